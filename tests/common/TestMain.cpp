@@ -1,0 +1,27 @@
+// Shared main of every test executable: makes the Qt application object the code under test
+// expects (a QCoreApplication, or an offscreen QApplication for widget suites), then runs GoogleTest.
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#ifdef MIREL_TEST_GUI
+#include <QtWidgets/QApplication>
+#endif
+
+#include <cstdlib>
+#include <memory>
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    // Widget suites run offscreen unless a real (virtual) X server was given to them.
+    if (!std::getenv("DISPLAY"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (!std::getenv("XDG_RUNTIME_DIR"))
+        setenv("XDG_RUNTIME_DIR", "/tmp", 0);
+#ifdef MIREL_TEST_GUI
+    QApplication app(argc, argv);
+#else
+    QCoreApplication app(argc, argv);
+#endif
+    return RUN_ALL_TESTS();
+}
