@@ -214,7 +214,8 @@ TEST(SocketTest, PeerEndIsACloseEventAfterTheLastData)
     Listener listener;
     Client client(NewSocket());
     std::string got;
-    struct Reader : sigslot::has_slots {
+    struct Reader : sigslot::has_slots
+    {
         void OnRead(AsyncSocket* s)
         {
             char buf[64];
