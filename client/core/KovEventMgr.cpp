@@ -1,0 +1,81 @@
+#include "client/core/KovEventMgr.h"
+
+#include "client/core/KovBaseEvent.h"
+#include "client/core/KovEvent.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
+
+#include <atomic>
+
+namespace {
+
+// The counter restarts at 1 when it would reach this value.
+constexpr quint32 kSequenceWrap = 0xFFFF0000u;
+
+std::atomic<quint32> g_sequence{0};
+
+}  // namespace
+
+KovEventMgr::KovEventMgr()
+{
+    // The bus must run its customEvent on the GUI thread even when a worker asks for it first.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && thread() != app->thread())
+        moveToThread(app->thread());
+}
+
+KovEventMgr::~KovEventMgr() = default;
+
+KovEventMgr* KovEventMgr::GetInstance()
+{
+    static KovEventMgr instance;
+    return &instance;
+}
+
+void KovEventMgr::Attach(QObject* receiver)
+{
+    if (receiver)
+        m_receivers.insert(receiver);
+}
+
+void KovEventMgr::Detach(QObject* receiver)
+{
+    m_receivers.remove(receiver);
+}
+
+void KovEventMgr::customEvent(QEvent* event)
+{
+    auto* appEvent = dynamic_cast<eLum::KovEvent*>(event);
+    if (!appEvent)
+        return;
+    // A receiver may attach or detach others while it handles its copy; work on a snapshot.
+    const QSet<QObject*> receivers = m_receivers;
+    for (QObject* receiver : receivers)
+        QCoreApplication::postEvent(receiver, appEvent->Clone());
+}
+
+void PostEventToAPP(qint32 msgId, qint32 seqId, const char* data, qint32 length)
+{
+    QByteArray body;
+    if (data && length > 0)
+        body = QByteArray(data, length);
+    QCoreApplication::postEvent(KovEventMgr::GetInstance(), new KovBaseEvent(msgId, seqId, body, true));
+}
+
+quint32 GetNextSequenceId()
+{
+    quint32 current = g_sequence.load(std::memory_order_relaxed);
+    quint32 next;
+    do {
+        next = current + 1;
+        if (next == kSequenceWrap)
+            next = 1;
+    } while (!g_sequence.compare_exchange_weak(current, next, std::memory_order_relaxed));
+    return next;
+}
+
+void SetSequenceCounter(quint32 value)
+{
+    g_sequence.store(value, std::memory_order_relaxed);
+}
