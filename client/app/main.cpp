@@ -6,6 +6,7 @@
 #include "client/UI/MainWindow/KovMainWindow.h"
 #include "client/app/MyApp.h"
 #include "client/app/StartupOptions.h"
+#include "client/core/DirectoryLayout.h"
 #include "client/core/ExceptionReporter.h"
 #include "client/core/KovEventMgr.h"
 #include "client/core/RcsClientApp.h"
@@ -112,8 +113,11 @@ int application(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // The directory layout reads the program's version from the application object.
+    QCoreApplication::setApplicationVersion(MIREL_PROGRAM_VERSION);
     RCS_LOG_AT(2, "main", "main begin...");
-    ExceptionReporter::Instance().Install(ProgramFolder8Bit().c_str());
+    // The program folder comes from the directory layout: it needs no application object yet.
+    ExceptionReporter::Instance().Install(GetProgramDir().toLocal8Bit().constData());
     const int result = application(argc, argv);
     RCS_LOG_AT(2, "main", "main end...");
     return result;

@@ -1,45 +1,14 @@
 #include "client/core/RcsLogHolder.h"
 
+#include "client/core/ClientConfig.h"
+#include "client/core/DirectoryLayout.h"
 #include "client/core/log/LogOne.h"
-
-#include <QtCore/QDir>
-#include <QtCore/QFileInfo>
-#include <QtCore/QSettings>
-#include <QtCore/QStandardPaths>
-
-#include <unistd.h>
+#include "client/core/rcs/RcsLogSlots.h"
+#include "client/core/rcs/RcsString.h"
 
 namespace {
 
 const char* const kFileNames[4] = {"mirelTrace.log", "mirelFunc.log", "mirelVoIP.log", "mirelVoIPFun.log"};
-
-QString ConfigFile()
-{
-    char buffer[4096];
-    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-    QString folder =
-        n > 0 ? QFileInfo(QString::fromLocal8Bit(buffer, static_cast<int>(n))).absolutePath() : ".";
-    return folder + "/conf/config.ini";
-}
-
-// [LogConfig] LogLevel of the configuration file, 0 when missing.
-int RcsConfiguredLogLevel()
-{
-    QSettings config(ConfigFile(), QSettings::IniFormat);
-    return config.value("LogConfig/LogLevel", 0).toInt();
-}
-
-// The folder Log of the user data root, ending in "/".
-std::string RcsLogFolder()
-{
-    QSettings config(ConfigFile(), QSettings::IniFormat);
-    QString root = config.value("UserDataSet/UserDataPath").toString();
-    if (root.isEmpty())
-        root = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Mirel/";
-    if (!root.endsWith('/'))
-        root += '/';
-    return (root + "Log/").toLocal8Bit().toStdString();
-}
 
 }  // namespace
 
@@ -59,10 +28,12 @@ int RcsLogHolder::MessageLevelFor(int configured)
 
 RcsLogHolder::RcsLogHolder()
 {
-    const std::string folder = RcsLogFolder();
+    const std::string folder = Rcs::WStrToStr(GetLogDir().toStdWString());
     for (int i = 0; i < 4; ++i)
         m_paths[i] = folder + kFileNames[i];
-    const int configured = RcsConfiguredLogLevel();
+    Rcs::SetTraceLog(&m_logs[kMessage]);
+    Rcs::SetFuncLog(&m_logs[kFunction]);
+    const int configured = GetLogLevel();
     if (configured == 0)
         return;
     for (int i = 0; i < 4; ++i)

@@ -1,6 +1,8 @@
 #include "client/logic/Login/UpgradeProgram.h"
 
+#include "client/core/DirectoryLayout.h"
 #include "client/core/RcsLogHolder.h"
+#include "client/core/UrlConfigMap.h"
 #include "client/core/log/LogOne.h"
 
 #include <spawn.h>
@@ -14,17 +16,6 @@
 extern char** environ;
 
 namespace {
-
-std::string ProgramFolder()
-{
-    char buffer[4096];
-    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-    if (n <= 0)
-        return "./";
-    buffer[n] = '\0';
-    std::string path(buffer);
-    return path.substr(0, path.rfind('/') + 1);
-}
 
 // Starts `program` with `arguments` (no shell) and waits until it ends; false when it cannot start.
 bool RunAndWait(const std::string& program, const QStringList& arguments)
@@ -49,14 +40,15 @@ bool RunAndWait(const std::string& program, const QStringList& arguments)
 
 QStringList BuildUpgradeArguments(int style)
 {
-    return {"-a:server_type:TEVLO_OMNI", "-a:check_time:30",
-            QString("-a:local_version:%1").arg(MIREL_PROGRAM_VERSION),
-            "-a:server_url:", style == 1 ? "-a:upgrade_style:auto" : "-a:upgrade_style:manual"};
+    // One argument per setting; the URL needs no quotes in an argument list.
+    return {"-a:server_type:TEVLO_OMNI", "-a:check_time:30", "-a:local_version:" + GetProgramVersion(),
+            "-a:server_url:" + UrlConfigMap::GetOUSUrl(),
+            style == 1 ? "-a:upgrade_style:auto" : "-a:upgrade_style:manual"};
 }
 
 bool StartUpgradeProgram(int style)
 {
-    const std::string program = ProgramFolder() + "upgrade/upgrade";
+    const std::string program = (GetProgramDir() + "upgrade/upgrade").toLocal8Bit().toStdString();
     if (access(program.c_str(), F_OK) != 0) {
         RCS_LOG_AT(2, "StartUpgradeProgram", "no updater at %s", program.c_str());
         return true;

@@ -53,7 +53,8 @@ std::string Identifier(const std::string& name)
 
 int StaticInformation(XSCInformationRecord* record)
 {
-    std::snprintf(record->identifier, sizeof(record->identifier), "%s", Identifier(Name() + "-static").c_str());
+    std::snprintf(record->identifier, sizeof(record->identifier), "%s",
+                  Identifier(Name() + "-static").c_str());
     return 0;
 }
 int StaticInitialize(void*)

@@ -72,7 +72,7 @@ TEST_F(XSHostTest, LoadRunCommandNotifyAndUnload)
     EXPECT_NE(std::string::npos, output.GetDoc().find("<ret>0</ret>"));
     ASSERT_EQ(1u, g_received.size());
     EXPECT_EQ("{probe-a} 4096 <in><x>1</x></in>", g_received[0]);
-    EXPECT_EQ(7, XSExecuteCommand("{probe-a}", 3, nullptr, nullptr));   // the component's result
+    EXPECT_EQ(7, XSExecuteCommand("{probe-a}", 3, nullptr, nullptr));    // the component's result
     EXPECT_EQ(-1, XSExecuteCommand("{probe-a}", 99, nullptr, nullptr));  // not handled
 
     EXPECT_EQ(0, XSUnsubNotify("{probe-a}", 4096, Record));
@@ -99,7 +99,9 @@ TEST_F(XSHostTest, RefusedLoads)
         const char* file;
         int expected;
     } cases[] = {
-        {"../probe_a.dll", XS_E_ARGUMENT}, {"sub/probe_a.dll", XS_E_ARGUMENT}, {"", XS_E_ARGUMENT},
+        {"../probe_a.dll", XS_E_ARGUMENT},
+        {"sub/probe_a.dll", XS_E_ARGUMENT},
+        {"", XS_E_ARGUMENT},
         {"missing.dll", XS_E_LOAD},
         // A library without entry points (the XML library of the program folder) is refused.
         {"mirelxml.dll", XS_E_ENTRY},
@@ -209,7 +211,8 @@ TEST_F(XSHostTest, CallStandInsLoadAndAnswer)
     ASSERT_TRUE(registered.GetDataByPath("/reg/id", id));
     EXPECT_EQ(0, (Answer(reg, 3, ("<reg><id>" + id + "</id></reg>").c_str(), &rc), rc));
     EXPECT_EQ(1002, (Answer(reg, 3, "<reg><aor>sip:1@x</aor></reg>", &rc), rc));
-    EXPECT_EQ(0, (Answer(reg, 4, ("<reg><id>" + id + "</id><constraint>1</constraint></reg>").c_str(), &rc), rc));
+    EXPECT_EQ(
+        0, (Answer(reg, 4, ("<reg><id>" + id + "</id><constraint>1</constraint></reg>").c_str(), &rc), rc));
     EXPECT_EQ(1002, (Answer(reg, 4, ("<reg><id>" + id + "</id></reg>").c_str(), &rc), rc));  // gone
     EXPECT_EQ(1001, (Answer(reg, 3, nullptr, &rc), rc));
 
@@ -218,7 +221,8 @@ TEST_F(XSHostTest, CallStandInsLoadAndAnswer)
     std::string callId, sessionId;
     ASSERT_TRUE(opened.GetDataByPath("/call/id", callId));
     ASSERT_TRUE(opened.GetDataByPath("/call/session-id", sessionId));
-    EXPECT_EQ(0, (Answer(call, 4, ("<call><id>" + callId + "</id><code>486</code></call>").c_str(), &rc), rc));
+    EXPECT_EQ(0,
+              (Answer(call, 4, ("<call><id>" + callId + "</id><code>486</code></call>").c_str(), &rc), rc));
     CXML refused(Answer(call, 3, ("<call><id>" + callId + "</id></call>").c_str(), &rc).c_str());
     EXPECT_EQ(1002, rc);
     std::string reason;
@@ -234,7 +238,8 @@ TEST_F(XSHostTest, CallStandInsLoadAndAnswer)
     ASSERT_TRUE(volume.GetDataByPath("/media/volume", level));
     EXPECT_EQ("70", level);
     EXPECT_EQ(1002, (Answer(media, 18, "<media><volume>101</volume></media>", &rc), rc));
-    CXML played(Answer(media, 40, "<media><filename>ring.wav</filename><loops>10</loops></media>", &rc).c_str());
+    CXML played(
+        Answer(media, 40, "<media><filename>ring.wav</filename><loops>10</loops></media>", &rc).c_str());
     std::string handle;
     ASSERT_TRUE(played.GetDataByPath("/media/handle", handle));
     EXPECT_EQ(0, (Answer(media, 41, ("<media><handle>" + handle + "</handle></media>").c_str(), &rc), rc));
