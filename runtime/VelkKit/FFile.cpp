@@ -3,10 +3,10 @@
 #include "runtime/VelkKit/FMutex.h"
 #include "runtime/VelkKit/FStrBuilder.h"
 
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdio>
 
 namespace VelkKit {
 
@@ -46,15 +46,15 @@ int FFile::Open()
         return 0;
     int flags = O_CREAT | O_CLOEXEC;
     switch ((m_nMode >> 16) & 0xFF) {
-    case 2:
-        flags |= O_WRONLY;
-        break;
-    case 3:
-        flags |= O_RDWR;
-        break;
-    default:  // read, or no access: a handle that only reads
-        flags |= O_RDONLY;
-        break;
+        case 2:
+            flags |= O_WRONLY;
+            break;
+        case 3:
+            flags |= O_RDWR;
+            break;
+        default:  // read, or no access: a handle that only reads
+            flags |= O_RDONLY;
+            break;
     }
     m_hFile = ::open(path.c_str(), flags, 0644);
     return m_hFile >= 0 ? 1 : 0;

@@ -9,21 +9,23 @@ namespace {
 
 const int kCreateEvents[] = {KD_EVENT_SOCKET_READABLE, KD_EVENT_SOCKET_WRITABLE, KD_EVENT_SOCKET_INCOMING,
                              KD_EVENT_SOCKET_CONNECT_COMPLETE, FKDSocket::KD_EVENT_FSOCKET_CLOSE};
-const int kAcceptEvents[] = {KD_EVENT_SOCKET_READABLE, KD_EVENT_SOCKET_WRITABLE, FKDSocket::KD_EVENT_FSOCKET_CLOSE};
-const int kCloseOrder[] = {KD_EVENT_SOCKET_CONNECT_COMPLETE, KD_EVENT_SOCKET_INCOMING, KD_EVENT_SOCKET_READABLE,
-                           KD_EVENT_SOCKET_WRITABLE, FKDSocket::KD_EVENT_FSOCKET_CLOSE};
+const int kAcceptEvents[] = {KD_EVENT_SOCKET_READABLE, KD_EVENT_SOCKET_WRITABLE,
+                             FKDSocket::KD_EVENT_FSOCKET_CLOSE};
+const int kCloseOrder[] = {KD_EVENT_SOCKET_CONNECT_COMPLETE, KD_EVENT_SOCKET_INCOMING,
+                           KD_EVENT_SOCKET_READABLE, KD_EVENT_SOCKET_WRITABLE,
+                           FKDSocket::KD_EVENT_FSOCKET_CLOSE};
 
 int KindOf(tagFSocketProtocol protocol)
 {
     switch (protocol) {
-    case E_FSOCKET_PROTOCOL_TCP:
-        return KD_SOCK_TCP;
-    case E_FSOCKET_PROTOCOL_TCP6:
-        return KD_SOCK_TCP6;
-    case E_FSOCKET_PROTOCOL_UDP6:
-        return KD_SOCK_UDP6;
-    default:
-        return KD_SOCK_UDP;
+        case E_FSOCKET_PROTOCOL_TCP:
+            return KD_SOCK_TCP;
+        case E_FSOCKET_PROTOCOL_TCP6:
+            return KD_SOCK_TCP6;
+        case E_FSOCKET_PROTOCOL_UDP6:
+            return KD_SOCK_UDP6;
+        default:
+            return KD_SOCK_UDP;
     }
 }
 
@@ -122,34 +124,34 @@ void FKDSocket::SocketEventProc(const KDEvent* event)
         return;
     FKDSocket* socket = static_cast<FKDSocket*>(event->userptr);
     switch (event->type) {
-    case KD_EVENT_SOCKET_READABLE:
-        if (socket)
-            socket->OnReadable();
-        break;
-    case KD_EVENT_SOCKET_WRITABLE:
-        if (socket)
-            socket->OnWriteable();
-        break;
-    case KD_EVENT_SOCKET_CONNECT_COMPLETE:
-        if (socket) {
-            socket->SetConnectedErr(event->data.socketconnect.error);
-            socket->OnSocketConnected();
-        }
-        break;
-    case KD_EVENT_SOCKET_INCOMING:
-        if (socket)
-            socket->OnSocketInComming();
-        break;
-    case KD_EVENT_FSOCKET_CLOSE:
-        if (socket) {
-            socket->RemoveCallbacks(kCloseOrder, int(sizeof kCloseOrder / sizeof kCloseOrder[0]));
-            if (socket->m_pKDSocket && kdSocketClose(socket->m_pKDSocket) == 0)
-                socket->m_pKDSocket = nullptr;
-            delete socket;
-        }
-        break;
-    default:
-        break;
+        case KD_EVENT_SOCKET_READABLE:
+            if (socket)
+                socket->OnReadable();
+            break;
+        case KD_EVENT_SOCKET_WRITABLE:
+            if (socket)
+                socket->OnWriteable();
+            break;
+        case KD_EVENT_SOCKET_CONNECT_COMPLETE:
+            if (socket) {
+                socket->SetConnectedErr(event->data.socketconnect.error);
+                socket->OnSocketConnected();
+            }
+            break;
+        case KD_EVENT_SOCKET_INCOMING:
+            if (socket)
+                socket->OnSocketInComming();
+            break;
+        case KD_EVENT_FSOCKET_CLOSE:
+            if (socket) {
+                socket->RemoveCallbacks(kCloseOrder, int(sizeof kCloseOrder / sizeof kCloseOrder[0]));
+                if (socket->m_pKDSocket && kdSocketClose(socket->m_pKDSocket) == 0)
+                    socket->m_pKDSocket = nullptr;
+                delete socket;
+            }
+            break;
+        default:
+            break;
     }
 }
 

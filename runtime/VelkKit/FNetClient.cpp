@@ -14,12 +14,14 @@ namespace {
 
 enum { kKindKD = 0, kKindTnl = 1 };
 
-struct RegistryEntry {
+struct RegistryEntry
+{
     FSocket* socket;
     int kind;
 };
 
-struct NetState {
+struct NetState
+{
     std::atomic<int> vpn{0};
     FMutex lock;
     std::vector<RegistryEntry> registry;
@@ -38,7 +40,8 @@ void Say(const char* text)
     std::fflush(stdout);
 }
 
-struct LookupRequest {
+struct LookupRequest
+{
     std::string host;
     std::vector<std::string>* addresses;
 };
@@ -116,22 +119,30 @@ FSocket* FNetClient::CreateSocket(tagFSocketProtocol protocol)
     return socket;
 }
 
+// The entry is taken out under the registry lock, and the socket closed after the lock is released:
+// a VPN socket's close takes the watch-list lock, which a VPN callback may hold while it calls in here,
+// so holding both in the other order could deadlock.
 int FNetClient::CloseSocket(FSocket* socket)
 {
     NetState& net = Net();
-    FLocker hold(net.lock);
-    for (auto it = net.registry.begin(); it != net.registry.end(); ++it) {
-        if (it->socket != socket)
-            continue;
-        const int kind = it->kind;
-        net.registry.erase(it);
-        if (kind == kKindKD)
-            return FKDSocket::Close(socket);
-        int result = FTnlSocket::Close(socket);
-        FTnlSocket::UnloadLibrary();
-        return result;
+    int kind = -1;
+    {
+        FLocker hold(net.lock);
+        for (auto it = net.registry.begin(); it != net.registry.end(); ++it) {
+            if (it->socket == socket) {
+                kind = it->kind;
+                net.registry.erase(it);
+                break;
+            }
+        }
     }
-    return 0;
+    if (kind == kKindKD)
+        return FKDSocket::Close(socket);
+    if (kind != kKindTnl)
+        return 0;
+    const int result = FTnlSocket::Close(socket);
+    FTnlSocket::UnloadLibrary();
+    return result;
 }
 
 unsigned long FNetClient::NameLookUp(const std::string& host, std::vector<std::string>* addresses)

@@ -18,7 +18,8 @@ enum tagFNetSocketType {
 };
 
 // A plain 64-byte record; no operation of the library fills one.
-struct NetworkCardInfo {
+struct NetworkCardInfo
+{
     unsigned char bytes[64];
     NetworkCardInfo& operator=(const NetworkCardInfo& other);
 };

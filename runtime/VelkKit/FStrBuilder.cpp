@@ -2,13 +2,13 @@
 
 #include "runtime/VelkKit/vkx.h"
 
+#include <iconv.h>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <iconv.h>
 
 namespace VelkKit {
 
@@ -362,7 +362,8 @@ int FStrBuilder::SplitStr(std::vector<std::string>& tokens, const std::string& t
     return int(tokens.size());
 }
 
-std::vector<std::string> FStrBuilder::SplitStr(const std::string& text, const char* delimiters, const char* blanks)
+std::vector<std::string> FStrBuilder::SplitStr(const std::string& text, const char* delimiters,
+                                               const char* blanks)
 {
     std::vector<std::string> tokens;
     SplitStr(tokens, text, delimiters, blanks);
@@ -462,7 +463,8 @@ const char* FStrBuilder::StrGetLine(const char* text, std::string& line, const c
     return hit + std::strlen(separator);
 }
 
-int FStrBuilder::StrGetLine(const std::string& text, int position, std::string& line, const std::string& separator)
+int FStrBuilder::StrGetLine(const std::string& text, int position, std::string& line,
+                            const std::string& separator)
 {
     line.clear();
     if (position > int(text.size()))

@@ -49,12 +49,13 @@ public:
 
     // Splits at any of `delimiters` (null: " \t\r\n,;"), dropping `blanks` (null: " \t\r\n") around
     // tokens; a trailing delimiter gives one empty token. Returns the number of tokens.
-    static int SplitStr(std::vector<std::string>& tokens, const std::string& text, const char* delimiters = nullptr,
-                        const char* blanks = nullptr);
+    static int SplitStr(std::vector<std::string>& tokens, const std::string& text,
+                        const char* delimiters = nullptr, const char* blanks = nullptr);
     static std::vector<std::string> SplitStr(const std::string& text, const char* delimiters = nullptr,
                                              const char* blanks = nullptr);
     // Cuts leading `left` and trailing zero and `right` characters (null sets: " \t\r\n").
-    static std::string TrimStr(const std::string& text, const char* left = nullptr, const char* right = nullptr);
+    static std::string TrimStr(const std::string& text, const char* left = nullptr,
+                               const char* right = nullptr);
     // The text without blanks, tabs, line breaks and zero characters.
     static std::string DeleteSpaces(const std::string& text);
     // Replaces every occurrence of `from`, left to right, without overlapping.
@@ -66,12 +67,14 @@ public:
     // Position of `pattern` at or after `from`, or -1; with limit != -1 the occurrence must end at or
     // before position `limit`.
     static int FindStr(const std::string& text, const std::string& pattern, int from = 0, int limit = -1);
-    static int FindStrNoCase(const std::string& text, const std::string& pattern, int from = 0, int limit = -1);
+    static int FindStrNoCase(const std::string& text, const std::string& pattern, int from = 0,
+                             int limit = -1);
     // The line before `separator`; returns the text behind it, or null when the separator is absent
     // (the line is then the whole text).
     static const char* StrGetLine(const char* text, std::string& line, const char* separator);
     // The line from `position` up to `separator`; returns the position behind it, or -1 at the end.
-    static int StrGetLine(const std::string& text, int position, std::string& line, const std::string& separator);
+    static int StrGetLine(const std::string& text, int position, std::string& line,
+                          const std::string& separator);
     // The part between the first `begin` and the last of the characters of `end`.
     static std::string GetSubStr(const std::string& text, const std::string& begin, const std::string& end);
 

@@ -2,6 +2,7 @@
 
 #include "runtime/VelkKit/FMutex.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -15,7 +16,8 @@ namespace VelkKit {
 namespace {
 
 // Records exchanged with the library (a fixed byte layout).
-struct TnlSockaddr {
+struct TnlSockaddr
+{
     uint16_t family;  // 2, host byte order
     uint16_t port;    // network byte order
     uint32_t addr;    // network byte order
@@ -24,11 +26,13 @@ struct TnlSockaddr {
 static_assert(sizeof(TnlSockaddr) == 16, "the library's socket address is 16 bytes");
 
 enum { kSetWords = 97, kMaxDescriptor = kSetWords * 32 - 1 };
-struct TnlFdSet {
+struct TnlFdSet
+{
     uint32_t words[kSetWords];
 };
 
-struct TnlTimeval {
+struct TnlTimeval
+{
     int32_t sec;
     int32_t usec;
 };
@@ -48,7 +52,8 @@ typedef int (*PFN_tnl_ioctl)(int, unsigned long, uint32_t*);
 typedef int (*PFN_tnl_setsockopt)(int, int, int, const void*, int);
 typedef const char* (*PFN_tnl_strerror)(int);
 
-struct TnlFunctions {
+struct TnlFunctions
+{
     PFN_tnl_socket socket = nullptr;
     PFN_tnl_bind bind = nullptr;
     PFN_tnl_connect connect = nullptr;
@@ -65,7 +70,8 @@ struct TnlFunctions {
 
 // Process-wide state of the VPN sockets. Never destroyed: the select thread may still run while
 // the process exits.
-struct TnlState {
+struct TnlState
+{
     FMutex listLock;
     std::vector<FTnlSocket*> watch;  // live VPN sockets in creation order
     void* hTNL = nullptr;
@@ -118,6 +124,24 @@ uint32_t AddressOf(const std::string& text)
     return in.s_addr;
 }
 
+// Like the original platform's library search, the program's own folder comes first; then the
+// system's search (RUNPATH, LD_LIBRARY_PATH, system folders). A name with a "/" is used as it is.
+void* LoadLibraryByName(const std::string& name)
+{
+    if (name.find('/') == std::string::npos) {
+        char exe[4096];
+        const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+        if (n > 0) {
+            std::string path(exe, size_t(n));
+            path = path.substr(0, path.rfind('/') + 1) + name;
+            if (access(path.c_str(), F_OK) == 0)
+                if (void* handle = kdDlopen(path.c_str()))
+                    return handle;
+        }
+    }
+    return kdDlopen(name.c_str());
+}
+
 bool IsWatched(FTnlSocket* socket)
 {
     const std::vector<FTnlSocket*>& watch = State().watch;
@@ -149,7 +173,8 @@ void JoinFinished()
 // The select thread. The descriptor sets are rebuilt on every pass from the sockets' states, and
 // connecting sockets are watched in the error set, so every pass reports the current readiness and
 // a failed connect is seen.
-struct TnlSelectLoop {
+struct TnlSelectLoop
+{
     static void* Run(void* arg)
     {
         auto* holder = static_cast<std::shared_ptr<std::atomic<bool>>*>(arg);
@@ -189,34 +214,35 @@ struct TnlSelectLoop {
             return;
         const bool datagram = socket.m_nKDSocketType == KD_SOCK_UDP;
         switch (socket.m_nState) {
-        case 1:
-            if (!datagram)
+            case 1:
+                if (!datagram)
+                    return;
+                AddToSet(rd, fd);
+                AddToSet(wr, fd);
+                break;
+            case E_FTNLSOCKET_STATE_LISTEN_SUCCESS:
+                AddToSet(rd, fd);
+                AddToSet(er, fd);
+                break;
+            case E_FTNLSOCKET_STATE_ACCEPT_SUCCESS:
+            case E_FTNLSOCKET_STATE_CONNECT_SUCCESS:
+                AddToSet(rd, fd);
+                AddToSet(wr, fd);
+                break;
+            case E_FTNLSOCKET_STATE_CONNECTING:
+                AddToSet(wr, fd);
+                AddToSet(er, fd);
+                break;
+            default:
                 return;
-            AddToSet(rd, fd);
-            AddToSet(wr, fd);
-            break;
-        case E_FTNLSOCKET_STATE_LISTEN_SUCCESS:
-            AddToSet(rd, fd);
-            AddToSet(er, fd);
-            break;
-        case E_FTNLSOCKET_STATE_ACCEPT_SUCCESS:
-        case E_FTNLSOCKET_STATE_CONNECT_SUCCESS:
-            AddToSet(rd, fd);
-            AddToSet(wr, fd);
-            break;
-        case E_FTNLSOCKET_STATE_CONNECTING:
-            AddToSet(wr, fd);
-            AddToSet(er, fd);
-            break;
-        default:
-            return;
         }
         highest = std::max(highest, fd);
     }
 
     // Under the list lock, in list order. A callback may close any socket (this one included), so
     // each socket is looked up again before every event it gets.
-    static void Dispatch(const TnlFdSet& rd, const TnlFdSet& wr, const TnlFdSet& er, const std::atomic<bool>& running)
+    static void Dispatch(const TnlFdSet& rd, const TnlFdSet& wr, const TnlFdSet& er,
+                         const std::atomic<bool>& running)
     {
         TnlState& s = State();
         FLocker hold(s.listLock);
@@ -230,51 +256,51 @@ struct TnlSelectLoop {
             if (fd <= 0 || fd > kMaxDescriptor)
                 continue;
             switch (socket->m_nState) {
-            case 1:
-                if (socket->m_nKDSocketType != KD_SOCK_UDP)
+                case 1:
+                    if (socket->m_nKDSocketType != KD_SOCK_UDP)
+                        break;
+                    if (InSet(rd, fd))
+                        Deliver(socket, KD_EVENT_SOCKET_READABLE);
+                    if (IsWatched(socket) && InSet(wr, fd))
+                        Deliver(socket, KD_EVENT_SOCKET_WRITABLE);
                     break;
-                if (InSet(rd, fd))
-                    Deliver(socket, KD_EVENT_SOCKET_READABLE);
-                if (IsWatched(socket) && InSet(wr, fd))
-                    Deliver(socket, KD_EVENT_SOCKET_WRITABLE);
-                break;
-            case E_FTNLSOCKET_STATE_LISTEN_SUCCESS:
-                Say("E_FTNLSOCKET_STATE_LISTEN_SUCCESS");
-                if (InSet(er, fd))
-                    socket->m_nState = 4;
-                if (InSet(rd, fd))
-                    Deliver(socket, KD_EVENT_SOCKET_INCOMING);
-                break;
-            case E_FTNLSOCKET_STATE_ACCEPT_SUCCESS:
-            case E_FTNLSOCKET_STATE_CONNECT_SUCCESS:
-                Say(socket->m_nState == E_FTNLSOCKET_STATE_ACCEPT_SUCCESS ? "E_FTNLSOCKET_STATE_ACCEPT_SUCCESS"
-                                                                          : "E_FTNLSOCKET_STATE_CONNECT_SUCCESS");
-                if (InSet(rd, fd))
-                    Deliver(socket, KD_EVENT_SOCKET_READABLE);
-                if (IsWatched(socket) && InSet(wr, fd))
-                    Deliver(socket, KD_EVENT_SOCKET_WRITABLE);
-                break;
-            case E_FTNLSOCKET_STATE_CONNECTING:
-                Say("E_FTNLSOCKET_STATE_CONNECTING");
-                if (InSet(er, fd)) {
-                    // The library gives no reason for a failed connect.
-                    socket->m_nState = 9;
-                    Deliver(socket, KD_EVENT_SOCKET_CONNECT_COMPLETE, KD_ECONNREFUSED);
-                } else if (InSet(wr, fd)) {
-                    Deliver(socket, KD_EVENT_SOCKET_WRITABLE);
-                    if (IsWatched(socket) && socket->m_nState == E_FTNLSOCKET_STATE_CONNECTING)
-                        socket->m_nState = E_FTNLSOCKET_STATE_CONNECT_SUCCESS;
-                }
-                break;
-            default:
-                break;
+                case E_FTNLSOCKET_STATE_LISTEN_SUCCESS:
+                    Say("E_FTNLSOCKET_STATE_LISTEN_SUCCESS");
+                    if (InSet(er, fd))
+                        socket->m_nState = 4;
+                    if (InSet(rd, fd))
+                        Deliver(socket, KD_EVENT_SOCKET_INCOMING);
+                    break;
+                case E_FTNLSOCKET_STATE_ACCEPT_SUCCESS:
+                case E_FTNLSOCKET_STATE_CONNECT_SUCCESS:
+                    Say(socket->m_nState == E_FTNLSOCKET_STATE_ACCEPT_SUCCESS
+                            ? "E_FTNLSOCKET_STATE_ACCEPT_SUCCESS"
+                            : "E_FTNLSOCKET_STATE_CONNECT_SUCCESS");
+                    if (InSet(rd, fd))
+                        Deliver(socket, KD_EVENT_SOCKET_READABLE);
+                    if (IsWatched(socket) && InSet(wr, fd))
+                        Deliver(socket, KD_EVENT_SOCKET_WRITABLE);
+                    break;
+                case E_FTNLSOCKET_STATE_CONNECTING:
+                    Say("E_FTNLSOCKET_STATE_CONNECTING");
+                    if (InSet(er, fd)) {
+                        // The library gives no reason for a failed connect.
+                        socket->m_nState = 9;
+                        Deliver(socket, KD_EVENT_SOCKET_CONNECT_COMPLETE, KD_ECONNREFUSED);
+                    } else if (InSet(wr, fd)) {
+                        Deliver(socket, KD_EVENT_SOCKET_WRITABLE);
+                        if (IsWatched(socket) && socket->m_nState == E_FTNLSOCKET_STATE_CONNECTING)
+                            socket->m_nState = E_FTNLSOCKET_STATE_CONNECT_SUCCESS;
+                    }
+                    break;
+                default:
+                    break;
             }
         }
     }
 };
 
-FTnlSocket::FTnlSocket()
-    : m_nKDSocketType(0), m_nLocalPort(0), m_nRemotePort(0), m_nSocket(0), m_nState(-1)
+FTnlSocket::FTnlSocket() : m_nKDSocketType(0), m_nLocalPort(0), m_nRemotePort(0), m_nSocket(0), m_nState(-1)
 {
 }
 
@@ -306,6 +332,8 @@ std::string FTnlSocket::GetLibraryName()
     return s.libraryName;
 }
 
+// The operations below hold the list lock, so they never race with the select thread's reading of
+// the socket's state and descriptor, nor with the library being loaded or unloaded.
 bool FTnlSocket::IsLibraryLoaded()
 {
     TnlState& s = State();
@@ -320,7 +348,7 @@ bool FTnlSocket::loadTNLDll()
     Say("tnl-loadTNLDll\n");
     if (s.hTNL)
         return true;
-    s.hTNL = kdDlopen(s.libraryName.c_str());
+    s.hTNL = LoadLibraryByName(s.libraryName);
     // Resolves one name; once a name is missing the library is unloaded and the rest stay null.
     auto resolve = [&s](const char* name) -> void* {
         if (!s.hTNL)
@@ -483,26 +511,27 @@ void FTnlSocket::SocketEventProc(const KDEvent* event)
     if (!socket)
         return;
     switch (event->type) {
-    case KD_EVENT_SOCKET_READABLE:
-        socket->OnReadable();
-        break;
-    case KD_EVENT_SOCKET_WRITABLE:
-        socket->OnWriteable();
-        break;
-    case KD_EVENT_SOCKET_CONNECT_COMPLETE:
-        socket->SetConnectedErr(event->data.socketconnect.error);
-        socket->OnSocketConnected();
-        break;
-    case KD_EVENT_SOCKET_INCOMING:
-        socket->OnSocketInComming();
-        break;
-    default:
-        break;
+        case KD_EVENT_SOCKET_READABLE:
+            socket->OnReadable();
+            break;
+        case KD_EVENT_SOCKET_WRITABLE:
+            socket->OnWriteable();
+            break;
+        case KD_EVENT_SOCKET_CONNECT_COMPLETE:
+            socket->SetConnectedErr(event->data.socketconnect.error);
+            socket->OnSocketConnected();
+            break;
+        case KD_EVENT_SOCKET_INCOMING:
+            socket->OnSocketInComming();
+            break;
+        default:
+            break;
     }
 }
 
 int FTnlSocket::Bind(const std::string& address, uint16_t port)
 {
+    FLocker hold(State().listLock);
     m_strLocalIP = address;
     m_nLocalPort = port;
     PFN_tnl_bind bind = State().fn.bind;
@@ -514,6 +543,18 @@ int FTnlSocket::Bind(const std::string& address, uint16_t port)
     if (result == 0)
         m_nState = 1;
     return result;
+}
+
+int FTnlSocket::GetState() const
+{
+    FLocker hold(State().listLock);
+    return m_nState;
+}
+
+int FTnlSocket::GetDescriptor() const
+{
+    FLocker hold(State().listLock);
+    return m_nSocket;
 }
 
 int FTnlSocket::Listen(int)
@@ -528,6 +569,7 @@ FSocket* FTnlSocket::Accept()
 
 int FTnlSocket::Connect(const std::string& address, uint16_t port)
 {
+    FLocker hold(State().listLock);
     m_strRemoteIP = address;
     m_nRemotePort = port;
     PFN_tnl_connect connect = State().fn.connect;
@@ -542,6 +584,7 @@ int FTnlSocket::Connect(const std::string& address, uint16_t port)
 
 int FTnlSocket::Send(const void* buffer, int length)
 {
+    FLocker hold(State().listLock);
     PFN_tnl_send send = State().fn.send;
     if (!send)
         return -1;
@@ -552,6 +595,7 @@ int FTnlSocket::Send(const void* buffer, int length)
 
 int FTnlSocket::SendTo(const void* buffer, int length, const std::string& address, uint16_t port)
 {
+    FLocker hold(State().listLock);
     m_strRemoteIP = address;
     m_nRemotePort = port;
     PFN_tnl_sendto sendto = State().fn.sendto;
@@ -565,6 +609,7 @@ int FTnlSocket::SendTo(const void* buffer, int length, const std::string& addres
 
 int FTnlSocket::Recv(void* buffer, int length)
 {
+    FLocker hold(State().listLock);
     PFN_tnl_recv recv = State().fn.recv;
     if (!recv)
         return -1;
@@ -575,6 +620,7 @@ int FTnlSocket::Recv(void* buffer, int length)
 
 int FTnlSocket::RecvFrom(void* buffer, int length, std::string& address, uint16_t& port)
 {
+    FLocker hold(State().listLock);
     PFN_tnl_recvfrom recvfrom = State().fn.recvfrom;
     if (!recvfrom)
         return -1;

@@ -19,9 +19,9 @@
 // The library: loaded by the first Create, and unloaded (with the select thread stopped and
 // joined) by UnloadLibrary once no VPN socket is left; closing one socket never disturbs others.
 //
-// Library file: "tnlapi.dll" on the original platform; on Linux the default name is "libtnlapi.so"
-// (searched like any shared library: RUNPATH of the loading library, then LD_LIBRARY_PATH and the
-// system folders). SetLibraryName changes it.
+// Library file: "tnlapi.dll" on the original platform; on Linux the default name is "libtnlapi.so",
+// looked for in the program's folder first, then by the system's library search (RUNPATH,
+// LD_LIBRARY_PATH, system folders). SetLibraryName changes it (a name with "/" is a path).
 #pragma once
 
 #include "runtime/VelkKit/FSocket.h"
@@ -82,8 +82,9 @@ public:
     std::string GetRemoteIP() const override { return m_strRemoteIP; }
     uint16_t GetRemotePort() const override { return m_nRemotePort; }
 
-    int GetState() const { return m_nState; }
-    int GetDescriptor() const { return m_nSocket; }
+    // The state and the descriptor, read under the list lock.
+    int GetState() const;
+    int GetDescriptor() const;
 
 protected:
     FTnlSocket();

@@ -3,12 +3,12 @@
 #include "runtime/VelkKit/FStrBuilder.h"
 #include "runtime/VelkRuntime/KD/kd.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
