@@ -122,11 +122,11 @@ TEST_F(NetClientTest, DatagramsAndStreamStrings)
     FSocket* sender = Make(E_FSOCKET_PROTOCOL_UDP);
     ASSERT_TRUE(receiver && sender);
     const uint16_t port = FreePort(KD_SOCK_UDP);
+    receiver->m_pfnReadable = &CountReadable;
     ASSERT_EQ(receiver->Bind("127.0.0.1", port), 0);
     EXPECT_EQ(receiver->GetLocalIP(), "127.0.0.1");
     EXPECT_EQ(receiver->GetLocalPort(), port);
     ASSERT_EQ(sender->Bind("127.0.0.1", 0), 0);
-    receiver->m_pfnReadable = &CountReadable;
 
     // m_eProtocol 0 reads with Recv: the sender is not recorded.
     ASSERT_EQ(sender->SendTo("hi\0yo", 5, "127.0.0.1", port), 5);
@@ -163,9 +163,9 @@ TEST_F(NetClientTest, ConnectOutcomesAndAccept)
 
     FSocket* listener = Make(E_FSOCKET_PROTOCOL_TCP);
     const uint16_t port = FreePort(KD_SOCK_TCP);
+    listener->m_pfnSocketInComming = &CountIncoming;
     ASSERT_EQ(listener->Bind("127.0.0.1", port), 0);
     ASSERT_EQ(listener->Listen(4), 0);
-    listener->m_pfnSocketInComming = &CountIncoming;
     FSocket* client = Make(E_FSOCKET_PROTOCOL_TCP);
     g_connected = 0;
     client->m_pfnSocketConnected = &RecordConnected;
@@ -207,9 +207,10 @@ void* OwnerMain(void* arg)
     OwnerThread* owner = static_cast<OwnerThread*>(arg);
     owner->self = kdThreadSelf();
     FSocket* socket = FNetClient::CreateSocket(E_FSOCKET_PROTOCOL_UDP);
-    if (socket && socket->Bind("127.0.0.1", owner->port) == 0) {
+    if (socket) {
         socket->m_pfnReadable = &RecordReadableThread;
-        owner->socket = socket;
+        if (socket->Bind("127.0.0.1", owner->port) == 0)
+            owner->socket = socket;
     }
     while (!owner->stop) {
         if (const KDEvent* event = kdWaitEvent(1000000))

@@ -253,9 +253,9 @@ TEST_F(TnlSocketTest, CallbackMayCloseTheLastSocket)
     FTnlSocket* socket = Make(E_FSOCKET_PROTOCOL_UDP);
     ASSERT_NE(socket, nullptr);
     const uint16_t port = FreeUdpPort();
-    ASSERT_EQ(socket->Bind("0.0.0.0", port), 0);
     g_selfClosed = 0;
     socket->m_pfnReadable = &CloseSelf;
+    ASSERT_EQ(socket->Bind("0.0.0.0", port), 0);
     Forget(socket);
     PlainSocket peer(SOCK_DGRAM);
     peer.SendTo(port, "bye");
