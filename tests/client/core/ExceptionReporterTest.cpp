@@ -1,0 +1,137 @@
+// Crash handler: child processes install the reporter and fault; the parent reads the report.
+#include "client/core/ExceptionReporter.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QTemporaryDir>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+namespace {
+
+const char* const kSeparator = "!!!!!------------------------------------------------------------!!!!!";
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int Count(const std::string& text, const std::string& piece)
+{
+    int n = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        ++n;
+    return n;
+}
+
+volatile int* g_null = nullptr;
+
+void Fault()
+{
+    *g_null = 1;
+}
+
+#pragma GCC diagnostic ignored "-Winfinite-recursion"
+__attribute__((noinline)) int Recurse(int depth)
+{
+    volatile char pad[1024];
+    pad[0] = static_cast<char>(depth);
+    return Recurse(depth + 1) + pad[0];
+}
+
+// Runs `body` in a child that installed the reporter for `folder`; returns the child's wait status.
+int RunChild(const std::string& folder, void (*body)(), void (*hook)() = nullptr)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        ExceptionReporter::Instance().Install(folder.c_str());
+        ExceptionReporter::Instance().SetReportHook(hook);
+        if (body)
+            body();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+}
+
+void Overflow()
+{
+    Recurse(0);
+}
+
+}  // namespace
+
+TEST(ExceptionReporterTest, FaultLeavesReportWithSeparatorTimeAndBacktrace)
+{
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/";
+    // A clean start writes the system line only; the faulting start adds its own and the report.
+    ASSERT_TRUE(WIFEXITED(RunChild(folder, nullptr)));
+    const int status = RunChild(folder, Fault);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(SIGSEGV, WTERMSIG(status));
+
+    const std::string log = ReadFile(folder + "Exception.log");
+    EXPECT_EQ(2, Count(log, "Linux "));
+    EXPECT_NE(std::string::npos, log.find(std::string("\r\n\n\n\n") + kSeparator + "\r\n"));
+    EXPECT_TRUE(std::regex_search(log, std::regex("软件发生异常，异常发生时间：\\d{4}-\\d{1,2}-\\d{1,2} "
+                                                  "\\d{2}:\\d{2}:\\d{2}\\.\\d{3}\r\n")));
+    EXPECT_NE(std::string::npos, log.find("(SIGSEGV)"));
+    EXPECT_NE(std::string::npos, log.find("异常线程堆栈信息"));
+    // backtrace_symbols_fd writes one "binary(symbol+offset)[address]" line per frame.
+    EXPECT_GE(Count(log, ")[0x"), 3);
+    EXPECT_EQ(std::string::npos, log.find("[Err]"));
+    EXPECT_EQ(std::string::npos, log.find("[War]"));
+}
+
+TEST(ExceptionReporterTest, StackOverflowIsReportedFromTheAlternateStack)
+{
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/";
+    const int status = RunChild(folder, Overflow);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const std::string log = ReadFile(folder + "Exception.log");
+    EXPECT_EQ(1, Count(log, kSeparator));
+    EXPECT_NE(std::string::npos, log.find("异常线程堆栈信息"));
+}
+
+TEST(ExceptionReporterTest, FaultWhileReportingWritesTheWarningAndEnds)
+{
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/";
+    const int status = RunChild(folder, Fault, Fault);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const std::string log = ReadFile(folder + "Exception.log");
+    EXPECT_EQ(2, Count(log, kSeparator));
+    EXPECT_EQ(2, Count(log, "软件发生异常，异常发生时间："));
+    EXPECT_EQ(1, Count(log, "[War] 再次发生异常，不予处理直接退出！\r\n"));
+    // The second fault ended the handling before any backtrace was written.
+    EXPECT_EQ(std::string::npos, log.find("异常线程堆栈信息"));
+}
+
+TEST(ExceptionReporterTest, EmptyFolderMeansTheCurrentFolder)
+{
+    QTemporaryDir dir;
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.path().toLocal8Bit().constData()) != 0)
+            _exit(2);
+        ExceptionReporter::Instance().Install("");
+        Fault();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_NE(std::string::npos, ReadFile(dir.path().toStdString() + "/Exception.log").find(kSeparator));
+}

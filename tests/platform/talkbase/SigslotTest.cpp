@@ -1,0 +1,82 @@
+// Single-threaded signals: connection order, disconnection when a receiver dies, and changes to
+// the connections made by slots while the signal is being emitted.
+#include "platform/talkbase/Sigslot.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Log
+{
+    std::vector<std::string> lines;
+};
+
+class Receiver : public sigslot::has_slots
+{
+public:
+    Receiver(Log* log, std::string name) : m_log(log), m_name(std::move(name)) {}
+    void OnValue(int v, const std::string& text)
+    {
+        m_log->lines.push_back(m_name + text + std::to_string(v));
+    }
+    void OnPlain() { m_log->lines.push_back(m_name); }
+
+private:
+    Log* m_log;
+    std::string m_name;
+};
+
+}  // namespace
+
+TEST(SigslotTest, EmitsInConnectionOrderAndForgetsDestroyedReceivers)
+{
+    Log log;
+    sigslot::signal2<int, std::string> signal;
+    Receiver a(&log, "a");
+    auto* b = new Receiver(&log, "b");
+    signal.connect(&a, &Receiver::OnValue);
+    signal.connect(b, &Receiver::OnValue);
+    signal(1, ":");
+    delete b;
+    signal(2, "=");
+    signal.disconnect(&a);
+    signal(3, "!");
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"a:1", "b:1", "a=2"}));
+    EXPECT_TRUE(signal.is_empty());
+}
+
+TEST(SigslotTest, SlotsMayChangeConnectionsOrDestroyTheSignalWhileItEmits)
+{
+    Log log;
+    struct Owner
+    {
+        sigslot::signal0<> signal;
+    };
+    auto* owner = new Owner;
+    struct Mutator : sigslot::has_slots
+    {
+        void DropNext() { victim->disconnect_all(); }
+        void KillOwner()
+        {
+            delete *owner;
+            *owner = nullptr;
+        }
+        Receiver* victim = nullptr;
+        Owner** owner = nullptr;
+    } mutator;
+    Receiver victim(&log, "victim");
+    Receiver last(&log, "last");
+    mutator.victim = &victim;
+    mutator.owner = &owner;
+    owner->signal.connect(&mutator, &Mutator::DropNext);
+    owner->signal.connect(&victim, &Receiver::OnPlain);
+    owner->signal.connect(&mutator, &Mutator::KillOwner);
+    owner->signal.connect(&last, &Receiver::OnPlain);
+    owner->signal();
+    // The victim was dropped before its turn; the signal died before "last" was reached.
+    EXPECT_TRUE(log.lines.empty());
+    EXPECT_EQ(owner, nullptr);
+}

@@ -1,0 +1,130 @@
+// Named mutexes: one holder at a time across objects and processes, the lock file's place and mode,
+// and release when a holder dies.
+#include "platform/win/NamedMutex.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+class NamedMutexTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/mirel-mutex-test-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        const char* old = std::getenv("XDG_RUNTIME_DIR");
+        m_old = old ? old : "";
+        ::setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        ::setenv("XDG_RUNTIME_DIR", m_old.c_str(), 1);
+        ASSERT_EQ(std::system(("rm -rf '" + m_dir + "'").c_str()), 0);
+    }
+    std::string m_dir, m_old;
+};
+
+TEST_F(NamedMutexTest, SecondCreateFindsItHeldUntilReleased)
+{
+    const std::string name = "__MIREL_SORVEL__0F564D7D_A38E_39D1_C9DC_777B98E0C30F__";
+    win::NamedMutex first;
+    ASSERT_TRUE(first.Create(name));
+    EXPECT_FALSE(first.AlreadyExists());
+    EXPECT_TRUE(first.IsOwned());
+
+    win::NamedMutex second;
+    ASSERT_TRUE(second.Create(name));
+    EXPECT_TRUE(second.AlreadyExists());
+    EXPECT_FALSE(second.IsOwned());
+
+    win::NamedMutex other;  // a different name is a different mutex
+    ASSERT_TRUE(other.Create("lockdata"));
+    EXPECT_FALSE(other.AlreadyExists());
+
+    first.Release();
+    first.Release();  // harmless
+    win::NamedMutex third;
+    ASSERT_TRUE(third.Create(name));
+    EXPECT_FALSE(third.AlreadyExists());
+}
+
+TEST_F(NamedMutexTest, LockFileIsHashedPrivateAndInTheRuntimeFolder)
+{
+    const std::string path = win::NamedMutex::LockFilePath("../../etc/passwd {C8035509-7FF2}");
+    EXPECT_EQ(path.compare(0, m_dir.size() + 1, m_dir + "/"), 0);
+    EXPECT_EQ(path.find("..", m_dir.size()), std::string::npos);
+    EXPECT_NE(path, win::NamedMutex::LockFilePath("lockdata"));
+    win::NamedMutex m;
+    ASSERT_TRUE(m.Create("../../etc/passwd {C8035509-7FF2}"));
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(NamedMutexTest, WaitBlocksUntilTheHolderReleases)
+{
+    win::NamedMutex holder;
+    ASSERT_TRUE(holder.Create("wait-test"));
+    win::NamedMutex waiter;
+    ASSERT_TRUE(waiter.Create("wait-test"));
+    ASSERT_TRUE(waiter.AlreadyExists());
+    std::atomic<bool> got{false};
+    std::thread t([&] { got = waiter.Wait(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(got.load());
+    holder.Release();
+    t.join();
+    EXPECT_TRUE(got.load());
+    EXPECT_TRUE(waiter.IsOwned());
+    win::NamedMutex never;
+    EXPECT_FALSE(never.Wait());  // nothing created
+}
+
+TEST_F(NamedMutexTest, AnotherProcessSeesItAndADeadHolderReleasesIt)
+{
+    win::NamedMutex mine;
+    ASSERT_TRUE(mine.Create("cross-process"));
+    int pipefd[2];
+    ASSERT_EQ(::pipe(pipefd), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        win::NamedMutex theirs;
+        const bool seen = theirs.Create("cross-process") && theirs.AlreadyExists();
+        win::NamedMutex held;
+        held.Create("held-by-child");
+        char c = 0;
+        (void)!::read(pipefd[0], &c, 1);  // wait for the parent's check, then die holding it
+        ::_exit(seen ? 0 : 1);
+    }
+    // The child takes "held-by-child"; the parent waits for it through the lock.
+    win::NamedMutex probe;
+    for (int i = 0; i < 2000; ++i) {
+        ASSERT_TRUE(probe.Create("held-by-child"));
+        if (probe.AlreadyExists())
+            break;
+        probe.Release();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(probe.AlreadyExists());
+    ASSERT_EQ(::write(pipefd[1], "x", 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(probe.Wait());  // the dead child's lock went with it
+    ::close(pipefd[0]);
+    ::close(pipefd[1]);
+}
+
+}  // namespace

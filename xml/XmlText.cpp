@@ -1,0 +1,217 @@
+// Escaping and decoding of XML text.
+#include "xml/XmlText.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace mirelxml {
+
+namespace {
+
+bool IsAsciiLetter(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool IsAsciiDigit(unsigned char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Length of the reference starting at text[0] == '&' (through its ';'), or 0 when the bytes do
+// not form one: a letter, '#', '_' or ':', then letters, digits, '_', ':', '-' or '.', then ';'.
+size_t ReferenceLength(const char* text, size_t len)
+{
+    size_t i = 1;
+    if (i >= len) {
+        return 0;
+    }
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (!(IsAsciiLetter(c) || c == '#' || c == '_' || c == ':')) {
+        return 0;
+    }
+    for (++i; i < len; ++i) {
+        c = static_cast<unsigned char>(text[i]);
+        if (c == ';') {
+            return i + 1;
+        }
+        if (!(IsAsciiLetter(c) || IsAsciiDigit(c) || c == '_' || c == ':' || c == '-' || c == '.')) {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+void AppendUtf8(std::string& out, unsigned long cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Decodes the character reference at text[0] == '&', text[1] == '#'. Returns the bytes consumed
+// (through the ';') and appends the character, or returns 0 when it is not decoded: no ';' within
+// 7 characters after "&#", value 0 (also no digits), a negative value or one above U+10FFFF.
+size_t DecodeCharRef(std::string& out, const char* text, size_t len)
+{
+    size_t semi = 0;
+    for (size_t i = 2; i < len && i <= 9; ++i) {
+        if (text[i] == ';') {
+            semi = i;
+            break;
+        }
+    }
+    if (semi == 0) {
+        return 0;
+    }
+    char buf[10];
+    int base = 10;
+    size_t from = 2;
+    if (text[2] == 'x') {
+        base = 16;
+        from = 3;
+    }
+    const size_t n = semi - from;
+    std::memcpy(buf, text + from, n);
+    buf[n] = '\0';
+    const long value = std::strtol(buf, nullptr, base);
+    if (value <= 0 || value > 0x10FFFF) {
+        return 0;
+    }
+    AppendUtf8(out, static_cast<unsigned long>(value));
+    return semi + 1;
+}
+
+}  // namespace
+
+std::string EscapeText(const char* text, size_t len, int flags)
+{
+    std::string out;
+    out.reserve(len + len / 10 + 7);
+    const bool quotes = (flags & 0x100) != 0;
+    const bool keepRefs = (flags & 0x8) != 0;
+    size_t i = 0;
+    while (i < len) {
+        const char c = text[i];
+        switch (c) {
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '&':
+                if (keepRefs) {
+                    const size_t ref = ReferenceLength(text + i, len - i);
+                    if (ref != 0) {
+                        out.append(text + i, ref);
+                        i += ref;
+                        continue;
+                    }
+                }
+                out += "&amp;";
+                break;
+            case '\'':
+                if (quotes) {
+                    out += "&apos;";
+                } else {
+                    out += c;
+                }
+                break;
+            case '"':
+                if (quotes) {
+                    out += "&quot;";
+                } else {
+                    out += c;
+                }
+                break;
+            default:
+                out += c;
+                break;
+        }
+        ++i;
+    }
+    return out;
+}
+
+void AppendUnescaped(std::string& out, const char* text, size_t len)
+{
+    size_t i = 0;
+    while (i < len) {
+        const char* amp = static_cast<const char*>(std::memchr(text + i, '&', len - i));
+        if (amp == nullptr) {
+            out.append(text + i, len - i);
+            return;
+        }
+        const size_t at = static_cast<size_t>(amp - text);
+        out.append(text + i, at - i);
+        i = at;
+        const size_t rest = len - i;
+        const char* p = text + i;
+        size_t used = 0;
+        if (rest > 1 && p[1] == '#') {
+            used = DecodeCharRef(out, p, rest);
+        } else if (rest >= 4 && std::memcmp(p, "&lt;", 4) == 0) {
+            out += '<';
+            used = 4;
+        } else if (rest >= 4 && std::memcmp(p, "&gt;", 4) == 0) {
+            out += '>';
+            used = 4;
+        } else if (rest >= 5 && std::memcmp(p, "&amp;", 5) == 0) {
+            out += '&';
+            used = 5;
+        } else if (rest >= 6 && std::memcmp(p, "&apos;", 6) == 0) {
+            out += '\'';
+            used = 6;
+        } else if (rest >= 6 && std::memcmp(p, "&quot;", 6) == 0) {
+            out += '"';
+            used = 6;
+        }
+        if (used == 0) {
+            out += '&';
+            used = 1;
+        }
+        i += used;
+    }
+}
+
+std::string UnescapeText(const char* text, size_t len)
+{
+    std::string out;
+    out.reserve(len);
+    AppendUnescaped(out, text, len);
+    return out;
+}
+
+std::string WrapCData(const char* text, size_t len)
+{
+    std::string out;
+    out.reserve(len + 12);
+    out += "<![CDATA[";
+    size_t i = 0;
+    while (i < len) {
+        if (i + 3 <= len && text[i] == ']' && text[i + 1] == ']' && text[i + 2] == '>') {
+            out += "]]]]><![CDATA[>";
+            i += 3;
+        } else {
+            out += text[i];
+            ++i;
+        }
+    }
+    out += "]]>";
+    return out;
+}
+
+}  // namespace mirelxml
