@@ -490,7 +490,7 @@ struct CXML::Impl
             return 0;
         }
         const int len = static_cast<int>(doc.size());
-        recs.Ensure(len / 64 + 8);
+        recs.Ensure(len / 64 + 32);
         R(0) = Record{};
         std::string message;
         if (len == 0) {
