@@ -38,13 +38,28 @@ void CheckMarkup(const std::string& sub)
     }
 }
 
+// True when every '=' in the text is followed (after blanks) by a quote.
+bool QuotedValuesOnly(const std::string& text)
+{
+    for (size_t i = text.find('='); i != std::string::npos; i = text.find('=', i + 1)) {
+        size_t j = i + 1;
+        while (j < text.size() && (text[j] == ' ' || text[j] == '\t' || text[j] == '\r' || text[j] == '\n')) {
+            ++j;
+        }
+        if (j >= text.size() || (text[j] != '"' && text[j] != '\'')) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
     CXML x;
-    x.SetDoc(text.c_str());
+    const bool wellFormed = x.SetDoc(text.c_str()) != 0 && text.find('\0') == std::string::npos;
 
     // Read everything and collect a few names for paths.
     std::vector<std::string> names;
@@ -112,10 +127,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
         },
         64);
+    std::string listing;
     Walk(e, [&](CXML& d) {
-        CheckMarkup(d.GetSubDoc());
-        (void)d.GetData();
+        const std::string sub = d.GetSubDoc();
+        CheckMarkup(sub);
+        listing += sub + '|' + d.GetData() + '\n';
     });
+    // A well-formed document stays well-formed under these edits, and a fresh parse of the edited
+    // text must give the same elements as the edited records (the input may not write unquoted
+    // attribute values, which an appended attribute can run into).
+    if (wellFormed && QuotedValuesOnly(text)) {
+        CXML fresh(e.GetDoc().c_str());
+        std::string again;
+        Walk(fresh, [&](CXML& d) { again += d.GetSubDoc() + '|' + d.GetData() + '\n'; });
+        if (again != listing || !fresh.GetError().empty()) {
+            std::abort();
+        }
+    }
     CXML copy;
     copy = e;
     copy.ResetPos();
