@@ -1,6 +1,6 @@
 #include "client/core/rcs/RcsHttpPool.h"
 
-#include <thread>
+#include "client/core/rcs/RThreadPool.h"
 
 namespace Rcs {
 
@@ -8,9 +8,7 @@ bool RunHttpJob(RThreadPool* pool, RHttpJobProc proc, void* parameter)
 {
     if (!pool || !proc)
         return false;
-    // One detached worker per job; the job owns nothing of the caller's stack.
-    std::thread([proc, parameter] { proc(parameter); }).detach();
-    return true;
+    return pool->Run(proc, parameter);
 }
 
 }  // namespace Rcs

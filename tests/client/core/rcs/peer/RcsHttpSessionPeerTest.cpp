@@ -1,8 +1,10 @@
 // Download sessions and URL probes against real servers on loopback: nginx for files and
 // statuses, tinyproxy for a proxy that wants credentials, and a canned-answer peer for answers
 // a correct server never gives (short bodies, lower-case header names).
+#include "client/core/rcs/RThreadPool.h"
 #include "client/core/rcs/RcsHttpLog.h"
 #include "client/core/rcs/RcsHttpSession.h"
+#include "tests/common/TestSupport.h"
 #include "tests/peers/CannedHttpPeer.h"
 #include "tests/peers/NginxPeer.h"
 #include "tests/peers/ProxyPeer.h"
@@ -13,7 +15,9 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -160,6 +164,43 @@ TEST_F(RcsHttpSessionPeer, UnreachableServerIsAFailure)
     EXPECT_FALSE(session.QueryUrlFileExists(url));
     EXPECT_FALSE(session.DownloadFile(url, Out("x"), true));
     EXPECT_FALSE(Exists(Out("x")));
+}
+
+struct PoolFinished
+{
+    std::atomic<int> calls{0};
+    std::atomic<bool> success{false};
+    std::thread::id thread;
+};
+
+void RecordPoolFinished(void* context, Rcs::RDownloadResult* result)
+{
+    PoolFinished* finished = static_cast<PoolFinished*>(context);
+    finished->thread = std::this_thread::get_id();
+    finished->success = result->success;
+    ++finished->calls;
+}
+
+TEST_F(RcsHttpSessionPeer, PoolDownloadRunsOnAPoolThread)
+{
+    Rcs::RThreadPool pool(1, 2);
+    Rcs::RHttpSession session("Mozilla/5.0");
+    PoolFinished finished;
+    session.SetFinishedCallback(&RecordPoolFinished, &finished);
+    session.SetThreadPool(&pool);
+    ASSERT_TRUE(session.DownloadFile(Url("/file.bin"), Out("pooled.bin"), true));
+    ASSERT_TRUE(mireltest::WaitFor([&] { return finished.calls.load() == 1; }, 10000));
+    EXPECT_TRUE(finished.success);
+    EXPECT_NE(finished.thread, std::this_thread::get_id());
+    EXPECT_EQ(QFileInfo(QString::fromStdString(Out("pooled.bin"))).size(), 10000);
+
+    // The client's own finished procedure deletes the session on the pool thread.
+    Rcs::RHttpClient client;
+    Rcs::RHttpSession* listed = client.CreateSession("Mozilla/5.0");
+    listed->SetFinishedCallback(&Rcs::RHttpClient::DownloadFinished, &client);
+    listed->SetThreadPool(&pool);
+    ASSERT_TRUE(listed->DownloadFile(Url("/small.txt"), Out("pooled.txt"), true));
+    EXPECT_TRUE(mireltest::WaitFor([&] { return client.SessionCount() == 0; }, 10000));
 }
 
 TEST(RcsHttpSessionCanned, BodyLengthRules)

@@ -1,0 +1,73 @@
+// The installation's defaults in "conf/config.ini" below the program folder: one getter per key,
+// plus the generic readers the settings store uses for keys of its own. Nothing is cached: every
+// call reads the file again, so an edit takes effect at the next call. A missing file or key gives
+// the key's default; texts are cut at 259 characters; integers are the value's leading decimal
+// number (0 when it has none). Section and key names match without regard to case.
+#pragma once
+
+#include <QtCore/QString>
+
+// Program folder (with a final "/") followed by "conf/config.ini".
+QString GetConfigFilePath();
+
+// The key's value in the configuration file, or `defaultValue` when the key (or the file) is missing.
+QString ReadConfigString(const QString& section, const QString& key, const QString& defaultValue);
+qint32 ReadConfigInt(const QString& section, const QString& key, qint32 defaultValue);
+// Writes the value, creating the file, section or key as needed; failures are not reported.
+void WriteConfigString(const QString& section, const QString& key, const QString& value);
+
+// [Domain]
+QString GetXmppDomain();
+QString GetZorvclientXmppDomain();
+QString GetGroupXmppDomain();
+QString GetMobileXmppDomain();
+QString GetSipDomain();
+QString GetCloudMailSuffix();
+QString GetMulticatJID();
+// "group." and the XMPP domain.
+QString GetGroupDomain();
+// "@" and the XMPP domain.
+QString GetAtXmppDomain();
+
+// Web addresses.
+QString GetMirelHomepage();
+QString GetZorvHomepage();
+QString GetMirelMiniHomepage();
+
+// Timings (seconds).
+qint32 GetTimeBeforeTokenExpired();
+qint32 GetTimeSpanForTokenGetFailed();
+qint32 GetLoginTimeSpanForNetworkException();
+
+// Texts of the XMPP register command.
+QString GetXmppClientType();
+QString GetXmppUseTls();
+QString GetXmppUseZlib();
+QString GetXmppMaxHeartbeatCount();
+
+// Limits.
+qint32 GetMaxCreateGroupSize();
+qint32 GetMaxGroupMemberSize();
+qint32 GetMaxCreateTempGroupSize();
+qint32 GetMaxTempGroupMemberSize();
+qint32 GetQueryGroupMemberPerPageSize();
+qint32 GetQueryGroupMemberPSStatusNum();
+qint32 GetMaxStrangerCount();
+qint32 GetFeedNumPerPage();
+qint32 GetMaxFeedLocalCacheSize();
+qint32 GetCmntNumPerPage();
+qint32 GetQueryNo();
+
+// Switches of the user interface.
+qint32 GetVideoFunctionOption();
+qint32 GetShortCutKeyForMsg();
+qint32 GetAutoHideOnDockSide();
+
+// [LogConfig] LogLevel: 0 means the program writes no log.
+qint32 GetLogLevel();
+
+// [Backgrounds]
+QString GetStartBackground0();
+QString GetStartBackground1();
+void SetStartBackground0(const QString& value);
+void SetStartBackground1(const QString& value);

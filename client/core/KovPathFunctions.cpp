@@ -1,0 +1,288 @@
+#include "client/core/KovPathFunctions.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QStandardPaths>
+
+#include <atomic>
+#include <cstring>
+
+namespace {
+
+QString g_programDir;
+QString g_installRoot;
+
+QString DefaultUserDataRoot()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Mirel/";
+}
+
+std::atomic<QString (*)()> g_userDataRoot{&DefaultUserDataRoot};
+
+bool IsSingleFolderName(const QString& name)
+{
+    return !name.contains('/') && !name.contains('\\') && name != "." && name != "..";
+}
+
+QString ProgramFile()
+{
+    return QCoreApplication::applicationFilePath();
+}
+
+QString Join(QString base, const QStringList& pieces)
+{
+    for (const QString& piece : pieces)
+        base += piece + "/";
+    return base;
+}
+
+bool CopyOut(const QString& text, char16_t* buffer, size_t capacity)
+{
+    if (!buffer || capacity == 0 || static_cast<size_t>(text.size()) + 1 > capacity)
+        return false;
+    std::memcpy(buffer, text.utf16(), sizeof(char16_t) * static_cast<size_t>(text.size()));
+    buffer[text.size()] = 0;
+    return true;
+}
+
+QString AutoStartShortcutPath()
+{
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (config.isEmpty())
+        return QString();
+    return config + "/autostart/Mirel.lnk";
+}
+
+// Desktop-entry quoting of an Exec argument.
+QString QuoteExec(const QString& path)
+{
+    QString quoted;
+    for (QChar c : path) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    return "\"" + quoted + "\"";
+}
+
+}  // namespace
+
+void SetUserDataRootSource(QString (*source)())
+{
+    g_userDataRoot = source ? source : &DefaultUserDataRoot;
+}
+
+QString GetClientPath(int32_t kind, const QString& user, const QString& group)
+{
+    if (g_programDir.isEmpty())
+        g_programDir = QCoreApplication::applicationDirPath() + "/";
+    if (g_installRoot.isEmpty())
+        g_installRoot = g_programDir + "../";
+    if (kind == kPathProgram)
+        return g_programDir;
+    if (kind == kPathInstallRoot)
+        return g_installRoot;
+
+    const QString dataRoot = g_userDataRoot.load()();
+    const bool usesUser = kind >= kPathUser && kind <= kPathUserTemp;
+    if (usesUser && !IsSingleFolderName(user))
+        return QString();
+    if (kind == kPathUserGroupFace && !IsSingleFolderName(group))
+        return QString();
+    switch (kind) {
+        case kPathResources:
+            return Join(g_installRoot, {"Resources"});
+        case kPathFriendPortrait:
+            return Join(g_installRoot, {"Resources", "Face", "FriendPortrait"});
+        case kPathGroupPortrait:
+            return Join(g_installRoot, {"Resources", "Face", "GrpPortrait"});
+        case kPathSkinBackground:
+            return Join(g_installRoot, {"Resources", "Skins_1", "Background"});
+        case kPathPlugin:
+            return Join(g_installRoot, {"Plugin"});
+        case kPathPublic:
+            return Join(dataRoot, {"Public"});
+        case kPathPublicDb:
+            return Join(dataRoot, {"Public", "DB"});
+        case kPathLog:
+            return Join(dataRoot, {"Log"});
+        case kPathPublicSkin:
+            return Join(dataRoot, {"Public", "Skin"});
+        case kPathPublicFault:
+            return Join(dataRoot, {"Public", "Fault"});
+        case kPathPublicApp:
+            return Join(dataRoot, {"Public", "App"});
+        case kPathUser:
+            return Join(dataRoot, {"Users", user});
+        case kPathUserFileRecv:
+            return Join(dataRoot, {"Users", user, "FileRecv"});
+        case kPathUserImage:
+            return Join(dataRoot, {"Users", user, "Image"});
+        case kPathUserAudio:
+            return Join(dataRoot, {"Users", user, "Audio"});
+        case kPathUserVideo:
+            return Join(dataRoot, {"Users", user, "Video"});
+        case kPathUserDb:
+            return Join(dataRoot, {"Users", user, "DB"});
+        case kPathUserContactFace:
+            return Join(dataRoot, {"Users", user, "Image", "ContactFace"});
+        case kPathUserGroupFace:
+            return Join(dataRoot, {"Users", user, "Image", "GroupFace", group});
+        case kPathUserTemp:
+            return Join(dataRoot, {"Users", user, "Temp"});
+        default:
+            return QString();
+    }
+}
+
+bool IsFileExist(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo::exists(path);
+}
+
+int32_t GetFileSize(const QString& path)
+{
+    QFileInfo info(path);
+    if (path.isEmpty() || !info.exists())
+        return -1;
+    return static_cast<int32_t>(info.size());
+}
+
+QString GetFileSuffix(const QString& path)
+{
+    QString name = path;
+    name.replace('\\', '/');
+    name = name.mid(name.lastIndexOf('/') + 1);
+    const int dot = name.lastIndexOf('.');
+    return dot >= 0 ? name.mid(dot + 1) : QString();
+}
+
+bool CopyLocalFile(const QString& source, const QString& target)
+{
+    if (source.isEmpty() || target.isEmpty() || QFileInfo::exists(target))
+        return false;
+    return QFile::copy(source, target);
+}
+
+bool FindImageFile(const QString& name, const QString& folder, QString& path)
+{
+    QString base = folder;
+    base.replace('\\', '/');
+    if (!base.endsWith('/'))
+        base += '/';
+    base += name;
+    for (const char* suffix : {".bmp", ".jpg", ".gif", ".png"}) {
+        const QString candidate = base + suffix;
+        if (QFileInfo::exists(candidate)) {
+            path = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+QList<QFileInfo> ListFilesByBaseName(const QString& folder, const QString& baseName)
+{
+    QList<QFileInfo> found;
+    QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists())
+        return found;
+    const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                                    QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& entry : entries) {
+        const QString name = entry.fileName();
+        const int dot = name.indexOf('.');
+        if ((dot >= 0 ? name.left(dot) : name) == baseName)
+            found.append(entry);
+    }
+    return found;
+}
+
+QString FindFileByBaseName(const QString& folder, const QString& baseName)
+{
+    const QList<QFileInfo> found = ListFilesByBaseName(folder, baseName);
+    return found.isEmpty() ? QString() : found.first().absoluteFilePath();
+}
+
+bool deleteDir(const QString& folder)
+{
+    QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists())
+        return true;
+    bool ok = true;
+    const QStringList names =
+        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QString& name : names) {
+        const QString path = QDir::toNativeSeparators(folder + "/" + name);
+        const QFileInfo info(path);
+        if (info.isSymLink() || info.isFile()) {
+            QFile::setPermissions(path, QFile::WriteOwner);
+            if (!QFile::remove(path))
+                ok = false;
+        } else if (info.isDir()) {
+            if (!deleteDir(path))
+                ok = false;
+        }
+    }
+    return ok;
+}
+
+bool GetAutoStartShortcutPath(char16_t* buffer, size_t capacity)
+{
+    const QString path = AutoStartShortcutPath();
+    if (path.isEmpty())
+        return false;
+    return CopyOut(path, buffer, std::min<size_t>(capacity, 260));
+}
+
+bool GetModuleFolder(char16_t* buffer, size_t capacity)
+{
+    const QString program = ProgramFile();
+    if (program.isEmpty())
+        return false;
+    return CopyOut(QFileInfo(program).absolutePath(), buffer, capacity);
+}
+
+bool CreateAutoStartShortcut()
+{
+    const QString path = AutoStartShortcutPath();
+    const QString program = ProgramFile();
+    if (path.isEmpty() || program.isEmpty())
+        return false;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    // A desktop entry: the running program, started in its own folder, without arguments.
+    QString entry;
+    entry += "[Desktop Entry]\n";
+    entry += "Type=Application\n";
+    entry += "Name=Mirel\n";
+    entry += "Exec=" + QuoteExec(program) + "\n";
+    entry += "Path=" + QFileInfo(program).absolutePath() + "\n";
+    entry += "Terminal=false\n";
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray bytes = entry.toUtf8();
+    return file.write(bytes) == bytes.size();
+}
+
+bool DeleteAutoStartShortcut()
+{
+    const QString path = AutoStartShortcutPath();
+    return !path.isEmpty() && QFile::remove(path);
+}
+
+bool SetAutoStart(bool on)
+{
+    if (on)
+        return CreateAutoStartShortcut();
+    DeleteAutoStartShortcut();
+    return true;
+}
+
+bool IsAutoStart()
+{
+    QFile file(AutoStartShortcutPath());
+    return file.exists() && file.open(QIODevice::ReadOnly);
+}

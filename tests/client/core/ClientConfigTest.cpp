@@ -1,0 +1,103 @@
+// Configuration file: defaults without a file, keys in their own sections, the 259-character cut,
+// integers read from the leading digits, re-reading on every call and the background setters.
+#include "ConfigFixture.h"
+
+#include "client/core/HostDefaults.h"
+
+#include <unistd.h>
+
+using ClientConfig = ConfigFixture;
+
+TEST_F(ClientConfig, DefaultsWithoutAFile)
+{
+    QFile::remove(programDir + "conf/config.ini");
+    EXPECT_EQ(GetConfigFilePath(), programDir + "conf/config.ini");
+    EXPECT_EQ(GetXmppClientType(), "PC");
+    EXPECT_EQ(GetTimeBeforeTokenExpired(), 600);
+    EXPECT_EQ(GetLogLevel(), 0);
+    EXPECT_EQ(GetXmppMaxHeartbeatCount(), "5");
+    EXPECT_EQ(GetMaxFeedLocalCacheSize(), 1000);
+    EXPECT_EQ(GetQueryNo(), 1);
+    EXPECT_EQ(GetStartBackground0(), "");
+    // Host defaults keep their fixed forms around the configured domain.
+    const QString domain = HostDefaults::kImDomain;
+    EXPECT_EQ(GetXmppDomain(), domain);
+    EXPECT_EQ(GetGroupXmppDomain(), "@group." + domain);
+    EXPECT_EQ(GetMobileXmppDomain(), "@" + domain + "/msisdn");
+    EXPECT_EQ(GetMulticatJID(), "multicast." + domain);
+    EXPECT_TRUE(GetZorvclientXmppDomain().startsWith("@" + domain + "/"));
+    EXPECT_TRUE(GetMirelMiniHomepage().endsWith(":8080/pweb/pweb4/index.do?uid=someone"));
+}
+
+TEST_F(ClientConfig, KeysAreReadFromTheirOwnSection)
+{
+    WriteConfig(
+        "[Domain]\n"
+        "TimeBeforeTokenExpired=120\n"
+        "xmppdomain = d.example \n"
+        "[timebeforetokenexpired]\n"
+        "TIMEBEFORETOKENEXPIRED=120\n"
+        "[TimeSpanForTokenGetFailed]\n"
+        "TimeSpanForTokenGetFailed=45s\n"
+        "[MaxStrangerCount]\n"
+        "MaxStrangerCount=many\n"
+        "[XmppUseTls]\n"
+        "XmppUseTls=\n"
+        "[LogConfig]\n"
+        "; LogLevel=9\n"
+        "LogLevel=-1\n");
+    EXPECT_EQ(GetTimeBeforeTokenExpired(), 120);
+    EXPECT_EQ(GetXmppDomain(), "d.example");
+    EXPECT_EQ(GetGroupDomain(), "group.d.example");
+    EXPECT_EQ(GetAtXmppDomain(), "@d.example");
+    EXPECT_EQ(GetTimeSpanForTokenGetFailed(), 45) << "leading digits";
+    EXPECT_EQ(GetMaxStrangerCount(), 0) << "no digits";
+    EXPECT_EQ(GetXmppUseTls(), "") << "an empty value is not the default";
+    EXPECT_EQ(GetLogLevel(), -1);
+
+    WriteConfig("[Domain]\nTimeBeforeTokenExpired=120\n");
+    EXPECT_EQ(GetTimeBeforeTokenExpired(), 600) << "the key outside its section is not seen";
+}
+
+TEST_F(ClientConfig, LongTextsAreCutAt259Characters)
+{
+    const QByteArray value(300, 'x');
+    WriteConfig("[Domain]\nXmppDomain=" + value + "\n");
+    EXPECT_EQ(GetXmppDomain(), QString(259, 'x'));
+}
+
+TEST_F(ClientConfig, EveryCallReadsTheFileAgain)
+{
+    WriteConfig("[LogConfig]\nLogLevel=0\n");
+    EXPECT_EQ(GetLogLevel(), 0);
+    WriteConfig("[LogConfig]\nLogLevel=3\n");
+    EXPECT_EQ(GetLogLevel(), 3);
+}
+
+TEST_F(ClientConfig, BackgroundSettersCreateAndReplaceTheirKeys)
+{
+    QFile::remove(programDir + "conf/config.ini");
+    SetStartBackground0("a.png");
+    EXPECT_EQ(GetStartBackground0(), "a.png");
+    SetStartBackground1("b.png");
+    SetStartBackground0("c.png");
+    EXPECT_EQ(GetStartBackground0(), "c.png");
+    EXPECT_EQ(GetStartBackground1(), "b.png");
+
+    WriteConfig("[LogConfig]\nLogLevel=2\n[Backgrounds]\nstartbackground0=old.png\n; note\n[Other]\nk=v\n");
+    SetStartBackground0("new.png");
+    SetStartBackground1("one.png");
+    EXPECT_EQ(GetStartBackground0(), "new.png");
+    EXPECT_EQ(GetStartBackground1(), "one.png");
+    EXPECT_EQ(GetLogLevel(), 2);
+    EXPECT_EQ(ReadConfigString("Other", "k", ""), "v");
+    EXPECT_EQ(ReadConfigFile().count("[Backgrounds]"), 1);
+
+    // A read-only file stays untouched, and nothing is reported.
+    QFile::setPermissions(programDir + "conf/config.ini", QFile::ReadOwner);
+    SetStartBackground0("blocked.png");
+    QFile::setPermissions(programDir + "conf/config.ini", QFile::ReadOwner | QFile::WriteOwner);
+    if (geteuid() != 0) {
+        EXPECT_EQ(GetStartBackground0(), "new.png");
+    }
+}

@@ -1,0 +1,180 @@
+// TLS against `openssl s_server` on loopback with a CA and a server certificate made for the test:
+// a verified handshake (also started before the TCP connect), a wrong host name and an unknown CA
+// refused.
+#include "platform/talkbase/SocketServer.h"
+#include "platform/talkbase/SslAdapter.h"
+#include "tests/peers/PeerProcess.h"
+#include "tests/platform/talkbase/KitTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <openssl/x509_vfy.h>
+
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+
+#include <memory>
+#include <string>
+
+using namespace talk_base;
+using kittest::PumpUntil;
+
+namespace {
+
+bool RunOpenssl(const QStringList& args, const QString& dir)
+{
+    QProcess process;
+    process.setWorkingDirectory(dir);
+    process.start("openssl", args);
+    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+// The CA, the server certificate for "mirel.test" and the running s_server.
+class TlsServer
+{
+public:
+    bool Start()
+    {
+        if (!m_dir.isValid())
+            return false;
+        const QString d = m_dir.path();
+        const QStringList ec{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+        QFile ext(d + "/ext.cnf");
+        if (!ext.open(QIODevice::WriteOnly))
+            return false;
+        ext.write("subjectAltName=DNS:mirel.test\nbasicConstraints=CA:FALSE\n");
+        ext.close();
+        if (!RunOpenssl(QStringList{"req", "-x509"} + ec +
+                            QStringList{"-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj",
+                                        "/CN=Mirel Test CA"},
+                        d) ||
+            !RunOpenssl(
+                QStringList{"req"} + ec +
+                    QStringList{"-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=mirel.test"},
+                d) ||
+            !RunOpenssl({"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+                         "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "ext.cnf"},
+                        d))
+            return false;
+        port = mirelpeers::FreeLoopbackPort();
+        return port != 0 && m_server.Start("openssl",
+                                           {"s_server", "-accept", QString("127.0.0.1:%1").arg(port), "-cert",
+                                            d + "/server.pem", "-key", d + "/server.key", "-www", "-quiet"},
+                                           port);
+    }
+    std::string CaFile() const { return (m_dir.path() + "/ca.pem").toStdString(); }
+    int port = 0;
+
+private:
+    QTemporaryDir m_dir;
+    mirelpeers::PeerProcess m_server;
+};
+
+// Records the adapter's events and what it reads.
+class Probe : public sigslot::has_slots
+{
+public:
+    explicit Probe(SSLAdapter* adapter) : socket(adapter)
+    {
+        adapter->SignalConnectEvent.connect(this, &Probe::OnConnect);
+        adapter->SignalReadEvent.connect(this, &Probe::OnRead);
+        adapter->SignalCloseEvent.connect(this, &Probe::OnClose);
+    }
+    void OnConnect(AsyncSocket*) { ++connects; }
+    void OnRead(AsyncSocket* s)
+    {
+        char buf[4096];
+        int n;
+        while ((n = s->Recv(buf, sizeof(buf))) > 0)
+            received.append(buf, n);
+    }
+    void OnClose(AsyncSocket*, int err)
+    {
+        closed = true;
+        closeError = err;
+    }
+    std::unique_ptr<SSLAdapter> socket;
+    int connects = 0;
+    bool closed = false;
+    int closeError = 0;
+    std::string received;
+};
+
+SSLAdapter* NewAdapter()
+{
+    return SSLAdapter::Create(Thread::Current()->socketserver()->CreateAsyncSocket(SOCK_STREAM));
+}
+
+class SslAdapterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(server.Start()) << "openssl s_server could not be started"; }
+    TlsServer server;
+};
+
+}  // namespace
+
+TEST_F(SslAdapterTest, VerifiedHandshakeAfterPlainConnectCarriesData)
+{
+    Probe probe(NewAdapter());
+    probe.socket->set_ca_file(server.CaFile());
+    probe.socket->Connect(SocketAddress("127.0.0.1", server.port));
+    ASSERT_TRUE(PumpUntil([&] { return probe.connects == 1 || probe.closed; }));
+    ASSERT_EQ(probe.socket->GetState(), Socket::CS_CONNECTED);  // plain so far
+
+    ASSERT_EQ(probe.socket->StartSSL("mirel.test", false), 0);
+    EXPECT_EQ(probe.socket->StartSSL("mirel.test", false), -1);  // not restartable
+    // While the handshake runs nothing can be sent.
+    EXPECT_EQ(probe.socket->Send("x", 1), -1);
+    EXPECT_EQ(probe.socket->GetError(), SOCKET_EWOULDBLOCK);
+    ASSERT_TRUE(PumpUntil([&] { return probe.connects == 2 || probe.closed; }));
+    ASSERT_FALSE(probe.closed) << probe.socket->GetVerifyResult();
+    EXPECT_EQ(probe.socket->GetVerifyResult(), X509_V_OK);
+
+    const std::string request = "GET / HTTP/1.0\r\n\r\n";
+    ASSERT_EQ(probe.socket->Send(request.data(), request.size()), static_cast<int>(request.size()));
+    ASSERT_TRUE(PumpUntil([&] { return probe.closed; }))
+        << probe.received.size() << " " << probe.received.substr(0, 100);
+    EXPECT_EQ(probe.received.rfind("HTTP/1.0 200 ok", 0), 0u) << probe.received.substr(0, 40);
+}
+
+TEST_F(SslAdapterTest, HandshakeStartedBeforeTheConnectRunsAfterIt)
+{
+    SSLAdapter::SetDefaultCAFile(server.CaFile());
+    Probe probe(NewAdapter());
+    SSLAdapter::SetDefaultCAFile("");
+    ASSERT_EQ(probe.socket->StartSSL("mirel.test", false), 0);
+    probe.socket->Connect(SocketAddress("127.0.0.1", server.port));
+    ASSERT_TRUE(PumpUntil([&] { return probe.connects == 1 || probe.closed; }));
+    ASSERT_FALSE(probe.closed);
+    EXPECT_EQ(probe.socket->GetVerifyResult(), X509_V_OK);
+}
+
+TEST_F(SslAdapterTest, WrongHostNameOrUnknownCaIsRefused)
+{
+    struct Case
+    {
+        const char* host;
+        bool withCa;
+        long verify;
+    } cases[] = {
+        {"other.test", true, X509_V_ERR_HOSTNAME_MISMATCH},
+        {"127.0.0.1", true, X509_V_ERR_IP_ADDRESS_MISMATCH},
+        {"mirel.test", false, X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY},
+    };
+    for (const Case& c : cases) {
+        Probe probe(NewAdapter());
+        if (c.withCa)
+            probe.socket->set_ca_file(server.CaFile());
+        ASSERT_EQ(probe.socket->StartSSL(c.host, false), 0);
+        probe.socket->Connect(SocketAddress("127.0.0.1", server.port));
+        ASSERT_TRUE(PumpUntil([&] { return probe.connects > 0 || probe.closed; })) << c.host;
+        EXPECT_EQ(probe.connects, 0) << c.host;
+        EXPECT_TRUE(probe.closed) << c.host;
+        EXPECT_EQ(probe.closeError, SOCKET_ECONNABORTED) << c.host;
+        EXPECT_EQ(probe.socket->GetVerifyResult(), c.verify) << c.host;
+        EXPECT_EQ(probe.socket->GetState(), Socket::CS_CLOSED);
+        EXPECT_EQ(probe.socket->Send("x", 1), -1);
+    }
+}
