@@ -18,6 +18,10 @@ __attribute__((visibility("default"))) void AdvanceMonotonicClock(int64_t nanose
 // the system clock would.
 __attribute__((visibility("default"))) void SetWallClockOffset(int64_t nanoseconds);
 
+// Runs one readiness poll of the calling thread's sockets, queueing their events without
+// dispatching them (kdWaitEvent polls and dispatches in every pass).
+__attribute__((visibility("default"))) void PollCallingThreadSockets();
+
 // A resolver fills `addresses` with IPv4 addresses in network byte order and returns 0, or returns
 // an error code (KD_EHOST_NOT_FOUND, KD_ENO_DATA, KD_ENO_RECOVERY, KD_ETRY_AGAIN, KD_EINVAL).
 using Resolver = std::function<int(const std::string& host, std::vector<uint32_t>* addresses)>;

@@ -157,9 +157,19 @@ bool IsSocketEvent(const KDEvent* event, const KDSocket* socket)
            event->data.socketreadable.socket == socket;
 }
 
-// Queues a readiness event of `socket` to its owner (the record polling it).
+// Queues a readiness event of `socket` to its owner (the record polling it). Readable, writable
+// and incoming events are coalesced: while one of the same kind is still pending for the socket,
+// that one keeps its place in the queue and no second is added. (Replacing it with a fresh event
+// at the back would let the always-ready writable events of other sockets starve it.)
 void Report(ThreadRecord& record, KDSocket* socket, KDint type, KDint32 error = 0)
 {
+    if (type != KD_EVENT_SOCKET_CONNECT_COMPLETE) {
+        std::lock_guard<std::mutex> lock(record.queueMutex);
+        for (const KDEvent* queued : record.queue) {
+            if (queued->type == type && queued->data.socketreadable.socket == socket)
+                return;
+        }
+    }
     KDEvent* event = kdCreateEvent();
     if (!event)
         return;
@@ -167,14 +177,6 @@ void Report(ThreadRecord& record, KDSocket* socket, KDint type, KDint32 error = 
     event->userptr = socket->userptr;
     event->data.socketconnect.socket = socket;
     event->data.socketconnect.error = error;
-    if (type != KD_EVENT_SOCKET_CONNECT_COMPLETE) {
-        RemoveQueued(
-            record,
-            [&](KDEvent* queued) {
-                return queued->type == type && queued->data.socketreadable.socket == socket;
-            },
-            true);
-    }
     PostToRecord(record, event);
 }
 
@@ -390,6 +392,12 @@ void PollSockets(ThreadRecord& record)
 }
 
 namespace seams {
+
+void PollCallingThreadSockets()
+{
+    if (RecordPtr record = EnsureInitialised() ? CurrentRecord() : nullptr)
+        PollSockets(*record);
+}
 
 void SetResolver(Resolver resolver)
 {

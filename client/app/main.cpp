@@ -1,0 +1,124 @@
+// Entry of the main program: installs the crash handler and runs the start-up body, which holds
+// the start-up guard while the updater runs, starts the component host and loads the components,
+// sets up the Qt application and shows the main window on its login page until the event loop
+// ends. Exit code: -1 for a refused or failed start, otherwise 1 when the loop ended with a
+// non-zero code and 0 when it ended with 0.
+#include "client/UI/MainWindow/KovMainWindow.h"
+#include "client/app/MyApp.h"
+#include "client/app/StartupOptions.h"
+#include "client/core/DirectoryLayout.h"
+#include "client/core/ExceptionReporter.h"
+#include "client/core/KovEventMgr.h"
+#include "client/core/RcsClientApp.h"
+#include "client/core/RcsLogHolder.h"
+#include "client/core/log/LogOne.h"
+#include "client/logic/Login/LoginManager.h"
+#include "client/logic/Login/UpgradeProgram.h"
+#include "client/logic/Message/MessageManager.h"
+#include "platform/win/NamedMutex.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QStringList>
+#include <QtCore/QTextCodec>
+#include <QtCore/QTextStream>
+#include <QtCore/QTranslator>
+
+namespace {
+
+const char* const kStartupGuard = "__MIREL_SORVEL__0F564D7D_A38E_39D1_C9DC_777B98E0C30F__";
+
+const char* const kStyleSheets[] = {"../Resources/Css/DefaultSheet.css", "../Resources/Css/KovSheet_0.css",
+                                    "../Resources/Css/KovSheet_1.css", "../Resources/Css/KovSheet_2.css"};
+
+}  // namespace
+
+int application(int argc, char** argv)
+{
+    // 1-3: the guard is held while the updater runs, so a second copy started meanwhile ends.
+    {
+        win::NamedMutex guard;
+        if (guard.Create(kStartupGuard) && guard.AlreadyExists()) {
+            guard.Release();
+            return -1;
+        }
+        StartUpgradeProgram(1);
+    }
+
+    Rcs::RcsClientApp* client = Rcs::RcsClientApp::GetInstance();
+    if (!client->Init()) {
+        // Whatever was loaded before the failure is unloaded again, so no component keeps running
+        // into the exit of a start that never happened.
+        client->RollBackInit();
+        return -1;
+    }
+    client->MarkRunning();
+
+    KovEventMgr::GetInstance();
+    MessageManager::GetInstance();
+
+    RCS_LOG_AT(2, "application", "the Codenum is %d", argc);
+    if (SuppressesAutoLogin(argc, argv))
+        LoginManager::SetAutoLoginSuppressed(true);
+
+    RCS_LOG_AT(2, "application", "mirel app add library begin...");
+    MyApp app(argc, argv);
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    app.setQuitOnLastWindowClosed(false);
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    for (const char* plugins : {"/codecs", "/imageformats", "/sqldrivers"})
+        QCoreApplication::addLibraryPath(programFolder + plugins);
+    RCS_LOG_AT(2, "application", "mirel app add library end...");
+
+    RCS_LOG_AT(2, "application", "mirel app set codec begin...");
+    // Qt 5 on Linux encodes file names with the locale codec, so the locale codec stays as the
+    // system sets it; texts in GBK are converted explicitly where they are read (as below).
+    QTextCodec* gbk = QTextCodec::codecForName("GBK");
+    RCS_LOG_AT(2, "application", "mirel app set codec end...");
+
+    const QString translationFile = programFolder + "/qt_es.qm";
+    if (QFile::exists(translationFile)) {
+        auto* translator = new QTranslator;  // installed until the process ends
+        if (translator->load(translationFile))
+            QCoreApplication::installTranslator(translator);
+    }
+
+    RCS_LOG_AT(2, "application", "mirel app load css begin...");
+    QStringList sheets;
+    for (const char* path : kStyleSheets) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        QTextStream stream(&file);
+        if (gbk)
+            stream.setCodec(gbk);
+        sheets << stream.readAll();
+    }
+    if (!sheets.isEmpty())
+        app.setStyleSheet(sheets.join("\n"));
+    RCS_LOG_AT(2, "application", "mirel app load css end...");
+
+    RCS_LOG_AT(2, "application", "mirel app show window begin...");
+    KOVXU::KovMainWindow window(nullptr);
+    window.show();
+    window.activateWindow();
+    QObject::connect(&app, &MyApp::hotkeyEvent, &window, &KOVXU::KovMainWindow::slot_HotKeytoggle,
+                     Qt::AutoConnection);
+    RCS_LOG_AT(2, "application", "mirel app show window end...");
+
+    const int result = app.exec() != 0 ? 1 : 0;
+    client->MarkStopped();
+    return result;
+}
+
+int main(int argc, char** argv)
+{
+    // The directory layout reads the program's version from the application object.
+    QCoreApplication::setApplicationVersion(MIREL_PROGRAM_VERSION);
+    RCS_LOG_AT(2, "main", "main begin...");
+    // The program folder comes from the directory layout: it needs no application object yet.
+    ExceptionReporter::Instance().Install(GetProgramDir().toLocal8Bit().constData());
+    const int result = application(argc, argv);
+    RCS_LOG_AT(2, "main", "main end...");
+    return result;
+}

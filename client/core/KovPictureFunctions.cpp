@@ -1,0 +1,348 @@
+#include "client/core/KovPictureFunctions.h"
+
+#include "client/core/KovPathFunctions.h"
+#include "client/core/rcs/RcsLogSlots.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtGui/QImageReader>
+#include <QtGui/QPainter>
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+std::atomic<QString (*)()> g_currentUserId{nullptr};
+std::atomic<bool (*)(QList<SavedAccountRecord>&)> g_savedAccounts{nullptr};
+
+const char kPlaySign[] = "../Resources/Skins_1/Icon/come_on.png";
+const char kPublicGroupSign[] = "../Resources/Skins_1/Background/PGroup_Default_Sign.png";
+
+QString DefaultHeadPicture(int32_t kind)
+{
+    const QString background = GetClientPath(kPathSkinBackground);
+    switch (kind) {
+        case kHeadFriend:
+            return background + "Friend_DefaultHead_0.png";
+        case kHeadFixedGroup:
+        case kHeadTempGroup:
+            return background + "FGroup_DefaultHead_0.png";
+        case kHeadPublicGroup:
+            return background + "PGroup_DefaultHead_0.png";
+        case kHeadPicture:
+            return GetClientPath(kPathResources) + "Skins_1/Icon/btn_DefaultPic.png";
+        case kHeadCamera:
+            return background + "Camera_Bg.png";
+        default:
+            return QString();
+    }
+}
+
+const char* FormatKey(const QString& format)
+{
+    return format.isEmpty() ? nullptr
+                            : (format == "JPG"   ? "JPG"
+                               : format == "BMP" ? "BMP"
+                               : format == "PNG" ? "PNG"
+                                                 : "GIF");
+}
+
+bool StartsWith(const QByteArray& data, const char* signature, int length)
+{
+    return data.size() >= length && std::equal(signature, signature + length, data.constData());
+}
+
+}  // namespace
+
+QString GetImageFormat(const QString& path)
+{
+    RCS_FUNC_TRACE("GetImageFormat");
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return QString();
+    QString format;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        QByteArray head = file.read(8);
+        head.append(QByteArray(8 - head.size(), '\0'));  // missing bytes read as zeros
+        uint16_t v[4];
+        for (int i = 0; i < 4; ++i)
+            v[i] = static_cast<uint16_t>((uint8_t(head[2 * i]) << 8) | uint8_t(head[2 * i + 1]));
+        if (v[0] == 0xFFD8)
+            format = "JPG";
+        else if (v[0] == 0x424D)
+            format = "BMP";
+        else if (v[0] == 0x8950 && v[1] == 0x4E47 && v[2] == 0x0D0A && v[3] == 0x1A0A)
+            format = "PNG";
+        else if (v[0] == 0x4749 && v[1] == 0x4638 && (v[2] == 0x3961 || v[2] == 0x3761))
+            format = "GIF";
+    }
+    RCS_LOG(2, "GetImageFormat", "Image:%s ,Format:%s", path.toLocal8Bit().constData(),
+            format.toLatin1().constData());
+    return format;
+}
+
+bool LoadImageByFormat(const QString& path, QImage& image)
+{
+    return image.load(path, FormatKey(GetImageFormat(path)));
+}
+
+bool LoadPixmapByFormat(const QString& path, QPixmap& pixmap)
+{
+    return pixmap.load(path, FormatKey(GetImageFormat(path)), Qt::AutoColor);
+}
+
+bool IsImageFileValid(const QString& path)
+{
+    if (!IsFileExist(path))
+        return false;
+    QImage image;
+    return LoadImageByFormat(path, image) && image.format() != QImage::Format_Invalid;
+}
+
+bool IsAmrFile(const QString& fileName)
+{
+    return fileName.toLower().contains(".amr");
+}
+
+bool IsMp4File(const QString& fileName)
+{
+    return fileName.toLower().contains(".mp4");
+}
+
+int32_t GetMediaFileKind(const QString& path)
+{
+    if (IsImageFileValid(path))
+        return 1;
+    if (IsAmrFile(path))
+        return 2;
+    if (IsMp4File(path))
+        return 3;
+    return 0;
+}
+
+int32_t IsImageSuffixRight(QString& path)
+{
+    if (!IsFileExist(path))
+        return -1;
+    const QString suffix = GetFileSuffix(path);
+    const QString format = GetImageFormat(path);
+    if (suffix.isEmpty() || format.isEmpty() || suffix.compare(format, Qt::CaseInsensitive) == 0)
+        return 1;
+    RCS_LOG(2, "IsImageSuffixRight", "Friend face file type is illegal, fileType:%s, real file type:%s",
+            suffix.toLocal8Bit().constData(), format.toLatin1().constData());
+    const QString renamed = path.left(path.size() - suffix.size()) + format;
+    // The caller keeps a path that names an existing file: it changes only with the file.
+    if (QFile::rename(path, renamed))
+        path = renamed;
+    return 0;
+}
+
+int32_t GetImageTypeFromData(const QByteArray& data)
+{
+    if (data.size() < 4)
+        return 255;
+    if (StartsWith(data, "BM", 2))
+        return 0;
+    if (StartsWith(data, "\xFF\xD8\xFF", 3))
+        return 1;
+    if (StartsWith(data, "GIF8", 4))
+        return 2;
+    if (StartsWith(data, "\x89PNG\r\n\x1A\n", 8))
+        return 3;
+    return 255;
+}
+
+QString GetImageSuffixFromData(const QByteArray& data)
+{
+    switch (GetImageTypeFromData(data)) {
+        case 0:
+            return ".BMP";
+        case 1:
+            return ".JPG";
+        case 2:
+            return ".GIF";
+        case 3:
+            return ".PNG";
+        default:
+            return QString();
+    }
+}
+
+std::string SaveBase64Picture(const std::string& base64, const std::string& path)
+{
+    QString target = QString::fromLocal8Bit(path.c_str());
+    const QString suffix = GetFileSuffix(target);
+    const int slash = std::max(target.lastIndexOf('/'), target.lastIndexOf('\\'));
+    const int dot = target.lastIndexOf('.');
+    if (!suffix.isEmpty() || (dot > slash && dot == target.size() - 1))
+        target.truncate(dot);
+    const QByteArray bytes =
+        QByteArray::fromBase64(QByteArray(base64.data(), static_cast<int>(base64.size())));
+    target += GetImageSuffixFromData(bytes);
+    const QFileInfo info(target);
+    if (!info.absoluteDir().exists())
+        QDir().mkpath(info.absolutePath());
+    QFile file(target);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return std::string();
+    if (file.write(bytes) != bytes.size()) {
+        file.close();
+        file.remove();
+        return std::string();
+    }
+    return target.toLocal8Bit().toStdString();
+}
+
+bool ConvertBmpToJpg(const QString& source, const QString& target)
+{
+    RCS_FUNC_TRACE("ConvertBmpToJpg");
+    if (!QFileInfo::exists(source) || QFileInfo::exists(target)) {
+        RCS_LOG(2, "ConvertBmpToJpg", "%s",
+                "The bmp format image is not existed or the convert has been completed!");
+        return false;
+    }
+    QImage image(source);
+    if (!image.save(target, "JPG")) {
+        RCS_LOG(2, "ConvertBmpToJpg", "%s", "Failed to convert from bmp to jpg!");
+        return false;
+    }
+    return true;
+}
+
+QString GetSnapShootConvertPath()
+{
+    RCS_FUNC_TRACE("GetSnapShootConvertPath");
+    QString (*source)() = g_currentUserId.load();
+    const QString folder = GetClientPath(kPathUserImage, source ? source() : QString());
+    if (!folder.isEmpty() && !QDir(folder).exists())
+        QDir().mkdir(folder);
+    return folder;
+}
+
+QString GetVideoFramePath(const QString& name)
+{
+    return GetSnapShootConvertPath() + name + ".jpg";
+}
+
+QString GetVideoThumbnailPath(const QString& framePath, int32_t width, bool scale)
+{
+    const QString thumbnail = framePath + "." + QString::number(width) + ".png";
+    if (QFileInfo::exists(thumbnail))
+        return thumbnail;
+    QPixmap frame;
+    LoadHeadPixmap(framePath, frame, kHeadFriend);
+    if (frame.isNull())
+        return QString();
+    if (scale)
+        frame = frame.scaledToWidth(width, Qt::SmoothTransformation);
+    QPixmap sign(kPlaySign);
+    if (sign.isNull())
+        return QString();
+    sign = sign.scaledToWidth(std::max(1, width / 3), Qt::SmoothTransformation);
+    QPixmap canvas(frame.size());
+    canvas.fill(Qt::transparent);
+    {
+        QPainter painter(&canvas);
+        painter.drawPixmap(0, 0, frame);
+        const int y = (frame.height() - sign.height()) / 2;
+        const int x = frame.width() < 275 ? (frame.width() - sign.width()) / 2 : (274 - sign.width()) / 2;
+        painter.drawPixmap(x, y, sign);
+    }
+    return canvas.save(thumbnail, "png", 100) ? thumbnail : QString();
+}
+
+QPixmap MakeDarkPixmap(const QPixmap& pixmap, int32_t percent)
+{
+    percent = std::clamp(percent, 0, 100);
+    const int alpha = std::clamp(percent * 255 / 100, 0, 255);
+    QPixmap canvas(pixmap.size());
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.drawPixmap(0, 0, pixmap);
+    painter.fillRect(canvas.rect(), QColor(0, 0, 0, alpha));
+    return canvas;
+}
+
+QString MakePublicGroupHeadPic(const QString& picturePath, const QString& tag)
+{
+    const QString format = GetImageFormat(picturePath);
+    const QString result = picturePath + "." + tag + "." + format;
+    QPixmap picture;
+    picture.load(picturePath, FormatKey(format));
+    if (picture.isNull())
+        return QString();
+    QPixmap sign(kPublicGroupSign);
+    if (sign.isNull())
+        return QString();
+    QPixmap canvas(picture.size());
+    canvas.fill(Qt::transparent);
+    {
+        QPainter painter(&canvas);
+        painter.drawPixmap(0, 0, picture);
+        painter.drawPixmap(0, 0, sign);
+    }
+    // Without a known format the writer decides from the result path.
+    return canvas.save(result, FormatKey(format), 100) ? result : QString();
+}
+
+bool LoadHeadPixmap(const QString& path, QPixmap& pixmap, int32_t kind)
+{
+    if (LoadPixmapByFormat(path, pixmap))
+        return true;
+    // Only a file that holds no picture at all goes: one with a picture signature that this build
+    // cannot decode is kept.
+    const QFileInfo info(path);
+    if (info.isFile() && GetImageFormat(path).isEmpty() && QImageReader::imageFormat(path).isEmpty())
+        QFile::remove(path);
+    const QString fallback = DefaultHeadPicture(kind);
+    if (fallback.isEmpty())
+        return false;
+    return pixmap.load(fallback);
+}
+
+QPixmap GetFriendHeadPixmap(const QString& path)
+{
+    QPixmap pixmap;
+    LoadHeadPixmap(path, pixmap, kHeadFriend);
+    if (pixmap.isNull())
+        pixmap.load(GetClientPath(kPathSkinBackground) + "Friend_DefaultHead_0.png");
+    return pixmap;
+}
+
+bool GetAccountPortraitPath(const QString& loginAccount, QString& path)
+{
+    bool (*reader)(QList<SavedAccountRecord>&) = g_savedAccounts.load();
+    QList<SavedAccountRecord> accounts;
+    if (!reader || !reader(accounts))
+        return false;
+    QString userId, face;
+    for (const SavedAccountRecord& account : accounts) {
+        if (account.loginAccount == loginAccount) {
+            userId = account.userId;
+            face = account.face;
+            break;
+        }
+    }
+    if (face.contains("PortraitID_")) {
+        path = GetClientPath(kPathFriendPortrait) + face;
+        return true;
+    }
+    QString found;
+    if (!userId.isEmpty() && FindImageFile(userId, GetClientPath(kPathUserContactFace, userId), found))
+        path = found;
+    else
+        path = GetClientPath(kPathSkinBackground) + "Friend_DefaultHead_0.png";
+    return true;
+}
+
+void SetCurrentUserIdSource(QString (*source)())
+{
+    g_currentUserId = source;
+}
+
+void SetSavedAccountReader(bool (*reader)(QList<SavedAccountRecord>& accounts))
+{
+    g_savedAccounts = reader;
+}

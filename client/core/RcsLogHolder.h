@@ -1,0 +1,50 @@
+// Holder of the main program's four RCS logs: "mirelTrace.log" (messages), "mirelFunc.log"
+// (function traces), "mirelVoIP.log" and "mirelVoIPFun.log", in the folder Log of the user data
+// root. It is a static object built before main: when [LogConfig] LogLevel of conf/config.ini is
+// not 0 it creates the four logs, otherwise all four pointers stay null and the program writes no
+// log at all. The addresses of the four pointers are the process-wide log handles.
+#pragma once
+
+#include <string>
+
+class LogOne;
+
+class RcsLogHolder
+{
+public:
+    enum Slot { kMessage = 0, kFunction = 1, kVoipMessage = 2, kVoipFunction = 3 };
+
+    // The holder object of the process (constructed during static initialisation).
+    static RcsLogHolder& Instance();
+
+    RcsLogHolder();
+    // Pauses the four logs by name (message, function, VoIP message, VoIP function).
+    ~RcsLogHolder();
+    RcsLogHolder(const RcsLogHolder&) = delete;
+    RcsLogHolder& operator=(const RcsLogHolder&) = delete;
+
+    LogOne** Handle(Slot slot) { return &m_logs[slot]; }
+    const std::string& Path(Slot slot) const { return m_paths[slot]; }
+
+    // Level of the two message logs for a configured LogLevel: 1 gives 2 ("Inf"), 2 gives 1 ("War"),
+    // 3 gives 0 ("Err"), any other value the library's default 3.
+    static int MessageLevelFor(int configured);
+
+private:
+    LogOne* m_logs[4] = {nullptr, nullptr, nullptr, nullptr};
+    std::string m_paths[4];
+};
+
+// The process-wide log handles.
+LogOne** RcsMessageLogHandle();
+LogOne** RcsFunctionLogHandle();
+LogOne** VoipMessageLogHandle();
+LogOne** VoipFunctionLogHandle();
+
+// Writes one line of `level` to the RCS message log with the given function and this source file.
+#define RCS_LOG_AT(level, function, ...)                                                    \
+    do {                                                                                    \
+        LogOne* rcsLog_ = *RcsMessageLogHandle();                                           \
+        if (rcsLog_)                                                                        \
+            rcsLog_->LogWithLocation((level), (function), __FILE__, __LINE__, __VA_ARGS__); \
+    } while (0)

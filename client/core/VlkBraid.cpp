@@ -1,0 +1,108 @@
+#include "client/core/VlkBraid.h"
+
+#include "client/core/RcsLogHolder.h"
+#include "client/core/log/FunctionTrace.h"
+#include "platform/compframe/XSFrame.h"
+#include "xml/CXML.h"
+
+#include <cstring>
+
+namespace VelkKit {
+
+const char* const VlkBraid::kComponentFiles[6] = {"chatlink.dll",  "avdeck.dll",  "callsig.dll",
+                                                  "mediaport.dll", "regport.dll", "callport.dll"};
+
+VlkBraid::~VlkBraid()
+{
+    for (char* buffer : m_loaded)
+        delete[] buffer;
+}
+
+bool VlkBraid::InitFramework()
+{
+    FunctionTrace trace(RcsFunctionLogHandle(), "VelkKit::VlkBraid::InitFramework", __FILE__, __LINE__);
+    m_frameInitialized = XSInitializeFrame() == 0;
+    return m_frameInitialized;
+}
+
+bool VlkBraid::UnInitFramework()
+{
+    FunctionTrace trace(RcsFunctionLogHandle(), "VelkKit::VlkBraid::UnInitFramework", __FILE__, __LINE__);
+    if (XSUninitializeFrame() != 0)
+        return false;
+    m_frameInitialized = false;
+    return true;
+}
+
+bool VlkBraid::LoadComponent(std::string fileName)
+{
+    FunctionTrace trace(RcsFunctionLogHandle(), "VelkKit::VlkBraid::LoadComponent", __FILE__, __LINE__);
+    if (fileName.empty())
+        return false;
+    char* buffer = new char[XS_IDENTIFIER_SIZE];
+    std::memset(buffer, 0, XS_IDENTIFIER_SIZE);
+    if (XSCMLoad(fileName.c_str(), 0, buffer) != 0) {
+        delete[] buffer;
+        return false;
+    }
+    buffer[XS_IDENTIFIER_SIZE - 1] = '\0';
+    m_loaded.push_back(buffer);
+    return true;
+}
+
+bool VlkBraid::LoadComponents()
+{
+    FunctionTrace trace(RcsFunctionLogHandle(), "VelkKit::VlkBraid::LoadComponents", __FILE__, __LINE__);
+    bool all = true;
+    for (const char* file : kComponentFiles) {
+        if (!LoadComponent(file)) {
+            if (std::strcmp(file, "callsig.dll") == 0)
+                RCS_LOG_AT(0, "VelkKit::VlkBraid::LoadComponents", "加载 SIP 协议栈失败");
+            all = false;
+            break;
+        }
+    }
+    SetLogSwitch();
+    return all;
+}
+
+bool VlkBraid::SetLogSwitch()
+{
+    FunctionTrace trace(RcsFunctionLogHandle(), "VelkKit::VlkBraid::SetLogSwitch", __FILE__, __LINE__);
+    CXML input;
+    input.AddElem("log");
+    input.AddChildElem("log-switch", 1);
+    input.AddChildAttrib("max-size", 5);
+    input.AddChildElem("file-count", 5);
+    input.AddChildElem("level", 2);
+    CXML output;
+    return XSExecuteCommand(XS_SYSTEM_COMPONENT_ID, XS_SYSTEM_CMD_LOG_SWITCH, &input, &output) == 0;
+}
+
+bool VlkBraid::UnLoadCompts()
+{
+    FunctionTrace trace(RcsFunctionLogHandle(), "VelkKit::VlkBraid::UnLoadCompts", __FILE__, __LINE__);
+    bool unloaded = false;
+    for (auto it = m_loaded.rbegin(); it != m_loaded.rend(); ++it) {
+        if (XSCMUnload(*it, 1) != 0)
+            break;
+        delete[] * it;
+        *it = nullptr;
+        unloaded = true;
+    }
+    // Buffers of components whose unload failed or was not tried go with the list.
+    for (char* buffer : m_loaded)
+        delete[] buffer;
+    m_loaded.clear();
+    return unloaded;
+}
+
+std::vector<std::string> VlkBraid::LoadedIdentifiers() const
+{
+    std::vector<std::string> result;
+    for (const char* buffer : m_loaded)
+        result.emplace_back(buffer);
+    return result;
+}
+
+}  // namespace VelkKit

@@ -1,0 +1,234 @@
+// Picture format sniffing, suffix correction, base64 pictures, head pictures with their defaults
+// and the composed pictures, on private files (offscreen GUI).
+#include "client/core/KovPathFunctions.h"
+#include "client/core/KovPictureFunctions.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QBuffer>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+
+namespace {
+
+QByteArray PngBytes(int w = 4, int h = 4, QColor color = Qt::red)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// The skin's default pictures below the installation root; written only where none exist.
+void EnsureSkinPicture(const QString& path, QColor color)
+{
+    if (QFileInfo::exists(path))
+        return;
+    const QString temp = path + ".tmp" + QString::number(QCoreApplication::applicationPid());
+    WriteFile(temp, PngBytes(8, 8, color));
+    QFile::rename(temp, path);
+}
+
+class KovPictures : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_previous = QDir::currentPath();
+    }
+    void TearDown() override { QDir::setCurrent(m_previous); }
+    QString Path(const QString& name) const { return m_dir.path() + "/" + name; }
+
+    QTemporaryDir m_dir;
+    QString m_previous;
+};
+
+TEST_F(KovPictures, FormatFromFirstBytes)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        const char* format;
+        int memoryType;
+    };
+    const Case cases[] = {
+        {"jpeg3", QByteArray("\xFF\xD8\xFF", 3), "JPG", 255},
+        {"jpeg", QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10), "JPG", 1},
+        {"bmp", QByteArray("BM\x00\x00\x00\x00\x00\x00", 8), "BMP", 0},
+        {"png", PngBytes(), "PNG", 3},
+        {"gif89", QByteArray("GIF89a\x01\x00"), "GIF", 2},
+        {"gif87", QByteArray("GIF87a\x01\x00"), "GIF", 2},
+        {"gif8x", QByteArray("GIF8xyz0"), "", 2},
+        {"pngshort", QByteArray("\x89PNG\r\n", 6), "", 255},
+        {"text", QByteArray("hello world"), "", 255},
+        {"empty", QByteArray(), "", 255},
+    };
+    for (const Case& c : cases) {
+        WriteFile(Path(c.name), c.bytes);
+        EXPECT_EQ(GetImageFormat(Path(c.name)), c.format) << c.name;
+        EXPECT_EQ(GetImageTypeFromData(c.bytes), c.memoryType) << c.name;
+    }
+    EXPECT_EQ(GetImageFormat(Path("missing")), "");
+    EXPECT_EQ(GetImageFormat(""), "");
+    EXPECT_EQ(GetImageSuffixFromData(PngBytes()), ".PNG");
+    EXPECT_EQ(GetImageSuffixFromData(QByteArray("nothing")), "");
+}
+
+TEST_F(KovPictures, SuffixIsCorrectedByRenaming)
+{
+    WriteFile(Path("a.jpg"), PngBytes());
+    QString path = Path("a.jpg");
+    EXPECT_EQ(IsImageSuffixRight(path), 0);
+    EXPECT_EQ(path, Path("a.PNG"));
+    EXPECT_TRUE(QFileInfo::exists(Path("a.PNG")));
+    EXPECT_FALSE(QFileInfo::exists(Path("a.jpg")));
+
+    WriteFile(Path("b.png"), PngBytes());
+    path = Path("b.png");
+    EXPECT_EQ(IsImageSuffixRight(path), 1);
+    EXPECT_EQ(path, Path("b.png"));
+
+    path = Path("none.jpg");
+    EXPECT_EQ(IsImageSuffixRight(path), -1);
+
+    // The rename is refused (a file of the new name exists): the caller's path stays valid.
+    WriteFile(Path("c.gif"), PngBytes());
+    WriteFile(Path("c.PNG"), "occupied");
+    path = Path("c.gif");
+    EXPECT_EQ(IsImageSuffixRight(path), 0);
+    EXPECT_EQ(path, Path("c.gif"));
+    EXPECT_TRUE(QFileInfo::exists(Path("c.gif")));
+}
+
+TEST_F(KovPictures, Base64PicturesGetTheirRealSuffix)
+{
+    const std::string png = PngBytes().toBase64().toStdString();
+    const std::string written = SaveBase64Picture(png, Path("new/folder/face.jpg").toStdString());
+    EXPECT_EQ(written, Path("new/folder/face.PNG").toStdString());
+    QFile file(QString::fromStdString(written));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), PngBytes());
+
+    const std::string unknown = QByteArray("not a picture").toBase64().toStdString();
+    EXPECT_EQ(SaveBase64Picture(unknown, Path("x/face.jpg").toStdString()), Path("x/face").toStdString());
+
+    WriteFile(Path("blocker"), "a file where a folder should be");
+    EXPECT_EQ(SaveBase64Picture(png, Path("blocker/face.jpg").toStdString()), "");
+}
+
+TEST_F(KovPictures, HeadPixmapFallsBackAndDeletesOnlyFilesWithoutPicture)
+{
+    const QString background = GetClientPath(kPathSkinBackground);
+    EnsureSkinPicture(background + "PGroup_DefaultHead_0.png", Qt::blue);
+    EnsureSkinPicture(background + "Friend_DefaultHead_0.png", Qt::green);
+    QImage expected(background + "PGroup_DefaultHead_0.png");
+
+    QPixmap pixmap;
+    WriteFile(Path("good.jpg"), PngBytes(3, 5));
+    EXPECT_TRUE(LoadHeadPixmap(Path("good.jpg"), pixmap, kHeadPublicGroup));
+    EXPECT_EQ(pixmap.size(), QSize(3, 5));
+
+    WriteFile(Path("zero.png"), QByteArray());
+    EXPECT_TRUE(LoadHeadPixmap(Path("zero.png"), pixmap, kHeadPublicGroup));
+    EXPECT_FALSE(QFileInfo::exists(Path("zero.png")));
+    EXPECT_EQ(pixmap.toImage().convertToFormat(expected.format()), expected);
+
+    WriteFile(Path("garbage.png"), "no picture here");
+    EXPECT_FALSE(LoadHeadPixmap(Path("garbage.png"), pixmap, 7));
+    EXPECT_FALSE(QFileInfo::exists(Path("garbage.png")));
+
+    // A picture that does not decode (cut short) is not the user's loss: it stays.
+    WriteFile(Path("cut.png"), PngBytes(64, 64).left(40));
+    EXPECT_TRUE(LoadHeadPixmap(Path("cut.png"), pixmap, kHeadPublicGroup));
+    EXPECT_TRUE(QFileInfo::exists(Path("cut.png")));
+
+    EXPECT_FALSE(GetFriendHeadPixmap(Path("missing.png")).isNull());
+}
+
+TEST_F(KovPictures, DarkPixmapAlpha)
+{
+    QPixmap white(2, 2);
+    white.fill(Qt::white);
+    struct Case
+    {
+        int percent;
+        int gray;
+    };
+    const Case cases[] = {{150, 0}, {100, 0}, {50, 128}, {0, 255}, {-5, 255}};
+    for (const Case& c : cases) {
+        const QRgb pixel = MakeDarkPixmap(white, c.percent).toImage().pixel(0, 0);
+        EXPECT_NEAR(qRed(pixel), c.gray, 1) << c.percent;
+    }
+}
+
+TEST_F(KovPictures, ThumbnailAndPublicGroupPictureWithSigns)
+{
+    QDir().mkpath(Path("bin"));
+    ASSERT_TRUE(QDir::setCurrent(Path("bin")));
+    WriteFile(Path("frame.jpg"), PngBytes(120, 90, Qt::white));
+
+    EXPECT_EQ(GetVideoThumbnailPath(Path("frame.jpg"), 120, false), "");  // no play sign yet
+    WriteFile(Path("Resources/Skins_1/Icon/come_on.png"), PngBytes(30, 30, Qt::black));
+    const QString thumbnail = GetVideoThumbnailPath(Path("frame.jpg"), 120, true);
+    ASSERT_EQ(thumbnail, Path("frame.jpg.120.png"));
+    const QImage composed(thumbnail);
+    EXPECT_EQ(composed.size(), QSize(120, 90));
+    EXPECT_EQ(qRed(composed.pixel(60, 45)), 0);  // the sign, 40 pixels wide, in the middle
+    EXPECT_EQ(qRed(composed.pixel(5, 5)), 255);  // the frame around it
+    QFile::remove(Path("Resources/Skins_1/Icon/come_on.png"));
+    EXPECT_EQ(GetVideoThumbnailPath(Path("frame.jpg"), 120, true), thumbnail);  // composed once
+
+    WriteFile(Path("group.jpg"), PngBytes(10, 10, Qt::white));
+    EXPECT_EQ(MakePublicGroupHeadPic(Path("group.jpg"), "pub"), "");  // no sign
+    WriteFile(Path("Resources/Skins_1/Background/PGroup_Default_Sign.png"), PngBytes(4, 4, Qt::black));
+    const QString pub = MakePublicGroupHeadPic(Path("group.jpg"), "pub");
+    ASSERT_EQ(pub, Path("group.jpg.pub.PNG"));
+    const QImage signedPicture(pub);
+    EXPECT_EQ(qRed(signedPicture.pixel(1, 1)), 0);
+    EXPECT_EQ(qRed(signedPicture.pixel(8, 8)), 255);
+}
+
+QList<SavedAccountRecord> g_accounts;
+bool ReadAccounts(QList<SavedAccountRecord>& accounts)
+{
+    accounts = g_accounts;
+    return true;
+}
+
+TEST_F(KovPictures, AccountPortraits)
+{
+    QString path = "unchanged";
+    SetSavedAccountReader(nullptr);
+    EXPECT_FALSE(GetAccountPortraitPath("alice", path));
+    EXPECT_EQ(path, "unchanged");
+
+    SavedAccountRecord builtIn;
+    builtIn.loginAccount = "alice";
+    builtIn.userId = "1001";
+    builtIn.face = "PortraitID_3.png";
+    g_accounts = {builtIn};
+    SetSavedAccountReader(&ReadAccounts);
+    ASSERT_TRUE(GetAccountPortraitPath("alice", path));
+    EXPECT_EQ(path, GetClientPath(kPathFriendPortrait) + "PortraitID_3.png");
+    ASSERT_TRUE(GetAccountPortraitPath("bob", path));
+    EXPECT_EQ(path, GetClientPath(kPathSkinBackground) + "Friend_DefaultHead_0.png");
+    SetSavedAccountReader(nullptr);
+}
+
+}  // namespace
