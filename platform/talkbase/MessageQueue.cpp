@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <iterator>
 
 namespace talk_base {
 
@@ -111,15 +112,27 @@ bool MessageQueue::Get(Message* pmsg, int cmsWait)
             std::lock_guard<std::recursive_mutex> lock(m_crit);
             if (m_stop)
                 return false;
-            // Delayed messages that came due join the back of the line, earliest first.
+            // Delayed messages that came due join the line, earliest first.
             const int64_t now = TimeMs();
             while (!m_dmsgq.empty() && m_dmsgq.front().msTrigger <= now) {
                 std::pop_heap(m_dmsgq.begin(), m_dmsgq.end());
-                m_msgq.push_back(m_dmsgq.back().msg);
+                const Message due = m_dmsgq.back().msg;
                 m_dmsgq.pop_back();
+                // It joins the line at its due time: ahead of what was posted after that.
+                // At equal times the message that waited goes first.
+                auto pos = m_msgq.end();
+                while (pos != m_msgq.begin()) {
+                    const QueuedMessage& before = *std::prev(pos);
+                    const int64_t t = before.msg.ts_posted;
+                    if (t > due.ts_posted || (t == due.ts_posted && !before.wasDelayed))
+                        --pos;
+                    else
+                        break;
+                }
+                m_msgq.insert(pos, QueuedMessage{due, true});
             }
             if (!m_msgq.empty()) {
-                *pmsg = m_msgq.front();
+                *pmsg = m_msgq.front().msg;
                 m_msgq.pop_front();
                 return true;
             }
@@ -154,7 +167,7 @@ void MessageQueue::Post(MessageHandler* phandler, uint32_t id, MessageData* pdat
         msg.message_id = id;
         msg.pdata = pdata;
         msg.ts_posted = TimeMs();
-        m_msgq.push_back(msg);
+        m_msgq.push_back(QueuedMessage{msg, false});
     }
     m_ss->WakeUp();
 }
@@ -193,11 +206,11 @@ void MessageQueue::Clear(MessageHandler* phandler, uint32_t id, MessageList* rem
             return (!phandler || msg.phandler == phandler) && (id == MQID_ANY || msg.message_id == id);
         };
         for (auto it = m_msgq.begin(); it != m_msgq.end();) {
-            if (matches(*it)) {
+            if (matches(it->msg)) {
                 if (removed)
-                    removed->push_back(*it);
+                    removed->push_back(it->msg);
                 else
-                    dropped.push_back(it->pdata);
+                    dropped.push_back(it->msg.pdata);
                 it = m_msgq.erase(it);
             } else {
                 ++it;

@@ -3,8 +3,8 @@
 // the posted messages and the sockets of that thread.
 //
 // Order: messages posted without delay are served first in, first out. A delayed message joins
-// the back of that line once its time (on the kit clock, Clock.h) has come; delayed messages due
-// at the same time keep the order in which they were posted.
+// that line at its due time (on the kit clock, Clock.h): after what was posted before that time,
+// ahead of what was posted later; delayed messages due at the same time keep their posting order.
 //
 // Ownership: the handler owns a message's data once OnMessage runs (it frees it). Data of a
 // message that is dropped without being served (Clear, handler destroyed, queue destroyed) is
@@ -135,7 +135,12 @@ protected:
 
     mutable std::recursive_mutex m_crit;
     bool m_stop = false;
-    std::list<Message> m_msgq;
+    struct QueuedMessage
+    {
+        Message msg;
+        bool wasDelayed;
+    };
+    std::list<QueuedMessage> m_msgq;
     std::vector<DelayedMessage> m_dmsgq;  // heap ordered by operator<
     uint64_t m_dseq = 0;
     SocketServer* m_ss;

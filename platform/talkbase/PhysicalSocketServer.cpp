@@ -40,6 +40,8 @@ public:
 
     ~PhysicalSocket() override
     {
+        if (m_deleted)
+            *m_deleted = true;  // a handler deleted the socket while its event was delivered
         m_ss->Remove(this);
         Close();
     }
@@ -248,8 +250,18 @@ public:
     int fd() const { return m_fd; }
     int64_t connect_deadline() const { return m_state == CS_CONNECTING ? m_connectDeadline : 0; }
 
-    // Delivers what poll reported (on the serving thread, without the server's lock).
+    // Delivers what poll reported (on the serving thread, without the server's lock). A handler
+    // may delete the socket: nothing of it is touched after that.
     void OnEvents(short revents)
+    {
+        bool deleted = false;
+        m_deleted = &deleted;
+        Deliver(revents, &deleted);
+        if (!deleted)
+            m_deleted = nullptr;
+    }
+
+    void Deliver(short revents, const bool* deleted)
     {
         if (m_state == CS_CONNECTING) {
             if (!(revents & (POLLOUT | POLLERR | POLLHUP)))
@@ -292,6 +304,8 @@ public:
             if (got > 0 && m_wantRead) {
                 m_wantRead = false;
                 SignalReadEvent(this);
+                if (*deleted)
+                    return;
             }
         }
         if (m_state == CS_CONNECTED && (revents & POLLOUT) && m_wantWrite) {
@@ -367,6 +381,7 @@ private:
     bool m_wantWrite = false;
     int m_connectTimeoutMs;
     int64_t m_connectDeadline = 0;
+    bool* m_deleted = nullptr;
 };
 
 PhysicalSocketServer::PhysicalSocketServer()

@@ -28,6 +28,8 @@ SSLAdapter::SSLAdapter(AsyncSocket* socket) : AsyncSocketAdapter(socket), m_caFi
 
 SSLAdapter::~SSLAdapter()
 {
+    if (m_deleted)
+        *m_deleted = true;
     Cleanup();
 }
 
@@ -109,7 +111,12 @@ void SSLAdapter::ContinueSsl()
     if (rc == 1) {
         m_state = SSL_CONNECTED;
         m_verifyResult = SSL_get_verify_result(m_ssl);
+        bool deleted = false;
+        m_deleted = &deleted;
         SignalConnectEvent(this);
+        if (deleted)
+            return;  // the handler deleted this adapter
+        m_deleted = nullptr;
         // Application data that came with the last handshake records.
         if (m_state == SSL_CONNECTED && (SSL_pending(m_ssl) > 0 || BIO_ctrl_pending(m_netIn) > 0))
             SignalReadEvent(this);

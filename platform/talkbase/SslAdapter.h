@@ -76,6 +76,7 @@ private:
     std::string m_out;        // records the socket has not taken yet
     bool m_socketClosed = false;
     long m_verifyResult = 0;
+    bool* m_deleted = nullptr;
 };
 
 }  // namespace talk_base
