@@ -69,7 +69,8 @@ public:
 
     // Queues one request; false when the ring is full (or the copy could not be made). With copy set
     // the queue copies `length` bytes and frees its copy after handling; without it the item points
-    // at `data`, which the queue frees (delete[]) only when `free` is set. Callable from any thread.
+    // at `data`, which the queue frees (delete[]) only when `free` is set. A refused request stays the
+    // caller's (a copy made for it is freed at once). Callable from any thread.
     bool Message(const char* data, qint32 length, bool copy, bool free);
     bool Message(const char* data, qint32 length, eLum::ELumObject* target, bool copy, bool free);
 

@@ -35,11 +35,19 @@ KovEventMgr* KovEventMgr::GetInstance()
 
 void KovEventMgr::Attach(QObject* receiver)
 {
-    if (receiver)
-        m_receivers.insert(receiver);
+    if (!receiver || m_receivers.contains(receiver))
+        return;
+    m_receivers.insert(receiver);
+    connect(receiver, &QObject::destroyed, this, &KovEventMgr::onReceiverDestroyed, Qt::DirectConnection);
 }
 
 void KovEventMgr::Detach(QObject* receiver)
+{
+    if (m_receivers.remove(receiver))
+        disconnect(receiver, &QObject::destroyed, this, &KovEventMgr::onReceiverDestroyed);
+}
+
+void KovEventMgr::onReceiverDestroyed(QObject* receiver)
 {
     m_receivers.remove(receiver);
 }

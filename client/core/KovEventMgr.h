@@ -22,6 +22,10 @@ public:
 protected:
     void customEvent(QEvent* event) override;
 
+private slots:
+    // A receiver destroyed without Detach leaves the set too, so no clone is posted to freed memory.
+    void onReceiverDestroyed(QObject* receiver);
+
 private:
     KovEventMgr();
     ~KovEventMgr() override;

@@ -93,6 +93,7 @@ RecordPtr CurrentRecord()
 
 void ThreadRecord::Clear()
 {
+    ForgetHandedOutTimerEvent(*this);
     std::vector<KDTimer*> oldTimers;
     {
         std::lock_guard<std::mutex> lock(timerMutex);
@@ -123,7 +124,7 @@ void ThreadRecord::Clear()
             kdDefaultEvent(event);
     }
     for (KDTimer* timer : oldTimers) {
-        kdFreeEvent(timer->event);
+        ReleaseTimerEvent(timer->event);
         delete timer;
     }
     std::lock_guard<std::mutex> lock(callbackMutex);

@@ -154,6 +154,18 @@ TEST(KovEventMgr, DetachedOrDestroyedReceiverGetsNothingMore)
     EXPECT_EQ(kept.seen.size(), 2u);
 }
 
+TEST(KovEventMgr, ReceiverDestroyedWithoutDetachIsForgotten)
+{
+    Receiver kept;
+    auto* careless = new QObject;
+    KovEventMgr::GetInstance()->Attach(careless);
+    KovEventMgr::GetInstance()->Attach(careless);
+    delete careless;  // never detached
+    PostEventToAPP(30, 1, nullptr, 0);
+    Drain();
+    EXPECT_EQ(kept.seen.size(), 1u);
+}
+
 TEST(KovEventMgr, CloneCopiesFieldsButNotTarget)
 {
     KovBaseEvent original(5, 6, QByteArray("x\0y", 3), false);

@@ -249,3 +249,42 @@ TEST(VelkSleep, SleepsAboutTheGivenTime)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VelkRuntimeLife, ReleaseFreesLeftRecordsAndTheRuntimeStartsAgain)
+{
+    EXPECT_EQ(1, velkRuntimeInitialize());
+    EXPECT_EQ(1, velkRuntimeInitialize());  // already initialised
+    // A joinable thread that ends with a socket and a timer but is never joined.
+    KDThread* left = velktest::StartOnKdThread([] {
+        static int tag;
+        EXPECT_NE(nullptr, kdSocketCreate(KD_SOCK_UDP, &tag));
+        EXPECT_NE(nullptr, kdSetTimer(1000000000LL, KD_TIMER_PERIODIC_MINIMUM, nullptr));
+    });
+    ASSERT_NE(nullptr, left);
+    kdUSleep(20000);
+    EXPECT_EQ(0, velkRuntimeRelease());
+    kdSetError(0);
+    EXPECT_EQ(-1, kdThreadJoin(left, nullptr));  // its record went with the release
+    EXPECT_EQ(KD_EINVAL, kdGetError());
+    EXPECT_EQ(0, velkRuntimeRelease());  // not initialised: nothing to do
+    EXPECT_EQ(0, velkRuntimeQuit());     // no core thread
+
+    // Anything that needs the runtime initialises it again.
+    std::atomic<bool> delivered{false};
+    velktest::RunOnKdThread([&] {
+        KDEvent* event = kdCreateEvent();
+        event->type = KD_EVENT_USER;
+        EXPECT_EQ(0, kdPostEvent(event));
+        const KDEvent* got = kdWaitEvent(100000000);
+        delivered = got == event;
+        kdDefaultEvent(got);
+    });
+    EXPECT_TRUE(delivered);
+    EXPECT_EQ(0, velkRuntimeQuit());
+    velkRuntimeWait();
+    EXPECT_EQ(0, velkRuntimeRelease());
+}
+
+}  // namespace
