@@ -1,6 +1,9 @@
 // Threads (join and detach rules), recursive mutexes, condition variables, semaphores, sleeping.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 
 #include "runtime/VelkRuntime/KD/kd.h"
@@ -285,6 +288,21 @@ TEST(VelkRuntimeLife, ReleaseFreesLeftRecordsAndTheRuntimeStartsAgain)
     EXPECT_EQ(0, velkRuntimeQuit());
     velkRuntimeWait();
     EXPECT_EQ(0, velkRuntimeRelease());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VelkThreads, ThreadIdIsFreshInAForkedChild)
+{
+    const KDint32 parentId = kdThreadSelfID();  // cached in this thread
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(kdThreadSelfID() == getpid() && kdThreadSelfID() != parentId ? 0 : 1);
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace
