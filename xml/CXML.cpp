@@ -21,10 +21,13 @@
 #include "xml/XmlScan.h"
 #include "xml/XmlText.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 using namespace mirelxml;
@@ -90,6 +93,45 @@ inline bool IsTagNameDelimiter(char c)
     }
 }
 
+constexpr size_t kScanWorkLimit = 1 << 16;
+
+// Counts of the open elements by every end-tag name that would close them: the name itself and
+// each prefix of it that the name goes on from with '=', '[' or ']'.
+class OpenNameCounts
+{
+public:
+    bool Active() const { return m_active; }
+    void Start()
+    {
+        m_active = true;
+        m_counts.clear();
+    }
+    void Stop()
+    {
+        m_active = false;
+        m_counts.clear();
+    }
+    void Add(const char* name, int len, int delta)
+    {
+        const std::string_view s(name, static_cast<size_t>(len));
+        m_counts[s] += delta;
+        for (size_t k = 0; k < s.size(); ++k) {
+            if (s[k] == '=' || s[k] == '[' || s[k] == ']') {
+                m_counts[s.substr(0, k)] += delta;
+            }
+        }
+    }
+    bool Has(const char* name, int len) const
+    {
+        const auto it = m_counts.find(std::string_view(name, static_cast<size_t>(len)));
+        return it != m_counts.end() && it->second > 0;
+    }
+
+private:
+    bool m_active = false;
+    std::unordered_map<std::string_view, int> m_counts;
+};
+
 }  // namespace
 
 struct CXML::Impl
@@ -104,6 +146,7 @@ struct CXML::Impl
     std::vector<SavedPosition> saved[kSavedBuckets];
     std::vector<OpenTag> stack;  // reused between parses
     std::vector<int> sequence;   // reused when unclosing elements
+    OpenNameCounts openNames;    // used only while a parse meets many unmatched end tags
 
     Record& R(int i) { return recs[i]; }
     const Record& R(int i) const { return recs[i]; }
@@ -358,6 +401,22 @@ struct CXML::Impl
         return doc.substr(static_cast<size_t>(start), static_cast<size_t>(len));
     }
 
+    // Index of the innermost open element that the end-tag name t[ns, ns + nl) closes, or the
+    // stack size when none does. The start tag's name plays the given name of the matching rule.
+    size_t MatchOpenTag(const char* t, int ns, int nl) const
+    {
+        for (size_t j = stack.size(); j-- > 0;) {
+            const OpenTag& o = stack[j];
+            if (nl <= o.nameLen && std::memcmp(t + ns, t + o.nameStart, static_cast<size_t>(nl)) == 0) {
+                const char c = nl == o.nameLen ? '\0' : t[o.nameStart + nl];
+                if (c == '\0' || c == ' ' || c == '=' || c == '/' || c == '[' || c == ']') {
+                    return j;
+                }
+            }
+        }
+        return stack.size();
+    }
+
     // Parses the elements of text[from, to) under record `given`, whose new children get level
     // `baseLevel`. Returns the first record created (0 when none). `forEdit` leaves the
     // diagnostic and the document's well-formedness alone (markup added by an edit).
@@ -370,6 +429,8 @@ struct CXML::Impl
         int firstCreated = 0;
         bool notWellFormed = false;
         stack.clear();
+        openNames.Stop();
+        size_t failedScanWork = 0;
         int pos = from;
         for (;;) {
             const Node node = ScanNode(t, to, pos);
@@ -394,6 +455,9 @@ struct CXML::Impl
                     } else {
                         const int ns = node.start + 1;
                         stack.push_back(OpenTag{r, ns, ScanTagNameLength(t, to, ns)});
+                        if (openNames.Active()) {
+                            openNames.Add(t + ns, stack.back().nameLen, 1);
+                        }
                     }
                     break;
                 }
@@ -401,15 +465,18 @@ struct CXML::Impl
                     const int ns = node.start + 2;
                     const int nl = ScanTagNameLength(t, to, ns);
                     size_t match = stack.size();
-                    for (size_t j = stack.size(); j-- > 0;) {
-                        const OpenTag& o = stack[j];
-                        // The start tag's name plays the given name of the matching rule.
-                        if (nl <= o.nameLen &&
-                            std::memcmp(t + ns, t + o.nameStart, static_cast<size_t>(nl)) == 0) {
-                            const char c = nl == o.nameLen ? '\0' : t[o.nameStart + nl];
-                            if (c == '\0' || c == ' ' || c == '=' || c == '/' || c == '[' || c == ']') {
-                                match = j;
-                                break;
+                    if (!openNames.Active() || openNames.Has(t + ns, nl)) {
+                        match = MatchOpenTag(t, ns, nl);
+                        if (match == stack.size() && !openNames.Active()) {
+                            // Many end tags that match nothing under a deep stack: from here on
+                            // the names of the open elements are counted, so that such an end tag
+                            // costs one look-up instead of a scan of the whole stack.
+                            failedScanWork += stack.size();
+                            if (failedScanWork > kScanWorkLimit) {
+                                openNames.Start();
+                                for (const OpenTag& o : stack) {
+                                    openNames.Add(t + o.nameStart, o.nameLen, 1);
+                                }
                             }
                         }
                     }
@@ -434,7 +501,15 @@ struct CXML::Impl
                                      std::to_string(R(inner.record).start),
                                  forEdit);
                         }
+                        if (openNames.Active()) {
+                            for (size_t j = match + 1; j < stack.size(); ++j) {
+                                openNames.Add(t + stack[j].nameStart, stack[j].nameLen, -1);
+                            }
+                        }
                         Unclose(match + 1, stack[match].record, baseLevel + static_cast<int>(match) + 1);
+                    }
+                    if (openNames.Active()) {
+                        openNames.Add(t + stack[match].nameStart, stack[match].nameLen, -1);
                     }
                     const int e = stack[match].record;
                     R(e).length = node.start + node.length - R(e).start;
@@ -490,7 +565,7 @@ struct CXML::Impl
             return 0;
         }
         const int len = static_cast<int>(doc.size());
-        recs.Ensure(len / 64 + 8);
+        recs.Ensure(std::max(len / 64 + 8, 64));
         R(0) = Record{};
         std::string message;
         if (len == 0) {

@@ -15,7 +15,10 @@
 
 #include <string>
 
-class CXML
+// Only the class is exported from the shared library; its internals stay private to it.
+#define MIREL_XML_EXPORT __attribute__((visibility("default")))
+
+class MIREL_XML_EXPORT CXML
 {
 public:
     // Flags of the element adders; they may be combined.

@@ -2,6 +2,7 @@
 // reader of CXML. Internal to the library.
 #pragma once
 
+#include <cstring>
 #include <string>
 
 namespace mirelxml {
@@ -36,9 +37,6 @@ struct Node
     const char* what = nullptr;  // the %s of the message
 };
 
-// Reads the node that starts at `start` of `text` (of `len` bytes).
-Node ScanNode(const char* text, int len, int start);
-
 // The diagnostic text of a malformed node.
 std::string FormatNodeMessage(const Node& node);
 
@@ -55,6 +53,263 @@ inline int ScanTagNameLength(const char* text, int len, int from)
         ++i;
     }
     return i - from;
+}
+
+// Reads the node that starts at `start` of `text` (of `len` bytes); inline, as it is the inner
+// loop of parsing.
+namespace scandetail {
+
+inline bool IsWs(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+inline bool StartsStartTag(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x61;
+}
+
+// Offset just after the first occurrence of `pat` (of `n` bytes) at or after `from`, or -1.
+inline int FindAfter(const char* text, int len, int from, const char* pat, int n)
+{
+    if (from < 0) {
+        from = 0;
+    }
+    while (from + n <= len) {
+        const void* hit = std::memchr(text + from, pat[0], static_cast<size_t>(len - from - n + 1));
+        if (hit == nullptr) {
+            return -1;
+        }
+        const int at = static_cast<int>(static_cast<const char*>(hit) - text);
+        if (std::memcmp(text + at, pat, static_cast<size_t>(n)) == 0) {
+            return at + n;
+        }
+        from = at + 1;
+    }
+    return -1;
+}
+
+// End (exclusive) of a malformed node that started at `start`: through the next '>', or just
+// before a '<' that comes first; -1 when the text ends first.
+inline int MalformedEnd(const char* text, int len, int from)
+{
+    for (int i = from; i < len; ++i) {
+        if (text[i] == '>') {
+            return i + 1;
+        }
+        if (text[i] == '<') {
+            return i;
+        }
+    }
+    return -1;
+}
+
+inline void SetUnterminated(Node& node, int len, const char* what)
+{
+    node.kind = NodeMalformed;
+    node.length = len - node.start;
+    node.message = MsgUnterminated;
+    node.what = what;
+}
+
+inline void SetIncorrect(Node& node, const char* text, int len, const char* what)
+{
+    const int end = MalformedEnd(text, len, node.start + 1);
+    if (end < 0) {
+        SetUnterminated(node, len, "tag");
+        return;
+    }
+    node.kind = NodeMalformed;
+    node.length = end - node.start;
+    node.message = what ? MsgIncorrect : MsgNone;
+    node.what = what;
+}
+
+// A start tag ends at the first '>' outside a quoted value.
+inline void ScanStartTag(Node& node, const char* text, int len)
+{
+    char quote = 0;
+    for (int i = node.start + 1; i < len; ++i) {
+        const char c = text[i];
+        if (quote) {
+            if (c == quote) {
+                quote = 0;
+            }
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            node.kind = NodeStartTag;
+            node.length = i + 1 - node.start;
+            node.emptyElement = text[i - 1] == '/';
+            return;
+        }
+    }
+    SetUnterminated(node, len, "Element tag");
+}
+
+// Scans one markup node that starts with '<' at node.start, except a DOCTYPE (the caller handles
+// those so that nested ones need no recursion). Sets kind NodeDoctype and length 0 for a DOCTYPE.
+inline void ScanMarkup(Node& node, const char* text, int len)
+{
+    const int s = node.start;
+    if (s + 1 >= len) {
+        SetUnterminated(node, len, "tag");
+        return;
+    }
+    const unsigned char c1 = static_cast<unsigned char>(text[s + 1]);
+    if (StartsStartTag(c1)) {
+        ScanStartTag(node, text, len);
+        return;
+    }
+    if (c1 == '/') {
+        const void* gt = std::memchr(text + s + 2, '>', static_cast<size_t>(len > s + 2 ? len - s - 2 : 0));
+        if (gt == nullptr) {
+            SetUnterminated(node, len, "Element end tag");
+            return;
+        }
+        node.kind = NodeEndTag;
+        node.length = static_cast<int>(static_cast<const char*>(gt) - text) + 1 - s;
+        return;
+    }
+    if (c1 == '?') {
+        const int end = FindAfter(text, len, s + 2, "?>", 2);
+        if (end < 0) {
+            SetUnterminated(node, len, "Processing instruction");
+            return;
+        }
+        node.kind = NodeProcessingInstruction;
+        node.length = end - s;
+        return;
+    }
+    if (c1 == '!') {
+        const char c2 = s + 2 < len ? text[s + 2] : '\0';
+        if (s + 2 >= len) {
+            SetUnterminated(node, len, "tag");
+            return;
+        }
+        if (c2 == '-') {
+            if (s + 3 >= len) {
+                SetUnterminated(node, len, "tag");
+                return;
+            }
+            if (text[s + 3] != '-') {
+                SetIncorrect(node, text, len, "comment tag");
+                return;
+            }
+            const int end = FindAfter(text, len, s + 4, "-->", 3);
+            if (end < 0) {
+                SetUnterminated(node, len, "Comment");
+                return;
+            }
+            node.kind = NodeComment;
+            node.length = end - s;
+            return;
+        }
+        if (c2 == '[') {
+            if (s + 3 >= len) {
+                SetUnterminated(node, len, "tag");
+                return;
+            }
+            if (text[s + 3] != 'C') {
+                SetIncorrect(node, text, len, "tag");
+                return;
+            }
+            const int end = FindAfter(text, len, s + 4, "]]>", 3);
+            if (end < 0) {
+                SetUnterminated(node, len, "CDATA Section");
+                return;
+            }
+            node.kind = NodeCData;
+            node.length = end - s;
+            return;
+        }
+        if (c2 == 'D') {
+            node.kind = NodeDoctype;
+            node.length = 0;
+            return;
+        }
+        if (c2 == 'E' || c2 == 'A' || c2 == 'N') {
+            SetIncorrect(node, text, len, nullptr);
+            return;
+        }
+        SetIncorrect(node, text, len, "! tag");
+        return;
+    }
+    SetIncorrect(node, text, len, "tag name character");
+}
+
+// A DOCTYPE ends at the first '>' that closes no inner markup; inner markup (declarations,
+// comments, processing instructions, nested DOCTYPEs) is skipped to its own end.
+inline void ScanDoctype(Node& node, const char* text, int len)
+{
+    int depth = 1;  // open DOCTYPEs, the outer one included
+    int i = node.start + 2;
+    while (i < len) {
+        const char c = text[i];
+        if (c == '>') {
+            if (--depth == 0) {
+                node.kind = NodeDoctype;
+                node.length = i + 1 - node.start;
+                return;
+            }
+            ++i;
+            continue;
+        }
+        if (c != '<') {
+            ++i;
+            continue;
+        }
+        Node inner;
+        inner.start = i;
+        ScanMarkup(inner, text, len);
+        if (inner.kind == NodeDoctype) {
+            ++depth;
+            i += 2;
+            continue;
+        }
+        if (inner.message == MsgUnterminated) {
+            break;
+        }
+        i += inner.length > 0 ? inner.length : 1;
+    }
+    SetUnterminated(node, len, "Doctype");
+}
+
+}  // namespace scandetail
+
+inline Node ScanNode(const char* text, int len, int start)
+{
+    Node node;
+    node.start = start;
+    if (start >= len) {
+        node.kind = NodeEndOfText;
+        node.length = 0;
+        return node;
+    }
+    const char c = text[start];
+    if (c == '<') {
+        scandetail::ScanMarkup(node, text, len);
+        if (node.kind == NodeDoctype && node.length == 0) {
+            scandetail::ScanDoctype(node, text, len);
+        }
+        return node;
+    }
+    int i = start;
+    if (scandetail::IsWs(c)) {
+        while (i < len && scandetail::IsWs(text[i])) {
+            ++i;
+        }
+        if (i >= len || text[i] == '<') {
+            node.kind = NodeWhitespace;
+            node.length = i - start;
+            return node;
+        }
+    }
+    const void* lt = std::memchr(text + i, '<', static_cast<size_t>(len - i));
+    const int end = lt ? static_cast<int>(static_cast<const char*>(lt) - text) : len;
+    node.kind = NodeText;
+    node.length = end - start;
+    return node;
 }
 
 }  // namespace mirelxml

@@ -254,3 +254,46 @@ TEST(CXMLParse, TagsOfAnyLength)
     EXPECT_TRUE(x.FindElem("z"));
     EXPECT_EQ(xmltest::Dump(x), xmltest::DumpOfText(x.GetDoc()));
 }
+
+TEST(CXMLParse, DeepAndHostileNesting)
+{
+    // Many end tags that close nothing under a deep stack, then a proper close of everything.
+    const int n = 40000;
+    std::string text = "<r><c[1]>";
+    for (int i = 0; i < n; ++i) {
+        text += "<a>";
+    }
+    const size_t firstStray = text.size();
+    for (int i = 0; i < n; ++i) {
+        text += "</b>";
+    }
+    for (int i = 0; i < n; ++i) {
+        text += "</a>";
+    }
+    text += "</c></r>";
+    CXML x(text.c_str());
+    EXPECT_EQ(x.GetError(), "No start tag for end tag 'b' at offset " + std::to_string(firstStray));
+    ASSERT_TRUE(x.FindElem("r"));
+    ASSERT_TRUE(x.IntoElem());
+    ASSERT_TRUE(x.FindElem("c[1]"));
+    EXPECT_EQ(x.GetSubDoc().size(), text.size() - 7);  // closed by "</c>"
+    int depth = 0;
+    while (x.FindChildElem("a")) {
+        x.IntoElem();
+        ++depth;
+    }
+    EXPECT_EQ(depth, n);
+
+    // Unclosed elements of any depth flatten without recursion.
+    std::string open;
+    for (int i = 0; i < 200000; ++i) {
+        open += "<a>";
+    }
+    CXML y(open.c_str());
+    EXPECT_EQ(y.GetError(), "Root element has sibling");
+    int count = 0;
+    while (y.FindElem("a")) {
+        ++count;
+    }
+    EXPECT_EQ(count, 200000);
+}
