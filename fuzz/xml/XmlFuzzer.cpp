@@ -38,10 +38,20 @@ void CheckMarkup(const std::string& sub)
     }
 }
 
-// True when every '=' in the text is followed (after blanks) by a quote.
+// True when every '=' in the text is followed (after blanks) by a quoted value and no quote
+// stands outside such a value: the attribute scanner and the tag scanner then pair quotes alike.
 bool QuotedValuesOnly(const std::string& text)
 {
-    for (size_t i = text.find('='); i != std::string::npos; i = text.find('=', i + 1)) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '"' || c == '\'') {
+            return false;
+        }
+        if (c != '=') {
+            ++i;
+            continue;
+        }
         size_t j = i + 1;
         while (j < text.size() && (text[j] == ' ' || text[j] == '\t' || text[j] == '\r' || text[j] == '\n')) {
             ++j;
@@ -49,6 +59,11 @@ bool QuotedValuesOnly(const std::string& text)
         if (j >= text.size() || (text[j] != '"' && text[j] != '\'')) {
             return false;
         }
+        const size_t close = text.find(text[j], j + 1);
+        if (close == std::string::npos) {
+            return false;
+        }
+        i = close + 1;
     }
     return true;
 }
