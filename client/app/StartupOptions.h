@@ -1,6 +1,14 @@
-// Reading of the main program's command line.
+// Steps of the start-up body that read outside input: the command line and the style sheets.
 #pragma once
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
 
 // True when the first argument after the program path is exactly "1" (automatic login off); any
 // other text, and any further argument, is ignored.
 bool SuppressesAutoLogin(int argc, char** argv);
+
+// The style sheet joined from `paths` in their order: each file that opens is read whole through
+// the GBK codec, the texts are joined with "\n"; files that cannot be opened are skipped. Empty
+// when none opens (the application then keeps Qt's default style).
+QString JoinStyleSheets(const QStringList& paths);

@@ -19,9 +19,6 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QStringList>
-#include <QtCore/QTextCodec>
-#include <QtCore/QTextStream>
 #include <QtCore/QTranslator>
 
 namespace {
@@ -72,8 +69,7 @@ int application(int argc, char** argv)
 
     RCS_LOG_AT(2, "application", "mirel app set codec begin...");
     // Qt 5 on Linux encodes file names with the locale codec, so the locale codec stays as the
-    // system sets it; texts in GBK are converted explicitly where they are read (as below).
-    QTextCodec* gbk = QTextCodec::codecForName("GBK");
+    // system sets it; texts stored in GBK are converted explicitly where they are read.
     RCS_LOG_AT(2, "application", "mirel app set codec end...");
 
     const QString translationFile = programFolder + "/qt_es.qm";
@@ -84,18 +80,10 @@ int application(int argc, char** argv)
     }
 
     RCS_LOG_AT(2, "application", "mirel app load css begin...");
-    QStringList sheets;
-    for (const char* path : kStyleSheets) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-            continue;
-        QTextStream stream(&file);
-        if (gbk)
-            stream.setCodec(gbk);
-        sheets << stream.readAll();
-    }
-    if (!sheets.isEmpty())
-        app.setStyleSheet(sheets.join("\n"));
+    const QString sheet =
+        JoinStyleSheets({kStyleSheets[0], kStyleSheets[1], kStyleSheets[2], kStyleSheets[3]});
+    if (!sheet.isEmpty())
+        app.setStyleSheet(sheet);
     RCS_LOG_AT(2, "application", "mirel app load css end...");
 
     RCS_LOG_AT(2, "application", "mirel app show window begin...");

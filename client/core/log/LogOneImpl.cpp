@@ -233,18 +233,23 @@ void LogOneImpl::Open()
     std::fflush(m_file);
 }
 
-void LogOneImpl::PrepareFile()
+void LogOneImpl::PrepareFile(bool writes)
 {
     if (m_needsOpen) {
         m_needsOpen = false;
         Open();
         return;
     }
-    if (!m_file)
+    // The size matters only before something is written: a line that the level filters out leaves
+    // the file as it is, so rotating before it or before the next written line is the same.
+    if (!m_file || !writes)
         return;
-    std::fseek(m_file, 0, SEEK_END);
-    const int64_t size = static_cast<int64_t>(::ftello(m_file));
-    if (size >= m_maxSize.load(std::memory_order_relaxed))
+    // Every line is flushed at once, so the file's size is the end of the stream. It is taken from
+    // the file, not counted, so that other writers of the same file are seen too.
+    struct stat st;
+    if (::fstat(::fileno(m_file), &st) != 0)
+        return;
+    if (static_cast<int64_t>(st.st_size) >= m_maxSize.load(std::memory_order_relaxed))
         Rotate();
 }
 
@@ -311,9 +316,14 @@ void LogOneImpl::WriteEntry(int level, const Location& at, const char* message)
     std::fflush(m_file);
 }
 
+bool LogOneImpl::TracesWritten() const
+{
+    return kEarlierBuild || Level() >= 3;
+}
+
 void LogOneImpl::WriteTrace(const Location& at, bool enter)
 {
-    if (!kEarlierBuild && m_level.load(std::memory_order_relaxed) < 3)
+    if (!TracesWritten())
         return;
     char header[kHeaderSize];
     if (!BuildHeader(at, header, sizeof header))
@@ -332,7 +342,7 @@ void LogOneImpl::LogWithLocationV(int level, const char* function, const char* f
         return;
     std::lock_guard<std::recursive_mutex> guard(LogLock());
     SetLocation(function, file, line, level);
-    PrepareFile();
+    PrepareFile(level <= Level());
     const Location& at = ThreadLocation();
     if (at.level > Level())
         return;
@@ -347,7 +357,7 @@ void LogOneImpl::LogWithLocationV(int level, const char* function, const char* f
         return;
     std::lock_guard<std::recursive_mutex> guard(LogLock());
     SetLocation(function, file, line, level);
-    PrepareFile();
+    PrepareFile(level <= Level());
     const Location& at = ThreadLocation();
     if (at.level > Level())
         return;
@@ -378,8 +388,8 @@ void LogOneImpl::Log(const wchar_t* format, ...)
     if (!format || IsPaused())
         return;
     std::lock_guard<std::recursive_mutex> guard(LogLock());
-    PrepareFile();
     const Location& at = ThreadLocation();
+    PrepareFile(at.level <= Level());
     if (at.level > Level() || at.function.empty() || at.file.empty())
         return;
     va_list args;
@@ -394,8 +404,8 @@ void LogOneImpl::Log(const char* format, ...)
     if (!format || IsPaused())
         return;
     std::lock_guard<std::recursive_mutex> guard(LogLock());
-    PrepareFile();
     const Location& at = ThreadLocation();
+    PrepareFile(at.level <= Level());
     if (at.level > Level() || at.function.empty() || at.file.empty())
         return;
     va_list args;
@@ -410,7 +420,7 @@ void LogOneImpl::TraceFunction(bool enter)
     if (IsPaused())
         return;
     std::lock_guard<std::recursive_mutex> guard(LogLock());
-    PrepareFile();
+    PrepareFile(TracesWritten());
     WriteTrace(ThreadLocation(), enter);
 }
 
@@ -419,7 +429,7 @@ void LogOneImpl::TraceFunctionAt(const char* function, const char* file, int lin
     if (!function || !file || !*function || !*file || IsPaused())
         return;
     std::lock_guard<std::recursive_mutex> guard(LogLock());
-    PrepareFile();
+    PrepareFile(TracesWritten());
     Location at;
     at.function = function;
     at.file = file;

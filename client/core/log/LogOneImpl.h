@@ -85,7 +85,10 @@ private:
     };
 
     Location& ThreadLocation();  // under the log lock
-    void PrepareFile();          // open, or check the size and rotate; under the log lock
+    // Opens the file, or checks its size and rotates when a line is about to be written (`writes`);
+    // under the log lock.
+    void PrepareFile(bool writes);
+    bool TracesWritten() const;
     void Open();
     void Rotate();
     bool BuildHeader(const Location& at, char* header, size_t size) const;

@@ -95,36 +95,34 @@ TEST_F(NamedMutexTest, AnotherProcessSeesItAndADeadHolderReleasesIt)
 {
     win::NamedMutex mine;
     ASSERT_TRUE(mine.Create("cross-process"));
-    int pipefd[2];
-    ASSERT_EQ(::pipe(pipefd), 0);
+    int toChild[2], toParent[2];
+    ASSERT_EQ(::pipe(toChild), 0);
+    ASSERT_EQ(::pipe(toParent), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         win::NamedMutex theirs;
         const bool seen = theirs.Create("cross-process") && theirs.AlreadyExists();
         win::NamedMutex held;
-        held.Create("held-by-child");
+        const char ready = held.Create("held-by-child") && held.IsOwned() ? 'y' : 'n';
+        (void)!::write(toParent[1], &ready, 1);
         char c = 0;
-        (void)!::read(pipefd[0], &c, 1);  // wait for the parent's check, then die holding it
+        (void)!::read(toChild[0], &c, 1);  // wait for the parent's check, then die holding it
         ::_exit(seen ? 0 : 1);
     }
-    // The child takes "held-by-child"; the parent waits for it through the lock.
+    char ready = 0;
+    ASSERT_EQ(::read(toParent[0], &ready, 1), 1);
+    EXPECT_EQ(ready, 'y');
     win::NamedMutex probe;
-    for (int i = 0; i < 2000; ++i) {
-        ASSERT_TRUE(probe.Create("held-by-child"));
-        if (probe.AlreadyExists())
-            break;
-        probe.Release();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ASSERT_TRUE(probe.Create("held-by-child"));
     EXPECT_TRUE(probe.AlreadyExists());
-    ASSERT_EQ(::write(pipefd[1], "x", 1), 1);
+    ASSERT_EQ(::write(toChild[1], "x", 1), 1);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_TRUE(probe.Wait());  // the dead child's lock went with it
-    ::close(pipefd[0]);
-    ::close(pipefd[1]);
+    for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]})
+        ::close(fd);
 }
 
 }  // namespace

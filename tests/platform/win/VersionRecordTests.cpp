@@ -28,10 +28,12 @@ TEST(VersionRecord, FoundInTheProgramAndInPlainFiles)
         bool found;
         int build;
     };
+    // Made at run time, so that this program's own data holds no other record than its real one.
+    const std::string key = std::string("@(#)MIREL-VERSION") + "-RECORD ";
     const Case cases[] = {
-        {std::string("\0\0x@(#)MIREL-VERSION-RECORD 1.2.3.4\n", 37), true, 3},
-        {"@(#)MIREL-VERSION-RECORD 1.2\n @(#)MIREL-VERSION-RECORD 5.6.7.8\n", true, 7},  // first well-formed
-        {"@(#)MIREL-VERSION-RECORD 1.2.3.4", false, 0},                                  // no line end
+        {std::string("\0\0x", 3) + key + "1.2.3.4\n", true, 3},
+        {key + "1.2\n " + key + "5.6.7.8\n", true, 7},  // the first well-formed record
+        {key + "1.2.3.4", false, 0},                    // no line end
         {"no record here", false, 0},
         {"", false, 0},
     };

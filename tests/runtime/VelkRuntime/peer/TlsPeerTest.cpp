@@ -118,13 +118,13 @@ protected:
         fputs("subjectAltName=DNS:localhost,IP:127.0.0.1\n", f);
         fclose(f);
         s_ready = RunCommand({"openssl", "ecparam", "-name", "prime256v1", "-out", d + "/params.pem"}) &&
-                  RunCommand({"openssl", "req", "-x509", "-newkey", ec, "-nodes", "-keyout", d + "/ca.key", "-out",
-                       d + "/ca.pem", "-days", "1", "-subj", "/CN=Velk Test CA"}) &&
+                  RunCommand({"openssl", "req", "-x509", "-newkey", ec, "-nodes", "-keyout", d + "/ca.key",
+                              "-out", d + "/ca.pem", "-days", "1", "-subj", "/CN=Velk Test CA"}) &&
                   RunCommand({"openssl", "req", "-newkey", ec, "-nodes", "-keyout", d + "/server.key", "-out",
-                       d + "/server.csr", "-subj", "/CN=localhost"}) &&
-                  RunCommand({"openssl", "x509", "-req", "-in", d + "/server.csr", "-CA", d + "/ca.pem", "-CAkey",
-                       d + "/ca.key", "-CAcreateserial", "-out", d + "/server.pem", "-days", "1", "-extfile",
-                       ext}) &&
+                              d + "/server.csr", "-subj", "/CN=localhost"}) &&
+                  RunCommand({"openssl", "x509", "-req", "-in", d + "/server.csr", "-CA", d + "/ca.pem",
+                              "-CAkey", d + "/ca.key", "-CAcreateserial", "-out", d + "/server.pem", "-days",
+                              "1", "-extfile", ext}) &&
                   s_server.Start(d, {});
     }
     static void TearDownTestSuite()
@@ -176,7 +176,7 @@ protected:
                 EXPECT_EQ(6, kdSSLSend(socket, "hello\n", 6));
                 for (double start = velktest::NowMs();
                      reply->find('\n') == std::string::npos && velktest::NowMs() - start < 5000;) {
-                    kdWaitEvent(10000000);
+                    kdDefaultEvent(kdWaitEvent(10000000));
                     char buf[64];
                     const int n = kdSSLRecv(socket, buf, sizeof buf);
                     if (n > 0)

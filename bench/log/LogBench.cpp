@@ -1,0 +1,144 @@
+// Lines per second of the logging library (every entry flushed, the size checked before each one)
+// with one and eight threads, with rotation at the default 5 MiB and without rotation, beside a
+// plain buffered fwrite of lines of the same form and length. Also the cost of a FunctionTrace when
+// logging is off. Prints the ratio of each logger figure to its reference at the end.
+#include "client/core/log/Log.h"
+#include "client/core/log/LogOneImpl.h"
+#include "platform/win/CurrentProcess.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <string>
+
+namespace {
+
+std::string g_dir;
+LogOne* g_plainLog = nullptr;     // no rotation
+LogOne* g_rotatingLog = nullptr;  // rotates at 5 MiB
+LogOne* g_quietLog = nullptr;     // level 0: trace lines filtered
+FILE* g_reference = nullptr;
+
+void LogLines(benchmark::State& state, LogOne* log)
+{
+    int i = 0;
+    for (auto _ : state)
+        log->LogWithLocation(2, "Bench::Worker::Run", __FILE__, __LINE__,
+                             "entry %d of thread %d: some payload text", ++i, state.thread_index());
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_Log(benchmark::State& state)
+{
+    LogLines(state, g_plainLog);
+}
+
+void BM_LogRotating(benchmark::State& state)
+{
+    LogLines(state, g_rotatingLog);
+}
+
+// The reference: the same entry text (time stamp, ids, location, tag and message) formatted with
+// snprintf and written with a buffered fwrite, flushed only when the buffer fills.
+void BM_Fwrite(benchmark::State& state)
+{
+    int i = 0;
+    char line[512];
+    for (auto _ : state) {
+        struct timespec now;
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        struct tm local;
+        ::localtime_r(&now.tv_sec, &local);
+        const int n = std::snprintf(
+            line, sizeof line,
+            "[%d-%02d-%02d %02d:%02d:%02d.%03d][P:%llu/T:%llu][%s:%d %s()][%s]\r\n%s\r\nentry %d of thread "
+            "%d: some "
+            "payload text\r\n",
+            local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+            static_cast<int>(now.tv_nsec / 1000000), static_cast<unsigned long long>(win::CurrentProcessId()),
+            static_cast<unsigned long long>(win::CurrentThreadId()), "LogBench.cpp", __LINE__,
+            "Bench::Worker::Run", "Inf", "Content:", ++i, state.thread_index());
+        std::fwrite(line, 1, static_cast<size_t>(n), g_reference);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_FunctionTraceNullLog(benchmark::State& state)
+{
+    LogOne* none = nullptr;
+    for (auto _ : state) {
+        FunctionTrace trace(&none, "Bench::Traced", __FILE__, __LINE__);
+        benchmark::DoNotOptimize(&trace);
+    }
+}
+
+void BM_FunctionTraceLevel0(benchmark::State& state)
+{
+    for (auto _ : state) {
+        FunctionTrace trace(&g_quietLog, "Bench::Traced", __FILE__, __LINE__);
+        benchmark::DoNotOptimize(&trace);
+    }
+}
+
+BENCHMARK(BM_Log)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_LogRotating)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_Fwrite)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_FunctionTraceNullLog);
+BENCHMARK(BM_FunctionTraceLevel0);
+
+// Keeps the lines-per-second figures so that the ratios can be printed after the table.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            auto it = run.counters.find("items_per_second");
+            if (it != run.counters.end() && run.run_type == Run::RT_Iteration)
+                rates[run.benchmark_name()] = it->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> rates;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    char pattern[] = "/tmp/mirel-log-bench-XXXXXX";
+    if (!::mkdtemp(pattern))
+        return 1;
+    g_dir = pattern;
+    g_plainLog = CreateLog((g_dir + "/plain.log").c_str());
+    g_plainLog->SetMaxSizeKB(0x7FFFFFFF);  // about 2 TiB: never reached
+    g_rotatingLog = CreateLog((g_dir + "/rotating.log").c_str());
+    g_quietLog = CreateLog((g_dir + "/quiet.log").c_str());
+    g_quietLog->SetLevel(0);
+    g_reference = std::fopen((g_dir + "/reference.log").c_str(), "ab");
+
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\nlogger lines/s against buffered fwrite of the same lines (ratio = logger / fwrite):\n");
+    for (const char* threads : {"threads:1", "threads:8"}) {
+        const std::string suffix = std::string("/real_time/") + threads;
+        const double ref = reporter.rates["BM_Fwrite" + suffix];
+        for (const char* name : {"BM_Log", "BM_LogRotating"}) {
+            const double rate = reporter.rates[name + suffix];
+            if (ref > 0 && rate > 0)
+                std::printf("  %-16s %-10s %12.0f lines/s   fwrite %12.0f lines/s   ratio %.3f\n", name,
+                            threads, rate, ref, rate / ref);
+        }
+    }
+    std::fclose(g_reference);
+    const std::string cmd = "rm -rf '" + g_dir + "'";
+    return std::system(cmd.c_str()) == 0 ? 0 : 1;
+}
