@@ -40,9 +40,10 @@ public:
 
     ~PhysicalSocket() override
     {
-        if (m_deleted)
-            *m_deleted = true;  // a handler deleted the socket while its event was delivered
+        // Waits for a delivery of this socket's event on another thread to end.
         m_ss->Remove(this);
+        if (m_deleted)
+            *m_deleted = true;  // a handler on the serving thread deleted it during delivery
         Close();
     }
 

@@ -5,6 +5,7 @@
 // that has a callback, in queue order, and hands the first event without one to the caller.
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "runtime/VelkRuntime/RuntimeInternal.h"
 
@@ -13,6 +14,14 @@ namespace {
 
 constexpr int64_t kSliceNs = 5000000;  // longest single wait of a kdWaitEvent pass
 constexpr int64_t kMinPeriodNs = 1000000;
+
+struct TimerEventState
+{
+    bool handedOut = false;
+    bool retired = false;
+};
+std::mutex g_timerEventsMutex;
+std::unordered_map<const KDEvent*, TimerEventState> g_timerEvents;
 
 // The callback for an event of type `type` and user pointer `userptr`, by rank: a catch-all
 // (0, null) at once; then (0, userptr), earliest installed; then (type, null), earliest; then
@@ -70,8 +79,11 @@ KDEvent* Dispatch(ThreadRecord& record, bool wanted)
                 ++it;
             }
         }
-        if (!event)
+        if (!event) {
+            if (result && result->type == KD_EVENT_TIMER)
+                NoteTimerEventHandedOut(record, result);
             return result;
+        }
         // The callback may cancel the timer that owns this event, so its type is read first.
         const bool timerEvent = event->type == KD_EVENT_TIMER;
         func(event);
@@ -87,6 +99,65 @@ void PostTimerEvent(ThreadRecord& record, KDTimer& timer)
 }
 
 }  // namespace
+
+void RegisterTimerEvent(KDEvent* event)
+{
+    std::lock_guard<std::mutex> lock(g_timerEventsMutex);
+    g_timerEvents[event] = TimerEventState{};
+}
+
+void NoteTimerEventHandedOut(ThreadRecord& record, const KDEvent* event)
+{
+    std::lock_guard<std::mutex> lock(g_timerEventsMutex);
+    auto it = g_timerEvents.find(event);
+    if (it != g_timerEvents.end()) {
+        it->second.handedOut = true;
+        record.handedOutTimerEvent = event;
+    }
+}
+
+void ForgetHandedOutTimerEvent(ThreadRecord& record)
+{
+    const KDEvent* event;
+    {
+        std::lock_guard<std::mutex> lock(g_timerEventsMutex);
+        event = record.handedOutTimerEvent;
+        record.handedOutTimerEvent = nullptr;
+    }
+    if (event)
+        ReturnTimerEvent(event);
+}
+
+void ReleaseTimerEvent(KDEvent* event)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_timerEventsMutex);
+        auto it = g_timerEvents.find(event);
+        if (it != g_timerEvents.end() && it->second.handedOut) {
+            it->second.retired = true;
+            return;
+        }
+        if (it != g_timerEvents.end())
+            g_timerEvents.erase(it);
+    }
+    kdFreeEvent(event);
+}
+
+void ReturnTimerEvent(const KDEvent* event)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_timerEventsMutex);
+        auto it = g_timerEvents.find(event);
+        if (it == g_timerEvents.end())
+            return;
+        if (!it->second.retired) {
+            it->second.handedOut = false;
+            return;
+        }
+        g_timerEvents.erase(it);
+    }
+    kdFreeEvent(const_cast<KDEvent*>(event));
+}
 
 int64_t CheckTimers(ThreadRecord& record)
 {
@@ -222,6 +293,7 @@ const KDEvent* kdWaitEvent(KDust timeout)
         kdSetError(KD_ENOMEM);
         return nullptr;
     }
+    ForgetHandedOutTimerEvent(*record);
     const bool forever = static_cast<int64_t>(timeout) < 0;
     const int64_t start = MonoNow();
     for (;;) {
@@ -250,8 +322,12 @@ const KDEvent* kdWaitEvent(KDust timeout)
 
 void kdDefaultEvent(const KDEvent* event)
 {
-    if (!event || event->type == KD_EVENT_TIMER)
+    if (!event)
         return;
+    if (event->type == KD_EVENT_TIMER) {
+        ReturnTimerEvent(event);  // the event belongs to its timer
+        return;
+    }
     KDEvent* owned = const_cast<KDEvent*>(event);
     if (event->type == KD_EVENT_QUIT) {
         kdFreeEvent(owned);
@@ -282,6 +358,7 @@ KDTimer* kdSetTimer(KDint64 interval, KDint periodic, void* eventuserptr)
     }
     event->type = KD_EVENT_TIMER;
     event->userptr = eventuserptr;
+    RegisterTimerEvent(event);
     auto* timer = new KDTimer;
     timer->event = event;
     timer->interval = interval;
@@ -318,7 +395,7 @@ KDint kdCancelTimer(KDTimer* timer)
     KDEvent* event = timer->event;
     RemoveQueued(
         *owner, [event](KDEvent* queued) { return queued == event; }, false);
-    kdFreeEvent(event);
+    ReleaseTimerEvent(event);
     delete timer;
     return 0;
 }

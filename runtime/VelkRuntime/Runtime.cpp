@@ -48,9 +48,20 @@ Runtime& State()
     return *state;
 }
 
+// Thread ids are cached per thread; a fork gives the calling thread a new id in the child, so
+// the cache is keyed by a generation that the child side of every fork moves on.
+std::atomic<int> g_forkGeneration{0};
+const int g_atforkRegistered = pthread_atfork(nullptr, nullptr, [] { ++g_forkGeneration; });
+
 int32_t SelfTid()
 {
-    thread_local int32_t tid = static_cast<int32_t>(syscall(SYS_gettid));
+    thread_local int32_t tid = 0;
+    thread_local int generation = -1;
+    const int current = g_forkGeneration.load(std::memory_order_relaxed);
+    if (generation != current) {
+        tid = static_cast<int32_t>(syscall(SYS_gettid));
+        generation = current;
+    }
     return tid;
 }
 
@@ -93,6 +104,7 @@ RecordPtr CurrentRecord()
 
 void ThreadRecord::Clear()
 {
+    ForgetHandedOutTimerEvent(*this);
     std::vector<KDTimer*> oldTimers;
     {
         std::lock_guard<std::mutex> lock(timerMutex);
@@ -123,7 +135,7 @@ void ThreadRecord::Clear()
             kdDefaultEvent(event);
     }
     for (KDTimer* timer : oldTimers) {
-        kdFreeEvent(timer->event);
+        ReleaseTimerEvent(timer->event);
         delete timer;
     }
     std::lock_guard<std::mutex> lock(callbackMutex);

@@ -99,6 +99,9 @@ struct ThreadRecord
     int bursts = 0;
     int64_t lastReady = 0;
 
+    // The timer event kdWaitEvent last handed to a caller (guarded by the timer-event registry).
+    const KDEvent* handedOutTimerEvent = nullptr;
+
     ~ThreadRecord() { Clear(); }
 
     // Closes the sockets, frees the timers, queued events and callbacks.
@@ -167,6 +170,18 @@ extern void (*g_freeSslChannel)(void* ssl);
 // `keep` is set. Returns the number removed.
 template <typename Match>
 int RemoveQueued(ThreadRecord& record, Match match, bool freeThem);
+
+// Timer events: a timer's event handed to the caller of kdWaitEvent stays valid until that caller
+// gives it to kdDefaultEvent or waits again. When the timer is cancelled (or its record cleared)
+// meanwhile, the event is retired instead of freed and freed at that later point, so the usual
+// "cancel, then kdDefaultEvent" order of an event loop never touches freed memory.
+void RegisterTimerEvent(KDEvent* event);
+void NoteTimerEventHandedOut(ThreadRecord& record, const KDEvent* event);
+// Start of a wait: the event handed out before is no longer held by the caller.
+void ForgetHandedOutTimerEvent(ThreadRecord& record);
+void ReleaseTimerEvent(KDEvent* event);
+// From kdDefaultEvent: frees a retired timer event; an active one is marked returned.
+void ReturnTimerEvent(const KDEvent* event);
 
 // Shared by the lookup part and release.
 void WaitForLookups();

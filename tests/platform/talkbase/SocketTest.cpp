@@ -10,6 +10,7 @@
 
 #include <sys/socket.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -238,4 +239,51 @@ TEST(SocketTest, PeerEndIsACloseEventAfterTheLastData)
     // Sending on the ended connection fails without signalling.
     EXPECT_EQ(client.socket->Send("x", 1), -1);
     EXPECT_EQ(client.socket->GetError(), SOCKET_ENOTCONN);
+}
+
+TEST(SocketTest, WorkerThreadServesItsSocketAndOwnerMayDeleteItMidTransfer)
+{
+    // The file-transfer pattern: the owner makes the socket from the worker's socket server, the
+    // worker connects and streams on its own thread, and the owner deletes the socket while the
+    // worker still runs.
+    Listener listener;
+    Thread worker;
+    ASSERT_TRUE(worker.Start());
+    AsyncSocket* socket = worker.socketserver()->CreateAsyncSocket(SOCK_STREAM);
+    struct Streamer : MessageHandler, sigslot::has_slots
+    {
+        void OnMessage(Message*) override { socket->Connect(SocketAddress("127.0.0.1", port)); }
+        void OnConnect(AsyncSocket*) { connectThread = Thread::Current(); }
+        void OnWrite(AsyncSocket* s)
+        {
+            char block[1400] = {};
+            while (s->Send(block, sizeof(block)) > 0)
+                sent += sizeof(block);
+        }
+        AsyncSocket* socket = nullptr;
+        int port = 0;
+        std::atomic<Thread*> connectThread{nullptr};
+        std::atomic<size_t> sent{0};
+    } streamer;
+    streamer.socket = socket;
+    streamer.port = listener.port();
+    socket->SignalConnectEvent.connect(&streamer, &Streamer::OnConnect);
+    socket->SignalWriteEvent.connect(&streamer, &Streamer::OnWrite);
+    worker.Post(&streamer);
+    ASSERT_TRUE(PumpUntil([&] { return listener.received.size() > 100000; }, 10000));
+    EXPECT_EQ(streamer.connectThread.load(), &worker);
+    // The worker's handler lets go of the socket (on the worker, as signals are single-threaded);
+    // then this thread deletes it while the worker still serves its socket server.
+    struct LetGo : MessageHandler
+    {
+        void OnMessage(Message*) override { socket->SignalWriteEvent.disconnect(streamer); }
+        AsyncSocket* socket;
+        sigslot::has_slots* streamer;
+    } letGo;
+    letGo.socket = socket;
+    letGo.streamer = &streamer;
+    worker.Send(&letGo);
+    delete socket;
+    worker.Stop();
+    EXPECT_GT(streamer.sent.load(), 100000u);
 }

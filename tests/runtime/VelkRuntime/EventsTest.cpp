@@ -217,6 +217,15 @@ TEST(VelkTimers, OneShotDeliversExactlyOnce)
         kdDefaultEvent(event);  // leaves the timer's event alone
         EXPECT_EQ(nullptr, kdWaitEvent(60000000));
         EXPECT_EQ(0, kdCancelTimer(timer));
+
+        // Cancelling while holding the event, then giving it back, is the usual order of an
+        // event loop; the event must outlive the cancel (checked under the address sanitizer).
+        timer = kdSetTimer(1000000, KD_TIMER_ONESHOT, kPtr);
+        event = kdWaitEvent(static_cast<KDust>(-1));
+        ASSERT_NE(nullptr, event);
+        EXPECT_EQ(0, kdCancelTimer(timer));
+        EXPECT_EQ(KD_EVENT_TIMER, event->type);
+        kdDefaultEvent(event);
     });
 }
 

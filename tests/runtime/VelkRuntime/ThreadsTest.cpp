@@ -1,6 +1,9 @@
 // Threads (join and detach rules), recursive mutexes, condition variables, semaphores, sleeping.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 
 #include "runtime/VelkRuntime/KD/kd.h"
@@ -246,6 +249,60 @@ TEST(VelkSleep, SleepsAboutTheGivenTime)
     const double slept = NowMs() - start;
     EXPECT_GE(slept, 1.5);
     EXPECT_LT(slept, 50.0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VelkRuntimeLife, ReleaseFreesLeftRecordsAndTheRuntimeStartsAgain)
+{
+    EXPECT_EQ(1, velkRuntimeInitialize());
+    EXPECT_EQ(1, velkRuntimeInitialize());  // already initialised
+    // A joinable thread that ends with a socket and a timer but is never joined.
+    KDThread* left = velktest::StartOnKdThread([] {
+        static int tag;
+        EXPECT_NE(nullptr, kdSocketCreate(KD_SOCK_UDP, &tag));
+        EXPECT_NE(nullptr, kdSetTimer(1000000000LL, KD_TIMER_PERIODIC_MINIMUM, nullptr));
+    });
+    ASSERT_NE(nullptr, left);
+    kdUSleep(20000);
+    EXPECT_EQ(0, velkRuntimeRelease());
+    kdSetError(0);
+    EXPECT_EQ(-1, kdThreadJoin(left, nullptr));  // its record went with the release
+    EXPECT_EQ(KD_EINVAL, kdGetError());
+    EXPECT_EQ(0, velkRuntimeRelease());  // not initialised: nothing to do
+    EXPECT_EQ(0, velkRuntimeQuit());     // no core thread
+
+    // Anything that needs the runtime initialises it again.
+    std::atomic<bool> delivered{false};
+    velktest::RunOnKdThread([&] {
+        KDEvent* event = kdCreateEvent();
+        event->type = KD_EVENT_USER;
+        EXPECT_EQ(0, kdPostEvent(event));
+        const KDEvent* got = kdWaitEvent(100000000);
+        delivered = got == event;
+        kdDefaultEvent(got);
+    });
+    EXPECT_TRUE(delivered);
+    EXPECT_EQ(0, velkRuntimeQuit());
+    velkRuntimeWait();
+    EXPECT_EQ(0, velkRuntimeRelease());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VelkThreads, ThreadIdIsFreshInAForkedChild)
+{
+    const KDint32 parentId = kdThreadSelfID();  // cached in this thread
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(kdThreadSelfID() == getpid() && kdThreadSelfID() != parentId ? 0 : 1);
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace
