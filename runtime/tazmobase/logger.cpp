@@ -57,9 +57,9 @@ struct logger::output_chain
     io::filtering_ostream out;
 };
 
-logger::logger(const char* file_name, int type)
-    : m_type(type), m_path(file_name ? file_name : ""), m_buffer(new char[m_buffer_len]())
+logger::logger(const char* file_name, int type) : m_type(type), m_path(file_name ? file_name : "")
 {
+    m_buffer = new char[m_buffer_len]();
 }
 
 logger::~logger()

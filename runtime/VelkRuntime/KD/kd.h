@@ -436,7 +436,9 @@ typedef struct KDInAddr
 } KDInAddr;
 
 /* A non-blocking socket of the calling thread; readiness arrives as events carrying `eventuserptr`
- * (which must not be null: KD_EINVAL). TCP sockets close abortively. */
+ * (which must not be null: KD_EINVAL), reported while the owner waits in kdWaitEvent and for as
+ * long as it lasts, with at most one readable, one writable and one incoming event pending per
+ * socket. A thread may drive any number of sockets. TCP sockets close abortively. */
 KD_API KDSocket* KD_APIENTRY kdSocketCreate(KDint type, void* eventuserptr);
 /* Closes a socket of the calling thread and drops its pending events; -1 with KD_EINVAL from
  * another thread. */

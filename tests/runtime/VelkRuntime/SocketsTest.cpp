@@ -252,6 +252,35 @@ TEST(VelkSockets, OneThreadDrivesMoreThanSixtyFourSockets)
     });
 }
 
+TEST(VelkSockets, Ipv6DatagramsCarryTheirAddress)
+{
+    RunOnKdThread([] {
+        KDSockaddr local{};
+        local.family = KD_AF_INET6;
+        ASSERT_EQ(1, kdInetPton(KD_AF_INET6, "::1", local.data.sin6.address));
+        KDSocket* a = kdSocketCreate(KD_SOCK_UDP6, &g_tags[0]);
+        KDSocket* b = kdSocketCreate(KD_SOCK_UDP6, &g_tags[1]);
+        if (kdSocketBind(a, &local, KD_FALSE) != 0)
+            GTEST_SKIP() << "no IPv6 loopback";
+        ASSERT_EQ(0, kdSocketBind(b, &local, KD_FALSE));
+        KDSockaddr target{};
+        ASSERT_EQ(0, kdSocketGetName(b, &target));
+        EXPECT_EQ(KD_AF_INET6, target.family);
+        EXPECT_EQ(2, kdSocketSendTo(a, "v6", 2, &target));
+        const KDEvent* event = WaitFor(KD_EVENT_SOCKET_READABLE, 2000, b);
+        ASSERT_NE(nullptr, event);
+        kdDefaultEvent(event);
+        char buf[4] = {};
+        KDSockaddr from{};
+        EXPECT_EQ(2, kdSocketRecvFrom(b, buf, sizeof buf, &from));
+        EXPECT_STREQ("v6", buf);
+        char text[KD_INET6_ADDRSTRLEN];
+        EXPECT_STREQ("::1", kdInetNtop(KD_AF_INET6, from.data.sin6.address, text, sizeof text));
+        kdSocketClose(a);
+        kdSocketClose(b);
+    });
+}
+
 TEST(VelkSockets, TypeOfServiceIsTheQosValueShifted)
 {
     RunOnKdThread([] {

@@ -1,0 +1,55 @@
+#include "client/core/desktop/KovFileDialog.h"
+
+#include "client/core/KovPathFunctions.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QTextCodec>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
+
+QStringList ShowFileDialog(unsigned int kind, const QString& proposedName)
+{
+    if (kind > 3)
+        return {};
+    QString name;
+    if (kind == 0) {
+        // Only what the program's 8-bit code page can hold survives, as in the other file texts.
+        QTextCodec* gbk = QTextCodec::codecForName("GB18030");
+        name = gbk->toUnicode(gbk->fromUnicode(proposedName)).left(259);
+        if (name.isEmpty())
+            return {};
+    }
+    struct Kind
+    {
+        const char* title;
+        const char* filter;
+    };
+    const Kind kinds[] = {{"选择路径", "All Files(*.*)"},
+                          {"选择文件", "All Files(*.*)"},
+                          {"选择图片", "Image Files(*.jpg *.png)"},
+                          {"选择音频", "Audio Files(*.wav)"}};
+    const QString folder = kind == 3 ? GetClientPath(kPathResources) + "Audio" : QString("/");
+    QFileDialog dialog(QApplication::activeWindow(), QString::fromUtf8(kinds[kind].title), folder,
+                       QString::fromUtf8(kinds[kind].filter));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    if (kind == 0) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.selectFile(name);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(kind == 1 ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    }
+    // Browsing never moves the process's current folder.
+    const QString current = QDir::currentPath();
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    QDir::setCurrent(current);
+    if (!accepted)
+        return {};
+    QStringList paths = dialog.selectedFiles();
+    if (kind != 1 && paths.size() > 1)
+        paths = paths.mid(0, 1);
+    for (QString& path : paths)
+        path.replace('\\', '/');
+    return paths;
+}
