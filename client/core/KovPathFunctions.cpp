@@ -1,5 +1,8 @@
 #include "client/core/KovPathFunctions.h"
 
+#include "client/core/DirectoryLayout.h"
+#include "client/core/rcs/RcsLogSlots.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -15,15 +18,10 @@ QString g_installRoot;
 
 QString DefaultUserDataRoot()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Mirel/";
+    return GetUserDataRoot();
 }
 
 std::atomic<QString (*)()> g_userDataRoot{&DefaultUserDataRoot};
-
-bool IsSingleFolderName(const QString& name)
-{
-    return !name.contains('/') && !name.contains('\\') && name != "." && name != "..";
-}
 
 QString ProgramFile()
 {
@@ -76,9 +74,9 @@ void SetUserDataRootSource(QString (*source)())
 QString GetClientPath(int32_t kind, const QString& user, const QString& group)
 {
     if (g_programDir.isEmpty())
-        g_programDir = QCoreApplication::applicationDirPath() + "/";
+        g_programDir = GetProgramDir();
     if (g_installRoot.isEmpty())
-        g_installRoot = g_programDir + "../";
+        g_installRoot = GetInstallRoot();
     if (kind == kPathProgram)
         return g_programDir;
     if (kind == kPathInstallRoot)
@@ -218,8 +216,10 @@ bool deleteDir(const QString& folder)
         const QFileInfo info(path);
         if (info.isSymLink() || info.isFile()) {
             QFile::setPermissions(path, QFile::WriteOwner);
-            if (!QFile::remove(path))
+            if (!QFile::remove(path)) {
+                RCS_LOG(0, "deleteDir", "%s", "Delete the file failed!");
                 ok = false;
+            }
         } else if (info.isDir()) {
             if (!deleteDir(path))
                 ok = false;

@@ -1,5 +1,8 @@
 #include "client/core/KovTextFunctions.h"
 
+#include "client/core/UrlConfigMap.h"
+#include "client/core/rcs/RcsString.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QRegularExpression>
@@ -361,4 +364,11 @@ void SplitMapUrlCoordinates(const QString& mapUrl, const QString& link, QString&
     const QStringList parts = rest.split("%2c", Qt::KeepEmptyParts, Qt::CaseSensitive);
     first = parts.first();
     second = parts.last();
+}
+
+void ParseMapUrlCoordinates(const QString& link, QString& first, QString& second)
+{
+    // Through the 8-bit form, as every URL of the map is compared in it.
+    const std::string mapUrl = Rcs::WStrToStr(UrlConfigMap::GetMapUrl().toStdWString());
+    SplitMapUrlCoordinates(QString::fromUtf8(mapUrl.c_str()), link, first, second);
 }

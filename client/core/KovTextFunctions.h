@@ -77,5 +77,8 @@ QString FormatDayTime(const QString& time, const QString& reference);
 // bytes. False on a parse error.
 bool ParseJsonText(const std::string& text, Json::Value& root);
 
+// The two coordinates of a shared map link: the link without the map URL of the URL map, split at
+// "%2c"; a link without "%2c" gives the same text to both.
+void ParseMapUrlCoordinates(const QString& link, QString& first, QString& second);
 // Splits the rest of a map link, once mapUrl is removed, at "%2c" into the first and last parts.
 void SplitMapUrlCoordinates(const QString& mapUrl, const QString& link, QString& first, QString& second);

@@ -1,5 +1,6 @@
 // Text, number, identifier and time helpers.
 #include "client/core/KovTextFunctions.h"
+#include "client/core/UrlConfigMap.h"
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,12 @@ TEST(KovTextFunctions, MapLinkCoordinates)
     SplitMapUrlCoordinates("http://map.example/?q=", "http://map.example/?q=39.9", first, second);
     EXPECT_EQ(first, "39.9");
     EXPECT_EQ(second, "39.9");
+
+    UrlConfigMap::GetInstance().Replace({{"mapurl", "http://maps.example.net/m?loc="}});
+    ParseMapUrlCoordinates("http://maps.example.net/m?loc=31.23%2c121.47", first, second);
+    EXPECT_EQ(first, "31.23");
+    EXPECT_EQ(second, "121.47");
+    UrlConfigMap::GetInstance().Replace({});
 }
 
 }  // namespace

@@ -247,4 +247,73 @@ TEST_F(VelkTlsPeer, ServerLimitedToTls11IsRefused)
     old.Stop();
 }
 
+TEST_F(VelkTlsPeer, ServerHandshakeSatisfiesAVerifyingClient)
+{
+    // The runtime serves: an `openssl s_client` that checks the certificate against the test CA
+    // and the name "localhost" connects, and its line arrives through the channel.
+    const std::string d = s_dir;
+    velktest::RunOnKdThread([&] {
+        static int tags[2];
+        KDSSLContext* ctx = kdSSLContextCreate();
+        ASSERT_NE(nullptr, ctx);
+        ASSERT_EQ(0, kdSSLContextSetVerify(ctx, KD_SSL_VERIFY_NONE));  // no client certificate
+        ASSERT_EQ(0,
+                  kdSSLContextCheckPrivateKey(ctx, (d + "/server.pem").c_str(), (d + "/server.key").c_str()));
+        KDSocket* listener = kdSocketCreate(KD_SOCK_TCP, &tags[0]);
+        KDSockaddr addr{};
+        addr.family = KD_AF_INET;
+        addr.data.sin.address = kdHtonl(0x7F000001);
+        ASSERT_EQ(0, kdSocketBind(listener, &addr, KD_FALSE));
+        ASSERT_EQ(0, kdSocketListen(listener, 1));
+        ASSERT_EQ(0, kdSocketGetName(listener, &addr));
+        const std::string target = "127.0.0.1:" + std::to_string(kdNtohs(addr.data.sin.port));
+        const std::string ca = d + "/ca.pem";
+
+        int in[2];
+        ASSERT_EQ(0, pipe(in));
+        const pid_t client = fork();
+        if (client == 0) {
+            dup2(in[0], 0);
+            close(in[1]);
+            const int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+            execlp("openssl", "openssl", "s_client", "-connect", target.c_str(), "-CAfile", ca.c_str(),
+                   "-verify_return_error", "-verify_hostname", "localhost", "-quiet",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(in[0]);
+        EXPECT_EQ(5, write(in[1], "ping\n", 5));
+
+        KDSocket* connection = nullptr;
+        for (double start = velktest::NowMs(); !connection && velktest::NowMs() - start < 5000;) {
+            const KDEvent* event = kdWaitEvent(10000000);
+            if (event && event->type == KD_EVENT_SOCKET_INCOMING)
+                connection = kdSocketAccept(listener, nullptr, &tags[1]);
+            kdDefaultEvent(event);
+        }
+        ASSERT_NE(nullptr, connection);
+        ASSERT_EQ(0, kdSSLCreate(ctx, connection));
+        EXPECT_EQ(0, kdSSLAccept(connection));
+        std::string got;
+        for (double start = velktest::NowMs();
+             got.find('\n') == std::string::npos && velktest::NowMs() - start < 5000;) {
+            kdDefaultEvent(kdWaitEvent(10000000));
+            char buf[64];
+            const int n = kdSSLRecv(connection, buf, sizeof buf);
+            if (n > 0)
+                got.append(buf, static_cast<size_t>(n));
+        }
+        EXPECT_EQ("ping\n", got);
+        kdSSLFree(connection);
+        kdSocketClose(connection);
+        kdSocketClose(listener);
+        close(in[1]);
+        kill(client, SIGTERM);
+        waitpid(client, nullptr, 0);
+        kdSSLContextFree(ctx);
+    });
+}
+
 }  // namespace
