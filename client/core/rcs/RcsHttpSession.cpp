@@ -2,6 +2,7 @@
 
 #include "client/core/rcs/RcsHttpLog.h"
 #include "client/core/rcs/RcsHttpPool.h"
+#include "client/core/rcs/RcsLogSlots.h"
 
 #include <curl/curl.h>
 
@@ -121,6 +122,7 @@ void RHttpSession::Close()
 
 bool RHttpSession::OpenSession()
 {
+    RCS_FUNC_TRACE("Rcs::RHttpSession::OpenSession");
     Close();
     GlobalInit();
     m_curl = curl_easy_init();
@@ -151,6 +153,7 @@ bool RHttpSession::OpenSession()
 
 bool RHttpSession::OpenConnect(const RUrlCracked& parts)
 {
+    RCS_FUNC_TRACE("Rcs::RHttpSession::OpenConnect");
     if (!m_curl)
         return false;
     // Only web addresses are fetched; redirects may not lead to other protocols either.
@@ -184,6 +187,7 @@ bool RHttpSession::OpenConnect(const RUrlCracked& parts)
 
 bool RHttpSession::OpenRequest(const RUrlCracked&)
 {
+    RCS_FUNC_TRACE("Rcs::RHttpSession::OpenRequest");
     if (!m_curl)
         return false;
     const std::string verb = MethodVerb(m_method);
@@ -291,6 +295,7 @@ size_t RHttpSession::OnBody(char* data, size_t size, size_t count, void* self)
 
 bool RHttpSession::SendRequest()
 {
+    RCS_FUNC_TRACE("Rcs::RHttpSession::SendRequest");
     if (!m_curl)
         return false;
     m_lines.clear();
@@ -317,6 +322,7 @@ bool RHttpSession::SendRequest()
 
 int32_t RHttpSession::QueryHeaderInfo(std::vector<std::string>& lines)
 {
+    RCS_FUNC_TRACE("Rcs::RHttpSession::QueryHeaderInfo");
     lines = m_lines;
     if (lines.empty()) {
         RCS_HTTP_ERROR("Error on HttpQueryInfoA: %lu", 0ul);
@@ -327,6 +333,7 @@ int32_t RHttpSession::QueryHeaderInfo(std::vector<std::string>& lines)
 
 bool RHttpSession::DownloadingFile(const std::string& localPath)
 {
+    RCS_FUNC_TRACE("Rcs::RHttpSession::DownloadingFile");
     if (m_fileFailed || !m_file || localPath != m_sinkPath) {
         RCS_HTTP_ERROR("Error on open file: %lu", 0ul);
         m_file.reset();
@@ -350,6 +357,7 @@ void RHttpSession::DiscardPartialFile()
 
 bool RHttpSession::StartDownload()
 {
+    RCS_FUNC_TRACE("Rcs::RHttpSession::StartDownload");
     // Each download counts its own bytes.
     m_contentLength = 0;
     m_bytesReceived = 0;
@@ -388,6 +396,7 @@ bool RHttpSession::StartDownload()
 
 bool RHttpSession::DownloadFile(const std::string& url, const std::string& localPath, bool overwrite)
 {
+    RCS_FUNC_TRACE("Rcs::RHttpSession::DownloadFile");
     if (url.empty() || localPath.empty())
         return false;
     m_url = url;
@@ -407,6 +416,7 @@ unsigned RHttpSession::ThreadDownload(void* session)
 
 bool RHttpSession::QueryUrlFileExists(const std::string& url)
 {
+    RCS_FUNC_TRACE("Rcs::RHttpSession::QueryUrlFileExists");
     if (url.empty()) {
         RCS_HTTP_ERROR("%s", "The URL is empty!");
         return false;
@@ -436,6 +446,7 @@ RHttpClient::~RHttpClient()
 
 RHttpSession* RHttpClient::CreateSession(const std::string& userAgent)
 {
+    RCS_FUNC_TRACE("Rcs::RHttpClient::CreateSession");
     auto session = std::make_unique<RHttpSession>(userAgent);
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (m_proxy.type == 1 || m_proxy.type == 2)
@@ -446,6 +457,7 @@ RHttpSession* RHttpClient::CreateSession(const std::string& userAgent)
 
 bool RHttpClient::CloseSession(RHttpSession* session)
 {
+    RCS_FUNC_TRACE("Rcs::RHttpClient::CloseSession");
     std::unique_ptr<RHttpSession> doomed;
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -480,6 +492,7 @@ size_t RHttpClient::SessionCount() const
 
 void RHttpClient::DownloadFinished(void* client, RDownloadResult* result)
 {
+    RCS_FUNC_TRACE("Rcs::RHttpClient::DownloadFinished");
     RHttpClient* self = static_cast<RHttpClient*>(client);
     if (!self || !result)
         return;

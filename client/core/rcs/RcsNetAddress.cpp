@@ -1,5 +1,7 @@
 #include "client/core/rcs/RcsNetAddress.h"
 
+#include "client/core/rcs/RcsLogSlots.h"
+
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -139,9 +141,14 @@ bool IsValidIPv4(const RIPv4Address& address)
 
 RIPv4Address RIPHost::GetLocalIP(const RIPv4Address& target)
 {
-    if (!target.IsValid())
+    if (!target.IsValid()) {
+        RCS_LOG(1, "Rcs::RIPHost::GetLocalIP", "%s", "输入的 ip 地址不合法");
         return RIPv4Address(std::string());
-    return RIPv4Address(htonl(LocalAddressOnRoute(static_cast<uint32_t>(target.Value()))));
+    }
+    const uint32_t local = LocalAddressOnRoute(static_cast<uint32_t>(target.Value()));
+    if (local == 0)
+        RCS_LOG(1, "Rcs::RIPHost::GetLocalIP", "%s", "GetBestRoute 失败。");
+    return RIPv4Address(htonl(local));
 }
 
 void SetRouteProbeTarget(const std::string& dotted)
