@@ -59,11 +59,17 @@ public:
                          "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "ext.cnf"},
                         d))
             return false;
-        port = mirelpeers::FreeLoopbackPort();
-        return port != 0 && m_server.Start("openssl",
-                                           {"s_server", "-accept", QString("127.0.0.1:%1").arg(port), "-cert",
-                                            d + "/server.pem", "-key", d + "/server.key", "-www", "-quiet"},
-                                           port);
+        // The free port may be taken by someone else before the server binds it: try again.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            port = mirelpeers::FreeLoopbackPort();
+            if (port != 0 &&
+                m_server.Start("openssl",
+                               {"s_server", "-accept", QString("127.0.0.1:%1").arg(port), "-cert",
+                                d + "/server.pem", "-key", d + "/server.key", "-www", "-quiet"},
+                               port))
+                return true;
+        }
+        return false;
     }
     std::string CaFile() const { return (m_dir.path() + "/ca.pem").toStdString(); }
     int port = 0;
