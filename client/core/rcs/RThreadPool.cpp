@@ -200,4 +200,14 @@ int RThreadPool::GetThreadCount()
     return static_cast<int>(m_threads.size());
 }
 
+int RThreadPool::GetIdleCount()
+{
+    RMutexGuard lock(&m_lock);
+    int idle = 0;
+    for (RPoolThread* thread : m_threads)
+        if (thread->IsIdle())
+            ++idle;
+    return idle;
+}
+
 }  // namespace Rcs

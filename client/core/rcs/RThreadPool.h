@@ -70,6 +70,8 @@ public:
 
     int GetRunningCount();
     int GetThreadCount();
+    // Threads of the list whose idle flag is set (free for the next job); for monitoring.
+    int GetIdleCount();
 
     // The program's pool (minimum 5, maximum 100).
     static RThreadPool& Instance();

@@ -7,12 +7,17 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
 namespace {
 
 using namespace std::chrono_literals;
+
+// Every wait below is for observable state; the bound only matters when the code is broken, so it
+// is generous enough for a heavily loaded machine.
+constexpr auto kWait = 60s;
 
 // Jobs block until the gate opens; the gate counts started and finished jobs.
 struct Gate
@@ -32,12 +37,12 @@ struct Gate
     bool WaitStarted(int n)
     {
         std::unique_lock<std::mutex> l(m);
-        return cv.wait_for(l, 10s, [&] { return started >= n; });
+        return cv.wait_for(l, kWait, [&] { return started >= n; });
     }
     bool WaitFinished(int n)
     {
         std::unique_lock<std::mutex> l(m);
-        return cv.wait_for(l, 10s, [&] { return finished >= n; });
+        return cv.wait_for(l, kWait, [&] { return finished >= n; });
     }
     int Started()
     {
@@ -60,7 +65,7 @@ unsigned int GatedJob(void* p)
 
 bool WaitUntil(const std::function<bool()>& cond)
 {
-    const auto end = std::chrono::steady_clock::now() + 10s;
+    const auto end = std::chrono::steady_clock::now() + kWait;
     while (!cond()) {
         if (std::chrono::steady_clock::now() > end)
             return false;
@@ -74,12 +79,14 @@ bool WaitUntil(const std::function<bool()>& cond)
 TEST(RThreadPool, SurplusThreadRetiresAndLaterJobsReuseThreads)
 {
     Gate gate;
+    Gate second;  // outlives the pool, whose threads touch it last
     Rcs::RThreadPool pool(5, 100);
     for (int i = 0; i < 5; ++i)
         EXPECT_TRUE(pool.Run(&GatedJob, &gate));
     ASSERT_TRUE(gate.WaitStarted(5));
     EXPECT_EQ(pool.GetThreadCount(), 5);
     EXPECT_EQ(pool.GetRunningCount(), 5);
+    EXPECT_EQ(pool.GetIdleCount(), 0);
 
     EXPECT_TRUE(pool.Run(&GatedJob, &gate));  // all five busy: a sixth thread
     ASSERT_TRUE(gate.WaitStarted(6));
@@ -87,19 +94,21 @@ TEST(RThreadPool, SurplusThreadRetiresAndLaterJobsReuseThreads)
     EXPECT_EQ(pool.GetRunningCount(), 6);
     EXPECT_TRUE(pool.ShouldThreadExit());
 
+    // A job counts as finished inside its procedure, a moment before its thread marks itself idle
+    // and decides whether to retire; wait for both.
     gate.Open();
     ASSERT_TRUE(gate.WaitFinished(6));
-    ASSERT_TRUE(WaitUntil([&] { return pool.GetRunningCount() == 5; }));
+    ASSERT_TRUE(WaitUntil([&] { return pool.GetRunningCount() == 5 && pool.GetIdleCount() == 6; }));
     EXPECT_FALSE(pool.ShouldThreadExit());
 
     // Later jobs find an idle running thread or restart the retired one; no new thread is made.
-    Gate second;
     second.Open();
     for (int i = 0; i < 12; ++i) {
         pool.Run(&GatedJob, &second);
         ASSERT_TRUE(second.WaitFinished(i + 1));
+        ASSERT_TRUE(WaitUntil([&] { return pool.GetIdleCount() == 6; }));
+        EXPECT_EQ(pool.GetThreadCount(), 6);
     }
-    EXPECT_EQ(pool.GetThreadCount(), 6);
     ASSERT_TRUE(WaitUntil([&] { return pool.GetRunningCount() == 5; }));
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -60,8 +61,10 @@ TEST(RThread, EndedProcedureCountsAsStopped)
     Rcs::RThread t;
     t.SetThreadProc(&Quick, &runs);
     ASSERT_TRUE(t.Start());
-    while (!t.IsStopped()) {
-    }
+    // Each IsStopped waits up to 50 ms for the end, so this loop does not spin.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!t.IsStopped())
+        ASSERT_LT(std::chrono::steady_clock::now(), end) << "the procedure never ended";
     EXPECT_EQ(runs.load(), 1);
     EXPECT_TRUE(t.IsIdle());
 }

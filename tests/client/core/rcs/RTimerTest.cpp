@@ -31,7 +31,7 @@ void Count(void* p)
 
 bool WaitCount(const std::atomic<int>& n, int expected)
 {
-    const auto end = std::chrono::steady_clock::now() + 10s;
+    const auto end = std::chrono::steady_clock::now() + 60s;  // generous: only a fault runs out
     while (n.load() < expected) {
         if (std::chrono::steady_clock::now() > end)
             return false;
@@ -110,8 +110,11 @@ TEST_F(RTimerTest, StopWaitsForARunningProcedure)
         },
         &s, 100));
     clock.Advance(100);
-    while (!s.inside.load())
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (!s.inside.load()) {
+        ASSERT_LT(std::chrono::steady_clock::now(), end) << "the due procedure never ran";
         std::this_thread::yield();
+    }
     std::thread releaser([&] {
         std::this_thread::sleep_for(20ms);
         s.release = true;
