@@ -429,6 +429,9 @@ struct CXML::Impl
         int firstCreated = 0;
         bool notWellFormed = false;
         stack.clear();
+        if (stack.capacity() == 0) {
+            stack.reserve(6);
+        }
         openNames.Stop();
         size_t failedScanWork = 0;
         int pos = from;
@@ -565,7 +568,10 @@ struct CXML::Impl
             return 0;
         }
         const int len = static_cast<int>(doc.size());
-        recs.Ensure(std::max(len / 64 + 8, 64));
+        recs.Ensure(std::max(len / 64 + 8, 32));
+        // Markup usually holds more than one element per 64 bytes: room (not yet initialised) for
+        // one per 24 keeps the growth from copying records.
+        recs.Reserve(len / 24 + 16);
         R(0) = Record{};
         std::string message;
         if (len == 0) {

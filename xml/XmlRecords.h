@@ -59,6 +59,20 @@ public:
         }
     }
 
+    // Reserves memory (without initialising it) so that growing the last segment up to `count`
+    // records, or to its full size, copies nothing.
+    void Reserve(int count)
+    {
+        if (m_segments.empty()) {
+            Ensure(1);
+        }
+        std::vector<Record>& last = m_segments.back();
+        const size_t base = static_cast<size_t>(m_capacity) - last.size();
+        if (static_cast<size_t>(count) > base) {
+            last.reserve(std::min<size_t>(kSegmentSize, static_cast<size_t>(count) - base));
+        }
+    }
+
 private:
     std::vector<std::vector<Record>> m_segments;
     int m_capacity = 0;

@@ -172,7 +172,7 @@ inline void ScanMarkup(Node& node, const char* text, int len)
         return;
     }
     if (c1 == '?') {
-        const int end = FindAfter(text, len, s + 2, "?>", 2);
+        const int end = FindAfter(text, len, s + 1, "?>", 2);
         if (end < 0) {
             SetUnterminated(node, len, "Processing instruction");
             return;
@@ -196,7 +196,7 @@ inline void ScanMarkup(Node& node, const char* text, int len)
                 SetIncorrect(node, text, len, "comment tag");
                 return;
             }
-            const int end = FindAfter(text, len, s + 4, "-->", 3);
+            const int end = FindAfter(text, len, s + 2, "-->", 3);
             if (end < 0) {
                 SetUnterminated(node, len, "Comment");
                 return;

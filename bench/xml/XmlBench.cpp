@@ -1,7 +1,7 @@
 // Parse plus a full walk of the same documents with CXML and with pugixml, in one run, with the
-// ratio CXML / pugixml printed per document and measure. The walk reads, for every element, its
-// text (empty for elements with child elements) and its "id" attribute; both libraries must give
-// the same totals, which the program checks before it measures.
+// ratio CXML / pugixml (CPU time, fastest of the repetitions) printed per document and measure. The walk
+// reads, for every element, its text (empty for elements with child elements) and its "id" attribute; both
+// libraries must give the same totals, which the program checks before it measures.
 #include "xml/CXML.h"
 
 #include <benchmark/benchmark.h>
@@ -215,14 +215,22 @@ void BM_PugiBuild(benchmark::State& state)
     }
 }
 
-// Collects the real time per run so that the ratios can be printed after the table.
+// Collects the CPU time per run so that the ratios can be printed after the table.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
+        // The fastest repetition of each: the least disturbed by other load on the machine.
         for (const Run& r : runs) {
-            times[r.benchmark_name()] = r.GetAdjustedCPUTime();
+            if (r.run_type != Run::RT_Iteration) {
+                continue;
+            }
+            const auto it = times.find(r.benchmark_name());
+            const double t = r.GetAdjustedCPUTime();
+            if (it == times.end() || t < it->second) {
+                times[r.benchmark_name()] = t;
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }

@@ -1,5 +1,7 @@
 #include "client/app/MyApp.h"
 
+#include "client/core/desktop/KovHotKey.h"
+
 #include <QtCore/QSocketNotifier>
 
 #include <sys/socket.h>
@@ -35,6 +37,15 @@ MyApp::MyApp(int& argc, char** argv) : QApplication(argc, argv)
         for (int signalNumber : {SIGTERM, SIGINT, SIGHUP})
             sigaction(signalNumber, &action, nullptr);
     }
+    // Presses of the registered global hot keys arrive as key grabs on the X server; they are
+    // handed on as the system's hot-key message would be (id, then the modifier flags in the low
+    // and the virtual-key code in the high 16 bits).
+    connect(
+        &KovHotKeyFilter::Instance(), &KovHotKeyFilter::sigHotKeyCombination, this,
+        [this](QWidget*, int id, uint modifiers, uint virtualKey) {
+            const quintptr lParam = (static_cast<quintptr>(virtualKey & 0xFFFF) << 16) | (modifiers & 0xFFFF);
+            winEventFilter(kHotKeyMessage, static_cast<quintptr>(id), static_cast<qintptr>(lParam), nullptr);
+        });
 }
 
 MyApp::~MyApp()

@@ -1,5 +1,6 @@
 // The application object of the main program: a QApplication that turns the system's hot-key
-// message into the Qt signal hotkeyEvent, and that ends its event loop when the session ends the
+// message (here: the press of a key combination grabbed on the X server) into the Qt signal
+// hotkeyEvent, and that ends its event loop when the session ends the
 // process (SIGTERM, SIGINT, SIGHUP), so that the normal shut-down runs.
 #pragma once
 

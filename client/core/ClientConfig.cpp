@@ -3,78 +3,18 @@
 #include "client/core/DirectoryLayout.h"
 #include "client/core/HostDefaults.h"
 
-#include <QtCore/QFile>
-#include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
-#include <QtCore/QStringList>
+#include "client/core/rcs/RcsIni.h"
 
 namespace {
-
-// Longest text value handed out; longer values are cut.
-constexpr int kMaxValueLength = 259;
 
 QString Host(const char* text)
 {
     return QString::fromUtf8(text);
 }
 
-// Private-profile reading: "[section]" lines open a section, "key=value" lines under it hold the
-// keys; names compare case-insensitively, the first match wins, values are trimmed and lose one pair
-// of surrounding quotes; lines starting with ';' are comments.
-bool FindIniValue(const QString& path, const QString& section, const QString& key, QString* value)
+std::wstring W(const QString& text)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QString text = QString::fromUtf8(file.readAll());
-    bool inSection = false;
-    for (const QString& raw : text.split(QLatin1Char('\n'))) {
-        const QString line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
-            continue;
-        if (line.startsWith(QLatin1Char('['))) {
-            const int close = line.indexOf(QLatin1Char(']'));
-            const QString name = line.mid(1, close < 0 ? -1 : close - 1).trimmed();
-            if (inSection)
-                return false;  // the section ended without the key
-            inSection = name.compare(section, Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        if (!inSection)
-            continue;
-        const int eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0)
-            continue;
-        if (line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) != 0)
-            continue;
-        QString v = line.mid(eq + 1).trimmed();
-        if (v.size() >= 2 && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\'')) &&
-            v.back() == v.front())
-            v = v.mid(1, v.size() - 2);
-        *value = v;
-        return true;
-    }
-    return false;
-}
-
-// The leading decimal number of the text (an optional sign, then digits); 0 when there is none.
-qint32 LeadingInt(const QString& text)
-{
-    int i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
-        negative = text[i] == QLatin1Char('-');
-        ++i;
-    }
-    qint64 n = 0;
-    for (; i < text.size() && text[i].isDigit() && text[i].unicode() < 128; ++i) {
-        n = n * 10 + (text[i].unicode() - '0');
-        if (n > 0xFFFFFFFFLL)
-            n = 0xFFFFFFFFLL;
-    }
-    // Wraps like an unsigned 32-bit value read back as signed.
-    const quint32 u = static_cast<quint32>(negative ? -n : n);
-    return static_cast<qint32>(u);
+    return text.toStdWString();
 }
 
 }  // namespace
@@ -86,76 +26,20 @@ QString GetConfigFilePath()
 
 QString ReadConfigString(const QString& section, const QString& key, const QString& defaultValue)
 {
-    QString value;
-    if (!FindIniValue(GetConfigFilePath(), section, key, &value))
-        value = defaultValue;
-    return value.left(kMaxValueLength);
+    return QString::fromStdWString(
+        Rcs::IniReadString(W(GetConfigFilePath()), W(section), W(key), W(defaultValue)));
 }
 
 qint32 ReadConfigInt(const QString& section, const QString& key, qint32 defaultValue)
 {
-    QString value;
-    if (!FindIniValue(GetConfigFilePath(), section, key, &value))
-        return defaultValue;
-    return LeadingInt(value);
+    return Rcs::IniReadInt(W(GetConfigFilePath()), W(section), W(key), defaultValue);
 }
 
 void WriteConfigString(const QString& section, const QString& key, const QString& value)
 {
-    const QString path = GetConfigFilePath();
-    QStringList lines;
-    {
-        QFile in(path);
-        if (in.open(QIODevice::ReadOnly)) {
-            lines = QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'));
-            if (!lines.isEmpty() && lines.back().isEmpty())
-                lines.removeLast();
-        }
-    }
-    const QString entry = key + QLatin1Char('=') + value;
-    int sectionLine = -1;
-    int insertAt = -1;
-    bool written = false;
-    for (int i = 0; i < lines.size() && !written; ++i) {
-        const QString line = lines[i].trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            if (sectionLine >= 0)
-                break;  // end of our section
-            const int close = line.indexOf(QLatin1Char(']'));
-            if (line.mid(1, close < 0 ? -1 : close - 1).trimmed().compare(section, Qt::CaseInsensitive) ==
-                0) {
-                sectionLine = i;
-                insertAt = i + 1;
-            }
-            continue;
-        }
-        if (sectionLine < 0 || line.isEmpty() || line.startsWith(QLatin1Char(';')))
-            continue;
-        insertAt = i + 1;
-        const int eq = line.indexOf(QLatin1Char('='));
-        if (eq >= 0 && line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
-            lines[i] = entry;
-            written = true;
-        }
-    }
-    if (!written) {
-        if (sectionLine < 0) {
-            lines << QLatin1Char('[') + section + QLatin1Char(']') << entry;
-        } else {
-            lines.insert(insertAt, entry);
-        }
-    }
-    // A read-only file stays as it is; otherwise the new text replaces it in one step.
-    if (QFileInfo::exists(path) && !QFileInfo(path).isWritable())
-        return;
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return;
-    out.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    out.commit();
+    Rcs::IniWriteString(W(GetConfigFilePath()), W(section), W(key), W(value));
 }
 
-// Text keys that share the section "Domain".
 #define DOMAIN_TEXT(getter, key, def)                                                \
     QString getter()                                                                 \
     {                                                                                \

@@ -2,16 +2,10 @@
 
 #include "client/core/ClientConfig.h"
 #include "client/core/rcs/RMutex.h"
+#include "client/core/rcs/RcsPath.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
-#include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QFileInfo>
-#include <QtCore/QRegularExpression>
-#include <QtCore/QStandardPaths>
-
-#include <unistd.h>
 
 #include <atomic>
 #include <mutex>
@@ -44,10 +38,7 @@ void ComputeProgramPaths()
 {
     if (!g_programFile.isEmpty())
         return;
-    char buffer[4096];
-    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-    if (n > 0)
-        g_programFile = QString::fromLocal8Bit(buffer, static_cast<int>(n));
+    g_programFile = QString::fromStdWString(Rcs::GetModulePathW());
     g_programFile.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (g_programDir.isEmpty()) {
         const int slash = g_programFile.lastIndexOf(QLatin1Char('/'));
@@ -141,12 +132,8 @@ QString GetPluginDir()
 
 QString GetMyDocumentsDir()
 {
-    QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (docs.isEmpty())
-        return QString();
+    QString docs = QString::fromStdWString(Rcs::GetMyDocumentsPathW());
     docs.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!docs.endsWith(QLatin1Char('/')))
-        docs += QLatin1Char('/');
     return docs;
 }
 
@@ -311,14 +298,5 @@ QString GetSTalkPicturePath()
 
 QString GetProgramVersion()
 {
-    // The program's version is the one the start-up sets on the application object.
-    const QString version = QCoreApplication::applicationVersion();
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("^(\\d+)\\.(\\d+)\\.(\\d+)")).match(version);
-    if (!m.hasMatch())
-        return QString();
-    return QStringLiteral("%1.%2.%3")
-        .arg(m.captured(1).toInt())
-        .arg(m.captured(2).toInt())
-        .arg(m.captured(3).toInt());
+    return QString::fromStdWString(Rcs::GetFileVersion(GetProgramFilePath().toStdWString()));
 }

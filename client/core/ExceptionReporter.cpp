@@ -15,7 +15,8 @@ namespace {
 
 const int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 std::atomic<bool> g_handling{false};
-const size_t kAltStackSize = 256 * 1024;
+// The alternate signal stack of the installing thread (the GUI thread), for the process's lifetime.
+alignas(16) char g_altStack[256 * 1024];
 
 void OnFatalSignal(int signalNumber, siginfo_t* info, void* context)
 {
@@ -71,10 +72,9 @@ void ExceptionReporter::Install(const char* folder)
     // The alternate stack lets the handler run after a stack overflow of this thread.
     stack_t stack;
     std::memset(&stack, 0, sizeof(stack));
-    stack.ss_sp = std::malloc(kAltStackSize);
-    stack.ss_size = kAltStackSize;
-    if (stack.ss_sp)
-        sigaltstack(&stack, nullptr);
+    stack.ss_sp = g_altStack;
+    stack.ss_size = sizeof(g_altStack);
+    sigaltstack(&stack, nullptr);
 
     struct sigaction action;
     std::memset(&action, 0, sizeof(action));

@@ -13,9 +13,6 @@
 
 namespace {
 
-QString g_programDir;
-QString g_installRoot;
-
 QString DefaultUserDataRoot()
 {
     return GetUserDataRoot();
@@ -73,14 +70,13 @@ void SetUserDataRootSource(QString (*source)())
 
 QString GetClientPath(int32_t kind, const QString& user, const QString& group)
 {
-    if (g_programDir.isEmpty())
-        g_programDir = GetProgramDir();
-    if (g_installRoot.isEmpty())
-        g_installRoot = GetInstallRoot();
+    // The program folder comes from the running program file, so it is right before the Qt
+    // application object exists and follows the directory layout when that is pointed elsewhere.
     if (kind == kPathProgram)
-        return g_programDir;
+        return GetProgramDir();
+    const QString installRoot = GetInstallRoot();
     if (kind == kPathInstallRoot)
-        return g_installRoot;
+        return installRoot;
 
     const QString dataRoot = g_userDataRoot.load()();
     const bool usesUser = kind >= kPathUser && kind <= kPathUserTemp;
@@ -90,15 +86,15 @@ QString GetClientPath(int32_t kind, const QString& user, const QString& group)
         return QString();
     switch (kind) {
         case kPathResources:
-            return Join(g_installRoot, {"Resources"});
+            return Join(installRoot, {"Resources"});
         case kPathFriendPortrait:
-            return Join(g_installRoot, {"Resources", "Face", "FriendPortrait"});
+            return Join(installRoot, {"Resources", "Face", "FriendPortrait"});
         case kPathGroupPortrait:
-            return Join(g_installRoot, {"Resources", "Face", "GrpPortrait"});
+            return Join(installRoot, {"Resources", "Face", "GrpPortrait"});
         case kPathSkinBackground:
-            return Join(g_installRoot, {"Resources", "Skins_1", "Background"});
+            return Join(installRoot, {"Resources", "Skins_1", "Background"});
         case kPathPlugin:
-            return Join(g_installRoot, {"Plugin"});
+            return Join(installRoot, {"Plugin"});
         case kPathPublic:
             return Join(dataRoot, {"Public"});
         case kPathPublicDb:

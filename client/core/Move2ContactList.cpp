@@ -1,5 +1,7 @@
 #include "client/core/Move2ContactList.h"
 
+#include "client/core/rcs/RcsLogSlots.h"
+
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -11,6 +13,8 @@ QString Move2ContactList::coder()
     QJsonObject root;
     if (!DestListID.isNull())
         root.insert(QStringLiteral("DestListID"), DestListID);
+    else
+        RCS_LOG(1, "Move2ContactList::coder", "被添加的联系人或好友分组的ID为空！");
     if (!SrcListID.isNull())
         root.insert(QStringLiteral("SrcListID"), SrcListID);
     // Each set id keeps its index; unset ids before it stay null.

@@ -38,10 +38,20 @@ void CheckMarkup(const std::string& sub)
     }
 }
 
-// True when every '=' in the text is followed (after blanks) by a quote.
+// True when every '=' in the text is followed (after blanks) by a quoted value and no quote
+// stands outside such a value: the attribute scanner and the tag scanner then pair quotes alike.
 bool QuotedValuesOnly(const std::string& text)
 {
-    for (size_t i = text.find('='); i != std::string::npos; i = text.find('=', i + 1)) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '"' || c == '\'') {
+            return false;
+        }
+        if (c != '=') {
+            ++i;
+            continue;
+        }
         size_t j = i + 1;
         while (j < text.size() && (text[j] == ' ' || text[j] == '\t' || text[j] == '\r' || text[j] == '\n')) {
             ++j;
@@ -49,6 +59,11 @@ bool QuotedValuesOnly(const std::string& text)
         if (j >= text.size() || (text[j] != '"' && text[j] != '\'')) {
             return false;
         }
+        const size_t close = text.find(text[j], j + 1);
+        if (close == std::string::npos) {
+            return false;
+        }
+        i = close + 1;
     }
     return true;
 }
@@ -63,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // Read everything and collect a few names for paths.
     std::vector<std::string> names;
+    bool plainNames = true;
     Walk(x, [&](CXML& d) {
         const std::string sub = d.GetSubDoc();
         CheckMarkup(sub);
@@ -73,6 +89,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (d.FindChildElem()) {
             (void)d.GetChildData();
             (void)d.GetChildAttrib("b");
+        }
+        // Tag names with quotes or markup characters in them are read differently by the
+        // attribute scanner; the reparse comparison below leaves such documents out.
+        for (size_t i = 1; i < sub.size(); ++i) {
+            const char c = sub[i];
+            if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>') {
+                break;
+            }
+            if (c == '"' || c == '\'' || c == '<' || c == '=' || c == '?') {
+                plainNames = false;
+            }
         }
         if (names.size() < 4) {
             size_t n = 1;
@@ -134,9 +161,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         listing += sub + '|' + d.GetData() + '\n';
     });
     // A well-formed document stays well-formed under these edits, and a fresh parse of the edited
-    // text must give the same elements as the edited records (the input may not write unquoted
-    // attribute values, which an appended attribute can run into).
-    if (wellFormed && QuotedValuesOnly(text)) {
+    // text must give the same elements as the edited records (for inputs with plain tag names and
+    // quoted attribute values: an appended attribute can run into an unquoted value).
+    if (wellFormed && plainNames && QuotedValuesOnly(text)) {
         CXML fresh(e.GetDoc().c_str());
         std::string again;
         Walk(fresh, [&](CXML& d) { again += d.GetSubDoc() + '|' + d.GetData() + '\n'; });

@@ -86,8 +86,8 @@ int XSCMLoadStatic(XSCFillEntriesProc filler, int reserved1, int reserved2);
 int XSCMUnload(const char* identifier, int reserved);
 // Runs a command of a component synchronously and returns the component's result.
 int XSExecuteCommand(const char* identifier, int commandId, CXML* input, CXML* output);
-// Calls every callback subscribed for (identifier, notifyId); the result is 0 when the sender is
-// known to the frame. `reserved` is 0.
+// Calls every callback subscribed for (identifier, notifyId), on the calling thread; 0 once the
+// frame runs (senders ignore the result). `reserved` is 0.
 int XSExpressNotify(const char* identifier, int notifyId, CXML* document, int reserved);
 // Subscribes (and unsubscribes) a callback for one notification of one component. A callback is
 // held once per (identifier, id).

@@ -3,6 +3,7 @@
 #include "platform/talkbase/Base64.h"
 #include "platform/talkbase/Socket.h"
 #include "platform/talkbase/SocketServer.h"
+#include "platform/talkbase/SslAdapter.h"
 #include "platform/talkbase/Thread.h"
 
 #include <sys/socket.h>
@@ -117,10 +118,24 @@ void AsyncHttpRequest::Connect()
 {
     DropSocket();
     const SocketAddress target = ViaProxy() ? m_proxy.address : SocketAddress(m_host, m_port);
-    m_socket.reset(m_thread->socketserver()->CreateAsyncSocket(SOCK_STREAM));
-    if (!m_socket) {
+    if (m_secure && ViaProxy()) {
         Complete(HE_CONNECT_FAILED);
         return;
+    }
+    AsyncSocket* plain = m_thread->socketserver()->CreateAsyncSocket(SOCK_STREAM);
+    if (!plain) {
+        Complete(HE_CONNECT_FAILED);
+        return;
+    }
+    if (m_secure) {
+        SSLAdapter* tls = SSLAdapter::Create(plain);
+        m_socket.reset(tls);
+        if (tls->StartSSL(m_host.c_str(), false) != 0) {
+            Complete(HE_CONNECT_FAILED);
+            return;
+        }
+    } else {
+        m_socket.reset(plain);
     }
     m_socket->SignalConnectEvent.connect(this, &AsyncHttpRequest::OnConnectEvent);
     m_socket->SignalReadEvent.connect(this, &AsyncHttpRequest::OnReadEvent);
@@ -139,7 +154,8 @@ std::string AsyncHttpRequest::BuildRequestText() const
     std::string text = std::string(ToString(m_request.verb)) + " " + path +
                        (m_request.version == HVER_1_0 ? " HTTP/1.0\r\n" : " HTTP/1.1\r\n");
     if (!m_request.hasHeader("Host"))
-        text += "Host: " + m_host + (m_port == 80 ? std::string() : ":" + std::to_string(m_port)) + "\r\n";
+        text += "Host: " + m_host +
+                (m_port == (m_secure ? 443 : 80) ? std::string() : ":" + std::to_string(m_port)) + "\r\n";
     if (!m_userAgent.empty() && !m_request.hasHeader("User-Agent"))
         text += "User-Agent: " + m_userAgent + "\r\n";
     for (const auto& header : m_request.headers())

@@ -14,6 +14,10 @@
 // credentials are set and this request did not already carry that value; otherwise (no or wrong
 // credentials) it completes with HE_NONE and the 407 in the response, so that callers never loop.
 //
+// Secure: with set_secure(true) the request goes over TLS to host:port, the server verified
+// against host (SSLAdapter); TLS is not offered through a proxy (such a request fails with
+// HE_CONNECT_FAILED).
+//
 // Keep-alive: after a complete answer the connection stays open when both sides allow it
 // (HTTP/1.1 without "close" in Connection or Proxy-Connection, or HTTP/1.0 with "keep-alive").
 // A kept connection that the server closed while idle is replaced once, silently.
@@ -57,6 +61,8 @@ public:
     void set_port(int port) { m_port = port; }
     const ProxyInfo& proxy() const { return m_proxy; }
     void set_proxy(const ProxyInfo& proxy) { m_proxy = proxy; }
+    bool secure() const { return m_secure; }
+    void set_secure(bool secure) { m_secure = secure; }
     int timeout() const { return m_timeoutMs; }
     void set_timeout(int ms) { m_timeoutMs = ms; }
 
@@ -92,6 +98,7 @@ private:
     int m_port = 80;
     ProxyInfo m_proxy;
     int m_timeoutMs = kDefaultTimeoutMs;
+    bool m_secure = false;
 
     Thread* m_thread = nullptr;
     std::unique_ptr<AsyncSocket> m_socket;

@@ -210,8 +210,6 @@ FSocket* FKDSocket::Accept()
     FKDSocket* accepted = new (std::nothrow) FKDSocket();
     if (!accepted)
         return nullptr;
-    // The accepted connection speaks the listener's family.
-    accepted->m_nKDSocketType = m_nKDSocketType;
     KDSockaddr peer;
     std::memset(&peer, 0, sizeof peer);
     KDSocket* handle = kdSocketAccept(m_pKDSocket, &peer, accepted);

@@ -336,10 +336,10 @@ int vkxBase64Encode(char* dst, int size, const void* bytes, int count)
     return need;
 }
 
-int vkxBase64Decode(unsigned char* dst, int size, const char* text)
+int vkxBase64Decode(void* dst, int size, const char* text)
 {
     int needed = 0;
-    VelkKit::detail::Base64Decode(dst, size, text, needed);
+    VelkKit::detail::Base64Decode(static_cast<unsigned char*>(dst), size, text, needed);
     return needed;
 }
 

@@ -56,8 +56,8 @@ int vkxUtf8ToUnicodeW(wchar_t* dst, int size, const char* utf8);
 int vkxBase64Encode(char* dst, int size, const void* bytes, int count);
 // Decodes skipping characters outside the alphabet, up to the first "="; writes the bytes and a
 // zero byte. The size needed is computed from the text length (see the library documentation);
-// 0 for a null or empty text.
-int vkxBase64Decode(unsigned char* dst, int size, const char* text);
+// 0 for a null or empty text. `dst` receives bytes (any character or byte buffer).
+int vkxBase64Decode(void* dst, int size, const char* text);
 // A new random GUID in upper-case hexadecimal: groups of 8, 4, 4, 4 and 12 digits joined by
 // `separator` (none for null), in braces when `braces`.
 int vkxCreateGuid(char* dst, int size, const char* separator, int braces);

@@ -29,7 +29,7 @@ public:
     // Formats year, month, day, hour, minute, second and millisecond (in this order) with `format`,
     // or with "%04d/%02d/%02d %02d:%02d:%02d.%03d" when it is null. The result lives in the object's
     // buffer (cut to 99 characters) until the next call or the object's destruction.
-    const char* get_time_string(const char* format);
+    const char* get_time_string(const char* format = nullptr);
 
 private:
     enum { kBufferSize = 100 };

@@ -3,7 +3,6 @@
 #include "runtime/tazmobase/log_record.h"
 
 #include <cstdio>
-#include <exception>
 
 using namespace tazmo_detail;
 
@@ -39,6 +38,8 @@ const char* RowClass(int level)
 
 html_logger::html_logger(const char* file_name, int type) : logger(file_name, type) {}
 
+html_logger::html_logger(const std::string& file_name, int type) : logger(file_name, type) {}
+
 html_logger::~html_logger() = default;
 
 bool html_logger::write_new_file_begin()
@@ -61,36 +62,32 @@ void html_logger::log(int level, const char* file, int line, const char* func, c
 {
     (void)func;  // the function name is not part of an HTML row
     logger_guard hold(m_lock);
-    if (level == 0 || !(m_type & TYPE_ON) || !(m_type & level & 0x1F))
+    if (level == 0 || !(m_type & TYPE_ON) || !(m_type & level))
         return;
-    try {
-        if (!m_opened)
-            write_new_file_begin();
-        const std::string time = now_text();
-        va_list args;
-        va_start(args, format);
-        const std::string message = html_escape(format_message(format, args));
-        va_end(args);
-        const std::string source = html_escape(file);
-        const char* name = level_name(level);
-        const char* cls = RowClass(level);
-        const std::string ln = std::to_string(line), tid = std::to_string(thread_id());
-        std::string row;
-        if (cls) {
-            const std::string td = std::string("<td class=\"") + cls + "\">";
-            row = "<tr>" + td + time + "</td>" + td + source + "</td>" + td + ln +
-                  "</td><td class=\"threadid\">" + tid + "</td>" + td + name + "</td>" + td;
-        } else {
-            row = "<tr><td class=\"time\">" + time + "</td><td class=\"file\">" + source +
-                  "</td><td class=\"line\">" + ln + "</td><td class=\"threadid\">" + tid +
-                  "</td><td class=\"type\">" + name + "</td><td class=\"content\">";
-        }
-        row += message;
-        row += "</td></tr>\n";
-        write_text(row);
-    } catch (const std::exception&) {
-        close_stream();
+    if (!m_opened)
+        write_new_file_begin();
+    const std::string time = now_text();
+    va_list args;
+    va_start(args, format);
+    const std::string message = html_escape(format_message(format, args));
+    va_end(args);
+    const std::string source = html_escape(file);
+    const char* name = level_name(level);
+    const char* cls = RowClass(level);
+    const std::string ln = std::to_string(line), tid = std::to_string(thread_id());
+    std::string row;
+    if (cls) {
+        const std::string td = std::string("<td class=\"") + cls + "\">";
+        row = "<tr>" + td + time + "</td>" + td + source + "</td>" + td + ln +
+              "</td><td class=\"threadid\">" + tid + "</td>" + td + name + "</td>" + td;
+    } else {
+        row = "<tr><td class=\"time\">" + time + "</td><td class=\"file\">" + source +
+              "</td><td class=\"line\">" + ln + "</td><td class=\"threadid\">" + tid +
+              "</td><td class=\"type\">" + name + "</td><td class=\"content\">";
     }
+    row += message;
+    row += "</td></tr>\n";
+    write_text(row);
 }
 
 void html_logger::write_func(int flag, const char* file, int line, const char* func, const char* what)
@@ -98,17 +95,13 @@ void html_logger::write_func(int flag, const char* file, int line, const char* f
     logger_guard hold(m_lock);
     if (flag == 0 || !(m_type & TYPE_ON))
         return;
-    try {
-        if (!m_opened)
-            write_new_file_begin();
-        std::string row = "<tr><td class=\"time\">" + now_text() + "</td><td class=\"file\">" +
-                          html_escape(file) + "</td><td class=\"line\">" + std::to_string(line) +
-                          "</td><td class=\"func\">" + html_escape(func) + " " + what +
-                          "</td><td class=\"threadid\">" + std::to_string(thread_id()) + "</td></td></tr>\n";
-        write_text(row);
-    } catch (const std::exception&) {
-        close_stream();
-    }
+    if (!m_opened)
+        write_new_file_begin();
+    std::string row = "<tr><td class=\"time\">" + now_text() + "</td><td class=\"file\">" +
+                      html_escape(file) + "</td><td class=\"line\">" + std::to_string(line) +
+                      "</td><td class=\"func\">" + html_escape(func) + " " + what +
+                      "</td><td class=\"threadid\">" + std::to_string(thread_id()) + "</td></td></tr>\n";
+    write_text(row);
 }
 
 void html_logger::func_in(int flag, const char* file, int line, const char* func)

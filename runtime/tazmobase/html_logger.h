@@ -8,6 +8,7 @@ class html_logger : public logger
 {
 public:
     html_logger(const char* file_name, int type);
+    html_logger(const std::string& file_name, int type);
     ~html_logger() override;
 
     void log(int level, const char* file, int line, const char* func, const char* format, ...) override;

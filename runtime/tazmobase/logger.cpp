@@ -62,6 +62,11 @@ logger::logger(const char* file_name, int type) : m_type(type), m_path(file_name
     m_buffer = new char[m_buffer_len]();
 }
 
+logger::logger(const std::string& file_name, int type) : m_type(type), m_path(file_name)
+{
+    m_buffer = new char[m_buffer_len]();
+}
+
 logger::~logger()
 {
     close_stream();

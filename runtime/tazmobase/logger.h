@@ -32,6 +32,7 @@ public:
 
     // `file_name` is the log path; nothing is opened yet.
     logger(const char* file_name, int type);
+    logger(const std::string& file_name, int type);
     logger(const logger&) = delete;
     logger& operator=(const logger&) = delete;
     virtual ~logger();
@@ -50,8 +51,8 @@ public:
     virtual unsigned set_time_limit(unsigned hours);
 
     // One record with a printf-style message, for a single level bit (TYPE_FATAL ... TYPE_SPECIAL).
-    // A record that cannot be written (folder or file not writable) is dropped; the next record
-    // tries to open the file again.
+    // A folder or file that cannot be read, deleted, moved or created while the file is started
+    // raises the file-system or stream error out of the call; the next record starts it again.
     virtual void log(int level, const char* file, int line, const char* func, const char* format, ...) = 0;
     // Function entry and exit records; a flag of 0 writes nothing.
     virtual void func_in(int flag, const char* file, int line, const char* func) = 0;

@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 #include <cstdio>
-#include <exception>
+#include <ios>
 
 namespace io = boost::iostreams;
 
@@ -32,6 +32,11 @@ private:
 }  // namespace
 
 setting::setting(const char* path) : m_path(path ? path : "")
+{
+    read(m_path);
+}
+
+setting::setting(const std::string& path) : m_path(path)
 {
     read(m_path);
 }
@@ -86,24 +91,21 @@ bool setting::save()
     return write(m_path);
 }
 
-// A file that is not a bzip2 stream stops reading at the first bad block; the lines read before
-// stay, and the object goes on with them.
+// A file that is not a bzip2 stream (or that cannot be read) raises the stream layer's I/O error
+// out of the constructor; the file itself is left as it is.
 bool setting::read(const std::string& path)
 {
     if (path.empty() || access(path.c_str(), F_OK) != 0)
         return false;
-    try {
-        io::filtering_istream in;
-        in.push(encrypt_filter());
-        in.push(io::bzip2_decompressor(false, kStreamBuffer));
-        in.push(io::file_source(path, std::ios_base::in | std::ios_base::binary));
-        std::string line;
-        while (std::getline(in, line, '\n'))
-            insert_string(line);
-        return !in.bad();
-    } catch (const std::exception&) {
-        return false;
-    }
+    io::filtering_istream in;
+    in.push(encrypt_filter());
+    in.push(io::bzip2_decompressor(false, kStreamBuffer));
+    in.push(io::file_source(path, std::ios_base::in | std::ios_base::binary));
+    in.exceptions(std::ios_base::badbit);
+    std::string line;
+    while (std::getline(in, line, '\n'))
+        insert_string(line);
+    return true;
 }
 
 bool setting::insert_string(const std::string& line)
@@ -131,32 +133,33 @@ void setting::trim(std::string& text)
 }
 
 // The stream goes to a file beside the target that replaces it only once it is complete, so a
-// failed write never leaves a truncated settings file behind.
+// failed write never leaves a truncated settings file behind. A file that cannot be created or
+// written raises the stream layer's I/O error (the temporary file is removed first).
 bool setting::write(const std::string& path)
 {
     if (path.empty())
-        return false;
+        throw std::ios_base::failure("no settings file path");
     const std::string temp = path + ".tmp";
-    bool ok = false;
     try {
         io::file_sink file(temp, std::ios_base::out | std::ios_base::trunc | std::ios_base::binary);
-        if (file.is_open()) {
-            io::filtering_ostream out;
-            out.push(encrypt_filter());
-            out.push(io::bzip2_compressor(io::bzip2_params(9, 30), kStreamBuffer));
-            out.push(file);
-            for (const auto& kv : m_values)
-                out << kv.first << '=' << kv.second << '\n';
-            out.flush();
-            ok = out.good();
-            out.reset();  // completes the bzip2 stream and closes the file
-        }
-    } catch (const std::exception&) {
-        ok = false;
-    }
-    if (ok)
-        ok = std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok)
+        if (!file.is_open())
+            throw std::ios_base::failure("cannot create the settings file " + path);
+        io::filtering_ostream out;
+        out.push(encrypt_filter());
+        out.push(io::bzip2_compressor(io::bzip2_params(9, 30), kStreamBuffer));
+        out.push(file);
+        out.exceptions(std::ios_base::badbit | std::ios_base::failbit);
+        for (const auto& kv : m_values)
+            out << kv.first << '=' << kv.second << '\n';
+        out.flush();
+        out.reset();  // completes the bzip2 stream and closes the file
+    } catch (...) {
         std::remove(temp.c_str());
-    return ok;
+        throw;
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        throw std::ios_base::failure("cannot replace the settings file " + path);
+    }
+    return true;
 }

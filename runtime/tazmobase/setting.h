@@ -11,8 +11,10 @@
 class setting
 {
 public:
-    // Remembers `path` and reads the file; an absent or unreadable file leaves the values empty.
+    // Remembers `path` and reads the file; an absent file leaves the values empty. A file that is
+    // not a bzip2 stream of this format raises the stream layer's I/O error.
     explicit setting(const char* path);
+    explicit setting(const std::string& path);
     setting(const setting& other);
     setting& operator=(const setting& other);
     virtual ~setting();
@@ -22,8 +24,8 @@ public:
     const char* get_string(const char* key);
     // Replaces or adds the value of `key`; false when the key or the value is null.
     bool set_string(const char* key, const char* value);
-    // Writes all values to the file of the path; false when the file cannot be written (the file
-    // that was there is kept then).
+    // Writes all values to the file of the path; true. A file that cannot be created or written
+    // raises the stream layer's I/O error, and the file that was there is kept.
     bool save();
 
 private:

@@ -2,11 +2,11 @@
 
 #include "runtime/tazmobase/log_record.h"
 
-#include <exception>
-
 using namespace tazmo_detail;
 
 text_logger::text_logger(const char* file_name, int type) : logger(file_name, type) {}
+
+text_logger::text_logger(const std::string& file_name, int type) : logger(file_name, type) {}
 
 text_logger::~text_logger() = default;
 
@@ -43,22 +43,18 @@ void text_logger::write_new_file_end()
 void text_logger::log(int level, const char* file, int line, const char* func, const char* format, ...)
 {
     logger_guard hold(m_lock);
-    if (level == 0 || !(m_type & TYPE_ON) || !(m_type & level & 0x1F))
+    if (level == 0 || !(m_type & TYPE_ON) || !(m_type & level))
         return;
-    try {
-        if (!m_opened)
-            write_new_file_begin();
-        const std::string time = now_text();
-        va_list args;
-        va_start(args, format);
-        const std::string message = format_message(format, args);
-        va_end(args);
-        write_text("[" + time + "]\n" + or_empty(file) + ",l=" + std::to_string(line) +
-                   ",p=" + std::to_string(process_id()) + ",t=" + std::to_string(thread_id()) +
-                   ",f=" + or_empty(func) + "\n[" + level_name(level) + "] " + message + "\n\n");
-    } catch (const std::exception&) {
-        close_stream();
-    }
+    if (!m_opened)
+        write_new_file_begin();
+    const std::string time = now_text();
+    va_list args;
+    va_start(args, format);
+    const std::string message = format_message(format, args);
+    va_end(args);
+    write_text("[" + time + "]\n" + or_empty(file) + ",l=" + std::to_string(line) +
+               ",p=" + std::to_string(process_id()) + ",t=" + std::to_string(thread_id()) +
+               ",f=" + or_empty(func) + "\n[" + level_name(level) + "] " + message + "\n\n");
 }
 
 void text_logger::write_func(int flag, const char* file, int line, const char* func, const char* what)
@@ -66,15 +62,11 @@ void text_logger::write_func(int flag, const char* file, int line, const char* f
     logger_guard hold(m_lock);
     if (flag == 0 || !(m_type & TYPE_ON) || !(m_type & TYPE_FUNCTION))
         return;
-    try {
-        if (!m_opened)
-            write_new_file_begin();
-        write_text("[" + now_text() + "]\n" + or_empty(file) + ",l=" + std::to_string(line) +
-                   ",p=" + std::to_string(process_id()) + ",t=" + std::to_string(thread_id()) + "\n[" + what +
-                   "] " + or_empty(func) + "\n\n");
-    } catch (const std::exception&) {
-        close_stream();
-    }
+    if (!m_opened)
+        write_new_file_begin();
+    write_text("[" + now_text() + "]\n" + or_empty(file) + ",l=" + std::to_string(line) +
+               ",p=" + std::to_string(process_id()) + ",t=" + std::to_string(thread_id()) + "\n[" + what +
+               "] " + or_empty(func) + "\n\n");
 }
 
 void text_logger::func_in(int flag, const char* file, int line, const char* func)

@@ -8,6 +8,7 @@ class text_logger : public logger
 {
 public:
     text_logger(const char* file_name, int type);
+    text_logger(const std::string& file_name, int type);
     ~text_logger() override;
 
     void log(int level, const char* file, int line, const char* func, const char* format, ...) override;

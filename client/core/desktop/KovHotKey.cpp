@@ -58,6 +58,7 @@ bool KovHotKeyFilter::nativeEventFilter(const QByteArray& eventType, void* messa
         const Registration& r = entry.second;
         if (r.keycode == key->detail && r.mask == mask) {
             emit sigHotKeyPressed(r.window.data(), r.id);
+            emit sigHotKeyCombination(r.window.data(), r.id, r.modifiers, r.virtualKey);
             return true;
         }
     }

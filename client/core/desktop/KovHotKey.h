@@ -29,6 +29,9 @@ public:
 signals:
     // A registered combination was pressed.
     void sigHotKeyPressed(QWidget* window, int id);
+    // The same press with the registered combination (modifier flags and virtual-key code), in the
+    // form of the system's hot-key message.
+    void sigHotKeyCombination(QWidget* window, int id, uint modifiers, uint virtualKey);
 
 private:
     KovHotKeyFilter();

@@ -6,8 +6,9 @@
 // Levels: 0 "Err", 1 "War", 2 "Inf", 3 "Dbg". An entry of level L is written when L is at most the
 // log's level (3 by default); "Enter"/"Leave" trace lines are written from level 3.
 //
-// Narrow texts are UTF-8 (this platform's 8-bit code page); wide texts are wchar_t strings. Callers
-// keep a global LogOne* (null while logging is off) and test it before each call.
+// Narrow texts are UTF-8 (this platform's 8-bit code page); wide texts are wchar_t strings. Formats
+// follow this platform's C library, also in wide formats: "%ls" takes a wide string and "%s" a narrow
+// one. Callers keep a global LogOne* (null while logging is off) and test it before each call.
 #pragma once
 
 #include <cstdarg>

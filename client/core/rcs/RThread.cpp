@@ -1,5 +1,7 @@
 #include "client/core/rcs/RThread.h"
 
+#include "client/core/rcs/RcsLogSlots.h"
+
 #include <chrono>
 #include <system_error>
 
@@ -14,6 +16,7 @@ RThread::~RThread()
 
 void RThread::SetThreadProc(RThreadProc proc, void* param)
 {
+    RCS_FUNC_TRACE("Rcs::RThread::SetThreadProc");
     RMutexGuard lock(&m_guard);
     m_proc = proc;
     m_param = param;
@@ -56,6 +59,7 @@ bool RThread::OnOwnThread() const
 
 bool RThread::Start()
 {
+    RCS_FUNC_TRACE("Rcs::RThread::Start");
     Terminate(0);
     RThreadProc proc;
     void* param;
@@ -72,6 +76,7 @@ bool RThread::Start()
 
 bool RThread::Terminate(int exitCode)
 {
+    RCS_FUNC_TRACE("Rcs::RThread::Terminate");
     {
         std::lock_guard<std::mutex> lock(m_handleLock);
         if (!m_thread.joinable())

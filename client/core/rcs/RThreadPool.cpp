@@ -1,10 +1,16 @@
 #include "client/core/rcs/RThreadPool.h"
 
+#include "client/core/rcs/RcsLogSlots.h"
+
 #include <new>
 
 namespace Rcs {
 
-RPoolThread::RPoolThread(RThreadPool* pool) : m_pThreadPool(pool) {}
+RPoolThread::RPoolThread(RThreadPool* pool) : m_pThreadPool(pool)
+{
+    if (!m_pThreadPool)
+        RCS_LOG(0, "Rcs::RPoolThread::RPoolThread", "m_pThreadPool == NULL");
+}
 
 RPoolThread::~RPoolThread()
 {
@@ -25,22 +31,27 @@ bool RPoolThread::IsStopped()
 
 void RPoolThread::AddCount()
 {
-    if (!m_pThreadPool)
+    if (!m_pThreadPool) {
+        RCS_LOG(0, "Rcs::RPoolThread::AddCount", "m_pThreadPool == NULL");
         return;
+    }
     RMutexGuard lock(&m_pThreadPool->m_countLock);
     ++m_pThreadPool->m_iRunning;
 }
 
 void RPoolThread::SubCount()
 {
-    if (!m_pThreadPool)
+    if (!m_pThreadPool) {
+        RCS_LOG(0, "Rcs::RPoolThread::SubCount", "m_pThreadPool == NULL");
         return;
+    }
     RMutexGuard lock(&m_pThreadPool->m_countLock);
     --m_pThreadPool->m_iRunning;
 }
 
 bool RPoolThread::Start()
 {
+    RCS_FUNC_TRACE("Rcs::RPoolThread::Start");
     RMutexGuard lock(&m_guard);
     if (!m_proc || m_bLoopRunning)
         return false;
@@ -126,6 +137,7 @@ RThreadPool& RThreadPool::Instance()
 
 bool RThreadPool::Run(RThreadProc proc, void* param)
 {
+    RCS_FUNC_TRACE("Rcs::RThreadPool::Run");
     RPoolThread* thread = nullptr;
     {
         std::unique_lock<std::recursive_mutex> lock(m_lock.Native());
@@ -144,9 +156,13 @@ RPoolThread* RThreadPool::GetIdleThread()
     if (static_cast<int>(m_threads.size()) >= m_iMax)
         return nullptr;
     auto* thread = new (std::nothrow) RPoolThread(this);
-    if (!thread)
+    if (!thread) {
+        RCS_LOG(1, "Rcs::RThreadPool::GetIdleThread", "RcsThreadPool GetIdleThread failure");
         return nullptr;
+    }
     m_threads.push_back(thread);
+    RCS_LOG(2, "Rcs::RThreadPool::GetIdleThread", "The count of thread is %d",
+            static_cast<int>(m_threads.size()));
     return thread;
 }
 

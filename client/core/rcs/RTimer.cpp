@@ -1,5 +1,7 @@
 #include "client/core/rcs/RTimer.h"
 
+#include "client/core/rcs/RcsLogSlots.h"
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -143,8 +145,11 @@ RTimer::~RTimer()
 
 bool RTimer::Start(RTimerProc proc, void* data, unsigned int periodMs)
 {
-    if (m_entry || !proc)
+    RCS_FUNC_TRACE("Rcs::RTimer::Start");
+    if (m_entry || !proc) {
+        RCS_LOG(1, "Rcs::RTimer::Start", "The timeProc param is null.");
         return false;
+    }
     auto entry = std::make_shared<Entry>();
     entry->proc = proc;
     entry->data = data;
@@ -156,6 +161,7 @@ bool RTimer::Start(RTimerProc proc, void* data, unsigned int periodMs)
 
 bool RTimer::Stop()
 {
+    RCS_FUNC_TRACE("Rcs::RTimer::Stop");
     if (!m_entry)
         return false;
     Scheduler::Get().Remove(m_entry.get());

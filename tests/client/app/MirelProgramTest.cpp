@@ -43,6 +43,12 @@ protected:
                          .arg(root.filePath("data"))
                          .toUtf8());
         config.close();
+        // Under the sanitizers: what Qt's own libraries keep until exit is not the program's leak.
+        QFile suppressions(root.filePath("lsan.supp"));
+        ASSERT_TRUE(suppressions.open(QIODevice::WriteOnly));
+        suppressions.write(
+            "leak:libQt5Core.so\nleak:libQt5Gui.so\nleak:libQt5Widgets.so\nleak:libqoffscreen.so\n");
+        suppressions.close();
     }
 
     void InstallComponents(const QStringList& skip = {})
@@ -71,6 +77,7 @@ protected:
         env.insert("MIREL_FAKE_COMPONENT_TRACE", root.filePath("trace"));
         env.insert("MIREL_FAKE_UPGRADE_DIR", root.path());
         env.remove("DISPLAY");
+        env.insert("LSAN_OPTIONS", "suppressions=" + root.filePath("lsan.supp"));
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->start(bin + "/Mirel", arguments);

@@ -5,6 +5,7 @@
 
 #include <QtCore/QTemporaryDir>
 
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,11 +34,11 @@ int Count(const std::string& text, const std::string& piece)
     return n;
 }
 
-volatile int* g_null = nullptr;
-
+// A store to a page without access rights: a real fault that no sanitizer check stops first.
 void Fault()
 {
-    *g_null = 1;
+    void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    *static_cast<volatile int*>(page) = 1;
 }
 
 #pragma GCC diagnostic ignored "-Winfinite-recursion"

@@ -1,6 +1,7 @@
 // TLS against `openssl s_server` on loopback with a CA and a server certificate made for the test:
 // a verified handshake (also started before the TCP connect), a wrong host name and an unknown CA
 // refused.
+#include "platform/talkbase/AsyncHttpRequest.h"
 #include "platform/talkbase/SocketServer.h"
 #include "platform/talkbase/SslAdapter.h"
 #include "tests/peers/PeerProcess.h"
@@ -15,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace talk_base;
 using kittest::PumpUntil;
@@ -43,7 +45,7 @@ public:
         QFile ext(d + "/ext.cnf");
         if (!ext.open(QIODevice::WriteOnly))
             return false;
-        ext.write("subjectAltName=DNS:mirel.test\nbasicConstraints=CA:FALSE\n");
+        ext.write("subjectAltName=DNS:mirel.test,IP:127.0.0.1\nbasicConstraints=CA:FALSE\n");
         ext.close();
         if (!RunOpenssl(QStringList{"req", "-x509"} + ec +
                             QStringList{"-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj",
@@ -57,11 +59,17 @@ public:
                          "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "ext.cnf"},
                         d))
             return false;
-        port = mirelpeers::FreeLoopbackPort();
-        return port != 0 && m_server.Start("openssl",
-                                           {"s_server", "-accept", QString("127.0.0.1:%1").arg(port), "-cert",
-                                            d + "/server.pem", "-key", d + "/server.key", "-www", "-quiet"},
-                                           port);
+        // The free port may be taken by someone else before the server binds it: try again.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            port = mirelpeers::FreeLoopbackPort();
+            if (port != 0 &&
+                m_server.Start("openssl",
+                               {"s_server", "-accept", QString("127.0.0.1:%1").arg(port), "-cert",
+                                d + "/server.pem", "-key", d + "/server.key", "-www", "-quiet"},
+                               port))
+                return true;
+        }
+        return false;
     }
     std::string CaFile() const { return (m_dir.path() + "/ca.pem").toStdString(); }
     int port = 0;
@@ -160,7 +168,7 @@ TEST_F(SslAdapterTest, WrongHostNameOrUnknownCaIsRefused)
         long verify;
     } cases[] = {
         {"other.test", true, X509_V_ERR_HOSTNAME_MISMATCH},
-        {"127.0.0.1", true, X509_V_ERR_IP_ADDRESS_MISMATCH},
+        {"127.0.0.2", true, X509_V_ERR_IP_ADDRESS_MISMATCH},
         {"mirel.test", false, X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY},
     };
     for (const Case& c : cases) {
@@ -177,4 +185,33 @@ TEST_F(SslAdapterTest, WrongHostNameOrUnknownCaIsRefused)
         EXPECT_EQ(probe.socket->GetState(), Socket::CS_CLOSED);
         EXPECT_EQ(probe.socket->Send("x", 1), -1);
     }
+}
+
+TEST_F(SslAdapterTest, HttpsRequestVerifiesTheServer)
+{
+    struct Outcome : sigslot::has_slots
+    {
+        void OnComplete(int e, const std::string&) { errors.push_back(e); }
+        std::vector<int> errors;
+    } outcome;
+    for (bool trusted : {true, false}) {
+        SSLAdapter::SetDefaultCAFile(trusted ? server.CaFile() : std::string());
+        AsyncHttpRequest* request = new AsyncHttpRequest("zorvclient");
+        request->set_host("127.0.0.1");
+        request->set_port(server.port);
+        request->set_secure(true);
+        request->request().version = HVER_1_0;
+        request->SignalComplete.connect(&outcome, &Outcome::OnComplete);
+        const size_t before = outcome.errors.size();
+        request->Start();
+        ASSERT_TRUE(PumpUntil([&] { return outcome.errors.size() > before; }));
+        if (trusted) {
+            EXPECT_EQ(outcome.errors.back(), HE_NONE);
+            EXPECT_EQ(request->response().scode, 200u);
+        } else {
+            EXPECT_EQ(outcome.errors.back(), HE_CONNECT_FAILED);
+        }
+        request->Release();
+    }
+    SSLAdapter::SetDefaultCAFile(std::string());
 }

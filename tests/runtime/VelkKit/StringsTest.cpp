@@ -80,6 +80,11 @@ TEST(Base64, DecoderSkipsForeignCharactersAndNeverOverruns)
     std::memset(buffer, 0xEE, sizeof buffer);
     EXPECT_EQ(vkxBase64Decode(buffer, 3, "QUJD"), 4);
     EXPECT_EQ(buffer[0], 0xEE);
+
+    // A character buffer takes the bytes and the terminator as well.
+    char text[4];
+    EXPECT_EQ(vkxBase64Decode(text, sizeof text, "QUJD"), 4);
+    EXPECT_STREQ(text, "ABC");
 }
 
 TEST(Vkx, ComparisonCopyAndSearch)

@@ -91,6 +91,9 @@ TEST(TextLogger, RecordLayoutAndCutMessage)
         EXPECT_EQ(log.set_buffer_len(8), 10000u);
         log.log(0x10, "net.cpp", 11, "Send", "abcdefghij");
         log.log(0x3, "net.cpp", 12, "Send", "two bits");
+        log.log(0x20, "net.cpp", 13, "Send", "unset");  // the type lacks 0x20
+        log.set_type(0xA3F);
+        log.log(0x20, "net.cpp", 14, "Send", "outside");  // a bit beyond the five levels
     }
     const std::string text = ReadFile(dir.file("app_" + Pid() + ".log"));
     const std::string t = R"(\[\d{4}/\d\d/\d\d \d\d:\d\d:\d\d\.\d{3}\])";
@@ -99,7 +102,8 @@ TEST(TextLogger, RecordLayoutAndCutMessage)
                             R"(,t=\d+,f=Send\n\[ERROR\] failed now\n\n)" + t + "\nnet.cpp,l=9,p=" + p +
                             R"(,t=\d+\n\[FUNCTION_OUT\] Send\n\n)" + t + "\nnet.cpp,l=11,p=" + p +
                             R"(,t=\d+,f=Send\n\[SPECIAL\] abcdefg\n\n)" + t + "\nnet.cpp,l=12,p=" + p +
-                            R"(,t=\d+,f=Send\n\[\] two bit\n\n)");
+                            R"(,t=\d+,f=Send\n\[\] two bit\n\n)" + t + "\nnet.cpp,l=14,p=" + p +
+                            R"(,t=\d+,f=Send\n\[\] outside\n\n)");
     EXPECT_TRUE(std::regex_match(text, layout)) << text;
 }
 
@@ -161,8 +165,10 @@ TEST(HtmlLogger, WritesCompressedTableWithEscapedRows)
     EXPECT_TRUE(std::regex_search(html, func));
     EXPECT_NE(html.find("Go Out"), std::string::npos);
     EXPECT_EQ(html.find("hidden_func"), std::string::npos);
-    EXPECT_EQ(html.find("not a level"), std::string::npos);
-    EXPECT_EQ(Count(html, "<tr>"), 4u);
+    // A level bit the type has but without a row of its own gets the plain row, without a name.
+    EXPECT_NE(html.find("<td class=\"type\"></td><td class=\"content\">not a level</td></tr>\n"),
+              std::string::npos);
+    EXPECT_EQ(Count(html, "<tr>"), 5u);
 }
 
 TEST(Logger, PruningKeepsNewestOwnFilesAndLeavesOtherFilesAlone)
@@ -247,11 +253,14 @@ TEST(Logger, OldFileUnderTheLogNameGetsItsTimeInFront)
     EXPECT_NE(Bunzip(ReadFile(path)).find("new run"), std::string::npos);
 }
 
-TEST(Logger, UnwritableFolderDropsRecordsWithoutThrowing)
+TEST(Logger, UnwritableFolderRaisesOutOfTheWritingCall)
 {
     TempDir dir;
     WriteFile(dir.file("blocker"), "a file where a folder should be");
-    text_logger log(dir.file("blocker/sub/app.log").c_str(), 0xA1F);
-    EXPECT_NO_THROW(log.log(0x8, "f.cpp", 1, "f", "lost"));
-    EXPECT_NO_THROW(log.func_in(1, "f.cpp", 2, "f"));
+    text_logger log(dir.file("blocker/sub/app.log"), 0xA1F);
+    EXPECT_ANY_THROW(log.log(0x8, "f.cpp", 1, "f", "lost"));
+    EXPECT_ANY_THROW(log.func_in(1, "f.cpp", 2, "f"));
+    EXPECT_EQ(ReadFile(dir.file("blocker")), "a file where a folder should be");
+    // Records filtered out never touch the file system.
+    EXPECT_NO_THROW(log.log(0, "f.cpp", 3, "f", "filtered"));
 }

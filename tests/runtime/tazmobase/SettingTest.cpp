@@ -1,5 +1,5 @@
 // The settings file: its byte form (bzip2 of the masked, sorted lines), how lines read back, the
-// mask setting, and that failures never throw and never lose the file already there.
+// mask setting, and that failures raise the stream error and never lose the file already there.
 #include "runtime/tazmobase/encrypt_filter.h"
 #include "runtime/tazmobase/setting.h"
 
@@ -72,31 +72,32 @@ TEST(Setting, AbsentKeysAndNullArguments)
     EXPECT_STREQ(s.get_string("k"), "v");
 }
 
-TEST(Setting, CorruptFileGivesEmptyValuesAndFailedSaveKeepsOldFile)
+TEST(Setting, CorruptFileRaisesAndFailedSaveRaisesAndKeepsOldFile)
 {
     TempDir dir;
     const std::string path = dir.file("bad.set");
     WriteFile(path, "not a bzip2 stream at all");
-    setting bad(path.c_str());
-    EXPECT_STREQ(bad.get_string("anything"), "");
+    EXPECT_THROW(setting bad(path.c_str()), std::ios_base::failure);
+    EXPECT_EQ(ReadFile(path), "not a bzip2 stream at all");
 
     // A folder in place of the temporary file makes the write fail; the old file stays as it was.
     const std::string good = dir.file("good.set");
     {
-        setting s(good.c_str());
+        setting s(good);
         s.set_string("keep", "me");
         ASSERT_TRUE(s.save());
     }
     const std::string before = ReadFile(good);
     boost::filesystem::create_directory(good + ".tmp");
+    boost::filesystem::create_directory(good + ".tmp/occupied");
     setting s(good.c_str());
     s.set_string("keep", "changed");
-    EXPECT_FALSE(s.save());
+    EXPECT_THROW(s.save(), std::ios_base::failure);
     EXPECT_EQ(ReadFile(good), before);
 
     setting nowhere(dir.file("no/such/folder/x.set").c_str());
     nowhere.set_string("a", "b");
-    EXPECT_FALSE(nowhere.save());
+    EXPECT_THROW(nowhere.save(), std::ios_base::failure);
 }
 
 TEST(Setting, MaskIsASettingThatReadersAndWritersShare)

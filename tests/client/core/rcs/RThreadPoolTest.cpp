@@ -95,11 +95,12 @@ TEST(RThreadPool, SurplusThreadRetiresAndLaterJobsReuseThreads)
     // Later jobs find an idle running thread or restart the retired one; no new thread is made.
     Gate second;
     second.Open();
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 12; ++i) {
         pool.Run(&GatedJob, &second);
-    ASSERT_TRUE(second.WaitFinished(6));
+        ASSERT_TRUE(second.WaitFinished(i + 1));
+    }
     EXPECT_EQ(pool.GetThreadCount(), 6);
-    ASSERT_TRUE(WaitUntil([&] { return pool.GetRunningCount() <= 6; }));
+    ASSERT_TRUE(WaitUntil([&] { return pool.GetRunningCount() == 5; }));
 }
 
 TEST(RThreadPool, FullPoolMakesRunWaitForAnIdleThread)
