@@ -3,13 +3,14 @@
 #include "client/core/KovPathFunctions.h"
 #include "client/core/MiniWindowMarker.h"
 #include "client/core/rcs/RcsLogSlots.h"
+#include "platform/win/Process.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QProcess>
 
 #include <elf.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -17,7 +18,7 @@
 namespace {
 
 QString g_programOverride;
-std::vector<std::unique_ptr<QProcess>> g_companions;  // GUI thread only
+std::vector<std::unique_ptr<win::Process>> g_companions;  // GUI thread only
 
 bool ReadAt(QFile& file, quint64 offset, void* out, qint64 size)
 {
@@ -97,13 +98,13 @@ bool OpenMiniWindow(const QString& url)
         return false;
     }
     // The URL is one element of the argument list: no shell sees it.
-    auto process = std::make_unique<QProcess>();
-    process->setProgram(program);
-    process->setArguments({url});
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
-    process->start(QIODevice::NotOpen);
-    if (!process->waitForStarted(10000))
+    auto process = std::make_unique<win::Process>();
+    if (!process->Start(program.toLocal8Bit().toStdString(), {url.toLocal8Bit().toStdString()}))
         return false;
+    // Companions that have ended by themselves are collected here, so none is left behind.
+    g_companions.erase(std::remove_if(g_companions.begin(), g_companions.end(),
+                                      [](const std::unique_ptr<win::Process>& p) { return !p->Running(); }),
+                       g_companions.end());
     g_companions.push_back(std::move(process));
     return true;
 }
@@ -113,10 +114,8 @@ bool CloseMiniWindows()
     RCS_FUNC_TRACE("CloseMiniWindows");
     for (auto& process : g_companions) {
         // Only processes that still run are ended; an ended one is never signalled again.
-        if (process->state() != QProcess::NotRunning) {
-            process->kill();
-            process->waitForFinished(5000);
-        }
+        if (process->Kill())
+            process->Wait(5000);
     }
     g_companions.clear();
     return true;

@@ -12,7 +12,7 @@
 namespace VelkKit {
 
 // 1 selects VPN sockets; every other value plain platform sockets.
-enum tagFNetSocketType {
+enum tagFNetSocketType : int32_t {
     E_FNET_SOCKET_TYPE_KD = 0,
     E_FNET_SOCKET_TYPE_TNL = 1,
 };

@@ -11,7 +11,7 @@
 namespace VelkKit {
 
 // The protocol asked of a socket factory; any other value is treated as UDP over IPv4.
-enum tagFSocketProtocol {
+enum tagFSocketProtocol : int32_t {
     E_FSOCKET_PROTOCOL_TCP = 0,
     E_FSOCKET_PROTOCOL_UDP = 1,
     E_FSOCKET_PROTOCOL_TCP6 = 2,

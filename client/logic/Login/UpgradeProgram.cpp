@@ -5,38 +5,12 @@
 #include "client/core/UrlConfigMap.h"
 #include "client/core/log/LogOne.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
+#include "platform/win/Process.h"
+
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 #include <vector>
-
-extern char** environ;
-
-namespace {
-
-// Starts `program` with `arguments` (no shell) and waits until it ends; false when it cannot start.
-bool RunAndWait(const std::string& program, const QStringList& arguments)
-{
-    std::vector<std::string> texts{program};
-    for (const QString& argument : arguments)
-        texts.push_back(argument.toStdString());
-    std::vector<char*> argv;
-    for (std::string& text : texts)
-        argv.push_back(&text[0]);
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return true;
-}
-
-}  // namespace
 
 QStringList BuildUpgradeArguments(int style)
 {
@@ -53,7 +27,10 @@ bool StartUpgradeProgram(int style)
         RCS_LOG_AT(2, "StartUpgradeProgram", "no updater at %s", program.c_str());
         return true;
     }
-    if (!RunAndWait(program, BuildUpgradeArguments(style)))
+    std::vector<std::string> arguments;
+    for (const QString& argument : BuildUpgradeArguments(style))
+        arguments.push_back(argument.toLocal8Bit().toStdString());
+    if (!win::RunAndWait(program, arguments))
         RCS_LOG_AT(0, "StartUpgradeProgram", "cannot start %s", program.c_str());
     return false;
 }
