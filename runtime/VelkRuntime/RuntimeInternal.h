@@ -50,13 +50,17 @@ struct KDTimer
     std::weak_ptr<velk::ThreadRecord> owner;
 };
 
+// fd, type, userptr and owner are set before the socket joins its owner's set and never change.
+// state and connectStart are atomic: bind, listen, connect, send and receive may run on any
+// thread (threads without a record of their own drive sockets owned by the core thread) while
+// the owner polls the socket and moves it from connecting to connected or failed.
 struct KDSocket
 {
     int fd = -1;
     void* ssl = nullptr;  // TLS channel (an OpenSSL connection object) or null
     KDint type = 0;
-    KDint state = 0;
-    int64_t connectStart = 0;  // monotonic
+    std::atomic<KDint> state{0};
+    std::atomic<int64_t> connectStart{0};  // monotonic; stored before state becomes connecting
     void* userptr = nullptr;
     std::weak_ptr<velk::ThreadRecord> owner;
 };

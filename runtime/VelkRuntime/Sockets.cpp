@@ -180,33 +180,35 @@ void Report(ThreadRecord& record, KDSocket* socket, KDint type, KDint32 error = 
     PostToRecord(record, event);
 }
 
+// Moves the socket from state `from` to `to`; false when another thread changed it meanwhile.
+bool Transition(KDSocket* socket, KDint from, KDint to)
+{
+    return socket->state.compare_exchange_strong(from, to);
+}
+
 // Connect outcome of a socket in state 7 (under the set's mutex): the pending error, else the
-// time-out. Returns true when it reported.
+// time-out. The outcome is reported only when the socket is still connecting (the caller's
+// thread may have started another connect meanwhile). Returns true when it reported.
 bool CheckConnect(ThreadRecord& record, KDSocket* socket, int64_t now, bool writable)
 {
     int error = 0;
     socklen_t length = sizeof error;
-    if (getsockopt(socket->fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
-        socket->state = kFailed;
-        Report(record, socket, KD_EVENT_SOCKET_CONNECT_COMPLETE, KD_EIO);
-        return true;
-    }
-    if (error != 0) {
-        socket->state = kFailed;
-        Report(record, socket, KD_EVENT_SOCKET_CONNECT_COMPLETE, MapErrno(error));
-        return true;
-    }
-    if (writable) {
-        socket->state = kConnected;
-        Report(record, socket, KD_EVENT_SOCKET_CONNECT_COMPLETE, 0);
-        return true;
-    }
-    if ((now - socket->connectStart) / 1000000000LL > kConnectTimeoutSeconds) {
-        socket->state = kFailed;
-        Report(record, socket, KD_EVENT_SOCKET_CONNECT_COMPLETE, KD_ETIMEDOUT);
-        return true;
-    }
-    return false;
+    KDint to = kFailed;
+    KDint code = 0;
+    if (getsockopt(socket->fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+        code = KD_EIO;
+    else if (error != 0)
+        code = MapErrno(error);
+    else if (writable)
+        to = kConnected;
+    else if ((now - socket->connectStart.load()) / 1000000000LL > kConnectTimeoutSeconds)
+        code = KD_ETIMEDOUT;
+    else
+        return false;
+    if (!Transition(socket, kConnecting, to))
+        return false;
+    Report(record, socket, KD_EVENT_SOCKET_CONNECT_COMPLETE, code);
+    return true;
 }
 
 int DefaultResolve(const std::string& host, std::vector<uint32_t>* addresses)
@@ -318,12 +320,14 @@ void PollSockets(ThreadRecord& record)
 {
     std::vector<pollfd> fds;
     std::vector<KDSocket*> polled;
+    std::vector<KDint> polledStates;
     bool burstPause = false;
     {
         std::lock_guard<std::mutex> lock(record.socketMutex);
         for (KDSocket* socket : record.sockets) {
             short events = 0;
-            switch (socket->state) {
+            const KDint state = socket->state.load();
+            switch (state) {
                 case kBound:
                     if (IsUdp(socket->type))
                         events = POLLIN | POLLOUT;
@@ -344,6 +348,7 @@ void PollSockets(ThreadRecord& record)
             if (events) {
                 fds.push_back({socket->fd, events, 0});
                 polled.push_back(socket);
+                polledStates.push_back(state);
             }
         }
         if (fds.empty())
@@ -367,10 +372,14 @@ void PollSockets(ThreadRecord& record)
         }
         for (size_t i = 0; i < fds.size(); ++i) {
             KDSocket* socket = polled[i];
+            // A socket whose state another thread changed during the poll (a failed send, a new
+            // connect) is reported by the next pass, for the state it is in then.
+            if (socket->state.load() != polledStates[i])
+                continue;
             const short got = fds[i].revents;
             const bool readable = got & (POLLIN | POLLHUP | POLLERR);
             const bool writable = got & POLLOUT;
-            switch (socket->state) {
+            switch (polledStates[i]) {
                 case kConnecting:
                     CheckConnect(record, socket, now, writable || (got & (POLLERR | POLLHUP)));
                     break;
@@ -426,10 +435,8 @@ void AfterTransferError(KDSocket* socket)
 {
     if (kdGetError() == KD_EAGAIN)
         return;
-    if (socket->state == kAccepted)
-        socket->state = kAcceptedBroken;
-    else if (socket->state == kConnected)
-        socket->state = kFailed;
+    if (!Transition(socket, kAccepted, kAcceptedBroken))
+        Transition(socket, kConnected, kFailed);
 }
 
 KDSocket* Adopt(int fd, KDint type, void* eventuserptr, const RecordPtr& owner, KDint state)

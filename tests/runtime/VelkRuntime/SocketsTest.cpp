@@ -144,6 +144,55 @@ TEST(VelkSockets, RefusedConnectReportsItsErrorAndGoesQuiet)
     });
 }
 
+std::atomic<int> g_coreConnectError{-1};
+std::atomic<int> g_coreIncoming{0};
+std::atomic<KDThread*> g_coreCallbackThread{nullptr};
+void OnCoreSocketEvent(const KDEvent* event)
+{
+    g_coreCallbackThread = kdThreadSelf();
+    if (event->type == KD_EVENT_SOCKET_CONNECT_COMPLETE)
+        g_coreConnectError = event->data.socketconnect.error;
+    else if (event->type == KD_EVENT_SOCKET_INCOMING)
+        ++g_coreIncoming;
+}
+
+TEST(VelkSockets, SocketsOfAThreadWithoutRecordAreDrivenByTheCoreThread)
+{
+    // The test's main thread has no record of its own: its sockets belong to the core thread,
+    // which polls them while this thread binds, listens and connects them.
+    KDSocket* listener = kdSocketCreate(KD_SOCK_TCP, &g_tags[4]);
+    KDSocket* client = kdSocketCreate(KD_SOCK_TCP, &g_tags[5]);
+    ASSERT_NE(nullptr, listener);
+    ASSERT_NE(nullptr, client);
+    ASSERT_EQ(0, kdInstallCallback(OnCoreSocketEvent, KD_EVENT_SOCKET_INCOMING, &g_tags[4]));
+    ASSERT_EQ(0, kdInstallCallback(OnCoreSocketEvent, KD_EVENT_SOCKET_CONNECT_COMPLETE, &g_tags[5]));
+    KDSockaddr any = Loopback(0);
+    ASSERT_EQ(0, kdSocketBind(listener, &any, KD_TRUE));
+    ASSERT_EQ(0, kdSocketListen(listener, 4));
+    KDSockaddr target = Loopback(PortOf(listener));
+    kdSetError(0);
+    if (kdSocketConnect(client, &target) != 0) {
+        EXPECT_EQ(KD_EAGAIN, kdGetError());
+    }
+    for (const double start = velktest::NowMs();
+         (g_coreConnectError == -1 || g_coreIncoming == 0) && velktest::NowMs() - start < 5000;)
+        kdUSleep(1000);
+    EXPECT_EQ(0, g_coreConnectError.load());
+    EXPECT_GT(g_coreIncoming.load(), 0);
+    EXPECT_NE(nullptr, g_coreCallbackThread.load());
+    EXPECT_NE(kdThreadSelf(), g_coreCallbackThread.load());
+
+    KDSocket* accepted = kdSocketAccept(listener, nullptr, &g_tags[6]);
+    EXPECT_NE(nullptr, accepted);
+    kdInstallCallback(nullptr, KD_EVENT_SOCKET_INCOMING, &g_tags[4]);
+    kdInstallCallback(nullptr, KD_EVENT_SOCKET_CONNECT_COMPLETE, &g_tags[5]);
+    if (accepted) {
+        EXPECT_EQ(0, kdSocketClose(accepted));
+    }
+    EXPECT_EQ(0, kdSocketClose(client));
+    EXPECT_EQ(0, kdSocketClose(listener));
+}
+
 TEST(VelkSockets, ConnectWithoutAnswerTimesOutAfterFifteenSeconds)
 {
     // A listener with a full accept queue drops further connection requests, so a connect to it

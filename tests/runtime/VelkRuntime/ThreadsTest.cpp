@@ -134,7 +134,8 @@ TEST(VelkMutex, IsRecursiveAndRefusesForeignUnlock)
     ASSERT_NE(nullptr, mutex);
     EXPECT_EQ(0, kdThreadMutexLock(mutex));
     EXPECT_EQ(0, kdThreadMutexLock(mutex));
-    std::atomic<int> foreignUnlock{0};
+    constexpr int kNotYet = 1;  // neither result of kdThreadMutexUnlock
+    std::atomic<int> foreignUnlock{kNotYet};
     std::atomic<bool> otherGotIt{false};
     KDThread* other = velktest::StartOnKdThread([&] {
         foreignUnlock = kdThreadMutexUnlock(mutex);
@@ -142,7 +143,10 @@ TEST(VelkMutex, IsRecursiveAndRefusesForeignUnlock)
         otherGotIt = true;
         kdThreadMutexUnlock(mutex);
     });
-    kdUSleep(20000);
+    // Awaited, not slept on: a slow thread start (a loaded machine, a sanitizer) would read as
+    // an unlock that succeeded.
+    for (const double start = NowMs(); foreignUnlock == kNotYet && NowMs() - start < 5000;)
+        kdUSleep(1000);
     EXPECT_EQ(-1, foreignUnlock.load());
     EXPECT_EQ(0, kdThreadMutexUnlock(mutex));
     kdUSleep(10000);
