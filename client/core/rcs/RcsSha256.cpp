@@ -1,5 +1,7 @@
 #include "client/core/rcs/RcsSha256.h"
 
+#include "platform/win/CodePage.h"
+
 #include <cstring>
 
 namespace Rcs {
@@ -35,31 +37,10 @@ std::string HexUpper(const uint8_t digest[32])
     return hex;
 }
 
-// UTF-8 bytes of a wide text (wchar_t holds UTF-32 on this platform).
+// UTF-8 bytes of a wide text: the one wide-to-UTF-8 conversion of the platform layer.
 std::string Utf8Of(const std::wstring& text)
 {
-    std::string out;
-    for (wchar_t wc : text) {
-        uint32_t c = static_cast<uint32_t>(wc);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            c = 0xFFFD;
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
+    return win::WideToMultiByte(text);
 }
 
 }  // namespace

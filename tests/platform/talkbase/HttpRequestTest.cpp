@@ -241,7 +241,7 @@ TEST(HttpRequestTest, ProxyDemandsCredentialsAndAcceptsTheBasicValue)
     request->SignalComplete.connect(&outcome, &Outcome::OnComplete);
 
     request->Start();
-    ASSERT_TRUE(PumpUntil([&] { return outcome.errors.size() == 1; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return outcome.errors.size() == 1; }));
     EXPECT_EQ(outcome.errors[0], HE_AUTH);
     EXPECT_EQ(request->response().scode, 407u);
     EXPECT_EQ(outcome.texts[0], "Basic bWlyZWx1c2VyOnMzY3JldA==");
@@ -249,7 +249,7 @@ TEST(HttpRequestTest, ProxyDemandsCredentialsAndAcceptsTheBasicValue)
 
     request->request().setHeader("Proxy-Authorization", outcome.texts[0]);
     request->Start();
-    ASSERT_TRUE(PumpUntil([&] { return outcome.errors.size() == 2; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return outcome.errors.size() == 2; }));
     EXPECT_EQ(outcome.errors[1], HE_NONE);
     EXPECT_EQ(request->response().scode, 200u);
     // The proxy forwarded the absolute URI as an origin request.
@@ -262,11 +262,11 @@ TEST(HttpRequestTest, ProxyDemandsCredentialsAndAcceptsTheBasicValue)
     request->set_proxy(info);
     request->request().clearHeader("Proxy-Authorization");
     request->Start();
-    ASSERT_TRUE(PumpUntil([&] { return outcome.errors.size() == 3; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return outcome.errors.size() == 3; }));
     EXPECT_EQ(outcome.errors[2], HE_AUTH);
     request->request().setHeader("Proxy-Authorization", outcome.texts[2]);
     request->Start();
-    ASSERT_TRUE(PumpUntil([&] { return outcome.errors.size() == 4; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return outcome.errors.size() == 4; }));
     EXPECT_EQ(outcome.errors[3], HE_NONE);
     // tinyproxy refuses wrong credentials with 401 rather than a second 407.
     EXPECT_TRUE(request->response().scode == 407u || request->response().scode == 401u)

@@ -52,11 +52,13 @@ private:
         peers.emplace_back(peer);
         OnRead(peer);
     }
+    // Takes a bounded amount per read event: a peer that streams as fast as this thread reads
+    // would otherwise keep it here forever. Reading re-arms the event for the rest.
     void OnRead(AsyncSocket* socket)
     {
         char buf[4096];
         int n;
-        while ((n = socket->Recv(buf, sizeof(buf))) > 0)
+        for (int chunk = 0; chunk < 16 && (n = socket->Recv(buf, sizeof(buf))) > 0; ++chunk)
             received.append(buf, n);
     }
     std::unique_ptr<AsyncSocket> m_socket;
@@ -160,7 +162,7 @@ TEST(SocketTest, LargeWritesFlowThroughWouldBlockAndWriteEvents)
     for (int i = 0; i < 4 * 1024 * 1024; ++i)
         big += static_cast<char>('a' + i % 26);
     client.Write(big);
-    ASSERT_TRUE(PumpUntil([&] { return listener.received.size() == big.size(); }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return listener.received.size() == big.size(); }));
     EXPECT_TRUE(listener.received == big);
     EXPECT_FALSE(client.sendErrors.empty());
     for (int e : client.sendErrors)
@@ -194,6 +196,8 @@ TEST(SocketTest, UnansweredConnectTimesOutOnTheKitClock)
         fillers.push_back(std::make_unique<Client>(NewSocket()));
         fillers.back()->socket->Connect(Loopback(listener.port()));
     }
+    // The first filler takes the queue's only place; the second one's handshake is given a moment.
+    ASSERT_TRUE(PumpUntil([&] { return !fillers[0]->events.empty(); }));
     PumpUntil([] { return false; }, 200);
     Client client(NewSocket());
     client.socket->Connect(Loopback(listener.port()));
@@ -204,7 +208,7 @@ TEST(SocketTest, UnansweredConnectTimesOutOnTheKitClock)
     PumpUntil([&] { return !client.events.empty(); }, 100);
     EXPECT_TRUE(client.events.empty());
     clock.AdvanceTimeMs(1);
-    EXPECT_TRUE(PumpUntil([&] { return client.closeError != -1; }, 2000));
+    EXPECT_TRUE(PumpUntil([&] { return client.closeError != -1; }));
     EXPECT_EQ(client.closeError, SOCKET_ETIMEDOUT);
     EXPECT_EQ(client.closeError, 10060);
     SetClockForTesting(nullptr);
@@ -270,7 +274,7 @@ TEST(SocketTest, WorkerThreadServesItsSocketAndOwnerMayDeleteItMidTransfer)
     socket->SignalConnectEvent.connect(&streamer, &Streamer::OnConnect);
     socket->SignalWriteEvent.connect(&streamer, &Streamer::OnWrite);
     worker.Post(&streamer);
-    ASSERT_TRUE(PumpUntil([&] { return listener.received.size() > 100000; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return listener.received.size() > 100000; }));
     EXPECT_EQ(streamer.connectThread.load(), &worker);
     // The worker's handler lets go of the socket (on the worker, as signals are single-threaded);
     // then this thread deletes it while the worker still serves its socket server.

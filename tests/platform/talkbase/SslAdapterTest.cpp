@@ -4,15 +4,18 @@
 #include "platform/talkbase/AsyncHttpRequest.h"
 #include "platform/talkbase/SocketServer.h"
 #include "platform/talkbase/SslAdapter.h"
-#include "tests/peers/PeerProcess.h"
 #include "tests/platform/talkbase/KitTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <openssl/x509_vfy.h>
 
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
 
 #include <memory>
 #include <string>
@@ -59,24 +62,55 @@ public:
                          "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "ext.cnf"},
                         d))
             return false;
-        // The free port may be taken by someone else before the server binds it: try again.
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            port = mirelpeers::FreeLoopbackPort();
-            if (port != 0 &&
-                m_server.Start("openssl",
-                               {"s_server", "-accept", QString("127.0.0.1:%1").arg(port), "-cert",
-                                d + "/server.pem", "-key", d + "/server.key", "-www", "-quiet"},
-                               port))
-                return true;
-        }
-        return false;
+        return StartServer(d);
     }
+    ~TlsServer() { StopServer(); }
     std::string CaFile() const { return (m_dir.path() + "/ca.pem").toStdString(); }
     int port = 0;
 
 private:
+    // The server binds an ephemeral port itself and reports it as "ACCEPT 127.0.0.1:<port>", so no
+    // other process can take the port between choosing and binding it.
+    bool StartServer(const QString& d)
+    {
+        const QString log = d + "/server.log";
+        m_server.setProcessChannelMode(QProcess::MergedChannels);
+        m_server.setStandardOutputFile(log);
+        m_server.start("openssl", {"s_server", "-accept", "127.0.0.1:0", "-cert", d + "/server.pem", "-key",
+                                   d + "/server.key", "-www"});
+        if (!m_server.waitForStarted(30000))
+            return false;
+        const QRegularExpression accept(QStringLiteral("^ACCEPT 127\\.0\\.0\\.1:(\\d+)\\s*$"),
+                                        QRegularExpression::MultilineOption);
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 30000 && m_server.state() == QProcess::Running) {
+            QFile file(log);
+            if (file.open(QIODevice::ReadOnly)) {
+                const QRegularExpressionMatch match = accept.match(QString::fromLocal8Bit(file.readAll()));
+                if (match.hasMatch()) {
+                    port = match.captured(1).toInt();
+                    return port > 0;
+                }
+            }
+            QThread::msleep(10);
+        }
+        StopServer();
+        return false;
+    }
+    void StopServer()
+    {
+        if (m_server.state() == QProcess::NotRunning)
+            return;
+        m_server.terminate();
+        if (!m_server.waitForFinished(5000)) {
+            m_server.kill();
+            m_server.waitForFinished(5000);
+        }
+    }
+
     QTemporaryDir m_dir;
-    mirelpeers::PeerProcess m_server;
+    QProcess m_server;
 };
 
 // Records the adapter's events and what it reads.

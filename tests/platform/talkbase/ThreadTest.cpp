@@ -19,10 +19,13 @@ class Recorder : public MessageHandler
 public:
     void OnMessage(Message* msg) override
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        ids.push_back(msg->message_id);
-        threads.push_back(Thread::Current());
-        delete msg->pdata;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ids.push_back(msg->message_id);
+            threads.push_back(Thread::Current());
+            delete msg->pdata;
+        }
+        // Last touch of this object: a waiter may destroy it as soon as the event is set.
         served.Set();
     }
     std::vector<uint32_t> Ids()
@@ -36,12 +39,14 @@ public:
     Event served{false, false};
 };
 
-// Posts a marker behind everything queued so far and waits until the thread served it.
+// Posts a marker behind everything queued so far and waits until the thread served it. The wait
+// has no real-time limit (a loaded machine may stall the thread for seconds; the test runner's
+// time-out catches a hang), and the marker must outlive its delivery.
 void Drain(Thread* thread)
 {
     Recorder marker;
     thread->Post(&marker, 999);
-    ASSERT_TRUE(marker.served.Wait(5000));
+    ASSERT_TRUE(marker.served.Wait(kForever));
 }
 
 class FakeClockTest : public ::testing::Test
@@ -88,7 +93,6 @@ TEST_F(FakeClockTest, DelayedMessagesComeDueOnTheKitClock)
     EXPECT_EQ(recorder.Ids(), (std::vector<uint32_t>{0}));
 
     clock.AdvanceTimeMs(1);
-    ASSERT_TRUE(recorder.served.Wait(5000));
     Drain(&thread);
     EXPECT_EQ(recorder.Ids(), (std::vector<uint32_t>{0, 1, 2}));
 
