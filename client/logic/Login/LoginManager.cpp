@@ -2,6 +2,7 @@
 
 #include "client/core/KovEventMgr.h"
 #include "client/core/RcsClientApp.h"
+#include "client/services/AAS/AASWorkerInterface.h"
 
 #include <atomic>
 
@@ -28,6 +29,8 @@ bool LoginManager::IsAutoLoginSuppressed()
 LoginManager::LoginManager()
 {
     KovEventMgr::GetInstance()->Attach(this);
+    // The authentication worker runs from here until the process ends.
+    AAS_Init();
 }
 
 LoginManager::~LoginManager()
