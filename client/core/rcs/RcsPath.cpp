@@ -135,33 +135,20 @@ std::wstring GetFileVersion(const std::wstring& path)
 
 int FormatPath(char* buffer, const char* format, ...)
 {
-    if (!buffer)
-        return 0;
-    buffer[0] = '\0';
-    if (!format)
-        return 0;
     va_list args;
     va_start(args, format);
-    const int n = std::vsnprintf(buffer, kMaxPath, format, args);
+    const int n = FormatBoundedV(buffer, kMaxPath, format, args);
     va_end(args);
-    if (n < 0)
-        buffer[0] = '\0';
-    return static_cast<int>(std::strlen(buffer));
+    return n;
 }
 
 int FormatPath(wchar_t* buffer, const wchar_t* format, ...)
 {
-    if (!buffer)
-        return 0;
-    buffer[0] = L'\0';
-    if (!format)
-        return 0;
     va_list args;
     va_start(args, format);
-    std::vswprintf(buffer, kMaxPath, format, args);
+    const int n = FormatBoundedV(buffer, kMaxPath, format, args);
     va_end(args);
-    buffer[kMaxPath - 1] = L'\0';
-    return static_cast<int>(std::wcslen(buffer));
+    return n;
 }
 
 std::string ReplaceAllCopy(const std::string& text, const std::string& search, const std::string& replacement)

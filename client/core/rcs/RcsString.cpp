@@ -328,37 +328,48 @@ std::string DoubleToStr(double value)
     return TrimRightOf(buffer, "0");
 }
 
-int32_t SafeFormat(char* buffer, const char* format, ...)
+int32_t FormatBoundedV(char* buffer, size_t size, const char* format, va_list args)
 {
-    if (!buffer)
+    if (!buffer || size == 0)
         return 0;
     buffer[0] = '\0';
     if (!format)
         return 0;
-    va_list args;
-    va_start(args, format);
-    const int n = std::vsnprintf(buffer, kSafeFormatSize, format, args);
-    va_end(args);
-    if (n < 0) {
+    if (std::vsnprintf(buffer, size, format, args) < 0) {
         buffer[0] = '\0';
         return 0;
     }
     return static_cast<int32_t>(std::strlen(buffer));
 }
 
-int32_t SafeFormat(wchar_t* buffer, const wchar_t* format, ...)
+int32_t FormatBoundedV(wchar_t* buffer, size_t size, const wchar_t* format, va_list args)
 {
-    if (!buffer)
+    if (!buffer || size == 0)
         return 0;
     buffer[0] = L'\0';
     if (!format)
         return 0;
+    std::vswprintf(buffer, size, format, args);  // a cut leaves what fitted
+    buffer[size - 1] = L'\0';
+    return static_cast<int32_t>(std::wcslen(buffer));
+}
+
+int32_t SafeFormat(char* buffer, const char* format, ...)
+{
     va_list args;
     va_start(args, format);
-    std::vswprintf(buffer, kSafeFormatSize, format, args);  // a cut leaves what fitted
+    const int32_t n = FormatBoundedV(buffer, kSafeFormatSize, format, args);
     va_end(args);
-    buffer[kSafeFormatSize - 1] = L'\0';
-    return static_cast<int32_t>(std::wcslen(buffer));
+    return n;
+}
+
+int32_t SafeFormat(wchar_t* buffer, const wchar_t* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const int32_t n = FormatBoundedV(buffer, kSafeFormatSize, format, args);
+    va_end(args);
+    return n;
 }
 
 std::wstring StrToWStr(const std::string& text)

@@ -9,6 +9,7 @@
 // and WStrToStr and WStrToUtf8 encode alike.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -86,6 +87,11 @@ std::string DoubleToStr(double value);
 // included); returns the length of the text in the buffer.
 constexpr size_t kSafeFormatSize = 80;
 int32_t SafeFormat(char* buffer, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// The bounded print behind SafeFormat and FormatPath: writes at most `size` characters with the
+// terminator into `buffer`; a cut keeps what fitted, an encoding error leaves the empty text.
+// Returns the length written. A null buffer or format gives 0.
+int32_t FormatBoundedV(char* buffer, size_t size, const char* format, va_list args);
+int32_t FormatBoundedV(wchar_t* buffer, size_t size, const wchar_t* format, va_list args);
 int32_t SafeFormat(wchar_t* buffer, const wchar_t* format, ...);
 
 // Code-page conversions; each input ends at its first NUL character.
