@@ -6,12 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/TestSupport.h"
+
+#include <QtWidgets/QFileSystemModel>
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLineEdit>
 
 #include <functional>
 #include <memory>
@@ -73,7 +78,15 @@ TEST(DesktopOffscreen, FileDialogsByKind)
 
     WhenDialogShows([&](QFileDialog* dialog) {
         dialog->setDirectory(dir.path());
-        dialog->selectFile("\"a.png\" \"b.txt\" \"c.txt\"");
+        // The dialog lists the folder on a thread of its own: names typed before the listing is in
+        // are not resolved, so wait until all three files are listed.
+        auto* model = dialog->findChild<QFileSystemModel*>();
+        EXPECT_TRUE(mireltest::WaitFor(
+            [&] { return model && model->rowCount(model->index(dir.path())) >= 3; }, 60000));
+        // Typed as a user would into the name field, once the listing is in.
+        auto* nameEdit = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(nameEdit, nullptr);
+        nameEdit->setText("\"a.png\" \"b.txt\" \"c.txt\"");
         static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
     });
     EXPECT_EQ(ShowFileDialog(1).size(), 3);
