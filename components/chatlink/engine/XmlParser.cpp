@@ -22,6 +22,9 @@ public:
                 return QName(std::string(), qname);
             return QName(m_ns.DefaultNs(), qname);
         }
+        // One colon between a prefix and a local name; anything else is not a qualified name.
+        if (colon == qname || colon[1] == '\0' || std::strchr(colon + 1, ':'))
+            return QName();
         const std::string prefix(qname, colon);
         const std::string* ns = m_ns.NsForPrefix(prefix);
         if (!ns)
@@ -39,35 +42,29 @@ public:
 
     bool GetPosition(unsigned long* line, unsigned long* column, long* byteIndex) override
     {
+        // Line and column cost a scan of the text since the last query: they are read only when
+        // asked for (inside a handler they describe the event being handled).
+        XML_Parser p = m_parser->m_expat;
         if (line)
-            *line = m_line;
+            *line = p ? XML_GetCurrentLineNumber(p) : 0;
         if (column)
-            *column = m_column;
+            *column = p ? XML_GetCurrentColumnNumber(p) : 0;
         if (byteIndex)
             *byteIndex = m_byteIndex;
         return true;
     }
 
-    void RecordPosition()
-    {
-        XML_Parser p = m_parser->m_expat;
-        m_line = XML_GetCurrentLineNumber(p);
-        m_column = XML_GetCurrentColumnNumber(p);
-        m_byteIndex = static_cast<long>(XML_GetCurrentByteIndex(p));
-    }
+    void RecordPosition() { m_byteIndex = static_cast<long>(XML_GetCurrentByteIndex(m_parser->m_expat)); }
 
     void Reset()
     {
         m_ns.Reset();
         m_error = 0;
-        m_line = m_column = 0;
         m_byteIndex = 0;
     }
 
     XmlnsStack m_ns;
     int m_error = 0;
-    unsigned long m_line = 0;
-    unsigned long m_column = 0;
     long m_byteIndex = 0;
 
 private:

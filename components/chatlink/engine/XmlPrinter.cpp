@@ -2,9 +2,9 @@
 
 #include "components/chatlink/engine/Constants.h"
 #include "components/chatlink/engine/XmlElement.h"
-#include "components/chatlink/engine/XmlnsStack.h"
 
 #include <ostream>
+#include <vector>
 
 namespace buzz {
 
@@ -41,24 +41,82 @@ void AppendEscaped(std::string* out, const std::string& text, bool attr)
     out->append(text, run, std::string::npos);
 }
 
+// Declarations in scope while printing: pointers into the tree and the caller's pairs, which
+// outlive the print, so nothing is copied.
+class PrinterNs
+{
+public:
+    void Push() { m_frames.push_back(m_pairs.size()); }
+    void Pop()
+    {
+        m_pairs.resize(m_frames.back());
+        m_frames.pop_back();
+    }
+    void Add(const std::string* prefix, const std::string* ns) { m_pairs.push_back({prefix, ns}); }
+
+    // The prefix to print for a namespace (null: none, print the bare name).
+    const std::string* PrefixFor(const std::string& ns, bool isAttr) const
+    {
+        static const std::string kXml = "xml";
+        static const std::string kXmlns = "xmlns";
+        if (ns == NS_XML)
+            return &kXml;
+        if (ns == NS_XMLNS)
+            return &kXmlns;
+        if (isAttr ? ns.empty() : ns == DefaultNs())
+            return nullptr;
+        for (size_t i = m_pairs.size(); i-- > 0;) {
+            const Pair& pair = m_pairs[i];
+            if (*pair.ns != ns || (isAttr && pair.prefix->empty()))
+                continue;
+            bool shadowed = false;
+            for (size_t j = i + 1; j < m_pairs.size() && !shadowed; ++j)
+                shadowed = *m_pairs[j].prefix == *pair.prefix;
+            if (!shadowed)
+                return pair.prefix;
+        }
+        return nullptr;
+    }
+
+private:
+    const std::string& DefaultNs() const
+    {
+        static const std::string kEmpty;
+        for (size_t i = m_pairs.size(); i-- > 0;) {
+            if (m_pairs[i].prefix->empty())
+                return *m_pairs[i].ns;
+        }
+        return kEmpty;
+    }
+
+    struct Pair
+    {
+        const std::string* prefix;
+        const std::string* ns;
+    };
+    std::vector<Pair> m_pairs;
+    std::vector<size_t> m_frames;
+};
+
 class PrinterImpl
 {
 public:
     PrinterImpl(std::string* out, const std::string* xmlns, int count) : m_out(out)
     {
-        m_ns.PushFrame();
+        m_ns.Push();
         for (int i = 0; i + 1 < 2 * count; i += 2)
-            m_ns.AddXmlns(xmlns[i], xmlns[i + 1]);
+            m_ns.Add(&xmlns[i], &xmlns[i + 1]);
     }
 
     void Print(const XmlElement* element)
     {
-        m_ns.PushFrame();
+        static const std::string kNoPrefix;
+        m_ns.Push();
         for (XmlAttr* attr = element->FirstAttr(); attr; attr = attr->NextAttr()) {
             if (attr->Name() == QN_XMLNS)
-                m_ns.AddXmlns(std::string(), attr->Value());
+                m_ns.Add(&kNoPrefix, &attr->Value());
             else if (attr->Name().Namespace() == NS_XMLNS)
-                m_ns.AddXmlns(attr->Name().LocalPart(), attr->Value());
+                m_ns.Add(&attr->Name().LocalPart(), &attr->Value());
         }
         m_out->push_back('<');
         AppendName(element->Name(), false);
@@ -84,22 +142,23 @@ public:
             AppendName(element->Name(), false);
             m_out->push_back('>');
         }
-        m_ns.PopFrame();
+        m_ns.Pop();
     }
 
 private:
     void AppendName(const QName& name, bool isAttr)
     {
-        const std::pair<std::string, bool> prefix = m_ns.PrefixForNs(name.Namespace(), isAttr);
-        if (prefix.second && !prefix.first.empty()) {
-            m_out->append(prefix.first);
-            m_out->push_back(':');
+        if (const std::string* prefix = m_ns.PrefixFor(name.Namespace(), isAttr)) {
+            if (!prefix->empty()) {
+                m_out->append(*prefix);
+                m_out->push_back(':');
+            }
         }
         m_out->append(name.LocalPart());
     }
 
     std::string* m_out;
-    XmlnsStack m_ns;
+    PrinterNs m_ns;
 };
 
 }  // namespace

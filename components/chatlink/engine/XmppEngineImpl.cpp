@@ -66,9 +66,15 @@ public:
         const bool closing = e->m_state != m_state && e->m_state == STATE_CLOSED;
         if (e->m_outputHandler && (closing || e->m_engineEntered == 0)) {
             if (!e->m_output.empty()) {
+                // Handed over from a local, so that output written meanwhile is kept; the buffer's
+                // memory is reused when nothing was.
                 std::string out;
                 out.swap(e->m_output);
                 e->m_outputHandler->WriteOutput(out.data(), out.size());
+                if (e->m_output.empty()) {
+                    out.clear();
+                    e->m_output.swap(out);
+                }
             }
             if (closing) {
                 XmppOutputHandler* handler = e->m_outputHandler;

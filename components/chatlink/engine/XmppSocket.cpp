@@ -10,7 +10,11 @@ namespace buzz {
 
 namespace {
 constexpr uint32_t MSG_OVERFLOW = 1;
-}
+constexpr uint32_t MSG_FLUSH = 2;
+// Writes are gathered until the thread's loop comes round (one send for a burst of stanzas), or
+// until this much is waiting.
+constexpr size_t kFlushAtOnce = 64 * 1024;
+}  // namespace
 
 XmppSocket::XmppSocket(bool tls, const std::string& caFile) : m_tls(tls)
 {
@@ -74,7 +78,12 @@ bool XmppSocket::Write(const char* data, size_t len)
         return true;
     }
     m_buffer.WriteBytes(data, len);
-    Flush();
+    if (m_buffer.Length() >= kFlushAtOnce) {
+        Flush();
+    } else if (!m_flushPending) {
+        m_flushPending = true;
+        talk_base::Thread::Current()->Post(this, MSG_FLUSH);
+    }
     return true;
 }
 
@@ -94,6 +103,7 @@ bool XmppSocket::Close()
 {
     if (m_state != STATE_OPEN || !m_socket)
         return false;
+    Flush();  // what the engine wrote last (the closing tag) goes out first
     if (m_socket->Close() != 0)
         return false;
     m_state = STATE_CLOSED;
@@ -105,6 +115,7 @@ bool XmppSocket::StartTls(const std::string& domainName)
 {
     if (!m_tls || !m_ssl)
         return false;
+    Flush();  // nothing written before the switch may go out encrypted
     if (m_ssl->StartSSL(domainName.c_str(), false) != 0)
         return false;
     m_state = STATE_TLS_CONNECTING;
@@ -146,8 +157,12 @@ void XmppSocket::OnCloseEvent(talk_base::AsyncSocket*, int error)
 
 void XmppSocket::OnMessage(talk_base::Message* msg)
 {
-    if (msg->message_id == MSG_OVERFLOW)
+    if (msg->message_id == MSG_OVERFLOW) {
         SignalError(talk_base::SOCKET_ENOBUFS);
+    } else if (msg->message_id == MSG_FLUSH) {
+        m_flushPending = false;
+        Flush();
+    }
 }
 
 }  // namespace buzz

@@ -1,5 +1,5 @@
-// The TCP connection under an XMPP stream: it buffers what the engine writes until the connection
-// can take it, hands received bytes to the client, and switches the same connection to TLS for
+// The TCP connection under an XMPP stream: it buffers what the engine writes until the thread's
+// loop comes round and the connection can take it (a burst of stanzas leaves in one send), hands received bytes to the client, and switches the same connection to TLS for
 // STARTTLS. The server's certificate is verified against the system's trust store plus a CA file
 // (this socket's, else the process setting of the TLS adapter) and must name the XMPP domain.
 //
@@ -63,6 +63,7 @@ private:
     talk_base::ByteBuffer m_buffer;
     bool m_tls;
     bool m_overflow = false;
+    bool m_flushPending = false;
     size_t m_maxSendBuffer = kDefaultMaxSendBuffer;
 };
 

@@ -117,6 +117,8 @@ TEST(XmlParser, Errors)
         int error;
     } cases[] = {
         {"<p:x/>", XML_PARSE_ERROR_SYNTAX},  // undeclared prefix
+        {"<x xmlns='urn:d' :k='1'/>", XML_PARSE_ERROR_SYNTAX},  // no prefix before the colon
+        {"<x xmlns:p='urn:p' p:k:l='1'/>", XML_PARSE_ERROR_SYNTAX},
         {"<x xmlns:p=''/>", XML_PARSE_ERROR_SYNTAX},
         {"<x xmlns:a='urn:n' xmlns:b='urn:n' a:k='1' b:k='2'/>", XML_PARSE_ERROR_SYNTAX},
         {"<?xml version='1.0' encoding='ISO-8859-1'?><x/>", XML_PARSE_ERROR_INCORRECT_ENCODING},

@@ -1,0 +1,402 @@
+// Two engines exchange 100,000 small message stanzas through the operator's XMPP server over
+// loopback (one engine per kit thread: one sends, one receives), beside the floor: a plain expat
+// parse of the same stanzas with a print of each, on one thread, in the same run.
+//
+// Figures: stanzas per second (wall clock), CPU per stanza of the two engine threads together,
+// stanzas per engine CPU-second ("per core"), and that rate against the floor's. Goals: at least
+// 50,000 stanzas per second per core and at least half the floor's rate.
+#include "components/chatlink/engine/Constants.h"
+#include "components/chatlink/engine/SaslTokenMechanism.h"
+#include "components/chatlink/engine/XmlElement.h"
+#include "components/chatlink/engine/XmppAuth.h"
+#include "components/chatlink/engine/XmppClient.h"
+#include "components/chatlink/engine/XmppEngineImpl.h"
+#include "components/chatlink/engine/XmppPump.h"
+#include "components/chatlink/engine/XmppSocket.h"
+#include "platform/talkbase/Thread.h"
+#include "tests/peers/xmpp/XmppServer.h"
+
+#include <benchmark/benchmark.h>
+#include <expat.h>
+
+#include <QtCore/QCoreApplication>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <string>
+
+using namespace buzz;
+
+namespace {
+
+constexpr int kStanzas = 100000;
+constexpr int kWindow = 2000;  // messages in flight at most
+
+double ThreadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+double WallSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+class Latch
+{
+public:
+    void Set()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_set = true;
+        m_cond.notify_all();
+    }
+    bool Wait(int seconds)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_cond.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_set; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+    bool m_set = false;
+};
+
+std::string StanzaText(int n)
+{
+    return "<message to=\"bob@mirel.test\" id=\"m" + std::to_string(n) +
+           "\" type=\"chat\"><body>hello number " + std::to_string(n) + "</body></message>";
+}
+
+// One engine on its own kit thread.
+class Host : public talk_base::MessageHandler, public sigslot::has_slots, public XmppStanzaHandler
+{
+public:
+    enum { MSG_LOGIN, MSG_SEND, MSG_CPU, MSG_STOP };
+
+    Host(const std::string& account, const std::string& token, quint16 port)
+        : m_account(account), m_token(token), m_port(port)
+    {
+        m_thread.Start();
+    }
+    ~Host() override
+    {
+        m_thread.Send(this, MSG_STOP);
+        m_thread.Stop();
+    }
+
+    bool Login()
+    {
+        m_thread.Send(this, MSG_LOGIN);
+        return m_open.Wait(30);
+    }
+    double Cpu()
+    {
+        m_thread.Send(this, MSG_CPU);
+        return m_cpu;
+    }
+    void Kick() { m_thread.Post(this, MSG_SEND); }
+
+    Host* peer = nullptr;  // the receiving side (for the sender)
+    std::atomic<int> sent{0};
+    std::atomic<int> received{0};
+    Latch done;
+
+    void OnMessage(talk_base::Message* msg) override
+    {
+        switch (msg->message_id) {
+            case MSG_LOGIN: {
+                m_pump.reset(new XmppPump);
+                m_pump->SignalStateChange.connect(this, &Host::OnState);
+                XmppClientSettings s;
+                const Jid jid(m_account);
+                s.host = jid.domain();
+                s.jid = jid;
+                s.server = talk_base::SocketAddress("127.0.0.1", m_port);
+                XmppAuth* auth = new XmppAuth;
+                auth->set_token_credential(SaslTokenMechanism::MakeCredential("pc", m_account, m_token));
+                m_pump->DoLogin(s, new XmppSocket(false), auth);
+                m_pump->client()->AddXmppTask(this, XmppEngine::HL_TYPE);
+                break;
+            }
+            case MSG_SEND:
+                SendWindow();
+                break;
+            case MSG_CPU:
+                m_cpu = ThreadCpuSeconds();
+                break;
+            case MSG_STOP:
+                if (m_pump) {
+                    if (XmppClient* c = m_pump->client())
+                        c->RemoveXmppTask(this);
+                    m_pump->DoDisconnect();
+                    m_pump.reset();
+                }
+                break;
+        }
+    }
+
+    bool HandleStanza(const XmlElement* stanza) override
+    {
+        if (stanza->Name() != QN_MESSAGE)
+            return false;
+        const int n = ++received;
+        if (n == kStanzas)
+            done.Set();
+        else if (n % 500 == 0 && sender)
+            sender->Kick();
+        return true;
+    }
+    Host* sender = nullptr;
+
+private:
+    void OnState(int state, int, int)
+    {
+        if (state == 3)
+            m_open.Set();
+    }
+
+    void SendWindow()
+    {
+        XmppClient* client = m_pump ? m_pump->client() : nullptr;
+        if (!client)
+            return;
+        if (!m_message) {
+            m_message.reset(new XmlElement(QN_MESSAGE));
+            m_message->AddAttr(QN_TO, "bob@mirel.test");
+            m_message->AddAttr(QN_ID, "");
+            m_message->AddAttr(QN_TYPE, "chat");
+            m_message->AddElement(new XmlElement(QN_BODY));
+        }
+        while (sent < kStanzas && sent - peer->received < kWindow) {
+            const int n = sent++;
+            m_message->SetAttr(QN_ID, "m" + std::to_string(n));
+            m_message->FirstElement()->SetBodyText("hello number " + std::to_string(n));
+            client->SendStanza(m_message.get());
+        }
+    }
+
+    std::string m_account, m_token;
+    quint16 m_port;
+    talk_base::Thread m_thread;
+    std::unique_ptr<XmppPump> m_pump;
+    std::unique_ptr<XmlElement> m_message;
+    Latch m_open;
+    double m_cpu = 0;
+};
+
+double g_engineRate = 0;  // stanzas per engine CPU-second
+double g_floorRate = 0;
+
+void BM_EngineExchange(benchmark::State& state)
+{
+    for (auto _ : state) {
+        mirelpeers::XmppServer server;
+        mirelpeers::XmppServerOptions o;
+        o.starttls = "";
+        o.record = false;
+        if (!server.Start(o)) {
+            state.SkipWithError("server did not start");
+            return;
+        }
+        server.AddAccount({"alice@mirel.test", "", "ta"});
+        server.AddAccount({"bob@mirel.test", "", "tb"});
+        Host alice("alice@mirel.test", "ta", server.Port());
+        Host bob("bob@mirel.test", "tb", server.Port());
+        if (!alice.Login() || !bob.Login()) {
+            state.SkipWithError("login failed");
+            return;
+        }
+        alice.peer = &bob;
+        bob.sender = &alice;
+        const double a0 = alice.Cpu();
+        const double b0 = bob.Cpu();
+        const double cpu0 = a0 + b0;
+        const double wall0 = WallSeconds();
+        alice.Kick();
+        if (!bob.done.Wait(300)) {
+            state.SkipWithError("not every stanza arrived");
+            return;
+        }
+        const double wall = WallSeconds() - wall0;
+        const double a1 = alice.Cpu();
+        const double b1 = bob.Cpu();
+        const double cpu = a1 + b1 - cpu0;
+        state.counters["send_us"] = (a1 - a0) * 1e6 / kStanzas;
+        state.counters["recv_us"] = (b1 - b0) * 1e6 / kStanzas;
+        state.SetIterationTime(wall);
+        state.counters["stanzas_per_s"] = kStanzas / wall;
+        state.counters["cpu_us_per_stanza"] = cpu * 1e6 / kStanzas;
+        state.counters["per_core"] = kStanzas / cpu;
+        g_engineRate = kStanzas / cpu;
+    }
+}
+
+// The floor: expat parses the same stanzas as one stream and each stanza is printed back.
+struct FloorState
+{
+    std::string out;
+    int depth = 0;
+    int stanzas = 0;
+};
+
+void FloorStart(void* user, const char* name, const char** atts)
+{
+    FloorState* s = static_cast<FloorState*>(user);
+    if (s->depth++ == 0)
+        return;
+    s->out += '<';
+    s->out += name;
+    for (const char** a = atts; *a; a += 2) {
+        s->out += ' ';
+        s->out += a[0];
+        s->out += "=\"";
+        s->out += a[1];
+        s->out += '"';
+    }
+    s->out += '>';
+}
+
+void FloorEnd(void* user, const char* name)
+{
+    FloorState* s = static_cast<FloorState*>(user);
+    if (--s->depth == 0)
+        return;
+    s->out += "</";
+    s->out += name;
+    s->out += '>';
+    if (s->depth == 1) {
+        ++s->stanzas;
+        benchmark::DoNotOptimize(s->out.data());
+        s->out.clear();
+    }
+}
+
+void FloorText(void* user, const char* text, int len)
+{
+    FloorState* s = static_cast<FloorState*>(user);
+    if (s->depth > 1)
+        s->out.append(text, static_cast<size_t>(len));
+}
+
+void BM_ExpatFloor(benchmark::State& state)
+{
+    std::string stream = "<stream:stream xmlns='jabber:client:simplified' "
+                         "xmlns:stream='http://etherx.jabber.org/streams' version='1.0' id='x'>";
+    for (int i = 0; i < kStanzas; ++i)
+        stream += StanzaText(i);
+    for (auto _ : state) {
+        const double cpu0 = ThreadCpuSeconds();
+        FloorState s;
+        XML_Parser p = XML_ParserCreate(nullptr);
+        XML_SetUserData(p, &s);
+        XML_SetElementHandler(p, FloorStart, FloorEnd);
+        XML_SetCharacterDataHandler(p, FloorText);
+        // Fed in the pieces a socket read gives.
+        for (size_t at = 0; at < stream.size(); at += 4095) {
+            const size_t n = std::min<size_t>(4095, stream.size() - at);
+            XML_Parse(p, stream.data() + at, static_cast<int>(n), XML_FALSE);
+        }
+        XML_ParserFree(p);
+        const double cpu = ThreadCpuSeconds() - cpu0;
+        if (s.stanzas != kStanzas)
+            state.SkipWithError("floor parse lost stanzas");
+        state.counters["per_core"] = kStanzas / cpu;
+        g_floorRate = kStanzas / cpu;
+    }
+}
+
+// The two engines' own work without sockets: one prints the stanzas into memory, the other
+// parses and dispatches that text.
+class MemoryEnd : public XmppOutputHandler, public XmppSessionHandler, public XmppStanzaHandler
+{
+public:
+    void WriteOutput(const char* bytes, size_t len) override { text.append(bytes, len); }
+    void WriteSensitiveOutput(const char*, size_t) override {}
+    void StartTls(const std::string&) override {}
+    void CloseConnection() override {}
+    void OnStateChange(int, int, int) override {}
+    bool HandleStanza(const XmlElement* stanza) override
+    {
+        if (stanza->Name() != QN_MESSAGE)
+            return false;
+        ++count;
+        return true;
+    }
+    std::string text;
+    int count = 0;
+};
+
+void OpenInMemory(XmppEngineImpl* engine, MemoryEnd* end)
+{
+    engine->SetOutputHandler(end);
+    engine->SetSessionHandler(end);
+    engine->SetUser(Jid("", "mirel.test", ""));
+    engine->SetUseTls(false);
+    engine->SetSaslHandler(new XmppAuth);
+    engine->Connect();
+    const std::string open = "<stream:stream xmlns='jabber:client:simplified' "
+                             "xmlns:stream='http://etherx.jabber.org/streams' version='1.0' id='x'>"
+                             "<success xmlns='urn:ietf:params:xml:ns:xmpp-sasl'/>";
+    engine->HandleInput(open.data(), open.size());
+    end->text.clear();
+}
+
+void BM_EngineInMemory(benchmark::State& state)
+{
+    for (auto _ : state) {
+        MemoryEnd out, in;
+        XmppEngineImpl sender, receiver;
+        OpenInMemory(&sender, &out);
+        OpenInMemory(&receiver, &in);
+        receiver.AddStanzaHandler(&in, XmppEngine::HL_TYPE);
+        XmlElement message(QN_MESSAGE);
+        message.AddAttr(QN_TO, "bob@mirel.test");
+        message.AddAttr(QN_ID, "");
+        message.AddAttr(QN_TYPE, "chat");
+        message.AddElement(new XmlElement(QN_BODY));
+        out.text.reserve(kStanzas * 100);
+        const double cpu0 = ThreadCpuSeconds();
+        for (int n = 0; n < kStanzas; ++n) {
+            message.SetAttr(QN_ID, "m" + std::to_string(n));
+            message.FirstElement()->SetBodyText("hello number " + std::to_string(n));
+            sender.SendStanza(&message);
+        }
+        const double cpu1 = ThreadCpuSeconds();
+        for (size_t at = 0; at < out.text.size(); at += 4095)
+            receiver.HandleInput(out.text.data() + at, std::min<size_t>(4095, out.text.size() - at));
+        const double cpu2 = ThreadCpuSeconds();
+        if (in.count != kStanzas)
+            state.SkipWithError("stanzas lost");
+        state.counters["print_us"] = (cpu1 - cpu0) * 1e6 / kStanzas;
+        state.counters["parse_us"] = (cpu2 - cpu1) * 1e6 / kStanzas;
+        state.counters["per_core"] = kStanzas / (cpu2 - cpu0);
+    }
+}
+
+BENCHMARK(BM_EngineInMemory)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExpatFloor)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineExchange)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    if (g_engineRate > 0 && g_floorRate > 0) {
+        std::printf("engine %.0f stanzas per core-second, floor %.0f: ratio %.2f (goals: >= 50000 and >= 0.50)\n",
+                    g_engineRate, g_floorRate, g_engineRate / g_floorRate);
+    }
+    return 0;
+}
