@@ -3,7 +3,8 @@
 // parse of the same stanzas with a print of each, on one thread, in the same run.
 //
 // Figures: stanzas per second (wall clock), CPU per stanza of the two engine threads together,
-// stanzas per engine CPU-second ("per core"), and that rate against the floor's. Goals: at least
+// stanzas per engine CPU-second ("per core"), and that rate against the floor's (the best of the
+// repetitions of each, so that a busy machine disturbs the ratio less). Goals: at least
 // 50,000 stanzas per second per core and at least half the floor's rate.
 #include "components/chatlink/engine/Constants.h"
 #include "components/chatlink/engine/SaslTokenMechanism.h"
@@ -21,6 +22,7 @@
 
 #include <QtCore/QCoreApplication>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -237,7 +239,7 @@ void BM_EngineExchange(benchmark::State& state)
         state.counters["stanzas_per_s"] = kStanzas / wall;
         state.counters["cpu_us_per_stanza"] = cpu * 1e6 / kStanzas;
         state.counters["per_core"] = kStanzas / cpu;
-        g_engineRate = kStanzas / cpu;
+        g_engineRate = std::max(g_engineRate, kStanzas / cpu);  // best of the repetitions
     }
 }
 
@@ -311,7 +313,7 @@ void BM_ExpatFloor(benchmark::State& state)
         if (s.stanzas != kStanzas)
             state.SkipWithError("floor parse lost stanzas");
         state.counters["per_core"] = kStanzas / cpu;
-        g_floorRate = kStanzas / cpu;
+        g_floorRate = std::max(g_floorRate, kStanzas / cpu);
     }
 }
 
@@ -384,8 +386,8 @@ void BM_EngineInMemory(benchmark::State& state)
 }
 
 BENCHMARK(BM_EngineInMemory)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExpatFloor)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EngineExchange)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExpatFloor)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineExchange)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -18,6 +18,7 @@ public:
     QName() = default;
     QName(const StaticQName& name) : m_namespace(name.Namespace), m_local(name.LocalPart) {}
     QName(const std::string& ns, const std::string& local) : m_namespace(ns), m_local(local) {}
+    QName(const std::string& ns, const char* local) : m_namespace(ns), m_local(local) {}
     // Merged form: namespace, colon, local name, split at the last colon (no colon: no namespace).
     explicit QName(const std::string& merged);
 

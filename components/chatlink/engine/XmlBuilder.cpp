@@ -14,7 +14,7 @@ XmlElement* XmlBuilder::BuildElement(XmlParseContext* context, const char* name,
         context->RaiseError(XML_PARSE_ERROR_SYNTAX);
         return nullptr;
     }
-    std::unique_ptr<XmlElement> element(new XmlElement(tagName));
+    std::unique_ptr<XmlElement> element(new XmlElement(std::move(tagName)));
     for (const char** a = atts; *a; a += 2) {
         QName attrName = context->ResolveQName(a[0], true);
         if (attrName.IsEmpty()) {
@@ -26,7 +26,7 @@ XmlElement* XmlBuilder::BuildElement(XmlParseContext* context, const char* name,
             context->RaiseError(XML_PARSE_ERROR_SYNTAX);
             return nullptr;
         }
-        element->AddAttr(attrName, a[1]);
+        element->AddAttr(std::move(attrName), std::string(a[1]));
     }
     return element.release();
 }

@@ -16,6 +16,8 @@ XmlChild::~XmlChild() = default;
 
 XmlElement::XmlElement(const QName& name) : m_name(name) {}
 
+XmlElement::XmlElement(QName&& name) : m_name(std::move(name)) {}
+
 XmlElement::XmlElement(const QName& name, bool useDefaultNs) : m_name(name)
 {
     if (useDefaultNs)
@@ -93,7 +95,16 @@ void XmlElement::SetAttr(const QName& name, const std::string& value)
 
 void XmlElement::AddAttr(const QName& name, const std::string& value)
 {
-    XmlAttr* attr = new XmlAttr(name, value);
+    AppendAttr(new XmlAttr(name, value));
+}
+
+void XmlElement::AddAttr(QName&& name, std::string&& value)
+{
+    AppendAttr(new XmlAttr(std::move(name), std::move(value)));
+}
+
+void XmlElement::AppendAttr(XmlAttr* attr)
+{
     if (m_lastAttr)
         m_lastAttr->m_next = attr;
     else

@@ -6,6 +6,7 @@
 #include "components/chatlink/engine/QName.h"
 
 #include <string>
+#include <utility>
 
 namespace buzz {
 
@@ -16,6 +17,7 @@ class XmlAttr
 {
 public:
     XmlAttr(const QName& name, const std::string& value) : m_name(name), m_value(value) {}
+    XmlAttr(QName&& name, std::string&& value) : m_name(std::move(name)), m_value(std::move(value)) {}
     XmlAttr* NextAttr() const { return m_next; }
     const QName& Name() const { return m_name; }
     const std::string& Value() const { return m_value; }
@@ -75,6 +77,7 @@ class XmlElement : public XmlChild
 {
 public:
     explicit XmlElement(const QName& name);
+    explicit XmlElement(QName&& name);
     // With useDefaultNs the attribute list starts with xmlns = the name's namespace, so that the
     // element prints its own namespace declaration.
     XmlElement(const QName& name, bool useDefaultNs);
@@ -95,6 +98,7 @@ public:
     void SetAttr(const QName& name, const std::string& value);
     // Always appends; with depth, to the element reached by taking the last child depth times.
     void AddAttr(const QName& name, const std::string& value);
+    void AddAttr(QName&& name, std::string&& value);
     void AddAttr(const QName& name, const std::string& value, int depth);
     void ClearAttr(const QName& name);
     XmlAttr* FirstAttr() const { return m_firstAttr; }
@@ -142,6 +146,7 @@ protected:
 private:
     XmlElement* ElementAtDepth(int depth);
     void AddChildNode(XmlChild* child);
+    void AppendAttr(XmlAttr* attr);
     void RemoveChildAfter(XmlChild* predecessor);
 
     QName m_name;

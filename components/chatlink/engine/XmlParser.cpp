@@ -18,9 +18,8 @@ public:
     {
         const char* colon = std::strchr(qname, ':');
         if (!colon) {
-            if (isAttr)
-                return QName(std::string(), qname);
-            return QName(m_ns.DefaultNs(), qname);
+            static const std::string kNone;
+            return QName(isAttr ? kNone : m_ns.DefaultNs(), qname);
         }
         // One colon between a prefix and a local name; anything else is not a qualified name.
         if (colon == qname || colon[1] == '\0' || std::strchr(colon + 1, ':'))
