@@ -194,19 +194,18 @@ TEST_F(Tasks, ServerAnswersAndErrors)
 TEST_F(Tasks, TimeoutsFifteenSecondsAfterSending)
 {
     StartTask(new Ping(client, JID_EMPTY, &o));
-    Common* c = StartTask(new Common(client, Jid("bob@mirel.test"), &o));
+    StartTask(new Common(client, Jid("bob@mirel.test"), &o));
     Advance(14);
     EXPECT_TRUE(o.results.empty());
     Advance(1);
     EXPECT_EQ(o.results, (std::vector<std::string>{"error:null", "3:-"}));
-    (void)c;
 }
 
 TEST_F(Tasks, CommonIqKinds)
 {
-    Common* c = StartTask(new Common(client, Jid("bob@mirel.test"), &o));
-    Feed("<iq type='error' id='" + c->task_id() + "' from='bob@mirel.test'/>");
-    EXPECT_EQ(o.results, std::vector<std::string>{"1:" + c->task_id()});
+    const std::string id = StartTask(new Common(client, Jid("bob@mirel.test"), &o))->task_id();
+    Feed("<iq type='error' id='" + id + "' from='bob@mirel.test'/>");  // the task ends and goes
+    EXPECT_EQ(o.results, std::vector<std::string>{"1:" + id});
 
     client->engine.Disconnect();
     StartTask(new Common(client, Jid("bob@mirel.test"), &o));
