@@ -2,7 +2,7 @@
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDateTime>
-#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QXmlStreamReader>
 
@@ -94,28 +94,28 @@ QByteArray AuthServer::Protect(const QByteArray& document, const QString& passwo
     return cipher.toHex().toUpper();
 }
 
-bool AuthServer::LoadAccounts(const QString& path)
+int AuthServer::LoadAccounts(const QJsonObject& config)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
     QList<AuthAccount> accounts;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).section(QLatin1Char('#'), 0, 0).trimmed();
-        const QStringList parts = line.split(QRegExp(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-        if (parts.size() < 2)
-            continue;
+    for (const QJsonValue& value : config.value(QStringLiteral("accounts")).toArray()) {
+        const QJsonObject entry = value.toObject();
         AuthAccount account;
-        account.account = parts[0];
-        account.password = parts[1];
-        account.unreadMails = parts.value(2).toInt();
-        account.needsVerifyCode = parts.contains(QStringLiteral("verify"));
-        account.sysId = QStringLiteral("8%1").arg(accounts.size() + 1, 9, 10, QLatin1Char('0'));
+        account.account = entry.value(QStringLiteral("account")).toString();
+        if (account.account.isEmpty())
+            account.account = entry.value(QStringLiteral("jid")).toString().section(QLatin1Char('@'), 0, 0);
+        account.password = entry.value(QStringLiteral("password")).toString();
+        if (account.account.isEmpty() || account.password.isEmpty())
+            continue;
+        account.sysId = entry.value(QStringLiteral("userid"))
+                            .toString(QStringLiteral("8%1").arg(accounts.size() + 1, 9, 10, QLatin1Char('0')));
+        account.unreadMails = entry.value(QStringLiteral("unread")).toInt();
+        account.needsVerifyCode = entry.value(QStringLiteral("verify")).toBool();
+        account.fixedToken = entry.value(QStringLiteral("token")).toString();
         accounts.append(account);
     }
     std::lock_guard<std::mutex> lock(m_lock);
     m_accounts = accounts;
-    return true;
+    return accounts.size();
 }
 
 void AuthServer::AddAccount(const QString& account, const QString& password, int unreadMails, bool needsVerifyCode)
@@ -191,7 +191,7 @@ int AuthServer::TokenCount() const
 
 QString AuthServer::IssueToken(const AuthAccount& account)
 {
-    const QString token = RandomText(32);
+    const QString token = account.fixedToken.isEmpty() ? RandomText(32) : account.fixedToken;
     TokenRecord record;
     record.account = account.account;
     record.sysId = account.sysId;
@@ -282,9 +282,10 @@ HttpPeerAnswer AuthServer::Refresh(const HttpPeerRequest& request)
         return answer;
     }
     std::lock_guard<std::mutex> lock(m_lock);
-    const AuthAccount* account = Lookup(sysId);
+    AuthAccount account = *Lookup(sysId);
     m_tokens.remove(token);
-    const QString fresh = IssueToken(*account);
+    account.fixedToken.clear();  // a refresh always gives a new token
+    const QString fresh = IssueToken(account);
     answer.body = "<root><return>0</return><desc>success</desc><token>" + fresh.toUtf8() + "</token><expiretime>" +
                   QByteArray::number(m_lifetime) + "</expiretime></root>";
     return answer;

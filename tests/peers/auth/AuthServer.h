@@ -1,11 +1,10 @@
 // The local operator's authentication server: logs accounts in, issues and checks tokens, refreshes
-// and ends them, and hands out verification pictures. Accounts come from a small text file, one per
-// line ("#" starts a comment):
-//
-//     account password [unread-mails] [verify]
-//
-// "verify" makes the account need a verification code at login. Each account gets the system id
-// "8" followed by its line's position padded to 9 digits. A successful login answers in protected
+// and ends them, and hands out verification pictures. Accounts come from the operator's
+// accounts.json: each entry of "accounts" gives "password" and either "account" or a "jid" whose
+// local part is the account name; optional are "token" (issued at login, so the XMPP server that
+// reads the same file accepts it), "userid" (the system id; default "8" and the entry's position
+// padded to 9 digits), "unread" (mails) and "verify" (a verification code is needed at login).
+// A successful login answers in protected
 // form (upper-case hex of the zero-padded document, AES-128 ECB under the first 16 characters of
 // the upper-hex SHA-256 of the password) and names the operator's other servers in `serverinfo`;
 // every failure answers a plain document with its return code.
@@ -15,6 +14,7 @@
 
 #include "tests/peers/auth/HttpPeerServer.h"
 
+#include <QtCore/QJsonObject>
 #include <QtCore/QMap>
 #include <QtCore/QString>
 
@@ -29,6 +29,7 @@ struct AuthAccount
     QString sysId;
     int unreadMails = 0;
     bool needsVerifyCode = false;
+    QString fixedToken;  // issued at login when set
 };
 
 class AuthServer
@@ -44,8 +45,8 @@ public:
 
     AuthServer();
 
-    // Reads the accounts file (replacing the accounts); false when it cannot be read.
-    bool LoadAccounts(const QString& path);
+    // Takes the accounts of the operator's configuration (replacing any); the number taken.
+    int LoadAccounts(const QJsonObject& config);
     void AddAccount(const QString& account, const QString& password, int unreadMails = 0, bool needsVerifyCode = false);
     // The server addresses of every successful login answer (key -> address).
     void SetServerInfo(const QMap<QString, QString>& info);

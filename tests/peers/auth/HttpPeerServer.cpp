@@ -42,7 +42,10 @@ public:
         if (!cert.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly))
             return false;
         m_cert = QSslCertificate(&cert, QSsl::Pem);
-        m_key = QSslKey(&key, QSsl::Rsa, QSsl::Pem);
+        const QByteArray pem = key.readAll();
+        m_key = QSslKey(pem, QSsl::Ec, QSsl::Pem);
+        if (m_key.isNull())
+            m_key = QSslKey(pem, QSsl::Rsa, QSsl::Pem);
         m_tls = !m_cert.isNull() && !m_key.isNull();
         return m_tls;
     }

@@ -1,21 +1,26 @@
 #include "tests/peers/operator/AuthOperatorServers.h"
 
-bool AuthOperatorServer::Start(const OperatorOptions& options)
+namespace mireloperator {
+
+bool AuthOperatorServer::Start(const OperatorContext& context, QString* error)
 {
-    const QString accounts = options.dataDir + QStringLiteral("/accounts.txt");
-    if (!m_auth.LoadAccounts(accounts))
+    m_auth.LoadAccounts(context.config);
+    if (!m_http.Start([this](const mirelpeers::HttpPeerRequest& request) { return m_auth.Handle(request); },
+                      context.certFile, context.keyFile)) {
+        *error = QStringLiteral("cannot listen on 127.0.0.1 with the certificate");
         return false;
-    return m_http.Start([this](const mirelpeers::HttpPeerRequest& request) { return m_auth.Handle(request); },
-                        options.certFile, options.keyFile);
+    }
+    return true;
 }
 
-bool MailOperatorServer::Start(const OperatorOptions& options)
+bool MailOperatorServer::Start(const OperatorContext& context, QString* error)
 {
-    return m_http.Start([this](const mirelpeers::HttpPeerRequest& request) { return m_mail.Handle(request); },
-                        options.certFile, options.keyFile);
+    if (!m_http.Start([this](const mirelpeers::HttpPeerRequest& request) { return m_mail.Handle(request); },
+                      context.certFile, context.keyFile)) {
+        *error = QStringLiteral("cannot listen on 127.0.0.1 with the certificate");
+        return false;
+    }
+    return true;
 }
 
-QMap<QString, QString> MailOperatorServer::ServerInfo() const
-{
-    return {{QStringLiteral("emailurl"), m_http.BaseUrl()}, {QStringLiteral("emailpcweburl"), m_http.BaseUrl()}};
-}
+}  // namespace mireloperator

@@ -1,5 +1,6 @@
-// The authentication server and the mail SOAP service as operator servers. The accounts file is
-// "accounts.txt" in the data folder (see AuthServer.h for its lines).
+// The authentication server and the mail SOAP service in the operator program, with the accounts
+// of accounts.json, both over TLS with the operator's certificate. The login answers name the
+// operator's other servers; main hands them over once every server runs.
 #pragma once
 
 #include "tests/peers/auth/AuthServer.h"
@@ -7,16 +8,14 @@
 #include "tests/peers/auth/MailSoapService.h"
 #include "tests/peers/operator/OperatorServer.h"
 
-#include <memory>
+namespace mireloperator {
 
 class AuthOperatorServer : public OperatorServer
 {
 public:
     QString Name() const override { return QStringLiteral("auth"); }
-    bool Start(const OperatorOptions& options) override;
-    QString Address() const override { return m_http.BaseUrl(); }
-    QMap<QString, QString> ServerInfo() const override { return {}; }
-    void SetServerInfo(const QMap<QString, QString>& info) override { m_auth.SetServerInfo(info); }
+    bool Start(const OperatorContext& context, QString* error) override;
+    quint16 Port() const override { return static_cast<quint16>(m_http.Port()); }
     void Stop() override { m_http.Stop(); }
 
     mirelpeers::AuthServer& Auth() { return m_auth; }
@@ -31,12 +30,13 @@ class MailOperatorServer : public OperatorServer
 public:
     explicit MailOperatorServer(const mirelpeers::AuthServer* auth) : m_mail(auth) {}
     QString Name() const override { return QStringLiteral("mail"); }
-    bool Start(const OperatorOptions& options) override;
-    QString Address() const override { return m_http.BaseUrl(); }
-    QMap<QString, QString> ServerInfo() const override;
+    bool Start(const OperatorContext& context, QString* error) override;
+    quint16 Port() const override { return static_cast<quint16>(m_http.Port()); }
     void Stop() override { m_http.Stop(); }
 
 private:
     mirelpeers::MailSoapService m_mail;
     mirelpeers::HttpPeerServer m_http;
 };
+
+}  // namespace mireloperator

@@ -1,15 +1,20 @@
-// One server of the local operator as the operator program starts it: started on 127.0.0.1 with
-// an ephemeral port from the operator's data folder, asked for its address and for the server
-// addresses it contributes to the login answer, and stopped.
+// One server of the local operator program. The program builds its list of servers, starts each
+// with the shared context and prints the port each one listens on; to add a server, implement
+// this interface in a small adapter over the server's library and add it to the list in main.
 #pragma once
 
-#include <QtCore/QMap>
+#include <QtCore/QJsonObject>
 #include <QtCore/QString>
 
-struct OperatorOptions
+namespace mireloperator {
+
+struct OperatorContext
 {
-    QString dataDir;   // accounts and data files
-    QString certFile;  // TLS certificate (PEM); empty serves plain HTTP
+    QString dataDir;     // the operator's data folder
+    QString domain;      // the operator's XMPP domain (accounts.json "domain")
+    QJsonObject config;  // the whole accounts.json, for servers that need more of it
+    QString caFile;      // the test CA that signed the servers' certificate
+    QString certFile;    // certificate (with chain) and key for servers that speak TLS
     QString keyFile;
 };
 
@@ -17,14 +22,13 @@ class OperatorServer
 {
 public:
     virtual ~OperatorServer() = default;
+    // A short name, printed before the address ("xmpp").
     virtual QString Name() const = 0;
-    virtual bool Start(const OperatorOptions& options) = 0;
-    // Where clients reach it ("http://127.0.0.1:port" or a host:port).
-    virtual QString Address() const = 0;
-    // serverinfo keys of the login answer that this server serves (key -> address).
-    virtual QMap<QString, QString> ServerInfo() const = 0;
-    // Takes the addresses of all servers once every server runs (the authentication server puts
-    // them in its login answers); others ignore it.
-    virtual void SetServerInfo(const QMap<QString, QString>&) {}
+    // Starts listening on 127.0.0.1 with an ephemeral port; false (with a reason in *error) when
+    // it cannot.
+    virtual bool Start(const OperatorContext& context, QString* error) = 0;
+    virtual quint16 Port() const = 0;
     virtual void Stop() = 0;
 };
+
+}  // namespace mireloperator

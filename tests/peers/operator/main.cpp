@@ -1,12 +1,22 @@
-// mirel-operator: the local operator. Starts every server of the operator on 127.0.0.1 with
-// ephemeral ports, prints one line "<name> <address>" per server, then "ready", and runs until it
-// gets SIGINT or SIGTERM.
+// mirel-operator: the operator's servers on this machine, for development and tests. It reads the
+// accounts from accounts.json in its data folder (writing a small default one when there is
+// none), makes a test CA and server certificate there on first start, starts every server on
+// 127.0.0.1 with an ephemeral port, prints one line per server ("xmpp 127.0.0.1:PORT"), the CA
+// file ("ca PATH") and "ready", and runs until SIGINT or SIGTERM. The authentication server's login
+// answers name the other servers (XMPP address, mail service) at their ports; the authentication
+// and mail servers speak https with the operator's certificate.
 //
-//     mirel-operator --data DIR [--tls-cert FILE --tls-key FILE]
+//   mirel-operator [--data FOLDER]     (default: ./operator-data)
+#include "tests/peers/TestCertificate.h"
 #include "tests/peers/operator/AuthOperatorServers.h"
+#include "tests/peers/operator/OperatorServer.h"
+#include "tests/peers/operator/XmppOperatorServer.h"
 
-#include <QtCore/QCommandLineParser>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
 #include <QtCore/QSocketNotifier>
 
 #include <csignal>
@@ -15,15 +25,76 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace mireloperator;
+
 namespace {
 
 int g_signalPipe[2] = {-1, -1};
 
 void OnSignal(int)
 {
-    const char byte = 1;
-    const ssize_t ignored = ::write(g_signalPipe[1], &byte, 1);
-    (void)ignored;
+    const char c = 1;
+    (void)!::write(g_signalPipe[1], &c, 1);
+}
+
+// Every server of the operator, in start order; *auth is the authentication server among them.
+std::vector<std::unique_ptr<OperatorServer>> MakeServers(AuthOperatorServer** auth)
+{
+    std::vector<std::unique_ptr<OperatorServer>> servers;
+    servers.emplace_back(new XmppOperatorServer);
+    *auth = new AuthOperatorServer;
+    servers.emplace_back(*auth);
+    servers.emplace_back(new MailOperatorServer(&(*auth)->Auth()));
+    return servers;
+}
+
+// The server addresses of the login answer, from the running servers.
+QMap<QString, QString> LoginServerInfo(const std::vector<std::unique_ptr<OperatorServer>>& servers)
+{
+    QMap<QString, QString> info;
+    for (const auto& server : servers) {
+        const QString address = QStringLiteral("127.0.0.1:%1").arg(server->Port());
+        if (server->Name() == QLatin1String("xmpp"))
+            info.insert(QStringLiteral("xmppaddr"), address);
+        else if (server->Name() == QLatin1String("mail"))
+            info.insert(QStringLiteral("emailurl"), QStringLiteral("https://") + address);
+    }
+    return info;
+}
+
+const char kDefaultAccounts[] = R"({
+  "domain": "mirel.test",
+  "accounts": [
+    {"jid": "alice@mirel.test", "password": "alice-password", "token": "alice-token"},
+    {"jid": "bob@mirel.test", "password": "bob-password", "token": "bob-token"}
+  ]
+}
+)";
+
+bool LoadConfig(const QString& dataDir, QJsonObject* config, QString* error)
+{
+    QFile file(dataDir + "/accounts.json");
+    if (!file.exists()) {
+        if (!file.open(QIODevice::WriteOnly)) {
+            *error = "cannot write " + file.fileName();
+            return false;
+        }
+        file.write(kDefaultAccounts);
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = "cannot read " + file.fileName();
+        return false;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (!doc.isObject()) {
+        *error = file.fileName() + ": " + parseError.errorString();
+        return false;
+    }
+    *config = doc.object();
+    return true;
 }
 
 }  // namespace
@@ -31,42 +102,53 @@ void OnSignal(int)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.addOption({QStringLiteral("data"), QStringLiteral("Folder of the accounts and data files."), QStringLiteral("dir")});
-    parser.addOption({QStringLiteral("tls-cert"), QStringLiteral("TLS certificate (PEM)."), QStringLiteral("file")});
-    parser.addOption({QStringLiteral("tls-key"), QStringLiteral("TLS private key (PEM)."), QStringLiteral("file")});
-    parser.addHelpOption();
-    parser.process(app);
-    OperatorOptions options;
-    options.dataDir = parser.value(QStringLiteral("data"));
-    options.certFile = parser.value(QStringLiteral("tls-cert"));
-    options.keyFile = parser.value(QStringLiteral("tls-key"));
-    if (options.dataDir.isEmpty()) {
-        std::fprintf(stderr, "mirel-operator: --data DIR is required\n");
-        return 2;
+    QString dataDir = QStringLiteral("operator-data");
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--data") && i + 1 < args.size()) {
+            dataDir = args[++i];
+        } else {
+            std::fprintf(stderr, "usage: mirel-operator [--data FOLDER]\n");
+            return 2;
+        }
     }
+    if (!QDir().mkpath(dataDir)) {
+        std::fprintf(stderr, "mirel-operator: cannot make %s\n", qPrintable(dataDir));
+        return 1;
+    }
+    dataDir = QDir(dataDir).absolutePath();
 
-    // The servers, in start order.
-    auto auth = std::make_unique<AuthOperatorServer>();
-    auto mail = std::make_unique<MailOperatorServer>(&auth->Auth());
-    std::vector<std::unique_ptr<OperatorServer>> servers;
-    servers.push_back(std::move(auth));
-    servers.push_back(std::move(mail));
+    OperatorContext context;
+    context.dataDir = dataDir;
+    QString error;
+    if (!LoadConfig(dataDir, &context.config, &error)) {
+        std::fprintf(stderr, "mirel-operator: %s\n", qPrintable(error));
+        return 1;
+    }
+    context.domain = context.config.value(QStringLiteral("domain")).toString(QStringLiteral("mirel.test"));
 
-    QMap<QString, QString> serverInfo;
-    for (const auto& server : servers) {
-        if (!server->Start(options)) {
-            std::fprintf(stderr, "mirel-operator: %s did not start\n", qPrintable(server->Name()));
+    const QString tlsDir = dataDir + "/tls";
+    mirelpeers::TestCertificate cert;
+    QDir().mkpath(tlsDir);
+    if (!QFile::exists(tlsDir + "/server.pem") && !cert.Make(tlsDir, {context.domain})) {
+        std::fprintf(stderr, "mirel-operator: cannot make the test certificate (is openssl installed?)\n");
+        return 1;
+    }
+    context.caFile = tlsDir + "/ca.pem";
+    context.certFile = tlsDir + "/server.pem";
+    context.keyFile = tlsDir + "/server.key";
+
+    AuthOperatorServer* auth = nullptr;
+    std::vector<std::unique_ptr<OperatorServer>> servers = MakeServers(&auth);
+    for (auto& server : servers) {
+        if (!server->Start(context, &error)) {
+            std::fprintf(stderr, "mirel-operator: %s: %s\n", qPrintable(server->Name()), qPrintable(error));
             return 1;
         }
-        const QMap<QString, QString> info = server->ServerInfo();
-        for (auto it = info.constBegin(); it != info.constEnd(); ++it)
-            serverInfo.insert(it.key(), it.value());
-        std::printf("%s %s\n", qPrintable(server->Name()), qPrintable(server->Address()));
+        std::printf("%s 127.0.0.1:%u\n", qPrintable(server->Name()), static_cast<unsigned>(server->Port()));
     }
-    for (const auto& server : servers)
-        server->SetServerInfo(serverInfo);
-    std::printf("ready\n");
+    auth->Auth().SetServerInfo(LoginServerInfo(servers));
+    std::printf("ca %s\nready\n", qPrintable(context.caFile));
     std::fflush(stdout);
 
     if (::pipe(g_signalPipe) != 0)
@@ -75,8 +157,8 @@ int main(int argc, char** argv)
     QObject::connect(&notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-    const int rc = app.exec();
+    const int code = app.exec();
     for (auto it = servers.rbegin(); it != servers.rend(); ++it)
         (*it)->Stop();
-    return rc;
+    return code;
 }

@@ -4,11 +4,12 @@
 
 #include "tests/peers/ProxyPeer.h"
 #include "tests/peers/auth/HttpPeerServer.h"
-#include "tests/peers/auth/TestCertificates.h"
+#include "tests/peers/TestCertificate.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QByteArray>
+#include <QtCore/QTemporaryDir>
 
 #include <cstdlib>
 
@@ -140,8 +141,9 @@ TEST(HttpConnection, LocalAndNetworkFailuresAreNegative)
 
 TEST(HttpConnection, VerifiesTlsPeersAgainstTheSystemStoreOrTheConfiguredCa)
 {
-    mirelpeers::TestCertificates certificates;
-    ASSERT_TRUE(certificates.Make()) << certificates.Error().toStdString();
+    QTemporaryDir certificateDir;
+    mirelpeers::TestCertificate certificates;
+    ASSERT_TRUE(certificates.Make(certificateDir.path(), {QStringLiteral("localhost")}));
     HttpPeerServer server;
     ASSERT_TRUE(server.Start(&Scripted, certificates.CertFile(), certificates.KeyFile()));
     ASSERT_TRUE(server.BaseUrl().startsWith("https://"));

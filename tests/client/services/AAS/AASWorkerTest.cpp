@@ -24,11 +24,12 @@
 #include "tests/peers/auth/AuthServer.h"
 #include "tests/peers/auth/HttpPeerServer.h"
 #include "tests/peers/auth/MailSoapService.h"
-#include "tests/peers/auth/TestCertificates.h"
+#include "tests/peers/TestCertificate.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QObject>
 #include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
 
 using mirelpeers::AuthServer;
 using mirelpeers::HttpPeerAnswer;
@@ -399,8 +400,9 @@ TEST_F(AASWorkerTest, ProxyTestIsTrueOnlyFor200ThroughTheRealProxy)
 
 TEST_F(AASWorkerTest, TlsIsVerifiedAgainstTheConfiguredCaAndNeverFallsBackToPlain)
 {
-    mirelpeers::TestCertificates certificates;
-    ASSERT_TRUE(certificates.Make()) << certificates.Error().toStdString();
+    QTemporaryDir certificateDir;
+    mirelpeers::TestCertificate certificates;
+    ASSERT_TRUE(certificates.Make(certificateDir.path(), {QStringLiteral("localhost")}));
     StartService(nullptr, certificates.CertFile(), certificates.KeyFile());
     ASSERT_TRUE(server.BaseUrl().startsWith(QStringLiteral("https://")));
 
@@ -463,39 +465,43 @@ TEST_F(AASWorkerTest, NoSecretInAnyLogLine)
 
 namespace {
 
-// The operator program as users run it: its printed addresses, a login whose answer names its mail
-// service, and the unread count from there.
+// The operator program as users run it: its printed addresses and CA, a login over https whose
+// answer names its XMPP server and mail service, and the unread count from there.
 TEST_F(AASWorkerTest, OperatorProgramServesLoginAndMail)
 {
-    QFile accounts(tmp.path() + "/accounts.txt");
+    QFile accounts(tmp.path() + "/accounts.json");
     ASSERT_TRUE(accounts.open(QIODevice::WriteOnly));
-    accounts.write("# account password unread\ncarol c4r0l 5\n");
+    accounts.write(R"({"domain": "mirel.test", "accounts": [
+        {"jid": "carol@mirel.test", "password": "c4r0l", "token": "carol-token", "unread": 5}]})");
     accounts.close();
     QProcess op;
     op.start(mireltest::BinaryPath("bin/mirel-operator"), {"--data", tmp.path()});
     ASSERT_TRUE(op.waitForStarted(10000));
-    QMap<QString, QString> addresses;
     QByteArray out;
     ASSERT_TRUE(mireltest::WaitFor(
         [&] {
             out += op.readAllStandardOutput();
             return out.contains("ready\n") || op.state() == QProcess::NotRunning;
         },
-        20000));
+        60000));
+    QMap<QString, QString> printed;
     for (const QByteArray& line : out.split('\n')) {
         const QList<QByteArray> parts = line.split(' ');
         if (parts.size() == 2)
-            addresses.insert(QString::fromUtf8(parts[0]), QString::fromUtf8(parts[1]));
+            printed.insert(QString::fromUtf8(parts[0]), QString::fromUtf8(parts[1]));
     }
-    ASSERT_TRUE(addresses.contains("auth")) << out.constData();
-    WriteConfig("[AASUrl]\nAASUrl=" + addresses.value("auth").toUtf8() + "\n");
+    ASSERT_TRUE(printed.contains("auth") && printed.contains("ca")) << out.constData();
+    WriteConfig("[AASUrl]\nAASUrl=https://" + printed.value("auth").toUtf8() + "\n[Tls]\nCaFile=" +
+                printed.value("ca").toUtf8() + "\n");
     AAS_Init();
     const AASLoginInfo info = LoginOf(QStringLiteral("carol"), QStringLiteral("c4r0l"));
     ASSERT_EQ(AAS_Login(9, &info), 0);
     ASSERT_TRUE(sink.WaitFor(kMsgAASLogin));
     Msg_AAS2APP_Login login;
     ASSERT_TRUE(login.parser(AnswerOf(sink.First(kMsgAASLogin).body).constData()));
-    EXPECT_EQ(login.serverinfo.value("emailurl"), addresses.value("mail"));
+    EXPECT_EQ(login.token, QStringLiteral("carol-token"));  // the token the XMPP server accepts
+    EXPECT_EQ(login.serverinfo.value("xmppaddr"), printed.value("xmpp"));
+    EXPECT_EQ(login.serverinfo.value("emailurl"), "https://" + printed.value("mail"));
 
     UrlConfigMap::GetInstance().Replace(login.serverinfo);
     struGetUnReadEmail request;
