@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
+#include <vector>
 
 sqlite3x::db_connection* dataDBCon = nullptr;
 sqlite3x::db_connection* updateFaceDBCon = nullptr;
@@ -58,25 +60,73 @@ void CheckColumn(sqlite3x::db_connection& connection, const QString& table, cons
     if (IsIdentifier(column)) {
         const std::string t = Bytes(table);
         const std::string c = Bytes(column);
-        if (sqlite3_table_column_metadata(connection.handle(), nullptr, t.c_str(), c.c_str(), nullptr, nullptr,
-                                          nullptr, nullptr, nullptr) == SQLITE_OK)
+        if (sqlite3_table_column_metadata(connection.handle(), nullptr, t.c_str(), c.c_str(), nullptr,
+                                          nullptr, nullptr, nullptr, nullptr) == SQLITE_OK)
             return;
     }
     throw Refused("refused column \"" + Bytes(column) + "\" of table \"" + Bytes(table) + "\"");
 }
 
-void CheckColumns(sqlite3x::db_connection& connection, const QString& table, const QStringList& columns, int count)
+// The names of one statement on one table. Every name must be a plain identifier before the
+// statement text is built (so no name can change what the statement does); every column name must
+// also be a column of the table, which is looked up once per statement text and connection: a
+// statement that comes from the connection's cache was checked when it was first used.
+class Checks
 {
-    CheckTable(table);
-    for (int i = 0; i < count && i < columns.size(); ++i)
-        CheckColumn(connection, table, columns.at(i));
-}
+public:
+    Checks(sqlite3x::db_connection& connection, const QString& table)
+        : m_connection(connection), m_table(table)
+    {
+        CheckTable(table);
+    }
 
-void CheckCondition(sqlite3x::db_connection& connection, const QString& table, const DBCondition& condition)
-{
-    for (const QString& column : condition.columns)
-        CheckColumn(connection, table, column);
-}
+    // The lists must outlive this object.
+    void columns(const QStringList& names, int count)
+    {
+        count = std::min(count, names.size());
+        for (int i = 0; i < count; ++i)
+            Identifier(names.at(i));
+        m_lists.push_back({&names, count});
+    }
+
+    void column(const QString& name)
+    {
+        Identifier(name);
+        m_single.push_back(&name);
+    }
+
+    void condition(const DBCondition& condition) { columns(condition.columns, condition.columns.size()); }
+
+    // Looks the columns up unless `command` was seen before; a refused command never enters the cache.
+    void confirm(sqlite3x::db_command& command)
+    {
+        if (command.from_cache())
+            return;
+        try {
+            for (const auto& list : m_lists) {
+                for (int i = 0; i < list.second; ++i)
+                    CheckColumn(m_connection, m_table, list.first->at(i));
+            }
+            for (const QString* name : m_single)
+                CheckColumn(m_connection, m_table, *name);
+        } catch (...) {
+            command.keep_out_of_cache();
+            throw;
+        }
+    }
+
+private:
+    void Identifier(const QString& name) const
+    {
+        if (!IsIdentifier(name))
+            throw Refused("refused column \"" + Bytes(name) + "\" of table \"" + Bytes(m_table) + "\"");
+    }
+
+    sqlite3x::db_connection& m_connection;
+    const QString& m_table;
+    std::vector<std::pair<const QStringList*, int>> m_lists;
+    std::vector<const QString*> m_single;
+};
 
 void BindText(sqlite3x::db_command& command, int index, const QString& text)
 {
@@ -258,11 +308,12 @@ static int VerifyField(const char* function, sqlite3x::db_connection* connection
         return 1;
     }
     return Guarded(function, 1, [&] {
-        CheckTable(table);
-        CheckColumn(*connection, table, field);
+        Checks checks(*connection, table);
+        checks.column(field);
         const std::string sql = "select count(*) from " + Bytes(table) + " where " + Bytes(field) + " = ? ";
         LogStatement(function, sql);
         sqlite3x::db_command command(*connection, sql);
+        checks.confirm(command);
         BindText(command, 1, value);
         const int count = command.execute_int();
         DB_LOG(2, function, "%s return code=%d", sql.c_str(), count);
@@ -294,11 +345,12 @@ int DBAPI::verifyRecord(const QString& table, const QVector<DBKeyField>& keys)
     }
     return Guarded(function, 1, [&] {
         const DBCondition condition = getKeyValueString(keys);
-        CheckTable(table);
-        CheckCondition(*connection, table, condition);
+        Checks checks(*connection, table);
+        checks.condition(condition);
         const std::string sql = "select count(*) from " + Bytes(table) + " where " + Bytes(condition.text);
         LogStatement(function, sql);
         sqlite3x::db_command command(*connection, sql);
+        checks.confirm(command);
         BindCondition(command, 1, condition);
         const int count = command.execute_int();
         DB_LOG(2, function, "%s return code=%d", sql.c_str(), count);
@@ -324,12 +376,14 @@ int DBAPI::updateRecord(const QString& table, const QStringList& names, const QS
         return 0;
     }
     return Guarded(function, 0, [&] {
-        CheckColumns(*connection, table, names, n);
-        CheckColumn(*connection, table, keyField);
+        Checks checks(*connection, table);
+        checks.columns(names, n);
+        checks.column(keyField);
         const std::string sql =
             "update " + Bytes(table) + " set " + SetPart(names, n) + " where " + Bytes(keyField) + " = ? ";
         LogStatement(function, sql);
         sqlite3x::db_command command(*connection, sql);
+        checks.confirm(command);
         for (int i = 0; i < n; ++i)
             BindText(command, i + 1, values.at(i));
         BindText(command, n + 1, keyValue);
@@ -349,14 +403,16 @@ static int UpdateByKeys(sqlite3x::db_connection* connection, const QString& tabl
     return Guarded(function, 0, [&] {
         const int n = std::min(names.size(), values.size());
         const DBCondition condition = DBAPI::getKeyValueString(keys);
-        CheckColumns(*connection, table, names, n);
-        CheckCondition(*connection, table, condition);
+        Checks checks(*connection, table);
+        checks.columns(names, n);
+        checks.condition(condition);
         // "where" is always written: an empty condition makes the statement fail instead of touching
         // every row.
         const std::string sql =
             "update " + Bytes(table) + " set " + SetPart(names, n) + " where " + Bytes(condition.text);
         LogStatement(function, sql);
         sqlite3x::db_command command(*connection, sql);
+        checks.confirm(command);
         for (int i = 0; i < n; ++i)
             BindText(command, i + 1, values.at(i));
         BindCondition(command, n + 1, condition);
@@ -381,7 +437,8 @@ int DBAPI::updateRecord(sqlite3x::db_connection* connection, const QString& tabl
 }
 
 static int UpdateBySetFields(sqlite3x::db_connection* connection, const QString& table,
-                             const QVector<DBKeyField>& setFields, const QVector<DBKeyField>& keys, bool typed)
+                             const QVector<DBKeyField>& setFields, const QVector<DBKeyField>& keys,
+                             bool typed)
 {
     const char* function = "DBAPI::updateRecord";
     if (!connection) {
@@ -393,13 +450,15 @@ static int UpdateBySetFields(sqlite3x::db_connection* connection, const QString&
         for (const DBKeyField& field : setFields)
             names.append(field.fieldName);
         const DBCondition condition = DBAPI::getKeyValueString(keys);
-        CheckColumns(*connection, table, names, names.size());
-        CheckCondition(*connection, table, condition);
+        Checks checks(*connection, table);
+        checks.columns(names, names.size());
+        checks.condition(condition);
         std::string sql = "update " + Bytes(table) + " set " + SetPart(names, names.size());
         if (!condition.isEmpty())
             sql += " where " + Bytes(condition.text);
         LogStatement(function, sql);
         sqlite3x::db_command command(*connection, sql);
+        checks.confirm(command);
         int index = 1;
         for (const DBKeyField& field : setFields) {
             if (!typed || field.isText != 0)
@@ -420,7 +479,8 @@ int DBAPI::updateRecord(sqlite3x::db_connection* connection, const QString& tabl
     return UpdateBySetFields(connection, table, setFields, keys, true);
 }
 
-int DBAPI::updateRecord(const QString& table, const QVector<DBKeyField>& setFields, const QVector<DBKeyField>& keys)
+int DBAPI::updateRecord(const QString& table, const QVector<DBKeyField>& setFields,
+                        const QVector<DBKeyField>& keys)
 {
     DB_TRACE("DBAPI::updateRecord");
     return UpdateBySetFields(dataDBCon, table, setFields, keys, false);
@@ -434,13 +494,16 @@ static int Insert(sqlite3x::db_connection* connection, const QString& table, con
     const char* function = "DBAPI::insertRecord";
     return Guarded(function, 0, [&] {
         const int n = std::min(names.size(), values.size());
-        CheckColumns(*connection, table, names, n);
+        Checks checks(*connection, table);
+        checks.columns(names, n);
         std::string marks;
         for (int i = 0; i < n; ++i)
             marks += i == 0 ? "?" : ",?";
-        const std::string sql = "insert into  " + Bytes(table) + "(" + JoinNames(names, n) + " )values(" + marks + ")";
+        const std::string sql =
+            "insert into  " + Bytes(table) + "(" + JoinNames(names, n) + " )values(" + marks + ")";
         LogStatement(function, sql);
         sqlite3x::db_command command(*connection, sql);
+        checks.confirm(command);
         for (int i = 0; i < n; ++i)
             BindText(command, i + 1, values.at(i));
         if (locked) {
@@ -497,13 +560,15 @@ static int SelectByPairs(const QString& table, const QStringList& columns, QVect
         return 0;
     return Guarded(function, 0, [&] {
         const int n = std::min(keyNames.size(), keyValues.size());
-        CheckColumns(*connection, table, columns, columns.size());
-        CheckColumns(*connection, table, keyNames, n);
+        Checks checks(*connection, table);
+        checks.columns(columns, columns.size());
+        checks.columns(keyNames, n);
         std::string sql = "select " + JoinNames(columns, columns.size()) + " from " + Bytes(table);
         for (int i = 0; i < n; ++i)
             sql += (i == 0 ? " where " : " and ") + Bytes(keyNames.at(i)) + " = ?";
         LogStatement(function, sql);
         sqlite3x::db_command command(*connection, sql);
+        checks.confirm(command);
         for (int i = 0; i < n; ++i)
             BindText(command, i + 1, keyValues.at(i));
         ReadRows(command, columns.size(), *rows);
@@ -541,8 +606,9 @@ int DBAPI::selectRecord(const QString& table, const QStringList& columns, QVecto
         return 0;
     return Guarded(function, 0, [&] {
         const DBCondition condition = getKeyValueString(keys);
-        CheckColumns(*connection, table, columns, columns.size());
-        CheckCondition(*connection, table, condition);
+        Checks checks(*connection, table);
+        checks.columns(columns, columns.size());
+        checks.condition(condition);
         std::string sql = "select " + JoinNames(columns, columns.size()) + " from " + Bytes(table);
         if (!condition.isEmpty())
             sql += " where " + Bytes(condition.text);
@@ -559,6 +625,7 @@ int DBAPI::selectRecord(const QString& table, const QStringList& columns, QVecto
             sql += " LIMIT " + std::to_string(limit) + " OFFSET " + std::to_string(offset);
         LogStatement(function, sql);
         sqlite3x::db_command command(*connection, sql);
+        checks.confirm(command);
         BindCondition(command, 1, condition);
         if (oneToOne || group) {
             // Newest message first: the page goes in front of the vector in reverse statement order.
@@ -587,8 +654,9 @@ int DBAPI::selectRecord(sqlite3x::db_connection* connection, const QString& tabl
         return 0;
     return Guarded(function, 0, [&] {
         const DBCondition condition = getKeyValueString(keys);
-        CheckColumns(*connection, table, columns, columns.size());
-        CheckCondition(*connection, table, condition);
+        Checks checks(*connection, table);
+        checks.columns(columns, columns.size());
+        checks.condition(condition);
         std::string sql = "select " + JoinNames(columns, columns.size()) + " from " + Bytes(table);
         if (!condition.isEmpty())
             sql += " where " + Bytes(condition.text);
@@ -596,6 +664,7 @@ int DBAPI::selectRecord(sqlite3x::db_connection* connection, const QString& tabl
             sql += " order by timestamp desc ";
         LogStatement(function, sql);
         sqlite3x::db_command command(*connection, sql);
+        checks.confirm(command);
         BindCondition(command, 1, condition);
         ReadRows(command, columns.size(), *rows);
         return 1;
@@ -606,7 +675,8 @@ namespace {
 
 // A column of the select over several tables: "Table.column" with Table among the entries, or a bare
 // column of one of them.
-void CheckJoinColumn(sqlite3x::db_connection& connection, const QVector<DBJoinTable>& tables, const QString& name)
+void CheckJoinColumn(sqlite3x::db_connection& connection, const QVector<DBJoinTable>& tables,
+                     const QString& name)
 {
     const int dot = name.indexOf(QLatin1Char('.'));
     if (dot >= 0) {
@@ -631,7 +701,8 @@ void CheckJoinColumn(sqlite3x::db_connection& connection, const QVector<DBJoinTa
 
 }  // namespace
 
-int DBAPI::selectRecord(const QVector<DBJoinTable>& tables, QVector<QStringList>* rows, const QVector<DBKeyField>& keys)
+int DBAPI::selectRecord(const QVector<DBJoinTable>& tables, QVector<QStringList>* rows,
+                        const QVector<DBKeyField>& keys)
 {
     DB_TRACE("DBAPI::selectRecord");
     const char* function = "DBAPI::selectRecord";
@@ -674,7 +745,8 @@ int DBAPI::selectRecord(const QVector<DBJoinTable>& tables, QVector<QStringList>
         QString where = condition.text;
         for (const QString& join : joins)
             where += where.isEmpty() ? join : QLatin1String(" and ") + join;
-        std::string sql = "select " + JoinNames(columns, columns.size()) + " from " + JoinNames(names, names.size());
+        std::string sql =
+            "select " + JoinNames(columns, columns.size()) + " from " + JoinNames(names, names.size());
         if (!where.isEmpty())
             sql += " where " + Bytes(where);
         LogStatement(function, sql);
@@ -698,7 +770,8 @@ int DBAPI::deleteRecord(const QString& table, const QStringList& keyNames, const
     }
     return Guarded(function, 0, [&] {
         const int n = std::min(keyNames.size(), keyValues.size());
-        CheckColumns(*connection, table, keyNames, n);
+        Checks checks(*connection, table);
+        checks.columns(keyNames, n);
         sqlite3x::db_transaction transaction(*connection, true);
         std::string sql = "delete from " + Bytes(table) + " where ";
         for (int i = 0; i < n; ++i)
@@ -708,6 +781,7 @@ int DBAPI::deleteRecord(const QString& table, const QStringList& keyNames, const
         LogStatement(function, sql);
         {
             sqlite3x::db_command command(*connection, sql);
+            checks.confirm(command);
             for (int i = 0; i < n; ++i)
                 BindText(command, i + 1, keyValues.at(i));
             command.execute_nonquery();
@@ -717,8 +791,8 @@ int DBAPI::deleteRecord(const QString& table, const QStringList& keyNames, const
     });
 }
 
-static int DeleteByKeys(sqlite3x::db_connection* connection, const QString& table, const QVector<DBKeyField>& keys,
-                        bool inTransaction)
+static int DeleteByKeys(sqlite3x::db_connection* connection, const QString& table,
+                        const QVector<DBKeyField>& keys, bool inTransaction)
 {
     const char* function = "DBAPI::deleteRecord";
     if (!connection) {
@@ -727,13 +801,14 @@ static int DeleteByKeys(sqlite3x::db_connection* connection, const QString& tabl
     }
     return Guarded(function, 0, [&] {
         const DBCondition condition = DBAPI::getKeyValueString(keys);
-        CheckTable(table);
-        CheckCondition(*connection, table, condition);
+        Checks checks(*connection, table);
+        checks.condition(condition);
         std::string sql = "delete from " + Bytes(table);
         if (!condition.isEmpty())
             sql += " where " + Bytes(condition.text);
         if (!inTransaction) {
             sqlite3x::db_command command(*connection, sql);
+            checks.confirm(command);
             BindCondition(command, 1, condition);
             command.execute_nonquery();
             return 1;
@@ -742,6 +817,7 @@ static int DeleteByKeys(sqlite3x::db_connection* connection, const QString& tabl
         sqlite3x::db_transaction transaction(*connection, true);
         {
             sqlite3x::db_command command(*connection, sql);
+            checks.confirm(command);
             BindCondition(command, 1, condition);
             command.execute_nonquery();
         }
@@ -756,7 +832,8 @@ int DBAPI::deleteRecord(const QString& table, const QVector<DBKeyField>& keys)
     return DeleteByKeys(dataDBCon, table, keys, false);
 }
 
-int DBAPI::deleteRecord(sqlite3x::db_connection* connection, const QString& table, const QVector<DBKeyField>& keys)
+int DBAPI::deleteRecord(sqlite3x::db_connection* connection, const QString& table,
+                        const QVector<DBKeyField>& keys)
 {
     DB_TRACE("DBAPI::deleteRecord");
     return DeleteByKeys(connection, table, keys, true);

@@ -127,8 +127,9 @@ public:
     // Holds the data mutex while the statement runs.
     static int updateRecord(const QString& table, const QStringList& names, const QStringList& values,
                             const QVector<DBKeyField>& keys);
-    static int updateRecord(sqlite3x::db_connection* connection, const QString& table, const QStringList& names,
-                            const QStringList& values, const QVector<DBKeyField>& keys);
+    static int updateRecord(sqlite3x::db_connection* connection, const QString& table,
+                            const QStringList& names, const QStringList& values,
+                            const QVector<DBKeyField>& keys);
     // Sets each `setFields` entry's fieldName to its fieldValue, bound as text, or (isText 0) as a
     // 64-bit integer; with an empty condition every row is updated.
     static int updateRecord(sqlite3x::db_connection* connection, const QString& table,
@@ -143,8 +144,8 @@ public:
     // reopened on the current account's user database first (DBAPI::createConnection).
     static int insertRecord(const QString& table, const QStringList& names, const QStringList& values);
     // On a given connection, holding the data mutex while the statement runs.
-    static int insertRecord(sqlite3x::db_connection* connection, const QString& table, const QStringList& names,
-                            const QStringList& values);
+    static int insertRecord(sqlite3x::db_connection* connection, const QString& table,
+                            const QStringList& names, const QStringList& values);
 
     // ---- Selects -----------------------------------------------------------------------------
 
@@ -154,7 +155,8 @@ public:
                             const QStringList& keyNames, const QStringList& keyValues);
     // The same, reopening a null user connection on `account`'s user database first.
     static int selectRecord(const QString& table, const QStringList& columns, QVector<QStringList>* rows,
-                            const QStringList& keyNames, const QStringList& keyValues, const QString& account);
+                            const QStringList& keyNames, const QStringList& keyValues,
+                            const QString& account);
     // Rows under the condition of `keys` (empty: every row), with the message tables' ordering and
     // paging, by table name:
     //   "MessageSession": order by msgTime, at most 100 rows, oldest first;
@@ -166,8 +168,9 @@ public:
     static int selectRecord(const QString& table, const QStringList& columns, QVector<QStringList>* rows,
                             const QVector<DBKeyField>& keys, int limit, int offset);
     // On a given connection, without ordering or paging, except "NewAccount": newest timestamp first.
-    static int selectRecord(sqlite3x::db_connection* connection, const QString& table, const QStringList& columns,
-                            QVector<QStringList>* rows, const QVector<DBKeyField>& keys);
+    static int selectRecord(sqlite3x::db_connection* connection, const QString& table,
+                            const QStringList& columns, QVector<QStringList>* rows,
+                            const QVector<DBKeyField>& keys);
     // Over several tables: the entries' columns in entry order, the condition of `keys` and every
     // entry's join conditions joined by "and".
     static int selectRecord(const QVector<DBJoinTable>& tables, QVector<QStringList>* rows,

@@ -6,4 +6,20 @@
 #include "client/core/log/Log.h"
 
 #define DB_LOG(level, function, ...) RCS_LOG_AT((level), (function), __VA_ARGS__)
-#define DB_TRACE(function) FunctionTrace dbTrace_(RcsFunctionLogHandle(), (function), __FILE__, __LINE__)
+#include <optional>
+
+// A function trace that costs nothing while the function log is off.
+class DbTrace
+{
+public:
+    DbTrace(const char* function, const char* file, int line)
+    {
+        if (*RcsFunctionLogHandle())
+            m_trace.emplace(RcsFunctionLogHandle(), function, file, line);
+    }
+
+private:
+    std::optional<FunctionTrace> m_trace;
+};
+
+#define DB_TRACE(function) DbTrace dbTrace_((function), __FILE__, __LINE__)

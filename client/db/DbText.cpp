@@ -12,6 +12,20 @@ QTextCodec* Codec()
     return codec;
 }
 
+// One encoder and decoder per thread: they keep the codec's converter open between calls (opening it
+// costs more than converting a short text). GB18030 carries no state from one text to the next.
+QTextEncoder& Encoder()
+{
+    thread_local QTextEncoder encoder(Codec(), QTextCodec::IgnoreHeader);
+    return encoder;
+}
+
+QTextDecoder& Decoder()
+{
+    thread_local QTextDecoder decoder(Codec(), QTextCodec::IgnoreHeader);
+    return decoder;
+}
+
 // Plain ASCII is the same in GB18030: most keys, ids and numbers take this short way.
 bool IsAscii(const QChar* text, int length)
 {
@@ -37,7 +51,7 @@ QByteArray ToByteArray(const QString& text)
 {
     if (IsAscii(text.constData(), text.size()))
         return text.toLatin1();
-    return Codec()->fromUnicode(text);
+    return Encoder().fromUnicode(text);
 }
 
 std::string ToBytes(const QString& text)
@@ -50,7 +64,7 @@ std::string ToBytes(const QString& text)
             out[static_cast<size_t>(i)] = static_cast<char>(units[i].unicode());
         return out;
     }
-    const QByteArray bytes = Codec()->fromUnicode(text);
+    const QByteArray bytes = Encoder().fromUnicode(text);
     return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
@@ -60,7 +74,7 @@ QString FromBytes(const char* bytes, int length)
         return QString(QLatin1String(""));
     if (IsAscii(bytes, length))
         return QString::fromLatin1(bytes, length);
-    return Codec()->toUnicode(bytes, length);
+    return Decoder().toUnicode(bytes, length);
 }
 
 QString FromBytes(const std::string& bytes)

@@ -110,8 +110,7 @@ database_error::database_error(db_connection& connection)
 {
 }
 
-database_error::database_error(const char* message, int* (*codeSource)())
-    : std::runtime_error(message)
+database_error::database_error(const char* message, int* (*codeSource)()) : std::runtime_error(message)
 {
     const int* code = codeSource ? codeSource() : nullptr;
     m_code = code ? *code : 0;
@@ -228,30 +227,30 @@ void db_connection::clear_cache()
     m_cache->free.clear();
 }
 
-#define MIREL_SQLITE3X_EXECUTE(type, name)                                     \
-    type db_connection::name(const char* sql)                                  \
-    {                                                                          \
-        require_open();                                                        \
-        db_command command(*this, sql);                                        \
-        return command.name();                                                 \
-    }                                                                          \
-    type db_connection::name(const char16_t* sql)                              \
-    {                                                                          \
-        require_open();                                                        \
-        db_command command(*this, sql);                                        \
-        return command.name();                                                 \
-    }                                                                          \
-    type db_connection::name(const std::string& sql)                           \
-    {                                                                          \
-        require_open();                                                        \
-        db_command command(*this, sql);                                        \
-        return command.name();                                                 \
-    }                                                                          \
-    type db_connection::name(const std::u16string& sql)                        \
-    {                                                                          \
-        require_open();                                                        \
-        db_command command(*this, sql);                                        \
-        return command.name();                                                 \
+#define MIREL_SQLITE3X_EXECUTE(type, name)              \
+    type db_connection::name(const char* sql)           \
+    {                                                   \
+        require_open();                                 \
+        db_command command(*this, sql);                 \
+        return command.name();                          \
+    }                                                   \
+    type db_connection::name(const char16_t* sql)       \
+    {                                                   \
+        require_open();                                 \
+        db_command command(*this, sql);                 \
+        return command.name();                          \
+    }                                                   \
+    type db_connection::name(const std::string& sql)    \
+    {                                                   \
+        require_open();                                 \
+        db_command command(*this, sql);                 \
+        return command.name();                          \
+    }                                                   \
+    type db_connection::name(const std::u16string& sql) \
+    {                                                   \
+        require_open();                                 \
+        db_command command(*this, sql);                 \
+        return command.name();                          \
     }
 
 MIREL_SQLITE3X_EXECUTE(void, execute_nonquery)
@@ -417,6 +416,7 @@ db_command::db_command(db_connection& connection, const std::u16string& sql) : m
 void db_command::prepare8(const char* sql, int length)
 {
     m_statement = m_connection.take_cached(m_cacheKey);
+    m_fromCache = m_statement != nullptr;
     if (!m_statement) {
         if (sqlite3_prepare_v2(m_connection.m_db, sql, length, &m_statement, nullptr) != SQLITE_OK) {
             m_statement = nullptr;
@@ -479,8 +479,8 @@ void db_command::bind_text(int index, const char* text, int length)
 
 void db_command::bind_text(int index, const std::string& text)
 {
-    check_bind(sqlite3_bind_text(m_statement, index, text.data(), static_cast<int>(text.size()),
-                                 SQLITE_TRANSIENT));
+    check_bind(
+        sqlite3_bind_text(m_statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
 }
 
 void db_command::bind_text16(int index, const char16_t* text, int length)
@@ -537,13 +537,13 @@ void db_command::execute_nonquery()
     reader.read();
 }
 
-#define MIREL_SQLITE3X_SCALAR(type, name, getter) \
-    type db_command::name()                       \
-    {                                             \
-        db_reader reader = execute_reader();      \
-        if (!reader.read())                       \
+#define MIREL_SQLITE3X_SCALAR(type, name, getter)    \
+    type db_command::name()                          \
+    {                                                \
+        db_reader reader = execute_reader();         \
+        if (!reader.read())                          \
             throw database_error("nothing to read"); \
-        return reader.getter(0);                  \
+        return reader.getter(0);                     \
     }
 
 MIREL_SQLITE3X_SCALAR(int, execute_int, get_int)

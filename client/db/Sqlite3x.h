@@ -230,6 +230,13 @@ public:
     std::u16string execute_string16();
     std::string execute_blob();
 
+    // True when the statement came from the connection's cache: the same SQL text was prepared and
+    // used on this connection before.
+    bool from_cache() const { return m_fromCache; }
+    // The statement is finalized at the end instead of going back to the cache (a caller that
+    // refuses a statement keeps it from passing as already seen).
+    void keep_out_of_cache() { m_cacheKey.clear(); }
+
 private:
     friend class db_reader;
     void prepare8(const char* sql, int length);
@@ -240,6 +247,7 @@ private:
     sqlite3_stmt* m_statement = nullptr;
     unsigned m_readers = 0;
     int m_columns = 0;
+    bool m_fromCache = false;
     std::string m_cacheKey;  // the 8-bit SQL text when the statement may go back to the cache
 };
 

@@ -15,7 +15,8 @@ using dbtest::Count;
 
 const char kMessageColumns[] =
     "(_ID INTEGER PRIMARY KEY autoincrement, msgID TEXT, friendUserID TEXT, msgSequence TEXT, msgSendOrRecv "
-    "INTEGER, userName TEXT, msgTime TEXT, msgStatus INTEGER, msgType INTEGER, msgContent TEXT, mediaIndex TEXT)";
+    "INTEGER, userName TEXT, msgTime TEXT, msgStatus INTEGER, msgType INTEGER, msgContent TEXT, mediaIndex "
+    "TEXT)";
 
 DBKeyField Key(const QString& name, const QString& value)
 {
@@ -37,10 +38,12 @@ protected:
         dataDBCon->execute_nonquery("create table t(a TEXT, b TEXT, c TEXT)");
         dataDBCon->execute_nonquery(std::string("create table message_record3") + kMessageColumns);
         dataDBCon->execute_nonquery(
-            "create table GroupMessage(_ID INTEGER PRIMARY KEY autoincrement, msgID TEXT, groupID TEXT, msgTime "
+            "create table GroupMessage(_ID INTEGER PRIMARY KEY autoincrement, msgID TEXT, groupID TEXT, "
+            "msgTime "
             "TEXT, msgSendOrRecv INTEGER)");
         dataDBCon->execute_nonquery(
-            "create table MessageSession(_ID INTEGER PRIMARY KEY autoincrement, sessionID TEXT, msgTime TEXT, "
+            "create table MessageSession(_ID INTEGER PRIMARY KEY autoincrement, sessionID TEXT, msgTime "
+            "TEXT, "
             "msgStatus INTEGER)");
         dataDBCon->execute_nonquery(
             "create table MultiSendMessage(_ID INTEGER PRIMARY KEY autoincrement, msgID TEXT, msgTime TEXT)");
@@ -193,7 +196,9 @@ TEST_F(DBAPIOps, MessageTablesOrderAndPage)
 {
     FillMessages("message_record3", 100);
     QVector<QStringList> rows;
-    EXPECT_EQ(DBAPI::selectRecord("message_record3", {"msgID", "msgTime"}, &rows, QVector<DBKeyField>{}, 20, 40), 1);
+    EXPECT_EQ(
+        DBAPI::selectRecord("message_record3", {"msgID", "msgTime"}, &rows, QVector<DBKeyField>{}, 20, 40),
+        1);
     ASSERT_EQ(rows.size(), 20);
     EXPECT_EQ(rows.first(), QStringList({"m059", "t059"}));  // newest of the page first
     EXPECT_EQ(rows.last(), QStringList({"m040", "t040"}));
@@ -235,12 +240,17 @@ TEST_F(DBAPIOps, GivenConnectionNewestAccountFirst)
 {
     auto global = OpenFile("global.db");
     global->execute_nonquery("create table NewAccount(loginAccount TEXT unique, timestamp TEXT)");
-    EXPECT_EQ(DBAPI::insertRecord(global.get(), "NewAccount", {"loginAccount", "timestamp"}, {"a", "2012-01-02T10:00:00"}), 1);
-    EXPECT_EQ(DBAPI::insertRecord(global.get(), "NewAccount", {"loginAccount", "timestamp"}, {"b", "2012-03-01T08:00:00"}), 1);
+    EXPECT_EQ(DBAPI::insertRecord(global.get(), "NewAccount", {"loginAccount", "timestamp"},
+                                  {"a", "2012-01-02T10:00:00"}),
+              1);
+    EXPECT_EQ(DBAPI::insertRecord(global.get(), "NewAccount", {"loginAccount", "timestamp"},
+                                  {"b", "2012-03-01T08:00:00"}),
+              1);
     // The unique login name refuses a second row.
     EXPECT_EQ(DBAPI::insertRecord(global.get(), "NewAccount", {"loginAccount", "timestamp"}, {"a", "x"}), 0);
     QVector<QStringList> rows;
-    EXPECT_EQ(DBAPI::selectRecord(global.get(), "NewAccount", {"loginAccount"}, &rows, QVector<DBKeyField>{}), 1);
+    EXPECT_EQ(DBAPI::selectRecord(global.get(), "NewAccount", {"loginAccount"}, &rows, QVector<DBKeyField>{}),
+              1);
     EXPECT_EQ(Column(rows, 0), QStringList({"b", "a"}));
     EXPECT_EQ(DBAPI::deleteRecord(global.get(), "NewAccount", {Key("loginAccount", "a")}), 1);
     EXPECT_EQ(Count(*global, "NewAccount"), 1);
@@ -283,7 +293,8 @@ TEST_F(DBAPIOps, NamesAreCheckedValuesAreBound)
         {"update, bad set column", DBAPI::updateRecord("t", {evil}, {"1"}, "a", "v"), 0},
         {"update, bad key column", DBAPI::updateRecord("t", {"b"}, {"1"}, "a=a or 1", "v"), 0},
         {"update, bad condition column", DBAPI::updateRecord("t", {"b"}, {"1"}, {Key("1=1 or a", "v")}), 0},
-        {"select, bad column", DBAPI::selectRecord("t", {"a", "(select 1)"}, &rows, QStringList{}, QStringList{}), 0},
+        {"select, bad column",
+         DBAPI::selectRecord("t", {"a", "(select 1)"}, &rows, QStringList{}, QStringList{}), 0},
         {"select, bad key", DBAPI::selectRecord("t", {"a"}, &rows, {Key("a or 1", "v")}, 0, 0), 0},
         {"delete, bad key name", DBAPI::deleteRecord("t", {"a or 1=1 or a"}, {"v"}), 0},
         {"delete, bad key", DBAPI::deleteRecord("t", {Key("a or 1", "v")}), 0},
@@ -305,7 +316,8 @@ TEST_F(DBAPIOps, TextsAreGb18030Bytes)
     ASSERT_EQ(DBAPI::insertRecord("t", {"a", "b"}, {chinese, emoji}), 1);
     // 你 is C4E3 in GBK; the emoji takes the four-byte form of GB18030.
     EXPECT_EQ(dataDBCon->execute_string("select hex(cast(a as blob)) from t"), "C4E3BAC3A3ACCAC0BDE7");
-    EXPECT_NE(dataDBCon->execute_string("select hex(cast(b as blob)) from t").find("9439FC36"), std::string::npos);
+    EXPECT_NE(dataDBCon->execute_string("select hex(cast(b as blob)) from t").find("9439FC36"),
+              std::string::npos);
     QVector<QStringList> rows;
     EXPECT_EQ(DBAPI::selectRecord("t", {"a", "b", "c"}, &rows, {Key("a", chinese)}, 0, 0), 1);
     ASSERT_EQ(rows.size(), 1);

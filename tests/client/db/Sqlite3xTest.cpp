@@ -70,7 +70,10 @@ TEST_F(Sqlite3x, ReverseFunction)
         {"select reverse('abc')", "cba"},
         {"select reverse('')", ""},
         {"select reverse(NULL)", nullptr},
-        {"select reverse('a\xe4\xb8\xad" "b')", "b\xe4\xb8\xad" "a"},  // one UTF-16 unit per character
+        {"select reverse('a\xe4\xb8\xad"
+         "b')",
+         "b\xe4\xb8\xad"
+         "a"},  // one UTF-16 unit per character
         {"select reverse(12)", "21"},
     };
     for (const Case& c : cases) {
@@ -200,7 +203,7 @@ TEST_F(Sqlite3x, BlobReads)
     };
     const std::string all("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09", 10);
     const Case cases[] = {
-        {-5, 3, all}, {10, 1, ""}, {12, 1, ""}, {2, -1, all.substr(2)}, {2, 3, all.substr(2, 3)},
+        {-5, 3, all},          {10, 1, ""}, {12, 1, ""}, {2, -1, all.substr(2)}, {2, 3, all.substr(2, 3)},
         {8, 5, all.substr(8)}, {0, 0, ""},
     };
     for (const Case& c : cases)
@@ -210,7 +213,8 @@ TEST_F(Sqlite3x, BlobReads)
     EXPECT_THROW(blob.write(9, "xyz"), database_error);  // a blob never grows
     blob.close();
     EXPECT_EQ(ErrorOf([&] { blob.size(); }), "blob is not open");
-    EXPECT_EQ(db->execute_blob("select data from t"), std::string("\x00\xff\xfe\x03\x04\x05\x06\x07\x08\x09", 10));
+    EXPECT_EQ(db->execute_blob("select data from t"),
+              std::string("\x00\xff\xfe\x03\x04\x05\x06\x07\x08\x09", 10));
 }
 
 TEST_F(Sqlite3x, DumpAndLoadRoundTrip)
@@ -294,7 +298,8 @@ TEST_F(Sqlite3x, UnopenableAndCorruptFiles)
 {
     db_connection db;
     // A missing parent folder fails at once.
-    EXPECT_EQ(ErrorOf([&] { db.open(FilePath("missing/dir/x.db").toStdString()); }), "unable to open database");
+    EXPECT_EQ(ErrorOf([&] { db.open(FilePath("missing/dir/x.db").toStdString()); }),
+              "unable to open database");
     EXPECT_FALSE(db.is_open());
 
     QFile junk(FilePath("junk.db"));

@@ -33,7 +33,8 @@ protected:
     {
         auto process = std::make_unique<QProcess>();
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(mireltest::BinaryPath("bin/mirel_db_writer_child"), QStringList{arguments.first(), path} + arguments.mid(1));
+        process->start(mireltest::BinaryPath("bin/mirel_db_writer_child"),
+                       QStringList{arguments.first(), path} + arguments.mid(1));
         EXPECT_TRUE(process->waitForStarted(10000));
         return process;
     }
