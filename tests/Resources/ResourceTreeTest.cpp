@@ -190,7 +190,7 @@ TEST(ResourceTree, EveryFileOfTheTreeLoadsAndPicturesHaveTheirDoubleSize)
 {
     const QString root = ResourcesRoot();
     ASSERT_TRUE(QFileInfo(root).isDir()) << root.toStdString();
-    int pictures = 0, sounds = 0;
+    int pictures = 0, animations = 0, sounds = 0;
     QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next();
@@ -202,6 +202,8 @@ TEST(ResourceTree, EveryFileOfTheTreeLoadsAndPicturesHaveTheirDoubleSize)
         const QFileInfo info(file);
         if (info.suffix() == "wav")
             ++sounds;
+        if (info.suffix() == "gif")
+            ++animations;
         if (info.suffix() != "png")
             continue;
         ++pictures;
@@ -215,6 +217,7 @@ TEST(ResourceTree, EveryFileOfTheTreeLoadsAndPicturesHaveTheirDoubleSize)
         }
     }
     EXPECT_GT(pictures, 100);
+    EXPECT_GE(animations, 4);
     EXPECT_GE(sounds, 4);
 }
 

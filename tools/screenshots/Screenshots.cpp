@@ -6,6 +6,8 @@
 //   mirel_screenshots OUTPUT_DIR
 //
 // Each window is one entry of Shots() below; a window issue adds its windows there.
+#include "client/UI/Base/TipDlg.h"
+#include "client/UI/Base/XMessageBox.h"
 #include "client/UI/MainWindow/KovMainWindow.h"
 #include "client/app/StartupOptions.h"
 
@@ -226,6 +228,18 @@ std::vector<Shot> Shots()
              auto w = std::make_unique<KOVXU::KovMainWindow>(nullptr);
              w->resize(280, 600);
              return std::unique_ptr<QWidget>(std::move(w));
+         }},
+        {"message-box", [] {
+             auto box = std::make_unique<KOVXU::XMessageBox>(nullptr);
+             box->setTitle("提示");
+             box->setText("确定要删除该好友吗？删除后将同时清除与该好友的聊天记录。");
+             box->setIconType(1);
+             return std::unique_ptr<QWidget>(std::move(box));
+         }},
+        {"tip-dialog", [] {
+             auto tip = std::make_unique<KOVXU::TipDlg>(nullptr);
+             tip->setTipInfo("添加好友", QString(), "<b>李娜</b> 已同意您的好友请求，现在可以开始聊天了。", 0);
+             return std::unique_ptr<QWidget>(std::move(tip));
          }},
         {"widgets", WidgetSheet},
         {"pictures", PictureSheet},
