@@ -2,10 +2,13 @@
 // accounts from accounts.json in its data folder (writing a small default one when there is
 // none), makes a test CA and server certificate there on first start, starts every server on
 // 127.0.0.1 with an ephemeral port, prints one line per server ("xmpp 127.0.0.1:PORT"), the CA
-// file ("ca PATH") and "ready", and runs until SIGINT or SIGTERM.
+// file ("ca PATH") and "ready", and runs until SIGINT or SIGTERM. The authentication server's login
+// answers name the other servers (XMPP address, mail service) at their ports; the authentication
+// and mail servers speak https with the operator's certificate.
 //
 //   mirel-operator [--data FOLDER]     (default: ./operator-data)
 #include "tests/peers/TestCertificate.h"
+#include "tests/peers/operator/AuthOperatorServers.h"
 #include "tests/peers/operator/OperatorServer.h"
 #include "tests/peers/operator/XmppOperatorServer.h"
 
@@ -34,12 +37,29 @@ void OnSignal(int)
     (void)!::write(g_signalPipe[1], &c, 1);
 }
 
-// Every server of the operator, in start order.
-std::vector<std::unique_ptr<OperatorServer>> MakeServers()
+// Every server of the operator, in start order; *auth is the authentication server among them.
+std::vector<std::unique_ptr<OperatorServer>> MakeServers(AuthOperatorServer** auth)
 {
     std::vector<std::unique_ptr<OperatorServer>> servers;
     servers.emplace_back(new XmppOperatorServer);
+    *auth = new AuthOperatorServer;
+    servers.emplace_back(*auth);
+    servers.emplace_back(new MailOperatorServer(&(*auth)->Auth()));
     return servers;
+}
+
+// The server addresses of the login answer, from the running servers.
+QMap<QString, QString> LoginServerInfo(const std::vector<std::unique_ptr<OperatorServer>>& servers)
+{
+    QMap<QString, QString> info;
+    for (const auto& server : servers) {
+        const QString address = QStringLiteral("127.0.0.1:%1").arg(server->Port());
+        if (server->Name() == QLatin1String("xmpp"))
+            info.insert(QStringLiteral("xmppaddr"), address);
+        else if (server->Name() == QLatin1String("mail"))
+            info.insert(QStringLiteral("emailurl"), QStringLiteral("https://") + address);
+    }
+    return info;
 }
 
 const char kDefaultAccounts[] = R"({
@@ -118,7 +138,8 @@ int main(int argc, char** argv)
     context.certFile = tlsDir + "/server.pem";
     context.keyFile = tlsDir + "/server.key";
 
-    std::vector<std::unique_ptr<OperatorServer>> servers = MakeServers();
+    AuthOperatorServer* auth = nullptr;
+    std::vector<std::unique_ptr<OperatorServer>> servers = MakeServers(&auth);
     for (auto& server : servers) {
         if (!server->Start(context, &error)) {
             std::fprintf(stderr, "mirel-operator: %s: %s\n", qPrintable(server->Name()), qPrintable(error));
@@ -126,6 +147,7 @@ int main(int argc, char** argv)
         }
         std::printf("%s 127.0.0.1:%u\n", qPrintable(server->Name()), static_cast<unsigned>(server->Port()));
     }
+    auth->Auth().SetServerInfo(LoginServerInfo(servers));
     std::printf("ca %s\nready\n", qPrintable(context.caFile));
     std::fflush(stdout);
 
