@@ -18,9 +18,10 @@ file(STRINGS "${PREFIX}/share/applications/mirel.desktop" exec REGEX "^Exec=")
 if(NOT exec STREQUAL "Exec=${PREFIX}/bin/Mirel")
   message(FATAL_ERROR "the desktop entry runs '${exec}', not the installed program")
 endif()
-file(GLOB tests "${PREFIX}/bin/*_test")
-if(tests)
-  message(FATAL_ERROR "test programs were installed: ${tests}")
+file(GLOB stray "${PREFIX}/bin/*_test" "${PREFIX}/bin/*_tests" "${PREFIX}/bin/mirel_screenshots"
+                "${PREFIX}/bin/mirel_svgrender")
+if(stray)
+  message(FATAL_ERROR "test or developer programs were installed: ${stray}")
 endif()
 execute_process(COMMAND "${CMAKE_COMMAND}" -E env "MIREL_RESOURCES_ROOT=${PREFIX}/Resources"
                         "${CHECK}" --gtest_filter=ResourceTree.*
