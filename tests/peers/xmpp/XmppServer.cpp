@@ -5,7 +5,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
 #include <QtCore/QHash>
-#include <QtCore/QMetaObject>
+#include <QtCore/QSocketNotifier>
 #include <QtCore/QPointer>
 #include <QtCore/QThread>
 #include <QtCore/QUuid>
@@ -16,6 +16,8 @@
 #include <QtNetwork/QTcpServer>
 
 #include <chrono>
+#include <fcntl.h>
+#include <unistd.h>
 #include <deque>
 
 namespace mirelpeers {
@@ -82,7 +84,10 @@ class XmppServerLink;
 class XmppServerCore : public QTcpServer
 {
 public:
-    XmppServerCore(XmppServer* owner) : m_owner(owner) {}
+    XmppServerCore(XmppServer* owner, int wakeFd) : m_owner(owner), m_notifier(wakeFd, QSocketNotifier::Read, this)
+    {
+        connect(&m_notifier, &QSocketNotifier::activated, this, [this, owner] { owner->RunCalls(); });
+    }
 
     void incomingConnection(qintptr descriptor) override;
 
@@ -95,6 +100,7 @@ public:
     QHash<QString, XmppServerLink*> m_online;
     QHash<QString, std::deque<QByteArray>> m_offline;
     QHash<QString, QString> m_authSessions;
+    QSocketNotifier m_notifier;
     XmppServer::Hook m_hook;
     int m_nextLink = 1;
     int m_connections = 0;
@@ -117,6 +123,14 @@ public:
         connect(m_socket, &QSslSocket::encrypted, this, [this] { OnRead(); });
         connect(m_socket, qOverload<const QList<QSslError>&>(&QSslSocket::sslErrors), this,
                 [this](const QList<QSslError>&) { m_socket->ignoreSslErrors(); });
+    }
+
+    ~XmppServerLink() override
+    {
+        // The socket (a child) must not report its end into a link that is going away.
+        m_gone = true;
+        QObject::disconnect(m_socket, nullptr, this, nullptr);
+        m_socket->abort();
     }
 
     int Number() const override { return m_number; }
@@ -406,15 +420,15 @@ bool XmppServer::Start(const XmppServerOptions& options)
         return false;
     m_options = options;
     m_options.domain = options.domain.toLower();
+    if (::pipe2(m_wakeFds, O_CLOEXEC | O_NONBLOCK) != 0)
+        return false;
     m_thread.reset(new QThread);
     m_thread->setObjectName(QStringLiteral("xmpp-peer"));
-    m_thread->start();
     bool ok = false;
-    m_core = new XmppServerCore(this);
+    m_core = new XmppServerCore(this, m_wakeFds[0]);
     m_core->moveToThread(m_thread.get());
-    QMetaObject::invokeMethod(
-        m_core,
-        [this, &ok] {
+    m_thread->start();
+    RunOnServer([this, &ok] {
             XmppServerCore* core = m_core;
             core->m_options = m_options;
             if (!m_options.certFile.isEmpty() && !m_options.keyFile.isEmpty()) {
@@ -431,8 +445,7 @@ bool XmppServer::Start(const XmppServerOptions& options)
             }
             ok = core->listen(QHostAddress::LocalHost, 0);
             m_port = ok ? core->serverPort() : 0;
-        },
-        Qt::BlockingQueuedConnection);
+        });
     if (!ok)
         Stop();
     return ok;
@@ -443,19 +456,51 @@ void XmppServer::Stop()
     if (!m_thread)
         return;
     XmppServerCore* core = m_core;
-    QMetaObject::invokeMethod(
-        core,
-        [core] {
-            core->close();
-            core->m_owner = nullptr;
-            delete core;  // deletes every link (its children) with it
-        },
-        Qt::BlockingQueuedConnection);
+    RunOnServer([core] {
+        core->close();
+        core->m_owner = nullptr;
+        const QObjectList children = core->children();
+        for (QObject* child : children) {
+            if (XmppServerLink* link = dynamic_cast<XmppServerLink*>(child))
+                delete link;
+        }
+        core->deleteLater();  // with its wake-up notifier, once the call has returned
+    });
     m_core = nullptr;
     m_thread->quit();
     m_thread->wait();
     m_thread.reset();
+    ::close(m_wakeFds[0]);
+    ::close(m_wakeFds[1]);
+    m_wakeFds[0] = m_wakeFds[1] = -1;
     m_port = 0;
+}
+
+void XmppServer::RunOnServer(const std::function<void()>& fn) const
+{
+    Call call{&fn, false};
+    std::unique_lock<std::mutex> lock(m_callMutex);
+    m_calls.push_back(&call);
+    const char wake = 1;
+    (void)!::write(m_wakeFds[1], &wake, 1);
+    m_callDone.wait(lock, [&call] { return call.done; });
+}
+
+void XmppServer::RunCalls()
+{
+    char drain[64];
+    while (::read(m_wakeFds[0], drain, sizeof(drain)) > 0) {
+    }
+    std::unique_lock<std::mutex> lock(m_callMutex);
+    while (!m_calls.empty()) {
+        Call* call = m_calls.front();
+        m_calls.pop_front();
+        lock.unlock();
+        (*call->fn)();
+        lock.lock();
+        call->done = true;
+        m_callDone.notify_all();
+    }
 }
 
 void XmppServer::AddAccount(const XmppAccount& account)
@@ -466,7 +511,7 @@ void XmppServer::AddAccount(const XmppAccount& account)
     XmppServerCore* core = m_core;
     XmppAccount a = account;
     a.jid = a.jid.toLower();
-    QMetaObject::invokeMethod(core, [core, a] { core->m_accounts.insert(a.jid, a); }, Qt::BlockingQueuedConnection);
+    RunOnServer([core, a] { core->m_accounts.insert(a.jid, a); });
 }
 
 void XmppServer::SetHook(Hook hook)
@@ -474,7 +519,7 @@ void XmppServer::SetHook(Hook hook)
     if (!m_core)
         return;
     XmppServerCore* core = m_core;
-    QMetaObject::invokeMethod(core, [core, hook] { core->m_hook = hook; }, Qt::BlockingQueuedConnection);
+    RunOnServer([core, hook] { core->m_hook = hook; });
 }
 
 void XmppServer::Record(const XmppReceived& received)
@@ -534,15 +579,12 @@ bool XmppServer::Inject(const QString& account, const QByteArray& raw)
     XmppServerCore* core = m_core;
     bool ok = false;
     const QString key = account.toLower();
-    QMetaObject::invokeMethod(
-        core,
-        [core, key, raw, &ok] {
+    RunOnServer([core, key, raw, &ok] {
             if (XmppServerLink* link = core->m_online.value(key)) {
                 link->Send(raw);
                 ok = true;
             }
-        },
-        Qt::BlockingQueuedConnection);
+        });
     return ok;
 }
 
@@ -553,15 +595,12 @@ bool XmppServer::DropLink(const QString& account)
     XmppServerCore* core = m_core;
     bool ok = false;
     const QString key = account.toLower();
-    QMetaObject::invokeMethod(
-        core,
-        [core, key, &ok] {
+    RunOnServer([core, key, &ok] {
             if (XmppServerLink* link = core->m_online.value(key)) {
                 link->Drop();
                 ok = true;
             }
-        },
-        Qt::BlockingQueuedConnection);
+        });
     return ok;
 }
 
@@ -571,7 +610,7 @@ QStringList XmppServer::OnlineAccounts() const
         return {};
     XmppServerCore* core = m_core;
     QStringList out;
-    QMetaObject::invokeMethod(core, [core, &out] { out = core->m_online.keys(); }, Qt::BlockingQueuedConnection);
+    RunOnServer([core, &out] { out = core->m_online.keys(); });
     out.sort();
     return out;
 }
@@ -583,9 +622,7 @@ int XmppServer::OfflineCount(const QString& account) const
     XmppServerCore* core = m_core;
     int count = 0;
     const QString key = account.toLower();
-    QMetaObject::invokeMethod(
-        core, [core, key, &count] { count = static_cast<int>(core->m_offline.value(key).size()); },
-        Qt::BlockingQueuedConnection);
+    RunOnServer([core, key, &count] { count = static_cast<int>(core->m_offline.value(key).size()); });
     return count;
 }
 
@@ -596,8 +633,7 @@ QString XmppServer::LastAuthSessionId(const QString& account) const
     XmppServerCore* core = m_core;
     QString out;
     const QString key = account.toLower();
-    QMetaObject::invokeMethod(core, [core, key, &out] { out = core->m_authSessions.value(key); },
-                              Qt::BlockingQueuedConnection);
+    RunOnServer([core, key, &out] { out = core->m_authSessions.value(key); });
     return out;
 }
 
@@ -607,7 +643,7 @@ int XmppServer::Connections() const
         return 0;
     XmppServerCore* core = m_core;
     int n = 0;
-    QMetaObject::invokeMethod(core, [core, &n] { n = core->m_connections; }, Qt::BlockingQueuedConnection);
+    RunOnServer([core, &n] { n = core->m_connections; });
     return n;
 }
 

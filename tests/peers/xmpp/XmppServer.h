@@ -17,6 +17,7 @@
 #include <QtCore/QStringList>
 
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -114,6 +115,20 @@ private:
     friend class XmppServerCore;
     friend class XmppServerLink;
     void Record(const XmppReceived& received);
+    // Runs fn on the server's thread and waits for it. The hand-over is a queue under a mutex and
+    // a pipe that wakes the server's loop, so every access it orders is visible to race checkers.
+    void RunOnServer(const std::function<void()>& fn) const;
+    void RunCalls();  // on the server's thread
+
+    struct Call
+    {
+        const std::function<void()>* fn;
+        bool done;
+    };
+    mutable std::mutex m_callMutex;
+    mutable std::condition_variable m_callDone;
+    mutable std::deque<Call*> m_calls;
+    int m_wakeFds[2] = {-1, -1};
 
     XmppServerOptions m_options;
     quint16 m_port = 0;
