@@ -153,11 +153,19 @@ int BindCondition(sqlite3x::db_command& command, int index, const DBCondition& c
 }
 
 // "a,b,c": the first `count` names, each followed by ",", the last comma dropped.
+// Appends a name that passed the identifier check (plain ASCII).
+void AppendName(std::string& out, const QString& name)
+{
+    for (QChar c : name)
+        out += static_cast<char>(c.unicode());
+}
+
 std::string JoinNames(const QStringList& names, int count)
 {
     std::string out;
+    out.reserve(static_cast<size_t>(count) * 16);
     for (int i = 0; i < count; ++i) {
-        out += Bytes(names.at(i));
+        AppendName(out, names.at(i));
         out += ',';
     }
     if (!out.empty())
@@ -486,16 +494,26 @@ static int Insert(sqlite3x::db_connection* connection, const QString& table, con
         const int n = std::min(names.size(), values.size());
         Checks checks(*connection, table);
         checks.columns(names, n);
-        std::string marks;
+        std::string sql;
+        sql.reserve(static_cast<size_t>(n) * 20 + 48);
+        sql += "insert into  ";
+        AppendName(sql, table);
+        sql += '(';
+        sql += JoinNames(names, n);
+        sql += " )values(";
         for (int i = 0; i < n; ++i)
-            marks += i == 0 ? "?" : ",?";
-        const std::string sql =
-            "insert into  " + Bytes(table) + "(" + JoinNames(names, n) + " )values(" + marks + ")";
+            sql += i == 0 ? "?" : ",?";
+        sql += ')';
         LogStatement(function, sql);
+        // The value bytes outlive the command (declared first), so SQLite need not copy them.
+        std::vector<std::string> bytes(static_cast<size_t>(n));
         sqlite3x::db_command command(*connection, sql);
         checks.confirm(command);
-        for (int i = 0; i < n; ++i)
-            BindText(command, i + 1, values.at(i));
+        for (int i = 0; i < n; ++i) {
+            bytes[static_cast<size_t>(i)] = Bytes(values.at(i));
+            const std::string& b = bytes[static_cast<size_t>(i)];
+            command.bind_text_nocopy(i + 1, b.data(), static_cast<int>(b.size()));
+        }
         if (locked) {
             DataLock lock;
             command.execute_nonquery();
