@@ -95,6 +95,10 @@ inline bool IsTagNameDelimiter(char c)
 
 constexpr size_t kScanWorkLimit = 1 << 16;
 
+// Offsets are 32-bit: a longer text is held but not parsed ("Document too large"), and Load stops
+// reading a file or stream once it would pass this size.
+constexpr size_t kMaxDocumentSize = static_cast<size_t>(INT_MAX / 2);
+
 // Counts of the open elements by every end-tag name that would close them: the name itself and
 // each prefix of it that the name goes on from with '=', '[' or ']'.
 class OpenNameCounts
@@ -549,7 +553,8 @@ struct CXML::Impl
         return firstCreated;
     }
 
-    int ParseDocument()
+    // `tooLarge` says the text was refused before it was complete (Load of an endless stream).
+    int ParseDocument(bool tooLarge = false)
     {
         const std::string prior = error;
         error.clear();
@@ -558,8 +563,7 @@ struct CXML::Impl
             bucket.clear();
         }
         nextFree = 1;
-        if (doc.size() > static_cast<size_t>(INT_MAX / 2)) {
-            // Offsets are 32-bit; such a text is held but not parsed.
+        if (tooLarge || doc.size() > kMaxDocumentSize) {
             recs.Ensure(8);
             R(0) = Record{};
             R(0).length = 0;
@@ -1001,7 +1005,7 @@ struct CXML::Impl
             }
         }
         const int markupLen = static_cast<int>(markup.size());
-        if (doc.size() + markup.size() + 64 > static_cast<size_t>(INT_MAX / 2)) {
+        if (doc.size() + markup.size() + 64 > kMaxDocumentSize) {
             return 0;
         }
 
@@ -1350,17 +1354,24 @@ int CXML::Load(const char* path)
     std::string text;
     char chunk[65536];
     size_t n;
+    bool tooLarge = false;
     while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+        if (n > kMaxDocumentSize - text.size()) {
+            // An endless or huge stream: the rest is not read and the part read is not kept.
+            tooLarge = true;
+            std::string().swap(text);
+            break;
+        }
         text.append(chunk, n);
     }
-    const bool failed = std::ferror(f) != 0;
+    const bool failed = !tooLarge && std::ferror(f) != 0;
     std::fclose(f);
     if (failed) {
         return 0;
     }
     m_p->doc = std::move(text);
     m_p->error.clear();
-    return m_p->ParseDocument();
+    return m_p->ParseDocument(tooLarge);
 }
 
 const std::string& CXML::GetDoc() const

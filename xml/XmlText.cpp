@@ -63,7 +63,8 @@ void AppendUtf8(std::string& out, unsigned long cp)
 
 // Decodes the character reference at text[0] == '&', text[1] == '#'. Returns the bytes consumed
 // (through the ';') and appends the character, or returns 0 when it is not decoded: no ';' within
-// 7 characters after "&#", value 0 (also no digits), a negative value or one above U+10FFFF.
+// 7 characters after "&#", value 0 (also no digits), a negative value, a surrogate (U+D800 to
+// U+DFFF, which has no UTF-8 form) or one above U+10FFFF.
 size_t DecodeCharRef(std::string& out, const char* text, size_t len)
 {
     size_t semi = 0;
@@ -87,7 +88,7 @@ size_t DecodeCharRef(std::string& out, const char* text, size_t len)
     std::memcpy(buf, text + from, n);
     buf[n] = '\0';
     const long value = std::strtol(buf, nullptr, base);
-    if (value <= 0 || value > 0x10FFFF) {
+    if (value <= 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
         return 0;
     }
     AppendUtf8(out, static_cast<unsigned long>(value));
