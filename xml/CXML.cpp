@@ -21,8 +21,11 @@
 #include "xml/XmlScan.h"
 #include "xml/XmlText.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -1353,9 +1356,18 @@ int CXML::Load(const char* path)
     }
     std::string text;
     char chunk[65536];
-    size_t n;
+    size_t n = 0;
     bool tooLarge = false;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+    struct stat st;
+    if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode)) {
+        // A plain file tells its size: one that is too large is not read at all.
+        if (static_cast<uint64_t>(st.st_size) > kMaxDocumentSize) {
+            tooLarge = true;
+        } else {
+            text.reserve(static_cast<size_t>(st.st_size));
+        }
+    }
+    while (!tooLarge && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
         if (n > kMaxDocumentSize - text.size()) {
             // An endless or huge stream: the rest is not read and the part read is not kept.
             tooLarge = true;

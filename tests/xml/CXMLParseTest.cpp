@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -244,10 +246,17 @@ TEST(CXMLParse, LoadReadsAFile)
     EXPECT_FALSE(x.Load(nullptr));
 }
 
-TEST(CXMLParse, LoadOfAnEndlessStreamStopsAtTheSizeLimit)
+TEST(CXMLParse, LoadOfAFileAboveTheSizeLimitIsRefused)
 {
+    // A sparse file one byte above the limit of 2^30 - 1 bytes: nothing of it is read.
+    char path[] = "/tmp/mirelxml-huge-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, (off_t{1} << 30)), 0);
+    close(fd);
     CXML x("<a/>");
-    EXPECT_FALSE(x.Load("/dev/zero"));
+    EXPECT_FALSE(x.Load(path));
+    std::remove(path);
     EXPECT_EQ(x.GetError(), "Document too large");
     EXPECT_EQ(x.GetDoc(), "");
     EXPECT_FALSE(x.FindElem());
