@@ -135,6 +135,28 @@ QString ToSingleLineText(QString& text)
     return text;
 }
 
+int32_t GbkByteLength(const QString& text)
+{
+    return static_cast<int32_t>(Gbk()->fromUnicode(text).size());
+}
+
+QString CutToGbkBytes(const QString& text, int32_t maxBytes)
+{
+    if (maxBytes <= 0)
+        return QString();
+    int32_t bytes = 0;
+    int i = 0;
+    while (i < text.size()) {
+        const int step = (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2 : 1;
+        const int32_t size = static_cast<int32_t>(Gbk()->fromUnicode(text.constData() + i, step).size());
+        if (bytes + size > maxBytes)
+            break;
+        bytes += size;
+        i += step;
+    }
+    return text.left(i);
+}
+
 QString BuildUrl(const QString& authority, const QString& path, const QString& scheme)
 {
     if (authority.isEmpty())

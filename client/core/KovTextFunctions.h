@@ -21,6 +21,12 @@ enum { kAccountName = 0, kAccountMobile = 10, kAccountMail = 11 };
 QString XmlEscape(const QString& text);
 // Replaces every line feed and U+2028 by a blank in `text` itself and returns the changed text.
 QString ToSingleLineText(QString& text);
+// Length in bytes of the text's GBK form: 1 for an ASCII character, 2 for a Chinese one. Input
+// limits of short entries are counted this way.
+int32_t GbkByteLength(const QString& text);
+// The longest start of text whose GBK form has at most maxBytes bytes; a character (or surrogate
+// pair) is never split. maxBytes <= 0 gives an empty text.
+QString CutToGbkBytes(const QString& text, int32_t maxBytes);
 // scheme "://" authority ["/" path]; the authority loses "<scheme>://" prefixes and one trailing
 // "/". An empty authority gives an empty text.
 QString BuildUrl(const QString& authority, const QString& path, const QString& scheme);

@@ -3,6 +3,7 @@
 #include "client/core/rcs/RcsHttpLog.h"
 #include "client/core/rcs/RcsHttpPool.h"
 #include "client/core/rcs/RcsLogSlots.h"
+#include "platform/httpkit/CurlSupport.h"
 
 #include <curl/curl.h>
 
@@ -17,11 +18,8 @@ namespace Rcs {
 
 namespace {
 
-void GlobalInit()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+using httpkit::AsciiLower;
+using httpkit::StatusOfLine;
 
 bool FileExists(const std::string& path)
 {
@@ -29,26 +27,14 @@ bool FileExists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0;
 }
 
-std::string Lower(const std::string& text)
+httpkit::ProxyConfig KitProxy(const RProxySetting& proxy)
 {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
-}
-
-// Status of a status line: the three characters after its first blank, 0 when none.
-int32_t StatusOfLine(const std::string& line)
-{
-    const size_t blank = line.find(' ');
-    if (blank == std::string::npos || line.size() < blank + 4)
-        return 0;
-    int32_t status = 0;
-    for (size_t i = blank + 1; i < blank + 4; ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(line[i])))
-            return 0;
-        status = status * 10 + (line[i] - '0');
-    }
-    return status;
+    httpkit::ProxyConfig config;
+    config.mode = (proxy.type == 1 || proxy.type == 2) ? proxy.type : 0;
+    config.host = proxy.host;
+    config.port = proxy.port;
+    config.auth = httpkit::HttpAuthentication(proxy.user, proxy.password);
+    return config;
 }
 
 // Content-Length of the header lines, the header name matched without regard to case; 0 without.
@@ -56,7 +42,7 @@ uint32_t ContentLengthOf(const std::vector<std::string>& lines)
 {
     for (const std::string& line : lines) {
         const size_t colon = line.find(':');
-        if (colon == std::string::npos || Lower(line.substr(0, colon)) != "content-length")
+        if (colon == std::string::npos || AsciiLower(line.substr(0, colon)) != "content-length")
             continue;
         size_t i = colon + 1;
         while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
@@ -124,7 +110,7 @@ bool RHttpSession::OpenSession()
 {
     RCS_FUNC_TRACE("Rcs::RHttpSession::OpenSession");
     Close();
-    GlobalInit();
+    httpkit::GlobalInit();
     m_curl = curl_easy_init();
     if (!m_curl) {
         RCS_HTTP_ERROR("Error on InternetOpenA: %lu", 0ul);
@@ -132,19 +118,8 @@ bool RHttpSession::OpenSession()
     }
     curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(m_curl, CURLOPT_USERAGENT, m_userAgent.c_str());
-    const int32_t type = (m_proxy.type == 1 || m_proxy.type == 2) ? m_proxy.type : 0;
-    CURLcode rc = CURLE_OK;
-    if (type == 1) {
-        char proxy[260];
-        std::snprintf(proxy, sizeof(proxy), "http://%s:%d", m_proxy.host.c_str(), m_proxy.port);
-        rc = curl_easy_setopt(m_curl, CURLOPT_PROXY, proxy);
-    } else if (type == 0) {
-        // An empty proxy text switches off the proxy environment variables as well.
-        rc = curl_easy_setopt(m_curl, CURLOPT_PROXY, "");
-    }
-    // Type 2 leaves the proxy unset, so the system's proxy variables apply.
-    if (rc != CURLE_OK) {
-        RCS_HTTP_ERROR("Error on InternetSetOptionA: %lu", static_cast<unsigned long>(rc));
+    if (!httpkit::ApplyProxy(m_curl, KitProxy(m_proxy))) {
+        RCS_HTTP_ERROR("Error on InternetSetOptionA: %lu", 0ul);
         Close();
         return false;
     }
@@ -156,31 +131,18 @@ bool RHttpSession::OpenConnect(const RUrlCracked& parts)
     RCS_FUNC_TRACE("Rcs::RHttpSession::OpenConnect");
     if (!m_curl)
         return false;
-    // Only web addresses are fetched; redirects may not lead to other protocols either.
-    CURLcode rc = curl_easy_setopt(m_curl, CURLOPT_URL, parts.GetUrl().c_str());
-    if (rc == CURLE_OK)
-        rc = curl_easy_setopt(m_curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    if (rc == CURLE_OK)
-        rc = curl_easy_setopt(m_curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    if (rc != CURLE_OK) {
-        RCS_HTTP_ERROR("Error on InternetConnectA: %lu", static_cast<unsigned long>(rc));
+    // Only web addresses are fetched; https peers are verified and never redirected to plain text.
+    const std::string url = parts.GetUrl();
+    if (curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str()) != CURLE_OK || !httpkit::ApplyWebProtocols(m_curl, url) ||
+        !httpkit::ApplyTls(m_curl, std::string())) {
+        RCS_HTTP_ERROR("Error on InternetConnectA: %lu", 0ul);
         Close();
         return false;
     }
-    if (m_proxy.type == 1 && !m_proxy.user.empty()) {
-        const std::string user = m_proxy.user.substr(0, 259);
-        const std::string password = m_proxy.password.substr(0, 259);
-        if (curl_easy_setopt(m_curl, CURLOPT_PROXYUSERNAME, user.c_str()) != CURLE_OK) {
-            RCS_HTTP_ERROR("Error on InternetSetOptionA for username: %lu", 0ul);
-            Close();
-            return false;
-        }
-        if (curl_easy_setopt(m_curl, CURLOPT_PROXYPASSWORD, password.c_str()) != CURLE_OK) {
-            RCS_HTTP_ERROR("Error on InternetSetOptionA for password: %lu", 0ul);
-            Close();
-            return false;
-        }
-        curl_easy_setopt(m_curl, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_ANY));
+    if (!httpkit::ApplyProxyCredentials(m_curl, KitProxy(m_proxy), httpkit::kProxyAuthAny)) {
+        RCS_HTTP_ERROR("Error on InternetSetOptionA for username: %lu", 0ul);
+        Close();
+        return false;
     }
     return true;
 }
@@ -219,13 +181,12 @@ bool RHttpSession::OpenRequest(const RUrlCracked&)
             end = m_headers.size();
         const std::string line = m_headers.substr(start, end - start);
         if (!line.empty()) {
-            curl_slist* grown = curl_slist_append(m_headerList, line.c_str());
-            if (!grown) {
+            m_headerList = httpkit::AppendHeader(m_headerList, line);
+            if (!m_headerList) {
                 RCS_HTTP_ERROR("Error on HttpAddRequestHeadersA: %lu", 0ul);
                 Close();
                 return false;
             }
-            m_headerList = grown;
         }
         start = end + 2;
     }

@@ -4,10 +4,15 @@
 #include "client/core/log/FunctionTrace.h"
 #include "client/services/AAS/AASWorker.h"
 
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+
 AASWorkerInterface* AASWorkerInterface::s_instance = nullptr;
 AASWorker* AASWorkerInterface::s_worker = nullptr;
 
-AASWorkerInterface* AASWorkerInterface::Instance()
+AASWorkerInterface* AASWorkerInterface::GetInstance()
 {
     if (!s_instance)
         Init();
@@ -44,9 +49,27 @@ AASWorker* AASWorkerInterface::GetWorker()
     return s_worker;
 }
 
+qint32 AASWorkerInterface::Message(const char* header, qint32 headerLength, const char* body, qint32 bodyLength)
+{
+    AASWorker* worker = s_worker;
+    if (!worker || !header || headerLength <= 0 || bodyLength < 0 || (bodyLength > 0 && !body))
+        return -1;
+    const size_t total = static_cast<size_t>(headerLength) + static_cast<size_t>(bodyLength) + 1;
+    if (total > static_cast<size_t>(std::numeric_limits<qint32>::max()))
+        return -1;
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[total]());
+    if (!buffer)
+        return -1;
+    std::memcpy(buffer.get(), header, static_cast<size_t>(headerLength));
+    if (bodyLength > 0)
+        std::memcpy(buffer.get() + headerLength, body, static_cast<size_t>(bodyLength));
+    // The queue keeps a copy of its own; the local buffer goes at once.
+    return worker->Message(buffer.get(), static_cast<qint32>(total), true, true) ? 0 : -1;
+}
+
 qint32 AAS_Init()
 {
-    AASWorkerInterface::Instance();
+    AASWorkerInterface::GetInstance();
     return 0;
 }
 

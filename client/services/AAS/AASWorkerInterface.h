@@ -14,7 +14,7 @@ public:
     static constexpr qint32 kStopTimeoutMs = 1000;
 
     // The owner; runs Init first while there is none.
-    static AASWorkerInterface* Instance();
+    static AASWorkerInterface* GetInstance();
     // Creates the owner and the worker and starts the worker thread; returns 0.
     static qint32 Init();
     // Deletes the owner, stops and deletes the worker; returns 0.
@@ -22,6 +22,11 @@ public:
 
     // The running worker, or null before Init and after Uninit.
     static AASWorker* GetWorker();
+
+    // Queues header and body as one item (plus a zero byte) on the worker; 0 when queued, -1 when
+    // there is no worker or its queue refused the item (full, or the copy failed). Never creates
+    // the worker.
+    static qint32 Message(const char* header, qint32 headerLength, const char* body, qint32 bodyLength);
 
 private:
     AASWorkerInterface() = default;

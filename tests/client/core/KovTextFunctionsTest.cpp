@@ -21,6 +21,23 @@ TEST(KovTextFunctions, XmlEscapeAndSingleLine)
     EXPECT_EQ(text, "one two three");  // changed in place
 }
 
+TEST(KovTextFunctions, GbkByteLengthAndCut)
+{
+    EXPECT_EQ(GbkByteLength(QString()), 0);
+    EXPECT_EQ(GbkByteLength("abc"), 3);
+    EXPECT_EQ(GbkByteLength(QString::fromUtf8("中文ab")), 6);
+    const QString mixed = QString::fromUtf8("a中b文");
+    EXPECT_EQ(CutToGbkBytes(mixed, 2), "a");  // the Chinese character would need bytes 2 and 3
+    EXPECT_EQ(CutToGbkBytes(mixed, 3), QString::fromUtf8("a中"));
+    EXPECT_EQ(CutToGbkBytes(mixed, 100), mixed);
+    EXPECT_EQ(CutToGbkBytes(mixed, 0), "");
+    // A character outside the BMP is one surrogate pair and four bytes; it is never split.
+    const QString pair = QString::fromUtf8("x\xF0\x9F\x98\x80");
+    EXPECT_EQ(GbkByteLength(pair), 5);
+    EXPECT_EQ(CutToGbkBytes(pair, 4), "x");
+    EXPECT_EQ(CutToGbkBytes(pair, 5), pair);
+}
+
 TEST(KovTextFunctions, AddressesAndUrls)
 {
     EXPECT_EQ(GetAddressWithoutPort("http://host.example:8080/path"), "http://host.example");

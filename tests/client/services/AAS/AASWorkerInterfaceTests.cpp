@@ -50,7 +50,7 @@ TEST_F(AASWorkerInterfaceTest, InitStartsOneRunningWorkerAndUninitStopsIt)
 {
     EXPECT_EQ(AASWorkerInterface::GetWorker(), nullptr);
     EXPECT_EQ(AAS_Init(), 0);
-    AASWorkerInterface* owner = AASWorkerInterface::Instance();
+    AASWorkerInterface* owner = AASWorkerInterface::GetInstance();
     AASWorker* worker = AASWorkerInterface::GetWorker();
     ASSERT_NE(owner, nullptr);
     ASSERT_NE(worker, nullptr);
@@ -60,7 +60,7 @@ TEST_F(AASWorkerInterfaceTest, InitStartsOneRunningWorkerAndUninitStopsIt)
     // Later calls keep the running worker.
     EXPECT_EQ(AAS_Init(), 0);
     EXPECT_EQ(AASWorkerInterface::Init(), 0);
-    EXPECT_EQ(AASWorkerInterface::Instance(), owner);
+    EXPECT_EQ(AASWorkerInterface::GetInstance(), owner);
     EXPECT_EQ(AASWorkerInterface::GetWorker(), worker);
 
     EXPECT_EQ(AAS_Uninit(), 0);
@@ -68,7 +68,7 @@ TEST_F(AASWorkerInterfaceTest, InitStartsOneRunningWorkerAndUninitStopsIt)
     EXPECT_EQ(AASWorkerInterface::Uninit(), 0);  // nothing left to stop
 
     // Instance starts a fresh worker on first use after a stop.
-    ASSERT_NE(AASWorkerInterface::Instance(), nullptr);
+    ASSERT_NE(AASWorkerInterface::GetInstance(), nullptr);
     ASSERT_NE(AASWorkerInterface::GetWorker(), nullptr);
     EXPECT_TRUE(WorkerTakesARequest(AASWorkerInterface::GetWorker()));
 }

@@ -1,0 +1,70 @@
+// Base of nearly every dialog of the client: a frameless dialog with its own title bar (icon, bold
+// title, minimise / maximise / close), an empty work widget below it for the derived dialog's form,
+// dragging by the top strip, focus handed back after a restore from the title bar's minimise,
+// optional translucency, centring on the work area at construction and placing beside a window.
+//
+// A derived dialog's constructor runs this base, sets its own form up on mWorkWidget, sizes itself,
+// sets the title (setTitle, or setTitleIcon / setWindowTitle), optionally shows the minimise
+// button, and sets its own window attributes (modality, delete-on-close).
+#pragma once
+
+#include "client/UI/Base/ui_BDialog.h"
+
+#include <QtCore/QPoint>
+#include <QtCore/QPointer>
+#include <QtCore/QRect>
+#include <QtWidgets/QDialog>
+
+namespace KOVXU {
+
+class BDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    // Derived dialogs pass translucent true, except those that draw an opaque frame.
+    explicit BDialog(QWidget* parent = nullptr, bool translucent = true);
+    ~BDialog() override;
+
+    // Title label and window title.
+    void setTitle(const QString& title);
+    // Title label, window title, and both the title-bar icon and the window icon from iconPath; the
+    // title-bar icon stays as visible as it was.
+    void setWindowTitle(const QString& title, const QString& iconPath);
+    using QDialog::setWindowTitle;
+    // Title-bar icon and window icon from iconPath, and shows the title-bar icon.
+    void setTitleIcon(const QString& iconPath);
+    void setTitleIconVisible(bool visible);
+    void setMinButtonHidden(bool hidden);
+    void showMaxButton();
+    // Translucent background on or off; off also squares the outer frame's corners.
+    void setTranslucent(bool on);
+    // Places the dialog beside rect: to its right when there is no room on its left, otherwise to
+    // its left; 50 pixels below its top, kept above the work area's bottom edge.
+    void moveBesideRect(QRect rect);
+
+    // The form's work widget: the parent of the derived dialog's form.
+    QWidget* mWorkWidget;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    // A restore from the minimised state hands the focus back (see onSetFocusWidget).
+    void changeEvent(QEvent* event) override;
+
+    Ui::BDialog ui;
+
+private slots:
+    void on_titleButtonGroup_clicked(int id);
+    void onSetFocusWidget();
+
+private:
+    void initDialog();
+
+    QPoint mDragPosition;
+    QPointer<QWidget> mFocusWidget;
+    bool mCloseEnabled;
+    QPointer<QWidget> mLastFocus;
+};
+
+}  // namespace KOVXU

@@ -1,0 +1,189 @@
+#include "client/services/AAS/XMLHttpTransport.h"
+
+#include "client/core/ClientConfig.h"
+#include "client/core/RcsLogHolder.h"
+#include "client/core/log/LogOne.h"
+#include "client/core/XmlObj.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<XMLHttpTransport::ProxySettingReader> g_proxyReader{nullptr};
+
+std::string Utf8(const QString& text)
+{
+    return text.toUtf8().toStdString();
+}
+
+QByteArray ToBytes(const httpkit::StringOutputStream& out)
+{
+    return QByteArray(out.Text().data(), static_cast<int>(out.Text().size()));
+}
+
+}  // namespace
+
+void XMLHttpTransport::SetProxySettingReader(ProxySettingReader reader)
+{
+    g_proxyReader.store(reader);
+}
+
+XMLHttpTransport::XMLHttpTransport(const QString& userAgent)
+    : m_connection(std::make_unique<httpkit::HttpConnection>(Utf8(userAgent)))
+{
+    ApplyStoredProxy();
+    m_connection->SetRequestHeader("Content-Type", "text/xml;UTF-8");
+    m_connection->SetCaFile(Utf8(ReadConfigString(QStringLiteral("Tls"), QStringLiteral("CaFile"), QString())));
+}
+
+XMLHttpTransport::~XMLHttpTransport()
+{
+    m_connection.reset();
+}
+
+void XMLHttpTransport::ApplyStoredProxy()
+{
+    const ProxySettingReader reader = g_proxyReader.load();
+    if (!reader)
+        return;
+    const TransportProxySetting setting = reader();
+    if (setting.proxyType == 1) {
+        if (setting.recordReadable)
+            SetProxy(1, setting.server.left(50), setting.port, setting.user.left(100), setting.password.left(100));
+    } else if (setting.proxyType == 4) {
+        SetProxy(2, QString(), 0, QString(), QString());
+    }
+}
+
+void XMLHttpTransport::SetTimeout(qint32 milliseconds)
+{
+    if (m_connection)
+        m_connection->SetTimeout(milliseconds);
+}
+
+void XMLHttpTransport::SetRequestHeader(const QString& name, const QString& value)
+{
+    if (m_connection)
+        m_connection->SetRequestHeader(Utf8(name), Utf8(value));
+}
+
+void XMLHttpTransport::SetProxy(qint32 mode, const QString& server, qint32 port, const QString& user,
+                                const QString& password)
+{
+    if (m_connection)
+        m_connection->SetProxy(mode, Utf8(server), port, Utf8(user), Utf8(password));
+}
+
+int XMLHttpTransport::requestAAS(const QString& url, XmlObj* request, XmlObj* answer, qint32 method)
+{
+    static const char kFn[] = "XMLHttpTransport::requestAAS";
+    if (url.isNull() || !m_connection || !request || !answer) {
+        RCS_LOG_AT(0, kFn, "%s", "Input param illegal, 'NULL == url || NULL == m_Connection'!");
+        RCS_LOG_AT(2, kFn, "XMLHttpTransport::requestAAS, ret:%d", -1);
+        return -1;
+    }
+    RCS_LOG_AT(3, kFn, "URL:%s", Utf8(url).c_str());
+    int result = 2;
+    const int opened = m_connection->Open(Utf8(url), method);
+    if (opened != 0) {
+        if (opened >= -8 && opened <= -1) {
+            RCS_LOG_AT(0, kFn, "NetWork exception, retcode=%d!", opened);
+            result = 1;
+        } else {
+            RCS_LOG_AT(0, kFn, "Unknown error,retcode=%d!", opened);
+            result = 2;
+        }
+        RCS_LOG_AT(2, kFn, "XMLHttpTransport::requestAAS, ret:%d", result);
+        return result;
+    }
+    const QByteArray body = request->coder().toUtf8();
+    httpkit::StringOutputStream first;
+    const int status = m_connection->Request(body.constData(), static_cast<size_t>(body.size()), first);
+    if (status == 200 || status == 201) {
+        if (first.Text().empty()) {
+            RCS_LOG_AT(1, kFn, "URL:%s, respond info is empty!", Utf8(url).c_str());
+            result = -1;
+        } else {
+            answer->parser(first.Text().c_str());
+            result = 0;
+        }
+    } else if (status == 407) {
+        httpkit::StringOutputStream second;
+        const int again = m_connection->Request(body.constData(), static_cast<size_t>(body.size()), second);
+        if ((again == 200 && !second.Text().empty()) || again == 201) {
+            if (!second.Text().empty())
+                answer->parser(second.Text().c_str());
+            result = 0;
+        } else {
+            // The answer object stays untouched; the call is a failure.
+            RCS_LOG_AT(0, kFn, "%s", "AAS request again failed!");
+            result = 2;
+        }
+    } else {
+        RCS_LOG_AT(1, kFn, "Unknown warning,retcode=%d!", status);
+        result = 2;
+    }
+    RCS_LOG_AT(2, kFn, "XMLHttpTransport::requestAAS, ret:%d", result);
+    return result;
+}
+
+int XMLHttpTransport::requestAAS(const QString& url, const QByteArray& body, QByteArray& answer, qint32 method)
+{
+    static const char kFn[] = "XMLHttpTransport::requestAAS";
+    if (!m_connection)
+        return -1;
+    RCS_LOG_AT(3, kFn, "URL:%s", Utf8(url).c_str());
+    int status = m_connection->Open(Utf8(url), method);
+    if (status == 0) {
+        httpkit::StringOutputStream out;
+        status = m_connection->Request(body.constData(), static_cast<size_t>(body.size()), out);
+        if (status == 407) {
+            httpkit::StringOutputStream again;
+            status = m_connection->Request(body.constData(), static_cast<size_t>(body.size()), again);
+            if (!again.Text().empty())
+                answer = ToBytes(again);
+        } else if (!out.Text().empty()) {
+            answer = ToBytes(out);
+        }
+    }
+    RCS_LOG_AT(2, kFn, "XMLHttpTransport::requestAAS, ret:%d", status);
+    return status;
+}
+
+int XMLHttpTransport::request(const QString& url, const QByteArray& body, QByteArray& answer, qint32 method)
+{
+    static const char kFn[] = "XMLHttpTransport::request";
+    if (!m_connection)
+        return -1;
+    RCS_LOG_AT(3, kFn, "URL:%s", Utf8(url).c_str());
+    int status = m_connection->Open(Utf8(url), method);
+    if (status == 0) {
+        httpkit::BufferOutputStream out;
+        status = m_connection->Request(body.constData(), static_cast<size_t>(body.size()), out);
+        const httpkit::BufferOutputStream* taken = &out;
+        httpkit::BufferOutputStream again;
+        if (status == 407) {
+            status = m_connection->Request(body.constData(), static_cast<size_t>(body.size()), again);
+            taken = &again;
+        }
+        if ((taken->Size() > 0 && status == 200) || status == 201)
+            answer = QByteArray(taken->Bytes().data(), static_cast<int>(taken->Size()));
+    }
+    RCS_LOG_AT(2, kFn, "XMLHttpTransport::request, ret:%d", status);
+    return status;
+}
+
+int XMLHttpTransport::request(const QString& url, qint32 method)
+{
+    static const char kFn[] = "XMLHttpTransport::request";
+    if (!m_connection)
+        return -1;
+    RCS_LOG_AT(3, kFn, "URL:%s", Utf8(url).c_str());
+    int status = m_connection->Open(Utf8(url), method);
+    if (status == 0) {
+        httpkit::StringOutputStream out;
+        status = m_connection->Request(nullptr, 0, out);
+    }
+    RCS_LOG_AT(2, kFn, "XMLHttpTransport::request, ret:%d", status);
+    return status;
+}

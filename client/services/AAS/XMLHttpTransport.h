@@ -1,0 +1,72 @@
+// XML over HTTP for the authentication and portal workers: one object serves one request on a
+// worker thread. It wraps one HTTP connection, applies the user's proxy setting, the XML content
+// type and the trusted CA file at construction, and resends a request once when a proxy answers
+// 407. The answer goes to an answer object's parser, or back as text or bytes.
+//
+// Request and answer bodies are never logged; URLs are, at the detailed level.
+#pragma once
+
+#include "platform/httpkit/HttpConnection.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+
+#include <memory>
+
+class XmlObj;
+
+// The stored proxy choice as the transport reads it at construction: the proxy type of the
+// settings (1 HTTP proxy, 4 the browser settings, anything else direct) and, for type 1, the
+// proxy record, which may be unreadable.
+struct TransportProxySetting
+{
+    qint32 proxyType = 0;
+    bool recordReadable = false;
+    QString server;  // at most 50 characters
+    qint32 port = 0;
+    QString user;      // at most 100 characters
+    QString password;  // at most 100 characters
+};
+
+class XMLHttpTransport
+{
+public:
+    enum Method : qint32 { kGet = 0, kPost = 1 };
+
+    // Where the stored proxy setting comes from; without a reader every transport goes direct.
+    typedef TransportProxySetting (*ProxySettingReader)();
+    static void SetProxySettingReader(ProxySettingReader reader);
+
+    // Connection with the user agent, the stored proxy rule, "Content-Type: text/xml;UTF-8" and
+    // the CA file of [Tls] CaFile in "conf/config.ini" (empty: the system's trusted roots).
+    explicit XMLHttpTransport(const QString& userAgent);
+    virtual ~XMLHttpTransport();
+    XMLHttpTransport(const XMLHttpTransport&) = delete;
+    XMLHttpTransport& operator=(const XMLHttpTransport&) = delete;
+
+    void SetTimeout(qint32 milliseconds);
+    void SetRequestHeader(const QString& name, const QString& value);
+    // Replaces the proxy (mode 0 direct, 1 HTTP proxy, 2 the browser settings).
+    void SetProxy(qint32 mode, const QString& server, qint32 port, const QString& user, const QString& password);
+
+    // XML-object form: the request's coder text (UTF-8) is the body; a 200 or 201 answer goes to
+    // the answer's parser. 0 parsed, 1 network failure while opening, 2 other opening failure, an
+    // unexpected status or a failed resend, -1 bad input or an empty 200/201 answer.
+    int requestAAS(const QString& url, XmlObj* request, XmlObj* answer, qint32 method);
+    // Text form: sends the body bytes; a non-empty answer of any status replaces `answer`. Returns
+    // the status of the last attempt, or the negative result of opening or sending.
+    int requestAAS(const QString& url, const QByteArray& body, QByteArray& answer, qint32 method);
+    // Byte form: `answer` receives the body only of a non-empty 200 or of a 201 answer. Returns the
+    // status of the last attempt, or the negative result of opening or sending.
+    int request(const QString& url, const QByteArray& body, QByteArray& answer, qint32 method);
+    // Without a body and without a resend; the status or the negative result.
+    int request(const QString& url, qint32 method);
+
+    // The connection (for tests of the proxy and header rules).
+    const httpkit::HttpConnection* Connection() const { return m_connection.get(); }
+
+private:
+    void ApplyStoredProxy();
+
+    std::unique_ptr<httpkit::HttpConnection> m_connection;
+};

@@ -1,0 +1,47 @@
+// What tasks see of the XMPP client, and the task base that leads to it: every service task lives
+// under the client (directly or through other tasks) and reaches the client through GetClient.
+#pragma once
+
+#include "components/chatlink/engine/Jid.h"
+#include "components/chatlink/engine/XmppEngine.h"
+#include "platform/talkbase/Task.h"
+
+#include <string>
+
+namespace buzz {
+
+class XmlElement;
+class XmppTask;
+
+class XmppClientInterface
+{
+public:
+    virtual ~XmppClientInterface() = default;
+    virtual int GetState() const = 0;
+    virtual const Jid& jid() const = 0;
+    virtual std::string NextId() = 0;
+    virtual int SendStanza(const XmlElement* stanza) = 0;
+    virtual int SendStanzaError(const XmlElement* original, int condition, const std::string& text) = 0;
+    virtual void AddXmppTask(XmppStanzaHandler* handler, int level) = 0;
+    virtual void RemoveXmppTask(XmppStanzaHandler* handler) = 0;
+};
+
+class XmppTaskParentInterface : public talk_base::Task
+{
+public:
+    explicit XmppTaskParentInterface(talk_base::TaskParent* parent) : talk_base::Task(parent) {}
+    ~XmppTaskParentInterface() override = default;
+    virtual XmppClientInterface* GetClient() = 0;
+};
+
+class XmppTaskBase : public XmppTaskParentInterface
+{
+public:
+    explicit XmppTaskBase(XmppTaskParentInterface* parent) : XmppTaskParentInterface(parent), m_parent(parent) {}
+    XmppClientInterface* GetClient() override { return m_parent->GetClient(); }
+
+protected:
+    XmppTaskParentInterface* m_parent;
+};
+
+}  // namespace buzz

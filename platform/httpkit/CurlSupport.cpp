@@ -1,0 +1,126 @@
+#include "platform/httpkit/CurlSupport.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <mutex>
+
+namespace httpkit {
+
+namespace {
+
+std::mutex g_caLock;
+std::string g_caFile;
+
+}  // namespace
+
+void GlobalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+void SetDefaultCaFile(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(g_caLock);
+    g_caFile = path;
+}
+
+std::string DefaultCaFile()
+{
+    std::lock_guard<std::mutex> lock(g_caLock);
+    return g_caFile;
+}
+
+bool ApplyProxy(CURL* curl, const ProxyConfig& proxy)
+{
+    if (!curl)
+        return false;
+    CURLcode rc = CURLE_OK;
+    if (proxy.mode == kProxyHttp) {
+        char text[300];
+        std::snprintf(text, sizeof(text), "http://%s:%d", proxy.host.c_str(), proxy.port);
+        rc = curl_easy_setopt(curl, CURLOPT_PROXY, text);
+    } else if (proxy.mode != kProxySystem) {
+        // An empty proxy text switches off the proxy environment variables as well.
+        rc = curl_easy_setopt(curl, CURLOPT_PROXY, "");
+    }
+    // The system mode leaves the proxy unset, so libcurl reads the proxy variables.
+    return rc == CURLE_OK;
+}
+
+bool ApplyProxyCredentials(CURL* curl, const ProxyConfig& proxy, int32_t schemes)
+{
+    if (!curl)
+        return false;
+    if (proxy.mode != kProxyHttp || proxy.auth.IsEmpty())
+        return true;
+    const std::string user = proxy.auth.User().substr(0, 259);
+    const std::string password = proxy.auth.Password().substr(0, 259);
+    if (curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, user.c_str()) != CURLE_OK)
+        return false;
+    if (curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, password.c_str()) != CURLE_OK)
+        return false;
+    const unsigned long mask = schemes == kProxyAuthAny ? CURLAUTH_ANY : CURLAUTH_BASIC;
+    return curl_easy_setopt(curl, CURLOPT_PROXYAUTH, static_cast<long>(mask)) == CURLE_OK;
+}
+
+bool ApplyWebProtocols(CURL* curl, const std::string& url)
+{
+    if (!curl)
+        return false;
+    // Only web addresses are fetched; a secure start is never redirected to plain text.
+    return curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+           curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, IsHttpsUrl(url) ? "https" : "http,https") == CURLE_OK;
+}
+
+bool ApplyTls(CURL* curl, const std::string& caFile)
+{
+    if (!curl)
+        return false;
+    if (curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L) != CURLE_OK ||
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L) != CURLE_OK)
+        return false;
+    const std::string ca = caFile.empty() ? DefaultCaFile() : caFile;
+    if (!ca.empty() && curl_easy_setopt(curl, CURLOPT_CAINFO, ca.c_str()) != CURLE_OK)
+        return false;
+    return true;
+}
+
+curl_slist* AppendHeader(curl_slist* list, const std::string& line)
+{
+    curl_slist* grown = curl_slist_append(list, line.c_str());
+    if (!grown)
+        curl_slist_free_all(list);
+    return grown;
+}
+
+int32_t StatusOfLine(const std::string& line)
+{
+    const size_t blank = line.find(' ');
+    if (blank == std::string::npos || line.size() < blank + 4)
+        return 0;
+    int32_t status = 0;
+    for (size_t i = blank + 1; i < blank + 4; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(line[i])))
+            return 0;
+        status = status * 10 + (line[i] - '0');
+    }
+    return status;
+}
+
+std::string AsciiLower(const std::string& text)
+{
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+    return out;
+}
+
+bool IsHttpsUrl(const std::string& url)
+{
+    return AsciiLower(url.substr(0, 8)) == "https://";
+}
+
+}  // namespace httpkit

@@ -1,0 +1,27 @@
+// Helpers of the widget suites: answering a modal box from inside its exec(), activating a window
+// so that focus events flow under the offscreen platform, and counting pixels of a grabbed widget.
+#pragma once
+
+#include <QtGui/QColor>
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+
+class QDialog;
+
+namespace uitest {
+
+// Runs act on the next modal dialog that shows (from inside its exec()). Gives up after timeoutMs.
+void WhenModalShows(const std::function<void(QDialog*)>& act, int timeoutMs = 5000);
+
+// Shows the window and waits until it is the active window; true when it became active.
+bool ShowActive(QWidget* window);
+
+// Number of pixels of image within tolerance of colour (each channel).
+int CountColour(const QImage& image, const QColor& colour, int tolerance = 8);
+
+// A solid picture of the size and colour.
+QPixmap Solid(const QSize& size, const QColor& colour);
+
+}  // namespace uitest

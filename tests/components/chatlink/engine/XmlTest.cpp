@@ -1,0 +1,143 @@
+// Element tree, printer and parser: the printer's namespace rules inside the stream, text
+// children, attribute replacement, parse errors, and the refusals of outside input (document
+// type and entity declarations, deep nesting).
+#include "components/chatlink/engine/Constants.h"
+#include "components/chatlink/engine/XmlBuilder.h"
+#include "components/chatlink/engine/XmlElement.h"
+#include "components/chatlink/engine/XmlParser.h"
+#include "components/chatlink/engine/XmlPrinter.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using namespace buzz;
+
+namespace {
+
+const std::string kStream[] = {"stream", NS_STREAM, "", NS_CLIENT};
+
+std::string InStream(const XmlElement& e)
+{
+    std::string out;
+    XmlPrinter::PrintXml(&out, &e, kStream, 2);
+    return out;
+}
+
+int ParseError(const std::string& text)
+{
+    XmlBuilder builder;
+    XmlParser parser(&builder);
+    parser.Parse(text.data(), text.size(), true);
+    return parser.ErrorCode();
+}
+
+}  // namespace
+
+TEST(XmlPrinter, NamespacesPrintOnlyWhereDeclared)
+{
+    XmlElement message(QN_MESSAGE);
+    message.AddAttr(QN_TO, "b@mirel.test");
+    XmlElement* receipt = new XmlElement(QName("urn:xmpp:receipts", "request"), true);
+    receipt->AddAttr(QN_ID, "r1");
+    message.AddElement(receipt);
+    message.AddElement(new XmlElement(QName("urn:never:declared", "x")));
+    XmlElement* stream = new XmlElement(QN_STREAM_ERROR);
+    message.AddElement(stream);
+
+    EXPECT_EQ(InStream(message),
+              "<message to=\"b@mirel.test\"><request xmlns=\"urn:xmpp:receipts\" id=\"r1\"/><x/><stream:error/>"
+              "</message>");
+    // Without the stream's bindings the default namespace is not in scope either: still bare.
+    EXPECT_EQ(XmlElement(QN_PRESENCE).Str(), "<presence/>");
+    // The empty namespace and the stream's default namespace print alike inside the stream.
+    EXPECT_EQ(InStream(XmlElement(QName("", "presence"))), InStream(XmlElement(QN_PRESENCE)));
+}
+
+TEST(XmlPrinter, PrefixDeclaredOnTheElementAndEscaping)
+{
+    XmlElement e(QName("urn:a", "item"));
+    e.AddAttr(QName(NS_XMLNS, "p"), "urn:a");
+    e.AddAttr(QName("urn:a", "kind"), "x\"<&>");
+    e.AddText("1 < 2 & \"3\" > 0");
+    EXPECT_EQ(e.Str(), "<p:item xmlns:p=\"urn:a\" p:kind=\"x&quot;&lt;&amp;&gt;\">1 &lt; 2 &amp; \"3\" &gt; 0</p:item>");
+}
+
+TEST(XmlElement, TextChildrenBodyTextAndAttributes)
+{
+    XmlElement e(QN_BODY);
+    e.AddText("a");
+    e.AddText("b");
+    e.AddText("");
+    ASSERT_NE(e.FirstChild(), nullptr);
+    EXPECT_EQ(e.FirstChild()->NextChild(), nullptr);
+    EXPECT_EQ(e.BodyText(), "ab");
+    e.AddElement(new XmlElement(QN_ERROR));
+    EXPECT_EQ(e.BodyText(), "");
+    e.SetBodyText("only");
+    EXPECT_EQ(e.Str(), "<body>only</body>");
+
+    XmlElement a(QN_IQ);
+    a.AddAttr(QN_ID, "1");
+    a.AddAttr(QN_ID, "2");
+    a.SetAttr(QN_ID, "3");
+    EXPECT_EQ(a.Str(), "<iq id=\"3\" id=\"2\"/>");
+    EXPECT_EQ(a.Attr(QN_ID), "3");
+
+    XmlElement copy(e);
+    EXPECT_EQ(copy.Str(), e.Str());
+}
+
+TEST(XmlParser, ResolvesNamespacesAndRoundTrips)
+{
+    std::unique_ptr<XmlElement> e(XmlElement::ForStr(
+        "<a xmlns='urn:d' xmlns:p='urn:p'><p:b p:c='1' d='2'>t&amp;u</p:b><e/></a>"));
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Name(), QName("urn:d", "a"));
+    const XmlElement* b = e->FirstElement();
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->Name(), QName("urn:p", "b"));
+    EXPECT_EQ(b->Attr(QName("urn:p", "c")), "1");
+    EXPECT_EQ(b->Attr(QName("", "d")), "2");
+    EXPECT_EQ(b->BodyText(), "t&u");
+    EXPECT_EQ(b->NextElement()->Name(), QName("urn:d", "e"));
+    EXPECT_EQ(e->Str(), "<a xmlns=\"urn:d\" xmlns:p=\"urn:p\"><p:b p:c=\"1\" d=\"2\">t&amp;u</p:b><e/></a>");
+
+    std::unique_ptr<XmlElement> plain(XmlElement::ForStr("<x/>"));
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->Name().Namespace(), "");
+}
+
+TEST(XmlParser, Errors)
+{
+    struct Case
+    {
+        const char* text;
+        int error;
+    } cases[] = {
+        {"<p:x/>", XML_PARSE_ERROR_SYNTAX},  // undeclared prefix
+        {"<x xmlns:p=''/>", XML_PARSE_ERROR_SYNTAX},
+        {"<x xmlns:a='urn:n' xmlns:b='urn:n' a:k='1' b:k='2'/>", XML_PARSE_ERROR_SYNTAX},
+        {"<?xml version='1.0' encoding='ISO-8859-1'?><x/>", XML_PARSE_ERROR_INCORRECT_ENCODING},
+        {"<?xml version='1.0' standalone='no'?><x/>", XML_PARSE_ERROR_SYNTAX},
+        {"<!DOCTYPE x><x/>", XML_PARSE_ERROR_FORBIDDEN},
+        {"<!DOCTYPE x [<!ENTITY a 'aaaa'>]><x>&a;</x>", XML_PARSE_ERROR_FORBIDDEN},
+        {"<x><y></x>", 7 /* expat: mismatched tag */},
+        {"<?xml version='1.0' encoding='utf-8'?><x/>", XML_PARSE_ERROR_NONE},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseError(c.text), c.error) << c.text;
+    EXPECT_EQ(XmlElement::ForStr("<!DOCTYPE x><x/>"), nullptr);
+}
+
+TEST(XmlParser, NestingDepthIsLimited)
+{
+    std::string deep;
+    for (int i = 0; i < XmlParser::kDefaultMaxDepth + 1; ++i)
+        deep += "<a>";
+    for (int i = 0; i < XmlParser::kDefaultMaxDepth + 1; ++i)
+        deep += "</a>";
+    EXPECT_EQ(ParseError(deep), XML_PARSE_ERROR_LIMIT);
+    EXPECT_EQ(ParseError(deep.substr(3, deep.size() - 7)), XML_PARSE_ERROR_NONE);
+}

@@ -1,0 +1,245 @@
+#include "tests/peers/auth/HttpPeerServer.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QPointer>
+#include <QtCore/QThread>
+#include <QtNetwork/QSslCertificate>
+#include <QtNetwork/QSslKey>
+#include <QtNetwork/QSslSocket>
+#include <QtNetwork/QTcpServer>
+
+#include <atomic>
+
+namespace mirelpeers {
+
+QByteArray HttpReason(int status)
+{
+    switch (status) {
+        case 200: return "OK";
+        case 201: return "Created";
+        case 204: return "No Content";
+        case 400: return "Bad Request";
+        case 401: return "Unauthorized";
+        case 403: return "Forbidden";
+        case 404: return "Not Found";
+        case 405: return "Method Not Allowed";
+        case 407: return "Proxy Authentication Required";
+        case 500: return "Internal Server Error";
+        default: return "Status";
+    }
+}
+
+// Lives on the server thread: accepts connections, reads requests, writes answers.
+class HttpPeerListener : public QTcpServer
+{
+public:
+    HttpPeerListener(HttpPeerServer* owner, HttpPeerServer::Handler handler) : m_owner(owner), m_handler(std::move(handler)) {}
+
+    bool SetTls(const QString& certFile, const QString& keyFile)
+    {
+        QFile cert(certFile);
+        QFile key(keyFile);
+        if (!cert.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly))
+            return false;
+        m_cert = QSslCertificate(&cert, QSsl::Pem);
+        const QByteArray pem = key.readAll();
+        m_key = QSslKey(pem, QSsl::Ec, QSsl::Pem);
+        if (m_key.isNull())
+            m_key = QSslKey(pem, QSsl::Rsa, QSsl::Pem);
+        m_tls = !m_cert.isNull() && !m_key.isNull();
+        return m_tls;
+    }
+
+    int HeldCount() const { return m_held.size(); }
+
+    void ReleaseHeld()
+    {
+        const auto held = m_held;
+        m_held.clear();
+        for (const auto& pair : held) {
+            if (pair.first)
+                Write(pair.first, pair.second);
+        }
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        QTcpSocket* socket = nullptr;
+        if (m_tls) {
+            QSslSocket* ssl = new QSslSocket(this);
+            if (!ssl->setSocketDescriptor(descriptor)) {
+                delete ssl;
+                return;
+            }
+            ssl->setLocalCertificate(m_cert);
+            ssl->setPrivateKey(m_key);
+            ssl->setPeerVerifyMode(QSslSocket::VerifyNone);
+            // A client that refuses the certificate just goes away.
+            QObject::connect(ssl, QOverload<const QList<QSslError>&>::of(&QSslSocket::sslErrors), ssl,
+                             [ssl](const QList<QSslError>&) { ssl->abort(); });
+            ssl->startServerEncryption();
+            socket = ssl;
+        } else {
+            socket = new QTcpSocket(this);
+            if (!socket->setSocketDescriptor(descriptor)) {
+                delete socket;
+                return;
+            }
+        }
+        QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnRead(socket); });
+        QObject::connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            m_buffers.remove(socket);
+            socket->deleteLater();
+        });
+    }
+
+private:
+    void OnRead(QTcpSocket* socket)
+    {
+        QByteArray& buffer = m_buffers[socket];
+        buffer += socket->readAll();
+        const int headEnd = buffer.indexOf("\r\n\r\n");
+        if (headEnd < 0)
+            return;
+        HttpPeerRequest request;
+        const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
+        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+        request.method = first.value(0);
+        request.target = first.value(1);
+        for (int i = 1; i < lines.size(); ++i) {
+            const int colon = lines[i].indexOf(':');
+            if (colon > 0)
+                request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+        }
+        const int length = request.headers.value("content-length", "0").toInt();
+        if (buffer.size() < headEnd + 4 + length)
+            return;
+        request.body = buffer.mid(headEnd + 4, length);
+        m_buffers.remove(socket);
+        QByteArray path = request.target;
+        if (path.startsWith("http://") || path.startsWith("https://")) {
+            const int slash = path.indexOf('/', path.indexOf("//") + 2);
+            path = slash < 0 ? QByteArray("/") : path.mid(slash);
+        }
+        const int query = path.indexOf('?');
+        request.path = query < 0 ? path : path.left(query);
+        m_owner->Record(request);
+        const HttpPeerAnswer answer = m_handler(request);
+        if (answer.hold) {
+            m_held.append(qMakePair(QPointer<QTcpSocket>(socket), answer));
+            return;
+        }
+        Write(socket, answer);
+    }
+
+    void Write(QTcpSocket* socket, const HttpPeerAnswer& answer)
+    {
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + " " + HttpReason(answer.status) + "\r\n";
+        if (!answer.contentType.isEmpty())
+            out += "Content-Type: " + answer.contentType + "\r\n";
+        for (const auto& header : answer.headers)
+            out += header.first + ": " + header.second + "\r\n";
+        out += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\nConnection: close\r\n\r\n";
+        out += answer.body;
+        socket->write(out);
+        socket->disconnectFromHost();
+    }
+
+    HttpPeerServer* m_owner;
+    HttpPeerServer::Handler m_handler;
+    bool m_tls = false;
+    QSslCertificate m_cert;
+    QSslKey m_key;
+    QMap<QTcpSocket*, QByteArray> m_buffers;
+    QList<QPair<QPointer<QTcpSocket>, HttpPeerAnswer>> m_held;
+};
+
+HttpPeerServer::HttpPeerServer() = default;
+
+HttpPeerServer::~HttpPeerServer()
+{
+    Stop();
+}
+
+bool HttpPeerServer::Start(Handler handler, const QString& certFile, const QString& keyFile, int port)
+{
+    Stop();
+    m_thread = std::make_unique<QThread>();
+    m_thread->start();
+    m_listener = new HttpPeerListener(this, std::move(handler));
+    m_listener->moveToThread(m_thread.get());
+    bool ok = false;
+    const bool wantTls = !certFile.isEmpty();
+    QMetaObject::invokeMethod(
+        m_listener,
+        [&] {
+            if (wantTls && !m_listener->SetTls(certFile, keyFile))
+                return;
+            ok = m_listener->listen(QHostAddress::LocalHost, static_cast<quint16>(port));
+            m_port = ok ? m_listener->serverPort() : 0;
+        },
+        Qt::BlockingQueuedConnection);
+    m_tls = ok && wantTls;
+    if (!ok)
+        Stop();
+    return ok;
+}
+
+void HttpPeerServer::Stop()
+{
+    if (!m_thread)
+        return;
+    if (m_listener) {
+        HttpPeerListener* listener = m_listener;
+        QMetaObject::invokeMethod(listener, [listener] { delete listener; }, Qt::BlockingQueuedConnection);
+        m_listener = nullptr;
+    }
+    m_thread->quit();
+    m_thread->wait();
+    m_thread.reset();
+    m_port = 0;
+}
+
+QString HttpPeerServer::BaseUrl() const
+{
+    return QStringLiteral("%1://127.0.0.1:%2").arg(m_tls ? QStringLiteral("https") : QStringLiteral("http")).arg(m_port);
+}
+
+void HttpPeerServer::Record(const HttpPeerRequest& request)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_requests.push_back(request);
+}
+
+std::vector<HttpPeerRequest> HttpPeerServer::Requests() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_requests;
+}
+
+void HttpPeerServer::ClearRequests()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_requests.clear();
+}
+
+int HttpPeerServer::HeldCount() const
+{
+    if (!m_listener)
+        return 0;
+    int count = 0;
+    HttpPeerListener* listener = m_listener;
+    QMetaObject::invokeMethod(listener, [&] { count = listener->HeldCount(); }, Qt::BlockingQueuedConnection);
+    return count;
+}
+
+void HttpPeerServer::ReleaseHeld()
+{
+    if (!m_listener)
+        return;
+    HttpPeerListener* listener = m_listener;
+    QMetaObject::invokeMethod(listener, [listener] { listener->ReleaseHeld(); }, Qt::BlockingQueuedConnection);
+}
+
+}  // namespace mirelpeers

@@ -1,0 +1,26 @@
+#include "tests/peers/operator/XmppOperatorServer.h"
+
+#include <QtCore/QJsonArray>
+
+namespace mireloperator {
+
+bool XmppOperatorServer::Start(const OperatorContext& context, QString* error)
+{
+    mirelpeers::XmppServerOptions options;
+    options.domain = context.domain;
+    options.certFile = context.certFile;
+    options.keyFile = context.keyFile;
+    options.record = false;  // a long-running server keeps nothing it received
+    if (!m_server.Start(options)) {
+        *error = QStringLiteral("cannot listen on 127.0.0.1");
+        return false;
+    }
+    for (const QJsonValue& value : context.config.value(QStringLiteral("accounts")).toArray()) {
+        const QJsonObject a = value.toObject();
+        m_server.AddAccount({a.value(QStringLiteral("jid")).toString(), a.value(QStringLiteral("password")).toString(),
+                             a.value(QStringLiteral("token")).toString()});
+    }
+    return true;
+}
+
+}  // namespace mireloperator

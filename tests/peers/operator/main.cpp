@@ -1,0 +1,164 @@
+// mirel-operator: the operator's servers on this machine, for development and tests. It reads the
+// accounts from accounts.json in its data folder (writing a small default one when there is
+// none), makes a test CA and server certificate there on first start, starts every server on
+// 127.0.0.1 with an ephemeral port, prints one line per server ("xmpp 127.0.0.1:PORT"), the CA
+// file ("ca PATH") and "ready", and runs until SIGINT or SIGTERM. The authentication server's login
+// answers name the other servers (XMPP address, mail service) at their ports; the authentication
+// and mail servers speak https with the operator's certificate.
+//
+//   mirel-operator [--data FOLDER]     (default: ./operator-data)
+#include "tests/peers/TestCertificate.h"
+#include "tests/peers/operator/AuthOperatorServers.h"
+#include "tests/peers/operator/OperatorServer.h"
+#include "tests/peers/operator/XmppOperatorServer.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+using namespace mireloperator;
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void OnSignal(int)
+{
+    const char c = 1;
+    (void)!::write(g_signalPipe[1], &c, 1);
+}
+
+// Every server of the operator, in start order; *auth is the authentication server among them.
+std::vector<std::unique_ptr<OperatorServer>> MakeServers(AuthOperatorServer** auth)
+{
+    std::vector<std::unique_ptr<OperatorServer>> servers;
+    servers.emplace_back(new XmppOperatorServer);
+    *auth = new AuthOperatorServer;
+    servers.emplace_back(*auth);
+    servers.emplace_back(new MailOperatorServer(&(*auth)->Auth()));
+    return servers;
+}
+
+// The server addresses of the login answer, from the running servers.
+QMap<QString, QString> LoginServerInfo(const std::vector<std::unique_ptr<OperatorServer>>& servers)
+{
+    QMap<QString, QString> info;
+    for (const auto& server : servers) {
+        const QString address = QStringLiteral("127.0.0.1:%1").arg(server->Port());
+        if (server->Name() == QLatin1String("xmpp"))
+            info.insert(QStringLiteral("xmppaddr"), address);
+        else if (server->Name() == QLatin1String("mail"))
+            info.insert(QStringLiteral("emailurl"), QStringLiteral("https://") + address);
+    }
+    return info;
+}
+
+const char kDefaultAccounts[] = R"({
+  "domain": "mirel.test",
+  "accounts": [
+    {"jid": "alice@mirel.test", "password": "alice-password", "token": "alice-token"},
+    {"jid": "bob@mirel.test", "password": "bob-password", "token": "bob-token"}
+  ]
+}
+)";
+
+bool LoadConfig(const QString& dataDir, QJsonObject* config, QString* error)
+{
+    QFile file(dataDir + "/accounts.json");
+    if (!file.exists()) {
+        if (!file.open(QIODevice::WriteOnly)) {
+            *error = "cannot write " + file.fileName();
+            return false;
+        }
+        file.write(kDefaultAccounts);
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = "cannot read " + file.fileName();
+        return false;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (!doc.isObject()) {
+        *error = file.fileName() + ": " + parseError.errorString();
+        return false;
+    }
+    *config = doc.object();
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QString dataDir = QStringLiteral("operator-data");
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--data") && i + 1 < args.size()) {
+            dataDir = args[++i];
+        } else {
+            std::fprintf(stderr, "usage: mirel-operator [--data FOLDER]\n");
+            return 2;
+        }
+    }
+    if (!QDir().mkpath(dataDir)) {
+        std::fprintf(stderr, "mirel-operator: cannot make %s\n", qPrintable(dataDir));
+        return 1;
+    }
+    dataDir = QDir(dataDir).absolutePath();
+
+    OperatorContext context;
+    context.dataDir = dataDir;
+    QString error;
+    if (!LoadConfig(dataDir, &context.config, &error)) {
+        std::fprintf(stderr, "mirel-operator: %s\n", qPrintable(error));
+        return 1;
+    }
+    context.domain = context.config.value(QStringLiteral("domain")).toString(QStringLiteral("mirel.test"));
+
+    const QString tlsDir = dataDir + "/tls";
+    mirelpeers::TestCertificate cert;
+    QDir().mkpath(tlsDir);
+    if (!QFile::exists(tlsDir + "/server.pem") && !cert.Make(tlsDir, {context.domain})) {
+        std::fprintf(stderr, "mirel-operator: cannot make the test certificate (is openssl installed?)\n");
+        return 1;
+    }
+    context.caFile = tlsDir + "/ca.pem";
+    context.certFile = tlsDir + "/server.pem";
+    context.keyFile = tlsDir + "/server.key";
+
+    AuthOperatorServer* auth = nullptr;
+    std::vector<std::unique_ptr<OperatorServer>> servers = MakeServers(&auth);
+    for (auto& server : servers) {
+        if (!server->Start(context, &error)) {
+            std::fprintf(stderr, "mirel-operator: %s: %s\n", qPrintable(server->Name()), qPrintable(error));
+            return 1;
+        }
+        std::printf("%s 127.0.0.1:%u\n", qPrintable(server->Name()), static_cast<unsigned>(server->Port()));
+    }
+    auth->Auth().SetServerInfo(LoginServerInfo(servers));
+    std::printf("ca %s\nready\n", qPrintable(context.caFile));
+    std::fflush(stdout);
+
+    if (::pipe(g_signalPipe) != 0)
+        return 1;
+    QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    const int code = app.exec();
+    for (auto it = servers.rbegin(); it != servers.rend(); ++it)
+        (*it)->Stop();
+    return code;
+}

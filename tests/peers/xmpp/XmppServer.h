@@ -1,0 +1,128 @@
+// The operator's XMPP server as a local peer: the simplified client dialect over TCP on
+// 127.0.0.1 with an ephemeral port. It answers the stream header (with its STARTTLS offer as a
+// header attribute), switches to TLS on "starttls" with the certificate it is given, logs accounts
+// in with SASL TOKEN or PLAIN against its account table, routes iq and message stanzas between
+// logged-in accounts, keeps messages for accounts that are not logged in and delivers them at
+// their next login, and answers pings and unknown requests to itself.
+//
+// The server runs on a thread of its own; every public operation may be called from any thread.
+// Tests script it with a hook (sees every element a link receives before the server does, and may
+// take it), read what it received (Find, Expect), inject raw text into an account's link and drop
+// a link.
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class QThread;
+
+namespace mirelpeers {
+
+struct XmlNode;
+class XmppServerCore;
+class XmppServerLink;
+
+struct XmppAccount
+{
+    QString jid;  // bare JID, node@domain
+    QString password;
+    QString token;
+};
+
+struct XmppServerOptions
+{
+    QString domain = QStringLiteral("mirel.test");
+    // The header's STARTTLS offer: "supported", "required" or empty (no offer).
+    QString starttls = QStringLiteral("supported");
+    QString certFile;  // PEM certificate (chain) of the server; TLS needs both files
+    QString keyFile;
+    int heartbeat = 300;  // the heartbeat attribute of a SASL success
+    bool record = true;   // keep what links receive for Find and Expect
+};
+
+// One element a link received, as the server saw it.
+struct XmppReceived
+{
+    int link = 0;       // link number, in order of connection
+    QString account;    // bare JID once the link is logged in, else empty
+    QString name;       // qualified element name ("stream:stream" for a stream header)
+    QByteArray xml;     // the element printed
+    QString Attr(const QString& attr) const;
+};
+
+// A link as the hook sees it (valid only during the hook call, on the server's thread).
+class XmppLink
+{
+public:
+    virtual ~XmppLink() = default;
+    virtual int Number() const = 0;
+    virtual QString Account() const = 0;
+    virtual bool Encrypted() const = 0;
+    virtual void Send(const QByteArray& raw) = 0;
+    // Ends the TCP connection at once, without a closing tag.
+    virtual void Drop() = 0;
+};
+
+class XmppServer
+{
+public:
+    // Called for every element a link receives (stream headers included); true: the hook took it
+    // and the server does nothing more with it.
+    using Hook = std::function<bool(XmppLink* link, const XmlNode& element)>;
+
+    XmppServer();
+    ~XmppServer();
+    XmppServer(const XmppServer&) = delete;
+    XmppServer& operator=(const XmppServer&) = delete;
+
+    // Listens on 127.0.0.1 (ephemeral port); false when it cannot.
+    bool Start(const XmppServerOptions& options);
+    void Stop();
+    quint16 Port() const { return m_port; }
+    const XmppServerOptions& Options() const { return m_options; }
+
+    void AddAccount(const XmppAccount& account);
+    void SetHook(Hook hook);
+
+    // The first received element (in arrival order) that pred accepts, without waiting.
+    bool Find(const std::function<bool(const XmppReceived&)>& pred, XmppReceived* out = nullptr) const;
+    // The same, waiting up to timeoutMs for it to arrive (for clients on other threads).
+    bool Expect(const std::function<bool(const XmppReceived&)>& pred, int timeoutMs,
+                XmppReceived* out = nullptr) const;
+    std::vector<XmppReceived> Received() const;
+    void ClearReceived();
+
+    // Sends raw text on the link of a logged-in account; false when it is not logged in.
+    bool Inject(const QString& account, const QByteArray& raw);
+    // Ends the link of a logged-in account abruptly; false when it is not logged in.
+    bool DropLink(const QString& account);
+    QStringList OnlineAccounts() const;
+    int OfflineCount(const QString& account) const;
+    // The session id each account's last TOKEN auth carried (empty when none).
+    QString LastAuthSessionId(const QString& account) const;
+    int Connections() const;
+
+private:
+    friend class XmppServerCore;
+    friend class XmppServerLink;
+    void Record(const XmppReceived& received);
+
+    XmppServerOptions m_options;
+    quint16 m_port = 0;
+    std::unique_ptr<QThread> m_thread;
+    XmppServerCore* m_core = nullptr;  // lives on m_thread
+
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_cond;
+    std::vector<XmppReceived> m_received;
+};
+
+}  // namespace mirelpeers

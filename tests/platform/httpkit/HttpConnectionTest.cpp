@@ -1,0 +1,240 @@
+// The HTTP connection against the operator's HTTP server, a real proxy (tinyproxy) and a TLS
+// server whose certificate comes from a private CA made by the fixture.
+#include "platform/httpkit/HttpConnection.h"
+
+#include "tests/peers/ProxyPeer.h"
+#include "tests/peers/auth/HttpPeerServer.h"
+#include "tests/peers/TestCertificate.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QByteArray>
+#include <QtCore/QTemporaryDir>
+
+#include <cstdlib>
+
+using httpkit::BufferOutputStream;
+using httpkit::HttpConnection;
+using httpkit::StringOutputStream;
+using mirelpeers::HttpPeerAnswer;
+using mirelpeers::HttpPeerRequest;
+using mirelpeers::HttpPeerServer;
+
+namespace {
+
+// Answers the status named by the path ("/status/500") with a body naming it; "/echo" answers
+// the request body.
+HttpPeerAnswer Scripted(const HttpPeerRequest& request)
+{
+    HttpPeerAnswer answer;
+    if (request.path.startsWith("/status/")) {
+        answer.status = request.path.mid(8).toInt();
+        answer.body = "body of " + request.path.mid(8);
+    } else if (request.path == "/echo") {
+        answer.body = request.body;
+    } else if (request.path == "/hold") {
+        answer.hold = true;
+    } else {
+        answer.body = "hello";
+    }
+    return answer;
+}
+
+std::string Url(const HttpPeerServer& server, const char* path)
+{
+    return server.BaseUrl().toStdString() + path;
+}
+
+TEST(HttpConnection, SendsBodiesWithGetAndPostAndKeepsHeaders)
+{
+    HttpPeerServer server;
+    ASSERT_TRUE(server.Start(&Scripted));
+    HttpConnection connection("Agent/1.0");
+    connection.SetRequestHeader("Content-Type", "text/plain");
+    connection.SetRequestHeader("content-type", "text/xml;UTF-8");  // replaces, whatever the case
+    connection.SetRequestHeader("X-Extra", "1");
+
+    for (int method : {HttpConnection::kGet, HttpConnection::kPost}) {
+        ASSERT_EQ(connection.Open(Url(server, "/echo"), method), 0);
+        StringOutputStream out;
+        EXPECT_EQ(connection.Request(std::string("<root>body</root>"), out), 200);
+        EXPECT_EQ(out.Text(), "<root>body</root>");
+    }
+    // Without a body a GET stays a plain GET.
+    ASSERT_EQ(connection.Open(Url(server, "/plain"), HttpConnection::kGet), 0);
+    StringOutputStream plain;
+    EXPECT_EQ(connection.Request(nullptr, 0, plain), 200);
+    EXPECT_EQ(plain.Text(), "hello");
+
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(requests[0].body, "<root>body</root>");
+    EXPECT_EQ(requests[1].method, "POST");
+    EXPECT_EQ(requests[1].body, "<root>body</root>");
+    EXPECT_EQ(requests[2].method, "GET");
+    EXPECT_TRUE(requests[2].body.isEmpty());
+    for (const auto& request : requests) {
+        EXPECT_EQ(request.headers.value("content-type"), "text/xml;UTF-8");
+        EXPECT_EQ(request.headers.value("x-extra"), "1");
+        EXPECT_EQ(request.headers.value("user-agent"), "Agent/1.0");
+        EXPECT_FALSE(request.headers.contains("expect"));
+    }
+}
+
+TEST(HttpConnection, ReturnsEveryStatusWithItsBodyAndRepeatsOnOneOpening)
+{
+    HttpPeerServer server;
+    ASSERT_TRUE(server.Start(&Scripted));
+    HttpConnection connection("a");
+    for (int status : {201, 404, 407, 500}) {
+        const std::string path = "/status/" + std::to_string(status);
+        ASSERT_EQ(connection.Open(Url(server, path.c_str()), HttpConnection::kPost), 0);
+        BufferOutputStream first;
+        StringOutputStream second;
+        EXPECT_EQ(connection.Request(std::string("x"), first), status);
+        EXPECT_EQ(connection.Request(std::string("x"), second), status) << "sent again on the same opening";
+        EXPECT_EQ(std::string(first.Bytes().begin(), first.Bytes().end()), "body of " + std::to_string(status));
+        EXPECT_EQ(second.Text(), "body of " + std::to_string(status));
+    }
+    EXPECT_EQ(server.Requests().size(), 8u);
+}
+
+TEST(HttpConnection, LocalAndNetworkFailuresAreNegative)
+{
+    HttpConnection connection("a");
+    StringOutputStream out;
+    EXPECT_EQ(connection.Request(std::string("x"), out), HttpConnection::kNotOpen);
+    struct Case
+    {
+        const char* url;
+        int method;
+        int expected;
+    } cases[] = {
+        {"", 0, HttpConnection::kOpenEmptyUrl},
+        {"ftp://127.0.0.1/file", 0, HttpConnection::kOpenBadUrl},
+        {"no url at all", 1, HttpConnection::kOpenBadUrl},
+        {"http://127.0.0.1/", 2, HttpConnection::kOpenBadMethod},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(connection.Open(c.url, c.method), c.expected) << c.url;
+
+    // A port nobody listens on: the server's port after it stopped.
+    int closedPort = 0;
+    {
+        HttpPeerServer server;
+        ASSERT_TRUE(server.Start(&Scripted));
+        closedPort = server.Port();
+    }
+    ASSERT_EQ(connection.Open("http://127.0.0.1:" + std::to_string(closedPort) + "/", 1), 0);
+    EXPECT_EQ(connection.Request(std::string("x"), out), HttpConnection::kConnectFailed);
+    EXPECT_FALSE(connection.LastError().empty());
+
+    // An answer that does not come within the time-out.
+    HttpPeerServer slow;
+    ASSERT_TRUE(slow.Start(&Scripted));
+    connection.SetTimeout(300);
+    ASSERT_EQ(connection.Open(Url(slow, "/hold"), 1), 0);
+    EXPECT_EQ(connection.Request(std::string("x"), out), HttpConnection::kTimedOut);
+    slow.ReleaseHeld();
+}
+
+TEST(HttpConnection, VerifiesTlsPeersAgainstTheSystemStoreOrTheConfiguredCa)
+{
+    QTemporaryDir certificateDir;
+    mirelpeers::TestCertificate certificates;
+    ASSERT_TRUE(certificates.Make(certificateDir.path(), {QStringLiteral("localhost")}));
+    HttpPeerServer server;
+    ASSERT_TRUE(server.Start(&Scripted, certificates.CertFile(), certificates.KeyFile()));
+    ASSERT_TRUE(server.BaseUrl().startsWith("https://"));
+
+    HttpConnection untrusting("a");
+    ASSERT_EQ(untrusting.Open(Url(server, "/plain"), 0), 0);
+    StringOutputStream refused;
+    EXPECT_EQ(untrusting.Request(nullptr, 0, refused), HttpConnection::kTlsFailed);
+    EXPECT_TRUE(refused.Text().empty());
+
+    HttpConnection trusting("a");
+    trusting.SetCaFile(certificates.CaFile().toStdString());
+    ASSERT_EQ(trusting.Open(Url(server, "/plain"), 0), 0);
+    StringOutputStream out;
+    EXPECT_EQ(trusting.Request(nullptr, 0, out), 200);
+    EXPECT_EQ(out.Text(), "hello");
+
+    // The process-wide CA serves connections without one of their own.
+    httpkit::SetDefaultCaFile(certificates.CaFile().toStdString());
+    HttpConnection byDefault("a");
+    ASSERT_EQ(byDefault.Open(Url(server, "/plain"), 0), 0);
+    StringOutputStream again;
+    EXPECT_EQ(byDefault.Request(nullptr, 0, again), 200);
+    httpkit::SetDefaultCaFile(std::string());
+
+    // The host name must match the certificate too (it names 127.0.0.1 and localhost only).
+    HttpConnection wrongHost("a");
+    wrongHost.SetCaFile(certificates.CaFile().toStdString());
+    ASSERT_EQ(wrongHost.Open("https://127.0.0.2:" + std::to_string(server.Port()) + "/plain", 0), 0);
+    StringOutputStream none;
+    const int status = wrongHost.Request(nullptr, 0, none);
+    EXPECT_TRUE(status == HttpConnection::kTlsFailed || status == HttpConnection::kConnectFailed) << status;
+}
+
+TEST(HttpConnection, GoesThroughAnAuthenticatingProxyAndSeesItsRefusal)
+{
+    HttpPeerServer server;
+    ASSERT_TRUE(server.Start(&Scripted));
+    mirelpeers::ProxyPeer proxy;
+    ASSERT_TRUE(proxy.Start("proxyuser", "proxypass"));
+
+    struct Case
+    {
+        const char* user;
+        const char* password;
+        int expected;
+    } cases[] = {// tinyproxy asks for credentials with 407 and refuses wrong ones with 401.
+                 {"proxyuser", "proxypass", 200},
+                 {"proxyuser", "wrong", 401},
+                 {"", "", 407}};
+    for (const Case& c : cases) {
+        server.ClearRequests();
+        HttpConnection connection("a");
+        connection.SetProxy(1, "127.0.0.1", proxy.Port(), c.user, c.password);
+        ASSERT_EQ(connection.Open(Url(server, "/echo"), HttpConnection::kGet), 0);
+        StringOutputStream out;
+        EXPECT_EQ(connection.Request(std::string("<root/>"), out), c.expected) << c.password;
+        StringOutputStream withoutBody;
+        EXPECT_EQ(connection.Request(nullptr, 0, withoutBody), c.expected) << c.password;
+        if (c.expected == 200) {
+            EXPECT_EQ(out.Text(), "<root/>");
+            ASSERT_EQ(server.Requests().size(), 2u);
+            EXPECT_EQ(server.Requests()[0].method, "GET");
+            EXPECT_EQ(server.Requests()[0].body, "<root/>");
+        } else {
+            EXPECT_TRUE(server.Requests().empty());
+        }
+    }
+}
+
+TEST(HttpConnection, DirectModeIgnoresTheProxyEnvironment)
+{
+    HttpPeerServer server;
+    ASSERT_TRUE(server.Start(&Scripted));
+    // A proxy variable that leads nowhere: only the system mode may use it.
+    const QByteArray saved = qgetenv("http_proxy");
+    qputenv("http_proxy", "http://127.0.0.1:1");
+    HttpConnection direct("a");
+    ASSERT_EQ(direct.Open(Url(server, "/plain"), 0), 0);
+    StringOutputStream out;
+    EXPECT_EQ(direct.Request(nullptr, 0, out), 200);
+
+    HttpConnection system("a");
+    system.SetProxy(2, "", 0, "", "");
+    ASSERT_EQ(system.Open(Url(server, "/plain"), 0), 0);
+    StringOutputStream refused;
+    EXPECT_EQ(system.Request(nullptr, 0, refused), HttpConnection::kConnectFailed);
+    if (saved.isNull())
+        qunsetenv("http_proxy");
+    else
+        qputenv("http_proxy", saved);
+}
+
+}  // namespace
