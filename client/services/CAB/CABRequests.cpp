@@ -2,8 +2,7 @@
 
 #include "client/services/CAB/CabJson.h"
 
-#include <QtCore/QMutex>
-#include <QtCore/QMutexLocker>
+#include <mutex>
 
 #include <json/writer.h>
 
@@ -17,7 +16,7 @@ const QString kEmptyObject = QStringLiteral("{}");
 // the GUI thread.
 struct SharedAddrBookState
 {
-    QMutex lock;
+    std::mutex lock;
     QString version = QStringLiteral("");
     bool changed = false;
 };
@@ -149,7 +148,7 @@ QString CABReqAddrBook::coder()
 QString CABReqAddrBook::LastAddrBookVersion()
 {
     SharedAddrBookState& s = AddrBookState();
-    QMutexLocker guard(&s.lock);
+    std::lock_guard<std::mutex> guard(s.lock);
     // A deep copy, so that no text is shared between threads.
     return QString(s.version.constData(), s.version.size());
 }
@@ -157,21 +156,21 @@ QString CABReqAddrBook::LastAddrBookVersion()
 void CABReqAddrBook::SetLastAddrBookVersion(const QString& version)
 {
     SharedAddrBookState& s = AddrBookState();
-    QMutexLocker guard(&s.lock);
+    std::lock_guard<std::mutex> guard(s.lock);
     s.version = version.isNull() ? QStringLiteral("") : QString(version.constData(), version.size());
 }
 
 bool CABReqAddrBook::AddrBookChanged()
 {
     SharedAddrBookState& s = AddrBookState();
-    QMutexLocker guard(&s.lock);
+    std::lock_guard<std::mutex> guard(s.lock);
     return s.changed;
 }
 
 void CABReqAddrBook::TakeAnswerVersion(const QString& version)
 {
     SharedAddrBookState& s = AddrBookState();
-    QMutexLocker guard(&s.lock);
+    std::lock_guard<std::mutex> guard(s.lock);
     if (version != s.version) {
         s.version = QString(version.constData(), version.size());
         s.changed = true;
@@ -183,7 +182,7 @@ void CABReqAddrBook::TakeAnswerVersion(const QString& version)
 void CABReqAddrBook::ResetShared()
 {
     SharedAddrBookState& s = AddrBookState();
-    QMutexLocker guard(&s.lock);
+    std::lock_guard<std::mutex> guard(s.lock);
     s.version = QStringLiteral("");
     s.changed = false;
 }

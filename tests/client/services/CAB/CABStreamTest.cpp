@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 const QString kNull;
@@ -246,6 +248,28 @@ TEST(CABStream, ShortOrForeignBytesNeverCrash)
     // Bytes of another record read without complaint.
     const Msg_CAB2APP_AppInfo foreign = FromBytes<Msg_CAB2APP_AppInfo>(full);
     (void)foreign;
+}
+
+}  // namespace
+
+namespace {
+
+// The worker thread stores answer versions while the GUI thread writes requests with them.
+TEST(CABStream, SharedVersionIsSafeAcrossThreads)
+{
+    CABReqAddrBook::ResetShared();
+    std::thread worker([] {
+        for (int i = 0; i < 2000; ++i)
+            CABReqAddrBook::TakeAnswerVersion(QString::number(i % 7));
+    });
+    for (int i = 0; i < 2000; ++i) {
+        const QString body = CABReqAddrBook().coder();
+        EXPECT_TRUE(body == QStringLiteral("{}") || body.startsWith(QStringLiteral("{\"AddrBookVersion\":\"")));
+        FromBytes<CABReqAddrBook>(BytesOf(CABReqAddrBook()));
+        (void)CABReqAddrBook::AddrBookChanged();
+    }
+    worker.join();
+    CABReqAddrBook::ResetShared();
 }
 
 }  // namespace
