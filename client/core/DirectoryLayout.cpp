@@ -31,18 +31,28 @@ Rcs::RMutex& PathMutex()
 std::atomic<qint32> g_pathType{-1};
 
 std::mutex g_programLock;
-QString g_programFile;
-QString g_programDir;
+// Function-local, so that static initialisers of other files (the RCS log holder asks for the log
+// folder before main) find the texts constructed whatever the link order.
+QString& ProgramFile()
+{
+    static QString file;
+    return file;
+}
+QString& ProgramDir()
+{
+    static QString dir;
+    return dir;
+}
 
 void ComputeProgramPaths()
 {
-    if (!g_programFile.isEmpty())
+    if (!ProgramFile().isEmpty())
         return;
-    g_programFile = QString::fromStdWString(Rcs::GetModulePathW());
-    g_programFile.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (g_programDir.isEmpty()) {
-        const int slash = g_programFile.lastIndexOf(QLatin1Char('/'));
-        g_programDir = slash >= 0 ? g_programFile.left(slash + 1) : QString();
+    ProgramFile() = QString::fromStdWString(Rcs::GetModulePathW());
+    ProgramFile().replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (ProgramDir().isEmpty()) {
+        const int slash = ProgramFile().lastIndexOf(QLatin1Char('/'));
+        ProgramDir() = slash >= 0 ? ProgramFile().left(slash + 1) : QString();
     }
 }
 
@@ -75,24 +85,24 @@ QString GetProgramFilePath()
 {
     std::lock_guard<std::mutex> lock(g_programLock);
     ComputeProgramPaths();
-    return g_programFile;
+    return ProgramFile();
 }
 
 QString GetProgramDir()
 {
     std::lock_guard<std::mutex> lock(g_programLock);
     ComputeProgramPaths();
-    return g_programDir;
+    return ProgramDir();
 }
 
 void SetProgramDir(const QString& dir)
 {
     std::lock_guard<std::mutex> lock(g_programLock);
     ComputeProgramPaths();
-    g_programDir = dir;
-    g_programDir.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!g_programDir.isEmpty() && !g_programDir.endsWith(QLatin1Char('/')))
-        g_programDir += QLatin1Char('/');
+    ProgramDir() = dir;
+    ProgramDir().replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!ProgramDir().isEmpty() && !ProgramDir().endsWith(QLatin1Char('/')))
+        ProgramDir() += QLatin1Char('/');
 }
 
 QString GetInstallRoot()

@@ -137,7 +137,8 @@ TEST_F(KovPictures, HeadPixmapFallsBackAndDeletesOnlyFilesWithoutPicture)
     const QString background = GetClientPath(kPathSkinBackground);
     EnsureSkinPicture(background + "PGroup_DefaultHead_0.png", Qt::blue);
     EnsureSkinPicture(background + "Friend_DefaultHead_0.png", Qt::green);
-    QImage expected(background + "PGroup_DefaultHead_0.png");
+    // Compared as pixmaps: the installed picture has soft edges, which a pixmap keeps premultiplied.
+    const QImage expected = QPixmap(background + "PGroup_DefaultHead_0.png").toImage();
 
     QPixmap pixmap;
     WriteFile(Path("good.jpg"), PngBytes(3, 5));
@@ -147,7 +148,7 @@ TEST_F(KovPictures, HeadPixmapFallsBackAndDeletesOnlyFilesWithoutPicture)
     WriteFile(Path("zero.png"), QByteArray());
     EXPECT_TRUE(LoadHeadPixmap(Path("zero.png"), pixmap, kHeadPublicGroup));
     EXPECT_FALSE(QFileInfo::exists(Path("zero.png")));
-    EXPECT_EQ(pixmap.toImage().convertToFormat(expected.format()), expected);
+    EXPECT_EQ(pixmap.toImage(), expected);
 
     WriteFile(Path("garbage.png"), "no picture here");
     EXPECT_FALSE(LoadHeadPixmap(Path("garbage.png"), pixmap, 7));

@@ -1,0 +1,285 @@
+// Renders the program's windows offscreen with the application style sheets applied, one PNG per
+// window, into the folder given on the command line, so that the look can be judged without a
+// display. Besides the windows it draws two sheets of its own: the standard widgets as the style
+// sheets show them, and every picture of the skin at its normal size.
+//
+//   mirel_screenshots OUTPUT_DIR
+//
+// Each window is one entry of Shots() below; a window issue adds its windows there.
+#include "client/UI/Base/TipDlg.h"
+#include "client/UI/Base/XMessageBox.h"
+#include "client/UI/MainWindow/KovMainWindow.h"
+#include "client/app/StartupOptions.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QFileInfo>
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QSlider>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTextEdit>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QVBoxLayout>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Shot {
+    const char* name;
+    std::function<std::unique_ptr<QWidget>()> make;
+};
+
+QIcon Skin(const QString& path)
+{
+    return QIcon("../Resources/Skins_1/" + path);
+}
+
+// The standard widgets in their usual states, as the base style sheet draws them.
+std::unique_ptr<QWidget> WidgetSheet()
+{
+    auto page = std::make_unique<QWidget>();
+    page->setObjectName("widgetSheet");
+    page->setStyleSheet("#widgetSheet{background:#ffffff;}");
+    auto* grid = new QGridLayout(page.get());
+    grid->setContentsMargins(16, 16, 16, 16);
+    grid->setHorizontalSpacing(24);
+    grid->setVerticalSpacing(12);
+
+    auto* buttons = new QHBoxLayout;
+    auto* ok = new QPushButton("确定");
+    ok->setObjectName("pushButtonOk");
+    buttons->addWidget(ok);
+    buttons->addWidget(new QPushButton("取消"));
+    auto* checked = new QPushButton("已选中");
+    checked->setCheckable(true);
+    checked->setChecked(true);
+    buttons->addWidget(checked);
+    auto* off = new QPushButton("不可用");
+    off->setEnabled(false);
+    buttons->addWidget(off);
+    auto* flat = new QPushButton(Skin("Icon/Chat_Picture.png"), "本地照片");
+    flat->setFlat(true);
+    buttons->addWidget(flat);
+    grid->addLayout(buttons, 0, 0, 1, 2);
+
+    auto* inputs = new QVBoxLayout;
+    auto* line = new QLineEdit;
+    line->setPlaceholderText("编辑个性签名");
+    inputs->addWidget(line);
+    auto* filled = new QLineEdit("mirel@example.org");
+    inputs->addWidget(filled);
+    auto* combo = new QComboBox;
+    combo->addItems({"在线", "忙碌", "离开", "隐身"});
+    combo->setItemIcon(0, Skin("Icon/FriendStatus_Online.png"));
+    combo->setItemIcon(1, Skin("Icon/FriendStatus_Busy.png"));
+    combo->setItemIcon(2, Skin("Icon/FriendStatus_Leave.png"));
+    combo->setItemIcon(3, Skin("Icon/FriendStatus_Hide.png"));
+    inputs->addWidget(combo);
+    auto* text = new QTextEdit("消息内容：今天下午三点开会，请准时参加。");
+    text->setFixedHeight(60);
+    inputs->addWidget(text);
+    grid->addLayout(inputs, 1, 0);
+
+    auto* choices = new QVBoxLayout;
+    auto* remember = new QCheckBox("记住密码");
+    remember->setChecked(true);
+    choices->addWidget(remember);
+    choices->addWidget(new QCheckBox("自动登录"));
+    auto* disabled = new QCheckBox("不可用");
+    disabled->setEnabled(false);
+    choices->addWidget(disabled);
+    auto* radio = new QRadioButton("按 Enter 发送消息");
+    radio->setChecked(true);
+    choices->addWidget(radio);
+    choices->addWidget(new QRadioButton("按 Ctrl+Enter 发送消息"));
+    auto* progress = new QProgressBar;
+    progress->setValue(64);
+    choices->addWidget(progress);
+    auto* slider = new QSlider(Qt::Horizontal);
+    slider->setValue(40);
+    choices->addWidget(slider);
+    choices->addStretch();
+    grid->addLayout(choices, 1, 1);
+
+    auto* tabs = new QTabWidget;
+    auto* tree = new QTreeWidget;
+    tree->setHeaderHidden(true);
+    tree->setIconSize(QSize(32, 32));
+    auto* friends = new QTreeWidgetItem(tree, {"我的好友 (3/5)"});
+    const char* const names[] = {"张伟", "李娜", "王芳", "刘洋", "陈静"};
+    const char* const heads[] = {"Face/FriendPortrait/PortraitID_1.png", "Face/FriendPortrait/PortraitID_2.png",
+                                 "Face/FriendPortrait/PortraitID_3.png", "Skins_1/Background/Friend_DefaultHead_0.png",
+                                 "Face/FriendPortrait/PortraitID_5.png"};
+    for (int i = 0; i < 5; ++i) {
+        auto* item = new QTreeWidgetItem(friends, {names[i]});
+        item->setIcon(0, QIcon(QString("../Resources/") + heads[i]));
+    }
+    new QTreeWidgetItem(tree, {"同事 (0/2)"});
+    tree->expandAll();
+    tree->setCurrentItem(friends->child(1));
+    tabs->addTab(tree, "好友列表");
+    tabs->addTab(new QWidget, "群组");
+    tabs->addTab(new QWidget, "最近联系");
+    tabs->setFixedHeight(260);
+    grid->addWidget(tabs, 2, 0);
+
+    auto* tools = new QVBoxLayout;
+    auto* bar = new QHBoxLayout;
+    for (const char* icon : {"Chat_Emotion", "Chat_Picture", "Chat_File", "Chat_VoiceRecord", "Chat_Video",
+                             "Chat_CutPic", "Chat_MsgHistory"}) {
+        auto* tool = new QToolButton;
+        tool->setIcon(Skin(QString("Icon/%1.png").arg(icon)));
+        tool->setIconSize(QSize(22, 22));
+        bar->addWidget(tool);
+    }
+    bar->addStretch();
+    tools->addLayout(bar);
+    auto* box = new QGroupBox("声音");
+    auto* boxLayout = new QVBoxLayout(box);
+    boxLayout->addWidget(new QCheckBox("好友消息提示音"));
+    boxLayout->addWidget(new QCheckBox("群消息提示音"));
+    tools->addWidget(box);
+    auto* menuLabel = new QLabel;
+    QMenu menu;
+    menu.addAction(Skin("Icon/icon_RightMenuChat.png"), "发送即时消息");
+    menu.addAction(Skin("Icon/icon_RightMenuSMS.png"), "发送短信");
+    menu.addSeparator();
+    menu.addAction(Skin("Icon/icon_RightMenuEdit.png"), "修改备注名称");
+    auto* disabledAction = menu.addAction(Skin("Icon/icon_RightMenuDeleteGroup.png"), "删除好友");
+    disabledAction->setEnabled(false);
+    menu.ensurePolished();
+    menu.adjustSize();
+    menu.setActiveAction(menu.actions().first());
+    menuLabel->setPixmap(menu.grab());
+    tools->addWidget(menuLabel);
+    tools->addStretch();
+    grid->addLayout(tools, 2, 1);
+
+    page->resize(720, 620);
+    return page;
+}
+
+// Every 1x picture of the skin, in rows, each with its file name under it.
+std::unique_ptr<QWidget> PictureSheet()
+{
+    QStringList files;
+    for (const char* folder : {"Skins_1/Icon", "Skins_1/Background", "Emotion", "Chartlet/001", "Chartlet/002",
+                               "Face/FriendPortrait", "Face/GrpPortrait", "Image", "Skins_1/gif"}) {
+        QDirIterator it(QString("../Resources/") + folder, {"*.png", "*.gif"}, QDir::Files);
+        QStringList here;
+        while (it.hasNext()) {
+            const QString file = it.next();
+            if (!file.contains("@2x"))
+                here << file;
+        }
+        here.sort();
+        files << here;
+    }
+    const int cell = 96, columns = 12;
+    const int rows = (files.size() + columns - 1) / columns;
+    QPixmap sheet(columns * cell, rows * cell);
+    sheet.fill(QColor("#f5f7fa"));
+    QPainter p(&sheet);
+    QFont font = p.font();
+    font.setPixelSize(9);
+    p.setFont(font);
+    for (int i = 0; i < files.size(); ++i) {
+        const QRect box((i % columns) * cell, (i / columns) * cell, cell, cell);
+        p.fillRect(box.adjusted(2, 2, -2, -2), Qt::white);
+        QPixmap pic(files[i]);
+        if (pic.width() > cell - 8 || pic.height() > cell - 24)
+            pic = pic.scaled(cell - 8, cell - 24, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        p.drawPixmap(box.x() + (cell - pic.width()) / 2, box.y() + 4 + (cell - 24 - pic.height()) / 2, pic);
+        p.setPen(QColor("#66788a"));
+        p.drawText(box.adjusted(2, cell - 18, -2, -2), Qt::AlignCenter | Qt::TextWrapAnywhere,
+                   QFileInfo(files[i]).completeBaseName());
+    }
+    p.end();
+    auto label = std::make_unique<QLabel>();
+    label->setPixmap(sheet);
+    label->resize(sheet.size());
+    return label;
+}
+
+std::vector<Shot> Shots()
+{
+    return {
+        {"main-window", [] {
+             auto w = std::make_unique<KOVXU::KovMainWindow>(nullptr);
+             w->resize(280, 600);
+             return std::unique_ptr<QWidget>(std::move(w));
+         }},
+        {"message-box", [] {
+             auto box = std::make_unique<KOVXU::XMessageBox>(nullptr);
+             box->setTitle("提示");
+             box->setText("确定要删除该好友吗？删除后将同时清除与该好友的聊天记录。");
+             box->setIconType(1);
+             return std::unique_ptr<QWidget>(std::move(box));
+         }},
+        {"tip-dialog", [] {
+             auto tip = std::make_unique<KOVXU::TipDlg>(nullptr);
+             tip->setTipInfo("添加好友", QString(), "<b>李娜</b> 已同意您的好友请求，现在可以开始聊天了。", 0);
+             return std::unique_ptr<QWidget>(std::move(tip));
+         }},
+        {"widgets", WidgetSheet},
+        {"pictures", PictureSheet},
+    };
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString output = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    // The program folder is the current directory of the program, so "../Resources/" resolves.
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    const QString sheet = JoinStyleSheets({"../Resources/Css/DefaultSheet.css", "../Resources/Css/KovSheet_0.css",
+                                           "../Resources/Css/KovSheet_1.css", "../Resources/Css/KovSheet_2.css"});
+    if (sheet.isEmpty())
+        std::fprintf(stderr, "screenshots: no style sheet found below ../Resources/Css\n");
+    app.setStyleSheet(sheet);
+    if (!QDir().mkpath(output)) {
+        std::fprintf(stderr, "screenshots: cannot make %s\n", qPrintable(output));
+        return 1;
+    }
+    int failed = 0;
+    for (const Shot& shot : Shots()) {
+        std::unique_ptr<QWidget> widget = shot.make();
+        widget->show();
+        QCoreApplication::processEvents();
+        const QString file = output + "/" + shot.name + ".png";
+        if (widget->grab().save(file)) {
+            std::printf("%s\n", qPrintable(file));
+        } else {
+            std::fprintf(stderr, "screenshots: cannot write %s\n", qPrintable(file));
+            ++failed;
+        }
+    }
+    return failed == 0 ? 0 : 1;
+}
