@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -114,16 +115,20 @@ BENCHMARK(BM_FwriteFlush)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_FunctionTraceNullLog);
 BENCHMARK(BM_FunctionTraceLevel0);
 
-// Keeps the lines-per-second figures so that the ratios can be printed after the table.
+// Keeps the lines-per-second figures so that the ratios can be printed after the table; run with
+// --benchmark_repetitions=N to compare the best of N runs of each.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
+            // The best repetition of each: the least disturbed by other load on the machine.
             auto it = run.counters.find("items_per_second");
-            if (it != run.counters.end() && run.run_type == Run::RT_Iteration)
-                rates[run.benchmark_name()] = it->second.value;
+            if (it != run.counters.end() && run.run_type == Run::RT_Iteration) {
+                double& rate = rates[run.benchmark_name()];
+                rate = std::max(rate, static_cast<double>(it->second.value));
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
