@@ -4,6 +4,7 @@
 #include "client/core/KovDesktopFunctions.h"
 #include "client/core/KovPathFunctions.h"
 #include "client/db/DbLog.h"
+#include "client/db/DbPaths.h"
 #include "client/db/DbText.h"
 
 #include <sqlite3.h>
@@ -152,11 +153,19 @@ int BindCondition(sqlite3x::db_command& command, int index, const DBCondition& c
 }
 
 // "a,b,c": the first `count` names, each followed by ",", the last comma dropped.
+// Appends a name that passed the identifier check (plain ASCII).
+void AppendName(std::string& out, const QString& name)
+{
+    for (QChar c : name)
+        out += static_cast<char>(c.unicode());
+}
+
 std::string JoinNames(const QStringList& names, int count)
 {
     std::string out;
+    out.reserve(static_cast<size_t>(count) * 16);
     for (int i = 0; i < count; ++i) {
-        out += Bytes(names.at(i));
+        AppendName(out, names.at(i));
         out += ',';
     }
     if (!out.empty())
@@ -226,17 +235,6 @@ int Guarded(const char* function, int failure, Body&& body)
         LogFailure(function, "unknown error");
     }
     return failure;
-}
-
-// Applies SQLite's settings of the core's connections: the write-ahead journal, so that readers on
-// other connections never block the writer and a crashed writer leaves every committed row.
-void UseWriteAheadJournal(sqlite3x::db_connection& connection, const char* function)
-{
-    try {
-        connection.execute_nonquery("PRAGMA journal_mode=WAL;");
-    } catch (const std::exception& e) {
-        DB_LOG(1, function, "journal mode: %s", e.what());
-    }
 }
 
 }  // namespace
@@ -496,16 +494,26 @@ static int Insert(sqlite3x::db_connection* connection, const QString& table, con
         const int n = std::min(names.size(), values.size());
         Checks checks(*connection, table);
         checks.columns(names, n);
-        std::string marks;
+        std::string sql;
+        sql.reserve(static_cast<size_t>(n) * 20 + 48);
+        sql += "insert into  ";
+        AppendName(sql, table);
+        sql += '(';
+        sql += JoinNames(names, n);
+        sql += " )values(";
         for (int i = 0; i < n; ++i)
-            marks += i == 0 ? "?" : ",?";
-        const std::string sql =
-            "insert into  " + Bytes(table) + "(" + JoinNames(names, n) + " )values(" + marks + ")";
+            sql += i == 0 ? "?" : ",?";
+        sql += ')';
         LogStatement(function, sql);
+        // The value bytes outlive the command (declared first), so SQLite need not copy them.
+        std::vector<std::string> bytes(static_cast<size_t>(n));
         sqlite3x::db_command command(*connection, sql);
         checks.confirm(command);
-        for (int i = 0; i < n; ++i)
-            BindText(command, i + 1, values.at(i));
+        for (int i = 0; i < n; ++i) {
+            bytes[static_cast<size_t>(i)] = Bytes(values.at(i));
+            const std::string& b = bytes[static_cast<size_t>(i)];
+            command.bind_text_nocopy(i + 1, b.data(), static_cast<int>(b.size()));
+        }
         if (locked) {
             DataLock lock;
             command.execute_nonquery();
@@ -516,13 +524,18 @@ static int Insert(sqlite3x::db_connection* connection, const QString& table, con
     });
 }
 
-// Reopens a missing user connection on the current account's user database.
+// Set by DBAPI::init (DBAPIUser.cpp): the user id whose database was opened at login.
+extern QString g_dbInitUserId;
+
+// Reopens a missing user connection. After a login the database is the one of the user id that
+// DBAPI::init opened, whatever account the caller names (callers may hold another key of the same
+// user, which would make a stray database); before any login, `account`.
 static bool ReopenUserConnection(const char* function, const QString& account)
 {
     if (dataDBCon)
         return true;
     LogNullConnection(function);
-    dataDBCon = DBAPI::createConnection(account);
+    dataDBCon = DBAPI::createConnection(g_dbInitUserId.isEmpty() ? account : g_dbInitUserId);
     return dataDBCon != nullptr;
 }
 
@@ -861,13 +874,9 @@ int DBAPI::deleteTable(const QString& table)
 
 QString DBAPI::userDBFolder(const QString& userId)
 {
-    if (userId.isEmpty() || userId.contains(QChar(0)) || !IsSingleFolderName(userId))
+    if (!DbPaths::IsSafeFolderName(userId))
         return QString();
-    QString folder = GetClientPath(kPathUserDb, userId);
-    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (folder.endsWith(QLatin1Char('/')))
-        folder.chop(1);
-    return folder;
+    return DbPaths::UserDataRoot() + QLatin1String("Users/") + userId + QLatin1String("/DB");
 }
 
 sqlite3x::db_connection* DBAPI::createConnection(const QString& userId)
@@ -881,24 +890,7 @@ sqlite3x::db_connection* DBAPI::createConnection(const QString& userId)
     }
     const QString path = folder + QLatin1String("/user.db");
     DB_LOG(2, function, "dbPath=%s", path.toUtf8().constData());
-    if (!IsFileExist(path)) {
-        if (QDir().mkpath(folder))
-            DB_LOG(2, function, "make dir ok, path=%s", folder.toUtf8().constData());
-        else
-            DB_LOG(0, function, "%s", "make dir failed");
-    }
-    auto* connection = new sqlite3x::db_connection;
-    try {
-        DB_LOG(2, function, "open db dbPath=%s", path.toUtf8().constData());
-        connection->open(QFile::encodeName(path).toStdString());
-        // SQLite reads a file lazily: reading the schema here turns a file that is no database into
-        // a failed open instead of a connection on which every statement fails.
-        connection->execute_int("select count(*) from sqlite_master;");
-        UseWriteAheadJournal(*connection, function);
-        return connection;
-    } catch (const std::exception& e) {
-        LogFailure(function, e.what());
-    }
-    delete connection;
-    return nullptr;
+    if (!IsFileExist(path))
+        DbPaths::MakeFolder(folder, function);
+    return DbPaths::OpenDatabase(path, false, function);
 }

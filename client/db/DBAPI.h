@@ -188,6 +188,32 @@ public:
     // Deletes every row of `table` on the user connection.
     static int deleteTable(const QString& table);
 
+    // ---- The logged-in account's user database ----------------------------------------------
+
+    // Opens the user database of `userId` (the user id of the login answer, which names the folder
+    // <root>Users/<userId>/DB) on dataDBCon and updateFaceDBCon, closing connections of an earlier
+    // login first, and creates or upgrades its schema. 1 when the schema start succeeded, 0 otherwise;
+    // when the file cannot be opened both connections stay null and initErrorText() tells why.
+    // From then on a reopen of a missing user connection uses this user id, whatever account a
+    // caller passes. "misc.db" is neither opened nor created here.
+    static int init(const QString& userId);
+    // Why the last DBAPI::init failed to open the user database; empty after a successful open.
+    static QString initErrorText();
+    // Closes and deletes both user connections and forgets the account (dbAccount and the user id of
+    // the last DBAPI::init). For the end of the process and for tests; a logout keeps them open.
+    static void closeUserDatabase();
+
+    // True when ContactInfo has a friend (friendtype 0) with this user id; true when no user
+    // database is open.
+    static bool isMyFriend(const QString& userId);
+    // True when ContactInfo had deleted strangers (friendtype 2) with this user id; those rows are
+    // deleted. True when no user database is open.
+    static bool isMyStrangerDel(const QString& userId);
+    // True when a contact's primaryMobile is `number` or "+86" followed by it; `userId` receives the
+    // user id of the last such row. False when a matching row has no user id. True, `userId`
+    // unchanged, when no user database is open.
+    static bool isMyFriendBindNumber(const QString& number, QString& userId);
+
     // ---- Connections -------------------------------------------------------------------------
 
     // A new connection (owned by the caller) on `userId`'s "user.db" in the folder

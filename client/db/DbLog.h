@@ -1,5 +1,6 @@
 // Logging of the database core: lines go to the main program's message log, traces to its function
-// log (both do nothing while logging is off). Texts are always arguments of a format.
+// log (both do nothing while logging is off). Texts are always arguments of a format. The arguments
+// of DB_LOG are evaluated only while the log exists: never pass a call whose effect matters.
 #pragma once
 
 #include "client/core/RcsLogHolder.h"

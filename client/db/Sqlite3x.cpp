@@ -483,6 +483,11 @@ void db_command::bind_text(int index, const std::string& text)
         sqlite3_bind_text(m_statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
 }
 
+void db_command::bind_text_nocopy(int index, const char* text, int length)
+{
+    check_bind(sqlite3_bind_text(m_statement, index, text ? text : "", length, SQLITE_STATIC));
+}
+
 void db_command::bind_text16(int index, const char16_t* text, int length)
 {
     static const char16_t kEmpty[] = {0};

@@ -209,6 +209,9 @@ public:
     // The bytes are copied by SQLite.
     void bind_text(int index, const char* text, int length);
     void bind_text(int index, const std::string& text);
+    // Binds without a copy: the bytes must stay valid and unchanged until the statement has been
+    // run and reset (the end of this command, or its next reader).
+    void bind_text_nocopy(int index, const char* text, int length);
     void bind_text16(int index, const char16_t* text, int length);
     void bind_text16(int index, const std::u16string& text);
     void bind_blob(int index, const void* data, int length);

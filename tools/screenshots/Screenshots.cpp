@@ -8,6 +8,10 @@
 // Each window is one entry of Shots() below; a window issue adds its windows there.
 #include "client/UI/Base/TipDlg.h"
 #include "client/UI/Base/XMessageBox.h"
+#include "client/UI/Dialog/InstructionForWin7.h"
+#include "client/UI/Dialog/NewCharacteristicsDlg.h"
+#include "client/UI/Dialog/OnlineTipsDlg.h"
+#include "client/UI/Dialog/QuitOrMinDlg.h"
 #include "client/UI/MainWindow/KovMainWindow.h"
 #include "client/app/StartupOptions.h"
 
@@ -241,6 +245,15 @@ std::vector<Shot> Shots()
              tip->setTipInfo("添加好友", QString(), "<b>李娜</b> 已同意您的好友请求，现在可以开始聊天了。", 0);
              return std::unique_ptr<QWidget>(std::move(tip));
          }},
+        {"quit-or-minimise", [] { return std::unique_ptr<QWidget>(new KOVXU::QuitOrMinDlg(nullptr)); }},
+        {"whats-new", [] { return std::unique_ptr<QWidget>(new KOVXU::NewCharacteristicsDlg(nullptr)); }},
+        {"online-tip", [] {
+             auto tip = std::make_unique<KOVXU::OnlineTipsDlg>(nullptr);
+             tip->setTipInfo("1001", "lina", "李娜 上线了",
+                             "../Resources/Face/FriendPortrait/PortraitID_2.png");
+             return std::unique_ptr<QWidget>(std::move(tip));
+         }},
+        {"assistant", [] { return std::unique_ptr<QWidget>(new eLum::InstructionForWin7(nullptr)); }},
         {"widgets", WidgetSheet},
         {"pictures", PictureSheet},
     };
@@ -273,6 +286,14 @@ int main(int argc, char** argv)
         std::unique_ptr<QWidget> widget = shot.make();
         widget->show();
         QCoreApplication::processEvents();
+        // MIREL_SCREENSHOTS_GEOMETRY=1 lists every child widget's place, to find what the sheets squeeze.
+        if (qEnvironmentVariableIsSet("MIREL_SCREENSHOTS_GEOMETRY")) {
+            for (QWidget* child : widget->findChildren<QWidget*>()) {
+                const QRect r(child->mapTo(widget.get(), QPoint(0, 0)), child->size());
+                std::printf("%s %s %s %d,%d %dx%d\n", shot.name, child->metaObject()->className(),
+                            qPrintable(child->objectName()), r.x(), r.y(), r.width(), r.height());
+            }
+        }
         const QString file = output + "/" + shot.name + ".png";
         if (widget->grab().save(file)) {
             std::printf("%s\n", qPrintable(file));

@@ -47,14 +47,7 @@ protected:
         SetUserDataRootSource(nullptr);
     }
 
-    static void ResetConnections()
-    {
-        delete dataDBCon;
-        dataDBCon = nullptr;
-        delete updateFaceDBCon;
-        updateFaceDBCon = nullptr;
-        dbAccount.clear();
-    }
+    static void ResetConnections() { DBAPI::closeUserDatabase(); }
 
     // A connection on a file below the temporary folder.
     std::unique_ptr<sqlite3x::db_connection> OpenFile(const QString& name)

@@ -1,0 +1,19 @@
+// The declarations of the user database and of the global database, as the schema texts the upgrade
+// engine (DBCompatibility) applies: one DATABASE element with a version and a name, one TABLE per
+// table, one FIELD per column with its name, type and constraint ("obligatory"). The tables are
+// never created by hand-written statements; only the version tables and the table of "misc.db" are.
+#pragma once
+
+#include <QtCore/QString>
+
+// Version of the user database declaration ("2.00.026").
+extern const QString userDBVersion;
+// Version of the global database declaration ("2.00.002").
+extern const QString globalDBVersion;
+// The global database declaration (4 tables: Account, NewAccount, SysAPPInfo, SysConfig).
+extern const QString globalDBSchema;
+// The user database declaration (27 tables; message_record stands for the ten tables
+// message_record0 to message_record9), built on each call.
+QString userDBSchema();
+// The one table of "misc.db".
+extern const char miscTableSql[];
