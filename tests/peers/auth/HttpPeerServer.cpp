@@ -17,6 +17,7 @@ QByteArray HttpReason(int status)
     switch (status) {
         case 200: return "OK";
         case 201: return "Created";
+        case 302: return "Found";
         case 204: return "No Content";
         case 400: return "Bad Request";
         case 401: return "Unauthorized";

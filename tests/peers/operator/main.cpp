@@ -138,6 +138,15 @@ int main(int argc, char** argv)
     context.certFile = tlsDir + "/server.pem";
     context.keyFile = tlsDir + "/server.key";
 
+    // The stop signals are caught before "ready" is printed, so a caller may stop the operator as
+    // soon as it reads that line.
+    if (::pipe(g_signalPipe) != 0)
+        return 1;
+    QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+
     AuthOperatorServer* auth = nullptr;
     std::vector<std::unique_ptr<OperatorServer>> servers = MakeServers(&auth);
     for (auto& server : servers) {
@@ -151,12 +160,6 @@ int main(int argc, char** argv)
     std::printf("ca %s\nready\n", qPrintable(context.caFile));
     std::fflush(stdout);
 
-    if (::pipe(g_signalPipe) != 0)
-        return 1;
-    QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
     const int code = app.exec();
     for (auto it = servers.rbegin(); it != servers.rend(); ++it)
         (*it)->Stop();

@@ -169,6 +169,31 @@ TEST(HttpConnection, VerifiesTlsPeersAgainstTheSystemStoreOrTheConfiguredCa)
     EXPECT_EQ(byDefault.Request(nullptr, 0, again), 200);
     httpkit::SetDefaultCaFile(std::string());
 
+    // A secure start is never redirected to plain text, while https to https is followed.
+    HttpPeerServer plain;
+    ASSERT_TRUE(plain.Start(&Scripted));
+    HttpPeerServer redirecting;
+    const QByteArray plainTarget = plain.BaseUrl().toUtf8() + "/plain";
+    const QByteArray secureTarget = server.BaseUrl().toUtf8() + "/plain";
+    ASSERT_TRUE(redirecting.Start(
+        [&](const HttpPeerRequest& request) {
+            HttpPeerAnswer answer;
+            answer.status = 302;
+            answer.headers.append({"Location", request.path == "/to-plain" ? plainTarget : secureTarget});
+            return answer;
+        },
+        certificates.CertFile(), certificates.KeyFile()));
+    HttpConnection following("a");
+    following.SetCaFile(certificates.CaFile().toStdString());
+    ASSERT_EQ(following.Open(Url(redirecting, "/to-secure"), 0), 0);
+    StringOutputStream followed;
+    EXPECT_EQ(following.Request(nullptr, 0, followed), 200);
+    EXPECT_EQ(followed.Text(), "hello");
+    ASSERT_EQ(following.Open(Url(redirecting, "/to-plain"), 0), 0);
+    StringOutputStream downgraded;
+    EXPECT_LT(following.Request(nullptr, 0, downgraded), 0);
+    EXPECT_TRUE(plain.Requests().empty());
+
     // The host name must match the certificate too (it names 127.0.0.1 and localhost only).
     HttpConnection wrongHost("a");
     wrongHost.SetCaFile(certificates.CaFile().toStdString());
