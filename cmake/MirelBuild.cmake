@@ -116,7 +116,7 @@ function(mirel_add_test name)
     set(label xvfb)
     # The wrapper runs discovery and every case under a private X server.
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-      "xvfb-run;-a;-s;-screen 0 1280x1024x24 -nolisten tcp")
+      "${PROJECT_SOURCE_DIR}/tests/run-under-xvfb")
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

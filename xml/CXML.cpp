@@ -21,8 +21,11 @@
 #include "xml/XmlScan.h"
 #include "xml/XmlText.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -95,6 +98,21 @@ inline bool IsTagNameDelimiter(char c)
 
 constexpr size_t kScanWorkLimit = 1 << 16;
 
+// Equal bytes; names are short, so an inline loop beats a library call.
+inline bool SameBytes(const char* a, const char* b, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Offsets are 32-bit: a longer text is held but not parsed ("Document too large"), and Load stops
+// reading a file or stream once it would pass this size.
+constexpr size_t kMaxDocumentSize = static_cast<size_t>(INT_MAX / 2);
+
 // Counts of the open elements by every end-tag name that would close them: the name itself and
 // each prefix of it that the name goes on from with '=', '[' or ']'.
 class OpenNameCounts
@@ -147,6 +165,7 @@ struct CXML::Impl
     std::vector<OpenTag> stack;  // reused between parses
     std::vector<int> sequence;   // reused when unclosing elements
     OpenNameCounts openNames;    // used only while a parse meets many unmatched end tags
+    std::string scratch;         // the text an edit inserts, reused between edits
 
     Record& R(int i) { return recs[i]; }
     const Record& R(int i) const { return recs[i]; }
@@ -407,7 +426,7 @@ struct CXML::Impl
     {
         for (size_t j = stack.size(); j-- > 0;) {
             const OpenTag& o = stack[j];
-            if (nl <= o.nameLen && std::memcmp(t + ns, t + o.nameStart, static_cast<size_t>(nl)) == 0) {
+            if (nl <= o.nameLen && SameBytes(t + ns, t + o.nameStart, nl)) {
                 const char c = nl == o.nameLen ? '\0' : t[o.nameStart + nl];
                 if (c == '\0' || c == ' ' || c == '=' || c == '/' || c == '[' || c == ']') {
                     return j;
@@ -549,7 +568,8 @@ struct CXML::Impl
         return firstCreated;
     }
 
-    int ParseDocument()
+    // `tooLarge` says the text was refused before it was complete (Load of an endless stream).
+    int ParseDocument(bool tooLarge = false)
     {
         const std::string prior = error;
         error.clear();
@@ -558,8 +578,7 @@ struct CXML::Impl
             bucket.clear();
         }
         nextFree = 1;
-        if (doc.size() > static_cast<size_t>(INT_MAX / 2)) {
-            // Offsets are 32-bit; such a text is held but not parsed.
+        if (tooLarge || doc.size() > kMaxDocumentSize) {
             recs.Ensure(8);
             R(0) = Record{};
             R(0).length = 0;
@@ -900,24 +919,29 @@ struct CXML::Impl
         if (value == nullptr) {
             value = "";
         }
-        const std::string v = "\"" + EscapeText(value, std::strlen(value), 0x100) + "\"";
         const AttribScan a = FindAttribInTag(r, name);
         int pos, count;
-        std::string text;
+        std::string& text = scratch;
+        text.clear();
         if (a.found && a.hasValue) {
             pos = a.spanStart;
             count = a.spanEnd - a.spanStart;
-            text = v;
         } else if (a.found) {
             // Written without "=": the name token becomes name="value".
             pos = a.nameStart;
             count = a.nameEnd - a.nameStart;
-            text = doc.substr(static_cast<size_t>(pos), static_cast<size_t>(count)) + "=" + v;
+            text.append(doc, static_cast<size_t>(pos), static_cast<size_t>(count));
+            text += '=';
         } else {
             pos = a.insertAt;
             count = 0;
-            text = " " + std::string(name) + "=" + v;
+            text += ' ';
+            text += name;
+            text += '=';
         }
+        text += '"';
+        AppendEscaped(text, value, std::strlen(value), 0x100);
+        text += '"';
         ReplaceText(pos, count, text);
         const int delta = static_cast<int>(text.size()) - count;
         R(r).startTagLen += delta;
@@ -948,22 +972,23 @@ struct CXML::Impl
             ref = main;
         }
 
-        std::string markup;
+        std::string& markup = scratch;
+        markup.clear();
         int startTagLen = 0, endTagLen = 0;
         bool noEnd = false;
         if (subdoc != nullptr) {
             // The span from the first to the end of the last top-level element of the markup.
-            CXML::Impl scratch;
-            scratch.doc = subdoc;
-            scratch.ParseDocument();
-            const int f = scratch.R(0).first;
+            CXML::Impl parsed;
+            parsed.doc = subdoc;
+            parsed.ParseDocument();
+            const int f = parsed.R(0).first;
             if (f == 0) {
                 return 0;
             }
-            const int l = scratch.R(f).prev;
-            const int s = scratch.R(f).start;
-            const int e = scratch.R(l).start + scratch.R(l).length;
-            markup = scratch.doc.substr(static_cast<size_t>(s), static_cast<size_t>(e - s));
+            const int l = parsed.R(f).prev;
+            const int s = parsed.R(f).start;
+            const int e = parsed.R(l).start + parsed.R(l).length;
+            markup.assign(parsed.doc, static_cast<size_t>(s), static_cast<size_t>(e - s));
         } else {
             if (name == nullptr || *name == '\0') {
                 return 0;
@@ -975,33 +1000,35 @@ struct CXML::Impl
                 return 0;
             }
             const size_t nl = std::strlen(name);
+            markup += '<';
+            markup.append(name, nl);
             if (*value) {
                 const size_t vl = std::strlen(value);
-                const std::string v = (flags & 0x1) ? WrapCData(value, vl) : EscapeText(value, vl, flags);
-                markup.reserve(v.size() + 2 * nl + 7);
-                markup += '<';
-                markup += name;
                 markup += '>';
-                markup += v;
-                markup += "</";
-                markup += name;
+                if (flags & 0x1) {
+                    AppendCData(markup, value, vl);
+                } else {
+                    AppendEscaped(markup, value, vl, flags);
+                }
+                markup.append("</", 2);
+                markup.append(name, nl);
                 markup += '>';
                 startTagLen = static_cast<int>(nl) + 2;
                 endTagLen = static_cast<int>(nl) + 3;
             } else if (flags & 0x10) {
-                markup = "<" + std::string(name) + ">";
+                markup += '>';
                 startTagLen = static_cast<int>(nl) + 2;
                 noEnd = true;
             } else if (flags & 0x4) {
-                markup = "<" + std::string(name) + " />";
+                markup.append(" />", 3);
                 startTagLen = static_cast<int>(nl) + 4;
             } else {
-                markup = "<" + std::string(name) + "/>";
+                markup.append("/>", 2);
                 startTagLen = static_cast<int>(nl) + 3;
             }
         }
         const int markupLen = static_cast<int>(markup.size());
-        if (doc.size() + markup.size() + 64 > static_cast<size_t>(INT_MAX / 2)) {
+        if (doc.size() + markup.size() + 64 > kMaxDocumentSize) {
             return 0;
         }
 
@@ -1028,7 +1055,6 @@ struct CXML::Impl
             markup += "\r\n";
         }
 
-        std::string text;
         int pos, count = 0, newStart;
         bool slash = false;
         int pNameLen = 0;
@@ -1038,10 +1064,9 @@ struct CXML::Impl
             pNameLen = static_cast<int>(pName.size());
             slash = !(pr.flags & RecNoEndTag) && pr.startTagLen >= 2 &&
                     doc[static_cast<size_t>(pr.start + pr.startTagLen - 2)] == '/';
-            text = lines ? ">\r\n" : ">";
-            text += markup;
-            text += "</";
-            text += pName;
+            markup.insert(0, lines ? ">\r\n" : ">");
+            markup.append("</", 2);
+            markup += pName;
             if (slash) {
                 pos = pr.start + pr.startTagLen - 2;
                 count = 1;
@@ -1050,14 +1075,14 @@ struct CXML::Impl
             }
             newStart = pos + (lines ? 3 : 1);
         } else if (pNoContent && lines) {
-            text = "\r\n" + markup;
+            markup.insert(0, "\r\n", 2);
             pos = at;
             newStart = at + 2;
         } else {
-            text = std::move(markup);
             pos = at;
             newStart = at;
         }
+        const std::string& text = markup;
         ReplaceText(pos, count, text);
         const int delta = static_cast<int>(text.size()) - count;
         if (pEmpty) {
@@ -1349,18 +1374,34 @@ int CXML::Load(const char* path)
     }
     std::string text;
     char chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+    size_t n = 0;
+    bool tooLarge = false;
+    struct stat st;
+    if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode)) {
+        // A plain file tells its size: one that is too large is not read at all.
+        if (static_cast<uint64_t>(st.st_size) > kMaxDocumentSize) {
+            tooLarge = true;
+        } else {
+            text.reserve(static_cast<size_t>(st.st_size));
+        }
+    }
+    while (!tooLarge && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+        if (n > kMaxDocumentSize - text.size()) {
+            // An endless or huge stream: the rest is not read and the part read is not kept.
+            tooLarge = true;
+            std::string().swap(text);
+            break;
+        }
         text.append(chunk, n);
     }
-    const bool failed = std::ferror(f) != 0;
+    const bool failed = !tooLarge && std::ferror(f) != 0;
     std::fclose(f);
     if (failed) {
         return 0;
     }
     m_p->doc = std::move(text);
     m_p->error.clear();
-    return m_p->ParseDocument();
+    return m_p->ParseDocument(tooLarge);
 }
 
 const std::string& CXML::GetDoc() const

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace mirelxml {
@@ -33,14 +36,49 @@ struct Record
     int32_t prev;   // previous sibling; of a first child: the last child
 };
 
+// Leaves new records uninitialised: every record is written in full when it is taken.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T>
+{
+    template <typename U>
+    struct rebind
+    {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <typename U>
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept
+    {
+    }
+    template <typename U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 class RecordStore
 {
 public:
     static constexpr int kSegmentBits = 16;
     static constexpr int kSegmentSize = 1 << kSegmentBits;
 
-    Record& operator[](int i) { return m_segments[i >> kSegmentBits][i & (kSegmentSize - 1)]; }
-    const Record& operator[](int i) const { return m_segments[i >> kSegmentBits][i & (kSegmentSize - 1)]; }
+    // The first segment is held directly: most documents never need a second one.
+    Record& operator[](int i)
+    {
+        return i < kSegmentSize ? m_first[static_cast<size_t>(i)]
+                                : m_more[static_cast<size_t>((i >> kSegmentBits) - 1)][i & (kSegmentSize - 1)];
+    }
+    const Record& operator[](int i) const
+    {
+        return i < kSegmentSize ? m_first[static_cast<size_t>(i)]
+                                : m_more[static_cast<size_t>((i >> kSegmentBits) - 1)][i & (kSegmentSize - 1)];
+    }
 
     int Capacity() const { return m_capacity; }
 
@@ -48,14 +86,17 @@ public:
     void Ensure(int count)
     {
         while (m_capacity < count) {
-            if (m_segments.empty() || m_segments.back().size() == static_cast<size_t>(kSegmentSize)) {
-                m_segments.emplace_back();
+            Segment* last = &m_first;
+            if (m_first.size() == static_cast<size_t>(kSegmentSize)) {
+                if (m_more.empty() || m_more.back().size() == static_cast<size_t>(kSegmentSize)) {
+                    m_more.emplace_back();
+                }
+                last = &m_more.back();
             }
-            std::vector<Record>& last = m_segments.back();
             const size_t want =
-                std::min<size_t>(kSegmentSize, last.size() + static_cast<size_t>(count - m_capacity));
-            m_capacity += static_cast<int>(want - last.size());
-            last.resize(want);
+                std::min<size_t>(kSegmentSize, last->size() + static_cast<size_t>(count - m_capacity));
+            m_capacity += static_cast<int>(want - last->size());
+            last->resize(want);
         }
     }
 
@@ -63,10 +104,10 @@ public:
     // records, or to its full size, copies nothing.
     void Reserve(int count)
     {
-        if (m_segments.empty()) {
+        if (m_capacity == 0) {
             Ensure(1);
         }
-        std::vector<Record>& last = m_segments.back();
+        Segment& last = m_more.empty() ? m_first : m_more.back();
         const size_t base = static_cast<size_t>(m_capacity) - last.size();
         if (static_cast<size_t>(count) > base) {
             last.reserve(std::min<size_t>(kSegmentSize, static_cast<size_t>(count) - base));
@@ -74,7 +115,9 @@ public:
     }
 
 private:
-    std::vector<std::vector<Record>> m_segments;
+    using Segment = std::vector<Record, UninitialisedAllocator<Record>>;
+    Segment m_first;
+    std::vector<Segment> m_more;
     int m_capacity = 0;
 };
 

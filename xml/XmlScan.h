@@ -40,16 +40,36 @@ struct Node
 // The diagnostic text of a malformed node.
 std::string FormatNodeMessage(const Node& node);
 
+// Byte classes of the scanners: one table look-up per byte instead of a chain of comparisons.
+enum ByteClass : unsigned char {
+    kNameEnd = 0x1,   // ends a tag name: space, tab, LF, CR, '/', '>'
+    kTagStop = 0x2,   // stops the start-tag scan: '"', '\'', '>'
+};
+
+struct ByteClasses
+{
+    unsigned char of[256] = {};
+    constexpr ByteClasses()
+    {
+        of[static_cast<unsigned char>(' ')] = kNameEnd;
+        of[static_cast<unsigned char>('\t')] = kNameEnd;
+        of[static_cast<unsigned char>('\n')] = kNameEnd;
+        of[static_cast<unsigned char>('\r')] = kNameEnd;
+        of[static_cast<unsigned char>('/')] = kNameEnd;
+        of[static_cast<unsigned char>('>')] = kNameEnd | kTagStop;
+        of[static_cast<unsigned char>('"')] = kTagStop;
+        of[static_cast<unsigned char>('\'')] = kTagStop;
+    }
+};
+
+inline constexpr ByteClasses kByteClasses{};
+
 // Length of the name that starts at `from`: up to a space, tab, LF, CR, '/' or '>' (the rule for
 // start-tag and end-tag names in the parser).
 inline int ScanTagNameLength(const char* text, int len, int from)
 {
     int i = from;
-    while (i < len) {
-        const char c = text[i];
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '/' || c == '>') {
-            break;
-        }
+    while (i < len && !(kByteClasses.of[static_cast<unsigned char>(text[i])] & kNameEnd)) {
         ++i;
     }
     return i - from;
@@ -126,30 +146,36 @@ inline void SetIncorrect(Node& node, const char* text, int len, const char* what
 }
 
 // A start tag ends at the first '>' outside a quoted value.
-inline void ScanStartTag(Node& node, const char* text, int len)
+__attribute__((always_inline)) inline void ScanStartTag(Node& node, const char* text, int len)
 {
-    char quote = 0;
-    for (int i = node.start + 1; i < len; ++i) {
+    int i = node.start + 1;
+    for (;;) {
+        while (i < len && !(kByteClasses.of[static_cast<unsigned char>(text[i])] & kTagStop)) {
+            ++i;
+        }
+        if (i >= len) {
+            break;
+        }
         const char c = text[i];
-        if (quote) {
-            if (c == quote) {
-                quote = 0;
-            }
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
+        if (c == '>') {
             node.kind = NodeStartTag;
             node.length = i + 1 - node.start;
             node.emptyElement = text[i - 1] == '/';
             return;
         }
+        // A quoted value: up to its closing quote, where anything goes.
+        const void* close = std::memchr(text + i + 1, c, static_cast<size_t>(len - i - 1));
+        if (close == nullptr) {
+            break;
+        }
+        i = static_cast<int>(static_cast<const char*>(close) - text) + 1;
     }
     SetUnterminated(node, len, "Element tag");
 }
 
 // Scans one markup node that starts with '<' at node.start, except a DOCTYPE (the caller handles
 // those so that nested ones need no recursion). Sets kind NodeDoctype and length 0 for a DOCTYPE.
-inline void ScanMarkup(Node& node, const char* text, int len)
+__attribute__((always_inline)) inline void ScanMarkup(Node& node, const char* text, int len)
 {
     const int s = node.start;
     if (s + 1 >= len) {
@@ -162,13 +188,22 @@ inline void ScanMarkup(Node& node, const char* text, int len)
         return;
     }
     if (c1 == '/') {
-        const void* gt = std::memchr(text + s + 2, '>', static_cast<size_t>(len > s + 2 ? len - s - 2 : 0));
-        if (gt == nullptr) {
+        // End tags are short: look at the next bytes before handing a long one to memchr.
+        int i = s + 2;
+        const int near = len - i > 32 ? i + 32 : len;
+        while (i < near && text[i] != '>') {
+            ++i;
+        }
+        if (i == near && i < len) {
+            const void* gt = std::memchr(text + i, '>', static_cast<size_t>(len - i));
+            i = gt ? static_cast<int>(static_cast<const char*>(gt) - text) : len;
+        }
+        if (i >= len) {
             SetUnterminated(node, len, "Element end tag");
             return;
         }
         node.kind = NodeEndTag;
-        node.length = static_cast<int>(static_cast<const char*>(gt) - text) + 1 - s;
+        node.length = i + 1 - s;
         return;
     }
     if (c1 == '?') {
@@ -277,7 +312,7 @@ inline void ScanDoctype(Node& node, const char* text, int len)
 
 }  // namespace scandetail
 
-inline Node ScanNode(const char* text, int len, int start)
+__attribute__((always_inline)) inline Node ScanNode(const char* text, int len, int start)
 {
     Node node;
     node.start = start;

@@ -63,7 +63,8 @@ void AppendUtf8(std::string& out, unsigned long cp)
 
 // Decodes the character reference at text[0] == '&', text[1] == '#'. Returns the bytes consumed
 // (through the ';') and appends the character, or returns 0 when it is not decoded: no ';' within
-// 7 characters after "&#", value 0 (also no digits), a negative value or one above U+10FFFF.
+// 7 characters after "&#", value 0 (also no digits), a negative value, a surrogate (U+D800 to
+// U+DFFF, which has no UTF-8 form) or one above U+10FFFF.
 size_t DecodeCharRef(std::string& out, const char* text, size_t len)
 {
     size_t semi = 0;
@@ -87,7 +88,7 @@ size_t DecodeCharRef(std::string& out, const char* text, size_t len)
     std::memcpy(buf, text + from, n);
     buf[n] = '\0';
     const long value = std::strtol(buf, nullptr, base);
-    if (value <= 0 || value > 0x10FFFF) {
+    if (value <= 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
         return 0;
     }
     AppendUtf8(out, static_cast<unsigned long>(value));
@@ -96,21 +97,35 @@ size_t DecodeCharRef(std::string& out, const char* text, size_t len)
 
 }  // namespace
 
-std::string EscapeText(const char* text, size_t len, int flags)
+void AppendEscaped(std::string& out, const char* text, size_t len, int flags)
 {
-    std::string out;
-    out.reserve(len + len / 10 + 7);
     const bool quotes = (flags & 0x100) != 0;
     const bool keepRefs = (flags & 0x8) != 0;
     size_t i = 0;
     while (i < len) {
+        // Runs of bytes that need no escape are copied at once.
+        size_t run = i;
+        while (run < len) {
+            const char c = text[run];
+            if (c == '<' || c == '>' || c == '&' || (quotes && (c == '\'' || c == '"'))) {
+                break;
+            }
+            ++run;
+        }
+        if (run > i) {
+            out.append(text + i, run - i);
+            i = run;
+            if (i == len) {
+                break;
+            }
+        }
         const char c = text[i];
         switch (c) {
             case '<':
-                out += "&lt;";
+                out.append("&lt;", 4);
                 break;
             case '>':
-                out += "&gt;";
+                out.append("&gt;", 4);
                 break;
             case '&':
                 if (keepRefs) {
@@ -121,28 +136,24 @@ std::string EscapeText(const char* text, size_t len, int flags)
                         continue;
                     }
                 }
-                out += "&amp;";
+                out.append("&amp;", 5);
                 break;
             case '\'':
-                if (quotes) {
-                    out += "&apos;";
-                } else {
-                    out += c;
-                }
+                out.append("&apos;", 6);
                 break;
-            case '"':
-                if (quotes) {
-                    out += "&quot;";
-                } else {
-                    out += c;
-                }
-                break;
-            default:
-                out += c;
+            default:  // the double quote
+                out.append("&quot;", 6);
                 break;
         }
         ++i;
     }
+}
+
+std::string EscapeText(const char* text, size_t len, int flags)
+{
+    std::string out;
+    out.reserve(len + len / 10 + 7);
+    AppendEscaped(out, text, len, flags);
     return out;
 }
 
@@ -195,22 +206,27 @@ std::string UnescapeText(const char* text, size_t len)
     return out;
 }
 
-std::string WrapCData(const char* text, size_t len)
+void AppendCData(std::string& out, const char* text, size_t len)
 {
-    std::string out;
-    out.reserve(len + 12);
-    out += "<![CDATA[";
+    out.append("<![CDATA[", 9);
     size_t i = 0;
     while (i < len) {
         if (i + 3 <= len && text[i] == ']' && text[i + 1] == ']' && text[i + 2] == '>') {
-            out += "]]]]><![CDATA[>";
+            out.append("]]]]><![CDATA[>", 15);
             i += 3;
         } else {
             out += text[i];
             ++i;
         }
     }
-    out += "]]>";
+    out.append("]]>", 3);
+}
+
+std::string WrapCData(const char* text, size_t len)
+{
+    std::string out;
+    out.reserve(len + 12);
+    AppendCData(out, text, len);
     return out;
 }
 

@@ -9,6 +9,8 @@ namespace mirelxml {
 
 // Escapes "<", "&" and ">"; with 0x100 also both quotes; with 8 keeps references already there.
 std::string EscapeText(const char* text, size_t len, int flags);
+// Appends the escaped text to `out` (the same rules as EscapeText).
+void AppendEscaped(std::string& out, const char* text, size_t len, int flags);
 
 // Decodes character references (to UTF-8) and the five predefined entities; copies the rest.
 std::string UnescapeText(const char* text, size_t len);
@@ -17,6 +19,8 @@ void AppendUnescaped(std::string& out, const char* text, size_t len);
 
 // "<![CDATA[" + text with every "]]>" split + "]]>".
 std::string WrapCData(const char* text, size_t len);
+// Appends the CDATA form to `out` (the same rules as WrapCData).
+void AppendCData(std::string& out, const char* text, size_t len);
 
 // True when the caller's `given` name matches the document's name `doc` (of `docLen` bytes): it
 // starts with exactly those bytes and ends there or goes on with ' ', '=', '/', '[' or ']'.

@@ -1,7 +1,9 @@
 // Lines per second of the logging library (every entry flushed, the size checked before each one)
-// with one and eight threads, with rotation at the default 5 MiB and without rotation, beside a
-// plain buffered fwrite of lines of the same form and length. Also the cost of a FunctionTrace when
-// logging is off. Prints the ratio of each logger figure to its reference at the end.
+// with one and eight threads, with rotation at the default 5 MiB and without rotation, beside two
+// references that write lines of the same form and length: a plain buffered fwrite, and the fair
+// floor for a logger whose every entry is in the file when the call returns, fwrite plus fflush
+// per line. Also the cost of a FunctionTrace when logging is off. Prints the ratio of each logger
+// figure to both references at the end.
 #include "client/core/log/Log.h"
 #include "client/core/log/LogOneImpl.h"
 #include "platform/win/CurrentProcess.h"
@@ -10,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -22,7 +25,8 @@ std::string g_dir;
 LogOne* g_plainLog = nullptr;     // no rotation
 LogOne* g_rotatingLog = nullptr;  // rotates at 5 MiB
 LogOne* g_quietLog = nullptr;     // level 0: trace lines filtered
-FILE* g_reference = nullptr;
+FILE* g_reference = nullptr;       // buffered
+FILE* g_flushReference = nullptr;  // flushed after every line
 
 void LogLines(benchmark::State& state, LogOne* log)
 {
@@ -43,27 +47,46 @@ void BM_LogRotating(benchmark::State& state)
     LogLines(state, g_rotatingLog);
 }
 
-// The reference: the same entry text (time stamp, ids, location, tag and message) formatted with
-// snprintf and written with a buffered fwrite, flushed only when the buffer fills.
+// The references format the same entry text (time stamp, ids, location, tag and message) with
+// snprintf.
+int FormatReferenceLine(char* line, size_t size, int i, int thread)
+{
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    struct tm local;
+    ::localtime_r(&now.tv_sec, &local);
+    return std::snprintf(
+        line, size,
+        "[%d-%02d-%02d %02d:%02d:%02d.%03d][P:%llu/T:%llu][%s:%d %s()][%s]\r\n%s\r\nentry %d of thread "
+        "%d: some "
+        "payload text\r\n",
+        local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+        static_cast<int>(now.tv_nsec / 1000000), static_cast<unsigned long long>(win::CurrentProcessId()),
+        static_cast<unsigned long long>(win::CurrentThreadId()), "LogBench.cpp", __LINE__, "Bench::Worker::Run",
+        "Inf", "Content:", i, thread);
+}
+
+// Buffered fwrite, flushed only when the buffer fills.
 void BM_Fwrite(benchmark::State& state)
 {
     int i = 0;
     char line[512];
     for (auto _ : state) {
-        struct timespec now;
-        ::clock_gettime(CLOCK_REALTIME, &now);
-        struct tm local;
-        ::localtime_r(&now.tv_sec, &local);
-        const int n = std::snprintf(
-            line, sizeof line,
-            "[%d-%02d-%02d %02d:%02d:%02d.%03d][P:%llu/T:%llu][%s:%d %s()][%s]\r\n%s\r\nentry %d of thread "
-            "%d: some "
-            "payload text\r\n",
-            local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-            static_cast<int>(now.tv_nsec / 1000000), static_cast<unsigned long long>(win::CurrentProcessId()),
-            static_cast<unsigned long long>(win::CurrentThreadId()), "LogBench.cpp", __LINE__,
-            "Bench::Worker::Run", "Inf", "Content:", ++i, state.thread_index());
+        const int n = FormatReferenceLine(line, sizeof line, ++i, state.thread_index());
         std::fwrite(line, 1, static_cast<size_t>(n), g_reference);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The fair floor: the same lines, each flushed to the file at once, as every logger entry is.
+void BM_FwriteFlush(benchmark::State& state)
+{
+    int i = 0;
+    char line[512];
+    for (auto _ : state) {
+        const int n = FormatReferenceLine(line, sizeof line, ++i, state.thread_index());
+        std::fwrite(line, 1, static_cast<size_t>(n), g_flushReference);
+        std::fflush(g_flushReference);
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -88,19 +111,24 @@ void BM_FunctionTraceLevel0(benchmark::State& state)
 BENCHMARK(BM_Log)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_LogRotating)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_Fwrite)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_FwriteFlush)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_FunctionTraceNullLog);
 BENCHMARK(BM_FunctionTraceLevel0);
 
-// Keeps the lines-per-second figures so that the ratios can be printed after the table.
+// Keeps the lines-per-second figures so that the ratios can be printed after the table; run with
+// --benchmark_repetitions=N to compare the best of N runs of each.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
+            // The best repetition of each: the least disturbed by other load on the machine.
             auto it = run.counters.find("items_per_second");
-            if (it != run.counters.end() && run.run_type == Run::RT_Iteration)
-                rates[run.benchmark_name()] = it->second.value;
+            if (it != run.counters.end() && run.run_type == Run::RT_Iteration) {
+                double& rate = rates[run.benchmark_name()];
+                rate = std::max(rate, static_cast<double>(it->second.value));
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -121,24 +149,28 @@ int main(int argc, char** argv)
     g_quietLog = CreateLog((g_dir + "/quiet.log").c_str());
     g_quietLog->SetLevel(0);
     g_reference = std::fopen((g_dir + "/reference.log").c_str(), "ab");
+    g_flushReference = std::fopen((g_dir + "/flushed.log").c_str(), "ab");
 
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\nlogger lines/s against buffered fwrite of the same lines (ratio = logger / fwrite):\n");
+    std::printf("\nlogger lines/s against the references (ratio = logger / reference):\n");
+    std::printf("  fwrite: buffered fwrite of the same lines; floor: fwrite + fflush per line\n");
     for (const char* threads : {"threads:1", "threads:8"}) {
         const std::string suffix = std::string("/real_time/") + threads;
-        const double ref = reporter.rates["BM_Fwrite" + suffix];
+        const double buffered = reporter.rates["BM_Fwrite" + suffix];
+        const double floor = reporter.rates["BM_FwriteFlush" + suffix];
         for (const char* name : {"BM_Log", "BM_LogRotating"}) {
             const double rate = reporter.rates[name + suffix];
-            if (ref > 0 && rate > 0)
-                std::printf("  %-16s %-10s %12.0f lines/s   fwrite %12.0f lines/s   ratio %.3f\n", name,
-                            threads, rate, ref, rate / ref);
+            if (buffered > 0 && floor > 0 && rate > 0)
+                std::printf("  %-16s %-10s %10.0f lines/s   fwrite %10.0f  ratio %.3f   floor %10.0f  ratio %.3f\n",
+                            name, threads, rate, buffered, rate / buffered, floor, rate / floor);
         }
     }
     std::fclose(g_reference);
+    std::fclose(g_flushReference);
     const std::string cmd = "rm -rf '" + g_dir + "'";
     return std::system(cmd.c_str()) == 0 ? 0 : 1;
 }

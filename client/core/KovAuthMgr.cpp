@@ -1,5 +1,28 @@
 #include "client/core/KovAuthMgr.h"
 
+namespace {
+
+// Texts cross between the GUI thread and the workers only as copies of their own characters:
+// Qt's implicit sharing would otherwise leave one buffer counted and freed by several threads at
+// once, and part of that counting happens inside Qt, out of sight of race checkers.
+QString Own(const QString& text)
+{
+    return text.isNull() ? QString() : QString(text.constData(), text.size());
+}
+
+KovAuthSnapshot Own(const KovAuthSnapshot& values)
+{
+    KovAuthSnapshot copy;
+    copy.timeOut = values.timeOut;
+    copy.token = Own(values.token);
+    copy.sysId = Own(values.sysId);
+    copy.userId = Own(values.userId);
+    copy.authorization = Own(values.authorization);
+    return copy;
+}
+
+}  // namespace
+
 KovAuthObserver::KovAuthObserver() = default;
 
 KovAuthObserver::~KovAuthObserver() = default;
@@ -7,31 +30,31 @@ KovAuthObserver::~KovAuthObserver() = default;
 KovAuthSnapshot KovAuthObserver::GetAuthSnapshot() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    return m_published;
+    return Own(m_published);
 }
 
 QString KovAuthObserver::GetAuthorization() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    return m_authorization;
+    return Own(m_authorization);
 }
 
 QString KovAuthObserver::GetToken() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    return m_token;
+    return Own(m_token);
 }
 
 QString KovAuthObserver::GetSysId() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    return m_sysId;
+    return Own(m_sysId);
 }
 
 QString KovAuthObserver::GetUserId() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    return m_userId;
+    return Own(m_userId);
 }
 
 quint16 KovAuthObserver::GetTimeOut() const
@@ -43,9 +66,9 @@ quint16 KovAuthObserver::GetTimeOut() const
 void KovAuthObserver::SetCredentials(const QString& sysId, const QString& userId, const QString& token)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    m_sysId = sysId;
-    m_userId = userId;
-    m_token = token;
+    m_sysId = Own(sysId);
+    m_userId = Own(userId);
+    m_token = Own(token);
 }
 
 void KovAuthObserver::SetTimeOut(quint16 timeOut)
@@ -57,13 +80,13 @@ void KovAuthObserver::SetTimeOut(quint16 timeOut)
 void KovAuthObserver::SetAuthorization(const QString& authorization)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    m_authorization = authorization;
+    m_authorization = Own(authorization);
     // Workers that take a snapshot see the new ids and token only together with their value.
     m_published.timeOut = m_timeOut;
-    m_published.token = m_token;
-    m_published.sysId = m_sysId;
-    m_published.userId = m_userId;
-    m_published.authorization = m_authorization;
+    m_published.token = Own(m_token);
+    m_published.sysId = Own(m_sysId);
+    m_published.userId = Own(m_userId);
+    m_published.authorization = Own(m_authorization);
 }
 
 KovAuthMgr& KovAuthMgr::GetInstance()
@@ -103,9 +126,9 @@ void KovAuthMgr::SetAuthInfo(const QString& sysId, const QString& userId, const 
                              quint16 timeOut)
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    m_sysId = sysId;
-    m_userId = userId;
-    m_token = token;
+    m_sysId = Own(sysId);
+    m_userId = Own(userId);
+    m_token = Own(token);
     for (KovAuthObserver* observer : qAsConst(m_observers)) {
         observer->SetTimeOut(timeOut);
         Refresh(observer);
@@ -115,17 +138,17 @@ void KovAuthMgr::SetAuthInfo(const QString& sysId, const QString& userId, const 
 QString KovAuthMgr::GetSysId() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    return m_sysId;
+    return Own(m_sysId);
 }
 
 QString KovAuthMgr::GetUserId() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    return m_userId;
+    return Own(m_userId);
 }
 
 QString KovAuthMgr::GetToken() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    return m_token;
+    return Own(m_token);
 }

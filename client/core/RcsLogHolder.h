@@ -5,7 +5,9 @@
 // log at all. The addresses of the four pointers are the process-wide log handles.
 #pragma once
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 class LogOne;
 
@@ -29,6 +31,11 @@ public:
     // Level of the two message logs for a configured LogLevel: 1 gives 2 ("Inf"), 2 gives 1 ("War"),
     // 3 gives 0 ("Err"), any other value the library's default 3.
     static int MessageLevelFor(int configured);
+
+    // When none of `folders` (the folders the logs write to) is an existing folder this process
+    // may write to, says so in one line on `out` and returns true. The holder calls it once per
+    // process, at start, so that a program without any log does not run silently.
+    static bool WarnWhenNoFolderWritable(const std::vector<std::string>& folders, std::FILE* out);
 
 private:
     LogOne* m_logs[4] = {nullptr, nullptr, nullptr, nullptr};

@@ -15,6 +15,29 @@ FSocket::FSocket()
 {
 }
 
+FSocket::FSocket(const FSocket& other)
+    : m_pfnSocketInComming(other.m_pfnSocketInComming.load()),
+      m_pfnSocketConnected(other.m_pfnSocketConnected.load()),
+      m_pfnReadable(other.m_pfnReadable.load()),
+      m_pfnWriteable(other.m_pfnWriteable.load()),
+      m_pExtendObject(other.m_pExtendObject),
+      m_eProtocol(other.m_eProtocol),
+      m_nConnectedErr(other.m_nConnectedErr)
+{
+}
+
+FSocket& FSocket::operator=(const FSocket& other)
+{
+    m_pfnSocketInComming = other.m_pfnSocketInComming.load();
+    m_pfnSocketConnected = other.m_pfnSocketConnected.load();
+    m_pfnReadable = other.m_pfnReadable.load();
+    m_pfnWriteable = other.m_pfnWriteable.load();
+    m_pExtendObject = other.m_pExtendObject;
+    m_eProtocol = other.m_eProtocol;
+    m_nConnectedErr = other.m_nConnectedErr;
+    return *this;
+}
+
 FSocket::~FSocket()
 {
     m_pExtendObject = nullptr;
@@ -51,26 +74,26 @@ std::string FSocket::GetStreamString(std::string& address, uint16_t& port)
 
 void FSocket::OnSocketInComming()
 {
-    if (m_pfnSocketInComming)
-        m_pfnSocketInComming(this);
+    if (PFN_FSOCKET_EVENT callback = m_pfnSocketInComming.load())
+        callback(this);
 }
 
 void FSocket::OnSocketConnected()
 {
-    if (m_pfnSocketConnected)
-        m_pfnSocketConnected(this);
+    if (PFN_FSOCKET_EVENT callback = m_pfnSocketConnected.load())
+        callback(this);
 }
 
 void FSocket::OnReadable()
 {
-    if (m_pfnReadable)
-        m_pfnReadable(this);
+    if (PFN_FSOCKET_EVENT callback = m_pfnReadable.load())
+        callback(this);
 }
 
 void FSocket::OnWriteable()
 {
-    if (m_pfnWriteable)
-        m_pfnWriteable(this);
+    if (PFN_FSOCKET_EVENT callback = m_pfnWriteable.load())
+        callback(this);
 }
 
 void FSocket::SetConnectedErr(int error)

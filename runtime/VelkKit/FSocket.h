@@ -1,10 +1,13 @@
 // FSocket: the abstract event-driven socket. Readiness is reported through the four public
-// callbacks, which the socket's user sets directly; the socket carries opaque bytes.
+// callbacks, which the socket's user sets directly; the socket carries opaque bytes. The callbacks
+// are atomic so that a user may set or swap one while the socket's event thread already runs it
+// (an accepted socket delivers events before its user had a chance to set anything).
 //
 // Sockets are made and closed by FNetClient (or FKDSocket/FTnlSocket directly), never with new or
 // delete: the destructor is protected.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -25,8 +28,9 @@ class FSocket
 {
 public:
     FSocket();
-    FSocket(const FSocket&) = default;
-    FSocket& operator=(const FSocket&) = default;
+    // Member by member; each callback is read once and stored.
+    FSocket(const FSocket& other);
+    FSocket& operator=(const FSocket& other);
 
     // Sockets come from the factories; these return null and 0 and do nothing.
     static FSocket* Create(tagFSocketProtocol protocol);
@@ -67,10 +71,10 @@ public:
     // The error of the last completed connect: 0, or a platform-core error code.
     virtual int GetConnectedErr();
 
-    PFN_FSOCKET_EVENT m_pfnSocketInComming;
-    PFN_FSOCKET_EVENT m_pfnSocketConnected;
-    PFN_FSOCKET_EVENT m_pfnReadable;
-    PFN_FSOCKET_EVENT m_pfnWriteable;
+    std::atomic<PFN_FSOCKET_EVENT> m_pfnSocketInComming;
+    std::atomic<PFN_FSOCKET_EVENT> m_pfnSocketConnected;
+    std::atomic<PFN_FSOCKET_EVENT> m_pfnReadable;
+    std::atomic<PFN_FSOCKET_EVENT> m_pfnWriteable;
     void* m_pExtendObject;
     int32_t m_eProtocol;
     int32_t m_nConnectedErr;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -178,8 +180,14 @@ TEST(CXMLParse, CharacterReferences)
         {"&#x1F600;", "\xF0\x9F\x98\x80"},
         {"&#128512;", "\xF0\x9F\x98\x80"},
         {"&#x10FFFF;", "\xF4\x8F\xBF\xBF"},
-        // Not decoded: value 0, no digits, no ';' within 7 characters, beyond U+10FFFF.
+        {"&#xD7FF;", "\xED\x9F\xBF"},
+        {"&#xE000;", "\xEE\x80\x80"},
+        // Not decoded: value 0, no digits, no ';' within 7 characters, beyond U+10FFFF, and the
+        // surrogates, which have no UTF-8 form.
         {"&#0;", "&#0;"},
+        {"&#xD800;", "&#xD800;"},
+        {"&#57343;", "&#57343;"},
+        {"&#xDBFF;&#xDC00;", "&#xDBFF;&#xDC00;"},
         {"&#;", "&#;"},
         {"&#12345678;", "&#12345678;"},
         {"&#x110000;", "&#x110000;"},
@@ -236,6 +244,25 @@ TEST(CXMLParse, LoadReadsAFile)
     std::remove(path);
     EXPECT_FALSE(x.Load(path));
     EXPECT_FALSE(x.Load(nullptr));
+}
+
+TEST(CXMLParse, LoadOfAFileAboveTheSizeLimitIsRefused)
+{
+    // A sparse file one byte above the limit of 2^30 - 1 bytes: nothing of it is read.
+    char path[] = "/tmp/mirelxml-huge-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, (off_t{1} << 30)), 0);
+    close(fd);
+    CXML x("<a/>");
+    EXPECT_FALSE(x.Load(path));
+    std::remove(path);
+    EXPECT_EQ(x.GetError(), "Document too large");
+    EXPECT_EQ(x.GetDoc(), "");
+    EXPECT_FALSE(x.FindElem());
+    // The object stays usable.
+    EXPECT_TRUE(x.SetDoc("<b>1</b>"));
+    EXPECT_TRUE(x.FindElem("b"));
 }
 
 TEST(CXMLParse, TagsOfAnyLength)

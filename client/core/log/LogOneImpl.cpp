@@ -6,11 +6,14 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <cwchar>
+#include <memory>
 #include <vector>
 
 #ifdef MIREL_LOG_EARLIER_BUILD
@@ -29,6 +32,8 @@ constexpr const char* kFallbackName = "MyLog.log";
 
 // Message buffers shared by every log of the library; used only under the log lock.
 char g_message[kMessageSize];
+// One entry as written: header, tag, "Content:", the message and the line ends.
+char g_line[kHeaderSize + kMessageSize + 32];
 wchar_t g_wideMessage[kWideMessageUnits + 1];
 std::string g_wideConverted;
 
@@ -71,6 +76,29 @@ bool CopyFile(const std::string& from, const std::string& to)
     if (!out) {
         std::fclose(in);
         return false;
+    }
+    // The kernel copies the bytes itself where it can; a file system that cannot does it below.
+    struct stat st;
+    if (::fstat(::fileno(in), &st) == 0 && S_ISREG(st.st_mode)) {
+        off_t left = st.st_size;
+        while (left > 0) {
+            const ssize_t n = ::copy_file_range(::fileno(in), nullptr, ::fileno(out), nullptr,
+                                                static_cast<size_t>(left), 0);
+            if (n <= 0)
+                break;
+            left -= n;
+        }
+        if (left == 0) {
+            std::fclose(in);
+            return std::fclose(out) == 0;
+        }
+        // Start again from the beginning with plain reads and writes.
+        if (::lseek(::fileno(in), 0, SEEK_SET) != 0 || ::ftruncate(::fileno(out), 0) != 0 ||
+            ::lseek(::fileno(out), 0, SEEK_SET) != 0) {
+            std::fclose(in);
+            std::fclose(out);
+            return false;
+        }
     }
     std::vector<char> buffer(1 << 16);
     bool ok = true;
@@ -119,17 +147,95 @@ std::string ProgramFolder()
 
 }  // namespace
 
-std::string LogOneImpl::TimeStamp()
+namespace {
+
+// Writes the current local time as "%d-%02d-%02d %02d:%02d:%02d.%03d" into `out` (at least 64
+// bytes) and returns its length. The local date and time of the second are computed once per
+// second and thread: the time-zone conversion costs more than the rest of an entry's formatting.
+size_t FormatTimeStamp(char* out)
 {
+    struct Cache
+    {
+        time_t second = -1;
+        char text[48];
+        size_t length = 0;
+    };
+    thread_local Cache cache;
     struct timespec now;
     ::clock_gettime(CLOCK_REALTIME, &now);
-    struct tm local;
-    ::localtime_r(&now.tv_sec, &local);
+    if (now.tv_sec != cache.second) {
+        struct tm local;
+        ::localtime_r(&now.tv_sec, &local);
+        const int n = std::snprintf(cache.text, sizeof cache.text, "%d-%02d-%02d %02d:%02d:%02d",
+                                    local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                                    local.tm_min, local.tm_sec);
+        cache.length = n > 0 ? static_cast<size_t>(n) : 0;
+        cache.second = now.tv_sec;
+    }
+    std::memcpy(out, cache.text, cache.length);
+    const int ms = static_cast<int>(now.tv_nsec / 1000000);
+    char* p = out + cache.length;
+    *p++ = '.';
+    *p++ = static_cast<char>('0' + ms / 100);
+    *p++ = static_cast<char>('0' + ms / 10 % 10);
+    *p++ = static_cast<char>('0' + ms % 10);
+    *p = '\0';
+    return static_cast<size_t>(p - out);
+}
+
+// Appends to a fixed buffer and cuts at its end, as snprintf into that buffer would.
+class Appender
+{
+public:
+    Appender(char* buffer, size_t size) : m_buffer(buffer), m_size(size) {}
+    void Add(const char* text, size_t n)
+    {
+        const size_t room = m_size - 1 - m_length;
+        if (n > room)
+            n = room;
+        std::memcpy(m_buffer + m_length, text, n);
+        m_length += n;
+    }
+    void Add(const char* text) { Add(text, std::strlen(text)); }
+    void Add(char c) { Add(&c, 1); }
+    void AddNumber(unsigned long long value)
+    {
+        char digits[24];
+        size_t n = 0;
+        do {
+            digits[sizeof digits - 1 - n++] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value);
+        Add(digits + sizeof digits - n, n);
+    }
+    void AddNumber(int value)
+    {
+        if (value < 0) {
+            Add('-');
+            AddNumber(static_cast<unsigned long long>(-static_cast<long long>(value)));
+        } else {
+            AddNumber(static_cast<unsigned long long>(value));
+        }
+    }
+    size_t Finish()
+    {
+        m_buffer[m_length] = '\0';
+        return m_length;
+    }
+
+private:
+    char* m_buffer;
+    size_t m_size;
+    size_t m_length = 0;
+};
+
+}  // namespace
+
+std::string LogOneImpl::TimeStamp()
+{
     char stamp[64];
-    std::snprintf(stamp, sizeof stamp, "%d-%02d-%02d %02d:%02d:%02d.%03d", local.tm_year + 1900,
-                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                  static_cast<int>(now.tv_nsec / 1000000));
-    return stamp;
+    const size_t n = FormatTimeStamp(stamp);
+    return std::string(stamp, n);
 }
 
 void LogOneImpl::ResolvePath(const std::string& path, const std::string& programDir, std::string* directory,
@@ -229,8 +335,18 @@ void LogOneImpl::Open()
     }
     if (!m_file)
         return;
-    std::fprintf(m_file, "%s%s\r\n", "Begin Time:", TimeStamp().c_str());
+    char line[96];
+    std::memcpy(line, "Begin Time:", 11);
+    size_t n = 11 + FormatTimeStamp(line + 11);
+    line[n++] = '\r';
+    line[n++] = '\n';
+    std::fwrite(line, 1, n, m_file);
     std::fflush(m_file);
+}
+
+void LogOneImpl::Write(const char* text, size_t length)
+{
+    std::fwrite(text, 1, length, m_file);
 }
 
 void LogOneImpl::PrepareFile(bool writes)
@@ -245,7 +361,8 @@ void LogOneImpl::PrepareFile(bool writes)
     if (!m_file || !writes)
         return;
     // Every line is flushed at once, so the file's size is the end of the stream. It is taken from
-    // the file, not counted, so that other writers of the same file are seen too.
+    // the file, not counted, so that other writers of the same file (another log naming the same
+    // path, another copy of this library) are seen too.
     struct stat st;
     if (::fstat(::fileno(m_file), &st) != 0)
         return;
@@ -273,25 +390,67 @@ void LogOneImpl::Rotate()
     Open();
 }
 
-bool LogOneImpl::BuildHeader(const Location& at, char* header, size_t size) const
+size_t LogOneImpl::BuildHeader(const Location& at, char* header, size_t size) const
 {
     if (at.function.empty() || at.file.empty())
-        return false;
+        return 0;
     const char* base = BaseName(at.file.c_str());
     if (!*base)
-        return false;
-    std::snprintf(header, size, "[%s][P:%llu/T:%llu][%s:%d %s()]", TimeStamp().c_str(),
-                  static_cast<unsigned long long>(win::CurrentProcessId()),
-                  static_cast<unsigned long long>(win::CurrentThreadId()), base, at.line,
-                  at.function.c_str());
-    return true;
+        return 0;
+    // "[%s][P:%llu/T:%llu][%s:%d %s()]", cut at the buffer's end.
+    char stamp[64];
+    const size_t stampLength = FormatTimeStamp(stamp);
+    Appender out(header, size);
+    out.Add('[');
+    out.Add(stamp, stampLength);
+    out.Add("][P:", 4);
+    out.AddNumber(static_cast<unsigned long long>(win::CurrentProcessId()));
+    out.Add("/T:", 3);
+    out.AddNumber(static_cast<unsigned long long>(win::CurrentThreadId()));
+    out.Add("][", 2);
+    out.Add(base);
+    out.Add(':');
+    out.AddNumber(at.line);
+    out.Add(' ');
+    out.Add(at.function.data(), at.function.size());
+    out.Add("()]", 3);
+    return out.Finish();
 }
 
-void LogOneImpl::FormatNarrow(const char* format, va_list args)
+namespace {
+
+// Formats into `buffer` (of kMessageSize bytes) as FormatNarrow does; the message's length.
+size_t FormatInto(char* buffer, const char* format, va_list args)
 {
-    if (std::vsnprintf(g_message, kMessageSize, format, args) < 0)
-        g_message[0] = '\0';
-    g_message[kMessageSize - 1] = '\0';
+    const int n = std::vsnprintf(buffer, kMessageSize, format, args);
+    if (n < 0) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    buffer[kMessageSize - 1] = '\0';
+    // A formatted zero byte ends the message, as it ends the text that is written.
+    const size_t formatted = std::min(static_cast<size_t>(n), kMessageSize - 1);
+    return strnlen(buffer, formatted);
+}
+
+}  // namespace
+
+const char* LogOneImpl::FormatThreadMessage(const char* format, va_list args, size_t* length)
+{
+    // Made on a thread's first entry, so that threads that never log carry no buffer.
+    thread_local std::unique_ptr<char[]> buffer;
+    if (!buffer)
+        buffer.reset(new char[kMessageSize]);
+    va_list copy;
+    va_copy(copy, args);
+    *length = FormatInto(buffer.get(), format, copy);
+    va_end(copy);
+    return buffer.get();
+}
+
+size_t LogOneImpl::FormatNarrow(const char* format, va_list args)
+{
+    return FormatInto(g_message, format, args);
 }
 
 void LogOneImpl::FormatWide(const wchar_t* format, va_list args)
@@ -304,15 +463,38 @@ void LogOneImpl::FormatWide(const wchar_t* format, va_list args)
     win::CutUtf8(g_wideConverted, kMessageSize);
 }
 
-void LogOneImpl::WriteEntry(int level, const Location& at, const char* message)
+void LogOneImpl::WriteEntry(int level, const Location& at, const char* message, size_t length)
 {
     char header[kHeaderSize];
-    if (!BuildHeader(at, header, sizeof header))
+    const size_t headerLength = BuildHeader(at, header, sizeof header);
+    if (headerLength == 0)
         return;
     const bool output = kEarlierBuild || (m_outputFlags.load(std::memory_order_relaxed) & 1);
     if (!m_file || !output)
         return;
-    std::fprintf(m_file, "%s[%s]\r\n%s\r\n%s%s", header, TagOf(level), "Content:", message, "\r\n");
+    // "%s[%s]\r\n%s\r\n%s%s": header, tag, "Content:", message, CR LF; one flush, one write.
+    const char* tag = TagOf(level);
+    const size_t tagLength = std::strlen(tag);
+    char* line = g_line;
+    size_t n = 0;
+    std::memcpy(line, header, headerLength);
+    n += headerLength;
+    line[n++] = '[';
+    std::memcpy(line + n, tag, tagLength);
+    n += tagLength;
+    std::memcpy(line + n, "]\r\nContent:\r\n", 13);
+    n += 13;
+    if (n + length + 2 <= sizeof g_line) {
+        std::memcpy(line + n, message, length);
+        n += length;
+        line[n++] = '\r';
+        line[n++] = '\n';
+        Write(line, n);
+    } else {
+        Write(line, n);
+        Write(message, length);
+        Write("\r\n", 2);
+    }
     std::fflush(m_file);
 }
 
@@ -325,13 +507,17 @@ void LogOneImpl::WriteTrace(const Location& at, bool enter)
 {
     if (!TracesWritten())
         return;
-    char header[kHeaderSize];
-    if (!BuildHeader(at, header, sizeof header))
+    char line[kHeaderSize + 16];
+    size_t n = BuildHeader(at, line, kHeaderSize);
+    if (n == 0)
         return;
     const bool output = kEarlierBuild || (m_outputFlags.load(std::memory_order_relaxed) & 1);
     if (!m_file || !output)
         return;
-    std::fprintf(m_file, "%s[%s]%s", header, enter ? "Enter" : "Leave", "\r\n");
+    // "%s[%s]%s": header, "[Enter]" or "[Leave]", CR LF.
+    std::memcpy(line + n, enter ? "[Enter]\r\n" : "[Leave]\r\n", 9);
+    n += 9;
+    Write(line, n);
     std::fflush(m_file);
 }
 
@@ -347,7 +533,7 @@ void LogOneImpl::LogWithLocationV(int level, const char* function, const char* f
     if (at.level > Level())
         return;
     FormatWide(format, args);
-    WriteEntry(at.level, at, g_wideConverted.c_str());
+    WriteEntry(at.level, at, g_wideConverted.c_str(), std::strlen(g_wideConverted.c_str()));
 }
 
 void LogOneImpl::LogWithLocationV(int level, const char* function, const char* file, int line,
@@ -355,14 +541,25 @@ void LogOneImpl::LogWithLocationV(int level, const char* function, const char* f
 {
     if (!format || !function || !file || IsPaused())
         return;
+    // The message is formatted before the lock is taken, into a buffer of this thread, so that
+    // threads format at the same time and hold the lock only to write.
+    const bool writes = level <= Level();
+    const char* message = nullptr;
+    size_t length = 0;
+    if (writes)
+        message = FormatThreadMessage(format, args, &length);
     std::lock_guard<std::recursive_mutex> guard(LogLock());
     SetLocation(function, file, line, level);
     PrepareFile(level <= Level());
     const Location& at = ThreadLocation();
     if (at.level > Level())
         return;
-    FormatNarrow(format, args);
-    WriteEntry(at.level, at, g_message);
+    if (!message) {
+        // The level was raised meanwhile: format now, as the other paths do.
+        length = FormatNarrow(format, args);
+        message = g_message;
+    }
+    WriteEntry(at.level, at, message, length);
 }
 
 void LogOneImpl::LogWithLocation(int level, const char* function, const char* file, int line,
@@ -396,7 +593,7 @@ void LogOneImpl::Log(const wchar_t* format, ...)
     va_start(args, format);
     FormatWide(format, args);
     va_end(args);
-    WriteEntry(at.level, at, g_wideConverted.c_str());
+    WriteEntry(at.level, at, g_wideConverted.c_str(), std::strlen(g_wideConverted.c_str()));
 }
 
 void LogOneImpl::Log(const char* format, ...)
@@ -410,9 +607,9 @@ void LogOneImpl::Log(const char* format, ...)
         return;
     va_list args;
     va_start(args, format);
-    FormatNarrow(format, args);
+    const size_t length = FormatNarrow(format, args);
     va_end(args);
-    WriteEntry(at.level, at, g_message);
+    WriteEntry(at.level, at, g_message, length);
 }
 
 void LogOneImpl::TraceFunction(bool enter)

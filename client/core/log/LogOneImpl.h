@@ -24,6 +24,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -91,10 +92,16 @@ private:
     bool TracesWritten() const;
     void Open();
     void Rotate();
-    bool BuildHeader(const Location& at, char* header, size_t size) const;
-    void WriteEntry(int level, const Location& at, const char* message);
+    // The entry header in `header` (of `size` bytes, cut to fit); its length, 0 when there is none.
+    size_t BuildHeader(const Location& at, char* header, size_t size) const;
+    // Writes to the file (flushed by the caller).
+    void Write(const char* text, size_t length);
+    void WriteEntry(int level, const Location& at, const char* message, size_t length);
     void WriteTrace(const Location& at, bool enter);
-    void FormatNarrow(const char* format, va_list args);
+    // Formats into the shared message buffer; the length of the message text.
+    size_t FormatNarrow(const char* format, va_list args);
+    // Formats into a buffer of the calling thread (no lock needed); the text and its length.
+    static const char* FormatThreadMessage(const char* format, va_list args, size_t* length);
     void FormatWide(const wchar_t* format, va_list args);
 
     std::atomic<bool> m_paused{false};

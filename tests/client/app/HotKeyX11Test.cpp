@@ -71,7 +71,16 @@ TEST(HotKeyX11, GrabbedKeyPressReachesTheHotKeySignal)
     Type({XK_Control_L, XK_Alt_L, XK_k});
     ASSERT_TRUE(ReadLine(probe, &line));
     EXPECT_EQ(line, "hotkey 42 3 75");  // Control|Alt, 'K'
-    EXPECT_TRUE(probe.waitForFinished(10000));
+    // The probe ends right after its line and may be gone already: wait on its state, since
+    // waitForFinished is false for a process that has finished.
+    EXPECT_TRUE(mireltest::WaitFor(
+        [&] {
+            if (probe.state() != QProcess::NotRunning)
+                probe.waitForFinished(20);
+            return probe.state() == QProcess::NotRunning;
+        },
+        10000));
+    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(probe.exitCode(), 0);
 }
 

@@ -70,6 +70,20 @@ void Overflow()
     Recurse(0);
 }
 
+// True when the child ended by `signalNumber` (by any signal for 0), as the handler makes it end
+// once the report is out.
+// ThreadSanitizer keeps the process's real signal handlers to itself: the handler's reset to the
+// default action and its re-raise never reach the kernel there, so the child ends through the
+// handler's fallback, exit status 128 + signal. Only that build accepts the fallback.
+bool EndedBySignal(int status, int signalNumber)
+{
+#if defined(__SANITIZE_THREAD__)
+    if (WIFEXITED(status))
+        return signalNumber ? WEXITSTATUS(status) == 128 + signalNumber : WEXITSTATUS(status) > 128;
+#endif
+    return WIFSIGNALED(status) && (signalNumber == 0 || WTERMSIG(status) == signalNumber);
+}
+
 }  // namespace
 
 TEST(ExceptionReporterTest, FaultLeavesReportWithSeparatorTimeAndBacktrace)
@@ -79,8 +93,7 @@ TEST(ExceptionReporterTest, FaultLeavesReportWithSeparatorTimeAndBacktrace)
     // A clean start writes the system line only; the faulting start adds its own and the report.
     ASSERT_TRUE(WIFEXITED(RunChild(folder, nullptr)));
     const int status = RunChild(folder, Fault);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(SIGSEGV, WTERMSIG(status));
+    ASSERT_TRUE(EndedBySignal(status, SIGSEGV)) << status;
 
     const std::string log = ReadFile(folder + "Exception.log");
     EXPECT_EQ(2, Count(log, "Linux "));
@@ -100,7 +113,7 @@ TEST(ExceptionReporterTest, StackOverflowIsReportedFromTheAlternateStack)
     QTemporaryDir dir;
     const std::string folder = dir.path().toStdString() + "/";
     const int status = RunChild(folder, Overflow);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(EndedBySignal(status, 0)) << status;
     const std::string log = ReadFile(folder + "Exception.log");
     EXPECT_EQ(1, Count(log, kSeparator));
     EXPECT_NE(std::string::npos, log.find("异常线程堆栈信息"));
@@ -111,7 +124,7 @@ TEST(ExceptionReporterTest, FaultWhileReportingWritesTheWarningAndEnds)
     QTemporaryDir dir;
     const std::string folder = dir.path().toStdString() + "/";
     const int status = RunChild(folder, Fault, Fault);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(EndedBySignal(status, SIGSEGV)) << status;
     const std::string log = ReadFile(folder + "Exception.log");
     EXPECT_EQ(2, Count(log, kSeparator));
     EXPECT_EQ(2, Count(log, "软件发生异常，异常发生时间："));
@@ -133,6 +146,6 @@ TEST(ExceptionReporterTest, EmptyFolderMeansTheCurrentFolder)
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(EndedBySignal(status, SIGSEGV)) << status;
     EXPECT_NE(std::string::npos, ReadFile(dir.path().toStdString() + "/Exception.log").find(kSeparator));
 }

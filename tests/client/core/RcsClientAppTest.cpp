@@ -15,6 +15,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -247,6 +248,43 @@ TEST_F(RcsLogHolderTest, LevelZeroOrMissingMeansNoLogs)
             EXPECT_EQ(nullptr, *holder.Handle(slot)) << level;
     }
     EXPECT_FALSE(QFile::exists(dir.filePath("data/Log/mirelTrace.log")));
+}
+
+TEST(RcsLogHolderFolders, SaysOnceWhenNoLogFolderIsWritable)
+{
+    QTemporaryDir dir;
+    QFile plain(dir.filePath("plain"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const std::string writable = (dir.path() + "/").toStdString();
+    const std::string underFile = (dir.filePath("plain") + "/Log/").toStdString();
+    const std::string missing = (dir.filePath("none") + "/").toStdString();
+    const struct
+    {
+        std::vector<std::string> folders;
+        bool warned;
+    } cases[] = {
+        {{writable}, false},
+        {{underFile, writable}, false},
+        {{}, false},
+        {{underFile, missing, underFile}, true},
+    };
+    for (const auto& c : cases) {
+        std::FILE* out = std::tmpfile();
+        ASSERT_NE(nullptr, out);
+        EXPECT_EQ(c.warned, RcsLogHolder::WarnWhenNoFolderWritable(c.folders, out));
+        std::rewind(out);
+        char line[1024] = {};
+        const bool printed = std::fgets(line, sizeof line, out) != nullptr;
+        EXPECT_EQ(c.warned, printed) << line;
+        if (c.warned) {
+            EXPECT_EQ("Mirel: no log folder is writable (" + underFile + ", " + missing +
+                          "); the program runs without a log\n",
+                      std::string(line));
+            EXPECT_EQ(nullptr, std::fgets(line, sizeof line, out));  // one line only
+        }
+        std::fclose(out);
+    }
 }
 
 TEST(RcsLogHolderLevels, MessageLevelForTheSetting)
