@@ -42,6 +42,7 @@ bool CRcsZorvClient::Init()
 void CRcsZorvClient::Login(const buzz::XmppClientSettings& settings, buzz::AsyncSocket* socket,
                            buzz::PreXmppAuth* auth, int loginTimeoutSeconds)
 {
+    m_thread->DiscardEndedPump();
     buzz::XmppPump* pump = m_thread->GetPump();
     if (buzz::XmppClient* client = pump->client())
         client->set_login_timeout(loginTimeoutSeconds);

@@ -95,13 +95,21 @@ void XmppThread::OnStateChange(int state, int errorType, int errorCode)
     CHATLINK_LOG(LOG_INFO, "state: %d, err_type: %d, err_code: %d", state, errorType, errorCode);
     m_lastState.store(state, std::memory_order_release);
     buzz::XmppClient* client = m_pump ? m_pump->client() : nullptr;
-    m_owner->SignalStateChange(state, client);
-    m_owner->SignalStateChangeDetail(state, client, errorType, errorCode);
     if (state == 5) {
         // No tick or stop remains queued; the pump goes once the current processing has ended.
+        // Queued before the services hear of the close, so that a login they ask for in answer
+        // finds the old pump gone.
         Clear(this);
         Post(this, XMPP_THREAD_MSG_PUMP_DELETE);
     }
+    m_owner->SignalStateChange(state, client);
+    m_owner->SignalStateChangeDetail(state, client, errorType, errorCode);
+}
+
+void XmppThread::DiscardEndedPump()
+{
+    if (m_pump && !m_pump->client())
+        DeletePump();
 }
 
 }  // namespace CHATLINK

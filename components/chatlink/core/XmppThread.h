@@ -42,6 +42,8 @@ public:
 
     // On this thread: the pump, created on first use (connected to the stanza log, ticking).
     buzz::XmppPump* GetPump();
+    // Deletes a pump whose client has ended (a new login needs a new pump).
+    void DiscardEndedPump();
     // The pump if there is one (this thread only).
     buzz::XmppPump* CurrentPump() const { return m_pump; }
 

@@ -92,6 +92,7 @@ void CNetworkMonitor::OnMessage(talk_base::Message* msg)
         Check();
     delete msg->pdata;
     msg->pdata = nullptr;
+    ++m_checks;
 }
 
 void CNetworkMonitor::Check()
@@ -143,7 +144,6 @@ void CNetworkMonitor::Check()
     }
     if (finding)
         SignalNetworkState(finding);
-    ++m_checks;
     talk_base::Thread::Current()->PostDelayed(kCheckMs, this, MSG_CHECK);
 }
 

@@ -50,7 +50,8 @@ public:
     bool Started() const { return m_started; }
     int State() const;
     int Interval() const { return m_interval.load(); }
-    // Checks done so far (for tests that step a fake clock).
+    // Queries and checks done so far, counted once each has posted its follow-up (for tests that
+    // step a fake clock).
     int Checks() const { return m_checks.load(); }
 
     void OnMessage(talk_base::Message* msg) override;

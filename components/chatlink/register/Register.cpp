@@ -125,8 +125,9 @@ void CRegister::OnRegisterStateChange(int state, buzz::XmppClient* client, int e
                 ResetMonitor();
             (new CAckTask(client))->Start();
         }
+        // The heartbeat is armed before the login result goes out (what message 0 does, at once).
         if (m_thread)
-            m_thread->Post(this, MSG_ARM_HEARTBEAT);
+            m_thread->PostDelayed(m_pingInterval, this, MSG_SEND_PING);
     } else {
         m_missedPongs = 0;
         if (m_thread)
@@ -263,6 +264,7 @@ void CRegister::SendPing()
 
 void CRegister::OnPingPong()
 {
+    ++m_pongs;
     m_missedPongs = 0;
     if (m_thread)
         m_thread->PostDelayed(m_pingInterval, this, MSG_SEND_PING);

@@ -68,6 +68,8 @@ public:
 
     int RegState() const { return m_regState; }
     int MissedPongs() const { return m_missedPongs; }
+    // Answers to pings in this process (results and error answers).
+    int Pongs() const { return m_pongs; }
     int PingInterval() const { return m_pingInterval; }
     CNetworkMonitor* Monitor() const { return m_netMonitor.get(); }
 
@@ -85,6 +87,7 @@ private:
     CHATLINK::XmppThread* m_thread = nullptr;
     std::unique_ptr<CRegisterConfig> m_config;
     int m_missedPongs = 0;
+    int m_pongs = 0;
     int m_pingInterval = 300000;
     int m_kind = KIND_LOGIN;
     int m_errorCode = 0;
