@@ -40,14 +40,12 @@ int CMediaProcess::EmptyCaps(CXML* output)
         return 0;
     output->AddElem("media");
     output->AddChildElem("ret", 0);
-    output->IntoElem();
     output->AddChildElem("device-list");
-    output->IntoElem();
+    output->IntoElem();  // into device-list
     output->AddChildElem("input");
     output->AddChildAttrib("count", 0);
     output->AddChildElem("output");
     output->AddChildAttrib("count", 0);
-    output->OutOfElem();
     output->OutOfElem();
     return 0;
 }
