@@ -66,8 +66,10 @@ TEST(XmppThreadTest, ClosedStateLeavesOnlyThePumpsDeletionQueued)
     EXPECT_TRUE(pumpKept);  // deleted after the current processing, not inside the report
     EXPECT_EQ(states, (std::vector<int>{3, 5}));
     EXPECT_EQ(thread->LastState(), 5);
+    // The posted deletion runs in its turn (a synchronous call may be served before it).
     bool gone = false;
-    thread->Invoke([&] { gone = thread->CurrentPump() == nullptr; });
+    for (int tries = 0; tries < 100000 && !gone; ++tries)
+        thread->Invoke([&] { gone = thread->CurrentPump() == nullptr; });
     EXPECT_TRUE(gone);
 }
 
