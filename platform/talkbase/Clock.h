@@ -1,6 +1,7 @@
 // The kit's time source. Every delay of a posted message, every task deadline, every connect
 // time-out and every HTTP request time-out reads the process-wide clock below, so tests can swap
-// in a FakeClock and move time forward without sleeping.
+// in a clock of their own (tests/platform/talkbase/FakeClock.h) and move time forward without
+// sleeping.
 #pragma once
 
 #include <atomic>
@@ -27,19 +28,5 @@ int64_t TimeUntil(int64_t later);
 // Replaces the process-wide clock; nullptr restores the system's monotonic clock. Returns the
 // previous clock (nullptr for the system clock). The caller keeps ownership.
 Clock* SetClockForTesting(Clock* clock);
-
-// A clock that only moves when told to. Moving it wakes every message queue, so that delayed
-// messages, task deadlines and connect time-outs that came due are served at once.
-class FakeClock : public Clock
-{
-public:
-    explicit FakeClock(int64_t startMs = 1000000);
-    int64_t TimeMs() const override;
-    void SetTimeMs(int64_t ms);
-    void AdvanceTimeMs(int64_t ms);
-
-private:
-    std::atomic<int64_t> m_now;
-};
 
 }  // namespace talk_base

@@ -154,6 +154,7 @@ void PostToRecord(ThreadRecord& record, KDEvent* event)
     record.cond.notify_all();
 }
 
+#ifdef VELK_TEST_SEAMS
 namespace seams {
 
 void AdvanceMonotonicClock(int64_t nanoseconds)
@@ -167,6 +168,7 @@ void SetWallClockOffset(int64_t nanoseconds)
 }
 
 }  // namespace seams
+#endif  // VELK_TEST_SEAMS
 
 int64_t WallOffset()
 {

@@ -1,6 +1,7 @@
 // Test seams of VelkRuntime: a movable elapsed-time clock, a wall-clock step, a replaceable name
 // resolver and the OpenSSL library names. Programs never call these; test suites use them so that
-// time-outs and lookups run without waiting or a network.
+// time-outs and lookups run without waiting or a network. They are compiled only into the test
+// build of the runtime (VELK_TEST_SEAMS, target VelkRuntime_seamed); libVelkRuntime.so has none.
 #pragma once
 
 #include <cstdint>

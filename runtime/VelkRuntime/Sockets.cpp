@@ -400,6 +400,7 @@ void PollSockets(ThreadRecord& record)
         kdUSleep(5000);
 }
 
+#ifdef VELK_TEST_SEAMS
 namespace seams {
 
 void PollCallingThreadSockets()
@@ -415,6 +416,7 @@ void SetResolver(Resolver resolver)
 }
 
 }  // namespace seams
+#endif  // VELK_TEST_SEAMS
 
 }  // namespace velk
 

@@ -180,6 +180,7 @@ int Handshake(KDSocket* socket, bool client)
 
 }  // namespace
 
+#ifdef VELK_TEST_SEAMS
 namespace seams {
 
 void SetSslLibraryNames(const std::string& ssl, const std::string& crypto)
@@ -190,6 +191,7 @@ void SetSslLibraryNames(const std::string& ssl, const std::string& crypto)
 }
 
 }  // namespace seams
+#endif  // VELK_TEST_SEAMS
 
 }  // namespace velk
 

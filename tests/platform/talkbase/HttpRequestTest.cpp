@@ -2,10 +2,10 @@
 // time-out on the kit clock, a peer that hangs up, release while running, and the path through
 // tinyproxy with a 407 answered by Basic credentials.
 #include "platform/talkbase/AsyncHttpRequest.h"
-#include "platform/talkbase/Clock.h"
 #include "platform/talkbase/Socket.h"
 #include "platform/talkbase/SocketServer.h"
 #include "tests/peers/ProxyPeer.h"
+#include "tests/platform/talkbase/FakeClock.h"
 #include "tests/platform/talkbase/KitTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Asynchronous TCP over loopback: connect codes, would-block before the connection is up, order
 // of bytes written early, refusals, the connect time-out on the kit clock and the peer's end.
 #include "platform/talkbase/ByteBuffer.h"
-#include "platform/talkbase/Clock.h"
 #include "platform/talkbase/PhysicalSocketServer.h"
 #include "platform/talkbase/Socket.h"
+#include "tests/platform/talkbase/FakeClock.h"
 #include "tests/platform/talkbase/KitTestSupport.h"
 
 #include <gtest/gtest.h>

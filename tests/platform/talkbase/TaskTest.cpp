@@ -1,7 +1,7 @@
 // Tasks under a runner on a fake clock: state walk, deadlines re-armed on entering start or
 // response only, the time-out hook and signal, and silence of aborted children.
-#include "platform/talkbase/Clock.h"
 #include "platform/talkbase/Task.h"
+#include "tests/platform/talkbase/FakeClock.h"
 
 #include <gtest/gtest.h>
 

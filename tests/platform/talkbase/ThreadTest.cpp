@@ -1,7 +1,7 @@
 // Message queues and threads: order of posted and delayed messages on the kit clock, synchronous
 // sends across threads, and dropping a handler's pending messages.
-#include "platform/talkbase/Clock.h"
 #include "platform/talkbase/Thread.h"
+#include "tests/platform/talkbase/FakeClock.h"
 
 #include <gtest/gtest.h>
 

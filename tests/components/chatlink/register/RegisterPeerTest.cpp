@@ -8,9 +8,9 @@
 #include "components/chatlink/register/Register.h"
 #include "components/chatlink/register/RegisterEntry.h"
 #include "platform/compframe/XSFrame.h"
-#include "platform/talkbase/Clock.h"
 #include "tests/peers/xmpp/XmlNode.h"
 #include "tests/peers/xmpp/XmppServer.h"
+#include "tests/platform/talkbase/FakeClock.h"
 #include "xml/CXML.h"
 
 #include <gtest/gtest.h>

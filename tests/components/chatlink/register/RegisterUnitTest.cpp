@@ -6,7 +6,7 @@
 #include "components/chatlink/register/NetworkMonitor.h"
 #include "components/chatlink/register/NetworkSource.h"
 #include "components/chatlink/register/RegisterConfig.h"
-#include "platform/talkbase/Clock.h"
+#include "tests/platform/talkbase/FakeClock.h"
 #include "xml/CXML.h"
 
 #include <gtest/gtest.h>
