@@ -16,7 +16,7 @@
 
 namespace {
 
-std::string ReadFile(const std::string& path)
+std::string ReadLog(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
@@ -76,7 +76,7 @@ TEST(SpecialLogger, FormatsLikePrintfWithoutTheCLibrary)
             logger.SetPath(path.c_str());
             c.write(logger);
         }
-        EXPECT_EQ(ReadFile(path), c.expected()) << c.name;
+        EXPECT_EQ(ReadLog(path), c.expected()) << c.name;
     }
 }
 
@@ -95,7 +95,7 @@ TEST(SpecialLogger, LinesEndInCrLfAreAppendedAndLongTextsAreCut)
         logger.SetPath(path.c_str());
         logger.WriteLine("%s", longText.c_str());
     }
-    EXPECT_EQ(ReadFile(path), "first 1\r\n" + std::string(10239, 'a') + "\r\n");
+    EXPECT_EQ(ReadLog(path), "first 1\r\n" + std::string(10239, 'a') + "\r\n");
     // A writer without a path writes nothing and does not fail.
     eLum::SpecialLogger none;
     none.WriteLine("lost");
