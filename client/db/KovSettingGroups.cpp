@@ -12,7 +12,7 @@
 
 #include <cstring>
 
-namespace kovsetting_groups {
+namespace kovgroups {
 
 const qint32 kSys = KovSetting::kSystemScope;
 const qint32 kUser = KovSetting::kUserScope;
@@ -52,7 +52,7 @@ QString OpenProxyPassword(const QString& stored)
     return opened.empty() ? stored : DbText::FromBytes(opened);
 }
 
-}  // namespace kovsetting_groups
+}  // namespace kovgroups
 
 void ProxyInfoSetText(char* field, size_t size, const QString& text)
 {
@@ -84,17 +84,16 @@ QString ProxyInfoText(const char* field, size_t size)
 
 qint32 KovSetting::GetProxyType() const
 {
-    return GetIntValue(QStringLiteral("ProxyType"), 0, kovsetting_groups::kSys);
+    return GetIntValue(QStringLiteral("ProxyType"), 0, kovgroups::kSys);
 }
 
 void KovSetting::SetProxyType(qint32 type)
 {
-    SetIntValue(QStringLiteral("ProxyType"), type, kovsetting_groups::kSys);
+    SetIntValue(QStringLiteral("ProxyType"), type, kovgroups::kSys);
 }
 
 bool KovSetting::GetProxyInfo(ProxyInfo& info) const
 {
-    using namespace kovsetting_groups;
     QString server;
     QString user;
     QString stored;
@@ -102,13 +101,13 @@ bool KovSetting::GetProxyInfo(ProxyInfo& info) const
     qint32 port = 0;
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        server = TextLocked(QStringLiteral("ProxyServer"), QString(), kSys);
-        port = IntLocked(QStringLiteral("ProxyPort"), 0, kSys);
-        user = TextLocked(QStringLiteral("ProxyUserName"), QString(), kSys);
-        stored = TextLocked(QStringLiteral("ProxyPassword"), QString(), kSys);
+        server = TextLocked(QStringLiteral("ProxyServer"), QString(), KovSetting::kSystemScope);
+        port = IntLocked(QStringLiteral("ProxyPort"), 0, KovSetting::kSystemScope);
+        user = TextLocked(QStringLiteral("ProxyUserName"), QString(), KovSetting::kSystemScope);
+        stored = TextLocked(QStringLiteral("ProxyPassword"), QString(), KovSetting::kSystemScope);
         unstored = m_unstoredProxyPassword;
     }
-    const QString password = stored.isEmpty() ? unstored : OpenProxyPassword(stored);
+    const QString password = stored.isEmpty() ? unstored : kovgroups::OpenProxyPassword(stored);
     ProxyInfoSetText(info.server, server);
     info.port = port;
     ProxyInfoSetText(info.userName, user);
@@ -118,226 +117,243 @@ bool KovSetting::GetProxyInfo(ProxyInfo& info) const
 
 void KovSetting::SetProxyInfo(const ProxyInfo& info)
 {
-    using namespace kovsetting_groups;
     const QString password = ProxyInfoText(info.password);
     QString stored;
-    const bool protectedOk = ProtectProxyPassword(password, &stored);
+    const bool protectedOk = kovgroups::ProtectProxyPassword(password, &stored);
     if (!protectedOk)
         DB_LOG(1, "KovSetting::SetProxyInfo", "%s",
                "the proxy password cannot be protected: it is kept for this run only");
     std::lock_guard<std::mutex> hold(m_lock);
-    SetLocked(QStringLiteral("ProxyServer"), ProxyInfoText(info.server), kSys);
-    SetLocked(QStringLiteral("ProxyPort"), QString::number(info.port), kSys);
-    SetLocked(QStringLiteral("ProxyUserName"), ProxyInfoText(info.userName), kSys);
-    SetLocked(QStringLiteral("ProxyPassword"), protectedOk ? stored : QString(), kSys);
+    SetLocked(QStringLiteral("ProxyServer"), ProxyInfoText(info.server), KovSetting::kSystemScope);
+    SetLocked(QStringLiteral("ProxyPort"), QString::number(info.port), KovSetting::kSystemScope);
+    SetLocked(QStringLiteral("ProxyUserName"), ProxyInfoText(info.userName), KovSetting::kSystemScope);
+    SetLocked(QStringLiteral("ProxyPassword"), protectedOk ? stored : QString(), KovSetting::kSystemScope);
     m_unstoredProxyPassword = protectedOk ? QString() : password;
 }
 
 void KovSetting::GetShortMsgDndSetting(bool& enable, QString& begin, QString& end) const
 {
-    using namespace kovsetting_groups;
     std::lock_guard<std::mutex> hold(m_lock);
-    enable = BoolLocked(QStringLiteral("ShortMsgDndEnable"), false, kUser);
-    begin = TextLocked(QStringLiteral("ShortMsgDndBegin"), QString(), kUser);
-    end = TextLocked(QStringLiteral("ShortMsgDndEnd"), QString(), kUser);
+    enable = BoolLocked(QStringLiteral("ShortMsgDndEnable"), false, KovSetting::kUserScope);
+    begin = TextLocked(QStringLiteral("ShortMsgDndBegin"), QString(), KovSetting::kUserScope);
+    end = TextLocked(QStringLiteral("ShortMsgDndEnd"), QString(), KovSetting::kUserScope);
 }
 
 void KovSetting::SetShortMsgDndSetting(bool enable, const QString& begin, const QString& end)
 {
-    using namespace kovsetting_groups;
     std::lock_guard<std::mutex> hold(m_lock);
-    SetLocked(QStringLiteral("ShortMsgDndEnable"), enable ? QStringLiteral("1") : QStringLiteral("0"), kUser);
-    SetLocked(QStringLiteral("ShortMsgDndBegin"), begin, kUser);
-    SetLocked(QStringLiteral("ShortMsgDndEnd"), end, kUser);
+    SetLocked(QStringLiteral("ShortMsgDndEnable"), enable ? QStringLiteral("1") : QStringLiteral("0"),
+              KovSetting::kUserScope);
+    SetLocked(QStringLiteral("ShortMsgDndBegin"), begin, KovSetting::kUserScope);
+    SetLocked(QStringLiteral("ShortMsgDndEnd"), end, KovSetting::kUserScope);
 }
 
 #define KOV_BOOL_TEXT(value) ((value) ? QStringLiteral("1") : QStringLiteral("0"))
 
 bool KovSetting::GetWindowSetting(WindowSetting& s) const
 {
-    using namespace kovsetting_groups;
     std::lock_guard<std::mutex> hold(m_lock);
-    s.autostartwhenboot = BoolLocked(QStringLiteral("autostartwhenboot"), false, kUser);
-    s.AutoRun = BoolLocked(QStringLiteral("AutoRun"), false, kUser);
-    s.PopMiniWebPortalOnLoginSuccess = BoolLocked(QStringLiteral("PopMiniWebPortalOnLoginSuccess"), true, kUser);
-    s.AlwaysOnFront = BoolLocked(QStringLiteral("AlwaysOnFront"), true, kUser);
-    s.AutoHideOnDockSide = BoolLocked(QStringLiteral("AutoHideOnDockSide"), true, kUser);
-    s.RememberSet4CloseMainGui = BoolLocked(QStringLiteral("RememberSet4CloseMainGui"), false, kUser);
-    s.MirelExitPolicyOnCloseMainGui = IntLocked(QStringLiteral("MirelExitPolicyOnCloseMainGui"), 0, kUser);
+    s.autostartwhenboot = BoolLocked(QStringLiteral("autostartwhenboot"), false, KovSetting::kUserScope);
+    s.AutoRun = BoolLocked(QStringLiteral("AutoRun"), false, KovSetting::kUserScope);
+    s.PopMiniWebPortalOnLoginSuccess =
+        BoolLocked(QStringLiteral("PopMiniWebPortalOnLoginSuccess"), true, KovSetting::kUserScope);
+    s.AlwaysOnFront = BoolLocked(QStringLiteral("AlwaysOnFront"), true, KovSetting::kUserScope);
+    s.AutoHideOnDockSide = BoolLocked(QStringLiteral("AutoHideOnDockSide"), true, KovSetting::kUserScope);
+    s.RememberSet4CloseMainGui =
+        BoolLocked(QStringLiteral("RememberSet4CloseMainGui"), false, KovSetting::kUserScope);
+    s.MirelExitPolicyOnCloseMainGui =
+        IntLocked(QStringLiteral("MirelExitPolicyOnCloseMainGui"), 0, KovSetting::kUserScope);
     return true;
 }
 
 void KovSetting::SetWindowSetting(const WindowSetting& s)
 {
-    using namespace kovsetting_groups;
     std::lock_guard<std::mutex> hold(m_lock);
-    SetLocked(QStringLiteral("autostartwhenboot"), KOV_BOOL_TEXT(s.autostartwhenboot), kUser);
-    SetLocked(QStringLiteral("AutoRun"), KOV_BOOL_TEXT(s.AutoRun), kUser);
-    SetLocked(QStringLiteral("PopMiniWebPortalOnLoginSuccess"), KOV_BOOL_TEXT(s.PopMiniWebPortalOnLoginSuccess),
-              kUser);
-    SetLocked(QStringLiteral("AlwaysOnFront"), KOV_BOOL_TEXT(s.AlwaysOnFront), kUser);
-    SetLocked(QStringLiteral("AutoHideOnDockSide"), KOV_BOOL_TEXT(s.AutoHideOnDockSide), kUser);
-    SetLocked(QStringLiteral("RememberSet4CloseMainGui"), KOV_BOOL_TEXT(s.RememberSet4CloseMainGui), kUser);
-    SetLocked(QStringLiteral("MirelExitPolicyOnCloseMainGui"), QString::number(s.MirelExitPolicyOnCloseMainGui),
-              kUser);
+    SetLocked(QStringLiteral("autostartwhenboot"), KOV_BOOL_TEXT(s.autostartwhenboot),
+              KovSetting::kUserScope);
+    SetLocked(QStringLiteral("AutoRun"), KOV_BOOL_TEXT(s.AutoRun), KovSetting::kUserScope);
+    SetLocked(QStringLiteral("PopMiniWebPortalOnLoginSuccess"),
+              KOV_BOOL_TEXT(s.PopMiniWebPortalOnLoginSuccess), KovSetting::kUserScope);
+    SetLocked(QStringLiteral("AlwaysOnFront"), KOV_BOOL_TEXT(s.AlwaysOnFront), KovSetting::kUserScope);
+    SetLocked(QStringLiteral("AutoHideOnDockSide"), KOV_BOOL_TEXT(s.AutoHideOnDockSide),
+              KovSetting::kUserScope);
+    SetLocked(QStringLiteral("RememberSet4CloseMainGui"), KOV_BOOL_TEXT(s.RememberSet4CloseMainGui),
+              KovSetting::kUserScope);
+    SetLocked(QStringLiteral("MirelExitPolicyOnCloseMainGui"),
+              QString::number(s.MirelExitPolicyOnCloseMainGui), KovSetting::kUserScope);
 }
 
 bool KovSetting::GetSoundSetting(SoundSetting& s) const
 {
-    using namespace kovsetting_groups;
     std::lock_guard<std::mutex> hold(m_lock);
-    s.CloseAllSounds = BoolLocked(QStringLiteral("CloseAllSounds"), false, kUser);
-    s.FriendMsgSoundOption = BoolLocked(QStringLiteral("FriendMsgSoundOption"), true, kUser);
-    s.FriendOnlineSoundOption = BoolLocked(QStringLiteral("FriendOnlineSoundOption"), true, kUser);
-    s.GroupMessageSoundOption = BoolLocked(QStringLiteral("GroupMessageSoundOption"), true, kUser);
-    s.SystemMessageSoundOption = BoolLocked(QStringLiteral("SystemMessageSoundOption"), true, kUser);
+    s.CloseAllSounds = BoolLocked(QStringLiteral("CloseAllSounds"), false, KovSetting::kUserScope);
+    s.FriendMsgSoundOption = BoolLocked(QStringLiteral("FriendMsgSoundOption"), true, KovSetting::kUserScope);
+    s.FriendOnlineSoundOption =
+        BoolLocked(QStringLiteral("FriendOnlineSoundOption"), true, KovSetting::kUserScope);
+    s.GroupMessageSoundOption =
+        BoolLocked(QStringLiteral("GroupMessageSoundOption"), true, KovSetting::kUserScope);
+    s.SystemMessageSoundOption =
+        BoolLocked(QStringLiteral("SystemMessageSoundOption"), true, KovSetting::kUserScope);
     s.FriendMsgSoundFile =
-        TextLocked(QStringLiteral("FriendMsgSoundFile"), QStringLiteral("../Resources/Audio/newMessage.wav"), kUser);
+        TextLocked(QStringLiteral("FriendMsgSoundFile"), QStringLiteral("../Resources/Audio/newMessage.wav"),
+                   KovSetting::kUserScope);
     s.FriendOnlineSoundFile =
-        TextLocked(QStringLiteral("FriendOnlineSoundFile"), QStringLiteral("../Resources/Audio/Global.wav"), kUser);
+        TextLocked(QStringLiteral("FriendOnlineSoundFile"), QStringLiteral("../Resources/Audio/Global.wav"),
+                   KovSetting::kUserScope);
     s.GroupMessageSoundFile =
-        TextLocked(QStringLiteral("GroupMessageSoundFile"), QStringLiteral("../Resources/Audio/msg.wav"), kUser);
+        TextLocked(QStringLiteral("GroupMessageSoundFile"), QStringLiteral("../Resources/Audio/msg.wav"),
+                   KovSetting::kUserScope);
     s.SystemMessageSoundFile =
-        TextLocked(QStringLiteral("SystemMessageSoundFile"), QStringLiteral("../Resources/Audio/shake.wav"), kUser);
+        TextLocked(QStringLiteral("SystemMessageSoundFile"), QStringLiteral("../Resources/Audio/shake.wav"),
+                   KovSetting::kUserScope);
     return true;
 }
 
 void KovSetting::SetSoundSetting(const SoundSetting& s)
 {
-    using namespace kovsetting_groups;
     std::lock_guard<std::mutex> hold(m_lock);
-    SetLocked(QStringLiteral("CloseAllSounds"), KOV_BOOL_TEXT(s.CloseAllSounds), kUser);
-    SetLocked(QStringLiteral("FriendMsgSoundOption"), KOV_BOOL_TEXT(s.FriendMsgSoundOption), kUser);
-    SetLocked(QStringLiteral("FriendOnlineSoundOption"), KOV_BOOL_TEXT(s.FriendOnlineSoundOption), kUser);
-    SetLocked(QStringLiteral("GroupMessageSoundOption"), KOV_BOOL_TEXT(s.GroupMessageSoundOption), kUser);
-    SetLocked(QStringLiteral("SystemMessageSoundOption"), KOV_BOOL_TEXT(s.SystemMessageSoundOption), kUser);
-    SetLocked(QStringLiteral("FriendMsgSoundFile"), s.FriendMsgSoundFile, kUser);
-    SetLocked(QStringLiteral("FriendOnlineSoundFile"), s.FriendOnlineSoundFile, kUser);
-    SetLocked(QStringLiteral("GroupMessageSoundFile"), s.GroupMessageSoundFile, kUser);
-    SetLocked(QStringLiteral("SystemMessageSoundFile"), s.SystemMessageSoundFile, kUser);
+    SetLocked(QStringLiteral("CloseAllSounds"), KOV_BOOL_TEXT(s.CloseAllSounds), KovSetting::kUserScope);
+    SetLocked(QStringLiteral("FriendMsgSoundOption"), KOV_BOOL_TEXT(s.FriendMsgSoundOption),
+              KovSetting::kUserScope);
+    SetLocked(QStringLiteral("FriendOnlineSoundOption"), KOV_BOOL_TEXT(s.FriendOnlineSoundOption),
+              KovSetting::kUserScope);
+    SetLocked(QStringLiteral("GroupMessageSoundOption"), KOV_BOOL_TEXT(s.GroupMessageSoundOption),
+              KovSetting::kUserScope);
+    SetLocked(QStringLiteral("SystemMessageSoundOption"), KOV_BOOL_TEXT(s.SystemMessageSoundOption),
+              KovSetting::kUserScope);
+    SetLocked(QStringLiteral("FriendMsgSoundFile"), s.FriendMsgSoundFile, KovSetting::kUserScope);
+    SetLocked(QStringLiteral("FriendOnlineSoundFile"), s.FriendOnlineSoundFile, KovSetting::kUserScope);
+    SetLocked(QStringLiteral("GroupMessageSoundFile"), s.GroupMessageSoundFile, KovSetting::kUserScope);
+    SetLocked(QStringLiteral("SystemMessageSoundFile"), s.SystemMessageSoundFile, KovSetting::kUserScope);
 }
 
 bool KovSetting::GetHotKeySetting(HotKeySetting& s) const
 {
-    using namespace kovsetting_groups;
     std::lock_guard<std::mutex> hold(m_lock);
-    s.ShortCutKeyForMsg = IntLocked(QStringLiteral("ShortCutKeyForMsg"), 1, kUser);
-    s.ShortCutKeyForGetMsg = TextLocked(QStringLiteral("ShortCutKeyForGetMsg"), QStringLiteral("CTRL+ALT+Z"), kUser);
-    s.ShortCutKeyForCaptureScreen = TextLocked(QStringLiteral("ShortCutKeyForCaptureScreen"), QString(), kUser);
-    s.ShortCutKeyForFeeds = TextLocked(QStringLiteral("ShortCutKeyForFeeds"), QString(), kUser);
-    s.ShortCutKeyForGetMsgInfo = TextLocked(QStringLiteral("ShortCutKeyForGetMsgInfo"), QString(), kUser);
+    s.ShortCutKeyForMsg = IntLocked(QStringLiteral("ShortCutKeyForMsg"), 1, KovSetting::kUserScope);
+    s.ShortCutKeyForGetMsg = TextLocked(QStringLiteral("ShortCutKeyForGetMsg"), QStringLiteral("CTRL+ALT+Z"),
+                                        KovSetting::kUserScope);
+    s.ShortCutKeyForCaptureScreen =
+        TextLocked(QStringLiteral("ShortCutKeyForCaptureScreen"), QString(), KovSetting::kUserScope);
+    s.ShortCutKeyForFeeds =
+        TextLocked(QStringLiteral("ShortCutKeyForFeeds"), QString(), KovSetting::kUserScope);
+    s.ShortCutKeyForGetMsgInfo =
+        TextLocked(QStringLiteral("ShortCutKeyForGetMsgInfo"), QString(), KovSetting::kUserScope);
     s.ShortCutKeyForCaptureScreenInfo =
-        TextLocked(QStringLiteral("ShortCutKeyForCaptureScreenInfo"), QString(), kUser);
-    s.ShortCutKeyForFeedsInfo = TextLocked(QStringLiteral("ShortCutKeyForFeedsInfo"), QString(), kUser);
+        TextLocked(QStringLiteral("ShortCutKeyForCaptureScreenInfo"), QString(), KovSetting::kUserScope);
+    s.ShortCutKeyForFeedsInfo =
+        TextLocked(QStringLiteral("ShortCutKeyForFeedsInfo"), QString(), KovSetting::kUserScope);
     return true;
 }
 
 void KovSetting::SetHotKeySetting(const HotKeySetting& s)
 {
-    using namespace kovsetting_groups;
     std::lock_guard<std::mutex> hold(m_lock);
-    SetLocked(QStringLiteral("ShortCutKeyForMsg"), QString::number(s.ShortCutKeyForMsg), kUser);
-    SetLocked(QStringLiteral("ShortCutKeyForGetMsg"), s.ShortCutKeyForGetMsg, kUser);
-    SetLocked(QStringLiteral("ShortCutKeyForCaptureScreen"), s.ShortCutKeyForCaptureScreen, kUser);
-    SetLocked(QStringLiteral("ShortCutKeyForFeeds"), s.ShortCutKeyForFeeds, kUser);
-    SetLocked(QStringLiteral("ShortCutKeyForGetMsgInfo"), s.ShortCutKeyForGetMsgInfo, kUser);
-    SetLocked(QStringLiteral("ShortCutKeyForCaptureScreenInfo"), s.ShortCutKeyForCaptureScreenInfo, kUser);
-    SetLocked(QStringLiteral("ShortCutKeyForFeedsInfo"), s.ShortCutKeyForFeedsInfo, kUser);
+    SetLocked(QStringLiteral("ShortCutKeyForMsg"), QString::number(s.ShortCutKeyForMsg),
+              KovSetting::kUserScope);
+    SetLocked(QStringLiteral("ShortCutKeyForGetMsg"), s.ShortCutKeyForGetMsg, KovSetting::kUserScope);
+    SetLocked(QStringLiteral("ShortCutKeyForCaptureScreen"), s.ShortCutKeyForCaptureScreen,
+              KovSetting::kUserScope);
+    SetLocked(QStringLiteral("ShortCutKeyForFeeds"), s.ShortCutKeyForFeeds, KovSetting::kUserScope);
+    SetLocked(QStringLiteral("ShortCutKeyForGetMsgInfo"), s.ShortCutKeyForGetMsgInfo, KovSetting::kUserScope);
+    SetLocked(QStringLiteral("ShortCutKeyForCaptureScreenInfo"), s.ShortCutKeyForCaptureScreenInfo,
+              KovSetting::kUserScope);
+    SetLocked(QStringLiteral("ShortCutKeyForFeedsInfo"), s.ShortCutKeyForFeedsInfo, KovSetting::kUserScope);
 }
 
 bool KovSetting::GetAwaySetting(AwaySetting& s) const
 {
-    using namespace kovsetting_groups;
     std::lock_guard<std::mutex> hold(m_lock);
-    s.mm_switchleavestate = BoolLocked(QStringLiteral("mm_switchleavestate"), true, kUser);
-    s.BusyOnRunOtherFullScreenApp = BoolLocked(QStringLiteral("BusyOnRunOtherFullScreenApp"), true, kUser);
-    s.AwayLimitTime = IntLocked(QStringLiteral("AwayLimitTime"), 10, kUser);
+    s.mm_switchleavestate = BoolLocked(QStringLiteral("mm_switchleavestate"), true, KovSetting::kUserScope);
+    s.BusyOnRunOtherFullScreenApp =
+        BoolLocked(QStringLiteral("BusyOnRunOtherFullScreenApp"), true, KovSetting::kUserScope);
+    s.AwayLimitTime = IntLocked(QStringLiteral("AwayLimitTime"), 10, KovSetting::kUserScope);
     return true;
 }
 
 void KovSetting::SetAwaySetting(const AwaySetting& s)
 {
-    using namespace kovsetting_groups;
     std::lock_guard<std::mutex> hold(m_lock);
-    SetLocked(QStringLiteral("mm_switchleavestate"), KOV_BOOL_TEXT(s.mm_switchleavestate), kUser);
-    SetLocked(QStringLiteral("BusyOnRunOtherFullScreenApp"), KOV_BOOL_TEXT(s.BusyOnRunOtherFullScreenApp), kUser);
-    SetLocked(QStringLiteral("AwayLimitTime"), QString::number(s.AwayLimitTime), kUser);
+    SetLocked(QStringLiteral("mm_switchleavestate"), KOV_BOOL_TEXT(s.mm_switchleavestate),
+              KovSetting::kUserScope);
+    SetLocked(QStringLiteral("BusyOnRunOtherFullScreenApp"), KOV_BOOL_TEXT(s.BusyOnRunOtherFullScreenApp),
+              KovSetting::kUserScope);
+    SetLocked(QStringLiteral("AwayLimitTime"), QString::number(s.AwayLimitTime), KovSetting::kUserScope);
 }
 
 bool KovSetting::GetAutoReplySetting(AutoReplySetting& s) const
 {
-    using namespace kovsetting_groups;
     std::lock_guard<std::mutex> hold(m_lock);
-    s.AutoReplyOnAway = BoolLocked(QStringLiteral("AutoReplyOnAway"), false, kUser);
-    s.AutoReplyOnAwayContent = TextLocked(QStringLiteral("AutoReplyOnAwayContent"),
-                                          QStringLiteral("您好，我现在有事不在，一会再跟您联系。"), kUser);
+    s.AutoReplyOnAway = BoolLocked(QStringLiteral("AutoReplyOnAway"), false, KovSetting::kUserScope);
+    s.AutoReplyOnAwayContent =
+        TextLocked(QStringLiteral("AutoReplyOnAwayContent"),
+                   QStringLiteral("您好，我现在有事不在，一会再跟您联系。"), KovSetting::kUserScope);
     return true;
 }
 
 void KovSetting::SetAutoReplySetting(const AutoReplySetting& s)
 {
-    using namespace kovsetting_groups;
     std::lock_guard<std::mutex> hold(m_lock);
-    SetLocked(QStringLiteral("AutoReplyOnAway"), KOV_BOOL_TEXT(s.AutoReplyOnAway), kUser);
-    SetLocked(QStringLiteral("AutoReplyOnAwayContent"), s.AutoReplyOnAwayContent, kUser);
+    SetLocked(QStringLiteral("AutoReplyOnAway"), KOV_BOOL_TEXT(s.AutoReplyOnAway), KovSetting::kUserScope);
+    SetLocked(QStringLiteral("AutoReplyOnAwayContent"), s.AutoReplyOnAwayContent, KovSetting::kUserScope);
 }
 
 bool KovSetting::GetTipSetting(TipSetting& s) const
 {
-    using namespace kovsetting_groups;
     std::lock_guard<std::mutex> hold(m_lock);
-    s.MsgTipSwitch = BoolLocked(QStringLiteral("MsgTipSwitch"), true, kUser);
-    s.MailTipSwitch = BoolLocked(QStringLiteral("MailTipSwitch"), true, kUser);
-    s.UserFriendOnlineTip = IntLocked(QStringLiteral("UserFriendOnlineTip"), 2, kUser);
-    s.FriendListOnlineTip = TextLocked(QStringLiteral("FriendListOnlineTip"), QString(), kUser);
+    s.MsgTipSwitch = BoolLocked(QStringLiteral("MsgTipSwitch"), true, KovSetting::kUserScope);
+    s.MailTipSwitch = BoolLocked(QStringLiteral("MailTipSwitch"), true, KovSetting::kUserScope);
+    s.UserFriendOnlineTip = IntLocked(QStringLiteral("UserFriendOnlineTip"), 2, KovSetting::kUserScope);
+    s.FriendListOnlineTip =
+        TextLocked(QStringLiteral("FriendListOnlineTip"), QString(), KovSetting::kUserScope);
     return true;
 }
 
 void KovSetting::SetTipSetting(const TipSetting& s)
 {
-    using namespace kovsetting_groups;
     std::lock_guard<std::mutex> hold(m_lock);
-    SetLocked(QStringLiteral("MsgTipSwitch"), KOV_BOOL_TEXT(s.MsgTipSwitch), kUser);
-    SetLocked(QStringLiteral("MailTipSwitch"), KOV_BOOL_TEXT(s.MailTipSwitch), kUser);
-    SetLocked(QStringLiteral("UserFriendOnlineTip"), QString::number(s.UserFriendOnlineTip), kUser);
+    SetLocked(QStringLiteral("MsgTipSwitch"), KOV_BOOL_TEXT(s.MsgTipSwitch), KovSetting::kUserScope);
+    SetLocked(QStringLiteral("MailTipSwitch"), KOV_BOOL_TEXT(s.MailTipSwitch), KovSetting::kUserScope);
+    SetLocked(QStringLiteral("UserFriendOnlineTip"), QString::number(s.UserFriendOnlineTip),
+              KovSetting::kUserScope);
 }
 
 #undef KOV_BOOL_TEXT
 
 bool KovSetting::GetReceiveFeedsPolicy() const
 {
-    return GetBoolValue(QStringLiteral("ReceiveFeedsPolicy"), true, kovsetting_groups::kUser);
+    return GetBoolValue(QStringLiteral("ReceiveFeedsPolicy"), true, kovgroups::kUser);
 }
 
 void KovSetting::SetReceiveFeedsPolicy(bool receive)
 {
-    SetBoolValue(QStringLiteral("ReceiveFeedsPolicy"), receive, kovsetting_groups::kUser);
+    SetBoolValue(QStringLiteral("ReceiveFeedsPolicy"), receive, kovgroups::kUser);
 }
 
 qint32 KovSetting::GetUpdateMethod() const
 {
-    return GetIntValue(QStringLiteral("mm_updatemethods"), 0, kovsetting_groups::kUser);
+    return GetIntValue(QStringLiteral("mm_updatemethods"), 0, kovgroups::kUser);
 }
 
 void KovSetting::SetUpdateMethod(qint32 method)
 {
-    SetIntValue(QStringLiteral("mm_updatemethods"), method, kovsetting_groups::kUser);
+    SetIntValue(QStringLiteral("mm_updatemethods"), method, kovgroups::kUser);
 }
 
 qint32 KovSetting::GetIdAuth() const
 {
-    return GetIntValue(QStringLiteral("mm_id_auth"), 0, kovsetting_groups::kUser);
+    return GetIntValue(QStringLiteral("mm_id_auth"), 0, kovgroups::kUser);
 }
 
 void KovSetting::SetIdAuth(qint32 idAuth)
 {
-    SetIntValue(QStringLiteral("mm_id_auth"), idAuth, kovsetting_groups::kUser);
+    SetIntValue(QStringLiteral("mm_id_auth"), idAuth, kovgroups::kUser);
 }
 
 bool KovSetting::IsIEProxyEnabled() const
 {
     std::string value;
-    if (!win::Registry::ReadString(win::RootKey::CurrentUser, kovsetting_groups::kInternetSettingsKey, "ProxyEnable",
+    if (!win::Registry::ReadString(win::RootKey::CurrentUser, kovgroups::kInternetSettingsKey, "ProxyEnable",
                                    &value))
         return false;
     return value == "1";
@@ -346,7 +362,7 @@ bool KovSetting::IsIEProxyEnabled() const
 bool KovSetting::GetIEProxyServer(ProxyInfo& info) const
 {
     std::string value;
-    if (!win::Registry::ReadString(win::RootKey::CurrentUser, kovsetting_groups::kInternetSettingsKey, "ProxyServer",
+    if (!win::Registry::ReadString(win::RootKey::CurrentUser, kovgroups::kInternetSettingsKey, "ProxyServer",
                                    &value))
         value.clear();
     QString text = QString::fromUtf8(value.data(), static_cast<int>(value.size()));

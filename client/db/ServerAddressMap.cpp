@@ -7,12 +7,12 @@
 
 #include <mutex>
 
-namespace server_address_map {
+namespace addrmap {
 
 // The keys a fill copies, in its order.
-const char* const kKeys[] = {"xmppaddr",  "tnllist",  "tnluser",       "tnlpwd",      "cabsyncmlurl",
-                             "cabgroupurl", "portalurl", "sorvelurl",   "rifurl",      "boshurl",
-                             "emailurl",  "emailpcweburl", "mbportalurl", "mbplaturl", "popup_mini_window"};
+const char* const kKeys[] = {"xmppaddr",    "tnllist",       "tnluser",     "tnlpwd",    "cabsyncmlurl",
+                             "cabgroupurl", "portalurl",     "sorvelurl",   "rifurl",    "boshurl",
+                             "emailurl",    "emailpcweburl", "mbportalurl", "mbplaturl", "popup_mini_window"};
 
 std::mutex& Lock()
 {
@@ -86,8 +86,8 @@ QString MailAddress(const char* key)
 int Atoi(const QString& text)
 {
     int i = 0;
-    while (i < text.size() && (text.at(i) == QLatin1Char(' ') || (text.at(i) >= QLatin1Char('\t') &&
-                                                                  text.at(i) <= QLatin1Char('\r'))))
+    while (i < text.size() && (text.at(i) == QLatin1Char(' ') ||
+                               (text.at(i) >= QLatin1Char('\t') && text.at(i) <= QLatin1Char('\r'))))
         ++i;
     bool negative = false;
     if (i < text.size() && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
@@ -107,22 +107,22 @@ int Atoi(const QString& text)
     return static_cast<int>(value);
 }
 
-}  // namespace server_address_map
+}  // namespace addrmap
 
 void FillServerAddressMap(QMap<QString, QString> answer)
 {
-    using namespace server_address_map;
     if (answer.isEmpty())
         return;
     const QString portalKey = QStringLiteral("portalurl");
     if (answer.contains(portalKey)) {
-        const QString configured = KovSetting::GetInstance()->GetConfigString(QStringLiteral("PortalURL"), QString());
+        const QString configured =
+            KovSetting::GetInstance()->GetConfigString(QStringLiteral("PortalURL"), QString());
         if (!configured.isEmpty())
             answer.insert(portalKey, configured);
     }
-    std::lock_guard<std::mutex> hold(Lock());
-    QMap<QString, QString>& map = Map();
-    for (const char* key : kKeys) {
+    std::lock_guard<std::mutex> hold(addrmap::Lock());
+    QMap<QString, QString>& map = addrmap::Map();
+    for (const char* key : addrmap::kKeys) {
         const auto it = answer.constFind(QLatin1String(key));
         if (it != answer.constEnd())
             map.insert(it.key(), it.value().isNull() ? QStringLiteral("") : it.value());
@@ -131,8 +131,8 @@ void FillServerAddressMap(QMap<QString, QString> answer)
 
 void ResetServerAddressMap()
 {
-    std::lock_guard<std::mutex> hold(server_address_map::Lock());
-    server_address_map::Map().clear();
+    std::lock_guard<std::mutex> hold(addrmap::Lock());
+    addrmap::Map().clear();
 }
 
 QStringList SplitServerAddressText(QString text)
@@ -158,103 +158,97 @@ QString GetDefaultServiceHost()
 
 QString GetTunnelDefault()
 {
-    return ReadConfigString(QStringLiteral("TnlDefault"), QStringLiteral("TnlDefault"), QStringLiteral("83605"));
+    return ReadConfigString(QStringLiteral("TnlDefault"), QStringLiteral("TnlDefault"),
+                            QStringLiteral("83605"));
 }
 
 QString DefaultXmppAddressText()
 {
-    return server_address_map::Join(GetDefaultXmppHost(), QStringLiteral("5222"));
+    return addrmap::Join(GetDefaultXmppHost(), QStringLiteral("5222"));
 }
 
 QString DefaultBoshAddressText()
 {
-    return server_address_map::Join(QStringLiteral("bosh"), QStringLiteral("bosh"));
+    return addrmap::Join(QStringLiteral("bosh"), QStringLiteral("bosh"));
 }
 
 std::string GetServerXmppAddr(std::string& host, std::string& port)
 {
-    using namespace server_address_map;
-    const QString first = SplitServerAddressText(Value("xmppaddr", DefaultXmppAddressText())).first();
+    const QString first =
+        SplitServerAddressText(addrmap::Value("xmppaddr", DefaultXmppAddressText())).first();
     const int colon = first.indexOf(QLatin1Char(':'));
     if (!first.isEmpty() && colon >= 0) {
-        host = Bytes(first.left(colon));
-        port = Bytes(first.mid(colon + 1));
+        host = addrmap::Bytes(first.left(colon));
+        port = addrmap::Bytes(first.mid(colon + 1));
     }
-    return Bytes(first);
+    return addrmap::Bytes(first);
 }
 
 std::string GetServerBoshUrl()
 {
-    using namespace server_address_map;
-    return Bytes(SplitServerAddressText(Value("boshurl", DefaultBoshAddressText())).first());
+    return addrmap::Bytes(
+        SplitServerAddressText(addrmap::Value("boshurl", DefaultBoshAddressText())).first());
 }
 
 std::string GetServerTnlList()
 {
-    using namespace server_address_map;
-    return Bytes(Value("tnllist", Join(QStringLiteral("tnllist"), QStringLiteral("tnllist"))));
+    return addrmap::Bytes(
+        addrmap::Value("tnllist", addrmap::Join(QStringLiteral("tnllist"), QStringLiteral("tnllist"))));
 }
 
 std::string GetServerTnlUser()
 {
-    using namespace server_address_map;
-    return Bytes(Value("tnluser", GetTunnelDefault()));
+    return addrmap::Bytes(addrmap::Value("tnluser", GetTunnelDefault()));
 }
 
 std::string GetServerTnlPwd()
 {
-    using namespace server_address_map;
-    return Bytes(Value("tnlpwd", GetTunnelDefault()));
+    return addrmap::Bytes(addrmap::Value("tnlpwd", GetTunnelDefault()));
 }
 
 std::string GetServerCabGroupUrl()
 {
-    using namespace server_address_map;
-    return Bytes(WithoutTrailingSlash(Value("cabgroupurl", ServiceAddress("3040"))));
+    return addrmap::Bytes(
+        addrmap::WithoutTrailingSlash(addrmap::Value("cabgroupurl", addrmap::ServiceAddress("3040"))));
 }
 
 std::string GetServerSorvelUrl()
 {
-    using namespace server_address_map;
-    return Bytes(WithoutTrailingSlash(Value("sorvelurl", Join(QStringLiteral("sorv"), QStringLiteral("sorv")))));
+    return addrmap::Bytes(addrmap::WithoutTrailingSlash(
+        addrmap::Value("sorvelurl", addrmap::Join(QStringLiteral("sorv"), QStringLiteral("sorv")))));
 }
 
 std::string GetServerPortalUrl()
 {
-    using namespace server_address_map;
-    return Bytes(WithSlash(Value("portalurl", ServiceAddress("8080"))));
+    return addrmap::Bytes(addrmap::WithSlash(addrmap::Value("portalurl", addrmap::ServiceAddress("8080"))));
 }
 
 std::string GetServerRifUrl()
 {
-    using namespace server_address_map;
-    return Bytes(WithSlash(Value("rifurl", ServiceAddress("5842"))));
+    return addrmap::Bytes(addrmap::WithSlash(addrmap::Value("rifurl", addrmap::ServiceAddress("5842"))));
 }
 
 std::string GetServerMbPortalUrl()
 {
-    using namespace server_address_map;
-    return Bytes(WithSlash(Value("mbportalurl", QString())));
+    return addrmap::Bytes(addrmap::WithSlash(addrmap::Value("mbportalurl", QString())));
 }
 
 std::string GetServerMbPlatUrl()
 {
-    using namespace server_address_map;
-    return Bytes(WithSlash(Value("mbplaturl", QString())));
+    return addrmap::Bytes(addrmap::WithSlash(addrmap::Value("mbplaturl", QString())));
 }
 
 std::string GetServerEmailUrl()
 {
-    return server_address_map::Bytes(server_address_map::MailAddress("emailurl"));
+    return addrmap::Bytes(addrmap::MailAddress("emailurl"));
 }
 
 std::string GetServerEmailPcWebUrl()
 {
-    return server_address_map::Bytes(server_address_map::MailAddress("emailpcweburl"));
+    return addrmap::Bytes(addrmap::MailAddress("emailpcweburl"));
 }
 
 int GetServerPopupMiniWindow()
 {
-    using namespace server_address_map;
-    return Atoi(Value("popup_mini_window", QStringLiteral("0")));
+    return addrmap::Atoi(addrmap::Value("popup_mini_window", QStringLiteral("0")));
 }

@@ -14,9 +14,10 @@
 
 namespace {
 
-const char* const kKeys[] = {"xmppaddr", "boshurl",  "tnllist",      "tnluser",     "tnlpwd",
-                             "cabgroupurl", "portalurl", "sorvelurl", "rifurl",      "emailurl",
-                             "emailpcweburl", "mbportalurl", "mbplaturl", "popup_mini_window", "cabsyncmlurl"};
+const char* const kKeys[] = {"xmppaddr",  "boshurl",           "tnllist",       "tnluser",
+                             "tnlpwd",    "cabgroupurl",       "portalurl",     "sorvelurl",
+                             "rifurl",    "emailurl",          "emailpcweburl", "mbportalurl",
+                             "mbplaturl", "popup_mini_window", "cabsyncmlurl"};
 
 }  // namespace
 

@@ -93,8 +93,8 @@ TEST_F(KovSettingGroups, FreshAccountWithoutIniFile)
     SoundSetting sound;
     store.GetSoundSetting(sound);
     EXPECT_FALSE(sound.CloseAllSounds);
-    EXPECT_TRUE(sound.FriendMsgSoundOption && sound.FriendOnlineSoundOption && sound.GroupMessageSoundOption &&
-                sound.SystemMessageSoundOption);
+    EXPECT_TRUE(sound.FriendMsgSoundOption && sound.FriendOnlineSoundOption &&
+                sound.GroupMessageSoundOption && sound.SystemMessageSoundOption);
     EXPECT_EQ(sound.FriendMsgSoundFile, "../Resources/Audio/newMessage.wav");
     EXPECT_EQ(sound.FriendOnlineSoundFile, "../Resources/Audio/Global.wav");
     EXPECT_EQ(sound.GroupMessageSoundFile, "../Resources/Audio/msg.wav");
@@ -269,7 +269,8 @@ TEST_F(KovSettingGroups, InternetSettingsProxy)
             EXPECT_EQ(info.port, 1);
         }
     }
-    for (const auto& [value, enabled] : {std::pair<const char*, bool>{"1", true}, {"0", false}, {"yes", false}}) {
+    for (const auto& [value, enabled] :
+         {std::pair<const char*, bool>{"1", true}, {"0", false}, {"yes", false}}) {
         ASSERT_TRUE(win::Registry::WriteString(win::RootKey::CurrentUser, key, "ProxyEnable", value));
         EXPECT_EQ(store.IsIEProxyEnabled(), enabled) << value;
     }
@@ -302,7 +303,8 @@ TEST_F(KovSettingGroups, WorkersReadWhileTheGuiThreadWrites)
         });
     }
     for (int i = 1; i <= 300 || reads.load() < 300; ++i) {
-        store.SetProxyInfo(MakeProxy(QStringLiteral("host%1").arg(i), i, QStringLiteral("user%1").arg(i), ""));
+        store.SetProxyInfo(
+            MakeProxy(QStringLiteral("host%1").arg(i), i, QStringLiteral("user%1").arg(i), ""));
         store.SetProxyType(i % 2);
         FillServerAddressMap({{"xmppaddr", QStringLiteral("x%1:5222").arg(i)}, {"cabgroupurl", "http://g/"}});
     }

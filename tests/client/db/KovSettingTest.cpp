@@ -84,8 +84,8 @@ TEST_F(KovSettingStore, StoredTextsReadAsNumbers)
         const char* stored;
         qint32 asInt;
         bool asBool;
-    } cases[] = {{"12", 12, true}, {"0", 0, false}, {"-3", -3, true}, {"abc", 0, false},
-                 {"12abc", 0, false}, {"", 0, false}, {" 7 ", 7, true}};
+    } cases[] = {{"12", 12, true},    {"0", 0, false}, {"-3", -3, true}, {"abc", 0, false},
+                 {"12abc", 0, false}, {"", 0, false},  {" 7 ", 7, true}};
     for (const Case& c : cases) {
         store.SetStringValue("k", c.stored, kUser);
         EXPECT_EQ(store.GetIntValue("k", 99, kUser), c.asInt) << c.stored;
@@ -121,8 +121,8 @@ TEST_F(KovSettingStore, IniReads)
     EXPECT_TRUE(store.GetConfigBool("Switch", true));
 
     const QString longValue(300, 'v');
-    WriteConfig("[Long]\nLong=" + longValue.toLatin1() + "\n[Switch]\nSwitch=0\n[On]\nOn=5\n[Word]\nWord=yes\n" +
-                "[Text]\nText=中文\n");
+    WriteConfig("[Long]\nLong=" + longValue.toLatin1() +
+                "\n[Switch]\nSwitch=0\n[On]\nOn=5\n[Word]\nWord=yes\n" + "[Text]\nText=中文\n");
     EXPECT_EQ(store.GetConfigString("Long", ""), QString(259, 'v'));
     EXPECT_EQ(store.GetConfigString("Missing", "fallback"), "fallback");
     EXPECT_EQ(store.GetConfigString("Text", ""), "中文");
@@ -210,7 +210,8 @@ TEST_F(KovSettingStore, SharedIniWrites)
     expected.chop(1);
     EXPECT_EQ(ReadFile(SharedIni()), "[Xmpp]\nUserDataPathType=1\nUserDataPath=" + expected.toUtf8() + "\n");
     store.SetUserDataPathType(2);
-    EXPECT_EQ(ReadFile(SharedIni()), "[Xmpp]\nUserDataPathType=2\nUserDataPath=" + (home + "/Public").toUtf8() + "\n");
+    EXPECT_EQ(ReadFile(SharedIni()),
+              "[Xmpp]\nUserDataPathType=2\nUserDataPath=" + (home + "/Public").toUtf8() + "\n");
 
     EXPECT_EQ(store.GetUserDataPath(), dbtest::Root());
     store.SetUserID("13800000000");

@@ -152,8 +152,14 @@ TEST_F(ServerAddresses, PopupMiniWindowReadsLikeAtoi)
     {
         const char* value;
         int expected;
-    } cases[] = {{"1", 1}, {"42", 42}, {"word", 0}, {"", 0}, {"  -7x", -7}, {"+3", 3},
-                 {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1}};
+    } cases[] = {{"1", 1},
+                 {"42", 42},
+                 {"word", 0},
+                 {"", 0},
+                 {"  -7x", -7},
+                 {"+3", 3},
+                 {"99999999999", 2147483647},
+                 {"-99999999999", -2147483647 - 1}};
     for (const Case& c : cases) {
         FillServerAddressMap({{"popup_mini_window", c.value}});
         EXPECT_EQ(GetServerPopupMiniWindow(), c.expected) << c.value;
