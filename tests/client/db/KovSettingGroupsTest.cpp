@@ -24,8 +24,8 @@ namespace {
 
 using settingstest::SettingsFixture;
 
-constexpr qint32 kSys = KovSetting::kSystemScope;
-constexpr qint32 kUser = KovSetting::kUserScope;
+constexpr qint32 kGroupSys = KovSetting::kSystemScope;
+constexpr qint32 kGroupUser = KovSetting::kUserScope;
 
 class KovSettingGroups : public SettingsFixture
 {
@@ -58,14 +58,14 @@ TEST_F(KovSettingGroups, EveryKeyReadsItsDefaultAndItsOwnScope)
         if (key.path == SettingKeys::Path::IniOnly)
             continue;
         // A value in the key's own scope is read; one in the other scope is not.
-        store.SetStringValue(name, "7", key.scope ? kSys : kUser);
+        store.SetStringValue(name, "7", key.scope ? kGroupSys : kGroupUser);
         EXPECT_EQ(ReadSettingText(name, store), fallback) << key.name;
         store.SetStringValue(name, "7", key.scope);
         EXPECT_EQ(ReadSettingInt(name, store), 7) << key.name;
         EXPECT_TRUE(ReadSettingBool(name, store)) << key.name;
     }
-    EXPECT_EQ(SettingKeys::Find("ProxyPassword")->scope, kSys);
-    EXPECT_EQ(SettingKeys::Find("CloseAllSounds")->scope, kUser);
+    EXPECT_EQ(SettingKeys::Find("ProxyPassword")->scope, kGroupSys);
+    EXPECT_EQ(SettingKeys::Find("CloseAllSounds")->scope, kGroupUser);
     EXPECT_EQ(SettingKeys::Find("closeallsounds"), nullptr);  // keys match with case
     EXPECT_EQ(ReadSettingText("NoSuchKey", store), "");
 }
@@ -130,15 +130,15 @@ TEST_F(KovSettingGroups, FreshAccountWithoutIniFile)
 TEST_F(KovSettingGroups, WritersStoreTheirKeys)
 {
     KovSetting store;
-    store.SetStringValue("FriendListOnlineTip", "kept", kUser);
+    store.SetStringValue("FriendListOnlineTip", "kept", kGroupUser);
     TipSetting tips;
     tips.MsgTipSwitch = false;
     tips.UserFriendOnlineTip = 1;
     tips.FriendListOnlineTip = "ignored";
     store.SetTipSetting(tips);
-    EXPECT_EQ(store.GetStringValue("MsgTipSwitch", "", kUser), "0");
-    EXPECT_EQ(store.GetStringValue("UserFriendOnlineTip", "", kUser), "1");
-    EXPECT_EQ(store.GetStringValue("FriendListOnlineTip", "", kUser), "kept");
+    EXPECT_EQ(store.GetStringValue("MsgTipSwitch", "", kGroupUser), "0");
+    EXPECT_EQ(store.GetStringValue("UserFriendOnlineTip", "", kGroupUser), "1");
+    EXPECT_EQ(store.GetStringValue("FriendListOnlineTip", "", kGroupUser), "kept");
 
     HotKeySetting keys;
     keys.ShortCutKeyForMsg = 0;
@@ -154,15 +154,15 @@ TEST_F(KovSettingGroups, WritersStoreTheirKeys)
     away.mm_switchleavestate = false;
     away.AwayLimitTime = 30;
     store.SetAwaySetting(away);
-    EXPECT_EQ(store.GetStringValue("mm_switchleavestate", "", kUser), "0");
-    EXPECT_EQ(store.GetStringValue("AwayLimitTime", "", kUser), "30");
+    EXPECT_EQ(store.GetStringValue("mm_switchleavestate", "", kGroupUser), "0");
+    EXPECT_EQ(store.GetStringValue("AwayLimitTime", "", kGroupUser), "30");
 
     store.SetShortMsgDndSetting(true, "22:00", "07:00");
-    EXPECT_EQ(store.GetStringValue("ShortMsgDndEnable", "", kUser), "1");
-    EXPECT_EQ(store.GetStringValue("ShortMsgDndBegin", "", kUser), "22:00");
+    EXPECT_EQ(store.GetStringValue("ShortMsgDndEnable", "", kGroupUser), "1");
+    EXPECT_EQ(store.GetStringValue("ShortMsgDndBegin", "", kGroupUser), "22:00");
     store.SetProxyType(4);
-    EXPECT_EQ(store.GetStringValue("ProxyType", "", kSys), "4");
-    EXPECT_EQ(store.GetStringValue("ProxyType", "none", kUser), "none");
+    EXPECT_EQ(store.GetStringValue("ProxyType", "", kGroupSys), "4");
+    EXPECT_EQ(store.GetStringValue("ProxyType", "none", kGroupUser), "none");
 }
 
 TEST_F(KovSettingGroups, ProxyPasswordIsStoredProtected)
@@ -171,12 +171,12 @@ TEST_F(KovSettingGroups, ProxyPasswordIsStoredProtected)
     DBAccount::init();
     KovSetting store;
     store.SetProxyInfo(MakeProxy("proxy.example", 3128, "alice", "pa55-秘密"));
-    const QString stored = store.GetStringValue("ProxyPassword", "", kSys);
+    const QString stored = store.GetStringValue("ProxyPassword", "", kGroupSys);
     EXPECT_TRUE(StoredPassword::IsWrapped(stored.toStdString())) << stored.toStdString();
     EXPECT_FALSE(stored.contains("pa55"));
-    EXPECT_EQ(store.GetStringValue("ProxyServer", "", kSys), "proxy.example");
-    EXPECT_EQ(store.GetStringValue("ProxyPort", "", kSys), "3128");
-    EXPECT_EQ(store.GetStringValue("ProxyUserName", "", kSys), "alice");
+    EXPECT_EQ(store.GetStringValue("ProxyServer", "", kGroupSys), "proxy.example");
+    EXPECT_EQ(store.GetStringValue("ProxyPort", "", kGroupSys), "3128");
+    EXPECT_EQ(store.GetStringValue("ProxyUserName", "", kGroupSys), "alice");
 
     ProxyInfo read;
     EXPECT_TRUE(store.GetProxyInfo(read));
@@ -199,13 +199,13 @@ TEST_F(KovSettingGroups, ProxyPasswordIsStoredProtected)
     // Values that do not open are the plain password: tables of earlier releases, and texts sealed
     // with another installation's key.
     for (const char* value : {"plain", "W1:00112233445566778899AABBCCDDEEFF00112233445566778899"}) {
-        later.SetStringValue("ProxyPassword", value, kSys);
+        later.SetStringValue("ProxyPassword", value, kGroupSys);
         later.GetProxyInfo(again);
         EXPECT_STREQ(again.password, value);
     }
     // An empty password is stored empty.
     later.SetProxyInfo(MakeProxy("p", 1, "", ""));
-    EXPECT_EQ(later.GetStringValue("ProxyPassword", "x", kSys), "");
+    EXPECT_EQ(later.GetStringValue("ProxyPassword", "x", kGroupSys), "");
     delete accountDBCon;
     accountDBCon = nullptr;
     delete sysDBCon;
@@ -218,9 +218,9 @@ TEST_F(KovSettingGroups, ProxyFieldsNeverRunOver)
     // 30 Chinese characters are 60 bytes: the server field keeps 24 whole characters (48 bytes).
     const QString server = QString(30, QChar(0x4E2D));
     const QString user = QString(120, 'u');
-    store.SetStringValue("ProxyServer", server, kSys);
-    store.SetStringValue("ProxyUserName", user, kSys);
-    store.SetStringValue("ProxyPassword", QString(99, 'p') + "\U0001F600", kSys);
+    store.SetStringValue("ProxyServer", server, kGroupSys);
+    store.SetStringValue("ProxyUserName", user, kGroupSys);
+    store.SetStringValue("ProxyPassword", QString(99, 'p') + "\U0001F600", kGroupSys);
     ProxyInfo info;
     std::memset(info.server, 0x7f, sizeof info.server);
     std::memset(info.userName, 0x7f, sizeof info.userName);
