@@ -1,8 +1,8 @@
 // Global hot keys, the full-screen test and idle time against a private X server.
 #include "client/core/desktop/KovDesktopScreen.h"
 #include "client/core/desktop/KovHotKey.h"
-#include "platform/win/GlobalHotKey.h"
-#include "platform/win/IdleTime.h"
+#include "platform/x11/GlobalHotKey.h"
+#include "platform/x11/IdleTime.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
