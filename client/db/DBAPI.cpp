@@ -520,6 +520,12 @@ static bool ReopenUserConnection(const char* function, const QString& account)
     return dataDBCon != nullptr;
 }
 
+bool DBAPI::reopenUserConnection(const QString& account)
+{
+    DB_TRACE("DBAPI::reopenUserConnection");
+    return ReopenUserConnection("DBAPI::reopenUserConnection", account);
+}
+
 int DBAPI::insertRecord(const QString& table, const QStringList& names, const QStringList& values)
 {
     DB_TRACE("DBAPI::insertRecord");
