@@ -144,9 +144,10 @@ bool RawSave(Raw& raw, int i)
     BindText(check, 1, id);
     sqlite3_step(check);
     sqlite3_reset(check);
-    sqlite3_stmt* insert = raw.prepare("insert into " + table +
-                                       "(msgID,msgSequence,friendUserID,msgSendOrRecv,msgTime,msgStatus,msgType,"
-                                       "msgContent,mediaIndex)values(?,?,?,?,?,?,?,?,?)");
+    sqlite3_stmt* insert =
+        raw.prepare("insert into " + table +
+                    "(msgID,msgSequence,friendUserID,msgSendOrRecv,msgTime,msgStatus,msgType,"
+                    "msgContent,mediaIndex)values(?,?,?,?,?,?,?,?,?)");
     BindText(insert, 1, id);
     BindText(insert, 2, "seq-" + n);
     BindText(insert, 3, FriendId(i));
@@ -361,7 +362,8 @@ void BM_UnreadStore(benchmark::State& state)
     const long long expected = ExpectedUnread();
     DBKeyField status(QStringLiteral("msgStatus"), QStringLiteral("0"));
     status.isText = 0;
-    const QVector<DBKeyField> keys{DBKeyField(QStringLiteral("friendUserID"), QStringLiteral("friend37")), status};
+    const QVector<DBKeyField> keys{DBKeyField(QStringLiteral("friendUserID"), QStringLiteral("friend37")),
+                                   status};
     for (auto _ : state) {
         QVector<QStringList> rows;
         DBAPI::selectRecord("message_record7", {"count(*)"}, &rows, keys, kPage, 0);
@@ -412,7 +414,9 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("save_raw", BM_SaveRaw)->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("page_store", BM_PageStore)->Repetitions(3)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("page_raw", BM_PageRaw)->Repetitions(3)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("unread_store", BM_UnreadStore)->Repetitions(3)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("unread_store", BM_UnreadStore)
+        ->Repetitions(3)
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("unread_raw", BM_UnreadRaw)->Repetitions(3)->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

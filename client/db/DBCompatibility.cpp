@@ -169,8 +169,8 @@ int DBCompatibility::DB_Config_CompareXML(const QString& storedText, DBDatabaseC
     return code;
 }
 
-void DBCompatibility::DB_Config_IndexSql(sqlite3x::db_connection* connection, const DBDatabaseConfig& database,
-                                         QStringList& statements)
+void DBCompatibility::DB_Config_IndexSql(sqlite3x::db_connection* connection,
+                                         const DBDatabaseConfig& database, QStringList& statements)
 {
     DB_TRACE("DBCompatibility::DB_Config_IndexSql");
     if (!connection || database.name != QLatin1String("user"))
@@ -196,8 +196,8 @@ void DBCompatibility::DB_Config_IndexSql(sqlite3x::db_connection* connection, co
                 // Unreadable schema: the upgrade statements will meet the same error and roll back.
                 DB_LOG(0, "DBCompatibility::DB_Config_IndexSql", "%s", e.what());
             }
-            statements.append(QLatin1String("create index if not exists ") + name + QLatin1String(" on ") + table +
-                              QLatin1Char('(') + QLatin1String(index.columns) + QLatin1Char(')'));
+            statements.append(QLatin1String("create index if not exists ") + name + QLatin1String(" on ") +
+                              table + QLatin1Char('(') + QLatin1String(index.columns) + QLatin1Char(')'));
         }
     }
 }
@@ -337,7 +337,8 @@ int DBCompatibility::DB_Init(DBVerRecord record, const QString& userId)
         DBVerRecord stored;
         getDBVer(*connection, versionTable, stored);
         QStringList statements;
-        const int compared = DB_Config_CompareXML(stored.desc, declared.databases.value(name), userId, statements);
+        const int compared =
+            DB_Config_CompareXML(stored.desc, declared.databases.value(name), userId, statements);
         DB_LOG(2, function, "DB_Config_CompareXML return code=%d", compared);
         DB_Config_IndexSql(*connection, copy, statements);
         record.verTable = versionTable;

@@ -4,9 +4,7 @@
 #include "client/db/DBStatement.h"
 #include "client/db/DbLog.h"
 
-using namespace DBMessageSupport;
-
-namespace DBGroupNotes {
+namespace MsgNotes {
 
 const char kTable[] = "GroupNote";
 const char kMediaTable[] = "GroupMediaMap";
@@ -26,22 +24,23 @@ bool CarriesMedia(int msgType)
 // Fills `record` from `values` in the column order of `order` (indexes of msgID, msgSequence,
 // groupID, memberUserID, msgTime, msgType, msgContent, mediaIndex, memberName, msgRecvFlag,
 // msgSendOrRecv, msgStatus) and appends its media.
-void FillNote(const QString& account, GroupMsgRecord& record, const QStringList& values, const int (&order)[12])
+void FillNote(const QString& account, GroupMsgRecord& record, const QStringList& values,
+              const int (&order)[12])
 {
     record.msgID = values.value(order[0]);
     record.msgSequence = values.value(order[1]);
     record.groupID = values.value(order[2]);
     record.memberUserID = values.value(order[3]);
     record.msgTime = values.value(order[4]);
-    record.msgType = ToInt(values.value(order[5]));
+    record.msgType = MsgStore::ToInt(values.value(order[5]));
     record.msgContent = values.value(order[6]);
     record.mediaIndex = values.value(order[7]);
     record.memberName = values.value(order[8]);
-    record.msgRecvFlag = ToInt(values.value(order[9]));
-    record.msgSendOrRecv = ToInt(values.value(order[10]));
-    record.msgStatus = ToInt(values.value(order[11]));
+    record.msgRecvFlag = MsgStore::ToInt(values.value(order[9]));
+    record.msgSendOrRecv = MsgStore::ToInt(values.value(order[10]));
+    record.msgStatus = MsgStore::ToInt(values.value(order[11]));
     if (CarriesMedia(record.msgType))
-        AppendMedia(account, record.mediaIndex, true, record.mediaList);
+        MsgStore::AppendMedia(account, record.mediaIndex, true, record.mediaList);
 }
 
 // The standard column list of GroupNote.
@@ -51,21 +50,20 @@ const int kLastNoteOrder[12] = {1, 2, 3, 4, 6, 7, 8, 9, 5, 10, 11, 12};
 
 int SelectNotes(const QVector<DBKeyField>& keys, QVector<QStringList>& rows)
 {
-    return DBAPI::selectRecord(QLatin1String(kTable), Columns(kTableGroupNote), &rows, keys, 50, 0);
+    return DBAPI::selectRecord(QLatin1String(kTable), MsgStore::Columns(kTableGroupNote), &rows, keys, 50, 0);
 }
 
-}  // namespace DBGroupNotes
-
-using namespace DBGroupNotes;
+}  // namespace MsgNotes
 
 int DBGpNotes::AddOneNote(const QString& account, const QString&, GroupMsgRecord& record)
 {
     DB_TRACE("DBGpNotes::AddOneNote");
     const char* function = "DBGpNotes::AddOneNote";
-    RecordAccount(account);
-    return InTransaction(function, [&] {
-        if (CarriesMedia(record.msgType) &&
-            !SaveMedia(account, record.mediaIndex, record.mediaList, &DBMessage::DB_MSG_SaveGroupMediaMsgRecord))
+    MsgStore::RecordAccount(account);
+    return MsgStore::InTransaction(function, [&] {
+        if (MsgNotes::CarriesMedia(record.msgType) &&
+            !MsgStore::SaveMedia(account, record.mediaIndex, record.mediaList,
+                                 &DBMessage::DB_MSG_SaveGroupMediaMsgRecord))
             return 0;
         const QStringList values{record.msgID,
                                  record.msgSequence,
@@ -79,7 +77,8 @@ int DBGpNotes::AddOneNote(const QString& account, const QString&, GroupMsgRecord
                                  QString::number(record.msgRecvFlag),
                                  QString::number(record.msgSendOrRecv),
                                  QString::number(record.msgStatus)};
-        if (DBAPI::insertRecord(QLatin1String(kTable), Columns(kTableGroupNote), values) != 1) {
+        if (DBAPI::insertRecord(QLatin1String(MsgNotes::kTable), MsgStore::Columns(kTableGroupNote),
+                                values) != 1) {
             DB_LOG(0, function, "%s", "DBretCode is zero!");
             return 0;
         }
@@ -90,26 +89,29 @@ int DBGpNotes::AddOneNote(const QString& account, const QString&, GroupMsgRecord
 int DBGpNotes::DelOneNote(const QString& account, const QString& groupID, const QString& msgID)
 {
     DB_TRACE("DBGpNotes::DelOneNote");
-    RecordAccount(account);
-    const QVector<DBKeyField> keys{Key(QStringLiteral("msgID"), msgID), Key(QStringLiteral("groupID"), groupID)};
+    MsgStore::RecordAccount(account);
+    const QVector<DBKeyField> keys{MsgStore::Key(QStringLiteral("msgID"), msgID),
+                                   MsgStore::Key(QStringLiteral("groupID"), groupID)};
     QVector<QStringList> rows;
-    if (DBAPI::selectRecord(QLatin1String(kTable), QStringList{QStringLiteral("mediaIndex")}, &rows, keys, 50, 0) !=
-            1 ||
-        DBAPI::deleteRecord(QLatin1String(kTable), keys) != 1)
+    if (DBAPI::selectRecord(QLatin1String(MsgNotes::kTable), QStringList{QStringLiteral("mediaIndex")}, &rows,
+                            keys, 50, 0) != 1 ||
+        DBAPI::deleteRecord(QLatin1String(MsgNotes::kTable), keys) != 1)
         return 0;
-    return DBAPI::deleteRecord(QLatin1String(kMediaTable), QVector<DBKeyField>{MediaKeys(LastValue(rows))});
+    return DBAPI::deleteRecord(QLatin1String(MsgNotes::kMediaTable),
+                               QVector<DBKeyField>{MsgStore::MediaKeys(MsgStore::LastValue(rows))});
 }
 
 int DBGpNotes::DelMulNotes(const QString& account, const QString& groupID)
 {
     DB_TRACE("DBGpNotes::DelMulNotes");
-    RecordAccount(account);
+    MsgStore::RecordAccount(account);
     QVector<QStringList> rows;
-    if (DBAPI::selectRecord(QLatin1String(kTable), QStringList{QStringLiteral("msgID")}, &rows,
-                            QVector<DBKeyField>{Key(QStringLiteral("groupID"), groupID)}, 50, 0) != 1)
+    if (DBAPI::selectRecord(QLatin1String(MsgNotes::kTable), QStringList{QStringLiteral("msgID")}, &rows,
+                            QVector<DBKeyField>{MsgStore::Key(QStringLiteral("groupID"), groupID)}, 50,
+                            0) != 1)
         return 0;
     int result = 0;
-    const int outcome = InTransaction("DBGpNotes::DelMulNotes", [&] {
+    const int outcome = MsgStore::InTransaction("DBGpNotes::DelMulNotes", [&] {
         for (const QStringList& row : rows) {
             result = DelOneNote(account, groupID, row.value(0));
             if (result != 1)
@@ -124,12 +126,14 @@ int DBGpNotes::GetOneNote(const QString& account, const QString& groupID, const 
                           GroupMsgRecord& record)
 {
     DB_TRACE("DBGpNotes::GetOneNote");
-    RecordAccount(account);
+    MsgStore::RecordAccount(account);
     QVector<QStringList> rows;
-    const int result = SelectNotes(
-        QVector<DBKeyField>{Key(QStringLiteral("groupID"), groupID), Key(QStringLiteral("msgID"), msgID)}, rows);
+    const int result =
+        MsgNotes::SelectNotes(QVector<DBKeyField>{MsgStore::Key(QStringLiteral("groupID"), groupID),
+                                                  MsgStore::Key(QStringLiteral("msgID"), msgID)},
+                              rows);
     for (const QStringList& values : rows)
-        FillNote(account, record, values, kColumnOrder);
+        MsgNotes::FillNote(account, record, values, MsgNotes::kColumnOrder);
     return result;
 }
 
@@ -137,17 +141,17 @@ int DBGpNotes::GetLastNote(const QString& account, const QString& groupID, Group
 {
     DB_TRACE("DBGpNotes::GetLastNote");
     const char* function = "DBGpNotes::GetLastNote";
-    RecordAccount(account);
+    MsgStore::RecordAccount(account);
     if (!dataDBCon)
         return 0;
     try {
         QVector<QStringList> rows;
-        DBStatement(*dataDBCon, kLastNote, function).text(groupID).text(groupID).rows(13, rows);
+        DBStatement(*dataDBCon, MsgNotes::kLastNote, function).text(groupID).text(groupID).rows(13, rows);
         for (const QStringList& values : rows)
-            FillNote(account, record, values, kLastNoteOrder);
+            MsgNotes::FillNote(account, record, values, MsgNotes::kLastNoteOrder);
         return 1;
     } catch (const std::exception& e) {
-        ReportError(function, e.what());
+        MsgStore::ReportError(function, e.what());
     }
     return 0;
 }
@@ -155,12 +159,13 @@ int DBGpNotes::GetLastNote(const QString& account, const QString& groupID, Group
 int DBGpNotes::GetMulNotes(const QString& account, const QString& groupID, QList<GroupMsgRecord>& records)
 {
     DB_TRACE("DBGpNotes::GetMulNotes");
-    RecordAccount(account);
+    MsgStore::RecordAccount(account);
     QVector<QStringList> rows;
-    const int result = SelectNotes(QVector<DBKeyField>{Key(QStringLiteral("groupID"), groupID)}, rows);
+    const int result =
+        MsgNotes::SelectNotes(QVector<DBKeyField>{MsgStore::Key(QStringLiteral("groupID"), groupID)}, rows);
     for (const QStringList& values : rows) {
         GroupMsgRecord record;
-        FillNote(account, record, values, kColumnOrder);
+        MsgNotes::FillNote(account, record, values, MsgNotes::kColumnOrder);
         records.prepend(record);
     }
     return result;

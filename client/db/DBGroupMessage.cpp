@@ -6,9 +6,7 @@
 #include "client/db/DBStatement.h"
 #include "client/db/DbLog.h"
 
-using namespace DBMessageSupport;
-
-namespace DBMessageGroups {
+namespace MsgGroups {
 
 const char kTable[] = "GroupMessage";
 const char kMediaTable[] = "GroupMediaMap";
@@ -41,22 +39,22 @@ void FillGroupMessage(const QString& account, GroupMsgRecord& row, const QString
     row.groupID = values.value(2);
     row.memberUserID = values.value(3);
     row.msgTime = values.value(4);
-    row.msgType = ToInt(values.value(5));
+    row.msgType = MsgStore::ToInt(values.value(5));
     row.msgContent = values.value(6);
     row.mediaIndex = values.value(7);
     row.memberName = values.value(8);
-    row.msgRecvFlag = ToInt(values.value(9));
-    row.msgSendOrRecv = ToInt(values.value(10));
-    row.msgStatus = ToInt(values.value(11));
+    row.msgRecvFlag = MsgStore::ToInt(values.value(9));
+    row.msgSendOrRecv = MsgStore::ToInt(values.value(10));
+    row.msgStatus = MsgStore::ToInt(values.value(11));
     if (CarriesMedia(row.msgType))
-        AppendMedia(account, row.mediaIndex, true, row.mediaList);
+        MsgStore::AppendMedia(account, row.mediaIndex, true, row.mediaList);
 }
 
 int ReadGroupMessages(const QString& account, const QVector<DBKeyField>& keys, QList<GroupMsgRecord>& out)
 {
     QVector<QStringList> rows;
     const int result =
-        DBAPI::selectRecord(QLatin1String(kTable), Columns(kTableGroupMessage), &rows, keys, 50, 0);
+        DBAPI::selectRecord(QLatin1String(kTable), MsgStore::Columns(kTableGroupMessage), &rows, keys, 50, 0);
     for (const QStringList& values : rows) {
         GroupMsgRecord row;
         FillGroupMessage(account, row, values);
@@ -68,7 +66,7 @@ int ReadGroupMessages(const QString& account, const QVector<DBKeyField>& keys, Q
 // Inserts the texts of one row with the generic insert; a refused insert is logged.
 int InsertLogged(const char* function, const char* table, int tableId, const QStringList& values)
 {
-    if (DBAPI::insertRecord(QLatin1String(table), Columns(tableId), values) == 1)
+    if (DBAPI::insertRecord(QLatin1String(table), MsgStore::Columns(tableId), values) == 1)
         return 1;
     DB_LOG(0, function, "%s", "DBretCode is zero!");
     return 0;
@@ -82,91 +80,97 @@ int SaveRow(const char* function, const char* table, int tableId, const QStringL
     try {
         return InsertLogged(function, table, tableId, values);
     } catch (const std::exception& e) {
-        ReportError(function, e.what());
+        MsgStore::ReportError(function, e.what());
     }
     return 0;
 }
 
-}  // namespace DBMessageGroups
-
-using namespace DBMessageGroups;
+}  // namespace MsgGroups
 
 int DBMessage::DB_MSG_SaveGroupMsgRecord(const QString& account, const QString&, GroupMsgRecord& row)
 {
     DB_TRACE("DBMessage::DB_MSG_SaveGroupMsgRecord");
     const char* function = "DBMessage::DB_MSG_SaveGroupMsgRecord";
-    RecordAccount(account);
-    return InTransaction(function, [&] {
+    MsgStore::RecordAccount(account);
+    return MsgStore::InTransaction(function, [&] {
         // The media rows go first, then the message.
-        if (CarriesMedia(row.msgType) &&
-            !SaveMedia(account, row.mediaIndex, row.mediaList, &DB_MSG_SaveGroupMediaMsgRecord))
+        if (MsgGroups::CarriesMedia(row.msgType) &&
+            !MsgStore::SaveMedia(account, row.mediaIndex, row.mediaList, &DB_MSG_SaveGroupMediaMsgRecord))
             return 0;
-        return InsertLogged(function, kTable, kTableGroupMessage, GroupMessageValues(row));
+        return MsgGroups::InsertLogged(function, MsgGroups::kTable, kTableGroupMessage,
+                                       MsgGroups::GroupMessageValues(row));
     });
 }
 
 int DBMessage::DB_MSG_SaveGroupMediaMsgRecord(const QString& account, const MediaIndexRow& row)
 {
     DB_TRACE("DBMessage::DB_MSG_SaveGroupMediaMsgRecord");
-    RecordAccount(account);
-    return SaveRow("DBMessage::DB_MSG_SaveGroupMediaMsgRecord", kMediaTable, kTableGroupMediaMap,
-                   MediaValues(row));
+    MsgStore::RecordAccount(account);
+    return MsgGroups::SaveRow("DBMessage::DB_MSG_SaveGroupMediaMsgRecord", MsgGroups::kMediaTable,
+                              kTableGroupMediaMap, MsgStore::MediaValues(row));
 }
 
 int DBMessage::DB_MSG_GetGroupMsgRecord(const QString& account, const QString& groupID,
                                         QList<GroupMsgRecord>& out, int, int)
 {
     DB_TRACE("DBMessage::DB_MSG_GetGroupMsgRecord");
-    RecordAccount(account);
-    return ReadGroupMessages(account, QVector<DBKeyField>{Key(QStringLiteral("groupID"), groupID)}, out);
+    MsgStore::RecordAccount(account);
+    return MsgGroups::ReadGroupMessages(
+        account, QVector<DBKeyField>{MsgStore::Key(QStringLiteral("groupID"), groupID)}, out);
 }
 
 int DBMessage::DB_MSG_GetGroupUnReadMsgRecord(const QString& account, const QString& groupID, int recvFlag,
                                               QList<GroupMsgRecord>& out)
 {
     DB_TRACE("DBMessage::DB_MSG_GetGroupUnReadMsgRecord");
-    RecordAccount(account);
-    return ReadGroupMessages(account,
-                             QVector<DBKeyField>{Key(QStringLiteral("groupID"), groupID),
-                                                 Key(QStringLiteral("msgRecvFlag"), QString::number(recvFlag))},
-                             out);
+    MsgStore::RecordAccount(account);
+    return MsgGroups::ReadGroupMessages(
+        account,
+        QVector<DBKeyField>{MsgStore::Key(QStringLiteral("groupID"), groupID),
+                            MsgStore::Key(QStringLiteral("msgRecvFlag"), QString::number(recvFlag))},
+        out);
 }
 
-int DBMessage::DB_MSG_GetGroupMsgRecordUnReadCount(const QString& account, const QString& groupID, int recvFlag)
+int DBMessage::DB_MSG_GetGroupMsgRecordUnReadCount(const QString& account, const QString& groupID,
+                                                   int recvFlag)
 {
     DB_TRACE("DBMessage::DB_MSG_GetGroupMsgRecordUnReadCount");
-    RecordAccount(account);
+    MsgStore::RecordAccount(account);
     QVector<QStringList> rows;
-    if (DBAPI::selectRecord(QLatin1String(kTable), QStringList{QStringLiteral("count(*)")}, &rows,
-                            QVector<DBKeyField>{Key(QStringLiteral("groupID"), groupID),
-                                                Key(QStringLiteral("msgRecvFlag"), QString::number(recvFlag))},
-                            50, 0) != 1)
+    if (DBAPI::selectRecord(
+            QLatin1String(MsgGroups::kTable), QStringList{QStringLiteral("count(*)")}, &rows,
+            QVector<DBKeyField>{MsgStore::Key(QStringLiteral("groupID"), groupID),
+                                MsgStore::Key(QStringLiteral("msgRecvFlag"), QString::number(recvFlag))},
+            50, 0) != 1)
         return 0;
-    return ToInt(FirstValue(rows));
+    return MsgStore::ToInt(MsgStore::FirstValue(rows));
 }
 
 int DBMessage::DB_MSG_UpdateGroupMsgRecordMsgRecvFlag(const QString& account, const QString& groupID,
                                                       int recvFlag)
 {
     DB_TRACE("DBMessage::DB_MSG_UpdateGroupMsgRecordMsgRecvFlag");
-    RecordAccount(account);
-    return DBAPI::updateRecord(QLatin1String(kTable), QStringList{QStringLiteral("msgRecvFlag")},
-                               QStringList{recvFlag != 0 ? QStringLiteral("0") : QStringLiteral("1")},
-                               QVector<DBKeyField>{Key(QStringLiteral("groupID"), groupID),
-                                                   Key(QStringLiteral("msgRecvFlag"), QString::number(recvFlag))});
+    MsgStore::RecordAccount(account);
+    return DBAPI::updateRecord(
+        QLatin1String(MsgGroups::kTable), QStringList{QStringLiteral("msgRecvFlag")},
+        QStringList{recvFlag != 0 ? QStringLiteral("0") : QStringLiteral("1")},
+        QVector<DBKeyField>{MsgStore::Key(QStringLiteral("groupID"), groupID),
+                            MsgStore::Key(QStringLiteral("msgRecvFlag"), QString::number(recvFlag))});
 }
 
 int DBMessage::DB_MSG_GetSingleGroupMsgRecord(const QString& account, const QString& groupID,
                                               const QString& msgID, GroupMsgRecord& out)
 {
     DB_TRACE("DBMessage::DB_MSG_GetSingleGroupMsgRecord");
-    RecordAccount(account);
+    MsgStore::RecordAccount(account);
     QVector<QStringList> rows;
-    const int result = DBAPI::selectRecord(
-        QLatin1String(kTable), Columns(kTableGroupMessage), &rows,
-        QVector<DBKeyField>{Key(QStringLiteral("groupID"), groupID), Key(QStringLiteral("msgID"), msgID)}, 50, 0);
+    const int result =
+        DBAPI::selectRecord(QLatin1String(MsgGroups::kTable), MsgStore::Columns(kTableGroupMessage), &rows,
+                            QVector<DBKeyField>{MsgStore::Key(QStringLiteral("groupID"), groupID),
+                                                MsgStore::Key(QStringLiteral("msgID"), msgID)},
+                            50, 0);
     for (const QStringList& values : rows)
-        FillGroupMessage(account, out, values);
+        MsgGroups::FillGroupMessage(account, out, values);
     return result;
 }
 
@@ -174,19 +178,19 @@ int DBMessage::DB_MSG_GetGroupMediaMsgRecord(const QString& account, const QStri
                                              MediaIndexRow& out)
 {
     DB_TRACE("DBMessage::DB_MSG_GetGroupMediaMsgRecord");
-    RecordAccount(account);
-    return ReadMedia(QLatin1String(kMediaTable), mediaIndex, out);
+    MsgStore::RecordAccount(account);
+    return MsgStore::ReadMedia(QLatin1String(MsgGroups::kMediaTable), mediaIndex, out);
 }
 
 QString DBMessage::DB_MSG_GetGroupMsgID(const QString&, const QString& groupID, const QString& msgSequence)
 {
     DB_TRACE("DBMessage::DB_MSG_GetGroupMsgID");
     QVector<QStringList> rows;
-    DBAPI::selectRecord(QLatin1String(kTable), QStringList{QStringLiteral("msgID")}, &rows,
-                        QVector<DBKeyField>{Key(QStringLiteral("msgSequence"), msgSequence),
-                                            Key(QStringLiteral("groupID"), groupID)},
+    DBAPI::selectRecord(QLatin1String(MsgGroups::kTable), QStringList{QStringLiteral("msgID")}, &rows,
+                        QVector<DBKeyField>{MsgStore::Key(QStringLiteral("msgSequence"), msgSequence),
+                                            MsgStore::Key(QStringLiteral("groupID"), groupID)},
                         50, 0);
-    return FirstValue(rows);
+    return MsgStore::FirstValue(rows);
 }
 
 int DBMessage::DB_MSG_UpdateGroupMsgRecord(const QString&, const QString& groupID, const GroupMsgRecord& row)
@@ -204,64 +208,69 @@ int DBMessage::DB_MSG_UpdateGroupMsgRecord(const QString&, const QString& groupI
         names.append(QStringLiteral("msgSequence"));
         values.append(row.msgSequence);
     }
-    return DBAPI::updateRecord(
-        QLatin1String(kTable), names, values,
-        QVector<DBKeyField>{Key(QStringLiteral("msgID"), row.msgID), Key(QStringLiteral("groupID"), groupID)});
+    return DBAPI::updateRecord(QLatin1String(MsgGroups::kTable), names, values,
+                               QVector<DBKeyField>{MsgStore::Key(QStringLiteral("msgID"), row.msgID),
+                                                   MsgStore::Key(QStringLiteral("groupID"), groupID)});
 }
 
 int DBMessage::DB_MSG_UpdateGroupMediaRecord(const QString& account, const QString& mediaIndex,
                                              const MediaIndexRow& values)
 {
     DB_TRACE("DBMessage::DB_MSG_UpdateGroupMediaRecord");
-    RecordAccount(account);
-    return UpdateMedia(QLatin1String(kMediaTable), mediaIndex, values);
+    MsgStore::RecordAccount(account);
+    return MsgStore::UpdateMedia(QLatin1String(MsgGroups::kMediaTable), mediaIndex, values);
 }
 
-int DBMessage::DB_MSG_ChangeGroupMsgStatus(const QString& account, const QString& groupID, const QString& msgID,
-                                           int status)
+int DBMessage::DB_MSG_ChangeGroupMsgStatus(const QString& account, const QString& groupID,
+                                           const QString& msgID, int status)
 {
     DB_TRACE("DBMessage::DB_MSG_ChangeGroupMsgStatus");
     const char* function = "DBMessage::DB_MSG_ChangeGroupMsgStatus";
-    RecordAccount(account);
+    MsgStore::RecordAccount(account);
     if (!dataDBCon)
         return 0;
     try {
-        DBStatement(*dataDBCon, "update GroupMessage set msgStatus = ? where msgID = ?  and groupID = ? ", function)
+        DBStatement(*dataDBCon, "update GroupMessage set msgStatus = ? where msgID = ?  and groupID = ? ",
+                    function)
             .number(status)
             .text(msgID)
             .text(groupID)
             .run();
         return 1;
     } catch (const std::exception& e) {
-        ReportError(function, e.what());
+        MsgStore::ReportError(function, e.what());
     }
     return 0;
 }
 
-int DBMessage::DB_MSG_DeleteGroupMsgRecrod(const QString& account, const QString& groupID, const QString& msgID)
+int DBMessage::DB_MSG_DeleteGroupMsgRecrod(const QString& account, const QString& groupID,
+                                           const QString& msgID)
 {
     DB_TRACE("DBMessage::DB_MSG_DeleteGroupMsgRecrod");
-    RecordAccount(account);
-    const QVector<DBKeyField> keys{Key(QStringLiteral("msgID"), msgID), Key(QStringLiteral("groupID"), groupID)};
+    MsgStore::RecordAccount(account);
+    const QVector<DBKeyField> keys{MsgStore::Key(QStringLiteral("msgID"), msgID),
+                                   MsgStore::Key(QStringLiteral("groupID"), groupID)};
     QVector<QStringList> rows;
-    if (DBAPI::selectRecord(QLatin1String(kTable), QStringList{QStringLiteral("mediaIndex")}, &rows, keys, 50, 0) !=
-            1 ||
-        DBAPI::deleteRecord(QLatin1String(kTable), keys) != 1)
+    if (DBAPI::selectRecord(QLatin1String(MsgGroups::kTable), QStringList{QStringLiteral("mediaIndex")},
+                            &rows, keys, 50, 0) != 1 ||
+        DBAPI::deleteRecord(QLatin1String(MsgGroups::kTable), keys) != 1)
         return 0;
-    return DBAPI::deleteRecord(QLatin1String(kMediaTable), QVector<DBKeyField>{MediaKeys(LastValue(rows))});
+    return DBAPI::deleteRecord(QLatin1String(MsgGroups::kMediaTable),
+                               QVector<DBKeyField>{MsgStore::MediaKeys(MsgStore::LastValue(rows))});
 }
 
 int DBMessage::DB_MSG_DeleteGroupMsgRecrodList(const QString& account, const QString& groupID)
 {
     DB_TRACE("DBMessage::DB_MSG_DeleteGroupMsgRecrodList");
     const char* function = "DBMessage::DB_MSG_DeleteGroupMsgRecrodList";
-    RecordAccount(account);
+    MsgStore::RecordAccount(account);
     QVector<QStringList> rows;
-    if (DBAPI::selectRecord(QLatin1String(kTable), QStringList{QStringLiteral("msgID")}, &rows,
-                            QVector<DBKeyField>{Key(QStringLiteral("groupID"), groupID)}, 50, 0) != 1)
+    if (DBAPI::selectRecord(QLatin1String(MsgGroups::kTable), QStringList{QStringLiteral("msgID")}, &rows,
+                            QVector<DBKeyField>{MsgStore::Key(QStringLiteral("groupID"), groupID)}, 50,
+                            0) != 1)
         return 0;
     int result = 0;
-    const int outcome = InTransaction(function, [&] {
+    const int outcome = MsgStore::InTransaction(function, [&] {
         for (const QStringList& row : rows) {
             result = DB_MSG_DeleteGroupMsgRecrod(account, groupID, row.value(0));
             if (result != 1)
@@ -276,19 +285,21 @@ int DBMessage::DB_MSG_DeleteGroupMsgRecrodList(const QString& account, const QSt
 int DBMessage::DB_MSG_SaveGroupSysInfo(const QString& account, const GroupSysInfoRow& row)
 {
     DB_TRACE("DBMessage::DB_MSG_SaveGroupSysInfo");
-    RecordAccount(account);
-    return SaveRow("DBMessage::DB_MSG_SaveGroupSysInfo", "GroupSysInfo", kTableGroupSysInfo,
-                   {row.groupID, row.groupName, row.memberUserID, row.memberNick, row.msgTime, row.msgContent});
+    MsgStore::RecordAccount(account);
+    return MsgGroups::SaveRow(
+        "DBMessage::DB_MSG_SaveGroupSysInfo", "GroupSysInfo", kTableGroupSysInfo,
+        {row.groupID, row.groupName, row.memberUserID, row.memberNick, row.msgTime, row.msgContent});
 }
 
 int DBMessage::DB_MSG_GetGroupSysInfo(const QString& account, const QString& groupID,
                                       QList<GroupSysInfoRow>& out)
 {
     DB_TRACE("DBMessage::DB_MSG_GetGroupSysInfo");
-    RecordAccount(account);
+    MsgStore::RecordAccount(account);
     QVector<QStringList> rows;
-    const int result = DBAPI::selectRecord(QStringLiteral("GroupSysInfo"), Columns(kTableGroupSysInfo), &rows,
-                                           QVector<DBKeyField>{Key(QStringLiteral("groupID"), groupID)}, 50, 0);
+    const int result =
+        DBAPI::selectRecord(QStringLiteral("GroupSysInfo"), MsgStore::Columns(kTableGroupSysInfo), &rows,
+                            QVector<DBKeyField>{MsgStore::Key(QStringLiteral("groupID"), groupID)}, 50, 0);
     for (const QStringList& values : rows) {
         GroupSysInfoRow row;
         row.groupID = values.value(0);
@@ -305,18 +316,19 @@ int DBMessage::DB_MSG_GetGroupSysInfo(const QString& account, const QString& gro
 int DBMessage::DB_MSG_SaveAuthorizeInfo(const QString& account, const AuthorizeInfoRow& row)
 {
     DB_TRACE("DBMessage::DB_MSG_SaveAuthorizeInfo");
-    RecordAccount(account);
-    return SaveRow("DBMessage::DB_MSG_SaveAuthorizeInfo", "AuthorizeInfo", kTableAuthorizeInfo,
-                   {row.msgTime, row.msgContent});
+    MsgStore::RecordAccount(account);
+    return MsgGroups::SaveRow("DBMessage::DB_MSG_SaveAuthorizeInfo", "AuthorizeInfo", kTableAuthorizeInfo,
+                              {row.msgTime, row.msgContent});
 }
 
 int DBMessage::DB_MSG_GetAuthorizeInfo(const QString& account, QList<AuthorizeInfoRow>& out)
 {
     DB_TRACE("DBMessage::DB_MSG_GetAuthorizeInfo");
-    RecordAccount(account);
+    MsgStore::RecordAccount(account);
     QVector<QStringList> rows;
-    const int result = DBAPI::selectRecord(QStringLiteral("AuthorizeInfo"), Columns(kTableAuthorizeInfo), &rows,
-                                           QVector<DBKeyField>{}, 50, 0);
+    const int result =
+        DBAPI::selectRecord(QStringLiteral("AuthorizeInfo"), MsgStore::Columns(kTableAuthorizeInfo), &rows,
+                            QVector<DBKeyField>{}, 50, 0);
     for (const QStringList& values : rows) {
         AuthorizeInfoRow row;
         row.msgTime = values.value(0);

@@ -7,9 +7,7 @@
 
 #include <QtCore/QSet>
 
-using namespace DBMessageSupport;
-
-namespace DBMessageOneToOne {
+namespace MsgOneToOne {
 
 const char kMediaInsert[] =
     "insert into MediaIndex(mediaIndex,mediaType,mediacontent,mediaremark,mediaSize,mediatmpsize,"
@@ -23,10 +21,10 @@ void FillMessage(MessageRecordRow& row, const QStringList& values)
     row.msgID = values.value(0);
     row.msgSequence = values.value(1);
     row.friendUserID = values.value(2);
-    row.msgSendOrRecv = ToInt(values.value(3));
+    row.msgSendOrRecv = MsgStore::ToInt(values.value(3));
     row.msgTime = values.value(4);
-    row.msgStatus = ToInt(values.value(5));
-    row.msgType = ToInt(values.value(6));
+    row.msgStatus = MsgStore::ToInt(values.value(5));
+    row.msgType = MsgStore::ToInt(values.value(6));
     row.msgContent = values.value(7);
     row.mediaIndex = values.value(8);
 }
@@ -50,19 +48,18 @@ int DeleteMediaParts(const QStringList& parts)
     return 1;
 }
 
-}  // namespace DBMessageOneToOne
+}  // namespace MsgOneToOne
 
-using namespace DBMessageOneToOne;
-
-int DBMessage::DB_MSG_SaveMsgRecord(const QString& account, const QString& friendUserID, MessageRecordRow& row)
+int DBMessage::DB_MSG_SaveMsgRecord(const QString& account, const QString& friendUserID,
+                                    MessageRecordRow& row)
 {
     DB_TRACE("DBMessage::DB_MSG_SaveMsgRecord");
     const char* function = "DBMessage::DB_MSG_SaveMsgRecord";
-    RecordAccount(account);
-    const QString table = FriendTable(friendUserID, function);
+    MsgStore::RecordAccount(account);
+    const QString table = MsgStore::FriendTable(friendUserID, function);
     if (table.isEmpty())
         return 0;
-    return InTransaction(function, [&] {
+    return MsgStore::InTransaction(function, [&] {
         // A message saved again replaces the stored one and its media rows.
         if (DB_MSG_checkSingleMsgRecord(account, friendUserID, row.msgID) == 1 &&
             DB_MSG_DeleteMsgRecord(account, friendUserID, row.msgID) != 1)
@@ -81,7 +78,8 @@ int DBMessage::DB_MSG_SaveMsgRecord(const QString& account, const QString& frien
             .text(row.msgContent)
             .text(row.mediaIndex)
             .run();
-        if (row.msgType == 2 && !SaveMedia(account, row.mediaIndex, row.mediaList, &DB_MSG_SaveMediaMsgRecord))
+        if (row.msgType == 2 &&
+            !MsgStore::SaveMedia(account, row.mediaIndex, row.mediaList, &DB_MSG_SaveMediaMsgRecord))
             return 0;
         return 1;
     });
@@ -91,11 +89,11 @@ int DBMessage::DB_MSG_SaveMediaMsgRecord(const QString& account, const MediaInde
 {
     DB_TRACE("DBMessage::DB_MSG_SaveMediaMsgRecord");
     const char* function = "DBMessage::DB_MSG_SaveMediaMsgRecord";
-    RecordAccount(account);
+    MsgStore::RecordAccount(account);
     if (!dataDBCon)
         return 0;
     try {
-        DBStatement(*dataDBCon, kMediaInsert)
+        DBStatement(*dataDBCon, MsgOneToOne::kMediaInsert)
             .text(row.mediaIndex)
             .number(row.mediaType)
             .text(row.mediacontent)
@@ -108,7 +106,7 @@ int DBMessage::DB_MSG_SaveMediaMsgRecord(const QString& account, const MediaInde
             .run();
         return 1;
     } catch (const std::exception& e) {
-        ReportError(function, e.what());
+        MsgStore::ReportError(function, e.what());
     }
     return 0;
 }
@@ -117,13 +115,14 @@ int DBMessage::DB_MSG_checkSingleMsgRecord(const QString& account, const QString
                                            const QString& msgID)
 {
     const char* function = "DBMessage::DB_MSG_checkSingleMsgRecord";
-    RecordAccount(account);
-    const QString table = FriendTable(friendUserID, function);
+    MsgStore::RecordAccount(account);
+    const QString table = MsgStore::FriendTable(friendUserID, function);
     if (table.isEmpty())
         return 0;
     QVector<QStringList> rows;
-    const int result = DBAPI::selectRecord(table, Columns(kTableMessageRecord), &rows,
-                                           QVector<DBKeyField>{Key(QStringLiteral("msgID"), msgID)}, 50, 0);
+    const int result =
+        DBAPI::selectRecord(table, MsgStore::Columns(kTableMessageRecord), &rows,
+                            QVector<DBKeyField>{MsgStore::Key(QStringLiteral("msgID"), msgID)}, 50, 0);
     if (result != 1) {
         DB_LOG(0, function, "查询数据库时发生异常：%s", "the select failed");
         return 0;
@@ -138,19 +137,19 @@ int DBMessage::DB_MSG_GetMsgRecord(const QString& account, const QString& friend
                                    QList<MessageRecordRow>& out, int limit, int offset)
 {
     DB_TRACE("DBMessage::DB_MSG_GetMsgRecord");
-    RecordAccount(account);
-    const QString table = FriendTable(friendUserID, "DBMessage::DB_MSG_GetMsgRecord");
+    MsgStore::RecordAccount(account);
+    const QString table = MsgStore::FriendTable(friendUserID, "DBMessage::DB_MSG_GetMsgRecord");
     if (table.isEmpty())
         return 0;
     QVector<QStringList> rows;
-    const int result =
-        DBAPI::selectRecord(table, Columns(kTableMessageRecord), &rows,
-                            QVector<DBKeyField>{Key(QStringLiteral("friendUserID"), friendUserID)}, limit, offset);
+    const int result = DBAPI::selectRecord(
+        table, MsgStore::Columns(kTableMessageRecord), &rows,
+        QVector<DBKeyField>{MsgStore::Key(QStringLiteral("friendUserID"), friendUserID)}, limit, offset);
     for (const QStringList& values : rows) {
         MessageRecordRow row;
-        FillMessage(row, values);
+        MsgOneToOne::FillMessage(row, values);
         if (row.msgType == 2)
-            AppendMedia(account, row.mediaIndex, false, row.mediaList);
+            MsgStore::AppendMedia(account, row.mediaIndex, false, row.mediaList);
         out.append(row);
     }
     return result;
@@ -160,17 +159,18 @@ int DBMessage::DB_MSG_GetSingleMsgRecord(const QString& account, const QString& 
                                          const QString& msgID, MessageRecordRow& out)
 {
     DB_TRACE("DBMessage::DB_MSG_GetSingleMsgRecord");
-    RecordAccount(account);
-    const QString table = FriendTable(friendUserID, "DBMessage::DB_MSG_GetSingleMsgRecord");
+    MsgStore::RecordAccount(account);
+    const QString table = MsgStore::FriendTable(friendUserID, "DBMessage::DB_MSG_GetSingleMsgRecord");
     if (table.isEmpty())
         return 0;
     QVector<QStringList> rows;
-    const int result = DBAPI::selectRecord(table, Columns(kTableMessageRecord), &rows,
-                                           QVector<DBKeyField>{Key(QStringLiteral("msgID"), msgID)}, 50, 0);
+    const int result =
+        DBAPI::selectRecord(table, MsgStore::Columns(kTableMessageRecord), &rows,
+                            QVector<DBKeyField>{MsgStore::Key(QStringLiteral("msgID"), msgID)}, 50, 0);
     for (const QStringList& values : rows) {
-        FillMessage(out, values);
+        MsgOneToOne::FillMessage(out, values);
         if (out.msgType == 2)
-            AppendMedia(account, out.mediaIndex, false, out.mediaList);
+            MsgStore::AppendMedia(account, out.mediaIndex, false, out.mediaList);
     }
     return result;
 }
@@ -178,49 +178,52 @@ int DBMessage::DB_MSG_GetSingleMsgRecord(const QString& account, const QString& 
 int DBMessage::DB_MSG_GetMsgMediaRecord(const QString& account, const QString& mediaIndex, MediaIndexRow& out)
 {
     DB_TRACE("DBMessage::DB_MSG_GetMsgMediaRecord");
-    RecordAccount(account);
-    return ReadMedia(QStringLiteral("MediaIndex"), mediaIndex, out);
+    MsgStore::RecordAccount(account);
+    return MsgStore::ReadMedia(QStringLiteral("MediaIndex"), mediaIndex, out);
 }
 
 QString DBMessage::DB_MSG_GetMsgMsgID(const QString&, const QString& friendUserID, const QString& msgSequence)
 {
     DB_TRACE("DBMessage::DB_MSG_GetMsgMsgID");
-    const QString table = FriendTable(friendUserID, "DBMessage::DB_MSG_GetMsgMsgID");
+    const QString table = MsgStore::FriendTable(friendUserID, "DBMessage::DB_MSG_GetMsgMsgID");
     if (table.isEmpty())
         return QString();
     QVector<QStringList> rows;
     DBAPI::selectRecord(table, QStringList{QStringLiteral("msgID")}, &rows,
-                        QVector<DBKeyField>{Key(QStringLiteral("msgSequence"), msgSequence)}, 50, 0);
-    return FirstValue(rows);
+                        QVector<DBKeyField>{MsgStore::Key(QStringLiteral("msgSequence"), msgSequence)}, 50,
+                        0);
+    return MsgStore::FirstValue(rows);
 }
 
-int DBMessage::DB_MSG_ChangeMsgStatus(const QString& account, const QString& friendUserID, const QString& msgID,
-                                      int status)
+int DBMessage::DB_MSG_ChangeMsgStatus(const QString& account, const QString& friendUserID,
+                                      const QString& msgID, int status)
 {
     DB_TRACE("DBMessage::DB_MSG_ChangeMsgStatus");
     const char* function = "DBMessage::DB_MSG_ChangeMsgStatus";
-    RecordAccount(account);
-    const QString table = FriendTable(friendUserID, function);
+    MsgStore::RecordAccount(account);
+    const QString table = MsgStore::FriendTable(friendUserID, function);
     if (table.isEmpty() || !dataDBCon)
         return 0;
     try {
-        DBStatement(*dataDBCon, "update " + table.toStdString() + " set msgStatus = ? where msgID = ? ", function)
+        DBStatement(*dataDBCon, "update " + table.toStdString() + " set msgStatus = ? where msgID = ? ",
+                    function)
             .number(status)
             .text(msgID)
             .run();
         return 1;
     } catch (const std::exception& e) {
-        ReportError(function, e.what());
+        MsgStore::ReportError(function, e.what());
     }
     return 0;
 }
 
-int DBMessage::DB_MSG_UpdateMsgRecord(const QString&, const QString& friendUserID, const MessageRecordRow& row)
+int DBMessage::DB_MSG_UpdateMsgRecord(const QString&, const QString& friendUserID,
+                                      const MessageRecordRow& row)
 {
     DB_TRACE("DBMessage::DB_MSG_UpdateMsgRecord");
     if (row.msgID.isNull())
         return 0;
-    const QString table = FriendTable(friendUserID, "DBMessage::DB_MSG_UpdateMsgRecord");
+    const QString table = MsgStore::FriendTable(friendUserID, "DBMessage::DB_MSG_UpdateMsgRecord");
     if (table.isEmpty())
         return 0;
     QStringList names;
@@ -237,60 +240,64 @@ int DBMessage::DB_MSG_UpdateMsgRecord(const QString&, const QString& friendUserI
         names.append(QStringLiteral("msgStatus"));
         values.append(QString::number(row.msgStatus));
     }
-    return DBAPI::updateRecord(table, names, values, QVector<DBKeyField>{Key(QStringLiteral("msgID"), row.msgID)});
+    return DBAPI::updateRecord(table, names, values,
+                               QVector<DBKeyField>{MsgStore::Key(QStringLiteral("msgID"), row.msgID)});
 }
 
 int DBMessage::DB_MSG_UpdateMsgMediaRecord(const QString& account, const QString& mediaIndex,
                                            const MediaIndexRow& values)
 {
     DB_TRACE("DBMessage::DB_MSG_UpdateMsgMediaRecord");
-    RecordAccount(account);
-    return UpdateMedia(QStringLiteral("MediaIndex"), mediaIndex, values);
+    MsgStore::RecordAccount(account);
+    return MsgStore::UpdateMedia(QStringLiteral("MediaIndex"), mediaIndex, values);
 }
 
-int DBMessage::DB_MSG_DeleteMsgRecord(const QString& account, const QString& friendUserID, const QString& msgID)
+int DBMessage::DB_MSG_DeleteMsgRecord(const QString& account, const QString& friendUserID,
+                                      const QString& msgID)
 {
     DB_TRACE("DBMessage::DB_MSG_DeleteMsgRecord");
-    RecordAccount(account);
-    const QString table = FriendTable(friendUserID, "DBMessage::DB_MSG_DeleteMsgRecord");
+    MsgStore::RecordAccount(account);
+    const QString table = MsgStore::FriendTable(friendUserID, "DBMessage::DB_MSG_DeleteMsgRecord");
     if (table.isEmpty())
         return 0;
     if (!dataDBCon)
         return 1;
-    const QVector<DBKeyField> keys{Key(QStringLiteral("msgID"), msgID)};
+    const QVector<DBKeyField> keys{MsgStore::Key(QStringLiteral("msgID"), msgID)};
     QVector<QStringList> rows;
-    if (MediaIndexes(table, keys, 50, rows) != 1 || DBAPI::deleteRecord(table, keys) != 1)
+    if (MsgOneToOne::MediaIndexes(table, keys, 50, rows) != 1 || DBAPI::deleteRecord(table, keys) != 1)
         return 0;
-    return DBAPI::deleteRecord(QStringLiteral("MediaIndex"), QVector<DBKeyField>{MediaKeys(LastValue(rows))});
+    return DBAPI::deleteRecord(QStringLiteral("MediaIndex"),
+                               QVector<DBKeyField>{MsgStore::MediaKeys(MsgStore::LastValue(rows))});
 }
 
 int DBMessage::DB_MSG_DeleteOneFriendMsgsRecord(const QString& account, const QString& friendUserID)
 {
     DB_TRACE("DBMessage::DB_MSG_DeleteOneFriendMsgsRecord");
     const char* function = "DBMessage::DB_MSG_DeleteOneFriendMsgsRecord";
-    RecordAccount(account);
+    MsgStore::RecordAccount(account);
     if (friendUserID.isEmpty()) {
         DB_LOG(0, function, "%s", "Error: friendUserId is Empty!");
         return -1;
     }
-    const QString table = FriendTable(friendUserID, function);
+    const QString table = MsgStore::FriendTable(friendUserID, function);
     if (table.isEmpty())
         return 0;
     if (!dataDBCon)
         return 1;
-    return InTransaction(function, [&] {
-        const QVector<DBKeyField> keys{Key(QStringLiteral("friendUserID"), friendUserID)};
-        if (DBAPI::deleteRecord(QStringLiteral("MessageSession"),
-                                QVector<DBKeyField>{Key(QStringLiteral("sessionID"), friendUserID)}) != 1)
+    return MsgStore::InTransaction(function, [&] {
+        const QVector<DBKeyField> keys{MsgStore::Key(QStringLiteral("friendUserID"), friendUserID)};
+        if (DBAPI::deleteRecord(
+                QStringLiteral("MessageSession"),
+                QVector<DBKeyField>{MsgStore::Key(QStringLiteral("sessionID"), friendUserID)}) != 1)
             return 0;
         // The media of every message of the friend go, each index once.
         QVector<QStringList> rows;
-        if (MediaIndexes(table, keys, -1, rows) != 1)
+        if (MsgOneToOne::MediaIndexes(table, keys, -1, rows) != 1)
             return 0;
         QStringList parts;
         QSet<QString> seen;
         for (const QStringList& row : rows) {
-            for (const QString& part : MediaParts(row.value(0))) {
+            for (const QString& part : MsgStore::MediaParts(row.value(0))) {
                 if (!seen.contains(part)) {
                     seen.insert(part);
                     parts.append(part);
@@ -299,6 +306,6 @@ int DBMessage::DB_MSG_DeleteOneFriendMsgsRecord(const QString& account, const QS
         }
         if (DBAPI::deleteRecord(table, keys) != 1)
             return 0;
-        return DeleteMediaParts(parts);
+        return MsgOneToOne::DeleteMediaParts(parts);
     });
 }

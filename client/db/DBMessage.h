@@ -152,7 +152,8 @@ public:
     // with its old media rows. For msgType 2 the media items are saved too, item i under the i-th
     // part of row.mediaIndex (as many as both have; the items' mediaIndex fields are set). 0 without
     // a user connection or when any row cannot be written (nothing of the save remains).
-    static int DB_MSG_SaveMsgRecord(const QString& account, const QString& friendUserID, MessageRecordRow& row);
+    static int DB_MSG_SaveMsgRecord(const QString& account, const QString& friendUserID,
+                                    MessageRecordRow& row);
     // Inserts one media row (never looks for one with the same index). 0 without a user connection
     // or on a database error.
     static int DB_MSG_SaveMediaMsgRecord(const QString& account, const MediaIndexRow& row);
@@ -167,12 +168,13 @@ public:
     static int DB_MSG_GetSingleMsgRecord(const QString& account, const QString& friendUserID,
                                          const QString& msgID, MessageRecordRow& out);
     // Writes the media row of `mediaIndex` into `out` (unchanged when there is none).
-    static int DB_MSG_GetMsgMediaRecord(const QString& account, const QString& mediaIndex, MediaIndexRow& out);
+    static int DB_MSG_GetMsgMediaRecord(const QString& account, const QString& mediaIndex,
+                                        MediaIndexRow& out);
     // The msgID of the newest message with `msgSequence`, or empty text. Does not record the account.
     static QString DB_MSG_GetMsgMsgID(const QString& account, const QString& friendUserID,
                                       const QString& msgSequence);
-    static int DB_MSG_ChangeMsgStatus(const QString& account, const QString& friendUserID, const QString& msgID,
-                                      int status);
+    static int DB_MSG_ChangeMsgStatus(const QString& account, const QString& friendUserID,
+                                      const QString& msgID, int status);
     // Sets msgTime and msgSequence (when not null) and msgStatus (when 0 or more) of message
     // row.msgID; 0 when row.msgID is null or nothing is set. Does not record the account.
     static int DB_MSG_UpdateMsgRecord(const QString& account, const QString& friendUserID,
@@ -183,7 +185,8 @@ public:
                                            const MediaIndexRow& values);
     // Deletes message `msgID` and the media rows its mediaIndex names. 1 also without a user
     // connection (nothing to delete); 0 when a deletion fails.
-    static int DB_MSG_DeleteMsgRecord(const QString& account, const QString& friendUserID, const QString& msgID);
+    static int DB_MSG_DeleteMsgRecord(const QString& account, const QString& friendUserID,
+                                      const QString& msgID);
     // Deletes the friend's session entries, every message of the friend and the media rows they
     // name, in one transaction. -1 for an empty id; 1 also without a user connection; 0 on failure.
     static int DB_MSG_DeleteOneFriendMsgsRecord(const QString& account, const QString& friendUserID);
@@ -228,7 +231,8 @@ public:
     static int DB_MSG_GetGroupUnReadMsgRecord(const QString& account, const QString& groupID, int recvFlag,
                                               QList<GroupMsgRecord>& out);
     // The number of the group's messages with msgRecvFlag `recvFlag`; 0 on failure.
-    static int DB_MSG_GetGroupMsgRecordUnReadCount(const QString& account, const QString& groupID, int recvFlag);
+    static int DB_MSG_GetGroupMsgRecordUnReadCount(const QString& account, const QString& groupID,
+                                                   int recvFlag);
     // Turns msgRecvFlag `recvFlag` of the group's messages into 0 (or into 1 when `recvFlag` is 0).
     static int DB_MSG_UpdateGroupMsgRecordMsgRecvFlag(const QString& account, const QString& groupID,
                                                       int recvFlag);
@@ -244,15 +248,17 @@ public:
                                            const GroupMsgRecord& row);
     static int DB_MSG_UpdateGroupMediaRecord(const QString& account, const QString& mediaIndex,
                                              const MediaIndexRow& values);
-    static int DB_MSG_ChangeGroupMsgStatus(const QString& account, const QString& groupID, const QString& msgID,
-                                           int status);
+    static int DB_MSG_ChangeGroupMsgStatus(const QString& account, const QString& groupID,
+                                           const QString& msgID, int status);
     // Deletes message `msgID` of the group and the media rows it names.
-    static int DB_MSG_DeleteGroupMsgRecrod(const QString& account, const QString& groupID, const QString& msgID);
+    static int DB_MSG_DeleteGroupMsgRecrod(const QString& account, const QString& groupID,
+                                           const QString& msgID);
     // Deletes every message of the group with its media, in one transaction; 0 when the group has no
     // message or a deletion fails (then nothing is deleted). The group's session entry stays.
     static int DB_MSG_DeleteGroupMsgRecrodList(const QString& account, const QString& groupID);
     static int DB_MSG_SaveGroupSysInfo(const QString& account, const GroupSysInfoRow& row);
-    static int DB_MSG_GetGroupSysInfo(const QString& account, const QString& groupID, QList<GroupSysInfoRow>& out);
+    static int DB_MSG_GetGroupSysInfo(const QString& account, const QString& groupID,
+                                      QList<GroupSysInfoRow>& out);
     static int DB_MSG_SaveAuthorizeInfo(const QString& account, const AuthorizeInfoRow& row);
     static int DB_MSG_GetAuthorizeInfo(const QString& account, QList<AuthorizeInfoRow>& out);
 

@@ -4,9 +4,7 @@
 #include "client/db/DBMessageSupport.h"
 #include "client/db/DbLog.h"
 
-using namespace DBMessageSupport;
-
-namespace DBMessageSessions {
+namespace MsgSessions {
 
 const char kTable[] = "MessageSession";
 
@@ -14,35 +12,33 @@ const char kTable[] = "MessageSession";
 int ReadSessions(const QString& account, const QVector<DBKeyField>& keys, QList<MessageSessionRow>& out)
 {
     QVector<QStringList> rows;
-    const int result =
-        DBAPI::selectRecord(QLatin1String(kTable), Columns(kTableMessageSession), &rows, keys, 50, 0);
+    const int result = DBAPI::selectRecord(QLatin1String(kTable), MsgStore::Columns(kTableMessageSession),
+                                           &rows, keys, 50, 0);
     for (const QStringList& values : rows) {
         MessageSessionRow row;
         row.msgID = values.value(0);
-        row.IDType = ToInt(values.value(1));
+        row.IDType = MsgStore::ToInt(values.value(1));
         row.groupID = values.value(2);
         row.sessionID = values.value(3);
         row.msgTime = values.value(4);
-        row.msgType = ToInt(values.value(5));
+        row.msgType = MsgStore::ToInt(values.value(5));
         row.msgContent = values.value(6);
         row.mediaIndex = values.value(7);
-        row.unreadmsg = ToInt(values.value(8));
+        row.unreadmsg = MsgStore::ToInt(values.value(8));
         row.receiversname = values.value(9);
         if (row.msgType == 2)
-            AppendMedia(account, row.mediaIndex, false, row.mediaList);
+            MsgStore::AppendMedia(account, row.mediaIndex, false, row.mediaList);
         out.append(row);
     }
     return result;
 }
 
-}  // namespace DBMessageSessions
-
-using namespace DBMessageSessions;
+}  // namespace MsgSessions
 
 int DBMessage::DB_MSG_SaveMsgSessionRecord(const QString& account, const MessageSessionRow& row)
 {
     DB_TRACE("DBMessage::DB_MSG_SaveMsgSessionRecord");
-    RecordAccount(account);
+    MsgStore::RecordAccount(account);
     if (!dataDBCon)
         return 0;
     const QStringList values{row.msgID,
@@ -55,7 +51,8 @@ int DBMessage::DB_MSG_SaveMsgSessionRecord(const QString& account, const Message
                              row.mediaIndex,
                              QString::number(row.unreadmsg),
                              row.receiversname};
-    if (DBAPI::insertRecord(QLatin1String(kTable), Columns(kTableMessageSession), values) != 1) {
+    if (DBAPI::insertRecord(QLatin1String(MsgSessions::kTable), MsgStore::Columns(kTableMessageSession),
+                            values) != 1) {
         DB_LOG(0, "DBMessage::DB_MSG_SaveMsgSessionRecord", "%s", "DBretCode is zero!");
         return 0;
     }
@@ -71,64 +68,68 @@ int DBMessage::DB_MSG_SaveMediaMsgSessionRecord(const QString& account, const Me
 int DBMessage::DB_MSG_GetMsgSessionRecord(const QString& account, QList<MessageSessionRow>& out)
 {
     DB_TRACE("DBMessage::DB_MSG_GetMsgSessionRecord");
-    RecordAccount(account);
-    return ReadSessions(account, QVector<DBKeyField>{}, out);
+    MsgStore::RecordAccount(account);
+    return MsgSessions::ReadSessions(account, QVector<DBKeyField>{}, out);
 }
 
 int DBMessage::DB_MSG_GetMsgSessionRecord(const QString& account, const QString& sessionID,
                                           QList<MessageSessionRow>& out)
 {
     DB_TRACE("DBMessage::DB_MSG_GetMsgSessionRecord");
-    RecordAccount(account);
-    return ReadSessions(account, QVector<DBKeyField>{Key(QStringLiteral("sessionID"), sessionID)}, out);
+    MsgStore::RecordAccount(account);
+    return MsgSessions::ReadSessions(
+        account, QVector<DBKeyField>{MsgStore::Key(QStringLiteral("sessionID"), sessionID)}, out);
 }
 
 int DBMessage::DB_MSG_GetMsgSessionRecord(const QString& account, const QString& sessionID, int IDType,
                                           QList<MessageSessionRow>& out)
 {
     DB_TRACE("DBMessage::DB_MSG_GetMsgSessionRecord");
-    RecordAccount(account);
-    return ReadSessions(account,
-                        QVector<DBKeyField>{Key(QStringLiteral("sessionID"), sessionID),
-                                            Key(QStringLiteral("IDType"), QString::number(IDType))},
-                        out);
+    MsgStore::RecordAccount(account);
+    return MsgSessions::ReadSessions(
+        account,
+        QVector<DBKeyField>{MsgStore::Key(QStringLiteral("sessionID"), sessionID),
+                            MsgStore::Key(QStringLiteral("IDType"), QString::number(IDType))},
+        out);
 }
 
 int DBMessage::DB_MSG_GetStrangerMsgSessionRecord(const QString& account, QList<MessageSessionRow>& out)
 {
     DB_TRACE("DBMessage::DB_MSG_GetStrangerMsgSessionRecord");
-    RecordAccount(account);
-    return ReadSessions(account,
-                        QVector<DBKeyField>{Key(QStringLiteral("IDType"), QString::number(kSessionStranger))}, out);
+    MsgStore::RecordAccount(account);
+    return MsgSessions::ReadSessions(
+        account,
+        QVector<DBKeyField>{MsgStore::Key(QStringLiteral("IDType"), QString::number(kSessionStranger))}, out);
 }
 
 int DBMessage::DB_MSG_DeleteMsgSessionRecord(const QString& account, const QString& groupID,
                                              const QString& sessionID, int IDType)
 {
     DB_TRACE("DBMessage::DB_MSG_DeleteMsgSessionRecord");
-    RecordAccount(account);
-    QVector<DBKeyField> keys{Key(QStringLiteral("sessionID"), sessionID)};
+    MsgStore::RecordAccount(account);
+    QVector<DBKeyField> keys{MsgStore::Key(QStringLiteral("sessionID"), sessionID)};
     if (IDType == kSessionGroupMember) {
-        keys.append(Key(QStringLiteral("groupID"), groupID));
-        keys.append(Key(QStringLiteral("IDType"), QString::number(IDType)));
+        keys.append(MsgStore::Key(QStringLiteral("groupID"), groupID));
+        keys.append(MsgStore::Key(QStringLiteral("IDType"), QString::number(IDType)));
     }
-    return DBAPI::deleteRecord(QLatin1String(kTable), keys);
+    return DBAPI::deleteRecord(QLatin1String(MsgSessions::kTable), keys);
 }
 
 int DBMessage::DB_MSG_GetMsgSessionType(const QString& sessionID, int& IDType)
 {
     DB_TRACE("DBMessage::DB_MSG_GetMsgSessionType");
     QVector<QStringList> rows;
-    const int result = DBAPI::selectRecord(QLatin1String(kTable), QStringList{QStringLiteral("IDType")}, &rows,
-                                           QVector<DBKeyField>{Key(QStringLiteral("sessionID"), sessionID)}, 50, 0);
+    const int result = DBAPI::selectRecord(
+        QLatin1String(MsgSessions::kTable), QStringList{QStringLiteral("IDType")}, &rows,
+        QVector<DBKeyField>{MsgStore::Key(QStringLiteral("sessionID"), sessionID)}, 50, 0);
     for (const QStringList& row : rows)
-        IDType = ToInt(row.value(0));
+        IDType = MsgStore::ToInt(row.value(0));
     return result;
 }
 
 int DBMessage::DB_MSG_SetMsgSessionType(const QString& sessionID, int IDType)
 {
     DB_TRACE("DBMessage::DB_MSG_SetMsgSessionType");
-    return DBAPI::updateRecord(QLatin1String(kTable), QStringList{QStringLiteral("IDType")},
+    return DBAPI::updateRecord(QLatin1String(MsgSessions::kTable), QStringList{QStringLiteral("IDType")},
                                QStringList{QString::number(IDType)}, QStringLiteral("sessionID"), sessionID);
 }

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-namespace DBMessageSupport {
+namespace MsgStore {
 
 void RecordAccount(const QString& account)
 {
@@ -62,9 +62,15 @@ QStringList Columns(int tableId)
 
 QStringList MediaValues(const MediaIndexRow& row)
 {
-    return {row.mediaIndex,    QString::number(row.mediaType), row.mediacontent,
-            row.mediaremark,   row.mediaSize,                  QString::number(row.mediatmpsize),
-            row.mediaFilepath, row.mediaURL,                   QString::number(row.playTime)};
+    return {row.mediaIndex,
+            QString::number(row.mediaType),
+            row.mediacontent,
+            row.mediaremark,
+            row.mediaSize,
+            QString::number(row.mediatmpsize),
+            row.mediaFilepath,
+            row.mediaURL,
+            QString::number(row.playTime)};
 }
 
 void FillMedia(MediaIndexRow& row, const QStringList& values)
@@ -83,8 +89,9 @@ void FillMedia(MediaIndexRow& row, const QStringList& values)
 int ReadMedia(const QString& table, const QString& mediaIndex, MediaIndexRow& out)
 {
     QVector<QStringList> rows;
-    const int result = DBAPI::selectRecord(table, Columns(kTableMediaIndex), &rows,
-                                           QVector<DBKeyField>{Key(QStringLiteral("mediaIndex"), mediaIndex)}, 50, 0);
+    const int result =
+        DBAPI::selectRecord(table, Columns(kTableMediaIndex), &rows,
+                            QVector<DBKeyField>{Key(QStringLiteral("mediaIndex"), mediaIndex)}, 50, 0);
     for (const QStringList& row : rows)
         FillMedia(out, row);
     return result;
@@ -196,4 +203,4 @@ void Transaction::rollback()
     }
 }
 
-}  // namespace DBMessageSupport
+}  // namespace MsgStore

@@ -12,7 +12,7 @@
 
 #include <exception>
 
-namespace DBMessageSupport {
+namespace MsgStore {
 
 // Records `account` as the database core's current account.
 void RecordAccount(const QString& account);
@@ -105,4 +105,4 @@ int InTransaction(const char* function, Body&& body)
     return 0;
 }
 
-}  // namespace DBMessageSupport
+}  // namespace MsgStore

@@ -5,9 +5,7 @@
 #include "client/db/DBMessageSupport.h"
 #include "client/db/DbLog.h"
 
-using namespace DBMessageSupport;
-
-namespace DBMessageShort {
+namespace MsgShort {
 
 const char kShortTable[] = "ShortMessage";
 const char kMultiTable[] = "MultiSendMessage";
@@ -19,35 +17,35 @@ void FillMultiSend(const QString& account, MultiSendMessageRow& row, const QStri
     row.msgSequence = values.value(2);
     row.msgTime = values.value(3);
     row.msgContent = values.value(4);
-    row.msgStatus = ToInt(values.value(5));
+    row.msgStatus = MsgStore::ToInt(values.value(5));
     row.mediaIndex = values.value(6);
     row.receiversname = values.value(7);
     if (!row.mediaIndex.isEmpty())
-        AppendMedia(account, row.mediaIndex, false, row.mediaList);
+        MsgStore::AppendMedia(account, row.mediaIndex, false, row.mediaList);
 }
 
 // The condition of one multi-send row: its receivers and its id, in that order.
 QVector<DBKeyField> MultiSendKeys(const QString& recvAddresslist, const QString& msgID)
 {
-    return {Key(QStringLiteral("recvAddresslist"), recvAddresslist), Key(QStringLiteral("msgID"), msgID)};
+    return {MsgStore::Key(QStringLiteral("recvAddresslist"), recvAddresslist),
+            MsgStore::Key(QStringLiteral("msgID"), msgID)};
 }
 
-}  // namespace DBMessageShort
-
-using namespace DBMessageShort;
+}  // namespace MsgShort
 
 int DBMessage::DB_MSG_SaveSingleSMSRecord(const QString& account, const ShortMessageRow& row)
 {
     DB_TRACE("DBMessage::DB_MSG_SaveSingleSMSRecord");
     const char* function = "DBMessage::DB_MSG_SaveSingleSMSRecord";
-    RecordAccount(account);
+    MsgStore::RecordAccount(account);
     if (!dataDBCon)
         return 0;
-    const QStringList values{row.msgID,   row.msgSequence,
+    const QStringList values{row.msgID,      row.msgSequence,
                              row.recvMSISDN, QString::number(row.msgSendOrRecv),
-                             row.msgTime, QString::number(row.msgStatus),
+                             row.msgTime,    QString::number(row.msgStatus),
                              row.msgContent};
-    if (DBAPI::insertRecord(QLatin1String(kShortTable), Columns(kTableShortMessage), values) != 1) {
+    if (DBAPI::insertRecord(QLatin1String(MsgShort::kShortTable), MsgStore::Columns(kTableShortMessage),
+                            values) != 1) {
         DB_LOG(0, function, "%s", "DBretCode is zero!");
         return 0;
     }
@@ -57,11 +55,11 @@ int DBMessage::DB_MSG_SaveSingleSMSRecord(const QString& account, const ShortMes
 int DBMessage::DB_MSG_SaveSMSRecord(const QString& account, const QList<ShortMessageRow>& rows)
 {
     DB_TRACE("DBMessage::DB_MSG_SaveSMSRecord");
-    RecordAccount(account);
+    MsgStore::RecordAccount(account);
     if (!DBAPI::reopenUserConnection(account))
         return 0;
     int result = 0;
-    const int outcome = InTransaction("DBMessage::DB_MSG_SaveSMSRecord", [&] {
+    const int outcome = MsgStore::InTransaction("DBMessage::DB_MSG_SaveSMSRecord", [&] {
         for (const ShortMessageRow& row : rows) {
             result = DB_MSG_SaveSingleSMSRecord(account, row);
             if (result != 1)
@@ -75,18 +73,19 @@ int DBMessage::DB_MSG_SaveSMSRecord(const QString& account, const QList<ShortMes
 int DBMessage::DB_MSG_GetSMSRecord(const QString& account, QList<ShortMessageRow>& out)
 {
     DB_TRACE("DBMessage::DB_MSG_GetSMSRecord");
-    RecordAccount(account);
+    MsgStore::RecordAccount(account);
     QVector<QStringList> rows;
-    const int result = DBAPI::selectRecord(QLatin1String(kShortTable), Columns(kTableShortMessage), &rows,
-                                           QVector<DBKeyField>{}, 50, 0);
+    const int result =
+        DBAPI::selectRecord(QLatin1String(MsgShort::kShortTable), MsgStore::Columns(kTableShortMessage),
+                            &rows, QVector<DBKeyField>{}, 50, 0);
     for (const QStringList& values : rows) {
         ShortMessageRow row;
         row.msgID = values.value(0);
         row.msgSequence = values.value(1);
         row.recvMSISDN = values.value(2);
-        row.msgSendOrRecv = ToInt(values.value(3));
+        row.msgSendOrRecv = MsgStore::ToInt(values.value(3));
         row.msgTime = values.value(4);
-        row.msgStatus = ToInt(values.value(5));
+        row.msgStatus = MsgStore::ToInt(values.value(5));
         row.msgContent = values.value(6);
         out.append(row);
     }
@@ -96,24 +95,25 @@ int DBMessage::DB_MSG_GetSMSRecord(const QString& account, QList<ShortMessageRow
 int DBMessage::DB_MSG_DeleteSmsMsgRecord(const QString& account, const QString& msgID)
 {
     DB_TRACE("DBMessage::DB_MSG_DeleteSmsMsgRecord");
-    RecordAccount(account);
-    return DBAPI::deleteRecord(QLatin1String(kShortTable), QVector<DBKeyField>{Key(QStringLiteral("msgID"), msgID)});
+    MsgStore::RecordAccount(account);
+    return DBAPI::deleteRecord(QLatin1String(MsgShort::kShortTable),
+                               QVector<DBKeyField>{MsgStore::Key(QStringLiteral("msgID"), msgID)});
 }
 
 int DBMessage::DB_MSG_SaveMultiSendMessage(const QString& account, MultiSendMessageRow& row)
 {
     DB_TRACE("DBMessage::DB_MSG_SaveMultiSendMessage");
     const char* function = "DBMessage::DB_MSG_SaveMultiSendMessage";
-    RecordAccount(account);
-    return InTransaction(function, [&] {
+    MsgStore::RecordAccount(account);
+    return MsgStore::InTransaction(function, [&] {
         if (!row.mediaIndex.isNull() &&
-            !SaveMedia(account, row.mediaIndex, row.mediaList, &DB_MSG_SaveMediaMsgRecord))
+            !MsgStore::SaveMedia(account, row.mediaIndex, row.mediaList, &DB_MSG_SaveMediaMsgRecord))
             return 0;
-        const QStringList values{row.recvAddresslist, row.msgID,
-                                 row.msgSequence,     row.msgTime,
-                                 row.msgContent,      QString::number(row.msgStatus),
+        const QStringList values{row.recvAddresslist, row.msgID,        row.msgSequence,
+                                 row.msgTime,         row.msgContent,   QString::number(row.msgStatus),
                                  row.mediaIndex,      row.receiversname};
-        if (DBAPI::insertRecord(QLatin1String(kMultiTable), Columns(kTableMultiSendMessage), values) != 1) {
+        if (DBAPI::insertRecord(QLatin1String(MsgShort::kMultiTable),
+                                MsgStore::Columns(kTableMultiSendMessage), values) != 1) {
             DB_LOG(0, function, "%s", "DBretCode is zero!");
             return 0;
         }
@@ -125,13 +125,14 @@ int DBMessage::DB_MSG_GetMultiSendMessage(const QString& account, QList<MultiSen
                                           int offset)
 {
     DB_TRACE("DBMessage::DB_MSG_GetMultiSendMessage");
-    RecordAccount(account);
+    MsgStore::RecordAccount(account);
     QVector<QStringList> rows;
-    const int result = DBAPI::selectRecord(QLatin1String(kMultiTable), Columns(kTableMultiSendMessage), &rows,
-                                           QVector<DBKeyField>{}, limit, offset);
+    const int result =
+        DBAPI::selectRecord(QLatin1String(MsgShort::kMultiTable), MsgStore::Columns(kTableMultiSendMessage),
+                            &rows, QVector<DBKeyField>{}, limit, offset);
     for (const QStringList& values : rows) {
         MultiSendMessageRow row;
-        FillMultiSend(account, row, values);
+        MsgShort::FillMultiSend(account, row, values);
         out.append(row);
     }
     return result;
@@ -141,19 +142,20 @@ int DBMessage::DB_MSG_GetSingleMultiSendMessage(const QString& account, const QS
                                                 MultiSendMessageRow& out)
 {
     DB_TRACE("DBMessage::DB_MSG_GetSingleMultiSendMessage");
-    RecordAccount(account);
+    MsgStore::RecordAccount(account);
     QVector<QStringList> rows;
-    const int result = DBAPI::selectRecord(QLatin1String(kMultiTable), Columns(kTableMultiSendMessage), &rows,
-                                           QVector<DBKeyField>{Key(QStringLiteral("msgID"), msgID)}, 50, 0);
+    const int result =
+        DBAPI::selectRecord(QLatin1String(MsgShort::kMultiTable), MsgStore::Columns(kTableMultiSendMessage),
+                            &rows, QVector<DBKeyField>{MsgStore::Key(QStringLiteral("msgID"), msgID)}, 50, 0);
     for (const QStringList& values : rows)
-        FillMultiSend(account, out, values);
+        MsgShort::FillMultiSend(account, out, values);
     return result;
 }
 
 int DBMessage::DB_MSG_UpdateMultiSendMessage(const QString& account, const MultiSendMessageRow& row)
 {
     DB_TRACE("DBMessage::DB_MSG_UpdateMultiSendMessage");
-    RecordAccount(account);
+    MsgStore::RecordAccount(account);
     if (row.msgID.isEmpty())
         return 0;
     QStringList names;
@@ -170,16 +172,17 @@ int DBMessage::DB_MSG_UpdateMultiSendMessage(const QString& account, const Multi
         names.append(QStringLiteral("msgTime"));
         values.append(row.msgTime);
     }
-    return DBAPI::updateRecord(QLatin1String(kMultiTable), names, values,
-                               MultiSendKeys(row.recvAddresslist, row.msgID));
+    return DBAPI::updateRecord(QLatin1String(MsgShort::kMultiTable), names, values,
+                               MsgShort::MultiSendKeys(row.recvAddresslist, row.msgID));
 }
 
 int DBMessage::DB_MSG_DeleteMultiSendMessage(const QString& account, const QString& msgID,
                                              const QString& recvAddresslist)
 {
     DB_TRACE("DBMessage::DB_MSG_DeleteMultiSendMessage");
-    RecordAccount(account);
-    return DBAPI::deleteRecord(QLatin1String(kMultiTable), MultiSendKeys(recvAddresslist, msgID));
+    MsgStore::RecordAccount(account);
+    return DBAPI::deleteRecord(QLatin1String(MsgShort::kMultiTable),
+                               MsgShort::MultiSendKeys(recvAddresslist, msgID));
 }
 
 QString DBMessage::DB_MSG_GetMultiSendMessageMsgID(const QString&, const QString& recvAddresslist,
@@ -187,9 +190,10 @@ QString DBMessage::DB_MSG_GetMultiSendMessageMsgID(const QString&, const QString
 {
     DB_TRACE("DBMessage::DB_MSG_GetMultiSendMessageMsgID");
     QVector<QStringList> rows;
-    DBAPI::selectRecord(QLatin1String(kMultiTable), QStringList{QStringLiteral("msgID")}, &rows,
-                        QVector<DBKeyField>{Key(QStringLiteral("msgSequence"), msgSequence),
-                                            Key(QStringLiteral("recvAddresslist"), recvAddresslist)},
-                        50, 0);
-    return FirstValue(rows);
+    DBAPI::selectRecord(
+        QLatin1String(MsgShort::kMultiTable), QStringList{QStringLiteral("msgID")}, &rows,
+        QVector<DBKeyField>{MsgStore::Key(QStringLiteral("msgSequence"), msgSequence),
+                            MsgStore::Key(QStringLiteral("recvAddresslist"), recvAddresslist)},
+        50, 0);
+    return MsgStore::FirstValue(rows);
 }

@@ -79,8 +79,8 @@ TEST_F(GroupNotes, DeletingNotices)
 {
     EXPECT_EQ(DBGpNotes::DelMulNotes(kAccount, "empty"), 0);
     for (int i = 0; i < 3; ++i) {
-        GroupMsgRecord note = Note(QString("n%1").arg(i), "g1", QString("t%1").arg(i), 2,
-                                   QString("g1-%1").arg(i), 1);
+        GroupMsgRecord note =
+            Note(QString("n%1").arg(i), "g1", QString("t%1").arg(i), 2, QString("g1-%1").arg(i), 1);
         ASSERT_EQ(DBGpNotes::AddOneNote(kAccount, "g1", note), 1);
     }
     GroupMsgRecord other = Note("n0", "g2", "t0", 2, "g2-0", 1);

@@ -14,7 +14,8 @@ using dbtest::MessageStore;
 class GroupMessages : public MessageStore
 {
 protected:
-    static GroupMsgRecord Message(const QString& id, const QString& group, const QString& time, int recvFlag = 1)
+    static GroupMsgRecord Message(const QString& id, const QString& group, const QString& time,
+                                  int recvFlag = 1)
     {
         GroupMsgRecord row;
         row.msgID = id;
@@ -207,6 +208,26 @@ TEST_F(GroupMessages, SystemAndAuthorisationNotices)
     DBAPI::closeUserDatabase();
     EXPECT_EQ(DBMessage::DB_MSG_SaveGroupSysInfo(kAccount, info), 0);
     EXPECT_EQ(DBMessage::DB_MSG_SaveAuthorizeInfo(kAccount, {"t3", "third"}), 0);
+}
+
+TEST_F(GroupMessages, SavesNestInACallersTransaction)
+{
+    FailInsertsOf("GroupMessage");
+    dataDBCon->execute_nonquery("begin");
+    GroupMsgRecord good = WithMedia(Message("m1", "g1", "t1"), 2, "a", 1);
+    GroupMsgRecord bad = WithMedia(Message("m2", "g1", "t2"), 2, "b", 1);
+    bad.msgContent = "boom";
+    EXPECT_EQ(DBMessage::DB_MSG_SaveGroupMsgRecord(kAccount, "g1", good), 1);
+    EXPECT_EQ(DBMessage::DB_MSG_SaveGroupMsgRecord(kAccount, "g1", bad), 0);  // undoes only itself
+    EXPECT_EQ(Rows("GroupMessage"), 1);
+    EXPECT_EQ(Rows("GroupMediaMap"), 1);
+    EXPECT_EQ(DBMessage::DB_MSG_DeleteGroupMsgRecrodList(kAccount, "g1"), 1);
+    EXPECT_EQ(Rows("GroupMessage"), 0);
+    dataDBCon->execute_nonquery("rollback");  // the caller's decision holds for all of it
+    EXPECT_EQ(Rows("GroupMessage"), 0);
+    EXPECT_EQ(Rows("GroupMediaMap"), 0);
+    EXPECT_EQ(DBMessage::DB_MSG_SaveGroupMsgRecord(kAccount, "g1", good), 1);
+    EXPECT_EQ(Rows("GroupMessage"), 1);
 }
 
 }  // namespace

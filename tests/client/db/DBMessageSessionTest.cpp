@@ -67,8 +67,10 @@ TEST_F(Sessions, SavesAddAndReadsReturnEveryField)
 
 TEST_F(Sessions, DeletesByType)
 {
-    ASSERT_EQ(DBMessage::DB_MSG_SaveMsgSessionRecord(kAccount, Entry("s1", kSessionGroupMember, "g1", "t1")), 1);
-    ASSERT_EQ(DBMessage::DB_MSG_SaveMsgSessionRecord(kAccount, Entry("s1", kSessionGroupMember, "g2", "t2")), 1);
+    ASSERT_EQ(DBMessage::DB_MSG_SaveMsgSessionRecord(kAccount, Entry("s1", kSessionGroupMember, "g1", "t1")),
+              1);
+    ASSERT_EQ(DBMessage::DB_MSG_SaveMsgSessionRecord(kAccount, Entry("s1", kSessionGroupMember, "g2", "t2")),
+              1);
     ASSERT_EQ(DBMessage::DB_MSG_SaveMsgSessionRecord(kAccount, Entry("s1", kSessionFriend, "", "t3")), 1);
     ASSERT_EQ(DBMessage::DB_MSG_SaveMsgSessionRecord(kAccount, Entry("s2", kSessionFriend, "", "t4")), 1);
 
@@ -82,11 +84,12 @@ TEST_F(Sessions, DeletesByType)
 
 TEST_F(Sessions, MediaOfTheLastMessage)
 {
-    ASSERT_EQ(DBMessage::DB_MSG_SaveMediaMsgSessionRecord(kAccount, [] {
-                  MediaIndexRow media = Media("pic");
-                  media.mediaIndex = "i1";
-                  return media;
-              }()),
+    ASSERT_EQ(DBMessage::DB_MSG_SaveMediaMsgSessionRecord(kAccount,
+                                                          [] {
+                                                              MediaIndexRow media = Media("pic");
+                                                              media.mediaIndex = "i1";
+                                                              return media;
+                                                          }()),
               1);
     MessageSessionRow entry = Entry("s1", kSessionFriend);
     entry.msgType = 2;

@@ -99,11 +99,8 @@ TEST_F(OneToOne, MediaLinks)
         int found;          // of which have a stored row
     };
     const Case cases[] = {
-        {2, "a|b", 3, {"a", "b"}, 2, 2},
-        {2, "a|b", 1, {"a"}, 2, 1},
-        {2, "a||b", 3, {"a", "", "b"}, 3, 3},
-        {1, "a|b", 2, {}, 0, 0},
-        {0, "a", 1, {}, 0, 0},
+        {2, "a|b", 3, {"a", "b"}, 2, 2}, {2, "a|b", 1, {"a"}, 2, 1}, {2, "a||b", 3, {"a", "", "b"}, 3, 3},
+        {1, "a|b", 2, {}, 0, 0},         {0, "a", 1, {}, 0, 0},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -143,8 +140,8 @@ TEST_F(OneToOne, TheTableIsChosenByTheIdsLastDigit)
     EXPECT_EQ(DBMessage::DB_MSG_checkSingleMsgRecord(kAccount, "14", "m1"), 0);
 
     // An id that does not end in a decimal digit names no table: refused, no statement runs.
-    for (const QString& bad : {QString(""), QString("f1a"), QString("3 "), QString("f3'"),
-                               QString::fromUtf8("f\xd9\xa3")}) {
+    for (const QString& bad :
+         {QString(""), QString("f1a"), QString("3 "), QString("f3'"), QString::fromUtf8("f\xd9\xa3")}) {
         SCOPED_TRACE(bad.toStdString());
         CountStatements();
         MessageRecordRow message = Message("m9", bad, "t");

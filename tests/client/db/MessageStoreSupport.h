@@ -41,7 +41,8 @@ protected:
     void FailInsertsOf(const std::string& table, const std::string& column = "msgContent")
     {
         dataDBCon->execute_nonquery("create trigger fail_" + table + " before insert on " + table +
-                                    " when new." + column + " = 'boom' begin select raise(abort, 'refused'); end");
+                                    " when new." + column +
+                                    " = 'boom' begin select raise(abort, 'refused'); end");
     }
 
     int Rows(const std::string& table, const std::string& where = "1")

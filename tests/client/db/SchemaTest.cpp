@@ -176,8 +176,9 @@ TEST_F(Schemas, IndexesAreAddedWhereMissing)
 {
     ASSERT_EQ(DBAPI::init("u1"), 1);
     const auto indexes = [] {
-        return Strings(*dataDBCon, "select name from sqlite_master where type='index' and name not like "
-                                   "'sqlite_%' order by name");
+        return Strings(*dataDBCon,
+                       "select name from sqlite_master where type='index' and name not like "
+                       "'sqlite_%' order by name");
     };
     const std::vector<std::string> fresh = indexes();
     EXPECT_EQ(fresh.size(), 31u);  // three on each message table, one on the media table
@@ -185,13 +186,15 @@ TEST_F(Schemas, IndexesAreAddedWhereMissing)
     EXPECT_NE(std::find(fresh.begin(), fresh.end(), "MediaIndex_byIndex"), fresh.end());
     // A conversation's page is read along its index, without sorting.
     {
-        db_command plan(*dataDBCon, "explain query plan select msgID from message_record7 where friendUserID = "
-                                    "'f' order by msgTime ,msgSendOrRecv LIMIT 20 OFFSET 0");
+        db_command plan(*dataDBCon,
+                        "explain query plan select msgID from message_record7 where friendUserID = "
+                        "'f' order by msgTime ,msgSendOrRecv LIMIT 20 OFFSET 0");
         db_reader steps = plan.execute_reader();
         std::string detail;
         while (steps.read())
             detail += steps.get_string(3) + ";";
-        EXPECT_EQ(detail, "SEARCH message_record7 USING INDEX message_record7_byFriendTime (friendUserID=?);");
+        EXPECT_EQ(detail,
+                  "SEARCH message_record7 USING INDEX message_record7_byFriendTime (friendUserID=?);");
     }
 
     // A file of this version without them (an earlier build) gets them at its next start.
