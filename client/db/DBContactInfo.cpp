@@ -1,6 +1,7 @@
 // ContactInfo: friends, the user's own row and strangers.
 #include "client/db/DBContactInfo.h"
 
+#include "client/db/DBStatement.h"
 #include "client/db/DbStoreSupport.h"
 
 namespace dbcontact {
@@ -614,13 +615,7 @@ int DBContactInfo::checkUpdatesForContactInfo(const QString& account, const QLis
         for (int i = 0; i < ids.size(); ++i)
             sql += i == 0 ? "?" : ",?";
         sql += ")";
-        DbStore::LogSql(function, sql);
-        {
-            sqlite3x::db_command command(*dataDBCon, sql);
-            for (int i = 0; i < ids.size(); ++i)
-                DbStore::BindText(command, i + 1, ids.at(i));
-            command.execute_nonquery();
-        }
+        DBStatement(*dataDBCon, sql, function).texts(ids, ids.size()).run();
         transaction.commit();
         return result;
     } catch (const std::exception& e) {
@@ -689,10 +684,7 @@ int DBContactInfo::DB_SNS_DeleteFriendInfo(const QString& account, const QString
     if (!dataDBCon)
         return 1;
     try {
-        DbStore::LogSql(function, dbcontact::kDelete);
-        sqlite3x::db_command command(*dataDBCon, dbcontact::kDelete);
-        DbStore::BindText(command, 1, sysID);
-        command.execute_nonquery();
+        DBStatement(*dataDBCon, dbcontact::kDelete, function).text(sysID).run();
         return 1;
     } catch (const std::exception& e) {
         DbStore::LogError(function, e);
@@ -713,11 +705,7 @@ int DBContactInfo::DB_SNS_DeleteFriendList(const QString& account, const QString
         for (int i = 0; i < ids.size(); ++i)
             sql += i == 0 ? "?" : ",?";
         sql += ")";
-        DbStore::LogSql(function, sql);
-        sqlite3x::db_command command(*dataDBCon, sql);
-        for (int i = 0; i < ids.size(); ++i)
-            DbStore::BindText(command, i + 1, ids.at(i));
-        command.execute_nonquery();
+        DBStatement(*dataDBCon, sql, function).texts(ids, ids.size()).run();
         return 1;
     } catch (const std::exception& e) {
         DbStore::LogError(function, e);
@@ -734,13 +722,12 @@ int DBContactInfo::DB_Account_SetFriendMemo(const QString& account, const QStrin
     if (!dataDBCon)
         return 1;
     try {
-        DbStore::LogSql(function, dbcontact::kMemo);
-        sqlite3x::db_command command(*dataDBCon, dbcontact::kMemo);
-        DbStore::BindText(command, 1, memo.memoEmail);
-        DbStore::BindText(command, 2, memo.memoPhone);
-        DbStore::BindText(command, 3, memo.memoName);
-        DbStore::BindText(command, 4, sysID);
-        command.execute_nonquery();
+        DBStatement(*dataDBCon, dbcontact::kMemo, function)
+            .text(memo.memoEmail)
+            .text(memo.memoPhone)
+            .text(memo.memoName)
+            .text(sysID)
+            .run();
         return 1;
     } catch (const std::exception& e) {
         DbStore::LogError(function, e);

@@ -1,5 +1,6 @@
 #include "client/db/DBMyApp.h"
 
+#include "client/db/DBStatement.h"
 #include "client/db/DbStoreSupport.h"
 
 namespace dbmyapp {
@@ -90,11 +91,7 @@ int DBMyAppClass::DB_MYAPP_UpdateMyAppId(const QString& oldId, const QString& ne
         sqlite3x::db_transaction transaction(*dataDBCon, true);
         int result = 0;
         if (DBAPI::verifyRecord(QStringLiteral("MyApp"), QStringLiteral("appID"), oldId) == 1) {
-            DbStore::LogSql(function, dbmyapp::kRename);
-            sqlite3x::db_command command(*dataDBCon, dbmyapp::kRename);
-            DbStore::BindText(command, 1, newId);
-            DbStore::BindText(command, 2, oldId);
-            command.execute_nonquery();
+            DBStatement(*dataDBCon, dbmyapp::kRename, function).text(newId).text(oldId).run();
             result = 1;
         }
         transaction.commit();

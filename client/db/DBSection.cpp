@@ -1,6 +1,7 @@
 #include "client/db/DBSection.h"
 
 #include "client/db/DBContactInfo.h"
+#include "client/db/DBStatement.h"
 #include "client/db/DbStoreSupport.h"
 
 namespace dbsection {
@@ -34,8 +35,7 @@ void ExecOn(const char* function, sqlite3x::db_command& command, const char* sql
 // Prepares and runs one statement.
 void Exec(const char* function, const char* sql, const QStringList& values)
 {
-    sqlite3x::db_command command(*dataDBCon, sql);
-    ExecOn(function, command, sql, values);
+    DBStatement(*dataDBCon, sql, function).texts(values, values.size()).run();
 }
 
 void ReadSections(const char* function, const std::string& sql, const QString* value,
