@@ -250,7 +250,7 @@ void ReadInto(const char* function, const char* sql, const QString& key,
         map.assign(out, reader);
 }
 
-// The generic read of the summary columns; `keep` decides which rows go to `sink`.
+// The generic read of the summary columns; `sink` receives each row.
 template <typename Sink>
 int SelectSummaries(const char* function, const QVector<DBKeyField>& keys, Sink sink)
 {

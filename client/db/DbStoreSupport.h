@@ -16,6 +16,7 @@
 #include <QtCore/QStringList>
 #include <QtCore/QVector>
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
