@@ -216,13 +216,3 @@ function(mirel_add_fuzzer name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/fuzz")
 endfunction()
-
-# Links the targets among `deps` that this build defines (folders that exist so far); the others
-# are left out, so a folder can be built before all of its future neighbours land.
-function(mirel_link_existing target scope)
-  foreach(dep IN LISTS ARGN)
-    if(TARGET ${dep})
-      target_link_libraries(${target} ${scope} ${dep})
-    endif()
-  endforeach()
-endfunction()
