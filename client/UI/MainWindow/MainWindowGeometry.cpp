@@ -26,7 +26,10 @@ QRect FollowWorkArea(const QRect& oldArea, const QRect& newArea, const QRect& g,
         const int rightDistance = oldArea.right() - g.right();
         if (leftDistance > rightDistance)
             r.moveLeft(newArea.right() - g.width() - std::max(0, rightDistance));
-        return r;
+        // A work area as wide as before may still have lost height (a task bar at the bottom):
+        // the window is then fitted as for a narrower one.
+        if (newArea.height() >= oldArea.height())
+            return r;
     }
     if (newArea.contains(r))
         return r;

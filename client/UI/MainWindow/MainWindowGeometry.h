@@ -28,7 +28,10 @@ struct StartPlacement {
 StartPlacement StartPosition(const QRect& workArea, bool haveStored, const QPoint& stored);
 
 // The window's geometry after the work area changed from oldArea to newArea; g is the current
-// geometry and minimumHeight the window's smallest height. Unchanged when nothing needs to move.
+// geometry and minimumHeight the window's smallest height. A window near the right edge of a
+// work area that is at least as wide as before keeps its distance from that edge; in a work
+// area that lost width or height a window that sticks out moves left, falls to its minimum
+// height and moves up, in that order. Unchanged when nothing needs to move.
 QRect FollowWorkArea(const QRect& oldArea, const QRect& newArea, const QRect& g, int minimumHeight);
 
 enum class Zone { None, Inner, Top, Right, Bottom, Left };
