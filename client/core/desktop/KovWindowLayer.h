@@ -2,7 +2,8 @@
 // HWND_TOPMOST / HWND_NOTOPMOST and of ReleaseCapture with the system move and size commands.
 // Keeping a window above the others is a request to the window manager (_NET_WM_STATE_ABOVE on
 // X11) made without re-creating the native window, so it keeps its place, focus and size; the
-// request is remembered by the window and repeated whenever it is shown again.
+// request is remembered by the window and repeated whenever it is shown again (window managers
+// forget the state of a hidden window). Without an X server only the wish is recorded.
 #pragma once
 
 #include <QtCore/Qt>
