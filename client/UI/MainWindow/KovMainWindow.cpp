@@ -261,12 +261,14 @@ void KovMainWindow::initTray()
     connect(quit, &QAction::triggered, this, &QWidget::close);
     trayMenu->addAction(open);
     trayMenu->addAction(quit);
-    connect(trayIcon, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger)
-                    ShowNormal();
-            },
-            Qt::UniqueConnection);
+    connect(trayIcon, &QSystemTrayIcon::activated, this, &KovMainWindow::iconIsActived, Qt::UniqueConnection);
+}
+
+void KovMainWindow::iconIsActived(QSystemTrayIcon::ActivationReason reason)
+{
+    // A click or double click on the tray icon brings the window back.
+    if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger)
+        ShowNormal();
 }
 
 void KovMainWindow::onInstallEventFilter()

@@ -114,6 +114,7 @@ public slots:
     void on_urlLinkButtonGroup_clicked(int id);
     void on_switchButtonGroup_clicked(int id);
 
+    void iconIsActived(QSystemTrayIcon::ActivationReason reason);
     void onFirstLogin();
     void showNewCharacteristics();
     void onNewCharacteristicsDlgDeatory(QObject* dialog);
