@@ -21,7 +21,7 @@ AvatarUploadHook g_uploadHook;
 AvatarDownloadHook g_downloadHook;
 
 // Frames one request body with its header and queues both on the worker; true when it took them.
-bool PostRequestToWorker(int msgId, int seqId, const char* body, int bodyLength)
+bool QueueOnWorker(int msgId, int seqId, const char* body, int bodyLength)
 {
     static const char kFn[] = "PostRequestToWorker";
     if (!body || bodyLength <= 0) {
@@ -60,7 +60,7 @@ int CAB_Request(int msgId, int seqId, const T& record)
         RCS_LOG(kApiErr, "CAB_Request", "The stream or len is error : msgid=%d, seqid=%d", msgId, seqId);
         return -1;
     }
-    const bool queued = PostRequestToWorker(msgId, seqId, body, length);
+    const bool queued = QueueOnWorker(msgId, seqId, body, length);
     if (!queued)
         RCS_LOG(kApiErr, "CAB_Request", "PostRequestToWorker failed : msgid=%d, seqid=%d", msgId, seqId);
     delete[] body;
@@ -68,7 +68,7 @@ int CAB_Request(int msgId, int seqId, const T& record)
 }
 
 template <typename T>
-int Request(const char* function, int msgId, int seqId, const T& record)
+int SendRequest(const char* function, int msgId, int seqId, const T& record)
 {
     const int rc = CAB_Request(msgId, seqId, record);
     if (rc != 0)
@@ -108,97 +108,97 @@ int CAB_StopApi()
 
 int CAB_GetContactLists(int seqId, const CABRequestGetContactList& request)
 {
-    return Request("CAB_GetContactLists", kMsgCABGetContactLists, seqId, request);
+    return SendRequest("CAB_GetContactLists", kMsgCABGetContactLists, seqId, request);
 }
 
 int CAB_GetFriendDetails(int seqId, const CABRequestFriendDetail& request)
 {
-    return Request("CAB_GetFriendDetails", kMsgCABGetFriendDetails, seqId, request);
+    return SendRequest("CAB_GetFriendDetails", kMsgCABGetFriendDetails, seqId, request);
 }
 
 int CAB_GetFriendInfoByUserID(int seqId, const CABRequestGetInfoByUserID& request)
 {
-    return Request("CAB_GetFriendInfoByUserID", kMsgCABGetFriendInfoByUserID, seqId, request);
+    return SendRequest("CAB_GetFriendInfoByUserID", kMsgCABGetFriendInfoByUserID, seqId, request);
 }
 
 int CAB_SearchUsers(int seqId, const CABRequestSearchUser& request)
 {
-    return Request("CAB_SearchUsers", kMsgCABSearchUsers, seqId, request);
+    return SendRequest("CAB_SearchUsers", kMsgCABSearchUsers, seqId, request);
 }
 
 int CAB_RequestAddrBook(int seqId, const CABReqAddrBook& request)
 {
-    return Request("CAB_RequestAddrBook", kMsgCABRequestAddrBook, seqId, request);
+    return SendRequest("CAB_RequestAddrBook", kMsgCABRequestAddrBook, seqId, request);
 }
 
 int CAB_RequestAddrBookUserID(int seqId, const CABReqAddrBookUserID& request)
 {
-    return Request("CAB_RequestAddrBookUserID", kMsgCABRequestAddrBookUserID, seqId, request);
+    return SendRequest("CAB_RequestAddrBookUserID", kMsgCABRequestAddrBookUserID, seqId, request);
 }
 
 int CAB_RequestSuggest(int seqId, const CABRequestSuggest& request)
 {
-    return Request("CAB_RequestSuggest", kMsgCABRequestSuggest, seqId, request);
+    return SendRequest("CAB_RequestSuggest", kMsgCABRequestSuggest, seqId, request);
 }
 
 int CAB_UpdateSelfInfo(int seqId, const CABRequestUpdateSelfInfo& request)
 {
-    return Request("CAB_UpdateSelfInfo", kMsgCABUpdateSelfInfo, seqId, request);
+    return SendRequest("CAB_UpdateSelfInfo", kMsgCABUpdateSelfInfo, seqId, request);
 }
 
 int CAB_GetSelfInfo(int seqId, const CABRequestGetSelfInfo& request)
 {
-    return Request("CAB_GetSelfInfo", kMsgCABGetSelfInfo, seqId, request);
+    return SendRequest("CAB_GetSelfInfo", kMsgCABGetSelfInfo, seqId, request);
 }
 
 int CAB_CreateContactList(int seqId, const CreateContactList& request)
 {
-    return Request("CAB_CreateContactList", kMsgCABCreateContactList, seqId, request);
+    return SendRequest("CAB_CreateContactList", kMsgCABCreateContactList, seqId, request);
 }
 
 int CAB_UpdateContactList(int seqId, const UpdateContactList& request)
 {
-    return Request("CAB_UpdateContactList", kMsgCABUpdateContactList, seqId, request);
+    return SendRequest("CAB_UpdateContactList", kMsgCABUpdateContactList, seqId, request);
 }
 
 int CAB_DeleteContactList(int seqId, const DeleteContactList& request)
 {
-    return Request("CAB_DeleteContactList", kMsgCABDeleteContactList, seqId, request);
+    return SendRequest("CAB_DeleteContactList", kMsgCABDeleteContactList, seqId, request);
 }
 
 int CAB_EditFriendInfo(int seqId, const CABFriendInfoSet& request)
 {
-    return Request("CAB_EditFriendInfo", kMsgCABEditFriendInfo, seqId, request);
+    return SendRequest("CAB_EditFriendInfo", kMsgCABEditFriendInfo, seqId, request);
 }
 
 int CAB_Movo2ContactList(int seqId, const Move2ContactList& request)
 {
-    return Request("CAB_Movo2ContactList", kMsgCABMove2ContactList, seqId, request);
+    return SendRequest("CAB_Movo2ContactList", kMsgCABMove2ContactList, seqId, request);
 }
 
 int CAB_GetFriendRemarkInfo(int seqId, const CABReqGetFriendRemarkInfo& request)
 {
-    return Request("CAB_GetFriendRemarkInfo", kMsgCABGetFriendRemarkInfo, seqId, request);
+    return SendRequest("CAB_GetFriendRemarkInfo", kMsgCABGetFriendRemarkInfo, seqId, request);
 }
 
 int CAB_GetMyAppInfo(int seqId, const CABGetAppInfo& request)
 {
-    return Request("CAB_GetMyAppInfo", kMsgCABGetMyAppInfo, seqId, request);
+    return SendRequest("CAB_GetMyAppInfo", kMsgCABGetMyAppInfo, seqId, request);
 }
 
 int CAB_GetSysAppInfo(int seqId, const CABGetAppInfo& request)
 {
-    return Request("CAB_GetSysAppInfo", kMsgCABGetSysAppInfo, seqId, request);
+    return SendRequest("CAB_GetSysAppInfo", kMsgCABGetSysAppInfo, seqId, request);
 }
 
 int CAB_AddApp(int seqId, const CABAppIDs& request)
 {
-    return Request("CAB_AddApp", kMsgCABAddApp, seqId, request);
+    return SendRequest("CAB_AddApp", kMsgCABAddApp, seqId, request);
 }
 
 int CAB_DeleteApp(int seqId, const CABAppIDs& request)
 {
-    return Request("CAB_DeleteApp", kMsgCABDeleteApp, seqId, request);
+    return SendRequest("CAB_DeleteApp", kMsgCABDeleteApp, seqId, request);
 }
 
 void CAB_SetAvatarTransferHooks(AvatarUploadHook upload, AvatarDownloadHook download)
@@ -262,7 +262,7 @@ int CAB_DownFriendAvatar(int, const FriendFaceInfo& info)
 int CAB_GetOthersFace(const CAB_GetFriendFace& request)
 {
     const QByteArray xml = request.ToXml().toUtf8();
-    if (!PostRequestToWorker(kMsgCABGetOthersFace, kCABOthersFaceRequestSeq, xml.constData(), xml.size()))
+    if (!QueueOnWorker(kMsgCABGetOthersFace, kCABOthersFaceRequestSeq, xml.constData(), xml.size()))
         RCS_LOG(kApiErr, "CAB_GetOthersFace", "%s", "CAB_GetOthersFace failed!");
     return 0;
 }

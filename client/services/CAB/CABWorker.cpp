@@ -12,6 +12,7 @@
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/services/CAB/CABMessageIds.h"
 #include "client/services/CAB/CABResults.h"
+#include "client/services/CAB/CABUrlRules.h"
 #include "client/services/CAB/JsonHttpTransport.h"
 #include "client/services/CAB/KovCABEvent.h"
 
@@ -31,13 +32,6 @@ constexpr int kWorkerWar = 1;
 constexpr int kWorkerInf = 2;
 const char kWorkerAgent[] = "im";
 
-// A value placed in a query or a path segment: ordinary ids and numbers stay as they are, every
-// character that could end the value or change the URL's structure is percent-encoded.
-QString Encoded(const QString& value)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(value));
-}
-
 // The C rule for a decimal text: leading blanks, a sign, then digits; 0 without a leading number.
 int LeadingNumber(const QString& text)
 {
@@ -47,36 +41,6 @@ int LeadingNumber(const QString& text)
 bool InSet(int status, std::initializer_list<int> set)
 {
     return std::find(set.begin(), set.end(), status) != set.end();
-}
-
-// The server's photo address is appended to the base URL: it must be a path (with an optional
-// query) of that same server, so the authorization it carries goes nowhere else.
-bool IsServerPath(const QString& base, const QString& path, QString* url)
-{
-    if (!path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1String("//")))
-        return false;
-    for (const QChar c : path)
-        if (c.unicode() < 0x21 || c.unicode() == 0x7F || c == QLatin1Char('\\'))
-            return false;
-    const QUrl baseUrl(base);
-    const QUrl joined(base + path);
-    if (!baseUrl.isValid() || !joined.isValid() || joined.scheme() != baseUrl.scheme() ||
-        joined.host() != baseUrl.host() || joined.port() != baseUrl.port() || !joined.userInfo().isEmpty())
-        return false;
-    *url = base + path;
-    return true;
-}
-
-// True when `path` names a file directly inside `folder` (no folder part of its own, no "..").
-bool IsInsideFolder(const QString& folder, const QString& path)
-{
-    if (folder.isEmpty() || path.isEmpty() || path.contains(QChar(0)))
-        return false;
-    const QFileInfo file(path);
-    const QString name = file.fileName();
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return false;
-    return QDir::cleanPath(file.absolutePath()) == QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
 }
 
 }  // namespace
@@ -298,12 +262,12 @@ int CABWorker::_On_Get_FriendList(const Job& job)
         ObjectFromByteStream(job.body.constData(), job.body.size(), &probe);
     QStringList parts;
     if (!probe.T.isEmpty())
-        parts << QStringLiteral("T=") + Encoded(probe.T);
+        parts << QStringLiteral("T=") + CABUrlRules::Encoded(probe.T);
     if (!probe.LV.isEmpty())
-        parts << QStringLiteral("LV=") + Encoded(probe.LV);
+        parts << QStringLiteral("LV=") + CABUrlRules::Encoded(probe.LV);
     const QString withBlk = CABRequestGetContactList().WithBLK;
     if (!withBlk.isEmpty())
-        parts << QStringLiteral("WithBLK=") + Encoded(withBlk);
+        parts << QStringLiteral("WithBLK=") + CABUrlRules::Encoded(withBlk);
     return Exchange<CABRequestGetContactList, Msg_CAB2APP_GetContactLists>(
         job, Url(QStringLiteral("v1/profiles/all/friends/v2?") + parts.join(QLatin1Char('&'))),
         JsonHttpTransport::kGet, {200});
@@ -316,9 +280,9 @@ int CABWorker::_On_Get_FriendInfo(const Job& job)
         ObjectFromByteStream(job.body.constData(), job.body.size(), &probe);
     QString path = QStringLiteral("v1/profiles/");
     if (!probe.UserID.isEmpty())
-        path += Encoded(probe.UserID);
+        path += CABUrlRules::Encoded(probe.UserID);
     if (!probe.T.isEmpty())
-        path += QStringLiteral("?T=") + Encoded(probe.T);
+        path += QStringLiteral("?T=") + CABUrlRules::Encoded(probe.T);
     return Exchange<CABRequestFriendDetail, Msg_CAB2APP_GetFriendDetails>(job, Url(path), JsonHttpTransport::kGet,
                                                                           {200});
 }
@@ -499,7 +463,7 @@ int CABWorker::_On_Move2_ContactList(const Job& job)
         ObjectFromByteStream(job.body.constData(), job.body.size(), &probe);
     QString path = QStringLiteral("v1/contactlists/me");
     if (!probe.DestListID.isNull() && !probe.SrcListID.isNull())
-        path += QLatin1Char('/') + Encoded(probe.DestListID) + QStringLiteral("?SrcListID=") + Encoded(probe.SrcListID);
+        path += QLatin1Char('/') + CABUrlRules::Encoded(probe.DestListID) + QStringLiteral("?SrcListID=") + CABUrlRules::Encoded(probe.SrcListID);
     return Exchange<Move2ContactList, Msg_CAB2APP_Move2ContaceListRst>(
         job, Url(path), JsonHttpTransport::kPut, {200}, false,
         NothingBefore<Move2ContactList, Msg_CAB2APP_Move2ContaceListRst>(),
@@ -534,14 +498,14 @@ int CABWorker::_On_Get_AppInfo(const Job& job)
     QString url = Url(system ? QStringLiteral("v1/apps/sys/get/all") : QStringLiteral("v1/apps/me/get/all"));
     bool first = true;
     if (!probe.V.isNull()) {
-        url += QStringLiteral("?V=") + Encoded(probe.V);
+        url += QStringLiteral("?V=") + CABUrlRules::Encoded(probe.V);
         first = false;
     }
     if (system && probe.Type != 0) {
         url += (first ? QLatin1Char('?') : QLatin1Char('&')) + QStringLiteral("Type=%1").arg(probe.Type);
         first = false;
     }
-    url += (first ? QLatin1Char('?') : QLatin1Char('&')) + QStringLiteral("devtype=") + Encoded(probe.devtype);
+    url += (first ? QLatin1Char('?') : QLatin1Char('&')) + QStringLiteral("devtype=") + CABUrlRules::Encoded(probe.devtype);
     return Exchange<CABGetAppInfo, Msg_CAB2APP_AppInfo>(
         job, url, JsonHttpTransport::kGet, {200, 201, 404}, false, NothingBefore<CABGetAppInfo, Msg_CAB2APP_AppInfo>(),
         [](CABGetAppInfo& request, Msg_CAB2APP_AppInfo& result, int) {
@@ -579,9 +543,9 @@ int CABWorker::_On_Get_OthersFace(const Job& job)
     QString url;
     // The picture may only land in the current account's contact-picture folder.
     const QString folder = GetClientPath(kPathUserContactFace, auth.userId);
-    if (!IsServerPath(m_baseUrl, request.faceUrl, &url)) {
+    if (!CABUrlRules::JoinServerPath(m_baseUrl, request.faceUrl, &url)) {
         RCS_LOG(kWorkerErr, kFn, "%s", "the picture address is not a path of the address-book server");
-    } else if (!IsInsideFolder(folder, request.facePath)) {
+    } else if (!CABUrlRules::IsFileInFolder(folder, request.facePath)) {
         RCS_LOG(kWorkerErr, kFn, "%s", "the picture file is outside the contact-picture folder");
     } else {
         JsonHttpTransport transport(kWorkerAgent);
