@@ -1,6 +1,7 @@
 // The address book of the operator program as users meet it: log in at its authentication server
 // over https, take the address-book server's address from the login answer, and read the friend
-// list, the phone address book, a friend's picture and a new contact list from there.
+// list, the phone address book, a friend's picture, the application list and a new contact list
+// from there.
 #include "client/services/AAS/AASApi.h"
 #include "client/services/AAS/AASLoginInfo.h"
 #include "client/services/AAS/AASWorkerInterface.h"
@@ -99,7 +100,14 @@ TEST_F(OperatorAddressBookTest, FriendsBookPictureAndListsOfTheDemoAccount)
     face.faceUrl = friends.FPs[0].PU;
     face.facePath = GetClientPath(kPathUserContactFace, QStringLiteral("alice")) + "bob.jpg";
     ASSERT_EQ(CAB_GetOthersFace(face), 0);
+    // The application lists keep the server's https scheme.
+    CABGetAppInfo apps;
+    apps.devtype = QStringLiteral("1");
+    ASSERT_EQ(CAB_GetSysAppInfo(15, apps), 0);
     ASSERT_TRUE(sink.WaitForSeq(1001));
+    ASSERT_TRUE(sink.WaitForSeq(15));
+    EXPECT_TRUE(sink.Get(15).result);
+    EXPECT_EQ(FromBytes<Msg_CAB2APP_AppInfo>(sink.Get(15).body).AppInfos.size(), 3);
 
     const auto book = FromBytes<Msg_CAB2APP_GetAddrBook>(sink.Get(12).body);
     ASSERT_EQ(book.ContactWithIDs.size(), 2);
