@@ -1,14 +1,13 @@
 #include "client/services/CAB/CABWorker.h"
 
-#include "client/core/HostDefaults.h"
-#include "client/core/ClientConfig.h"
 #include "client/core/KovBaseEvent.h"
 #include "client/core/KovEventMgr.h"
 #include "client/core/KovPathFunctions.h"
 #include "client/core/KovPictureFunctions.h"
 #include "client/core/MsgHeader.h"
 #include "client/core/RcsClientApp.h"
-#include "client/core/UrlConfigMap.h"
+#include "client/db/DbText.h"
+#include "client/db/ServerAddressMap.h"
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/services/CAB/CABMessageIds.h"
 #include "client/services/CAB/CABResults.h"
@@ -77,13 +76,7 @@ bool CABWorker::OffDuty(qint32 timeoutMs)
 
 QString CABWorker::ReadBaseUrl()
 {
-    QString url = UrlConfigMap::GetInstance().GetValue(QStringLiteral("cabgroupurl"), QString());
-    if (url.isEmpty())
-        url = ReadConfigString(QStringLiteral("cabgroupurl"), QStringLiteral("cabgroupurl"),
-                               QString::fromUtf8(HostDefaults::kAddressBookServer));
-    if (url.endsWith(QLatin1Char('/')))
-        url.chop(1);
-    return url;
+    return DbText::FromBytes(GetServerCabGroupUrl());
 }
 
 QString CABWorker::BuildAuth()

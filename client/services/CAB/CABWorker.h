@@ -43,8 +43,8 @@ public:
     // The server's base URL as read at construction (no trailing "/").
     const QString& GetBaseUrl() const { return m_baseUrl; }
 
-    // The address-book server's base URL of the server address map ("cabgroupurl"), else of
-    // "conf/config.ini", else the built-in default; one trailing "/" removed.
+    // The address-book server's base URL of the server address map ("cabgroupurl", one trailing
+    // "/" removed; the service host's port 3040 when no login answer named it).
     static QString ReadBaseUrl();
 
     // Posts a KovBaseEvent (receiver null) or a KovCABEvent to the bus; true when posted.

@@ -7,7 +7,7 @@
 #include "client/core/KovBaseEvent.h"
 #include "client/core/KovEventMgr.h"
 #include "client/core/RcsClientApp.h"
-#include "client/core/UrlConfigMap.h"
+#include "client/db/ServerAddressMap.h"
 #include "client/services/CAB/CABApi.h"
 #include "client/services/CAB/KovCABEvent.h"
 #include "tests/client/core/ConfigFixture.h"
@@ -98,7 +98,7 @@ protected:
             return cab.Handle(r);
         }));
         // The trailing "/" of the address goes.
-        UrlConfigMap::GetInstance().Replace({{QStringLiteral("cabgroupurl"), server.BaseUrl() + "/"}});
+        FillServerAddressMap({{QStringLiteral("cabgroupurl"), server.BaseUrl() + "/"}});
         KovAuthMgr::GetInstance().SetAuthInfo(kAliceSysId, "alice", kAliceToken, 30);
         Rcs::RcsClientApp::GetInstance()->MarkRunning();
     }
@@ -107,7 +107,7 @@ protected:
         CAB_Uninit();
         Rcs::RcsClientApp::GetInstance()->MarkStopped();
         KovAuthMgr::GetInstance().SetAuthInfo(QString(), QString(), QString(), 0);
-        UrlConfigMap::GetInstance().Replace({});
+        ResetServerAddressMap();
         server.Stop();
         ConfigFixture::TearDown();
     }

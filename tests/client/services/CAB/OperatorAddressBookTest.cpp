@@ -7,6 +7,7 @@
 #include "client/services/AAS/AASWorkerInterface.h"
 #include "client/services/AAS/Msg_AAS2APP_Login.h"
 #include "client/core/KovPathFunctions.h"
+#include "client/core/UrlConfigMap.h"
 #include "client/services/CAB/CABMessageIds.h"
 #include "client/services/CAB/CABResults.h"
 #include "tests/client/services/CAB/CabPeerFixture.h"
@@ -27,6 +28,7 @@ protected:
         Rcs::RcsClientApp::GetInstance()->MarkStopped();
         KovAuthMgr::GetInstance().SetAuthInfo(QString(), QString(), QString(), 0);
         UrlConfigMap::GetInstance().Replace({});
+        ResetServerAddressMap();
         if (op.state() != QProcess::NotRunning) {
             op.terminate();
             op.waitForFinished(10000);
@@ -75,6 +77,7 @@ TEST_F(OperatorAddressBookTest, FriendsBookPictureAndListsOfTheDemoAccount)
 
     // What the login does: the server map, the credentials, then the address-book start.
     UrlConfigMap::GetInstance().Replace(login.serverinfo);
+    FillServerAddressMap(login.serverinfo);
     KovAuthMgr::GetInstance().SetAuthInfo(login.userid, login.user, login.token, 30);
     Rcs::RcsClientApp::GetInstance()->MarkRunning();
     ASSERT_EQ(CAB_Init(), 0);
