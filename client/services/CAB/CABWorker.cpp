@@ -93,15 +93,16 @@ bool CABWorker::PostResponseToAPP(qint32 msgId, qint32 seqId, const char* bytes,
 bool CABWorker::PostResponseToAPP(eLum::ELumObject* receiver, qint32 msgId, qint32 seqId, const char* bytes,
                                   qint32 length, bool result)
 {
-    QByteArray payload;
-    if (!bytes || length <= 0)
+    const bool empty = !bytes || length <= 0;
+    if (empty)
         RCS_LOG(kWorkerWar, "CABWorker::PostResponseToAPP",
                 "输入参数不合法 NULL == pBodyStream || 0 >= iBodyLen, msgid=%d, seqid=%d!", msgId, seqId);
-    else
-        payload = QByteArray(bytes, length);
-    QEvent* event = receiver ? static_cast<QEvent*>(new eLum::KovCABEvent(msgId, seqId, payload, result, receiver))
-                             : static_cast<QEvent*>(new KovBaseEvent(msgId, seqId, payload, result));
-    QCoreApplication::postEvent(KovEventMgr::GetInstance(), event);
+    // The payload lives only in the event, so nothing of it stays with this thread after the post.
+    QByteArray payload = empty ? QByteArray() : QByteArray(bytes, length);
+    eLum::KovEvent* event = receiver ? static_cast<eLum::KovEvent*>(new eLum::KovCABEvent(msgId, seqId, payload, result, receiver))
+                                     : static_cast<eLum::KovEvent*>(new KovBaseEvent(msgId, seqId, payload, result));
+    payload = QByteArray();
+    KovEventMgr::Post(event);
     return true;
 }
 
