@@ -31,7 +31,7 @@ public:
         HttpPeerAnswer answer;
         answer.contentType = "application/json; charset=UTF-8";
         if (request.path == "/png") {
-            answer.body = QByteArray("\x89PNG\r\n\x1a\n\0\0binary", 18);
+            answer.body = QByteArray("\x89PNG\r\n\x1a\n\0\0binary", 16);
             return answer;
         }
         const QByteArray spec = request.path.mid(5).split('/').value(0);
@@ -137,7 +137,7 @@ TEST_F(JsonHttpTransportTest, RawFormGivesPicturesAsBase64AndOtherAnswersAsText)
     EXPECT_EQ(transport.requestJson(Url("/png"), QString::fromLatin1(JsonHttpTransport::kPictureTag), out,
                                     JsonHttpTransport::kGet),
               200);
-    EXPECT_EQ(QByteArray::fromBase64(out.toLatin1()), QByteArray("\x89PNG\r\n\x1a\n\0\0binary", 18));
+    EXPECT_EQ(QByteArray::fromBase64(out.toLatin1()), QByteArray("\x89PNG\r\n\x1a\n\0\0binary", 16));
     EXPECT_TRUE(server.Requests().back().body.isEmpty()) << "the picture request has no body";
 
     out = QStringLiteral("untouched");
