@@ -1,5 +1,6 @@
 #include "tests/peers/PeerThread.h"
 
+#include <QtCore/QEventLoop>
 #include <QtCore/QObject>
 #include <QtCore/QSocketNotifier>
 #include <QtCore/QThread>
@@ -18,18 +19,36 @@ PeerThread::~PeerThread()
 
 bool PeerThread::Start(const QString& name)
 {
-    if (m_thread)
+    if (m_thread.joinable())
         return false;
     if (::pipe2(m_wakeFds, O_CLOEXEC | O_NONBLOCK) != 0)
         return false;
-    m_thread.reset(new QThread);
-    m_thread->setObjectName(name);
-    m_context = new QObject;
-    auto* notifier = new QSocketNotifier(m_wakeFds[0], QSocketNotifier::Read, m_context);
-    QObject::connect(notifier, &QSocketNotifier::activated, m_context, [this] { RunCalls(); });
-    m_context->moveToThread(m_thread.get());
-    m_thread->start();
+    m_ready = false;
+    m_thread = std::thread([this, name] {
+        QThread::currentThread()->setObjectName(name);
+        Serve();
+    });
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_done.wait(lock, [this] { return m_ready; });
     return true;
+}
+
+void PeerThread::Serve()
+{
+    QEventLoop loop;
+    QObject* context = new QObject;
+    auto* notifier = new QSocketNotifier(m_wakeFds[0], QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QSocketNotifier::activated, context, [this] { RunCalls(); });
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_loop = &loop;
+        m_context = context;
+        m_ready = true;
+        m_done.notify_all();
+    }
+    RunCalls();  // a call that came before the notifier was there
+    loop.exec();
+    delete context;  // with whatever the server left under it, on its own thread
 }
 
 void PeerThread::Run(const std::function<void()>& fn) const
@@ -61,18 +80,17 @@ void PeerThread::RunCalls()
 
 void PeerThread::Stop(const std::function<void()>& last)
 {
-    if (!m_thread)
+    if (!m_thread.joinable())
         return;
-    QObject* context = m_context;
-    Run([&last, context] {
+    QEventLoop* loop = m_loop;
+    Run([&last, loop] {
         if (last)
             last();
-        context->deleteLater();  // with the notifier, once this call has returned
+        loop->quit();
     });
+    m_thread.join();
+    m_loop = nullptr;
     m_context = nullptr;
-    m_thread->quit();
-    m_thread->wait();
-    m_thread.reset();
     ::close(m_wakeFds[0]);
     ::close(m_wakeFds[1]);
     m_wakeFds[0] = m_wakeFds[1] = -1;

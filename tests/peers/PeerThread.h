@@ -1,6 +1,7 @@
 // A thread with a Qt event loop for a peer server, and a way to run code on it from any thread.
-// The hand-over is a queue under a std::mutex plus a pipe that wakes the loop, so every access it
-// orders is visible to race checkers (which do not see Qt's own cross-thread queues).
+// The thread is a plain std::thread joined at Stop, and the hand-over is a queue under a
+// std::mutex plus a pipe that wakes the loop, so every access they order is visible to race
+// checkers (which see neither Qt's cross-thread queues nor QThread's own wait).
 #pragma once
 
 #include <QtCore/QString>
@@ -10,9 +11,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
+class QEventLoop;
 class QObject;
-class QThread;
 
 namespace mirelpeers {
 
@@ -30,11 +32,12 @@ public:
     void Run(const std::function<void()>& fn) const;
     // Runs fn on the thread (to free what lives there), then ends the thread.
     void Stop(const std::function<void()>& last);
-    bool Running() const { return m_thread != nullptr; }
+    bool Running() const { return m_thread.joinable(); }
     // A QObject that lives on the thread: a parent for the server's objects.
     QObject* Context() const { return m_context; }
 
 private:
+    void Serve();
     void RunCalls();
 
     struct Call
@@ -46,8 +49,10 @@ private:
     mutable std::condition_variable m_done;
     mutable std::deque<Call*> m_calls;
     int m_wakeFds[2] = {-1, -1};
-    std::unique_ptr<QThread> m_thread;
-    QObject* m_context = nullptr;
+    std::thread m_thread;
+    bool m_ready = false;
+    QEventLoop* m_loop = nullptr;  // on the thread
+    QObject* m_context = nullptr;  // on the thread
 };
 
 }  // namespace mirelpeers
