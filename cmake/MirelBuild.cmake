@@ -1,8 +1,11 @@
 # Project-wide build settings and the helpers every folder uses:
-#   mirel_add_library(NAME [STATIC|SHARED] SOURCES ... [LIBS ...] [PCH core|gui|none])
+#   mirel_add_library(NAME [STATIC|SHARED|OBJECT] SOURCES ... [LIBS ...] [PUBLIC_LIBS ...] [PCH core|gui|none])
 #   mirel_add_test(NAME SOURCES ... LIBS ... [LABELS ...] [GUI] [XVFB])
 #   mirel_add_bench(NAME SOURCES ... LIBS ...)
 #   mirel_add_fuzzer(NAME SOURCES ... LIBS ...)
+# A target made by these helpers gets, without further lines: a unity build (batches of 16 files),
+# the shared precompiled header of its level, Qt's meta-object compiler only when one of its files
+# declares a meta-object, and the lld linker.
 
 set(CMAKE_CXX_STANDARD 17)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
@@ -54,18 +57,84 @@ if(MIREL_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-set(CMAKE_AUTOMOC ON)
-find_package(Qt5 5.15 REQUIRED COMPONENTS Core)
+# The linker: lld links the test executables several times faster than ld.bfd.
+find_program(MIREL_LLD ld.lld REQUIRED)
+add_link_options(-fuse-ld=lld)
+
+# Unity builds: the files of a target are compiled 16 at a time, which halves the compile time of
+# the tree. File-local names (anonymous namespaces, static functions) must therefore be unique
+# within a folder; a clash is a compile error, fixed by renaming. MIREL_UNITY=OFF compiles file by
+# file (useful to check that each file includes what it uses).
+option(MIREL_UNITY "Compile each target's files in batches" ON)
+set(CMAKE_UNITY_BUILD ${MIREL_UNITY})
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+
+# The meta-object compiler runs only on targets that declare meta-objects (mirel_automoc below).
+set(CMAKE_AUTOMOC OFF)
+find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets)
 find_package(Threads REQUIRED)
 
-# Precompiled headers: one prefix header per Qt level. Each target builds its own from the same
-# header (cached by ccache), so there is no cross-target flag coupling.
+# A precompiled header that does not match a file's flags is silently not used; say so instead.
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Winvalid-pch>)
+# In a unity batch every file but the first is an included one, for which GCC warns that a test
+# fixture in an anonymous namespace is a base of a class outside it; that is no fault here.
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+
+# Turns AUTOMOC on for `target` when one of its source files, or the header beside it, declares a
+# meta-object (Q_OBJECT, Q_GADGET, Q_NAMESPACE). Files without them cost moc nothing.
+function(mirel_automoc target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "^\\$<")
+      continue()
+    endif()
+    if(NOT IS_ABSOLUTE "${source}")
+      set(source "${dir}/${source}")
+    endif()
+    get_filename_component(stem "${source}" NAME_WE)
+    get_filename_component(folder "${source}" DIRECTORY)
+    foreach(file "${source}" "${folder}/${stem}.h")
+      if(EXISTS "${file}" AND NOT IS_DIRECTORY "${file}")
+        file(STRINGS "${file}" hits REGEX "^[ \t]*Q_(OBJECT|GADGET|NAMESPACE)" LIMIT_COUNT 1)
+        if(hits)
+          set_target_properties(${target} PROPERTIES AUTOMOC ON)
+          return()
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+# Precompiled headers: one prefix header per level (cmake/pch/<level>_pch.h), compiled once in a
+# small owner target and reused by every target of that level. Reuse needs the same compile flags as
+# the owner: the build type, sanitizers and warnings are set for the whole tree, libraries are
+# position-independent (-fPIC) like their owners, and test executables and their owner are built
+# with the compiler's default (PIE). A target with flags of its own that change the header's meaning
+# (another -O, a -D the header reads) must say PCH none; -Winvalid-pch reports a mismatch.
+#   core: the standard library and Qt Core; gui: core and Qt Gui/Widgets; test: core and GoogleTest.
+set(MIREL_PCH_LEVELS core gui test)
+function(mirel_pch_owner level)
+  set(owner mirel_pch_${level})
+  add_library(${owner} STATIC "${CMAKE_SOURCE_DIR}/cmake/pch/pch_owner.cpp")
+  set_target_properties(${owner} PROPERTIES UNITY_BUILD OFF)
+  target_link_libraries(${owner} PRIVATE ${ARGN})
+  target_precompile_headers(${owner} PRIVATE
+    "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/cmake/pch/${level}_pch.h>")
+endfunction()
+if(NOT MIREL_FUZZ)
+  mirel_pch_owner(core Qt5::Core)
+  mirel_pch_owner(gui Qt5::Widgets Qt5::Gui Qt5::Core)
+endif()
+
 function(mirel_target_pch target kind)
   if(kind STREQUAL "none" OR MIREL_FUZZ)
     return()
   endif()
-  target_precompile_headers(${target} PRIVATE
-    "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/cmake/pch/${kind}_pch.h>")
+  if(NOT kind IN_LIST MIREL_PCH_LEVELS)
+    message(FATAL_ERROR "${target}: PCH must be one of ${MIREL_PCH_LEVELS} or none, not '${kind}'")
+  endif()
+  target_precompile_headers(${target} REUSE_FROM mirel_pch_${kind})
 endfunction()
 
 function(mirel_add_library name)
@@ -82,11 +151,16 @@ function(mirel_add_library name)
     set(A_PCH core)
   endif()
   mirel_target_pch(${name} ${A_PCH})
+  mirel_automoc(${name})
 endfunction()
 
 if(MIREL_TESTS)
   include(GoogleTest)
   find_package(GTest REQUIRED)
+  if(NOT MIREL_FUZZ)
+    mirel_pch_owner(test GTest::gtest Qt5::Core)
+    set_target_properties(mirel_pch_test PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  endif()
 endif()
 
 function(mirel_add_test name)
@@ -101,8 +175,10 @@ function(mirel_add_test name)
   else()
     target_link_libraries(${name} PRIVATE mirel_test_main)
   endif()
-  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest)
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
   mirel_target_pch(${name} test)
+  mirel_automoc(${name})
   # One label per suite (unit, peer, gui or xvfb): the discovery script cannot carry lists in
   # test properties. Environment for the tests is set by the shared test main.
   set(label unit)
@@ -139,14 +215,4 @@ function(mirel_add_fuzzer name)
   target_link_libraries(${name} PRIVATE ${A_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/fuzz")
-endfunction()
-
-# Links the targets among `deps` that this build defines (folders that exist so far); the others
-# are left out, so a folder can be built before all of its future neighbours land.
-function(mirel_link_existing target scope)
-  foreach(dep IN LISTS ARGN)
-    if(TARGET ${dep})
-      target_link_libraries(${target} ${scope} ${dep})
-    endif()
-  endforeach()
 endfunction()

@@ -299,15 +299,18 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    std::printf("\n%-10s %14s %14s %10s\n", "measure", "generic", "raw", "ratio");
+    // CPU time of the fastest repetition, in the unit of each measure's table rows above.
+    std::printf("\nratio = generic operations' rate / raw SQLite rate (raw time / generic time; "
+                "above 1 the generic operations are faster)\n");
+    std::printf("%-10s %5s %14s %14s %10s\n", "measure", "unit", "generic CPU", "raw CPU", "ratio");
     for (const char* measure : {"insert", "bykey", "page"}) {
         const auto generic = reporter.times.find(std::string(measure) + "_generic");
         const auto raw = reporter.times.find(std::string(measure) + "_raw");
         if (generic == reporter.times.end() || raw == reporter.times.end())
             continue;
         // Rate ratio: generic rate / raw rate = raw time / generic time.
-        std::printf("%-10s %14.1f %14.1f %10.2f\n", measure, generic->second, raw->second,
-                    raw->second / generic->second);
+        std::printf("%-10s %5s %14.1f %14.1f %10.2f\n", measure, std::string(measure) == "insert" ? "ms" : "us",
+                    generic->second, raw->second, raw->second / generic->second);
     }
     return 0;
 }

@@ -277,7 +277,9 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    std::printf("\n%-24s %12s %12s %8s\n", "document/measure", "CXML", "pugixml", "ratio");
+    // CPU time of the fastest repetition in nanoseconds.
+    std::printf("\nratio = CXML CPU time / pugixml CPU time (below 1 CXML is faster)\n");
+    std::printf("%-24s %12s %12s %8s\n", "document/measure", "CXML ns", "pugixml ns", "ratio");
     for (const auto& [name, t] : reporter.times) {
         if (name.rfind("cxml/", 0) != 0) {
             continue;

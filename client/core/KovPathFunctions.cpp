@@ -20,12 +20,12 @@ QString DefaultUserDataRoot()
 
 std::atomic<QString (*)()> g_userDataRoot{&DefaultUserDataRoot};
 
-QString ProgramFile()
+QString ProgramFilePath()
 {
     return QCoreApplication::applicationFilePath();
 }
 
-QString Join(QString base, const QStringList& pieces)
+QString JoinPieces(QString base, const QStringList& pieces)
 {
     for (const QString& piece : pieces)
         base += piece + "/";
@@ -86,45 +86,45 @@ QString GetClientPath(int32_t kind, const QString& user, const QString& group)
         return QString();
     switch (kind) {
         case kPathResources:
-            return Join(installRoot, {"Resources"});
+            return JoinPieces(installRoot, {"Resources"});
         case kPathFriendPortrait:
-            return Join(installRoot, {"Resources", "Face", "FriendPortrait"});
+            return JoinPieces(installRoot, {"Resources", "Face", "FriendPortrait"});
         case kPathGroupPortrait:
-            return Join(installRoot, {"Resources", "Face", "GrpPortrait"});
+            return JoinPieces(installRoot, {"Resources", "Face", "GrpPortrait"});
         case kPathSkinBackground:
-            return Join(installRoot, {"Resources", "Skins_1", "Background"});
+            return JoinPieces(installRoot, {"Resources", "Skins_1", "Background"});
         case kPathPlugin:
-            return Join(installRoot, {"Plugin"});
+            return JoinPieces(installRoot, {"Plugin"});
         case kPathPublic:
-            return Join(dataRoot, {"Public"});
+            return JoinPieces(dataRoot, {"Public"});
         case kPathPublicDb:
-            return Join(dataRoot, {"Public", "DB"});
+            return JoinPieces(dataRoot, {"Public", "DB"});
         case kPathLog:
-            return Join(dataRoot, {"Log"});
+            return JoinPieces(dataRoot, {"Log"});
         case kPathPublicSkin:
-            return Join(dataRoot, {"Public", "Skin"});
+            return JoinPieces(dataRoot, {"Public", "Skin"});
         case kPathPublicFault:
-            return Join(dataRoot, {"Public", "Fault"});
+            return JoinPieces(dataRoot, {"Public", "Fault"});
         case kPathPublicApp:
-            return Join(dataRoot, {"Public", "App"});
+            return JoinPieces(dataRoot, {"Public", "App"});
         case kPathUser:
-            return Join(dataRoot, {"Users", user});
+            return JoinPieces(dataRoot, {"Users", user});
         case kPathUserFileRecv:
-            return Join(dataRoot, {"Users", user, "FileRecv"});
+            return JoinPieces(dataRoot, {"Users", user, "FileRecv"});
         case kPathUserImage:
-            return Join(dataRoot, {"Users", user, "Image"});
+            return JoinPieces(dataRoot, {"Users", user, "Image"});
         case kPathUserAudio:
-            return Join(dataRoot, {"Users", user, "Audio"});
+            return JoinPieces(dataRoot, {"Users", user, "Audio"});
         case kPathUserVideo:
-            return Join(dataRoot, {"Users", user, "Video"});
+            return JoinPieces(dataRoot, {"Users", user, "Video"});
         case kPathUserDb:
-            return Join(dataRoot, {"Users", user, "DB"});
+            return JoinPieces(dataRoot, {"Users", user, "DB"});
         case kPathUserContactFace:
-            return Join(dataRoot, {"Users", user, "Image", "ContactFace"});
+            return JoinPieces(dataRoot, {"Users", user, "Image", "ContactFace"});
         case kPathUserGroupFace:
-            return Join(dataRoot, {"Users", user, "Image", "GroupFace", group});
+            return JoinPieces(dataRoot, {"Users", user, "Image", "GroupFace", group});
         case kPathUserTemp:
-            return Join(dataRoot, {"Users", user, "Temp"});
+            return JoinPieces(dataRoot, {"Users", user, "Temp"});
         default:
             return QString();
     }
@@ -234,7 +234,7 @@ bool GetAutoStartShortcutPath(char16_t* buffer, size_t capacity)
 
 bool GetModuleFolder(char16_t* buffer, size_t capacity)
 {
-    const QString program = ProgramFile();
+    const QString program = ProgramFilePath();
     if (program.isEmpty())
         return false;
     return CopyOut(QFileInfo(program).absolutePath(), buffer, capacity);
@@ -243,7 +243,7 @@ bool GetModuleFolder(char16_t* buffer, size_t capacity)
 bool CreateAutoStartShortcut()
 {
     const QString path = AutoStartShortcutPath();
-    const QString program = ProgramFile();
+    const QString program = ProgramFilePath();
     if (path.isEmpty() || program.isEmpty())
         return false;
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))

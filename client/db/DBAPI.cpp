@@ -4,6 +4,7 @@
 #include "client/core/KovDesktopFunctions.h"
 #include "client/core/KovPathFunctions.h"
 #include "client/db/DbLog.h"
+#include "client/db/DBStatement.h"
 #include "client/db/DbPaths.h"
 #include "client/db/DbText.h"
 
@@ -68,6 +69,9 @@ void CheckColumn(sqlite3x::db_connection& connection, const QString& table, cons
     throw Refused("refused column \"" + Bytes(column) + "\" of table \"" + Bytes(table) + "\"");
 }
 
+// The one expression a select may read besides columns.
+const char kRowCount[] = "count(*)";
+
 // The names of one statement on one table. Every name must be a plain identifier before the
 // statement text is built (so no name can change what the statement does); every column name must
 // also be a column of the table, which is looked up once per statement text and connection: a
@@ -90,6 +94,17 @@ public:
         m_lists.push_back({&names, count});
     }
 
+    // The columns a select reads: table columns, or the row count "count(*)" of the stores' counts.
+    void selected(const QStringList& names)
+    {
+        for (const QString& name : names) {
+            if (name == QLatin1String(kRowCount))
+                continue;
+            Identifier(name);
+            m_single.push_back(&name);
+        }
+    }
+
     void column(const QString& name)
     {
         Identifier(name);
@@ -98,9 +113,11 @@ public:
 
     void condition(const DBCondition& condition) { columns(condition.columns, condition.columns.size()); }
 
-    // Looks the columns up unless `command` was seen before; a refused command never enters the cache.
-    void confirm(sqlite3x::db_command& command)
+    // Looks the columns up unless the statement was seen before; a refused statement never enters
+    // the cache.
+    void confirm(DBStatement& statement)
     {
+        sqlite3x::db_command& command = statement.command();
         if (command.from_cache())
             return;
         try {
@@ -129,27 +146,11 @@ private:
     std::vector<const QString*> m_single;
 };
 
-void BindText(sqlite3x::db_command& command, int index, const QString& text)
-{
-    command.bind_text(index, Bytes(text));
-}
-
 qint64 DecimalOrZero(const QString& text)
 {
     bool ok = false;
     const qint64 value = text.toLongLong(&ok);
     return ok ? value : 0;
-}
-
-int BindCondition(sqlite3x::db_command& command, int index, const DBCondition& condition)
-{
-    for (const DBBoundValue& value : condition.values) {
-        if (value.isText)
-            BindText(command, index++, value.text);
-        else
-            command.bind_int64(index++, value.number);
-    }
-    return index;
 }
 
 // "a,b,c": the first `count` names, each followed by ",", the last comma dropped.
@@ -186,18 +187,6 @@ std::string SetPart(const QStringList& names, int count)
     return out;
 }
 
-void ReadRows(sqlite3x::db_command& command, int columns, QVector<QStringList>& out)
-{
-    sqlite3x::db_reader reader = command.execute_reader();
-    while (reader.read()) {
-        QStringList row;
-        row.reserve(columns);
-        for (int i = 0; i < columns; ++i)
-            row.append(DbText::FromBytes(reader.get_string(i)));
-        out.append(row);
-    }
-}
-
 // Holds the data mutex for one statement execution; released also when the execution throws.
 class DataLock
 {
@@ -208,9 +197,15 @@ public:
     DataLock& operator=(const DataLock&) = delete;
 };
 
-void LogStatement(const char* function, const std::string& sql)
+// Runs `statement`, holding the data mutex while it runs when `locked`.
+void RunStatement(DBStatement& statement, bool locked)
 {
-    DB_LOG(2, function, "%s", sql.c_str());
+    if (!locked) {
+        statement.run();
+        return;
+    }
+    DataLock lock;
+    statement.run();
 }
 
 void LogNullConnection(const char* function)
@@ -235,6 +230,28 @@ int Guarded(const char* function, int failure, Body&& body)
         LogFailure(function, "unknown error");
     }
     return failure;
+}
+
+// Runs `body` on an open connection: a null one is logged and gives `failure`, as does every
+// exception of `body`.
+template <typename Body>
+int OnConnection(const char* function, sqlite3x::db_connection* connection, int failure, Body&& body)
+{
+    if (!connection) {
+        LogNullConnection(function);
+        return failure;
+    }
+    return Guarded(function, failure, std::forward<Body>(body));
+}
+
+// The same for operations that fill a row vector, which must be given.
+template <typename Body>
+int OnConnection(const char* function, sqlite3x::db_connection* connection, QVector<QStringList>* rows,
+                 Body&& body)
+{
+    if (connection && !rows)
+        return 0;
+    return OnConnection(function, connection, 0, std::forward<Body>(body));
 }
 
 }  // namespace
@@ -291,31 +308,43 @@ bool DBAPI::verifyTable(const QString& table, sqlite3x::db_connection* connectio
     if (!connection)
         return false;
     const std::string sql = "select count(*) from sqlite_master where name=?;";
-    sqlite3x::db_command command(*connection, sql);
-    BindText(command, 1, table);
-    const int count = command.execute_int();
-    DB_LOG(2, "DBAPI::verifyTable", "%s return code=%d", sql.c_str(), count);
+    const qint64 count = DBStatement(*connection, sql).text(table).count();
+    DB_LOG(2, "DBAPI::verifyTable", "%s return code=%d", sql.c_str(), static_cast<int>(count));
     return count == 0;
+}
+
+// The condition "<field> = ? " with its one text value.
+static DBCondition OneKey(const QString& field, const QString& value)
+{
+    DBCondition condition;
+    condition.text = field + QLatin1String(" = ? ");
+    condition.columns.append(field);
+    DBBoundValue bound;
+    bound.text = value;
+    condition.values.append(bound);
+    return condition;
+}
+
+// "select count(*) from <table> where <condition>" with the condition's names checked: 1 when a row
+// matches, 0 when none.
+static int CountMatches(const char* function, sqlite3x::db_connection& connection, const QString& table,
+                        const DBCondition& condition)
+{
+    Checks checks(connection, table);
+    checks.condition(condition);
+    const std::string sql = "select count(*) from " + Bytes(table) + " where " + Bytes(condition.text);
+    DBStatement statement(connection, sql, function);
+    checks.confirm(statement);
+    const qint64 count = statement.values(condition).count();
+    DB_LOG(2, function, "%s return code=%d", sql.c_str(), static_cast<int>(count));
+    return count != 0 ? 1 : 0;
 }
 
 static int VerifyField(const char* function, sqlite3x::db_connection* connection, const QString& table,
                        const QString& field, const QString& value)
 {
-    if (!connection) {
-        LogNullConnection(function);
-        return 1;
-    }
-    return Guarded(function, 1, [&] {
-        Checks checks(*connection, table);
-        checks.column(field);
-        const std::string sql = "select count(*) from " + Bytes(table) + " where " + Bytes(field) + " = ? ";
-        LogStatement(function, sql);
-        sqlite3x::db_command command(*connection, sql);
-        checks.confirm(command);
-        BindText(command, 1, value);
-        const int count = command.execute_int();
-        DB_LOG(2, function, "%s return code=%d", sql.c_str(), count);
-        return count != 0 ? 1 : 0;
+    return OnConnection(function, connection, 1, [&] {
+        return CountMatches(function, *connection, table, OneKey(field, value));
     });
 }
 
@@ -337,26 +366,32 @@ int DBAPI::verifyRecord(const QString& table, const QVector<DBKeyField>& keys)
     DB_TRACE("DBAPI::verifyRecord");
     const char* function = "DBAPI::verifyRecord";
     sqlite3x::db_connection* connection = dataDBCon;
-    if (!connection) {
-        LogNullConnection(function);
-        return 1;
-    }
-    return Guarded(function, 1, [&] {
-        const DBCondition condition = getKeyValueString(keys);
-        Checks checks(*connection, table);
-        checks.condition(condition);
-        const std::string sql = "select count(*) from " + Bytes(table) + " where " + Bytes(condition.text);
-        LogStatement(function, sql);
-        sqlite3x::db_command command(*connection, sql);
-        checks.confirm(command);
-        BindCondition(command, 1, condition);
-        const int count = command.execute_int();
-        DB_LOG(2, function, "%s return code=%d", sql.c_str(), count);
-        return count != 0 ? 1 : 0;
-    });
+    return OnConnection(function, connection, 1,
+                        [&] { return CountMatches(function, *connection, table, getKeyValueString(keys)); });
 }
 
 // ---- Updates -----------------------------------------------------------------------------------
+
+// "update <table> set <names> = ? , ... where <condition>": the first `n` names set to the first `n`
+// values (as texts), the condition's names checked; holding the data mutex while it runs when
+// `locked`.
+static int UpdateWhere(const char* function, sqlite3x::db_connection& connection, const QString& table,
+                       const QStringList& names, const QStringList& values, int n, const DBCondition& condition,
+                       bool locked)
+{
+    Checks checks(connection, table);
+    checks.columns(names, n);
+    checks.condition(condition);
+    // "where" is always written: an empty condition makes the statement fail instead of touching
+    // every row.
+    const std::string sql =
+        "update " + Bytes(table) + " set " + SetPart(names, n) + " where " + Bytes(condition.text);
+    DBStatement statement(connection, sql, function);
+    checks.confirm(statement);
+    statement.texts(values, n).values(condition);
+    RunStatement(statement, locked);
+    return 1;
+}
 
 int DBAPI::updateRecord(const QString& table, const QStringList& names, const QStringList& values,
                         const QString& keyField, const QString& keyValue)
@@ -364,29 +399,13 @@ int DBAPI::updateRecord(const QString& table, const QStringList& names, const QS
     DB_TRACE("DBAPI::updateRecord");
     const char* function = "DBAPI::updateRecord";
     sqlite3x::db_connection* connection = dataDBCon;
-    if (!connection) {
-        LogNullConnection(function);
-        return 0;
-    }
     const int n = std::min(names.size(), values.size());
-    if (n == 0) {
+    if (connection && n == 0) {
         DB_LOG(1, function, "%s", "fieldName or fieldValue is empty");
         return 0;
     }
-    return Guarded(function, 0, [&] {
-        Checks checks(*connection, table);
-        checks.columns(names, n);
-        checks.column(keyField);
-        const std::string sql =
-            "update " + Bytes(table) + " set " + SetPart(names, n) + " where " + Bytes(keyField) + " = ? ";
-        LogStatement(function, sql);
-        sqlite3x::db_command command(*connection, sql);
-        checks.confirm(command);
-        for (int i = 0; i < n; ++i)
-            BindText(command, i + 1, values.at(i));
-        BindText(command, n + 1, keyValue);
-        command.execute_nonquery();
-        return 1;
+    return OnConnection(function, connection, 0, [&] {
+        return UpdateWhere(function, *connection, table, names, values, n, OneKey(keyField, keyValue), false);
     });
 }
 
@@ -394,29 +413,10 @@ static int UpdateByKeys(sqlite3x::db_connection* connection, const QString& tabl
                         const QStringList& values, const QVector<DBKeyField>& keys)
 {
     const char* function = "DBAPI::updateRecord";
-    if (!connection) {
-        LogNullConnection(function);
-        return 0;
-    }
-    return Guarded(function, 0, [&] {
+    return OnConnection(function, connection, 0, [&] {
         const int n = std::min(names.size(), values.size());
-        const DBCondition condition = DBAPI::getKeyValueString(keys);
-        Checks checks(*connection, table);
-        checks.columns(names, n);
-        checks.condition(condition);
-        // "where" is always written: an empty condition makes the statement fail instead of touching
-        // every row.
-        const std::string sql =
-            "update " + Bytes(table) + " set " + SetPart(names, n) + " where " + Bytes(condition.text);
-        LogStatement(function, sql);
-        sqlite3x::db_command command(*connection, sql);
-        checks.confirm(command);
-        for (int i = 0; i < n; ++i)
-            BindText(command, i + 1, values.at(i));
-        BindCondition(command, n + 1, condition);
-        DataLock lock;
-        command.execute_nonquery();
-        return 1;
+        return UpdateWhere(function, *connection, table, names, values, n, DBAPI::getKeyValueString(keys),
+                           true);
     });
 }
 
@@ -439,11 +439,7 @@ static int UpdateBySetFields(sqlite3x::db_connection* connection, const QString&
                              bool typed)
 {
     const char* function = "DBAPI::updateRecord";
-    if (!connection) {
-        LogNullConnection(function);
-        return 0;
-    }
-    return Guarded(function, 0, [&] {
+    return OnConnection(function, connection, 0, [&] {
         QStringList names;
         for (const DBKeyField& field : setFields)
             names.append(field.fieldName);
@@ -454,18 +450,15 @@ static int UpdateBySetFields(sqlite3x::db_connection* connection, const QString&
         std::string sql = "update " + Bytes(table) + " set " + SetPart(names, names.size());
         if (!condition.isEmpty())
             sql += " where " + Bytes(condition.text);
-        LogStatement(function, sql);
-        sqlite3x::db_command command(*connection, sql);
-        checks.confirm(command);
-        int index = 1;
+        DBStatement statement(*connection, sql, function);
+        checks.confirm(statement);
         for (const DBKeyField& field : setFields) {
             if (!typed || field.isText != 0)
-                BindText(command, index++, field.fieldValue);
+                statement.text(field.fieldValue);
             else
-                command.bind_int64(index++, DecimalOrZero(field.fieldValue));
+                statement.number(DecimalOrZero(field.fieldValue));
         }
-        BindCondition(command, index, condition);
-        command.execute_nonquery();
+        statement.values(condition).run();
         return 1;
     });
 }
@@ -490,7 +483,7 @@ static int Insert(sqlite3x::db_connection* connection, const QString& table, con
                   const QStringList& values, bool locked)
 {
     const char* function = "DBAPI::insertRecord";
-    return Guarded(function, 0, [&] {
+    return OnConnection(function, connection, 0, [&] {
         const int n = std::min(names.size(), values.size());
         Checks checks(*connection, table);
         checks.columns(names, n);
@@ -504,22 +497,10 @@ static int Insert(sqlite3x::db_connection* connection, const QString& table, con
         for (int i = 0; i < n; ++i)
             sql += i == 0 ? "?" : ",?";
         sql += ')';
-        LogStatement(function, sql);
-        // The value bytes outlive the command (declared first), so SQLite need not copy them.
-        std::vector<std::string> bytes(static_cast<size_t>(n));
-        sqlite3x::db_command command(*connection, sql);
-        checks.confirm(command);
-        for (int i = 0; i < n; ++i) {
-            bytes[static_cast<size_t>(i)] = Bytes(values.at(i));
-            const std::string& b = bytes[static_cast<size_t>(i)];
-            command.bind_text_nocopy(i + 1, b.data(), static_cast<int>(b.size()));
-        }
-        if (locked) {
-            DataLock lock;
-            command.execute_nonquery();
-        } else {
-            command.execute_nonquery();
-        }
+        DBStatement statement(*connection, sql, function);
+        checks.confirm(statement);
+        statement.texts(values, n);
+        RunStatement(statement, locked);
         return 1;
     });
 }
@@ -551,40 +532,54 @@ int DBAPI::insertRecord(sqlite3x::db_connection* connection, const QString& tabl
                         const QStringList& values)
 {
     DB_TRACE("DBAPI::insertRecord");
-    if (!connection) {
-        LogNullConnection("DBAPI::insertRecord");
-        return 0;
-    }
     return Insert(connection, table, names, values, true);
 }
 
 // ---- Selects -----------------------------------------------------------------------------------
+
+// "select <columns> from <table>" followed by `tail` (a condition, an order, a page), the names
+// checked; the rows go to `rows` in statement order.
+static void SelectInto(const char* function, sqlite3x::db_connection& connection, const QString& table,
+                       const QStringList& columns, const DBCondition& condition, const std::string& tail,
+                       QVector<QStringList>& rows)
+{
+    Checks checks(connection, table);
+    checks.selected(columns);
+    checks.condition(condition);
+    std::string sql = "select " + JoinNames(columns, columns.size()) + " from " + Bytes(table);
+    if (!condition.isEmpty())
+        sql += " where " + Bytes(condition.text);
+    sql += tail;
+    DBStatement statement(connection, sql, function);
+    checks.confirm(statement);
+    statement.values(condition).rows(columns.size(), rows);
+}
+
+// The condition "a = ? and b = ?" of name and value pairs, up to the shorter list.
+static DBCondition PairCondition(const QStringList& keyNames, const QStringList& keyValues)
+{
+    DBCondition condition;
+    const int n = std::min(keyNames.size(), keyValues.size());
+    QStringList parts;
+    for (int i = 0; i < n; ++i) {
+        parts.append(keyNames.at(i) + QLatin1String(" = ?"));
+        condition.columns.append(keyNames.at(i));
+        DBBoundValue value;
+        value.text = keyValues.at(i);
+        condition.values.append(value);
+    }
+    condition.text = parts.join(QLatin1String(" and "));
+    return condition;
+}
 
 static int SelectByPairs(const QString& table, const QStringList& columns, QVector<QStringList>* rows,
                          const QStringList& keyNames, const QStringList& keyValues)
 {
     const char* function = "DBAPI::selectRecord";
     sqlite3x::db_connection* connection = dataDBCon;
-    if (!connection) {
-        LogNullConnection(function);
-        return 0;
-    }
-    if (!rows)
-        return 0;
-    return Guarded(function, 0, [&] {
-        const int n = std::min(keyNames.size(), keyValues.size());
-        Checks checks(*connection, table);
-        checks.columns(columns, columns.size());
-        checks.columns(keyNames, n);
-        std::string sql = "select " + JoinNames(columns, columns.size()) + " from " + Bytes(table);
-        for (int i = 0; i < n; ++i)
-            sql += (i == 0 ? " where " : " and ") + Bytes(keyNames.at(i)) + " = ?";
-        LogStatement(function, sql);
-        sqlite3x::db_command command(*connection, sql);
-        checks.confirm(command);
-        for (int i = 0; i < n; ++i)
-            BindText(command, i + 1, keyValues.at(i));
-        ReadRows(command, columns.size(), *rows);
+    return OnConnection(function, connection, rows, [&] {
+        SelectInto(function, *connection, table, columns, PairCondition(keyNames, keyValues), std::string(),
+                   *rows);
         return 1;
     });
 }
@@ -611,44 +606,29 @@ int DBAPI::selectRecord(const QString& table, const QStringList& columns, QVecto
     DB_TRACE("DBAPI::selectRecord");
     const char* function = "DBAPI::selectRecord";
     sqlite3x::db_connection* connection = dataDBCon;
-    if (!connection) {
-        LogNullConnection(function);
-        return 0;
-    }
-    if (!rows)
-        return 0;
-    return Guarded(function, 0, [&] {
-        const DBCondition condition = getKeyValueString(keys);
-        Checks checks(*connection, table);
-        checks.columns(columns, columns.size());
-        checks.condition(condition);
-        std::string sql = "select " + JoinNames(columns, columns.size()) + " from " + Bytes(table);
-        if (!condition.isEmpty())
-            sql += " where " + Bytes(condition.text);
+    return OnConnection(function, connection, rows, [&] {
         const bool oneToOne = table.contains(QLatin1String("message_record"));
         const bool group = table == QLatin1String("GroupMessage");
         const bool multiSend = table == QLatin1String("MultiSendMessage");
+        std::string tail;
         if (table == QLatin1String("MessageSession"))
-            sql += " order by msgTime  LIMIT 100";
+            tail += " order by msgTime  LIMIT 100";
         else if (oneToOne || group)
-            sql += " order by msgTime ,msgSendOrRecv";
+            tail += " order by msgTime ,msgSendOrRecv";
         else if (multiSend)
-            sql += " order by msgTime desc";
+            tail += " order by msgTime desc";
         if (oneToOne || multiSend)
-            sql += " LIMIT " + std::to_string(limit) + " OFFSET " + std::to_string(offset);
-        LogStatement(function, sql);
-        sqlite3x::db_command command(*connection, sql);
-        checks.confirm(command);
-        BindCondition(command, 1, condition);
+            tail += " LIMIT " + std::to_string(limit) + " OFFSET " + std::to_string(offset);
+        const DBCondition condition = getKeyValueString(keys);
         if (oneToOne || group) {
             // Newest message first: the page goes in front of the vector in reverse statement order.
             QVector<QStringList> page;
-            ReadRows(command, columns.size(), page);
+            SelectInto(function, *connection, table, columns, condition, tail, page);
             std::reverse(page.begin(), page.end());
             page += *rows;
             rows->swap(page);
         } else {
-            ReadRows(command, columns.size(), *rows);
+            SelectInto(function, *connection, table, columns, condition, tail, *rows);
         }
         return 1;
     });
@@ -659,27 +639,9 @@ int DBAPI::selectRecord(sqlite3x::db_connection* connection, const QString& tabl
 {
     DB_TRACE("DBAPI::selectRecord");
     const char* function = "DBAPI::selectRecord";
-    if (!connection) {
-        LogNullConnection(function);
-        return 0;
-    }
-    if (!rows)
-        return 0;
-    return Guarded(function, 0, [&] {
-        const DBCondition condition = getKeyValueString(keys);
-        Checks checks(*connection, table);
-        checks.columns(columns, columns.size());
-        checks.condition(condition);
-        std::string sql = "select " + JoinNames(columns, columns.size()) + " from " + Bytes(table);
-        if (!condition.isEmpty())
-            sql += " where " + Bytes(condition.text);
-        if (table == QLatin1String("NewAccount"))
-            sql += " order by timestamp desc ";
-        LogStatement(function, sql);
-        sqlite3x::db_command command(*connection, sql);
-        checks.confirm(command);
-        BindCondition(command, 1, condition);
-        ReadRows(command, columns.size(), *rows);
+    return OnConnection(function, connection, rows, [&] {
+        const std::string tail = table == QLatin1String("NewAccount") ? " order by timestamp desc " : "";
+        SelectInto(function, *connection, table, columns, getKeyValueString(keys), tail, *rows);
         return 1;
     });
 }
@@ -720,13 +682,7 @@ int DBAPI::selectRecord(const QVector<DBJoinTable>& tables, QVector<QStringList>
     DB_TRACE("DBAPI::selectRecord");
     const char* function = "DBAPI::selectRecord";
     sqlite3x::db_connection* connection = dataDBCon;
-    if (!connection) {
-        LogNullConnection(function);
-        return 0;
-    }
-    if (!rows)
-        return 0;
-    return Guarded(function, 0, [&] {
+    return OnConnection(function, connection, rows, [&] {
         QStringList columns;
         QStringList names;
         QStringList joins;
@@ -762,45 +718,45 @@ int DBAPI::selectRecord(const QVector<DBJoinTable>& tables, QVector<QStringList>
             "select " + JoinNames(columns, columns.size()) + " from " + JoinNames(names, names.size());
         if (!where.isEmpty())
             sql += " where " + Bytes(where);
-        LogStatement(function, sql);
-        sqlite3x::db_command command(*connection, sql);
-        BindCondition(command, 1, condition);
-        ReadRows(command, columns.size(), *rows);
+        DBStatement(*connection, sql, function).values(condition).rows(columns.size(), *rows);
         return 1;
     });
 }
 
 // ---- Deletes -----------------------------------------------------------------------------------
 
+// "delete from <table> where <condition>" (every row without a condition), the names checked; in a
+// transaction of its own when `inTransaction`.
+static int DeleteWhere(const char* function, sqlite3x::db_connection& connection, const QString& table,
+                       const DBCondition& condition, const char* glue, bool inTransaction)
+{
+    Checks checks(connection, table);
+    checks.condition(condition);
+    std::string sql = "delete from " + Bytes(table) + glue + Bytes(condition.text);
+    if (!inTransaction) {
+        DBStatement statement(connection, sql);
+        checks.confirm(statement);
+        statement.values(condition).run();
+        return 1;
+    }
+    sqlite3x::db_transaction transaction(connection, true);
+    {
+        DBStatement statement(connection, sql, function);
+        checks.confirm(statement);
+        statement.values(condition).run();
+    }
+    transaction.commit();
+    return 1;
+}
+
 int DBAPI::deleteRecord(const QString& table, const QStringList& keyNames, const QStringList& keyValues)
 {
     DB_TRACE("DBAPI::deleteRecord");
     const char* function = "DBAPI::deleteRecord";
     sqlite3x::db_connection* connection = dataDBCon;
-    if (!connection) {
-        LogNullConnection(function);
-        return 0;
-    }
-    return Guarded(function, 0, [&] {
-        const int n = std::min(keyNames.size(), keyValues.size());
-        Checks checks(*connection, table);
-        checks.columns(keyNames, n);
-        sqlite3x::db_transaction transaction(*connection, true);
-        std::string sql = "delete from " + Bytes(table) + " where ";
-        for (int i = 0; i < n; ++i)
-            sql += Bytes(keyNames.at(i)) + "= ? and ";
-        if (n > 0)
-            sql.erase(sql.size() - 4);  // the final "and "
-        LogStatement(function, sql);
-        {
-            sqlite3x::db_command command(*connection, sql);
-            checks.confirm(command);
-            for (int i = 0; i < n; ++i)
-                BindText(command, i + 1, keyValues.at(i));
-            command.execute_nonquery();
-        }
-        transaction.commit();
-        return 1;
+    return OnConnection(function, connection, 0, [&] {
+        // "where" is always written: no pair makes the statement fail instead of emptying the table.
+        return DeleteWhere(function, *connection, table, PairCondition(keyNames, keyValues), " where ", true);
     });
 }
 
@@ -808,34 +764,10 @@ static int DeleteByKeys(sqlite3x::db_connection* connection, const QString& tabl
                         const QVector<DBKeyField>& keys, bool inTransaction)
 {
     const char* function = "DBAPI::deleteRecord";
-    if (!connection) {
-        LogNullConnection(function);
-        return 0;
-    }
-    return Guarded(function, 0, [&] {
+    return OnConnection(function, connection, 0, [&] {
         const DBCondition condition = DBAPI::getKeyValueString(keys);
-        Checks checks(*connection, table);
-        checks.condition(condition);
-        std::string sql = "delete from " + Bytes(table);
-        if (!condition.isEmpty())
-            sql += " where " + Bytes(condition.text);
-        if (!inTransaction) {
-            sqlite3x::db_command command(*connection, sql);
-            checks.confirm(command);
-            BindCondition(command, 1, condition);
-            command.execute_nonquery();
-            return 1;
-        }
-        LogStatement(function, sql);
-        sqlite3x::db_transaction transaction(*connection, true);
-        {
-            sqlite3x::db_command command(*connection, sql);
-            checks.confirm(command);
-            BindCondition(command, 1, condition);
-            command.execute_nonquery();
-        }
-        transaction.commit();
-        return 1;
+        return DeleteWhere(function, *connection, table, condition, condition.isEmpty() ? "" : " where ",
+                           inTransaction);
     });
 }
 
@@ -857,15 +789,9 @@ int DBAPI::deleteTable(const QString& table)
     DB_TRACE("DBAPI::deleteTable");
     const char* function = "DBAPI::deleteTable";
     sqlite3x::db_connection* connection = dataDBCon;
-    if (!connection) {
-        LogNullConnection(function);
-        return 0;
-    }
-    return Guarded(function, 0, [&] {
+    return OnConnection(function, connection, 0, [&] {
         CheckTable(table);
-        const std::string sql = "delete from " + Bytes(table);
-        LogStatement(function, sql);
-        connection->execute_nonquery(sql);
+        DBStatement(*connection, "delete from " + Bytes(table), function).run();
         return 1;
     });
 }

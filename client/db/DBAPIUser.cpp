@@ -4,6 +4,7 @@
 
 #include "client/db/DBCompatibility.h"
 #include "client/db/DBSchemas.h"
+#include "client/db/DBStatement.h"
 #include "client/db/DbLog.h"
 #include "client/db/DbPaths.h"
 #include "client/db/DbText.h"
@@ -96,10 +97,9 @@ bool DBAPI::isMyFriend(const QString& userId)
     if (!dataDBCon)
         return true;
     try {
-        sqlite3x::db_command command(*dataDBCon,
-                                     "select count(*) from ContactInfo where userID = ? and friendtype = 0");
-        command.bind_text(1, DbText::ToBytes(userId));
-        return command.execute_int() != 0;
+        return DBStatement(*dataDBCon, "select count(*) from ContactInfo where userID = ? and friendtype = 0")
+                   .text(userId)
+                   .count() != 0;
     } catch (const std::exception& e) {
         DB_LOG(0, "DBAPI::isMyFriend", "%s", e.what());
     }
@@ -112,20 +112,13 @@ bool DBAPI::isMyStrangerDel(const QString& userId)
     if (!dataDBCon)
         return true;
     try {
-        const std::string id = DbText::ToBytes(userId);
-        int count = 0;
-        {
-            sqlite3x::db_command command(
-                *dataDBCon, "select count(*) from ContactInfo where userID = ? and friendtype = 2");
-            command.bind_text(1, id);
-            count = command.execute_int();
-        }
+        const qint64 count =
+            DBStatement(*dataDBCon, "select count(*) from ContactInfo where userID = ? and friendtype = 2")
+                .text(userId)
+                .count();
         if (count == 0)
             return false;
-        sqlite3x::db_command remove(*dataDBCon,
-                                    "delete from ContactInfo where userID = ? and friendtype = 2");
-        remove.bind_text(1, id);
-        remove.execute_nonquery();
+        DBStatement(*dataDBCon, "delete from ContactInfo where userID = ? and friendtype = 2").text(userId).run();
         return true;
     } catch (const std::exception& e) {
         DB_LOG(0, "DBAPI::isMyStrangerDel", "%s", e.what());

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string Bytes(const QString& text)
+std::string SchemaBytes(const QString& text)
 {
     return DbText::ToBytes(text);
 }
@@ -210,8 +210,8 @@ int DBCompatibility::getDBVer(sqlite3x::db_connection* connection, const QString
         if (!IsPlainName(table))
             throw sqlite3x::database_error("refused version table name");
         if (verifyTable(table, connection))
-            connection->execute_nonquery("create table " + Bytes(table) + "(dBVer TEXT,desc TEXT)");
-        const std::string sql = "select dBVer, desc from " + Bytes(table);
+            connection->execute_nonquery("create table " + SchemaBytes(table) + "(dBVer TEXT,desc TEXT)");
+        const std::string sql = "select dBVer, desc from " + SchemaBytes(table);
         DB_LOG(2, function, "%s", sql.c_str());
         sqlite3x::db_command command(*connection, sql);
         sqlite3x::db_reader reader = command.execute_reader();
@@ -245,15 +245,15 @@ int DBCompatibility::updateDatabase(sqlite3x::db_connection* connection, const Q
         }
         for (const QString& statement : statements) {
             DB_LOG(2, function, "%s", statement.toUtf8().constData());
-            connection->execute_nonquery(Bytes(statement));
+            connection->execute_nonquery(SchemaBytes(statement));
         }
-        connection->execute_nonquery("delete from " + Bytes(record.verTable));
+        connection->execute_nonquery("delete from " + SchemaBytes(record.verTable));
         // The declaration and version are bound: the stored text is exactly what the statement of
         // the earlier form put between its quotes (the declaration followed by one blank).
         sqlite3x::db_command insert(*connection,
-                                    "insert into " + Bytes(record.verTable) + " (desc,dBVer) values(?,?)");
-        insert.bind_text(1, Bytes(record.desc + QLatin1Char(' ')));
-        insert.bind_text(2, Bytes(record.dBVer));
+                                    "insert into " + SchemaBytes(record.verTable) + " (desc,dBVer) values(?,?)");
+        insert.bind_text(1, SchemaBytes(record.desc + QLatin1Char(' ')));
+        insert.bind_text(2, SchemaBytes(record.dBVer));
         insert.execute_nonquery();
         transaction.commit();
         return 1;

@@ -6,8 +6,8 @@
 
 namespace {
 
-const QString kSysConfig = QStringLiteral("SysConfig");
-const QString kSysAPPInfo = QStringLiteral("SysAPPInfo");
+const QString kSysConfigTable = QStringLiteral("SysConfig");
+const QString kSysAPPInfoTable = QStringLiteral("SysAPPInfo");
 
 QStringList Columns(int tableId)
 {
@@ -47,7 +47,7 @@ int DBSysConfig::DB_Config_GetConfig(QList<ConfigPair>& out)
     if (!sysDBCon)
         return 1;
     QVector<QStringList> rows;
-    DBAPI::selectRecord(sysDBCon, kSysConfig, Columns(kTableSysConfig), &rows, QVector<DBKeyField>{});
+    DBAPI::selectRecord(sysDBCon, kSysConfigTable, Columns(kTableSysConfig), &rows, QVector<DBKeyField>{});
     for (const QStringList& row : rows)
         out.append(ConfigPair(row.value(0), row.value(1)));
     return 1;
@@ -59,7 +59,7 @@ int DBSysConfig::DB_Config_GetConfig(const QString& key, ConfigPair& out)
     if (!sysDBCon)
         return 1;
     QVector<QStringList> rows;
-    DBAPI::selectRecord(sysDBCon, kSysConfig, Columns(kTableSysConfig), &rows, Where("key", key));
+    DBAPI::selectRecord(sysDBCon, kSysConfigTable, Columns(kTableSysConfig), &rows, Where("key", key));
     for (const QStringList& row : rows)
         out = ConfigPair(row.value(0), row.value(1));
     return 1;
@@ -74,7 +74,7 @@ int DBSysConfig::DB_Config_SaveConfig(const QList<ConfigPair>& pairs)
         sqlite3x::db_transaction transaction(*sysDBCon, true);
         int result = 0;
         for (const ConfigPair& pair : pairs) {
-            if (DBAPI::verifyRecord(sysDBCon, kSysConfig, QStringLiteral("key"), pair.first))
+            if (DBAPI::verifyRecord(sysDBCon, kSysConfigTable, QStringLiteral("key"), pair.first))
                 result = DB_Config_UpdateSingleConfig(pair);
             else
                 result = DB_Config_SaveSingleConfig(pair);
@@ -92,7 +92,7 @@ int DBSysConfig::DB_Config_SaveSingleConfig(const ConfigPair& pair)
     DB_TRACE("DBSysConfig::DB_Config_SaveSingleConfig");
     if (!sysDBCon)
         return 1;
-    return DBAPI::insertRecord(sysDBCon, kSysConfig, Columns(kTableSysConfig), {pair.first, pair.second});
+    return DBAPI::insertRecord(sysDBCon, kSysConfigTable, Columns(kTableSysConfig), {pair.first, pair.second});
 }
 
 int DBSysConfig::DB_Config_UpdateSingleConfig(const ConfigPair& pair)
@@ -106,13 +106,13 @@ int DBSysConfig::DB_Config_UpdateSingleConfig(const ConfigPair& pair)
         names.append(QStringLiteral("value"));
         values.append(pair.second);
     }
-    return DBAPI::updateRecord(sysDBCon, kSysConfig, names, values, Where("key", pair.first));
+    return DBAPI::updateRecord(sysDBCon, kSysConfigTable, names, values, Where("key", pair.first));
 }
 
 int DBSysConfig::DB_Config_DeleteSingleConfig(const QString& key)
 {
     DB_TRACE("DBSysConfig::DB_Config_DeleteSingleConfig");
-    return DBAPI::deleteRecord(sysDBCon, kSysConfig, Where("key", key));
+    return DBAPI::deleteRecord(sysDBCon, kSysConfigTable, Where("key", key));
 }
 
 int DBSysConfig::DB_Config_GetSysAPPInfo(QList<AppInfo>& out)
@@ -121,7 +121,7 @@ int DBSysConfig::DB_Config_GetSysAPPInfo(QList<AppInfo>& out)
     if (!accountDBCon)
         return 1;
     QVector<QStringList> rows;
-    DBAPI::selectRecord(accountDBCon, kSysAPPInfo, Columns(kTableSysAPPInfo), &rows, QVector<DBKeyField>{});
+    DBAPI::selectRecord(accountDBCon, kSysAPPInfoTable, Columns(kTableSysAPPInfo), &rows, QVector<DBKeyField>{});
     for (const QStringList& row : rows)
         out.append(FromRow(row));
     return 1;
@@ -133,7 +133,7 @@ int DBSysConfig::DB_Config_GetSysAPPInfo(const QString& appId, AppInfo& out)
     if (!accountDBCon)
         return 1;
     QVector<QStringList> rows;
-    DBAPI::selectRecord(accountDBCon, kSysAPPInfo, Columns(kTableSysAPPInfo), &rows, Where("appID", appId));
+    DBAPI::selectRecord(accountDBCon, kSysAPPInfoTable, Columns(kTableSysAPPInfo), &rows, Where("appID", appId));
     for (const QStringList& row : rows)
         out = FromRow(row);
     return 1;
@@ -148,7 +148,7 @@ int DBSysConfig::DB_Config_SaveSysAPPInfo(const QList<AppInfo>& apps)
         sqlite3x::db_transaction transaction(*accountDBCon, true);
         int result = 0;
         for (const AppInfo& app : apps) {
-            if (DBAPI::verifyRecord(accountDBCon, kSysAPPInfo, QStringLiteral("appID"), app.appID))
+            if (DBAPI::verifyRecord(accountDBCon, kSysAPPInfoTable, QStringLiteral("appID"), app.appID))
                 result = DB_Config_UpdateSingleSysAPPInfo(app);
             else
                 result = DB_Config_SaveSingleSysAPPInfo(app);
@@ -166,7 +166,7 @@ int DBSysConfig::DB_Config_SaveSingleSysAPPInfo(const AppInfo& app)
     DB_TRACE("DBSysConfig::DB_Config_SaveSingleSysAPPInfo");
     if (!accountDBCon)
         return 1;
-    return DBAPI::insertRecord(accountDBCon, kSysAPPInfo, Columns(kTableSysAPPInfo),
+    return DBAPI::insertRecord(accountDBCon, kSysAPPInfoTable, Columns(kTableSysAPPInfo),
                                {app.appID, app.Name, QString::number(app.Type), app.Desc, app.IconName,
                                 app.IconURL, app.AppURL, app.UpdateTime, app.SSO});
 }
@@ -193,11 +193,11 @@ int DBSysConfig::DB_Config_UpdateSingleSysAPPInfo(const AppInfo& app)
     add("AppURL", app.AppURL);
     add("UpdateTime", app.UpdateTime);
     add("SSO", app.SSO);
-    return DBAPI::updateRecord(accountDBCon, kSysAPPInfo, names, values, Where("appID", app.appID));
+    return DBAPI::updateRecord(accountDBCon, kSysAPPInfoTable, names, values, Where("appID", app.appID));
 }
 
 int DBSysConfig::DB_Config_DeleteSingleSysAPPInfo(const QString& appId)
 {
     DB_TRACE("DBSysConfig::DB_Config_DeleteSingleSysAPPInfo");
-    return DBAPI::deleteRecord(accountDBCon, kSysAPPInfo, Where("appID", appId));
+    return DBAPI::deleteRecord(accountDBCon, kSysAPPInfoTable, Where("appID", appId));
 }

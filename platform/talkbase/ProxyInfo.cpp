@@ -8,7 +8,7 @@ namespace talk_base {
 
 namespace {
 
-std::string Lower(std::string text)
+std::string LowerAscii(std::string text)
 {
     for (char& ch : text)
         ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
@@ -47,7 +47,7 @@ bool ParseProxy(const std::string& text, ProxyInfo* proxy)
     int defaultPort = 80;
     const size_t scheme = rest.find("://");
     if (scheme != std::string::npos) {
-        const std::string name = Lower(rest.substr(0, scheme));
+        const std::string name = LowerAscii(rest.substr(0, scheme));
         if (name == "socks5" || name == "socks5h" || name == "socks") {
             type = PROXY_SOCKS5;
             defaultPort = 1080;
@@ -93,7 +93,7 @@ bool ParseProxy(const std::string& text, ProxyInfo* proxy)
 
 bool ProxyListMatch(const std::string& host, const std::string& list)
 {
-    const std::string target = Lower(host);
+    const std::string target = LowerAscii(host);
     std::string normalized = list;
     for (char& ch : normalized) {
         if (ch == ',')
@@ -102,7 +102,7 @@ bool ProxyListMatch(const std::string& host, const std::string& list)
     std::istringstream entries(normalized);
     std::string entry;
     while (entries >> entry) {
-        entry = Lower(entry);
+        entry = LowerAscii(entry);
         if (entry == "*")
             return true;
         const size_t colon = entry.rfind(':');
@@ -127,7 +127,7 @@ bool GetProxySettingsForUrl(const char* agent, const char* url, ProxyInfo* proxy
     *proxy = ProxyInfo();
     const std::string text = url ? url : "";
     const size_t scheme = text.find("://");
-    const std::string protocol = scheme == std::string::npos ? "http" : Lower(text.substr(0, scheme));
+    const std::string protocol = scheme == std::string::npos ? "http" : LowerAscii(text.substr(0, scheme));
     std::string host = scheme == std::string::npos ? text : text.substr(scheme + 3);
     host = host.substr(0, host.find_first_of("/?#"));
     if (host.rfind('@') != std::string::npos)

@@ -91,7 +91,7 @@ TnlState& State()
     return *state;
 }
 
-void Say(const char* text)
+void SayTnl(const char* text)
 {
     std::fputs(text, stdout);
     std::fflush(stdout);
@@ -265,7 +265,7 @@ struct TnlSelectLoop
                         Deliver(socket, KD_EVENT_SOCKET_WRITABLE);
                     break;
                 case E_FTNLSOCKET_STATE_LISTEN_SUCCESS:
-                    Say("E_FTNLSOCKET_STATE_LISTEN_SUCCESS");
+                    SayTnl("E_FTNLSOCKET_STATE_LISTEN_SUCCESS");
                     if (InSet(er, fd))
                         socket->m_nState = 4;
                     if (InSet(rd, fd))
@@ -273,7 +273,7 @@ struct TnlSelectLoop
                     break;
                 case E_FTNLSOCKET_STATE_ACCEPT_SUCCESS:
                 case E_FTNLSOCKET_STATE_CONNECT_SUCCESS:
-                    Say(socket->m_nState == E_FTNLSOCKET_STATE_ACCEPT_SUCCESS
+                    SayTnl(socket->m_nState == E_FTNLSOCKET_STATE_ACCEPT_SUCCESS
                             ? "E_FTNLSOCKET_STATE_ACCEPT_SUCCESS"
                             : "E_FTNLSOCKET_STATE_CONNECT_SUCCESS");
                     if (InSet(rd, fd))
@@ -282,7 +282,7 @@ struct TnlSelectLoop
                         Deliver(socket, KD_EVENT_SOCKET_WRITABLE);
                     break;
                 case E_FTNLSOCKET_STATE_CONNECTING:
-                    Say("E_FTNLSOCKET_STATE_CONNECTING");
+                    SayTnl("E_FTNLSOCKET_STATE_CONNECTING");
                     if (InSet(er, fd)) {
                         // The library gives no reason for a failed connect.
                         socket->m_nState = 9;
@@ -345,7 +345,7 @@ bool FTnlSocket::loadTNLDll()
 {
     TnlState& s = State();
     FLocker hold(s.listLock);
-    Say("tnl-loadTNLDll\n");
+    SayTnl("tnl-loadTNLDll\n");
     if (s.hTNL)
         return true;
     s.hTNL = LoadLibraryByName(s.libraryName);
@@ -373,11 +373,11 @@ bool FTnlSocket::loadTNLDll()
     s.fn.setsockopt = reinterpret_cast<PFN_tnl_setsockopt>(resolve("tnl_setsockopt"));
     s.fn.strerror = reinterpret_cast<PFN_tnl_strerror>(resolve("tnl_strerror"));
     if (s.hTNL) {
-        Say("TNL s_hTNL true");
+        SayTnl("TNL s_hTNL true");
         return true;
     }
     s.fn = TnlFunctions();
-    Say("TNL s_hTNL False");
+    SayTnl("TNL s_hTNL False");
     return false;
 }
 
@@ -385,9 +385,9 @@ FTnlSocket* FTnlSocket::Create(tagFSocketProtocol protocol)
 {
     TnlState& s = State();
     FLocker hold(s.listLock);
-    Say("tnl socket create before\n");
+    SayTnl("tnl socket create before\n");
     FTnlSocket* socket = new (std::nothrow) FTnlSocket();
-    Say("tnl socket create after\n");
+    SayTnl("tnl socket create after\n");
     if (!socket)
         return nullptr;
     if (socket->Init(protocol) != 0) {
@@ -403,9 +403,9 @@ int FTnlSocket::Init(tagFSocketProtocol protocol)
     FLocker hold(s.listLock);
     m_nKDSocketType = protocol == E_FSOCKET_PROTOCOL_TCP ? KD_SOCK_TCP : KD_SOCK_UDP;
     if (!s.loaded) {
-        Say("loadTNLDll\n");
+        SayTnl("loadTNLDll\n");
         if (!loadTNLDll()) {
-            Say("loadTNLDll FAILURE\n");
+            SayTnl("loadTNLDll FAILURE\n");
             return -1;
         }
         s.loaded = true;
@@ -417,7 +417,7 @@ int FTnlSocket::Init(tagFSocketProtocol protocol)
         s.thread = kdThreadCreate(nullptr, &TnlSelectLoop::Run, arg);
         if (!s.thread) {
             delete arg;
-            Say("kdThreadCreate FAILURE\n");
+            SayTnl("kdThreadCreate FAILURE\n");
             return -1;
         }
         s.running = running;
@@ -431,7 +431,7 @@ int FTnlSocket::Init(tagFSocketProtocol protocol)
     }
     if (!s.fn.ioctl)
         return -1;
-    Say("LPTNL_IOCTL\n");
+    SayTnl("LPTNL_IOCTL\n");
     uint32_t on = 1;
     s.fn.ioctl(m_nSocket, kFIONBIO, &on);
     m_nState = 0;
@@ -539,7 +539,7 @@ int FTnlSocket::Bind(const std::string& address, uint16_t port)
         return -1;
     TnlSockaddr sa = MakeAddress(0, port);
     int result = bind(m_nSocket, &sa, sizeof sa);
-    Say("tnl_bind\n");
+    SayTnl("tnl_bind\n");
     if (result == 0)
         m_nState = 1;
     return result;
@@ -577,7 +577,7 @@ int FTnlSocket::Connect(const std::string& address, uint16_t port)
         return -1;
     TnlSockaddr sa = MakeAddress(AddressOf(address), port);
     int result = connect(m_nSocket, &sa, sizeof sa);
-    Say("tnl_connect\n");
+    SayTnl("tnl_connect\n");
     m_nState = E_FTNLSOCKET_STATE_CONNECTING;
     return result;
 }
@@ -589,7 +589,7 @@ int FTnlSocket::Send(const void* buffer, int length)
     if (!send)
         return -1;
     int result = send(m_nSocket, buffer, length, 0);
-    Say("tnl_send\n");
+    SayTnl("tnl_send\n");
     return result;
 }
 
@@ -603,7 +603,7 @@ int FTnlSocket::SendTo(const void* buffer, int length, const std::string& addres
         return -1;
     TnlSockaddr sa = MakeAddress(AddressOf(address), port);
     int result = sendto(m_nSocket, buffer, length, 0, &sa, sizeof sa);
-    Say("tnl-sendto\n");
+    SayTnl("tnl-sendto\n");
     return result;
 }
 
@@ -614,7 +614,7 @@ int FTnlSocket::Recv(void* buffer, int length)
     if (!recv)
         return -1;
     int result = recv(m_nSocket, buffer, length, 0);
-    Say("tnl_recv\n");
+    SayTnl("tnl_recv\n");
     return result;
 }
 
@@ -628,7 +628,7 @@ int FTnlSocket::RecvFrom(void* buffer, int length, std::string& address, uint16_
     std::memset(&from, 0, sizeof from);
     int fromlen = sizeof from;
     int result = recvfrom(m_nSocket, buffer, length, 0, &from, &fromlen);
-    Say("tnl_recvfrom\n");
+    SayTnl("tnl_recvfrom\n");
     if (result > 0) {
         char text[KD_INET_ADDRSTRLEN + 16] = {};
         KDInAddr in = {from.addr};

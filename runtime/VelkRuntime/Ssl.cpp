@@ -115,7 +115,7 @@ void FreeChannel(void* ssl)
         g_fn.SSL_free(static_cast<SSL*>(ssl));
 }
 
-bool SetBlocking(int fd, bool blocking)
+bool SetSocketBlocking(int fd, bool blocking)
 {
     const int flags = fcntl(fd, F_GETFL);
     if (flags < 0)
@@ -167,13 +167,13 @@ int Handshake(KDSocket* socket, bool client)
     SSL* ssl = Channel(socket);
     if (!ssl)
         return -1;
-    SetBlocking(socket->fd, true);
+    SetSocketBlocking(socket->fd, true);
     int rc;
     {
         SigpipeGuard guard;
         rc = client ? g_fn.SSL_connect(ssl) : g_fn.SSL_accept(ssl);
     }
-    SetBlocking(socket->fd, false);
+    SetSocketBlocking(socket->fd, false);
     // 1 is success; a refused handshake (0) and an error (negative) are both failures.
     return rc == 1 ? 0 : -1;
 }

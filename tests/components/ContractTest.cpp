@@ -1,7 +1,7 @@
 // The component contract: information record bytes, entry table, message maps and subscriptions.
 #include "components/CZVSObject.h"
 #include "components/ZvsContract.h"
-#include "platform/compframe/ScriptHost.h"
+#include "tests/platform/compframe/ScriptHost.h"
 #include "xml/CXML.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "client/core/desktop/KovDesktopScreen.h"
 
 #include "client/core/rcs/RcsLogSlots.h"
-#include "platform/win/IdleTime.h"
+#include "platform/x11/IdleTime.h"
 
 #include <QtX11Extras/QX11Info>
 

@@ -1,7 +1,7 @@
 #include "client/core/desktop/KovHotKey.h"
 
 #include "client/core/rcs/RcsLogSlots.h"
-#include "platform/win/GlobalHotKey.h"
+#include "platform/x11/GlobalHotKey.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtX11Extras/QX11Info>

@@ -21,7 +21,7 @@ namespace {
 using httpkit::AsciiLower;
 using httpkit::StatusOfLine;
 
-bool FileExists(const std::string& path)
+bool LocalFileExists(const std::string& path)
 {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0;
@@ -362,7 +362,7 @@ bool RHttpSession::DownloadFile(const std::string& url, const std::string& local
         return false;
     m_url = url;
     m_localPath = localPath;
-    if (!overwrite && FileExists(localPath))
+    if (!overwrite && LocalFileExists(localPath))
         return true;
     if (m_pool)
         return RunHttpJob(m_pool, &RHttpSession::ThreadDownload, this);

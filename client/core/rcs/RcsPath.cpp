@@ -18,7 +18,7 @@ namespace Rcs {
 
 namespace {
 
-std::string Narrow(const std::wstring& text)
+std::string NarrowPath(const std::wstring& text)
 {
     return win::WideToMultiByte(text);
 }
@@ -89,7 +89,7 @@ bool FileExists(const std::string& path)
 
 bool FileExists(const std::wstring& path)
 {
-    return FileExists(Narrow(path));
+    return FileExists(NarrowPath(path));
 }
 
 int64_t GetFileSizeByPath(const std::string& path)
@@ -115,7 +115,7 @@ int64_t GetFileSizeByPath(const std::string& path)
 
 int64_t GetFileSizeByPath(const std::wstring& path)
 {
-    return GetFileSizeByPath(Narrow(path));
+    return GetFileSizeByPath(NarrowPath(path));
 }
 
 std::string GetFileVersion(const std::string& path)
@@ -130,7 +130,7 @@ std::string GetFileVersion(const std::string& path)
 
 std::wstring GetFileVersion(const std::wstring& path)
 {
-    return Wide(GetFileVersion(Narrow(path)));
+    return Wide(GetFileVersion(NarrowPath(path)));
 }
 
 int FormatPath(char* buffer, const char* format, ...)

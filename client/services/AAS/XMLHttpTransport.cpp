@@ -11,7 +11,7 @@ namespace {
 
 std::atomic<XMLHttpTransport::ProxySettingReader> g_proxyReader{nullptr};
 
-std::string Utf8(const QString& text)
+std::string Utf8Bytes(const QString& text)
 {
     return text.toUtf8().toStdString();
 }
@@ -29,11 +29,11 @@ void XMLHttpTransport::SetProxySettingReader(ProxySettingReader reader)
 }
 
 XMLHttpTransport::XMLHttpTransport(const QString& userAgent)
-    : m_connection(std::make_unique<httpkit::HttpConnection>(Utf8(userAgent)))
+    : m_connection(std::make_unique<httpkit::HttpConnection>(Utf8Bytes(userAgent)))
 {
     ApplyStoredProxy();
     m_connection->SetRequestHeader("Content-Type", "text/xml;UTF-8");
-    m_connection->SetCaFile(Utf8(ReadConfigString(QStringLiteral("Tls"), QStringLiteral("CaFile"), QString())));
+    m_connection->SetCaFile(Utf8Bytes(ReadConfigString(QStringLiteral("Tls"), QStringLiteral("CaFile"), QString())));
 }
 
 XMLHttpTransport::~XMLHttpTransport()
@@ -64,14 +64,14 @@ void XMLHttpTransport::SetTimeout(qint32 milliseconds)
 void XMLHttpTransport::SetRequestHeader(const QString& name, const QString& value)
 {
     if (m_connection)
-        m_connection->SetRequestHeader(Utf8(name), Utf8(value));
+        m_connection->SetRequestHeader(Utf8Bytes(name), Utf8Bytes(value));
 }
 
 void XMLHttpTransport::SetProxy(qint32 mode, const QString& server, qint32 port, const QString& user,
                                 const QString& password)
 {
     if (m_connection)
-        m_connection->SetProxy(mode, Utf8(server), port, Utf8(user), Utf8(password));
+        m_connection->SetProxy(mode, Utf8Bytes(server), port, Utf8Bytes(user), Utf8Bytes(password));
 }
 
 int XMLHttpTransport::requestAAS(const QString& url, XmlObj* request, XmlObj* answer, qint32 method)
@@ -82,9 +82,9 @@ int XMLHttpTransport::requestAAS(const QString& url, XmlObj* request, XmlObj* an
         RCS_LOG_AT(2, kFn, "XMLHttpTransport::requestAAS, ret:%d", -1);
         return -1;
     }
-    RCS_LOG_AT(3, kFn, "URL:%s", Utf8(url).c_str());
+    RCS_LOG_AT(3, kFn, "URL:%s", Utf8Bytes(url).c_str());
     int result = 2;
-    const int opened = m_connection->Open(Utf8(url), method);
+    const int opened = m_connection->Open(Utf8Bytes(url), method);
     if (opened != 0) {
         if (opened >= -8 && opened <= -1) {
             RCS_LOG_AT(0, kFn, "NetWork exception, retcode=%d!", opened);
@@ -101,7 +101,7 @@ int XMLHttpTransport::requestAAS(const QString& url, XmlObj* request, XmlObj* an
     const int status = m_connection->Request(body.constData(), static_cast<size_t>(body.size()), first);
     if (status == 200 || status == 201) {
         if (first.Text().empty()) {
-            RCS_LOG_AT(1, kFn, "URL:%s, respond info is empty!", Utf8(url).c_str());
+            RCS_LOG_AT(1, kFn, "URL:%s, respond info is empty!", Utf8Bytes(url).c_str());
             result = -1;
         } else {
             answer->parser(first.Text().c_str());
@@ -132,8 +132,8 @@ int XMLHttpTransport::requestAAS(const QString& url, const QByteArray& body, QBy
     static const char kFn[] = "XMLHttpTransport::requestAAS";
     if (!m_connection)
         return -1;
-    RCS_LOG_AT(3, kFn, "URL:%s", Utf8(url).c_str());
-    int status = m_connection->Open(Utf8(url), method);
+    RCS_LOG_AT(3, kFn, "URL:%s", Utf8Bytes(url).c_str());
+    int status = m_connection->Open(Utf8Bytes(url), method);
     if (status == 0) {
         httpkit::StringOutputStream out;
         status = m_connection->Request(body.constData(), static_cast<size_t>(body.size()), out);
@@ -155,8 +155,8 @@ int XMLHttpTransport::request(const QString& url, const QByteArray& body, QByteA
     static const char kFn[] = "XMLHttpTransport::request";
     if (!m_connection)
         return -1;
-    RCS_LOG_AT(3, kFn, "URL:%s", Utf8(url).c_str());
-    int status = m_connection->Open(Utf8(url), method);
+    RCS_LOG_AT(3, kFn, "URL:%s", Utf8Bytes(url).c_str());
+    int status = m_connection->Open(Utf8Bytes(url), method);
     if (status == 0) {
         httpkit::BufferOutputStream out;
         status = m_connection->Request(body.constData(), static_cast<size_t>(body.size()), out);
@@ -178,8 +178,8 @@ int XMLHttpTransport::request(const QString& url, qint32 method)
     static const char kFn[] = "XMLHttpTransport::request";
     if (!m_connection)
         return -1;
-    RCS_LOG_AT(3, kFn, "URL:%s", Utf8(url).c_str());
-    int status = m_connection->Open(Utf8(url), method);
+    RCS_LOG_AT(3, kFn, "URL:%s", Utf8Bytes(url).c_str());
+    int status = m_connection->Open(Utf8Bytes(url), method);
     if (status == 0) {
         httpkit::StringOutputStream out;
         status = m_connection->Request(nullptr, 0, out);

@@ -9,7 +9,7 @@
 namespace buzz {
 
 namespace {
-const std::string kEmpty;
+const std::string kNoText;
 }
 
 XmlChild::~XmlChild() = default;
@@ -52,7 +52,7 @@ const std::string& XmlElement::Attr(const StaticQName& name) const
         if (attr->m_name == name)
             return attr->m_value;
     }
-    return kEmpty;
+    return kNoText;
 }
 
 const std::string& XmlElement::Attr(const QName& name) const
@@ -61,7 +61,7 @@ const std::string& XmlElement::Attr(const QName& name) const
         if (attr->m_name == name)
             return attr->m_value;
     }
-    return kEmpty;
+    return kNoText;
 }
 
 bool XmlElement::HasAttr(const StaticQName& name) const
@@ -200,7 +200,7 @@ const std::string& XmlElement::BodyText() const
 {
     if (m_firstChild && m_firstChild == m_lastChild && m_firstChild->IsText())
         return m_firstChild->AsText()->Text();
-    return kEmpty;
+    return kNoText;
 }
 
 XmlElement* XmlElement::FirstElement() const
@@ -278,7 +278,7 @@ XmlElement* XmlElement::NextWithNamespace(const std::string& ns) const
 const std::string& XmlElement::TextNamed(const QName& name) const
 {
     const XmlElement* child = FirstNamed(name);
-    return child ? child->BodyText() : kEmpty;
+    return child ? child->BodyText() : kNoText;
 }
 
 void XmlElement::RemoveChildAfter(XmlChild* predecessor)

@@ -5,7 +5,7 @@
 namespace buzz {
 
 namespace {
-const std::string kEmpty;
+const std::string kNoPrefix;
 const std::string kXmlNs = NS_XML;
 const std::string kXmlnsNs = NS_XMLNS;
 }  // namespace
@@ -33,8 +33,8 @@ const std::string* XmlnsStack::NsForPrefix(const std::string& prefix) const
 
 const std::string& XmlnsStack::DefaultNs() const
 {
-    const std::string* ns = NsForPrefix(kEmpty);
-    return ns ? *ns : kEmpty;
+    const std::string* ns = NsForPrefix(kNoPrefix);
+    return ns ? *ns : kNoPrefix;
 }
 
 std::pair<std::string, bool> XmlnsStack::PrefixForNs(const std::string& ns, bool isAttr) const

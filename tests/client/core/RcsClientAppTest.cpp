@@ -6,7 +6,7 @@
 #include "client/core/log/FunctionTrace.h"
 #include "client/core/log/LogOne.h"
 #include "client/core/rcs/RcsLogSlots.h"
-#include "platform/compframe/ScriptHost.h"
+#include "tests/platform/compframe/ScriptHost.h"
 #include "xml/CXML.h"
 
 #include <gtest/gtest.h>

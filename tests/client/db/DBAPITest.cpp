@@ -2,6 +2,7 @@
 // updates, inserts with the reopen of a missing connection, the message tables' ordering and
 // paging, deletes, the column check, and texts stored as GB18030 bytes.
 #include "client/db/DBAPI.h"
+#include "client/db/DBStatement.h"
 
 #include "DbTestSupport.h"
 
@@ -350,6 +351,29 @@ TEST_F(DBAPIOps, NullUserConnectionFails)
     EXPECT_EQ(DBAPI::selectRecord("t", {"a"}, &rows, QVector<DBKeyField>{}, 0, 0), 0);
     EXPECT_EQ(DBAPI::deleteRecord("t", {Key("a", "1")}), 0);
     EXPECT_EQ(DBAPI::deleteTable("t"), 0);
+}
+
+TEST_F(DBAPIOps, StatementBindsInOrderAndReadsTexts)
+{
+    const QString hostile = QString::fromUtf8("it's'; DROP TABLE t; -- \xF0\x9F\x98\x80 你好");
+    DBStatement(*dataDBCon, "insert into t(a,b,c) values(?,?,?)", "test").text(hostile).number(7).text("").run();
+    DBStatement(*dataDBCon, "insert into t(a,b,c) values(?,?,?)").text("x").number(8).text("y").run();
+    QVector<QStringList> rows;
+    DBStatement(*dataDBCon, "select a,b,c from t where b >= ? order by b").number(7).rows(3, rows);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.at(0), QStringList({hostile, "7", ""}));
+    EXPECT_EQ(DBStatement(*dataDBCon, "select count(*) from t where a = ?").text(hostile).count(), 1);
+    EXPECT_EQ(DBStatement(*dataDBCon, "select b from t where a = ?").text("none").count(), 0);
+    // More values than placeholders is the layer's error, not a silent drop.
+    EXPECT_THROW(DBStatement(*dataDBCon, "select count(*) from t where a = ?").text("x").text("y"),
+                 sqlite3x::database_error);
+
+    // The generic select reads the row count as a column.
+    rows.clear();
+    EXPECT_EQ(DBAPI::selectRecord("t", {"count(*)"}, &rows, QVector<DBKeyField>{Key("c", "y")}, 0, 0), 1);
+    EXPECT_EQ(rows, QVector<QStringList>({{"1"}}));
+    EXPECT_EQ(DBAPI::selectRecord("t", {"count(a)"}, &rows, QVector<DBKeyField>{}, 0, 0), 0);
+    EXPECT_EQ(DBAPI::insertRecord("t", {"count(*)"}, {"1"}), 0);
 }
 
 }  // namespace

@@ -97,6 +97,33 @@ TEST_F(Server, PlainLoginAndTakeOver)
     EXPECT_TRUE(second.ReadUntil("service-unavailable").contains("id=\"o1\""));
 }
 
+TEST_F(Server, MessagesAreAcknowledgedAndClientAcknowledgementsStayAtTheServer)
+{
+    Raw alice(server.Port()), bob(server.Port());
+    for (Raw* raw : {&alice, &bob}) {
+        raw->Send(kHeader);
+        raw->ReadUntil("version=\"1.0\">");
+    }
+    alice.Send(alice.Plain("alice", "pw-a"));
+    alice.ReadUntil("<success");
+    // Kept for bob, who is not logged in yet: acknowledged all the same.
+    alice.Send("<message id='m1' to='bob@mirel.test/pc' type='chat'><body>x</body></message>");
+    const QByteArray acked = alice.ReadUntil("</a>");
+    EXPECT_TRUE(acked.contains("<a xmlns=\"urn:xmpp:sm:2\" id=\"m1\" from=\"bob@mirel.test/pc\" "
+                               "to=\"alice@mirel.test\"><utc xmlns=\"urn:xmpp:time\">"))
+        << acked.toStdString();
+    bob.Send(bob.Plain("bob", "pw-b"));
+    EXPECT_TRUE(bob.ReadUntil("</message>").contains("id=\"m1\""));
+    bob.Send("<a xmlns='urn:xmpp:sm:2' id='m1' to='alice@mirel.test'/><iq type='get' id='p2'><ping xmlns='urn:xmpp:ping'/></iq>");
+    EXPECT_TRUE(bob.ReadUntil("id=\"p2\"").contains("type=\"result\""));
+    alice.Send("<iq type='get' id='p3'><ping xmlns='urn:xmpp:ping'/></iq>");
+    const QByteArray later = alice.ReadUntil("id=\"p3\"");
+    EXPECT_EQ(later.count("<a "), 1) << "bob's acknowledgement is not passed on";
+    // Messages the server refuses are not acknowledged.
+    alice.Send("<message id='n2' to='nobody@mirel.test'><body>x</body></message>");
+    EXPECT_EQ(alice.ReadUntil("item-not-found").count("<a "), 1);
+}
+
 TEST_F(Server, StanzasBeforeLoginAndHook)
 {
     server.SetHook([](XmppLink* link, const XmlNode& e) {

@@ -24,6 +24,19 @@ namespace {
 const char kNsClient[] = "jabber:client:simplified";
 const char kNsTls[] = "urn:ietf:params:xml:ns:xmpp-tls";
 const char kNsSasl[] = "urn:ietf:params:xml:ns:xmpp-sasl";
+const char kNsAck[] = "urn:xmpp:sm:2";
+
+// The server's acknowledgement of a message it took: its id, from the addressee to the sender,
+// with the server's time of receipt.
+QByteArray AckOf(const QString& id, const QString& from, const QString& to)
+{
+    QByteArray ack = "<a xmlns=\"urn:xmpp:sm:2\" id=\"" + id.toHtmlEscaped().toUtf8() + "\"";
+    if (!from.isEmpty())
+        ack += " from=\"" + from.toHtmlEscaped().toUtf8() + "\"";
+    ack += " to=\"" + to.toHtmlEscaped().toUtf8() + "\"><utc xmlns=\"urn:xmpp:time\">" +
+           QDateTime::currentDateTimeUtc().toString("yyyy-MM-ddTHH:mm:ssZ").toUtf8() + "</utc></a>";
+    return ack;
+}
 
 QString BareOf(const QString& jid)
 {
@@ -361,6 +374,9 @@ void XmppServerCore::Offline(XmppServerLink* link)
 void XmppServerCore::Route(XmppServerLink* from, XmlNode& stanza)
 {
     const QString kind = stanza.LocalName();
+    // A client's acknowledgement of what it received ends here.
+    if (kind == QLatin1String("a") && stanza.OwnNamespace() == kNsAck)
+        return;
     const QString type = stanza.Attr(QStringLiteral("type"));
     const bool request = kind == QLatin1String("iq") && (type == QLatin1String("get") || type == QLatin1String("set"));
     const QString to = stanza.Attr(QStringLiteral("to"));
@@ -389,12 +405,18 @@ void XmppServerCore::Route(XmppServerLink* from, XmlNode& stanza)
             from->Send(ErrorReply(stanza, m_options.domain, "404", "cancel", "item-not-found"));
         return;
     }
+    const bool message = kind == QLatin1String("message") && type != QLatin1String("error");
+    const QString id = stanza.Attr(QStringLiteral("id"));
     if (XmppServerLink* link = m_online.value(target)) {
         link->Send(stanza.Print());
+        if (message && !id.isEmpty())
+            from->Send(AckOf(id, to, from->Account()));
         return;
     }
-    if (kind == QLatin1String("message") && type != QLatin1String("error")) {
+    if (message) {
         m_offline[target].push_back(stanza.Print());
+        if (!id.isEmpty())
+            from->Send(AckOf(id, to, from->Account()));
     } else if (request) {
         from->Send(ErrorReply(stanza, m_options.domain, "503", "cancel", "service-unavailable"));
     }

@@ -1,5 +1,5 @@
 // The scriptable host: recording, scripted answers, injection, and real static services.
-#include "platform/compframe/ScriptHost.h"
+#include "tests/platform/compframe/ScriptHost.h"
 #include "xml/CXML.h"
 
 #include <gtest/gtest.h>

@@ -76,14 +76,14 @@ private:
     std::unique_ptr<AsyncSocket> m_peer;
 };
 
-class Probe : public sigslot::has_slots
+class SocksProbe : public sigslot::has_slots
 {
 public:
-    explicit Probe(AsyncSocksProxySocket* s) : socket(s)
+    explicit SocksProbe(AsyncSocksProxySocket* s) : socket(s)
     {
-        s->SignalConnectEvent.connect(this, &Probe::OnConnect);
-        s->SignalReadEvent.connect(this, &Probe::OnRead);
-        s->SignalCloseEvent.connect(this, &Probe::OnClose);
+        s->SignalConnectEvent.connect(this, &SocksProbe::OnConnect);
+        s->SignalReadEvent.connect(this, &SocksProbe::OnRead);
+        s->SignalCloseEvent.connect(this, &SocksProbe::OnClose);
     }
     void OnConnect(AsyncSocket*) { connected = true; }
     void OnRead(AsyncSocket* s)
@@ -108,11 +108,11 @@ std::string ConnectRequest()
     return Bytes({5, 1, 0, 3, 40}) + kDest + Bytes({0, 0});
 }
 
-std::unique_ptr<Probe> Connect(const ScriptedProxy& proxy, const std::string& user = std::string())
+std::unique_ptr<SocksProbe> Connect(const ScriptedProxy& proxy, const std::string& user = std::string())
 {
     AsyncSocket* raw = Thread::Current()->socketserver()->CreateAsyncSocket(SOCK_STREAM);
     auto probe =
-        std::make_unique<Probe>(new AsyncSocksProxySocket(raw, proxy.address(), user, CryptString()));
+        std::make_unique<SocksProbe>(new AsyncSocksProxySocket(raw, proxy.address(), user, CryptString()));
     const int rc = probe->socket->Connect(SocketAddress(kDest, 0));
     EXPECT_EQ(rc, -1);
     EXPECT_TRUE(IsBlockingError(probe->socket->GetError()));
@@ -192,7 +192,7 @@ TEST(SocksProxySocketTest, RefusalsEndInACloseEvent)
         gone = closed.address();
     }
     AsyncSocket* raw = Thread::Current()->socketserver()->CreateAsyncSocket(SOCK_STREAM);
-    Probe probe(new AsyncSocksProxySocket(raw, gone, "", CryptString()));
+    SocksProbe probe(new AsyncSocksProxySocket(raw, gone, "", CryptString()));
     probe.socket->Connect(SocketAddress(kDest, 0));
     ASSERT_TRUE(PumpUntil([&] { return probe.closeError != -1; }));
     EXPECT_EQ(probe.closeError, SOCKET_ECONNREFUSED);

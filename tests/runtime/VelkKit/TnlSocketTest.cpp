@@ -18,13 +18,13 @@ using namespace VelkKit;
 
 namespace {
 
-std::atomic<int> g_readable{0};
+std::atomic<int> g_tnlReadable{0};
 std::atomic<int> g_writable{0};
-std::atomic<int> g_connected{0};
+std::atomic<int> g_tnlConnected{0};
 
-void CountReadable(FSocket*)
+void CountTnlReadable(FSocket*)
 {
-    ++g_readable;
+    ++g_tnlReadable;
 }
 
 void CountWritable(FSocket*)
@@ -40,7 +40,7 @@ void CountRefusedWritable(FSocket*)
 
 void CountConnected(FSocket*)
 {
-    ++g_connected;
+    ++g_tnlConnected;
 }
 
 // Closes its own socket from inside the select thread's callback.
@@ -52,7 +52,7 @@ void CloseSelf(FSocket* socket)
     ++g_selfClosed;
 }
 
-bool Wait(const std::function<bool()>& done)
+bool WaitTnl(const std::function<bool()>& done)
 {
     return mireltest::WaitFor(done, 5000);
 }
@@ -97,9 +97,9 @@ protected:
     {
         m_oldName = FTnlSocket::SetLibraryName("libtnlapi.so");
         FNetClient::SetNetworkType(E_FNET_SOCKET_TYPE_TNL);
-        g_readable = 0;
+        g_tnlReadable = 0;
         g_writable = 0;
-        g_connected = 0;
+        g_tnlConnected = 0;
     }
     void TearDown() override
     {
@@ -167,7 +167,7 @@ TEST_F(TnlSocketTest, BoundDatagramSocketBecomesReadable)
     EXPECT_EQ(socket->Listen(5), -1);
     EXPECT_EQ(socket->Accept(), nullptr);
 
-    socket->m_pfnReadable = &CountReadable;
+    socket->m_pfnReadable = &CountTnlReadable;
     socket->m_pfnWriteable = &CountWritable;
     const uint16_t port = FreeUdpPort();
     testing::internal::CaptureStdout();
@@ -180,7 +180,7 @@ TEST_F(TnlSocketTest, BoundDatagramSocketBecomesReadable)
     // Bound on any address: a datagram to 127.0.0.1 arrives.
     PlainSocket peer(SOCK_DGRAM);
     peer.SendTo(port, "hello");
-    ASSERT_TRUE(Wait([] { return g_readable > 0 && g_writable > 0; }));
+    ASSERT_TRUE(WaitTnl([] { return g_tnlReadable > 0 && g_writable > 0; }));
     socket->m_eProtocol = 1;
     std::string address;
     uint16_t from = 0;
@@ -199,14 +199,14 @@ TEST_F(TnlSocketTest, ClosingOneSocketLeavesTheOthersWorking)
     FTnlSocket* second = Make(E_FSOCKET_PROTOCOL_UDP);
     ASSERT_TRUE(first && second);
     const uint16_t port = FreeUdpPort();
-    second->m_pfnReadable = &CountReadable;
+    second->m_pfnReadable = &CountTnlReadable;
     ASSERT_EQ(second->Bind("0.0.0.0", port), 0);
 
     EXPECT_EQ(FNetClient::CloseSocket(first), 0);
     Forget(first);
     EXPECT_TRUE(FTnlSocket::IsLibraryLoaded());
     EXPECT_EQ(second->SendTo("x", 1, "127.0.0.1", port), 1);
-    ASSERT_TRUE(Wait([] { return g_readable > 0; }));
+    ASSERT_TRUE(WaitTnl([] { return g_tnlReadable > 0; }));
 
     // The last close unloads the library; the next socket loads it again.
     EXPECT_EQ(FNetClient::CloseSocket(second), 0);
@@ -227,10 +227,10 @@ TEST_F(TnlSocketTest, ConnectIsReportedByWritableOrAsAFailure)
     client->m_pfnSocketConnected = &CountConnected;
     client->Connect("127.0.0.1", listener.port);
     EXPECT_EQ(client->GetRemoteIP(), "127.0.0.1");
-    ASSERT_TRUE(Wait([] { return g_writable > 0; }));
-    EXPECT_TRUE(Wait([&] { return client->GetState() == E_FTNLSOCKET_STATE_CONNECT_SUCCESS; }));
+    ASSERT_TRUE(WaitTnl([] { return g_writable > 0; }));
+    EXPECT_TRUE(WaitTnl([&] { return client->GetState() == E_FTNLSOCKET_STATE_CONNECT_SUCCESS; }));
     EXPECT_EQ(client->GetConnectedErr(), 0);
-    EXPECT_EQ(g_connected.load(), 0);
+    EXPECT_EQ(g_tnlConnected.load(), 0);
     EXPECT_EQ(client->Send("abc", 3), 3);
 
     const uint16_t closed = [] {
@@ -242,7 +242,7 @@ TEST_F(TnlSocketTest, ConnectIsReportedByWritableOrAsAFailure)
     refused->m_pfnWriteable = &CountRefusedWritable;
     refused->m_pfnSocketConnected = &CountConnected;
     refused->Connect("127.0.0.1", closed);
-    ASSERT_TRUE(Wait([] { return g_connected > 0; }));
+    ASSERT_TRUE(WaitTnl([] { return g_tnlConnected > 0; }));
     EXPECT_EQ(refused->GetState(), 9);
     EXPECT_NE(refused->GetConnectedErr(), 0);
     EXPECT_EQ(g_refusedWritable.load(), 0);
@@ -259,13 +259,13 @@ TEST_F(TnlSocketTest, CallbackMayCloseTheLastSocket)
     Forget(socket);
     PlainSocket peer(SOCK_DGRAM);
     peer.SendTo(port, "bye");
-    ASSERT_TRUE(Wait([] { return g_selfClosed > 0; }));
+    ASSERT_TRUE(WaitTnl([] { return g_selfClosed > 0; }));
     EXPECT_FALSE(FTnlSocket::IsLibraryLoaded());
 
     FTnlSocket* next = Make(E_FSOCKET_PROTOCOL_UDP);
     ASSERT_NE(next, nullptr);
-    next->m_pfnReadable = &CountReadable;
+    next->m_pfnReadable = &CountTnlReadable;
     ASSERT_EQ(next->Bind("0.0.0.0", port), 0);
     peer.SendTo(port, "again");
-    EXPECT_TRUE(Wait([] { return g_readable > 0; }));
+    EXPECT_TRUE(WaitTnl([] { return g_tnlReadable > 0; }));
 }

@@ -1,7 +1,7 @@
 // Global hot keys, the full-screen test and idle time against a private X server.
 #include "client/core/desktop/KovDesktopScreen.h"
 #include "client/core/desktop/KovHotKey.h"
-#include "platform/win/GlobalHotKey.h"
+#include "platform/x11/GlobalHotKey.h"
 
 #include <gtest/gtest.h>
 

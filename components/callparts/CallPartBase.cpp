@@ -1,4 +1,4 @@
-#include "platform/callparts/CallPartBase.h"
+#include "components/callparts/CallPartBase.h"
 
 #include "xml/CXML.h"
 

@@ -1,4 +1,4 @@
-#include "platform/win/IdleTime.h"
+#include "platform/x11/IdleTime.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/scrnsaver.h>

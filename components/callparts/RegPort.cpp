@@ -1,7 +1,7 @@
 // Stand-in of regport, the SIP registration component: command 3 takes a new registration (aor and
 // registrar required) and answers its id, or refreshes a known one; command 4 ends a known
 // registration.
-#include "platform/callparts/CallPartBase.h"
+#include "components/callparts/CallPartBase.h"
 
 #include "xml/CXML.h"
 

@@ -1,4 +1,4 @@
-#include "platform/win/GlobalHotKey.h"
+#include "platform/x11/GlobalHotKey.h"
 
 #include <X11/keysym.h>
 #include <xcb/xcb.h>

@@ -1,7 +1,7 @@
 // Stand-in of mediaport, the call media component: configuration (1) and device settings (4) are
 // taken; the audio capabilities (2) list PCMU (payload type 0), the video capabilities (3) none;
 // speaker and microphone volumes (15 to 18) are kept; file playback (40, 41) hands out handles.
-#include "platform/callparts/CallPartBase.h"
+#include "components/callparts/CallPartBase.h"
 
 #include "xml/CXML.h"
 

@@ -1,7 +1,7 @@
 // Stand-in of callport, the SIP call component: command 1 takes the call configuration, 2 opens a
 // call (from and to required) and answers its call id and media session id, 3 answers and 4 closes
 // a known call.
-#include "platform/callparts/CallPartBase.h"
+#include "components/callparts/CallPartBase.h"
 
 #include "xml/CXML.h"
 

@@ -1,5 +1,5 @@
 // The scriptable host: a table of the nine operations bound to the one live ScriptHost.
-#include "platform/compframe/ScriptHost.h"
+#include "tests/platform/compframe/ScriptHost.h"
 
 #include "xml/CXML.h"
 

@@ -1,0 +1,115 @@
+#include "components/chatlink/core/XmppThread.h"
+
+#include "components/chatlink/core/ChatlinkLog.h"
+#include "components/chatlink/core/RcsZorvClient.h"
+#include "components/chatlink/core/XmppLog.h"
+#include "components/chatlink/engine/XmppClient.h"
+#include "components/chatlink/engine/XmppPump.h"
+
+namespace CHATLINK {
+
+namespace {
+// Message id of the pump's own handler that makes it run its tasks.
+constexpr uint32_t kPumpRunMessage = 0;
+}  // namespace
+
+XmppThread::XmppThread(CRcsZorvClient* owner) : talk_base::Thread(nullptr), m_owner(owner), m_log(new CXMPPLog)
+{
+    SetName("chatlink-xmpp");
+}
+
+XmppThread::~XmppThread()
+{
+    Stop();
+    // Normally the owner has deleted the pump on this thread already; without a running thread
+    // nothing else can touch it.
+    delete m_pump;
+    m_pump = nullptr;
+}
+
+buzz::XmppPump* XmppThread::GetPump()
+{
+    if (!m_pump) {
+        m_pump = new buzz::XmppPump;
+        m_pump->SignalStateChange.connect(this, &XmppThread::OnStateChange);
+        if (buzz::XmppClient* client = m_pump->client()) {
+            client->SignalLogInput.connect(m_log.get(), &CXMPPLog::OnReceiveLog);
+            client->SignalLogOutput.connect(m_log.get(), &CXMPPLog::OnSendLog);
+        }
+        PostDelayed(kTickMs, this, XMPP_THREAD_MSG_PUMP_TICK);
+    }
+    return m_pump;
+}
+
+void XmppThread::OnMessage(talk_base::Message* msg)
+{
+    switch (msg->message_id) {
+        case XMPP_THREAD_MSG_PUMP_DESTORY:
+            CHATLINK_LOG(LOG_INFO, "XMPP_THREAD_MSG_PUMP_DESTORY");
+            if (m_pump)
+                m_pump->DoDisconnect();
+            break;
+        case XMPP_THREAD_MSG_PUMP_DELETE:
+            CHATLINK_LOG(LOG_INFO, "XMPP_THREAD_MSG_PUMP_DELETE");
+            DeletePump();
+            break;
+        case XMPP_THREAD_MSG_PUMP_TICK:
+            if (m_pump) {
+                PostDelayed(kTickMs, this, XMPP_THREAD_MSG_PUMP_TICK);
+                PostDelayed(kTickMs, m_pump, kPumpRunMessage);
+            }
+            break;
+        case XMPP_THREAD_MSG_PUMP_DISCARD:
+            Clear(this);
+            DeletePump();
+            break;
+        case XMPP_THREAD_MSG_INVOKE:
+            if (auto* data = static_cast<talk_base::TypedMessageData<const std::function<void()>*>*>(msg->pdata))
+                (*data->data())();
+            break;
+        default:
+            break;
+    }
+    delete msg->pdata;
+    msg->pdata = nullptr;
+}
+
+void XmppThread::Invoke(const std::function<void()>& fn)
+{
+    if (IsCurrent()) {
+        fn();
+        return;
+    }
+    Send(this, XMPP_THREAD_MSG_INVOKE, new talk_base::TypedMessageData<const std::function<void()>*>(&fn));
+}
+
+void XmppThread::DeletePump()
+{
+    buzz::XmppPump* pump = m_pump;
+    m_pump = nullptr;
+    delete pump;  // with the client and its tasks; drops the pump's queued messages
+}
+
+void XmppThread::OnStateChange(int state, int errorType, int errorCode)
+{
+    CHATLINK_LOG(LOG_INFO, "state: %d, err_type: %d, err_code: %d", state, errorType, errorCode);
+    m_lastState.store(state, std::memory_order_release);
+    buzz::XmppClient* client = m_pump ? m_pump->client() : nullptr;
+    if (state == 5) {
+        // No tick or stop remains queued; the pump goes once the current processing has ended.
+        // Queued before the services hear of the close, so that a login they ask for in answer
+        // finds the old pump gone.
+        Clear(this);
+        Post(this, XMPP_THREAD_MSG_PUMP_DELETE);
+    }
+    m_owner->SignalStateChange(state, client);
+    m_owner->SignalStateChangeDetail(state, client, errorType, errorCode);
+}
+
+void XmppThread::DiscardEndedPump()
+{
+    if (m_pump && !m_pump->client())
+        DeletePump();
+}
+
+}  // namespace CHATLINK
