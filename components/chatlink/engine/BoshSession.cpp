@@ -89,6 +89,31 @@ BoshSession::BoshSession(XmppClient* client) : m_client(client) {}
 BoshSession::~BoshSession()
 {
     ResetRequests();
+    // What is still on its way (the terminate of a disconnect) finishes and frees itself.
+    for (talk_base::AsyncHttpRequest* request : m_detached)
+        request->Release();
+    m_detached.clear();
+}
+
+void BoshSession::Detach(talk_base::AsyncHttpRequest* request)
+{
+    request->SignalComplete.disconnect(this);
+    if (request->IsRunning())
+        m_detached.push_back(request);  // connected to nothing: never on the stack when freed
+    else
+        request->Release();  // idle: freed now; in its completion: freed right after it
+}
+
+void BoshSession::SweepDetached()
+{
+    for (auto it = m_detached.begin(); it != m_detached.end();) {
+        if ((*it)->IsRunning()) {
+            ++it;
+        } else {
+            delete *it;
+            it = m_detached.erase(it);
+        }
+    }
 }
 
 void BoshSession::SetSettings(const XmppClientSettings& settings)
@@ -326,6 +351,7 @@ void BoshSession::OnHttpComplete(int error, const std::string& text)
         return;
     m_primaryBusy = false;
     m_lastAnswerMs = talk_base::TimeMs();
+    SweepDetached();
     talk_base::AsyncHttpRequest* request = m_primary->request;
     const BoshData answer = m_parser.Parse(request->response().document);
     const bool answered = request->response().scode == 200 || error == talk_base::HE_AUTH;
@@ -450,7 +476,7 @@ void BoshSession::Terminate()
     temporary.request->request().setHeader("Content-Length",
                                            std::to_string(temporary.request->request().document.size()));
     temporary.request->Start();
-    temporary.request->Release();
+    Detach(temporary.request);
 
     std::swap(m_primary, m_secondary);
     m_primary->state = m_state = STATE_TERMINATING;
@@ -465,12 +491,10 @@ void BoshSession::ResetRequests()
         slot.state = STATE_NONE;
         if (!slot.request)
             continue;
-        if (slot.request == primary) {
-            primary->SignalComplete.disconnect(this);
-            primary->Release();
-        } else {
+        if (slot.request == primary)
+            Detach(primary);
+        else
             delete slot.request;
-        }
         slot.request = nullptr;
     }
     m_primary = m_secondary = nullptr;

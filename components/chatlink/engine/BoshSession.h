@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 namespace talk_base {
 class AsyncHttpRequest;
@@ -84,6 +85,8 @@ private:
     void ResetRequests();
     std::string TakeQueue();
     bool ViaProxy() const;
+    void Detach(talk_base::AsyncHttpRequest* request);
+    void SweepDetached();
 
     XmppClient* m_client;
     Slot m_slots[2];
@@ -99,6 +102,10 @@ private:
     bool m_restart = false;
     bool m_primaryBusy = false;
     std::deque<std::string> m_queue;
+    // Requests the session no longer listens to that may still be running (the closing body of a
+    // terminate, a request dropped with a reset): freed once done; the session's end lets them
+    // finish on their own.
+    std::vector<talk_base::AsyncHttpRequest*> m_detached;
     talk_base::Thread* m_thread = nullptr;
     BoshParser m_parser;
 };

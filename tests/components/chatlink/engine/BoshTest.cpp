@@ -10,6 +10,7 @@
 #include "components/chatlink/engine/XmppClient.h"
 #include "components/chatlink/engine/XmppEngineImpl.h"
 #include "components/chatlink/engine/XmppPump.h"
+#include "platform/talkbase/AsyncHttpRequest.h"
 #include "platform/talkbase/Clock.h"
 #include "platform/talkbase/Thread.h"
 #include "tests/peers/ProxyPeer.h"
@@ -148,6 +149,12 @@ protected:
         // Output waits for the held poll to come back: a short hold keeps the suite quick.
         g.holdMs = 200;
         ASSERT_TRUE(gateway.Start(g));
+    }
+    void TearDown() override
+    {
+        // Requests a disconnect sent (its terminate) finish and free themselves on this loop.
+        EXPECT_TRUE(BoshPumpUntil([] { return talk_base::AsyncHttpRequest::Live() == 0; }))
+            << talk_base::AsyncHttpRequest::Live() << " requests still running";
     }
     std::unique_ptr<BoshLogin> LogIn(const std::string& account, const std::string& token,
                                      const BoshOptions& o = BoshOptions())
