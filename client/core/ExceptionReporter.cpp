@@ -1,6 +1,8 @@
 #include "client/core/ExceptionReporter.h"
 
 #include <execinfo.h>
+#include <pthread.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/utsname.h>
 #include <time.h>
@@ -11,15 +13,30 @@
 #include <cstdlib>
 #include <cstring>
 
+extern char** environ;
+
 namespace {
 
 const int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+const char kNoticeProgram[] = "mirel-crash-notice";
 std::atomic<bool> g_handling{false};
 // The alternate signal stack of the installing thread (the GUI thread), for the process's lifetime.
 alignas(16) char g_altStack[256 * 1024];
+// Every other thread's alternate stack, mapped when the thread is prepared.
+constexpr size_t kThreadAltStack = 128 * 1024;
+pthread_key_t g_threadStackKey;
+pthread_once_t g_threadStackOnce = PTHREAD_ONCE_INIT;
 
 void OnFatalSignal(int signalNumber, siginfo_t* info, void* context)
 {
+    // A fault inside the handler must reach it again (to write the warning and end), so the fatal
+    // signals are let through here even where the handler was entered with them blocked, as under
+    // a race checker that wraps every handler with a full signal mask.
+    sigset_t fatal;
+    sigemptyset(&fatal);
+    for (int fatalSignal : kSignals)
+        sigaddset(&fatal, fatalSignal);
+    pthread_sigmask(SIG_UNBLOCK, &fatal, nullptr);
     ExceptionReporter::Instance().HandleException(signalNumber, info, context);
     // End the process the way the signal would have ended it.
     struct sigaction fallback;
@@ -49,6 +66,57 @@ const char* SignalName(int signalNumber)
     }
 }
 
+// Civil date and time of a count of seconds since 1970 (proleptic Gregorian calendar), computed
+// without the C library, which may lock inside a signal handler.
+struct CivilTime
+{
+    long year;
+    int month, day, hour, minute, second;
+};
+
+CivilTime ToCivil(long long seconds)
+{
+    long long days = seconds / 86400;
+    long long rest = seconds % 86400;
+    if (rest < 0) {
+        rest += 86400;
+        --days;
+    }
+    CivilTime t;
+    t.hour = static_cast<int>(rest / 3600);
+    t.minute = static_cast<int>(rest / 60 % 60);
+    t.second = static_cast<int>(rest % 60);
+    // Days to year, month, day (eras of 400 years start on 1 March 0000).
+    days += 719468;
+    const long long era = (days >= 0 ? days : days - 146096) / 146097;
+    const long long dayOfEra = days - era * 146097;
+    const long long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const long long monthIndex = (5 * dayOfYear + 2) / 153;
+    t.day = static_cast<int>(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
+    t.month = static_cast<int>(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
+    t.year = static_cast<long>(yearOfEra + era * 400 + (t.month <= 2 ? 1 : 0));
+    return t;
+}
+
+void ReleaseThreadStack(void* mapping)
+{
+    // Switch the stack off before unmapping it, unless the thread has moved to another one.
+    stack_t current;
+    if (sigaltstack(nullptr, &current) == 0 && current.ss_sp == mapping && !(current.ss_flags & SS_ONSTACK)) {
+        stack_t off;
+        std::memset(&off, 0, sizeof(off));
+        off.ss_flags = SS_DISABLE;
+        sigaltstack(&off, nullptr);
+    }
+    munmap(mapping, kThreadAltStack);
+}
+
+void MakeThreadStackKey()
+{
+    pthread_key_create(&g_threadStackKey, ReleaseThreadStack);
+}
+
 }  // namespace
 
 ExceptionReporter& ExceptionReporter::Instance()
@@ -62,12 +130,39 @@ ExceptionReporter::~ExceptionReporter()
     m_logger.Close();
 }
 
+void ExceptionReporter::PrepareThread()
+{
+    stack_t current;
+    if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE))
+        return;  // the thread has one already (its own, or a sanitizer's)
+    pthread_once(&g_threadStackOnce, MakeThreadStackKey);
+    void* mapping = mmap(nullptr, kThreadAltStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED)
+        return;
+    stack_t stack;
+    std::memset(&stack, 0, sizeof(stack));
+    stack.ss_sp = mapping;
+    stack.ss_size = kThreadAltStack;
+    if (sigaltstack(&stack, nullptr) != 0) {
+        munmap(mapping, kThreadAltStack);
+        return;
+    }
+    pthread_setspecific(g_threadStackKey, mapping);
+}
+
 void ExceptionReporter::Install(const char* folder)
 {
     std::snprintf(m_folder, sizeof(m_folder), "%s", folder && *folder ? folder : "./");
     char path[4096 + 32];
     std::snprintf(path, sizeof(path), "%sException.log", m_folder);
     m_logger.SetPath(path);
+
+    // The notice program sits in the report folder (the program folder); its path is made absolute
+    // now, since the program changes its working folder later.
+    char cwd[2048] = {0};
+    if (m_folder[0] != '/' && !getcwd(cwd, sizeof(cwd)))
+        cwd[0] = '\0';
+    std::snprintf(m_noticePath, sizeof(m_noticePath), "%s%s%s%s", cwd, cwd[0] ? "/" : "", m_folder, kNoticeProgram);
 
     // The alternate stack lets the handler run after a stack overflow of this thread.
     stack_t stack;
@@ -84,11 +179,15 @@ void ExceptionReporter::Install(const char* folder)
     for (int signalNumber : kSignals)
         sigaction(signalNumber, &action, nullptr);
 
-    // The first backtrace loads the unwinder; do it now rather than inside the handler. The time
-    // zone is read now for the same reason.
+    // The first backtrace loads the unwinder; do it now rather than inside the handler. The local
+    // time's offset from UTC is read now for the same reason (the handler cannot call localtime).
     void* frames[4];
     backtrace(frames, 4);
     tzset();
+    const time_t now = time(nullptr);
+    struct tm local;
+    if (localtime_r(&now, &local))
+        m_utcOffset = local.tm_gmtoff;
 
     struct utsname system;
     if (uname(&system) != 0) {
@@ -104,22 +203,35 @@ int ExceptionReporter::HandleException(int signalNumber, const siginfo_t* info, 
     m_logger.WriteLine("!!!!!------------------------------------------------------------!!!!!");
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
-    struct tm local;
-    localtime_r(&now.tv_sec, &local);
-    m_logger.WriteLine("软件发生异常，异常发生时间：%d-%d-%d %02d:%02d:%02d.%03d", local.tm_year + 1900,
-                       local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                       static_cast<int>(now.tv_nsec / 1000000));
+    const CivilTime local = ToCivil(static_cast<long long>(now.tv_sec) + m_utcOffset);
+    m_logger.WriteLine("软件发生异常，异常发生时间：%ld-%d-%d %02d:%02d:%02d.%03d", local.year, local.month, local.day,
+                       local.hour, local.minute, local.second, static_cast<int>(now.tv_nsec / 1000000));
     if (g_handling.exchange(true)) {
         m_logger.WriteLine("[War] 再次发生异常，不予处理直接退出！");
         return 1;
     }
     if (m_hook)
         m_hook();
-    if (info)
+    if (info) {
         WriteDump(signalNumber, info);
-    else
+        if (!m_quiet)
+            StartNotice();
+    } else {
         m_logger.WriteLine("[Err] 异常信息为空，不予处理");
+    }
     return 1;
+}
+
+void ExceptionReporter::StartNotice()
+{
+    // The message box is not shown from this broken process: a small program of its own shows it,
+    // and this process ends without waiting for the user.
+    char* const argv[] = {m_noticePath, nullptr};
+    const pid_t pid = _Fork();
+    if (pid == 0) {
+        execve(m_noticePath, argv, environ);
+        _exit(127);
+    }
 }
 
 void ExceptionReporter::WriteDump(int signalNumber, const siginfo_t* info)

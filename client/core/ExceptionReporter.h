@@ -1,8 +1,15 @@
 // The process-wide crash handler. Install() takes over the fatal signals (SIGSEGV, SIGBUS, SIGFPE,
 // SIGILL, SIGABRT) with handlers that run on an alternate signal stack, so that a stack overflow is
-// reported too. On a fault the handler appends a report to "Exception.log" in the report folder:
-// three line feeds, the separator line, the time line, the signal and faulting address, and a
-// backtrace of the faulting thread; then the process ends with the signal's default action.
+// reported too; PrepareThread() gives any further thread such a stack (the program calls it at the
+// start of every thread it starts). On a fault the handler appends a report to "Exception.log" in
+// the report folder: three line feeds, the separator line, the time line, the signal and faulting
+// address, and a backtrace of the faulting thread. Then, unless quiet, it starts the notice program
+// "mirel-crash-notice" of the report folder, which tells the user in a message box, and the process
+// ends with the signal's default action.
+//
+// Everything the handler does is async-signal-safe: the log writer formats without printf, the
+// local time comes from the UTC offset read at Install (no localtime), the notice program is
+// started with _Fork and execve from a path prepared at Install, and nothing is allocated.
 //
 // States: idle after Install (the log file open); handling once the first fault has set the
 // handling flag. A fault raised while a report is being written only adds the header, the time
@@ -30,6 +37,14 @@ public:
     // Writes the signal, the faulting address and the backtrace of the calling thread.
     void WriteDump(int signalNumber, const siginfo_t* info);
 
+    // Gives the calling thread an alternate signal stack of its own (freed when the thread ends), so
+    // that a stack overflow on it reaches the handler. Nothing is changed on a thread that has one
+    // already. Safe to call on any thread, any number of times.
+    static void PrepareThread();
+
+    // The quiet flag: no notice program is started. The client never sets it.
+    void SetQuiet(bool quiet) { m_quiet = quiet; }
+
     // Called inside the handler after the handling flag is set and before the backtrace is written
     // (tests use it to fault while a report is being written). Null by default.
     void SetReportHook(void (*hook)()) { m_hook = hook; }
@@ -40,6 +55,11 @@ private:
     ExceptionReporter() = default;
 
     eLum::SpecialLogger m_logger;
+    void StartNotice();
+
     char m_folder[4096] = {0};
+    char m_noticePath[4096 + 32] = {0};  // absolute
+    long m_utcOffset = 0;                 // seconds east of UTC when Install ran
+    bool m_quiet = false;
     void (*m_hook)() = nullptr;
 };

@@ -23,5 +23,9 @@ inline constexpr char kMapServer[] = "http://maps.norvane.example";
 inline constexpr char kMailServer[] = "http://mail.norvane.example:8806";
 // Version server (port 8080).
 inline constexpr char kVersionServer[] = "http://ous.norvane.example:8080";
+// XMPP server host when the login answer names none (port 5222).
+inline constexpr char kXmppServerHost[] = "xmpp.norvane.example";
+// Host of the group, portal and feed-and-settings services when the login answer names none.
+inline constexpr char kServiceHost[] = "svc.norvane.example";
 
 }  // namespace HostDefaults

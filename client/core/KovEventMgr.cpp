@@ -7,8 +7,16 @@
 #include <QtCore/QThread>
 
 #include <atomic>
+#include <mutex>
 
 namespace {
+
+// Every post the bus makes or receives from a worker goes through Qt's posted-event list of the
+// GUI thread, which Qt guards with a lock that ThreadSanitizer cannot see (libQt5Core is not
+// instrumented). The bus takes this lock of its own around each such post and around each
+// delivery, so the order Qt keeps is visible to race checkers too: an event built on a worker is
+// read on the GUI thread only after its poster has left the lock.
+std::mutex g_postLock;
 
 // The counter restarts at 1 when it would reach this value.
 constexpr quint32 kSequenceWrap = 0xFFFF0000u;
@@ -33,6 +41,15 @@ KovEventMgr* KovEventMgr::GetInstance()
     return &instance;
 }
 
+void KovEventMgr::Post(eLum::KovEvent* event)
+{
+    if (!event)
+        return;
+    KovEventMgr* bus = GetInstance();
+    std::lock_guard<std::mutex> lock(g_postLock);
+    QCoreApplication::postEvent(bus, event);
+}
+
 void KovEventMgr::Attach(QObject* receiver)
 {
     if (!receiver || m_receivers.contains(receiver))
@@ -54,6 +71,7 @@ void KovEventMgr::onReceiverDestroyed(QObject* receiver)
 
 void KovEventMgr::customEvent(QEvent* event)
 {
+    std::lock_guard<std::mutex> lock(g_postLock);
     auto* appEvent = dynamic_cast<eLum::KovEvent*>(event);
     if (!appEvent)
         return;
@@ -68,7 +86,7 @@ void PostEventToAPP(qint32 msgId, qint32 seqId, const char* data, qint32 length)
     QByteArray body;
     if (data && length > 0)
         body = QByteArray(data, length);
-    QCoreApplication::postEvent(KovEventMgr::GetInstance(), new KovBaseEvent(msgId, seqId, body, true));
+    KovEventMgr::Post(new KovBaseEvent(msgId, seqId, body, true));
 }
 
 quint32 GetNextSequenceId()

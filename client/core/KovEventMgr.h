@@ -7,12 +7,20 @@
 #include <QtCore/QObject>
 #include <QtCore/QSet>
 
+namespace eLum {
+class KovEvent;
+}
+
 class KovEventMgr : public QObject
 {
     Q_OBJECT
 public:
     // The process-wide bus, created on the first call and moved to the application's thread.
     static KovEventMgr* GetInstance();
+
+    // Posts an application event to the bus, which takes ownership. Safe from any thread: this is
+    // the way workers hand their results over to the GUI thread.
+    static void Post(eLum::KovEvent* event);
 
     // Adds a receiver (GUI thread); a receiver attached twice is held once.
     void Attach(QObject* receiver);

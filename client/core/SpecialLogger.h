@@ -1,6 +1,8 @@
 // A minimal file writer for the crash report: it writes straight through the system's file calls,
 // without the logging library and without allocating, so that it can run inside a fault handler.
-// All writers share one formatting buffer of 10,240 bytes; a longer text is cut to fit.
+// All writers share one formatting buffer of 10,240 bytes; a longer text is cut to fit. Texts are
+// formatted by a printf subset of its own (d i u x X o p s c, flags, width, precision, lengths
+// hh h l ll z j t), which takes no lock and reads no locale, so it is safe in a signal handler.
 #pragma once
 
 #include <cstdarg>

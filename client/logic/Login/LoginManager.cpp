@@ -3,6 +3,7 @@
 #include "client/core/KovEventMgr.h"
 #include "client/core/RcsClientApp.h"
 #include "client/services/AAS/AASWorkerInterface.h"
+#include "client/services/AAS/StoredProxySetting.h"
 
 #include <atomic>
 
@@ -29,6 +30,8 @@ bool LoginManager::IsAutoLoginSuppressed()
 LoginManager::LoginManager()
 {
     KovEventMgr::GetInstance()->Attach(this);
+    // Every HTTP transport from here on applies the network dialog's stored proxy.
+    XMLHttpTransport::SetProxySettingReader(&ReadStoredProxySetting);
     // The authentication worker runs from here until the process ends.
     AAS_Init();
 }

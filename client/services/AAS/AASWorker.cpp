@@ -9,7 +9,6 @@
 #include "client/services/AAS/XMLHttpTransport.h"
 #include "client/services/AAS/struGetUnReadEmail.h"
 
-#include <QtCore/QCoreApplication>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,7 +19,7 @@ const char kUserAgent[] = "Mozilla/5.0";
 
 void Post(qint32 msgId, qint32 seqId, const QByteArray& payload, bool result)
 {
-    QCoreApplication::postEvent(KovEventMgr::GetInstance(), new KovBaseEvent(msgId, seqId, payload, result));
+    KovEventMgr::Post(new KovBaseEvent(msgId, seqId, payload, result));
 }
 
 QString JoinUrl(const QString& base, const char* path)

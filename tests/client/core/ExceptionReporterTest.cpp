@@ -1,18 +1,23 @@
 // Crash handler: child processes install the reporter and fault; the parent reads the report.
 #include "client/core/ExceptionReporter.h"
 
+#include "tests/common/TestSupport.h"
+
 #include <gtest/gtest.h>
 
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -70,6 +75,32 @@ void Overflow()
     Recurse(0);
 }
 
+// A thread started by the program, given its signal stack at its start, overflows its stack.
+void OverflowOnAnotherThread()
+{
+    std::thread([] {
+        ExceptionReporter::PrepareThread();
+        Recurse(0);
+    }).join();
+}
+
+// The local time of the report's time line, as seconds since 1970.
+time_t ReportedTime(const std::string& log)
+{
+    std::smatch m;
+    if (!std::regex_search(log, m, std::regex("异常发生时间：(\\d+)-(\\d+)-(\\d+) (\\d+):(\\d+):(\\d+)\\.")))
+        return 0;
+    struct tm t = {};
+    t.tm_year = std::stoi(m[1]) - 1900;
+    t.tm_mon = std::stoi(m[2]) - 1;
+    t.tm_mday = std::stoi(m[3]);
+    t.tm_hour = std::stoi(m[4]);
+    t.tm_min = std::stoi(m[5]);
+    t.tm_sec = std::stoi(m[6]);
+    t.tm_isdst = -1;
+    return mktime(&t);
+}
+
 // True when the child ended by `signalNumber` (by any signal for 0), as the handler makes it end
 // once the report is out.
 // ThreadSanitizer keeps the process's real signal handlers to itself: the handler's reset to the
@@ -92,10 +123,16 @@ TEST(ExceptionReporterTest, FaultLeavesReportWithSeparatorTimeAndBacktrace)
     const std::string folder = dir.path().toStdString() + "/";
     // A clean start writes the system line only; the faulting start adds its own and the report.
     ASSERT_TRUE(WIFEXITED(RunChild(folder, nullptr)));
+    const time_t before = time(nullptr);
     const int status = RunChild(folder, Fault);
+    const time_t after = time(nullptr);
     ASSERT_TRUE(EndedBySignal(status, SIGSEGV)) << status;
 
     const std::string log = ReadFile(folder + "Exception.log");
+    // The handler works out the local time itself; it is the time of the fault.
+    const time_t reported = ReportedTime(log);
+    EXPECT_GE(reported, before - 1);
+    EXPECT_LE(reported, after + 1);
     EXPECT_EQ(2, Count(log, "Linux "));
     EXPECT_NE(std::string::npos, log.find(std::string("\r\n\n\n\n") + kSeparator + "\r\n"));
     EXPECT_TRUE(std::regex_search(log, std::regex("软件发生异常，异常发生时间：\\d{4}-\\d{1,2}-\\d{1,2} "
@@ -117,6 +154,37 @@ TEST(ExceptionReporterTest, StackOverflowIsReportedFromTheAlternateStack)
     const std::string log = ReadFile(folder + "Exception.log");
     EXPECT_EQ(1, Count(log, kSeparator));
     EXPECT_NE(std::string::npos, log.find("异常线程堆栈信息"));
+}
+
+TEST(ExceptionReporterTest, StackOverflowOfAPreparedThreadIsReported)
+{
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/";
+    const int status = RunChild(folder, OverflowOnAnotherThread);
+    ASSERT_TRUE(EndedBySignal(status, 0)) << status;
+    const std::string log = ReadFile(folder + "Exception.log");
+    EXPECT_EQ(1, Count(log, kSeparator));
+    EXPECT_NE(std::string::npos, log.find("异常线程堆栈信息"));
+}
+
+TEST(ExceptionReporterTest, TheNoticeProgramOfTheFolderIsStartedOnceTheReportIsOut)
+{
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/";
+    // A stand-in for the notice program: it notes that it ran and whether the report was there.
+    QFile notice(dir.path() + "/mirel-crash-notice");
+    ASSERT_TRUE(notice.open(QIODevice::WriteOnly));
+    notice.write("#!/bin/sh\n"
+                 "cd \"$(dirname \"$0\")\" && grep -c '异常线程堆栈信息' Exception.log > notice.tmp;"
+                 " mv notice.tmp notice.txt\n");
+    notice.close();
+    notice.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    const int status = RunChild(folder, Fault);
+    ASSERT_TRUE(EndedBySignal(status, SIGSEGV)) << status;
+    const std::string shown = folder + "notice.txt";
+    ASSERT_TRUE(mireltest::WaitFor([&] { return QFile::exists(QString::fromStdString(shown)); }, 20000));
+    EXPECT_EQ(ReadFile(shown), "1\n");  // the report was complete when the notice came up
 }
 
 TEST(ExceptionReporterTest, FaultWhileReportingWritesTheWarningAndEnds)

@@ -101,9 +101,7 @@ TEST(KovEventMgr, PostOrderIsKeptAcrossThreads)
     for (int t = 0; t < kThreads; ++t)
         posters.emplace_back([t] {
             for (int i = 0; i < kPerThread; ++i)
-                QCoreApplication::postEvent(
-                    KovEventMgr::GetInstance(),
-                    new KovBaseEvent(0x1000 + t, i, QByteArray::number(i), i % 2 == 0));
+                KovEventMgr::Post(new KovBaseEvent(0x1000 + t, i, QByteArray::number(i), i % 2 == 0));
         });
     for (auto& p : posters)
         p.join();

@@ -1,16 +1,43 @@
 #include "tests/peers/auth/HttpPeerServer.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
-#include <QtCore/QThread>
+#include <QtCore/QSocketNotifier>
+#include <QtCore/QEventLoop>
 #include <QtNetwork/QSslCertificate>
 #include <QtNetwork/QSslKey>
 #include <QtNetwork/QSslSocket>
 #include <QtNetwork/QTcpServer>
 
-#include <atomic>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace mirelpeers {
+
+namespace {
+
+// A copy that shares no buffer with the original: values handed between the server's thread and
+// the test's thread must not be counted and freed by both (part of Qt's counting is out of sight
+// of race checkers).
+QByteArray Deep(const QByteArray& bytes)
+{
+    return bytes.isNull() ? QByteArray() : QByteArray(bytes.constData(), bytes.size());
+}
+
+HttpPeerRequest Deep(const HttpPeerRequest& request)
+{
+    HttpPeerRequest copy;
+    copy.method = Deep(request.method);
+    copy.target = Deep(request.target);
+    copy.path = Deep(request.path);
+    for (auto it = request.headers.constBegin(); it != request.headers.constEnd(); ++it)
+        copy.headers.insert(Deep(it.key()), Deep(it.value()));
+    copy.body = Deep(request.body);
+    return copy;
+}
+
+}  // namespace
 
 QByteArray HttpReason(int status)
 {
@@ -34,7 +61,11 @@ QByteArray HttpReason(int status)
 class HttpPeerListener : public QTcpServer
 {
 public:
-    HttpPeerListener(HttpPeerServer* owner, HttpPeerServer::Handler handler) : m_owner(owner), m_handler(std::move(handler)) {}
+    HttpPeerListener(HttpPeerServer* owner, HttpPeerServer::Handler handler, int wakeFd)
+        : m_owner(owner), m_handler(std::move(handler)), m_notifier(wakeFd, QSocketNotifier::Read, this)
+    {
+        connect(&m_notifier, &QSocketNotifier::activated, this, [owner] { owner->RunCalls(); });
+    }
 
     bool SetTls(const QString& certFile, const QString& keyFile)
     {
@@ -154,6 +185,7 @@ private:
     QSslKey m_key;
     QMap<QTcpSocket*, QByteArray> m_buffers;
     QList<QPair<QPointer<QTcpSocket>, HttpPeerAnswer>> m_held;
+    QSocketNotifier m_notifier;
 };
 
 HttpPeerServer::HttpPeerServer() = default;
@@ -166,40 +198,86 @@ HttpPeerServer::~HttpPeerServer()
 bool HttpPeerServer::Start(Handler handler, const QString& certFile, const QString& keyFile, int port)
 {
     Stop();
-    m_thread = std::make_unique<QThread>();
-    m_thread->start();
-    m_listener = new HttpPeerListener(this, std::move(handler));
-    m_listener->moveToThread(m_thread.get());
+    if (::pipe2(m_wakeFds, O_CLOEXEC | O_NONBLOCK) != 0)
+        return false;
+    m_startState = 0;
+    m_thread = std::thread(&HttpPeerServer::Serve, this, std::move(handler), certFile, keyFile, port);
     bool ok = false;
-    const bool wantTls = !certFile.isEmpty();
-    QMetaObject::invokeMethod(
-        m_listener,
-        [&] {
-            if (wantTls && !m_listener->SetTls(certFile, keyFile))
-                return;
-            ok = m_listener->listen(QHostAddress::LocalHost, static_cast<quint16>(port));
-            m_port = ok ? m_listener->serverPort() : 0;
-        },
-        Qt::BlockingQueuedConnection);
-    m_tls = ok && wantTls;
+    {
+        std::unique_lock<std::mutex> lock(m_startMutex);
+        m_startCond.wait(lock, [this] { return m_startState != 0; });
+        ok = m_startState > 0;
+    }
+    m_tls = ok && !certFile.isEmpty();
     if (!ok)
         Stop();
     return ok;
 }
 
+void HttpPeerServer::Serve(Handler handler, const QString& certFile, const QString& keyFile, int port)
+{
+    // Qt adopts this thread: the loop, the listener and its sockets all live here.
+    QEventLoop loop;
+    HttpPeerListener listener(this, std::move(handler), m_wakeFds[0]);
+    bool ok = certFile.isEmpty() || listener.SetTls(certFile, keyFile);
+    ok = ok && listener.listen(QHostAddress::LocalHost, static_cast<quint16>(port));
+    {
+        std::lock_guard<std::mutex> lock(m_startMutex);
+        m_port = ok ? listener.serverPort() : 0;
+        m_listener = ok ? &listener : nullptr;
+        m_loop = ok ? &loop : nullptr;
+        m_startState = ok ? 1 : -1;
+    }
+    m_startCond.notify_all();
+    if (ok)
+        loop.exec();
+    listener.close();
+    // Sockets already closed go now; the listener takes the others with it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 void HttpPeerServer::Stop()
 {
-    if (!m_thread)
+    if (!m_thread.joinable())
         return;
-    if (m_listener) {
-        HttpPeerListener* listener = m_listener;
-        QMetaObject::invokeMethod(listener, [listener] { delete listener; }, Qt::BlockingQueuedConnection);
-        m_listener = nullptr;
+    if (m_loop) {
+        QEventLoop* loop = m_loop;
+        RunOnServer([loop] { loop->quit(); });
     }
-    m_thread->quit();
-    m_thread->wait();
-    m_thread.reset();
+    m_thread.join();
+    m_listener = nullptr;
+    m_loop = nullptr;
+    ::close(m_wakeFds[0]);
+    ::close(m_wakeFds[1]);
+    m_wakeFds[0] = m_wakeFds[1] = -1;
     m_port = 0;
+}
+
+void HttpPeerServer::RunOnServer(const std::function<void()>& fn) const
+{
+    Call call{&fn, false};
+    std::unique_lock<std::mutex> lock(m_callMutex);
+    m_calls.push_back(&call);
+    const char wake = 1;
+    (void)!::write(m_wakeFds[1], &wake, 1);
+    m_callDone.wait(lock, [&call] { return call.done; });
+}
+
+void HttpPeerServer::RunCalls()
+{
+    char drain[64];
+    while (::read(m_wakeFds[0], drain, sizeof(drain)) > 0) {
+    }
+    std::unique_lock<std::mutex> lock(m_callMutex);
+    while (!m_calls.empty()) {
+        Call* call = m_calls.front();
+        m_calls.pop_front();
+        lock.unlock();
+        (*call->fn)();
+        lock.lock();
+        call->done = true;
+        m_callDone.notify_all();
+    }
 }
 
 QString HttpPeerServer::BaseUrl() const
@@ -209,14 +287,19 @@ QString HttpPeerServer::BaseUrl() const
 
 void HttpPeerServer::Record(const HttpPeerRequest& request)
 {
+    HttpPeerRequest copy = Deep(request);
     std::lock_guard<std::mutex> lock(m_lock);
-    m_requests.push_back(request);
+    m_requests.push_back(std::move(copy));
 }
 
 std::vector<HttpPeerRequest> HttpPeerServer::Requests() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    return m_requests;
+    std::vector<HttpPeerRequest> copies;
+    copies.reserve(m_requests.size());
+    for (const HttpPeerRequest& request : m_requests)
+        copies.push_back(Deep(request));
+    return copies;
 }
 
 void HttpPeerServer::ClearRequests()
@@ -231,7 +314,7 @@ int HttpPeerServer::HeldCount() const
         return 0;
     int count = 0;
     HttpPeerListener* listener = m_listener;
-    QMetaObject::invokeMethod(listener, [&] { count = listener->HeldCount(); }, Qt::BlockingQueuedConnection);
+    RunOnServer([&] { count = listener->HeldCount(); });
     return count;
 }
 
@@ -240,7 +323,7 @@ void HttpPeerServer::ReleaseHeld()
     if (!m_listener)
         return;
     HttpPeerListener* listener = m_listener;
-    QMetaObject::invokeMethod(listener, [listener] { listener->ReleaseHeld(); }, Qt::BlockingQueuedConnection);
+    RunOnServer([listener] { listener->ReleaseHeld(); });
 }
 
 }  // namespace mirelpeers

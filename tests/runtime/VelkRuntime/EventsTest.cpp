@@ -124,15 +124,20 @@ TEST(VelkEvents, RemovingACallbackReturnsTheEventAgain)
     });
 }
 
-TEST(VelkEvents, WaitWithZeroTimeoutOnEmptyQueueReturnsAgainQuickly)
+TEST(VelkEvents, WaitWithZeroTimeoutOnEmptyQueueReturnsAgainAtOnce)
 {
-    RunOnKdThread([] {
+    // A zero time-out never waits for the clock: with the runtime's clock standing still, the
+    // call still comes back (a wait would block until the test's bound).
+    std::atomic<bool> returned{false};
+    KDThread* thread = velktest::StartOnKdThread([&returned] {
         kdSetError(0);
-        const double start = NowMs();
         EXPECT_EQ(nullptr, kdWaitEvent(0));
         EXPECT_EQ(KD_EAGAIN, kdGetError());
-        EXPECT_LT(NowMs() - start, 50.0);
+        returned = true;
     });
+    ASSERT_NE(nullptr, thread);
+    EXPECT_TRUE(velktest::WaitUntil([&] { return returned.load(); }));
+    kdThreadJoin(thread, nullptr);
 }
 
 std::atomic<KDint32> g_deliveredOn{0};
@@ -150,10 +155,7 @@ TEST(VelkEvents, ThreadsWithoutRecordShareTheCoreThreadsQueue)
     g_deliveredOn = 0;
     KDThread* mainThread = kdThreadSelf();
     RunOnKdThread([&] { EXPECT_EQ(0, kdPostThreadEvent(MakeEvent(kType, kPtr), mainThread)); });
-    const double start = NowMs();
-    while (g_deliveredOn == 0 && NowMs() - start < 2000)
-        kdUSleep(1000);
-    EXPECT_NE(0, g_deliveredOn.load());
+    EXPECT_TRUE(velktest::WaitUntil([] { return g_deliveredOn != 0; }));
     EXPECT_NE(kdThreadSelfID(), g_deliveredOn.load());
     EXPECT_EQ(0, kdInstallCallback(nullptr, kType, kPtr));
 }
@@ -241,7 +243,9 @@ TEST(VelkTimers, CatchAllCallbackTakesTimerEventsToo)
                          },
                          0, nullptr));
         KDTimer* timer = kdSetTimer(5000000, KD_TIMER_ONESHOT, nullptr);
-        EXPECT_EQ(nullptr, kdWaitEvent(40000000));
+        // The runtime's clock, not the real one, brings the expiry.
+        velk::seams::AdvanceMonotonicClock(5000000);
+        EXPECT_EQ(nullptr, kdWaitEvent(0));
         EXPECT_EQ(1, timerCalls.load());
         EXPECT_EQ(0, kdCancelTimer(timer));
     });
@@ -309,7 +313,7 @@ TEST(VelkTimers, CancelDropsThePendingEvent)
     // event waits behind it in the queue: that event must not be delivered.
     RunOnKdThread([] {
         g_cancelTarget = kdSetTimer(1000000, KD_TIMER_ONESHOT, kPtr);
-        kdUSleep(3000);
+        velk::seams::AdvanceMonotonicClock(3000000);  // due, not yet delivered
         ASSERT_EQ(0, kdInstallCallback([](const KDEvent*) { g_cancelResult = kdCancelTimer(g_cancelTarget); },
                                        KD_EVENT_USER + 5, nullptr));
         kdPostEvent(MakeEvent(KD_EVENT_USER + 5, nullptr));

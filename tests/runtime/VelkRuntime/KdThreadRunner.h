@@ -2,6 +2,7 @@
 // sockets of its own (the test's main thread shares the core thread's).
 #pragma once
 
+#include <atomic>
 #include <functional>
 
 #include "runtime/VelkRuntime/KD/kd.h"
@@ -31,11 +32,45 @@ inline void RunOnKdThread(std::function<void()> body)
 }
 
 // Monotonic milliseconds for measuring short waits.
+inline double NowMs();
+
+// Waits until `done` holds, checking every millisecond; false when it still does not hold after
+// `timeoutMs` (a bound for a broken build, never a measure of the code under test).
+inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
+
+// Sets `*exited` once the calling thread has ended: after its routine has returned and the
+// runtime has recorded its end (thread-local objects are destroyed last).
+inline void FlagThreadExit(std::atomic<bool>* exited)
+{
+    struct Flag
+    {
+        std::atomic<bool>* target = nullptr;
+        ~Flag()
+        {
+            if (target)
+                target->store(true);
+        }
+    };
+    thread_local Flag flag;
+    flag.target = exited;
+}
+
+// Monotonic milliseconds for measuring short waits.
 inline double NowMs()
 {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
+inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    for (const double start = NowMs(); !done();) {
+        if (NowMs() - start > timeoutMs)
+            return false;
+        kdUSleep(1000);
+    }
+    return true;
 }
 
 }  // namespace velktest

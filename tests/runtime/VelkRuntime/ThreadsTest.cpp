@@ -69,14 +69,10 @@ TEST(VelkThreads, DetachedThreadCannotBeJoinedAndLeavesNoRecord)
     EXPECT_EQ(0, kdGetError());
     kdThreadSemPost(release);
     // Once it has ended its record is gone: the id is unknown.
-    bool gone = false;
-    for (double start = NowMs(); !gone && NowMs() - start < 2000;) {
+    EXPECT_TRUE(velktest::WaitUntil([&] {
         kdSetError(0);
-        gone = kdThreadJoin(thread, nullptr) == -1 && kdGetError() == KD_EINVAL;
-        if (!gone)
-            kdUSleep(1000);
-    }
-    EXPECT_TRUE(gone);
+        return kdThreadJoin(thread, nullptr) == -1 && kdGetError() == KD_EINVAL;
+    }));
     kdThreadSemFree(release);
 }
 
@@ -97,8 +93,9 @@ TEST(VelkThreads, DetachRulesAndDeadlockChecks)
     EXPECT_EQ(-1, again);
 
     // A joinable thread that has ended is freed by a later detach at once.
-    KDThread* ended = kdThreadCreate(nullptr, ReturnArgument, nullptr);
-    kdUSleep(20000);
+    std::atomic<bool> exited{false};
+    KDThread* ended = velktest::StartOnKdThread([&exited] { velktest::FlagThreadExit(&exited); });
+    ASSERT_TRUE(velktest::WaitUntil([&] { return exited.load(); }));
     EXPECT_EQ(0, kdThreadDetach(ended));
     kdSetError(0);
     EXPECT_EQ(-1, kdThreadJoin(ended, nullptr));
@@ -145,11 +142,9 @@ TEST(VelkMutex, IsRecursiveAndRefusesForeignUnlock)
     });
     // Awaited, not slept on: a slow thread start (a loaded machine, a sanitizer) would read as
     // an unlock that succeeded.
-    for (const double start = NowMs(); foreignUnlock == kNotYet && NowMs() - start < 5000;)
-        kdUSleep(1000);
+    velktest::WaitUntil([&] { return foreignUnlock != kNotYet; });
     EXPECT_EQ(-1, foreignUnlock.load());
     EXPECT_EQ(0, kdThreadMutexUnlock(mutex));
-    kdUSleep(10000);
     EXPECT_FALSE(otherGotIt);  // still held once
     EXPECT_EQ(0, kdThreadMutexUnlock(mutex));
     kdThreadJoin(other, nullptr);
@@ -200,14 +195,12 @@ TEST(VelkCond, SignalWakesATimedWaiterAndBroadcastWakesAll)
             kdThreadMutexUnlock(mutex);
         });
     }
-    for (double start = NowMs(); NowMs() - start < 2000;) {
+    velktest::WaitUntil([&] {
         kdThreadMutexLock(mutex);
         const bool all = waiting == 3;
         kdThreadMutexUnlock(mutex);
-        if (all)
-            break;
-        kdUSleep(1000);
-    }
+        return all;
+    });
     kdThreadMutexLock(mutex);
     go = true;
     EXPECT_EQ(0, kdThreadCondBroadcast(cond));
@@ -217,12 +210,20 @@ TEST(VelkCond, SignalWakesATimedWaiterAndBroadcastWakesAll)
     EXPECT_EQ(3, woken.load());
 
     std::atomic<int> result{-2};
+    bool waiterIn = false;
     KDThread* waiter = velktest::StartOnKdThread([&] {
         kdThreadMutexLock(mutex);
+        waiterIn = true;  // the mutex is let go only inside the wait
         result = kdThreadCondTimedWait(cond, mutex, 5000);
         kdThreadMutexUnlock(mutex);
     });
-    kdUSleep(20000);
+    // Once the flag is seen under the mutex, the waiter is inside its timed wait.
+    ASSERT_TRUE(velktest::WaitUntil([&] {
+        kdThreadMutexLock(mutex);
+        const bool in = waiterIn;
+        kdThreadMutexUnlock(mutex);
+        return in;
+    }));
     kdThreadMutexLock(mutex);
     kdThreadCondSignal(cond);
     kdThreadMutexUnlock(mutex);
@@ -246,13 +247,13 @@ TEST(VelkSem, CountsAndTimesOut)
     EXPECT_EQ(0, kdThreadSemFree(sem));
 }
 
-TEST(VelkSleep, SleepsAboutTheGivenTime)
+TEST(VelkSleep, SleepsAtLeastTheGivenTime)
 {
+    // Only the lower bound is the runtime's promise; how much longer a loaded machine keeps a
+    // thread asleep is not.
     const double start = NowMs();
     EXPECT_EQ(0, kdUSleep(1500));
-    const double slept = NowMs() - start;
-    EXPECT_GE(slept, 1.5);
-    EXPECT_LT(slept, 50.0);
+    EXPECT_GE(NowMs() - start, 1.5);
 }
 
 }  // namespace
@@ -264,13 +265,15 @@ TEST(VelkRuntimeLife, ReleaseFreesLeftRecordsAndTheRuntimeStartsAgain)
     EXPECT_EQ(1, velkRuntimeInitialize());
     EXPECT_EQ(1, velkRuntimeInitialize());  // already initialised
     // A joinable thread that ends with a socket and a timer but is never joined.
-    KDThread* left = velktest::StartOnKdThread([] {
+    std::atomic<bool> exited{false};
+    KDThread* left = velktest::StartOnKdThread([&exited] {
+        velktest::FlagThreadExit(&exited);
         static int tag;
         EXPECT_NE(nullptr, kdSocketCreate(KD_SOCK_UDP, &tag));
         EXPECT_NE(nullptr, kdSetTimer(1000000000LL, KD_TIMER_PERIODIC_MINIMUM, nullptr));
     });
     ASSERT_NE(nullptr, left);
-    kdUSleep(20000);
+    ASSERT_TRUE(velktest::WaitUntil([&] { return exited.load(); }));
     EXPECT_EQ(0, velkRuntimeRelease());
     kdSetError(0);
     EXPECT_EQ(-1, kdThreadJoin(left, nullptr));  // its record went with the release

@@ -12,6 +12,7 @@
 #include "tests/client/UI/common/UiTestSupport.h"
 #include "tests/common/TestSupport.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
@@ -101,8 +102,14 @@ TEST_F(ToastTest, FriendNoticeAtTheBottomRightHeldByAClickOpenedByADoubleClick)
     EXPECT_TRUE(toast.form()->label->text().contains("Ann(10001)"));
     // A second friend within the three seconds restarts them.
     ASSERT_TRUE(mireltest::WaitFor([&] { return toast.hideTimer()->remainingTime() < 2500; }));
+    // Measured against a clock of the test's own: a restarted three-second timer (a coarse one,
+    // which may be set up to 5% short) has at least 2850 ms left less the time since the restart,
+    // however slowly the machine runs; the old one had less than 2500 ms left.
+    QElapsedTimer sinceRestart;
+    sinceRestart.start();
     toast.setTipInfo("sys2", "10002", "Bob", m_dir.filePath("head.png"));
-    EXPECT_GT(toast.hideTimer()->remainingTime(), 2900);
+    const int remaining = toast.hideTimer()->remainingTime();
+    EXPECT_GE(remaining, 2850 - static_cast<int>(sinceRestart.elapsed()) - 1);
 
     // A click holds it; losing activation lets it go again three seconds later.
     Send(&toast, QEvent::MouseButtonPress, QPoint(100, 80), Qt::LeftButton);

@@ -2,6 +2,8 @@
 #include "client/core/desktop/KovDesktopScreen.h"
 #include "client/core/desktop/KovHotKey.h"
 #include "platform/x11/GlobalHotKey.h"
+#include "platform/x11/IdleTime.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,9 @@
 #include <QtX11Extras/QX11Info>
 
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <chrono>
 
 #include <cstdlib>
 #include <cstring>
@@ -120,9 +125,30 @@ TEST(DesktopX11, WindowInFrontIsFullScreenUnlessDesktop)
     free(xcb_get_input_focus_reply(other.c(), xcb_get_input_focus(other.c()), nullptr));
 }
 
-TEST(DesktopX11, IdleTimeAndToolbarRegistration)
+TEST(DesktopX11, IdleTimeCountsFromTheLastInput)
 {
-    EXPECT_GE(GetIdleSeconds(), 0);
+    // A pointer movement as another program (or the user) would make it; the server's idle
+    // counter starts again from it.
+    OtherClient other;
+    const auto sent = std::chrono::steady_clock::now();
+    xcb_test_fake_input(other.c(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, other.root(), 17, 23, 0);
+    free(xcb_get_input_focus_reply(other.c(), xcb_get_input_focus(other.c()), nullptr));  // round trip
+    const auto sinceInput = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent).count();
+    };
+    uint64_t idle = 0;
+    ASSERT_TRUE(win::UserIdleMilliseconds(&idle));
+    // Never more than the time since that input (the server counts in whole milliseconds).
+    EXPECT_LE(idle, static_cast<uint64_t>(sinceInput() + 2));
+    // Without further input it grows: a whole second shows in the seconds the program reads.
+    ASSERT_TRUE(mireltest::WaitFor([] { return GetIdleSeconds() >= 1; }, 20000));
+    ASSERT_TRUE(win::UserIdleMilliseconds(&idle));
+    EXPECT_GE(idle, 1000u);
+    EXPECT_LE(idle, static_cast<uint64_t>(sinceInput() + 2));
+}
+
+TEST(DesktopX11, ToolbarRegistration)
+{
     QWidget window;
     EXPECT_TRUE(RegisterAppBar(&window));
 }
