@@ -443,6 +443,16 @@ private:
             return;
         m_removed = true;
         m_idle.stop();
+        // Requests still waiting for their turn get the session's end as their answer.
+        m_hold.stop();
+        if (m_held)
+            m_held->Answer(Wrap(QByteArray(), true));
+        m_held = nullptr;
+        for (auto& waiting : m_ahead) {
+            if (waiting.second.first)
+                waiting.second.first->Answer(Wrap(QByteArray(), true));
+        }
+        m_ahead.clear();
         m_core->Remove(this);
     }
 
