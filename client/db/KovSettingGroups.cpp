@@ -105,7 +105,7 @@ bool KovSetting::GetProxyInfo(ProxyInfo& info) const
         port = IntLocked(QStringLiteral("ProxyPort"), 0, KovSetting::kSystemScope);
         user = TextLocked(QStringLiteral("ProxyUserName"), QString(), KovSetting::kSystemScope);
         stored = TextLocked(QStringLiteral("ProxyPassword"), QString(), KovSetting::kSystemScope);
-        unstored = m_unstoredProxyPassword;
+        unstored = QString(m_unstoredProxyPassword.constData(), m_unstoredProxyPassword.size());
     }
     const QString password = stored.isEmpty() ? unstored : kovgroups::OpenProxyPassword(stored);
     ProxyInfoSetText(info.server, server);
