@@ -26,13 +26,18 @@ QMap<QString, QString>& Map()
     return map;
 }
 
-// The value of `key`, or `fallback` when no answer named it.
+// The value of `key`, or `fallback` when no answer named it. A stored value leaves the lock as a
+// copy of its own characters: worker threads read the map while the GUI thread refills it, and a
+// buffer shared between them would be counted and freed by both, partly inside Qt where race
+// checkers cannot see the count.
 QString Value(const char* key, const QString& fallback)
 {
     std::lock_guard<std::mutex> hold(Lock());
     const QMap<QString, QString>& map = Map();
     const auto it = map.constFind(QLatin1String(key));
-    return it == map.constEnd() ? fallback : it.value();
+    if (it == map.constEnd())
+        return fallback;
+    return it.value().isNull() ? QString() : QString(it.value().constData(), it.value().size());
 }
 
 QString Join(const QString& host, const QString& port)
