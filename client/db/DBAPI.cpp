@@ -3,8 +3,8 @@
 #include "client/core/DirectoryLayout.h"
 #include "client/core/KovDesktopFunctions.h"
 #include "client/core/KovPathFunctions.h"
-#include "client/db/DbLog.h"
 #include "client/db/DBStatement.h"
+#include "client/db/DbLog.h"
 #include "client/db/DbPaths.h"
 #include "client/db/DbText.h"
 
@@ -343,9 +343,8 @@ static int CountMatches(const char* function, sqlite3x::db_connection& connectio
 static int VerifyField(const char* function, sqlite3x::db_connection* connection, const QString& table,
                        const QString& field, const QString& value)
 {
-    return OnConnection(function, connection, 1, [&] {
-        return CountMatches(function, *connection, table, OneKey(field, value));
-    });
+    return OnConnection(function, connection, 1,
+                        [&] { return CountMatches(function, *connection, table, OneKey(field, value)); });
 }
 
 int DBAPI::verifyRecord(const QString& table, const QString& field, const QString& value)
@@ -376,8 +375,8 @@ int DBAPI::verifyRecord(const QString& table, const QVector<DBKeyField>& keys)
 // values (as texts), the condition's names checked; holding the data mutex while it runs when
 // `locked`.
 static int UpdateWhere(const char* function, sqlite3x::db_connection& connection, const QString& table,
-                       const QStringList& names, const QStringList& values, int n, const DBCondition& condition,
-                       bool locked)
+                       const QStringList& names, const QStringList& values, int n,
+                       const DBCondition& condition, bool locked)
 {
     Checks checks(connection, table);
     checks.columns(names, n);
@@ -518,6 +517,12 @@ static bool ReopenUserConnection(const char* function, const QString& account)
     LogNullConnection(function);
     dataDBCon = DBAPI::createConnection(g_dbInitUserId.isEmpty() ? account : g_dbInitUserId);
     return dataDBCon != nullptr;
+}
+
+bool DBAPI::reopenUserConnection(const QString& account)
+{
+    DB_TRACE("DBAPI::reopenUserConnection");
+    return ReopenUserConnection("DBAPI::reopenUserConnection", account);
 }
 
 int DBAPI::insertRecord(const QString& table, const QStringList& names, const QStringList& values)

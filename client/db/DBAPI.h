@@ -216,6 +216,10 @@ public:
 
     // ---- Connections -------------------------------------------------------------------------
 
+    // Opens the user connection when it is missing, as the inserts do: on the user database that
+    // DBAPI::init opened, or before any login on `account`'s. True when a user connection is open.
+    static bool reopenUserConnection(const QString& account);
+
     // A new connection (owned by the caller) on `userId`'s "user.db" in the folder
     // <user data root>Users/<userId>/DB, creating the folder when the file is missing; SQLite's
     // default cache and synchronous settings, write-ahead journal. Null when `userId` cannot stand as

@@ -118,7 +118,9 @@ bool DBAPI::isMyStrangerDel(const QString& userId)
                 .count();
         if (count == 0)
             return false;
-        DBStatement(*dataDBCon, "delete from ContactInfo where userID = ? and friendtype = 2").text(userId).run();
+        DBStatement(*dataDBCon, "delete from ContactInfo where userID = ? and friendtype = 2")
+            .text(userId)
+            .run();
         return true;
     } catch (const std::exception& e) {
         DB_LOG(0, "DBAPI::isMyStrangerDel", "%s", e.what());

@@ -2,6 +2,7 @@
 
 #include "client/db/DBAPI.h"
 #include "client/db/DBAccount.h"
+#include "client/db/DBSchemas.h"
 #include "client/db/DbLog.h"
 #include "client/db/DbPaths.h"
 #include "client/db/DbText.h"
@@ -168,6 +169,39 @@ int DBCompatibility::DB_Config_CompareXML(const QString& storedText, DBDatabaseC
     return code;
 }
 
+void DBCompatibility::DB_Config_IndexSql(sqlite3x::db_connection* connection,
+                                         const DBDatabaseConfig& database, QStringList& statements)
+{
+    DB_TRACE("DBCompatibility::DB_Config_IndexSql");
+    if (!connection || database.name != QLatin1String("user"))
+        return;
+    for (int i = 0; i < userDBIndexCount; ++i) {
+        const DBIndexDecl& index = userDBIndexes[i];
+        const QString declared = QLatin1String(index.table);
+        if (!database.tables.contains(declared))
+            continue;
+        QStringList tables;
+        if (declared == QLatin1String("message_record")) {
+            for (int n = 0; n < 10; ++n)
+                tables.append(declared + QString::number(n));
+        } else {
+            tables.append(declared);
+        }
+        for (const QString& table : tables) {
+            const QString name = table + QLatin1String(index.name);
+            try {
+                if (!DBAPI::verifyTable(name, connection))
+                    continue;  // already there
+            } catch (const std::exception& e) {
+                // Unreadable schema: the upgrade statements will meet the same error and roll back.
+                DB_LOG(0, "DBCompatibility::DB_Config_IndexSql", "%s", e.what());
+            }
+            statements.append(QLatin1String("create index if not exists ") + name + QLatin1String(" on ") +
+                              table + QLatin1Char('(') + QLatin1String(index.columns) + QLatin1Char(')'));
+        }
+    }
+}
+
 int DBCompatibility::dbExists(const QString&, const QString& name, QString& path)
 {
     DB_TRACE("DBCompatibility::dbExists");
@@ -303,8 +337,10 @@ int DBCompatibility::DB_Init(DBVerRecord record, const QString& userId)
         DBVerRecord stored;
         getDBVer(*connection, versionTable, stored);
         QStringList statements;
-        const int compared = DB_Config_CompareXML(stored.desc, declared.databases.value(name), userId, statements);
+        const int compared =
+            DB_Config_CompareXML(stored.desc, declared.databases.value(name), userId, statements);
         DB_LOG(2, function, "DB_Config_CompareXML return code=%d", compared);
+        DB_Config_IndexSql(*connection, copy, statements);
         record.verTable = versionTable;
         record.dBVer = copy.version;
         record.desc = copy.text;

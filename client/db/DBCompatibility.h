@@ -87,6 +87,11 @@ public:
     static int getDBVer(sqlite3x::db_connection* connection, const QString& table, DBVerRecord& out);
     // True when the database has no object named `table`; false when it has, or for a null connection.
     static bool verifyTable(const QString& table, sqlite3x::db_connection* connection);
+    // Appends a creating statement for every index of `database` (DBSchemas.h: the user database
+    // has some, the global one none) that `connection` does not have yet; the tables are those the
+    // declaration creates, so the statements come after the schema statements.
+    static void DB_Config_IndexSql(sqlite3x::db_connection* connection, const DBDatabaseConfig& database,
+                                   QStringList& statements);
     // Runs `statements` and records `record` as the only version row, in one transaction: 1 or 0.
     // With no statement nothing is written and the result is 1.
     static int updateDatabase(sqlite3x::db_connection* connection, const QStringList& statements,

@@ -186,6 +186,13 @@ QString DatabaseText(const char* version, const char* name, const Table (&tables
 const QString userDBVersion = QStringLiteral("2.00.026");
 const QString globalDBVersion = QStringLiteral("2.00.002");
 const QString globalDBSchema = DatabaseText("2.00.002", "globaldb", kGlobalTables, "");
+const DBIndexDecl userDBIndexes[] = {
+    {"_byFriendTime", "message_record", "friendUserID,msgTime,msgSendOrRecv"},
+    {"_byFriendStatus", "message_record", "friendUserID,msgStatus"},
+    {"_byMsgID", "message_record", "msgID"},
+    {"_byIndex", "MediaIndex", "mediaIndex"},
+};
+const int userDBIndexCount = int(sizeof(userDBIndexes) / sizeof(userDBIndexes[0]));
 const char miscTableSql[] = "create table misc(key TEXT,Value TEXT)";
 
 QString userDBSchema()

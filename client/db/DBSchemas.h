@@ -15,5 +15,17 @@ extern const QString globalDBSchema;
 // The user database declaration (27 tables; message_record stands for the ten tables
 // message_record0 to message_record9), built on each call.
 QString userDBSchema();
+// An index of the user database: named after its table followed by `name`, on `columns` of `table`
+// (message_record stands for each of the ten message tables).
+struct DBIndexDecl
+{
+    const char* name;
+    const char* table;
+    const char* columns;
+};
+// The indexes of the user database, which the upgrade creates where they are missing: a
+// conversation's pages and unread count, the lookups of a message by id and of media by index.
+extern const DBIndexDecl userDBIndexes[];
+extern const int userDBIndexCount;
 // The one table of "misc.db".
 extern const char miscTableSql[];

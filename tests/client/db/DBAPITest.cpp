@@ -356,7 +356,11 @@ TEST_F(DBAPIOps, NullUserConnectionFails)
 TEST_F(DBAPIOps, StatementBindsInOrderAndReadsTexts)
 {
     const QString hostile = QString::fromUtf8("it's'; DROP TABLE t; -- \xF0\x9F\x98\x80 你好");
-    DBStatement(*dataDBCon, "insert into t(a,b,c) values(?,?,?)", "test").text(hostile).number(7).text("").run();
+    DBStatement(*dataDBCon, "insert into t(a,b,c) values(?,?,?)", "test")
+        .text(hostile)
+        .number(7)
+        .text("")
+        .run();
     DBStatement(*dataDBCon, "insert into t(a,b,c) values(?,?,?)").text("x").number(8).text("y").run();
     QVector<QStringList> rows;
     DBStatement(*dataDBCon, "select a,b,c from t where b >= ? order by b").number(7).rows(3, rows);

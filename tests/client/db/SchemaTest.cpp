@@ -172,6 +172,46 @@ TEST_F(Schemas, UpgradeOfAnOldDeclaration)
     EXPECT_TRUE(upgraded == Shape(*dataDBCon));
 }
 
+TEST_F(Schemas, IndexesAreAddedWhereMissing)
+{
+    ASSERT_EQ(DBAPI::init("u1"), 1);
+    const auto indexes = [] {
+        return Strings(*dataDBCon,
+                       "select name from sqlite_master where type='index' and name not like "
+                       "'sqlite_%' order by name");
+    };
+    const std::vector<std::string> fresh = indexes();
+    EXPECT_EQ(fresh.size(), 31u);  // three on each message table, one on the media table
+    EXPECT_NE(std::find(fresh.begin(), fresh.end(), "message_record7_byFriendTime"), fresh.end());
+    EXPECT_NE(std::find(fresh.begin(), fresh.end(), "MediaIndex_byIndex"), fresh.end());
+    // A conversation's page is read along its index, without sorting.
+    {
+        db_command plan(*dataDBCon,
+                        "explain query plan select msgID from message_record7 where friendUserID = "
+                        "'f' order by msgTime ,msgSendOrRecv LIMIT 20 OFFSET 0");
+        db_reader steps = plan.execute_reader();
+        std::string detail;
+        while (steps.read())
+            detail += steps.get_string(3) + ";";
+        EXPECT_EQ(detail,
+                  "SEARCH message_record7 USING INDEX message_record7_byFriendTime (friendUserID=?);");
+    }
+
+    // A file of this version without them (an earlier build) gets them at its next start.
+    dataDBCon->execute_nonquery("drop index message_record7_byFriendTime");
+    dataDBCon->execute_nonquery("drop index MediaIndex_byIndex");
+    ASSERT_EQ(DBAPI::init("u1"), 1);
+    EXPECT_EQ(indexes(), fresh);
+    EXPECT_EQ(dataDBCon->execute_int("select count(*) from userDBVer"), 1);
+
+    // The global database declares none.
+    DBConfigSet declared;
+    ASSERT_EQ(DBCompatibility::DB_Config_ParseXML(globalDBSchema, declared), 1);
+    QStringList statements;
+    DBCompatibility::DB_Config_IndexSql(dataDBCon, declared.databases.value("globaldb"), statements);
+    EXPECT_TRUE(statements.isEmpty());
+}
+
 TEST_F(Schemas, MessageFieldsGoToAllTenTables)
 {
     DBTableConfig table;
