@@ -1,6 +1,6 @@
 # Project-wide build settings and the helpers every folder uses:
 #   mirel_add_library(NAME [STATIC|SHARED|OBJECT] SOURCES ... [LIBS ...] [PUBLIC_LIBS ...] [PCH core|gui|none])
-#   mirel_add_test(NAME SOURCES ... LIBS ... [LABELS ...] [GUI] [XVFB])
+#   mirel_add_test(NAME SOURCES ... LIBS ... [LABELS ...] [GUI] [XVFB [WM]])
 #   mirel_add_bench(NAME SOURCES ... LIBS ...)
 #   mirel_add_fuzzer(NAME SOURCES ... LIBS ...)
 # A target made by these helpers gets, without further lines: a unity build (batches of 16 files),
@@ -164,7 +164,7 @@ if(MIREL_TESTS)
 endif()
 
 function(mirel_add_test name)
-  cmake_parse_arguments(A "GUI;XVFB" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "GUI;XVFB;WM" "" "SOURCES;LIBS;LABELS" ${ARGN})
   # LABELS takes one of unit (default) or peer; GUI and XVFB set gui and xvfb.
   if(NOT MIREL_TESTS)
     return()
@@ -190,9 +190,14 @@ function(mirel_add_test name)
   endif()
   if(A_XVFB)
     set(label xvfb)
-    # The wrapper runs discovery and every case under a private X server.
+    # The wrapper runs discovery and every case under a private X server (with WM, a window
+    # manager on it too).
+    set(wrapper run-under-xvfb)
+    if(A_WM)
+      set(wrapper run-under-xvfb-wm)
+    endif()
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-      "${PROJECT_SOURCE_DIR}/tests/run-under-xvfb")
+      "${PROJECT_SOURCE_DIR}/tests/${wrapper}")
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

@@ -48,6 +48,13 @@ QList<ConfigPair> Pairs(const QMap<QString, QString>& map)
     return pairs;
 }
 
+// A copy that shares no data with `text`. Readers on other threads take these under the lock, so a
+// text the GUI thread replaces afterwards is never referenced from two threads at once.
+QString Unshared(const QString& text)
+{
+    return text.isNull() ? QString() : QString(text.constData(), text.size());
+}
+
 // A stored integer: the decimal number of the text, 0 for text that is no number.
 qint32 ParseInt(const QString& text)
 {
@@ -156,7 +163,7 @@ QString KovSetting::TextLocked(const QString& key, const QString& defaultValue, 
 {
     const Map& map = MapOf(scope);
     const auto it = map.constFind(key);
-    return it == map.constEnd() ? defaultValue : it.value();
+    return it == map.constEnd() ? defaultValue : kovsetting_store::Unshared(it.value());
 }
 
 qint32 KovSetting::IntLocked(const QString& key, qint32 defaultValue, qint32 scope) const
@@ -229,7 +236,7 @@ void KovSetting::SetUserID(const QString& userId)
 QString KovSetting::GetUserID() const
 {
     std::lock_guard<std::mutex> hold(m_lock);
-    return m_userId;
+    return kovsetting_store::Unshared(m_userId);
 }
 
 QString KovSetting::GetUserDataPath() const

@@ -136,7 +136,7 @@ private:
 
     Map& MapOf(qint32 scope) { return scope ? m_user : m_system; }
     const Map& MapOf(qint32 scope) const { return scope ? m_user : m_system; }
-    // Map reads and writes for callers that hold m_lock.
+    // Map reads and writes for callers that hold m_lock; texts read share no data with the map.
     QString TextLocked(const QString& key, const QString& defaultValue, qint32 scope) const;
     qint32 IntLocked(const QString& key, qint32 defaultValue, qint32 scope) const;
     bool BoolLocked(const QString& key, bool defaultValue, qint32 scope) const;

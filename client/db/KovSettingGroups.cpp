@@ -100,18 +100,12 @@ bool KovSetting::GetProxyInfo(ProxyInfo& info) const
     QString unstored;
     qint32 port = 0;
     {
-        // Texts leave the lock as copies of their own characters: the GUI thread replaces the
-        // stored ones while workers read them, and a buffer shared across the lock would be
-        // counted and freed by both, partly inside Qt where race checkers cannot see the count.
-        const auto own = [](const QString& text) {
-            return text.isNull() ? QString() : QString(text.constData(), text.size());
-        };
         std::lock_guard<std::mutex> hold(m_lock);
-        server = own(TextLocked(QStringLiteral("ProxyServer"), QString(), KovSetting::kSystemScope));
+        server = TextLocked(QStringLiteral("ProxyServer"), QString(), KovSetting::kSystemScope);
         port = IntLocked(QStringLiteral("ProxyPort"), 0, KovSetting::kSystemScope);
-        user = own(TextLocked(QStringLiteral("ProxyUserName"), QString(), KovSetting::kSystemScope));
-        stored = own(TextLocked(QStringLiteral("ProxyPassword"), QString(), KovSetting::kSystemScope));
-        unstored = own(m_unstoredProxyPassword);
+        user = TextLocked(QStringLiteral("ProxyUserName"), QString(), KovSetting::kSystemScope);
+        stored = TextLocked(QStringLiteral("ProxyPassword"), QString(), KovSetting::kSystemScope);
+        unstored = QString(m_unstoredProxyPassword.constData(), m_unstoredProxyPassword.size());
     }
     const QString password = stored.isEmpty() ? unstored : kovgroups::OpenProxyPassword(stored);
     ProxyInfoSetText(info.server, server);

@@ -26,18 +26,14 @@ QMap<QString, QString>& Map()
     return map;
 }
 
-// The value of `key`, or `fallback` when no answer named it. A stored value leaves the lock as a
-// copy of its own characters: worker threads read the map while the GUI thread refills it, and a
-// buffer shared between them would be counted and freed by both, partly inside Qt where race
-// checkers cannot see the count.
+// The value of `key`, or `fallback` when no answer named it. The value is copied under the lock
+// into a text of its own, so a reader never shares data with a text a later fill replaces.
 QString Value(const char* key, const QString& fallback)
 {
     std::lock_guard<std::mutex> hold(Lock());
     const QMap<QString, QString>& map = Map();
     const auto it = map.constFind(QLatin1String(key));
-    if (it == map.constEnd())
-        return fallback;
-    return it.value().isNull() ? QString() : QString(it.value().constData(), it.value().size());
+    return it == map.constEnd() ? fallback : QString(it.value().constData(), it.value().size());
 }
 
 QString Join(const QString& host, const QString& port)

@@ -228,9 +228,16 @@ std::unique_ptr<QWidget> PictureSheet()
 std::vector<Shot> Shots()
 {
     return {
-        {"main-window", [] {
+        {"main-window-login", [] { return std::unique_ptr<QWidget>(new KOVXU::KovMainWindow(nullptr)); }},
+        {"main-window-panel", [] {
              auto w = std::make_unique<KOVXU::KovMainWindow>(nullptr);
-             w->resize(280, 600);
+             w->outStackedWidget->setCurrentIndex(KOVXU::KovMainWindow::kMainPanel);
+             w->resize(293, 600);
+             w->displayNameLabel->setText("李娜");
+             w->lineEditAutograph->setText("今天也要加油！");
+             w->SlotSetCustomStatus(true, "开会中");
+             w->labelTitleHead->setPixmap(QPixmap("../Resources/Face/FriendPortrait/PortraitID_2.png")
+                                              .scaled(40, 40, Qt::KeepAspectRatio, Qt::SmoothTransformation));
              return std::unique_ptr<QWidget>(std::move(w));
          }},
         {"message-box", [] {

@@ -1,23 +1,50 @@
-// The main window. It opens on its login page; the main panel, tray icon, menus and the rest of
-// the window grow on this frame. The login page already knows the automatic-login rule of the
-// start-up option: a remembered account marked for automatic login is logged in by itself unless
-// the program was started with the option that turns automatic login off.
+// The program's single top-level window: first the login side, after a login the main panel, both
+// pages of the form's outer stack. This class is the window as a frame: construction and its order,
+// the members the window's parts share, the title buttons and the close policy, closing and
+// quitting, the tray icon and its first menu, the menus built in code, the timers, the first-login
+// companions, and the geometry of the frameless window (shadow, dragging and resizing by the
+// border, start position, the size rule of the two sides, following the work area, docking at the
+// top edge with auto-hide, staying on top, busy while another application runs full screen).
+//
+// The login page already knows the automatic-login rule of the start-up option: a remembered
+// account marked for automatic login is logged in by itself unless the program was started with
+// the option that turns automatic login off.
 #pragma once
 
-#include <QtWidgets/QWidget>
+#include "client/UI/MainWindow/MainWindowGeometry.h"
+#include "client/UI/MainWindow/ui_KovMainWindow.h"
 
-class QStackedWidget;
+#include <QtCore/QPointer>
+#include <QtCore/QRect>
+#include <QtCore/QStringList>
+#include <QtGui/QIcon>
+#include <QtWidgets/QMainWindow>
+#include <QtWidgets/QSystemTrayIcon>
+
+class QMenu;
+class QStatusBar;
+class QTimer;
+
+namespace eLum {
+class InstructionForWin7;
+}
 
 namespace KOVXU {
 
-class KovMainWindow : public QWidget
+class NewCharacteristicsDlg;
+class OnlineTipsDlg;
+class GroupListWidget;
+class SessionListWidget;
+class RecentRecordListWidget;
+
+class KovMainWindow : public QMainWindow, public Ui::KovMainWindow
 {
     Q_OBJECT
 public:
     explicit KovMainWindow(QWidget* parent = nullptr);
     ~KovMainWindow() override;
 
-    // Page indexes of the window's stack.
+    // Page indexes of the outer stack.
     enum Page { kLoginPage = 0, kMainPanel = 1 };
     int CurrentPage() const;
 
@@ -31,15 +58,116 @@ public:
     // Brings the window back to the front (normal size, shown and active).
     void ShowNormal();
 
+    // Told when another application starts (true) or ends (false) full-screen mode.
+    virtual void fullScreenAppEvent(bool started);
+
+    // The text shown for a custom status: "[text]", or its first 6 characters and "..." in the
+    // brackets when it is longer than 8 characters.
+    static QString CustomStatusText(const QString& text);
+
+    // Shared members of the window.
+    int presence = 7;
+    int startX = 0;
+    int startY = 0;
+    bool positionRestored = false;
+    bool freshLogin = true;
+    bool animationIdle = true;
+    bool autoLoginAttempt = false;
+    QStringList verifyAccounts;
+    bool topmostWhileDocked = false;
+    bool busyForFullScreen = false;
+    QRect workArea;
+    int netStatus = 1;
+    QString signature;
+    QString customStatus;
+    QMenu* statusMenu = nullptr;
+    QMenu* bottomMenu = nullptr;
+    QMenu* helpMenu = nullptr;
+    QMenu* trayMenu = nullptr;
+    QSystemTrayIcon* trayIcon = nullptr;
+    QIcon trayIconImage;
+    QTimer* flashTimer = nullptr;
+    QTimer* miniWebTimer = nullptr;
+    QTimer* friendStatusTimer = nullptr;
+    QTimer* messageBoxTimer = nullptr;
+    QTimer* soundTimer = nullptr;
+    GroupListWidget* fixedGroupList = nullptr;
+    SessionListWidget* tempGroupList = nullptr;
+    RecentRecordListWidget* recentList = nullptr;
+    QPointer<OnlineTipsDlg> onlineTipsDlg;
+    NewCharacteristicsDlg* newCharacteristicsDlg = nullptr;
+    eLum::InstructionForWin7* win7AssistantDlg = nullptr;
+
+    // The resize grips of the main panel (made at the first switch to it, then shown and hidden).
+    QStatusBar* resizeGripBar() const { return m_gripBar; }
+    QStatusBar* resizeGripCorner() const { return m_gripCorner; }
+
+    // Slides the target's geometry from `from` to `to` (200 ms, decelerating).
+    void startGeometryAnimation(QWidget* target, const QRect& from, const QRect& to);
+
 public slots:
     // A global hot key was pressed: 2000 shows the window and reports the id back to the settings.
     void slot_HotKeytoggle(int id, uint modifiers, uint key);
 
+    void on_loginTitleButtonGroup_clicked(int id);
+    void on_workAreaButtonGroup_clicked(int id);
+    void on_urlLinkButtonGroup_clicked(int id);
+    void on_switchButtonGroup_clicked(int id);
+
+    void iconIsActived(QSystemTrayIcon::ActivationReason reason);
+    void onFirstLogin();
+    void showNewCharacteristics();
+    void onNewCharacteristicsDlgDeatory(QObject* dialog);
+    void OnUnBindPhoneOk();
+    void OnReStartFriendStatusNote();
+    void SlotSetCustomStatus(bool ok, const QString& text);
+
+    void onOutStackedWidgetCurrentChanged(int page);
+    void onDesktopWorkAreaResized(int screen);
+    void onShowAnimationFinished();
+    void onMainPainSetResult();
+    void onInstallEventFilter();
+
 signals:
     void signalSetHotKeyBackToSys(int id);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private slots:
+    void slotOpenMiniWeb();
+    void slotOpenFriendStatus();
+    void pollFullScreen();
+
 private:
-    QStackedWidget* m_outStackedWidget;
+    void intializeUI();
+    void initTray();
+    void initWindowPosition();
+    void createResizeGrip();
+    void drawShadow(QPainter& painter);
+    void applyDockAction(const MainWindowGeometry::DockAction& action);
+    bool anyMenuVisible() const;
+    void hideCards();
+    int userSetting(const char* key, int configDefault);
+
+    QStatusBar* m_gripBar = nullptr;
+    QStatusBar* m_gripCorner = nullptr;
+    QWidget* m_gripRow = nullptr;
+    // Dragging by hand where no window manager moves the window.
+    bool m_dragging = false;
+    QPoint m_dragOffset;
+    QTimer* m_fullScreenPoll = nullptr;
+    bool m_fullScreenSeen = false;
 };
 
 }  // namespace KOVXU

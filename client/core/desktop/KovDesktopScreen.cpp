@@ -88,3 +88,25 @@ bool IsFullScreenApp()
     }
     return true;
 }
+
+bool IsActiveWindowFullScreen()
+{
+    xcb_connection_t* c = QX11Info::isPlatformX11() ? QX11Info::connection() : nullptr;
+    if (!c)
+        return false;
+    const std::string value = Property(c, QX11Info::appRootWindow(), Atom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    xcb_window_t active = XCB_WINDOW_NONE;
+    if (value.size() >= sizeof(xcb_window_t))
+        std::memcpy(&active, value.data(), sizeof(active));
+    if (active == XCB_WINDOW_NONE)
+        return false;
+    const std::string states = Property(c, active, Atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM);
+    const xcb_atom_t fullScreen = Atom(c, "_NET_WM_STATE_FULLSCREEN");
+    for (size_t i = 0; i + sizeof(xcb_atom_t) <= states.size(); i += sizeof(xcb_atom_t)) {
+        xcb_atom_t state;
+        std::memcpy(&state, states.data() + i, sizeof(state));
+        if (state == fullScreen)
+            return true;
+    }
+    return false;
+}

@@ -16,3 +16,7 @@ int32_t GetIdleSeconds();
 bool RegisterAppBar(QWidget* window);
 // False when no window is in front or the window in front is the desktop; true otherwise.
 bool IsFullScreenApp();
+// True when the desktop's active window asks the window manager to fill its screen
+// (_NET_WM_STATE_FULLSCREEN); false without an X server or an active window. The main window
+// polls it to learn when a full-screen application starts and ends.
+bool IsActiveWindowFullScreen();
