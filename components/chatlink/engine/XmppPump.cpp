@@ -37,7 +37,19 @@ void XmppPump::DoLogin(const XmppClientSettings& settings, AsyncSocket* socket, 
     if (!c)
         return;
     c->SignalStateChange.connect(this, &XmppPump::OnStateChange);
-    c->Connect(settings, ownedSocket.release(), ownedAuth.release());
+    if (c->Connect(settings, ownedSocket.release(), ownedAuth.release()) != XMPP_RETURN_OK) {
+        // Nothing to log in over (no socket, or a transport this client does not have): the
+        // attempt is reported as started and ended as a failed connection, and the client ends
+        // without running.
+        if (m_state != 1) {
+            m_state = 1;
+            SignalStateChange(1, 0, 0);
+        }
+        m_state = 5;
+        SignalStateChange(5, XmppEngine::ERROR_SOCKET, 0);
+        c->Abort();  // the runner would otherwise step it without its connection
+        return;
+    }
     c->StartLoginTimeout();
     if (m_state != 1) {
         m_state = 1;

@@ -24,7 +24,8 @@ public:
     XmppClient* client();
 
     // Connects the client's state signal, connects, arms the login time-out, reports state 1 and
-    // starts the client. Nothing once the client has ended.
+    // starts the client. Nothing once the client has ended. A client that cannot take the
+    // connection reports 1 and then 5 with the socket error, and is not started.
     void DoLogin(const XmppClientSettings& settings, AsyncSocket* socket, PreXmppAuth* auth);
     // Disconnects a live client and reports state 5 (once).
     void DoDisconnect();

@@ -23,9 +23,10 @@ class CRegister;
 class CRegisterConfig;
 class CNetStateParam;
 
-class CRegisterProcess : public talk_base::MessageHandler,
+// CZVSObject comes first: the command map's member pointers are called on it without adjustment.
+class CRegisterProcess : public CZVSObject,
+                         public talk_base::MessageHandler,
                          public sigslot::has_slots,
-                         public CZVSObject,
                          public ZvsCommandSink
 {
     ZVS_DECLARE_MESSAGE_MAP()

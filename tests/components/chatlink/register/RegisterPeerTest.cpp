@@ -330,6 +330,38 @@ TEST_F(RegisterPeerTest, ConnectionAttemptTimingOutAtTheSocket)
     close(listener);
 }
 
+TEST_F(RegisterPeerTest, LoginThroughAnHttpProxyThatCannotBeReachedFails)
+{
+    // A port with nothing behind it.
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    socklen_t length = sizeof(address);
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    close(probe);
+    const std::string proxy = "<proxy><type>http</type><host>127.0.0.1</host><port>" +
+                              std::to_string(ntohs(address.sin_port)) + "</port></proxy>";
+    ASSERT_EQ(Command(101, Document(proxy)), 0);
+    Note note;
+    bool got = false;
+    for (int second = 0; second < 60 && !got; ++second) {
+        std::unique_lock<std::mutex> guard(g_notes.lock);
+        got = g_notes.changed.wait_for(guard, std::chrono::milliseconds(50),
+                                       [this] { return g_notes.notes.size() > m_taken; });
+        guard.unlock();
+        if (!got)
+            clock.AdvanceTimeMs(1000);
+    }
+    ASSERT_TRUE(NextNote(&note));
+    EXPECT_EQ(note.id, 4096);
+    EXPECT_NE(Child(note.document, "error-code"), "0");
+    // The service takes the next login as usual.
+    note = Login();
+    EXPECT_EQ(Child(note.document, "error-code"), "0");
+}
+
 // Pings as the server saw them, on the kit's clock.
 struct PingLog
 {
