@@ -44,7 +44,9 @@ void OnSignal(int)
 std::vector<std::unique_ptr<OperatorServer>> MakeServers(AuthOperatorServer** auth)
 {
     std::vector<std::unique_ptr<OperatorServer>> servers;
-    servers.emplace_back(new XmppOperatorServer);
+    auto* xmpp = new XmppOperatorServer;
+    servers.emplace_back(xmpp);
+    servers.emplace_back(new BoshOperatorServer(xmpp));
     *auth = new AuthOperatorServer;
     servers.emplace_back(*auth);
     servers.emplace_back(new MailOperatorServer(&(*auth)->Auth()));
