@@ -38,6 +38,14 @@ int32_t RequestErrorOf(CURLcode rc)
     }
 }
 
+// Progress callback: `data` points at the connection's abort-flag pointer; a set flag ends the
+// transfer.
+int OnProgress(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const std::atomic<bool>* flag = *static_cast<const std::atomic<bool>* const*>(data);
+    return flag && flag->load() ? 1 : 0;
+}
+
 }  // namespace
 
 HttpConnection::HttpConnection(const std::string& userAgent) : m_userAgent(userAgent) {}
@@ -121,11 +129,13 @@ int32_t HttpConnection::Open(const std::string& url, int32_t method)
         Close();
         return kOpenProxyOptions;
     }
-    if (!ApplyProxyCredentials(m_curl, m_proxy, kProxyAuthBasic)) {
+    m_lastResult = 0;
+    m_credentialsOffered = !m_credentialsAfterChallenge;
+    if (!m_credentialsAfterChallenge && !ApplyProxyCredentials(m_curl, m_proxy, kProxyAuthBasic)) {
         Close();
         return kOpenProxyCredentials;
     }
-    if (method != kGet && method != kPost) {
+    if (method < kGet || method > kDelete) {
         Close();
         return kOpenBadMethod;
     }
@@ -150,7 +160,10 @@ int32_t HttpConnection::Open(const std::string& url, int32_t method)
          curl_easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, &HttpConnection::OnHeader) == CURLE_OK &&
          curl_easy_setopt(m_curl, CURLOPT_HEADERDATA, this) == CURLE_OK &&
          curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &HttpConnection::OnBody) == CURLE_OK &&
-         curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, this) == CURLE_OK;
+         curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, this) == CURLE_OK &&
+         curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &OnProgress) == CURLE_OK &&
+         curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, &m_abort) == CURLE_OK &&
+         curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
     if (!ok) {
         Close();
         return kOpenRequestOptions;
@@ -193,15 +206,37 @@ int32_t HttpConnection::Request(const char* body, size_t length, OutputStream& o
 {
     if (!m_curl)
         return kNotOpen;
+    if (m_abort && m_abort->load())
+        return kAborted;
+    if (!m_credentialsOffered && m_lastResult == 407) {
+        m_credentialsOffered = true;
+        if (!ApplyProxyCredentials(m_curl, m_proxy, kProxyAuthBasic))
+            return kSendFailed;
+    }
+    m_lastResult = Perform(body, length, out);
+    return m_lastResult;
+}
+
+int32_t HttpConnection::Perform(const char* body, size_t length, OutputStream& out)
+{
     static const char kNoBody[] = "";
-    if (m_method == kPost || length > 0) {
+    // The verb libcurl would not pick by itself from the options below.
+    const char* verb = nullptr;
+    if (m_method == kPut)
+        verb = "PUT";
+    else if (m_method == kDelete)
+        verb = "DELETE";
+    curl_easy_setopt(m_curl, CURLOPT_NOBODY, m_method == kHead ? 1L : 0L);
+    if (m_method == kHead) {
+        curl_easy_setopt(m_curl, CURLOPT_CUSTOMREQUEST, nullptr);
+    } else if (m_method == kPost || m_method == kPut || length > 0) {
         curl_easy_setopt(m_curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(length));
         curl_easy_setopt(m_curl, CURLOPT_POSTFIELDS, length > 0 ? body : kNoBody);
         // A body with GET keeps the GET verb.
-        curl_easy_setopt(m_curl, CURLOPT_CUSTOMREQUEST, m_method == kGet ? "GET" : nullptr);
+        curl_easy_setopt(m_curl, CURLOPT_CUSTOMREQUEST, m_method == kGet ? "GET" : verb);
     } else {
-        curl_easy_setopt(m_curl, CURLOPT_CUSTOMREQUEST, nullptr);
         curl_easy_setopt(m_curl, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(m_curl, CURLOPT_CUSTOMREQUEST, verb);
     }
     m_sink = &out;
     m_blockStatus = 0;
@@ -211,6 +246,8 @@ int32_t HttpConnection::Request(const char* body, size_t length, OutputStream& o
     m_sink = nullptr;
     if (rc != CURLE_OK) {
         m_lastError = m_errorBuffer[0] ? m_errorBuffer : curl_easy_strerror(rc);
+        if (rc == CURLE_ABORTED_BY_CALLBACK)
+            return kAborted;
         // A proxy that refused the tunnel of an https request answered with a status of its own.
         long connectCode = 0;
         curl_easy_getinfo(m_curl, CURLINFO_HTTP_CONNECTCODE, &connectCode);

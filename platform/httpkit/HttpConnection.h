@@ -14,6 +14,7 @@
 #include "platform/httpkit/CurlSupport.h"
 #include "platform/httpkit/OutputStream.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,7 +24,7 @@ namespace httpkit {
 class HttpConnection
 {
 public:
-    enum Method : int32_t { kGet = 0, kPost = 1 };
+    enum Method : int32_t { kGet = 0, kPost = 1, kPut = 2, kHead = 3, kDelete = 4 };
 
     // Results of Open.
     enum OpenResult : int32_t {
@@ -47,6 +48,7 @@ public:
         kReceiveFailed = -5,  // connection lost, nothing or a broken answer received
         kTlsFailed = -6,      // handshake failed or the peer could not be verified
         kSinkRefused = -7,
+        kAborted = -8,        // the abort flag was set
     };
 
     explicit HttpConnection(const std::string& userAgent);
@@ -65,11 +67,18 @@ public:
                   const std::string& password);
     // CA file trusted for https peers by this connection; empty uses the process-wide default.
     void SetCaFile(const std::string& path);
+    // With `after` set, the proxy credentials are not offered with the first request of an opening
+    // but only when the proxy has answered 407 to it, on the next request (the resend) -- the way a
+    // client learns that its proxy wants them. Without it (the default) they go with every request.
+    void SetProxyCredentialsAfterChallenge(bool after) { m_credentialsAfterChallenge = after; }
+    // A flag another thread may set to end the exchange in progress (and every later one) at once;
+    // the request then fails with kAborted. Null (the default) means no such flag.
+    void SetAbortFlag(const std::atomic<bool>* flag) { m_abort = flag; }
 
-    // Prepares a transfer of the URL with the method (kGet or kPost); 0 or an OpenResult.
+    // Prepares a transfer of the URL with the method (a Method value); 0 or an OpenResult.
     int32_t Open(const std::string& url, int32_t method);
-    // Sends `length` bytes of body (none for 0) and appends the final answer's body to `out`.
-    // Returns the HTTP status, or a RequestError.
+    // Sends `length` bytes of body (none for 0; HEAD never sends one) and appends the final answer's
+    // body to `out`. Returns the HTTP status, or a RequestError.
     int32_t Request(const char* body, size_t length, OutputStream& out);
     int32_t Request(const std::string& body, OutputStream& out) { return Request(body.data(), body.size(), out); }
 
@@ -83,12 +92,15 @@ private:
     static size_t OnHeader(char* data, size_t size, size_t count, void* self);
     static size_t OnBody(char* data, size_t size, size_t count, void* self);
     void Close();
+    int32_t Perform(const char* body, size_t length, OutputStream& out);
 
     std::string m_userAgent;
     std::vector<std::pair<std::string, std::string>> m_headers;
     int32_t m_timeoutMs = 0;
     ProxyConfig m_proxy;
     std::string m_caFile;
+    const std::atomic<bool>* m_abort = nullptr;
+    bool m_credentialsAfterChallenge = false;
 
     CURL* m_curl = nullptr;
     curl_slist* m_headerList = nullptr;
@@ -100,6 +112,8 @@ private:
     // State of one exchange.
     OutputStream* m_sink = nullptr;
     int32_t m_blockStatus = 0;
+    int32_t m_lastResult = 0;       // result of the last request of this opening
+    bool m_credentialsOffered = false;
     bool m_sinkFailed = false;
 };
 

@@ -8,6 +8,7 @@
 
 #include <sys/socket.h>
 
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <sstream>
@@ -72,14 +73,25 @@ bool Dechunk(const std::string& raw, std::string* body, bool* bad)
 
 }  // namespace
 
+namespace {
+std::atomic<int> g_liveRequests{0};
+}  // namespace
+
+int AsyncHttpRequest::Live()
+{
+    return g_liveRequests.load();
+}
+
 AsyncHttpRequest::AsyncHttpRequest(const std::string& userAgent) : m_userAgent(userAgent)
 {
+    ++g_liveRequests;
     m_request.verb = HV_GET;
     m_request.path = "/";
 }
 
 AsyncHttpRequest::~AsyncHttpRequest()
 {
+    --g_liveRequests;
     DropSocket();
 }
 

@@ -70,6 +70,8 @@ public:
     void Start();
     void Release();
     bool IsRunning() const { return m_running; }
+    // Request objects alive in the process (released ones still running included).
+    static int Live();
 
     sigslot::signal2<int, const std::string&> SignalComplete;
 

@@ -435,17 +435,43 @@ size_t FormatInto(char* buffer, const char* format, va_list args)
 
 }  // namespace
 
+namespace {
+
+// A thread's format buffer. The pointer is trivially destructible, so it stays readable while the
+// thread's other locals are destroyed; the owner frees the buffer at the thread's end and marks
+// the thread as past it, so that code logging later (static destructors at exit run after the
+// main thread's locals are gone) never writes into freed memory.
+thread_local char* t_formatBuffer = nullptr;
+thread_local bool t_formatBufferGone = false;
+
+struct FormatBufferOwner
+{
+    ~FormatBufferOwner()
+    {
+        delete[] t_formatBuffer;
+        t_formatBuffer = nullptr;
+        t_formatBufferGone = true;
+    }
+};
+
+}  // namespace
+
 const char* LogOneImpl::FormatThreadMessage(const char* format, va_list args, size_t* length)
 {
-    // Made on a thread's first entry, so that threads that never log carry no buffer.
-    thread_local std::unique_ptr<char[]> buffer;
-    if (!buffer)
-        buffer.reset(new char[kMessageSize]);
+    // Made on a thread's first entry, so that threads that never log carry no buffer. Past the
+    // thread's end the caller formats under the lock into the shared buffer instead.
+    if (t_formatBufferGone)
+        return nullptr;
+    if (!t_formatBuffer) {
+        thread_local FormatBufferOwner owner;
+        (void)owner;
+        t_formatBuffer = new char[kMessageSize];
+    }
     va_list copy;
     va_copy(copy, args);
-    *length = FormatInto(buffer.get(), format, copy);
+    *length = FormatInto(t_formatBuffer, format, copy);
     va_end(copy);
-    return buffer.get();
+    return t_formatBuffer;
 }
 
 size_t LogOneImpl::FormatNarrow(const char* format, va_list args)

@@ -1,15 +1,10 @@
 #include "client/services/AAS/XMLHttpTransport.h"
 
-#include "client/core/ClientConfig.h"
 #include "client/core/RcsLogHolder.h"
 #include "client/core/log/LogOne.h"
 #include "client/core/XmlObj.h"
 
-#include <atomic>
-
 namespace {
-
-std::atomic<XMLHttpTransport::ProxySettingReader> g_proxyReader{nullptr};
 
 std::string Utf8Bytes(const QString& text)
 {
@@ -25,34 +20,17 @@ QByteArray ToBytes(const httpkit::StringOutputStream& out)
 
 void XMLHttpTransport::SetProxySettingReader(ProxySettingReader reader)
 {
-    g_proxyReader.store(reader);
+    ServiceConnection::SetProxySettingReader(reader);
 }
 
-XMLHttpTransport::XMLHttpTransport(const QString& userAgent)
-    : m_connection(std::make_unique<httpkit::HttpConnection>(Utf8Bytes(userAgent)))
+XMLHttpTransport::XMLHttpTransport(const QString& userAgent) : m_connection(ServiceConnection::Make(userAgent))
 {
-    ApplyStoredProxy();
     m_connection->SetRequestHeader("Content-Type", "text/xml;UTF-8");
-    m_connection->SetCaFile(Utf8Bytes(ReadConfigString(QStringLiteral("Tls"), QStringLiteral("CaFile"), QString())));
 }
 
 XMLHttpTransport::~XMLHttpTransport()
 {
     m_connection.reset();
-}
-
-void XMLHttpTransport::ApplyStoredProxy()
-{
-    const ProxySettingReader reader = g_proxyReader.load();
-    if (!reader)
-        return;
-    const TransportProxySetting setting = reader();
-    if (setting.proxyType == 1) {
-        if (setting.recordReadable)
-            SetProxy(1, setting.server.left(50), setting.port, setting.user.left(100), setting.password.left(100));
-    } else if (setting.proxyType == 4) {
-        SetProxy(2, QString(), 0, QString(), QString());
-    }
 }
 
 void XMLHttpTransport::SetTimeout(qint32 milliseconds)

@@ -6,6 +6,7 @@
 // Request and answer bodies are never logged; URLs are, at the detailed level.
 #pragma once
 
+#include "client/services/common/ServiceConnection.h"
 #include "platform/httpkit/HttpConnection.h"
 
 #include <QtCore/QByteArray>
@@ -15,26 +16,13 @@
 
 class XmlObj;
 
-// The stored proxy choice as the transport reads it at construction: the proxy type of the
-// settings (1 HTTP proxy, 4 the browser settings, anything else direct) and, for type 1, the
-// proxy record, which may be unreadable.
-struct TransportProxySetting
-{
-    qint32 proxyType = 0;
-    bool recordReadable = false;
-    QString server;  // at most 50 characters
-    qint32 port = 0;
-    QString user;      // at most 100 characters
-    QString password;  // at most 100 characters
-};
-
 class XMLHttpTransport
 {
 public:
     enum Method : qint32 { kGet = 0, kPost = 1 };
 
     // Where the stored proxy setting comes from; without a reader every transport goes direct.
-    typedef TransportProxySetting (*ProxySettingReader)();
+    typedef ServiceConnection::ProxySettingReader ProxySettingReader;
     static void SetProxySettingReader(ProxySettingReader reader);
 
     // Connection with the user agent, the stored proxy rule, "Content-Type: text/xml;UTF-8" and
@@ -66,7 +54,5 @@ public:
     const httpkit::HttpConnection* Connection() const { return m_connection.get(); }
 
 private:
-    void ApplyStoredProxy();
-
     std::unique_ptr<httpkit::HttpConnection> m_connection;
 };

@@ -1,6 +1,7 @@
 #include "components/chatlink/engine/XmppClient.h"
 
 #include "components/chatlink/engine/AsyncSocket.h"
+#include "components/chatlink/engine/BoshSession.h"
 #include "components/chatlink/engine/Constants.h"
 #include "components/chatlink/engine/PlainSaslHandler.h"
 #include "components/chatlink/engine/PreXmppAuth.h"
@@ -25,6 +26,12 @@ public:
         m_socket.reset();
         m_engine.reset();
     }
+
+    // The transport: the TCP socket here, the HTTP-bound session in BoshPrivate.
+    virtual bool HasTransport() const { return m_socket != nullptr; }
+    virtual bool StartTransport() { return m_socket->Connect(m_server); }
+    virtual void EndTransport() { m_socket.reset(); }
+    virtual void TakeSettings(const XmppClientSettings&) {}
 
     // XmppSessionHandler.
     void OnStateChange(int state, int error, int subcode) override
@@ -112,6 +119,51 @@ public:
     bool m_closedSignalled = false;
 };
 
+// The HTTP-bound side of the client: engine output into the session, which feeds the engine with
+// what the server answers. There is no socket, so TLS and closing are the session's business.
+class XmppClient::BoshPrivate : public XmppClient::Private
+{
+public:
+    explicit BoshPrivate(XmppClient* client) : Private(client), m_session(new BoshSession(client)) {}
+    ~BoshPrivate() override
+    {
+        disconnect_all();
+        m_session.reset();
+    }
+
+    void WriteOutput(const char* bytes, size_t len) override
+    {
+        m_client->SignalLogOutput(bytes, static_cast<int>(len));
+        m_session->Write(std::string(bytes, len));
+    }
+    void WriteSensitiveOutput(const char* bytes, size_t len) override { m_session->Write(std::string(bytes, len)); }
+    void StartTls(const std::string&) override {}
+    void CloseConnection() override {}
+
+    bool HasTransport() const override { return !m_ended; }
+    bool StartTransport() override
+    {
+        m_session->Start();
+        return true;
+    }
+    void EndTransport() override
+    {
+        m_ended = true;
+        m_session->Terminate();
+    }
+    void TakeSettings(const XmppClientSettings& settings) override
+    {
+        m_ended = false;
+        m_session->SetSettings(settings);
+    }
+
+    BoshSession* session() { return m_session.get(); }
+
+private:
+    std::unique_ptr<BoshSession> m_session;
+    bool m_ended = false;
+};
+
 XmppClient::XmppClient(talk_base::TaskParent* parent) : XmppTaskParentInterface(parent) {}
 
 XmppClient::~XmppClient()
@@ -137,20 +189,25 @@ int XmppClient::Connect(const XmppClientSettings& settings, AsyncSocket* socket,
 {
     std::unique_ptr<AsyncSocket> ownedSocket(socket);
     std::unique_ptr<PreXmppAuth> ownedAuth(auth);
-    if (settings.use_bosh)
-        return XMPP_RETURN_BADARGUMENT;  // this client has no HTTP-bound transport
-    if (!m_d)
-        m_d.reset(new Private(this));
-    if (!ownedSocket)
-        return XMPP_RETURN_BADARGUMENT;
-    if (m_d->m_socket)
-        return XMPP_RETURN_BADSTATE;
-    m_d->m_socket = std::move(ownedSocket);
-    AsyncSocket* s = m_d->m_socket.get();
-    s->SignalConnected.connect(m_d.get(), &Private::OnSocketConnected);
-    s->SignalRead.connect(m_d.get(), &Private::OnSocketRead);
-    s->SignalClosed.connect(m_d.get(), &Private::OnSocketClosed);
-    s->SignalError.connect(m_d.get(), &Private::OnSocketError);
+    if (settings.use_bosh) {
+        // The HTTP-bound session needs no socket; the one given is released.
+        ownedSocket.reset();
+        if (!m_d)
+            m_d.reset(new BoshPrivate(this));
+    } else {
+        if (!m_d)
+            m_d.reset(new Private(this));
+        if (!ownedSocket)
+            return XMPP_RETURN_BADARGUMENT;
+        if (m_d->m_socket)
+            return XMPP_RETURN_BADSTATE;
+        m_d->m_socket = std::move(ownedSocket);
+        AsyncSocket* s = m_d->m_socket.get();
+        s->SignalConnected.connect(m_d.get(), &Private::OnSocketConnected);
+        s->SignalRead.connect(m_d.get(), &Private::OnSocketRead);
+        s->SignalClosed.connect(m_d.get(), &Private::OnSocketClosed);
+        s->SignalError.connect(m_d.get(), &Private::OnSocketError);
+    }
 
     m_d->m_engine.reset(new XmppEngineImpl(m_loginTimeout > 0 ? m_loginTimeout : 20));
     XmppEngineImpl* engine = m_d->m_engine.get();
@@ -167,6 +224,7 @@ int XmppClient::Connect(const XmppClientSettings& settings, AsyncSocket* socket,
     m_d->m_server = settings.server;
     m_d->m_preAuth = std::move(ownedAuth);
     m_settings = settings;
+    m_d->TakeSettings(m_settings);
     return XMPP_RETURN_OK;
 }
 
@@ -231,7 +289,7 @@ int XmppClient::ProcessPreXmppLogin()
 
 int XmppClient::ProcessStartXmppLogin()
 {
-    if (!m_d->m_socket->Connect(m_d->m_server)) {
+    if (!m_d->StartTransport()) {
         EnsureClosed(XmppEngine::ERROR_SOCKET, 0);
         return STATE_ERROR;
     }
@@ -278,11 +336,11 @@ void XmppClient::OnSaslAnswer(const XmlElement* element)
 
 int XmppClient::Disconnect()
 {
-    if (!m_d || !m_d->m_socket)
+    if (!m_d || !m_d->HasTransport())
         return XMPP_RETURN_BADSTATE;
     Abort();
     m_d->m_engine->Disconnect();
-    m_d->m_socket.reset();
+    m_d->EndTransport();
     return XMPP_RETURN_OK;
 }
 

@@ -1,6 +1,7 @@
-// The XMPP client of one login: it takes the settings, drives the TCP connection and the stream
-// engine, runs the login as a task in two phases of its own, relays every state change as one
-// signal, and is the root parent of every service task.
+// The XMPP client of one login: it takes the settings, drives the TCP connection (or, with
+// `use_bosh`, the HTTP-bound session) and the stream engine, runs the login as a task in two
+// phases of its own, relays every state change as one signal, and is the root parent of every
+// service task.
 //
 // Log signals carry every piece of stream text received and sent, except the SASL auth element,
 // which carries the login credential.
@@ -28,8 +29,8 @@ public:
     explicit XmppClient(talk_base::TaskParent* parent);
     ~XmppClient() override;
 
-    // Takes ownership of socket and auth. 0 done, 1 no socket, 2 a socket is already held; a
-    // transport the client does not have gives 1.
+    // Takes ownership of socket and auth. 0 done, 1 no socket, 2 a socket is already held. With
+    // `use_bosh` the socket is not used (it is released) and the HTTP-bound session is the transport.
     int Connect(const XmppClientSettings& settings, AsyncSocket* socket, PreXmppAuth* auth);
     void StartLoginTimeout();
     int Disconnect();
@@ -63,7 +64,9 @@ protected:
 
 private:
     class Private;
+    class BoshPrivate;
     friend class Private;
+    friend class BoshPrivate;
 
     int ProcessPreXmppLogin();
     int ProcessStartXmppLogin();

@@ -1,5 +1,5 @@
-// The operator program starts, prints its servers' ports and answers the XMPP stream header on
-// the printed port with the accounts' domain.
+// The operator program starts, prints its servers' ports, answers the XMPP stream header on the
+// printed port with the accounts' domain, and creates a session on its HTTP binding.
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +35,21 @@ TEST(MirelOperator, StartsAndAnswersOnItsPrintedPort)
         answer += socket.readAll();
     EXPECT_TRUE(answer.contains("from=\"mirel.test\"")) << answer.constData();
     EXPECT_TRUE(answer.contains("starttls=\"supported\"")) << answer.constData();
+
+    const QRegularExpressionMatch b = QRegularExpression("bosh 127\\.0\\.0\\.1:(\\d+)").match(QString::fromUtf8(out));
+    ASSERT_TRUE(b.hasMatch()) << out.constData();
+    QTcpSocket http;
+    http.connectToHost("127.0.0.1", static_cast<quint16>(b.captured(1).toUInt()));
+    ASSERT_TRUE(http.waitForConnected(10000));
+    const QByteArray create = "<body content='text/xml;charset=utf-8' from='alice@mirel.test/pc' hold='1' rid='5' "
+                              "to='mirel.test' wait='10' xmlns='http://jabber.org/protocol/httpbind'/>";
+    http.write("POST /bosh HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + QByteArray::number(create.size()) +
+               "\r\n\r\n" + create);
+    QByteArray created;
+    while (!created.contains("/>") && http.waitForReadyRead(10000))
+        created += http.readAll();
+    EXPECT_TRUE(created.startsWith("HTTP/1.1 200")) << created.constData();
+    EXPECT_TRUE(created.contains("authid='")) << created.constData();
 
     op.terminate();
     EXPECT_TRUE(op.waitForFinished(10000));

@@ -25,4 +25,17 @@ bool XmppOperatorServer::Start(const OperatorContext& context, QString* error)
     return true;
 }
 
+bool BoshOperatorServer::Start(const OperatorContext& context, QString* error)
+{
+    mirelpeers::BoshGatewayOptions options;
+    options.domain = context.domain;
+    options.xmppPort = m_xmpp->Port();
+    options.record = false;
+    if (options.xmppPort == 0 || !m_gateway.Start(options)) {
+        *error = QStringLiteral("cannot listen on 127.0.0.1");
+        return false;
+    }
+    return true;
+}
+
 }  // namespace mireloperator

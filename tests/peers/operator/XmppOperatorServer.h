@@ -1,7 +1,9 @@
-// The operator's XMPP server in the operator program, with the accounts of accounts.json.
+// The operator's XMPP server in the operator program, with the accounts of accounts.json, and its
+// HTTP binding in front of it (the same streams over HTTP at /bosh).
 #pragma once
 
 #include "tests/peers/operator/OperatorServer.h"
+#include "tests/peers/xmpp/BoshGateway.h"
 #include "tests/peers/xmpp/XmppServer.h"
 
 namespace mireloperator {
@@ -16,6 +18,20 @@ public:
 
 private:
     mirelpeers::XmppServer m_server;
+};
+
+class BoshOperatorServer : public OperatorServer
+{
+public:
+    explicit BoshOperatorServer(const XmppOperatorServer* xmpp) : m_xmpp(xmpp) {}
+    QString Name() const override { return QStringLiteral("bosh"); }
+    bool Start(const OperatorContext& context, QString* error) override;
+    quint16 Port() const override { return m_gateway.Port(); }
+    void Stop() override { m_gateway.Stop(); }
+
+private:
+    const XmppOperatorServer* m_xmpp;
+    mirelpeers::BoshGateway m_gateway;
 };
 
 }  // namespace mireloperator

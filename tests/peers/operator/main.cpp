@@ -3,12 +3,15 @@
 // none), makes a test CA and server certificate there on first start, starts every server on
 // 127.0.0.1 with an ephemeral port, prints one line per server ("xmpp 127.0.0.1:PORT"), the CA
 // file ("ca PATH") and "ready", and runs until SIGINT or SIGTERM. The authentication server's login
-// answers name the other servers (XMPP address, mail service) at their ports; the authentication
-// and mail servers speak https with the operator's certificate.
+// answers name the other servers (XMPP address, mail service, address book) at their ports; the
+// authentication, mail and address-book servers speak https with the operator's certificate. The
+// address-book server holds the accounts' friends (by default every other account), contact
+// lists, memos and phone address books.
 //
 //   mirel-operator [--data FOLDER]     (default: ./operator-data)
 #include "tests/peers/TestCertificate.h"
 #include "tests/peers/operator/AuthOperatorServers.h"
+#include "tests/peers/operator/CabOperatorServer.h"
 #include "tests/peers/operator/OperatorServer.h"
 #include "tests/peers/operator/XmppOperatorServer.h"
 
@@ -41,10 +44,13 @@ void OnSignal(int)
 std::vector<std::unique_ptr<OperatorServer>> MakeServers(AuthOperatorServer** auth)
 {
     std::vector<std::unique_ptr<OperatorServer>> servers;
-    servers.emplace_back(new XmppOperatorServer);
+    auto* xmpp = new XmppOperatorServer;
+    servers.emplace_back(xmpp);
+    servers.emplace_back(new BoshOperatorServer(xmpp));
     *auth = new AuthOperatorServer;
     servers.emplace_back(*auth);
     servers.emplace_back(new MailOperatorServer(&(*auth)->Auth()));
+    servers.emplace_back(new CabOperatorServer(&(*auth)->Auth()));
     return servers;
 }
 
@@ -58,6 +64,8 @@ QMap<QString, QString> LoginServerInfo(const std::vector<std::unique_ptr<Operato
             info.insert(QStringLiteral("xmppaddr"), address);
         else if (server->Name() == QLatin1String("mail"))
             info.insert(QStringLiteral("emailurl"), QStringLiteral("https://") + address);
+        else if (server->Name() == QLatin1String("cab"))
+            info.insert(QStringLiteral("cabgroupurl"), QStringLiteral("https://") + address);
     }
     return info;
 }
@@ -65,8 +73,12 @@ QMap<QString, QString> LoginServerInfo(const std::vector<std::unique_ptr<Operato
 const char kDefaultAccounts[] = R"({
   "domain": "mirel.test",
   "accounts": [
-    {"jid": "alice@mirel.test", "password": "alice-password", "token": "alice-token"},
-    {"jid": "bob@mirel.test", "password": "bob-password", "token": "bob-token"}
+    {"jid": "alice@mirel.test", "password": "alice-password", "token": "alice-token",
+     "displayName": "Alice", "mobile": "+8613800000001",
+     "addressBook": [{"name": "Bob Mobile", "mobile": "+8613800000002"},
+                     {"name": "Carol", "mobile": "+8613800000003", "email": "carol@mirel.test"}]},
+    {"jid": "bob@mirel.test", "password": "bob-password", "token": "bob-token",
+     "displayName": "Bob", "mobile": "+8613800000002"}
   ]
 }
 )";

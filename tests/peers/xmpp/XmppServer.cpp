@@ -1,13 +1,12 @@
 #include "tests/peers/xmpp/XmppServer.h"
 
+#include "tests/peers/PeerThread.h"
 #include "tests/peers/xmpp/XmlNode.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
 #include <QtCore/QHash>
-#include <QtCore/QSocketNotifier>
 #include <QtCore/QPointer>
-#include <QtCore/QThread>
 #include <QtCore/QUuid>
 #include <QtNetwork/QSslCertificate>
 #include <QtNetwork/QSslConfiguration>
@@ -16,8 +15,6 @@
 #include <QtNetwork/QTcpServer>
 
 #include <chrono>
-#include <fcntl.h>
-#include <unistd.h>
 #include <deque>
 
 namespace mirelpeers {
@@ -97,10 +94,7 @@ class XmppServerLink;
 class XmppServerCore : public QTcpServer
 {
 public:
-    XmppServerCore(XmppServer* owner, int wakeFd) : m_owner(owner), m_notifier(wakeFd, QSocketNotifier::Read, this)
-    {
-        connect(&m_notifier, &QSocketNotifier::activated, this, [this, owner] { owner->RunCalls(); });
-    }
+    XmppServerCore(XmppServer* owner, QObject* parent) : QTcpServer(parent), m_owner(owner) {}
 
     void incomingConnection(qintptr descriptor) override;
 
@@ -113,7 +107,6 @@ public:
     QHash<QString, XmppServerLink*> m_online;
     QHash<QString, std::deque<QByteArray>> m_offline;
     QHash<QString, QString> m_authSessions;
-    QSocketNotifier m_notifier;
     XmppServer::Hook m_hook;
     int m_nextLink = 1;
     int m_connections = 0;
@@ -442,15 +435,14 @@ bool XmppServer::Start(const XmppServerOptions& options)
         return false;
     m_options = options;
     m_options.domain = options.domain.toLower();
-    if (::pipe2(m_wakeFds, O_CLOEXEC | O_NONBLOCK) != 0)
+    m_thread.reset(new PeerThread);
+    if (!m_thread->Start(QStringLiteral("xmpp-peer"))) {
+        m_thread.reset();
         return false;
-    m_thread.reset(new QThread);
-    m_thread->setObjectName(QStringLiteral("xmpp-peer"));
+    }
     bool ok = false;
-    m_core = new XmppServerCore(this, m_wakeFds[0]);
-    m_core->moveToThread(m_thread.get());
-    m_thread->start();
     RunOnServer([this, &ok] {
+            m_core = new XmppServerCore(this, m_thread->Context());
             XmppServerCore* core = m_core;
             core->m_options = m_options;
             if (!m_options.certFile.isEmpty() && !m_options.keyFile.isEmpty()) {
@@ -478,51 +470,25 @@ void XmppServer::Stop()
     if (!m_thread)
         return;
     XmppServerCore* core = m_core;
-    RunOnServer([core] {
+    m_thread->Stop([core] {
         core->close();
         core->m_owner = nullptr;
+        // Links first, while the core they report to is whole.
         const QObjectList children = core->children();
         for (QObject* child : children) {
             if (XmppServerLink* link = dynamic_cast<XmppServerLink*>(child))
                 delete link;
         }
-        core->deleteLater();  // with its wake-up notifier, once the call has returned
+        delete core;
     });
     m_core = nullptr;
-    m_thread->quit();
-    m_thread->wait();
     m_thread.reset();
-    ::close(m_wakeFds[0]);
-    ::close(m_wakeFds[1]);
-    m_wakeFds[0] = m_wakeFds[1] = -1;
     m_port = 0;
 }
 
 void XmppServer::RunOnServer(const std::function<void()>& fn) const
 {
-    Call call{&fn, false};
-    std::unique_lock<std::mutex> lock(m_callMutex);
-    m_calls.push_back(&call);
-    const char wake = 1;
-    (void)!::write(m_wakeFds[1], &wake, 1);
-    m_callDone.wait(lock, [&call] { return call.done; });
-}
-
-void XmppServer::RunCalls()
-{
-    char drain[64];
-    while (::read(m_wakeFds[0], drain, sizeof(drain)) > 0) {
-    }
-    std::unique_lock<std::mutex> lock(m_callMutex);
-    while (!m_calls.empty()) {
-        Call* call = m_calls.front();
-        m_calls.pop_front();
-        lock.unlock();
-        (*call->fn)();
-        lock.lock();
-        call->done = true;
-        m_callDone.notify_all();
-    }
+    m_thread->Run(fn);
 }
 
 void XmppServer::AddAccount(const XmppAccount& account)

@@ -25,10 +25,10 @@
 #include <mutex>
 #include <vector>
 
-class QThread;
 
 namespace mirelpeers {
 
+class PeerThread;
 struct XmlNode;
 class XmppServerCore;
 class XmppServerLink;
@@ -117,24 +117,12 @@ private:
     friend class XmppServerCore;
     friend class XmppServerLink;
     void Record(const XmppReceived& received);
-    // Runs fn on the server's thread and waits for it. The hand-over is a queue under a mutex and
-    // a pipe that wakes the server's loop, so every access it orders is visible to race checkers.
+    // Runs fn on the server's thread and waits for it (PeerThread: a hand-over race checkers see).
     void RunOnServer(const std::function<void()>& fn) const;
-    void RunCalls();  // on the server's thread
-
-    struct Call
-    {
-        const std::function<void()>* fn;
-        bool done;
-    };
-    mutable std::mutex m_callMutex;
-    mutable std::condition_variable m_callDone;
-    mutable std::deque<Call*> m_calls;
-    int m_wakeFds[2] = {-1, -1};
 
     XmppServerOptions m_options;
     quint16 m_port = 0;
-    std::unique_ptr<QThread> m_thread;
+    std::unique_ptr<PeerThread> m_thread;
     XmppServerCore* m_core = nullptr;  // lives on m_thread
 
     mutable std::mutex m_mutex;

@@ -66,8 +66,27 @@ TEST(HttpConnection, SendsBodiesWithGetAndPostAndKeepsHeaders)
     EXPECT_EQ(connection.Request(nullptr, 0, plain), 200);
     EXPECT_EQ(plain.Text(), "hello");
 
-    const auto requests = server.Requests();
-    ASSERT_EQ(requests.size(), 3u);
+    // PUT and DELETE carry their bodies; HEAD sends none and reads no body.
+    for (int method : {HttpConnection::kPut, HttpConnection::kDelete}) {
+        ASSERT_EQ(connection.Open(Url(server, "/echo"), method), 0);
+        StringOutputStream out;
+        EXPECT_EQ(connection.Request(std::string("{\"a\":1}"), out), 200);
+        EXPECT_EQ(out.Text(), "{\"a\":1}");
+    }
+    ASSERT_EQ(connection.Open(Url(server, "/plain"), HttpConnection::kHead), 0);
+    StringOutputStream head;
+    EXPECT_EQ(connection.Request(std::string("ignored"), head), 200);
+    EXPECT_TRUE(head.Text().empty());
+
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 6u);
+    EXPECT_EQ(requests[3].method, "PUT");
+    EXPECT_EQ(requests[3].body, "{\"a\":1}");
+    EXPECT_EQ(requests[4].method, "DELETE");
+    EXPECT_EQ(requests[4].body, "{\"a\":1}");
+    EXPECT_EQ(requests[5].method, "HEAD");
+    EXPECT_TRUE(requests[5].body.isEmpty());
+    requests.resize(3);
     EXPECT_EQ(requests[0].method, "GET");
     EXPECT_EQ(requests[0].body, "<root>body</root>");
     EXPECT_EQ(requests[1].method, "POST");
@@ -114,7 +133,8 @@ TEST(HttpConnection, LocalAndNetworkFailuresAreNegative)
         {"", 0, HttpConnection::kOpenEmptyUrl},
         {"ftp://127.0.0.1/file", 0, HttpConnection::kOpenBadUrl},
         {"no url at all", 1, HttpConnection::kOpenBadUrl},
-        {"http://127.0.0.1/", 2, HttpConnection::kOpenBadMethod},
+        {"http://127.0.0.1/", 5, HttpConnection::kOpenBadMethod},
+        {"http://127.0.0.1/", -1, HttpConnection::kOpenBadMethod},
     };
     for (const Case& c : cases)
         EXPECT_EQ(connection.Open(c.url, c.method), c.expected) << c.url;

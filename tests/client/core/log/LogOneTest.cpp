@@ -3,6 +3,8 @@
 #include "client/core/log/Log.h"
 #include "tests/client/core/log/LogTestSupport.h"
 
+#include <thread>
+
 using logtest::Count;
 using logtest::ReadAll;
 
@@ -90,6 +92,34 @@ TEST_F(LogLevels, ModuleNameIsStoredNotWritten)
     log->LogWithLocation(0, "F", "f.cpp", 1, "x");
     EXPECT_EQ(static_cast<LogOneImpl*>(log)->ModuleName(), std::string(255, 'm'));
     EXPECT_EQ(ReadAll(path).find("mmm"), std::string::npos);
+}
+
+// A thread's locals are destroyed in the reverse order of their making: one made before the
+// thread's first entry is destroyed after the log's own buffer, and may still log (as static
+// destructors at exit do on the main thread). Its line must be written, not formatted into freed
+// memory (AddressSanitizer sees the difference).
+TEST_F(LogLevels, EntriesAfterTheThreadsLocalsAreGoneAreStillWritten)
+{
+    const std::string path = PathOf("teardown.log");
+    LogOne* log = CreateLog(path.c_str());
+    struct LogsWhenDestroyed
+    {
+        LogOne* log = nullptr;
+        ~LogsWhenDestroyed()
+        {
+            if (log)
+                log->LogWithLocation(0, "Late::Fn", "late.cpp", 9, "late entry %d", 42);
+        }
+    };
+    std::thread worker([log] {
+        thread_local LogsWhenDestroyed late;
+        late.log = log;
+        log->LogWithLocation(0, "Early::Fn", "early.cpp", 8, "early entry %d", 7);
+    });
+    worker.join();
+    const std::string text = ReadAll(path);
+    EXPECT_NE(text.find("early entry 7"), std::string::npos);
+    EXPECT_NE(text.find("late entry 42"), std::string::npos);
 }
 
 }  // namespace

@@ -107,7 +107,10 @@ TEST(XmppClientUnit, ConnectStatusCodes)
     XmppClientSettings bosh = Settings();
     bosh.use_bosh = true;
     XmppPump other;
-    EXPECT_EQ(other.client()->Connect(bosh, new ScriptedSocket, new XmppAuth), XMPP_RETURN_BADARGUMENT);
+    // The HTTP-bound transport takes no socket: the one given is released, even none will do.
+    EXPECT_EQ(other.client()->Connect(bosh, new ScriptedSocket, new XmppAuth), XMPP_RETURN_OK);
+    XmppPump third;
+    EXPECT_EQ(third.client()->Connect(bosh, nullptr, new XmppAuth), XMPP_RETURN_OK);
 }
 
 TEST(XmppClientUnit, LoginOverAScriptedSocket)

@@ -1,0 +1,129 @@
+// The address book of the operator program as users meet it: log in at its authentication server
+// over https, take the address-book server's address from the login answer, and read the friend
+// list, the phone address book, a friend's picture, the application list and a new contact list
+// from there.
+#include "client/services/AAS/AASApi.h"
+#include "client/services/AAS/AASLoginInfo.h"
+#include "client/services/AAS/AASWorkerInterface.h"
+#include "client/services/AAS/Msg_AAS2APP_Login.h"
+#include "client/core/KovPathFunctions.h"
+#include "client/core/UrlConfigMap.h"
+#include "client/services/CAB/CABMessageIds.h"
+#include "client/services/CAB/CABResults.h"
+#include "tests/client/services/CAB/CabPeerFixture.h"
+#include "tests/client/services/CAB/CabTestUtil.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+
+namespace {
+
+class OperatorAddressBookTest : public ConfigFixture
+{
+protected:
+    void TearDown() override
+    {
+        CAB_Uninit();
+        AAS_Uninit();
+        Rcs::RcsClientApp::GetInstance()->MarkStopped();
+        KovAuthMgr::GetInstance().SetAuthInfo(QString(), QString(), QString(), 0);
+        UrlConfigMap::GetInstance().Replace({});
+        ResetServerAddressMap();
+        if (op.state() != QProcess::NotRunning) {
+            op.terminate();
+            op.waitForFinished(10000);
+        }
+        ConfigFixture::TearDown();
+    }
+    QProcess op;
+};
+
+TEST_F(OperatorAddressBookTest, FriendsBookPictureAndListsOfTheDemoAccount)
+{
+    op.start(mireltest::BinaryPath("bin/mirel-operator"), {"--data", tmp.path()});
+    ASSERT_TRUE(op.waitForStarted(10000));
+    QByteArray out;
+    ASSERT_TRUE(mireltest::WaitFor(
+        [&] {
+            out += op.readAllStandardOutput();
+            return out.contains("ready\n") || op.state() == QProcess::NotRunning;
+        },
+        60000));
+    QMap<QString, QString> printed;
+    for (const QByteArray& line : out.split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 2)
+            printed.insert(QString::fromUtf8(parts[0]), QString::fromUtf8(parts[1]));
+    }
+    ASSERT_TRUE(printed.contains("auth") && printed.contains("cab") && printed.contains("ca")) << out.constData();
+    WriteConfig("[AASUrl]\nAASUrl=https://" + printed.value("auth").toUtf8() + "\n[Tls]\nCaFile=" +
+                printed.value("ca").toUtf8() + "\n");
+
+    cabtest::EventSink sink;
+    AAS_Init();
+    AASLoginInfo info;
+    info.user = QStringLiteral("alice");
+    info.random = QStringLiteral("r4nd0mText");
+    info.password = QStringLiteral("alice-password");
+    info.version = QStringLiteral("0.1.0");
+    info.vcStr = QStringLiteral("");
+    ASSERT_EQ(AAS_Login(5, &info), 0);
+    ASSERT_TRUE(sink.WaitForSeq(5));
+    const QByteArray payload = sink.Get(5).body;
+    const int start = payload.indexOf("<AASRespones>") + 13;
+    Msg_AAS2APP_Login login;
+    ASSERT_TRUE(login.parser(payload.mid(start, payload.lastIndexOf("</AASRespones>") - start).constData()));
+    ASSERT_EQ(login.serverinfo.value("cabgroupurl"), "https://" + printed.value("cab"));
+
+    // What the login does: the server map, the credentials, then the address-book start.
+    UrlConfigMap::GetInstance().Replace(login.serverinfo);
+    FillServerAddressMap(login.serverinfo);
+    KovAuthMgr::GetInstance().SetAuthInfo(login.userid, login.user, login.token, 30);
+    Rcs::RcsClientApp::GetInstance()->MarkRunning();
+    ASSERT_EQ(CAB_Init(), 0);
+
+    ASSERT_EQ(CAB_GetContactLists(11, CABRequestGetContactList()), 0);
+    ASSERT_TRUE(sink.WaitForSeq(11));
+    ASSERT_TRUE(sink.Get(11).result);
+    const auto friends = FromBytes<Msg_CAB2APP_GetContactLists>(sink.Get(11).body);
+    ASSERT_EQ(friends.FPs.size(), 1);
+    EXPECT_EQ(friends.FPs[0].A, QStringLiteral("bob"));
+    EXPECT_EQ(friends.FPs[0].DN, QStringLiteral("Bob"));
+    ASSERT_EQ(friends.LMs.size(), 1);
+    EXPECT_EQ(friends.LMs[0].FriendIDs, QStringList({friends.FPs[0].ID}));
+
+    ASSERT_EQ(CAB_RequestAddrBook(12, CABReqAddrBook()), 0);
+    ASSERT_EQ(CAB_RequestAddrBookUserID(13, CABReqAddrBookUserID()), 0);
+    CreateContactList create;
+    create.Name = QStringLiteral("家人");
+    create.FriendIDs << friends.FPs[0].ID;
+    ASSERT_EQ(CAB_CreateContactList(14, create), 0);
+    CAB_GetFriendFace face;
+    face.friendUserID = QStringLiteral("bob");
+    face.faceUrl = friends.FPs[0].PU;
+    face.facePath = GetClientPath(kPathUserContactFace, QStringLiteral("alice")) + "bob.jpg";
+    ASSERT_EQ(CAB_GetOthersFace(face), 0);
+    // The application lists keep the server's https scheme.
+    CABGetAppInfo apps;
+    apps.devtype = QStringLiteral("1");
+    ASSERT_EQ(CAB_GetSysAppInfo(15, apps), 0);
+    ASSERT_TRUE(sink.WaitForSeq(1001));
+    ASSERT_TRUE(sink.WaitForSeq(15));
+    EXPECT_TRUE(sink.Get(15).result);
+    EXPECT_EQ(FromBytes<Msg_CAB2APP_AppInfo>(sink.Get(15).body).AppInfos.size(), 3);
+
+    const auto book = FromBytes<Msg_CAB2APP_GetAddrBook>(sink.Get(12).body);
+    ASSERT_EQ(book.ContactWithIDs.size(), 2);
+    EXPECT_EQ(book.ContactWithIDs[1].FirstName, QStringLiteral("Carol"));
+    const auto users = FromBytes<Msg_CAB2APP_GetAddrBookUserID>(sink.Get(13).body);
+    ASSERT_EQ(users.ContactUsers.size(), 1);
+    EXPECT_EQ(users.ContactUsers[0].Account, QStringLiteral("bob"));
+    EXPECT_TRUE(sink.Get(14).result);
+    EXPECT_EQ(FromBytes<Msg_CAB2APP_CreateContaceListRst>(sink.Get(14).body).resultCode, 0);
+    CAB_GetFaceResult picture;
+    ASSERT_TRUE(picture.FromXml(QString::fromUtf8(sink.Get(1001).body)));
+    EXPECT_TRUE(picture.isSuccess);
+    EXPECT_TRUE(QFile::exists(picture.facePath)) << picture.facePath.toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+#include "tests/peers/operator/CabOperatorServer.h"
+
+namespace mireloperator {
+
+CabOperatorServer::CabOperatorServer(const mirelpeers::AuthServer* auth)
+    : m_auth(auth), m_cab([auth](const QString& sysId, const QString& token) { return auth->IsTokenValid(sysId, token); })
+{
+}
+
+bool CabOperatorServer::Start(const OperatorContext& context, QString* error)
+{
+    m_cab.LoadUsers(context.config, [this](const QString& account) {
+        mirelpeers::AuthAccount found;
+        return m_auth->FindAccount(account, &found) ? found.sysId : QString();
+    });
+    if (!m_http.Start([this](const mirelpeers::HttpPeerRequest& request) { return m_cab.Handle(request); },
+                      context.certFile, context.keyFile)) {
+        *error = QStringLiteral("cannot listen on 127.0.0.1 with the certificate");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace mireloperator

@@ -1,0 +1,28 @@
+// The address-book server in the operator program, holding the contacts of the accounts in
+// accounts.json, over TLS with the operator's certificate. Tokens and system ids are those of the
+// operator's authentication server.
+#pragma once
+
+#include "tests/peers/auth/AuthServer.h"
+#include "tests/peers/auth/HttpPeerServer.h"
+#include "tests/peers/cab/CabServer.h"
+#include "tests/peers/operator/OperatorServer.h"
+
+namespace mireloperator {
+
+class CabOperatorServer : public OperatorServer
+{
+public:
+    explicit CabOperatorServer(const mirelpeers::AuthServer* auth);
+    QString Name() const override { return QStringLiteral("cab"); }
+    bool Start(const OperatorContext& context, QString* error) override;
+    quint16 Port() const override { return static_cast<quint16>(m_http.Port()); }
+    void Stop() override { m_http.Stop(); }
+
+private:
+    const mirelpeers::AuthServer* m_auth;
+    mirelpeers::CabServer m_cab;
+    mirelpeers::HttpPeerServer m_http;
+};
+
+}  // namespace mireloperator

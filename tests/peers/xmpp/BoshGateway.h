@@ -1,0 +1,92 @@
+// The operator's HTTP binding in front of its XMPP server: a `/bosh` POST endpoint on 127.0.0.1
+// (ephemeral port) that speaks the simplified binding dialect and carries each session's stream
+// over a TCP link to the XMPP server, so the login, routing and offline delivery are the server's
+// own. It creates sessions (sid, authid = the stream id, `xmlns:stream`, inactivity), holds one
+// empty request up to `wait` seconds, serves requests in rid order, answers a terminate, ends a
+// session that stays idle past its inactivity, and lets a new session of the same full JID take
+// over the stream of an earlier one (a client re-creating its session after an expiry). HTTP/1.1
+// connections are kept alive unless a side says "close"; HTTP/1.0 ones are closed after each
+// answer.
+//
+// It runs on a thread of its own; every public operation may be called from any thread.
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QPair>
+#include <QtCore/QString>
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace mirelpeers {
+
+class BoshGatewayCore;
+class PeerThread;
+
+struct BoshGatewayOptions
+{
+    QString domain = QStringLiteral("mirel.test");
+    quint16 xmppPort = 0;  // the XMPP server the sessions' streams go to, on 127.0.0.1
+    QString path = QStringLiteral("/bosh");
+    int inactivitySeconds = 60;  // given in the creation answer
+    int holdMs = 10000;          // how long an empty request is held (the client's wait is 10 s)
+    bool record = true;          // keep the requests for Requests and ExpectRequest
+};
+
+// One HTTP request as the gateway received it.
+struct BoshHttpRequest
+{
+    int connection = 0;  // HTTP connection number, in order of acceptance
+    QByteArray method;
+    QByteArray path;
+    QByteArray version;  // "HTTP/1.0" or "HTTP/1.1"
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    QByteArray Header(const QByteArray& name) const;  // first of that name (without case), or empty
+    bool HasHeader(const QByteArray& name) const;
+};
+
+class BoshGateway
+{
+public:
+    BoshGateway();
+    ~BoshGateway();
+    BoshGateway(const BoshGateway&) = delete;
+    BoshGateway& operator=(const BoshGateway&) = delete;
+
+    bool Start(const BoshGatewayOptions& options);
+    void Stop();
+    quint16 Port() const { return m_port; }
+
+    std::vector<BoshHttpRequest> Requests() const;
+    // Waits up to timeoutMs for a request that pred accepts (the first in arrival order).
+    bool ExpectRequest(const std::function<bool(const BoshHttpRequest&)>& pred, int timeoutMs,
+                       BoshHttpRequest* out = nullptr) const;
+    // A server failing in the middle of a session: the held request (or, when none is held, the
+    // next request of a session) is answered with this HTTP status and an empty body, the
+    // connection kept open.
+    void FailNextRequest(int status);
+    int Sessions() const;     // sessions alive now
+    int Connections() const;  // HTTP connections accepted so far
+
+private:
+    friend class BoshGatewayCore;
+    void Record(const BoshHttpRequest& request);
+
+    BoshGatewayOptions m_options;
+    quint16 m_port = 0;
+    std::unique_ptr<PeerThread> m_thread;
+    BoshGatewayCore* m_core = nullptr;  // lives on m_thread
+
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_cond;
+    std::vector<BoshHttpRequest> m_requests;
+    int m_sessions = 0;
+    int m_connections = 0;
+};
+
+}  // namespace mirelpeers
