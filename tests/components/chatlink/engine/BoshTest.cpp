@@ -12,6 +12,7 @@
 #include "components/chatlink/engine/XmppPump.h"
 #include "platform/talkbase/AsyncHttpRequest.h"
 #include "platform/talkbase/Clock.h"
+#include "tests/platform/talkbase/FakeClock.h"
 #include "platform/talkbase/Thread.h"
 #include "tests/peers/ProxyPeer.h"
 #include "tests/peers/xmpp/BoshGateway.h"
