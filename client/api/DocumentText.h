@@ -1,0 +1,24 @@
+// The one text conversion of the protocol documents: UTF-8 in both directions. An empty value
+// reads as an empty (not null) text, so that readers can tell it from a value never read.
+#pragma once
+
+#include <QtCore/QString>
+
+#include <string>
+
+namespace mirelapi {
+
+inline std::string ToDocument(const QString& text)
+{
+    return text.toUtf8().toStdString();
+}
+
+inline QString FromDocument(const std::string& text)
+{
+    QString out = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+    if (out.isNull())
+        out = QLatin1String("");
+    return out;
+}
+
+}  // namespace mirelapi
