@@ -6,8 +6,6 @@
 
 #include "platform/compframe/XSFrame.h"
 
-int PRESENCE_XSCFillEntries(XSCEntryPoint* table);
-int MESSAGE_XSCFillEntries(XSCEntryPoint* table);
 int GROUP_XSCFillEntries(XSCEntryPoint* table);
 int VOIP_XSCFillEntries(XSCEntryPoint* table);
 int IMCAVATAR_XSCFillEntries(XSCEntryPoint* table);

@@ -1,0 +1,137 @@
+#include "components/chatlink/message/MessageEntry.h"
+
+#include "components/ZvsCommand.h"
+#include "components/ZvsContract.h"
+#include "components/chatlink/core/ChatlinkLog.h"
+#include "components/chatlink/core/RcsZorvClient.h"
+#include "components/chatlink/core/ServiceIds.h"
+#include "components/chatlink/core/XmppThread.h"
+#include "components/chatlink/message/Message.h"
+#include "components/chatlink/message/MessageParams.h"
+#include "components/chatlink/message/MessageProcess.h"
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+
+namespace MESSAGE {
+
+namespace {
+
+const ZvsServiceInfo kMessageInfo = {CHATLINK::kMessageId, 2011, 9, 16, "Message组件，提供IM、SMS、文件传输等功能"};
+
+// The service global: the command object and the core are built at initialisation (again after an
+// uninitialisation, so that the component can be loaded a second time into the same process).
+struct MessageGlobal
+{
+    CXmlFactory factory;
+    std::atomic<CMessageProcess*> process{nullptr};
+    std::atomic<CMessage*> core{nullptr};
+};
+
+MessageGlobal& TheMessageGlobal()
+{
+    static MessageGlobal global;
+    return global;
+}
+
+int MessageNotifyFromHost(const char* sender, int notifyId, CXML* document)
+{
+    return MESSAGE_XSCNtfCallBack(sender, notifyId, document, nullptr);
+}
+
+// Runs `fn` on the XMPP thread when it runs (the core and the command object are used there),
+// else here.
+void RunOnXmppThread(const std::function<void()>& fn)
+{
+    CHATLINK::CRcsZorvClient* client = CHATLINK::ZorvClient();
+    CHATLINK::XmppThread* thread = client ? client->Thread() : nullptr;
+    if (thread && thread->IsRunning() && !thread->IsCurrent())
+        thread->Invoke(fn);
+    else
+        fn();
+}
+
+}  // namespace
+
+CParserFactory* MessageParserFactory()
+{
+    return &TheMessageGlobal().factory;
+}
+
+CMessageProcess* MessageProcessObject()
+{
+    return TheMessageGlobal().process.load();
+}
+
+CMessage* MessageCore()
+{
+    return TheMessageGlobal().core.load();
+}
+
+}  // namespace MESSAGE
+
+int MESSAGE_XSCInformation(XSCInformationRecord* record)
+{
+    return ZvsFillInformation(record, MESSAGE::kMessageInfo);
+}
+
+int MESSAGE_XSCInitialize(void*)
+{
+    MESSAGE::MessageGlobal& global = MESSAGE::TheMessageGlobal();
+    if (global.process.load())
+        return 0;
+    MESSAGE::CMessageProcess* process = new MESSAGE::CMessageProcess;
+    MESSAGE::CMessage* core = new MESSAGE::CMessage;
+    core->SetProcess(process);
+    process->SubscribeNotifies(&MESSAGE::MessageNotifyFromHost);
+    process->MessageInitialize(core);
+    global.core.store(core);
+    global.process.store(process);
+    return 0;
+}
+
+int MESSAGE_XSCUninitialize(void*)
+{
+    MESSAGE::MessageGlobal& global = MESSAGE::TheMessageGlobal();
+    MESSAGE::CMessageProcess* process = global.process.exchange(nullptr);
+    if (!process)
+        return 0;
+    process->UnsubscribeNotifies(&MESSAGE::MessageNotifyFromHost);
+    process->MessageUnInitialize();
+    MESSAGE::CMessage* core = global.core.exchange(nullptr);
+    // Both are used on the XMPP thread (signals, posted commands, the receivers): they go there.
+    MESSAGE::RunOnXmppThread([process, core] {
+        CHATLINK_LOG(CHATLINK::LOG_INFO, "delete m_pMessageProcess");
+        delete process;
+        CHATLINK_LOG(CHATLINK::LOG_INFO, "delete m_pMessage");
+        delete core;
+    });
+    return 0;
+}
+
+int MESSAGE_XSCCmdCallBack(int commandId, CXML* input, CXML* output)
+{
+    MESSAGE::CMessageProcess* process = MESSAGE::TheMessageGlobal().process.load();
+    if (!process)
+        return ZVS_RET_UNHANDLED;
+    if (commandId != MESSAGE::CMessageProcess::CMD_MESSAGE_CONFIG) {
+        CHATLINK::XmppThread* thread = process->Thread();
+        LogOne* log = CHATLINK::ComponentLog();
+        if (!ZvsLoggedInGate(thread ? thread->LastState() : 0, "im", output, &log))
+            return 0;
+    }
+    return process->DispatchCommand(commandId, input, output);
+}
+
+int MESSAGE_XSCNtfCallBack(const char* sender, int notifyId, CXML* document, void* extra)
+{
+    MESSAGE::CMessageProcess* process = MESSAGE::TheMessageGlobal().process.load();
+    return process ? process->DispatchNotify(sender, notifyId, document, extra) : ZVS_RET_UNHANDLED;
+}
+
+int MESSAGE_XSCFillEntries(XSCEntryPoint* table)
+{
+    return ZvsFillEntries(table, MESSAGE_XSCInitialize, MESSAGE_XSCUninitialize, MESSAGE_XSCInformation,
+                          MESSAGE_XSCCmdCallBack, MESSAGE_XSCNtfCallBack);
+}

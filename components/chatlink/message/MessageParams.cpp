@@ -1,0 +1,143 @@
+#include "components/chatlink/message/MessageParams.h"
+
+#include "components/ZvsCommand.h"
+#include "components/ZvsContract.h"
+#include "components/chatlink/core/ChatlinkLog.h"
+#include "components/chatlink/core/RcsZorvClient.h"
+#include "components/chatlink/core/XmppThread.h"
+#include "components/chatlink/engine/XmlElement.h"
+#include "components/chatlink/engine/XmppClient.h"
+#include "components/chatlink/engine/XmppPump.h"
+#include "xml/CXML.h"
+
+namespace MESSAGE {
+
+namespace {
+
+void LogRejected(const char* message, const CXML* input)
+{
+    LogOne* log = CHATLINK::ComponentLog();
+    ZvsLogRejectedInput(&log, "MESSAGE::Parse", __FILE__, __LINE__, message, input);
+}
+
+bool IsReceiptWord(const std::string& word)
+{
+    return word == "received" || word == "read" || word == "recvandread";
+}
+
+}  // namespace
+
+CMessageParam::~CMessageParam() = default;
+CMessageSendMessageParam::~CMessageSendMessageParam() = default;
+
+std::string NextStanzaId()
+{
+    CHATLINK::CRcsZorvClient* zorv = CHATLINK::ZorvClient();
+    CHATLINK::XmppThread* thread = zorv ? zorv->Thread() : nullptr;
+    if (!thread)
+        return std::string();
+    std::string id;
+    thread->Invoke([thread, &id] {
+        buzz::XmppPump* pump = thread->CurrentPump();
+        buzz::XmppClient* client = pump ? pump->client() : nullptr;
+        if (client)
+            id = client->NextId();
+    });
+    return id;
+}
+
+int CXMLCMessageSendMessageParam::Parse(CXML* input)
+{
+    CXML* document = nullptr;
+    if (!AttachInput(input, &document))
+        return m_result = ZVS_RET_NO_INPUT;
+    m_result = ParseFields();
+    if (m_result == ZVS_RET_OK)
+        m_messageId = NextStanzaId();
+    return m_result;
+}
+
+int CXMLCMessageSendMessageParam::ParseFields()
+{
+    CXML* document = InputXml();
+    document->ResetPos();
+    if (!FindField("im", true)) {
+        LogRejected("not find element im", document);
+        return ZVS_RET_BAD_INPUT;
+    }
+    document->IntoElem();
+    if (!GetStringField(m_to, "to", true, true)) {
+        LogRejected("not find element im/to", document);
+        return ZVS_RET_BAD_INPUT;
+    }
+    GetStringField(m_from, "from", false, true);
+    GetStringField(m_report, "report", false, true);
+    GetStringField(m_appExtend, "app-extend", false, true);
+    if (!FindField("message", true)) {
+        LogRejected("not find element im/message", document);
+        return ZVS_RET_BAD_INPUT;
+    }
+    m_messageElement.reset(buzz::XmlElement::ForStr(document->GetSubDoc()));
+    if (!m_messageElement) {
+        LogRejected("CStringUtils::CXMLToXmlElement fail [m_pMessageElement == NULL]", document);
+        return ZVS_RET_BAD_INPUT;
+    }
+    return ZVS_RET_OK;
+}
+
+void CXMLCMessageSendMessageParam::Result(CXML* output)
+{
+    if (!SetOutputXml(output))
+        return;
+    WriteCodeElement("im", m_result, "ret");
+    if (m_result == ZVS_RET_OK)
+        output->AddChildElem("id", m_messageId.c_str());
+}
+
+int CXMLCMessageSendReportParam::Parse(CXML* input)
+{
+    CXML* document = nullptr;
+    if (!AttachInput(input, &document))
+        return m_result = ZVS_RET_NO_INPUT;
+    m_type = "normal";
+    return m_result = ParseFields();
+}
+
+int CXMLCMessageSendReportParam::ParseFields()
+{
+    CXML* document = InputXml();
+    document->ResetPos();
+    if (!FindField("im", true)) {
+        LogRejected("Param Error: there is no element 'im'", document);
+        return ZVS_RET_NO_INPUT;
+    }
+    document->IntoElem();
+    if (!GetStringField(m_to, "to", true, true)) {
+        LogRejected("Parser Error: there is no element 'to'", document);
+        return ZVS_RET_BAD_INPUT;
+    }
+    GetStringField(m_from, "from", false, true);
+    if (!GetStringField(m_report, "report", true, true)) {
+        LogRejected("Parser Error: there is no element 'report'", document);
+        return ZVS_RET_BAD_INPUT;
+    }
+    // A receipt stanza exists only for the three words; another one would send a receipt without
+    // a receipt element.
+    if (!IsReceiptWord(m_report)) {
+        LogRejected("Parser Error: unknown report type", document);
+        return ZVS_RET_BAD_INPUT;
+    }
+    if (!GetStringField(m_id, "id", true, true)) {
+        LogRejected("Parser Error: there is no element 'id'", document);
+        return ZVS_RET_BAD_INPUT;
+    }
+    return ZVS_RET_OK;
+}
+
+void CXMLCMessageSendReportParam::Result(CXML* output)
+{
+    if (SetOutputXml(output))
+        WriteCodeElement("im", m_result, "ret");
+}
+
+}  // namespace MESSAGE
