@@ -88,8 +88,10 @@ public:
             e->m_resetRequested = false;
             e->m_stanzaParser.Reset();
         }
-        if (e->m_sessionHandler && e->m_state != m_state)
+        if (e->m_sessionHandler && e->m_state != e->m_reportedState) {
+            e->m_reportedState = e->m_state;
             e->m_sessionHandler->OnStateChange(e->m_state, e->m_error, e->m_subcode);
+        }
     }
 
 private:
@@ -396,6 +398,15 @@ void XmppEngineImpl::IncomingStanza(const XmlElement* stanza)
         m_loginTask->IncomingStanza(stanza, false);
         DeleteLoginTaskIfDone();
         return;
+    }
+    // Stanzas that came in the same read as the login's success belong to the open session (a
+    // server hands out what it kept for the account at once): the services hear of the open state,
+    // and set up their handlers, before the first of them is dispatched.
+    if (m_state == STATE_OPEN && m_reportedState != STATE_OPEN && m_sessionHandler) {
+        m_reportedState = STATE_OPEN;
+        m_sessionHandler->OnStateChange(STATE_OPEN, m_error, m_subcode);
+        if (m_state != STATE_OPEN)
+            return;
     }
     // Lists are walked by position with their length read again at each step: handlers may add
     // or remove handlers while they run.

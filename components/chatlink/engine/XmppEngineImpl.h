@@ -98,6 +98,8 @@ private:
     StanzaParseHandler m_stanzaParseHandler;
     XmppStanzaParser m_stanzaParser;
     int m_engineEntered = 0;
+    // The state the session handler last heard of.
+    int m_reportedState = STATE_START;
     Jid m_user;
     std::string m_requestedResource;
     bool m_tlsNeeded = true;

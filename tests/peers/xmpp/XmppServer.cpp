@@ -2,6 +2,8 @@
 
 #include "tests/peers/PeerThread.h"
 #include "tests/peers/xmpp/XmlNode.h"
+#include "tests/peers/xmpp/XmppOfflineStore.h"
+#include "tests/peers/xmpp/XmppPresenceModule.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
@@ -40,8 +42,7 @@ QByteArray AckOf(const QString& id, const QString& from, const QString& to)
 
 QString BareOf(const QString& jid)
 {
-    const int slash = jid.indexOf('/');
-    return (slash < 0 ? jid : jid.left(slash)).toLower();
+    return XmppBareJid(jid);
 }
 
 QByteArray StreamError(const char* condition)
@@ -74,6 +75,12 @@ QByteArray ErrorReply(const XmlNode& stanza, const QString& serverJid, const cha
 
 }  // namespace
 
+QString XmppBareJid(const QString& jid)
+{
+    const int slash = jid.indexOf('/');
+    return (slash < 0 ? jid : jid.left(slash)).toLower();
+}
+
 QString XmppReceived::Attr(const QString& attr) const
 {
     // Attributes of the element's own start tag.
@@ -91,7 +98,7 @@ QString XmppReceived::Attr(const QString& attr) const
 class XmppServerLink;
 
 // The server proper, on the server's thread.
-class XmppServerCore : public QTcpServer
+class XmppServerCore : public QTcpServer, public XmppRouter
 {
 public:
     XmppServerCore(XmppServer* owner, QObject* parent) : QTcpServer(parent), m_owner(owner) {}
@@ -105,7 +112,8 @@ public:
     QSslKey m_key;
     QHash<QString, XmppAccount> m_accounts;
     QHash<QString, XmppServerLink*> m_online;
-    QHash<QString, std::deque<QByteArray>> m_offline;
+    XmppOfflineStore m_offline;
+    std::vector<XmppModule> m_modules;
     QHash<QString, QString> m_authSessions;
     XmppServer::Hook m_hook;
     int m_nextLink = 1;
@@ -115,6 +123,16 @@ public:
     void Route(XmppServerLink* from, XmlNode& stanza);
     void Online(XmppServerLink* link);
     void Offline(XmppServerLink* link);
+
+    // XmppRouter.
+    QString Domain() const override { return m_options.domain; }
+    bool IsAccount(const QString& bareJid) const override { return m_accounts.contains(bareJid); }
+    bool IsOnline(const QString& bareJid) const override { return m_online.contains(bareJid); }
+    bool SendTo(const QString& bareJid, const QByteArray& raw) override;
+    void Keep(const QString& bareJid, const XmlNode& stanza) override
+    {
+        m_offline.Keep(bareJid, stanza, m_options.domain);
+    }
 };
 
 class XmppServerLink : public QObject, public XmppLink
@@ -356,12 +374,16 @@ void XmppServerCore::Online(XmppServerLink* link)
         }
     }
     m_online.insert(account, link);
-    auto it = m_offline.find(account);
-    if (it != m_offline.end()) {
-        for (const QByteArray& stanza : *it)
-            link->Send(stanza);
-        m_offline.erase(it);
-    }
+    m_offline.Deliver(account, [link](const QByteArray& stanza) { link->Send(stanza); });
+}
+
+bool XmppServerCore::SendTo(const QString& bareJid, const QByteArray& raw)
+{
+    XmppServerLink* link = m_online.value(bareJid);
+    if (!link)
+        return false;
+    link->Send(raw);
+    return true;
 }
 
 void XmppServerCore::Offline(XmppServerLink* link)
@@ -382,6 +404,10 @@ void XmppServerCore::Route(XmppServerLink* from, XmlNode& stanza)
     const QString to = stanza.Attr(QStringLiteral("to"));
     const QString target = BareOf(to);
     stanza.SetAttr(QStringLiteral("from"), from->Account());
+    for (const XmppModule& module : m_modules) {
+        if (module(*this, from, stanza))
+            return;
+    }
 
     if (target.isEmpty() || target == m_options.domain) {
         if (!request)
@@ -414,7 +440,7 @@ void XmppServerCore::Route(XmppServerLink* from, XmlNode& stanza)
         return;
     }
     if (message) {
-        m_offline[target].push_back(stanza.Print());
+        Keep(target, stanza);
         if (!id.isEmpty())
             from->Send(AckOf(id, to, from->Account()));
     } else if (request) {
@@ -445,6 +471,8 @@ bool XmppServer::Start(const XmppServerOptions& options)
             m_core = new XmppServerCore(this, m_thread->Context());
             XmppServerCore* core = m_core;
             core->m_options = m_options;
+            // The protocol modules, consulted in this order before the plain routing.
+            core->m_modules.push_back(PresenceModule());
             if (!m_options.certFile.isEmpty() && !m_options.keyFile.isEmpty()) {
                 const QList<QSslCertificate> certs = QSslCertificate::fromPath(m_options.certFile);
                 QFile keyFile(m_options.keyFile);
@@ -500,6 +528,14 @@ void XmppServer::AddAccount(const XmppAccount& account)
     XmppAccount a = account;
     a.jid = a.jid.toLower();
     RunOnServer([core, a] { core->m_accounts.insert(a.jid, a); });
+}
+
+void XmppServer::AddModule(XmppModule module)
+{
+    if (!m_core)
+        return;
+    XmppServerCore* core = m_core;
+    RunOnServer([core, module] { core->m_modules.push_back(module); });
 }
 
 void XmppServer::SetHook(Hook hook)
@@ -610,7 +646,7 @@ int XmppServer::OfflineCount(const QString& account) const
     XmppServerCore* core = m_core;
     int count = 0;
     const QString key = account.toLower();
-    RunOnServer([core, key, &count] { count = static_cast<int>(core->m_offline.value(key).size()); });
+    RunOnServer([core, key, &count] { count = core->m_offline.Count(key); });
     return count;
 }
 

@@ -1,0 +1,162 @@
+#include "tests/components/chatlink/remote/RemoteChatlink.h"
+
+#include "tests/common/TestSupport.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+
+#include <chrono>
+
+namespace mireltest {
+
+namespace {
+
+int64_t NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string Encoded(const std::string& text)
+{
+    return text.empty() ? std::string("-") : QByteArray::fromStdString(text).toBase64().toStdString();
+}
+
+std::string Decoded(const QByteArray& field)
+{
+    return field == "-" ? std::string() : QByteArray::fromBase64(field).toStdString();
+}
+
+}  // namespace
+
+RemoteChatlink::RemoteChatlink() = default;
+
+RemoteChatlink::~RemoteChatlink()
+{
+    Stop();
+}
+
+bool RemoteChatlink::Start(bool brief)
+{
+    m_process.reset(new QProcess);
+    m_process->setProcessChannelMode(QProcess::SeparateChannels);
+    QStringList args;
+    if (brief)
+        args << QStringLiteral("--brief");
+    m_process->start(BinaryPath(QStringLiteral("bin/chatlink_remote")), args);
+    if (!m_process->waitForStarted(10000))
+        return false;
+    const int64_t deadline = NowMs() + 20000;
+    while (!m_ready && NowMs() < deadline) {
+        if (!ReadLines(static_cast<int>(deadline - NowMs())))
+            break;
+    }
+    return m_ready;
+}
+
+void RemoteChatlink::Stop()
+{
+    if (!m_process)
+        return;
+    if (m_process->state() == QProcess::Running) {
+        m_process->write("quit\n");
+        m_process->closeWriteChannel();
+        if (!m_process->waitForFinished(20000)) {
+            m_process->kill();
+            m_process->waitForFinished(5000);
+        }
+    }
+    m_process.reset();
+}
+
+bool RemoteChatlink::ReadLines(int timeoutMs)
+{
+    if (!m_process)
+        return false;
+    if (!m_process->bytesAvailable() && !m_process->waitForReadyRead(timeoutMs < 0 ? 0 : timeoutMs))
+        return false;
+    m_buffer += m_process->readAllStandardOutput();
+    int end;
+    while ((end = m_buffer.indexOf('\n')) >= 0) {
+        const QByteArray line = m_buffer.left(end);
+        m_buffer.remove(0, end + 1);
+        const QList<QByteArray> f = line.split(' ');
+        if (line == "READY") {
+            m_ready = true;
+        } else if (f.size() >= 3 && f[0] == "R") {
+            m_results.emplace_back(f[1].toInt(), Decoded(f[2]));
+            ++m_answers;
+        } else if (f.size() >= 5 && f[0] == "N") {
+            RemoteNote note;
+            note.service = f[1].toStdString();
+            note.id = f[2].toInt();
+            note.steadyNs = f[3].toLongLong();
+            note.document = Decoded(f[4]);
+            m_notes.push_back(std::move(note));
+        }
+    }
+    return true;
+}
+
+void RemoteChatlink::Post(const std::string& service, int id, const std::string& document)
+{
+    const std::string line = service + " " + std::to_string(id) + " " + Encoded(document) + "\n";
+    m_process->write(line.data(), static_cast<qint64>(line.size()));
+}
+
+int RemoteChatlink::Command(const std::string& service, int id, const std::string& document, std::string* answer)
+{
+    if (!m_process)
+        return -1000;
+    m_results.clear();
+    Post(service, id, document);
+    const int64_t deadline = NowMs() + 20000;
+    while (m_results.empty() && NowMs() < deadline) {
+        if (!ReadLines(static_cast<int>(deadline - NowMs())) && m_process->state() != QProcess::Running)
+            break;
+    }
+    if (m_results.empty())
+        return -1000;
+    if (answer)
+        *answer = m_results.front().second;
+    const int rc = m_results.front().first;
+    m_results.pop_front();
+    return rc;
+}
+
+bool RemoteChatlink::Next(const std::function<bool(const RemoteNote&)>& pred, RemoteNote* out, int timeoutMs)
+{
+    const int64_t deadline = NowMs() + timeoutMs;
+    for (;;) {
+        for (auto it = m_notes.begin(); it != m_notes.end(); ++it) {
+            if (pred(*it)) {
+                if (out)
+                    *out = *it;
+                m_notes.erase(it);
+                return true;
+            }
+        }
+        const int64_t left = deadline - NowMs();
+        if (left <= 0)
+            return false;
+        if (!ReadLines(static_cast<int>(left)) && m_process && m_process->state() != QProcess::Running)
+            return false;
+    }
+}
+
+bool RemoteChatlink::Next(const std::string& service, int id, RemoteNote* out, int timeoutMs)
+{
+    return Next([&](const RemoteNote& n) { return n.service == service && n.id == id; }, out, timeoutMs);
+}
+
+void RemoteChatlink::Pump(int timeoutMs)
+{
+    ReadLines(timeoutMs);
+}
+
+QString RemoteChatlink::Errors() const
+{
+    return m_process ? QString::fromUtf8(m_process->readAllStandardError()) : QString();
+}
+
+}  // namespace mireltest
