@@ -17,8 +17,11 @@ int CServiceProcess::GatedCommand(int commandId, CXML* input, CXML* output)
 {
     // A thread kept past the main service's end is not read: only the live client's thread counts.
     XmppThread* thread = m_thread.load();
+    // Unbound (before initialise, or after an uninitialise that unbinds): the handlers answer -1.
+    if (!thread)
+        return DispatchCommand(commandId, input, output);
     CRcsZorvClient* client = ZorvClient();
-    const bool live = thread && client && client->Thread() == thread;
+    const bool live = client && client->Thread() == thread;
     LogOne* log = ComponentLog();
     if (!ZvsLoggedInGate(live ? thread->LastState() : 0, m_rootName, output, &log))
         return 0;

@@ -32,7 +32,8 @@ public:
     void UnbindThread() { m_thread.store(nullptr); }
     XmppThread* Thread() const { return m_thread.load(); }
 
-    // The entry point's path: the gate (1104 unless the stream is open), then dispatch.
+    // The entry point's path: the gate (1104 unless the stream is open), then dispatch; without a
+    // bound thread straight to dispatch, where the handlers answer -1.
     int GatedCommand(int commandId, CXML* input, CXML* output);
 
     void PostCommand(int messageId, ZVS_XMPP::CParserObj* parameters) override;
