@@ -8,7 +8,7 @@
 
 namespace mirelpeers {
 
-void XmppOfflineStore::Keep(const QString& account, const XmlNode& stanza, const QString& serverDomain)
+void XmppOfflineStore::KeepStamped(const QString& account, const XmlNode& stanza, const QString& serverDomain)
 {
     std::unique_ptr<XmlNode> kept = stanza.Clone();
     if (!stanza.FirstChild(QStringLiteral("delay"))) {
@@ -21,6 +21,11 @@ void XmppOfflineStore::Keep(const QString& account, const XmlNode& stanza, const
         kept->children.push_back(std::move(delay));
     }
     m_kept[account].push_back(kept->Print());
+}
+
+void XmppOfflineStore::Keep(const QString& account, const QByteArray& raw)
+{
+    m_kept[account].push_back(raw);
 }
 
 void XmppOfflineStore::Deliver(const QString& account, const std::function<void(const QByteArray&)>& send)

@@ -3,7 +3,7 @@
 #include "tests/peers/PeerThread.h"
 #include "tests/peers/xmpp/XmlNode.h"
 #include "tests/peers/xmpp/XmppOfflineStore.h"
-#include "tests/peers/xmpp/XmppPresenceModule.h"
+#include "tests/peers/xmpp/XmppServerModule.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
@@ -42,7 +42,8 @@ QByteArray AckOf(const QString& id, const QString& from, const QString& to)
 
 QString BareOf(const QString& jid)
 {
-    return XmppBareJid(jid);
+    const int slash = jid.indexOf('/');
+    return (slash < 0 ? jid : jid.left(slash)).toLower();
 }
 
 QByteArray StreamError(const char* condition)
@@ -75,12 +76,6 @@ QByteArray ErrorReply(const XmlNode& stanza, const QString& serverJid, const cha
 
 }  // namespace
 
-QString XmppBareJid(const QString& jid)
-{
-    const int slash = jid.indexOf('/');
-    return (slash < 0 ? jid : jid.left(slash)).toLower();
-}
-
 QString XmppReceived::Attr(const QString& attr) const
 {
     // Attributes of the element's own start tag.
@@ -98,10 +93,16 @@ QString XmppReceived::Attr(const QString& attr) const
 class XmppServerLink;
 
 // The server proper, on the server's thread.
-class XmppServerCore : public QTcpServer, public XmppRouter
+class XmppServerCore : public QTcpServer, public XmppServerContext
 {
 public:
     XmppServerCore(XmppServer* owner, QObject* parent) : QTcpServer(parent), m_owner(owner) {}
+
+    QString Domain() const override { return m_options.domain; }
+    bool HasAccount(const QString& bareJid) const override { return m_accounts.contains(bareJid.toLower()); }
+    bool IsOnline(const QString& bareJid) const override { return m_online.contains(bareJid.toLower()); }
+    void Deliver(const QString& bareJid, const QByteArray& raw) override;
+    std::vector<std::shared_ptr<XmppServerModule>> m_modules;
 
     void incomingConnection(qintptr descriptor) override;
 
@@ -113,7 +114,6 @@ public:
     QHash<QString, XmppAccount> m_accounts;
     QHash<QString, XmppServerLink*> m_online;
     XmppOfflineStore m_offline;
-    std::vector<XmppModule> m_modules;
     QHash<QString, QString> m_authSessions;
     XmppServer::Hook m_hook;
     int m_nextLink = 1;
@@ -123,16 +123,6 @@ public:
     void Route(XmppServerLink* from, XmlNode& stanza);
     void Online(XmppServerLink* link);
     void Offline(XmppServerLink* link);
-
-    // XmppRouter.
-    QString Domain() const override { return m_options.domain; }
-    bool IsAccount(const QString& bareJid) const override { return m_accounts.contains(bareJid); }
-    bool IsOnline(const QString& bareJid) const override { return m_online.contains(bareJid); }
-    bool SendTo(const QString& bareJid, const QByteArray& raw) override;
-    void Keep(const QString& bareJid, const XmlNode& stanza) override
-    {
-        m_offline.Keep(bareJid, stanza, m_options.domain);
-    }
 };
 
 class XmppServerLink : public QObject, public XmppLink
@@ -377,15 +367,6 @@ void XmppServerCore::Online(XmppServerLink* link)
     m_offline.Deliver(account, [link](const QByteArray& stanza) { link->Send(stanza); });
 }
 
-bool XmppServerCore::SendTo(const QString& bareJid, const QByteArray& raw)
-{
-    XmppServerLink* link = m_online.value(bareJid);
-    if (!link)
-        return false;
-    link->Send(raw);
-    return true;
-}
-
 void XmppServerCore::Offline(XmppServerLink* link)
 {
     const QString account = link->Account();
@@ -404,8 +385,8 @@ void XmppServerCore::Route(XmppServerLink* from, XmlNode& stanza)
     const QString to = stanza.Attr(QStringLiteral("to"));
     const QString target = BareOf(to);
     stanza.SetAttr(QStringLiteral("from"), from->Account());
-    for (const XmppModule& module : m_modules) {
-        if (module(*this, from, stanza))
+    for (const std::shared_ptr<XmppServerModule>& module : m_modules) {
+        if (module->Route(*this, from, stanza))
             return;
     }
 
@@ -440,12 +421,21 @@ void XmppServerCore::Route(XmppServerLink* from, XmlNode& stanza)
         return;
     }
     if (message) {
-        Keep(target, stanza);
+        m_offline.KeepStamped(target, stanza, m_options.domain);
         if (!id.isEmpty())
             from->Send(AckOf(id, to, from->Account()));
     } else if (request) {
         from->Send(ErrorReply(stanza, m_options.domain, "503", "cancel", "service-unavailable"));
     }
+}
+
+void XmppServerCore::Deliver(const QString& bareJid, const QByteArray& raw)
+{
+    const QString key = bareJid.toLower();
+    if (XmppServerLink* link = m_online.value(key))
+        link->Send(raw);
+    else
+        m_offline.Keep(key, raw);
 }
 
 XmppServer::XmppServer() = default;
@@ -471,8 +461,6 @@ bool XmppServer::Start(const XmppServerOptions& options)
             m_core = new XmppServerCore(this, m_thread->Context());
             XmppServerCore* core = m_core;
             core->m_options = m_options;
-            // The protocol modules, consulted in this order before the plain routing.
-            core->m_modules.push_back(PresenceModule());
             if (!m_options.certFile.isEmpty() && !m_options.keyFile.isEmpty()) {
                 const QList<QSslCertificate> certs = QSslCertificate::fromPath(m_options.certFile);
                 QFile keyFile(m_options.keyFile);
@@ -530,20 +518,20 @@ void XmppServer::AddAccount(const XmppAccount& account)
     RunOnServer([core, a] { core->m_accounts.insert(a.jid, a); });
 }
 
-void XmppServer::AddModule(XmppModule module)
-{
-    if (!m_core)
-        return;
-    XmppServerCore* core = m_core;
-    RunOnServer([core, module] { core->m_modules.push_back(module); });
-}
-
 void XmppServer::SetHook(Hook hook)
 {
     if (!m_core)
         return;
     XmppServerCore* core = m_core;
     RunOnServer([core, hook] { core->m_hook = hook; });
+}
+
+void XmppServer::AddModule(std::shared_ptr<XmppServerModule> module)
+{
+    if (!m_core || !module)
+        return;
+    XmppServerCore* core = m_core;
+    RunOnServer([core, module] { core->m_modules.push_back(module); });
 }
 
 void XmppServer::Record(const XmppReceived& received)

@@ -3,8 +3,7 @@
 // header attribute), switches to TLS on "starttls" with the certificate it is given, logs accounts
 // in with SASL TOKEN or PLAIN against its account table, routes iq and message stanzas between
 // logged-in accounts, keeps messages for accounts that are not logged in and delivers them at
-// their next login (marked with the time they were kept), passes presences and subscriptions on
-// (XmppPresenceModule.h), acknowledges every message it takes (an "a" element in urn:xmpp:sm:2 with
+// their next login (marked with the time they were kept), acknowledges every message it takes (an "a" element in urn:xmpp:sm:2 with
 // the message's id and the time of receipt), takes the clients' own acknowledgements, and answers
 // pings and unknown requests to itself.
 //
@@ -13,8 +12,6 @@
 // take it), read what it received (Find, Expect), inject raw text into an account's link and drop
 // a link.
 #pragma once
-
-#include "tests/peers/xmpp/XmppModule.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
@@ -35,6 +32,7 @@ class PeerThread;
 struct XmlNode;
 class XmppServerCore;
 class XmppServerLink;
+class XmppServerModule;
 
 struct XmppAccount
 {
@@ -97,8 +95,8 @@ public:
 
     void AddAccount(const XmppAccount& account);
     void SetHook(Hook hook);
-    // Adds a protocol module after the built-in ones (presence).
-    void AddModule(XmppModule module);
+    // Adds a protocol module (XmppServerModule.h); it sees stanzas after the hook.
+    void AddModule(std::shared_ptr<XmppServerModule> module);
 
     // The first received element (in arrival order) that pred accepts, without waiting.
     bool Find(const std::function<bool(const XmppReceived&)>& pred, XmppReceived* out = nullptr) const;

@@ -8,6 +8,7 @@
 #include "components/chatlink/core/ServiceIds.h"
 #include "tests/components/chatlink/remote/LocalChatlink.h"
 #include "tests/components/chatlink/remote/RemoteChatlink.h"
+#include "tests/peers/xmpp/PresenceModule.h"
 #include "tests/peers/xmpp/XmlNode.h"
 #include "tests/peers/xmpp/XmppServer.h"
 #include "tests/platform/talkbase/FakeClock.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 using mireltest::ChildText;
@@ -64,6 +66,7 @@ protected:
         server.AddAccount({kAlice, "", "token-alice"});
         server.AddAccount({kBob, "", "token-bob"});
         server.AddAccount({kCarol, "", "token-carol"});
+        server.AddModule(std::make_shared<mirelpeers::PresenceModule>());
         server.SetHook([](mirelpeers::XmppLink* link, const mirelpeers::XmlNode& element) {
             if (element.LocalName() != QLatin1String("presence") ||
                 !element.Attr(QStringLiteral("to")).startsWith(QLatin1String(kCarol)))
