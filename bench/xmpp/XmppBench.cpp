@@ -2,6 +2,12 @@
 // loopback (one engine per kit thread: one sends, one receives), beside the floor: a plain expat
 // parse of the same stanzas with a print of each, on one thread, in the same run.
 //
+// Through the services: chatlink's message service in this process takes send-message commands
+// (312, written by the main program's codec) through the host, and a second chatlink in a process
+// of its own (chatlink_remote) reports each message as notification 4106. Figures: messages per
+// second, and the latency of each message from its command to its notification at the 50th and
+// 99th percentile, printed beside the engine-only rate of the same run.
+//
 // Figures: stanzas per second (wall clock), CPU per stanza of the two engine threads together,
 // stanzas per engine CPU-second ("per core"), and that rate against the floor's (the best of the
 // repetitions of each, so that a busy machine disturbs the ratio less). Goals: at least
@@ -14,8 +20,13 @@
 #include "components/chatlink/engine/XmppEngineImpl.h"
 #include "components/chatlink/engine/XmppPump.h"
 #include "components/chatlink/engine/XmppSocket.h"
+#include "client/api/MessageData.h"
+#include "components/chatlink/core/ServiceIds.h"
 #include "platform/talkbase/Thread.h"
+#include "tests/components/chatlink/remote/LocalChatlink.h"
+#include "tests/components/chatlink/remote/RemoteChatlink.h"
 #include "tests/peers/xmpp/XmppServer.h"
+#include "xml/CXML.h"
 
 #include <benchmark/benchmark.h>
 #include <expat.h>
@@ -25,11 +36,14 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 using namespace buzz;
 
@@ -240,6 +254,7 @@ void BM_EngineExchange(benchmark::State& state)
         state.counters["cpu_us_per_stanza"] = cpu * 1e6 / kStanzas;
         state.counters["per_core"] = kStanzas / cpu;
         g_engineRate = std::max(g_engineRate, kStanzas / cpu);  // best of the repetitions
+        g_engineWallRate = std::max(g_engineWallRate, kStanzas / wall);
     }
 }
 
@@ -385,9 +400,112 @@ void BM_EngineInMemory(benchmark::State& state)
     }
 }
 
+constexpr int kServiceMessages = 20000;
+constexpr int kServiceWindow = 500;
+
+double g_engineWallRate = 0;  // stanzas per second, engines only
+double g_serviceRate = 0;     // messages per second through the services
+double g_serviceP50Us = 0;
+double g_serviceP99Us = 0;
+
+int64_t SteadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void BM_ServiceExchange(benchmark::State& state)
+{
+    for (auto _ : state) {
+        mirelpeers::XmppServer server;
+        mirelpeers::XmppServerOptions o;
+        o.starttls = "";
+        o.record = false;
+        if (!server.Start(o)) {
+            state.SkipWithError("server did not start");
+            return;
+        }
+        server.AddAccount({"alice@mirel.test", "", "ta"});
+        server.AddAccount({"bob@mirel.test", "", "tb"});
+        mireltest::LocalChatlink alice;
+        mireltest::RemoteChatlink bob;
+        if (!alice.Start() || !bob.Start(true)) {
+            state.SkipWithError("chatlink did not start");
+            return;
+        }
+        alice.Command(CHATLINK::kRegisterId, 101,
+                      mireltest::RegisterDocument("alice@mirel.test/pc", "ta", server.Port()));
+        bob.Command("reg", 101, mireltest::RegisterDocument("bob@mirel.test/pc", "tb", server.Port()));
+        if (!alice.Next(CHATLINK::kRegisterId, 4096, nullptr) || !bob.Next("reg", 4096, nullptr)) {
+            state.SkipWithError("login failed");
+            return;
+        }
+        std::atomic<int> results{0};
+        alice.SetCounter([&results](const mireltest::LocalNote& n) {
+            if (n.id == 4111)
+                ++results;
+        });
+        std::vector<int64_t> sentNs(kServiceMessages);
+        std::vector<int64_t> latencyNs;
+        latencyNs.reserve(kServiceMessages);
+        MessageSendMsgRequest request;
+        request.m_strFrom = QStringLiteral("alice@mirel.test");
+        request.m_strTo = QStringLiteral("bob@mirel.test");
+        request.m_strType = QStringLiteral("chat");
+        int sent = 0;
+        size_t received = 0;
+        const int64_t start = SteadyNs();
+        const auto take = [&] {
+            const std::deque<mireltest::RemoteNote>& notes = bob.Notes();
+            for (const mireltest::RemoteNote& n : notes) {
+                if (n.service == "msg" && n.id == 4106 && received < sentNs.size())
+                    latencyNs.push_back(n.steadyNs - sentNs[received++]);
+            }
+            bob.Clear();
+        };
+        while (received < static_cast<size_t>(kServiceMessages)) {
+            if (sent < kServiceMessages && sent - static_cast<int>(received) < kServiceWindow) {
+                request.m_strBody = QStringLiteral("hello number %1").arg(sent);
+                CXML document;
+                request.coder(&document);
+                sentNs[sent++] = SteadyNs();
+                CXML output;
+                XSExecuteCommand(CHATLINK::kMessageId, 312, &document, &output);
+                if (sent % 50 == 0) {
+                    bob.Pump(0);
+                    take();
+                }
+                continue;
+            }
+            bob.Pump(1000);
+            take();
+            if (SteadyNs() - start > 300LL * 1000000000LL) {
+                state.SkipWithError("not every message arrived");
+                return;
+            }
+        }
+        const double wall = (SteadyNs() - start) / 1e9;
+        std::sort(latencyNs.begin(), latencyNs.end());
+        const double p50 = latencyNs[latencyNs.size() / 2] / 1e3;
+        const double p99 = latencyNs[latencyNs.size() * 99 / 100] / 1e3;
+        state.SetIterationTime(wall);
+        state.counters["messages_per_s"] = kServiceMessages / wall;
+        state.counters["p50_us"] = p50;
+        state.counters["p99_us"] = p99;
+        state.counters["results_4111"] = results.load();
+        if (kServiceMessages / wall > g_serviceRate) {
+            g_serviceRate = kServiceMessages / wall;
+            g_serviceP50Us = p50;
+            g_serviceP99Us = p99;
+        }
+        alice.SetCounter(nullptr);
+    }
+}
+
 BENCHMARK(BM_EngineInMemory)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExpatFloor)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineExchange)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServiceExchange)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -399,6 +517,11 @@ int main(int argc, char** argv)
     if (g_engineRate > 0 && g_floorRate > 0) {
         std::printf("engine %.0f stanzas per core-second, floor %.0f: ratio %.2f (goals: >= 50000 and >= 0.50)\n",
                     g_engineRate, g_floorRate, g_engineRate / g_floorRate);
+    }
+    if (g_serviceRate > 0 && g_engineWallRate > 0) {
+        std::printf("services %.0f messages per second (312 in, 4106 out at the second chatlink), latency p50 %.0f us, "
+                    "p99 %.0f us; engines alone %.0f stanzas per second: ratio %.2f\n",
+                    g_serviceRate, g_serviceP50Us, g_serviceP99Us, g_engineWallRate, g_serviceRate / g_engineWallRate);
     }
     return 0;
 }
