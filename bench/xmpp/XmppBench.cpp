@@ -22,6 +22,7 @@
 #include "components/chatlink/engine/XmppSocket.h"
 #include "client/api/MessageData.h"
 #include "components/chatlink/core/ServiceIds.h"
+#include "platform/compframe/XSFrame.h"
 #include "platform/talkbase/Thread.h"
 #include "tests/components/chatlink/remote/LocalChatlink.h"
 #include "tests/components/chatlink/remote/RemoteChatlink.h"
