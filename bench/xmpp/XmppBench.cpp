@@ -211,7 +211,8 @@ private:
     double m_cpu = 0;
 };
 
-double g_engineRate = 0;  // stanzas per engine CPU-second
+double g_engineRate = 0;      // stanzas per engine CPU-second
+double g_engineWallRate = 0;  // stanzas per second, engines only
 double g_floorRate = 0;
 
 void BM_EngineExchange(benchmark::State& state)
@@ -404,7 +405,6 @@ void BM_EngineInMemory(benchmark::State& state)
 constexpr int kServiceMessages = 20000;
 constexpr int kServiceWindow = 500;
 
-double g_engineWallRate = 0;  // stanzas per second, engines only
 double g_serviceRate = 0;     // messages per second through the services
 double g_serviceP50Us = 0;
 double g_serviceP99Us = 0;
