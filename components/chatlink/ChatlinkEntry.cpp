@@ -7,6 +7,7 @@
 #include "components/chatlink/core/ChatlinkLog.h"
 #include "components/chatlink/core/RcsZorvClient.h"
 #include "components/chatlink/core/ServiceIds.h"
+#include "components/chatlink/group/GroupService.h"
 #include "components/chatlink/register/RegisterEntry.h"
 #include "client/core/log/FunctionTrace.h"
 #include "platform/compframe/XSFrame.h"

@@ -1,6 +1,7 @@
 #include "tests/peers/xmpp/XmppServer.h"
 
 #include "tests/peers/PeerThread.h"
+#include "tests/peers/xmpp/GroupProtocol.h"
 #include "tests/peers/xmpp/XmlNode.h"
 
 #include <QtCore/QDateTime>
@@ -108,6 +109,7 @@ public:
     QHash<QString, std::deque<QByteArray>> m_offline;
     QHash<QString, QString> m_authSessions;
     XmppServer::Hook m_hook;
+    std::unique_ptr<GroupProtocol> m_groups;
     int m_nextLink = 1;
     int m_connections = 0;
 
@@ -115,6 +117,8 @@ public:
     void Route(XmppServerLink* from, XmlNode& stanza);
     void Online(XmppServerLink* link);
     void Offline(XmppServerLink* link);
+    // A stanza for an account: sent when it is online, else kept for its next login (keep).
+    void Deliver(const QString& account, const QByteArray& raw, bool keep);
 };
 
 class XmppServerLink : public QObject, public XmppLink
@@ -382,6 +386,10 @@ void XmppServerCore::Route(XmppServerLink* from, XmlNode& stanza)
     const QString to = stanza.Attr(QStringLiteral("to"));
     const QString target = BareOf(to);
     stanza.SetAttr(QStringLiteral("from"), from->Account());
+    if (m_groups && m_groups->Serves(target)) {
+        m_groups->Handle(from, from->Account(), stanza);
+        return;
+    }
 
     if (target.isEmpty() || target == m_options.domain) {
         if (!request)
@@ -422,6 +430,14 @@ void XmppServerCore::Route(XmppServerLink* from, XmlNode& stanza)
     }
 }
 
+void XmppServerCore::Deliver(const QString& account, const QByteArray& raw, bool keep)
+{
+    if (XmppServerLink* link = m_online.value(account))
+        link->Send(raw);
+    else if (keep && m_accounts.contains(account))
+        m_offline[account].push_back(raw);
+}
+
 XmppServer::XmppServer() = default;
 
 XmppServer::~XmppServer()
@@ -445,6 +461,13 @@ bool XmppServer::Start(const XmppServerOptions& options)
             m_core = new XmppServerCore(this, m_thread->Context());
             XmppServerCore* core = m_core;
             core->m_options = m_options;
+            const QString groupDomain =
+                m_options.groupDomain.isEmpty() ? "group." + m_options.domain : m_options.groupDomain;
+            core->m_groups.reset(new GroupProtocol(
+                groupDomain, [core](const QString& account, const QByteArray& raw, bool keep) {
+                    core->Deliver(account, raw, keep);
+                },
+                [core](const QString& account) { return core->m_online.contains(account); }));
             if (!m_options.certFile.isEmpty() && !m_options.keyFile.isEmpty()) {
                 const QList<QSslCertificate> certs = QSslCertificate::fromPath(m_options.certFile);
                 QFile keyFile(m_options.keyFile);

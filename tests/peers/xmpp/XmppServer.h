@@ -49,6 +49,7 @@ struct XmppServerOptions
     QString keyFile;
     int heartbeat = 300;  // the heartbeat attribute of a SASL success
     bool record = true;   // keep what links receive for Find and Expect
+    QString groupDomain;  // the group server's domain; empty: "group." and the domain
 };
 
 // One element a link received, as the server saw it.
