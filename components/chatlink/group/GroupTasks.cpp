@@ -25,12 +25,19 @@ const buzz::QName kNoNsHtml(std::string(), "html");
 const buzz::QName kNoNsBody(std::string(), "body");
 const buzz::QName kAck(std::string(), "ack");
 
+// The login JID of the client the task runs under.
+buzz::Jid LoginJid(buzz::XmppTaskParentInterface* parent)
+{
+    buzz::XmppClient* client = dynamic_cast<buzz::XmppClient*>(parent->GetClient());
+    return client ? client->settings().jid : parent->GetClient()->jid();
+}
+
 // The sender of a request: the record's from, else the login JID.
 buzz::Jid SenderOf(buzz::XmppTaskParentInterface* parent, const CGroupBaseParam* record)
 {
     if (record && !record->m_strFrom.empty())
         return buzz::Jid(record->m_strFrom);
-    return parent->GetClient()->jid();
+    return LoginJid(parent);
 }
 
 // A new element declaring its namespace, holding `child` when given.
@@ -194,7 +201,7 @@ bool CGroupStanzaTask::FromAddressee(const buzz::XmlElement* stanza) const
     const buzz::Jid from(stanza->Attr(buzz::QN_FROM));
     if (from.IsEmpty())
         return false;
-    const buzz::Jid& own = const_cast<CGroupStanzaTask*>(this)->GetClient()->jid();
+    const buzz::Jid own = LoginJid(const_cast<CGroupStanzaTask*>(this));
     if (from == buzz::Jid(std::string(), own.domain(), std::string()))
         return true;
     if (m_to.IsEmpty())
