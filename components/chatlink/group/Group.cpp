@@ -39,7 +39,7 @@ std::string CGroup::GroupDomain() const
 {
     if (!m_groupDomain.empty())
         return m_groupDomain;
-    return m_pXmppClient ? "group." + m_pXmppClient->jid().domain() : std::string();
+    return m_pXmppClient ? "group." + m_pXmppClient->settings().jid.domain() : std::string();
 }
 
 std::string CGroup::NextMessageId()

@@ -24,6 +24,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -222,7 +223,6 @@ struct CommandCase
     const char* notice;
 };
 
-const char kNsUser[] = "http://jabber.org/protocol/group#user";
 #define USER "http://jabber.org/protocol/group#user"
 #define ITEMS "http://jabber.org/protocol/group#items"
 #define OWNER "http://jabber.org/protocol/group#owner"
@@ -410,4 +410,395 @@ TEST_F(GroupPeerTest, EveryCommandSendsItsStanzaAndReportsTheAnswer)
         EXPECT_EQ(note.id, c.notification);
         EXPECT_EQ(note.document, Replace(c.notice, "$ID", id));
     }
+}
+
+namespace {
+
+struct OutcomeCase
+{
+    const char* what;
+    int id;
+    const char* document;
+    const char* answer;  // scripted; empty: none
+    int notification;    // 0: none may come
+    const char* notice;
+};
+
+const char kMessageDoc[] = "<group><to>g1@group.mirel.test</to><app-extend>tag</app-extend><message "
+                           "type=\"im-gp-public\"><body>hello</body></message></group>";
+
+}  // namespace
+
+// The group message: its id in the answer, then the error answer's forms and the time-out on
+// the kit's clock (the login's acknowledgement wait is 5 seconds).
+TEST_F(GroupPeerTest, GroupMessageErrorAndTimeOut)
+{
+    Login();
+    const OutcomeCase cases[] = {
+        {"error with code", 433, kMessageDoc,
+         "<message type=\"error\" id=\"$ID\" from=\"g1@group.mirel.test\"><error code=\"503\" "
+         "type=\"cancel\"><service-unavailable xmlns=\"" STANZAS "\"/><text xmlns=\"" STANZAS "\">x</text></error></message>",
+         443, "<group><from>g1@group.mirel.test</from><id>$ID</id><error-code>503</error-code>"
+              "<error-reason>service-unavailable</error-reason><app-extend>tag</app-extend></group>"},
+        {"error without code", 433, kMessageDoc,
+         "<message type=\"error\" id=\"$ID\" from=\"g1@group.mirel.test\"><error type=\"cancel\"/></message>", 443,
+         "<group><from>g1@group.mirel.test</from><id>$ID</id><error-code>100</error-code>"
+         "<error-reason>unknown reason</error-reason><app-extend>tag</app-extend></group>"},
+        {"error without error element", 433, kMessageDoc,
+         "<message type=\"error\" id=\"$ID\" from=\"g1@group.mirel.test\"/>", 443,
+         "<group><from>g1@group.mirel.test</from><id>$ID</id><error-code>100</error-code><app-extend>tag</app-extend>"
+         "</group>"},
+        {"time-out", 433, kMessageDoc, "", 443,
+         "<group><from>g1@group.mirel.test</from><id>$ID</id><error-code>1003</error-code><app-extend>tag</app-extend>"
+         "</group>"},
+    };
+    for (const OutcomeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.ClearReceived();
+        Script(c.answer);
+        std::string answer;
+        ASSERT_EQ(Command(c.id, c.document, &answer), 0);
+        std::string id;
+        SentStanza(&id);
+        EXPECT_EQ(answer, "<group><ret>0</ret><id>" + id + "</id></group>");
+        Note note;
+        ASSERT_TRUE(AdvanceUntilNote(&note));
+        EXPECT_EQ(note.id, c.notification);
+        EXPECT_EQ(note.document, Replace(c.notice, "$ID", id));
+    }
+    // A rejected message document has no id and sends nothing.
+    std::string answer;
+    EXPECT_EQ(Command(433, "<group><to>g1@group.mirel.test</to></group>", &answer), 1002);
+    EXPECT_EQ(answer, "<group><ret>1002</ret></group>");
+}
+
+// Unanswered requests: the iq family, create and nick report 1003, and so do apply, quit and the
+// administrator grant (the main program would wait for them forever otherwise); the invitations
+// and the refusal of an application, which the server answers only when they fail, end silently.
+// Answers from anyone but the addressee or the server do not count.
+TEST_F(GroupPeerTest, RequestsThatGoUnanswered)
+{
+    Login();
+    const char* stranger = "<presence type=\"result\" id=\"$ID\" from=\"mallory@mirel.test\"/>";
+    const OutcomeCase cases[] = {
+        {"search", 422, "<group><to>g1@group.mirel.test</to><query><item cndtype=\"groupname\"/></query></group>", "",
+         4118, "<group><from>g1@group.mirel.test</from><error-code>1003</error-code></group>"},
+        {"search answered by a stranger", 422,
+         "<group><to>g1@group.mirel.test</to><query><item cndtype=\"groupname\"/></query></group>",
+         "<iq type=\"result\" id=\"$ID\" from=\"mallory@mirel.test\"/>", 4118,
+         "<group><from>g1@group.mirel.test</from><error-code>1003</error-code></group>"},
+        {"create", 402, "<group><from>alice@mirel.test</from><to>group.mirel.test</to><apply/></group>", "", 4097,
+         "<group><from>group.mirel.test</from><to>alice@mirel.test</to><error-code>1003</error-code></group>"},
+        {"create answered without its type", 402, "<group><to>group.mirel.test</to><apply/></group>",
+         "<presence type=\"result\" id=\"$ID\" from=\"g1@group.mirel.test\"/>", 4097,
+         "<group><from>group.mirel.test</from><error-code>1003</error-code></group>"},
+        {"nick", 430, "<group><to>g1@group.mirel.test</to><groupnick>N</groupnick></group>", "", 4125,
+         "<group><from>g1@group.mirel.test</from><error-code>1003</error-code></group>"},
+        {"apply", 410, "<group><to>g1@group.mirel.test</to><apply/></group>", "", 4139,
+         "<group><from>g1@group.mirel.test</from><error-code>1003</error-code></group>"},
+        {"quit", 413, "<group><to>g1@group.mirel.test</to></group>", "", 4137,
+         "<group><from>g1@group.mirel.test</from><error-code>1003</error-code></group>"},
+        {"quit answered by a stranger", 413, "<group><to>g1@group.mirel.test</to></group>", stranger, 4137,
+         "<group><from>g1@group.mirel.test</from><error-code>1003</error-code></group>"},
+        {"grant", 424,
+         "<group><to>g1@group.mirel.test</to><query><item affiliation=\"admin\" jid=\"bob@mirel.test\"/></query></group>",
+         "", 4121,
+         "<group><from>g1@group.mirel.test</from><error-code>1003</error-code><query><item affiliation=\"admin\" "
+         "jid=\"bob@mirel.test\"/></query></group>"},
+        {"invite", 405, "<group><to>g1@group.mirel.test</to><invite><item to=\"bob@mirel.test\"/></invite></group>", "",
+         0, nullptr},
+        {"apply refusal", 411, "<group><to>g1@group.mirel.test</to><decline to=\"bob@mirel.test\"/></group>", "", 0,
+         nullptr},
+    };
+    for (const OutcomeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.ClearReceived();
+        Script(c.answer);
+        ASSERT_EQ(Command(c.id, c.document), 0);
+        SentStanza();
+        Note note;
+        if (c.notification == 0) {
+            for (int second = 0; second < 20; ++second) {
+                ASSERT_FALSE(g_groupNotes.Waiting(10));
+                clock.AdvanceTimeMs(1000);
+            }
+            continue;
+        }
+        ASSERT_TRUE(AdvanceUntilNote(&note));
+        EXPECT_EQ(note.id, c.notification);
+        EXPECT_EQ(note.document, c.notice);
+    }
+}
+
+// A settings command whose query has no form sends nothing and notifies nothing.
+TEST_F(GroupPeerTest, SettingsWithoutFormSendNothing)
+{
+    Login();
+    Script(RESULT(""));
+    server.ClearReceived();
+    std::string answer;
+    EXPECT_EQ(Command(426, "<group><to>g1@group.mirel.test</to><query><y/></query></group>", &answer), 0);
+    EXPECT_EQ(answer, "<group><ret>0</ret></group>");
+    ASSERT_EQ(Command(420, "<group><to>g1@group.mirel.test</to><query/></group>"), 0);
+    EXPECT_NE(SentStanza().find("<iq type=\"set\""), std::string::npos);
+    EXPECT_EQ(server.Received().size() >= 1, true);
+    Note note;
+    ASSERT_TRUE(g_groupNotes.Next(&note));
+    EXPECT_EQ(note.id, 4115);
+    for (const mirelpeers::XmppReceived& r : server.Received())
+        EXPECT_EQ(r.xml.indexOf("jabber:x:data"), -1) << r.xml.toStdString();
+}
+
+namespace {
+
+struct PushCase
+{
+    const char* what;
+    const char* stanza;  // pushed to alice
+    int notification;    // 0: claimed or ignored, no notification
+    const char* notice;
+};
+
+#define G "from=\"g1@group.mirel.test\" to=\"alice@mirel.test\""
+#define XU "<x xmlns=\"" USER "\">"
+
+const PushCase kPushes[] = {
+    {"group message", "<message type=\"im-gp-public\" from=\"g1@group.mirel.test/bob@mirel.test\" id=\"m1\"><body>hi</body></message>",
+     4131,
+     "<group><from>g1@group.mirel.test/bob@mirel.test</from><id>m1</id><message xmlns=\"jabber:client:simplified\" "
+     "type=\"im-gp-public\" from=\"g1@group.mirel.test/bob@mirel.test\" id=\"m1\"><body>hi</body></message></group>"},
+    {"headline from the group service", "<message type=\"headline\" from=\"group.mirel.test\" id=\"h\"><y/></message>",
+     4131,
+     "<group><from>group.mirel.test</from><id>h</id><message xmlns=\"jabber:client:simplified\" type=\"headline\" "
+     "from=\"group.mirel.test\" id=\"h\"><y/></message></group>"},
+    {"group message from outside the group domain",
+     "<message type=\"im-gp-public\" from=\"mallory@mirel.test\" id=\"m2\"><body>x</body></message>", 0, nullptr},
+    {"invitation", "<message type=\"gp-invite\" " G ">" XU "<invite from=\"bob@mirel.test\"><reason>r</reason></invite></x></message>",
+     4100,
+     "<group><from>g1@group.mirel.test</from><to>alice@mirel.test</to><invite xmlns=\"" USER
+     "\" from=\"bob@mirel.test\"><reason>r</reason></invite></group>"},
+    {"invitation from outside the group domain",
+     "<message type=\"gp-invite\" from=\"g1@evil.test\" to=\"alice@mirel.test\">" XU "<invite/></x></message>", 0,
+     nullptr},
+    {"invitation refused", "<message type=\"gp-reject-inv\" " G ">" XU "<decline action=\"invite\" from=\"bob@mirel.test\"/></x></message>",
+     4101,
+     "<group><from>g1@group.mirel.test</from><decline xmlns=\"" USER "\" action=\"invite\" from=\"bob@mirel.test\"/></group>"},
+    {"invitation refusal on an application type", "<message type=\"gp-reject-apply\" " G ">" XU "<decline action=\"invite\"/></x></message>",
+     0, nullptr},
+    {"refusal without action", "<message type=\"gp-reject-inv\" " G ">" XU "<decline/></x></message>", 0, nullptr},
+    {"application", "<message type=\"gp-apply\" " G ">" XU "<apply from=\"bob@mirel.test\"/></x></message>", 4105,
+     "<group><from>g1@group.mirel.test</from><to>alice@mirel.test</to><apply xmlns=\"" USER "\" from=\"bob@mirel.test\"/></group>"},
+    {"application refused", "<message type=\"gp-reject-apply\" " G ">" XU "<decline action=\"apply\"/></x></message>",
+     4106,
+     "<group><from>g1@group.mirel.test</from><to>alice@mirel.test</to><decline xmlns=\"" USER "\" action=\"apply\"/></group>"},
+    {"configuration", "<message type=\"gp-config-notify\" " G "><x xmlns=\"jabber:x:data\" type=\"result\"/></message>", 4136,
+     "<group><from>g1@group.mirel.test</from><to>alice@mirel.test</to><x xmlns=\"jabber:x:data\" type=\"result\"/></group>"},
+    {"configuration beside a group x",
+     "<message type=\"gp-config-notify\" " G "><x xmlns=\"jabber:x:data\"/><x xmlns=\"http://jabber.org/protocol/group\"/></message>",
+     0, nullptr},
+    {"group x alone", "<message type=\"gp-invite\" " G "><x xmlns=\"http://jabber.org/protocol/group\"><invite/></x></message>", 0,
+     nullptr},
+    {"join", "<presence type=\"gp-join-notify\" from=\"g1@group.mirel.test/bob\" to=\"alice@mirel.test\">" XU
+     "<item affiliation=\"member\" jid=\"bob@mirel.test\"/></x></presence>",
+     4135,
+     "<group><from>g1@group.mirel.test/bob</from><to>alice@mirel.test</to><x xmlns=\"" USER
+     "\"><item affiliation=\"member\" jid=\"bob@mirel.test\"/></x></group>"},
+    {"nick change", "<presence type=\"gp-profile-notify\" from=\"g1@group.mirel.test/bob\" to=\"alice@mirel.test\">" XU
+     "<item affiliation=\"member\" nick=\"B\"/><status code=\"303\"/></x></presence>",
+     4135,
+     "<group><from>g1@group.mirel.test</from><to>alice@mirel.test</to><x xmlns=\"" USER
+     "\"><item affiliation=\"member\" nick=\"B\"/><status code=\"303\"/></x></group>"},
+    {"profile without nick change", "<presence type=\"gp-profile-notify\" from=\"g1@group.mirel.test/bob\" to=\"alice@mirel.test\">" XU
+     "<item affiliation=\"member\"/></x></presence>",
+     4135,
+     "<group><from>g1@group.mirel.test/bob</from><to>alice@mirel.test</to><x xmlns=\"" USER
+     "\"><item affiliation=\"member\"/></x></group>"},
+    {"quit", "<presence type=\"gp-quit-notify\" " G ">" XU "<item affiliation=\"none\" jid=\"bob@mirel.test\"/><status code=\"307\"/></x></presence>",
+     4110, "<group><from>g1@group.mirel.test</from><to>alice@mirel.test</to><status code=\"307\"/></group>"},
+    {"quit of a member still affiliated", "<presence type=\"gp-quit-notify\" " G ">" XU "<item affiliation=\"member\"/></x></presence>", 0,
+     nullptr},
+    {"removed", "<presence type=\"gp-removed\" " G ">" XU
+     "<item affiliation=\"none\"><actor jid=\"bob@mirel.test\"/><reason>bye</reason></item></x></presence>",
+     4112,
+     "<group><from>g1@group.mirel.test</from><to>alice@mirel.test</to><item affiliation=\"none\"><actor "
+     "jid=\"bob@mirel.test\"/><reason>bye</reason></item></group>"},
+    {"removed without actor", "<presence type=\"gp-removed\" " G ">" XU "<item affiliation=\"none\"/></x></presence>", 0,
+     nullptr},
+    {"destroyed", "<presence type=\"gp-destroyed\" " G ">" XU
+     "<item affiliation=\"none\"/><destroy><reason>gone</reason></destroy></x></presence>",
+     4116,
+     "<group><from>g1@group.mirel.test</from><to>alice@mirel.test</to><x xmlns=\"" USER
+     "\"><item affiliation=\"none\"/><destroy><reason>gone</reason></destroy></x></group>"},
+    {"destroyed without destroy", "<presence type=\"gp-destroyed\" " G ">" XU "<item affiliation=\"none\"/></x></presence>", 0,
+     nullptr},
+    {"destroyed from outside the group domain",
+     "<presence type=\"gp-destroyed\" from=\"mallory@mirel.test\" to=\"alice@mirel.test\">" XU
+     "<item affiliation=\"none\"/><destroy/></x></presence>",
+     0, nullptr},
+};
+
+const char kMarker[] = "<message type=\"headline\" from=\"group.mirel.test\" id=\"marker\"/>";
+
+}  // namespace
+
+TEST_F(GroupPeerTest, PushesBecomeNotifications)
+{
+    Login();
+    for (const PushCase& c : kPushes) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(server.Inject("alice@mirel.test", c.stanza));
+        // A push that gives nothing is followed by the marker, which must be the next notification.
+        if (c.notification == 0) {
+            ASSERT_TRUE(server.Inject("alice@mirel.test", kMarker));
+        }
+        Note note;
+        ASSERT_TRUE(g_groupNotes.Next(&note));
+        if (c.notification == 0) {
+            EXPECT_EQ(note.id, 4131);
+            EXPECT_NE(note.document.find("<id>marker</id>"), std::string::npos) << note.document;
+        } else {
+            EXPECT_EQ(note.id, c.notification);
+            EXPECT_EQ(note.document, c.notice);
+        }
+    }
+}
+
+namespace {
+
+// A second user with a group service of its own, on its own XMPP thread, logged in directly.
+class SecondClient
+{
+public:
+    explicit SecondClient(quint16 port) : m_service([this](int id, CXML* document) { notes.Add(id, document); })
+    {
+        m_ok = m_zorv.Init();
+        m_service.Initialize(&m_zorv, nullptr);
+        buzz::XmppClientSettings settings;
+        settings.jid = buzz::Jid("bob@mirel.test/pc");
+        settings.host = "mirel.test";
+        settings.resource = "pc";
+        settings.client_type = "pc";
+        settings.server = talk_base::SocketAddress("127.0.0.1", port);
+        settings.auth_token = "token-bob";
+        settings.ack_timeout = 5;
+        m_zorv.Thread()->Invoke([this, settings] {
+            buzz::XmppAuth* auth = new buzz::XmppAuth;
+            auth->set_token_credential(buzz::SaslTokenMechanism::MakeCredential("pc", "bob@mirel.test", "token-bob"));
+            m_zorv.Login(settings, new buzz::XmppSocket(false), auth, 20);
+        });
+    }
+    // The client object goes first (its thread ends with the tasks), then the service.
+    ~SecondClient() { m_service.Uninitialize(nullptr); }
+
+    // Bounded real-time wait for the login on the client's own thread.
+    bool WaitOpen()
+    {
+        const auto start = std::chrono::steady_clock::now();
+        while (m_zorv.Thread()->LastState() != 3) {
+            if (std::chrono::steady_clock::now() - start > std::chrono::seconds(20))
+                return false;
+            std::this_thread::yield();
+        }
+        return m_ok;
+    }
+    int Command(int id, const std::string& document, std::string* answer = nullptr)
+    {
+        CXML input(document.c_str());
+        CXML output;
+        const int rc = m_service.Command(id, &input, &output);
+        if (answer)
+            *answer = Flat(output.GetDoc());
+        return rc;
+    }
+
+    NoteBox notes;
+
+private:
+    VELK_GROUP::CGroupService m_service;
+    CHATLINK::CRcsZorvClient m_zorv;
+    bool m_ok = false;
+};
+
+// The next notification of that id, skipping others.
+bool NextOf(NoteBox& box, int id, Note* note)
+{
+    while (box.Next(note)) {
+        if (note->id == id)
+            return true;
+    }
+    return false;
+}
+
+std::string Between(const std::string& text, const std::string& open, const std::string& close)
+{
+    const size_t start = text.find(open);
+    if (start == std::string::npos)
+        return std::string();
+    const size_t end = text.find(close, start + open.size());
+    return end == std::string::npos ? std::string() : text.substr(start + open.size(), end - start - open.size());
+}
+
+}  // namespace
+
+// Alice creates a group and invites Bob, Bob accepts, and each one's group message reaches the
+// other through the server's group protocol.
+TEST_F(GroupPeerTest, TwoClientsShareAGroup)
+{
+    Login();
+    SecondClient bob(server.Port());
+    ASSERT_TRUE(bob.WaitOpen());
+
+    ASSERT_EQ(Command(402, "<group><to>group.mirel.test</to><apply grouptype=\"fixed\" fixtype=\"close\"><groupname>"
+                           "Team</groupname><groupnick>Al</groupnick></apply></group>"),
+              0);
+    Note note;
+    ASSERT_TRUE(NextOf(g_groupNotes, 4097, &note));
+    EXPECT_NE(note.document.find("<error-code>0</error-code>"), std::string::npos) << note.document;
+    const std::string group = Between(note.document, "<from>", "</from>");
+    ASSERT_EQ(group, kGroup);
+
+    ASSERT_EQ(Command(405, "<group><to>g1@group.mirel.test</to><invite><item to=\"bob@mirel.test\"/><reason>come"
+                           "</reason></invite></group>"),
+              0);
+    ASSERT_TRUE(NextOf(bob.notes, 4100, &note));
+    EXPECT_EQ(Between(note.document, "<from>", "</from>"), kGroup);
+    EXPECT_NE(note.document.find("from=\"alice@mirel.test\""), std::string::npos) << note.document;
+
+    ASSERT_EQ(bob.Command(406, "<group><to>g1@group.mirel.test</to><apply><groupnick>Bo</groupnick></apply></group>"), 0);
+    ASSERT_TRUE(NextOf(g_groupNotes, 4135, &note));
+    EXPECT_NE(note.document.find("jid=\"bob@mirel.test\""), std::string::npos) << note.document;
+    ASSERT_TRUE(NextOf(bob.notes, 4135, &note));
+
+    std::string answer;
+    ASSERT_EQ(Command(433, "<group><to>g1@group.mirel.test</to><message type=\"im-gp-public\"><body>hello bob</body>"
+                           "</message></group>",
+                      &answer),
+              0);
+    const std::string aliceId = Between(answer, "<id>", "</id>");
+    ASSERT_FALSE(aliceId.empty());
+    ASSERT_TRUE(NextOf(g_groupNotes, 443, &note));
+    EXPECT_EQ(Between(note.document, "<id>", "</id>"), aliceId);
+    EXPECT_NE(note.document.find("<error-code>0</error-code>"), std::string::npos);
+    ASSERT_TRUE(NextOf(bob.notes, 4131, &note));
+    EXPECT_EQ(Between(note.document, "<from>", "</from>"), "g1@group.mirel.test/alice@mirel.test");
+    EXPECT_NE(note.document.find("<body>hello bob</body>"), std::string::npos) << note.document;
+
+    ASSERT_EQ(bob.Command(433, "<group><to>g1@group.mirel.test</to><message type=\"im-gp-public\"><body>hi alice"
+                               "</body></message></group>",
+                          &answer),
+              0);
+    ASSERT_TRUE(NextOf(bob.notes, 443, &note));
+    EXPECT_NE(note.document.find("<error-code>0</error-code>"), std::string::npos);
+    ASSERT_TRUE(NextOf(g_groupNotes, 4131, &note));
+    EXPECT_EQ(Between(note.document, "<from>", "</from>"), "g1@group.mirel.test/bob@mirel.test");
+    EXPECT_NE(note.document.find("<body>hi alice</body>"), std::string::npos) << note.document;
+
+    // Both are members now, with their roles.
+    ASSERT_EQ(Command(423, "<group><to>g1@group.mirel.test</to><query><item pageid=\"1\" pagesize=\"10\"/></query></group>"),
+              0);
+    ASSERT_TRUE(NextOf(g_groupNotes, 4120, &note));
+    EXPECT_NE(note.document.find("<item affiliation=\"owner\" jid=\"alice@mirel.test\" nick=\"Al\"/>"), std::string::npos)
+        << note.document;
+    EXPECT_NE(note.document.find("<item affiliation=\"member\" jid=\"bob@mirel.test\" nick=\"Bo\"/>"), std::string::npos)
+        << note.document;
 }
