@@ -1,5 +1,6 @@
 // The five exported entry points of chatlink's main service. Initialising it loads the nine
 // protocol services into this process through the host; uninitialising unloads them.
+#include "client/core/log/FunctionTrace.h"
 #include "components/ZvsContract.h"
 #include "components/chatlink/ChatlinkGlobal.h"
 #include "components/chatlink/ChatlinkProcess.h"
@@ -9,7 +10,6 @@
 #include "components/chatlink/core/ServiceIds.h"
 #include "components/chatlink/group/GroupService.h"
 #include "components/chatlink/register/RegisterEntry.h"
-#include "client/core/log/FunctionTrace.h"
 #include "platform/compframe/XSFrame.h"
 
 #define CHATLINK_EXPORT extern "C" __attribute__((visibility("default")))

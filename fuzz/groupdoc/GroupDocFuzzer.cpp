@@ -81,7 +81,8 @@ void ParseCommand(uint8_t which, const std::string& text)
         [](CXmlFactory& f) -> CGroupBaseParam* { return f.CreateCGroupInviteAcceptParam(); },
         [](CXmlFactory& f) -> CGroupBaseParam* { return f.CreateCGroupInviteDeclineParam(); },
     };
-    std::unique_ptr<CGroupBaseParam> parser(kCreators[which % (sizeof(kCreators) / sizeof(kCreators[0]))](factory));
+    std::unique_ptr<CGroupBaseParam> parser(
+        kCreators[which % (sizeof(kCreators) / sizeof(kCreators[0]))](factory));
     CXML input(text.c_str());
     CXML output;
     const int rc = parser->Parse(&input);

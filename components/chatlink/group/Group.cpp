@@ -29,7 +29,8 @@ void PrepareQuery(CGroupQueryParam& record, const char* ns, const char* type)
 }  // namespace
 
 CGroup::CGroup(CGroupProcess* process, std::unique_ptr<CGroupNotify> notify)
-    : m_process(process), m_notify(notify ? std::move(notify) : std::unique_ptr<CGroupNotify>(new CGroupNotify))
+    : m_process(process),
+      m_notify(notify ? std::move(notify) : std::unique_ptr<CGroupNotify>(new CGroupNotify))
 {
 }
 
@@ -173,8 +174,9 @@ namespace {
 // The checks every slot makes before it builds a stanza: the record, the client and the record's
 // element (the invite family tests the element before the client). A refused record is freed.
 template <typename Record>
-std::unique_ptr<Record> Admit(Record* raw, buzz::XmppClient* client, const char* recordName, bool needsElement,
-                              bool hasElement, const char* elementLog, bool elementFirst = false)
+std::unique_ptr<Record> Admit(Record* raw, buzz::XmppClient* client, const char* recordName,
+                              bool needsElement, bool hasElement, const char* elementLog,
+                              bool elementFirst = false)
 {
     std::unique_ptr<Record> record(raw);
     if (!record) {
@@ -260,8 +262,8 @@ void CGroup::InviteDecline(CGroupInviteDeclineParam* raw)
 
 void CGroup::Apply(CGroupApplyParam* raw)
 {
-    auto record =
-        Admit(raw, m_pXmppClient, "pGroupApplyParam", true, raw && raw->m_pApplyElement, "pApplyElement is NULL!");
+    auto record = Admit(raw, m_pXmppClient, "pGroupApplyParam", true, raw && raw->m_pApplyElement,
+                        "pApplyElement is NULL!");
     if (record)
         VELK_GROUP_START(CGroupApplyTask, record, OnApply);
 }

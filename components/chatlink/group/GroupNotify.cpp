@@ -120,7 +120,8 @@ void CGroupNotify::SendWithAnswerChild(int id, int code, const CGroupBaseParam* 
     Send(id, document);
 }
 
-void CGroupNotify::OnGroupSeviceDiscovery(int code, const CGroupBaseParam* record, const buzz::XmlElement* answer)
+void CGroupNotify::OnGroupSeviceDiscovery(int code, const CGroupBaseParam* record,
+                                          const buzz::XmlElement* answer)
 {
     SendWithAnswerChild(NTF_SERVICE_DISCOVERY, code, record, answer, "query", NS_DISCO_INFO);
 }
@@ -130,7 +131,8 @@ void CGroupNotify::OnGroupCreate(int code, const CGroupBaseParam* record, const 
     SendWithAnswerChild(NTF_CREATE, code, record, answer, "x", NS_GROUP_USER);
 }
 
-void CGroupNotify::OnGroupApplyAcceptResponse(int code, const CGroupBaseParam* record, const buzz::XmlElement* answer)
+void CGroupNotify::OnGroupApplyAcceptResponse(int code, const CGroupBaseParam* record,
+                                              const buzz::XmlElement* answer)
 {
     SendPlain(NTF_APPLY_ACCEPT, code, record, answer);
 }
@@ -168,7 +170,8 @@ void CGroupNotify::OnGroupGetMember(int code, const CGroupBaseParam* record, con
 
 // Reported for every outcome, so that a grant that was never answered or never sent does not
 // leave the main program waiting; the request's query names the member in each case.
-void CGroupNotify::OnGroupSetAffiliation(int code, const CGroupBaseParam* record, const buzz::XmlElement* answer)
+void CGroupNotify::OnGroupSetAffiliation(int code, const CGroupBaseParam* record,
+                                         const buzz::XmlElement* answer)
 {
     if (!record || (code == GROUP_ANSWERED && !answer))
         return;
@@ -179,18 +182,21 @@ void CGroupNotify::OnGroupSetAffiliation(int code, const CGroupBaseParam* record
     Send(NTF_SET_AFFILIATION, document);
 }
 
-void CGroupNotify::OnGroupGetConfigInfo(int code, const CGroupBaseParam* record, const buzz::XmlElement* answer)
+void CGroupNotify::OnGroupGetConfigInfo(int code, const CGroupBaseParam* record,
+                                        const buzz::XmlElement* answer)
 {
     SendWithAnswerChild(NTF_GET_CONFIG, code, record, answer, "query", NS_GROUP_OWNER);
 }
 
-void CGroupNotify::OnGroupSubmitConfigInfo(int code, const CGroupBaseParam* record, const buzz::XmlElement* answer)
+void CGroupNotify::OnGroupSubmitConfigInfo(int code, const CGroupBaseParam* record,
+                                           const buzz::XmlElement* answer)
 {
     CXML document;
     MakeResultDocument(document, code, record, answer);
     if (code == GROUP_ANSWERED && answer) {
         if (!ErrorOf(answer)) {
-            if (const CGroupChangeSettingParam* setting = dynamic_cast<const CGroupChangeSettingParam*>(record))
+            if (const CGroupChangeSettingParam* setting =
+                    dynamic_cast<const CGroupChangeSettingParam*>(record))
                 AddSubDocument(document, setting->m_strSubmitted);
         } else {
             AddSubDocument(document, PrintElement(answer->FirstNamed(kOwnerQuery)));
@@ -199,7 +205,8 @@ void CGroupNotify::OnGroupSubmitConfigInfo(int code, const CGroupBaseParam* reco
     Send(NTF_SUBMIT_CONFIG, document);
 }
 
-void CGroupNotify::OnChangeNickSuccessOrFail(int code, const CGroupBaseParam* record, const buzz::XmlElement* answer)
+void CGroupNotify::OnChangeNickSuccessOrFail(int code, const CGroupBaseParam* record,
+                                             const buzz::XmlElement* answer)
 {
     CXML document;
     if (code == GROUP_ANSWERED && answer) {
@@ -215,7 +222,8 @@ void CGroupNotify::OnChangeNickSuccessOrFail(int code, const CGroupBaseParam* re
     Send(NTF_CHANGE_NICK, document);
 }
 
-void CGroupNotify::OnGroupChangeMemberDesc(int code, const CGroupBaseParam* record, const buzz::XmlElement* answer)
+void CGroupNotify::OnGroupChangeMemberDesc(int code, const CGroupBaseParam* record,
+                                           const buzz::XmlElement* answer)
 {
     SendWithAnswerChild(NTF_CHANGE_MEMBER_DESC, code, record, answer, "query", NS_GROUP_ITEMS);
 }
@@ -243,12 +251,14 @@ void CGroupNotify::OnInviteError(int code, const CGroupBaseParam* record, const 
     SendPlain(NTF_INVITE_ERROR, code, record, answer);
 }
 
-void CGroupNotify::OnInviteAcceptError(int code, const CGroupBaseParam* record, const buzz::XmlElement* answer)
+void CGroupNotify::OnInviteAcceptError(int code, const CGroupBaseParam* record,
+                                       const buzz::XmlElement* answer)
 {
     SendPlain(NTF_INVITE_ACCEPT_ERROR, code, record, answer);
 }
 
-void CGroupNotify::OnInviteDeclineError(int code, const CGroupBaseParam* record, const buzz::XmlElement* answer)
+void CGroupNotify::OnInviteDeclineError(int code, const CGroupBaseParam* record,
+                                        const buzz::XmlElement* answer)
 {
     SendPlain(NTF_INVITE_DECLINE_ERROR, code, record, answer);
 }
@@ -260,7 +270,8 @@ void CGroupNotify::OnApplyFail(int code, const CGroupBaseParam* record, const bu
 
 // ---- pushes ----
 
-void CGroupNotify::SendPush(int id, const std::string& from, const std::string* to, const buzz::XmlElement* payload)
+void CGroupNotify::SendPush(int id, const std::string& from, const std::string* to,
+                            const buzz::XmlElement* payload)
 {
     CXML document;
     document.AddElem("group");
@@ -281,17 +292,20 @@ void CGroupNotify::OnInviteDeclined(const std::string& from, const buzz::XmlElem
     SendPush(NTF_INVITE_DECLINED, from, nullptr, decline);
 }
 
-void CGroupNotify::OnJoinApplying(const std::string& from, const std::string& to, const buzz::XmlElement* apply)
+void CGroupNotify::OnJoinApplying(const std::string& from, const std::string& to,
+                                  const buzz::XmlElement* apply)
 {
     SendPush(NTF_JOIN_APPLYING, from, &to, apply);
 }
 
-void CGroupNotify::OnApplyDeclined(const std::string& from, const std::string& to, const buzz::XmlElement* decline)
+void CGroupNotify::OnApplyDeclined(const std::string& from, const std::string& to,
+                                   const buzz::XmlElement* decline)
 {
     SendPush(NTF_APPLY_DECLINED, from, &to, decline);
 }
 
-void CGroupNotify::OnConfigUpdate(const std::string& from, const std::string& to, const buzz::XmlElement* form)
+void CGroupNotify::OnConfigUpdate(const std::string& from, const std::string& to,
+                                  const buzz::XmlElement* form)
 {
     SendPush(NTF_CONFIG_UPDATE, from, &to, form);
 }

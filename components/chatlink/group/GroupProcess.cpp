@@ -14,18 +14,18 @@ namespace {
 
 // What a handler does when there is no XMPP thread.
 enum ThreadCheck {
-    kCheckFirst,        // before anything else: -1, nothing written
-    kCheckAfterParse,   // after parsing: -1
-    kLogAfterParse,     // after parsing: an error line, the usual result
-    kSilent,            // after parsing: the usual result
+    kCheckFirst,       // before anything else: -1, nothing written
+    kCheckAfterParse,  // after parsing: -1
+    kLogAfterParse,    // after parsing: an error line, the usual result
+    kSilent,           // after parsing: the usual result
 };
 
 struct CommandRule
 {
     int id;
     ThreadCheck threadCheck;
-    bool returnsCode;      // the handler returns the parse code (else 0)
-    bool nullInputFails;   // no input document: -1, nothing written
+    bool returnsCode;     // the handler returns the parse code (else 0)
+    bool nullInputFails;  // no input document: -1, nothing written
     const char* recordName;
     const char* doneLog;
 };
@@ -251,28 +251,71 @@ void CGroupProcess::OnMessage(talk_base::Message* msg)
     std::unique_ptr<CGroupBaseParam> record = data ? data->Take() : nullptr;
     delete data;
     switch (msg->message_id) {
-        case CMD_SERVICE_DISCOVERY: Emit(SignalServiceDiscovery, record); break;
-        case CMD_CREATE: Emit(SignalCreate, record); break;
-        case CMD_INVITE: Emit(SignalInvite, record); break;
-        case CMD_INVITE_ACCEPT: Emit(SignalInviteAccept, record); break;
-        case CMD_INVITE_DECLINE: Emit(SignalInviteDecline, record); break;
-        case CMD_APPLY: Emit(SignalApply, record); break;
-        case CMD_APPLY_DECLINE: Emit(SignalApplyDecline, record); break;
-        case CMD_APPLY_ACCEPT: Emit(SignalApplyAccept, record); break;
-        case CMD_QUIT: Emit(SignalQuit, record); break;
-        case CMD_KICK_OUT: Emit(SignalKickOut, record); break;
-        case CMD_DELETE: Emit(SignalDelete, record); break;
-        case CMD_GET_LIST: Emit(SignalGetList, record); break;
-        case CMD_SEARCH: Emit(SignalSearch, record); break;
-        case CMD_GET_MEMBER: Emit(SignalGetMember, record); break;
-        case CMD_SET_AFFILIATION: Emit(SignalGrantAdmin, record); break;
-        case CMD_GET_CONFIG: Emit(SignalGetConfigInfo, record); break;
-        case CMD_CHANGE_SETTINGS: Emit(SignalChangeSettings, record); break;
-        case CMD_CHANGE_NICK: Emit(SignalChangeNick, record); break;
-        case CMD_CHANGE_MEMBER_DESC: Emit(SignalChangeMemberDesc, record); break;
-        case CMD_GET_MEMBERS_PS: Emit(SignalGetMembersPs, record); break;
-        case CMD_SEND_MESSAGE: Emit(SignalSendMessage, record); break;
-        default: break;
+        case CMD_SERVICE_DISCOVERY:
+            Emit(SignalServiceDiscovery, record);
+            break;
+        case CMD_CREATE:
+            Emit(SignalCreate, record);
+            break;
+        case CMD_INVITE:
+            Emit(SignalInvite, record);
+            break;
+        case CMD_INVITE_ACCEPT:
+            Emit(SignalInviteAccept, record);
+            break;
+        case CMD_INVITE_DECLINE:
+            Emit(SignalInviteDecline, record);
+            break;
+        case CMD_APPLY:
+            Emit(SignalApply, record);
+            break;
+        case CMD_APPLY_DECLINE:
+            Emit(SignalApplyDecline, record);
+            break;
+        case CMD_APPLY_ACCEPT:
+            Emit(SignalApplyAccept, record);
+            break;
+        case CMD_QUIT:
+            Emit(SignalQuit, record);
+            break;
+        case CMD_KICK_OUT:
+            Emit(SignalKickOut, record);
+            break;
+        case CMD_DELETE:
+            Emit(SignalDelete, record);
+            break;
+        case CMD_GET_LIST:
+            Emit(SignalGetList, record);
+            break;
+        case CMD_SEARCH:
+            Emit(SignalSearch, record);
+            break;
+        case CMD_GET_MEMBER:
+            Emit(SignalGetMember, record);
+            break;
+        case CMD_SET_AFFILIATION:
+            Emit(SignalGrantAdmin, record);
+            break;
+        case CMD_GET_CONFIG:
+            Emit(SignalGetConfigInfo, record);
+            break;
+        case CMD_CHANGE_SETTINGS:
+            Emit(SignalChangeSettings, record);
+            break;
+        case CMD_CHANGE_NICK:
+            Emit(SignalChangeNick, record);
+            break;
+        case CMD_CHANGE_MEMBER_DESC:
+            Emit(SignalChangeMemberDesc, record);
+            break;
+        case CMD_GET_MEMBERS_PS:
+            Emit(SignalGetMembersPs, record);
+            break;
+        case CMD_SEND_MESSAGE:
+            Emit(SignalSendMessage, record);
+            break;
+        default:
+            break;
     }
 }
 

@@ -44,7 +44,8 @@ bool FromGroupDomain(const buzz::XmlElement* stanza, const std::string& groupDom
     return !from.IsEmpty() && from.domain() == groupDomain;
 }
 
-CGroupPushMessageIMTask::CGroupPushMessageIMTask(buzz::XmppTaskParentInterface* parent, const std::string& groupDomain)
+CGroupPushMessageIMTask::CGroupPushMessageIMTask(buzz::XmppTaskParentInterface* parent,
+                                                 const std::string& groupDomain)
     : buzz::ReceiveTask(parent), m_groupDomain(groupDomain)
 {
 }
@@ -53,8 +54,8 @@ bool CGroupPushMessageIMTask::WantsStanza(const buzz::XmlElement* stanza)
 {
     if (stanza->Name() != buzz::QN_MESSAGE)
         return false;
-    if (!OneOf(stanza->Attr(buzz::QN_TYPE), {"im-gp-private", "im-gp-public", "im-gp-locshare", "headline",
-                                             "im-gp-contact"}))
+    if (!OneOf(stanza->Attr(buzz::QN_TYPE),
+               {"im-gp-private", "im-gp-public", "im-gp-locshare", "headline", "im-gp-contact"}))
         return false;
     return FromGroupDomain(stanza, m_groupDomain);
 }

@@ -13,7 +13,8 @@ namespace VELK_GROUP {
 
 namespace {
 
-const ZvsServiceInfo kGroupInfo = {CHATLINK::kGroupId, 2011, 9, 16, "Group组件，提供群组、群组聊天等相关功能"};
+const ZvsServiceInfo kGroupInfo = {CHATLINK::kGroupId, 2011, 9, 16,
+                                   "Group组件，提供群组、群组聊天等相关功能"};
 
 // The service object while the service is initialised.
 std::atomic<CGroupService*> g_service{nullptr};

@@ -133,10 +133,10 @@ CGroupIqTask::CGroupIqTask(buzz::XmppTaskParentInterface* parent, const std::str
         m_iq->AddElement(query);
 }
 
-#define VELK_GROUP_IQ_TASK_BODY(Task, Record, Type)                                                  \
-    Task::Task(buzz::XmppTaskParentInterface* parent, std::unique_ptr<Record> record)                \
-        : CGroupIqTask(parent, Type, std::unique_ptr<CGroupQueryParam>(std::move(record)))           \
-    {                                                                                                \
+#define VELK_GROUP_IQ_TASK_BODY(Task, Record, Type)                                        \
+    Task::Task(buzz::XmppTaskParentInterface* parent, std::unique_ptr<Record> record)      \
+        : CGroupIqTask(parent, Type, std::unique_ptr<CGroupQueryParam>(std::move(record))) \
+    {                                                                                      \
     }
 
 VELK_GROUP_IQ_TASK_BODY(CGroupIQApplyAcceptTask, CGroupApplyAcceptParam, buzz::STR_SET)
@@ -168,8 +168,8 @@ CGroupSettingSubmitTask::CGroupSettingSubmitTask(buzz::XmppTaskParentInterface* 
 }
 // ---- presence and message requests ----
 
-CGroupStanzaTask::CGroupStanzaTask(buzz::XmppTaskParentInterface* parent, std::unique_ptr<CGroupBaseParam> record,
-                                   bool reportsTimeout)
+CGroupStanzaTask::CGroupStanzaTask(buzz::XmppTaskParentInterface* parent,
+                                   std::unique_ptr<CGroupBaseParam> record, bool reportsTimeout)
     : buzz::XmppTask(parent, buzz::XmppEngine::HL_SINGLE),
       m_record(std::move(record)),
       m_reportsTimeout(reportsTimeout)
@@ -180,7 +180,8 @@ CGroupStanzaTask::CGroupStanzaTask(buzz::XmppTaskParentInterface* parent, std::u
 
 CGroupStanzaTask::~CGroupStanzaTask() = default;
 
-std::unique_ptr<buzz::XmlElement> CGroupStanzaTask::NewStanza(const buzz::QName& name, const std::string& type)
+std::unique_ptr<buzz::XmlElement> CGroupStanzaTask::NewStanza(const buzz::QName& name,
+                                                              const std::string& type)
 {
     std::unique_ptr<buzz::XmlElement> stanza(new buzz::XmlElement(name));
     if (!type.empty())
@@ -277,7 +278,8 @@ bool CPresenceGroupCreateTask::IsAnswer(const buzz::XmlElement* stanza) const
     return stanza->Name() == buzz::QN_PRESENCE && (type == "gp-create-cnfm" || type == buzz::STR_ERROR);
 }
 
-CGroupApplyTask::CGroupApplyTask(buzz::XmppTaskParentInterface* parent, std::unique_ptr<CGroupApplyParam> record)
+CGroupApplyTask::CGroupApplyTask(buzz::XmppTaskParentInterface* parent,
+                                 std::unique_ptr<CGroupApplyParam> record)
     : CGroupStanzaTask(parent, std::move(record), true)
 {
 }
@@ -389,7 +391,8 @@ bool CGroupInvite::IsAnswer(const buzz::XmlElement* stanza) const
 
 // ---- the group message ----
 
-CGroupSendMessageTask::CGroupSendMessageTask(buzz::XmppClient* client, std::unique_ptr<CGroupSendMessageParam> record)
+CGroupSendMessageTask::CGroupSendMessageTask(buzz::XmppClient* client,
+                                             std::unique_ptr<CGroupSendMessageParam> record)
     : buzz::MessageTask(client, record ? record->m_strMsgId : std::string()), m_record(std::move(record))
 {
     if (!m_record || !m_record->m_pMessageElement)

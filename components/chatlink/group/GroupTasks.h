@@ -19,16 +19,16 @@ class XmppClient;
 
 namespace VELK_GROUP {
 
-extern const char NS_GROUP[];         // "http://jabber.org/protocol/group"
-extern const char NS_GROUP_ITEMS[];   // "...#items"
-extern const char NS_GROUP_OWNER[];   // "...#owner"
-extern const char NS_GROUP_ADMIN[];   // "...#admin"
-extern const char NS_GROUP_USER[];    // "...#user"
-extern const char NS_DISCO_INFO[];    // "http://jabber.org/protocol/disco#info"
-extern const char NS_XDATA[];         // "jabber:x:data"
-extern const char NS_XHTML_IM[];      // "http://jabber.org/protocol/xhtml-im"
-extern const char NS_XHTML[];         // "http://www.w3.org/1999/xhtml"
-extern const char NS_TIME[];          // "urn:xmpp:time"
+extern const char NS_GROUP[];        // "http://jabber.org/protocol/group"
+extern const char NS_GROUP_ITEMS[];  // "...#items"
+extern const char NS_GROUP_OWNER[];  // "...#owner"
+extern const char NS_GROUP_ADMIN[];  // "...#admin"
+extern const char NS_GROUP_USER[];   // "...#user"
+extern const char NS_DISCO_INFO[];   // "http://jabber.org/protocol/disco#info"
+extern const char NS_XDATA[];        // "jabber:x:data"
+extern const char NS_XHTML_IM[];     // "http://jabber.org/protocol/xhtml-im"
+extern const char NS_XHTML[];        // "http://www.w3.org/1999/xhtml"
+extern const char NS_TIME[];         // "urn:xmpp:time"
 
 // Outcome codes of a request: an answer arrived (it may be an error answer), no answer in time,
 // the client refused to send.
@@ -68,11 +68,11 @@ private:
     std::unique_ptr<buzz::XmlElement> m_iq;
 };
 
-#define VELK_GROUP_IQ_TASK(Task, Record)                                                        \
-    class Task : public CGroupIqTask                                                            \
-    {                                                                                           \
-    public:                                                                                     \
-        Task(buzz::XmppTaskParentInterface* parent, std::unique_ptr<Record> record);            \
+#define VELK_GROUP_IQ_TASK(Task, Record)                                             \
+    class Task : public CGroupIqTask                                                 \
+    {                                                                                \
+    public:                                                                          \
+        Task(buzz::XmppTaskParentInterface* parent, std::unique_ptr<Record> record); \
     };
 
 VELK_GROUP_IQ_TASK(CGroupSeviceDiscorveryTask, CGroupServiceDiscoveryParam)
@@ -93,7 +93,8 @@ VELK_GROUP_IQ_TASK(CGroupGetMemberPresenceTask, CGroupGetMembersPsParam)
 class CGroupSettingSubmitTask : public CGroupIqTask
 {
 public:
-    CGroupSettingSubmitTask(buzz::XmppTaskParentInterface* parent, std::unique_ptr<CGroupChangeSettingParam> record);
+    CGroupSettingSubmitTask(buzz::XmppTaskParentInterface* parent,
+                            std::unique_ptr<CGroupChangeSettingParam> record);
 };
 
 // ---- presence and message requests ----
@@ -139,7 +140,8 @@ private:
 class CPresenceGroupCreateTask : public CGroupStanzaTask
 {
 public:
-    CPresenceGroupCreateTask(buzz::XmppTaskParentInterface* parent, std::unique_ptr<CGroupCreateParam> record);
+    CPresenceGroupCreateTask(buzz::XmppTaskParentInterface* parent,
+                             std::unique_ptr<CGroupCreateParam> record);
 
 protected:
     std::unique_ptr<buzz::XmlElement> BuildStanza() override;
@@ -159,7 +161,8 @@ protected:
 class CGroupApplyDeclineTask : public CGroupStanzaTask
 {
 public:
-    CGroupApplyDeclineTask(buzz::XmppTaskParentInterface* parent, std::unique_ptr<CGroupApplyDeclineParam> record);
+    CGroupApplyDeclineTask(buzz::XmppTaskParentInterface* parent,
+                           std::unique_ptr<CGroupApplyDeclineParam> record);
 
 protected:
     std::unique_ptr<buzz::XmlElement> BuildStanza() override;
@@ -179,7 +182,8 @@ protected:
 class CGroupChangeNickTask : public CGroupStanzaTask
 {
 public:
-    CGroupChangeNickTask(buzz::XmppTaskParentInterface* parent, std::unique_ptr<CGroupChangeNickParam> record);
+    CGroupChangeNickTask(buzz::XmppTaskParentInterface* parent,
+                         std::unique_ptr<CGroupChangeNickParam> record);
 
 protected:
     std::unique_ptr<buzz::XmlElement> BuildStanza() override;

@@ -36,11 +36,11 @@ public:
     virtual CXMLCGroupInviteDeclinetParam* CreateCGroupInviteDeclineParam() = 0;
 };
 
-#define VELK_GROUP_CREATOR(Record, Parser)                          \
-    Parser* Create##Record() override                               \
-    {                                                               \
-        CHATLINK_LOG(CHATLINK::LOG_DEBUG, "Create" #Record);        \
-        return new Parser;                                          \
+#define VELK_GROUP_CREATOR(Record, Parser)                   \
+    Parser* Create##Record() override                        \
+    {                                                        \
+        CHATLINK_LOG(CHATLINK::LOG_DEBUG, "Create" #Record); \
+        return new Parser;                                   \
     }
 
 class CXmlFactory : public CParserFactory

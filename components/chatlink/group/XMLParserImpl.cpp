@@ -11,10 +11,10 @@ namespace VELK_GROUP {
 namespace {
 
 enum : unsigned {
-    kLogMissingTo = 1,    // "parse xml error: not find element 'to'" with the document
-    kQuitLogs = 2,        // the quit command's own log lines
-    kAppExtendText = 4,   // keep only the text of app-extend
-    kLogWholeInput = 8,   // the accepted document at info level
+    kLogMissingTo = 1,   // "parse xml error: not find element 'to'" with the document
+    kQuitLogs = 2,       // the quit command's own log lines
+    kAppExtendText = 4,  // keep only the text of app-extend
+    kLogWholeInput = 8,  // the accepted document at info level
 };
 
 void LogRejected(const char* message, const CXML* input)
@@ -231,10 +231,10 @@ void CXMLCGroupSendMessageParam::Result(CXML* output)
         OutputXml()->AddChildElem("id", m_strMsgId.c_str());
 }
 
-#define VELK_GROUP_RESULT(Parser)                  \
-    void Parser::Result(CXML* output)              \
-    {                                              \
-        WriteResult(*this, output, m_nResult);     \
+#define VELK_GROUP_RESULT(Parser)              \
+    void Parser::Result(CXML* output)          \
+    {                                          \
+        WriteResult(*this, output, m_nResult); \
     }
 
 VELK_GROUP_RESULT(CXMLGroupServiceDiscoveryParam)

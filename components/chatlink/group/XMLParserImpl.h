@@ -13,7 +13,6 @@
 
 class CXML;
 
-
 namespace VELK_GROUP {
 
 using ElementPtr = std::unique_ptr<buzz::XmlElement>;
@@ -133,12 +132,12 @@ public:
 using MessageIdSource = std::function<std::string()>;
 
 // The parsers: record first, so that a parser is deleted through its record.
-#define VELK_GROUP_PARSER(Parser, Record)                        \
-    class Parser : public Record, public ZVS_XMPP::CXMLObj       \
-    {                                                            \
-    public:                                                      \
-        int Parse(CXML* input) override;                         \
-        void Result(CXML* output) override;                      \
+#define VELK_GROUP_PARSER(Parser, Record)                  \
+    class Parser : public Record, public ZVS_XMPP::CXMLObj \
+    {                                                      \
+    public:                                                \
+        int Parse(CXML* input) override;                   \
+        void Result(CXML* output) override;                \
     };
 
 VELK_GROUP_PARSER(CXMLGroupServiceDiscoveryParam, CGroupServiceDiscoveryParam)

@@ -80,9 +80,9 @@ QByteArray ItemOf(const QString& jid, const GroupProtocol::Member& m)
 struct GroupProtocol::Request
 {
     XmppLink* link;
-    QString account;       // the sender's bare JID
+    QString account;  // the sender's bare JID
     const XmlNode& stanza;
-    QString kind;          // iq, presence or message
+    QString kind;  // iq, presence or message
     QString type;
     QString id;
     QString to;            // bare addressee
@@ -106,7 +106,6 @@ struct Rule
 
 }  // namespace
 
-
 GroupProtocol::GroupProtocol(const QString& groupDomain, Deliver deliver, IsOnline online)
     : m_domain(groupDomain.toLower()), m_deliver(std::move(deliver)), m_online(std::move(online))
 {
@@ -123,31 +122,31 @@ void GroupProtocol::Handle(XmppLink* from, const QString& account, const XmlNode
 {
 #define GP(h) &GroupProtocol::h
     static const Rule kRules[] = {
-    {"iq", "get", "query", kNsDisco, nullptr, nullptr, nullptr, GP(Disco)},
-    {"iq", "get", "query", kNsOwner, nullptr, nullptr, nullptr, GP(GetConfig)},
-    {"iq", "set", "query", kNsOwner, nullptr, "x", nullptr, GP(SubmitConfig)},
-    {"iq", "set", "query", kNsOwner, nullptr, "item", nullptr, GP(Grant)},
-    {"iq", "set", "query", kNsOwner, nullptr, nullptr, nullptr, GP(Destroy)},
-    {"iq", "get", "query", kNsItems, "search", nullptr, nullptr, GP(Search)},
-    {"iq", "get", "query", kNsItems, "member", nullptr, nullptr, GP(Members)},
-    {"iq", "get", "query", kNsItems, "group", nullptr, nullptr, GP(List)},
-    {"iq", "get", "query", kNsItems, "presence", nullptr, nullptr, GP(MembersPresence)},
-    {"iq", "set", "query", kNsUser, nullptr, nullptr, nullptr, GP(MemberDesc)},
-    {"iq", "set", "query", kNsAdmin, nullptr, "item", "memberjid", GP(Kick)},
-    {"iq", "set", "query", kNsAdmin, nullptr, "item", "jid", GP(ApplyAccept)},
-    {"presence", "", "x", kNsGroup, nullptr, "apply", nullptr, GP(Create)},
-    {"presence", "", "x", kNsUser, nullptr, "apply", nullptr, GP(Apply)},
-    {"presence", "unavailable", nullptr, nullptr, nullptr, nullptr, nullptr, GP(Quit)},
-    {"presence", "", "groupnick", "", nullptr, nullptr, nullptr, GP(Nick)},
-    {"message", "", "x", kNsAdmin, nullptr, "decline", nullptr, GP(ApplyDecline)},
-    {"message", "", "x", kNsUser, nullptr, "invite", nullptr, GP(Invite)},
-    {"message", "", "x", kNsUser, nullptr, "apply", nullptr, GP(InviteAccept)},
-    {"message", "", "x", kNsUser, nullptr, "decline", nullptr, GP(InviteDecline)},
-    {"message", "im-gp-public", nullptr, nullptr, nullptr, nullptr, nullptr, GP(Message)},
-    {"message", "im-gp-private", nullptr, nullptr, nullptr, nullptr, nullptr, GP(Message)},
-    {"message", "im-gp-locshare", nullptr, nullptr, nullptr, nullptr, nullptr, GP(Message)},
-    {"message", "im-gp-contact", nullptr, nullptr, nullptr, nullptr, nullptr, GP(Message)},
-};
+        {"iq", "get", "query", kNsDisco, nullptr, nullptr, nullptr, GP(Disco)},
+        {"iq", "get", "query", kNsOwner, nullptr, nullptr, nullptr, GP(GetConfig)},
+        {"iq", "set", "query", kNsOwner, nullptr, "x", nullptr, GP(SubmitConfig)},
+        {"iq", "set", "query", kNsOwner, nullptr, "item", nullptr, GP(Grant)},
+        {"iq", "set", "query", kNsOwner, nullptr, nullptr, nullptr, GP(Destroy)},
+        {"iq", "get", "query", kNsItems, "search", nullptr, nullptr, GP(Search)},
+        {"iq", "get", "query", kNsItems, "member", nullptr, nullptr, GP(Members)},
+        {"iq", "get", "query", kNsItems, "group", nullptr, nullptr, GP(List)},
+        {"iq", "get", "query", kNsItems, "presence", nullptr, nullptr, GP(MembersPresence)},
+        {"iq", "set", "query", kNsUser, nullptr, nullptr, nullptr, GP(MemberDesc)},
+        {"iq", "set", "query", kNsAdmin, nullptr, "item", "memberjid", GP(Kick)},
+        {"iq", "set", "query", kNsAdmin, nullptr, "item", "jid", GP(ApplyAccept)},
+        {"presence", "", "x", kNsGroup, nullptr, "apply", nullptr, GP(Create)},
+        {"presence", "", "x", kNsUser, nullptr, "apply", nullptr, GP(Apply)},
+        {"presence", "unavailable", nullptr, nullptr, nullptr, nullptr, nullptr, GP(Quit)},
+        {"presence", "", "groupnick", "", nullptr, nullptr, nullptr, GP(Nick)},
+        {"message", "", "x", kNsAdmin, nullptr, "decline", nullptr, GP(ApplyDecline)},
+        {"message", "", "x", kNsUser, nullptr, "invite", nullptr, GP(Invite)},
+        {"message", "", "x", kNsUser, nullptr, "apply", nullptr, GP(InviteAccept)},
+        {"message", "", "x", kNsUser, nullptr, "decline", nullptr, GP(InviteDecline)},
+        {"message", "im-gp-public", nullptr, nullptr, nullptr, nullptr, nullptr, GP(Message)},
+        {"message", "im-gp-private", nullptr, nullptr, nullptr, nullptr, nullptr, GP(Message)},
+        {"message", "im-gp-locshare", nullptr, nullptr, nullptr, nullptr, nullptr, GP(Message)},
+        {"message", "im-gp-contact", nullptr, nullptr, nullptr, nullptr, nullptr, GP(Message)},
+    };
 #undef GP
     const QString to = stanza.Attr(QStringLiteral("to"));
     const int slash = to.indexOf(QLatin1Char('/'));
@@ -199,8 +198,8 @@ void GroupProtocol::Reply(Request& r, const QByteArray& raw)
 void GroupProtocol::Error(Request& r, const char* code, const char* type, const char* condition)
 {
     QByteArray reply = "<" + r.kind.toUtf8() + " type=\"error\"" + Attr("id", r.id) +
-                       Attr("from", r.to.isEmpty() ? m_domain : r.to) + Attr("to", r.account) + "><error code=\"" +
-                       code + "\" type=\"" + type + "\"><" + condition +
+                       Attr("from", r.to.isEmpty() ? m_domain : r.to) + Attr("to", r.account) +
+                       "><error code=\"" + code + "\" type=\"" + type + "\"><" + condition +
                        " xmlns=\"urn:ietf:params:xml:ns:xmpp-stanzas\"/><text "
                        "xmlns=\"urn:ietf:params:xml:ns:xmpp-stanzas\">" +
                        condition + "</text></error></" + r.kind.toUtf8() + ">";
@@ -240,21 +239,26 @@ GroupProtocol::Group* GroupProtocol::Find(Request& r, bool mustBeMember, bool mu
     return &*it;
 }
 
-void GroupProtocol::Join(Group& group, const QString& account, const QString& affiliation, const QString& nick)
+void GroupProtocol::Join(Group& group, const QString& account, const QString& affiliation,
+                         const QString& nick)
 {
     Member member;
-    member.affiliation = affiliation.isEmpty() || affiliation == QLatin1String("none") ? QStringLiteral("member")
-                                                                                        : affiliation;
+    member.affiliation = affiliation.isEmpty() || affiliation == QLatin1String("none")
+                             ? QStringLiteral("member")
+                             : affiliation;
     member.nick = nick;
     group.members.insert(account, member);
     group.invited.remove(account);
     group.applicants.remove(account);
     const QByteArray item = ItemOf(account, member);
     const QString jid = group.jid;
-    Broadcast(group, QString(), [&](const QString& to) {
-        return "<presence type=\"gp-join-notify\"" + Attr("from", jid) + Attr("to", to) + "><x xmlns=\"" +
-               QByteArray(kNsUser) + "\">" + item + "</x></presence>";
-    }, false);
+    Broadcast(
+        group, QString(),
+        [&](const QString& to) {
+            return "<presence type=\"gp-join-notify\"" + Attr("from", jid) + Attr("to", to) + "><x xmlns=\"" +
+                   QByteArray(kNsUser) + "\">" + item + "</x></presence>";
+        },
+        false);
 }
 
 // ---- handlers ----
@@ -288,9 +292,9 @@ void GroupProtocol::Create(Request& r)
     group.members.insert(r.account, owner);
     const QString jid = group.jid;
     m_groups.insert(jid, group);
-    Reply(r, "<presence type=\"gp-create-cnfm\"" + Attr("id", r.id) + Attr("from", jid) + Attr("to", r.account) +
-                 "><x xmlns=\"" + kNsUser + "\">" + ItemOf(r.account, owner) + TextElement("groupname", name) +
-                 "</x></presence>");
+    Reply(r, "<presence type=\"gp-create-cnfm\"" + Attr("id", r.id) + Attr("from", jid) +
+                 Attr("to", r.account) + "><x xmlns=\"" + kNsUser + "\">" + ItemOf(r.account, owner) +
+                 TextElement("groupname", name) + "</x></presence>");
     if (const XmlNode* invite = r.child->FirstChild(QStringLiteral("invite"))) {
         r.to = jid;
         Request inner = r;
@@ -349,8 +353,8 @@ void GroupProtocol::InviteDecline(Request& r)
     const XmlNode* decline = r.child->FirstChild(QStringLiteral("decline"));
     const QString inviter = decline->Attr(QStringLiteral("to")).toLower();
     m_deliver(inviter,
-              "<message type=\"gp-reject-inv\"" + Attr("from", it->jid) + Attr("to", inviter) + "><x xmlns=\"" +
-                  kNsUser + "\"><decline action=\"invite\"" + Attr("from", r.account) + ">" +
+              "<message type=\"gp-reject-inv\"" + Attr("from", it->jid) + Attr("to", inviter) +
+                  "><x xmlns=\"" + kNsUser + "\"><decline action=\"invite\"" + Attr("from", r.account) + ">" +
                   TextElement("reason", ChildText(decline, "reason")) + "</decline></x></message>",
               true);
 }
@@ -374,11 +378,12 @@ void GroupProtocol::Apply(Request& r)
         if (m->affiliation == QLatin1String("member"))
             continue;
         m_deliver(m.key(),
-                  "<message type=\"gp-apply\"" + Attr("from", it->jid) + Attr("to", m.key()) + "><x xmlns=\"" +
-                      kNsUser + "\">" + inner + "</x></message>",
+                  "<message type=\"gp-apply\"" + Attr("from", it->jid) + Attr("to", m.key()) +
+                      "><x xmlns=\"" + kNsUser + "\">" + inner + "</x></message>",
                   true);
     }
-    Reply(r, "<presence type=\"result\"" + Attr("id", r.id) + Attr("from", it->jid) + Attr("to", r.account) + "/>");
+    Reply(r, "<presence type=\"result\"" + Attr("id", r.id) + Attr("from", it->jid) + Attr("to", r.account) +
+                 "/>");
 }
 
 void GroupProtocol::ApplyDecline(Request& r)
@@ -424,14 +429,18 @@ void GroupProtocol::Quit(Request& r)
         return;
     }
     group->members.remove(r.account);
-    Reply(r, "<presence type=\"result\"" + Attr("id", r.id) + Attr("from", group->jid) + Attr("to", r.account) +
-                 "/>");
+    Reply(r, "<presence type=\"result\"" + Attr("id", r.id) + Attr("from", group->jid) +
+                 Attr("to", r.account) + "/>");
     const QString jid = group->jid;
     const QString quitter = r.account;
-    Broadcast(*group, QString(), [&](const QString& to) {
-        return "<presence type=\"gp-quit-notify\"" + Attr("from", jid) + Attr("to", to) + "><x xmlns=\"" +
-               QByteArray(kNsUser) + "\"><item affiliation=\"none\"" + Attr("jid", quitter) + "/></x></presence>";
-    }, false);
+    Broadcast(
+        *group, QString(),
+        [&](const QString& to) {
+            return "<presence type=\"gp-quit-notify\"" + Attr("from", jid) + Attr("to", to) + "><x xmlns=\"" +
+                   QByteArray(kNsUser) + "\"><item affiliation=\"none\"" + Attr("jid", quitter) +
+                   "/></x></presence>";
+        },
+        false);
 }
 
 void GroupProtocol::Kick(Request& r)
@@ -445,7 +454,8 @@ void GroupProtocol::Kick(Request& r)
         if (item->IsText() || item->LocalName() != QLatin1String("item"))
             continue;
         const QString member = item->Attr(QStringLiteral("memberjid")).toLower();
-        if (group->members.contains(member) && group->members.value(member).affiliation != QLatin1String("owner")) {
+        if (group->members.contains(member) &&
+            group->members.value(member).affiliation != QLatin1String("owner")) {
             group->members.remove(member);
             kicked << member;
         }
@@ -456,13 +466,17 @@ void GroupProtocol::Kick(Request& r)
         m_deliver(member,
                   "<presence type=\"gp-removed\"" + Attr("from", jid) + Attr("to", member) + "><x xmlns=\"" +
                       kNsUser + "\"><item affiliation=\"none\"" + Attr("jid", member) + "><actor" +
-                      Attr("jid", r.account) + "/>" + TextElement("reason", reason) + "</item></x></presence>",
+                      Attr("jid", r.account) + "/>" + TextElement("reason", reason) +
+                      "</item></x></presence>",
                   false);
-        Broadcast(*group, r.account, [&](const QString& to) {
-            return "<presence type=\"gp-quit-notify\"" + Attr("from", jid) + Attr("to", to) + "><x xmlns=\"" +
-                   QByteArray(kNsUser) + "\"><item affiliation=\"none\"" + Attr("jid", member) +
-                   "/><status code=\"307\"/></x></presence>";
-        }, false);
+        Broadcast(
+            *group, r.account,
+            [&](const QString& to) {
+                return "<presence type=\"gp-quit-notify\"" + Attr("from", jid) + Attr("to", to) +
+                       "><x xmlns=\"" + QByteArray(kNsUser) + "\"><item affiliation=\"none\"" +
+                       Attr("jid", member) + "/><status code=\"307\"/></x></presence>";
+            },
+            false);
     }
 }
 
@@ -478,11 +492,14 @@ void GroupProtocol::Destroy(Request& r)
     IqResult(r, QByteArray());
     const QString jid = group->jid;
     const QString reason = ChildText(r.child, "reason");
-    Broadcast(*group, r.account, [&](const QString& to) {
-        return "<presence type=\"gp-destroyed\"" + Attr("from", jid) + Attr("to", to) + "><x xmlns=\"" +
-               QByteArray(kNsUser) + "\"><item affiliation=\"none\"/><destroy>" + TextElement("reason", reason) +
-               "</destroy></x></presence>";
-    }, false);
+    Broadcast(
+        *group, r.account,
+        [&](const QString& to) {
+            return "<presence type=\"gp-destroyed\"" + Attr("from", jid) + Attr("to", to) + "><x xmlns=\"" +
+                   QByteArray(kNsUser) + "\"><item affiliation=\"none\"/><destroy>" +
+                   TextElement("reason", reason) + "</destroy></x></presence>";
+        },
+        false);
     m_groups.remove(jid);
 }
 
@@ -497,7 +514,8 @@ void GroupProtocol::List(Request& r)
         const QString affiliation = group.members.value(r.account).affiliation;
         if (!wanted.isEmpty() && wanted != QLatin1String("all") && wanted != affiliation)
             continue;
-        items += "<item" + Attr("jid", group.jid) + Attr("name", group.name) + Attr("affiliation", affiliation) + "/>";
+        items += "<item" + Attr("jid", group.jid) + Attr("name", group.name) +
+                 Attr("affiliation", affiliation) + "/>";
     }
     IqResult(r, "<query xmlns=\"" + QByteArray(kNsItems) + "\" type=\"group\">" + items + "</query>");
 }
@@ -550,7 +568,8 @@ void GroupProtocol::MembersPresence(Request& r)
         if (!group->members.contains(member))
             continue;
         items += "<item" + Attr("memberjid", member) +
-                 Attr("status", m_online(member) ? QStringLiteral("online") : QStringLiteral("offline")) + "/>";
+                 Attr("status", m_online(member) ? QStringLiteral("online") : QStringLiteral("offline")) +
+                 "/>";
     }
     IqResult(r, "<query xmlns=\"" + QByteArray(kNsItems) + "\" type=\"presence\">" + items + "</query>");
 }
@@ -567,7 +586,8 @@ void GroupProtocol::Grant(Request& r)
         Error(r, "403", "auth", "forbidden");
         return;
     }
-    if (!group->members.contains(member) || (affiliation != QLatin1String("admin") && affiliation != QLatin1String("member"))) {
+    if (!group->members.contains(member) ||
+        (affiliation != QLatin1String("admin") && affiliation != QLatin1String("member"))) {
         Error(r, "400", "modify", "bad-request");
         return;
     }
@@ -575,10 +595,13 @@ void GroupProtocol::Grant(Request& r)
     IqResult(r, QByteArray());
     const QString jid = group->jid;
     const QByteArray itemText = ItemOf(member, group->members.value(member));
-    Broadcast(*group, QString(), [&](const QString& to) {
-        return "<presence type=\"gp-admin-notify\"" + Attr("from", jid) + Attr("to", to) + "><x xmlns=\"" +
-               QByteArray(kNsUser) + "\">" + itemText + "</x></presence>";
-    }, false);
+    Broadcast(
+        *group, QString(),
+        [&](const QString& to) {
+            return "<presence type=\"gp-admin-notify\"" + Attr("from", jid) + Attr("to", to) +
+                   "><x xmlns=\"" + QByteArray(kNsUser) + "\">" + itemText + "</x></presence>";
+        },
+        false);
 }
 
 void GroupProtocol::GetConfig(Request& r)
@@ -586,12 +609,13 @@ void GroupProtocol::GetConfig(Request& r)
     Group* group = Find(r, true, false);
     if (!group)
         return;
-    QByteArray fields = "<field var=\"FORM_TYPE\" type=\"hidden\"><value>" + QByteArray(kConfigForm) + "</value></field>";
+    QByteArray fields =
+        "<field var=\"FORM_TYPE\" type=\"hidden\"><value>" + QByteArray(kConfigForm) + "</value></field>";
     for (const ConfigField& field : kConfigFields)
-        fields += "<field" + Attr("var", QLatin1String(field.var)) + ">" + TextElement("value", group->*field.field) +
-                  "</field>";
-    IqResult(r, "<query xmlns=\"" + QByteArray(kNsOwner) + "\"><x xmlns=\"" + kNsData + "\" type=\"form\">" + fields +
-                    "</x></query>");
+        fields += "<field" + Attr("var", QLatin1String(field.var)) + ">" +
+                  TextElement("value", group->*field.field) + "</field>";
+    IqResult(r, "<query xmlns=\"" + QByteArray(kNsOwner) + "\"><x xmlns=\"" + kNsData + "\" type=\"form\">" +
+                    fields + "</x></query>");
 }
 
 void GroupProtocol::SubmitConfig(Request& r)
@@ -608,16 +632,20 @@ void GroupProtocol::SubmitConfig(Request& r)
         for (const ConfigField& known : kConfigFields) {
             if (var == QLatin1String(known.var)) {
                 group->*known.field = ChildText(field.get(), "value");
-                changed += "<field" + Attr("var", var) + ">" + TextElement("value", group->*known.field) + "</field>";
+                changed += "<field" + Attr("var", var) + ">" + TextElement("value", group->*known.field) +
+                           "</field>";
             }
         }
     }
     IqResult(r, QByteArray());
     const QString jid = group->jid;
-    Broadcast(*group, r.account, [&](const QString& to) {
-        return "<message type=\"gp-config-notify\"" + Attr("from", jid) + Attr("to", to) + "><x xmlns=\"" +
-               QByteArray(kNsData) + "\" type=\"result\">" + changed + "</x></message>";
-    }, true);
+    Broadcast(
+        *group, r.account,
+        [&](const QString& to) {
+            return "<message type=\"gp-config-notify\"" + Attr("from", jid) + Attr("to", to) +
+                   "><x xmlns=\"" + QByteArray(kNsData) + "\" type=\"result\">" + changed + "</x></message>";
+        },
+        true);
 }
 
 void GroupProtocol::Nick(Request& r)
@@ -639,10 +667,14 @@ void GroupProtocol::Nick(Request& r)
     const QString jid = group->jid;
     Reply(r, "<presence type=\"result\"" + Attr("id", r.id) + Attr("from", jid) + Attr("to", r.account) +
                  "><x xmlns=\"" + kNsUser + "\">" + item + "</x></presence>");
-    Broadcast(*group, r.account, [&](const QString& to) {
-        return "<presence type=\"gp-profile-notify\"" + Attr("from", jid + QLatin1Char('/') + target) + Attr("to", to) +
-               "><x xmlns=\"" + QByteArray(kNsUser) + "\">" + item + "<status code=\"303\"/></x></presence>";
-    }, false);
+    Broadcast(
+        *group, r.account,
+        [&](const QString& to) {
+            return "<presence type=\"gp-profile-notify\"" + Attr("from", jid + QLatin1Char('/') + target) +
+                   Attr("to", to) + "><x xmlns=\"" + QByteArray(kNsUser) + "\">" + item +
+                   "<status code=\"303\"/></x></presence>";
+        },
+        false);
 }
 
 void GroupProtocol::MemberDesc(Request& r)
@@ -662,10 +694,13 @@ void GroupProtocol::MemberDesc(Request& r)
                             TextElement("describe", member.describe) + "</item>";
     IqResult(r, "<query xmlns=\"" + QByteArray(kNsItems) + "\">" + card + "</query>");
     const QString jid = group->jid;
-    Broadcast(*group, r.account, [&](const QString& to) {
-        return "<presence type=\"gp-profile-notify\"" + Attr("from", jid) + Attr("to", to) + "><x xmlns=\"" +
-               QByteArray(kNsUser) + "\">" + card + "</x></presence>";
-    }, false);
+    Broadcast(
+        *group, r.account,
+        [&](const QString& to) {
+            return "<presence type=\"gp-profile-notify\"" + Attr("from", jid) + Attr("to", to) +
+                   "><x xmlns=\"" + QByteArray(kNsUser) + "\">" + card + "</x></presence>";
+        },
+        false);
 }
 
 void GroupProtocol::Message(Request& r)
@@ -675,9 +710,10 @@ void GroupProtocol::Message(Request& r)
         return;
     group->messages.append({r.account, ChildText(&r.stanza, "body")});
     if (!r.id.isEmpty()) {
-        Reply(r, "<a xmlns=\"urn:xmpp:sm:2\"" + Attr("id", r.id) + Attr("from", group->jid) + Attr("to", r.account) +
-                     "><utc xmlns=\"urn:xmpp:time\">" +
-                     QDateTime::currentDateTimeUtc().toString("yyyy-MM-ddTHH:mm:ssZ").toUtf8() + "</utc></a>");
+        Reply(r, "<a xmlns=\"urn:xmpp:sm:2\"" + Attr("id", r.id) + Attr("from", group->jid) +
+                     Attr("to", r.account) + "><utc xmlns=\"urn:xmpp:time\">" +
+                     QDateTime::currentDateTimeUtc().toString("yyyy-MM-ddTHH:mm:ssZ").toUtf8() +
+                     "</utc></a>");
     }
     std::unique_ptr<XmlNode> copy = r.stanza.Clone();
     copy->SetAttr(QStringLiteral("from"), group->jid + QLatin1Char('/') + r.account);
@@ -685,10 +721,13 @@ void GroupProtocol::Message(Request& r)
         if (copy->attrs[i].first == QLatin1String("ack"))
             copy->attrs.removeAt(i--);
     }
-    Broadcast(*group, r.account, [&](const QString& to) {
-        copy->SetAttr(QStringLiteral("to"), to);
-        return copy->Print();
-    }, true);
+    Broadcast(
+        *group, r.account,
+        [&](const QString& to) {
+            copy->SetAttr(QStringLiteral("to"), to);
+            return copy->Print();
+        },
+        true);
 }
 
 }  // namespace mirelpeers

@@ -90,8 +90,8 @@ private:
     void Reply(Request& r, const QByteArray& raw);
     void Error(Request& r, const char* code, const char* type, const char* condition);
     void IqResult(Request& r, const QByteArray& payload);
-    void Broadcast(const Group& group, const QString& except, const std::function<QByteArray(const QString&)>& make,
-                   bool keep);
+    void Broadcast(const Group& group, const QString& except,
+                   const std::function<QByteArray(const QString&)>& make, bool keep);
     void Join(Group& group, const QString& account, const QString& affiliation, const QString& nick);
 
     QString m_domain;

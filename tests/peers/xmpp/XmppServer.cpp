@@ -464,7 +464,8 @@ bool XmppServer::Start(const XmppServerOptions& options)
             const QString groupDomain =
                 m_options.groupDomain.isEmpty() ? "group." + m_options.domain : m_options.groupDomain;
             core->m_groups.reset(new GroupProtocol(
-                groupDomain, [core](const QString& account, const QByteArray& raw, bool keep) {
+                groupDomain,
+                [core](const QString& account, const QByteArray& raw, bool keep) {
                     core->Deliver(account, raw, keep);
                 },
                 [core](const QString& account) { return core->m_online.contains(account); }));

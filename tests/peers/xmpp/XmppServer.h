@@ -5,7 +5,8 @@
 // logged-in accounts, keeps messages for accounts that are not logged in and delivers them at
 // their next login, acknowledges every message it takes (an "a" element in urn:xmpp:sm:2 with
 // the message's id and the time of receipt), takes the clients' own acknowledgements, and answers
-// pings and unknown requests to itself.
+// pings and unknown requests to itself. Stanzas to the group domain go to its group server
+// (GroupProtocol).
 //
 // The server runs on a thread of its own; every public operation may be called from any thread.
 // Tests script it with a hook (sees every element a link receives before the server does, and may

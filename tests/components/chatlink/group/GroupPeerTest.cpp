@@ -24,8 +24,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -35,7 +35,8 @@ const char kGroup[] = "g1@group.mirel.test";
 
 std::string Flat(std::string text)
 {
-    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }), text.end());
+    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }),
+               text.end());
     return text;
 }
 
@@ -66,7 +67,8 @@ public:
     bool Next(Note* out, int timeoutMs = 20000)
     {
         std::unique_lock<std::mutex> guard(m_lock);
-        if (!m_changed.wait_for(guard, std::chrono::milliseconds(timeoutMs), [this] { return m_notes.size() > m_taken; }))
+        if (!m_changed.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+                                [this] { return m_notes.size() > m_taken; }))
             return false;
         *out = m_notes[m_taken++];
         return true;
@@ -74,7 +76,8 @@ public:
     bool Waiting(int timeoutMs)
     {
         std::unique_lock<std::mutex> guard(m_lock);
-        return m_changed.wait_for(guard, std::chrono::milliseconds(timeoutMs), [this] { return m_notes.size() > m_taken; });
+        return m_changed.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+                                  [this] { return m_notes.size() > m_taken; });
     }
 
 private:
@@ -121,7 +124,8 @@ protected:
             if (!m_scripted || !node.Attr(QStringLiteral("to")).endsWith(QLatin1String("group.mirel.test")))
                 return false;
             if (!m_answer.empty())
-                link->Send(QByteArray::fromStdString(Replace(m_answer, "$ID", node.Attr("id").toStdString())));
+                link->Send(
+                    QByteArray::fromStdString(Replace(m_answer, "$ID", node.Attr("id").toStdString())));
             return true;
         });
         zorv = new CHATLINK::CRcsZorvClient;
@@ -144,10 +148,11 @@ protected:
 
     void Login()
     {
-        const std::string doc = "<reg><jid>alice@mirel.test/pc</jid><server-ip>127.0.0.1</server-ip><server-port>" +
-                                std::to_string(server.Port()) +
-                                "</server-port><auth-token>token-alice</auth-token><client-type>pc</client-type>"
-                                "<ack>5</ack></reg>";
+        const std::string doc =
+            "<reg><jid>alice@mirel.test/pc</jid><server-ip>127.0.0.1</server-ip><server-port>" +
+            std::to_string(server.Port()) +
+            "</server-port><auth-token>token-alice</auth-token><client-type>pc</client-type>"
+            "<ack>5</ack></reg>";
         CXML input(doc.c_str());
         CXML output;
         ASSERT_EQ(REGISTER_XSCCmdCallBack(101, &input, &output), 0);
@@ -181,7 +186,8 @@ protected:
         mirelpeers::XmppReceived received;
         const bool got = server.Expect(
             [](const mirelpeers::XmppReceived& r) {
-                return r.name != QLatin1String("a") && r.Attr("to").endsWith(QLatin1String("group.mirel.test"));
+                return r.name != QLatin1String("a") &&
+                       r.Attr("to").endsWith(QLatin1String("group.mirel.test"));
             },
             20000, &received);
         if (!got)
@@ -228,9 +234,12 @@ struct CommandCase
 #define OWNER "http://jabber.org/protocol/group#owner"
 #define STANZAS "urn:ietf:params:xml:ns:xmpp-stanzas"
 #define FROM_ALICE "from=\"alice@mirel.test/pc\""
-#define RESULT(payload) \
-    "<iq type=\"result\" id=\"$ID\" from=\"g1@group.mirel.test\" to=\"alice@mirel.test/pc\">" payload "</iq>"
-#define HEAD_OK "<group><from>g1@group.mirel.test</from><to>alice@mirel.test/pc</to><error-code>0</error-code>"
+#define RESULT(payload)                                                                               \
+    "<iq type=\"result\" id=\"$ID\" from=\"g1@group.mirel.test\" to=\"alice@mirel.test/pc\">" payload \
+    "</"                                                                                              \
+    "iq>"
+#define HEAD_OK \
+    "<group><from>g1@group.mirel.test</from><to>alice@mirel.test/pc</to><error-code>0</error-code>"
 
 const CommandCase kCommands[] = {
     {401, "<group><to>group.mirel.test</to></group>",
@@ -245,37 +254,48 @@ const CommandCase kCommands[] = {
      "<group><to>group.mirel.test</to><app-extend><k>1</k></app-extend><apply grouptype=\"fixed\" "
      "fixtype=\"open\"><groupname>Team</groupname><groupsort>2</groupsort></apply><invite><item "
      "to=\"bob@mirel.test\"/></invite></group>",
-     "<presence " FROM_ALICE " to=\"group.mirel.test\" id=\"$ID\"><x xmlns=\"http://jabber.org/protocol/group\"><apply "
-     "grouptype=\"fixed\" fixtype=\"open\"><groupname>Team</groupname><groupsort>2</groupsort></apply><invite><item "
+     "<presence " FROM_ALICE
+     " to=\"group.mirel.test\" id=\"$ID\"><x xmlns=\"http://jabber.org/protocol/group\"><apply "
+     "grouptype=\"fixed\" "
+     "fixtype=\"open\"><groupname>Team</groupname><groupsort>2</groupsort></apply><invite><item "
      "to=\"bob@mirel.test\"/></invite></x></presence>",
-     "<presence type=\"gp-create-cnfm\" id=\"$ID\" from=\"g1@group.mirel.test\" to=\"alice@mirel.test/pc\"><x "
+     "<presence type=\"gp-create-cnfm\" id=\"$ID\" from=\"g1@group.mirel.test\" "
+     "to=\"alice@mirel.test/pc\"><x "
      "xmlns=\"" USER "\"><item affiliation=\"owner\" jid=\"alice@mirel.test\"/></x></presence>",
      4097,
      "<group><from>g1@group.mirel.test</from><to>alice@mirel.test/pc</to><app-extend><k>1</k></app-extend>"
-     "<error-code>0</error-code><x xmlns=\"" USER "\"><item affiliation=\"owner\" jid=\"alice@mirel.test\"/></x></group>"},
+     "<error-code>0</error-code><x xmlns=\"" USER
+     "\"><item affiliation=\"owner\" jid=\"alice@mirel.test\"/></x></group>"},
     {405,
      "<group><to>g1@group.mirel.test</to><invite><item to=\"bob@mirel.test\"><groupnick>B</groupnick></item>"
      "<reason>join us</reason></invite></group>",
      "<message " FROM_ALICE " to=\"g1@group.mirel.test\" id=\"$ID\"><x xmlns=\"" USER "\"><invite><item "
      "to=\"bob@mirel.test\"><groupnick>B</groupnick></item><reason>join us</reason></invite></x></message>",
-     "<message type=\"error\" id=\"$ID\" from=\"g1@group.mirel.test\" to=\"alice@mirel.test/pc\"><error code=\"403\" "
-     "type=\"auth\"><forbidden xmlns=\"" STANZAS "\"/><text xmlns=\"" STANZAS "\">no</text></error></message>",
-     4140, "<group><from>g1@group.mirel.test</from><to>alice@mirel.test/pc</to><error-code>403</error-code>"
-           "<error-reason>forbidden</error-reason></group>"},
+     "<message type=\"error\" id=\"$ID\" from=\"g1@group.mirel.test\" to=\"alice@mirel.test/pc\"><error "
+     "code=\"403\" "
+     "type=\"auth\"><forbidden xmlns=\"" STANZAS "\"/><text xmlns=\"" STANZAS
+     "\">no</text></error></message>",
+     4140,
+     "<group><from>g1@group.mirel.test</from><to>alice@mirel.test/pc</to><error-code>403</error-code>"
+     "<error-reason>forbidden</error-reason></group>"},
     {406, "<group><to>g1@group.mirel.test</to><apply pcpolicy=\"1\"><groupnick>B</groupnick></apply></group>",
      "<message " FROM_ALICE " to=\"g1@group.mirel.test\" id=\"$ID\"><x xmlns=\"" USER "\"><apply "
      "pcpolicy=\"1\"><groupnick>B</groupnick></apply></x></message>",
      "<message type=\"error\" id=\"$ID\" from=\"g1@group.mirel.test\"><error code=\"404\" type=\"cancel\">"
      "<item-not-found xmlns=\"" STANZAS "\"/></error></message>",
-     4141, "<group><from>g1@group.mirel.test</from><to/><error-code>404</error-code>"
-           "<error-reason>item-not-found</error-reason></group>"},
-    {407, "<group><to>g1@group.mirel.test</to><decline to=\"carol@mirel.test\"><reason>no</reason></decline></group>",
+     4141,
+     "<group><from>g1@group.mirel.test</from><to/><error-code>404</error-code>"
+     "<error-reason>item-not-found</error-reason></group>"},
+    {407,
+     "<group><to>g1@group.mirel.test</to><decline "
+     "to=\"carol@mirel.test\"><reason>no</reason></decline></group>",
      "<message " FROM_ALICE " to=\"g1@group.mirel.test\" id=\"$ID\"><x xmlns=\"" USER "\"><decline "
      "to=\"carol@mirel.test\"><reason>no</reason></decline></x></message>",
      "<message type=\"error\" id=\"$ID\" from=\"g1@group.mirel.test\" to=\"alice@mirel.test/pc\"><error "
      "type=\"cancel\"><gone xmlns=\"" STANZAS "\"/></error></message>",
-     4142, "<group><from>g1@group.mirel.test</from><to>alice@mirel.test/pc</to><error-code>100</error-code>"
-           "<error-reason>gone</error-reason></group>"},
+     4142,
+     "<group><from>g1@group.mirel.test</from><to>alice@mirel.test/pc</to><error-code>100</error-code>"
+     "<error-reason>gone</error-reason></group>"},
     {410, "<group><to>g1@group.mirel.test</to><apply pcpolicy=\"0\"><describe>me</describe></apply></group>",
      "<presence " FROM_ALICE " to=\"g1@group.mirel.test\" id=\"$ID\"><x xmlns=\"" USER "\"><apply "
      "pcpolicy=\"0\"><describe>me</describe></apply></x></presence>",
@@ -286,11 +306,15 @@ const CommandCase kCommands[] = {
      "xmlns=\"http://jabber.org/protocol/group#admin\"><decline to=\"bob@mirel.test\"/></x></message>",
      "<message type=\"error\" id=\"$ID\" from=\"g1@group.mirel.test\" to=\"alice@mirel.test/pc\"><error "
      "code=\"\"><text xmlns=\"" STANZAS "\">t</text></error></message>",
-     4143, "<group><from>g1@group.mirel.test</from><to>alice@mirel.test/pc</to><error-code>100</error-code>"
-           "<error-reason>unknown reason</error-reason></group>"},
-    {412, "<group><to>g1@group.mirel.test</to><query><item affiliation=\"member\" jid=\"bob@mirel.test\"/></query></group>",
+     4143,
+     "<group><from>g1@group.mirel.test</from><to>alice@mirel.test/pc</to><error-code>100</error-code>"
+     "<error-reason>unknown reason</error-reason></group>"},
+    {412,
+     "<group><to>g1@group.mirel.test</to><query><item affiliation=\"member\" "
+     "jid=\"bob@mirel.test\"/></query></group>",
      "<iq type=\"set\" " FROM_ALICE " to=\"g1@group.mirel.test\" id=\"$ID\"><query "
-     "xmlns=\"http://jabber.org/protocol/group#admin\"><item affiliation=\"member\" jid=\"bob@mirel.test\"/></query></iq>",
+     "xmlns=\"http://jabber.org/protocol/group#admin\"><item affiliation=\"member\" "
+     "jid=\"bob@mirel.test\"/></query></iq>",
      RESULT(""), 4107, HEAD_OK "</group>"},
     {413, "<group><from>alice@mirel.test/pc</from><to>g1@group.mirel.test</to></group>",
      "<presence type=\"unavailable\" " FROM_ALICE " to=\"g1@group.mirel.test\" id=\"$ID\"/>",
@@ -300,10 +324,12 @@ const CommandCase kCommands[] = {
      "<group><to>g1@group.mirel.test</to><query><item memberjid=\"bob@mirel.test\" affiliation=\"none\"/>"
      "<reason>r</reason></query></group>",
      "<iq type=\"set\" " FROM_ALICE " to=\"g1@group.mirel.test\" id=\"$ID\"><query "
-     "xmlns=\"http://jabber.org/protocol/group#admin\"><item memberjid=\"bob@mirel.test\" affiliation=\"none\"/>"
+     "xmlns=\"http://jabber.org/protocol/group#admin\"><item memberjid=\"bob@mirel.test\" "
+     "affiliation=\"none\"/>"
      "<reason>r</reason></query></iq>",
      RESULT(""), 4111,
-     HEAD_OK "<query><item memberjid=\"bob@mirel.test\" affiliation=\"none\"/><reason>r</reason></query></group>"},
+     HEAD_OK
+     "<query><item memberjid=\"bob@mirel.test\" affiliation=\"none\"/><reason>r</reason></query></group>"},
     {420, "<group><to>g1@group.mirel.test</to><query><reason>done</reason></query></group>",
      "<iq type=\"set\" " FROM_ALICE " to=\"g1@group.mirel.test\" id=\"$ID\"><query xmlns=\"" OWNER
      "\"><reason>done</reason></query></iq>",
@@ -317,7 +343,8 @@ const CommandCase kCommands[] = {
      "<group><to>g1@group.mirel.test</to><app-extend>x</app-extend><query><item cndtype=\"groupname\" "
      "cndvalue=\"Te\" pageid=\"1\" pagesize=\"5\"/></query></group>",
      "<iq type=\"get\" " FROM_ALICE " to=\"g1@group.mirel.test\" id=\"$ID\"><query xmlns=\"" ITEMS
-     "\" type=\"search\"><item cndtype=\"groupname\" cndvalue=\"Te\" pageid=\"1\" pagesize=\"5\"/></query></iq>",
+     "\" type=\"search\"><item cndtype=\"groupname\" cndvalue=\"Te\" pageid=\"1\" "
+     "pagesize=\"5\"/></query></iq>",
      RESULT("<query xmlns=\"" ITEMS "\" type=\"search\"/>"), 4118,
      "<group><from>g1@group.mirel.test</from><to>alice@mirel.test/pc</to><app-extend>x</app-extend>"
      "<error-code>0</error-code><query xmlns=\"" ITEMS "\" type=\"search\"/></group>"},
@@ -327,34 +354,44 @@ const CommandCase kCommands[] = {
      RESULT("<query xmlns=\"" ITEMS "\" type=\"member\"><item jid=\"alice@mirel.test\"/></query>"), 4120,
      HEAD_OK "<query xmlns=\"" ITEMS "\" type=\"member\"><item jid=\"alice@mirel.test\"/></query></group>"},
     {424,
-     "<group><to>g1@group.mirel.test</to><query><item affiliation=\"admin\" jid=\"bob@mirel.test\"/></query></group>",
+     "<group><to>g1@group.mirel.test</to><query><item affiliation=\"admin\" "
+     "jid=\"bob@mirel.test\"/></query></group>",
      "<iq type=\"set\" " FROM_ALICE " to=\"g1@group.mirel.test\" id=\"$ID\"><query xmlns=\"" OWNER
      "\"><item affiliation=\"admin\" jid=\"bob@mirel.test\"/></query></iq>",
-     "<iq type=\"error\" id=\"$ID\" from=\"g1@group.mirel.test\" to=\"alice@mirel.test/pc\"><error code=\"403\" "
+     "<iq type=\"error\" id=\"$ID\" from=\"g1@group.mirel.test\" to=\"alice@mirel.test/pc\"><error "
+     "code=\"403\" "
      "type=\"auth\"><forbidden xmlns=\"" STANZAS "\"/></error></iq>",
      4121,
      "<group><from>g1@group.mirel.test</from><to>alice@mirel.test/pc</to><error-code>403</error-code>"
-     "<error-reason>forbidden</error-reason><query><item affiliation=\"admin\" jid=\"bob@mirel.test\"/></query></group>"},
+     "<error-reason>forbidden</error-reason><query><item affiliation=\"admin\" "
+     "jid=\"bob@mirel.test\"/></query></group>"},
     {425, "<group><to>g1@group.mirel.test</to></group>",
-     "<iq type=\"get\" " FROM_ALICE " to=\"g1@group.mirel.test\" id=\"$ID\"><query xmlns=\"" OWNER "\"/></iq>",
+     "<iq type=\"get\" " FROM_ALICE " to=\"g1@group.mirel.test\" id=\"$ID\"><query xmlns=\"" OWNER
+     "\"/></iq>",
      RESULT("<query xmlns=\"" OWNER "\"><x xmlns=\"jabber:x:data\" type=\"form\"/></query>"), 4122,
      HEAD_OK "<query xmlns=\"" OWNER "\"><x xmlns=\"jabber:x:data\" type=\"form\"/></query></group>"},
     {426,
-     "<group><to>g1@group.mirel.test</to><query><x><field var=\"group#groupconfig_groupname\"><value>New</value>"
+     "<group><to>g1@group.mirel.test</to><query><x><field "
+     "var=\"group#groupconfig_groupname\"><value>New</value>"
      "</field></x></query></group>",
      "<iq type=\"set\" " FROM_ALICE " to=\"g1@group.mirel.test\" id=\"$ID\"><query xmlns=\"" OWNER
-     "\"><x xmlns=\"jabber:x:data\" type=\"submit\"><field var=\"group#groupconfig_groupname\"><value>New</value>"
+     "\"><x xmlns=\"jabber:x:data\" type=\"submit\"><field "
+     "var=\"group#groupconfig_groupname\"><value>New</value>"
      "</field></x></query></iq>",
      RESULT(""), 4123,
      HEAD_OK "<query xmlns=\"" OWNER "\"><x xmlns=\"jabber:x:data\" type=\"submit\"><field "
-     "var=\"group#groupconfig_groupname\"><value>New</value></field></x></query></group>"},
-    {430, "<group><to>g1@group.mirel.test</to><groupnick>N</groupnick><memberjid>bob@mirel.test</memberjid></group>",
+             "var=\"group#groupconfig_groupname\"><value>New</value></field></x></query></group>"},
+    {430,
+     "<group><to>g1@group.mirel.test</to><groupnick>N</groupnick><memberjid>bob@mirel.test</memberjid></"
+     "group>",
      "<presence " FROM_ALICE " to=\"g1@group.mirel.test\" id=\"$ID\"><groupnick>N</groupnick><memberjid>"
      "bob@mirel.test</memberjid></presence>",
-     "<presence type=\"result\" id=\"$ID\" from=\"g1@group.mirel.test\" to=\"alice@mirel.test/pc\"><x xmlns=\"" USER
-     "\"><item jid=\"bob@mirel.test\" nick=\"N\"/></x></presence>",
+     "<presence type=\"result\" id=\"$ID\" from=\"g1@group.mirel.test\" to=\"alice@mirel.test/pc\"><x "
+     "xmlns=\"" USER "\"><item jid=\"bob@mirel.test\" nick=\"N\"/></x></presence>",
      4125, HEAD_OK "<x xmlns=\"" USER "\"><item jid=\"bob@mirel.test\" nick=\"N\"/></x></group>"},
-    {431, "<group><to>g1@group.mirel.test</to><query><item logo=\"l\"><describe>d</describe></item></query></group>",
+    {431,
+     "<group><to>g1@group.mirel.test</to><query><item "
+     "logo=\"l\"><describe>d</describe></item></query></group>",
      "<iq type=\"set\" " FROM_ALICE " to=\"g1@group.mirel.test\" id=\"$ID\"><query xmlns=\"" USER
      "\"><item logo=\"l\"><describe>d</describe></item></query></iq>",
      RESULT("<query xmlns=\"" ITEMS "\"><item logo=\"l\"/></query>"), 4126,
@@ -362,20 +399,26 @@ const CommandCase kCommands[] = {
     {432, "<group><to>g1@group.mirel.test</to><query><item memberjid=\"bob@mirel.test\"/></query></group>",
      "<iq type=\"get\" " FROM_ALICE " to=\"g1@group.mirel.test\" id=\"$ID\"><query xmlns=\"" ITEMS
      "\" type=\"presence\"><item memberjid=\"bob@mirel.test\"/></query></iq>",
-     RESULT("<query xmlns=\"" ITEMS "\" type=\"presence\"><item memberjid=\"bob@mirel.test\" status=\"online\"/></query>"),
+     RESULT("<query xmlns=\"" ITEMS
+            "\" type=\"presence\"><item memberjid=\"bob@mirel.test\" status=\"online\"/></query>"),
      4127,
-     HEAD_OK "<query xmlns=\"" ITEMS "\" type=\"presence\"><item memberjid=\"bob@mirel.test\" status=\"online\"/></query>"
+     HEAD_OK "<query xmlns=\"" ITEMS
+             "\" type=\"presence\"><item memberjid=\"bob@mirel.test\" status=\"online\"/></query>"
              "</group>"},
     {433,
-     "<group><to>g1@group.mirel.test</to><app-extend>tag</app-extend><message type=\"im-gp-public\"><body>hello</body>"
+     "<group><to>g1@group.mirel.test</to><app-extend>tag</app-extend><message "
+     "type=\"im-gp-public\"><body>hello</body>"
      "<html><body>hello</body></html></message></group>",
-     "<message type=\"im-gp-public\" id=\"$ID\" to=\"g1@group.mirel.test\" ack=\"true\"><body>hello</body><html "
-     "xmlns=\"http://jabber.org/protocol/xhtml-im\"><body xmlns=\"http://www.w3.org/1999/xhtml\">hello</body></html>"
+     "<message type=\"im-gp-public\" id=\"$ID\" to=\"g1@group.mirel.test\" "
+     "ack=\"true\"><body>hello</body><html "
+     "xmlns=\"http://jabber.org/protocol/xhtml-im\"><body "
+     "xmlns=\"http://www.w3.org/1999/xhtml\">hello</body></html>"
      "</message>",
      "<a xmlns=\"urn:xmpp:sm:2\" id=\"$ID\" from=\"g1@group.mirel.test\"><utc xmlns=\"urn:xmpp:time\">"
      "2026-12-17T08:00:00Z</utc></a>",
      443,
-     "<group><from>g1@group.mirel.test</from><id>$ID</id><error-code>0</error-code><app-extend>tag</app-extend><utc "
+     "<group><from>g1@group.mirel.test</from><id>$ID</id><error-code>0</error-code><app-extend>tag</"
+     "app-extend><utc "
      "xmlns=\"urn:xmpp:time\">2026-12-17T08:00:00Z</utc></group>"},
 };
 
@@ -424,8 +467,9 @@ struct OutcomeCase
     const char* notice;
 };
 
-const char kMessageDoc[] = "<group><to>g1@group.mirel.test</to><app-extend>tag</app-extend><message "
-                           "type=\"im-gp-public\"><body>hello</body></message></group>";
+const char kMessageDoc[] =
+    "<group><to>g1@group.mirel.test</to><app-extend>tag</app-extend><message "
+    "type=\"im-gp-public\"><body>hello</body></message></group>";
 
 }  // namespace
 
@@ -437,19 +481,24 @@ TEST_F(GroupPeerTest, GroupMessageErrorAndTimeOut)
     const OutcomeCase cases[] = {
         {"error with code", 433, kMessageDoc,
          "<message type=\"error\" id=\"$ID\" from=\"g1@group.mirel.test\"><error code=\"503\" "
-         "type=\"cancel\"><service-unavailable xmlns=\"" STANZAS "\"/><text xmlns=\"" STANZAS "\">x</text></error></message>",
-         443, "<group><from>g1@group.mirel.test</from><id>$ID</id><error-code>503</error-code>"
-              "<error-reason>service-unavailable</error-reason><app-extend>tag</app-extend></group>"},
+         "type=\"cancel\"><service-unavailable xmlns=\"" STANZAS "\"/><text xmlns=\"" STANZAS
+         "\">x</text></error></message>",
+         443,
+         "<group><from>g1@group.mirel.test</from><id>$ID</id><error-code>503</error-code>"
+         "<error-reason>service-unavailable</error-reason><app-extend>tag</app-extend></group>"},
         {"error without code", 433, kMessageDoc,
-         "<message type=\"error\" id=\"$ID\" from=\"g1@group.mirel.test\"><error type=\"cancel\"/></message>", 443,
+         "<message type=\"error\" id=\"$ID\" from=\"g1@group.mirel.test\"><error type=\"cancel\"/></message>",
+         443,
          "<group><from>g1@group.mirel.test</from><id>$ID</id><error-code>100</error-code>"
          "<error-reason>unknown reason</error-reason><app-extend>tag</app-extend></group>"},
         {"error without error element", 433, kMessageDoc,
          "<message type=\"error\" id=\"$ID\" from=\"g1@group.mirel.test\"/>", 443,
-         "<group><from>g1@group.mirel.test</from><id>$ID</id><error-code>100</error-code><app-extend>tag</app-extend>"
+         "<group><from>g1@group.mirel.test</from><id>$ID</id><error-code>100</error-code><app-extend>tag</"
+         "app-extend>"
          "</group>"},
         {"time-out", 433, kMessageDoc, "", 443,
-         "<group><from>g1@group.mirel.test</from><id>$ID</id><error-code>1003</error-code><app-extend>tag</app-extend>"
+         "<group><from>g1@group.mirel.test</from><id>$ID</id><error-code>1003</error-code><app-extend>tag</"
+         "app-extend>"
          "</group>"},
     };
     for (const OutcomeCase& c : cases) {
@@ -481,14 +530,17 @@ TEST_F(GroupPeerTest, RequestsThatGoUnanswered)
     Login();
     const char* stranger = "<presence type=\"result\" id=\"$ID\" from=\"mallory@mirel.test\"/>";
     const OutcomeCase cases[] = {
-        {"search", 422, "<group><to>g1@group.mirel.test</to><query><item cndtype=\"groupname\"/></query></group>", "",
-         4118, "<group><from>g1@group.mirel.test</from><error-code>1003</error-code></group>"},
+        {"search", 422,
+         "<group><to>g1@group.mirel.test</to><query><item cndtype=\"groupname\"/></query></group>", "", 4118,
+         "<group><from>g1@group.mirel.test</from><error-code>1003</error-code></group>"},
         {"search answered by a stranger", 422,
          "<group><to>g1@group.mirel.test</to><query><item cndtype=\"groupname\"/></query></group>",
          "<iq type=\"result\" id=\"$ID\" from=\"mallory@mirel.test\"/>", 4118,
          "<group><from>g1@group.mirel.test</from><error-code>1003</error-code></group>"},
-        {"create", 402, "<group><from>alice@mirel.test</from><to>group.mirel.test</to><apply/></group>", "", 4097,
-         "<group><from>group.mirel.test</from><to>alice@mirel.test</to><error-code>1003</error-code></group>"},
+        {"create", 402, "<group><from>alice@mirel.test</from><to>group.mirel.test</to><apply/></group>", "",
+         4097,
+         "<group><from>group.mirel.test</from><to>alice@mirel.test</to><error-code>1003</error-code></"
+         "group>"},
         {"create answered without its type", 402, "<group><to>group.mirel.test</to><apply/></group>",
          "<presence type=\"result\" id=\"$ID\" from=\"g1@group.mirel.test\"/>", 4097,
          "<group><from>group.mirel.test</from><error-code>1003</error-code></group>"},
@@ -501,14 +553,17 @@ TEST_F(GroupPeerTest, RequestsThatGoUnanswered)
         {"quit answered by a stranger", 413, "<group><to>g1@group.mirel.test</to></group>", stranger, 4137,
          "<group><from>g1@group.mirel.test</from><error-code>1003</error-code></group>"},
         {"grant", 424,
-         "<group><to>g1@group.mirel.test</to><query><item affiliation=\"admin\" jid=\"bob@mirel.test\"/></query></group>",
+         "<group><to>g1@group.mirel.test</to><query><item affiliation=\"admin\" "
+         "jid=\"bob@mirel.test\"/></query></group>",
          "", 4121,
-         "<group><from>g1@group.mirel.test</from><error-code>1003</error-code><query><item affiliation=\"admin\" "
+         "<group><from>g1@group.mirel.test</from><error-code>1003</error-code><query><item "
+         "affiliation=\"admin\" "
          "jid=\"bob@mirel.test\"/></query></group>"},
-        {"invite", 405, "<group><to>g1@group.mirel.test</to><invite><item to=\"bob@mirel.test\"/></invite></group>", "",
-         0, nullptr},
-        {"apply refusal", 411, "<group><to>g1@group.mirel.test</to><decline to=\"bob@mirel.test\"/></group>", "", 0,
+        {"invite", 405,
+         "<group><to>g1@group.mirel.test</to><invite><item to=\"bob@mirel.test\"/></invite></group>", "", 0,
          nullptr},
+        {"apply refusal", 411, "<group><to>g1@group.mirel.test</to><decline to=\"bob@mirel.test\"/></group>",
+         "", 0, nullptr},
     };
     for (const OutcomeCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -563,74 +618,103 @@ struct PushCase
 #define XU "<x xmlns=\"" USER "\">"
 
 const PushCase kPushes[] = {
-    {"group message", "<message type=\"im-gp-public\" from=\"g1@group.mirel.test/bob@mirel.test\" id=\"m1\"><body>hi</body></message>",
+    {"group message",
+     "<message type=\"im-gp-public\" from=\"g1@group.mirel.test/bob@mirel.test\" "
+     "id=\"m1\"><body>hi</body></message>",
      4131,
-     "<group><from>g1@group.mirel.test/bob@mirel.test</from><id>m1</id><message xmlns=\"jabber:client:simplified\" "
-     "type=\"im-gp-public\" from=\"g1@group.mirel.test/bob@mirel.test\" id=\"m1\"><body>hi</body></message></group>"},
-    {"headline from the group service", "<message type=\"headline\" from=\"group.mirel.test\" id=\"h\"><y/></message>",
-     4131,
-     "<group><from>group.mirel.test</from><id>h</id><message xmlns=\"jabber:client:simplified\" type=\"headline\" "
+     "<group><from>g1@group.mirel.test/bob@mirel.test</from><id>m1</id><message "
+     "xmlns=\"jabber:client:simplified\" "
+     "type=\"im-gp-public\" from=\"g1@group.mirel.test/bob@mirel.test\" "
+     "id=\"m1\"><body>hi</body></message></group>"},
+    {"headline from the group service",
+     "<message type=\"headline\" from=\"group.mirel.test\" id=\"h\"><y/></message>", 4131,
+     "<group><from>group.mirel.test</from><id>h</id><message xmlns=\"jabber:client:simplified\" "
+     "type=\"headline\" "
      "from=\"group.mirel.test\" id=\"h\"><y/></message></group>"},
     {"group message from outside the group domain",
-     "<message type=\"im-gp-public\" from=\"mallory@mirel.test\" id=\"m2\"><body>x</body></message>", 0, nullptr},
-    {"invitation", "<message type=\"gp-invite\" " G ">" XU "<invite from=\"bob@mirel.test\"><reason>r</reason></invite></x></message>",
+     "<message type=\"im-gp-public\" from=\"mallory@mirel.test\" id=\"m2\"><body>x</body></message>", 0,
+     nullptr},
+    {"invitation",
+     "<message type=\"gp-invite\" " G ">" XU
+     "<invite from=\"bob@mirel.test\"><reason>r</reason></invite></x></message>",
      4100,
      "<group><from>g1@group.mirel.test</from><to>alice@mirel.test</to><invite xmlns=\"" USER
      "\" from=\"bob@mirel.test\"><reason>r</reason></invite></group>"},
     {"invitation from outside the group domain",
-     "<message type=\"gp-invite\" from=\"g1@evil.test\" to=\"alice@mirel.test\">" XU "<invite/></x></message>", 0,
-     nullptr},
-    {"invitation refused", "<message type=\"gp-reject-inv\" " G ">" XU "<decline action=\"invite\" from=\"bob@mirel.test\"/></x></message>",
+     "<message type=\"gp-invite\" from=\"g1@evil.test\" to=\"alice@mirel.test\">" XU
+     "<invite/></x></message>",
+     0, nullptr},
+    {"invitation refused",
+     "<message type=\"gp-reject-inv\" " G ">" XU
+     "<decline action=\"invite\" from=\"bob@mirel.test\"/></x></message>",
      4101,
-     "<group><from>g1@group.mirel.test</from><decline xmlns=\"" USER "\" action=\"invite\" from=\"bob@mirel.test\"/></group>"},
-    {"invitation refusal on an application type", "<message type=\"gp-reject-apply\" " G ">" XU "<decline action=\"invite\"/></x></message>",
-     0, nullptr},
-    {"refusal without action", "<message type=\"gp-reject-inv\" " G ">" XU "<decline/></x></message>", 0, nullptr},
-    {"application", "<message type=\"gp-apply\" " G ">" XU "<apply from=\"bob@mirel.test\"/></x></message>", 4105,
-     "<group><from>g1@group.mirel.test</from><to>alice@mirel.test</to><apply xmlns=\"" USER "\" from=\"bob@mirel.test\"/></group>"},
-    {"application refused", "<message type=\"gp-reject-apply\" " G ">" XU "<decline action=\"apply\"/></x></message>",
-     4106,
-     "<group><from>g1@group.mirel.test</from><to>alice@mirel.test</to><decline xmlns=\"" USER "\" action=\"apply\"/></group>"},
-    {"configuration", "<message type=\"gp-config-notify\" " G "><x xmlns=\"jabber:x:data\" type=\"result\"/></message>", 4136,
-     "<group><from>g1@group.mirel.test</from><to>alice@mirel.test</to><x xmlns=\"jabber:x:data\" type=\"result\"/></group>"},
-    {"configuration beside a group x",
-     "<message type=\"gp-config-notify\" " G "><x xmlns=\"jabber:x:data\"/><x xmlns=\"http://jabber.org/protocol/group\"/></message>",
-     0, nullptr},
-    {"group x alone", "<message type=\"gp-invite\" " G "><x xmlns=\"http://jabber.org/protocol/group\"><invite/></x></message>", 0,
+     "<group><from>g1@group.mirel.test</from><decline xmlns=\"" USER
+     "\" action=\"invite\" from=\"bob@mirel.test\"/></group>"},
+    {"invitation refusal on an application type",
+     "<message type=\"gp-reject-apply\" " G ">" XU "<decline action=\"invite\"/></x></message>", 0, nullptr},
+    {"refusal without action", "<message type=\"gp-reject-inv\" " G ">" XU "<decline/></x></message>", 0,
      nullptr},
-    {"join", "<presence type=\"gp-join-notify\" from=\"g1@group.mirel.test/bob\" to=\"alice@mirel.test\">" XU
+    {"application", "<message type=\"gp-apply\" " G ">" XU "<apply from=\"bob@mirel.test\"/></x></message>",
+     4105,
+     "<group><from>g1@group.mirel.test</from><to>alice@mirel.test</to><apply xmlns=\"" USER
+     "\" from=\"bob@mirel.test\"/></group>"},
+    {"application refused",
+     "<message type=\"gp-reject-apply\" " G ">" XU "<decline action=\"apply\"/></x></message>", 4106,
+     "<group><from>g1@group.mirel.test</from><to>alice@mirel.test</to><decline xmlns=\"" USER
+     "\" action=\"apply\"/></group>"},
+    {"configuration",
+     "<message type=\"gp-config-notify\" " G "><x xmlns=\"jabber:x:data\" type=\"result\"/></message>", 4136,
+     "<group><from>g1@group.mirel.test</from><to>alice@mirel.test</to><x xmlns=\"jabber:x:data\" "
+     "type=\"result\"/></group>"},
+    {"configuration beside a group x",
+     "<message type=\"gp-config-notify\" " G
+     "><x xmlns=\"jabber:x:data\"/><x xmlns=\"http://jabber.org/protocol/group\"/></message>",
+     0, nullptr},
+    {"group x alone",
+     "<message type=\"gp-invite\" " G
+     "><x xmlns=\"http://jabber.org/protocol/group\"><invite/></x></message>",
+     0, nullptr},
+    {"join",
+     "<presence type=\"gp-join-notify\" from=\"g1@group.mirel.test/bob\" to=\"alice@mirel.test\">" XU
      "<item affiliation=\"member\" jid=\"bob@mirel.test\"/></x></presence>",
      4135,
      "<group><from>g1@group.mirel.test/bob</from><to>alice@mirel.test</to><x xmlns=\"" USER
      "\"><item affiliation=\"member\" jid=\"bob@mirel.test\"/></x></group>"},
-    {"nick change", "<presence type=\"gp-profile-notify\" from=\"g1@group.mirel.test/bob\" to=\"alice@mirel.test\">" XU
+    {"nick change",
+     "<presence type=\"gp-profile-notify\" from=\"g1@group.mirel.test/bob\" to=\"alice@mirel.test\">" XU
      "<item affiliation=\"member\" nick=\"B\"/><status code=\"303\"/></x></presence>",
      4135,
      "<group><from>g1@group.mirel.test</from><to>alice@mirel.test</to><x xmlns=\"" USER
      "\"><item affiliation=\"member\" nick=\"B\"/><status code=\"303\"/></x></group>"},
-    {"profile without nick change", "<presence type=\"gp-profile-notify\" from=\"g1@group.mirel.test/bob\" to=\"alice@mirel.test\">" XU
+    {"profile without nick change",
+     "<presence type=\"gp-profile-notify\" from=\"g1@group.mirel.test/bob\" to=\"alice@mirel.test\">" XU
      "<item affiliation=\"member\"/></x></presence>",
      4135,
      "<group><from>g1@group.mirel.test/bob</from><to>alice@mirel.test</to><x xmlns=\"" USER
      "\"><item affiliation=\"member\"/></x></group>"},
-    {"quit", "<presence type=\"gp-quit-notify\" " G ">" XU "<item affiliation=\"none\" jid=\"bob@mirel.test\"/><status code=\"307\"/></x></presence>",
+    {"quit",
+     "<presence type=\"gp-quit-notify\" " G ">" XU
+     "<item affiliation=\"none\" jid=\"bob@mirel.test\"/><status code=\"307\"/></x></presence>",
      4110, "<group><from>g1@group.mirel.test</from><to>alice@mirel.test</to><status code=\"307\"/></group>"},
-    {"quit of a member still affiliated", "<presence type=\"gp-quit-notify\" " G ">" XU "<item affiliation=\"member\"/></x></presence>", 0,
+    {"quit of a member still affiliated",
+     "<presence type=\"gp-quit-notify\" " G ">" XU "<item affiliation=\"member\"/></x></presence>", 0,
      nullptr},
-    {"removed", "<presence type=\"gp-removed\" " G ">" XU
+    {"removed",
+     "<presence type=\"gp-removed\" " G ">" XU
      "<item affiliation=\"none\"><actor jid=\"bob@mirel.test\"/><reason>bye</reason></item></x></presence>",
      4112,
      "<group><from>g1@group.mirel.test</from><to>alice@mirel.test</to><item affiliation=\"none\"><actor "
      "jid=\"bob@mirel.test\"/><reason>bye</reason></item></group>"},
-    {"removed without actor", "<presence type=\"gp-removed\" " G ">" XU "<item affiliation=\"none\"/></x></presence>", 0,
-     nullptr},
-    {"destroyed", "<presence type=\"gp-destroyed\" " G ">" XU
+    {"removed without actor",
+     "<presence type=\"gp-removed\" " G ">" XU "<item affiliation=\"none\"/></x></presence>", 0, nullptr},
+    {"destroyed",
+     "<presence type=\"gp-destroyed\" " G ">" XU
      "<item affiliation=\"none\"/><destroy><reason>gone</reason></destroy></x></presence>",
      4116,
      "<group><from>g1@group.mirel.test</from><to>alice@mirel.test</to><x xmlns=\"" USER
      "\"><item affiliation=\"none\"/><destroy><reason>gone</reason></destroy></x></group>"},
-    {"destroyed without destroy", "<presence type=\"gp-destroyed\" " G ">" XU "<item affiliation=\"none\"/></x></presence>", 0,
-     nullptr},
+    {"destroyed without destroy",
+     "<presence type=\"gp-destroyed\" " G ">" XU "<item affiliation=\"none\"/></x></presence>", 0, nullptr},
     {"destroyed from outside the group domain",
      "<presence type=\"gp-destroyed\" from=\"mallory@mirel.test\" to=\"alice@mirel.test\">" XU
      "<item affiliation=\"none\"/><destroy/></x></presence>",
@@ -669,7 +753,8 @@ namespace {
 class SecondClient
 {
 public:
-    explicit SecondClient(quint16 port) : m_service([this](int id, CXML* document) { notes.Add(id, document); })
+    explicit SecondClient(quint16 port)
+        : m_service([this](int id, CXML* document) { notes.Add(id, document); })
     {
         m_ok = m_zorv.Init();
         m_service.Initialize(&m_zorv, nullptr);
@@ -683,7 +768,8 @@ public:
         settings.ack_timeout = 5;
         m_zorv.Thread()->Invoke([this, settings] {
             buzz::XmppAuth* auth = new buzz::XmppAuth;
-            auth->set_token_credential(buzz::SaslTokenMechanism::MakeCredential("pc", "bob@mirel.test", "token-bob"));
+            auth->set_token_credential(
+                buzz::SaslTokenMechanism::MakeCredential("pc", "bob@mirel.test", "token-bob"));
             m_zorv.Login(settings, new buzz::XmppSocket(false), auth, 20);
         });
     }
@@ -735,7 +821,8 @@ std::string Between(const std::string& text, const std::string& open, const std:
     if (start == std::string::npos)
         return std::string();
     const size_t end = text.find(close, start + open.size());
-    return end == std::string::npos ? std::string() : text.substr(start + open.size(), end - start - open.size());
+    return end == std::string::npos ? std::string()
+                                    : text.substr(start + open.size(), end - start - open.size());
 }
 
 }  // namespace
@@ -748,32 +835,39 @@ TEST_F(GroupPeerTest, TwoClientsShareAGroup)
     SecondClient bob(server.Port());
     ASSERT_TRUE(bob.WaitOpen());
 
-    ASSERT_EQ(Command(402, "<group><to>group.mirel.test</to><apply grouptype=\"fixed\" fixtype=\"close\"><groupname>"
-                           "Team</groupname><groupnick>Al</groupnick></apply></group>"),
-              0);
+    ASSERT_EQ(
+        Command(402,
+                "<group><to>group.mirel.test</to><apply grouptype=\"fixed\" fixtype=\"close\"><groupname>"
+                "Team</groupname><groupnick>Al</groupnick></apply></group>"),
+        0);
     Note note;
     ASSERT_TRUE(NextOf(g_groupNotes, 4097, &note));
     EXPECT_NE(note.document.find("<error-code>0</error-code>"), std::string::npos) << note.document;
     const std::string group = Between(note.document, "<from>", "</from>");
     ASSERT_EQ(group, kGroup);
 
-    ASSERT_EQ(Command(405, "<group><to>g1@group.mirel.test</to><invite><item to=\"bob@mirel.test\"/><reason>come"
-                           "</reason></invite></group>"),
+    ASSERT_EQ(Command(405,
+                      "<group><to>g1@group.mirel.test</to><invite><item to=\"bob@mirel.test\"/><reason>come"
+                      "</reason></invite></group>"),
               0);
     ASSERT_TRUE(NextOf(bob.notes, 4100, &note));
     EXPECT_EQ(Between(note.document, "<from>", "</from>"), kGroup);
     EXPECT_NE(note.document.find("from=\"alice@mirel.test\""), std::string::npos) << note.document;
 
-    ASSERT_EQ(bob.Command(406, "<group><to>g1@group.mirel.test</to><apply><groupnick>Bo</groupnick></apply></group>"), 0);
+    ASSERT_EQ(bob.Command(
+                  406, "<group><to>g1@group.mirel.test</to><apply><groupnick>Bo</groupnick></apply></group>"),
+              0);
     ASSERT_TRUE(NextOf(g_groupNotes, 4135, &note));
     EXPECT_NE(note.document.find("jid=\"bob@mirel.test\""), std::string::npos) << note.document;
     ASSERT_TRUE(NextOf(bob.notes, 4135, &note));
 
     std::string answer;
-    ASSERT_EQ(Command(433, "<group><to>g1@group.mirel.test</to><message type=\"im-gp-public\"><body>hello bob</body>"
-                           "</message></group>",
-                      &answer),
-              0);
+    ASSERT_EQ(
+        Command(433,
+                "<group><to>g1@group.mirel.test</to><message type=\"im-gp-public\"><body>hello bob</body>"
+                "</message></group>",
+                &answer),
+        0);
     const std::string aliceId = Between(answer, "<id>", "</id>");
     ASSERT_FALSE(aliceId.empty());
     ASSERT_TRUE(NextOf(g_groupNotes, 443, &note));
@@ -783,8 +877,9 @@ TEST_F(GroupPeerTest, TwoClientsShareAGroup)
     EXPECT_EQ(Between(note.document, "<from>", "</from>"), "g1@group.mirel.test/alice@mirel.test");
     EXPECT_NE(note.document.find("<body>hello bob</body>"), std::string::npos) << note.document;
 
-    ASSERT_EQ(bob.Command(433, "<group><to>g1@group.mirel.test</to><message type=\"im-gp-public\"><body>hi alice"
-                               "</body></message></group>",
+    ASSERT_EQ(bob.Command(433,
+                          "<group><to>g1@group.mirel.test</to><message type=\"im-gp-public\"><body>hi alice"
+                          "</body></message></group>",
                           &answer),
               0);
     ASSERT_TRUE(NextOf(bob.notes, 443, &note));
@@ -794,11 +889,16 @@ TEST_F(GroupPeerTest, TwoClientsShareAGroup)
     EXPECT_NE(note.document.find("<body>hi alice</body>"), std::string::npos) << note.document;
 
     // Both are members now, with their roles.
-    ASSERT_EQ(Command(423, "<group><to>g1@group.mirel.test</to><query><item pageid=\"1\" pagesize=\"10\"/></query></group>"),
-              0);
+    ASSERT_EQ(
+        Command(
+            423,
+            "<group><to>g1@group.mirel.test</to><query><item pageid=\"1\" pagesize=\"10\"/></query></group>"),
+        0);
     ASSERT_TRUE(NextOf(g_groupNotes, 4120, &note));
-    EXPECT_NE(note.document.find("<item affiliation=\"owner\" jid=\"alice@mirel.test\" nick=\"Al\"/>"), std::string::npos)
+    EXPECT_NE(note.document.find("<item affiliation=\"owner\" jid=\"alice@mirel.test\" nick=\"Al\"/>"),
+              std::string::npos)
         << note.document;
-    EXPECT_NE(note.document.find("<item affiliation=\"member\" jid=\"bob@mirel.test\" nick=\"Bo\"/>"), std::string::npos)
+    EXPECT_NE(note.document.find("<item affiliation=\"member\" jid=\"bob@mirel.test\" nick=\"Bo\"/>"),
+              std::string::npos)
         << note.document;
 }

@@ -18,7 +18,8 @@ namespace {
 
 std::string Flat(std::string text)
 {
-    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }), text.end());
+    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }),
+               text.end());
     return text;
 }
 
@@ -141,8 +142,8 @@ TEST_F(GroupCommandsOnThread, RejectedDocuments)
         const std::string body = v.body;
         const std::vector<std::string> rejected = {
             std::string("<grp><to>g1@group.mirel.test</to>") + body + "</grp>",  // not "group"
-            std::string("<group>") + body + "</group>",                         // no "to"
-            std::string("<group><to></to>") + body + "</group>",                // empty "to"
+            std::string("<group>") + body + "</group>",                          // no "to"
+            std::string("<group><to></to>") + body + "</group>",                 // empty "to"
         };
         for (const std::string& doc : rejected) {
             const Outcome o = Execute(service, v.id, doc.c_str());
@@ -185,7 +186,9 @@ TEST_F(GroupCommandsOnThread, CommandSpecificRules)
         {402, "<group><to>group.mirel.test</to><invite/></group>", 1002},
         // 430: the nick must have text; "memberjid" is optional.
         {430, "<group><to>g1@group.mirel.test</to><groupnick></groupnick></group>", 1002},
-        {430, "<group><to>g1@group.mirel.test</to><groupnick>N</groupnick><memberjid>b@mirel.test</memberjid></group>",
+        {430,
+         "<group><to>g1@group.mirel.test</to><groupnick>N</groupnick><memberjid>b@mirel.test</memberjid></"
+         "group>",
          0},
         // An element that does not parse on its own is refused.
         {422, "<group><to>g1@group.mirel.test</to><query><q:item/></query></group>", 1002},
