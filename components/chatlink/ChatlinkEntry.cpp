@@ -10,6 +10,7 @@
 #include "components/chatlink/core/ServiceIds.h"
 #include "components/chatlink/group/GroupService.h"
 #include "components/chatlink/register/RegisterEntry.h"
+#include "components/chatlink/voip/VoIPEntry.h"
 #include "platform/compframe/XSFrame.h"
 
 #define CHATLINK_EXPORT extern "C" __attribute__((visibility("default")))

@@ -106,19 +106,17 @@ struct Rule
 
 }  // namespace
 
-GroupProtocol::GroupProtocol(const QString& groupDomain, Deliver deliver, IsOnline online)
-    : m_domain(groupDomain.toLower()), m_deliver(std::move(deliver)), m_online(std::move(online))
-{
-}
+GroupProtocol::GroupProtocol(const QString& groupDomain) : m_domain(groupDomain.toLower()) {}
 
 GroupProtocol::~GroupProtocol() = default;
 
-bool GroupProtocol::Serves(const QString& bareTo) const
+void GroupProtocol::Deliver(const QString& account, const QByteArray& raw, bool keep)
 {
-    return bareTo == m_domain || bareTo.endsWith(QLatin1Char('@') + m_domain);
+    if (keep || m_server->IsOnline(account))
+        m_server->Deliver(account, raw);
 }
 
-void GroupProtocol::Handle(XmppLink* from, const QString& account, const XmlNode& stanza)
+bool GroupProtocol::Route(XmppServerContext& server, XmppLink* from, const XmlNode& stanza)
 {
 #define GP(h) &GroupProtocol::h
     static const Rule kRules[] = {
@@ -148,18 +146,24 @@ void GroupProtocol::Handle(XmppLink* from, const QString& account, const XmlNode
         {"message", "im-gp-contact", nullptr, nullptr, nullptr, nullptr, nullptr, GP(Message)},
     };
 #undef GP
+    if (m_domain.isEmpty())
+        m_domain = "group." + server.Domain().toLower();
     const QString to = stanza.Attr(QStringLiteral("to"));
     const int slash = to.indexOf(QLatin1Char('/'));
+    const QString bareTo = (slash < 0 ? to : to.left(slash)).toLower();
+    if (bareTo != m_domain && !bareTo.endsWith(QLatin1Char('@') + m_domain))
+        return false;
+    m_server = &server;
     Request r{from,
-              account,
+              stanza.Attr(QStringLiteral("from")).toLower(),
               stanza,
               stanza.LocalName(),
               stanza.Attr(QStringLiteral("type")),
               stanza.Attr(QStringLiteral("id")),
-              (slash < 0 ? to : to.left(slash)).toLower(),
+              bareTo,
               nullptr};
     if (r.type == QLatin1String("error") || r.type == QLatin1String("result"))
-        return;
+        return true;
     for (const Rule& rule : kRules) {
         if (r.kind != QLatin1String(rule.kind))
             continue;
@@ -180,12 +184,13 @@ void GroupProtocol::Handle(XmppLink* from, const QString& account, const XmlNode
         }
         r.child = child;
         (this->*rule.handler)(r);
-        return;
+        return true;
     }
     if (r.kind == QLatin1String("iq"))
         Error(r, "501", "cancel", "feature-not-implemented");
     else if (r.kind == QLatin1String("message"))
         Error(r, "400", "modify", "bad-request");
+    return true;
 }
 
 // ---- answers ----
@@ -218,7 +223,7 @@ void GroupProtocol::Broadcast(const Group& group, const QString& except,
 {
     for (auto it = group.members.begin(); it != group.members.end(); ++it) {
         if (it.key() != except)
-            m_deliver(it.key(), make(it.key()), keep);
+            Deliver(it.key(), make(it.key()), keep);
     }
 }
 
@@ -321,7 +326,7 @@ void GroupProtocol::Invite(Request& r)
         if (to.isEmpty() || group->members.contains(to))
             continue;
         group->invited.insert(to);
-        m_deliver(to,
+        Deliver(to,
                   "<message type=\"gp-invite\"" + Attr("from", group->jid) + Attr("to", to) + "><x xmlns=\"" +
                       kNsUser + "\">" + inner + TextElement("groupname", group->name) + "</x></message>",
                   true);
@@ -352,7 +357,7 @@ void GroupProtocol::InviteDecline(Request& r)
     it->invited.remove(r.account);
     const XmlNode* decline = r.child->FirstChild(QStringLiteral("decline"));
     const QString inviter = decline->Attr(QStringLiteral("to")).toLower();
-    m_deliver(inviter,
+    Deliver(inviter,
               "<message type=\"gp-reject-inv\"" + Attr("from", it->jid) + Attr("to", inviter) +
                   "><x xmlns=\"" + kNsUser + "\"><decline action=\"invite\"" + Attr("from", r.account) + ">" +
                   TextElement("reason", ChildText(decline, "reason")) + "</decline></x></message>",
@@ -377,7 +382,7 @@ void GroupProtocol::Apply(Request& r)
     for (auto m = it->members.begin(); m != it->members.end(); ++m) {
         if (m->affiliation == QLatin1String("member"))
             continue;
-        m_deliver(m.key(),
+        Deliver(m.key(),
                   "<message type=\"gp-apply\"" + Attr("from", it->jid) + Attr("to", m.key()) +
                       "><x xmlns=\"" + kNsUser + "\">" + inner + "</x></message>",
                   true);
@@ -397,7 +402,7 @@ void GroupProtocol::ApplyDecline(Request& r)
         Error(r, "404", "cancel", "item-not-found");
         return;
     }
-    m_deliver(applicant,
+    Deliver(applicant,
               "<message type=\"gp-reject-apply\"" + Attr("from", group->jid) + Attr("to", applicant) +
                   "><x xmlns=\"" + kNsUser + "\"><decline action=\"apply\"" + Attr("from", r.account) + ">" +
                   TextElement("reason", ChildText(decline, "reason")) + "</decline></x></message>",
@@ -463,7 +468,7 @@ void GroupProtocol::Kick(Request& r)
     IqResult(r, QByteArray());
     const QString jid = group->jid;
     for (const QString& member : kicked) {
-        m_deliver(member,
+        Deliver(member,
                   "<presence type=\"gp-removed\"" + Attr("from", jid) + Attr("to", member) + "><x xmlns=\"" +
                       kNsUser + "\"><item affiliation=\"none\"" + Attr("jid", member) + "><actor" +
                       Attr("jid", r.account) + "/>" + TextElement("reason", reason) +
@@ -568,7 +573,7 @@ void GroupProtocol::MembersPresence(Request& r)
         if (!group->members.contains(member))
             continue;
         items += "<item" + Attr("memberjid", member) +
-                 Attr("status", m_online(member) ? QStringLiteral("online") : QStringLiteral("offline")) +
+                 Attr("status", m_server->IsOnline(member) ? QStringLiteral("online") : QStringLiteral("offline")) +
                  "/>";
     }
     IqResult(r, "<query xmlns=\"" + QByteArray(kNsItems) + "\" type=\"presence\">" + items + "</query>");

@@ -1,4 +1,4 @@
-// The operator's group server inside the XMPP server: it answers every stanza addressed to the
+// The operator's group server, a module of the XMPP server: it answers every stanza addressed to the
 // group domain ("group." and the server's domain, or a group in it) and keeps the groups (their
 // settings, members with roles and nicks, pending invitations and applications, and the messages
 // said in them), so that several clients can use one group.
@@ -15,21 +15,16 @@
 #include <QtCore/QSet>
 #include <QtCore/QString>
 
+#include "tests/peers/xmpp/XmppServerModule.h"
+
 #include <functional>
 #include <memory>
 
 namespace mirelpeers {
 
-struct XmlNode;
-class XmppLink;
-
-class GroupProtocol
+class GroupProtocol : public XmppServerModule
 {
 public:
-    // Delivers a push to an account: sent when it is online, otherwise kept for its next login
-    // when `keep` is set (messages) or dropped (presences).
-    using Deliver = std::function<void(const QString& account, const QByteArray& raw, bool keep)>;
-    using IsOnline = std::function<bool(const QString& account)>;
 
     struct Member
     {
@@ -48,14 +43,12 @@ public:
         QList<QPair<QString, QString>> messages;  // sender, body
     };
 
-    GroupProtocol(const QString& groupDomain, Deliver deliver, IsOnline online);
-    ~GroupProtocol();
+    // groupDomain: empty for "group." and the server's domain.
+    explicit GroupProtocol(const QString& groupDomain = QString());
+    ~GroupProtocol() override;
 
-    const QString& Domain() const { return m_domain; }
-    // True when the bare address belongs to the group domain.
-    bool Serves(const QString& bareTo) const;
-    // Answers one stanza of a logged-in account (its from already set to the account).
-    void Handle(XmppLink* from, const QString& account, const XmlNode& stanza);
+    // Takes every stanza addressed to the group domain or a group in it.
+    bool Route(XmppServerContext& server, XmppLink* from, const XmlNode& stanza) override;
 
     const QMap<QString, Group>& Groups() const { return m_groups; }
 
@@ -95,8 +88,7 @@ private:
     void Join(Group& group, const QString& account, const QString& affiliation, const QString& nick);
 
     QString m_domain;
-    Deliver m_deliver;
-    IsOnline m_online;
+    XmppServerContext* m_server = nullptr;  // during Route
     QMap<QString, Group> m_groups;
     int m_nextGroup = 1;
 };

@@ -1,8 +1,8 @@
 #include "tests/peers/xmpp/XmppServer.h"
 
 #include "tests/peers/PeerThread.h"
-#include "tests/peers/xmpp/GroupProtocol.h"
 #include "tests/peers/xmpp/XmlNode.h"
+#include "tests/peers/xmpp/XmppServerModule.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
@@ -92,10 +92,16 @@ QString XmppReceived::Attr(const QString& attr) const
 class XmppServerLink;
 
 // The server proper, on the server's thread.
-class XmppServerCore : public QTcpServer
+class XmppServerCore : public QTcpServer, public XmppServerContext
 {
 public:
     XmppServerCore(XmppServer* owner, QObject* parent) : QTcpServer(parent), m_owner(owner) {}
+
+    QString Domain() const override { return m_options.domain; }
+    bool HasAccount(const QString& bareJid) const override { return m_accounts.contains(bareJid.toLower()); }
+    bool IsOnline(const QString& bareJid) const override { return m_online.contains(bareJid.toLower()); }
+    void Deliver(const QString& bareJid, const QByteArray& raw) override;
+    std::vector<std::shared_ptr<XmppServerModule>> m_modules;
 
     void incomingConnection(qintptr descriptor) override;
 
@@ -109,7 +115,6 @@ public:
     QHash<QString, std::deque<QByteArray>> m_offline;
     QHash<QString, QString> m_authSessions;
     XmppServer::Hook m_hook;
-    std::unique_ptr<GroupProtocol> m_groups;
     int m_nextLink = 1;
     int m_connections = 0;
 
@@ -117,8 +122,6 @@ public:
     void Route(XmppServerLink* from, XmlNode& stanza);
     void Online(XmppServerLink* link);
     void Offline(XmppServerLink* link);
-    // A stanza for an account: sent when it is online, else kept for its next login (keep).
-    void Deliver(const QString& account, const QByteArray& raw, bool keep);
 };
 
 class XmppServerLink : public QObject, public XmppLink
@@ -386,9 +389,9 @@ void XmppServerCore::Route(XmppServerLink* from, XmlNode& stanza)
     const QString to = stanza.Attr(QStringLiteral("to"));
     const QString target = BareOf(to);
     stanza.SetAttr(QStringLiteral("from"), from->Account());
-    if (m_groups && m_groups->Serves(target)) {
-        m_groups->Handle(from, from->Account(), stanza);
-        return;
+    for (const std::shared_ptr<XmppServerModule>& module : m_modules) {
+        if (module->Route(*this, from, stanza))
+            return;
     }
 
     if (target.isEmpty() || target == m_options.domain) {
@@ -430,12 +433,13 @@ void XmppServerCore::Route(XmppServerLink* from, XmlNode& stanza)
     }
 }
 
-void XmppServerCore::Deliver(const QString& account, const QByteArray& raw, bool keep)
+void XmppServerCore::Deliver(const QString& bareJid, const QByteArray& raw)
 {
-    if (XmppServerLink* link = m_online.value(account))
+    const QString key = bareJid.toLower();
+    if (XmppServerLink* link = m_online.value(key))
         link->Send(raw);
-    else if (keep && m_accounts.contains(account))
-        m_offline[account].push_back(raw);
+    else
+        m_offline[key].push_back(raw);
 }
 
 XmppServer::XmppServer() = default;
@@ -461,14 +465,6 @@ bool XmppServer::Start(const XmppServerOptions& options)
             m_core = new XmppServerCore(this, m_thread->Context());
             XmppServerCore* core = m_core;
             core->m_options = m_options;
-            const QString groupDomain =
-                m_options.groupDomain.isEmpty() ? "group." + m_options.domain : m_options.groupDomain;
-            core->m_groups.reset(new GroupProtocol(
-                groupDomain,
-                [core](const QString& account, const QByteArray& raw, bool keep) {
-                    core->Deliver(account, raw, keep);
-                },
-                [core](const QString& account) { return core->m_online.contains(account); }));
             if (!m_options.certFile.isEmpty() && !m_options.keyFile.isEmpty()) {
                 const QList<QSslCertificate> certs = QSslCertificate::fromPath(m_options.certFile);
                 QFile keyFile(m_options.keyFile);
@@ -532,6 +528,14 @@ void XmppServer::SetHook(Hook hook)
         return;
     XmppServerCore* core = m_core;
     RunOnServer([core, hook] { core->m_hook = hook; });
+}
+
+void XmppServer::AddModule(std::shared_ptr<XmppServerModule> module)
+{
+    if (!m_core || !module)
+        return;
+    XmppServerCore* core = m_core;
+    RunOnServer([core, module] { core->m_modules.push_back(module); });
 }
 
 void XmppServer::Record(const XmppReceived& received)

@@ -5,8 +5,7 @@
 // logged-in accounts, keeps messages for accounts that are not logged in and delivers them at
 // their next login, acknowledges every message it takes (an "a" element in urn:xmpp:sm:2 with
 // the message's id and the time of receipt), takes the clients' own acknowledgements, and answers
-// pings and unknown requests to itself. Stanzas to the group domain go to its group server
-// (GroupProtocol).
+// pings and unknown requests to itself.
 //
 // The server runs on a thread of its own; every public operation may be called from any thread.
 // Tests script it with a hook (sees every element a link receives before the server does, and may
@@ -33,6 +32,7 @@ class PeerThread;
 struct XmlNode;
 class XmppServerCore;
 class XmppServerLink;
+class XmppServerModule;
 
 struct XmppAccount
 {
@@ -50,7 +50,6 @@ struct XmppServerOptions
     QString keyFile;
     int heartbeat = 300;  // the heartbeat attribute of a SASL success
     bool record = true;   // keep what links receive for Find and Expect
-    QString groupDomain;  // the group server's domain; empty: "group." and the domain
 };
 
 // One element a link received, as the server saw it.
@@ -96,6 +95,8 @@ public:
 
     void AddAccount(const XmppAccount& account);
     void SetHook(Hook hook);
+    // Adds a protocol module (XmppServerModule.h); it sees stanzas after the hook.
+    void AddModule(std::shared_ptr<XmppServerModule> module);
 
     // The first received element (in arrival order) that pred accepts, without waiting.
     bool Find(const std::function<bool(const XmppReceived&)>& pred, XmppReceived* out = nullptr) const;

@@ -13,6 +13,7 @@
 #include "components/chatlink/group/GroupService.h"
 #include "components/chatlink/register/RegisterEntry.h"
 #include "platform/compframe/XSFrame.h"
+#include "tests/peers/xmpp/GroupProtocol.h"
 #include "tests/peers/xmpp/XmlNode.h"
 #include "tests/peers/xmpp/XmppServer.h"
 #include "tests/platform/talkbase/FakeClock.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -117,6 +119,7 @@ protected:
             XSSubNotify(CHATLINK::kGroupId, id, &CollectGroupNote);
         XSSubNotify(CHATLINK::kRegisterId, 4096, &CollectRegisterNote);
         ASSERT_TRUE(server.Start(mirelpeers::XmppServerOptions()));
+        server.AddModule(std::make_shared<mirelpeers::GroupProtocol>());
         server.AddAccount({"alice@mirel.test", "", "token-alice"});
         server.AddAccount({"bob@mirel.test", "", "token-bob"});
         server.SetHook([this](mirelpeers::XmppLink* link, const mirelpeers::XmlNode& node) {
