@@ -83,6 +83,8 @@ private:
     void Reply(Request& r, const QByteArray& raw);
     void Error(Request& r, const char* code, const char* type, const char* condition);
     void IqResult(Request& r, const QByteArray& payload);
+    // Messages are kept for members who are offline, presences only go to those online.
+    void Deliver(const QString& account, const QByteArray& raw, bool keep);
     void Broadcast(const Group& group, const QString& except,
                    const std::function<QByteArray(const QString&)>& make, bool keep);
     void Join(Group& group, const QString& account, const QString& affiliation, const QString& nick);
