@@ -327,9 +327,9 @@ void GroupProtocol::Invite(Request& r)
             continue;
         group->invited.insert(to);
         Deliver(to,
-                  "<message type=\"gp-invite\"" + Attr("from", group->jid) + Attr("to", to) + "><x xmlns=\"" +
-                      kNsUser + "\">" + inner + TextElement("groupname", group->name) + "</x></message>",
-                  true);
+                "<message type=\"gp-invite\"" + Attr("from", group->jid) + Attr("to", to) + "><x xmlns=\"" +
+                    kNsUser + "\">" + inner + TextElement("groupname", group->name) + "</x></message>",
+                true);
     }
 }
 
@@ -358,10 +358,10 @@ void GroupProtocol::InviteDecline(Request& r)
     const XmlNode* decline = r.child->FirstChild(QStringLiteral("decline"));
     const QString inviter = decline->Attr(QStringLiteral("to")).toLower();
     Deliver(inviter,
-              "<message type=\"gp-reject-inv\"" + Attr("from", it->jid) + Attr("to", inviter) +
-                  "><x xmlns=\"" + kNsUser + "\"><decline action=\"invite\"" + Attr("from", r.account) + ">" +
-                  TextElement("reason", ChildText(decline, "reason")) + "</decline></x></message>",
-              true);
+            "<message type=\"gp-reject-inv\"" + Attr("from", it->jid) + Attr("to", inviter) + "><x xmlns=\"" +
+                kNsUser + "\"><decline action=\"invite\"" + Attr("from", r.account) + ">" +
+                TextElement("reason", ChildText(decline, "reason")) + "</decline></x></message>",
+            true);
 }
 
 void GroupProtocol::Apply(Request& r)
@@ -383,9 +383,9 @@ void GroupProtocol::Apply(Request& r)
         if (m->affiliation == QLatin1String("member"))
             continue;
         Deliver(m.key(),
-                  "<message type=\"gp-apply\"" + Attr("from", it->jid) + Attr("to", m.key()) +
-                      "><x xmlns=\"" + kNsUser + "\">" + inner + "</x></message>",
-                  true);
+                "<message type=\"gp-apply\"" + Attr("from", it->jid) + Attr("to", m.key()) + "><x xmlns=\"" +
+                    kNsUser + "\">" + inner + "</x></message>",
+                true);
     }
     Reply(r, "<presence type=\"result\"" + Attr("id", r.id) + Attr("from", it->jid) + Attr("to", r.account) +
                  "/>");
@@ -403,10 +403,10 @@ void GroupProtocol::ApplyDecline(Request& r)
         return;
     }
     Deliver(applicant,
-              "<message type=\"gp-reject-apply\"" + Attr("from", group->jid) + Attr("to", applicant) +
-                  "><x xmlns=\"" + kNsUser + "\"><decline action=\"apply\"" + Attr("from", r.account) + ">" +
-                  TextElement("reason", ChildText(decline, "reason")) + "</decline></x></message>",
-              true);
+            "<message type=\"gp-reject-apply\"" + Attr("from", group->jid) + Attr("to", applicant) +
+                "><x xmlns=\"" + kNsUser + "\"><decline action=\"apply\"" + Attr("from", r.account) + ">" +
+                TextElement("reason", ChildText(decline, "reason")) + "</decline></x></message>",
+            true);
 }
 
 void GroupProtocol::ApplyAccept(Request& r)
@@ -469,11 +469,10 @@ void GroupProtocol::Kick(Request& r)
     const QString jid = group->jid;
     for (const QString& member : kicked) {
         Deliver(member,
-                  "<presence type=\"gp-removed\"" + Attr("from", jid) + Attr("to", member) + "><x xmlns=\"" +
-                      kNsUser + "\"><item affiliation=\"none\"" + Attr("jid", member) + "><actor" +
-                      Attr("jid", r.account) + "/>" + TextElement("reason", reason) +
-                      "</item></x></presence>",
-                  false);
+                "<presence type=\"gp-removed\"" + Attr("from", jid) + Attr("to", member) + "><x xmlns=\"" +
+                    kNsUser + "\"><item affiliation=\"none\"" + Attr("jid", member) + "><actor" +
+                    Attr("jid", r.account) + "/>" + TextElement("reason", reason) + "</item></x></presence>",
+                false);
         Broadcast(
             *group, r.account,
             [&](const QString& to) {
@@ -573,7 +572,8 @@ void GroupProtocol::MembersPresence(Request& r)
         if (!group->members.contains(member))
             continue;
         items += "<item" + Attr("memberjid", member) +
-                 Attr("status", m_server->IsOnline(member) ? QStringLiteral("online") : QStringLiteral("offline")) +
+                 Attr("status",
+                      m_server->IsOnline(member) ? QStringLiteral("online") : QStringLiteral("offline")) +
                  "/>";
     }
     IqResult(r, "<query xmlns=\"" + QByteArray(kNsItems) + "\" type=\"presence\">" + items + "</query>");

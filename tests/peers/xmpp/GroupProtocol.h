@@ -25,7 +25,6 @@ namespace mirelpeers {
 class GroupProtocol : public XmppServerModule
 {
 public:
-
     struct Member
     {
         QString affiliation;  // owner, admin or member
