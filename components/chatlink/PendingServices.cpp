@@ -90,7 +90,6 @@ ZVS_IMPLEMENT_MESSAGE_MAP(CPendingService, CZVSObject)
                               PREFIX##_XSCCmdCallBack, PREFIX##_XSCNtfCallBack);                          \
     }
 
-CHATLINK_PENDING_SERVICE(GROUP, CHATLINK::kGroupId, 2011, "Group组件，提供群组、群组聊天等相关功能", "group")
 CHATLINK_PENDING_SERVICE(IMCAVATAR, CHATLINK::kImcAvatarId, 2012,
                          "IMCAvatar组件，提供获取IM Connector能力，登录第三方IM系统等功能", "imcavatar")
 CHATLINK_PENDING_SERVICE(IMCPROFILE, CHATLINK::kImcProfileId, 2012,

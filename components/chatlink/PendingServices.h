@@ -6,7 +6,6 @@
 
 #include "platform/compframe/XSFrame.h"
 
-int GROUP_XSCFillEntries(XSCEntryPoint* table);
 int IMCAVATAR_XSCFillEntries(XSCEntryPoint* table);
 int IMCPROFILE_XSCFillEntries(XSCEntryPoint* table);
 int IMCFRIEND_XSCFillEntries(XSCEntryPoint* table);
