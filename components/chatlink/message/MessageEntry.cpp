@@ -102,6 +102,9 @@ int MESSAGE_XSCUninitialize(void*)
     MESSAGE::CMessage* core = global.core.exchange(nullptr);
     // Both are used on the XMPP thread (signals, posted commands, the receivers): they go there.
     MESSAGE::RunOnXmppThread([process, core] {
+        // The core lets go of the command object's signals as the command object goes.
+        if (core)
+            core->SetProcess(nullptr);
         CHATLINK_LOG(CHATLINK::LOG_INFO, "delete m_pMessageProcess");
         delete process;
         CHATLINK_LOG(CHATLINK::LOG_INFO, "delete m_pMessage");
