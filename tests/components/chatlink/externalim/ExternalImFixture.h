@@ -4,12 +4,12 @@
 #pragma once
 
 #include "components/chatlink/core/ServiceSupport.h"
+#include "tests/common/TestSupport.h"
 #include "tests/components/chatlink/ServicePeerFixture.h"
 #include "tests/peers/xmpp/ConnectorModule.h"
 #include "tests/peers/xmpp/XmlNode.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QTemporaryDir>
 
 #include <memory>
 #include <string>
@@ -28,7 +28,6 @@ protected:
         connector = std::make_shared<mirelpeers::ConnectorModule>();
         server.AddModule(connector);
         CHATLINK::SetTrustedServiceJids({kConnector});
-        ASSERT_TRUE(dir.isValid());
     }
     void TearDown() override
     {
@@ -118,7 +117,7 @@ protected:
     }
 
     std::shared_ptr<mirelpeers::ConnectorModule> connector;
-    QTemporaryDir dir;
+    mireltest::TempFolder dir;
     int m_requests = 0;
 };
 

@@ -32,7 +32,7 @@ protected:
     }
     QString WriteFile(const QString& name, const QByteArray& bytes)
     {
-        QFile f(dir.path() + "/" + name);
+        QFile f(dir.Path() + "/" + name);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
         return f.fileName();
@@ -42,7 +42,7 @@ protected:
 TEST_F(ImcAvatarPeerTest, CommandsAnswerAtOnceAndRejectedOnesSendNothing)
 {
     Login();
-    const std::string folder = "<avatar-path>" + dir.path().toStdString() + "</avatar-path>";
+    const std::string folder = "<avatar-path>" + dir.Path().toStdString() + "</avatar-path>";
     const struct
     {
         int id;
@@ -134,7 +134,7 @@ TEST_F(ImcAvatarPeerTest, FriendsPicturesBecomeFilesInTheFolder)
          {"chen@qq.imc.mirel.test", "image/png", QByteArray("png-chen")}});
     ASSERT_EQ(
         Avatar(701,
-               "<to>imc.mirel.test</to><avatar-path>" + dir.path().toStdString() +
+               "<to>imc.mirel.test</to><avatar-path>" + dir.Path().toStdString() +
                    "</avatar-path><query><item jid=\"li\\40qq.com@qq.imc.mirel.test\"/>"
                    "<item jid=\"wang@msn.imc.mirel.test\"/><item jid=\"chen@qq.imc.mirel.test\"/></query>"),
         0);
@@ -143,11 +143,11 @@ TEST_F(ImcAvatarPeerTest, FriendsPicturesBecomeFilesInTheFolder)
     ASSERT_TRUE(NextNote(&note));
     EXPECT_EQ(note.id, 4097);
     EXPECT_EQ(Child(note.document, "imcavatar", "error-code"), "0");
-    const QString li = dir.path() + "/li@qq.com.jpg";
-    const QString chen = dir.path() + "/chen.png";
+    const QString li = dir.Path() + "/li@qq.com.jpg";
+    const QString chen = dir.Path() + "/chen.png";
     EXPECT_EQ(ReadFile(li), QByteArray("\xff\xd8jpeg-li", 9));
     EXPECT_EQ(ReadFile(chen), QByteArray("png-chen"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files).size(), 2);
     EXPECT_NE(servicetest::Flat(note.document)
                   .find("<item jid=\"li\\40qq.com@qq.imc.mirel.test\" path=\"" + li.toStdString() + "\"/>"),
               std::string::npos)
@@ -198,7 +198,7 @@ TEST_F(ImcAvatarPeerTest, FriendsPicturesThatCannotBeSaved)
                        "</query></iq>");
             return true;
         });
-        ASSERT_EQ(Avatar(701, "<to>imc.mirel.test/raw</to><avatar-path>" + dir.path().toStdString() +
+        ASSERT_EQ(Avatar(701, "<to>imc.mirel.test/raw</to><avatar-path>" + dir.Path().toStdString() +
                                   "</avatar-path><query><item jid=\"li@qq\"/></query>"),
                   0);
         Note note;
@@ -209,7 +209,7 @@ TEST_F(ImcAvatarPeerTest, FriendsPicturesThatCannotBeSaved)
                 << note.document;
         }
     }
-    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(dir.Path()).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(ImcAvatarPeerTest, PublicationNotices)

@@ -36,7 +36,7 @@ protected:
     {
         return Command(IMCSERVICE_XSCCmdCallBack, id, "<imcservice>" + fields + "</imcservice>", answer);
     }
-    std::string Folder() const { return dir.path().toStdString(); }
+    std::string Folder() const { return dir.Path().toStdString(); }
 };
 
 TEST_F(ImcServicePeerTest, CommandsAnswerAtOnceAndRejectedOnesSendNothing)
@@ -147,11 +147,11 @@ TEST_F(ImcServicePeerTest, AbilityPicturesAreSavedUnderSafeNames)
     ASSERT_TRUE(NextNote(&note));
     EXPECT_EQ(note.id, 4096);
     EXPECT_EQ(Child(note.document, "imcservice", "error-code"), "0");
-    const QString first = dir.path() + "/qq_im_1@imc.png";
-    const QString second = dir.path() + "/msn.imc.mirel.test.gif";
+    const QString first = dir.Path() + "/qq_im_1@imc.png";
+    const QString second = dir.Path() + "/msn.imc.mirel.test.gif";
     EXPECT_EQ(ReadFile(first), QByteArray("\x89PNG\r\n\x1a\n-qq", 11));
     EXPECT_EQ(ReadFile(second), QByteArray("GIF89a"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files).size(), 2);
     // Each picture's text is now its file's path.
     EXPECT_NE(servicetest::Flat(note.document)
                   .find("<avatar type=\"image/png\">" + first.toStdString() + "</avatar>"),
@@ -166,9 +166,9 @@ TEST_F(ImcServicePeerTest, AbilityPicturesAreSavedUnderSafeNames)
 TEST_F(ImcServicePeerTest, AbilityPicturesThatCannotBeSaved)
 {
     Login();
-    const QString outside = dir.path() + "/outside";
-    ASSERT_TRUE(QDir(dir.path()).mkpath("avatars"));
-    const std::string avatars = (dir.path() + "/avatars").toStdString();
+    const QString outside = dir.Path() + "/outside";
+    ASSERT_TRUE(QDir(dir.Path()).mkpath("avatars"));
+    const std::string avatars = (dir.Path() + "/avatars").toStdString();
     ASSERT_EQ(symlink(outside.toUtf8().constData(), (avatars + "/link.png").c_str()), 0);
     const struct
     {
@@ -194,7 +194,7 @@ TEST_F(ImcServicePeerTest, AbilityPicturesThatCannotBeSaved)
         }
     }
     EXPECT_FALSE(QFileInfo::exists(outside));
-    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/abcdef"));
+    EXPECT_FALSE(QFileInfo::exists(dir.Path() + "/abcdef"));
 
     // The folder goes away before the answer comes: 2113 gives way to 2112, pictures unsaved.
     connector->SetAbilities({{"qq.imc.mirel.test", "image/png", "png"}});
