@@ -292,4 +292,38 @@ TEST_F(ImcServicePeerTest, MultiEndAndRegistrationPushes)
     }
 }
 
+// The same session with the stanza log's notifications collected as well.
+class ImcServiceStanzaLogTest : public ImcServicePeerTest
+{
+protected:
+    std::vector<std::pair<const char*, int>> Subscriptions() override
+    {
+        std::vector<std::pair<const char*, int>> s = ImcServicePeerTest::Subscriptions();
+        s.push_back({CHATLINK::kChatlinkId, 4097});
+        return s;
+    }
+};
+
+TEST_F(ImcServiceStanzaLogTest, LoginSecretsReachTheConnectorButNotTheStanzaLog)
+{
+    Login();
+    ASSERT_EQ(Service(505,
+                      "<to>imc.mirel.test</to><query><username>li</username><password>s3cret-pw</password>"
+                      "</query>"),
+              0);
+    EXPECT_TRUE(NextRequest().xml.contains("<password>s3cret-pw</password>"));
+    bool logged = false;
+    for (Note note; NextNote(&note);) {
+        if (note.sender == CHATLINK::kChatlinkId &&
+            note.document.find("rcs:register:username") != std::string::npos) {
+            logged = true;
+            EXPECT_EQ(note.document.find("s3cret-pw"), std::string::npos) << note.document;
+            EXPECT_NE(note.document.find("<password>***</password>"), std::string::npos) << note.document;
+        }
+        if (note.id == 4100 && note.sender == CHATLINK::kImcServiceId)
+            break;
+    }
+    EXPECT_TRUE(logged);
+}
+
 }  // namespace
