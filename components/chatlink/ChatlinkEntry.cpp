@@ -11,6 +11,7 @@
 #include "components/chatlink/externalim/IMCAvatarEntry.h"
 #include "components/chatlink/externalim/IMCProfileEntry.h"
 #include "components/chatlink/externalim/IMCServiceEntry.h"
+#include "components/chatlink/group/GroupService.h"
 #include "components/chatlink/imcfriend/IMCFriendEntry.h"
 #include "components/chatlink/register/RegisterEntry.h"
 #include "components/chatlink/voip/VoIPEntry.h"

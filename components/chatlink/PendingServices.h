@@ -8,4 +8,3 @@
 
 int PRESENCE_XSCFillEntries(XSCEntryPoint* table);
 int MESSAGE_XSCFillEntries(XSCEntryPoint* table);
-int GROUP_XSCFillEntries(XSCEntryPoint* table);
