@@ -9,12 +9,12 @@ namespace mirelpeers {
 
 namespace {
 
-QByteArray Esc(const QString& text)
+QByteArray ConnectorEsc(const QString& text)
 {
     return text.toHtmlEscaped().toUtf8();
 }
 
-const XmlNode* FirstElementChild(const XmlNode& node)
+const XmlNode* ConnectorFirstElement(const XmlNode& node)
 {
     for (const auto& child : node.children) {
         if (!child->IsText())
@@ -23,11 +23,12 @@ const XmlNode* FirstElementChild(const XmlNode& node)
     return nullptr;
 }
 
-QByteArray Result(const XmlNode& request, const QString& from, const QByteArray& inner,
-                  const QByteArray& extraAttrs = QByteArray())
+QByteArray ConnectorResult(const XmlNode& request, const QString& from, const QByteArray& inner,
+                           const QByteArray& extraAttrs = QByteArray())
 {
-    QByteArray out = "<iq type=\"result\" id=\"" + Esc(request.Attr(QStringLiteral("id"))) + "\" from=\"" +
-                     Esc(from) + "\" to=\"" + Esc(request.Attr(QStringLiteral("from"))) + "\"" + extraAttrs;
+    QByteArray out = "<iq type=\"result\" id=\"" + ConnectorEsc(request.Attr(QStringLiteral("id"))) +
+                     "\" from=\"" + ConnectorEsc(from) + "\" to=\"" +
+                     ConnectorEsc(request.Attr(QStringLiteral("from"))) + "\"" + extraAttrs;
     if (inner.isEmpty())
         return out + "/>";
     return out + ">" + inner + "</iq>";
@@ -70,8 +71,9 @@ void ConnectorModule::SetAvatarVersion(int version)
 bool ConnectorModule::Push(XmppServer& server, const QString& connectorJid, const QString& account,
                            const QByteArray& query, const QString& id)
 {
-    return server.Inject(account, "<iq type=\"set\" id=\"" + Esc(id) + "\" from=\"" + Esc(connectorJid) +
-                                      "\" to=\"" + Esc(account) + "\">" + query + "</iq>");
+    return server.Inject(account, "<iq type=\"set\" id=\"" + ConnectorEsc(id) + "\" from=\"" +
+                                      ConnectorEsc(connectorJid) + "\" to=\"" + ConnectorEsc(account) +
+                                      "\">" + query + "</iq>");
 }
 
 bool ConnectorModule::Route(XmppServerContext& server, XmppLink* from, const XmlNode& stanza)
@@ -84,10 +86,10 @@ bool ConnectorModule::Route(XmppServerContext& server, XmppLink* from, const Xml
     const QString self = Jid(server);
     if (stanza.Attr(QStringLiteral("to")).toLower() != self)
         return false;
-    const XmlNode* query = FirstElementChild(stanza);
+    const XmlNode* query = ConnectorFirstElement(stanza);
     const QString ns = query ? query->OwnNamespace() : QString();
     if (!ns.startsWith(QLatin1String("rcs:"))) {
-        from->Send(Result(stanza, self, QByteArray())
+        from->Send(ConnectorResult(stanza, self, QByteArray())
                        .replace("type=\"result\"", "type=\"error\"")
                        .replace("/>",
                                 "><error code=\"501\" type=\"cancel\"><feature-not-implemented "
@@ -98,9 +100,9 @@ bool ConnectorModule::Route(XmppServerContext& server, XmppLink* from, const Xml
     if (ns == QLatin1String("rcs:disc") && type == QLatin1String("get")) {
         QByteArray items;
         for (const ConnectorPicture& p : m_abilities)
-            items += "<item jid=\"" + Esc(p.jid) + "\"><avatar type=\"" + Esc(p.type) + "\">" +
-                     p.bytes.toBase64() + "</avatar></item>";
-        from->Send(Result(stanza, self, "<query xmlns=\"rcs:disc\">" + items + "</query>"));
+            items += "<item jid=\"" + ConnectorEsc(p.jid) + "\"><avatar type=\"" + ConnectorEsc(p.type) +
+                     "\">" + p.bytes.toBase64() + "</avatar></item>";
+        from->Send(ConnectorResult(stanza, self, "<query xmlns=\"rcs:disc\">" + items + "</query>"));
         return true;
     }
     if (ns == QLatin1String("rcs:avatar:get")) {
@@ -109,28 +111,29 @@ bool ConnectorModule::Route(XmppServerContext& server, XmppLink* from, const Xml
             if (child->IsText() || child->LocalName() != QLatin1String("item"))
                 continue;
             const QString jid = child->Attr(QStringLiteral("jid"));
-            items += "<item jid=\"" + Esc(jid) + "\">";
+            items += "<item jid=\"" + ConnectorEsc(jid) + "\">";
             const auto it = m_avatars.constFind(jid);
             if (it != m_avatars.constEnd())
-                items += "<data xmlns=\"urn:xmpp:avatar:data\" type=\"" + Esc(it->type) + "\">" +
+                items += "<data xmlns=\"urn:xmpp:avatar:data\" type=\"" + ConnectorEsc(it->type) + "\">" +
                          it->bytes.toBase64() + "</data>";
             items += "</item>";
         }
-        from->Send(Result(stanza, self, "<query xmlns=\"rcs:avatar:get\">" + items + "</query>"));
+        from->Send(ConnectorResult(stanza, self, "<query xmlns=\"rcs:avatar:get\">" + items + "</query>"));
         return true;
     }
     if (ns == QLatin1String("rcs:avatar:update")) {
         const int version = ++m_version;
-        from->Send(
-            Result(stanza, self, QByteArray(), " avatar-version=\"" + QByteArray::number(version) + "\""));
+        from->Send(ConnectorResult(stanza, self, QByteArray(),
+                                   " avatar-version=\"" + QByteArray::number(version) + "\""));
         // The notice comes from the server itself, whose pushes every client takes.
         from->Send("<iq type=\"set\" id=\"avatar-push-" + QByteArray::number(++m_pushes) + "\" from=\"" +
-                   Esc(server.Domain()) + "\" to=\"" + Esc(stanza.Attr(QStringLiteral("from"))) +
+                   ConnectorEsc(server.Domain()) + "\" to=\"" +
+                   ConnectorEsc(stanza.Attr(QStringLiteral("from"))) +
                    "\"><query xmlns=\"rcs:avatar:noti:success\"><avatar-version>" +
                    QByteArray::number(version) + "</avatar-version></query></iq>");
         return true;
     }
-    from->Send(Result(stanza, self, query->Print()));
+    from->Send(ConnectorResult(stanza, self, query->Print()));
     return true;
 }
 
