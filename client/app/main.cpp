@@ -14,6 +14,7 @@
 #include "client/core/log/LogOne.h"
 #include "client/logic/Login/LoginManager.h"
 #include "client/logic/Login/UpgradeProgram.h"
+#include "client/logic/Message/CMessage.h"
 #include "client/logic/Message/MessageManager.h"
 #include "platform/win/NamedMutex.h"
 
@@ -52,6 +53,8 @@ int application(int argc, char** argv)
     client->MarkRunning();
 
     KovEventMgr::GetInstance();
+    // Before any queued connection can carry a message.
+    RegisterMessageMetaTypes();
     MessageManager::GetInstance();
 
     RCS_LOG_AT(2, "application", "the Codenum is %d", argc);
