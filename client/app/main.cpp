@@ -16,6 +16,7 @@
 #include "client/logic/Login/UpgradeProgram.h"
 #include "client/logic/Message/CMessage.h"
 #include "client/logic/Message/MessageManager.h"
+#include "client/logic/Message/TransferRecords.h"
 #include "platform/win/NamedMutex.h"
 
 #include <QtCore/QDir>
@@ -55,6 +56,7 @@ int application(int argc, char** argv)
     KovEventMgr::GetInstance();
     // Before any queued connection can carry a message.
     RegisterMessageMetaTypes();
+    RegisterTransferMetaTypes();
     MessageManager::GetInstance();
 
     RCS_LOG_AT(2, "application", "the Codenum is %d", argc);
