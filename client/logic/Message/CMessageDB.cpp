@@ -4,8 +4,7 @@
 
 #include "client/core/KovPathFunctions.h"
 #include "client/core/KovPictureFunctions.h"
-#include "client/core/RcsLogHolder.h"
-#include "client/core/log/Log.h"
+#include "client/core/rcs/RcsLogSlots.h"
 #include "client/db/DBGpNotes.h"
 #include "client/db/DBMessage.h"
 #include "client/logic/Message/MessageEnvironment.h"
@@ -50,7 +49,7 @@ MediaIndexRow MediaRow(const CMultiMediaInfo& media, const QString& mediaIndex)
 void CopyMedia(const QString& source, const QString& target)
 {
     if (!CopyLocalFile(source, target))
-        RCS_LOG_AT(1, "CMessage::SaveToMsgDB", "%s", "Copy Video file failed!");
+        RCS_LOG(1, "CMessage::SaveToMsgDB", "%s", "Copy Video file failed!");
 }
 
 }  // namespace
@@ -168,7 +167,7 @@ int CMessage::SaveToMsgDB() const
             if (m_multiMediaInfo.m_eType == MultiMedia_Video) {
                 const QString target = ReceiverThumbnailPath(*this, receiver);
                 if (target.isEmpty())
-                    RCS_LOG_AT(1, "CMessage::SaveToMsgDB", "%s", "Copy Video file failed!");
+                    RCS_LOG(1, "CMessage::SaveToMsgDB", "%s", "Copy Video file failed!");
                 else
                     CopyMedia(m_multiMediaInfo.m_strThumbnailFile, target);
             }
@@ -258,7 +257,7 @@ int CMessage::SaveToSessionDB()
     QString sessionId;
     GetSessionID(sessionType, sessionId);
     if (sessionId.isEmpty()) {
-        RCS_LOG_AT(1, "CMessage::SaveToSessionDB", "%s", "Get sessionId failed!");
+        RCS_LOG(1, "CMessage::SaveToSessionDB", "%s", "Get sessionId failed!");
         return -1;
     }
     MessageSessionRow row;

@@ -2,8 +2,7 @@
 
 #include "client/core/ClientConfig.h"
 #include "client/core/KovTextFunctions.h"
-#include "client/core/RcsLogHolder.h"
-#include "client/core/log/Log.h"
+#include "client/core/rcs/RcsLogSlots.h"
 
 #include <QtCore/QStringList>
 
@@ -23,7 +22,7 @@ QString CMessagePartner::GetGroupID() const
 {
     if (m_eType == Partner_User || m_eType == Partner_GroupMember || m_eType == Partner_Group)
         return m_strGroupID;
-    RCS_LOG_AT(1, "CMessagePartner::GetGroupID", "%s",
+    RCS_LOG(1, "CMessagePartner::GetGroupID", "%s",
                "The partner type is not Partner_Group or Partner_GroupMember");
     return QString();
 }

@@ -3,8 +3,7 @@
 #include "client/core/KovBaseEvent.h"
 #include "client/core/KovEventMgr.h"
 #include "client/core/KovPictureFunctions.h"
-#include "client/core/RcsLogHolder.h"
-#include "client/core/log/Log.h"
+#include "client/core/rcs/RcsLogSlots.h"
 #include "client/db/DBGpNotes.h"
 #include "client/logic/Message/CMultiMediaInfo.h"
 #include "client/logic/Message/MessageEnvironment.h"
@@ -28,7 +27,7 @@ bool RemoveFile(const QString& path, const char* function)
 {
     if (path.isEmpty() || !QFileInfo::exists(path))
         return true;
-    RCS_LOG_AT(2, function, "%s", "File exists, Remove it!");
+    RCS_LOG(2, function, "%s", "File exists, Remove it!");
     return QFile::remove(path);
 }
 
@@ -57,7 +56,7 @@ void RemoveGroupFiles(const GroupMsgRecord& row)
     const char* kFn = "HistoryMessageManager::DeleteGroupMsgRecordWithMsgID";
     for (const MediaIndexRow& media : row.mediaList) {
         if (!RemoveFile(media.mediaFilepath, kFn))
-            RCS_LOG_AT(1, kFn, "%s", "Remove the file failed!");
+            RCS_LOG(1, kFn, "%s", "Remove the file failed!");
         if (media.mediaType == MultiMedia_Video && !row.msgID.isEmpty())
             RemoveFile(GetSnapShootConvertPath() + row.msgID + QStringLiteral(".jpg"), kFn);
     }
@@ -124,7 +123,7 @@ int HistoryMessageManager::GetSingleMsgRecord(const QString& peerUserId, const Q
     MessageRecordRow found;
     const int result = DBMessage::DB_MSG_GetSingleMsgRecord(QString(""), peerUserId, msgId, found);
     if (!result || found.msgID.isNull()) {
-        RCS_LOG_AT(1, "HistoryMessageManager::GetSingleMsgRecord", "Get SingleMsgRecord failed from db, User=%s",
+        RCS_LOG(1, "HistoryMessageManager::GetSingleMsgRecord", "Get SingleMsgRecord failed from db, User=%s",
                    peerUserId.toUtf8().constData());
         return 0;
     }
@@ -138,7 +137,7 @@ int HistoryMessageManager::GetSingleGroupMsgRecord(const QString& owner, const Q
     GroupMsgRecord found;
     const int result = DBMessage::DB_MSG_GetSingleGroupMsgRecord(owner, groupId, msgId, found);
     if (!result || found.msgID.isNull()) {
-        RCS_LOG_AT(1, "HistoryMessageManager::GetSingleGroupMsgRecord",
+        RCS_LOG(1, "HistoryMessageManager::GetSingleGroupMsgRecord",
                    "Get SingleGroupMsgRecord failed from db, group=%s", groupId.toUtf8().constData());
         return 0;
     }
@@ -154,10 +153,10 @@ int HistoryMessageManager::DeleteMsgRecord(const QString& peerUserId, const QStr
     if (DBMessage::DB_MSG_GetSingleMsgRecord(own, peerUserId, msgId, row) && !row.msgID.isNull())
         RemoveOneToOneFiles(row);
     else
-        RCS_LOG_AT(1, kFn, "%s", "The message is not exist!");
+        RCS_LOG(1, kFn, "%s", "The message is not exist!");
     if (DBMessage::DB_MSG_DeleteMsgRecord(own, peerUserId, msgId) == 1)
         return 0;
-    RCS_LOG_AT(0, kFn, "%s", "Fail to delete the message record!");
+    RCS_LOG(0, kFn, "%s", "Fail to delete the message record!");
     return -1;
 }
 
@@ -170,11 +169,11 @@ int HistoryMessageManager::DeleteOneFriendMsgsRecord(const QString& peerUserId)
         for (const MessageRecordRow& row : rows)
             RemoveOneToOneFiles(row);
     } else {
-        RCS_LOG_AT(1, kFn, "%s", "Get the message records failed!");
+        RCS_LOG(1, kFn, "%s", "Get the message records failed!");
     }
     if (DBMessage::DB_MSG_DeleteOneFriendMsgsRecord(own, peerUserId) == 1)
         return 0;
-    RCS_LOG_AT(0, kFn, "%s", "Delete the message records failed!");
+    RCS_LOG(0, kFn, "%s", "Delete the message records failed!");
     return -1;
 }
 
@@ -186,11 +185,11 @@ int HistoryMessageManager::DeleteGroupMsgRecordWithMsgID(const QString& groupId,
     if (DBMessage::DB_MSG_GetSingleGroupMsgRecord(own, groupId, msgId, row) && !row.msgID.isNull())
         RemoveGroupFiles(row);
     else
-        RCS_LOG_AT(1, kFn, "%s", "Get the group message failed!");
+        RCS_LOG(1, kFn, "%s", "Get the group message failed!");
     // The stores report 1 for a deletion that succeeded, as for one-to-one messages.
     if (DBMessage::DB_MSG_DeleteGroupMsgRecrod(own, groupId, msgId) == 1)
         return 0;
-    RCS_LOG_AT(0, kFn, "%s", "Delete the group message failed!");
+    RCS_LOG(0, kFn, "%s", "Delete the group message failed!");
     return -1;
 }
 
@@ -203,10 +202,10 @@ int HistoryMessageManager::DeleteGroupMsgRecordList(const QString& groupId)
         for (const GroupMsgRecord& row : rows)
             RemoveGroupFiles(row);
     } else {
-        RCS_LOG_AT(1, kFn, "%s", "Get the group messages failed!");
+        RCS_LOG(1, kFn, "%s", "Get the group messages failed!");
     }
     if (DBMessage::DB_MSG_DeleteGroupMsgRecrodList(own, groupId) == 1)
         return 0;
-    RCS_LOG_AT(0, kFn, "%s", "Delete the group messages failed!");
+    RCS_LOG(0, kFn, "%s", "Delete the group messages failed!");
     return -1;
 }
