@@ -3,11 +3,11 @@
 #include "client/core/MsgHeader.h"
 #include "client/logic/Message/TransferRecords.h"
 #include "client/logic/Message/UploadFileReq.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QFile>
-#include <QtCore/QTemporaryDir>
 
 #include <memory>
 
@@ -125,7 +125,7 @@ class UploadRequest : public ::testing::Test
 protected:
     QString File(const QString& name, const QByteArray& bytes)
     {
-        const QString path = dir.path() + "/" + name;
+        const QString path = dir.FilePath(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
@@ -157,7 +157,7 @@ protected:
         return request;
     }
 
-    QTemporaryDir dir;
+    mireltest::TempFolder dir;
     const QByteArray boundary = kUploadBoundary;
 };
 
@@ -213,7 +213,7 @@ TEST_F(UploadRequest, PartsWithoutBytes)
     EXPECT_EQ(Body(notAttached), documentOnly);
 
     const QByteArray tail = "Content-Transfer-Encoding: 8bit\r\n\r\n\r\n--" + boundary + "--\r\n";
-    UploadFileReq missing = Request(dir.path() + "/missing.jpg", 5, true);
+    UploadFileReq missing = Request(dir.FilePath("missing.jpg"), 5, true);
     EXPECT_TRUE(Body(missing).endsWith("Content-Type: image/jpeg\r\n" + tail));
     UploadFileReq empty = Request(File("empty.jpg", ""), 0, true);
     EXPECT_TRUE(Body(empty).endsWith("Content-Type: image/jpeg; name=\"empty.jpg\"\r\n" + tail));
