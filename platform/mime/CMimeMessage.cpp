@@ -1,6 +1,7 @@
 #include "platform/mime/CMimeMessage.h"
 
-CMimeHeader::CMimeHeader(std::string name, std::string value) : m_name(std::move(name)), m_value(std::move(value))
+CMimeHeader::CMimeHeader(std::string name, std::string value)
+    : m_name(std::move(name)), m_value(std::move(value))
 {
 }
 
@@ -38,9 +39,7 @@ std::string CMimeBody::Store() const
     return bytes;
 }
 
-CMimeMessage::CMimeMessage(std::string boundary) : m_boundary(std::move(boundary))
-{
-}
+CMimeMessage::CMimeMessage(std::string boundary) : m_boundary(std::move(boundary)) {}
 
 void CMimeMessage::AddPart(const CMimeBody& part)
 {

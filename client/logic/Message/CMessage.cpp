@@ -118,17 +118,17 @@ QString CMessage::GetMsgMultiMediaFilePath(const CMultiMediaInfo& media)
 {
     QString folder;
     switch (media.m_eType) {
-    case MultiMedia_Image:
-        folder = GetImageFolder();
-        break;
-    case MultiMedia_Audio:
-        folder = GetAudioFolder();
-        break;
-    case MultiMedia_Video:
-        folder = GetVideoFolder();
-        break;
-    default:
-        return QString();
+        case MultiMedia_Image:
+            folder = GetImageFolder();
+            break;
+        case MultiMedia_Audio:
+            folder = GetAudioFolder();
+            break;
+        case MultiMedia_Video:
+            folder = GetVideoFolder();
+            break;
+        default:
+            return QString();
     }
     if (folder.isEmpty())
         return QString();
@@ -138,31 +138,31 @@ QString CMessage::GetMsgMultiMediaFilePath(const CMultiMediaInfo& media)
 int CMessage::GetSessionID(int& sessionType, QString& sessionId) const
 {
     switch (m_eType) {
-    case MessageKind_OneToOne:
-        sessionType = 1;
-        sessionId = GetPeerUserID();
-        return 0;
-    case MessageKind_Stranger:
-        sessionType = 9;
-        sessionId = GetPeerUserID();
-        return 0;
-    case MessageKind_Group:
-        sessionType = 2;
-        sessionId = GetPeerGroupID();
-        return 0;
-    case MessageKind_OneToMore: {
-        sessionType = 3;
-        QString receivers = m_receiverList.GetReceiversIDList();
-        const QString suffix = GetZorvclientXmppDomain();
-        if (!suffix.isEmpty())
-            receivers.remove(suffix);
-        sessionId = receivers;
-        return 0;
-    }
-    case MessageKind_GroupNoSession:
-        return -1;
-    default:
-        return 0;
+        case MessageKind_OneToOne:
+            sessionType = 1;
+            sessionId = GetPeerUserID();
+            return 0;
+        case MessageKind_Stranger:
+            sessionType = 9;
+            sessionId = GetPeerUserID();
+            return 0;
+        case MessageKind_Group:
+            sessionType = 2;
+            sessionId = GetPeerGroupID();
+            return 0;
+        case MessageKind_OneToMore: {
+            sessionType = 3;
+            QString receivers = m_receiverList.GetReceiversIDList();
+            const QString suffix = GetZorvclientXmppDomain();
+            if (!suffix.isEmpty())
+                receivers.remove(suffix);
+            sessionId = receivers;
+            return 0;
+        }
+        case MessageKind_GroupNoSession:
+            return -1;
+        default:
+            return 0;
     }
 }
 

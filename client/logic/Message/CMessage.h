@@ -128,8 +128,8 @@ public:
 
     QString ToString() const;
 
-    QString m_strTime;  // "yyyy-MM-dd hh:mm:ss:zzz"
-    QString m_strSeqID;  // the XMPP component's id of the send, stored as msgSequence
+    QString m_strTime;           // "yyyy-MM-dd hh:mm:ss:zzz"
+    QString m_strSeqID;          // the XMPP component's id of the send, stored as msgSequence
     int m_iMsgContentType = -1;  // 1 text, 2 medium, emoji or location, 6 headline notice
     QString m_strBody;
     QString m_strReportRequest;

@@ -131,11 +131,13 @@ QStringList Receivers(const CMessage& m)
 QString ReceiverThumbnailPath(const CMessage& m, const QString& receiver)
 {
     const QString& thumbnail = m.m_multiMediaInfo.m_strThumbnailFile;
-    int image = qMax(thumbnail.lastIndexOf(QLatin1String("Image/")), thumbnail.lastIndexOf(QLatin1String("Image\\")));
+    int image =
+        qMax(thumbnail.lastIndexOf(QLatin1String("Image/")), thumbnail.lastIndexOf(QLatin1String("Image\\")));
     if (image < 0)
         return QString();
     const QString folder = thumbnail.left(image + 6);
-    return folder + InsertBeforeFirstDot(m.m_strMsgID + QLatin1Char('.') + GetFileSuffix(thumbnail), receiver);
+    return folder +
+           InsertBeforeFirstDot(m.m_strMsgID + QLatin1Char('.') + GetFileSuffix(thumbnail), receiver);
 }
 
 }  // namespace
@@ -144,72 +146,72 @@ int CMessage::SaveToMsgDB() const
 {
     const QString owner = GetDBOwner();
     switch (m_eType) {
-    case MessageKind_OneToOne:
-    case MessageKind_Stranger: {
-        MessageRecordRow row = OneToOneRow(*this);
-        row.msgContent = ToStoredOneToOneBody(m_strBody);
-        return DBMessage::DB_MSG_SaveMsgRecord(owner, row.friendUserID, row);
-    }
-    case MessageKind_Group:
-    case MessageKind_GroupNoSession: {
-        GroupMsgRecord row = GroupRow(*this);
-        return DBMessage::DB_MSG_SaveGroupMsgRecord(owner, row.groupID, row);
-    }
-    case MessageKind_OneToMore: {
-        int result = 0;
-        const QString mediaPath = GetMsgMultiMediaFilePath(m_multiMediaInfo);
-        for (const QString& receiver : Receivers(*this)) {
-            MessageRecordRow row = ReceiverRow(*this, receiver);
-            result = DBMessage::DB_MSG_SaveMsgRecord(owner, receiver, row);
-            if (mediaPath.isEmpty() || m_multiMediaInfo.m_strUUID.isEmpty())
-                continue;
-            CopyMedia(mediaPath, row.mediaList.first().mediaFilepath);
-            if (m_multiMediaInfo.m_eType == MultiMedia_Video) {
-                const QString target = ReceiverThumbnailPath(*this, receiver);
-                if (target.isEmpty())
-                    RCS_LOG(1, "CMessage::SaveToMsgDB", "%s", "Copy Video file failed!");
-                else
-                    CopyMedia(m_multiMediaInfo.m_strThumbnailFile, target);
+        case MessageKind_OneToOne:
+        case MessageKind_Stranger: {
+            MessageRecordRow row = OneToOneRow(*this);
+            row.msgContent = ToStoredOneToOneBody(m_strBody);
+            return DBMessage::DB_MSG_SaveMsgRecord(owner, row.friendUserID, row);
+        }
+        case MessageKind_Group:
+        case MessageKind_GroupNoSession: {
+            GroupMsgRecord row = GroupRow(*this);
+            return DBMessage::DB_MSG_SaveGroupMsgRecord(owner, row.groupID, row);
+        }
+        case MessageKind_OneToMore: {
+            int result = 0;
+            const QString mediaPath = GetMsgMultiMediaFilePath(m_multiMediaInfo);
+            for (const QString& receiver : Receivers(*this)) {
+                MessageRecordRow row = ReceiverRow(*this, receiver);
+                result = DBMessage::DB_MSG_SaveMsgRecord(owner, receiver, row);
+                if (mediaPath.isEmpty() || m_multiMediaInfo.m_strUUID.isEmpty())
+                    continue;
+                CopyMedia(mediaPath, row.mediaList.first().mediaFilepath);
+                if (m_multiMediaInfo.m_eType == MultiMedia_Video) {
+                    const QString target = ReceiverThumbnailPath(*this, receiver);
+                    if (target.isEmpty())
+                        RCS_LOG(1, "CMessage::SaveToMsgDB", "%s", "Copy Video file failed!");
+                    else
+                        CopyMedia(m_multiMediaInfo.m_strThumbnailFile, target);
+                }
             }
+            return result;
         }
-        return result;
-    }
-    case MessageKind_Location:
-    case MessageKind_Emoji: {
-        MessageRecordRow row = OneToOneRow(*this);
-        row.mediaIndex = m_strMsgID;
-        MediaIndexRow media = MediaRow(m_multiMediaInfo, m_strMsgID);
-        if (m_eType == MessageKind_Location) {
-            media.mediacontent = m_multiMediaInfo.m_strContent;
-            media.mediaremark = m_multiMediaInfo.m_strRemark;
-        } else {
-            media.mediacontent = m_strEmojiTtid;
-            media.mediaremark = m_strEmojiAlt;
+        case MessageKind_Location:
+        case MessageKind_Emoji: {
+            MessageRecordRow row = OneToOneRow(*this);
+            row.mediaIndex = m_strMsgID;
+            MediaIndexRow media = MediaRow(m_multiMediaInfo, m_strMsgID);
+            if (m_eType == MessageKind_Location) {
+                media.mediacontent = m_multiMediaInfo.m_strContent;
+                media.mediaremark = m_multiMediaInfo.m_strRemark;
+            } else {
+                media.mediacontent = m_strEmojiTtid;
+                media.mediaremark = m_strEmojiAlt;
+            }
+            row.mediaList = {media};
+            return DBMessage::DB_MSG_SaveMsgRecord(owner, row.friendUserID, row);
         }
-        row.mediaList = {media};
-        return DBMessage::DB_MSG_SaveMsgRecord(owner, row.friendUserID, row);
-    }
-    case MessageKind_GroupEmoji:
-    case MessageKind_GroupLocation: {
-        GroupMsgRecord row = GroupRow(*this);
-        row.mediaIndex = m_strMsgID;
-        MediaIndexRow& media = row.mediaList.first();
-        media.mediaIndex = m_strMsgID;
-        if (m_eType == MessageKind_GroupEmoji) {
-            media.mediacontent = m_strEmojiTtid;
-            media.mediaremark = m_strEmojiAlt;
-        } else {
-            media.mediacontent = m_multiMediaInfo.m_strContent;
-            media.mediaremark = m_multiMediaInfo.m_strRemark;
+        case MessageKind_GroupEmoji:
+        case MessageKind_GroupLocation: {
+            GroupMsgRecord row = GroupRow(*this);
+            row.mediaIndex = m_strMsgID;
+            MediaIndexRow& media = row.mediaList.first();
+            media.mediaIndex = m_strMsgID;
+            if (m_eType == MessageKind_GroupEmoji) {
+                media.mediacontent = m_strEmojiTtid;
+                media.mediaremark = m_strEmojiAlt;
+            } else {
+                media.mediacontent = m_multiMediaInfo.m_strContent;
+                media.mediaremark = m_multiMediaInfo.m_strRemark;
+            }
+            return DBMessage::DB_MSG_SaveGroupMsgRecord(owner, row.groupID, row);
         }
-        return DBMessage::DB_MSG_SaveGroupMsgRecord(owner, row.groupID, row);
-    }
-    case MessageKind_GroupNotice: {
-        GroupMsgRecord row = GroupRow(*this);
-        return DBGpNotes::AddOneNote(owner, row.groupID, row);
-    }
-    default:
-        return 0;
+        case MessageKind_GroupNotice: {
+            GroupMsgRecord row = GroupRow(*this);
+            return DBGpNotes::AddOneNote(owner, row.groupID, row);
+        }
+        default:
+            return 0;
     }
 }
 
@@ -220,34 +222,36 @@ int CMessage::UpdateToMsgDB() const
     // result is that of the row.
     const bool hasMedia = !m_multiMediaInfo.m_strUUID.isEmpty();
     switch (m_eType) {
-    case MessageKind_OneToOne:
-    case MessageKind_Stranger: {
-        const MessageRecordRow row = OneToOneRow(*this);
-        int result = DBMessage::DB_MSG_UpdateMsgRecord(owner, row.friendUserID, row);
-        if (hasMedia)
-            result = DBMessage::DB_MSG_UpdateMsgMediaRecord(owner, row.mediaIndex, row.mediaList.first());
-        return result;
-    }
-    case MessageKind_Group:
-    case MessageKind_GroupNoSession: {
-        const GroupMsgRecord row = GroupRow(*this);
-        int result = DBMessage::DB_MSG_UpdateGroupMsgRecord(owner, row.groupID, row);
-        if (hasMedia)
-            result = DBMessage::DB_MSG_UpdateGroupMediaRecord(owner, row.mediaIndex, row.mediaList.first());
-        return result;
-    }
-    case MessageKind_OneToMore: {
-        int result = 0;
-        for (const QString& receiver : Receivers(*this)) {
-            const MessageRecordRow row = ReceiverRow(*this, receiver);
-            result = DBMessage::DB_MSG_UpdateMsgRecord(owner, receiver, row);
+        case MessageKind_OneToOne:
+        case MessageKind_Stranger: {
+            const MessageRecordRow row = OneToOneRow(*this);
+            int result = DBMessage::DB_MSG_UpdateMsgRecord(owner, row.friendUserID, row);
             if (hasMedia)
                 result = DBMessage::DB_MSG_UpdateMsgMediaRecord(owner, row.mediaIndex, row.mediaList.first());
+            return result;
         }
-        return result;
-    }
-    default:
-        return 0;
+        case MessageKind_Group:
+        case MessageKind_GroupNoSession: {
+            const GroupMsgRecord row = GroupRow(*this);
+            int result = DBMessage::DB_MSG_UpdateGroupMsgRecord(owner, row.groupID, row);
+            if (hasMedia)
+                result =
+                    DBMessage::DB_MSG_UpdateGroupMediaRecord(owner, row.mediaIndex, row.mediaList.first());
+            return result;
+        }
+        case MessageKind_OneToMore: {
+            int result = 0;
+            for (const QString& receiver : Receivers(*this)) {
+                const MessageRecordRow row = ReceiverRow(*this, receiver);
+                result = DBMessage::DB_MSG_UpdateMsgRecord(owner, receiver, row);
+                if (hasMedia)
+                    result =
+                        DBMessage::DB_MSG_UpdateMsgMediaRecord(owner, row.mediaIndex, row.mediaList.first());
+            }
+            return result;
+        }
+        default:
+            return 0;
     }
 }
 
@@ -284,8 +288,9 @@ void TakeCurrentUser()
     CMessage::SetUserDataRoot(environment.UserDataRoot());
 }
 
-void FillCommon(CMessage& m, const QString& msgId, const QString& time, const QString& sequence, int contentType,
-                const QString& body, int status, const QString& mediaIndex, const QList<MediaIndexRow>& media)
+void FillCommon(CMessage& m, const QString& msgId, const QString& time, const QString& sequence,
+                int contentType, const QString& body, int status, const QString& mediaIndex,
+                const QList<MediaIndexRow>& media)
 {
     m.m_strMsgID = msgId;
     m.m_strTime = time;
@@ -354,7 +359,7 @@ int CMessage::ConvertFromDB(const MultiSendMessageRow& row)
     m_eType = MessageKind_OneToMore;
     m_receiverList = CMessagePartnerList(row.recvAddresslist, row.receiversname);
     m_fromMessagePartner = CMessagePartner(GetMyID(), Partner_User);
-    FillCommon(*this, row.msgID, row.msgTime, row.msgSequence, row.mediaIndex.isEmpty() ? 1 : 2, row.msgContent,
-               row.msgStatus, row.mediaIndex, row.mediaList);
+    FillCommon(*this, row.msgID, row.msgTime, row.msgSequence, row.mediaIndex.isEmpty() ? 1 : 2,
+               row.msgContent, row.msgStatus, row.mediaIndex, row.mediaList);
     return 0;
 }

@@ -23,25 +23,25 @@ QString CMessagePartner::GetGroupID() const
     if (m_eType == Partner_User || m_eType == Partner_GroupMember || m_eType == Partner_Group)
         return m_strGroupID;
     RCS_LOG(1, "CMessagePartner::GetGroupID", "%s",
-               "The partner type is not Partner_Group or Partner_GroupMember");
+            "The partner type is not Partner_Group or Partner_GroupMember");
     return QString();
 }
 
 QString CMessagePartner::GetPartnerJID() const
 {
     switch (m_eType) {
-    case Partner_User:
-        return m_strID + GetZorvclientXmppDomain();
-    case Partner_GroupMember:
-        return m_strGroupID + GetGroupXmppDomain() + QLatin1Char('/') + m_strID;
-    case Partner_Group:
-        return m_strGroupID + GetGroupXmppDomain();
-    case Partner_Mobile:
-        return m_strID + GetMobileXmppDomain();
-    case Partner_Jid:
-        return m_strID;
-    default:
-        return QString();
+        case Partner_User:
+            return m_strID + GetZorvclientXmppDomain();
+        case Partner_GroupMember:
+            return m_strGroupID + GetGroupXmppDomain() + QLatin1Char('/') + m_strID;
+        case Partner_Group:
+            return m_strGroupID + GetGroupXmppDomain();
+        case Partner_Mobile:
+            return m_strID + GetMobileXmppDomain();
+        case Partner_Jid:
+            return m_strID;
+        default:
+            return QString();
     }
 }
 

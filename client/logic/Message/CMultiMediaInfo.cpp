@@ -21,8 +21,9 @@ QString CMultiMediaInfo::GetFileSuffixFromUrl(const QString& url)
 
 QString CMultiMediaInfo::ToString() const
 {
-    return QStringLiteral("  m_strUUID = %1, m_eType=%2, m_strUrl=%3, m_strFileSize=%4, m_iPlayTime=%5, "
-                          "m_strSrcFile=%6")
+    return QStringLiteral(
+               "  m_strUUID = %1, m_eType=%2, m_strUrl=%3, m_strFileSize=%4, m_iPlayTime=%5, "
+               "m_strSrcFile=%6")
         .arg(m_strUUID)
         .arg(m_eType)
         .arg(m_strUrl, m_strFileSize)

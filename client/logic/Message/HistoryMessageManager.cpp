@@ -124,7 +124,7 @@ int HistoryMessageManager::GetSingleMsgRecord(const QString& peerUserId, const Q
     const int result = DBMessage::DB_MSG_GetSingleMsgRecord(QString(""), peerUserId, msgId, found);
     if (!result || found.msgID.isNull()) {
         RCS_LOG(1, "HistoryMessageManager::GetSingleMsgRecord", "Get SingleMsgRecord failed from db, User=%s",
-                   peerUserId.toUtf8().constData());
+                peerUserId.toUtf8().constData());
         return 0;
     }
     row = found;
@@ -138,7 +138,7 @@ int HistoryMessageManager::GetSingleGroupMsgRecord(const QString& owner, const Q
     const int result = DBMessage::DB_MSG_GetSingleGroupMsgRecord(owner, groupId, msgId, found);
     if (!result || found.msgID.isNull()) {
         RCS_LOG(1, "HistoryMessageManager::GetSingleGroupMsgRecord",
-                   "Get SingleGroupMsgRecord failed from db, group=%s", groupId.toUtf8().constData());
+                "Get SingleGroupMsgRecord failed from db, group=%s", groupId.toUtf8().constData());
         return 0;
     }
     row = found;

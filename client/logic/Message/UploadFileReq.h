@@ -22,7 +22,7 @@ struct UploadContentInfo
 {
     quint32 m_uSize = 0;
     QString m_strPath;
-    QString m_strDesc;  // sent as contentDesc
+    QString m_strDesc;       // sent as contentDesc
     bool m_bAttach = false;  // the file's bytes travel inside the request body
 };
 

@@ -206,8 +206,11 @@ TEST(HistoryNames, MediaNamePart)
         const char* path;
         const char* name;
     } cases[] = {
-        {"C:\\Users\\1\\Video\\abc.mp4", "abc"}, {"/home/u/Video/abc.mp4", "abc"}, {"abc.tar.gz", "abc.tar"},
-        {"/a.b/noext", "noext"},                  {"", ""},
+        {"C:\\Users\\1\\Video\\abc.mp4", "abc"},
+        {"/home/u/Video/abc.mp4", "abc"},
+        {"abc.tar.gz", "abc.tar"},
+        {"/a.b/noext", "noext"},
+        {"", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(HistoryMessageManager::MediaNamePart(c.path), c.name) << c.path;

@@ -48,7 +48,8 @@ TEST(MessagePartner, Equality)
         {{"1", Partner_User, "g1"}, {"1", Partner_User, "g2"}, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.a.IsSamePartner(c.b), c.same) << c.a.ToString().toStdString() << c.b.ToString().toStdString();
+        EXPECT_EQ(c.a.IsSamePartner(c.b), c.same)
+            << c.a.ToString().toStdString() << c.b.ToString().toStdString();
 }
 
 TEST(MessagePartnerList, ReceiversTextParsedAndJoined)
@@ -168,10 +169,13 @@ TEST_F(MessageStoreRecords, SessionsByKind)
         const char* id;
     };
     const Case cases[] = {
-        {MessageKind_OneToOne, 0, 1, "20001"},  {MessageKind_Stranger, 0, 9, "20001"},
-        {MessageKind_Group, 0, 2, "g5"},        {MessageKind_GroupNoSession, -1, -7, "untouched"},
+        {MessageKind_OneToOne, 0, 1, "20001"},
+        {MessageKind_Stranger, 0, 9, "20001"},
+        {MessageKind_Group, 0, 2, "g5"},
+        {MessageKind_GroupNoSession, -1, -7, "untouched"},
         {MessageKind_OneToMore, 0, 3, "+8613800000000,20001"},
-        {MessageKind_ShortMessage, 0, -7, "untouched"}, {MessageKind_Location, 0, -7, "untouched"},
+        {MessageKind_ShortMessage, 0, -7, "untouched"},
+        {MessageKind_Location, 0, -7, "untouched"},
         {MessageKind_GroupNotice, 0, -7, "untouched"},
     };
     for (const Case& c : cases) {

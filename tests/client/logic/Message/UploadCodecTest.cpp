@@ -117,7 +117,8 @@ TEST(TransferRecords, ContextCarriesA64BitPointerUnchanged)
     // A value with the high half set, as every heap address of a 64-bit process may have.
     UploadFileResultInfo high;
     high.m_context.data = static_cast<qintptr>(0x7ffe12345678LL);
-    EXPECT_EQ(FromBytes<UploadFileResultInfo>(Bytes(high)).m_context.data, static_cast<qintptr>(0x7ffe12345678LL));
+    EXPECT_EQ(FromBytes<UploadFileResultInfo>(Bytes(high)).m_context.data,
+              static_cast<qintptr>(0x7ffe12345678LL));
 }
 
 class UploadRequest : public ::testing::Test
@@ -168,7 +169,8 @@ TEST_F(UploadRequest, DocumentDescribesTheFile)
     EXPECT_EQ(request.m_uTimeout, 30u);
     EXPECT_EQ(request.coder(), "");
     const QByteArray doc = request.Document();
-    EXPECT_TRUE(doc.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<uploadFileForURL>")) << doc.constData();
+    EXPECT_TRUE(doc.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<uploadFileForURL>"))
+        << doc.constData();
     // Every element in its place, in this order.
     int at = 0;
     for (const char* part :
@@ -207,9 +209,10 @@ TEST_F(UploadRequest, AttachedFileTravelsByteForByte)
 TEST_F(UploadRequest, PartsWithoutBytes)
 {
     UploadFileReq notAttached = Request(File("b.jpg", "bytes"), 5, false);
-    const QByteArray documentOnly = "\r\n--" + boundary + "\r\n" +
-                                    "Content-Type: text/xml; charset=\"UTF-8\"\r\nContent-Transfer-Encoding: 8bit\r\n\r\n" +
-                                    notAttached.Document() + "\r\n--" + boundary + "--\r\n";
+    const QByteArray documentOnly =
+        "\r\n--" + boundary + "\r\n" +
+        "Content-Type: text/xml; charset=\"UTF-8\"\r\nContent-Transfer-Encoding: 8bit\r\n\r\n" +
+        notAttached.Document() + "\r\n--" + boundary + "--\r\n";
     EXPECT_EQ(Body(notAttached), documentOnly);
 
     const QByteArray tail = "Content-Transfer-Encoding: 8bit\r\n\r\n\r\n--" + boundary + "--\r\n";
