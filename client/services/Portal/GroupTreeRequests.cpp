@@ -142,7 +142,8 @@ QDataStream& operator>>(QDataStream& in, struGetTreeItemInfo& r)
 
 QDataStream& operator<<(QDataStream& out, const struJoinGroupTreeInvite& r)
 {
-    return WriteHead(out, r) << r.account << r.groupid << r.grouprelationid << r.firstnickname << r.joinreason;
+    return WriteHead(out, r) << r.account << r.groupid << r.grouprelationid << r.firstnickname
+                             << r.joinreason;
 }
 
 QDataStream& operator>>(QDataStream& in, struJoinGroupTreeInvite& r)

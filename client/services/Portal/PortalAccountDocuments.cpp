@@ -6,8 +6,8 @@
 #include "client/services/Portal/PortalText.h"
 #include "xml/CXML.h"
 
-using PortalText::FromUtf8;
 using PortalText::Document;
+using PortalText::FromUtf8;
 using PortalText::Utf8;
 
 namespace {
@@ -240,14 +240,14 @@ QDataStream& operator>>(QDataStream& in, struGetBindIdentity& r)
 
 QDataStream& operator<<(QDataStream& out, const struBindInfo& r)
 {
-    return out << r.timeout << r.isEmail << r.spare << r.account << r.MSISDN << r.verificationCode << r.displayName
-               << r.emailAddr;
+    return out << r.timeout << r.isEmail << r.spare << r.account << r.MSISDN << r.verificationCode
+               << r.displayName << r.emailAddr;
 }
 
 QDataStream& operator>>(QDataStream& in, struBindInfo& r)
 {
-    return in >> r.timeout >> r.isEmail >> r.spare >> r.account >> r.MSISDN >> r.verificationCode >> r.displayName >>
-           r.emailAddr;
+    return in >> r.timeout >> r.isEmail >> r.spare >> r.account >> r.MSISDN >> r.verificationCode >>
+           r.displayName >> r.emailAddr;
 }
 
 QDataStream& operator<<(QDataStream& out, const struCancelBind& r)

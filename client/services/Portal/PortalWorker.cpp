@@ -48,7 +48,8 @@ qint32 TimeoutMs(qint64 seconds)
 
 }  // namespace
 
-PortalWorker::PortalWorker(const QString& baseUrl) : CIMEffectiveManager(kStackSize, kCapacity), m_baseUrl(baseUrl)
+PortalWorker::PortalWorker(const QString& baseUrl)
+    : CIMEffectiveManager(kStackSize, kCapacity), m_baseUrl(baseUrl)
 {
     // Attaching hands over the credentials held now and builds the first authorization value.
     m_attached = KovAuthMgr::GetInstance().Attach(this);
@@ -59,7 +60,8 @@ PortalWorker::~PortalWorker()
     m_abort.store(true);
     JoinThread();
     if (!KovAuthMgr::GetInstance().Detach(this))
-        RCS_LOG(kWorkerWar, "PortalWorker::~PortalWorker", "%s", "PortalWorker detach from KovAuthMgr failed!");
+        RCS_LOG(kWorkerWar, "PortalWorker::~PortalWorker", "%s",
+                "PortalWorker detach from KovAuthMgr failed!");
     m_attached = false;
 }
 
@@ -139,7 +141,8 @@ int PortalWorker::OnMessage(MessageItem* item)
     std::fflush(stdout);
     // The body as the header counts it, never past the end of the item.
     const int available = item->iLength - headerSize;
-    const int length = static_cast<int>(std::min<quint32>(header.bodyLength, static_cast<quint32>(available)));
+    const int length =
+        static_cast<int>(std::min<quint32>(header.bodyLength, static_cast<quint32>(available)));
     const QByteArray body(item->pData + headerSize, length);
     switch (msgId) {
         case kMsgPortalInviteUser:
@@ -190,7 +193,8 @@ int PortalWorker::Exchange(qint32 msgId, const Request& request, Result& result,
     transport.SetAbortFlag(&m_abort);
     if (withAuth)
         transport.SetRequestHeader(QStringLiteral("Authorization"), GetAuthorization());
-    const QString url = QStringLiteral("%1%2").arg(m_baseUrl, QString::fromLatin1(ServletPath(msgId, isEmail)));
+    const QString url =
+        QStringLiteral("%1%2").arg(m_baseUrl, QString::fromLatin1(ServletPath(msgId, isEmail)));
     // The coder is not const; the transport codes a copy of its own.
     Request sent(request);
     return transport.requestAAS(url, &sent, &result, XMLHttpTransport::kPost);
@@ -315,24 +319,26 @@ int TreeRequest(const QByteArray& body, Run run, Post post)
 
 }  // namespace
 
-#define PORTAL_TREE_HANDLER(Method, Id, Request, Result)                                                    \
-    int PortalWorker::Method(const QByteArray& body)                                                        \
-    {                                                                                                       \
-        return TreeRequest<Request, Result>(                                                                \
-            body, [this](Request& q, Result& r) { return Exchange(Id, q, r, q.timeout, true); },          \
-            [this](const Result& r, bool ok) { return PostResult(Id, r, ok); });                            \
+#define PORTAL_TREE_HANDLER(Method, Id, Request, Result)                                         \
+    int PortalWorker::Method(const QByteArray& body)                                             \
+    {                                                                                            \
+        return TreeRequest<Request, Result>(                                                     \
+            body, [this](Request& q, Result& r) { return Exchange(Id, q, r, q.timeout, true); }, \
+            [this](const Result& r, bool ok) { return PostResult(Id, r, ok); });                 \
     }
 
-PORTAL_TREE_HANDLER(_On_Get_Group_RootTree, kMsgPortalGetOwnerRootGroup, struGetGroupRootTree, struGetGroupRootTreeRes)
+PORTAL_TREE_HANDLER(_On_Get_Group_RootTree, kMsgPortalGetOwnerRootGroup, struGetGroupRootTree,
+                    struGetGroupRootTreeRes)
 PORTAL_TREE_HANDLER(_On_Get_Group_ReleationalTree, kMsgPortalGetRelationalGroupInfo, struGetTreeItemInfo,
                     struGetTreeItemInfoRes)
 PORTAL_TREE_HANDLER(_On_Join_GroupTree, kMsgPortalJoinToGroup, struJoinGroupTreeInvite, struJoinGroupTreeRes)
 PORTAL_TREE_HANDLER(_On_Send_GroupTree_Notice, kMsgPortalSendNoticeToGroups, struSendGroupTreeNotice,
                     struSendGroupTreeNoticeRes)
-PORTAL_TREE_HANDLER(_On_Get_All_GroupTree, kMsgPortalGetGroupAllTree, struGetAllGroupTree, struGetAllGroupTreeRes)
+PORTAL_TREE_HANDLER(_On_Get_All_GroupTree, kMsgPortalGetGroupAllTree, struGetAllGroupTree,
+                    struGetAllGroupTreeRes)
 PORTAL_TREE_HANDLER(_On_Get_Group_TreeMember, kMsgPortalGetGroupTreeMember, struGetGroupTreeMember,
                     struGetGroupTreeMemberRes)
-PORTAL_TREE_HANDLER(_On_Get_Group_TreeMemberByPage, kMsgPortalGetGroupTreeMemberByPage, struGetGroupTreeMemberByPage,
-                    struGetGroupTreeMemberRes)
+PORTAL_TREE_HANDLER(_On_Get_Group_TreeMemberByPage, kMsgPortalGetGroupTreeMemberByPage,
+                    struGetGroupTreeMemberByPage, struGetGroupTreeMemberRes)
 
 #undef PORTAL_TREE_HANDLER

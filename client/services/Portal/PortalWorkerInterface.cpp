@@ -48,7 +48,8 @@ PortalWorker* PortalWorkerInterface::GetWorker()
     return s_worker;
 }
 
-qint32 PortalWorkerInterface::Message(const char* header, qint32 headerLength, const char* body, qint32 bodyLength)
+qint32 PortalWorkerInterface::Message(const char* header, qint32 headerLength, const char* body,
+                                      qint32 bodyLength)
 {
     static const char kFn[] = "PortalWorkerInterface::Message";
     PortalWorker* worker = s_worker;

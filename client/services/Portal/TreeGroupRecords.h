@@ -42,12 +42,12 @@ public:
 class CTreeGroupMemberItem
 {
 public:
-    QString gpmemid;       // "gpmemid"
-    QString affiliation;   // item "memberconfig_affiliation"
-    QString nick;          // item "memberconfig_nick"
-    QString desc;          // item "memberconfig_desc"
-    QString logo;          // item "memberconfig_logo"
-    QString memberopret;   // item "opresult_memberopret"
+    QString gpmemid;      // "gpmemid"
+    QString affiliation;  // item "memberconfig_affiliation"
+    QString nick;         // item "memberconfig_nick"
+    QString desc;         // item "memberconfig_desc"
+    QString logo;         // item "memberconfig_logo"
+    QString memberopret;  // item "opresult_memberopret"
 };
 
 // Members of one group by member id.

@@ -3,7 +3,8 @@
 namespace mireloperator {
 
 PortalOperatorServer::PortalOperatorServer(const mirelpeers::AuthServer* auth)
-    : m_portal([auth](const QString& userId, const QString& token) { return auth->IsTokenValid(userId, token); })
+    : m_portal(
+          [auth](const QString& userId, const QString& token) { return auth->IsTokenValid(userId, token); })
 {
 }
 

@@ -3,7 +3,7 @@
 // none), makes a test CA and server certificate there on first start, starts every server on
 // 127.0.0.1 with an ephemeral port, prints one line per server ("xmpp 127.0.0.1:PORT"), the CA
 // file ("ca PATH") and "ready", and runs until SIGINT or SIGTERM. The authentication server's login
-// answers name the other servers (XMPP address, mail service, address book) at their ports; the
+// answers name the other servers (XMPP address, mail service, address book, portal) at their ports; the
 // authentication, mail and address-book servers speak https with the operator's certificate. The
 // address-book server holds the accounts' friends (by default every other account), contact
 // lists, memos and phone address books; the portal server their bindings, invitations, password
@@ -70,7 +70,8 @@ QMap<QString, QString> LoginServerInfo(const std::vector<std::unique_ptr<Operato
         else if (server->Name() == QLatin1String("cab"))
             info.insert(QStringLiteral("cabgroupurl"), QStringLiteral("https://") + address);
         else if (server->Name() == QLatin1String("portal"))
-            info.insert(QStringLiteral("portalurl"), QStringLiteral("https://") + address + QStringLiteral("/"));
+            info.insert(QStringLiteral("portalurl"),
+                        QStringLiteral("https://") + address + QStringLiteral("/"));
     }
     return info;
 }

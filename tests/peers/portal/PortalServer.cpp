@@ -101,15 +101,15 @@ HttpPeerAnswer XmlAnswer(const QString& document)
 // <result><retCode>..</retCode><retDesc>..</retDesc>extra</result> (account answers).
 HttpPeerAnswer AccountResult(const char* code, const QString& desc, const QString& extra = QString())
 {
-    return XmlAnswer(QStringLiteral("<result>") + Elem("retCode", QString::fromLatin1(code)) + Elem("retDesc", desc) +
-                     extra + QStringLiteral("</result>"));
+    return XmlAnswer(QStringLiteral("<result>") + Elem("retCode", QString::fromLatin1(code)) +
+                     Elem("retDesc", desc) + extra + QStringLiteral("</result>"));
 }
 
 // <result><retcode>..</retcode><retdesc>..</retdesc>extra</result> (group answers).
 HttpPeerAnswer TreeResult(const char* code, const QString& desc, const QString& extra = QString())
 {
-    return XmlAnswer(QStringLiteral("<result>") + Elem("retcode", QString::fromLatin1(code)) + Elem("retdesc", desc) +
-                     extra + QStringLiteral("</result>"));
+    return XmlAnswer(QStringLiteral("<result>") + Elem("retcode", QString::fromLatin1(code)) +
+                     Elem("retdesc", desc) + extra + QStringLiteral("</result>"));
 }
 
 HttpPeerAnswer Status(int status)
@@ -197,7 +197,8 @@ void PortalServer::Load(const QJsonObject& config)
         if (account.isEmpty())
             account = a.value(QStringLiteral("jid")).toString().section(QLatin1Char('@'), 0, 0);
         if (!account.isEmpty())
-            AddUser(account, a.value(QStringLiteral("password")).toString(), a.value(QStringLiteral("mobile")).toString(),
+            AddUser(account, a.value(QStringLiteral("password")).toString(),
+                    a.value(QStringLiteral("mobile")).toString(),
                     a.value(QStringLiteral("email")).toString());
     }
     for (const QJsonValue& value : config.value(QStringLiteral("treeGroups")).toArray()) {
@@ -216,14 +217,16 @@ void PortalServer::Load(const QJsonObject& config)
             const QJsonObject m = mv.toObject();
             g.members.append(Member{m.value(QStringLiteral("id")).toString(),
                                     m.value(QStringLiteral("affiliation")).toString(QStringLiteral("MEMBER")),
-                                    m.value(QStringLiteral("nick")).toString(), m.value(QStringLiteral("desc")).toString(),
+                                    m.value(QStringLiteral("nick")).toString(),
+                                    m.value(QStringLiteral("desc")).toString(),
                                     m.value(QStringLiteral("logo")).toString()});
         }
         AddGroup(g);
     }
     for (const QJsonValue& value : config.value(QStringLiteral("sections")).toArray()) {
         const QJsonObject s = value.toObject();
-        AddSection(s.value(QStringLiteral("prefix")).toString(), s.value(QStringLiteral("province")).toString(),
+        AddSection(s.value(QStringLiteral("prefix")).toString(),
+                   s.value(QStringLiteral("province")).toString(),
                    s.value(QStringLiteral("city")).toString());
     }
 }
@@ -353,7 +356,8 @@ HttpPeerAnswer PortalServer::Invite(const QString& user, const Doc& doc)
     if (!inviter || inviter->account != user)
         return AccountResult(kOtherAccount, QStringLiteral("account is not the authorized user"));
     QString infos;
-    for (const QString& part : doc.Text(QStringLiteral("destUser")).split(QRegExp(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts)) {
+    for (const QString& part : doc.Text(QStringLiteral("destUser"))
+                                   .split(QRegExp(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts)) {
         const QString number = NationalNumber(part);
         const char* code = kOk;
         QString desc = QStringLiteral("ok");
@@ -369,17 +373,19 @@ HttpPeerAnswer PortalServer::Invite(const QString& user, const Doc& doc)
         }
         if (code == kOk)
             inviter->invited << number;
-        infos += QStringLiteral("<InviteRetInfo>") + Elem("destUser", part) + Elem("retCode", QString::fromLatin1(code)) +
-                 Elem("retDesc", desc) + QStringLiteral("</InviteRetInfo>");
+        infos += QStringLiteral("<InviteRetInfo>") + Elem("destUser", part) +
+                 Elem("retCode", QString::fromLatin1(code)) + Elem("retDesc", desc) +
+                 QStringLiteral("</InviteRetInfo>");
     }
-    return AccountResult(kOk, QStringLiteral("ok"), QStringLiteral("<inviteRetInfos>") + infos + QStringLiteral("</inviteRetInfos>"));
+    return AccountResult(kOk, QStringLiteral("ok"),
+                         QStringLiteral("<inviteRetInfos>") + infos + QStringLiteral("</inviteRetInfos>"));
 }
 
 HttpPeerAnswer PortalServer::ModifyPassword(const QString& user, const Doc& doc)
 {
     auto answer = [](const char* code, const QString& desc) {
-        return XmlAnswer(QStringLiteral("<root>") + Elem("retCode", QString::fromLatin1(code)) + Elem("retDesc", desc) +
-                         QStringLiteral("</root>"));
+        return XmlAnswer(QStringLiteral("<root>") + Elem("retCode", QString::fromLatin1(code)) +
+                         Elem("retDesc", desc) + QStringLiteral("</root>"));
     };
     User* u = FindUser(doc.Text(QStringLiteral("account")));
     if (!u || u->account != user)
@@ -478,7 +484,8 @@ HttpPeerAnswer PortalServer::NumberSection(const Doc& doc)
             best = &s;
     if (!best)
         return AccountResult(kOk, QStringLiteral("ok"));
-    return AccountResult(kOk, QStringLiteral("ok"), Elem("provName", best->province) + Elem("cityName", best->city));
+    return AccountResult(kOk, QStringLiteral("ok"),
+                         Elem("provName", best->province) + Elem("cityName", best->city));
 }
 
 HttpPeerAnswer PortalServer::RootGroups(const Doc& doc)
@@ -510,14 +517,16 @@ HttpPeerAnswer PortalServer::RelationalGroups(const Doc& doc)
 
 HttpPeerAnswer PortalServer::Join(const Doc& doc)
 {
-    Group* g = FindGroup(doc.Text(QStringLiteral("groupinfo/groupid")), doc.Text(QStringLiteral("groupinfo/grouprelationid")));
+    Group* g = FindGroup(doc.Text(QStringLiteral("groupinfo/groupid")),
+                         doc.Text(QStringLiteral("groupinfo/grouprelationid")));
     if (!g)
         return TreeResult(kNoSuchGroup, QStringLiteral("no such group"));
     const QString account = doc.Text(QStringLiteral("account"));
     for (const Member& m : g->members)
         if (m.id == account)
             return TreeResult(kOk, QStringLiteral("already a member"));
-    g->members.append(Member{account, QStringLiteral("MEMBER"), doc.Text(QStringLiteral("firstnickname")), QString(), QString()});
+    g->members.append(Member{account, QStringLiteral("MEMBER"), doc.Text(QStringLiteral("firstnickname")),
+                             QString(), QString()});
     return TreeResult(kOk, QStringLiteral("ok"));
 }
 
@@ -565,13 +574,14 @@ HttpPeerAnswer PortalServer::Tree(const Doc& doc)
         if (wanted.contains(g.groupid))
             infos += GroupInfo(g);
     return TreeResult(kOk, QStringLiteral("ok"),
-                      Elem("timeStamp", QString::number(m_treeStamp)) + QStringLiteral("<grouptreeinfo>") + infos +
-                          QStringLiteral("</grouptreeinfo>"));
+                      Elem("timeStamp", QString::number(m_treeStamp)) + QStringLiteral("<grouptreeinfo>") +
+                          infos + QStringLiteral("</grouptreeinfo>"));
 }
 
 HttpPeerAnswer PortalServer::Members(const Doc& doc, bool byPage)
 {
-    Group* g = FindGroup(doc.Text(QStringLiteral("groupinfo/groupid")), doc.Text(QStringLiteral("groupinfo/grouprelationid")));
+    Group* g = FindGroup(doc.Text(QStringLiteral("groupinfo/groupid")),
+                         doc.Text(QStringLiteral("groupinfo/grouprelationid")));
     if (!g)
         return TreeResult(kNoSuchGroup, QStringLiteral("no such group"));
     int first = 0;
@@ -589,13 +599,14 @@ HttpPeerAnswer PortalServer::Members(const Doc& doc, bool byPage)
             return QStringLiteral("<gpmeminfoitem>") + Elem("gpmeminfoitemname", QString::fromLatin1(name)) +
                    Elem("gpmeminfoitemval", value) + QStringLiteral("</gpmeminfoitem>");
         };
-        items += QStringLiteral("<gpmemitem>") + Elem("gpmemid", m.id) + item("memberconfig_affiliation", m.affiliation) +
-                 item("memberconfig_nick", m.nick) + item("memberconfig_desc", m.desc) +
-                 item("memberconfig_logo", m.logo) + item("opresult_memberopret", QStringLiteral("0")) +
-                 QStringLiteral("</gpmemitem>");
+        items += QStringLiteral("<gpmemitem>") + Elem("gpmemid", m.id) +
+                 item("memberconfig_affiliation", m.affiliation) + item("memberconfig_nick", m.nick) +
+                 item("memberconfig_desc", m.desc) + item("memberconfig_logo", m.logo) +
+                 item("opresult_memberopret", QStringLiteral("0")) + QStringLiteral("</gpmemitem>");
     }
-    return TreeResult(kOk, QStringLiteral("ok"),
-                      QStringLiteral("<gpmemlist>") + Elem("gpid", g->groupid) + items + QStringLiteral("</gpmemlist>"));
+    return TreeResult(
+        kOk, QStringLiteral("ok"),
+        QStringLiteral("<gpmemlist>") + Elem("gpid", g->groupid) + items + QStringLiteral("</gpmemlist>"));
 }
 
 QString PortalServer::PendingVerifyCode(const QString& msisdn) const

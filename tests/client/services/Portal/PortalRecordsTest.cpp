@@ -100,7 +100,10 @@ TEST(PortalRecords, ListsAndMapsFromTheGreatestKeyDown)
 {
     struGetGroupRootTree roots;
     roots.accounts = QStringList{QStringLiteral("a"), QStringLiteral("b")};
-    EXPECT_TRUE(Bytes(roots).endsWith(Hex("00000002" "000000020061" "000000020062")));
+    EXPECT_TRUE(
+        Bytes(roots).endsWith(Hex("00000002"
+                                  "000000020061"
+                                  "000000020062")));
 
     struGetGroupTreeMemberRes members;
     members.members.insert(QStringLiteral("a"), Member(QStringLiteral("a"), QString()));
@@ -114,7 +117,8 @@ TEST(PortalRecords, ListsAndMapsFromTheGreatestKeyDown)
     EXPECT_LT(c, b);
     EXPECT_LT(b, a);
     const struGetGroupTreeMemberRes back = Read<struGetGroupTreeMemberRes>(bytes);
-    EXPECT_EQ(back.members.keys(), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    EXPECT_EQ(back.members.keys(),
+              (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
 }
 
 TEST(PortalRecords, EveryRecordRoundTrips)
@@ -253,7 +257,10 @@ TEST(PortalRecords, AStreamThatEndsEarlyLeavesListsAndMapsEmpty)
 
     // A count far beyond the bytes that follow allocates nothing and reads nothing.
     QByteArray hostile = Bytes(struJoinGroupTreeRes());
-    hostile += Hex("00000000" "ffffffff" "7fffffff");
+    hostile +=
+        Hex("00000000"
+            "ffffffff"
+            "7fffffff");
     struGetGroupTreeMemberRes fromHostile;
     ObjectFromByteStream(hostile.constData(), hostile.size(), &fromHostile);
     EXPECT_TRUE(fromHostile.members.isEmpty());

@@ -1,0 +1,55 @@
+// Fuzz target of the portal answer parsers: the same bytes go through the group tree parsers and
+// the account answer parsers, each filled record is turned into its byte-stream form and read back
+// (what a parser let through must survive the hand-over to the GUI thread), and the bytes are also
+// read as a byte stream into each result record, since the event payloads are bytes as well.
+#include "client/core/MsgHeader.h"
+#include "client/services/Portal/GroupTreeAnswers.h"
+#include "client/services/Portal/PortalAccountDocuments.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+template <typename T>
+void Exercise(const std::string& text)
+{
+    T record;
+    record.parser(text.c_str());
+    char* bytes = nullptr;
+    int length = 0;
+    ObjectToByteStream(record, &bytes, &length);
+    T back;
+    ObjectFromByteStream(bytes, length, &back);
+    delete[] bytes;
+
+    T fromStream;
+    ObjectFromByteStream(text.data(), static_cast<int>(text.size()), &fromStream);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    Exercise<struGetGroupRootTreeRes>(text);
+    Exercise<struGetTreeItemInfoRes>(text);
+    Exercise<struGetAllGroupTreeRes>(text);
+    Exercise<struGetGroupTreeMemberRes>(text);
+    Exercise<struJoinGroupTreeRes>(text);
+    Exercise<struSendGroupTreeNoticeRes>(text);
+    Exercise<Res_Invite_User>(text);
+    Exercise<Modify_PWD_RES>(text);
+    Exercise<struReturn>(text);
+    Exercise<Res_Query_RNSMS_Section>(text);
+
+    // Every member the member parser keeps is stored under its own id.
+    struGetGroupTreeMemberRes members;
+    members.parser(text.c_str());
+    for (auto it = members.members.constBegin(); it != members.members.constEnd(); ++it)
+        if (it.key() != it.value().gpmemid)
+            std::abort();
+    return 0;
+}
