@@ -1,7 +1,7 @@
 #include "client/services/Portal/PortalAccountDocuments.h"
 
+#include "client/core/GbkText.h"
 #include "client/core/rcs/RcsSha256.h"
-#include "client/db/DbText.h"
 #include "client/services/Portal/PortalStreams.h"
 #include "client/services/Portal/PortalText.h"
 #include "xml/CXML.h"
@@ -27,7 +27,7 @@ QString NextData(CXML& xml, const char* name)
 // Upper-case SHA-256 hex of the password's 8-bit text.
 QString PasswordDigest(const QString& password)
 {
-    return QString::fromStdString(Rcs::Sha256Hex(DbText::ToBytes(password)));
+    return QString::fromStdString(Rcs::Sha256Hex(GbkText::ToBytes(password)));
 }
 
 }  // namespace
