@@ -1,7 +1,9 @@
 // Fuzz target of the portal answer parsers: the same bytes go through the group tree parsers and
-// the account answer parsers, each filled record is turned into its byte-stream form and read back
-// (what a parser let through must survive the hand-over to the GUI thread), and the bytes are also
-// read as a byte stream into each result record, since the event payloads are bytes as well.
+// the account answer parsers, and each filled record is turned into its byte-stream form and read
+// back (what a parser let through must survive the hand-over to the GUI thread). The bytes are also
+// read as the byte stream of one result record (chosen by the input's length), since the event
+// payloads are bytes as well; one record per input keeps the target fast, as a hostile text length
+// makes the stream reader allocate a block before it finds the bytes missing.
 #include "client/core/MsgHeader.h"
 #include "client/services/Portal/GroupTreeAnswers.h"
 #include "client/services/Portal/PortalAccountDocuments.h"
@@ -24,9 +26,13 @@ void Exercise(const std::string& text)
     T back;
     ObjectFromByteStream(bytes, length, &back);
     delete[] bytes;
+}
 
-    T fromStream;
-    ObjectFromByteStream(text.data(), static_cast<int>(text.size()), &fromStream);
+template <typename T>
+void FromStream(const std::string& text)
+{
+    T record;
+    ObjectFromByteStream(text.data(), static_cast<int>(text.size()), &record);
 }
 
 }  // namespace
@@ -44,6 +50,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Exercise<Modify_PWD_RES>(text);
     Exercise<struReturn>(text);
     Exercise<Res_Query_RNSMS_Section>(text);
+
+    switch (size % 10) {
+        case 0:
+            FromStream<struGetGroupRootTreeRes>(text);
+            break;
+        case 1:
+            FromStream<struGetTreeItemInfoRes>(text);
+            break;
+        case 2:
+            FromStream<struGetAllGroupTreeRes>(text);
+            break;
+        case 3:
+            FromStream<struGetGroupTreeMemberRes>(text);
+            break;
+        case 4:
+            FromStream<struJoinGroupTreeRes>(text);
+            break;
+        case 5:
+            FromStream<Res_Invite_User>(text);
+            break;
+        case 6:
+            FromStream<Modify_PWD_RES>(text);
+            break;
+        case 7:
+            FromStream<struReturn>(text);
+            break;
+        case 8:
+            FromStream<Res_Query_RNSMS_Section>(text);
+            break;
+        default:
+            FromStream<struSendGroupTreeNoticeRes>(text);
+            break;
+    }
 
     // Every member the member parser keeps is stored under its own id.
     struGetGroupTreeMemberRes members;

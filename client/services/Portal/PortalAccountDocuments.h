@@ -30,13 +30,13 @@ public:
     using XmlObj::coder;
 };
 
-// The outcome for one invited number.
+// The outcome for one invited number; a new one holds three empty (not null) texts.
 class Res_Invite_DesUser
 {
 public:
-    QString destUser;
-    QString retCode;
-    QString retDesc;
+    QString destUser = QLatin1String("");
+    QString retCode = QLatin1String("");
+    QString retDesc = QLatin1String("");
 };
 
 class Res_Invite_User : public XmlObj

@@ -49,8 +49,10 @@ qint32 TimeoutMs(qint64 seconds)
 }  // namespace
 
 PortalWorker::PortalWorker(const QString& baseUrl)
-    : CIMEffectiveManager(kStackSize, kCapacity), m_baseUrl(baseUrl)
+    : CIMEffectiveManager(kStackSize, kCapacity), m_baseUrl(QString(baseUrl.constData(), baseUrl.size()))
 {
+    // The address is a copy of its own characters: the worker thread reads it while the caller's
+    // text may go on the GUI thread.
     // Attaching hands over the credentials held now and builds the first authorization value.
     m_attached = KovAuthMgr::GetInstance().Attach(this);
 }

@@ -79,6 +79,33 @@ private:
 
 namespace {
 
+// Texts and bytes cross between the server's thread and the test's only as copies of their own
+// data, so no buffer is counted and freed by both threads.
+QString Own(const QString& text)
+{
+    return text.isNull() ? QString() : QString(text.constData(), text.size());
+}
+
+QStringList Own(const QStringList& list)
+{
+    QStringList copy;
+    for (const QString& text : list)
+        copy << Own(text);
+    return copy;
+}
+
+HttpPeerAnswer Own(const HttpPeerAnswer& answer)
+{
+    HttpPeerAnswer copy = answer;
+    copy.contentType = QByteArray(answer.contentType.constData(), answer.contentType.size());
+    copy.body = QByteArray(answer.body.constData(), answer.body.size());
+    copy.headers.clear();
+    for (const auto& h : answer.headers)
+        copy.headers.append(qMakePair(QByteArray(h.first.constData(), h.first.size()),
+                                      QByteArray(h.second.constData(), h.second.size())));
+    return copy;
+}
+
 QString Esc(const QString& text)
 {
     return text.toHtmlEscaped();
@@ -236,29 +263,41 @@ void PortalServer::AddUser(const QString& account, const QString& password, cons
 {
     std::lock_guard<std::mutex> lock(m_lock);
     User user;
-    user.account = account;
+    user.account = Own(account);
     user.passwordDigest = Digest(password);
-    user.mobile = mobile;
-    user.email = email;
+    user.mobile = Own(mobile);
+    user.email = Own(email);
     m_users.append(user);
 }
 
 void PortalServer::AddGroup(const Group& group)
 {
+    Group copy;
+    copy.groupid = Own(group.groupid);
+    copy.grouprelationid = Own(group.grouprelationid);
+    copy.groupname = Own(group.groupname);
+    copy.ownerid = Own(group.ownerid);
+    copy.orgname = Own(group.orgname);
+    copy.fatherid = Own(group.fatherid);
+    copy.logourl = Own(group.logourl);
+    copy.groupdesc = Own(group.groupdesc);
+    copy.groupbulletin = Own(group.groupbulletin);
+    for (const Member& m : group.members)
+        copy.members.append(Member{Own(m.id), Own(m.affiliation), Own(m.nick), Own(m.desc), Own(m.logo)});
     std::lock_guard<std::mutex> lock(m_lock);
-    m_groups.append(group);
+    m_groups.append(copy);
 }
 
 void PortalServer::AddSection(const QString& prefix, const QString& province, const QString& city)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    m_sections.append(Section{prefix, province, city});
+    m_sections.append(Section{Own(prefix), Own(province), Own(city)});
 }
 
 void PortalServer::Script(const QString& servlet, const HttpPeerAnswer& answer)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    m_scripts.insert(servlet, answer);
+    m_scripts.insert(Own(servlet), Own(answer));
 }
 
 void PortalServer::ClearScripts()
@@ -308,7 +347,7 @@ HttpPeerAnswer PortalServer::Handle(const HttpPeerRequest& request)
         std::lock_guard<std::mutex> lock(m_lock);
         const auto scripted = m_scripts.constFind(servlet);
         if (scripted != m_scripts.constEnd())
-            return *scripted;
+            return Own(*scripted);
     }
     const bool open = servlet == QLatin1String("getMSISDNVerifyCodeServlet");
     // The credentials check takes the authentication server's lock, so it runs outside this one.
@@ -612,7 +651,7 @@ HttpPeerAnswer PortalServer::Members(const Doc& doc, bool byPage)
 QString PortalServer::PendingVerifyCode(const QString& msisdn) const
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    return m_verifyCodes.value(NationalNumber(msisdn));
+    return Own(m_verifyCodes.value(NationalNumber(msisdn)));
 }
 
 QString PortalServer::Mobile(const QString& account) const
@@ -620,7 +659,7 @@ QString PortalServer::Mobile(const QString& account) const
     std::lock_guard<std::mutex> lock(m_lock);
     for (const User& u : m_users)
         if (u.account == account)
-            return u.mobile;
+            return Own(u.mobile);
     return QString();
 }
 
@@ -629,7 +668,7 @@ QString PortalServer::Email(const QString& account) const
     std::lock_guard<std::mutex> lock(m_lock);
     for (const User& u : m_users)
         if (u.account == account)
-            return u.email;
+            return Own(u.email);
     return QString();
 }
 
@@ -638,7 +677,7 @@ QString PortalServer::PendingEmail(const QString& account) const
     std::lock_guard<std::mutex> lock(m_lock);
     for (const User& u : m_users)
         if (u.account == account)
-            return u.pendingEmail;
+            return Own(u.pendingEmail);
     return QString();
 }
 
@@ -647,7 +686,7 @@ QStringList PortalServer::Invited(const QString& account) const
     std::lock_guard<std::mutex> lock(m_lock);
     for (const User& u : m_users)
         if (u.account == account)
-            return u.invited;
+            return Own(u.invited);
     return QStringList();
 }
 
@@ -663,7 +702,10 @@ bool PortalServer::PasswordIs(const QString& account, const QString& password) c
 QList<PortalServer::Notice> PortalServer::Notices() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    return m_notices;
+    QList<Notice> copy;
+    for (const Notice& n : m_notices)
+        copy.append(Notice{Own(n.account), Own(n.groupids), Own(n.nickname), Own(n.notice), Own(n.ifsms)});
+    return copy;
 }
 
 QStringList PortalServer::MemberIds(const QString& groupid) const
@@ -673,7 +715,7 @@ QStringList PortalServer::MemberIds(const QString& groupid) const
     for (const Group& g : m_groups)
         if (g.groupid == groupid)
             for (const Member& m : g.members)
-                ids << m.id;
+                ids << Own(m.id);
     return ids;
 }
 
