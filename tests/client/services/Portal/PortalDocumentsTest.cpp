@@ -290,6 +290,19 @@ TEST(GroupTreeDocuments, GroupListsFollowTheSearchOrder)
     ASSERT_EQ(item.groups.size(), 1);
     EXPECT_EQ(item.groups[0].membernumer, QStringLiteral("3"));
 
+    // Parent links are data: a loop among them (or a group that is its own parent) is carried as
+    // sent, in document order; these records build no tree.
+    struGetAllGroupTreeRes loop;
+    EXPECT_TRUE(
+        loop.parser("<result><retcode>0</retcode><grouptreeinfo>"
+                    "<groupinfo><groupid>1</groupid><fatherid>2</fatherid></groupinfo>"
+                    "<groupinfo><groupid>2</groupid><fatherid>1</fatherid></groupinfo>"
+                    "<groupinfo><groupid>3</groupid><fatherid>3</fatherid></groupinfo>"
+                    "</grouptreeinfo></result>"));
+    ASSERT_EQ(loop.groups.size(), 3);
+    EXPECT_EQ(loop.groups[1].fatherid, QStringLiteral("1"));
+    EXPECT_EQ(loop.groups[2].fatherid, QStringLiteral("3"));
+
     // Without the list element the list stays empty and the answer still parses.
     struGetAllGroupTreeRes bare;
     EXPECT_TRUE(bare.parser("<result><retcode>0</retcode></result>"));

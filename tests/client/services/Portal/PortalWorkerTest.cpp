@@ -514,6 +514,24 @@ TEST_F(PortalWorkerTest, FailuresOfTheExchange)
     EXPECT_FALSE(e.result);
     EXPECT_EQ(Decode<struGetAllGroupTreeRes>(e).retdesc, QString::fromUtf8(kRequestFailed));
 
+    // An answer nested too deep to hold its code where it belongs, or one whose code is an entity
+    // (entities are never expanded), is refused like any answer without a success code.
+    QByteArray deep = "<result>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<result>";
+    portal.Script(QStringLiteral("getGroupTreeServlet"), XmlAnswer(deep + "<retcode>0</retcode>"));
+    KovAuthMgr::GetInstance().SetAuthInfo(QStringLiteral("8000000001"), QStringLiteral("alice"),
+                                          QStringLiteral("alice-token"), 30);
+    ASSERT_EQ(GetGroupAllTree(1000, all), 0);
+    ASSERT_TRUE(sink.Take(kMsgPortalGetGroupAllTree, &e));
+    EXPECT_FALSE(e.result);
+    EXPECT_TRUE(Decode<struGetAllGroupTreeRes>(e).retcode.isEmpty());
+    portal.Script(QStringLiteral("joinToGroupServlet"),
+                  XmlAnswer("<!DOCTYPE result [<!ENTITY z \"0\">]><result><retcode>&z;</retcode></result>"));
+    ASSERT_EQ(JoinToGroup(1000, struJoinGroupTreeInvite()), 0);
+    ASSERT_TRUE(sink.Take(kMsgPortalJoinToGroup, &e));
+    EXPECT_FALSE(e.result);
+
     // A base address the transport cannot open is a network failure.
     Portal_Uninit();
     Portal_Init(QStringLiteral("no-scheme/"));
