@@ -6,7 +6,3 @@
 
 #include "platform/compframe/XSFrame.h"
 
-int IMCAVATAR_XSCFillEntries(XSCEntryPoint* table);
-int IMCPROFILE_XSCFillEntries(XSCEntryPoint* table);
-int IMCFRIEND_XSCFillEntries(XSCEntryPoint* table);
-int IMCSERVICE_XSCFillEntries(XSCEntryPoint* table);

@@ -1,5 +1,6 @@
 #include "tests/peers/operator/XmppOperatorServer.h"
 
+#include "tests/peers/xmpp/ConnectorModule.h"
 #include "tests/peers/xmpp/GroupProtocol.h"
 #include "tests/peers/xmpp/PresenceModule.h"
 #include "tests/peers/xmpp/VoipModule.h"
@@ -25,6 +26,7 @@ bool XmppOperatorServer::Start(const OperatorContext& context, QString* error)
     }
     m_server.AddModule(std::make_shared<mirelpeers::VoipModule>());
     m_server.AddModule(std::make_shared<mirelpeers::GroupProtocol>());
+    m_server.AddModule(std::make_shared<mirelpeers::ConnectorModule>());
     m_server.AddModule(std::make_shared<mirelpeers::PresenceModule>());
     for (const QJsonValue& value : context.config.value(QStringLiteral("accounts")).toArray()) {
         const QJsonObject a = value.toObject();
