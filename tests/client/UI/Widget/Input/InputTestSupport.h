@@ -2,8 +2,11 @@
 // message box or question.
 #pragma once
 
+#include <QtCore/QPoint>
 #include <QtCore/QSize>
 #include <QtCore/QString>
+
+class QWidget;
 
 namespace inputtest {
 
@@ -15,5 +18,8 @@ QString File(const QString& folder, const QString& name, const QByteArray& conte
 // Answers the next modal box: accept presses its left button, otherwise its right one (or the
 // only one). text receives the box's text.
 void AnswerNextBox(bool accept, QString* text);
+// Presses the left button at from, moves to to with the button held, and releases it there (the
+// move is sent as an event: the test's cursor moves reach no widget under the offscreen platform).
+void Drag(QWidget* widget, const QPoint& from, const QPoint& to);
 
 }  // namespace inputtest
