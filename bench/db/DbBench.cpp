@@ -1,6 +1,7 @@
 // The generic record operations against raw prepared SQLite statements on the same message-shaped
 // rows, in one run: 100,000 inserts in one transaction, reads by key (msgID, no index, as in the
-// schema) and reads of 20-row pages ordered by time. The ratio printed last is the generic rate over
+// schema) and reads of 20-row pages ordered by time; the reads by key once more on a connection whose
+// statement cache start-up has filled with 48 other statements. The ratio printed last is the generic rate over
 // the raw rate (1.0: as fast as raw SQLite; the goal is at least 0.5), from the fastest repetition.
 #include "client/db/DBAPI.h"
 #include "client/db/DbText.h"
@@ -191,6 +192,18 @@ void BM_ByKeyGeneric(benchmark::State& state)
     dataDBCon = nullptr;
 }
 
+// The reads by key after 48 other statements have gone through the connection, as after start-up:
+// the cache must make room for the statements in use now.
+void BM_ByKeyFullCacheGeneric(benchmark::State& state)
+{
+    sqlite3x::db_connection& connection = ReadDatabase();
+    for (int n = 0; n < 48; ++n) {
+        sqlite3x::db_command other(connection, "select " + std::to_string(1000 + n));
+        other.execute_int();
+    }
+    BM_ByKeyGeneric(state);
+}
+
 void ReadRawRows(sqlite3_stmt* statement, std::vector<std::vector<std::string>>& out)
 {
     while (sqlite3_step(statement) == SQLITE_ROW) {
@@ -291,6 +304,9 @@ int main(int argc, char** argv)
         ->Repetitions(3)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("bykey_raw", BM_ByKeyRaw)->Repetitions(3)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("bykeyfull_generic", BM_ByKeyFullCacheGeneric)
+        ->Repetitions(3)
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("page_generic", BM_PageGeneric)
         ->Repetitions(3)
         ->Unit(benchmark::kMicrosecond);
@@ -303,13 +319,15 @@ int main(int argc, char** argv)
     std::printf("\nratio = generic operations' rate / raw SQLite rate (raw time / generic time; "
                 "above 1 the generic operations are faster)\n");
     std::printf("%-10s %5s %14s %14s %10s\n", "measure", "unit", "generic CPU", "raw CPU", "ratio");
-    for (const char* measure : {"insert", "bykey", "page"}) {
+    // "bykeyfull" (a full statement cache) is measured against the same raw reads as "bykey".
+    for (const char* measure : {"insert", "bykey", "bykeyfull", "page"}) {
+        const std::string rawName = std::string(measure) == "bykeyfull" ? "bykey" : measure;
         const auto generic = reporter.times.find(std::string(measure) + "_generic");
-        const auto raw = reporter.times.find(std::string(measure) + "_raw");
+        const auto raw = reporter.times.find(rawName + "_raw");
         if (generic == reporter.times.end() || raw == reporter.times.end())
             continue;
         // Rate ratio: generic rate / raw rate = raw time / generic time.
-        std::printf("%-10s %5s %14.1f %14.1f %10.2f\n", measure, std::string(measure) == "insert" ? "ms" : "us",
+        std::printf("%-10s %5s %14.1f %14.1f %10.2f\n", measure, rawName == "insert" ? "ms" : "us",
                     generic->second, raw->second, raw->second / generic->second);
     }
     return 0;

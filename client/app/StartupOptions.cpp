@@ -1,5 +1,7 @@
 #include "client/app/StartupOptions.h"
 
+#include "client/core/GbkText.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QTextCodec>
 #include <QtCore/QTextStream>
@@ -13,7 +15,7 @@ bool SuppressesAutoLogin(int argc, char** argv)
 
 QString JoinStyleSheets(const QStringList& paths)
 {
-    QTextCodec* gbk = QTextCodec::codecForName("GBK");
+    QTextCodec* gbk = GbkText::Codec();
     QStringList sheets;
     for (const QString& path : paths) {
         QFile file(path);

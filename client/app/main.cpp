@@ -10,7 +10,7 @@
 #include "client/core/ExceptionReporter.h"
 #include "client/core/KovEventMgr.h"
 #include "client/core/RcsClientApp.h"
-#include "client/core/RcsLogHolder.h"
+#include "client/core/rcs/RcsLogSlots.h"
 #include "client/core/log/LogOne.h"
 #include "client/logic/Login/LoginManager.h"
 #include "client/logic/Login/UpgradeProgram.h"
@@ -54,23 +54,23 @@ int application(int argc, char** argv)
     KovEventMgr::GetInstance();
     MessageManager::GetInstance();
 
-    RCS_LOG_AT(2, "application", "the Codenum is %d", argc);
+    RCS_LOG(2, "application", "the Codenum is %d", argc);
     if (SuppressesAutoLogin(argc, argv))
         LoginManager::SetAutoLoginSuppressed(true);
 
-    RCS_LOG_AT(2, "application", "mirel app add library begin...");
+    RCS_LOG(2, "application", "mirel app add library begin...");
     MyApp app(argc, argv);
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     app.setQuitOnLastWindowClosed(false);
     const QString programFolder = QCoreApplication::applicationDirPath();
     for (const char* plugins : {"/codecs", "/imageformats", "/sqldrivers"})
         QCoreApplication::addLibraryPath(programFolder + plugins);
-    RCS_LOG_AT(2, "application", "mirel app add library end...");
+    RCS_LOG(2, "application", "mirel app add library end...");
 
-    RCS_LOG_AT(2, "application", "mirel app set codec begin...");
+    RCS_LOG(2, "application", "mirel app set codec begin...");
     // Qt 5 on Linux encodes file names with the locale codec, so the locale codec stays as the
     // system sets it; texts stored in GBK are converted explicitly where they are read.
-    RCS_LOG_AT(2, "application", "mirel app set codec end...");
+    RCS_LOG(2, "application", "mirel app set codec end...");
 
     const QString translationFile = programFolder + "/qt_es.qm";
     if (QFile::exists(translationFile)) {
@@ -79,20 +79,20 @@ int application(int argc, char** argv)
             QCoreApplication::installTranslator(translator);
     }
 
-    RCS_LOG_AT(2, "application", "mirel app load css begin...");
+    RCS_LOG(2, "application", "mirel app load css begin...");
     const QString sheet =
         JoinStyleSheets({kStyleSheets[0], kStyleSheets[1], kStyleSheets[2], kStyleSheets[3]});
     if (!sheet.isEmpty())
         app.setStyleSheet(sheet);
-    RCS_LOG_AT(2, "application", "mirel app load css end...");
+    RCS_LOG(2, "application", "mirel app load css end...");
 
-    RCS_LOG_AT(2, "application", "mirel app show window begin...");
+    RCS_LOG(2, "application", "mirel app show window begin...");
     KOVXU::KovMainWindow window(nullptr);
     window.show();
     window.activateWindow();
     QObject::connect(&app, &MyApp::hotkeyEvent, &window, &KOVXU::KovMainWindow::slot_HotKeytoggle,
                      Qt::AutoConnection);
-    RCS_LOG_AT(2, "application", "mirel app show window end...");
+    RCS_LOG(2, "application", "mirel app show window end...");
 
     const int result = app.exec() != 0 ? 1 : 0;
     client->MarkStopped();
@@ -103,10 +103,10 @@ int main(int argc, char** argv)
 {
     // The directory layout reads the program's version from the application object.
     QCoreApplication::setApplicationVersion(MIREL_PROGRAM_VERSION);
-    RCS_LOG_AT(2, "main", "main begin...");
+    RCS_LOG(2, "main", "main begin...");
     // The program folder comes from the directory layout: it needs no application object yet.
     ExceptionReporter::Instance().Install(GetProgramDir().toLocal8Bit().constData());
     const int result = application(argc, argv);
-    RCS_LOG_AT(2, "main", "main end...");
+    RCS_LOG(2, "main", "main end...");
     return result;
 }

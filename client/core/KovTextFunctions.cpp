@@ -1,5 +1,6 @@
 #include "client/core/KovTextFunctions.h"
 
+#include "client/core/GbkText.h"
 #include "client/core/UrlConfigMap.h"
 #include "client/core/rcs/RcsString.h"
 
@@ -74,18 +75,12 @@ std::atomic<uint32_t (*)()> g_ticks{&DefaultTicks};
 QDateTime g_serverBase;
 uint32_t g_serverBaseTick = 0;
 
-QTextCodec* Gbk()
-{
-    static QTextCodec* codec = QTextCodec::codecForName("GB18030");
-    return codec;
-}
-
 void ToLocalCodePage(Json::Value& value)
 {
     if (value.isString()) {
         const std::string utf8 = value.asString();
         const QByteArray gbk =
-            Gbk()->fromUnicode(QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size())));
+            GbkText::ToByteArray(QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size())));
         value = Json::Value(std::string(gbk.constData(), static_cast<size_t>(gbk.size())));
     } else if (value.isArray()) {
         for (Json::ArrayIndex i = 0; i < value.size(); ++i)
@@ -137,7 +132,7 @@ QString ToSingleLineText(QString& text)
 
 int32_t GbkByteLength(const QString& text)
 {
-    return static_cast<int32_t>(Gbk()->fromUnicode(text).size());
+    return static_cast<int32_t>(GbkText::ToByteArray(text).size());
 }
 
 QString CutToGbkBytes(const QString& text, int32_t maxBytes)
@@ -148,7 +143,7 @@ QString CutToGbkBytes(const QString& text, int32_t maxBytes)
     int i = 0;
     while (i < text.size()) {
         const int step = (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2 : 1;
-        const int32_t size = static_cast<int32_t>(Gbk()->fromUnicode(text.constData() + i, step).size());
+        const int32_t size = static_cast<int32_t>(GbkText::Codec()->fromUnicode(text.constData() + i, step).size());
         if (bytes + size > maxBytes)
             break;
         bytes += size;

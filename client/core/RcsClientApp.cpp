@@ -2,6 +2,7 @@
 
 #include "client/core/RcsLogHolder.h"
 #include "client/core/log/FunctionTrace.h"
+#include "client/core/rcs/RcsLogSlots.h"
 #include "client/core/rcs/RThreadPool.h"
 
 namespace {
@@ -25,13 +26,13 @@ RcsClientApp* RcsClientApp::GetInstance()
 
 bool RcsClientApp::Init()
 {
-    FunctionTrace trace(RcsFunctionLogHandle(), "Rcs::RcsClientApp::Init", __FILE__, __LINE__);
+    RCS_FUNC_TRACE("Rcs::RcsClientApp::Init");
     if (!InitFramework()) {
-        RCS_LOG_AT(0, "Rcs::RcsClientApp::Init", "Braid 框架初始化失败！");
+        RCS_LOG(0, "Rcs::RcsClientApp::Init", "Braid 框架初始化失败！");
         return false;
     }
     if (!LoadComponents()) {
-        RCS_LOG_AT(0, "Rcs::RcsClientApp::Init", "加载组件失败！");
+        RCS_LOG(0, "Rcs::RcsClientApp::Init", "加载组件失败！");
         return false;
     }
     return true;
@@ -39,13 +40,13 @@ bool RcsClientApp::Init()
 
 bool RcsClientApp::UnInit()
 {
-    FunctionTrace trace(RcsFunctionLogHandle(), "Rcs::RcsClientApp::UnInit", __FILE__, __LINE__);
+    RCS_FUNC_TRACE("Rcs::RcsClientApp::UnInit");
     if (!UnLoadCompts()) {
-        RCS_LOG_AT(0, "Rcs::RcsClientApp::UnInit", "卸载组件失败");
+        RCS_LOG(0, "Rcs::RcsClientApp::UnInit", "卸载组件失败");
         return false;
     }
     if (!UnInitFramework()) {
-        RCS_LOG_AT(0, "Rcs::RcsClientApp::UnInit", "Braid 去初始化失败！");
+        RCS_LOG(0, "Rcs::RcsClientApp::UnInit", "Braid 去初始化失败！");
         return false;
     }
     return true;
@@ -53,7 +54,7 @@ bool RcsClientApp::UnInit()
 
 void RcsClientApp::RollBackInit()
 {
-    FunctionTrace trace(RcsFunctionLogHandle(), "Rcs::RcsClientApp::RollBackInit", __FILE__, __LINE__);
+    RCS_FUNC_TRACE("Rcs::RcsClientApp::RollBackInit");
     if (!LoadedIdentifiers().empty())
         UnLoadCompts();
     if (FrameInitialized())

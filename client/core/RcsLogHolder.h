@@ -5,6 +5,8 @@
 // log at all. The addresses of the four pointers are the process-wide log handles.
 #pragma once
 
+#include "client/core/rcs/RcsLogSlots.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -48,10 +50,7 @@ LogOne** RcsFunctionLogHandle();
 LogOne** VoipMessageLogHandle();
 LogOne** VoipFunctionLogHandle();
 
-// Writes one line of `level` to the RCS message log with the given function and this source file.
-#define RCS_LOG_AT(level, function, ...)                                                    \
-    do {                                                                                    \
-        LogOne* rcsLog_ = *RcsMessageLogHandle();                                           \
-        if (rcsLog_)                                                                        \
-            rcsLog_->LogWithLocation((level), (function), __FILE__, __LINE__, __VA_ARGS__); \
-    } while (0)
+// The earlier name of RCS_LOG (client/core/rcs/RcsLogSlots.h), the one logging macro of the main
+// program: the holder installs its message log in that macro's slot. Kept so that code written
+// against it still builds; new code uses RCS_LOG.
+#define RCS_LOG_AT(level, function, ...) RCS_LOG((level), (function), __VA_ARGS__)

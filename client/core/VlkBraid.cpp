@@ -1,6 +1,6 @@
 #include "client/core/VlkBraid.h"
 
-#include "client/core/RcsLogHolder.h"
+#include "client/core/rcs/RcsLogSlots.h"
 #include "client/core/log/FunctionTrace.h"
 #include "platform/compframe/XSFrame.h"
 #include "xml/CXML.h"
@@ -20,14 +20,14 @@ VlkBraid::~VlkBraid()
 
 bool VlkBraid::InitFramework()
 {
-    FunctionTrace trace(RcsFunctionLogHandle(), "VelkKit::VlkBraid::InitFramework", __FILE__, __LINE__);
+    RCS_FUNC_TRACE("VelkKit::VlkBraid::InitFramework");
     m_frameInitialized = XSInitializeFrame() == 0;
     return m_frameInitialized;
 }
 
 bool VlkBraid::UnInitFramework()
 {
-    FunctionTrace trace(RcsFunctionLogHandle(), "VelkKit::VlkBraid::UnInitFramework", __FILE__, __LINE__);
+    RCS_FUNC_TRACE("VelkKit::VlkBraid::UnInitFramework");
     if (XSUninitializeFrame() != 0)
         return false;
     m_frameInitialized = false;
@@ -36,7 +36,7 @@ bool VlkBraid::UnInitFramework()
 
 bool VlkBraid::LoadComponent(std::string fileName)
 {
-    FunctionTrace trace(RcsFunctionLogHandle(), "VelkKit::VlkBraid::LoadComponent", __FILE__, __LINE__);
+    RCS_FUNC_TRACE("VelkKit::VlkBraid::LoadComponent");
     if (fileName.empty())
         return false;
     char* buffer = new char[XS_IDENTIFIER_SIZE];
@@ -52,12 +52,12 @@ bool VlkBraid::LoadComponent(std::string fileName)
 
 bool VlkBraid::LoadComponents()
 {
-    FunctionTrace trace(RcsFunctionLogHandle(), "VelkKit::VlkBraid::LoadComponents", __FILE__, __LINE__);
+    RCS_FUNC_TRACE("VelkKit::VlkBraid::LoadComponents");
     bool all = true;
     for (const char* file : kComponentFiles) {
         if (!LoadComponent(file)) {
             if (std::strcmp(file, "callsig.dll") == 0)
-                RCS_LOG_AT(0, "VelkKit::VlkBraid::LoadComponents", "加载 SIP 协议栈失败");
+                RCS_LOG(0, "VelkKit::VlkBraid::LoadComponents", "加载 SIP 协议栈失败");
             all = false;
             break;
         }
@@ -68,7 +68,7 @@ bool VlkBraid::LoadComponents()
 
 bool VlkBraid::SetLogSwitch()
 {
-    FunctionTrace trace(RcsFunctionLogHandle(), "VelkKit::VlkBraid::SetLogSwitch", __FILE__, __LINE__);
+    RCS_FUNC_TRACE("VelkKit::VlkBraid::SetLogSwitch");
     CXML input;
     input.AddElem("log");
     input.AddChildElem("log-switch", 1);
@@ -81,7 +81,7 @@ bool VlkBraid::SetLogSwitch()
 
 bool VlkBraid::UnLoadCompts()
 {
-    FunctionTrace trace(RcsFunctionLogHandle(), "VelkKit::VlkBraid::UnLoadCompts", __FILE__, __LINE__);
+    RCS_FUNC_TRACE("VelkKit::VlkBraid::UnLoadCompts");
     bool unloaded = false;
     for (auto it = m_loaded.rbegin(); it != m_loaded.rend(); ++it) {
         if (XSCMUnload(*it, 1) != 0)

@@ -133,98 +133,20 @@ QStringList JoinColumns()
 
 void BindSummaryInsert(sqlite3x::db_command& c, const FriendBaseInfo& r)
 {
-    using DbStore::BindText;
-    int i = 1;
-    BindText(c, i++, r.sysID);
-    c.bind_int(i++, r.friendtype);
-    BindText(c, i++, r.userID);
-    BindText(c, i++, r.userName);
-    BindText(c, i++, r.middleName);
-    BindText(c, i++, r.lastName);
-    BindText(c, i++, r.face);
-    BindText(c, i++, r.faceURL);
-    BindText(c, i++, r.nickName);
-    BindText(c, i++, r.primaryMobile);
-    BindText(c, i++, r.email);
-    BindText(c, i++, r.signature);
-    BindText(c, i++, r.memoEmail);
-    BindText(c, i++, r.memoPhone);
-    BindText(c, i++, r.memoName);
-    c.bind_int(i++, r.homeLocation);
-    c.bind_int(i++, r.autoConfirmFriend);
-    BindText(c, i++, r.toBeBindPrimaryMobile);
-    BindText(c, i++, r.toBeBindEmail);
-    BindText(c, i++, r.level);
-    BindText(c, i++, r.spellName);
-    BindText(c, i++, r.initialName);
-    BindText(c, i++, r.lastUpdate);
-    c.bind_int(i++, r.searchPrivacy);
-    c.bind_int(i++, r.getFaceErrFlag);
-    c.bind_int(i++, r.blackMark);
+    static const DbStore::BindPlan<FriendBaseInfo> plan(kInsert, kBaseFields);
+    plan.Bind(c, r);
 }
 
 void BindSummaryUpdate(sqlite3x::db_command& c, const FriendBaseInfo& r)
 {
-    using DbStore::BindText;
-    int i = 1;
-    BindText(c, i++, r.userName);
-    BindText(c, i++, r.middleName);
-    BindText(c, i++, r.lastName);
-    BindText(c, i++, r.face);
-    BindText(c, i++, r.faceURL);
-    BindText(c, i++, r.nickName);
-    BindText(c, i++, r.primaryMobile);
-    BindText(c, i++, r.email);
-    BindText(c, i++, r.signature);
-    BindText(c, i++, r.memoEmail);
-    BindText(c, i++, r.memoPhone);
-    BindText(c, i++, r.memoName);
-    c.bind_int(i++, r.homeLocation);
-    c.bind_int(i++, r.autoConfirmFriend);
-    BindText(c, i++, r.toBeBindPrimaryMobile);
-    BindText(c, i++, r.toBeBindEmail);
-    BindText(c, i++, r.level);
-    BindText(c, i++, r.spellName);
-    BindText(c, i++, r.initialName);
-    BindText(c, i++, r.lastUpdate);
-    c.bind_int(i++, r.searchPrivacy);
-    c.bind_int(i++, r.getFaceErrFlag);
-    c.bind_int(i++, r.blackMark);
-    BindText(c, i++, r.sysID);
+    static const DbStore::BindPlan<FriendBaseInfo> plan(kUpdate, kBaseFields);
+    plan.Bind(c, r);
 }
 
 void BindDetailUpdate(sqlite3x::db_command& c, const ContactInfoRow& r)
 {
-    using DbStore::BindText;
-    int i = 1;
-    BindText(c, i++, r.birthday);
-    c.bind_int(i++, r.gender);
-    c.bind_int(i++, r.marriageStatus);
-    c.bind_int(i++, r.age);
-    c.bind_int(i++, r.zodiac);
-    c.bind_int(i++, r.astro);
-    c.bind_int(i++, r.blood);
-    BindText(c, i++, r.hobby);
-    BindText(c, i++, r.company);
-    BindText(c, i++, r.deparment);
-    BindText(c, i++, r.title);
-    BindText(c, i++, r.school);
-    BindText(c, i++, r.course);
-    BindText(c, i++, r.batch);
-    BindText(c, i++, r.country);
-    BindText(c, i++, r.province);
-    BindText(c, i++, r.city);
-    BindText(c, i++, r.street);
-    BindText(c, i++, r.address);
-    BindText(c, i++, r.postalcode);
-    BindText(c, i++, r.building);
-    BindText(c, i++, r.lastUpdate);
-    BindText(c, i++, r.primaryMobile);
-    BindText(c, i++, r.email);
-    BindText(c, i++, r.toBeBindPrimaryMobile);
-    BindText(c, i++, r.toBeBindEmail);
-    BindText(c, i++, r.introduction);
-    BindText(c, i++, r.sysID);
+    static const DbStore::BindPlan<ContactInfoRow> plan(kUpdateDetail, kDetailFields);
+    plan.Bind(c, r);
 }
 
 template <typename Bind, typename Record>
@@ -513,36 +435,6 @@ int DBContactInfo::DB_SNS_SaveSingleFriendDetailInfo(const QString& account, con
 
 namespace dbcontact {
 
-// One transaction over the records of a list; a record whose statement fails is logged and skipped.
-template <typename Record, typename Bind>
-int SaveEach(const char* function, const char* sql, const QList<Record>& records, Bind bind)
-{
-    if (!dataDBCon)
-        return 0;
-    try {
-        sqlite3x::db_transaction transaction(*dataDBCon, true);
-        // Prepared once for the whole list; each record rebinds every parameter.
-        sqlite3x::db_command command(*dataDBCon, sql);
-        int result = 0;
-        for (const Record& record : records) {
-            try {
-                DbStore::LogSql(function, sql);
-                bind(command, record);
-                command.execute_nonquery();
-                result = 1;
-            } catch (const std::exception& e) {
-                DbStore::LogError(function, e);
-                result = 0;
-            }
-        }
-        transaction.commit();
-        return result;
-    } catch (const std::exception& e) {
-        DbStore::LogError(function, e);
-    }
-    return 0;
-}
-
 bool Stored(const QString& sysID)
 {
     return DBAPI::verifyRecord(QLatin1String(kTable), QStringLiteral("sysID"), sysID) != 0;
@@ -555,7 +447,7 @@ int DBContactInfo::DB_SNS_SaveFriendInfo(const QString& account, const QList<Fri
     Q_UNUSED(account);
     const char* function = "DBContactInfo::DB_SNS_SaveFriendInfo";
     DB_TRACE(function);
-    return dbcontact::SaveEach(function, dbcontact::kInsert, records, dbcontact::BindSummaryInsert);
+    return DbStore::SaveEach(function, dbcontact::kInsert, records, dbcontact::BindSummaryInsert);
 }
 
 int DBContactInfo::DB_SNS_SaveFriendsDetailInfo(const QString& account, const QList<ContactInfoRow>& records)
@@ -563,7 +455,7 @@ int DBContactInfo::DB_SNS_SaveFriendsDetailInfo(const QString& account, const QL
     Q_UNUSED(account);
     const char* function = "DBContactInfo::DB_SNS_SaveFriendsDetailInfo";
     DB_TRACE(function);
-    return dbcontact::SaveEach(function, dbcontact::kUpdateDetail, records, dbcontact::BindDetailUpdate);
+    return DbStore::SaveEach(function, dbcontact::kUpdateDetail, records, dbcontact::BindDetailUpdate);
 }
 
 int DBContactInfo::DB_SNS_UpdateFriendInfo(const QString& account, const QList<FriendBaseInfo>& records)

@@ -68,66 +68,10 @@ QStringList UnAuthColumns()
     return columns;
 }
 
-template <typename Record, size_t N>
-QStringList Values(const DbStore::Field<Record> (&fields)[N], const Record& record,
-                   const QStringList& columns)
-{
-    QStringList values;
-    values.reserve(columns.size());
-    for (const QString& column : columns)
-        values.append(DbStore::ValueOf(fields, record, column));
-    return values;
-}
-
 void BindOtherUpdate(sqlite3x::db_command& c, const OtherContactInfoRow& r)
 {
-    using DbStore::BindText;
-    int i = 1;
-    BindText(c, i++, r.userName);
-    BindText(c, i++, r.middleName);
-    BindText(c, i++, r.lastName);
-    BindText(c, i++, r.face);
-    BindText(c, i++, r.faceURL);
-    BindText(c, i++, r.nickName);
-    BindText(c, i++, r.signature);
-    c.bind_int(i++, r.onlineFlag);
-    c.bind_int(i++, r.homeLocation);
-    c.bind_int(i++, r.addfriendPrivacy);
-    c.bind_int(i++, r.friendShip);
-    c.bind_int(i++, r.type);
-    BindText(c, i++, r.value);
-    BindText(c, i++, r.UserIDs);
-    BindText(c, i++, r.addFriendTime);
-    BindText(c, i++, r.mobile);
-    BindText(c, i++, r.email);
-    c.bind_int(i++, r.reasoncode);
-    BindText(c, i++, r.status);
-    BindText(c, i++, r.friendUserID);
-}
-
-// The rows of `table` under `keys` (or every row, when `keys` is empty) appended to `out` as fresh
-// records, or copied into `into` (last row wins) when that is given.
-template <typename Record, size_t N>
-int Select(const char* function, const char* table, const QStringList& columns,
-           const DbStore::Field<Record> (&fields)[N], const QVector<DBKeyField>& keys, QList<Record>* out,
-           Record* into)
-{
-    QVector<QStringList> rows;
-    const int code = keys.isEmpty() ? DBAPI::selectRecord(QLatin1String(table), columns, &rows, QStringList(),
-                                                          QStringList())
-                                    : DBAPI::selectRecord(QLatin1String(table), columns, &rows, keys, 50, 0);
-    DbStore::LogResult(function, "selectRecord", code);
-    const auto map = DbStore::MapColumns(fields, columns);
-    for (const QStringList& row : rows) {
-        if (into) {
-            DbStore::AssignRow(*into, map, row);
-        } else {
-            Record record;
-            DbStore::AssignRow(record, map, row);
-            out->append(record);
-        }
-    }
-    return code;
+    static const DbStore::BindPlan<OtherContactInfoRow> plan(kUpdateOther, kOtherFields);
+    plan.Bind(c, r);
 }
 
 // One transaction on the user connection around the single saves of a list.
@@ -198,7 +142,7 @@ int DBContactInfo::DB_SNS_SaveSingleOtherContactInfo(const QString& account, con
         const QStringList columns = dbother::OtherColumns();
         // The insert's own answer: callers treat 0 as "not saved".
         return DBAPI::insertRecord(QLatin1String(dbother::kOtherTable), columns,
-                                   dbother::Values(dbother::kOtherFields, row, columns));
+                                   DbStore::ValuesOf(dbother::kOtherFields, row, columns));
     } catch (const std::exception& e) {
         DbStore::LogError(function, e);
     }
@@ -227,7 +171,7 @@ int DBContactInfo::DB_SNS_GetSingleOtherContactInfo(const QString& account, Othe
     Q_UNUSED(account);
     const char* function = "DBContactInfo::DB_SNS_GetSingleOtherContactInfo";
     DB_TRACE(function);
-    return dbother::Select<OtherContactInfoRow>(
+    return DbStore::SelectRows<OtherContactInfoRow>(
         function, dbother::kOtherTable, dbother::OtherColumns(), dbother::kOtherFields,
         {DbStore::Key(QStringLiteral("friendUserID"), friendUserID)}, nullptr, &out);
 }
@@ -237,7 +181,7 @@ int DBContactInfo::DB_SNS_GetOtherContactInfo(const QString& account, QList<Othe
     Q_UNUSED(account);
     const char* function = "DBContactInfo::DB_SNS_GetOtherContactInfo";
     DB_TRACE(function);
-    return dbother::Select<OtherContactInfoRow>(function, dbother::kOtherTable, dbother::OtherColumns(),
+    return DbStore::SelectRows<OtherContactInfoRow>(function, dbother::kOtherTable, dbother::OtherColumns(),
                                                 dbother::kOtherFields, {}, &out, nullptr);
 }
 
@@ -247,7 +191,7 @@ int DBContactInfo::DB_SNS_GetOtherContactInfo(const QString& account, QList<Othe
     Q_UNUSED(account);
     const char* function = "DBContactInfo::DB_SNS_GetOtherContactInfo";
     DB_TRACE(function);
-    return dbother::Select<OtherContactInfoRow>(
+    return DbStore::SelectRows<OtherContactInfoRow>(
         function, dbother::kOtherTable, dbother::OtherColumns(), dbother::kOtherFields,
         {DbStore::Key(QStringLiteral("friendShip"), QString::number(friendShip))}, &out, nullptr);
 }
@@ -258,7 +202,7 @@ int DBContactInfo::DB_SNS_GetOtherContactInfo(const QString& account, QList<Othe
     Q_UNUSED(account);
     const char* function = "DBContactInfo::DB_SNS_GetOtherContactInfo";
     DB_TRACE(function);
-    return dbother::Select<OtherContactInfoRow>(
+    return DbStore::SelectRows<OtherContactInfoRow>(
         function, dbother::kOtherTable, dbother::OtherColumns(), dbother::kOtherFields,
         {DbStore::Key(QStringLiteral("status"), status)}, &out, nullptr);
 }
@@ -304,7 +248,7 @@ int DBContactInfo::DB_SNS_SaveSingleUnAuthContactInfo(const QString& account, co
         return 0;
     const QStringList columns = dbother::UnAuthColumns();
     const int code = DBAPI::insertRecord(QLatin1String(dbother::kUnAuthTable), columns,
-                                         dbother::Values(dbother::kUnAuthFields, row, columns));
+                                         DbStore::ValuesOf(dbother::kUnAuthFields, row, columns));
     DbStore::LogResult(function, "insertRecord", code);
     return code;
 }
@@ -335,7 +279,7 @@ int DBContactInfo::DB_SNS_GetSingleUnAuthContactInfo(const QString& account, UnA
     Q_UNUSED(account);
     const char* function = "DBContactInfo::DB_SNS_GetSingleUnAuthContactInfo";
     DB_TRACE(function);
-    return dbother::Select<UnAuthContactInfoRow>(
+    return DbStore::SelectRows<UnAuthContactInfoRow>(
         function, dbother::kUnAuthTable, dbother::UnAuthColumns(), dbother::kUnAuthFields,
         {DbStore::Key(QStringLiteral("friendUserID"), friendUserID)}, nullptr, &out);
 }
@@ -345,6 +289,6 @@ int DBContactInfo::DB_SNS_GetUnAuthContactInfo(const QString& account, QList<UnA
     Q_UNUSED(account);
     const char* function = "DBContactInfo::DB_SNS_GetUnAuthContactInfo";
     DB_TRACE(function);
-    return dbother::Select<UnAuthContactInfoRow>(function, dbother::kUnAuthTable, dbother::UnAuthColumns(),
+    return DbStore::SelectRows<UnAuthContactInfoRow>(function, dbother::kUnAuthTable, dbother::UnAuthColumns(),
                                                  dbother::kUnAuthFields, {}, &out, nullptr);
 }

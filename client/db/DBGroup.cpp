@@ -102,40 +102,6 @@ void SetFields(const DbStore::Field<Record> (&fields)[N], const char* const (&or
     }
 }
 
-template <typename Record, size_t N>
-QStringList AllValues(const DbStore::Field<Record> (&fields)[N], const Record& record,
-                      const QStringList& columns)
-{
-    QStringList values;
-    for (const QString& column : columns)
-        values.append(DbStore::ValueOf(fields, record, column));
-    return values;
-}
-
-// The key-field read of `table`: each row into a fresh record appended to `out`, or into `into`.
-template <typename Record, size_t N>
-int Read(const char* function, const char* table, const QStringList& columns,
-         const DbStore::Field<Record> (&fields)[N], const QVector<DBKeyField>& keys, QList<Record>* out,
-         Record* into)
-{
-    QVector<QStringList> rows;
-    const int code = keys.isEmpty() ? DBAPI::selectRecord(QLatin1String(table), columns, &rows, QStringList(),
-                                                          QStringList())
-                                    : DBAPI::selectRecord(QLatin1String(table), columns, &rows, keys, 50, 0);
-    DbStore::LogResult(function, "selectRecord", code);
-    const auto map = DbStore::MapColumns(fields, columns);
-    for (const QStringList& row : rows) {
-        if (into) {
-            DbStore::AssignRow(*into, map, row);
-        } else {
-            Record record;
-            DbStore::AssignRow(record, map, row);
-            out->append(record);
-        }
-    }
-    return code;
-}
-
 // The single saves of a list in one transaction. A failure of the transaction itself (begin or
 // commit) rolls every row back and answers 0; the user connection is reopened first when it is
 // missing.
@@ -167,7 +133,7 @@ int DBGroup::DB_Group_GetGroupInfo(const QString& userKey, QList<GroupInfoRow>& 
     const char* function = "DBGroup::DB_Group_GetGroupInfo";
     DB_TRACE(function);
     DbStore::SetCurrentUserKey(userKey);
-    return dbgroup::Read<GroupInfoRow>(function, dbgroup::kInfoTable, dbgroup::InfoColumns(),
+    return DbStore::SelectRows<GroupInfoRow>(function, dbgroup::kInfoTable, dbgroup::InfoColumns(),
                                        dbgroup::kInfoFields, {}, &out, nullptr);
 }
 
@@ -176,7 +142,7 @@ int DBGroup::DB_Group_GetSingleGroupInfo(const QString& userKey, GroupInfoRow& o
     const char* function = "DBGroup::DB_Group_GetSingleGroupInfo";
     DB_TRACE(function);
     DbStore::SetCurrentUserKey(userKey);
-    return dbgroup::Read<GroupInfoRow>(function, dbgroup::kInfoTable, dbgroup::InfoColumns(),
+    return DbStore::SelectRows<GroupInfoRow>(function, dbgroup::kInfoTable, dbgroup::InfoColumns(),
                                        dbgroup::kInfoFields,
                                        {DbStore::Key(QStringLiteral("groupID"), groupId)}, nullptr, &out);
 }
@@ -221,7 +187,7 @@ int DBGroup::DB_Group_GetGroupMembersInfo(const QString& userKey, QList<GroupMem
     const char* function = "DBGroup::DB_Group_GetGroupMembersInfo";
     DB_TRACE(function);
     DbStore::SetCurrentUserKey(userKey);
-    return dbgroup::Read<GroupMemberRow>(function, dbgroup::kMemberTable, dbgroup::MemberColumns(),
+    return DbStore::SelectRows<GroupMemberRow>(function, dbgroup::kMemberTable, dbgroup::MemberColumns(),
                                          dbgroup::kMemberFields,
                                          {DbStore::Key(QStringLiteral("groupID"), groupId)}, &out, nullptr);
 }
@@ -232,7 +198,7 @@ int DBGroup::DB_Group_GetGroupSingleMemberInfo(const QString& userKey, GroupMemb
     const char* function = "DBGroup::DB_Group_GetGroupSingleMemberInfo";
     DB_TRACE(function);
     DbStore::SetCurrentUserKey(userKey);
-    return dbgroup::Read<GroupMemberRow>(function, dbgroup::kMemberTable, dbgroup::MemberColumns(),
+    return DbStore::SelectRows<GroupMemberRow>(function, dbgroup::kMemberTable, dbgroup::MemberColumns(),
                                          dbgroup::kMemberFields,
                                          {DbStore::Key(QStringLiteral("groupID"), groupId),
                                           DbStore::Key(QStringLiteral("memberUserID"), memberUserId)},
@@ -260,7 +226,7 @@ int DBGroup::DB_Group_SaveSingleGroupInfo(const QString& userKey, const GroupInf
     }
     const QStringList columns = dbgroup::InfoColumns();
     const int code = DBAPI::insertRecord(QLatin1String(dbgroup::kInfoTable), columns,
-                                         dbgroup::AllValues(dbgroup::kInfoFields, row, columns));
+                                         DbStore::ValuesOf(dbgroup::kInfoFields, row, columns));
     DbStore::LogResult(function, "insertRecord", code);
     return code;
 }
@@ -303,7 +269,7 @@ int DBGroup::DB_Group_SaveGroupSingleMemberInfo(const QString& userKey, const Gr
     }
     const QStringList columns = dbgroup::MemberColumns();
     const int code = DBAPI::insertRecord(QLatin1String(dbgroup::kMemberTable), columns,
-                                         dbgroup::AllValues(dbgroup::kMemberFields, row, columns));
+                                         DbStore::ValuesOf(dbgroup::kMemberFields, row, columns));
     DbStore::LogResult(function, "insertRecord", code);
     return code;
 }

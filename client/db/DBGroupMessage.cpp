@@ -198,19 +198,10 @@ int DBMessage::DB_MSG_UpdateGroupMsgRecord(const QString&, const QString& groupI
     DB_TRACE("DBMessage::DB_MSG_UpdateGroupMsgRecord");
     if (row.msgID.isNull())
         return 0;
-    QStringList names;
-    QStringList values;
-    if (!row.msgTime.isNull()) {
-        names.append(QStringLiteral("msgTime"));
-        values.append(row.msgTime);
-    }
-    if (!row.msgSequence.isNull()) {
-        names.append(QStringLiteral("msgSequence"));
-        values.append(row.msgSequence);
-    }
-    return DBAPI::updateRecord(QLatin1String(MsgGroups::kTable), names, values,
-                               QVector<DBKeyField>{MsgStore::Key(QStringLiteral("msgID"), row.msgID),
-                                                   MsgStore::Key(QStringLiteral("groupID"), groupID)});
+    // The group update leaves the status alone (it has a call of its own).
+    return MsgStore::UpdateTimeSequenceStatus(QLatin1String(MsgGroups::kTable), row.msgTime, row.msgSequence, -1,
+                                              QVector<DBKeyField>{MsgStore::Key(QStringLiteral("msgID"), row.msgID),
+                                                                  MsgStore::Key(QStringLiteral("groupID"), groupID)});
 }
 
 int DBMessage::DB_MSG_UpdateGroupMediaRecord(const QString& account, const QString& mediaIndex,

@@ -226,22 +226,8 @@ int DBMessage::DB_MSG_UpdateMsgRecord(const QString&, const QString& friendUserI
     const QString table = MsgStore::FriendTable(friendUserID, "DBMessage::DB_MSG_UpdateMsgRecord");
     if (table.isEmpty())
         return 0;
-    QStringList names;
-    QStringList values;
-    if (!row.msgTime.isNull()) {
-        names.append(QStringLiteral("msgTime"));
-        values.append(row.msgTime);
-    }
-    if (!row.msgSequence.isNull()) {
-        names.append(QStringLiteral("msgSequence"));
-        values.append(row.msgSequence);
-    }
-    if (row.msgStatus >= 0) {
-        names.append(QStringLiteral("msgStatus"));
-        values.append(QString::number(row.msgStatus));
-    }
-    return DBAPI::updateRecord(table, names, values,
-                               QVector<DBKeyField>{MsgStore::Key(QStringLiteral("msgID"), row.msgID)});
+    return MsgStore::UpdateTimeSequenceStatus(table, row.msgTime, row.msgSequence, row.msgStatus,
+                                              QVector<DBKeyField>{MsgStore::Key(QStringLiteral("msgID"), row.msgID)});
 }
 
 int DBMessage::DB_MSG_UpdateMsgMediaRecord(const QString& account, const QString& mediaIndex,

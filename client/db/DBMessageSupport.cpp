@@ -169,6 +169,26 @@ QString LastValue(const QVector<QStringList>& rows)
     return rows.isEmpty() ? QString() : rows.last().value(0);
 }
 
+int UpdateTimeSequenceStatus(const QString& table, const QString& msgTime, const QString& msgSequence,
+                             int msgStatus, const QVector<DBKeyField>& keys)
+{
+    QStringList names;
+    QStringList values;
+    if (!msgTime.isNull()) {
+        names.append(QStringLiteral("msgTime"));
+        values.append(msgTime);
+    }
+    if (!msgSequence.isNull()) {
+        names.append(QStringLiteral("msgSequence"));
+        values.append(msgSequence);
+    }
+    if (msgStatus >= 0) {
+        names.append(QStringLiteral("msgStatus"));
+        values.append(QString::number(msgStatus));
+    }
+    return DBAPI::updateRecord(table, names, values, keys);
+}
+
 Transaction::Transaction(sqlite3x::db_connection& connection) : m_connection(connection)
 {
     m_nested = sqlite3_get_autocommit(connection.handle()) == 0;

@@ -61,6 +61,11 @@ QString FirstValue(const QVector<QStringList>& rows);
 // The first column of the last row handed back, or empty text.
 QString LastValue(const QVector<QStringList>& rows);
 
+// The update of a message row's time, sequence and status in `table` for the rows of `keys`: a
+// null text, or a negative status, leaves that column as it is. 1 on success, 0 otherwise.
+int UpdateTimeSequenceStatus(const QString& table, const QString& msgTime, const QString& msgSequence,
+                             int msgStatus, const QVector<DBKeyField>& keys);
+
 // A transaction on the user connection that also works inside another one: at the outermost level
 // "begin" / "commit", inside a running transaction a savepoint that is released or rolled back to.
 // Left open, the destructor rolls back (and never throws). Failures of begin and commit throw.

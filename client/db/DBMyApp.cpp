@@ -9,10 +9,15 @@ const char kInsert[] = "insert into MyApp(appID) values(?)";
 const char kRename[] = "update MyApp set appID=? where appID =?";
 const char kDeleteAll[] = "delete from MyApp;";
 
+void BindId(sqlite3x::db_command& command, const QString& appId)
+{
+    DbStore::BindText(command, 1, appId);
+}
+
 void Insert(const char* function, sqlite3x::db_command& command, const QString& appId)
 {
     DbStore::LogSql(function, kInsert);
-    DbStore::BindText(command, 1, appId);
+    BindId(command, appId);
     command.execute_nonquery();
 }
 
@@ -37,27 +42,7 @@ int DBMyAppClass::DB_MYAPP_AddMyAppId(const QStringList& appIds)
 {
     const char* function = "DBMyAppClass::DB_MYAPP_AddMyAppId";
     DB_TRACE(function);
-    if (!dataDBCon)
-        return 0;
-    try {
-        sqlite3x::db_transaction transaction(*dataDBCon, true);
-        sqlite3x::db_command insert(*dataDBCon, dbmyapp::kInsert);
-        int result = 0;
-        for (const QString& appId : appIds) {
-            try {
-                dbmyapp::Insert(function, insert, appId);
-                result = 1;
-            } catch (const std::exception& e) {
-                DbStore::LogError(function, e);
-                result = 0;
-            }
-        }
-        transaction.commit();
-        return result;
-    } catch (const std::exception& e) {
-        DbStore::LogError(function, e);
-    }
-    return 0;
+    return DbStore::SaveEach(function, dbmyapp::kInsert, appIds, dbmyapp::BindId);
 }
 
 int DBMyAppClass::DB_MYAPP_ReplaceMyAppIds(const QStringList& appIds)

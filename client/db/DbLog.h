@@ -3,10 +3,10 @@
 // of DB_LOG are evaluated only while the log exists: never pass a call whose effect matters.
 #pragma once
 
-#include "client/core/RcsLogHolder.h"
 #include "client/core/log/Log.h"
+#include "client/core/rcs/RcsLogSlots.h"
 
-#define DB_LOG(level, function, ...) RCS_LOG_AT((level), (function), __VA_ARGS__)
+#define DB_LOG(level, function, ...) RCS_LOG((level), (function), __VA_ARGS__)
 #include <optional>
 
 // A function trace that costs nothing while the function log is off.
@@ -15,8 +15,9 @@ class DbTrace
 public:
     DbTrace(const char* function, const char* file, int line)
     {
-        if (*RcsFunctionLogHandle())
-            m_trace.emplace(RcsFunctionLogHandle(), function, file, line);
+        LogOne** slot = ::Rcs::FuncLogSlot();
+        if (slot && *slot)
+            m_trace.emplace(slot, function, file, line);
     }
 
 private:

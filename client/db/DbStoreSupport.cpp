@@ -1,5 +1,8 @@
 #include "client/db/DbStoreSupport.h"
 
+#include <cctype>
+#include <cstring>
+
 // The user id whose database DBAPI::init opened (DBAPIUser.cpp).
 extern QString g_dbInitUserId;
 
@@ -86,6 +89,67 @@ bool IsOneOf(const QString& name, const QStringList& allowed)
             return true;
     }
     return false;
+}
+
+namespace {
+
+bool IsNameChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+bool IsSpace(char c)
+{
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+}  // namespace
+
+QStringList PlaceholderColumns(const char* sql)
+{
+    QStringList columns;
+    if (!sql)
+        return columns;
+    const size_t length = std::strlen(sql);
+    size_t start = 0;
+    while (start < length && IsSpace(sql[start]))
+        ++start;
+    if (length - start >= 6 && QByteArray(sql + start, 6).toLower() == "insert") {
+        // insert into T(a, b, c) values(?, ?, ?): the k-th placeholder is the k-th column.
+        const char* open = std::strchr(sql, '(');
+        const char* close = open ? std::strchr(open, ')') : nullptr;
+        if (!close)
+            return columns;
+        QStringList names;
+        for (const QByteArray& name : QByteArray(open + 1, static_cast<int>(close - open - 1)).split(','))
+            names.append(QString::fromLatin1(name.trimmed()));
+        int k = 0;
+        for (const char* p = close; *p; ++p) {
+            if (*p == '?')
+                columns.append(names.value(k++));
+        }
+        return columns;
+    }
+    // set a = ?, b =? where c = ?: the name before each "=" that precedes a placeholder.
+    for (size_t i = 0; i < length; ++i) {
+        if (sql[i] != '?')
+            continue;
+        size_t j = i;
+        while (j > 0 && IsSpace(sql[j - 1]))
+            --j;
+        QString name;
+        if (j > 0 && sql[j - 1] == '=') {
+            --j;
+            while (j > 0 && IsSpace(sql[j - 1]))
+                --j;
+            const size_t end = j;
+            while (j > 0 && IsNameChar(sql[j - 1]))
+                --j;
+            name = QString::fromLatin1(sql + j, static_cast<int>(end - j));
+        }
+        columns.append(name);
+    }
+    return columns;
 }
 
 }  // namespace DbStore

@@ -1,5 +1,6 @@
 // Small pieces the table stores share: key-field conditions, the statements a store prepares itself
-// (every value bound, texts as database bytes), reads that copy columns into record fields by
+// (every value bound, texts as database bytes, bound from a record in the order the statement text
+// names its columns), list saves in one transaction, reads that copy columns into record fields by
 // column name, decimal conversions, and the user connection a store may reopen.
 //
 // Records describe their fields once as a table of (column name, member) pairs; the name lookup
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 #include <vector>
 
 namespace DbStore {
@@ -163,5 +165,113 @@ QString ValueOf(const Field<Record> (&fields)[N], const Record& record, const QS
 // True when `name` is one of `allowed` (without regard to case): the check for column names that
 // callers pass and that a statement text names.
 bool IsOneOf(const QString& name, const QStringList& allowed);
+
+// The values of `record` for `columns`, each as ValueOf gives it.
+template <typename Record, size_t N>
+QStringList ValuesOf(const Field<Record> (&fields)[N], const Record& record, const QStringList& columns)
+{
+    QStringList values;
+    values.reserve(columns.size());
+    for (const QString& column : columns)
+        values.append(ValueOf(fields, record, column));
+    return values;
+}
+
+// The generic read of `columns` of `table` under `keys` (every row when `keys` is empty): each row
+// appended to `out` as a fresh record, or copied into `into` (last row wins) when that is given.
+// The answer of the generic select.
+template <typename Record, size_t N>
+int SelectRows(const char* function, const char* table, const QStringList& columns,
+               const Field<Record> (&fields)[N], const QVector<DBKeyField>& keys, QList<Record>* out,
+               Record* into)
+{
+    QVector<QStringList> rows;
+    const int code = keys.isEmpty()
+                         ? DBAPI::selectRecord(QLatin1String(table), columns, &rows, QStringList(), QStringList())
+                         : DBAPI::selectRecord(QLatin1String(table), columns, &rows, keys, 50, 0);
+    LogResult(function, "selectRecord", code);
+    const auto map = MapColumns(fields, columns);
+    for (const QStringList& row : rows) {
+        if (into) {
+            AssignRow(*into, map, row);
+        } else {
+            Record record;
+            AssignRow(record, map, row);
+            out->append(record);
+        }
+    }
+    return code;
+}
+
+// The column of each "?" of a statement text, in order: for an insert the names of its column
+// list, otherwise the name before the "=" in front of each placeholder. Empty for a placeholder
+// that has neither.
+QStringList PlaceholderColumns(const char* sql);
+
+// Binds a record to a statement text a store writes by hand: each placeholder gets the record's
+// field of that column (a text as database bytes, a null text as the empty text, an integer as
+// it is). Made once per statement text; a placeholder whose column the record does not carry
+// is a fault of the store and throws std::logic_error where the plan is made.
+template <typename Record>
+class BindPlan
+{
+public:
+    template <size_t N>
+    BindPlan(const char* sql, const Field<Record> (&fields)[N])
+    {
+        for (const QString& column : PlaceholderColumns(sql)) {
+            const Field<Record>* field = FindField(fields, column);
+            if (!field)
+                throw std::logic_error("no record field for the statement column " + column.toStdString());
+            m_fields.push_back(field);
+        }
+    }
+
+    void Bind(sqlite3x::db_command& command, const Record& record) const
+    {
+        for (size_t i = 0; i < m_fields.size(); ++i) {
+            const Field<Record>* field = m_fields[i];
+            const int index = static_cast<int>(i) + 1;
+            if (field->text)
+                BindText(command, index, record.*(field->text));
+            else
+                command.bind_int(index, record.*(field->number));
+        }
+    }
+
+private:
+    std::vector<const Field<Record>*> m_fields;
+};
+
+// Runs `sql` once per item in one transaction on the user connection, prepared once and rebound by
+// `bind(command, item)` for each; an item whose statement fails is logged and skipped. The answer
+// is that of the last item (1 saved, 0 not), 0 without items or when the transaction fails.
+template <typename Item, typename Bind>
+int SaveEach(const char* function, const char* sql, const QList<Item>& items, Bind bind)
+{
+    if (!dataDBCon)
+        return 0;
+    try {
+        sqlite3x::db_transaction transaction(*dataDBCon, true);
+        sqlite3x::db_command command(*dataDBCon, sql);
+        int result = 0;
+        for (const Item& item : items) {
+            try {
+                LogSql(function, sql);
+                bind(command, item);
+                command.execute_nonquery();
+                result = 1;
+            } catch (const std::exception& e) {
+                LogError(function, e);
+                result = 0;
+            }
+        }
+        transaction.commit();
+        return result;
+    } catch (const std::exception& e) {
+        LogError(function, e);
+    }
+    return 0;
+}
 
 }  // namespace DbStore

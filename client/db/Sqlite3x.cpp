@@ -7,14 +7,16 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <list>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace sqlite3x {
 
 namespace {
 
-// Statements kept for reuse per connection; beyond this a released statement is finalized.
+// Statements kept for reuse per connection; beyond this the least recently released one is finalized.
 constexpr size_t kCachedStatements = 48;
 
 // reverse(text): the text with its UTF-16 units in reverse order; NULL for NULL or no argument.
@@ -118,9 +120,13 @@ database_error::database_error(const char* message, int* (*codeSource)()) : std:
 
 // ---- db_connection ---------------------------------------------------------------------------
 
+// The released statements, most recently released first. A full cache finalizes its oldest entry
+// for a new one, so the statements in use now stay cached however many others ran before them.
 struct db_connection::Cache
 {
-    std::unordered_multimap<std::string, sqlite3_stmt*> free;
+    using Entry = std::pair<std::string, sqlite3_stmt*>;
+    std::list<Entry> order;
+    std::unordered_multimap<std::string, std::list<Entry>::iterator> bySql;
 };
 
 db_connection::db_connection() : m_cache(new Cache) {}
@@ -199,11 +205,12 @@ void db_connection::require_open() const
 
 sqlite3_stmt* db_connection::take_cached(const std::string& sql)
 {
-    auto it = m_cache->free.find(sql);
-    if (it == m_cache->free.end())
+    auto it = m_cache->bySql.find(sql);
+    if (it == m_cache->bySql.end())
         return nullptr;
-    sqlite3_stmt* statement = it->second;
-    m_cache->free.erase(it);
+    sqlite3_stmt* statement = it->second->second;
+    m_cache->order.erase(it->second);
+    m_cache->bySql.erase(it);
     return statement;
 }
 
@@ -211,20 +218,35 @@ void db_connection::release_statement(std::string sql, sqlite3_stmt* statement)
 {
     if (!statement)
         return;
-    if (!m_db || m_cache->free.size() >= kCachedStatements) {
+    if (!m_db) {
         sqlite3_finalize(statement);
         return;
     }
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
-    m_cache->free.emplace(std::move(sql), statement);
+    if (m_cache->order.size() >= kCachedStatements) {
+        // Drop the least recently released entry: of its text's entries it is the last in `order`.
+        auto oldest = std::prev(m_cache->order.end());
+        auto range = m_cache->bySql.equal_range(oldest->first);
+        for (auto it = range.first; it != range.second; ++it) {
+            if (it->second == oldest) {
+                m_cache->bySql.erase(it);
+                break;
+            }
+        }
+        sqlite3_finalize(oldest->second);
+        m_cache->order.erase(oldest);
+    }
+    m_cache->order.emplace_front(sql, statement);
+    m_cache->bySql.emplace(std::move(sql), m_cache->order.begin());
 }
 
 void db_connection::clear_cache()
 {
-    for (auto& entry : m_cache->free)
+    for (auto& entry : m_cache->order)
         sqlite3_finalize(entry.second);
-    m_cache->free.clear();
+    m_cache->order.clear();
+    m_cache->bySql.clear();
 }
 
 #define MIREL_SQLITE3X_EXECUTE(type, name)              \

@@ -1,5 +1,6 @@
 // The five exported entry points of chatlink's main service. Initialising it loads the nine
 // protocol services into this process through the host; uninitialising unloads them.
+#include "client/core/log/FunctionTrace.h"
 #include "components/ZvsContract.h"
 #include "components/chatlink/ChatlinkGlobal.h"
 #include "components/chatlink/ChatlinkProcess.h"
@@ -8,7 +9,7 @@
 #include "components/chatlink/core/RcsZorvClient.h"
 #include "components/chatlink/core/ServiceIds.h"
 #include "components/chatlink/register/RegisterEntry.h"
-#include "client/core/log/FunctionTrace.h"
+#include "components/chatlink/voip/VoIPEntry.h"
 #include "platform/compframe/XSFrame.h"
 
 #define CHATLINK_EXPORT extern "C" __attribute__((visibility("default")))

@@ -89,6 +89,18 @@ bool ApplyTls(CURL* curl, const std::string& caFile)
     return true;
 }
 
+void ReleaseTransfer(CURL*& curl, curl_slist*& headers)
+{
+    if (headers) {
+        curl_slist_free_all(headers);
+        headers = nullptr;
+    }
+    if (curl) {
+        curl_easy_cleanup(curl);
+        curl = nullptr;
+    }
+}
+
 curl_slist* AppendHeader(curl_slist* list, const std::string& line)
 {
     curl_slist* grown = curl_slist_append(list, line.c_str());

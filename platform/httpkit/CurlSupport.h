@@ -51,6 +51,9 @@ bool ApplyWebProtocols(CURL* curl, const std::string& url);
 // Peer and host verification on, with `caFile` (or the default CA file when empty) as trust.
 bool ApplyTls(CURL* curl, const std::string& caFile);
 
+// Ends a transfer: frees its header list and its handle (either may be null) and clears both.
+void ReleaseTransfer(CURL*& curl, curl_slist*& headers);
+
 // Appends "Name: value" lines to the list; null when libcurl could not grow it (the old list is
 // freed then).
 curl_slist* AppendHeader(curl_slist* list, const std::string& line);

@@ -57,14 +57,7 @@ HttpConnection::~HttpConnection()
 
 void HttpConnection::Close()
 {
-    if (m_headerList) {
-        curl_slist_free_all(m_headerList);
-        m_headerList = nullptr;
-    }
-    if (m_curl) {
-        curl_easy_cleanup(m_curl);
-        m_curl = nullptr;
-    }
+    ReleaseTransfer(m_curl, m_headerList);
 }
 
 void HttpConnection::SetRequestHeader(const std::string& name, const std::string& value)

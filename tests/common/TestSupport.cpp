@@ -1,11 +1,16 @@
 #include "tests/common/TestSupport.h"
 
+#include <gtest/gtest.h>
+
+#include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QEventLoop>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace mireltest {
 
@@ -31,9 +36,22 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs)
     while (!done()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        // The events that are there, then a short pause instead of spinning on a shared core.
+        if (QAbstractEventDispatcher::instance() && QCoreApplication::instance())
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return true;
+}
+
+TempFolder::TempFolder() : m_dir(QDir(QDir::tempPath()).filePath(QStringLiteral("mirel-test-XXXXXX")))
+{
+    EXPECT_TRUE(m_dir.isValid()) << "no temporary folder: " << m_dir.errorString().toStdString();
+}
+
+std::string TempFolder::File(const std::string& name) const
+{
+    return m_dir.filePath(QString::fromStdString(name)).toStdString();
 }
 
 }  // namespace mireltest

@@ -1,10 +1,12 @@
-// Helpers shared by the test suites: a private temporary folder per test, source-tree data paths,
-// and a bounded wait on the Qt event loop for asynchronous results.
+// Helpers shared by the test suites: source-tree data paths, the one bounded wait for a condition
+// that another thread or the event loop makes true, and the one private temporary folder.
 #pragma once
 
 #include <QtCore/QString>
+#include <QtCore/QTemporaryDir>
 
 #include <functional>
+#include <string>
 
 namespace mireltest {
 
@@ -14,8 +16,30 @@ QString SourcePath(const QString& relative);
 // Absolute path of the build tree (programs and libraries live in bin/).
 QString BinaryPath(const QString& relative);
 
-// Runs the Qt event loop until `done` returns true or `timeoutMs` passes; true when done.
-// The wait wakes on events, so it costs nothing when the condition comes true early.
+// Waits until `done` returns true or `timeoutMs` passes; true when done. On a thread with a Qt event
+// loop (the test's main thread) the loop runs meanwhile, so posted events and queued signals are
+// delivered; on other threads the condition is checked between pauses of a fraction of a
+// millisecond. The time-out only bounds a broken build; it is never a measure of the code under test.
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000);
+
+// A fresh folder below the system's temporary folder, removed with everything in it when the
+// object goes. A folder that cannot be made fails the test that asks for a path in it.
+class TempFolder
+{
+public:
+    TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    // The folder, without a trailing slash.
+    QString Path() const { return m_dir.path(); }
+    std::string PathString() const { return m_dir.path().toStdString(); }
+    // A path of `name` in the folder (nothing is created).
+    QString FilePath(const QString& name) const { return m_dir.filePath(name); }
+    std::string File(const std::string& name) const;
+
+private:
+    QTemporaryDir m_dir;
+};
 
 }  // namespace mireltest

@@ -11,7 +11,7 @@
 #include "client/UI/Widget/IndexTipsWidget.h"
 #include "client/core/ClientConfig.h"
 #include "client/core/KovPathFunctions.h"
-#include "client/core/RcsLogHolder.h"
+#include "client/core/rcs/RcsLogSlots.h"
 #include "client/core/UrlConfigMap.h"
 #include "client/core/desktop/KovWindowLayer.h"
 #include "client/core/log/LogOne.h"
@@ -325,8 +325,8 @@ bool KovMainWindow::AutoLoginAllowed(bool accountMarkedAutomatic)
 
 bool KovMainWindow::intializeAccountManager()
 {
-    RCS_LOG_AT(2, "KOVXU::KovMainWindow::intializeAccountManager", "init current account begin...");
-    RCS_LOG_AT(3, "KOVXU::KovMainWindow::intializeAccountManager", "automatic login %s",
+    RCS_LOG(2, "KOVXU::KovMainWindow::intializeAccountManager", "init current account begin...");
+    RCS_LOG(3, "KOVXU::KovMainWindow::intializeAccountManager", "automatic login %s",
                LoginManager::IsAutoLoginSuppressed() ? "off" : "on");
     // No account is remembered yet, so there is no account to log in automatically.
     return false;
@@ -402,10 +402,10 @@ void KovMainWindow::on_urlLinkButtonGroup_clicked(int id)
         while (portal.endsWith(QLatin1Char('/')))
             portal.chop(1);
         if (!OpenWebAddress(portal + QStringLiteral("/mail/login.action")))
-            RCS_LOG_AT(1, "KOVXU::KovMainWindow::on_urlLinkButtonGroup_clicked", "%s", "mail portal is no web address");
+            RCS_LOG(1, "KOVXU::KovMainWindow::on_urlLinkButtonGroup_clicked", "%s", "mail portal is no web address");
     } else if (id == 1) {
         if (!OpenWebAddress(GetZorvHomepage()))
-            RCS_LOG_AT(1, "KOVXU::KovMainWindow::on_urlLinkButtonGroup_clicked", "%s", "portal is no web address");
+            RCS_LOG(1, "KOVXU::KovMainWindow::on_urlLinkButtonGroup_clicked", "%s", "portal is no web address");
     }
 }
 
@@ -797,7 +797,7 @@ void KovMainWindow::fullScreenAppEvent(bool started)
 {
     MainWindowServices& services = Services();
     if (started) {
-        RCS_LOG_AT(2, "KOVXU::KovMainWindow::fullScreenAppEvent", "%s", "full screen app");
+        RCS_LOG(2, "KOVXU::KovMainWindow::fullScreenAppEvent", "%s", "full screen app");
         if (services.GetMyStatus() == 7 && userSetting("BusyOnRunOtherFullScreenApp", 1) != 0 &&
             services.IsFullScreenApp()) {
             busyForFullScreen = true;

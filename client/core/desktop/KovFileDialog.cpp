@@ -1,9 +1,9 @@
 #include "client/core/desktop/KovFileDialog.h"
 
+#include "client/core/GbkText.h"
 #include "client/core/KovPathFunctions.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QTextCodec>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
 
@@ -14,8 +14,7 @@ QStringList ShowFileDialog(unsigned int kind, const QString& proposedName)
     QString name;
     if (kind == 0) {
         // Only what the program's 8-bit code page can hold survives, as in the other file texts.
-        QTextCodec* gbk = QTextCodec::codecForName("GB18030");
-        name = gbk->toUnicode(gbk->fromUnicode(proposedName)).left(259);
+        name = GbkText::RoundTrip(proposedName).left(259);
         if (name.isEmpty())
             return {};
     }

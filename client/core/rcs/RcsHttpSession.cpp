@@ -92,14 +92,7 @@ const char* RHttpSession::MethodVerb(int32_t method)
 
 void RHttpSession::Close()
 {
-    if (m_headerList) {
-        curl_slist_free_all(m_headerList);
-        m_headerList = nullptr;
-    }
-    if (m_curl) {
-        curl_easy_cleanup(m_curl);
-        m_curl = nullptr;
-    }
+    httpkit::ReleaseTransfer(m_curl, m_headerList);
     if (m_file) {
         m_file->close();
         m_file.reset();

@@ -1,6 +1,8 @@
 // SHA-256 (FIPS 180-2) of byte strings, and its upper-case hexadecimal text as the login and
-// password requests send it.
+// password requests send it. The digest is computed by OpenSSL's libcrypto.
 #pragma once
+
+#include <openssl/sha.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -24,15 +26,12 @@ public:
     // Continues a hash whose first `bytesHashed` bytes were already compressed into `state`
     // (bytesHashed must be a multiple of 64). Used to resume a saved state.
     void Resume(const uint32_t state[8], uint64_t bytesHashed);
-    uint64_t BytesHashed() const { return m_bytesHashed + m_buffered; }
+    uint64_t BytesHashed() const;
 
 private:
-    void Compress(const uint8_t block[64]);
-
-    uint32_t m_state[8];
-    uint8_t m_buffer[64];
-    size_t m_buffered = 0;
-    uint64_t m_bytesHashed = 0;  // bytes already compressed, a multiple of 64
+    // libcrypto's context: the chaining state and a 64-bit count of the bits added so far. Its
+    // low-level form is the one that can be resumed from a saved state.
+    SHA256_CTX m_context;
 };
 
 // The 32-byte digest of `length` bytes at `data` into `digest`.

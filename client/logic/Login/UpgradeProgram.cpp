@@ -1,7 +1,7 @@
 #include "client/logic/Login/UpgradeProgram.h"
 
 #include "client/core/DirectoryLayout.h"
-#include "client/core/RcsLogHolder.h"
+#include "client/core/rcs/RcsLogSlots.h"
 #include "client/core/UrlConfigMap.h"
 #include "client/core/log/LogOne.h"
 
@@ -24,13 +24,13 @@ bool StartUpgradeProgram(int style)
 {
     const std::string program = (GetProgramDir() + "upgrade/upgrade").toLocal8Bit().toStdString();
     if (access(program.c_str(), F_OK) != 0) {
-        RCS_LOG_AT(2, "StartUpgradeProgram", "no updater at %s", program.c_str());
+        RCS_LOG(2, "StartUpgradeProgram", "no updater at %s", program.c_str());
         return true;
     }
     std::vector<std::string> arguments;
     for (const QString& argument : BuildUpgradeArguments(style))
         arguments.push_back(argument.toLocal8Bit().toStdString());
     if (!win::RunAndWait(program, arguments))
-        RCS_LOG_AT(0, "StartUpgradeProgram", "cannot start %s", program.c_str());
+        RCS_LOG(0, "StartUpgradeProgram", "cannot start %s", program.c_str());
     return false;
 }

@@ -1,7 +1,7 @@
 #include "client/services/AAS/AASApi.h"
 
 #include "client/core/MsgHeader.h"
-#include "client/core/RcsLogHolder.h"
+#include "client/core/rcs/RcsLogSlots.h"
 #include "client/core/log/LogOne.h"
 #include "client/services/AAS/AASLoginInfo.h"
 #include "client/services/AAS/AASLogoutInfo.h"
@@ -19,13 +19,13 @@ template <typename Record>
 qint32 PostDocument(qint32 msgId, qint32 seqId, const Record* info)
 {
     if (!info) {
-        RCS_LOG_AT(0, kFn, "PostRequestToWorker error : msgid=%d, seqid=%d", msgId, seqId);
+        RCS_LOG(0, kFn, "PostRequestToWorker error : msgid=%d, seqid=%d", msgId, seqId);
         return -1;
     }
     Record copy(*info);
     const QByteArray body = copy.coder().toUtf8();
     if (!PostRequestToWorker(msgId, seqId, body.constData(), body.size())) {
-        RCS_LOG_AT(0, kFn, "PostRequestToWorker error : msgid=%d, seqid=%d", msgId, seqId);
+        RCS_LOG(0, kFn, "PostRequestToWorker error : msgid=%d, seqid=%d", msgId, seqId);
         return -1;
     }
     return 0;
@@ -46,7 +46,7 @@ qint32 PostStream(qint32 msgId, qint32 seqId, const Record* info)
     const bool queued = PostRequestToWorker(msgId, seqId, bytes, length);
     delete[] bytes;
     if (!queued) {
-        RCS_LOG_AT(0, kFn, "PostRequestToWorker error : msgid=%d, seqid=%d", msgId, seqId);
+        RCS_LOG(0, kFn, "PostRequestToWorker error : msgid=%d, seqid=%d", msgId, seqId);
         return -1;
     }
     return 0;
@@ -57,7 +57,7 @@ qint32 PostStream(qint32 msgId, qint32 seqId, const Record* info)
 bool PostRequestToWorker(qint32 msgId, qint32 seqId, const char* body, qint32 length)
 {
     if (!body || length <= 0) {
-        RCS_LOG_AT(0, kFn, "The stream or len is error : msgid=%d, seqid=%d", msgId, seqId);
+        RCS_LOG(0, kFn, "The stream or len is error : msgid=%d, seqid=%d", msgId, seqId);
         return false;
     }
     MsgHeader header;
@@ -67,14 +67,14 @@ bool PostRequestToWorker(qint32 msgId, qint32 seqId, const char* body, qint32 le
     char* headerBytes = nullptr;
     int headerLength = 0;
     if (MsgHeaderToByteStream(header, &headerBytes, &headerLength) != 0 || !headerBytes) {
-        RCS_LOG_AT(0, kFn, "MsgHeaderToByteStream error : msgid=%d, seqid=%d", msgId, seqId);
+        RCS_LOG(0, kFn, "MsgHeaderToByteStream error : msgid=%d, seqid=%d", msgId, seqId);
         delete[] headerBytes;
         return false;
     }
     const bool queued = AASWorkerInterface::Message(headerBytes, headerLength, body, length) == 0;
     delete[] headerBytes;
     if (!queued)
-        RCS_LOG_AT(0, kFn, "Message error : msgid=%d, seqid=%d", msgId, seqId);
+        RCS_LOG(0, kFn, "Message error : msgid=%d, seqid=%d", msgId, seqId);
     return queued;
 }
 

@@ -1,6 +1,6 @@
 #include "client/services/AAS/AASWorkerInterface.h"
 
-#include "client/core/RcsLogHolder.h"
+#include "client/core/rcs/RcsLogSlots.h"
 #include "client/core/log/FunctionTrace.h"
 #include "client/services/AAS/AASWorker.h"
 
@@ -21,7 +21,7 @@ AASWorkerInterface* AASWorkerInterface::GetInstance()
 
 qint32 AASWorkerInterface::Init()
 {
-    FunctionTrace trace(RcsFunctionLogHandle(), "AASWorkerInterface::Init", __FILE__, __LINE__);
+    RCS_FUNC_TRACE("AASWorkerInterface::Init");
     if (s_instance)
         return 0;  // already started: a second worker would only duplicate the running one
     s_instance = new AASWorkerInterface();
@@ -33,7 +33,7 @@ qint32 AASWorkerInterface::Init()
 
 qint32 AASWorkerInterface::Uninit()
 {
-    FunctionTrace trace(RcsFunctionLogHandle(), "AASWorkerInterface::Uninit", __FILE__, __LINE__);
+    RCS_FUNC_TRACE("AASWorkerInterface::Uninit");
     delete s_instance;
     s_instance = nullptr;
     if (s_worker) {

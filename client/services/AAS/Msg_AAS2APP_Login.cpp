@@ -1,6 +1,6 @@
 #include "client/services/AAS/Msg_AAS2APP_Login.h"
 
-#include "client/core/RcsLogHolder.h"
+#include "client/core/rcs/RcsLogSlots.h"
 #include "client/core/log/LogOne.h"
 #include "client/core/rcs/RcsSha256.h"
 #include "client/services/AAS/AASLoginInfo.h"
@@ -76,7 +76,7 @@ bool Msg_AAS2APP_Login::parser(const char* text)
 {
     static const char kFn[] = "Msg_AAS2APP_Login::parser";
     if (!text || !*text) {
-        RCS_LOG_AT(0, kFn, "%s", "parser string cannot be empty");
+        RCS_LOG(0, kFn, "%s", "parser string cannot be empty");
         return false;
     }
     const QByteArray answer(text);
@@ -84,7 +84,7 @@ bool Msg_AAS2APP_Login::parser(const char* text)
     if (answer.contains("<root>")) {
         // The plain form is the server's error document; it holds no secrets.
         if (!xml.SetDoc(text)) {
-            RCS_LOG_AT(0, kFn, "CXML SetDoc error:%s", text);
+            RCS_LOG(0, kFn, "CXML SetDoc error:%s", text);
             return false;
         }
         QString value;
@@ -97,7 +97,7 @@ bool Msg_AAS2APP_Login::parser(const char* text)
     const QByteArray opened = DecodeAASAnswer(answer, GetLastLoginPassword());
     if (!xml.SetDoc(opened.constData())) {
         // The protected text is not logged: it carries the token under a password-derived key.
-        RCS_LOG_AT(0, kFn, "CXML SetDoc error:%s", ("<protected answer of " + QByteArray::number(answer.size()) +
+        RCS_LOG(0, kFn, "CXML SetDoc error:%s", ("<protected answer of " + QByteArray::number(answer.size()) +
                                                    " characters>").constData());
         return false;
     }

@@ -1,6 +1,6 @@
 #include "client/services/AAS/XMLHttpTransport.h"
 
-#include "client/core/RcsLogHolder.h"
+#include "client/core/rcs/RcsLogSlots.h"
 #include "client/core/log/LogOne.h"
 #include "client/core/XmlObj.h"
 
@@ -56,22 +56,22 @@ int XMLHttpTransport::requestAAS(const QString& url, XmlObj* request, XmlObj* an
 {
     static const char kFn[] = "XMLHttpTransport::requestAAS";
     if (url.isNull() || !m_connection || !request || !answer) {
-        RCS_LOG_AT(0, kFn, "%s", "Input param illegal, 'NULL == url || NULL == m_Connection'!");
-        RCS_LOG_AT(2, kFn, "XMLHttpTransport::requestAAS, ret:%d", -1);
+        RCS_LOG(0, kFn, "%s", "Input param illegal, 'NULL == url || NULL == m_Connection'!");
+        RCS_LOG(2, kFn, "XMLHttpTransport::requestAAS, ret:%d", -1);
         return -1;
     }
-    RCS_LOG_AT(3, kFn, "URL:%s", Utf8Bytes(url).c_str());
+    RCS_LOG(3, kFn, "URL:%s", Utf8Bytes(url).c_str());
     int result = 2;
     const int opened = m_connection->Open(Utf8Bytes(url), method);
     if (opened != 0) {
         if (opened >= -8 && opened <= -1) {
-            RCS_LOG_AT(0, kFn, "NetWork exception, retcode=%d!", opened);
+            RCS_LOG(0, kFn, "NetWork exception, retcode=%d!", opened);
             result = 1;
         } else {
-            RCS_LOG_AT(0, kFn, "Unknown error,retcode=%d!", opened);
+            RCS_LOG(0, kFn, "Unknown error,retcode=%d!", opened);
             result = 2;
         }
-        RCS_LOG_AT(2, kFn, "XMLHttpTransport::requestAAS, ret:%d", result);
+        RCS_LOG(2, kFn, "XMLHttpTransport::requestAAS, ret:%d", result);
         return result;
     }
     const QByteArray body = request->coder().toUtf8();
@@ -79,7 +79,7 @@ int XMLHttpTransport::requestAAS(const QString& url, XmlObj* request, XmlObj* an
     const int status = m_connection->Request(body.constData(), static_cast<size_t>(body.size()), first);
     if (status == 200 || status == 201) {
         if (first.Text().empty()) {
-            RCS_LOG_AT(1, kFn, "URL:%s, respond info is empty!", Utf8Bytes(url).c_str());
+            RCS_LOG(1, kFn, "URL:%s, respond info is empty!", Utf8Bytes(url).c_str());
             result = -1;
         } else {
             answer->parser(first.Text().c_str());
@@ -94,14 +94,14 @@ int XMLHttpTransport::requestAAS(const QString& url, XmlObj* request, XmlObj* an
             result = 0;
         } else {
             // The answer object stays untouched; the call is a failure.
-            RCS_LOG_AT(0, kFn, "%s", "AAS request again failed!");
+            RCS_LOG(0, kFn, "%s", "AAS request again failed!");
             result = 2;
         }
     } else {
-        RCS_LOG_AT(1, kFn, "Unknown warning,retcode=%d!", status);
+        RCS_LOG(1, kFn, "Unknown warning,retcode=%d!", status);
         result = 2;
     }
-    RCS_LOG_AT(2, kFn, "XMLHttpTransport::requestAAS, ret:%d", result);
+    RCS_LOG(2, kFn, "XMLHttpTransport::requestAAS, ret:%d", result);
     return result;
 }
 
@@ -110,7 +110,7 @@ int XMLHttpTransport::requestAAS(const QString& url, const QByteArray& body, QBy
     static const char kFn[] = "XMLHttpTransport::requestAAS";
     if (!m_connection)
         return -1;
-    RCS_LOG_AT(3, kFn, "URL:%s", Utf8Bytes(url).c_str());
+    RCS_LOG(3, kFn, "URL:%s", Utf8Bytes(url).c_str());
     int status = m_connection->Open(Utf8Bytes(url), method);
     if (status == 0) {
         httpkit::StringOutputStream out;
@@ -124,7 +124,7 @@ int XMLHttpTransport::requestAAS(const QString& url, const QByteArray& body, QBy
             answer = ToBytes(out);
         }
     }
-    RCS_LOG_AT(2, kFn, "XMLHttpTransport::requestAAS, ret:%d", status);
+    RCS_LOG(2, kFn, "XMLHttpTransport::requestAAS, ret:%d", status);
     return status;
 }
 
@@ -133,7 +133,7 @@ int XMLHttpTransport::request(const QString& url, const QByteArray& body, QByteA
     static const char kFn[] = "XMLHttpTransport::request";
     if (!m_connection)
         return -1;
-    RCS_LOG_AT(3, kFn, "URL:%s", Utf8Bytes(url).c_str());
+    RCS_LOG(3, kFn, "URL:%s", Utf8Bytes(url).c_str());
     int status = m_connection->Open(Utf8Bytes(url), method);
     if (status == 0) {
         httpkit::BufferOutputStream out;
@@ -147,7 +147,7 @@ int XMLHttpTransport::request(const QString& url, const QByteArray& body, QByteA
         if ((taken->Size() > 0 && status == 200) || status == 201)
             answer = QByteArray(taken->Bytes().data(), static_cast<int>(taken->Size()));
     }
-    RCS_LOG_AT(2, kFn, "XMLHttpTransport::request, ret:%d", status);
+    RCS_LOG(2, kFn, "XMLHttpTransport::request, ret:%d", status);
     return status;
 }
 
@@ -156,12 +156,12 @@ int XMLHttpTransport::request(const QString& url, qint32 method)
     static const char kFn[] = "XMLHttpTransport::request";
     if (!m_connection)
         return -1;
-    RCS_LOG_AT(3, kFn, "URL:%s", Utf8Bytes(url).c_str());
+    RCS_LOG(3, kFn, "URL:%s", Utf8Bytes(url).c_str());
     int status = m_connection->Open(Utf8Bytes(url), method);
     if (status == 0) {
         httpkit::StringOutputStream out;
         status = m_connection->Request(nullptr, 0, out);
     }
-    RCS_LOG_AT(2, kFn, "XMLHttpTransport::request, ret:%d", status);
+    RCS_LOG(2, kFn, "XMLHttpTransport::request, ret:%d", status);
     return status;
 }

@@ -294,6 +294,35 @@ TEST_F(Sqlite3x, CachedStatementsStartClean)
     EXPECT_FALSE(db->is_open());
 }
 
+
+// The cache holds 48 statements. Once start-up has filled it, a statement that comes up later must
+// still be reused, and what makes room is the statement released longest ago.
+TEST_F(Sqlite3x, FullCacheKeepsTheRecentlyUsedStatements)
+{
+    auto db = OpenFile("lru.db");
+    const auto run = [&](int n) {
+        db_command command(*db, "select " + std::to_string(n));
+        EXPECT_EQ(command.execute_int(), n);
+        return command.from_cache();
+    };
+    for (int n = 0; n < 48; ++n)
+        EXPECT_FALSE(run(n)) << n;
+    EXPECT_TRUE(run(47));
+    EXPECT_FALSE(run(100));  // the cache is full: room is made for it
+    EXPECT_TRUE(run(100)) << "a statement first used on a full cache is cached";
+    EXPECT_FALSE(run(0)) << "the oldest statement made the room";
+    EXPECT_TRUE(run(2)) << "the others stayed";
+    // A statement used again after 48 others is served from the cache as long as it is used
+    // between them.
+    for (int round = 0; round < 3; ++round) {
+        for (int n = 200; n < 200 + 48; ++n) {
+            run(n);
+            if (n % 8 == 0) {
+                EXPECT_TRUE(run(100)) << round << " " << n;
+            }
+        }
+    }
+}
 TEST_F(Sqlite3x, UnopenableAndCorruptFiles)
 {
     db_connection db;

@@ -1,17 +1,14 @@
 #include "tests/peers/auth/HttpPeerServer.h"
 
+#include "tests/peers/PeerThread.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
-#include <QtCore/QSocketNotifier>
-#include <QtCore/QEventLoop>
 #include <QtNetwork/QSslCertificate>
 #include <QtNetwork/QSslKey>
 #include <QtNetwork/QSslSocket>
 #include <QtNetwork/QTcpServer>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace mirelpeers {
 
@@ -61,10 +58,9 @@ QByteArray HttpReason(int status)
 class HttpPeerListener : public QTcpServer
 {
 public:
-    HttpPeerListener(HttpPeerServer* owner, HttpPeerServer::Handler handler, int wakeFd)
-        : m_owner(owner), m_handler(std::move(handler)), m_notifier(wakeFd, QSocketNotifier::Read, this)
+    HttpPeerListener(HttpPeerServer* owner, HttpPeerServer::Handler handler, QObject* parent)
+        : QTcpServer(parent), m_owner(owner), m_handler(std::move(handler))
     {
-        connect(&m_notifier, &QSocketNotifier::activated, this, [owner] { owner->RunCalls(); });
     }
 
     bool SetTls(const QString& certFile, const QString& keyFile)
@@ -185,7 +181,6 @@ private:
     QSslKey m_key;
     QMap<QTcpSocket*, QByteArray> m_buffers;
     QList<QPair<QPointer<QTcpSocket>, HttpPeerAnswer>> m_held;
-    QSocketNotifier m_notifier;
 };
 
 HttpPeerServer::HttpPeerServer() = default;
@@ -198,86 +193,42 @@ HttpPeerServer::~HttpPeerServer()
 bool HttpPeerServer::Start(Handler handler, const QString& certFile, const QString& keyFile, int port)
 {
     Stop();
-    if (::pipe2(m_wakeFds, O_CLOEXEC | O_NONBLOCK) != 0)
+    m_thread.reset(new PeerThread);
+    if (!m_thread->Start(QStringLiteral("http-peer"))) {
+        m_thread.reset();
         return false;
-    m_startState = 0;
-    m_thread = std::thread(&HttpPeerServer::Serve, this, std::move(handler), certFile, keyFile, port);
-    bool ok = false;
-    {
-        std::unique_lock<std::mutex> lock(m_startMutex);
-        m_startCond.wait(lock, [this] { return m_startState != 0; });
-        ok = m_startState > 0;
     }
+    bool ok = false;
+    m_thread->Run([&] {
+        // The listener, and the sockets it makes, live on the peer thread under its context.
+        auto* listener = new HttpPeerListener(this, std::move(handler), m_thread->Context());
+        ok = certFile.isEmpty() || listener->SetTls(certFile, keyFile);
+        ok = ok && listener->listen(QHostAddress::LocalHost, static_cast<quint16>(port));
+        m_listener = listener;
+        m_port = ok ? listener->serverPort() : 0;
+    });
     m_tls = ok && !certFile.isEmpty();
     if (!ok)
         Stop();
     return ok;
 }
 
-void HttpPeerServer::Serve(Handler handler, const QString& certFile, const QString& keyFile, int port)
-{
-    // Qt adopts this thread: the loop, the listener and its sockets all live here.
-    QEventLoop loop;
-    HttpPeerListener listener(this, std::move(handler), m_wakeFds[0]);
-    bool ok = certFile.isEmpty() || listener.SetTls(certFile, keyFile);
-    ok = ok && listener.listen(QHostAddress::LocalHost, static_cast<quint16>(port));
-    {
-        std::lock_guard<std::mutex> lock(m_startMutex);
-        m_port = ok ? listener.serverPort() : 0;
-        m_listener = ok ? &listener : nullptr;
-        m_loop = ok ? &loop : nullptr;
-        m_startState = ok ? 1 : -1;
-    }
-    m_startCond.notify_all();
-    if (ok)
-        loop.exec();
-    listener.close();
-    // Sockets already closed go now; the listener takes the others with it.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 void HttpPeerServer::Stop()
 {
-    if (!m_thread.joinable())
+    if (!m_thread)
         return;
-    if (m_loop) {
-        QEventLoop* loop = m_loop;
-        RunOnServer([loop] { loop->quit(); });
-    }
-    m_thread.join();
+    HttpPeerListener* listener = m_listener;
+    m_thread->Stop([listener] {
+        if (!listener)
+            return;
+        listener->close();
+        // Sockets already closed go now; the listener takes the others with it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete listener;
+    });
+    m_thread.reset();
     m_listener = nullptr;
-    m_loop = nullptr;
-    ::close(m_wakeFds[0]);
-    ::close(m_wakeFds[1]);
-    m_wakeFds[0] = m_wakeFds[1] = -1;
     m_port = 0;
-}
-
-void HttpPeerServer::RunOnServer(const std::function<void()>& fn) const
-{
-    Call call{&fn, false};
-    std::unique_lock<std::mutex> lock(m_callMutex);
-    m_calls.push_back(&call);
-    const char wake = 1;
-    (void)!::write(m_wakeFds[1], &wake, 1);
-    m_callDone.wait(lock, [&call] { return call.done; });
-}
-
-void HttpPeerServer::RunCalls()
-{
-    char drain[64];
-    while (::read(m_wakeFds[0], drain, sizeof(drain)) > 0) {
-    }
-    std::unique_lock<std::mutex> lock(m_callMutex);
-    while (!m_calls.empty()) {
-        Call* call = m_calls.front();
-        m_calls.pop_front();
-        lock.unlock();
-        (*call->fn)();
-        lock.lock();
-        call->done = true;
-        m_callDone.notify_all();
-    }
 }
 
 QString HttpPeerServer::BaseUrl() const
@@ -314,7 +265,7 @@ int HttpPeerServer::HeldCount() const
         return 0;
     int count = 0;
     HttpPeerListener* listener = m_listener;
-    RunOnServer([&] { count = listener->HeldCount(); });
+    m_thread->Run([&] { count = listener->HeldCount(); });
     return count;
 }
 
@@ -323,7 +274,7 @@ void HttpPeerServer::ReleaseHeld()
     if (!m_listener)
         return;
     HttpPeerListener* listener = m_listener;
-    RunOnServer([listener] { listener->ReleaseHeld(); });
+    m_thread->Run([listener] { listener->ReleaseHeld(); });
 }
 
 }  // namespace mirelpeers

@@ -1,9 +1,9 @@
 // A small HTTP/1.1 server of the local operator on 127.0.0.1 with an ephemeral port, plain or with
-// TLS (certificate and key files in PEM). It runs its own thread with a Qt event loop; a handler
-// (called on that thread) answers each request. The thread is a plain std::thread joined at Stop,
-// so its end is ordered before the server goes. Calls from other threads reach the server's
-// thread through a queue under a mutex and a wake-up pipe, and texts cross threads as deep copies,
-// so every hand-over is visible to race checkers. Every request is recorded: method, target, path,
+// TLS (certificate and key files in PEM). It runs on a peer thread (tests/peers/PeerThread.h) with
+// a Qt event loop; a handler (called on that thread) answers each request. The thread is joined at
+// Stop, so its end is ordered before the server goes; calls from other threads reach it through the
+// peer thread's hand-over, and texts cross threads as deep copies, so every hand-over is visible to
+// race checkers. Every request is recorded: method, target, path,
 // headers and body. One request per connection; the answer closes it.
 //
 // Requests in absolute form ("GET http://host/path") are served too, so the server can stand in
@@ -16,17 +16,14 @@
 #include <QtCore/QMap>
 #include <QtCore/QString>
 
-#include <condition_variable>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
-class QEventLoop;
-
 namespace mirelpeers {
+
+class PeerThread;
 
 struct HttpPeerRequest
 {
@@ -78,28 +75,9 @@ public:
 private:
     friend class HttpPeerListener;
     void Record(const HttpPeerRequest& request);
-    // The server's thread: listens, reports through m_started, runs its loop until Stop.
-    void Serve(Handler handler, const QString& certFile, const QString& keyFile, int port);
-    // Runs fn on the server's thread and waits for it.
-    void RunOnServer(const std::function<void()>& fn) const;
-    void RunCalls();  // on the server's thread
 
-    struct Call
-    {
-        const std::function<void()>* fn;
-        bool done;
-    };
-    mutable std::mutex m_callMutex;
-    mutable std::condition_variable m_callDone;
-    mutable std::deque<Call*> m_calls;
-    int m_wakeFds[2] = {-1, -1};
-
-    std::thread m_thread;
+    std::unique_ptr<PeerThread> m_thread;
     HttpPeerListener* m_listener = nullptr;  // lives on m_thread while it serves
-    QEventLoop* m_loop = nullptr;
-    std::mutex m_startMutex;
-    std::condition_variable m_startCond;
-    int m_startState = 0;  // 0 starting, 1 listening, -1 failed
     int m_port = 0;
     bool m_tls = false;
     mutable std::mutex m_lock;

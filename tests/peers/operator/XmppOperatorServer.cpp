@@ -1,6 +1,10 @@
 #include "tests/peers/operator/XmppOperatorServer.h"
 
+#include "tests/peers/xmpp/VoipModule.h"
+
 #include <QtCore/QJsonArray>
+
+#include <memory>
 
 namespace mireloperator {
 
@@ -17,6 +21,7 @@ bool XmppOperatorServer::Start(const OperatorContext& context, QString* error)
         *error = QStringLiteral("cannot listen on 127.0.0.1");
         return false;
     }
+    m_server.AddModule(std::make_shared<mirelpeers::VoipModule>());
     for (const QJsonValue& value : context.config.value(QStringLiteral("accounts")).toArray()) {
         const QJsonObject a = value.toObject();
         m_server.AddAccount({a.value(QStringLiteral("jid")).toString(), a.value(QStringLiteral("password")).toString(),

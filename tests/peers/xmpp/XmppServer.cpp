@@ -2,6 +2,7 @@
 
 #include "tests/peers/PeerThread.h"
 #include "tests/peers/xmpp/XmlNode.h"
+#include "tests/peers/xmpp/XmppServerModule.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
@@ -91,10 +92,16 @@ QString XmppReceived::Attr(const QString& attr) const
 class XmppServerLink;
 
 // The server proper, on the server's thread.
-class XmppServerCore : public QTcpServer
+class XmppServerCore : public QTcpServer, public XmppServerContext
 {
 public:
     XmppServerCore(XmppServer* owner, QObject* parent) : QTcpServer(parent), m_owner(owner) {}
+
+    QString Domain() const override { return m_options.domain; }
+    bool HasAccount(const QString& bareJid) const override { return m_accounts.contains(bareJid.toLower()); }
+    bool IsOnline(const QString& bareJid) const override { return m_online.contains(bareJid.toLower()); }
+    void Deliver(const QString& bareJid, const QByteArray& raw) override;
+    std::vector<std::shared_ptr<XmppServerModule>> m_modules;
 
     void incomingConnection(qintptr descriptor) override;
 
@@ -382,6 +389,10 @@ void XmppServerCore::Route(XmppServerLink* from, XmlNode& stanza)
     const QString to = stanza.Attr(QStringLiteral("to"));
     const QString target = BareOf(to);
     stanza.SetAttr(QStringLiteral("from"), from->Account());
+    for (const std::shared_ptr<XmppServerModule>& module : m_modules) {
+        if (module->Route(*this, from, stanza))
+            return;
+    }
 
     if (target.isEmpty() || target == m_options.domain) {
         if (!request)
@@ -420,6 +431,15 @@ void XmppServerCore::Route(XmppServerLink* from, XmlNode& stanza)
     } else if (request) {
         from->Send(ErrorReply(stanza, m_options.domain, "503", "cancel", "service-unavailable"));
     }
+}
+
+void XmppServerCore::Deliver(const QString& bareJid, const QByteArray& raw)
+{
+    const QString key = bareJid.toLower();
+    if (XmppServerLink* link = m_online.value(key))
+        link->Send(raw);
+    else
+        m_offline[key].push_back(raw);
 }
 
 XmppServer::XmppServer() = default;
@@ -508,6 +528,14 @@ void XmppServer::SetHook(Hook hook)
         return;
     XmppServerCore* core = m_core;
     RunOnServer([core, hook] { core->m_hook = hook; });
+}
+
+void XmppServer::AddModule(std::shared_ptr<XmppServerModule> module)
+{
+    if (!m_core || !module)
+        return;
+    XmppServerCore* core = m_core;
+    RunOnServer([core, module] { core->m_modules.push_back(module); });
 }
 
 void XmppServer::Record(const XmppReceived& received)

@@ -32,6 +32,7 @@ class PeerThread;
 struct XmlNode;
 class XmppServerCore;
 class XmppServerLink;
+class XmppServerModule;
 
 struct XmppAccount
 {
@@ -94,6 +95,8 @@ public:
 
     void AddAccount(const XmppAccount& account);
     void SetHook(Hook hook);
+    // Adds a protocol module (XmppServerModule.h); it sees stanzas after the hook.
+    void AddModule(std::shared_ptr<XmppServerModule> module);
 
     // The first received element (in arrival order) that pred accepts, without waiting.
     bool Find(const std::function<bool(const XmppReceived&)>& pred, XmppReceived* out = nullptr) const;

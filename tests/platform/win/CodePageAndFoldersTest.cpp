@@ -2,6 +2,7 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/CurrentProcess.h"
 #include "platform/win/ShellFolders.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -36,9 +37,8 @@ TEST(CodePage, RoundTripsAndReplacesBrokenInput)
 
 TEST(ShellFolders, FollowXdgSettings)
 {
-    char pattern[] = "/tmp/mirel-xdg-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
+    mireltest::TempFolder folder;
+    const std::string dir = folder.PathString();
     const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
     ::setenv("HOME", dir.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (dir + "/cfg").c_str(), 1);
@@ -55,7 +55,6 @@ TEST(ShellFolders, FollowXdgSettings)
     EXPECT_EQ(win::GetShellFolderPath(win::ShellFolder::Desktop), dir + "/Desktop");
     ::setenv("HOME", oldHome.c_str(), 1);
     ::unsetenv("XDG_CONFIG_HOME");
-    ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 
 TEST(CurrentProcess, IdsAndProgramPath)

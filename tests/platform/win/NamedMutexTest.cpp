@@ -1,6 +1,7 @@
 // Named mutexes: one holder at a time across objects and processes, the lock file's place and mode,
 // and release when a holder dies.
 #include "platform/win/NamedMutex.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +21,7 @@ class NamedMutexTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/mirel-mutex-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_dir = pattern;
+        m_dir = m_folder.PathString();
         const char* old = std::getenv("XDG_RUNTIME_DIR");
         m_old = old ? old : "";
         ::setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
@@ -30,8 +29,8 @@ protected:
     void TearDown() override
     {
         ::setenv("XDG_RUNTIME_DIR", m_old.c_str(), 1);
-        ASSERT_EQ(std::system(("rm -rf '" + m_dir + "'").c_str()), 0);
     }
+    mireltest::TempFolder m_folder;
     std::string m_dir, m_old;
 };
 

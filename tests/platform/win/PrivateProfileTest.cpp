@@ -1,6 +1,7 @@
 // Private-profile files and the registry store over them.
 #include "platform/win/PrivateProfile.h"
 #include "platform/win/Registry.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +18,9 @@ class ProfileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/mirel-ini-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_dir = pattern;
+        m_dir = m_folder.PathString();
         m_file = m_dir + "/config.ini";
     }
-    void TearDown() override { ASSERT_EQ(std::system(("rm -rf '" + m_dir + "'").c_str()), 0); }
     void Write(const std::string& text) { std::ofstream(m_file, std::ios::binary) << text; }
     std::string Read() const
     {
@@ -31,6 +29,7 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
+    mireltest::TempFolder m_folder;
     std::string m_dir, m_file;
 };
 

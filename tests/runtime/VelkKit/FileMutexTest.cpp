@@ -2,6 +2,7 @@
 #include "runtime/VelkKit/FFile.h"
 #include "runtime/VelkKit/FMutex.h"
 #include "runtime/VelkKit/FStrBuilder.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,29 +14,10 @@
 
 using VelkKit::FFile;
 
-namespace {
-
-class TempFolder
-{
-public:
-    TempFolder()
-    {
-        char pattern[] = "/tmp/velkkit-XXXXXX";
-        m_path = mkdtemp(pattern);
-    }
-    ~TempFolder() { std::system(("rm -rf '" + m_path + "'").c_str()); }
-    std::string file(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
-
-}  // namespace
-
 TEST(FFile, OpenCreatesReadsWithinSizeAndWritesAtOffsets)
 {
-    TempFolder dir;
-    const std::string path = dir.file("data.bin");
+    mireltest::TempFolder dir;
+    const std::string path = dir.File("data.bin");
     FFile file;
     EXPECT_EQ(file.GetSize(), 0u);
     char buffer[16] = {};
@@ -55,15 +37,15 @@ TEST(FFile, OpenCreatesReadsWithinSizeAndWritesAtOffsets)
     ASSERT_EQ(readOnly.Open(path, 0x00010000), 1);
     EXPECT_EQ(readOnly.Write("x", 0, 0, 1), 0);
     EXPECT_EQ(readOnly.Read(buffer, 0, 0, 5), 5);
-    EXPECT_EQ(FFile(dir.file("no/such/folder")).Open(), 0);
+    EXPECT_EQ(FFile(dir.File("no/such/folder")).Open(), 0);
     EXPECT_EQ(FFile().Open(), 0);
 }
 
 TEST(FFile, WidePathOpenReplacesTheOpenFileAndDeleteUsesIt)
 {
-    TempFolder dir;
-    const std::string first = dir.file("first.txt");
-    const std::wstring second = VelkKit::FStrBuilder::Utf8ToUnicodeW(dir.file("\xE4\xB8\xAD.txt"));
+    mireltest::TempFolder dir;
+    const std::string first = dir.File("first.txt");
+    const std::wstring second = VelkKit::FStrBuilder::Utf8ToUnicodeW(dir.File("\xE4\xB8\xAD.txt"));
     FFile file(first);
     ASSERT_EQ(file.Open(), 1);
     ASSERT_EQ(file.Open(second, FFile::DEFAULT_MODE), 1);
@@ -73,7 +55,7 @@ TEST(FFile, WidePathOpenReplacesTheOpenFileAndDeleteUsesIt)
     EXPECT_EQ(FFile::Exists(second), 0);
     EXPECT_EQ(FFile::Exists(first), 1);
 
-    const std::string moved = dir.file("moved.txt");
+    const std::string moved = dir.File("moved.txt");
     EXPECT_EQ(FFile::Rename(first, moved), 1);
     EXPECT_EQ(FFile::Rename(first, moved), 0);
     EXPECT_EQ(FFile::Delete(moved), 1);

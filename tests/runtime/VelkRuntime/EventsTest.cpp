@@ -136,7 +136,7 @@ TEST(VelkEvents, WaitWithZeroTimeoutOnEmptyQueueReturnsAgainAtOnce)
         returned = true;
     });
     ASSERT_NE(nullptr, thread);
-    EXPECT_TRUE(velktest::WaitUntil([&] { return returned.load(); }));
+    EXPECT_TRUE(velktest::WaitFor([&] { return returned.load(); }));
     kdThreadJoin(thread, nullptr);
 }
 
@@ -155,7 +155,7 @@ TEST(VelkEvents, ThreadsWithoutRecordShareTheCoreThreadsQueue)
     g_deliveredOn = 0;
     KDThread* mainThread = kdThreadSelf();
     RunOnKdThread([&] { EXPECT_EQ(0, kdPostThreadEvent(MakeEvent(kType, kPtr), mainThread)); });
-    EXPECT_TRUE(velktest::WaitUntil([] { return g_deliveredOn != 0; }));
+    EXPECT_TRUE(velktest::WaitFor([] { return g_deliveredOn != 0; }));
     EXPECT_NE(kdThreadSelfID(), g_deliveredOn.load());
     EXPECT_EQ(0, kdInstallCallback(nullptr, kType, kPtr));
 }

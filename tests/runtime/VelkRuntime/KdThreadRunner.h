@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "runtime/VelkRuntime/KD/kd.h"
+#include "tests/common/TestSupport.h"
 
 namespace velktest {
 
@@ -34,9 +35,11 @@ inline void RunOnKdThread(std::function<void()> body)
 // Monotonic milliseconds for measuring short waits.
 inline double NowMs();
 
-// Waits until `done` holds, checking every millisecond; false when it still does not hold after
-// `timeoutMs` (a bound for a broken build, never a measure of the code under test).
-inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
+// The shared wait (tests/common/TestSupport.h) with this suite's bound of 10 s.
+inline bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000)
+{
+    return mireltest::WaitFor(done, timeoutMs);
+}
 
 // Sets `*exited` once the calling thread has ended: after its routine has returned and the
 // runtime has recorded its end (thread-local objects are destroyed last).
@@ -61,16 +64,6 @@ inline double NowMs()
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
-}
-
-inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    for (const double start = NowMs(); !done();) {
-        if (NowMs() - start > timeoutMs)
-            return false;
-        kdUSleep(1000);
-    }
-    return true;
 }
 
 }  // namespace velktest

@@ -69,7 +69,7 @@ TEST(VelkThreads, DetachedThreadCannotBeJoinedAndLeavesNoRecord)
     EXPECT_EQ(0, kdGetError());
     kdThreadSemPost(release);
     // Once it has ended its record is gone: the id is unknown.
-    EXPECT_TRUE(velktest::WaitUntil([&] {
+    EXPECT_TRUE(velktest::WaitFor([&] {
         kdSetError(0);
         return kdThreadJoin(thread, nullptr) == -1 && kdGetError() == KD_EINVAL;
     }));
@@ -95,7 +95,7 @@ TEST(VelkThreads, DetachRulesAndDeadlockChecks)
     // A joinable thread that has ended is freed by a later detach at once.
     std::atomic<bool> exited{false};
     KDThread* ended = velktest::StartOnKdThread([&exited] { velktest::FlagThreadExit(&exited); });
-    ASSERT_TRUE(velktest::WaitUntil([&] { return exited.load(); }));
+    ASSERT_TRUE(velktest::WaitFor([&] { return exited.load(); }));
     EXPECT_EQ(0, kdThreadDetach(ended));
     kdSetError(0);
     EXPECT_EQ(-1, kdThreadJoin(ended, nullptr));
@@ -142,7 +142,7 @@ TEST(VelkMutex, IsRecursiveAndRefusesForeignUnlock)
     });
     // Awaited, not slept on: a slow thread start (a loaded machine, a sanitizer) would read as
     // an unlock that succeeded.
-    velktest::WaitUntil([&] { return foreignUnlock != kNotYet; });
+    velktest::WaitFor([&] { return foreignUnlock != kNotYet; });
     EXPECT_EQ(-1, foreignUnlock.load());
     EXPECT_EQ(0, kdThreadMutexUnlock(mutex));
     EXPECT_FALSE(otherGotIt);  // still held once
@@ -195,7 +195,7 @@ TEST(VelkCond, SignalWakesATimedWaiterAndBroadcastWakesAll)
             kdThreadMutexUnlock(mutex);
         });
     }
-    velktest::WaitUntil([&] {
+    velktest::WaitFor([&] {
         kdThreadMutexLock(mutex);
         const bool all = waiting == 3;
         kdThreadMutexUnlock(mutex);
@@ -218,7 +218,7 @@ TEST(VelkCond, SignalWakesATimedWaiterAndBroadcastWakesAll)
         kdThreadMutexUnlock(mutex);
     });
     // Once the flag is seen under the mutex, the waiter is inside its timed wait.
-    ASSERT_TRUE(velktest::WaitUntil([&] {
+    ASSERT_TRUE(velktest::WaitFor([&] {
         kdThreadMutexLock(mutex);
         const bool in = waiterIn;
         kdThreadMutexUnlock(mutex);
@@ -273,7 +273,7 @@ TEST(VelkRuntimeLife, ReleaseFreesLeftRecordsAndTheRuntimeStartsAgain)
         EXPECT_NE(nullptr, kdSetTimer(1000000000LL, KD_TIMER_PERIODIC_MINIMUM, nullptr));
     });
     ASSERT_NE(nullptr, left);
-    ASSERT_TRUE(velktest::WaitUntil([&] { return exited.load(); }));
+    ASSERT_TRUE(velktest::WaitFor([&] { return exited.load(); }));
     EXPECT_EQ(0, velkRuntimeRelease());
     kdSetError(0);
     EXPECT_EQ(-1, kdThreadJoin(left, nullptr));  // its record went with the release

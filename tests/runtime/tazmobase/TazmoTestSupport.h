@@ -1,6 +1,8 @@
 // Temporary folders and bzip2 helpers for the tazmobase suites.
 #pragma once
 
+#include "tests/common/TestSupport.h"
+
 #include <boost/filesystem.hpp>
 #include <boost/iostreams/copy.hpp>
 #include <boost/iostreams/filter/bzip2.hpp>
@@ -12,25 +14,16 @@
 
 namespace tazmotest {
 
-// A fresh folder below the system temporary folder, removed with the object.
+// The shared temporary folder (tests/common/TestSupport.h) with this suite's boost paths.
 class TempDir
 {
 public:
-    TempDir()
-    {
-        m_path =
-            boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("tazmo-%%%%-%%%%-%%%%");
-        boost::filesystem::create_directories(m_path);
-    }
-    ~TempDir()
-    {
-        boost::system::error_code ec;
-        boost::filesystem::remove_all(m_path, ec);
-    }
-    std::string file(const std::string& name) const { return (m_path / name).string(); }
+    TempDir() : m_path(m_folder.PathString()) {}
+    std::string file(const std::string& name) const { return m_folder.File(name); }
     const boost::filesystem::path& path() const { return m_path; }
 
 private:
+    mireltest::TempFolder m_folder;
     boost::filesystem::path m_path;
 };
 

@@ -3,6 +3,7 @@
 
 #include "client/core/log/LogOneImpl.h"
 #include "platform/win/CurrentProcess.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -60,21 +61,11 @@ inline std::string BeginLine()
 class TempFolder : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/mirel-log-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override
-    {
-        const std::string cmd = "rm -rf '" + m_dir + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-    }
     // A path in the test's folder, unique per test so that the registry holds a fresh log.
-    std::string PathOf(const std::string& name) const { return m_dir + "/" + name; }
+    std::string PathOf(const std::string& name) const { return m_folder.File(name); }
 
-    std::string m_dir;
+    mireltest::TempFolder m_folder;
+    const std::string m_dir = m_folder.PathString();
 };
 
 }  // namespace logtest

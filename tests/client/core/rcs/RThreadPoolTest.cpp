@@ -1,6 +1,7 @@
 // Pool: threads made on demand up to the maximum, surplus threads retire after their job, a full
 // pool makes Run wait, idle threads are reused.
 #include "client/core/rcs/RThreadPool.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -65,13 +66,7 @@ unsigned int GatedJob(void* p)
 
 bool WaitUntil(const std::function<bool()>& cond)
 {
-    const auto end = std::chrono::steady_clock::now() + kWait;
-    while (!cond()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
+    return mireltest::WaitFor(cond, static_cast<int>(std::chrono::milliseconds(kWait).count()));
 }
 
 }  // namespace

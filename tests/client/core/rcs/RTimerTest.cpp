@@ -1,6 +1,7 @@
 // Timers on a replaceable clock: periods are counted on the clock, a running timer refuses a second
 // start, a stopped one starts again, and Stop waits for a running procedure.
 #include "client/core/rcs/RTimer.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -31,13 +32,8 @@ void Count(void* p)
 
 bool WaitCount(const std::atomic<int>& n, int expected)
 {
-    const auto end = std::chrono::steady_clock::now() + 60s;  // generous: only a fault runs out
-    while (n.load() < expected) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
+    // Generous: only a fault runs out.
+    return mireltest::WaitFor([&] { return n.load() >= expected; }, 60000);
 }
 
 class RTimerTest : public ::testing::Test
@@ -110,11 +106,7 @@ TEST_F(RTimerTest, StopWaitsForARunningProcedure)
         },
         &s, 100));
     clock.Advance(100);
-    const auto end = std::chrono::steady_clock::now() + 60s;
-    while (!s.inside.load()) {
-        ASSERT_LT(std::chrono::steady_clock::now(), end) << "the due procedure never ran";
-        std::this_thread::yield();
-    }
+    ASSERT_TRUE(mireltest::WaitFor([&] { return s.inside.load(); }, 60000)) << "the due procedure never ran";
     std::thread releaser([&] {
         std::this_thread::sleep_for(20ms);
         s.release = true;

@@ -8,6 +8,7 @@
 #include "client/core/rcs/RcsRegistry.h"
 #include "client/core/rcs/RcsString.h"
 #include "platform/win/Registry.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -31,19 +32,10 @@ std::string ReadAll(const std::string& path)
 class RcsFiles : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/mirel-rcs-file-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override
-    {
-        Rcs::SetTraceLog(nullptr);
-        ASSERT_EQ(std::system(("rm -rf '" + m_dir + "'").c_str()), 0);
-    }
+    void TearDown() override { Rcs::SetTraceLog(nullptr); }
     std::string P(const std::string& name) const { return m_dir + "/" + name; }
-    std::string m_dir;
+    mireltest::TempFolder m_folder;
+    const std::string m_dir = m_folder.PathString();
 };
 
 TEST_F(RcsFiles, OpenCodesAndMissingHandleLog)

@@ -1,5 +1,6 @@
-// SHA-256 digests against the FIPS 180-2 vectors and OpenSSL, including messages whose length
-// passes 512 MiB and 4 GiB (checked by resuming a state at that length, not by hashing it).
+// SHA-256 digests against the FIPS 180-2 vectors and OpenSSL's one-shot digest, a resumed state
+// against the whole message, and messages whose length passes 512 MiB and 4 GiB (checked by
+// resuming a state at that length, not by hashing it).
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include "client/core/rcs/RcsSha256.h"
 
@@ -49,6 +50,28 @@ TEST(RcsSha256, PieceSizesDoNotChangeTheDigest)
         EXPECT_EQ(0, memcmp(whole, reference, 32)) << length;
         EXPECT_EQ(0, memcmp(pieces, reference, 32)) << length;
     }
+}
+
+// A state saved after whole blocks and resumed gives the digest of the whole message.
+TEST(RcsSha256, ResumedStateContinuesTheMessage)
+{
+    const std::string head(128, 'h');
+    const std::string tail = "and the rest";
+    SHA256_CTX saved;
+    SHA256_Init(&saved);
+    SHA256_Update(&saved, head.data(), head.size());
+    uint32_t state[8];
+    for (int i = 0; i < 8; ++i)
+        state[i] = saved.h[i];
+    Rcs::RSha256 resumed;
+    resumed.Update("discarded by the resume", 23);
+    resumed.Resume(state, head.size());
+    resumed.Update(tail.data(), tail.size());
+    EXPECT_EQ(resumed.BytesHashed(), head.size() + tail.size());
+    uint8_t got[32], want[32];
+    resumed.Final(got);
+    Rcs::Sha256((head + tail).data(), head.size() + tail.size(), want);
+    EXPECT_EQ(0, memcmp(got, want, 32));
 }
 
 // Continues one chaining state at a large message length in both implementations; the digests

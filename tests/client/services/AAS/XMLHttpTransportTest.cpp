@@ -3,42 +3,12 @@
 #include "client/services/AAS/XMLHttpTransport.h"
 
 #include "client/core/XmlObj.h"
-#include "tests/client/core/ConfigFixture.h"
-#include "tests/peers/auth/HttpPeerServer.h"
-
-#include <QtCore/QHash>
-
-#include <mutex>
+#include "tests/client/services/common/TransportPeerFixture.h"
 
 using mirelpeers::HttpPeerAnswer;
 using mirelpeers::HttpPeerRequest;
-using mirelpeers::HttpPeerServer;
 
 namespace {
-
-// Answers by path: "/seq/<a>-<b>[-empty][/tag]" answers status a to the first request of that
-// path and b to every later one; each body names its status and position, except the 2xx answers
-// of an "-empty" path, which have none. Tags keep the counts of cases apart.
-class Script
-{
-public:
-    HttpPeerAnswer operator()(const HttpPeerRequest& request)
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        const QByteArray spec = request.path.mid(5).split('/').value(0);
-        const QList<QByteArray> parts = spec.split('-');
-        const int n = m_seen[request.path]++;
-        HttpPeerAnswer answer;
-        answer.status = parts.value(n == 0 ? 0 : 1).toInt();
-        if (!(spec.endsWith("-empty") && answer.status / 100 == 2))
-            answer.body = "answer " + QByteArray::number(n + 1) + " status " + QByteArray::number(answer.status);
-        return answer;
-    }
-
-private:
-    std::mutex m_lock;
-    QHash<QByteArray, int> m_seen;
-};
 
 class Recorder : public XmlObj
 {
@@ -57,24 +27,15 @@ private:
     QString m_body;
 };
 
-class XMLHttpTransportTest : public ConfigFixture
+// Sequence answers name their status and position.
+class XMLHttpTransportTest : public servicetest::TransportPeerFixture
 {
 protected:
-    void SetUp() override
+    QByteArray ContentType() const override { return "text/xml;charset=UTF-8"; }
+    QByteArray SequenceBody(int position, int status) const override
     {
-        ConfigFixture::SetUp();
-        ASSERT_TRUE(server.Start([this](const HttpPeerRequest& r) { return script(r); }));
+        return "answer " + QByteArray::number(position) + " status " + QByteArray::number(status);
     }
-    void TearDown() override
-    {
-        server.Stop();
-        XMLHttpTransport::SetProxySettingReader(nullptr);
-        ConfigFixture::TearDown();
-    }
-    QString Url(const char* path) const { return server.BaseUrl() + QLatin1String(path); }
-
-    Script script;
-    HttpPeerServer server;
 };
 
 TEST_F(XMLHttpTransportTest, TextFormKeepsAnyBodyAndResendsOnceAfter407)

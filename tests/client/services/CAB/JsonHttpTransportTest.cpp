@@ -4,49 +4,15 @@
 
 #include "client/core/JsonObj.h"
 #include "client/services/common/ServiceConnection.h"
-#include "tests/client/core/ConfigFixture.h"
+#include "tests/client/services/common/TransportPeerFixture.h"
 #include "tests/common/TestSupport.h"
 #include "tests/peers/ProxyPeer.h"
-#include "tests/peers/auth/HttpPeerServer.h"
-
-#include <QtCore/QHash>
-
-#include <mutex>
 
 using mirelpeers::HttpPeerAnswer;
 using mirelpeers::HttpPeerRequest;
 using mirelpeers::HttpPeerServer;
 
 namespace {
-
-// "/seq/<a>-<b>[/tag]" answers status a to the first request of the path and b to every later
-// one, with a JSON body naming the status and position; "-empty" answers have no body, "/png"
-// answers picture bytes with 200.
-class Script
-{
-public:
-    HttpPeerAnswer operator()(const HttpPeerRequest& request)
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        HttpPeerAnswer answer;
-        answer.contentType = "application/json; charset=UTF-8";
-        if (request.path == "/png") {
-            answer.body = QByteArray("\x89PNG\r\n\x1a\n\0\0binary", 16);
-            return answer;
-        }
-        const QByteArray spec = request.path.mid(5).split('/').value(0);
-        const QList<QByteArray> parts = spec.split('-');
-        const int n = m_seen[request.path]++;
-        answer.status = parts.value(n == 0 ? 0 : 1).toInt();
-        if (!spec.endsWith("-empty"))
-            answer.body = "{\"n\":" + QByteArray::number(n + 1) + ",\"status\":" + QByteArray::number(answer.status) + "}";
-        return answer;
-    }
-
-private:
-    std::mutex m_lock;
-    QHash<QByteArray, int> m_seen;
-};
 
 // A record whose coder gives a fixed text and whose parser keeps what it was given.
 class Probe : public JsonObj
@@ -65,24 +31,23 @@ private:
     bool m_accept;
 };
 
-class JsonHttpTransportTest : public ConfigFixture
+// Sequence answers are JSON bodies naming their status and position; "/png" answers picture bytes
+// with 200.
+class JsonHttpTransportTest : public servicetest::TransportPeerFixture
 {
 protected:
-    void SetUp() override
+    QByteArray ContentType() const override { return "application/json; charset=UTF-8"; }
+    QByteArray SequenceBody(int position, int status) const override
     {
-        ConfigFixture::SetUp();
-        ASSERT_TRUE(server.Start([this](const HttpPeerRequest& r) { return script(r); }));
+        return "{\"n\":" + QByteArray::number(position) + ",\"status\":" + QByteArray::number(status) + "}";
     }
-    void TearDown() override
+    bool AnswerOther(const HttpPeerRequest& request, HttpPeerAnswer& answer) const override
     {
-        server.Stop();
-        ServiceConnection::SetProxySettingReader(nullptr);
-        ConfigFixture::TearDown();
+        if (request.path != "/png")
+            return false;
+        answer.body = QByteArray("\x89PNG\r\n\x1a\n\0\0binary", 16);
+        return true;
     }
-    QString Url(const char* path) const { return server.BaseUrl() + QLatin1String(path); }
-
-    Script script;
-    HttpPeerServer server;
 };
 
 TEST_F(JsonHttpTransportTest, RecordFormParsesTheAnswerThatCountsWhateverItsStatus)

@@ -10,6 +10,7 @@
 #include "platform/compframe/XSFrame.h"
 #include "tests/peers/xmpp/XmlNode.h"
 #include "tests/peers/xmpp/XmppServer.h"
+#include "tests/common/TestSupport.h"
 #include "tests/platform/talkbase/FakeClock.h"
 #include "xml/CXML.h"
 
@@ -77,22 +78,10 @@ bool HasChild(const std::string& document, const char* name)
     return Child(document, name) != "<missing>";
 }
 
-int64_t RealMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 // Bounded real-time wait for a condition that another thread makes true.
 bool WaitUntil(const std::function<bool()>& done)
 {
-    const int64_t start = RealMs();
-    while (!done()) {
-        if (RealMs() - start > 20000)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
+    return mireltest::WaitFor(done, 20000);
 }
 
 class RegisterPeerTest : public ::testing::Test
@@ -184,13 +173,7 @@ protected:
     }
     bool WaitOnXmppThread(const std::function<bool(REGISTER::CRegister&)>& done)
     {
-        const int64_t start = RealMs();
-        while (!OnXmppThread([&](REGISTER::CRegister& r) { return done(r) ? 1 : 0; })) {
-            if (RealMs() - start > 20000)
-                return false;
-            std::this_thread::yield();
-        }
-        return true;
+        return WaitUntil([&] { return OnXmppThread([&](REGISTER::CRegister& r) { return done(r) ? 1 : 0; }) != 0; });
     }
 
     talk_base::FakeClock clock;
@@ -398,8 +381,9 @@ TEST_F(RegisterPeerTest, UnansweredPingsEndTheSessionAtTheLimit)
         ASSERT_TRUE(WaitUntil([&] { return pingCount() == static_cast<size_t>(missed); }));
         EXPECT_EQ(Untaken(), 0u);
         clock.AdvanceTimeMs(15000);
-        if (missed < 3)
+        if (missed < 3) {
             ASSERT_TRUE(WaitOnXmppThread([missed](REGISTER::CRegister& r) { return r.MissedPongs() == missed; }));
+        }
     }
     ASSERT_TRUE(NextNote(&note));
     EXPECT_EQ(note.id, 4097);

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -109,8 +110,8 @@ class VelkTlsPeer : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        char dirTemplate[] = "/tmp/velk-tls-XXXXXX";
-        s_dir = mkdtemp(dirTemplate);
+        s_folder.reset(new mireltest::TempFolder);
+        s_dir = s_folder->PathString();
         const std::string d = s_dir;
         const std::string ec = "ec:" + d + "/params.pem";
         std::string ext = d + "/ext.cnf";
@@ -130,7 +131,7 @@ protected:
     static void TearDownTestSuite()
     {
         s_server.Stop();
-        RunCommand({"rm", "-rf", s_dir});
+        s_folder.reset();
     }
     void SetUp() override
     {
@@ -190,10 +191,12 @@ protected:
         return result;
     }
 
+    static std::unique_ptr<mireltest::TempFolder> s_folder;
     static std::string s_dir;
     static bool s_ready;
     static TlsServer s_server;
 };
+std::unique_ptr<mireltest::TempFolder> VelkTlsPeer::s_folder;
 std::string VelkTlsPeer::s_dir;
 bool VelkTlsPeer::s_ready = false;
 TlsServer VelkTlsPeer::s_server;

@@ -1,16 +1,16 @@
-#include "client/db/DbText.h"
+#include "client/core/GbkText.h"
 
 #include <QtCore/QTextCodec>
 
-namespace DbText {
-
-namespace {
+namespace GbkText {
 
 QTextCodec* Codec()
 {
     static QTextCodec* const codec = QTextCodec::codecForName("GB18030");
     return codec;
 }
+
+namespace {
 
 // One encoder and decoder per thread: they keep the codec's converter open between calls (opening it
 // costs more than converting a short text). GB18030 carries no state from one text to the next.
@@ -87,4 +87,9 @@ QString FromBytes(const QByteArray& bytes)
     return FromBytes(bytes.constData(), bytes.size());
 }
 
-}  // namespace DbText
+QString RoundTrip(const QString& text)
+{
+    return FromBytes(ToByteArray(text));
+}
+
+}  // namespace GbkText
