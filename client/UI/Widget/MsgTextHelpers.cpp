@@ -29,11 +29,11 @@ const QRegularExpression& CodePattern()
 }
 
 // The first table entry (id order) with the code, or null.
-const QStringList* EntryOfCode(const QString& code)
+const QPair<QString, QString>* EntryOfCode(const QString& code)
 {
     const EmotionTable& table = GetEmotionTable();
     for (auto it = table.constBegin(); it != table.constEnd(); ++it) {
-        if (it.value().size() > 1 && it.value().at(1) == code)
+        if (it.value().second == code)
             return &it.value();
     }
     return nullptr;
@@ -65,7 +65,7 @@ void LoadEmotionTable()
         if (children.count() != 3)
             continue;
         table.insert(children.at(0).toElement().text().toInt(),
-                     QStringList{children.at(1).toElement().text(), children.at(2).toElement().text()});
+                     qMakePair(children.at(1).toElement().text(), children.at(2).toElement().text()));
     }
 }
 
@@ -101,10 +101,10 @@ QString EmotionImgTag(const QString& picturePath)
 
 bool EmotionCodeToImgOne(QString& text, const QString& code)
 {
-    const QStringList* entry = EntryOfCode(code);
+    const QPair<QString, QString>* entry = EntryOfCode(code);
     if (!entry)
         return false;
-    text.replace(code, EmotionImgTag(entry->at(0)));
+    text.replace(code, EmotionImgTag(entry->first));
     return true;
 }
 

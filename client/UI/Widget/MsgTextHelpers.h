@@ -10,11 +10,12 @@
 #pragma once
 
 #include <QtCore/QMap>
+#include <QtCore/QPair>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
-// Emotion id -> [picture path relative to the program folder, code].
-using EmotionTable = QMap<int, QStringList>;
+// Emotion id -> (picture path relative to the program folder, code).
+using EmotionTable = QMap<int, QPair<QString, QString>>;
 // Key -> [picture path or symbol text, name or description].
 using PickerTable = QMap<QString, QStringList>;
 

@@ -17,6 +17,7 @@
 #include <QtGui/QImageReader>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QTextBlock>
 #include <QtGui/QTextDocumentFragment>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
@@ -34,6 +35,7 @@ const QString kBadPicture = QStringLiteral("图片已经被删除或者图片路
 const QString kBadFormat =
     QStringLiteral("图片真实格式与图片文件名称不符，\n且Mirel暂不支持该种格式图片，请选择其他图片！");
 const QString kOverwrite = QStringLiteral("已存在图片，确定覆盖吗？");
+const QString kEmotionMark = QStringLiteral("Emotion/exp");
 constexpr int kPasteLimit = 700;
 constexpr int kInsertLimit = 1400;
 // A pasted web picture larger than this is not fetched to the end (and not inserted).
@@ -49,23 +51,6 @@ QString TempPicturePath()
 QString PlainTextOfHtml(const QString& html)
 {
     return QTextDocumentFragment::fromHtml(html).toPlainText();
-}
-
-// Known codes of html as pictures; brackets tells whether html still shows "[]" or both brackets.
-QString ConvertCodesInHtml(const QString& html, bool* changed, bool* brackets)
-{
-    static const QRegularExpression code(QStringLiteral("\\[[^\\[\\]]+\\]"));
-    QString out = html;
-    QStringList codes;
-    for (auto it = code.globalMatch(html); it.hasNext();)
-        codes << it.next().captured(0);
-    bool any = false;
-    for (const QString& c : codes)
-        any = EmotionCodeToImgOne(out, c) || any;
-    *changed = any;
-    *brackets = out.contains(QStringLiteral("[]")) ||
-                (out.contains(QLatin1Char('[')) && out.contains(QLatin1Char(']')));
-    return out;
 }
 
 }  // namespace
@@ -115,7 +100,29 @@ void InputMsgTextEdit::setMsgText(const QString& text)
 
 QString InputMsgTextEdit::getMsgText() const
 {
-    return PlainTextOfHtml(EmotionImgToCode(toHtml()));
+    QString out;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        if (block != document()->begin())
+            out += QLatin1Char('\n');
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.isImageFormat()) {
+                const QString name = format.toImageFormat().name();
+                if (name.contains(kEmotionMark)) {
+                    const QString code = DerivedEmotionCode(name);
+                    for (int i = 0; i < fragment.length(); ++i)
+                        out += code;
+                }
+                continue;
+            }
+            QString text = fragment.text();
+            text.replace(QChar::Nbsp, QLatin1Char(' '));
+            text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+            out += text;
+        }
+    }
+    return out;
 }
 
 QStringList InputMsgTextEdit::getSendContent() const
@@ -212,29 +219,75 @@ void InputMsgTextEdit::clearAll()
 
 bool InputMsgTextEdit::refreshPictureState()
 {
-    QString cleaned;
-    QStringList pictures;
-    ExtractInsertedImages(toHtml(), cleaned, pictures);
-    if (pictures.isEmpty() || pictures.first().isEmpty()) {
+    // The first picture that is no emotion, in document order (what the editor's HTML lists first
+    // among its inserted pictures).
+    QString first;
+    for (QTextBlock block = document()->begin(); block.isValid() && first.isEmpty(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat())
+                continue;
+            const QString name = format.toImageFormat().name();
+            if (!name.contains(kEmotionMark)) {
+                first = name;
+                break;
+            }
+        }
+    }
+    if (first.isEmpty()) {
         m_bHasPicture = false;
         m_strPicPath.clear();
         return false;
     }
     // The placeholder of a web picture being fetched does not count as the picture.
-    m_bHasPicture = !pictures.first().endsWith(QLatin1String("btn_DefaultPic.png"));
+    m_bHasPicture = !first.endsWith(QLatin1String("btn_DefaultPic.png"));
     return true;
 }
 
 void InputMsgTextEdit::renderEmotionCodes()
 {
-    bool changed = false;
-    bool brackets = false;
-    const QString html = ConvertCodesInHtml(toHtml(), &changed, &brackets);
-    m_bHasBrackets = brackets;
-    if (!changed)
+    // The codes are replaced in the document itself rather than by setting converted HTML as the
+    // content: the result is the same content, without parsing and laying out the whole message
+    // again at every closing bracket.
+    static const QRegularExpression codePattern(QStringLiteral("\\[[^\\[\\]]+\\]"));
+    const QString plain = toPlainText();
+    QStringList codes;
+    for (auto it = codePattern.globalMatch(plain); it.hasNext();) {
+        const QString code = it.next().captured(0);
+        if (!codes.contains(code) && IsEmotionCode(code))
+            codes << code;
+    }
+    QString converted = plain;
+    for (const QString& code : codes)
+        converted.replace(code, QString(QChar::ObjectReplacementCharacter));
+    m_bHasBrackets = converted.contains(QStringLiteral("[]")) ||
+                     (converted.contains(QLatin1Char('[')) && converted.contains(QLatin1Char(']')));
+    if (codes.isEmpty())
         return;
     m_bRenderOnChange = false;
-    setHtmlKeepingPicture(html);
+    QTextCursor edit(document());
+    edit.beginEditBlock();
+    for (const QString& code : codes) {
+        QString picture;  // the first entry with the code, as the emotion helpers take it
+        for (auto it = GetEmotionTable().constBegin(); it != GetEmotionTable().constEnd(); ++it) {
+            if (it.value().second == code) {
+                picture = it.value().first;
+                break;
+            }
+        }
+        const QFileInfo info(picture);
+        for (QTextCursor found = document()->find(code, 0, QTextDocument::FindCaseSensitively);
+             !found.isNull(); found = document()->find(code, found, QTextDocument::FindCaseSensitively)) {
+            found.removeSelectedText();
+            // A code whose picture file is missing is deleted, as its empty picture tag would be.
+            if (info.exists()) {
+                QTextImageFormat image;
+                image.setName(info.absoluteFilePath());
+                found.insertImage(image);
+            }
+        }
+    }
+    edit.endEditBlock();
     moveCursor(QTextCursor::End);
 }
 

@@ -33,7 +33,9 @@ public:
     void insertMsgText(const QString& text);
     // Replaces the whole content with the text converted as above (no length limit).
     void setMsgText(const QString& text);
-    // The plain text with emotions as codes; pictures left out.
+    // The plain text with emotions as codes; pictures left out. The panel counts characters on it
+    // after every change, so it is read from the document directly (the same text the editor's
+    // HTML gives with its emotion pictures turned into codes and its other pictures dropped).
     QString getMsgText() const;
     // Two items: the plain text to send (emotions as codes) and m_strPicPath.
     QStringList getSendContent() const;

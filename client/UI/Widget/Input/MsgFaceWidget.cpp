@@ -127,8 +127,8 @@ void MsgFaceWidget::initEmotionPage()
     tableWidget->setRowCount(FaceGridRows(n, 10));
     int i = 0;
     for (auto it = table.constBegin(); it != table.constEnd(); ++it, ++i) {
-        const QString path = it.value().value(0);
-        QString tip = it.value().value(1);
+        const QString path = it.value().first;
+        QString tip = it.value().second;
         tip.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
         auto* item = new QTableWidgetItem(QIcon(path), QString());
         item->setData(Qt::UserRole, path);

@@ -23,8 +23,8 @@ TEST_F(MsgTextHelpers, TableKeepsThreeChildTagsInIdOrder)
     const EmotionTable& table = GetEmotionTable();
     ASSERT_EQ(table.size(), 2);
     EXPECT_EQ(table.firstKey(), 0);
-    EXPECT_EQ(table.value(0).at(1), QStringLiteral("[smile]"));
-    EXPECT_EQ(table.value(1).at(0), QStringLiteral("../Resources/Emotion/exp_cry.png"));
+    EXPECT_EQ(table.value(0).second, QStringLiteral("[smile]"));
+    EXPECT_EQ(table.value(1).first, QStringLiteral("../Resources/Emotion/exp_cry.png"));
     EXPECT_TRUE(IsEmotionCode(QStringLiteral("[cry]")));
     EXPECT_FALSE(IsEmotionCode(QStringLiteral("[gone]")));
 }
