@@ -4,11 +4,17 @@
 #include "client/UI/Widget/Input/InputMsgTextEdit.h"
 #include "client/UI/Widget/Input/MsgTextEdit.h"
 #include "client/UI/Widget/MsgTextHelpers.h"
+#include "client/core/KovPathFunctions.h"
 #include "tests/client/UI/Widget/Input/InputTestSupport.h"
 #include "tests/client/UI/common/EmotionFixture.h"
+#include "tests/common/TestSupport.h"
+#include "tests/peers/CannedHttpPeer.h"
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QBuffer>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QMimeData>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrl>
@@ -320,6 +326,46 @@ TEST_F(TextEdits, MessageEditMenuAndPictures)
     edit.clear();
     edit.insertPicture(inputtest::File(m_dir.path(), QStringLiteral("x.png"), "not a picture"));
     EXPECT_TRUE(edit.toPlainText().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// A pasted web picture: the placeholder stands in while it is fetched, then the fetched picture
+// replaces it without a question.
+TEST_F(TextEdits, PastedWebPictureReplacesItsPlaceholder)
+{
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    mirelpeers::CannedHttpPeer peer;
+    ASSERT_TRUE(peer.Start("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " +
+                           std::to_string(png.size()) + "\r\nConnection: close\r\n\r\n" + png.toStdString()));
+    const QString placeholder =
+        GetClientPath(kPathResources) + QStringLiteral("Skins_1/Icon/btn_DefaultPic.png");
+    ASSERT_TRUE(QFileInfo::exists(placeholder)) << placeholder.toStdString();
+
+    InputMsgTextEdit edit;
+    auto* data = new QMimeData;
+    data->setHtml(
+        QStringLiteral("<p>look</p><img src=\"%1\">").arg(QString::fromStdString(peer.Url("/pic.png"))));
+    data->setText(QStringLiteral("look"));
+    QApplication::clipboard()->setMimeData(data);
+    edit.pasteFromClipboard();
+    EXPECT_EQ(edit.m_strPicPath, placeholder);
+    ASSERT_TRUE(mireltest::WaitFor([&] { return edit.m_strPicPath != placeholder; }));
+    EXPECT_TRUE(edit.m_strPicPath.startsWith(QDir::tempPath() + QStringLiteral("/{")));
+    EXPECT_TRUE(edit.m_strPicPath.endsWith(QStringLiteral(".jpg")));
+    EXPECT_EQ(QImage(edit.m_strPicPath).size(), QSize(30, 20));
+    EXPECT_FALSE(edit.toHtml().contains(QStringLiteral("btn_DefaultPic.png")));
+    EXPECT_EQ(edit.getSendContent(), (QStringList{QStringLiteral("look"), edit.m_strPicPath}));
+    ASSERT_EQ(peer.Requests().size(), 1u);
+    EXPECT_EQ(peer.Requests().front().rfind("GET /pic.png ", 0), 0u);
+    QFile::remove(edit.m_strPicPath);
 }
 
 }  // namespace
