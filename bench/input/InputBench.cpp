@@ -4,8 +4,8 @@
 // takes the same keys (the editor's own cost, the floor). The text has an emotion code every 70
 // characters. Prints the time per keystroke of both, their ratio, and the slowest single
 // keystroke of one run through the panel (CPU time of the GUI thread), which must stay under 1 ms.
+#include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/UI/Widget/Input/RichInputWidget.h"
-#include "client/UI/Widget/MsgTextHelpers.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 // elements and the rewrite of the first one. Besides the sanitizers it checks what the scanner
 // promises: spans inside the text, in order, each starting with '<'; a rewrite of the first
 // image element leaves the text before it alone; the filter is idempotent.
+#include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/UI/Widget/Input/InputHtml.h"
-#include "client/UI/Widget/MsgTextHelpers.h"
 
 #include <QtCore/QString>
 

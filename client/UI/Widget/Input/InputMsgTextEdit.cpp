@@ -1,8 +1,8 @@
 #include "client/UI/Widget/Input/InputMsgTextEdit.h"
 
+#include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/UI/Base/XMessageBox.h"
 #include "client/UI/Widget/Input/InputHtml.h"
-#include "client/UI/Widget/MsgTextHelpers.h"
 #include "client/core/KovPathFunctions.h"
 #include "client/core/KovPictureFunctions.h"
 

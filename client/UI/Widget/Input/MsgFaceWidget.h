@@ -9,8 +9,8 @@
 // tried again by the next picker). The pages are built once, in the constructor.
 #pragma once
 
+#include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/UI/Widget/Input/ui_MsgFaceWidget.h"
-#include "client/UI/Widget/MsgTextHelpers.h"
 
 #include <QtWidgets/QWidget>
 

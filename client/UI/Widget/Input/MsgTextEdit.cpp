@@ -1,6 +1,6 @@
 #include "client/UI/Widget/Input/MsgTextEdit.h"
 
-#include "client/UI/Widget/MsgTextHelpers.h"
+#include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/core/KovPictureFunctions.h"
 
 #include <QtCore/QMimeData>

@@ -1,6 +1,6 @@
 #include "tests/client/UI/common/EmotionFixture.h"
 
-#include "client/UI/Widget/MsgTextHelpers.h"
+#include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

@@ -1,7 +1,7 @@
 // The emotion picker on the fixture tables: grids, the pages and buttons of each mode, the two
 // chartlet sets, and what a click on each kind of cell reports.
+#include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/UI/Widget/Input/MsgFaceWidget.h"
-#include "client/UI/Widget/MsgTextHelpers.h"
 #include "tests/client/UI/common/EmotionFixture.h"
 
 #include <gtest/gtest.h>

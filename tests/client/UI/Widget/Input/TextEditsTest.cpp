@@ -1,9 +1,9 @@
 // The chat input editor and the plain message editor: emotion codes and pictures, the message
 // picture with its size rules, checks and overwrite question, the paste and insert limits, the
 // character filter, copy and paste conversions, drops and pasted files.
+#include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/UI/Widget/Input/InputMsgTextEdit.h"
 #include "client/UI/Widget/Input/MsgTextEdit.h"
-#include "client/UI/Widget/MsgTextHelpers.h"
 #include "client/core/KovPathFunctions.h"
 #include "tests/client/UI/Widget/Input/InputTestSupport.h"
 #include "tests/client/UI/common/EmotionFixture.h"

@@ -1,0 +1,682 @@
+// The message view: the page, the bridge object, root blocks and message divs, notices, history
+// entries, the status of sent messages, the context and share menus. Media elements, progress,
+// link clicks and received files are in MsgListWidgetMedia.cpp.
+#include "client/UI/Base/MsgListWidget/MsgListWidget.h"
+
+#include "client/UI/Base/MsgListWidget/MsgTemplates.h"
+#include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
+#include "client/UI/Base/MsgListWidget/MsgViewHtml.h"
+#include "client/UI/Base/MsgListWidget/MsgViewPage.h"
+#include "client/db/DBAPI.h"
+#include "client/db/DBMessage.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QRegExp>
+#include <QtCore/QTextStream>
+#include <QtGui/QCursor>
+#include <QtGui/QFontMetrics>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtWebKitWidgets/QWebFrame>
+
+using msgview::EscapeAttribute;
+using msgview::FillPlaceholders;
+
+namespace KOVXU {
+
+namespace {
+
+const char kIndexPath[] = "../Resources/Template/index.html";
+const char kNotifyPath[] = "../Resources/Template/Notify.html";
+const char kHistoryPath[] = "../Resources/Template/msgHistory_1.html";
+const char kNoticeHistoryPath[] = "../Resources/Template/NoticeHistory.html";
+const char kNoticeNormalHistoryPath[] = "../Resources/Template/NoticeNormalHistory.html";
+const char kInfoPicPath[] = "../Resources/Skins_1/Icon/icon_infoPic.png";
+const int kMaxMessages = 110;
+const int kCombineMs = 60000;
+
+int g_clearViewTimeoutMs = 10000;
+
+std::function<QString(const QString&, const QString&)>& MemberNameSource()
+{
+    static std::function<QString(const QString&, const QString&)> source;
+    return source;
+}
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("MsgListWidget", text);
+}
+
+// A template read once per process.
+const QString& CachedTemplate(const char* path)
+{
+    static QMap<QString, QString> cache;
+    const QString key = QString::fromLatin1(path);
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.insert(key, readTemplateFile(key));
+    return it.value();
+}
+
+// The index page: beside the working folder, else inside the program folder.
+QString IndexFilePath()
+{
+    const QString relative = QString::fromLatin1(kIndexPath);
+    if (QFile::exists(relative))
+        return QFileInfo(relative).absoluteFilePath();
+    return QDir::cleanPath(QCoreApplication::applicationFilePath() + QLatin1Char('/') + relative);
+}
+
+// The block of a message div, the name header of a batch.
+QString RootDivOpen(int number)
+{
+    return QStringLiteral("<div id=\"msg_root_%1\" style=\"margin:0px 0px 5px 0px;overflow:auto;height:auto;width:100%\">")
+        .arg(number);
+}
+
+// Minutes of a display time "hh:mm"; the display texts of other days read as 0.
+int DisplayMinutes(const QString& time)
+{
+    QString digits = time;
+    digits.remove(QLatin1Char(':'));
+    bool ok = false;
+    const int n = digits.toInt(&ok);
+    if (!ok || n < 0)
+        return 0;
+    return (n / 100) * 60 + n % 100;
+}
+
+}  // namespace
+
+MsgListWidget::MsgListWidget(QWidget* parent) : QWidget(parent)
+{
+    setupUi(this);
+    page = new MsgViewPage(webView);
+    webView->setPage(page);
+    webView->setUrl(QUrl(QStringLiteral("about:blank")));
+    connect(webView, &QWebView::loadFinished, this, &MsgListWidget::onLoadFinished);
+    connect(webView, &QWebView::loadProgress, this, &MsgListWidget::onLoadProgress);
+    connect(page->mainFrame(), &QWebFrame::contentsSizeChanged, this, &MsgListWidget::onWebFramecontentsSizeChanged);
+    page->setLinkDelegationPolicy(QWebPage::DelegateExternalLinks);
+    connect(page, &QWebPage::linkClicked, this, &MsgListWidget::onLinkClickedUrl);
+    connect(this, &MsgListWidget::signalClickedLinkUrl, this, &MsgListWidget::onShareMenuShow);
+
+    shareMenu = new QMenu(this);
+    shareFriendAction = shareMenu->addAction(Tr("分享给好友"));
+    shareBroadcastAction = shareMenu->addAction(Tr("分享给广播"));
+    connect(shareMenu, &QMenu::triggered, this, &MsgListWidget::onEmitMenuSignal);
+
+    webView->installEventFilter(this);
+    webView->setAcceptDrops(false);
+    connect(&messageObject, &MessageObject::signalDoubleMsgBody, this, &MsgListWidget::signalDoubleMsgBody);
+
+    combineTimer = new QTimer(this);
+    connect(combineTimer, &QTimer::timeout, this, &MsgListWidget::onStopCombine);
+    loadTimer = new QTimer(this);
+    loadTimer->setInterval(5);
+    loadTimer->setSingleShot(true);
+    connect(loadTimer, &QTimer::timeout, this, &MsgListWidget::signalLoadFinished);
+
+    contextMenu = new QMenu();
+    copyAction = contextMenu->addAction(Tr("复制"));
+    selectAllAction = contextMenu->addAction(Tr("全选"));
+    connect(contextMenu, &QMenu::triggered, this, &MsgListWidget::onPopMenu);
+}
+
+MsgListWidget::~MsgListWidget()
+{
+    delete loadTimer;
+    loadTimer = nullptr;
+    delete combineTimer;
+    combineTimer = nullptr;
+    delete contextMenu;
+    contextMenu = nullptr;
+    if (eventLoop.isRunning())
+        eventLoop.quit();
+    for (const QString& icon : qAsConst(fileIcons))
+        QFile::remove(icon);
+}
+
+void MsgListWidget::SetGroupMemberNameSource(std::function<QString(const QString&, const QString&)> source)
+{
+    MemberNameSource() = std::move(source);
+}
+
+void MsgListWidget::SetClearViewTimeout(int ms)
+{
+    g_clearViewTimeoutMs = ms;
+}
+
+// ---- page ---------------------------------------------------------------------------------------
+
+void MsgListWidget::loadPage()
+{
+    static const QUrl url = QUrl::fromLocalFile(IndexFilePath());
+    page->setAllowedPage(url);
+    webView->load(url);
+}
+
+void MsgListWidget::clearView()
+{
+    waitingForLoad = true;
+    loadPage();
+    appendCount = 0;
+    combineActive = false;
+    if (!waitingForLoad || eventLoop.isRunning())
+        return;
+    // The wait ends with the load, failed or not, and at the latest after the time-out, so a page
+    // that cannot be loaded does not hold the window.
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, &eventLoop, &QEventLoop::quit);
+    guard.start(g_clearViewTimeoutMs);
+    eventLoop.exec();
+    waitingForLoad = false;
+}
+
+void MsgListWidget::onLoadFinished(bool ok)
+{
+    waitingForLoad = false;
+    if (eventLoop.isRunning())
+        eventLoop.quit();
+    if (ok && loadTimer)
+        loadTimer->start();
+}
+
+void MsgListWidget::onLoadProgress(int)
+{
+}
+
+void MsgListWidget::appendHtml(const QString& html)
+{
+    QWebFrame* frame = page ? page->currentFrame() : nullptr;
+    if (!frame)
+        return;
+    if (appendCount == 0)
+        frame->addToJavaScriptWindowObject(QStringLiteral("messageObject"), &messageObject);
+    messageObject.setStrNewLine(html);
+    frame->evaluateJavaScript(QStringLiteral("fnAppendMessage()"));
+    ++appendCount;
+    frame->setScrollBarValue(Qt::Vertical, frame->scrollBarMaximum(Qt::Vertical));
+}
+
+QWebElement MsgListWidget::rootElement() const
+{
+    return page->mainFrame()->documentElement().findFirst(QStringLiteral("body")).firstChild();
+}
+
+QList<QWebElement> MsgListWidget::allDivs() const
+{
+    const QWebElement root = rootElement();
+    if (root.isNull())
+        return {};
+    return root.findAll(QStringLiteral("div")).toList();
+}
+
+bool MsgListWidget::GetElementByMessageID(const QString& id, const QString& suffix, QWebElement& element)
+{
+    const QString key = id + suffix;
+    if (key.isEmpty())
+        return false;
+    const QWebElement root = rootElement();
+    if (root.isNull())
+        return false;
+    // The engine's own look-up gives the first div in document order with exactly this id.
+    const QWebElement found =
+        root.findFirst(QStringLiteral("div[id=\"%1\"]").arg(msgview::EscapeCssString(key)));
+    if (found.isNull())
+        return false;
+    element = found;
+    return true;
+}
+
+// ---- blocks -------------------------------------------------------------------------------------
+
+QString MsgListWidget::informationTitleHtml(const QString& title) const
+{
+    return QStringLiteral("<img align=\"left\" src=\"%1\"/>"
+                          "<div id=\"title\" style=\"margin:3px 0px 2px 20px;color:#505050;font-size:9pt;"
+                          "font-style:normal\">%2</div>")
+        .arg(msgview::FileUrlAttribute(QString::fromLatin1(kInfoPicPath)), title.toHtmlEscaped());
+}
+
+QString MsgListWidget::rootBlockHtml(const QString& title, const QString& colour, int kind, const QString& html)
+{
+    QString block = RootDivOpen(blockCount);
+    if (title.isEmpty()) {
+        block += QStringLiteral("<div id=\"title\" style=\"margin:0px 0px 5px 0px;\"></div>");
+    } else if (kind == -1) {
+        block += informationTitleHtml(title);
+    } else {
+        block += QStringLiteral("<div id=\"title\" style=\"margin:0px 0px 5px 0px;color:%2;font-size:9pt;"
+                                "font-style:normal\">%1</div>")
+                     .arg(title.toHtmlEscaped(), colour);
+    }
+    return block + html + QStringLiteral("</div>");
+}
+
+void MsgListWidget::insertNewMsgHtml(const QString& html, const QString& title, bool self, int kind)
+{
+    QString target = QStringLiteral("msg_root_") + QString::number(blockCount);
+    QString markup = html;
+    if (!(kind == 0 && combineActive && combineSelf == self)) {
+        const QString colour = self ? QStringLiteral("#62a703") : QStringLiteral("#a76d11");
+        ++blockCount;
+        markup = rootBlockHtml(title, colour, kind, html);
+        target = QStringLiteral("msg_root");
+        if (kind != 0) {
+            combineActive = false;
+            combineTimer->stop();
+        } else {
+            combineSelf = self;
+            combineActive = true;
+            combineTimer->start(kCombineMs);
+        }
+    }
+    if (messageCount >= kMaxMessages)
+        removeOldestMessage();
+    QWebElement element;
+    if (GetElementByMessageID(target, QString(), element))
+        element.appendInside(markup);
+    page->findText(QString());
+}
+
+void MsgListWidget::removeOldestMessage()
+{
+    QWebElement root;
+    if (!GetElementByMessageID(QStringLiteral("msg_root"), QString(), root))
+        return;
+    QWebElement oldest = root.firstChild();
+    if (oldest.isNull())
+        return;
+    QWebElement second = oldest.firstChild().nextSibling();
+    if (second.isNull() || second == oldest.lastChild())
+        oldest.removeFromDocument();
+    else
+        second.removeFromDocument();
+}
+
+QString MsgListWidget::shareLink(const QString& messageId, bool self, const char* align) const
+{
+    const QString picture = align ? QStringLiteral("<img align=\"%1\" src=\"images/icon_BroadcastShare.png\"/>")
+                                        .arg(QString::fromLatin1(align))
+                                  : QStringLiteral("<img src=\"images/icon_BroadcastShare.png\"/>");
+    return QStringLiteral("<a onfocus=\"this.blur()\" href=\"ShareUrl://URLLINK//%1;;;%2\">%3</a>")
+        .arg(EscapeAttribute(messageId), self ? QStringLiteral("1") : QStringLiteral("0"),
+             picture);
+}
+
+QString MsgListWidget::messageBlockHtml(bool self, const QString& content, const QString& messageId, bool share)
+{
+    static const QString shareDiv =
+        QStringLiteral("<div style=\"margin:5px 5px 5px 5px;height:auto;float:left;-webkit-user-select:none\">"
+                       "@SHARE@</div>");
+    static const QString textTail =
+        QStringLiteral("font-size: 12px; line-height: 18px;position:relative;word-break:break-all;\">@TEXT@</div>");
+    const QString id = EscapeAttribute(messageId);
+    QString html;
+    if (!self) {
+        html = QStringLiteral("<div id=\"msg_%1\" style=\"margin:0px 0px 0px 0px;overflow:auto;height:auto\">").arg(id) +
+               shareDiv +
+               QStringLiteral("<div style=\"margin:2px 0px 0px 0px;width:75%;float:left;min-width: 20px;max-width:75%;") +
+               textTail + QStringLiteral("</div>");
+    } else {
+        int width = QFontMetrics(webView->font()).horizontalAdvance(content);
+        const double limit = 0.75 * webView->width();
+        if (width > limit)
+            width = static_cast<int>(limit);
+        html = QStringLiteral("<div id=\"msg_%1\" style=\"margin:0px 0px 0px 0px;overflow:auto;height:auto;"
+                              "min-height:34px\">")
+                   .arg(id) +
+               shareDiv +
+               QStringLiteral("<div style=\"margin:2px 0px 0px 0px;width:%1;float:left;min-width: 20px;max-width:75%;")
+                   .arg(width) +
+               textTail +
+               QStringLiteral("<div style=\"float:left;margin:1px 0px 5px 5px;width:50px;height:20px;"
+                              "background-image:url(images/Send_Status_Background.png);background-repeat:no-repeat;\">"
+                              "<div id=\"Status_%1\" style=\"margin:3px 0px 0px 3px;float:left;font-size:12px;"
+                              "text-align:center;\">%2</div></div>")
+                   .arg(id, Tr("发送中")) +
+               QStringLiteral("</div>");
+    }
+    ++messageCount;
+    const QString link = (messageId.isEmpty() || !share) ? QString() : shareLink(messageId, self, nullptr);
+    return FillPlaceholders(html, {{QStringLiteral("@SHARE@"), link}, {QStringLiteral("@TEXT@"), content}});
+}
+
+void MsgListWidget::appendMsgContent(bool self, const QString& time, const QString& content, const QString& name,
+                                     int kind, const QString& messageId, bool share)
+{
+    const QString html = messageBlockHtml(self, content, messageId, share);
+    if (lastSenderName != name) {
+        combineActive = false;
+        lastSenderName = name;
+    }
+    insertNewMsgHtml(html, QStringLiteral("%1 %2").arg(name, time), self, kind);
+}
+
+void MsgListWidget::appendMsgContentByUsedGroupChat(bool self, const QString& time, const QString& content,
+                                                    const QString& name, const int& kind,
+                                                    const QString& messageId, bool share)
+{
+    const QString html =
+        QStringLiteral("<div id=\"msg_%1\" style=\"margin:0px 0px 0px 0px;overflow:auto;height:auto\">"
+                       "<div style=\"margin:5px 5px 5px 5px;height:auto;float:left;-webkit-user-select:none\">@SHARE@</div>"
+                       "<div style=\"margin:2px 0px 0px 0px;width:75%;float:left;min-width: 20px;max-width:75%; "
+                       "position:relative;word-break:break-all;\">@TEXT@</div></div>")
+            .arg(EscapeAttribute(messageId));
+    const QString link = (messageId.isEmpty() || !share) ? QString() : shareLink(messageId, self, "right");
+    insertNewMsgHtml(FillPlaceholders(html, {{QStringLiteral("@SHARE@"), link}, {QStringLiteral("@TEXT@"), content}}),
+                     QStringLiteral("%1 %2").arg(name, time), self, kind);
+}
+
+void MsgListWidget::appendRecvTelMessage(const MsgViewMessage& message, const QString& name)
+{
+    QString content;
+    QString time;
+    int kind = 0;
+    QString id;
+    bool share = true;
+    buildMessageContent(message, content, time, kind, id, share);
+    if (!content.isEmpty())
+        appendMsgContent(false, time, content, name, kind, id, false);
+}
+
+bool MsgListWidget::isCloseInTime(const QString& newer, const QString& older)
+{
+    // Display times "hh:mm" of today; the texts of other days read as 0 and count as close.
+    const int difference = DisplayMinutes(newer) - DisplayMinutes(older);
+    return difference >= 0 && difference < 60;
+}
+
+bool MsgListWidget::appendMessageList(const QList<MsgViewMessage>& messages, const QString& name, bool group)
+{
+    if (!messages.isEmpty()) {
+        const auto memberName = [&](const MsgViewMessage& m) {
+            QString display;
+            if (MemberNameSource())
+                display = MemberNameSource()(m.GetPeerGroupID(), m.GetPeerUserID());
+            return display.isEmpty() ? m.GetPeerUserID() : display;
+        };
+        const auto nameHeader = [&](const QString& who, const QString& when) {
+            ++blockCount;
+            return RootDivOpen(blockCount) +
+                   QStringLiteral("<div id=\"title\" style=\"margin:0px 0px 5px 0px;color:#a76d11;"
+                                  "font-size:9pt;font-style:normal\">%1</div>")
+                       .arg(QStringLiteral("%1 %2").arg(who, when).toHtmlEscaped());
+        };
+        const auto infoHeader = [&](const QString& when) {
+            ++blockCount;
+            return RootDivOpen(blockCount) + informationTitleHtml(when);
+        };
+
+        const MsgViewMessage& first = messages.first();
+        QString w = group ? memberName(first) : (name.isEmpty() ? first.m_strSenderName : name);
+        QString v = FormatChatTime(first.m_strTime);
+        bool pending = true;
+        QString f;
+        if (first.m_iMsgContentType == 4)
+            pending = false;
+        else if (first.m_media.m_eType == -1)
+            f += infoHeader(v);
+        else
+            f += nameHeader(w, v);
+        lastSenderName = w;
+        bool close = true;
+        for (const MsgViewMessage& g : messages) {
+            const QString t = v;
+            QString e;
+            int kind = 0;
+            QString d;
+            bool share = true;
+            buildMessageContent(g, e, v, kind, d, share);
+            w = name.isEmpty() ? g.m_strSenderName : name;
+            if (e.isEmpty())
+                continue;
+            const int q = g.m_media.m_eType;
+            if (group)
+                w = memberName(g);
+            else if (q == -1) {
+                w.clear();
+                close = false;
+            }
+            if (close) {
+                if (!group) {
+                    close = isCloseInTime(v, t);
+                } else {
+                    close = isCloseInTime(v, t) && lastSenderName == w;
+                    lastSenderName = w;
+                }
+            }
+            if ((q != 0 && q != 1) || !close) {
+                if (!pending) {
+                    f += QStringLiteral("</div>");
+                    if (q != -1 && g.m_iMsgContentType != 4)
+                        f += nameHeader(w, v);
+                    else if (q == -1)
+                        f += infoHeader(v);
+                }
+                close = (q == 0 || q == 1);
+            }
+            if (g.m_iMsgContentType == 4)
+                f += notifyHtml(g.m_strBody, v, d);
+            else
+                f += messageBlockHtml(false, e, d, share);
+            pending = false;
+        }
+        f += QStringLiteral("</div>");
+        QWebElement root;
+        if (GetElementByMessageID(QStringLiteral("msg_root"), QString(), root))
+            root.appendInside(f);
+    }
+    applyPendingMedia();
+    batchShown = true;
+    return true;
+}
+
+QString MsgListWidget::notifyHtml(const QString& body, const QString& time, const QString& messageId)
+{
+    const QString html = readTemplateFile(QString::fromLatin1(kNotifyPath));
+    // The notice's text comes from outside: it goes in as text, never as markup.
+    const QString filled = QStringLiteral("%1----%2").arg(body.toHtmlEscaped(), time.toHtmlEscaped());
+    QRegExp rx(QStringLiteral("@BODY@.*@TIME@"));
+    QString out;
+    int from = 0;
+    int pos;
+    while ((pos = rx.indexIn(html, from)) != -1 && rx.matchedLength() > 0) {
+        out += html.midRef(from, pos - from);
+        out += filled;
+        from = pos + rx.matchedLength();
+    }
+    out += html.midRef(from);
+    return FillPlaceholders(out, {{QStringLiteral("@MSGID@"), EscapeAttribute(messageId)}});
+}
+
+void MsgListWidget::appendNotify(const QString& body, const QString& time, const QString& messageId)
+{
+    insertNewMsgHtml(notifyHtml(body, time, messageId), QString(), false, 0);
+}
+
+void MsgListWidget::appendHistoryMessage(const QString& text, const QString& time, const QString& name, bool self,
+                                         const QString& historyMessageId, bool share)
+{
+    const QString shown = time.size() >= 20 ? time.left(19) : time;
+    appendHtml(FillPlaceholders(CachedTemplate(kHistoryPath),
+                                {{QStringLiteral("@SHARE@"), share ? shareLink(historyMessageId, self, "left") : QString()},
+                                 {QStringLiteral("@NAME@"), name.toHtmlEscaped()},
+                                 {QStringLiteral("@TIME@"), shown.toHtmlEscaped()},
+                                 {QStringLiteral("@TEXT@"), text},
+                                 {QStringLiteral("@HISTORYMSGID@"), EscapeAttribute(historyMessageId)}}));
+}
+
+void MsgListWidget::appendNoticeHistory(const QString& text, const QString& time, const QString&, int,
+                                        const QString& historyMessageId)
+{
+    appendHtml(FillPlaceholders(CachedTemplate(kNoticeHistoryPath),
+                                {{QStringLiteral("@TIME@"), time.toHtmlEscaped()},
+                                 {QStringLiteral("@TEXT@"), text},
+                                 {QStringLiteral("@HISTORYMSGID@"), EscapeAttribute(historyMessageId)}}));
+}
+
+void MsgListWidget::appendNoticeNormalHistory(const QString& text)
+{
+    appendHtml(FillPlaceholders(CachedTemplate(kNoticeNormalHistoryPath),
+                                {{QStringLiteral("@TIME@"), Tr("群公告内容")}, {QStringLiteral("@TEXT@"), text}}));
+}
+
+void MsgListWidget::setMessageStatus(const QString& status, const QString& messageId)
+{
+    const QString markup =
+        status.contains(QStringLiteral("重发！"))
+            ? QStringLiteral("<a href=\"ReSendUrl://URLLINK//%1\" target=\"ReceivechatA\" style=\"text-decoration: NONE\">%2</a>")
+                  .arg(EscapeAttribute(messageId), status.toHtmlEscaped())
+            : status.toHtmlEscaped();
+    for (QWebElement div : allDivs()) {
+        QString id = div.attribute(QStringLiteral("id"));
+        if (!id.contains(QLatin1String("Status_"), Qt::CaseInsensitive))
+            continue;
+        id.remove(QStringLiteral("Status_"), Qt::CaseInsensitive);
+        if (id.compare(messageId, Qt::CaseInsensitive) == 0)
+            div.setInnerXml(markup);
+    }
+}
+
+void MsgListWidget::removeMessage(const QString& messageId)
+{
+    const QString key = QStringLiteral("msg_") + messageId;
+    for (QWebElement div : allDivs()) {
+        if (div.attribute(QStringLiteral("id")).compare(key, Qt::CaseInsensitive) != 0)
+            continue;
+        QWebElement parent = div.parent();
+        if (!parent.isNull() && parent.firstChild().nextSibling() == parent.lastChild()) {
+            parent.removeFromDocument();
+            combineActive = false;
+        } else {
+            div.removeFromDocument();
+        }
+        return;
+    }
+}
+
+// ---- menus, scrolling, saving -------------------------------------------------------------------
+
+bool MsgListWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == webView) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            const QWebHitTestResult hit = page->mainFrame()->hitTestContent(mouse->pos());
+            imagePressed = !hit.imageUrl().isEmpty() || !hit.pixmap().isNull();
+            if (mouse->button() == Qt::RightButton) {
+                copyAction->setEnabled(page->action(QWebPage::Copy)->isEnabled() || !page->selectedText().isEmpty());
+                contextMenu->popup(mouse->globalPos());
+            }
+            break;
+        }
+        case QEvent::MouseMove:
+            if (imagePressed)
+                return true;
+            break;
+        case QEvent::MouseButtonRelease:
+            imagePressed = false;
+            break;
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_C && (key->modifiers() & Qt::ControlModifier)) {
+                onWebViewCopy();
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MsgListWidget::onWebViewCopy()
+{
+    page->triggerAction(QWebPage::Copy);
+    QAction* copy = page->action(QWebPage::Copy);
+    if (copy->isEnabled())
+        copy->setEnabled(false);
+}
+
+void MsgListWidget::onPopMenu(QAction* action)
+{
+    if (action == copyAction)
+        onWebViewCopy();
+    else if (action == selectAllAction)
+        page->triggerAction(QWebPage::SelectAll);
+}
+
+void MsgListWidget::onShareMenuShow(const QString& scheme, const QString& data)
+{
+    if (scheme != QLatin1String("ShareUrl"))
+        return;
+    const QStringList parts = data.split(QLatin1Char(';'));
+    if (!parts.isEmpty()) {
+        const QString id = parts.first();
+        bool broadcast = true;
+        // The stores record their first argument as the current account; the current one is passed.
+        if (!groupId.isEmpty()) {
+            GroupMsgRecord record;
+            DBMessage::DB_MSG_GetSingleGroupMsgRecord(dbAccount, groupId, id, record);
+            if (record.msgType == 2 && !record.mediaList.isEmpty() && record.mediaList.first().mediaType == 5)
+                broadcast = false;
+        } else if (!friendSysId.isEmpty()) {
+            MediaIndexRow row;
+            DBMessage::DB_MSG_GetMsgMediaRecord(dbAccount, id, row);
+            if (row.mediaType == 5)
+                broadcast = false;
+        }
+        shareBroadcastAction->setVisible(broadcast);
+    }
+    shareMenu->popup(QCursor::pos());
+}
+
+void MsgListWidget::onEmitMenuSignal(QAction* action)
+{
+    const QString u = shareMenu->property("urlData").toString();
+    if (u.trimmed().isEmpty())
+        return;
+    if (action == shareBroadcastAction)
+        emit signalShareWeibo(u);
+    else if (action == shareFriendAction)
+        emit signalShareFriend(u);
+}
+
+void MsgListWidget::onStopCombine()
+{
+    combineActive = false;
+}
+
+void MsgListWidget::onWebFramecontentsSizeChanged(const QSize&)
+{
+    QWebFrame* frame = page->mainFrame();
+    frame->setScrollPosition(QPoint(0, frame->scrollBarMaximum(Qt::Vertical)));
+}
+
+void MsgListWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (QWebFrame* frame = page->currentFrame())
+        frame->evaluateJavaScript(QStringLiteral("fnScaleImg()"));
+}
+
+void MsgListWidget::onSaveHtml(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return;
+    QTextStream stream(&file);
+    stream << page->currentFrame()->toHtml();
+}
+
+}  // namespace KOVXU

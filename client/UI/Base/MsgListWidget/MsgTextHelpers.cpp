@@ -1,0 +1,391 @@
+// The message text helpers. Every scan keeps a position that only moves forward (or consumes the
+// text it matched), so no input can make a helper loop.
+#include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
+
+#include "client/core/KovTextFunctions.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QRegExp>
+#include <QtGui/QFontMetrics>
+#include <QtXml/QDomDocument>
+
+namespace {
+
+const char kDefaultEmotionFile[] = "../Resources/Emotion/Emotion.xml";
+// "<img src=" up to the next ">", as the rich-text editor writes its pictures.
+const char kImgTagPattern[] = "(<img src=[^>]+>)";
+
+QString& EmotionFile()
+{
+    static QString path = QString::fromLatin1(kDefaultEmotionFile);
+    return path;
+}
+
+EmotionTable& Table()
+{
+    static EmotionTable table;
+    return table;
+}
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("MsgTextHelpers", text);
+}
+
+QDateTime ParseMessageTime(const QString& time)
+{
+    return QDateTime::fromString(time, time.size() > 19 ? QStringLiteral("yyyy-MM-dd hh:mm:ss:zzz")
+                                                         : QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+// The server clock; before the first server time is known, the local clock.
+QDateTime Now()
+{
+    const QDateTime now = GetServerDateTime();
+    return now.isValid() ? now : QDateTime::currentDateTime();
+}
+
+QString Escape(const QString& text)
+{
+    return text.toHtmlEscaped();
+}
+
+bool IsLeadByte(char c)
+{
+    const unsigned char b = static_cast<unsigned char>(c);
+    return b >= 0x81 && b <= 0xFE;
+}
+
+}  // namespace
+
+EmotionTable& GetEmotionTable()
+{
+    if (Table().isEmpty())
+        LoadEmotionTable();
+    return Table();
+}
+
+void SetEmotionTableFile(const QString& path)
+{
+    EmotionFile() = path.isEmpty() ? QString::fromLatin1(kDefaultEmotionFile) : path;
+}
+
+void LoadEmotionTable()
+{
+    EmotionTable& table = Table();
+    if (!table.isEmpty())
+        return;
+    QFile file(EmotionFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QDomDocument doc(QStringLiteral("EmotionDoc"));
+    if (!doc.setContent(&file)) {
+        file.close();
+        return;
+    }
+    const QDomNodeList tags = doc.elementsByTagName(QStringLiteral("tag"));
+    for (int i = 0; i < tags.count(); ++i) {
+        const QDomNodeList children = tags.at(i).childNodes();
+        if (children.count() != 3)
+            continue;
+        const int id = children.at(0).toElement().text().toInt();
+        table.insert(id, qMakePair(children.at(1).toElement().text(), children.at(2).toElement().text()));
+    }
+}
+
+PickerTable& GetChartletTable()
+{
+    static PickerTable table;
+    return table;
+}
+
+void SetChartletTable(const PickerTable& table)
+{
+    GetChartletTable() = table;
+}
+
+PickerTable& GetTextSymbolTable()
+{
+    static PickerTable table;
+    return table;
+}
+
+void SetTextSymbolTable(const PickerTable& table)
+{
+    GetTextSymbolTable() = table;
+}
+
+QString FormatChatTime(const QString& time)
+{
+    const QDateTime when = ParseMessageTime(time);
+    if (!when.isValid())
+        return QString();
+    const qint64 days = when.date().daysTo(Now().date());
+    if (days == 0)
+        return when.toString(QStringLiteral("hh:mm"));
+    if (days == 1)
+        return Tr("昨天 ") + when.toString(QStringLiteral("hh:mm"));
+    return when.toString(QStringLiteral("MM-dd hh:mm:ss"));
+}
+
+QString FormatRelativeTime(const QString& time)
+{
+    const QDateTime when = ParseMessageTime(time);
+    if (!when.isValid())
+        return QString();
+    const QDateTime now = Now();
+    const qint64 days = when.date().daysTo(now.date());
+    if (days > 0)
+        return QString::number(days) + Tr("天前");
+    const qint64 seconds = when.secsTo(now);
+    if (seconds <= 0)
+        return Tr("刚刚");
+    if (seconds >= 3600)
+        return QString::number(seconds / 3600) + Tr("小时前");
+    if (seconds >= 60)
+        return QString::number(seconds / 60) + Tr("分钟前");
+    return QString::number(seconds) + Tr("秒钟前");
+}
+
+QString EmotionImgTag(const QString& picturePath)
+{
+    const QFileInfo info(picturePath);
+    if (!info.exists())
+        return QString();
+    return QStringLiteral("<img src = \"%1\">").arg(info.absoluteFilePath());
+}
+
+bool EmotionCodeToImgOne(QString& text, const QString& code)
+{
+    const EmotionTable& table = Table();
+    for (auto it = table.constBegin(); it != table.constEnd(); ++it) {
+        if (it.value().second == code) {
+            text.replace(code, EmotionImgTag(it.value().first));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsEmotionCode(const QString& text)
+{
+    const EmotionTable& table = Table();
+    for (auto it = table.constBegin(); it != table.constEnd(); ++it) {
+        if (it.value().second == text)
+            return true;
+    }
+    return false;
+}
+
+QString ReplaceEmotionCodes(const QString& text, bool linkify)
+{
+    static const QRegExp pattern(QStringLiteral(".*(\\[[^\\[\\]]+\\]).*"));
+    QRegExp rx(pattern);
+    rx.setMinimal(true);
+    QStringList candidates;
+    int pos = 0;
+    while ((pos = rx.indexIn(text, pos)) != -1) {
+        candidates << rx.cap(1);
+        pos += qMax(1, rx.matchedLength());
+    }
+    QString result = text;
+    for (const QString& candidate : qAsConst(candidates))
+        EmotionCodeToImgOne(result, candidate);
+    if (linkify)
+        result = LinkifyUrls(result);
+    return result;
+}
+
+QString DerivedEmotionCode(const QString& tag)
+{
+    QString code = QStringLiteral("[") + tag.mid(tag.lastIndexOf(QLatin1Char('_')) + 1);
+    const int dot = code.indexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        code.truncate(dot);
+    return code + QLatin1Char(']');
+}
+
+QString EmotionImgToCode(const QString& html)
+{
+    // Left to right: each picture tag is replaced where it stands and the scan goes on after it,
+    // which gives the same text as replacing every occurrence of each tag in turn, but cannot be
+    // sent round again by a derived code that itself looks like a tag.
+    QRegExp rx(QString::fromLatin1(kImgTagPattern));
+    QString out;
+    int from = 0;
+    int pos;
+    while ((pos = rx.indexIn(html, from)) != -1) {
+        const QString tag = rx.cap(1);
+        out += html.midRef(from, pos - from);
+        if (tag.contains(QLatin1String("Emotion/exp")))
+            out += DerivedEmotionCode(tag);
+        from = pos + tag.size();
+    }
+    out += html.midRef(from);
+    return out;
+}
+
+void EmotionImgToCodeOne(QString& html, const QString& tag)
+{
+    const QString code = tag.contains(QLatin1String("Emotion/exp")) ? DerivedEmotionCode(tag) : tag;
+    if (IsEmotionCode(code))
+        html.replace(tag, code);
+}
+
+void ExtractInsertedImages(const QString& html, QString& cleaned, QStringList& pictures)
+{
+    QRegExp rx(QString::fromLatin1(kImgTagPattern));
+    QStringList paths;
+    QString out;
+    int from = 0;
+    int pos;
+    while ((pos = rx.indexIn(html, from)) != -1) {
+        const QString tag = rx.cap(1);
+        out += html.midRef(from, pos - from);
+        if (!tag.contains(QLatin1String("Emotion/exp"))) {
+            QString path = tag;
+            path.remove(QStringLiteral("<img src=\""));
+            path.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+            path.chop(4);  // '" />' with which the editor closes the tag
+            paths << path;
+        } else {
+            // A code that is not in the table keeps its picture tag; the scan goes on after it.
+            const QString code = DerivedEmotionCode(tag);
+            out += IsEmotionCode(code) ? code : tag;
+        }
+        from = pos + tag.size();
+    }
+    out += html.midRef(from);
+    cleaned = out;
+    pictures = paths.isEmpty() ? QStringList{QString()} : paths;
+}
+
+QString LinkifyUrls(const QString& text)
+{
+    static const QRegExp pattern(QStringLiteral(
+        "((ftp://|http://|https://)[0-9a-zA-Z]+[0-9a-zA-Z\\.\\-]*[0-9a-zA-Z:]+[#0-9a-zA-Z;,/?:@&=+$\\.\\-_!~*'()%]*)"
+        "|(www\\.[0-9a-zA-Z]+[0-9a-zA-Z\\.\\-]*[0-9a-zA-Z]+[#0-9a-zA-Z;,/?:@&=+$\\.\\-_!~*'()%]*)"));
+    static const QString wwwLink = QStringLiteral(
+        "%1<a onfocus=\"this.blur()\" target=\"_blank\" style=\"color:#508ecd;\" href=\"http://%2\">%2</a>");
+    static const QString link = QStringLiteral(
+        "%1<a onfocus=\"this.blur()\" target=\"_blank\" style=\"color:#508ecd;\" href=\"%2\">%2</a>");
+    QRegExp rx(pattern);
+    QString out;
+    int from = 0;
+    int pos;
+    while ((pos = rx.indexIn(text, from)) != -1 && rx.matchedLength() > 0) {
+        const QString url = rx.cap(0);
+        const QString before = text.mid(from, pos - from);
+        out += (url.startsWith(QLatin1String("www.")) ? wwwLink : link).arg(before, url);
+        from = pos + url.size();
+    }
+    out += text.midRef(from);
+    return out;
+}
+
+QString LinkifyAccountMentions(const QString& text, QString& plain)
+{
+    static const QString linkTemplate = QStringLiteral(
+        "<a onfocus='this.blur()' href='mirel:%1' target='_blank' "
+        "style='text-decoration:none;color:#b39ab2;'>%2</a>");
+    QRegExp rx(QStringLiteral("@.{0,20}<[0-9]+>"));
+    rx.setMinimal(true);
+    QString out;
+    QString rest = text;
+    int pos;
+    while ((pos = rx.indexIn(rest)) != -1) {
+        const QString mention = rx.cap(0);
+        const QString before = rest.left(pos);
+        plain += before + mention.mid(1);
+        out += ReplaceEmotionCodes(Escape(before), true);
+        const int open = mention.lastIndexOf(QLatin1Char('<'));
+        const int close = mention.lastIndexOf(QLatin1Char('>'));
+        out += linkTemplate.arg(mention.mid(open + 1, close - open - 1), Escape(mention.left(open)));
+        rest = rest.mid(pos + mention.size());
+    }
+    if (!rest.isEmpty()) {
+        plain += rest;
+        out += ReplaceEmotionCodes(Escape(rest), true);
+    }
+    return out;
+}
+
+QString WrapTextByWidth(const QString& text, int width, const QFontMetrics& metrics)
+{
+    QStringList outputs;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString line : lines) {
+        QString out;
+        for (;;) {
+            const QString elided = metrics.elidedText(line, Qt::ElideRight, width);
+            if (elided == line) {
+                out += line;
+                break;
+            }
+            int n = qMin(elided.size(), line.size());
+            while (n > 1 && metrics.horizontalAdvance(line.left(n)) > width)
+                --n;
+            n = qMax(n, 1);
+            out += line.left(n) + QLatin1Char('\n');
+            if (line.size() <= n)
+                break;
+            line.remove(0, n);
+        }
+        outputs << out;
+    }
+    return outputs.join(QLatin1Char('\n'));
+}
+
+QString InsertLineBreaks(const QString& text, int n)
+{
+    if (n <= 0)
+        return text;
+    QString out;
+    int pos = 0;
+    while (text.size() - pos > n) {
+        out += text.midRef(pos, n);
+        out += QLatin1Char('\n');
+        pos += n;
+    }
+    out += text.midRef(pos);
+    return out;
+}
+
+void CutAtCharBoundary(QByteArray& bytes, int n)
+{
+    if (n <= 0) {
+        bytes.clear();
+        return;
+    }
+    if (bytes.size() <= n)
+        return;
+    int i = 0;
+    while (i < n) {
+        if (IsLeadByte(bytes.at(i))) {
+            if (i == n - 1) {
+                bytes.truncate(n - 1);
+                return;
+            }
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+    bytes.truncate(n);
+}
+
+int CountDoubleByteChars(const QString& text)
+{
+    return GbkByteLength(text) - text.size();
+}
+
+QString TruncateToLocalBytes(const QString& text, unsigned n)
+{
+    const int limit = n > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(n);
+    if (GbkByteLength(text) <= limit)
+        return text;
+    return CutToGbkBytes(text, limit);
+}

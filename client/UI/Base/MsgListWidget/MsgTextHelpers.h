@@ -1,0 +1,87 @@
+// Message text helpers shared by every window that shows or edits message text: the process-wide
+// emotion table and the picker's chartlet and text-symbol tables, emotion codes ("[" name "]") to
+// pictures and back, taking inserted pictures out of editor HTML, links for web addresses and for
+// account mentions, short time texts for messages and feed items, and wrapping or cutting texts.
+//
+// An emotion picture's path contains "Emotion/exp" and its file name is "exp_" name suffix, so the
+// code of a picture tag can be derived from the tag alone. Matching is case-sensitive. Every scan
+// moves forward through its input, so each helper ends whatever the input holds.
+//
+// GUI thread only; the tables have no lock.
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QMap>
+#include <QtCore/QPair>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+class QFontMetrics;
+
+// Emotion id -> (picture path relative to the program folder, code).
+using EmotionTable = QMap<int, QPair<QString, QString>>;
+// Key -> two texts (the picker's chartlets and text symbols).
+using PickerTable = QMap<QString, QStringList>;
+
+// The live emotion table; while it is empty it is loaded first (LoadEmotionTable).
+EmotionTable& GetEmotionTable();
+// Fills the table from "../Resources/Emotion/Emotion.xml" (relative to the working folder, the
+// program folder) when it is empty: every element "tag" with exactly three child nodes gives
+// (decimal id, path, code), read by position; a later id replaces an earlier one. A missing or
+// malformed file leaves the table empty, so the next GetEmotionTable tries again.
+void LoadEmotionTable();
+// The file LoadEmotionTable reads; tests point it elsewhere (an empty text restores the default).
+void SetEmotionTableFile(const QString& path);
+
+PickerTable& GetChartletTable();
+void SetChartletTable(const PickerTable& table);
+PickerTable& GetTextSymbolTable();
+void SetTextSymbolTable(const PickerTable& table);
+
+// "hh:mm" today, "昨天 hh:mm" yesterday, else "MM-dd hh:mm:ss", by calendar days against the
+// server clock. Reads "yyyy-MM-dd hh:mm:ss" or, when longer, "yyyy-MM-dd hh:mm:ss:zzz"; an
+// unreadable time gives an empty text.
+QString FormatChatTime(const QString& time);
+// "N天前" for an earlier day, else "N小时前", "N分钟前", "N秒钟前" or "刚刚" (not in the past);
+// an unreadable time gives an empty text.
+QString FormatRelativeTime(const QString& time);
+
+// `<img src = "ABSOLUTE PATH">` for an existing file, else an empty text.
+QString EmotionImgTag(const QString& picturePath);
+// Replaces every occurrence of code by the picture tag of the first entry (id order) with that
+// code; false and text unchanged when no entry has it.
+bool EmotionCodeToImgOne(QString& text, const QString& code);
+bool IsEmotionCode(const QString& text);
+// Known codes among the bracketed texts without inner brackets become pictures (a code whose
+// picture file is missing is deleted); with linkify, web addresses become links afterwards.
+QString ReplaceEmotionCodes(const QString& text, bool linkify);
+// "[" + the part of tag after its last "_" up to the next "." + "]".
+QString DerivedEmotionCode(const QString& tag);
+// Editor HTML back to text: emotion picture tags become their derived codes (the table is not
+// consulted), every other picture tag is removed.
+QString EmotionImgToCode(const QString& html);
+// One picture tag back to its code everywhere in html, when that code is in the table.
+void EmotionImgToCodeOne(QString& html, const QString& tag);
+// Splits editor HTML into text and the inserted pictures: emotion tags with a known code become
+// codes (others stay), every other picture tag is removed and its path collected ("&amp;" read as
+// "&"). pictures holds one empty text when there was none.
+void ExtractInsertedImages(const QString& html, QString& cleaned, QStringList& pictures);
+// ftp, http and https addresses and "www." addresses become links (the latter with "http://").
+QString LinkifyUrls(const QString& text);
+// Mentions "@" name (at most 20 characters) "<" digits ">" become "mirel:" links; the rest is
+// escaped and passed through ReplaceEmotionCodes with links. plain receives the input without the
+// "@" of each mention.
+QString LinkifyAccountMentions(const QString& text, QString& plain);
+
+// Breaks each line of text so that every piece fits width pixels; the text's own line breaks stay.
+// At least one character goes on each piece, so a width below one character still ends.
+QString WrapTextByWidth(const QString& text, int width, const QFontMetrics& metrics);
+// A line break after every n characters while more than n remain; n <= 0 leaves text as it is.
+QString InsertLineBreaks(const QString& text, int n);
+// Cuts a GBK byte string longer than n bytes to n bytes, or n - 1 when byte n - 1 starts a
+// double-byte character.
+void CutAtCharBoundary(QByteArray& bytes, int n);
+// GBK byte length minus the number of characters: the double-byte characters of a GBK text.
+int CountDoubleByteChars(const QString& text);
+// The longest start of text whose GBK form has at most n bytes; no character is split.
+QString TruncateToLocalBytes(const QString& text, unsigned n);

@@ -1,0 +1,74 @@
+#include "client/UI/Base/MsgListWidget/MsgViewHtml.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QUrl>
+
+namespace msgview {
+
+QString FillPlaceholders(const QString& text, const QList<QPair<QString, QString>>& values)
+{
+    QString out;
+    out.reserve(text.size());
+    int from = 0;
+    int at;
+    while ((at = text.indexOf(QLatin1Char('@'), from)) != -1) {
+        int best = -1;
+        for (int i = 0; i < values.size(); ++i) {
+            const QString& key = values.at(i).first;
+            if (text.midRef(at, key.size()) == key && (best < 0 || key.size() > values.at(best).first.size()))
+                best = i;
+        }
+        if (best < 0) {
+            out += text.midRef(from, at + 1 - from);
+            from = at + 1;
+            continue;
+        }
+        out += text.midRef(from, at - from);
+        out += values.at(best).second;
+        from = at + values.at(best).first.size();
+    }
+    out += text.midRef(from);
+    return out;
+}
+
+QString EscapeAttribute(const QString& text)
+{
+    QString out = text.toHtmlEscaped();
+    out.replace(QLatin1Char('\''), QLatin1String("&#39;"));
+    return out;
+}
+
+QString EscapeCssString(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 2);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('"'))
+            out += QLatin1Char('\\');
+        if (c == QLatin1Char('\n')) {
+            out += QLatin1String("\\a ");
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+QString AbsolutePath(const QString& relative)
+{
+    return QFileInfo(relative).absoluteFilePath();
+}
+
+QString FileUrlAttribute(const QString& path)
+{
+    return EscapeAttribute(QUrl::fromLocalFile(AbsolutePath(path)).toString(QUrl::FullyEncoded));
+}
+
+QString LinkData(const QString& data)
+{
+    QString out = data;
+    out.replace(QLatin1Char('%'), QLatin1String("%25"));
+    return out;
+}
+
+}  // namespace msgview

@@ -1,0 +1,26 @@
+// Small HTML builders of the message view: one-pass placeholder filling, escaping for attributes
+// and CSS strings, and the file URLs of local pictures.
+#pragma once
+
+#include <QtCore/QList>
+#include <QtCore/QPair>
+#include <QtCore/QString>
+
+namespace msgview {
+
+// Replaces every placeholder of the template in one pass (the longest placeholder wins at a
+// position), so a filled-in value that itself holds a placeholder's text is never filled again.
+QString FillPlaceholders(const QString& text, const QList<QPair<QString, QString>>& values);
+// < > & " ' as entities: safe inside a double- or single-quoted attribute and as element text.
+QString EscapeAttribute(const QString& text);
+// A text as the inside of a double-quoted CSS string (for attribute selectors).
+QString EscapeCssString(const QString& text);
+// The file URL of a local path (absolute when relative), escaped for an attribute.
+QString FileUrlAttribute(const QString& path);
+// The absolute path of a path relative to the working folder.
+QString AbsolutePath(const QString& relative);
+// The data part of a view link that carries a file path: "%" written as "%25", so that a path
+// with a percent sign comes back unchanged from the engine's URL decoding.
+QString LinkData(const QString& data);
+
+}  // namespace msgview

@@ -1,0 +1,217 @@
+// The view's page and blocks: combining by side and time, the cap on message divs, status and
+// resend link, removal, history entries, batches of stored messages and the menus.
+#include "tests/client/UI/Base/MsgListWidget/MsgViewFixture.h"
+
+#include "tests/common/TestSupport.h"
+
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWebKitWidgets/QWebFrame>
+#include <QtWebKitWidgets/QWebPage>
+
+using KOVXU::MsgListWidget;
+
+namespace {
+
+TEST_F(MsgViewTest, EveryLoadIsReportedAfterItFinishes)
+{
+    QSignalSpy loaded(view.get(), &MsgListWidget::signalLoadFinished);
+    view->loadPage();
+    EXPECT_TRUE(mireltest::WaitFor([&] { return loaded.count() == 1; }));
+    view->clearView();
+    EXPECT_TRUE(mireltest::WaitFor([&] { return loaded.count() == 2; }));
+}
+
+TEST_F(MsgViewTest, MessagesOfOneSideShareABlockUntilCombiningEnds)
+{
+    view->appendMsgContent(false, QStringLiteral("10:00"), QStringLiteral("one"), QStringLiteral("Ann"), 0,
+                           QStringLiteral("m1"), true);
+    view->appendMsgContent(false, QStringLiteral("10:00"), QStringLiteral("two"), QStringLiteral("Ann"), 0,
+                           QStringLiteral("m2"), true);
+    ASSERT_EQ(Blocks().size(), 1);
+    EXPECT_EQ(MessagesIn(Blocks().first()), 2);
+    EXPECT_EQ(Count(QStringLiteral("#") + Blocks().first() + QStringLiteral(" > #title")), 1);
+    // The combining timer's 60 s run out: the next message opens a new block.
+    view->onStopCombine();
+    view->appendMsgContent(false, QStringLiteral("10:01"), QStringLiteral("three"), QStringLiteral("Ann"), 0,
+                           QStringLiteral("m3"), true);
+    EXPECT_EQ(Blocks().size(), 2);
+    // The other side opens its own block, titled in its colour, with the sending status.
+    view->appendMsgContent(true, QStringLiteral("10:02"), QStringLiteral("mine"), QStringLiteral("Me"), 0,
+                           QStringLiteral("m4"), true);
+    ASSERT_EQ(Blocks().size(), 3);
+    const QString title = Js(QStringLiteral("document.getElementById('%1').firstChild.style.color").arg(Blocks().last())).toString();
+    EXPECT_EQ(title, QStringLiteral("rgb(98, 167, 3)"));
+    EXPECT_EQ(Text(QStringLiteral("Status_m4")), QStringLiteral("发送中"));
+    // A voice message gets a block of its own and ends combining.
+    view->appendMsgContent(true, QStringLiteral("10:02"), QStringLiteral("voice"), QStringLiteral("Me"), 2,
+                           QStringLiteral("m5"), true);
+    view->appendMsgContent(true, QStringLiteral("10:02"), QStringLiteral("after"), QStringLiteral("Me"), 0,
+                           QStringLiteral("m6"), true);
+    EXPECT_EQ(Blocks().size(), 5);
+}
+
+TEST_F(MsgViewTest, ShareLinksAndTheOwnWidth)
+{
+    view->appendMsgContent(false, QStringLiteral("t"), QStringLiteral("x"), QStringLiteral("Ann"), 0, QString(), true);
+    EXPECT_TRUE(Exists(QStringLiteral("msg_")));
+    EXPECT_EQ(Count(QStringLiteral("#msg_ a")), 0);
+    view->appendMsgContent(false, QStringLiteral("t"), QStringLiteral("y"), QStringLiteral("Ann"), 0,
+                           QStringLiteral("id7"), true);
+    EXPECT_EQ(Js(QStringLiteral("document.querySelector('#msg_id7 a').getAttribute('href')")).toString(),
+              QStringLiteral("ShareUrl://URLLINK//id7;;;0"));
+    view->appendMsgContent(false, QStringLiteral("t"), QStringLiteral("y"), QStringLiteral("Ann"), 0,
+                           QStringLiteral("id8"), false);
+    EXPECT_EQ(Count(QStringLiteral("#msg_id8 a")), 0);
+
+    const QString wide = QString(400, QLatin1Char('W'));
+    view->appendMsgContent(true, QStringLiteral("t"), wide, QStringLiteral("Me"), 0, QStringLiteral("own"), true);
+    const int expected = static_cast<int>(0.75 * view->webView->width());
+    const QString style = Js(QStringLiteral("document.getElementById('msg_own').children[1].getAttribute('style')")).toString();
+    EXPECT_TRUE(style.contains(QStringLiteral("width:%1;").arg(expected))) << style.toStdString();
+    EXPECT_FALSE(Attr(QStringLiteral("msg_own"), QStringLiteral("style")).contains(QStringLiteral("autot")));
+}
+
+TEST_F(MsgViewTest, TheCapRemovesTheOldestMessageOrItsWholeBlock)
+{
+    // Oldest block: three messages; then single-message blocks up to 109 message divs.
+    for (int i = 0; i < 3; ++i)
+        view->appendMsgContent(false, QStringLiteral("t"), QStringLiteral("a"), QStringLiteral("Ann"), 0,
+                               QStringLiteral("a%1").arg(i), false);
+    for (int i = 0; i < 106; ++i)
+        view->appendMsgContent(false, QStringLiteral("t"), QStringLiteral("b"), QStringLiteral("N%1").arg(i), 0,
+                               QStringLiteral("b%1").arg(i), false);
+    const QStringList before = Blocks();
+    const auto insert = [&](const char* id) {
+        view->appendMsgContent(false, QStringLiteral("t"), QStringLiteral("c"), QString::fromLatin1(id), 0,
+                               QString::fromLatin1(id), false);
+    };
+    // From the 110th message div on, each insertion first removes the oldest message ...
+    insert("c0");
+    EXPECT_FALSE(Exists(QStringLiteral("msg_a0")));
+    EXPECT_TRUE(Exists(QStringLiteral("msg_a1")));
+    insert("c1");
+    EXPECT_FALSE(Exists(QStringLiteral("msg_a1")));
+    EXPECT_TRUE(Blocks().contains(before.first()));
+    // ... or, when the oldest block holds one message, the whole block.
+    insert("c2");
+    EXPECT_FALSE(Exists(QStringLiteral("msg_a2")));
+    EXPECT_FALSE(Blocks().contains(before.first()));
+    EXPECT_EQ(Count(QStringLiteral("div[id^=msg_a], div[id^=msg_b], div[id^=msg_c]")), 109);
+}
+
+TEST_F(MsgViewTest, StatusResendLinkAndRemovalMatchIdsWithoutCase)
+{
+    view->appendMsgContent(true, QStringLiteral("t"), QStringLiteral("x"), QStringLiteral("Me"), 0,
+                           QStringLiteral("AbC"), true);
+    view->setMessageStatus(QStringLiteral("已发送"), QStringLiteral("abc"));
+    EXPECT_EQ(Inner(QStringLiteral("Status_AbC")), QStringLiteral("已发送"));
+    view->setMessageStatus(QStringLiteral("重发！"), QStringLiteral("ABC"));
+    EXPECT_EQ(Js(QStringLiteral("document.querySelector('#Status_AbC a').getAttribute('href')")).toString(),
+              QStringLiteral("ReSendUrl://URLLINK//ABC"));
+    EXPECT_EQ(Text(QStringLiteral("Status_AbC")), QStringLiteral("重发！"));
+
+    // The only message of its block: the block goes, and the next message opens a new one.
+    view->removeMessage(QStringLiteral("aBc"));
+    EXPECT_TRUE(Blocks().isEmpty());
+    EXPECT_FALSE(view->isCombining());
+    view->appendMsgContent(true, QStringLiteral("t"), QStringLiteral("y"), QStringLiteral("Me"), 0,
+                           QStringLiteral("d"), true);
+    view->appendMsgContent(true, QStringLiteral("t"), QStringLiteral("z"), QStringLiteral("Me"), 0,
+                           QStringLiteral("e"), true);
+    ASSERT_EQ(Blocks().size(), 1);
+    view->removeMessage(QStringLiteral("D"));
+    EXPECT_EQ(MessagesIn(Blocks().first()), 1);
+
+    QWebElement element;
+    EXPECT_TRUE(view->GetElementByMessageID(QStringLiteral("msg_e"), QString(), element));
+    EXPECT_FALSE(view->GetElementByMessageID(QStringLiteral("msg_E"), QString(), element));
+}
+
+TEST_F(MsgViewTest, HistoryEntriesShowNamesAsTextAndTheTimeWithoutMilliseconds)
+{
+    view->appendHistoryMessage(QStringLiteral("hello"), QStringLiteral("2012-05-06 10:00:00:123"),
+                               QStringLiteral("<b>Bo</b> @TEXT@"), false, QStringLiteral("h1"), true);
+    const QString text = Text(QStringLiteral("history_h1"));
+    EXPECT_TRUE(text.contains(QStringLiteral("<b>Bo</b> @TEXT@"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("2012-05-06 10:00:00")));
+    EXPECT_FALSE(text.contains(QStringLiteral(":123")));
+    EXPECT_EQ(Count(QStringLiteral("#history_h1 b")), 0);
+    EXPECT_EQ(Js(QStringLiteral("document.querySelector('#history_h1 a').getAttribute('href')")).toString(),
+              QStringLiteral("ShareUrl://URLLINK//h1;;;0"));
+    view->appendNoticeNormalHistory(QStringLiteral("n"));
+    EXPECT_TRUE(Js(QStringLiteral("document.body.textContent")).toString().contains(QStringLiteral("群公告内容")));
+
+    // A sender name with markup in a block title is text too.
+    view->appendMsgContent(false, QStringLiteral("10:00"), QStringLiteral("x"), QStringLiteral("<i>Eve</i>"), 0,
+                           QStringLiteral("m"), false);
+    EXPECT_EQ(Count(QStringLiteral("#msg_root i")), 0);
+    EXPECT_TRUE(Text(Blocks().last()).contains(QStringLiteral("<i>Eve</i> 10:00")));
+}
+
+TEST_F(MsgViewTest, NoticesReplaceTheWholeSpanFromBodyToTime)
+{
+    view->appendNotify(QStringLiteral("a <u>notice</u>"), QStringLiteral("10:00"), QStringLiteral("n1"));
+    EXPECT_EQ(Text(QStringLiteral("notify_n1")), QStringLiteral("a <u>notice</u>----10:00"));
+    EXPECT_EQ(Count(QStringLiteral("#notify_n1 span")), 1);
+}
+
+TEST(MsgViewTimes, CloseMeansWithinTheHourFromOlderToNewer)
+{
+    EXPECT_TRUE(MsgListWidget::isCloseInTime(QStringLiteral("10:05"), QStringLiteral("10:01")));
+    EXPECT_TRUE(MsgListWidget::isCloseInTime(QStringLiteral("05-06 10:00:00"), QStringLiteral("昨天 10:01")));
+    EXPECT_FALSE(MsgListWidget::isCloseInTime(QStringLiteral("11:30"), QStringLiteral("10:01")));
+    EXPECT_FALSE(MsgListWidget::isCloseInTime(QStringLiteral("10:00"), QStringLiteral("10:01")));
+}
+
+TEST_F(MsgViewTest, ABatchGroupsTextsAndGivesMediaTheirOwnHeader)
+{
+    QList<MsgViewMessage> batch;
+    batch << TextMessage(QStringLiteral("b1"), QStringLiteral("one")) << TextMessage(QStringLiteral("b2"), QStringLiteral("two"));
+    MsgViewMessage voice = TextMessage(QStringLiteral("b3"), QStringLiteral("said"));
+    voice.m_media.m_eType = 2;
+    voice.m_media.m_iPlayTime = 3;
+    batch << voice << TextMessage(QStringLiteral("b4"), QStringLiteral("four"));
+    EXPECT_TRUE(view->appendMessageList(batch, QString(), false));
+    const QStringList blocks = Blocks();
+    ASSERT_EQ(blocks.size(), 3);
+    EXPECT_EQ(MessagesIn(blocks.at(0)), 2);
+    EXPECT_TRUE(Exists(QStringLiteral("b3_icon")));
+    EXPECT_TRUE(Text(blocks.at(0)).startsWith(QStringLiteral("Ann ")));
+    EXPECT_TRUE(view->appendMessageList({}, QString(), false));
+}
+
+TEST_F(MsgViewTest, RightClickOffersCopyOnlyWithASelection)
+{
+    view->appendMsgContent(false, QStringLiteral("t"), QStringLiteral("some text"), QStringLiteral("Ann"), 0,
+                           QStringLiteral("m"), false);
+    QMenu* menu = view->contextMenuForTest();
+    QTest::mouseClick(view->webView, Qt::RightButton, Qt::NoModifier, QPoint(300, 300));
+    ASSERT_TRUE(mireltest::WaitFor([&] { return menu->isVisible(); }));
+    EXPECT_FALSE(menu->actions().at(0)->isEnabled());
+    EXPECT_EQ(menu->actions().at(0)->text(), QStringLiteral("复制"));
+    menu->hide();
+    view->onPopMenu(menu->actions().at(1));  // 全选
+    EXPECT_FALSE(view->webView->page()->selectedText().isEmpty());
+    QTest::mouseClick(view->webView, Qt::RightButton, Qt::NoModifier, QPoint(300, 300));
+    ASSERT_TRUE(mireltest::WaitFor([&] { return menu->isVisible(); }));
+    menu->hide();
+}
+
+TEST_F(MsgViewTest, TheShareMenuCarriesTheClickedData)
+{
+    QSignalSpy friends(view.get(), &MsgListWidget::signalShareFriend);
+    QSignalSpy weibo(view.get(), &MsgListWidget::signalShareWeibo);
+    view->onLinkClickedUrl(QUrl(QStringLiteral("shareurl://urllink//id9;;;1")));
+    QMenu* menu = view->shareMenuForTest();
+    ASSERT_TRUE(mireltest::WaitFor([&] { return menu->isVisible(); }));
+    EXPECT_TRUE(menu->actions().at(1)->isVisible());
+    menu->hide();
+    view->onEmitMenuSignal(menu->actions().at(0));
+    view->onEmitMenuSignal(menu->actions().at(1));
+    ASSERT_EQ(friends.count(), 1);
+    EXPECT_EQ(friends.at(0).at(0).toString(), QStringLiteral("id9;;;1"));
+    ASSERT_EQ(weibo.count(), 1);
+}
+
+}  // namespace
