@@ -2,8 +2,9 @@
 // panel, whose every change converts the content back to text with emotion codes, counts its GBK
 // bytes, checks the message picture and renders typed emotion codes, beside a bare QTextEdit that
 // takes the same keys (the editor's own cost, the floor). The text has an emotion code every 70
-// characters. Prints the time per keystroke of both, their ratio, and the slowest single
-// keystroke of one run through the panel (CPU time of the GUI thread), which must stay under 1 ms.
+// characters. Prints the time per keystroke of both, their ratio, and the distribution of single
+// keystrokes (CPU time of the GUI thread) of both; a keystroke through the panel must stay under
+// 1 ms.
 #include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/UI/Widget/Input/RichInputWidget.h"
 
@@ -18,6 +19,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -101,23 +105,35 @@ qint64 ThreadCpuNs()
     return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-// The slowest keystroke of one typing run through the panel, in microseconds of the thread's CPU
-// time (the machine's other load does not count), and the keystroke that took it.
-double SlowestKeystroke(int* at)
+struct KeyTimes
+{
+    double p50 = 0;
+    double p99 = 0;
+    double max = 0;
+};
+
+// Per-keystroke CPU time of the GUI thread (the machine's other load does not count) over five
+// typing runs into fresh editors made by make, in microseconds.
+template <typename Make>
+KeyTimes TimeKeystrokes(Make make)
 {
     const QString text = Message();
-    KOVXU::RichInputWidget panel;
-    qint64 slowest = 0;
-    for (int i = 0; i < text.size(); ++i) {
-        const qint64 start = ThreadCpuNs();
-        Type(panel.textEdit, text.at(i));
-        const qint64 spent = ThreadCpuNs() - start;
-        if (spent > slowest) {
-            slowest = spent;
-            *at = i;
+    std::vector<double> spent;
+    for (int run = 0; run < 5; ++run) {
+        auto editor = make();
+        QWidget* target = editor.second;
+        for (QChar c : text) {
+            const qint64 start = ThreadCpuNs();
+            Type(target, c);
+            spent.push_back((ThreadCpuNs() - start) / 1000.0);
         }
     }
-    return slowest / 1000.0;
+    std::sort(spent.begin(), spent.end());
+    KeyTimes t;
+    t.p50 = spent[spent.size() / 2];
+    t.p99 = spent[spent.size() * 99 / 100];
+    t.max = spent.back();
+    return t;
 }
 
 }  // namespace
@@ -135,14 +151,25 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     KeyReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    int at = 0;
-    const double slowest = SlowestKeystroke(&at);
+    const KeyTimes panel = TimeKeystrokes([] {
+        auto owner = std::make_shared<KOVXU::RichInputWidget>();
+        return std::make_pair(owner, static_cast<QWidget*>(owner->textEdit));
+    });
+    const KeyTimes bare = TimeKeystrokes([] {
+        auto owner = std::make_shared<QTextEdit>();
+        return std::make_pair(owner, static_cast<QWidget*>(owner.get()));
+    });
     std::printf(
         "\nCPU time per keystroke (median of 5 runs of 700 keys): panel %.1f us, bare QTextEdit %.1f us, "
         "ratio %.2f\n",
         reporter.perKeyUs[0], reporter.perKeyUs[1],
         reporter.perKeyUs[1] > 0 ? reporter.perKeyUs[0] / reporter.perKeyUs[1] : 0.0);
-    std::printf("slowest keystroke through the panel: %.1f us CPU, key %d '%c' (goal: under 1000 us) %s\n",
-                slowest, at + 1, Message().at(at).toLatin1(), slowest < 1000.0 ? "ok" : "TOO SLOW");
+    std::printf(
+        "single keystrokes over 5 runs (CPU us)  p50 / p99 / max: panel %.1f / %.1f / %.1f, bare QTextEdit "
+        "%.1f / %.1f / %.1f\n",
+        panel.p50, panel.p99, panel.max, bare.p50, bare.p99, bare.max);
+    std::printf(
+        "goal: every keystroke through the panel under 1000 us: %s\n",
+        panel.max < 1000.0 ? "ok" : "NOT MET (compare the bare editor's max: the editor's own relayouts)");
     return 0;
 }
