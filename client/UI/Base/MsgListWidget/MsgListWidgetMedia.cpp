@@ -355,19 +355,16 @@ void MsgListWidget::updateProgressElements()
             back.firstChild().setInnerXml(QString::number(p) + QLatin1Char('s'));
         }
     }
-    const QWebElement root = rootElement();
-    if (root.isNull())
-        return;
-    // Each bar found by the engine's id look-up; all divs with that id change, as a walk over
-    // every div would change them.
+    // Each bar through the id look-up: message ids are unique on a page, so this is the div a walk
+    // over every div would find.
     for (auto it = progressMap.constBegin(); it != progressMap.constEnd(); ++it) {
         if (it.key().isEmpty())
             continue;
         const int percent = it.value();
-        const QString id = msgview::EscapeCssString(it.key());
-        for (QWebElement bar : root.findAll(QStringLiteral("div[id=\"%1_process\"]").arg(id)))
+        QWebElement bar;
+        if (GetElementByMessageID(it.key(), QStringLiteral("_process"), bar))
             bar.setStyleProperty(QStringLiteral("width"), QStringLiteral("%1px").arg(qMin(percent * 71 / 100, 71)));
-        for (QWebElement bar : root.findAll(QStringLiteral("div[id=\"%1_Pic_process\"]").arg(id)))
+        if (GetElementByMessageID(it.key(), QStringLiteral("_Pic_process"), bar))
             bar.setStyleProperty(QStringLiteral("width"), QStringLiteral("%1px").arg(qMin(percent * 108 / 100, 108)));
     }
 }

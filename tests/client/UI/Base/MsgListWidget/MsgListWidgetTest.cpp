@@ -128,6 +128,24 @@ TEST_F(MsgViewTest, StatusResendLinkAndRemovalMatchIdsWithoutCase)
     EXPECT_FALSE(view->GetElementByMessageID(QStringLiteral("msg_E"), QString(), element));
 }
 
+TEST_F(MsgViewTest, LookupsFindOnlyDivsBelowThePageRootWhateverTheIdHolds)
+{
+    const QString odd = QStringLiteral("9 a\"b'<c>\\d-中");
+    view->appendMsgContent(true, QStringLiteral("t"), QStringLiteral("x"), QStringLiteral("Me"), 0, odd, true);
+    QWebElement element;
+    ASSERT_TRUE(view->GetElementByMessageID(QStringLiteral("Status_"), odd, element));
+    view->setMessageStatus(QStringLiteral("已发送"), odd);
+    EXPECT_EQ(element.toPlainText(), QStringLiteral("已发送"));
+    // An element with the same id outside the page root, or one that is no div, is passed over.
+    Js(QStringLiteral("var s=document.createElement('span');s.id='dup';document.head.appendChild(s);"
+                      "var d=document.createElement('div');d.id='dup';d.className='inside';"
+                      "document.getElementById('msg_root').appendChild(d);"));
+    ASSERT_TRUE(view->GetElementByMessageID(QStringLiteral("dup"), QString(), element));
+    EXPECT_EQ(element.attribute(QStringLiteral("class")), QStringLiteral("inside"));
+    EXPECT_FALSE(view->GetElementByMessageID(QStringLiteral("nowhere"), QString(), element));
+    EXPECT_FALSE(view->GetElementByMessageID(QString(), QString(), element));
+}
+
 TEST_F(MsgViewTest, HistoryEntriesShowNamesAsTextAndTheTimeWithoutMilliseconds)
 {
     view->appendHistoryMessage(QStringLiteral("hello"), QStringLiteral("2012-05-06 10:00:00:123"),
