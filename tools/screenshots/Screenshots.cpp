@@ -261,8 +261,8 @@ std::unique_ptr<QWidget> MessageView()
     location.m_media.m_strContent = "https://maps.example/?q=22.54,113.95";
     batch << picture << voice << location;
     view->appendMessageList(batch, QString(), false);
-    view->appendMsgContent(true, "09:31", "好的，马上到[ok]", "我", 0, "o1", true);
-    view->setMessageStatus("发送失败，重发！", "o1");
+    view->appendMsgContent(true, "09:31", ReplaceEmotionCodes("好的，马上到[ok]", true), "我", 0, "o1", true);
+    view->setMessageStatus("重发！", "o1");
     view->appendNotify("李娜 已接受您的文件", "09:32", "n1");
     view->appendReceivedFile("李娜", "09:33", {QString(), "/home/user/接收的文件/议程.doc"});
     return std::unique_ptr<QWidget>(std::move(view));

@@ -211,11 +211,19 @@ void MsgListWidget::buildMessageContent(const MsgViewMessage& message, QString& 
             int w = 0;
             int h = 0;
             pictureSize(path, w, h);
-            if (batchShown)
-                updatePictureElement(id, path, w, h, ok);
-            else
-                pendingPictures[id] = ok ? path : FailureMark(id);
-            body.clear();
+            QWebElement placeholder;
+            if (GetElementByMessageID(id, QStringLiteral("_PicRoot"), placeholder)) {
+                if (batchShown)
+                    updatePictureElement(id, path, w, h, ok);
+                else
+                    pendingPictures[id] = ok ? path : FailureMark(id);
+                body.clear();
+            } else {
+                // A stored picture whose placeholder was never on this page (a reloaded
+                // conversation): the picture goes in with the message, which would show nothing.
+                body = QStringLiteral("<div id=\"%1_PicRoot\">%2</div><div>%3</div>")
+                           .arg(EscapeAttribute(id), pictureMarkup(id, path, w, h, !ok), body);
+            }
         }
     }
     if (media.m_eType == -1)
@@ -269,23 +277,25 @@ void MsgListWidget::removeDownloadItem(const QString& messageId, bool keepIcon)
         setAudioIcon(messageId, 2);
 }
 
+QString MsgListWidget::pictureMarkup(const QString& messageId, const QString& path, int width, int height,
+                                     bool failed) const
+{
+    if (failed) {
+        return QStringLiteral("<a onfocus=\"this.blur()\" href=\"ChatImageFileUrl://URLLINK//%1\">"
+                              "<img width=\"150px\" height=\"150px\" class=\"cls_forscale\" src=\"%2\"/> </a>")
+            .arg(EscapeAttribute(FailureMark(messageId)), FileUrlAttribute(DefaultPicture()));
+    }
+    return QStringLiteral("<a onfocus=\"this.blur()\" href=\"ChatImageFileUrl://URLLINK//%1\">"
+                          "<img width=\"%2\" height=\"%3\" class=\"cls_forscale\" src=\"%4\"/> </a>")
+        .arg(EscapeAttribute(LinkData(path)), QString::number(width), QString::number(height), FileUrlAttribute(path));
+}
+
 void MsgListWidget::updatePictureElement(const QString& messageId, const QString& path, int width, int height,
                                          bool ok)
 {
     QWebElement root;
     const bool found = GetElementByMessageID(messageId, QStringLiteral("_PicRoot"), root);
-    const bool failed = !ok || IsFailureMark(path);
-    QString markup;
-    if (failed) {
-        markup = QStringLiteral("<a onfocus=\"this.blur()\" href=\"ChatImageFileUrl://URLLINK//%1\">"
-                                "<img width=\"150px\" height=\"150px\" class=\"cls_forscale\" src=\"%2\"/> </a>")
-                     .arg(EscapeAttribute(FailureMark(messageId)), FileUrlAttribute(DefaultPicture()));
-    } else {
-        markup = QStringLiteral("<a onfocus=\"this.blur()\" href=\"ChatImageFileUrl://URLLINK//%1\">"
-                                "<img width=\"%2\" height=\"%3\" class=\"cls_forscale\" src=\"%4\"/> </a>")
-                     .arg(EscapeAttribute(LinkData(path)), QString::number(width), QString::number(height),
-                          FileUrlAttribute(path));
-    }
+    const QString markup = pictureMarkup(messageId, path, width, height, !ok || IsFailureMark(path));
     sizeMap.remove(messageId);
     if (found) {
         root.setInnerXml(QString());

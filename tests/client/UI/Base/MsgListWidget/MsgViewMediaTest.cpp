@@ -103,6 +103,14 @@ TEST_F(MsgViewMediaTest, APicturePlaceholderFillsUpAndBecomesThePictureAtHalfThe
     EXPECT_EQ(clicked.at(0).at(1).toString(), file);
 }
 
+TEST_F(MsgViewMediaTest, AStoredPictureWithoutPlaceholderShowsWithItsMessage)
+{
+    view->appendMessageList({PictureMessage(QStringLiteral("s"), Picture(QStringLiteral("s.png"), 100, 50))}, QString(),
+                            false);
+    EXPECT_EQ(ImgAttr(QStringLiteral("#s_PicRoot img"), QStringLiteral("width")), QStringLiteral("100"));
+    EXPECT_TRUE(Text(QStringLiteral("msg_s")).contains(QStringLiteral("pic")));
+}
+
 TEST_F(MsgViewMediaTest, UnreadableAndFailedPictures)
 {
     view->appendMessageList({PictureMessage(QStringLiteral("a"), QString()), PictureMessage(QStringLiteral("b"), QString())},
