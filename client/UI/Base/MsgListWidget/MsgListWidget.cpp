@@ -101,6 +101,11 @@ MsgListWidget::MsgListWidget(QWidget* parent) : QWidget(parent)
     connect(webView, &QWebView::loadFinished, this, &MsgListWidget::onLoadFinished);
     connect(webView, &QWebView::loadProgress, this, &MsgListWidget::onLoadProgress);
     connect(page->mainFrame(), &QWebFrame::contentsSizeChanged, this, &MsgListWidget::onWebFramecontentsSizeChanged);
+    // The page reports double-clicks through the bridge, so it is there from the start of every
+    // load, not only once the first history entry went in.
+    connect(page->mainFrame(), &QWebFrame::javaScriptWindowObjectCleared, this, [this] {
+        page->mainFrame()->addToJavaScriptWindowObject(QStringLiteral("messageObject"), &messageObject);
+    });
     page->setLinkDelegationPolicy(QWebPage::DelegateExternalLinks);
     connect(page, &QWebPage::linkClicked, this, &MsgListWidget::onLinkClickedUrl);
     connect(this, &MsgListWidget::signalClickedLinkUrl, this, &MsgListWidget::onShareMenuShow);

@@ -199,6 +199,17 @@ TEST_F(MsgViewTest, ABatchGroupsTextsAndGivesMediaTheirOwnHeader)
     EXPECT_TRUE(view->appendMessageList({}, QString(), false));
 }
 
+TEST_F(MsgViewTest, ADoubleClickOnAMessageBodyReportsItsId)
+{
+    QSignalSpy doubled(view.get(), &MsgListWidget::signalDoubleMsgBody);
+    view->appendMsgContent(false, QStringLiteral("t"), QStringLiteral("<span id='b'>body</span>"), QStringLiteral("Ann"),
+                           0, QStringLiteral("m9"), false);
+    Js(QStringLiteral("var e=document.createEvent('MouseEvents');e.initMouseEvent('dblclick',true,true,window,2,0,0,0,0,"
+                      "false,false,false,false,0,null);document.getElementById('b').dispatchEvent(e);"));
+    ASSERT_EQ(doubled.count(), 1);
+    EXPECT_EQ(doubled.at(0).at(0).toString(), QStringLiteral("m9"));
+}
+
 TEST_F(MsgViewTest, RightClickOffersCopyOnlyWithASelection)
 {
     view->appendMsgContent(false, QStringLiteral("t"), QStringLiteral("some text"), QStringLiteral("Ann"), 0,
