@@ -142,6 +142,15 @@ MsgListWidget::~MsgListWidget()
     contextMenu = nullptr;
     if (eventLoop.isRunning())
         eventLoop.quit();
+    // The web view goes before the rest of the view: while it is torn down the engine still
+    // reports size and focus changes, whose slots and the page's bridge live in this object.
+    webView->removeEventFilter(this);
+    disconnect(webView, nullptr, this, nullptr);
+    disconnect(page, nullptr, this, nullptr);
+    disconnect(page->mainFrame(), nullptr, this, nullptr);
+    delete webView;
+    webView = nullptr;
+    page = nullptr;
     for (const QString& icon : qAsConst(fileIcons))
         QFile::remove(icon);
 }
