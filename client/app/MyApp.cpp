@@ -3,6 +3,7 @@
 #include "client/core/desktop/KovHotKey.h"
 
 #include <QtCore/QSocketNotifier>
+#include <QtDBus/QDBusMetaType>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -27,6 +28,11 @@ void OnTermination(int)
 
 MyApp::MyApp(int& argc, char** argv) : QApplication(argc, argv)
 {
+    // On X11 the platform plug-in's accessibility bridge starts Qt's D-Bus thread with the first
+    // item view, and that thread registers Qt's D-Bus types in the process-wide type registry
+    // that this thread reads on every string-based connect. Registering them here first leaves
+    // the registry written by this thread alone (the D-Bus thread then only finds them).
+    QDBusMetaType::typeToSignature(QMetaType::User);
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_terminationPipe) == 0) {
         m_termination = new QSocketNotifier(g_terminationPipe[0], QSocketNotifier::Read, this);
         connect(m_termination, &QSocketNotifier::activated, this, &MyApp::onTerminationSignal);

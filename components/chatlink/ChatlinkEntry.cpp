@@ -8,6 +8,7 @@
 #include "components/chatlink/core/ChatlinkLog.h"
 #include "components/chatlink/core/RcsZorvClient.h"
 #include "components/chatlink/core/ServiceIds.h"
+#include "components/chatlink/group/GroupService.h"
 #include "components/chatlink/register/RegisterEntry.h"
 #include "components/chatlink/voip/VoIPEntry.h"
 #include "platform/compframe/XSFrame.h"

@@ -91,8 +91,8 @@ ZVS_IMPLEMENT_MESSAGE_MAP(CPendingService, CZVSObject)
     }
 
 CHATLINK_PENDING_SERVICE(PRESENCE, CHATLINK::kPresenceId, 2011, "Presence组件，提供在线状态，加好友等功能", "ps")
-CHATLINK_PENDING_SERVICE(MESSAGE, CHATLINK::kMessageId, 2011, "Message组件，提供IM、SMS、文件传输等功能", "im")
-CHATLINK_PENDING_SERVICE(GROUP, CHATLINK::kGroupId, 2011, "Group组件，提供群组、群组聊天等相关功能", "group")
+CHATLINK_PENDING_SERVICE(MESSAGE, CHATLINK::kMessageId, 2011, "Message组件，提供IM、SMS、文件传输等功能",
+                         "im")
 CHATLINK_PENDING_SERVICE(IMCAVATAR, CHATLINK::kImcAvatarId, 2012,
                          "IMCAvatar组件，提供获取IM Connector能力，登录第三方IM系统等功能", "imcavatar")
 CHATLINK_PENDING_SERVICE(IMCPROFILE, CHATLINK::kImcProfileId, 2012,

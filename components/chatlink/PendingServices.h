@@ -8,7 +8,6 @@
 
 int PRESENCE_XSCFillEntries(XSCEntryPoint* table);
 int MESSAGE_XSCFillEntries(XSCEntryPoint* table);
-int GROUP_XSCFillEntries(XSCEntryPoint* table);
 int IMCAVATAR_XSCFillEntries(XSCEntryPoint* table);
 int IMCPROFILE_XSCFillEntries(XSCEntryPoint* table);
 int IMCFRIEND_XSCFillEntries(XSCEntryPoint* table);

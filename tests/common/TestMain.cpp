@@ -4,6 +4,7 @@
 
 #include <QtCore/QCoreApplication>
 #ifdef MIREL_TEST_GUI
+#include <QtDBus/QDBusMetaType>
 #include <QtWidgets/QApplication>
 #endif
 
@@ -20,6 +21,10 @@ int main(int argc, char** argv)
         setenv("XDG_RUNTIME_DIR", "/tmp", 0);
 #ifdef MIREL_TEST_GUI
     QApplication app(argc, argv);
+    // As the program's application object does (client/app/MyApp.cpp): Qt's D-Bus types are
+    // registered by this thread before the accessibility bridge of the X11 plug-in starts Qt's
+    // D-Bus thread, so the type registry is written by one thread only.
+    QDBusMetaType::typeToSignature(QMetaType::User);
 #else
     QCoreApplication app(argc, argv);
 #endif

@@ -93,7 +93,6 @@ void XmppThread::DeletePump()
 void XmppThread::OnStateChange(int state, int errorType, int errorCode)
 {
     CHATLINK_LOG(LOG_INFO, "state: %d, err_type: %d, err_code: %d", state, errorType, errorCode);
-    m_lastState.store(state, std::memory_order_release);
     buzz::XmppClient* client = m_pump ? m_pump->client() : nullptr;
     if (state == 5) {
         // No tick or stop remains queued; the pump goes once the current processing has ended.
@@ -102,6 +101,10 @@ void XmppThread::OnStateChange(int state, int errorType, int errorCode)
         Clear(this);
         Post(this, XMPP_THREAD_MSG_PUMP_DELETE);
     }
+    // Published after the deletion is queued: whoever sees the closed state and then posts a
+    // login to this thread has it handled after the old pump is gone, never on the old pump
+    // that the queued deletion would then take with the new login.
+    m_lastState.store(state, std::memory_order_release);
     m_owner->SignalStateChange(state, client);
     m_owner->SignalStateChangeDetail(state, client, errorType, errorCode);
 }
