@@ -10,11 +10,13 @@
 #include "client/core/ExceptionReporter.h"
 #include "client/core/KovEventMgr.h"
 #include "client/core/RcsClientApp.h"
-#include "client/core/rcs/RcsLogSlots.h"
 #include "client/core/log/LogOne.h"
+#include "client/core/rcs/RcsLogSlots.h"
 #include "client/logic/Login/LoginManager.h"
 #include "client/logic/Login/UpgradeProgram.h"
+#include "client/logic/Message/CMessage.h"
 #include "client/logic/Message/MessageManager.h"
+#include "client/logic/Message/TransferRecords.h"
 #include "platform/win/NamedMutex.h"
 
 #include <QtCore/QDir>
@@ -52,6 +54,9 @@ int application(int argc, char** argv)
     client->MarkRunning();
 
     KovEventMgr::GetInstance();
+    // Before any queued connection can carry a message.
+    RegisterMessageMetaTypes();
+    RegisterTransferMetaTypes();
     MessageManager::GetInstance();
 
     RCS_LOG(2, "application", "the Codenum is %d", argc);

@@ -1,9 +1,12 @@
 // The group service's command side without a server: the documents each command accepts or
 // rejects, what each handler returns with and without an XMPP thread, and the records that reach
-// the XMPP thread while no session is open (freed there).
+// the XMPP thread while no session is open (freed there); requests that the client refuses to send.
 #include "components/chatlink/core/RcsZorvClient.h"
 #include "components/chatlink/core/XmppThread.h"
+#include "components/chatlink/engine/XmlElement.h"
+#include "components/chatlink/engine/XmppClient.h"
 #include "components/chatlink/group/GroupService.h"
+#include "components/chatlink/group/GroupTasks.h"
 #include "xml/CXML.h"
 
 #include <gtest/gtest.h>
@@ -210,4 +213,87 @@ TEST_F(GroupCommandsOnThread, GateBeforeLogin)
         EXPECT_EQ(service.Command(v.id, &input, &output), 0);
         EXPECT_EQ(Flat(output.GetDoc()), "<group><ret>1104</ret></group>");
     }
+}
+
+namespace {
+
+class Runner : public talk_base::TaskRunner
+{
+public:
+    void WakeTasks() override {}
+};
+
+template <typename Record>
+std::unique_ptr<Record> RecordTo()
+{
+    std::unique_ptr<Record> record(new Record);
+    record->m_strTo = "g1@group.mirel.test";
+    record->m_strAppExtend = "<app-extend>a</app-extend>";
+    return record;
+}
+
+}  // namespace
+
+// A client that cannot send (no stream): every request reports 1004, the quit, the administrator
+// grant and the group message included, so that the main program does not wait for them.
+TEST(GroupRequests, RefusedSendsAreReported)
+{
+    std::vector<std::pair<int, std::string>> notes;
+    CGroupNotify notify(
+        [&notes](int id, CXML* document) { notes.emplace_back(id, Flat(document->GetDoc())); });
+    Runner runner;
+    buzz::XmppClient* client = new buzz::XmppClient(&runner);
+    client->settings().jid = buzz::Jid("alice@mirel.test/pc");
+
+    auto search = RecordTo<CGroupSearchParam>();
+    search->m_pQueryElement.reset(buzz::XmlElement::ForStr("<query/>"));
+    auto* searchTask = new CGroupSearchTask(client, std::move(search));
+    searchTask->SignalResult.connect(&notify, &CGroupNotify::OnGroupSearch);
+
+    auto grant = RecordTo<CGrantAdminPrivilegeParam>();
+    grant->m_pQueryElement.reset(buzz::XmlElement::ForStr("<query><item affiliation=\"admin\"/></query>"));
+    grant->m_strQuery = grant->m_pQueryElement->Str();
+    auto* grantTask = new CGroupGrantAdminPrivilegeTask(client, std::move(grant));
+    grantTask->SignalResult.connect(&notify, &CGroupNotify::OnGroupSetAffiliation);
+
+    auto* quitTask = new CGroupQuitTask(client, RecordTo<CGroupQuitParam>());
+    quitTask->SignalResult.connect(&notify, &CGroupNotify::OnMemberQuit);
+
+    auto apply = RecordTo<CGroupApplyParam>();
+    apply->m_pApplyElement.reset(buzz::XmlElement::ForStr("<apply/>"));
+    auto* applyTask = new CGroupApplyTask(client, std::move(apply));
+    applyTask->SignalResult.connect(&notify, &CGroupNotify::OnApply);
+
+    auto invite = RecordTo<CGroupInviteParam>();
+    invite->m_pXmlElem.reset(buzz::XmlElement::ForStr("<invite/>"));
+    auto* inviteTask = new CGroupInvite(client, std::move(invite));
+    inviteTask->SignalResult.connect(&notify, &CGroupNotify::OnInviteError);
+
+    auto message = RecordTo<CGroupSendMessageParam>();
+    message->m_strAppExtend = "t";
+    message->m_strMsgId = "m7";
+    message->m_pMessageElement.reset(buzz::XmlElement::ForStr("<message type=\"im-gp-public\"/>"));
+    auto* messageTask = new CGroupSendMessageTask(client, std::move(message));
+    messageTask->SignalSendFailed.connect(&notify, &CGroupNotify::OnMsgSendFailed);
+
+    for (talk_base::Task* task :
+         std::vector<talk_base::Task*>{searchTask, grantTask, quitTask, applyTask, inviteTask, messageTask})
+        task->Start();
+    runner.RunTasks();
+
+    const std::string head = "<group><from>g1@group.mirel.test</from><app-extend>a</app-extend>";
+    const std::vector<std::pair<int, std::string>> expected = {
+        {4118, head + "<error-code>1004</error-code></group>"},
+        {4121, head + "<error-code>1004</error-code><query><item affiliation=\"admin\"/></query></group>"},
+        {4137, head + "<error-code>1004</error-code></group>"},
+        {4139, head + "<error-code>1004</error-code></group>"},
+        {4140, head + "<error-code>1004</error-code></group>"},
+        {443,
+         "<group><from>g1@group.mirel.test</from><id>m7</id><error-code>1004</error-code><app-extend>t</"
+         "app-extend>"
+         "</group>"},
+    };
+    EXPECT_EQ(notes, expected);
+    client->Abort();  // the runner deletes it with its tasks
+    runner.RunTasks();
 }
