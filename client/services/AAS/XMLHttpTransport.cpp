@@ -39,6 +39,12 @@ void XMLHttpTransport::SetTimeout(qint32 milliseconds)
         m_connection->SetTimeout(milliseconds);
 }
 
+void XMLHttpTransport::SetAbortFlag(const std::atomic<bool>* flag)
+{
+    if (m_connection)
+        m_connection->SetAbortFlag(flag);
+}
+
 void XMLHttpTransport::SetRequestHeader(const QString& name, const QString& value)
 {
     if (m_connection)

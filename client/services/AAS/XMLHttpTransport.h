@@ -12,6 +12,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
+#include <atomic>
 #include <memory>
 
 class XmlObj;
@@ -33,6 +34,9 @@ public:
     XMLHttpTransport& operator=(const XMLHttpTransport&) = delete;
 
     void SetTimeout(qint32 milliseconds);
+    // A flag a stopping worker sets to end the exchange in progress (it then fails as a network
+    // failure); null for none. The flag must outlive the transport.
+    void SetAbortFlag(const std::atomic<bool>* flag);
     void SetRequestHeader(const QString& name, const QString& value);
     // Replaces the proxy (mode 0 direct, 1 HTTP proxy, 2 the browser settings).
     void SetProxy(qint32 mode, const QString& server, qint32 port, const QString& user, const QString& password);

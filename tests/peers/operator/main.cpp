@@ -3,16 +3,18 @@
 // none), makes a test CA and server certificate there on first start, starts every server on
 // 127.0.0.1 with an ephemeral port, prints one line per server ("xmpp 127.0.0.1:PORT"), the CA
 // file ("ca PATH") and "ready", and runs until SIGINT or SIGTERM. The authentication server's login
-// answers name the other servers (XMPP address, mail service, address book) at their ports; the
+// answers name the other servers (XMPP address, mail service, address book, portal) at their ports; the
 // authentication, mail and address-book servers speak https with the operator's certificate. The
 // address-book server holds the accounts' friends (by default every other account), contact
-// lists, memos and phone address books.
+// lists, memos and phone address books; the portal server their bindings, invitations, password
+// changes, number sections and the enterprise group tree ("treeGroups").
 //
 //   mirel-operator [--data FOLDER]     (default: ./operator-data)
 #include "tests/peers/TestCertificate.h"
 #include "tests/peers/operator/AuthOperatorServers.h"
 #include "tests/peers/operator/CabOperatorServer.h"
 #include "tests/peers/operator/OperatorServer.h"
+#include "tests/peers/operator/PortalOperatorServer.h"
 #include "tests/peers/operator/XmppOperatorServer.h"
 
 #include <QtCore/QCoreApplication>
@@ -51,6 +53,7 @@ std::vector<std::unique_ptr<OperatorServer>> MakeServers(AuthOperatorServer** au
     servers.emplace_back(*auth);
     servers.emplace_back(new MailOperatorServer(&(*auth)->Auth()));
     servers.emplace_back(new CabOperatorServer(&(*auth)->Auth()));
+    servers.emplace_back(new PortalOperatorServer(&(*auth)->Auth()));
     return servers;
 }
 
@@ -66,6 +69,9 @@ QMap<QString, QString> LoginServerInfo(const std::vector<std::unique_ptr<Operato
             info.insert(QStringLiteral("emailurl"), QStringLiteral("https://") + address);
         else if (server->Name() == QLatin1String("cab"))
             info.insert(QStringLiteral("cabgroupurl"), QStringLiteral("https://") + address);
+        else if (server->Name() == QLatin1String("portal"))
+            info.insert(QStringLiteral("portalurl"),
+                        QStringLiteral("https://") + address + QStringLiteral("/"));
     }
     return info;
 }
@@ -79,7 +85,18 @@ const char kDefaultAccounts[] = R"({
                      {"name": "Carol", "mobile": "+8613800000003", "email": "carol@mirel.test"}]},
     {"jid": "bob@mirel.test", "password": "bob-password", "token": "bob-token",
      "displayName": "Bob", "mobile": "+8613800000002"}
-  ]
+  ],
+  "treeGroups": [
+    {"groupid": "100", "grouprelationid": "r100", "groupname": "Mirel Test", "ownerid": "alice",
+     "orgname": "Mirel Test Org", "members": [{"id": "alice", "affiliation": "OWNER", "nick": "Alice"},
+                                              {"id": "bob", "affiliation": "MEMBER", "nick": "Bob"}]},
+    {"groupid": "101", "grouprelationid": "r101", "groupname": "Development", "ownerid": "alice",
+     "orgname": "Mirel Test Org", "fatherid": "100",
+     "members": [{"id": "alice", "affiliation": "OWNER", "nick": "Alice"},
+                 {"id": "bob", "affiliation": "ADMIN", "nick": "Bob"}]}
+  ],
+  "sections": [{"prefix": "138", "province": "北京", "city": "北京"},
+               {"prefix": "139", "province": "广东", "city": "深圳"}]
 }
 )";
 

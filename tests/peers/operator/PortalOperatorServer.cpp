@@ -1,0 +1,22 @@
+#include "tests/peers/operator/PortalOperatorServer.h"
+
+namespace mireloperator {
+
+PortalOperatorServer::PortalOperatorServer(const mirelpeers::AuthServer* auth)
+    : m_portal(
+          [auth](const QString& userId, const QString& token) { return auth->IsTokenValid(userId, token); })
+{
+}
+
+bool PortalOperatorServer::Start(const OperatorContext& context, QString* error)
+{
+    m_portal.Load(context.config);
+    if (!m_http.Start([this](const mirelpeers::HttpPeerRequest& request) { return m_portal.Handle(request); },
+                      context.certFile, context.keyFile)) {
+        *error = QStringLiteral("cannot listen on 127.0.0.1 with the certificate");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace mireloperator

@@ -1,0 +1,27 @@
+// The portal server in the operator program: the account servlets and the enterprise group tree of
+// the accounts in accounts.json, over TLS with the operator's certificate. Tokens are those of the
+// operator's authentication server.
+#pragma once
+
+#include "tests/peers/auth/AuthServer.h"
+#include "tests/peers/auth/HttpPeerServer.h"
+#include "tests/peers/operator/OperatorServer.h"
+#include "tests/peers/portal/PortalServer.h"
+
+namespace mireloperator {
+
+class PortalOperatorServer : public OperatorServer
+{
+public:
+    explicit PortalOperatorServer(const mirelpeers::AuthServer* auth);
+    QString Name() const override { return QStringLiteral("portal"); }
+    bool Start(const OperatorContext& context, QString* error) override;
+    quint16 Port() const override { return static_cast<quint16>(m_http.Port()); }
+    void Stop() override { m_http.Stop(); }
+
+private:
+    mirelpeers::PortalServer m_portal;
+    mirelpeers::HttpPeerServer m_http;
+};
+
+}  // namespace mireloperator
