@@ -93,11 +93,3 @@ ZVS_IMPLEMENT_MESSAGE_MAP(CPendingService, CZVSObject)
 CHATLINK_PENDING_SERVICE(PRESENCE, CHATLINK::kPresenceId, 2011, "Presence组件，提供在线状态，加好友等功能", "ps")
 CHATLINK_PENDING_SERVICE(MESSAGE, CHATLINK::kMessageId, 2011, "Message组件，提供IM、SMS、文件传输等功能",
                          "im")
-CHATLINK_PENDING_SERVICE(IMCAVATAR, CHATLINK::kImcAvatarId, 2012,
-                         "IMCAvatar组件，提供获取IM Connector能力，登录第三方IM系统等功能", "imcavatar")
-CHATLINK_PENDING_SERVICE(IMCPROFILE, CHATLINK::kImcProfileId, 2012,
-                         "IMCProfile组件，提供获取IM Connector能力，登录第三方IM系统等功能", "imcprofile")
-CHATLINK_PENDING_SERVICE(IMCFRIEND, CHATLINK::kImcFriendId, 2012, "IMCFriend组件，提供第三方好友操作",
-                         "imcfriend")
-CHATLINK_PENDING_SERVICE(IMCSERVICE, CHATLINK::kImcServiceId, 2012,
-                         "IMCService组件，提供获取IM Connector能力，登录第三方IM系统等功能", "imcservice")

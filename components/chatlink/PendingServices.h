@@ -8,7 +8,3 @@
 
 int PRESENCE_XSCFillEntries(XSCEntryPoint* table);
 int MESSAGE_XSCFillEntries(XSCEntryPoint* table);
-int IMCAVATAR_XSCFillEntries(XSCEntryPoint* table);
-int IMCPROFILE_XSCFillEntries(XSCEntryPoint* table);
-int IMCFRIEND_XSCFillEntries(XSCEntryPoint* table);
-int IMCSERVICE_XSCFillEntries(XSCEntryPoint* table);

@@ -15,6 +15,10 @@
 #include "client/UI/Dialog/OnlineTipsDlg.h"
 #include "client/UI/Dialog/QuitOrMinDlg.h"
 #include "client/UI/MainWindow/KovMainWindow.h"
+#include "client/UI/Widget/Input/MsgFaceWidget.h"
+#include "client/UI/Widget/Input/MsgTextEdit.h"
+#include "client/UI/Widget/Input/RichInputWidget.h"
+#include "client/UI/Widget/Input/ScreenCutDialog.h"
 #include "client/app/StartupOptions.h"
 
 #include <QtCore/QCoreApplication>
@@ -22,10 +26,12 @@
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDesktopWidget>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
@@ -268,11 +274,37 @@ std::unique_ptr<QWidget> MessageView()
     return std::unique_ptr<QWidget>(std::move(view));
 }
 
+// The desktop the screen capture freezes: a gradient with a few panes, so dimmed and bright parts
+// tell apart.
+QImage CaptureDesktop()
+{
+    QImage image(QApplication::desktop()->geometry().size(), QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient g(0, 0, image.width(), image.height());
+    g.setColorAt(0, QColor(70, 130, 200));
+    g.setColorAt(1, QColor(240, 200, 120));
+    p.fillRect(image.rect(), g);
+    p.fillRect(80, 60, 300, 200, QColor(255, 255, 255));
+    p.setPen(Qt::black);
+    p.drawText(QRect(80, 60, 300, 200), Qt::AlignCenter, "会议纪要 2026-12-17");
+    return image;
+}
+
+std::unique_ptr<QWidget> FacePage(int page)
+{
+    auto w = std::make_unique<KOVXU::MsgFaceWidget>(nullptr, 3);
+    w->setAttribute(Qt::WA_TranslucentBackground, false);
+    w->buttonGroup->find(page)->setChecked(true);
+    w->stackedWidget->setCurrentIndex(page);
+    return std::unique_ptr<QWidget>(std::move(w));
+}
+
 std::vector<Shot> Shots()
 {
     return {
         {"main-window-login", [] { return std::unique_ptr<QWidget>(new KOVXU::KovMainWindow(nullptr)); }},
-        {"main-window-panel", [] {
+        {"main-window-panel",
+         [] {
              auto w = std::make_unique<KOVXU::KovMainWindow>(nullptr);
              w->outStackedWidget->setCurrentIndex(KOVXU::KovMainWindow::kMainPanel);
              w->resize(293, 600);
@@ -283,21 +315,24 @@ std::vector<Shot> Shots()
                                               .scaled(40, 40, Qt::KeepAspectRatio, Qt::SmoothTransformation));
              return std::unique_ptr<QWidget>(std::move(w));
          }},
-        {"message-box", [] {
+        {"message-box",
+         [] {
              auto box = std::make_unique<KOVXU::XMessageBox>(nullptr);
              box->setTitle("提示");
              box->setText("确定要删除该好友吗？删除后将同时清除与该好友的聊天记录。");
              box->setIconType(1);
              return std::unique_ptr<QWidget>(std::move(box));
          }},
-        {"tip-dialog", [] {
+        {"tip-dialog",
+         [] {
              auto tip = std::make_unique<KOVXU::TipDlg>(nullptr);
              tip->setTipInfo("添加好友", QString(), "<b>李娜</b> 已同意您的好友请求，现在可以开始聊天了。", 0);
              return std::unique_ptr<QWidget>(std::move(tip));
          }},
         {"quit-or-minimise", [] { return std::unique_ptr<QWidget>(new KOVXU::QuitOrMinDlg(nullptr)); }},
         {"whats-new", [] { return std::unique_ptr<QWidget>(new KOVXU::NewCharacteristicsDlg(nullptr)); }},
-        {"online-tip", [] {
+        {"online-tip",
+         [] {
              auto tip = std::make_unique<KOVXU::OnlineTipsDlg>(nullptr);
              tip->setTipInfo("1001", "lina", "李娜 上线了",
                              "../Resources/Face/FriendPortrait/PortraitID_2.png");
@@ -305,6 +340,42 @@ std::vector<Shot> Shots()
          }},
         {"assistant", [] { return std::unique_ptr<QWidget>(new eLum::InstructionForWin7(nullptr)); }},
         {"message-view", MessageView},
+        {"rich-input",
+         [] {
+             auto w = std::make_unique<KOVXU::RichInputWidget>(nullptr);
+             w->resize(513, 234);
+             w->setSendEnabled(true);
+             w->setMsgText("晚上七点在老地方见 [smile]\n记得带上资料[grin]");
+             w->insertPicture(QFileInfo("../Resources/Chartlet/001/03.png").absoluteFilePath());
+             return std::unique_ptr<QWidget>(std::move(w));
+         }},
+        {"emotion-picker", [] { return FacePage(0); }},
+        {"emotion-picker-chartlets", [] { return FacePage(1); }},
+        {"emotion-picker-symbols", [] { return FacePage(2); }},
+        {"message-text-edit",
+         [] {
+             auto w = std::make_unique<KOVXU::MsgTextEdit>(nullptr);
+             w->resize(300, 90);
+             w->setMsgText("你好，我是李娜，想加你为好友 [wink]");
+             return std::unique_ptr<QWidget>(std::move(w));
+         }},
+        {"screen-capture",
+         [] {
+             ScreenCutDialog::setGrabSource(&CaptureDesktop);
+             auto w = std::make_unique<ScreenCutDialog>(nullptr);
+             ScreenCutDialog::setGrabSource(nullptr);
+             w->show();
+             QMouseEvent press(QEvent::MouseButtonPress, QPoint(60, 40), Qt::LeftButton, Qt::LeftButton,
+                               Qt::NoModifier);
+             QApplication::sendEvent(w.get(), &press);
+             QMouseEvent move(QEvent::MouseMove, QPoint(420, 300), Qt::NoButton, Qt::LeftButton,
+                              Qt::NoModifier);
+             QApplication::sendEvent(w.get(), &move);
+             QMouseEvent release(QEvent::MouseButtonRelease, QPoint(420, 300), Qt::LeftButton, Qt::NoButton,
+                                 Qt::NoModifier);
+             QApplication::sendEvent(w.get(), &release);
+             return std::unique_ptr<QWidget>(std::move(w));
+         }},
         {"widgets", WidgetSheet},
         {"pictures", PictureSheet},
     };

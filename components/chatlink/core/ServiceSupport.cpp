@@ -4,6 +4,7 @@
 #include "components/chatlink/engine/Constants.h"
 #include "components/chatlink/engine/Jid.h"
 #include "components/chatlink/engine/XmlElement.h"
+#include "components/chatlink/engine/XmppClient.h"
 #include "components/chatlink/engine/XmppTaskParentInterface.h"
 #include "xml/CXML.h"
 
@@ -122,7 +123,12 @@ bool IsTrustedPushSender(buzz::XmppClientInterface* client, const std::string& f
     if (sender.IsEmpty())
         return false;
     if (client) {
-        const buzz::Jid& own = client->jid();
+        // The engine knows the full JID once bound; before that the login's own address counts.
+        buzz::Jid own = client->jid();
+        if (own.IsEmpty()) {
+            if (buzz::XmppClient* c = dynamic_cast<buzz::XmppClient*>(client))
+                own = c->settings().jid;
+        }
         if (sender == buzz::Jid(std::string(), own.domain(), std::string()))
             return true;
         if (!own.IsEmpty() && sender.BareJid() == own.BareJid())

@@ -1,5 +1,6 @@
 #include "components/chatlink/core/XmppLog.h"
 
+#include "components/ZvsCommand.h"
 #include "components/chatlink/core/ChatlinkLog.h"
 #include "components/chatlink/core/ServiceIds.h"
 #include "platform/compframe/XSFrame.h"
@@ -21,7 +22,9 @@ void CXMPPLog::Report(const char* format, int notifyId, const char* text, int le
 {
     if (!text || length < 0)
         return;
-    const std::string masked = MaskCredential(std::string(text, static_cast<size_t>(length)));
+    // Besides the login credential, secret fields that services carry in their stanzas (an
+    // external IM system's password in a connector login, say) never reach the log or the notes.
+    const std::string masked = ZvsMaskSecrets(MaskCredential(std::string(text, static_cast<size_t>(length))));
     CXML document(masked.c_str());
     CHATLINK_LOG(LOG_DEBUG, format, masked.c_str());
     XSExpressNotify(kChatlinkId, notifyId, &document, 0);

@@ -1,7 +1,7 @@
 // The stanza log of the XMPP client: every text the client sends or receives is written to the
 // component log at the debug level and sent as notification 4097 (sent) or 4098 (received) under
 // chatlink's identifier, parsed as a document. The credential of a SASL auth element is replaced by
-// asterisks before it is logged or sent.
+// asterisks, and the values of secret fields (ZvsMaskSecrets) by "***", before it is logged or sent.
 #pragma once
 
 #include "platform/talkbase/Sigslot.h"

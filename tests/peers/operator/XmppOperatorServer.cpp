@@ -1,5 +1,6 @@
 #include "tests/peers/operator/XmppOperatorServer.h"
 
+#include "tests/peers/xmpp/ConnectorModule.h"
 #include "tests/peers/xmpp/GroupProtocol.h"
 #include "tests/peers/xmpp/VoipModule.h"
 
@@ -24,6 +25,7 @@ bool XmppOperatorServer::Start(const OperatorContext& context, QString* error)
     }
     m_server.AddModule(std::make_shared<mirelpeers::VoipModule>());
     m_server.AddModule(std::make_shared<mirelpeers::GroupProtocol>());
+    m_server.AddModule(std::make_shared<mirelpeers::ConnectorModule>());
     for (const QJsonValue& value : context.config.value(QStringLiteral("accounts")).toArray()) {
         const QJsonObject a = value.toObject();
         m_server.AddAccount({a.value(QStringLiteral("jid")).toString(), a.value(QStringLiteral("password")).toString(),

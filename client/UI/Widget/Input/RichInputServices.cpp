@@ -1,0 +1,73 @@
+#include "client/UI/Widget/Input/RichInputServices.h"
+
+#include "client/core/ClientConfig.h"
+#include "client/core/KovTextFunctions.h"
+#include "client/core/desktop/KovFileDialog.h"
+#include "client/db/KovSetting.h"
+#include "client/db/SettingKeys.h"
+
+#include <QtCore/QDir>
+
+namespace KOVXU {
+
+namespace {
+
+const QString kShortCutKey = QStringLiteral("ShortCutKeyForMsg");
+
+// True when a device node whose name matches the pattern is in the folder (ALSA capture devices
+// are "pcmC<card>D<device>c", video capture devices "video<n>").
+bool HasDeviceNode(const QString& folder, const QString& pattern)
+{
+    return !QDir(folder).entryList(QStringList{pattern}, QDir::System | QDir::Files).isEmpty();
+}
+
+class DefaultRichInputServices : public RichInputServices
+{
+public:
+    int GetShortCutKeyForMsg() override { return ReadSettingInt(kShortCutKey); }
+    void SetShortCutKeyForMsg(int value) override
+    {
+        KovSetting* store = KovSetting::GetInstance();
+        store->SetIntValue(kShortCutKey, value, KovSetting::kUserScope);
+        store->WriteAllSetting2DB();
+    }
+    int GetVideoFunctionOption() override { return ::GetVideoFunctionOption(); }
+    // Until the session logic signs the user in, the panel counts as online so that its owner
+    // decides (the chat windows only open for a logged-in user).
+    bool IsOffline() override { return false; }
+    QString GetUserID() override { return KovSetting::GetInstance()->GetUserID(); }
+    bool HasAudioInputDevice() override
+    {
+        return HasDeviceNode(QStringLiteral("/dev/snd"), QStringLiteral("pcmC*D*c"));
+    }
+    bool HasVideoDevice() override { return HasDeviceNode(QStringLiteral("/dev"), QStringLiteral("video*")); }
+    QStringList ShowPictureDialog() override { return ShowFileDialog(2); }
+    QDateTime ServerDateTime() override
+    {
+        const QDateTime server = GetServerDateTime();
+        return server.isValid() ? server : QDateTime::currentDateTime();
+    }
+};
+
+RichInputServices*& Current()
+{
+    static RichInputServices* current = nullptr;
+    return current;
+}
+
+}  // namespace
+
+RichInputServices::~RichInputServices() = default;
+
+RichInputServices* RichInputServices::instance()
+{
+    static DefaultRichInputServices fallback;
+    return Current() ? Current() : &fallback;
+}
+
+void RichInputServices::setInstance(RichInputServices* services)
+{
+    Current() = services;
+}
+
+}  // namespace KOVXU
