@@ -66,6 +66,7 @@ void XmppThread::OnMessage(talk_base::Message* msg)
         case XMPP_THREAD_MSG_INVOKE:
             if (auto* data = static_cast<talk_base::TypedMessageData<const std::function<void()>*>*>(msg->pdata))
                 (*data->data())();
+            msg->pdata = nullptr;  // the caller's own, on its stack (see Invoke)
             break;
         default:
             break;
@@ -80,7 +81,10 @@ void XmppThread::Invoke(const std::function<void()>& fn)
         fn();
         return;
     }
-    Send(this, XMPP_THREAD_MSG_INVOKE, new talk_base::TypedMessageData<const std::function<void()>*>(&fn));
+    // The data lives on the caller's stack: a send that is cleared before it runs (the thread
+    // stopping) returns without running it, and nothing is left to free.
+    talk_base::TypedMessageData<const std::function<void()>*> data(&fn);
+    Send(this, XMPP_THREAD_MSG_INVOKE, &data);
 }
 
 void XmppThread::DeletePump()
@@ -98,7 +102,10 @@ void XmppThread::OnStateChange(int state, int errorType, int errorCode)
         // No tick or stop remains queued; the pump goes once the current processing has ended.
         // Queued before the services hear of the close, so that a login they ask for in answer
         // finds the old pump gone.
-        Clear(this);
+        // Functions handed over by Invoke stay: their callers wait for them and need their results.
+        Clear(this, XMPP_THREAD_MSG_PUMP_TICK);
+        Clear(this, XMPP_THREAD_MSG_PUMP_DESTORY);
+        Clear(this, XMPP_THREAD_MSG_PUMP_DELETE);
         Post(this, XMPP_THREAD_MSG_PUMP_DELETE);
     }
     // Published after the deletion is queued: whoever sees the closed state and then posts a
