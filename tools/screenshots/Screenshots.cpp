@@ -6,6 +6,8 @@
 //   mirel_screenshots OUTPUT_DIR
 //
 // Each window is one entry of Shots() below; a window issue adds its windows there.
+#include "client/UI/Base/MsgListWidget/MsgListWidget.h"
+#include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/UI/Base/TipDlg.h"
 #include "client/UI/Base/XMessageBox.h"
 #include "client/UI/Dialog/InstructionForWin7.h"
@@ -20,6 +22,7 @@
 #include "client/app/StartupOptions.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
@@ -231,6 +234,46 @@ std::unique_ptr<QWidget> PictureSheet()
     return label;
 }
 
+// A conversation in the message view: received and own texts with emotions and a link, a
+// picture, a voice clip, a notice, a location and a received file.
+std::unique_ptr<QWidget> MessageView()
+{
+    GetEmotionTable();
+    auto view = std::make_unique<KOVXU::MsgListWidget>();
+    view->resize(480, 560);
+    view->clearView();
+    const QString today = QDateTime::currentDateTime().toString("yyyy-MM-dd ");
+    QList<MsgViewMessage> batch;
+    const auto text = [&](const char* id, const char* body, const char* time) {
+        MsgViewMessage m;
+        m.m_strMsgID = id;
+        m.m_strBody = QString::fromUtf8(body);
+        m.m_strTime = today + time;
+        m.m_strSenderName = "李娜";
+        m.m_iMsgContentType = 1;
+        return m;
+    };
+    batch << text("h1", "早上好[smile]，今天下午三点开会，资料在 www.example.com/agenda", "09:12:00")
+          << text("h2", "记得带上笔记本 <电脑> & 充电器", "09:13:10");
+    MsgViewMessage picture = text("h3", "会议室白板", "09:20:00");
+    picture.m_media.m_eType = 1;
+    picture.m_media.m_strSrcFile = "../Resources/Face/FriendPortrait/PortraitID_2.png";
+    MsgViewMessage voice = text("h4", "", "09:25:00");
+    voice.m_media.m_eType = 2;
+    voice.m_media.m_iPlayTime = 12;
+    MsgViewMessage location = text("h5", "", "09:30:00");
+    location.m_media.m_eType = 5;
+    location.m_media.m_strRemark = "科技园 B 座";
+    location.m_media.m_strContent = "https://maps.example/?q=22.54,113.95";
+    batch << picture << voice << location;
+    view->appendMessageList(batch, QString(), false);
+    view->appendMsgContent(true, "09:31", ReplaceEmotionCodes("好的，马上到[ok]", true), "我", 0, "o1", true);
+    view->setMessageStatus("重发！", "o1");
+    view->appendNotify("李娜 已接受您的文件", "09:32", "n1");
+    view->appendReceivedFile("李娜", "09:33", {QString(), "/home/user/接收的文件/议程.doc"});
+    return std::unique_ptr<QWidget>(std::move(view));
+}
+
 // The desktop the screen capture freezes: a gradient with a few panes, so dimmed and bright parts
 // tell apart.
 QImage CaptureDesktop()
@@ -296,6 +339,7 @@ std::vector<Shot> Shots()
              return std::unique_ptr<QWidget>(std::move(tip));
          }},
         {"assistant", [] { return std::unique_ptr<QWidget>(new eLum::InstructionForWin7(nullptr)); }},
+        {"message-view", MessageView},
         {"rich-input",
          [] {
              auto w = std::make_unique<KOVXU::RichInputWidget>(nullptr);

@@ -101,6 +101,11 @@ MsgListWidget::MsgListWidget(QWidget* parent) : QWidget(parent)
     connect(webView, &QWebView::loadFinished, this, &MsgListWidget::onLoadFinished);
     connect(webView, &QWebView::loadProgress, this, &MsgListWidget::onLoadProgress);
     connect(page->mainFrame(), &QWebFrame::contentsSizeChanged, this, &MsgListWidget::onWebFramecontentsSizeChanged);
+    // The page reports double-clicks through the bridge, so it is there from the start of every
+    // load, not only once the first history entry went in.
+    connect(page->mainFrame(), &QWebFrame::javaScriptWindowObjectCleared, this, [this] {
+        page->mainFrame()->addToJavaScriptWindowObject(QStringLiteral("messageObject"), &messageObject);
+    });
     page->setLinkDelegationPolicy(QWebPage::DelegateExternalLinks);
     connect(page, &QWebPage::linkClicked, this, &MsgListWidget::onLinkClickedUrl);
     connect(this, &MsgListWidget::signalClickedLinkUrl, this, &MsgListWidget::onShareMenuShow);
@@ -137,6 +142,15 @@ MsgListWidget::~MsgListWidget()
     contextMenu = nullptr;
     if (eventLoop.isRunning())
         eventLoop.quit();
+    // The web view goes before the rest of the view: while it is torn down the engine still
+    // reports size and focus changes, whose slots and the page's bridge live in this object.
+    webView->removeEventFilter(this);
+    disconnect(webView, nullptr, this, nullptr);
+    disconnect(page, nullptr, this, nullptr);
+    disconnect(page->mainFrame(), nullptr, this, nullptr);
+    delete webView;
+    webView = nullptr;
+    page = nullptr;
     for (const QString& icon : qAsConst(fileIcons))
         QFile::remove(icon);
 }
@@ -206,7 +220,11 @@ void MsgListWidget::appendHtml(const QString& html)
 
 QWebElement MsgListWidget::rootElement() const
 {
-    return page->mainFrame()->documentElement().findFirst(QStringLiteral("body")).firstChild();
+    for (QWebElement e = page->mainFrame()->documentElement().firstChild(); !e.isNull(); e = e.nextSibling()) {
+        if (e.tagName().compare(QLatin1String("body"), Qt::CaseInsensitive) == 0)
+            return e.firstChild();
+    }
+    return QWebElement();
 }
 
 QList<QWebElement> MsgListWidget::allDivs() const
@@ -225,9 +243,23 @@ bool MsgListWidget::GetElementByMessageID(const QString& id, const QString& suff
     const QWebElement root = rootElement();
     if (root.isNull())
         return false;
-    // The engine's own look-up gives the first div in document order with exactly this id.
-    const QWebElement found =
-        root.findFirst(QStringLiteral("div[id=\"%1\"]").arg(msgview::EscapeCssString(key)));
+    // The engine's id index gives the first element with the id; when that is a div below the
+    // page's root it is the first such div, and when there is none no div has the id. Otherwise
+    // (the first one is elsewhere) the divs below the root are searched.
+    QWebElement found = page->mainFrame()->findFirstElement(QLatin1Char('#') + msgview::EscapeCssIdentifier(key));
+    if (found.isNull())
+        return false;
+    bool inside = false;
+    if (!found.isNull() && found.tagName().compare(QLatin1String("div"), Qt::CaseInsensitive) == 0) {
+        for (QWebElement up = found.parent(); !up.isNull(); up = up.parent()) {
+            if (up == root) {
+                inside = true;
+                break;
+            }
+        }
+    }
+    if (!inside)
+        found = root.findFirst(QStringLiteral("div[id=\"%1\"]").arg(msgview::EscapeCssString(key)));
     if (found.isNull())
         return false;
     element = found;

@@ -137,6 +137,7 @@ private:
     QString informationTitleHtml(const QString& title) const;
     QString shareLink(const QString& messageId, bool self, const char* align) const;
     void pictureSize(const QString& path, int& width, int& height) const;
+    QString pictureMarkup(const QString& messageId, const QString& path, int width, int height, bool failed) const;
     void removeDownloadItem(const QString& messageId, bool keepIcon);
     void refreshProgress(const QString& messageId, int percentage);
     void updateProgressElements();

@@ -211,11 +211,19 @@ void MsgListWidget::buildMessageContent(const MsgViewMessage& message, QString& 
             int w = 0;
             int h = 0;
             pictureSize(path, w, h);
-            if (batchShown)
-                updatePictureElement(id, path, w, h, ok);
-            else
-                pendingPictures[id] = ok ? path : FailureMark(id);
-            body.clear();
+            QWebElement placeholder;
+            if (GetElementByMessageID(id, QStringLiteral("_PicRoot"), placeholder)) {
+                if (batchShown)
+                    updatePictureElement(id, path, w, h, ok);
+                else
+                    pendingPictures[id] = ok ? path : FailureMark(id);
+                body.clear();
+            } else {
+                // A stored picture whose placeholder was never on this page (a reloaded
+                // conversation): the picture goes in with the message, which would show nothing.
+                body = QStringLiteral("<div id=\"%1_PicRoot\">%2</div><div>%3</div>")
+                           .arg(EscapeAttribute(id), pictureMarkup(id, path, w, h, !ok), body);
+            }
         }
     }
     if (media.m_eType == -1)
@@ -269,23 +277,25 @@ void MsgListWidget::removeDownloadItem(const QString& messageId, bool keepIcon)
         setAudioIcon(messageId, 2);
 }
 
+QString MsgListWidget::pictureMarkup(const QString& messageId, const QString& path, int width, int height,
+                                     bool failed) const
+{
+    if (failed) {
+        return QStringLiteral("<a onfocus=\"this.blur()\" href=\"ChatImageFileUrl://URLLINK//%1\">"
+                              "<img width=\"150px\" height=\"150px\" class=\"cls_forscale\" src=\"%2\"/> </a>")
+            .arg(EscapeAttribute(FailureMark(messageId)), FileUrlAttribute(DefaultPicture()));
+    }
+    return QStringLiteral("<a onfocus=\"this.blur()\" href=\"ChatImageFileUrl://URLLINK//%1\">"
+                          "<img width=\"%2\" height=\"%3\" class=\"cls_forscale\" src=\"%4\"/> </a>")
+        .arg(EscapeAttribute(LinkData(path)), QString::number(width), QString::number(height), FileUrlAttribute(path));
+}
+
 void MsgListWidget::updatePictureElement(const QString& messageId, const QString& path, int width, int height,
                                          bool ok)
 {
     QWebElement root;
     const bool found = GetElementByMessageID(messageId, QStringLiteral("_PicRoot"), root);
-    const bool failed = !ok || IsFailureMark(path);
-    QString markup;
-    if (failed) {
-        markup = QStringLiteral("<a onfocus=\"this.blur()\" href=\"ChatImageFileUrl://URLLINK//%1\">"
-                                "<img width=\"150px\" height=\"150px\" class=\"cls_forscale\" src=\"%2\"/> </a>")
-                     .arg(EscapeAttribute(FailureMark(messageId)), FileUrlAttribute(DefaultPicture()));
-    } else {
-        markup = QStringLiteral("<a onfocus=\"this.blur()\" href=\"ChatImageFileUrl://URLLINK//%1\">"
-                                "<img width=\"%2\" height=\"%3\" class=\"cls_forscale\" src=\"%4\"/> </a>")
-                     .arg(EscapeAttribute(LinkData(path)), QString::number(width), QString::number(height),
-                          FileUrlAttribute(path));
-    }
+    const QString markup = pictureMarkup(messageId, path, width, height, !ok || IsFailureMark(path));
     sizeMap.remove(messageId);
     if (found) {
         root.setInnerXml(QString());
@@ -355,19 +365,16 @@ void MsgListWidget::updateProgressElements()
             back.firstChild().setInnerXml(QString::number(p) + QLatin1Char('s'));
         }
     }
-    const QWebElement root = rootElement();
-    if (root.isNull())
-        return;
-    // Each bar found by the engine's id look-up; all divs with that id change, as a walk over
-    // every div would change them.
+    // Each bar through the id look-up: message ids are unique on a page, so this is the div a walk
+    // over every div would find.
     for (auto it = progressMap.constBegin(); it != progressMap.constEnd(); ++it) {
         if (it.key().isEmpty())
             continue;
         const int percent = it.value();
-        const QString id = msgview::EscapeCssString(it.key());
-        for (QWebElement bar : root.findAll(QStringLiteral("div[id=\"%1_process\"]").arg(id)))
+        QWebElement bar;
+        if (GetElementByMessageID(it.key(), QStringLiteral("_process"), bar))
             bar.setStyleProperty(QStringLiteral("width"), QStringLiteral("%1px").arg(qMin(percent * 71 / 100, 71)));
-        for (QWebElement bar : root.findAll(QStringLiteral("div[id=\"%1_Pic_process\"]").arg(id)))
+        if (GetElementByMessageID(it.key(), QStringLiteral("_Pic_process"), bar))
             bar.setStyleProperty(QStringLiteral("width"), QStringLiteral("%1px").arg(qMin(percent * 108 / 100, 108)));
     }
 }

@@ -8,7 +8,9 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QRegExp>
+#include <QtCore/QRegularExpression>
 #include <QtGui/QFontMetrics>
 #include <QtXml/QDomDocument>
 
@@ -51,6 +53,20 @@ QDateTime Now()
 QString Escape(const QString& text)
 {
     return text.toHtmlEscaped();
+}
+
+// EmotionImgTag of a picture path; the tags of pictures that exist are kept for the process (the
+// emotion pictures are installed with the program), a missing one is looked for again each time.
+QString CachedImgTag(const QString& path)
+{
+    static QHash<QString, QString> cache;
+    const auto it = cache.constFind(path);
+    if (it != cache.constEnd())
+        return it.value();
+    const QString tag = EmotionImgTag(path);
+    if (!tag.isEmpty())
+        cache.insert(path, tag);
+    return tag;
 }
 
 bool IsLeadByte(char c)
@@ -182,18 +198,45 @@ bool IsEmotionCode(const QString& text)
 
 QString ReplaceEmotionCodes(const QString& text, bool linkify)
 {
-    static const QRegExp pattern(QStringLiteral(".*(\\[[^\\[\\]]+\\]).*"));
-    QRegExp rx(pattern);
-    rx.setMinimal(true);
-    QStringList candidates;
-    int pos = 0;
-    while ((pos = rx.indexIn(text, pos)) != -1) {
-        candidates << rx.cap(1);
-        pos += qMax(1, rx.matchedLength());
+    // The candidates are the bracketed texts without inner brackets, left to right. Each known
+    // code becomes the picture of the first table entry (id order) with that code, everywhere it
+    // occurs; since every occurrence of a code is itself a candidate, one pass that replaces each
+    // candidate where it stands gives the same text. The table is read as it is now (callers hold
+    // it by reference and may change it), through an index made for this call.
+    static const QRegularExpression candidate(QStringLiteral("\\[[^\\[\\]]+\\]"));
+    QString result;
+    QHash<QString, QString> paths;
+    QHash<QString, QString> tags;
+    bool indexed = false;
+    int from = 0;
+    for (auto it = candidate.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        if (!indexed) {
+            const EmotionTable& table = Table();
+            for (auto e = table.constBegin(); e != table.constEnd(); ++e) {
+                if (!paths.contains(e.value().second))
+                    paths.insert(e.value().second, e.value().first);
+            }
+            result.reserve(text.size() + 64);
+            indexed = true;
+        }
+        const QString code = match.captured();
+        result += text.midRef(from, match.capturedStart() - from);
+        const auto path = paths.constFind(code);
+        if (path == paths.constEnd()) {
+            result += code;
+        } else {
+            auto tag = tags.constFind(code);
+            if (tag == tags.constEnd())
+                tag = tags.insert(code, CachedImgTag(path.value()));
+            result += tag.value();
+        }
+        from = match.capturedEnd();
     }
-    QString result = text;
-    for (const QString& candidate : qAsConst(candidates))
-        EmotionCodeToImgOne(result, candidate);
+    if (!indexed)
+        result = text;
+    else
+        result += text.midRef(from);
     if (linkify)
         result = LinkifyUrls(result);
     return result;

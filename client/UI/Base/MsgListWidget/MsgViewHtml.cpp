@@ -38,6 +38,22 @@ QString EscapeAttribute(const QString& text)
     return out;
 }
 
+QString EscapeCssIdentifier(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    for (int i = 0; i < text.size(); ++i) {
+        const ushort u = text.at(i).unicode();
+        const bool start = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u >= 0x80;
+        const bool inner = start || (u >= '0' && u <= '9') || u == '-';
+        if (i == 0 ? start : inner)
+            out += text.at(i);
+        else
+            out += QStringLiteral("\\%1 ").arg(u, 0, 16);
+    }
+    return out;
+}
+
 QString EscapeCssString(const QString& text)
 {
     QString out;

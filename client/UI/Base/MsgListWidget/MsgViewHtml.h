@@ -13,6 +13,9 @@ namespace msgview {
 QString FillPlaceholders(const QString& text, const QList<QPair<QString, QString>>& values);
 // < > & " ' as entities: safe inside a double- or single-quoted attribute and as element text.
 QString EscapeAttribute(const QString& text);
+// A text as a CSS identifier (for "#id" selectors): a first character other than a letter or "_",
+// and any later one other than a letter, digit, "_" or "-", as a hexadecimal escape.
+QString EscapeCssIdentifier(const QString& text);
 // A text as the inside of a double-quoted CSS string (for attribute selectors).
 QString EscapeCssString(const QString& text);
 // The file URL of a local path (absolute when relative), escaped for an attribute.

@@ -128,6 +128,24 @@ TEST_F(MsgViewTest, StatusResendLinkAndRemovalMatchIdsWithoutCase)
     EXPECT_FALSE(view->GetElementByMessageID(QStringLiteral("msg_E"), QString(), element));
 }
 
+TEST_F(MsgViewTest, LookupsFindOnlyDivsBelowThePageRootWhateverTheIdHolds)
+{
+    const QString odd = QStringLiteral("9 a\"b'<c>\\d-中");
+    view->appendMsgContent(true, QStringLiteral("t"), QStringLiteral("x"), QStringLiteral("Me"), 0, odd, true);
+    QWebElement element;
+    ASSERT_TRUE(view->GetElementByMessageID(QStringLiteral("Status_"), odd, element));
+    view->setMessageStatus(QStringLiteral("已发送"), odd);
+    EXPECT_EQ(element.toPlainText(), QStringLiteral("已发送"));
+    // An element with the same id outside the page root, or one that is no div, is passed over.
+    Js(QStringLiteral("var s=document.createElement('span');s.id='dup';document.head.appendChild(s);"
+                      "var d=document.createElement('div');d.id='dup';d.className='inside';"
+                      "document.getElementById('msg_root').appendChild(d);"));
+    ASSERT_TRUE(view->GetElementByMessageID(QStringLiteral("dup"), QString(), element));
+    EXPECT_EQ(element.attribute(QStringLiteral("class")), QStringLiteral("inside"));
+    EXPECT_FALSE(view->GetElementByMessageID(QStringLiteral("nowhere"), QString(), element));
+    EXPECT_FALSE(view->GetElementByMessageID(QString(), QString(), element));
+}
+
 TEST_F(MsgViewTest, HistoryEntriesShowNamesAsTextAndTheTimeWithoutMilliseconds)
 {
     view->appendHistoryMessage(QStringLiteral("hello"), QStringLiteral("2012-05-06 10:00:00:123"),
@@ -179,6 +197,17 @@ TEST_F(MsgViewTest, ABatchGroupsTextsAndGivesMediaTheirOwnHeader)
     EXPECT_TRUE(Exists(QStringLiteral("b3_icon")));
     EXPECT_TRUE(Text(blocks.at(0)).startsWith(QStringLiteral("Ann ")));
     EXPECT_TRUE(view->appendMessageList({}, QString(), false));
+}
+
+TEST_F(MsgViewTest, ADoubleClickOnAMessageBodyReportsItsId)
+{
+    QSignalSpy doubled(view.get(), &MsgListWidget::signalDoubleMsgBody);
+    view->appendMsgContent(false, QStringLiteral("t"), QStringLiteral("<span id='b'>body</span>"), QStringLiteral("Ann"),
+                           0, QStringLiteral("m9"), false);
+    Js(QStringLiteral("var e=document.createEvent('MouseEvents');e.initMouseEvent('dblclick',true,true,window,2,0,0,0,0,"
+                      "false,false,false,false,0,null);document.getElementById('b').dispatchEvent(e);"));
+    ASSERT_EQ(doubled.count(), 1);
+    EXPECT_EQ(doubled.at(0).at(0).toString(), QStringLiteral("m9"));
 }
 
 TEST_F(MsgViewTest, RightClickOffersCopyOnlyWithASelection)

@@ -1,0 +1,270 @@
+// The view's media elements: picture and voice placeholders replaced in place, the bars moved by
+// the one progress timer, voice playing, link clicks by scheme, received files, the voice
+// template and the second place templates are read from.
+#include "tests/client/UI/Base/MsgListWidget/MsgViewFixture.h"
+
+#include "client/UI/Base/MsgListWidget/MediaProgressRegistry.h"
+#include "client/UI/Base/MsgListWidget/MsgTemplates.h"
+#include "tests/common/TestSupport.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTimerEvent>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWebKitWidgets/QWebFrame>
+
+using KOVXU::MsgListWidget;
+
+namespace {
+
+struct Progress
+{
+    int value;
+    QString state;
+    QString key;
+    int type;
+};
+
+class MsgViewMediaTest : public MsgViewTest
+{
+protected:
+    void Tick(int times = 1)
+    {
+        for (int i = 0; i < times; ++i) {
+            ASSERT_NE(view->progressTimer(), -1);
+            QTimerEvent tick(view->progressTimer());
+            QCoreApplication::sendEvent(view.get(), &tick);
+        }
+    }
+    static MsgViewMessage PictureMessage(const QString& id, const QString& file, bool ok = true)
+    {
+        MsgViewMessage m = TextMessage(id, QStringLiteral("pic"));
+        m.m_media.m_eType = 1;
+        m.m_media.m_strSrcFile = file;
+        m.m_media.m_bDownloadOk = ok;
+        return m;
+    }
+    static MsgViewMessage VoiceMessage(const QString& id, int seconds)
+    {
+        MsgViewMessage m = TextMessage(id, QStringLiteral("said"));
+        m.m_media.m_eType = 2;
+        m.m_media.m_iPlayTime = seconds;
+        return m;
+    }
+    QString ImgAttr(const QString& selector, const QString& name) const
+    {
+        return Js(QStringLiteral("(function(){var e=document.querySelector(\"%1\");return e?e.getAttribute('%2'):null;})()")
+                      .arg(selector, name))
+            .toString();
+    }
+    // Clicks the middle of the element in the page, as the user would.
+    void ClickOn(const QString& selector)
+    {
+        const QVariantList box =
+            Js(QStringLiteral("(function(){var e=document.querySelector(\"%1\");if(!e)return [];"
+                              "var r=e.getBoundingClientRect();return [r.left+r.width/2,r.top+r.height/2];})()")
+                   .arg(selector))
+                .toList();
+        ASSERT_EQ(box.size(), 2) << selector.toStdString();
+        QTest::mouseClick(view->webView, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(static_cast<int>(box.at(0).toDouble()), static_cast<int>(box.at(1).toDouble())));
+    }
+};
+
+TEST_F(MsgViewMediaTest, APicturePlaceholderFillsUpAndBecomesThePictureAtHalfTheWidth)
+{
+    view->appendMessageList({PictureMessage(QStringLiteral("p"), QString())}, QString(), false);
+    EXPECT_TRUE(Exists(QStringLiteral("p_DEFAULTPIC")));
+    EXPECT_EQ(Style(QStringLiteral("p_Pic_process"), QStringLiteral("width")), QStringLiteral("0px"));
+    MediaProgressRegistry* registry = MediaProgressRegistry::GetInstance();
+    registry->Update(Progress{200, QStringLiteral("1000"), QStringLiteral("p"), -1});
+    registry->Update(Progress{500, QStringLiteral("SUCESS"), QStringLiteral("p"), -1});
+    Tick();
+    EXPECT_EQ(Style(QStringLiteral("p_Pic_process"), QStringLiteral("width")), QStringLiteral("54px"));
+    registry->Update(Progress{1000, QStringLiteral("SUCESS"), QStringLiteral("p"), -1});
+    Tick();
+    EXPECT_EQ(Style(QStringLiteral("p_Pic_process"), QStringLiteral("width")), QStringLiteral("108px"));
+
+    // The download ends: the owner hands the file over.
+    const QString file = Picture(QStringLiteral("photo 100% 图.png"), 800, 600);
+    view->appendRecvTelMessage(PictureMessage(QStringLiteral("p"), file), QStringLiteral("Ann"));
+    EXPECT_FALSE(Exists(QStringLiteral("p_DEFAULTPIC")));
+    EXPECT_EQ(ImgAttr(QStringLiteral("#p_PicRoot img"), QStringLiteral("width")), QStringLiteral("300"));
+    EXPECT_EQ(ImgAttr(QStringLiteral("#p_PicRoot img"), QStringLiteral("height")), QStringLiteral("225"));
+    EXPECT_EQ(view->progressTimer(), -1);
+
+    // A click on it hands the file's own path back.
+    QSignalSpy clicked(view.get(), &MsgListWidget::signalClickedLinkUrl);
+    ClickOn(QStringLiteral("#p_PicRoot img"));
+    ASSERT_TRUE(mireltest::WaitFor([&] { return clicked.count() == 1; }));
+    EXPECT_EQ(clicked.at(0).at(0).toString(), QStringLiteral("ChatImageFileUrl"));
+    EXPECT_EQ(clicked.at(0).at(1).toString(), file);
+}
+
+TEST_F(MsgViewMediaTest, AStoredPictureWithoutPlaceholderShowsWithItsMessage)
+{
+    view->appendMessageList({PictureMessage(QStringLiteral("s"), Picture(QStringLiteral("s.png"), 100, 50))}, QString(),
+                            false);
+    EXPECT_EQ(ImgAttr(QStringLiteral("#s_PicRoot img"), QStringLiteral("width")), QStringLiteral("100"));
+    EXPECT_TRUE(Text(QStringLiteral("msg_s")).contains(QStringLiteral("pic")));
+}
+
+TEST_F(MsgViewMediaTest, UnreadableAndFailedPictures)
+{
+    view->appendMessageList({PictureMessage(QStringLiteral("a"), QString()), PictureMessage(QStringLiteral("b"), QString())},
+                            QString(), false);
+    QFile bad(dir.filePath(QStringLiteral("bad.png")));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a picture");
+    bad.close();
+    view->appendRecvTelMessage(PictureMessage(QStringLiteral("a"), bad.fileName()), QStringLiteral("Ann"));
+    EXPECT_EQ(ImgAttr(QStringLiteral("#a_PicRoot img"), QStringLiteral("width")), QStringLiteral("300"));
+    EXPECT_EQ(ImgAttr(QStringLiteral("#a_PicRoot img"), QStringLiteral("height")), QStringLiteral("300"));
+
+    view->appendRecvTelMessage(PictureMessage(QStringLiteral("b"), Picture(QStringLiteral("b.png"), 10, 10), false),
+                               QStringLiteral("Ann"));
+    EXPECT_EQ(ImgAttr(QStringLiteral("#b_PicRoot img"), QStringLiteral("width")), QStringLiteral("150px"));
+    EXPECT_TRUE(ImgAttr(QStringLiteral("#b_PicRoot img"), QStringLiteral("src")).endsWith(QStringLiteral("btn_DefaultPic.png")));
+    QSignalSpy clicked(view.get(), &MsgListWidget::signalClickedLinkUrl);
+    view->onLinkClickedUrl(QUrl(ImgAttr(QStringLiteral("#b_PicRoot a"), QStringLiteral("href"))));
+    EXPECT_EQ(clicked.count(), 0);
+}
+
+TEST_F(MsgViewMediaTest, VoiceMessagesFromTemplateToLinkedClip)
+{
+    view->appendMessageList({VoiceMessage(QStringLiteral("v0"), 0), VoiceMessage(QStringLiteral("v"), 15)}, QString(), false);
+    EXPECT_FALSE(Exists(QStringLiteral("v0_icon")));
+    EXPECT_TRUE(Text(QStringLiteral("msg_v0")).contains(QStringLiteral("said")));
+    ASSERT_TRUE(Exists(QStringLiteral("v_icon")));
+    EXPECT_EQ(ImgAttr(QStringLiteral("#v_icon a"), QStringLiteral("href")), QString());
+    EXPECT_EQ(Text(QStringLiteral("v_totalTime")), QStringLiteral("15s"));
+    EXPECT_EQ(ImgAttr(QStringLiteral("#v_icon a"), QStringLiteral("id")), QStringLiteral("audio_0"));
+
+    view->updateAudioElement(QStringLiteral("v"), QStringLiteral("ChatAudioFileUrl://URLLINK//file:////tmp/v.amr____"), false);
+    EXPECT_EQ(ImgAttr(QStringLiteral("#v_icon a"), QStringLiteral("href")),
+              QStringLiteral("ChatAudioFileUrl://URLLINK//file:////tmp/v.amr____audio_0"));
+    EXPECT_EQ(ImgAttr(QStringLiteral("#v_icon img"), QStringLiteral("src")), QStringLiteral("images/Broadcastplay_01.png"));
+    EXPECT_EQ(Text(QStringLiteral("v_playTimeBack")), QStringLiteral("0s"));
+
+    QSignalSpy clicked(view.get(), &MsgListWidget::signalClickedLinkUrl);
+    ClickOn(QStringLiteral("#v_icon img"));
+    ASSERT_TRUE(mireltest::WaitFor([&] { return clicked.count() == 1; }));
+    EXPECT_EQ(clicked.at(0).at(0).toString(), QStringLiteral("ChatAudioFileUrl"));
+    EXPECT_EQ(clicked.at(0).at(1).toString(), QStringLiteral("file:////tmp/v.amr____audio_0"));
+
+    // A failed clip: the click only shows the tool tip.
+    view->updateAudioElement(QStringLiteral("v"), QStringLiteral("ChatAudioFileUrl://URLLINK//DownLoadFailed_|+|_v"), false);
+    view->onLinkClickedUrl(QUrl(ImgAttr(QStringLiteral("#v_icon a"), QStringLiteral("href"))));
+    EXPECT_EQ(clicked.count(), 1);
+}
+
+TEST_F(MsgViewMediaTest, PlayingTenSecondsMovesTheTimeAndTheBar)
+{
+    view->appendMessageList({VoiceMessage(QStringLiteral("v"), 10)}, QString(), false);
+    view->updateAudioElement(QStringLiteral("v"), QStringLiteral("ChatAudioFileUrl://URLLINK//file:////tmp/v.amr____"), false);
+    view->startAudioProgress(QStringLiteral("v"));
+    EXPECT_EQ(ImgAttr(QStringLiteral("#v_icon img"), QStringLiteral("src")), QStringLiteral("images/Broadcaststop_01.png"));
+    Tick(25);
+    EXPECT_EQ(Text(QStringLiteral("v_playTimeBack")), QStringLiteral("4s"));
+    EXPECT_EQ(Style(QStringLiteral("v_process"), QStringLiteral("width")), QStringLiteral("34px"));
+    Tick(25);
+    EXPECT_EQ(view->progress().value(QStringLiteral("v")), 99);
+    view->stopAudioProgress();
+    EXPECT_EQ(Style(QStringLiteral("v_process"), QStringLiteral("width")), QStringLiteral("0px"));
+    EXPECT_EQ(Text(QStringLiteral("v_playTimeBack")), QStringLiteral("0s"));
+    EXPECT_EQ(ImgAttr(QStringLiteral("#v_icon img"), QStringLiteral("src")), QStringLiteral("images/Broadcastplay_01.png"));
+    EXPECT_EQ(view->progressTimer(), -1);
+}
+
+TEST_F(MsgViewMediaTest, ResultsBeforeTheFirstBatchWaitAndAreAppliedAfterEveryBatch)
+{
+    view->appendRecvTelMessage(PictureMessage(QStringLiteral("p"), QString()), QStringLiteral("Ann"));
+    view->appendRecvTelMessage(PictureMessage(QStringLiteral("p"), Picture(QStringLiteral("p.png"), 40, 30)), QStringLiteral("Ann"));
+    EXPECT_TRUE(Exists(QStringLiteral("p_DEFAULTPIC")));  // waiting for the batch
+    view->appendMessageList({TextMessage(QStringLiteral("t1"), QStringLiteral("x"))}, QString(), false);
+    EXPECT_EQ(ImgAttr(QStringLiteral("#p_PicRoot img"), QStringLiteral("width")), QStringLiteral("40"));
+
+    view->clearView();
+    view->appendRecvTelMessage(PictureMessage(QStringLiteral("p"), QString()), QStringLiteral("Ann"));
+    EXPECT_TRUE(Exists(QStringLiteral("p_DEFAULTPIC")));
+    view->appendMessageList({TextMessage(QStringLiteral("t2"), QStringLiteral("y"))}, QString(), false);
+    EXPECT_EQ(ImgAttr(QStringLiteral("#p_PicRoot img"), QStringLiteral("height")), QStringLiteral("30"));
+}
+
+TEST_F(MsgViewMediaTest, LinksByScheme)
+{
+    QSignalSpy clicked(view.get(), &MsgListWidget::signalClickedLinkUrl);
+    view->onLinkClickedUrl(QUrl(QStringLiteral("chatvideofileurl://urllink//")));
+    view->onLinkClickedUrl(QUrl(QStringLiteral("chatvideofileurl://urllink//a://URLLINK//b")));
+    view->onLinkClickedUrl(QUrl(QStringLiteral("unknown://urllink//data")));
+    EXPECT_EQ(clicked.count(), 0);
+    view->onLinkClickedUrl(QUrl(QStringLiteral("msghistoryurl://urllink//h1")));
+    view->onLinkClickedUrl(QUrl(QStringLiteral("resendurl://urllink//m1")));
+    ASSERT_EQ(clicked.count(), 2);
+    EXPECT_EQ(clicked.at(0).at(0).toString(), QStringLiteral("MSGHistoryURL"));
+    EXPECT_EQ(clicked.at(1).at(0).toString(), QStringLiteral("ReSendUrl"));
+    EXPECT_EQ(clicked.at(1).at(1).toString(), QStringLiteral("m1"));
+}
+
+TEST_F(MsgViewMediaTest, LocationsAreLinksOnlyForWebAddresses)
+{
+    MsgViewMessage web = TextMessage(QStringLiteral("w"), QString());
+    web.m_media.m_eType = 5;
+    web.m_media.m_strRemark = QStringLiteral("<b>Park</b>");
+    web.m_media.m_strContent = QStringLiteral("https://maps.example/?q=1,2");
+    MsgViewMessage other = web;
+    other.m_strMsgID = QStringLiteral("o");
+    other.m_media.m_strRemark.clear();
+    other.m_media.m_strContent = QStringLiteral("geo:1,2");
+    view->appendMessageList({web, other}, QString(), false);
+    EXPECT_EQ(ImgAttr(QStringLiteral("#msg_w a[href^=https]"), QStringLiteral("href")), QStringLiteral("https://maps.example/?q=1,2"));
+    EXPECT_TRUE(Text(QStringLiteral("msg_w")).contains(QStringLiteral("<b>Park</b>")));
+    EXPECT_EQ(Count(QStringLiteral("#msg_o a[href^=geo]")), 0);
+    EXPECT_TRUE(Text(QStringLiteral("msg_o")).contains(QStringLiteral("位置分享")));
+}
+
+TEST_F(MsgViewMediaTest, AReceivedFileWithARiskyNameCarriesTheNotice)
+{
+    view->appendReceivedFile(QStringLiteral("Ann"), QStringLiteral("10:00"), {QString(), QStringLiteral("/tmp/in/setup.exe.重命名")});
+    view->appendReceivedFile(QStringLiteral("Ann"), QStringLiteral("10:01"), {QString(), QStringLiteral("/tmp/in/report #1.doc")});
+    const QString shown = Js(QStringLiteral("document.getElementById('msg_root').textContent")).toString();
+    EXPECT_EQ(shown.count(QStringLiteral("此文件类型存在安全风险")), 1);
+    EXPECT_TRUE(shown.contains(QStringLiteral("report #1.doc")));
+    QSignalSpy clicked(view.get(), &MsgListWidget::signalClickedLinkUrl);
+    const QString href = Js(QStringLiteral("document.querySelectorAll('a[href^=ReceiveFileUrl]')[1].getAttribute('href')")).toString();
+    view->onLinkClickedUrl(QUrl(href));
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked.at(0).at(0).toString(), QStringLiteral("ReceiveFileUrl"));
+    EXPECT_EQ(clicked.at(0).at(1).toString(), QStringLiteral("/tmp/in/report #1.doc"));
+}
+
+TEST(MsgTemplates, VoiceTemplateNumbersAndTheProgramFolderFallback)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("voice.html"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("@TotalWidth@|@TotalTimeWidth@|@PlayTimeWidth@|@totalTime@|@playTime@|@InTimeTopMargin@|"
+            "@StartMessageID@|@aTagConter@|@audio_Href@");
+    f.close();
+    EXPECT_EQ(VoiceTemplateArgs(path).FillVoiceTemplate(QStringLiteral("15"), QStringLiteral("id"), 4, true, true),
+              QStringLiteral("199|24|18|15s|0s|-2|id|4|@audio_Href@"));
+    EXPECT_EQ(VoiceTemplateArgs(path).FillVoiceTemplate(QStringLiteral("7"), QStringLiteral("id"), 0, false, false),
+              QStringLiteral("187|18|1|7s||3|id|0|@audio_Href@"));
+
+    // A template only inside the program folder's Resources is found through the second path.
+    const QString inside = QCoreApplication::applicationDirPath() + QStringLiteral("/Resources/Template");
+    ASSERT_TRUE(QDir().mkpath(inside));
+    QFile only(inside + QStringLiteral("/only-inside.html"));
+    ASSERT_TRUE(only.open(QIODevice::WriteOnly));
+    only.write("inside \xE4\xB8\xAD");
+    only.close();
+    EXPECT_EQ(readTemplateFile(QStringLiteral("../Resources/Template/only-inside.html")), QStringLiteral("inside 中"));
+    only.remove();
+    QDir().rmpath(inside);
+    EXPECT_EQ(readTemplateFile(QStringLiteral("../Resources/Template/none.html")), QString());
+}
+
+}  // namespace
