@@ -106,7 +106,10 @@ TEST_F(TextEdits, PictureDisplaySizes)
         QSize shown;
     };
     const Case cases[] = {
-        {{2000, 100}, {150, 90}},  // stretched, aspect ignored
+        // Stretched, aspect ignored. Under 2^17 pixels, so Qt's smooth scaler works on this thread
+        // instead of splitting the picture over its thread pool, whose hand-overs happen under
+        // Qt's own locks and are invisible to ThreadSanitizer.
+        {{1300, 100}, {150, 90}},
         {{100, 300}, {30, 90}},    // fitted into 100 x 90, recorded as 100 x 90
         {{400, 40}, {150, 15}},    // fitted into 150 x 40
         {{120, 60}, {120, 60}},    // unscaled
