@@ -37,17 +37,18 @@ public:
     QString m_strPlayTime;
     QString m_strSize;
     QString m_strLogicText2;
-    QString m_strEmojiAlt;
-    QString m_strEmojiTtid;
+    // The emoji texts and the seven texts from the card on start empty, not null; the others null.
+    QString m_strEmojiAlt = QStringLiteral("");
+    QString m_strEmojiTtid = QStringLiteral("");
     QString m_strLogicText3;
     QList<QPair<QString, QString>> m_addresses;  // (JID, description)
-    QString m_strPerson;  // "person" when a sender card goes with the message
-    QString m_strNick;
-    QString m_strLogo;
-    QString m_strSign;
-    QString m_strLocationDesc;
-    QString m_strLatitude;
-    QString m_strLongitude;
+    QString m_strPerson = QStringLiteral("");  // "person" when a sender card goes with the message
+    QString m_strNick = QStringLiteral("");
+    QString m_strLogo = QStringLiteral("");
+    QString m_strSign = QStringLiteral("");
+    QString m_strLocationDesc = QStringLiteral("");
+    QString m_strLatitude = QStringLiteral("");
+    QString m_strLongitude = QStringLiteral("");
 };
 
 // A receipt to send (command 313).

@@ -4,7 +4,6 @@
 #include "components/ZvsContract.h"
 #include "components/chatlink/ChatlinkGlobal.h"
 #include "components/chatlink/ChatlinkProcess.h"
-#include "components/chatlink/PendingServices.h"
 #include "components/chatlink/core/ChatlinkLog.h"
 #include "components/chatlink/core/RcsZorvClient.h"
 #include "components/chatlink/core/ServiceIds.h"
