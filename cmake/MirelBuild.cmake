@@ -76,6 +76,11 @@ find_package(Threads REQUIRED)
 
 # A precompiled header that does not match a file's flags is silently not used; say so instead.
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Winvalid-pch>)
+# Qt's implicit conversions that hide faults are off in every target (and so in the shared
+# precompiled headers): a QByteArray turning into a char pointer by itself (a pointer into a
+# temporary that is gone at the end of the statement), a QString turning into 8-bit bytes in a code
+# page nobody chose, and connections that narrow an argument between signal and slot.
+add_compile_definitions(QT_NO_CAST_FROM_BYTEARRAY QT_NO_CAST_TO_ASCII QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
 # In a unity batch every file but the first is an included one, for which GCC warns that a test
 # fixture in an anonymous namespace is a base of a class outside it; that is no fault here.
 add_compile_options($<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:GNU>>:-Wno-subobject-linkage>)
