@@ -24,6 +24,16 @@ void SetZorvClient(CRcsZorvClient* client)
     g_zorvClient.store(client, std::memory_order_release);
 }
 
+void RunOnXmppThread(const std::function<void()>& fn)
+{
+    CRcsZorvClient* client = ZorvClient();
+    XmppThread* thread = client ? client->Thread() : nullptr;
+    if (thread && thread->IsRunning() && !thread->IsCurrent())
+        thread->Invoke(fn);
+    else
+        fn();
+}
+
 CRcsZorvClient::CRcsZorvClient() : m_thread(new XmppThread(this)) {}
 
 CRcsZorvClient::~CRcsZorvClient()

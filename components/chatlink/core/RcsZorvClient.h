@@ -5,6 +5,7 @@
 
 #include "platform/talkbase/Sigslot.h"
 
+#include <functional>
 #include <memory>
 
 namespace buzz {
@@ -49,5 +50,9 @@ private:
 // The client object of the initialised main service, or null.
 CRcsZorvClient* ZorvClient();
 void SetZorvClient(CRcsZorvClient* client);
+
+// Runs `fn` on the XMPP thread of the current client and waits for it when that thread runs and
+// is not this one; else runs it here. Services end the objects that live on that thread so.
+void RunOnXmppThread(const std::function<void()>& fn);
 
 }  // namespace CHATLINK

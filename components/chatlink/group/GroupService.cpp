@@ -93,12 +93,7 @@ int GROUP_XSCUninitialize(void*)
         return 0;
     service->Uninitialize(&VELK_GROUP::GroupNotifyFromHost);
     // The group object and its tasks' records live on the XMPP thread: the service goes there.
-    CHATLINK::CRcsZorvClient* client = CHATLINK::ZorvClient();
-    CHATLINK::XmppThread* thread = client ? client->Thread() : nullptr;
-    if (thread && thread->IsRunning() && !thread->IsCurrent())
-        thread->Invoke([service] { delete service; });
-    else
-        delete service;
+    CHATLINK::RunOnXmppThread([service] { delete service; });
     return 0;
 }
 

@@ -40,18 +40,6 @@ int MessageNotifyFromHost(const char* sender, int notifyId, CXML* document)
     return MESSAGE_XSCNtfCallBack(sender, notifyId, document, nullptr);
 }
 
-// Runs `fn` on the XMPP thread when it runs (the core and the command object are used there),
-// else here.
-void RunOnXmppThread(const std::function<void()>& fn)
-{
-    CHATLINK::CRcsZorvClient* client = CHATLINK::ZorvClient();
-    CHATLINK::XmppThread* thread = client ? client->Thread() : nullptr;
-    if (thread && thread->IsRunning() && !thread->IsCurrent())
-        thread->Invoke(fn);
-    else
-        fn();
-}
-
 }  // namespace
 
 CParserFactory* MessageParserFactory()
@@ -101,7 +89,7 @@ int MESSAGE_XSCUninitialize(void*)
     process->MessageUnInitialize();
     MESSAGE::CMessage* core = global.core.exchange(nullptr);
     // Both are used on the XMPP thread (signals, posted commands, the receivers): they go there.
-    MESSAGE::RunOnXmppThread([process, core] {
+    CHATLINK::RunOnXmppThread([process, core] {
         // The core lets go of the command object's signals as the command object goes.
         if (core)
             core->SetProcess(nullptr);

@@ -38,16 +38,6 @@ int PresenceNotifyFromHost(const char* sender, int notifyId, CXML* document)
     return PRESENCE_XSCNtfCallBack(sender, notifyId, document, nullptr);
 }
 
-void RunOnXmppThread(const std::function<void()>& fn)
-{
-    CHATLINK::CRcsZorvClient* client = CHATLINK::ZorvClient();
-    CHATLINK::XmppThread* thread = client ? client->Thread() : nullptr;
-    if (thread && thread->IsRunning() && !thread->IsCurrent())
-        thread->Invoke(fn);
-    else
-        fn();
-}
-
 }  // namespace
 
 CParserFactory* PresenceParserFactory()
@@ -97,7 +87,7 @@ int PRESENCE_XSCUninitialize(void*)
     process->PresenceUnInitialize();
     PRESENCE::CPresence* core = global.core.exchange(nullptr);
     // Both are used on the XMPP thread: they go there (their connections end with them).
-    PRESENCE::RunOnXmppThread([process, core] {
+    CHATLINK::RunOnXmppThread([process, core] {
         delete process;
         delete core;
     });

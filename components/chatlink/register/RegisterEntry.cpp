@@ -38,18 +38,6 @@ int RegisterNotifyFromHost(const char* sender, int notifyId, CXML* document)
     return REGISTER_XSCNtfCallBack(sender, notifyId, document, nullptr);
 }
 
-// Runs `fn` on the XMPP thread when it runs (the core and the command object are used there),
-// else here.
-void RunOnXmppThread(const std::function<void()>& fn)
-{
-    CHATLINK::CRcsZorvClient* client = CHATLINK::ZorvClient();
-    CHATLINK::XmppThread* thread = client ? client->Thread() : nullptr;
-    if (thread && thread->IsRunning() && !thread->IsCurrent())
-        thread->Invoke(fn);
-    else
-        fn();
-}
-
 }  // namespace
 
 CParserFactory* RegisterParserFactory()
@@ -98,7 +86,7 @@ int REGISTER_XSCUninitialize(void*)
     REGISTER::CRegister* core = global.core;
     global.core = nullptr;
     // Both are used on the XMPP thread (signals, posted commands, the heartbeat): they go there.
-    REGISTER::RunOnXmppThread([process, core] {
+    CHATLINK::RunOnXmppThread([process, core] {
         delete process;
         delete core;
     });
