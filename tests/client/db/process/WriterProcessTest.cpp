@@ -62,9 +62,11 @@ protected:
 TEST_F(WriterProcess, DataMutexSerialisesTwoProcesses)
 {
     const int rows = 400;
+    // The second child opens the file once the first has (two opens of a fresh file at one moment
+    // can meet in SQLite's own set-up and one is refused); the writes below still meet.
     auto first = Start({"insert", "first", QString::number(rows)});
-    auto second = Start({"insert", "second", QString::number(rows)});
     ASSERT_EQ(Line(*first), "ready");
+    auto second = Start({"insert", "second", QString::number(rows)});
     ASSERT_EQ(Line(*second), "ready");
     // Both start writing at the same moment. Without the mutex, a write that meets the other
     // process's write fails at once ("database is locked"): nothing here waits for SQLite's locks.
