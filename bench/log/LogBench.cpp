@@ -15,9 +15,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -115,24 +117,37 @@ BENCHMARK(BM_FwriteFlush)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_FunctionTraceNullLog);
 BENCHMARK(BM_FunctionTraceLevel0);
 
-// Keeps the lines-per-second figures so that the ratios can be printed after the table; run with
-// --benchmark_repetitions=N to compare the best of N runs of each.
+// Keeps the lines-per-second figure of every repetition so that the ratios can be printed after
+// the table, from the median and from the best repetition of each. The repetitions of all
+// benchmarks are interleaved at random (see main), so that a spell of load on the machine falls on
+// the logger and its references alike.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            // The best repetition of each: the least disturbed by other load on the machine.
             auto it = run.counters.find("items_per_second");
-            if (it != run.counters.end() && run.run_type == Run::RT_Iteration) {
-                double& rate = rates[run.benchmark_name()];
-                rate = std::max(rate, static_cast<double>(it->second.value));
-            }
+            if (it != run.counters.end() && run.run_type == Run::RT_Iteration)
+                rates[run.benchmark_name()].push_back(static_cast<double>(it->second.value));
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> rates;
+    double Median(const std::string& name) const
+    {
+        auto it = rates.find(name);
+        if (it == rates.end() || it->second.empty())
+            return 0;
+        std::vector<double> v = it->second;
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    }
+    double Best(const std::string& name) const
+    {
+        auto it = rates.find(name);
+        return it == rates.end() || it->second.empty() ? 0 : *std::max_element(it->second.begin(), it->second.end());
+    }
+    std::map<std::string, std::vector<double>> rates;
 };
 
 }  // namespace
@@ -151,22 +166,51 @@ int main(int argc, char** argv)
     g_reference = std::fopen((g_dir + "/reference.log").c_str(), "ab");
     g_flushReference = std::fopen((g_dir + "/flushed.log").c_str(), "ab");
 
-    benchmark::Initialize(&argc, argv);
+    // Seven interleaved repetitions unless the command line says otherwise.
+    std::vector<char*> args(argv, argv + argc);
+    auto given = [&](const char* flag) {
+        for (int i = 1; i < argc; ++i)
+            if (std::strncmp(argv[i], flag, std::strlen(flag)) == 0)
+                return true;
+        return false;
+    };
+    char repetitions[] = "--benchmark_repetitions=7";
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    if (!given("--benchmark_repetitions"))
+        args.push_back(repetitions);
+    if (!given("--benchmark_enable_random_interleaving"))
+        args.push_back(interleave);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\nlogger lines/s against the references (ratio = logger / reference):\n");
-    std::printf("  fwrite: buffered fwrite of the same lines; floor: fwrite + fflush per line\n");
-    for (const char* threads : {"threads:1", "threads:8"}) {
-        const std::string suffix = std::string("/real_time/") + threads;
-        const double buffered = reporter.rates["BM_Fwrite" + suffix];
-        const double floor = reporter.rates["BM_FwriteFlush" + suffix];
-        for (const char* name : {"BM_Log", "BM_LogRotating"}) {
-            const double rate = reporter.rates[name + suffix];
-            if (buffered > 0 && floor > 0 && rate > 0)
-                std::printf("  %-16s %-10s %10.0f lines/s   fwrite %10.0f  ratio %.3f   floor %10.0f  ratio %.3f\n",
-                            name, threads, rate, buffered, rate / buffered, floor, rate / floor);
+    std::printf("\nlogger lines/s against the references (ratio = logger / reference; 1 and above: as fast)\n");
+    std::printf("  fwrite: buffered fwrite of the same lines; floor: fwrite + fflush per line, the fair floor\n");
+    std::printf("  for a logger whose every line is in the file when the call returns\n");
+    for (const char* which : {"median", "best"}) {
+        const bool median = std::strcmp(which, "median") == 0;
+        std::printf("%s of the repetitions:\n", which);
+        for (const char* threads : {"threads:1", "threads:8"}) {
+            const std::string suffix = std::string("/real_time/") + threads;
+            auto rate = [&](const std::string& name) {
+                return median ? reporter.Median(name + suffix) : reporter.Best(name + suffix);
+            };
+            const double buffered = rate("BM_Fwrite");
+            const double floor = rate("BM_FwriteFlush");
+            for (const char* name : {"BM_Log", "BM_LogRotating"}) {
+                const double r = rate(name);
+                if (r <= 0)
+                    continue;
+                std::printf("  %-16s %-10s %10.0f lines/s", name, threads, r);
+                if (floor > 0)
+                    std::printf("   floor %10.0f  ratio %.3f", floor, r / floor);
+                if (buffered > 0)
+                    std::printf("   fwrite %10.0f  ratio %.3f", buffered, r / buffered);
+                std::printf("\n");
+            }
         }
     }
     std::fclose(g_reference);

@@ -4,6 +4,7 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/CurrentProcess.h"
 
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -135,6 +136,27 @@ bool MakeFolders(const std::string& dir)
             return false;
     }
     return true;
+}
+
+// The process id stamped on every line. The C library asks the kernel for it on every call, which
+// costs as much as writing the line, so it is kept here and taken again in the child of a fork.
+std::atomic<uint64_t> g_processId{0};
+
+void ForgetProcessId()
+{
+    g_processId.store(0, std::memory_order_relaxed);
+}
+
+uint64_t ProcessId()
+{
+    uint64_t id = g_processId.load(std::memory_order_relaxed);
+    if (id == 0) {
+        static const bool registered = (::pthread_atfork(nullptr, nullptr, ForgetProcessId) == 0);
+        (void)registered;
+        id = win::CurrentProcessId();
+        g_processId.store(id, std::memory_order_relaxed);
+    }
+    return id;
 }
 
 std::string ProgramFolder()
@@ -316,14 +338,22 @@ LogOneImpl::LogOneImpl(const char* path)
 LogOneImpl::~LogOneImpl()
 {
     std::lock_guard<std::recursive_mutex> guard(LogLock());
-    if (m_file)
-        std::fclose(m_file);
-    m_file = nullptr;
+    Close();
 }
 
 LogOneImpl::Location& LogOneImpl::ThreadLocation()
 {
     return m_locations[win::CurrentThreadId()];
+}
+
+bool LogOneImpl::Close()
+{
+    // A probe that read the descriptor before this sees the generation change and is not used.
+    m_generation.fetch_add(1, std::memory_order_acq_rel);
+    m_fd.store(-1, std::memory_order_release);
+    FILE* file = m_file;
+    m_file = nullptr;
+    return !file || std::fclose(file) == 0;
 }
 
 void LogOneImpl::Open()
@@ -335,21 +365,65 @@ void LogOneImpl::Open()
     }
     if (!m_file)
         return;
+    // Nothing is ever buffered in the stream: every line goes to the descriptor at once.
+    m_fd.store(::fileno(m_file), std::memory_order_release);
+    m_generation.fetch_add(1, std::memory_order_acq_rel);
     char line[96];
     std::memcpy(line, "Begin Time:", 11);
     size_t n = 11 + FormatTimeStamp(line + 11);
     line[n++] = '\r';
     line[n++] = '\n';
-    std::fwrite(line, 1, n, m_file);
-    std::fflush(m_file);
+    Write(line, n);
+}
+
+void LogOneImpl::Write(const iovec* pieces, int count)
+{
+    const int fd = ::fileno(m_file);
+    iovec rest[4];
+    std::copy(pieces, pieces + count, rest);
+    iovec* next = rest;
+    while (count > 0) {
+        const ssize_t n = count == 1 ? ::write(fd, next->iov_base, next->iov_len) : ::writev(fd, next, count);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return;  // a full disk or a lost file: the line is dropped, as a failed stream write is
+        }
+        m_written.fetch_add(static_cast<uint64_t>(n), std::memory_order_release);
+        // A short write (a signal, a nearly full disk): go on with what is left.
+        size_t done = static_cast<size_t>(n);
+        while (count > 0 && done >= next->iov_len) {
+            done -= next->iov_len;
+            ++next;
+            --count;
+        }
+        if (count > 0) {
+            next->iov_base = static_cast<char*>(next->iov_base) + done;
+            next->iov_len -= done;
+        }
+    }
 }
 
 void LogOneImpl::Write(const char* text, size_t length)
 {
-    std::fwrite(text, 1, length, m_file);
+    const iovec piece{const_cast<char*>(text), length};
+    Write(&piece, 1);
 }
 
-void LogOneImpl::PrepareFile(bool writes)
+LogOneImpl::SizeProbe LogOneImpl::ProbeSize() const
+{
+    SizeProbe probe;
+    probe.generation = m_generation.load(std::memory_order_acquire);
+    probe.written = m_written.load(std::memory_order_acquire);
+    // Every write appends, so the descriptor's offset matters to nothing else: moving it to the
+    // end is the cheapest way to learn the size.
+    const int fd = m_fd.load(std::memory_order_acquire);
+    if (fd >= 0)
+        probe.size = static_cast<int64_t>(::lseek(fd, 0, SEEK_END));
+    return probe;
+}
+
+void LogOneImpl::PrepareFile(bool writes, const SizeProbe& probe)
 {
     if (m_needsOpen) {
         m_needsOpen = false;
@@ -360,21 +434,28 @@ void LogOneImpl::PrepareFile(bool writes)
     // the file as it is, so rotating before it or before the next written line is the same.
     if (!m_file || !writes)
         return;
-    // Every line is flushed at once, so the file's size is the end of the stream. It is taken from
-    // the file, not counted, so that other writers of the same file (another log naming the same
-    // path, another copy of this library) are seen too.
-    struct stat st;
-    if (::fstat(::fileno(m_file), &st) != 0)
-        return;
-    if (static_cast<int64_t>(st.st_size) >= m_maxSize.load(std::memory_order_relaxed))
+    // Every line is in the file when its call returns, so the file's size is the end of the file.
+    // It is taken from the file, not counted, so that other writers of the same file (another log
+    // naming the same path, another copy of this library) are seen too. The probe was taken before
+    // the lock: when the file is still the same one, its size then plus what this log has written
+    // since is at least the size now, less what other writers added meanwhile (as if they had
+    // written just after this line). Only when that reaches the maximum is the size taken again,
+    // so the rotation happens at exactly the size at which it would without the probe.
+    const int64_t maxSize = m_maxSize.load(std::memory_order_relaxed);
+    if (probe.size >= 0 && probe.generation == m_generation.load(std::memory_order_relaxed)) {
+        const uint64_t since = m_written.load(std::memory_order_relaxed) - probe.written;
+        if (probe.size + static_cast<int64_t>(since) < maxSize)
+            return;
+    }
+    const off_t size = ::lseek(::fileno(m_file), 0, SEEK_END);
+    if (size >= 0 && static_cast<int64_t>(size) >= maxSize)
         Rotate();
 }
 
 void LogOneImpl::Rotate()
 {
-    if (std::fclose(m_file) != 0)
+    if (!Close())
         std::printf("fclose failed code[%d] string[%s]\n", errno, std::strerror(errno));
-    m_file = nullptr;
     if (++m_rotationIndex > m_fileCount.load(std::memory_order_relaxed))
         m_rotationIndex = 1;
     const std::string current = m_directory + m_fileName;
@@ -404,7 +485,7 @@ size_t LogOneImpl::BuildHeader(const Location& at, char* header, size_t size) co
     out.Add('[');
     out.Add(stamp, stampLength);
     out.Add("][P:", 4);
-    out.AddNumber(static_cast<unsigned long long>(win::CurrentProcessId()));
+    out.AddNumber(static_cast<unsigned long long>(ProcessId()));
     out.Add("/T:", 3);
     out.AddNumber(static_cast<unsigned long long>(win::CurrentThreadId()));
     out.Add("][", 2);
@@ -517,11 +598,9 @@ void LogOneImpl::WriteEntry(int level, const Location& at, const char* message, 
         line[n++] = '\n';
         Write(line, n);
     } else {
-        Write(line, n);
-        Write(message, length);
-        Write("\r\n", 2);
+        const iovec pieces[] = {{line, n}, {const_cast<char*>(message), length}, {const_cast<char*>("\r\n"), 2}};
+        Write(pieces, 3);
     }
-    std::fflush(m_file);
 }
 
 bool LogOneImpl::TracesWritten() const
@@ -544,7 +623,6 @@ void LogOneImpl::WriteTrace(const Location& at, bool enter)
     std::memcpy(line + n, enter ? "[Enter]\r\n" : "[Leave]\r\n", 9);
     n += 9;
     Write(line, n);
-    std::fflush(m_file);
 }
 
 void LogOneImpl::LogWithLocationV(int level, const char* function, const char* file, int line,
@@ -552,9 +630,10 @@ void LogOneImpl::LogWithLocationV(int level, const char* function, const char* f
 {
     if (!format || !function || !file || IsPaused())
         return;
+    const SizeProbe probe = level <= Level() ? ProbeSize() : SizeProbe();
     std::lock_guard<std::recursive_mutex> guard(LogLock());
     SetLocation(function, file, line, level);
-    PrepareFile(level <= Level());
+    PrepareFile(level <= Level(), probe);
     const Location& at = ThreadLocation();
     if (at.level > Level())
         return;
@@ -567,16 +646,20 @@ void LogOneImpl::LogWithLocationV(int level, const char* function, const char* f
 {
     if (!format || !function || !file || IsPaused())
         return;
-    // The message is formatted before the lock is taken, into a buffer of this thread, so that
-    // threads format at the same time and hold the lock only to write.
+    // The message is formatted and the file's size taken before the lock, the message into a
+    // buffer of this thread, so that threads do both at the same time and hold the lock only to
+    // write.
     const bool writes = level <= Level();
     const char* message = nullptr;
     size_t length = 0;
-    if (writes)
+    SizeProbe probe;
+    if (writes) {
         message = FormatThreadMessage(format, args, &length);
+        probe = ProbeSize();
+    }
     std::lock_guard<std::recursive_mutex> guard(LogLock());
     SetLocation(function, file, line, level);
-    PrepareFile(level <= Level());
+    PrepareFile(level <= Level(), probe);
     const Location& at = ThreadLocation();
     if (at.level > Level())
         return;
@@ -610,9 +693,10 @@ void LogOneImpl::Log(const wchar_t* format, ...)
 {
     if (!format || IsPaused())
         return;
+    const SizeProbe probe = ProbeSize();
     std::lock_guard<std::recursive_mutex> guard(LogLock());
     const Location& at = ThreadLocation();
-    PrepareFile(at.level <= Level());
+    PrepareFile(at.level <= Level(), probe);
     if (at.level > Level() || at.function.empty() || at.file.empty())
         return;
     va_list args;
@@ -626,9 +710,10 @@ void LogOneImpl::Log(const char* format, ...)
 {
     if (!format || IsPaused())
         return;
+    const SizeProbe probe = ProbeSize();
     std::lock_guard<std::recursive_mutex> guard(LogLock());
     const Location& at = ThreadLocation();
-    PrepareFile(at.level <= Level());
+    PrepareFile(at.level <= Level(), probe);
     if (at.level > Level() || at.function.empty() || at.file.empty())
         return;
     va_list args;
@@ -642,8 +727,9 @@ void LogOneImpl::TraceFunction(bool enter)
 {
     if (IsPaused())
         return;
+    const SizeProbe probe = TracesWritten() ? ProbeSize() : SizeProbe();
     std::lock_guard<std::recursive_mutex> guard(LogLock());
-    PrepareFile(TracesWritten());
+    PrepareFile(TracesWritten(), probe);
     WriteTrace(ThreadLocation(), enter);
 }
 
@@ -651,8 +737,9 @@ void LogOneImpl::TraceFunctionAt(const char* function, const char* file, int lin
 {
     if (!function || !file || !*function || !*file || IsPaused())
         return;
+    const SizeProbe probe = TracesWritten() ? ProbeSize() : SizeProbe();
     std::lock_guard<std::recursive_mutex> guard(LogLock());
-    PrepareFile(TracesWritten());
+    PrepareFile(TracesWritten(), probe);
     Location at;
     at.function = function;
     at.file = file;

@@ -6,9 +6,10 @@
 // made the log falls back to "MyLog.log" in the folder Log of the program folder.
 //
 // Files: opened lazily for appending at the first write, starting with a "Begin Time:" line; each
-// entry is flushed at once. Before each entry the size is taken from the file; at the maximum size
-// the file is copied to "<n>_<name>" (n runs from 1 to the file count, from 1 again in every
-// process), emptied and opened anew.
+// entry goes to the file with one write before the call returns. Before each entry the size is
+// taken from the file (so other writers of the file count too); at the maximum size the file is
+// copied to "<n>_<name>" (n runs from 1 to the file count, from 1 again in every process), emptied
+// and opened anew.
 //
 // Line formats (every line ends in CR LF):
 //   Begin Time:<stamp>
@@ -22,8 +23,11 @@
 
 #include "client/core/log/LogOne.h"
 
+#include <sys/uio.h>
+
 #include <atomic>
 #include <cstdio>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -85,16 +89,32 @@ private:
         std::string file;
     };
 
+    // The file's size as one thread saw it before it took the log lock: the file's generation
+    // (opens and rotations), the bytes this log had written, and the size the file reported then.
+    struct SizeProbe
+    {
+        uint64_t generation = 0;
+        uint64_t written = 0;
+        int64_t size = -1;  // -1: not taken
+    };
+
     Location& ThreadLocation();  // under the log lock
+    // Takes the file's size outside the log lock, so that threads of one log do not queue behind
+    // each other's size checks; PrepareFile checks it against what happened since.
+    SizeProbe ProbeSize() const;
     // Opens the file, or checks its size and rotates when a line is about to be written (`writes`);
     // under the log lock.
-    void PrepareFile(bool writes);
+    void PrepareFile(bool writes, const SizeProbe& probe);
     bool TracesWritten() const;
     void Open();
+    // Closes the file (no descriptor for the probes any more); false when the close failed.
+    bool Close();
     void Rotate();
     // The entry header in `header` (of `size` bytes, cut to fit); its length, 0 when there is none.
     size_t BuildHeader(const Location& at, char* header, size_t size) const;
-    // Writes to the file (flushed by the caller).
+    // Writes the pieces to the file with one system call where the system allows (under the log
+    // lock); they are in the file when it returns.
+    void Write(const iovec* pieces, int count);
     void Write(const char* text, size_t length);
     void WriteEntry(int level, const Location& at, const char* message, size_t length);
     void WriteTrace(const Location& at, bool enter);
@@ -110,6 +130,11 @@ private:
     std::string m_directory;
     std::unordered_map<uint64_t, Location> m_locations;
     FILE* m_file = nullptr;
+    // Read by ProbeSize outside the lock, changed under it: the open file's descriptor (-1 when
+    // none), a count raised before each close and after each open, and the bytes written to it.
+    std::atomic<int> m_fd{-1};
+    std::atomic<uint64_t> m_generation{0};
+    std::atomic<uint64_t> m_written{0};
     std::atomic<int> m_level{3};
     std::atomic<int64_t> m_maxSize{5242880};
     std::atomic<int> m_fileCount{1};

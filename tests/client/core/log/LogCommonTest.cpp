@@ -309,8 +309,19 @@ TEST_F(LogFormat, ConcurrentWritersNeverInterleaveOrLoseLines)
     for (std::thread& th : threads)
         th.join();
     std::string all;
-    for (int n = 1; Exists(PathOf(std::to_string(n) + "_mt.log")); ++n)
-        all += ReadAll(PathOf(std::to_string(n) + "_mt.log"));
+    int copies = 0;
+    for (int n = 1; Exists(PathOf(std::to_string(n) + "_mt.log")); ++n) {
+        const std::string copy = ReadAll(PathOf(std::to_string(n) + "_mt.log"));
+        // Each copy was made by the first line that found the file at the size: it holds at least
+        // the size, and without its last line (or entry) less.
+        EXPECT_GE(copy.size(), 65536u) << "copy " << n;
+        const size_t last = copy.rfind("\r\n[", copy.size() - 3);
+        ASSERT_NE(last, std::string::npos) << "copy " << n;
+        EXPECT_LT(last + 2, 65536u) << "copy " << n;
+        all += copy;
+        ++copies;
+    }
+    EXPECT_GT(copies, 10);
     all += ReadAll(path);
     // Split into lines; each line must be one of the known forms.
     const std::regex begin("Begin Time:" + logtest::Stamp());
