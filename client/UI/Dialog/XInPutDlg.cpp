@@ -47,7 +47,8 @@ void XInPutDlg::setInputType(const QString& text, int type, const QString& ident
     m_inputType = type;
     m_sectionNames.clear();
 
-    struct TypeRow {
+    struct TypeRow
+    {
         const char* title;
         const char* caption;
         int limit;
@@ -55,8 +56,8 @@ void XInPutDlg::setInputType(const QString& text, int type, const QString& ident
         bool warningLine;
     };
     static const TypeRow rows[] = {
-        {"新建分组", "分组名：", 20, true, true},       {"修改分组", "分组名：", 20, true, true},
-        {"修改备注名", "备注名:", 20, false, false},    {"添加描述", "描述内容：", 16, false, false},
+        {"新建分组", "分组名：", 20, true, true},        {"修改分组", "分组名：", 20, true, true},
+        {"修改备注名", "备注名:", 20, false, false},     {"添加描述", "描述内容：", 16, false, false},
         {"修改聊吧名称", "聊吧名称：", 20, false, true},
     };
     if (type < kNewSection || type > kRenameChatBar)
@@ -102,8 +103,9 @@ void XInPutDlg::setPromptText(const QString& text)
 
 void XInPutDlg::showWarning(const QString& message)
 {
-    labelWarring->setText(QStringLiteral("<img src=\"../Resources/Skins_1/Icon/XWarning1.png\" /><a style=\"color:Gray;\">") +
-                          message + QStringLiteral("</a>"));
+    labelWarring->setText(
+        QStringLiteral("<img src=\"../Resources/Skins_1/Icon/XWarning1.png\" /><a style=\"color:Gray;\">") +
+        message + QStringLiteral("</a>"));
 }
 
 void XInPutDlg::slot_textChanged(const QString& text)

@@ -28,7 +28,8 @@ void Type(QWidget* w, const QString& text)
 
 QString Warning(const char* message)
 {
-    return QString::fromUtf8("<img src=\"../Resources/Skins_1/Icon/XWarning1.png\" /><a style=\"color:Gray;\">%1</a>")
+    return QString::fromUtf8(
+               "<img src=\"../Resources/Skins_1/Icon/XWarning1.png\" /><a style=\"color:Gray;\">%1</a>")
         .arg(QString::fromUtf8(message));
 }
 
@@ -37,7 +38,9 @@ class InputDlgTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        XInPutDlg::setSectionNameSource([] { return QStringList{"同事", "A&B", QString::fromUtf8("我的好友")}; });
+        XInPutDlg::setSectionNameSource([] {
+            return QStringList{"同事", "A&B", QString::fromUtf8("我的好友")};
+        });
     }
     void TearDown() override { XInPutDlg::setSectionNameSource({}); }
 
@@ -52,7 +55,8 @@ protected:
 
 TEST_F(InputDlgTest, InputTypesSetTitleCaptionLimitAndSize)
 {
-    struct Case {
+    struct Case
+    {
         int type;
         const char* title;
         const char* caption;
@@ -61,9 +65,12 @@ TEST_F(InputDlgTest, InputTypesSetTitleCaptionLimitAndSize)
         QSize size;
     };
     const Case cases[] = {
-        {1, "新建分组", "分组名：", 20, true, {330, 175}},      {2, "修改分组", "分组名：", 20, true, {330, 175}},
-        {3, "修改备注名", "备注名:", 20, false, {330, 175}},    {4, "添加描述", "描述内容：", 16, false, {275, 202}},
-        {5, "修改聊吧名称", "聊吧名称：", 20, true, {275, 202}}, {9, "", "", 20, false, {275, 202}},
+        {1, "新建分组", "分组名：", 20, true, {330, 175}},
+        {2, "修改分组", "分组名：", 20, true, {330, 175}},
+        {3, "修改备注名", "备注名:", 20, false, {330, 175}},
+        {4, "添加描述", "描述内容：", 16, false, {275, 202}},
+        {5, "修改聊吧名称", "聊吧名称：", 20, true, {275, 202}},
+        {9, "", "", 20, false, {275, 202}},
     };
     for (const Case& c : cases) {
         XInPutDlg d(nullptr);
@@ -204,7 +211,8 @@ protected:
 
 TEST_F(FreeTextTest, ReturnsTheTrimmedTextOrNothing)
 {
-    struct Case {
+    struct Case
+    {
         const char* button;
         QString expected;
         bool ok;
@@ -223,7 +231,8 @@ TEST_F(FreeTextTest, ReturnsTheTrimmedTextOrNothing)
             Type(d->lineEdit, "  hello  ");
             d->findChild<QPushButton*>(c.button)->click();
         });
-        EXPECT_EQ(XInPutDlg::getInputText(nullptr, QString::fromUtf8("标题"), "prompt", "start", &ok), c.expected);
+        EXPECT_EQ(XInPutDlg::getInputText(nullptr, QString::fromUtf8("标题"), "prompt", "start", &ok),
+                  c.expected);
         EXPECT_EQ(ok, c.ok);
         EXPECT_EQ(prompt, "prompt");
     }

@@ -43,13 +43,14 @@ TEST(PickerRowTest, RefusedCheckIsUndoneWithoutASecondOffer)
     tree.setItemWidget(item, 0, row);
     int offers = 0;
     bool refuse = true;
-    QObject::connect(row, &LinkmanCarItem::sl_stateChanged, [&](LinkmanCarItem* who, int state, bool& consent) {
-        EXPECT_EQ(who, row);
-        EXPECT_TRUE(consent);
-        EXPECT_EQ(state, Qt::Checked);
-        ++offers;
-        consent = !refuse;
-    });
+    QObject::connect(row, &LinkmanCarItem::sl_stateChanged,
+                     [&](LinkmanCarItem* who, int state, bool& consent) {
+                         EXPECT_EQ(who, row);
+                         EXPECT_TRUE(consent);
+                         EXPECT_EQ(state, Qt::Checked);
+                         ++offers;
+                         consent = !refuse;
+                     });
 
     QTest::mouseClick(Box(row), Qt::LeftButton, Qt::NoModifier, QPoint(6, Box(row)->height() / 2));
     EXPECT_EQ(offers, 1);
@@ -105,7 +106,8 @@ protected:
 
 TEST_F(FriendRowTest, ShowsHeadPictureOrDefaultAndElidedName)
 {
-    struct Case {
+    struct Case
+    {
         QString face;
         QColor colour;
     };
@@ -190,11 +192,12 @@ TEST(PickerHeaderTest, RefusedCheckIsUndone)
 {
     LinkmanItemGroup header(nullptr);
     int offers = 0;
-    QObject::connect(&header, &LinkmanItemGroup::sl_ToolChecked, [&](LinkmanItemGroup* who, int, bool& consent) {
-        EXPECT_EQ(who, &header);
-        ++offers;
-        consent = false;
-    });
+    QObject::connect(&header, &LinkmanItemGroup::sl_ToolChecked,
+                     [&](LinkmanItemGroup* who, int, bool& consent) {
+                         EXPECT_EQ(who, &header);
+                         ++offers;
+                         consent = false;
+                     });
     header.setCheckState(2);
     EXPECT_EQ(header.checkState(), 2);
     ASSERT_TRUE(mireltest::WaitFor([&] { return header.checkState() == 0; }));
@@ -218,11 +221,12 @@ TEST(PickerHeaderTest, ReleaseInsideOrOnTheEdgeOpensAndCloses)
         QMouseEvent up(QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(header, &up);
     };
-    struct Case {
+    struct Case
+    {
         QPoint pos;
         bool toggles;
     };
-    const Case cases[] = {{{10, 10}, true},   {{200, 24}, true},  {{0, 0}, true},
+    const Case cases[] = {{{10, 10}, true},   {{200, 24}, true}, {{0, 0}, true},
                           {{201, 10}, false}, {{10, 25}, false}, {{-1, 10}, false}};
     bool open = false;
     for (const Case& c : cases) {
