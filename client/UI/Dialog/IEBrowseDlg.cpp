@@ -11,14 +11,15 @@
 namespace KOVXU {
 
 namespace {
-IEBrowseDlg* g_openInstance = nullptr;
+// Dialogs that exist; openers open no second one, but the count stays right if one did.
+int g_openInstances = 0;
 const int kBrowseWidth = 765;
 const int kBrowseHeight = 520;
 }  // namespace
 
 IEBrowseDlg::IEBrowseDlg(QWidget* parent) : BDialog(parent, false), m_layout(nullptr), m_browser(nullptr)
 {
-    g_openInstance = this;
+    ++g_openInstances;
     m_layout = new QGridLayout(mWorkWidget);
     m_layout->setSpacing(0);
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -37,7 +38,7 @@ IEBrowseDlg::IEBrowseDlg(QWidget* parent) : BDialog(parent, false), m_layout(nul
 
 IEBrowseDlg::~IEBrowseDlg()
 {
-    g_openInstance = nullptr;
+    --g_openInstances;
     if (m_browser)
         m_browser->stop();
     delete m_browser;
@@ -48,7 +49,7 @@ IEBrowseDlg::~IEBrowseDlg()
 
 bool IEBrowseDlg::hasInstance()
 {
-    return g_openInstance != nullptr;
+    return g_openInstances > 0;
 }
 
 IEBrowsePage* IEBrowseDlg::page() const

@@ -22,7 +22,7 @@ bool IsWebScheme(const QUrl& url)
     return s == QLatin1String("http") || s == QLatin1String("https");
 }
 
-// The page a link asking for a new window loads into: its first navigation is handed out and
+// The page a link asking for a new window loads into: its first web address is handed out and
 // refused, and the page goes.
 class HandOutPage : public QWebPage
 {
@@ -36,8 +36,11 @@ public:
 protected:
     bool acceptNavigationRequest(QWebFrame*, const QNetworkRequest& request, NavigationType) override
     {
-        IEBrowsePage::handOut(request.url());
-        deleteLater();
+        // The blank page a new window starts with is waited out; the link's address goes out.
+        if (IsWebScheme(request.url())) {
+            IEBrowsePage::handOut(request.url());
+            deleteLater();
+        }
         return false;
     }
 };
