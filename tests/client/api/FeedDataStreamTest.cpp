@@ -82,8 +82,8 @@ bool Same(const QString& a, const QString& b)
 }
 
 template <typename Record>
-StreamCase Case(const char* name, std::function<std::vector<QString*>(Record&)> members,
-                std::vector<int> order)
+StreamCase StreamCaseOf(const char* name, std::function<std::vector<QString*>(Record&)> members,
+                        std::vector<int> order)
 {
     return {name,
             [members, order](QByteArray& bytes, QByteArray& again) {
@@ -147,8 +147,8 @@ TEST(FeedByteStream, TextsTravelWithTheirCountNullAndEmptyApart)
 TEST(FeedByteStream, EveryRequestAndEntryWritesItsMembersInItsOrder)
 {
     const StreamCase cases[] = {
-        Case<FeedPublishFeedInfo>("publish", PublishMembers, Range(22)),
-        Case<FeedRepostFeedInfo>(
+        StreamCaseOf<FeedPublishFeedInfo>("publish", PublishMembers, Range(22)),
+        StreamCaseOf<FeedRepostFeedInfo>(
             "repost",
             [](FeedRepostFeedInfo& r) {
                 return std::vector<QString*>{&r.m_strAccount, &r.m_strFeedId, &r.m_strSrc,
@@ -156,7 +156,7 @@ TEST(FeedByteStream, EveryRequestAndEntryWritesItsMembersInItsOrder)
                                              &r.m_strNickName};
             },
             Range(7)),
-        Case<FeedSendFeedComment>(
+        StreamCaseOf<FeedSendFeedComment>(
             "comment",
             [](FeedSendFeedComment& r) {
                 return std::vector<QString*>{&r.m_strAccount, &r.m_strFeedId, &r.m_strSrc,
@@ -164,27 +164,27 @@ TEST(FeedByteStream, EveryRequestAndEntryWritesItsMembersInItsOrder)
                                              &r.m_strNickName};
             },
             Range(7)),
-        Case<FeedGetFeedComment>(
+        StreamCaseOf<FeedGetFeedComment>(
             "comments of a feed",
             [](FeedGetFeedComment& r) {
                 return std::vector<QString*>{&r.m_strAccount,  &r.m_strFeedId, &r.m_strSrc,  &r.m_strSndUsr,
                                              &r.m_strLatestId, &r.m_strCount,  &r.m_strEndId};
             },
             Range(7)),
-        Case<FeedGetAllFeedComment>(
+        StreamCaseOf<FeedGetAllFeedComment>(
             "all comments",
             [](FeedGetAllFeedComment& r) {
                 return std::vector<QString*>{&r.m_strAccount, &r.m_strStartId, &r.m_strEndId, &r.m_strCount};
             },
             Range(4)),
-        Case<FeedGetRecvFeed>(
+        StreamCaseOf<FeedGetRecvFeed>(
             "received feeds",
             [](FeedGetRecvFeed& r) {
                 return std::vector<QString*>{&r.m_strAccount, &r.m_strStartId, &r.m_strOutId,
                                              &r.m_strOrder,   &r.m_strCount,   &r.m_strEndId};
             },
             Range(6)),
-        Case<FeedGetSendFeed>(
+        StreamCaseOf<FeedGetSendFeed>(
             "sent feeds: the spare texts stay behind",
             [](FeedGetSendFeed& r) {
                 return std::vector<QString*>{&r.m_strAccount, &r.m_strFeedUsr, &r.m_strStartId,
@@ -192,31 +192,32 @@ TEST(FeedByteStream, EveryRequestAndEntryWritesItsMembersInItsOrder)
                                              &r.m_strSpare2,  &r.m_strSpare3};
             },
             Range(5)),
-        Case<FeedGetFeed>("feeds: order and spare before count and end id",
-                          [](FeedGetFeed& r) {
-                              return std::vector<QString*>{&r.m_strAccount, &r.m_strStartId, &r.m_strEndId,
-                                                           &r.m_strCount,   &r.m_strSpare,   &r.m_strOrder};
-                          },
-                          {0, 1, 5, 4, 3, 2}),
-        Case<FeedDelSendFeed>(
+        StreamCaseOf<FeedGetFeed>("feeds: order and spare before count and end id",
+                                  [](FeedGetFeed& r) {
+                                      return std::vector<QString*>{&r.m_strAccount, &r.m_strStartId,
+                                                                   &r.m_strEndId,   &r.m_strCount,
+                                                                   &r.m_strSpare,   &r.m_strOrder};
+                                  },
+                                  {0, 1, 5, 4, 3, 2}),
+        StreamCaseOf<FeedDelSendFeed>(
             "delete feeds",
             [](FeedDelSendFeed& r) {
                 return std::vector<QString*>{&r.m_strAccount, &r.m_strFeedList};
             },
             Range(2)),
-        Case<FeedDelCommentById>(
+        StreamCaseOf<FeedDelCommentById>(
             "delete a comment",
             [](FeedDelCommentById& r) {
                 return std::vector<QString*>{&r.m_strAccount, &r.m_strCmntId, &r.m_strSrc, &r.m_strSndUsr};
             },
             Range(4)),
-        Case<FeedSetRecvConfig>(
+        StreamCaseOf<FeedSetRecvConfig>(
             "set configuration",
             [](FeedSetRecvConfig& r) {
                 return std::vector<QString*>{&r.m_strAccount, &r.m_strRejectFlag};
             },
             Range(2)),
-        Case<FeedCmntEntry>(
+        StreamCaseOf<FeedCmntEntry>(
             "comment entry",
             [](FeedCmntEntry& r) {
                 return std::vector<QString*>{&r.m_strCmntId,   &r.m_strObjId,    &r.m_strObjUsr,

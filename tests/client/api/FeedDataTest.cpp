@@ -15,7 +15,7 @@
 
 namespace {
 
-const std::string kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+const std::string kFeedHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
 
 std::string Utf8(const QString& text)
 {
@@ -76,7 +76,7 @@ TEST(FeedBodies, EveryRequestBodyIsWrittenExactly)
              p.m_strNickName = QStringLiteral("小明");
              return p.buildStr();
          },
-         kHead +
+         kFeedHead +
              "<publishFeed>\r\n<feed>\r\n<sndUsr>13800000001</sndUsr>\r\n<appID>900000</appID>\r\n"
              "<feedClass>2</feedClass>\r\n<txt><![CDATA[<body>" +
              Utf8(QStringLiteral("春天 &lt;&amp;&gt; ]]&gt; end")) + "</body>\r\n" +
@@ -94,13 +94,14 @@ TEST(FeedBodies, EveryRequestBodyIsWrittenExactly)
              p.m_strPlayTime = "9";
              return p.buildStr();
          },
-         kHead + "<publishFeed>\r\n<feed>\r\n<sndUsr>u</sndUsr>\r\n<appID>1</appID>\r\n<feedClass>1</"
-                 "feedClass>\r\n"
-                 "<txt><![CDATA[<body>v</body>\r\n<video src=\"http://m.test/v.mp4\" size=\"2048\" "
-                 "playtime=\"9\" "
-                 "thumbnail=\"\"/>\r\n]]></txt>\r\n<channel/>\r\n<atTarget>0</atTarget>\r\n<nickName/>\r\n</"
-                 "feed>\r\n"
-                 "</publishFeed>\r\n"},
+         kFeedHead +
+             "<publishFeed>\r\n<feed>\r\n<sndUsr>u</sndUsr>\r\n<appID>1</appID>\r\n<feedClass>1</"
+             "feedClass>\r\n"
+             "<txt><![CDATA[<body>v</body>\r\n<video src=\"http://m.test/v.mp4\" size=\"2048\" "
+             "playtime=\"9\" "
+             "thumbnail=\"\"/>\r\n]]></txt>\r\n<channel/>\r\n<atTarget>0</atTarget>\r\n<nickName/>\r\n</"
+             "feed>\r\n"
+             "</publishFeed>\r\n"},
         {"publish of a voice clip before a video; text only leaves the media out",
          [] {
              FeedPublishFeedInfo p;
@@ -110,11 +111,11 @@ TEST(FeedBodies, EveryRequestBodyIsWrittenExactly)
              FeedPublishFeedInfo plain;
              return p.buildStr() + "|" + plain.buildStr();
          },
-         kHead +
+         kFeedHead +
              "<publishFeed>\r\n<feed>\r\n<sndUsr/>\r\n<appID>1</appID>\r\n<feedClass>1</feedClass>\r\n"
              "<txt><![CDATA[<body/>\r\n<audio src=\"http://m.test/a.amr\" playtime=\"3\"/>\r\n]]></txt>\r\n"
              "<channel/>\r\n<atTarget>0</atTarget>\r\n<nickName/>\r\n</feed>\r\n</publishFeed>\r\n|" +
-             kHead +
+             kFeedHead +
              "<publishFeed>\r\n<feed>\r\n<sndUsr/>\r\n<appID>1</appID>\r\n<feedClass>1</feedClass>\r\n"
              "<txt><![CDATA[<body/>\r\n]]></txt>\r\n<channel/>\r\n<atTarget>0</atTarget>\r\n<nickName/>\r\n</"
              "feed>\r\n"
@@ -131,7 +132,7 @@ TEST(FeedBodies, EveryRequestBodyIsWrittenExactly)
              r.m_strNickName = QStringLiteral("Zoë");
              return r.buildStr();
          },
-         kHead +
+         kFeedHead +
              "<repostFeed>\r\n<accnt>acc</accnt>\r\n<feedID>77</feedID>\r\n<sndUsr>owner</sndUsr>\r\n"
              "<src>0</src>\r\n<txt><![CDATA[<body>" +
              Utf8(QStringLiteral("转发")) + "</body>\r\n]]></txt>\r\n<atTarget>0</atTarget>\r\n<nickName>" +
@@ -145,7 +146,7 @@ TEST(FeedBodies, EveryRequestBodyIsWrittenExactly)
              c.m_strText = text;
              return c.buildStr();
          },
-         kHead +
+         kFeedHead +
              "<postFeedCmnt>\r\n<accnt>acc</accnt>\r\n<feedID>77</feedID>\r\n<sndUsr/>\r\n<src>0</src>\r\n"
              "<txt><![CDATA[<body>" +
              Utf8(QStringLiteral("春天 &lt;&amp;&gt; ]]&gt; end")) +
@@ -162,7 +163,7 @@ TEST(FeedBodies, EveryRequestBodyIsWrittenExactly)
              g.m_strEndId = "1";
              return Utf8(g.coder());
          },
-         kHead +
+         kFeedHead +
              "<getFeedCmnt>\r\n<accnt>acc</accnt>\r\n<feedID>77</feedID>\r\n<src>0</src>\r\n"
              "<sndUsr>owner</sndUsr>\r\n<latestID>5</latestID>\r\n<count>20</count>\r\n<endID>1</endID>\r\n"
              "</getFeedCmnt>\r\n"},
@@ -174,7 +175,7 @@ TEST(FeedBodies, EveryRequestBodyIsWrittenExactly)
              g.m_strCount = "10";
              return Utf8(g.coder());
          },
-         kHead +
+         kFeedHead +
              "<getAllCmnt>\r\n<accnt>acc</accnt>\r\n<startID>0</startID>\r\n<endID/>\r\n<count>10</count>\r\n"
              "</getAllCmnt>\r\n"},
         {"received feeds with their initial paging values and an empty order",
@@ -183,7 +184,7 @@ TEST(FeedBodies, EveryRequestBodyIsWrittenExactly)
              g.m_strAccount = "acc";
              return Utf8(g.coder());
          },
-         kHead +
+         kFeedHead +
              "<getRcvFeed>\r\n<accnt>acc</accnt>\r\n<startID>0</startID>\r\n<outID>-1</outID>\r\n<order/>\r\n"
              "<endID>0</endID>\r\n<count>50</count>\r\n</getRcvFeed>\r\n"},
         {"sent feeds without the spare texts",
@@ -197,8 +198,9 @@ TEST(FeedBodies, EveryRequestBodyIsWrittenExactly)
              g.m_strSpare1 = "x";
              return Utf8(g.coder());
          },
-         kHead + "<getSndFeed>\r\n<accnt>acc</accnt>\r\n<feedUsr>friend</feedUsr>\r\n<startID>0</startID>\r\n"
-                 "<outID>-1</outID>\r\n<count>50</count>\r\n</getSndFeed>\r\n"},
+         kFeedHead +
+             "<getSndFeed>\r\n<accnt>acc</accnt>\r\n<feedUsr>friend</feedUsr>\r\n<startID>0</startID>\r\n"
+             "<outID>-1</outID>\r\n<count>50</count>\r\n</getSndFeed>\r\n"},
         {"feeds: no order element while the order is empty",
          [] {
              FeedGetFeed g;
@@ -207,9 +209,10 @@ TEST(FeedBodies, EveryRequestBodyIsWrittenExactly)
              g.m_strEndId = "9";
              return Utf8(g.coder());
          },
-         kHead + "<getFeed>\r\n<accnt>acc</accnt>\r\n<startID>3</startID>\r\n<count>50</count>\r\n<endID>9</"
-                 "endID>\r\n"
-                 "</getFeed>\r\n"},
+         kFeedHead +
+             "<getFeed>\r\n<accnt>acc</accnt>\r\n<startID>3</startID>\r\n<count>50</count>\r\n<endID>9</"
+             "endID>\r\n"
+             "</getFeed>\r\n"},
         {"feeds with an order",
          [] {
              FeedGetFeed g;
@@ -217,7 +220,7 @@ TEST(FeedBodies, EveryRequestBodyIsWrittenExactly)
              g.m_strOrder = "desc";
              return Utf8(g.coder());
          },
-         kHead +
+         kFeedHead +
              "<getFeed>\r\n<accnt>acc</accnt>\r\n<startID/>\r\n<order>desc</order>\r\n<count>50</count>\r\n"
              "<endID/>\r\n</getFeed>\r\n"},
         {"delete own feeds",
@@ -227,7 +230,7 @@ TEST(FeedBodies, EveryRequestBodyIsWrittenExactly)
              d.m_strFeedList = "77";
              return Utf8(d.coder());
          },
-         kHead + "<delSndFeed>\r\n<accnt>acc</accnt>\r\n<feedlist>77</feedlist>\r\n</delSndFeed>\r\n"},
+         kFeedHead + "<delSndFeed>\r\n<accnt>acc</accnt>\r\n<feedlist>77</feedlist>\r\n</delSndFeed>\r\n"},
         {"delete a comment",
          [] {
              FeedDelCommentById d;
@@ -237,8 +240,8 @@ TEST(FeedBodies, EveryRequestBodyIsWrittenExactly)
              d.m_strSndUsr = "owner";
              return Utf8(d.coder());
          },
-         kHead + "<delCmntByID>\r\n<accnt>acc</accnt>\r\n<cmntID>c1</cmntID>\r\n<src>0</src>\r\n"
-                 "<sndUsr>owner</sndUsr>\r\n</delCmntByID>\r\n"},
+         kFeedHead + "<delCmntByID>\r\n<accnt>acc</accnt>\r\n<cmntID>c1</cmntID>\r\n<src>0</src>\r\n"
+                     "<sndUsr>owner</sndUsr>\r\n</delCmntByID>\r\n"},
         {"set the receive configuration",
          [] {
              FeedSetRecvConfig s;
@@ -246,14 +249,14 @@ TEST(FeedBodies, EveryRequestBodyIsWrittenExactly)
              s.m_strRejectFlag = "1";
              return Utf8(s.coder());
          },
-         kHead + "<root>\r\n<account>acc</account>\r\n<rejectFeed>1</rejectFeed>\r\n</root>\r\n"},
+         kFeedHead + "<root>\r\n<account>acc</account>\r\n<rejectFeed>1</rejectFeed>\r\n</root>\r\n"},
         {"query the receive configuration",
          [] {
              FeedQueryRecvConfig q;
              q.m_strAccount = "acc";
              return Utf8(q.coder());
          },
-         kHead + "<root>\r\n<account>acc</account>\r\n</root>\r\n"},
+         kFeedHead + "<root>\r\n<account>acc</account>\r\n</root>\r\n"},
     };
     for (const BodyCase& c : cases)
         EXPECT_EQ(c.build(), c.expected) << c.name;
