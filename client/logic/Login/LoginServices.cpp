@@ -1,6 +1,7 @@
 #include "client/logic/Login/LoginServices.h"
 
 #include "client/core/RcsClientApp.h"
+#include "client/logic/Login/CUser.h"
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/core/rcs/RcsNetAddress.h"
 #include "client/services/AAS/AASApi.h"
@@ -94,4 +95,19 @@ void LoginServices::ResumeTransfers() {}
 bool LoginServices::ShutDownHost()
 {
     return Rcs::RcsClientApp::GetInstance()->UnInit();
+}
+
+void DefaultLoginServices::InitCurrentUser(const QString& sysId, const QString& userId, const QString& token, int show)
+{
+    CUser::GetInstance()->Init(sysId, userId, token, show);
+}
+
+void DefaultLoginServices::SetCurrentUserToken(const QString& token)
+{
+    CUser::GetInstance()->SetToken(token);
+}
+
+int DefaultLoginServices::CurrentUserShow()
+{
+    return CUser::GetInstance()->GetMyStatus();
 }

@@ -73,8 +73,12 @@ private:
     int m_show = 8;
 };
 
-// The program's services: the address-book and portal clients and the component host; the
-// subsystems that are not built yet are logged and skipped.
+// The program's services: the address-book and portal clients, the current user (CUser) and the
+// component host; the subsystems that are not built yet are logged and skipped.
 class DefaultLoginServices : public LoginServices
 {
+public:
+    void InitCurrentUser(const QString& sysId, const QString& userId, const QString& token, int show) override;
+    void SetCurrentUserToken(const QString& token) override;
+    int CurrentUserShow() override;
 };

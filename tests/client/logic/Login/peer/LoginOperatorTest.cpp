@@ -3,6 +3,7 @@
 // state 2 with its signals in order, the register result, logout and its notification.
 #include "client/logic/Login/LoginManager.h"
 #include "client/logic/Login/LoginServices.h"
+#include "tests/client/logic/Login/peer/QuietServices.h"
 #include "client/services/AAS/AASWorkerInterface.h"
 #include "tests/client/db/SettingsTestSupport.h"
 #include "tests/common/TestSupport.h"
@@ -14,15 +15,6 @@
 #include <QtCore/QTimer>
 
 namespace {
-
-// The operator's servers are real; the subsystems beside the login are not part of this test.
-class QuietServices : public LoginServices
-{
-public:
-    void InitClients(const QString&, const QString&) override {}
-    int CurrentUserShow() override { return 7; }
-    bool ShutDownHost() override { return true; }
-};
 
 class LoginOperatorTest : public settingstest::SettingsFixture
 {
@@ -70,7 +62,7 @@ protected:
     QProcess op;
     QMap<QString, QString> printed;
     mireltest::LocalChatlink local;
-    QuietServices services;
+    logintest::QuietServices services;
     std::unique_ptr<LoginManager> manager;
     QStringList signals_;
 };
