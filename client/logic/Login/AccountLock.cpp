@@ -1,6 +1,6 @@
 #include "client/logic/Login/AccountLock.h"
 
-#include "client/core/DirectoryLayout.h"
+#include "client/core/KovPathFunctions.h"
 #include "client/core/rcs/RcsSha256.h"
 
 #include <QtCore/QDir>
@@ -25,9 +25,8 @@ AccountLock::~AccountLock()
 QString AccountLock::LockFilePath(const QString& account)
 {
     const std::string digest = Rcs::Sha256Hex((account + QLatin1String(kSuffix)).toUtf8().toStdString());
-    QString root = GetUserDataRoot();
-    root.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return root + QStringLiteral("Public/Lock/") + QString::fromStdString(digest) + QStringLiteral(".lock");
+    return GetClientPath(kPathPublic) + QStringLiteral("Lock/") + QString::fromStdString(digest) +
+           QStringLiteral(".lock");
 }
 
 bool AccountLock::Acquire(const QString& account)
