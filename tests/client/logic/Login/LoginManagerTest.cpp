@@ -394,3 +394,23 @@ TEST_F(LoginManagerTest, LogoutClearsOnlyTheAccountsTempFolder)
     EXPECT_TRUE(manager->Logout());  // nothing more to do
     EXPECT_EQ(host->Count(102), 1u);
 }
+
+TEST_F(LoginManagerTest, NetworkChangedDropsTheSessionAndTriesAgain)
+{
+    LoginFully();
+    Deliver(*manager, XMPP_EVENT_NET_STATE, 1000, "<reg><net-state>3</net-state></reg>");  // skipped first
+    const size_t deregs = host->Count(102);
+    Deliver(*manager, XMPP_EVENT_NET_STATE, 1000, "<reg><net-state>3</net-state></reg>");
+    EXPECT_EQ(manager->GetLoginState(), LoginManager::kOffline);
+    EXPECT_EQ(host->Count(102), deregs + 1);  // the old session is closed
+    EXPECT_TRUE(manager->IsAutoLogin());
+    ASSERT_TRUE(manager->Reconnection()->ReconnectTimer()->isActive());
+    EXPECT_EQ(manager->Reconnection()->ReconnectTimer()->interval(), 250);
+
+    // Network disabled while idle changes nothing.
+    LoginManager idle(&services);
+    Deliver(idle, XMPP_EVENT_NET_STATE, 1000, "<reg><net-state>2</net-state></reg>");
+    Deliver(idle, XMPP_EVENT_NET_STATE, 1000, "<reg><net-state>2</net-state></reg>");
+    EXPECT_EQ(idle.GetLoginState(), LoginManager::kIdle);
+    EXPECT_FALSE(idle.Reconnection()->ReconnectTimer()->isActive());
+}
