@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -109,6 +110,42 @@ inline bool SameBytes(const char* a, const char* b, int n)
     return true;
 }
 
+// Copies the short texts of an edit (names, values, line breaks) without a library call for each.
+inline char* Put(char* out, const char* from, size_t n)
+{
+    if (n >= 8 && n <= 16) {
+        std::memcpy(out, from, 8);
+        std::memcpy(out + n - 8, from + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+        std::memcpy(out, from, 4);
+        std::memcpy(out + n - 4, from + n - 4, 4);
+    } else if (n < 4) {
+        for (size_t i = 0; i < n; ++i) {
+            out[i] = from[i];
+        }
+    } else {
+        std::memcpy(out, from, n);
+    }
+    return out + n;
+}
+
+// The decimal text of `value` in `buffer`, without leading zeros, with a minus sign when negative.
+inline const char* Decimal(char (&buffer)[24], long long value)
+{
+    char* p = buffer + sizeof buffer - 1;
+    *p = '\0';
+    unsigned long long v =
+        value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    do {
+        *--p = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (value < 0) {
+        *--p = '-';
+    }
+    return p;
+}
+
 // Offsets are 32-bit: a longer text is held but not parsed ("Document too large"), and Load stops
 // reading a file or stream once it would pass this size.
 constexpr size_t kMaxDocumentSize = static_cast<size_t>(INT_MAX / 2);
@@ -118,36 +155,78 @@ constexpr size_t kMaxDocumentSize = static_cast<size_t>(INT_MAX / 2);
 class OpenNameCounts
 {
 public:
-    bool Active() const { return m_active; }
-    void Start()
-    {
-        m_active = true;
-        m_counts.clear();
-    }
-    void Stop()
-    {
-        m_active = false;
-        m_counts.clear();
-    }
+    OpenNameCounts() = default;
+    // Counts live only during a parse: a copy starts without them.
+    OpenNameCounts(const OpenNameCounts&) {}
+    OpenNameCounts& operator=(const OpenNameCounts&) = delete;
+
+    bool Active() const { return m_counts != nullptr; }
+    void Start() { m_counts = std::make_unique<std::unordered_map<std::string_view, int>>(); }
+    void Stop() { m_counts.reset(); }
     void Add(const char* name, int len, int delta)
     {
         const std::string_view s(name, static_cast<size_t>(len));
-        m_counts[s] += delta;
+        (*m_counts)[s] += delta;
         for (size_t k = 0; k < s.size(); ++k) {
             if (s[k] == '=' || s[k] == '[' || s[k] == ']') {
-                m_counts[s.substr(0, k)] += delta;
+                (*m_counts)[s.substr(0, k)] += delta;
             }
         }
     }
     bool Has(const char* name, int len) const
     {
-        const auto it = m_counts.find(std::string_view(name, static_cast<size_t>(len)));
-        return it != m_counts.end() && it->second > 0;
+        const auto it = m_counts->find(std::string_view(name, static_cast<size_t>(len)));
+        return it != m_counts->end() && it->second > 0;
     }
 
 private:
-    bool m_active = false;
-    std::unordered_map<std::string_view, int> m_counts;
+    std::unique_ptr<std::unordered_map<std::string_view, int>> m_counts;
+};
+
+// The open start tags of a parse. The first few are held in the object itself, so that parsing
+// a small document allocates nothing for them.
+class OpenStack
+{
+public:
+    OpenStack() = default;
+    // Open tags live only during a parse: a copy starts empty.
+    OpenStack(const OpenStack&) {}
+    OpenStack& operator=(const OpenStack&) = delete;
+
+    bool empty() const { return m_size == 0; }
+    size_t size() const { return m_size; }
+    OpenTag& operator[](size_t i) { return m_data[i]; }
+    const OpenTag& operator[](size_t i) const { return m_data[i]; }
+    OpenTag& back() { return m_data[m_size - 1]; }
+    const OpenTag* begin() const { return m_data; }
+    const OpenTag* end() const { return m_data + m_size; }
+    void clear() { m_size = 0; }
+    void pop_back() { --m_size; }
+    void resize(size_t n) { m_size = n; }  // only ever to fewer entries
+    void push_back(const OpenTag& tag)
+    {
+        if (m_size == m_capacity) {
+            Grow();
+        }
+        m_data[m_size++] = tag;
+    }
+
+private:
+    static constexpr size_t kInline = 6;
+    void Grow()
+    {
+        // Twice the size plus 6.
+        std::vector<OpenTag> bigger(m_capacity * 2 + 6);
+        std::copy(m_data, m_data + m_size, bigger.begin());
+        m_heap.swap(bigger);
+        m_data = m_heap.data();
+        m_capacity = m_heap.size();
+    }
+    OpenTag m_inline[kInline];
+    std::vector<OpenTag> m_heap;
+    OpenTag* m_data = m_inline;
+    size_t m_size = 0;
+    size_t m_capacity = kInline;
 };
 
 }  // namespace
@@ -162,10 +241,10 @@ struct CXML::Impl
     RecordStore recs;
     int nextFree = 1;
     std::vector<SavedPosition> saved[kSavedBuckets];
-    std::vector<OpenTag> stack;  // reused between parses
-    std::vector<int> sequence;   // reused when unclosing elements
-    OpenNameCounts openNames;    // used only while a parse meets many unmatched end tags
-    std::string scratch;         // the text an edit inserts, reused between edits
+    OpenStack stack;            // reused between parses
+    std::vector<int> sequence;  // reused when unclosing elements
+    OpenNameCounts openNames;   // used only while a parse meets many unmatched end tags
+    std::string scratch;        // the text an edit inserts, reused between edits
 
     Record& R(int i) { return recs[i]; }
     const Record& R(int i) const { return recs[i]; }
@@ -331,6 +410,24 @@ struct CXML::Impl
         doc.replace(static_cast<size_t>(pos), static_cast<size_t>(count), text);
     }
 
+    // Replaces `count` bytes at `pos` by `n` bytes to be written at the pointer returned.
+    char* Splice(int pos, int count, size_t n)
+    {
+        const size_t newLen = doc.size() - static_cast<size_t>(count) + n;
+        if (newLen > doc.capacity()) {
+            doc.reserve(newLen + newLen / 2 + 128);
+        }
+        doc.replace(static_cast<size_t>(pos), static_cast<size_t>(count), n, '\0');
+        return &doc[0] + pos;
+    }
+
+    // True when `p` points into the document's own text (which an edit moves).
+    bool InDoc(const char* p) const
+    {
+        const char* d = doc.data();
+        return p >= d && p <= d + doc.size();
+    }
+
     // Name of the start tag of `r` as the parser reads it (up to whitespace, '/' or '>').
     std::string StartTagName(int r) const
     {
@@ -448,97 +545,146 @@ struct CXML::Impl
         int firstCreated = 0;
         bool notWellFormed = false;
         stack.clear();
-        if (stack.capacity() == 0) {
-            stack.reserve(6);
+        if (openNames.Active()) {
+            openNames.Stop();
         }
-        openNames.Stop();
         size_t failedScanWork = 0;
         int pos = from;
+        // A start tag: a new record, linked as the last child of the innermost open element.
+        auto openElement = [&](int start, int length, bool emptyElement, int nameLen) {
+            const int r = NewRecord();
+            if (firstCreated == 0) {
+                firstCreated = r;
+            }
+            const int p = stack.empty() ? given : stack.back().record;
+            Record& x = R(r);
+            x.start = start;
+            x.startTagLen = length;
+            x.level = baseLevel + static_cast<int>(stack.size());
+            AppendChild(p, r);
+            if (emptyElement) {
+                x.length = length;
+            } else {
+                stack.push_back(OpenTag{r, start + 1, nameLen});
+                if (openNames.Active()) {
+                    openNames.Add(t + start + 1, nameLen, 1);
+                }
+            }
+        };
+        // An end tag: closes the innermost open element it matches.
+        auto closeElement = [&](int start, int length, int nl) {
+            const int ns = start + 2;
+            size_t match = stack.size();
+            if (!openNames.Active() || openNames.Has(t + ns, nl)) {
+                match = MatchOpenTag(t, ns, nl);
+                if (match == stack.size() && !openNames.Active()) {
+                    // Many end tags that match nothing under a deep stack: from here on the
+                    // names of the open elements are counted, so that such an end tag costs one
+                    // look-up instead of a scan of the whole stack.
+                    failedScanWork += stack.size();
+                    if (failedScanWork > kScanWorkLimit) {
+                        openNames.Start();
+                        for (const OpenTag& o : stack) {
+                            openNames.Add(t + o.nameStart, o.nameLen, 1);
+                        }
+                    }
+                }
+            }
+            if (match == stack.size()) {
+                notWellFormed = true;
+                const int inner = stack.empty() ? given : stack.back().record;
+                R(inner).flags |= RecMalformed;
+                if (!forEdit && error.empty()) {
+                    Note("No start tag for end tag '" + NameAt(ns, nl) + "' at offset " +
+                             std::to_string(start),
+                         forEdit);
+                }
+                return;
+            }
+            if (match + 1 < stack.size()) {
+                notWellFormed = true;
+                if (!forEdit && error.empty()) {
+                    const OpenTag& inner = stack.back();
+                    Note("End tag '" + NameAt(ns, nl) + "' at offset " + std::to_string(start + 1) +
+                             " does not match start tag '" + NameAt(inner.nameStart, inner.nameLen) +
+                             "' at offset " + std::to_string(R(inner.record).start),
+                         forEdit);
+                }
+                if (openNames.Active()) {
+                    for (size_t j = match + 1; j < stack.size(); ++j) {
+                        openNames.Add(t + stack[j].nameStart, stack[j].nameLen, -1);
+                    }
+                }
+                Unclose(match + 1, stack[match].record, baseLevel + static_cast<int>(match) + 1);
+            }
+            if (openNames.Active()) {
+                openNames.Add(t + stack[match].nameStart, stack[match].nameLen, -1);
+            }
+            Record& e = R(stack[match].record);
+            e.length = start + length - e.start;
+            e.endTagLen = length;
+            stack.pop_back();
+        };
+        // The quick paths read up to the zero byte after the text: there is one when the span
+        // runs to the end of the document (or stops at a zero byte in it).
+        const bool quick = t[to] == '\0';
+        const char* const end = t + to;
         for (;;) {
+            if (quick) {
+                // Text and whitespace make no record: go to the next markup.
+                const char* p = quick::NextMarkup(t + pos, end);
+                if (p >= end) {
+                    break;
+                }
+                pos = static_cast<int>(p - t);
+                const char c1 = p[1];
+                int length = 0;
+                int nameLen = 0;
+                bool emptyElement = false;
+                if (c1 == '/') {
+                    // Mostly the end tag of the innermost open element, written as "</name>".
+                    if (!stack.empty() && !openNames.Active()) {
+                        const OpenTag& o = stack.back();
+                        const char* n = p + 2;
+                        if (o.nameLen < end - n && n[o.nameLen] == '>' &&
+                            SameBytes(n, t + o.nameStart, o.nameLen)) {
+                            Record& e = R(o.record);
+                            e.endTagLen = o.nameLen + 3;
+                            e.length = pos + e.endTagLen - e.start;
+                            pos += e.endTagLen;
+                            stack.pop_back();
+                            continue;
+                        }
+                    }
+                    if (quick::EndTag(p, end, &length, &nameLen)) {
+                        closeElement(pos, length, nameLen);
+                        pos += length;
+                        continue;
+                    }
+                } else if (scandetail::StartsStartTag(static_cast<unsigned char>(c1))) {
+                    if (quick::StartTag(p, end, &length, &emptyElement, &nameLen)) {
+                        openElement(pos, length, emptyElement, nameLen);
+                        pos += length;
+                        continue;
+                    }
+                }
+            } else if (pos < to && t[pos] != '<') {
+                const void* lt = std::memchr(t + pos, '<', static_cast<size_t>(to - pos));
+                pos = lt ? static_cast<int>(static_cast<const char*>(lt) - t) : to;
+            }
             const Node node = ScanNode(t, to, pos);
             if (node.kind == NodeEndOfText) {
                 break;
             }
             pos = node.start + node.length;
             switch (node.kind) {
-                case NodeStartTag: {
-                    const int r = NewRecord();
-                    if (firstCreated == 0) {
-                        firstCreated = r;
-                    }
-                    const int p = stack.empty() ? given : stack.back().record;
-                    Record& x = R(r);
-                    x.start = node.start;
-                    x.startTagLen = node.length;
-                    x.level = baseLevel + static_cast<int>(stack.size());
-                    AppendChild(p, r);
-                    if (node.emptyElement) {
-                        R(r).length = node.length;
-                    } else {
-                        const int ns = node.start + 1;
-                        stack.push_back(OpenTag{r, ns, ScanTagNameLength(t, to, ns)});
-                        if (openNames.Active()) {
-                            openNames.Add(t + ns, stack.back().nameLen, 1);
-                        }
-                    }
+                case NodeStartTag:
+                    openElement(node.start, node.length, node.emptyElement,
+                                ScanTagNameLength(t, to, node.start + 1));
                     break;
-                }
-                case NodeEndTag: {
-                    const int ns = node.start + 2;
-                    const int nl = ScanTagNameLength(t, to, ns);
-                    size_t match = stack.size();
-                    if (!openNames.Active() || openNames.Has(t + ns, nl)) {
-                        match = MatchOpenTag(t, ns, nl);
-                        if (match == stack.size() && !openNames.Active()) {
-                            // Many end tags that match nothing under a deep stack: from here on
-                            // the names of the open elements are counted, so that such an end tag
-                            // costs one look-up instead of a scan of the whole stack.
-                            failedScanWork += stack.size();
-                            if (failedScanWork > kScanWorkLimit) {
-                                openNames.Start();
-                                for (const OpenTag& o : stack) {
-                                    openNames.Add(t + o.nameStart, o.nameLen, 1);
-                                }
-                            }
-                        }
-                    }
-                    if (match == stack.size()) {
-                        notWellFormed = true;
-                        const int inner = stack.empty() ? given : stack.back().record;
-                        R(inner).flags |= RecMalformed;
-                        if (!forEdit && error.empty()) {
-                            Note("No start tag for end tag '" + NameAt(ns, nl) + "' at offset " +
-                                     std::to_string(node.start),
-                                 forEdit);
-                        }
-                        break;
-                    }
-                    if (match + 1 < stack.size()) {
-                        notWellFormed = true;
-                        if (!forEdit && error.empty()) {
-                            const OpenTag& inner = stack.back();
-                            Note("End tag '" + NameAt(ns, nl) + "' at offset " +
-                                     std::to_string(node.start + 1) + " does not match start tag '" +
-                                     NameAt(inner.nameStart, inner.nameLen) + "' at offset " +
-                                     std::to_string(R(inner.record).start),
-                                 forEdit);
-                        }
-                        if (openNames.Active()) {
-                            for (size_t j = match + 1; j < stack.size(); ++j) {
-                                openNames.Add(t + stack[j].nameStart, stack[j].nameLen, -1);
-                            }
-                        }
-                        Unclose(match + 1, stack[match].record, baseLevel + static_cast<int>(match) + 1);
-                    }
-                    if (openNames.Active()) {
-                        openNames.Add(t + stack[match].nameStart, stack[match].nameLen, -1);
-                    }
-                    const int e = stack[match].record;
-                    R(e).length = node.start + node.length - R(e).start;
-                    R(e).endTagLen = node.length;
-                    stack.pop_back();
+                case NodeEndTag:
+                    closeElement(node.start, node.length, ScanTagNameLength(t, to, node.start + 2));
                     break;
-                }
                 case NodeMalformed: {
                     notWellFormed = true;
                     const int inner = stack.empty() ? given : stack.back().record;
@@ -587,10 +733,10 @@ struct CXML::Impl
             return 0;
         }
         const int len = static_cast<int>(doc.size());
-        recs.Ensure(std::max(len / 64 + 8, 32));
         // Markup usually holds more than one element per 64 bytes: room (not yet initialised) for
         // one per 24 keeps the growth from copying records.
         recs.Reserve(len / 24 + 16);
+        recs.Ensure(len / 64 + 8);
         R(0) = Record{};
         std::string message;
         if (len == 0) {
@@ -920,30 +1066,50 @@ struct CXML::Impl
             value = "";
         }
         const AttribScan a = FindAttribInTag(r, name);
+        // The value as written: escaped (with both quotes) only when it has bytes to escape.
+        const size_t vl = std::strlen(value);
+        const char* v = value;
+        size_t vLen = vl;
+        std::string nameCopy;
+        if (InDoc(name)) {
+            // Texts taken from this document's own text, which is about to move, are copied.
+            nameCopy.assign(name);
+            name = nameCopy.c_str();
+        }
+        if (PlainLength(value, vl, 0x100) != vl || InDoc(value)) {
+            scratch.clear();
+            AppendEscaped(scratch, value, vl, 0x100);
+            v = scratch.data();
+            vLen = scratch.size();
+        }
         int pos, count;
-        std::string& text = scratch;
-        text.clear();
+        size_t nameLen = 0;  // of the name written before the value, with its "=" (and space)
         if (a.found && a.hasValue) {
             pos = a.spanStart;
             count = a.spanEnd - a.spanStart;
         } else if (a.found) {
-            // Written without "=": the name token becomes name="value".
-            pos = a.nameStart;
-            count = a.nameEnd - a.nameStart;
-            text.append(doc, static_cast<size_t>(pos), static_cast<size_t>(count));
-            text += '=';
+            // Written without "=": the name token stays and gets "=" and the value.
+            pos = a.nameEnd;
+            count = 0;
+            nameLen = 1;
         } else {
             pos = a.insertAt;
             count = 0;
-            text += ' ';
-            text += name;
-            text += '=';
+            nameLen = std::strlen(name) + 2;
         }
-        text += '"';
-        AppendEscaped(text, value, std::strlen(value), 0x100);
-        text += '"';
-        ReplaceText(pos, count, text);
-        const int delta = static_cast<int>(text.size()) - count;
+        const size_t total = nameLen + vLen + 2;
+        char* out = Splice(pos, count, total);
+        if (a.found && !a.hasValue) {
+            *out++ = '=';
+        } else if (!a.found) {
+            *out++ = ' ';
+            out = Put(out, name, nameLen - 2);
+            *out++ = '=';
+        }
+        *out++ = '"';
+        out = Put(out, v, vLen);
+        *out = '"';
+        const int delta = static_cast<int>(total) - count;
         R(r).startTagLen += delta;
         R(r).length += delta;
         for (int c = R(r).first; c != 0; c = R(c).next) {
@@ -972,10 +1138,19 @@ struct CXML::Impl
             ref = main;
         }
 
-        std::string& markup = scratch;
-        markup.clear();
+        // The new element's markup is written straight into the text, in up to three pieces:
+        // "<" name ">", the value as written (raw, escaped or as CDATA), "</" name ">"; or the
+        // markup of a sub-document, taken whole. Pieces that are built (escaped or CDATA values,
+        // sub-documents, texts that point into this document) are held in `scratch` first.
+        std::string& built = scratch;
+        built.clear();
+        size_t nl = 0;
+        std::string nameCopy;
+        const char* body = nullptr;  // the value or the sub-document markup as written
+        size_t bodyLen = 0;
         int startTagLen = 0, endTagLen = 0;
         bool noEnd = false;
+        bool withValue = false;
         if (subdoc != nullptr) {
             // The span from the first to the end of the last top-level element of the markup.
             CXML::Impl parsed;
@@ -988,7 +1163,9 @@ struct CXML::Impl
             const int l = parsed.R(f).prev;
             const int s = parsed.R(f).start;
             const int e = parsed.R(l).start + parsed.R(l).length;
-            markup.assign(parsed.doc, static_cast<size_t>(s), static_cast<size_t>(e - s));
+            built.assign(parsed.doc, static_cast<size_t>(s), static_cast<size_t>(e - s));
+            body = built.data();
+            bodyLen = built.size();
         } else {
             if (name == nullptr || *name == '\0') {
                 return 0;
@@ -999,36 +1176,38 @@ struct CXML::Impl
             if ((flags & 0x10) && *value) {
                 return 0;
             }
-            const size_t nl = std::strlen(name);
-            markup += '<';
-            markup.append(name, nl);
+            nl = std::strlen(name);
             if (*value) {
+                withValue = true;
                 const size_t vl = std::strlen(value);
-                markup += '>';
                 if (flags & 0x1) {
-                    AppendCData(markup, value, vl);
-                } else {
-                    AppendEscaped(markup, value, vl, flags);
+                    AppendCData(built, value, vl);
+                } else if (PlainLength(value, vl, flags) != vl || InDoc(value)) {
+                    AppendEscaped(built, value, vl, flags);
                 }
-                markup.append("</", 2);
-                markup.append(name, nl);
-                markup += '>';
+                const bool isBuilt = (flags & 0x1) || !built.empty();
+                body = isBuilt ? built.data() : value;
+                bodyLen = isBuilt ? built.size() : vl;
                 startTagLen = static_cast<int>(nl) + 2;
                 endTagLen = static_cast<int>(nl) + 3;
             } else if (flags & 0x10) {
-                markup += '>';
                 startTagLen = static_cast<int>(nl) + 2;
                 noEnd = true;
             } else if (flags & 0x4) {
-                markup.append(" />", 3);
                 startTagLen = static_cast<int>(nl) + 4;
             } else {
-                markup.append("/>", 2);
                 startTagLen = static_cast<int>(nl) + 3;
             }
+            if (InDoc(name)) {
+                // The name is taken from this document's own text, which is about to move.
+                nameCopy.assign(name, nl);
+                name = nameCopy.c_str();
+            }
         }
-        const int markupLen = static_cast<int>(markup.size());
-        if (doc.size() + markup.size() + 64 > kMaxDocumentSize) {
+        const int markupLen = subdoc != nullptr ? static_cast<int>(bodyLen)
+                              : withValue       ? static_cast<int>(bodyLen + 2 * nl + 5)
+                                                : startTagLen;
+        if (doc.size() + static_cast<size_t>(markupLen) + 64 > kMaxDocumentSize) {
             return 0;
         }
 
@@ -1051,22 +1230,22 @@ struct CXML::Impl
                 at = q;
             }
         }
-        if (lines) {
-            markup += "\r\n";
-        }
 
+        // Around the markup: what opens P or separates it from P's start tag, the line break
+        // after it, and the end tag of an opened P.
         int pos, count = 0, newStart;
         bool slash = false;
         int pNameLen = 0;
+        const char* lead = "";
+        size_t leadLen = 0;
         if (pEmpty) {
             // Open P: "<p/>" loses its '/', "<p>" (start tag only) gets the text before its '>'.
-            const std::string pName = StartTagName(p);
-            pNameLen = static_cast<int>(pName.size());
+            const int ns = pr.start + 1;
+            pNameLen = ScanTagNameLength(doc.data(), docLen, ns);
             slash = !(pr.flags & RecNoEndTag) && pr.startTagLen >= 2 &&
                     doc[static_cast<size_t>(pr.start + pr.startTagLen - 2)] == '/';
-            markup.insert(0, lines ? ">\r\n" : ">");
-            markup.append("</", 2);
-            markup += pName;
+            lead = lines ? ">\r\n" : ">";
+            leadLen = lines ? 3 : 1;
             if (slash) {
                 pos = pr.start + pr.startTagLen - 2;
                 count = 1;
@@ -1075,16 +1254,52 @@ struct CXML::Impl
             }
             newStart = pos + (lines ? 3 : 1);
         } else if (pNoContent && lines) {
-            markup.insert(0, "\r\n", 2);
+            lead = "\r\n";
+            leadLen = 2;
             pos = at;
             newStart = at + 2;
         } else {
             pos = at;
             newStart = at;
         }
-        const std::string& text = markup;
-        ReplaceText(pos, count, text);
-        const int delta = static_cast<int>(text.size()) - count;
+        const size_t total = leadLen + static_cast<size_t>(markupLen) + (lines ? 2 : 0) +
+                             (pEmpty ? static_cast<size_t>(pNameLen) + 2 : 0);
+        // P's name, when P is opened, is read from the text before it moves: it stands before
+        // `pos`, so the splice leaves it where it is.
+        const int pNameAt = pr.start + 1;
+        char* out = Splice(pos, count, total);
+        out = Put(out, lead, leadLen);
+        if (subdoc != nullptr) {
+            out = Put(out, body, bodyLen);
+        } else {
+            *out++ = '<';
+            out = Put(out, name, nl);
+            if (withValue) {
+                *out++ = '>';
+                out = Put(out, body, bodyLen);
+                *out++ = '<';
+                *out++ = '/';
+                out = Put(out, name, nl);
+                *out++ = '>';
+            } else if (noEnd) {
+                *out++ = '>';
+            } else if (flags & 0x4) {
+                out = Put(out, " />", 3);
+            } else {
+                *out++ = '/';
+                *out++ = '>';
+            }
+        }
+        if (lines) {
+            *out++ = '\r';
+            *out++ = '\n';
+        }
+        if (pEmpty) {
+            *out++ = '<';
+            *out++ = '/';
+            Put(out, doc.data() + pNameAt, static_cast<size_t>(pNameLen));
+        }
+        const int delta = static_cast<int>(total) - count;
         if (pEmpty) {
             Record& x = R(p);
             if (slash) {
@@ -1526,7 +1741,8 @@ int CXML::AddElem(const char* name, const char* value, int flags)
 
 int CXML::AddElem(const char* name, int value, int flags)
 {
-    return m_p->AddNodeAt(name, std::to_string(value).c_str(), flags, nullptr);
+    char digits[24];
+    return m_p->AddNodeAt(name, Decimal(digits, value), flags, nullptr);
 }
 
 int CXML::InsertElem(const char* name, const char* value, int flags)
@@ -1541,12 +1757,14 @@ int CXML::AddChildElem(const char* name, const char* value, int flags)
 
 int CXML::AddChildElem(const char* name, int value, int flags)
 {
-    return m_p->AddNodeAt(name, std::to_string(value).c_str(), flags | 0x4000, nullptr);
+    char digits[24];
+    return m_p->AddNodeAt(name, Decimal(digits, value), flags | 0x4000, nullptr);
 }
 
 int CXML::AddChildULElem(const char* name, unsigned int value, int flags)
 {
-    return m_p->AddNodeAt(name, std::to_string(value).c_str(), flags | 0x4000, nullptr);
+    char digits[24];
+    return m_p->AddNodeAt(name, Decimal(digits, value), flags | 0x4000, nullptr);
 }
 
 int CXML::InsertChildElem(const char* name, const char* value, int flags)
@@ -1577,7 +1795,8 @@ int CXML::AddAttrib(const char* name, const char* value)
 
 int CXML::AddAttrib(const char* name, int value)
 {
-    return m_p->SetAttribAt(m_p->main, name, std::to_string(value).c_str());
+    char digits[24];
+    return m_p->SetAttribAt(m_p->main, name, Decimal(digits, value));
 }
 
 int CXML::SetAttrib(const char* name, const char* value)
@@ -1592,7 +1811,8 @@ int CXML::AddChildAttrib(const char* name, const char* value)
 
 int CXML::AddChildAttrib(const char* name, int value)
 {
-    return m_p->SetAttribAt(m_p->child, name, std::to_string(value).c_str());
+    char digits[24];
+    return m_p->SetAttribAt(m_p->child, name, Decimal(digits, value));
 }
 
 int CXML::SetData(int value)

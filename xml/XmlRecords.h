@@ -67,17 +67,39 @@ class RecordStore
 public:
     static constexpr int kSegmentBits = 16;
     static constexpr int kSegmentSize = 1 << kSegmentBits;
+    // The first records are held in the store itself, so that a small document (a command, a
+    // notification) takes no memory of its own for them.
+    static constexpr int kInline = 12;
 
-    // The first segment is held directly: most documents never need a second one.
+    RecordStore() = default;
+    RecordStore(const RecordStore& other)
+        : m_heap(other.m_heap),
+          m_firstSize(other.m_firstSize),
+          m_more(other.m_more),
+          m_capacity(other.m_capacity),
+          m_reserveHint(other.m_reserveHint)
+    {
+        if (other.m_firstData == other.m_inline) {
+            std::copy(other.m_inline, other.m_inline + other.m_firstSize, m_inline);
+            m_firstData = m_inline;
+        } else {
+            m_firstData = m_heap.data();
+        }
+    }
+    RecordStore& operator=(const RecordStore&) = delete;
+
+    // The first segment is addressed directly: most documents never need a second one.
     Record& operator[](int i)
     {
-        return i < kSegmentSize ? m_first[static_cast<size_t>(i)]
-                                : m_more[static_cast<size_t>((i >> kSegmentBits) - 1)][i & (kSegmentSize - 1)];
+        return i < kSegmentSize
+                   ? m_firstData[i]
+                   : m_more[static_cast<size_t>((i >> kSegmentBits) - 1)][i & (kSegmentSize - 1)];
     }
     const Record& operator[](int i) const
     {
-        return i < kSegmentSize ? m_first[static_cast<size_t>(i)]
-                                : m_more[static_cast<size_t>((i >> kSegmentBits) - 1)][i & (kSegmentSize - 1)];
+        return i < kSegmentSize
+                   ? m_firstData[i]
+                   : m_more[static_cast<size_t>((i >> kSegmentBits) - 1)][i & (kSegmentSize - 1)];
     }
 
     int Capacity() const { return m_capacity; }
@@ -86,13 +108,17 @@ public:
     void Ensure(int count)
     {
         while (m_capacity < count) {
-            Segment* last = &m_first;
-            if (m_first.size() == static_cast<size_t>(kSegmentSize)) {
-                if (m_more.empty() || m_more.back().size() == static_cast<size_t>(kSegmentSize)) {
-                    m_more.emplace_back();
-                }
-                last = &m_more.back();
+            if (m_firstSize < static_cast<size_t>(kSegmentSize)) {
+                const size_t want =
+                    std::min<size_t>(kSegmentSize, m_firstSize + static_cast<size_t>(count - m_capacity));
+                m_capacity += static_cast<int>(want - m_firstSize);
+                GrowFirst(want);
+                continue;
             }
+            if (m_more.empty() || m_more.back().size() == static_cast<size_t>(kSegmentSize)) {
+                m_more.emplace_back();
+            }
+            Segment* last = &m_more.back();
             const size_t want =
                 std::min<size_t>(kSegmentSize, last->size() + static_cast<size_t>(count - m_capacity));
             m_capacity += static_cast<int>(want - last->size());
@@ -101,13 +127,23 @@ public:
     }
 
     // Reserves memory (without initialising it) so that growing the last segment up to `count`
-    // records, or to its full size, copies nothing.
+    // records, or to its full size, copies nothing (beyond the records held in the store).
     void Reserve(int count)
     {
         if (m_capacity == 0) {
             Ensure(1);
         }
-        Segment& last = m_more.empty() ? m_first : m_more.back();
+        if (m_more.empty()) {
+            const size_t want = std::min<size_t>(kSegmentSize, static_cast<size_t>(count));
+            if (m_firstData == m_inline) {
+                m_reserveHint = want;  // taken when the records leave the store
+            } else {
+                m_heap.reserve(want);
+                m_firstData = m_heap.data();
+            }
+            return;
+        }
+        Segment& last = m_more.back();
         const size_t base = static_cast<size_t>(m_capacity) - last.size();
         if (static_cast<size_t>(count) > base) {
             last.reserve(std::min<size_t>(kSegmentSize, static_cast<size_t>(count) - base));
@@ -116,9 +152,31 @@ public:
 
 private:
     using Segment = std::vector<Record, UninitialisedAllocator<Record>>;
-    Segment m_first;
+
+    void GrowFirst(size_t want)
+    {
+        if (m_firstData == m_inline) {
+            if (want <= static_cast<size_t>(kInline)) {
+                m_firstSize = want;
+                return;
+            }
+            m_heap.reserve(std::max(want, m_reserveHint));
+            m_heap.resize(want);
+            std::copy(m_inline, m_inline + m_firstSize, m_heap.data());
+        } else {
+            m_heap.resize(want);
+        }
+        m_firstData = m_heap.data();
+        m_firstSize = want;
+    }
+
+    Record m_inline[kInline];
+    Segment m_heap;  // the first segment once it outgrows the store
+    Record* m_firstData = m_inline;
+    size_t m_firstSize = 0;  // records of the first segment
     std::vector<Segment> m_more;
     int m_capacity = 0;
+    size_t m_reserveHint = 0;
 };
 
 }  // namespace mirelxml

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace mirelxml {
 
 enum NodeKind {
@@ -42,8 +46,9 @@ std::string FormatNodeMessage(const Node& node);
 
 // Byte classes of the scanners: one table look-up per byte instead of a chain of comparisons.
 enum ByteClass : unsigned char {
-    kNameEnd = 0x1,   // ends a tag name: space, tab, LF, CR, '/', '>'
-    kTagStop = 0x2,   // stops the start-tag scan: '"', '\'', '>'
+    kNameEnd = 0x1,  // ends a tag name: space, tab, LF, CR, '/', '>'
+    kTagStop = 0x2,  // stops the start-tag scan: '"', '\'', '>'
+    kZero = 0x4,     // the zero byte that ends the text for the quick paths below
 };
 
 struct ByteClasses
@@ -59,6 +64,7 @@ struct ByteClasses
         of[static_cast<unsigned char>('>')] = kNameEnd | kTagStop;
         of[static_cast<unsigned char>('"')] = kTagStop;
         of[static_cast<unsigned char>('\'')] = kTagStop;
+        of[0] = kZero;
     }
 };
 
@@ -311,6 +317,115 @@ inline void ScanDoctype(Node& node, const char* text, int len)
 }
 
 }  // namespace scandetail
+
+// The parser's quick paths for the commonest nodes. They need a zero byte at the end of the
+// text they read (text[len] == 0, as a std::string has), which stops their loops without a bounds
+// check on every byte; a zero byte inside the text is read as any other byte. Each gives the same
+// node as ScanNode would; a function that returns false has decided nothing (a quote inside a tag
+// name, a tag the text ends inside) and the caller hands the node to ScanNode.
+namespace quick {
+
+// Advances `p` to the first byte whose class has a bit of `mask`, or to `end` (where the zero
+// byte stands).
+template <unsigned char Mask>
+__attribute__((always_inline)) inline const char* SkipTo(const char* p, const char* end)
+{
+    for (;;) {
+        while (!(kByteClasses.of[static_cast<unsigned char>(*p)] & (Mask | kZero))) {
+            ++p;
+        }
+        if (*p != '\0' || p >= end) {
+            return p;
+        }
+        ++p;  // a zero byte inside the text
+    }
+}
+
+// The next '<' at or after `p`, or `end`: the end of a text or whitespace node.
+__attribute__((always_inline)) inline const char* NextMarkup(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+    const __m128i lt = _mm_set1_epi8('<');
+    while (end - p >= 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lt));
+        if (hits != 0) {
+            return p + __builtin_ctz(static_cast<unsigned>(hits));
+        }
+        p += 16;
+    }
+#endif
+    for (;;) {
+        while (*p != '<' && *p != '\0') {
+            ++p;
+        }
+        if (*p == '<' || p >= end) {
+            return p;
+        }
+        ++p;
+    }
+}
+
+// A start tag at `s` (*s == '<', a name character after it): its length, whether it is an empty
+// element, and the length of its name (up to a space, tab, LF, CR, '/' or '>').
+__attribute__((always_inline)) inline bool StartTag(const char* s, const char* end, int* length,
+                                                    bool* emptyElement, int* nameLen)
+{
+    const char* p = SkipTo<kNameEnd | kTagStop>(s + 1, end);
+    if (p >= end || !(kByteClasses.of[static_cast<unsigned char>(*p)] & kNameEnd)) {
+        return false;  // the text ends in the name, or a quote stands in it
+    }
+    *nameLen = static_cast<int>(p - s - 1);
+    for (;;) {
+        p = SkipTo<kTagStop>(p, end);
+        if (p >= end) {
+            return false;
+        }
+        const char q = *p;
+        if (q == '>') {
+            *length = static_cast<int>(p + 1 - s);
+            *emptyElement = p[-1] == '/';
+            return true;
+        }
+        // A quoted value: up to its closing quote, where anything goes.
+        ++p;
+        for (;;) {
+            while (*p != q && *p != '\0') {
+                ++p;
+            }
+            if (*p == q) {
+                break;
+            }
+            if (p >= end) {
+                return false;
+            }
+            ++p;
+        }
+        ++p;
+    }
+}
+
+// An end tag at `s` (*s == '<', s[1] == '/'): its length through the next '>' and the length of
+// its name.
+__attribute__((always_inline)) inline bool EndTag(const char* s, const char* end, int* length, int* nameLen)
+{
+    const char* p = SkipTo<kNameEnd>(s + 2, end);
+    if (p >= end) {
+        return false;
+    }
+    *nameLen = static_cast<int>(p - s - 2);
+    if (*p != '>') {
+        const void* gt = std::memchr(p, '>', static_cast<size_t>(end - p));
+        if (gt == nullptr) {
+            return false;
+        }
+        p = static_cast<const char*>(gt);
+    }
+    *length = static_cast<int>(p + 1 - s);
+    return true;
+}
+
+}  // namespace quick
 
 __attribute__((always_inline)) inline Node ScanNode(const char* text, int len, int start)
 {

@@ -97,21 +97,43 @@ size_t DecodeCharRef(std::string& out, const char* text, size_t len)
 
 }  // namespace
 
+namespace {
+
+// Bytes that escaping replaces: 1 always, 2 only with the quotes flag.
+struct EscapeClasses
+{
+    unsigned char of[256] = {};
+    constexpr EscapeClasses()
+    {
+        of[static_cast<unsigned char>('<')] = 1;
+        of[static_cast<unsigned char>('>')] = 1;
+        of[static_cast<unsigned char>('&')] = 1;
+        of[static_cast<unsigned char>('\'')] = 2;
+        of[static_cast<unsigned char>('"')] = 2;
+    }
+};
+
+constexpr EscapeClasses kEscapeClasses{};
+
+}  // namespace
+
+size_t PlainLength(const char* text, size_t len, int flags)
+{
+    const unsigned char mask = (flags & 0x100) != 0 ? 3 : 1;
+    size_t i = 0;
+    while (i < len && !(kEscapeClasses.of[static_cast<unsigned char>(text[i])] & mask)) {
+        ++i;
+    }
+    return i;
+}
+
 void AppendEscaped(std::string& out, const char* text, size_t len, int flags)
 {
-    const bool quotes = (flags & 0x100) != 0;
     const bool keepRefs = (flags & 0x8) != 0;
     size_t i = 0;
     while (i < len) {
         // Runs of bytes that need no escape are copied at once.
-        size_t run = i;
-        while (run < len) {
-            const char c = text[run];
-            if (c == '<' || c == '>' || c == '&' || (quotes && (c == '\'' || c == '"'))) {
-                break;
-            }
-            ++run;
-        }
+        const size_t run = i + PlainLength(text + i, len - i, flags);
         if (run > i) {
             out.append(text + i, run - i);
             i = run;

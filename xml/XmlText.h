@@ -11,6 +11,9 @@ namespace mirelxml {
 std::string EscapeText(const char* text, size_t len, int flags);
 // Appends the escaped text to `out` (the same rules as EscapeText).
 void AppendEscaped(std::string& out, const char* text, size_t len, int flags);
+// Length of the leading bytes of `text` that escaping with `flags` leaves as they are; `len`
+// when the whole text needs no escape.
+size_t PlainLength(const char* text, size_t len, int flags);
 
 // Decodes character references (to UTF-8) and the five predefined entities; copies the rest.
 std::string UnescapeText(const char* text, size_t len);

@@ -24,9 +24,9 @@
 namespace {
 
 std::string g_dir;
-LogOne* g_plainLog = nullptr;     // no rotation
-LogOne* g_rotatingLog = nullptr;  // rotates at 5 MiB
-LogOne* g_quietLog = nullptr;     // level 0: trace lines filtered
+LogOne* g_plainLog = nullptr;      // no rotation
+LogOne* g_rotatingLog = nullptr;   // rotates at 5 MiB
+LogOne* g_quietLog = nullptr;      // level 0: trace lines filtered
 FILE* g_reference = nullptr;       // buffered
 FILE* g_flushReference = nullptr;  // flushed after every line
 
@@ -64,8 +64,8 @@ int FormatReferenceLine(char* line, size_t size, int i, int thread)
         "payload text\r\n",
         local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
         static_cast<int>(now.tv_nsec / 1000000), static_cast<unsigned long long>(win::CurrentProcessId()),
-        static_cast<unsigned long long>(win::CurrentThreadId()), "LogBench.cpp", __LINE__, "Bench::Worker::Run",
-        "Inf", "Content:", i, thread);
+        static_cast<unsigned long long>(win::CurrentThreadId()), "LogBench.cpp", __LINE__,
+        "Bench::Worker::Run", "Inf", "Content:", i, thread);
 }
 
 // Buffered fwrite, flushed only when the buffer fills.
@@ -145,7 +145,9 @@ public:
     double Best(const std::string& name) const
     {
         auto it = rates.find(name);
-        return it == rates.end() || it->second.empty() ? 0 : *std::max_element(it->second.begin(), it->second.end());
+        return it == rates.end() || it->second.empty()
+                   ? 0
+                   : *std::max_element(it->second.begin(), it->second.end());
     }
     std::map<std::string, std::vector<double>> rates;
 };
@@ -187,8 +189,10 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\nlogger lines/s against the references (ratio = logger / reference; 1 and above: as fast)\n");
-    std::printf("  fwrite: buffered fwrite of the same lines; floor: fwrite + fflush per line, the fair floor\n");
+    std::printf(
+        "\nlogger lines/s against the references (ratio = logger / reference; 1 and above: as fast)\n");
+    std::printf(
+        "  fwrite: buffered fwrite of the same lines; floor: fwrite + fflush per line, the fair floor\n");
     std::printf("  for a logger whose every line is in the file when the call returns\n");
     for (const char* which : {"median", "best"}) {
         const bool median = std::strcmp(which, "median") == 0;

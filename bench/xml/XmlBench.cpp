@@ -1,5 +1,6 @@
-// Parse plus a full walk of the same documents with CXML and with pugixml, in one run, with the
-// ratio CXML / pugixml (CPU time, fastest of the repetitions) printed per document and measure. The walk
+// Parse alone, parse plus a full walk, and building, of the same documents with CXML and with
+// pugixml, in one run, with the ratio CXML / pugixml (CPU time, median and fastest of the
+// repetitions) printed per document and measure. The walk
 // reads, for every element, its text (empty for elements with child elements) and its "id" attribute; both
 // libraries must give the same totals, which the program checks before it measures.
 #include "xml/CXML.h"
@@ -7,8 +8,10 @@
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -215,26 +218,29 @@ void BM_PugiBuild(benchmark::State& state)
     }
 }
 
-// Collects the CPU time per run so that the ratios can be printed after the table.
+// Collects the CPU time of every repetition so that the ratios can be printed after the table,
+// from the median and from the fastest repetition of each. The repetitions of all benchmarks are
+// interleaved at random (see main), so that a spell of load on the machine falls on both
+// libraries alike.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        // The fastest repetition of each: the least disturbed by other load on the machine.
         for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration) {
-                continue;
-            }
-            const auto it = times.find(r.benchmark_name());
-            const double t = r.GetAdjustedCPUTime();
-            if (it == times.end() || t < it->second) {
-                times[r.benchmark_name()] = t;
+            if (r.run_type == Run::RT_Iteration) {
+                times[r.benchmark_name()].push_back(r.GetAdjustedCPUTime());
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> times;
+    static double Median(std::vector<double> v)
+    {
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    }
+    static double Best(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+    std::map<std::string, std::vector<double>> times;
 };
 
 bool CheckSameTotals()
@@ -273,13 +279,34 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("cxml/build", BM_CxmlBuild)->Arg(1000)->Arg(10000);
     benchmark::RegisterBenchmark("pugixml/build", BM_PugiBuild)->Arg(1000)->Arg(10000);
 
-    benchmark::Initialize(&argc, argv);
+    // Seven interleaved repetitions unless the command line says otherwise.
+    std::vector<char*> args(argv, argv + argc);
+    auto given = [&](const char* flag) {
+        for (int i = 1; i < argc; ++i) {
+            if (std::strncmp(argv[i], flag, std::strlen(flag)) == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    char repetitions[] = "--benchmark_repetitions=7";
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    if (!given("--benchmark_repetitions")) {
+        args.push_back(repetitions);
+    }
+    if (!given("--benchmark_enable_random_interleaving")) {
+        args.push_back(interleave);
+    }
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    // CPU time of the fastest repetition in nanoseconds.
+    // CPU time in nanoseconds.
     std::printf("\nratio = CXML CPU time / pugixml CPU time (below 1 CXML is faster)\n");
-    std::printf("%-24s %12s %12s %8s\n", "document/measure", "CXML ns", "pugixml ns", "ratio");
+    std::printf("%-24s %12s %12s %8s %12s %12s %8s\n", "document/measure", "CXML median", "pugixml", "ratio",
+                "CXML best", "pugixml", "ratio");
     for (const auto& [name, t] : reporter.times) {
         if (name.rfind("cxml/", 0) != 0) {
             continue;
@@ -289,7 +316,10 @@ int main(int argc, char** argv)
         if (other == reporter.times.end()) {
             continue;
         }
-        std::printf("%-24s %12.0f %12.0f %8.2f\n", rest.c_str(), t, other->second, t / other->second);
+        const double m = RatioReporter::Median(t), om = RatioReporter::Median(other->second);
+        const double b = RatioReporter::Best(t), ob = RatioReporter::Best(other->second);
+        std::printf("%-24s %12.0f %12.0f %8.2f %12.0f %12.0f %8.2f\n", rest.c_str(), m, om, m / om, b, ob,
+                    b / ob);
     }
     return 0;
 }

@@ -188,9 +188,9 @@ size_t FormatTimeStamp(char* out)
     if (now.tv_sec != cache.second) {
         struct tm local;
         ::localtime_r(&now.tv_sec, &local);
-        const int n = std::snprintf(cache.text, sizeof cache.text, "%d-%02d-%02d %02d:%02d:%02d",
-                                    local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                                    local.tm_min, local.tm_sec);
+        const int n =
+            std::snprintf(cache.text, sizeof cache.text, "%d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900,
+                          local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
         cache.length = n > 0 ? static_cast<size_t>(n) : 0;
         cache.second = now.tv_sec;
     }
@@ -598,7 +598,8 @@ void LogOneImpl::WriteEntry(int level, const Location& at, const char* message, 
         line[n++] = '\n';
         Write(line, n);
     } else {
-        const iovec pieces[] = {{line, n}, {const_cast<char*>(message), length}, {const_cast<char*>("\r\n"), 2}};
+        const iovec pieces[] = {
+            {line, n}, {const_cast<char*>(message), length}, {const_cast<char*>("\r\n"), 2}};
         Write(pieces, 3);
     }
 }
