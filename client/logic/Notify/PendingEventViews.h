@@ -167,6 +167,8 @@ public:
     // Shown when hidden, restored when minimised, slid back from the top edge when docked there.
     virtual void showMainWindow() = 0;
     virtual void activateMainWindow() = 0;
+    // The user's presence code as the window shows it (the tray picture while nothing waits).
+    virtual int presence() const = 0;
     // The own-account short-message window, or null while it is closed; opening it for an
     // account with the messages held for it.
     virtual ChatWindowView* ownAccountWindow() = 0;

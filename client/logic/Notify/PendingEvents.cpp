@@ -318,7 +318,7 @@ void PendingEvents::UpdateTrayIcon()
     TrayPicture picture;
     if (m_msgBoxList.isEmpty() || m_bCancelFlicker) {
         flashTimer->stop();
-        switch (presence) {
+        switch (m_views.window ? m_views.window->presence() : 7) {
         case 6: picture.path = QStringLiteral(":/MainWindow/Skins_1/Icon/Main_RecentContact_5.png"); break;
         case 3: picture.path = QStringLiteral(":/MainWindow/Skins_1/Icon/Main_RecentContact_4.png"); break;
         case 1: picture.path = QStringLiteral(":/MainWindow/Skins_1/Icon/Main_RecentContact_2.png"); break;

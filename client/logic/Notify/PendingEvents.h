@@ -139,8 +139,6 @@ public:
     bool m_bTrayIconBlank = false;
     bool m_bCancelFlicker = false;
     bool m_bTrayReady = false;
-    // The user's presence code as the window shows it (the tray picture without events).
-    int presence = 7;
     QTimer* flashTimer;
     NoticeSound sound;
 

@@ -185,7 +185,7 @@ TEST_F(TrayTest, DoubleClicksOpenNewestFirstThenShowTheWindow)
     EXPECT_FALSE(events.flashTimer->isActive());
     EXPECT_EQ(fake.tray.shown, QStringLiteral(":/Other/Skins_1/Icon/Logo.png"));
     // A fourth double-click: the main window shows and is activated; the tray follows presence.
-    events.presence = 6;
+    fake.window.presenceCode = 6;
     events.ShowNormal();
     EXPECT_EQ(fake.window.calls, (QStringList{QStringLiteral("showMainWindow()"), QStringLiteral("activateMainWindow()")}));
     EXPECT_EQ(fake.tray.shown, QStringLiteral(":/MainWindow/Skins_1/Icon/Main_RecentContact_5.png"));

@@ -248,6 +248,7 @@ class FakeMainWindow : public MainWindowView
 public:
     void showMainWindow() override { calls << Line("showMainWindow"); }
     void activateMainWindow() override { calls << Line("activateMainWindow"); }
+    int presence() const override { return presenceCode; }
     ChatWindowView* ownAccountWindow() override { return ownOpen ? &own : nullptr; }
     void openOwnAccountWindow(const QString& account, const QList<CMessage>& pending) override
     {
@@ -271,6 +272,7 @@ public:
         calls << Line("updateDownloadProgress", {data.m_strTransferId});
     }
 
+    int presenceCode = 7;
     bool ownOpen = false;
     FakeChatWindow own;
     QStringList calls;
