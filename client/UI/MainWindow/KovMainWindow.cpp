@@ -12,10 +12,10 @@
 #include "client/UI/Widget/IndexTipsWidget.h"
 #include "client/core/ClientConfig.h"
 #include "client/core/KovPathFunctions.h"
-#include "client/core/rcs/RcsLogSlots.h"
 #include "client/core/UrlConfigMap.h"
 #include "client/core/desktop/KovWindowLayer.h"
 #include "client/core/log/LogOne.h"
+#include "client/core/rcs/RcsLogSlots.h"
 #include "client/logic/Login/LoginManager.h"
 #include "client/logic/Notify/PendingEvents.h"
 

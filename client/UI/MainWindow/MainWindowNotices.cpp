@@ -33,9 +33,18 @@ public:
         void appendOneFlicker(const QString&) override {}
         void removeOneFlicker(const QString&) override {}
         void setGroupUnreadCount(const QString&) override {}
-        void onReceiveFGroupAdmInviteEnterFGroup(const CGroupDetail&, const CGroupMemberDetail&, const QString&) override {}
-        void onFGroupAdmReceiveAcceptEnterFGroup(const CGroupDetail&, const CGroupMemberDetail&, const QString&) override {}
-        void onFGroupAdmReceiveRejectEnterFGroup(const CGroupDetail&, const CGroupMemberDetail&, const QString&) override {}
+        void onReceiveFGroupAdmInviteEnterFGroup(const CGroupDetail&, const CGroupMemberDetail&,
+                                                 const QString&) override
+        {
+        }
+        void onFGroupAdmReceiveAcceptEnterFGroup(const CGroupDetail&, const CGroupMemberDetail&,
+                                                 const QString&) override
+        {
+        }
+        void onFGroupAdmReceiveRejectEnterFGroup(const CGroupDetail&, const CGroupMemberDetail&,
+                                                 const QString&) override
+        {
+        }
     };
 
     ChatWindowView* isCatDlgContains(const QString&) override { return nullptr; }
@@ -55,7 +64,10 @@ public:
     void onShowLostVoipMsg() override {}
     void onSucceedRevMyAddedBeFriendResult(const PSAddFriendRequest&) override {}
     void onSucceedAddfriendResult(const AddConfirmResult&) override {}
-    void onFGroupManagerReceiveAskedForEnter(const CGroupDetail&, const CGroupMemberDetail&, const QString&) override {}
+    void onFGroupManagerReceiveAskedForEnter(const CGroupDetail&, const CGroupMemberDetail&,
+                                             const QString&) override
+    {
+    }
     void onFGroupManagerRejectAskedForEnter(const CGroupDetail&, const QString&) override {}
     void addFlickerItem(const QString&) override {}
     void removeFlickerItem(const QString&) override {}
@@ -113,8 +125,8 @@ void MainWindowNotices::Slot_ShowMessageBox()
     if (!m_box)
         return;
     const MessageBoxPlacement placement =
-        MessageBoxPlacement::Decide(m_trayGeometry(), m_cursor(), ScreenInfo::availableGeometry(), m_box->isVisible(),
-                                    m_box->geometry(), m_box->itemCount());
+        MessageBoxPlacement::Decide(m_trayGeometry(), m_cursor(), ScreenInfo::availableGeometry(),
+                                    m_box->isVisible(), m_box->geometry(), m_box->itemCount());
     if (placement.action == MessageBoxPlacement::Hide) {
         m_box->hide();
     } else if (placement.action == MessageBoxPlacement::Show) {

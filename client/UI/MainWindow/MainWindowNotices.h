@@ -48,7 +48,10 @@ public:
     void setCursorSource(std::function<QPoint()> source) { m_cursor = std::move(source); }
     // Where media download progress goes (the message view's progress registry where the program
     // has it); dropped while unset.
-    void setProgressSink(std::function<void(const DownloadProgressData&)> sink) { m_progressSink = std::move(sink); }
+    void setProgressSink(std::function<void(const DownloadProgressData&)> sink)
+    {
+        m_progressSink = std::move(sink);
+    }
 
     // MainWindowView
     void showMainWindow() override;

@@ -23,10 +23,11 @@ NoticeListWidget::NoticeListWidget(QWidget* parent) : QWidget(parent)
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedSize(240, 300);
-    setStyleSheet(QStringLiteral("#noticeListWidget{background:#ffffff;border:1px solid #9fb7cf;}"
-                                 "#noticeTitle{background:#e8f1fa;color:#333333;padding-left:8px;}"
-                                 "QListWidget{border:none;}"
-                                 "QListWidget::item{height:36px;}"));
+    setStyleSheet(
+        QStringLiteral("#noticeListWidget{background:#ffffff;border:1px solid #9fb7cf;}"
+                       "#noticeTitle{background:#e8f1fa;color:#333333;padding-left:8px;}"
+                       "QListWidget{border:none;}"
+                       "QListWidget::item{height:36px;}"));
 
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("noticeTitle"));
@@ -101,7 +102,8 @@ void NoticeListWidget::InsertNoticeItem(const NoticeItemInfo& info)
     if (!LoadPixmapByFormat(info.iconPath, picture))
         picture.load(info.iconPath);
     if (picture.isNull())
-        LoadPixmapByFormat(QStringLiteral("../Resources/Skins_1/Background/Friend_DefaultHead_0.png"), picture);
+        LoadPixmapByFormat(QStringLiteral("../Resources/Skins_1/Background/Friend_DefaultHead_0.png"),
+                           picture);
     item->setIcon(QIcon(picture));
     refresh(item);
     updateTitle();

@@ -1,7 +1,8 @@
 #include "client/logic/Notify/MessageBoxPlacement.h"
 
-MessageBoxPlacement MessageBoxPlacement::Decide(const QRect& tray, const QPoint& cursor, const QRect& available,
-                                                bool visible, const QRect& box, int itemCount)
+MessageBoxPlacement MessageBoxPlacement::Decide(const QRect& tray, const QPoint& cursor,
+                                                const QRect& available, bool visible, const QRect& box,
+                                                int itemCount)
 {
     MessageBoxPlacement result;
     // Edges count as inside.

@@ -15,6 +15,6 @@ struct MessageBoxPlacement
 
     // tray: the tray icon's rectangle; available: the primary screen's work area; box: the
     // message box's current geometry (its size is what counts for Show).
-    static MessageBoxPlacement Decide(const QRect& tray, const QPoint& cursor, const QRect& available, bool visible,
-                                      const QRect& box, int itemCount);
+    static MessageBoxPlacement Decide(const QRect& tray, const QPoint& cursor, const QRect& available,
+                                      bool visible, const QRect& box, int itemCount);
 };

@@ -77,7 +77,8 @@ int NoticeEnvironment::UserInt(const QString& key, int defaultValue) const
 QString NoticeEnvironment::UserString(const QString& key, const QString& defaultValue) const
 {
     KovSetting* settings = KovSetting::GetInstance();
-    return settings->GetStringValue(key, settings->GetConfigString(key, defaultValue), KovSetting::kUserScope);
+    return settings->GetStringValue(key, settings->GetConfigString(key, defaultValue),
+                                    KovSetting::kUserScope);
 }
 
 bool NoticeEnvironment::GetReceiveFeedsPolicy() const

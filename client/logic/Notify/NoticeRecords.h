@@ -21,9 +21,19 @@ struct CFriendSummary
 };
 
 // Group types and the own affiliation in a group.
-enum GroupType : int { GroupType_Open = 1, GroupType_Closed = 2, GroupType_ChatBar = 3, GroupType_Preassigned = 4,
-                       GroupType_PreassignedTree = 5 };
-enum GroupAffiliation : int { Affiliation_None = 1, Affiliation_Member = 2, Affiliation_Admin = 3, Affiliation_Owner = 4 };
+enum GroupType : int {
+    GroupType_Open = 1,
+    GroupType_Closed = 2,
+    GroupType_ChatBar = 3,
+    GroupType_Preassigned = 4,
+    GroupType_PreassignedTree = 5
+};
+enum GroupAffiliation : int {
+    Affiliation_None = 1,
+    Affiliation_Member = 2,
+    Affiliation_Admin = 3,
+    Affiliation_Owner = 4
+};
 
 struct CGroupSummary
 {

@@ -7,7 +7,8 @@
 
 namespace {
 
-struct FamilyKeys {
+struct FamilyKeys
+{
     const char* switchKey;
     const char* fileKey;
     const char* defaultFile;

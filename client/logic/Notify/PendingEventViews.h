@@ -31,7 +31,10 @@ struct TrayPicture
     int fallbackKind = -1;
 
     bool isNull() const { return path.isEmpty(); }
-    bool operator==(const TrayPicture& other) const { return path == other.path && fallbackKind == other.fallbackKind; }
+    bool operator==(const TrayPicture& other) const
+    {
+        return path == other.path && fallbackKind == other.fallbackKind;
+    }
 };
 
 // A one-to-one chat window (or the own-account short-message window).
@@ -111,11 +114,14 @@ public:
     virtual void appendOneFlicker(const QString& groupId) = 0;
     virtual void removeOneFlicker(const QString& groupId) = 0;
     virtual void setGroupUnreadCount(const QString& groupId) = 0;
-    virtual void onReceiveFGroupAdmInviteEnterFGroup(const CGroupDetail& group, const CGroupMemberDetail& member,
+    virtual void onReceiveFGroupAdmInviteEnterFGroup(const CGroupDetail& group,
+                                                     const CGroupMemberDetail& member,
                                                      const QString& text) = 0;
-    virtual void onFGroupAdmReceiveAcceptEnterFGroup(const CGroupDetail& group, const CGroupMemberDetail& member,
+    virtual void onFGroupAdmReceiveAcceptEnterFGroup(const CGroupDetail& group,
+                                                     const CGroupMemberDetail& member,
                                                      const QString& text) = 0;
-    virtual void onFGroupAdmReceiveRejectEnterFGroup(const CGroupDetail& group, const CGroupMemberDetail& member,
+    virtual void onFGroupAdmReceiveRejectEnterFGroup(const CGroupDetail& group,
+                                                     const CGroupMemberDetail& member,
                                                      const QString& text) = 0;
 };
 
@@ -124,7 +130,8 @@ class GroupTabView
 {
 public:
     virtual ~GroupTabView();
-    virtual void onFGroupManagerReceiveAskedForEnter(const CGroupDetail& group, const CGroupMemberDetail& member,
+    virtual void onFGroupManagerReceiveAskedForEnter(const CGroupDetail& group,
+                                                     const CGroupMemberDetail& member,
                                                      const QString& text) = 0;
     virtual void onFGroupManagerRejectAskedForEnter(const CGroupDetail& group, const QString& text) = 0;
 };

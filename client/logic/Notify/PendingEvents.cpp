@@ -292,19 +292,21 @@ void PendingEvents::slot_RecvFeed(bool newFeeds)
 {
     if (!Env().GetReceiveFeedsPolicy() || !m_views.window)
         return;
-    m_views.window->setFeedButtonPicture(newFeeds ? QStringLiteral(":/MainWindow/Skins_1/Icon/Main_broadcast_hover.png")
-                                                  : QStringLiteral(":/MainWindow/Skins_1/Icon/Main_broadcast.png"));
+    m_views.window->setFeedButtonPicture(
+        newFeeds ? QStringLiteral(":/MainWindow/Skins_1/Icon/Main_broadcast_hover.png")
+                 : QStringLiteral(":/MainWindow/Skins_1/Icon/Main_broadcast.png"));
 }
 
-void PendingEvents::slot_friendOnlineNotify(const QString& systemId, const QString& userId, const QString& name,
-                                            const QString& picturePath)
+void PendingEvents::slot_friendOnlineNotify(const QString& systemId, const QString& userId,
+                                            const QString& name, const QString& picturePath)
 {
     if (Env().UserInt(QStringLiteral("UserFriendOnlineTip"), 2) == 1)
         return;
     sound.Play(NoticeSound::FriendOnline);
-    const QString text = QStringLiteral("<a style='color:#508ecd;'>%1</a>")
-                             .arg(name.toHtmlEscaped() + QLatin1Char('(') + userId.toHtmlEscaped() + QLatin1Char(')')) +
-                         QStringLiteral("<br>上线了");
+    const QString text =
+        QStringLiteral("<a style='color:#508ecd;'>%1</a>")
+            .arg(name.toHtmlEscaped() + QLatin1Char('(') + userId.toHtmlEscaped() + QLatin1Char(')')) +
+        QStringLiteral("<br>上线了");
     if (m_views.window)
         m_views.window->showOnlineToast(systemId, userId, text, picturePath);
 }
@@ -319,12 +321,24 @@ void PendingEvents::UpdateTrayIcon()
     if (m_msgBoxList.isEmpty() || m_bCancelFlicker) {
         flashTimer->stop();
         switch (m_views.window ? m_views.window->presence() : 7) {
-        case 6: picture.path = QStringLiteral(":/MainWindow/Skins_1/Icon/Main_RecentContact_5.png"); break;
-        case 3: picture.path = QStringLiteral(":/MainWindow/Skins_1/Icon/Main_RecentContact_4.png"); break;
-        case 1: picture.path = QStringLiteral(":/MainWindow/Skins_1/Icon/Main_RecentContact_2.png"); break;
-        case 4: picture.path = QStringLiteral(":/MainWindow/Skins_1/Icon/Main_RecentContact_3.png"); break;
-        case 8: picture.path = QStringLiteral(":/MainWindow/Skins_1/Icon/logoOffLine.png"); break;
-        default: picture.path = QString::fromLatin1(kLogoPicture); break;
+            case 6:
+                picture.path = QStringLiteral(":/MainWindow/Skins_1/Icon/Main_RecentContact_5.png");
+                break;
+            case 3:
+                picture.path = QStringLiteral(":/MainWindow/Skins_1/Icon/Main_RecentContact_4.png");
+                break;
+            case 1:
+                picture.path = QStringLiteral(":/MainWindow/Skins_1/Icon/Main_RecentContact_2.png");
+                break;
+            case 4:
+                picture.path = QStringLiteral(":/MainWindow/Skins_1/Icon/Main_RecentContact_3.png");
+                break;
+            case 8:
+                picture.path = QStringLiteral(":/MainWindow/Skins_1/Icon/logoOffLine.png");
+                break;
+            default:
+                picture.path = QString::fromLatin1(kLogoPicture);
+                break;
         }
     } else {
         const MsgBoxEvent& first = m_msgBoxList.first();
@@ -435,7 +449,8 @@ void PendingEvents::CancleFlicerInTask()
 bool PendingEvents::resolveMember(const QString& id, CGroupDetail& group, CGroupMemberDetail& member) const
 {
     const QStringList parts = id.split(QLatin1Char('&'));
-    if (parts.size() != 2 || !m_mapGroupDetail.contains(parts.at(0)) || !m_mapGroupMemberDetail.contains(parts.at(1)))
+    if (parts.size() != 2 || !m_mapGroupDetail.contains(parts.at(0)) ||
+        !m_mapGroupMemberDetail.contains(parts.at(1)))
         return false;
     group = m_mapGroupDetail.value(parts.at(0));
     member = m_mapGroupMemberDetail.value(parts.at(1));
@@ -475,136 +490,140 @@ void PendingEvents::openEvent(const MsgBoxEvent& event, bool fromMessageBox, boo
     const QString& extra = event.m_strExtra;
     FriendsTabView* friends = m_views.friends;
     switch (event.m_iType) {
-    case 0: {
-        const QString bare = BareId(id);
-        const bool own = bare == Env().GetUserID();
-        if (m_mapIMBlockedMsg.contains(id) && !own) {
-            if (friends) {
-                if (extra == QLatin1String(kVoipInvite))
+        case 0: {
+            const QString bare = BareId(id);
+            const bool own = bare == Env().GetUserID();
+            if (m_mapIMBlockedMsg.contains(id) && !own) {
+                if (friends) {
+                    if (extra == QLatin1String(kVoipInvite))
+                        friends->acceptVoipByMainWindow();
+                    else if (extra == QLatin1String(kVoipLost))
+                        friends->onShowLostVoipMsg();
+                    else
+                        friends->openChatDlgByAccount(id);
+                }
+            } else if (m_mapIMBlockedMsg.contains(id)) {
+                if (m_views.window && !m_views.window->ownAccountWindow())
+                    m_views.window->openOwnAccountWindow(bare, m_mapIMBlockedMsg.take(bare));
+            } else if (friends) {
+                if (extra == QLatin1String(kFileInvite))
+                    friends->currentCatDlgShow(id);
+                else if (extra == QLatin1String(kVoipInvite))
                     friends->acceptVoipByMainWindow();
                 else if (extra == QLatin1String(kVoipLost))
                     friends->onShowLostVoipMsg();
-                else
-                    friends->openChatDlgByAccount(id);
             }
-        } else if (m_mapIMBlockedMsg.contains(id)) {
-            if (m_views.window && !m_views.window->ownAccountWindow())
-                m_views.window->openOwnAccountWindow(bare, m_mapIMBlockedMsg.take(bare));
-        } else if (friends) {
-            if (extra == QLatin1String(kFileInvite))
-                friends->currentCatDlgShow(id);
-            else if (extra == QLatin1String(kVoipInvite))
-                friends->acceptVoipByMainWindow();
-            else if (extra == QLatin1String(kVoipLost))
-                friends->onShowLostVoipMsg();
-        }
-        if (friends)
-            friends->removeSplashItem(bare);
-        if (m_views.recent)
-            m_views.recent->removeFlickerItem(bare);
-        break;
-    }
-    case 1: {
-        if (!m_mapGroupBlockedMsg.contains(id))
+            if (friends)
+                friends->removeSplashItem(bare);
+            if (m_views.recent)
+                m_views.recent->removeFlickerItem(bare);
             break;
-        const CGroupSummary group = Env().GetGroupSummary(id);
-        GroupListView* list = groupListFor(group);
-        if (!fromMessageBox) {
-            // The chat window takes the held messages itself when it opens.
+        }
+        case 1: {
+            if (!m_mapGroupBlockedMsg.contains(id))
+                break;
+            const CGroupSummary group = Env().GetGroupSummary(id);
+            GroupListView* list = groupListFor(group);
+            if (!fromMessageBox) {
+                // The chat window takes the held messages itself when it opens.
+                if (list) {
+                    list->onShowReceivedGroupMsg(id);
+                    list->removeOneFlicker(id);
+                }
+                if (m_views.recent)
+                    m_views.recent->removeFlickerItem(id);
+                break;
+            }
+            QList<CMessage> messages = m_mapGroupBlockedMsg.take(id);
+            const QList<CMessage> unread = Env().GetUnReadGroupMsgRecord(id);
+            if (!unread.isEmpty()) {
+                messages += unread;
+                SortByTime(messages);
+                Env().SetGroupMsgRecvFlag(id);
+            }
             if (list) {
-                list->onShowReceivedGroupMsg(id);
+                for (const CMessage& message : messages)
+                    list->onReceiveFGroupMsg(message);
+                list->currentCatDlgShow(id);
                 list->removeOneFlicker(id);
             }
-            if (m_views.recent)
-                m_views.recent->removeFlickerItem(id);
             break;
         }
-        QList<CMessage> messages = m_mapGroupBlockedMsg.take(id);
-        const QList<CMessage> unread = Env().GetUnReadGroupMsgRecord(id);
-        if (!unread.isEmpty()) {
-            messages += unread;
-            SortByTime(messages);
-            Env().SetGroupMsgRecvFlag(id);
-        }
-        if (list) {
-            for (const CMessage& message : messages)
-                list->onReceiveFGroupMsg(message);
-            list->currentCatDlgShow(id);
-            list->removeOneFlicker(id);
-        }
-        break;
-    }
-    case 4:
-        if (m_mapAddFriendRequest.contains(id)) {
-            const PSAddFriendRequest request = m_mapAddFriendRequest.take(id);
-            if (friends)
-                friends->onSucceedRevMyAddedBeFriendResult(request);
-        }
-        break;
-    case 5:
-        if (m_mapAddFriendResult.contains(id)) {
-            const AddConfirmResult result = m_mapAddFriendResult.take(id);
-            if (friends)
-                friends->onSucceedAddfriendResult(result);
-        }
-        break;
-    case 6:
-        openJoinRequests(event);
-        if (!fromMessageBox || wasFirst)
-            UpdateTrayIcon();
-        break;
-    case 7:
-        if (m_mapGroupDetail.contains(id) && m_views.groupTab)
-            m_views.groupTab->onFGroupManagerRejectAskedForEnter(m_mapGroupDetail.value(id), extra);
-        break;
-    case 8: {
-        if (!m_mapDeletedGroup.contains(id))
+        case 4:
+            if (m_mapAddFriendRequest.contains(id)) {
+                const PSAddFriendRequest request = m_mapAddFriendRequest.take(id);
+                if (friends)
+                    friends->onSucceedRevMyAddedBeFriendResult(request);
+            }
             break;
-        const CGroupSummary group = m_mapDeletedGroup.take(id);
-        // Group names come from other users: shown as text, never as markup.
-        const QString name = (group.m_strName.isEmpty() ? group.m_strGroupID : group.m_strName).toHtmlEscaped();
-        const bool chatBar = group.m_iType == GroupType_ChatBar;
-        const QString text =
-            chatBar ? QStringLiteral("您加入的聊吧") + QStringLiteral("<span style=\" font-weight:600;\">%1</span>").arg(name) +
-                          QStringLiteral("已被吧主解散。")
-                    : QStringLiteral("您加入的群") +
-                          QStringLiteral("<span style=\" font-weight:600;\">%1(%2)</span>").arg(name, id.toHtmlEscaped()) +
-                          QStringLiteral("已被群主解散！");
-        if (m_views.window)
-            m_views.window->showGroupTip(text, 0, !chatBar);
-        break;
-    }
-    case 9:
-    case 10:
-    case 11: {
-        CGroupDetail group;
-        CGroupMemberDetail member;
-        GroupListView* list = m_views.fixedGroups;
-        if (!list || !resolveMember(id, group, member))
+        case 5:
+            if (m_mapAddFriendResult.contains(id)) {
+                const AddConfirmResult result = m_mapAddFriendResult.take(id);
+                if (friends)
+                    friends->onSucceedAddfriendResult(result);
+            }
             break;
-        if (event.m_iType == 9)
-            list->onReceiveFGroupAdmInviteEnterFGroup(group, member, extra);
-        else if (event.m_iType == 10)
-            list->onFGroupAdmReceiveAcceptEnterFGroup(group, member, extra);
-        else
-            list->onFGroupAdmReceiveRejectEnterFGroup(group, member, extra);
-        break;
-    }
-    case 12: {
-        CGroupDetail group;
-        Env().GetGroupDetail(id, group);
-        if (group.m_iType == GroupType_ChatBar)
+        case 6:
+            openJoinRequests(event);
+            if (!fromMessageBox || wasFirst)
+                UpdateTrayIcon();
             break;
-        const QString escapedId = id.toHtmlEscaped();
-        const QString text = QStringLiteral("<a href=\"GID:%1\" style=\"text-decoration:none\">").arg(escapedId) +
-                             group.m_strName.toHtmlEscaped() + QLatin1Char('(') + escapedId + QStringLiteral(")</a>") +
-                             QStringLiteral("群主已将您移出该群。");
-        if (m_views.window)
-            m_views.window->showGroupTip(text, 1, true);
-        break;
-    }
-    default:
-        break;
+        case 7:
+            if (m_mapGroupDetail.contains(id) && m_views.groupTab)
+                m_views.groupTab->onFGroupManagerRejectAskedForEnter(m_mapGroupDetail.value(id), extra);
+            break;
+        case 8: {
+            if (!m_mapDeletedGroup.contains(id))
+                break;
+            const CGroupSummary group = m_mapDeletedGroup.take(id);
+            // Group names come from other users: shown as text, never as markup.
+            const QString name =
+                (group.m_strName.isEmpty() ? group.m_strGroupID : group.m_strName).toHtmlEscaped();
+            const bool chatBar = group.m_iType == GroupType_ChatBar;
+            const QString text =
+                chatBar ? QStringLiteral("您加入的聊吧") +
+                              QStringLiteral("<span style=\" font-weight:600;\">%1</span>").arg(name) +
+                              QStringLiteral("已被吧主解散。")
+                        : QStringLiteral("您加入的群") +
+                              QStringLiteral("<span style=\" font-weight:600;\">%1(%2)</span>")
+                                  .arg(name, id.toHtmlEscaped()) +
+                              QStringLiteral("已被群主解散！");
+            if (m_views.window)
+                m_views.window->showGroupTip(text, 0, !chatBar);
+            break;
+        }
+        case 9:
+        case 10:
+        case 11: {
+            CGroupDetail group;
+            CGroupMemberDetail member;
+            GroupListView* list = m_views.fixedGroups;
+            if (!list || !resolveMember(id, group, member))
+                break;
+            if (event.m_iType == 9)
+                list->onReceiveFGroupAdmInviteEnterFGroup(group, member, extra);
+            else if (event.m_iType == 10)
+                list->onFGroupAdmReceiveAcceptEnterFGroup(group, member, extra);
+            else
+                list->onFGroupAdmReceiveRejectEnterFGroup(group, member, extra);
+            break;
+        }
+        case 12: {
+            CGroupDetail group;
+            Env().GetGroupDetail(id, group);
+            if (group.m_iType == GroupType_ChatBar)
+                break;
+            const QString escapedId = id.toHtmlEscaped();
+            const QString text =
+                QStringLiteral("<a href=\"GID:%1\" style=\"text-decoration:none\">").arg(escapedId) +
+                group.m_strName.toHtmlEscaped() + QLatin1Char('(') + escapedId + QStringLiteral(")</a>") +
+                QStringLiteral("群主已将您移出该群。");
+            if (m_views.window)
+                m_views.window->showGroupTip(text, 1, true);
+            break;
+        }
+        default:
+            break;
     }
 }
 
@@ -657,7 +676,8 @@ void PendingEvents::slot_onDoubleClickedSessionViewItem(const QString& id, Group
 void PendingEvents::slot_onDoubleClickedRecentItem(const QString& id, int recentType, bool isGroup)
 {
     if (recentType == 1 || recentType == 5) {
-        slot_onDoubleClickedFriendViewItem(id, m_views.friends ? m_views.friends->isCatDlgContains(id) : nullptr);
+        slot_onDoubleClickedFriendViewItem(id,
+                                           m_views.friends ? m_views.friends->isCatDlgContains(id) : nullptr);
     } else if (recentType == 2 && m_views.groupTab && m_views.fixedGroups) {
         GroupListView* list = isGroup ? m_views.fixedGroups : m_views.tempGroups;
         newGroupMsgCome(id, list ? list->isCatDlgContains(id) : nullptr, isGroup);
@@ -826,7 +846,8 @@ void PendingEvents::onReceiveFGroupNotice(const CMessage& message)
     if (Env().GetGroupSummary(groupId).m_iType == GroupType_ChatBar)
         return;
     QString text = message.m_strBody;
-    if (GroupChatWindowView* chat = m_views.fixedGroups ? m_views.fixedGroups->isCatDlgContains(groupId) : nullptr) {
+    if (GroupChatWindowView* chat =
+            m_views.fixedGroups ? m_views.fixedGroups->isCatDlgContains(groupId) : nullptr) {
         if (GbkByteLength(text) > kGroupNoticeBytes)
             text = CutToGbkBytes(text, kGroupNoticeBytes);
         chat->setHasNotice(true);
@@ -850,7 +871,9 @@ void PendingEvents::createGroupRegForTray(const CGroupDetail& group, const CGrou
     m_mapGroupDetail.insert(groupId, group);
     m_mapGroupMemberDetail.insert(member.m_strUserID, member);
     const QString prefix = groupId + QLatin1Char('&');
-    auto isJoinRequestOfGroup = [&prefix](const MsgBoxEvent& e) { return e.m_iType == 6 && e.m_strId.startsWith(prefix); };
+    auto isJoinRequestOfGroup = [&prefix](const MsgBoxEvent& e) {
+        return e.m_iType == 6 && e.m_strId.startsWith(prefix);
+    };
     const MsgBoxEvent event{type, id, extra};
     if (type == 6 && std::any_of(m_msgBoxList.begin(), m_msgBoxList.end(), isJoinRequestOfGroup))
         m_msgBoxList.append(event);
@@ -864,7 +887,8 @@ void PendingEvents::createGroupRegForTray(const CGroupDetail& group, const CGrou
         name = QStringLiteral("邀请加入群通知");
     else
         name = QStringLiteral("拒绝加入群通知");
-    const int requests = static_cast<int>(std::count_if(m_msgBoxList.begin(), m_msgBoxList.end(), isJoinRequestOfGroup));
+    const int requests =
+        static_cast<int>(std::count_if(m_msgBoxList.begin(), m_msgBoxList.end(), isJoinRequestOfGroup));
     const QString text = type == 6 ? QString::number(requests) : QStringLiteral("1");
     if (MessageBoxView* box = m_views.messageBox) {
         box->InsertNoticeItem({id, name, QString::fromLatin1(kNoticePicture), text, type});
@@ -877,20 +901,20 @@ void PendingEvents::createGroupRegForTray(const CGroupDetail& group, const CGrou
     announce();
 }
 
-void PendingEvents::onReceiveFGroupAdmInviteEnterFGroup(const CGroupDetail& group, const CGroupMemberDetail& member,
-                                                        const QString& text)
+void PendingEvents::onReceiveFGroupAdmInviteEnterFGroup(const CGroupDetail& group,
+                                                        const CGroupMemberDetail& member, const QString& text)
 {
     createGroupRegForTray(group, member, text, 9);
 }
 
-void PendingEvents::onFGroupAdmReceiveRejectEnterFGroup(const CGroupDetail& group, const CGroupMemberDetail& member,
-                                                        const QString& text)
+void PendingEvents::onFGroupAdmReceiveRejectEnterFGroup(const CGroupDetail& group,
+                                                        const CGroupMemberDetail& member, const QString& text)
 {
     createGroupRegForTray(group, member, text, 11);
 }
 
-void PendingEvents::onFGroupManagerReceiveAskedForEnter(const CGroupDetail& group, const CGroupMemberDetail& member,
-                                                        const QString& text)
+void PendingEvents::onFGroupManagerReceiveAskedForEnter(const CGroupDetail& group,
+                                                        const CGroupMemberDetail& member, const QString& text)
 {
     if (group.m_iAffiliation == Affiliation_Owner || group.m_iAffiliation == Affiliation_Admin)
         createGroupRegForTray(group, member, text, 6);
@@ -905,8 +929,8 @@ void PendingEvents::onFGroupManagerRejectAskedForEnter(const CGroupDetail& group
         m_mapGroupDetail.insert(groupId, group);
     m_msgBoxList.prepend({7, groupId, reason});
     if (m_views.messageBox)
-        m_views.messageBox->InsertNoticeItem(
-            {groupId, QStringLiteral("群主拒绝通知"), QString::fromLatin1(kNoticePicture), QStringLiteral("1"), 7});
+        m_views.messageBox->InsertNoticeItem({groupId, QStringLiteral("群主拒绝通知"),
+                                              QString::fromLatin1(kNoticePicture), QStringLiteral("1"), 7});
     announce();
 }
 
@@ -945,8 +969,9 @@ void PendingEvents::onFGroupDeletedResult(const CGroupSummary& group, const QStr
     m_msgBoxList.prepend({8, groupId, reason});
     if (m_views.messageBox)
         m_views.messageBox->InsertNoticeItem({groupId,
-                                              group.m_iType == GroupType_ChatBar ? QStringLiteral("聊吧解散通知")
-                                                                                 : QStringLiteral("群解散通知"),
+                                              group.m_iType == GroupType_ChatBar
+                                                  ? QStringLiteral("聊吧解散通知")
+                                                  : QStringLiteral("群解散通知"),
                                               QString::fromLatin1(kNoticePicture), QStringLiteral("1"), 8});
     announce();
 }
@@ -972,8 +997,8 @@ void PendingEvents::onMyDragedOutFromGroup(const QString& groupId, const QString
         return;
     m_msgBoxList.prepend({12, groupId, reason});
     if (m_views.messageBox)
-        m_views.messageBox->InsertNoticeItem(
-            {groupId, QStringLiteral("群移出通知"), QString::fromLatin1(kNoticePicture), QStringLiteral("1"), 12});
+        m_views.messageBox->InsertNoticeItem({groupId, QStringLiteral("群移出通知"),
+                                              QString::fromLatin1(kNoticePicture), QStringLiteral("1"), 12});
     announce();
 }
 
@@ -1050,7 +1075,8 @@ void PendingEvents::onRecvVoipEvent(const VoIPMessage& event)
     if (event.m_strEventType == QLatin1String("alerting")) {
         extra = QString::fromLatin1(kVoipInvite);
         friends->onRecvedVoipCall(event);
-    } else if (event.m_strEventType == QLatin1String("closing") || event.m_strEventType == QLatin1String("error")) {
+    } else if (event.m_strEventType == QLatin1String("closing") ||
+               event.m_strEventType == QLatin1String("error")) {
         if (!friends->isCurrentVoipSession(event.m_sessionId))
             return;
         extra = QString::fromLatin1(kVoipLost);

@@ -118,8 +118,8 @@ public:
     void slotOpenFriendStatus();
     // Opens a group's waiting messages; fixedGroup picks the fixed-group list over the chat bars.
     void newGroupMsgCome(const QString& groupId, GroupChatWindowView* chatWindow, bool fixedGroup);
-    void createGroupRegForTray(const CGroupDetail& group, const CGroupMemberDetail& member, const QString& extra,
-                               int type);
+    void createGroupRegForTray(const CGroupDetail& group, const CGroupMemberDetail& member,
+                               const QString& extra, int type);
 
     // ---- calls
     void onRecvVoipEvent(const VoIPMessage& event);

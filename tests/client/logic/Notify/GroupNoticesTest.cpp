@@ -15,8 +15,10 @@ class GroupTest : public NotifyFixture
 protected:
     GroupTest()
     {
-        env.addGroup(QStringLiteral("g1"), QStringLiteral("Team"), GroupType_Open, QStringLiteral("logo/g1.png"));
-        env.addGroup(QStringLiteral("bar"), QStringLiteral("Bar"), GroupType_ChatBar, QStringLiteral("logo/bar.png"));
+        env.addGroup(QStringLiteral("g1"), QStringLiteral("Team"), GroupType_Open,
+                     QStringLiteral("logo/g1.png"));
+        env.addGroup(QStringLiteral("bar"), QStringLiteral("Bar"), GroupType_ChatBar,
+                     QStringLiteral("logo/bar.png"));
     }
     CGroupDetail detail(const QString& id, int affiliation = Affiliation_Owner)
     {
@@ -35,7 +37,8 @@ protected:
 
 TEST_F(GroupTest, PoliciesWithTheChatWindowClosed)
 {
-    struct Case {
+    struct Case
+    {
         int policy;
         int media;
         bool event;
@@ -45,10 +48,10 @@ TEST_F(GroupTest, PoliciesWithTheChatWindowClosed)
         int sounds;
     };
     const Case cases[] = {
-        {1, 0, true, false, true, false, 1},    // opens at once (ShowNormal of the new event)
-        {1, 1, true, false, false, false, 0},   // a picture waits silently
+        {1, 0, true, false, true, false, 1},   // opens at once (ShowNormal of the new event)
+        {1, 1, true, false, false, false, 0},  // a picture waits silently
         {2, 0, true, true, false, false, 1},
-        {-1, 0, true, true, false, false, 1},   // no policy copied: announced
+        {-1, 0, true, true, false, false, 1},  // no policy copied: announced
         {3, 0, false, false, false, false, 0},
         {4, 0, false, false, false, true, 0},
         {4, 2, false, false, false, false, 0},  // voice clips are not counted
@@ -146,26 +149,31 @@ TEST_F(GroupTest, MessageBoxOpensHeldGroupMessagesThroughTheList)
     events.onReceiveFGroupMsg(Group(QStringLiteral("a"), QStringLiteral("g1"), 2));
     events.onReceiveFGroupMsg(Group(QStringLiteral("b"), QStringLiteral("g1"), 2));
     events.slotOpenMessageBox(QStringLiteral("g1"), 1);
-    EXPECT_EQ(fake.fixedGroups.calls.filter(QStringLiteral("onReceiveFGroupMsg")),
-              (QStringList{QStringLiteral("onReceiveFGroupMsg(a)"), QStringLiteral("onReceiveFGroupMsg(b)")}));
+    EXPECT_EQ(
+        fake.fixedGroups.calls.filter(QStringLiteral("onReceiveFGroupMsg")),
+        (QStringList{QStringLiteral("onReceiveFGroupMsg(a)"), QStringLiteral("onReceiveFGroupMsg(b)")}));
     EXPECT_TRUE(fake.fixedGroups.calls.contains(QStringLiteral("currentCatDlgShow(g1)")));
     EXPECT_FALSE(events.m_mapGroupBlockedMsg.contains(QStringLiteral("g1")));
 }
 
 TEST_F(GroupTest, PublicGroupIcons)
 {
-    env.addGroup(QStringLiteral("p1"), QStringLiteral("Pub"), GroupType_Preassigned, QStringLiteral("logo/p1.png"));
+    env.addGroup(QStringLiteral("p1"), QStringLiteral("Pub"), GroupType_Preassigned,
+                 QStringLiteral("logo/p1.png"));
     env.addGroup(QStringLiteral("p2"), QStringLiteral("Pub2"), GroupType_PreassignedTree,
                  QStringLiteral("skin/PGroup_DefaultHead_0.png"));
     events.onReceiveFGroupMsg(Group(QStringLiteral("a"), QStringLiteral("p1"), 2));
     EXPECT_EQ(fake.box.find(QStringLiteral("p1"), 1)->item.iconPath, QStringLiteral("logo/p1.png.p1.png"));
     events.onReceiveFGroupMsg(Group(QStringLiteral("b"), QStringLiteral("p2"), 2));
-    EXPECT_EQ(fake.box.find(QStringLiteral("p2"), 1)->item.iconPath, QStringLiteral("skin/PGroup_DefaultHead_0.png"));
+    EXPECT_EQ(fake.box.find(QStringLiteral("p2"), 1)->item.iconPath,
+              QStringLiteral("skin/PGroup_DefaultHead_0.png"));
     EXPECT_EQ(fake.tray.shown, QStringLiteral("skin/PGroup_DefaultHead_0.png"));
     env.composePublic = false;
-    env.addGroup(QStringLiteral("p3"), QStringLiteral("Pub3"), GroupType_Preassigned, QStringLiteral("logo/p3.png"));
+    env.addGroup(QStringLiteral("p3"), QStringLiteral("Pub3"), GroupType_Preassigned,
+                 QStringLiteral("logo/p3.png"));
     events.onReceiveFGroupMsg(Group(QStringLiteral("c"), QStringLiteral("p3"), 2));
-    EXPECT_EQ(fake.box.find(QStringLiteral("p3"), 1)->item.iconPath, QStringLiteral("skin/PGroup_DefaultHead_0.png"));
+    EXPECT_EQ(fake.box.find(QStringLiteral("p3"), 1)->item.iconPath,
+              QStringLiteral("skin/PGroup_DefaultHead_0.png"));
 }
 
 TEST_F(GroupTest, NoticeIsCutFor100BytesOnlyForAnOpenWindow)
@@ -179,7 +187,8 @@ TEST_F(GroupTest, NoticeIsCutFor100BytesOnlyForAnOpenWindow)
     events.onReceiveFGroupNotice(notice);
     // 100 bytes would split the 50th Chinese character: 99 bytes are kept.
     const QString cut = QStringLiteral("a") + QString(49, QChar(0x4E2D));
-    EXPECT_EQ(chat->calls, (QStringList{QStringLiteral("setHasNotice(true)"), QStringLiteral("showGroupNotice(") + cut + ")",
+    EXPECT_EQ(chat->calls, (QStringList{QStringLiteral("setHasNotice(true)"),
+                                        QStringLiteral("showGroupNotice(") + cut + ")",
                                         QStringLiteral("showNormalIfMinimizedAndActivate()")}));
     EXPECT_EQ(env.details.value(QStringLiteral("g1")).m_strNotice, cut);
     EXPECT_TRUE(events.m_msgBoxList.isEmpty());
@@ -193,14 +202,19 @@ TEST_F(GroupTest, NoticeIsCutFor100BytesOnlyForAnOpenWindow)
 TEST_F(GroupTest, JoinRequestsOfOneGroupWaitAndOpenTogether)
 {
     events.onReceiveFGroupMsg(Group(QStringLiteral("a"), QStringLiteral("g2"), 2));
-    events.onFGroupManagerReceiveAskedForEnter(detail(QStringLiteral("g1")), member(QStringLiteral("u1")), QStringLiteral("hi"));
+    events.onFGroupManagerReceiveAskedForEnter(detail(QStringLiteral("g1")), member(QStringLiteral("u1")),
+                                               QStringLiteral("hi"));
     events.onReceiveFGroupMsg(Group(QStringLiteral("b"), QStringLiteral("g3"), 2));
-    events.onFGroupManagerReceiveAskedForEnter(detail(QStringLiteral("g1")), member(QStringLiteral("u2")), QStringLiteral("me too"));
-    events.onFGroupManagerReceiveAskedForEnter(detail(QStringLiteral("g1")), member(QStringLiteral("u2")), QStringLiteral("again"));
-    events.onFGroupManagerReceiveAskedForEnter(detail(QStringLiteral("g1")), member(QStringLiteral("u3")), QStringLiteral("x"));
+    events.onFGroupManagerReceiveAskedForEnter(detail(QStringLiteral("g1")), member(QStringLiteral("u2")),
+                                               QStringLiteral("me too"));
+    events.onFGroupManagerReceiveAskedForEnter(detail(QStringLiteral("g1")), member(QStringLiteral("u2")),
+                                               QStringLiteral("again"));
+    events.onFGroupManagerReceiveAskedForEnter(detail(QStringLiteral("g1")), member(QStringLiteral("u3")),
+                                               QStringLiteral("x"));
     // The later requests stand behind the first, in arrival order; the same request once.
-    EXPECT_EQ(eventIds(), (QStringList{QStringLiteral("1:g3"), QStringLiteral("6:g1&u1"), QStringLiteral("1:g2"),
-                                       QStringLiteral("6:g1&u2"), QStringLiteral("6:g1&u3")}));
+    EXPECT_EQ(eventIds(),
+              (QStringList{QStringLiteral("1:g3"), QStringLiteral("6:g1&u1"), QStringLiteral("1:g2"),
+                           QStringLiteral("6:g1&u2"), QStringLiteral("6:g1&u3")}));
     EXPECT_EQ(fake.box.find(QStringLiteral("g1&u2"), 6)->count, QStringLiteral("2"));
     EXPECT_EQ(fake.box.find(QStringLiteral("g1&u3"), 6)->item.text, QStringLiteral("3"));
     EXPECT_EQ(fake.box.find(QStringLiteral("g1&u1"), 6)->item.name, QStringLiteral("申请加入群通知"));
@@ -216,24 +230,28 @@ TEST_F(GroupTest, JoinRequestsOfOneGroupWaitAndOpenTogether)
     EXPECT_EQ(fake.box.find(QStringLiteral("g1&u1"), 6), nullptr);
     EXPECT_EQ(fake.box.find(QStringLiteral("g1&u3"), 6), nullptr);
     // A plain member is not asked.
-    events.onFGroupManagerReceiveAskedForEnter(detail(QStringLiteral("g4"), Affiliation_Member), member(QStringLiteral("u9")),
-                                               QString());
+    events.onFGroupManagerReceiveAskedForEnter(detail(QStringLiteral("g4"), Affiliation_Member),
+                                               member(QStringLiteral("u9")), QString());
     EXPECT_EQ(events.m_msgBoxList.size(), 2);
 }
 
 TEST_F(GroupTest, InvitationsAndRefusalsOpenInTheirLists)
 {
-    events.onReceiveFGroupAdmInviteEnterFGroup(detail(QStringLiteral("g1")), member(QStringLiteral("u1")), QStringLiteral("come"));
-    events.onFGroupAdmReceiveRejectEnterFGroup(detail(QStringLiteral("g1")), member(QStringLiteral("u2")), QStringLiteral("no"));
+    events.onReceiveFGroupAdmInviteEnterFGroup(detail(QStringLiteral("g1")), member(QStringLiteral("u1")),
+                                               QStringLiteral("come"));
+    events.onFGroupAdmReceiveRejectEnterFGroup(detail(QStringLiteral("g1")), member(QStringLiteral("u2")),
+                                               QStringLiteral("no"));
     events.onFGroupManagerRejectAskedForEnter(detail(QStringLiteral("g5")), QStringLiteral("full"));
     events.onFGroupManagerRejectAskedForEnter(detail(QStringLiteral("g5")), QStringLiteral("full"));
-    EXPECT_EQ(eventIds(), (QStringList{QStringLiteral("7:g5"), QStringLiteral("11:g1&u2"), QStringLiteral("9:g1&u1")}));
+    EXPECT_EQ(eventIds(),
+              (QStringList{QStringLiteral("7:g5"), QStringLiteral("11:g1&u2"), QStringLiteral("9:g1&u1")}));
     EXPECT_EQ(fake.box.find(QStringLiteral("g5"), 7)->item.name, QStringLiteral("群主拒绝通知"));
     EXPECT_EQ(fake.box.find(QStringLiteral("g1&u1"), 9)->item.name, QStringLiteral("邀请加入群通知"));
     EXPECT_EQ(fake.box.find(QStringLiteral("g1&u2"), 11)->item.name, QStringLiteral("拒绝加入群通知"));
     EXPECT_EQ(systemSounds(), 3);
     events.OpenAllMsgBox(3);
-    EXPECT_EQ(fake.groupTab.calls, QStringList{QStringLiteral("onFGroupManagerRejectAskedForEnter(g5, full)")});
+    EXPECT_EQ(fake.groupTab.calls,
+              QStringList{QStringLiteral("onFGroupManagerRejectAskedForEnter(g5, full)")});
     EXPECT_EQ(fake.fixedGroups.calls,
               (QStringList{QStringLiteral("onFGroupAdmReceiveRejectEnterFGroup(g1, u2, no)"),
                            QStringLiteral("onReceiveFGroupAdmInviteEnterFGroup(g1, u1, come)")}));
@@ -257,14 +275,17 @@ TEST_F(GroupTest, DissolvedGroupReplacesItsWaitingMessages)
     // Opened: a tip naming the group (as text) and its id, with the group link.
     events.ShowNormal();
     EXPECT_EQ(fake.window.calls,
-              QStringList{QStringLiteral("showGroupTip(您加入的群<span style=\" font-weight:600;\">&lt;b&gt;Team&lt;/b&gt;(g1)</span>已被群主解散！, 0, link)")});
+              QStringList{QStringLiteral(
+                  "showGroupTip(您加入的群<span style=\" "
+                  "font-weight:600;\">&lt;b&gt;Team&lt;/b&gt;(g1)</span>已被群主解散！, 0, link)")});
     // A dissolved chat bar: its own wording, no link.
     fake.window.calls.clear();
     events.onFGroupDeletedResult(env.groups.value(QStringLiteral("bar")), QString(), QString());
     EXPECT_EQ(fake.box.find(QStringLiteral("bar"), 8)->item.name, QStringLiteral("聊吧解散通知"));
     events.ShowNormal();
     EXPECT_EQ(fake.window.calls,
-              QStringList{QStringLiteral("showGroupTip(您加入的聊吧<span style=\" font-weight:600;\">Bar</span>已被吧主解散。, 0, nolink)")});
+              QStringList{QStringLiteral("showGroupTip(您加入的聊吧<span style=\" "
+                                         "font-weight:600;\">Bar</span>已被吧主解散。, 0, nolink)")});
 }
 
 TEST_F(GroupTest, RemovalQuitAndOwnDissolve)
@@ -278,7 +299,9 @@ TEST_F(GroupTest, RemovalQuitAndOwnDissolve)
     EXPECT_EQ(events.m_msgBoxList.size(), 1);
     events.ShowNormal();
     EXPECT_EQ(fake.window.calls,
-              QStringList{QStringLiteral("showGroupTip(<a href=\"GID:g1\" style=\"text-decoration:none\">Team(g1)</a>群主已将您移出该群。, 1, link)")});
+              QStringList{QStringLiteral(
+                  "showGroupTip(<a href=\"GID:g1\" "
+                  "style=\"text-decoration:none\">Team(g1)</a>群主已将您移出该群。, 1, link)")});
     // Removed from a chat bar: its messages go, no notice.
     events.onReceiveFGroupMsg(Group(QStringLiteral("b"), QStringLiteral("bar"), 2));
     events.onMyDragedOutFromGroup(QStringLiteral("bar"), QString(), QString());
@@ -288,7 +311,8 @@ TEST_F(GroupTest, RemovalQuitAndOwnDissolve)
     events.onReceiveFGroupMsg(Group(QStringLiteral("c"), QStringLiteral("g1"), 2));
     events.onFGroupDeleteResult(QStringLiteral("refused"), env.groups.value(QStringLiteral("g1")));
     EXPECT_EQ(events.m_msgBoxList.size(), 1);
-    events.onFGroupQuitResult(env.groups.value(QStringLiteral("g1")), QStringLiteral("error"), QStringLiteral("g1"));
+    events.onFGroupQuitResult(env.groups.value(QStringLiteral("g1")), QStringLiteral("error"),
+                              QStringLiteral("g1"));
     EXPECT_TRUE(events.m_msgBoxList.isEmpty());
     events.onReceiveFGroupMsg(Group(QStringLiteral("d"), QStringLiteral("g1"), 2));
     events.onFGroupDeleteResult(QString(), env.groups.value(QStringLiteral("g1")));

@@ -21,19 +21,20 @@ TEST(NoticeSound, SwitchesAndFiles)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     const QString resource = QStringLiteral("../Resources/Audio/friendmsg.wav");
-    struct Case {
+    struct Case
+    {
         int closeAll;
         int option;
-        QString file;  // empty: not set
+        QString file;    // empty: not set
         QString played;  // empty: nothing
     };
     const Case cases[] = {
         {0, 1, QString(), resource},
         {1, 1, QString(), QString()},                       // master switch off
         {0, 0, QString(), QString()},                       // family off
-        {0, 1, existing, existing},                          // own file
-        {0, 1, QStringLiteral("/no/such.wav"), resource},    // missing file falls back
-        {0, 1, QStringLiteral("friendmsg.wav"), resource},   // the bare default name
+        {0, 1, existing, existing},                         // own file
+        {0, 1, QStringLiteral("/no/such.wav"), resource},   // missing file falls back
+        {0, 1, QStringLiteral("friendmsg.wav"), resource},  // the bare default name
     };
     for (const Case& c : cases) {
         fakes::FakeNoticeEnvironment env;
@@ -95,7 +96,8 @@ TEST(MessageBoxPlacement, ShowsByTheTrayAndHidesWhenTheMouseLeaves)
     const QRect available(0, 0, 1280, 984);
     const QRect box(0, 0, 240, 300);
     using P = MessageBoxPlacement;
-    struct Case {
+    struct Case
+    {
         QPoint cursor;
         bool visible;
         QRect geometry;
@@ -104,12 +106,12 @@ TEST(MessageBoxPlacement, ShowsByTheTrayAndHidesWhenTheMouseLeaves)
     };
     const QRect shown(1080, 684 - 1, 240, 300);
     const Case cases[] = {
-        {QPoint(1210, 1000), false, box, 0, P::Stay},      // no entry: nothing to show
+        {QPoint(1210, 1000), false, box, 0, P::Stay},  // no entry: nothing to show
         {QPoint(1210, 1000), false, box, 2, P::Show},
-        {QPoint(1200, 990), false, box, 2, P::Show},       // the tray's edge counts
+        {QPoint(1200, 990), false, box, 2, P::Show},  // the tray's edge counts
         {QPoint(100, 100), false, box, 2, P::Stay},
         {QPoint(1210, 1000), true, shown, 2, P::Stay},
-        {QPoint(1100, 800), true, shown, 2, P::Stay},      // over the box
+        {QPoint(1100, 800), true, shown, 2, P::Stay},  // over the box
         {QPoint(100, 100), true, shown, 2, P::Hide},
     };
     for (const Case& c : cases) {

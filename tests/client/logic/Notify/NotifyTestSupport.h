@@ -20,7 +20,8 @@ public:
     QStringList played;
 };
 
-inline CMessage OneToOne(const QString& id, const QString& from, const QString& time = QString(), int kind = 1)
+inline CMessage OneToOne(const QString& id, const QString& from, const QString& time = QString(),
+                         int kind = 1)
 {
     CMessage m;
     m.m_strMsgID = id;
@@ -52,9 +53,18 @@ protected:
         events.sound.m_bQuietWindowArmed = false;
     }
 
-    int friendSounds() const { return player.played.count(NoticeSound::ResourcePath(NoticeSound::FriendMessage)); }
-    int groupSounds() const { return player.played.count(NoticeSound::ResourcePath(NoticeSound::GroupMessage)); }
-    int systemSounds() const { return player.played.count(NoticeSound::ResourcePath(NoticeSound::SystemMessage)); }
+    int friendSounds() const
+    {
+        return player.played.count(NoticeSound::ResourcePath(NoticeSound::FriendMessage));
+    }
+    int groupSounds() const
+    {
+        return player.played.count(NoticeSound::ResourcePath(NoticeSound::GroupMessage));
+    }
+    int systemSounds() const
+    {
+        return player.played.count(NoticeSound::ResourcePath(NoticeSound::SystemMessage));
+    }
     QStringList eventIds() const
     {
         QStringList ids;

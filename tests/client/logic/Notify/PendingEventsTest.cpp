@@ -60,7 +60,8 @@ TEST_F(OneToOneTest, OpenWindowTakesTheMessageAndSoundsOnlyWhenNotInFront)
 {
     env.addFriend(QStringLiteral("200"), QStringLiteral("Ann"), QString());
     fakes::FakeChatWindow* chat = fake.friends.openChat(QStringLiteral("200"));
-    struct Case {
+    struct Case
+    {
         bool active;
         bool minimized;
         bool sounds;
@@ -131,11 +132,13 @@ TEST_F(OneToOneTest, FriendOnlineToast)
                                    QStringLiteral("f.png"));
     ASSERT_EQ(fake.window.calls.size(), 1);
     EXPECT_EQ(fake.window.calls.first(),
-              QStringLiteral("showOnlineToast(s9, 200, <a style='color:#508ecd;'>A&lt;b&gt;&amp;c(200)</a><br>上线了, f.png)"));
+              QStringLiteral("showOnlineToast(s9, 200, <a "
+                             "style='color:#508ecd;'>A&lt;b&gt;&amp;c(200)</a><br>上线了, f.png)"));
     EXPECT_EQ(player.played, QStringList{QStringLiteral("../Resources/Audio/friendonline.wav")});
     // "UserFriendOnlineTip" 1: neither toast nor sound.
     env.ints.insert(QStringLiteral("UserFriendOnlineTip"), 1);
-    events.slot_friendOnlineNotify(QStringLiteral("s9"), QStringLiteral("200"), QStringLiteral("A"), QString());
+    events.slot_friendOnlineNotify(QStringLiteral("s9"), QStringLiteral("200"), QStringLiteral("A"),
+                                   QString());
     EXPECT_EQ(fake.window.calls.size(), 1);
     EXPECT_EQ(player.played.size(), 1);
 }
@@ -151,9 +154,10 @@ TEST_F(OneToOneTest, FeedButtonAndDownloadProgress)
     progress.m_strTransferId = QStringLiteral("f1");
     events.onMultidiaMessageDownloading(progress);
     EXPECT_EQ(fake.window.calls,
-              (QStringList{QStringLiteral("setFeedButtonPicture(:/MainWindow/Skins_1/Icon/Main_broadcast_hover.png)"),
-                           QStringLiteral("setFeedButtonPicture(:/MainWindow/Skins_1/Icon/Main_broadcast.png)"),
-                           QStringLiteral("updateDownloadProgress(f1)")}));
+              (QStringList{
+                  QStringLiteral("setFeedButtonPicture(:/MainWindow/Skins_1/Icon/Main_broadcast_hover.png)"),
+                  QStringLiteral("setFeedButtonPicture(:/MainWindow/Skins_1/Icon/Main_broadcast.png)"),
+                  QStringLiteral("updateDownloadProgress(f1)")}));
 }
 
 class TrayTest : public NotifyFixture
@@ -187,7 +191,8 @@ TEST_F(TrayTest, DoubleClicksOpenNewestFirstThenShowTheWindow)
     // A fourth double-click: the main window shows and is activated; the tray follows presence.
     fake.window.presenceCode = 6;
     events.ShowNormal();
-    EXPECT_EQ(fake.window.calls, (QStringList{QStringLiteral("showMainWindow()"), QStringLiteral("activateMainWindow()")}));
+    EXPECT_EQ(fake.window.calls,
+              (QStringList{QStringLiteral("showMainWindow()"), QStringLiteral("activateMainWindow()")}));
     EXPECT_EQ(fake.tray.shown, QStringLiteral(":/MainWindow/Skins_1/Icon/Main_RecentContact_5.png"));
 }
 
@@ -232,9 +237,10 @@ TEST_F(TrayTest, OpenAllAndTheMessageBoxEntries)
     threeEvents();
     events.CancleFlicerInTask();
     events.OpenAllMsgBox(3);
-    EXPECT_EQ(fake.friends.calls.filter(QStringLiteral("openChatDlgByAccount")),
-              (QStringList{QStringLiteral("openChatDlgByAccount(3)"), QStringLiteral("openChatDlgByAccount(2)"),
-                           QStringLiteral("openChatDlgByAccount(1)")}));
+    EXPECT_EQ(
+        fake.friends.calls.filter(QStringLiteral("openChatDlgByAccount")),
+        (QStringList{QStringLiteral("openChatDlgByAccount(3)"), QStringLiteral("openChatDlgByAccount(2)"),
+                     QStringLiteral("openChatDlgByAccount(1)")}));
     EXPECT_TRUE(events.m_msgBoxList.isEmpty());
     // An entry whose event is gone opens nothing.
     events.slotOpenMessageBox(QStringLiteral("2"), 0);
@@ -274,9 +280,12 @@ TEST_F(TrayTest, FriendDoubleClickOnTheSecondEvent)
 TEST_F(TrayTest, HeldMessagesAreHandedOverInTimeOrderWithoutTheCallPlaceholder)
 {
     // Message ids are random: the times decide the order, equal times keep arrival order.
-    events.onRecvIMMessage(OneToOne(QStringLiteral("f"), QStringLiteral("2"), QStringLiteral("2026-01-01 10:00:02:000")));
-    events.onRecvIMMessage(OneToOne(QStringLiteral("a"), QStringLiteral("2"), QStringLiteral("2026-01-01 10:00:01:000")));
-    events.onRecvIMMessage(OneToOne(QStringLiteral("z"), QStringLiteral("2"), QStringLiteral("2026-01-01 10:00:02:000")));
+    events.onRecvIMMessage(
+        OneToOne(QStringLiteral("f"), QStringLiteral("2"), QStringLiteral("2026-01-01 10:00:02:000")));
+    events.onRecvIMMessage(
+        OneToOne(QStringLiteral("a"), QStringLiteral("2"), QStringLiteral("2026-01-01 10:00:01:000")));
+    events.onRecvIMMessage(
+        OneToOne(QStringLiteral("z"), QStringLiteral("2"), QStringLiteral("2026-01-01 10:00:02:000")));
     CMessage placeholder;
     placeholder.m_strMsgID = QStringLiteral("p");
     placeholder.m_eType = MessageKind_CallNote;

@@ -40,7 +40,10 @@ public:
     }
 
     bool isFriend(const QString& userId) const override { return friends.contains(userId); }
-    CFriendSummary GetFriendSummaryInfo(const QString& userId) const override { return friends.value(userId); }
+    CFriendSummary GetFriendSummaryInfo(const QString& userId) const override
+    {
+        return friends.value(userId);
+    }
     bool GetStrangerSummaryInfo(const QString& userId, CFriendSummary& summary) const override
     {
         if (!strangers.contains(userId))
@@ -48,7 +51,10 @@ public:
         summary = strangers.value(userId);
         return true;
     }
-    void StartFriendHermitTimer(const QString& userId) override { calls << QStringLiteral("hermit(%1)").arg(userId); }
+    void StartFriendHermitTimer(const QString& userId) override
+    {
+        calls << QStringLiteral("hermit(%1)").arg(userId);
+    }
     CGroupSummary GetGroupSummary(const QString& groupId) const override
     {
         if (groups.contains(groupId))
@@ -68,8 +74,14 @@ public:
         details.insert(detail.m_strGroupID, detail);
         calls << QStringLiteral("save(%1)").arg(detail.m_strGroupID);
     }
-    void SetGroupMsgRecvFlag(const QString& groupId) override { calls << QStringLiteral("read(%1)").arg(groupId); }
-    QList<CMessage> GetUnReadGroupMsgRecord(const QString& groupId) const override { return unread.value(groupId); }
+    void SetGroupMsgRecvFlag(const QString& groupId) override
+    {
+        calls << QStringLiteral("read(%1)").arg(groupId);
+    }
+    QList<CMessage> GetUnReadGroupMsgRecord(const QString& groupId) const override
+    {
+        return unread.value(groupId);
+    }
     QString GetUserID() const override { return ownId; }
     QString GetPrimaryMobile() const override { return mobile; }
     int UserInt(const QString& key, int defaultValue) const override

@@ -44,8 +44,14 @@ public:
 class FakeGroupChatWindow : public GroupChatWindowView
 {
 public:
-    void appendMessage(const CMessage& message) override { calls << Line("appendMessage", {message.m_strMsgID}); }
-    void setHasNotice(bool hasNotice) override { calls << Line("setHasNotice", {hasNotice ? "true" : "false"}); }
+    void appendMessage(const CMessage& message) override
+    {
+        calls << Line("appendMessage", {message.m_strMsgID});
+    }
+    void setHasNotice(bool hasNotice) override
+    {
+        calls << Line("setHasNotice", {hasNotice ? "true" : "false"});
+    }
     void showGroupNotice(const QString& text) override { calls << Line("showGroupNotice", {text}); }
     bool isActiveWindow() const override { return active; }
     bool isMinimized() const override { return minimized; }
@@ -84,7 +90,10 @@ public:
     {
         calls << Line("onRecvFileInvite", {invite.m_strSessionId});
     }
-    void onRecvIMMessage(const CMessage& message) override { calls << Line("onRecvIMMessage", {message.m_strMsgID}); }
+    void onRecvIMMessage(const CMessage& message) override
+    {
+        calls << Line("onRecvIMMessage", {message.m_strMsgID});
+    }
     void openChatDlgByAccount(const QString& id) override { calls << Line("openChatDlgByAccount", {id}); }
     void currentCatDlgShow(const QString& id) override { calls << Line("currentCatDlgShow", {id}); }
     void openFriendStatusNotify() override { calls << Line("openFriendStatusNotify"); }
@@ -124,12 +133,21 @@ public:
         auto it = chats.find(groupId);
         return it == chats.end() ? nullptr : it->second.get();
     }
-    void onShowReceivedGroupMsg(const QString& groupId) override { calls << Line("onShowReceivedGroupMsg", {groupId}); }
-    void onReceiveFGroupMsg(const CMessage& message) override { calls << Line("onReceiveFGroupMsg", {message.m_strMsgID}); }
+    void onShowReceivedGroupMsg(const QString& groupId) override
+    {
+        calls << Line("onShowReceivedGroupMsg", {groupId});
+    }
+    void onReceiveFGroupMsg(const CMessage& message) override
+    {
+        calls << Line("onReceiveFGroupMsg", {message.m_strMsgID});
+    }
     void currentCatDlgShow(const QString& groupId) override { calls << Line("currentCatDlgShow", {groupId}); }
     void appendOneFlicker(const QString& groupId) override { calls << Line("appendOneFlicker", {groupId}); }
     void removeOneFlicker(const QString& groupId) override { calls << Line("removeOneFlicker", {groupId}); }
-    void setGroupUnreadCount(const QString& groupId) override { calls << Line("setGroupUnreadCount", {groupId}); }
+    void setGroupUnreadCount(const QString& groupId) override
+    {
+        calls << Line("setGroupUnreadCount", {groupId});
+    }
     void onReceiveFGroupAdmInviteEnterFGroup(const CGroupDetail& group, const CGroupMemberDetail& member,
                                              const QString& text) override
     {
@@ -181,13 +199,15 @@ public:
 class FakeMessageBox : public MessageBoxView
 {
 public:
-    struct Entry {
+    struct Entry
+    {
         NoticeItemInfo item;
         QString count;
     };
     void InsertNoticeItem(const NoticeItemInfo& item) override
     {
-        calls << Line("InsertNoticeItem", {item.id, item.name, item.iconPath, item.text, QString::number(item.type)});
+        calls << Line("InsertNoticeItem",
+                      {item.id, item.name, item.iconPath, item.text, QString::number(item.type)});
         for (Entry& entry : entries)
             if (entry.item.id == item.id && entry.item.type == item.type) {
                 entry.item = item;
@@ -259,7 +279,8 @@ public:
     }
     void showGroupTip(const QString& text, int iconType, bool linkGroupDetails) override
     {
-        calls << Line("showGroupTip", {text, QString::number(iconType), linkGroupDetails ? "link" : "nolink"});
+        calls << Line("showGroupTip",
+                      {text, QString::number(iconType), linkGroupDetails ? "link" : "nolink"});
     }
     void showOnlineToast(const QString& systemId, const QString& userId, const QString& text,
                          const QString& picturePath) override
