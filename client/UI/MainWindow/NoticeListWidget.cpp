@@ -35,12 +35,15 @@ NoticeListWidget::NoticeListWidget(QWidget* parent) : QWidget(parent)
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("noticeList"));
     m_list->setIconSize(QSize(28, 28));
+    m_list->setFocusPolicy(Qt::NoFocus);
     m_openAll = new QPushButton(QStringLiteral("查看全部"), this);
     m_openAll->setObjectName(QStringLiteral("noticeOpenAllButton"));
     m_cancel = new QPushButton(QStringLiteral("取消闪烁"), this);
     m_cancel->setObjectName(QStringLiteral("noticeCancelButton"));
-    for (QPushButton* button : {m_openAll, m_cancel})
-        button->setFixedSize(72, 23);
+    for (QPushButton* button : {m_openAll, m_cancel}) {
+        button->setFixedSize(84, 23);
+        button->setStyleSheet(QStringLiteral("padding:0px;"));
+    }
 
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(8, 4, 8, 6);
