@@ -233,21 +233,21 @@ void CFileTransSocks5::OnConnectEvent(talk_base::AsyncSocket*)
         return;
     expected = FT_SOCKS5_STATE_OPEN;
     m_state.compare_exchange_strong(expected, FT_SOCKS5_STATE_RECEIVING);
-    // A transfer resumed at its end has nothing left to receive.
-    const uint32_t bytes = m_bytes.load();
-    if (bytes >= m_total.load()) {
-        expected = FT_SOCKS5_STATE_RECEIVING;
-        if (m_state.compare_exchange_strong(expected, FT_SOCKS5_STATE_RECV_DONE)) {
-            CHATLINK_LOG(CHATLINK::LOG_INFO, "Recv file complate!");
-            PostOwner(FT_SOCKS5_STATE_RECV_DONE, FT_SOCKS5_STATE_RECV_DONE, bytes);
-        }
-    }
 }
 
 void CFileTransSocks5::OnCloseEvent(talk_base::AsyncSocket*, int error)
 {
     CHATLINK_LOG(CHATLINK::LOG_INFO, "Socks Has Closed, Error: %d", error);
     m_sending = false;
+    // A transfer resumed at its end gets no data: the sender's orderly end completes it.
+    const uint32_t bytes = m_bytes.load();
+    if (m_type == FT_SOCKS5_TYPE_RECV && error == 0 && bytes >= m_total.load() &&
+        m_state.load() == FT_SOCKS5_STATE_RECEIVING) {
+        m_state = FT_SOCKS5_STATE_RECV_DONE;
+        CHATLINK_LOG(CHATLINK::LOG_INFO, "Recv file complate!");
+        PostOwner(FT_SOCKS5_STATE_RECV_DONE, FT_SOCKS5_STATE_RECV_DONE, bytes);
+        return;
+    }
     m_state = FT_SOCKS5_STATE_CLOSED;
     m_errorCode = 2;
     PostOwner(MSG_STATE, FT_SOCKS5_STATE_CLOSED, m_bytes.load());

@@ -83,7 +83,8 @@ bool StreamHostModule::Route(XmppServerContext& server, XmppLink* from, const Xm
             default:
                 from->Send(head + "><query xmlns=\"" + kNsBytestreams + "\"><streamhost jid=\"" +
                            HostEsc(self) + "\" host=\"127.0.0.1\" port=\"" +
-                           QByteArray::number(m_proxy->Port()) + "\"/></query></iq>");
+                           QByteArray::number(m_advertised.load() ? m_advertised.load() : m_proxy->Port()) +
+                           "\"/></query></iq>");
                 break;
         }
         return true;

@@ -31,6 +31,8 @@ public:
 
     void SetQueryAnswer(QueryAnswer answer) { m_answer = answer; }
     void SetHoldActivation(bool hold) { m_hold = hold; }
+    // The port the query names (0: the host's own proxy), to send clients to another SOCKS5 server.
+    void SetAdvertisedPort(int port) { m_advertised = port; }
     int Activations() const { return m_activations.load(); }
 
     // The destination both ends of a stream name (40 lower-case hexadecimal characters).
@@ -43,6 +45,7 @@ private:
     std::atomic<int> m_answer{ANSWER_HOST};
     std::atomic<bool> m_hold{false};
     std::atomic<int> m_activations{0};
+    std::atomic<int> m_advertised{0};
 };
 
 }  // namespace mirelpeers
