@@ -202,44 +202,76 @@ CFileInviteListenTask::~CFileInviteListenTask()
     SignalGone();
 }
 
-bool CFileInviteListenTask::WantsStanza(const buzz::XmlElement* stanza)
+bool IsFileTransRequest(const buzz::XmlElement* stanza)
 {
     if (!stanza || stanza->Name() != buzz::QN_IQ || stanza->Attr(buzz::QN_TYPE) != buzz::STR_SET)
         return false;
     return stanza->FirstNamed(FtName(NS_SI, "si")) || stanza->FirstNamed(FtName(NS_BYTESTREAMS, "query"));
 }
 
-void CFileInviteListenTask::ReceiveStanza(const buzz::XmlElement* stanza)
+FileTransRequest ReadFileTransRequest(const buzz::XmlElement* stanza)
 {
-    const std::string from = stanza->Attr(buzz::QN_FROM);
-    const std::string iqId = stanza->Attr(buzz::QN_ID);
+    FileTransRequest request;
+    if (!IsFileTransRequest(stanza))
+        return request;
+    request.from = stanza->Attr(buzz::QN_FROM);
+    request.iqId = stanza->Attr(buzz::QN_ID);
     if (const buzz::XmlElement* si = stanza->FirstNamed(FtName(NS_SI, "si"))) {
-        const std::string sid = si->Attr(FtAttr("id"));
+        request.sid = si->Attr(FtAttr("id"));
         if (const buzz::XmlElement* file = si->FirstNamed(FtName(NS_FILE_TRANSFER, "file"))) {
-            CFileTransFileInfo info;
-            info.SetName(file->Attr(FtAttr("name")));
-            info.SetOfferedSize(DecimalU64(file->Attr(FtAttr("size"))));
-            info.SetDate(file->Attr(FtAttr("date")));
-            info.SetHash(file->Attr(FtAttr("hash")));
-            SignalFileInvite(from, sid, iqId, &info);
-            return;
+            request.kind = FileTransRequest::INVITE;
+            request.name = file->Attr(FtAttr("name"));
+            request.size = DecimalU64(file->Attr(FtAttr("size")));
+            request.date = file->Attr(FtAttr("date"));
+            request.hash = file->Attr(FtAttr("hash"));
+            return request;
         }
         if (si->FirstNamed(FtName(NS_FILE_TRANSFER, "cancel"))) {
-            SignalFileCancel(from, sid, iqId);
-            return;
+            request.kind = FileTransRequest::CANCEL;
+            return request;
         }
     }
+    // An "si" with neither child goes on as a bytestream request would.
     if (const buzz::XmlElement* query = stanza->FirstNamed(FtName(NS_BYTESTREAMS, "query"))) {
-        const std::string sid = query->Attr(FtAttr("sid"));
+        request.sid = query->Attr(FtAttr("sid"));
         if (const buzz::XmlElement* sh = query->FirstNamed(FtName(NS_BYTESTREAMS, "streamhost"))) {
-            CStreamHost host;
-            host.host = sh->Attr(FtAttr("host"));
-            host.jid = sh->Attr(FtAttr("jid"));
+            request.kind = FileTransRequest::SOCKS5;
+            request.host.host = sh->Attr(FtAttr("host"));
+            request.host.jid = sh->Attr(FtAttr("jid"));
             const uint64_t port = DecimalU64(sh->Attr(FtAttr("port")));
-            host.port = port > 65535 ? 0 : static_cast<int>(port);
-            CHATLINK_LOG(CHATLINK::LOG_INFO, "Socks5 Request Is Received !");
-            SignalSocks5Request(from, sid, iqId, &host);
+            request.host.port = port > 65535 ? 0 : static_cast<int>(port);
         }
+    }
+    return request;
+}
+
+bool CFileInviteListenTask::WantsStanza(const buzz::XmlElement* stanza)
+{
+    return IsFileTransRequest(stanza);
+}
+
+void CFileInviteListenTask::ReceiveStanza(const buzz::XmlElement* stanza)
+{
+    FileTransRequest request = ReadFileTransRequest(stanza);
+    switch (request.kind) {
+        case FileTransRequest::INVITE: {
+            CFileTransFileInfo info;
+            info.SetName(request.name);
+            info.SetOfferedSize(request.size);
+            info.SetDate(request.date);
+            info.SetHash(request.hash);
+            SignalFileInvite(request.from, request.sid, request.iqId, &info);
+            break;
+        }
+        case FileTransRequest::CANCEL:
+            SignalFileCancel(request.from, request.sid, request.iqId);
+            break;
+        case FileTransRequest::SOCKS5:
+            CHATLINK_LOG(CHATLINK::LOG_INFO, "Socks5 Request Is Received !");
+            SignalSocks5Request(request.from, request.sid, request.iqId, &request.host);
+            break;
+        default:
+            break;
     }
 }
 

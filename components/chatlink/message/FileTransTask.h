@@ -204,6 +204,28 @@ protected:
     void ReceiveStanza(const buzz::XmlElement* stanza) override;
 };
 
+// What a peer's iq set of a file transfer asks for, as the listener reads it.
+struct FileTransRequest
+{
+    enum Kind { NONE, INVITE, CANCEL, SOCKS5 };
+    Kind kind = NONE;
+    std::string from;
+    std::string sid;
+    std::string iqId;
+    // INVITE: the offered file.
+    std::string name;
+    uint64_t size = 0;
+    std::string date;
+    std::string hash;
+    // SOCKS5: the first stream host named.
+    CStreamHost host;
+};
+
+// Whether the listener takes the stanza (an iq set with an "si" or a bytestreams "query" child),
+// and what it asks for (NONE: nothing the listener reports).
+bool IsFileTransRequest(const buzz::XmlElement* stanza);
+FileTransRequest ReadFileTransRequest(const buzz::XmlElement* stanza);
+
 // The leading decimal digits of a text as an unsigned 64-bit number (0 without digits; values
 // beyond the range saturate).
 uint64_t DecimalU64(const std::string& text);

@@ -115,6 +115,12 @@ bool StreamHost::Activate(const std::string& destination)
     ends[0]->peer = ends[1];
     ends[1]->peer = ends[0];
     ends[0]->phase = ends[1]->phase = Conn::JOINED;
+    // Bytes an end sent right behind its request are the stream's first data.
+    for (int i = 0; i < 2; ++i) {
+        ends[1 - i]->out += ends[i]->in;
+        m_relayed += static_cast<int64_t>(ends[i]->in.size());
+        ends[i]->in.clear();
+    }
     ++m_joined;
     Wake();
     return true;
