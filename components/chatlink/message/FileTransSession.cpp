@@ -166,6 +166,7 @@ void CFileTransSession::Reject()
 
 void CFileTransSession::Cancel()
 {
+    m_userCancel = true;
     if (m_socks5)
         m_socks5->Close();
     else
@@ -197,7 +198,11 @@ void CFileTransSession::End(int endState, int code, const std::string& text)
     if (m_ended)
         return;
     m_ended = true;
-    SignalFileTransClosed(m_sessionId, endState, code, text);
+    // After the user's own cancel nothing is reported, also not a failure it caused on the way.
+    if (m_userCancel)
+        SignalFileTransClosed(m_sessionId, FILE_TRANS_STATE_RELEASING, 0, std::string());
+    else
+        SignalFileTransClosed(m_sessionId, endState, code, text);
 }
 
 void CFileTransSession::CreatSocks5Connect(int type)

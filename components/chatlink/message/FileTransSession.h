@@ -139,6 +139,7 @@ private:
     int m_sessionId = 0;
     bool m_ended = false;       // the end signal went out; later events change nothing
     bool m_cancelSent = false;  // the peer is told of a failure once
+    bool m_userCancel = false;  // the user cancelled: the session ends quietly, whatever follows
 };
 
 }  // namespace MESSAGE

@@ -456,6 +456,15 @@ TEST_F(FileTransferPeerTest, CancelEndsThePeersSessionAndReleasesOursQuietly)
     ASSERT_TRUE(mireltest::WaitFor([&] { return host->Activations() == 1; }, 20000));
     ASSERT_EQ(remote.Command("msg", 304, Im("<id>" + std::to_string(receiving) + "</id>")), 0);
     EXPECT_EQ(LocalEnd(), std::make_pair(1205, std::string("canceled")));
+
+    // And alice, sending, cancels while her connection waits for the activation.
+    int sending = 0;
+    StartLocalToRemote(source, folder.File("never-2.bin"), 0, &sending);
+    ASSERT_TRUE(mireltest::WaitFor([&] { return host->Activations() == 2; }, 20000));
+    ASSERT_EQ(LocalCmd(304, Im("<id>" + std::to_string(sending) + "</id>")), 0);
+    EXPECT_EQ(RemoteEnd(), std::make_pair(1205, std::string("canceled")));
+    ASSERT_TRUE(mireltest::WaitFor([&] { return LocalSessions() == 0; }));
+    EXPECT_FALSE(LocalPending(4099));
 }
 
 TEST_F(FileTransferPeerTest, StreamHostRefusingTheMethodEndsWithConnectionFailure)
@@ -520,8 +529,9 @@ TEST_F(FileTransferPeerTest, FullDiskEndsWithWriteFailure)
 {
     LoginLocal();
     LoginRemote(1 << 20);
+    // Far more than the socket and proxy buffers hold, so the sender is still sending.
     const std::string source = folder.File("big.bin");
-    MakeFile(source, 3 << 20);
+    MakeFile(source, 32 << 20);
     StartLocalToRemote(source, folder.File("full.bin"), 0);
     EXPECT_EQ(RemoteEnd(), std::make_pair(1204, std::string()));
     // alice hears of it by bob's cancel or by the closed connection, whichever comes first.
@@ -547,7 +557,7 @@ TEST_F(FileTransferPeerTest, DroppedConnectionEndsBothSides)
     host->Proxy().SetDropAfter(1 << 20);
     LoginBoth();
     const std::string source = folder.File("dropped.bin");
-    MakeFile(source, 4 << 20);
+    MakeFile(source, 32 << 20);
     StartLocalToRemote(source, folder.File("dropped-in.bin"), 0);
     // Each side hears of it by the closed connection or by the other's cancel, whichever is first.
     const int remoteCode = RemoteEnd().first;
