@@ -430,6 +430,19 @@ std::unique_ptr<QWidget> WebPageDialog()
     return std::unique_ptr<QWidget>(std::move(d));
 }
 
+// Application records with the given names, in that order.
+AppInfoMap SampleApps(const QStringList& names)
+{
+    AppInfoMap apps;
+    for (int i = 0; i < names.size(); ++i) {
+        AppInfo info;
+        info.appID = QString::number(100 + i);
+        info.Name = names.at(i);
+        apps.insert(QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')), info);
+    }
+    return apps;
+}
+
 std::vector<Shot> Shots()
 {
     return {
