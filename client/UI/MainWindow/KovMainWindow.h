@@ -38,6 +38,7 @@ namespace KOVXU {
 
 class AboutMirelDlg;
 class AddAppDlg;
+class MainWindowNotices;
 class NewCharacteristicsDlg;
 class NewEmailTipsDlg;
 class OnlineTipsDlg;
@@ -63,8 +64,12 @@ public:
     // Whether a remembered account marked for automatic login is logged in by itself.
     static bool AutoLoginAllowed(bool accountMarkedAutomatic);
 
-    // Brings the window back to the front (normal size, shown and active).
+    // Opens the first pending event, or brings the window back to the front (normal size, shown
+    // and active) when none waits.
     void ShowNormal();
+
+    // The pending events with the tray, the message box and the notice sounds.
+    MainWindowNotices* notices() const { return m_notices; }
 
     // Told when another application starts (true) or ends (false) full-screen mode.
     virtual void fullScreenAppEvent(bool started);
@@ -264,6 +269,7 @@ private:
     bool m_dragging = false;
     QPoint m_dragOffset;
     QTimer* m_fullScreenPoll = nullptr;
+    MainWindowNotices* m_notices = nullptr;
     bool m_fullScreenSeen = false;
 };
 
