@@ -15,8 +15,8 @@ bool IsLengthNotice(const DownloadProgressData& notice)
     const QString& state = notice.m_strStep;
     if (notice.m_iValue != 200 || state.isEmpty())
         return false;
-    return state != QLatin1String("SUCESS") && state != QLatin1String("BEGIN") && state != QLatin1String("ERROR") &&
-           state != QLatin1String("END");
+    return state != QLatin1String("SUCESS") && state != QLatin1String("BEGIN") &&
+           state != QLatin1String("ERROR") && state != QLatin1String("END");
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 // ThreadSanitizer sees to the bearer thread, by a queued call on the configuration manager, and
 // waits until the thread has taken it. Everything the main thread did before is then ordered
 // before the teardown, as it is in fact. Nothing is suppressed: a race while the tests run is
-// still reported. Only ThreadSanitizer builds do it.
+// still reported. Only ThreadSanitizer builds do it; other builds run as the program does.
 #pragma once
 
 namespace msgviewtest {

@@ -206,7 +206,8 @@ TEST_F(MsgViewTest, AGroupBatchTitlesEachRunOfOneMemberWithTheMembersName)
     CMessage::SetMyID(QStringLiteral("me"));
     const auto fromMember = [&](const char* id, const char* user) {
         CMessage m = TextMessage(QString::fromLatin1(id), QStringLiteral("hi"));
-        m.m_fromMessagePartner = CMessagePartner(QString::fromLatin1(user), Partner_GroupMember, QStringLiteral("g1"));
+        m.m_fromMessagePartner =
+            CMessagePartner(QString::fromLatin1(user), Partner_GroupMember, QStringLiteral("g1"));
         m.m_toMessagePartner = CMessagePartner(QStringLiteral("g1"), Partner_Group, QStringLiteral("g1"));
         m.m_eType = MessageKind_Group;
         return m;
@@ -224,7 +225,8 @@ TEST_F(MsgViewTest, AGroupBatchTitlesEachRunOfOneMemberWithTheMembersName)
     const QStringList blocks = Blocks();
     ASSERT_EQ(blocks.size(), 3);
     EXPECT_EQ(MessagesIn(blocks.at(0)), 2);
-    EXPECT_TRUE(Text(blocks.at(0)).startsWith(QStringLiteral("<b>Uma</b> "))) << Text(blocks.at(0)).toStdString();
+    EXPECT_TRUE(Text(blocks.at(0)).startsWith(QStringLiteral("<b>Uma</b> ")))
+        << Text(blocks.at(0)).toStdString();
     EXPECT_EQ(Count(QStringLiteral("#msg_root b")), 0);
     // A member the group logic has no name for shows with the user id.
     EXPECT_TRUE(Text(blocks.at(1)).startsWith(QStringLiteral("u2 "))) << Text(blocks.at(1)).toStdString();

@@ -105,7 +105,8 @@ QString MsgViewTest::Picture(const QString& name, int width, int height) const
     return path;
 }
 
-CMessage MsgViewTest::TextMessage(const QString& id, const QString& body, const QString& time, const QString& sender)
+CMessage MsgViewTest::TextMessage(const QString& id, const QString& body, const QString& time,
+                                  const QString& sender)
 {
     CMessage m;
     m.m_strMsgID = id;

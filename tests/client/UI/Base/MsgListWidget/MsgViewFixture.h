@@ -33,7 +33,7 @@ protected:
     QString Picture(const QString& name, int width, int height) const;
 
     static CMessage TextMessage(const QString& id, const QString& body, const QString& time = QString(),
-                               const QString& sender = QStringLiteral("Ann"));
+                                const QString& sender = QStringLiteral("Ann"));
 
     std::unique_ptr<KOVXU::MsgListWidget> view;
     QTemporaryDir dir;
