@@ -28,6 +28,10 @@ LinkmanCarItem::LinkmanCarItem(QTreeWidgetItem* treeItem, QWidget* parent)
     m_checkBox->setObjectName(QStringLiteral("cb_box"));
     m_textLabel->setObjectName(QStringLiteral("l_number"));
     m_textLabel->setTextFormat(Qt::PlainText);
+    // The name takes the row's free width and is elided to whatever width it gets.
+    m_textLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_textLabel->setMinimumWidth(1);
+    m_textLabel->installEventFilter(this);
     m_pictureLabel->setObjectName(QStringLiteral("l_name"));
     m_pictureLabel->setTextFormat(Qt::PlainText);
     m_deleteButton->setObjectName(QStringLiteral("toolButtonX"));
@@ -48,6 +52,25 @@ LinkmanCarItem::LinkmanCarItem(QTreeWidgetItem* treeItem, QWidget* parent)
     connect(m_deleteButton, &QToolButton::clicked, this, qOverload<>(&LinkmanCarItem::sl_deleteGroupItem));
 }
 
+void LinkmanCarItem::showText(const QString& text)
+{
+    m_fullText = text;
+    m_textLabel->setText(m_textLabel->fontMetrics().elidedText(text, Qt::ElideRight, m_textLabel->width()));
+}
+
+bool LinkmanCarItem::eventFilter(QObject* watched, QEvent* event)
+{
+    // A row filled before its tree was laid out would keep a name elided to a width the label no
+    // longer has, so the name follows the label's width.
+    if (watched == m_textLabel && event->type() == QEvent::Resize && !m_fullText.isEmpty()) {
+        const QString shown =
+            m_textLabel->fontMetrics().elidedText(m_fullText, Qt::ElideRight, m_textLabel->width());
+        if (shown != m_textLabel->text())
+            m_textLabel->setText(shown);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void LinkmanCarItem::showPicture(const QPixmap& picture, int side)
 {
     m_pictureLabel->setMaximumSize(side, side);
@@ -60,14 +83,14 @@ void LinkmanCarItem::showFriend(const QString& facePath, const QString& name)
     if (picture.isNull())
         picture.load(QString::fromUtf8(kRowDefaultHead));
     showPicture(picture, 22);
-    m_textLabel->setText(m_textLabel->fontMetrics().elidedText(name, Qt::ElideRight, m_textLabel->width()));
+    showText(name);
 }
 
 void LinkmanCarItem::showChosen(const QPixmap& picture, const QString& text, int side)
 {
     m_checkBox->hide();
     showPicture(picture, side);
-    m_textLabel->setText(m_textLabel->fontMetrics().elidedText(text, Qt::ElideRight, m_textLabel->width()));
+    showText(text);
     m_hoverEnabled = true;
 }
 

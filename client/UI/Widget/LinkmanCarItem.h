@@ -72,14 +72,17 @@ protected:
     void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void showText(const QString& text);
     void showFriend(const QString& facePath, const QString& name);
     void showChosen(const QPixmap& picture, const QString& text, int side);
     void showPicture(const QPixmap& picture, int side);
 
     QCheckBox* m_checkBox;
     QLabel* m_textLabel;
+    QString m_fullText;
     QLabel* m_pictureLabel;
     std::any m_friendSummary;
     QToolButton* m_deleteButton;

@@ -77,8 +77,9 @@ TEST_F(InputDlgTest, InputTypesSetTitleCaptionLimitAndSize)
         EXPECT_EQ(d.size(), QSize(250, 160));
         EXPECT_TRUE(d.isModal() || d.windowModality() == Qt::WindowModal);
         d.setInputType("old", c.type, QString());
-        if (*c.title)
+        if (*c.title) {
             EXPECT_EQ(d.findChild<QLabel*>("labelTitle")->text(), QString::fromUtf8(c.title)) << c.type;
+        }
         EXPECT_EQ(d.labelN->text(), QString::fromUtf8(c.caption));
         EXPECT_EQ(d.lineEdit->byteLimit(), c.limit);
         EXPECT_EQ(d.labelWarring->isVisibleTo(&d), c.warningLine);

@@ -129,6 +129,28 @@ TEST_F(FriendRowTest, ShowsHeadPictureOrDefaultAndElidedName)
     EXPECT_TRUE(none.friendSummary<FakeSummary>().id.isEmpty());
 }
 
+TEST(PickerRowTest, NameFollowsTheWidthTheTreeGivesIt)
+{
+    // Rows put on their items before the tree was laid out still show their names.
+    QTreeWidget tree;
+    tree.resize(260, 200);
+    const QString names[] = {QString::fromUtf8("李娜"),
+                             QString::fromUtf8("一个非常非常非常长的名字一个非常非常非常长的名字")};
+    QList<LinkmanCarItem*> rows;
+    for (const QString& name : names) {
+        auto* item = new QTreeWidgetItem(&tree);
+        auto* row = new LinkmanCarItem(item);
+        tree.setItemWidget(item, 0, row);
+        row->setFriendSummary(FakeSummary{"1", name, QString()});
+        rows << row;
+    }
+    tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+    ASSERT_TRUE(mireltest::WaitFor([&] { return rows[0]->itemText() == names[0]; }));
+    EXPECT_TRUE(rows[1]->itemText().endsWith(QChar(0x2026)));
+    EXPECT_GT(rows[1]->itemText().size(), 3);
+}
+
 TEST(PickerRowTest, ChosenRowHoversAndDeletes)
 {
     for (const bool small : {false, true}) {
