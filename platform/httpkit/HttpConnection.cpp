@@ -178,8 +178,9 @@ size_t HttpConnection::OnHeader(char* data, size_t size, size_t count, void* sel
         connection->m_blockBodyBytes = 0;
     } else if (line.empty()) {
         if (connection->m_listener && connection->m_blockStatus >= 200)
-            connection->m_listener->OnAnswerHead(connection->m_blockStatus,
-                                                 connection->m_blockHasLength ? &connection->m_blockLength : nullptr);
+            connection->m_listener->OnAnswerHead(connection->m_blockStatus, connection->m_blockHasLength
+                                                                                ? &connection->m_blockLength
+                                                                                : nullptr);
     } else {
         const size_t colon = line.find(':');
         if (colon != std::string::npos && AsciiLower(line.substr(0, colon)) == "content-length") {

@@ -125,9 +125,9 @@ private:
     OutputStream* m_sink = nullptr;
     int32_t m_blockStatus = 0;
     bool m_blockHasLength = false;
-    std::string m_blockLength;      // Content-Length of the answer head being read
+    std::string m_blockLength;  // Content-Length of the answer head being read
     size_t m_blockBodyBytes = 0;
-    int64_t m_uploaded = 0;         // body bytes reported as sent in this exchange
+    int64_t m_uploaded = 0;  // body bytes reported as sent in this exchange
     InputStream* m_source = nullptr;
     bool m_sourceFailed = false;
     int32_t m_lastResult = 0;       // result of the last request of this opening

@@ -98,8 +98,8 @@ void CDownloadService::customEvent(QEvent* event)
     DelFileFromDownloadSet(info.m_strUrl, info.m_strLocalPath);
 }
 
-CDownloadTask::CDownloadTask(qint32 type, const QString& url, const QString& localPath, const QString& transferId,
-                             const TransferContext& context, qint32 number)
+CDownloadTask::CDownloadTask(qint32 type, const QString& url, const QString& localPath,
+                             const QString& transferId, const TransferContext& context, qint32 number)
     : m_iType(type),
       m_strUrl(url),
       m_strLocalPath(localPath),
@@ -134,8 +134,9 @@ void CDownloadTask::run()
         QDir().mkpath(folder);
     manager.SetProgressCallBack(&CDownloadTask::DownLoadCallBackFun);
     qint64 written = 0;
-    const int status = manager.DownloadFileProcess(url, nullptr, &written, m_strLocalPath, m_strTransferId.toUtf8(),
-                                                   m_iNumber, FileTransferManager::kGet);
+    const int status =
+        manager.DownloadFileProcess(url, nullptr, &written, m_strLocalPath, m_strTransferId.toUtf8(),
+                                    m_iNumber, FileTransferManager::kGet);
     if (status == 200 && written > 0) {
         RCS_LOG(3, "CDownloadTask::run", "%s", "Download succeed!");
         HandleDownloadResult(0);

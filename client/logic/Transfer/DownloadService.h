@@ -29,8 +29,8 @@ public:
 
     // Starts a task (a pair already being fetched gets a second one): 0, or -1 when the task could
     // not be made.
-    int DownloadFile(qint32 type, const QString& url, const QString& localPath, const TransferContext& context,
-                     const QString& transferId, qint32 number);
+    int DownloadFile(qint32 type, const QString& url, const QString& localPath,
+                     const TransferContext& context, const QString& transferId, qint32 number);
     bool IsUrlDownloading(const QString& url, const QString& localPath) const;
     // -1 when the pair is there already, else adds it and returns 0.
     int InsertFileToDownloadSet(const QString& url, const QString& localPath);
@@ -50,8 +50,8 @@ private:
 class CDownloadTask : public QRunnable
 {
 public:
-    static const char* const kUserAgent;    // "Mozilla/5.0"
-    static const char* const kAvatarMark;   // "/v1/photos/profiles"
+    static const char* const kUserAgent;   // "Mozilla/5.0"
+    static const char* const kAvatarMark;  // "/v1/photos/profiles"
     static constexpr qint32 kTimeoutMs = 30000;
 
     CDownloadTask(qint32 type, const QString& url, const QString& localPath, const QString& transferId,

@@ -80,7 +80,10 @@ public:
             Report(1, "BEGIN");
         }
     }
-    void OnAnswerBytes(size_t total) override { Report(static_cast<qint32>(qMin<size_t>(total, 0x7fffffff)), "SUCESS"); }
+    void OnAnswerBytes(size_t total) override
+    {
+        Report(static_cast<qint32>(qMin<size_t>(total, 0x7fffffff)), "SUCESS");
+    }
 
 private:
     void Report(qint32 value, const char* step)
@@ -148,9 +151,10 @@ void FileTransferManager::SetRequestHeader(const QString& name, const QString& v
     m_connection->SetRequestHeader(Utf8(name), Utf8(value));
 }
 
-int FileTransferManager::Exchange(const QString& url, qint32 method, httpkit::InputStream* body, const char* data,
-                                  size_t length, Progress& progress, httpkit::OutputStream& first,
-                                  httpkit::OutputStream& second, httpkit::OutputStream** taken)
+int FileTransferManager::Exchange(const QString& url, qint32 method, httpkit::InputStream* body,
+                                  const char* data, size_t length, Progress& progress,
+                                  httpkit::OutputStream& first, httpkit::OutputStream& second,
+                                  httpkit::OutputStream** taken)
 {
     const int opened = m_connection->Open(Utf8(url), method);
     if (opened != 0)
@@ -160,7 +164,8 @@ int FileTransferManager::Exchange(const QString& url, qint32 method, httpkit::In
     int status = 0;
     for (int attempt = 0; attempt < 2; ++attempt) {
         progress.Reset();
-        status = body ? m_connection->Request(*body, *sinks[attempt]) : m_connection->Request(data, length, *sinks[attempt]);
+        status = body ? m_connection->Request(*body, *sinks[attempt])
+                      : m_connection->Request(data, length, *sinks[attempt]);
         progress.Finish(status);
         *taken = sinks[attempt];
         // A proxy that wants its credentials gets the same request once more, never a third time.
@@ -179,8 +184,8 @@ int FileTransferManager::UploadFileRequest(const QString& url, XmlObj& request, 
     AnswerSink first;
     AnswerSink second;
     httpkit::OutputStream* taken = &first;
-    const int status = Exchange(url, method, nullptr, body, body ? static_cast<size_t>(length) : 0, progress, first,
-                                second, &taken);
+    const int status = Exchange(url, method, nullptr, body, body ? static_cast<size_t>(length) : 0, progress,
+                                first, second, &taken);
     delete[] body;
     const AnswerSink* sink = static_cast<const AnswerSink*>(taken);
     if (Counts(status, sink->Size()))
@@ -188,8 +193,9 @@ int FileTransferManager::UploadFileRequest(const QString& url, XmlObj& request, 
     return status;
 }
 
-int FileTransferManager::UploadFileProcess(const QString& url, const char* data, qint64 length, QByteArray* answer,
-                                           const QByteArray& transferId, qint32 number, qint32 method)
+int FileTransferManager::UploadFileProcess(const QString& url, const char* data, qint64 length,
+                                           QByteArray* answer, const QByteArray& transferId, qint32 number,
+                                           qint32 method)
 {
     httpkit::MemoryInputStream body(data, data && length > 0 ? static_cast<size_t>(length) : 0);
     return UploadFileProcess(url, body, answer, transferId, number, method);
@@ -225,13 +231,15 @@ int FileTransferManager::DownloadFileProcess(const QString& url, void*, qint64* 
     int result = Exchange(url, method, nullptr, nullptr, 0, progress, first, second, &taken);
     DownloadSink* sink = static_cast<DownloadSink*>(taken);
     if (sink->OpenFailed()) {
-        RCS_LOG(1, "FileTransferManager::DownloadFileProcess", "%s", "File download failed : Open file Failed!");
+        RCS_LOG(1, "FileTransferManager::DownloadFileProcess", "%s",
+                "File download failed : Open file Failed!");
         return -1;
     }
     if (!Counts(result, sink->Size()))
         return result;
     if (!sink->Commit()) {
-        RCS_LOG(1, "FileTransferManager::DownloadFileProcess", "%s", "File download failed : Write file Failed!");
+        RCS_LOG(1, "FileTransferManager::DownloadFileProcess", "%s",
+                "File download failed : Write file Failed!");
         return -1;
     }
     if (written)

@@ -27,7 +27,8 @@
 class XmlObj;
 
 // Receives a transfer's progress: value, step text, transfer id text, number.
-typedef void (*TransferProgressCallBack)(qint32 value, const char* step, const char* transferId, qint32 number);
+typedef void (*TransferProgressCallBack)(qint32 value, const char* step, const char* transferId,
+                                         qint32 number);
 
 class FileTransferManager
 {
@@ -73,9 +74,9 @@ private:
     // Opens the URL and sends the body (streamed from `body`, else `length` bytes at `data`) into
     // `first`, and once more into `second` after a 407; *taken is the sink of the answer that
     // counts. Returns the status or the kit's code.
-    int Exchange(const QString& url, qint32 method, httpkit::InputStream* body, const char* data, size_t length,
-                 Progress& progress, httpkit::OutputStream& first, httpkit::OutputStream& second,
-                 httpkit::OutputStream** taken);
+    int Exchange(const QString& url, qint32 method, httpkit::InputStream* body, const char* data,
+                 size_t length, Progress& progress, httpkit::OutputStream& first,
+                 httpkit::OutputStream& second, httpkit::OutputStream** taken);
 
     std::unique_ptr<httpkit::HttpConnection> m_connection;
     TransferProgressCallBack m_callBack = nullptr;

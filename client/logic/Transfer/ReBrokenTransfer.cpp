@@ -95,8 +95,8 @@ int ReBrokenTransfer::OnSyncUploadTaskInfo(const QByteArray& text)
         resumed->downloadURL = m_downloadUrl;
         path = m_path;
     }
-    const int started =
-        CUploadService::GetInstance()->UploadFile(20, path, TransferContext::Make(20, resumed), QString(), -1);
+    const int started = CUploadService::GetInstance()->UploadFile(
+        20, path, TransferContext::Make(20, resumed), QString(), -1);
     if (started == -1) {
         delete resumed;
         return 3;
@@ -227,7 +227,7 @@ ReBrokenTransferRegistry::~ReBrokenTransferRegistry()
 }
 
 eLum::ReBrokenTransfer* ReBrokenTransferRegistry::Create(const QString& peer, const QString& msgId,
-                                                        const QString& taskId, const QString& path)
+                                                         const QString& taskId, const QString& path)
 {
     if (taskId.isEmpty() || path.isEmpty())
         return nullptr;

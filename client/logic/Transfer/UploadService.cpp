@@ -39,8 +39,8 @@ int CUploadService::UploadFile(qint32 operation, const QString& path, const Tran
         return -1;
     }
     const KovAuthSnapshot auth = GetAuthSnapshot();
-    CUploadTask* task = new (std::nothrow)
-        CUploadTask(operation, path, GetFileSize(path), context, auth.userId, auth.authorization, transferId, number);
+    CUploadTask* task = new (std::nothrow) CUploadTask(operation, path, GetFileSize(path), context,
+                                                       auth.userId, auth.authorization, transferId, number);
     if (!task) {
         RCS_LOG(1, "CUploadService::UploadFile", "%s", "*pTask is NULL!");
         return -1;

@@ -95,7 +95,8 @@ void CUploadTask::FirstUpload()
     const QString tempDir = GetClientPath(kPathUserTemp, m_strAccount);
     QString copy;
     if (!tempDir.isEmpty() && QDir().mkpath(tempDir)) {
-        copy = tempDir + CreateGuidText().remove(QLatin1Char('-')) + QLatin1Char('.') + GetFileSuffix(m_strPath);
+        copy =
+            tempDir + CreateGuidText().remove(QLatin1Char('-')) + QLatin1Char('.') + GetFileSuffix(m_strPath);
         QFile::copy(m_strPath, copy);
     }
 
@@ -133,8 +134,8 @@ void CUploadTask::FirstUpload()
         QString base = QString::fromStdString(GetServerRifUrl());
         if (base.endsWith(QLatin1Char('/')))
             base.chop(1);
-        const int status =
-            first.UploadFileRequest(base + QLatin1String(kUploadPath), request, answer, FileTransferManager::kPost);
+        const int status = first.UploadFileRequest(base + QLatin1String(kUploadPath), request, answer,
+                                                   FileTransferManager::kPost);
         if ((status != 200 && status != 201) || answer.m_strResultCode != QLatin1String("0") ||
             answer.m_details.isEmpty()) {
             RCS_LOG(1, "CUploadTask::FirstUpload", "UploadFileProcess failed! ret = %d", status);
@@ -146,7 +147,8 @@ void CUploadTask::FirstUpload()
             // The bytes are read from the requester's file while they are sent, never whole.
             httpkit::FileInputStream body;
             if (!body.Open(LocalBytes(m_strPath))) {
-                RCS_LOG(1, "CUploadTask::FirstUpload", "%s", "UploadFileProcess failed! The file cannot be read.");
+                RCS_LOG(1, "CUploadTask::FirstUpload", "%s",
+                        "UploadFileProcess failed! The file cannot be read.");
                 break;
             }
             const qint64 sourceSize = body.FileSize();
@@ -154,13 +156,15 @@ void CUploadTask::FirstUpload()
             second.SetTimeout(kTimeoutMs);
             second.SetRequestHeader(QStringLiteral("Authorization"), m_strAuthorization);
             second.SetRequestHeader(QStringLiteral("Content-Type"), ContentTypeOf(FileNameOf(copy)));
-            second.SetRequestHeader(QStringLiteral("Range"), QStringLiteral("bytes=0-%1").arg(sourceSize - 1));
+            second.SetRequestHeader(QStringLiteral("Range"),
+                                    QStringLiteral("bytes=0-%1").arg(sourceSize - 1));
             second.SetRequestHeader(QStringLiteral("contentSize"), QString::number(sourceSize));
             second.SetRequestHeader(QStringLiteral("uploadTaskID"), detail.m_strUploadTaskId);
             second.SetProgressCallBack(&CUploadTask::UPLoadCallBackFun);
             QByteArray text;
-            const int sent = second.UploadFileProcess(detail.m_strRedirectionUrl, body, &text,
-                                                      m_strTransferId.toUtf8(), m_iNumber, FileTransferManager::kPost);
+            const int sent =
+                second.UploadFileProcess(detail.m_strRedirectionUrl, body, &text, m_strTransferId.toUtf8(),
+                                         m_iNumber, FileTransferManager::kPost);
             if ((sent != 200 && sent != 201) || GetResultCode(text) != QLatin1String("0")) {
                 RCS_LOG(1, "CUploadTask::FirstUpload", "%s", "UploadFileProcess failed!");
                 break;
@@ -193,7 +197,8 @@ void CUploadTask::ResumeUpload()
         manager.SetTimeout(kTimeoutMs);
         manager.SetRequestHeader(QStringLiteral("Authorization"), m_strAuthorization);
         manager.SetRequestHeader(QStringLiteral("Content-Type"), ContentTypeOf(FileNameOf(m_strPath)));
-        manager.SetRequestHeader(QStringLiteral("Range"), QStringLiteral("bytes=%1-%2").arg(offset).arg(size));
+        manager.SetRequestHeader(QStringLiteral("Range"),
+                                 QStringLiteral("bytes=%1-%2").arg(offset).arg(size));
         manager.SetRequestHeader(QStringLiteral("contentSize"), QString::number(size));
         manager.SetRequestHeader(QStringLiteral("uploadTaskID"), task->taskID);
         manager.SetProgressCallBack(&CUploadTask::UPLoadCallBackFun);
@@ -207,7 +212,8 @@ void CUploadTask::ResumeUpload()
     HandleResumedResult(result);
 }
 
-qint32 CUploadTask::CheckCreateStartReBreakTranster(qint32 result, const UploadFileRep& answer, bool* handedOver)
+qint32 CUploadTask::CheckCreateStartReBreakTranster(qint32 result, const UploadFileRep& answer,
+                                                    bool* handedOver)
 {
     *handedOver = false;
     if (answer.m_strResultCode != QLatin1String("0") || answer.m_details.isEmpty())
@@ -227,7 +233,8 @@ qint32 CUploadTask::CheckCreateStartReBreakTranster(qint32 result, const UploadF
         return 1;
     if (!transfer) {
         // Only message media can be resumed: their context carries the message.
-        const CMessage* message = (m_context.kind == 3 || m_context.kind == 5) ? m_context.Pointer<CMessage>() : nullptr;
+        const CMessage* message =
+            (m_context.kind == 3 || m_context.kind == 5) ? m_context.Pointer<CMessage>() : nullptr;
         if (!message)
             return 1;
         transfer = registry.Create(message->m_toMessagePartner.GetUserID(), message->m_strMsgID,

@@ -19,9 +19,9 @@ class CUploadTask : public QRunnable
 {
 public:
     // Fixed values of the requests.
-    static const char* const kUserAgent;          // "Mozilla/5.0"
-    static const char* const kUploadPath;         // appended to the upload server address
-    static const char* const kFirstContentType;   // the multipart type with its boundary
+    static const char* const kUserAgent;         // "Mozilla/5.0"
+    static const char* const kUploadPath;        // appended to the upload server address
+    static const char* const kFirstContentType;  // the multipart type with its boundary
     static constexpr qint32 kTimeoutMs = 30000;
     static constexpr qint64 kInlineLimitKiB = 100;  // files below it go inside the first request
     static constexpr qint32 kResultEventId = 0x7006;
@@ -30,7 +30,8 @@ public:
     static constexpr qint32 kProgressSeqId = 7000;
 
     CUploadTask(qint32 operation, const QString& path, qint32 size, const TransferContext& context,
-                const QString& account, const QString& authorization, const QString& transferId, qint32 number);
+                const QString& account, const QString& authorization, const QString& transferId,
+                qint32 number);
 
     void run() override;
 

@@ -3,7 +3,8 @@
 namespace mireloperator {
 
 UploadOperatorServer::UploadOperatorServer(const mirelpeers::AuthServer* auth)
-    : m_upload([auth](const QString& userId, const QString& token) { return auth->IsTokenValid(userId, token); })
+    : m_upload(
+          [auth](const QString& userId, const QString& token) { return auth->IsTokenValid(userId, token); })
 {
 }
 

@@ -59,12 +59,18 @@ QByteArray Escape(const QString& text)
 QByteArray Reason(int status)
 {
     switch (status) {
-        case 200: return "OK";
-        case 400: return "Bad Request";
-        case 401: return "Unauthorized";
-        case 404: return "Not Found";
-        case 413: return "Payload Too Large";
-        default: return "Status";
+        case 200:
+            return "OK";
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 404:
+            return "Not Found";
+        case 413:
+            return "Payload Too Large";
+        default:
+            return "Status";
     }
 }
 
@@ -263,7 +269,8 @@ private:
         for (int i = 1; i < lines.size(); ++i) {
             const int colon = lines[i].indexOf(':');
             if (colon > 0)
-                request->headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+                request->headers.insert(lines[i].left(colon).trimmed().toLower(),
+                                        lines[i].mid(colon + 1).trimmed());
         }
         const int query = request->target.indexOf('?');
         request->path = query < 0 ? request->target : request->target.left(query);
@@ -368,7 +375,8 @@ private:
         const QList<Part> parts = SplitMultipart(c.request.body, boundary);
         QString account;
         QList<Content> contents;
-        if (boundary.isEmpty() || parts.isEmpty() || !ReadUploadDocument(parts.first().content, &account, &contents)) {
+        if (boundary.isEmpty() || parts.isEmpty() ||
+            !ReadUploadDocument(parts.first().content, &account, &contents)) {
             Answer(socket, c, 200, ResultCodeAnswer("1"));
             return;
         }
@@ -404,9 +412,9 @@ private:
             }
             file.close();
             const QString base = m_owner->BaseUrl();
-            list += "<uploadFileForURLResult><contentName>" + Escape(content.name) + "</contentName><downloadUrl>" +
-                    Escape(base + "/download?id=" + task.taskId) + "</downloadUrl><uploadTaskID>" +
-                    Escape(task.taskId) + "</uploadTaskID><redirectionUrl>" +
+            list += "<uploadFileForURLResult><contentName>" + Escape(content.name) +
+                    "</contentName><downloadUrl>" + Escape(base + "/download?id=" + task.taskId) +
+                    "</downloadUrl><uploadTaskID>" + Escape(task.taskId) + "</uploadTaskID><redirectionUrl>" +
                     (inlinePart ? QByteArray() : Escape(base + "/upload/" + task.taskId)) +
                     "</redirectionUrl></uploadFileForURLResult>";
             std::lock_guard<std::mutex> lock(m_owner->m_lock);
@@ -540,8 +548,9 @@ private:
 
     void ServeDownload(QTcpSocket* socket, Connection& c)
     {
-        const QString id = QUrlQuery(QString::fromUtf8(c.request.target.mid(c.request.target.indexOf('?') + 1)))
-                               .queryItemValue(QStringLiteral("id"));
+        const QString id =
+            QUrlQuery(QString::fromUtf8(c.request.target.mid(c.request.target.indexOf('?') + 1)))
+                .queryItemValue(QStringLiteral("id"));
         const UploadPeerTask task = m_owner->Task(id);
         std::unique_ptr<QFile> source(new QFile(task.file));
         if (task.taskId.isEmpty() || !task.complete() || !source->open(QIODevice::ReadOnly)) {

@@ -55,7 +55,8 @@ TEST_F(DownloadServiceTest, FetchesIntoANewFolderAndPostsBothResultsInOrder)
 
     QList<qint32> order;
     for (const SeenEvent& event : m_events->Events()) {
-        if (event.msgId == CDownloadService::kServiceResultEvent || event.msgId == CDownloadService::kResultEvent)
+        if (event.msgId == CDownloadService::kServiceResultEvent ||
+            event.msgId == CDownloadService::kResultEvent)
             order.append(event.msgId);
     }
     EXPECT_EQ(order, (QList<qint32>{0x700A, 0x7009, 0x700A, 0x7009}));
@@ -109,6 +110,7 @@ TEST_F(DownloadServiceTest, EmptyAnswersAndOtherStatusesFail)
     // The type travels as a parameter, and the requester sees the address without it.
     for (const auto& request : server.Requests())
         EXPECT_TRUE(request.target.endsWith("?a=b&type=2")) << request.target.constData();
-    EXPECT_EQ(EventRecorder::Download(m_events->Events(CDownloadService::kResultEvent).first()).m_strUrl.right(4),
-              QString("?a=b"));
+    EXPECT_EQ(
+        EventRecorder::Download(m_events->Events(CDownloadService::kResultEvent).first()).m_strUrl.right(4),
+        QString("?a=b"));
 }

@@ -75,8 +75,8 @@ TEST_F(FileTransferManagerTest, ReportsProgressInTheProtocolOrder)
     manager.SetTimeout(30000);
     manager.SetProgressCallBack(&RecordStep);
     QByteArray answer = "untouched";
-    const int status = manager.UploadFileProcess(server.BaseUrl() + "/up", body.constData(), body.size(), &answer,
-                                                 "msg-1", 3, FileTransferManager::kPost);
+    const int status = manager.UploadFileProcess(server.BaseUrl() + "/up", body.constData(), body.size(),
+                                                 &answer, "msg-1", 3, FileTransferManager::kPost);
     EXPECT_EQ(status, 200);
     EXPECT_EQ(answer, QByteArray("<result><resultCode>0</resultCode></result>"));
     ASSERT_EQ(server.Requests().size(), 1u);
@@ -112,7 +112,8 @@ TEST_F(FileTransferManagerTest, AProxyThatRefusesTwiceEndsTheRequestAfterTwoSend
     ASSERT_TRUE(proxy.Start([](const mirelpeers::HttpPeerRequest&) {
         mirelpeers::HttpPeerAnswer answer;
         answer.status = 407;
-        answer.headers.append(qMakePair(QByteArray("Proxy-Authenticate"), QByteArray("Basic realm=\"proxy\"")));
+        answer.headers.append(
+            qMakePair(QByteArray("Proxy-Authenticate"), QByteArray("Basic realm=\"proxy\"")));
         answer.body = "denied";
         return answer;
     }));
@@ -138,7 +139,9 @@ TEST_F(FileTransferManagerTest, AProxyThatRefusesTwiceEndsTheRequestAfterTwoSend
     proxy.ClearRequests();
     UploadFileReq request;
     UploadFileRep answer;
-    EXPECT_EQ(manager.UploadFileRequest("http://upload.invalid/x", request, answer, FileTransferManager::kPost), 407);
+    EXPECT_EQ(
+        manager.UploadFileRequest("http://upload.invalid/x", request, answer, FileTransferManager::kPost),
+        407);
     EXPECT_EQ(proxy.Requests().size(), 2u);
     EXPECT_TRUE(answer.m_strResultCode.isEmpty());
 }
@@ -193,7 +196,8 @@ TEST_F(FileTransferManagerTest, DownloadsCountOnlyWithABodyAndLeaveTheTargetAlon
     EXPECT_FALSE(QFile::exists(fresh));
     // A target that cannot be written is -1.
     EXPECT_EQ(manager.DownloadFileProcess(server.BaseUrl() + "/created", nullptr, &written,
-                                          m_folder.FilePath("no/such/folder/file"), "", -1, FileTransferManager::kGet),
+                                          m_folder.FilePath("no/such/folder/file"), "", -1,
+                                          FileTransferManager::kGet),
               -1);
 }
 
@@ -217,7 +221,8 @@ TEST_F(FileTransferManagerTest, FetchesThroughAProxyThatWantsCredentials)
     };
     // tinyproxy asks for credentials with 407 (sent twice, then given up) and refuses wrong ones
     // with 401.
-    for (const Case& c : {Case{"proxyuser", "proxypass", 200}, Case{"proxyuser", "wrong", 401}, Case{"", "", 407}}) {
+    for (const Case& c :
+         {Case{"proxyuser", "proxypass", 200}, Case{"proxyuser", "wrong", 401}, Case{"", "", 407}}) {
         SCOPED_TRACE(c.password);
         g_proxy = TransportProxySetting();
         g_proxy.proxyType = 1;
@@ -231,8 +236,8 @@ TEST_F(FileTransferManagerTest, FetchesThroughAProxyThatWantsCredentials)
         QFile::remove(target);
         FileTransferManager manager("Mozilla/5.0");
         qint64 written = 0;
-        EXPECT_EQ(manager.DownloadFileProcess(nginx.Url("/file.bin?type=2"), nullptr, &written, target, "", -1,
-                                              FileTransferManager::kGet),
+        EXPECT_EQ(manager.DownloadFileProcess(nginx.Url("/file.bin?type=2"), nullptr, &written, target, "",
+                                              -1, FileTransferManager::kGet),
                   c.status);
         EXPECT_EQ(QFile::exists(target), c.status == 200);
         EXPECT_EQ(written, c.status == 200 ? 5000 : 0);

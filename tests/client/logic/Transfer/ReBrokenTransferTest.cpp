@@ -17,8 +17,10 @@ TEST(SyncUploadTaskResult, ReadsTheEntryOfTheWantedTask)
         "<fileUploadInfos length=\"1\"><fileUploadInfo><pgs>5</pgs><contentID>c1</contentID></fileUploadInfo>"
         "</fileUploadInfos></uploadTaskInfo>"
         "<uploadTaskInfo><taskID>2</taskID><uploadURL>http://a/2</uploadURL>"
-        "<fileUploadInfos length=\"2\"><fileUploadInfo><pgs>200000</pgs><contentID>c2</contentID></fileUploadInfo>"
-        "<fileUploadInfo><pgs>7</pgs><contentID>c3</contentID></fileUploadInfo></fileUploadInfos></uploadTaskInfo>"
+        "<fileUploadInfos "
+        "length=\"2\"><fileUploadInfo><pgs>200000</pgs><contentID>c2</contentID></fileUploadInfo>"
+        "<fileUploadInfo><pgs>7</pgs><contentID>c3</contentID></fileUploadInfo></fileUploadInfos></"
+        "uploadTaskInfo>"
         "</array></result>";
     const SyncUploadTaskResult result("2", answer);
     EXPECT_EQ(result.resultCode, 0);
@@ -43,13 +45,15 @@ TEST(SyncUploadTaskResult, ReadsTheEntryOfTheWantedTask)
         {"no result", "", -1, false},
         {"status tag", "<result resultCode=\"500\">", 500, false},
         {"no code", "<result/>", 0, false},
-        {"no files", "<result resultCode=\"0\"><array length=\"1\"><uploadTaskInfo><taskID>9</taskID>"
-                     "<uploadURL>u</uploadURL><fileUploadInfos length=\"0\"/></uploadTaskInfo></array></result>",
+        {"no files",
+         "<result resultCode=\"0\"><array length=\"1\"><uploadTaskInfo><taskID>9</taskID>"
+         "<uploadURL>u</uploadURL><fileUploadInfos length=\"0\"/></uploadTaskInfo></array></result>",
          0, false},
         // A length larger than the entries that follow reads what is there.
-        {"long length", "<result resultCode=\"0\"><array length=\"99999999\"><uploadTaskInfo><taskID>9</taskID>"
-                        "<uploadURL>u</uploadURL><fileUploadInfos length=\"99999999\"><fileUploadInfo><pgs>3</pgs>"
-                        "</fileUploadInfo></fileUploadInfos></uploadTaskInfo></array></result>",
+        {"long length",
+         "<result resultCode=\"0\"><array length=\"99999999\"><uploadTaskInfo><taskID>9</taskID>"
+         "<uploadURL>u</uploadURL><fileUploadInfos length=\"99999999\"><fileUploadInfo><pgs>3</pgs>"
+         "</fileUploadInfo></fileUploadInfos></uploadTaskInfo></array></result>",
          0, true},
     };
     for (const Case& c : cases) {
@@ -129,11 +133,12 @@ TEST_F(ReBrokenTransferTest, ATransferQueriesThreeTimesAtMostAndIsThenDropped)
     EXPECT_EQ(Answer(transfer, "<result resultCode=\"0\"><array length=\"0\"/></result>"), 3);
     registry.RestartAll();
     EXPECT_EQ(g_sent.load(), 3);
-    EXPECT_EQ(Answer(transfer,
-                     "<result resultCode=\"0\"><array length=\"1\"><uploadTaskInfo><taskID>t1</taskID><uploadURL>u"
-                     "</uploadURL><fileUploadInfos length=\"1\"><fileUploadInfo><pgs>1</pgs></fileUploadInfo>"
-                     "</fileUploadInfos></uploadTaskInfo></array></result>"),
-              3);
+    EXPECT_EQ(
+        Answer(transfer,
+               "<result resultCode=\"0\"><array length=\"1\"><uploadTaskInfo><taskID>t1</taskID><uploadURL>u"
+               "</uploadURL><fileUploadInfos length=\"1\"><fileUploadInfo><pgs>1</pgs></fileUploadInfo>"
+               "</fileUploadInfos></uploadTaskInfo></array></result>"),
+        3);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents();
     ASSERT_EQ(m_events->Count(eLum::ReBrokenTransfer::kQueryFailed), 1);

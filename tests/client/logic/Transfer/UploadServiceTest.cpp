@@ -40,7 +40,8 @@ protected:
     }
 
     // Uploads and waits for the one result.
-    UploadFileResultInfo UploadAndWait(const QString& path, const TransferContext& context, int* events = nullptr)
+    UploadFileResultInfo UploadAndWait(const QString& path, const TransferContext& context,
+                                       int* events = nullptr)
     {
         EXPECT_EQ(CUploadService::GetInstance()->UploadFile(1, path, context, "msg-id", 7), 0);
         EXPECT_TRUE(m_events->WaitForCount(CUploadTask::kResultEventId, 1));
@@ -71,7 +72,8 @@ TEST_F(UploadServiceTest, SmallFilesGoInlineAndLargeOnesTakeTheSecondStep)
         bool inline_;
         const char* range;
     };
-    const Case cases[] = {{102399, true, nullptr}, {102400, false, "bytes=0-102399"}, {307200, false, "bytes=0-307199"}};
+    const Case cases[] = {
+        {102399, true, nullptr}, {102400, false, "bytes=0-102399"}, {307200, false, "bytes=0-307199"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
         m_server.ClearRequests();
@@ -88,7 +90,8 @@ TEST_F(UploadServiceTest, SmallFilesGoInlineAndLargeOnesTakeTheSecondStep)
         EXPECT_EQ(first.path, QByteArray(CUploadTask::kUploadPath));
         EXPECT_EQ(first.headers.value("content-type"),
                   QByteArray("multipart/related;boundary=\"---------------------------7d9950509b4\""));
-        EXPECT_EQ(first.headers.value("authorization"), "Basic " + QByteArray("alice:alice-token").toBase64());
+        EXPECT_EQ(first.headers.value("authorization"),
+                  "Basic " + QByteArray("alice:alice-token").toBase64());
         EXPECT_TRUE(first.body.contains("<account>alice</account>"));
         EXPECT_TRUE(first.body.contains(QByteArray("<totalSize>") + QByteArray::number(c.size)));
         EXPECT_EQ(first.body.size() > c.size, c.inline_);
@@ -131,9 +134,12 @@ TEST(UploadTaskText, ContentTypesFollowTheExtensionWithoutRegardToCase)
         const char* name;
         const char* type;
     };
-    const Case cases[] = {{"a.JPG", "img/jpg; name=a.JPG"},     {"b.png", "img/png; name=b.png"},
-                          {"c.Amr", "audio/amr; name=c.Amr"},   {"d.mp4", "video/mp4; name=d.mp4"},
-                          {"e.gif", "e.gif"},                   {"noext", "noext"}};
+    const Case cases[] = {{"a.JPG", "img/jpg; name=a.JPG"},
+                          {"b.png", "img/png; name=b.png"},
+                          {"c.Amr", "audio/amr; name=c.Amr"},
+                          {"d.mp4", "video/mp4; name=d.mp4"},
+                          {"e.gif", "e.gif"},
+                          {"noext", "noext"}};
     for (const Case& c : cases)
         EXPECT_EQ(CUploadTask::ContentTypeOf(c.name), QString(c.type)) << c.name;
 
@@ -160,11 +166,13 @@ TEST_F(UploadServiceTest, AnswersThatEndTheUpload)
     const Case cases[] = {
         // A large file the server needs no bytes for is done after the first step.
         {"no redirection", 200, noRedirect, UploadFileResult_Success, 1},
-        {"error code", 200, "<result resultCode=\"5\"><array length=\"0\"/></result>", UploadFileResult_Failure, 1},
+        {"error code", 200, "<result resultCode=\"5\"><array length=\"0\"/></result>",
+         UploadFileResult_Failure, 1},
         {"no detail", 200, "<result resultCode=\"0\"></result>", UploadFileResult_Failure, 1},
         {"status", 500, noRedirect, UploadFileResult_Failure, 1},
         {"no download address", 200,
-         "<result resultCode=\"0\"><array length=\"1\"><uploadFileForURLResult><uploadTaskID>78</uploadTaskID>"
+         "<result resultCode=\"0\"><array "
+         "length=\"1\"><uploadFileForURLResult><uploadTaskID>78</uploadTaskID>"
          "</uploadFileForURLResult></array></result>",
          UploadFileResult_Failure, 1},
     };
@@ -191,8 +199,8 @@ TEST_F(UploadServiceTest, AnswersThatEndTheUpload)
 
 TEST_F(UploadServiceTest, MissingAndEmptyFilesPostNothingOrAFailureWithoutARequest)
 {
-    EXPECT_EQ(CUploadService::GetInstance()->UploadFile(1, m_folder.FilePath("nothing.jpg"), TransferContext{10, 0},
-                                                        "", -1),
+    EXPECT_EQ(CUploadService::GetInstance()->UploadFile(1, m_folder.FilePath("nothing.jpg"),
+                                                        TransferContext{10, 0}, "", -1),
               -1);
     const QString empty = MakeFile("empty.jpg", 0);
     EXPECT_EQ(UploadAndWait(empty, TransferContext{10, 0}).m_result, UploadFileResult_Failure);
@@ -240,8 +248,9 @@ int QueryTheServer(quint32, eLum::ELumObject* receiver, const QString& text)
     manager.SetRequestHeader("Authorization", CUploadService::GetInstance()->GetAuthorization());
     const QByteArray body = text.toUtf8();
     QByteArray answer;
-    manager.UploadFileProcess(g_queryServer->BaseUrl() + mirelpeers::UploadServer::kTaskInfoPath, body.constData(),
-                              body.size(), &answer, QByteArray(), -1, FileTransferManager::kPost);
+    manager.UploadFileProcess(g_queryServer->BaseUrl() + mirelpeers::UploadServer::kTaskInfoPath,
+                              body.constData(), body.size(), &answer, QByteArray(), -1,
+                              FileTransferManager::kPost);
     QCoreApplication::postEvent(g_relay, new AnswerRelay::Delivery(receiver, answer));
     return 2;
 }
@@ -262,7 +271,8 @@ TEST_F(UploadServiceTest, AnUploadCutOffHalfWayResumesFromWhereTheServerSays)
     message.m_toMessagePartner = CMessagePartner("bob", Partner_User);
     CMessage* copy = new CMessage(message);
     m_server.DropNextUploadAfter(200000);
-    ASSERT_EQ(CUploadService::GetInstance()->UploadFile(2, path, TransferContext::Make(3, copy), "msg-42", 3), 0);
+    ASSERT_EQ(CUploadService::GetInstance()->UploadFile(2, path, TransferContext::Make(3, copy), "msg-42", 3),
+              0);
 
     // The broken upload posts nothing; its resumption posts the one result, of kind 20.
     ASSERT_TRUE(m_events->WaitForCount(CUploadTask::kResultEventId, 1));
