@@ -315,3 +315,92 @@ TEST_F(UploadServiceTest, AnUploadCutOffHalfWayResumesFromWhereTheServerSays)
     delete copy;
     g_relay = nullptr;
 }
+
+namespace {
+
+std::atomic<int> g_silentQueries{0};
+
+// A query that is sent and never answered.
+int SilentQuery(quint32, eLum::ELumObject*, const QString&)
+{
+    ++g_silentQueries;
+    return 2;
+}
+
+QByteArray AddressAnswer(const QString& base, const QString& taskId)
+{
+    return ("<result resultCode=\"0\"><array "
+            "length=\"1\"><uploadFileForURLResult><contentName>c</contentName>"
+            "<downloadUrl>" +
+            base + "/download?id=" + taskId + "</downloadUrl><uploadTaskID>" + taskId +
+            "</uploadTaskID><redirectionUrl>" + base + "/upload/" + taskId +
+            "</redirectionUrl></uploadFileForURLResult></array></result>")
+        .toUtf8();
+}
+
+}  // namespace
+
+TEST_F(UploadServiceTest, BrokenUploadsWaitInTheRegistryAndShareATransferByTaskId)
+{
+    g_silentQueries = 0;
+    SetSyncUploadTaskQuerySender(&SilentQuery);
+    const QString path = MakeFile("voice.amr", 150 * 1024);
+    CMessage message;
+    message.m_strMsgID = "msg-1";
+    message.m_toMessagePartner = CMessagePartner("bob", Partner_User);
+    std::vector<std::unique_ptr<CMessage>> copies;
+
+    // Parallel uploads whose bytes the server refuses: each waits for its query, none posts.
+    const int parallel = 4;
+    for (int i = 0; i < parallel; ++i)
+        m_server.ScriptNextAnswer("/upload/" + QByteArray::number(1000 + i), 200,
+                                  "<result><resultCode>9</resultCode></result>");
+    for (int i = 0; i < parallel; ++i) {
+        copies.emplace_back(new CMessage(message));
+        ASSERT_EQ(CUploadService::GetInstance()->UploadFile(
+                      2, path, TransferContext::Make(3, copies.back().get()), "msg-1", 3),
+                  0);
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(m_events->Count(CUploadTask::kResultEventId), 0);
+    EXPECT_EQ(g_silentQueries.load(), parallel);
+    ReBrokenTransferRegistry& registry = ReBrokenTransferRegistry::GetInstance();
+    EXPECT_EQ(registry.Count(), parallel);
+
+    // A second failure of a known task finds its transfer; with its query pending none is sent.
+    for (int round = 0; round < 2; ++round) {
+        m_server.ScriptNextAnswer(CUploadTask::kUploadPath, 200, AddressAnswer(m_server.BaseUrl(), "77"));
+        m_server.ScriptNextAnswer("/upload/77", 200, "<result><resultCode>9</resultCode></result>");
+        copies.emplace_back(new CMessage(message));
+        ASSERT_EQ(CUploadService::GetInstance()->UploadFile(
+                      2, path, TransferContext::Make(5, copies.back().get()), "msg-1", 3),
+                  0);
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(m_events->Count(CUploadTask::kResultEventId), 0);
+    EXPECT_EQ(g_silentQueries.load(), parallel + 1);
+    EXPECT_EQ(registry.Count(), parallel + 1);
+    ASSERT_NE(registry.FindByTaskID("77"), nullptr);
+    EXPECT_EQ(registry.FindByTaskID("77")->QueryCount(), 1);
+    EXPECT_EQ(registry.FindByTaskID("77")->Peer(), QString("bob"));
+
+    // Kinds 10 and 15 are never handed over: their failure is posted at once.
+    m_server.ScriptNextAnswer(CUploadTask::kUploadPath, 200, AddressAnswer(m_server.BaseUrl(), "88"));
+    m_server.ScriptNextAnswer("/upload/88", 200, "<result><resultCode>9</resultCode></result>");
+    copies.emplace_back(new CMessage(message));
+    EXPECT_EQ(UploadAndWait(path, TransferContext::Make(15, copies.back().get())).m_result,
+              UploadFileResult_Failure);
+    EXPECT_EQ(registry.FindByTaskID("88"), nullptr);
+
+    // The pending queries keep their transfers alive; answer them so the registry can be emptied.
+    for (const QString& id :
+         {QString("1000"), QString("1001"), QString("1002"), QString("1003"), QString("77")}) {
+        eLum::ReBrokenTransfer* transfer = registry.FindByTaskID(id);
+        ASSERT_NE(transfer, nullptr) << id.toStdString();
+        KovBaseEvent answer(eLum::ReBrokenTransfer::kSyncUploadTaskAnswer, 1001, "<result resultCode=\"1\"/>",
+                            true);
+        EXPECT_EQ(transfer->CustomEvent(&answer), 3);
+    }
+}
