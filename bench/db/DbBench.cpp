@@ -4,7 +4,7 @@
 // statement cache start-up has filled with 48 other statements. The ratio printed last is the generic rate over
 // the raw rate (1.0: as fast as raw SQLite; the goal is at least 0.5), from the fastest repetition.
 #include "client/db/DBAPI.h"
-#include "client/db/DbText.h"
+#include "client/core/GbkText.h"
 #include "client/db/Sqlite3x.h"
 
 #include <benchmark/benchmark.h>
@@ -91,7 +91,7 @@ const std::vector<std::vector<std::string>>& RawRows()
         for (const QStringList& row : Rows()) {
             std::vector<std::string> bytes;
             for (const QString& value : row)
-                bytes.push_back(DbText::ToBytes(value));
+                bytes.push_back(GbkText::ToBytes(value));
             out.push_back(bytes);
         }
         return out;

@@ -8,7 +8,7 @@
 #include "client/db/DBAPI.h"
 #include "client/db/DBContactInfo.h"
 #include "client/db/DBSection.h"
-#include "client/db/DbText.h"
+#include "client/core/GbkText.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -150,7 +150,7 @@ void BM_SaveRaw(benchmark::State& state)
         sqlite3_prepare_v2(db, insertFriend, -1, &f, nullptr);
         sqlite3_prepare_v2(db, insertSection, -1, &s, nullptr);
         sqlite3_prepare_v2(db, insertMember, -1, &m, nullptr);
-        using DbText::ToBytes;
+        using GbkText::ToBytes;
         for (const FriendBaseInfo& r : Friends())
             Step(f,
                  {ToBytes(r.sysID), ToBytes(r.userID), ToBytes(r.userName), ToBytes(r.face),

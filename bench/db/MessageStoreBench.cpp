@@ -12,7 +12,7 @@
 #include "client/core/KovPathFunctions.h"
 #include "client/db/DBAPI.h"
 #include "client/db/DBMessage.h"
-#include "client/db/DbText.h"
+#include "client/core/GbkText.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -135,7 +135,7 @@ std::string Table(int i)
 
 bool RawSave(Raw& raw, int i)
 {
-    static const std::string content = DbText::ToBytes(QString::fromUtf8(kContent));
+    static const std::string content = GbkText::ToBytes(QString::fromUtf8(kContent));
     const std::string table = Table(i);
     const std::string n = std::to_string(i);
     const std::string id = "msg-" + n;

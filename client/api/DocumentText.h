@@ -6,6 +6,8 @@
 
 #include <string>
 
+class CXML;
+
 namespace mirelapi {
 
 inline std::string ToDocument(const QString& text)
@@ -20,5 +22,9 @@ inline QString FromDocument(const std::string& text)
         out = QLatin1String("");
     return out;
 }
+
+// The text of the element at `path` (searched from the document's start) into `out`; false, with
+// `out` unchanged, when there is no such element.
+bool TextAtPath(CXML* document, const char* path, QString* out);
 
 }  // namespace mirelapi

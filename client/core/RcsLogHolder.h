@@ -50,7 +50,3 @@ LogOne** RcsFunctionLogHandle();
 LogOne** VoipMessageLogHandle();
 LogOne** VoipFunctionLogHandle();
 
-// The earlier name of RCS_LOG (client/core/rcs/RcsLogSlots.h), the one logging macro of the main
-// program: the holder installs its message log in that macro's slot. Kept so that code written
-// against it still builds; new code uses RCS_LOG.
-#define RCS_LOG_AT(level, function, ...) RCS_LOG((level), (function), __VA_ARGS__)

@@ -6,7 +6,7 @@
 #include "client/db/DBStatement.h"
 #include "client/db/DbLog.h"
 #include "client/db/DbPaths.h"
-#include "client/db/DbText.h"
+#include "client/core/GbkText.h"
 
 #include <sqlite3.h>
 
@@ -46,7 +46,7 @@ bool IsIdentifier(const QString& name)
 
 std::string Bytes(const QString& text)
 {
-    return DbText::ToBytes(text);
+    return GbkText::ToBytes(text);
 }
 
 void CheckTable(const QString& table)

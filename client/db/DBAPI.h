@@ -13,7 +13,7 @@
 //   and column names come from the program; each one is still checked before use: a table name must
 //   be a plain identifier and every column name must be a column of that table, otherwise the
 //   operation is refused (logged at error level, failure result) and no statement runs.
-// - Texts go to the database as GB18030 bytes and come back decoded the same way (DbText.h).
+// - Texts go to the database as GB18030 bytes and come back decoded the same way (client/core/GbkText.h).
 // - No exception leaves an operation (except DBAPI::verifyTable): a database error is logged at error
 //   level and becomes the result 0 (DBAPI::verifyRecord: 1, "exists", also when it cannot tell).
 // - Results: 1 success, 0 failure, unless stated otherwise.

@@ -7,7 +7,7 @@
 #include "client/db/DBStatement.h"
 #include "client/db/DbLog.h"
 #include "client/db/DbPaths.h"
-#include "client/db/DbText.h"
+#include "client/core/GbkText.h"
 
 #include <QtCore/QFile>
 
@@ -136,14 +136,14 @@ bool DBAPI::isMyFriendBindNumber(const QString& number, QString& userId)
     try {
         sqlite3x::db_command command(
             *dataDBCon, "select userID from ContactInfo where primaryMobile = ? or primaryMobile = ?");
-        command.bind_text(1, DbText::ToBytes(number));
-        command.bind_text(2, DbText::ToBytes(QLatin1String("+86") + number));
+        command.bind_text(1, GbkText::ToBytes(number));
+        command.bind_text(2, GbkText::ToBytes(QLatin1String("+86") + number));
         sqlite3x::db_reader reader = command.execute_reader();
         bool found = false;
         bool answer = true;
         while (reader.read()) {
             found = true;
-            userId = DbText::FromBytes(reader.get_string(0));
+            userId = GbkText::FromBytes(reader.get_string(0));
             if (userId.isEmpty())
                 answer = false;
         }

@@ -6,7 +6,7 @@
 #include "client/db/DBSchemas.h"
 #include "client/db/DbLog.h"
 #include "client/db/DbPaths.h"
-#include "client/db/DbText.h"
+#include "client/core/GbkText.h"
 #include "client/db/StoredPassword.h"
 
 #include <QtCore/QFile>
@@ -76,12 +76,12 @@ int Insert(const AccountSetting& record)
 
 QString DBAccount::EncodeLoginName(const QString& loginName)
 {
-    return QString::fromLatin1(DbText::ToByteArray(loginName).toBase64());
+    return QString::fromLatin1(GbkText::ToByteArray(loginName).toBase64());
 }
 
 QString DBAccount::DecodeLoginName(const QString& stored)
 {
-    return DbText::FromBytes(QByteArray::fromBase64(stored.toLatin1()));
+    return GbkText::FromBytes(QByteArray::fromBase64(stored.toLatin1()));
 }
 
 int DBAccount::dbExists(const QString& name, QString& path)
@@ -305,9 +305,9 @@ int DBAccount::DB_Account_UpdateLoginAccountSetting(const QString& loginName, co
     QStringList values{EncodeLoginName(storedUserId)};
     if (!storedPassword.isEmpty() && storedPassword != QLatin1String("0")) {
         const std::string password =
-            DecryptStoredPassword(DbText::ToBytes(storedPassword), DbText::ToBytes(loginName));
+            DecryptStoredPassword(GbkText::ToBytes(storedPassword), GbkText::ToBytes(loginName));
         names.append(QStringLiteral("password"));
-        values.append(DbText::FromBytes(EncryptStoredPassword(password, DbText::ToBytes(storedUserId))));
+        values.append(GbkText::FromBytes(EncryptStoredPassword(password, GbkText::ToBytes(storedUserId))));
     }
     const int result =
         DBAPI::updateRecord(accountDBCon, kNewAccount, names, values, {Equals("loginAccount", stored)});
@@ -335,7 +335,7 @@ int DBAccount::DB_Account_DeleteAccountAllInfo(const QString& table)
         return 0;
     }
     try {
-        accountDBCon->execute_nonquery("delete from " + DbText::ToBytes(table));
+        accountDBCon->execute_nonquery("delete from " + GbkText::ToBytes(table));
         return 1;
     } catch (const std::exception& e) {
         DB_LOG(0, "DBAccount::DB_Account_DeleteAccountAllInfo", "删除账户信息时异常：%s", e.what());

@@ -5,7 +5,7 @@
 #include "client/db/DBSchemas.h"
 #include "client/db/DbLog.h"
 #include "client/db/DbPaths.h"
-#include "client/db/DbText.h"
+#include "client/core/GbkText.h"
 #include "xml/CXML.h"
 
 #include <QtCore/QFile>
@@ -14,7 +14,7 @@ namespace {
 
 std::string SchemaBytes(const QString& text)
 {
-    return DbText::ToBytes(text);
+    return GbkText::ToBytes(text);
 }
 
 QString Attribute(const CXML& doc, const char* name)
@@ -250,8 +250,8 @@ int DBCompatibility::getDBVer(sqlite3x::db_connection* connection, const QString
         sqlite3x::db_command command(*connection, sql);
         sqlite3x::db_reader reader = command.execute_reader();
         while (reader.read()) {
-            out.dBVer = DbText::FromBytes(reader.get_string(0));
-            out.desc = DbText::FromBytes(reader.get_string(1));
+            out.dBVer = GbkText::FromBytes(reader.get_string(0));
+            out.desc = GbkText::FromBytes(reader.get_string(1));
         }
         return 1;
     } catch (const std::exception& e) {

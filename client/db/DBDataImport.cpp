@@ -3,7 +3,7 @@
 #include "client/db/DBAPI.h"
 #include "client/db/DBAccount.h"
 #include "client/db/DbLog.h"
-#include "client/db/DbText.h"
+#include "client/core/GbkText.h"
 #include "client/db/StoredPassword.h"
 
 int DBDataImport::importAccountDataFromOldVer()
@@ -25,8 +25,8 @@ int DBDataImport::importAccountDataFromOldVer()
                 continue;
             AccountSetting record;
             record.loginAccount = row.at(0);
-            record.password = DbText::FromBytes(
-                EncryptStoredPassword(DbText::ToBytes(row.at(1)), DbText::ToBytes(record.loginAccount)));
+            record.password = GbkText::FromBytes(
+                EncryptStoredPassword(GbkText::ToBytes(row.at(1)), GbkText::ToBytes(record.loginAccount)));
             bool ok = false;
             record.autoLogin = row.at(2).toInt(&ok, 10);
             if (!ok)

@@ -10,7 +10,7 @@
 //   of the friend's user id, one of the ten tables message_record0 to message_record9, chosen from
 //   the argument, never from a row. An id that is empty or does not end in a decimal digit names no
 //   table: the operation is refused (logged at error level, result 0 or empty text) and runs no SQL.
-// - Values are always bound; texts come back exactly as they were saved (DbText.h).
+// - Values are always bound; texts come back exactly as they were saved (client/core/GbkText.h).
 // - Results: 1 success, 0 failure, unless stated otherwise. Reads append to the caller's list, or
 //   overwrite the fields of the caller's record; they never clear it first. A read that finds
 //   nothing is no failure.

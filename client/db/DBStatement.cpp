@@ -1,7 +1,7 @@
 #include "client/db/DBStatement.h"
 
 #include "client/db/DbLog.h"
-#include "client/db/DbText.h"
+#include "client/core/GbkText.h"
 
 namespace dbstatement_detail {
 
@@ -24,12 +24,12 @@ DBStatement::DBStatement(sqlite3x::db_connection& connection, const std::string&
 DBStatement& DBStatement::text(const QString& value)
 {
     if (m_bytes.size() < m_bytes.capacity()) {
-        m_bytes.push_back(DbText::ToBytes(value));
+        m_bytes.push_back(GbkText::ToBytes(value));
         const std::string& b = m_bytes.back();
         m_command.bind_text_nocopy(m_next++, b.data(), static_cast<int>(b.size()));
     } else {
         // More values than placeholders: SQLite refuses the index and the command throws.
-        m_command.bind_text(m_next++, DbText::ToBytes(value));
+        m_command.bind_text(m_next++, GbkText::ToBytes(value));
     }
     return *this;
 }
@@ -76,7 +76,7 @@ void DBStatement::rows(int columns, QVector<QStringList>& out)
         QStringList row;
         row.reserve(columns);
         for (int i = 0; i < columns; ++i)
-            row.append(DbText::FromBytes(reader.get_string(i)));
+            row.append(GbkText::FromBytes(reader.get_string(i)));
         out.append(row);
     }
 }

@@ -2,7 +2,7 @@
 
 #include "client/db/DBAPI.h"
 #include "client/db/DbLog.h"
-#include "client/db/DbText.h"
+#include "client/core/GbkText.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ int Count(const QString& key)
 {
     Log("DBUserConfig", kCount);
     sqlite3x::db_command command(*updateFaceDBCon, kCount);
-    command.bind_text(1, DbText::ToBytes(key));
+    command.bind_text(1, GbkText::ToBytes(key));
     return command.execute_int();
 }
 
@@ -29,8 +29,8 @@ void InsertPair(const ConfigPair& pair)
 {
     Log("DBUserConfig", kInsert);
     sqlite3x::db_command command(*updateFaceDBCon, kInsert);
-    command.bind_text(1, DbText::ToBytes(pair.first));
-    command.bind_text(2, DbText::ToBytes(pair.second));
+    command.bind_text(1, GbkText::ToBytes(pair.first));
+    command.bind_text(2, GbkText::ToBytes(pair.second));
     command.execute_nonquery();
 }
 
@@ -47,7 +47,7 @@ int DBUserConfig::DB_Config_GetConfig(QList<ConfigPair>& out)
         sqlite3x::db_reader reader = command.execute_reader();
         while (reader.read())
             out.append(
-                ConfigPair(DbText::FromBytes(reader.get_string(0)), DbText::FromBytes(reader.get_string(1))));
+                ConfigPair(GbkText::FromBytes(reader.get_string(0)), GbkText::FromBytes(reader.get_string(1))));
         return 1;
     } catch (const std::exception& e) {
         DB_LOG(0, "DBUserConfig::DB_Config_GetConfig", "%s", e.what());
@@ -63,11 +63,11 @@ int DBUserConfig::DB_Config_GetConfig(const QString& key, ConfigPair& out)
     try {
         Log("DBUserConfig::DB_Config_GetConfig", kSelectOne);
         sqlite3x::db_command command(*updateFaceDBCon, kSelectOne);
-        command.bind_text(1, DbText::ToBytes(key));
+        command.bind_text(1, GbkText::ToBytes(key));
         sqlite3x::db_reader reader = command.execute_reader();
         while (reader.read())
             out =
-                ConfigPair(DbText::FromBytes(reader.get_string(0)), DbText::FromBytes(reader.get_string(1)));
+                ConfigPair(GbkText::FromBytes(reader.get_string(0)), GbkText::FromBytes(reader.get_string(1)));
         return 1;
     } catch (const std::exception& e) {
         DB_LOG(0, "DBUserConfig::DB_Config_GetConfig", "%s", e.what());
@@ -83,8 +83,8 @@ int DBUserConfig::DB_Config_UpdateSingleConfig(const ConfigPair& pair)
     try {
         Log("DBUserConfig::DB_Config_UpdateSingleConfig", kUpdate);
         sqlite3x::db_command command(*updateFaceDBCon, kUpdate);
-        command.bind_text(1, DbText::ToBytes(pair.second));
-        command.bind_text(2, DbText::ToBytes(pair.first));
+        command.bind_text(1, GbkText::ToBytes(pair.second));
+        command.bind_text(2, GbkText::ToBytes(pair.first));
         command.execute_nonquery();
         return 1;
     } catch (const std::exception& e) {

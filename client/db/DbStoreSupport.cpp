@@ -58,12 +58,12 @@ void LogResult(const char* function, const char* what, int result)
 
 void BindText(sqlite3x::db_command& command, int index, const QString& text)
 {
-    command.bind_text(index, DbText::ToBytes(text));
+    command.bind_text(index, GbkText::ToBytes(text));
 }
 
 QString ReadText(sqlite3x::db_reader& reader, int index)
 {
-    return DbText::FromBytes(reader.get_string(index));
+    return GbkText::FromBytes(reader.get_string(index));
 }
 
 void SetCurrentUserKey(const QString& key)

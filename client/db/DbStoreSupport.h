@@ -10,7 +10,7 @@
 
 #include "client/db/DBAPI.h"
 #include "client/db/DbLog.h"
-#include "client/db/DbText.h"
+#include "client/core/GbkText.h"
 #include "client/db/Sqlite3x.h"
 
 #include <QtCore/QString>

@@ -4,7 +4,7 @@
 #include "client/db/KovSetting.h"
 
 #include "client/db/DbLog.h"
-#include "client/db/DbText.h"
+#include "client/core/GbkText.h"
 #include "client/db/StoredPassword.h"
 #include "platform/win/Registry.h"
 
@@ -34,7 +34,7 @@ bool ProtectProxyPassword(const QString& password, QString* stored)
         *stored = QStringLiteral("");
         return true;
     }
-    const std::string sealed = EncryptStoredPassword(DbText::ToBytes(password), kProxyPasswordKeyText);
+    const std::string sealed = EncryptStoredPassword(GbkText::ToBytes(password), kProxyPasswordKeyText);
     if (!StoredPassword::IsWrapped(sealed))
         return false;
     *stored = Ascii(sealed);
@@ -49,7 +49,7 @@ QString OpenProxyPassword(const QString& stored)
     if (stored.isEmpty() || !StoredPassword::IsWrapped(bytes))
         return stored;
     const std::string opened = DecryptStoredPassword(bytes, kProxyPasswordKeyText);
-    return opened.empty() ? stored : DbText::FromBytes(opened);
+    return opened.empty() ? stored : GbkText::FromBytes(opened);
 }
 
 }  // namespace kovgroups
@@ -65,7 +65,7 @@ void ProxyInfoSetText(char* field, size_t size, const QString& text)
     // other: stop before the first character that would not fit whole.
     for (int i = 0; i < text.size();) {
         const int length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        const std::string bytes = DbText::ToBytes(text.mid(i, length));
+        const std::string bytes = GbkText::ToBytes(text.mid(i, length));
         if (used + bytes.size() > room)
             break;
         std::memcpy(field + used, bytes.data(), bytes.size());
@@ -79,7 +79,7 @@ QString ProxyInfoText(const char* field, size_t size)
     if (!field)
         return QString();
     const size_t length = strnlen(field, size);
-    return DbText::FromBytes(field, static_cast<int>(length));
+    return GbkText::FromBytes(field, static_cast<int>(length));
 }
 
 qint32 KovSetting::GetProxyType() const

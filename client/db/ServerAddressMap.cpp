@@ -2,7 +2,7 @@
 
 #include "client/core/ClientConfig.h"
 #include "client/core/HostDefaults.h"
-#include "client/db/DbText.h"
+#include "client/core/GbkText.h"
 #include "client/db/KovSetting.h"
 
 #include <mutex>
@@ -48,7 +48,7 @@ QString ServiceAddress(const char* port)
 
 std::string Bytes(const QString& text)
 {
-    return DbText::ToBytes(text);
+    return GbkText::ToBytes(text);
 }
 
 bool IsNull(const QString& text)

@@ -6,7 +6,7 @@
 //
 // Conventions:
 // - 8-bit texts (SQL, paths, bound and read texts) are passed to SQLite as bytes, unchanged; the
-//   callers choose their encoding (the database core uses its own code page, see DbText.h).
+//   callers choose their encoding (the database core uses its own code page, see client/core/GbkText.h).
 // - The 16-bit forms take UTF-16 in std::u16string / const char16_t* (native byte order).
 // - Parameter indexes are 1-based (as in SQLite); result column indexes are 0-based.
 // - A connection caches the statements that commands release and hands them to the next command

@@ -10,15 +10,22 @@
 #include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/UI/Base/TipDlg.h"
 #include "client/UI/Base/XMessageBox.h"
+#include "client/UI/Dialog/BindMobileDlg.h"
+#include "client/UI/Dialog/IEBrowseDlg.h"
 #include "client/UI/Dialog/InstructionForWin7.h"
 #include "client/UI/Dialog/NewCharacteristicsDlg.h"
 #include "client/UI/Dialog/OnlineTipsDlg.h"
 #include "client/UI/Dialog/QuitOrMinDlg.h"
+#include "client/UI/Dialog/UserHeadPicDlg.h"
+#include "client/UI/Dialog/XInPutDlg.h"
+#include "client/UI/Dialog/ui_UserHeadPicDlg.h"
 #include "client/UI/MainWindow/KovMainWindow.h"
 #include "client/UI/Widget/Input/MsgFaceWidget.h"
 #include "client/UI/Widget/Input/MsgTextEdit.h"
 #include "client/UI/Widget/Input/RichInputWidget.h"
 #include "client/UI/Widget/Input/ScreenCutDialog.h"
+#include "client/UI/Widget/LinkmanCarItem.h"
+#include "client/UI/Widget/LinkmanItemGroup.h"
 #include "client/app/StartupOptions.h"
 
 #include <QtCore/QCoreApplication>
@@ -28,6 +35,7 @@
 #include <QtCore/QFileInfo>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtWebKitWidgets/QWebView>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -299,6 +307,124 @@ std::unique_ptr<QWidget> FacePage(int page)
     return std::unique_ptr<QWidget>(std::move(w));
 }
 
+// The small dialogs of the toolkit and the contact picker rows.
+std::unique_ptr<QWidget> InputDialog()
+{
+    KOVXU::XInPutDlg::setSectionNameSource([] { return QStringList{"同事", "家人"}; });
+    auto d = std::make_unique<KOVXU::XInPutDlg>(nullptr);
+    d->setInputType(QString(), KOVXU::XInPutDlg::kNewSection, QString());
+    d->lineEdit->setText("同事");
+    KOVXU::XInPutDlg::setSectionNameSource({});
+    return std::unique_ptr<QWidget>(std::move(d));
+}
+
+struct ShotSummary
+{
+    QString name;
+    QString face;
+    QString GetShowName() const { return name; }
+    QString GetFacePath() const { return face; }
+};
+
+std::unique_ptr<QWidget> PickerRows()
+{
+    auto page = std::make_unique<QWidget>();
+    page->setObjectName("pickerPage");
+    page->setStyleSheet("#pickerPage{background:#ffffff;}");
+    auto* layout = new QHBoxLayout(page.get());
+    auto* tree = new QTreeWidget;
+    tree->setHeaderHidden(true);
+    tree->setIndentation(0);
+    const char* const groups[] = {"我的好友", "同事"};
+    const char* const names[] = {"张伟", "李娜", "王芳", "一个名字很长很长很长很长的联系人"};
+    for (int g = 0; g < 2; ++g) {
+        auto* item = new QTreeWidgetItem(tree);
+        auto* header = new LinkmanItemGroup(item);
+        header->setText(QString::fromUtf8(groups[g]));
+        header->numberLabel()->setText(g == 0 ? "(2/4)" : "(0/2)");
+        tree->setItemWidget(item, 0, header);
+        const int count = g == 0 ? 4 : 2;
+        for (int i = 0; i < count; ++i) {
+            auto* child = new QTreeWidgetItem(item);
+            auto* row = new LinkmanCarItem(child);
+            tree->setItemWidget(child, 0, row);
+            row->resize(200, 32);
+            row->setFriendSummary(
+                ShotSummary{QString::fromUtf8(names[i]),
+                            QString("../Resources/Face/FriendPortrait/PortraitID_%1.png").arg(i + 1)});
+            row->setChecked(g == 0 && i < 2);
+        }
+        if (g == 0) {
+            header->setCheckState(1);
+            header->sl_clicked();
+        }
+    }
+    layout->addWidget(tree);
+    auto* chosen = new QTreeWidget;
+    chosen->setHeaderHidden(true);
+    chosen->setIndentation(0);
+    for (int i = 0; i < 2; ++i) {
+        auto* item = new QTreeWidgetItem(chosen);
+        auto* row = new LinkmanCarItem(item);
+        row->resize(160, 32);
+        row->setItemInfo(QPixmap(QString("../Resources/Face/FriendPortrait/PortraitID_%1.png").arg(i + 1)),
+                         QString::fromUtf8(names[i]));
+        chosen->setItemWidget(item, 0, row);
+        if (i == 0) {
+            QEvent enter(QEvent::Enter);
+            QApplication::sendEvent(row, &enter);
+        }
+    }
+    layout->addWidget(chosen);
+    page->resize(480, 300);
+    return page;
+}
+
+std::unique_ptr<QWidget> AvatarChooser(bool portraits)
+{
+    const QString picture = QDir::tempPath() + "/mirel-screenshot-avatar.png";
+    CaptureDesktop().scaled(800, 500).save(picture);
+    KOVXU::UserHeadPicDlg::setPictureChooser([picture] { return QStringList{picture}; });
+    auto* d = new KOVXU::UserHeadPicDlg(nullptr, false);
+    d->setAttribute(Qt::WA_DeleteOnClose, false);
+    d->setCurrentHeadPic("../Resources/Face/FriendPortrait/PortraitID_2.png", true);
+    d->show();
+    QCoreApplication::processEvents();
+    if (portraits) {
+        d->form()->tabWidget->setCurrentIndex(1);
+        d->onSetSysHeadPic(d->form()->tableWidget->item(0, 3));
+    } else {
+        d->form()->localPicButton->click();
+    }
+    KOVXU::UserHeadPicDlg::setPictureChooser({});
+    return std::unique_ptr<QWidget>(d);
+}
+
+std::unique_ptr<QWidget> BindDialog(int mode)
+{
+    auto d = std::make_unique<KOVXU::BindMobileDlg>(nullptr);
+    d->setBindType(mode, QString());
+    if (mode == 0)
+        d->lineEditMobile->setText("13800001111");
+    else
+        d->lineEditMobile->setText("lina_weibo");
+    d->lineEditAuthCode->setText(mode == 0 ? "4321" : "secret");
+    return std::unique_ptr<QWidget>(std::move(d));
+}
+
+std::unique_ptr<QWidget> WebPageDialog()
+{
+    auto d = std::make_unique<KOVXU::IEBrowseDlg>(nullptr);
+    d->setDlgTitle("绑定微博");
+    d->browser()->setHtml(
+        QString::fromUtf8("<html><body style='font-family:sans-serif;margin:40px;color:#1f2933'>"
+                          "<h2>授权登录</h2><p>登录您的微博帐号，允许 Mirel 分享广播。</p>"
+                          "<form><p>帐号 <input size='28'></p><p>密码 <input type='password' size='28'></p>"
+                          "<p><input type='submit' value='授权并登录'></p></form></body></html>"),
+        QUrl("http://127.0.0.1/"));
+    return std::unique_ptr<QWidget>(std::move(d));
+}
+
 std::vector<Shot> Shots()
 {
     return {
@@ -376,6 +502,13 @@ std::vector<Shot> Shots()
              QApplication::sendEvent(w.get(), &release);
              return std::unique_ptr<QWidget>(std::move(w));
          }},
+        {"input-dialog", InputDialog},
+        {"picker-rows", PickerRows},
+        {"avatar-chooser", [] { return AvatarChooser(false); }},
+        {"avatar-chooser-portraits", [] { return AvatarChooser(true); }},
+        {"bind-mobile", [] { return BindDialog(0); }},
+        {"bind-microblog", [] { return BindDialog(4); }},
+        {"web-page-dialog", WebPageDialog},
         {"widgets", WidgetSheet},
         {"pictures", PictureSheet},
     };

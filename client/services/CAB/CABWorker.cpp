@@ -6,7 +6,7 @@
 #include "client/core/KovPictureFunctions.h"
 #include "client/core/MsgHeader.h"
 #include "client/core/RcsClientApp.h"
-#include "client/db/DbText.h"
+#include "client/core/GbkText.h"
 #include "client/db/ServerAddressMap.h"
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/services/CAB/CABMessageIds.h"
@@ -76,7 +76,7 @@ bool CABWorker::OffDuty(qint32 timeoutMs)
 
 QString CABWorker::ReadBaseUrl()
 {
-    return DbText::FromBytes(GetServerCabGroupUrl());
+    return GbkText::FromBytes(GetServerCabGroupUrl());
 }
 
 QString CABWorker::BuildAuth()

@@ -3,7 +3,7 @@
 // installation's accounts.
 #include "client/db/DBAPI.h"
 #include "client/db/DBAccount.h"
-#include "client/db/DbText.h"
+#include "client/core/GbkText.h"
 #include "client/db/StoredPassword.h"
 
 #include "DbTestSupport.h"
@@ -138,7 +138,7 @@ TEST_F(Accounts, FreeingALoginNameKeepsThePasswordUsable)
 {
     DBAccount::init();
     AccountSetting old = Account("13800000001", "s1", "u1", "2012-01-02T10:00:00");
-    old.password = DbText::FromBytes(EncryptStoredPassword("pw-1", "13800000001"));
+    old.password = GbkText::FromBytes(EncryptStoredPassword("pw-1", "13800000001"));
     ASSERT_EQ(DBAccount::DB_Account_SaveAccountSetting(old, DBAccount::kInsert), 1);
     AccountSetting keep = Account("carol", "s3", "u3", "2012-01-03T10:00:00");
     ASSERT_EQ(DBAccount::DB_Account_SaveAccountSetting(keep, DBAccount::kInsert), 1);
@@ -153,7 +153,7 @@ TEST_F(Accounts, FreeingALoginNameKeepsThePasswordUsable)
         std::find_if(saved.begin(), saved.end(), [](const AccountSetting& a) { return a.userID == "u1"; });
     ASSERT_NE(renamed, saved.end());
     EXPECT_EQ(renamed->loginAccount, "u1");
-    EXPECT_EQ(DecryptStoredPassword(DbText::ToBytes(renamed->password), "u1"), "pw-1");
+    EXPECT_EQ(DecryptStoredPassword(GbkText::ToBytes(renamed->password), "u1"), "pw-1");
     // Nothing to do for a row that already belongs to the user, or for an unknown name.
     EXPECT_EQ(DBAccount::DB_Account_UpdateLoginAccountSetting("carol", "u3"), 0);
     EXPECT_EQ(DBAccount::DB_Account_UpdateLoginAccountSetting("nobody", "u3"), 0);
@@ -200,7 +200,7 @@ TEST_F(Accounts, ImportFromAPreviousInstallation)
     ASSERT_EQ(saved.size(), 2);
     const AccountSetting& number = saved.at(0).loginAccount == "13800000001" ? saved.at(0) : saved.at(1);
     const AccountSetting& dave = saved.at(0).loginAccount == "dave" ? saved.at(0) : saved.at(1);
-    EXPECT_EQ(DecryptStoredPassword(DbText::ToBytes(number.password), "13800000001"),
+    EXPECT_EQ(DecryptStoredPassword(GbkText::ToBytes(number.password), "13800000001"),
               "newer");  // the later row
     EXPECT_EQ(number.userStatus, "hibernate");
     EXPECT_EQ(number.autoLogin, 0);

@@ -47,7 +47,7 @@ TEST(DbStoreStatements, APlanBindsByColumnAndRefusesColumnsTheRecordLacks)
     pair.name = QString::fromUtf8("名");
     pair.number = 7;
     plan.Bind(command, pair);
-    EXPECT_EQ(DbText::FromBytes(command.execute_string()), QString::fromUtf8("7|名"));
+    EXPECT_EQ(GbkText::FromBytes(command.execute_string()), QString::fromUtf8("7|名"));
     EXPECT_THROW(DbStore::BindPlan<Pair>("update T set name = ?, other = ?", fields), std::logic_error);
 }
 
@@ -77,7 +77,7 @@ protected:
         for (const auto& column : expected) {
             const std::string sql = "select " + std::string(column.first) + " from " + table + " where " + key +
                                     " = '" + value.toStdString() + "'";
-            EXPECT_EQ(DbText::FromBytes(dataDBCon->execute_string(sql)), column.second) << sql;
+            EXPECT_EQ(GbkText::FromBytes(dataDBCon->execute_string(sql)), column.second) << sql;
         }
         expected.clear();
     }

@@ -6,7 +6,7 @@
 #include "client/db/DBAPI.h"
 #include "client/db/DBAccount.h"
 #include "client/db/DBSysConfig.h"
-#include "client/db/DbText.h"
+#include "client/core/GbkText.h"
 #include "client/db/ServerAddressMap.h"
 #include "client/db/SettingKeys.h"
 #include "client/db/StoredPassword.h"

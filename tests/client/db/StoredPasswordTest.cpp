@@ -9,7 +9,7 @@
 #include "client/core/log/LogOne.h"
 #include "client/db/DBAPI.h"
 #include "client/db/DBAccount.h"
-#include "client/db/DbText.h"
+#include "client/core/GbkText.h"
 
 #include "DbTestSupport.h"
 
@@ -149,12 +149,12 @@ TEST_F(StoredPasswords, NeverInTheClearOnDiskOrInTheLog)
     account.userID = "u1";
     account.autoLogin = 1;
     account.timestamp = "2012-01-01T00:00:00";
-    account.password = DbText::FromBytes(EncryptStoredPassword(password, "13800000001"));
+    account.password = GbkText::FromBytes(EncryptStoredPassword(password, "13800000001"));
     ASSERT_EQ(DBAccount::DB_Account_UpdateLoginAccountSetting("13800000001", "u1"), 0);
     ASSERT_EQ(DBAccount::DB_Account_SaveAccountSetting(account, DBAccount::kInsertOrUpdate), 1);
     QList<AccountSetting> list;
     ASSERT_EQ(DBAccount::DB_Account_GetAccountSetting(list, false, kTableNewAccount, "NewAccount"), 1);
-    ASSERT_EQ(DecryptStoredPassword(DbText::ToBytes(list.at(0).password), "13800000001"), password);
+    ASSERT_EQ(DecryptStoredPassword(GbkText::ToBytes(list.at(0).password), "13800000001"), password);
     delete accountDBCon;
     accountDBCon = nullptr;
     delete sysDBCon;
