@@ -51,6 +51,18 @@ public:
         m_results[commandId] = result;
     }
 
+    // Runs while the command is executed (after it is recorded), as a component's synchronous
+    // notification would.
+    void OnCommand(int commandId, std::function<void()> hook) { m_hooks[commandId] = std::move(hook); }
+    // The commands of that id recorded so far.
+    size_t Count(int commandId) const
+    {
+        size_t n = 0;
+        for (const Command& c : commands)
+            n += c.id == commandId;
+        return n;
+    }
+
     std::vector<Command> commands;
     std::vector<std::tuple<std::string, int, XSNotifyCallBack>> subscribed;  // in the order made
     std::set<std::tuple<std::string, int, XSNotifyCallBack>> live;
@@ -63,6 +75,9 @@ private:
         auto out = self->m_outputs.find(id);
         if (out != self->m_outputs.end() && output && !out->second.empty())
             output->SetDoc(out->second.c_str());
+        auto hook = self->m_hooks.find(id);
+        if (hook != self->m_hooks.end() && hook->second)
+            hook->second();
         auto result = self->m_results.find(id);
         return result == self->m_results.end() ? 0 : result->second;
     }
@@ -84,6 +99,7 @@ private:
     const XSHostOps* m_saved = nullptr;
     std::map<int, std::string> m_outputs;
     std::map<int, int> m_results;
+    std::map<int, std::function<void()>> m_hooks;
 };
 
 struct SeenEvent

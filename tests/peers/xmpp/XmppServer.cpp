@@ -473,7 +473,7 @@ bool XmppServer::Start(const XmppServerOptions& options)
                         core->m_key = QSslKey(pem, QSsl::Rsa);
                 }
             }
-            ok = core->listen(QHostAddress::LocalHost, 0);
+            ok = core->listen(QHostAddress::LocalHost, static_cast<quint16>(m_options.port));
             m_port = ok ? core->serverPort() : 0;
         });
     if (!ok)

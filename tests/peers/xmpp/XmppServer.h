@@ -50,6 +50,7 @@ struct XmppServerOptions
     QString keyFile;
     int heartbeat = 300;  // the heartbeat attribute of a SASL success
     bool record = true;   // keep what links receive for Find and Expect
+    int port = 0;         // 0: any free port (a restarted server passes its old one)
 };
 
 // One element a link received, as the server saw it.

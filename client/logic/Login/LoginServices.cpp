@@ -1,0 +1,113 @@
+#include "client/logic/Login/LoginServices.h"
+
+#include "client/core/RcsClientApp.h"
+#include "client/logic/Login/CUser.h"
+#include "client/core/rcs/RcsLogSlots.h"
+#include "client/core/rcs/RcsNetAddress.h"
+#include "client/services/AAS/AASApi.h"
+#include "client/services/AAS/AASLoginInfo.h"
+#include "client/services/AAS/AASRefreshInfo.h"
+#include "client/services/AAS/GraphicVerifyCode.h"
+#include "client/services/CAB/CABApi.h"
+#include "client/services/Portal/PortalApi.h"
+
+namespace {
+
+void NotBuilt(const char* what)
+{
+    RCS_LOG(2, "LoginServices", "%s: no such service in this program", what);
+}
+
+}  // namespace
+
+LoginServices::~LoginServices() = default;
+
+qint32 LoginServices::SendLogin(qint32 seqId, const AASLoginInfo& info)
+{
+    return AAS_Login(seqId, &info);
+}
+
+qint32 LoginServices::SendRefresh(qint32 seqId, const AASRefreshInfo& info)
+{
+    return AAS_Refresh(seqId, &info);
+}
+
+qint32 LoginServices::SendVerifyCodeRequest(qint32 seqId, const GraphicVerifyCode& info)
+{
+    return GetGraphicVerifyCode(seqId, &info);
+}
+
+bool LoginServices::VoipInit(const VoipSetup&)
+{
+    NotBuilt("VoIP");
+    return false;
+}
+
+void LoginServices::VoipStart() {}
+
+void LoginServices::VoipStop() {}
+
+void LoginServices::VoipRestartSessions(const QString&) {}
+
+QString LoginServices::LocalAddressFor(const QString& host)
+{
+    return QString::fromStdString(Rcs::GetHostIP(host.toStdString(), false));
+}
+
+void LoginServices::InitClients(const QString&, const QString& portalUrl)
+{
+    CAB_Init();
+    Portal_Init(portalUrl);
+}
+
+void LoginServices::StartSessionServices() {}
+
+void LoginServices::StopSessionServices() {}
+
+void LoginServices::RequestMicroblogPlatforms() {}
+
+void LoginServices::InitCurrentUser(const QString&, const QString&, const QString&, int show)
+{
+    m_show = show;
+}
+
+void LoginServices::SetCurrentUserToken(const QString&) {}
+
+int LoginServices::CurrentUserShow()
+{
+    return m_show;
+}
+
+void LoginServices::InitFriends(const QString&) {}
+
+void LoginServices::InitGroups() {}
+
+void LoginServices::RequestFriendList() {}
+
+void LoginServices::RequestGroupList() {}
+
+void LoginServices::SetMessageNetworkUp(bool) {}
+
+void LoginServices::RequestSecretaryHelp() {}
+
+void LoginServices::ResumeTransfers() {}
+
+bool LoginServices::ShutDownHost()
+{
+    return Rcs::RcsClientApp::GetInstance()->UnInit();
+}
+
+void DefaultLoginServices::InitCurrentUser(const QString& sysId, const QString& userId, const QString& token, int show)
+{
+    CUser::GetInstance()->Init(sysId, userId, token, show);
+}
+
+void DefaultLoginServices::SetCurrentUserToken(const QString& token)
+{
+    CUser::GetInstance()->SetToken(token);
+}
+
+int DefaultLoginServices::CurrentUserShow()
+{
+    return CUser::GetInstance()->GetMyStatus();
+}
