@@ -18,6 +18,8 @@
 #include <QtCore/QFile>
 
 #include <atomic>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -215,26 +217,37 @@ namespace {
 mirelpeers::UploadServer* g_queryServer = nullptr;
 std::atomic<int> g_queries{0};
 
+// Hands the answers over to the GUI thread under a lock of its own, so the hand-over is visible to
+// race checkers; the posted event only wakes the relay.
 class AnswerRelay : public QObject
 {
 public:
-    struct Delivery : public QEvent
+    void Hand(eLum::ELumObject* receiver, const QByteArray& answer)
     {
-        Delivery(eLum::ELumObject* receiver, const QByteArray& answer)
-            : QEvent(QEvent::User), receiver(receiver), answer(answer)
         {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_answers.push_back({receiver, QByteArray(answer.constData(), answer.size())});
         }
-        eLum::ELumObject* receiver;
-        QByteArray answer;
-    };
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+    }
 
 protected:
-    void customEvent(QEvent* event) override
+    void customEvent(QEvent*) override
     {
-        auto* delivery = static_cast<Delivery*>(event);
-        KovBaseEvent answer(eLum::ReBrokenTransfer::kSyncUploadTaskAnswer, 1001, delivery->answer, true);
-        delivery->receiver->CustomEvent(&answer);
+        std::vector<std::pair<eLum::ELumObject*, QByteArray>> answers;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            answers.swap(m_answers);
+        }
+        for (const auto& delivery : answers) {
+            KovBaseEvent answer(eLum::ReBrokenTransfer::kSyncUploadTaskAnswer, 1001, delivery.second, true);
+            delivery.first->CustomEvent(&answer);
+        }
     }
+
+private:
+    std::mutex m_lock;
+    std::vector<std::pair<eLum::ELumObject*, QByteArray>> m_answers;
 };
 
 AnswerRelay* g_relay = nullptr;
@@ -251,7 +264,7 @@ int QueryTheServer(quint32, eLum::ELumObject* receiver, const QString& text)
     manager.UploadFileProcess(g_queryServer->BaseUrl() + mirelpeers::UploadServer::kTaskInfoPath,
                               body.constData(), body.size(), &answer, QByteArray(), -1,
                               FileTransferManager::kPost);
-    QCoreApplication::postEvent(g_relay, new AnswerRelay::Delivery(receiver, answer));
+    g_relay->Hand(receiver, answer);
     return 2;
 }
 
