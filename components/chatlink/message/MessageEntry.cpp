@@ -6,6 +6,7 @@
 #include "components/chatlink/core/RcsZorvClient.h"
 #include "components/chatlink/core/ServiceIds.h"
 #include "components/chatlink/core/XmppThread.h"
+#include "components/chatlink/message/FileTransManager.h"
 #include "components/chatlink/message/Message.h"
 #include "components/chatlink/message/MessageParams.h"
 #include "components/chatlink/message/MessageProcess.h"
@@ -27,6 +28,7 @@ struct MessageGlobal
     CXmlFactory factory;
     std::atomic<CMessageProcess*> process{nullptr};
     std::atomic<CMessage*> core{nullptr};
+    std::atomic<CFileTransManager*> files{nullptr};
 };
 
 MessageGlobal& TheMessageGlobal()
@@ -57,6 +59,11 @@ CMessage* MessageCore()
     return TheMessageGlobal().core.load();
 }
 
+CFileTransManager* FileTransManager()
+{
+    return TheMessageGlobal().files.load();
+}
+
 }  // namespace MESSAGE
 
 int MESSAGE_XSCInformation(XSCInformationRecord* record)
@@ -71,9 +78,12 @@ int MESSAGE_XSCInitialize(void*)
         return 0;
     MESSAGE::CMessageProcess* process = new MESSAGE::CMessageProcess;
     MESSAGE::CMessage* core = new MESSAGE::CMessage;
+    MESSAGE::CFileTransManager* files = new MESSAGE::CFileTransManager;
     core->SetProcess(process);
+    files->SetProcess(process);
     process->SubscribeNotifies(&MESSAGE::MessageNotifyFromHost);
-    process->MessageInitialize(core);
+    process->MessageInitialize(core, files);
+    global.files.store(files);
     global.core.store(core);
     global.process.store(process);
     return 0;
@@ -88,11 +98,16 @@ int MESSAGE_XSCUninitialize(void*)
     process->UnsubscribeNotifies(&MESSAGE::MessageNotifyFromHost);
     process->MessageUnInitialize();
     MESSAGE::CMessage* core = global.core.exchange(nullptr);
-    // Both are used on the XMPP thread (signals, posted commands, the receivers): they go there.
-    CHATLINK::RunOnXmppThread([process, core] {
-        // The core lets go of the command object's signals as the command object goes.
+    MESSAGE::CFileTransManager* files = global.files.exchange(nullptr);
+    // All three are used on the XMPP thread (signals, posted commands, the receivers, the
+    // sessions): they go there.
+    CHATLINK::RunOnXmppThread([process, core, files] {
+        // The core and the manager let go of the command object's signals as it goes.
         if (core)
             core->SetProcess(nullptr);
+        if (files)
+            files->SetProcess(nullptr);
+        delete files;
         CHATLINK_LOG(CHATLINK::LOG_INFO, "delete m_pMessageProcess");
         delete process;
         CHATLINK_LOG(CHATLINK::LOG_INFO, "delete m_pMessage");

@@ -7,6 +7,7 @@
 namespace MESSAGE {
 
 class CParserFactory;
+class CFileTransManager;
 class CMessage;
 class CMessageProcess;
 
@@ -15,6 +16,8 @@ CParserFactory* MessageParserFactory();
 // The command object and the message core while the service is initialised, else null.
 CMessageProcess* MessageProcessObject();
 CMessage* MessageCore();
+// The file-transfer manager while the service is initialised, else null.
+CFileTransManager* FileTransManager();
 
 }  // namespace MESSAGE
 

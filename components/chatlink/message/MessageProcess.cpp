@@ -3,6 +3,7 @@
 #include "components/chatlink/core/ChatlinkLog.h"
 #include "components/chatlink/core/RcsZorvClient.h"
 #include "components/chatlink/core/XmppThread.h"
+#include "components/chatlink/message/FileTransManager.h"
 #include "components/chatlink/message/Message.h"
 #include "components/chatlink/message/MessageEntry.h"
 #include "components/chatlink/message/MessageParams.h"
@@ -64,6 +65,11 @@ const ZVSCommandEntry CMessageProcess::s_commands[] = {
     ZVS_COMMAND(CMD_SEND_MESSAGE, CMessageProcess::SendMessageA),
     ZVS_COMMAND(CMD_SEND_REPORT, CMessageProcess::SendReport),
     ZVS_COMMAND(CMD_MESSAGE_CONFIG, CMessageProcess::MessageConfig),
+    ZVS_COMMAND(CMD_FILE_SEND, CMessageProcess::MessageFileSend),
+    ZVS_COMMAND(CMD_FILE_ACCEPT, CMessageProcess::MessageFileAccept),
+    ZVS_COMMAND(CMD_FILE_REJECT, CMessageProcess::MessageFileReject),
+    ZVS_COMMAND(CMD_FILE_CANCEL, CMessageProcess::MessageFileCancel),
+    ZVS_COMMAND(CMD_FILE_CLEAR_SESSIONS, CMessageProcess::MessageFileClearSessions),
     ZVS_END_COMMANDS};
 const ZVSNotifyEntry CMessageProcess::s_notifies[] = {ZVS_END_NOTIFIES};
 ZVS_IMPLEMENT_MESSAGE_MAP(CMessageProcess, CZVSObject)
@@ -126,6 +132,10 @@ void CMessageProcess::PostCommand(int messageId, ZVS_XMPP::CParserObj* parameter
 
 void CMessageProcess::OnMessage(talk_base::Message* msg)
 {
+    if (msg->message_id >= CMD_FILE_SEND && msg->message_id <= CMD_FILE_CLEAR_SESSIONS) {
+        OnFileCommand(msg);
+        return;
+    }
     CommandData* data = static_cast<CommandData*>(msg->pdata);
     msg->pdata = nullptr;
     ZVS_XMPP::CParserObj* parameters = data ? data->Take() : nullptr;
@@ -143,10 +153,14 @@ void CMessageProcess::OnMessage(talk_base::Message* msg)
     }
 }
 
-void CMessageProcess::MessageInitialize(CMessage* core)
+void CMessageProcess::MessageInitialize(CMessage* core, CFileTransManager* files)
 {
     CHATLINK::CRcsZorvClient* client = CHATLINK::ZorvClient();
     m_thread.store(client ? client->Thread() : nullptr);
+    m_files.store(files);
+    // The file-transfer manager hears a login or logout before the message core.
+    if (client && files)
+        client->SignalStateChange.connect(files, &CFileTransManager::OnRegisterStateChange);
     if (client)
         client->SignalStateChange.connect(core, &CMessage::OnRegisterStateChange);
     SignalMessageConfig.connect(core, &CMessage::MessageConfig);
@@ -155,6 +169,7 @@ void CMessageProcess::MessageInitialize(CMessage* core)
 void CMessageProcess::MessageUnInitialize()
 {
     m_thread.store(nullptr);
+    m_files.store(nullptr);
 }
 
 }  // namespace MESSAGE

@@ -3,6 +3,7 @@
 #include "tests/peers/xmpp/ConnectorModule.h"
 #include "tests/peers/xmpp/GroupProtocol.h"
 #include "tests/peers/xmpp/PresenceModule.h"
+#include "tests/peers/xmpp/StreamHostModule.h"
 #include "tests/peers/xmpp/VoipModule.h"
 
 #include <QtCore/QJsonArray>
@@ -28,6 +29,7 @@ bool XmppOperatorServer::Start(const OperatorContext& context, QString* error)
     m_server.AddModule(std::make_shared<mirelpeers::GroupProtocol>());
     m_server.AddModule(std::make_shared<mirelpeers::ConnectorModule>());
     m_server.AddModule(std::make_shared<mirelpeers::PresenceModule>());
+    m_server.AddModule(std::make_shared<mirelpeers::StreamHostModule>());
     for (const QJsonValue& value : context.config.value(QStringLiteral("accounts")).toArray()) {
         const QJsonObject a = value.toObject();
         m_server.AddAccount({a.value(QStringLiteral("jid")).toString(), a.value(QStringLiteral("password")).toString(),

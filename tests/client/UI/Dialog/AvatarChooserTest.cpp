@@ -14,6 +14,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
+#include <QtCore/QThreadPool>
 #include <QtGui/QImageReader>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -175,7 +176,22 @@ TEST_F(AvatarTest, ListIsReadOncePerProcessWhileItLoads)
     EXPECT_EQ(group.form()->tableWidget->rowCount(), 1);
 }
 
-TEST(ImageCutLabelTest, FitsThePictureAndPlacesTheSquare)
+// Large pictures are smooth-scaled in slices on Qt's global pool; one pool thread keeps the
+// slices in one line, so the only hand-overs are those between the pool and the GUI thread.
+class ImageCutLabelTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_threads = QThreadPool::globalInstance()->maxThreadCount();
+        QThreadPool::globalInstance()->setMaxThreadCount(1);
+    }
+    static void TearDownTestSuite() { QThreadPool::globalInstance()->setMaxThreadCount(s_threads); }
+    static int s_threads;
+};
+int ImageCutLabelTest::s_threads = 0;
+
+TEST_F(ImageCutLabelTest, FitsThePictureAndPlacesTheSquare)
 {
     struct Case
     {
@@ -212,7 +228,7 @@ void Wheel(QWidget* w, int delta)
     QApplication::sendEvent(w, &event);
 }
 
-TEST(ImageCutLabelTest, WheelStepsAndBounds)
+TEST_F(ImageCutLabelTest, WheelStepsAndBounds)
 {
     ImageCutLabel label;
     label.setCutPixmap(uitest::Solid({2000, 1000}, Qt::green), {400, 300});
@@ -245,7 +261,7 @@ void Mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button = Q
     QApplication::sendEvent(w, &event);
 }
 
-TEST(ImageCutLabelTest, DragStartsInsideTheSquareAndStopsAtTheEdges)
+TEST_F(ImageCutLabelTest, DragStartsInsideTheSquareAndStopsAtTheEdges)
 {
     ImageCutLabel label;
     label.setCutPixmap(uitest::Solid({2000, 1000}, Qt::green), {400, 300});
@@ -273,7 +289,7 @@ TEST(ImageCutLabelTest, DragStartsInsideTheSquareAndStopsAtTheEdges)
     EXPECT_EQ(cuts.count(), 2);
 }
 
-TEST(ImageCutLabelTest, CutIsAtTheSourceResolution)
+TEST_F(ImageCutLabelTest, CutIsAtTheSourceResolution)
 {
     QImage image(2000, 1000, QImage::Format_RGB32);
     QPainter p(&image);

@@ -36,13 +36,15 @@ RemoteChatlink::~RemoteChatlink()
     Stop();
 }
 
-bool RemoteChatlink::Start(bool brief)
+bool RemoteChatlink::Start(bool brief, long long fileSizeLimit)
 {
     m_process.reset(new QProcess);
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
     QStringList args;
     if (brief)
         args << QStringLiteral("--brief");
+    if (fileSizeLimit >= 0)
+        args << QStringLiteral("--file-size-limit=%1").arg(fileSizeLimit);
     m_process->start(BinaryPath(QStringLiteral("bin/chatlink_remote")), args);
     if (!m_process->waitForStarted(10000))
         return false;

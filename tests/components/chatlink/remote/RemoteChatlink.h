@@ -28,8 +28,9 @@ public:
     RemoteChatlink();
     ~RemoteChatlink();
 
-    // Starts the program (bin/chatlink_remote); brief: notifications without their documents.
-    bool Start(bool brief = false);
+    // Starts the program (bin/chatlink_remote); brief: notifications without their documents;
+    // a file-size limit of 0 or more makes every file it writes stop at that many bytes.
+    bool Start(bool brief = false, long long fileSizeLimit = -1);
     void Stop();
 
     // Runs a command; -1000 when the program does not answer.

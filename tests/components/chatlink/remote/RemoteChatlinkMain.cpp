@@ -7,14 +7,20 @@
 //        "N <service> <id> <steady clock ns> <document in base64>" each notification, as it comes
 //
 // Services are named reg, msg, ps and chatlink. With --brief, notifications carry "-" in place of
-// the document (for the benchmark, whose receiving side only counts and times them).
+// the document (for the benchmark, whose receiving side only counts and times them). With
+// --file-size-limit=BYTES no file the process writes may grow beyond that size (writes past it
+// fail, as on a full disk).
 #include "platform/compframe/XSFrame.h"
 #include "xml/CXML.h"
 
 #include <QtCore/QByteArray>
 
+#include <sys/resource.h>
+
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <mutex>
@@ -77,8 +83,15 @@ int OnNotify(const char* identifier, int id, CXML* document)
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc; ++i) {
         g_brief = g_brief || std::strcmp(argv[i], "--brief") == 0;
+        if (std::strncmp(argv[i], "--file-size-limit=", 18) == 0) {
+            const rlim_t limit = static_cast<rlim_t>(std::strtoull(argv[i] + 18, nullptr, 10));
+            std::signal(SIGXFSZ, SIG_IGN);
+            const struct rlimit r = {limit, limit};
+            setrlimit(RLIMIT_FSIZE, &r);
+        }
+    }
     if (XSInitializeFrame() != 0)
         return 2;
     char identifier[XS_IDENTIFIER_SIZE] = {0};
