@@ -1,6 +1,6 @@
 # Project-wide build settings and the helpers every folder uses:
 #   mirel_add_library(NAME [STATIC|SHARED|OBJECT] SOURCES ... [LIBS ...] [PUBLIC_LIBS ...] [PCH core|gui|none])
-#   mirel_add_test(NAME SOURCES ... LIBS ... [LABELS ...] [GUI] [XVFB [WM]])
+#   mirel_add_test(NAME SOURCES ... LIBS ... [LABELS ...] [GUI] [XVFB [WM] [DBUS]])
 #   mirel_add_bench(NAME SOURCES ... LIBS ...)
 #   mirel_add_fuzzer(NAME SOURCES ... LIBS ...)
 # A target made by these helpers gets, without further lines: a unity build (batches of 16 files),
@@ -169,7 +169,7 @@ if(MIREL_TESTS)
 endif()
 
 function(mirel_add_test name)
-  cmake_parse_arguments(A "GUI;XVFB;WM" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "GUI;XVFB;WM;DBUS" "" "SOURCES;LIBS;LABELS" ${ARGN})
   # LABELS takes one of unit (default) or peer; GUI and XVFB set gui and xvfb.
   if(NOT MIREL_TESTS)
     return()
@@ -201,8 +201,12 @@ function(mirel_add_test name)
     if(A_WM)
       set(wrapper run-under-xvfb-wm)
     endif()
-    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-      "${PROJECT_SOURCE_DIR}/tests/${wrapper}")
+    set(emulator "${PROJECT_SOURCE_DIR}/tests/${wrapper}")
+    # DBUS: a private session bus of its own as well (dbus-run-session ends it with the test).
+    if(A_DBUS)
+      set(emulator dbus-run-session -- "${emulator}")
+    endif()
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${emulator}")
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

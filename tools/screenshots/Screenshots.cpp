@@ -20,6 +20,7 @@
 #include "client/UI/Dialog/XInPutDlg.h"
 #include "client/UI/Dialog/ui_UserHeadPicDlg.h"
 #include "client/UI/MainWindow/KovMainWindow.h"
+#include "client/UI/MainWindow/NoticeListWidget.h"
 #include "client/UI/Widget/Input/MsgFaceWidget.h"
 #include "client/UI/Widget/Input/MsgTextEdit.h"
 #include "client/UI/Widget/Input/RichInputWidget.h"
@@ -465,6 +466,19 @@ std::vector<Shot> Shots()
              return std::unique_ptr<QWidget>(std::move(tip));
          }},
         {"assistant", [] { return std::unique_ptr<QWidget>(new eLum::InstructionForWin7(nullptr)); }},
+        {"notice-list",
+         [] {
+             auto box = std::make_unique<KOVXU::NoticeListWidget>(nullptr);
+             box->InsertNoticeItem(
+                 {"g1", "产品讨论组", "../Resources/Skins_1/Background/FGroup_DefaultHead_0.png", "1", 1});
+             box->SetMsgNum("g1", "12", 1);
+             box->InsertNoticeItem(
+                 {"g1&wang", "申请加入群通知", ":/MainWindow/Skins_1/Icon/system_notice01.png", "1", 6});
+             box->InsertNoticeItem(
+                 {"lina", "李娜", "../Resources/Face/FriendPortrait/PortraitID_2.png", "1", 0});
+             box->SetMsgNum("lina", "3", 0);
+             return std::unique_ptr<QWidget>(std::move(box));
+         }},
         {"message-view", MessageView},
         {"rich-input",
          [] {

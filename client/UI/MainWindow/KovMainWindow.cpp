@@ -7,15 +7,17 @@
 #include "client/UI/Dialog/OnlineTipsDlg.h"
 #include "client/UI/Dialog/QuitOrMinDlg.h"
 #include "client/UI/MainWindow/MainPanelLists.h"
+#include "client/UI/MainWindow/MainWindowNotices.h"
 #include "client/UI/MainWindow/MainWindowServices.h"
 #include "client/UI/Widget/IndexTipsWidget.h"
 #include "client/core/ClientConfig.h"
 #include "client/core/KovPathFunctions.h"
-#include "client/core/rcs/RcsLogSlots.h"
 #include "client/core/UrlConfigMap.h"
 #include "client/core/desktop/KovWindowLayer.h"
 #include "client/core/log/LogOne.h"
+#include "client/core/rcs/RcsLogSlots.h"
 #include "client/logic/Login/LoginManager.h"
+#include "client/logic/Notify/PendingEvents.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QPropertyAnimation>
@@ -120,6 +122,8 @@ KovMainWindow::KovMainWindow(QWidget* parent) : QMainWindow(parent)
     messageBoxTimer = new QTimer(this);
     messageBoxTimer->start(500);
     soundTimer = new QTimer(this);
+    m_notices = new MainWindowNotices(this);
+    connect(messageBoxTimer, &QTimer::timeout, m_notices, &MainWindowNotices::Slot_ShowMessageBox);
 
     // Full-screen applications announce themselves through the window manager's state of the
     // active window; the window looks every two seconds.
@@ -266,7 +270,8 @@ void KovMainWindow::initTray()
 
 void KovMainWindow::iconIsActived(QSystemTrayIcon::ActivationReason reason)
 {
-    // A click or double click on the tray icon brings the window back.
+    // A double click on the tray icon (a click where the tray host reports only clicks) opens the
+    // first pending event or brings the window back.
     if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger)
         ShowNormal();
 }
@@ -334,6 +339,10 @@ bool KovMainWindow::intializeAccountManager()
 
 void KovMainWindow::ShowNormal()
 {
+    if (m_notices) {
+        m_notices->events()->ShowNormal();
+        return;
+    }
     showNormal();
     raise();
     activateWindow();
@@ -501,6 +510,7 @@ void KovMainWindow::slotOpenMiniWeb()
 
 void KovMainWindow::slotOpenFriendStatus()
 {
+    m_notices->events()->slotOpenFriendStatus();
     friendStatusTimer->stop();
 }
 

@@ -31,6 +31,7 @@ class InstructionForWin7;
 
 namespace KOVXU {
 
+class MainWindowNotices;
 class NewCharacteristicsDlg;
 class OnlineTipsDlg;
 class GroupListWidget;
@@ -55,8 +56,12 @@ public:
     // Whether a remembered account marked for automatic login is logged in by itself.
     static bool AutoLoginAllowed(bool accountMarkedAutomatic);
 
-    // Brings the window back to the front (normal size, shown and active).
+    // Opens the first pending event, or brings the window back to the front (normal size, shown
+    // and active) when none waits.
     void ShowNormal();
+
+    // The pending events with the tray, the message box and the notice sounds.
+    MainWindowNotices* notices() const { return m_notices; }
 
     // Told when another application starts (true) or ends (false) full-screen mode.
     virtual void fullScreenAppEvent(bool started);
@@ -167,6 +172,7 @@ private:
     bool m_dragging = false;
     QPoint m_dragOffset;
     QTimer* m_fullScreenPoll = nullptr;
+    MainWindowNotices* m_notices = nullptr;
     bool m_fullScreenSeen = false;
 };
 

@@ -20,6 +20,7 @@
 #include "tests/peers/operator/XmppOperatorServer.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QTextCodec>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
@@ -136,6 +137,13 @@ bool LoadConfig(const QString& dataDir, QJsonObject* config, QString* error)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // The servers run on threads of their own and each looks text codecs up; Qt fills its codec
+    // cache on first use under a lock the thread checker cannot see, so the codecs they use are
+    // looked up here, before any server thread exists.
+    for (const char* name : {"UTF-8", "utf-8", "ISO-8859-1", "GB18030", "GBK"})
+        QTextCodec::codecForName(name);
+    QTextCodec::codecForMib(106);
+    QTextCodec::codecForMib(4);
     QString dataDir = QStringLiteral("operator-data");
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {

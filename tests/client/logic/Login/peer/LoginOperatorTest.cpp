@@ -22,6 +22,7 @@ protected:
     void SetUp() override
     {
         SettingsFixture::SetUp();
+        op.setProcessChannelMode(QProcess::ForwardedErrorChannel);  // its complaints reach the test log
         op.start(mireltest::BinaryPath("bin/mirel-operator"), {"--data", tmp.path() + "/operator"});
         ASSERT_TRUE(op.waitForStarted(10000));
         QByteArray out;

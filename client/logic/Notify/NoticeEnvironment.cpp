@@ -1,0 +1,128 @@
+#include "client/logic/Notify/NoticeEnvironment.h"
+
+#include "client/core/KovPathFunctions.h"
+#include "client/core/KovPictureFunctions.h"
+#include "client/core/KovTextFunctions.h"
+#include "client/db/KovSetting.h"
+
+namespace {
+
+NoticeEnvironment* g_installed = nullptr;
+
+}  // namespace
+
+NoticeEnvironment::~NoticeEnvironment() = default;
+
+bool NoticeEnvironment::isFriend(const QString&) const
+{
+    return false;
+}
+
+CFriendSummary NoticeEnvironment::GetFriendSummaryInfo(const QString&) const
+{
+    return {};
+}
+
+bool NoticeEnvironment::GetStrangerSummaryInfo(const QString&, CFriendSummary&) const
+{
+    return false;
+}
+
+void NoticeEnvironment::StartFriendHermitTimer(const QString&) {}
+
+CGroupSummary NoticeEnvironment::GetGroupSummary(const QString& groupId) const
+{
+    CGroupSummary summary;
+    summary.m_strGroupID = groupId;
+    return summary;
+}
+
+int NoticeEnvironment::GetGroupMsgPolicy(const QString&) const
+{
+    return 0;
+}
+
+bool NoticeEnvironment::GetGroupDetail(const QString& groupId, CGroupDetail& detail) const
+{
+    detail = CGroupDetail();
+    detail.m_strGroupID = groupId;
+    return false;
+}
+
+void NoticeEnvironment::SaveGroupDetail(const CGroupDetail&) {}
+
+void NoticeEnvironment::SetGroupMsgRecvFlag(const QString&) {}
+
+QList<CMessage> NoticeEnvironment::GetUnReadGroupMsgRecord(const QString&) const
+{
+    return {};
+}
+
+QString NoticeEnvironment::GetUserID() const
+{
+    return CMessage::GetMyID();
+}
+
+QString NoticeEnvironment::GetPrimaryMobile() const
+{
+    return QString();
+}
+
+int NoticeEnvironment::UserInt(const QString& key, int defaultValue) const
+{
+    KovSetting* settings = KovSetting::GetInstance();
+    return settings->GetIntValue(key, settings->GetConfigInt(key, defaultValue), KovSetting::kUserScope);
+}
+
+QString NoticeEnvironment::UserString(const QString& key, const QString& defaultValue) const
+{
+    KovSetting* settings = KovSetting::GetInstance();
+    return settings->GetStringValue(key, settings->GetConfigString(key, defaultValue),
+                                    KovSetting::kUserScope);
+}
+
+bool NoticeEnvironment::GetReceiveFeedsPolicy() const
+{
+    return KovSetting::GetInstance()->GetReceiveFeedsPolicy();
+}
+
+QString NoticeEnvironment::ContactFaceFile(const QString& bareId) const
+{
+    // Only a plain account name can name a file: an id with a separator or dots is not looked up.
+    if (bareId.isEmpty() || bareId.contains(QLatin1Char('/')) || bareId.contains(QLatin1Char('\\')) ||
+        bareId.contains(QLatin1String("..")))
+        return QString();
+    const QString folder = GetClientPath(kPathUserContactFace, GetUserID());
+    return folder.isEmpty() ? QString() : FindFileByBaseName(folder, bareId);
+}
+
+QString NoticeEnvironment::SkinBackgroundFolder() const
+{
+    return GetClientPath(kPathSkinBackground);
+}
+
+QString NoticeEnvironment::MakePublicGroupHeadPic(const QString& logoPath, const QString& groupId) const
+{
+    return ::MakePublicGroupHeadPic(logoPath, groupId);
+}
+
+QString NoticeEnvironment::CreateUuidString() const
+{
+    return ::CreateUuidString();
+}
+
+NoticeEnvironment& NoticeEnvironment::Get()
+{
+    static NoticeEnvironment fallback;
+    return g_installed ? *g_installed : fallback;
+}
+
+void NoticeEnvironment::Set(NoticeEnvironment* environment)
+{
+    g_installed = environment;
+}
+
+QString NoticeEnvironment::DefaultHeadPath()
+{
+    return QStringLiteral("../Resources/Skins_1/Background/Friend_DefaultHead_0.png");
+}
