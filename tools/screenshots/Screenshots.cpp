@@ -10,10 +10,13 @@
 #include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/UI/Base/TipDlg.h"
 #include "client/UI/Base/XMessageBox.h"
+#include "client/UI/Dialog/AboutMirelDlg.h"
+#include "client/UI/Dialog/AddAppDlg.h"
 #include "client/UI/Dialog/BindMobileDlg.h"
 #include "client/UI/Dialog/IEBrowseDlg.h"
 #include "client/UI/Dialog/InstructionForWin7.h"
 #include "client/UI/Dialog/NewCharacteristicsDlg.h"
+#include "client/UI/Dialog/NewEmailTipsDlg.h"
 #include "client/UI/Dialog/OnlineTipsDlg.h"
 #include "client/UI/Dialog/QuitOrMinDlg.h"
 #include "client/UI/Dialog/UserHeadPicDlg.h"
@@ -308,6 +311,8 @@ std::unique_ptr<QWidget> FacePage(int page)
     return std::unique_ptr<QWidget>(std::move(w));
 }
 
+#include "client/UI/Dialog/AboutMirelDlg.h"
+#include "client/UI/Dialog/AddAppDlg.h"
 // The small dialogs of the toolkit and the contact picker rows.
 std::unique_ptr<QWidget> InputDialog()
 {
@@ -426,6 +431,19 @@ std::unique_ptr<QWidget> WebPageDialog()
     return std::unique_ptr<QWidget>(std::move(d));
 }
 
+// Application records with the given names, in that order.
+AppInfoMap SampleApps(const QStringList& names)
+{
+    AppInfoMap apps;
+    for (int i = 0; i < names.size(); ++i) {
+        AppInfo info;
+        info.appID = QString::number(100 + i);
+        info.Name = names.at(i);
+        apps.insert(QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')), info);
+    }
+    return apps;
+}
+
 std::vector<Shot> Shots()
 {
     return {
@@ -441,6 +459,34 @@ std::vector<Shot> Shots()
              w->labelTitleHead->setPixmap(QPixmap("../Resources/Face/FriendPortrait/PortraitID_2.png")
                                               .scaled(40, 40, Qt::KeepAspectRatio, Qt::SmoothTransformation));
              return std::unique_ptr<QWidget>(std::move(w));
+         }},
+        {"main-window-apps",
+         [] {
+             auto w = std::make_unique<KOVXU::KovMainWindow>(nullptr);
+             w->outStackedWidget->setCurrentIndex(KOVXU::KovMainWindow::kMainPanel);
+             w->resize(293, 600);
+             w->displayNameLabel->setText("李娜");
+             w->on_bottomButtonGroup_clicked(3);
+             w->applicationLaunchBox(true, QString(), SampleApps({"天气", "地图", "音乐", "阅读", "彩票"}),
+                                     4);
+             w->onGetMyApplicationResult(true, QString(), SampleApps({"邮箱", "网盘"}));
+             w->onChangePsStatus(5);
+             return std::unique_ptr<QWidget>(std::move(w));
+         }},
+        {"about", [] { return std::unique_ptr<QWidget>(new KOVXU::AboutMirelDlg(nullptr)); }},
+        {"new-mail",
+         [] {
+             auto popup = std::make_unique<KOVXU::NewEmailTipsDlg>(nullptr);
+             popup->setEmailInfo("周五项目例会安排", "wang.fang@example.com", "ref");
+             return std::unique_ptr<QWidget>(std::move(popup));
+         }},
+        {"application-centre",
+         [] {
+             auto centre = std::make_unique<KOVXU::AddAppDlg>(nullptr);
+             centre->SlotGetAllApplicationResult(
+                 true, QString(),
+                 SampleApps({"天气", "地图", "音乐", "阅读", "彩票", "邮箱", "网盘", "游戏", "新闻"}), 0);
+             return std::unique_ptr<QWidget>(std::move(centre));
          }},
         {"message-box",
          [] {

@@ -134,10 +134,13 @@ KovMainWindow::KovMainWindow(QWidget* parent) : QMainWindow(parent)
     // 22: the login side's fixed size.
     setMaximumSize(293, 600);
     setMinimumSize(293, 600);
+
+    initPanel();
 }
 
 KovMainWindow::~KovMainWindow()
 {
+    releaseHotKeys();
     delete trayIcon;
     delete onlineTipsDlg.data();
     delete flashTimer;
@@ -348,14 +351,6 @@ void KovMainWindow::ShowNormal()
     activateWindow();
 }
 
-void KovMainWindow::slot_HotKeytoggle(int id, uint, uint)
-{
-    if (id == 2000) {
-        ShowNormal();
-        emit signalSetHotKeyBackToSys(2000);
-    }
-}
-
 // ---- title buttons, close policy, links
 
 void KovMainWindow::on_loginTitleButtonGroup_clicked(int id)
@@ -416,14 +411,6 @@ void KovMainWindow::on_urlLinkButtonGroup_clicked(int id)
         if (!OpenWebAddress(GetZorvHomepage()))
             RCS_LOG(1, "KOVXU::KovMainWindow::on_urlLinkButtonGroup_clicked", "%s", "portal is no web address");
     }
-}
-
-void KovMainWindow::on_switchButtonGroup_clicked(int id)
-{
-    // Tab ids follow the buttons, pages the stack: recent, friends, address book, groups, recommended.
-    static const int kPageOfTab[] = {4, 0, 2, 1, 3};
-    if (id >= 0 && id < 5)
-        mianStackedWidget->setCurrentIndex(kPageOfTab[id]);
 }
 
 void KovMainWindow::keyPressEvent(QKeyEvent* event)
@@ -501,11 +488,6 @@ void KovMainWindow::OnReStartFriendStatusNote()
 {
     friendStatusTimer->stop();
     friendStatusTimer->start(30000);
-}
-
-void KovMainWindow::slotOpenMiniWeb()
-{
-    miniWebTimer->stop();
 }
 
 void KovMainWindow::slotOpenFriendStatus()

@@ -13,6 +13,8 @@
 
 #include "client/UI/MainWindow/MainWindowGeometry.h"
 #include "client/UI/MainWindow/ui_KovMainWindow.h"
+#include "client/logic/Message/CMessage.h"
+#include "client/services/CAB/CABRecords.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QRect>
@@ -21,6 +23,9 @@
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QSystemTrayIcon>
 
+class ApplicationToolButton;
+class MessageNtfEMail;
+class QDialog;
 class QMenu;
 class QStatusBar;
 class QTimer;
@@ -31,8 +36,11 @@ class InstructionForWin7;
 
 namespace KOVXU {
 
+class AboutMirelDlg;
+class AddAppDlg;
 class MainWindowNotices;
 class NewCharacteristicsDlg;
+class NewEmailTipsDlg;
 class OnlineTipsDlg;
 class GroupListWidget;
 class SessionListWidget;
@@ -132,6 +140,95 @@ public slots:
     void onShowAnimationFinished();
     void onMainPainSetResult();
     void onInstallEventFilter();
+
+    // ---- main panel: tabs, title, presence, bottom bar and menus; application box, e-mail and
+    // web links; network status, hot keys and sharing (KovMainWindowPanel.cpp)
+public:
+    QWidget* netWorkSetDlg = nullptr;
+    QWidget* inviteRegisterDlg = nullptr;
+    AboutMirelDlg* aboutMirelDlg = nullptr;
+    QWidget* fSendDlg = nullptr;
+    QWidget* fSendSelectDlg = nullptr;
+    NewEmailTipsDlg* newEmailTipsDlg = nullptr;
+    AddAppDlg* addApplicationDlg = nullptr;
+    bool addrBookRequestPending = true;
+    bool profileHeadPending = true;
+    QList<ApplicationToolButton*> hotAppButtons;
+    QList<ApplicationToolButton*> myAppButtons;
+    bool myAppsReady = true;
+    // The pause between a delete click and its request (the answer rebuilds the tiles).
+    int deleteAppDelayMs = 1000;
+    // Whether the address-book tab has shown its loading animation in this run of the program.
+    static bool firstAddrBookLoading;
+
+    // The icon path a tab button shows, selected or not (with the friends button's exception
+    // while the recent tab is selected); empty for an id outside 0 to 4.
+    static QString TabIcon(int buttonId, bool selected, int selectedTab);
+
+public slots:
+    void updateRecommendFriendCount(int n);
+    void updateRecommendFriendCount(const CMessage& msg);
+    void slot_OpenStateChangedMenu();
+    void slot_stateChangedTriggered(QAction* a);
+    void on_titleStatusToolButton_triggered(QAction* a);
+    void SlotSetShowStatus(bool ok, int show);
+    void onChangePsStatus(int code);
+    void on_lineEditAutograph_editingFinished();
+    void on_labelZhuangtai_clicked();
+    void on_lineEditZhuangtai_editingFinished();
+    void on_labelTitleHead_clicked();
+    void onGetMyHeadPictureOnceAgain(bool ok, const QString& text);
+    void onSucceedChangeSignature(const QString& nickname, const QString& sign);
+    void slot_setMyNickNameAndSignatureOnFirstLogoin(bool ok, QString text);
+    void on_bottomButtonGroup_clicked(int id);
+    void showBroadcastWindow();
+    void onShowSelectMemberDialog();
+    void onMBottomSysMenuTriggered(QAction* a);
+    void onOpenSysSetInPersonalSet();
+    void onSysSetInTrayClicked();
+    void Slot_toInviteRegisterByPhone(const QString& number);
+    void onKovNetWorkSetDlgDestory(QObject* dialog);
+    void onInviteRegisterDlgDeatory(QObject* dialog);
+    void onAboutMirelDlgDestoryed(QObject* dialog);
+    void onFSendSelectDlgDestoryed(QObject* dialog);
+    void onFSendDlgDestoryed(QObject* dialog);
+    void onNewEmailTipsDlgDeatory(QObject* dialog);
+    void onAddApplicationDlgDestoryed(QObject* dialog);
+
+    void applicationLaunchBox(bool ok, const QString& text, const AppInfoMap& apps, int type);
+    void onGetMyApplicationResult(bool ok, const QString& text, const AppInfoMap& apps);
+    void SlotAppIcon(const QString& appId, bool ok, const QString& path);
+    void onDeleteMyApplicationClicked(QString appId, int mode);
+    void onDeleteMyApplicationResult(bool ok, const QString& text);
+    void onAddMyApplicationResult(bool ok, const QString& text);
+    void Slot_HideOrShowMyApp();
+    void Slot_OpenAllApplication();
+    void slotEmailNotify(const MessageNtfEMail& notice);
+    void onnewMailTipDlgclicked(const QString& reference);
+    void slotEmailNum(QString& count);
+    void onMiniGateClicked();
+    void on_regNewIdButton_clicked();
+    void on_forgetPWButton_clicked();
+    void onNetSettingPushButtonClicked();
+
+    void slot_NetworkStatus(int status);
+    void slot_setHotKey(int id, const QString& keys);
+    void onShareMsgContent(const QString& ref, const QString& origin);
+    void onShareMsgContentToBroadcast(const QString& ref, const QString& origin);
+    void shareFriend(const QString& ref, const QString& origin);
+    void shareBroadcast(const QString& ref, const QString& origin);
+
+private:
+    void initPanel();
+    void onPanelPageChanged(int page);
+    void registerStoredHotKeys();
+    void releaseHotKeys();
+    void showOfflineTip(const QString& text);
+    void showShareToolTip(const QString& text);
+    void setTitleHead(const QString& path, bool greyed);
+    void replaceTiles(QWidget* container, QList<ApplicationToolButton*>& tiles);
+    static void raiseWindow(QWidget* window);
+    QList<int> m_registeredHotKeys;
 
 signals:
     void signalSetHotKeyBackToSys(int id);

@@ -5,6 +5,8 @@
 // form without a change to the window.
 #pragma once
 
+#include "client/logic/Message/CMessage.h"
+
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
 
@@ -43,6 +45,10 @@ public:
     void ForceCloseDlg() { m_openChats = 0; }
     // The number of open chat windows (the list's own bookkeeping; tests set it).
     void setOpenChatCount(int count) { m_openChats = count; }
+    // Running file transfers, and cancelling them all.
+    int ftSessionCount() const { return m_ftSessions; }
+    void cancelAllFtSession() { m_ftSessions = 0; }
+    void setFtSessionCount(int count) { m_ftSessions = count; }
 
 public slots:
     void slot_chatWithGMebmber(const QString& id) { Q_UNUSED(id); }
@@ -61,6 +67,7 @@ signals:
 
 private:
     int m_openChats = 0;
+    int m_ftSessions = 0;
 };
 
 // The fixed groups of the group tab.
@@ -128,6 +135,13 @@ class AddressBookWidget : public PanelListBase
     Q_OBJECT
 public:
     explicit AddressBookWidget(QWidget* parent = nullptr);
+
+    // Shows or hides the tab's loading animation.
+    void IsShowLoading(bool show) { m_loading = show; }
+    bool isShowingLoading() const { return m_loading; }
+
+private:
+    bool m_loading = false;
 };
 
 class MaybeFriendsListWidget : public PanelListBase
@@ -136,8 +150,19 @@ class MaybeFriendsListWidget : public PanelListBase
 public:
     explicit MaybeFriendsListWidget(QWidget* parent = nullptr);
 
+    // Adds one recommendation (the stand-in counts them).
+    void pushRecommendedFriend(const CMessage& message)
+    {
+        Q_UNUSED(message);
+        ++m_pushed;
+    }
+    int pushedCount() const { return m_pushed; }
+
 signals:
     void signalUpdateRecommendCount(int count);
+
+private:
+    int m_pushed = 0;
 };
 
 class RecentRecordListWidget : public PanelListBase
@@ -145,6 +170,10 @@ class RecentRecordListWidget : public PanelListBase
     Q_OBJECT
 public:
     explicit RecentRecordListWidget(QWidget* parent = nullptr);
+
+    // Clears and refills the list (the stand-in counts the reloads).
+    void loadRecentRecords() { ++m_reloads; }
+    int reloadCount() const { return m_reloads; }
 
 public slots:
     void slot_clearUnReadMsgNum(const QString& id) { Q_UNUSED(id); }
@@ -158,6 +187,9 @@ signals:
     void signal_tmpOrGrpMsgReaded(const QString& id, bool read);
     void signal_sessionQuitGrp2GrpList(const QString& id);
     void signal_lookFGroupDetails(const QString& id);
+
+private:
+    int m_reloads = 0;
 };
 
 }  // namespace KOVXU

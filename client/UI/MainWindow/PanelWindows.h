@@ -1,0 +1,59 @@
+// The companion windows that the main panel opens and that belong to other parts of the program:
+// network settings, invitation, short messages, share-target picker, broadcast composer, own
+// profile and system settings. The panel asks for them through one replaceable object; each
+// answer is a window of that kind, or null while the program has none yet (the panel then opens
+// nothing). Windows made here have no parent and delete themselves when they close.
+#pragma once
+
+#include "client/logic/Message/CMessage.h"
+
+class QDialog;
+class QWidget;
+
+namespace KOVXU {
+
+class PanelWindows
+{
+public:
+    virtual ~PanelWindows();
+
+    // The object in use; the default until one is set. Setting null restores the default. The
+    // caller keeps ownership of what it sets.
+    static PanelWindows* instance();
+    static void setInstance(PanelWindows* windows);
+
+    // A new network and proxy settings dialog (run modally by the panel).
+    virtual QDialog* CreateNetWorkSetDlg() = 0;
+    // A new invitation dialog; its number box is a QTextEdit.
+    virtual QWidget* CreateInviteRegisterDlg() = 0;
+    // A new short-message window, in short-message mode with the user's real-name section flag.
+    virtual QWidget* CreateShortMessageDlg() = 0;
+    // A new share-target picker titled "选择分享对象" that will send message with media.
+    virtual QWidget* CreateSharePicker(const CMessage& message, const CMultiMediaInfo& media) = 0;
+    // The broadcast composer (one for the program), told first whether the user's microblog is
+    // bound and its list reloaded when it is not showing yet.
+    virtual QWidget* BroadcastWindow() = 0;
+    // The own-profile dialog (one for the program), filled from the current user; and giving it
+    // the user's head picture.
+    virtual QWidget* ProfileDialog() = 0;
+    virtual void SetProfileHeadPicture(QWidget* profile, const QString& path) = 0;
+    // The system settings dialog (one for the program), filled anew and on its first page when
+    // it is hidden.
+    virtual QWidget* SystemSettingsDialog(bool refill) = 0;
+};
+
+// None of the windows exists in the program yet.
+class DefaultPanelWindows : public PanelWindows
+{
+public:
+    QDialog* CreateNetWorkSetDlg() override { return nullptr; }
+    QWidget* CreateInviteRegisterDlg() override { return nullptr; }
+    QWidget* CreateShortMessageDlg() override { return nullptr; }
+    QWidget* CreateSharePicker(const CMessage&, const CMultiMediaInfo&) override { return nullptr; }
+    QWidget* BroadcastWindow() override { return nullptr; }
+    QWidget* ProfileDialog() override { return nullptr; }
+    void SetProfileHeadPicture(QWidget*, const QString&) override {}
+    QWidget* SystemSettingsDialog(bool) override { return nullptr; }
+};
+
+}  // namespace KOVXU
