@@ -37,13 +37,16 @@ namespace {
 
 enum class Lookup { View, Walk, ById };
 
-struct ProgressNotice
+// A download progress notice as the message manager forwards it.
+DownloadProgressData ProgressNotice(int value, const QString& state, const QString& key)
 {
-    int value;
-    QString state;
-    QString key;
-    int type;
-};
+    DownloadProgressData notice;
+    notice.m_iValue = value;
+    notice.m_strStep = state;
+    notice.m_strTransferId = key;
+    notice.m_iNumber = -1;
+    return notice;
+}
 
 std::unique_ptr<MsgListWidget> NewView()
 {
@@ -126,22 +129,22 @@ void Insert110(MsgListWidget& view, Lookup how)
 
 void SetUpTransfers(MsgListWidget& view)
 {
-    QList<MsgViewMessage> batch;
+    QList<CMessage> batch;
     MediaProgressRegistry* registry = MediaProgressRegistry::GetInstance();
     registry->Clear();
     for (int i = 0; i < 20; ++i) {
-        MsgViewMessage m;
+        CMessage m;
         m.m_strMsgID = QStringLiteral("p%1").arg(i);
         m.m_strTime = QStringLiteral("2012-05-06 10:00:00");
         m.m_strBody = QStringLiteral("picture %1").arg(i);
-        m.m_media.m_eType = 1;
+        m.m_multiMediaInfo.m_eType = 1;
         batch << m;
-        registry->Update(ProgressNotice{200, QStringLiteral("100000"), m.m_strMsgID, -1});
-        registry->Update(ProgressNotice{1000 * (i + 1), QStringLiteral("SUCESS"), m.m_strMsgID, -1});
+        registry->Update(ProgressNotice(200, QStringLiteral("100000"), m.m_strMsgID));
+        registry->Update(ProgressNotice(1000 * (i + 1), QStringLiteral("SUCESS"), m.m_strMsgID));
     }
     // Messages around them, so that the page holds about what a conversation holds.
     for (int i = 0; i < 80; ++i) {
-        MsgViewMessage m;
+        CMessage m;
         m.m_strMsgID = QStringLiteral("t%1").arg(i);
         m.m_strTime = QStringLiteral("2012-05-06 10:00:00");
         m.m_strBody = QStringLiteral("text %1").arg(i);

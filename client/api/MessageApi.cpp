@@ -30,6 +30,18 @@ int Run(const char* function, int commandId, CXML* input, CXML* output)
     return result;
 }
 
+// 313 and 314: the reply is not read and the answer is always 1.
+template <typename Record>
+int RunUnanswered(const char* function, int commandId, const Record& record)
+{
+    API_TRACE(function);
+    CXML input;
+    CXML output;
+    record.coder(&input);
+    Run(function, commandId, &input, &output);
+    return 1;
+}
+
 // 302 to 304: the host's failure, else the reply's code.
 int RunFileAnswer(const char* function, int commandId, MessageXmlObj& request)
 {
@@ -73,24 +85,12 @@ int Message_SendMessage(int, MessageSendMsgRequest request, QString* messageId)
 
 int Message_SendReadReport(int, MessageSendReadReport report)
 {
-    static const char kFn[] = "Message_SendReadReport";
-    API_TRACE(kFn);
-    CXML input;
-    CXML output;
-    report.coder(&input);
-    Run(kFn, kSendReport, &input, &output);
-    return 1;
+    return RunUnanswered("Message_SendReadReport", kSendReport, report);
 }
 
 int Message_SendMessageResponse(int, MessageSendReadResponse response)
 {
-    static const char kFn[] = "Message_SendMessageResponse";
-    API_TRACE(kFn);
-    CXML input;
-    CXML output;
-    response.coder(&input);
-    Run(kFn, kSendResponse, &input, &output);
-    return 1;
+    return RunUnanswered("Message_SendMessageResponse", kSendResponse, response);
 }
 
 int Message_SendFile(int, const MessageSendFile& request, MessageSendFileResultEvent* result)

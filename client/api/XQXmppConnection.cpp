@@ -14,6 +14,7 @@
 #include "platform/compframe/XSFrame.h"
 #include "xml/CXML.h"
 
+#include <functional>
 #include <string>
 
 using mirelapi::FromDocument;
@@ -118,6 +119,24 @@ int SendRegister(CXML* input)
     return result;
 }
 
+// The 101 road of both login forms: the document, the proxy mode, the server the caller adds (its
+// stop code, 0 to go on), then either the stop as a login-result event (answering `stopResult`)
+// or the command.
+int RunRegister(const QString& account, const QString& token, int stopResult,
+                const std::function<int(int mode, CXML* input, const ProxyInfo& proxy)>& addServer)
+{
+    CXML input;
+    BeginRegisterDocument(&input, account, token);
+    ProxyInfo proxy;
+    const int mode = ProxyMode(KovSetting::GetInstance(), &proxy);
+    const int stop = mode == kBadProxyType ? static_cast<int>(kBadProxyType) : addServer(mode, &input, proxy);
+    if (stop != 0) {
+        PostRegResult(XMPP_EVENT_LOGIN_RESULT, stop);
+        return stopResult;
+    }
+    return SendRegister(&input);
+}
+
 // Runs 102: 0, or the code of the failure (posted as event 0x6002); `result` gets the host's.
 int SendUnregister(int* result)
 {
@@ -162,36 +181,23 @@ void XQXmppConnection::SetServerManager(XQServerManager* holder)
 int XQXmppConnection::Register(QString account, QString token)
 {
     API_TRACE("XQXmppConnection::Register");
-    CXML input;
-    BeginRegisterDocument(&input, account, token);
-    ProxyInfo proxy;
-    const int mode = ProxyMode(KovSetting::GetInstance(), &proxy);
-    int stop = 0;
-    if (mode == kBadProxyType) {
-        stop = kBadProxyType;
-    } else if (mode == 0) {
-        XQXmppServer* list = m_holder ? m_holder->GetXmppServer() : nullptr;
-        if (!list) {
-            stop = kNoServer;
-        } else {
+    return RunRegister(account, token, -1, [this](int mode, CXML* input, const ProxyInfo& proxy) {
+        if (mode == 0) {
+            XQXmppServer* list = m_holder ? m_holder->GetXmppServer() : nullptr;
+            if (!list)
+                return static_cast<int>(kNoServer);
             const XQServerAddress address = list->GetAddress(m_index);
-            AddServer(&input, address.host, address.port);
+            AddServer(input, address.host, address.port);
+            return 0;
         }
-    } else {
         XQBoshServer* list = m_holder ? m_holder->GetBoshServer() : nullptr;
         const XQServerAddress address = list ? list->GetAddress(m_index) : XQServerAddress();
-        if (!list || !address.IsValid()) {
-            stop = kNoServer;
-        } else {
-            AddServer(&input, address.host, address.port);
-            AddProxy(&input, proxy);
-        }
-    }
-    if (stop != 0) {
-        PostRegResult(XMPP_EVENT_LOGIN_RESULT, stop);
-        return -1;
-    }
-    return SendRegister(&input);
+        if (!list || !address.IsValid())
+            return static_cast<int>(kNoServer);
+        AddServer(input, address.host, address.port);
+        AddProxy(input, proxy);
+        return 0;
+    });
 }
 
 int XQXmppConnection::UnRegister()
@@ -299,35 +305,22 @@ extern "C" {
 int RegisterToChatlink(QString account, QString token)
 {
     API_TRACE("RegisterToChatlink");
-    CXML input;
-    BeginRegisterDocument(&input, account, token);
-    ProxyInfo proxy;
-    const int mode = ProxyMode(KovSetting::GetInstance(), &proxy);
-    int stop = 0;
-    if (mode == kBadProxyType) {
-        stop = kBadProxyType;
-    } else if (mode == 0) {
-        std::string host;
-        std::string port;
-        GetServerXmppAddr(host, port);
-        AddServer(&input, FromDocument(host), FromDocument(port));
-    } else {
-        const QString url = GbkText::FromBytes(GetServerBoshUrl());
-        if (url.isEmpty()) {
-            stop = kNoServer;
-        } else {
-            const int colon = url.indexOf(QLatin1Char(':'));
-            const QString host = colon >= 0 ? url.left(colon) : QString();
-            const QString port = colon >= 0 ? url.mid(colon + 1) : QString();
-            AddServer(&input, host, port);
-            AddProxy(&input, proxy);
+    return RunRegister(account, token, 1, [](int mode, CXML* input, const ProxyInfo& proxy) {
+        if (mode == 0) {
+            std::string host;
+            std::string port;
+            GetServerXmppAddr(host, port);
+            AddServer(input, FromDocument(host), FromDocument(port));
+            return 0;
         }
-    }
-    if (stop != 0) {
-        PostRegResult(XMPP_EVENT_LOGIN_RESULT, stop);
-        return 1;
-    }
-    return SendRegister(&input);
+        const QString url = GbkText::FromBytes(GetServerBoshUrl());
+        if (url.isEmpty())
+            return static_cast<int>(kNoServer);
+        const int colon = url.indexOf(QLatin1Char(':'));
+        AddServer(input, colon >= 0 ? url.left(colon) : QString(), colon >= 0 ? url.mid(colon + 1) : QString());
+        AddProxy(input, proxy);
+        return 0;
+    });
 }
 
 int DeregisterToChatlink()

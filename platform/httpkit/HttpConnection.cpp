@@ -38,14 +38,6 @@ int32_t RequestErrorOf(CURLcode rc)
     }
 }
 
-// Progress callback: `data` points at the connection's abort-flag pointer; a set flag ends the
-// transfer.
-int OnProgress(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
-{
-    const std::atomic<bool>* flag = *static_cast<const std::atomic<bool>* const*>(data);
-    return flag && flag->load() ? 1 : 0;
-}
-
 }  // namespace
 
 HttpConnection::HttpConnection(const std::string& userAgent) : m_userAgent(userAgent) {}
@@ -154,8 +146,12 @@ int32_t HttpConnection::Open(const std::string& url, int32_t method)
          curl_easy_setopt(m_curl, CURLOPT_HEADERDATA, this) == CURLE_OK &&
          curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &HttpConnection::OnBody) == CURLE_OK &&
          curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, this) == CURLE_OK &&
-         curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &OnProgress) == CURLE_OK &&
-         curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, &m_abort) == CURLE_OK &&
+         curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &HttpConnection::OnProgress) == CURLE_OK &&
+         curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, this) == CURLE_OK &&
+         curl_easy_setopt(m_curl, CURLOPT_READFUNCTION, &HttpConnection::OnRead) == CURLE_OK &&
+         curl_easy_setopt(m_curl, CURLOPT_READDATA, this) == CURLE_OK &&
+         curl_easy_setopt(m_curl, CURLOPT_SEEKFUNCTION, &HttpConnection::OnSeek) == CURLE_OK &&
+         curl_easy_setopt(m_curl, CURLOPT_SEEKDATA, this) == CURLE_OK &&
          curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
     if (!ok) {
         Close();
@@ -172,13 +168,72 @@ size_t HttpConnection::OnHeader(char* data, size_t size, size_t count, void* sel
 {
     HttpConnection* connection = static_cast<HttpConnection*>(self);
     const size_t bytes = size * count;
-    if (bytes >= 5 && std::string(data, 5) == "HTTP/") {
-        std::string line(data, bytes);
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-            line.pop_back();
+    std::string line(data, bytes);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    if (line.size() >= 5 && line.compare(0, 5, "HTTP/") == 0) {
         connection->m_blockStatus = StatusOfLine(line);
+        connection->m_blockHasLength = false;
+        connection->m_blockLength.clear();
+        connection->m_blockBodyBytes = 0;
+    } else if (line.empty()) {
+        if (connection->m_listener && connection->m_blockStatus >= 200)
+            connection->m_listener->OnAnswerHead(connection->m_blockStatus, connection->m_blockHasLength
+                                                                                ? &connection->m_blockLength
+                                                                                : nullptr);
+    } else {
+        const size_t colon = line.find(':');
+        if (colon != std::string::npos && AsciiLower(line.substr(0, colon)) == "content-length") {
+            size_t start = colon + 1;
+            while (start < line.size() && (line[start] == ' ' || line[start] == '\t'))
+                ++start;
+            size_t end = line.size();
+            while (end > start && (line[end - 1] == ' ' || line[end - 1] == '\t'))
+                --end;
+            connection->m_blockHasLength = true;
+            connection->m_blockLength = line.substr(start, end - start);
+        }
     }
     return bytes;
+}
+
+size_t HttpConnection::OnRead(char* data, size_t size, size_t count, void* self)
+{
+    HttpConnection* connection = static_cast<HttpConnection*>(self);
+    if (!connection->m_source)
+        return 0;
+    const int64_t got = connection->m_source->Read(data, size * count);
+    if (got < 0) {
+        connection->m_sourceFailed = true;
+        return CURL_READFUNC_ABORT;
+    }
+    return static_cast<size_t>(got);
+}
+
+int HttpConnection::OnSeek(void* self, int64_t offset, int origin)
+{
+    HttpConnection* connection = static_cast<HttpConnection*>(self);
+    // libcurl only goes back to the start (a body sent again on a redirect or an authentication).
+    if (!connection->m_source || offset != 0 || origin != SEEK_SET)
+        return CURL_SEEKFUNC_CANTSEEK;
+    connection->m_uploaded = 0;
+    return connection->m_source->Rewind() ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_FAIL;
+}
+
+// Progress callback: a set abort flag ends the transfer; body bytes sent since the last call go to
+// the listener as one chunk.
+int HttpConnection::OnProgress(void* self, int64_t, int64_t, int64_t, int64_t uploaded)
+{
+    HttpConnection* connection = static_cast<HttpConnection*>(self);
+    if (connection->m_abort && connection->m_abort->load())
+        return 1;
+    if (uploaded > connection->m_uploaded) {
+        const int64_t chunk = uploaded - connection->m_uploaded;
+        connection->m_uploaded = uploaded;
+        if (connection->m_listener)
+            connection->m_listener->OnBodySent(static_cast<size_t>(chunk));
+    }
+    return 0;
 }
 
 size_t HttpConnection::OnBody(char* data, size_t size, size_t count, void* self)
@@ -192,10 +247,13 @@ size_t HttpConnection::OnBody(char* data, size_t size, size_t count, void* self)
         connection->m_sinkFailed = true;
         return 0;
     }
+    connection->m_blockBodyBytes += bytes;
+    if (connection->m_listener)
+        connection->m_listener->OnAnswerBytes(connection->m_blockBodyBytes);
     return bytes;
 }
 
-int32_t HttpConnection::Request(const char* body, size_t length, OutputStream& out)
+int32_t HttpConnection::Begin()
 {
     if (!m_curl)
         return kNotOpen;
@@ -206,11 +264,30 @@ int32_t HttpConnection::Request(const char* body, size_t length, OutputStream& o
         if (!ApplyProxyCredentials(m_curl, m_proxy, kProxyAuthBasic))
             return kSendFailed;
     }
-    m_lastResult = Perform(body, length, out);
+    return 0;
+}
+
+int32_t HttpConnection::Request(const char* body, size_t length, OutputStream& out)
+{
+    const int32_t begun = Begin();
+    if (begun != 0)
+        return begun;
+    m_lastResult = Perform(body, length, nullptr, out);
     return m_lastResult;
 }
 
-int32_t HttpConnection::Perform(const char* body, size_t length, OutputStream& out)
+int32_t HttpConnection::Request(InputStream& body, OutputStream& out)
+{
+    const int32_t begun = Begin();
+    if (begun != 0)
+        return begun;
+    if (!body.Rewind())
+        return kSendFailed;
+    m_lastResult = Perform(nullptr, static_cast<size_t>(body.Size()), &body, out);
+    return m_lastResult;
+}
+
+int32_t HttpConnection::Perform(const char* body, size_t length, InputStream* source, OutputStream& out)
 {
     static const char kNoBody[] = "";
     // The verb libcurl would not pick by itself from the options below.
@@ -224,7 +301,9 @@ int32_t HttpConnection::Perform(const char* body, size_t length, OutputStream& o
         curl_easy_setopt(m_curl, CURLOPT_CUSTOMREQUEST, nullptr);
     } else if (m_method == kPost || m_method == kPut || length > 0) {
         curl_easy_setopt(m_curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(length));
-        curl_easy_setopt(m_curl, CURLOPT_POSTFIELDS, length > 0 ? body : kNoBody);
+        // Without fields libcurl reads the body through the read callback, from the source.
+        curl_easy_setopt(m_curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(m_curl, CURLOPT_POSTFIELDS, source ? nullptr : (length > 0 ? body : kNoBody));
         // A body with GET keeps the GET verb.
         curl_easy_setopt(m_curl, CURLOPT_CUSTOMREQUEST, m_method == kGet ? "GET" : verb);
     } else {
@@ -232,13 +311,20 @@ int32_t HttpConnection::Perform(const char* body, size_t length, OutputStream& o
         curl_easy_setopt(m_curl, CURLOPT_CUSTOMREQUEST, verb);
     }
     m_sink = &out;
+    m_source = source;
     m_blockStatus = 0;
+    m_blockBodyBytes = 0;
+    m_uploaded = 0;
     m_sinkFailed = false;
+    m_sourceFailed = false;
     m_errorBuffer[0] = '\0';
     const CURLcode rc = curl_easy_perform(m_curl);
     m_sink = nullptr;
+    m_source = nullptr;
     if (rc != CURLE_OK) {
         m_lastError = m_errorBuffer[0] ? m_errorBuffer : curl_easy_strerror(rc);
+        if (m_sourceFailed)
+            return kSendFailed;
         if (rc == CURLE_ABORTED_BY_CALLBACK)
             return kAborted;
         // A proxy that refused the tunnel of an https request answered with a status of its own.

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "platform/httpkit/CurlSupport.h"
+#include "platform/httpkit/InputStream.h"
 #include "platform/httpkit/OutputStream.h"
 
 #include <atomic>
@@ -74,6 +75,9 @@ public:
     // A flag another thread may set to end the exchange in progress (and every later one) at once;
     // the request then fails with kAborted. Null (the default) means no such flag.
     void SetAbortFlag(const std::atomic<bool>* flag) { m_abort = flag; }
+    // Told of the sent body chunks, the answer heads and the answer bytes of every later request;
+    // null (the default) for none. Not owned.
+    void SetListener(TransferListener* listener) { m_listener = listener; }
 
     // Prepares a transfer of the URL with the method (a Method value); 0 or an OpenResult.
     int32_t Open(const std::string& url, int32_t method);
@@ -81,6 +85,9 @@ public:
     // body to `out`. Returns the HTTP status, or a RequestError.
     int32_t Request(const char* body, size_t length, OutputStream& out);
     int32_t Request(const std::string& body, OutputStream& out) { return Request(body.data(), body.size(), out); }
+    // The same with a body read from `body` while it is sent (rewound first, so it may be sent
+    // again); a source that fails to read ends the request with kSendFailed.
+    int32_t Request(InputStream& body, OutputStream& out);
 
     // libcurl's description of the last failure (no secrets: no headers, bodies or credentials).
     const std::string& LastError() const { return m_lastError; }
@@ -91,8 +98,12 @@ public:
 private:
     static size_t OnHeader(char* data, size_t size, size_t count, void* self);
     static size_t OnBody(char* data, size_t size, size_t count, void* self);
+    static size_t OnRead(char* data, size_t size, size_t count, void* self);
+    static int OnSeek(void* self, int64_t offset, int origin);
+    static int OnProgress(void* self, int64_t, int64_t, int64_t, int64_t uploaded);
     void Close();
-    int32_t Perform(const char* body, size_t length, OutputStream& out);
+    int32_t Begin();
+    int32_t Perform(const char* body, size_t length, InputStream* source, OutputStream& out);
 
     std::string m_userAgent;
     std::vector<std::pair<std::string, std::string>> m_headers;
@@ -100,6 +111,7 @@ private:
     ProxyConfig m_proxy;
     std::string m_caFile;
     const std::atomic<bool>* m_abort = nullptr;
+    TransferListener* m_listener = nullptr;
     bool m_credentialsAfterChallenge = false;
 
     CURL* m_curl = nullptr;
@@ -112,6 +124,12 @@ private:
     // State of one exchange.
     OutputStream* m_sink = nullptr;
     int32_t m_blockStatus = 0;
+    bool m_blockHasLength = false;
+    std::string m_blockLength;  // Content-Length of the answer head being read
+    size_t m_blockBodyBytes = 0;
+    int64_t m_uploaded = 0;  // body bytes reported as sent in this exchange
+    InputStream* m_source = nullptr;
+    bool m_sourceFailed = false;
     int32_t m_lastResult = 0;       // result of the last request of this opening
     bool m_credentialsOffered = false;
     bool m_sinkFailed = false;

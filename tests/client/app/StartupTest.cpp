@@ -14,6 +14,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTextCodec>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
 #include <QtTest/QSignalSpy>
 
 #include <vector>
@@ -112,12 +114,23 @@ TEST(StartupTest, MainWindowOpensOnItsLoginPageAndShowsItselfOnHotKey2000)
     KOVXU::KovMainWindow window(nullptr);
     EXPECT_EQ(KOVXU::KovMainWindow::kLoginPage, window.CurrentPage());
     QSignalSpy back(&window, &KOVXU::KovMainWindow::signalSetHotKeyBackToSys);
+    // The broadcast key while offline shows the offline tip (closed here as a user would) and
+    // hands the key back; it does not show the window.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&closer] {
+        if (QWidget* tip = QApplication::activeModalWidget()) {
+            tip->close();
+            closer.stop();
+        }
+    });
+    closer.start(10);
     window.slot_HotKeytoggle(4000, 3, 0x54);
-    EXPECT_EQ(0, back.count());
+    ASSERT_EQ(1, back.count());
+    EXPECT_EQ(4000, back.at(0).at(0).toInt());
     EXPECT_FALSE(window.isVisible());
     window.slot_HotKeytoggle(2000, 3, 0x5A);
-    ASSERT_EQ(1, back.count());
-    EXPECT_EQ(2000, back.at(0).at(0).toInt());
+    ASSERT_EQ(2, back.count());
+    EXPECT_EQ(2000, back.at(1).at(0).toInt());
     EXPECT_TRUE(window.isVisible());
 }
 

@@ -7,7 +7,8 @@
 // authentication, mail and address-book servers speak https with the operator's certificate. The
 // address-book server holds the accounts' friends (by default every other account), contact
 // lists, memos and phone address books; the portal server their bindings, invitations, password
-// changes, number sections and the enterprise group tree ("treeGroups").
+// changes, number sections and the enterprise group tree ("treeGroups"); the upload server ("rifurl"
+// of the login answer, plain http) the accounts' uploaded files, kept in FOLDER/uploads.
 //
 //   mirel-operator [--data FOLDER]     (default: ./operator-data)
 #include "tests/peers/TestCertificate.h"
@@ -15,6 +16,7 @@
 #include "tests/peers/operator/CabOperatorServer.h"
 #include "tests/peers/operator/OperatorServer.h"
 #include "tests/peers/operator/PortalOperatorServer.h"
+#include "tests/peers/operator/UploadOperatorServer.h"
 #include "tests/peers/operator/XmppOperatorServer.h"
 
 #include <QtCore/QCoreApplication>
@@ -55,6 +57,7 @@ std::vector<std::unique_ptr<OperatorServer>> MakeServers(AuthOperatorServer** au
     servers.emplace_back(new MailOperatorServer(&(*auth)->Auth()));
     servers.emplace_back(new CabOperatorServer(&(*auth)->Auth()));
     servers.emplace_back(new PortalOperatorServer(&(*auth)->Auth()));
+    servers.emplace_back(new UploadOperatorServer(&(*auth)->Auth()));
     return servers;
 }
 
@@ -73,6 +76,8 @@ QMap<QString, QString> LoginServerInfo(const std::vector<std::unique_ptr<Operato
         else if (server->Name() == QLatin1String("portal"))
             info.insert(QStringLiteral("portalurl"),
                         QStringLiteral("https://") + address + QStringLiteral("/"));
+        else if (server->Name() == QLatin1String("upload"))
+            info.insert(QStringLiteral("rifurl"), QStringLiteral("http://") + address + QStringLiteral("/"));
     }
     return info;
 }

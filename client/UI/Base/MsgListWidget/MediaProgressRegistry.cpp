@@ -10,12 +10,13 @@ std::mutex g_registryMutex;
 
 // A notice with value 200 is the length notice unless its state is one of the other notices'
 // words: a block notice that happens to report 200 bytes received is a block notice.
-bool IsLengthNotice(const MediaProgressNotice& notice)
+bool IsLengthNotice(const DownloadProgressData& notice)
 {
-    if (notice.value != 200 || notice.state.isEmpty())
+    const QString& state = notice.m_strStep;
+    if (notice.m_iValue != 200 || state.isEmpty())
         return false;
-    return notice.state != QLatin1String("SUCESS") && notice.state != QLatin1String("BEGIN") &&
-           notice.state != QLatin1String("ERROR") && notice.state != QLatin1String("END");
+    return state != QLatin1String("SUCESS") && state != QLatin1String("BEGIN") &&
+           state != QLatin1String("ERROR") && state != QLatin1String("END");
 }
 
 }  // namespace
@@ -34,23 +35,24 @@ MediaProgressRegistry* MediaProgressRegistry::GetInstance()
     return registry;
 }
 
-void MediaProgressRegistry::Update(const MediaProgressNotice& notice)
+void MediaProgressRegistry::Update(const DownloadProgressData& notice)
 {
-    if (notice.type == 3)
+    if (notice.m_iNumber == 3)
         Apply(m_video, notice);
     Apply(m_all, notice);
 }
 
-void MediaProgressRegistry::Apply(QList<MediaProgressEntry>& list, const MediaProgressNotice& notice)
+void MediaProgressRegistry::Apply(QList<MediaProgressEntry>& list, const DownloadProgressData& notice)
 {
+    const QString& key = notice.m_strTransferId;
     if (IsLengthNotice(notice)) {
         bool ok = false;
-        const int total = notice.state.toInt(&ok);
-        AddEntry(list, MediaProgressEntry{notice.key, ok ? total : 0, 0.0f});
-    } else if (notice.state == QLatin1String("SUCESS")) {
-        SetPercent(list, notice.key, notice.value);
-    } else if (notice.state == QLatin1String("END")) {
-        RemoveFrom(list, notice.key);
+        const int total = notice.m_strStep.toInt(&ok);
+        AddEntry(list, MediaProgressEntry{key, ok ? total : 0, 0.0f});
+    } else if (notice.m_strStep == QLatin1String("SUCESS")) {
+        SetPercent(list, key, notice.m_iValue);
+    } else if (notice.m_strStep == QLatin1String("END")) {
+        RemoveFrom(list, key);
     }
 }
 

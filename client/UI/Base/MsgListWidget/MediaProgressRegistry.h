@@ -9,6 +9,8 @@
 // creation of the instance is locked.
 #pragma once
 
+#include "client/logic/Message/TransferRecords.h"
+
 #include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QString>
@@ -22,28 +24,16 @@ struct MediaProgressEntry
     float percent = 0;
 };
 
-// One download progress notice: (200, Content-Length text) when the headers arrive, (1, "BEGIN"),
-// (bytes so far, "SUCESS") after each block, (0, "ERROR") on a failure and (1, "END") at the end.
-struct MediaProgressNotice
-{
-    int value = 0;
-    QString state;
-    QString key;
-    int type = 0;
-};
-
 class MediaProgressRegistry
 {
 public:
     static MediaProgressRegistry* GetInstance();
 
-    void Update(const MediaProgressNotice& notice);
-    // Any progress record with the fields value, state, key and type (the download service's).
-    template <class Notice>
-    void Update(const Notice& notice)
-    {
-        Update(MediaProgressNotice{notice.value, notice.state, notice.key, notice.type});
-    }
+    // Applies one download progress notice of the message manager: (200, Content-Length text)
+    // when the headers arrive, (1, "BEGIN"), (bytes so far, "SUCESS") after each block, (0,
+    // "ERROR") on a failure and (1, "END") at the end. Its transfer id is the key; number 3 marks
+    // a video download, which is tracked in both lists.
+    void Update(const DownloadProgressData& notice);
 
     // For each entry of the list of all downloads in order: a key that watched holds gets the
     // entry's percent (truncated); totals gets every entry's total.
@@ -62,7 +52,7 @@ public:
 
 private:
     MediaProgressRegistry() = default;
-    static void Apply(QList<MediaProgressEntry>& list, const MediaProgressNotice& notice);
+    static void Apply(QList<MediaProgressEntry>& list, const DownloadProgressData& notice);
     static void AddEntry(QList<MediaProgressEntry>& list, const MediaProgressEntry& entry);
     static void SetPercent(QList<MediaProgressEntry>& list, const QString& key, int value);
     static bool RemoveFrom(QList<MediaProgressEntry>& list, const QString& key);

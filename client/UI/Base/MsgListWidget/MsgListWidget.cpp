@@ -9,6 +9,7 @@
 #include "client/UI/Base/MsgListWidget/MsgViewPage.h"
 #include "client/db/DBAPI.h"
 #include "client/db/DBMessage.h"
+#include "client/logic/Message/GroupMemberNames.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -40,10 +41,22 @@ const int kCombineMs = 60000;
 
 int g_clearViewTimeoutMs = 10000;
 
-std::function<QString(const QString&, const QString&)>& MemberNameSource()
+const GroupMemberNames* g_memberNames = nullptr;
+
+// A group member's display name, or the member's user id when the group logic has none.
+QString MemberName(const CMessage& message)
 {
-    static std::function<QString(const QString&, const QString&)> source;
-    return source;
+    QString display;
+    if (g_memberNames)
+        display = g_memberNames->GetDisplayName(message.GetPeerGroupID(), message.GetPeerUserID());
+    return display.isEmpty() ? message.GetPeerUserID() : display;
+}
+
+// What a batch shows for the sender when its owner gives no name: the record carries no display
+// name, so the sender's id.
+QString SenderName(const CMessage& message)
+{
+    return message.m_fromMessagePartner.GetID();
 }
 
 QString Tr(const char* text)
@@ -155,9 +168,9 @@ MsgListWidget::~MsgListWidget()
         QFile::remove(icon);
 }
 
-void MsgListWidget::SetGroupMemberNameSource(std::function<QString(const QString&, const QString&)> source)
+void MsgListWidget::SetGroupMemberNames(const GroupMemberNames* names)
 {
-    MemberNameSource() = std::move(source);
+    g_memberNames = names;
 }
 
 void MsgListWidget::SetClearViewTimeout(int ms)
@@ -406,7 +419,7 @@ void MsgListWidget::appendMsgContentByUsedGroupChat(bool self, const QString& ti
                      QStringLiteral("%1 %2").arg(name, time), self, kind);
 }
 
-void MsgListWidget::appendRecvTelMessage(const MsgViewMessage& message, const QString& name)
+void MsgListWidget::appendRecvTelMessage(const CMessage& message, const QString& name)
 {
     QString content;
     QString time;
@@ -425,15 +438,9 @@ bool MsgListWidget::isCloseInTime(const QString& newer, const QString& older)
     return difference >= 0 && difference < 60;
 }
 
-bool MsgListWidget::appendMessageList(const QList<MsgViewMessage>& messages, const QString& name, bool group)
+bool MsgListWidget::appendMessageList(const QList<CMessage>& messages, const QString& name, bool group)
 {
     if (!messages.isEmpty()) {
-        const auto memberName = [&](const MsgViewMessage& m) {
-            QString display;
-            if (MemberNameSource())
-                display = MemberNameSource()(m.GetPeerGroupID(), m.GetPeerUserID());
-            return display.isEmpty() ? m.GetPeerUserID() : display;
-        };
         const auto nameHeader = [&](const QString& who, const QString& when) {
             ++blockCount;
             return RootDivOpen(blockCount) +
@@ -446,32 +453,32 @@ bool MsgListWidget::appendMessageList(const QList<MsgViewMessage>& messages, con
             return RootDivOpen(blockCount) + informationTitleHtml(when);
         };
 
-        const MsgViewMessage& first = messages.first();
-        QString w = group ? memberName(first) : (name.isEmpty() ? first.m_strSenderName : name);
+        const CMessage& first = messages.first();
+        QString w = group ? MemberName(first) : (name.isEmpty() ? SenderName(first) : name);
         QString v = FormatChatTime(first.m_strTime);
         bool pending = true;
         QString f;
         if (first.m_iMsgContentType == 4)
             pending = false;
-        else if (first.m_media.m_eType == -1)
+        else if (first.m_multiMediaInfo.m_eType == -1)
             f += infoHeader(v);
         else
             f += nameHeader(w, v);
         lastSenderName = w;
         bool close = true;
-        for (const MsgViewMessage& g : messages) {
+        for (const CMessage& g : messages) {
             const QString t = v;
             QString e;
             int kind = 0;
             QString d;
             bool share = true;
             buildMessageContent(g, e, v, kind, d, share);
-            w = name.isEmpty() ? g.m_strSenderName : name;
+            w = name.isEmpty() ? SenderName(g) : name;
             if (e.isEmpty())
                 continue;
-            const int q = g.m_media.m_eType;
+            const int q = g.m_multiMediaInfo.m_eType;
             if (group)
-                w = memberName(g);
+                w = MemberName(g);
             else if (q == -1) {
                 w.clear();
                 close = false;

@@ -20,8 +20,8 @@
 #pragma once
 
 #include "client/UI/Base/MsgListWidget/MessageObject.h"
-#include "client/UI/Base/MsgListWidget/MsgViewMessage.h"
 #include "client/UI/Base/MsgListWidget/ui_MsgListWidget.h"
+#include "client/logic/Message/CMessage.h"
 
 #include <QtCore/QEventLoop>
 #include <QtCore/QList>
@@ -32,8 +32,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QWidget>
 
-#include <functional>
-
+class GroupMemberNames;
 class QAction;
 class MsgViewPage;
 
@@ -60,8 +59,11 @@ public:
     void appendMsgContentByUsedGroupChat(bool self, const QString& time, const QString& content,
                                          const QString& name, const int& kind, const QString& messageId,
                                          bool share);
-    void appendRecvTelMessage(const MsgViewMessage& message, const QString& name);
-    bool appendMessageList(const QList<MsgViewMessage>& messages, const QString& name, bool group);
+    // One stored or received message under the sender name.
+    void appendRecvTelMessage(const CMessage& message, const QString& name);
+    // Stored messages in one insertion under shared titles: the sender is name when it is not
+    // empty, else the message's sender id; in a group (group true) each member's display name.
+    bool appendMessageList(const QList<CMessage>& messages, const QString& name, bool group);
     void appendNotify(const QString& body, const QString& time, const QString& messageId);
     void appendHistoryMessage(const QString& text, const QString& time, const QString& name, bool self,
                               const QString& historyMessageId, bool share);
@@ -76,7 +78,7 @@ public:
     bool GetElementByMessageID(const QString& id, const QString& suffix, QWebElement& element);
 
     // Media.
-    void buildMessageContent(const MsgViewMessage& message, QString& content, QString& time, int& kind,
+    void buildMessageContent(const CMessage& message, QString& content, QString& time, int& kind,
                              QString& messageId, bool& share);
     void applyPendingMedia();
     void addDownloadItem(const QString& messageId, const QString& text, int percentage);
@@ -92,9 +94,9 @@ public:
     // Whether two display times of FormatChatTime are within a minute of each other (newer first).
     static bool isCloseInTime(const QString& newer, const QString& older);
 
-    // Names the member of a group for batches of group messages (group id, user id -> display
-    // name); the group logic sets it. Without one, or when it gives an empty name, the user id.
-    static void SetGroupMemberNameSource(std::function<QString(const QString&, const QString&)> source);
+    // The member names of batches of group messages, from the group logic (not owned; null for
+    // none). Without names, or for a member without one, the member's user id is shown.
+    static void SetGroupMemberNames(const GroupMemberNames* names);
     // Longest wait of clearView for the page (ms).
     static void SetClearViewTimeout(int ms);
 

@@ -123,7 +123,7 @@ void MsgListWidget::pictureSize(const QString& path, int& width, int& height) co
     }
 }
 
-void MsgListWidget::buildMessageContent(const MsgViewMessage& message, QString& content, QString& time, int& kind,
+void MsgListWidget::buildMessageContent(const CMessage& message, QString& content, QString& time, int& kind,
                                         QString& messageId, bool& share)
 {
     time = FormatChatTime(message.m_strTime);
@@ -131,7 +131,7 @@ void MsgListWidget::buildMessageContent(const MsgViewMessage& message, QString& 
     share = true;
     kind = 0;
     content.clear();
-    const MsgViewMedia& media = message.m_media;
+    const CMultiMediaInfo& media = message.m_multiMediaInfo;
     const QString& id = messageId;
     const bool ok = media.m_bDownloadOk;
     QString body = message.m_strBody;
@@ -163,7 +163,7 @@ void MsgListWidget::buildMessageContent(const MsgViewMessage& message, QString& 
     }
     if (media.m_eType == 4) {
         content = QStringLiteral("<img src=\"%1\"/>")
-                      .arg(FileUrlAttribute(QString::fromLatin1(kChartletFolder) + message.m_strChartletFile));
+                      .arg(FileUrlAttribute(QString::fromLatin1(kChartletFolder) + message.m_strEmojiTtid));
         kind = 4;
         share = false;
         return;

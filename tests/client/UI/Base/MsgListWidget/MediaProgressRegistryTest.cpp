@@ -5,15 +5,6 @@
 
 namespace {
 
-// A record shaped like the download service's progress notice.
-struct Notice
-{
-    int value;
-    QString state;
-    QString key;
-    int type;
-};
-
 class MediaProgressRegistryTest : public ::testing::Test
 {
 protected:
@@ -27,7 +18,12 @@ protected:
     }
     void Send(int value, const char* state, const char* key, int type = -1)
     {
-        r->Update(Notice{value, QString::fromLatin1(state), QString::fromLatin1(key), type});
+        DownloadProgressData notice;
+        notice.m_iValue = value;
+        notice.m_strStep = QString::fromLatin1(state);
+        notice.m_strTransferId = QString::fromLatin1(key);
+        notice.m_iNumber = type;
+        r->Update(notice);
     }
 
     MediaProgressRegistry* r = MediaProgressRegistry::GetInstance();

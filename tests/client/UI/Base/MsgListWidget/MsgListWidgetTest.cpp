@@ -2,6 +2,7 @@
 // resend link, removal, history entries, batches of stored messages and the menus.
 #include "tests/client/UI/Base/MsgListWidget/MsgViewFixture.h"
 
+#include "tests/client/UI/Base/MsgListWidget/FakeGroupMemberNames.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtTest/QSignalSpy>
@@ -184,11 +185,11 @@ TEST(MsgViewTimes, CloseMeansWithinTheHourFromOlderToNewer)
 
 TEST_F(MsgViewTest, ABatchGroupsTextsAndGivesMediaTheirOwnHeader)
 {
-    QList<MsgViewMessage> batch;
+    QList<CMessage> batch;
     batch << TextMessage(QStringLiteral("b1"), QStringLiteral("one")) << TextMessage(QStringLiteral("b2"), QStringLiteral("two"));
-    MsgViewMessage voice = TextMessage(QStringLiteral("b3"), QStringLiteral("said"));
-    voice.m_media.m_eType = 2;
-    voice.m_media.m_iPlayTime = 3;
+    CMessage voice = TextMessage(QStringLiteral("b3"), QStringLiteral("said"));
+    voice.m_multiMediaInfo.m_eType = 2;
+    voice.m_multiMediaInfo.m_iPlayTime = 3;
     batch << voice << TextMessage(QStringLiteral("b4"), QStringLiteral("four"));
     EXPECT_TRUE(view->appendMessageList(batch, QString(), false));
     const QStringList blocks = Blocks();
@@ -197,6 +198,42 @@ TEST_F(MsgViewTest, ABatchGroupsTextsAndGivesMediaTheirOwnHeader)
     EXPECT_TRUE(Exists(QStringLiteral("b3_icon")));
     EXPECT_TRUE(Text(blocks.at(0)).startsWith(QStringLiteral("Ann ")));
     EXPECT_TRUE(view->appendMessageList({}, QString(), false));
+}
+
+TEST_F(MsgViewTest, AGroupBatchTitlesEachRunOfOneMemberWithTheMembersName)
+{
+    // Messages received in group g1: the peer ids come from the sender, a member of the group.
+    CMessage::SetMyID(QStringLiteral("me"));
+    const auto fromMember = [&](const char* id, const char* user) {
+        CMessage m = TextMessage(QString::fromLatin1(id), QStringLiteral("hi"));
+        m.m_fromMessagePartner =
+            CMessagePartner(QString::fromLatin1(user), Partner_GroupMember, QStringLiteral("g1"));
+        m.m_toMessagePartner = CMessagePartner(QStringLiteral("g1"), Partner_Group, QStringLiteral("g1"));
+        m.m_eType = MessageKind_Group;
+        return m;
+    };
+    FakeGroupMemberNames names;
+    names.names.insert(qMakePair(QStringLiteral("g1"), QStringLiteral("u1")), QStringLiteral("<b>Uma</b>"));
+    MsgListWidget::SetGroupMemberNames(&names);
+    const bool shown = view->appendMessageList(
+        {fromMember("g-a", "u1"), fromMember("g-b", "u1"), fromMember("g-c", "u2"), fromMember("g-d", "u1")},
+        QStringLiteral("ignored"), true);
+    MsgListWidget::SetGroupMemberNames(nullptr);
+    CMessage::SetMyID(QString());
+
+    EXPECT_TRUE(shown);
+    const QStringList blocks = Blocks();
+    ASSERT_EQ(blocks.size(), 3);
+    EXPECT_EQ(MessagesIn(blocks.at(0)), 2);
+    EXPECT_TRUE(Text(blocks.at(0)).startsWith(QStringLiteral("<b>Uma</b> ")))
+        << Text(blocks.at(0)).toStdString();
+    EXPECT_EQ(Count(QStringLiteral("#msg_root b")), 0);
+    // A member the group logic has no name for shows with the user id.
+    EXPECT_TRUE(Text(blocks.at(1)).startsWith(QStringLiteral("u2 "))) << Text(blocks.at(1)).toStdString();
+    EXPECT_TRUE(Text(blocks.at(2)).startsWith(QStringLiteral("<b>Uma</b> ")));
+    ASSERT_FALSE(names.asked.isEmpty());
+    EXPECT_EQ(names.asked.first(), QStringLiteral("g1/u1"));
+    EXPECT_TRUE(names.asked.contains(QStringLiteral("g1/u2")));
 }
 
 TEST_F(MsgViewTest, ADoubleClickOnAMessageBodyReportsItsId)

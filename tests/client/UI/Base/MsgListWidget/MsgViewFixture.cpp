@@ -1,6 +1,7 @@
 #include "tests/client/UI/Base/MsgListWidget/MsgViewFixture.h"
 
 #include "client/UI/Base/MsgListWidget/MediaProgressRegistry.h"
+#include "tests/client/UI/Base/MsgListWidget/BearerThreadHandOver.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QDir>
@@ -10,6 +11,7 @@
 
 void MsgViewTest::SetUp()
 {
+    msgviewtest::HandOverToBearerThreadAtEnd();
     ASSERT_TRUE(dir.isValid());
     // The view finds its templates as "../Resources/..." from the program folder.
     oldCurrent = QDir::currentPath();
@@ -103,13 +105,14 @@ QString MsgViewTest::Picture(const QString& name, int width, int height) const
     return path;
 }
 
-MsgViewMessage MsgViewTest::TextMessage(const QString& id, const QString& body, const QString& time, const QString& sender)
+CMessage MsgViewTest::TextMessage(const QString& id, const QString& body, const QString& time,
+                                  const QString& sender)
 {
-    MsgViewMessage m;
+    CMessage m;
     m.m_strMsgID = id;
     m.m_strBody = body;
     m.m_strTime = time.isEmpty() ? QStringLiteral("2012-05-06 10:00:00") : time;
-    m.m_strSenderName = sender;
+    m.m_fromMessagePartner = CMessagePartner(sender, Partner_User);
     m.m_iMsgContentType = 1;
     return m;
 }

@@ -32,8 +32,8 @@ protected:
     // A picture file of the size in the temporary folder.
     QString Picture(const QString& name, int width, int height) const;
 
-    static MsgViewMessage TextMessage(const QString& id, const QString& body, const QString& time = QString(),
-                               const QString& sender = QStringLiteral("Ann"));
+    static CMessage TextMessage(const QString& id, const QString& body, const QString& time = QString(),
+                                const QString& sender = QStringLiteral("Ann"));
 
     std::unique_ptr<KOVXU::MsgListWidget> view;
     QTemporaryDir dir;

@@ -19,13 +19,16 @@ using KOVXU::MsgListWidget;
 
 namespace {
 
-struct Progress
+// A download progress notice as the message manager forwards it.
+DownloadProgressData Progress(int value, const QString& state, const QString& key, int type)
 {
-    int value;
-    QString state;
-    QString key;
-    int type;
-};
+    DownloadProgressData notice;
+    notice.m_iValue = value;
+    notice.m_strStep = state;
+    notice.m_strTransferId = key;
+    notice.m_iNumber = type;
+    return notice;
+}
 
 class MsgViewMediaTest : public MsgViewTest
 {
@@ -38,19 +41,19 @@ protected:
             QCoreApplication::sendEvent(view.get(), &tick);
         }
     }
-    static MsgViewMessage PictureMessage(const QString& id, const QString& file, bool ok = true)
+    static CMessage PictureMessage(const QString& id, const QString& file, bool ok = true)
     {
-        MsgViewMessage m = TextMessage(id, QStringLiteral("pic"));
-        m.m_media.m_eType = 1;
-        m.m_media.m_strSrcFile = file;
-        m.m_media.m_bDownloadOk = ok;
+        CMessage m = TextMessage(id, QStringLiteral("pic"));
+        m.m_multiMediaInfo.m_eType = 1;
+        m.m_multiMediaInfo.m_strSrcFile = file;
+        m.m_multiMediaInfo.m_bDownloadOk = ok;
         return m;
     }
-    static MsgViewMessage VoiceMessage(const QString& id, int seconds)
+    static CMessage VoiceMessage(const QString& id, int seconds)
     {
-        MsgViewMessage m = TextMessage(id, QStringLiteral("said"));
-        m.m_media.m_eType = 2;
-        m.m_media.m_iPlayTime = seconds;
+        CMessage m = TextMessage(id, QStringLiteral("said"));
+        m.m_multiMediaInfo.m_eType = 2;
+        m.m_multiMediaInfo.m_iPlayTime = seconds;
         return m;
     }
     QString ImgAttr(const QString& selector, const QString& name) const
@@ -79,11 +82,11 @@ TEST_F(MsgViewMediaTest, APicturePlaceholderFillsUpAndBecomesThePictureAtHalfThe
     EXPECT_TRUE(Exists(QStringLiteral("p_DEFAULTPIC")));
     EXPECT_EQ(Style(QStringLiteral("p_Pic_process"), QStringLiteral("width")), QStringLiteral("0px"));
     MediaProgressRegistry* registry = MediaProgressRegistry::GetInstance();
-    registry->Update(Progress{200, QStringLiteral("1000"), QStringLiteral("p"), -1});
-    registry->Update(Progress{500, QStringLiteral("SUCESS"), QStringLiteral("p"), -1});
+    registry->Update(Progress(200, QStringLiteral("1000"), QStringLiteral("p"), -1));
+    registry->Update(Progress(500, QStringLiteral("SUCESS"), QStringLiteral("p"), -1));
     Tick();
     EXPECT_EQ(Style(QStringLiteral("p_Pic_process"), QStringLiteral("width")), QStringLiteral("54px"));
-    registry->Update(Progress{1000, QStringLiteral("SUCESS"), QStringLiteral("p"), -1});
+    registry->Update(Progress(1000, QStringLiteral("SUCESS"), QStringLiteral("p"), -1));
     Tick();
     EXPECT_EQ(Style(QStringLiteral("p_Pic_process"), QStringLiteral("width")), QStringLiteral("108px"));
 
@@ -210,14 +213,14 @@ TEST_F(MsgViewMediaTest, LinksByScheme)
 
 TEST_F(MsgViewMediaTest, LocationsAreLinksOnlyForWebAddresses)
 {
-    MsgViewMessage web = TextMessage(QStringLiteral("w"), QString());
-    web.m_media.m_eType = 5;
-    web.m_media.m_strRemark = QStringLiteral("<b>Park</b>");
-    web.m_media.m_strContent = QStringLiteral("https://maps.example/?q=1,2");
-    MsgViewMessage other = web;
+    CMessage web = TextMessage(QStringLiteral("w"), QString());
+    web.m_multiMediaInfo.m_eType = 5;
+    web.m_multiMediaInfo.m_strRemark = QStringLiteral("<b>Park</b>");
+    web.m_multiMediaInfo.m_strContent = QStringLiteral("https://maps.example/?q=1,2");
+    CMessage other = web;
     other.m_strMsgID = QStringLiteral("o");
-    other.m_media.m_strRemark.clear();
-    other.m_media.m_strContent = QStringLiteral("geo:1,2");
+    other.m_multiMediaInfo.m_strRemark.clear();
+    other.m_multiMediaInfo.m_strContent = QStringLiteral("geo:1,2");
     view->appendMessageList({web, other}, QString(), false);
     EXPECT_EQ(ImgAttr(QStringLiteral("#msg_w a[href^=https]"), QStringLiteral("href")), QStringLiteral("https://maps.example/?q=1,2"));
     EXPECT_TRUE(Text(QStringLiteral("msg_w")).contains(QStringLiteral("<b>Park</b>")));

@@ -75,19 +75,19 @@ protected:
 
 TEST_F(MsgViewSafetyTest, PeerTextOfEveryKindShowsAsText)
 {
-    QList<MsgViewMessage> batch;
+    QList<CMessage> batch;
     int n = 0;
     for (const char* payload : kPayloads) {
         const QString p = QString::fromUtf8(payload);
-        MsgViewMessage text = TextMessage(QStringLiteral("t%1").arg(n), p, QString(), p);
-        MsgViewMessage location = TextMessage(QStringLiteral("l%1").arg(n), p, QString(), p);
-        location.m_media.m_eType = 5;
-        location.m_media.m_strRemark = p;
-        location.m_media.m_strContent = p;
-        MsgViewMessage chartlet = TextMessage(QStringLiteral("c%1").arg(n), p, QString(), p);
-        chartlet.m_media.m_eType = 4;
-        chartlet.m_strChartletFile = p;
-        MsgViewMessage notice = TextMessage(QStringLiteral("n%1").arg(n), p, QString(), p);
+        CMessage text = TextMessage(QStringLiteral("t%1").arg(n), p, QString(), p);
+        CMessage location = TextMessage(QStringLiteral("l%1").arg(n), p, QString(), p);
+        location.m_multiMediaInfo.m_eType = 5;
+        location.m_multiMediaInfo.m_strRemark = p;
+        location.m_multiMediaInfo.m_strContent = p;
+        CMessage chartlet = TextMessage(QStringLiteral("c%1").arg(n), p, QString(), p);
+        chartlet.m_multiMediaInfo.m_eType = 4;
+        chartlet.m_strEmojiTtid = p;
+        CMessage notice = TextMessage(QStringLiteral("n%1").arg(n), p, QString(), p);
         notice.m_iMsgContentType = 4;
         batch << text << location << chartlet << notice;
         view->appendNotify(p, p, QStringLiteral("x%1").arg(n));

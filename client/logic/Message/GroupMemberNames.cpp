@@ -1,0 +1,3 @@
+#include "client/logic/Message/GroupMemberNames.h"
+
+GroupMemberNames::~GroupMemberNames() = default;
