@@ -36,7 +36,8 @@ int CContactSectionMgr::AddSection(const ContactSectionEntry& entry)
     return 0;
 }
 
-void CContactSectionMgr::AddFriendToSection(const QString& sectionId, const QString& userID, const QString& sysID)
+void CContactSectionMgr::AddFriendToSection(const QString& sectionId, const QString& userID,
+                                            const QString& sysID)
 {
     auto it = m_sections.find(sectionId);
     if (it != m_sections.end())

@@ -78,7 +78,8 @@ CFriendMgr* CFriendMgr::GetInstance()
 
 CFriendMgr::CFriendMgr()
 {
-    connect(CFaceManager::GetInstance(), &CFaceManager::SignalFacePath, this, &CFriendMgr::onFriendHeadPicDownload);
+    connect(CFaceManager::GetInstance(), &CFaceManager::SignalFacePath, this,
+            &CFriendMgr::onFriendHeadPicDownload);
     connect(CUser::GetInstance(), &CUser::SigSetShowStatus, this, &CFriendMgr::onUserStatusChanged);
     KovEventMgr::GetInstance()->Attach(this);
     m_pBlackList = new BlackList;

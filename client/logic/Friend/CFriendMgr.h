@@ -30,9 +30,9 @@ class KovHermitEvent;
 
 // Profile-request purposes carried in a RequestContext's type.
 enum FriendRequestContextType : qint32 {
-    kFriendContextRefresh = 0,    // profiles after a changed friend list
-    kFriendContextAddTarget = 23, // the target of an add request; value: a registry id
-    kFriendContextConfirmed = 24, // a confirmed relation; value: a registry id
+    kFriendContextRefresh = 0,     // profiles after a changed friend list
+    kFriendContextAddTarget = 23,  // the target of an add request; value: a registry id
+    kFriendContextConfirmed = 24,  // a confirmed relation; value: a registry id
 };
 
 class CFriendMgr : public QObject
@@ -160,7 +160,8 @@ signals:
     void signalEditFriendRst(const QString& userID, bool ok, const CFriendMemoInfo& memo,
                              const QString& text = QString());
     void signalGetFriendDetailInfoResult(const QString& sysID, const QString& userID);
-    void signalGetUserInfoByUserIDResult(const QString& userID, bool ok, const Msg_CAB2APP_GetFriendDetails& profile);
+    void signalGetUserInfoByUserIDResult(const QString& userID, bool ok,
+                                         const Msg_CAB2APP_GetFriendDetails& profile);
     void signalSearchUsersByMobile(const QString& mobile);
     void signalSearchUsersResult(const CFriendMap& users, int searchKind);
     void signalGetAddrBook(const AddrBookInfoMap& addrBook);

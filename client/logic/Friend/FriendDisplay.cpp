@@ -121,8 +121,8 @@ int CFriendSummary::GetClientType() const
     const QString kind = m_strDeviceType.toLower();
     if (kind == QLatin1String("pc"))
         return 0;
-    if (kind == QLatin1String("android") || kind == QLatin1String("iphone") || kind == QLatin1String("symbian") ||
-        kind == QLatin1String("mobile"))
+    if (kind == QLatin1String("android") || kind == QLatin1String("iphone") ||
+        kind == QLatin1String("symbian") || kind == QLatin1String("mobile"))
         return 1;
     if (kind == QLatin1String("web"))
         return 2;
@@ -168,25 +168,25 @@ QString FriendStatusIcon(const CFriendSummary& summary)
     if (IsVisibleOnlineStatus(status) && summary.m_iPresenceShow != 10 && summary.GetClientType() == 1)
         return QStringLiteral(":/Status/Skins_1/Icon/FriendStatus_Mobile.png");
     switch (status) {
-    case 0:
-    case 6:
-    case 8:
-        return QStringLiteral(":/Status/Skins_1/Icon/FriendStatus_Offline.png");
-    case 1:
-    case 5:
-    case 9:
-        return QStringLiteral(":/Status/Skins_1/Icon/FriendStatus_Leave.png");
-    case 2:
-    case 7:
-        return QStringLiteral(":/Status/Skins_1/Icon/FriendStatus_Online.png");
-    case 3:
-        return QStringLiteral(":/Status/Skins_1/Icon/FriendStatus_NoTrouble.png");
-    case 4:
-        return QStringLiteral(":/Status/Skins_1/Icon/FriendStatus_Busy.png");
-    case 10:
-        return QStringLiteral(":/Status/Skins_1/Icon/FriendStatus_SMS.png");
-    default:
-        return QString();
+        case 0:
+        case 6:
+        case 8:
+            return QStringLiteral(":/Status/Skins_1/Icon/FriendStatus_Offline.png");
+        case 1:
+        case 5:
+        case 9:
+            return QStringLiteral(":/Status/Skins_1/Icon/FriendStatus_Leave.png");
+        case 2:
+        case 7:
+            return QStringLiteral(":/Status/Skins_1/Icon/FriendStatus_Online.png");
+        case 3:
+            return QStringLiteral(":/Status/Skins_1/Icon/FriendStatus_NoTrouble.png");
+        case 4:
+            return QStringLiteral(":/Status/Skins_1/Icon/FriendStatus_Busy.png");
+        case 10:
+            return QStringLiteral(":/Status/Skins_1/Icon/FriendStatus_SMS.png");
+        default:
+            return QString();
     }
 }
 

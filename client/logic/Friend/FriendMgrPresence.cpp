@@ -1,11 +1,11 @@
 // The friend manager's status lookups, the secretary contact's presence, the avatar URL rule and
 // the hermit display.
+#include "client/core/KovTextFunctions.h"
+#include "client/core/rcs/RcsLogSlots.h"
 #include "client/logic/Friend/AddFriendReq.h"
 #include "client/logic/Friend/CFriendMgr.h"
 #include "client/logic/Friend/FriendHermitTimer.h"
 #include "client/logic/Friend/FriendSettings.h"
-#include "client/core/KovTextFunctions.h"
-#include "client/core/rcs/RcsLogSlots.h"
 #include "client/logic/Login/CUser.h"
 
 namespace {

@@ -20,29 +20,29 @@ using ContactBaseRow = FriendBaseInfo;
 class CFriendSummary
 {
 public:
-    QString m_strSectionID;   // contact section the friend was last listed in; "0" the default one
-    QString m_strSysID;       // address-book id: key of the database rows
-    QString m_strUserID;      // the account: key of every friend map
+    QString m_strSectionID;  // contact section the friend was last listed in; "0" the default one
+    QString m_strSysID;      // address-book id: key of the database rows
+    QString m_strUserID;     // the account: key of every friend map
     QString m_strNickName;
-    QString m_strMemoName;    // the remark name the user gave the friend
-    QString m_strFacePath;    // local file of the picture (GetFacePath fills it)
-    QString m_strFace;        // picture file name, or a built-in portrait name
-    QString m_strFaceURL;     // picture address on the address-book server
+    QString m_strMemoName;  // the remark name the user gave the friend
+    QString m_strFacePath;  // local file of the picture (GetFacePath fills it)
+    QString m_strFace;      // picture file name, or a built-in portrait name
+    QString m_strFaceURL;   // picture address on the address-book server
     QString m_strSignature;
     QString m_strStatusText;  // presence status text
     QString m_strDeviceType;  // device kind of the presence: "pc", a mobile kind, "web"
     QString m_strAudio;
     QString m_strVideo;
-    int m_iFaceErrFlag = -1;  // -1 not known, 0 the picture arrived, 1 a download failed or runs
-    int m_iHomeLocation = -1; // 1 marks an operator subscriber
+    int m_iFaceErrFlag = -1;   // -1 not known, 0 the picture arrived, 1 a download failed or runs
+    int m_iHomeLocation = -1;  // 1 marks an operator subscriber
     QString m_strMobile;
-    QString m_strEmail;       // the user id joined with the operator mail domain
-    QString m_strRequestTime; // waiting entries: "yyyy-MM-dd hh:mm:ss" of the request
-    QString m_strOccasion;    // occasion text of the add-friend exchange
-    int m_iPresenceShow = 8;  // presence code of the last presence
-    bool m_bHermit = false;   // shows invisible or offline but is active
-    int m_iStatus = 8;        // the status the windows show
-    bool m_bBlocked = false;  // on the black list
+    QString m_strEmail;        // the user id joined with the operator mail domain
+    QString m_strRequestTime;  // waiting entries: "yyyy-MM-dd hh:mm:ss" of the request
+    QString m_strOccasion;     // occasion text of the add-friend exchange
+    int m_iPresenceShow = 8;   // presence code of the last presence
+    bool m_bHermit = false;    // shows invisible or offline but is active
+    int m_iStatus = 8;         // the status the windows show
+    bool m_bBlocked = false;   // on the black list
 
     // 8 while blocked, else the displayed status / the presence show.
     int GetStatus() const { return m_bBlocked ? 8 : m_iStatus; }
@@ -95,15 +95,15 @@ struct AddFriendRequestInfo : public AddingFriendInfo
 
 // Results of signalAddRespones.
 enum E_ADD_RESPONES_TYPE {
-    ADD_RESPONES_FAILED = 0,             // the add command failed
-    ADD_RESPONES_WAIT_CONFIRM = 1,       // sent; the target must confirm
-    ADD_RESPONES_ALREADY_FRIEND = 2,     // the target is already a friend
-    ADD_RESPONES_NOT_ALLOWED = 3,        // the target accepts no requests
-    ADD_RESPONES_NEED_VERIFY = 4,        // the target wants a verification message
-    ADD_RESPONES_BECAME_FRIEND = 5,      // a target that needed no confirmation became a friend
-    ADD_RESPONES_SEND_FAILED = 6,        // the presence component did not take the command
-    ADD_RESPONES_TIMEOUT = 7,            // no profile of the target arrived in time
-    ADD_RESPONES_QUOTA_EXCEEDED = 8,     // the server's friend quota is used up
+    ADD_RESPONES_FAILED = 0,          // the add command failed
+    ADD_RESPONES_WAIT_CONFIRM = 1,    // sent; the target must confirm
+    ADD_RESPONES_ALREADY_FRIEND = 2,  // the target is already a friend
+    ADD_RESPONES_NOT_ALLOWED = 3,     // the target accepts no requests
+    ADD_RESPONES_NEED_VERIFY = 4,     // the target wants a verification message
+    ADD_RESPONES_BECAME_FRIEND = 5,   // a target that needed no confirmation became a friend
+    ADD_RESPONES_SEND_FAILED = 6,     // the presence component did not take the command
+    ADD_RESPONES_TIMEOUT = 7,         // no profile of the target arrived in time
+    ADD_RESPONES_QUOTA_EXCEEDED = 8,  // the server's friend quota is used up
 };
 
 // The remark the user keeps about a friend. A null field leaves the stored value as it is when
@@ -156,7 +156,7 @@ struct CFriendDetailInfo
     QString m_strBatch;
     QString m_strMobile;  // without a leading "+86" or "86" of a full number
     QString m_strEmail;
-    QString m_strLevel;   // not filled by the friend manager
+    QString m_strLevel;  // not filled by the friend manager
     QString m_strHobby;
     QString m_strIntroduction;
     QString m_strLastUpdate;
@@ -185,8 +185,8 @@ struct AddConfirmResult
 // One black-list entry. Entries are equal when their names (the blocked user's user id) are.
 struct BlackListItem
 {
-    QString userID;   // the blocked user's system id, as the server's list reports it
-    QString name;     // the blocked user's user id
+    QString userID;  // the blocked user's system id, as the server's list reports it
+    QString name;    // the blocked user's user id
     QString retCode;
     QString retDesc;
 

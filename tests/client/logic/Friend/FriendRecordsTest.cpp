@@ -47,7 +47,8 @@ TEST(FriendRecords, CopiedAddRequestKeepsRemarkListsAndTrailingTexts)
 
 TEST(FriendDisplay, PrivacyCodes)
 {
-    const struct {
+    const struct
+    {
         int fp, acf, code;
     } cases[] = {{1, 2, 1}, {1, 1, 2}, {2, 2, 3}, {3, 0, 4}, {3, 2, 4}, {2, 1, 1}, {0, 0, 1}};
     for (const auto& c : cases)
