@@ -36,7 +36,8 @@ protected:
         SettingsFixture::TearDown();
     }
 
-    static SavedAccount Account(const QString& name, const QString& userId, int remember, const QString& password)
+    static SavedAccount Account(const QString& name, const QString& userId, int remember,
+                                const QString& password)
     {
         SavedAccount a;
         a.account = name;
@@ -100,12 +101,13 @@ TEST_F(AccountManagerTest, RememberOffForgetsAnEarlierPassword)
 
 TEST_F(AccountManagerTest, StatusWordsBothWays)
 {
-    const struct {
+    const struct
+    {
         int code;
         const char* word;
         int readBack;
-    } cases[] = {{0, "defaultshow", 0}, {1, "away", 1},      {2, "chat", 2},    {3, "dnd", 3},
-                 {4, "busy", 4},        {5, "xa", 5},        {6, "invisible", 6}, {7, "online", 7},
+    } cases[] = {{0, "defaultshow", 0}, {1, "away", 1},      {2, "chat", 2},         {3, "dnd", 3},
+                 {4, "busy", 4},        {5, "xa", 5},        {6, "invisible", 6},    {7, "online", 7},
                  {8, "offline", 8},     {9, "hibernate", 9}, {10, "defaultshow", 0}, {-3, "defaultshow", 0}};
     for (const auto& c : cases) {
         SavedAccount a = Account("carol", "u3", 0, QString());
