@@ -10,6 +10,7 @@
 #include "components/chatlink/engine/XmppLoginTask.h"
 #include "platform/talkbase/Thread.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace buzz {
@@ -77,25 +78,34 @@ public:
     void OnSocketRead()
     {
         // Reads of a full buffer are joined before delivery (the kernel had more), up to a bound
-        // so that one delivery never holds more than a slice of the stream.
+        // so that one delivery never holds more than a slice of the stream. Each read goes
+        // straight onto the end of the accumulator, which the connection keeps (with its memory)
+        // from one event to the next; a read nested in a delivery gets an accumulator of its own.
         constexpr size_t kMaxDelivery = 64 * 1024;
-        std::string accumulated;
+        constexpr size_t kReadSize = 4095;
+        std::string nested;
+        std::string& accumulated = m_reading ? nested : m_accumulated;
+        const bool outer = !m_reading;
+        m_reading = true;
+        accumulated.clear();
         for (;;) {
-            char buffer[4096] = {0};
+            const size_t had = accumulated.size();
+            accumulated.resize(had + kReadSize);
             size_t read = 0;
-            const bool ok = m_socket && m_socket->Read(buffer, sizeof(buffer) - 1, &read);
-            if (ok && read > 0)
-                accumulated.append(buffer, read);
+            const bool ok = m_socket && m_socket->Read(&accumulated[had], kReadSize, &read);
+            accumulated.resize(had + (ok ? std::min(read, kReadSize) : 0));
             if ((!ok || read == 0) && accumulated.empty())
-                return;
-            if (ok && read == sizeof(buffer) - 1 && accumulated.size() < kMaxDelivery)
+                break;
+            if (ok && read == kReadSize && accumulated.size() < kMaxDelivery)
                 continue;
             m_client->SignalLogInput(accumulated.data(), static_cast<int>(accumulated.size()));
             if (!m_engine)
-                return;
+                break;
             m_engine->HandleInput(accumulated.data(), accumulated.size());
             accumulated.clear();
         }
+        if (outer)
+            m_reading = false;
     }
 
     void OnSocketClosed()
@@ -117,6 +127,8 @@ public:
     talk_base::CryptString m_pass;
     talk_base::SocketAddress m_server;
     bool m_closedSignalled = false;
+    std::string m_accumulated;  // the reads of one socket event
+    bool m_reading = false;     // in OnSocketRead
 };
 
 // The HTTP-bound side of the client: engine output into the session, which feeds the engine with
