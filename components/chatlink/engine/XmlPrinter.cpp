@@ -10,11 +10,11 @@ namespace buzz {
 
 namespace {
 
-const std::string kNoPrefix;
-const std::string kXmlPrefix = "xml";
-const std::string kXmlnsPrefix = "xmlns";
-const std::string kXmlNs = NS_XML;
-const std::string kXmlnsNs = NS_XMLNS;
+const std::string kPrintNoPrefix;
+const std::string kPrintXmlPrefix = "xml";
+const std::string kPrintXmlnsPrefix = "xmlns";
+const std::string kPrintXmlNs = NS_XML;
+const std::string kPrintXmlnsNs = NS_XMLNS;
 
 // Characters that print as entities: in text <, > and &; in attribute values the double quote too.
 struct EscapeTable
@@ -84,10 +84,10 @@ public:
     {
         if (isAttr && ns.empty())
             return nullptr;
-        if (ns == kXmlNs)
-            return &kXmlPrefix;
-        if (ns == kXmlnsNs)
-            return &kXmlnsPrefix;
+        if (ns == kPrintXmlNs)
+            return &kPrintXmlPrefix;
+        if (ns == kPrintXmlnsNs)
+            return &kPrintXmlnsPrefix;
         if (!isAttr && ns == DefaultNs())
             return nullptr;
         for (size_t i = m_pairs.Size(); i-- > 0;) {
@@ -106,7 +106,7 @@ public:
 private:
     const std::string& DefaultNs() const
     {
-        return m_defaults.Size() > 0 ? *m_pairs[m_defaults.Back()].ns : kNoPrefix;
+        return m_defaults.Size() > 0 ? *m_pairs[m_defaults.Back()].ns : kPrintNoPrefix;
     }
 
     struct Pair
@@ -167,14 +167,16 @@ public:
         m_ns.Push();
         for (XmlAttr* attr = element->FirstAttr(); attr; attr = attr->NextAttr()) {
             const QName& name = attr->Name();
-            if (name.Namespace().empty() ? name.LocalPart() == kXmlnsPrefix : name.Namespace() == kXmlnsNs)
-                m_ns.Add(name.Namespace().empty() ? &kNoPrefix : &name.LocalPart(), &attr->Value());
+            if (name.Namespace().empty() ? name.LocalPart() == kPrintXmlnsPrefix : name.Namespace() == kPrintXmlnsNs)
+                m_ns.Add(name.Namespace().empty() ? &kPrintNoPrefix : &name.LocalPart(), &attr->Value());
         }
+        // The start and end tags print the same prefix.
+        const std::string* prefix = m_ns.PrefixFor(element->Name().Namespace(), false);
         m_out->push_back('<');
-        AppendName(element->Name(), false);
+        AppendName(prefix, element->Name().LocalPart());
         for (XmlAttr* attr = element->FirstAttr(); attr; attr = attr->NextAttr()) {
             m_out->push_back(' ');
-            AppendName(attr->Name(), true);
+            AppendName(m_ns.PrefixFor(attr->Name().Namespace(), true), attr->Name().LocalPart());
             m_out->append("=\"", 2);
             AppendEscaped(m_out, attr->Value(), true);
             m_out->push_back('"');
@@ -191,22 +193,20 @@ public:
                     Print(child->AsElement());
             }
             m_out->append("</", 2);
-            AppendName(element->Name(), false);
+            AppendName(prefix, element->Name().LocalPart());
             m_out->push_back('>');
         }
         m_ns.Pop();
     }
 
 private:
-    void AppendName(const QName& name, bool isAttr)
+    void AppendName(const std::string* prefix, const std::string& local)
     {
-        if (const std::string* prefix = m_ns.PrefixFor(name.Namespace(), isAttr)) {
-            if (!prefix->empty()) {
-                m_out->append(*prefix);
-                m_out->push_back(':');
-            }
+        if (prefix && !prefix->empty()) {
+            m_out->append(*prefix);
+            m_out->push_back(':');
         }
-        m_out->append(name.LocalPart());
+        m_out->append(local);
     }
 
     std::string* m_out;
