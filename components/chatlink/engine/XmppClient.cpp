@@ -79,30 +79,38 @@ public:
     {
         // Reads of a full buffer are joined before delivery (the kernel had more), up to a bound
         // so that one delivery never holds more than a slice of the stream. Each read goes
-        // straight onto the end of the accumulator, which the connection keeps (with its memory)
-        // from one event to the next; a read nested in a delivery gets an accumulator of its own.
+        // straight onto the end of the accumulated bytes, in a buffer that the connection keeps
+        // from one event to the next; a read nested in a delivery gets a buffer of its own.
         constexpr size_t kMaxDelivery = 64 * 1024;
         constexpr size_t kReadSize = 4095;
-        std::string nested;
-        std::string& accumulated = m_reading ? nested : m_accumulated;
+        constexpr size_t kCapacity = kMaxDelivery + kReadSize;
+        std::unique_ptr<char[]> nested;
+        char* buffer = nullptr;
+        if (m_reading) {
+            nested.reset(new char[kCapacity]);
+            buffer = nested.get();
+        } else {
+            if (!m_readBuffer)
+                m_readBuffer.reset(new char[kCapacity]);
+            buffer = m_readBuffer.get();
+        }
         const bool outer = !m_reading;
         m_reading = true;
-        accumulated.clear();
+        size_t accumulated = 0;
         for (;;) {
-            const size_t had = accumulated.size();
-            accumulated.resize(had + kReadSize);
             size_t read = 0;
-            const bool ok = m_socket && m_socket->Read(&accumulated[had], kReadSize, &read);
-            accumulated.resize(had + (ok ? std::min(read, kReadSize) : 0));
-            if ((!ok || read == 0) && accumulated.empty())
+            const bool ok = m_socket && m_socket->Read(buffer + accumulated, kReadSize, &read);
+            if (ok)
+                accumulated += std::min(read, kReadSize);
+            if ((!ok || read == 0) && accumulated == 0)
                 break;
-            if (ok && read == kReadSize && accumulated.size() < kMaxDelivery)
+            if (ok && read == kReadSize && accumulated < kMaxDelivery)
                 continue;
-            m_client->SignalLogInput(accumulated.data(), static_cast<int>(accumulated.size()));
+            m_client->SignalLogInput(buffer, static_cast<int>(accumulated));
             if (!m_engine)
                 break;
-            m_engine->HandleInput(accumulated.data(), accumulated.size());
-            accumulated.clear();
+            m_engine->HandleInput(buffer, accumulated);
+            accumulated = 0;
         }
         if (outer)
             m_reading = false;
@@ -127,8 +135,8 @@ public:
     talk_base::CryptString m_pass;
     talk_base::SocketAddress m_server;
     bool m_closedSignalled = false;
-    std::string m_accumulated;  // the reads of one socket event
-    bool m_reading = false;     // in OnSocketRead
+    std::unique_ptr<char[]> m_readBuffer;  // the reads of one delivery, made at the first
+    bool m_reading = false;                // in OnSocketRead
 };
 
 // The HTTP-bound side of the client: engine output into the session, which feeds the engine with
