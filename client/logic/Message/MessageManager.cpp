@@ -203,12 +203,12 @@ int CMessageMgr::SendOneToMoreSMMessage(const QString&, const QStringList& recei
     request.m_strBody = text;
     const int count = std::min<int>(receivers.size(), kMaxShortMessageReceivers);
     if (receivers.size() > count)
-        RCS_LOG(1, "CMessageMgr::SendOneToMoreSMMessage", "only the first %d of %d receivers are addressed", count,
-                static_cast<int>(receivers.size()));
+        RCS_LOG(1, "CMessageMgr::SendOneToMoreSMMessage", "only the first %d of %d receivers are addressed",
+                count, static_cast<int>(receivers.size()));
     for (int i = 0; i < count; ++i) {
         const QString& receiver = receivers.at(i);
         const QString address = receiver.size() < 11 ? receiver + GetZorvclientXmppDomain()
-                                                      : FormatMobileNumber(receiver) + GetMobileXmppDomain();
+                                                     : FormatMobileNumber(receiver) + GetMobileXmppDomain();
         request.m_addresses.append(qMakePair(address, QString()));
     }
     if (request.m_addresses.isEmpty())
@@ -267,10 +267,12 @@ int CMessageMgr::SendMessageOut(CMessage& message)
             message.SaveToMsgDB();
             const QFileInfo frame(media.m_strThumbnailFile);
             const bool realFrame = !media.m_strThumbnailFile.isEmpty() && frame.exists() &&
-                                   frame.absoluteFilePath() != QFileInfo(QString::fromLatin1(kCameraBackground)).absoluteFilePath();
+                                   frame.absoluteFilePath() !=
+                                       QFileInfo(QString::fromLatin1(kCameraBackground)).absoluteFilePath();
             if (realFrame) {
                 copy = new CMessage(message);
-                started = services.UploadMessageFile(media.m_strThumbnailFile, kUploadContextFrame, copy, QString(), -1);
+                started = services.UploadMessageFile(media.m_strThumbnailFile, kUploadContextFrame, copy,
+                                                     QString(), -1);
             } else {
                 RCS_LOG(1, "CMessageMgr::SendMessageOut", "%s", "The video frame file is not exist!");
                 if (!QFileInfo::exists(media.m_strSrcFile)) {
@@ -281,7 +283,8 @@ int CMessageMgr::SendMessageOut(CMessage& message)
                 started = services.UploadMessageFile(media.m_strSrcFile, kUploadContextMedia, copy,
                                                      message.m_strMsgID, 3);
                 if (started == 0)
-                    m_uploadProgress.insert(message.m_strMsgID, qMakePair<qint64, qint64>(GetFileSize(media.m_strSrcFile), 0));
+                    m_uploadProgress.insert(message.m_strMsgID,
+                                            qMakePair<qint64, qint64>(GetFileSize(media.m_strSrcFile), 0));
             }
         } else {
             if (type == MultiMedia_Image) {
@@ -297,7 +300,8 @@ int CMessageMgr::SendMessageOut(CMessage& message)
             }
             message.SaveToMsgDB();
             copy = new CMessage(message);
-            started = services.UploadMessageFile(media.m_strSrcFile, kUploadContextMedia, copy, QString(), -1);
+            started =
+                services.UploadMessageFile(media.m_strSrcFile, kUploadContextMedia, copy, QString(), -1);
         }
         if (started != 0) {
             // No upload result will ever come for a refused upload: the copy goes, the message is
@@ -381,7 +385,8 @@ int CMessageMgr::SendOnetoOneMsgToXmpp(CMessage& message, QString& seqId)
         request.m_strEmojiTtid = message.m_strEmojiTtid;
     }
     const CMultiMediaInfo& media = message.m_multiMediaInfo;
-    if (media.m_eType == MultiMedia_Image || media.m_eType == MultiMedia_Audio || media.m_eType == MultiMedia_Video) {
+    if (media.m_eType == MultiMedia_Image || media.m_eType == MultiMedia_Audio ||
+        media.m_eType == MultiMedia_Video) {
         request.m_strPlayTime = QString::number(media.m_iPlayTime);
         if (media.m_eType == MultiMedia_Image)
             request.m_strImage = media.m_strUrl;
@@ -544,17 +549,19 @@ int CMessageMgr::RemoveMessage(const CMessage& message)
     switch (message.m_eType) {
         case MessageKind_OneToOne:
         case MessageKind_Stranger:
-            stored = DBMessage::DB_MSG_DeleteMsgRecord(m_strOwner, message.GetPeerUserID(), message.m_strMsgID);
+            stored =
+                DBMessage::DB_MSG_DeleteMsgRecord(m_strOwner, message.GetPeerUserID(), message.m_strMsgID);
             break;
         case MessageKind_ShortMessage:
             stored = DBMessage::DB_MSG_DeleteSmsMsgRecord(m_strOwner, message.m_strMsgID);
             break;
         case MessageKind_Group:
-            stored = DBMessage::DB_MSG_DeleteGroupMsgRecrod(m_strOwner, message.GetPeerGroupID(), message.m_strMsgID);
+            stored = DBMessage::DB_MSG_DeleteGroupMsgRecrod(m_strOwner, message.GetPeerGroupID(),
+                                                            message.m_strMsgID);
             break;
         case MessageKind_OneToMore:
-            stored = DBMessage::DB_MSG_DeleteMultiSendMessage(m_strOwner, message.m_receiverList.GetReceiversIDList(),
-                                                              message.m_strMsgID);
+            stored = DBMessage::DB_MSG_DeleteMultiSendMessage(
+                m_strOwner, message.m_receiverList.GetReceiversIDList(), message.m_strMsgID);
             break;
         default:
             return -1;
@@ -620,7 +627,8 @@ int CMessageMgr::RecoverUnsentMessages()
     DBMessage::DB_MSG_GetMsgSessionRecord(m_strOwner, sessions);
     QStringList peers;
     for (const MessageSessionRow& session : sessions)
-        if ((session.IDType == kSessionFriend || session.IDType == kSessionStranger) && !peers.contains(session.sessionID))
+        if ((session.IDType == kSessionFriend || session.IDType == kSessionStranger) &&
+            !peers.contains(session.sessionID))
             peers.append(session.sessionID);
     QList<CMessage> unsent;
     for (const QString& peer : peers) {

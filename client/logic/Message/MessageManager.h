@@ -123,8 +123,10 @@ public:
     int UpdateStoredStatus(const QString& peer, const QString& msgId, int status, CMessage& out);
 
 signals:
-    void Signal_MessageMultiMediaFileUploadEvent(CMessage message, UploadFileResult result, bool last = false);
-    void Signal_MessageMultiMediaFileDownloadEvent(CMessage message, DownloadFileResult result, bool last = false);
+    void Signal_MessageMultiMediaFileUploadEvent(CMessage message, UploadFileResult result,
+                                                 bool last = false);
+    void Signal_MessageMultiMediaFileDownloadEvent(CMessage message, DownloadFileResult result,
+                                                   bool last = false);
     void Signal_MessageStatus(CMessage message, MessageStatus status);
     void signalMulSendStatus(QString msgId, int status);
     void Signal_RecvMessage(CMessage message);

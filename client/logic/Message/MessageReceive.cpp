@@ -3,8 +3,8 @@
 #include "client/api/MessageCallback.h"
 #include "client/core/ClientConfig.h"
 #include "client/core/KovBaseEvent.h"
-#include "client/core/KovTextFunctions.h"
 #include "client/core/KovPictureFunctions.h"
+#include "client/core/KovTextFunctions.h"
 #include "client/core/UrlConfigMap.h"
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/db/DBMessage.h"
@@ -103,7 +103,8 @@ void CMessageMgr::customEvent(QEvent* event)
                 break;
             // System notices are the secretary's: from anyone else "im-sys" is an ordinary message
             // of its real sender.
-            if (type == QLatin1String("im-sys") && ReceivedUserPart(received.m_strFrom) == QLatin1String(SecretaryUserId))
+            if (type == QLatin1String("im-sys") &&
+                ReceivedUserPart(received.m_strFrom) == QLatin1String(SecretaryUserId))
                 CallBack_RecieveImNotice(received);
             else
                 CallBack_RecieveImMessage(received);
@@ -152,7 +153,8 @@ void CMessageMgr::customEvent(QEvent* event)
             CXML document(body.constData());
             VoIPMessage voip;
             voip.parser(&document);
-            RCS_LOG(2, "CMessageMgr::customEvent", "收到VoIP：%s事件", voip.m_strEventType.toUtf8().constData());
+            RCS_LOG(2, "CMessageMgr::customEvent", "收到VoIP：%s事件",
+                    voip.m_strEventType.toUtf8().constData());
             emit Signal_VoipMessage(voip);
             break;
         }
@@ -290,8 +292,8 @@ void CMessageMgr::ReleaseStranger(const QString& userId, const StrangerProfile& 
 int CMessageMgr::CallBack_RecieveImNotice(const NoticeRecvdNotice& notice)
 {
     CMessage message;
-    message.m_fromMessagePartner =
-        CMessagePartner(notice.m_strFrom.isEmpty() ? QString() : QString::fromLatin1(SecretaryUserId), Partner_User);
+    message.m_fromMessagePartner = CMessagePartner(
+        notice.m_strFrom.isEmpty() ? QString() : QString::fromLatin1(SecretaryUserId), Partner_User);
     message.m_toMessagePartner = CMessagePartner();
     message.m_strMsgID = CreateUuidString();
     message.m_eType = MessageKind_OneToOne;
@@ -315,8 +317,8 @@ int CMessageMgr::CallBack_RecieveImNotice(const NoticeRecvdNotice& notice)
 int CMessageMgr::CallBack_RecieveImNotice(const MessageRecvdMessage& notice)
 {
     CMessage message;
-    message.m_fromMessagePartner =
-        CMessagePartner(notice.m_strFrom.isEmpty() ? QString() : QString::fromLatin1(SecretaryUserId), Partner_User);
+    message.m_fromMessagePartner = CMessagePartner(
+        notice.m_strFrom.isEmpty() ? QString() : QString::fromLatin1(SecretaryUserId), Partner_User);
     message.m_toMessagePartner = CMessagePartner();
     message.m_strMsgID = CreateUuidString();
     message.m_eType = MessageKind_OneToOne;
@@ -349,7 +351,8 @@ int CMessageMgr::RecvMessage(const CMessage& received)
             message.SaveToMsgDB();
             emit Signal_RecvMessage(message);
         } else {
-            media.m_strUUID = message.m_strMsgID + QLatin1Char('.') + CMultiMediaInfo::GetFileSuffixFromUrl(media.m_strUrl);
+            media.m_strUUID =
+                message.m_strMsgID + QLatin1Char('.') + CMultiMediaInfo::GetFileSuffixFromUrl(media.m_strUrl);
         }
     }
     const bool mediaMessage = message.IsMediaMessage();
@@ -369,7 +372,8 @@ int CMessageMgr::RecvMessage(const CMessage& received)
         // shown from what the document carried.
         RCS_LOG(2, "CMessageMgr::RecvMessage", "%s", "The recieved message is multimedia message");
         if (media.m_eType == MultiMedia_Video) {
-            media.m_strThumbnailFile = GetSnapShootConvertPath() + message.m_strMsgID + QStringLiteral(".jpg");
+            media.m_strThumbnailFile =
+                GetSnapShootConvertPath() + message.m_strMsgID + QStringLiteral(".jpg");
             media.m_strSrcFile = CMessage::GetMsgMultiMediaFilePath(media);
             if (media.m_strThumbnailUrl.isEmpty()) {
                 emit Signal_RecvMessage(message);
@@ -398,8 +402,8 @@ bool CMessageMgr::GetUnReadGroupMsgRecord(const QString& groupId, QList<CMessage
 {
     QList<GroupMsgRecord> rows;
     if (DBMessage::DB_MSG_GetGroupUnReadMsgRecord(m_strOwner, groupId, 1, rows) != 1) {
-        RCS_LOG(1, "CMessageMgr::GetUnReadGroupMsgRecord", "Get group UnReadMsgRecord failed from db, group=%s",
-                groupId.toUtf8().constData());
+        RCS_LOG(1, "CMessageMgr::GetUnReadGroupMsgRecord",
+                "Get group UnReadMsgRecord failed from db, group=%s", groupId.toUtf8().constData());
         return false;
     }
     QList<CMessage> result;

@@ -69,7 +69,8 @@ int CMessageMgr::CallBack_SendMessage(const MessageSendMessageResponse& response
     const bool multicast = peer == GetMulticatJID();
     QString localId;
     if (!peer.isEmpty() && !response.m_strId.isEmpty())
-        localId = multicast ? response.m_strId : DBMessage::DB_MSG_GetMsgMsgID(m_strOwner, peer, response.m_strId);
+        localId =
+            multicast ? response.m_strId : DBMessage::DB_MSG_GetMsgMsgID(m_strOwner, peer, response.m_strId);
     if (localId.isEmpty() || multicast)
         return 0;
     CMessage message;
@@ -102,8 +103,9 @@ int CMessageMgr::CallBack_GroupMessage(CXML& document)
         return 0;
     if (result.errorCode == 0)
         return 0;
-    RCS_LOG(1, "CMessageMgr::CallBack_GroupMessage", "Send Group Public Message failed! ErroeCode:%d, ErrorReason:%s",
-            result.errorCode, result.errorReason.toUtf8().constData());
+    RCS_LOG(1, "CMessageMgr::CallBack_GroupMessage",
+            "Send Group Public Message failed! ErroeCode:%d, ErrorReason:%s", result.errorCode,
+            result.errorReason.toUtf8().constData());
     emit Response_GroupMessage(result.groupId, result.errorCode, result.errorReason);
     CMessage message;
     message.m_fromMessagePartner = CMessagePartner(CMessage::GetMyID(), Partner_User);
@@ -136,7 +138,7 @@ int CMessageMgr::CallBack_RecieveMessageReport(const MessageRecvReadReport& repo
     key.m_reporter = CMessagePartner(ReportUserPart(report.m_strFrom), Partner_User);
     key.m_iReportType = report.m_strReport == QLatin1String("read")          ? 1
                         : report.m_strReport == QLatin1String("recvandread") ? 2
-                                                                              : 0;
+                                                                             : 0;
     RecvMessageReport(key);
     return 0;
 }
@@ -178,8 +180,9 @@ int CMessageMgr::GetMessageByIndex(const CMessageIndex& key, CMessage& out)
     switch (key.m_eType) {
         case MessageKind_OneToOne:
         case MessageKind_Stranger: {
-            const QString peer = !key.m_strMsgID.isEmpty() && !key.m_strPeerUserID.isEmpty() ? key.m_strPeerUserID
-                                                                                              : probe.GetPeerUserID();
+            const QString peer = !key.m_strMsgID.isEmpty() && !key.m_strPeerUserID.isEmpty()
+                                     ? key.m_strPeerUserID
+                                     : probe.GetPeerUserID();
             MessageRecordRow row;
             DBMessage::DB_MSG_GetSingleMsgRecord(m_strOwner, peer, key.m_strMsgID, row);
             if (row.msgID.isEmpty())
@@ -188,8 +191,9 @@ int CMessageMgr::GetMessageByIndex(const CMessageIndex& key, CMessage& out)
             return 0;
         }
         case MessageKind_Group: {
-            const QString group = !key.m_strMsgID.isEmpty() && !key.m_strPeerGroupID.isEmpty() ? key.m_strPeerGroupID
-                                                                                                : probe.GetPeerGroupID();
+            const QString group = !key.m_strMsgID.isEmpty() && !key.m_strPeerGroupID.isEmpty()
+                                      ? key.m_strPeerGroupID
+                                      : probe.GetPeerGroupID();
             GroupMsgRecord row;
             DBMessage::DB_MSG_GetSingleGroupMsgRecord(m_strOwner, group, key.m_strMsgID, row);
             if (row.msgID.isEmpty())

@@ -54,11 +54,14 @@ protected:
         MessageManagerServices::Set(&services);
         manager = std::make_unique<CMessageMgr>();
         QObject::connect(manager.get(), &CMessageMgr::Signal_MessageStatus,
-                         [this](const CMessage& m, MessageStatus s) { statuses.push_back({m.m_strMsgID, s}); });
+                         [this](const CMessage& m, MessageStatus s) {
+                             statuses.push_back({m.m_strMsgID, s});
+                         });
         QObject::connect(manager.get(), &CMessageMgr::Signal_MessageSendFailed,
                          [this](const QString& id) { failed.append(id); });
-        QObject::connect(manager.get(), &CMessageMgr::signalMulSendStatus,
-                         [this](const QString& id, int s) { mulStatus.append(id + ":" + QString::number(s)); });
+        QObject::connect(manager.get(), &CMessageMgr::signalMulSendStatus, [this](const QString& id, int s) {
+            mulStatus.append(id + ":" + QString::number(s));
+        });
         QObject::connect(manager.get(), &CMessageMgr::Signal_RecvMessage,
                          [this](const CMessage& m) { received.push_back(m); });
         QObject::connect(manager->GetMessageQueue(), &MessageQueue::SendMsgSuccess,
@@ -86,8 +89,8 @@ protected:
     }
     void SendResult(const std::string& seqId, const std::string& code)
     {
-        Deliver(MESSAGE_EVENT_SEND_RESULT, "<im><from>" + std::string(kPeer) + "@mirel.test/pc</from><id>" + seqId +
-                                               "</id><error-code>" + code + "</error-code></im>");
+        Deliver(MESSAGE_EVENT_SEND_RESULT, "<im><from>" + std::string(kPeer) + "@mirel.test/pc</from><id>" +
+                                               seqId + "</id><error-code>" + code + "</error-code></im>");
     }
     int SendText(const QString& msgId, const QString& body, const QString& type = QStringLiteral("chat"))
     {
@@ -121,8 +124,9 @@ TEST_F(MessageManagerTest, TextIsStoredSentAndConfirmedBySendResult)
     ASSERT_EQ(SendText("m1", QStringLiteral("hello")), 0);
     ASSERT_EQ(host.Count(312), 1u);
     const std::string doc = OneLine(host.commands.back().input);
-    EXPECT_NE(doc.find("<to>" + (QString::fromLatin1(kPeer) + GetZorvclientXmppDomain()).toStdString() + "</to>"),
-              std::string::npos)
+    EXPECT_NE(
+        doc.find("<to>" + (QString::fromLatin1(kPeer) + GetZorvclientXmppDomain()).toStdString() + "</to>"),
+        std::string::npos)
         << doc;
     EXPECT_NE(doc.find("<body>hello</body>"), std::string::npos) << doc;
     MessageRecordRow row = Stored("m1");
@@ -262,7 +266,8 @@ TEST_F(MessageManagerTest, ShortMessagesAddressTheFirstFifty)
     const std::string doc = host.commands.back().input;
     EXPECT_NE(doc.find("13800000049"), std::string::npos);
     EXPECT_EQ(doc.find("13800000050"), std::string::npos);
-    EXPECT_EQ(manager->SendOneToMoreSMMessage(QString(), QStringList(), QStringLiteral("sms"), QString()), -1);
+    EXPECT_EQ(manager->SendOneToMoreSMMessage(QString(), QStringList(), QStringLiteral("sms"), QString()),
+              -1);
 }
 
 TEST_F(MessageManagerTest, SendResultsAndReportsMoveTheStoredStatus)
@@ -276,8 +281,8 @@ TEST_F(MessageManagerTest, SendResultsAndReportsMoveTheStoredStatus)
         int status;
     } steps[] = {{"received", 3}, {"read", 4}, {"received", 4}};
     for (const Step& step : steps) {
-        Deliver(MESSAGE_EVENT_READ_REPORT, "<im><from>" + std::string(kPeer) + "@mirel.test/pc</from><id>" + seqId +
-                                               "</id><report>" + step.report + "</report></im>");
+        Deliver(MESSAGE_EVENT_READ_REPORT, "<im><from>" + std::string(kPeer) + "@mirel.test/pc</from><id>" +
+                                               seqId + "</id><report>" + step.report + "</report></im>");
         EXPECT_EQ(Stored("m6").msgStatus, step.status) << step.report;
     }
     // A report on a message that is not stored changes nothing.
@@ -291,8 +296,8 @@ TEST_F(MessageManagerTest, ReceivedMessagesAreStoredShownAndAcknowledged)
 {
     auto incoming = [](const std::string& from, const std::string& type, const std::string& report,
                        const std::string& extra = std::string()) {
-        return "<im><message id=\"in-1\" from=\"" + from + "@mirel.test/pc\" type=\"" + type + "\"><body>hi</body>" +
-               extra + "</message><report>" + report + "</report></im>";
+        return "<im><message id=\"in-1\" from=\"" + from + "@mirel.test/pc\" type=\"" + type +
+               "\"><body>hi</body>" + extra + "</message><report>" + report + "</report></im>";
     };
     Deliver(MESSAGE_EVENT_RECV_MESSAGE,
             incoming(kPeer, "chat", "all", "<delay stamp=\"2026-03-01T02:30:00Z\"/>"));
@@ -314,7 +319,8 @@ TEST_F(MessageManagerTest, ReceivedMessagesAreStoredShownAndAcknowledged)
 
     // One's own message from another device is signalled only.
     std::vector<CMessage> own;
-    QObject::connect(manager.get(), &CMessageMgr::Signal_IToIMessage, [&](const CMessage& m) { own.push_back(m); });
+    QObject::connect(manager.get(), &CMessageMgr::Signal_IToIMessage,
+                     [&](const CMessage& m) { own.push_back(m); });
     Deliver(MESSAGE_EVENT_RECV_MESSAGE, incoming(msgtest::kMe, "chat", ""));
     EXPECT_EQ(own.size(), 1u);
     EXPECT_EQ(received.size(), 1u);
