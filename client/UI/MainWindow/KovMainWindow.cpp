@@ -8,6 +8,7 @@
 #include "client/UI/Dialog/QuitOrMinDlg.h"
 #include "client/UI/MainWindow/MainPanelLists.h"
 #include "client/UI/MainWindow/MainWindowNotices.h"
+#include "client/UI/MainWindow/LoginPageServices.h"
 #include "client/UI/MainWindow/MainWindowServices.h"
 #include "client/UI/Widget/IndexTipsWidget.h"
 #include "client/core/ClientConfig.h"
@@ -230,6 +231,9 @@ void KovMainWindow::intializeUI()
     accountCombobox->setFocus();
     Verifywidget->hide();
 
+    // 4: the account and password editors of the login form.
+    initLoginForm();
+
     // 12: the lists of the group tab and the recent tab, and their connections among themselves.
     fixedGroupList = GrpSenWidget->groupListWidget();
     tempGroupList = GrpSenWidget->sessionListWidget();
@@ -298,7 +302,7 @@ bool KovMainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     if (watched == accountCombobox && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) &&
-        accountCombobox->count() < 1)
+        LoginPageServices::instance()->AccountCount() < 1)
         return true;  // no empty popup
     if ((watched == accountCombobox || watched == PasswordlineEdit) && type == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return) {
@@ -324,20 +328,6 @@ int KovMainWindow::userSetting(const char* key, int configDefault)
 int KovMainWindow::CurrentPage() const
 {
     return outStackedWidget->currentIndex();
-}
-
-bool KovMainWindow::AutoLoginAllowed(bool accountMarkedAutomatic)
-{
-    return accountMarkedAutomatic && !LoginManager::IsAutoLoginSuppressed();
-}
-
-bool KovMainWindow::intializeAccountManager()
-{
-    RCS_LOG(2, "KOVXU::KovMainWindow::intializeAccountManager", "init current account begin...");
-    RCS_LOG(3, "KOVXU::KovMainWindow::intializeAccountManager", "automatic login %s",
-               LoginManager::IsAutoLoginSuppressed() ? "off" : "on");
-    // No account is remembered yet, so there is no account to log in automatically.
-    return false;
 }
 
 void KovMainWindow::ShowNormal()
@@ -411,11 +401,6 @@ void KovMainWindow::on_urlLinkButtonGroup_clicked(int id)
         if (!OpenWebAddress(GetZorvHomepage()))
             RCS_LOG(1, "KOVXU::KovMainWindow::on_urlLinkButtonGroup_clicked", "%s", "portal is no web address");
     }
-}
-
-void KovMainWindow::keyPressEvent(QKeyEvent* event)
-{
-    QMainWindow::keyPressEvent(event);
 }
 
 void KovMainWindow::closeEvent(QCloseEvent* event)

@@ -1,0 +1,191 @@
+#include "client/UI/MainWindow/LoginPageServices.h"
+
+#include "client/core/ClientConfig.h"
+#include "client/core/DirectoryLayout.h"
+#include "client/db/DBContactInfo.h"
+#include "client/db/KovSetting.h"
+#include "client/logic/Login/CUser.h"
+#include "client/logic/Login/LoginManager.h"
+
+#include <utility>
+
+namespace KOVXU {
+
+namespace {
+
+LoginPageServices* g_loginPageServices = nullptr;
+
+// The saved accounts of this run of the program, until the account store is reachable from here.
+QList<LoginAccountRecord>& RunAccounts()
+{
+    static QList<LoginAccountRecord> accounts;
+    return accounts;
+}
+
+}  // namespace
+
+LoginPageServices::~LoginPageServices()
+{
+    if (g_loginPageServices == this)
+        g_loginPageServices = nullptr;
+}
+
+LoginPageServices* LoginPageServices::instance()
+{
+    static LoginPageServices fallback;
+    return g_loginPageServices ? g_loginPageServices : &fallback;
+}
+
+void LoginPageServices::setInstance(LoginPageServices* services)
+{
+    g_loginPageServices = services;
+}
+
+int LoginPageServices::Login(const QString& account, const QString& password, const int* presence, const QString& code)
+{
+    return LoginManager::GetInstance()->Login(account, password, presence, code);
+}
+
+void LoginPageServices::CancleLogin()
+{
+    LoginManager::GetInstance()->CancleLogin();
+}
+
+int LoginPageServices::GetLoginState()
+{
+    return LoginManager::GetInstance()->GetLoginState();
+}
+
+void LoginPageServices::RequestVerifyCode(const QString& account)
+{
+    LoginManager::GetInstance()->RequestVerifyCode(account);
+}
+
+void LoginPageServices::ResetNeedVerifyCode()
+{
+    LoginManager::GetInstance()->ClearVerifyCodeFlag();
+}
+
+bool LoginPageServices::IsReLogin()
+{
+    return LoginManager::GetInstance()->IsRelogin();
+}
+
+QList<LoginAccountRecord> LoginPageServices::GetAccountList()
+{
+    return RunAccounts();
+}
+
+int LoginPageServices::AccountCount()
+{
+    return RunAccounts().size();
+}
+
+bool LoginPageServices::SaveAccount(const LoginAccountRecord& record)
+{
+    QList<LoginAccountRecord>& accounts = RunAccounts();
+    LoginAccountRecord stored = record;
+    if (!stored.rememberPassword)
+        stored.password.clear();
+    for (int i = 0; i < accounts.size(); ++i) {
+        if (accounts[i].account == record.account) {
+            accounts.removeAt(i);
+            break;
+        }
+    }
+    accounts.prepend(stored);
+    return true;
+}
+
+bool LoginPageServices::DeleteAccount(const QString& account)
+{
+    QList<LoginAccountRecord>& accounts = RunAccounts();
+    for (int i = 0; i < accounts.size(); ++i) {
+        if (accounts[i].account == account) {
+            accounts.removeAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+QString LoginPageServices::GetSysID()
+{
+    return CUser::GetInstance()->GetSysID();
+}
+
+QString LoginPageServices::GetUserID()
+{
+    return CUser::GetInstance()->GetUserID();
+}
+
+QString LoginPageServices::GetFacePath()
+{
+    const QString id = CUser::GetInstance()->GetUserID();
+    if (id.isEmpty())
+        return QString();
+    return GetImageDir(id) + QStringLiteral("ContactFace/") + id + QStringLiteral(".jpg");
+}
+
+QString LoginPageServices::GetShowName()
+{
+    return CUser::GetInstance()->GetShowName();
+}
+
+QString LoginPageServices::GetDisplayName()
+{
+    return CUser::GetInstance()->GetDisplayName();
+}
+
+QString LoginPageServices::GetSignature()
+{
+    return CUser::GetInstance()->GetSignature();
+}
+
+void LoginPageServices::RequestGetSelfInfo()
+{
+    CUser::GetInstance()->RequestGetSelfInfo();
+}
+
+QString LoginPageServices::GetStartBackground0()
+{
+    return ::GetStartBackground0();
+}
+
+QString LoginPageServices::GetStartBackground1()
+{
+    return ::GetStartBackground1();
+}
+
+void LoginPageServices::ReadUserSetting2DB()
+{
+    KovSetting::GetInstance()->ReadUserSetting2DB();
+}
+
+void LoginPageServices::RequestUnReadEmailNum()
+{
+    // The message manager's mail-count request is not part of the program yet; the panel learns
+    // of new mail through the mail notices.
+}
+
+int LoginPageServices::NewRecommendedContactCount()
+{
+    QList<OtherContactInfoRow> rows;
+    if (DBContactInfo::DB_SNS_GetOtherContactInfo(QString(), rows, QStringLiteral("new")) != 0)
+        return 0;
+    return rows.size();
+}
+
+bool LoginPageServices::TakeFirstLoginResult()
+{
+    static bool first = true;
+    return std::exchange(first, false);
+}
+
+QString LoginPageServices::GetUserString(const QString& key, const QString& configDefault)
+{
+    KovSetting* settings = KovSetting::GetInstance();
+    return settings->GetStringValue(key, settings->GetConfigString(key, configDefault), 1);
+}
+
+}  // namespace KOVXU
