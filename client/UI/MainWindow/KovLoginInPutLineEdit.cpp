@@ -4,7 +4,8 @@
 
 namespace KOVXU {
 
-KovLoginInPutLineEdit::KovLoginInPutLineEdit(QWidget* parent) : QLineEdit(parent), m_guard(new InputMethodGuard(this))
+KovLoginInPutLineEdit::KovLoginInPutLineEdit(QWidget* parent)
+    : QLineEdit(parent), m_guard(new InputMethodGuard(this))
 {
     m_guard->disable(this);
 }

@@ -6,9 +6,9 @@
 #include "client/UI/Dialog/NewCharacteristicsDlg.h"
 #include "client/UI/Dialog/OnlineTipsDlg.h"
 #include "client/UI/Dialog/QuitOrMinDlg.h"
+#include "client/UI/MainWindow/LoginPageServices.h"
 #include "client/UI/MainWindow/MainPanelLists.h"
 #include "client/UI/MainWindow/MainWindowNotices.h"
-#include "client/UI/MainWindow/LoginPageServices.h"
 #include "client/UI/MainWindow/MainWindowServices.h"
 #include "client/UI/Widget/IndexTipsWidget.h"
 #include "client/core/ClientConfig.h"
@@ -301,7 +301,8 @@ void KovMainWindow::onInstallEventFilter()
 bool KovMainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (watched == accountCombobox && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) &&
+    if (watched == accountCombobox &&
+        (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) &&
         LoginPageServices::instance()->AccountCount() < 1)
         return true;  // no empty popup
     if ((watched == accountCombobox || watched == PasswordlineEdit) && type == QEvent::KeyPress &&

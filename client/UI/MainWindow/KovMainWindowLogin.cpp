@@ -92,10 +92,9 @@ void KovMainWindow::initLoginForm()
     accountCombobox->setAttribute(Qt::WA_InputMethodEnabled, false);
     // A single digit, a mobile number (13x, 15x, 18x with "+", "86" or "+86" before it) or an
     // e-mail address; text that can still grow into one may be typed.
-    const QRegExp accountForm(
-        QStringLiteral("(^\\d$)|(^(\\+?(86)?)?(13[0-9]|15[0-9]|18[0-9])\\d{8}$)|"
-                       "(^\\w+([-+.']\\w+)*@\\w+([-.]\\w+)*\\.\\w+([-.]\\w+)*$)"),
-        Qt::CaseSensitive);
+    const QRegExp accountForm(QStringLiteral("(^\\d$)|(^(\\+?(86)?)?(13[0-9]|15[0-9]|18[0-9])\\d{8}$)|"
+                                             "(^\\w+([-+.']\\w+)*@\\w+([-.]\\w+)*\\.\\w+([-.]\\w+)*$)"),
+                              Qt::CaseSensitive);
     accountEditor->setValidator(new QRegExpValidator(accountForm, this));
 
     if (QLineEdit* password = PasswordlineEdit->lineEdit()) {
@@ -105,11 +104,14 @@ void KovMainWindow::initLoginForm()
         password->setDragEnabled(false);
     }
     PasswordlineEdit->clear();
-    PasswordlineEdit->addItem(QIcon(QStringLiteral(":/Icon/Skins_1/Icon/keyboard-full.png")), QString(), QVariant());
+    PasswordlineEdit->addItem(QIcon(QStringLiteral(":/Icon/Skins_1/Icon/keyboard-full.png")), QString(),
+                              QVariant());
     PasswordlineEdit->setEditText(QString());
 
-    connect(accountCombobox, &QComboBox::editTextChanged, this, &KovMainWindow::onaAccountComboboxCurrentTextChanged);
-    connect(accountCombobox, &XComboBox::signalClickedButtonX, this, &KovMainWindow::onClickedButtonXRemoveItem);
+    connect(accountCombobox, &QComboBox::editTextChanged, this,
+            &KovMainWindow::onaAccountComboboxCurrentTextChanged);
+    connect(accountCombobox, &XComboBox::signalClickedButtonX, this,
+            &KovMainWindow::onClickedButtonXRemoveItem);
     connect(getVerifylabel, &ClickLabel::clicked, this, &KovMainWindow::onReloadVerifylabelClicked);
     LoginManager* manager = LoginManager::GetInstance();
     connect(manager, &LoginManager::SigLoginResult, this, &KovMainWindow::onLoginResult);
@@ -127,8 +129,9 @@ bool KovMainWindow::intializeAccountManager()
     accountCombobox->clear();
     const QList<LoginAccountRecord> accounts = Login().GetAccountList();
     if (accounts.isEmpty()) {
-        accountCombobox->addItem(QIcon(QStringLiteral("../Resources/Skins_1/Background/Friend_DefaultHead_0.png")),
-                                 QString(), QVariant());
+        accountCombobox->addItem(
+            QIcon(QStringLiteral("../Resources/Skins_1/Background/Friend_DefaultHead_0.png")), QString(),
+            QVariant());
         pwCheckBox->setChecked(true);
     }
     for (const LoginAccountRecord& record : accounts) {
@@ -382,8 +385,9 @@ void KovMainWindow::showLoginFailure(const QString& text)
 {
     QLineEdit* passwordEditor = PasswordlineEdit->lineEdit();
     if (text == QStringLiteral("您输入的密码错误！") || text == QStringLiteral("验证码错误！")) {
-        pwdErrTipLabel->setText(text == QStringLiteral("验证码错误！") ? QStringLiteral("验证码错误，请重新输入")
-                                                                          : QStringLiteral("帐号或密码错误，请重新输入。"));
+        pwdErrTipLabel->setText(text == QStringLiteral("验证码错误！")
+                                    ? QStringLiteral("验证码错误，请重新输入")
+                                    : QStringLiteral("帐号或密码错误，请重新输入。"));
         widgetPwdTip->show();
         PasswordlineEdit->setEditText(QString());
         VerifylineEdit->clear();
@@ -406,79 +410,81 @@ void KovMainWindow::onLoginResult(E_Login_Result type, const QString& text)
         updateRecommendFriendCount(Login().NewRecommendedContactCount());
 
     switch (type) {
-    case E_LOGIN_SUCCESS: {
-        trayReady = true;
-        ensureOnlineTips();
-        // The message box is made once and the tray follows the events; the next notice sound
-        // opens the quiet window after a login.
-        if (m_notices)
-            m_notices->onLoginSucceeded();
-        if (isHidden() && freshLogin)
-            show();
-        outStackedWidget->setCurrentIndex(kMainPanel);
-        labelTitleHead->setPixmap(
-            HeadPicture(Login().GetFacePath()).scaled(40, 40, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-        Login().RequestGetSelfInfo();
-        showNameAndSignature();
-        SlotSetShowStatus(true, presence);
-        if (trayIcon)
-            rebuildTrayMenu();
-        Login().ReadUserSetting2DB();
-        saveAccountManager();
-        action_CloseVoice->setIcon(UserInt("CloseAllSounds", 0) != 0
-                                       ? QIcon(QStringLiteral(":/Icon/Skins_1/Icon/icon_RightMenuHook.png"))
-                                       : QIcon());
-        if (UserInt("PopMiniWebPortalOnLoginSuccess", 1) != 0 && !Login().IsReLogin())
-            miniWebTimer->start(10000);
-        if (freshLogin) {
-            SetWindowTopmost(this, UserInt("AlwaysOnFront", 1) != 0);
-            show();
-        }
-        Login().RequestUnReadEmailNum();
-        netStatus = 1;
-        slot_NetworkStatus(1);
-        RegisterAppBar(this);
-        const struct
-        {
-            int id;
-            const char* key;
-            const char* fallback;
-        } keys[] = {{HotKeyIds::kGetMessage, "ShortCutKeyForGetMsg", "CTRL+ALT+Z"},
-                    {HotKeyIds::kFeeds, "ShortCutKeyForFeeds", "CTRL+ALT+T"}};
-        for (const auto& key : keys) {
-            const QString value =
-                Login().GetUserString(QString::fromLatin1(key.key), QString::fromLatin1(key.fallback));
-            if (value != QStringLiteral("无"))
-                slot_setHotKey(key.id, value);
-        }
-        // A failed attempt leaves freshLogin as it is, so the first success still shows the window,
-        // refreshes the friends and applies the stay-on-top setting.
-        freshLogin = false;
-        break;
-    }
-    case E_LOGIN_FAILED:
-        showLoginForm();
-        outStackedWidget->setCurrentIndex(kLoginPage);
-        showLoginFailure(text);
-        break;
-    case E_LOGIN_FORCED_OFFLINE:
-        XMessageBox::showMessage(this, QStringLiteral("提示"),
-                                 QStringLiteral("对不起，您的帐号已在别处登录，\n您被迫下线"), 2);
-        break;
-    case E_LOGIN_RETRYING:
-        if (text.isEmpty())
+        case E_LOGIN_SUCCESS: {
+            trayReady = true;
+            ensureOnlineTips();
+            // The message box is made once and the tray follows the events; the next notice sound
+            // opens the quiet window after a login.
+            if (m_notices)
+                m_notices->onLoginSucceeded();
+            if (isHidden() && freshLogin)
+                show();
+            outStackedWidget->setCurrentIndex(kMainPanel);
+            labelTitleHead->setPixmap(HeadPicture(Login().GetFacePath())
+                                          .scaled(40, 40, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            Login().RequestGetSelfInfo();
+            showNameAndSignature();
+            SlotSetShowStatus(true, presence);
+            if (trayIcon)
+                rebuildTrayMenu();
+            Login().ReadUserSetting2DB();
+            saveAccountManager();
+            action_CloseVoice->setIcon(
+                UserInt("CloseAllSounds", 0) != 0
+                    ? QIcon(QStringLiteral(":/Icon/Skins_1/Icon/icon_RightMenuHook.png"))
+                    : QIcon());
+            if (UserInt("PopMiniWebPortalOnLoginSuccess", 1) != 0 && !Login().IsReLogin())
+                miniWebTimer->start(10000);
+            if (freshLogin) {
+                SetWindowTopmost(this, UserInt("AlwaysOnFront", 1) != 0);
+                show();
+            }
+            Login().RequestUnReadEmailNum();
+            netStatus = 1;
+            slot_NetworkStatus(1);
+            RegisterAppBar(this);
+            const struct
+            {
+                int id;
+                const char* key;
+                const char* fallback;
+            } keys[] = {{HotKeyIds::kGetMessage, "ShortCutKeyForGetMsg", "CTRL+ALT+Z"},
+                        {HotKeyIds::kFeeds, "ShortCutKeyForFeeds", "CTRL+ALT+T"}};
+            for (const auto& key : keys) {
+                const QString value =
+                    Login().GetUserString(QString::fromLatin1(key.key), QString::fromLatin1(key.fallback));
+                if (value != QStringLiteral("无"))
+                    slot_setHotKey(key.id, value);
+            }
+            // A failed attempt leaves freshLogin as it is, so the first success still shows the window,
+            // refreshes the friends and applies the stay-on-top setting.
+            freshLogin = false;
             break;
-        ensureOnlineTips();
-        onlineTipsDlg->setTipInfo(QString(), QString(), text, QStringLiteral(":/Other/Skins_1/Icon/icon_Failure.png"));
-        onlineTipsDlg->setTitle(QStringLiteral("提示"));
-        onlineTipsDlg->show();
-        break;
-    case E_LOGIN_BACK_TO_PAGE:
-        showLoginForm();
-        outStackedWidget->setCurrentIndex(kLoginPage);
-        initTray();
-        intializeAccountManager();
-        break;
+        }
+        case E_LOGIN_FAILED:
+            showLoginForm();
+            outStackedWidget->setCurrentIndex(kLoginPage);
+            showLoginFailure(text);
+            break;
+        case E_LOGIN_FORCED_OFFLINE:
+            XMessageBox::showMessage(this, QStringLiteral("提示"),
+                                     QStringLiteral("对不起，您的帐号已在别处登录，\n您被迫下线"), 2);
+            break;
+        case E_LOGIN_RETRYING:
+            if (text.isEmpty())
+                break;
+            ensureOnlineTips();
+            onlineTipsDlg->setTipInfo(QString(), QString(), text,
+                                      QStringLiteral(":/Other/Skins_1/Icon/icon_Failure.png"));
+            onlineTipsDlg->setTitle(QStringLiteral("提示"));
+            onlineTipsDlg->show();
+            break;
+        case E_LOGIN_BACK_TO_PAGE:
+            showLoginForm();
+            outStackedWidget->setCurrentIndex(kLoginPage);
+            initTray();
+            intializeAccountManager();
+            break;
     }
 }
 

@@ -41,7 +41,8 @@ void LoginPageServices::setInstance(LoginPageServices* services)
     g_loginPageServices = services;
 }
 
-int LoginPageServices::Login(const QString& account, const QString& password, const int* presence, const QString& code)
+int LoginPageServices::Login(const QString& account, const QString& password, const int* presence,
+                             const QString& code)
 {
     return LoginManager::GetInstance()->Login(account, password, presence, code);
 }

@@ -17,10 +17,10 @@ struct LoginAccountRecord
     int autoLogin = 0;         // 1: logged in by itself at start-up
     int status = 0;            // the presence chosen for the login
     QString account;
-    QString password;          // empty when not remembered
+    QString password;  // empty when not remembered
     QString sysId;
     QString userId;
-    QString portraitPath;      // the account's head picture (read only)
+    QString portraitPath;  // the account's head picture (read only)
 };
 
 class LoginPageServices
@@ -35,7 +35,8 @@ public:
 
     // The login manager. Login answers 1000 (account logged in elsewhere on this computer), 1001
     // (working offline) or anything else (the result arrives as the login result).
-    virtual int Login(const QString& account, const QString& password, const int* presence, const QString& code);
+    virtual int Login(const QString& account, const QString& password, const int* presence,
+                      const QString& code);
     virtual void CancleLogin();
     virtual int GetLoginState();
     virtual void RequestVerifyCode(const QString& account);

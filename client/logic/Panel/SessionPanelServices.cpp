@@ -45,7 +45,8 @@ void SessionPanelServices::SetCustomStatus(const QString& text)
     m_user->SetCustomStatus(text);
 }
 
-void SessionPanelServices::RequestUpdateSelfInfo(const QString& notes, int privacy, int friendPrivacy, int autoConfirm)
+void SessionPanelServices::RequestUpdateSelfInfo(const QString& notes, int privacy, int friendPrivacy,
+                                                 int autoConfirm)
 {
     // Only the notes change: the profile's other texts stay null, which keeps them as they are.
     CABProfile profile;

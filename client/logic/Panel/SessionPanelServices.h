@@ -22,7 +22,8 @@ public:
     QString GetSignature() override;
     QString GetToken() override;
     void SetCustomStatus(const QString& text) override;
-    void RequestUpdateSelfInfo(const QString& notes, int privacy, int friendPrivacy, int autoConfirm) override;
+    void RequestUpdateSelfInfo(const QString& notes, int privacy, int friendPrivacy,
+                               int autoConfirm) override;
     void RequestGetSelfInfo() override;
 
 private:

@@ -5,9 +5,12 @@ namespace mireloperator {
 bool AuthOperatorServer::Start(const OperatorContext& context, QString* error)
 {
     m_auth.LoadAccounts(context.config);
-    const auto handler = [this](const mirelpeers::HttpPeerRequest& request) { return m_auth.Handle(request); };
-    if (!StartOnKnownPort(context, Name(),
-                          [&](int port) { return m_http.Start(handler, context.certFile, context.keyFile, port); })) {
+    const auto handler = [this](const mirelpeers::HttpPeerRequest& request) {
+        return m_auth.Handle(request);
+    };
+    if (!StartOnKnownPort(context, Name(), [&](int port) {
+            return m_http.Start(handler, context.certFile, context.keyFile, port);
+        })) {
         *error = QStringLiteral("cannot listen on 127.0.0.1 with the certificate");
         return false;
     }
@@ -16,9 +19,12 @@ bool AuthOperatorServer::Start(const OperatorContext& context, QString* error)
 
 bool MailOperatorServer::Start(const OperatorContext& context, QString* error)
 {
-    const auto handler = [this](const mirelpeers::HttpPeerRequest& request) { return m_mail.Handle(request); };
-    if (!StartOnKnownPort(context, Name(),
-                          [&](int port) { return m_http.Start(handler, context.certFile, context.keyFile, port); })) {
+    const auto handler = [this](const mirelpeers::HttpPeerRequest& request) {
+        return m_mail.Handle(request);
+    };
+    if (!StartOnKnownPort(context, Name(), [&](int port) {
+            return m_http.Start(handler, context.certFile, context.keyFile, port);
+        })) {
         *error = QStringLiteral("cannot listen on 127.0.0.1 with the certificate");
         return false;
     }

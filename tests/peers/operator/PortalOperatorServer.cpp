@@ -11,9 +11,12 @@ PortalOperatorServer::PortalOperatorServer(const mirelpeers::AuthServer* auth)
 bool PortalOperatorServer::Start(const OperatorContext& context, QString* error)
 {
     m_portal.Load(context.config);
-    const auto handler = [this](const mirelpeers::HttpPeerRequest& request) { return m_portal.Handle(request); };
-    if (!StartOnKnownPort(context, Name(),
-                          [&](int port) { return m_http.Start(handler, context.certFile, context.keyFile, port); })) {
+    const auto handler = [this](const mirelpeers::HttpPeerRequest& request) {
+        return m_portal.Handle(request);
+    };
+    if (!StartOnKnownPort(context, Name(), [&](int port) {
+            return m_http.Start(handler, context.certFile, context.keyFile, port);
+        })) {
         *error = QStringLiteral("cannot listen on 127.0.0.1 with the certificate");
         return false;
     }

@@ -172,7 +172,8 @@ void PrintAccounts(const QJsonObject& config)
         QString name = account.value(QStringLiteral("account")).toString();
         if (name.isEmpty())
             name = account.value(QStringLiteral("jid")).toString().section(QLatin1Char('@'), 0, 0);
-        std::printf("account %s %s\n", qPrintable(name), qPrintable(account.value(QStringLiteral("password")).toString()));
+        std::printf("account %s %s\n", qPrintable(name),
+                    qPrintable(account.value(QStringLiteral("password")).toString()));
     }
 }
 
@@ -203,7 +204,8 @@ int main(int argc, char** argv)
         else
             ok = false;
         if (!ok || authPort > 65535) {
-            std::fprintf(stderr, "usage: mirel-operator [--data FOLDER] [--auth-port PORT] [--show-accounts]\n");
+            std::fprintf(stderr,
+                         "usage: mirel-operator [--data FOLDER] [--auth-port PORT] [--show-accounts]\n");
             return 2;
         }
     }

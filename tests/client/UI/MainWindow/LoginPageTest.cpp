@@ -16,12 +16,12 @@
 
 #include <QtGui/QValidator>
 
-#include <utility>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
+#include <utility>
 
 namespace {
 
@@ -35,7 +35,8 @@ public:
     FakeLogin() { setInstance(this); }
     ~FakeLogin() override { setInstance(nullptr); }
 
-    int Login(const QString& account, const QString& password, const int* presence, const QString& code) override
+    int Login(const QString& account, const QString& password, const int* presence,
+              const QString& code) override
     {
         calls << QStringLiteral("login %1 %2 %3 %4").arg(account, password).arg(*presence).arg(code);
         return loginAnswer;
@@ -227,9 +228,18 @@ TEST_F(LoginPage, AccountValidator)
     const QValidator* v = w->accountEditor->validator();
     ASSERT_NE(v, nullptr);
     const std::pair<const char*, bool> cases[] = {
-        {"7", true},           {"a1b2c3", true},     {"1a2b", true},          {"13800000001", true},
-        {"+8613800000001", true}, {"8615912345678", true}, {"bob@mirel.test", true}, {"o'neil@x.cn", true},
-        {"a b", false},        {" a", false},        {"#", false},            {"ab#", false},
+        {"7", true},
+        {"a1b2c3", true},
+        {"1a2b", true},
+        {"13800000001", true},
+        {"+8613800000001", true},
+        {"8615912345678", true},
+        {"bob@mirel.test", true},
+        {"o'neil@x.cn", true},
+        {"a b", false},
+        {" a", false},
+        {"#", false},
+        {"ab#", false},
     };
     for (const auto& [text, allowed] : cases) {
         QString s = QString::fromUtf8(text);
@@ -399,7 +409,8 @@ TEST_F(LoginResult, OtherFailureTextsAndTheForcedLogOffShowABox)
     auto w = Make();
     w->PasswordlineEdit->setEditText("pw");
     Box box;
-    ExpectBoxFrom([&] { w->onLoginResult(E_LOGIN_FAILED, QString::fromUtf8("网络连接失败，请检查网络设置")); }, &box);
+    ExpectBoxFrom(
+        [&] { w->onLoginResult(E_LOGIN_FAILED, QString::fromUtf8("网络连接失败，请检查网络设置")); }, &box);
     EXPECT_EQ(box.title, QString::fromUtf8("提示"));
     EXPECT_EQ(box.text, QString::fromUtf8("网络连接失败，请检查网络设置"));
     EXPECT_EQ(Password(*w), "pw");
@@ -444,7 +455,8 @@ TEST_F(LoginResult, RepeatedSuccessesKeepOneToastAndFourTrayEntries)
 TEST_F(LoginResult, NameWidthAndSignatureToolTip)
 {
     login.signature = QStringLiteral("<b>bold</b> & more");
-    for (const QString& name : {QStringLiteral("Al"), QStringLiteral("A much longer display name than fifty pixels")}) {
+    for (const QString& name :
+         {QStringLiteral("Al"), QStringLiteral("A much longer display name than fifty pixels")}) {
         login.showName = name;
         auto w = Make();
         w->onLoginResult(E_LOGIN_SUCCESS, QString());

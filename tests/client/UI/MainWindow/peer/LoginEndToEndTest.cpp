@@ -54,9 +54,11 @@ protected:
         env.insert("MIREL_BUILD_DIR", mireltest::BinaryPath(""));
         op.setProcessEnvironment(env);
         op.start(QStringLiteral(MIREL_SOURCE_DIR "/scripts/operator"),
-                 {"--data", tmp.path() + "/operator", "--config", programDir + "conf/config.ini", "--ready", ready});
+                 {"--data", tmp.path() + "/operator", "--config", programDir + "conf/config.ini", "--ready",
+                  ready});
         ASSERT_TRUE(op.waitForStarted(10000));
-        ASSERT_TRUE(mireltest::WaitFor([&] { return QFile::exists(ready) || op.state() == QProcess::NotRunning; }, 60000));
+        ASSERT_TRUE(mireltest::WaitFor(
+            [&] { return QFile::exists(ready) || op.state() == QProcess::NotRunning; }, 60000));
         output += op.readAll();
         ASSERT_TRUE(QFile::exists(ready)) << output.constData();
         // The demo accounts are printed for the user.
