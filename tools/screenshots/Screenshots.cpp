@@ -464,6 +464,8 @@ public:
         return QStringLiteral("../Resources/Face/FriendPortrait/PortraitID_2.png");
     }
     void RequestGetSelfInfo() override {}
+    QList<KOVXU::LoginAccountRecord> GetAccountList() override { return {}; }
+    int AccountCount() override { return 0; }
     bool SaveAccount(const KOVXU::LoginAccountRecord&) override { return true; }
     void ReadUserSetting2DB() override {}
     void RequestUnReadEmailNum() override {}
@@ -488,6 +490,7 @@ std::unique_ptr<KOVXU::KovMainWindow> TypedLogin()
 
 std::vector<Shot> Shots()
 {
+    LoginSession();
     return {
         {"main-window-login", [] { return std::unique_ptr<QWidget>(new KOVXU::KovMainWindow(nullptr)); }},
         {"login-1-typed", [] { return std::unique_ptr<QWidget>(TypedLogin()); }},

@@ -4,6 +4,7 @@
 #include "client/core/DirectoryLayout.h"
 #include "client/db/DBContactInfo.h"
 #include "client/db/KovSetting.h"
+#include "client/logic/Login/AccountManager.h"
 #include "client/logic/Login/CUser.h"
 #include "client/logic/Login/LoginManager.h"
 
@@ -14,13 +15,6 @@ namespace KOVXU {
 namespace {
 
 LoginPageServices* g_loginPageServices = nullptr;
-
-// The saved accounts of this run of the program, until the account store is reachable from here.
-QList<LoginAccountRecord>& RunAccounts()
-{
-    static QList<LoginAccountRecord> accounts;
-    return accounts;
-}
 
 }  // namespace
 
@@ -74,40 +68,52 @@ bool LoginPageServices::IsReLogin()
 
 QList<LoginAccountRecord> LoginPageServices::GetAccountList()
 {
-    return RunAccounts();
+    QList<SavedAccount> saved;
+    CAccountManager::GetInstance(QString())->GetAccountList(saved);
+    QList<LoginAccountRecord> accounts;
+    for (const SavedAccount& a : saved) {
+        LoginAccountRecord r;
+        r.rememberPassword = a.rememberPassword;
+        r.autoLogin = a.autoLogin;
+        r.status = a.status;
+        r.account = a.account;
+        r.password = a.password;
+        r.sysId = a.sysId;
+        r.userId = a.userId;
+        r.portraitPath = a.portraitPath;
+        accounts << r;
+    }
+    return accounts;
 }
 
 int LoginPageServices::AccountCount()
 {
-    return RunAccounts().size();
+    return CAccountManager::GetInstance(QString())->Count();
 }
 
 bool LoginPageServices::SaveAccount(const LoginAccountRecord& record)
 {
-    QList<LoginAccountRecord>& accounts = RunAccounts();
-    LoginAccountRecord stored = record;
-    if (!stored.rememberPassword)
-        stored.password.clear();
-    for (int i = 0; i < accounts.size(); ++i) {
-        if (accounts[i].account == record.account) {
-            accounts.removeAt(i);
-            break;
-        }
-    }
-    accounts.prepend(stored);
+    SavedAccount account;
+    account.rememberPassword = record.rememberPassword;
+    account.autoLogin = record.autoLogin;
+    account.status = record.status;
+    account.account = record.account;
+    account.password = record.password;
+    account.sysId = record.sysId;
+    account.userId = record.userId;
+    CAccountManager* manager = CAccountManager::GetInstance(QString());
+    if (!manager->SaveAccount(account, true))
+        return false;
+    // The saved row does not take the automatic-login flag; it is written for the logged-in user
+    // (whose system id the row carries), so the tick survives to the next start.
+    manager->SetAutoLogin(record.autoLogin == 1);
     return true;
 }
 
 bool LoginPageServices::DeleteAccount(const QString& account)
 {
-    QList<LoginAccountRecord>& accounts = RunAccounts();
-    for (int i = 0; i < accounts.size(); ++i) {
-        if (accounts[i].account == account) {
-            accounts.removeAt(i);
-            return true;
-        }
-    }
-    return false;
+    CAccountManager manager;
+    return manager.DeleteAccount(account);
 }
 
 QString LoginPageServices::GetSysID()

@@ -7,6 +7,7 @@
 #include "client/UI/Dialog/OnlineTipsDlg.h"
 #include "client/UI/MainWindow/KovLoginInPutLineEdit.h"
 #include "client/UI/MainWindow/KovMainWindow.h"
+#include "client/logic/Login/AccountManager.h"
 #include "client/logic/Login/LoginManager.h"
 #include "client/logic/Panel/SessionPanelServices.h"
 #include "tests/client/db/SettingsTestSupport.h"
@@ -114,6 +115,14 @@ TEST_F(LoginEndToEnd, TypedLoginRefusalLostConnectionAndComingBack)
         EXPECT_EQ(manager->GetLoginState(), LoginManager::kLogined);
         EXPECT_FALSE(w.displayNameLabel->text().isEmpty());
         EXPECT_FALSE(panel.IsOffline());
+        // The account of the login is saved for the next start, with its password: "记住密码" is
+        // ticked while no account is saved.
+        QList<SavedAccount> saved;
+        ASSERT_TRUE(CAccountManager::GetInstance()->GetAccountList(saved));
+        ASSERT_EQ(saved.size(), 1);
+        EXPECT_EQ(saved[0].account, "alice");
+        EXPECT_EQ(saved[0].rememberPassword, 1);
+        EXPECT_EQ(saved[0].password, "alice-password");
 
         // The operator goes away: the lost connection is told in the toast.
         StopOperator();
