@@ -92,7 +92,7 @@ KovMainWindow::KovMainWindow(QWidget* parent) : QMainWindow(parent)
     intializeAccountManager();
 
     // 11: the login background, when the installation names one that exists.
-    const QString background = GetStartBackground0();
+    const QString background = LoginPageServices::instance()->GetStartBackground0();
     if (!background.isEmpty() && QFileInfo::exists(background))
         setStyleSheet(QStringLiteral("#outLoginPage_0{border-radius:4px;border-image:url(\"%1\");margin:1px 1px 1px 1px;}")
                           .arg(background));

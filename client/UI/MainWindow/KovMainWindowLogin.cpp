@@ -16,6 +16,7 @@
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/logic/Panel/HotKeyCombination.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QRegExp>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
@@ -234,7 +235,9 @@ void KovMainWindow::onClickedButtonXRemoveItem(const QString& account)
 
 void KovMainWindow::setLoginBackground(const QString& picture)
 {
-    setStyleSheet(picture.isEmpty() ? QString() : QString::fromLatin1(kLoginBackground).arg(picture));
+    // A picture that is not there leaves the page without a background picture.
+    setStyleSheet(picture.isEmpty() || !QFileInfo::exists(picture) ? QString()
+                                                                    : QString::fromLatin1(kLoginBackground).arg(picture));
     PasswordlineEdit->setStyleSheet(QString::fromLatin1(kPasswordStyle));
 }
 

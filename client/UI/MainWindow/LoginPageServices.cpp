@@ -1,12 +1,12 @@
 #include "client/UI/MainWindow/LoginPageServices.h"
 
-#include "client/core/ClientConfig.h"
 #include "client/core/DirectoryLayout.h"
 #include "client/db/DBContactInfo.h"
 #include "client/db/KovSetting.h"
 #include "client/logic/Login/AccountManager.h"
 #include "client/logic/Login/CUser.h"
 #include "client/logic/Login/LoginManager.h"
+#include "client/logic/Login/StartPicMgr.h"
 
 #include <utility>
 
@@ -156,12 +156,12 @@ void LoginPageServices::RequestGetSelfInfo()
 
 QString LoginPageServices::GetStartBackground0()
 {
-    return ::GetStartBackground0();
+    return StartPicMgr::GetInstance()->GetStartBackground0();
 }
 
 QString LoginPageServices::GetStartBackground1()
 {
-    return ::GetStartBackground1();
+    return StartPicMgr::GetInstance()->GetStartBackground1();
 }
 
 void LoginPageServices::ReadUserSetting2DB()
