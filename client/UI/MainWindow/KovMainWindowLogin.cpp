@@ -236,8 +236,9 @@ void KovMainWindow::onClickedButtonXRemoveItem(const QString& account)
 void KovMainWindow::setLoginBackground(const QString& picture)
 {
     // A picture that is not there leaves the page without a background picture.
-    setStyleSheet(picture.isEmpty() || !QFileInfo::exists(picture) ? QString()
-                                                                    : QString::fromLatin1(kLoginBackground).arg(picture));
+    setStyleSheet(picture.isEmpty() || !QFileInfo::exists(picture)
+                      ? QString()
+                      : QString::fromLatin1(kLoginBackground).arg(picture));
     PasswordlineEdit->setStyleSheet(QString::fromLatin1(kPasswordStyle));
 }
 
