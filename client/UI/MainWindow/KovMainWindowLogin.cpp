@@ -145,6 +145,8 @@ bool KovMainWindow::intializeAccountManager()
         accountCombobox->setItemData(row, record.password, kPasswordRole);
     }
     RCS_LOG(2, "KOVXU::KovMainWindow::intializeAccountManager", "%s", "init current account begin...");
+    RCS_LOG(3, "KOVXU::KovMainWindow::intializeAccountManager", "automatic login %s",
+            LoginManager::IsAutoLoginSuppressed() ? "off" : "on");
 
     if (accountCombobox->currentText().isEmpty() || accountCombobox->count() == 0)
         return false;
