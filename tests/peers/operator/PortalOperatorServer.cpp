@@ -2,9 +2,11 @@
 
 namespace mireloperator {
 
-PortalOperatorServer::PortalOperatorServer(const mirelpeers::AuthServer* auth)
+PortalOperatorServer::PortalOperatorServer(const mirelpeers::AuthServer* auth,
+                                           const mirelpeers::StartPictureServer* pictures)
     : m_portal(
-          [auth](const QString& userId, const QString& token) { return auth->IsTokenValid(userId, token); })
+          [auth](const QString& userId, const QString& token) { return auth->IsTokenValid(userId, token); }),
+      m_pictures(pictures)
 {
 }
 
@@ -12,6 +14,8 @@ bool PortalOperatorServer::Start(const OperatorContext& context, QString* error)
 {
     m_portal.Load(context.config);
     const auto handler = [this](const mirelpeers::HttpPeerRequest& request) {
+        if (m_pictures && mirelpeers::StartPictureServer::Serves(request.path))
+            return m_pictures->Handle(request);
         return m_portal.Handle(request);
     };
     if (!StartOnKnownPort(context, Name(), [&](int port) {
