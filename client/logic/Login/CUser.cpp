@@ -116,6 +116,7 @@ int CUser::LoadMyBaseInfo()
     m_homeLocation = QString::number(row.homeLocation);
     m_face = row.face;
     m_faceUrl = row.faceURL;
+    LoadOwnFace();
     TakeText(m_level, row.level);
     m_privacy = row.searchPrivacy;
     m_friendPrivacy = row.friendPrivacy;
@@ -255,8 +256,7 @@ int CUser::RequestUpdateSelfInfo(CABProfile& profile, int privacy, int friendPri
 void CUser::setUserInfo(const CABProfile& profile, int privacy, int friendPrivacy, int autoConfirmFriend)
 {
     TakeText(m_displayName, profile.DisplayName);
-    if (!profile.PhotoURL.isNull())
-        m_faceUrl = profile.PhotoURL;
+    ApplyProfilePhoto(profile);
     TakeText(m_signature, profile.Notes);
     TakeText(m_introduction, profile.Introduction);
     TakeText(m_firstName, profile.FirstName);
@@ -439,6 +439,21 @@ void CUser::customEvent(QEvent* event)
     case kEventNumberSection:
         OnNumberSection(app->GetBody());
         break;
+    case 0x2014:
+    case 0x2015:
+    case 0x2016:
+    case 0x2017:
+        OnAppEvent(app->GetMsgId(), app->GetResult(), app->GetBody());
+        break;
+    case 0x2018:
+        OnOwnFaceAnswer(app->GetBody());
+        break;
+    case 0x7009:
+        OnOwnFaceDownload(app->GetBody());
+        break;
+    case 0x7006:
+        OnOwnFaceUpload(app->GetBody());
+        break;
     default:
         break;
     }
@@ -453,8 +468,10 @@ void CUser::OnSelfInfo(bool result, const QByteArray& body)
     Msg_CAB2APP_GetSelfInfoRst answer;
     ObjectFromByteStream(body.constData(), body.size(), &answer);
     KovSetting::GetInstance()->SetUserID(m_userId);
+    const QString previousFaceUrl = m_faceUrl;
     setUserInfo(answer.Profile, answer.Privacy, answer.FriendPrivacy, answer.AutoConfirmFriend);
     SaveMyInfo();
+    AfterProfileAnswer(previousFaceUrl);
     emit SigGetMyDetailInfoResult(true, QString());
     if (m_hooks.loadServerSettings)
         m_hooks.loadServerSettings();

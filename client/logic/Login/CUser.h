@@ -7,6 +7,7 @@
 #pragma once
 
 #include "client/logic/Login/LoginManager.h"
+#include "client/services/CAB/CABRecords.h"
 
 #include <QtCore/QMap>
 #include <QtCore/QObject>
@@ -17,6 +18,8 @@
 
 struct CABProfile;
 struct PSPresenceInfo;
+struct Msg_CAB2APP_AppInfo;
+struct CABAppResult;
 
 // A window told of network status changes.
 class NetObserver
@@ -136,12 +139,52 @@ public:
     void OnUserShowStatusIsOffline();
     int QueryRNSMS(const QString& number);
 
+    // Applications: the operator's catalogue (kind 0 all, 1, 2 or 4 those sharing the kind's bit)
+    // and the user's own selection. The requests emit the stored list at once and then ask the
+    // address-book server unless offline; they always return true.
+    bool RequestGetSysAppInfo(int kind);
+    bool RequestGetMyAppInfo();
+    bool RequestAddApp(const QStringList& appIds);
+    bool RequestDeleteApp(const QStringList& appIds);
+    int GetSysAppInfoFromDB(AppInfoMap& apps, int kind);
+    int SaveSysAppInfoToDB(const AppInfoMap& apps);
+    int DeleteSysAppInfoToDB(const QStringList& appIds);
+    int GetMyAppInfoFromDB(AppInfoMap& apps);
+    int SaveMyAppInfoToDB(const QStringList& appIds);
+    // The server's answers: merged into the stores (kinds of stored applications are kept, icons
+    // already on disk are not fetched again), then reported. 0 handled, -1 refused answer.
+    int Process_MsgCAB2APP_GetSysAppInfoRst(const Msg_CAB2APP_AppInfo& answer);
+    int Process_MsgCAB2APP_GetMyAppInfoRst(const Msg_CAB2APP_AppInfo& answer);
+    int Process_MsgCABAPP_AddAppRst(const CABAppResult& answer);
+    int Process_MsgCABAPP_DeleteAppRst(const CABAppResult& answer);
+
+    // The own avatar: its address as kept (from "/v1/photos/profiles" on for the address-book
+    // server's pictures; empty for a built-in portrait), its file name, and its file (the default
+    // head picture when the file is not a valid picture).
+    QString GetPhotoUrl() const { return m_faceUrl; }
+    QString GetFaceName() const { return m_face; }
+    QString GetFacePath() const;
+    static QString DefaultFacePath();
+    // Starts the download of the own avatar; false only when the download service refuses it.
+    bool RequestMyFace();
+    // Sets a new own avatar: a built-in portrait ("PortraitID_<n>.png") at once, any other picture
+    // after its upload; true when the change was started.
+    bool SetPersonalAvatar(const QString& picturePath, const QString& description);
+    // After an upload (or for a portrait): copies the picture into the own avatar folder and sends
+    // the profile update with the new photo address.
+    void Process_MsgUploadAvatar_SetPersonalAvatar(const QString& picturePath, const QString& uploadedUrl);
+
 signals:
     void SigUpdateMyInfoResult(bool ok, QString text);
     void SigGetMyDetailInfoResult(bool ok, QString text);
     void SigSetShowStatus(bool ok, int show);
     void SigSetCustomStatus(bool ok, QString text);
     void SigGetMyNumIsRNSection();
+    void SigGetSysAppInfoResult(bool ok, QString text, AppInfoMap apps, int kind);
+    void SigGetMyAppInfoResult(bool ok, QString text, AppInfoMap apps);
+    void SigAddAppResult(bool ok, QString text);
+    void SigDeleteAppResult(bool ok, QString text);
+    void SigGetMyAvatarResult(bool ok, QString text);
 
 public slots:
     void OnNetworkStatusChange(NetStatus status);
@@ -160,6 +203,23 @@ private:
     void OnSelfInfo(bool result, const QByteArray& body);
     void OnUpdateSelfInfo(bool result, const QByteArray& body);
     void OnNumberSection(const QByteArray& body);
+    void OnAppEvent(int msgId, bool result, const QByteArray& body);
+    // The own avatar folder (empty when the user id cannot name a folder).
+    QString OwnFaceFolder() const;
+    // Looks for the user id's picture in the own avatar folder; takes it when valid.
+    bool FindOwnFaceFile();
+    QString WithSysIdQuery(const QString& url) const;
+    void SaveFaceToAccount();
+    void ApplyProfilePhoto(const CABProfile& profile);
+    void LoadOwnFace();
+    void AfterProfileAnswer(const QString& previousUrl);
+    void OnOwnFaceAnswer(const QByteArray& body);
+    void OnOwnFaceDownload(const QByteArray& body);
+    void OnOwnFaceUpload(const QByteArray& body);
+    // Takes the stored icon names of unchanged icons, ORs the stored kinds in and names the icons
+    // to fetch; removes the received ids from `stored` when asked.
+    void MergeReceivedApps(AppInfoMap& received, AppInfoMap& stored, QMap<QString, QString>& icons,
+                           bool removeFromStored);
 
     LoginManager* m_manager;
     CUserHooks m_hooks;
@@ -169,7 +229,7 @@ private:
     QString m_country, m_province, m_city, m_street, m_address, m_postalCode, m_building;
     QString m_company, m_department, m_title, m_school, m_course, m_batch;
     QString m_email, m_toBeBind, m_primaryMobile, m_level, m_hobby, m_homeLocation, m_lastUpdate;
-    QString m_face, m_faceUrl;
+    QString m_face, m_faceUrl, m_facePath;  // own avatar: file name, address, file
     int m_privacy = 0, m_friendPrivacy = 0, m_autoConfirmFriend = 0;
     bool m_numSection = false;
     int m_numSectionRepeats = 1;
@@ -178,4 +238,7 @@ private:
     QMap<QString, QString> m_customStatus;
     bool m_presencePublished = false;
     QSet<NetObserver*> m_listeners;
+    // Versions of the last accepted application lists (null after start): the whole catalogue,
+    // its kind-4 list and the own selection.
+    QString m_sysAppVersion, m_hotAppVersion, m_myAppVersion;
 };

@@ -1,23 +1,38 @@
 #include "client/logic/Login/UpgradeProgram.h"
 
+#include "client/core/ClientConfig.h"
 #include "client/core/DirectoryLayout.h"
-#include "client/core/rcs/RcsLogSlots.h"
+#include "client/core/HostDefaults.h"
 #include "client/core/UrlConfigMap.h"
 #include "client/core/log/LogOne.h"
+#include "client/core/rcs/RcsLogSlots.h"
 
+#include "platform/httpkit/HttpConnection.h"
+#include "platform/httpkit/OutputStream.h"
 #include "platform/win/Process.h"
+
+#include <QtCore/QUrl>
 
 #include <unistd.h>
 
+#include <exception>
 #include <string>
 #include <vector>
 
+namespace {
+
+const char kCheckPath[] = "/OUS/webService/checkVersion.action";
+constexpr int kVersionServerPort = 8080;
+constexpr int kCheckTimeoutMs = 30000;
+
+}  // namespace
+
 QStringList BuildUpgradeArguments(int style)
 {
-    // One argument per setting; the URL needs no quotes in an argument list.
-    return {"-a:server_type:TEVLO_OMNI", "-a:check_time:30", "-a:local_version:" + GetProgramVersion(),
-            "-a:server_url:" + UrlConfigMap::GetOUSUrl(),
-            style == 1 ? "-a:upgrade_style:auto" : "-a:upgrade_style:manual"};
+    return {QStringLiteral("-a:server_type:TEVLO_OMNI"), QStringLiteral("-a:check_time:30"),
+            QStringLiteral("-a:local_version:") + GetProgramVersion(),
+            QStringLiteral("-a:server_url:\"") + UrlConfigMap::GetOUSUrl() + QLatin1Char('"'),
+            style == 1 ? QStringLiteral("-a:upgrade_style:auto") : QStringLiteral("-a:upgrade_style:manual")};
 }
 
 bool StartUpgradeProgram(int style)
@@ -25,12 +40,67 @@ bool StartUpgradeProgram(int style)
     const std::string program = (GetProgramDir() + "upgrade/upgrade").toLocal8Bit().toStdString();
     if (access(program.c_str(), F_OK) != 0) {
         RCS_LOG(2, "StartUpgradeProgram", "no updater at %s", program.c_str());
+        SendVersionCheck();
         return true;
     }
     std::vector<std::string> arguments;
     for (const QString& argument : BuildUpgradeArguments(style))
         arguments.push_back(argument.toLocal8Bit().toStdString());
-    if (!win::RunAndWait(program, arguments))
+    int exitCode = -1;
+    if (!win::RunAndWait(program, arguments, &exitCode))
         RCS_LOG(0, "StartUpgradeProgram", "cannot start %s", program.c_str());
+    else
+        RCS_LOG(2, "StartUpgradeProgram", "updater ended with %d", exitCode);
     return false;
+}
+
+QByteArray VersionCheckBody()
+{
+    // The version text is fixed, its closing quote included: the version server expects it so.
+    return QByteArrayLiteral(
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><root>"
+        "<rule name=\"DeviceName\">PC</rule>"
+        "<rule name=\"OSVersion\">Windows</rule>"
+        "<rule name=\"Version\">2.0.1\"</rule></root>");
+}
+
+QString GetVersionServer()
+{
+    const QUrl fallback(QString::fromUtf8(HostDefaults::kVersionServer));
+    const QString host =
+        fallback.host() + QLatin1Char(':') + QString::number(fallback.port(kVersionServerPort));
+    return ReadConfigString(QStringLiteral("VersionServer"), QStringLiteral("VersionServer"), host).trimmed();
+}
+
+void SendVersionCheck()
+{
+    try {
+        // The setting names a host and maybe a port, nothing else: anything that would change the
+        // scheme or the path of the request is refused.
+        QUrl url(QStringLiteral("http://") + GetVersionServer());
+        if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty() ||
+            !(url.path().isEmpty() || url.path() == QLatin1String("/")) || url.hasQuery() ||
+            url.hasFragment()) {
+            RCS_LOG(0, "SendVersionCheck", "%s", "the version server setting is not a host");
+            return;
+        }
+        url.setPort(url.port(kVersionServerPort));
+        url.setPath(QString::fromLatin1(kCheckPath));
+        httpkit::HttpConnection connection{std::string()};
+        connection.SetProxy(2, std::string(), 0, std::string(), std::string());
+        connection.SetTimeout(kCheckTimeoutMs);
+        // The only header a POST would add on its own; the request goes without it.
+        connection.SetRequestHeader("Content-Type", std::string());
+        if (connection.Open(url.toString(QUrl::FullyEncoded).toStdString(), httpkit::HttpConnection::kPost) !=
+            0) {
+            RCS_LOG(0, "SendVersionCheck", "%s", "cannot open the request");
+            return;
+        }
+        const QByteArray body = VersionCheckBody();
+        httpkit::StringOutputStream answer;
+        const int status = connection.Request(body.constData(), static_cast<size_t>(body.size()), answer);
+        RCS_LOG(2, "SendVersionCheck", "version check answered %d", status);
+    } catch (const std::exception&) {
+        RCS_LOG(0, "SendVersionCheck", "%s", "the version check failed");
+    }
 }

@@ -208,6 +208,16 @@ void CAB_SetAvatarTransferHooks(AvatarUploadHook upload, AvatarDownloadHook down
     g_downloadHook = std::move(download);
 }
 
+int CAB_DownloadPicture(qint32 kind, const QString& url, const QString& file, const RequestContext& context)
+{
+    AvatarDownloadHook download;
+    {
+        std::lock_guard<std::mutex> lock(g_hookLock);
+        download = g_downloadHook;
+    }
+    return download ? download(kind, url, file, context) : -1;
+}
+
 bool IsSafeFileName(const QString& name)
 {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))

@@ -68,6 +68,9 @@ int CAB_SetPersonalAvatar(int seqId, qint32 operation, const QStringList& files)
 // folder (made when missing) with context {8, 0}; the download's result, or -1 when the id cannot
 // be a file name, the folder cannot be made or there is no download hook.
 int CAB_DownFriendAvatar(int seqId, const FriendFaceInfo& info);
+// Hands a picture download (kind 1 a contact's avatar, 2 an application icon) to the download
+// service with the caller's context; the download's result, or -1 without a download hook.
+int CAB_DownloadPicture(qint32 kind, const QString& url, const QString& file, const RequestContext& context);
 // Queues the avatar request as UTF-8 XML with message id 0x2018 and sequence id 1000; always 0.
 int CAB_GetOthersFace(const CAB_GetFriendFace& request);
 

@@ -127,13 +127,18 @@ QDataStream& operator>>(QDataStream& in, SuggestItem& r)
     return in >> r.Friend >> r.SRs;
 }
 
+// The kind set travels as 16 bits.
 QDataStream& operator<<(QDataStream& out, const AppInfo& r)
 {
-    return out << r.appID << r.Name << r.Type << r.Desc << r.IconURL << r.AppURL << r.UpdateTime << r.SSO;
+    return out << r.appID << r.Name << static_cast<quint16>(r.Type) << r.Desc << r.IconURL << r.AppURL
+               << r.UpdateTime << r.SSO;
 }
 QDataStream& operator>>(QDataStream& in, AppInfo& r)
 {
-    return in >> r.appID >> r.Name >> r.Type >> r.Desc >> r.IconURL >> r.AppURL >> r.UpdateTime >> r.SSO;
+    quint16 type = 0;
+    in >> r.appID >> r.Name >> type >> r.Desc >> r.IconURL >> r.AppURL >> r.UpdateTime >> r.SSO;
+    r.Type = type;
+    return in;
 }
 
 QDataStream& operator<<(QDataStream& out, const CABProfile& r)

@@ -6,6 +6,8 @@
 // empty, and the JSON coders treat the two differently.
 #pragma once
 
+#include "client/db/DBSysConfig.h"
+
 #include <QtCore/QDataStream>
 #include <QtCore/QList>
 #include <QtCore/QMap>
@@ -122,19 +124,8 @@ struct SuggestItem
 };
 using SuggestEntry = SuggestItem;
 
-// One application. `IconName` is the local icon file, filled on the GUI side; it does not travel.
-struct AppInfo
-{
-    QString appID = QStringLiteral("");
-    QString Name = QStringLiteral("");
-    quint16 Type = static_cast<quint16>(-1);
-    QString Desc = QStringLiteral("");
-    QString IconName = QStringLiteral("");
-    QString IconURL = QStringLiteral("");
-    QString AppURL = QStringLiteral("");
-    QString UpdateTime = QStringLiteral("");
-    QString SSO = QStringLiteral("");
-};
+// Applications by id (AppInfo is the SysAPPInfo row of client/db; `IconName` is the local icon
+// file, filled on the GUI side, and does not travel).
 using AppInfoMap = QMap<QString, AppInfo>;
 
 // The user's own profile. 16-bit numbers start at -1, which the update coder treats as not given.

@@ -92,7 +92,13 @@ TEST(StartupTest, UpdaterRunsWithItsArgumentsAndIsWaitedFor)
     QTemporaryDir dir;
     const QString original = GetProgramDir();
     SetProgramDir(dir.path());
-    EXPECT_TRUE(StartUpgradeProgram(1));  // no updater: nothing to wait for
+    // No updater: the program's own version check goes to a closed local port and is ignored.
+    ASSERT_TRUE(QDir(dir.path()).mkpath("conf"));
+    QFile config(dir.filePath("conf/config.ini"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write("[VersionServer]\nVersionServer=127.0.0.1:1\n");
+    config.close();
+    EXPECT_TRUE(StartUpgradeProgram(1));
 
     ASSERT_TRUE(QDir(dir.path()).mkpath("upgrade"));
     ASSERT_TRUE(QFile::copy(mireltest::BinaryPath("testbin/fake_upgrade"), dir.filePath("upgrade/upgrade")));

@@ -9,7 +9,8 @@
 // lists, memos and phone address books; the portal server their bindings, invitations, password
 // changes, number sections and the enterprise group tree ("treeGroups"); the upload server ("rifurl"
 // of the login answer, plain http) the accounts' uploaded files, kept in FOLDER/uploads; the start-picture
-// server (plain http) the login page pictures, whose document the portal server answers as well.
+// server (plain http) the login page pictures, whose document the portal server answers as well; the
+// version server (plain http, accounts.json "version") the version checks of clients and updaters.
 //
 // Each server takes the port of its last start again (FOLDER/ports.json; the authentication
 // server's may be given with --auth-port), so the addresses a client knows stay valid across a
@@ -24,6 +25,7 @@
 #include "tests/peers/operator/PortalOperatorServer.h"
 #include "tests/peers/operator/StartPicOperatorServer.h"
 #include "tests/peers/operator/UploadOperatorServer.h"
+#include "tests/peers/operator/VersionOperatorServer.h"
 #include "tests/peers/operator/XmppOperatorServer.h"
 
 #include <QtCore/QCoreApplication>
@@ -67,6 +69,7 @@ std::vector<std::unique_ptr<OperatorServer>> MakeServers(AuthOperatorServer** au
     servers.emplace_back(pictures);
     servers.emplace_back(new PortalOperatorServer(&(*auth)->Auth(), &pictures->Pictures()));
     servers.emplace_back(new UploadOperatorServer(&(*auth)->Auth()));
+    servers.emplace_back(new VersionOperatorServer);
     return servers;
 }
 

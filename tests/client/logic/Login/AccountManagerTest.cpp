@@ -10,7 +10,7 @@
 
 #include <QtCore/QDateTime>
 
-namespace {
+namespace accountstest {
 
 uint32_t FrozenTicks()
 {
@@ -193,4 +193,4 @@ TEST_F(AccountManagerTest, DeletesAndAnUnreadableTable)
     EXPECT_FALSE(manager->SaveAccount(Account("g", "u8", 0, QString()), true));
 }
 
-}  // namespace
+}  // namespace accountstest
