@@ -4,6 +4,7 @@
 #include "client/db/DBMessageSupport.h"
 #include "client/db/DBStatement.h"
 #include "client/db/DbLog.h"
+#include "client/db/DbStoreSupport.h"
 
 #include <QtCore/QSet>
 
@@ -153,6 +154,34 @@ int DBMessage::DB_MSG_GetMsgRecord(const QString& account, const QString& friend
         out.append(row);
     }
     return result;
+}
+
+int DBMessage::DB_MSG_GetOwnMsgRecordsByStatus(const QString& account, const QList<int>& statuses,
+                                               QList<MessageRecordRow>& out)
+{
+    DB_TRACE("DBMessage::DB_MSG_GetOwnMsgRecordsByStatus");
+    MsgStore::RecordAccount(account);
+    if (!dataDBCon)
+        return 0;
+    QStringList values;
+    for (int status : statuses)
+        values.append(QString::number(status));
+    for (int digit = 0; digit < 10; ++digit) {
+        QVector<QStringList> rows;
+        DBAPI::selectRecord(
+            QStringLiteral("message_record%1").arg(digit), MsgStore::Columns(kTableMessageRecord), &rows,
+            QVector<DBKeyField>{MsgStore::Key(QStringLiteral("msgSendOrRecv"), QStringLiteral("1")),
+                                DbStore::InKey(QStringLiteral("msgStatus"), values)},
+            -1, 0);
+        for (const QStringList& columns : rows) {
+            MessageRecordRow row;
+            MsgOneToOne::FillMessage(row, columns);
+            if (row.msgType == 2)
+                MsgStore::AppendMedia(account, row.mediaIndex, false, row.mediaList);
+            out.append(row);
+        }
+    }
+    return 1;
 }
 
 int DBMessage::DB_MSG_GetSingleMsgRecord(const QString& account, const QString& friendUserID,

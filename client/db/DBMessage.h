@@ -164,6 +164,11 @@ public:
     // `offset` (a negative limit: all), the page newest first. The select's result.
     static int DB_MSG_GetMsgRecord(const QString& account, const QString& friendUserID,
                                    QList<MessageRecordRow>& out, int limit, int offset);
+    // Appends the messages of every friend table that the own user sent (msgSendOrRecv 1) and that
+    // stand at one of `statuses`, with their media; table by table, each table's newest first.
+    // 0 without a user connection, else 1.
+    static int DB_MSG_GetOwnMsgRecordsByStatus(const QString& account, const QList<int>& statuses,
+                                               QList<MessageRecordRow>& out);
     // Writes message `msgID` into `out` (unchanged when there is none) and appends its media.
     static int DB_MSG_GetSingleMsgRecord(const QString& account, const QString& friendUserID,
                                          const QString& msgID, MessageRecordRow& out);

@@ -1,9 +1,12 @@
 #include "client/logic/Login/LoginServices.h"
 
 #include "client/core/RcsClientApp.h"
-#include "client/logic/Login/CUser.h"
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/core/rcs/RcsNetAddress.h"
+#include "client/logic/Login/CUser.h"
+#include "client/logic/Login/UserMessageServices.h"
+#include "client/logic/Message/MessageManager.h"
+#include "client/logic/Message/MessageQueue.h"
 #include "client/services/AAS/AASApi.h"
 #include "client/services/AAS/AASLoginInfo.h"
 #include "client/services/AAS/AASRefreshInfo.h"
@@ -100,6 +103,17 @@ bool LoginServices::ShutDownHost()
 void DefaultLoginServices::InitCurrentUser(const QString& sysId, const QString& userId, const QString& token, int show)
 {
     CUser::GetInstance()->Init(sysId, userId, token, show);
+    UserMessageServices::Install();
+}
+
+void DefaultLoginServices::SetMessageNetworkUp(bool up)
+{
+    CMessageMgr::GetInstance()->GetMessageQueue()->NetWorkEnabled(up ? 1 : 0);
+}
+
+void DefaultLoginServices::RequestSecretaryHelp()
+{
+    CMessageMgr::GetInstance()->GetHelpFromSecretary();
 }
 
 void DefaultLoginServices::SetCurrentUserToken(const QString& token)

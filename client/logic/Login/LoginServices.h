@@ -81,4 +81,7 @@ public:
     void InitCurrentUser(const QString& sysId, const QString& userId, const QString& token, int show) override;
     void SetCurrentUserToken(const QString& token) override;
     int CurrentUserShow() override;
+    // The message manager's send queue and the secretary's help message.
+    void SetMessageNetworkUp(bool up) override;
+    void RequestSecretaryHelp() override;
 };

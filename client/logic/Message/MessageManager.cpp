@@ -9,6 +9,7 @@
 #include "client/core/UrlConfigMap.h"
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/db/DBMessage.h"
+#include "client/logic/Message/GroupMessageDocument.h"
 #include "client/logic/Message/MessageEnvironment.h"
 #include "client/logic/Message/MessageManagerServices.h"
 #include "client/logic/Message/MessageQueue.h"
@@ -37,55 +38,20 @@ QString BeforeAt(const QString& text)
     return at < 0 ? text : text.left(at);
 }
 
+}  // namespace
+
+QString CMessageMgr::SentBodyFromStored(QString stored)
+{
+    stored.replace(QStringLiteral("<br/>"), QStringLiteral("\n"));
+    stored.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
+    return stored;
+}
+
+namespace {
+
 CMessagePartner UserPartner(const QString& id)
 {
     return CMessagePartner(id, Partner_User);
-}
-
-// Group message documents of the group service: the group's address, the message type, the
-// body and what the message carries.
-void WriteGroupMessage(const CMessage& message, const QString& sender, CXML* document)
-{
-    document->SetDoc("<group/>");
-    document->FindElem("group");
-    document->IntoElem();
-    if (!sender.isEmpty())
-        document->AddElem("from", sender.toUtf8().constData());
-    document->AddElem("to", (message.GetPeerGroupID() + GetGroupXmppDomain()).toUtf8().constData());
-    document->AddElem("message");
-    document->SetAttrib("type", message.m_strMsgType.toUtf8().constData());
-    document->IntoElem();
-    document->AddElem("body", message.m_strBody.toUtf8().constData());
-    if (!message.m_strEmojiTtid.isEmpty()) {
-        document->AddElem("emoji");
-        document->SetAttrib("alt", message.m_strEmojiAlt.toUtf8().constData());
-        document->SetAttrib("ttid", message.m_strEmojiTtid.toUtf8().constData());
-    }
-    const CMultiMediaInfo& media = message.m_multiMediaInfo;
-    const QByteArray url = media.m_strUrl.toUtf8();
-    const QByteArray playTime = QByteArray::number(media.m_iPlayTime);
-    switch (media.m_eType) {
-        case MultiMedia_Image:
-            document->AddElem("image");
-            document->SetAttrib("src", url.constData());
-            break;
-        case MultiMedia_Audio:
-            document->AddElem("audio");
-            document->SetAttrib("src", url.constData());
-            document->SetAttrib("playtime", playTime.constData());
-            break;
-        case MultiMedia_Video:
-            document->AddElem("video");
-            document->SetAttrib("src", url.constData());
-            document->SetAttrib("playtime", playTime.constData());
-            document->SetAttrib("thumbnail", media.m_strThumbnailUrl.toUtf8().constData());
-            document->SetAttrib("size", QByteArray::number(media.m_strFileSize.toLongLong()).constData());
-            break;
-        default:
-            break;
-    }
-    document->OutOfElem();
-    document->OutOfElem();
 }
 
 }  // namespace
@@ -330,7 +296,7 @@ int CMessageMgr::SendMessageOut(CMessage& message)
         message.m_strSeqID = seqId;
     }
     message.m_iStatus = status;
-    message.SaveToMsgDB();
+    StoreSendOutcome(message);
     if (!message.m_bNoSession)
         message.SaveToSessionDB();
     if (message.m_iStatus == MessageStatus_Failed) {
@@ -340,6 +306,30 @@ int CMessageMgr::SendMessageOut(CMessage& message)
     if (!message.m_bNoSession)
         emit signalToRefreshRecentSessionList(message.m_strSessionID);
     return result;
+}
+
+void CMessageMgr::StoreSendOutcome(const CMessage& message)
+{
+    switch (message.m_eType) {
+        case MessageKind_Group:
+        case MessageKind_GroupNoSession:
+        case MessageKind_GroupEmoji:
+        case MessageKind_GroupLocation: {
+            // A second save of a group message would store a second row: the stored one gets its
+            // sequence, time and status instead.
+            GroupMsgRecord row;
+            row.msgID = message.m_strMsgID;
+            row.msgSequence = message.m_strSeqID;
+            row.msgTime = message.m_strTime;
+            const QString group = message.GetPeerGroupID();
+            DBMessage::DB_MSG_UpdateGroupMsgRecord(m_strOwner, group, row);
+            DBMessage::DB_MSG_ChangeGroupMsgStatus(m_strOwner, group, message.m_strMsgID, message.m_iStatus);
+            break;
+        }
+        default:
+            message.SaveToMsgDB();  // replaces the row stored before the hand-over
+            break;
+    }
 }
 
 int CMessageMgr::SendMsgToXmpp(CMessage& message, QString& seqId, int& status)
@@ -467,7 +457,7 @@ int CMessageMgr::SendOnetoMoreMsgToXmpp(CMessage& message, QString& seqId)
 int CMessageMgr::SendGroupMsgToXmpp(CMessage& message, QString& seqId)
 {
     CXML input;
-    WriteGroupMessage(message, m_strMyID, &input);
+    WriteGroupSendDocument(message, m_strMyID, &input);
     CXML output;
     const int code = XSExecuteCommand(XMPP_GROUP_ID, kGroupSendCommand, &input, &output);
     if (code != 0) {
@@ -623,35 +613,25 @@ int CMessageMgr::RecoverUnsentMessages()
         return 0;
     m_bRecovered = true;
     PrepareMessageTexts();
-    QList<MessageSessionRow> sessions;
-    DBMessage::DB_MSG_GetMsgSessionRecord(m_strOwner, sessions);
-    QStringList peers;
-    for (const MessageSessionRow& session : sessions)
-        if ((session.IDType == kSessionFriend || session.IDType == kSessionStranger) &&
-            !peers.contains(session.sessionID))
-            peers.append(session.sessionID);
+    QList<MessageRecordRow> rows;
+    DBMessage::DB_MSG_GetOwnMsgRecordsByStatus(m_strOwner, {MessageStatus_Sending, MessageStatus_Failed},
+                                               rows);
     QList<CMessage> unsent;
-    for (const QString& peer : peers) {
-        QList<MessageRecordRow> rows;
-        DBMessage::DB_MSG_GetMsgRecord(m_strOwner, peer, rows, -1, 0);
-        for (const MessageRecordRow& row : rows) {
-            if (row.msgSendOrRecv != 1 ||
-                (row.msgStatus != MessageStatus_Sending && row.msgStatus != MessageStatus_Failed))
-                continue;
-            if (m_messageQueue->Holds(row.msgID))
-                continue;
-            CMessage message;
-            message.ConvertFromDB(row);
-            if (message.IsMediaMessage())
-                continue;  // a medium is resent from its chat window, once its file is checked
-            unsent.append(message);
-        }
+    for (const MessageRecordRow& row : rows) {
+        if (m_messageQueue->Holds(row.msgID))
+            continue;
+        CMessage message;
+        message.ConvertFromDB(row);
+        if (message.IsMediaMessage())
+            continue;  // a medium is resent from its chat window, once its file is checked
+        unsent.append(message);
     }
     std::stable_sort(unsent.begin(), unsent.end(),
                      [](const CMessage& a, const CMessage& b) { return a.m_strTime < b.m_strTime; });
     for (CMessage& message : unsent) {
         if (message.m_strMsgType.isEmpty())
             message.m_strMsgType = QStringLiteral("chat");
+        message.m_strBody = SentBodyFromStored(message.m_strBody);
         message.m_iSendCount = 0;
         m_messageQueue->OnSendMessage(message);
     }

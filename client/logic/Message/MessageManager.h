@@ -90,6 +90,9 @@ public:
     // the queue again, oldest first; the number handed on. Runs once per process, at the first
     // online notice of the queue (the previous run may have ended between store and send).
     int RecoverUnsentMessages();
+    // The text of a one-to-one body read back from the message tables, which keep blanks as
+    // "&nbsp;" and line breaks as "<br/>".
+    static QString SentBodyFromStored(QString stored);
 
     // ---- Receiving -------------------------------------------------------------------------
     int CallBack_RecieveImMessage(const MessageRecvdMessage& received);
@@ -159,7 +162,8 @@ private:
     // A non-friend's message: held until the sender's profile comes.
     void HoldStrangerMessage(const MessageRecvdMessage& received, CMessage& message);
     void ReleaseStranger(const QString& userId, const StrangerProfile& profile);
-    void OnQueueOnline();
+    // Writes the outcome of a hand-over (sequence, time, status) over the row stored before it.
+    void StoreSendOutcome(const CMessage& message);
 
     QString m_strOwner;
     QString m_strMyID;

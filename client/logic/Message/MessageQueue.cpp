@@ -51,6 +51,12 @@ bool MessageQueue::Holds(const QString& msgId) const
     return m_sent.contains(msgId) || m_resend.contains(msgId);
 }
 
+bool MessageQueue::HoldsAny() const
+{
+    QMutexLocker locker(&m_lock);
+    return !m_sent.isEmpty() || !m_resend.isEmpty();
+}
+
 int MessageQueue::SendCounted(CMessage& message)
 {
     ++message.m_iSendCount;

@@ -53,6 +53,8 @@ public:
     int IsNetworkEnabled() const { return m_iNetwork; }
     // Whether the queue holds the message (waiting for a result or for a resend).
     bool Holds(const QString& msgId) const;
+    // Whether the queue holds any message.
+    bool HoldsAny() const;
 
 signals:
     void SendMsgFail(const QString& msgId);

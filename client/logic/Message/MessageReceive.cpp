@@ -8,6 +8,7 @@
 #include "client/core/UrlConfigMap.h"
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/db/DBMessage.h"
+#include "client/logic/Message/GroupMessageDocument.h"
 #include "client/logic/Message/MessageEnvironment.h"
 #include "client/logic/Message/MessageManager.h"
 #include "client/logic/Message/MessageManagerServices.h"
@@ -391,11 +392,77 @@ int CMessageMgr::RecvMessage(const CMessage& received)
 
 int CMessageMgr::CallBack_RecieveGroupMessage(CXML& document)
 {
-    Q_UNUSED(document);
-    // Group documents are read by the group logic's adapter; until it exists the client knows no
-    // group and every group message is refused here.
-    RCS_LOG(1, "CMessageMgr::CallBack_RecieveGroupMessage", "The group s% is not exist!", "");
-    return -1;
+    GroupMessageFields fields;
+    ReadGroupMessageDocument(document, fields);
+    const MessageManagerServices& services = MessageManagerServices::Get();
+    if (!services.IsGroupExist(fields.groupId)) {
+        RCS_LOG(1, "CMessageMgr::CallBack_RecieveGroupMessage", "The group s% is not exist!",
+                fields.groupId.toUtf8().constData());
+        return -1;
+    }
+    int policy = services.GroupMsgPolicy(fields.groupId);
+    if (policy == 0)
+        policy = 2;
+    if (policy == 5) {
+        if (fields.type != QLatin1String("headline"))
+            return 0;
+    } else if (policy < 1 || policy > 4) {
+        return 0;
+    }
+    PrepareMessageTexts();
+    CMessage message;
+    message.m_fromMessagePartner = CMessagePartner(fields.senderId, Partner_GroupMember, fields.groupId);
+    CMessagePartner own(CMessage::GetMyID(), Partner_User);
+    own.SetGroupID(fields.groupId);
+    message.m_toMessagePartner = own;
+    message.m_eType = MessageKind_Group;
+    message.m_strSeqID = fields.id;
+    message.m_iGroupPolicy = policy;
+    message.m_strTime = fields.time;
+    message.m_strMsgType = fields.type;
+    if (!fields.body.isEmpty()) {
+        message.m_iMsgContentType = 1;
+        message.m_strBody = fields.body;
+    }
+    CMultiMediaInfo& media = message.m_multiMediaInfo;
+    if (!fields.image.isEmpty()) {
+        message.m_iMsgContentType = 2;
+        media.m_eType = MultiMedia_Image;
+        media.m_strUrl = fields.image;
+    } else if (!fields.audio.isEmpty()) {
+        message.m_iMsgContentType = 2;
+        media.m_eType = MultiMedia_Audio;
+        media.m_strUrl = fields.audio;
+        media.m_iPlayTime = fields.audioPlayTime.toInt();
+    } else if (!fields.video.isEmpty()) {
+        message.m_iMsgContentType = 2;
+        media.m_eType = MultiMedia_Video;
+        media.m_strUrl = fields.video;
+        media.m_iPlayTime = fields.videoPlayTime.toInt();
+        media.m_strThumbnailUrl = fields.videoThumbnail;
+        media.m_strFileSize = QString::number(fields.videoSize.toLongLong());
+    }
+    if (fields.type == QLatin1String("im-gp-locshare")) {
+        media.m_strRemark = fields.locationDesc;
+        media.m_strContent =
+            UrlConfigMap::GetMapUrl() + fields.latitude + QStringLiteral("%2c") + fields.longitude;
+        message.m_iMsgContentType = 2;
+        message.m_eType = MessageKind_GroupLocation;
+        media.m_eType = MultiMedia_Location;
+    }
+    if (!fields.emojiTtid.isEmpty()) {
+        message.m_strEmojiTtid = fields.emojiTtid;
+        message.m_strEmojiAlt = fields.emojiAlt;
+        message.m_iMsgContentType = 2;
+        message.m_eType = MessageKind_GroupEmoji;
+        media.m_eType = MultiMedia_Emoji;
+    }
+    if (fields.type == QLatin1String("headline")) {
+        message.m_iMsgContentType = 6;
+        message.m_eType = MessageKind_GroupNotice;
+    }
+    message.m_iRecvFlag = policy == 4 ? 1 : 0;
+    return RecvMessage(message);
 }
 
 bool CMessageMgr::GetUnReadGroupMsgRecord(const QString& groupId, QList<CMessage>& out)

@@ -6,6 +6,7 @@
 #include "client/core/KovPathFunctions.h"
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/db/DBMessage.h"
+#include "client/logic/Message/GroupMessageDocument.h"
 #include "client/logic/Message/MessageEnvironment.h"
 #include "client/logic/Message/MessageManager.h"
 #include "client/logic/Message/MessageManagerServices.h"
@@ -26,37 +27,6 @@ QString WithClientSuffix(const QString& address)
 {
     const QString suffix = GetZorvclientXmppDomain();
     return address.contains(suffix) ? address : address + suffix;
-}
-
-// The group result document's fields: the group's address, the message id and type, the error.
-struct GroupResult
-{
-    QString groupId;
-    QString id;
-    QString type;
-    QString time;
-    int errorCode = 0;
-    QString errorReason;
-};
-
-GroupResult ReadGroupResult(CXML& document)
-{
-    GroupResult result;
-    document.ResetPos();
-    if (!document.FindElem("group"))
-        return result;
-    document.IntoElem();
-    auto text = [&](const char* name) {
-        document.ResetMainPos();
-        return document.FindElem(name) ? QString::fromUtf8(document.GetData().c_str()) : QString();
-    };
-    result.groupId = ReportUserPart(text("from"));
-    result.id = text("id");
-    result.type = text("type");
-    result.time = text("time");
-    result.errorCode = text("error-code").toInt();
-    result.errorReason = text("error-reason");
-    return result;
 }
 
 }  // namespace
@@ -98,7 +68,8 @@ int CMessageMgr::UpdateStoredStatus(const QString& peer, const QString& msgId, i
 
 int CMessageMgr::CallBack_GroupMessage(CXML& document)
 {
-    const GroupResult result = ReadGroupResult(document);
+    GroupMessageFields result;
+    ReadGroupMessageDocument(document, result);
     if (result.type != QLatin1String("im-gp-public"))
         return 0;
     if (result.errorCode == 0)
@@ -124,7 +95,8 @@ int CMessageMgr::CallBack_GroupMessage(CXML& document)
         if (!row.msgID.isEmpty()) {
             message.ConvertFromDB(row);
             message.m_iStatus = MessageStatus_Failed;
-            message.UpdateToMsgDB();
+            DBMessage::DB_MSG_ChangeGroupMsgStatus(m_strOwner, result.groupId, message.m_strMsgID,
+                                                   MessageStatus_Failed);
         }
     }
     emit Signal_MessageStatus(message, MessageStatus_Failed);
@@ -288,6 +260,9 @@ void CMessageMgr::ResendMessage(const QString& msgId, const QString& ownUserId, 
     CMessage message;
     message.ConvertFromDB(row);
     message.m_strMsgType = QStringLiteral("chat");
+    // The row holds the body in its stored form (blanks and line breaks as markup); the peer gets
+    // the text as it was written.
+    message.m_strBody = SentBodyFromStored(message.m_strBody);
     CMultiMediaInfo& media = message.m_multiMediaInfo;
     switch (media.m_eType) {
         case MultiMedia_Image:

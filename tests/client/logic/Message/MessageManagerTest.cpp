@@ -37,6 +37,9 @@ public:
     QSet<QString> friends{QString::fromLatin1(kPeer)};
     QStringList profileRequests;
     void RequestFriendInfo(const QString& userId) override { profileRequests.append(userId); }
+    bool IsGroupExist(const QString& groupId) const override { return groups.contains(groupId); }
+    int GroupMsgPolicy(const QString& groupId) const override { return groups.value(groupId); }
+    QMap<QString, int> groups;
 };
 
 struct StatusSeen
@@ -395,6 +398,83 @@ TEST_F(MessageManagerTest, LookUpsByIndexAndEligibility)
     EXPECT_FALSE(manager->canSMFriends(QString::fromLatin1(SecretaryUserId)));
     EXPECT_FALSE(manager->IsFreeSM("13800000000"));
     EXPECT_EQ(manager->SendGroupPublicMessage("g1", "group-1", "hi", CMultiMediaInfo()), -1);
+}
+
+TEST_F(MessageManagerTest, GroupMessagesGoAsCommand433WithoutASender)
+{
+    services.groups.insert("g1", 2);
+    manager->GetMessageQueue()->NetWorkEnabled(1);
+    host.Answer(433, "<group><ret>0</ret><id>gx-1</id></group>");
+    ASSERT_EQ(manager->SendGroupPublicMessage("g-1", "g1", "to the group", CMultiMediaInfo()), 0);
+    ASSERT_EQ(host.Count(433), 1u);
+    EXPECT_EQ(host.commands.back().component, XMPP_GROUP_ID);
+    const std::string doc = OneLine(host.commands.back().input);
+    EXPECT_EQ(doc.find("<from>"), std::string::npos) << doc;
+    EXPECT_NE(doc.find("type=\"im-gp-public\""), std::string::npos) << doc;
+    EXPECT_NE(doc.find("<body>to the group</body>"), std::string::npos) << doc;
+    GroupMsgRecord row;
+    DBMessage::DB_MSG_GetSingleGroupMsgRecord(QString(), "g1", "g-1", row);
+    EXPECT_EQ(row.msgStatus, MessageStatus_Sent);
+    EXPECT_EQ(row.msgSequence, QStringLiteral("gx-1"));
+
+    // The group service refuses it: the stored message is found by its sequence and reported failed.
+    std::vector<std::pair<QString, int>> refused;
+    QObject::connect(
+        manager.get(), &CMessageMgr::Response_GroupMessage,
+        [&](const QString& group, int code, const QString&) { refused.emplace_back(group, code); });
+    Deliver(0x5015,
+            "<group><from>g1@group.mirel.test</from><id>gx-1</id><error-code>403</error-code>"
+            "<app-extend>im-gp-public</app-extend></group>");
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].first, QStringLiteral("g1"));
+    EXPECT_EQ(refused[0].second, 403);
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back().msgId, QStringLiteral("g-1"));
+    EXPECT_EQ(statuses.back().status, MessageStatus_Failed);
+    // The queue sends it again.
+    EXPECT_EQ(host.Count(433), 2u);
+}
+
+TEST_F(MessageManagerTest, GroupPoliciesDecideWhatIsShown)
+{
+    struct Case
+    {
+        int policy;
+        const char* type;
+        size_t shown;
+        size_t notices;
+        int recvFlag;
+    } cases[] = {
+        {0, "im-gp-public", 1, 0, 0},  // 0 counts as 2
+        {4, "im-gp-public", 1, 0, 1}, {5, "im-gp-public", 0, 0, 0},
+        {5, "headline", 1, 1, 0},     {9, "im-gp-public", 0, 0, 0},
+    };
+    std::vector<CMessage> notices;
+    QObject::connect(manager.get(), &CMessageMgr::Signal_GroupNoticeCome,
+                     [&](const CMessage& m) { notices.push_back(m); });
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString group = QStringLiteral("g%1").arg(++n);
+        services.groups.insert(group, c.policy);
+        received.clear();
+        notices.clear();
+        Deliver(0x5016, "<group><from>" + group.toStdString() +
+                            "@group.mirel.test/20002</from><id>7</id>"
+                            "<message type=\"" +
+                            c.type + "\"><body>news</body></message></group>");
+        EXPECT_EQ(received.size(), c.shown) << c.policy << c.type;
+        EXPECT_EQ(notices.size(), c.notices) << c.policy << c.type;
+        if (!received.empty()) {
+            EXPECT_EQ(received[0].m_iRecvFlag, c.recvFlag);
+            EXPECT_EQ(received[0].m_fromMessagePartner.GetUserID(), QStringLiteral("20002"));
+        }
+    }
+    // A group the client does not know.
+    received.clear();
+    Deliver(0x5016,
+            "<group><from>nogroup@group.mirel.test/20002</from><id>7</id>"
+            "<message type=\"im-gp-public\"><body>x</body></message></group>");
+    EXPECT_TRUE(received.empty());
 }
 
 }  // namespace
