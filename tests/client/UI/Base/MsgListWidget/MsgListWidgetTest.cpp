@@ -202,15 +202,18 @@ TEST_F(MsgViewTest, ABatchGroupsTextsAndGivesMediaTheirOwnHeader)
 
 TEST_F(MsgViewTest, ABatchWithoutAGivenNameTitlesWithTheRecordsSenderName)
 {
-    CMessage named = TextMessage(QStringLiteral("n1"), QStringLiteral("hello"), QString(), QStringLiteral("20001"));
+    CMessage named =
+        TextMessage(QStringLiteral("n1"), QStringLiteral("hello"), QString(), QStringLiteral("20001"));
     named.m_strSenderName = QStringLiteral("<i>Bo</i>");
-    CMessage unnamed = TextMessage(QStringLiteral("n2"), QStringLiteral("hi"), QString(), QStringLiteral("20002"));
+    CMessage unnamed =
+        TextMessage(QStringLiteral("n2"), QStringLiteral("hi"), QString(), QStringLiteral("20002"));
     unnamed.m_multiMediaInfo.m_eType = 2;  // a voice clip opens a header of its own
     unnamed.m_multiMediaInfo.m_iPlayTime = 1;
     EXPECT_TRUE(view->appendMessageList({named, unnamed}, QString(), false));
     const QStringList blocks = Blocks();
     ASSERT_EQ(blocks.size(), 2);
-    EXPECT_TRUE(Text(blocks.at(0)).startsWith(QStringLiteral("<i>Bo</i> "))) << Text(blocks.at(0)).toStdString();
+    EXPECT_TRUE(Text(blocks.at(0)).startsWith(QStringLiteral("<i>Bo</i> ")))
+        << Text(blocks.at(0)).toStdString();
     EXPECT_EQ(Count(QStringLiteral("#msg_root i")), 0);
     // A record without a sender name shows the sender's id.
     EXPECT_TRUE(Text(blocks.at(1)).startsWith(QStringLiteral("20002 "))) << Text(blocks.at(1)).toStdString();
