@@ -44,10 +44,14 @@ if(MIREL_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
 endif()
 
+# A test case's time limit in CTest bounds a hung case only; instrumented builds run several
+# times slower, so they get three times as long.
+set(_mirel_test_timeout 120)
 if(MIREL_SANITIZE)
   string(REPLACE ";" "," _san "${MIREL_SANITIZE}")
   add_compile_options(-fsanitize=${_san} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=${_san})
+  set(_mirel_test_timeout 360)
 endif()
 if(MIREL_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -212,7 +216,7 @@ function(mirel_add_test name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     TEST_PREFIX "${name}."
-    PROPERTIES LABELS ${label} TIMEOUT 120)
+    PROPERTIES LABELS ${label} TIMEOUT ${_mirel_test_timeout})
 endfunction()
 
 function(mirel_add_bench name)

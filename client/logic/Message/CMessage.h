@@ -65,6 +65,9 @@ public:
     QString m_strMsgID;
     CMessagePartner m_fromMessagePartner;
     CMessagePartner m_toMessagePartner;
+    // The sender's display name when the one who made the record knows it (a group row keeps the
+    // member's name); empty otherwise. The message view titles the message with it.
+    QString m_strSenderName;
     int m_eType = MessageKind_OneToOne;
     QString m_strPeerUserID;   // set by MakeOneToOneMessageIndex
     QString m_strPeerGroupID;  // set by MakeGroupMessageIndex

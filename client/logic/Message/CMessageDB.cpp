@@ -7,6 +7,7 @@
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/db/DBGpNotes.h"
 #include "client/db/DBMessage.h"
+#include "client/logic/Message/GroupMemberNames.h"
 #include "client/logic/Message/MessageEnvironment.h"
 
 #include <QtCore/QStringList>
@@ -90,7 +91,7 @@ GroupMsgRecord GroupRow(const CMessage& m)
     row.msgStatus = m.m_iStatus;
     row.msgRecvFlag = m.m_iRecvFlag;
     row.mediaIndex = m.m_multiMediaInfo.m_strUUID;
-    row.memberName = MessageEnvironment::Get().GroupMemberDisplayName(row.groupID, row.memberUserID);
+    row.memberName = GroupMemberNames::DisplayName(row.groupID, row.memberUserID);
     MediaIndexRow media = MediaRow(m.m_multiMediaInfo, m.m_multiMediaInfo.m_strUUID);
     media.mediaFilepath = CMessage::GetMsgMultiMediaFilePath(m.m_multiMediaInfo);
     media.playTime = m.m_multiMediaInfo.m_iPlayTime;
@@ -347,6 +348,7 @@ int CMessage::ConvertFromDB(const GroupMsgRecord& row)
     } else {
         m_fromMessagePartner = CMessagePartner(row.memberUserID, Partner_GroupMember, row.groupID);
         m_toMessagePartner = self;
+        m_strSenderName = row.memberName;
     }
     FillCommon(*this, row.msgID, row.msgTime, row.msgSequence, row.msgType, row.msgContent, row.msgStatus,
                row.mediaIndex, row.mediaList);

@@ -21,11 +21,6 @@ QString MessageEnvironment::UserDataRoot() const
     return GetUserDataRoot();
 }
 
-QString MessageEnvironment::GroupMemberDisplayName(const QString&, const QString&) const
-{
-    return QString();
-}
-
 const MessageEnvironment& MessageEnvironment::Get()
 {
     return *g_environment;

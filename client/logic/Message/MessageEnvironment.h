@@ -1,7 +1,7 @@
-// What the message records and history ask of the account and group logic: the signed-in user's
-// id, the user data root and a group member's display name. The account logic installs the real
-// answers once it exists; until then the default knows no user and no member names (the root is
-// the directory layout's). Tests install their own. Read and set on the GUI thread.
+// What the message records and history ask of the account logic: the signed-in user's id and the
+// user data root. The account logic installs the real answers once it exists; until then the
+// default knows no user (the root is the directory layout's). Tests install their own. Group
+// members' names come through GroupMemberNames. Read and set on the GUI thread.
 #pragma once
 
 #include <QtCore/QString>
@@ -15,8 +15,6 @@ public:
     virtual QString CurrentUserId() const;
     // The user data root, ending in "/".
     virtual QString UserDataRoot() const;
-    // The display name of member `userId` in group `groupId`; empty when unknown.
-    virtual QString GroupMemberDisplayName(const QString& groupId, const QString& userId) const;
 
     // The installed environment, never null.
     static const MessageEnvironment& Get();

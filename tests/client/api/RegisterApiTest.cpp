@@ -203,8 +203,9 @@ TEST_F(RegisterApi, RotationOverTheXmppList)
     host.Answer(101, "<reg><ret>0</ret></reg>");
     for (int i = 0; i < 3; ++i) {
         connection->Register(QStringLiteral("a"), QStringLiteral("t"));
-        if (i < 2)
+        if (i < 2) {
             EXPECT_TRUE(connection->NextServer());
+        }
     }
     EXPECT_FALSE(connection->NextServer());
     ASSERT_EQ(host.commands.size(), 3u);

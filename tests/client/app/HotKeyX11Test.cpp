@@ -53,7 +53,7 @@ bool ReadLine(QProcess& probe, QByteArray* line)
             probe.waitForReadyRead(20);
             return probe.canReadLine();
         },
-        10000);
+        60000);  // a bound for a broken build: an instrumented probe on a loaded machine is slow
     *line = got ? probe.readLine().trimmed() : QByteArray();
     return got;
 }
@@ -79,7 +79,7 @@ TEST(HotKeyX11, GrabbedKeyPressReachesTheHotKeySignal)
                 probe.waitForFinished(20);
             return probe.state() == QProcess::NotRunning;
         },
-        10000));
+        60000));
     EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(probe.exitCode(), 0);
 }
@@ -92,7 +92,7 @@ TEST(HotKeyX11, WithoutAnXServerTheRegistrationIsRefused)
     env.insert("QT_QPA_PLATFORM", "offscreen");
     probe.setProcessEnvironment(env);
     probe.start(Probe(), QStringList());
-    ASSERT_TRUE(probe.waitForFinished(10000));
+    ASSERT_TRUE(probe.waitForFinished(60000));
     EXPECT_EQ(probe.readAllStandardOutput().trimmed(), "refused");
     EXPECT_EQ(probe.exitCode(), 3);
 }

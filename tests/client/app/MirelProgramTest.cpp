@@ -96,21 +96,22 @@ protected:
     // Waits until the program runs its event loop with the main window shown.
     bool WaitForWindow(int count = 1)
     {
+        // Bounds a broken build only: an instrumented program on a loaded machine needs long.
         return mireltest::WaitFor([&] { return Log().count("mirel app show window end...") >= count; },
-                                  15000);
+                                  60000);
     }
 
     static int Stop(QProcess& process)
     {
         ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
-        EXPECT_TRUE(process.waitForFinished(15000));
+        EXPECT_TRUE(process.waitForFinished(60000));
         EXPECT_EQ(QProcess::NormalExit, process.exitStatus());
         return process.exitCode();
     }
 
     static int Finish(QProcess& process)
     {
-        EXPECT_TRUE(process.waitForFinished(15000));
+        EXPECT_TRUE(process.waitForFinished(60000));
         return process.exitCode();
     }
 
@@ -177,7 +178,7 @@ TEST_F(MirelProgramTest, SecondCopyDuringTheUpdaterEndsWithMinusOne)
     InstallComponents();
     InstallBlockingUpdater();
     auto first = Start();
-    ASSERT_TRUE(mireltest::WaitFor([&] { return QFile::exists(root.filePath("started")); }, 15000));
+    ASSERT_TRUE(mireltest::WaitFor([&] { return QFile::exists(root.filePath("started")); }, 60000));
 
     auto second = Start();
     EXPECT_EQ(255, Finish(*second));

@@ -55,7 +55,7 @@ TEST(MirelWindowX11, RunsWithAllComponentsAndUnloadsThemAtExit)
             errors += mirel.readAllStandardError();
             return log().contains("mirel app show window end...") || mirel.state() == QProcess::NotRunning;
         },
-        30000));
+        90000));  // a bound for a broken build: an instrumented program on a loaded machine is slow
     ASSERT_EQ(mirel.state(), QProcess::Running) << errors.toStdString();
 
     // Still running a few seconds on.
@@ -63,7 +63,7 @@ TEST(MirelWindowX11, RunsWithAllComponentsAndUnloadsThemAtExit)
     ASSERT_EQ(mirel.state(), QProcess::Running);
 
     ::kill(static_cast<pid_t>(mirel.processId()), SIGTERM);
-    ASSERT_TRUE(mirel.waitForFinished(20000));
+    ASSERT_TRUE(mirel.waitForFinished(60000));
     errors += mirel.readAllStandardError();
     EXPECT_EQ(mirel.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(mirel.exitCode(), 0) << errors.toStdString();

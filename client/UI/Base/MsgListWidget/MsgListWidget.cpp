@@ -41,22 +41,18 @@ const int kCombineMs = 60000;
 
 int g_clearViewTimeoutMs = 10000;
 
-const GroupMemberNames* g_memberNames = nullptr;
-
 // A group member's display name, or the member's user id when the group logic has none.
 QString MemberName(const CMessage& message)
 {
-    QString display;
-    if (g_memberNames)
-        display = g_memberNames->GetDisplayName(message.GetPeerGroupID(), message.GetPeerUserID());
+    const QString display = GroupMemberNames::DisplayName(message.GetPeerGroupID(), message.GetPeerUserID());
     return display.isEmpty() ? message.GetPeerUserID() : display;
 }
 
-// What a batch shows for the sender when its owner gives no name: the record carries no display
-// name, so the sender's id.
+// What a batch shows for the sender when its owner gives no name: the record's sender name, or the
+// sender's id when the record has none.
 QString SenderName(const CMessage& message)
 {
-    return message.m_fromMessagePartner.GetID();
+    return message.m_strSenderName.isEmpty() ? message.m_fromMessagePartner.GetID() : message.m_strSenderName;
 }
 
 QString Tr(const char* text)
@@ -166,11 +162,6 @@ MsgListWidget::~MsgListWidget()
     page = nullptr;
     for (const QString& icon : qAsConst(fileIcons))
         QFile::remove(icon);
-}
-
-void MsgListWidget::SetGroupMemberNames(const GroupMemberNames* names)
-{
-    g_memberNames = names;
 }
 
 void MsgListWidget::SetClearViewTimeout(int ms)

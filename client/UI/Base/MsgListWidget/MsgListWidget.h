@@ -32,7 +32,6 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QWidget>
 
-class GroupMemberNames;
 class QAction;
 class MsgViewPage;
 
@@ -94,9 +93,6 @@ public:
     // Whether two display times of FormatChatTime are within a minute of each other (newer first).
     static bool isCloseInTime(const QString& newer, const QString& older);
 
-    // The member names of batches of group messages, from the group logic (not owned; null for
-    // none). Without names, or for a member without one, the member's user id is shown.
-    static void SetGroupMemberNames(const GroupMemberNames* names);
     // Longest wait of clearView for the page (ms).
     static void SetClearViewTimeout(int ms);
 

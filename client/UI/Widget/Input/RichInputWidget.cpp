@@ -11,6 +11,8 @@
 #include <QtCore/QFileInfo>
 #include <QtGui/QCursor>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QTextCursor>
+#include <QtGui/QTextDocument>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QToolTip>
 
@@ -342,16 +344,30 @@ void RichInputWidget::onChangedTextNum(int count)
 void RichInputWidget::trimToByteLimit(int bytes)
 {
     // Deletes characters left of the cursor until the text is within the limit, in one pass: the
-    // deletions change the text again, and that change is not handled a second time.
+    // deletions change the text again, and that change is not handled a second time. The plain
+    // characters to go are gathered into one selection and removed at once (a removal per
+    // character lays the document out again each time); an emotion ends the selection, since it
+    // counts as its code, which only the text after its removal tells.
     QTextCursor cursor = textEdit->textCursor();
+    QTextDocument* document = textEdit->document();
     while (bytes > kByteLimit && !cursor.atStart()) {
-        cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
-        const QString removed = cursor.selectedText();
+        bool emotion = false;
+        int excess = bytes - kByteLimit;
+        while (excess > 0 && !emotion && !cursor.atStart()) {
+            const int end = cursor.position();
+            cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+            QString step;
+            for (int i = cursor.position(); i < end; ++i)
+                step += document->characterAt(i);
+            emotion = step.contains(QChar::ObjectReplacementCharacter);
+            if (!emotion)
+                excess -= GbkByteLength(step);
+        }
         cursor.removeSelectedText();
-        if (removed.contains(QChar::ObjectReplacementCharacter))
+        if (emotion)
             bytes = GbkByteLength(textEdit->getMsgText());  // an emotion counts as its code
         else
-            bytes -= GbkByteLength(removed);
+            bytes = kByteLimit + excess;
     }
 }
 

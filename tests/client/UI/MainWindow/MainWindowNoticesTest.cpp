@@ -14,6 +14,7 @@
 
 #include "tests/client/UI/MainWindow/FakeMainWindowServices.h"
 #include "tests/client/logic/fakes/FakeNoticeEnvironment.h"
+#include "tests/client/logic/fakes/FakeSoundPlayer.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QTimer>
@@ -79,6 +80,8 @@ protected:
         notices = window->notices();
         notices->setTrayGeometrySource([this] { return tray; });
         notices->setCursorSource([this] { return cursor; });
+        // The sounds are recorded here; the player of the program has a test of its own.
+        notices->events()->sound.setPlayer(&player);
         env.addFriend("200", "Ann", QString());
     }
     void TearDown() override
@@ -89,6 +92,7 @@ protected:
 
     mwtest::FakeServices services;
     fakes::FakeNoticeEnvironment env;
+    fakes::FakeSoundPlayer player;
     std::unique_ptr<KovMainWindow> window;
     KOVXU::MainWindowNotices* notices = nullptr;
     QRect tray{1200, 990, 24, 24};
@@ -104,6 +108,7 @@ TEST_F(NoticesTest, TrayFollowsTheEventsAfterTheLogin)
     notices->onLoginSucceeded();
     ASSERT_NE(notices->messageBox(), nullptr);
     notices->events()->onRecvIMMessage(FromPeer("m2", "300"));
+    EXPECT_EQ(player.played.size(), 1);
     const QIcon head = window->trayIcon->icon();
     EXPECT_NE(head.cacheKey(), before);
     EXPECT_FALSE(head.isNull());  // the default head stands in for a missing picture
@@ -170,6 +175,12 @@ TEST_F(NoticesTest, FeedButtonPicture)
 
 TEST(NoticeSoundPlayer, PlaysTheFileThroughASoundEffect)
 {
+#if defined(__SANITIZE_THREAD__)
+    // The effect loads its file on Qt Multimedia's loader thread through a network access manager,
+    // which starts Qt's bearer and D-Bus threads; they hand texts over through locks inside the
+    // uninstrumented Qt libraries, which ThreadSanitizer cannot see.
+    GTEST_SKIP() << "Qt Multimedia's loader and Qt's bearer threads are invisible to ThreadSanitizer";
+#endif
     mireltest::TempFolder folder;
     const QString path = folder.FilePath("x.wav");
     KOVXU::NoticeSoundPlayer player;

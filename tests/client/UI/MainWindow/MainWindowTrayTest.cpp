@@ -12,6 +12,7 @@
 #include "tests/client/UI/MainWindow/FakeMainWindowServices.h"
 #include "tests/client/UI/MainWindow/FakeTrayHost.h"
 #include "tests/client/logic/fakes/FakeNoticeEnvironment.h"
+#include "tests/client/logic/fakes/FakeSoundPlayer.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QTimer>
@@ -32,11 +33,18 @@ CMessage FromPeer(const QString& id, const QString& peer)
 
 TEST(MainWindowTray, StatusNotifierHostShowsAndOpensThePendingEvents)
 {
+#if defined(__SANITIZE_THREAD__)
+    // Host and item speak over Qt's D-Bus connection thread; every call hands its texts and
+    // messages to that thread through semaphores and locks inside the uninstrumented Qt D-Bus
+    // and Core libraries (no frame of ours on that thread), which ThreadSanitizer cannot see.
+    GTEST_SKIP() << "Qt's D-Bus connection thread is invisible to ThreadSanitizer";
+#endif
     traytest::FakeTrayHost host;
     ASSERT_TRUE(host.start()) << "no session bus for the tray host";
     mwtest::FakeServices services;
     fakes::FakeNoticeEnvironment env;
     env.addFriend("200", "Ann", QString());
+    fakes::FakeSoundPlayer player;  // recorded, not played: the sound player has a suite of its own
 
     // The window's tray icon is the first of the process: Qt picks the StatusNotifier item since
     // a host is registered.
@@ -48,6 +56,7 @@ TEST(MainWindowTray, StatusNotifierHostShowsAndOpensThePendingEvents)
     RecordProperty("tray_host", "StatusNotifier");
 
     KOVXU::MainWindowNotices* notices = window.notices();
+    notices->events()->sound.setPlayer(&player);
     notices->onLoginSucceeded();
     notices->events()->onRecvIMMessage(FromPeer("m1", "200"));
     notices->events()->onRecvIMMessage(FromPeer("m2", "300"));

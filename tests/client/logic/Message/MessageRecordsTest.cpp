@@ -253,7 +253,7 @@ TEST_F(MessageStoreRecords, OneToOneRoundTripWithStoredBodyForm)
 
 TEST_F(MessageStoreRecords, GroupAndNoticeBodiesStayAsTheyAre)
 {
-    environment.names.insert("g5/20001", "Member Name");
+    memberNames.names.insert(qMakePair(QString("g5"), QString("20001")), "Member Name");
     CMessage received = Received(MessageKind_Group, "20001", "a b\nc");
     received.m_fromMessagePartner = CMessagePartner("20001", Partner_GroupMember, "g5");
     received.m_iRecvFlag = 1;
@@ -274,6 +274,7 @@ TEST_F(MessageStoreRecords, GroupAndNoticeBodiesStayAsTheyAre)
     EXPECT_EQ(back.m_fromMessagePartner.m_eType, Partner_GroupMember);
     EXPECT_EQ(back.GetPeerGroupID(), "g5");
     EXPECT_EQ(back.GetPeerUserID(), "20001");
+    EXPECT_EQ(back.m_strSenderName, "Member Name");
 
     GroupMsgRecord mine;
     ASSERT_EQ(DBMessage::DB_MSG_GetSingleGroupMsgRecord("", "g5", "sent", mine), 1);

@@ -1,5 +1,5 @@
 // Shared pieces of the message logic suites: a fresh user database below a private user data root,
-// the signed-in user and group member names the records ask for, and small file helpers.
+// the signed-in user and the group member names the records ask for, and small file helpers.
 #pragma once
 
 #include "client/core/KovPictureFunctions.h"
@@ -8,6 +8,7 @@
 #include "client/logic/Message/CMessage.h"
 #include "client/logic/Message/MessageEnvironment.h"
 #include "tests/client/db/DbTestSupport.h"
+#include "tests/client/logic/fakes/FakeGroupMemberNames.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QHash>
@@ -32,11 +33,6 @@ class Environment : public MessageEnvironment
 public:
     QString CurrentUserId() const override { return QString::fromLatin1(kMe); }
     QString UserDataRoot() const override { return dbtest::Root(); }
-    QString GroupMemberDisplayName(const QString& groupId, const QString& userId) const override
-    {
-        return names.value(groupId + "/" + userId);
-    }
-    QHash<QString, QString> names;
 };
 
 inline QString CurrentUser()
@@ -52,6 +48,7 @@ protected:
         dbtest::DbFixture::SetUp();
         ASSERT_EQ(DBAPI::init(kMe), 1);
         MessageEnvironment::Set(&environment);
+        GroupMemberNames::Install(&memberNames);
         SetCurrentUserIdSource(&CurrentUser);
         CMessage::SetMyID(kMe);
         CMessage::SetUserDataRoot(dbtest::Root());
@@ -61,6 +58,7 @@ protected:
     {
         SetCurrentUserIdSource(nullptr);
         MessageEnvironment::Set(nullptr);
+        GroupMemberNames::Install(nullptr);
         CMessage::SetMyID(QString());
         CMessage::SetUserDataRoot(QString());
         dbtest::DbFixture::TearDown();
@@ -86,6 +84,7 @@ protected:
     }
 
     Environment environment;
+    FakeGroupMemberNames memberNames;
 };
 
 }  // namespace msgtest

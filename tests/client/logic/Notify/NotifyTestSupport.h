@@ -6,6 +6,7 @@
 
 #include "tests/client/logic/fakes/FakeNoticeEnvironment.h"
 #include "tests/client/logic/fakes/FakeNoticeViews.h"
+#include "tests/client/logic/fakes/FakeSoundPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,7 @@
 
 namespace notifytest {
 
-class RecordingPlayer : public SoundPlayer
-{
-public:
-    void play(const QString& path) override { played << path; }
-    QStringList played;
-};
+using RecordingPlayer = fakes::FakeSoundPlayer;
 
 inline CMessage OneToOne(const QString& id, const QString& from, const QString& time = QString(),
                          int kind = 1)

@@ -2,7 +2,7 @@
 // resend link, removal, history entries, batches of stored messages and the menus.
 #include "tests/client/UI/Base/MsgListWidget/MsgViewFixture.h"
 
-#include "tests/client/UI/Base/MsgListWidget/FakeGroupMemberNames.h"
+#include "tests/client/logic/fakes/FakeGroupMemberNames.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtTest/QSignalSpy>
@@ -200,6 +200,25 @@ TEST_F(MsgViewTest, ABatchGroupsTextsAndGivesMediaTheirOwnHeader)
     EXPECT_TRUE(view->appendMessageList({}, QString(), false));
 }
 
+TEST_F(MsgViewTest, ABatchWithoutAGivenNameTitlesWithTheRecordsSenderName)
+{
+    CMessage named =
+        TextMessage(QStringLiteral("n1"), QStringLiteral("hello"), QString(), QStringLiteral("20001"));
+    named.m_strSenderName = QStringLiteral("<i>Bo</i>");
+    CMessage unnamed =
+        TextMessage(QStringLiteral("n2"), QStringLiteral("hi"), QString(), QStringLiteral("20002"));
+    unnamed.m_multiMediaInfo.m_eType = 2;  // a voice clip opens a header of its own
+    unnamed.m_multiMediaInfo.m_iPlayTime = 1;
+    EXPECT_TRUE(view->appendMessageList({named, unnamed}, QString(), false));
+    const QStringList blocks = Blocks();
+    ASSERT_EQ(blocks.size(), 2);
+    EXPECT_TRUE(Text(blocks.at(0)).startsWith(QStringLiteral("<i>Bo</i> ")))
+        << Text(blocks.at(0)).toStdString();
+    EXPECT_EQ(Count(QStringLiteral("#msg_root i")), 0);
+    // A record without a sender name shows the sender's id.
+    EXPECT_TRUE(Text(blocks.at(1)).startsWith(QStringLiteral("20002 "))) << Text(blocks.at(1)).toStdString();
+}
+
 TEST_F(MsgViewTest, AGroupBatchTitlesEachRunOfOneMemberWithTheMembersName)
 {
     // Messages received in group g1: the peer ids come from the sender, a member of the group.
@@ -214,11 +233,11 @@ TEST_F(MsgViewTest, AGroupBatchTitlesEachRunOfOneMemberWithTheMembersName)
     };
     FakeGroupMemberNames names;
     names.names.insert(qMakePair(QStringLiteral("g1"), QStringLiteral("u1")), QStringLiteral("<b>Uma</b>"));
-    MsgListWidget::SetGroupMemberNames(&names);
+    GroupMemberNames::Install(&names);
     const bool shown = view->appendMessageList(
         {fromMember("g-a", "u1"), fromMember("g-b", "u1"), fromMember("g-c", "u2"), fromMember("g-d", "u1")},
         QStringLiteral("ignored"), true);
-    MsgListWidget::SetGroupMemberNames(nullptr);
+    GroupMemberNames::Install(nullptr);
     CMessage::SetMyID(QString());
 
     EXPECT_TRUE(shown);

@@ -1,7 +1,6 @@
 #include "tests/client/UI/Base/MsgListWidget/MsgViewFixture.h"
 
 #include "client/UI/Base/MsgListWidget/MediaProgressRegistry.h"
-#include "tests/client/UI/Base/MsgListWidget/BearerThreadHandOver.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QDir>
@@ -11,7 +10,6 @@
 
 void MsgViewTest::SetUp()
 {
-    msgviewtest::HandOverToBearerThreadAtEnd();
     ASSERT_TRUE(dir.isValid());
     // The view finds its templates as "../Resources/..." from the program folder.
     oldCurrent = QDir::currentPath();
