@@ -8,7 +8,8 @@
 // address-book server holds the accounts' friends (by default every other account), contact
 // lists, memos and phone address books; the portal server their bindings, invitations, password
 // changes, number sections and the enterprise group tree ("treeGroups"); the upload server ("rifurl"
-// of the login answer, plain http) the accounts' uploaded files, kept in FOLDER/uploads.
+// of the login answer, plain http) the accounts' uploaded files, kept in FOLDER/uploads; the start-picture
+// server (plain http) the login page pictures, whose document the portal server answers as well.
 //
 //   mirel-operator [--data FOLDER]     (default: ./operator-data)
 #include "tests/peers/TestCertificate.h"
@@ -16,6 +17,7 @@
 #include "tests/peers/operator/CabOperatorServer.h"
 #include "tests/peers/operator/OperatorServer.h"
 #include "tests/peers/operator/PortalOperatorServer.h"
+#include "tests/peers/operator/StartPicOperatorServer.h"
 #include "tests/peers/operator/UploadOperatorServer.h"
 #include "tests/peers/operator/XmppOperatorServer.h"
 
@@ -56,7 +58,9 @@ std::vector<std::unique_ptr<OperatorServer>> MakeServers(AuthOperatorServer** au
     servers.emplace_back(*auth);
     servers.emplace_back(new MailOperatorServer(&(*auth)->Auth()));
     servers.emplace_back(new CabOperatorServer(&(*auth)->Auth()));
-    servers.emplace_back(new PortalOperatorServer(&(*auth)->Auth()));
+    auto* pictures = new StartPicOperatorServer;
+    servers.emplace_back(pictures);
+    servers.emplace_back(new PortalOperatorServer(&(*auth)->Auth(), &pictures->Pictures()));
     servers.emplace_back(new UploadOperatorServer(&(*auth)->Auth()));
     return servers;
 }
