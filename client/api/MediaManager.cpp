@@ -9,7 +9,9 @@
 #include "client/core/rcs/RcsLogSlots.h"
 #include "xml/CXML.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -30,8 +32,32 @@ MediaManager* MediaManager::GetInstance()
     return &instance;
 }
 
+namespace {
+
+// The managers alive now (GUI thread only), so a destroyed observer can be forgotten by each.
+std::vector<MediaManager*>& LiveManagers()
+{
+    static std::vector<MediaManager*> managers;
+    return managers;
+}
+
+}  // namespace
+
+MediaObserver::~MediaObserver()
+{
+    MediaManager::ForgetObserver(this);
+}
+
+void MediaManager::ForgetObserver(const MediaObserver* dialog)
+{
+    for (MediaManager* manager : LiveManagers())
+        if (manager->m_pMediaDlg == dialog)
+            manager->m_pMediaDlg = nullptr;
+}
+
 MediaManager::MediaManager()
 {
+    LiveManagers().push_back(this);
     qRegisterMetaType<MultiMediaFileType>("MultiMediaFileType");
     qRegisterMetaType<E_MediaEventType>("E_MediaEventType");
     qRegisterMetaType<E_MediaRecordStatus>("E_MediaRecordStatus");
@@ -40,6 +66,8 @@ MediaManager::MediaManager()
 
 MediaManager::~MediaManager()
 {
+    auto& live = LiveManagers();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
     KovEventMgr::GetInstance()->Detach(this);
 }
 
@@ -181,9 +209,7 @@ int MediaManager::MediaRecordStop()
             Utf8(m_strRecordFile).constData());
     m_bIsRecord = false;
     EmitEvent(MEDIA_RECORD_STOPPED, m_iRecordType, m_strRecordFile);
-    m_strRecordFile.clear();
-    m_iRecordType = 0;
-    m_iRecordWnd = -1;
+    ClearRecord();
     return 0;
 }
 
@@ -208,18 +234,25 @@ int MediaManager::PlayMediaStart(int type, const QString& filePath, int hwnd, in
     return 0;
 }
 
+// Runs one command on the playing file: on success logs it and tells the listeners `event`.
+int MediaManager::RunPlayCommand(const char* name, int (*command)(), E_MediaEventType event)
+{
+    const int ret = command();
+    if (ret != 0) {
+        RCS_LOG(kInfo, name, "%s filePath=%s ret failed=%d", name, Utf8(m_strPlayFile).constData(), ret);
+        return ret;
+    }
+    RCS_LOG(kInfo, name, "%s  %s ", name, Utf8(m_strPlayFile).constData());
+    EmitEvent(event, m_iPlayType, m_strPlayFile);
+    return 0;
+}
+
 int MediaManager::PlayMediaStop()
 {
     RCS_FUNC_TRACE("MediaManager::PlayMediaStop");
-    const int ret = MediaPlayStop();
-    if (ret != 0) {
-        RCS_LOG(kInfo, "MediaManager::PlayMediaStop", "MediaManager::PlayMediaStop filePath=%s ret failed=%d",
-                Utf8(m_strPlayFile).constData(), ret);
+    const int ret = RunPlayCommand("MediaManager::PlayMediaStop", MediaPlayStop, MEDIA_PLAY_STOPPED);
+    if (ret != 0)
         return ret;
-    }
-    RCS_LOG(kInfo, "MediaManager::PlayMediaStop", "MediaManager::PlayMediaStop  %s ",
-            Utf8(m_strPlayFile).constData());
-    EmitEvent(MEDIA_PLAY_STOPPED, m_iPlayType, m_strPlayFile);
     RCS_LOG(kInfo, "MediaManager::PlayMediaStop", "%s", "Set the variable empty");
     ClearPlay();
     return 0;
@@ -228,33 +261,13 @@ int MediaManager::PlayMediaStop()
 int MediaManager::PlayMediaPause()
 {
     RCS_FUNC_TRACE("MediaManager::PlayMediaPause");
-    const int ret = MediaPlayPause();
-    if (ret != 0) {
-        RCS_LOG(kInfo, "MediaManager::PlayMediaPause",
-                "MediaManager::PlayMediaPause filePath=%s ret failed=%d", Utf8(m_strPlayFile).constData(),
-                ret);
-        return ret;
-    }
-    RCS_LOG(kInfo, "MediaManager::PlayMediaPause", "MediaManager::PlayMediaPause  %s ",
-            Utf8(m_strPlayFile).constData());
-    EmitEvent(MEDIA_PLAY_PAUSED, m_iPlayType, m_strPlayFile);
-    return 0;
+    return RunPlayCommand("MediaManager::PlayMediaPause", MediaPlayPause, MEDIA_PLAY_PAUSED);
 }
 
 int MediaManager::PlayMediaRestore()
 {
     RCS_FUNC_TRACE("MediaManager::PlayMediaRestore");
-    const int ret = MediaPlayRestore();
-    if (ret != 0) {
-        RCS_LOG(kInfo, "MediaManager::PlayMediaRestore",
-                "MediaManager::PlayMediaRestore filePath=%s ret failed=%d", Utf8(m_strPlayFile).constData(),
-                ret);
-        return ret;
-    }
-    RCS_LOG(kInfo, "MediaManager::PlayMediaRestore", "MediaManager::PlayMediaRestore  %s ",
-            Utf8(m_strPlayFile).constData());
-    EmitEvent(MEDIA_PLAY_RESUMED, m_iPlayType, m_strPlayFile);
-    return 0;
+    return RunPlayCommand("MediaManager::PlayMediaRestore", MediaPlayRestore, MEDIA_PLAY_RESUMED);
 }
 
 // ---- preview ----

@@ -124,6 +124,8 @@ public:
     // 2 video; the VoIP kind 3 cannot claim them here.
     void SetAuVedioOrVoIPDlg(MediaObserver* dialog, int kind);
     MediaObserver* GetAuVedioOrVoIPDlg() const;
+    // Every live manager drops the observer if it is its current one (an observer's destructor).
+    static void ForgetObserver(const MediaObserver* dialog);
 
 signals:
     void signalMediaPlayingProgress(const QString& strFile, int iProgress, int iTotal, int iAudioLevel);
@@ -139,6 +141,7 @@ protected:
 
 private:
     void EmitEvent(E_MediaEventType event, int type, const QString& param);
+    int RunPlayCommand(const char* name, int (*command)(), E_MediaEventType event);
     bool AudioPlaying() const;
     bool VideoPlaying() const;
     void ClearPlay();
