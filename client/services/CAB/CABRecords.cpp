@@ -3,7 +3,7 @@
 #include "client/services/CAB/CabJson.h"
 #include "xml/CXML.h"
 
-QString CABProfileShowName(const AddrBookFriend& c)
+QString CABProfileShowName(const AddrBookContact& c)
 {
     for (const QString* name : {&c.FirstName, &c.LastName, &c.MiddleName, &c.DisplayName, &c.UserShowName,
                                 &c.Account})
@@ -153,13 +153,13 @@ QDataStream& operator>>(QDataStream& in, CABProfile& r)
            r.HomeLocation;
 }
 
-QDataStream& operator<<(QDataStream& out, const AddrBookFriend& r)
+QDataStream& operator<<(QDataStream& out, const AddrBookContact& r)
 {
     return out << r.ContactID << r.Reserved3 << r.Reserved4 << r.Reserved2 << r.Reserved << r.FirstName
                << r.MiddleName << r.LastName << r.DisplayName << r.PrimaryEmail << r.PrimaryMobile << r.EmailList
                << r.PhoneList;
 }
-QDataStream& operator>>(QDataStream& in, AddrBookFriend& r)
+QDataStream& operator>>(QDataStream& in, AddrBookContact& r)
 {
     return in >> r.ContactID >> r.Reserved3 >> r.Reserved4 >> r.Reserved2 >> r.Reserved >> r.FirstName >>
            r.MiddleName >> r.LastName >> r.DisplayName >> r.PrimaryEmail >> r.PrimaryMobile >> r.EmailList >>

@@ -174,7 +174,7 @@ struct CABProfile
 // One contact of the user's phone address book. The answer fills the contact id, the names, the
 // mobile number and the e-mail address; the friend manager later fills the fields from `Kind` on,
 // which do not travel in the stream.
-struct AddrBookFriend
+struct AddrBookContact
 {
     QString ContactID;
     QString Reserved;
@@ -197,11 +197,10 @@ struct AddrBookFriend
     qint32 FP = 1;
     bool FriendMark = false;
 };
-using AddrBookContact = AddrBookFriend;
 
 // The shown name of an address-book contact: the first non-empty of the first, last and middle
 // name, the display name, the friend's shown name and the account; else the mobile number.
-QString CABProfileShowName(const AddrBookFriend& contact);
+QString CABProfileShowName(const AddrBookContact& contact);
 
 // Request and result of another user's avatar; they travel as small XML documents.
 struct CAB_GetFriendFace
@@ -229,7 +228,7 @@ struct CAB_GetFaceResult
 };
 
 Q_DECLARE_METATYPE(AddingFriendInfo)
-Q_DECLARE_METATYPE(AddrBookFriend)
+Q_DECLARE_METATYPE(AddrBookContact)
 
 QDataStream& operator<<(QDataStream& out, const SearchFilter& r);
 QDataStream& operator>>(QDataStream& in, SearchFilter& r);
@@ -255,8 +254,8 @@ QDataStream& operator<<(QDataStream& out, const AppInfo& r);
 QDataStream& operator>>(QDataStream& in, AppInfo& r);
 QDataStream& operator<<(QDataStream& out, const CABProfile& r);
 QDataStream& operator>>(QDataStream& in, CABProfile& r);
-QDataStream& operator<<(QDataStream& out, const AddrBookFriend& r);
-QDataStream& operator>>(QDataStream& in, AddrBookFriend& r);
+QDataStream& operator<<(QDataStream& out, const AddrBookContact& r);
+QDataStream& operator>>(QDataStream& in, AddrBookContact& r);
 
 // The memo list of a friend-memo update travels in declaration order (UserID, DisplayName,
 // PhoneNums, Emails), unlike the element form above (UserID, Emails, DisplayName, PhoneNums).

@@ -430,7 +430,7 @@ bool Msg_CAB2APP_GetAddrBook::parser(const char* text)
     }
     const Json::Value& contacts = ArrayOf(root, "ContactWithIDs");
     for (Json::ArrayIndex i = 0; i < contacts.size(); ++i) {
-        AddrBookFriend one;
+        AddrBookContact one;
         TextAlways(contacts[i], "ContactID", one.ContactID);
         const Json::Value& info = Sub(contacts[i], "ContactInfo");
         const Json::Value& name = Sub(info, "Name");

@@ -90,7 +90,7 @@ struct Msg_CAB2APP_GetAddrBook : public JsonObj
     bool parser(const char* text) override;
     QString resultCode;
     QString Reserved;
-    QList<AddrBookFriend> ContactWithIDs;
+    QList<AddrBookContact> ContactWithIDs;
 };
 
 // 0x2007, address-book contacts that use the service.

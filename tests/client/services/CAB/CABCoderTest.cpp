@@ -210,13 +210,13 @@ TEST(CABKinds, ApplicationKindsAndTypes)
 
 TEST(CABShowName, FirstNonEmptyNameElseMobile)
 {
-    AddrBookFriend c;
+    AddrBookContact c;
     c.MiddleName = QStringLiteral("M");
     c.PrimaryMobile = QStringLiteral("138");
     EXPECT_EQ(CABProfileShowName(c), QStringLiteral("M"));
     c.LastName = QStringLiteral("L");
     EXPECT_EQ(CABProfileShowName(c), QStringLiteral("L"));
-    AddrBookFriend only;
+    AddrBookContact only;
     only.PrimaryMobile = QStringLiteral("138");
     EXPECT_EQ(CABProfileShowName(only), QStringLiteral("138"));
     only.Account = QStringLiteral("acc");

@@ -143,7 +143,7 @@ TEST(CABStream, FieldsThatDoNotTravel)
     EXPECT_TRUE(infoBack.M.PhoneList.isEmpty());
     EXPECT_TRUE(infoBack.M.EmailList.isEmpty());
 
-    AddrBookFriend contact;
+    AddrBookContact contact;
     contact.ContactID = QStringLiteral("c");
     contact.PrimaryMobile = QStringLiteral("138");
     contact.Account = QStringLiteral("acc");
@@ -151,7 +151,7 @@ TEST(CABStream, FieldsThatDoNotTravel)
     contact.UserID = QStringLiteral("sys");
     contact.FP = 5;
     contact.FriendMark = true;
-    const AddrBookFriend contactBack = RoundTrip(contact);
+    const AddrBookContact contactBack = RoundTrip(contact);
     EXPECT_EQ(contactBack.ContactID, QStringLiteral("c"));
     EXPECT_EQ(contactBack.PrimaryMobile, QStringLiteral("138"));
     EXPECT_TRUE(contactBack.Account.isEmpty());
