@@ -38,7 +38,8 @@ void AddFriendReq::SetFriendDetails(const Msg_CAB2APP_GetFriendDetails& details)
 
 void AddFriendReq::SlotReqTimeout()
 {
-    // The timer is released on the first time-out, so a request times out at most once.
-    StopTimer();
-    emit SigReqTimeout(m_strUserID);
+    // The (repeating) timer is still running at its time-out and released here, so a request
+    // times out at most once.
+    if (StopTimer())
+        emit SigReqTimeout(m_strUserID);
 }

@@ -25,25 +25,25 @@
 
 namespace {
 
-const char kFn[] = "CFriendMgr";
-#define FRIEND_LOG(level, ...) RCS_LOG((level), kFn, __VA_ARGS__)
+const char kEventsFn[] = "CFriendMgr";
+#define EVENT_LOG(level, ...) RCS_LOG((level), kEventsFn, __VA_ARGS__)
 
-constexpr int kLogErr = 0;
-constexpr int kLogInfo = 2;
+constexpr int kEventLogErr = 0;
+constexpr int kEventLogInfo = 2;
 
-const char kNetworkError[] = "网络异常，请稍后重试！";
+const char kNetworkErrorText[] = "网络异常，请稍后重试！";
 
 // Context types of the same profile answers that other receivers asked for.
 constexpr qint32 kOtherReceiverA = 21;
 constexpr qint32 kOtherReceiverB = 22;
 
-int Decimal(const QString& text)
+int DecimalCode(const QString& text)
 {
     return text.toInt(nullptr, 10);
 }
 
 template <typename T>
-T Decode(const QByteArray& body)
+T DecodeRecord(const QByteArray& body)
 {
     T record;
     if (!body.isEmpty())
@@ -83,19 +83,6 @@ void RequestFaces(const QList<QPair<QString, QString>>& faces)
         CFaceManager::GetInstance()->RequestFace(face.first, face.second, CFaceManager::kPersonAvatar);
 }
 
-// The presence a summary was last reported with, carried over to its reloaded copy.
-void TakePresence(CFriendSummary& to, const CFriendSummary& from)
-{
-    to.m_iPresenceShow = from.m_iPresenceShow;
-    to.m_iStatus = from.m_iStatus;
-    to.m_strStatusText = from.m_strStatusText;
-    to.m_strDeviceType = from.m_strDeviceType;
-    to.m_strAudio = from.m_strAudio;
-    to.m_strVideo = from.m_strVideo;
-    to.m_bHermit = from.m_bHermit;
-    to.m_bBlocked = from.m_bBlocked;
-}
-
 }  // namespace
 
 void CFriendMgr::customEvent(QEvent* event)
@@ -109,86 +96,87 @@ void CFriendMgr::customEvent(QEvent* event)
     const QByteArray body = base->GetBody();
     const bool ok = base->GetResult();
     switch (id) {
-    case kMsgCABGetContactLists: {
-        auto record = Decode<Msg_CAB2APP_GetContactLists>(body);
-        if (!ok)
-            record.resultCode = QStringLiteral("-1");
-        Process_MsgCAB2APP_GetFriendsList(record);
-        break;
-    }
-    case kMsgCABGetFriendDetails: {
-        auto record = Decode<Msg_CAB2APP_GetFriendDetails>(body);
-        if (!ok)
-            record.resultCode = QStringLiteral("-1");
-        Process_MsgCAB2APP_GetFriendDetails(record);
-        break;
-    }
-    case kMsgCABGetFriendInfoByUserID: {
-        auto record = Decode<struFriendDetiailInfoSet>(body);
-        if (!ok)
-            record.resultCode = QStringLiteral("-1");
-        OnProfilesByUserID(record);
-        break;
-    }
-    case kMsgCABSearchUsers: {
-        auto record = Decode<Msg_CAB2APP_SearchUsers>(body);
-        if (!ok)
-            record.Status = QStringLiteral("-1");
-        Process_MsgCAB2APP_SearchUsers(record);
-        break;
-    }
-    case kMsgCABRequestAddrBook:
-        // A failed answer carries no address book: the one held and stored stays as it is.
-        if (!ok) {
-            emit signalEndLoading(false);
+        case kMsgCABGetContactLists: {
+            auto record = DecodeRecord<Msg_CAB2APP_GetContactLists>(body);
+            if (!ok)
+                record.resultCode = QStringLiteral("-1");
+            Process_MsgCAB2APP_GetFriendsList(record);
             break;
         }
-        Process_MsgCAB2APP_GetAddrBook(Decode<Msg_CAB2APP_GetAddrBook>(body));
-        break;
-    case kMsgCABRequestAddrBookUserID:
-        Process_MsgCAB2APP_GetAddrBookUserID(Decode<Msg_CAB2APP_GetAddrBookUserID>(body));
-        break;
-    case kMsgCABRequestSuggest:
-        Process_MsgCAB2APP_SuggestPeople(Decode<Msg_CAB2APP_GetSuggest>(body));
-        break;
-    case kMsgCABEditFriendInfo: {
-        const auto record = Decode<Msg_CAB2APP_EditFriendInfo>(body);
-        if (ok) {
-            Process_MsgCAB2APP_EditFriend(record);
-        } else {
-            const QString text = record.resultCode.isEmpty() ? QString::fromUtf8(kNetworkError)
-                                                             : FriendResultText(Decimal(record.resultCode));
-            ReportMemoEditFailed(record, text);
+        case kMsgCABGetFriendDetails: {
+            auto record = DecodeRecord<Msg_CAB2APP_GetFriendDetails>(body);
+            if (!ok)
+                record.resultCode = QStringLiteral("-1");
+            Process_MsgCAB2APP_GetFriendDetails(record);
+            break;
         }
-        break;
-    }
-    case PS_EVENT_FRIEND_STATUS:
-        Process_MsgPS2APP_FriendStatus_changed(ParsePresence<PSFriendStatus>(body));
-        break;
-    case PS_EVENT_ADD_FRIEND:
-        Process_MsgPS2APP_AddFriend_Request(ParsePresence<PSAddFriendRequest>(body));
-        break;
-    case PS_EVENT_ADD_RESPONSE:
-        Process_MsgPS2APP_AddFriend_Respones(ParsePresence<PSOperateResult>(body));
-        break;
-    case PS_EVENT_AUTH_REQUEST:
-        Process_MsgPS2APP_AddingConfirm_Request(ParsePresence<PSAuthFriendRequest>(body));
-        break;
-    case PS_EVENT_CONFIRM_RESPONSE:
-        Process_MsgPS2APP_AddingConfirm_Respones(ParsePresence<PSOperateResult>(body));
-        break;
-    case PS_EVENT_DEL_FRIEND:
-        Process_MsgPS2APP_DelFriend_Request(ParsePresence<PSDelFriendRequest>(body));
-        break;
-    case PS_EVENT_DEL_RESPONSE:
-        Process_MsgPS2APP_DelFriend_Respones(ParsePresence<PSOperateResult>(body));
-        break;
-    case kMsgFriendHermit:
-        if (auto* hermit = dynamic_cast<KovHermitEvent*>(base))
-            OnHermitEvent(*hermit);
-        break;
-    default:
-        break;
+        case kMsgCABGetFriendInfoByUserID: {
+            auto record = DecodeRecord<struFriendDetiailInfoSet>(body);
+            if (!ok)
+                record.resultCode = QStringLiteral("-1");
+            OnProfilesByUserID(record);
+            break;
+        }
+        case kMsgCABSearchUsers: {
+            auto record = DecodeRecord<Msg_CAB2APP_SearchUsers>(body);
+            if (!ok)
+                record.Status = QStringLiteral("-1");
+            Process_MsgCAB2APP_SearchUsers(record);
+            break;
+        }
+        case kMsgCABRequestAddrBook:
+            // A failed answer carries no address book: the one held and stored stays as it is.
+            if (!ok) {
+                emit signalEndLoading(false);
+                break;
+            }
+            Process_MsgCAB2APP_GetAddrBook(DecodeRecord<Msg_CAB2APP_GetAddrBook>(body));
+            break;
+        case kMsgCABRequestAddrBookUserID:
+            Process_MsgCAB2APP_GetAddrBookUserID(DecodeRecord<Msg_CAB2APP_GetAddrBookUserID>(body));
+            break;
+        case kMsgCABRequestSuggest:
+            Process_MsgCAB2APP_SuggestPeople(DecodeRecord<Msg_CAB2APP_GetSuggest>(body));
+            break;
+        case kMsgCABEditFriendInfo: {
+            const auto record = DecodeRecord<Msg_CAB2APP_EditFriendInfo>(body);
+            if (ok) {
+                Process_MsgCAB2APP_EditFriend(record);
+            } else {
+                const QString text = record.resultCode.isEmpty()
+                                         ? QString::fromUtf8(kNetworkErrorText)
+                                         : FriendResultText(DecimalCode(record.resultCode));
+                ReportMemoEditFailed(record, text);
+            }
+            break;
+        }
+        case PS_EVENT_FRIEND_STATUS:
+            Process_MsgPS2APP_FriendStatus_changed(ParsePresence<PSFriendStatus>(body));
+            break;
+        case PS_EVENT_ADD_FRIEND:
+            Process_MsgPS2APP_AddFriend_Request(ParsePresence<PSAddFriendRequest>(body));
+            break;
+        case PS_EVENT_ADD_RESPONSE:
+            Process_MsgPS2APP_AddFriend_Respones(ParsePresence<PSOperateResult>(body));
+            break;
+        case PS_EVENT_AUTH_REQUEST:
+            Process_MsgPS2APP_AddingConfirm_Request(ParsePresence<PSAuthFriendRequest>(body));
+            break;
+        case PS_EVENT_CONFIRM_RESPONSE:
+            Process_MsgPS2APP_AddingConfirm_Respones(ParsePresence<PSOperateResult>(body));
+            break;
+        case PS_EVENT_DEL_FRIEND:
+            Process_MsgPS2APP_DelFriend_Request(ParsePresence<PSDelFriendRequest>(body));
+            break;
+        case PS_EVENT_DEL_RESPONSE:
+            Process_MsgPS2APP_DelFriend_Respones(ParsePresence<PSOperateResult>(body));
+            break;
+        case kMsgFriendHermit:
+            if (auto* hermit = dynamic_cast<KovHermitEvent*>(base))
+                OnHermitEvent(*hermit);
+            break;
+        default:
+            break;
     }
 }
 
@@ -207,7 +195,7 @@ int CFriendMgr::Process_MsgCAB2APP_GetFriendsList(const Msg_CAB2APP_GetContactLi
     }
     const bool unchanged = (answer.T.isEmpty() && answer.LV.isEmpty()) ||
                            (answer.T == m_strTimeStamp && answer.LV == m_strVersion) ||
-                           Decimal(answer.resultCode) != 0;
+                           DecimalCode(answer.resultCode) != 0;
     if (unchanged) {
         InitSecretarySmsOnlinePs();
         m_bFriendListReady = true;
@@ -223,15 +211,8 @@ int CFriendMgr::Process_MsgCAB2APP_GetFriendsList(const Msg_CAB2APP_GetContactLi
         CheckFaceUrlIfChanged(waiting);
     }
     UpdateDB(answer);
-    // The reload rebuilds the summaries from the database, which keeps no presence: friends who
-    // stay on the list keep the presence they were last reported with.
-    const QMap<QString, CFriendSummary> before = m_mapFriend;
+    // The reload keeps the presence of the friends who stay on the list.
     LoadFromDB(CUser::GetInstance()->GetSysID());
-    for (auto it = m_mapFriend.begin(); it != m_mapFriend.end(); ++it) {
-        auto old = before.constFind(it.key());
-        if (old != before.constEnd())
-            TakePresence(it.value(), old.value());
-    }
     emit signalFriendListChanged();
     InitSecretarySmsOnlinePs();
     m_bFriendListReady = true;
@@ -268,8 +249,8 @@ void CFriendMgr::OnProfilesByUserID(const struFriendDetiailInfoSet& answer)
 
 int CFriendMgr::Process_MsgCAB2APP_GetFriendInfoByUserID(const struFriendDetiailInfoSet& answer)
 {
-    if (Decimal(answer.resultCode) != 0 || answer.ProfileList.isEmpty()) {
-        FRIEND_LOG(kLogErr, "%s", "Request failed!");
+    if (DecimalCode(answer.resultCode) != 0 || answer.ProfileList.isEmpty()) {
+        EVENT_LOG(kEventLogErr, "%s", "Request failed!");
         return 1;
     }
     for (const Msg_CAB2APP_GetFriendDetails& profile : answer.ProfileList) {
@@ -295,7 +276,7 @@ void CFriendMgr::OnAddFriendTargetProfile(const struFriendDetiailInfoSet& answer
     // gone, finds nothing.
     AddFriendReq* request = TakeAddContext(answer.Context.value);
     if (!request) {
-        FRIEND_LOG(kLogInfo, "%s", "add friend answer for a request that is gone");
+        EVENT_LOG(kEventLogInfo, "%s", "add friend answer for a request that is gone");
         return;
     }
     request->StopTimer();
@@ -315,7 +296,8 @@ void CFriendMgr::OnAddFriendTargetProfile(const struFriendDetiailInfoSet& answer
         request->SetFriendDetails(profile);
         AddingFriendInfo info;
         FillAddingFriendInfo(profile, info);
-        ChooseHandleByFriendPrivacy(info, GetFriendPrivacyCode(profile.FriendPrivacy, profile.AutoConfirmFriend));
+        ChooseHandleByFriendPrivacy(info,
+                                    GetFriendPrivacyCode(profile.FriendPrivacy, profile.AutoConfirmFriend));
         return;
     }
     // No profile of the target (a failed look-up, say): the presence service decides.
@@ -334,7 +316,7 @@ void CFriendMgr::OnConfirmedRelationProfile(const struFriendDetiailInfoSet& answ
 {
     PendingFriendContext context;
     if (!TakePendingContext(answer.Context.value, context)) {
-        FRIEND_LOG(kLogInfo, "%s", "confirmed relation answer without its context");
+        EVENT_LOG(kEventLogInfo, "%s", "confirmed relation answer without its context");
         return;
     }
     const QString friendUserID = context.row.friendUserID;
@@ -349,7 +331,8 @@ void CFriendMgr::OnConfirmedRelationProfile(const struFriendDetiailInfoSet& answ
     if (match) {
         AddFriend(*match, s);
         emit signalToRefreshRecentSessionList(s.m_strUserID);
-        CContactSectionMgr::GetInstance()->AddFriendToSection(QStringLiteral("0"), s.m_strUserID, s.m_strSysID);
+        CContactSectionMgr::GetInstance()->AddFriendToSection(QStringLiteral("0"), s.m_strUserID,
+                                                              s.m_strSysID);
     } else {
         AddFriend(context, s);
     }
@@ -379,7 +362,7 @@ void CFriendMgr::OnConfirmedRelationProfile(const struFriendDetiailInfoSet& answ
 
 int CFriendMgr::Process_MsgCAB2APP_GetFriendDetails(const Msg_CAB2APP_GetFriendDetails& profile)
 {
-    if (Decimal(profile.resultCode) != 0 || profile.UserID.isEmpty())
+    if (DecimalCode(profile.resultCode) != 0 || profile.UserID.isEmpty())
         return 1;
     if (m_mapFriend.contains(profile.Account)) {
         SaveFriendDetailToFriendDB(profile);
@@ -392,7 +375,7 @@ int CFriendMgr::Process_MsgCAB2APP_GetFriendDetails(const Msg_CAB2APP_GetFriendD
 
 void CFriendMgr::Process_MsgCAB2APP_GetAddrBook(const Msg_CAB2APP_GetAddrBook& answer)
 {
-    if (Decimal(answer.resultCode) != 0 || !CABReqAddrBook::AddrBookChanged()) {
+    if (DecimalCode(answer.resultCode) != 0 || !CABReqAddrBook::AddrBookChanged()) {
         emit signalEndLoading(false);
         return;
     }
@@ -400,7 +383,8 @@ void CFriendMgr::Process_MsgCAB2APP_GetAddrBook(const Msg_CAB2APP_GetAddrBook& a
     m_mapAddrBook.clear();
     QList<AddrBookInfoRecord> rows;
     for (const AddrBookContact& contact : answer.ContactWithIDs) {
-        if (contact.ContactID.isEmpty() || contact.PrimaryMobile.isEmpty() || !IsChinaMobile(contact.PrimaryMobile))
+        if (contact.ContactID.isEmpty() || contact.PrimaryMobile.isEmpty() ||
+            !IsChinaMobile(contact.PrimaryMobile))
             continue;
         AddrBookFriend entry;
         entry.m_strHeadPath = DefaultFriendFacePath();
@@ -422,7 +406,7 @@ void CFriendMgr::Process_MsgCAB2APP_GetAddrBook(const Msg_CAB2APP_GetAddrBook& a
 void CFriendMgr::Process_MsgCAB2APP_GetAddrBookUserID(const Msg_CAB2APP_GetAddrBookUserID& answer)
 {
     if (!CABReqAddrBook::AddrBookChanged()) {
-        FRIEND_LOG(kLogInfo, "%s", "通讯录版本没有变化。");
+        EVENT_LOG(kEventLogInfo, "%s", "通讯录版本没有变化。");
         return;
     }
     AddrBookInfoMap working = m_mapAddrBook;
@@ -526,7 +510,7 @@ int CFriendMgr::Process_MsgCAB2APP_SearchUsers(const Msg_CAB2APP_SearchUsers& an
             return 0;
         }
     }
-    FRIEND_LOG(kLogInfo, "%s", "search result is none.");
+    EVENT_LOG(kEventLogInfo, "%s", "search result is none.");
     emit signalSearchUsersResult(CFriendMap(), answer.SearchContext);
     return 0;
 }
@@ -542,8 +526,8 @@ void CFriendMgr::ReportMemoEditFailed(const Msg_CAB2APP_EditFriendInfo& answer, 
 
 int CFriendMgr::Process_MsgCAB2APP_EditFriend(const Msg_CAB2APP_EditFriendInfo& answer)
 {
-    if (Decimal(answer.resultCode) != 0 || answer.Request.Friendmemos.isEmpty()) {
-        ReportMemoEditFailed(answer, FriendResultText(Decimal(answer.resultCode)));
+    if (DecimalCode(answer.resultCode) != 0 || answer.Request.Friendmemos.isEmpty()) {
+        ReportMemoEditFailed(answer, FriendResultText(DecimalCode(answer.resultCode)));
         return 1;
     }
     for (const FriendRemarkInfo& item : answer.Request.Friendmemos) {

@@ -17,27 +17,26 @@
 
 namespace {
 
-const char kFn[] = "CFriendMgr";
-#define FRIEND_LOG(level, ...) RCS_LOG((level), kFn, __VA_ARGS__)
+const char kRequestsFn[] = "CFriendMgr";
+#define REQUEST_LOG(level, ...) RCS_LOG((level), kRequestsFn, __VA_ARGS__)
 
-constexpr int kLogErr = 0;
-constexpr int kLogInfo = 2;
-constexpr int kLogDebug = 3;
+constexpr int kRequestLogErr = 0;
+constexpr int kRequestLogInfo = 2;
 
 // User IDs per profile request.
 constexpr int kProfileBatch = 100;
 
-QByteArray Utf8(const QString& text)
+QByteArray RequestText(const QString& text)
 {
     return text.toUtf8();
 }
 
-int NextSeq()
+int NextRequestSeq()
 {
     return static_cast<int>(GetNextSequenceId());
 }
 
-bool UserOffline()
+bool UserIsOffline()
 {
     return CUser::GetInstance()->IsOffline();
 }
@@ -75,7 +74,8 @@ QString FriendResultText(int code)
     if (code < 0)
         return QString::fromUtf8("网络异常，请稍后重试！");
     if (code == 400 || code == 403 || (cabCode && (low == 5 || low == 10 || low == 12 || low == 13)))
-        return QString::fromUtf8("亲，非常抱歉，您的客户端出现异常，请尝试重新启动程序登录使用，并可将相关问题反馈至") +
+        return QString::fromUtf8(
+                   "亲，非常抱歉，您的客户端出现异常，请尝试重新启动程序登录使用，并可将相关问题反馈至") +
                GetFeedbackMailAddress() + QString::fromUtf8("。");
     if (code == 401 || (cabCode && (low == 7 || low == 8)))
         return QString::fromUtf8("客户端异常，请稍后重试！");
@@ -91,28 +91,29 @@ int CFriendMgr::ReqToRefreshFriendsList()
 
 int CFriendMgr::ReqToGetFriendsList()
 {
-    FRIEND_LOG(kLogInfo, "Request get friend ist from CAB, DB TimeStamp:%s, DB Version:%s",
-               Utf8(m_strTimeStamp).constData(), Utf8(m_strVersion).constData());
+    REQUEST_LOG(kRequestLogInfo, "Request get friend ist from CAB, DB TimeStamp:%s, DB Version:%s",
+                RequestText(m_strTimeStamp).constData(), RequestText(m_strVersion).constData());
     CABRequestGetContactList request;
     request.T = m_strTimeStamp;
     request.LV = m_strVersion;
-    FriendServices::Get().GetContactLists(NextSeq(), request);
+    FriendServices::Get().GetContactLists(NextRequestSeq(), request);
     return 0;
 }
 
 int CFriendMgr::ReqToAddFriend(const QString& userID, const QString&)
 {
     if (m_mapAddSending.contains(userID)) {
-        FRIEND_LOG(kLogInfo, "add this friend request is sending, friendUserID:%s", Utf8(userID).constData());
+        REQUEST_LOG(kRequestLogInfo, "add this friend request is sending, friendUserID:%s",
+                    RequestText(userID).constData());
         return 1;
     }
-    if (userID.isEmpty() || UserOffline()) {
-        FRIEND_LOG(kLogErr, "%s", "input parameter error");
+    if (userID.isEmpty() || UserIsOffline()) {
+        REQUEST_LOG(kRequestLogErr, "%s", "input parameter error");
         return 1;
     }
     auto known = m_mapFriend.find(userID);
     if (known != m_mapFriend.end()) {
-        FRIEND_LOG(kLogInfo, "%s", "already friend");
+        REQUEST_LOG(kRequestLogInfo, "%s", "already friend");
         AddFriendRequestInfo info;
         FillAddFriendRequestInfo(known.value(), info);
         emit signalAddRespones(info, ADD_RESPONES_ALREADY_FRIEND);
@@ -127,7 +128,7 @@ int CFriendMgr::ReqToAddFriend(const QString& userID, const QString&)
 
 void CFriendMgr::onAddReqTimeout(const QString& userID)
 {
-    FRIEND_LOG(kLogInfo, "%s", "Add friend request send timeout, get friend info timeout");
+    REQUEST_LOG(kRequestLogInfo, "%s", "Add friend request send timeout, get friend info timeout");
     // The request object stays alive: the profile request still names it and its late answer
     // deletes it.
     m_mapAddSending.remove(userID);
@@ -140,7 +141,8 @@ void CFriendMgr::ChooseHandleByFriendPrivacy(const AddingFriendInfo& info, int p
 {
     const QString userID = info.A;
     if (privacy == 2) {
-        FRIEND_LOG(kLogInfo, "%s 's  friendPrivacy:%d, need verify", Utf8(userID).constData(), privacy);
+        REQUEST_LOG(kRequestLogInfo, "%s 's  friendPrivacy:%d, need verify", RequestText(userID).constData(),
+                    privacy);
         MoveToSended(m_mapAddSending, m_mapAddSended, userID);
         AddFriendRequestInfo copy(info);
         copy.m_strFacePath = GetFriendFacePath(userID, info.PU);
@@ -148,7 +150,8 @@ void CFriendMgr::ChooseHandleByFriendPrivacy(const AddingFriendInfo& info, int p
         return;
     }
     if (privacy == 4) {
-        FRIEND_LOG(kLogInfo, "%s 's  friendPrivacy:%d, no allow add", Utf8(userID).constData(), privacy);
+        REQUEST_LOG(kRequestLogInfo, "%s 's  friendPrivacy:%d, no allow add", RequestText(userID).constData(),
+                    privacy);
         auto sending = m_mapAddSending.find(userID);
         if (sending != m_mapAddSending.end()) {
             delete sending.value();
@@ -159,7 +162,8 @@ void CFriendMgr::ChooseHandleByFriendPrivacy(const AddingFriendInfo& info, int p
         emit signalAddRespones(copy, ADD_RESPONES_NOT_ALLOWED);
         return;
     }
-    FRIEND_LOG(kLogInfo, "%s 's  friendPrivacy:%d, allow anyone", Utf8(userID).constData(), privacy);
+    REQUEST_LOG(kRequestLogInfo, "%s 's  friendPrivacy:%d, allow anyone", RequestText(userID).constData(),
+                privacy);
     MoveToSended(m_mapAddSending, m_mapAddSended, userID);
     SendPsAddFriendRequest(userID, QString());
 }
@@ -172,7 +176,8 @@ void CFriendMgr::SendAddFriendRequest(const QString& userID, const QString& text
 
 void CFriendMgr::SendPsAddFriendRequest(const QString& userID, const QString& text)
 {
-    FRIEND_LOG(kLogInfo, "send add friend request: friendUserID:%s.", Utf8(userID).constData());
+    REQUEST_LOG(kRequestLogInfo, "send add friend request: friendUserID:%s.",
+                RequestText(userID).constData());
     CUser* user = CUser::GetInstance();
     PSAddFriendRequest request;
     request.m_strTo = XmppAddressOf(userID);
@@ -187,7 +192,7 @@ void CFriendMgr::SendPsAddFriendRequest(const QString& userID, const QString& te
         request.m_strLogo = url;
     }
     request.m_strReason = text;
-    if (FriendServices::Get().AddFriend(NextSeq(), request) == -1) {
+    if (FriendServices::Get().AddFriend(NextRequestSeq(), request) == -1) {
         DBContactInfo::DB_SNS_DeleteSingleOtherContactInfo(OwnSysID(), userID);
         AddFriendRequestInfo info;
         info.A = userID;
@@ -197,12 +202,13 @@ void CFriendMgr::SendPsAddFriendRequest(const QString& userID, const QString& te
 
 int CFriendMgr::ReqToDeleteFriend(const QString& userID)
 {
-    FRIEND_LOG(kLogInfo, "send delete friend request: friendUserID:%s.", Utf8(userID).constData());
-    if (userID.isEmpty() || UserOffline())
+    REQUEST_LOG(kRequestLogInfo, "send delete friend request: friendUserID:%s.",
+                RequestText(userID).constData());
+    if (userID.isEmpty() || UserIsOffline())
         return 1;
     PSDelFriendRequest request;
     request.m_strTo = XmppAddressOf(userID);
-    FriendServices::Get().DelFriend(NextSeq(), request);
+    FriendServices::Get().DelFriend(NextRequestSeq(), request);
     return 0;
 }
 
@@ -251,42 +257,43 @@ int CFriendMgr::ReqToGetBlackList()
 
 int CFriendMgr::ReqToAddFriendConfirm(const QString& userID, bool agree)
 {
-    FRIEND_LOG(kLogInfo, "send agree friend request: friendUserID:%s.%s", Utf8(userID).constData(),
-               agree ? "Agree" : "Disagree");
-    if (userID.isEmpty() || UserOffline() || m_mapFriend.contains(userID))
+    REQUEST_LOG(kRequestLogInfo, "send agree friend request: friendUserID:%s.%s",
+                RequestText(userID).constData(), agree ? "Agree" : "Disagree");
+    if (userID.isEmpty() || UserIsOffline() || m_mapFriend.contains(userID))
         return 1;
     PSAuthFriendRequest request;
     request.m_strTo = XmppAddressOf(userID);
     request.m_agree = agree ? 1 : 0;
     m_mapConfirmSended.insert(userID, request);
-    FriendServices::Get().AuthToFriend(NextSeq(), request);
+    FriendServices::Get().AuthToFriend(NextRequestSeq(), request);
     return 0;
 }
 
 int CFriendMgr::ReqToGetFriendInfo(const QString& userID, const RequestContext& context)
 {
-    if (userID.isEmpty() || userID == SecretaryAccount() || UserOffline())
+    if (userID.isEmpty() || userID == SecretaryAccount() || UserIsOffline())
         return 1;
-    FRIEND_LOG(kLogInfo, "send get friend info request: friendUserID:%s.", Utf8(userID).constData());
+    REQUEST_LOG(kRequestLogInfo, "send get friend info request: friendUserID:%s.",
+                RequestText(userID).constData());
     return ReqToGetUserInfoByUserID(QStringList{userID}, context);
 }
 
 int CFriendMgr::ReqToGetUserInfoByUserID(const QList<QString>& ids, const RequestContext& context)
 {
-    if (ids.isEmpty() || UserOffline())
+    if (ids.isEmpty() || UserIsOffline())
         return 1;
     for (int start = 0; start < ids.size(); start += kProfileBatch) {
         CABRequestGetInfoByUserID request;
         request.AccountIDs = ids.mid(start, kProfileBatch);
         request.Context = context;
-        FriendServices::Get().GetFriendInfoByUserID(NextSeq(), request);
+        FriendServices::Get().GetFriendInfoByUserID(NextRequestSeq(), request);
     }
     return 0;
 }
 
 int CFriendMgr::ReqToSearchUsers(const QMap<QString, QString>& filters, int kind, int start)
 {
-    if (UserOffline())
+    if (UserIsOffline())
         return 1;
     CABRequestSearchUser request;
     request.SearchContext = kind;
@@ -332,42 +339,42 @@ int CFriendMgr::ReqToSearchUsers(const QMap<QString, QString>& filters, int kind
         if (!mobile.isEmpty())
             add(15, mobile, 1);
     }
-    FriendServices::Get().SearchUsers(NextSeq(), request);
+    FriendServices::Get().SearchUsers(NextRequestSeq(), request);
     return 0;
 }
 
 int CFriendMgr::ReqToGetAddrBookInfo()
 {
-    if (UserOffline())
+    if (UserIsOffline())
         return 1;
     CABReqAddrBook request;
     request.PageStartIndex = 1;
     request.RstMode = 0;
-    FriendServices::Get().RequestAddrBook(NextSeq(), request);
+    FriendServices::Get().RequestAddrBook(NextRequestSeq(), request);
     return 0;
 }
 
 int CFriendMgr::ReqToGetAddrBookUserID()
 {
-    if (UserOffline())
+    if (UserIsOffline())
         return 1;
-    FriendServices::Get().RequestAddrBookUserID(NextSeq(), CABReqAddrBookUserID());
+    FriendServices::Get().RequestAddrBookUserID(NextRequestSeq(), CABReqAddrBookUserID());
     return 0;
 }
 
 int CFriendMgr::ReqToGetMaybeFriend()
 {
-    if (UserOffline())
+    if (UserIsOffline())
         return 1;
     CABRequestSuggest request;
     request.NeedReason = 1;
-    FriendServices::Get().RequestSuggest(NextSeq(), request);
+    FriendServices::Get().RequestSuggest(NextRequestSeq(), request);
     return 0;
 }
 
 int CFriendMgr::ReqToEditFriendMemoInfo(const QString& userID, const CFriendMemoInfo& memo)
 {
-    if (userID.isEmpty() || UserOffline())
+    if (userID.isEmpty() || UserIsOffline())
         return 1;
     auto known = m_mapFriend.constFind(userID);
     if (known == m_mapFriend.constEnd())
@@ -382,6 +389,6 @@ int CFriendMgr::ReqToEditFriendMemoInfo(const QString& userID, const CFriendMemo
     item.Emails = memo.m_strEmails.isNull() ? stored.m_strMemoEmail : memo.m_strEmails;
     CABFriendInfoSet request;
     request.Friendmemos.append(item);
-    FriendServices::Get().EditFriendInfo(NextSeq(), request);
+    FriendServices::Get().EditFriendInfo(NextRequestSeq(), request);
     return 0;
 }

@@ -60,7 +60,8 @@ std::vector<std::unique_ptr<OperatorServer>> MakeServers(AuthOperatorServer** au
     servers.emplace_back(cab);
     // Friend requests and answers between accounts change their lists at the address book.
     xmpp->SetSubscriptionObserver([cab](const QString& from, const QString& to, const QString& type) {
-        cab->Cab().RecordSubscription(from.section(QLatin1Char('@'), 0, 0), to.section(QLatin1Char('@'), 0, 0), type);
+        cab->Cab().RecordSubscription(from.section(QLatin1Char('@'), 0, 0),
+                                      to.section(QLatin1Char('@'), 0, 0), type);
     });
     servers.emplace_back(new PortalOperatorServer(&(*auth)->Auth()));
     servers.emplace_back(new UploadOperatorServer(&(*auth)->Auth()));

@@ -30,7 +30,8 @@ protected:
         p.DN = account.toUpper();
         return p;
     }
-    static Msg_CAB2APP_GetContactLists FriendList(const QString& stamp, const QList<AddingFriendInfo>& friends)
+    static Msg_CAB2APP_GetContactLists FriendList(const QString& stamp,
+                                                  const QList<AddingFriendInfo>& friends)
     {
         Msg_CAB2APP_GetContactLists answer;
         answer.T = stamp;
@@ -88,7 +89,8 @@ TEST_F(FriendEventsTest, UnchangedFriendListOnlyMarksTheListReady)
         access().Ready() = false;
         seen.clear();
         services.Clear();
-        Msg_CAB2APP_GetContactLists answer = FriendList(c.t, {Compact(QStringLiteral("bob"), QStringLiteral("92"))});
+        Msg_CAB2APP_GetContactLists answer =
+            FriendList(c.t, {Compact(QStringLiteral("bob"), QStringLiteral("92"))});
         answer.LV = c.lv;
         answer.resultCode = c.code;
         Deliver(0x2001, answer, c.ok);
@@ -149,9 +151,9 @@ TEST_F(FriendEventsTest, AddressBookKeepsMobileContactsAndAFailedAnswerKeepsTheS
     CABReqAddrBook::TakeAnswerVersion(QStringLiteral("v1"));
     Msg_CAB2APP_GetAddrBook book;
     book.resultCode = QStringLiteral("0");
-    book.ContactWithIDs << Contact("1", "13812345678") << Contact("2", "+8615812345678") << Contact("3", "8618812345678")
-                        << Contact("4", "12812345678") << Contact("5", "1381234567") << Contact("6", "")
-                        << Contact("", "13812345679");
+    book.ContactWithIDs << Contact("1", "13812345678") << Contact("2", "+8615812345678")
+                        << Contact("3", "8618812345678") << Contact("4", "12812345678")
+                        << Contact("5", "1381234567") << Contact("6", "") << Contact("", "13812345679");
     Deliver(0x2006, book);
     EXPECT_EQ(access().AddrBook().keys(), (QStringList{"1", "2", "3"}));
     EXPECT_EQ(services.addrBookUsers.size(), 1);
@@ -181,7 +183,8 @@ TEST_F(FriendEventsTest, AddressBookUsersAreSortedIntoFriendsUsersAndOthers)
     CABReqAddrBook::TakeAnswerVersion(QStringLiteral("v2"));
     Msg_CAB2APP_GetAddrBook book;
     book.resultCode = QStringLiteral("0");
-    book.ContactWithIDs << Contact("1", "13812345678") << Contact("2", "13812345672") << Contact("3", "13812345673");
+    book.ContactWithIDs << Contact("1", "13812345678") << Contact("2", "13812345672")
+                        << Contact("3", "13812345673");
     Deliver(0x2006, book);
     access().Friends().insert(QStringLiteral("bob"), Friend(QStringLiteral("bob"), QStringLiteral("92")));
 
@@ -213,7 +216,8 @@ TEST_F(FriendEventsTest, EmptySearchAnswers)
 {
     Msg_CAB2APP_SearchUsers byMobile;
     byMobile.SearchContext = 0;
-    byMobile.Filters << SearchFilter{11, QStringLiteral("x"), 1} << SearchFilter{15, QStringLiteral("13800000009"), 1};
+    byMobile.Filters << SearchFilter{11, QStringLiteral("x"), 1}
+                     << SearchFilter{15, QStringLiteral("13800000009"), 1};
     Deliver(0x2004, byMobile);
     EXPECT_EQ(seen, QStringList{QStringLiteral("by mobile 13800000009")});
 
@@ -240,7 +244,8 @@ TEST_F(FriendEventsTest, FailedRemarkEditIsReportedForKnownFriends)
     unknown.UserID = QStringLiteral("99");
     answer.Request.Friendmemos << known << unknown;
     Deliver(0x200E, answer, false);
-    EXPECT_EQ(seen, QStringList{QStringLiteral("memo bob 0  ") + QString::fromUtf8("网络异常，请稍后重试！")});
+    EXPECT_EQ(seen,
+              QStringList{QStringLiteral("memo bob 0  ") + QString::fromUtf8("网络异常，请稍后重试！")});
 
     seen.clear();
     answer.resultCode = QStringLiteral("404");

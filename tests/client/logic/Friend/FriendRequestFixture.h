@@ -88,23 +88,26 @@ protected:
                          [this](bool ok) { seen << QStringLiteral("end loading %1").arg(ok); });
         QObject::connect(manager, &CFriendMgr::signalSearchUsersByMobile, &context,
                          [this](const QString& mobile) { seen << QStringLiteral("by mobile ") + mobile; });
-        QObject::connect(manager, &CFriendMgr::signalSearchUsersResult, &context,
-                         [this](const CFriendMap& users, int kind) {
-                             seen << QStringLiteral("search %1 %2").arg(QStringList(users.keys()).join(',')).arg(kind);
-                         });
-        QObject::connect(manager, &CFriendMgr::signalEditFriendRst, &context,
-                         [this](const QString& userID, bool ok, const CFriendMemoInfo& memo, const QString& text) {
-                             seen << QStringLiteral("memo %1 %2 %3 %4").arg(userID).arg(ok).arg(memo.m_strMemoName, text);
-                         });
+        QObject::connect(
+            manager, &CFriendMgr::signalSearchUsersResult, &context,
+            [this](const CFriendMap& users, int kind) {
+                seen << QStringLiteral("search %1 %2").arg(QStringList(users.keys()).join(',')).arg(kind);
+            });
+        QObject::connect(
+            manager, &CFriendMgr::signalEditFriendRst, &context,
+            [this](const QString& userID, bool ok, const CFriendMemoInfo& memo, const QString& text) {
+                seen << QStringLiteral("memo %1 %2 %3 %4").arg(userID).arg(ok).arg(memo.m_strMemoName, text);
+            });
         QObject::connect(manager, &CFriendMgr::signalGetUserInfoByUserIDResult, &context,
                          [this](const QString& userID, bool, const Msg_CAB2APP_GetFriendDetails&) {
                              seen << QStringLiteral("user info ") + userID;
                          });
-        QObject::connect(manager, &CFriendMgr::signalAddrbookInfo, &context,
-                         [this](const QList<AddrBookFriend>& f, const QList<AddrBookFriend>& u,
-                                const QList<AddrBookFriend>& o) {
-                             seen << QStringLiteral("book %1 %2 %3").arg(f.size()).arg(u.size()).arg(o.size());
-                         });
+        QObject::connect(
+            manager, &CFriendMgr::signalAddrbookInfo, &context,
+            [this](const QList<AddrBookFriend>& f, const QList<AddrBookFriend>& u,
+                   const QList<AddrBookFriend>& o) {
+                seen << QStringLiteral("book %1 %2 %3").arg(f.size()).arg(u.size()).arg(o.size());
+            });
     }
 
     void TearDown() override
@@ -117,8 +120,8 @@ protected:
 
     static void SetOnline(bool online)
     {
-        CUser::GetInstance()->Init(QString::fromLatin1(kOwnSysId), QStringLiteral("alice"), QStringLiteral("t"),
-                                   online ? 7 : 8);
+        CUser::GetInstance()->Init(QString::fromLatin1(kOwnSysId), QStringLiteral("alice"),
+                                   QStringLiteral("t"), online ? 7 : 8);
     }
 
     FriendRequestsAccess access() { return FriendRequestsAccess(manager); }

@@ -7,6 +7,7 @@
 #include "client/logic/Friend/FriendResultText.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
 
 using friendtest::Friend;
@@ -47,10 +48,10 @@ TEST_F(FriendRequestsTest, AddFlowFollowsTheTargetsPrivacy)
         bool keptForTheAnswer;
     };
     const Case cases[] = {
-        {1, 2, true, QString(), true},                          // anyone may add
-        {2, 2, true, QString(), true},                          // confirmation on the other side
-        {1, 1, false, QStringLiteral("add bob 4"), true},       // a verification message first
-        {3, 0, false, QStringLiteral("add bob 3"), false},      // no requests at all
+        {1, 2, true, QString(), true},                      // anyone may add
+        {2, 2, true, QString(), true},                      // confirmation on the other side
+        {1, 1, false, QStringLiteral("add bob 4"), true},   // a verification message first
+        {3, 0, false, QStringLiteral("add bob 3"), false},  // no requests at all
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.friendPrivacy << "/" << c.autoConfirm);
@@ -66,8 +67,8 @@ TEST_F(FriendRequestsTest, AddFlowFollowsTheTargetsPrivacy)
         EXPECT_TRUE(timer->isActive());
         EXPECT_EQ(timer->interval(), 35000);
 
-        AnswerProfiles(asked.Context, {Profile(QStringLiteral("bob"), QStringLiteral("9000000002"), c.friendPrivacy,
-                                               c.autoConfirm)});
+        AnswerProfiles(asked.Context, {Profile(QStringLiteral("bob"), QStringLiteral("9000000002"),
+                                               c.friendPrivacy, c.autoConfirm)});
         EXPECT_FALSE(access().Sending().contains(QStringLiteral("bob")));
         EXPECT_EQ(access().Sended().contains(QStringLiteral("bob")), c.keptForTheAnswer);
         if (c.keptForTheAnswer)
@@ -77,14 +78,17 @@ TEST_F(FriendRequestsTest, AddFlowFollowsTheTargetsPrivacy)
             EXPECT_EQ(services.adds[0].m_strTo, QStringLiteral("bob@mirel.test/pc"));
             EXPECT_TRUE(services.adds[0].m_strReason.isNull());
         }
-        EXPECT_EQ(seen, c.signal.isNull() ? QStringList() : QStringList{c.signal});
+        // (Every profile of a user who is no friend is also handed to the windows.)
+        EXPECT_EQ(seen.filter(QRegularExpression("^add ")),
+                  c.signal.isNull() ? QStringList() : QStringList{c.signal});
         delete access().Sended().take(QStringLiteral("bob"));
     }
 }
 
 TEST_F(FriendRequestsTest, AddRefusalsSendNothing)
 {
-    access().Friends().insert(QStringLiteral("carol"), Friend(QStringLiteral("carol"), QStringLiteral("9000000003")));
+    access().Friends().insert(QStringLiteral("carol"),
+                              Friend(QStringLiteral("carol"), QStringLiteral("9000000003")));
     EXPECT_EQ(manager->ReqToAddFriend(QString()), 1);
     EXPECT_EQ(manager->ReqToAddFriend(QStringLiteral("carol")), 1);
     EXPECT_EQ(seen, QStringList{QStringLiteral("add carol 2")});
@@ -158,7 +162,8 @@ TEST_F(FriendRequestsTest, AnswersAndDeletesGoToTheUsersAddress)
     EXPECT_EQ(services.answers[1].m_agree, 1);
     EXPECT_EQ(access().ConfirmSended().value(QStringLiteral("bob")).m_agree, 1);  // the later one
 
-    access().Friends().insert(QStringLiteral("carol"), Friend(QStringLiteral("carol"), QStringLiteral("9000000003")));
+    access().Friends().insert(QStringLiteral("carol"),
+                              Friend(QStringLiteral("carol"), QStringLiteral("9000000003")));
     EXPECT_EQ(manager->ReqToAddFriendConfirm(QStringLiteral("carol"), true), 1);
     EXPECT_EQ(manager->ReqToDeleteFriend(QStringLiteral("dave")), 0);  // need not be a friend
     ASSERT_EQ(services.deletes.size(), 1);
@@ -197,7 +202,10 @@ TEST_F(FriendRequestsTest, SearchFiltersByField)
         {{{"account", "bob"}, {"nickname", "B"}, {"mobile", "138"}}, 0, "11:bob:1 15:138:1", 500, 1},
         {{{"age", "25"}}, 0, "13:25-25:6", 500, 1},
         {{{"school", "S"}, {"nickname", "N"}, {"name", "M"}, {"hobby", "H"}, {"company", "C"}},
-         3, "10:N:0 0:M:0 14:H:0 5:C:0 4:S:0", 20, 3},
+         3,
+         "10:N:0 0:M:0 14:H:0 5:C:0 4:S:0",
+         20,
+         3},
     };
     for (const Case& c : cases) {
         services.Clear();
@@ -225,7 +233,8 @@ TEST_F(FriendRequestsTest, RemarkEditKeepsWhatTheMemoLeavesNull)
     row.memoPhone = QStringLiteral("13800000003");
     row.memoEmail = QStringLiteral("c@x");
     ASSERT_EQ(DBContactInfo::DB_SNS_SaveSingleFriendInfo(QString::fromLatin1(friendtest::kOwnSysId), row), 1);
-    access().Friends().insert(QStringLiteral("carol"), Friend(QStringLiteral("carol"), QStringLiteral("9000000003")));
+    access().Friends().insert(QStringLiteral("carol"),
+                              Friend(QStringLiteral("carol"), QStringLiteral("9000000003")));
 
     CFriendMemoInfo memo;
     memo.m_strMemoName = QStringLiteral("Carol B");

@@ -47,8 +47,9 @@ public:
     }
     int Count() const
     {
-        return contactLists.size() + profiles.size() + searches.size() + addrBooks.size() + addrBookUsers.size() +
-               suggests.size() + memoEdits.size() + adds.size() + answers.size() + deletes.size();
+        return contactLists.size() + profiles.size() + searches.size() + addrBooks.size() +
+               addrBookUsers.size() + suggests.size() + memoEdits.size() + adds.size() + answers.size() +
+               deletes.size();
     }
 
     QList<CABRequestGetContactList> contactLists;

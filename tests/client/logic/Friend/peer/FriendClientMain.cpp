@@ -27,8 +27,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QSocketNotifier>
 
-#include <cstdio>
 #include <unistd.h>
+#include <cstdio>
 
 namespace {
 
@@ -79,7 +79,8 @@ void Run(const QStringList& words)
     if (command == QLatin1String("add")) {
         Say(QStringLiteral("ret %1").arg(friends->ReqToAddFriend(user, QString())));
     } else if (command == QLatin1String("confirm")) {
-        Say(QStringLiteral("ret %1").arg(friends->ReqToAddFriendConfirm(user, words.value(2) == QLatin1String("1"))));
+        Say(QStringLiteral("ret %1").arg(
+            friends->ReqToAddFriendConfirm(user, words.value(2) == QLatin1String("1"))));
     } else if (command == QLatin1String("delete")) {
         Say(QStringLiteral("ret %1").arg(friends->ReqToDeleteFriend(user)));
     } else if (command == QLatin1String("refresh")) {
@@ -118,7 +119,8 @@ int main(int argc, char** argv)
         QFile config(programDir + "conf/config.ini");
         if (!config.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return 1;
-        config.write("[AASUrl]\nAASUrl=https://" + QByteArray(argv[2]) + "\n[Tls]\nCaFile=" + QByteArray(argv[3]) +
+        config.write("[AASUrl]\nAASUrl=https://" + QByteArray(argv[2]) +
+                     "\n[Tls]\nCaFile=" + QByteArray(argv[3]) +
                      "\n[Domain]\nZorvclientXmppDomain=@mirel.test/pc\n[UserDataSet]\nUserDataPath=" +
                      (root + "/data/").toUtf8() + "\n");
     }

@@ -120,7 +120,8 @@ protected:
 
     void Login(Client& client, const QString& account)
     {
-        ASSERT_TRUE(client.Start(tmp.Path() + "/" + account, printed.value("auth"), printed.value("ca"), account));
+        ASSERT_TRUE(
+            client.Start(tmp.Path() + "/" + account, printed.value("auth"), printed.value("ca"), account));
         const QString result = client.Next("login ");
         ASSERT_EQ(result, QStringLiteral("login OK ")) << client.Seen().toStdString();
         // The friend list that the login asks for has come.
