@@ -58,7 +58,10 @@ protected:
             return;
         const qint32 id = base->GetMsgId();
         if ((id >= 0x3007 && id <= 0x300C) || id == 0x2001)
-            Say(QStringLiteral("event 0x%1").arg(id, 0, 16));
+            Say(QStringLiteral("event 0x%1").arg(id, 0, 16) +
+                (qgetenv("FRIEND_DEBUG").isEmpty()
+                     ? QString()
+                     : QString::fromUtf8(base->GetBody()).replace(QLatin1Char(10), QLatin1Char(32))));
     }
 };
 

@@ -1,6 +1,7 @@
 // Two accounts of the local operator that are not friends yet, each in a client process of its
 // own with the program's login road and friend manager: one asks the other, the other sees the
-// request waiting, accepts, and both friend lists then show the other.
+// request waiting, accepts, and both friend lists then show the other, at once and in the lists
+// the address book gives afterwards.
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,8 @@ public:
                     const QString line = QString::fromUtf8(m_buffer.left(end));
                     m_buffer.remove(0, end + 1);
                     m_lines << line;
+                    if (!qgetenv("FRIEND_DEBUG").isEmpty())
+                        fprintf(stderr, "%s\n", line.toUtf8().constData());
                     if (found.isNull() && line.startsWith(prefix)) {
                         found = line;
                         m_lines.clear();
@@ -156,11 +159,17 @@ TEST_F(FriendRequestOperatorTest, OneAsksTheOtherAcceptsBothListsShowTheFriend)
     EXPECT_EQ(bob.List("waiting"), QStringLiteral("alice"));
     EXPECT_EQ(bob.List("friends"), QString());
 
-    // Bob accepts; alice hears it, and both lists show the friend.
+    // Bob accepts; both managers make the other a friend at once.
     bob.Send("confirm alice 1");
     EXPECT_EQ(bob.Next("ret "), QStringLiteral("ret 0"));
     ASSERT_FALSE(bob.Next("event 0x300a").isNull()) << bob.Seen().toStdString();
     ASSERT_FALSE(alice.Next("event 0x3009").isNull()) << alice.Seen().toStdString();
+    ASSERT_FALSE(alice.Next("signal NewFriendAdded bob").isNull()) << alice.Seen().toStdString();
+    ASSERT_FALSE(bob.Next("signal NewFriendAdded alice").isNull()) << bob.Seen().toStdString();
+    EXPECT_EQ(alice.List("friends"), QStringLiteral("bob"));
+    EXPECT_EQ(bob.List("friends"), QStringLiteral("alice"));
+
+    // The address book holds the relation too: the next friend lists keep it.
     for (Client* client : {&alice, &bob}) {
         client->Send("refresh");
         ASSERT_FALSE(client->Next("signal FriendListChanged").isNull()) << client->Seen().toStdString();
