@@ -4,8 +4,9 @@
 #include "client/core/KovPictureFunctions.h"
 #include "client/core/KovTextFunctions.h"
 #include "client/logic/Friend/FriendSettings.h"
-#include "client/logic/Login/CUser.h"
+#include "client/services/CAB/CABApi.h"
 #include "client/services/CAB/FaceManager.h"
+#include "client/services/CAB/PersonSummary.h"
 
 namespace {
 
@@ -32,27 +33,17 @@ QString FriendPortraitFolder()
 
 QString ContactFaceFolder()
 {
-    return GetClientPath(kPathUserContactFace, CUser::GetInstance()->GetUserID());
+    // The folder the face manager downloads into.
+    return eLum::PersonSummary::ContactFaceFolder();
 }
 
 bool FindContactFace(const QString& userID, QString& path)
 {
     const QString folder = ContactFaceFolder();
     // A user id that cannot name a file has no picture (and must not reach outside the folder).
-    if (userID.isEmpty() || folder.isEmpty() || !IsSafeFileNameText(userID))
+    if (userID.isEmpty() || folder.isEmpty() || !IsSafeFileName(userID))
         return false;
     return FindImageFile(userID, folder, path);
-}
-
-bool IsSafeFileNameText(const QString& name)
-{
-    if (name == QLatin1String(".") || name == QLatin1String(".."))
-        return false;
-    for (const QChar c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20)
-            return false;
-    }
-    return true;
 }
 
 bool IsPortraitFace(const QString& face)

@@ -28,5 +28,3 @@ void FillAddFriendRequestInfo(const CFriendSummary& summary, AddFriendRequestInf
 // Face value kinds.
 bool IsPortraitFace(const QString& face);
 bool IsWebFace(const QString& face);
-// False for a text that cannot be one file name (empty, "." or "..", separators, control characters).
-bool IsSafeFileNameText(const QString& name);
