@@ -7,9 +7,9 @@
 #include "client/logic/Friend/FriendResultText.h"
 #include "client/services/CAB/CABRequests.h"
 
-using friendtest::Friend;
+using friendtest::FriendOf;
 using friendtest::FriendRequestFixture;
-using friendtest::Profile;
+using friendtest::ProfileOf;
 
 namespace {
 
@@ -138,7 +138,7 @@ TEST_F(FriendEventsTest, ProfileAnswersOfOtherReceiversAreLeftAlone)
         seen.clear();
         struFriendDetiailInfoSet answer;
         answer.resultCode = QStringLiteral("0");
-        answer.ProfileList << Profile(QStringLiteral("erin"), QStringLiteral("95"));
+        answer.ProfileList << ProfileOf(QStringLiteral("erin"), QStringLiteral("95"));
         answer.Context = RequestContext{type, 0};
         Deliver(0x2003, answer);
         const bool ours = type != 21 && type != 22;
@@ -186,7 +186,7 @@ TEST_F(FriendEventsTest, AddressBookUsersAreSortedIntoFriendsUsersAndOthers)
     book.ContactWithIDs << Contact("1", "13812345678") << Contact("2", "13812345672")
                         << Contact("3", "13812345673");
     Deliver(0x2006, book);
-    access().Friends().insert(QStringLiteral("bob"), Friend(QStringLiteral("bob"), QStringLiteral("92")));
+    access().Friends().insert(QStringLiteral("bob"), FriendOf(QStringLiteral("bob"), QStringLiteral("92")));
 
     Msg_CAB2APP_GetAddrBookUserID users;
     users.ContactUsers << ContactUser{QStringLiteral("1"), QStringLiteral("92"), QStringLiteral("bob"), 1}
@@ -236,7 +236,7 @@ TEST_F(FriendEventsTest, EmptySearchAnswers)
 
 TEST_F(FriendEventsTest, FailedRemarkEditIsReportedForKnownFriends)
 {
-    access().Friends().insert(QStringLiteral("bob"), Friend(QStringLiteral("bob"), QStringLiteral("92")));
+    access().Friends().insert(QStringLiteral("bob"), FriendOf(QStringLiteral("bob"), QStringLiteral("92")));
     Msg_CAB2APP_EditFriendInfo answer;
     FriendRemarkInfo known;
     known.UserID = QStringLiteral("92");

@@ -6,7 +6,7 @@
 
 #include "xml/CXML.h"
 
-using friendtest::Friend;
+using friendtest::FriendOf;
 using friendtest::FriendRequestFixture;
 
 namespace {
@@ -45,7 +45,7 @@ protected:
         auto* request = new AddFriendReq(userID);
         request->StopTimer();
         request->SetFriendDetails(
-            friendtest::Profile(userID, QStringLiteral("9000000002"), privacy, confirm));
+            friendtest::ProfileOf(userID, QStringLiteral("9000000002"), privacy, confirm));
         access().Sended().insert(userID, request);
     }
 };
@@ -65,7 +65,7 @@ TEST_F(FriendNoticesTest, RequestOfAnotherUserWaitsForTheAnswer)
     EXPECT_EQ(services.profiles[0].Context.type, 24);
     struFriendDetiailInfoSet answer;
     answer.resultCode = QStringLiteral("0");
-    answer.ProfileList << friendtest::Profile(QStringLiteral("bob"), QStringLiteral("9000000002"));
+    answer.ProfileList << friendtest::ProfileOf(QStringLiteral("bob"), QStringLiteral("9000000002"));
     answer.Context = services.profiles[0].Context;
     Deliver(0x2003, answer);
     EXPECT_EQ(seen.filter(QStringLiteral("new friend")), QStringList{QStringLiteral("new friend bob")});
@@ -123,7 +123,8 @@ TEST_F(FriendNoticesTest, AcceptanceCompletesOnlyARequestOfTheUser)
 
 TEST_F(FriendNoticesTest, DeleteAnswers)
 {
-    access().Friends().insert(QStringLiteral("carol"), Friend(QStringLiteral("carol"), QStringLiteral("93")));
+    access().Friends().insert(QStringLiteral("carol"),
+                              FriendOf(QStringLiteral("carol"), QStringLiteral("93")));
     Notice(0x300C, QStringLiteral("carol"), QStringLiteral("<error-code>486</error-code>"));
     Notice(0x300C, QStringLiteral("carol"), QStringLiteral("<error-code>500</error-code>"));
     EXPECT_TRUE(manager->isFriend(QStringLiteral("carol")));

@@ -44,7 +44,7 @@ namespace friendtest {
 constexpr char kOwnSysId[] = "9000000001";
 
 // A friend's summary as the friend list would hold it.
-inline CFriendSummary Friend(const QString& userID, const QString& sysID)
+inline CFriendSummary FriendOf(const QString& userID, const QString& sysID)
 {
     CFriendSummary s;
     s.m_strUserID = userID;
@@ -54,8 +54,8 @@ inline CFriendSummary Friend(const QString& userID, const QString& sysID)
     return s;
 }
 
-inline Msg_CAB2APP_GetFriendDetails Profile(const QString& account, const QString& sysID, int privacy = 1,
-                                            int confirm = 2)
+inline Msg_CAB2APP_GetFriendDetails ProfileOf(const QString& account, const QString& sysID, int privacy = 1,
+                                              int confirm = 2)
 {
     Msg_CAB2APP_GetFriendDetails p;
     p.Account = account;

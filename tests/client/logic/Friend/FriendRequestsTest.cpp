@@ -10,9 +10,9 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
 
-using friendtest::Friend;
+using friendtest::FriendOf;
 using friendtest::FriendRequestFixture;
-using friendtest::Profile;
+using friendtest::ProfileOf;
 
 namespace {
 
@@ -67,8 +67,8 @@ TEST_F(FriendRequestsTest, AddFlowFollowsTheTargetsPrivacy)
         EXPECT_TRUE(timer->isActive());
         EXPECT_EQ(timer->interval(), 35000);
 
-        AnswerProfiles(asked.Context, {Profile(QStringLiteral("bob"), QStringLiteral("9000000002"),
-                                               c.friendPrivacy, c.autoConfirm)});
+        AnswerProfiles(asked.Context, {ProfileOf(QStringLiteral("bob"), QStringLiteral("9000000002"),
+                                                 c.friendPrivacy, c.autoConfirm)});
         EXPECT_FALSE(access().Sending().contains(QStringLiteral("bob")));
         EXPECT_EQ(access().Sended().contains(QStringLiteral("bob")), c.keptForTheAnswer);
         if (c.keptForTheAnswer)
@@ -88,7 +88,7 @@ TEST_F(FriendRequestsTest, AddFlowFollowsTheTargetsPrivacy)
 TEST_F(FriendRequestsTest, AddRefusalsSendNothing)
 {
     access().Friends().insert(QStringLiteral("carol"),
-                              Friend(QStringLiteral("carol"), QStringLiteral("9000000003")));
+                              FriendOf(QStringLiteral("carol"), QStringLiteral("9000000003")));
     EXPECT_EQ(manager->ReqToAddFriend(QString()), 1);
     EXPECT_EQ(manager->ReqToAddFriend(QStringLiteral("carol")), 1);
     EXPECT_EQ(seen, QStringList{QStringLiteral("add carol 2")});
@@ -120,14 +120,14 @@ TEST_F(FriendRequestsTest, TimedOutRequestEndsOnceAndItsLateAnswerSendsNothing)
     services.Clear();
     const CABRequestGetInfoByUserID again = AskForBob();
     AddFriendReq* second = access().Sending().value(QStringLiteral("bob"));
-    AnswerProfiles(asked.Context, {Profile(QStringLiteral("bob"), QStringLiteral("9000000002"))});
+    AnswerProfiles(asked.Context, {ProfileOf(QStringLiteral("bob"), QStringLiteral("9000000002"))});
     EXPECT_TRUE(request.isNull());
     EXPECT_EQ(access().Sending().value(QStringLiteral("bob")), second);
     EXPECT_TRUE(services.adds.isEmpty());
 
     // The second answer continues the new request; the same answer once more changes nothing.
-    AnswerProfiles(again.Context, {Profile(QStringLiteral("bob"), QStringLiteral("9000000002"))});
-    AnswerProfiles(again.Context, {Profile(QStringLiteral("bob"), QStringLiteral("9000000002"))});
+    AnswerProfiles(again.Context, {ProfileOf(QStringLiteral("bob"), QStringLiteral("9000000002"))});
+    AnswerProfiles(again.Context, {ProfileOf(QStringLiteral("bob"), QStringLiteral("9000000002"))});
     EXPECT_EQ(services.adds.size(), 1);
     EXPECT_EQ(access().Sended().value(QStringLiteral("bob")), second);
 }
@@ -135,7 +135,7 @@ TEST_F(FriendRequestsTest, TimedOutRequestEndsOnceAndItsLateAnswerSendsNothing)
 TEST_F(FriendRequestsTest, AnswerWithoutTheTargetsProfileLeavesItToThePresenceService)
 {
     const CABRequestGetInfoByUserID asked = AskForBob();
-    AnswerProfiles(asked.Context, {Profile(QStringLiteral("carol"), QStringLiteral("9000000003"))});
+    AnswerProfiles(asked.Context, {ProfileOf(QStringLiteral("carol"), QStringLiteral("9000000003"))});
     ASSERT_EQ(services.adds.size(), 1);
     EXPECT_EQ(services.adds[0].m_strReason, QStringLiteral(""));
     EXPECT_TRUE(access().Sended().contains(QStringLiteral("bob")));
@@ -163,7 +163,7 @@ TEST_F(FriendRequestsTest, AnswersAndDeletesGoToTheUsersAddress)
     EXPECT_EQ(access().ConfirmSended().value(QStringLiteral("bob")).m_agree, 1);  // the later one
 
     access().Friends().insert(QStringLiteral("carol"),
-                              Friend(QStringLiteral("carol"), QStringLiteral("9000000003")));
+                              FriendOf(QStringLiteral("carol"), QStringLiteral("9000000003")));
     EXPECT_EQ(manager->ReqToAddFriendConfirm(QStringLiteral("carol"), true), 1);
     EXPECT_EQ(manager->ReqToDeleteFriend(QStringLiteral("dave")), 0);  // need not be a friend
     ASSERT_EQ(services.deletes.size(), 1);
@@ -234,7 +234,7 @@ TEST_F(FriendRequestsTest, RemarkEditKeepsWhatTheMemoLeavesNull)
     row.memoEmail = QStringLiteral("c@x");
     ASSERT_EQ(DBContactInfo::DB_SNS_SaveSingleFriendInfo(QString::fromLatin1(friendtest::kOwnSysId), row), 1);
     access().Friends().insert(QStringLiteral("carol"),
-                              Friend(QStringLiteral("carol"), QStringLiteral("9000000003")));
+                              FriendOf(QStringLiteral("carol"), QStringLiteral("9000000003")));
 
     CFriendMemoInfo memo;
     memo.m_strMemoName = QStringLiteral("Carol B");
