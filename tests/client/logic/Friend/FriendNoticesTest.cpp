@@ -121,6 +121,38 @@ TEST_F(FriendNoticesTest, AcceptanceCompletesOnlyARequestOfTheUser)
     EXPECT_TRUE(services.profiles.isEmpty());
 }
 
+TEST_F(FriendNoticesTest, PresenceOfFriends)
+{
+    CFriendSummary bob = FriendOf(QStringLiteral("bob"), QStringLiteral("92"));
+    bob.m_iHomeLocation = 1;  // an operator subscriber
+    access().Friends().insert(QStringLiteral("bob"), bob);
+    access().Friends().insert(QStringLiteral("carol"), FriendOf(QStringLiteral("carol"), QStringLiteral("93")));
+    auto status = [this](const char* userID) {
+        return manager->GetFriendSummaryInfo(QString::fromLatin1(userID)).GetStatus();
+    };
+    Notice(0x3006, QStringLiteral("carol"),
+           QStringLiteral("<presence><show>busy</show><status>meeting</status></presence>"));
+    EXPECT_EQ(status("carol"), 4);
+    EXPECT_EQ(manager->GetFriendSummaryInfo(QStringLiteral("carol")).m_strStatusText, QStringLiteral("meeting"));
+    Notice(0x3006, QStringLiteral("carol"), QStringLiteral("<presence><show>elsewhere</show></presence>"));
+    EXPECT_EQ(status("carol"), 4);  // a word without a code keeps the presence
+
+    // An operator subscriber who goes offline can still be reached by short message.
+    Notice(0x3006, QStringLiteral("bob"), QStringLiteral("<presence type=\"unavailable\"/>"));
+    EXPECT_EQ(status("bob"), 10);
+    Notice(0x3006, QStringLiteral("bob"), QStringLiteral("<presence><show>online</show></presence>"));
+    EXPECT_EQ(status("bob"), 7);
+
+    // A friend on the black list shows offline; someone who is no friend changes nothing.
+    BlackListItem blocked;
+    blocked.name = QStringLiteral("carol");
+    manager->GetBlackList()->AddLocal(blocked);
+    Notice(0x3006, QStringLiteral("carol"), QStringLiteral("<presence><show>online</show></presence>"));
+    EXPECT_EQ(status("carol"), 8);
+    Notice(0x3006, QStringLiteral("zed"), QStringLiteral("<presence><show>online</show></presence>"));
+    EXPECT_FALSE(manager->isFriend(QStringLiteral("zed")));
+}
+
 TEST_F(FriendNoticesTest, DeleteAnswers)
 {
     access().Friends().insert(QStringLiteral("carol"),
