@@ -57,7 +57,7 @@ int application(int argc, char** argv)
     // Before any queued connection can carry a message.
     RegisterMessageMetaTypes();
     RegisterTransferMetaTypes();
-    MessageManager::GetInstance();
+    CMessageMgr::GetInstance();
 
     RCS_LOG(2, "application", "the Codenum is %d", argc);
     if (SuppressesAutoLogin(argc, argv))

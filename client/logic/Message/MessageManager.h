@@ -1,19 +1,173 @@
-// The message manager: the process-wide receiver of the message-related application events. It
-// attaches itself to the event bus when it is created (at start-up, right after the bus) and
-// detaches when the process ends. Sending, receiving and storing messages build on it.
+// The message manager CMessageMgr: the process-wide owner of the send queue and the receiver of
+// every message-related application event. Its send side turns the windows' requests into
+// messages, stores them and hands them to the XMPP component (text) or to the upload of their
+// medium first; its receive side turns received documents into messages, stores and signals them;
+// send results and receipts move the stored statuses. GUI thread only.
+//
+// Each outgoing message is stored (status 1) before it is handed on, so a message the process
+// could not send survives a crash or a kill: after the next login the manager sends every own
+// one-to-one message the tables still hold at status 1 or 101 (`RecoverUnsentMessages`).
 #pragma once
 
-#include <QtCore/QObject>
+#include "client/api/MessageData.h"
+#include "client/logic/Message/CMessage.h"
+#include "client/logic/Message/TransferRecords.h"
 
-class MessageManager : public QObject
+#include <QtCore/QList>
+#include <QtCore/QMap>
+#include <QtCore/QMultiMap>
+#include <QtCore/QObject>
+#include <QtCore/QPair>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+class CXML;
+class MessageQueue;
+
+Q_DECLARE_METATYPE(MessageRecvReadReport)
+Q_DECLARE_METATYPE(VoIPMessage)
+
+// The user id of the operator's secretary contact, the sender of help texts and system notices.
+extern const char* const SecretaryUserId;
+// The operator's one-to-many message service; the default of [Domain] MulticatJID as well.
+extern const char* const MulticastServiceAddress;
+
+// The key built from a received delivery or read report.
+struct ReceivedReport
+{
+    QString m_strId;  // the reported message's m_strSeqID
+    int m_iKind = MessageKind_OneToOne;
+    CMessagePartner m_reporter;
+    int m_iReportType = 0;  // 1 "read", 2 "recvandread", 0 otherwise ("received")
+};
+
+// What the manager keeps of a non-friend whose messages wait for the profile.
+struct StrangerProfile
+{
+    QString m_strUserId;
+    QString m_strAccount;
+    QString m_strName;
+    QString m_strPhotoUrl;
+};
+
+class CMessageMgr : public QObject
 {
     Q_OBJECT
 public:
-    // The process-wide manager, created on the first call.
-    static MessageManager* GetInstance();
+    // The process-wide manager, created on the first call and kept until the process ends.
+    static CMessageMgr* GetInstance();
+    // The program uses GetInstance; a test makes managers of its own.
+    CMessageMgr();
+    ~CMessageMgr() override;
 
-    ~MessageManager() override;
+    MessageQueue* GetMessageQueue() const { return m_messageQueue; }
+
+    // ---- Sending ----------------------------------------------------------------------------
+    int SendOneToOneMessage(MessageSendMsgRequest request);
+    int SendOneToMoreMessage(const QString& msgId, const QStringList& receivers, const QString& text,
+                             const CMultiMediaInfo& media);
+    int SendOneToMoreSMMessage(const QString& unused1, const QStringList& receivers, const QString& text,
+                               const QString& unused4);
+    int SendGroupPublicMessage(const QString& msgId, const QString& groupId, const QString& text,
+                               const CMultiMediaInfo& media);
+    // Called by the queue only: store, upload the medium first, or hand the text on.
+    int SendMessageOut(CMessage& message);
+    int SendMsgToXmpp(CMessage& message, QString& seqId, int& status);
+    int SendOnetoOneMsgToXmpp(CMessage& message, QString& seqId);
+    int SendOnetoMoreMsgToXmpp(CMessage& message, QString& seqId);
+    int SendGroupMsgToXmpp(CMessage& message, QString& seqId);
+    void SendMessageResponse(MessageSendReadResponse response);
+    void GetHelpFromSecretary();
+    bool canSMFriends(const QString& userId);
+    bool IsFreeSM(const QString& idOrNumber);
+    int RemoveMessage(const CMessage& message);
+    int ResendStoredMessage(const CMessageIndex& key);
+    int DeleteFriendMessages(const QString& userId);
+    int DeleteGroupMessages(const QString& groupId);
+    void SetOwner(const QString& owner);
+    void SetMyID(const QString& id);
+    // Hands every own one-to-one message stored at status 1 or 101 and not held by the queue to
+    // the queue again, oldest first; the number handed on. Runs once per process, at the first
+    // online notice of the queue (the previous run may have ended between store and send).
+    int RecoverUnsentMessages();
+
+    // ---- Receiving -------------------------------------------------------------------------
+    int CallBack_RecieveImMessage(const MessageRecvdMessage& received);
+    int CallBack_RecieveImNotice(const NoticeRecvdNotice& notice);
+    int CallBack_RecieveImNotice(const MessageRecvdMessage& notice);
+    int CallBack_RecieveGroupMessage(CXML& document);
+    int RecvMessage(const CMessage& message);
+    // Releases the waiting messages of a non-friend with the profile the address book sent.
+    int Process_Cab_FriendDetail(const QList<StrangerProfile>& profiles);
+    bool GetUnReadGroupMsgRecord(const QString& groupId, QList<CMessage>& out);
+    // The number of non-friends whose messages wait for their profile.
+    int WaitingStrangers() const { return m_strangerMessages.uniqueKeys().size(); }
+
+    // ---- Send results and receipts -----------------------------------------------------------
+    int CallBack_SendMessage(const MessageSendMessageResponse& response);
+    int CallBack_GroupMessage(CXML& document);
+    int CallBack_RecieveMessageReport(const MessageRecvReadReport& report);
+    int RecvMessageReport(const ReceivedReport& report);
+    int GetMessageByMessageReport(const ReceivedReport& report, CMessage& out);
+    int GetMessageByIndex(const CMessageIndex& key, CMessage& out);
+    void SendMessageReport(const CMessage& message, const QString& report);
+    int SendReport(const CMessage& message, const QString& report);
+    void AddPendingReport(const CMessage& message, const QString& report);
+    bool IsInPeerList(const QString& userId) const { return m_peerList.contains(userId); }
+    void ReleasePeerReports(const QString& userId);
+    void RemovePeer(const QString& userId);
+    void ClearPeerList();
+    void SendPendingReports(const QString& userId);
+    void SendAllPendingReports();
+    void ResendMessage(const QString& msgId, const QString& ownUserId, const QString& peerUserId);
+    int UpdateStoredStatus(const QString& peer, const QString& msgId, int status, CMessage& out);
+
+signals:
+    void Signal_MessageMultiMediaFileUploadEvent(CMessage message, UploadFileResult result,
+                                                 bool last = false);
+    void Signal_MessageMultiMediaFileDownloadEvent(CMessage message, DownloadFileResult result,
+                                                   bool last = false);
+    void Signal_MessageStatus(CMessage message, MessageStatus status);
+    void signalMulSendStatus(QString msgId, int status);
+    void Signal_RecvMessage(CMessage message);
+    void Response_GroupMessage(QString groupId, int errorCode, QString errorReason);
+    void signalRecvMessageReport(MessageRecvReadReport report);
+    void signalToRefreshRecentSessionList(QString sessionId);
+    void signalRecomendcome(CMessage message);
+    void Signal_MultiMediaMessageDownloadingEvent(DownloadProgressData progress);
+    void Signal_GroupNoticeCome(CMessage message);
+    void Signal_VoipCallCome(QString remoteId);
+    void Signal_VoipCallGone(QString remoteId);
+    void Signal_VoipMessage(VoIPMessage message);
+    void Signal_IToIMessage(CMessage message);
+    void Signal_MessageSendFailed(const QString& msgId);
+    void Signal_StartUploadVideoProgress(QString transferId);
+    void Signal_MultiMediaMessageDownloadingEvent(QString transferId);
+    void Signal_reBrokenTransferFailed(QString msgId);
+    void OnEmitSendMsgFail(const QString& msgId);
+
+public slots:
+    void Slot_MutSendFail(const QString& msgId);
+    void Slot_MutSendSucc(const QString& msgId);
+
+protected:
+    void customEvent(QEvent* event) override;
 
 private:
-    MessageManager();
+    // The class-wide own id and user data root of CMessage, from the current user.
+    static void PrepareMessageTexts();
+    // A non-friend's message: held until the sender's profile comes.
+    void HoldStrangerMessage(const MessageRecvdMessage& received, CMessage& message);
+    void ReleaseStranger(const QString& userId, const StrangerProfile& profile);
+    void OnQueueOnline();
+
+    QString m_strOwner;
+    QString m_strMyID;
+    MessageQueue* m_messageQueue = nullptr;
+    QMultiMap<QString, CMessage> m_strangerMessages;
+    QMap<QString, StrangerProfile> m_strangerDetails;
+    QMap<QString, QPair<qint64, qint64>> m_uploadProgress;
+    QStringList m_peerList;
+    QMap<QString, QList<MessageSendReadReport>> m_pendingReports;
+    bool m_bRecovered = false;
 };

@@ -1,0 +1,400 @@
+// The message manager and its send queue over a real user database, with the component host
+// replaced by a recorder that answers commands from a script: what goes out for each send, how
+// send results and receipts move the stored status, what the queue sends again and when it gives
+// up, and what a received message becomes.
+#include "client/api/MessageCallback.h"
+#include "client/api/XmppApi.h"
+#include "client/core/ClientConfig.h"
+#include "client/core/KovBaseEvent.h"
+#include "client/db/DBMessage.h"
+#include "client/logic/Message/MessageManager.h"
+#include "client/logic/Message/MessageManagerServices.h"
+#include "client/logic/Message/MessageQueue.h"
+#include "tests/client/api/ApiTestSupport.h"
+#include "tests/client/logic/Message/MessageTestSupport.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
+#include <QtCore/QSet>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using apitest::FakeHost;
+using apitest::OneLine;
+
+namespace {
+
+const char kPeer[] = "20002";
+
+class Services : public MessageManagerServices
+{
+public:
+    int MyStatus() const override { return status; }
+    bool IsFriend(const QString& userId) const override { return friends.contains(userId); }
+    int status = 1;
+    QSet<QString> friends{QString::fromLatin1(kPeer)};
+    QStringList profileRequests;
+    void RequestFriendInfo(const QString& userId) override { profileRequests.append(userId); }
+};
+
+struct StatusSeen
+{
+    QString msgId;
+    int status;
+};
+
+class MessageManagerTest : public msgtest::MessageDb
+{
+protected:
+    void SetUp() override
+    {
+        MessageDb::SetUp();
+        MessageManagerServices::Set(&services);
+        manager = std::make_unique<CMessageMgr>();
+        QObject::connect(manager.get(), &CMessageMgr::Signal_MessageStatus,
+                         [this](const CMessage& m, MessageStatus s) {
+                             statuses.push_back({m.m_strMsgID, s});
+                         });
+        QObject::connect(manager.get(), &CMessageMgr::Signal_MessageSendFailed,
+                         [this](const QString& id) { failed.append(id); });
+        QObject::connect(manager.get(), &CMessageMgr::signalMulSendStatus, [this](const QString& id, int s) {
+            mulStatus.append(id + ":" + QString::number(s));
+        });
+        QObject::connect(manager.get(), &CMessageMgr::Signal_RecvMessage,
+                         [this](const CMessage& m) { received.push_back(m); });
+        QObject::connect(manager->GetMessageQueue(), &MessageQueue::SendMsgSuccess,
+                         [this](const QString& id) { succeeded.append(id); });
+        NextId();
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        MessageManagerServices::Set(nullptr);
+        MessageDb::TearDown();
+    }
+
+    // The component's next answer to 312: sent, with a fresh id.
+    void NextId() { host.Answer(312, "<im><ret>0</ret><id>x-" + std::to_string(++seq) + "</id></im>"); }
+    std::string LastSeq() const { return "x-" + std::to_string(seq); }
+
+    // Hands an event to the manager and then to its queue, as the bus does.
+    void Deliver(int msgId, const std::string& body)
+    {
+        KovBaseEvent toManager(msgId, 1000, QByteArray::fromStdString(body));
+        QCoreApplication::sendEvent(manager.get(), &toManager);
+        KovBaseEvent toQueue(msgId, 1000, QByteArray::fromStdString(body));
+        QCoreApplication::sendEvent(manager->GetMessageQueue(), &toQueue);
+    }
+    void SendResult(const std::string& seqId, const std::string& code)
+    {
+        Deliver(MESSAGE_EVENT_SEND_RESULT, "<im><from>" + std::string(kPeer) + "@mirel.test/pc</from><id>" +
+                                               seqId + "</id><error-code>" + code + "</error-code></im>");
+    }
+    int SendText(const QString& msgId, const QString& body, const QString& type = QStringLiteral("chat"))
+    {
+        MessageSendMsgRequest request;
+        request.m_strFrom = QString::fromLatin1(msgtest::kMe);
+        request.m_strTo = QString::fromLatin1(kPeer) + "@mirel.test";
+        request.m_strType = type;
+        request.m_strBody = body;
+        request.m_strMsgId = msgId;
+        return manager->SendOneToOneMessage(request);
+    }
+    MessageRecordRow Stored(const QString& msgId)
+    {
+        MessageRecordRow row;
+        DBMessage::DB_MSG_GetSingleMsgRecord(QString(), QString::fromLatin1(kPeer), msgId, row);
+        return row;
+    }
+
+    FakeHost host;
+    Services services;
+    std::unique_ptr<CMessageMgr> manager;
+    int seq = 0;
+    std::vector<StatusSeen> statuses;
+    std::vector<CMessage> received;
+    QStringList failed, mulStatus, succeeded;
+};
+
+TEST_F(MessageManagerTest, TextIsStoredSentAndConfirmedBySendResult)
+{
+    manager->GetMessageQueue()->NetWorkEnabled(1);
+    ASSERT_EQ(SendText("m1", QStringLiteral("hello")), 0);
+    ASSERT_EQ(host.Count(312), 1u);
+    const std::string doc = OneLine(host.commands.back().input);
+    EXPECT_NE(
+        doc.find("<to>" + (QString::fromLatin1(kPeer) + GetZorvclientXmppDomain()).toStdString() + "</to>"),
+        std::string::npos)
+        << doc;
+    EXPECT_NE(doc.find("<body>hello</body>"), std::string::npos) << doc;
+    MessageRecordRow row = Stored("m1");
+    EXPECT_EQ(row.msgStatus, MessageStatus_Sent);
+    EXPECT_EQ(row.msgSequence.toStdString(), LastSeq());
+    EXPECT_TRUE(manager->GetMessageQueue()->Holds("m1"));
+
+    SendResult(LastSeq(), "0");
+    EXPECT_EQ(succeeded, QStringList{"m1"});
+    EXPECT_FALSE(manager->GetMessageQueue()->Holds("m1"));
+    ASSERT_EQ(statuses.size(), 1u);
+    EXPECT_EQ(statuses[0].status, MessageStatus_Sent);
+    EXPECT_EQ(mulStatus, QStringList{"m1:2"});
+
+    // A result nobody waits for changes nothing, whatever its code.
+    SendResult("unknown", "1");
+    EXPECT_EQ(host.Count(312), 1u);
+    EXPECT_EQ(Stored("m1").msgStatus, MessageStatus_Sent);
+}
+
+TEST_F(MessageManagerTest, FiveFailedResultsGiveTheMessageUp)
+{
+    manager->GetMessageQueue()->NetWorkEnabled(1);
+    ASSERT_EQ(SendText("m2", QStringLiteral("again")), 0);
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        ASSERT_EQ(host.Count(312), static_cast<size_t>(attempt));
+        const std::string sent = LastSeq();
+        NextId();
+        SendResult(sent, "1");
+    }
+    EXPECT_EQ(host.Count(312), 5u);
+    EXPECT_EQ(failed, QStringList{"m2"});
+    EXPECT_EQ(mulStatus, QStringList{"m2:3"});
+    EXPECT_FALSE(manager->GetMessageQueue()->Holds("m2"));
+    EXPECT_EQ(Stored("m2").msgStatus, MessageStatus_Failed);
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back().status, MessageStatus_Failed);
+}
+
+TEST_F(MessageManagerTest, OfflineSendIsParkedAndSentWhenTheNetworkReturns)
+{
+    host.Answer(312, "<im><ret>1104</ret></im>");  // not logged in
+    ASSERT_EQ(SendText("m3", QStringLiteral("later")), -1);
+    EXPECT_EQ(host.Count(312), 1u);
+    EXPECT_EQ(Stored("m3").msgStatus, MessageStatus_Failed);
+    EXPECT_TRUE(manager->GetMessageQueue()->Holds("m3"));
+
+    NextId();
+    manager->GetMessageQueue()->NetWorkEnabled(1);
+    EXPECT_EQ(host.Count(312), 2u);
+    EXPECT_EQ(Stored("m3").msgStatus, MessageStatus_Sent);
+    SendResult(LastSeq(), "0");
+    EXPECT_EQ(succeeded, QStringList{"m3"});
+    // A second online notice has nothing left to send.
+    manager->GetMessageQueue()->NetWorkEnabled(1);
+    EXPECT_EQ(host.Count(312), 2u);
+}
+
+TEST_F(MessageManagerTest, HelpRequestIsSentOnceAndNotTracked)
+{
+    manager->GetMessageQueue()->NetWorkEnabled(1);
+    manager->GetHelpFromSecretary();
+    ASSERT_EQ(host.Count(312), 1u);
+    EXPECT_NE(OneLine(host.commands.back().input).find("im-usage"), std::string::npos);
+    SendResult(LastSeq(), "1");
+    EXPECT_EQ(host.Count(312), 1u);
+    EXPECT_TRUE(failed.isEmpty());
+
+    services.status = 8;
+    manager->GetHelpFromSecretary();
+    EXPECT_EQ(host.Count(312), 1u);
+}
+
+TEST_F(MessageManagerTest, StoredButUnsentMessagesGoOutOnceAtTheFirstLogin)
+{
+    // What a run killed between store and send leaves behind: the row at status 1.
+    CMessage left;
+    left.m_strMsgID = "m4";
+    left.m_fromMessagePartner = CMessagePartner(msgtest::kMe, Partner_User);
+    left.m_toMessagePartner = CMessagePartner(kPeer, Partner_User);
+    left.m_strMsgType = "chat";
+    left.m_iMsgContentType = 1;
+    left.m_strBody = "survivor";
+    left.m_strTime = "2026-01-01 10:00:00:000";
+    left.m_iStatus = MessageStatus_Sending;
+    ASSERT_EQ(left.SaveToMsgDB(), 1);
+    ASSERT_EQ(left.SaveToSessionDB(), 1);
+    CMessage delivered = left;
+    delivered.m_strMsgID = "m5";
+    delivered.m_iStatus = MessageStatus_Sent;
+    ASSERT_EQ(delivered.SaveToMsgDB(), 1);
+
+    manager->GetMessageQueue()->NetWorkEnabled(1);
+    ASSERT_EQ(host.Count(312), 1u);
+    EXPECT_NE(OneLine(host.commands.back().input).find("<body>survivor</body>"), std::string::npos);
+    EXPECT_EQ(Stored("m4").msgStatus, MessageStatus_Sent);
+    SendResult(LastSeq(), "0");
+    manager->GetMessageQueue()->NetWorkEnabled(0);
+    manager->GetMessageQueue()->NetWorkEnabled(1);
+    EXPECT_EQ(host.Count(312), 1u);
+}
+
+TEST_F(MessageManagerTest, OneToManyRoutesUsersAndNumbers)
+{
+    struct Case
+    {
+        QStringList receivers;
+        std::vector<std::string> types;
+    } cases[] = {
+        {{"20002", "20003"}, {"chat"}},
+        {{"13800000000", "13900000000"}, {"sm"}},
+        {{"20002", "13800000000"}, {"chat", "sm"}},  // both go: no receiver is dropped
+    };
+    manager->GetMessageQueue()->NetWorkEnabled(1);
+    int n = 0;
+    for (const Case& c : cases) {
+        const size_t before = host.commands.size();
+        manager->SendOneToMoreMessage(QStringLiteral("mm%1").arg(++n), c.receivers, QStringLiteral("hi all"),
+                                      CMultiMediaInfo());
+        std::vector<std::string> types;
+        for (size_t i = before; i < host.commands.size(); ++i) {
+            const std::string doc = OneLine(host.commands[i].input);
+            if (host.commands[i].id == 312)
+                types.push_back(doc.find("type=\"sm\"") != std::string::npos ? "sm" : "chat");
+        }
+        EXPECT_EQ(types, c.types) << c.receivers.join(",").toStdString();
+    }
+}
+
+TEST_F(MessageManagerTest, ShortMessagesAddressTheFirstFifty)
+{
+    QStringList receivers;
+    for (int i = 0; i < 60; ++i)
+        receivers.append(QStringLiteral("138%1").arg(i, 8, 10, QLatin1Char('0')));
+    EXPECT_EQ(manager->SendOneToMoreSMMessage(QString(), receivers, QStringLiteral("sms"), QString()), 0);
+    ASSERT_EQ(host.Count(312), 1u);
+    const std::string doc = host.commands.back().input;
+    EXPECT_NE(doc.find("13800000049"), std::string::npos);
+    EXPECT_EQ(doc.find("13800000050"), std::string::npos);
+    EXPECT_EQ(manager->SendOneToMoreSMMessage(QString(), QStringList(), QStringLiteral("sms"), QString()),
+              -1);
+}
+
+TEST_F(MessageManagerTest, SendResultsAndReportsMoveTheStoredStatus)
+{
+    manager->GetMessageQueue()->NetWorkEnabled(1);
+    ASSERT_EQ(SendText("m6", QStringLiteral("status")), 0);
+    const std::string seqId = LastSeq();
+    struct Step
+    {
+        const char* report;
+        int status;
+    } steps[] = {{"received", 3}, {"read", 4}, {"received", 4}};
+    for (const Step& step : steps) {
+        Deliver(MESSAGE_EVENT_READ_REPORT, "<im><from>" + std::string(kPeer) + "@mirel.test/pc</from><id>" +
+                                               seqId + "</id><report>" + step.report + "</report></im>");
+        EXPECT_EQ(Stored("m6").msgStatus, step.status) << step.report;
+    }
+    // A report on a message that is not stored changes nothing.
+    const size_t seen = statuses.size();
+    Deliver(MESSAGE_EVENT_READ_REPORT,
+            "<im><from>20002@mirel.test/pc</from><id>nope</id><report>read</report></im>");
+    EXPECT_EQ(statuses.size(), seen);
+}
+
+TEST_F(MessageManagerTest, ReceivedMessagesAreStoredShownAndAcknowledged)
+{
+    auto incoming = [](const std::string& from, const std::string& type, const std::string& report,
+                       const std::string& extra = std::string()) {
+        return "<im><message id=\"in-1\" from=\"" + from + "@mirel.test/pc\" type=\"" + type +
+               "\"><body>hi</body>" + extra + "</message><report>" + report + "</report></im>";
+    };
+    Deliver(MESSAGE_EVENT_RECV_MESSAGE,
+            incoming(kPeer, "chat", "all", "<delay stamp=\"2026-03-01T02:30:00Z\"/>"));
+    ASSERT_EQ(received.size(), 1u);
+    const CMessage& shown = received[0];
+    EXPECT_EQ(shown.m_strBody, QStringLiteral("hi"));
+    const QDateTime utc(QDate(2026, 3, 1), QTime(2, 30), Qt::UTC);
+    EXPECT_EQ(shown.m_strTime, utc.toLocalTime().toString("yyyy-MM-dd hh:mm:ss"));
+    EXPECT_EQ(Stored(shown.m_strMsgID).msgContent, QStringLiteral("hi"));
+    ASSERT_EQ(host.Count(313), 1u);
+    EXPECT_NE(host.commands.back().input.find("received"), std::string::npos);
+
+    // A type that is none of the chat types asks for its receipt and is then dropped; the feed
+    // and mail types reach nothing here.
+    Deliver(MESSAGE_EVENT_RECV_MESSAGE, incoming(kPeer, "im-other", "delivery"));
+    Deliver(MESSAGE_EVENT_RECV_MESSAGE, incoming(kPeer, "im-fndbrdcst", "all"));
+    EXPECT_EQ(host.Count(313), 2u);
+    EXPECT_EQ(received.size(), 1u);
+
+    // One's own message from another device is signalled only.
+    std::vector<CMessage> own;
+    QObject::connect(manager.get(), &CMessageMgr::Signal_IToIMessage,
+                     [&](const CMessage& m) { own.push_back(m); });
+    Deliver(MESSAGE_EVENT_RECV_MESSAGE, incoming(msgtest::kMe, "chat", ""));
+    EXPECT_EQ(own.size(), 1u);
+    EXPECT_EQ(received.size(), 1u);
+}
+
+TEST_F(MessageManagerTest, InvisibleHoldsReceiptsUntilThePeerIsReleased)
+{
+    services.status = 6;
+    auto from = [](const char* id, int n) {
+        return "<im><message id=\"a-" + std::to_string(n) + "\" from=\"" + id +
+               "@mirel.test/pc\" type=\"chat\"><body>b</body></message><report>all</report></im>";
+    };
+    Deliver(MESSAGE_EVENT_RECV_MESSAGE, from("20009", 1));
+    Deliver(MESSAGE_EVENT_RECV_MESSAGE, from("20009", 2));
+    Deliver(MESSAGE_EVENT_RECV_MESSAGE, from("20005", 3));
+    EXPECT_EQ(host.Count(313), 0u);
+    EXPECT_EQ(host.Count(314), 3u);
+
+    manager->ReleasePeerReports("20009");
+    ASSERT_EQ(host.Count(313), 2u);
+    EXPECT_NE(host.commands[host.commands.size() - 2].input.find("a-1"), std::string::npos);
+    EXPECT_NE(host.commands.back().input.find("a-2"), std::string::npos);
+    Deliver(MESSAGE_EVENT_RECV_MESSAGE, from("20009", 4));
+    EXPECT_EQ(host.Count(313), 3u);
+    manager->RemovePeer("20009");
+    Deliver(MESSAGE_EVENT_RECV_MESSAGE, from("20009", 5));
+    EXPECT_EQ(host.Count(313), 3u);
+
+    // Online again: every held report, peers in ascending order.
+    services.status = 1;
+    manager->SendAllPendingReports();
+    ASSERT_EQ(host.Count(313), 5u);
+    EXPECT_NE(host.commands[host.commands.size() - 2].input.find("a-3"), std::string::npos);
+    EXPECT_NE(host.commands.back().input.find("a-5"), std::string::npos);
+}
+
+TEST_F(MessageManagerTest, StrangersWaitForTheirProfileAndComeInArrivalOrder)
+{
+    services.friends.clear();
+    auto from = [](const std::string& body, bool card) {
+        return "<im><message id=\"s\" from=\"30003@mirel.test/pc\" type=\"chat\"><body>" + body + "</body>" +
+               (card ? "<person nick=\"Zed\"/>" : "") + "</message></im>";
+    };
+    Deliver(MESSAGE_EVENT_RECV_MESSAGE, from("no card", false));
+    Deliver(MESSAGE_EVENT_RECV_MESSAGE, from("A", true));
+    Deliver(MESSAGE_EVENT_RECV_MESSAGE, from("B", true));
+    EXPECT_TRUE(received.empty());
+    EXPECT_EQ(services.profileRequests, QStringList{"30003"});
+    EXPECT_EQ(manager->WaitingStrangers(), 1);
+
+    StrangerProfile profile;
+    profile.m_strAccount = "30003";
+    EXPECT_EQ(manager->Process_Cab_FriendDetail({}), -1);
+    EXPECT_EQ(manager->Process_Cab_FriendDetail({profile}), 0);
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].m_strBody, QStringLiteral("A"));
+    EXPECT_EQ(received[1].m_strBody, QStringLiteral("B"));
+    EXPECT_EQ(received[0].m_eType, MessageKind_Stranger);
+    EXPECT_EQ(manager->WaitingStrangers(), 0);
+}
+
+TEST_F(MessageManagerTest, LookUpsByIndexAndEligibility)
+{
+    CMessage out;
+    for (int kind : {2, 4, 7, 8, 9, 10, 11, 12}) {
+        CMessageIndex key;
+        key.m_eType = kind;
+        key.m_strMsgID = "any";
+        EXPECT_EQ(manager->GetMessageByIndex(key, out), -1) << kind;
+    }
+    EXPECT_FALSE(manager->canSMFriends(QString()));
+    EXPECT_FALSE(manager->canSMFriends(QString::fromLatin1(SecretaryUserId)));
+    EXPECT_FALSE(manager->IsFreeSM("13800000000"));
+    EXPECT_EQ(manager->SendGroupPublicMessage("g1", "group-1", "hi", CMultiMediaInfo()), -1);
+}
+
+}  // namespace
