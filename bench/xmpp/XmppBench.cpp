@@ -1,6 +1,8 @@
 // Two engines exchange 100,000 small message stanzas through the operator's XMPP server over
 // loopback (one engine per kit thread: one sends, one receives), beside the floor: a plain expat
-// parse of the same stanzas with a print of each, on one thread, in the same run.
+// parse and print of the same stanzas, on one thread, in the same run. The floor handles what the
+// two engines handle: each message as the receiver reads it (the server adds the sender) is parsed
+// and printed, and each of the server's acknowledgements, which the sender reads, is parsed.
 //
 // Through the services: chatlink's message service in this process takes send-message commands
 // (312, written by the main program's codec) through the host, and a second chatlink in a process
@@ -88,10 +90,20 @@ private:
     bool m_set = false;
 };
 
+// A message as the receiving engine reads it, and the server's acknowledgement of it as the
+// sending engine reads it (both as the operator's server prints them).
 std::string StanzaText(int n)
 {
     return "<message to=\"bob@mirel.test\" id=\"m" + std::to_string(n) +
-           "\" type=\"chat\"><body>hello number " + std::to_string(n) + "</body></message>";
+           "\" type=\"chat\" from=\"alice@mirel.test\"><body>hello number " + std::to_string(n) +
+           "</body></message>";
+}
+
+std::string AckText(int n)
+{
+    return "<a xmlns=\"urn:xmpp:sm:2\" id=\"m" + std::to_string(n) +
+           "\" from=\"bob@mirel.test\" to=\"alice@mirel.test\"><utc xmlns=\"urn:xmpp:time\">"
+           "2026-12-17T13:11:02Z</utc></a>";
 }
 
 // One engine on its own kit thread.
@@ -213,7 +225,8 @@ private:
 
 double g_engineRate = 0;      // stanzas per engine CPU-second
 double g_engineWallRate = 0;  // stanzas per second, engines only
-double g_floorRate = 0;
+double g_floorRate = 0;          // the floor: messages parsed and printed, acknowledgements parsed
+double g_floorMessagesRate = 0;  // the messages alone
 
 void BM_EngineExchange(benchmark::State& state)
 {
@@ -260,10 +273,12 @@ void BM_EngineExchange(benchmark::State& state)
     }
 }
 
-// The floor: expat parses the same stanzas as one stream and each stanza is printed back.
+// The floor: expat parses the same stanzas as one stream each, fed in the pieces a socket read
+// gives; each message is printed back, the acknowledgements are only parsed (as by the engines).
 struct FloorState
 {
     std::string out;
+    bool print = true;
     int depth = 0;
     int stanzas = 0;
 };
@@ -271,7 +286,7 @@ struct FloorState
 void FloorStart(void* user, const char* name, const char** atts)
 {
     FloorState* s = static_cast<FloorState*>(user);
-    if (s->depth++ == 0)
+    if (s->depth++ == 0 || !s->print)
         return;
     s->out += '<';
     s->out += name;
@@ -290,9 +305,11 @@ void FloorEnd(void* user, const char* name)
     FloorState* s = static_cast<FloorState*>(user);
     if (--s->depth == 0)
         return;
-    s->out += "</";
-    s->out += name;
-    s->out += '>';
+    if (s->print) {
+        s->out += "</";
+        s->out += name;
+        s->out += '>';
+    }
     if (s->depth == 1) {
         ++s->stanzas;
         benchmark::DoNotOptimize(s->out.data());
@@ -303,34 +320,47 @@ void FloorEnd(void* user, const char* name)
 void FloorText(void* user, const char* text, int len)
 {
     FloorState* s = static_cast<FloorState*>(user);
-    if (s->depth > 1)
+    if (s->depth > 1 && s->print)
         s->out.append(text, static_cast<size_t>(len));
+}
+
+// CPU seconds of one parse of the stream; false when a stanza went missing.
+bool FloorPass(const std::string& stream, bool print, double* cpu)
+{
+    const double cpu0 = ThreadCpuSeconds();
+    FloorState s;
+    s.print = print;
+    XML_Parser p = XML_ParserCreate(nullptr);
+    XML_SetUserData(p, &s);
+    XML_SetElementHandler(p, FloorStart, FloorEnd);
+    XML_SetCharacterDataHandler(p, FloorText);
+    for (size_t at = 0; at < stream.size(); at += 4095) {
+        const size_t n = std::min<size_t>(4095, stream.size() - at);
+        XML_Parse(p, stream.data() + at, static_cast<int>(n), XML_FALSE);
+    }
+    XML_ParserFree(p);
+    *cpu = ThreadCpuSeconds() - cpu0;
+    return s.stanzas == kStanzas;
 }
 
 void BM_ExpatFloor(benchmark::State& state)
 {
-    std::string stream = "<stream:stream xmlns='jabber:client:simplified' "
-                         "xmlns:stream='http://etherx.jabber.org/streams' version='1.0' id='x'>";
-    for (int i = 0; i < kStanzas; ++i)
-        stream += StanzaText(i);
+    const std::string header = "<stream:stream xmlns='jabber:client:simplified' "
+                               "xmlns:stream='http://etherx.jabber.org/streams' version='1.0' id='x'>";
+    std::string messages = header;
+    std::string acks = header;
+    for (int i = 0; i < kStanzas; ++i) {
+        messages += StanzaText(i);
+        acks += AckText(i);
+    }
     for (auto _ : state) {
-        const double cpu0 = ThreadCpuSeconds();
-        FloorState s;
-        XML_Parser p = XML_ParserCreate(nullptr);
-        XML_SetUserData(p, &s);
-        XML_SetElementHandler(p, FloorStart, FloorEnd);
-        XML_SetCharacterDataHandler(p, FloorText);
-        // Fed in the pieces a socket read gives.
-        for (size_t at = 0; at < stream.size(); at += 4095) {
-            const size_t n = std::min<size_t>(4095, stream.size() - at);
-            XML_Parse(p, stream.data() + at, static_cast<int>(n), XML_FALSE);
-        }
-        XML_ParserFree(p);
-        const double cpu = ThreadCpuSeconds() - cpu0;
-        if (s.stanzas != kStanzas)
+        double messageCpu = 0, ackCpu = 0;
+        if (!FloorPass(messages, true, &messageCpu) || !FloorPass(acks, false, &ackCpu))
             state.SkipWithError("floor parse lost stanzas");
-        state.counters["per_core"] = kStanzas / cpu;
-        g_floorRate = std::max(g_floorRate, kStanzas / cpu);
+        state.counters["messages_per_core"] = kStanzas / messageCpu;
+        state.counters["per_core"] = kStanzas / (messageCpu + ackCpu);
+        g_floorRate = std::max(g_floorRate, kStanzas / (messageCpu + ackCpu));
+        g_floorMessagesRate = std::max(g_floorMessagesRate, kStanzas / messageCpu);
     }
 }
 
@@ -516,8 +546,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     if (g_engineRate > 0 && g_floorRate > 0) {
-        std::printf("engine %.0f stanzas per core-second, floor %.0f: ratio %.2f (goals: >= 50000 and >= 0.50)\n",
-                    g_engineRate, g_floorRate, g_engineRate / g_floorRate);
+        std::printf("engine %.0f stanzas per core-second, floor %.0f: ratio %.2f (goals: >= 50000 and >= 0.50); "
+                    "floor without the acknowledgements %.0f: ratio %.2f\n",
+                    g_engineRate, g_floorRate, g_engineRate / g_floorRate, g_floorMessagesRate,
+                    g_engineRate / g_floorMessagesRate);
     }
     if (g_serviceRate > 0 && g_engineWallRate > 0) {
         std::printf("services %.0f messages per second (312 in, 4106 out at the second chatlink), latency p50 %.0f us, "

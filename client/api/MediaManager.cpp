@@ -9,7 +9,9 @@
 #include "client/core/rcs/RcsLogSlots.h"
 #include "xml/CXML.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -30,8 +32,32 @@ MediaManager* MediaManager::GetInstance()
     return &instance;
 }
 
+namespace {
+
+// The managers alive now (GUI thread only), so a destroyed observer can be forgotten by each.
+std::vector<MediaManager*>& LiveManagers()
+{
+    static std::vector<MediaManager*> managers;
+    return managers;
+}
+
+}  // namespace
+
+MediaObserver::~MediaObserver()
+{
+    MediaManager::ForgetObserver(this);
+}
+
+void MediaManager::ForgetObserver(const MediaObserver* dialog)
+{
+    for (MediaManager* manager : LiveManagers())
+        if (manager->m_pMediaDlg == dialog)
+            manager->m_pMediaDlg = nullptr;
+}
+
 MediaManager::MediaManager()
 {
+    LiveManagers().push_back(this);
     qRegisterMetaType<MultiMediaFileType>("MultiMediaFileType");
     qRegisterMetaType<E_MediaEventType>("E_MediaEventType");
     qRegisterMetaType<E_MediaRecordStatus>("E_MediaRecordStatus");
@@ -40,6 +66,8 @@ MediaManager::MediaManager()
 
 MediaManager::~MediaManager()
 {
+    auto& live = LiveManagers();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
     KovEventMgr::GetInstance()->Detach(this);
 }
 

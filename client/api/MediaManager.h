@@ -124,6 +124,8 @@ public:
     // 2 video; the VoIP kind 3 cannot claim them here.
     void SetAuVedioOrVoIPDlg(MediaObserver* dialog, int kind);
     MediaObserver* GetAuVedioOrVoIPDlg() const;
+    // Every live manager drops the observer if it is its current one (an observer's destructor).
+    static void ForgetObserver(const MediaObserver* dialog);
 
 signals:
     void signalMediaPlayingProgress(const QString& strFile, int iProgress, int iTotal, int iAudioLevel);

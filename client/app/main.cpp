@@ -17,6 +17,7 @@
 #include "client/logic/Message/CMessage.h"
 #include "client/logic/Message/MessageManager.h"
 #include "client/logic/Message/TransferRecords.h"
+#include "client/logic/Panel/SessionPanelServices.h"
 #include "platform/win/NamedMutex.h"
 
 #include <QtCore/QDir>
@@ -92,6 +93,9 @@ int application(int argc, char** argv)
     RCS_LOG(2, "application", "mirel app load css end...");
 
     RCS_LOG(2, "application", "mirel app show window begin...");
+    // The main panel asks the current user and the login manager of this run.
+    SessionPanelServices panelServices;
+    PanelServices::setInstance(&panelServices);
     KOVXU::KovMainWindow window(nullptr);
     window.show();
     window.activateWindow();
@@ -100,6 +104,7 @@ int application(int argc, char** argv)
     RCS_LOG(2, "application", "mirel app show window end...");
 
     const int result = app.exec() != 0 ? 1 : 0;
+    PanelServices::setInstance(nullptr);
     client->MarkStopped();
     return result;
 }

@@ -405,6 +405,17 @@ AsyncSocket* PhysicalSocketServer::CreateAsyncSocket(int type)
 
 void PhysicalSocketServer::WakeUp()
 {
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        if (m_waiters == 0) {
+            // Nobody is in poll. The thread delivering events here returns to its loop, which
+            // looks at its queue and rebuilds the poll set, before it waits again; any other
+            // caller leaves word for the next wait, which then only looks (a zero time-out).
+            if (m_servingThread != SelfId())
+                m_wakePending = true;
+            return;
+        }
+    }
     const uint64_t one = 1;
     if (m_wakeFd >= 0) {
         ssize_t rc = ::write(m_wakeFd, &one, sizeof(one));
@@ -470,29 +481,58 @@ bool PhysicalSocketServer::Wait(int cms, bool processIo)
     fds.push_back({m_wakeFd, POLLIN, 0});
     owners.push_back(nullptr);
     int64_t nearestDeadline = 0;
-    if (processIo) {
+    if (processIo)
         CheckConnectTimeouts();
+    bool woken = false;
+    {
+        // From here until poll returns a wake-up writes to the eventfd; before, it is left as
+        // word, which is taken here (the set below already shows what the waker changed).
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        for (PhysicalSocket* socket : m_sockets) {
-            const short events = socket->WantedEvents();
-            if (events != 0) {
-                fds.push_back({socket->fd(), events, 0});
-                owners.push_back(socket);
+        ++m_waiters;
+        woken = m_wakePending;
+        m_wakePending = false;
+        if (processIo) {
+            for (PhysicalSocket* socket : m_sockets) {
+                const short events = socket->WantedEvents();
+                if (events != 0) {
+                    fds.push_back({socket->fd(), events, 0});
+                    owners.push_back(socket);
+                }
+                const int64_t deadline = socket->connect_deadline();
+                if (deadline != 0 && (nearestDeadline == 0 || deadline < nearestDeadline))
+                    nearestDeadline = deadline;
             }
-            const int64_t deadline = socket->connect_deadline();
-            if (deadline != 0 && (nearestDeadline == 0 || deadline < nearestDeadline))
-                nearestDeadline = deadline;
         }
     }
-    int timeout = cms;
+    int timeout = woken ? 0 : cms;
     if (nearestDeadline != 0) {
         const int64_t untilDeadline = std::max<int64_t>(0, nearestDeadline - TimeMs());
         if (timeout == kForever || untilDeadline < timeout)
             timeout = static_cast<int>(std::min<int64_t>(untilDeadline, 1 << 30));
     }
     const int rc = ::poll(fds.data(), fds.size(), timeout);
+    const int pollErrno = errno;
+    uint64_t outerServing = 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        --m_waiters;
+        // Wake-ups from this thread while it delivers are not needed (see WakeUp); a wait
+        // nested in a delivery restores the outer wait's mark when it ends.
+        outerServing = m_servingThread;
+        m_servingThread = SelfId();
+    }
+    struct ServingMark
+    {
+        PhysicalSocketServer* ss;
+        uint64_t outer;
+        ~ServingMark()
+        {
+            std::lock_guard<std::recursive_mutex> lock(ss->m_mutex);
+            ss->m_servingThread = outer;
+        }
+    } mark{this, outerServing};
     if (rc < 0)
-        return errno == EINTR;
+        return pollErrno == EINTR;
     if (fds[0].revents & POLLIN) {
         uint64_t value = 0;
         ssize_t got = ::read(m_wakeFd, &value, sizeof(value));

@@ -1,5 +1,6 @@
 // The poll-based socket server: non-blocking POSIX sockets whose readiness is delivered as events
-// on the thread that waits in it, plus an eventfd through which other threads wake that wait.
+// on the thread that waits in it, plus an eventfd through which other threads wake that wait
+// (written only while a thread is in poll; a wake-up before that makes the next wait only look).
 //
 // A connect that does not finish within the connect time-out (kit clock; 30 s by default, the
 // kernel's own limit being over two minutes) is abandoned and closes with SOCKET_ETIMEDOUT.
@@ -50,6 +51,9 @@ private:
     std::vector<PhysicalSocket*> m_sockets;
     PhysicalSocket* m_dispatching = nullptr;
     uint64_t m_dispatchThread = 0;
+    int m_waiters = 0;             // threads between building their poll set and poll's return
+    bool m_wakePending = false;    // a wake-up came while nobody was in poll
+    uint64_t m_servingThread = 0;  // the thread delivering what its poll found (0: none)
 };
 
 }  // namespace talk_base

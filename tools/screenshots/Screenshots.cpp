@@ -22,8 +22,11 @@
 #include "client/UI/Dialog/UserHeadPicDlg.h"
 #include "client/UI/Dialog/XInPutDlg.h"
 #include "client/UI/Dialog/ui_UserHeadPicDlg.h"
+#include "client/UI/MainWindow/KovLoginInPutLineEdit.h"
 #include "client/UI/MainWindow/KovMainWindow.h"
+#include "client/UI/MainWindow/LoginPageServices.h"
 #include "client/UI/MainWindow/NoticeListWidget.h"
+#include "client/UI/Widget/BChatDialog.h"
 #include "client/UI/Widget/Input/MsgFaceWidget.h"
 #include "client/UI/Widget/Input/MsgTextEdit.h"
 #include "client/UI/Widget/Input/RichInputWidget.h"
@@ -443,10 +446,97 @@ AppInfoMap SampleApps(const QStringList& names)
     return apps;
 }
 
+// The session of the login pictures: a login that runs until its result is given, and the
+// demo user Alice.
+class ShotLogin : public KOVXU::LoginPageServices
+{
+public:
+    ShotLogin() { setInstance(this); }
+    ~ShotLogin() override { setInstance(nullptr); }
+    int Login(const QString&, const QString&, const int*, const QString&) override { return 0; }
+    void CancleLogin() override {}
+    QString GetUserID() override { return QStringLiteral("alice"); }
+    QString GetShowName() override { return QStringLiteral("Alice"); }
+    QString GetDisplayName() override { return QStringLiteral("Alice"); }
+    QString GetSignature() override { return QStringLiteral("今天也要加油！"); }
+    QString GetFacePath() override
+    {
+        return QStringLiteral("../Resources/Face/FriendPortrait/PortraitID_2.png");
+    }
+    void RequestGetSelfInfo() override {}
+    QList<KOVXU::LoginAccountRecord> GetAccountList() override { return {}; }
+    int AccountCount() override { return 0; }
+    bool SaveAccount(const KOVXU::LoginAccountRecord&) override { return true; }
+    void ReadUserSetting2DB() override {}
+    void RequestUnReadEmailNum() override {}
+    int NewRecommendedContactCount() override { return 0; }
+};
+
+ShotLogin& LoginSession()
+{
+    static ShotLogin session;
+    return session;
+}
+
+// The login page with the demo account and its password typed, as a user fills it in.
+std::unique_ptr<KOVXU::KovMainWindow> TypedLogin()
+{
+    LoginSession();
+    auto w = std::make_unique<KOVXU::KovMainWindow>(nullptr);
+    w->accountEditor->setText(QStringLiteral("alice"));
+    w->PasswordlineEdit->setEditText(QStringLiteral("alice-password"));
+    return w;
+}
+
 std::vector<Shot> Shots()
 {
+    LoginSession();
     return {
         {"main-window-login", [] { return std::unique_ptr<QWidget>(new KOVXU::KovMainWindow(nullptr)); }},
+        {"login-1-typed", [] { return std::unique_ptr<QWidget>(TypedLogin()); }},
+        {"login-2-logging-in",
+         [] {
+             auto w = TypedLogin();
+             w->on_buttonGroupLogin_clicked(0);
+             return std::unique_ptr<QWidget>(std::move(w));
+         }},
+        {"login-3-wrong-password",
+         [] {
+             auto w = TypedLogin();
+             w->on_buttonGroupLogin_clicked(0);
+             w->onLoginResult(E_LOGIN_FAILED, QString::fromUtf8("您输入的密码错误！"));
+             return std::unique_ptr<QWidget>(std::move(w));
+         }},
+        {"login-4-main-panel",
+         [] {
+             auto w = TypedLogin();
+             w->on_buttonGroupLogin_clicked(0);
+             w->onLoginResult(E_LOGIN_SUCCESS, QString());
+             w->miniWebTimer->stop();
+             if (w->onlineTipsDlg)
+                 w->onlineTipsDlg->hide();
+             return std::unique_ptr<QWidget>(std::move(w));
+         }},
+        {"login-5-connection-lost",
+         [] {
+             auto* tips = new KOVXU::OnlineTipsDlg(nullptr);
+             tips->setTipInfo(QString(), QString(),
+                              QString::fromUtf8("与服务器连接中断，在10秒后重试尝试建立连接"),
+                              QStringLiteral(":/Other/Skins_1/Icon/icon_Failure.png"));
+             tips->setTitle(QStringLiteral("提示"));
+             return std::unique_ptr<QWidget>(tips);
+         }},
+        {"chat-window-base",
+         [] {
+             auto* d = new KOVXU::BChatDialog(nullptr);
+             d->setAttribute(Qt::WA_DeleteOnClose, false);
+             d->setChatIdAndType(QStringLiteral("bob"), KOVXU::BChatDialog::kFriend);
+             d->setDisplayName(QStringLiteral("Bob"));
+             d->setSignature(QStringLiteral("周末去爬山"));
+             d->setHeadIcon(QStringLiteral("../Resources/Face/FriendPortrait/PortraitID_3.png"), 0, 1);
+             d->resize(587, 500);
+             return std::unique_ptr<QWidget>(d);
+         }},
         {"main-window-panel",
          [] {
              auto w = std::make_unique<KOVXU::KovMainWindow>(nullptr);

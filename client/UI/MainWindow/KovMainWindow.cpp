@@ -6,6 +6,7 @@
 #include "client/UI/Dialog/NewCharacteristicsDlg.h"
 #include "client/UI/Dialog/OnlineTipsDlg.h"
 #include "client/UI/Dialog/QuitOrMinDlg.h"
+#include "client/UI/MainWindow/LoginPageServices.h"
 #include "client/UI/MainWindow/MainPanelLists.h"
 #include "client/UI/MainWindow/MainWindowNotices.h"
 #include "client/UI/MainWindow/MainWindowServices.h"
@@ -91,7 +92,7 @@ KovMainWindow::KovMainWindow(QWidget* parent) : QMainWindow(parent)
     intializeAccountManager();
 
     // 11: the login background, when the installation names one that exists.
-    const QString background = GetStartBackground0();
+    const QString background = LoginPageServices::instance()->GetStartBackground0();
     if (!background.isEmpty() && QFileInfo::exists(background))
         setStyleSheet(QStringLiteral("#outLoginPage_0{border-radius:4px;border-image:url(\"%1\");margin:1px 1px 1px 1px;}")
                           .arg(background));
@@ -230,6 +231,9 @@ void KovMainWindow::intializeUI()
     accountCombobox->setFocus();
     Verifywidget->hide();
 
+    // 4: the account and password editors of the login form.
+    initLoginForm();
+
     // 12: the lists of the group tab and the recent tab, and their connections among themselves.
     fixedGroupList = GrpSenWidget->groupListWidget();
     tempGroupList = GrpSenWidget->sessionListWidget();
@@ -297,8 +301,9 @@ void KovMainWindow::onInstallEventFilter()
 bool KovMainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (watched == accountCombobox && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) &&
-        accountCombobox->count() < 1)
+    if (watched == accountCombobox &&
+        (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) &&
+        LoginPageServices::instance()->AccountCount() < 1)
         return true;  // no empty popup
     if ((watched == accountCombobox || watched == PasswordlineEdit) && type == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return) {
@@ -324,20 +329,6 @@ int KovMainWindow::userSetting(const char* key, int configDefault)
 int KovMainWindow::CurrentPage() const
 {
     return outStackedWidget->currentIndex();
-}
-
-bool KovMainWindow::AutoLoginAllowed(bool accountMarkedAutomatic)
-{
-    return accountMarkedAutomatic && !LoginManager::IsAutoLoginSuppressed();
-}
-
-bool KovMainWindow::intializeAccountManager()
-{
-    RCS_LOG(2, "KOVXU::KovMainWindow::intializeAccountManager", "init current account begin...");
-    RCS_LOG(3, "KOVXU::KovMainWindow::intializeAccountManager", "automatic login %s",
-               LoginManager::IsAutoLoginSuppressed() ? "off" : "on");
-    // No account is remembered yet, so there is no account to log in automatically.
-    return false;
 }
 
 void KovMainWindow::ShowNormal()
@@ -411,11 +402,6 @@ void KovMainWindow::on_urlLinkButtonGroup_clicked(int id)
         if (!OpenWebAddress(GetZorvHomepage()))
             RCS_LOG(1, "KOVXU::KovMainWindow::on_urlLinkButtonGroup_clicked", "%s", "portal is no web address");
     }
-}
-
-void KovMainWindow::keyPressEvent(QKeyEvent* event)
-{
-    QMainWindow::keyPressEvent(event);
 }
 
 void KovMainWindow::closeEvent(QCloseEvent* event)

@@ -13,6 +13,7 @@
 
 #include "client/UI/MainWindow/MainWindowGeometry.h"
 #include "client/UI/MainWindow/ui_KovMainWindow.h"
+#include "client/logic/Login/LoginManager.h"
 #include "client/logic/Message/CMessage.h"
 #include "client/services/CAB/CABRecords.h"
 
@@ -56,10 +57,6 @@ public:
     // Page indexes of the outer stack.
     enum Page { kLoginPage = 0, kMainPanel = 1 };
     int CurrentPage() const;
-
-    // Fills the login page from the remembered accounts; true when it started an automatic login.
-    // With no account store there is nothing to log in yet (the account manager fills this in).
-    bool intializeAccountManager();
 
     // Whether a remembered account marked for automatic login is logged in by itself.
     static bool AutoLoginAllowed(bool accountMarkedAutomatic);
@@ -117,6 +114,41 @@ public:
 
     // Slides the target's geometry from `from` to `to` (200 ms, decelerating).
     void startGeometryAnimation(QWidget* target, const QRect& from, const QRect& to);
+
+    // ---- login side: the account form, the login and its result (KovMainWindowLogin.cpp)
+public:
+    // Set while the account box's editor is the login page's own.
+    class KovLoginInPutLineEdit* accountEditor = nullptr;
+    // Steps of a failed or automatic start that tests may check.
+    bool trayReady = false;
+
+public slots:
+    // Fills the account box from the saved accounts; true when it started an automatic login.
+    bool intializeAccountManager();
+    void saveAccountManager();
+    void on_accountCombobox_currentIndexChanged(int index);
+    void onaAccountComboboxCurrentTextChanged(const QString& text);
+    void on_pwCheckBox_clicked(bool checked);
+    void on_autoLoginCheckBox_clicked(bool checked);
+    void onClickedButtonXRemoveItem(const QString& account);
+    void on_buttonGroupLogin_clicked(int id);
+    void on_buttonCancelLogin_clicked();
+    void onNeedAuthCode();
+    void onGetAuthCode(const QByteArray& picture);
+    void onReloadVerifylabelClicked();
+    // The login manager's result: 0 failed, 1 logged in, 2 logged off elsewhere, 3 connection
+    // lost (text: the notice), 4 back to the login side.
+    void onLoginResult(E_Login_Result type, const QString& text);
+
+private:
+    void initLoginForm();
+    void showLoginForm();
+    void showLoggingIn();
+    void setLoginBackground(const QString& picture);
+    void showLoginFailure(const QString& text);
+    void ensureOnlineTips();
+    void rebuildTrayMenu();
+    void showNameAndSignature();
 
 public slots:
     // A global hot key was pressed: 2000 shows the window and reports the id back to the settings.

@@ -1,10 +1,13 @@
 #include "client/UI/MainWindow/MainWindowServices.h"
 
+#include "client/UI/MainWindow/LoginPageServices.h"
 #include "client/core/ClientConfig.h"
 #include "client/core/KovDesktopFunctions.h"
 #include "client/core/KovMiniWindow.h"
 #include "client/core/desktop/KovDesktopScreen.h"
 #include "client/core/desktop/KovWindowLayer.h"
+#include "client/logic/Login/CUser.h"
+#include "client/logic/Login/LoginManager.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QApplication>
@@ -78,25 +81,22 @@ void DefaultMainWindowServices::SaveWindowGeometry(int x, int y, int width, int 
 
 int DefaultMainWindowServices::GetMyStatus()
 {
-    return m_status;
+    return CUser::GetInstance()->GetMyStatus();
 }
 
 void DefaultMainWindowServices::SetShowStatus(int status, bool relogin)
 {
-    // Logged out, a new presence only takes effect with a new login.
-    if (m_status == 8 && !relogin)
-        return;
-    m_status = status;
+    CUser::GetInstance()->SetShowStatus(status, relogin);
 }
 
 QString DefaultMainWindowServices::GetFacePath()
 {
-    return QString();
+    return LoginPageServices::instance()->GetFacePath();
 }
 
 QString DefaultMainWindowServices::GetUserID()
 {
-    return QString();
+    return CUser::GetInstance()->GetUserID();
 }
 
 void DefaultMainWindowServices::TrimStrangerRecords()
@@ -105,11 +105,12 @@ void DefaultMainWindowServices::TrimStrangerRecords()
 
 void DefaultMainWindowServices::Logout()
 {
-    m_status = 8;
+    LoginManager::GetInstance()->Logout();
 }
 
 void DefaultMainWindowServices::RestartExe()
 {
+    LoginManager::GetInstance()->RestartExe();
 }
 
 void DefaultMainWindowServices::CloseAllWindows()

@@ -60,8 +60,8 @@ public:
 };
 
 // Answers from what the program has: the settings in memory over the configuration file's
-// values, the window position in the client's position store, a logged-out user, the session
-// end through the login manager and the companion windows, and the X desktop.
+// values, the window position in the client's position store, the current user (CUser), the
+// session end through the login manager and the companion windows, and the X desktop.
 class DefaultMainWindowServices : public MainWindowServices
 {
 public:
@@ -88,7 +88,6 @@ public:
 
 private:
     QHash<QString, int> m_values[2];
-    int m_status = 8;
 };
 
 }  // namespace KOVXU

@@ -38,13 +38,26 @@ public:
     }
     bool operator==(const StaticQName& other) const
     {
-        return m_local == other.LocalPart && m_namespace == other.Namespace;
+        return EqualsText(m_local, other.LocalPart) && EqualsText(m_namespace, other.Namespace);
     }
     bool operator!=(const QName& other) const { return !(*this == other); }
     bool operator!=(const StaticQName& other) const { return !(*this == other); }
     bool operator<(const QName& other) const { return Compare(other) < 0; }
 
 private:
+    // Equal to a zero-terminated text; stops at the first difference (names are compared with
+    // the well-known ones on every stanza, and most differ in their first characters).
+    static bool EqualsText(const std::string& text, const char* other)
+    {
+        const char* data = text.data();
+        const size_t size = text.size();
+        for (size_t i = 0; i < size; ++i) {
+            if (other[i] != data[i] || other[i] == '\0')
+                return false;
+        }
+        return other[size] == '\0';
+    }
+
     std::string m_namespace;
     std::string m_local;
 };

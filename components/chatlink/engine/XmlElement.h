@@ -4,6 +4,7 @@
 #pragma once
 
 #include "components/chatlink/engine/QName.h"
+#include "components/chatlink/engine/XmlNodeCache.h"
 
 #include <string>
 #include <utility>
@@ -18,6 +19,8 @@ class XmlAttr
 public:
     XmlAttr(const QName& name, const std::string& value) : m_name(name), m_value(value) {}
     XmlAttr(QName&& name, std::string&& value) : m_name(std::move(name)), m_value(std::move(value)) {}
+    static void* operator new(size_t size) { return XmlNodeCache::Allocate(size); }
+    static void operator delete(void* block, size_t size) { XmlNodeCache::Free(block, size); }
     XmlAttr* NextAttr() const { return m_next; }
     const QName& Name() const { return m_name; }
     const std::string& Value() const { return m_value; }
@@ -32,6 +35,9 @@ private:
 class XmlChild
 {
 public:
+    // Texts and elements (deleted through this class: the size is the dynamic type's).
+    static void* operator new(size_t size) { return XmlNodeCache::Allocate(size); }
+    static void operator delete(void* block, size_t size) { XmlNodeCache::Free(block, size); }
     XmlChild* NextChild() const { return m_next; }
     bool IsText() const { return IsTextImpl(); }
     XmlElement* AsElement() { return AsElementImpl(); }

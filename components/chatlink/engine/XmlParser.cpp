@@ -24,8 +24,7 @@ public:
         // One colon between a prefix and a local name; anything else is not a qualified name.
         if (colon == qname || colon[1] == '\0' || std::strchr(colon + 1, ':'))
             return QName();
-        const std::string prefix(qname, colon);
-        const std::string* ns = m_ns.NsForPrefix(prefix);
+        const std::string* ns = m_ns.NsForPrefix(qname, static_cast<size_t>(colon - qname));
         if (!ns)
             return QName();
         return QName(*ns, colon + 1);
@@ -162,6 +161,8 @@ void XmlParser::StartElementThunk(void* user, const char* name, const char** att
     ++self->m_depth;
     context->m_ns.PushFrame();
     for (const char** a = atts; *a; a += 2) {
+        if (a[0][0] != 'x')
+            continue;  // not a declaration
         if (std::strcmp(a[0], "xmlns") == 0) {
             context->m_ns.AddXmlns(std::string(), a[1]);
         } else if (std::strncmp(a[0], "xmlns:", 6) == 0) {

@@ -10,67 +10,92 @@ namespace buzz {
 
 namespace {
 
+const std::string kPrintNoPrefix;
+const std::string kPrintXmlPrefix = "xml";
+const std::string kPrintXmlnsPrefix = "xmlns";
+const std::string kPrintXmlNs = NS_XML;
+const std::string kPrintXmlnsNs = NS_XMLNS;
+
+// Characters that print as entities: in text <, > and &; in attribute values the double quote too.
+struct EscapeTable
+{
+    unsigned char text[256] = {};
+    unsigned char attr[256] = {};
+    EscapeTable()
+    {
+        text['<'] = text['>'] = text['&'] = 1;
+        attr['<'] = attr['>'] = attr['&'] = attr['"'] = 1;
+    }
+};
+const EscapeTable kEscape;
+
 void AppendEscaped(std::string* out, const std::string& text, bool attr)
 {
+    const unsigned char* table = attr ? kEscape.attr : kEscape.text;
+    const char* data = text.data();
+    const size_t size = text.size();
     size_t run = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char* entity = nullptr;
-        switch (text[i]) {
+    for (size_t i = 0; i < size; ++i) {
+        if (!table[static_cast<unsigned char>(data[i])])
+            continue;
+        out->append(data + run, i - run);
+        switch (data[i]) {
             case '<':
-                entity = "&lt;";
+                out->append("&lt;", 4);
                 break;
             case '>':
-                entity = "&gt;";
+                out->append("&gt;", 4);
                 break;
             case '&':
-                entity = "&amp;";
-                break;
-            case '"':
-                if (attr)
-                    entity = "&quot;";
+                out->append("&amp;", 5);
                 break;
             default:
+                out->append("&quot;", 6);
                 break;
         }
-        if (entity) {
-            out->append(text, run, i - run);
-            out->append(entity);
-            run = i + 1;
-        }
+        run = i + 1;
     }
-    out->append(text, run, std::string::npos);
+    out->append(data + run, size - run);
 }
 
 // Declarations in scope while printing: pointers into the tree and the caller's pairs, which
-// outlive the print, so nothing is copied.
+// outlive the print, so nothing is copied. The first few pairs and frames live inside the printer
+// (a stanza rarely declares more), the rest in vectors.
 class PrinterNs
 {
 public:
-    void Push() { m_frames.push_back(m_pairs.size()); }
+    void Push() { m_frames.Push(m_pairs.Size()); }
     void Pop()
     {
-        m_pairs.resize(m_frames.back());
-        m_frames.pop_back();
+        m_pairs.Resize(m_frames.Back());
+        m_frames.PopBack();
+        while (m_defaults.Size() > 0 && m_defaults.Back() >= m_pairs.Size())
+            m_defaults.PopBack();
     }
-    void Add(const std::string* prefix, const std::string* ns) { m_pairs.push_back({prefix, ns}); }
+    void Add(const std::string* prefix, const std::string* ns)
+    {
+        m_pairs.Push({prefix, ns});
+        if (prefix->empty())
+            m_defaults.Push(m_pairs.Size() - 1);
+    }
 
     // The prefix to print for a namespace (null: none, print the bare name).
     const std::string* PrefixFor(const std::string& ns, bool isAttr) const
     {
-        static const std::string kXml = "xml";
-        static const std::string kXmlns = "xmlns";
-        if (ns == NS_XML)
-            return &kXml;
-        if (ns == NS_XMLNS)
-            return &kXmlns;
-        if (isAttr ? ns.empty() : ns == DefaultNs())
+        if (isAttr && ns.empty())
             return nullptr;
-        for (size_t i = m_pairs.size(); i-- > 0;) {
+        if (ns == kPrintXmlNs)
+            return &kPrintXmlPrefix;
+        if (ns == kPrintXmlnsNs)
+            return &kPrintXmlnsPrefix;
+        if (!isAttr && ns == DefaultNs())
+            return nullptr;
+        for (size_t i = m_pairs.Size(); i-- > 0;) {
             const Pair& pair = m_pairs[i];
             if (*pair.ns != ns || (isAttr && pair.prefix->empty()))
                 continue;
             bool shadowed = false;
-            for (size_t j = i + 1; j < m_pairs.size() && !shadowed; ++j)
+            for (size_t j = i + 1; j < m_pairs.Size() && !shadowed; ++j)
                 shadowed = *m_pairs[j].prefix == *pair.prefix;
             if (!shadowed)
                 return pair.prefix;
@@ -81,12 +106,7 @@ public:
 private:
     const std::string& DefaultNs() const
     {
-        static const std::string kEmpty;
-        for (size_t i = m_pairs.size(); i-- > 0;) {
-            if (m_pairs[i].prefix->empty())
-                return *m_pairs[i].ns;
-        }
-        return kEmpty;
+        return m_defaults.Size() > 0 ? *m_pairs[m_defaults.Back()].ns : kPrintNoPrefix;
     }
 
     struct Pair
@@ -94,8 +114,42 @@ private:
         const std::string* prefix;
         const std::string* ns;
     };
-    std::vector<Pair> m_pairs;
-    std::vector<size_t> m_frames;
+
+    template <typename T>
+    class Small
+    {
+    public:
+        size_t Size() const { return m_size; }
+        const T& operator[](size_t i) const { return i < kInline ? m_inline[i] : m_more[i - kInline]; }
+        const T& Back() const { return (*this)[m_size - 1]; }
+        void Push(const T& value)
+        {
+            if (m_size < kInline)
+                m_inline[m_size] = value;
+            else
+                m_more.push_back(value);
+            ++m_size;
+        }
+        void PopBack() { Resize(m_size - 1); }
+        void Resize(size_t size)
+        {
+            if (size < m_size) {
+                m_size = size;
+                if (m_more.size() > (size > kInline ? size - kInline : 0))
+                    m_more.resize(size > kInline ? size - kInline : 0);
+            }
+        }
+
+    private:
+        static constexpr size_t kInline = 16;
+        T m_inline[kInline];
+        std::vector<T> m_more;
+        size_t m_size = 0;
+    };
+
+    Small<Pair> m_pairs;
+    Small<size_t> m_frames;
+    Small<size_t> m_defaults;  // positions of the default declarations among the pairs
 };
 
 class PrinterImpl
@@ -110,26 +164,26 @@ public:
 
     void Print(const XmlElement* element)
     {
-        static const std::string kNoPrefix;
         m_ns.Push();
         for (XmlAttr* attr = element->FirstAttr(); attr; attr = attr->NextAttr()) {
-            if (attr->Name() == QN_XMLNS)
-                m_ns.Add(&kNoPrefix, &attr->Value());
-            else if (attr->Name().Namespace() == NS_XMLNS)
-                m_ns.Add(&attr->Name().LocalPart(), &attr->Value());
+            const QName& name = attr->Name();
+            if (name.Namespace().empty() ? name.LocalPart() == kPrintXmlnsPrefix : name.Namespace() == kPrintXmlnsNs)
+                m_ns.Add(name.Namespace().empty() ? &kPrintNoPrefix : &name.LocalPart(), &attr->Value());
         }
+        // The start and end tags print the same prefix.
+        const std::string* prefix = m_ns.PrefixFor(element->Name().Namespace(), false);
         m_out->push_back('<');
-        AppendName(element->Name(), false);
+        AppendName(prefix, element->Name().LocalPart());
         for (XmlAttr* attr = element->FirstAttr(); attr; attr = attr->NextAttr()) {
             m_out->push_back(' ');
-            AppendName(attr->Name(), true);
-            m_out->append("=\"");
+            AppendName(m_ns.PrefixFor(attr->Name().Namespace(), true), attr->Name().LocalPart());
+            m_out->append("=\"", 2);
             AppendEscaped(m_out, attr->Value(), true);
             m_out->push_back('"');
         }
         XmlChild* child = element->FirstChild();
         if (!child) {
-            m_out->append("/>");
+            m_out->append("/>", 2);
         } else {
             m_out->push_back('>');
             for (; child; child = child->NextChild()) {
@@ -138,23 +192,21 @@ public:
                 else
                     Print(child->AsElement());
             }
-            m_out->append("</");
-            AppendName(element->Name(), false);
+            m_out->append("</", 2);
+            AppendName(prefix, element->Name().LocalPart());
             m_out->push_back('>');
         }
         m_ns.Pop();
     }
 
 private:
-    void AppendName(const QName& name, bool isAttr)
+    void AppendName(const std::string* prefix, const std::string& local)
     {
-        if (const std::string* prefix = m_ns.PrefixFor(name.Namespace(), isAttr)) {
-            if (!prefix->empty()) {
-                m_out->append(*prefix);
-                m_out->push_back(':');
-            }
+        if (prefix && !prefix->empty()) {
+            m_out->append(*prefix);
+            m_out->push_back(':');
         }
-        m_out->append(name.LocalPart());
+        m_out->append(local);
     }
 
     std::string* m_out;

@@ -2,6 +2,8 @@
 
 #include "components/chatlink/engine/Constants.h"
 
+#include <cstring>
+
 namespace buzz {
 
 namespace {
@@ -18,14 +20,15 @@ void XmlnsStack::PopFrame()
     m_frames.pop_back();
 }
 
-const std::string* XmlnsStack::NsForPrefix(const std::string& prefix) const
+const std::string* XmlnsStack::NsForPrefix(const char* prefix, size_t length) const
 {
-    if (prefix == "xml")
+    if (length == 3 && std::memcmp(prefix, "xml", 3) == 0)
         return &kXmlNs;
-    if (prefix == "xmlns")
+    if (length == 5 && std::memcmp(prefix, "xmlns", 5) == 0)
         return &kXmlnsNs;
     for (size_t i = m_pairs.size(); i-- > 0;) {
-        if (m_pairs[i].first == prefix)
+        const std::string& declared = m_pairs[i].first;
+        if (declared.size() == length && std::memcmp(declared.data(), prefix, length) == 0)
             return &m_pairs[i].second;
     }
     return nullptr;
@@ -33,8 +36,11 @@ const std::string* XmlnsStack::NsForPrefix(const std::string& prefix) const
 
 const std::string& XmlnsStack::DefaultNs() const
 {
-    const std::string* ns = NsForPrefix(kNoPrefix);
-    return ns ? *ns : kNoPrefix;
+    for (size_t i = m_pairs.size(); i-- > 0;) {
+        if (m_pairs[i].first.empty())
+            return m_pairs[i].second;
+    }
+    return kNoPrefix;
 }
 
 std::pair<std::string, bool> XmlnsStack::PrefixForNs(const std::string& ns, bool isAttr) const

@@ -2,6 +2,7 @@
 // pairs, innermost last. The empty prefix is the default namespace.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,7 +22,8 @@ public:
     }
 
     // The namespace declared for the prefix ("xml" and "xmlns" are built in); null when undeclared.
-    const std::string* NsForPrefix(const std::string& prefix) const;
+    const std::string* NsForPrefix(const std::string& prefix) const { return NsForPrefix(prefix.data(), prefix.size()); }
+    const std::string* NsForPrefix(const char* prefix, size_t length) const;
     // The prefix to print for the namespace: found is false when none is declared. For attributes
     // only non-empty prefixes count (an unprefixed attribute has no namespace).
     std::pair<std::string, bool> PrefixForNs(const std::string& ns, bool isAttr) const;

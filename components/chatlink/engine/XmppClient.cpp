@@ -10,6 +10,7 @@
 #include "components/chatlink/engine/XmppLoginTask.h"
 #include "platform/talkbase/Thread.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace buzz {
@@ -77,25 +78,42 @@ public:
     void OnSocketRead()
     {
         // Reads of a full buffer are joined before delivery (the kernel had more), up to a bound
-        // so that one delivery never holds more than a slice of the stream.
+        // so that one delivery never holds more than a slice of the stream. Each read goes
+        // straight onto the end of the accumulated bytes, in a buffer that the connection keeps
+        // from one event to the next; a read nested in a delivery gets a buffer of its own.
         constexpr size_t kMaxDelivery = 64 * 1024;
-        std::string accumulated;
-        for (;;) {
-            char buffer[4096] = {0};
-            size_t read = 0;
-            const bool ok = m_socket && m_socket->Read(buffer, sizeof(buffer) - 1, &read);
-            if (ok && read > 0)
-                accumulated.append(buffer, read);
-            if ((!ok || read == 0) && accumulated.empty())
-                return;
-            if (ok && read == sizeof(buffer) - 1 && accumulated.size() < kMaxDelivery)
-                continue;
-            m_client->SignalLogInput(accumulated.data(), static_cast<int>(accumulated.size()));
-            if (!m_engine)
-                return;
-            m_engine->HandleInput(accumulated.data(), accumulated.size());
-            accumulated.clear();
+        constexpr size_t kReadSize = 4095;
+        constexpr size_t kCapacity = kMaxDelivery + kReadSize;
+        std::unique_ptr<char[]> nested;
+        char* buffer = nullptr;
+        if (m_reading) {
+            nested.reset(new char[kCapacity]);
+            buffer = nested.get();
+        } else {
+            if (!m_readBuffer)
+                m_readBuffer.reset(new char[kCapacity]);
+            buffer = m_readBuffer.get();
         }
+        const bool outer = !m_reading;
+        m_reading = true;
+        size_t accumulated = 0;
+        for (;;) {
+            size_t read = 0;
+            const bool ok = m_socket && m_socket->Read(buffer + accumulated, kReadSize, &read);
+            if (ok)
+                accumulated += std::min(read, kReadSize);
+            if ((!ok || read == 0) && accumulated == 0)
+                break;
+            if (ok && read == kReadSize && accumulated < kMaxDelivery)
+                continue;
+            m_client->SignalLogInput(buffer, static_cast<int>(accumulated));
+            if (!m_engine)
+                break;
+            m_engine->HandleInput(buffer, accumulated);
+            accumulated = 0;
+        }
+        if (outer)
+            m_reading = false;
     }
 
     void OnSocketClosed()
@@ -117,6 +135,8 @@ public:
     talk_base::CryptString m_pass;
     talk_base::SocketAddress m_server;
     bool m_closedSignalled = false;
+    std::unique_ptr<char[]> m_readBuffer;  // the reads of one delivery, made at the first
+    bool m_reading = false;                // in OnSocketRead
 };
 
 // The HTTP-bound side of the client: engine output into the session, which feeds the engine with

@@ -530,6 +530,23 @@ TEST_F(MediaManagerTest, WindowsClaimTheDevicesExceptTheCallWindow)
     EXPECT_EQ(audio.closed + call.closed, 0);
 }
 
+TEST_F(MediaManagerTest, ADestroyedWindowIsNoLongerTheMediaWindow)
+{
+    Window kept;
+    {
+        Window recording;
+        manager->SetAuVedioOrVoIPDlg(&kept, 1);
+        manager->SetAuVedioOrVoIPDlg(&recording, 1);  // the second replaces the first
+        EXPECT_EQ(manager->GetAuVedioOrVoIPDlg(), &recording);
+    }
+    EXPECT_EQ(manager->GetAuVedioOrVoIPDlg(), nullptr);
+    manager->SetAuVedioOrVoIPDlg(&kept, 2);
+    {
+        Window other;  // another window's end leaves the current one
+    }
+    EXPECT_EQ(manager->GetAuVedioOrVoIPDlg(), &kept);
+}
+
 TEST_F(MediaManagerTest, NotificationsAreSubscribedOnAvdeck)
 {
     for (int id : {4106, 4107, 4101, 4102, 4096})

@@ -5,8 +5,12 @@ namespace mireloperator {
 bool AuthOperatorServer::Start(const OperatorContext& context, QString* error)
 {
     m_auth.LoadAccounts(context.config);
-    if (!m_http.Start([this](const mirelpeers::HttpPeerRequest& request) { return m_auth.Handle(request); },
-                      context.certFile, context.keyFile)) {
+    const auto handler = [this](const mirelpeers::HttpPeerRequest& request) {
+        return m_auth.Handle(request);
+    };
+    if (!StartOnKnownPort(context, Name(), [&](int port) {
+            return m_http.Start(handler, context.certFile, context.keyFile, port);
+        })) {
         *error = QStringLiteral("cannot listen on 127.0.0.1 with the certificate");
         return false;
     }
@@ -15,8 +19,12 @@ bool AuthOperatorServer::Start(const OperatorContext& context, QString* error)
 
 bool MailOperatorServer::Start(const OperatorContext& context, QString* error)
 {
-    if (!m_http.Start([this](const mirelpeers::HttpPeerRequest& request) { return m_mail.Handle(request); },
-                      context.certFile, context.keyFile)) {
+    const auto handler = [this](const mirelpeers::HttpPeerRequest& request) {
+        return m_mail.Handle(request);
+    };
+    if (!StartOnKnownPort(context, Name(), [&](int port) {
+            return m_http.Start(handler, context.certFile, context.keyFile, port);
+        })) {
         *error = QStringLiteral("cannot listen on 127.0.0.1 with the certificate");
         return false;
     }

@@ -13,8 +13,10 @@ bool CabOperatorServer::Start(const OperatorContext& context, QString* error)
         mirelpeers::AuthAccount found;
         return m_auth->FindAccount(account, &found) ? found.sysId : QString();
     });
-    if (!m_http.Start([this](const mirelpeers::HttpPeerRequest& request) { return m_cab.Handle(request); },
-                      context.certFile, context.keyFile)) {
+    const auto handler = [this](const mirelpeers::HttpPeerRequest& request) { return m_cab.Handle(request); };
+    if (!StartOnKnownPort(context, Name(), [&](int port) {
+            return m_http.Start(handler, context.certFile, context.keyFile, port);
+        })) {
         *error = QStringLiteral("cannot listen on 127.0.0.1 with the certificate");
         return false;
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QtCore/QJsonObject>
+#include <QtCore/QMap>
 #include <QtCore/QString>
 
 namespace mireloperator {
@@ -16,7 +17,19 @@ struct OperatorContext
     QString caFile;      // the test CA that signed the servers' certificate
     QString certFile;    // certificate (with chain) and key for servers that speak TLS
     QString keyFile;
+    // The port each server (by name) asks for first, the one of its last start: the addresses
+    // the clients know stay valid across a restart. A server whose port is taken now, or that
+    // has none yet, takes an ephemeral one.
+    QMap<QString, int> ports;
 };
+
+// Runs start with the server's port of the last start, then, when that gives nothing, with 0.
+template <typename Start>
+bool StartOnKnownPort(const OperatorContext& context, const QString& name, Start start)
+{
+    const int known = context.ports.value(name);
+    return (known > 0 && start(known)) || start(0);
+}
 
 class OperatorServer
 {
@@ -24,7 +37,7 @@ public:
     virtual ~OperatorServer() = default;
     // A short name, printed before the address ("xmpp").
     virtual QString Name() const = 0;
-    // Starts listening on 127.0.0.1 with an ephemeral port; false (with a reason in *error) when
+    // Starts listening on 127.0.0.1 (see OperatorContext::ports); false (with a reason in *error) when
     // it cannot.
     virtual bool Start(const OperatorContext& context, QString* error) = 0;
     virtual quint16 Port() const = 0;

@@ -7,13 +7,16 @@
 #include "tests/peers/auth/HttpPeerServer.h"
 #include "tests/peers/operator/OperatorServer.h"
 #include "tests/peers/portal/PortalServer.h"
+#include "tests/peers/portal/StartPictureServer.h"
 
 namespace mireloperator {
 
 class PortalOperatorServer : public OperatorServer
 {
 public:
-    explicit PortalOperatorServer(const mirelpeers::AuthServer* auth);
+    // `pictures` (may be null) also answers the start-picture document at the portal address.
+    explicit PortalOperatorServer(const mirelpeers::AuthServer* auth,
+                                  const mirelpeers::StartPictureServer* pictures = nullptr);
     QString Name() const override { return QStringLiteral("portal"); }
     bool Start(const OperatorContext& context, QString* error) override;
     quint16 Port() const override { return static_cast<quint16>(m_http.Port()); }
@@ -21,6 +24,7 @@ public:
 
 private:
     mirelpeers::PortalServer m_portal;
+    const mirelpeers::StartPictureServer* m_pictures;
     mirelpeers::HttpPeerServer m_http;
 };
 

@@ -10,7 +10,8 @@ UploadOperatorServer::UploadOperatorServer(const mirelpeers::AuthServer* auth)
 
 bool UploadOperatorServer::Start(const OperatorContext& context, QString* error)
 {
-    if (!m_upload.Start(context.dataDir + "/uploads")) {
+    if (!StartOnKnownPort(context, Name(),
+                          [&](int port) { return m_upload.Start(context.dataDir + "/uploads", port); })) {
         *error = QStringLiteral("cannot listen on 127.0.0.1 or make the uploads folder");
         return false;
     }

@@ -21,7 +21,10 @@ bool XmppOperatorServer::Start(const OperatorContext& context, QString* error)
     options.record = false;  // a long-running server keeps nothing it received
     // Seconds between the clients' pings, given to them at login ("heartbeat" in accounts.json).
     options.heartbeat = context.config.value(QStringLiteral("heartbeat")).toInt(options.heartbeat);
-    if (!m_server.Start(options)) {
+    if (!StartOnKnownPort(context, Name(), [&](int port) {
+            options.port = port;
+            return m_server.Start(options);
+        })) {
         *error = QStringLiteral("cannot listen on 127.0.0.1");
         return false;
     }

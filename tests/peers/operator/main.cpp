@@ -9,14 +9,21 @@
 // and answers through the XMPP server change them), contact lists, memos and phone address books;
 // the portal server their bindings, invitations, password changes, number sections and the
 // enterprise group tree ("treeGroups"); the upload server ("rifurl" of the login answer, plain
-// http) the accounts' uploaded files, kept in FOLDER/uploads.
+// http) the accounts' uploaded files, kept in FOLDER/uploads; the start-picture server (plain
+// http) the login page pictures, whose document the portal server answers as well.
 //
-//   mirel-operator [--data FOLDER]     (default: ./operator-data)
+// Each server takes the port of its last start again (FOLDER/ports.json; the authentication
+// server's may be given with --auth-port), so the addresses a client knows stay valid across a
+// restart. With --show-accounts it also prints "account NAME PASSWORD" for each account, so that
+// someone trying the program can log in at once.
+//
+//   mirel-operator [--data FOLDER] [--auth-port PORT] [--show-accounts]   (default: ./operator-data)
 #include "tests/peers/TestCertificate.h"
 #include "tests/peers/operator/AuthOperatorServers.h"
 #include "tests/peers/operator/CabOperatorServer.h"
 #include "tests/peers/operator/OperatorServer.h"
 #include "tests/peers/operator/PortalOperatorServer.h"
+#include "tests/peers/operator/StartPicOperatorServer.h"
 #include "tests/peers/operator/UploadOperatorServer.h"
 #include "tests/peers/operator/XmppOperatorServer.h"
 
@@ -63,7 +70,9 @@ std::vector<std::unique_ptr<OperatorServer>> MakeServers(AuthOperatorServer** au
         cab->Cab().RecordSubscription(from.section(QLatin1Char('@'), 0, 0),
                                       to.section(QLatin1Char('@'), 0, 0), type);
     });
-    servers.emplace_back(new PortalOperatorServer(&(*auth)->Auth()));
+    auto* pictures = new StartPicOperatorServer;
+    servers.emplace_back(pictures);
+    servers.emplace_back(new PortalOperatorServer(&(*auth)->Auth(), &pictures->Pictures()));
     servers.emplace_back(new UploadOperatorServer(&(*auth)->Auth()));
     return servers;
 }
@@ -139,6 +148,46 @@ bool LoadConfig(const QString& dataDir, QJsonObject* config, QString* error)
     return true;
 }
 
+// The servers' ports of the last start, by name.
+QMap<QString, int> StoredPorts(const QString& dataDir)
+{
+    QMap<QString, int> ports;
+    QFile file(dataDir + "/ports.json");
+    if (!file.open(QIODevice::ReadOnly))
+        return ports;
+    const QJsonObject stored = QJsonDocument::fromJson(file.readAll()).object();
+    for (auto it = stored.begin(); it != stored.end(); ++it) {
+        const int port = it.value().toInt();
+        if (port > 0 && port <= 65535)
+            ports.insert(it.key(), port);
+    }
+    return ports;
+}
+
+void StorePorts(const QString& dataDir, const std::vector<std::unique_ptr<OperatorServer>>& servers)
+{
+    QJsonObject ports;
+    for (const auto& server : servers)
+        ports.insert(server->Name(), static_cast<int>(server->Port()));
+    QFile file(dataDir + "/ports.json");
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(QJsonDocument(ports).toJson());
+}
+
+// "account NAME PASSWORD" for each account of the configuration; the name is what the login page
+// takes (the account, else the local part of the jid).
+void PrintAccounts(const QJsonObject& config)
+{
+    for (const QJsonValue& value : config.value(QStringLiteral("accounts")).toArray()) {
+        const QJsonObject account = value.toObject();
+        QString name = account.value(QStringLiteral("account")).toString();
+        if (name.isEmpty())
+            name = account.value(QStringLiteral("jid")).toString().section(QLatin1Char('@'), 0, 0);
+        std::printf("account %s %s\n", qPrintable(name),
+                    qPrintable(account.value(QStringLiteral("password")).toString()));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -152,12 +201,22 @@ int main(int argc, char** argv)
     QTextCodec::codecForMib(106);
     QTextCodec::codecForMib(4);
     QString dataDir = QStringLiteral("operator-data");
+    int authPort = -1;
+    bool showAccounts = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--data") && i + 1 < args.size()) {
+        bool ok = true;
+        if (args[i] == QLatin1String("--data") && i + 1 < args.size())
             dataDir = args[++i];
-        } else {
-            std::fprintf(stderr, "usage: mirel-operator [--data FOLDER]\n");
+        else if (args[i] == QLatin1String("--auth-port") && i + 1 < args.size())
+            authPort = args[++i].toInt(&ok);
+        else if (args[i] == QLatin1String("--show-accounts"))
+            showAccounts = true;
+        else
+            ok = false;
+        if (!ok || authPort > 65535) {
+            std::fprintf(stderr,
+                         "usage: mirel-operator [--data FOLDER] [--auth-port PORT] [--show-accounts]\n");
             return 2;
         }
     }
@@ -183,6 +242,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "mirel-operator: cannot make the test certificate (is openssl installed?)\n");
         return 1;
     }
+    context.ports = StoredPorts(dataDir);
+    if (authPort >= 0)
+        context.ports.insert(QStringLiteral("auth"), authPort);
     context.caFile = tlsDir + "/ca.pem";
     context.certFile = tlsDir + "/server.pem";
     context.keyFile = tlsDir + "/server.key";
@@ -206,6 +268,9 @@ int main(int argc, char** argv)
         std::printf("%s 127.0.0.1:%u\n", qPrintable(server->Name()), static_cast<unsigned>(server->Port()));
     }
     auth->Auth().SetServerInfo(LoginServerInfo(servers));
+    StorePorts(dataDir, servers);
+    if (showAccounts)
+        PrintAccounts(context.config);
     std::printf("ca %s\nready\n", qPrintable(context.caFile));
     std::fflush(stdout);
 

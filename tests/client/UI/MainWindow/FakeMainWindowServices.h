@@ -2,12 +2,26 @@
 // stored position, a presence, and a log of the session-ending calls.
 #pragma once
 
+#include "client/UI/MainWindow/LoginPageServices.h"
 #include "client/UI/MainWindow/MainWindowServices.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QStringList>
 
 namespace mwtest {
+
+// The login side's session for the window suites that do not log in: no saved accounts, and
+// nothing reaches the account database or the login manager.
+class QuietLoginPage : public KOVXU::LoginPageServices
+{
+public:
+    QuietLoginPage() { setInstance(this); }
+    ~QuietLoginPage() override { setInstance(nullptr); }
+    QList<KOVXU::LoginAccountRecord> GetAccountList() override { return {}; }
+    int AccountCount() override { return 0; }
+    bool SaveAccount(const KOVXU::LoginAccountRecord&) override { return true; }
+    bool DeleteAccount(const QString&) override { return true; }
+};
 
 class FakeServices : public KOVXU::MainWindowServices
 {
@@ -67,6 +81,7 @@ public:
     bool frontIsApp = true;
     bool fullScreen = false;
     QStringList calls;
+    QuietLoginPage loginPage;
 };
 
 }  // namespace mwtest

@@ -1,6 +1,7 @@
 // The login page pictures: which pair Init picks, and the query against a small picture server:
 // when it downloads, what it stores, when it switches, and that the stored keys are written on the
-// GUI thread once the query thread has handed them over.
+// GUI thread once the query thread has handed them over; last, the pair of the operator's
+// start-picture server.
 #include "client/core/UrlConfigMap.h"
 #include "client/db/DBAccount.h"
 #include "client/db/DBSysConfig.h"
@@ -8,6 +9,7 @@
 #include "tests/client/db/DbTestSupport.h"
 #include "tests/common/TestSupport.h"
 #include "tests/peers/auth/HttpPeerServer.h"
+#include "tests/peers/portal/StartPictureServer.h"
 
 #include <gtest/gtest.h>
 
@@ -295,6 +297,28 @@ TEST_F(StartPicTest, FailedQueryKeepsEverythingAndOnlyTheFirstStartQueries)
     EXPECT_EQ(Requests(StartPicMgr::kQueryPath), 1);
     EXPECT_EQ(Requests("/pics/a.png"), 0);
     EXPECT_EQ(manager->GetStartBackground0(), builtIn + "Background_0.png");
+}
+
+TEST_F(StartPicTest, OperatorPicturesReachTheCacheThroughThePortalAddress)
+{
+    mirelpeers::StartPictureServer pictures;
+    pictures.SetPair("77", "20260601", "20260630");
+    mirelpeers::HttpPeerServer pictureHttp;
+    ASSERT_TRUE(pictureHttp.Start([&pictures](const HttpPeerRequest& r) { return pictures.Handle(r); }));
+    pictures.SetPictureBase(pictureHttp.BaseUrl());
+    // The login answer's portal address ends in "/": the query path then starts with "//".
+    UrlConfigMap::GetInstance().Replace({{QStringLiteral("portalurl"), pictureHttp.BaseUrl() + "/"}});
+    manager->Init();
+    RunQuery();
+    ASSERT_TRUE(mireltest::WaitFor([] { return Stored("timestamp") == "77"; }));
+    EXPECT_EQ(ReadFile(cache + Stored("StartPic0")), mirelpeers::StartPictureServer::Picture(0));
+    EXPECT_EQ(ReadFile(cache + Stored("StartPic1")), mirelpeers::StartPictureServer::Picture(1));
+    StartPicMgr next;
+    next.SetFoldersForTesting(builtIn, cache);
+    next.SetTodayForTesting([this] { return today; });
+    next.Init();
+    EXPECT_EQ(next.GetStartBackground0(), cache + "77_0.png");
+    pictureHttp.Stop();
 }
 
 }  // namespace

@@ -55,6 +55,24 @@ TEST(XmlPrinter, NamespacesPrintOnlyWhereDeclared)
     EXPECT_EQ(InStream(XmlElement(QName("", "presence"))), InStream(XmlElement(QN_PRESENCE)));
 }
 
+TEST(XmlPrinter, DeclarationsEndWithTheirElement)
+{
+    // A default namespace declared by one child is out of scope for its sibling, whose own
+    // prefix declaration then names the grandchild's namespace.
+    XmlElement root(QName("urn:r", "root"), true);
+    XmlElement* first = new XmlElement(QName("urn:x", "first"), true);
+    first->AddElement(new XmlElement(QName("urn:x", "inner")));
+    root.AddElement(first);
+    XmlElement* second = new XmlElement(QName("urn:r", "second"));
+    second->AddAttr(QName(NS_XMLNS, "p"), "urn:y");
+    second->AddElement(new XmlElement(QName("urn:y", "leaf")));
+    second->AddElement(new XmlElement(QName("urn:x", "stray")));
+    root.AddElement(second);
+    root.AddElement(new XmlElement(QName("urn:r", "last")));
+    EXPECT_EQ(InStream(root), "<root xmlns=\"urn:r\"><first xmlns=\"urn:x\"><inner/></first>"
+                              "<second xmlns:p=\"urn:y\"><p:leaf/><stray/></second><last/></root>");
+}
+
 TEST(XmlPrinter, PrefixDeclaredOnTheElementAndEscaping)
 {
     XmlElement e(QName("urn:a", "item"));

@@ -1,0 +1,60 @@
+#include "client/logic/Panel/SessionPanelServices.h"
+
+#include "client/logic/Login/CUser.h"
+#include "client/logic/Login/LoginManager.h"
+#include "client/services/CAB/CABRecords.h"
+
+SessionPanelServices::SessionPanelServices(CUser* user, LoginManager* manager)
+    : m_user(user ? user : CUser::GetInstance())
+{
+    LoginManager* login = manager ? manager : LoginManager::GetInstance();
+    connect(m_user, &CUser::SigSetShowStatus, this, &PanelServices::SigSetShowStatus);
+    connect(m_user, &CUser::SigSetCustomStatus, this, &PanelServices::SigSetCustomStatus);
+    connect(m_user, &CUser::SigGetMyDetailInfoResult, this, &PanelServices::SigGetMyDetailInfoResult);
+    connect(login, &LoginManager::SigNetworkStatus, this,
+            [this](NetStatus status) { emit SigNetworkStatus(static_cast<int>(status)); });
+}
+
+bool SessionPanelServices::IsOffline()
+{
+    return m_user->IsOffline();
+}
+
+QString SessionPanelServices::GetShowName()
+{
+    return m_user->GetShowName();
+}
+
+QString SessionPanelServices::GetDisplayName()
+{
+    return m_user->GetDisplayName();
+}
+
+QString SessionPanelServices::GetSignature()
+{
+    return m_user->GetSignature();
+}
+
+QString SessionPanelServices::GetToken()
+{
+    return m_user->GetToken();
+}
+
+void SessionPanelServices::SetCustomStatus(const QString& text)
+{
+    m_user->SetCustomStatus(text);
+}
+
+void SessionPanelServices::RequestUpdateSelfInfo(const QString& notes, int privacy, int friendPrivacy,
+                                                 int autoConfirm)
+{
+    // Only the notes change: the profile's other texts stay null, which keeps them as they are.
+    CABProfile profile;
+    profile.Notes = notes;
+    m_user->RequestUpdateSelfInfo(profile, privacy, friendPrivacy, autoConfirm);
+}
+
+void SessionPanelServices::RequestGetSelfInfo()
+{
+    m_user->RequestGetSelfInfo();
+}

@@ -1,0 +1,141 @@
+#include "client/logic/Settings/SettingsServices.h"
+
+#include "client/core/rcs/RcsLogSlots.h"
+#include "client/db/ServerAddressMap.h"
+#include "client/logic/Login/CUser.h"
+#include "client/logic/Login/LoginManager.h"
+#include "client/services/Portal/PortalApi.h"
+
+namespace {
+
+const char kServicesFn[] = "SettingsServices";
+
+qint32 NotBuilt(const char* request)
+{
+    RCS_LOG(1, kServicesFn, "%s: the feed-and-settings client is not part of the program", request);
+    return -1;
+}
+
+}  // namespace
+
+SettingsServices::~SettingsServices() = default;
+
+qint32 SettingsServices::SetShortMessageDND(qint32, const ShortMessageDND&)
+{
+    return NotBuilt("OSE_SetShortMessageDND");
+}
+
+qint32 SettingsServices::QueryFilterRule(qint32, const ShortMessageDND&)
+{
+    return NotBuilt("OSE_QueryFilterRule");
+}
+
+qint32 SettingsServices::SetOffLineMsgProperty(qint32, const MODIFY_MSG_POLICY&)
+{
+    return NotBuilt("OSE_Set_OffLineMsg_Property");
+}
+
+qint32 SettingsServices::QueryOffLineMsgProperty(qint32, const QUERY_MSG_POLICY&)
+{
+    return NotBuilt("OSE_Query_OffLineMsg_Property");
+}
+
+qint32 SettingsServices::SetCommonConfig(qint32, const OSE_CommonConfig&)
+{
+    return NotBuilt("OSE_SetCommonConfig");
+}
+
+qint32 SettingsServices::QueryCommonConfig(qint32, const QString&)
+{
+    return NotBuilt("OSE_QueryCommonConfig");
+}
+
+qint32 SettingsServices::InviteUser(qint32 seqId, const Request_Invite_User& request)
+{
+    return Regist_InviteUser(seqId, request);
+}
+
+qint32 SettingsServices::ModifyUserPwd(qint32 seqId, const Modify_User_Pwd& request)
+{
+    return Modify_UserPwd(seqId, request);
+}
+
+qint32 SettingsServices::GetBindIdentity(qint32 seqId, const struGetBindIdentity& request)
+{
+    return ::GetBindIdentity(seqId, request);
+}
+
+qint32 SettingsServices::BindUser(qint32 seqId, const struBindInfo& request)
+{
+    return ::BindUser(seqId, request);
+}
+
+qint32 SettingsServices::CancelBind(qint32 seqId, const struCancelBind& request)
+{
+    return ::CancelBind(seqId, request);
+}
+
+bool SettingsServices::IsOffline()
+{
+    return CUser::GetInstance()->IsOffline();
+}
+
+QString SettingsServices::SysID()
+{
+    return CUser::GetInstance()->GetSysID();
+}
+
+QString SettingsServices::UserID()
+{
+    return CUser::GetInstance()->GetUserID();
+}
+
+QString SettingsServices::Token()
+{
+    return CUser::GetInstance()->GetToken();
+}
+
+QString SettingsServices::DisplayName()
+{
+    return CUser::GetInstance()->GetDisplayName();
+}
+
+void SettingsServices::SetToBeBindValue(const QString& value)
+{
+    CUser::GetInstance()->SetToBeBindValue(value);
+}
+
+void SettingsServices::SetPrimaryMobile(const QString& value)
+{
+    CUser::GetInstance()->SetPrimaryMobile(value);
+}
+
+void SettingsServices::SetHomeLocation(const QString& value)
+{
+    CUser::GetInstance()->SetHomeLocation(value);
+}
+
+void SettingsServices::SaveMyInfo()
+{
+    CUser::GetInstance()->SaveMyInfo();
+}
+
+QString SettingsServices::LoginAccount()
+{
+    return LoginManager::GetInstance()->GetAccountInfo().account;
+}
+
+void SettingsServices::Logout()
+{
+    LoginManager::GetInstance()->Logout();
+}
+
+QString SettingsServices::RifAddress()
+{
+    return QString::fromStdString(GetServerRifUrl());
+}
+
+QDateTime SettingsServices::Now()
+{
+    return QDateTime::currentDateTime();
+}
