@@ -209,9 +209,7 @@ int MediaManager::MediaRecordStop()
             Utf8(m_strRecordFile).constData());
     m_bIsRecord = false;
     EmitEvent(MEDIA_RECORD_STOPPED, m_iRecordType, m_strRecordFile);
-    m_strRecordFile.clear();
-    m_iRecordType = 0;
-    m_iRecordWnd = -1;
+    ClearRecord();
     return 0;
 }
 
@@ -236,18 +234,25 @@ int MediaManager::PlayMediaStart(int type, const QString& filePath, int hwnd, in
     return 0;
 }
 
+// Runs one command on the playing file: on success logs it and tells the listeners `event`.
+int MediaManager::RunPlayCommand(const char* name, int (*command)(), E_MediaEventType event)
+{
+    const int ret = command();
+    if (ret != 0) {
+        RCS_LOG(kInfo, name, "%s filePath=%s ret failed=%d", name, Utf8(m_strPlayFile).constData(), ret);
+        return ret;
+    }
+    RCS_LOG(kInfo, name, "%s  %s ", name, Utf8(m_strPlayFile).constData());
+    EmitEvent(event, m_iPlayType, m_strPlayFile);
+    return 0;
+}
+
 int MediaManager::PlayMediaStop()
 {
     RCS_FUNC_TRACE("MediaManager::PlayMediaStop");
-    const int ret = MediaPlayStop();
-    if (ret != 0) {
-        RCS_LOG(kInfo, "MediaManager::PlayMediaStop", "MediaManager::PlayMediaStop filePath=%s ret failed=%d",
-                Utf8(m_strPlayFile).constData(), ret);
+    const int ret = RunPlayCommand("MediaManager::PlayMediaStop", MediaPlayStop, MEDIA_PLAY_STOPPED);
+    if (ret != 0)
         return ret;
-    }
-    RCS_LOG(kInfo, "MediaManager::PlayMediaStop", "MediaManager::PlayMediaStop  %s ",
-            Utf8(m_strPlayFile).constData());
-    EmitEvent(MEDIA_PLAY_STOPPED, m_iPlayType, m_strPlayFile);
     RCS_LOG(kInfo, "MediaManager::PlayMediaStop", "%s", "Set the variable empty");
     ClearPlay();
     return 0;
@@ -256,33 +261,13 @@ int MediaManager::PlayMediaStop()
 int MediaManager::PlayMediaPause()
 {
     RCS_FUNC_TRACE("MediaManager::PlayMediaPause");
-    const int ret = MediaPlayPause();
-    if (ret != 0) {
-        RCS_LOG(kInfo, "MediaManager::PlayMediaPause",
-                "MediaManager::PlayMediaPause filePath=%s ret failed=%d", Utf8(m_strPlayFile).constData(),
-                ret);
-        return ret;
-    }
-    RCS_LOG(kInfo, "MediaManager::PlayMediaPause", "MediaManager::PlayMediaPause  %s ",
-            Utf8(m_strPlayFile).constData());
-    EmitEvent(MEDIA_PLAY_PAUSED, m_iPlayType, m_strPlayFile);
-    return 0;
+    return RunPlayCommand("MediaManager::PlayMediaPause", MediaPlayPause, MEDIA_PLAY_PAUSED);
 }
 
 int MediaManager::PlayMediaRestore()
 {
     RCS_FUNC_TRACE("MediaManager::PlayMediaRestore");
-    const int ret = MediaPlayRestore();
-    if (ret != 0) {
-        RCS_LOG(kInfo, "MediaManager::PlayMediaRestore",
-                "MediaManager::PlayMediaRestore filePath=%s ret failed=%d", Utf8(m_strPlayFile).constData(),
-                ret);
-        return ret;
-    }
-    RCS_LOG(kInfo, "MediaManager::PlayMediaRestore", "MediaManager::PlayMediaRestore  %s ",
-            Utf8(m_strPlayFile).constData());
-    EmitEvent(MEDIA_PLAY_RESUMED, m_iPlayType, m_strPlayFile);
-    return 0;
+    return RunPlayCommand("MediaManager::PlayMediaRestore", MediaPlayRestore, MEDIA_PLAY_RESUMED);
 }
 
 // ---- preview ----

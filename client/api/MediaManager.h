@@ -141,6 +141,7 @@ protected:
 
 private:
     void EmitEvent(E_MediaEventType event, int type, const QString& param);
+    int RunPlayCommand(const char* name, int (*command)(), E_MediaEventType event);
     bool AudioPlaying() const;
     bool VideoPlaying() const;
     void ClearPlay();

@@ -8,6 +8,7 @@
 #include "components/chatlink/group/GroupNotify.h"
 #include "components/chatlink/group/GroupPushTasks.h"
 #include "components/chatlink/group/ParserFactory.h"
+#include "fuzz/common/CommandDocument.h"
 #include "xml/CXML.h"
 
 #include <cstddef>
@@ -83,12 +84,7 @@ void ParseCommand(uint8_t which, const std::string& text)
     };
     std::unique_ptr<CGroupBaseParam> parser(
         kCreators[which % (sizeof(kCreators) / sizeof(kCreators[0]))](factory));
-    CXML input(text.c_str());
-    CXML output;
-    const int rc = parser->Parse(&input);
-    if (rc != 0 && rc != 1002)
-        std::abort();
-    parser->Result(&output);
+    mirelfuzz::CheckCommandDocument(text, {0, 1002}, *parser);
 }
 
 void Push(const std::string& text)

@@ -8,6 +8,7 @@
 #include "components/chatlink/message/MessageParams.h"
 #include "components/chatlink/presence/Presence.h"
 #include "components/chatlink/presence/XMLParserImpl.h"
+#include "fuzz/common/CommandDocument.h"
 #include "xml/CXML.h"
 
 #include <cstddef>
@@ -24,33 +25,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     switch (reader) {
         case 0: {
-            CXML input(text.c_str());
-            CXML output;
             MESSAGE::CXMLCMessageSendMessageParam param;
-            const int rc = param.Parse(&input);
-            if (rc != 0 && rc != 1002)
-                std::abort();
-            param.Result(&output);
+            mirelfuzz::CheckCommandDocument(text, {0, 1002}, param);
             break;
         }
         case 1: {
-            CXML input(text.c_str());
-            CXML output;
             MESSAGE::CXMLCMessageSendReportParam param;
-            const int rc = param.Parse(&input);
-            if (rc != 0 && rc != 1001 && rc != 1002)
-                std::abort();
-            param.Result(&output);
+            mirelfuzz::CheckCommandDocument(text, {0, 1001, 1002}, param);
             break;
         }
         case 2: {
-            CXML input(text.c_str());
-            CXML output;
             PRESENCE::CXMLCPresenceFriendOperateParam param;
-            const int rc = param.Parse(&input, (data[0] & 0x80) != 0);
-            if (rc != 0 && rc != 1002)
-                std::abort();
-            param.Result(&output);
+            const bool flag = (data[0] & 0x80) != 0;
+            mirelfuzz::CheckCommandDocument(
+                text, {0, 1002}, [&](CXML* input) { return param.Parse(input, flag); },
+                [&](CXML* output) { param.Result(output); });
             break;
         }
         default: {

@@ -6,6 +6,7 @@
 #include "components/chatlink/engine/XmlElement.h"
 #include "components/chatlink/register/AckTask.h"
 #include "components/chatlink/register/RegisterConfig.h"
+#include "fuzz/common/CommandDocument.h"
 #include "xml/CXML.h"
 
 #include <cstddef>
@@ -22,13 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     switch (reader) {
         case 0: {
-            CXML input(text.c_str());
-            CXML output;
             REGISTER::CXMLRegisterConfig config;
-            const int rc = config.Parse(&input);
-            if (rc != 0 && rc != 1002)
-                std::abort();
-            config.Result(&output);
+            mirelfuzz::CheckCommandDocument(text, {0, 1002}, config);
             break;
         }
         case 1: {

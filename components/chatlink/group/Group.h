@@ -4,6 +4,7 @@
 // notifier reports every outcome and push to the main program.
 #pragma once
 
+#include "components/chatlink/group/GroupParamsFwd.h"
 #include "platform/talkbase/Sigslot.h"
 
 #include <memory>
@@ -21,27 +22,6 @@ namespace VELK_GROUP {
 
 class CGroupNotify;
 class CGroupProcess;
-class CGroupServiceDiscoveryParam;
-class CGroupCreateParam;
-class CGroupInviteParam;
-class CGroupInviteAcceptParam;
-class CGroupInviteDeclineParam;
-class CGroupApplyParam;
-class CGroupApplyDeclineParam;
-class CGroupApplyAcceptParam;
-class CGroupQuitParam;
-class CGroupKickOutParam;
-class CGroupDeleteParam;
-class CGroupGetListParam;
-class CGroupSearchParam;
-class CGroupGetMemberParam;
-class CGrantAdminPrivilegeParam;
-class CGroupGetConfigInfoParam;
-class CGroupChangeSettingParam;
-class CGroupChangeNickParam;
-class CGroupChangeMemberDescParam;
-class CGroupGetMembersPsParam;
-class CGroupSendMessageParam;
 
 class CGroup : public sigslot::has_slots
 {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "components/CZVSObject.h"
+#include "components/chatlink/group/GroupParamsFwd.h"
 #include "platform/talkbase/MessageQueue.h"
 #include "platform/talkbase/Sigslot.h"
 
@@ -18,28 +19,6 @@ class XmppThread;
 namespace VELK_GROUP {
 
 class CParserFactory;
-class CGroupBaseParam;
-class CGroupServiceDiscoveryParam;
-class CGroupCreateParam;
-class CGroupInviteParam;
-class CGroupInviteAcceptParam;
-class CGroupInviteDeclineParam;
-class CGroupApplyParam;
-class CGroupApplyDeclineParam;
-class CGroupApplyAcceptParam;
-class CGroupQuitParam;
-class CGroupKickOutParam;
-class CGroupDeleteParam;
-class CGroupGetListParam;
-class CGroupSearchParam;
-class CGroupGetMemberParam;
-class CGrantAdminPrivilegeParam;
-class CGroupGetConfigInfoParam;
-class CGroupChangeSettingParam;
-class CGroupChangeNickParam;
-class CGroupChangeMemberDescParam;
-class CGroupGetMembersPsParam;
-class CGroupSendMessageParam;
 
 enum GroupCommand {
     CMD_SERVICE_DISCOVERY = 401,

@@ -1,6 +1,6 @@
 #include "tests/peers/auth/HttpPeerServer.h"
 
-#include "tests/peers/PeerThread.h"
+#include "tests/peers/ListenerThread.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -192,48 +192,31 @@ HttpPeerServer::~HttpPeerServer()
 
 bool HttpPeerServer::Start(Handler handler, const QString& certFile, const QString& keyFile, int port)
 {
-    Stop();
-    m_thread.reset(new PeerThread);
-    if (!m_thread->Start(QStringLiteral("http-peer"))) {
-        m_thread.reset();
-        return false;
-    }
-    bool ok = false;
-    m_thread->Run([&] {
-        // The listener, and the sockets it makes, live on the peer thread under its context.
-        auto* listener = new HttpPeerListener(this, std::move(handler), m_thread->Context());
-        ok = certFile.isEmpty() || listener->SetTls(certFile, keyFile);
-        ok = ok && listener->listen(QHostAddress::LocalHost, static_cast<quint16>(port));
-        m_listener = listener;
-        m_port = ok ? listener->serverPort() : 0;
-    });
+    const bool ok = m_listen.Start(
+        QStringLiteral("http-peer"),
+        [&](QObject* context) -> HttpPeerListener* {
+            auto* listener = new HttpPeerListener(this, std::move(handler), context);
+            if (!certFile.isEmpty() && !listener->SetTls(certFile, keyFile)) {
+                delete listener;
+                return nullptr;
+            }
+            return listener;
+        },
+        port);
     m_tls = ok && !certFile.isEmpty();
-    if (!ok)
-        Stop();
     return ok;
 }
 
 void HttpPeerServer::Stop()
 {
-    if (!m_thread)
-        return;
-    HttpPeerListener* listener = m_listener;
-    m_thread->Stop([listener] {
-        if (!listener)
-            return;
-        listener->close();
-        // Sockets already closed go now; the listener takes the others with it.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        delete listener;
-    });
-    m_thread.reset();
-    m_listener = nullptr;
-    m_port = 0;
+    m_listen.Stop();
 }
 
 QString HttpPeerServer::BaseUrl() const
 {
-    return QStringLiteral("%1://127.0.0.1:%2").arg(m_tls ? QStringLiteral("https") : QStringLiteral("http")).arg(m_port);
+    return QStringLiteral("%1://127.0.0.1:%2")
+        .arg(m_tls ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(Port());
 }
 
 void HttpPeerServer::Record(const HttpPeerRequest& request)
@@ -261,20 +244,20 @@ void HttpPeerServer::ClearRequests()
 
 int HttpPeerServer::HeldCount() const
 {
-    if (!m_listener)
+    HttpPeerListener* listener = m_listen.Get();
+    if (!listener)
         return 0;
     int count = 0;
-    HttpPeerListener* listener = m_listener;
-    m_thread->Run([&] { count = listener->HeldCount(); });
+    m_listen.Run([&] { count = listener->HeldCount(); });
     return count;
 }
 
 void HttpPeerServer::ReleaseHeld()
 {
-    if (!m_listener)
+    HttpPeerListener* listener = m_listen.Get();
+    if (!listener)
         return;
-    HttpPeerListener* listener = m_listener;
-    m_thread->Run([listener] { listener->ReleaseHeld(); });
+    m_listen.Run([listener] { listener->ReleaseHeld(); });
 }
 
 }  // namespace mirelpeers

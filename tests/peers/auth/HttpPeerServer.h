@@ -11,6 +11,8 @@
 // held back until ReleaseHeld(), so tests can keep a request in flight without sleeping.
 #pragma once
 
+#include "tests/peers/ListenerThread.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QMap>
@@ -22,8 +24,6 @@
 #include <vector>
 
 namespace mirelpeers {
-
-class PeerThread;
 
 struct HttpPeerRequest
 {
@@ -60,7 +60,7 @@ public:
     bool Start(Handler handler, const QString& certFile = QString(), const QString& keyFile = QString(), int port = 0);
     void Stop();
 
-    int Port() const { return m_port; }
+    int Port() const { return m_listen.Port(); }
     bool IsTls() const { return m_tls; }
     // "http://127.0.0.1:<port>" or "https://...".
     QString BaseUrl() const;
@@ -76,9 +76,7 @@ private:
     friend class HttpPeerListener;
     void Record(const HttpPeerRequest& request);
 
-    std::unique_ptr<PeerThread> m_thread;
-    HttpPeerListener* m_listener = nullptr;  // lives on m_thread while it serves
-    int m_port = 0;
+    ListenerThread<HttpPeerListener> m_listen;
     bool m_tls = false;
     mutable std::mutex m_lock;
     std::vector<HttpPeerRequest> m_requests;

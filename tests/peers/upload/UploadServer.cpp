@@ -1,6 +1,6 @@
 #include "tests/peers/upload/UploadServer.h"
 
-#include "tests/peers/PeerThread.h"
+#include "tests/peers/ListenerThread.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -605,43 +605,19 @@ bool UploadServer::Start(const QString& storeDir, int port)
     if (!QDir().mkpath(storeDir))
         return false;
     m_storeDir = QDir(storeDir).absolutePath();
-    m_thread.reset(new PeerThread);
-    if (!m_thread->Start(QStringLiteral("upload-peer"))) {
-        m_thread.reset();
-        return false;
-    }
-    bool ok = false;
-    m_thread->Run([&] {
-        auto* listener = new UploadListener(this, m_thread->Context());
-        ok = listener->listen(QHostAddress::LocalHost, static_cast<quint16>(port));
-        m_listener = listener;
-        m_port = ok ? listener->serverPort() : 0;
-    });
-    if (!ok)
-        Stop();
-    return ok;
+    return m_listen.Start(
+        QStringLiteral("upload-peer"), [this](QObject* context) { return new UploadListener(this, context); },
+        port);
 }
 
 void UploadServer::Stop()
 {
-    if (!m_thread)
-        return;
-    UploadListener* listener = m_listener;
-    m_thread->Stop([listener] {
-        if (!listener)
-            return;
-        listener->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        delete listener;
-    });
-    m_thread.reset();
-    m_listener = nullptr;
-    m_port = 0;
+    m_listen.Stop();
 }
 
 QString UploadServer::BaseUrl() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+    return QStringLiteral("http://127.0.0.1:%1").arg(Port());
 }
 
 void UploadServer::DropNextUploadAfter(qint64 bytes)

@@ -20,6 +20,8 @@
 // script the next answer of a path. Requests are recorded (bodies of the document requests only).
 #pragma once
 
+#include "tests/peers/ListenerThread.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QMap>
 #include <QtCore/QString>
@@ -31,7 +33,6 @@
 
 namespace mirelpeers {
 
-class PeerThread;
 class UploadListener;
 
 struct UploadPeerRequest
@@ -71,7 +72,7 @@ public:
     // Listens with the files kept in `storeDir` (made when missing); false when it cannot.
     bool Start(const QString& storeDir, int port = 0);
     void Stop();
-    int Port() const { return m_port; }
+    int Port() const { return m_listen.Port(); }
     QString BaseUrl() const;
 
     // The next byte upload is cut off (the connection dropped) after `bytes` body bytes were stored.
@@ -93,9 +94,7 @@ private:
         QByteArray body;
     };
 
-    std::unique_ptr<PeerThread> m_thread;
-    UploadListener* m_listener = nullptr;
-    int m_port = 0;
+    ListenerThread<UploadListener> m_listen;
     CredentialCheck m_check;
     QString m_storeDir;
 

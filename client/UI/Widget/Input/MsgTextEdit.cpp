@@ -1,6 +1,7 @@
 #include "client/UI/Widget/Input/MsgTextEdit.h"
 
 #include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
+#include "client/UI/Widget/Input/EditMenu.h"
 #include "client/core/KovPictureFunctions.h"
 
 #include <QtCore/QMimeData>
@@ -17,21 +18,14 @@ namespace KOVXU {
 MsgTextEdit::MsgTextEdit(QWidget* parent) : QTextEdit(parent)
 {
     setContextMenuPolicy(Qt::NoContextMenu);
-    m_pInputMenu = new QMenu(this);
-    m_pCopyAction = new QAction(QStringLiteral("复制"), m_pInputMenu);
-    m_pPasteAction = new QAction(QStringLiteral("粘贴"), m_pInputMenu);
-    m_pCutAction = new QAction(QStringLiteral("剪切"), m_pInputMenu);
-    m_pClearAction = new QAction(QStringLiteral("清空"), m_pInputMenu);
-    m_pCopyAction->setEnabled(false);
-    m_pCutAction->setEnabled(false);
-    m_pPasteAction->setEnabled(false);
-    m_pInputMenu->addAction(m_pCopyAction);
-    m_pInputMenu->addAction(m_pPasteAction);
-    m_pInputMenu->addAction(m_pCutAction);
-    m_pInputMenu->addAction(m_pClearAction);
+    const EditMenu menu =
+        CreateEditMenu(this, {EditMenu::Copy, EditMenu::Paste, EditMenu::Cut, EditMenu::Clear});
+    m_pInputMenu = menu.menu;
+    m_pCopyAction = menu.copy;
+    m_pPasteAction = menu.paste;
+    m_pCutAction = menu.cut;
+    m_pClearAction = menu.clear;
     connect(m_pInputMenu, &QMenu::triggered, this, &MsgTextEdit::onInputMenu);
-    connect(this, &QTextEdit::copyAvailable, m_pCopyAction, &QAction::setEnabled);
-    connect(this, &QTextEdit::copyAvailable, m_pCutAction, &QAction::setEnabled);
     setFocus();
 }
 
