@@ -196,6 +196,7 @@ protected:
 private:
     CFriendMgr();
     friend class CFriendMgrTestAccess;
+    friend class FriendRequestsAccess;
 
     // The effect of a hermit event.
     void OnHermitEvent(const KovHermitEvent& event);
@@ -203,6 +204,16 @@ private:
     static QString OwnSysID();
     // Deletes the add requests in flight and forgets their registry entries.
     void ClearAddRequests();
+
+    // Profiles by user id, handed on by the context they were asked with; the add-friend target
+    // and the confirmed relation continue their flows.
+    void OnProfilesByUserID(const struFriendDetiailInfoSet& answer);
+    void OnAddFriendTargetProfile(const struFriendDetiailInfoSet& answer);
+    void OnConfirmedRelationProfile(const struFriendDetiailInfoSet& answer);
+    // Publishes the own presence once the friend list and the group list are in, after the login.
+    void PublishPresenceWhenReady();
+    // Tells the windows of a failed remark edit, for each item whose friend is known.
+    void ReportMemoEditFailed(const Msg_CAB2APP_EditFriendInfo& answer, const QString& text);
 
     // Profile requests carry a registry id in place of a pointer (a pointer does not fit the
     // context's 32-bit value); the answer looks the object up and tolerates a late or repeated one.

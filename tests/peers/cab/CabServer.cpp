@@ -377,8 +377,8 @@ HttpPeerAnswer CabServer::FriendList(User& user, const HttpPeerRequest&, const Q
     }
     out.insert(QStringLiteral("T"), QString::number(user.lastUpdate));
     out.insert(QStringLiteral("LV"), stamp);
-    out.insert(QStringLiteral("Subs"), QJsonArray());
-    out.insert(QStringLiteral("Wats"), QJsonArray());
+    out.insert(QStringLiteral("Subs"), PendingEntries(user, user.subs));
+    out.insert(QStringLiteral("Wats"), PendingEntries(user, user.wats));
     return CabJsonAnswer(200, out);
 }
 

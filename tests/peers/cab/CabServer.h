@@ -53,6 +53,13 @@ public:
 
     HttpPeerAnswer Handle(const HttpPeerRequest& request);
 
+    // A friend request or answer between two accounts as the XMPP server passed it on ("subscribe",
+    // "subscribed", "unsubscribe", "unsubscribed" from `fromAccount` to `toAccount`); it changes
+    // the two users' pending requests and friend lists (CabFriendships.cpp).
+    void RecordSubscription(const QString& fromAccount, const QString& toAccount, const QString& type);
+    // Whether `account` lists `friendAccount` in one of its contact lists.
+    bool HasFriend(const QString& account, const QString& friendAccount) const;
+
     // Inspection for tests: the names of the user's contact lists in order, the members of one.
     QStringList ContactListNames(const QString& sysId) const;
     QStringList ContactListMembers(const QString& sysId, const QString& listId) const;
@@ -102,6 +109,8 @@ private:
         int listsVersion = 1;
         QStringList apps;
         qint64 lastUpdate = 0;
+        QMap<QString, QString> subs;  // system id -> time of the user's own request waiting for it
+        QMap<QString, QString> wats;  // system id -> time of its request waiting for the user
     };
 
     typedef HttpPeerAnswer (CabServer::*Route)(User& user, const HttpPeerRequest& request, const QStringList& path,
@@ -115,6 +124,8 @@ private:
     QJsonObject CompactProfile(const User& owner, const User& other) const;
     QJsonObject FullProfile(const User& other) const;
     QString PhotoPath(const User& user) const;
+    QJsonArray PendingEntries(const User& owner, const QMap<QString, QString>& pending) const;
+    static void Touch(User& user);
 
     HttpPeerAnswer FriendList(User&, const HttpPeerRequest&, const QStringList&, const QMap<QString, QString>&,
                               const QJsonObject&);

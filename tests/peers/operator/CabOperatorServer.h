@@ -19,6 +19,8 @@ public:
     quint16 Port() const override { return static_cast<quint16>(m_http.Port()); }
     void Stop() override { m_http.Stop(); }
 
+    mirelpeers::CabServer& Cab() { return m_cab; }
+
 private:
     const mirelpeers::AuthServer* m_auth;
     mirelpeers::CabServer m_cab;

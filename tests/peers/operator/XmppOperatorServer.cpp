@@ -31,7 +31,9 @@ bool XmppOperatorServer::Start(const OperatorContext& context, QString* error)
     m_server.AddModule(std::make_shared<mirelpeers::VoipModule>());
     m_server.AddModule(std::make_shared<mirelpeers::GroupProtocol>());
     m_server.AddModule(std::make_shared<mirelpeers::ConnectorModule>());
-    m_server.AddModule(std::make_shared<mirelpeers::PresenceModule>());
+    auto presence = std::make_shared<mirelpeers::PresenceModule>();
+    presence->SetSubscriptionObserver(m_subscriptions);
+    m_server.AddModule(presence);
     m_server.AddModule(std::make_shared<mirelpeers::StreamHostModule>());
     for (const QJsonValue& value : context.config.value(QStringLiteral("accounts")).toArray()) {
         const QJsonObject a = value.toObject();

@@ -4,6 +4,7 @@
 
 #include "tests/peers/operator/OperatorServer.h"
 #include "tests/peers/xmpp/BoshGateway.h"
+#include "tests/peers/xmpp/PresenceModule.h"
 #include "tests/peers/xmpp/XmppServer.h"
 
 namespace mireloperator {
@@ -16,8 +17,16 @@ public:
     quint16 Port() const override { return m_server.Port(); }
     void Stop() override { m_server.Stop(); }
 
+    // Told of the subscription presences between accounts (the address book follows them); set
+    // before Start.
+    void SetSubscriptionObserver(mirelpeers::PresenceModule::SubscriptionObserver observer)
+    {
+        m_subscriptions = std::move(observer);
+    }
+
 private:
     mirelpeers::XmppServer m_server;
+    mirelpeers::PresenceModule::SubscriptionObserver m_subscriptions;
 };
 
 class BoshOperatorServer : public OperatorServer

@@ -5,12 +5,13 @@
 // file ("ca PATH") and "ready", and runs until SIGINT or SIGTERM. The authentication server's login
 // answers name the other servers (XMPP address, mail service, address book, portal) at their ports; the
 // authentication, mail and address-book servers speak https with the operator's certificate. The
-// address-book server holds the accounts' friends (by default every other account), contact
-// lists, memos and phone address books; the portal server their bindings, invitations, password
-// changes, number sections and the enterprise group tree ("treeGroups"); the upload server ("rifurl"
-// of the login answer, plain http) the accounts' uploaded files, kept in FOLDER/uploads; the start-picture
-// server (plain http) the login page pictures, whose document the portal server answers as well; the
-// version server (plain http, accounts.json "version") the version checks of clients and updaters.
+// address-book server holds the accounts' friends (by default every other account; friend requests
+// and answers through the XMPP server change them), contact lists, memos and phone address books;
+// the portal server their bindings, invitations, password changes, number sections and the
+// enterprise group tree ("treeGroups"); the upload server ("rifurl" of the login answer, plain
+// http) the accounts' uploaded files, kept in FOLDER/uploads; the start-picture server (plain
+// http) the login page pictures, whose document the portal server answers as well; the version
+// server (plain http, accounts.json "version") the version checks of clients and updaters.
 //
 // Each server takes the port of its last start again (FOLDER/ports.json; the authentication
 // server's may be given with --auth-port), so the addresses a client knows stay valid across a
@@ -64,7 +65,13 @@ std::vector<std::unique_ptr<OperatorServer>> MakeServers(AuthOperatorServer** au
     *auth = new AuthOperatorServer;
     servers.emplace_back(*auth);
     servers.emplace_back(new MailOperatorServer(&(*auth)->Auth()));
-    servers.emplace_back(new CabOperatorServer(&(*auth)->Auth()));
+    auto* cab = new CabOperatorServer(&(*auth)->Auth());
+    servers.emplace_back(cab);
+    // Friend requests and answers between accounts change their lists at the address book.
+    xmpp->SetSubscriptionObserver([cab](const QString& from, const QString& to, const QString& type) {
+        cab->Cab().RecordSubscription(from.section(QLatin1Char('@'), 0, 0),
+                                      to.section(QLatin1Char('@'), 0, 0), type);
+    });
     auto* pictures = new StartPicOperatorServer;
     servers.emplace_back(pictures);
     servers.emplace_back(new PortalOperatorServer(&(*auth)->Auth(), &pictures->Pictures()));

@@ -66,6 +66,8 @@ bool PresenceModule::Route(XmppServerContext& server, XmppLink* link, const XmlN
             link->Send(Answer(id, to, sender, "error", "404", "item-not-found"));
         return true;
     }
+    if (m_observer)
+        m_observer(sender, target, type);
     if (type == QLatin1String("subscribed")) {
         m_contacts[sender].insert(target);
         m_contacts[target].insert(sender);

@@ -10,14 +10,24 @@
 #include <QtCore/QHash>
 #include <QtCore/QSet>
 
+#include <functional>
+
 namespace mirelpeers {
 
 class PresenceModule : public XmppServerModule
 {
 public:
+    // Told of every subscription presence between two accounts of the domain (sender's and
+    // addressee's bare JIDs and the type), on the server's thread, before it is passed on. Set it
+    // before the server runs.
+    typedef std::function<void(const QString& from, const QString& to, const QString& type)>
+        SubscriptionObserver;
+    void SetSubscriptionObserver(SubscriptionObserver observer) { m_observer = std::move(observer); }
+
     bool Route(XmppServerContext& server, XmppLink* from, const XmlNode& stanza) override;
 
 private:
+    SubscriptionObserver m_observer;
     QHash<QString, QSet<QString>> m_contacts;  // bare JID -> bare JIDs it has a subscription with
 };
 
