@@ -182,7 +182,7 @@ void CFriendMgr::SendPsAddFriendRequest(const QString& userID, const QString& te
     PSAddFriendRequest request;
     request.m_strTo = XmppAddressOf(userID);
     request.m_strNick = user->GetDisplayName();
-    const QString face = user->GetFaceFileName();
+    const QString face = user->GetFaceName();
     if (face.contains(QLatin1String("PortraitID_"))) {
         request.m_strLogo = face;
         request.m_strLogo.remove(QLatin1String(".png"));

@@ -110,9 +110,6 @@ public:
     QString GetHobby() const { return m_hobby; }
     QString GetHomeLocation() const { return m_homeLocation; }
     QString GetLastUpdate() const { return m_lastUpdate; }
-    // The own picture: its file name (a built-in portrait's name, say) and its address-book URL.
-    QString GetFaceFileName() const { return m_face; }
-    QString GetPhotoUrl() const { return m_faceUrl; }
     int GetPrivacy() const { return m_privacy; }
     int GetFriendPrivacy() const { return m_friendPrivacy; }
     int GetAutoConfirmFriend() const { return m_autoConfirmFriend; }
