@@ -20,7 +20,15 @@ namespace MESSAGE {
 namespace {
 
 // What a message to the owner thread carries: the state it reports and the byte count then.
-using Report = talk_base::TypedMessageData<std::pair<int, uint32_t>>;
+// What the worker reports to the owner: the state, the bytes and the error code as they were when
+// the report was posted, so a later error never rides on an earlier report.
+struct ReportData
+{
+    int state;
+    uint32_t bytes;
+    int error;
+};
+using Report = talk_base::TypedMessageData<ReportData>;
 
 // One counter for the progress cadence of every transfer of the component.
 std::atomic<uint32_t> g_progressCalls{0};
@@ -119,7 +127,7 @@ void CFileTransSocks5::PostWorker()
 
 void CFileTransSocks5::PostOwner(uint32_t id, int state, uint32_t bytes)
 {
-    m_owner->Post(this, id, new Report(std::make_pair(state, bytes)));
+    m_owner->Post(this, id, new Report(ReportData{state, bytes, m_errorCode.load()}));
 }
 
 void CFileTransSocks5::OnMessage(talk_base::Message* msg)
@@ -132,8 +140,9 @@ void CFileTransSocks5::OnMessage(talk_base::Message* msg)
     }
     Report* report = static_cast<Report*>(msg->pdata);
     msg->pdata = nullptr;
-    const int state = report ? report->data().first : m_state.load();
-    const uint32_t bytes = report ? report->data().second : m_bytes.load();
+    const int state = report ? report->data().state : m_state.load();
+    const uint32_t bytes = report ? report->data().bytes : m_bytes.load();
+    const int error = report ? report->data().error : m_errorCode.load();
     delete report;
     const uint32_t total = m_total.load();
     switch (msg->message_id) {
@@ -153,7 +162,6 @@ void CFileTransSocks5::OnMessage(talk_base::Message* msg)
             SignalSocks5State(state, 0, bytes, total);
             break;
     }
-    const int error = m_errorCode.load();
     if (error != 0) {
         CHATLINK_LOG(CHATLINK::LOG_ERROR, "socks5 Has Error(%d)", error);
         SignalSocks5Error(error, std::string());
