@@ -290,19 +290,27 @@ void CMessageMgr::ReleaseStranger(const QString& userId, const StrangerProfile& 
         RecvMessage(messages.at(i));
 }
 
-int CMessageMgr::CallBack_RecieveImNotice(const NoticeRecvdNotice& notice)
+// A notice of the service as a one-to-one text from the secretary (from nobody when the notice
+// names no sender), under a new message id.
+static CMessage NoticeAsSecretaryMessage(const QString& from, const QString& seqId, const QString& body)
 {
     CMessage message;
-    message.m_fromMessagePartner = CMessagePartner(
-        notice.m_strFrom.isEmpty() ? QString() : QString::fromLatin1(SecretaryUserId), Partner_User);
+    message.m_fromMessagePartner =
+        CMessagePartner(from.isEmpty() ? QString() : QString::fromLatin1(SecretaryUserId), Partner_User);
     message.m_toMessagePartner = CMessagePartner();
     message.m_strMsgID = CreateUuidString();
     message.m_eType = MessageKind_OneToOne;
-    message.m_strSeqID = notice.m_strMsgId;
-    if (!notice.m_strBody.isEmpty()) {
+    message.m_strSeqID = seqId;
+    if (!body.isEmpty()) {
         message.m_iMsgContentType = 1;
-        message.m_strBody = notice.m_strBody;
+        message.m_strBody = body;
     }
+    return message;
+}
+
+int CMessageMgr::CallBack_RecieveImNotice(const NoticeRecvdNotice& notice)
+{
+    CMessage message = NoticeAsSecretaryMessage(notice.m_strFrom, notice.m_strMsgId, notice.m_strBody);
     if (!notice.m_strSrc.isEmpty()) {
         message.m_iMsgContentType = 2;
         CMultiMediaInfo media;
@@ -317,17 +325,7 @@ int CMessageMgr::CallBack_RecieveImNotice(const NoticeRecvdNotice& notice)
 
 int CMessageMgr::CallBack_RecieveImNotice(const MessageRecvdMessage& notice)
 {
-    CMessage message;
-    message.m_fromMessagePartner = CMessagePartner(
-        notice.m_strFrom.isEmpty() ? QString() : QString::fromLatin1(SecretaryUserId), Partner_User);
-    message.m_toMessagePartner = CMessagePartner();
-    message.m_strMsgID = CreateUuidString();
-    message.m_eType = MessageKind_OneToOne;
-    message.m_strSeqID = notice.m_strMsgId;
-    if (!notice.m_strBody.isEmpty()) {
-        message.m_iMsgContentType = 1;
-        message.m_strBody = notice.m_strBody;
-    }
+    CMessage message = NoticeAsSecretaryMessage(notice.m_strFrom, notice.m_strMsgId, notice.m_strBody);
     TakeMedia(notice, message);
     return RecvMessage(message);
 }
