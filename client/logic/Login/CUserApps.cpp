@@ -165,7 +165,9 @@ int CUser::SaveMyAppInfoToDB(const QStringList& appIds)
     return 1;
 }
 
-int CUser::Process_MsgCAB2APP_GetSysAppInfoRst(const Msg_CAB2APP_AppInfo& answer)
+// The gate of both application-list answers: 0 for an unchanged list, -1 (logged) for a failed
+// answer, 1 when the list is to be merged.
+static int AppListAnswerState(const Msg_CAB2APP_AppInfo& answer)
 {
     if (answer.resultCode == QLatin1String(kListUnchanged))
         return 0;
@@ -174,6 +176,14 @@ int CUser::Process_MsgCAB2APP_GetSysAppInfoRst(const Msg_CAB2APP_AppInfo& answer
                  answer.resultCode.toUtf8().constData(), answer.resultDesc.toUtf8().constData());
         return -1;
     }
+    return 1;
+}
+
+int CUser::Process_MsgCAB2APP_GetSysAppInfoRst(const Msg_CAB2APP_AppInfo& answer)
+{
+    const int state = AppListAnswerState(answer);
+    if (state != 1)
+        return state;
     AppInfoMap stored;
     GetSysAppInfoFromDB(stored, 0);
     AppInfoMap received = answer.AppInfos;
@@ -208,13 +218,9 @@ int CUser::Process_MsgCAB2APP_GetSysAppInfoRst(const Msg_CAB2APP_AppInfo& answer
 
 int CUser::Process_MsgCAB2APP_GetMyAppInfoRst(const Msg_CAB2APP_AppInfo& answer)
 {
-    if (answer.resultCode == QLatin1String(kListUnchanged))
-        return 0;
-    if (ReturnCodeValue(answer.resultCode) != 0) {
-        APPS_LOG(0, "The return code is error, ReturnCode: %s,  ReturnDesc: %s",
-                 answer.resultCode.toUtf8().constData(), answer.resultDesc.toUtf8().constData());
-        return -1;
-    }
+    const int state = AppListAnswerState(answer);
+    if (state != 1)
+        return state;
     AppInfoMap stored;
     GetSysAppInfoFromDB(stored, 0);
     AppInfoMap received = answer.AppInfos;
