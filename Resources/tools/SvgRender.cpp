@@ -58,7 +58,8 @@ bool Render(const std::string& in, const std::string& out, int scale)
             g_error_free(error);
     }
     cairo_destroy(cr);
-    if (ok && (!MakeParents(out) || cairo_surface_write_to_png(surface, out.c_str()) != CAIRO_STATUS_SUCCESS)) {
+    if (ok &&
+        (!MakeParents(out) || cairo_surface_write_to_png(surface, out.c_str()) != CAIRO_STATUS_SUCCESS)) {
         std::fprintf(stderr, "svgrender: cannot write %s\n", out.c_str());
         ok = false;
     }
@@ -101,8 +102,8 @@ int main(int argc, char** argv)
         }
         const std::string stem = file.substr(0, file.size() - 4);
         for (int scale : scales) {
-            const std::string out =
-                output + "/" + stem + (scale == 1 ? std::string() : "@" + std::to_string(scale) + "x") + ".png";
+            const std::string out = output + "/" + stem +
+                                    (scale == 1 ? std::string() : "@" + std::to_string(scale) + "x") + ".png";
             if (!Render(source + "/" + file, out, scale))
                 return 1;
         }

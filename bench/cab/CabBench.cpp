@@ -20,16 +20,17 @@ std::string FriendListAnswer(size_t target)
     for (int g = 0; g < 20; ++g) {
         out += g ? "," : "";
         out += "{\"ContactListID\":\"" + std::to_string(g) + "\",\"ContactList\":{\"Name\":\"分组" +
-               std::to_string(g) + "\",\"Note\":\"\"},\"FriendIDs\":[\"1\",\"2\",\"3\"],\"FriendAccounts\":[\"a\"]}";
+               std::to_string(g) +
+               "\",\"Note\":\"\"},\"FriendIDs\":[\"1\",\"2\",\"3\"],\"FriendAccounts\":[\"a\"]}";
     }
     out += "],\"FPs\":[";
     for (int n = 0; out.size() < target; ++n) {
         const std::string id = std::to_string(100000 + n);
         out += n ? "," : "";
-        out += "{\"ID\":\"" + id + "\",\"A\":\"user" + id + "\",\"DN\":\"好友 " + id +
-               "\",\"PU\":\"/photo/" + id + ".jpg\",\"N\":\"" + id + "\",\"M\":{\"DN\":\"备注" + id +
-               "\",\"PNs\":[\"1380013" + id.substr(2) + "\"],\"Es\":[\"u" + id + "@mail.example\"]},\"S\":" +
-               std::to_string(n % 3) + ",\"HL\":\"城市\",\"FP\":1,\"ACF\":2,\"BL\":0}";
+        out += "{\"ID\":\"" + id + "\",\"A\":\"user" + id + "\",\"DN\":\"好友 " + id + "\",\"PU\":\"/photo/" +
+               id + ".jpg\",\"N\":\"" + id + "\",\"M\":{\"DN\":\"备注" + id + "\",\"PNs\":[\"1380013" +
+               id.substr(2) + "\"],\"Es\":[\"u" + id + "@mail.example\"]},\"S\":" + std::to_string(n % 3) +
+               ",\"HL\":\"城市\",\"FP\":1,\"ACF\":2,\"BL\":0}";
     }
     out += "],\"Subs\":[{\"LP\":{\"ID\":\"9\"},\"CT\":\"2026-12-01\"}],\"T\":\"1734400000\",\"LV\":\"77\"}";
     return out;

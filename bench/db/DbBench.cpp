@@ -1,10 +1,10 @@
 // The generic record operations against raw prepared SQLite statements on the same message-shaped
 // rows, in one run: 100,000 inserts in one transaction, reads by key (msgID, no index, as in the
 // schema) and reads of 20-row pages ordered by time; the reads by key once more on a connection whose
-// statement cache start-up has filled with 48 other statements. The ratio printed last is the generic rate over
-// the raw rate (1.0: as fast as raw SQLite; the goal is at least 0.5), from the fastest repetition.
-#include "client/db/DBAPI.h"
+// statement cache start-up has filled with 48 other statements. The ratio printed last is the generic rate
+// over the raw rate (1.0: as fast as raw SQLite; the goal is at least 0.5), from the fastest repetition.
 #include "client/core/GbkText.h"
+#include "client/db/DBAPI.h"
 #include "client/db/Sqlite3x.h"
 
 #include <benchmark/benchmark.h>
@@ -316,8 +316,9 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     // CPU time of the fastest repetition, in the unit of each measure's table rows above.
-    std::printf("\nratio = generic operations' rate / raw SQLite rate (raw time / generic time; "
-                "above 1 the generic operations are faster)\n");
+    std::printf(
+        "\nratio = generic operations' rate / raw SQLite rate (raw time / generic time; "
+        "above 1 the generic operations are faster)\n");
     std::printf("%-10s %5s %14s %14s %10s\n", "measure", "unit", "generic CPU", "raw CPU", "ratio");
     // "bykeyfull" (a full statement cache) is measured against the same raw reads as "bykey".
     for (const char* measure : {"insert", "bykey", "bykeyfull", "page"}) {

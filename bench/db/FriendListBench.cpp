@@ -4,11 +4,11 @@
 // transaction, on the same user database schema. Prints both times (ms, fastest repetition) and the
 // ratio raw time / store time (1.0: as fast as raw SQLite). The goal: the store save stays well
 // under a second.
+#include "client/core/GbkText.h"
 #include "client/core/KovPathFunctions.h"
 #include "client/db/DBAPI.h"
 #include "client/db/DBContactInfo.h"
 #include "client/db/DBSection.h"
-#include "client/core/GbkText.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

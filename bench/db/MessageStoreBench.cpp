@@ -9,10 +9,10 @@
 // whole save, microseconds for a page and a count) and the rate ratio (raw time over store time);
 // the goal for a page and a count is under 5 ms at this size. MIREL_BENCH_MESSAGES sets another
 // number of messages (a multiple of 100) for a quick run.
+#include "client/core/GbkText.h"
 #include "client/core/KovPathFunctions.h"
 #include "client/db/DBAPI.h"
 #include "client/db/DBMessage.h"
-#include "client/core/GbkText.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

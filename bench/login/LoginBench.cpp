@@ -44,7 +44,8 @@ QString Root()
 void Report(const char* what, std::vector<double> ms)
 {
     std::sort(ms.begin(), ms.end());
-    std::printf("%-28s median %8.2f ms   worst %8.2f ms   (%zu runs)\n", what, ms[ms.size() / 2], ms.back(), ms.size());
+    std::printf("%-28s median %8.2f ms   worst %8.2f ms   (%zu runs)\n", what, ms[ms.size() / 2], ms.back(),
+                ms.size());
 }
 
 }  // namespace
@@ -66,7 +67,8 @@ int main(int argc, char** argv)
     if (!op.waitForStarted(10000) || !mireltest::WaitFor(
                                          [&] {
                                              out += op.readAllStandardOutput();
-                                             return out.contains("ready\n") || op.state() == QProcess::NotRunning;
+                                             return out.contains("ready\n") ||
+                                                    op.state() == QProcess::NotRunning;
                                          },
                                          60000)) {
         std::fprintf(stderr, "the operator did not start\n%s", out.constData());
@@ -119,7 +121,8 @@ int main(int argc, char** argv)
             QElapsedTimer clock;
             clock.start();
             manager.Login(QStringLiteral("alice"), QStringLiteral("alice-password"), &show);
-            if (!mireltest::WaitFor([&] { return manager.GetLoginState() != LoginManager::kLogging; }, 60000) ||
+            if (!mireltest::WaitFor([&] { return manager.GetLoginState() != LoginManager::kLogging; },
+                                    60000) ||
                 manager.GetLoginState() != LoginManager::kLogined) {
                 std::fprintf(stderr, "login %d failed (state %d)\n", i, manager.GetLoginState());
                 return 1;

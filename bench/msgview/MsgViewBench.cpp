@@ -70,19 +70,19 @@ QWebElement Root(MsgListWidget& view)
 QWebElement Find(MsgListWidget& view, Lookup how, const QString& id)
 {
     switch (how) {
-    case Lookup::View: {
-        QWebElement e;
-        view.GetElementByMessageID(id, QString(), e);
-        return e;
-    }
-    case Lookup::Walk:
-        for (const QWebElement& div : Root(view).findAll(QStringLiteral("div"))) {
-            if (div.attribute(QStringLiteral("id")) == id)
-                return div;
+        case Lookup::View: {
+            QWebElement e;
+            view.GetElementByMessageID(id, QString(), e);
+            return e;
         }
-        return QWebElement();
-    case Lookup::ById:
-        return Frame(view)->findFirstElement(QStringLiteral("#") + id);
+        case Lookup::Walk:
+            for (const QWebElement& div : Root(view).findAll(QStringLiteral("div"))) {
+                if (div.attribute(QStringLiteral("id")) == id)
+                    return div;
+            }
+            return QWebElement();
+        case Lookup::ById:
+            return Frame(view)->findFirstElement(QStringLiteral("#") + id);
     }
     return QWebElement();
 }
@@ -109,15 +109,21 @@ void Insert110(MsgListWidget& view, Lookup how)
         const QString html = view.messageBlockHtml(false, text, id, true);
         if (i >= 109) {
             // From the 110th message div on, the oldest message makes room, as in the view.
-            Find(view, how, QStringLiteral("msg_root")).firstChild().firstChild().nextSibling().removeFromDocument();
+            Find(view, how, QStringLiteral("msg_root"))
+                .firstChild()
+                .firstChild()
+                .nextSibling()
+                .removeFromDocument();
         }
-        QWebElement target = Find(view, how, i == 0 ? QStringLiteral("msg_root") : QStringLiteral("msg_root_0"));
+        QWebElement target =
+            Find(view, how, i == 0 ? QStringLiteral("msg_root") : QStringLiteral("msg_root_0"));
         if (i == 0) {
-            target.appendInside(QStringLiteral("<div id=\"msg_root_0\" style=\"margin:0px 0px 5px 0px;overflow:"
-                                               "auto;height:auto;width:100%\"><div id=\"title\" style=\"margin:0px "
-                                               "0px 5px 0px;color:#a76d11;font-size:9pt;font-style:normal\">Ann "
-                                               "10:00</div>") +
-                                html + QStringLiteral("</div>"));
+            target.appendInside(
+                QStringLiteral("<div id=\"msg_root_0\" style=\"margin:0px 0px 5px 0px;overflow:"
+                               "auto;height:auto;width:100%\"><div id=\"title\" style=\"margin:0px "
+                               "0px 5px 0px;color:#a76d11;font-size:9pt;font-style:normal\">Ann "
+                               "10:00</div>") +
+                html + QStringLiteral("</div>"));
         } else {
             target.appendInside(html);
         }
@@ -179,7 +185,8 @@ void TickBy(MsgListWidget& view, Lookup how)
     }
     for (auto it = watched.constBegin(); it != watched.constEnd(); ++it) {
         QWebElement bar = Find(view, how, it.key() + QStringLiteral("_Pic_process"));
-        bar.setStyleProperty(QStringLiteral("width"), QStringLiteral("%1px").arg(qMin(it.value() * 108 / 100, 108)));
+        bar.setStyleProperty(QStringLiteral("width"),
+                             QStringLiteral("%1px").arg(qMin(it.value() * 108 / 100, 108)));
     }
 }
 
@@ -350,14 +357,16 @@ bool CheckSamePages()
             Insert110(*view, hows[i]);
             pages[i] = PageText(*view);
         }
-        const bool ok = pages[0] == pages[1] && pages[1] == pages[2] && pages[0].count(QStringLiteral("id=\"msg_m")) == 109;
+        const bool ok = pages[0] == pages[1] && pages[1] == pages[2] &&
+                        pages[0].count(QStringLiteral("id=\"msg_m")) == 109;
         std::printf("insert110: %s\n", ok ? "same page" : "PAGES DIFFER");
         if (!ok) {
             int at = 0;
             while (at < pages[0].size() && at < pages[1].size() && pages[0].at(at) == pages[1].at(at))
                 ++at;
             std::printf("  first difference at %d of %d/%d/%d:\n  %s\n  %s\n", at, int(pages[0].size()),
-                        int(pages[1].size()), int(pages[2].size()), qPrintable(pages[0].mid(qMax(0, at - 80), 200)),
+                        int(pages[1].size()), int(pages[2].size()),
+                        qPrintable(pages[0].mid(qMax(0, at - 80), 200)),
                         qPrintable(pages[1].mid(qMax(0, at - 80), 200)));
         }
         same = same && ok;
@@ -374,7 +383,8 @@ bool CheckSamePages()
                 TickBy(*view, hows[i]);
             pages[i] = PageText(*view);
         }
-        const bool ok = pages[0] == pages[1] && pages[1] == pages[2] && pages[0].contains(QStringLiteral("width: 21px"));
+        const bool ok =
+            pages[0] == pages[1] && pages[1] == pages[2] && pages[0].contains(QStringLiteral("width: 21px"));
         std::printf("tick20: %s\n", ok ? "same page" : "PAGES DIFFER");
         same = same && ok;
     }

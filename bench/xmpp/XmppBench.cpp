@@ -14,6 +14,8 @@
 // stanzas per engine CPU-second ("per core"), and that rate against the floor's (the best of the
 // repetitions of each, so that a busy machine disturbs the ratio less). Goals: at least
 // 50,000 stanzas per second per core and at least half the floor's rate.
+#include "client/api/MessageData.h"
+#include "components/chatlink/core/ServiceIds.h"
 #include "components/chatlink/engine/Constants.h"
 #include "components/chatlink/engine/SaslTokenMechanism.h"
 #include "components/chatlink/engine/XmlElement.h"
@@ -22,8 +24,6 @@
 #include "components/chatlink/engine/XmppEngineImpl.h"
 #include "components/chatlink/engine/XmppPump.h"
 #include "components/chatlink/engine/XmppSocket.h"
-#include "client/api/MessageData.h"
-#include "components/chatlink/core/ServiceIds.h"
 #include "platform/compframe/XSFrame.h"
 #include "platform/talkbase/Thread.h"
 #include "tests/components/chatlink/remote/LocalChatlink.h"
@@ -38,8 +38,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
 #include <deque>
@@ -223,8 +223,8 @@ private:
     double m_cpu = 0;
 };
 
-double g_engineRate = 0;      // stanzas per engine CPU-second
-double g_engineWallRate = 0;  // stanzas per second, engines only
+double g_engineRate = 0;         // stanzas per engine CPU-second
+double g_engineWallRate = 0;     // stanzas per second, engines only
 double g_floorRate = 0;          // the floor: messages parsed and printed, acknowledgements parsed
 double g_floorMessagesRate = 0;  // the messages alone
 
@@ -345,8 +345,9 @@ bool FloorPass(const std::string& stream, bool print, double* cpu)
 
 void BM_ExpatFloor(benchmark::State& state)
 {
-    const std::string header = "<stream:stream xmlns='jabber:client:simplified' "
-                               "xmlns:stream='http://etherx.jabber.org/streams' version='1.0' id='x'>";
+    const std::string header =
+        "<stream:stream xmlns='jabber:client:simplified' "
+        "xmlns:stream='http://etherx.jabber.org/streams' version='1.0' id='x'>";
     std::string messages = header;
     std::string acks = header;
     for (int i = 0; i < kStanzas; ++i) {
@@ -393,9 +394,10 @@ void OpenInMemory(XmppEngineImpl* engine, MemoryEnd* end)
     engine->SetUseTls(false);
     engine->SetSaslHandler(new XmppAuth);
     engine->Connect();
-    const std::string open = "<stream:stream xmlns='jabber:client:simplified' "
-                             "xmlns:stream='http://etherx.jabber.org/streams' version='1.0' id='x'>"
-                             "<success xmlns='urn:ietf:params:xml:ns:xmpp-sasl'/>";
+    const std::string open =
+        "<stream:stream xmlns='jabber:client:simplified' "
+        "xmlns:stream='http://etherx.jabber.org/streams' version='1.0' id='x'>"
+        "<success xmlns='urn:ietf:params:xml:ns:xmpp-sasl'/>";
     engine->HandleInput(open.data(), open.size());
     end->text.clear();
 }
@@ -435,13 +437,14 @@ void BM_EngineInMemory(benchmark::State& state)
 constexpr int kServiceMessages = 20000;
 constexpr int kServiceWindow = 500;
 
-double g_serviceRate = 0;     // messages per second through the services
+double g_serviceRate = 0;  // messages per second through the services
 double g_serviceP50Us = 0;
 double g_serviceP99Us = 0;
 
 int64_t SteadyNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -546,15 +549,19 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     if (g_engineRate > 0 && g_floorRate > 0) {
-        std::printf("engine %.0f stanzas per core-second, floor %.0f: ratio %.2f (goals: >= 50000 and >= 0.50); "
-                    "floor without the acknowledgements %.0f: ratio %.2f\n",
-                    g_engineRate, g_floorRate, g_engineRate / g_floorRate, g_floorMessagesRate,
-                    g_engineRate / g_floorMessagesRate);
+        std::printf(
+            "engine %.0f stanzas per core-second, floor %.0f: ratio %.2f (goals: >= 50000 and >= 0.50); "
+            "floor without the acknowledgements %.0f: ratio %.2f\n",
+            g_engineRate, g_floorRate, g_engineRate / g_floorRate, g_floorMessagesRate,
+            g_engineRate / g_floorMessagesRate);
     }
     if (g_serviceRate > 0 && g_engineWallRate > 0) {
-        std::printf("services %.0f messages per second (312 in, 4106 out at the second chatlink), latency p50 %.0f us, "
-                    "p99 %.0f us; engines alone %.0f stanzas per second: ratio %.2f\n",
-                    g_serviceRate, g_serviceP50Us, g_serviceP99Us, g_engineWallRate, g_serviceRate / g_engineWallRate);
+        std::printf(
+            "services %.0f messages per second (312 in, 4106 out at the second chatlink), latency p50 %.0f "
+            "us, "
+            "p99 %.0f us; engines alone %.0f stanzas per second: ratio %.2f\n",
+            g_serviceRate, g_serviceP50Us, g_serviceP99Us, g_engineWallRate,
+            g_serviceRate / g_engineWallRate);
     }
     return 0;
 }

@@ -10,15 +10,16 @@ int PostDataToAPP(int msgId, int seqId, CXML* document)
 {
     const CXML copy = document ? *document : CXML();
     const std::string& text = copy.GetDoc();
-    API_LOG(API_LOG_INF, "MESSAGECALLBACK::PostDataToAPP", "message velk callBack:%d,%s", msgId, text.c_str());
+    API_LOG(API_LOG_INF, "MESSAGECALLBACK::PostDataToAPP", "message velk callBack:%d,%s", msgId,
+            text.c_str());
     PostEventToAPP(msgId, seqId, text.data(), static_cast<qint32>(text.size()));
     return 0;
 }
 
-#define MESSAGE_CALLBACK(name, eventId)                  \
-    int name(const char*, int, CXML* document)           \
-    {                                                    \
-        API_TRACE("MESSAGECALLBACK::" #name);            \
+#define MESSAGE_CALLBACK(name, eventId)                                   \
+    int name(const char*, int, CXML* document)                            \
+    {                                                                     \
+        API_TRACE("MESSAGECALLBACK::" #name);                             \
         return MESSAGECALLBACK::PostDataToAPP((eventId), 1000, document); \
     }
 

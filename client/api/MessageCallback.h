@@ -19,15 +19,15 @@ enum {
 
 namespace MESSAGECALLBACK {
 
-int SendMessageNtfCallBack(const char* componentId, int notifyId, CXML* document);      // 4111
-int RecvNoticeNtfCallBack(const char* componentId, int notifyId, CXML* document);       // 4112
-int RecvMessageNtfCallBack(const char* componentId, int notifyId, CXML* document);      // 4106, 4113
-int RecvReadReportNtfCallBack(const char* componentId, int notifyId, CXML* document);   // 4107
+int SendMessageNtfCallBack(const char* componentId, int notifyId, CXML* document);         // 4111
+int RecvNoticeNtfCallBack(const char* componentId, int notifyId, CXML* document);          // 4112
+int RecvMessageNtfCallBack(const char* componentId, int notifyId, CXML* document);         // 4106, 4113
+int RecvReadReportNtfCallBack(const char* componentId, int notifyId, CXML* document);      // 4107
 int RecvFILE_INVITEAcceptCallBack(const char* componentId, int notifyId, CXML* document);  // 4097
-int RecvFILE_STATECallBack(const char* componentId, int notifyId, CXML* document);      // 4098
-int RecvFILE_INVITECallBack(const char* componentId, int notifyId, CXML* document);     // 4096
-int RecvFILE_FTClosedCallBack(const char* componentId, int notifyId, CXML* document);   // 4099
-int RecvEmailNotify(const char* componentId, int notifyId, CXML* document);             // 4110
+int RecvFILE_STATECallBack(const char* componentId, int notifyId, CXML* document);         // 4098
+int RecvFILE_INVITECallBack(const char* componentId, int notifyId, CXML* document);        // 4096
+int RecvFILE_FTClosedCallBack(const char* componentId, int notifyId, CXML* document);      // 4099
+int RecvEmailNotify(const char* componentId, int notifyId, CXML* document);                // 4110
 // Subscribed for nothing: posts nothing and answers -1.
 int Recommend(const char* componentId, int notifyId, CXML* document);
 

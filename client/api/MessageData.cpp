@@ -1,8 +1,8 @@
 #include "client/api/MessageData.h"
 
+#include "client/api/DocumentText.h"
 #include "client/core/RcsLogHolder.h"
 #include "client/core/log/FunctionTrace.h"
-#include "client/api/DocumentText.h"
 #include "xml/CXML.h"
 
 #include <cctype>
@@ -252,7 +252,8 @@ bool NoticeRecvdNotice::parser(CXML* document)
         const char* name;
         int kind;
     };
-    for (const Media& media : {Media{"audio", MEDIA_VOICE}, Media{"image", MEDIA_PICTURE}, Media{"video", MEDIA_VIDEO}}) {
+    for (const Media& media :
+         {Media{"audio", MEDIA_VOICE}, Media{"image", MEDIA_PICTURE}, Media{"video", MEDIA_VIDEO}}) {
         if (!FindFromStart(document, media.name) || document->GetAttrib("src").empty())
             continue;
         m_mediaKind = media.kind;

@@ -42,7 +42,7 @@ public:
     QString m_strEmojiTtid = QStringLiteral("");
     QString m_strLogicText3;
     QList<QPair<QString, QString>> m_addresses;  // (JID, description)
-    QString m_strPerson = QStringLiteral("");  // "person" when a sender card goes with the message
+    QString m_strPerson = QStringLiteral("");    // "person" when a sender card goes with the message
     QString m_strNick = QStringLiteral("");
     QString m_strLogo = QStringLiteral("");
     QString m_strSign = QStringLiteral("");
@@ -58,9 +58,9 @@ public:
     using XmlObj::coder;
     bool coder(CXML* document) const;
 
-    QString m_strFrom;  // own JID
-    QString m_strId;    // the acknowledged message
-    QString m_strTo;    // the partner
+    QString m_strFrom;    // own JID
+    QString m_strId;      // the acknowledged message
+    QString m_strTo;      // the partner
     QString m_strReport;  // "received", "read" or "recvandread"
 };
 

@@ -80,18 +80,19 @@ std::string MessageXmlObj::buildStr()
     return std::string();
 }
 
-#define MESSAGE_RECORD(Class, root, ...)                       \
-    bool Class::parser(CXML* document)                         \
-    {                                                          \
-        return ReadRecord(document, root, {__VA_ARGS__});      \
-    }                                                          \
-    bool Class::coder(CXML* document)                          \
-    {                                                          \
-        return WriteFields(document, root, {__VA_ARGS__});     \
+#define MESSAGE_RECORD(Class, root, ...)                   \
+    bool Class::parser(CXML* document)                     \
+    {                                                      \
+        return ReadRecord(document, root, {__VA_ARGS__});  \
+    }                                                      \
+    bool Class::coder(CXML* document)                      \
+    {                                                      \
+        return WriteFields(document, root, {__VA_ARGS__}); \
     }
 
 MESSAGE_RECORD(MessageSendFile, "im", {"from", &m_strFrom}, {"to", &m_strTo}, {"file", &m_strFile})
-MESSAGE_RECORD(MessageSendFileResult, "im", {"ret", &m_strRet}, {"id", &m_strSessionId}, {"size", &m_strFileSize})
+MESSAGE_RECORD(MessageSendFileResult, "im", {"ret", &m_strRet}, {"id", &m_strSessionId},
+               {"size", &m_strFileSize})
 MESSAGE_RECORD(MessageAcceptFileTrans, "im", {"id", &m_strSessionId}, {"file", &m_strFileName},
                {"offset", &m_strOffset})
 MESSAGE_RECORD(MessageRejectFileTrans, "im", {"id", &m_strSessionId})

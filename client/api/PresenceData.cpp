@@ -70,7 +70,8 @@ std::unique_ptr<CXML> PresenceInfoToXml(const PresenceInfo& info)
         attr("sign", info.m_strSign);
     }
     child("reason", info.m_strReason);
-    if (!info.m_strDeviceType.isNull() || !info.m_strDeviceAudio.isNull() || !info.m_strDeviceVideo.isNull()) {
+    if (!info.m_strDeviceType.isNull() || !info.m_strDeviceAudio.isNull() ||
+        !info.m_strDeviceVideo.isNull()) {
         document->AddChildElem("device");
         attr("type", info.m_strDeviceType);
         attr("audio", info.m_strDeviceAudio);

@@ -48,7 +48,8 @@ bool AutoResetEvent::Set()
 bool AutoResetEvent::Wait(int timeoutMs)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    const bool set = m_cond.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_signaled; });
+    const bool set =
+        m_cond.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_signaled; });
     m_signaled = false;
     return set;
 }
@@ -123,7 +124,8 @@ bool XMPPNetStateChangeNtf::parser(CXML* document)
     }
     document->IntoElem();
     if (!document->FindElem("net-state")) {
-        API_LOG(API_LOG_ERR, kFn, "%s", "XMPPNetStateChangeNtf::parser, xmlOut does't contain ret net-state!");
+        API_LOG(API_LOG_ERR, kFn, "%s",
+                "XMPPNetStateChangeNtf::parser, xmlOut does't contain ret net-state!");
         return false;
     }
     m_iNetState = FromDocument(document->GetData()).toInt(nullptr, 10);
@@ -141,15 +143,18 @@ bool XMPPNetStateChangeNtf::parser(CXML* document)
         scratch->IntoElem();
         if (scratch->FindElem("state")) {
             nic.m_strState = FromDocument(scratch->GetData());
-            API_LOG(API_LOG_INF, kFn, "XMPPNetStateChangeNtf::parser, m_strState:%s", scratch->GetData().c_str());
+            API_LOG(API_LOG_INF, kFn, "XMPPNetStateChangeNtf::parser, m_strState:%s",
+                    scratch->GetData().c_str());
         }
         if (scratch->FindElem("ip")) {
             nic.m_strIP = FromDocument(scratch->GetData());
-            API_LOG(API_LOG_INF, kFn, "XMPPNetStateChangeNtf::parser, m_strIP:%s", scratch->GetData().c_str());
+            API_LOG(API_LOG_INF, kFn, "XMPPNetStateChangeNtf::parser, m_strIP:%s",
+                    scratch->GetData().c_str());
         }
         if (scratch->FindElem("gate-way")) {
             nic.m_strGateway = FromDocument(scratch->GetData());
-            API_LOG(API_LOG_INF, kFn, "XMPPNetStateChangeNtf::parser, m_strGateway:%s", scratch->GetData().c_str());
+            API_LOG(API_LOG_INF, kFn, "XMPPNetStateChangeNtf::parser, m_strGateway:%s",
+                    scratch->GetData().c_str());
         }
         m_nics.append(nic);
     }
@@ -182,7 +187,8 @@ int DeregStatus_Ntf(const char*, int, CXML* document)
                 API_LOG(API_LOG_ERR, kFn, "%s", "reset deregister xmpp service event failed");
         }
     }
-    PostEventToAPP(XMPP_EVENT_LOGOUT_RESULT, XMPP_REGISTER_SEQ_ID, text.data(), static_cast<qint32>(text.size()));
+    PostEventToAPP(XMPP_EVENT_LOGOUT_RESULT, XMPP_REGISTER_SEQ_ID, text.data(),
+                   static_cast<qint32>(text.size()));
     return 0;
 }
 

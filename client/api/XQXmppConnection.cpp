@@ -221,16 +221,16 @@ bool XQXmppConnection::NextServer()
     XQServer* xmpp = m_holder ? m_holder->GetXmppServer() : nullptr;
     XQServer* bosh = m_holder ? m_holder->GetBoshServer() : nullptr;
     switch (type) {
-    case kProxyNone:
-        return advance(xmpp);
-    case kProxyHttp:
-        return advance(bosh);
-    case kProxySystem:
-        if (settings->IsIEProxyEnabled() && advance(bosh))
-            return true;
-        return advance(xmpp);
-    default:
-        return false;
+        case kProxyNone:
+            return advance(xmpp);
+        case kProxyHttp:
+            return advance(bosh);
+        case kProxySystem:
+            if (settings->IsIEProxyEnabled() && advance(bosh))
+                return true;
+            return advance(xmpp);
+        default:
+            return false;
     }
 }
 
@@ -282,7 +282,8 @@ bool XMPPMonitorNetStateRsp::parser(CXML* document)
     }
     document->IntoElem();
     if (!document->FindElem("ret")) {
-        API_LOG(API_LOG_ERR, kFn, "%s", "XMPPMonitorNetStateRsp::parser, xmlOut does't contain ret subElement!");
+        API_LOG(API_LOG_ERR, kFn, "%s",
+                "XMPPMonitorNetStateRsp::parser, xmlOut does't contain ret subElement!");
         return false;
     }
     m_iRet = FromDocument(document->GetData()).toInt(nullptr, 10);
@@ -317,7 +318,8 @@ int RegisterToChatlink(QString account, QString token)
         if (url.isEmpty())
             return static_cast<int>(kNoServer);
         const int colon = url.indexOf(QLatin1Char(':'));
-        AddServer(input, colon >= 0 ? url.left(colon) : QString(), colon >= 0 ? url.mid(colon + 1) : QString());
+        AddServer(input, colon >= 0 ? url.left(colon) : QString(),
+                  colon >= 0 ? url.mid(colon + 1) : QString());
         AddProxy(input, proxy);
         return 0;
     });

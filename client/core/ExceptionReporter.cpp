@@ -136,7 +136,8 @@ void ExceptionReporter::PrepareThread()
     if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE))
         return;  // the thread has one already (its own, or a sanitizer's)
     pthread_once(&g_threadStackOnce, MakeThreadStackKey);
-    void* mapping = mmap(nullptr, kThreadAltStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* mapping =
+        mmap(nullptr, kThreadAltStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapping == MAP_FAILED)
         return;
     stack_t stack;
@@ -162,7 +163,8 @@ void ExceptionReporter::Install(const char* folder)
     char cwd[2048] = {0};
     if (m_folder[0] != '/' && !getcwd(cwd, sizeof(cwd)))
         cwd[0] = '\0';
-    std::snprintf(m_noticePath, sizeof(m_noticePath), "%s%s%s%s", cwd, cwd[0] ? "/" : "", m_folder, kNoticeProgram);
+    std::snprintf(m_noticePath, sizeof(m_noticePath), "%s%s%s%s", cwd, cwd[0] ? "/" : "", m_folder,
+                  kNoticeProgram);
 
     // The alternate stack lets the handler run after a stack overflow of this thread.
     stack_t stack;
@@ -204,8 +206,9 @@ int ExceptionReporter::HandleException(int signalNumber, const siginfo_t* info, 
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
     const CivilTime local = ToCivil(static_cast<long long>(now.tv_sec) + m_utcOffset);
-    m_logger.WriteLine("软件发生异常，异常发生时间：%ld-%d-%d %02d:%02d:%02d.%03d", local.year, local.month, local.day,
-                       local.hour, local.minute, local.second, static_cast<int>(now.tv_nsec / 1000000));
+    m_logger.WriteLine("软件发生异常，异常发生时间：%ld-%d-%d %02d:%02d:%02d.%03d", local.year, local.month,
+                       local.day, local.hour, local.minute, local.second,
+                       static_cast<int>(now.tv_nsec / 1000000));
     if (g_handling.exchange(true)) {
         m_logger.WriteLine("[War] 再次发生异常，不予处理直接退出！");
         return 1;

@@ -59,7 +59,7 @@ private:
 
     char m_folder[4096] = {0};
     char m_noticePath[4096 + 32] = {0};  // absolute
-    long m_utcOffset = 0;                 // seconds east of UTC when Install ran
+    long m_utcOffset = 0;                // seconds east of UTC when Install ran
     bool m_quiet = false;
     void (*m_hook)() = nullptr;
 };

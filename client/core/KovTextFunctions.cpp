@@ -142,8 +142,10 @@ QString CutToGbkBytes(const QString& text, int32_t maxBytes)
     int32_t bytes = 0;
     int i = 0;
     while (i < text.size()) {
-        const int step = (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2 : 1;
-        const int32_t size = static_cast<int32_t>(GbkText::Codec()->fromUnicode(text.constData() + i, step).size());
+        const int step =
+            (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2 : 1;
+        const int32_t size =
+            static_cast<int32_t>(GbkText::Codec()->fromUnicode(text.constData() + i, step).size());
         if (bytes + size > maxBytes)
             break;
         bytes += size;

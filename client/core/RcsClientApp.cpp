@@ -2,8 +2,8 @@
 
 #include "client/core/RcsLogHolder.h"
 #include "client/core/log/FunctionTrace.h"
-#include "client/core/rcs/RcsLogSlots.h"
 #include "client/core/rcs/RThreadPool.h"
+#include "client/core/rcs/RcsLogSlots.h"
 
 namespace {
 // Static objects of the client host, in construction order: the log holder first, so the logs

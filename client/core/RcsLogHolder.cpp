@@ -39,7 +39,8 @@ bool RcsLogHolder::WarnWhenNoFolderWritable(const std::vector<std::string>& fold
     }
     if (folders.empty())
         return false;
-    std::fprintf(out, "Mirel: no log folder is writable (%s); the program runs without a log\n", tried.c_str());
+    std::fprintf(out, "Mirel: no log folder is writable (%s); the program runs without a log\n",
+                 tried.c_str());
     std::fflush(out);
     return true;
 }

@@ -49,4 +49,3 @@ LogOne** RcsMessageLogHandle();
 LogOne** RcsFunctionLogHandle();
 LogOne** VoipMessageLogHandle();
 LogOne** VoipFunctionLogHandle();
-

@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace eLum {
@@ -102,8 +102,9 @@ public:
                     else if (length == -2)
                         value = static_cast<signed char>(value);
                     const bool negative = value < 0;
-                    const unsigned long long magnitude =
-                        negative ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+                    const unsigned long long magnitude = negative
+                                                             ? 0ull - static_cast<unsigned long long>(value)
+                                                             : static_cast<unsigned long long>(value);
                     const char* sign = negative ? "-" : plus ? "+" : space ? " " : "";
                     Number(magnitude, 10, false, sign, width, precision, left, zero);
                     break;
@@ -198,8 +199,8 @@ private:
             Pad(' ', width - length);
     }
 
-    void Number(unsigned long long value, unsigned base, bool upper, const char* prefix, int width, int precision,
-                bool left, bool zero)
+    void Number(unsigned long long value, unsigned base, bool upper, const char* prefix, int width,
+                int precision, bool left, bool zero)
     {
         char digits[32];
         int count = 0;

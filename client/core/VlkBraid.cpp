@@ -1,7 +1,7 @@
 #include "client/core/VlkBraid.h"
 
-#include "client/core/rcs/RcsLogSlots.h"
 #include "client/core/log/FunctionTrace.h"
+#include "client/core/rcs/RcsLogSlots.h"
 #include "platform/compframe/XSFrame.h"
 #include "xml/CXML.h"
 

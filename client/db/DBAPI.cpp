@@ -1,12 +1,12 @@
 #include "client/db/DBAPI.h"
 
 #include "client/core/DirectoryLayout.h"
+#include "client/core/GbkText.h"
 #include "client/core/KovDesktopFunctions.h"
 #include "client/core/KovPathFunctions.h"
 #include "client/db/DBStatement.h"
 #include "client/db/DbLog.h"
 #include "client/db/DbPaths.h"
-#include "client/core/GbkText.h"
 
 #include <sqlite3.h>
 

@@ -2,12 +2,12 @@
 // ContactInfo table.
 #include "client/db/DBAPI.h"
 
+#include "client/core/GbkText.h"
 #include "client/db/DBCompatibility.h"
 #include "client/db/DBSchemas.h"
 #include "client/db/DBStatement.h"
 #include "client/db/DbLog.h"
 #include "client/db/DbPaths.h"
-#include "client/core/GbkText.h"
 
 #include <QtCore/QFile>
 

@@ -1,12 +1,12 @@
 #include "client/db/DBAccount.h"
 
+#include "client/core/GbkText.h"
 #include "client/db/DBAPI.h"
 #include "client/db/DBCompatibility.h"
 #include "client/db/DBDataImport.h"
 #include "client/db/DBSchemas.h"
 #include "client/db/DbLog.h"
 #include "client/db/DbPaths.h"
-#include "client/core/GbkText.h"
 #include "client/db/StoredPassword.h"
 
 #include <QtCore/QFile>

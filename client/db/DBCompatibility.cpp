@@ -1,11 +1,11 @@
 #include "client/db/DBCompatibility.h"
 
+#include "client/core/GbkText.h"
 #include "client/db/DBAPI.h"
 #include "client/db/DBAccount.h"
 #include "client/db/DBSchemas.h"
 #include "client/db/DbLog.h"
 #include "client/db/DbPaths.h"
-#include "client/core/GbkText.h"
 #include "xml/CXML.h"
 
 #include <QtCore/QFile>
@@ -284,8 +284,8 @@ int DBCompatibility::updateDatabase(sqlite3x::db_connection* connection, const Q
         connection->execute_nonquery("delete from " + SchemaBytes(record.verTable));
         // The declaration and version are bound: the stored text is exactly what the statement of
         // the earlier form put between its quotes (the declaration followed by one blank).
-        sqlite3x::db_command insert(*connection,
-                                    "insert into " + SchemaBytes(record.verTable) + " (desc,dBVer) values(?,?)");
+        sqlite3x::db_command insert(
+            *connection, "insert into " + SchemaBytes(record.verTable) + " (desc,dBVer) values(?,?)");
         insert.bind_text(1, SchemaBytes(record.desc + QLatin1Char(' ')));
         insert.bind_text(2, SchemaBytes(record.dBVer));
         insert.execute_nonquery();

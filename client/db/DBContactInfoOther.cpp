@@ -182,7 +182,7 @@ int DBContactInfo::DB_SNS_GetOtherContactInfo(const QString& account, QList<Othe
     const char* function = "DBContactInfo::DB_SNS_GetOtherContactInfo";
     DB_TRACE(function);
     return DbStore::SelectRows<OtherContactInfoRow>(function, dbother::kOtherTable, dbother::OtherColumns(),
-                                                dbother::kOtherFields, {}, &out, nullptr);
+                                                    dbother::kOtherFields, {}, &out, nullptr);
 }
 
 int DBContactInfo::DB_SNS_GetOtherContactInfo(const QString& account, QList<OtherContactInfoRow>& out,
@@ -289,6 +289,6 @@ int DBContactInfo::DB_SNS_GetUnAuthContactInfo(const QString& account, QList<UnA
     Q_UNUSED(account);
     const char* function = "DBContactInfo::DB_SNS_GetUnAuthContactInfo";
     DB_TRACE(function);
-    return DbStore::SelectRows<UnAuthContactInfoRow>(function, dbother::kUnAuthTable, dbother::UnAuthColumns(),
-                                                 dbother::kUnAuthFields, {}, &out, nullptr);
+    return DbStore::SelectRows<UnAuthContactInfoRow>(
+        function, dbother::kUnAuthTable, dbother::UnAuthColumns(), dbother::kUnAuthFields, {}, &out, nullptr);
 }

@@ -1,9 +1,9 @@
 #include "client/db/DBDataImport.h"
 
+#include "client/core/GbkText.h"
 #include "client/db/DBAPI.h"
 #include "client/db/DBAccount.h"
 #include "client/db/DbLog.h"
-#include "client/core/GbkText.h"
 #include "client/db/StoredPassword.h"
 
 int DBDataImport::importAccountDataFromOldVer()

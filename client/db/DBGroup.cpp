@@ -134,7 +134,7 @@ int DBGroup::DB_Group_GetGroupInfo(const QString& userKey, QList<GroupInfoRow>& 
     DB_TRACE(function);
     DbStore::SetCurrentUserKey(userKey);
     return DbStore::SelectRows<GroupInfoRow>(function, dbgroup::kInfoTable, dbgroup::InfoColumns(),
-                                       dbgroup::kInfoFields, {}, &out, nullptr);
+                                             dbgroup::kInfoFields, {}, &out, nullptr);
 }
 
 int DBGroup::DB_Group_GetSingleGroupInfo(const QString& userKey, GroupInfoRow& out, const QString& groupId)
@@ -142,9 +142,9 @@ int DBGroup::DB_Group_GetSingleGroupInfo(const QString& userKey, GroupInfoRow& o
     const char* function = "DBGroup::DB_Group_GetSingleGroupInfo";
     DB_TRACE(function);
     DbStore::SetCurrentUserKey(userKey);
-    return DbStore::SelectRows<GroupInfoRow>(function, dbgroup::kInfoTable, dbgroup::InfoColumns(),
-                                       dbgroup::kInfoFields,
-                                       {DbStore::Key(QStringLiteral("groupID"), groupId)}, nullptr, &out);
+    return DbStore::SelectRows<GroupInfoRow>(
+        function, dbgroup::kInfoTable, dbgroup::InfoColumns(), dbgroup::kInfoFields,
+        {DbStore::Key(QStringLiteral("groupID"), groupId)}, nullptr, &out);
 }
 
 int DBGroup::DB_Group_GetCreatTime(const QString& userKey, const QString& groupId, QString& column)
@@ -187,9 +187,9 @@ int DBGroup::DB_Group_GetGroupMembersInfo(const QString& userKey, QList<GroupMem
     const char* function = "DBGroup::DB_Group_GetGroupMembersInfo";
     DB_TRACE(function);
     DbStore::SetCurrentUserKey(userKey);
-    return DbStore::SelectRows<GroupMemberRow>(function, dbgroup::kMemberTable, dbgroup::MemberColumns(),
-                                         dbgroup::kMemberFields,
-                                         {DbStore::Key(QStringLiteral("groupID"), groupId)}, &out, nullptr);
+    return DbStore::SelectRows<GroupMemberRow>(
+        function, dbgroup::kMemberTable, dbgroup::MemberColumns(), dbgroup::kMemberFields,
+        {DbStore::Key(QStringLiteral("groupID"), groupId)}, &out, nullptr);
 }
 
 int DBGroup::DB_Group_GetGroupSingleMemberInfo(const QString& userKey, GroupMemberRow& out,
@@ -199,10 +199,10 @@ int DBGroup::DB_Group_GetGroupSingleMemberInfo(const QString& userKey, GroupMemb
     DB_TRACE(function);
     DbStore::SetCurrentUserKey(userKey);
     return DbStore::SelectRows<GroupMemberRow>(function, dbgroup::kMemberTable, dbgroup::MemberColumns(),
-                                         dbgroup::kMemberFields,
-                                         {DbStore::Key(QStringLiteral("groupID"), groupId),
-                                          DbStore::Key(QStringLiteral("memberUserID"), memberUserId)},
-                                         nullptr, &out);
+                                               dbgroup::kMemberFields,
+                                               {DbStore::Key(QStringLiteral("groupID"), groupId),
+                                                DbStore::Key(QStringLiteral("memberUserID"), memberUserId)},
+                                               nullptr, &out);
 }
 
 int DBGroup::DB_Group_SaveGroupInfo(const QString& userKey, const QList<GroupInfoRow>& rows)

@@ -199,9 +199,10 @@ int DBMessage::DB_MSG_UpdateGroupMsgRecord(const QString&, const QString& groupI
     if (row.msgID.isNull())
         return 0;
     // The group update leaves the status alone (it has a call of its own).
-    return MsgStore::UpdateTimeSequenceStatus(QLatin1String(MsgGroups::kTable), row.msgTime, row.msgSequence, -1,
-                                              QVector<DBKeyField>{MsgStore::Key(QStringLiteral("msgID"), row.msgID),
-                                                                  MsgStore::Key(QStringLiteral("groupID"), groupID)});
+    return MsgStore::UpdateTimeSequenceStatus(
+        QLatin1String(MsgGroups::kTable), row.msgTime, row.msgSequence, -1,
+        QVector<DBKeyField>{MsgStore::Key(QStringLiteral("msgID"), row.msgID),
+                            MsgStore::Key(QStringLiteral("groupID"), groupID)});
 }
 
 int DBMessage::DB_MSG_UpdateGroupMediaRecord(const QString& account, const QString& mediaIndex,

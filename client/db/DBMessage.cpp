@@ -255,8 +255,9 @@ int DBMessage::DB_MSG_UpdateMsgRecord(const QString&, const QString& friendUserI
     const QString table = MsgStore::FriendTable(friendUserID, "DBMessage::DB_MSG_UpdateMsgRecord");
     if (table.isEmpty())
         return 0;
-    return MsgStore::UpdateTimeSequenceStatus(table, row.msgTime, row.msgSequence, row.msgStatus,
-                                              QVector<DBKeyField>{MsgStore::Key(QStringLiteral("msgID"), row.msgID)});
+    return MsgStore::UpdateTimeSequenceStatus(
+        table, row.msgTime, row.msgSequence, row.msgStatus,
+        QVector<DBKeyField>{MsgStore::Key(QStringLiteral("msgID"), row.msgID)});
 }
 
 int DBMessage::DB_MSG_UpdateMsgMediaRecord(const QString& account, const QString& mediaIndex,

@@ -1,7 +1,7 @@
 #include "client/db/DBStatement.h"
 
-#include "client/db/DbLog.h"
 #include "client/core/GbkText.h"
+#include "client/db/DbLog.h"
 
 namespace dbstatement_detail {
 

@@ -8,9 +8,9 @@
 //         .run();
 //
 // Values are always bound, never written into the text: only the program's own table and column
-// names go into a statement. Texts are bound as their database bytes (client/core/GbkText.h) and read back the
-// same way; the bound bytes stay with the statement until it is finished, so SQLite need not copy
-// them. Failures are thrown as sqlite3x::database_error, as by the layer underneath.
+// names go into a statement. Texts are bound as their database bytes (client/core/GbkText.h) and read back
+// the same way; the bound bytes stay with the statement until it is finished, so SQLite need not copy them.
+// Failures are thrown as sqlite3x::database_error, as by the layer underneath.
 #pragma once
 
 #include "client/db/DBKeyField.h"

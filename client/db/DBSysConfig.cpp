@@ -92,7 +92,8 @@ int DBSysConfig::DB_Config_SaveSingleConfig(const ConfigPair& pair)
     DB_TRACE("DBSysConfig::DB_Config_SaveSingleConfig");
     if (!sysDBCon)
         return 1;
-    return DBAPI::insertRecord(sysDBCon, kSysConfigTable, Columns(kTableSysConfig), {pair.first, pair.second});
+    return DBAPI::insertRecord(sysDBCon, kSysConfigTable, Columns(kTableSysConfig),
+                               {pair.first, pair.second});
 }
 
 int DBSysConfig::DB_Config_UpdateSingleConfig(const ConfigPair& pair)
@@ -121,7 +122,8 @@ int DBSysConfig::DB_Config_GetSysAPPInfo(QList<AppInfo>& out)
     if (!accountDBCon)
         return 1;
     QVector<QStringList> rows;
-    DBAPI::selectRecord(accountDBCon, kSysAPPInfoTable, Columns(kTableSysAPPInfo), &rows, QVector<DBKeyField>{});
+    DBAPI::selectRecord(accountDBCon, kSysAPPInfoTable, Columns(kTableSysAPPInfo), &rows,
+                        QVector<DBKeyField>{});
     for (const QStringList& row : rows)
         out.append(FromRow(row));
     return 1;
@@ -133,7 +135,8 @@ int DBSysConfig::DB_Config_GetSysAPPInfo(const QString& appId, AppInfo& out)
     if (!accountDBCon)
         return 1;
     QVector<QStringList> rows;
-    DBAPI::selectRecord(accountDBCon, kSysAPPInfoTable, Columns(kTableSysAPPInfo), &rows, Where("appID", appId));
+    DBAPI::selectRecord(accountDBCon, kSysAPPInfoTable, Columns(kTableSysAPPInfo), &rows,
+                        Where("appID", appId));
     for (const QStringList& row : rows)
         out = FromRow(row);
     return 1;

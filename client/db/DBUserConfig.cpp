@@ -1,8 +1,8 @@
 #include "client/db/DBUserConfig.h"
 
+#include "client/core/GbkText.h"
 #include "client/db/DBAPI.h"
 #include "client/db/DbLog.h"
-#include "client/core/GbkText.h"
 
 namespace {
 
@@ -46,8 +46,8 @@ int DBUserConfig::DB_Config_GetConfig(QList<ConfigPair>& out)
         sqlite3x::db_command command(*updateFaceDBCon, kSelectAll);
         sqlite3x::db_reader reader = command.execute_reader();
         while (reader.read())
-            out.append(
-                ConfigPair(GbkText::FromBytes(reader.get_string(0)), GbkText::FromBytes(reader.get_string(1))));
+            out.append(ConfigPair(GbkText::FromBytes(reader.get_string(0)),
+                                  GbkText::FromBytes(reader.get_string(1))));
         return 1;
     } catch (const std::exception& e) {
         DB_LOG(0, "DBUserConfig::DB_Config_GetConfig", "%s", e.what());
@@ -66,8 +66,8 @@ int DBUserConfig::DB_Config_GetConfig(const QString& key, ConfigPair& out)
         command.bind_text(1, GbkText::ToBytes(key));
         sqlite3x::db_reader reader = command.execute_reader();
         while (reader.read())
-            out =
-                ConfigPair(GbkText::FromBytes(reader.get_string(0)), GbkText::FromBytes(reader.get_string(1)));
+            out = ConfigPair(GbkText::FromBytes(reader.get_string(0)),
+                             GbkText::FromBytes(reader.get_string(1)));
         return 1;
     } catch (const std::exception& e) {
         DB_LOG(0, "DBUserConfig::DB_Config_GetConfig", "%s", e.what());

@@ -8,9 +8,9 @@
 // member toBeBindEmail.
 #pragma once
 
+#include "client/core/GbkText.h"
 #include "client/db/DBAPI.h"
 #include "client/db/DbLog.h"
-#include "client/core/GbkText.h"
 #include "client/db/Sqlite3x.h"
 
 #include <QtCore/QString>
@@ -186,9 +186,9 @@ int SelectRows(const char* function, const char* table, const QStringList& colum
                Record* into)
 {
     QVector<QStringList> rows;
-    const int code = keys.isEmpty()
-                         ? DBAPI::selectRecord(QLatin1String(table), columns, &rows, QStringList(), QStringList())
-                         : DBAPI::selectRecord(QLatin1String(table), columns, &rows, keys, 50, 0);
+    const int code = keys.isEmpty() ? DBAPI::selectRecord(QLatin1String(table), columns, &rows, QStringList(),
+                                                          QStringList())
+                                    : DBAPI::selectRecord(QLatin1String(table), columns, &rows, keys, 50, 0);
     LogResult(function, "selectRecord", code);
     const auto map = MapColumns(fields, columns);
     for (const QStringList& row : rows) {

@@ -3,8 +3,8 @@
 // single-key accessors, and the proxy of the user's Internet settings.
 #include "client/db/KovSetting.h"
 
-#include "client/db/DbLog.h"
 #include "client/core/GbkText.h"
+#include "client/db/DbLog.h"
 #include "client/db/StoredPassword.h"
 #include "platform/win/Registry.h"
 

@@ -1,8 +1,8 @@
 #include "client/db/ServerAddressMap.h"
 
 #include "client/core/ClientConfig.h"
-#include "client/core/HostDefaults.h"
 #include "client/core/GbkText.h"
+#include "client/core/HostDefaults.h"
 #include "client/db/KovSetting.h"
 
 #include <mutex>

@@ -1,4 +1,4 @@
 // Prefix header for test executables.
 #pragma once
-#include "cmake/pch/core_pch.h"
 #include <gtest/gtest.h>
+#include "cmake/pch/core_pch.h"

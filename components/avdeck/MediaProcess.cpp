@@ -15,14 +15,20 @@ constexpr int kNoSnapshotPath = 1502;
 constexpr int kNotifySnapshot = 4111;
 }  // namespace
 
-const ZVSCommandEntry CMediaProcess::s_commands[] = {
-    ZVS_COMMAND(1, CMediaProcess::QueryAudioCaps),   ZVS_COMMAND(2, CMediaProcess::QueryVideoCaps),
-    ZVS_COMMAND(11, CMediaProcess::Record),          ZVS_COMMAND(12, CMediaProcess::RecordStop),
-    ZVS_COMMAND(16, CMediaProcess::Play),            ZVS_COMMAND(17, CMediaProcess::PlayPause),
-    ZVS_COMMAND(18, CMediaProcess::PlayRestore),     ZVS_COMMAND(19, CMediaProcess::PlayStop),
-    ZVS_COMMAND(20, CMediaProcess::PlaySeek),        ZVS_COMMAND(6, CMediaProcess::VideoPreview),
-    ZVS_COMMAND(7, CMediaProcess::VideoPreviewStop), ZVS_COMMAND(3, CMediaProcess::VideoAdvancedSetting),
-    ZVS_COMMAND(26, CMediaProcess::SnapShoot),       ZVS_END_COMMANDS};
+const ZVSCommandEntry CMediaProcess::s_commands[] = {ZVS_COMMAND(1, CMediaProcess::QueryAudioCaps),
+                                                     ZVS_COMMAND(2, CMediaProcess::QueryVideoCaps),
+                                                     ZVS_COMMAND(11, CMediaProcess::Record),
+                                                     ZVS_COMMAND(12, CMediaProcess::RecordStop),
+                                                     ZVS_COMMAND(16, CMediaProcess::Play),
+                                                     ZVS_COMMAND(17, CMediaProcess::PlayPause),
+                                                     ZVS_COMMAND(18, CMediaProcess::PlayRestore),
+                                                     ZVS_COMMAND(19, CMediaProcess::PlayStop),
+                                                     ZVS_COMMAND(20, CMediaProcess::PlaySeek),
+                                                     ZVS_COMMAND(6, CMediaProcess::VideoPreview),
+                                                     ZVS_COMMAND(7, CMediaProcess::VideoPreviewStop),
+                                                     ZVS_COMMAND(3, CMediaProcess::VideoAdvancedSetting),
+                                                     ZVS_COMMAND(26, CMediaProcess::SnapShoot),
+                                                     ZVS_END_COMMANDS};
 const ZVSNotifyEntry CMediaProcess::s_notifies[] = {ZVS_END_NOTIFIES};
 ZVS_IMPLEMENT_MESSAGE_MAP(CMediaProcess, CZVSObject)
 
@@ -50,7 +56,8 @@ int CMediaProcess::EmptyCaps(CXML* output)
     return 0;
 }
 
-int CMediaProcess::ReadDocument(CXML* input, const char* required, const char* group, const char* groupRequired)
+int CMediaProcess::ReadDocument(CXML* input, const char* required, const char* group,
+                                const char* groupRequired)
 {
     ZVS_XMPP::CXMLObj reader;
     CXML* document = nullptr;

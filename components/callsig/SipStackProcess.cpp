@@ -4,9 +4,9 @@
 #include "components/ZvsContract.h"
 #include "xml/CXML.h"
 
-#define CALLSIG_LOG(log, level, ...)                                                  \
-    do {                                                                              \
-        if (log)                                                                      \
+#define CALLSIG_LOG(log, level, ...)                                                        \
+    do {                                                                                    \
+        if (log)                                                                            \
             (log)->LogWithLocation((level), __FUNCTION__, __FILE__, __LINE__, __VA_ARGS__); \
     } while (0)
 
@@ -15,8 +15,7 @@ namespace CALLSIG {
 const ZVSCommandEntry CSipStackProcess::s_commands[] = {
     ZVS_COMMAND(VELK_SIPSTACK_CMD_LOG_SWITCH, CSipStackProcess::OnLogSwitch),
     ZVS_COMMAND(VELK_SIPSTACK_CMD_INIT, CSipStackProcess::SipStackInit),
-    ZVS_COMMAND(VELK_SIPSTACK_CMD_CONFIG, CSipStackProcess::SipStackConfig),
-    ZVS_END_COMMANDS};
+    ZVS_COMMAND(VELK_SIPSTACK_CMD_CONFIG, CSipStackProcess::SipStackConfig), ZVS_END_COMMANDS};
 const ZVSNotifyEntry CSipStackProcess::s_notifies[] = {ZVS_END_NOTIFIES};
 ZVS_IMPLEMENT_MESSAGE_MAP(CSipStackProcess, CZVSObject)
 

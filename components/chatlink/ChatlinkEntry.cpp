@@ -24,7 +24,8 @@ CHATLINK_EXPORT int CHATLINK_XSCNtfCallBack(const char* sender, int notifyId, CX
 
 namespace {
 
-const ZvsServiceInfo kChatlinkInfo = {CHATLINK::kChatlinkId, 2011, 9, 16, "Chatlink组件，提供在线状态，加好友等功能"};
+const ZvsServiceInfo kChatlinkInfo = {CHATLINK::kChatlinkId, 2011, 9, 16,
+                                      "Chatlink组件，提供在线状态，加好友等功能"};
 
 int ChatlinkNotifyFromHost(const char* sender, int notifyId, CXML* document)
 {
@@ -39,17 +40,18 @@ struct StaticService
 
 // Load order of the nine protocol services.
 const StaticService kChatlinkServices[] = {
-    {"PRESENCE", PRESENCE_XSCFillEntries},     {"MESSAGE", MESSAGE_XSCFillEntries},
-    {"GROUP", GROUP_XSCFillEntries},           {"VOIP", VOIP_XSCFillEntries},
-    {"AVATAR", IMCAVATAR_XSCFillEntries},      {"PROFILE", IMCPROFILE_XSCFillEntries},
-    {"IMCFRIEND", IMCFRIEND_XSCFillEntries},   {"IMCSERVICE", IMCSERVICE_XSCFillEntries},
+    {"PRESENCE", PRESENCE_XSCFillEntries},   {"MESSAGE", MESSAGE_XSCFillEntries},
+    {"GROUP", GROUP_XSCFillEntries},         {"VOIP", VOIP_XSCFillEntries},
+    {"AVATAR", IMCAVATAR_XSCFillEntries},    {"PROFILE", IMCPROFILE_XSCFillEntries},
+    {"IMCFRIEND", IMCFRIEND_XSCFillEntries}, {"IMCSERVICE", IMCSERVICE_XSCFillEntries},
     {"REGISTER", REGISTER_XSCFillEntries},
 };
 
 // Unload order.
 const char* const kChatlinkUnloadOrder[] = {
-    CHATLINK::kGroupId,    CHATLINK::kMessageId,   CHATLINK::kPresenceId,  CHATLINK::kVoipId,       CHATLINK::kRegisterId,
-    CHATLINK::kImcAvatarId, CHATLINK::kImcProfileId, CHATLINK::kImcFriendId, CHATLINK::kImcServiceId,
+    CHATLINK::kGroupId,      CHATLINK::kMessageId,   CHATLINK::kPresenceId,
+    CHATLINK::kVoipId,       CHATLINK::kRegisterId,  CHATLINK::kImcAvatarId,
+    CHATLINK::kImcProfileId, CHATLINK::kImcFriendId, CHATLINK::kImcServiceId,
 };
 
 }  // namespace
@@ -95,7 +97,8 @@ CHATLINK_EXPORT int CHATLINK_XSCUninitialize(void*)
 CHATLINK_EXPORT int CHATLINK_XSCCmdCallBack(int commandId, CXML* input, CXML* output)
 {
     CHATLINK::CChatlinkGlobal* global = CHATLINK::CChatlinkGlobal::Instance();
-    return global->m_process ? global->m_process->DispatchCommand(commandId, input, output) : ZVS_RET_UNHANDLED;
+    return global->m_process ? global->m_process->DispatchCommand(commandId, input, output)
+                             : ZVS_RET_UNHANDLED;
 }
 
 CHATLINK_EXPORT int CHATLINK_XSCNtfCallBack(const char* sender, int notifyId, CXML* document, void* extra)

@@ -27,8 +27,9 @@ public:
 class CXMLLogSwitch : public CLogSwitch, public ZVS_XMPP::CXMLObj
 {
 public:
-    // Reads <log><log-switch path=".." max-size=".." file-count=".." level=".." pause="..">1</log-switch></log>;
-    // the attributes only when the switch is on. -1 without input or without "log", else 0.
+    // Reads <log><log-switch path=".." max-size=".." file-count=".." level=".."
+    // pause="..">1</log-switch></log>; the attributes only when the switch is on. -1 without input or without
+    // "log", else 0.
     int Parse(CXML* input);
     // <log><ret>result</ret></log> into the output document.
     void Result(CXML* output);

@@ -57,14 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QString joined;
     if (CABUrlRules::JoinServerPath(kBase, unicode, &joined)) {
         const QUrl url(joined);
-        if (url.host() != QLatin1String("cab.example") || url.port() != 3040 || url.scheme() != QLatin1String("https") ||
-            !url.userInfo().isEmpty())
+        if (url.host() != QLatin1String("cab.example") || url.port() != 3040 ||
+            url.scheme() != QLatin1String("https") || !url.userInfo().isEmpty())
             __builtin_trap();
     }
     const QString encoded = CABUrlRules::Encoded(unicode);
     for (const QChar c : encoded)
-        if (c == QLatin1Char('&') || c == QLatin1Char('/') || c == QLatin1Char('?') || c == QLatin1Char('#') ||
-            c == QLatin1Char('='))
+        if (c == QLatin1Char('&') || c == QLatin1Char('/') || c == QLatin1Char('?') ||
+            c == QLatin1Char('#') || c == QLatin1Char('='))
             __builtin_trap();
     return 0;
 }

@@ -27,7 +27,8 @@ void SetUpTable()
     const char* names[] = {"smile", "cry", "a_b", "x.y"};
     int id = 0;
     for (const char* name : names) {
-        const QString path = folder + QStringLiteral("/exp_") + QString::fromLatin1(name) + QStringLiteral(".png");
+        const QString path =
+            folder + QStringLiteral("/exp_") + QString::fromLatin1(name) + QStringLiteral(".png");
         QFile f(path);
         if (f.open(QIODevice::WriteOnly))
             f.write("png");

@@ -35,9 +35,10 @@ void CheckRoundTrip(const XmlElement* stanza)
     // Line ends and tabs are normalised by any XML parser: such texts do not come back byte for byte.
     if (first.find_first_of("\r\n\t") != std::string::npos)
         return;
-    const std::string wrapped = "<stream:stream xmlns:stream='http://etherx.jabber.org/streams' "
-                                "xmlns='jabber:client:simplified'>" +
-                                first + "</stream:stream>";
+    const std::string wrapped =
+        "<stream:stream xmlns:stream='http://etherx.jabber.org/streams' "
+        "xmlns='jabber:client:simplified'>" +
+        first + "</stream:stream>";
     std::unique_ptr<XmlElement> again(XmlElement::ForStr(wrapped));
     if (!again || !again->FirstElement())
         std::abort();  // the printer wrote something that does not parse
@@ -61,7 +62,11 @@ public:
 class Handlers : public XmppOutputHandler, public XmppSessionHandler, public XmppStanzaHandler
 {
 public:
-    void WriteOutput(const char* bytes, size_t len) override { written += len; (void)bytes; }
+    void WriteOutput(const char* bytes, size_t len) override
+    {
+        written += len;
+        (void)bytes;
+    }
     void WriteSensitiveOutput(const char*, size_t) override {}
     void StartTls(const std::string&) override {}
     void CloseConnection() override {}
@@ -97,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             bytes += n;
             left -= n;
         }
-        std::unique_ptr<XmlElement> whole(XmlElement::ForStr(std::string(reinterpret_cast<const char*>(data + 1), size - 1)));
+        std::unique_ptr<XmlElement> whole(
+            XmlElement::ForStr(std::string(reinterpret_cast<const char*>(data + 1), size - 1)));
         if (whole)
             (void)whole->Str();
         return 0;
@@ -114,9 +120,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auth->set_token_credential("Y3JlZA==");
     engine.SetSaslHandler(auth);
     engine.Connect();
-    const std::string open = "<stream:stream xmlns='jabber:client:simplified' "
-                             "xmlns:stream='http://etherx.jabber.org/streams' version='1.0' id='f'>"
-                             "<success xmlns='urn:ietf:params:xml:ns:xmpp-sasl'/>";
+    const std::string open =
+        "<stream:stream xmlns='jabber:client:simplified' "
+        "xmlns:stream='http://etherx.jabber.org/streams' version='1.0' id='f'>"
+        "<success xmlns='urn:ietf:params:xml:ns:xmpp-sasl'/>";
     engine.HandleInput(open.data(), open.size());
     engine.AddStanzaHandler(&h, XmppEngine::HL_TYPE);
     while (left > 0 && engine.GetState() != XmppEngine::STATE_CLOSED) {

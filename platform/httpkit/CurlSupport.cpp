@@ -73,7 +73,8 @@ bool ApplyWebProtocols(CURL* curl, const std::string& url)
         return false;
     // Only web addresses are fetched; a secure start is never redirected to plain text.
     return curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
-           curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, IsHttpsUrl(url) ? "https" : "http,https") == CURLE_OK;
+           curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, IsHttpsUrl(url) ? "https" : "http,https") ==
+               CURLE_OK;
 }
 
 bool ApplyTls(CURL* curl, const std::string& caFile)

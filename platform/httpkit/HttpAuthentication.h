@@ -10,7 +10,10 @@ class HttpAuthentication
 {
 public:
     HttpAuthentication() = default;
-    HttpAuthentication(const std::string& user, const std::string& password) : m_user(user), m_password(password) {}
+    HttpAuthentication(const std::string& user, const std::string& password)
+        : m_user(user), m_password(password)
+    {
+    }
 
     bool IsEmpty() const { return m_user.empty(); }
     const std::string& User() const { return m_user; }

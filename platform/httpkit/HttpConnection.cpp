@@ -106,7 +106,8 @@ int32_t HttpConnection::Open(const std::string& url, int32_t method)
                      (AsciiLower(scheme) == "http" || AsciiLower(scheme) == "https");
     curl_free(scheme);
     curl_url_cleanup(parsed);
-    if (!web || curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str()) != CURLE_OK || !ApplyWebProtocols(m_curl, url)) {
+    if (!web || curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str()) != CURLE_OK ||
+        !ApplyWebProtocols(m_curl, url)) {
         Close();
         return kOpenBadUrl;
     }
@@ -127,7 +128,8 @@ int32_t HttpConnection::Open(const std::string& url, int32_t method)
     m_method = method;
 
     bool ok = curl_easy_setopt(m_curl, CURLOPT_USERAGENT, m_userAgent.c_str()) == CURLE_OK &&
-              curl_easy_setopt(m_curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)) == CURLE_OK &&
+              curl_easy_setopt(m_curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)) ==
+                  CURLE_OK &&
               curl_easy_setopt(m_curl, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
               curl_easy_setopt(m_curl, CURLOPT_MAXREDIRS, 10L) == CURLE_OK;
     if (ok && m_timeoutMs > 0) {

@@ -31,12 +31,12 @@ public:
     enum OpenResult : int32_t {
         kOpened = 0,
         kOpenEmptyUrl = -1,
-        kOpenNoHandle = -2,         // the transfer handle could not be made
-        kOpenBadUrl = -3,           // the URL does not name a web server
+        kOpenNoHandle = -2,  // the transfer handle could not be made
+        kOpenBadUrl = -3,    // the URL does not name a web server
         kOpenProxyOptions = -4,
         kOpenProxyCredentials = -5,
         kOpenBadMethod = -6,
-        kOpenRequestOptions = -7,   // headers, time-out or callbacks refused
+        kOpenRequestOptions = -7,  // headers, time-out or callbacks refused
         kOpenTlsOptions = -8,
     };
 
@@ -49,7 +49,7 @@ public:
         kReceiveFailed = -5,  // connection lost, nothing or a broken answer received
         kTlsFailed = -6,      // handshake failed or the peer could not be verified
         kSinkRefused = -7,
-        kAborted = -8,        // the abort flag was set
+        kAborted = -8,  // the abort flag was set
     };
 
     explicit HttpConnection(const std::string& userAgent);
@@ -84,7 +84,10 @@ public:
     // Sends `length` bytes of body (none for 0; HEAD never sends one) and appends the final answer's
     // body to `out`. Returns the HTTP status, or a RequestError.
     int32_t Request(const char* body, size_t length, OutputStream& out);
-    int32_t Request(const std::string& body, OutputStream& out) { return Request(body.data(), body.size(), out); }
+    int32_t Request(const std::string& body, OutputStream& out)
+    {
+        return Request(body.data(), body.size(), out);
+    }
     // The same with a body read from `body` while it is sent (rewound first, so it may be sent
     // again); a source that fails to read ends the request with kSendFailed.
     int32_t Request(InputStream& body, OutputStream& out);
@@ -130,7 +133,7 @@ private:
     int64_t m_uploaded = 0;  // body bytes reported as sent in this exchange
     InputStream* m_source = nullptr;
     bool m_sourceFailed = false;
-    int32_t m_lastResult = 0;       // result of the last request of this opening
+    int32_t m_lastResult = 0;  // result of the last request of this opening
     bool m_credentialsOffered = false;
     bool m_sinkFailed = false;
 };

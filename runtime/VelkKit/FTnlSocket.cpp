@@ -274,8 +274,8 @@ struct TnlSelectLoop
                 case E_FTNLSOCKET_STATE_ACCEPT_SUCCESS:
                 case E_FTNLSOCKET_STATE_CONNECT_SUCCESS:
                     SayTnl(socket->m_nState == E_FTNLSOCKET_STATE_ACCEPT_SUCCESS
-                            ? "E_FTNLSOCKET_STATE_ACCEPT_SUCCESS"
-                            : "E_FTNLSOCKET_STATE_CONNECT_SUCCESS");
+                               ? "E_FTNLSOCKET_STATE_ACCEPT_SUCCESS"
+                               : "E_FTNLSOCKET_STATE_CONNECT_SUCCESS");
                     if (InSet(rd, fd))
                         Deliver(socket, KD_EVENT_SOCKET_READABLE);
                     if (IsWatched(socket) && InSet(wr, fd))

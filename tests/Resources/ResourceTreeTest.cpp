@@ -35,8 +35,8 @@ QString ResourcesRoot()
 }
 
 // A path as the program names it, resolved the way the program resolves it: "../Resources/X"
-// against the program folder (bin/, beside Resources/), "./X" inside the program folder, "Skins_1/..." and the like below the
-// resources folder (the code joins them to GetClientPath's resources folder).
+// against the program folder (bin/, beside Resources/), "./X" inside the program folder, "Skins_1/..." and
+// the like below the resources folder (the code joins them to GetClientPath's resources folder).
 QString Resolve(const QString& named)
 {
     QString rel = named;
@@ -118,7 +118,8 @@ QString LoadFault(const QString& file)
     return QString();
 }
 
-struct Reference {
+struct Reference
+{
     QString named;  // the path as the code names it
     QString where;  // source file and line
 };
@@ -135,7 +136,8 @@ void ScanSources(QList<Reference>& files, QList<Reference>& compiled)
     const QString source = mireltest::SourcePath("");
     for (const QString& top : QDir(source).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         // The tests name files of their own fixtures; the resource tree does not name itself.
-        static const QSet<QString> skipped = {"tests", "bench", "fuzz", "Resources", "build", "scripts", "cmake"};
+        static const QSet<QString> skipped = {"tests", "bench",   "fuzz", "Resources",
+                                              "build", "scripts", "cmake"};
         if (skipped.contains(top) || top.startsWith("build") || top.startsWith('.'))
             continue;
         QDirIterator it(source + "/" + top, {"*.cpp", "*.h", "*.ui", "*.qrc"}, QDir::Files,
@@ -307,7 +309,8 @@ TEST(ResourceTree, ChartletSymbolAndPortraitTablesFollowTheirFormats)
         EXPECT_FALSE(symbols[i][2].isEmpty());
     }
 
-    for (const char* list : {"/Face/FriendPortrait/FriendPortrait.xml", "/Face/GrpPortrait/GrpPortrait.xml"}) {
+    for (const char* list :
+         {"/Face/FriendPortrait/FriendPortrait.xml", "/Face/GrpPortrait/GrpPortrait.xml"}) {
         counts.clear();
         const auto portraits = TagEntries(ResourcesRoot() + list, &counts);
         ASSERT_FALSE(portraits.isEmpty()) << list;
@@ -333,7 +336,9 @@ TEST(ResourceTree, StyleSheetsNameExistingPictures)
         const QByteArray bytes = f.readAll();
         ++sheets;
         // The program reads the sheets with the GBK codec: plain ASCII reads the same in every codec.
-        EXPECT_LT(std::count_if(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) > 127; }), 1)
+        EXPECT_LT(std::count_if(bytes.begin(), bytes.end(),
+                                [](char c) { return static_cast<unsigned char>(c) > 127; }),
+                  1)
             << name << " holds non-ASCII bytes";
         EXPECT_EQ(bytes.count('{'), bytes.count('}')) << name << " has unbalanced braces";
         for (auto m = url.globalMatch(QString::fromLatin1(bytes)); m.hasNext();) {

@@ -40,8 +40,8 @@ bool TestCertificate::Make(const QString& dir, const QStringList& hostNames)
            RunOpenssl(QStringList{"req"} + ec +
                           QStringList{"-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=" + cn},
                       dir) &&
-           RunOpenssl({"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
-                       "-out", "server.pem", "-days", "30", "-extfile", "ext.cnf"},
+           RunOpenssl({"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+                       "-CAcreateserial", "-out", "server.pem", "-days", "30", "-extfile", "ext.cnf"},
                       dir);
 }
 

@@ -72,7 +72,8 @@
 
 namespace {
 
-struct Shot {
+struct Shot
+{
     const char* name;
     std::function<std::unique_ptr<QWidget>()> make;
 };
@@ -155,9 +156,10 @@ std::unique_ptr<QWidget> WidgetSheet()
     tree->setIconSize(QSize(32, 32));
     auto* friends = new QTreeWidgetItem(tree, {"我的好友 (3/5)"});
     const char* const names[] = {"张伟", "李娜", "王芳", "刘洋", "陈静"};
-    const char* const heads[] = {"Face/FriendPortrait/PortraitID_1.png", "Face/FriendPortrait/PortraitID_2.png",
-                                 "Face/FriendPortrait/PortraitID_3.png", "Skins_1/Background/Friend_DefaultHead_0.png",
-                                 "Face/FriendPortrait/PortraitID_5.png"};
+    const char* const heads[] = {
+        "Face/FriendPortrait/PortraitID_1.png", "Face/FriendPortrait/PortraitID_2.png",
+        "Face/FriendPortrait/PortraitID_3.png", "Skins_1/Background/Friend_DefaultHead_0.png",
+        "Face/FriendPortrait/PortraitID_5.png"};
     for (int i = 0; i < 5; ++i) {
         auto* item = new QTreeWidgetItem(friends, {names[i]});
         item->setIcon(0, QIcon(QString("../Resources/") + heads[i]));
@@ -211,8 +213,9 @@ std::unique_ptr<QWidget> WidgetSheet()
 std::unique_ptr<QWidget> PictureSheet()
 {
     QStringList files;
-    for (const char* folder : {"Skins_1/Icon", "Skins_1/Background", "Emotion", "Chartlet/001", "Chartlet/002",
-                               "Face/FriendPortrait", "Face/GrpPortrait", "Image", "Skins_1/gif"}) {
+    for (const char* folder :
+         {"Skins_1/Icon", "Skins_1/Background", "Emotion", "Chartlet/001", "Chartlet/002",
+          "Face/FriendPortrait", "Face/GrpPortrait", "Image", "Skins_1/gif"}) {
         QDirIterator it(QString("../Resources/") + folder, {"*.png", "*.gif"}, QDir::Files);
         QStringList here;
         while (it.hasNext()) {
@@ -588,7 +591,8 @@ std::vector<Shot> Shots()
         {"tip-dialog",
          [] {
              auto tip = std::make_unique<KOVXU::TipDlg>(nullptr);
-             tip->setTipInfo("添加好友", QString(), "<b>李娜</b> 已同意您的好友请求，现在可以开始聊天了。", 0);
+             tip->setTipInfo("添加好友", QString(), "<b>李娜</b> 已同意您的好友请求，现在可以开始聊天了。",
+                             0);
              return std::unique_ptr<QWidget>(std::move(tip));
          }},
         {"quit-or-minimise", [] { return std::unique_ptr<QWidget>(new KOVXU::QuitOrMinDlg(nullptr)); }},
@@ -676,8 +680,9 @@ int main(int argc, char** argv)
     const QString output = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     // The program folder is the current directory of the program, so "../Resources/" resolves.
     QDir::setCurrent(QCoreApplication::applicationDirPath());
-    const QString sheet = JoinStyleSheets({"../Resources/Css/DefaultSheet.css", "../Resources/Css/KovSheet_0.css",
-                                           "../Resources/Css/KovSheet_1.css", "../Resources/Css/KovSheet_2.css"});
+    const QString sheet =
+        JoinStyleSheets({"../Resources/Css/DefaultSheet.css", "../Resources/Css/KovSheet_0.css",
+                         "../Resources/Css/KovSheet_1.css", "../Resources/Css/KovSheet_2.css"});
     if (sheet.isEmpty())
         std::fprintf(stderr, "screenshots: no style sheet found below ../Resources/Css\n");
     app.setStyleSheet(sheet);

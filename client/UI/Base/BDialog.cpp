@@ -39,7 +39,8 @@ BDialog::~BDialog() = default;
 void BDialog::initDialog()
 {
     setAttribute(Qt::WA_AlwaysShowToolTips, true);
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint);
     ui.titleIcon->hide();
     setObjectName(QStringLiteral("BDialog"));
     mWorkWidget = ui.workWidget;
@@ -147,7 +148,8 @@ void BDialog::on_titleButtonGroup_clicked(int id)
 {
     if (id == 0) {
         mFocusWidget = focusWidget();
-        if (mFocusWidget && (mFocusWidget == ui.dialogTitleBarWidget || ui.dialogTitleBarWidget->isAncestorOf(mFocusWidget)))
+        if (mFocusWidget &&
+            (mFocusWidget == ui.dialogTitleBarWidget || ui.dialogTitleBarWidget->isAncestorOf(mFocusWidget)))
             mFocusWidget = mLastFocus.data();
         showMinimized();
     } else if (id == 2 && mCloseEnabled) {

@@ -34,7 +34,8 @@ int XMessageBox::showQuestion(QWidget* parent, const QString& title, const QStri
     return box.exec();
 }
 
-int XMessageBox::showWarningQuestion(QWidget* parent, const QString& title, const QString& text, bool agreeWording)
+int XMessageBox::showWarningQuestion(QWidget* parent, const QString& title, const QString& text,
+                                     bool agreeWording)
 {
     return showQuestion(parent, title, text, agreeWording, 1);
 }

@@ -23,7 +23,8 @@ public:
     static int showQuestion(QWidget* parent, const QString& title, const QString& text, bool agreeWording,
                             int iconType);
     // showQuestion with the warning icon.
-    static int showWarningQuestion(QWidget* parent, const QString& title, const QString& text, bool agreeWording);
+    static int showWarningQuestion(QWidget* parent, const QString& title, const QString& text,
+                                   bool agreeWording);
 
     // The text is shown with Qt's automatic format: rich text is rendered.
     void setText(const QString& text);

@@ -21,7 +21,8 @@ InstructionForWin7::InstructionForWin7(QWidget* parent) : QWidget(parent, Qt::Wi
     m_topBar = new QWidget(this);
     m_topBar->setObjectName(QStringLiteral("topBarWidget"));
     m_topBar->setFixedSize(418, 28);
-    m_topBar->setStyleSheet(QStringLiteral("background-image: url(:/MainWindow/Skins_1/Background/win7assist_top.png);"));
+    m_topBar->setStyleSheet(
+        QStringLiteral("background-image: url(:/MainWindow/Skins_1/Background/win7assist_top.png);"));
     m_topBar->setMouseTracking(true);
     layout->addWidget(m_topBar);
     m_movie = new QLabel(this);
@@ -31,7 +32,8 @@ InstructionForWin7::InstructionForWin7(QWidget* parent) : QWidget(parent, Qt::Wi
     m_bottomBar = new QWidget(this);
     m_bottomBar->setObjectName(QStringLiteral("bottomWidget"));
     m_bottomBar->setFixedSize(418, 36);
-    m_bottomBar->setStyleSheet(QStringLiteral("background-image: url(:/MainWindow/Skins_1/Background/win7assist_footer.png);"));
+    m_bottomBar->setStyleSheet(
+        QStringLiteral("background-image: url(:/MainWindow/Skins_1/Background/win7assist_footer.png);"));
     layout->addWidget(m_bottomBar);
     setWindowTitle(QStringLiteral("小助手"));
 

@@ -10,7 +10,8 @@
 
 namespace KOVXU {
 
-OnlineTipsDlg::OnlineTipsDlg(QWidget* parent) : BDialog(parent, true), ui_(new Ui_OnlineTipsDlg()), m_timer(nullptr)
+OnlineTipsDlg::OnlineTipsDlg(QWidget* parent)
+    : BDialog(parent, true), ui_(new Ui_OnlineTipsDlg()), m_timer(nullptr)
 {
     ui_->setupUi(mWorkWidget);
     setWindowFlags(Qt::FramelessWindowHint | Qt::ToolTip | Qt::WindowStaysOnTopHint);
@@ -45,8 +46,8 @@ void OnlineTipsDlg::setTipInfo(const QString& systemId, const QString& userId, c
     ui_->label->setText(text);
     QPixmap head;
     LoadHeadPixmap(picturePath, head, kHeadFriend);
-    ui_->labelHead->setPixmap(head.isNull() ? QPixmap()
-                                            : head.scaled(48, 48, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    ui_->labelHead->setPixmap(
+        head.isNull() ? QPixmap() : head.scaled(48, 48, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     if (m_timer->isActive())
         m_timer->stop();
     m_timer->start(m_timer->interval());
@@ -63,7 +64,8 @@ void OnlineTipsDlg::onTimeOut()
 bool OnlineTipsDlg::eventFilter(QObject* watched, QEvent* event)
 {
     // A held friend notice hides three seconds after the user has clicked elsewhere.
-    if (watched == this && event->type() == QEvent::WindowDeactivate && isFriendNotice() && !m_timer->isActive())
+    if (watched == this && event->type() == QEvent::WindowDeactivate && isFriendNotice() &&
+        !m_timer->isActive())
         m_timer->start(3000);
     return BDialog::eventFilter(watched, event);
 }

@@ -20,7 +20,8 @@ public:
 
     // Places the notice again, sets text (may be rich text) and picture (a friend head: a missing
     // file gives the default head), restarts the three seconds and stores the ids. Does not show.
-    void setTipInfo(const QString& systemId, const QString& userId, const QString& text, const QString& picturePath);
+    void setTipInfo(const QString& systemId, const QString& userId, const QString& text,
+                    const QString& picturePath);
     // Moves the notice into the work area's bottom right corner.
     void placeBottomRight();
 

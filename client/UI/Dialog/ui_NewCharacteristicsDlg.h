@@ -69,7 +69,8 @@ public:
 
     void retranslateUi(QWidget* NewCharacteristicsDlg)
     {
-        NewCharacteristicsDlg->setWindowTitle(QCoreApplication::translate("NewCharacteristicsDlg", "NewCharacteristicsDlg"));
+        NewCharacteristicsDlg->setWindowTitle(
+            QCoreApplication::translate("NewCharacteristicsDlg", "NewCharacteristicsDlg"));
     }
 
 private:

@@ -33,7 +33,8 @@ public:
         widgetLayout->setContentsMargins(0, 0, 0, 0);
         horizontalLayout = new QHBoxLayout();
         horizontalLayout->setSpacing(15);
-        horizontalLayout->setContentsMargins(19, 15, 20, widget->style()->pixelMetric(QStyle::PM_LayoutBottomMargin));
+        horizontalLayout->setContentsMargins(19, 15, 20,
+                                             widget->style()->pixelMetric(QStyle::PM_LayoutBottomMargin));
         headColumn = new QVBoxLayout();
         headColumn->setSpacing(6);
         headColumn->setContentsMargins(0, 0, 0, 25);

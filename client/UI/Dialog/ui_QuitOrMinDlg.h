@@ -128,7 +128,8 @@ public:
     {
         QuitOrMinDlg->setWindowTitle(QCoreApplication::translate("QuitOrMinDlg", "QuitOrMinDlg"));
         label_2->setText(QCoreApplication::translate("QuitOrMinDlg", "您点击了关闭按钮，您是想："));
-        radioButtonMin->setText(QCoreApplication::translate("QuitOrMinDlg", "最小化到系统托盘区，不退出程序"));
+        radioButtonMin->setText(
+            QCoreApplication::translate("QuitOrMinDlg", "最小化到系统托盘区，不退出程序"));
         radioButtonQuit->setText(QCoreApplication::translate("QuitOrMinDlg", "退出程序"));
         checkBox->setText(QCoreApplication::translate("QuitOrMinDlg", "不再提醒"));
         pushButtonOk->setText(QCoreApplication::translate("QuitOrMinDlg", "确定"));

@@ -94,8 +94,10 @@ KovMainWindow::KovMainWindow(QWidget* parent) : QMainWindow(parent)
     // 11: the login background, when the installation names one that exists.
     const QString background = LoginPageServices::instance()->GetStartBackground0();
     if (!background.isEmpty() && QFileInfo::exists(background))
-        setStyleSheet(QStringLiteral("#outLoginPage_0{border-radius:4px;border-image:url(\"%1\");margin:1px 1px 1px 1px;}")
-                          .arg(background));
+        setStyleSheet(
+            QStringLiteral(
+                "#outLoginPage_0{border-radius:4px;border-image:url(\"%1\");margin:1px 1px 1px 1px;}")
+                .arg(background));
     PasswordlineEdit->setStyleSheet(QStringLiteral("font-family:\"Arial\"; font-size:9pt"));
 
     toolButton_AddressBook->show();
@@ -110,7 +112,8 @@ KovMainWindow::KovMainWindow(QWidget* parent) : QMainWindow(parent)
 
     connect(friendsListWidget, &FriendsListWidget::signalStopFriendStatusNote, this,
             &KovMainWindow::OnReStartFriendStatusNote);
-    connect(outStackedWidget, &QStackedWidget::currentChanged, this, &KovMainWindow::onOutStackedWidgetCurrentChanged);
+    connect(outStackedWidget, &QStackedWidget::currentChanged, this,
+            &KovMainWindow::onOutStackedWidgetCurrentChanged);
 
     initWindowPosition();
 
@@ -187,7 +190,8 @@ void KovMainWindow::intializeUI()
     outStackedWidget->setCurrentIndex(kLoginPage);
 
     // 8: the logging-in animation runs for the life of the window.
-    auto* movie = new QMovie(QStringLiteral("../Resources/Skins_1/Background/MirelLogining.gif"), QByteArray(), this);
+    auto* movie =
+        new QMovie(QStringLiteral("../Resources/Skins_1/Background/MirelLogining.gif"), QByteArray(), this);
     labelLoginingGIF->setMovie(movie);
     movie->start();
 
@@ -238,29 +242,38 @@ void KovMainWindow::intializeUI()
     fixedGroupList = GrpSenWidget->groupListWidget();
     tempGroupList = GrpSenWidget->sessionListWidget();
     recentList = recentRecordWidget;
-    connect(fixedGroupList, &GroupListWidget::sig_chatWithGMebmber, friendsListWidget, &FriendsListWidget::slot_chatWithGMebmber);
-    connect(tempGroupList, &SessionListWidget::sig_chatWithGMebmber, friendsListWidget, &FriendsListWidget::slot_chatWithGMebmber);
+    connect(fixedGroupList, &GroupListWidget::sig_chatWithGMebmber, friendsListWidget,
+            &FriendsListWidget::slot_chatWithGMebmber);
+    connect(tempGroupList, &SessionListWidget::sig_chatWithGMebmber, friendsListWidget,
+            &FriendsListWidget::slot_chatWithGMebmber);
     connect(recentList, &RecentRecordListWidget::signal_groupMemberManager, fixedGroupList,
             qOverload<const QString&, const int&>(&GroupListWidget::lookFGroupDetails));
     connect(recentList, &RecentRecordListWidget::signal_sessionMemberManager, tempGroupList,
             &SessionListWidget::selectFriendAsTmpGroupMember);
     connect(recentList, &RecentRecordListWidget::signal_lookGroupInfo, fixedGroupList,
             qOverload<const QString&>(&GroupListWidget::lookFGroupDetails));
-    connect(recentList, &RecentRecordListWidget::signal_lookFriendInfo, friendsListWidget, &FriendsListWidget::onLookFeiendsDetails);
+    connect(recentList, &RecentRecordListWidget::signal_lookFriendInfo, friendsListWidget,
+            &FriendsListWidget::onLookFeiendsDetails);
     connect(recentList, &RecentRecordListWidget::signal_sendShortMessageOrEmail, friendsListWidget,
             &FriendsListWidget::slot_SendShortMessageOrEmailFromRecentRecord);
-    connect(recentList, &RecentRecordListWidget::signal_tmpOrGrpMsgReaded, fixedGroupList, &GroupListWidget::onRecentGrpMsgAlreadyReaded);
+    connect(recentList, &RecentRecordListWidget::signal_tmpOrGrpMsgReaded, fixedGroupList,
+            &GroupListWidget::onRecentGrpMsgAlreadyReaded);
     connect(recentList, &RecentRecordListWidget::signal_tmpOrGrpMsgReaded, tempGroupList,
             &SessionListWidget::onRecentTmpGrpMsgAlreadyReaded);
-    connect(fixedGroupList, &GroupListWidget::signal_GrpMsgReaded2RecectGrp, recentList, &RecentRecordListWidget::slot_clearUnReadMsgNum);
+    connect(fixedGroupList, &GroupListWidget::signal_GrpMsgReaded2RecectGrp, recentList,
+            &RecentRecordListWidget::slot_clearUnReadMsgNum);
     connect(tempGroupList, &SessionListWidget::signalSessionMsgReaded2RecentSession, recentList,
             &RecentRecordListWidget::slot_clearUnReadMsgNum);
-    connect(recentList, &RecentRecordListWidget::signal_sessionQuitGrp2GrpList, fixedGroupList, &GroupListWidget::onSessionQuitGrp2GrpList);
+    connect(recentList, &RecentRecordListWidget::signal_sessionQuitGrp2GrpList, fixedGroupList,
+            &GroupListWidget::onSessionQuitGrp2GrpList);
     connect(recentList, &RecentRecordListWidget::signal_lookFGroupDetails, fixedGroupList,
             qOverload<const QString&>(&GroupListWidget::lookFGroupDetails));
-    connect(fixedGroupList, &GroupListWidget::sig_openFriendProInfo, friendsListWidget, &FriendsListWidget::onLookFeiendsDetails);
-    connect(tempGroupList, &SessionListWidget::sig_openFriendProInfo, friendsListWidget, &FriendsListWidget::onLookFeiendsDetails);
-    connect(GrpSenWidget, &GroupSessionWidget::sig_openFriendProInfo, friendsListWidget, &FriendsListWidget::onLookFeiendsDetails);
+    connect(fixedGroupList, &GroupListWidget::sig_openFriendProInfo, friendsListWidget,
+            &FriendsListWidget::onLookFeiendsDetails);
+    connect(tempGroupList, &SessionListWidget::sig_openFriendProInfo, friendsListWidget,
+            &FriendsListWidget::onLookFeiendsDetails);
+    connect(GrpSenWidget, &GroupSessionWidget::sig_openFriendProInfo, friendsListWidget,
+            &FriendsListWidget::onLookFeiendsDetails);
 }
 
 void KovMainWindow::initTray()
@@ -285,13 +298,14 @@ void KovMainWindow::iconIsActived(QSystemTrayIcon::ActivationReason reason)
 
 void KovMainWindow::onInstallEventFilter()
 {
-    QList<QObject*> watched{workAreaTitleWidget, mainTitleTextLabel_1, workAreaButtonGroup, labelTitleHead,
-                            friendsListWidget, bottomWidget, bottomButtonGroup, workTitleWidget,
-                            urlLinkButtonGroup, switchButtonGroup, titleStatusToolButton, accountCombobox,
+    QList<QObject*> watched{workAreaTitleWidget, mainTitleTextLabel_1, workAreaButtonGroup,   labelTitleHead,
+                            friendsListWidget,   bottomWidget,         bottomButtonGroup,     workTitleWidget,
+                            urlLinkButtonGroup,  switchButtonGroup,    titleStatusToolButton, accountCombobox,
                             PasswordlineEdit};
-    for (QObject* parent : {static_cast<QObject*>(workAreaButtonGroup), static_cast<QObject*>(bottomButtonGroup),
-                            static_cast<QObject*>(workTitleWidget), static_cast<QObject*>(urlLinkButtonGroup),
-                            static_cast<QObject*>(switchButtonGroup), static_cast<QObject*>(friendsListWidget)})
+    for (QObject* parent :
+         {static_cast<QObject*>(workAreaButtonGroup), static_cast<QObject*>(bottomButtonGroup),
+          static_cast<QObject*>(workTitleWidget), static_cast<QObject*>(urlLinkButtonGroup),
+          static_cast<QObject*>(switchButtonGroup), static_cast<QObject*>(friendsListWidget)})
         for (QObject* child : parent->findChildren<QWidget*>())
             watched << child;
     for (QObject* object : watched)
@@ -313,9 +327,10 @@ bool KovMainWindow::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::MouseButtonPress) {
         hideCards();
         if (watched == titleStatusToolButton)
-            action_CloseVoice->setIcon(userSetting("CloseAllSounds", 0) != 0
-                                           ? QIcon(QStringLiteral(":/Icon/Skins_1/Icon/icon_RightMenuHook.png"))
-                                           : QIcon());
+            action_CloseVoice->setIcon(
+                userSetting("CloseAllSounds", 0) != 0
+                    ? QIcon(QStringLiteral(":/Icon/Skins_1/Icon/icon_RightMenuHook.png"))
+                    : QIcon());
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -397,10 +412,12 @@ void KovMainWindow::on_urlLinkButtonGroup_clicked(int id)
         while (portal.endsWith(QLatin1Char('/')))
             portal.chop(1);
         if (!OpenWebAddress(portal + QStringLiteral("/mail/login.action")))
-            RCS_LOG(1, "KOVXU::KovMainWindow::on_urlLinkButtonGroup_clicked", "%s", "mail portal is no web address");
+            RCS_LOG(1, "KOVXU::KovMainWindow::on_urlLinkButtonGroup_clicked", "%s",
+                    "mail portal is no web address");
     } else if (id == 1) {
         if (!OpenWebAddress(GetZorvHomepage()))
-            RCS_LOG(1, "KOVXU::KovMainWindow::on_urlLinkButtonGroup_clicked", "%s", "portal is no web address");
+            RCS_LOG(1, "KOVXU::KovMainWindow::on_urlLinkButtonGroup_clicked", "%s",
+                    "portal is no web address");
     }
 }
 
@@ -412,8 +429,9 @@ void KovMainWindow::closeEvent(QCloseEvent* event)
         services.WriteAllSetting2DB();
     }
     if (friendsListWidget->hasOpenChatDlg()) {
-        if (XMessageBox::showQuestion(this, QStringLiteral("提示"), QStringLiteral("您还有会话窗口未关闭，确认要退出Mirel？"),
-                                      false, 1) != 1) {
+        if (XMessageBox::showQuestion(this, QStringLiteral("提示"),
+                                      QStringLiteral("您还有会话窗口未关闭，确认要退出Mirel？"), false,
+                                      1) != 1) {
             event->ignore();
             return;
         }
@@ -449,7 +467,8 @@ void KovMainWindow::showNewCharacteristics()
 {
     if (!newCharacteristicsDlg) {
         newCharacteristicsDlg = new NewCharacteristicsDlg(nullptr);
-        connect(newCharacteristicsDlg, &QObject::destroyed, this, &KovMainWindow::onNewCharacteristicsDlgDeatory);
+        connect(newCharacteristicsDlg, &QObject::destroyed, this,
+                &KovMainWindow::onNewCharacteristicsDlgDeatory);
         newCharacteristicsDlg->show();
     }
     if (!newCharacteristicsDlg->isVisible() || newCharacteristicsDlg->isMinimized()) {
@@ -593,10 +612,12 @@ void KovMainWindow::drawShadow(QPainter& painter)
     painter.setBrush(linear(QPointF(0, 5), QPointF(0, 0)));
     painter.drawRect(top);
     const QRect right(r.width() - 5, 8, 5, r.height() - 16);
-    painter.setBrush(linear(QPointF(r.width() - 5, right.height() / 2.0), QPointF(r.width(), right.height() / 2.0)));
+    painter.setBrush(
+        linear(QPointF(r.width() - 5, right.height() / 2.0), QPointF(r.width(), right.height() / 2.0)));
     painter.drawRect(right);
     const QRect bottom(8, r.height() - 5, r.width() - 16, 5);
-    painter.setBrush(linear(QPointF(bottom.width() / 2.0, r.height() - 5), QPointF(bottom.width() / 2.0, r.height())));
+    painter.setBrush(
+        linear(QPointF(bottom.width() / 2.0, r.height() - 5), QPointF(bottom.width() / 2.0, r.height())));
     painter.drawRect(bottom);
 
     auto corner = [&painter](QPoint topLeft, int startAngle) {
@@ -617,8 +638,8 @@ void KovMainWindow::mousePressEvent(QMouseEvent* event)
 {
     QMainWindow::mousePressEvent(event);
     const QPoint p = event->pos();
-    if (outStackedWidget->currentIndex() == kMainPanel && mianStackedWidget->currentIndex() == 2 && p.x() > 3 &&
-        p.x() < width() - 3 && p.y() > 150 && p.y() < height() - 2)
+    if (outStackedWidget->currentIndex() == kMainPanel && mianStackedWidget->currentIndex() == 2 &&
+        p.x() > 3 && p.x() < width() - 3 && p.y() > 150 && p.y() < height() - 2)
         return;  // the address book keeps its own mouse handling
     if (event->button() != Qt::LeftButton)
         return;
@@ -660,7 +681,8 @@ void KovMainWindow::mouseMoveEvent(QMouseEvent* event)
         QString face = Services().GetFacePath();
         if (face.isEmpty())
             face = GetClientPath(kPathSkinBackground) + QStringLiteral("Friend_DefaultHead_0.png");
-        card->setTipData({face, displayNameLabel->text(), lineEditAutograph->realText(), Services().GetUserID()});
+        card->setTipData(
+            {face, displayNameLabel->text(), lineEditAutograph->realText(), Services().GetUserID()});
         card->show();
     } else {
         hideCards();
@@ -701,7 +723,8 @@ bool KovMainWindow::anyMenuVisible() const
 void KovMainWindow::applyDockAction(const MainWindowGeometry::DockAction& action)
 {
     if (action.slide)
-        startGeometryAnimation(this, geometry(), action.slideTo.translated(geometry().topLeft() - frameGeometry().topLeft()));
+        startGeometryAnimation(this, geometry(),
+                               action.slideTo.translated(geometry().topLeft() - frameGeometry().topLeft()));
     if (action.topmostWhileDocked >= 0)
         topmostWhileDocked = action.topmostWhileDocked == 1;
     if (action.topmost >= 0)
@@ -719,8 +742,8 @@ void KovMainWindow::leaveEvent(QEvent* event)
     const bool autoHide = userSetting("AutoHideOnDockSide", GetAutoHideOnDockSide()) != 0;
     const bool alwaysOnFront = userSetting("AlwaysOnFront", 1) != 0;
     const QRect frame = frameGeometry();
-    applyDockAction(MainWindowGeometry::OnLeave(frame, frame.contains(QCursor::pos()), autoHide, alwaysOnFront,
-                                                anyMenuVisible(), topmostWhileDocked));
+    applyDockAction(MainWindowGeometry::OnLeave(frame, frame.contains(QCursor::pos()), autoHide,
+                                                alwaysOnFront, anyMenuVisible(), topmostWhileDocked));
 }
 
 void KovMainWindow::enterEvent(QEvent* event)
@@ -728,7 +751,8 @@ void KovMainWindow::enterEvent(QEvent* event)
     QMainWindow::enterEvent(event);
     const bool autoHide = userSetting("AutoHideOnDockSide", GetAutoHideOnDockSide()) != 0;
     const QRect frame = frameGeometry();
-    applyDockAction(MainWindowGeometry::OnEnter(frame, frame.contains(QCursor::pos()), autoHide, animationIdle));
+    applyDockAction(
+        MainWindowGeometry::OnEnter(frame, frame.contains(QCursor::pos()), autoHide, animationIdle));
 }
 
 void KovMainWindow::onMainPainSetResult()
@@ -736,7 +760,8 @@ void KovMainWindow::onMainPainSetResult()
     const bool autoHide = userSetting("AutoHideOnDockSide", GetAutoHideOnDockSide()) != 0;
     const bool alwaysOnFront = userSetting("AlwaysOnFront", 1) != 0;
     const QRect frame = frameGeometry();
-    applyDockAction(MainWindowGeometry::OnSettingsChanged(frame, frame.contains(QCursor::pos()), autoHide, alwaysOnFront));
+    applyDockAction(MainWindowGeometry::OnSettingsChanged(frame, frame.contains(QCursor::pos()), autoHide,
+                                                          alwaysOnFront));
 }
 
 void KovMainWindow::startGeometryAnimation(QWidget* target, const QRect& from, const QRect& to)

@@ -5,7 +5,8 @@
 
 namespace KOVXU {
 
-PanelListBase::PanelListBase(QWidget* parent, const QString& emptyText) : QWidget(parent), m_empty(new QLabel(emptyText, this))
+PanelListBase::PanelListBase(QWidget* parent, const QString& emptyText)
+    : QWidget(parent), m_empty(new QLabel(emptyText, this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -21,20 +22,18 @@ QString PanelListBase::emptyText() const
     return m_empty->text();
 }
 
-FriendsListWidget::FriendsListWidget(QWidget* parent) : PanelListBase(parent, QStringLiteral("还没有好友"))
-{
-}
+FriendsListWidget::FriendsListWidget(QWidget* parent) : PanelListBase(parent, QStringLiteral("还没有好友")) {}
 
-GroupListWidget::GroupListWidget(QWidget* parent) : PanelListBase(parent, QStringLiteral("还没有加入群组"))
-{
-}
+GroupListWidget::GroupListWidget(QWidget* parent) : PanelListBase(parent, QStringLiteral("还没有加入群组")) {}
 
 SessionListWidget::SessionListWidget(QWidget* parent) : PanelListBase(parent, QStringLiteral("还没有聊天吧"))
 {
 }
 
 GroupSessionWidget::GroupSessionWidget(QWidget* parent)
-    : PanelListBase(parent, QString()), m_groups(new GroupListWidget(this)), m_sessions(new SessionListWidget(this))
+    : PanelListBase(parent, QString()),
+      m_groups(new GroupListWidget(this)),
+      m_sessions(new SessionListWidget(this))
 {
     // The two lists take the page; the shared empty line of the base stays out of sight.
     auto* column = static_cast<QVBoxLayout*>(layout());
@@ -43,15 +42,15 @@ GroupSessionWidget::GroupSessionWidget(QWidget* parent)
     column->addWidget(m_sessions, 1);
 }
 
-AddressBookWidget::AddressBookWidget(QWidget* parent) : PanelListBase(parent, QStringLiteral("通讯录为空"))
+AddressBookWidget::AddressBookWidget(QWidget* parent) : PanelListBase(parent, QStringLiteral("通讯录为空")) {}
+
+MaybeFriendsListWidget::MaybeFriendsListWidget(QWidget* parent)
+    : PanelListBase(parent, QStringLiteral("暂无推荐的好友"))
 {
 }
 
-MaybeFriendsListWidget::MaybeFriendsListWidget(QWidget* parent) : PanelListBase(parent, QStringLiteral("暂无推荐的好友"))
-{
-}
-
-RecentRecordListWidget::RecentRecordListWidget(QWidget* parent) : PanelListBase(parent, QStringLiteral("暂无最近联系人"))
+RecentRecordListWidget::RecentRecordListWidget(QWidget* parent)
+    : PanelListBase(parent, QStringLiteral("暂无最近联系人"))
 {
 }
 

@@ -52,9 +52,17 @@ public:
 
 public slots:
     void slot_chatWithGMebmber(const QString& id) { Q_UNUSED(id); }
-    void onLookFeiendsDetails(const QString& id, const QString& name) { Q_UNUSED(id); Q_UNUSED(name); }
+    void onLookFeiendsDetails(const QString& id, const QString& name)
+    {
+        Q_UNUSED(id);
+        Q_UNUSED(name);
+    }
     void onLookFeiendsDetails_2(const QString& id) { Q_UNUSED(id); }
-    void slot_SendShortMessageOrEmailFromRecentRecord(const QString& id, int kind) { Q_UNUSED(id); Q_UNUSED(kind); }
+    void slot_SendShortMessageOrEmailFromRecentRecord(const QString& id, int kind)
+    {
+        Q_UNUSED(id);
+        Q_UNUSED(kind);
+    }
     void OpenFriendDlg(const QString& id) { Q_UNUSED(id); }
     void AddFriendRequest(const QString& id) { Q_UNUSED(id); }
 
@@ -78,9 +86,17 @@ public:
     explicit GroupListWidget(QWidget* parent = nullptr);
 
 public slots:
-    void lookFGroupDetails(const QString& id, const int& kind) { Q_UNUSED(id); Q_UNUSED(kind); }
+    void lookFGroupDetails(const QString& id, const int& kind)
+    {
+        Q_UNUSED(id);
+        Q_UNUSED(kind);
+    }
     void lookFGroupDetails(const QString& id) { Q_UNUSED(id); }
-    void onRecentGrpMsgAlreadyReaded(const QString& id, bool read) { Q_UNUSED(id); Q_UNUSED(read); }
+    void onRecentGrpMsgAlreadyReaded(const QString& id, bool read)
+    {
+        Q_UNUSED(id);
+        Q_UNUSED(read);
+    }
     void onSessionQuitGrp2GrpList(const QString& id) { Q_UNUSED(id); }
 
 signals:
@@ -102,7 +118,11 @@ public:
 
 public slots:
     void selectFriendAsTmpGroupMember(const QString& id) { Q_UNUSED(id); }
-    void onRecentTmpGrpMsgAlreadyReaded(const QString& id, bool read) { Q_UNUSED(id); Q_UNUSED(read); }
+    void onRecentTmpGrpMsgAlreadyReaded(const QString& id, bool read)
+    {
+        Q_UNUSED(id);
+        Q_UNUSED(read);
+    }
 
 signals:
     void sig_chatWithGMebmber(const QString& id);

@@ -16,7 +16,8 @@ constexpr int kBorder = 3;
 // Pixels that stay visible of a window slid up behind the top edge.
 constexpr int kDockedVisible = 8;
 
-struct StartPlacement {
+struct StartPlacement
+{
     QSize size;
     QPoint position;
     bool restored = false;  // the position came from the stored one
@@ -47,10 +48,11 @@ constexpr QRect kHeadHoverSpot{14, 24, 50, 50};
 QPoint SelfCardPosition(const QRect& window, int cardWidth);
 
 // What the window does at a docking step.
-struct DockAction {
+struct DockAction
+{
     bool slide = false;
-    QRect slideTo;              // the geometry to slide to, when slide is true
-    int topmost = -1;           // -1 unchanged, 0 not above the others, 1 above the others
+    QRect slideTo;                // the geometry to slide to, when slide is true
+    int topmost = -1;             // -1 unchanged, 0 not above the others, 1 above the others
     int topmostWhileDocked = -1;  // new value of the flag, -1 unchanged
     bool activate = false;
     bool show = false;

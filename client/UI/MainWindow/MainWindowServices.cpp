@@ -52,13 +52,9 @@ int DefaultMainWindowServices::GetConfigInt(const QString& key, int defaultValue
     return ReadConfigInt(key, key, defaultValue);
 }
 
-void DefaultMainWindowServices::WriteAllSetting2DB()
-{
-}
+void DefaultMainWindowServices::WriteAllSetting2DB() {}
 
-void DefaultMainWindowServices::ReadSysSetting2DB()
-{
-}
+void DefaultMainWindowServices::ReadSysSetting2DB() {}
 
 bool DefaultMainWindowServices::GetWindowGeometry(int* x, int* y, int* width, int* height)
 {
@@ -99,9 +95,7 @@ QString DefaultMainWindowServices::GetUserID()
     return CUser::GetInstance()->GetUserID();
 }
 
-void DefaultMainWindowServices::TrimStrangerRecords()
-{
-}
+void DefaultMainWindowServices::TrimStrangerRecords() {}
 
 void DefaultMainWindowServices::Logout()
 {

@@ -12,7 +12,8 @@ class ClickLabel : public QLabel
 public:
     explicit ClickLabel(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     // The text is also the click text sent with sl_clicked.
-    explicit ClickLabel(const QString& text, QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    explicit ClickLabel(const QString& text, QWidget* parent = nullptr,
+                        Qt::WindowFlags flags = Qt::WindowFlags());
 
 signals:
     void clicked();

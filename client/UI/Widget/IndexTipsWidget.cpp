@@ -40,10 +40,11 @@ void IndexTipsWidget::setTipData(const QStringList& data)
     if (data.size() < 4)
         return;
     const QPixmap head(data.at(0));
-    labelHeadPic->setHeadPixmap(head.isNull() ? QPixmap()
-                                              : head.scaled(100, 100, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    labelHeadPic->setHeadPixmap(
+        head.isNull() ? QPixmap() : head.scaled(100, 100, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     labelName->setText(data.at(1));
-    labelAutograph->setHtml(QStringLiteral("<body>") + data.at(2).toHtmlEscaped() + QStringLiteral("</body>"));
+    labelAutograph->setHtml(QStringLiteral("<body>") + data.at(2).toHtmlEscaped() +
+                            QStringLiteral("</body>"));
     labelID->setText(QStringLiteral("(") + data.at(3) + QStringLiteral(")"));
 }
 

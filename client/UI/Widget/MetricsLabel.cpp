@@ -5,7 +5,8 @@
 
 namespace KOVXU {
 
-MetricsLabel::MetricsLabel(QWidget* parent) : QLabel(parent, Qt::WindowFlags()), m_text(QString("")), m_multiLine(false)
+MetricsLabel::MetricsLabel(QWidget* parent)
+    : QLabel(parent, Qt::WindowFlags()), m_text(QString("")), m_multiLine(false)
 {
     QLabel::setText(QString());
 }

@@ -36,7 +36,8 @@ void SignalShowWidget::paintEvent(QPaintEvent*)
         painter.drawRect(m_bars.at(i));
     }
     painter.setPen(QColor(255, 255, 255));
-    painter.drawLine(QPoint(width() - 1, static_cast<int>(h * 0.1)), QPoint(width() - 1, static_cast<int>(h * 0.9)));
+    painter.drawLine(QPoint(width() - 1, static_cast<int>(h * 0.1)),
+                     QPoint(width() - 1, static_cast<int>(h * 0.9)));
 }
 
 }  // namespace eLum

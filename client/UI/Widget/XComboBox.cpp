@@ -13,7 +13,8 @@ namespace {
 const char* const kDefaultHead = "../Resources/Skins_1/Background/Friend_DefaultHead_0.png";
 }
 
-XComboBox::XComboBox(QWidget* parent) : QComboBox(parent), m_firstPopup(true), m_spacerAdded(false), m_list(nullptr)
+XComboBox::XComboBox(QWidget* parent)
+    : QComboBox(parent), m_firstPopup(true), m_spacerAdded(false), m_list(nullptr)
 {
     m_list = new XListView(this);
     setView(m_list);

@@ -41,12 +41,12 @@ protected:
 
 private:
     XStyledItemDelegate* m_delegate;
-    int m_scrollRows;           // S
-    mutable int m_scrollOffset; // Y
-    mutable int m_enlargedAbove; // E
-    mutable int m_firstVisible; // F
+    int m_scrollRows;             // S
+    mutable int m_scrollOffset;   // Y
+    mutable int m_enlargedAbove;  // E
+    mutable int m_firstVisible;   // F
     mutable QRect m_hoverRect;
-    int m_hoverRow;             // H
+    int m_hoverRow;  // H
     InputMethodGuard m_imeGuard;
 };
 

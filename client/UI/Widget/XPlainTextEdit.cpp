@@ -1,12 +1,12 @@
 #include "client/UI/Widget/XPlainTextEdit.h"
 
-#include <QtGui/QPainter>
+#include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QPaintEvent>
+#include <QtGui/QPainter>
 #include <QtGui/QTextBlock>
+#include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextLayout>
-#include <QtGui/QAbstractTextDocumentLayout>
-#include <QtGui/QTextCursor>
 
 namespace KOVXU {
 

@@ -34,7 +34,8 @@ void DrawItemText(QPainter* painter, const QStyleOptionViewItem& option, QRect r
     layout.setTextOption(textOption);
     const QFontMetrics metrics(option.font);
 
-    struct Line {
+    struct Line
+    {
         QString text;
         qreal width;
         bool elided;
@@ -47,7 +48,8 @@ void DrawItemText(QPainter* painter, const QStyleOptionViewItem& option, QRect r
         line.setLineWidth(rect.width());
         const QString part = text.mid(line.textStart(), line.textLength());
         QTextLine next = layout.createLine();
-        const bool nextOverflows = next.isValid() && height + line.height() + metrics.height() > rect.height();
+        const bool nextOverflows =
+            next.isValid() && height + line.height() + metrics.height() > rect.height();
         if (line.naturalTextWidth() > rect.width() || nextOverflows) {
             QString rest = part;
             if (nextOverflows)
@@ -97,7 +99,8 @@ QRect XStyledItemDelegate::deleteButtonRect(const QRect& row)
     return row.adjusted(w - 16, h / 2 - 5, -8, -(h / 2 - 3));
 }
 
-void XStyledItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& given, const QModelIndex& index) const
+void XStyledItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& given,
+                                const QModelIndex& index) const
 {
     QStyleOptionViewItem option(given);
     initStyleOption(&option, index);
@@ -150,9 +153,9 @@ void XStyledItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& g
 
     painter->setPen(QColor(QStringLiteral("#111111")));
     if (option.state & QStyle::State_Editing) {
-        const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+        const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled)  ? QPalette::Disabled
                                            : !(option.state & QStyle::State_Active) ? QPalette::Inactive
-                                                                                     : QPalette::Normal;
+                                                                                    : QPalette::Normal;
         painter->save();
         painter->setPen(option.palette.color(group, QPalette::Text));
         painter->drawRect(textRect.adjusted(0, 0, -1, -1));
@@ -169,9 +172,9 @@ void XStyledItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& g
         focus.QStyleOption::operator=(option);
         focus.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &option, widget);
         focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
-        focus.backgroundColor =
-            option.palette.color(QPalette::Normal, (option.state & QStyle::State_Selected) ? QPalette::Highlight
-                                                                                              : QPalette::Window);
+        focus.backgroundColor = option.palette.color(QPalette::Normal, (option.state & QStyle::State_Selected)
+                                                                           ? QPalette::Highlight
+                                                                           : QPalette::Window);
         style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
     }
 

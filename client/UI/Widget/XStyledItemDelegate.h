@@ -15,7 +15,8 @@ public:
     // The option's width and 33 pixels: Qt's own item layout of the list; where rows are drawn
     // is decided by the list's visualRect.
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
 
     // Where the delete button is drawn in a row rectangle.
     static QRect deleteButtonRect(const QRect& row);

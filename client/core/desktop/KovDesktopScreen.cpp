@@ -94,7 +94,8 @@ bool IsActiveWindowFullScreen()
     xcb_connection_t* c = QX11Info::isPlatformX11() ? QX11Info::connection() : nullptr;
     if (!c)
         return false;
-    const std::string value = Property(c, QX11Info::appRootWindow(), Atom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    const std::string value =
+        Property(c, QX11Info::appRootWindow(), Atom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
     xcb_window_t active = XCB_WINDOW_NONE;
     if (value.size() >= sizeof(xcb_window_t))
         std::memcpy(&active, value.data(), sizeof(active));

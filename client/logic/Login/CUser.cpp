@@ -36,8 +36,8 @@ const char kNetworkError[] = "网络异常，请稍后重试！";
 // The show words whose texts the user can keep: online, away, busy, dnd.
 bool IsCustomWord(const QString& word)
 {
-    return word == QLatin1String("online") || word == QLatin1String("away") || word == QLatin1String("busy") ||
-           word == QLatin1String("dnd");
+    return word == QLatin1String("online") || word == QLatin1String("away") ||
+           word == QLatin1String("busy") || word == QLatin1String("dnd");
 }
 
 void TakeText(QString& member, const QString& value)
@@ -278,7 +278,8 @@ void CUser::setUserInfo(const CABProfile& profile, int privacy, int friendPrivac
     TakeCode(m_astro, profile.Astro);
     TakeCode(m_blood, profile.Blood);
     if (!profile.PrimaryMobile.isNull())
-        m_primaryMobile = profile.PrimaryMobile.size() > 11 ? profile.PrimaryMobile.right(11) : profile.PrimaryMobile;
+        m_primaryMobile =
+            profile.PrimaryMobile.size() > 11 ? profile.PrimaryMobile.right(11) : profile.PrimaryMobile;
     if (privacy != -1)
         m_privacy = privacy;
     if (friendPrivacy != -1)
@@ -322,8 +323,9 @@ void CUser::SetShowStatus(int show, bool relogin)
         m_hooks.sendPendingReadReports();
     if (m_show != 8) {
         const QString word = PresenceShowToString(show);
-        const QString custom =
-            (show != 8 && show != 6 && m_customStatus.contains(word)) ? m_customStatus.value(word) : QStringLiteral("");
+        const QString custom = (show != 8 && show != 6 && m_customStatus.contains(word))
+                                   ? m_customStatus.value(word)
+                                   : QStringLiteral("");
         Publish(show, custom);
         return;
     }
@@ -430,32 +432,32 @@ void CUser::customEvent(QEvent* event)
     if (!app)
         return;
     switch (app->GetMsgId()) {
-    case kEventGetSelfInfo:
-        OnSelfInfo(app->GetResult(), app->GetBody());
-        break;
-    case kEventUpdateSelfInfo:
-        OnUpdateSelfInfo(app->GetResult(), app->GetBody());
-        break;
-    case kEventNumberSection:
-        OnNumberSection(app->GetBody());
-        break;
-    case 0x2014:
-    case 0x2015:
-    case 0x2016:
-    case 0x2017:
-        OnAppEvent(app->GetMsgId(), app->GetResult(), app->GetBody());
-        break;
-    case 0x2018:
-        OnOwnFaceAnswer(app->GetBody());
-        break;
-    case 0x7009:
-        OnOwnFaceDownload(app->GetBody());
-        break;
-    case 0x7006:
-        OnOwnFaceUpload(app->GetBody());
-        break;
-    default:
-        break;
+        case kEventGetSelfInfo:
+            OnSelfInfo(app->GetResult(), app->GetBody());
+            break;
+        case kEventUpdateSelfInfo:
+            OnUpdateSelfInfo(app->GetResult(), app->GetBody());
+            break;
+        case kEventNumberSection:
+            OnNumberSection(app->GetBody());
+            break;
+        case 0x2014:
+        case 0x2015:
+        case 0x2016:
+        case 0x2017:
+            OnAppEvent(app->GetMsgId(), app->GetResult(), app->GetBody());
+            break;
+        case 0x2018:
+            OnOwnFaceAnswer(app->GetBody());
+            break;
+        case 0x7009:
+            OnOwnFaceDownload(app->GetBody());
+            break;
+        case 0x7006:
+            OnOwnFaceUpload(app->GetBody());
+            break;
+        default:
+            break;
     }
 }
 

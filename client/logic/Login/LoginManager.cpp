@@ -84,8 +84,7 @@ bool LoginManager::IsAutoLoginSuppressed()
     return g_autoLoginSuppressed;
 }
 
-LoginManager::LoginManager(LoginServices* services)
-    : m_services(services), m_session(new LoginSessionInfo)
+LoginManager::LoginManager(LoginServices* services) : m_services(services), m_session(new LoginSessionInfo)
 {
     qRegisterMetaType<E_Login_Result>("E_Login_Result");
     qRegisterMetaType<NetStatus>("NetStatus");
@@ -206,59 +205,59 @@ void LoginManager::customEvent(QEvent* event)
         return;
     const QByteArray body = app->GetBody();
     switch (app->GetMsgId()) {
-    case kEventLoginAnswer:
-        OnLoginAnswer(app->GetSeqId(), body, app->GetResult());
-        break;
-    case kEventRefreshAnswer:
-        if (app->GetResult()) {
-            Msg_AAS2APP_Refresh answer;
-            answer.parser(body.constData());
-            Process_MsgAAS2APP_RefreshToken(answer);
-        } else {
-            LOGIN_LOG(0, "%s", "refresh token failed...http request send failed");
-            LOGIN_LOG(2, "%s", "start retry timer");
-            StartRetry_RefreshToken_Timer();
+        case kEventLoginAnswer:
+            OnLoginAnswer(app->GetSeqId(), body, app->GetResult());
+            break;
+        case kEventRefreshAnswer:
+            if (app->GetResult()) {
+                Msg_AAS2APP_Refresh answer;
+                answer.parser(body.constData());
+                Process_MsgAAS2APP_RefreshToken(answer);
+            } else {
+                LOGIN_LOG(0, "%s", "refresh token failed...http request send failed");
+                LOGIN_LOG(2, "%s", "start retry timer");
+                StartRetry_RefreshToken_Timer();
+            }
+            break;
+        case kEventVerifyPicture:
+            if (app->GetResult())
+                emit signalGetAuthCode(body);
+            else
+                LOGIN_LOG(0, "%s", "get graphic verify code failed...http request send failed");
+            break;
+        case kEventProxyTest:
+            emit SigProxyValid(app->GetResult());
+            break;
+        case XMPP_EVENT_LOGIN_RESULT: {
+            m_tolerant->ClearLoggingFlag();
+            XMPPLoginResultNtf result;
+            if (!body.isEmpty()) {
+                CXML document(body.constData());
+                result.parser(&document);
+                if (!result.m_strTimeStamp.isEmpty())
+                    SetServerDateTime(result.m_strTimeStamp);
+            }
+            Process_MsgXMPP2APP_Login(result.m_iErrorCode);
+            break;
         }
-        break;
-    case kEventVerifyPicture:
-        if (app->GetResult())
-            emit signalGetAuthCode(body);
-        else
-            LOGIN_LOG(0, "%s", "get graphic verify code failed...http request send failed");
-        break;
-    case kEventProxyTest:
-        emit SigProxyValid(app->GetResult());
-        break;
-    case XMPP_EVENT_LOGIN_RESULT: {
-        m_tolerant->ClearLoggingFlag();
-        XMPPLoginResultNtf result;
-        if (!body.isEmpty()) {
-            CXML document(body.constData());
-            result.parser(&document);
-            if (!result.m_strTimeStamp.isEmpty())
-                SetServerDateTime(result.m_strTimeStamp);
-        }
-        Process_MsgXMPP2APP_Login(result.m_iErrorCode);
-        break;
-    }
-    case XMPP_EVENT_LOGOUT_RESULT:
-        if (!body.isEmpty()) {
-            CXML document(body.constData());
-            XMPPLogoutResultNtf result;
-            result.parser(&document);
-            Process_MsgXMPP2APP_Logout(result.m_iErrorCode);
-        }
-        break;
-    case XMPP_EVENT_NET_STATE:
-        if (m_skipFirstNetworkState) {
-            m_skipFirstNetworkState = false;
-        } else {
-            CXML document(body.constData());
-            Network_NtfCallBack(&document);
-        }
-        break;
-    default:
-        break;
+        case XMPP_EVENT_LOGOUT_RESULT:
+            if (!body.isEmpty()) {
+                CXML document(body.constData());
+                XMPPLogoutResultNtf result;
+                result.parser(&document);
+                Process_MsgXMPP2APP_Logout(result.m_iErrorCode);
+            }
+            break;
+        case XMPP_EVENT_NET_STATE:
+            if (m_skipFirstNetworkState) {
+                m_skipFirstNetworkState = false;
+            } else {
+                CXML document(body.constData());
+                Network_NtfCallBack(&document);
+            }
+            break;
+        default:
+            break;
     }
 }
 
@@ -421,8 +420,8 @@ void LoginManager::Process_MsgXMPP2APP_Login(qint32 code)
         m_services->RequestGroupList();
         const QString running = GetAppVersion();
         KovSetting* settings = KovSetting::GetInstance();
-        const QString stored = settings->GetStringValue(QStringLiteral("ClientVersion"), QString(),
-                                                        KovSetting::kSystemScope);
+        const QString stored =
+            settings->GetStringValue(QStringLiteral("ClientVersion"), QString(), KovSetting::kSystemScope);
         if (stored.isEmpty() || stored != running) {
             settings->SetStringValue(QStringLiteral("ClientVersion"), running, KovSetting::kSystemScope);
             DBUserConfig::DB_Config_SaveSingleConfig({QStringLiteral("ClientVersion"), running});

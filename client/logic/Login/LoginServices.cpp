@@ -100,7 +100,8 @@ bool LoginServices::ShutDownHost()
     return Rcs::RcsClientApp::GetInstance()->UnInit();
 }
 
-void DefaultLoginServices::InitCurrentUser(const QString& sysId, const QString& userId, const QString& token, int show)
+void DefaultLoginServices::InitCurrentUser(const QString& sysId, const QString& userId, const QString& token,
+                                           int show)
 {
     CUser::GetInstance()->Init(sysId, userId, token, show);
     UserMessageServices::Install();

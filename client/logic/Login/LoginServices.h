@@ -78,7 +78,8 @@ private:
 class DefaultLoginServices : public LoginServices
 {
 public:
-    void InitCurrentUser(const QString& sysId, const QString& userId, const QString& token, int show) override;
+    void InitCurrentUser(const QString& sysId, const QString& userId, const QString& token,
+                         int show) override;
     void SetCurrentUserToken(const QString& token) override;
     int CurrentUserShow() override;
     // The message manager's send queue and the secretary's help message.

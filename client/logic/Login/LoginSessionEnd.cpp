@@ -99,7 +99,8 @@ void LoginManager::StartRetry_RefreshToken_Timer()
 qint32 LoginManager::Process_MsgAAS2APP_RefreshToken(const Msg_AAS2APP_Refresh& answer)
 {
     if (answer.ret != 0 || answer.token.isEmpty()) {
-        SESSION_LOG(0, "RefreshToken failed...returnCode:%d,desc:%s", answer.ret, answer.desc.toUtf8().constData());
+        SESSION_LOG(0, "RefreshToken failed...returnCode:%d,desc:%s", answer.ret,
+                    answer.desc.toUtf8().constData());
         SESSION_LOG(2, "%s", "start retry timer");
         StartRetry_RefreshToken_Timer();
         if (answer.ret == 0)
@@ -163,18 +164,18 @@ qint32 LoginManager::Network_NtfCallBack(CXML* document)
     SESSION_LOG(2, "LoginManager::Network_NtfCallBack, iNetState:%d", state.m_iNetState);
     m_networkUp = state.m_iNetState == 1;
     switch (state.m_iNetState) {
-    case 1:
-        LoginStatusChange(2, false);
-        break;
-    case 2:
-        LoginStatusChange(3, false);
-        break;
-    case 3:
-        LoginStatusChange(4, false);
-        break;
-    default:
-        SESSION_LOG(0, "Network_NtfCallBack unknown state code:%d", state.m_iNetState);
-        break;
+        case 1:
+            LoginStatusChange(2, false);
+            break;
+        case 2:
+            LoginStatusChange(3, false);
+            break;
+        case 3:
+            LoginStatusChange(4, false);
+            break;
+        default:
+            SESSION_LOG(0, "Network_NtfCallBack unknown state code:%d", state.m_iNetState);
+            break;
     }
     return 0;
 }
@@ -200,56 +201,59 @@ void LoginManager::LoginStatusChange(qint32 reason, bool deregister)
         StopTokenTimers();
     }
     switch (reason) {
-    case 0:
-        if (old == kLogined) {
-            m_autoLogin = false;
-            SESSION_LOG(2, "%s", "LoginStatusChange, normal offline, auto login is no need");
-        }
-        break;
-    case 1:
-        if (old == kLogined || old == kAutoLogging) {
-            m_status = m_services->CurrentUserShow();
-            m_autoLogin = true;
-            SESSION_LOG(2, "%s", "LoginStatusChange, exception offline, logined status, start auto login timer");
-            m_tolerant->StartReConnect();
-        }
-        break;
-    case 2:
-        if (old == kOffline || old == kAutoLogging) {
-            if (m_autoLogin) {
-                SESSION_LOG(2, "%s", "LoginStatusChange, network enable, auto login is need, send request immediately");
-                onAutoLogin();
-                m_tolerant->ReSet();
-                m_tolerant->StartReConnect();
-            } else {
-                SESSION_LOG(2, "%s", "LoginStatusChange, network enable, auto login is no need");
-                m_tolerant->ReSet();
+        case 0:
+            if (old == kLogined) {
+                m_autoLogin = false;
+                SESSION_LOG(2, "%s", "LoginStatusChange, normal offline, auto login is no need");
             }
-        } else {
-            SESSION_LOG(2, "%s", "LoginStatusChange, network enable, not offline status");
-        }
-        break;
-    case 3:
-        if (old == kLogined) {
-            m_status = m_services->CurrentUserShow();
-            m_autoLogin = true;
+            break;
+        case 1:
+            if (old == kLogined || old == kAutoLogging) {
+                m_status = m_services->CurrentUserShow();
+                m_autoLogin = true;
+                SESSION_LOG(2, "%s",
+                            "LoginStatusChange, exception offline, logined status, start auto login timer");
+                m_tolerant->StartReConnect();
+            }
+            break;
+        case 2:
+            if (old == kOffline || old == kAutoLogging) {
+                if (m_autoLogin) {
+                    SESSION_LOG(
+                        2, "%s",
+                        "LoginStatusChange, network enable, auto login is need, send request immediately");
+                    onAutoLogin();
+                    m_tolerant->ReSet();
+                    m_tolerant->StartReConnect();
+                } else {
+                    SESSION_LOG(2, "%s", "LoginStatusChange, network enable, auto login is no need");
+                    m_tolerant->ReSet();
+                }
+            } else {
+                SESSION_LOG(2, "%s", "LoginStatusChange, network enable, not offline status");
+            }
+            break;
+        case 3:
+            if (old == kLogined) {
+                m_status = m_services->CurrentUserShow();
+                m_autoLogin = true;
+                m_tolerant->StartReConnect();
+            } else if (old == kAutoLogging) {
+                m_autoLogin = true;
+                m_tolerant->StartReConnect();
+            }
+            break;
+        case 4:
+            if (old == kLogined) {
+                m_status = m_services->CurrentUserShow();
+                m_autoLogin = true;
+            } else if (old == kAutoLogging) {
+                m_autoLogin = true;
+            }
             m_tolerant->StartReConnect();
-        } else if (old == kAutoLogging) {
-            m_autoLogin = true;
-            m_tolerant->StartReConnect();
-        }
-        break;
-    case 4:
-        if (old == kLogined) {
-            m_status = m_services->CurrentUserShow();
-            m_autoLogin = true;
-        } else if (old == kAutoLogging) {
-            m_autoLogin = true;
-        }
-        m_tolerant->StartReConnect();
-        break;
-    default:
-        break;
+            break;
+        default:
+            break;
     }
 }
 

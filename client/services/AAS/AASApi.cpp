@@ -1,8 +1,8 @@
 #include "client/services/AAS/AASApi.h"
 
 #include "client/core/MsgHeader.h"
-#include "client/core/rcs/RcsLogSlots.h"
 #include "client/core/log/LogOne.h"
+#include "client/core/rcs/RcsLogSlots.h"
 #include "client/services/AAS/AASLoginInfo.h"
 #include "client/services/AAS/AASLogoutInfo.h"
 #include "client/services/AAS/AASRefreshInfo.h"

@@ -13,14 +13,14 @@
 class AASLoginInfo : public XmlObj
 {
 public:
-    qint16 timeOut = 30;    // seconds; the worker waits 30000 ms whatever this says
-    QString user;           // the account as typed (mobile numbers in "+86" form)
-    QString random;         // 10 to 32 characters of [0-9a-zA-Z], new for every login
-    QString password;       // as typed; only its digest is sent
-    QString version;        // major.minor.build
-    quint16 usertype = 0;   // 11 mail address, 10 mobile number, 0 account name
+    qint16 timeOut = 30;   // seconds; the worker waits 30000 ms whatever this says
+    QString user;          // the account as typed (mobile numbers in "+86" form)
+    QString random;        // 10 to 32 characters of [0-9a-zA-Z], new for every login
+    QString password;      // as typed; only its digest is sent
+    QString version;       // major.minor.build
+    quint16 usertype = 0;  // 11 mail address, 10 mobile number, 0 account name
     quint16 clienttype = 1;
-    QString vcStr;          // verification code: null omits the element, empty gives an empty one
+    QString vcStr;  // verification code: null omits the element, empty gives an empty one
 
     // Does nothing; true.
     bool parser(const char* text) override;

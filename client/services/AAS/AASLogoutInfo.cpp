@@ -9,5 +9,6 @@ QString AASLogoutInfo::coder()
     xml.AddChildElem("msisdn", msisdn.toUtf8().constData());
     xml.AddChildElem("userid", userid.toUtf8().constData());
     xml.AddChildElem("token", token.toUtf8().constData());
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n") + QString::fromStdString(xml.GetDoc());
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n") +
+           QString::fromStdString(xml.GetDoc());
 }

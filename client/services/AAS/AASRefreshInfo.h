@@ -22,9 +22,9 @@ public:
 class Msg_AAS2APP_Refresh : public XmlObj
 {
 public:
-    qint32 ret = 0;       // -1 when the answer has no usable return code
+    qint32 ret = 0;  // -1 when the answer has no usable return code
     QString desc;
-    QString token;        // the new token
+    QString token;  // the new token
     qint32 expiretime = 0;
 
     // Always true; return is -1 when the text is not XML, has no return element, or its return is

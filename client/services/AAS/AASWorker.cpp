@@ -9,7 +9,6 @@
 #include "client/services/AAS/XMLHttpTransport.h"
 #include "client/services/AAS/struGetUnReadEmail.h"
 
-
 #include <algorithm>
 #include <cstdio>
 
@@ -69,7 +68,8 @@ int AASWorker::OnMessage(MessageItem* item)
     std::fflush(stdout);
     // The body as the header counts it, never past the end of the item.
     const int available = item->iLength - headerSize;
-    const int length = static_cast<int>(std::min<quint32>(header.bodyLength, static_cast<quint32>(available)));
+    const int length =
+        static_cast<int>(std::min<quint32>(header.bodyLength, static_cast<quint32>(available)));
     const QByteArray body(item->pData + headerSize, length);
     switch (msgId) {
         case kMsgAASLogin:
@@ -175,7 +175,8 @@ int AASWorker::_On_Test_ProxyConnection(qint32 seqId, const QByteArray& body)
     ObjectFromByteStream(body.constData(), body.size(), &proxy);
     XMLHttpTransport transport(QString::fromLatin1(kUserAgent));
     transport.SetTimeout(kRequestTimeoutMs);
-    transport.SetProxy(proxy.proxyMode, proxy.server, static_cast<qint32>(proxy.port), proxy.user, proxy.password);
+    transport.SetProxy(proxy.proxyMode, proxy.server, static_cast<qint32>(proxy.port), proxy.user,
+                       proxy.password);
     const int status = transport.request(UrlConfigMap::GetPortalURL(), XMLHttpTransport::kGet);
     Post(kMsgAASProxyTest, seqId, QByteArray(), status == 200);
     return 0;

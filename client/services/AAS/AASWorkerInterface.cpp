@@ -1,7 +1,7 @@
 #include "client/services/AAS/AASWorkerInterface.h"
 
-#include "client/core/rcs/RcsLogSlots.h"
 #include "client/core/log/FunctionTrace.h"
+#include "client/core/rcs/RcsLogSlots.h"
 #include "client/services/AAS/AASWorker.h"
 
 #include <cstring>
@@ -49,7 +49,8 @@ AASWorker* AASWorkerInterface::GetWorker()
     return s_worker;
 }
 
-qint32 AASWorkerInterface::Message(const char* header, qint32 headerLength, const char* body, qint32 bodyLength)
+qint32 AASWorkerInterface::Message(const char* header, qint32 headerLength, const char* body,
+                                   qint32 bodyLength)
 {
     AASWorker* worker = s_worker;
     if (!worker || !header || headerLength <= 0 || bodyLength < 0 || (bodyLength > 0 && !body))

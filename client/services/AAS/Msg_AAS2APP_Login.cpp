@@ -1,7 +1,7 @@
 #include "client/services/AAS/Msg_AAS2APP_Login.h"
 
-#include "client/core/rcs/RcsLogSlots.h"
 #include "client/core/log/LogOne.h"
+#include "client/core/rcs/RcsLogSlots.h"
 #include "client/core/rcs/RcsSha256.h"
 #include "client/services/AAS/AASLoginInfo.h"
 #include "client/services/AAS/AASTextNumbers.h"
@@ -40,12 +40,23 @@ bool ReadPath(CXML& xml, const char* path, QString& out)
 const QStringList& Msg_AAS2APP_Login::ServerInfoKeys()
 {
     static const QStringList keys = {
-        QStringLiteral("xmppaddr"),      QStringLiteral("tnllist"),       QStringLiteral("tnluser"),
-        QStringLiteral("tnlpwd"),        QStringLiteral("cabsyncmlurl"),  QStringLiteral("cabgroupurl"),
-        QStringLiteral("portalurl"),     QStringLiteral("sorvelurl"),     QStringLiteral("voipaddr"),
-        QStringLiteral("imspwd"),        QStringLiteral("rifurl"),        QStringLiteral("boshurl"),
-        QStringLiteral("emailurl"),      QStringLiteral("emailpcweburl"), QStringLiteral("mbportalurl"),
-        QStringLiteral("mbplaturl"),     QStringLiteral("popup_mini_window"),
+        QStringLiteral("xmppaddr"),
+        QStringLiteral("tnllist"),
+        QStringLiteral("tnluser"),
+        QStringLiteral("tnlpwd"),
+        QStringLiteral("cabsyncmlurl"),
+        QStringLiteral("cabgroupurl"),
+        QStringLiteral("portalurl"),
+        QStringLiteral("sorvelurl"),
+        QStringLiteral("voipaddr"),
+        QStringLiteral("imspwd"),
+        QStringLiteral("rifurl"),
+        QStringLiteral("boshurl"),
+        QStringLiteral("emailurl"),
+        QStringLiteral("emailpcweburl"),
+        QStringLiteral("mbportalurl"),
+        QStringLiteral("mbplaturl"),
+        QStringLiteral("popup_mini_window"),
     };
     return keys;
 }
@@ -97,8 +108,8 @@ bool Msg_AAS2APP_Login::parser(const char* text)
     const QByteArray opened = DecodeAASAnswer(answer, GetLastLoginPassword());
     if (!xml.SetDoc(opened.constData())) {
         // The protected text is not logged: it carries the token under a password-derived key.
-        RCS_LOG(0, kFn, "CXML SetDoc error:%s", ("<protected answer of " + QByteArray::number(answer.size()) +
-                                                   " characters>").constData());
+        RCS_LOG(0, kFn, "CXML SetDoc error:%s",
+                ("<protected answer of " + QByteArray::number(answer.size()) + " characters>").constData());
         return false;
     }
     QString value;

@@ -13,16 +13,16 @@
 class Msg_AAS2APP_Login : public XmlObj
 {
 public:
-    QString account;           // filled by the login manager from the request
+    QString account;  // filled by the login manager from the request
     bool loginfirsttime = false;
-    qint32 ret = 500;          // the answer's return; 500 until one is read
+    qint32 ret = 500;  // the answer's return; 500 until one is read
     QString desc;
-    QString userid;            // the system id
+    QString userid;  // the system id
     QString loginid;
     QString token;
-    qint32 expiretime = 0;     // token lifetime in seconds
+    qint32 expiretime = 0;  // token lifetime in seconds
     QString nduid;
-    QString user;              // the account id
+    QString user;  // the account id
     QString lang;
     QMap<QString, QString> serverinfo;
 

@@ -1,8 +1,8 @@
 #include "client/services/AAS/XMLHttpTransport.h"
 
-#include "client/core/rcs/RcsLogSlots.h"
-#include "client/core/log/LogOne.h"
 #include "client/core/XmlObj.h"
+#include "client/core/log/LogOne.h"
+#include "client/core/rcs/RcsLogSlots.h"
 
 namespace {
 
@@ -23,7 +23,8 @@ void XMLHttpTransport::SetProxySettingReader(ProxySettingReader reader)
     ServiceConnection::SetProxySettingReader(reader);
 }
 
-XMLHttpTransport::XMLHttpTransport(const QString& userAgent) : m_connection(ServiceConnection::Make(userAgent))
+XMLHttpTransport::XMLHttpTransport(const QString& userAgent)
+    : m_connection(ServiceConnection::Make(userAgent))
 {
     m_connection->SetRequestHeader("Content-Type", "text/xml;UTF-8");
 }
@@ -111,7 +112,8 @@ int XMLHttpTransport::requestAAS(const QString& url, XmlObj* request, XmlObj* an
     return result;
 }
 
-int XMLHttpTransport::requestAAS(const QString& url, const QByteArray& body, QByteArray& answer, qint32 method)
+int XMLHttpTransport::requestAAS(const QString& url, const QByteArray& body, QByteArray& answer,
+                                 qint32 method)
 {
     static const char kFn[] = "XMLHttpTransport::requestAAS";
     if (!m_connection)

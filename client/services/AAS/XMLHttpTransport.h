@@ -39,7 +39,8 @@ public:
     void SetAbortFlag(const std::atomic<bool>* flag);
     void SetRequestHeader(const QString& name, const QString& value);
     // Replaces the proxy (mode 0 direct, 1 HTTP proxy, 2 the browser settings).
-    void SetProxy(qint32 mode, const QString& server, qint32 port, const QString& user, const QString& password);
+    void SetProxy(qint32 mode, const QString& server, qint32 port, const QString& user,
+                  const QString& password);
 
     // XML-object form: the request's coder text (UTF-8) is the body; a 200 or 201 answer goes to
     // the answer's parser. 0 parsed, 1 network failure while opening, 2 other opening failure, an

@@ -19,8 +19,8 @@ public:
     quint32 timeOut = 1000;  // seconds
     QString zorvId;          // the account id
     QString token;
-    QString mailUrl;         // not read by the worker
-    QString port;            // not read by the worker
+    QString mailUrl;  // not read by the worker
+    QString port;     // not read by the worker
     QString soapAction;
 
     // The SOAP envelope with CheckUserUnreadMailNum holding zorvId, then token.

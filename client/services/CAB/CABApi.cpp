@@ -235,8 +235,9 @@ int CAB_SetPersonalAvatar(int, qint32 operation, const QStringList& files)
         std::lock_guard<std::mutex> lock(g_hookLock);
         upload = g_uploadHook;
     }
-    const int rc = (upload && !files.isEmpty()) ? upload(operation, files.first(), RequestContext{kAvatarUploadContextType, 0})
-                                                : -1;
+    const int rc = (upload && !files.isEmpty())
+                       ? upload(operation, files.first(), RequestContext{kAvatarUploadContextType, 0})
+                       : -1;
     if (rc != 0)
         RCS_LOG(kApiWar, "CAB_SetPersonalAvatar", "%s", "Upload File Failed!");
     return rc;

@@ -52,8 +52,10 @@ struct FriendFaceInfo
 // (operation, file, context) and the download of a friend's picture (kind 1, URL, target file,
 // context). Each returns 0 when the transfer started, -1 when refused; the result comes back as
 // the service's own event carrying the context.
-typedef std::function<int(qint32 operation, const QString& file, const RequestContext& context)> AvatarUploadHook;
-typedef std::function<int(qint32 kind, const QString& url, const QString& file, const RequestContext& context)>
+typedef std::function<int(qint32 operation, const QString& file, const RequestContext& context)>
+    AvatarUploadHook;
+typedef std::function<int(qint32 kind, const QString& url, const QString& file,
+                          const RequestContext& context)>
     AvatarDownloadHook;
 void CAB_SetAvatarTransferHooks(AvatarUploadHook upload, AvatarDownloadHook download);
 

@@ -5,8 +5,8 @@
 
 QString CABProfileShowName(const AddrBookContact& c)
 {
-    for (const QString* name : {&c.FirstName, &c.LastName, &c.MiddleName, &c.DisplayName, &c.UserShowName,
-                                &c.Account})
+    for (const QString* name :
+         {&c.FirstName, &c.LastName, &c.MiddleName, &c.DisplayName, &c.UserShowName, &c.Account})
         if (!name->isEmpty())
             return *name;
     return c.PrimaryMobile;
@@ -114,8 +114,8 @@ QDataStream& operator<<(QDataStream& out, const SuggestFriendInfo& r)
 }
 QDataStream& operator>>(QDataStream& in, SuggestFriendInfo& r)
 {
-    return in >> r.ID >> r.A >> r.DN >> r.PU >> r.Reserved >> r.N >> r.Remark.Emails >> r.Remark.DisplayName >>
-           r.Remark.PhoneNums >> r.Remark.UserID;
+    return in >> r.ID >> r.A >> r.DN >> r.PU >> r.Reserved >> r.N >> r.Remark.Emails >>
+           r.Remark.DisplayName >> r.Remark.PhoneNums >> r.Remark.UserID;
 }
 
 QDataStream& operator<<(QDataStream& out, const SuggestItem& r)
@@ -144,9 +144,9 @@ QDataStream& operator>>(QDataStream& in, AppInfo& r)
 QDataStream& operator<<(QDataStream& out, const CABProfile& r)
 {
     return out << r.Account << r.FirstName << r.Birthday << r.Gender << r.MarriageStatus << r.PrimaryMobile
-               << r.Email << r.ToBeBind << r.PrimaryEmail << r.Company << r.School << r.PhotoType << r.PhotoURL
-               << r.Notes << r.Age << r.Zodiac << r.Astro << r.Blood << r.Country << r.Province << r.City
-               << r.DisplayName << r.Hobby << r.Reserved << r.LastUpdate << r.PhotoData << r.Trend
+               << r.Email << r.ToBeBind << r.PrimaryEmail << r.Company << r.School << r.PhotoType
+               << r.PhotoURL << r.Notes << r.Age << r.Zodiac << r.Astro << r.Blood << r.Country << r.Province
+               << r.City << r.DisplayName << r.Hobby << r.Reserved << r.LastUpdate << r.PhotoData << r.Trend
                << r.Introduction << r.HomeLocation;
 }
 QDataStream& operator>>(QDataStream& in, CABProfile& r)
@@ -154,15 +154,15 @@ QDataStream& operator>>(QDataStream& in, CABProfile& r)
     return in >> r.Account >> r.FirstName >> r.Birthday >> r.Gender >> r.MarriageStatus >> r.PrimaryMobile >>
            r.Email >> r.ToBeBind >> r.PrimaryEmail >> r.Company >> r.School >> r.PhotoType >> r.PhotoURL >>
            r.Notes >> r.Age >> r.Zodiac >> r.Astro >> r.Blood >> r.Country >> r.Province >> r.City >>
-           r.DisplayName >> r.Hobby >> r.Reserved >> r.LastUpdate >> r.PhotoData >> r.Trend >> r.Introduction >>
-           r.HomeLocation;
+           r.DisplayName >> r.Hobby >> r.Reserved >> r.LastUpdate >> r.PhotoData >> r.Trend >>
+           r.Introduction >> r.HomeLocation;
 }
 
 QDataStream& operator<<(QDataStream& out, const AddrBookContact& r)
 {
     return out << r.ContactID << r.Reserved3 << r.Reserved4 << r.Reserved2 << r.Reserved << r.FirstName
-               << r.MiddleName << r.LastName << r.DisplayName << r.PrimaryEmail << r.PrimaryMobile << r.EmailList
-               << r.PhoneList;
+               << r.MiddleName << r.LastName << r.DisplayName << r.PrimaryEmail << r.PrimaryMobile
+               << r.EmailList << r.PhoneList;
 }
 QDataStream& operator>>(QDataStream& in, AddrBookContact& r)
 {
@@ -240,10 +240,11 @@ bool CAB_GetFriendFace::FromXml(const QString& xml)
 
 QString CAB_GetFaceResult::ToXml() const
 {
-    return BuildFaceDocument("CAB_GetFaceResult", {{"isSuccess", isSuccess ? QStringLiteral("1") : QStringLiteral("0")},
-                                                   {"friendUserID", friendUserID},
-                                                   {"facePath", facePath},
-                                                   {"faceType", QString::number(faceType)}});
+    return BuildFaceDocument("CAB_GetFaceResult",
+                             {{"isSuccess", isSuccess ? QStringLiteral("1") : QStringLiteral("0")},
+                              {"friendUserID", friendUserID},
+                              {"facePath", facePath},
+                              {"faceType", QString::number(faceType)}});
 }
 
 bool CAB_GetFaceResult::FromXml(const QString& xml)

@@ -184,7 +184,7 @@ struct AddrBookContact
     QString Account;       // account of the user behind the contact
     QString UserShowName;  // that user's display name when the user is a friend
     bool IsFriend = false;
-    QString UserID;        // that user's system id
+    QString UserID;  // that user's system id
     qint32 FP = 1;
     bool FriendMark = false;
 };

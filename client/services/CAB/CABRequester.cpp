@@ -16,14 +16,16 @@ int CABRequester::SearchPerson(qint32 seqId, ELumObject* receiver, const CABRequ
     return CABRequest(kMsgCABSearchUsers, seqId, receiver, request);
 }
 
-int CABRequester::SearchPersonDetailInfo(qint32 seqId, ELumObject* receiver, const CABRequestGetInfoByUserID& request)
+int CABRequester::SearchPersonDetailInfo(qint32 seqId, ELumObject* receiver,
+                                         const CABRequestGetInfoByUserID& request)
 {
     return CABRequest(kMsgCABGetFriendInfoByUserID, seqId, receiver, request);
 }
 
 void CABRequester::LogNoBytes(qint32 msgId, qint32 seqId)
 {
-    RCS_LOG(0, "CABRequester::CABRequest", "[cabRequest]The stream or len is error : msgid=%d, seqid=%d", msgId, seqId);
+    RCS_LOG(0, "CABRequester::CABRequest", "[cabRequest]The stream or len is error : msgid=%d, seqid=%d",
+            msgId, seqId);
 }
 
 int CABRequester::PostRequestToWorker(qint32 msgId, qint32 seqId, ELumObject* receiver, const char* body,
@@ -36,7 +38,8 @@ int CABRequester::PostRequestToWorker(qint32 msgId, qint32 seqId, ELumObject* re
     header.bodyLength = static_cast<quint32>(bodyLength < 0 ? 0 : bodyLength);
     char* headerBytes = nullptr;
     int headerLength = 0;
-    if (MsgHeaderToByteStream(header, &headerBytes, &headerLength) != 0 || !headerBytes || headerLength <= 0) {
+    if (MsgHeaderToByteStream(header, &headerBytes, &headerLength) != 0 || !headerBytes ||
+        headerLength <= 0) {
         delete[] headerBytes;
         RCS_LOG(0, kFn, "The stream or len is error : msgid=%d, seqid=%d", msgId, seqId);
         return 6;

@@ -17,7 +17,8 @@ class CABRequester
 public:
     // 0x2004 and 0x2003 with the receiver; see CABRequest.
     static int SearchPerson(qint32 seqId, ELumObject* receiver, const CABRequestSearchUser& request);
-    static int SearchPersonDetailInfo(qint32 seqId, ELumObject* receiver, const CABRequestGetInfoByUserID& request);
+    static int SearchPersonDetailInfo(qint32 seqId, ELumObject* receiver,
+                                      const CABRequestGetInfoByUserID& request);
 
     // 2 when the worker took the request, 6 when it could not be made into bytes, 8 when the worker
     // refused it.

@@ -263,7 +263,8 @@ QString CreateContactList::coder()
 
 QString UpdateContactList::coder()
 {
-    Json::Value element = ContactListElement("UpdateContactList::coder", Name, Note, FriendIDs, FriendAccounts);
+    Json::Value element =
+        ContactListElement("UpdateContactList::coder", Name, Note, FriendIDs, FriendAccounts);
     PutIfSet(element, "ContactListID", ContactListID);
     if (element.isNull())
         return Write(Json::Value());
@@ -331,20 +332,28 @@ QString CABAppIDs::coder()
 quint16 AppKindToCABType(int kind)
 {
     switch (kind) {
-        case 1: return 1;
-        case 2: return 2;
-        case 4: return 3;
-        default: return 0;
+        case 1:
+            return 1;
+        case 2:
+            return 2;
+        case 4:
+            return 3;
+        default:
+            return 0;
     }
 }
 
 quint16 CABTypeToAppKind(int type)
 {
     switch (type) {
-        case 1: return 1;
-        case 2: return 2;
-        case 3: return 4;
-        default: return 0;
+        case 1:
+            return 1;
+        case 2:
+            return 2;
+        case 3:
+            return 4;
+        default:
+            return 0;
     }
 }
 

@@ -24,7 +24,8 @@ const Json::Value& ArrayOf(const Json::Value& object, const char* key)
 }
 
 // Texts of the named keys of every element of the array member, appended in order.
-QString JoinedElementTexts(const Json::Value& object, const char* key, std::initializer_list<const char*> inner)
+QString JoinedElementTexts(const Json::Value& object, const char* key,
+                           std::initializer_list<const char*> inner)
 {
     QString joined = QStringLiteral("");
     const Json::Value& array = ArrayOf(object, key);
@@ -223,7 +224,8 @@ bool struFriendDetiailInfoSet::parser(const char* text)
 {
     static const char* const kWhere = "struFriendDetiailInfoSet::parser";
     Json::Value root;
-    if (!OpenAnswer(text, root, kWhere, "参数不合法NULL == json_str！", "批量获取好友详细信息Json字符串为空！"))
+    if (!OpenAnswer(text, root, kWhere, "参数不合法NULL == json_str！",
+                    "批量获取好友详细信息Json字符串为空！"))
         return false;
     const Json::Value& result = Sub(root, "Result");
     if (!TextIfPresent(result, "resultCode", resultCode))
@@ -333,8 +335,8 @@ bool Msg_CAB2APP_GetContactLists::parser(const char* text)
 bool Msg_CAB2APP_CreateContaceListRst::parser(const char* text)
 {
     Json::Value root;
-    if (!OpenAnswer(text, root, "Msg_CAB2APP_CreateContaceListRst::parser", "输入参数不合法 json_str == NULL！",
-                    "创建分组消息处理服务器返回Json字串为空！"))
+    if (!OpenAnswer(text, root, "Msg_CAB2APP_CreateContaceListRst::parser",
+                    "输入参数不合法 json_str == NULL！", "创建分组消息处理服务器返回Json字串为空！"))
         return false;
     QString code;
     ReadEnvelope(root, code, resultDesc);
@@ -358,8 +360,8 @@ bool Msg_CAB2APP_UpdateContaceListRst::parser(const char* text)
 bool Msg_CAB2APP_DeleteContaceListRst::parser(const char* text)
 {
     Json::Value root;
-    if (!OpenAnswer(text, root, "Msg_CAB2APP_DeleteContaceListRst::parser", "输入参数不合法 json_str == NULL！",
-                    "删除分组返回结果得Json字串解析失败！"))
+    if (!OpenAnswer(text, root, "Msg_CAB2APP_DeleteContaceListRst::parser",
+                    "输入参数不合法 json_str == NULL！", "删除分组返回结果得Json字串解析失败！"))
         return false;
     ReadVersions(root, AddrBookVersion, ContactsVersion, ContactListsVersion);
     return true;
@@ -470,7 +472,8 @@ bool Msg_CAB2APP_AppInfo::parser(const char* text)
 {
     static const char* const kWhere = "Msg_CAB2APP_AppInfo::parser";
     Json::Value root;
-    if (!OpenAnswer(text, root, kWhere, "参数输入不合法 NULL == json_str！", "查询系统应用响应返回的Json字串解析失败！"))
+    if (!OpenAnswer(text, root, kWhere, "参数输入不合法 NULL == json_str！",
+                    "查询系统应用响应返回的Json字串解析失败！"))
         return false;
     ReadEnvelope(root, resultCode, resultDesc);
     const Json::Value& apps = ArrayOf(root, "AppInfos");
@@ -593,19 +596,19 @@ QDataStream& operator>>(QDataStream& in, Msg_CAB2APP_GetContactLists& r)
 
 QDataStream& operator<<(QDataStream& out, const Msg_CAB2APP_GetFriendDetails& r)
 {
-    return out << r.UserID << r.Account << r.Name << r.Birthday << r.Gender << r.MarriageStatus << r.PrimaryMobile
-               << r.PrimaryEmail << r.WorkInfo << r.SchoolInfo << r.PhotoURL << r.Notes << r.Age << r.Zodiac
-               << r.Astro << r.Blood << r.Online << r.Country << r.Province << r.City << r.Hobby << r.DisplayName
-               << r.Level << r.Trend << r.Introduction << r.HomeLocation << r.FriendPrivacy << r.AutoConfirmFriend
-               << r.resultCode << r.resultDesc << r.Email;
+    return out << r.UserID << r.Account << r.Name << r.Birthday << r.Gender << r.MarriageStatus
+               << r.PrimaryMobile << r.PrimaryEmail << r.WorkInfo << r.SchoolInfo << r.PhotoURL << r.Notes
+               << r.Age << r.Zodiac << r.Astro << r.Blood << r.Online << r.Country << r.Province << r.City
+               << r.Hobby << r.DisplayName << r.Level << r.Trend << r.Introduction << r.HomeLocation
+               << r.FriendPrivacy << r.AutoConfirmFriend << r.resultCode << r.resultDesc << r.Email;
 }
 QDataStream& operator>>(QDataStream& in, Msg_CAB2APP_GetFriendDetails& r)
 {
-    return in >> r.UserID >> r.Account >> r.Name >> r.Birthday >> r.Gender >> r.MarriageStatus >> r.PrimaryMobile >>
-           r.PrimaryEmail >> r.WorkInfo >> r.SchoolInfo >> r.PhotoURL >> r.Notes >> r.Age >> r.Zodiac >> r.Astro >>
-           r.Blood >> r.Online >> r.Country >> r.Province >> r.City >> r.Hobby >> r.DisplayName >> r.Level >>
-           r.Trend >> r.Introduction >> r.HomeLocation >> r.FriendPrivacy >> r.AutoConfirmFriend >> r.resultCode >>
-           r.resultDesc >> r.Email;
+    return in >> r.UserID >> r.Account >> r.Name >> r.Birthday >> r.Gender >> r.MarriageStatus >>
+           r.PrimaryMobile >> r.PrimaryEmail >> r.WorkInfo >> r.SchoolInfo >> r.PhotoURL >> r.Notes >>
+           r.Age >> r.Zodiac >> r.Astro >> r.Blood >> r.Online >> r.Country >> r.Province >> r.City >>
+           r.Hobby >> r.DisplayName >> r.Level >> r.Trend >> r.Introduction >> r.HomeLocation >>
+           r.FriendPrivacy >> r.AutoConfirmFriend >> r.resultCode >> r.resultDesc >> r.Email;
 }
 
 QDataStream& operator<<(QDataStream& out, const struFriendDetiailInfoSet& r)
@@ -619,7 +622,8 @@ QDataStream& operator>>(QDataStream& in, struFriendDetiailInfoSet& r)
 
 QDataStream& operator<<(QDataStream& out, const Msg_CAB2APP_SearchUsers& r)
 {
-    return out << r.SearchContext << static_cast<quint32>(r.TotalResults) << r.Status << r.ProfileList << r.Filters;
+    return out << r.SearchContext << static_cast<quint32>(r.TotalResults) << r.Status << r.ProfileList
+               << r.Filters;
 }
 QDataStream& operator>>(QDataStream& in, Msg_CAB2APP_SearchUsers& r)
 {
@@ -694,8 +698,8 @@ QDataStream& operator<<(QDataStream& out, const Msg_CAB2APP_UpdateContaceListRst
 }
 QDataStream& operator>>(QDataStream& in, Msg_CAB2APP_UpdateContaceListRst& r)
 {
-    return in >> r.Request >> r.ContactListID >> r.AddrBookVersion >> r.AddrBookVersion >> r.ContactsVersion >>
-           r.ContactListsVersion;
+    return in >> r.Request >> r.ContactListID >> r.AddrBookVersion >> r.AddrBookVersion >>
+           r.ContactsVersion >> r.ContactListsVersion;
 }
 
 QDataStream& operator<<(QDataStream& out, const Msg_CAB2APP_DeleteContaceListRst& r)

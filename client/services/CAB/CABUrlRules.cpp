@@ -20,8 +20,9 @@ bool JoinServerPath(const QString& base, const QString& path, QString* url)
             return false;
     const QUrl baseUrl(base, QUrl::StrictMode);
     const QUrl joined(base + path, QUrl::StrictMode);
-    if (!baseUrl.isValid() || !joined.isValid() || baseUrl.host().isEmpty() || joined.scheme() != baseUrl.scheme() ||
-        joined.host() != baseUrl.host() || joined.port() != baseUrl.port() || !joined.userInfo().isEmpty())
+    if (!baseUrl.isValid() || !joined.isValid() || baseUrl.host().isEmpty() ||
+        joined.scheme() != baseUrl.scheme() || joined.host() != baseUrl.host() ||
+        joined.port() != baseUrl.port() || !joined.userInfo().isEmpty())
         return false;
     *url = base + path;
     return true;

@@ -1,14 +1,14 @@
 #include "client/services/CAB/CABWorker.h"
 
+#include "client/core/GbkText.h"
 #include "client/core/KovBaseEvent.h"
 #include "client/core/KovEventMgr.h"
 #include "client/core/KovPathFunctions.h"
 #include "client/core/KovPictureFunctions.h"
 #include "client/core/MsgHeader.h"
 #include "client/core/RcsClientApp.h"
-#include "client/core/GbkText.h"
-#include "client/db/ServerAddressMap.h"
 #include "client/core/rcs/RcsLogSlots.h"
+#include "client/db/ServerAddressMap.h"
 #include "client/services/CAB/CABMessageIds.h"
 #include "client/services/CAB/CABResults.h"
 #include "client/services/CAB/CABUrlRules.h"
@@ -99,8 +99,10 @@ bool CABWorker::PostResponseToAPP(eLum::ELumObject* receiver, qint32 msgId, qint
                 "输入参数不合法 NULL == pBodyStream || 0 >= iBodyLen, msgid=%d, seqid=%d!", msgId, seqId);
     // The payload lives only in the event, so nothing of it stays with this thread after the post.
     QByteArray payload = empty ? QByteArray() : QByteArray(bytes, length);
-    eLum::KovEvent* event = receiver ? static_cast<eLum::KovEvent*>(new eLum::KovCABEvent(msgId, seqId, payload, result, receiver))
-                                     : static_cast<eLum::KovEvent*>(new KovBaseEvent(msgId, seqId, payload, result));
+    eLum::KovEvent* event =
+        receiver
+            ? static_cast<eLum::KovEvent*>(new eLum::KovCABEvent(msgId, seqId, payload, result, receiver))
+            : static_cast<eLum::KovEvent*>(new KovBaseEvent(msgId, seqId, payload, result));
     payload = QByteArray();
     KovEventMgr::Post(event);
     return true;
@@ -124,7 +126,8 @@ int CABWorker::OnMessage(MessageItem* item)
     job.seqId = static_cast<qint32>(header.seqId);
     // The body as the header counts it, never past the end of the item.
     const int available = item->iLength - headerSize;
-    const int length = static_cast<int>(std::min<quint32>(header.bodyLength, static_cast<quint32>(available)));
+    const int length =
+        static_cast<int>(std::min<quint32>(header.bodyLength, static_cast<quint32>(available)));
     job.body = QByteArray(item->pData + headerSize, length);
     RCS_LOG(kWorkerInf, kFn, "CABWorker::OnMessage, MsgID = %d, SeqId = %d", job.msgId, job.seqId);
     switch (job.msgId) {
@@ -244,7 +247,8 @@ template <typename Request, typename Result>
 int CABWorker::Exchange(const Job& job, const QString& url, qint32 method, std::initializer_list<int> success)
 {
     return Exchange<Request, Result>(
-        job, url, method, success, false, [](Request&, Result&) {}, [](Request&, Result&, int) { return true; });
+        job, url, method, success, false, [](Request&, Result&) {},
+        [](Request&, Result&, int) { return true; });
 }
 
 int CABWorker::_On_Get_FriendList(const Job& job)
@@ -277,8 +281,8 @@ int CABWorker::_On_Get_FriendInfo(const Job& job)
         path += CABUrlRules::Encoded(probe.UserID);
     if (!probe.T.isEmpty())
         path += QStringLiteral("?T=") + CABUrlRules::Encoded(probe.T);
-    return Exchange<CABRequestFriendDetail, Msg_CAB2APP_GetFriendDetails>(job, Url(path), JsonHttpTransport::kGet,
-                                                                          {200});
+    return Exchange<CABRequestFriendDetail, Msg_CAB2APP_GetFriendDetails>(job, Url(path),
+                                                                          JsonHttpTransport::kGet, {200});
 }
 
 int CABWorker::_On_Get_FriendInfoByUserID(const Job& job)
@@ -332,15 +336,17 @@ int CABWorker::_On_Get_AddrBook_UserID(const Job& job)
 
 int CABWorker::_On_Search_FriendMakeKnow(const Job& job)
 {
-    return Exchange<CABRequestSuggest, Msg_CAB2APP_GetSuggest>(job, Url(QStringLiteral("v1/profiles/all/suggest/v2")),
-                                                               JsonHttpTransport::kPost, {200});
+    return Exchange<CABRequestSuggest, Msg_CAB2APP_GetSuggest>(
+        job, Url(QStringLiteral("v1/profiles/all/suggest/v2")), JsonHttpTransport::kPost, {200});
 }
 
 int CABWorker::_On_Update_SelfInfo(const Job& job)
 {
     return Exchange<CABRequestUpdateSelfInfo, Msg_CAB2APP_UpdateSelfInfoRst>(
         job, Url(QStringLiteral("v1/profiles/me")), JsonHttpTransport::kPut, {200}, false,
-        [](CABRequestUpdateSelfInfo& request, Msg_CAB2APP_UpdateSelfInfoRst& result) { result.Request = request; },
+        [](CABRequestUpdateSelfInfo& request, Msg_CAB2APP_UpdateSelfInfoRst& result) {
+            result.Request = request;
+        },
         [](CABRequestUpdateSelfInfo&, Msg_CAB2APP_UpdateSelfInfoRst& result, int) {
             // A 200 that carries a non-zero result code is a refusal.
             if (LeadingNumber(result.resultCode) != 0) {
@@ -354,8 +360,8 @@ int CABWorker::_On_Update_SelfInfo(const Job& job)
 
 int CABWorker::_On_Get_SelfInfo(const Job& job)
 {
-    return Exchange<CABRequestGetSelfInfo, Msg_CAB2APP_GetSelfInfoRst>(job, Url(QStringLiteral("v1/profiles/me")),
-                                                                       JsonHttpTransport::kGet, {200});
+    return Exchange<CABRequestGetSelfInfo, Msg_CAB2APP_GetSelfInfoRst>(
+        job, Url(QStringLiteral("v1/profiles/me")), JsonHttpTransport::kGet, {200});
 }
 
 int CABWorker::_On_Create_ContactList(const Job& job)
@@ -457,7 +463,8 @@ int CABWorker::_On_Move2_ContactList(const Job& job)
         ObjectFromByteStream(job.body.constData(), job.body.size(), &probe);
     QString path = QStringLiteral("v1/contactlists/me");
     if (!probe.DestListID.isNull() && !probe.SrcListID.isNull())
-        path += QLatin1Char('/') + CABUrlRules::Encoded(probe.DestListID) + QStringLiteral("?SrcListID=") + CABUrlRules::Encoded(probe.SrcListID);
+        path += QLatin1Char('/') + CABUrlRules::Encoded(probe.DestListID) + QStringLiteral("?SrcListID=") +
+                CABUrlRules::Encoded(probe.SrcListID);
     return Exchange<Move2ContactList, Msg_CAB2APP_Move2ContaceListRst>(
         job, Url(path), JsonHttpTransport::kPut, {200}, false,
         NothingBefore<Move2ContactList, Msg_CAB2APP_Move2ContaceListRst>(),
@@ -499,9 +506,11 @@ int CABWorker::_On_Get_AppInfo(const Job& job)
         url += (first ? QLatin1Char('?') : QLatin1Char('&')) + QStringLiteral("Type=%1").arg(probe.Type);
         first = false;
     }
-    url += (first ? QLatin1Char('?') : QLatin1Char('&')) + QStringLiteral("devtype=") + CABUrlRules::Encoded(probe.devtype);
+    url += (first ? QLatin1Char('?') : QLatin1Char('&')) + QStringLiteral("devtype=") +
+           CABUrlRules::Encoded(probe.devtype);
     return Exchange<CABGetAppInfo, Msg_CAB2APP_AppInfo>(
-        job, url, JsonHttpTransport::kGet, {200, 201, 404}, false, NothingBefore<CABGetAppInfo, Msg_CAB2APP_AppInfo>(),
+        job, url, JsonHttpTransport::kGet, {200, 201, 404}, false,
+        NothingBefore<CABGetAppInfo, Msg_CAB2APP_AppInfo>(),
         [](CABGetAppInfo& request, Msg_CAB2APP_AppInfo& result, int) {
             result.Type = request.Type;
             return true;
@@ -547,10 +556,11 @@ int CABWorker::_On_Get_OthersFace(const Job& job)
         transport.setRequestHeader("Content-Type", "application/json; charset=UTF-8");
         transport.setRequestHeader("Content-Encoding", "gzip");
         QString picture;
-        const int status =
-            transport.requestJson(url, QString::fromLatin1(JsonHttpTransport::kPictureTag), picture, JsonHttpTransport::kGet);
+        const int status = transport.requestJson(url, QString::fromLatin1(JsonHttpTransport::kPictureTag),
+                                                 picture, JsonHttpTransport::kGet);
         if (status == 200 || status == 201) {
-            const std::string written = SaveBase64Picture(picture.toStdString(), request.facePath.toLocal8Bit().toStdString());
+            const std::string written =
+                SaveBase64Picture(picture.toStdString(), request.facePath.toLocal8Bit().toStdString());
             if (!written.empty()) {
                 answer.isSuccess = true;
                 answer.facePath = QString::fromLocal8Bit(written.c_str());

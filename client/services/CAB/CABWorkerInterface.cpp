@@ -58,7 +58,8 @@ CABWorker* CABWorkerInterface::GetWorker()
     return s_worker;
 }
 
-qint32 CABWorkerInterface::Message(const char* header, qint32 headerLength, const char* body, qint32 bodyLength)
+qint32 CABWorkerInterface::Message(const char* header, qint32 headerLength, const char* body,
+                                   qint32 bodyLength)
 {
     return Message(header, headerLength, nullptr, body, bodyLength);
 }

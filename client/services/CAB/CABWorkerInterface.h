@@ -32,8 +32,8 @@ public:
     // answer is addressed to); 0 when queued, -1 for missing or empty parts, without a worker, or
     // when its queue refused the item (full).
     static qint32 Message(const char* header, qint32 headerLength, const char* body, qint32 bodyLength);
-    static qint32 Message(const char* header, qint32 headerLength, eLum::ELumObject* receiver, const char* body,
-                          qint32 bodyLength);
+    static qint32 Message(const char* header, qint32 headerLength, eLum::ELumObject* receiver,
+                          const char* body, qint32 bodyLength);
 
 private:
     CABWorkerInterface() = default;

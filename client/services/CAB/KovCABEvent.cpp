@@ -2,8 +2,14 @@
 
 namespace eLum {
 
-KovCABEvent::KovCABEvent(qint32 msgId, qint32 seqId, const QByteArray& body, bool result, ELumObject* receiver)
-    : KovEvent(kType), m_iMsgId(msgId), m_iSeqId(seqId), m_body(body), m_bResult(result), m_pReceiver(receiver)
+KovCABEvent::KovCABEvent(qint32 msgId, qint32 seqId, const QByteArray& body, bool result,
+                         ELumObject* receiver)
+    : KovEvent(kType),
+      m_iMsgId(msgId),
+      m_iSeqId(seqId),
+      m_body(body),
+      m_bResult(result),
+      m_pReceiver(receiver)
 {
 }
 

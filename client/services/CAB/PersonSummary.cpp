@@ -22,7 +22,8 @@ void LogAbout(const Person* owner, const char* text)
 
 PersonSummary::PersonSummary(Person* owner) : m_owner(owner), m_logoPath(DefaultLogoPath())
 {
-    connect(CFaceManager::GetInstance(), &CFaceManager::SignalStrangerFacePath, this, &PersonSummary::OnDownFacePath);
+    connect(CFaceManager::GetInstance(), &CFaceManager::SignalStrangerFacePath, this,
+            &PersonSummary::OnDownFacePath);
 }
 
 PersonSummary::~PersonSummary() = default;

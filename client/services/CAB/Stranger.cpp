@@ -26,7 +26,8 @@ QString NotFoundText()
 
 Stranger::Stranger(const QString& mirelId) : Person(mirelId)
 {
-    connect(PersonSearchHub::GetInstance(), &PersonSearchHub::signalSearchUsersResult, this, &Stranger::OnSummary);
+    connect(PersonSearchHub::GetInstance(), &PersonSearchHub::signalSearchUsersResult, this,
+            &Stranger::OnSummary);
 }
 
 Stranger::~Stranger() = default;
@@ -111,7 +112,8 @@ int Stranger::OnResponseSearchUsersMsg(QEvent* event)
     } else {
         info.Result = false;
         info.Text = NotFoundText();
-        RCS_LOG(kStrangerInf, "Stranger::OnResponseSearchUsersMsg", "%s:没有找到相应的概要信息。", id.constData());
+        RCS_LOG(kStrangerInf, "Stranger::OnResponseSearchUsersMsg", "%s:没有找到相应的概要信息。",
+                id.constData());
     }
     Notify(info);
     return 2;

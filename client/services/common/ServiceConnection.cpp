@@ -26,7 +26,8 @@ std::unique_ptr<httpkit::HttpConnection> Make(const QString& userAgent)
 {
     auto connection = std::make_unique<httpkit::HttpConnection>(Utf8Of(userAgent));
     ApplyStoredProxy(*connection);
-    connection->SetCaFile(Utf8Of(ReadConfigString(QStringLiteral("Tls"), QStringLiteral("CaFile"), QString())));
+    connection->SetCaFile(
+        Utf8Of(ReadConfigString(QStringLiteral("Tls"), QStringLiteral("CaFile"), QString())));
     return connection;
 }
 
@@ -38,15 +39,16 @@ void ApplyStoredProxy(httpkit::HttpConnection& connection)
     const TransportProxySetting setting = reader();
     if (setting.proxyType == 1) {
         if (setting.recordReadable)
-            connection.SetProxy(1, Utf8Of(setting.server.left(50)), setting.port, Utf8Of(setting.user.left(100)),
-                                Utf8Of(setting.password.left(100)));
+            connection.SetProxy(1, Utf8Of(setting.server.left(50)), setting.port,
+                                Utf8Of(setting.user.left(100)), Utf8Of(setting.password.left(100)));
     } else if (setting.proxyType == 4) {
         connection.SetProxy(2, std::string(), 0, std::string(), std::string());
     }
 }
 
-int SendWithProxyResend(httpkit::HttpConnection& connection, const QByteArray& body, httpkit::OutputStream& first,
-                        httpkit::OutputStream& second, httpkit::OutputStream** taken)
+int SendWithProxyResend(httpkit::HttpConnection& connection, const QByteArray& body,
+                        httpkit::OutputStream& first, httpkit::OutputStream& second,
+                        httpkit::OutputStream** taken)
 {
     const size_t length = static_cast<size_t>(body.size());
     int status = connection.Request(body.constData(), length, first);

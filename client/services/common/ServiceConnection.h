@@ -38,7 +38,8 @@ void ApplyStoredProxy(httpkit::HttpConnection& connection);
 // Sends the body on the opened connection into `first`; when the answer is 407 sends the same body
 // once more into `second`. Returns the status that counts (or the negative error) and sets *taken
 // to the sink that holds its answer.
-int SendWithProxyResend(httpkit::HttpConnection& connection, const QByteArray& body, httpkit::OutputStream& first,
-                        httpkit::OutputStream& second, httpkit::OutputStream** taken);
+int SendWithProxyResend(httpkit::HttpConnection& connection, const QByteArray& body,
+                        httpkit::OutputStream& first, httpkit::OutputStream& second,
+                        httpkit::OutputStream** taken);
 
 }  // namespace ServiceConnection

@@ -23,8 +23,8 @@ enum { LOG_ERROR = 0, LOG_WARNING = 1, LOG_INFO = 2, LOG_DEBUG = 3 };
 }  // namespace CHATLINK
 
 // Writes one entry through the component log when one is open.
-#define CHATLINK_LOG(level, ...)                                                                \
-    do {                                                                                        \
-        if (LogOne* chatlinkLog_ = ::CHATLINK::ComponentLog())                                  \
+#define CHATLINK_LOG(level, ...)                                                                   \
+    do {                                                                                           \
+        if (LogOne* chatlinkLog_ = ::CHATLINK::ComponentLog())                                     \
             chatlinkLog_->LogWithLocation((level), __FUNCTION__, __FILE__, __LINE__, __VA_ARGS__); \
     } while (0)

@@ -45,7 +45,8 @@ std::string CXMPPLog::MaskCredential(const std::string& text)
         const char after = out[open + 5];
         const std::string tag = out.substr(open, tagEnd - open);
         from = tagEnd + 1;
-        if ((after != ' ' && after != '>' && after != '/' && after != '\t' && after != '\r' && after != '\n') ||
+        if ((after != ' ' && after != '>' && after != '/' && after != '\t' && after != '\r' &&
+             after != '\n') ||
             tag.find(kSaslNs) == std::string::npos || out[tagEnd - 1] == '/')
             continue;
         const size_t close = out.find("</auth>", tagEnd);

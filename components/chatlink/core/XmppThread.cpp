@@ -13,7 +13,8 @@ namespace {
 constexpr uint32_t kPumpRunMessage = 0;
 }  // namespace
 
-XmppThread::XmppThread(CRcsZorvClient* owner) : talk_base::Thread(nullptr), m_owner(owner), m_log(new CXMPPLog)
+XmppThread::XmppThread(CRcsZorvClient* owner)
+    : talk_base::Thread(nullptr), m_owner(owner), m_log(new CXMPPLog)
 {
     SetName("chatlink-xmpp");
 }
@@ -64,7 +65,8 @@ void XmppThread::OnMessage(talk_base::Message* msg)
             DeletePump();
             break;
         case XMPP_THREAD_MSG_INVOKE:
-            if (auto* data = static_cast<talk_base::TypedMessageData<const std::function<void()>*>*>(msg->pdata))
+            if (auto* data =
+                    static_cast<talk_base::TypedMessageData<const std::function<void()>*>*>(msg->pdata))
                 (*data->data())();
             msg->pdata = nullptr;  // the caller's own, on its stack (see Invoke)
             break;

@@ -31,12 +31,12 @@ class BoshSession : public sigslot::has_slots
 public:
     // Request and session states.
     enum {
-        STATE_NONE = 0,          // not prepared
-        STATE_PROXY_NO_AUTH = 1, // prepared for a proxy, without proxy credentials yet
-        STATE_PREPARED = 2,      // prepared (direct, or proxy with credentials)
-        STATE_LOGIN = 3,         // session created; the login is running
+        STATE_NONE = 0,           // not prepared
+        STATE_PROXY_NO_AUTH = 1,  // prepared for a proxy, without proxy credentials yet
+        STATE_PREPARED = 2,       // prepared (direct, or proxy with credentials)
+        STATE_LOGIN = 3,          // session created; the login is running
         STATE_ESTABLISHED = 4,
-        STATE_TERMINATING = 5,   // terminate sent
+        STATE_TERMINATING = 5,  // terminate sent
     };
     static constexpr int kDefaultInactivityMs = 200000;
     static constexpr int kRequestTimeoutMs = 30000;

@@ -18,8 +18,8 @@ public:
                  XmlElement* child);
     CommonIqTask(XmppTaskParentInterface* parent, const std::string& verb, const Jid& to, XmlElement* child);
     // The request carries the given id instead of a fresh one.
-    CommonIqTask(XmppTaskParentInterface* parent, const std::string& verb, const std::string& id, const Jid& to,
-                 XmlElement* child);
+    CommonIqTask(XmppTaskParentInterface* parent, const std::string& verb, const std::string& id,
+                 const Jid& to, XmlElement* child);
     ~CommonIqTask() override;
 
     bool HandleStanza(const XmlElement* stanza) override;

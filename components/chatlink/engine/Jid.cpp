@@ -54,8 +54,8 @@ bool Jid::PrepNode(const std::string& in, std::string* out)
             out->push_back(static_cast<char>(c + ('a' - 'A')));
             continue;
         }
-        if (c <= 0x17 || c == 0x7F || c == ' ' || c == '"' || c == '&' || c == '\'' || c == '/' ||
-            c == ':' || c == '<' || c == '>' || c == '@')
+        if (c <= 0x17 || c == 0x7F || c == ' ' || c == '"' || c == '&' || c == '\'' || c == '/' || c == ':' ||
+            c == '<' || c == '>' || c == '@')
             return false;
         out->push_back(static_cast<char>(c));
     }

@@ -30,7 +30,8 @@ bool MessageTask::HandleStanza(const XmlElement* stanza)
         QueueStanza(stanza);
         return true;
     }
-    if (stanza->Name() == QN_MESSAGE && stanza->Attr(QN_ID) == task_id() && stanza->Attr(QN_TYPE) == STR_ERROR) {
+    if (stanza->Name() == QN_MESSAGE && stanza->Attr(QN_ID) == task_id() &&
+        stanza->Attr(QN_TYPE) == STR_ERROR) {
         m_kind = ERROR_ANSWER;
         QueueStanza(stanza);
         return true;

@@ -62,7 +62,13 @@ private:
     std::string m_local;
 };
 
-inline bool operator==(const StaticQName& a, const QName& b) { return b == a; }
-inline bool operator!=(const StaticQName& a, const QName& b) { return b != a; }
+inline bool operator==(const StaticQName& a, const QName& b)
+{
+    return b == a;
+}
+inline bool operator!=(const StaticQName& a, const QName& b)
+{
+    return b != a;
+}
 
 }  // namespace buzz

@@ -4,8 +4,8 @@
 
 #include <expat.h>
 
-#include <cstring>
 #include <strings.h>
+#include <cstring>
 
 namespace buzz {
 

@@ -90,8 +90,8 @@ private:
     static void DoctypeThunk(void* user, const char* name, const char* sysid, const char* pubid,
                              int hasInternalSubset);
     static void EntityDeclThunk(void* user, const char* name, int isParameter, const char* value,
-                                int valueLength, const char* base, const char* systemId,
-                                const char* publicId, const char* notationName);
+                                int valueLength, const char* base, const char* systemId, const char* publicId,
+                                const char* notationName);
     void CreateExpat();
     void ReportError();
 

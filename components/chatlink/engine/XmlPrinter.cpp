@@ -167,7 +167,8 @@ public:
         m_ns.Push();
         for (XmlAttr* attr = element->FirstAttr(); attr; attr = attr->NextAttr()) {
             const QName& name = attr->Name();
-            if (name.Namespace().empty() ? name.LocalPart() == kPrintXmlnsPrefix : name.Namespace() == kPrintXmlnsNs)
+            if (name.Namespace().empty() ? name.LocalPart() == kPrintXmlnsPrefix
+                                         : name.Namespace() == kPrintXmlnsNs)
                 m_ns.Add(name.Namespace().empty() ? &kPrintNoPrefix : &name.LocalPart(), &attr->Value());
         }
         // The start and end tags print the same prefix.

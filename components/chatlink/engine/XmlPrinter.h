@@ -16,11 +16,9 @@ class XmlPrinter
 public:
     // xmlns: count pairs of (prefix, namespace) texts laid out one after the other, in scope for
     // the whole tree; the empty prefix declares the default namespace.
-    static void PrintXml(std::ostream* out, const XmlElement* element, const std::string* xmlns,
-                         int count);
+    static void PrintXml(std::ostream* out, const XmlElement* element, const std::string* xmlns, int count);
     // The same, appending to a text.
-    static void PrintXml(std::string* out, const XmlElement* element, const std::string* xmlns,
-                         int count);
+    static void PrintXml(std::string* out, const XmlElement* element, const std::string* xmlns, int count);
 };
 
 }  // namespace buzz

@@ -22,7 +22,10 @@ public:
     }
 
     // The namespace declared for the prefix ("xml" and "xmlns" are built in); null when undeclared.
-    const std::string* NsForPrefix(const std::string& prefix) const { return NsForPrefix(prefix.data(), prefix.size()); }
+    const std::string* NsForPrefix(const std::string& prefix) const
+    {
+        return NsForPrefix(prefix.data(), prefix.size());
+    }
     const std::string* NsForPrefix(const char* prefix, size_t length) const;
     // The prefix to print for the namespace: found is false when none is declared. For attributes
     // only non-empty prefixes count (an unprefixed attribute has no namespace).

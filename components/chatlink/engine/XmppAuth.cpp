@@ -21,7 +21,8 @@ XmppAuth::~XmppAuth()
         OPENSSL_cleanse(&m_credential[0], m_credential.size());
 }
 
-void XmppAuth::StartPreXmppAuth(const Jid& jid, const talk_base::SocketAddress&, const talk_base::CryptString& pass)
+void XmppAuth::StartPreXmppAuth(const Jid& jid, const talk_base::SocketAddress&,
+                                const talk_base::CryptString& pass)
 {
     m_jid = jid;
     m_pass = pass;

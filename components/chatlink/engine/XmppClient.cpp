@@ -156,7 +156,10 @@ public:
         m_client->SignalLogOutput(bytes, static_cast<int>(len));
         m_session->Write(std::string(bytes, len));
     }
-    void WriteSensitiveOutput(const char* bytes, size_t len) override { m_session->Write(std::string(bytes, len)); }
+    void WriteSensitiveOutput(const char* bytes, size_t len) override
+    {
+        m_session->Write(std::string(bytes, len));
+    }
     void StartTls(const std::string&) override {}
     void CloseConnection() override {}
 

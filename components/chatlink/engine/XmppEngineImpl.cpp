@@ -312,8 +312,9 @@ void XmppEngineImpl::InternalSendStreamHeader(const std::string& domain)
     // Byte-exact: declaration, then the start tag with to, version and the two namespaces.
     m_output += "<?xml version='1.0'?><stream:stream to=\"";
     m_output += domain;
-    m_output += "\" version=\"1.0\" xmlns:stream=\"http://etherx.jabber.org/streams\" "
-                "xmlns=\"jabber:client:simplified\">\r\n";
+    m_output +=
+        "\" version=\"1.0\" xmlns:stream=\"http://etherx.jabber.org/streams\" "
+        "xmlns=\"jabber:client:simplified\">\r\n";
 }
 
 void XmppEngineImpl::InternalSendStanza(const XmlElement* element)

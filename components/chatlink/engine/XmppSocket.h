@@ -1,7 +1,8 @@
 // The TCP connection under an XMPP stream: it buffers what the engine writes until the thread's
-// loop comes round and the connection can take it (a burst of stanzas leaves in one send), hands received bytes to the client, and switches the same connection to TLS for
-// STARTTLS. The server's certificate is verified against the system's trust store plus a CA file
-// (this socket's, else the process setting of the TLS adapter) and must name the XMPP domain.
+// loop comes round and the connection can take it (a burst of stanzas leaves in one send), hands received
+// bytes to the client, and switches the same connection to TLS for STARTTLS. The server's certificate is
+// verified against the system's trust store plus a CA file (this socket's, else the process setting of the
+// TLS adapter) and must name the XMPP domain.
 //
 // The send buffer is bounded (a setting): a peer that stops reading cannot make the client buffer
 // without end. Overflowing it ends the connection with SOCKET_ENOBUFS, reported from the thread's

@@ -44,7 +44,8 @@ bool XmppStanzaParser::OverLimit(XmlParseContext* context) const
     return m_maxStanzaBytes > 0 && index - m_boundary > m_maxStanzaBytes;
 }
 
-void XmppStanzaParser::ParseHandler::StartElement(XmlParseContext* context, const char* name, const char** atts)
+void XmppStanzaParser::ParseHandler::StartElement(XmlParseContext* context, const char* name,
+                                                  const char** atts)
 {
     XmppStanzaParser* o = m_outer;
     if (o->m_depth++ == 0) {

@@ -20,7 +20,11 @@ public:
     std::string task_id() const { return m_id; }
     void set_task_id(const std::string& id) { m_id = id; }
 
-    bool HandleStanza(const XmlElement* stanza) override { (void)stanza; return false; }
+    bool HandleStanza(const XmlElement* stanza) override
+    {
+        (void)stanza;
+        return false;
+    }
 
     // The iq builders: attributes in this order, each only when present.
     static XmlElement* MakeIq(const std::string& type, const Jid& from, const Jid& to, const std::string& id);

@@ -37,7 +37,9 @@ public:
 class XmppTaskBase : public XmppTaskParentInterface
 {
 public:
-    explicit XmppTaskBase(XmppTaskParentInterface* parent) : XmppTaskParentInterface(parent), m_parent(parent) {}
+    explicit XmppTaskBase(XmppTaskParentInterface* parent) : XmppTaskParentInterface(parent), m_parent(parent)
+    {
+    }
     XmppClientInterface* GetClient() override { return m_parent->GetClient(); }
 
 protected:

@@ -13,7 +13,8 @@ namespace {
 // The first child element with that local name, whatever its namespace.
 buzz::XmlElement* FirstByLocalName(const buzz::XmlElement* parent, const char* name)
 {
-    for (buzz::XmlElement* child = parent ? parent->FirstElement() : nullptr; child; child = child->NextElement()) {
+    for (buzz::XmlElement* child = parent ? parent->FirstElement() : nullptr; child;
+         child = child->NextElement()) {
         if (child->Name().LocalPart() == name)
             return child;
     }

@@ -31,9 +31,11 @@ bool CChatPushTask::WantsStanza(const buzz::XmlElement* stanza)
         return false;
     if (stanza->Name() != buzz::QN_MESSAGE)
         return false;
-    const bool wantsAnswer = stanza->HasAttr(QnAck()) || stanza->FirstNamed(buzz::QName(NS_RECEIPTS, "request"));
+    const bool wantsAnswer =
+        stanza->HasAttr(QnAck()) || stanza->FirstNamed(buzz::QName(NS_RECEIPTS, "request"));
     if (wantsAnswer && !stanza->HasAttr(buzz::QN_ID)) {
-        CHATLINK_LOG(CHATLINK::LOG_WARNING, "need ack or report, but no id [stanza = %s]", stanza->Str().c_str());
+        CHATLINK_LOG(CHATLINK::LOG_WARNING, "need ack or report, but no id [stanza = %s]",
+                     stanza->Str().c_str());
         return false;
     }
     const std::string& type = stanza->Attr(buzz::QN_TYPE);

@@ -13,9 +13,9 @@
 namespace MESSAGE {
 
 CMessage::CMessage()
-    : m_notifier(new CMessageNotify),
-      m_typeList{"chat",   "IM-SM",        "im-locshare", "im-contact",   "im-usage", "im-em",
-                 "im-sys", "im-fndbrdcst", "im-fndcmnt",  "im-recommend", "im-mms"}
+    : m_notifier(new CMessageNotify), m_typeList{"chat",       "IM-SM",        "im-locshare", "im-contact",
+                                                 "im-usage",   "im-em",        "im-sys",      "im-fndbrdcst",
+                                                 "im-fndcmnt", "im-recommend", "im-mms"}
 {
 }
 

@@ -19,7 +19,8 @@ namespace MESSAGE {
 
 namespace {
 
-const ZvsServiceInfo kMessageInfo = {CHATLINK::kMessageId, 2011, 9, 16, "Message组件，提供IM、SMS、文件传输等功能"};
+const ZvsServiceInfo kMessageInfo = {CHATLINK::kMessageId, 2011, 9, 16,
+                                     "Message组件，提供IM、SMS、文件传输等功能"};
 
 // The service global: the command object and the core are built at initialisation (again after an
 // uninitialisation, so that the component can be loaded a second time into the same process).

@@ -80,8 +80,14 @@ public:
 class CXmlFactory : public CParserFactory
 {
 public:
-    CXMLCMessageSendMessageParam* CreateCMessageSendMessageParam() override { return new CXMLCMessageSendMessageParam; }
-    CXMLCMessageSendReportParam* CreateCMessageSendReportParam() override { return new CXMLCMessageSendReportParam; }
+    CXMLCMessageSendMessageParam* CreateCMessageSendMessageParam() override
+    {
+        return new CXMLCMessageSendMessageParam;
+    }
+    CXMLCMessageSendReportParam* CreateCMessageSendReportParam() override
+    {
+        return new CXMLCMessageSendReportParam;
+    }
 };
 
 // A fresh stanza id of the open session's client, drawn on the XMPP thread (the client is only

@@ -78,8 +78,8 @@ int CMessageProcess::SendMessageA(CXML* input, CXML* output)
 {
     LogOne* log = CHATLINK::ComponentLog();
     ZvsCommandSink* sink = m_thread.load() ? this : nullptr;
-    return ZvsRunCommand<CXMLCMessageSendMessageParam>(sink, &log, CMD_SEND_MESSAGE, &NewSendMessageParam, input,
-                                                       output);
+    return ZvsRunCommand<CXMLCMessageSendMessageParam>(sink, &log, CMD_SEND_MESSAGE, &NewSendMessageParam,
+                                                       input, output);
 }
 
 int CMessageProcess::SendReport(CXML* input, CXML* output)

@@ -154,7 +154,8 @@ void CPresence::OnFriendRemoved(const std::string& from)
     NotifyFrom(NOTIFY_FRIEND_REMOVED, from, nullptr);
 }
 
-void CPresence::OnFriendAdd(int code, const CPresenceFriendOperateParam* param, const buzz::XmlElement* answer)
+void CPresence::OnFriendAdd(int code, const CPresenceFriendOperateParam* param,
+                            const buzz::XmlElement* answer)
 {
     NotifyResult(NOTIFY_FRIEND_ADD, code, param, answer);
 }
@@ -165,7 +166,8 @@ void CPresence::OnFriendAddingConfirm(int code, const CPresenceFriendOperatePara
     NotifyResult(NOTIFY_FRIEND_ADDING_CONFIRM, code, param, answer);
 }
 
-void CPresence::OnFriendRemove(int code, const CPresenceFriendOperateParam* param, const buzz::XmlElement* answer)
+void CPresence::OnFriendRemove(int code, const CPresenceFriendOperateParam* param,
+                               const buzz::XmlElement* answer)
 {
     NotifyResult(NOTIFY_FRIEND_REMOVE, code, param, answer);
 }
@@ -183,7 +185,8 @@ void CPresence::NotifyPreProcess(CXML& document, int code, const CPresenceFriend
             errorCode = ZVS_RET_NO_ERROR_CODE;
             if (const buzz::XmlElement* error = answer->FirstNamed(buzz::QN_ERROR)) {
                 if (error->HasAttr(buzz::QN_CODE))
-                    errorCode = static_cast<int>(std::strtol(error->Attr(buzz::QN_CODE).c_str(), nullptr, 10));
+                    errorCode =
+                        static_cast<int>(std::strtol(error->Attr(buzz::QN_CODE).c_str(), nullptr, 10));
                 else
                     CHATLINK_LOG(CHATLINK::LOG_INFO, "type = error, but no error code");
                 reason = buzz::MessageTask::GetErrorReason(error);

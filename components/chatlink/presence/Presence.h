@@ -60,7 +60,8 @@ public:
 
     // Slots of the friend tasks: (code, record, answer or null).
     void OnFriendAdd(int code, const CPresenceFriendOperateParam* param, const buzz::XmlElement* answer);
-    void OnFriendAddingConfirm(int code, const CPresenceFriendOperateParam* param, const buzz::XmlElement* answer);
+    void OnFriendAddingConfirm(int code, const CPresenceFriendOperateParam* param,
+                               const buzz::XmlElement* answer);
     void OnFriendRemove(int code, const CPresenceFriendOperateParam* param, const buzz::XmlElement* answer);
 
     // The result document of a friend operation: from, error-code, error-reason, app-extend.
@@ -69,7 +70,8 @@ public:
 
 private:
     void StartFriendTask(const char* type, CPresenceFriendOperateParam* param, const char* mode,
-                         void (CPresence::*slot)(int, const CPresenceFriendOperateParam*, const buzz::XmlElement*));
+                         void (CPresence::*slot)(int, const CPresenceFriendOperateParam*,
+                                                 const buzz::XmlElement*));
 
     int m_lastState = 0;
     buzz::XmppClient* m_client = nullptr;

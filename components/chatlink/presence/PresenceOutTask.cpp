@@ -33,9 +33,11 @@ int CPresenceOutTask::ProcessStart()
 }
 
 CPresenceFriendOperateTask::CPresenceFriendOperateTask(buzz::XmppTaskParentInterface* parent,
-                                                       const std::string& type, CPresenceFriendOperateParam* param,
+                                                       const std::string& type,
+                                                       CPresenceFriendOperateParam* param,
                                                        const std::string& mode)
-    : buzz::PresenceTask(parent, type, buzz::Jid(param ? param->m_to : std::string()), RequestChild(param), mode),
+    : buzz::PresenceTask(parent, type, buzz::Jid(param ? param->m_to : std::string()), RequestChild(param),
+                         mode),
       m_param(param)
 {
 }

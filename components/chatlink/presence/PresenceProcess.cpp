@@ -97,8 +97,8 @@ int CPresenceProcess::PresenceCommand(int id, CXML* input, CXML* output)
         input->ResetPos();
         std::string to;
         if (!reader.FindField("ps", true)) {
-            LogRejectedPresenceInput(unavailable ? "pXmlElem == NULL" : "parse xml error: not find element 'ps'",
-                                     input);
+            LogRejectedPresenceInput(
+                unavailable ? "pXmlElem == NULL" : "parse xml error: not find element 'ps'", input);
             result = ZVS_RET_BAD_INPUT;
         } else {
             input->IntoElem();
@@ -151,7 +151,8 @@ int CPresenceProcess::FriendCommand(int id, CXML* input, CXML* output)
 
 void CPresenceProcess::OnMessage(talk_base::Message* msg)
 {
-    CHATLINK_LOG(CHATLINK::LOG_INFO, "CPresenceProcess::OnMessage [message_id = %d]", static_cast<int>(msg->message_id));
+    CHATLINK_LOG(CHATLINK::LOG_INFO, "CPresenceProcess::OnMessage [message_id = %d]",
+                 static_cast<int>(msg->message_id));
     std::unique_ptr<PresenceData> data(static_cast<PresenceData*>(msg->pdata));
     msg->pdata = nullptr;
     if (!data)

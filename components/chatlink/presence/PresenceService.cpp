@@ -17,7 +17,8 @@ namespace PRESENCE {
 
 namespace {
 
-const ZvsServiceInfo kPresenceInfo = {CHATLINK::kPresenceId, 2011, 9, 16, "Presence组件，提供在线状态，加好友等功能"};
+const ZvsServiceInfo kPresenceInfo = {CHATLINK::kPresenceId, 2011, 9, 16,
+                                      "Presence组件，提供在线状态，加好友等功能"};
 
 // Built at initialisation (again after an uninitialisation, for a second load into the process).
 struct PresenceGlobal

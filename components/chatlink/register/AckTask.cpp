@@ -11,7 +11,9 @@ namespace {
 const char kNsAck[] = "urn:xmpp:sm:2";
 }  // namespace
 
-CAckTask::CAckTask(buzz::XmppTaskParentInterface* parent) : buzz::XmppTask(parent, buzz::XmppEngine::HL_PEEK) {}
+CAckTask::CAckTask(buzz::XmppTaskParentInterface* parent) : buzz::XmppTask(parent, buzz::XmppEngine::HL_PEEK)
+{
+}
 
 buzz::XmlElement* CAckTask::MakeAck(const buzz::XmlElement* stanza)
 {

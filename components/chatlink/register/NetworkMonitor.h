@@ -28,7 +28,13 @@ class CNetworkMonitor : public sigslot::has_slots, public talk_base::MessageHand
 {
 public:
     enum { NET_AVAILABLE = 1, NET_UNAVAILABLE = 2, NET_ADDRESS_GONE = 3 };
-    enum { STATE_IDLE = 0, STATE_AVAILABLE = 1, STATE_UNAVAILABLE = 2, STATE_ADDRESS_GONE = 3, STATE_WATCHING = 4 };
+    enum {
+        STATE_IDLE = 0,
+        STATE_AVAILABLE = 1,
+        STATE_UNAVAILABLE = 2,
+        STATE_ADDRESS_GONE = 3,
+        STATE_WATCHING = 4
+    };
     enum { MSG_QUERY = 0, MSG_CHECK = 1 };
     enum { kCheckMs = 1000 };
 

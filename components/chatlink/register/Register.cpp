@@ -119,7 +119,8 @@ void CRegister::OnRegisterStateChange(int state, buzz::XmppClient* client, int e
             m_serverErrorReason = s.sasl_first_child;
             m_serverDomain = s.jid.domain();
             s.ack_timeout = m_ackTimeout;
-            CHATLINK_LOG(CHATLINK::LOG_INFO, "PingInterval: %dms, TimeStamp: %s", m_pingInterval, m_timeStamp.c_str());
+            CHATLINK_LOG(CHATLINK::LOG_INFO, "PingInterval: %dms, TimeStamp: %s", m_pingInterval,
+                         m_timeStamp.c_str());
             CHATLINK_LOG(CHATLINK::LOG_INFO, "LocalIP = %s", s.local_ip.c_str());
             if (m_netMonitor->Started())
                 ResetMonitor();

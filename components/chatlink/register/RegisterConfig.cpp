@@ -32,7 +32,8 @@ int CXMLRegisterConfig::ParseFields()
     if (!FindField("reg", true))
         return ZVS_RET_BAD_INPUT;
     document->IntoElem();
-    if (!GetStringField(m_jid, "jid", true, true) || !GetStringField(m_serverAddress, "server-ip", true, true) ||
+    if (!GetStringField(m_jid, "jid", true, true) ||
+        !GetStringField(m_serverAddress, "server-ip", true, true) ||
         !GetIntField(m_serverPort, "server-port", true, true) ||
         !GetStringField(m_authToken, "auth-token", true, true) ||
         !GetStringField(m_clientType, "client-type", true, true))

@@ -48,8 +48,7 @@ class EmptyParameters : public ZVS_XMPP::CXMLObj
 const ZVSCommandEntry CRegisterProcess::s_commands[] = {
     ZVS_COMMAND(CMD_REGISTER, CRegisterProcess::Register),
     ZVS_COMMAND(CMD_DEREGISTER, CRegisterProcess::Deregister),
-    ZVS_COMMAND(CMD_NET_CHECK, CRegisterProcess::NetMonitor),
-    ZVS_END_COMMANDS};
+    ZVS_COMMAND(CMD_NET_CHECK, CRegisterProcess::NetMonitor), ZVS_END_COMMANDS};
 const ZVSNotifyEntry CRegisterProcess::s_notifies[] = {ZVS_END_NOTIFIES};
 ZVS_IMPLEMENT_MESSAGE_MAP(CRegisterProcess, CZVSObject)
 
@@ -57,7 +56,8 @@ int CRegisterProcess::Register(CXML* input, CXML* output)
 {
     LogOne* log = CHATLINK::ComponentLog();
     ZvsCommandSink* sink = m_thread.load() ? this : nullptr;
-    const int rc = ZvsRunCommand<CXMLRegisterConfig>(sink, &log, CMD_REGISTER, &NewRegisterConfig, input, output);
+    const int rc =
+        ZvsRunCommand<CXMLRegisterConfig>(sink, &log, CMD_REGISTER, &NewRegisterConfig, input, output);
     return !sink ? rc : 0;
 }
 

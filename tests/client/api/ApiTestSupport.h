@@ -93,7 +93,8 @@ private:
     }
     static int Nothing() { return 0; }
 
-    static constexpr XSHostOps kOps = {&Nothing, &Nothing, nullptr, nullptr, nullptr, &Execute, nullptr, &Sub, &Unsub};
+    static constexpr XSHostOps kOps = {&Nothing, &Nothing, nullptr, nullptr, nullptr,
+                                       &Execute, nullptr,  &Sub,    &Unsub};
     static inline FakeHost* s_self = nullptr;
 
     const XSHostOps* m_saved = nullptr;
@@ -136,7 +137,8 @@ protected:
     void customEvent(QEvent* e) override
     {
         if (auto* ev = dynamic_cast<KovBaseEvent*>(e))
-            events.push_back({ev->GetMsgId(), ev->GetSeqId(), ev->GetBody(), ev->GetResult(), QThread::currentThread()});
+            events.push_back(
+                {ev->GetMsgId(), ev->GetSeqId(), ev->GetBody(), ev->GetResult(), QThread::currentThread()});
     }
 };
 

@@ -71,7 +71,8 @@ TEST(MessageApi, ReceiptsAndFileCommands)
     offer.m_strFile = QString::fromUtf8("/tmp/\xE6\x96\x87 1.txt");
     MessageSendFileResultEvent result;
     EXPECT_EQ(Message_SendFile(1001, offer, &result), 0);
-    EXPECT_EQ(OneLine(host.commands[2].input), "<im><from>a@x</from><to>b@x</to><file>/tmp/\xE6\x96\x87 1.txt</file></im>");
+    EXPECT_EQ(OneLine(host.commands[2].input),
+              "<im><from>a@x</from><to>b@x</to><file>/tmp/\xE6\x96\x87 1.txt</file></im>");
     EXPECT_EQ(result.m_strRet, QStringLiteral("0"));
     EXPECT_EQ(result.m_strSessionId, QStringLiteral("s-9"));
     EXPECT_EQ(result.m_strFileSize, QStringLiteral("123"));
@@ -89,8 +90,11 @@ TEST(MessageApi, ReceiptsAndFileCommands)
         const char* answer;
         int hostResult;
         int expected;
-    } answers[] = {{"<im><ret>0</ret></im>", 0, 0}, {"<im/>", 0, 0}, {"<im><ret>1104</ret></im>", 0, 1104},
-                   {"<im><ret>x</ret></im>", 0, 0}, {"", -108, -108}};
+    } answers[] = {{"<im><ret>0</ret></im>", 0, 0},
+                   {"<im/>", 0, 0},
+                   {"<im><ret>1104</ret></im>", 0, 1104},
+                   {"<im><ret>x</ret></im>", 0, 0},
+                   {"", -108, -108}};
     MessageAcceptFileTrans accept;
     accept.m_strSessionId = QStringLiteral("s-9");
     accept.m_strFileName = QStringLiteral("f.txt");

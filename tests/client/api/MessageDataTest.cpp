@@ -134,12 +134,12 @@ TEST(MessageRecvdMessage, EveryKindComesBackFromTheWrittenMessage)
 
 TEST(MessageRecvdMessage, ReadsTheNotificationEnvelopeAndTheStanzaAttributes)
 {
-    const MessageRecvdMessage m =
-        Read("<im><from>alice@mirel.test/pc</from><id>m1</id><report>delivery</report>"
-             "<message type=\"chat\" id=\"m1\" from=\"alice@mirel.test/pc\" to=\"bob@mirel.test\">"
-             "<video src=\"v\" size=\"1\" playtime=\"2\" thumbnail=\"t\"/><body>hi</body>"
-             "<delay xmlns=\"urn:xmpp:delay\" stamp=\"2026-12-17T08:01:02Z\"/><reasoncode>x7</reasoncode>"
-             "<person nick=\"n\" mobile=\"139\" email=\"a@b.c\"/></message></im>");
+    const MessageRecvdMessage m = Read(
+        "<im><from>alice@mirel.test/pc</from><id>m1</id><report>delivery</report>"
+        "<message type=\"chat\" id=\"m1\" from=\"alice@mirel.test/pc\" to=\"bob@mirel.test\">"
+        "<video src=\"v\" size=\"1\" playtime=\"2\" thumbnail=\"t\"/><body>hi</body>"
+        "<delay xmlns=\"urn:xmpp:delay\" stamp=\"2026-12-17T08:01:02Z\"/><reasoncode>x7</reasoncode>"
+        "<person nick=\"n\" mobile=\"139\" email=\"a@b.c\"/></message></im>");
     EXPECT_EQ(m.m_strMsgId, "m1");
     EXPECT_EQ(m.m_strFrom, "alice@mirel.test/pc");
     EXPECT_TRUE(m.m_strTo.isEmpty());
@@ -153,9 +153,9 @@ TEST(MessageRecvdMessage, ReadsTheNotificationEnvelopeAndTheStanzaAttributes)
     EXPECT_EQ(m.m_strSign, "");
 
     // A bare message: no report; a stamp without T and Z passes as it stands.
-    const MessageRecvdMessage bare =
-        Read("<message type=\"im-sys\"><body>b</body><delay stamp=\"20261217 080102\"/>"
-             "<reasoncode>-12</reasoncode></message>");
+    const MessageRecvdMessage bare = Read(
+        "<message type=\"im-sys\"><body>b</body><delay stamp=\"20261217 080102\"/>"
+        "<reasoncode>-12</reasoncode></message>");
     EXPECT_EQ(bare.m_strType, "im-sys");
     EXPECT_TRUE(bare.m_strReport.isEmpty());
     EXPECT_EQ(bare.m_strDelayStamp, "20261217 080102");
@@ -169,16 +169,18 @@ TEST(MessageRecvdMessage, ReadsTheNotificationEnvelopeAndTheStanzaAttributes)
 
 TEST(MessagePayloadReaders, SendResultReceiptNoticeGroupAndVoip)
 {
-    CXML ack("<im><from>bob@mirel.test</from><id>m1</id><error-code>0</error-code>"
-             "<utc xmlns=\"urn:xmpp:time\">x</utc></im>");
+    CXML ack(
+        "<im><from>bob@mirel.test</from><id>m1</id><error-code>0</error-code>"
+        "<utc xmlns=\"urn:xmpp:time\">x</utc></im>");
     MessageSendMessageResponse result;
     ASSERT_TRUE(result.parser(&ack));
     EXPECT_EQ(result.m_strFrom, "bob@mirel.test");
     EXPECT_TRUE(result.m_strTo.isEmpty());
     EXPECT_EQ(result.m_strId, "m1");
     EXPECT_EQ(result.m_strErrorCode, "0");
-    CXML error("<im><from>b</from><id>m2</id><error-code>503</error-code>"
-               "<error-reason>service-unavailable</error-reason></im>");
+    CXML error(
+        "<im><from>b</from><id>m2</id><error-code>503</error-code>"
+        "<error-reason>service-unavailable</error-reason></im>");
     ASSERT_TRUE(result.parser(&error));
     EXPECT_EQ(result.m_strErrorCode, "503");
     EXPECT_EQ(result.m_strErrorReason, "service-unavailable");
@@ -193,8 +195,9 @@ TEST(MessagePayloadReaders, SendResultReceiptNoticeGroupAndVoip)
     EXPECT_EQ(report.m_strId, "m1");
     EXPECT_EQ(report.m_strReport, "read");
 
-    CXML notice("<im><from>f</from><to>t</to><id>n1</id><message><request type=\"r\"/><body>b</body>"
-                "<audio src=\"\"/><image src=\"p\" alt=\"图\" size=\"3\"/><video src=\"v\"/></message></im>");
+    CXML notice(
+        "<im><from>f</from><to>t</to><id>n1</id><message><request type=\"r\"/><body>b</body>"
+        "<audio src=\"\"/><image src=\"p\" alt=\"图\" size=\"3\"/><video src=\"v\"/></message></im>");
     NoticeRecvdNotice n;
     ASSERT_TRUE(n.parser(&notice));
     EXPECT_EQ(n.m_strFrom, "f");
@@ -216,8 +219,9 @@ TEST(MessagePayloadReaders, SendResultReceiptNoticeGroupAndVoip)
 
     VoIPMessage voip;
     EXPECT_EQ(voip.m_sessionId, -1);
-    CXML event("<rcs-voip><event type=\"netquality\"><session-id> 42</session-id><remote-id>r@x</remote-id>"
-               "<role>1</role><net-quality>+3x</net-quality></event></rcs-voip>");
+    CXML event(
+        "<rcs-voip><event type=\"netquality\"><session-id> 42</session-id><remote-id>r@x</remote-id>"
+        "<role>1</role><net-quality>+3x</net-quality></event></rcs-voip>");
     EXPECT_TRUE(voip.parser(&event));
     EXPECT_EQ(voip.m_strEventType, "netquality");
     EXPECT_EQ(voip.m_sessionId, 42);
@@ -243,8 +247,11 @@ TEST(MessageCommandWriters, ReceiptAndAnswer)
     CXML document;
     ASSERT_TRUE(report.coder(&document));
     std::string flat = document.GetDoc();
-    flat.erase(std::remove_if(flat.begin(), flat.end(), [](char c) { return c == '\r' || c == '\n'; }), flat.end());
-    EXPECT_EQ(flat, "<im><from>alice@mirel.test</from><id>m1</id><to>bob@mirel.test</to><report>read</report></im>");
+    flat.erase(std::remove_if(flat.begin(), flat.end(), [](char c) { return c == '\r' || c == '\n'; }),
+               flat.end());
+    EXPECT_EQ(
+        flat,
+        "<im><from>alice@mirel.test</from><id>m1</id><to>bob@mirel.test</to><report>read</report></im>");
 
     MessageSendReadResponse answer;
     answer.m_strTo = QStringLiteral("bob@mirel.test");
@@ -252,7 +259,8 @@ TEST(MessageCommandWriters, ReceiptAndAnswer)
     CXML second;
     ASSERT_TRUE(answer.coder(&second));
     flat = second.GetDoc();
-    flat.erase(std::remove_if(flat.begin(), flat.end(), [](char c) { return c == '\r' || c == '\n'; }), flat.end());
+    flat.erase(std::remove_if(flat.begin(), flat.end(), [](char c) { return c == '\r' || c == '\n'; }),
+               flat.end());
     EXPECT_EQ(flat, "<im><to>bob@mirel.test</to><id>m9</id></im>");
 }
 

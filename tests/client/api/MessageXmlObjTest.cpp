@@ -114,7 +114,8 @@ TEST(MessageXmlObj, EveryRecordReadsBackWhatItWrote)
 TEST(MessageXmlObj, ReadsChatlinkDocumentsAsTheyCome)
 {
     // An offer never names the receiver.
-    CXML offer("<im><from>a@x/pc</from><id>3</id><file name=\"n.txt\" size=\"9\" date=\"d\" hash=\"\"/></im>");
+    CXML offer(
+        "<im><from>a@x/pc</from><id>3</id><file name=\"n.txt\" size=\"9\" date=\"d\" hash=\"\"/></im>");
     MessageFileInvite invite;
     ASSERT_TRUE(invite.parser(&offer));
     EXPECT_TRUE(invite.m_strTo.isEmpty());
@@ -122,8 +123,9 @@ TEST(MessageXmlObj, ReadsChatlinkDocumentsAsTheyCome)
     EXPECT_EQ(invite.m_strFileName, "n.txt");
 
     // The close reason is read under status-code and reason only.
-    CXML closed("<im><id>3</id><status-code>1206</status-code><error-code>1</error-code><reason>refused</reason>"
-                "<error-reason>x</error-reason></im>");
+    CXML closed(
+        "<im><id>3</id><status-code>1206</status-code><error-code>1</error-code><reason>refused</reason>"
+        "<error-reason>x</error-reason></im>");
     MessageCloseFileTransNotify close;
     ASSERT_TRUE(close.parser(&closed));
     EXPECT_EQ(close.m_strStatusCode, "1206");

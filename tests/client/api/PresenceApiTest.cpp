@@ -57,12 +57,14 @@ TEST(PresenceApi, CommandDocuments)
         int id;
         const char* document;
     } expected[] = {
-        {201, "<ps><presence><show>away</show><status/><person nick=\"Ann \xE5\xAE\x89\"/>"
-              "<device type=\"pc\"><voip audio=\"true\"/></device></presence></ps>"},
+        {201,
+         "<ps><presence><show>away</show><status/><person nick=\"Ann \xE5\xAE\x89\"/>"
+         "<device type=\"pc\"><voip audio=\"true\"/></device></presence></ps>"},
         {201, "<ps><presence><show>online</show></presence></ps>"},  // no device: no voip either
         {202, "<ps/>"},
-        {203, "<ps><from>a@x</from><to>b@x</to><presence><person nick=\"Ann\"/><reason>hi &lt;b&gt;</reason>"
-              "</presence></ps>"},
+        {203,
+         "<ps><from>a@x</from><to>b@x</to><presence><person nick=\"Ann\"/><reason>hi &lt;b&gt;</reason>"
+         "</presence></ps>"},
         {204, "<ps><from>a@x</from><to>b@x</to><presence/></ps>"},
         {204, "<ps><from>a@x</from><to>b@x</to><presence type=\"subscribed\"/></ps>"},
         {204, "<ps><from>a@x</from><to>b@x</to><presence type=\"unsubscribed\"/></ps>"},
@@ -95,7 +97,8 @@ TEST(PresenceApi, CallbacksMarkUnavailableAndAnsweredRequests)
         bodies.push_back(OneLine(event.body.toStdString()));
     EXPECT_EQ(bodies[0], "<ps><from>b@x</from><presence type=\"unavailable\"/></ps>");
     // The attribute goes onto the presence that is there, not onto a second one.
-    EXPECT_EQ(bodies[1], "<ps><from>c@x</from><presence type=\"unavailable\"><status>bye</status></presence></ps>");
+    EXPECT_EQ(bodies[1],
+              "<ps><from>c@x</from><presence type=\"unavailable\"><status>bye</status></presence></ps>");
     EXPECT_EQ(sink.events[2].msgId, 0x3009);
     EXPECT_EQ(sink.events[3].msgId, 0x3009);
 
@@ -120,19 +123,22 @@ TEST(PresenceApi, CallbacksMarkUnavailableAndAnsweredRequests)
 
 TEST(PresenceApi, EventReaders)
 {
-    CXML presence("<ps><from>f@x</from><presence><show>dnd</show><status>st</status><priority>5</priority>"
-                  "<person nick=\"N\" logo=\"L\" sign=\"S\"/><device type=\"pc\" audio=\"1\" video=\"0\"/>"
-                  "</presence></ps>");
+    CXML presence(
+        "<ps><from>f@x</from><presence><show>dnd</show><status>st</status><priority>5</priority>"
+        "<person nick=\"N\" logo=\"L\" sign=\"S\"/><device type=\"pc\" audio=\"1\" video=\"0\"/>"
+        "</presence></ps>");
     PSFriendStatus status;
     EXPECT_TRUE(status.parser(&presence));
     EXPECT_EQ(status.m_iShow, PRESENCE_SHOW_DND);
     EXPECT_EQ(status.m_strStatus, QStringLiteral("st"));
     EXPECT_EQ(status.m_strPriority, QStringLiteral("5"));
     EXPECT_EQ(status.m_strNick + status.m_strLogo + status.m_strSign, QStringLiteral("NLS"));
-    EXPECT_EQ(status.m_strDeviceType + status.m_strDeviceAudio + status.m_strDeviceVideo, QStringLiteral("pc10"));
+    EXPECT_EQ(status.m_strDeviceType + status.m_strDeviceAudio + status.m_strDeviceVideo,
+              QStringLiteral("pc10"));
 
-    CXML request("<ps><from>g@x</from><to>me@x</to><presence><person nick=\"G\" logo=\"l\"/><reason>r</reason>"
-                 "</presence></ps>");
+    CXML request(
+        "<ps><from>g@x</from><to>me@x</to><presence><person nick=\"G\" logo=\"l\"/><reason>r</reason>"
+        "</presence></ps>");
     PSAddFriendRequest add;
     EXPECT_TRUE(add.parser(&request));
     EXPECT_EQ(add.m_strFrom + add.m_strTo + add.m_strNick + add.m_strLogo + add.m_strReason,
@@ -143,8 +149,9 @@ TEST(PresenceApi, EventReaders)
         const char* document;
         int code;
         const char* reason;
-    } results[] = {{"<ps><from>a</from><error-code>408</error-code><error-reason>late</error-reason></ps>", 408, "late"},
-                   {"<ps><from>a</from></ps>", 0, ""}};
+    } results[] = {
+        {"<ps><from>a</from><error-code>408</error-code><error-reason>late</error-reason></ps>", 408, "late"},
+        {"<ps><from>a</from></ps>", 0, ""}};
     for (const Case& c : results) {
         CXML document(c.document);
         PSOperateResult result;

@@ -12,7 +12,8 @@ namespace {
 
 std::string Flat(std::string text)
 {
-    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }), text.end());
+    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }),
+               text.end());
     return text;
 }
 
@@ -29,7 +30,8 @@ std::unique_ptr<PresenceInfo> Read(const char* text)
 
 TEST(PresenceShow, WordsAndCodes)
 {
-    const char* words[] = {"away", "chat", "dnd", "busy", "xa", "invisible", "online", "offline", "hibernate"};
+    const char* words[] = {"away",      "chat",   "dnd",     "busy",     "xa",
+                           "invisible", "online", "offline", "hibernate"};
     for (int code = 1; code <= 9; ++code) {
         EXPECT_EQ(PresenceShowToString(code), words[code - 1]);
         EXPECT_EQ(PresenceShowFromString(words[code - 1]), code);
@@ -65,10 +67,11 @@ TEST(PresenceInfoToXml, WritesWhatIsNotNull)
     full.m_strDeviceAudio = "true";
     full.m_strDeviceVideo = "false";
     full.m_strVoipAudio = "true";
-    EXPECT_EQ(Written(full),
-              "<ps><from>a@x</from><to>b@x</to><presence><show>away</show><status>在开会</status>"
-              "<priority>5</priority><person nick=\"小明\" logo=\"l\" sign=\"s\"/><reason>加我</reason>"
-              "<device type=\"pc\" audio=\"true\" video=\"false\"><voip audio=\"true\"/></device></presence></ps>");
+    EXPECT_EQ(
+        Written(full),
+        "<ps><from>a@x</from><to>b@x</to><presence><show>away</show><status>在开会</status>"
+        "<priority>5</priority><person nick=\"小明\" logo=\"l\" sign=\"s\"/><reason>加我</reason>"
+        "<device type=\"pc\" audio=\"true\" video=\"false\"><voip audio=\"true\"/></device></presence></ps>");
 
     // Empty (not null) members are written empty; a VoIP value without any device value is not.
     PresenceInfo empty;
@@ -80,9 +83,10 @@ TEST(PresenceInfoToXml, WritesWhatIsNotNull)
 
 TEST(PresenceInfoFromXml, ReadsEachPathFromTheRoot)
 {
-    auto info = Read("<ps><from>a@x/pc</from><presence><device type=\"pc\" audio=\"true\"/><status>忙</status>"
-                     "<show>dnd</show><priority>1</priority><reason>r</reason>"
-                     "<person nick=\"n\" logo=\"l\" sign=\"s\"/></presence></ps>");
+    auto info = Read(
+        "<ps><from>a@x/pc</from><presence><device type=\"pc\" audio=\"true\"/><status>忙</status>"
+        "<show>dnd</show><priority>1</priority><reason>r</reason>"
+        "<person nick=\"n\" logo=\"l\" sign=\"s\"/></presence></ps>");
     EXPECT_EQ(info->m_strFrom, "a@x/pc");
     EXPECT_TRUE(info->m_strTo.isNull());
     EXPECT_EQ(info->m_strShow, "dnd");
@@ -98,7 +102,8 @@ TEST(PresenceInfoFromXml, ReadsEachPathFromTheRoot)
     EXPECT_TRUE(info->m_strVoipAudio.isNull());
 
     EXPECT_EQ(Read("<ps><presence type=\"unavailable\"/></ps>")->m_strShow, "offline");
-    EXPECT_EQ(Read("<ps><presence type=\"unavailable\"><show>away</show></presence></ps>")->m_strShow, "away");
+    EXPECT_EQ(Read("<ps><presence type=\"unavailable\"><show>away</show></presence></ps>")->m_strShow,
+              "away");
     // A card without "sign" empties the signature read from the presence's own "sign".
     auto card = Read("<ps><presence><sign>old</sign><person nick=\"n\"/></presence></ps>");
     EXPECT_FALSE(card->m_strSign.isNull());

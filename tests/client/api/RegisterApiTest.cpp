@@ -6,8 +6,8 @@
 #include "client/api/XQServerManager.h"
 #include "client/api/XQXmppConnection.h"
 #include "client/api/XmppApi.h"
-#include "client/core/log/LogOne.h"
 #include "client/core/RcsLogHolder.h"
+#include "client/core/log/LogOne.h"
 #include "client/db/KovSetting.h"
 #include "client/db/KovSettingRecords.h"
 #include "client/db/ServerAddressMap.h"
@@ -86,7 +86,8 @@ TEST_F(RegisterApi, LoginDocumentForEachProxySetting)
 {
     settings().SetProxyInfo(Proxy());
     const std::string proxy =
-        "<proxy><type>http</type><host>proxy.test</host><port>3128</port><user>ann</user><pwd>s3cret-pw</pwd></proxy>";
+        "<proxy><type>http</type><host>proxy.test</host><port>3128</port><user>ann</user><pwd>s3cret-pw</"
+        "pwd></proxy>";
     struct Case
     {
         int type;
@@ -105,7 +106,8 @@ TEST_F(RegisterApi, LoginDocumentForEachProxySetting)
         XQXmppConnection::DestroyInstance();
         XQServerManager::DestroyInstance();
         settings().SetProxyType(c.type);
-        XQXmppConnection* connection = Connect(QStringLiteral("x1.test:5222,x2.test:5223"), QStringLiteral("b1.test:8080"));
+        XQXmppConnection* connection =
+            Connect(QStringLiteral("x1.test:5222,x2.test:5223"), QStringLiteral("b1.test:8080"));
         FakeHost host;
         host.Answer(101, "<reg><ret>0</ret></reg>");
         EventSink sink;
@@ -138,15 +140,17 @@ TEST_F(RegisterApi, SystemProxyTakesTheBoshListAndTheSystemRecord)
     ASSERT_TRUE(win::Registry::WriteString(win::RootKey::CurrentUser, key, "ProxyEnable", "1"));
     ASSERT_TRUE(settings().IsIEProxyEnabled());
     settings().SetProxyType(4);
-    XQXmppConnection* connection = Connect(QStringLiteral("x1.test:5222"), QStringLiteral("b1.test:8080,b2.test:8081"));
+    XQXmppConnection* connection =
+        Connect(QStringLiteral("x1.test:5222"), QStringLiteral("b1.test:8080,b2.test:8081"));
     FakeHost host;
     host.Answer(101, "<reg><ret>0</ret></reg>");
     connection->Register(QStringLiteral("13800000001"), QStringLiteral("tok-123"));
     ASSERT_EQ(host.commands.size(), 1u);
     const std::string sent = OneLine(host.commands[0].input);
-    EXPECT_NE(sent.find("<server-ip>b1.test</server-ip><server-port>8080</server-port><proxy><type>http</type>"
-                        "<host>sys.test</host><port>8888</port>"),
-              std::string::npos)
+    EXPECT_NE(
+        sent.find("<server-ip>b1.test</server-ip><server-port>8080</server-port><proxy><type>http</type>"
+                  "<host>sys.test</host><port>8888</port>"),
+        std::string::npos)
         << sent;
     // The index moves along the BOSH list, then on along the XMPP list's length (one entry here).
     EXPECT_TRUE(connection->NextServer());
@@ -165,11 +169,11 @@ TEST_F(RegisterApi, StopsAndFailuresBecomeLoginResultEvents)
         int eventCode;  // 1: no event
         int returned;
     } cases[] = {
-        {0, QStringLiteral("b:1"), false, "", 0, -4, -1},                           // no holder
-        {1, QStringLiteral(",,"), true, "", 0, -4, -1},                             // empty BOSH list
+        {0, QStringLiteral("b:1"), false, "", 0, -4, -1},                            // no holder
+        {1, QStringLiteral(",,"), true, "", 0, -4, -1},                              // empty BOSH list
         {0, QStringLiteral("b:1"), true, "<reg><ret>1104</ret></reg>", 0, 1104, 0},  // the service refuses
-        {0, QStringLiteral("b:1"), true, "<reg><other/></reg>", 0, -1, 0},          // no "ret"
-        {0, QStringLiteral("b:1"), true, "", -108, -1, -108},                       // the host fails
+        {0, QStringLiteral("b:1"), true, "<reg><other/></reg>", 0, -1, 0},           // no "ret"
+        {0, QStringLiteral("b:1"), true, "", -108, -1, -108},                        // the host fails
         {0, QStringLiteral("b:1"), true, "<reg><ret>0</ret></reg>", 0, 1, 0},
     };
     for (const Case& c : cases) {
@@ -198,7 +202,8 @@ TEST_F(RegisterApi, StopsAndFailuresBecomeLoginResultEvents)
 
 TEST_F(RegisterApi, RotationOverTheXmppList)
 {
-    XQXmppConnection* connection = Connect(QStringLiteral("x1.test:1,x2.test:2,x3.test:3"), QStringLiteral("b:1"));
+    XQXmppConnection* connection =
+        Connect(QStringLiteral("x1.test:1,x2.test:2,x3.test:3"), QStringLiteral("b:1"));
     FakeHost host;
     host.Answer(101, "<reg><ret>0</ret></reg>");
     for (int i = 0; i < 3; ++i) {
@@ -266,7 +271,9 @@ TEST_F(RegisterApi, LogoutAndNetworkCheck)
         std::string answer;
         int hostResult;
         int eventCode;  // 0: no event
-    } cases[] = {{"<reg><ret>0</ret></reg>", 0, 0}, {"<reg><ret>5</ret></reg>", 0, 5}, {"", -108, -1},
+    } cases[] = {{"<reg><ret>0</ret></reg>", 0, 0},
+                 {"<reg><ret>5</ret></reg>", 0, 5},
+                 {"", -108, -1},
                  {"<reg/>", 0, -1}};
     for (const Case& c : cases) {
         FakeHost host;
@@ -280,7 +287,8 @@ TEST_F(RegisterApi, LogoutAndNetworkCheck)
         ASSERT_EQ(sink.events.size(), c.eventCode ? 2u : 0u);
         for (const apitest::SeenEvent& event : sink.events) {
             EXPECT_EQ(event.msgId, 0x6002);
-            EXPECT_EQ(event.body, QStringLiteral("<reg><error-code>%1</error-code></reg>").arg(c.eventCode).toUtf8());
+            EXPECT_EQ(event.body,
+                      QStringLiteral("<reg><error-code>%1</error-code></reg>").arg(c.eventCode).toUtf8());
         }
     }
 
@@ -289,7 +297,9 @@ TEST_F(RegisterApi, LogoutAndNetworkCheck)
         std::string answer;
         int hostResult;
         int expected;
-    } checks[] = {{"<reg><ret>0</ret></reg>", 0, 0}, {"<reg><ret>3</ret></reg>", 0, -1}, {"<reg/>", 0, -1},
+    } checks[] = {{"<reg><ret>0</ret></reg>", 0, 0},
+                  {"<reg><ret>3</ret></reg>", 0, -1},
+                  {"<reg/>", 0, -1},
                   {"<reg><ret>0</ret></reg>", -108, -1}};
     for (const Check& c : checks) {
         FakeHost host;
@@ -314,7 +324,8 @@ TEST_F(RegisterApi, RegisterToChatlinkTakesTheServerAddressMap)
         FakeHost host;
         EXPECT_EQ(RegisterToChatlink(QStringLiteral("a"), QStringLiteral("t")), 0);
         ASSERT_EQ(host.commands.size(), 1u);
-        EXPECT_NE(OneLine(host.commands[0].input).find("<server-ip>map.test</server-ip><server-port>5999</server-port>"),
+        EXPECT_NE(OneLine(host.commands[0].input)
+                      .find("<server-ip>map.test</server-ip><server-port>5999</server-port>"),
                   std::string::npos);
     }
     settings().SetProxyType(1);
@@ -323,7 +334,8 @@ TEST_F(RegisterApi, RegisterToChatlinkTakesTheServerAddressMap)
         FakeHost host;
         EXPECT_EQ(RegisterToChatlink(QStringLiteral("a"), QStringLiteral("t")), 0);
         ASSERT_EQ(host.commands.size(), 1u);
-        EXPECT_NE(OneLine(host.commands[0].input).find("<server-ip/><server-port/><proxy>"), std::string::npos);
+        EXPECT_NE(OneLine(host.commands[0].input).find("<server-ip/><server-port/><proxy>"),
+                  std::string::npos);
     }
     settings().SetProxyType(7);
     {
@@ -344,13 +356,16 @@ TEST(RegisterNotifications, ReadersOfTheResultDocuments)
     {
         const char* jid;
         const char* user;
-    } jids[] = {{"+8613800000001@mirel.test/pc", "13800000001"}, {"alice", "alice"}, {"+86@x", ""},
+    } jids[] = {{"+8613800000001@mirel.test/pc", "13800000001"},
+                {"alice", "alice"},
+                {"+86@x", ""},
                 {"bob@x/+86", ""}};
     for (const JidCase& c : jids)
         EXPECT_EQ(GetUserIdFromJid(QString::fromUtf8(c.jid)), QString::fromUtf8(c.user)) << c.jid;
 
-    CXML result("<reg><jid>+8613800000001@x</jid><error-code>0</error-code><error-reason>ok</error-reason>"
-                "<time-stamp>2026-12-17</time-stamp></reg>");
+    CXML result(
+        "<reg><jid>+8613800000001@x</jid><error-code>0</error-code><error-reason>ok</error-reason>"
+        "<time-stamp>2026-12-17</time-stamp></reg>");
     RegResultInfo info;
     EXPECT_TRUE(ExtractResultInfo(&result, &info));
     EXPECT_EQ(info.m_strUserId, QStringLiteral("13800000001"));
@@ -367,9 +382,10 @@ TEST(RegisterNotifications, ReadersOfTheResultDocuments)
     EXPECT_TRUE(logout.parser(&bare));
     EXPECT_EQ(logout.m_iErrorCode, -1);  // a missing code counts as failure
 
-    CXML net("<reg><net-state>3</net-state><nic-lists count=\"2\"><nic><state>up</state><ip>10.0.0.2</ip>"
-             "<gate-way>10.0.0.1</gate-way></nic><nic><state>down</state><gate-way>g</gate-way></nic>"
-             "<nic/></nic-lists></reg>");
+    CXML net(
+        "<reg><net-state>3</net-state><nic-lists count=\"2\"><nic><state>up</state><ip>10.0.0.2</ip>"
+        "<gate-way>10.0.0.1</gate-way></nic><nic><state>down</state><gate-way>g</gate-way></nic>"
+        "<nic/></nic-lists></reg>");
     XMPPNetStateChangeNtf state;
     ASSERT_TRUE(state.parser(&net));
     EXPECT_EQ(state.m_iNetState, 3);

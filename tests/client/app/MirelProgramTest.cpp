@@ -138,7 +138,8 @@ TEST_F(MirelProgramTest, FullLoadUnloadsInReverseOrderAtExit)
     for (const QString& line : log.split(QLatin1Char('\n'))) {
         if (!line.contains(QStringLiteral("[Err]")))
             continue;
-        EXPECT_TRUE(line.contains(QStringLiteral("XmppApi.cpp")) || line.contains(QStringLiteral("XQXmppConnection.cpp")))
+        EXPECT_TRUE(line.contains(QStringLiteral("XmppApi.cpp")) ||
+                    line.contains(QStringLiteral("XQXmppConnection.cpp")))
             << line.toStdString();
     }
 }

@@ -34,7 +34,9 @@ TEST(MirelWindowX11, RunsWithAllComponentsAndUnloadsThemAtExit)
     QFile::link(mireltest::BinaryPath("Resources"), root.filePath("Resources"));
     QFile config(bin + "/conf/config.ini");
     ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-    config.write(QString("[LogConfig]\nLogLevel=9\n[UserDataSet]\nUserDataPath=%1/\n").arg(root.filePath("data")).toUtf8());
+    config.write(QString("[LogConfig]\nLogLevel=9\n[UserDataSet]\nUserDataPath=%1/\n")
+                     .arg(root.filePath("data"))
+                     .toUtf8());
     config.close();
 
     QProcess mirel;
@@ -77,7 +79,8 @@ TEST(MirelWindowX11, RunsWithAllComponentsAndUnloadsThemAtExit)
         "{63A0A594-2554-5ac0-22EA-1B6945B7139C}", "{5A746ABD-5095-0108-3A18-E91E16290270}",
     };
     for (const char* id : unloaded)
-        EXPECT_TRUE(errors.contains(QByteArray("compframe: unloaded ") + id)) << id << "\n" << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QByteArray("compframe: unloaded ") + id)) << id << "\n"
+                                                                              << errors.toStdString();
     // The twelve above and the three call parts, each once.
     EXPECT_EQ(errors.count("compframe: unloaded "), 15) << errors.toStdString();
 }

@@ -15,8 +15,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTextCodec>
 #include <QtCore/QTimer>
-#include <QtWidgets/QApplication>
 #include <QtTest/QSignalSpy>
+#include <QtWidgets/QApplication>
 
 #include <vector>
 

@@ -174,9 +174,10 @@ TEST(ExceptionReporterTest, TheNoticeProgramOfTheFolderIsStartedOnceTheReportIsO
     // A stand-in for the notice program: it notes that it ran and whether the report was there.
     QFile notice(dir.path() + "/mirel-crash-notice");
     ASSERT_TRUE(notice.open(QIODevice::WriteOnly));
-    notice.write("#!/bin/sh\n"
-                 "cd \"$(dirname \"$0\")\" && grep -c '异常线程堆栈信息' Exception.log > notice.tmp;"
-                 " mv notice.tmp notice.txt\n");
+    notice.write(
+        "#!/bin/sh\n"
+        "cd \"$(dirname \"$0\")\" && grep -c '异常线程堆栈信息' Exception.log > notice.tmp;"
+        " mv notice.tmp notice.txt\n");
     notice.close();
     notice.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 

@@ -1,9 +1,9 @@
 // The global account database: start-up, the move of the older table's rows, the save modes with
 // their unset-versus-empty rules, freeing a login name, failed reads, and the import of a previous
 // installation's accounts.
+#include "client/core/GbkText.h"
 #include "client/db/DBAPI.h"
 #include "client/db/DBAccount.h"
-#include "client/core/GbkText.h"
 #include "client/db/StoredPassword.h"
 
 #include "DbTestSupport.h"

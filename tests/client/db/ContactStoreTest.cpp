@@ -1,7 +1,7 @@
 // The contact store: friends, the own row and strangers in ContactInfo; friend requests and
 // unauthorised contacts. Failures are injected with triggers that refuse chosen rows.
-#include "client/db/DBContactInfo.h"
 #include "client/core/GbkText.h"
+#include "client/db/DBContactInfo.h"
 
 #include "DbTestSupport.h"
 

@@ -75,8 +75,8 @@ protected:
     void Check(const char* table, const char* key, const QString& value)
     {
         for (const auto& column : expected) {
-            const std::string sql = "select " + std::string(column.first) + " from " + table + " where " + key +
-                                    " = '" + value.toStdString() + "'";
+            const std::string sql = "select " + std::string(column.first) + " from " + table + " where " +
+                                    key + " = '" + value.toStdString() + "'";
             EXPECT_EQ(GbkText::FromBytes(dataDBCon->execute_string(sql)), column.second) << sql;
         }
         expected.clear();

@@ -179,7 +179,8 @@ TEST_F(GroupStore, DeleteCascade)
     dataDBCon->execute_nonquery(
         "insert into GroupMessage(groupID, msgTime, mediaIndex) values('G', '1', 'm1|m2'), ('G', '2', ''), "
         "('G', '3', 'm3'), ('H', '4', 'h1')");
-    dataDBCon->execute_nonquery("insert into GroupMediaMap(mediaIndex) values('m1'), ('m2'), ('m3'), ('h1'), ('m4')");
+    dataDBCon->execute_nonquery(
+        "insert into GroupMediaMap(mediaIndex) values('m1'), ('m2'), ('m3'), ('h1'), ('m4')");
     ASSERT_EQ(DBGroup::DB_Group_DeleteSingleGroupInfo("k", "G"), 1);
     EXPECT_EQ(Value("select group_concat(mediaIndex) from GroupMediaMap"), "h1,m4");
     for (const char* table : {"GroupInfo", "GroupMember", "GroupMessage"})

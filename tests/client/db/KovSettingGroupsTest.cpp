@@ -3,10 +3,10 @@
 // maps read by other threads while the GUI thread writes them.
 #include "client/db/KovSetting.h"
 
+#include "client/core/GbkText.h"
 #include "client/db/DBAPI.h"
 #include "client/db/DBAccount.h"
 #include "client/db/DBSysConfig.h"
-#include "client/core/GbkText.h"
 #include "client/db/ServerAddressMap.h"
 #include "client/db/SettingKeys.h"
 #include "client/db/StoredPassword.h"

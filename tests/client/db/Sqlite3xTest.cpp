@@ -294,7 +294,6 @@ TEST_F(Sqlite3x, CachedStatementsStartClean)
     EXPECT_FALSE(db->is_open());
 }
 
-
 // The cache holds 48 statements. Once start-up has filled it, a statement that comes up later must
 // still be reused, and what makes room is the statement released longest ago.
 TEST_F(Sqlite3x, FullCacheKeepsTheRecentlyUsedStatements)

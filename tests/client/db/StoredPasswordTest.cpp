@@ -5,11 +5,11 @@
 
 #include "client/core/ClientConfig.h"
 #include "client/core/DirectoryLayout.h"
+#include "client/core/GbkText.h"
 #include "client/core/RcsLogHolder.h"
 #include "client/core/log/LogOne.h"
 #include "client/db/DBAPI.h"
 #include "client/db/DBAccount.h"
-#include "client/core/GbkText.h"
 
 #include "DbTestSupport.h"
 

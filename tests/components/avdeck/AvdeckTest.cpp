@@ -16,7 +16,8 @@ const char kAvdeck[] = "{63A0A594-2554-5ac0-22EA-1B6945B7139C}";
 
 std::string Flat(std::string text)
 {
-    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }), text.end());
+    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }),
+               text.end());
     return text;
 }
 
@@ -68,7 +69,8 @@ TEST_F(AvdeckTest, CommandAnswers)
         {11, "<other/>", 0, "<media><ret>1002</ret></media>"},
         {11, "<media><audio><codec>amr</codec></audio></media>", 0, "<media><ret>1002</ret></media>"},
         {11, "<media><file>/tmp/a.amr</file></media>", 0, "<media><ret>1003</ret></media>"},
-        {16, "<media><file>/tmp/a.mp4</file><video><width>1</width></video></media>", 0, "<media><ret>1002</ret></media>"},
+        {16, "<media><file>/tmp/a.mp4</file><video><width>1</width></video></media>", 0,
+         "<media><ret>1002</ret></media>"},
         {16, "<media><file>/tmp/a.pcm</file><volume/></media>", 0, "<media><ret>1003</ret></media>"},
         {6, "<media><device-id>0</device-id></media>", 0, "<media><ret>1002</ret></media>"},
         {6, "<media><hwnd>42</hwnd></media>", 0, "<media><ret>1003</ret></media>"},

@@ -18,7 +18,8 @@ const char kCallsig[] = "{5A746ABD-5095-0108-3A18-E91E16290270}";
 
 std::string Flat(std::string text)
 {
-    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }), text.end());
+    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }),
+               text.end());
     return text;
 }
 
@@ -62,7 +63,8 @@ TEST_F(CallsigTest, LogSwitch)
     ASSERT_TRUE(dir.isValid());
     EXPECT_EQ(Command(65540, nullptr), 0x40000005);
     EXPECT_EQ(Command(65540, "<switch/>"), 0x40000005);
-    const std::string on = "<log><log-switch path=\"" + dir.path().toStdString() + "\" level=\"2\">true</log-switch></log>";
+    const std::string on =
+        "<log><log-switch path=\"" + dir.path().toStdString() + "\" level=\"2\">true</log-switch></log>";
     std::string answer;
     EXPECT_EQ(Command(65540, on.c_str(), &answer), 0);
     EXPECT_EQ(answer, "");

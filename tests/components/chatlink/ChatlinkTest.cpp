@@ -36,7 +36,8 @@ const char kImcProfile[] = "{E4CAEA74-945F-C19D-6EA6-D2DB9713B175}";
 
 std::string Flat(std::string text)
 {
-    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }), text.end());
+    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }),
+               text.end());
     return text;
 }
 
@@ -152,15 +153,15 @@ TEST_F(ChatlinkTest, NineServicesInOrderBehindTheirGate)
 {
     {
         std::lock_guard<std::mutex> guard(g_hostLock);
-        EXPECT_EQ(g_staticLoads, (std::vector<std::string>{kPresence, kMessage, kGroup, kVoip, kImcAvatar, kImcProfile,
-                                                            kImcFriend, kImcService, kRegister}));
+        EXPECT_EQ(g_staticLoads, (std::vector<std::string>{kPresence, kMessage, kGroup, kVoip, kImcAvatar,
+                                                           kImcProfile, kImcFriend, kImcService, kRegister}));
     }
     const struct
     {
         const char* service;
         const char* root;
-    } gated[] = {{kPresence, "ps"},        {kMessage, "im"},          {kGroup, "group"},
-                 {kVoip, "voip"},          {kImcFriend, "imcfriend"}, {kImcService, "imcservice"},
+    } gated[] = {{kPresence, "ps"},         {kMessage, "im"},           {kGroup, "group"},
+                 {kVoip, "voip"},           {kImcFriend, "imcfriend"},  {kImcService, "imcservice"},
                  {kImcAvatar, "imcavatar"}, {kImcProfile, "imcprofile"}};
     for (const auto& g : gated) {
         std::string answer;
@@ -176,8 +177,9 @@ TEST_F(ChatlinkTest, NineServicesInOrderBehindTheirGate)
     ASSERT_EQ(XSCMUnload(kChatlink, 1), 0);
     {
         std::lock_guard<std::mutex> guard(g_hostLock);
-        EXPECT_EQ(g_unloads, (std::vector<std::string>{kChatlink, kGroup, kMessage, kPresence, kVoip, kRegister,
-                                                        kImcAvatar, kImcProfile, kImcFriend, kImcService}));
+        EXPECT_EQ(g_unloads,
+                  (std::vector<std::string>{kChatlink, kGroup, kMessage, kPresence, kVoip, kRegister,
+                                            kImcAvatar, kImcProfile, kImcFriend, kImcService}));
     }
     EXPECT_EQ(Command(kRegister, 101, std::string()), XS_E_NOT_FOUND);
     EXPECT_EQ(Command(kVoip, 902, "<voip/>"), XS_E_NOT_FOUND);
@@ -198,7 +200,9 @@ TEST_F(ChatlinkTest, LogPathOfCommandOne)
     };
     for (const auto& c : cases) {
         std::string answer;
-        EXPECT_EQ(Command(kChatlink, 1, "<xmpp><log-path>" + c.given.toStdString() + "</log-path></xmpp>", &answer), 0);
+        EXPECT_EQ(
+            Command(kChatlink, 1, "<xmpp><log-path>" + c.given.toStdString() + "</log-path></xmpp>", &answer),
+            0);
         EXPECT_EQ(answer, "<xmpp><ret>0</ret></xmpp>");
         WriteErrorLine();
         EXPECT_EQ(Lines(c.file), 1) << c.given.toStdString();
@@ -255,10 +259,11 @@ TEST_F(ChatlinkTest, LoginWithStanzaLogNotificationsWithoutTheCredential)
     mirelpeers::XmppServer server;
     ASSERT_TRUE(server.Start(mirelpeers::XmppServerOptions()));
     server.AddAccount({"alice@mirel.test", "", "token-alice"});
-    const std::string document = "<reg><jid>alice@mirel.test/pc</jid><server-ip>127.0.0.1</server-ip><server-port>" +
-                                 std::to_string(server.Port()) +
-                                 "</server-port><auth-token>token-alice</auth-token><client-type>pc</client-type>"
-                                 "</reg>";
+    const std::string document =
+        "<reg><jid>alice@mirel.test/pc</jid><server-ip>127.0.0.1</server-ip><server-port>" +
+        std::to_string(server.Port()) +
+        "</server-port><auth-token>token-alice</auth-token><client-type>pc</client-type>"
+        "</reg>";
     ASSERT_EQ(Command(kRegister, 101, document), 0);
     const auto seen = [](const char* sender, int id) {
         std::unique_lock<std::mutex> guard(g_noteLock);

@@ -51,18 +51,19 @@ QString RandomText(int length)
 }
 
 // A 1x1 PNG picture.
-const unsigned char kPicture[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49,
-                                  0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06,
-                                  0x00, 0x00, 0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44,
-                                  0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0, 0x1F, 0x00, 0x05, 0x00,
-                                  0x01, 0xFF, 0x89, 0x99, 0x3D, 0x1D, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E,
-                                  0x44, 0xAE, 0x42, 0x60, 0x82};
+const unsigned char kPicture[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D,
+                                  0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01,
+                                  0x08, 0x06, 0x00, 0x00, 0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00,
+                                  0x0D, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0,
+                                  0x1F, 0x00, 0x05, 0x00, 0x01, 0xFF, 0x89, 0x99, 0x3D, 0x1D, 0x00, 0x00,
+                                  0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
 
 }  // namespace
 
 QByteArray PlainAuthAnswer(int code, const QString& desc)
 {
-    return "<root><return>" + QByteArray::number(code) + "</return><desc>" + Escape(desc).toUtf8() + "</desc></root>";
+    return "<root><return>" + QByteArray::number(code) + "</return><desc>" + Escape(desc).toUtf8() +
+           "</desc></root>";
 }
 
 AuthServer::AuthServer() = default;
@@ -84,7 +85,8 @@ QByteArray AuthServer::Protect(const QByteArray& document, const QString& passwo
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     int written = 0;
     int tail = 0;
-    EVP_EncryptInit_ex(ctx, EVP_aes_128_ecb(), nullptr, reinterpret_cast<const unsigned char*>(key.constData()), nullptr);
+    EVP_EncryptInit_ex(ctx, EVP_aes_128_ecb(), nullptr,
+                       reinterpret_cast<const unsigned char*>(key.constData()), nullptr);
     EVP_CIPHER_CTX_set_padding(ctx, 0);
     EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(cipher.data()), &written,
                       reinterpret_cast<const unsigned char*>(padded.constData()), padded.size());
@@ -106,8 +108,9 @@ int AuthServer::LoadAccounts(const QJsonObject& config)
         account.password = entry.value(QStringLiteral("password")).toString();
         if (account.account.isEmpty() || account.password.isEmpty())
             continue;
-        account.sysId = entry.value(QStringLiteral("userid"))
-                            .toString(QStringLiteral("8%1").arg(accounts.size() + 1, 9, 10, QLatin1Char('0')));
+        account.sysId =
+            entry.value(QStringLiteral("userid"))
+                .toString(QStringLiteral("8%1").arg(accounts.size() + 1, 9, 10, QLatin1Char('0')));
         account.unreadMails = entry.value(QStringLiteral("unread")).toInt();
         account.needsVerifyCode = entry.value(QStringLiteral("verify")).toBool();
         account.fixedToken = entry.value(QStringLiteral("token")).toString();
@@ -118,7 +121,8 @@ int AuthServer::LoadAccounts(const QJsonObject& config)
     return accounts.size();
 }
 
-void AuthServer::AddAccount(const QString& account, const QString& password, int unreadMails, bool needsVerifyCode)
+void AuthServer::AddAccount(const QString& account, const QString& password, int unreadMails,
+                            bool needsVerifyCode)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     AuthAccount record;
@@ -286,8 +290,8 @@ HttpPeerAnswer AuthServer::Refresh(const HttpPeerRequest& request)
     m_tokens.remove(token);
     account.fixedToken.clear();  // a refresh always gives a new token
     const QString fresh = IssueToken(account);
-    answer.body = "<root><return>0</return><desc>success</desc><token>" + fresh.toUtf8() + "</token><expiretime>" +
-                  QByteArray::number(m_lifetime) + "</expiretime></root>";
+    answer.body = "<root><return>0</return><desc>success</desc><token>" + fresh.toUtf8() +
+                  "</token><expiretime>" + QByteArray::number(m_lifetime) + "</expiretime></root>";
     return answer;
 }
 

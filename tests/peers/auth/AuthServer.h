@@ -47,7 +47,8 @@ public:
 
     // Takes the accounts of the operator's configuration (replacing any); the number taken.
     int LoadAccounts(const QJsonObject& config);
-    void AddAccount(const QString& account, const QString& password, int unreadMails = 0, bool needsVerifyCode = false);
+    void AddAccount(const QString& account, const QString& password, int unreadMails = 0,
+                    bool needsVerifyCode = false);
     // The server addresses of every successful login answer (key -> address).
     void SetServerInfo(const QMap<QString, QString>& info);
     QMap<QString, QString> ServerInfo() const;

@@ -39,18 +39,30 @@ HttpPeerRequest Deep(const HttpPeerRequest& request)
 QByteArray HttpReason(int status)
 {
     switch (status) {
-        case 200: return "OK";
-        case 201: return "Created";
-        case 302: return "Found";
-        case 204: return "No Content";
-        case 400: return "Bad Request";
-        case 401: return "Unauthorized";
-        case 403: return "Forbidden";
-        case 404: return "Not Found";
-        case 405: return "Method Not Allowed";
-        case 407: return "Proxy Authentication Required";
-        case 500: return "Internal Server Error";
-        default: return "Status";
+        case 200:
+            return "OK";
+        case 201:
+            return "Created";
+        case 302:
+            return "Found";
+        case 204:
+            return "No Content";
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 405:
+            return "Method Not Allowed";
+        case 407:
+            return "Proxy Authentication Required";
+        case 500:
+            return "Internal Server Error";
+        default:
+            return "Status";
     }
 }
 
@@ -138,7 +150,8 @@ private:
         for (int i = 1; i < lines.size(); ++i) {
             const int colon = lines[i].indexOf(':');
             if (colon > 0)
-                request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+                request.headers.insert(lines[i].left(colon).trimmed().toLower(),
+                                       lines[i].mid(colon + 1).trimmed());
         }
         const int length = request.headers.value("content-length", "0").toInt();
         if (buffer.size() < headEnd + 4 + length)
@@ -163,7 +176,8 @@ private:
 
     void Write(QTcpSocket* socket, const HttpPeerAnswer& answer)
     {
-        QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + " " + HttpReason(answer.status) + "\r\n";
+        QByteArray out =
+            "HTTP/1.1 " + QByteArray::number(answer.status) + " " + HttpReason(answer.status) + "\r\n";
         if (!answer.contentType.isEmpty())
             out += "Content-Type: " + answer.contentType + "\r\n";
         for (const auto& header : answer.headers)

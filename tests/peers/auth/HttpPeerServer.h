@@ -28,8 +28,8 @@ namespace mirelpeers {
 struct HttpPeerRequest
 {
     QByteArray method;
-    QByteArray target;  // as sent (origin or absolute form)
-    QByteArray path;    // path of the target, without query
+    QByteArray target;                     // as sent (origin or absolute form)
+    QByteArray path;                       // path of the target, without query
     QMap<QByteArray, QByteArray> headers;  // names in lower case
     QByteArray body;
 };
@@ -57,7 +57,8 @@ public:
 
     // Starts listening; with certificate and key files the server speaks TLS only. `port` 0 asks
     // for an ephemeral port. True when listening.
-    bool Start(Handler handler, const QString& certFile = QString(), const QString& keyFile = QString(), int port = 0);
+    bool Start(Handler handler, const QString& certFile = QString(), const QString& keyFile = QString(),
+               int port = 0);
     void Stop();
 
     int Port() const { return m_listen.Port(); }

@@ -6,17 +6,23 @@ namespace mirelpeers {
 
 const char MailSoapService::kNamespace[] = "http://mail.mirel.invalid/";
 
-QByteArray MailSoapService::Envelope(const QString& code, const QString& description, const QString& parameter)
+QByteArray MailSoapService::Envelope(const QString& code, const QString& description,
+                                     const QString& parameter)
 {
     QByteArray out =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
         "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Body>"
-        "<CheckUserUnreadMailNumResponse xmlns=\"" + QByteArray(kNamespace) + "\"><CheckUserUnreadMailNumResult>"
-        "<Result><Code>" + code.toHtmlEscaped().toUtf8() + "</Code><Description>" +
-        description.toHtmlEscaped().toUtf8() + "</Description></Result><Parameters>";
+        "<CheckUserUnreadMailNumResponse xmlns=\"" +
+        QByteArray(kNamespace) +
+        "\"><CheckUserUnreadMailNumResult>"
+        "<Result><Code>" +
+        code.toHtmlEscaped().toUtf8() + "</Code><Description>" + description.toHtmlEscaped().toUtf8() +
+        "</Description></Result><Parameters>";
     if (!parameter.isNull())
         out += "<Parameter>" + parameter.toHtmlEscaped().toUtf8() + "</Parameter>";
-    out += "</Parameters></CheckUserUnreadMailNumResult></CheckUserUnreadMailNumResponse></soapenv:Body></soapenv:Envelope>";
+    out +=
+        "</Parameters></CheckUserUnreadMailNumResult></CheckUserUnreadMailNumResponse></soapenv:Body></"
+        "soapenv:Envelope>";
     return out;
 }
 
@@ -48,11 +54,13 @@ HttpPeerAnswer MailSoapService::Handle(const HttpPeerRequest& request) const
             token = reader.readElementText();
     }
     AuthAccount account;
-    if (reader.hasError() || !m_auth || !m_auth->IsTokenValid(zorvId, token) || !m_auth->FindAccount(zorvId, &account)) {
+    if (reader.hasError() || !m_auth || !m_auth->IsTokenValid(zorvId, token) ||
+        !m_auth->FindAccount(zorvId, &account)) {
         answer.body = Envelope(QStringLiteral("1"), QStringLiteral("token invalid"), QString());
         return answer;
     }
-    answer.body = Envelope(QStringLiteral("0"), QStringLiteral("success"), QString::number(account.unreadMails));
+    answer.body =
+        Envelope(QStringLiteral("0"), QStringLiteral("success"), QString::number(account.unreadMails));
     return answer;
 }
 

@@ -83,7 +83,8 @@ int CabServer::LoadUsers(const QJsonObject& config, const SysIdLookup& sysIdOf)
         for (const QJsonValue& contact : e.json.value(QStringLiteral("addressBook")).toArray()) {
             const QJsonObject c = contact.toObject();
             AddAddressBookContact(e.sysId, c.value(QStringLiteral("name")).toString(),
-                                  c.value(QStringLiteral("mobile")).toString(), c.value(QStringLiteral("email")).toString());
+                                  c.value(QStringLiteral("mobile")).toString(),
+                                  c.value(QStringLiteral("email")).toString());
         }
     }
     std::lock_guard<std::mutex> lock(m_lock);
@@ -279,7 +280,8 @@ HttpPeerAnswer CabServer::Handle(const HttpPeerRequest& request)
 {
     // Origin form ("/path?query") or absolute form ("http://host/path?query").
     const QString target = QString::fromUtf8(request.target);
-    const QUrl url = target.startsWith(QLatin1Char('/')) ? QUrl(QStringLiteral("http://peer") + target) : QUrl(target);
+    const QUrl url =
+        target.startsWith(QLatin1Char('/')) ? QUrl(QStringLiteral("http://peer") + target) : QUrl(target);
     QStringList path;
     for (const QString& part : url.path(QUrl::FullyEncoded).split(QLatin1Char('/'), Qt::SkipEmptyParts))
         path << QUrl::fromPercentEncoding(part.toUtf8());
@@ -293,7 +295,8 @@ HttpPeerAnswer CabServer::Handle(const HttpPeerRequest& request)
         QJsonParseError error;
         const QJsonDocument doc = QJsonDocument::fromJson(trimmed, &error);
         if (!doc.isObject())
-            return CabJsonAnswer(400, QJsonObject(), kBadRequest, QStringLiteral("body is not a JSON object"));
+            return CabJsonAnswer(400, QJsonObject(), kBadRequest,
+                                 QStringLiteral("body is not a JSON object"));
         body = doc.object();
     }
 
@@ -325,8 +328,8 @@ HttpPeerAnswer CabServer::Handle(const HttpPeerRequest& request)
         route = &CabServer::AddressBookUsers;
     } else if (m == "POST" && joined == QLatin1String("v1/contactlists/me/del/multi")) {
         route = &CabServer::DeleteLists;
-    } else if ((m == "POST" || m == "PUT") && path.size() >= 3 && path.size() <= 4 && path[1] == QLatin1String("contactlists") &&
-               path[2] == QLatin1String("me")) {
+    } else if ((m == "POST" || m == "PUT") && path.size() >= 3 && path.size() <= 4 &&
+               path[1] == QLatin1String("contactlists") && path[2] == QLatin1String("me")) {
         route = &CabServer::ContactLists;
     } else if (m == "PUT" && joined == QLatin1String("v1/friendmemos")) {
         route = &CabServer::Memos;
@@ -709,8 +712,8 @@ HttpPeerAnswer CabServer::Apps(User& user, const HttpPeerRequest& request, const
     };
     static const App kApps[] = {{"101", "Weather", 1}, {"102", "Notes", 2}, {"103", "Games", 3}};
     const QString joined = path.join(QLatin1Char('/'));
-    if (request.method == "GET" && (joined == QLatin1String("v1/apps/me/get/all") ||
-                                    joined == QLatin1String("v1/apps/sys/get/all"))) {
+    if (request.method == "GET" &&
+        (joined == QLatin1String("v1/apps/me/get/all") || joined == QLatin1String("v1/apps/sys/get/all"))) {
         const bool mine = path[2] == QLatin1String("me");
         const int type = query.value(QStringLiteral("Type")).toInt();
         QJsonArray apps;
@@ -733,8 +736,8 @@ HttpPeerAnswer CabServer::Apps(User& user, const HttpPeerRequest& request, const
         out.insert(QStringLiteral("AppInfos"), apps);
         return CabJsonAnswer(200, out, "0", QStringLiteral("success"));
     }
-    if (request.method == "POST" && (joined == QLatin1String("v1/apps/me") ||
-                                     joined == QLatin1String("v1/apps/me/del/multi"))) {
+    if (request.method == "POST" &&
+        (joined == QLatin1String("v1/apps/me") || joined == QLatin1String("v1/apps/me/del/multi"))) {
         const bool add = joined == QLatin1String("v1/apps/me");
         for (const QString& id : TextsOf(body.value(QStringLiteral("AppIDs")))) {
             if (add && !user.apps.contains(id))
@@ -747,8 +750,8 @@ HttpPeerAnswer CabServer::Apps(User& user, const HttpPeerRequest& request, const
     return CabJsonAnswer(404, QJsonObject(), kNotFound, QStringLiteral("no such resource"));
 }
 
-HttpPeerAnswer CabServer::Photo(User&, const HttpPeerRequest&, const QStringList&, const QMap<QString, QString>& query,
-                                const QJsonObject&)
+HttpPeerAnswer CabServer::Photo(User&, const HttpPeerRequest&, const QStringList&,
+                                const QMap<QString, QString>& query, const QJsonObject&)
 {
     if (!FindBySysId(query.value(QStringLiteral("PhotoID"))))
         return CabJsonAnswer(404, QJsonObject(), kNotFound, QStringLiteral("no such photo"));

@@ -113,8 +113,9 @@ private:
         QMap<QString, QString> wats;  // system id -> time of its request waiting for the user
     };
 
-    typedef HttpPeerAnswer (CabServer::*Route)(User& user, const HttpPeerRequest& request, const QStringList& path,
-                                                const QMap<QString, QString>& query, const QJsonObject& body);
+    typedef HttpPeerAnswer (CabServer::*Route)(User& user, const HttpPeerRequest& request,
+                                               const QStringList& path, const QMap<QString, QString>& query,
+                                               const QJsonObject& body);
 
     User* Authorized(const HttpPeerRequest& request);
     User* FindBySysId(const QString& sysId);
@@ -127,26 +128,26 @@ private:
     QJsonArray PendingEntries(const User& owner, const QMap<QString, QString>& pending) const;
     static void Touch(User& user);
 
-    HttpPeerAnswer FriendList(User&, const HttpPeerRequest&, const QStringList&, const QMap<QString, QString>&,
-                              const QJsonObject&);
-    HttpPeerAnswer OneProfile(User&, const HttpPeerRequest&, const QStringList&, const QMap<QString, QString>&,
-                              const QJsonObject&);
-    HttpPeerAnswer ProfilesByIds(User&, const HttpPeerRequest&, const QStringList&, const QMap<QString, QString>&,
-                                 const QJsonObject&);
+    HttpPeerAnswer FriendList(User&, const HttpPeerRequest&, const QStringList&,
+                              const QMap<QString, QString>&, const QJsonObject&);
+    HttpPeerAnswer OneProfile(User&, const HttpPeerRequest&, const QStringList&,
+                              const QMap<QString, QString>&, const QJsonObject&);
+    HttpPeerAnswer ProfilesByIds(User&, const HttpPeerRequest&, const QStringList&,
+                                 const QMap<QString, QString>&, const QJsonObject&);
     HttpPeerAnswer Search(User&, const HttpPeerRequest&, const QStringList&, const QMap<QString, QString>&,
                           const QJsonObject&);
     HttpPeerAnswer Suggest(User&, const HttpPeerRequest&, const QStringList&, const QMap<QString, QString>&,
                            const QJsonObject&);
-    HttpPeerAnswer OwnProfile(User&, const HttpPeerRequest&, const QStringList&, const QMap<QString, QString>&,
-                              const QJsonObject&);
-    HttpPeerAnswer AddressBook(User&, const HttpPeerRequest&, const QStringList&, const QMap<QString, QString>&,
-                               const QJsonObject&);
+    HttpPeerAnswer OwnProfile(User&, const HttpPeerRequest&, const QStringList&,
+                              const QMap<QString, QString>&, const QJsonObject&);
+    HttpPeerAnswer AddressBook(User&, const HttpPeerRequest&, const QStringList&,
+                               const QMap<QString, QString>&, const QJsonObject&);
     HttpPeerAnswer AddressBookUsers(User&, const HttpPeerRequest&, const QStringList&,
                                     const QMap<QString, QString>&, const QJsonObject&);
-    HttpPeerAnswer ContactLists(User&, const HttpPeerRequest&, const QStringList&, const QMap<QString, QString>&,
-                                const QJsonObject&);
-    HttpPeerAnswer DeleteLists(User&, const HttpPeerRequest&, const QStringList&, const QMap<QString, QString>&,
-                               const QJsonObject&);
+    HttpPeerAnswer ContactLists(User&, const HttpPeerRequest&, const QStringList&,
+                                const QMap<QString, QString>&, const QJsonObject&);
+    HttpPeerAnswer DeleteLists(User&, const HttpPeerRequest&, const QStringList&,
+                               const QMap<QString, QString>&, const QJsonObject&);
     HttpPeerAnswer Memos(User&, const HttpPeerRequest&, const QStringList&, const QMap<QString, QString>&,
                          const QJsonObject&);
     HttpPeerAnswer GetMemos(User&, const HttpPeerRequest&, const QStringList&, const QMap<QString, QString>&,

@@ -3,7 +3,8 @@
 namespace mireloperator {
 
 CabOperatorServer::CabOperatorServer(const mirelpeers::AuthServer* auth)
-    : m_auth(auth), m_cab([auth](const QString& sysId, const QString& token) { return auth->IsTokenValid(sysId, token); })
+    : m_auth(auth),
+      m_cab([auth](const QString& sysId, const QString& token) { return auth->IsTokenValid(sysId, token); })
 {
 }
 

@@ -37,7 +37,8 @@ bool XmppOperatorServer::Start(const OperatorContext& context, QString* error)
     m_server.AddModule(std::make_shared<mirelpeers::StreamHostModule>());
     for (const QJsonValue& value : context.config.value(QStringLiteral("accounts")).toArray()) {
         const QJsonObject a = value.toObject();
-        m_server.AddAccount({a.value(QStringLiteral("jid")).toString(), a.value(QStringLiteral("password")).toString(),
+        m_server.AddAccount({a.value(QStringLiteral("jid")).toString(),
+                             a.value(QStringLiteral("password")).toString(),
                              a.value(QStringLiteral("token")).toString()});
     }
     return true;

@@ -30,17 +30,17 @@
 #include "tests/peers/operator/XmppOperatorServer.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QTextCodec>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QSocketNotifier>
+#include <QtCore/QTextCodec>
 
+#include <unistd.h>
 #include <csignal>
 #include <cstdio>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 using namespace mireloperator;

@@ -44,7 +44,8 @@ BindBody ParseBindBody(const QByteArray& text)
     int pos = 5;
     const int n = trimmed.size();
     for (;;) {
-        while (pos < n && (trimmed[pos] == ' ' || trimmed[pos] == '\t' || trimmed[pos] == '\r' || trimmed[pos] == '\n'))
+        while (pos < n &&
+               (trimmed[pos] == ' ' || trimmed[pos] == '\t' || trimmed[pos] == '\r' || trimmed[pos] == '\n'))
             ++pos;
         if (pos >= n)
             return body;
@@ -172,7 +173,8 @@ public:
         if (!m_waiting || m_gone)
             return;
         m_waiting = false;
-        QByteArray out = m_version + " " + QByteArray::number(status) + (status == 200 ? " OK" : " Error") + "\r\n";
+        QByteArray out =
+            m_version + " " + QByteArray::number(status) + (status == 200 ? " OK" : " Error") + "\r\n";
         out += "Content-Type: text/xml; charset=utf-8\r\n";
         out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
         out += m_close ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
@@ -225,7 +227,8 @@ private:
         m_in.remove(0, headEnd + 4 + length);
         const QByteArray connection = request.Header("Connection").toLower();
         m_version = request.version == "HTTP/1.0" ? QByteArray("HTTP/1.0") : QByteArray("HTTP/1.1");
-        m_close = request.version == "HTTP/1.0" ? !connection.contains("keep-alive") : connection.contains("close");
+        m_close =
+            request.version == "HTTP/1.0" ? !connection.contains("keep-alive") : connection.contains("close");
         m_waiting = true;
         m_core->Handle(this, request);
     }
@@ -273,11 +276,13 @@ public:
         m_xmpp = new QTcpSocket(this);
         connect(m_xmpp, &QTcpSocket::connected, this, [this] {
             m_xmpp->write("<?xml version='1.0'?><stream:stream to='" + m_core->m_options.domain.toUtf8() +
-                          "' xmlns='jabber:client:simplified' xmlns:stream='" + kNsStreams + "' version='1.0'>");
+                          "' xmlns='jabber:client:simplified' xmlns:stream='" + kNsStreams +
+                          "' version='1.0'>");
         });
         connect(m_xmpp, &QTcpSocket::readyRead, this, [this] { OnStream(); });
         connect(m_xmpp, &QTcpSocket::disconnected, this, [this] { OnStreamGone(); });
-        connect(m_xmpp, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) { OnStreamGone(); });
+        connect(m_xmpp, &QAbstractSocket::errorOccurred, this,
+                [this](QAbstractSocket::SocketError) { OnStreamGone(); });
         m_xmpp->connectToHost(QHostAddress::LocalHost, m_core->m_options.xmppPort);
     }
 
@@ -333,9 +338,9 @@ private:
     QByteArray CreationAnswer() const
     {
         const BoshGatewayOptions& o = m_core->m_options;
-        return "<body sid='" + m_sid + "' authid='" + m_authid + "' from='" + o.domain.toUtf8() + "' xmlns:stream='" +
-               kNsStreams + "' inactivity='" + QByteArray::number(o.inactivitySeconds) + "' wait='" +
-               QByteArray::number(o.holdMs / 1000) + "' hold='1' xmlns='" + kNsBind + "'/>";
+        return "<body sid='" + m_sid + "' authid='" + m_authid + "' from='" + o.domain.toUtf8() +
+               "' xmlns:stream='" + kNsStreams + "' inactivity='" + QByteArray::number(o.inactivitySeconds) +
+               "' wait='" + QByteArray::number(o.holdMs / 1000) + "' hold='1' xmlns='" + kNsBind + "'/>";
     }
 
     void Serve(GatewayHttp* http, const BindBody& body)
@@ -493,8 +498,9 @@ void BoshGatewayCore::Handle(GatewayHttp* http, const BoshHttpRequest& request)
     if (m_options.record)
         m_owner->Record(request);
     // Direct requests name the path, those through a proxy the absolute address.
-    const bool pathOk = request.path == m_options.path.toUtf8() ||
-                        (request.path.startsWith("http://") && request.path.endsWith(m_options.path.toUtf8()));
+    const bool pathOk =
+        request.path == m_options.path.toUtf8() ||
+        (request.path.startsWith("http://") && request.path.endsWith(m_options.path.toUtf8()));
     if (request.method != "POST" || !pathOk) {
         http->Answer(QByteArray(), 404);
         return;

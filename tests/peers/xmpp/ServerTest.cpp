@@ -75,7 +75,8 @@ TEST_F(Server, PlainLoginAndTakeOver)
     EXPECT_TRUE(first.ReadUntil("</failure>").contains("code=\"401\"><not-authorized/>"));
     first.Send(first.Plain("alice@mirel.test", "pw-a"));
     EXPECT_TRUE(first.ReadUntil("<success").contains("heartbeat=\"300\""));
-    ASSERT_TRUE(server.Expect([](const XmppReceived& r) { return r.name == "auth" && r.account.isEmpty(); }, 10000));
+    ASSERT_TRUE(
+        server.Expect([](const XmppReceived& r) { return r.name == "auth" && r.account.isEmpty(); }, 10000));
 
     Raw second(server.Port());
     second.Send(kHeader);
@@ -109,12 +110,15 @@ TEST_F(Server, MessagesAreAcknowledgedAndClientAcknowledgementsStayAtTheServer)
     // Kept for bob, who is not logged in yet: acknowledged all the same.
     alice.Send("<message id='m1' to='bob@mirel.test/pc' type='chat'><body>x</body></message>");
     const QByteArray acked = alice.ReadUntil("</a>");
-    EXPECT_TRUE(acked.contains("<a xmlns=\"urn:xmpp:sm:2\" id=\"m1\" from=\"bob@mirel.test/pc\" "
-                               "to=\"alice@mirel.test\"><utc xmlns=\"urn:xmpp:time\">"))
+    EXPECT_TRUE(
+        acked.contains("<a xmlns=\"urn:xmpp:sm:2\" id=\"m1\" from=\"bob@mirel.test/pc\" "
+                       "to=\"alice@mirel.test\"><utc xmlns=\"urn:xmpp:time\">"))
         << acked.toStdString();
     bob.Send(bob.Plain("bob", "pw-b"));
     EXPECT_TRUE(bob.ReadUntil("</message>").contains("id=\"m1\""));
-    bob.Send("<a xmlns='urn:xmpp:sm:2' id='m1' to='alice@mirel.test'/><iq type='get' id='p2'><ping xmlns='urn:xmpp:ping'/></iq>");
+    bob.Send(
+        "<a xmlns='urn:xmpp:sm:2' id='m1' to='alice@mirel.test'/><iq type='get' id='p2'><ping "
+        "xmlns='urn:xmpp:ping'/></iq>");
     EXPECT_TRUE(bob.ReadUntil("id=\"p2\"").contains("type=\"result\""));
     alice.Send("<iq type='get' id='p3'><ping xmlns='urn:xmpp:ping'/></iq>");
     const QByteArray later = alice.ReadUntil("id=\"p3\"");
@@ -144,8 +148,9 @@ TEST_F(Server, StanzasBeforeLoginAndHook)
 TEST_F(Server, BadHeaderIsRefused)
 {
     Raw raw(server.Port());
-    raw.Send("<?xml version='1.0'?><stream:stream to='other.test' version='1.0' "
-             "xmlns:stream='http://etherx.jabber.org/streams' xmlns='jabber:client:simplified'>");
+    raw.Send(
+        "<?xml version='1.0'?><stream:stream to='other.test' version='1.0' "
+        "xmlns:stream='http://etherx.jabber.org/streams' xmlns='jabber:client:simplified'>");
     EXPECT_TRUE(raw.ReadUntil("</stream:stream>").contains("host-unknown"));
 }
 

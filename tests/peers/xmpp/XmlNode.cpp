@@ -146,8 +146,9 @@ StanzaReader::Event StanzaReader::Next(std::unique_ptr<XmlNode>* node)
                     element->attrs.append({a.qualifiedName().toString(), a.value().toString()});
                 // Namespace declarations are reported apart when namespace processing is off.
                 for (const QXmlStreamNamespaceDeclaration& d : m_reader.namespaceDeclarations()) {
-                    const QString attr = d.prefix().isEmpty() ? QStringLiteral("xmlns")
-                                                              : QStringLiteral("xmlns:") + d.prefix().toString();
+                    const QString attr = d.prefix().isEmpty()
+                                             ? QStringLiteral("xmlns")
+                                             : QStringLiteral("xmlns:") + d.prefix().toString();
                     if (element->Attr(attr).isNull())
                         element->attrs.prepend({attr, d.namespaceUri().toString()});
                 }

@@ -65,7 +65,8 @@ QByteArray ErrorReply(const XmlNode& stanza, const QString& serverJid, const cha
     reply->SetAttr(QStringLiteral("from"), to.isEmpty() ? serverJid : to);
     std::unique_ptr<XmlNode> error(new XmlNode);
     error->name = QStringLiteral("error");
-    error->attrs = {{QStringLiteral("code"), QString::fromLatin1(code)}, {QStringLiteral("type"), QString::fromLatin1(type)}};
+    error->attrs = {{QStringLiteral("code"), QString::fromLatin1(code)},
+                    {QStringLiteral("type"), QString::fromLatin1(type)}};
     std::unique_ptr<XmlNode> cond(new XmlNode);
     cond->name = QString::fromLatin1(condition);
     cond->attrs = {{QStringLiteral("xmlns"), QStringLiteral("urn:ietf:params:xml:ns:xmpp-stanzas")}};
@@ -221,15 +222,17 @@ private:
     {
         const XmppServerOptions& o = m_core->m_options;
         const bool offer = !o.starttls.isEmpty() && m_core->TlsAvailable() && !Encrypted();
-        QByteArray reply = "<?xml version='1.0'?><stream:stream xmlns=\"jabber:client:simplified\" "
-                           "xmlns:stream=\"http://etherx.jabber.org/streams\" id=\"";
+        QByteArray reply =
+            "<?xml version='1.0'?><stream:stream xmlns=\"jabber:client:simplified\" "
+            "xmlns:stream=\"http://etherx.jabber.org/streams\" id=\"";
         reply += QUuid::createUuid().toString(QUuid::Id128).left(16).toUtf8();
         reply += "\" from=\"" + o.domain.toUtf8() + "\" version=\"1.0\"";
         if (offer)
             reply += " starttls=\"" + o.starttls.toUtf8() + "\"";
         reply += ">";
         Send(reply);
-        if (header.name != QLatin1String("stream:stream") || header.Attr(QStringLiteral("xmlns")) != kNsClient ||
+        if (header.name != QLatin1String("stream:stream") ||
+            header.Attr(QStringLiteral("xmlns")) != kNsClient ||
             header.Attr(QStringLiteral("version")) != QLatin1String("1.0")) {
             Send(StreamError("invalid-namespace"));
             Close();
@@ -305,7 +308,8 @@ private:
                 if (it != m_core->m_accounts.constEnd() && !it->token.isEmpty() && it->token == token)
                     account = jid;
             }
-            m_core->m_authSessions[account.isEmpty() ? QString() : account] = auth.Attr(QStringLiteral("sessionID"));
+            m_core->m_authSessions[account.isEmpty() ? QString() : account] =
+                auth.Attr(QStringLiteral("sessionID"));
         } else if (mechanism == QLatin1String("PLAIN")) {
             // authorization id NUL authentication id NUL password
             const QList<QByteArray> parts = decoded.split('\0');
@@ -328,9 +332,10 @@ private:
         }
         m_account = account;
         const QString session = QUuid::createUuid().toString(QUuid::Id128);
-        Send("<success xmlns=\"urn:ietf:params:xml:ns:xmpp-sasl\" heartbeat=\"" + QByteArray::number(o.heartbeat) +
-             "\" timestamp=\"" + QDateTime::currentDateTimeUtc().toString("yyyyMMddHHmmss").toUtf8() +
-             "\" sessionid=\"" + session.toUtf8() + "\"/>");
+        Send("<success xmlns=\"urn:ietf:params:xml:ns:xmpp-sasl\" heartbeat=\"" +
+             QByteArray::number(o.heartbeat) + "\" timestamp=\"" +
+             QDateTime::currentDateTimeUtc().toString("yyyyMMddHHmmss").toUtf8() + "\" sessionid=\"" +
+             session.toUtf8() + "\"/>");
         m_core->Online(this);
     }
 
@@ -381,7 +386,8 @@ void XmppServerCore::Route(XmppServerLink* from, XmlNode& stanza)
     if (kind == QLatin1String("a") && stanza.OwnNamespace() == kNsAck)
         return;
     const QString type = stanza.Attr(QStringLiteral("type"));
-    const bool request = kind == QLatin1String("iq") && (type == QLatin1String("get") || type == QLatin1String("set"));
+    const bool request =
+        kind == QLatin1String("iq") && (type == QLatin1String("get") || type == QLatin1String("set"));
     const QString to = stanza.Attr(QStringLiteral("to"));
     const QString target = BareOf(to);
     stanza.SetAttr(QStringLiteral("from"), from->Account());
@@ -399,8 +405,9 @@ void XmppServerCore::Route(XmppServerLink* from, XmlNode& stanza)
                 ping = true;
         }
         if (ping) {
-            from->Send("<iq type=\"result\" id=\"" + stanza.Attr(QStringLiteral("id")).toUtf8() + "\" from=\"" +
-                       m_options.domain.toUtf8() + "\" to=\"" + from->Account().toUtf8() + "\"/>");
+            from->Send("<iq type=\"result\" id=\"" + stanza.Attr(QStringLiteral("id")).toUtf8() +
+                       "\" from=\"" + m_options.domain.toUtf8() + "\" to=\"" + from->Account().toUtf8() +
+                       "\"/>");
         } else {
             stanza.SetAttr(QStringLiteral("to"), QString());
             from->Send(ErrorReply(stanza, m_options.domain, "501", "cancel", "feature-not-implemented"));
@@ -458,24 +465,24 @@ bool XmppServer::Start(const XmppServerOptions& options)
     }
     bool ok = false;
     RunOnServer([this, &ok] {
-            m_core = new XmppServerCore(this, m_thread->Context());
-            XmppServerCore* core = m_core;
-            core->m_options = m_options;
-            if (!m_options.certFile.isEmpty() && !m_options.keyFile.isEmpty()) {
-                const QList<QSslCertificate> certs = QSslCertificate::fromPath(m_options.certFile);
-                QFile keyFile(m_options.keyFile);
-                if (!certs.isEmpty() && keyFile.open(QIODevice::ReadOnly)) {
-                    const QByteArray pem = keyFile.readAll();
-                    core->m_cert = certs.first();
-                    core->m_chain = certs.mid(1);
-                    core->m_key = QSslKey(pem, QSsl::Ec);
-                    if (core->m_key.isNull())
-                        core->m_key = QSslKey(pem, QSsl::Rsa);
-                }
+        m_core = new XmppServerCore(this, m_thread->Context());
+        XmppServerCore* core = m_core;
+        core->m_options = m_options;
+        if (!m_options.certFile.isEmpty() && !m_options.keyFile.isEmpty()) {
+            const QList<QSslCertificate> certs = QSslCertificate::fromPath(m_options.certFile);
+            QFile keyFile(m_options.keyFile);
+            if (!certs.isEmpty() && keyFile.open(QIODevice::ReadOnly)) {
+                const QByteArray pem = keyFile.readAll();
+                core->m_cert = certs.first();
+                core->m_chain = certs.mid(1);
+                core->m_key = QSslKey(pem, QSsl::Ec);
+                if (core->m_key.isNull())
+                    core->m_key = QSslKey(pem, QSsl::Rsa);
             }
-            ok = core->listen(QHostAddress::LocalHost, static_cast<quint16>(m_options.port));
-            m_port = ok ? core->serverPort() : 0;
-        });
+        }
+        ok = core->listen(QHostAddress::LocalHost, static_cast<quint16>(m_options.port));
+        m_port = ok ? core->serverPort() : 0;
+    });
     if (!ok)
         Stop();
     return ok;
@@ -554,7 +561,8 @@ bool XmppServer::Find(const std::function<bool(const XmppReceived&)>& pred, Xmpp
     return false;
 }
 
-bool XmppServer::Expect(const std::function<bool(const XmppReceived&)>& pred, int timeoutMs, XmppReceived* out) const
+bool XmppServer::Expect(const std::function<bool(const XmppReceived&)>& pred, int timeoutMs,
+                        XmppReceived* out) const
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -592,11 +600,11 @@ bool XmppServer::Inject(const QString& account, const QByteArray& raw)
     bool ok = false;
     const QString key = account.toLower();
     RunOnServer([core, key, raw, &ok] {
-            if (XmppServerLink* link = core->m_online.value(key)) {
-                link->Send(raw);
-                ok = true;
-            }
-        });
+        if (XmppServerLink* link = core->m_online.value(key)) {
+            link->Send(raw);
+            ok = true;
+        }
+    });
     return ok;
 }
 
@@ -608,11 +616,11 @@ bool XmppServer::DropLink(const QString& account)
     bool ok = false;
     const QString key = account.toLower();
     RunOnServer([core, key, &ok] {
-            if (XmppServerLink* link = core->m_online.value(key)) {
-                link->Drop();
-                ok = true;
-            }
-        });
+        if (XmppServerLink* link = core->m_online.value(key)) {
+            link->Drop();
+            ok = true;
+        }
+    });
     return ok;
 }
 

@@ -3,9 +3,9 @@
 // header attribute), switches to TLS on "starttls" with the certificate it is given, logs accounts
 // in with SASL TOKEN or PLAIN against its account table, routes iq and message stanzas between
 // logged-in accounts, keeps messages for accounts that are not logged in and delivers them at
-// their next login (marked with the time they were kept), acknowledges every message it takes (an "a" element in urn:xmpp:sm:2 with
-// the message's id and the time of receipt), takes the clients' own acknowledgements, and answers
-// pings and unknown requests to itself.
+// their next login (marked with the time they were kept), acknowledges every message it takes (an "a" element
+// in urn:xmpp:sm:2 with the message's id and the time of receipt), takes the clients' own acknowledgements,
+// and answers pings and unknown requests to itself.
 //
 // The server runs on a thread of its own; every public operation may be called from any thread.
 // Tests script it with a hook (sees every element a link receives before the server does, and may
@@ -24,7 +24,6 @@
 #include <memory>
 #include <mutex>
 #include <vector>
-
 
 namespace mirelpeers {
 
@@ -56,10 +55,10 @@ struct XmppServerOptions
 // One element a link received, as the server saw it.
 struct XmppReceived
 {
-    int link = 0;       // link number, in order of connection
-    QString account;    // bare JID once the link is logged in, else empty
-    QString name;       // qualified element name ("stream:stream" for a stream header)
-    QByteArray xml;     // the element printed
+    int link = 0;     // link number, in order of connection
+    QString account;  // bare JID once the link is logged in, else empty
+    QString name;     // qualified element name ("stream:stream" for a stream header)
+    QByteArray xml;   // the element printed
     QString Attr(const QString& attr) const;
 };
 

@@ -3,8 +3,8 @@
 #include "platform/httpkit/HttpConnection.h"
 
 #include "tests/peers/ProxyPeer.h"
-#include "tests/peers/auth/HttpPeerServer.h"
 #include "tests/peers/TestCertificate.h"
+#include "tests/peers/auth/HttpPeerServer.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +113,8 @@ TEST(HttpConnection, ReturnsEveryStatusWithItsBodyAndRepeatsOnOneOpening)
         StringOutputStream second;
         EXPECT_EQ(connection.Request(std::string("x"), first), status);
         EXPECT_EQ(connection.Request(std::string("x"), second), status) << "sent again on the same opening";
-        EXPECT_EQ(std::string(first.Bytes().begin(), first.Bytes().end()), "body of " + std::to_string(status));
+        EXPECT_EQ(std::string(first.Bytes().begin(), first.Bytes().end()),
+                  "body of " + std::to_string(status));
         EXPECT_EQ(second.Text(), "body of " + std::to_string(status));
     }
     EXPECT_EQ(server.Requests().size(), 8u);

@@ -26,10 +26,7 @@ protected:
         m_old = old ? old : "";
         ::setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
     }
-    void TearDown() override
-    {
-        ::setenv("XDG_RUNTIME_DIR", m_old.c_str(), 1);
-    }
+    void TearDown() override { ::setenv("XDG_RUNTIME_DIR", m_old.c_str(), 1); }
     mireltest::TempFolder m_folder;
     std::string m_dir, m_old;
 };

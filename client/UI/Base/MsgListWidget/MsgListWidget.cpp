@@ -83,7 +83,9 @@ QString IndexFilePath()
 // The block of a message div, the name header of a batch.
 QString RootDivOpen(int number)
 {
-    return QStringLiteral("<div id=\"msg_root_%1\" style=\"margin:0px 0px 5px 0px;overflow:auto;height:auto;width:100%\">")
+    return QStringLiteral(
+               "<div id=\"msg_root_%1\" style=\"margin:0px 0px 5px "
+               "0px;overflow:auto;height:auto;width:100%\">")
         .arg(number);
 }
 
@@ -109,7 +111,8 @@ MsgListWidget::MsgListWidget(QWidget* parent) : QWidget(parent)
     webView->setUrl(QUrl(QStringLiteral("about:blank")));
     connect(webView, &QWebView::loadFinished, this, &MsgListWidget::onLoadFinished);
     connect(webView, &QWebView::loadProgress, this, &MsgListWidget::onLoadProgress);
-    connect(page->mainFrame(), &QWebFrame::contentsSizeChanged, this, &MsgListWidget::onWebFramecontentsSizeChanged);
+    connect(page->mainFrame(), &QWebFrame::contentsSizeChanged, this,
+            &MsgListWidget::onWebFramecontentsSizeChanged);
     // The page reports double-clicks through the bridge, so it is there from the start of every
     // load, not only once the first history entry went in.
     connect(page->mainFrame(), &QWebFrame::javaScriptWindowObjectCleared, this, [this] {
@@ -205,9 +208,7 @@ void MsgListWidget::onLoadFinished(bool ok)
         loadTimer->start();
 }
 
-void MsgListWidget::onLoadProgress(int)
-{
-}
+void MsgListWidget::onLoadProgress(int) {}
 
 void MsgListWidget::appendHtml(const QString& html)
 {
@@ -224,7 +225,8 @@ void MsgListWidget::appendHtml(const QString& html)
 
 QWebElement MsgListWidget::rootElement() const
 {
-    for (QWebElement e = page->mainFrame()->documentElement().firstChild(); !e.isNull(); e = e.nextSibling()) {
+    for (QWebElement e = page->mainFrame()->documentElement().firstChild(); !e.isNull();
+         e = e.nextSibling()) {
         if (e.tagName().compare(QLatin1String("body"), Qt::CaseInsensitive) == 0)
             return e.firstChild();
     }
@@ -250,7 +252,8 @@ bool MsgListWidget::GetElementByMessageID(const QString& id, const QString& suff
     // The engine's id index gives the first element with the id; when that is a div below the
     // page's root it is the first such div, and when there is none no div has the id. Otherwise
     // (the first one is elsewhere) the divs below the root are searched.
-    QWebElement found = page->mainFrame()->findFirstElement(QLatin1Char('#') + msgview::EscapeCssIdentifier(key));
+    QWebElement found =
+        page->mainFrame()->findFirstElement(QLatin1Char('#') + msgview::EscapeCssIdentifier(key));
     if (found.isNull())
         return false;
     bool inside = false;
@@ -274,13 +277,15 @@ bool MsgListWidget::GetElementByMessageID(const QString& id, const QString& suff
 
 QString MsgListWidget::informationTitleHtml(const QString& title) const
 {
-    return QStringLiteral("<img align=\"left\" src=\"%1\"/>"
-                          "<div id=\"title\" style=\"margin:3px 0px 2px 20px;color:#505050;font-size:9pt;"
-                          "font-style:normal\">%2</div>")
+    return QStringLiteral(
+               "<img align=\"left\" src=\"%1\"/>"
+               "<div id=\"title\" style=\"margin:3px 0px 2px 20px;color:#505050;font-size:9pt;"
+               "font-style:normal\">%2</div>")
         .arg(msgview::FileUrlAttribute(QString::fromLatin1(kInfoPicPath)), title.toHtmlEscaped());
 }
 
-QString MsgListWidget::rootBlockHtml(const QString& title, const QString& colour, int kind, const QString& html)
+QString MsgListWidget::rootBlockHtml(const QString& title, const QString& colour, int kind,
+                                     const QString& html)
 {
     QString block = RootDivOpen(blockCount);
     if (title.isEmpty()) {
@@ -288,8 +293,9 @@ QString MsgListWidget::rootBlockHtml(const QString& title, const QString& colour
     } else if (kind == -1) {
         block += informationTitleHtml(title);
     } else {
-        block += QStringLiteral("<div id=\"title\" style=\"margin:0px 0px 5px 0px;color:%2;font-size:9pt;"
-                                "font-style:normal\">%1</div>")
+        block += QStringLiteral(
+                     "<div id=\"title\" style=\"margin:0px 0px 5px 0px;color:%2;font-size:9pt;"
+                     "font-style:normal\">%1</div>")
                      .arg(title.toHtmlEscaped(), colour);
     }
     return block + html + QStringLiteral("</div>");
@@ -338,44 +344,51 @@ void MsgListWidget::removeOldestMessage()
 
 QString MsgListWidget::shareLink(const QString& messageId, bool self, const char* align) const
 {
-    const QString picture = align ? QStringLiteral("<img align=\"%1\" src=\"images/icon_BroadcastShare.png\"/>")
-                                        .arg(QString::fromLatin1(align))
-                                  : QStringLiteral("<img src=\"images/icon_BroadcastShare.png\"/>");
+    const QString picture = align
+                                ? QStringLiteral("<img align=\"%1\" src=\"images/icon_BroadcastShare.png\"/>")
+                                      .arg(QString::fromLatin1(align))
+                                : QStringLiteral("<img src=\"images/icon_BroadcastShare.png\"/>");
     return QStringLiteral("<a onfocus=\"this.blur()\" href=\"ShareUrl://URLLINK//%1;;;%2\">%3</a>")
-        .arg(EscapeAttribute(messageId), self ? QStringLiteral("1") : QStringLiteral("0"),
-             picture);
+        .arg(EscapeAttribute(messageId), self ? QStringLiteral("1") : QStringLiteral("0"), picture);
 }
 
-QString MsgListWidget::messageBlockHtml(bool self, const QString& content, const QString& messageId, bool share)
+QString MsgListWidget::messageBlockHtml(bool self, const QString& content, const QString& messageId,
+                                        bool share)
 {
-    static const QString shareDiv =
-        QStringLiteral("<div style=\"margin:5px 5px 5px 5px;height:auto;float:left;-webkit-user-select:none\">"
-                       "@SHARE@</div>");
-    static const QString textTail =
-        QStringLiteral("font-size: 12px; line-height: 18px;position:relative;word-break:break-all;\">@TEXT@</div>");
+    static const QString shareDiv = QStringLiteral(
+        "<div style=\"margin:5px 5px 5px 5px;height:auto;float:left;-webkit-user-select:none\">"
+        "@SHARE@</div>");
+    static const QString textTail = QStringLiteral(
+        "font-size: 12px; line-height: 18px;position:relative;word-break:break-all;\">@TEXT@</div>");
     const QString id = EscapeAttribute(messageId);
     QString html;
     if (!self) {
-        html = QStringLiteral("<div id=\"msg_%1\" style=\"margin:0px 0px 0px 0px;overflow:auto;height:auto\">").arg(id) +
-               shareDiv +
-               QStringLiteral("<div style=\"margin:2px 0px 0px 0px;width:75%;float:left;min-width: 20px;max-width:75%;") +
-               textTail + QStringLiteral("</div>");
+        html =
+            QStringLiteral("<div id=\"msg_%1\" style=\"margin:0px 0px 0px 0px;overflow:auto;height:auto\">")
+                .arg(id) +
+            shareDiv +
+            QStringLiteral(
+                "<div style=\"margin:2px 0px 0px 0px;width:75%;float:left;min-width: 20px;max-width:75%;") +
+            textTail + QStringLiteral("</div>");
     } else {
         int width = QFontMetrics(webView->font()).horizontalAdvance(content);
         const double limit = 0.75 * webView->width();
         if (width > limit)
             width = static_cast<int>(limit);
-        html = QStringLiteral("<div id=\"msg_%1\" style=\"margin:0px 0px 0px 0px;overflow:auto;height:auto;"
-                              "min-height:34px\">")
+        html = QStringLiteral(
+                   "<div id=\"msg_%1\" style=\"margin:0px 0px 0px 0px;overflow:auto;height:auto;"
+                   "min-height:34px\">")
                    .arg(id) +
                shareDiv +
-               QStringLiteral("<div style=\"margin:2px 0px 0px 0px;width:%1;float:left;min-width: 20px;max-width:75%;")
+               QStringLiteral(
+                   "<div style=\"margin:2px 0px 0px 0px;width:%1;float:left;min-width: 20px;max-width:75%;")
                    .arg(width) +
                textTail +
-               QStringLiteral("<div style=\"float:left;margin:1px 0px 5px 5px;width:50px;height:20px;"
-                              "background-image:url(images/Send_Status_Background.png);background-repeat:no-repeat;\">"
-                              "<div id=\"Status_%1\" style=\"margin:3px 0px 0px 3px;float:left;font-size:12px;"
-                              "text-align:center;\">%2</div></div>")
+               QStringLiteral(
+                   "<div style=\"float:left;margin:1px 0px 5px 5px;width:50px;height:20px;"
+                   "background-image:url(images/Send_Status_Background.png);background-repeat:no-repeat;\">"
+                   "<div id=\"Status_%1\" style=\"margin:3px 0px 0px 3px;float:left;font-size:12px;"
+                   "text-align:center;\">%2</div></div>")
                    .arg(id, Tr("发送中")) +
                QStringLiteral("</div>");
     }
@@ -384,8 +397,8 @@ QString MsgListWidget::messageBlockHtml(bool self, const QString& content, const
     return FillPlaceholders(html, {{QStringLiteral("@SHARE@"), link}, {QStringLiteral("@TEXT@"), content}});
 }
 
-void MsgListWidget::appendMsgContent(bool self, const QString& time, const QString& content, const QString& name,
-                                     int kind, const QString& messageId, bool share)
+void MsgListWidget::appendMsgContent(bool self, const QString& time, const QString& content,
+                                     const QString& name, int kind, const QString& messageId, bool share)
 {
     const QString html = messageBlockHtml(self, content, messageId, share);
     if (lastSenderName != name) {
@@ -400,14 +413,17 @@ void MsgListWidget::appendMsgContentByUsedGroupChat(bool self, const QString& ti
                                                     const QString& messageId, bool share)
 {
     const QString html =
-        QStringLiteral("<div id=\"msg_%1\" style=\"margin:0px 0px 0px 0px;overflow:auto;height:auto\">"
-                       "<div style=\"margin:5px 5px 5px 5px;height:auto;float:left;-webkit-user-select:none\">@SHARE@</div>"
-                       "<div style=\"margin:2px 0px 0px 0px;width:75%;float:left;min-width: 20px;max-width:75%; "
-                       "position:relative;word-break:break-all;\">@TEXT@</div></div>")
+        QStringLiteral(
+            "<div id=\"msg_%1\" style=\"margin:0px 0px 0px 0px;overflow:auto;height:auto\">"
+            "<div style=\"margin:5px 5px 5px "
+            "5px;height:auto;float:left;-webkit-user-select:none\">@SHARE@</div>"
+            "<div style=\"margin:2px 0px 0px 0px;width:75%;float:left;min-width: 20px;max-width:75%; "
+            "position:relative;word-break:break-all;\">@TEXT@</div></div>")
             .arg(EscapeAttribute(messageId));
     const QString link = (messageId.isEmpty() || !share) ? QString() : shareLink(messageId, self, "right");
-    insertNewMsgHtml(FillPlaceholders(html, {{QStringLiteral("@SHARE@"), link}, {QStringLiteral("@TEXT@"), content}}),
-                     QStringLiteral("%1 %2").arg(name, time), self, kind);
+    insertNewMsgHtml(
+        FillPlaceholders(html, {{QStringLiteral("@SHARE@"), link}, {QStringLiteral("@TEXT@"), content}}),
+        QStringLiteral("%1 %2").arg(name, time), self, kind);
 }
 
 void MsgListWidget::appendRecvTelMessage(const CMessage& message, const QString& name)
@@ -435,8 +451,9 @@ bool MsgListWidget::appendMessageList(const QList<CMessage>& messages, const QSt
         const auto nameHeader = [&](const QString& who, const QString& when) {
             ++blockCount;
             return RootDivOpen(blockCount) +
-                   QStringLiteral("<div id=\"title\" style=\"margin:0px 0px 5px 0px;color:#a76d11;"
-                                  "font-size:9pt;font-style:normal\">%1</div>")
+                   QStringLiteral(
+                       "<div id=\"title\" style=\"margin:0px 0px 5px 0px;color:#a76d11;"
+                       "font-size:9pt;font-style:normal\">%1</div>")
                        .arg(QStringLiteral("%1 %2").arg(who, when).toHtmlEscaped());
         };
         const auto infoHeader = [&](const QString& when) {
@@ -531,16 +548,17 @@ void MsgListWidget::appendNotify(const QString& body, const QString& time, const
     insertNewMsgHtml(notifyHtml(body, time, messageId), QString(), false, 0);
 }
 
-void MsgListWidget::appendHistoryMessage(const QString& text, const QString& time, const QString& name, bool self,
-                                         const QString& historyMessageId, bool share)
+void MsgListWidget::appendHistoryMessage(const QString& text, const QString& time, const QString& name,
+                                         bool self, const QString& historyMessageId, bool share)
 {
     const QString shown = time.size() >= 20 ? time.left(19) : time;
-    appendHtml(FillPlaceholders(CachedTemplate(kHistoryPath),
-                                {{QStringLiteral("@SHARE@"), share ? shareLink(historyMessageId, self, "left") : QString()},
-                                 {QStringLiteral("@NAME@"), name.toHtmlEscaped()},
-                                 {QStringLiteral("@TIME@"), shown.toHtmlEscaped()},
-                                 {QStringLiteral("@TEXT@"), text},
-                                 {QStringLiteral("@HISTORYMSGID@"), EscapeAttribute(historyMessageId)}}));
+    appendHtml(FillPlaceholders(
+        CachedTemplate(kHistoryPath),
+        {{QStringLiteral("@SHARE@"), share ? shareLink(historyMessageId, self, "left") : QString()},
+         {QStringLiteral("@NAME@"), name.toHtmlEscaped()},
+         {QStringLiteral("@TIME@"), shown.toHtmlEscaped()},
+         {QStringLiteral("@TEXT@"), text},
+         {QStringLiteral("@HISTORYMSGID@"), EscapeAttribute(historyMessageId)}}));
 }
 
 void MsgListWidget::appendNoticeHistory(const QString& text, const QString& time, const QString&, int,
@@ -554,17 +572,19 @@ void MsgListWidget::appendNoticeHistory(const QString& text, const QString& time
 
 void MsgListWidget::appendNoticeNormalHistory(const QString& text)
 {
-    appendHtml(FillPlaceholders(CachedTemplate(kNoticeNormalHistoryPath),
-                                {{QStringLiteral("@TIME@"), Tr("群公告内容")}, {QStringLiteral("@TEXT@"), text}}));
+    appendHtml(
+        FillPlaceholders(CachedTemplate(kNoticeNormalHistoryPath),
+                         {{QStringLiteral("@TIME@"), Tr("群公告内容")}, {QStringLiteral("@TEXT@"), text}}));
 }
 
 void MsgListWidget::setMessageStatus(const QString& status, const QString& messageId)
 {
-    const QString markup =
-        status.contains(QStringLiteral("重发！"))
-            ? QStringLiteral("<a href=\"ReSendUrl://URLLINK//%1\" target=\"ReceivechatA\" style=\"text-decoration: NONE\">%2</a>")
-                  .arg(EscapeAttribute(messageId), status.toHtmlEscaped())
-            : status.toHtmlEscaped();
+    const QString markup = status.contains(QStringLiteral("重发！"))
+                               ? QStringLiteral(
+                                     "<a href=\"ReSendUrl://URLLINK//%1\" target=\"ReceivechatA\" "
+                                     "style=\"text-decoration: NONE\">%2</a>")
+                                     .arg(EscapeAttribute(messageId), status.toHtmlEscaped())
+                               : status.toHtmlEscaped();
     for (QWebElement div : allDivs()) {
         QString id = div.attribute(QStringLiteral("id"));
         if (!id.contains(QLatin1String("Status_"), Qt::CaseInsensitive))
@@ -598,33 +618,34 @@ bool MsgListWidget::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == webView) {
         switch (event->type()) {
-        case QEvent::MouseButtonPress: {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            const QWebHitTestResult hit = page->mainFrame()->hitTestContent(mouse->pos());
-            imagePressed = !hit.imageUrl().isEmpty() || !hit.pixmap().isNull();
-            if (mouse->button() == Qt::RightButton) {
-                copyAction->setEnabled(page->action(QWebPage::Copy)->isEnabled() || !page->selectedText().isEmpty());
-                contextMenu->popup(mouse->globalPos());
+            case QEvent::MouseButtonPress: {
+                auto* mouse = static_cast<QMouseEvent*>(event);
+                const QWebHitTestResult hit = page->mainFrame()->hitTestContent(mouse->pos());
+                imagePressed = !hit.imageUrl().isEmpty() || !hit.pixmap().isNull();
+                if (mouse->button() == Qt::RightButton) {
+                    copyAction->setEnabled(page->action(QWebPage::Copy)->isEnabled() ||
+                                           !page->selectedText().isEmpty());
+                    contextMenu->popup(mouse->globalPos());
+                }
+                break;
             }
-            break;
-        }
-        case QEvent::MouseMove:
-            if (imagePressed)
-                return true;
-            break;
-        case QEvent::MouseButtonRelease:
-            imagePressed = false;
-            break;
-        case QEvent::KeyPress: {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_C && (key->modifiers() & Qt::ControlModifier)) {
-                onWebViewCopy();
-                return true;
+            case QEvent::MouseMove:
+                if (imagePressed)
+                    return true;
+                break;
+            case QEvent::MouseButtonRelease:
+                imagePressed = false;
+                break;
+            case QEvent::KeyPress: {
+                auto* key = static_cast<QKeyEvent*>(event);
+                if (key->key() == Qt::Key_C && (key->modifiers() & Qt::ControlModifier)) {
+                    onWebViewCopy();
+                    return true;
+                }
+                break;
             }
-            break;
-        }
-        default:
-            break;
+            default:
+                break;
         }
     }
     return QWidget::eventFilter(watched, event);

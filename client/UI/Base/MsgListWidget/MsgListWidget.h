@@ -53,8 +53,8 @@ public:
 
     // Blocks. kind: 0 text or picture, 2 voice, 3 video, 4 chartlet, -1 information entry.
     void insertNewMsgHtml(const QString& html, const QString& title, bool self, int kind);
-    void appendMsgContent(bool self, const QString& time, const QString& content, const QString& name, int kind,
-                          const QString& messageId, bool share);
+    void appendMsgContent(bool self, const QString& time, const QString& content, const QString& name,
+                          int kind, const QString& messageId, bool share);
     void appendMsgContentByUsedGroupChat(bool self, const QString& time, const QString& content,
                                          const QString& name, const int& kind, const QString& messageId,
                                          bool share);
@@ -135,7 +135,8 @@ private:
     QString informationTitleHtml(const QString& title) const;
     QString shareLink(const QString& messageId, bool self, const char* align) const;
     void pictureSize(const QString& path, int& width, int& height) const;
-    QString pictureMarkup(const QString& messageId, const QString& path, int width, int height, bool failed) const;
+    QString pictureMarkup(const QString& messageId, const QString& path, int width, int height,
+                          bool failed) const;
     void removeDownloadItem(const QString& messageId, bool keepIcon);
     void refreshProgress(const QString& messageId, int percentage);
     void updateProgressElements();

@@ -99,9 +99,11 @@ int DigitCount(int n)
 const QStringList& KnownSchemes()
 {
     static const QStringList schemes = {
-        QStringLiteral("ChatAudioFileUrl"), QStringLiteral("ChatVideoFileUrl"), QStringLiteral("ChatImageFileUrl"),
-        QStringLiteral("MSGHistoryURL"),    QStringLiteral("ReceiveFileUrl"),   QStringLiteral("FloderUrl"),
-        QStringLiteral("Http3wUrl"),        QStringLiteral("ReSendUrl"),        QStringLiteral("ShareUrl")};
+        QStringLiteral("ChatAudioFileUrl"), QStringLiteral("ChatVideoFileUrl"),
+        QStringLiteral("ChatImageFileUrl"), QStringLiteral("MSGHistoryURL"),
+        QStringLiteral("ReceiveFileUrl"),   QStringLiteral("FloderUrl"),
+        QStringLiteral("Http3wUrl"),        QStringLiteral("ReSendUrl"),
+        QStringLiteral("ShareUrl")};
     return schemes;
 }
 
@@ -138,8 +140,9 @@ void MsgListWidget::buildMessageContent(const CMessage& message, QString& conten
 
     if (!media.m_strSrcFile.isEmpty() || !media.m_strThumbnailFile.isEmpty()) {
         if (media.m_eType == 2) {
-            const QString link = ok ? QString::fromLatin1(kAudioScheme) + QString::fromLatin1(kLinkSeparator) +
-                                          QStringLiteral("file:///") + media.m_strSrcFile + QStringLiteral("____")
+            const QString link = ok ? QString::fromLatin1(kAudioScheme) +
+                                          QString::fromLatin1(kLinkSeparator) + QStringLiteral("file:///") +
+                                          media.m_strSrcFile + QStringLiteral("____")
                                     : FailedAudioLink(id);
             if (batchShown)
                 updateAudioElement(id, link, false);
@@ -152,8 +155,9 @@ void MsgListWidget::buildMessageContent(const CMessage& message, QString& conten
             if (!IsFileExist(source))
                 source = msgview::AbsolutePath(QString::fromLatin1(kCameraBackground));
             const QString thumb = msgview::AbsolutePath(GetVideoThumbnailPath(source, 150, true));
-            content = QStringLiteral("<a onfocus=\"this.blur()\" href=\"ChatVideoFileUrl://URLLINK//%1\">"
-                                     "<img width=\"150px\" src=\"%2\"/></a>")
+            content = QStringLiteral(
+                          "<a onfocus=\"this.blur()\" href=\"ChatVideoFileUrl://URLLINK//%1\">"
+                          "<img width=\"150px\" src=\"%2\"/></a>")
                           .arg(EscapeAttribute(LinkData(QStringLiteral("file:///") + media.m_strSrcFile)),
                                FileUrlAttribute(thumb)) +
                       ReplaceEmotionCodes(EscapedBody(body), true);
@@ -186,9 +190,11 @@ void MsgListWidget::buildMessageContent(const CMessage& message, QString& conten
     if (media.m_eType == 5) {
         const QString title = media.m_strRemark.isEmpty() ? TrMedia("位置分享") : media.m_strRemark;
         const QString label = title.toHtmlEscaped();
-        const QString picture = QStringLiteral("<img src=\"%1\"/>").arg(FileUrlAttribute(QString::fromLatin1(kGpsPicture)));
+        const QString picture =
+            QStringLiteral("<img src=\"%1\"/>").arg(FileUrlAttribute(QString::fromLatin1(kGpsPicture)));
         if (IsWebAddress(media.m_strContent))
-            body = picture + QStringLiteral("<a href=\"%1\">%2</a>").arg(EscapeAttribute(media.m_strContent.trimmed()), label);
+            body = picture + QStringLiteral("<a href=\"%1\">%2</a>")
+                                 .arg(EscapeAttribute(media.m_strContent.trimmed()), label);
         else
             body = picture + label;
     } else {
@@ -197,11 +203,13 @@ void MsgListWidget::buildMessageContent(const CMessage& message, QString& conten
     if (media.m_eType == 1) {
         if (media.m_strSrcFile.isEmpty()) {
             const QString pid = EscapeAttribute(id);
-            body = QStringLiteral("<div id=\"%1_PicRoot\"><div id=\"%1_DEFAULTPIC\" style=\"margin:1px 0px 5px 8px;"
-                                  "float:left;width:121px;height:97px;background-image:url(images/pick.png);"
-                                  "background-repeat:no-repeat\"><div id=\"%1_Pic_process\" style=\"margin:84px 0px 2px 6px;"
-                                  "background-color:#FF9933;width:0px;height:8px;font-size:0\"></div></div>"
-                                  "<div style=\"width:121px;height:97px;\"></div></div><div>%2</div>")
+            body = QStringLiteral(
+                       "<div id=\"%1_PicRoot\"><div id=\"%1_DEFAULTPIC\" style=\"margin:1px 0px 5px 8px;"
+                       "float:left;width:121px;height:97px;background-image:url(images/pick.png);"
+                       "background-repeat:no-repeat\"><div id=\"%1_Pic_process\" style=\"margin:84px 0px 2px "
+                       "6px;"
+                       "background-color:#FF9933;width:0px;height:8px;font-size:0\"></div></div>"
+                       "<div style=\"width:121px;height:97px;\"></div></div><div>%2</div>")
                        .arg(pid, body);
             addDownloadItem(id, QString(), 0);
         } else {
@@ -281,13 +289,16 @@ QString MsgListWidget::pictureMarkup(const QString& messageId, const QString& pa
                                      bool failed) const
 {
     if (failed) {
-        return QStringLiteral("<a onfocus=\"this.blur()\" href=\"ChatImageFileUrl://URLLINK//%1\">"
-                              "<img width=\"150px\" height=\"150px\" class=\"cls_forscale\" src=\"%2\"/> </a>")
+        return QStringLiteral(
+                   "<a onfocus=\"this.blur()\" href=\"ChatImageFileUrl://URLLINK//%1\">"
+                   "<img width=\"150px\" height=\"150px\" class=\"cls_forscale\" src=\"%2\"/> </a>")
             .arg(EscapeAttribute(FailureMark(messageId)), FileUrlAttribute(DefaultPicture()));
     }
-    return QStringLiteral("<a onfocus=\"this.blur()\" href=\"ChatImageFileUrl://URLLINK//%1\">"
-                          "<img width=\"%2\" height=\"%3\" class=\"cls_forscale\" src=\"%4\"/> </a>")
-        .arg(EscapeAttribute(LinkData(path)), QString::number(width), QString::number(height), FileUrlAttribute(path));
+    return QStringLiteral(
+               "<a onfocus=\"this.blur()\" href=\"ChatImageFileUrl://URLLINK//%1\">"
+               "<img width=\"%2\" height=\"%3\" class=\"cls_forscale\" src=\"%4\"/> </a>")
+        .arg(EscapeAttribute(LinkData(path)), QString::number(width), QString::number(height),
+             FileUrlAttribute(path));
 }
 
 void MsgListWidget::updatePictureElement(const QString& messageId, const QString& path, int width, int height,
@@ -318,7 +329,8 @@ void MsgListWidget::updateAudioElement(const QString& messageId, const QString& 
             setAudioIcon(messageId, 2);
             resetProgressBar(messageId);
         } else {
-            anchor.setAttribute(QStringLiteral("href"), IsFailedAudioLink(link) ? link : LinkData(link + anchorId));
+            anchor.setAttribute(QStringLiteral("href"),
+                                IsFailedAudioLink(link) ? link : LinkData(link + anchorId));
         }
     }
     removeDownloadItem(messageId, false);
@@ -361,7 +373,8 @@ void MsgListWidget::updateProgressElements()
         const int p = static_cast<int>(playedSeconds);
         QWebElement back;
         if (GetElementByMessageID(playingAudioId, QStringLiteral("_playTimeBack"), back)) {
-            back.setStyleProperty(QStringLiteral("width"), QStringLiteral("%1px").arg((DigitCount(p) + 2) * 6));
+            back.setStyleProperty(QStringLiteral("width"),
+                                  QStringLiteral("%1px").arg((DigitCount(p) + 2) * 6));
             back.firstChild().setInnerXml(QString::number(p) + QLatin1Char('s'));
         }
     }
@@ -373,9 +386,11 @@ void MsgListWidget::updateProgressElements()
         const int percent = it.value();
         QWebElement bar;
         if (GetElementByMessageID(it.key(), QStringLiteral("_process"), bar))
-            bar.setStyleProperty(QStringLiteral("width"), QStringLiteral("%1px").arg(qMin(percent * 71 / 100, 71)));
+            bar.setStyleProperty(QStringLiteral("width"),
+                                 QStringLiteral("%1px").arg(qMin(percent * 71 / 100, 71)));
         if (GetElementByMessageID(it.key(), QStringLiteral("_Pic_process"), bar))
-            bar.setStyleProperty(QStringLiteral("width"), QStringLiteral("%1px").arg(qMin(percent * 108 / 100, 108)));
+            bar.setStyleProperty(QStringLiteral("width"),
+                                 QStringLiteral("%1px").arg(qMin(percent * 108 / 100, 108)));
     }
 }
 
@@ -415,7 +430,9 @@ void MsgListWidget::stopAudioProgress()
 
 void MsgListWidget::setAudioIcon(const QString& messageId, int state)
 {
-    const QString word = state == 2 ? QStringLiteral("play") : state == 1 ? QStringLiteral("stop") : QString();
+    const QString word = state == 2   ? QStringLiteral("play")
+                         : state == 1 ? QStringLiteral("stop")
+                                      : QString();
     QWebElement icon;
     const bool found = GetElementByMessageID(messageId, QStringLiteral("_icon"), icon);
     QWebElement anchor = found ? icon.firstChild() : QWebElement();
@@ -448,7 +465,8 @@ void MsgListWidget::resetProgressBar(const QString& messageId)
     QWebElement bar;
     if (!GetElementByMessageID(messageId, QStringLiteral("_process"), bar))
         return;
-    bar.parent().setStyleProperty(QStringLiteral("background-image"), QStringLiteral("url(images/Schedule_BG_d.png)"));
+    bar.parent().setStyleProperty(QStringLiteral("background-image"),
+                                  QStringLiteral("url(images/Schedule_BG_d.png)"));
     bar.setStyleProperty(QStringLiteral("background-color"), QStringLiteral("#FF9933"));
     bar.setStyleProperty(QStringLiteral("width"), QStringLiteral("0px"));
 }
@@ -507,14 +525,16 @@ QString MsgListWidget::fileIconFor(const QString& path)
     if (it != fileIcons.constEnd() && QFileInfo::exists(it.value()))
         return it.value();
     const QIcon icon = QFileIconProvider().icon(info);
-    const QString iconPath = QDir(QDir::tempPath()).absoluteFilePath(QUuid::createUuid().toString() + QStringLiteral(".png"));
+    const QString iconPath =
+        QDir(QDir::tempPath()).absoluteFilePath(QUuid::createUuid().toString() + QStringLiteral(".png"));
     if (!icon.pixmap(32, 32).save(iconPath, "PNG"))
         return QString();
     fileIcons.insert(type, iconPath);
     return iconPath;
 }
 
-void MsgListWidget::appendReceivedFile(const QString& senderName, const QString& time, const QStringList& fileData)
+void MsgListWidget::appendReceivedFile(const QString& senderName, const QString& time,
+                                       const QStringList& fileData)
 {
     static const QString templateText = readTemplateFile(QString::fromLatin1(kSendFilePath));
     const QString path = fileData.value(1);
@@ -522,20 +542,22 @@ void MsgListWidget::appendReceivedFile(const QString& senderName, const QString&
     const QString iconPath = fileIconFor(path);
     const QString encoded = QString::fromUtf8(QUrl::toPercentEncoding(path, ": /", "#$@\"'<>&"));
     const QString risky = TrMedia(".重命名");
-    const QString notice =
-        name.right(4) == risky
-            ? TrMedia("此文件类型存在安全风险，为防止误点击运行恶意程序，已在原文件名称后添加了“.重命名”，请确认来源可靠后再恢复文件名。")
-            : QString();
-    const QString html = FillPlaceholders(templateText, {{QStringLiteral("@NOTICEINFO@"), TrMedia("成功接收文件")},
-                                                         {QStringLiteral("@OPENFILE@"), TrMedia("打开文件")},
-                                                         {QStringLiteral("@FILEPATH@"), EscapeAttribute(encoded)},
-                                                         {QStringLiteral("@OPENDIR@"), TrMedia("打开文件夹")},
-                                                         {QStringLiteral("@FLODERPATH@"), EscapeAttribute(encoded)},
-                                                         {QStringLiteral("@FROMNAME@"), senderName.toHtmlEscaped()},
-                                                         {QStringLiteral("@TIME@"), time.toHtmlEscaped()},
-                                                         {QStringLiteral("@FILENAME@"), name.toHtmlEscaped()},
-                                                         {QStringLiteral("@FILEICON@"), EscapeAttribute(iconPath)},
-                                                         {QStringLiteral("@NOTICE@"), notice}});
+    const QString notice = name.right(4) == risky
+                               ? TrMedia(
+                                     "此文件类型存在安全风险，为防止误点击运行恶意程序，已在原文件名称后添加"
+                                     "了“.重命名”，请确认来源可靠后再恢复文件名。")
+                               : QString();
+    const QString html =
+        FillPlaceholders(templateText, {{QStringLiteral("@NOTICEINFO@"), TrMedia("成功接收文件")},
+                                        {QStringLiteral("@OPENFILE@"), TrMedia("打开文件")},
+                                        {QStringLiteral("@FILEPATH@"), EscapeAttribute(encoded)},
+                                        {QStringLiteral("@OPENDIR@"), TrMedia("打开文件夹")},
+                                        {QStringLiteral("@FLODERPATH@"), EscapeAttribute(encoded)},
+                                        {QStringLiteral("@FROMNAME@"), senderName.toHtmlEscaped()},
+                                        {QStringLiteral("@TIME@"), time.toHtmlEscaped()},
+                                        {QStringLiteral("@FILENAME@"), name.toHtmlEscaped()},
+                                        {QStringLiteral("@FILEICON@"), EscapeAttribute(iconPath)},
+                                        {QStringLiteral("@NOTICE@"), notice}});
     insertNewMsgHtml(html, QStringLiteral("%1 %2").arg(QString(), time), false, -1);
 }
 

@@ -27,7 +27,8 @@ void VoiceTemplateArgs::fillVoiceWidths(QString& html, const QString& total, boo
 {
     const int length = total.size();
     html.replace(QStringLiteral("@TotalWidth@"), QString::number(12 * length + 175));
-    html.replace(QStringLiteral("@PlayTimeWidth@"), showPlayTime ? QStringLiteral("18") : QStringLiteral("1"));
+    html.replace(QStringLiteral("@PlayTimeWidth@"),
+                 showPlayTime ? QStringLiteral("18") : QStringLiteral("1"));
     html.replace(QStringLiteral("@TotalTimeWidth@"), QString::number(6 * length + 12));
 }
 
@@ -40,6 +41,7 @@ QString VoiceTemplateArgs::FillVoiceTemplate(const QString& total, const QString
     html.replace(QStringLiteral("@totalTime@"), total + QLatin1Char('s'));
     html.replace(QStringLiteral("@aTagConter@"), QString::number(n));
     html.replace(QStringLiteral("@playTime@"), showPlayTime ? QStringLiteral("0s") : QString());
-    html.replace(QStringLiteral("@InTimeTopMargin@"), historyLayout ? QStringLiteral("-2") : QStringLiteral("3"));
+    html.replace(QStringLiteral("@InTimeTopMargin@"),
+                 historyLayout ? QStringLiteral("-2") : QStringLiteral("3"));
     return html;
 }

@@ -40,7 +40,7 @@ QString Tr(const char* text)
 QDateTime ParseMessageTime(const QString& time)
 {
     return QDateTime::fromString(time, time.size() > 19 ? QStringLiteral("yyyy-MM-dd hh:mm:ss:zzz")
-                                                         : QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+                                                        : QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
 // The server clock; before the first server time is known, the local clock.
@@ -309,7 +309,8 @@ void ExtractInsertedImages(const QString& html, QString& cleaned, QStringList& p
 QString LinkifyUrls(const QString& text)
 {
     static const QRegExp pattern(QStringLiteral(
-        "((ftp://|http://|https://)[0-9a-zA-Z]+[0-9a-zA-Z\\.\\-]*[0-9a-zA-Z:]+[#0-9a-zA-Z;,/?:@&=+$\\.\\-_!~*'()%]*)"
+        "((ftp://|http://|https://)[0-9a-zA-Z]+[0-9a-zA-Z\\.\\-]*[0-9a-zA-Z:]+[#0-9a-zA-Z;,/"
+        "?:@&=+$\\.\\-_!~*'()%]*)"
         "|(www\\.[0-9a-zA-Z]+[0-9a-zA-Z\\.\\-]*[0-9a-zA-Z]+[#0-9a-zA-Z;,/?:@&=+$\\.\\-_!~*'()%]*)"));
     static const QString wwwLink = QStringLiteral(
         "%1<a onfocus=\"this.blur()\" target=\"_blank\" style=\"color:#508ecd;\" href=\"http://%2\">%2</a>");

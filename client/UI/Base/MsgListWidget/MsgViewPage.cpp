@@ -18,7 +18,8 @@ bool MsgViewNetworkAccess::IsLocalScheme(const QString& scheme)
     return s == QLatin1String("file") || s == QLatin1String("qrc") || s == QLatin1String("data");
 }
 
-QNetworkReply* MsgViewNetworkAccess::createRequest(Operation op, const QNetworkRequest& request, QIODevice* data)
+QNetworkReply* MsgViewNetworkAccess::createRequest(Operation op, const QNetworkRequest& request,
+                                                   QIODevice* data)
 {
     const QUrl url = request.url();
     emit requestSeen(url);
@@ -58,7 +59,8 @@ MsgViewPage::MsgViewPage(QObject* parent) : QWebPage(parent), m_network(new MsgV
     s->setAttribute(QWebSettings::ErrorPageEnabled, false);
 }
 
-bool MsgViewPage::acceptNavigationRequest(QWebFrame* frame, const QNetworkRequest& request, NavigationType type)
+bool MsgViewPage::acceptNavigationRequest(QWebFrame* frame, const QNetworkRequest& request,
+                                          NavigationType type)
 {
     if (type == NavigationTypeLinkClicked) {
         // Every link goes to the program, which decides by its scheme; the page never follows it.
@@ -87,9 +89,7 @@ bool MsgViewPage::javaScriptConfirm(QWebFrame*, const QString&)
     return false;
 }
 
-void MsgViewPage::javaScriptAlert(QWebFrame*, const QString&)
-{
-}
+void MsgViewPage::javaScriptAlert(QWebFrame*, const QString&) {}
 
 bool MsgViewPage::javaScriptPrompt(QWebFrame*, const QString&, const QString&, QString*)
 {

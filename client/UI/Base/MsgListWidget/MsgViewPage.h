@@ -40,7 +40,8 @@ public:
     MsgViewNetworkAccess* networkAccess() const { return m_network; }
 
 protected:
-    bool acceptNavigationRequest(QWebFrame* frame, const QNetworkRequest& request, NavigationType type) override;
+    bool acceptNavigationRequest(QWebFrame* frame, const QNetworkRequest& request,
+                                 NavigationType type) override;
     QWebPage* createWindow(WebWindowType type) override;
     QObject* createPlugin(const QString& classid, const QUrl& url, const QStringList& paramNames,
                           const QStringList& paramValues) override;

@@ -4,9 +4,9 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMetaObject>
 #include <QtCore/QUrl>
+#include <QtWebKitWidgets/QWebView>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QWidget>
-#include <QtWebKitWidgets/QWebView>
 
 class Ui_MsgListWidget
 {

@@ -30,7 +30,8 @@ protected:
     void TearDown() override { KOVXU::ScreenInfo::setProvider({}); }
 };
 
-void SendMouse(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons)
+void SendMouse(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButton button,
+               Qt::MouseButtons buttons)
 {
     QMouseEvent event(type, pos, widget->mapToGlobal(pos), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
@@ -46,8 +47,8 @@ TEST_F(BDialogTest, CentredOnTheWorkAreaByTheDesignSizeWithoutItsOffset)
     KOVXU::BDialog dialog;
     EXPECT_EQ(dialog.size(), QSize(304, 390));
     EXPECT_EQ(dialog.pos(), QPoint((1000 - 304) / 2, (700 - 390) / 2));
-    EXPECT_EQ(dialog.windowFlags(), Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
-                                        Qt::WindowMinimizeButtonHint);
+    EXPECT_EQ(dialog.windowFlags(),
+              Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);
     EXPECT_TRUE(dialog.testAttribute(Qt::WA_TranslucentBackground));
     EXPECT_TRUE(dialog.testAttribute(Qt::WA_AlwaysShowToolTips));
     EXPECT_EQ(dialog.objectName(), "BDialog");
@@ -65,7 +66,8 @@ TEST_F(BDialogTest, DragsByTheTopStripOnly)
     KOVXU::BDialog dialog;
     dialog.show();
     const QPoint start = dialog.pos();
-    struct Case {
+    struct Case
+    {
         int y;
         Qt::MouseButtons held;
         bool drags;
@@ -127,7 +129,7 @@ TEST_F(BDialogTest, TitleBarMinimiseHandsTheFocusBackAfterRestore)
 
     QTest::mouseClick(TitleButton(&dialog, "pushButtonMIN"), Qt::LeftButton);
     EXPECT_TRUE(dialog.isMinimized());
-    other->setFocus();  // the focus wanders while the dialog is away
+    other->setFocus();                         // the focus wanders while the dialog is away
     dialog.setWindowState(Qt::WindowNoState);  // the task bar restores it
     ASSERT_TRUE(mireltest::WaitFor([&] { return closeClicks.count() == 1; }));
     EXPECT_TRUE(mireltest::WaitFor([&] { return edit->hasFocus(); }));

@@ -22,7 +22,8 @@ QPushButton* Button(QWidget* box, const char* name)
     return box->findChild<QPushButton*>(name);
 }
 
-struct Seen {
+struct Seen
+{
     QString title;
     QString text;
     QString ok;
@@ -98,13 +99,17 @@ TEST(XMessageBox, SingleButtonMessageWithoutIcon)
 
 TEST(XMessageBox, QuestionWordingAndResults)
 {
-    struct Case {
+    struct Case
+    {
         bool agree;
         Answer answer;
         int result;
     };
-    const Case cases[] = {{true, Answer::Ok, 1},       {true, Answer::Cancel, 0},  {false, Answer::Ok, 1},
-                          {false, Answer::TitleClose, 0}, {false, Answer::Escape, 0}};
+    const Case cases[] = {{true, Answer::Ok, 1},
+                          {true, Answer::Cancel, 0},
+                          {false, Answer::Ok, 1},
+                          {false, Answer::TitleClose, 0},
+                          {false, Answer::Escape, 0}};
     for (const Case& c : cases) {
         Seen seen;
         uitest::WhenModalShows([&](QDialog* box) {
@@ -151,7 +156,8 @@ protected:
 
 TEST_F(TipDlgTest, OnlyAWarningTipAsks)
 {
-    struct Case {
+    struct Case
+    {
         int icon;
         bool cancelShown;
         bool pictureShown;
@@ -208,7 +214,7 @@ TEST_F(TipDlgTest, LinksEmitAndLeaveTheBoxOpen)
     emit label->linkActivated("GMID:7:_true");
     emit label->linkActivated("GMID:8:false");
     emit label->linkActivated("http://example.invalid/");  // none of the prefixes
-    emit label->linkActivated("GID:");                    // no id: names nothing
+    emit label->linkActivated("GID:");                     // no id: names nothing
 
     ASSERT_EQ(groups.count(), 2);
     EXPECT_EQ(groups.at(0).at(0).value<LOOK_TYPE>(), LOOK_NORMAL);

@@ -27,28 +27,35 @@ namespace {
 class CompanionTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { KOVXU::ScreenInfo::setProvider([] { return QRect(100, 50, 1000, 700); }); }
+    void SetUp() override
+    {
+        KOVXU::ScreenInfo::setProvider([] { return QRect(100, 50, 1000, 700); });
+    }
     void TearDown() override { KOVXU::ScreenInfo::setProvider({}); }
 };
 
 void Send(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button)
 {
-    QMouseEvent event(type, pos, w->mapToGlobal(pos), button,
-                      type == QEvent::MouseButtonRelease ? Qt::MouseButtons(Qt::NoButton) : Qt::MouseButtons(button),
-                      Qt::NoModifier);
+    QMouseEvent event(
+        type, pos, w->mapToGlobal(pos), button,
+        type == QEvent::MouseButtonRelease ? Qt::MouseButtons(Qt::NoButton) : Qt::MouseButtons(button),
+        Qt::NoModifier);
     QApplication::sendEvent(w, &event);
 }
 
 TEST_F(CompanionTest, CloseChoiceReportsTheChoice)
 {
-    struct Case {
+    struct Case
+    {
         bool quit;
         bool noRemind;
         const char* button;
         int result;
     };
-    const Case cases[] = {{false, false, "pushButtonOk", 1}, {true, true, "pushButtonOk", 1},
-                          {true, false, "pushButtonCancel", 0}, {false, true, "pushButtonClose", 0}};
+    const Case cases[] = {{false, false, "pushButtonOk", 1},
+                          {true, true, "pushButtonOk", 1},
+                          {true, false, "pushButtonCancel", 0},
+                          {false, true, "pushButtonClose", 0}};
     for (const Case& c : cases) {
         KOVXU::QuitOrMinDlg dialog;
         EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("关闭提示"));
@@ -61,9 +68,11 @@ TEST_F(CompanionTest, CloseChoiceReportsTheChoice)
         uitest::WhenModalShows([&](QDialog* box) {
             // Clicked on their indicators: a click beyond a button's text does not hit it.
             if (c.quit)
-                QTest::mouseClick(dialog.radioButtonQuit, Qt::LeftButton, Qt::NoModifier, QPoint(8, dialog.radioButtonQuit->height() / 2));
+                QTest::mouseClick(dialog.radioButtonQuit, Qt::LeftButton, Qt::NoModifier,
+                                  QPoint(8, dialog.radioButtonQuit->height() / 2));
             if (c.noRemind)
-                QTest::mouseClick(dialog.checkBox, Qt::LeftButton, Qt::NoModifier, QPoint(8, dialog.checkBox->height() / 2));
+                QTest::mouseClick(dialog.checkBox, Qt::LeftButton, Qt::NoModifier,
+                                  QPoint(8, dialog.checkBox->height() / 2));
             QTest::mouseClick(box->findChild<QPushButton*>(c.button), Qt::LeftButton);
         });
         EXPECT_EQ(dialog.exec(), c.result);
@@ -96,7 +105,8 @@ TEST_F(ToastTest, FriendNoticeAtTheBottomRightHeldByAClickOpenedByADoubleClick)
     EXPECT_TRUE(toast.hideTimer()->isActive());
     EXPECT_EQ(toast.hideTimer()->interval(), 3000);
 
-    toast.setTipInfo("sys1", "10001", "<a style='color:#508ecd;'>Ann(10001)</a><br>上线了", m_dir.filePath("head.png"));
+    toast.setTipInfo("sys1", "10001", "<a style='color:#508ecd;'>Ann(10001)</a><br>上线了",
+                     m_dir.filePath("head.png"));
     toast.show();
     EXPECT_EQ(toast.form()->labelHead->pixmap(Qt::ReturnByValue).size(), QSize(48, 48));
     EXPECT_TRUE(toast.form()->label->text().contains("Ann(10001)"));
@@ -129,7 +139,8 @@ TEST_F(ToastTest, FriendNoticeAtTheBottomRightHeldByAClickOpenedByADoubleClick)
 TEST_F(ToastTest, ConnectionNoticeIsNotHeldAndHidesAfterThreeSeconds)
 {
     KOVXU::OnlineTipsDlg toast;
-    toast.setTipInfo(QString(), QString(), QString::fromUtf8("网络连接已断开"), ":/Other/Skins_1/Icon/icon_Failure.png");
+    toast.setTipInfo(QString(), QString(), QString::fromUtf8("网络连接已断开"),
+                     ":/Other/Skins_1/Icon/icon_Failure.png");
     toast.show();
     QSignalSpy open(&toast, &KOVXU::OnlineTipsDlg::sig_openFriendProInfo);
     Send(&toast, QEvent::MouseButtonPress, QPoint(100, 80), Qt::LeftButton);
@@ -150,7 +161,8 @@ TEST_F(CompanionTest, SlidesPageWithoutWrappingOneDotAtATime)
     EXPECT_TRUE(slides->label->pixmap(Qt::ReturnByValue).isNull());  // no picture files here
     EXPECT_EQ(slides->Page1->styleSheet(), "#Page1\n{\nbackground:rgb(96, 89, 96);\n}");
     EXPECT_EQ(slides->label->styleSheet(), "#label \n{\nbackground:rgb(96, 89, 96);\n}");
-    QPushButton* dots[] = {slides->pushButton, slides->pushButton_2, slides->pushButton_3, slides->pushButton_4};
+    QPushButton* dots[] = {slides->pushButton, slides->pushButton_2, slides->pushButton_3,
+                           slides->pushButton_4};
     const auto checkedDot = [&] {
         int checked = -1;
         int count = 0;
@@ -194,8 +206,8 @@ TEST_F(CompanionTest, AssistantClosesBySpotOrTimer)
     assistant->show();
 
     QWidget* top = assistant->topBarWidget();
-    Send(top, QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton);           // outside the spot
-    Send(top, QEvent::MouseButtonPress, QPoint(418 - 30, 10), Qt::RightButton);    // wrong button
+    Send(top, QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton);         // outside the spot
+    Send(top, QEvent::MouseButtonPress, QPoint(418 - 30, 10), Qt::RightButton);  // wrong button
     EXPECT_TRUE(assistant->isVisible());
     Send(top, QEvent::MouseMove, QPoint(418 - 30, 10), Qt::NoButton);
     EXPECT_EQ(assistant->cursor().shape(), Qt::PointingHandCursor);

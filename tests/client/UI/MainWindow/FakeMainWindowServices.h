@@ -34,7 +34,10 @@ public:
         return values[scope].value(key, defaultValue);
     }
     void SetIntValue(const QString& key, int value, int scope) override { values[scope][key] = value; }
-    int GetConfigInt(const QString& key, int defaultValue) override { return config.value(key, defaultValue); }
+    int GetConfigInt(const QString& key, int defaultValue) override
+    {
+        return config.value(key, defaultValue);
+    }
     void WriteAllSetting2DB() override { ++writes; }
     void ReadSysSetting2DB() override {}
     bool GetWindowGeometry(int* x, int* y, int*, int*) override

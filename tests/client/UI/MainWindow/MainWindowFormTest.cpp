@@ -18,45 +18,106 @@ TEST(MainWindowForm, EveryObjectHasItsNameAndClass)
     mwtest::FakeServices services;
     KOVXU::KovMainWindow w;
     const std::pair<const char*, const char*> objects[] = {
-        {"outWidget", "QWidget"}, {"outBorderWidget", "QWidget"}, {"imageWidget", "QWidget"},
-        {"foregroundWidget", "QWidget"}, {"outStackedWidget", "QStackedWidget"}, {"outLoginPage_0", "QWidget"},
-        {"outWorkPage_1", "QWidget"}, {"loginTitleWidget", "QWidget"}, {"widget_5", "QWidget"},
-        {"mainTitleTextLabel_0", "QLabel"}, {"loginTitleButtonGroup", "Q3ButtonGroup"},
-        {"pushButtonMin", "QPushButton"}, {"pushButtonMax", "QPushButton"}, {"pushButtonClose", "QPushButton"},
-        {"loginStackedWidget", "QStackedWidget"}, {"loginPage_0", "QWidget"}, {"loginingPage_1", "QWidget"},
-        {"mirelMarkLabel_1", "QLabel"}, {"label_account_", "QLabel"}, {"accountCombobox", "KOVXU::XComboBox"},
-        {"label_pw_", "QLabel"}, {"PasswordlineEdit", "QComboBox"}, {"Verifywidget", "QWidget"},
-        {"verifyLabel", "QLabel"}, {"VerifylineEdit", "QLineEdit"}, {"getVerifylabel", "KOVXU::ClickLabel"},
-        {"label_4", "QLabel"}, {"statusToolButton", "QToolButton"}, {"pwCheckBox", "QCheckBox"},
-        {"autoLoginCheckBox", "QCheckBox"}, {"buttonGroupLogin", "Q3ButtonGroup"}, {"LoginPushButton", "QPushButton"},
-        {"widgetPwdTip", "QWidget"}, {"pushButton", "QPushButton"}, {"pwdErrTipLabel", "QLabel"},
-        {"regNewIdButton", "QPushButton"}, {"forgetPWButton", "QPushButton"}, {"netSetButton", "QPushButton"},
-        {"mirelMarkLabel_2", "QLabel"}, {"labelLoginingGIF", "QLabel"}, {"buttonCancelLogin", "QPushButton"},
-        {"widget", "QWidget"}, {"widgetMainTitle_", "QWidget"}, {"widgetMainTitle2_", "QWidget"},
-        {"workAreaTitleWidget", "QWidget"}, {"widget_4", "QWidget"}, {"mainTitleTextLabel_1", "QLabel"},
-        {"workAreaButtonGroup", "Q3ButtonGroup"}, {"pushButtonMin_2", "QPushButton"},
-        {"pushButtonMax_2", "QPushButton"}, {"pushButtonClose_2", "QPushButton"}, {"workTitleWidget", "QWidget"},
-        {"photoFrameWidget", "QWidget"}, {"labelTitleHead", "KOVXU::ClickLabel"},
-        {"titleStatusToolButton", "QToolButton"}, {"displayNameLabel", "KOVXU::MetricsLabel"},
-        {"labelZhuangtai", "KOVXU::ClickLabel"}, {"lineEditZhuangtai", "WLineEdit"},
-        {"lineEditAutograph", "WLineEdit"}, {"urlLinkButtonGroup", "Q3ButtonGroup"},
-        {"mailLinkButton", "QToolButton"}, {"toolButton_6", "QToolButton"}, {"toolButtonMiniGate", "QToolButton"},
-        {"widget_2", "QWidget"}, {"centralMainWorkWidget", "QWidget"}, {"switchButtonsWidget", "QWidget"},
-        {"switchButtonGroup", "Q3ButtonGroup"}, {"toolButtonHuihua", "QToolButton"},
-        {"toolButtonHaoyou", "QToolButton"}, {"toolButton_AddressBook", "QToolButton"},
-        {"toolButtonQunzu", "QToolButton"}, {"toolButtonPengyou", "QToolButton"},
-        {"toolButtonForHidingchecked", "QToolButton"}, {"widgetListBg_", "QWidget"},
-        {"mianStackedWidget", "QStackedWidget"}, {"workPage_0", "QWidget"},
-        {"friendsListWidget", "KOVXU::FriendsListWidget"}, {"workPage_1", "QWidget"},
-        {"GrpSenWidget", "KOVXU::GroupSessionWidget"}, {"workPage_2", "QWidget"},
-        {"addressBookWidget", "KOVXU::AddressBookWidget"}, {"workPage_3", "QWidget"},
-        {"maybeFriendsWidget", "KOVXU::MaybeFriendsListWidget"}, {"workPage_4", "QWidget"},
-        {"recentRecordWidget", "KOVXU::RecentRecordListWidget"}, {"workPage_5", "QWidget"},
-        {"scrollArea", "QScrollArea"}, {"scrollAreaWidgetContents", "QWidget"}, {"widgetHotApp", "QWidget"},
-        {"labelHotApp", "QLabel"}, {"scrollAreaWidgetContentsHotApp", "QWidget"}, {"widgetMyApp", "QWidget"},
-        {"pushButtonMyApp", "QPushButton"}, {"scrollAreaWidgetContentsMyApp", "QWidget"},
-        {"bottomWidget", "QWidget"}, {"bottomButtonGroup", "Q3ButtonGroup"}, {"bottomButton_1", "QToolButton"},
-        {"toolButtonGuangbo", "QToolButton"}, {"toolButton_20", "QToolButton"}, {"toolButton_8", "QToolButton"},
+        {"outWidget", "QWidget"},
+        {"outBorderWidget", "QWidget"},
+        {"imageWidget", "QWidget"},
+        {"foregroundWidget", "QWidget"},
+        {"outStackedWidget", "QStackedWidget"},
+        {"outLoginPage_0", "QWidget"},
+        {"outWorkPage_1", "QWidget"},
+        {"loginTitleWidget", "QWidget"},
+        {"widget_5", "QWidget"},
+        {"mainTitleTextLabel_0", "QLabel"},
+        {"loginTitleButtonGroup", "Q3ButtonGroup"},
+        {"pushButtonMin", "QPushButton"},
+        {"pushButtonMax", "QPushButton"},
+        {"pushButtonClose", "QPushButton"},
+        {"loginStackedWidget", "QStackedWidget"},
+        {"loginPage_0", "QWidget"},
+        {"loginingPage_1", "QWidget"},
+        {"mirelMarkLabel_1", "QLabel"},
+        {"label_account_", "QLabel"},
+        {"accountCombobox", "KOVXU::XComboBox"},
+        {"label_pw_", "QLabel"},
+        {"PasswordlineEdit", "QComboBox"},
+        {"Verifywidget", "QWidget"},
+        {"verifyLabel", "QLabel"},
+        {"VerifylineEdit", "QLineEdit"},
+        {"getVerifylabel", "KOVXU::ClickLabel"},
+        {"label_4", "QLabel"},
+        {"statusToolButton", "QToolButton"},
+        {"pwCheckBox", "QCheckBox"},
+        {"autoLoginCheckBox", "QCheckBox"},
+        {"buttonGroupLogin", "Q3ButtonGroup"},
+        {"LoginPushButton", "QPushButton"},
+        {"widgetPwdTip", "QWidget"},
+        {"pushButton", "QPushButton"},
+        {"pwdErrTipLabel", "QLabel"},
+        {"regNewIdButton", "QPushButton"},
+        {"forgetPWButton", "QPushButton"},
+        {"netSetButton", "QPushButton"},
+        {"mirelMarkLabel_2", "QLabel"},
+        {"labelLoginingGIF", "QLabel"},
+        {"buttonCancelLogin", "QPushButton"},
+        {"widget", "QWidget"},
+        {"widgetMainTitle_", "QWidget"},
+        {"widgetMainTitle2_", "QWidget"},
+        {"workAreaTitleWidget", "QWidget"},
+        {"widget_4", "QWidget"},
+        {"mainTitleTextLabel_1", "QLabel"},
+        {"workAreaButtonGroup", "Q3ButtonGroup"},
+        {"pushButtonMin_2", "QPushButton"},
+        {"pushButtonMax_2", "QPushButton"},
+        {"pushButtonClose_2", "QPushButton"},
+        {"workTitleWidget", "QWidget"},
+        {"photoFrameWidget", "QWidget"},
+        {"labelTitleHead", "KOVXU::ClickLabel"},
+        {"titleStatusToolButton", "QToolButton"},
+        {"displayNameLabel", "KOVXU::MetricsLabel"},
+        {"labelZhuangtai", "KOVXU::ClickLabel"},
+        {"lineEditZhuangtai", "WLineEdit"},
+        {"lineEditAutograph", "WLineEdit"},
+        {"urlLinkButtonGroup", "Q3ButtonGroup"},
+        {"mailLinkButton", "QToolButton"},
+        {"toolButton_6", "QToolButton"},
+        {"toolButtonMiniGate", "QToolButton"},
+        {"widget_2", "QWidget"},
+        {"centralMainWorkWidget", "QWidget"},
+        {"switchButtonsWidget", "QWidget"},
+        {"switchButtonGroup", "Q3ButtonGroup"},
+        {"toolButtonHuihua", "QToolButton"},
+        {"toolButtonHaoyou", "QToolButton"},
+        {"toolButton_AddressBook", "QToolButton"},
+        {"toolButtonQunzu", "QToolButton"},
+        {"toolButtonPengyou", "QToolButton"},
+        {"toolButtonForHidingchecked", "QToolButton"},
+        {"widgetListBg_", "QWidget"},
+        {"mianStackedWidget", "QStackedWidget"},
+        {"workPage_0", "QWidget"},
+        {"friendsListWidget", "KOVXU::FriendsListWidget"},
+        {"workPage_1", "QWidget"},
+        {"GrpSenWidget", "KOVXU::GroupSessionWidget"},
+        {"workPage_2", "QWidget"},
+        {"addressBookWidget", "KOVXU::AddressBookWidget"},
+        {"workPage_3", "QWidget"},
+        {"maybeFriendsWidget", "KOVXU::MaybeFriendsListWidget"},
+        {"workPage_4", "QWidget"},
+        {"recentRecordWidget", "KOVXU::RecentRecordListWidget"},
+        {"workPage_5", "QWidget"},
+        {"scrollArea", "QScrollArea"},
+        {"scrollAreaWidgetContents", "QWidget"},
+        {"widgetHotApp", "QWidget"},
+        {"labelHotApp", "QLabel"},
+        {"scrollAreaWidgetContentsHotApp", "QWidget"},
+        {"widgetMyApp", "QWidget"},
+        {"pushButtonMyApp", "QPushButton"},
+        {"scrollAreaWidgetContentsMyApp", "QWidget"},
+        {"bottomWidget", "QWidget"},
+        {"bottomButtonGroup", "Q3ButtonGroup"},
+        {"bottomButton_1", "QToolButton"},
+        {"toolButtonGuangbo", "QToolButton"},
+        {"toolButton_20", "QToolButton"},
+        {"toolButton_8", "QToolButton"},
         {"toolButton_21", "QToolButton"}};
     for (const auto& [name, cls] : objects) {
         QObject* object = w.findChild<QObject*>(name);
@@ -78,13 +139,22 @@ TEST(MainWindowForm, ActionsTextsAndIcons)
 {
     mwtest::FakeServices services;
     KOVXU::KovMainWindow w;
-    const std::pair<QAction*, const char*> actions[] = {
-        {w.actionOnline, "在线"},         {w.actionHiding, "隐身"},          {w.actionNoTrouble, "免打扰"},
-        {w.actionInviteRegister, "邀请注册"}, {w.actionPersonalSetting, "个人设置"}, {w.actionSysSetting, "系统设置"},
-        {w.actionOnlineUpdate, "软件升级"}, {w.actionAboutMirel, "关于Mirel"}, {w.actionExitProgress, "退出程序"},
-        {w.actionLeave, "离开"},           {w.actionBusy, "忙碌"},            {w.actionOffline, "离线"},
-        {w.actionLinkToMirelHomePage, "查看Mirel主页"}, {w.actionLogout, "切换用户"},
-        {w.actionShowNewFeature, "展示Mirel新特性"}, {w.action_CloseVoice, "关闭所有声音"}};
+    const std::pair<QAction*, const char*> actions[] = {{w.actionOnline, "在线"},
+                                                        {w.actionHiding, "隐身"},
+                                                        {w.actionNoTrouble, "免打扰"},
+                                                        {w.actionInviteRegister, "邀请注册"},
+                                                        {w.actionPersonalSetting, "个人设置"},
+                                                        {w.actionSysSetting, "系统设置"},
+                                                        {w.actionOnlineUpdate, "软件升级"},
+                                                        {w.actionAboutMirel, "关于Mirel"},
+                                                        {w.actionExitProgress, "退出程序"},
+                                                        {w.actionLeave, "离开"},
+                                                        {w.actionBusy, "忙碌"},
+                                                        {w.actionOffline, "离线"},
+                                                        {w.actionLinkToMirelHomePage, "查看Mirel主页"},
+                                                        {w.actionLogout, "切换用户"},
+                                                        {w.actionShowNewFeature, "展示Mirel新特性"},
+                                                        {w.action_CloseVoice, "关闭所有声音"}};
     for (const auto& [action, text] : actions) {
         EXPECT_EQ(action->text(), QString::fromUtf8(text));
         EXPECT_EQ(action->parent(), &w);
@@ -115,9 +185,10 @@ TEST(MainWindowForm, ButtonGroupIdsFollowCreation)
         {w.buttonGroupLogin, {w.LoginPushButton}},
         {w.urlLinkButtonGroup, {w.mailLinkButton, w.toolButton_6, w.toolButtonMiniGate}},
         {w.switchButtonGroup,
-         {w.toolButtonHuihua, w.toolButtonHaoyou, w.toolButton_AddressBook, w.toolButtonQunzu, w.toolButtonPengyou,
-          w.toolButtonForHidingchecked}},
-        {w.bottomButtonGroup, {w.bottomButton_1, w.toolButtonGuangbo, w.toolButton_20, w.toolButton_8, w.toolButton_21}}};
+         {w.toolButtonHuihua, w.toolButtonHaoyou, w.toolButton_AddressBook, w.toolButtonQunzu,
+          w.toolButtonPengyou, w.toolButtonForHidingchecked}},
+        {w.bottomButtonGroup,
+         {w.bottomButton_1, w.toolButtonGuangbo, w.toolButton_20, w.toolButton_8, w.toolButton_21}}};
     for (const auto& [group, buttons] : groups) {
         EXPECT_EQ(group->count(), int(buttons.size())) << qPrintable(group->objectName());
         for (size_t i = 0; i < buttons.size(); ++i)
@@ -141,7 +212,8 @@ TEST(MainWindowForm, StacksTabsAndTabOrder)
     EXPECT_EQ(w.outStackedWidget->widget(1), w.outWorkPage_1);
     EXPECT_EQ(w.loginStackedWidget->currentWidget(), w.loginPage_0);
     EXPECT_EQ(w.loginStackedWidget->widget(1), w.loginingPage_1);
-    const QWidget* pages[] = {w.workPage_0, w.workPage_1, w.workPage_2, w.workPage_3, w.workPage_4, w.workPage_5};
+    const QWidget* pages[] = {w.workPage_0, w.workPage_1, w.workPage_2,
+                              w.workPage_3, w.workPage_4, w.workPage_5};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(w.mianStackedWidget->widget(i), pages[i]);
     EXPECT_EQ(w.friendsListWidget->parentWidget(), w.workPage_0);
@@ -151,10 +223,10 @@ TEST(MainWindowForm, StacksTabsAndTabOrder)
     EXPECT_EQ(w.mianStackedWidget->currentIndex(), 0);
     // Tabs map to their pages; checking the hidden sixth button clears the other five.
     const std::pair<QAbstractButton*, QWidget*> tabs[] = {{w.toolButtonHuihua, w.workPage_4},
-                                                           {w.toolButtonQunzu, w.workPage_1},
-                                                           {w.toolButton_AddressBook, w.workPage_2},
-                                                           {w.toolButtonPengyou, w.workPage_3},
-                                                           {w.toolButtonHaoyou, w.workPage_0}};
+                                                          {w.toolButtonQunzu, w.workPage_1},
+                                                          {w.toolButton_AddressBook, w.workPage_2},
+                                                          {w.toolButtonPengyou, w.workPage_3},
+                                                          {w.toolButtonHaoyou, w.workPage_0}};
     for (const auto& [button, page] : tabs) {
         button->click();
         EXPECT_EQ(w.mianStackedWidget->currentWidget(), page);
@@ -162,10 +234,9 @@ TEST(MainWindowForm, StacksTabsAndTabOrder)
     w.toolButtonForHidingchecked->setChecked(true);
     EXPECT_FALSE(w.toolButtonHaoyou->isChecked());
 
-    const std::vector<QWidget*> order = {w.accountCombobox, w.PasswordlineEdit,  w.VerifylineEdit,
-                                         w.pwCheckBox,      w.autoLoginCheckBox, w.LoginPushButton,
-                                         w.regNewIdButton,  w.forgetPWButton,    w.netSetButton,
-                                         w.buttonCancelLogin};
+    const std::vector<QWidget*> order = {
+        w.accountCombobox, w.PasswordlineEdit, w.VerifylineEdit, w.pwCheckBox,   w.autoLoginCheckBox,
+        w.LoginPushButton, w.regNewIdButton,   w.forgetPWButton, w.netSetButton, w.buttonCancelLogin};
     // Compound widgets (the combo boxes' own line edits) keep their parts between them and the
     // next. (The last two of the form's order, the presence button and the tip's button, take no
     // keyboard focus, and Qt leaves such widgets where they are in the chain.)
@@ -173,8 +244,8 @@ TEST(MainWindowForm, StacksTabsAndTabOrder)
         QWidget* next = order[i]->nextInFocusChain();
         while (order[i]->isAncestorOf(next))
             next = next->nextInFocusChain();
-        EXPECT_EQ(next, order[i + 1]) << i << " " << next->metaObject()->className() << " "
-                                      << qPrintable(next->objectName());
+        EXPECT_EQ(next, order[i + 1])
+            << i << " " << next->metaObject()->className() << " " << qPrintable(next->objectName());
     }
 }
 
@@ -196,13 +267,29 @@ TEST(MainWindowForm, MouseTrackingExceptions)
 {
     mwtest::FakeServices services;
     KOVXU::KovMainWindow w;
-    const QStringList off = {"widget_5", "photoFrameWidget", "PasswordlineEdit", "Verifywidget", "verifyLabel",
-                             "VerifylineEdit", "getVerifylabel", "widgetPwdTip", "pushButton", "pwdErrTipLabel",
-                             "pwCheckBox", "autoLoginCheckBox", "labelZhuangtai", "lineEditZhuangtai",
-                             "lineEditAutograph", "regNewIdButton", "forgetPWButton", "netSetButton",
-                             "toolButton_AddressBook", "addressBookWidget"};
+    const QStringList off = {"widget_5",
+                             "photoFrameWidget",
+                             "PasswordlineEdit",
+                             "Verifywidget",
+                             "verifyLabel",
+                             "VerifylineEdit",
+                             "getVerifylabel",
+                             "widgetPwdTip",
+                             "pushButton",
+                             "pwdErrTipLabel",
+                             "pwCheckBox",
+                             "autoLoginCheckBox",
+                             "labelZhuangtai",
+                             "lineEditZhuangtai",
+                             "lineEditAutograph",
+                             "regNewIdButton",
+                             "forgetPWButton",
+                             "netSetButton",
+                             "toolButton_AddressBook",
+                             "addressBookWidget"};
     EXPECT_TRUE(w.hasMouseTracking());
-    for (const char* name : {"outWidget", "friendsListWidget", "switchButtonGroup", "LoginPushButton", "displayNameLabel"})
+    for (const char* name :
+         {"outWidget", "friendsListWidget", "switchButtonGroup", "LoginPushButton", "displayNameLabel"})
         EXPECT_TRUE(w.findChild<QWidget*>(name)->hasMouseTracking()) << name;
     for (const QString& name : off)
         EXPECT_FALSE(w.findChild<QWidget*>(name)->hasMouseTracking()) << qPrintable(name);

@@ -46,7 +46,8 @@ protected:
 
 TEST_F(FrameTest, ClosePolicyWithoutTheDialog)
 {
-    struct Case {
+    struct Case
+    {
         int policy;
         bool quits;
     };
@@ -66,7 +67,8 @@ TEST_F(FrameTest, ClosePolicyWithoutTheDialog)
 
 TEST_F(FrameTest, CloseChoiceIsAppliedAndStored)
 {
-    struct Case {
+    struct Case
+    {
         int policy;          // stored before the close
         bool quit;           // the user picks quit
         bool noRemind;       // ticks "不再提醒"
@@ -78,9 +80,9 @@ TEST_F(FrameTest, CloseChoiceIsAppliedAndStored)
         bool quits;
     };
     const Case cases[] = {
-        {1, false, false, "pushButtonOk", true, -100, 0, true, false},   // minimise, ask again next time
-        {0, true, true, "pushButtonOk", false, 0, 1, true, true},        // quit, never ask again
-        {0, false, true, "pushButtonOk", false, 0, 0, true, false},      // minimise, never ask again
+        {1, false, false, "pushButtonOk", true, -100, 0, true, false},       // minimise, ask again next time
+        {0, true, true, "pushButtonOk", false, 0, 1, true, true},            // quit, never ask again
+        {0, false, true, "pushButtonOk", false, 0, 0, true, false},          // minimise, never ask again
         {1, false, false, "pushButtonCancel", true, -100, 1, false, false},  // cancelled: nothing changes
         {7, false, false, "pushButtonCancel", true, -100, 7, false, false},
     };
@@ -269,8 +271,8 @@ TEST_F(FrameTest, PressOnTheAddressBookDoesNotMoveTheWindow)
     EXPECT_EQ(w.pos(), start);
     // Elsewhere the window follows the mouse (no window manager moves it offscreen).
     w.mianStackedWidget->setCurrentIndex(0);
-    QMouseEvent press(QEvent::MouseButtonPress, QPoint(100, 20), w.mapToGlobal(QPoint(100, 20)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPoint(100, 20), w.mapToGlobal(QPoint(100, 20)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&w, &press);
     QMouseEvent move(QEvent::MouseMove, QPoint(140, 50), w.mapToGlobal(QPoint(140, 50)), Qt::NoButton,
                      Qt::LeftButton, Qt::NoModifier);

@@ -10,7 +10,8 @@ using namespace KOVXU::MainWindowGeometry;
 
 TEST(MainWindowGeometry, StartPosition)
 {
-    struct Case {
+    struct Case
+    {
         QRect area;
         bool stored;
         QPoint at;
@@ -70,14 +71,15 @@ TEST(MainWindowGeometry, FollowWorkArea)
 TEST(MainWindowGeometry, BorderStrips)
 {
     const QSize s(293, 600);
-    struct Case {
+    struct Case
+    {
         QPoint p;
         Zone zone;
     };
-    const Case cases[] = {{{3, 3}, Zone::Inner},       {{150, 300}, Zone::Inner}, {{289, 596}, Zone::Inner},
-                          {{150, 0}, Zone::Top},       {{150, 2}, Zone::Top},     {{290, 300}, Zone::Right},
-                          {{150, 597}, Zone::Bottom},  {{0, 300}, Zone::Left},    {{2, 300}, Zone::Left},
-                          {{1, 1}, Zone::None},        {{291, 598}, Zone::None}};
+    const Case cases[] = {{{3, 3}, Zone::Inner},      {{150, 300}, Zone::Inner}, {{289, 596}, Zone::Inner},
+                          {{150, 0}, Zone::Top},      {{150, 2}, Zone::Top},     {{290, 300}, Zone::Right},
+                          {{150, 597}, Zone::Bottom}, {{0, 300}, Zone::Left},    {{2, 300}, Zone::Left},
+                          {{1, 1}, Zone::None},       {{291, 598}, Zone::None}};
     for (const Case& c : cases)
         EXPECT_EQ(HitZone(s, c.p), c.zone) << c.p.x() << "," << c.p.y();
     EXPECT_EQ(ZoneEdges(Zone::Top), Qt::TopEdge);

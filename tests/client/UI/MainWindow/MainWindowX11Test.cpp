@@ -31,7 +31,8 @@ public:
 
     xcb_atom_t atom(const char* name)
     {
-        auto* reply = xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        auto* reply =
+            xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, uint16_t(std::strlen(name)), name), nullptr);
         const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(reply);
         return a;
@@ -40,7 +41,8 @@ public:
     // The atoms (or windows) of a property, empty when it is missing.
     std::basic_string<uint32_t> values(xcb_window_t window, const char* property, xcb_atom_t type)
     {
-        auto* reply = xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, window, atom(property), type, 0, 256), nullptr);
+        auto* reply = xcb_get_property_reply(
+            m_c, xcb_get_property(m_c, 0, window, atom(property), type, 0, 256), nullptr);
         std::basic_string<uint32_t> out;
         if (reply) {
             const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
@@ -51,25 +53,29 @@ public:
     }
     bool hasState(xcb_window_t window, const char* state)
     {
-        return values(window, "_NET_WM_STATE", XCB_ATOM_ATOM).find(atom(state)) != std::basic_string<uint32_t>::npos;
+        return values(window, "_NET_WM_STATE", XCB_ATOM_ATOM).find(atom(state)) !=
+               std::basic_string<uint32_t>::npos;
     }
     // Pointer moves and button presses as a mouse would send them.
     void pointerTo(QPoint p)
     {
-        xcb_test_fake_input(m_c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root(), int16_t(p.x()), int16_t(p.y()), 0);
+        xcb_test_fake_input(m_c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root(), int16_t(p.x()),
+                            int16_t(p.y()), 0);
         sync();
     }
     void button(bool press)
     {
-        xcb_test_fake_input(m_c, press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, root(), 0, 0, 0);
+        xcb_test_fake_input(m_c, press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, root(),
+                            0, 0, 0);
         sync();
     }
     // True once another client (the window manager moving a window) holds the pointer.
     bool pointerGrabbedElsewhere()
     {
         auto* reply = xcb_grab_pointer_reply(
-            m_c, xcb_grab_pointer(m_c, 0, root(), 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
-                                  XCB_CURRENT_TIME),
+            m_c,
+            xcb_grab_pointer(m_c, 0, root(), 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
+                             XCB_CURRENT_TIME),
             nullptr);
         const bool elsewhere = reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
         if (reply && reply->status == XCB_GRAB_STATUS_SUCCESS)
@@ -99,8 +105,8 @@ protected:
     void showManaged(QWidget& w)
     {
         w.show();
-        ASSERT_TRUE(mireltest::WaitFor([&] { return !x.values(w.winId(), "WM_STATE", x.atom("WM_STATE")).empty(); },
-                                       10000));
+        ASSERT_TRUE(mireltest::WaitFor(
+            [&] { return !x.values(w.winId(), "WM_STATE", x.atom("WM_STATE")).empty(); }, 10000));
     }
 
     X11 x;
@@ -116,7 +122,8 @@ TEST_F(UnderWindowManager, DraggingTheBodyLetsTheWindowManagerMoveIt)
     const QPoint start = w.frameGeometry().topLeft();
     x.pointerTo(start + QPoint(150, 150));
     ASSERT_TRUE(mireltest::WaitFor([&] { return QCursor::pos() == start + QPoint(150, 150); }));
-    struct Presses : QObject {
+    struct Presses : QObject
+    {
         int count = 0;
         bool eventFilter(QObject*, QEvent* event) override
         {
@@ -145,12 +152,15 @@ TEST_F(UnderWindowManager, DraggingTheBodyLetsTheWindowManagerMoveIt)
         x.button(false);
         // The window manager follows the pointer from the moment it took the move over, which may
         // be after the first step: the window moves with the pointer, most of the way.
-        mireltest::WaitFor([&] {
-            moved = w.frameGeometry().topLeft() - from;
-            return moved.x() >= 40 && moved.x() <= 60 && moved.x() == 2 * moved.y();
-        }, 2000);
+        mireltest::WaitFor(
+            [&] {
+                moved = w.frameGeometry().topLeft() - from;
+                return moved.x() >= 40 && moved.x() <= 60 && moved.x() == 2 * moved.y();
+            },
+            2000);
     }
-    EXPECT_TRUE(moved.x() >= 40 && moved.x() <= 60 && moved.x() == 2 * moved.y()) << moved.x() << "," << moved.y();
+    EXPECT_TRUE(moved.x() >= 40 && moved.x() <= 60 && moved.x() == 2 * moved.y())
+        << moved.x() << "," << moved.y();
 }
 
 TEST_F(UnderWindowManager, StayingOnTopReachesTheWindowManager)

@@ -11,15 +11,17 @@ namespace {
 
 void Send(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button)
 {
-    QMouseEvent event(type, pos, w->mapToGlobal(pos), button,
-                      type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::MouseButtons(Qt::NoButton),
-                      Qt::NoModifier);
+    QMouseEvent event(
+        type, pos, w->mapToGlobal(pos), button,
+        type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::MouseButtons(Qt::NoButton),
+        Qt::NoModifier);
     QApplication::sendEvent(w, &event);
 }
 
 TEST(ClickLabel, ClicksOnlyOnLeftPressAndReleaseInside)
 {
-    struct Case {
+    struct Case
+    {
         Qt::MouseButton button;
         QPoint release;
         int clicks;

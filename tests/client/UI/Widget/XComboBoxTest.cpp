@@ -22,7 +22,8 @@
 
 namespace {
 
-struct Row {
+struct Row
+{
     int top;
     int height;
     bool operator==(const Row& o) const { return top == o.top && height == o.height; }
@@ -132,8 +133,9 @@ TEST(XComboBox, DeleteAsksAndRemovesTheAccount)
 
     // Accepted twice: down to one account, and the spacer goes too.
     for (const char* account : {"13800000", "13800001"}) {
-        uitest::WhenModalShows(
-            [](QDialog* box) { QTest::mouseClick(box->findChild<QPushButton*>("pushButtonOk"), Qt::LeftButton); });
+        uitest::WhenModalShows([](QDialog* box) {
+            QTest::mouseClick(box->findChild<QPushButton*>("pushButtonOk"), Qt::LeftButton);
+        });
         MoveTo(list, QPoint(50, 10));
         PressAt(list, KOVXU::XListView::deleteBox(list->hoverRect()).center());
         ASSERT_FALSE(removed.isEmpty());

@@ -96,8 +96,10 @@ protected:
     void LoginRemote()
     {
         ASSERT_TRUE(remote.Start()) << remote.Errors().toStdString();
-        ASSERT_EQ(remote.Command("reg", 101, mireltest::RegisterDocument("bob@mirel.test/pc", "token-bob", server.Port())),
-                  0);
+        ASSERT_EQ(
+            remote.Command("reg", 101,
+                           mireltest::RegisterDocument("bob@mirel.test/pc", "token-bob", server.Port())),
+            0);
         RemoteNote note;
         ASSERT_TRUE(remote.Next("reg", 4096, &note));
         ASSERT_EQ(ChildText(note.document, "error-code"), "0") << note.document;
@@ -128,8 +130,7 @@ TEST_F(ApiPeerTest, RegisterPresenceAndMessageRoads)
     EXPECT_EQ(ChildText(asked.document, "from"), kAlice);
     SeenEvent added;
     ASSERT_TRUE(NextEvent(PS_EVENT_ADD_RESPONSE, &added));
-    ASSERT_EQ(remote.Command("ps", 204,
-                             "<ps><to>alice@mirel.test</to><presence type=\"subscribed\"/></ps>"),
+    ASSERT_EQ(remote.Command("ps", 204, "<ps><to>alice@mirel.test</to><presence type=\"subscribed\"/></ps>"),
               0);
     SeenEvent answered;
     ASSERT_TRUE(NextEvent(PS_EVENT_AUTH_REQUEST, &answered));
@@ -149,7 +150,9 @@ TEST_F(ApiPeerTest, RegisterPresenceAndMessageRoads)
     ASSERT_TRUE(remote.Next("ps", 4096, &presence));
     EXPECT_EQ(ChildText(presence.document, "from"), kAlice);
     EXPECT_NE(presence.document.find("\xE5\xBC\x80\xE4\xBC\x9A"), std::string::npos);
-    ASSERT_EQ(remote.Command("ps", 201, "<ps><to>alice@mirel.test</to><presence><show>chat</show></presence></ps>"), 0);
+    ASSERT_EQ(
+        remote.Command("ps", 201, "<ps><to>alice@mirel.test</to><presence><show>chat</show></presence></ps>"),
+        0);
     SeenEvent bobs;
     ASSERT_TRUE(NextEvent(PS_EVENT_FRIEND_STATUS, &bobs));
     EXPECT_EQ(bobs.thread, QCoreApplication::instance()->thread());
@@ -169,7 +172,8 @@ TEST_F(ApiPeerTest, RegisterPresenceAndMessageRoads)
     EXPECT_FALSE(id.isEmpty());
     RemoteNote received;
     ASSERT_TRUE(remote.Next("msg", 4106, &received));
-    EXPECT_NE(received.document.find("\xE4\xBD\xA0\xE5\xA5\xBD, bob"), std::string::npos) << received.document;
+    EXPECT_NE(received.document.find("\xE4\xBD\xA0\xE5\xA5\xBD, bob"), std::string::npos)
+        << received.document;
     SeenEvent sent;
     ASSERT_TRUE(NextEvent(MESSAGE_EVENT_SEND_RESULT, &sent));
 

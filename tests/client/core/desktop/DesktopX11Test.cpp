@@ -134,7 +134,8 @@ TEST(DesktopX11, IdleTimeCountsFromTheLastInput)
     xcb_test_fake_input(other.c(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, other.root(), 17, 23, 0);
     free(xcb_get_input_focus_reply(other.c(), xcb_get_input_focus(other.c()), nullptr));  // round trip
     const auto sinceInput = [&] {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent).count();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent)
+            .count();
     };
     uint64_t idle = 0;
     ASSERT_TRUE(win::UserIdleMilliseconds(&idle));

@@ -126,14 +126,16 @@ TEST_F(FriendNoticesTest, PresenceOfFriends)
     CFriendSummary bob = FriendOf(QStringLiteral("bob"), QStringLiteral("92"));
     bob.m_iHomeLocation = 1;  // an operator subscriber
     access().Friends().insert(QStringLiteral("bob"), bob);
-    access().Friends().insert(QStringLiteral("carol"), FriendOf(QStringLiteral("carol"), QStringLiteral("93")));
+    access().Friends().insert(QStringLiteral("carol"),
+                              FriendOf(QStringLiteral("carol"), QStringLiteral("93")));
     auto status = [this](const char* userID) {
         return manager->GetFriendSummaryInfo(QString::fromLatin1(userID)).GetStatus();
     };
     Notice(0x3006, QStringLiteral("carol"),
            QStringLiteral("<presence><show>busy</show><status>meeting</status></presence>"));
     EXPECT_EQ(status("carol"), 4);
-    EXPECT_EQ(manager->GetFriendSummaryInfo(QStringLiteral("carol")).m_strStatusText, QStringLiteral("meeting"));
+    EXPECT_EQ(manager->GetFriendSummaryInfo(QStringLiteral("carol")).m_strStatusText,
+              QStringLiteral("meeting"));
     Notice(0x3006, QStringLiteral("carol"), QStringLiteral("<presence><show>elsewhere</show></presence>"));
     EXPECT_EQ(status("carol"), 4);  // a word without a code keeps the presence
 

@@ -32,10 +32,12 @@ protected:
         host->Answer(202, "<ps><ret>0</ret></ps>");
         manager.reset(new LoginManager(&services));
         user.reset(new CUser(manager.get()));
-        QObject::connect(user.get(), &CUser::SigSetShowStatus,
-                         [this](bool ok, int show) { signals_ << QStringLiteral("show %1 %2").arg(ok).arg(show); });
-        QObject::connect(user.get(), &CUser::SigSetCustomStatus,
-                         [this](bool ok, const QString& text) { signals_ << QStringLiteral("status %1 %2").arg(ok).arg(text); });
+        QObject::connect(user.get(), &CUser::SigSetShowStatus, [this](bool ok, int show) {
+            signals_ << QStringLiteral("show %1 %2").arg(ok).arg(show);
+        });
+        QObject::connect(user.get(), &CUser::SigSetCustomStatus, [this](bool ok, const QString& text) {
+            signals_ << QStringLiteral("status %1 %2").arg(ok).arg(text);
+        });
     }
     void TearDown() override
     {
@@ -109,8 +111,10 @@ TEST_F(CUserTest, ProfileRulesAndTheOwnRows)
     EXPECT_EQ(user->GetPrivacy(), 1);
 
     ASSERT_EQ(user->SaveMyInfo(), 0);
-    ASSERT_TRUE(DBUserConfig::DB_Config_SaveSingleConfig({QStringLiteral("online"), QStringLiteral("at work")}));
-    ASSERT_TRUE(DBUserConfig::DB_Config_SaveSingleConfig({QStringLiteral("xa"), QStringLiteral("not loaded")}));
+    ASSERT_TRUE(
+        DBUserConfig::DB_Config_SaveSingleConfig({QStringLiteral("online"), QStringLiteral("at work")}));
+    ASSERT_TRUE(
+        DBUserConfig::DB_Config_SaveSingleConfig({QStringLiteral("xa"), QStringLiteral("not loaded")}));
     CUser again(manager.get());
     again.Init(QStringLiteral("800000001"), QStringLiteral("alice"), QStringLiteral("tok"), 7);
     EXPECT_EQ(again.GetDisplayName(), QStringLiteral("Ali"));
@@ -127,8 +131,9 @@ TEST_F(CUserTest, PresenceAndCustomStatus)
     user->PublishPresence(7);
     EXPECT_TRUE(user->IsPresencePublished());
     ASSERT_EQ(Published().size(), 1u);
-    EXPECT_EQ(Published()[0], "<ps><presence><show>online</show><device type=\"pc\"><voip audio=\"true\"/></device>"
-                              "</presence></ps>");
+    EXPECT_EQ(Published()[0],
+              "<ps><presence><show>online</show><device type=\"pc\"><voip audio=\"true\"/></device>"
+              "</presence></ps>");
 
     signals_.clear();
     user->SetCustomStatus(QStringLiteral("coding"));
@@ -194,8 +199,9 @@ TEST_F(CUserTest, AnswersOfTheAddressBookAndThePortal)
 {
     user->Init(QStringLiteral("800000001"), QStringLiteral("alice"), QStringLiteral("tok"), 7);
     QStringList results;
-    QObject::connect(user.get(), &CUser::SigGetMyDetailInfoResult,
-                     [&](bool ok, const QString& text) { results << QStringLiteral("%1 %2").arg(ok).arg(text); });
+    QObject::connect(user.get(), &CUser::SigGetMyDetailInfoResult, [&](bool ok, const QString& text) {
+        results << QStringLiteral("%1 %2").arg(ok).arg(text);
+    });
     Msg_CAB2APP_GetSelfInfoRst self;
     self.Profile.DisplayName = QStringLiteral("Alice A.");
     self.Profile.HomeLocation = QStringLiteral("0");

@@ -44,7 +44,9 @@ protected:
         host->Answer(202, "<ps><ret>0</ret></ps>");
         manager.reset(new LoginManager(&services));
         QObject::connect(manager.get(), &LoginManager::SigLoginResult,
-                         [this](E_Login_Result r, const QString& text) { signals_ << QStringLiteral("result %1 %2").arg(r).arg(text); });
+                         [this](E_Login_Result r, const QString& text) {
+                             signals_ << QStringLiteral("result %1 %2").arg(r).arg(text);
+                         });
         QObject::connect(manager.get(), &LoginManager::SigNetworkStatus,
                          [this](NetStatus s) { signals_ << QStringLiteral("net %1").arg(s); });
     }
@@ -58,23 +60,24 @@ protected:
     static void XQServerManagerReset();
 
     // The answer event of the last login: the protected success document, or a plain failure.
-    QByteArray Answer(int code, int lifetime = 3600, const QString& servers = QStringLiteral("127.0.0.1:5222"))
+    QByteArray Answer(int code, int lifetime = 3600,
+                      const QString& servers = QStringLiteral("127.0.0.1:5222"))
     {
         const QString user = services.lastLogin.user;
         QByteArray inner;
         if (code == 0) {
             SetLastLoginPassword(kPassword);
-            const QByteArray doc = "<root><return>0</return><desc>ok</desc><loginfirsttime>0</loginfirsttime><userid>"
-                                   "800000001</userid><token>tok-1</token><expiretime>" +
-                                   QByteArray::number(lifetime) + "</expiretime><user>" + user.toUtf8() +
-                                   "</user><serverinfo><xmppaddr>" + servers.toUtf8() +
-                                   "</xmppaddr></serverinfo></root>";
+            const QByteArray doc =
+                "<root><return>0</return><desc>ok</desc><loginfirsttime>0</loginfirsttime><userid>"
+                "800000001</userid><token>tok-1</token><expiretime>" +
+                QByteArray::number(lifetime) + "</expiretime><user>" + user.toUtf8() +
+                "</user><serverinfo><xmppaddr>" + servers.toUtf8() + "</xmppaddr></serverinfo></root>";
             inner = mirelpeers::AuthServer::Protect(doc, kPassword);
         } else {
             inner = "<root><return>" + QByteArray::number(code) + "</return><desc>no</desc></root>";
         }
-        return "<AASRequest>\r\n<root><user>" + user.toUtf8() + "</user></root></AASRequest>\r\n<AASRespones>" + inner +
-               "</AASRespones>";
+        return "<AASRequest>\r\n<root><user>" + user.toUtf8() +
+               "</user></root></AASRequest>\r\n<AASRespones>" + inner + "</AASRespones>";
     }
     void AnswerLogin(int code, int lifetime = 3600, const QString& servers = QStringLiteral("127.0.0.1:5222"))
     {
@@ -206,9 +209,10 @@ TEST_F(LoginManagerTest, FailureTextsAndTheVerificationPicture)
     {
         int code;
         const char* text;
-    } texts[] = {{-1, "网络异常，请稍后重试！"}, {504, "未知错误！"}, {505, "服务器内部错误！"}, {500, "服务器内部错误！"},
-                 {1102, "您的帐号在异地登录！"}, {200049432, "您输入的密码错误！"}, {200049999, "系统忙，请稍后重试！"},
-                 {123, "未知错误！"}};
+    } texts[] = {{-1, "网络异常，请稍后重试！"},      {504, "未知错误！"},
+                 {505, "服务器内部错误！"},           {500, "服务器内部错误！"},
+                 {1102, "您的帐号在异地登录！"},      {200049432, "您输入的密码错误！"},
+                 {200049999, "系统忙，请稍后重试！"}, {123, "未知错误！"}};
     for (const auto& c : texts)
         EXPECT_EQ(LoginErrorText(c.code), QString::fromUtf8(c.text)) << c.code;
     EXPECT_TRUE(IsDefinitiveLoginError(200049430));
@@ -229,7 +233,8 @@ TEST_F(LoginManagerTest, FailureTextsAndTheVerificationPicture)
 
     // An answer without an answer element keeps the initial 500.
     ASSERT_EQ(manager->Login(QStringLiteral("alice"), kPassword, &show), 0);
-    Deliver(*manager, 0x1001, services.loginSeqs.last(), "<AASRequest><root><user>alice</user></root></AASRequest>");
+    Deliver(*manager, 0x1001, services.loginSeqs.last(),
+            "<AASRequest><root><user>alice</user></root></AASRequest>");
     EXPECT_EQ(signals_.last(), QString::fromUtf8("result 0 服务器内部错误！"));
     // The request that was never sent fails as -1.
     ASSERT_EQ(manager->Login(QStringLiteral("alice"), kPassword, &show), 0);
@@ -259,7 +264,10 @@ TEST_F(LoginManagerTest, TokenTimers)
         quint32 lifetime;
         int tokenS;
         int refreshS;
-    } cases[] = {{3600, 3600, 3000}, {700, 700, 100}, {600, 600, 300}, {601, 601, 1},
+    } cases[] = {{3600, 3600, 3000},
+                 {700, 700, 100},
+                 {600, 600, 300},
+                 {601, 601, 1},
                  {0, 60, 30},  // mended: 0 would expire at once and re-login in a loop
                  {4000000000u, 2147483, 2146883}};
     for (const auto& c : cases) {
@@ -277,7 +285,8 @@ TEST_F(LoginManagerTest, TokenTimers)
     ASSERT_NE(manager->RetryTimer(), nullptr);
     EXPECT_TRUE(manager->RetryTimer()->isActive());
     EXPECT_EQ(manager->RetryTimer()->interval(), 60 * 1000);
-    Deliver(*manager, 0x1002, 1002, "<root><return>0</return><token>tok-2</token><expiretime>1200</expiretime></root>");
+    Deliver(*manager, 0x1002, 1002,
+            "<root><return>0</return><token>tok-2</token><expiretime>1200</expiretime></root>");
     EXPECT_EQ(manager->Session().token, QStringLiteral("tok-2"));
     EXPECT_TRUE(services.calls.contains(QStringLiteral("token tok-2")));
     EXPECT_EQ(manager->TokenTimer()->interval(), 1200 * 1000);
@@ -321,8 +330,8 @@ TEST_F(LoginManagerTest, NetworkLossAndTheReconnectionSeries)
         tolerant->OnStartReConnect();  // the timer fires
         ASSERT_EQ(services.logins.size(), before + 1);
         EXPECT_EQ(manager->GetLoginState(), LoginManager::kAutoLogging);
-        Deliver(*manager, 0x1001, services.loginSeqs.last(),
-                "<root><user>alice</user></root>", false);  // still no network
+        Deliver(*manager, 0x1001, services.loginSeqs.last(), "<root><user>alice</user></root>",
+                false);  // still no network
     }
     EXPECT_EQ(delays, (std::vector<int>{250, 500, 1000, 2000, 10000}));
     EXPECT_TRUE(signals_.contains(QStringLiteral("net -1")));
@@ -349,7 +358,8 @@ TEST_F(LoginManagerTest, ForcedOfflineEndsWithoutAutomaticLogin)
     LoginFully();
     Deliver(*manager, XMPP_EVENT_LOGOUT_RESULT, 7000, "<reg><error-code>1102</error-code></reg>");
     EXPECT_EQ(manager->GetLoginState(), LoginManager::kOffline);
-    EXPECT_EQ(signals_, (QStringList{QStringLiteral("net 3"), QString::fromUtf8("result 2 您的帐号在异地登录！")}));
+    EXPECT_EQ(signals_,
+              (QStringList{QStringLiteral("net 3"), QString::fromUtf8("result 2 您的帐号在异地登录！")}));
     EXPECT_FALSE(manager->IsAutoLogin());
     Deliver(*manager, XMPP_EVENT_NET_STATE, 1000, "<reg><net-state>1</net-state></reg>");  // skipped first
     Deliver(*manager, XMPP_EVENT_NET_STATE, 1000, "<reg><net-state>1</net-state></reg>");
@@ -386,7 +396,7 @@ TEST_F(LoginManagerTest, LogoutClearsOnlyTheAccountsTempFolder)
     EXPECT_FALSE(QFile::exists(temp + "a.txt"));
     EXPECT_FALSE(QFile::exists(temp + "sub/b.txt"));
     EXPECT_TRUE(QDir(temp + "sub").exists());  // folders stay
-    EXPECT_TRUE(QFile::exists(outside));        // a link is removed, never followed
+    EXPECT_TRUE(QFile::exists(outside));       // a link is removed, never followed
     // The state changes with the logout notification, which ends the session normally.
     Deliver(*manager, XMPP_EVENT_LOGOUT_RESULT, 7000, "<reg><error-code>0</error-code></reg>");
     EXPECT_EQ(manager->GetLoginState(), LoginManager::kOffline);

@@ -41,7 +41,10 @@ public:
     }
     void VoipStart() override { calls << QStringLiteral("voip start"); }
     void VoipStop() override { calls << QStringLiteral("voip stop"); }
-    void VoipRestartSessions(const QString& local) override { calls << QStringLiteral("voip restart ") + local; }
+    void VoipRestartSessions(const QString& local) override
+    {
+        calls << QStringLiteral("voip restart ") + local;
+    }
     QString LocalAddressFor(const QString&) override { return localAddress; }
     void InitClients(const QString&, const QString&) override { calls << QStringLiteral("clients"); }
     void StartSessionServices() override { calls << QStringLiteral("session start"); }
@@ -55,7 +58,10 @@ public:
     int CurrentUserShow() override { return show; }
     void RequestFriendList() override { calls << QStringLiteral("friends"); }
     void RequestGroupList() override { calls << QStringLiteral("groups"); }
-    void SetMessageNetworkUp(bool up) override { calls << (up ? QStringLiteral("queue up") : QStringLiteral("queue down")); }
+    void SetMessageNetworkUp(bool up) override
+    {
+        calls << (up ? QStringLiteral("queue up") : QStringLiteral("queue down"));
+    }
     bool ShutDownHost() override { return true; }
 
     QStringList logins;

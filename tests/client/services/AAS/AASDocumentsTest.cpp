@@ -51,11 +51,13 @@ TEST_F(AASDocuments, LoginRequestIsByteExact)
 {
     const QString secinfo = QString::fromLatin1(Sha("+8613800000001" + Sha("secret") + "abcDEF0123"));
     EXPECT_EQ(MakeAASSecInfo("+8613800000001", "secret", "abcDEF0123"), secinfo);
-    const QString head = QStringLiteral(
-                             "<root>\r\n<user>+8613800000001</user>\r\n<random>abcDEF0123</random>\r\n<secinfo>%1</secinfo>\r\n"
-                             "<version>1.2.3</version>\r\n<clienttype>1</clienttype>\r\n<pintype>0</pintype>\r\n"
-                             "<usertype>10</usertype>\r\n<devtype>10000</devtype>\r\n<requestip>127.0.0.1</requestip>\r\n")
-                             .arg(secinfo);
+    const QString head =
+        QStringLiteral(
+            "<root>\r\n<user>+8613800000001</user>\r\n<random>abcDEF0123</random>\r\n<secinfo>%1</"
+            "secinfo>\r\n"
+            "<version>1.2.3</version>\r\n<clienttype>1</clienttype>\r\n<pintype>0</pintype>\r\n"
+            "<usertype>10</usertype>\r\n<devtype>10000</devtype>\r\n<requestip>127.0.0.1</requestip>\r\n")
+            .arg(secinfo);
     struct Case
     {
         QString vcStr;
@@ -79,14 +81,19 @@ TEST_F(AASDocuments, RefreshLogoutAndPictureRequestsAreByteExact)
     AASRefreshInfo refresh;
     refresh.userid = QStringLiteral("800000001");
     refresh.token = QStringLiteral("tok<1>");
-    EXPECT_EQ(refresh.coder(), QStringLiteral("<root>\r\n<token>tok&lt;1&gt;</token>\r\n<userid>800000001</userid>\r\n</root>\r\n"));
+    EXPECT_EQ(
+        refresh.coder(),
+        QStringLiteral("<root>\r\n<token>tok&lt;1&gt;</token>\r\n<userid>800000001</userid>\r\n</root>\r\n"));
 
     AASLogoutInfo logout;
     logout.msisdn = QStringLiteral("+8613800000001");
     logout.userid = QStringLiteral("800000001");
     logout.token = QStringLiteral("t");
-    EXPECT_EQ(logout.coder(), QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<root>\r\n<msisdn>+8613800000001</msisdn>\r\n"
-                                             "<userid>800000001</userid>\r\n<token>t</token>\r\n</root>\r\n"));
+    EXPECT_EQ(
+        logout.coder(),
+        QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<root>\r\n<msisdn>+8613800000001</msisdn>\r\n"
+            "<userid>800000001</userid>\r\n<token>t</token>\r\n</root>\r\n"));
 
     GraphicVerifyCode picture;
     EXPECT_EQ(picture.coder(), QStringLiteral("<root>\r\n<account/>\r\n</root>\r\n"));
@@ -175,7 +182,7 @@ TEST_F(AASDocuments, RefreshAnswerReadsWholeNumbersOnly)
         qint32 expiretime;
     } cases[] = {
         {"<root><return>0</return><token>N</token><expiretime> 700 </expiretime></root>", 0, "N", 700},
-        {"<root><return> 0 </return></root>", 0, "", 0},         // success without a token
+        {"<root><return> 0 </return></root>", 0, "", 0},                   // success without a token
         {"<root><return>0x</return><token>N</token></root>", -1, "N", 0},  // not a whole number: a failure
         {"<root><return></return></root>", -1, "", 0},
         {"<root><desc>d</desc></root>", -1, "", 0},
@@ -199,11 +206,12 @@ TEST_F(AASDocuments, UnreadMailRequestAndAnswerRules)
     request.soapAction = struGetUnReadEmail::DefaultSoapAction();
     EXPECT_EQ(QByteArray(mirelpeers::MailSoapService::kNamespace), QByteArray(kMailServiceNamespace));
     EXPECT_EQ(request.coder(),
-              QStringLiteral("<soap:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-                             "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-                             "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">\r\n<soap:Body>\r\n"
-                             "<CheckUserUnreadMailNum xmlns=\"%1\">\r\n<zorvId>alice</zorvId>\r\n<token>T</token>\r\n"
-                             "</CheckUserUnreadMailNum>\r\n</soap:Body>\r\n</soap:Envelope>\r\n")
+              QStringLiteral(
+                  "<soap:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                  "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+                  "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">\r\n<soap:Body>\r\n"
+                  "<CheckUserUnreadMailNum xmlns=\"%1\">\r\n<zorvId>alice</zorvId>\r\n<token>T</token>\r\n"
+                  "</CheckUserUnreadMailNum>\r\n</soap:Body>\r\n</soap:Envelope>\r\n")
                   .arg(QString::fromLatin1(kMailServiceNamespace)));
 
     // The byte-stream form puts the token before zorvId.
@@ -231,7 +239,8 @@ TEST_F(AASDocuments, UnreadMailRequestAndAnswerRules)
         {MailSoapService::Envelope("0", "ok", "7"), true, "0", "7"},
         {MailSoapService::Envelope("0", "ok", QString()), true, "0", ""},
         {MailSoapService::Envelope("0", "ok", "7").replace("soapenv:", "soap:"), false, "", ""},
-        {MailSoapService::Envelope("0", "ok", "7").replace("<Parameters><Parameter>7</Parameter></Parameters>", ""),
+        {MailSoapService::Envelope("0", "ok", "7")
+             .replace("<Parameters><Parameter>7</Parameter></Parameters>", ""),
          false, "0", ""},
         {"garbage", false, "", ""},
     };
@@ -259,8 +268,16 @@ TEST_F(AASDocuments, ProxyTestRecordStreamsInFieldOrder)
     const QByteArray stream(bytes, length);
     delete[] bytes;
     // 16-bit time-out, 32-bit mode, "p", 32-bit port, "u", "w".
-    const QByteArray expected = QByteArray::fromHex("001e" "00000001" "00000002" "0070" "00001f90" "00000002" "0075"
-                                                    "00000002" "0077");
+    const QByteArray expected = QByteArray::fromHex(
+        "001e"
+        "00000001"
+        "00000002"
+        "0070"
+        "00001f90"
+        "00000002"
+        "0075"
+        "00000002"
+        "0077");
     EXPECT_EQ(stream, expected);
     ProxyTestInfo back;
     ObjectFromByteStream(stream.constData(), stream.size(), &back);

@@ -21,10 +21,10 @@
 #include "tests/client/core/ConfigFixture.h"
 #include "tests/common/TestSupport.h"
 #include "tests/peers/ProxyPeer.h"
+#include "tests/peers/TestCertificate.h"
 #include "tests/peers/auth/AuthServer.h"
 #include "tests/peers/auth/HttpPeerServer.h"
 #include "tests/peers/auth/MailSoapService.h"
-#include "tests/peers/TestCertificate.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QObject>
@@ -318,7 +318,8 @@ TEST_F(AASWorkerTest, AFullQueueIsRefusedAndUnknownIdsPostNothing)
     EXPECT_EQ(AAS_Refresh(1002, &refresh), -1);
     EXPECT_FALSE(PostRequestToWorker(kMsgAASLogin, 3, nullptr, 0));
     server.ReleaseHeld();
-    ASSERT_TRUE(mireltest::WaitFor([] { return AASWorkerInterface::GetWorker()->GetQueuedCount() == 0; }, 30000));
+    ASSERT_TRUE(
+        mireltest::WaitFor([] { return AASWorkerInterface::GetWorker()->GetQueuedCount() == 0; }, 30000));
     Drain();
     ASSERT_EQ(sink.events.size(), 2);  // the login and the marker, nothing for the refused or unknown
     EXPECT_EQ(sink.events[0].seqId, 1);
@@ -327,7 +328,8 @@ TEST_F(AASWorkerTest, AFullQueueIsRefusedAndUnknownIdsPostNothing)
 TEST_F(AASWorkerTest, BaseUrlIsUsedAsStored)
 {
     StartService(nullptr, QString(), QString(), QByteArray(), QStringLiteral("/"));
-    EXPECT_EQ(AASWorkerInterface::GetWorker()->GetLoginUrl(), server.BaseUrl() + QStringLiteral("//quelor/login.do"));
+    EXPECT_EQ(AASWorkerInterface::GetWorker()->GetLoginUrl(),
+              server.BaseUrl() + QStringLiteral("//quelor/login.do"));
     LogAliceIn();
     ASSERT_FALSE(server.Requests().empty());
     EXPECT_EQ(server.Requests()[0].path, "//quelor/login.do");
@@ -373,13 +375,15 @@ TEST_F(AASWorkerTest, ProxyTestIsTrueOnlyFor200ThroughTheRealProxy)
     }));
     mirelpeers::ProxyPeer proxy;
     ASSERT_TRUE(proxy.Start("proxyuser", "proxypass"));
-    StartService(nullptr, QString(), QString(), "[PortalURL]\nPortalURL=" + portal.BaseUrl().toUtf8() + "/portal\n");
+    StartService(nullptr, QString(), QString(),
+                 "[PortalURL]\nPortalURL=" + portal.BaseUrl().toUtf8() + "/portal\n");
     struct Case
     {
         const char* password;
         const char* portalPath;
         bool result;
-    } cases[] = {{"proxypass", "/portal", true}, {"wrong", "/portal", false}, {"proxypass", "/missing", false}};
+    } cases[] = {
+        {"proxypass", "/portal", true}, {"wrong", "/portal", false}, {"proxypass", "/missing", false}};
     for (const Case& c : cases) {
         UrlConfigMap::GetInstance().Replace({{QStringLiteral("PortalURL"), portal.BaseUrl() + c.portalPath}});
         sink.events.clear();
@@ -416,8 +420,8 @@ TEST_F(AASWorkerTest, TlsIsVerifiedAgainstTheConfiguredCaAndNeverFallsBackToPlai
     // With it the login goes through.
     AAS_Uninit();
     sink.events.clear();
-    WriteConfig("[AASUrl]\nAASUrl=" + server.BaseUrl().toUtf8() + "\n[Tls]\nCaFile=" + certificates.CaFile().toUtf8() +
-                "\n");
+    WriteConfig("[AASUrl]\nAASUrl=" + server.BaseUrl().toUtf8() +
+                "\n[Tls]\nCaFile=" + certificates.CaFile().toUtf8() + "\n");
     AAS_Init();
     const Msg_AAS2APP_Login login = LogAliceIn();
     EXPECT_EQ(login.ret, 0);
@@ -454,8 +458,9 @@ TEST_F(AASWorkerTest, NoSecretInAnyLogLine)
     EXPECT_TRUE(text.contains("XMLHttpTransport::requestAAS, ret:200")) << text.constData();
     EXPECT_TRUE(text.contains("CXML SetDoc error")) << text.constData();
     AASLoginInfo info = LoginOf(QStringLiteral("alice"), QStringLiteral("secret"));
-    for (const QByteArray& secret : {QByteArray("secret"), login.token.toUtf8(), fresh.token.toUtf8(),
-                                     MakeAASSecInfo("alice", "secret", info.random).toUtf8(), protectedAnswer}) {
+    for (const QByteArray& secret :
+         {QByteArray("secret"), login.token.toUtf8(), fresh.token.toUtf8(),
+          MakeAASSecInfo("alice", "secret", info.random).toUtf8(), protectedAnswer}) {
         ASSERT_FALSE(secret.isEmpty());
         EXPECT_FALSE(text.contains(secret)) << secret.constData();
     }
@@ -491,8 +496,8 @@ TEST_F(AASWorkerTest, OperatorProgramServesLoginAndMail)
             printed.insert(QString::fromUtf8(parts[0]), QString::fromUtf8(parts[1]));
     }
     ASSERT_TRUE(printed.contains("auth") && printed.contains("ca")) << out.constData();
-    WriteConfig("[AASUrl]\nAASUrl=https://" + printed.value("auth").toUtf8() + "\n[Tls]\nCaFile=" +
-                printed.value("ca").toUtf8() + "\n");
+    WriteConfig("[AASUrl]\nAASUrl=https://" + printed.value("auth").toUtf8() +
+                "\n[Tls]\nCaFile=" + printed.value("ca").toUtf8() + "\n");
     AAS_Init();
     const AASLoginInfo info = LoginOf(QStringLiteral("carol"), QStringLiteral("c4r0l"));
     ASSERT_EQ(AAS_Login(9, &info), 0);

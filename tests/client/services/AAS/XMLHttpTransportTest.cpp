@@ -56,7 +56,9 @@ TEST_F(XMLHttpTransportTest, TextFormKeepsAnyBodyAndResendsOnceAfter407)
         server.ClearRequests();
         XMLHttpTransport transport(QStringLiteral("Mozilla/5.0"));
         QByteArray answer = "untouched";
-        EXPECT_EQ(transport.requestAAS(Url(c.path), "<root>b</root>", answer, XMLHttpTransport::kPost), c.status) << c.path;
+        EXPECT_EQ(transport.requestAAS(Url(c.path), "<root>b</root>", answer, XMLHttpTransport::kPost),
+                  c.status)
+            << c.path;
         EXPECT_EQ(answer, c.answer) << c.path;
         const auto requests = server.Requests();
         ASSERT_EQ(static_cast<int>(requests.size()), c.requests) << c.path;
@@ -92,7 +94,8 @@ TEST_F(XMLHttpTransportTest, ObjectFormParsesOnlyAcceptedAnswers)
         XMLHttpTransport transport(QStringLiteral("Mozilla/5.0"));
         Recorder request(QStringLiteral("<root>\u00e9</root>"));
         Recorder answer;
-        EXPECT_EQ(transport.requestAAS(Url(c.path), &request, &answer, XMLHttpTransport::kPost), c.result) << c.path;
+        EXPECT_EQ(transport.requestAAS(Url(c.path), &request, &answer, XMLHttpTransport::kPost), c.result)
+            << c.path;
         EXPECT_EQ(answer.parsed, c.parsed) << c.path;
     }
     EXPECT_EQ(server.Requests().front().body, QByteArray("<root>\xc3\xa9</root>"));  // UTF-8
@@ -100,7 +103,8 @@ TEST_F(XMLHttpTransportTest, ObjectFormParsesOnlyAcceptedAnswers)
     XMLHttpTransport transport(QStringLiteral("Mozilla/5.0"));
     Recorder request;
     Recorder answer;
-    EXPECT_EQ(transport.requestAAS(QString(""), &request, &answer, XMLHttpTransport::kPost), 1);  // network exception
+    EXPECT_EQ(transport.requestAAS(QString(""), &request, &answer, XMLHttpTransport::kPost),
+              1);  // network exception
     EXPECT_EQ(transport.requestAAS(QString(), &request, &answer, XMLHttpTransport::kPost), -1);
     EXPECT_EQ(transport.requestAAS(QStringLiteral("ftp://127.0.0.1/"), &request, &answer, 0), 1);
 }
@@ -122,7 +126,8 @@ TEST_F(XMLHttpTransportTest, ByteFormTakesOnlyPicturesOf200And201)
     for (const Case& c : cases) {
         XMLHttpTransport transport(QStringLiteral("Mozilla/5.0"));
         QByteArray bytes = "untouched";
-        EXPECT_EQ(transport.request(Url(c.path), "<root/>", bytes, XMLHttpTransport::kPost), c.status) << c.path;
+        EXPECT_EQ(transport.request(Url(c.path), "<root/>", bytes, XMLHttpTransport::kPost), c.status)
+            << c.path;
         EXPECT_EQ(bytes, c.bytes) << c.path;
     }
     // Without a body: one GET, no resend.

@@ -41,7 +41,8 @@ const BodyCase kBodies[] = {
          r.SortMode = {0, 1};
          return r.coder();
      },
-     "{\"Filters\":[{\"Field\":11,\"Mode\":1,\"Value\":\"user01\"}],\"SortMode\":{\"Field\":0,\"Order\":1}}\n"},
+     "{\"Filters\":[{\"Field\":11,\"Mode\":1,\"Value\":\"user01\"}],\"SortMode\":{\"Field\":0,\"Order\":1}}"
+     "\n"},
     {"filter without value leaves the key out",
      [] {
          CABRequestSearchUser r;
@@ -50,7 +51,8 @@ const BodyCase kBodies[] = {
      },
      "{\"Filters\":[{\"Field\":0,\"Mode\":0,\"Value\":\"x\"},{\"Field\":4,\"Mode\":0}],"
      "\"SortMode\":{\"Field\":0,\"Order\":0}}\n"},
-    {"no filters", [] { return CABRequestSearchUser().coder(); }, "{\"SortMode\":{\"Field\":0,\"Order\":0}}\n"},
+    {"no filters", [] { return CABRequestSearchUser().coder(); },
+     "{\"SortMode\":{\"Field\":0,\"Order\":0}}\n"},
     {"profiles by id",
      [] {
          CABRequestGetInfoByUserID r;
@@ -81,7 +83,8 @@ const BodyCase kBodies[] = {
          return r.coder();
      },
      "{\"AutoConfirmFriend\":1,\"Privacy\":2,\"PrivateProfile\":{\"Address\":{\"City\":\"C\"},"
-     "\"Introduction\":\"\",\"Name\":{\"FirstName\":\"F\"},\"SchoolInfo\":[{\"School\":\"S\"}],\"Trend\":\"t\","
+     "\"Introduction\":\"\",\"Name\":{\"FirstName\":\"F\"},\"SchoolInfo\":[{\"School\":\"S\"}],\"Trend\":"
+     "\"t\","
      "\"WorkInfo\":[]}}\n"},
     {"create list",
      [] {
@@ -98,7 +101,8 @@ const BodyCase kBodies[] = {
          r.FriendIDs = QStringList{QStringLiteral("1"), QString(), QStringLiteral("3"), QString()};
          return r.coder();
      },
-     "{\"ContactListWithContactIDs\":[{\"ContactList\":{\"Note\":\"x\"},\"FriendIDs\":[\"1\",null,\"3\"]}]}\n"},
+     "{\"ContactListWithContactIDs\":[{\"ContactList\":{\"Note\":\"x\"},\"FriendIDs\":[\"1\",null,\"3\"]}]}"
+     "\n"},
     {"create list with nothing", [] { return CreateContactList().coder(); }, "null\n"},
     {"change list",
      [] {
@@ -165,7 +169,8 @@ const BodyCase kBodies[] = {
      },
      "{\"AppIDs\":[\"a\",\"\"]}\n"},
     {"applications, empty list", [] { return CABAppIDs().coder(); }, "null\n"},
-    {"suggestions", [] {
+    {"suggestions",
+     [] {
          CABRequestSuggest r;
          r.NeedReason = 1;
          return r.coder();

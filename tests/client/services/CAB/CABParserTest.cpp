@@ -1,7 +1,7 @@
 // Answers of the address-book server: which keys fill which fields in which mode, the answer-level
 // failures, and values of the wrong JSON type, which must never stop the worker.
-#include "client/services/CAB/CABResults.h"
 #include "client/core/ELumObject.h"
+#include "client/services/CAB/CABResults.h"
 #include "client/services/CAB/KovCABEvent.h"
 
 #include <memory>
@@ -151,7 +151,8 @@ TEST(CABParser, ContactListChangeAnswers)
     EXPECT_TRUE(moved.ContactsVersion.isEmpty() && !moved.ContactsVersion.isNull());
 
     CABGetFriendRemarkInfo memos;
-    ASSERT_TRUE(memos.parser(R"({"Friendmemos":[{"DisplayName":"d","PhoneNums":"p","Emails":["e1","e2"]}]})"));
+    ASSERT_TRUE(
+        memos.parser(R"({"Friendmemos":[{"DisplayName":"d","PhoneNums":"p","Emails":["e1","e2"]}]})"));
     ASSERT_EQ(memos.Friendmemos.size(), 1);
     EXPECT_TRUE(memos.Friendmemos[0].UserID.isNull());
     EXPECT_EQ(memos.Friendmemos[0].PhoneNums, QStringLiteral("p"));
@@ -273,11 +274,11 @@ TEST(CABParser, WrongTypesNeverThrowAndCountAsAbsent)
     }
     Msg_CAB2APP_GetFriendDetails d;
     ASSERT_TRUE(d.parser(hostile[0]));
-    EXPECT_TRUE(d.UserID.isNull());     // logged mode, wrong type: unchanged
-    EXPECT_TRUE(d.Name.isNull());       // not an object: unchanged
-    EXPECT_EQ(d.Gender, 0);             // negative unsigned: absent, stored 0
-    EXPECT_EQ(d.Online, 0);             // a text is never a number
-    EXPECT_EQ(d.Age, 0);                // beyond 32 bits
+    EXPECT_TRUE(d.UserID.isNull());  // logged mode, wrong type: unchanged
+    EXPECT_TRUE(d.Name.isNull());    // not an object: unchanged
+    EXPECT_EQ(d.Gender, 0);          // negative unsigned: absent, stored 0
+    EXPECT_EQ(d.Online, 0);          // a text is never a number
+    EXPECT_EQ(d.Age, 0);             // beyond 32 bits
     EXPECT_EQ(d.FriendPrivacy, 0);
     EXPECT_TRUE(d.WorkInfo.isEmpty());
 
@@ -321,8 +322,9 @@ TEST(CABFace, XmlDocumentsRoundTripAndCheckTheRoot)
     EXPECT_EQ(resultBack.faceType, 8);
 
     CAB_GetFaceResult two;
-    ASSERT_TRUE(two.FromXml(QStringLiteral("<CAB_GetFaceResult><isSuccess>2</isSuccess><faceType>x</faceType>"
-                                           "</CAB_GetFaceResult>")));
+    ASSERT_TRUE(
+        two.FromXml(QStringLiteral("<CAB_GetFaceResult><isSuccess>2</isSuccess><faceType>x</faceType>"
+                                   "</CAB_GetFaceResult>")));
     EXPECT_FALSE(two.isSuccess);
     EXPECT_EQ(two.faceType, 0);
     CAB_GetFaceResult other;

@@ -29,7 +29,8 @@ TEST(CABStream, NullAndEmptyTextsStayApartAndDefaultsHold)
     EXPECT_EQ(details.FriendPrivacy, 1);
     EXPECT_EQ(details.AutoConfirmFriend, 1);
     const CABProfile profile;
-    for (qint16 v : {profile.Gender, profile.MarriageStatus, profile.Age, profile.Zodiac, profile.Astro, profile.Blood})
+    for (qint16 v :
+         {profile.Gender, profile.MarriageStatus, profile.Age, profile.Zodiac, profile.Astro, profile.Blood})
         EXPECT_EQ(v, -1);
     const AddingFriendInfo compact;
     EXPECT_EQ(compact.S, 2);
@@ -67,9 +68,10 @@ TEST(CABStream, FieldsWrittenOutOfDeclarationOrder)
     s.Remark.DisplayName = QStringLiteral("d");
     s.Remark.PhoneNums = QStringLiteral("p");
     s.Remark.Emails = QStringLiteral("e");
-    EXPECT_EQ(BytesOf(s), StreamOf(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
-                                   QStringLiteral("6"), QStringLiteral("5"), QStringLiteral("e"), QStringLiteral("d"),
-                                   QStringLiteral("p"), QStringLiteral("u")));
+    EXPECT_EQ(BytesOf(s),
+              StreamOf(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+                       QStringLiteral("6"), QStringLiteral("5"), QStringLiteral("e"), QStringLiteral("d"),
+                       QStringLiteral("p"), QStringLiteral("u")));
 
     // The search request writes its filters last, after the sort mode and the spare fields.
     CABRequestSearchUser search;
@@ -88,8 +90,8 @@ TEST(CABStream, FieldsWrittenOutOfDeclarationOrder)
     p.LastUpdate = QStringLiteral("L");
     p.PhotoData = QStringLiteral("D");
     p.Trend = QStringLiteral("T");
-    EXPECT_TRUE(BytesOf(p).endsWith(StreamOf(qint32(0), QStringLiteral("L"), QStringLiteral("D"), QStringLiteral("T"),
-                                             kNull, kNull)));
+    EXPECT_TRUE(BytesOf(p).endsWith(
+        StreamOf(qint32(0), QStringLiteral("L"), QStringLiteral("D"), QStringLiteral("T"), kNull, kNull)));
     const CABProfile pb = RoundTrip(p);
     EXPECT_EQ(pb.PhotoData, QStringLiteral("D"));
     EXPECT_EQ(pb.Gender, -1);
@@ -110,12 +112,12 @@ TEST(CABStream, MemoOrdersDifferBetweenUpdateAndAnswerAndBothRestore)
 
     CABFriendInfoSet update;
     update.Friendmemos << memo;
-    EXPECT_TRUE(BytesOf(update).endsWith(
-        StreamOf(quint32(1), QStringLiteral("u"), QStringLiteral("d"), QStringLiteral("p"), QStringLiteral("e"))));
+    EXPECT_TRUE(BytesOf(update).endsWith(StreamOf(quint32(1), QStringLiteral("u"), QStringLiteral("d"),
+                                                  QStringLiteral("p"), QStringLiteral("e"))));
     CABGetFriendRemarkInfo answer;
     answer.Friendmemos << memo;
-    EXPECT_TRUE(BytesOf(answer).contains(
-        StreamOf(quint32(1), QStringLiteral("u"), QStringLiteral("e"), QStringLiteral("d"), QStringLiteral("p"))));
+    EXPECT_TRUE(BytesOf(answer).contains(StreamOf(quint32(1), QStringLiteral("u"), QStringLiteral("e"),
+                                                  QStringLiteral("d"), QStringLiteral("p"))));
 
     for (const FriendRemarkInfo& back :
          {RoundTrip(update).Friendmemos.value(0), RoundTrip(answer).Friendmemos.value(0)}) {
@@ -197,8 +199,9 @@ TEST(CABStream, VersionTwiceInContactListAnswersAndContextComesBack)
     created.AddrBookVersion = QStringLiteral("v1");
     created.ContactsVersion = QStringLiteral("v2");
     created.ContactListsVersion = QStringLiteral("v3");
-    EXPECT_TRUE(BytesOf(created).endsWith(StreamOf(QStringLiteral("L"), QStringLiteral("v1"), QStringLiteral("v1"),
-                                                   QStringLiteral("v2"), QStringLiteral("v3"))));
+    EXPECT_TRUE(
+        BytesOf(created).endsWith(StreamOf(QStringLiteral("L"), QStringLiteral("v1"), QStringLiteral("v1"),
+                                           QStringLiteral("v2"), QStringLiteral("v3"))));
     const Msg_CAB2APP_CreateContaceListRst createdBack = RoundTrip(created);
     EXPECT_EQ(createdBack.resultCode, 7);
     EXPECT_EQ(createdBack.ContactsVersion, QStringLiteral("v2"));
@@ -264,7 +267,8 @@ TEST(CABStream, SharedVersionIsSafeAcrossThreads)
     });
     for (int i = 0; i < 2000; ++i) {
         const QString body = CABReqAddrBook().coder();
-        EXPECT_TRUE(body == QStringLiteral("{}") || body.startsWith(QStringLiteral("{\"AddrBookVersion\":\"")));
+        EXPECT_TRUE(body == QStringLiteral("{}") ||
+                    body.startsWith(QStringLiteral("{\"AddrBookVersion\":\"")));
         FromBytes<CABReqAddrBook>(BytesOf(CABReqAddrBook()));
         (void)CABReqAddrBook::AddrBookChanged();
     }

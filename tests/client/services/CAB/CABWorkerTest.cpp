@@ -104,27 +104,30 @@ TEST_F(CABWorkerTest, EveryRequestTakesItsMethodPathAndQueryAndIsAnswered)
         QByteArray target;
         bool result;
     } cases[] = {
-        {[&](int s) { return CAB_GetContactLists(s, friends); }, "GET", "/v1/profiles/all/friends/v2?WithBLK=1111", true},
+        {[&](int s) { return CAB_GetContactLists(s, friends); }, "GET",
+         "/v1/profiles/all/friends/v2?WithBLK=1111", true},
         {[&](int s) { return CAB_GetContactLists(s, friendsSince); }, "GET",
          "/v1/profiles/all/friends/v2?T=5&LV=2&WithBLK=1111", true},
         {[&](int s) { return CAB_GetFriendDetails(s, detail); }, "GET", "/v1/profiles/bob?T=7", true},
         {[&](int s) { return CAB_GetFriendInfoByUserID(s, byIds); }, "POST", "/v1/profiles/get/multi", true},
-        {[&](int s) { return CAB_SearchUsers(s, search); }, "POST", "/v1/profiles/all?Count=20&StartIndex=1&RstMode=1",
-         true},
-        {[&](int s) { return CAB_SearchUsers(s, searchNoCount); }, "POST", "/v1/profiles/all?StartIndex=1&RstMode=1",
-         true},
+        {[&](int s) { return CAB_SearchUsers(s, search); }, "POST",
+         "/v1/profiles/all?Count=20&StartIndex=1&RstMode=1", true},
+        {[&](int s) { return CAB_SearchUsers(s, searchNoCount); }, "POST",
+         "/v1/profiles/all?StartIndex=1&RstMode=1", true},
         {[&](int s) { return CAB_RequestAddrBook(s, book); }, "POST",
          "/v1/contacts/me/get/all?PageStartIndex=3&RstMode=1", true},
         {[&](int s) { return CAB_RequestAddrBookUserID(s, CABReqAddrBookUserID()); }, "GET",
          "/v1/contacts/user/me/get/all", true},
-        {[&](int s) { return CAB_RequestSuggest(s, CABRequestSuggest()); }, "POST", "/v1/profiles/all/suggest/v2", true},
+        {[&](int s) { return CAB_RequestSuggest(s, CABRequestSuggest()); }, "POST",
+         "/v1/profiles/all/suggest/v2", true},
         {[&](int s) { return CAB_GetSelfInfo(s, CABRequestGetSelfInfo()); }, "GET", "/v1/profiles/me", true},
         {[&](int s) { return CAB_CreateContactList(s, create); }, "POST", "/v1/contactlists/me", true},
         {[&](int s) { return CAB_Movo2ContactList(s, moveNoSource); }, "PUT", "/v1/contactlists/me", false},
-        {[&](int s) { return CAB_DeleteContactList(s, remove); }, "POST", "/v1/contactlists/me/del/multi?DelMode=1",
-         true},
+        {[&](int s) { return CAB_DeleteContactList(s, remove); }, "POST",
+         "/v1/contactlists/me/del/multi?DelMode=1", true},
         {[&](int s) { return CAB_GetMyAppInfo(s, mine); }, "GET", "/v1/apps/me/get/all?devtype=1", true},
-        {[&](int s) { return CAB_GetSysAppInfo(s, system); }, "GET", "/v1/apps/sys/get/all?V=7&Type=2&devtype=1", true},
+        {[&](int s) { return CAB_GetSysAppInfo(s, system); }, "GET",
+         "/v1/apps/sys/get/all?V=7&Type=2&devtype=1", true},
         {[&](int s) { return CAB_AddApp(s, apps); }, "POST", "/v1/apps/me", true},
         {[&](int s) { return CAB_DeleteApp(s, apps); }, "POST", "/v1/apps/me/del/multi", true},
         {[&](int s) { return CAB_GetFriendRemarkInfo(s, CABReqGetFriendRemarkInfo()); }, "POST",
@@ -204,7 +207,8 @@ TEST_F(CABWorkerTest, SuccessSetsAndErrorAnswers)
         const QByteArray marker = r.headers.value("x-case");
         if (r.path == "/v1/profiles/me" && r.method == "PUT") {
             const bool refuse = r.body.contains("refuse");
-            a->body = refuse ? R"({"Result":{"resultCode":"1x","resultDesc":"no"}})" : R"({"Result":{"resultCode":"0"}})";
+            a->body = refuse ? R"({"Result":{"resultCode":"1x","resultDesc":"no"}})"
+                             : R"({"Result":{"resultCode":"0"}})";
             return true;
         }
         if (r.path == "/v1/contactlists/me" && r.method == "POST") {
@@ -286,7 +290,8 @@ TEST_F(CABWorkerTest, ReceiverFormOnlyForSuccessfulDirectSearches)
     delete[] body;
     auto send = [&](qint32 msgId, qint32 seq, eLum::ELumObject* target) {
         const QByteArray header = Item(msgId, seq, bytes).left(12);
-        return CABWorkerInterface::Message(header.constData(), header.size(), target, bytes.constData(), bytes.size());
+        return CABWorkerInterface::Message(header.constData(), header.size(), target, bytes.constData(),
+                                           bytes.size());
     };
     ASSERT_EQ(send(0x2004, 1, &receiver), 0);
     ASSERT_EQ(send(0x2004, 2, nullptr), 0);
@@ -308,7 +313,8 @@ TEST_F(CABWorkerTest, ReceiverFormOnlyForSuccessfulDirectSearches)
 
     // Refused before anything is queued.
     const QByteArray header = Item(0x2004, 4, bytes).left(12);
-    EXPECT_EQ(CABWorkerInterface::Message(header.constData(), header.size(), &receiver, bytes.constData(), 0), -1);
+    EXPECT_EQ(CABWorkerInterface::Message(header.constData(), header.size(), &receiver, bytes.constData(), 0),
+              -1);
     EXPECT_EQ(CABWorkerInterface::Message(header.constData(), header.size(), nullptr, 0), -1);
     EXPECT_EQ(CABWorkerInterface::Message(nullptr, 12, bytes.constData(), bytes.size()), -1);
 }
@@ -362,8 +368,8 @@ TEST_F(CABWorkerTest, OthersFaceIsStoredInTheAccountsFolderAndAnsweredWith1001)
         bool success;
         bool reachesServer;
     } cases[] = {
-        {QStringLiteral("/v1/photos/profiles?PhotoID=8000000002&DorvexUserID=8000000002"), folder + "8000000002.jpg", true,
-         true},
+        {QStringLiteral("/v1/photos/profiles?PhotoID=8000000002&DorvexUserID=8000000002"),
+         folder + "8000000002.jpg", true, true},
         {QStringLiteral("/v1/photos/profiles?PhotoID=404"), folder + "404.jpg", false, true},
         // Addresses that would leave the configured server, and files outside the folder.
         {QStringLiteral("@evil.example/v1/photos/profiles"), folder + "x.jpg", false, false},

@@ -67,10 +67,12 @@ protected:
     {
         if (event->type() == static_cast<QEvent::Type>(eLum::KovEvent::kBaseEventType)) {
             const auto* e = static_cast<const KovBaseEvent*>(event);
-            events.append(SeenEvent{1000, e->GetMsgId(), e->GetSeqId(), e->GetBody(), e->GetResult(), nullptr});
+            events.append(
+                SeenEvent{1000, e->GetMsgId(), e->GetSeqId(), e->GetBody(), e->GetResult(), nullptr});
         } else if (event->type() == static_cast<QEvent::Type>(eLum::KovCABEvent::kType)) {
             const auto* e = static_cast<const eLum::KovCABEvent*>(event);
-            events.append(SeenEvent{1001, e->GetMsgId(), e->GetSeqId(), e->GetBody(), e->GetResult(), e->GetReceiver()});
+            events.append(SeenEvent{1001, e->GetMsgId(), e->GetSeqId(), e->GetBody(), e->GetResult(),
+                                    e->GetReceiver()});
         }
     }
 };

@@ -70,7 +70,8 @@ TEST_F(JsonHttpTransportTest, RecordFormParsesTheAnswerThatCountsWhateverItsStat
         JsonHttpTransport transport("im");
         Probe result;
         Probe request;
-        EXPECT_EQ(transport.requestJson(Url(c.path), &request, &result, JsonHttpTransport::kGet), c.status) << c.path;
+        EXPECT_EQ(transport.requestJson(Url(c.path), &request, &result, JsonHttpTransport::kGet), c.status)
+            << c.path;
         EXPECT_EQ(result.parsed, c.parsed) << c.path;
         const auto requests = server.Requests();
         ASSERT_EQ(requests.size(), c.sends) << c.path;
@@ -86,11 +87,13 @@ TEST_F(JsonHttpTransportTest, RecordFormParsesTheAnswerThatCountsWhateverItsStat
     JsonHttpTransport transport("im");
     Probe request;
     Probe refusing(false);
-    EXPECT_EQ(transport.requestJson(Url("/seq/201-201/f"), &request, &refusing, JsonHttpTransport::kPut), 201);
+    EXPECT_EQ(transport.requestJson(Url("/seq/201-201/f"), &request, &refusing, JsonHttpTransport::kPut),
+              201);
     EXPECT_EQ(server.Requests().back().method, "PUT");
     // A URL that cannot be opened: -1 and nothing sent.
     server.ClearRequests();
-    EXPECT_EQ(transport.requestJson(QStringLiteral("ftp://127.0.0.1/x"), &request, &refusing, JsonHttpTransport::kGet),
+    EXPECT_EQ(transport.requestJson(QStringLiteral("ftp://127.0.0.1/x"), &request, &refusing,
+                                    JsonHttpTransport::kGet),
               -1);
     EXPECT_TRUE(server.Requests().empty());
 }
@@ -106,13 +109,15 @@ TEST_F(JsonHttpTransportTest, RawFormGivesPicturesAsBase64AndOtherAnswersAsText)
     EXPECT_TRUE(server.Requests().back().body.isEmpty()) << "the picture request has no body";
 
     out = QStringLiteral("untouched");
-    EXPECT_EQ(transport.requestJson(Url("/seq/404-404/p"), QString::fromLatin1(JsonHttpTransport::kPictureTag), out,
-                                    JsonHttpTransport::kGet),
-              404);
+    EXPECT_EQ(
+        transport.requestJson(Url("/seq/404-404/p"), QString::fromLatin1(JsonHttpTransport::kPictureTag), out,
+                              JsonHttpTransport::kGet),
+        404);
     EXPECT_EQ(out, QStringLiteral("{\"n\":1,\"status\":404}"));
 
     out = QStringLiteral("untouched");
-    EXPECT_EQ(transport.requestJson(Url("/seq/407-200-empty/q"), QStringLiteral("tag body"), out, JsonHttpTransport::kPost),
+    EXPECT_EQ(transport.requestJson(Url("/seq/407-200-empty/q"), QStringLiteral("tag body"), out,
+                                    JsonHttpTransport::kPost),
               200);
     EXPECT_EQ(out, QStringLiteral("untouched")) << "an empty answer leaves the output";
     EXPECT_EQ(server.Requests().back().body, "tag body");
@@ -128,7 +133,8 @@ TEST_F(JsonHttpTransportTest, NullUserAgentSendsNothing)
     Probe result;
     QString out;
     EXPECT_EQ(transport.requestJson(Url("/seq/200-200/n"), &request, &result, JsonHttpTransport::kGet), -1);
-    EXPECT_EQ(transport.requestJson(Url("/seq/200-200/n"), QStringLiteral("x"), out, JsonHttpTransport::kGet), -1);
+    EXPECT_EQ(transport.requestJson(Url("/seq/200-200/n"), QStringLiteral("x"), out, JsonHttpTransport::kGet),
+              -1);
     EXPECT_TRUE(server.Requests().empty());
     EXPECT_TRUE(result.parsed.isEmpty());
 }
@@ -137,7 +143,8 @@ TEST_F(JsonHttpTransportTest, StoredProxyModes)
 {
     static TransportProxySetting s_setting;
     ServiceConnection::SetProxySettingReader([] { return s_setting; });
-    for (const auto& c : {std::make_pair(4, 2), std::make_pair(0, 0), std::make_pair(2, 0), std::make_pair(1, 1)}) {
+    for (const auto& c :
+         {std::make_pair(4, 2), std::make_pair(0, 0), std::make_pair(2, 0), std::make_pair(1, 1)}) {
         s_setting = TransportProxySetting();
         s_setting.proxyType = c.first;
         s_setting.recordReadable = true;
@@ -192,14 +199,16 @@ TEST_F(JsonHttpTransportTest, ThroughARealProxyTheCredentialsGoWithTheOneResend)
         Probe request;
         Probe result;
         const QByteArray path = QByteArray("/seq/200-200/") + c.password;
-        EXPECT_EQ(transport.requestJson(Url(path.constData()), &request, &result, JsonHttpTransport::kPost), c.status)
+        EXPECT_EQ(transport.requestJson(Url(path.constData()), &request, &result, JsonHttpTransport::kPost),
+                  c.status)
             << c.password;
         ASSERT_EQ(server.Requests().size(), c.passed) << c.password;
         if (c.passed) {
             EXPECT_EQ(server.Requests()[0].body, QByteArray("{\"Q\":\"中\"}\n"));
         }
         seen += 2;
-        EXPECT_TRUE(mireltest::WaitFor([&] { return ProxyRequests(proxy) >= seen; }, 10000)) << proxy.Log().toStdString();
+        EXPECT_TRUE(mireltest::WaitFor([&] { return ProxyRequests(proxy) >= seen; }, 10000))
+            << proxy.Log().toStdString();
         EXPECT_EQ(ProxyRequests(proxy), seen) << "exactly one resend: " << c.password;
     }
 }

@@ -2,12 +2,12 @@
 // over https, take the address-book server's address from the login answer, and read the friend
 // list, the phone address book, a friend's picture, the application list and a new contact list
 // from there.
+#include "client/core/KovPathFunctions.h"
+#include "client/core/UrlConfigMap.h"
 #include "client/services/AAS/AASApi.h"
 #include "client/services/AAS/AASLoginInfo.h"
 #include "client/services/AAS/AASWorkerInterface.h"
 #include "client/services/AAS/Msg_AAS2APP_Login.h"
-#include "client/core/KovPathFunctions.h"
-#include "client/core/UrlConfigMap.h"
 #include "client/services/CAB/CABMessageIds.h"
 #include "client/services/CAB/CABResults.h"
 #include "tests/client/services/CAB/CabPeerFixture.h"
@@ -55,9 +55,10 @@ TEST_F(OperatorAddressBookTest, FriendsBookPictureAndListsOfTheDemoAccount)
         if (parts.size() == 2)
             printed.insert(QString::fromUtf8(parts[0]), QString::fromUtf8(parts[1]));
     }
-    ASSERT_TRUE(printed.contains("auth") && printed.contains("cab") && printed.contains("ca")) << out.constData();
-    WriteConfig("[AASUrl]\nAASUrl=https://" + printed.value("auth").toUtf8() + "\n[Tls]\nCaFile=" +
-                printed.value("ca").toUtf8() + "\n");
+    ASSERT_TRUE(printed.contains("auth") && printed.contains("cab") && printed.contains("ca"))
+        << out.constData();
+    WriteConfig("[AASUrl]\nAASUrl=https://" + printed.value("auth").toUtf8() +
+                "\n[Tls]\nCaFile=" + printed.value("ca").toUtf8() + "\n");
 
     cabtest::EventSink sink;
     AAS_Init();

@@ -153,7 +153,8 @@ TEST_F(PersonTest, SummaryPictureRules)
         QString path;
         QString storedUrl;
     } cases[] = {
-        {QStringLiteral("PortraitID_3"), 2, 0, PersonSummary::PortraitFolder() + "PortraitID_3.png", "PortraitID_3"},
+        {QStringLiteral("PortraitID_3"), 2, 0, PersonSummary::PortraitFolder() + "PortraitID_3.png",
+         "PortraitID_3"},
         {QString(), 2, 0, PersonSummary::DefaultLogoPath(), QString()},
         {QStringLiteral("ftp://x/y.png"), 2, 0, PersonSummary::DefaultLogoPath(), "ftp://x/y.png"},
         {QStringLiteral("https://x/y.png"), 2, 0, PersonSummary::DefaultLogoPath(), "https://x/y.png"},
@@ -216,7 +217,8 @@ TEST_F(PersonTest, StrangerLearnsItsSummaryAndPictureFromTheServer)
     EXPECT_EQ(bob->GetLogoPath(path), 12);
     EXPECT_EQ(path, PersonSummary::DefaultLogoPath());
     nobody->ReqSummary();
-    ASSERT_TRUE(mireltest::WaitFor([&] { return g_heard[&a].size() >= 2 && g_heard[&c].size() >= 1; }, 20000));
+    ASSERT_TRUE(
+        mireltest::WaitFor([&] { return g_heard[&a].size() >= 2 && g_heard[&c].size() >= 1; }, 20000));
     // bob: the summary, then the picture.
     EXPECT_EQ(g_heard[&a][0].code, 0x2004);
     EXPECT_TRUE(g_heard[&a][0].result);
@@ -239,10 +241,12 @@ TEST_F(PersonTest, StrangerLearnsItsSummaryAndPictureFromTheServer)
 
     // A result that lists several accounts tells each of them.
     PersonSearchMap found;
-    found.insert(QStringLiteral("carol"), PersonSearchHit{QStringLiteral("8000000003"), 1, QStringLiteral("Carol"),
-                                                          QString(), QString(), QString()});
-    found.insert(QStringLiteral("bob"), PersonSearchHit{QString::fromLatin1(cabtest::kBobSysId), 2, QStringLiteral("B"),
-                                                        QString(), QString(), QString()});
+    found.insert(QStringLiteral("carol"),
+                 PersonSearchHit{QStringLiteral("8000000003"), 1, QStringLiteral("Carol"), QString(),
+                                 QString(), QString()});
+    found.insert(QStringLiteral("bob"),
+                 PersonSearchHit{QString::fromLatin1(cabtest::kBobSysId), 2, QStringLiteral("B"), QString(),
+                                 QString(), QString()});
     eLum::PersonSearchHub::GetInstance()->PublishSearchResult(found, 1);
     EXPECT_TRUE(g_heard[&b].last().result);
     EXPECT_EQ(carol->GetSummary()->DisplayName(), QStringLiteral("Carol"));
@@ -344,7 +348,9 @@ TEST_F(PersonTest, AvatarTransfersGoToTheAccountsFolderWithTheirContexts)
         face.friendUserID = QString::fromLatin1(bad);
         EXPECT_EQ(CAB_DownFriendAvatar(5, face), -1) << bad;
     }
-    EXPECT_EQ(CAB_SetPersonalAvatar(6, 3, {QStringLiteral("/tmp/first.png"), QStringLiteral("/tmp/second.png")}), 0);
+    EXPECT_EQ(
+        CAB_SetPersonalAvatar(6, 3, {QStringLiteral("/tmp/first.png"), QStringLiteral("/tmp/second.png")}),
+        0);
     EXPECT_EQ(CAB_SetPersonalAvatar(6, 3, {}), -1);
     ASSERT_EQ(s_calls.size(), 2);
     EXPECT_EQ(s_calls[0].kind, 1);

@@ -20,14 +20,18 @@ TEST(XmppLogTest, CredentialOfASaslAuthIsMasked)
     } cases[] = {
         {"<auth xmlns=\"urn:ietf:params:xml:ns:xmpp-sasl\" mechanism=\"TOKEN\">cGM6YUBiOnQ=</auth>",
          "<auth xmlns=\"urn:ietf:params:xml:ns:xmpp-sasl\" mechanism=\"TOKEN\">************</auth>"},
-        {"<iq id=\"1\"/><auth mechanism=\"TOKEN\" xmlns=\"urn:ietf:params:xml:ns:xmpp-sasl\">abc</auth><presence/>",
-         "<iq id=\"1\"/><auth mechanism=\"TOKEN\" xmlns=\"urn:ietf:params:xml:ns:xmpp-sasl\">***</auth><presence/>"},
+        {"<iq id=\"1\"/><auth mechanism=\"TOKEN\" "
+         "xmlns=\"urn:ietf:params:xml:ns:xmpp-sasl\">abc</auth><presence/>",
+         "<iq id=\"1\"/><auth mechanism=\"TOKEN\" "
+         "xmlns=\"urn:ietf:params:xml:ns:xmpp-sasl\">***</auth><presence/>"},
         // Cut off before its end tag: everything after the start tag is masked.
-        {"<auth xmlns=\"urn:ietf:params:xml:ns:xmpp-sasl\">secr", "<auth xmlns=\"urn:ietf:params:xml:ns:xmpp-sasl\">****"},
+        {"<auth xmlns=\"urn:ietf:params:xml:ns:xmpp-sasl\">secr",
+         "<auth xmlns=\"urn:ietf:params:xml:ns:xmpp-sasl\">****"},
         {"<authority>kept</authority>", "<authority>kept</authority>"},
         {"<auth xmlns=\"other\">kept</auth>", "<auth xmlns=\"other\">kept</auth>"},
         {"<message><body>auth</body></message>", "<message><body>auth</body></message>"},
-        {"<auth xmlns=\"urn:ietf:params:xml:ns:xmpp-sasl\"/>", "<auth xmlns=\"urn:ietf:params:xml:ns:xmpp-sasl\"/>"},
+        {"<auth xmlns=\"urn:ietf:params:xml:ns:xmpp-sasl\"/>",
+         "<auth xmlns=\"urn:ietf:params:xml:ns:xmpp-sasl\"/>"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CXMPPLog::MaskCredential(c.text), c.logged) << c.text;
@@ -52,7 +56,8 @@ TEST(XmppThreadTest, ClosedStateLeavesOnlyThePumpsDeletionQueued)
     thread->Invoke([&] {
         thread->GetPump();
         thread->Clear(thread, talk_base::MQID_ANY, &before);  // the one-second tick
-        thread->PostDelayed(CHATLINK::XmppThread::kTickMs, thread, CHATLINK::XmppThread::XMPP_THREAD_MSG_PUMP_TICK);
+        thread->PostDelayed(CHATLINK::XmppThread::kTickMs, thread,
+                            CHATLINK::XmppThread::XMPP_THREAD_MSG_PUMP_TICK);
         thread->OnStateChange(3, 0, 0);
         thread->OnStateChange(5, 0, 0);
         thread->Clear(thread, talk_base::MQID_ANY, &after);
@@ -60,9 +65,11 @@ TEST(XmppThreadTest, ClosedStateLeavesOnlyThePumpsDeletionQueued)
         thread->Post(thread, CHATLINK::XmppThread::XMPP_THREAD_MSG_PUMP_DELETE);
     });
     ASSERT_EQ(before.size(), 1u);
-    EXPECT_EQ(before.front().message_id, static_cast<uint32_t>(CHATLINK::XmppThread::XMPP_THREAD_MSG_PUMP_TICK));
+    EXPECT_EQ(before.front().message_id,
+              static_cast<uint32_t>(CHATLINK::XmppThread::XMPP_THREAD_MSG_PUMP_TICK));
     ASSERT_EQ(after.size(), 1u);
-    EXPECT_EQ(after.front().message_id, static_cast<uint32_t>(CHATLINK::XmppThread::XMPP_THREAD_MSG_PUMP_DELETE));
+    EXPECT_EQ(after.front().message_id,
+              static_cast<uint32_t>(CHATLINK::XmppThread::XMPP_THREAD_MSG_PUMP_DELETE));
     EXPECT_TRUE(pumpKept);  // deleted after the current processing, not inside the report
     EXPECT_EQ(states, (std::vector<int>{3, 5}));
     EXPECT_EQ(thread->LastState(), 5);

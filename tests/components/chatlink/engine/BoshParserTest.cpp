@@ -26,13 +26,22 @@ struct ParseCase
 TEST(BoshParser, AnswerShapes)
 {
     const ParseCase cases[] = {
-        {"self-closing, two attributes", "<body sid='abc' inactivity='60'/>", {{"sid", "abc"}, {"inactivity", "60"}}, ""},
-        {"one attribute and a child", "<body sid='s1'><message to='a@b'>hi there</message></body>", {{"sid", "s1"}},
+        {"self-closing, two attributes",
+         "<body sid='abc' inactivity='60'/>",
+         {{"sid", "abc"}, {"inactivity", "60"}},
+         ""},
+        {"one attribute and a child",
+         "<body sid='s1'><message to='a@b'>hi there</message></body>",
+         {{"sid", "s1"}},
          "<message to='a@b'>hi there</message>"},
-        {"empty payload", "<body xmlns='http://jabber.org/protocol/httpbind'></body>",
-         {{"xmlns", "http://jabber.org/protocol/httpbind"}}, ""},
-        {"terminate with condition", "<body type='terminate' condition='item-not-found' xmlns='x'/>",
-         {{"type", "terminate"}, {"condition", "item-not-found"}, {"xmlns", "x"}}, ""},
+        {"empty payload",
+         "<body xmlns='http://jabber.org/protocol/httpbind'></body>",
+         {{"xmlns", "http://jabber.org/protocol/httpbind"}},
+         ""},
+        {"terminate with condition",
+         "<body type='terminate' condition='item-not-found' xmlns='x'/>",
+         {{"type", "terminate"}, {"condition", "item-not-found"}, {"xmlns", "x"}},
+         ""},
         {"double quotes are kept", "<body sid=\"q\"/>", {{"sid", "\"q\""}}, ""},
         {"a later value replaces", "<body a='1' a='2'/>", {{"a", "2"}}, ""},
         {"trailing line end", "<body sid='x'><p/></body>\r\n", {{"sid", "x"}}, "<p/>"},
@@ -74,7 +83,8 @@ TEST(BoshSessionTexts, CreationBodyAndLaterBodies)
     const BoshData answer = parser.Parse(
         "<body sid='s' authid='ab12' from='mirel.test' xmlns:stream='http://etherx.jabber.org/streams'/>");
     EXPECT_EQ(BoshSession::StreamHeader(answer),
-              "<?xml version='1.0'?><stream:stream from='mirel.test' xmlns:stream='http://etherx.jabber.org/streams' "
+              "<?xml version='1.0'?><stream:stream from='mirel.test' "
+              "xmlns:stream='http://etherx.jabber.org/streams' "
               "id='ab12' xmlns='jabber:client:simplified' version='1.0'>");
 }
 

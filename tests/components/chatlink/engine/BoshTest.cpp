@@ -12,11 +12,11 @@
 #include "components/chatlink/engine/XmppPump.h"
 #include "platform/talkbase/AsyncHttpRequest.h"
 #include "platform/talkbase/Clock.h"
-#include "tests/platform/talkbase/FakeClock.h"
 #include "platform/talkbase/Thread.h"
 #include "tests/peers/ProxyPeer.h"
 #include "tests/peers/xmpp/BoshGateway.h"
 #include "tests/peers/xmpp/XmppServer.h"
+#include "tests/platform/talkbase/FakeClock.h"
 
 #include <gtest/gtest.h>
 
@@ -196,9 +196,11 @@ TEST_F(BoshPeer, LoginTrafficBothWaysAndTerminate)
     EXPECT_EQ(create.Header("Accept"), "text/xml, image/gif, image/jpeg, *; q=.2, */*; q=.2");
     EXPECT_EQ(create.Header("Host"), "127.0.0.1:" + QByteArray::number(gateway.Port()));
     EXPECT_EQ(create.Header("Content-Length").toInt(), create.body.size());
-    EXPECT_TRUE(create.body.startsWith("<body content='text/xml;charset=utf-8' from='alice@mirel.test/pc' hold='1' rid='"));
-    EXPECT_TRUE(create.body.endsWith("to='mirel.test' wait='10' xmlns:ver='1.0' "
-                                     "xmlns='http://jabber.org/protocol/httpbind' xmlns:xmpp='urn:xmpp:xbosh:simplified'/>"));
+    EXPECT_TRUE(create.body.startsWith(
+        "<body content='text/xml;charset=utf-8' from='alice@mirel.test/pc' hold='1' rid='"));
+    EXPECT_TRUE(create.body.endsWith(
+        "to='mirel.test' wait='10' xmlns:ver='1.0' "
+        "xmlns='http://jabber.org/protocol/httpbind' xmlns:xmpp='urn:xmpp:xbosh:simplified'/>"));
     // The engine's own stream header never leaves: the gateway received no "<?xml".
     for (const BoshHttpRequest& r : requests)
         EXPECT_FALSE(r.body.contains("<?xml")) << r.body.constData();
@@ -263,7 +265,8 @@ TEST_F(BoshPeer, ThroughAProxyThatDemandsCredentials)
     ASSERT_TRUE(BoshPumpUntil([&] { return alice->Saw("via the proxy"); }));
     // What reached the gateway came through the proxy, on behalf of the server's address.
     BoshHttpRequest create;
-    ASSERT_TRUE(gateway.ExpectRequest([](const BoshHttpRequest& r) { return BodyHas(r, "content='text/xml"); }, 0, &create));
+    ASSERT_TRUE(gateway.ExpectRequest(
+        [](const BoshHttpRequest& r) { return BodyHas(r, "content='text/xml"); }, 0, &create));
     EXPECT_EQ(create.Header("Referer"), "127.0.0.1:" + QByteArray::number(gateway.Port()));
     EXPECT_FALSE(create.HasHeader("Proxy-Authorization"));  // the proxy took its credentials
     // Credentials are sent only after the proxy asked (its 407): it saw one request more than

@@ -59,7 +59,8 @@ using State = std::tuple<int, int, int>;
 class Login : public sigslot::has_slots, public XmppStanzaHandler
 {
 public:
-    Login(const std::string& account, const std::string& token, quint16 port, bool useTls, const std::string& caFile)
+    Login(const std::string& account, const std::string& token, quint16 port, bool useTls,
+          const std::string& caFile)
     {
         pump.reset(new XmppPump);
         pump->SignalStateChange.connect(this, &Login::OnState);
@@ -92,7 +93,10 @@ public:
         return false;
     }
 
-    bool WaitFor(int state) { return PumpUntil([&] { return pump->last_state() == state; }); }
+    bool WaitFor(int state)
+    {
+        return PumpUntil([&] { return pump->last_state() == state; });
+    }
     State Last() const { return states.empty() ? State(0, 0, 0) : states.back(); }
     XmppClient* client() { return pump->client(); }
     bool Saw(const std::string& part) const
@@ -146,12 +150,10 @@ protected:
     }
     std::unique_ptr<Login> LogIn(const std::string& account, const std::string& token, bool tls = true)
     {
-        return std::unique_ptr<Login>(new Login(account, token, server.Port(), tls, cert.CaFile().toStdString()));
+        return std::unique_ptr<Login>(
+            new Login(account, token, server.Port(), tls, cert.CaFile().toStdString()));
     }
-    bool ServerSaw(const std::function<bool(const XmppReceived&)>& pred)
-    {
-        return server.Find(pred);
-    }
+    bool ServerSaw(const std::function<bool(const XmppReceived&)>& pred) { return server.Find(pred); }
 
     QTemporaryDir dir;
     mirelpeers::TestCertificate cert;
@@ -162,7 +164,8 @@ TEST_F(XmppClientPeer, LoginWalkOverVerifiedTls)
 {
     XmppAuth::UpdateSessionId("previous-session");
     auto alice = LogIn("alice@mirel.test", "token-alice");
-    ASSERT_TRUE(alice->WaitFor(3)) << "state " << std::get<0>(alice->Last()) << "/" << std::get<1>(alice->Last());
+    ASSERT_TRUE(alice->WaitFor(3)) << "state " << std::get<0>(alice->Last()) << "/"
+                                   << std::get<1>(alice->Last());
     EXPECT_EQ(alice->states, (std::vector<State>{{1, 0, 0}, {2, 0, 0}, {3, 0, 0}}));
     EXPECT_TRUE(alice->client()->engine()->encrypted());
     EXPECT_EQ(alice->settings.heartbeat_interval, 120);

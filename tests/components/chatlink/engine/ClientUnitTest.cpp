@@ -133,8 +133,9 @@ TEST(XmppClientUnit, LoginOverAScriptedSocket)
     EXPECT_EQ(socket->written.rfind("<?xml version='1.0'?><stream:stream to=\"mirel.test\"", 0), 0u);
 
     // A header padded to exactly 4095 bytes and a 10-byte tail reach the engine as one input.
-    std::string header = "<stream:stream xmlns='jabber:client:simplified' "
-                         "xmlns:stream='http://etherx.jabber.org/streams' version='1.0' id='s'>";
+    std::string header =
+        "<stream:stream xmlns='jabber:client:simplified' "
+        "xmlns:stream='http://etherx.jabber.org/streams' version='1.0' id='s'>";
     header += std::string(4095 - header.size(), ' ');
     socket->reads = {header, "          "};
     socket->SignalRead();
@@ -144,8 +145,9 @@ TEST(XmppClientUnit, LoginOverAScriptedSocket)
     socket->SignalRead();
     EXPECT_EQ(seen.inputs.back(), 100);
 
-    socket->reads = {"<success xmlns='urn:ietf:params:xml:ns:xmpp-sasl' heartbeat=' 120x' timestamp='t1' "
-                     "sessionid='sid9'><extra/></success>"};
+    socket->reads = {
+        "<success xmlns='urn:ietf:params:xml:ns:xmpp-sasl' heartbeat=' 120x' timestamp='t1' "
+        "sessionid='sid9'><extra/></success>"};
     socket->SignalRead();
     EXPECT_EQ(std::get<0>(seen.states.back()), 3);
     EXPECT_EQ(client->settings().heartbeat_interval, 120);

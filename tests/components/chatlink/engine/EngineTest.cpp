@@ -46,7 +46,10 @@ public:
     void WriteSensitiveOutput(const char* bytes, size_t len) override { secret.append(bytes, len); }
     void StartTls(const std::string& domain) override { tlsDomain = domain; }
     void CloseConnection() override { ++closes; }
-    void OnStateChange(int state, int error, int subcode) override { states.emplace_back(state, error, subcode); }
+    void OnStateChange(int state, int error, int subcode) override
+    {
+        states.emplace_back(state, error, subcode);
+    }
 
     std::string Output() const
     {
@@ -120,8 +123,9 @@ TEST_F(Engine, LoginWalkWithTlsAndToken)
     h.writes.clear();
     Feed(ServerHeader(""));  // over TLS the server offers nothing more
     EXPECT_EQ(h.Output(), "");
-    EXPECT_EQ(h.secret, "<auth xmlns=\"urn:ietf:params:xml:ns:xmpp-sasl\" mechanism=\"TOKEN\" sessionID=\"sess-7\">" +
-                            credential + "</auth>");
+    EXPECT_EQ(h.secret,
+              "<auth xmlns=\"urn:ietf:params:xml:ns:xmpp-sasl\" mechanism=\"TOKEN\" sessionID=\"sess-7\">" +
+                  credential + "</auth>");
 
     std::vector<std::string> answers;
     struct Listener : sigslot::has_slots
@@ -146,7 +150,8 @@ TEST_F(Engine, EmptySessionIdOmitsTheAttribute)
     Make(false);
     std::unique_ptr<SaslMechanism> m(new SaslTokenMechanism("", "Y3JlZA=="));
     std::unique_ptr<XmlElement> auth(m->StartSaslAuth());
-    EXPECT_EQ(auth->Str(), "<auth xmlns=\"urn:ietf:params:xml:ns:xmpp-sasl\" mechanism=\"TOKEN\">Y3JlZA==</auth>");
+    EXPECT_EQ(auth->Str(),
+              "<auth xmlns=\"urn:ietf:params:xml:ns:xmpp-sasl\" mechanism=\"TOKEN\">Y3JlZA==</auth>");
     XmppAuth::UpdateSessionId("first");
     XmppAuth::UpdateSessionId("");
     EXPECT_EQ(XmppAuth::SessionId(), "first");
@@ -167,16 +172,24 @@ TEST_F(Engine, LoginRefusalsGiveTheirErrors)
         {"required, TLS not wanted", false, {ServerHeader("required")}, XmppEngine::ERROR_TLS},
         {"TLS wanted, no offer", true, {ServerHeader("")}, XmppEngine::ERROR_TLS},
         {"TLS wanted, other offer", true, {ServerHeader("maybe")}, XmppEngine::ERROR_TLS},
-        {"starttls refused", true,
-         {ServerHeader("supported"), "<failure xmlns='urn:ietf:params:xml:ns:xmpp-tls'/>"}, XmppEngine::ERROR_TLS},
-        {"SASL failure", false,
-         {ServerHeader(""), "<failure xmlns='urn:ietf:params:xml:ns:xmpp-sasl' code='401'><not-authorized/></failure>"},
+        {"starttls refused",
+         true,
+         {ServerHeader("supported"), "<failure xmlns='urn:ietf:params:xml:ns:xmpp-tls'/>"},
+         XmppEngine::ERROR_TLS},
+        {"SASL failure",
+         false,
+         {ServerHeader(""),
+          "<failure xmlns='urn:ietf:params:xml:ns:xmpp-sasl' code='401'><not-authorized/></failure>"},
          XmppEngine::ERROR_UNAUTHORIZED},
-        {"SASL challenge", false, {ServerHeader(""), "<challenge xmlns='urn:ietf:params:xml:ns:xmpp-sasl'/>"},
+        {"SASL challenge",
+         false,
+         {ServerHeader(""), "<challenge xmlns='urn:ietf:params:xml:ns:xmpp-sasl'/>"},
          XmppEngine::ERROR_UNAUTHORIZED},
         {"answer outside SASL", false, {ServerHeader(""), "<iq type='get' id='1'/>"}, XmppEngine::ERROR_AUTH},
-        {"stream error", false,
-         {ServerHeader(""), "<stream:error><conflict xmlns='urn:ietf:params:xml:ns:xmpp-streams'/></stream:error>"},
+        {"stream error",
+         false,
+         {ServerHeader(""),
+          "<stream:error><conflict xmlns='urn:ietf:params:xml:ns:xmpp-streams'/></stream:error>"},
          XmppEngine::ERROR_STREAM},
         {"stream end", false, {ServerHeader(""), "</stream:stream>"}, XmppEngine::ERROR_DOCUMENT_CLOSED},
         {"malformed", false, {ServerHeader(""), "<a></b>"}, XmppEngine::ERROR_XML},
@@ -264,7 +277,10 @@ TEST_F(Engine, DisconnectOpenAndOpening)
 class Recorder : public XmppStanzaHandler
 {
 public:
-    Recorder(bool take, XmppEngine* engine = nullptr, int sends = 0) : m_take(take), m_engine(engine), m_sends(sends) {}
+    Recorder(bool take, XmppEngine* engine = nullptr, int sends = 0)
+        : m_take(take), m_engine(engine), m_sends(sends)
+    {
+    }
     bool HandleStanza(const XmlElement* stanza) override
     {
         seen.push_back(stanza->Attr(QN_ID));
@@ -309,8 +325,9 @@ TEST_F(Engine, DispatchByLevel)
 TEST_F(Engine, UnhandledGetIsAnsweredFeatureNotImplemented)
 {
     Open();
-    Feed("<iq type='get' id='q7' from='bob@mirel.test/pc' to='alice@mirel.test'>"
-         "<query xmlns='urn:x'>t</query></iq>");
+    Feed(
+        "<iq type='get' id='q7' from='bob@mirel.test/pc' to='alice@mirel.test'>"
+        "<query xmlns='urn:x'>t</query></iq>");
     EXPECT_EQ(h.Output(),
               "<iq type=\"error\" id=\"q7\" to=\"bob@mirel.test/pc\"><query xmlns=\"urn:x\">t</query>"
               "<error code=\"501\" type=\"cancel\">"

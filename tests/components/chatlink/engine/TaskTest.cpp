@@ -45,8 +45,9 @@ public:
         XmppAuth* auth = new XmppAuth;
         engine.SetSaslHandler(auth);
         engine.Connect();
-        Feed("<stream:stream xmlns='jabber:client:simplified' xmlns:stream='http://etherx.jabber.org/streams' "
-             "version='1.0' id='x'><success xmlns='urn:ietf:params:xml:ns:xmpp-sasl'/>");
+        Feed(
+            "<stream:stream xmlns='jabber:client:simplified' xmlns:stream='http://etherx.jabber.org/streams' "
+            "version='1.0' id='x'><success xmlns='urn:ietf:params:xml:ns:xmpp-sasl'/>");
         out.clear();
     }
     void Feed(const std::string& text) { engine.HandleInput(text.data(), text.size()); }
@@ -89,7 +90,10 @@ public:
     {
         SignalError.connect(this, &Ping::OnError);
     }
-    void HandleResult(const XmlElement* stanza) override { m_o->results.push_back("result:" + stanza->Attr(QN_ID)); }
+    void HandleResult(const XmlElement* stanza) override
+    {
+        m_o->results.push_back("result:" + stanza->Attr(QN_ID));
+    }
     void OnError(IqTask*, const XmlElement* error)
     {
         m_o->results.push_back(error ? "error:" + error->Attr(QN_CODE) : std::string("error:null"));
@@ -108,7 +112,8 @@ public:
     }
     void HandleResult(int kind, const XmlElement* stanza) override
     {
-        m_o->results.push_back(std::to_string(kind) + ":" + (stanza ? stanza->Attr(QN_ID) : std::string("-")));
+        m_o->results.push_back(std::to_string(kind) + ":" +
+                               (stanza ? stanza->Attr(QN_ID) : std::string("-")));
     }
 
 private:
@@ -123,7 +128,10 @@ public:
     {
         SignalError.connect(this, &Pres::OnError);
     }
-    void HandleResult(const XmlElement* stanza) override { m_o->results.push_back("presence:" + stanza->Attr(QN_TYPE)); }
+    void HandleResult(const XmlElement* stanza) override
+    {
+        m_o->results.push_back("presence:" + stanza->Attr(QN_TYPE));
+    }
     void OnError(PresenceTask*, const XmlElement*) { m_o->results.push_back("timeout"); }
 
 private:
@@ -135,7 +143,10 @@ class Receiver : public ReceiveTask
 public:
     Receiver(XmppTaskParentInterface* parent, Outcome* o) : ReceiveTask(parent), m_o(o) {}
     bool WantsStanza(const XmlElement* stanza) override { return stanza->Name() == QN_MESSAGE; }
-    void ReceiveStanza(const XmlElement* stanza) override { m_o->results.push_back("got:" + stanza->Attr(QN_ID)); }
+    void ReceiveStanza(const XmlElement* stanza) override
+    {
+        m_o->results.push_back("got:" + stanza->Attr(QN_ID));
+    }
 
 private:
     Outcome* m_o;
@@ -144,7 +155,11 @@ private:
 class Tasks : public ::testing::Test
 {
 protected:
-    Tasks() : client(new FakeClient(&runner)) { client->Start(); runner.RunTasks(); }
+    Tasks() : client(new FakeClient(&runner))
+    {
+        client->Start();
+        runner.RunTasks();
+    }
     template <class T>
     T* StartTask(T* task)
     {

@@ -46,9 +46,10 @@ TEST(XmlPrinter, NamespacesPrintOnlyWhereDeclared)
     XmlElement* stream = new XmlElement(QN_STREAM_ERROR);
     message.AddElement(stream);
 
-    EXPECT_EQ(InStream(message),
-              "<message to=\"b@mirel.test\"><request xmlns=\"urn:xmpp:receipts\" id=\"r1\"/><x/><stream:error/>"
-              "</message>");
+    EXPECT_EQ(
+        InStream(message),
+        "<message to=\"b@mirel.test\"><request xmlns=\"urn:xmpp:receipts\" id=\"r1\"/><x/><stream:error/>"
+        "</message>");
     // Without the stream's bindings the default namespace is not in scope either: still bare.
     EXPECT_EQ(XmlElement(QN_PRESENCE).Str(), "<presence/>");
     // The empty namespace and the stream's default namespace print alike inside the stream.
@@ -69,8 +70,9 @@ TEST(XmlPrinter, DeclarationsEndWithTheirElement)
     second->AddElement(new XmlElement(QName("urn:x", "stray")));
     root.AddElement(second);
     root.AddElement(new XmlElement(QName("urn:r", "last")));
-    EXPECT_EQ(InStream(root), "<root xmlns=\"urn:r\"><first xmlns=\"urn:x\"><inner/></first>"
-                              "<second xmlns:p=\"urn:y\"><p:leaf/><stray/></second><last/></root>");
+    EXPECT_EQ(InStream(root),
+              "<root xmlns=\"urn:r\"><first xmlns=\"urn:x\"><inner/></first>"
+              "<second xmlns:p=\"urn:y\"><p:leaf/><stray/></second><last/></root>");
 }
 
 TEST(XmlPrinter, PrefixDeclaredOnTheElementAndEscaping)
@@ -79,7 +81,9 @@ TEST(XmlPrinter, PrefixDeclaredOnTheElementAndEscaping)
     e.AddAttr(QName(NS_XMLNS, "p"), "urn:a");
     e.AddAttr(QName("urn:a", "kind"), "x\"<&>");
     e.AddText("1 < 2 & \"3\" > 0");
-    EXPECT_EQ(e.Str(), "<p:item xmlns:p=\"urn:a\" p:kind=\"x&quot;&lt;&amp;&gt;\">1 &lt; 2 &amp; \"3\" &gt; 0</p:item>");
+    EXPECT_EQ(
+        e.Str(),
+        "<p:item xmlns:p=\"urn:a\" p:kind=\"x&quot;&lt;&amp;&gt;\">1 &lt; 2 &amp; \"3\" &gt; 0</p:item>");
 }
 
 TEST(XmlElement, TextChildrenBodyTextAndAttributes)
@@ -109,8 +113,8 @@ TEST(XmlElement, TextChildrenBodyTextAndAttributes)
 
 TEST(XmlParser, ResolvesNamespacesAndRoundTrips)
 {
-    std::unique_ptr<XmlElement> e(XmlElement::ForStr(
-        "<a xmlns='urn:d' xmlns:p='urn:p'><p:b p:c='1' d='2'>t&amp;u</p:b><e/></a>"));
+    std::unique_ptr<XmlElement> e(
+        XmlElement::ForStr("<a xmlns='urn:d' xmlns:p='urn:p'><p:b p:c='1' d='2'>t&amp;u</p:b><e/></a>"));
     ASSERT_TRUE(e);
     EXPECT_EQ(e->Name(), QName("urn:d", "a"));
     const XmlElement* b = e->FirstElement();
@@ -134,7 +138,7 @@ TEST(XmlParser, Errors)
         const char* text;
         int error;
     } cases[] = {
-        {"<p:x/>", XML_PARSE_ERROR_SYNTAX},  // undeclared prefix
+        {"<p:x/>", XML_PARSE_ERROR_SYNTAX},                     // undeclared prefix
         {"<x xmlns='urn:d' :k='1'/>", XML_PARSE_ERROR_SYNTAX},  // no prefix before the colon
         {"<x xmlns:p='urn:p' p:k:l='1'/>", XML_PARSE_ERROR_SYNTAX},
         {"<x xmlns:p=''/>", XML_PARSE_ERROR_SYNTAX},

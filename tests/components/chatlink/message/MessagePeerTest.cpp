@@ -22,10 +22,10 @@
 #include <string>
 #include <vector>
 
+using mirelpeers::XmppReceived;
 using mireltest::ChildText;
 using mireltest::LocalNote;
 using mireltest::RemoteNote;
-using mirelpeers::XmppReceived;
 
 namespace {
 
@@ -78,7 +78,8 @@ protected:
     void LoginLocal(const std::string& extra = std::string())
     {
         ASSERT_EQ(local.Command(CHATLINK::kRegisterId, 101,
-                                mireltest::RegisterDocument("alice@mirel.test/pc", "token-alice", server.Port(), extra)),
+                                mireltest::RegisterDocument("alice@mirel.test/pc", "token-alice",
+                                                            server.Port(), extra)),
                   0);
         LocalNote note;
         ASSERT_TRUE(local.Next(CHATLINK::kRegisterId, 4096, &note));
@@ -92,8 +93,10 @@ protected:
     void LoginRemote()
     {
         ASSERT_TRUE(remote.Start()) << remote.Errors().toStdString();
-        ASSERT_EQ(remote.Command("reg", 101, mireltest::RegisterDocument("bob@mirel.test/pc", "token-bob", server.Port())),
-                  0);
+        ASSERT_EQ(
+            remote.Command("reg", 101,
+                           mireltest::RegisterDocument("bob@mirel.test/pc", "token-bob", server.Port())),
+            0);
         RemoteNote note;
         ASSERT_TRUE(remote.Next("reg", 4096, &note));
         ASSERT_EQ(ChildText(note.document, "error-code"), "0") << note.document;
@@ -112,21 +115,23 @@ protected:
     {
         XmppReceived r;
         EXPECT_TRUE(server.Expect(
-            [&](const XmppReceived& x) { return x.account == kAlice && x.Attr("id").toStdString() == id; }, 20000, &r))
+            [&](const XmppReceived& x) { return x.account == kAlice && x.Attr("id").toStdString() == id; },
+            20000, &r))
             << id;
         return r.xml.toStdString();
     }
     // The next notification of alice's message service with that id.
-    bool LocalMessageNote(int id, LocalNote* out, const std::function<void()>& onWait = nullptr, int timeoutMs = 20000)
+    bool LocalMessageNote(int id, LocalNote* out, const std::function<void()>& onWait = nullptr,
+                          int timeoutMs = 20000)
     {
-        return local.Next([&](const LocalNote& n) { return n.sender == CHATLINK::kMessageId && n.id == id; }, out,
-                          timeoutMs, onWait);
+        return local.Next([&](const LocalNote& n) { return n.sender == CHATLINK::kMessageId && n.id == id; },
+                          out, timeoutMs, onWait);
     }
-    bool LocalChatlinkNote(int id, LocalNote* out)
+    bool LocalChatlinkNote(int id, LocalNote* out) { return local.Next(CHATLINK::kChatlinkId, id, out); }
+    void Inject(const std::string& stanza)
     {
-        return local.Next(CHATLINK::kChatlinkId, id, out);
+        ASSERT_TRUE(server.Inject(kAlice, QByteArray::fromStdString(stanza)));
     }
-    void Inject(const std::string& stanza) { ASSERT_TRUE(server.Inject(kAlice, QByteArray::fromStdString(stanza))); }
 
     talk_base::FakeClock clock;
     mirelpeers::XmppServer server;
@@ -142,8 +147,8 @@ TEST_F(MessagePeerTest, CommandsBeforeLogin)
     EXPECT_EQ(local.Command(CHATLINK::kMessageId, 313, "<x/>", &answer), 0);
     EXPECT_EQ(answer, "<im><ret>1104</ret></im>");
     // The receive configuration works before login, and its list lasts through sessions.
-    EXPECT_EQ(local.Command(CHATLINK::kMessageId, 321, "<im><receive><type-list>chat , im-em</type-list></receive></im>",
-                            &answer),
+    EXPECT_EQ(local.Command(CHATLINK::kMessageId, 321,
+                            "<im><receive><type-list>chat , im-em</type-list></receive></im>", &answer),
               0);
     EXPECT_EQ(answer, "<im><ret>0</ret></im>");
     EXPECT_EQ(MESSAGE::MessageCore()->TypeList(), (std::vector<std::string>{"chat", "im-em"}));
@@ -172,8 +177,8 @@ TEST_F(MessagePeerTest, MessageReceiptAndResultsBetweenTwoChatlinks)
     EXPECT_NE(Send(ChatTo(kBob, "second")), id);
 
     const std::string stanza = Sent(id);
-    EXPECT_EQ(stanza.rfind("<message type=\"chat\" from=\"alice@mirel.test\" to=\"bob@mirel.test\" id=\"" + id +
-                               "\" ack=\"true\">",
+    EXPECT_EQ(stanza.rfind("<message type=\"chat\" from=\"alice@mirel.test\" to=\"bob@mirel.test\" id=\"" +
+                               id + "\" ack=\"true\">",
                            0),
               0u)
         << stanza << " " << id;
@@ -225,9 +230,10 @@ TEST_F(MessagePeerTest, MessageReceiptAndResultsBetweenTwoChatlinks)
     EXPECT_EQ(read.m_strReport, "read");
     EXPECT_EQ(read.m_strFrom, kBob);
     XmppReceived sentReceipt;
-    ASSERT_TRUE(server.Find([](const XmppReceived& r) { return r.account == kBob && r.Attr("type") == "normal"; },
-                            &sentReceipt));
-    EXPECT_NE(sentReceipt.xml.indexOf("<read xmlns=\"urn:xmpp:receipts\" id=\"" + QByteArray::fromStdString(id) + "\"/>"),
+    ASSERT_TRUE(server.Find(
+        [](const XmppReceived& r) { return r.account == kBob && r.Attr("type") == "normal"; }, &sentReceipt));
+    EXPECT_NE(sentReceipt.xml.indexOf("<read xmlns=\"urn:xmpp:receipts\" id=\"" +
+                                      QByteArray::fromStdString(id) + "\"/>"),
               -1)
         << sentReceipt.xml.toStdString();
     EXPECT_NE(sentReceipt.Attr("id").toStdString(), id);
@@ -239,8 +245,9 @@ TEST_F(MessagePeerTest, IncomingMessagesReceiptsAndUnknownStanzas)
 {
     LoginLocal();
     LocalNote note;
-    Inject("<message type=\"chat\" from=\"bob@mirel.test/pc\" to=\"alice@mirel.test/pc\" id=\"m1\">"
-           "<body>hi</body><request xmlns=\"urn:xmpp:receipts\"/></message>");
+    Inject(
+        "<message type=\"chat\" from=\"bob@mirel.test/pc\" to=\"alice@mirel.test/pc\" id=\"m1\">"
+        "<body>hi</body><request xmlns=\"urn:xmpp:receipts\"/></message>");
     ASSERT_TRUE(LocalMessageNote(4106, &note));
     EXPECT_EQ(ChildText(note.document, "from"), "bob@mirel.test/pc");
     EXPECT_EQ(ChildText(note.document, "id"), "m1");
@@ -248,8 +255,9 @@ TEST_F(MessagePeerTest, IncomingMessagesReceiptsAndUnknownStanzas)
     EXPECT_NE(mireltest::Flat(note.document).find("<body>hi</body>"), std::string::npos);
 
     // Asking for a receipt without an id: not a message for the program.
-    Inject("<message type=\"chat\" from=\"bob@mirel.test/pc\"><body>noid</body>"
-           "<request xmlns=\"urn:xmpp:receipts\"/></message>");
+    Inject(
+        "<message type=\"chat\" from=\"bob@mirel.test/pc\"><body>noid</body>"
+        "<request xmlns=\"urn:xmpp:receipts\"/></message>");
     ASSERT_TRUE(LocalChatlinkNote(4100, &note));
     EXPECT_NE(note.document.find("noid"), std::string::npos);
     EXPECT_EQ(ChildText(note.document, "from"), "bob@mirel.test/pc");
@@ -259,8 +267,10 @@ TEST_F(MessagePeerTest, IncomingMessagesReceiptsAndUnknownStanzas)
     ASSERT_TRUE(LocalChatlinkNote(4100, &note));
     EXPECT_NE(note.document.find("headline"), std::string::npos);
 
-    Inject("<message type=\"normal\" from=\"bob@mirel.test/pc\" id=\"r1\"><read xmlns=\"urn:xmpp:receipts\" id=\"m1\"/>"
-           "<delay xmlns=\"urn:xmpp:delay\" stamp=\"2026-12-17T08:00:00Z\"/></message>");
+    Inject(
+        "<message type=\"normal\" from=\"bob@mirel.test/pc\" id=\"r1\"><read xmlns=\"urn:xmpp:receipts\" "
+        "id=\"m1\"/>"
+        "<delay xmlns=\"urn:xmpp:delay\" stamp=\"2026-12-17T08:00:00Z\"/></message>");
     ASSERT_TRUE(LocalMessageNote(4107, &note));
     EXPECT_EQ(mireltest::Flat(note.document),
               "<im><from>bob@mirel.test/pc</from><id>m1</id><report>read</report>"
@@ -270,8 +280,9 @@ TEST_F(MessagePeerTest, IncomingMessagesReceiptsAndUnknownStanzas)
     EXPECT_EQ(mireltest::Flat(note.document), "<im><from>bob@mirel.test/pc</from><id/><report/></im>");
 
     // Error messages that no sent message waits for.
-    Inject("<message type=\"error\" from=\"bob@mirel.test\" to=\"alice@mirel.test/pc\" id=\"zz\">"
-           "<error code=\"503\"><text>t</text><service-unavailable/></error></message>");
+    Inject(
+        "<message type=\"error\" from=\"bob@mirel.test\" to=\"alice@mirel.test/pc\" id=\"zz\">"
+        "<error code=\"503\"><text>t</text><service-unavailable/></error></message>");
     ASSERT_TRUE(LocalChatlinkNote(4099, &note));
     EXPECT_EQ(ChildText(note.document, "error-code"), "503");
     EXPECT_EQ(ChildText(note.document, "error-reason"), "service-unavailable");
@@ -286,12 +297,17 @@ TEST_F(MessagePeerTest, IncomingMessagesReceiptsAndUnknownStanzas)
     ASSERT_TRUE(LocalChatlinkNote(4100, &note));
     EXPECT_NE(note.document.find("urn:test:nobody"), std::string::npos);
     EXPECT_TRUE(server.Expect(
-        [](const XmppReceived& r) { return r.account == kAlice && r.name == "iq" && r.Attr("type") == "error"; }, 20000));
+        [](const XmppReceived& r) {
+            return r.account == kAlice && r.name == "iq" && r.Attr("type") == "error";
+        },
+        20000));
 
     // With the list narrowed to chat, a system message is no longer a message.
     Inject("<message type=\"im-sys\" from=\"sys@mirel.test\" id=\"s1\"><body>s</body></message>");
     ASSERT_TRUE(LocalMessageNote(4106, &note));
-    ASSERT_EQ(local.Command(CHATLINK::kMessageId, 321, "<im><receive><type-list>chat</type-list></receive></im>"), 0);
+    ASSERT_EQ(
+        local.Command(CHATLINK::kMessageId, 321, "<im><receive><type-list>chat</type-list></receive></im>"),
+        0);
     Inject("<message type=\"im-sys\" from=\"sys@mirel.test\" id=\"s2\"><body>s2</body></message>");
     ASSERT_TRUE(LocalChatlinkNote(4100, &note));
     EXPECT_NE(note.document.find("s2"), std::string::npos);
@@ -313,7 +329,8 @@ TEST_F(MessagePeerTest, ErrorAnswerAndTimeOutOnlyFromTheAddresseeOrTheServer)
     const std::string id = Send(ChatTo(kCarol, "lost"));
     Sent(id);
     Inject("<a xmlns=\"urn:xmpp:sm:2\" id=\"" + id + "\" from=\"mallory@mirel.test\"/>");
-    Inject("<message type=\"error\" from=\"mallory@mirel.test\" id=\"" + id + "\"><error code=\"500\"/></message>");
+    Inject("<message type=\"error\" from=\"mallory@mirel.test\" id=\"" + id +
+           "\"><error code=\"500\"/></message>");
     ASSERT_TRUE(LocalChatlinkNote(4100, &note));
     EXPECT_NE(note.document.find("mallory"), std::string::npos);
     ASSERT_TRUE(LocalChatlinkNote(4099, &note));
@@ -333,7 +350,8 @@ TEST_F(MessagePeerTest, WithoutAckTimeOutNoAckAttributeAndNoTimeOut)
     EXPECT_EQ(Sent(id).find("ack="), std::string::npos);
     LocalNote note;
     int steps = 0;
-    EXPECT_FALSE(LocalMessageNote(4111, &note, [&] { clock.AdvanceTimeMs(steps++ < 100 ? 1000 : 0); }, 3000));
+    EXPECT_FALSE(LocalMessageNote(
+        4111, &note, [&] { clock.AdvanceTimeMs(steps++ < 100 ? 1000 : 0); }, 3000));
 }
 
 TEST_F(MessagePeerTest, CompletesTheMessageElement)
@@ -341,7 +359,8 @@ TEST_F(MessagePeerTest, CompletesTheMessageElement)
     LoginLocal();
     const std::string document =
         "<im><to>bob@mirel.test</to><from>alice@mirel.test/pc</from><message type=\"chat\" id=\"old\">"
-        "<body>b</body><html><body>x</body></html><addresses><address type=\"to\" jid=\"c@mirel.test\"/></addresses>"
+        "<body>b</body><html><body>x</body></html><addresses><address type=\"to\" "
+        "jid=\"c@mirel.test\"/></addresses>"
         "<fwd xmlns=\"urn:own\"/></message></im>";
     std::string answer;
     ASSERT_EQ(local.Command(CHATLINK::kMessageId, 312, document, &answer), 0);
@@ -350,7 +369,8 @@ TEST_F(MessagePeerTest, CompletesTheMessageElement)
     EXPECT_EQ(stanza,
               "<message type=\"chat\" id=\"" + id +
                   "\" from=\"alice@mirel.test/pc\" to=\"bob@mirel.test\" ack=\"true\"><body>b</body>"
-                  "<html xmlns=\"http://jabber.org/protocol/xhtml-im\"><body xmlns=\"http://www.w3.org/1999/xhtml\">x</body>"
+                  "<html xmlns=\"http://jabber.org/protocol/xhtml-im\"><body "
+                  "xmlns=\"http://www.w3.org/1999/xhtml\">x</body>"
                   "</html><addresses xmlns=\"http://jabber.org/protocol/address\"><address type=\"to\" "
                   "jid=\"c@mirel.test\"/></addresses><fwd xmlns=\"urn:own\"/></message>");
 }
@@ -387,8 +407,8 @@ TEST_F(MessagePeerTest, MessagesKeptForAnAccountThatWasAway)
     CXML receiptDoc;
     receipt.coder(&receiptDoc);
     ASSERT_EQ(remote.Command("msg", 313, receiptDoc.GetDoc()), 0);
-    ASSERT_TRUE(server.Expect([](const XmppReceived& r) { return r.account == kBob && r.Attr("type") == "normal"; },
-                              20000));
+    ASSERT_TRUE(server.Expect(
+        [](const XmppReceived& r) { return r.account == kBob && r.Attr("type") == "normal"; }, 20000));
     LoginLocal();
     LocalNote report;
     ASSERT_TRUE(LocalMessageNote(4107, &report));

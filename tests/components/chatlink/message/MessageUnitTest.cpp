@@ -16,7 +16,8 @@ namespace {
 
 std::string Flat(std::string text)
 {
-    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }), text.end());
+    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }),
+               text.end());
     return text;
 }
 
@@ -92,8 +93,8 @@ TEST(MessageTypeList, DefaultAndSplitRules)
 {
     MESSAGE::CMessage core;
     EXPECT_EQ(core.TypeList(),
-              (std::vector<std::string>{"chat", "IM-SM", "im-locshare", "im-contact", "im-usage", "im-em", "im-sys",
-                                        "im-fndbrdcst", "im-fndcmnt", "im-recommend", "im-mms"}));
+              (std::vector<std::string>{"chat", "IM-SM", "im-locshare", "im-contact", "im-usage", "im-em",
+                                        "im-sys", "im-fndbrdcst", "im-fndcmnt", "im-recommend", "im-mms"}));
     const struct
     {
         const char* text;

@@ -19,11 +19,11 @@
 #include <memory>
 #include <string>
 
+using mirelpeers::XmppReceived;
 using mireltest::ChildText;
 using mireltest::Flat;
 using mireltest::LocalNote;
 using mireltest::RemoteNote;
-using mirelpeers::XmppReceived;
 
 namespace {
 
@@ -76,7 +76,9 @@ protected:
             const QString how = reason ? reason->Text() : QString();
             const QByteArray head = "<presence type=\"error\" id=\"" + id + "\" from=\"carol@mirel.test\">";
             if (how == QLatin1String("code404"))
-                link->Send(head + "<error code=\"404\" type=\"cancel\"><text>gone</text><item-not-found/></error></presence>");
+                link->Send(head +
+                           "<error code=\"404\" "
+                           "type=\"cancel\"><text>gone</text><item-not-found/></error></presence>");
             else if (how == QLatin1String("nocode"))
                 link->Send(head + "<error type=\"cancel\"><bad-request/></error></presence>");
             else if (how == QLatin1String("nochild"))
@@ -97,9 +99,10 @@ protected:
 
     void LoginLocal()
     {
-        ASSERT_EQ(local.Command(CHATLINK::kRegisterId, 101,
-                                mireltest::RegisterDocument("alice@mirel.test/pc", "token-alice", server.Port())),
-                  0);
+        ASSERT_EQ(
+            local.Command(CHATLINK::kRegisterId, 101,
+                          mireltest::RegisterDocument("alice@mirel.test/pc", "token-alice", server.Port())),
+            0);
         LocalNote note;
         ASSERT_TRUE(local.Next(CHATLINK::kRegisterId, 4096, &note));
         ASSERT_EQ(ChildText(note.document, "error-code"), "0") << note.document;
@@ -107,8 +110,10 @@ protected:
     void LoginRemote()
     {
         ASSERT_TRUE(remote.Start()) << remote.Errors().toStdString();
-        ASSERT_EQ(remote.Command("reg", 101, mireltest::RegisterDocument("bob@mirel.test/pc", "token-bob", server.Port())),
-                  0);
+        ASSERT_EQ(
+            remote.Command("reg", 101,
+                           mireltest::RegisterDocument("bob@mirel.test/pc", "token-bob", server.Port())),
+            0);
         RemoteNote note;
         ASSERT_TRUE(remote.Next("reg", 4096, &note));
         ASSERT_EQ(ChildText(note.document, "error-code"), "0") << note.document;
@@ -135,8 +140,9 @@ protected:
     std::string LocalNoteOf(int id, const std::function<void()>& onWait = nullptr)
     {
         LocalNote note;
-        EXPECT_TRUE(local.Next([id](const LocalNote& n) { return n.sender == CHATLINK::kPresenceId && n.id == id; },
-                               &note, 20000, onWait))
+        EXPECT_TRUE(
+            local.Next([id](const LocalNote& n) { return n.sender == CHATLINK::kPresenceId && n.id == id; },
+                       &note, 20000, onWait))
             << id;
         return Flat(note.document);
     }
@@ -159,13 +165,19 @@ TEST_F(PresencePeerTest, CommandDocumentsAndTheirStanzas)
         const char* document;
         int code;
     } refused[] = {
-        {201, nullptr, 1001},       {201, "<ps><to>b@x</to></ps>", 1002}, {201, "<x><presence/></x>", 1002},
-        {203, nullptr, 1001},       {203, "<ps><to></to><presence/></ps>", 1002},
-        {203, "<ps><to>b@x</to></ps>", 1002}, {204, "<ps><presence/></ps>", 1002},
-        {205, "<ps><from>a@x</from></ps>", 1002}, {202, "<x/>", 1002},
+        {201, nullptr, 1001},
+        {201, "<ps><to>b@x</to></ps>", 1002},
+        {201, "<x><presence/></x>", 1002},
+        {203, nullptr, 1001},
+        {203, "<ps><to></to><presence/></ps>", 1002},
+        {203, "<ps><to>b@x</to></ps>", 1002},
+        {204, "<ps><presence/></ps>", 1002},
+        {205, "<ps><from>a@x</from></ps>", 1002},
+        {202, "<x/>", 1002},
     };
     for (const auto& c : refused) {
-        EXPECT_EQ(Command(c.id, c.document ? c.document : std::string(), &answer), c.code) << c.id << c.document;
+        EXPECT_EQ(Command(c.id, c.document ? c.document : std::string(), &answer), c.code)
+            << c.id << c.document;
         EXPECT_EQ(answer, "<ps><ret>" + std::to_string(c.code) + "</ret></ps>") << c.id;
     }
     EXPECT_EQ(Command(206, "<ps/>"), -1);
@@ -180,14 +192,16 @@ TEST_F(PresencePeerTest, CommandDocumentsAndTheirStanzas)
     own.m_strShow = QStringLiteral("away");
     own.m_strStatus = QStringLiteral("开会");
     EXPECT_EQ(Command(201, PresenceCommand(own)), 0);
-    EXPECT_EQ(Flat(Sent(kAlice)), "<presence to=\"bob@mirel.test\"><show>away</show><status>开会</status></presence>");
+    EXPECT_EQ(Flat(Sent(kAlice)),
+              "<presence to=\"bob@mirel.test\"><show>away</show><status>开会</status></presence>");
 
     // A request keeps the type "subscribe" whatever the element says; an answer keeps its own.
     PresenceInfo request = To(kBob);
     request.m_subscriptionType = 1;
     EXPECT_EQ(Command(203, PresenceCommand(request)), 0);
     const std::string subscribe = Sent(kAlice);
-    EXPECT_EQ(subscribe.rfind("<presence type=\"subscribe\" to=\"bob@mirel.test\" id=\"", 0), 0u) << subscribe;
+    EXPECT_EQ(subscribe.rfind("<presence type=\"subscribe\" to=\"bob@mirel.test\" id=\"", 0), 0u)
+        << subscribe;
     request.m_subscriptionType = 0;
     EXPECT_EQ(Command(204, PresenceCommand(request)), 0);
     EXPECT_EQ(Sent(kAlice).rfind("<presence type=\"unsubscribed\" to=\"bob@mirel.test\" id=\"", 0), 0u);
@@ -266,17 +280,20 @@ TEST_F(PresencePeerTest, FailuresOfAFriendOperation)
     LoginLocal();
     PresenceInfo unknown = To("nobody@mirel.test");
     ASSERT_EQ(Command(203, PresenceCommand(unknown)), 0);
-    EXPECT_EQ(LocalNoteOf(4098), "<ps><from>nobody@mirel.test</from><error-code>404</error-code>"
-                                 "<error-reason>item-not-found</error-reason></ps>");
+    EXPECT_EQ(LocalNoteOf(4098),
+              "<ps><from>nobody@mirel.test</from><error-code>404</error-code>"
+              "<error-reason>item-not-found</error-reason></ps>");
     const struct
     {
         const char* how;
         const char* note;
     } answers[] = {
-        {"code404", "<ps><from>carol@mirel.test</from><error-code>404</error-code>"
-                    "<error-reason>item-not-found</error-reason></ps>"},
-        {"nocode", "<ps><from>carol@mirel.test</from><error-code>100</error-code>"
-                   "<error-reason>bad-request</error-reason></ps>"},
+        {"code404",
+         "<ps><from>carol@mirel.test</from><error-code>404</error-code>"
+         "<error-reason>item-not-found</error-reason></ps>"},
+        {"nocode",
+         "<ps><from>carol@mirel.test</from><error-code>100</error-code>"
+         "<error-reason>bad-request</error-reason></ps>"},
         {"nochild", "<ps><from>carol@mirel.test</from><error-code>100</error-code></ps>"},
     };
     for (const auto& a : answers) {
@@ -294,16 +311,19 @@ TEST_F(PresencePeerTest, FailuresOfAFriendOperation)
     ASSERT_TRUE(local.Next(CHATLINK::kChatlinkId, 4100, &stray));
     EXPECT_NE(stray.document.find("mallory"), std::string::npos);
     EXPECT_FALSE(local.Pending([](const LocalNote& n) { return n.id == 4102; }));
-    EXPECT_EQ(LocalNoteOf(4102, [this] { clock.AdvanceTimeMs(500); }),
-              "<ps><from>carol@mirel.test</from><error-code>1003</error-code><app-extend>ext-9</app-extend></ps>");
+    EXPECT_EQ(
+        LocalNoteOf(4102, [this] { clock.AdvanceTimeMs(500); }),
+        "<ps><from>carol@mirel.test</from><error-code>1003</error-code><app-extend>ext-9</app-extend></ps>");
 }
 
 TEST_F(PresencePeerTest, IncomingPresencesTheServiceLeavesAlone)
 {
     LoginLocal();
     const char* ignored[] = {
-        "<presence from=\"room@group.mirel.test/bob\"><x xmlns=\"http://jabber.org/protocol/group\"/></presence>",
-        "<presence from=\"room@group.mirel.test\"><x xmlns=\"http://jabber.org/protocol/group#user\"/></presence>",
+        "<presence from=\"room@group.mirel.test/bob\"><x "
+        "xmlns=\"http://jabber.org/protocol/group\"/></presence>",
+        "<presence from=\"room@group.mirel.test\"><x "
+        "xmlns=\"http://jabber.org/protocol/group#user\"/></presence>",
         "<presence type=\"probe\" from=\"bob@mirel.test\"/>",
     };
     for (const char* stanza : ignored)
@@ -312,7 +332,8 @@ TEST_F(PresencePeerTest, IncomingPresencesTheServiceLeavesAlone)
     LocalNote note;
     ASSERT_TRUE(local.Next(CHATLINK::kPresenceId, 4096, &note));
     EXPECT_EQ(Flat(note.document),
-              "<ps><from>bob@mirel.test/pc</from><presence from=\"bob@mirel.test/pc\"><show>dnd</show></presence></ps>");
+              "<ps><from>bob@mirel.test/pc</from><presence "
+              "from=\"bob@mirel.test/pc\"><show>dnd</show></presence></ps>");
     EXPECT_FALSE(local.Pending([](const LocalNote& n) { return n.sender == CHATLINK::kPresenceId; }));
 }
 

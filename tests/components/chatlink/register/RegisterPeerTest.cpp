@@ -8,9 +8,9 @@
 #include "components/chatlink/register/Register.h"
 #include "components/chatlink/register/RegisterEntry.h"
 #include "platform/compframe/XSFrame.h"
+#include "tests/common/TestSupport.h"
 #include "tests/peers/xmpp/XmlNode.h"
 #include "tests/peers/xmpp/XmppServer.h"
-#include "tests/common/TestSupport.h"
 #include "tests/platform/talkbase/FakeClock.h"
 #include "xml/CXML.h"
 
@@ -22,9 +22,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fcntl.h>
 #include <chrono>
 #include <condition_variable>
-#include <fcntl.h>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -38,7 +38,8 @@ namespace {
 // A document's text without the line breaks the writer puts between elements.
 std::string Flat(std::string text)
 {
-    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }), text.end());
+    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }),
+               text.end());
     return text;
 }
 
@@ -173,7 +174,8 @@ protected:
     }
     bool WaitOnXmppThread(const std::function<bool(REGISTER::CRegister&)>& done)
     {
-        return WaitUntil([&] { return OnXmppThread([&](REGISTER::CRegister& r) { return done(r) ? 1 : 0; }) != 0; });
+        return WaitUntil(
+            [&] { return OnXmppThread([&](REGISTER::CRegister& r) { return done(r) ? 1 : 0; }) != 0; });
     }
 
     talk_base::FakeClock clock;
@@ -257,8 +259,9 @@ TEST_F(RegisterPeerTest, EndsOfAnOpenSession)
         const char* reason;
     } cases[] = {
         {"conflict",
-         "<stream:error><conflict xmlns=\"urn:ietf:params:xml:ns:xmpp-streams\"/></stream:error></stream:stream>", "1102",
-         "conflict"},
+         "<stream:error><conflict "
+         "xmlns=\"urn:ietf:params:xml:ns:xmpp-streams\"/></stream:error></stream:stream>",
+         "1102", "conflict"},
         {"server closes the stream", "</stream:stream>", "1012", nullptr},
     };
     for (const auto& c : cases) {
@@ -274,7 +277,8 @@ TEST_F(RegisterPeerTest, EndsOfAnOpenSession)
             EXPECT_FALSE(HasChild(note.document, "server-error-reason")) << c.name;
         }
         // The pump of the ended session is gone before the next login.
-        ASSERT_TRUE(WaitOnXmppThread([this](REGISTER::CRegister&) { return !zorv->Thread()->CurrentPump(); }));
+        ASSERT_TRUE(
+            WaitOnXmppThread([this](REGISTER::CRegister&) { return !zorv->Thread()->CurrentPump(); }));
     }
 }
 
@@ -382,7 +386,8 @@ TEST_F(RegisterPeerTest, UnansweredPingsEndTheSessionAtTheLimit)
         EXPECT_EQ(Untaken(), 0u);
         clock.AdvanceTimeMs(15000);
         if (missed < 3) {
-            ASSERT_TRUE(WaitOnXmppThread([missed](REGISTER::CRegister& r) { return r.MissedPongs() == missed; }));
+            ASSERT_TRUE(
+                WaitOnXmppThread([missed](REGISTER::CRegister& r) { return r.MissedPongs() == missed; }));
         }
     }
     ASSERT_TRUE(NextNote(&note));
@@ -407,8 +412,10 @@ TEST_F(RegisterPeerTest, AnsweredPingsIncludingAnErrorKeepTheHeartbeatGoing)
         }
         const QByteArray id = element.Attr(QStringLiteral("id")).toUtf8();
         if (n == 2) {
-            link->Send("<iq type=\"error\" id=\"" + id + "\" from=\"mirel.test\"><error type=\"cancel\" code=\"501\">"
-                       "<feature-not-implemented xmlns=\"urn:ietf:params:xml:ns:xmpp-stanzas\"/></error></iq>");
+            link->Send(
+                "<iq type=\"error\" id=\"" + id +
+                "\" from=\"mirel.test\"><error type=\"cancel\" code=\"501\">"
+                "<feature-not-implemented xmlns=\"urn:ietf:params:xml:ns:xmpp-stanzas\"/></error></iq>");
         } else {
             link->Send("<iq type=\"result\" id=\"" + id + "\" from=\"mirel.test\"/>");
         }
@@ -422,7 +429,8 @@ TEST_F(RegisterPeerTest, AnsweredPingsIncludingAnErrorKeepTheHeartbeatGoing)
         ASSERT_TRUE(WaitOnXmppThread([n](REGISTER::CRegister& r) { return r.Pongs() == n; })) << n;
         EXPECT_EQ(OnXmppThread([](REGISTER::CRegister& r) { return r.MissedPongs(); }), 0);
     }
-    EXPECT_EQ(pings.Times(), (std::vector<int64_t>{start + kInterval, start + 2 * kInterval, start + 3 * kInterval}));
+    EXPECT_EQ(pings.Times(),
+              (std::vector<int64_t>{start + kInterval, start + 2 * kInterval, start + 3 * kInterval}));
     EXPECT_EQ(Untaken(), 0u);  // no 1103, the session stays open
     EXPECT_EQ(server.OnlineAccounts(), QStringList({"alice@mirel.test"}));
 }
@@ -431,12 +439,13 @@ TEST_F(RegisterPeerTest, IncomingStanzasAreAcknowledged)
 {
     Note note = Login();
     ASSERT_EQ(Child(note.document, "error-code"), "0");
-    ASSERT_TRUE(server.Inject("alice@mirel.test",
-                              "<presence id=\"p1\" from=\"bob@mirel.test/pc\" to=\"alice@mirel.test/pc\"/>"
-                              "<iq type=\"set\" id=\"i1\" ack=\"true\" from=\"bob@mirel.test/pc\"/>"
-                              "<message id=\"m1\" type=\"chat\" from=\"bob@mirel.test/pc\" to=\"alice@mirel.test/pc\">"
-                              "<body>hi</body></message>"
-                              "<message type=\"chat\" from=\"bob@mirel.test/pc\"><body>no id</body></message>"));
+    ASSERT_TRUE(server.Inject(
+        "alice@mirel.test",
+        "<presence id=\"p1\" from=\"bob@mirel.test/pc\" to=\"alice@mirel.test/pc\"/>"
+        "<iq type=\"set\" id=\"i1\" ack=\"true\" from=\"bob@mirel.test/pc\"/>"
+        "<message id=\"m1\" type=\"chat\" from=\"bob@mirel.test/pc\" to=\"alice@mirel.test/pc\">"
+        "<body>hi</body></message>"
+        "<message type=\"chat\" from=\"bob@mirel.test/pc\"><body>no id</body></message>"));
     std::vector<XmppReceived> acks;
     ASSERT_TRUE(server.Expect(
         [&acks](const XmppReceived& r) {
@@ -452,7 +461,8 @@ TEST_F(RegisterPeerTest, IncomingStanzasAreAcknowledged)
     EXPECT_EQ(acks[1].Attr("from"), "alice@mirel.test/pc");
     EXPECT_EQ(acks[2].Attr("id"), "");
     EXPECT_TRUE(acks[1].xml.startsWith("<a xmlns=\"urn:xmpp:sm:2\""));
-    EXPECT_FALSE(server.Find([](const XmppReceived& r) { return r.name == QLatin1String("a") && r.Attr("id") == "p1"; }));
+    EXPECT_FALSE(server.Find(
+        [](const XmppReceived& r) { return r.name == QLatin1String("a") && r.Attr("id") == "p1"; }));
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ namespace {
 // A document's text without the line breaks the writer puts between elements.
 std::string Flat(std::string text)
 {
-    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }), text.end());
+    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }),
+               text.end());
     return text;
 }
 
@@ -63,14 +64,17 @@ TEST(RegisterConfigTest, ResultCodesOfTheRegisterDocument)
         {"no document", "", 1001},
         {"no reg", "<xmpp>" + kRequired + "</xmpp>", 1002},
         {"complete without proxy", Reg(kRequired), 0},
-        {"children in another order", Reg("<client-type>pc</client-type><auth-token>t</auth-token>"
-                                          "<server-port>1</server-port><server-ip>h</server-ip><jid>a@b/c</jid>"),
+        {"children in another order",
+         Reg("<client-type>pc</client-type><auth-token>t</auth-token>"
+             "<server-port>1</server-port><server-ip>h</server-ip><jid>a@b/c</jid>"),
          0},
-        {"empty jid", Reg("<jid/><server-ip>h</server-ip><server-port>1</server-port><auth-token>t</auth-token>"
-                          "<client-type>pc</client-type>"),
+        {"empty jid",
+         Reg("<jid/><server-ip>h</server-ip><server-port>1</server-port><auth-token>t</auth-token>"
+             "<client-type>pc</client-type>"),
          1002},
-        {"no auth-token", Reg("<jid>a@b/c</jid><server-ip>h</server-ip><server-port>1</server-port>"
-                              "<client-type>pc</client-type>"),
+        {"no auth-token",
+         Reg("<jid>a@b/c</jid><server-ip>h</server-ip><server-port>1</server-port>"
+             "<client-type>pc</client-type>"),
          1002},
         {"proxy without type", Reg(kRequired + "<proxy><host>p</host><port>8080</port></proxy>"), 1002},
         {"proxy with an empty type", Reg(kRequired + "<proxy><type/></proxy>"), 1002},
@@ -174,7 +178,8 @@ TEST(AckTaskTest, WhatIsAcknowledgedAndHow)
         {"<message xmlns=\"jabber:client:simplified\" id=\"m1\" from=\"a@d/r\" to=\"b@d/r\" type=\"chat\">"
          "<body>hi</body></message>",
          "<a xmlns=\"urn:xmpp:sm:2\" id=\"m1\" to=\"a@d/r\" from=\"b@d/r\"/>"},
-        {"<message xmlns=\"jabber:client:simplified\" from=\"a@d\"/>", "<a xmlns=\"urn:xmpp:sm:2\" id=\"\" to=\"a@d\"/>"},
+        {"<message xmlns=\"jabber:client:simplified\" from=\"a@d\"/>",
+         "<a xmlns=\"urn:xmpp:sm:2\" id=\"\" to=\"a@d\"/>"},
         {"<presence xmlns=\"jabber:client:simplified\" id=\"p1\" from=\"a@d\"/>", nullptr},
         {"<iq xmlns=\"jabber:client:simplified\" id=\"i1\" type=\"set\" ack=\"true\" to=\"b@d\"/>",
          "<a xmlns=\"urn:xmpp:sm:2\" id=\"i1\" from=\"b@d\"/>"},

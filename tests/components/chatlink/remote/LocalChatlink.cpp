@@ -26,7 +26,8 @@ struct NoteBox
 
 int64_t SteadyNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -154,10 +155,12 @@ void LocalChatlink::SetCounter(const std::function<void(const LocalNote&)>& coun
     g_box.counter = counter;
 }
 
-std::string RegisterDocument(const std::string& jid, const std::string& token, int port, const std::string& extra)
+std::string RegisterDocument(const std::string& jid, const std::string& token, int port,
+                             const std::string& extra)
 {
     return "<reg><jid>" + jid + "</jid><server-ip>127.0.0.1</server-ip><server-port>" + std::to_string(port) +
-           "</server-port><auth-token>" + token + "</auth-token><client-type>pc</client-type>" + extra + "</reg>";
+           "</server-port><auth-token>" + token + "</auth-token><client-type>pc</client-type>" + extra +
+           "</reg>";
 }
 
 std::string ChildText(const std::string& document, const char* child)
@@ -171,7 +174,8 @@ std::string ChildText(const std::string& document, const char* child)
 
 std::string Flat(std::string text)
 {
-    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }), text.end());
+    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }),
+               text.end());
     return text;
 }
 

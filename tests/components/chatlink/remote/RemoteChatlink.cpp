@@ -13,7 +13,8 @@ namespace {
 
 int64_t NowMs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -106,7 +107,8 @@ void RemoteChatlink::Post(const std::string& service, int id, const std::string&
     m_process->write(line.data(), static_cast<qint64>(line.size()));
 }
 
-int RemoteChatlink::Command(const std::string& service, int id, const std::string& document, std::string* answer)
+int RemoteChatlink::Command(const std::string& service, int id, const std::string& document,
+                            std::string* answer)
 {
     if (!m_process)
         return -1000;

@@ -34,7 +34,8 @@ public:
     void Stop();
 
     // Runs a command; -1000 when the program does not answer.
-    int Command(const std::string& service, int id, const std::string& document, std::string* answer = nullptr);
+    int Command(const std::string& service, int id, const std::string& document,
+                std::string* answer = nullptr);
     // Sends a command without waiting for its answer (the answer is counted, see Answers).
     void Post(const std::string& service, int id, const std::string& document);
     int Answers() const { return m_answers; }

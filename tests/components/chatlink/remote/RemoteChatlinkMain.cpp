@@ -69,9 +69,9 @@ std::string Base64(const std::string& text)
 
 int OnNotify(const char* identifier, int id, CXML* document)
 {
-    const long long ns =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count();
+    const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                             std::chrono::steady_clock::now().time_since_epoch())
+                             .count();
     const std::string body = g_brief || !document ? "-" : Base64(document->GetDoc());
     std::lock_guard<std::mutex> guard(g_out);
     std::printf("N %s %d %lld %s\n", NameOf(identifier), id, ns, body.c_str());
@@ -120,7 +120,8 @@ int main(int argc, char** argv)
             std::strcmp(document, "-") == 0 ? std::string() : QByteArray::fromBase64(document).toStdString();
         CXML input(text.c_str());
         CXML output;
-        const int rc = target ? XSExecuteCommand(target, command, text.empty() ? nullptr : &input, &output) : -1;
+        const int rc =
+            target ? XSExecuteCommand(target, command, text.empty() ? nullptr : &input, &output) : -1;
         std::lock_guard<std::mutex> guard(g_out);
         std::printf("R %d %s\n", rc, Base64(output.GetDoc()).c_str());
         std::fflush(stdout);

@@ -41,7 +41,9 @@ TEST_F(MsgViewTest, MessagesOfOneSideShareABlockUntilCombiningEnds)
     view->appendMsgContent(true, QStringLiteral("10:02"), QStringLiteral("mine"), QStringLiteral("Me"), 0,
                            QStringLiteral("m4"), true);
     ASSERT_EQ(Blocks().size(), 3);
-    const QString title = Js(QStringLiteral("document.getElementById('%1').firstChild.style.color").arg(Blocks().last())).toString();
+    const QString title =
+        Js(QStringLiteral("document.getElementById('%1').firstChild.style.color").arg(Blocks().last()))
+            .toString();
     EXPECT_EQ(title, QStringLiteral("rgb(98, 167, 3)"));
     EXPECT_EQ(Text(QStringLiteral("Status_m4")), QStringLiteral("发送中"));
     // A voice message gets a block of its own and ends combining.
@@ -54,7 +56,8 @@ TEST_F(MsgViewTest, MessagesOfOneSideShareABlockUntilCombiningEnds)
 
 TEST_F(MsgViewTest, ShareLinksAndTheOwnWidth)
 {
-    view->appendMsgContent(false, QStringLiteral("t"), QStringLiteral("x"), QStringLiteral("Ann"), 0, QString(), true);
+    view->appendMsgContent(false, QStringLiteral("t"), QStringLiteral("x"), QStringLiteral("Ann"), 0,
+                           QString(), true);
     EXPECT_TRUE(Exists(QStringLiteral("msg_")));
     EXPECT_EQ(Count(QStringLiteral("#msg_ a")), 0);
     view->appendMsgContent(false, QStringLiteral("t"), QStringLiteral("y"), QStringLiteral("Ann"), 0,
@@ -66,9 +69,11 @@ TEST_F(MsgViewTest, ShareLinksAndTheOwnWidth)
     EXPECT_EQ(Count(QStringLiteral("#msg_id8 a")), 0);
 
     const QString wide = QString(400, QLatin1Char('W'));
-    view->appendMsgContent(true, QStringLiteral("t"), wide, QStringLiteral("Me"), 0, QStringLiteral("own"), true);
+    view->appendMsgContent(true, QStringLiteral("t"), wide, QStringLiteral("Me"), 0, QStringLiteral("own"),
+                           true);
     const int expected = static_cast<int>(0.75 * view->webView->width());
-    const QString style = Js(QStringLiteral("document.getElementById('msg_own').children[1].getAttribute('style')")).toString();
+    const QString style =
+        Js(QStringLiteral("document.getElementById('msg_own').children[1].getAttribute('style')")).toString();
     EXPECT_TRUE(style.contains(QStringLiteral("width:%1;").arg(expected))) << style.toStdString();
     EXPECT_FALSE(Attr(QStringLiteral("msg_own"), QStringLiteral("style")).contains(QStringLiteral("autot")));
 }
@@ -80,8 +85,8 @@ TEST_F(MsgViewTest, TheCapRemovesTheOldestMessageOrItsWholeBlock)
         view->appendMsgContent(false, QStringLiteral("t"), QStringLiteral("a"), QStringLiteral("Ann"), 0,
                                QStringLiteral("a%1").arg(i), false);
     for (int i = 0; i < 106; ++i)
-        view->appendMsgContent(false, QStringLiteral("t"), QStringLiteral("b"), QStringLiteral("N%1").arg(i), 0,
-                               QStringLiteral("b%1").arg(i), false);
+        view->appendMsgContent(false, QStringLiteral("t"), QStringLiteral("b"), QStringLiteral("N%1").arg(i),
+                               0, QStringLiteral("b%1").arg(i), false);
     const QStringList before = Blocks();
     const auto insert = [&](const char* id) {
         view->appendMsgContent(false, QStringLiteral("t"), QStringLiteral("c"), QString::fromLatin1(id), 0,
@@ -132,15 +137,17 @@ TEST_F(MsgViewTest, StatusResendLinkAndRemovalMatchIdsWithoutCase)
 TEST_F(MsgViewTest, LookupsFindOnlyDivsBelowThePageRootWhateverTheIdHolds)
 {
     const QString odd = QStringLiteral("9 a\"b'<c>\\d-中");
-    view->appendMsgContent(true, QStringLiteral("t"), QStringLiteral("x"), QStringLiteral("Me"), 0, odd, true);
+    view->appendMsgContent(true, QStringLiteral("t"), QStringLiteral("x"), QStringLiteral("Me"), 0, odd,
+                           true);
     QWebElement element;
     ASSERT_TRUE(view->GetElementByMessageID(QStringLiteral("Status_"), odd, element));
     view->setMessageStatus(QStringLiteral("已发送"), odd);
     EXPECT_EQ(element.toPlainText(), QStringLiteral("已发送"));
     // An element with the same id outside the page root, or one that is no div, is passed over.
-    Js(QStringLiteral("var s=document.createElement('span');s.id='dup';document.head.appendChild(s);"
-                      "var d=document.createElement('div');d.id='dup';d.className='inside';"
-                      "document.getElementById('msg_root').appendChild(d);"));
+    Js(
+        QStringLiteral("var s=document.createElement('span');s.id='dup';document.head.appendChild(s);"
+                       "var d=document.createElement('div');d.id='dup';d.className='inside';"
+                       "document.getElementById('msg_root').appendChild(d);"));
     ASSERT_TRUE(view->GetElementByMessageID(QStringLiteral("dup"), QString(), element));
     EXPECT_EQ(element.attribute(QStringLiteral("class")), QStringLiteral("inside"));
     EXPECT_FALSE(view->GetElementByMessageID(QStringLiteral("nowhere"), QString(), element));
@@ -159,11 +166,12 @@ TEST_F(MsgViewTest, HistoryEntriesShowNamesAsTextAndTheTimeWithoutMilliseconds)
     EXPECT_EQ(Js(QStringLiteral("document.querySelector('#history_h1 a').getAttribute('href')")).toString(),
               QStringLiteral("ShareUrl://URLLINK//h1;;;0"));
     view->appendNoticeNormalHistory(QStringLiteral("n"));
-    EXPECT_TRUE(Js(QStringLiteral("document.body.textContent")).toString().contains(QStringLiteral("群公告内容")));
+    EXPECT_TRUE(
+        Js(QStringLiteral("document.body.textContent")).toString().contains(QStringLiteral("群公告内容")));
 
     // A sender name with markup in a block title is text too.
-    view->appendMsgContent(false, QStringLiteral("10:00"), QStringLiteral("x"), QStringLiteral("<i>Eve</i>"), 0,
-                           QStringLiteral("m"), false);
+    view->appendMsgContent(false, QStringLiteral("10:00"), QStringLiteral("x"), QStringLiteral("<i>Eve</i>"),
+                           0, QStringLiteral("m"), false);
     EXPECT_EQ(Count(QStringLiteral("#msg_root i")), 0);
     EXPECT_TRUE(Text(Blocks().last()).contains(QStringLiteral("<i>Eve</i> 10:00")));
 }
@@ -186,7 +194,8 @@ TEST(MsgViewTimes, CloseMeansWithinTheHourFromOlderToNewer)
 TEST_F(MsgViewTest, ABatchGroupsTextsAndGivesMediaTheirOwnHeader)
 {
     QList<CMessage> batch;
-    batch << TextMessage(QStringLiteral("b1"), QStringLiteral("one")) << TextMessage(QStringLiteral("b2"), QStringLiteral("two"));
+    batch << TextMessage(QStringLiteral("b1"), QStringLiteral("one"))
+          << TextMessage(QStringLiteral("b2"), QStringLiteral("two"));
     CMessage voice = TextMessage(QStringLiteral("b3"), QStringLiteral("said"));
     voice.m_multiMediaInfo.m_eType = 2;
     voice.m_multiMediaInfo.m_iPlayTime = 3;
@@ -258,10 +267,11 @@ TEST_F(MsgViewTest, AGroupBatchTitlesEachRunOfOneMemberWithTheMembersName)
 TEST_F(MsgViewTest, ADoubleClickOnAMessageBodyReportsItsId)
 {
     QSignalSpy doubled(view.get(), &MsgListWidget::signalDoubleMsgBody);
-    view->appendMsgContent(false, QStringLiteral("t"), QStringLiteral("<span id='b'>body</span>"), QStringLiteral("Ann"),
-                           0, QStringLiteral("m9"), false);
-    Js(QStringLiteral("var e=document.createEvent('MouseEvents');e.initMouseEvent('dblclick',true,true,window,2,0,0,0,0,"
-                      "false,false,false,false,0,null);document.getElementById('b').dispatchEvent(e);"));
+    view->appendMsgContent(false, QStringLiteral("t"), QStringLiteral("<span id='b'>body</span>"),
+                           QStringLiteral("Ann"), 0, QStringLiteral("m9"), false);
+    Js(QStringLiteral(
+        "var e=document.createEvent('MouseEvents');e.initMouseEvent('dblclick',true,true,window,2,0,0,0,0,"
+        "false,false,false,false,0,null);document.getElementById('b').dispatchEvent(e);"));
     ASSERT_EQ(doubled.count(), 1);
     EXPECT_EQ(doubled.at(0).at(0).toString(), QStringLiteral("m9"));
 }

@@ -53,7 +53,8 @@ protected:
         SetEmotionTableFile(dir.filePath(QStringLiteral("none.xml")));
         EmotionTable& table = GetEmotionTable();
         table.insert(1, qMakePair(smile, QStringLiteral("[smile]")));
-        table.insert(2, qMakePair(dir.filePath(QStringLiteral("Emotion/exp_gone.png")), QStringLiteral("[gone]")));
+        table.insert(
+            2, qMakePair(dir.filePath(QStringLiteral("Emotion/exp_gone.png")), QStringLiteral("[gone]")));
     }
     void TearDown() override
     {
@@ -99,7 +100,8 @@ TEST_F(MsgTextHelpersTest, EmotionTableTakesOnlyTagsOfThreeChildrenAndTheLastOfA
 
 TEST_F(MsgTextHelpersTest, ChatTimeByCalendarDays)
 {
-    struct Case {
+    struct Case
+    {
         const char* now;
         const char* time;
         const char* expected;
@@ -115,13 +117,15 @@ TEST_F(MsgTextHelpersTest, ChatTimeByCalendarDays)
     };
     for (const Case& c : cases) {
         SetNow(At(c.now));
-        EXPECT_EQ(FormatChatTime(QString::fromUtf8(c.time)), QString::fromUtf8(c.expected)) << c.now << " " << c.time;
+        EXPECT_EQ(FormatChatTime(QString::fromUtf8(c.time)), QString::fromUtf8(c.expected))
+            << c.now << " " << c.time;
     }
 }
 
 TEST_F(MsgTextHelpersTest, RelativeTime)
 {
-    struct Case {
+    struct Case
+    {
         const char* now;
         const char* time;
         const char* expected;
@@ -138,13 +142,15 @@ TEST_F(MsgTextHelpersTest, RelativeTime)
     };
     for (const Case& c : cases) {
         SetNow(At(c.now));
-        EXPECT_EQ(FormatRelativeTime(QString::fromUtf8(c.time)), QString::fromUtf8(c.expected)) << c.now << " " << c.time;
+        EXPECT_EQ(FormatRelativeTime(QString::fromUtf8(c.time)), QString::fromUtf8(c.expected))
+            << c.now << " " << c.time;
     }
 }
 
 TEST_F(MsgTextHelpersTest, EmotionCodesBecomePictures)
 {
-    EXPECT_EQ(ReplaceEmotionCodes(QStringLiteral("a[smile]b[smile]"), false), QStringLiteral("a%1b%1").arg(Img()));
+    EXPECT_EQ(ReplaceEmotionCodes(QStringLiteral("a[smile]b[smile]"), false),
+              QStringLiteral("a%1b%1").arg(Img()));
     EXPECT_EQ(ReplaceEmotionCodes(QStringLiteral("[smile x [nope] [a[smile]]"), false),
               QStringLiteral("[smile x [nope] [a%1]").arg(Img()));
     // A code whose picture file is missing is taken out of the text.
@@ -167,7 +173,8 @@ TEST_F(MsgTextHelpersTest, PictureTagsBackToCodes)
     // A tag with no "_" and no "." derives a code that looks like a tag again: the scan still ends.
     const QString odd = QStringLiteral("<img src=x>");
     EXPECT_EQ(EmotionImgToCode(odd), QString());
-    EXPECT_EQ(EmotionImgToCode(QStringLiteral("<img src=Emotion/expx> t")), QStringLiteral("[<img src=Emotion/expx>] t"));
+    EXPECT_EQ(EmotionImgToCode(QStringLiteral("<img src=Emotion/expx> t")),
+              QStringLiteral("[<img src=Emotion/expx>] t"));
 
     QString html = QStringLiteral("a%1b%1").arg(emotion);
     EmotionImgToCodeOne(html, emotion);
@@ -188,7 +195,8 @@ TEST_F(MsgTextHelpersTest, PictureTagsBackToCodes)
 
 TEST_F(MsgTextHelpersTest, WebAddressesBecomeLinks)
 {
-    const QString a = QStringLiteral("<a onfocus=\"this.blur()\" target=\"_blank\" style=\"color:#508ecd;\" href=\"");
+    const QString a =
+        QStringLiteral("<a onfocus=\"this.blur()\" target=\"_blank\" style=\"color:#508ecd;\" href=\"");
     EXPECT_EQ(LinkifyUrls(QStringLiteral("see www.example.com now")),
               QStringLiteral("see %1http://www.example.com\">www.example.com</a> now").arg(a));
     EXPECT_EQ(LinkifyUrls(QStringLiteral("http://a")), QStringLiteral("http://a"));
@@ -224,7 +232,8 @@ TEST_F(MsgTextHelpersTest, WrappingAndCuts)
     EXPECT_EQ(WrapTextByWidth(QStringLiteral("WWW"), 1, metrics), QStringLiteral("W\nW\nW"));
 
     const QString s32 = QString(32, QLatin1Char('x'));
-    EXPECT_EQ(InsertLineBreaks(s32, 16), QString(16, QLatin1Char('x')) + QLatin1Char('\n') + QString(16, QLatin1Char('x')));
+    EXPECT_EQ(InsertLineBreaks(s32, 16),
+              QString(16, QLatin1Char('x')) + QLatin1Char('\n') + QString(16, QLatin1Char('x')));
     EXPECT_EQ(InsertLineBreaks(QString(16, QLatin1Char('x')), 16), QString(16, QLatin1Char('x')));
     EXPECT_EQ(InsertLineBreaks(QStringLiteral("abc"), 0), QStringLiteral("abc"));
 

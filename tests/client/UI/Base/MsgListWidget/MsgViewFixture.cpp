@@ -50,7 +50,8 @@ static QString Quote(const QString& s)
 
 QString MsgViewTest::Attr(const QString& id, const QString& name) const
 {
-    return Js(QStringLiteral("(function(){var e=document.getElementById(%1);return e?e.getAttribute(%2):null;})()")
+    return Js(QStringLiteral(
+                  "(function(){var e=document.getElementById(%1);return e?e.getAttribute(%2):null;})()")
                   .arg(Quote(id), Quote(name)))
         .toString();
 }
@@ -64,13 +65,15 @@ QString MsgViewTest::Style(const QString& id, const QString& property) const
 
 QString MsgViewTest::Inner(const QString& id) const
 {
-    return Js(QStringLiteral("(function(){var e=document.getElementById(%1);return e?e.innerHTML:null;})()").arg(Quote(id)))
+    return Js(QStringLiteral("(function(){var e=document.getElementById(%1);return e?e.innerHTML:null;})()")
+                  .arg(Quote(id)))
         .toString();
 }
 
 QString MsgViewTest::Text(const QString& id) const
 {
-    return Js(QStringLiteral("(function(){var e=document.getElementById(%1);return e?e.textContent:null;})()").arg(Quote(id)))
+    return Js(QStringLiteral("(function(){var e=document.getElementById(%1);return e?e.textContent:null;})()")
+                  .arg(Quote(id)))
         .toString();
 }
 

@@ -58,7 +58,8 @@ protected:
     }
     QString ImgAttr(const QString& selector, const QString& name) const
     {
-        return Js(QStringLiteral("(function(){var e=document.querySelector(\"%1\");return e?e.getAttribute('%2'):null;})()")
+        return Js(QStringLiteral("(function(){var e=document.querySelector(\"%1\");return "
+                                 "e?e.getAttribute('%2'):null;})()")
                       .arg(selector, name))
             .toString();
     }
@@ -66,13 +67,15 @@ protected:
     void ClickOn(const QString& selector)
     {
         const QVariantList box =
-            Js(QStringLiteral("(function(){var e=document.querySelector(\"%1\");if(!e)return [];"
-                              "var r=e.getBoundingClientRect();return [r.left+r.width/2,r.top+r.height/2];})()")
+            Js(QStringLiteral(
+                   "(function(){var e=document.querySelector(\"%1\");if(!e)return [];"
+                   "var r=e.getBoundingClientRect();return [r.left+r.width/2,r.top+r.height/2];})()")
                    .arg(selector))
                 .toList();
         ASSERT_EQ(box.size(), 2) << selector.toStdString();
-        QTest::mouseClick(view->webView, Qt::LeftButton, Qt::NoModifier,
-                          QPoint(static_cast<int>(box.at(0).toDouble()), static_cast<int>(box.at(1).toDouble())));
+        QTest::mouseClick(
+            view->webView, Qt::LeftButton, Qt::NoModifier,
+            QPoint(static_cast<int>(box.at(0).toDouble()), static_cast<int>(box.at(1).toDouble())));
     }
 };
 
@@ -108,16 +111,17 @@ TEST_F(MsgViewMediaTest, APicturePlaceholderFillsUpAndBecomesThePictureAtHalfThe
 
 TEST_F(MsgViewMediaTest, AStoredPictureWithoutPlaceholderShowsWithItsMessage)
 {
-    view->appendMessageList({PictureMessage(QStringLiteral("s"), Picture(QStringLiteral("s.png"), 100, 50))}, QString(),
-                            false);
+    view->appendMessageList({PictureMessage(QStringLiteral("s"), Picture(QStringLiteral("s.png"), 100, 50))},
+                            QString(), false);
     EXPECT_EQ(ImgAttr(QStringLiteral("#s_PicRoot img"), QStringLiteral("width")), QStringLiteral("100"));
     EXPECT_TRUE(Text(QStringLiteral("msg_s")).contains(QStringLiteral("pic")));
 }
 
 TEST_F(MsgViewMediaTest, UnreadableAndFailedPictures)
 {
-    view->appendMessageList({PictureMessage(QStringLiteral("a"), QString()), PictureMessage(QStringLiteral("b"), QString())},
-                            QString(), false);
+    view->appendMessageList(
+        {PictureMessage(QStringLiteral("a"), QString()), PictureMessage(QStringLiteral("b"), QString())},
+        QString(), false);
     QFile bad(dir.filePath(QStringLiteral("bad.png")));
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("not a picture");
@@ -126,10 +130,12 @@ TEST_F(MsgViewMediaTest, UnreadableAndFailedPictures)
     EXPECT_EQ(ImgAttr(QStringLiteral("#a_PicRoot img"), QStringLiteral("width")), QStringLiteral("300"));
     EXPECT_EQ(ImgAttr(QStringLiteral("#a_PicRoot img"), QStringLiteral("height")), QStringLiteral("300"));
 
-    view->appendRecvTelMessage(PictureMessage(QStringLiteral("b"), Picture(QStringLiteral("b.png"), 10, 10), false),
-                               QStringLiteral("Ann"));
+    view->appendRecvTelMessage(
+        PictureMessage(QStringLiteral("b"), Picture(QStringLiteral("b.png"), 10, 10), false),
+        QStringLiteral("Ann"));
     EXPECT_EQ(ImgAttr(QStringLiteral("#b_PicRoot img"), QStringLiteral("width")), QStringLiteral("150px"));
-    EXPECT_TRUE(ImgAttr(QStringLiteral("#b_PicRoot img"), QStringLiteral("src")).endsWith(QStringLiteral("btn_DefaultPic.png")));
+    EXPECT_TRUE(ImgAttr(QStringLiteral("#b_PicRoot img"), QStringLiteral("src"))
+                    .endsWith(QStringLiteral("btn_DefaultPic.png")));
     QSignalSpy clicked(view.get(), &MsgListWidget::signalClickedLinkUrl);
     view->onLinkClickedUrl(QUrl(ImgAttr(QStringLiteral("#b_PicRoot a"), QStringLiteral("href"))));
     EXPECT_EQ(clicked.count(), 0);
@@ -137,7 +143,8 @@ TEST_F(MsgViewMediaTest, UnreadableAndFailedPictures)
 
 TEST_F(MsgViewMediaTest, VoiceMessagesFromTemplateToLinkedClip)
 {
-    view->appendMessageList({VoiceMessage(QStringLiteral("v0"), 0), VoiceMessage(QStringLiteral("v"), 15)}, QString(), false);
+    view->appendMessageList({VoiceMessage(QStringLiteral("v0"), 0), VoiceMessage(QStringLiteral("v"), 15)},
+                            QString(), false);
     EXPECT_FALSE(Exists(QStringLiteral("v0_icon")));
     EXPECT_TRUE(Text(QStringLiteral("msg_v0")).contains(QStringLiteral("said")));
     ASSERT_TRUE(Exists(QStringLiteral("v_icon")));
@@ -145,10 +152,12 @@ TEST_F(MsgViewMediaTest, VoiceMessagesFromTemplateToLinkedClip)
     EXPECT_EQ(Text(QStringLiteral("v_totalTime")), QStringLiteral("15s"));
     EXPECT_EQ(ImgAttr(QStringLiteral("#v_icon a"), QStringLiteral("id")), QStringLiteral("audio_0"));
 
-    view->updateAudioElement(QStringLiteral("v"), QStringLiteral("ChatAudioFileUrl://URLLINK//file:////tmp/v.amr____"), false);
+    view->updateAudioElement(QStringLiteral("v"),
+                             QStringLiteral("ChatAudioFileUrl://URLLINK//file:////tmp/v.amr____"), false);
     EXPECT_EQ(ImgAttr(QStringLiteral("#v_icon a"), QStringLiteral("href")),
               QStringLiteral("ChatAudioFileUrl://URLLINK//file:////tmp/v.amr____audio_0"));
-    EXPECT_EQ(ImgAttr(QStringLiteral("#v_icon img"), QStringLiteral("src")), QStringLiteral("images/Broadcastplay_01.png"));
+    EXPECT_EQ(ImgAttr(QStringLiteral("#v_icon img"), QStringLiteral("src")),
+              QStringLiteral("images/Broadcastplay_01.png"));
     EXPECT_EQ(Text(QStringLiteral("v_playTimeBack")), QStringLiteral("0s"));
 
     QSignalSpy clicked(view.get(), &MsgListWidget::signalClickedLinkUrl);
@@ -158,7 +167,8 @@ TEST_F(MsgViewMediaTest, VoiceMessagesFromTemplateToLinkedClip)
     EXPECT_EQ(clicked.at(0).at(1).toString(), QStringLiteral("file:////tmp/v.amr____audio_0"));
 
     // A failed clip: the click only shows the tool tip.
-    view->updateAudioElement(QStringLiteral("v"), QStringLiteral("ChatAudioFileUrl://URLLINK//DownLoadFailed_|+|_v"), false);
+    view->updateAudioElement(QStringLiteral("v"),
+                             QStringLiteral("ChatAudioFileUrl://URLLINK//DownLoadFailed_|+|_v"), false);
     view->onLinkClickedUrl(QUrl(ImgAttr(QStringLiteral("#v_icon a"), QStringLiteral("href"))));
     EXPECT_EQ(clicked.count(), 1);
 }
@@ -166,9 +176,11 @@ TEST_F(MsgViewMediaTest, VoiceMessagesFromTemplateToLinkedClip)
 TEST_F(MsgViewMediaTest, PlayingTenSecondsMovesTheTimeAndTheBar)
 {
     view->appendMessageList({VoiceMessage(QStringLiteral("v"), 10)}, QString(), false);
-    view->updateAudioElement(QStringLiteral("v"), QStringLiteral("ChatAudioFileUrl://URLLINK//file:////tmp/v.amr____"), false);
+    view->updateAudioElement(QStringLiteral("v"),
+                             QStringLiteral("ChatAudioFileUrl://URLLINK//file:////tmp/v.amr____"), false);
     view->startAudioProgress(QStringLiteral("v"));
-    EXPECT_EQ(ImgAttr(QStringLiteral("#v_icon img"), QStringLiteral("src")), QStringLiteral("images/Broadcaststop_01.png"));
+    EXPECT_EQ(ImgAttr(QStringLiteral("#v_icon img"), QStringLiteral("src")),
+              QStringLiteral("images/Broadcaststop_01.png"));
     Tick(25);
     EXPECT_EQ(Text(QStringLiteral("v_playTimeBack")), QStringLiteral("4s"));
     EXPECT_EQ(Style(QStringLiteral("v_process"), QStringLiteral("width")), QStringLiteral("34px"));
@@ -177,14 +189,16 @@ TEST_F(MsgViewMediaTest, PlayingTenSecondsMovesTheTimeAndTheBar)
     view->stopAudioProgress();
     EXPECT_EQ(Style(QStringLiteral("v_process"), QStringLiteral("width")), QStringLiteral("0px"));
     EXPECT_EQ(Text(QStringLiteral("v_playTimeBack")), QStringLiteral("0s"));
-    EXPECT_EQ(ImgAttr(QStringLiteral("#v_icon img"), QStringLiteral("src")), QStringLiteral("images/Broadcastplay_01.png"));
+    EXPECT_EQ(ImgAttr(QStringLiteral("#v_icon img"), QStringLiteral("src")),
+              QStringLiteral("images/Broadcastplay_01.png"));
     EXPECT_EQ(view->progressTimer(), -1);
 }
 
 TEST_F(MsgViewMediaTest, ResultsBeforeTheFirstBatchWaitAndAreAppliedAfterEveryBatch)
 {
     view->appendRecvTelMessage(PictureMessage(QStringLiteral("p"), QString()), QStringLiteral("Ann"));
-    view->appendRecvTelMessage(PictureMessage(QStringLiteral("p"), Picture(QStringLiteral("p.png"), 40, 30)), QStringLiteral("Ann"));
+    view->appendRecvTelMessage(PictureMessage(QStringLiteral("p"), Picture(QStringLiteral("p.png"), 40, 30)),
+                               QStringLiteral("Ann"));
     EXPECT_TRUE(Exists(QStringLiteral("p_DEFAULTPIC")));  // waiting for the batch
     view->appendMessageList({TextMessage(QStringLiteral("t1"), QStringLiteral("x"))}, QString(), false);
     EXPECT_EQ(ImgAttr(QStringLiteral("#p_PicRoot img"), QStringLiteral("width")), QStringLiteral("40"));
@@ -222,7 +236,8 @@ TEST_F(MsgViewMediaTest, LocationsAreLinksOnlyForWebAddresses)
     other.m_multiMediaInfo.m_strRemark.clear();
     other.m_multiMediaInfo.m_strContent = QStringLiteral("geo:1,2");
     view->appendMessageList({web, other}, QString(), false);
-    EXPECT_EQ(ImgAttr(QStringLiteral("#msg_w a[href^=https]"), QStringLiteral("href")), QStringLiteral("https://maps.example/?q=1,2"));
+    EXPECT_EQ(ImgAttr(QStringLiteral("#msg_w a[href^=https]"), QStringLiteral("href")),
+              QStringLiteral("https://maps.example/?q=1,2"));
     EXPECT_TRUE(Text(QStringLiteral("msg_w")).contains(QStringLiteral("<b>Park</b>")));
     EXPECT_EQ(Count(QStringLiteral("#msg_o a[href^=geo]")), 0);
     EXPECT_TRUE(Text(QStringLiteral("msg_o")).contains(QStringLiteral("位置分享")));
@@ -230,13 +245,17 @@ TEST_F(MsgViewMediaTest, LocationsAreLinksOnlyForWebAddresses)
 
 TEST_F(MsgViewMediaTest, AReceivedFileWithARiskyNameCarriesTheNotice)
 {
-    view->appendReceivedFile(QStringLiteral("Ann"), QStringLiteral("10:00"), {QString(), QStringLiteral("/tmp/in/setup.exe.重命名")});
-    view->appendReceivedFile(QStringLiteral("Ann"), QStringLiteral("10:01"), {QString(), QStringLiteral("/tmp/in/report #1.doc")});
+    view->appendReceivedFile(QStringLiteral("Ann"), QStringLiteral("10:00"),
+                             {QString(), QStringLiteral("/tmp/in/setup.exe.重命名")});
+    view->appendReceivedFile(QStringLiteral("Ann"), QStringLiteral("10:01"),
+                             {QString(), QStringLiteral("/tmp/in/report #1.doc")});
     const QString shown = Js(QStringLiteral("document.getElementById('msg_root').textContent")).toString();
     EXPECT_EQ(shown.count(QStringLiteral("此文件类型存在安全风险")), 1);
     EXPECT_TRUE(shown.contains(QStringLiteral("report #1.doc")));
     QSignalSpy clicked(view.get(), &MsgListWidget::signalClickedLinkUrl);
-    const QString href = Js(QStringLiteral("document.querySelectorAll('a[href^=ReceiveFileUrl]')[1].getAttribute('href')")).toString();
+    const QString href =
+        Js(QStringLiteral("document.querySelectorAll('a[href^=ReceiveFileUrl]')[1].getAttribute('href')"))
+            .toString();
     view->onLinkClickedUrl(QUrl(href));
     ASSERT_EQ(clicked.count(), 1);
     EXPECT_EQ(clicked.at(0).at(0).toString(), QStringLiteral("ReceiveFileUrl"));
@@ -249,13 +268,16 @@ TEST(MsgTemplates, VoiceTemplateNumbersAndTheProgramFolderFallback)
     const QString path = dir.filePath(QStringLiteral("voice.html"));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("@TotalWidth@|@TotalTimeWidth@|@PlayTimeWidth@|@totalTime@|@playTime@|@InTimeTopMargin@|"
-            "@StartMessageID@|@aTagConter@|@audio_Href@");
+    f.write(
+        "@TotalWidth@|@TotalTimeWidth@|@PlayTimeWidth@|@totalTime@|@playTime@|@InTimeTopMargin@|"
+        "@StartMessageID@|@aTagConter@|@audio_Href@");
     f.close();
-    EXPECT_EQ(VoiceTemplateArgs(path).FillVoiceTemplate(QStringLiteral("15"), QStringLiteral("id"), 4, true, true),
-              QStringLiteral("199|24|18|15s|0s|-2|id|4|@audio_Href@"));
-    EXPECT_EQ(VoiceTemplateArgs(path).FillVoiceTemplate(QStringLiteral("7"), QStringLiteral("id"), 0, false, false),
-              QStringLiteral("187|18|1|7s||3|id|0|@audio_Href@"));
+    EXPECT_EQ(
+        VoiceTemplateArgs(path).FillVoiceTemplate(QStringLiteral("15"), QStringLiteral("id"), 4, true, true),
+        QStringLiteral("199|24|18|15s|0s|-2|id|4|@audio_Href@"));
+    EXPECT_EQ(
+        VoiceTemplateArgs(path).FillVoiceTemplate(QStringLiteral("7"), QStringLiteral("id"), 0, false, false),
+        QStringLiteral("187|18|1|7s||3|id|0|@audio_Href@"));
 
     // A template only inside the program folder's Resources is found through the second path.
     const QString inside = QCoreApplication::applicationDirPath() + QStringLiteral("/Resources/Template");
@@ -264,7 +286,8 @@ TEST(MsgTemplates, VoiceTemplateNumbersAndTheProgramFolderFallback)
     ASSERT_TRUE(only.open(QIODevice::WriteOnly));
     only.write("inside \xE4\xB8\xAD");
     only.close();
-    EXPECT_EQ(readTemplateFile(QStringLiteral("../Resources/Template/only-inside.html")), QStringLiteral("inside 中"));
+    EXPECT_EQ(readTemplateFile(QStringLiteral("../Resources/Template/only-inside.html")),
+              QStringLiteral("inside 中"));
     only.remove();
     QDir().rmpath(inside);
     EXPECT_EQ(readTemplateFile(QStringLiteral("../Resources/Template/none.html")), QString());

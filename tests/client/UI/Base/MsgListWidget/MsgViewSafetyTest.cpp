@@ -97,12 +97,15 @@ TEST_F(MsgViewSafetyTest, PeerTextOfEveryKindShowsAsText)
     }
     view->appendMessageList(batch, QString(), false);
     for (const char* payload : kPayloads)
-        view->appendMessageList({TextMessage(QStringLiteral("s"), QString::fromUtf8(payload))}, QString(), false);
+        view->appendMessageList({TextMessage(QStringLiteral("s"), QString::fromUtf8(payload))}, QString(),
+                                false);
     Settle();
     ExpectNothingRanOrFetched();
     const QString shown = Js(QStringLiteral("document.getElementById('msg_root').textContent")).toString();
-    EXPECT_TRUE(shown.contains(QStringLiteral("<script>document.body.setAttribute('data-hit','script')</script>")));
-    EXPECT_TRUE(shown.contains(QStringLiteral("<style>body{background:url(http://127.0.0.1:9/css.png)}</style>")));
+    EXPECT_TRUE(
+        shown.contains(QStringLiteral("<script>document.body.setAttribute('data-hit','script')</script>")));
+    EXPECT_TRUE(
+        shown.contains(QStringLiteral("<style>body{background:url(http://127.0.0.1:9/css.png)}</style>")));
 }
 
 TEST_F(MsgViewSafetyTest, NothingRemoteLoadsEvenFromMarkupThatSlippedIn)
@@ -147,12 +150,14 @@ TEST_F(MsgViewSafetyTest, LinkClicksGoToTheProgramAndOnlyWebAddressesToTheBrowse
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
     QSignalSpy clicked(view.get(), &MsgListWidget::signalClickedLinkUrl);
 
-    view->appendMessageList({TextMessage(QStringLiteral("u"), QStringLiteral("see https://example.com/a?b=1"))},
-                            QString(), false);
+    view->appendMessageList(
+        {TextMessage(QStringLiteral("u"), QStringLiteral("see https://example.com/a?b=1"))}, QString(),
+        false);
     // A real click on the link in the page.
     const QVariantList box =
-        Js(QStringLiteral("(function(){var r=document.querySelector('#msg_u a[href^=https]').getBoundingClientRect();"
-                          "return [r.left+r.width/2, r.top+r.height/2, r.width];})()"))
+        Js(QStringLiteral(
+               "(function(){var r=document.querySelector('#msg_u a[href^=https]').getBoundingClientRect();"
+               "return [r.left+r.width/2, r.top+r.height/2, r.width];})()"))
             .toList();
     ASSERT_EQ(box.size(), 3);
     ASSERT_GT(box.at(2).toDouble(), 0.0);

@@ -110,9 +110,9 @@ TEST_F(TextEdits, PictureDisplaySizes)
         // instead of splitting the picture over its thread pool, whose hand-overs happen under
         // Qt's own locks and are invisible to ThreadSanitizer.
         {{1300, 100}, {150, 90}},
-        {{100, 300}, {30, 90}},    // fitted into 100 x 90, recorded as 100 x 90
-        {{400, 40}, {150, 15}},    // fitted into 150 x 40
-        {{120, 60}, {120, 60}},    // unscaled
+        {{100, 300}, {30, 90}},  // fitted into 100 x 90, recorded as 100 x 90
+        {{400, 40}, {150, 15}},  // fitted into 150 x 40
+        {{120, 60}, {120, 60}},  // unscaled
     };
     for (const Case& c : cases) {
         InputMsgTextEdit edit;

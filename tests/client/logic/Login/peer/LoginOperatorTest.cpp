@@ -3,9 +3,9 @@
 // state 2 with its signals in order, the register result, logout and its notification.
 #include "client/logic/Login/LoginManager.h"
 #include "client/logic/Login/LoginServices.h"
-#include "tests/client/logic/Login/peer/QuietServices.h"
 #include "client/services/AAS/AASWorkerInterface.h"
 #include "tests/client/db/SettingsTestSupport.h"
+#include "tests/client/logic/Login/peer/QuietServices.h"
 #include "tests/common/TestSupport.h"
 #include "tests/components/chatlink/remote/LocalChatlink.h"
 
@@ -37,14 +37,16 @@ protected:
             if (parts.size() == 2)
                 printed.insert(QString::fromUtf8(parts[0]), QString::fromUtf8(parts[1]));
         }
-        ASSERT_TRUE(printed.contains("auth") && printed.contains("xmpp") && printed.contains("ca")) << out.constData();
+        ASSERT_TRUE(printed.contains("auth") && printed.contains("xmpp") && printed.contains("ca"))
+            << out.constData();
         WriteConfig("[AASUrl]\nAASUrl=https://" + printed.value("auth").toUtf8() + "\n[Tls]\nCaFile=" +
                     printed.value("ca").toUtf8() + "\n[Domain]\nZorvclientXmppDomain=@mirel.test/pc\n");
         ASSERT_TRUE(local.Start());
         manager.reset(new LoginManager(&services));
-        QObject::connect(manager.get(), &LoginManager::SigLoginResult, [this](E_Login_Result r, const QString& text) {
-            signals_ << QStringLiteral("result %1 %2").arg(r).arg(text);
-        });
+        QObject::connect(manager.get(), &LoginManager::SigLoginResult,
+                         [this](E_Login_Result r, const QString& text) {
+                             signals_ << QStringLiteral("result %1 %2").arg(r).arg(text);
+                         });
         QObject::connect(manager.get(), &LoginManager::SigNetworkStatus,
                          [this](NetStatus s) { signals_ << QStringLiteral("net %1").arg(s); });
     }
@@ -74,7 +76,8 @@ TEST_F(LoginOperatorTest, LoginToTheOperatorAndLogout)
 {
     const qint32 show = 7;
     ASSERT_EQ(manager->Login(QStringLiteral("alice"), QStringLiteral("alice-password"), &show), 0);
-    ASSERT_TRUE(mireltest::WaitFor([&] { return manager->GetLoginState() != LoginManager::kLogging; }, 60000));
+    ASSERT_TRUE(
+        mireltest::WaitFor([&] { return manager->GetLoginState() != LoginManager::kLogging; }, 60000));
     ASSERT_EQ(manager->GetLoginState(), LoginManager::kLogined) << signals_.join(" | ").toStdString();
     EXPECT_EQ(signals_, (QStringList{QStringLiteral("net 1"), QStringLiteral("result 1 ")}));
     EXPECT_EQ(manager->Session().userId, QStringLiteral("alice"));
@@ -84,7 +87,8 @@ TEST_F(LoginOperatorTest, LoginToTheOperatorAndLogout)
     // Logout: the normal end of the session, without an automatic login.
     signals_.clear();
     EXPECT_FALSE(manager->Logout());
-    ASSERT_TRUE(mireltest::WaitFor([&] { return manager->GetLoginState() == LoginManager::kOffline; }, 20000));
+    ASSERT_TRUE(
+        mireltest::WaitFor([&] { return manager->GetLoginState() == LoginManager::kOffline; }, 20000));
     EXPECT_EQ(signals_, QStringList{QStringLiteral("net 3")});
     EXPECT_FALSE(manager->IsAutoLogin());
 

@@ -3,10 +3,10 @@
 // manager brings the session back online by itself through its reconnection series.
 #include "client/logic/Login/LoginManager.h"
 #include "client/logic/Login/LoginServices.h"
-#include "tests/client/logic/Login/peer/QuietServices.h"
 #include "client/logic/Login/NetWorkOffTolerant.h"
 #include "client/services/AAS/AASWorkerInterface.h"
 #include "tests/client/db/SettingsTestSupport.h"
+#include "tests/client/logic/Login/peer/QuietServices.h"
 #include "tests/common/TestSupport.h"
 #include "tests/components/chatlink/remote/LocalChatlink.h"
 #include "tests/peers/auth/AuthServer.h"
@@ -31,12 +31,14 @@ protected:
         QJsonObject config{{"accounts", QJsonArray{alice}}};
         ASSERT_EQ(auth.LoadAccounts(config), 1);
         StartServers();
-        WriteConfig("[AASUrl]\nAASUrl=" + http.BaseUrl().toUtf8() + "\n[Domain]\nZorvclientXmppDomain=@mirel.test/pc\n");
+        WriteConfig("[AASUrl]\nAASUrl=" + http.BaseUrl().toUtf8() +
+                    "\n[Domain]\nZorvclientXmppDomain=@mirel.test/pc\n");
         ASSERT_TRUE(local.Start());
         manager.reset(new LoginManager(&services));
-        QObject::connect(manager.get(), &LoginManager::SigLoginResult, [this](E_Login_Result r, const QString& text) {
-            signals_ << QStringLiteral("result %1 %2").arg(r).arg(text);
-        });
+        QObject::connect(manager.get(), &LoginManager::SigLoginResult,
+                         [this](E_Login_Result r, const QString& text) {
+                             signals_ << QStringLiteral("result %1 %2").arg(r).arg(text);
+                         });
     }
     void TearDown() override
     {
@@ -55,8 +57,8 @@ protected:
         xmppPort = xmpp.Port();
         xmpp.AddAccount({"alice@mirel.test", "", "alice-token"});
         auth.SetServerInfo({{QStringLiteral("xmppaddr"), QStringLiteral("127.0.0.1:%1").arg(xmppPort)}});
-        ASSERT_TRUE(http.Start([this](const mirelpeers::HttpPeerRequest& r) { return auth.Handle(r); }, QString(),
-                               QString(), httpPort));
+        ASSERT_TRUE(http.Start([this](const mirelpeers::HttpPeerRequest& r) { return auth.Handle(r); },
+                               QString(), QString(), httpPort));
         httpPort = QUrl(http.BaseUrl()).port();
     }
 
@@ -82,7 +84,8 @@ TEST_F(LoginRestartTest, TheSessionComesBackAfterTheServersRestart)
 
     xmpp.Stop();
     http.Stop();
-    ASSERT_TRUE(mireltest::WaitFor([&] { return manager->GetLoginState() != LoginManager::kLogined; }, 60000));
+    ASSERT_TRUE(
+        mireltest::WaitFor([&] { return manager->GetLoginState() != LoginManager::kLogined; }, 60000));
     EXPECT_TRUE(manager->IsAutoLogin());
     signals_.clear();
 
