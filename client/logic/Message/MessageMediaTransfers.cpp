@@ -26,8 +26,8 @@ constexpr qint32 kDownloadTypePortrait = 1;
 
 bool IsGroupKind(int kind)
 {
-    return kind == MessageKind_Group || kind == MessageKind_GroupNoSession || kind == MessageKind_GroupEmoji ||
-           kind == MessageKind_GroupLocation;
+    return kind == MessageKind_Group || kind == MessageKind_GroupNoSession ||
+           kind == MessageKind_GroupEmoji || kind == MessageKind_GroupLocation;
 }
 
 // A user id that can name a file of its own: no separators, not "." or "..".

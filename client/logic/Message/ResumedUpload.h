@@ -31,4 +31,3 @@ struct UploadTaskInfo
     // An id, an address and at least one file.
     bool IsUsable() const { return !taskID.isEmpty() && !uploadURL.isEmpty() && !fileUploadInfos.isEmpty(); }
 };
-

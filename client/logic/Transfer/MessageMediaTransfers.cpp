@@ -12,12 +12,12 @@ constexpr qint32 kMediaOperation = 2;
 int UploadMessageMedia(const QString& path, int contextKind, CMessage* message, const QString& transferId,
                        int number)
 {
-    return CUploadService::GetInstance()->UploadFile(kMediaOperation, path, TransferContext::Make(contextKind, message),
-                                                     transferId, number);
+    return CUploadService::GetInstance()->UploadFile(
+        kMediaOperation, path, TransferContext::Make(contextKind, message), transferId, number);
 }
 
-int DownloadMessageMedia(qint32 type, const QString& url, const QString& localPath, const TransferContext& context,
-                         const QString& transferId, qint32 number)
+int DownloadMessageMedia(qint32 type, const QString& url, const QString& localPath,
+                         const TransferContext& context, const QString& transferId, qint32 number)
 {
     return CDownloadService::GetInstance()->DownloadFile(type, url, localPath, context, transferId, number);
 }

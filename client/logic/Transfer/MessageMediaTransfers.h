@@ -13,5 +13,5 @@ class CMessage;
 int UploadMessageMedia(const QString& path, int contextKind, CMessage* message, const QString& transferId,
                        int number);
 // Starts a download: 0 started, -1 refused (the context's data stays the caller's).
-int DownloadMessageMedia(qint32 type, const QString& url, const QString& localPath, const TransferContext& context,
-                         const QString& transferId, qint32 number);
+int DownloadMessageMedia(qint32 type, const QString& url, const QString& localPath,
+                         const TransferContext& context, const QString& transferId, qint32 number);

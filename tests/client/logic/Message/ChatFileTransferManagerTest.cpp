@@ -70,15 +70,17 @@ TEST_F(ChatFileTransferManagerTest, CommandsCarryExactlyTheirFields)
     MessageSendFileResultEvent answer;
     manager->SendMessageSendFile(&offer, &answer);
     ASSERT_EQ(host.Count(301), 1u);
-    EXPECT_EQ(Input(301), "<im><from>10001@mirel.test/pc</from><to>20002@mirel.test/pc</to><file>/home/u/"
-                          "报告 1.doc</file></im>");
+    EXPECT_EQ(Input(301),
+              "<im><from>10001@mirel.test/pc</from><to>20002@mirel.test/pc</to><file>/home/u/"
+              "报告 1.doc</file></im>");
     EXPECT_EQ(answer.m_strRet, QStringLiteral("0"));
     EXPECT_EQ(answer.m_strSessionId, QStringLiteral("17"));
     EXPECT_EQ(answer.m_strFileSize, QStringLiteral("4096"));
     EXPECT_EQ(answer.m_strMsgToId, offer.m_strTo);
     EXPECT_EQ(answer.m_strFilename, offer.m_strFile);
 
-    manager->slotSendAcceptFtRequest(QStringLiteral("s1"), QStringLiteral("C:/in/a.txt.tmp"), QStringLiteral("0"));
+    manager->slotSendAcceptFtRequest(QStringLiteral("s1"), QStringLiteral("C:/in/a.txt.tmp"),
+                                     QStringLiteral("0"));
     EXPECT_EQ(Input(302), "<im><id>s1</id><file>C:/in/a.txt.tmp</file><offset>0</offset></im>");
     manager->slotSendRejectFtRequest(QStringLiteral("s2"));
     EXPECT_EQ(Input(303), "<im><id>s2</id></im>");
@@ -109,18 +111,24 @@ TEST_F(ChatFileTransferManagerTest, OfflineUserSendsNothing)
 TEST_F(ChatFileTransferManagerTest, NoticesBecomeSignalsWithMissingFieldsEmpty)
 {
     QStringList seen;
-    QObject::connect(manager.get(), &MessageManager::signalRecvFileTransInvite, [&](const MessageFileInvite& i) {
-        seen << "invite " + QStringList{i.m_strFrom, i.m_strTo, i.m_strSessionId, i.m_strFileName,
-                                        i.m_strFileSize, i.m_strFileDate, i.m_strFileHash}
-                                .join('|');
-    });
+    QObject::connect(manager.get(), &MessageManager::signalRecvFileTransInvite,
+                     [&](const MessageFileInvite& i) {
+                         seen << "invite " + QStringList{i.m_strFrom,     i.m_strTo,       i.m_strSessionId,
+                                                         i.m_strFileName, i.m_strFileSize, i.m_strFileDate,
+                                                         i.m_strFileHash}
+                                                 .join('|');
+                     });
     QObject::connect(manager.get(), &MessageManager::signalRecvFileAccepted,
-                     [&](const MessageFileAcceptedNotify& n) { seen << "accepted " + n.m_strSessionId + "|" + n.m_strOffset; });
-    QObject::connect(manager.get(), &MessageManager::signalRecvFileState,
-                     [&](const MessageFileState& n) { seen << "state " + n.m_strSessionId + "|" + n.m_strBytes; });
-    QObject::connect(manager.get(), &MessageManager::signalRecvCloseFileTrans, [&](const MessageCloseFileTransNotify& n) {
-        seen << "closed " + n.m_strSessionId + "|" + n.m_strStatusCode + "|" + n.m_strReason;
+                     [&](const MessageFileAcceptedNotify& n) {
+                         seen << "accepted " + n.m_strSessionId + "|" + n.m_strOffset;
+                     });
+    QObject::connect(manager.get(), &MessageManager::signalRecvFileState, [&](const MessageFileState& n) {
+        seen << "state " + n.m_strSessionId + "|" + n.m_strBytes;
     });
+    QObject::connect(manager.get(), &MessageManager::signalRecvCloseFileTrans,
+                     [&](const MessageCloseFileTransNotify& n) {
+                         seen << "closed " + n.m_strSessionId + "|" + n.m_strStatusCode + "|" + n.m_strReason;
+                     });
     QObject::connect(manager.get(), &MessageManager::signalEmailNotify, [&](const MessageNtfEMail& m) {
         seen << "mail " + m.m_strFrom + "|" + m.m_strTo + "|" + m.m_strId + "|" + m.m_strBody;
     });
@@ -142,7 +150,8 @@ TEST_F(ChatFileTransferManagerTest, NoticesBecomeSignalsWithMissingFieldsEmpty)
          "closed 5|0|done"},
         {MESSAGE_EVENT_FILE_CLOSED, "<im><id>7</id><status-code>3</status-code></im>", "closed 7|3|"},
         {MESSAGE_EVENT_EMAIL,
-         "<im><from>mailservice@mirel.test</from><to>10001@mirel.test</to><id>m1</id><message><body>x,y</body>"
+         "<im><from>mailservice@mirel.test</from><to>10001@mirel.test</to><id>m1</id><message><body>x,y</"
+         "body>"
          "</message></im>",
          "mail mailservice@mirel.test|10001@mirel.test|m1|x,y"},
         {0x4999, "<im><id>5</id></im>", nullptr},

@@ -79,7 +79,9 @@ protected:
         manager->GetMessageQueue()->NetWorkEnabled(1);
         host.Answer(312, "<im><ret>0</ret><id>x-1</id></im>");
         QObject::connect(manager.get(), &CMessageMgr::Signal_MessageStatus,
-                         [this](const CMessage& m, MessageStatus s) { statuses << m.m_strMsgID + ":" + QString::number(s); });
+                         [this](const CMessage& m, MessageStatus s) {
+                             statuses << m.m_strMsgID + ":" + QString::number(s);
+                         });
         QObject::connect(manager.get(), &CMessageMgr::Signal_RecvMessage,
                          [this](const CMessage& m) { shown.push_back(m); });
         QObject::connect(manager.get(), &CMessageMgr::Signal_MessageMultiMediaFileUploadEvent,
@@ -224,7 +226,8 @@ TEST_F(MessageMediaTransfersTest, SentPictureGoesOutWithItsAddressOnceUploaded)
     UploadDone(0, UploadFileResult_Success, "http://files.test/download?id=1000");
     ASSERT_EQ(host.Count(312), 1u);
     const std::string doc = OneLine(host.commands.back().input);
-    EXPECT_NE(doc.find("<image src=\"http://files.test/download?id=1000\" size=\"1500\""), std::string::npos) << doc;
+    EXPECT_NE(doc.find("<image src=\"http://files.test/download?id=1000\" size=\"1500\""), std::string::npos)
+        << doc;
     const MessageRecordRow row = Stored("p-1");
     EXPECT_EQ(row.msgStatus, MessageStatus_Sent);
     EXPECT_EQ(row.msgSequence, QStringLiteral("x-1"));
@@ -362,9 +365,10 @@ TEST_F(MessageMediaTransfersTest, MediaThatDidNotArriveAreStoredFlagged)
 
     // A video whose thumbnail fails: stored and shown without it.
     shown.clear();
-    Deliver(MESSAGE_EVENT_RECV_MESSAGE,
-            Received("<video src=\"http://files.test/v.mp4\" thumbnail=\"http://files.test/t.jpg\" size=\"5\" "
-                     "playtime=\"2\"/>"));
+    Deliver(
+        MESSAGE_EVENT_RECV_MESSAGE,
+        Received("<video src=\"http://files.test/v.mp4\" thumbnail=\"http://files.test/t.jpg\" size=\"5\" "
+                 "playtime=\"2\"/>"));
     EXPECT_TRUE(shown.empty());
     ASSERT_EQ(services.downloads.size(), 2u);
     EXPECT_EQ(services.downloads[1].context.kind, 6);
@@ -386,9 +390,11 @@ TEST_F(MessageMediaTransfersTest, MediaThatDidNotArriveAreStoredFlagged)
 
 TEST_F(MessageMediaTransfersTest, VideoComesOnRequestOnly)
 {
-    Deliver(MESSAGE_EVENT_RECV_MESSAGE,
-            Received("<video src=\"http://files.test/download?fileid=v.mp4\" thumbnail=\"http://files.test/t.jpg\" "
-                     "size=\"5\" playtime=\"2\"/>"));
+    Deliver(
+        MESSAGE_EVENT_RECV_MESSAGE,
+        Received(
+            "<video src=\"http://files.test/download?fileid=v.mp4\" thumbnail=\"http://files.test/t.jpg\" "
+            "size=\"5\" playtime=\"2\"/>"));
     ASSERT_EQ(services.downloads.size(), 1u);
     DownloadDone(0, DownloadFileResult_Success, "jpeg");
     ASSERT_EQ(shown.size(), 1u);
@@ -419,10 +425,11 @@ TEST_F(MessageMediaTransfersTest, StrangerIsReleasedWhetherThePortraitCameOrNot)
     for (DownloadFileResult result : {DownloadFileResult_Failure, DownloadFileResult_Success}) {
         shown.clear();
         const std::string stranger = result == DownloadFileResult_Failure ? "30003" : "30004";
-        Deliver(MESSAGE_EVENT_RECV_MESSAGE,
-                QByteArray::fromStdString("<im><message id=\"s-1\" from=\"" + stranger +
-                                          "@mirel.test/pc\" type=\"chat\"><body>hello</body><person nick=\"N\"/>"
-                                          "</message></im>"));
+        Deliver(
+            MESSAGE_EVENT_RECV_MESSAGE,
+            QByteArray::fromStdString("<im><message id=\"s-1\" from=\"" + stranger +
+                                      "@mirel.test/pc\" type=\"chat\"><body>hello</body><person nick=\"N\"/>"
+                                      "</message></im>"));
         ASSERT_EQ(manager->WaitingStrangers(), 1) << stranger;
         StrangerProfile profile;
         profile.m_strAccount = QString::fromStdString(stranger);

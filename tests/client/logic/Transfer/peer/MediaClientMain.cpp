@@ -108,7 +108,8 @@ void Run(const QStringList& words)
         MessageManager::GetInstance()->SendMessageSendFile(&offer, &answer);
         Say(QStringLiteral("offer %1 %2").arg(answer.m_strRet, answer.m_strSessionId));
     } else if (command == QLatin1String("accept")) {
-        MessageManager::GetInstance()->slotSendAcceptFtRequest(words.value(1), words.value(2), QStringLiteral("0"));
+        MessageManager::GetInstance()->slotSendAcceptFtRequest(words.value(1), words.value(2),
+                                                               QStringLiteral("0"));
     } else if (command == QLatin1String("row")) {
         MessageRecordRow row;
         DBMessage::DB_MSG_GetSingleMsgRecord(QString(), words.value(1), words.value(2), row);
@@ -188,9 +189,10 @@ int main(int argc, char** argv)
     QObject::connect(files, &MessageManager::signalRecvFileAccepted, [](const MessageFileAcceptedNotify& n) {
         Say(QStringLiteral("accepted %1 %2").arg(n.m_strSessionId, n.m_strOffset));
     });
-    QObject::connect(files, &MessageManager::signalRecvCloseFileTrans, [](const MessageCloseFileTransNotify& n) {
-        Say(QStringLiteral("closed %1 %2 %3").arg(n.m_strSessionId, n.m_strStatusCode, n.m_strReason));
-    });
+    QObject::connect(
+        files, &MessageManager::signalRecvCloseFileTrans, [](const MessageCloseFileTransNotify& n) {
+            Say(QStringLiteral("closed %1 %2 %3").arg(n.m_strSessionId, n.m_strStatusCode, n.m_strReason));
+        });
 
     MediaLoginServices services;
     LoginManager manager(&services);

@@ -116,7 +116,8 @@ protected:
         QFile accounts(tmp.Path() + "/operator/accounts.json");
         ASSERT_TRUE(accounts.open(QIODevice::WriteOnly));
         static int tests = 0;
-        const QString run = QString::number(QCoreApplication::applicationPid()) + "x" + QString::number(++tests);
+        const QString run =
+            QString::number(QCoreApplication::applicationPid()) + "x" + QString::number(++tests);
         aliceName = "mediaa" + run;
         bobName = "mediab" + run;
         accounts.write(Accounts(aliceName, bobName));
