@@ -1,8 +1,10 @@
-// Fuzz target of what the message manager and its send queue read from outside: the first byte
+// Fuzz target of what the message manager, its send queue and the chat file transfer manager
+// read from outside: the first byte
 // picks the event id, the rest is the event's body as the bus would deliver it (a document from
 // chatlink, or a data stream from the transfers). The manager runs without a user database, so
 // every store refuses; nothing may crash or hang.
 #include "client/core/KovBaseEvent.h"
+#include "client/logic/Message/ChatFileTransferManager.h"
 #include "client/logic/Message/MessageManager.h"
 #include "client/logic/Message/MessageManagerServices.h"
 #include "client/logic/Message/MessageQueue.h"
@@ -14,8 +16,8 @@
 
 namespace {
 
-const int kIds[] = {0x4003, 0x4006, 0x4007, 0x4008, 0x5015, 0x5016, 0x7007,
-                    0x7008, 0x9020, 0x9021, 0xB009, 0xB018, 0xB019, 0x2018};
+const int kIds[] = {0x4003, 0x4006, 0x4007, 0x4008, 0x5015, 0x5016, 0x7007, 0x7008, 0x9020, 0x9021,
+                    0xB009, 0xB018, 0xB019, 0x2018, 0x400D, 0x400F, 0x4010, 0x4012, 0x4013, 0x4014};
 
 class Services : public MessageManagerServices
 {
@@ -42,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         m->GetMessageQueue()->NetWorkEnabled(1);
         return m;
     }();
+    static MessageManager files;
     if (size == 0)
         return 0;
     const int id = kIds[data[0] % (sizeof kIds / sizeof kIds[0])];
@@ -51,5 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QCoreApplication::sendEvent(manager, &toManager);
     KovBaseEvent toQueue(id, 1000, body);
     QCoreApplication::sendEvent(manager->GetMessageQueue(), &toQueue);
+    KovBaseEvent toFiles(id, 1000, body);
+    QCoreApplication::sendEvent(&files, &toFiles);
     return 0;
 }

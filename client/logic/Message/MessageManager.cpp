@@ -249,8 +249,7 @@ int CMessageMgr::SendMessageOut(CMessage& message)
                 started = services.UploadMessageFile(media.m_strSrcFile, kUploadContextMedia, copy,
                                                      message.m_strMsgID, 3);
                 if (started == 0)
-                    m_uploadProgress.insert(message.m_strMsgID,
-                                            qMakePair<qint64, qint64>(GetFileSize(media.m_strSrcFile), 0));
+                    SetUploadTotal(message.m_strMsgID, QFileInfo(media.m_strSrcFile).size());
             }
         } else {
             if (type == MultiMedia_Image) {

@@ -106,6 +106,30 @@ public:
     // The number of non-friends whose messages wait for their profile.
     int WaitingStrangers() const { return m_strangerMessages.uniqueKeys().size(); }
 
+    // ---- Media transfers ---------------------------------------------------------------------
+    // Transfer context kinds of the message media.
+    enum MediaContextKind : qint32 {
+        kUploadMedium = 3,
+        kDownloadMedium = 4,
+        kUploadFrame = 5,
+        kDownloadThumbnail = 6,
+        kDownloadStrangerPortrait = 19,
+        kUploadResumed = 20,
+    };
+    // The upload result (event 0x7006) by context kind 3, 5 or 20; -1 for any other kind (its data
+    // word is left alone) and for a null data word.
+    int Process_UploadMessageResult(const UploadFileResultInfo& result);
+    // The download result (event 0x7009) by context kind 4, 6 or 19; -1 otherwise.
+    int Process_DownloadMessageResult(const DownloadFileResultInfo& result);
+    // Fetches the video of a stored message: 0 when a download was started; -1 when the message
+    // is no longer stored, its video is there already, or the download could not start.
+    int RequestDownloadVideo(const CMessageIndex& key);
+    // The upload progress table of the message media, by message id.
+    void SetUploadTotal(const QString& msgId, qint64 bytes);
+    void AddUploadProgress(const QString& msgId, qint64 bytes);
+    // Done / total of the entry; -1 without an entry (0 while its total is 0).
+    float GetUploadProgress(const QString& msgId) const;
+
     // ---- Send results and receipts -----------------------------------------------------------
     int CallBack_SendMessage(const MessageSendMessageResponse& response);
     int CallBack_GroupMessage(CXML& document);
@@ -164,6 +188,23 @@ private:
     void ReleaseStranger(const QString& userId, const StrangerProfile& profile);
     // Writes the outcome of a hand-over (sequence, time, status) over the row stored before it.
     void StoreSendOutcome(const CMessage& message);
+
+    // Media transfers (MessageMediaTransfers.cpp).
+    int AppDataUploadMessagefile(const UploadFileResultInfo& result);
+    int AppDataUploadVideoCertainFrame(const UploadFileResultInfo& result);
+    int AppDataReBreakUpload(const UploadFileResultInfo& result);
+    // Sends a message whose medium is on the server (kinds 1, 3, 5 and 6): the outcome stored;
+    // the status it ended with (2 or 101).
+    int SendUploadedMessage(CMessage& message, const QString& downloadUrl, bool tellQueue);
+    // Starts the downloads of a received medium or of a video's thumbnail; a download that
+    // cannot start is handled as a failed one.
+    void StartReceivedDownload(const CMessage& message);
+    void DownloadedMedium(CMessage message, DownloadFileResult result);
+    void DownloadedThumbnail(CMessage message, DownloadFileResult result);
+    // Asks for the portrait of a stranger with waiting messages: true when a download is under
+    // way (the release waits for its result).
+    bool RequestStrangerPortrait(const StrangerProfile& profile);
+    static void PostMediaSent(qint32 eventId, const QString& msgId, bool success);
 
     QString m_strOwner;
     QString m_strMyID;

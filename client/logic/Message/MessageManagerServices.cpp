@@ -56,6 +56,12 @@ int MessageManagerServices::UploadMessageFile(const QString&, int, CMessage*, co
     return -1;
 }
 
+int MessageManagerServices::DownloadFile(qint32, const QString&, const QString&, const TransferContext&,
+                                         const QString&, qint32)
+{
+    return -1;
+}
+
 void MessageManagerServices::RequestFriendInfo(const QString&) {}
 
 MessageManagerServices& MessageManagerServices::Get()

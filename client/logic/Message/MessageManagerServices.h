@@ -5,6 +5,8 @@
 // install their own. Read and set on the GUI thread.
 #pragma once
 
+#include "client/logic/Message/TransferRecords.h"
+
 #include <QtCore/QString>
 
 class CMessage;
@@ -41,6 +43,11 @@ public:
     // no upload service); on -1 the copy stays the caller's.
     virtual int UploadMessageFile(const QString& path, int contextKind, CMessage* message,
                                   const QString& transferId, int number);
+    // Starts a download (see the download service: type, URL, local path, context, transfer id,
+    // number). 0 started, -1 refused (the default: no download service); on -1 the context's
+    // data stays the caller's.
+    virtual int DownloadFile(qint32 type, const QString& url, const QString& localPath,
+                             const TransferContext& context, const QString& transferId, qint32 number);
     // Asks the address book for a user's profile (answered as event 0x2003); default nothing.
     virtual void RequestFriendInfo(const QString& userId);
 

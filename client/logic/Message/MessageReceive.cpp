@@ -22,6 +22,8 @@ namespace {
 
 constexpr int kReceivedGroupResult = 0x5015;
 constexpr int kGroupReceived = 0x5016;
+constexpr int kUploadResult = 0x7006;
+constexpr int kDownloadResult = 0x7009;
 constexpr int kDownloadProgress = 0x9020;
 constexpr int kUploadProgress = 0x9021;
 constexpr int kVoipEvent = 0xB009;
@@ -145,9 +147,25 @@ void CMessageMgr::customEvent(QEvent* event)
             if (in.status() != QDataStream::Ok)
                 break;
             emit Signal_StartUploadVideoProgress(progress.m_strTransferId);
-            auto it = m_uploadProgress.find(progress.m_strTransferId);
-            if (it != m_uploadProgress.end())
-                it.value().second += progress.m_iValue;
+            AddUploadProgress(progress.m_strTransferId, progress.m_iValue);
+            break;
+        }
+        case kUploadResult: {
+            QDataStream in(body);
+            in.setVersion(QDataStream::Qt_4_6);
+            UploadFileResultInfo result;
+            in >> result;
+            if (in.status() == QDataStream::Ok)
+                Process_UploadMessageResult(result);
+            break;
+        }
+        case kDownloadResult: {
+            QDataStream in(body);
+            in.setVersion(QDataStream::Qt_4_6);
+            DownloadFileResultInfo result;
+            in >> result;
+            if (in.status() == QDataStream::Ok)
+                Process_DownloadMessageResult(result);
             break;
         }
         case kVoipEvent: {
@@ -273,9 +291,17 @@ int CMessageMgr::Process_Cab_FriendDetail(const QList<StrangerProfile>& profiles
 {
     if (profiles.isEmpty())
         return -1;
-    for (const StrangerProfile& profile : profiles)
-        if (m_strangerMessages.contains(profile.m_strAccount))
-            ReleaseStranger(profile.m_strAccount, profile);
+    for (const StrangerProfile& profile : profiles) {
+        if (!m_strangerMessages.contains(profile.m_strAccount))
+            continue;
+        // An outside portrait is fetched first and its result releases the user; any other
+        // portrait (built in, none, or the address book's) is not waited for.
+        const QString& photo = profile.m_strPhotoUrl;
+        if (!photo.isEmpty() && !photo.contains(QLatin1String("PortraitID")) &&
+            RequestStrangerPortrait(profile))
+            continue;
+        ReleaseStranger(profile.m_strAccount, profile);
+    }
     return 0;
 }
 
@@ -377,11 +403,14 @@ int CMessageMgr::RecvMessage(const CMessage& received)
             if (media.m_strThumbnailUrl.isEmpty()) {
                 emit Signal_RecvMessage(message);
                 message.SaveToMsgDB();
+            } else {
+                StartReceivedDownload(message);  // stored and shown when the thumbnail is in
             }
         } else {
             media.m_strSrcFile = CMessage::GetMsgMultiMediaFilePath(media);
             message.m_bNewArrival = true;
             emit Signal_RecvMessage(message);
+            StartReceivedDownload(message);
         }
     }
     emit signalToRefreshRecentSessionList(message.m_strSessionID);

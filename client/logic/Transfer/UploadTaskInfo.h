@@ -3,34 +3,11 @@
 // reading it never fails, and its lists are bounded by what the text holds.
 #pragma once
 
-#include "client/logic/Message/CMessage.h"
+#include "client/logic/Message/ResumedUpload.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QString>
-
-// One file of an upload task: the bytes the server holds already, and the file's content id.
-struct FileUploadInfo
-{
-    qint32 pgs = 0;
-    QString contentID;
-};
-
-// An upload task as the server describes it, plus what resumption adds (the message and where it
-// was sent, and the download address of the first step).
-struct UploadTaskInfo
-{
-    QString taskID;
-    QString uploadURL;
-    QList<FileUploadInfo> fileUploadInfos;
-    QString peer;
-    QString msgID;
-    CMessage message;
-    QString downloadURL;
-
-    // An id, an address and at least one file.
-    bool IsUsable() const { return !taskID.isEmpty() && !uploadURL.isEmpty() && !fileUploadInfos.isEmpty(); }
-};
 
 // The answer to the query, read for the one task being resumed.
 class SyncUploadTaskResult
