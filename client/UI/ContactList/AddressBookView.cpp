@@ -168,7 +168,8 @@ void AddressBookItemModel::markAsFriend(const QString& userId, int kind, int& fi
 
 AddressBookStyledItemDelegate::AddressBookStyledItemDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
-QSize AddressBookStyledItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+QSize AddressBookStyledItemDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                              const QModelIndex& index) const
 {
     Q_UNUSED(index);
     QSize size = option.rect.size();
@@ -177,8 +178,8 @@ QSize AddressBookStyledItemDelegate::sizeHint(const QStyleOptionViewItem& option
     return size;
 }
 
-void AddressBookStyledItemDelegate::drawCenteredText(QPainter* painter, const QString& text, const QFont& font,
-                                                     const QRect& rect)
+void AddressBookStyledItemDelegate::drawCenteredText(QPainter* painter, const QString& text,
+                                                     const QFont& font, const QRect& rect)
 {
     const QRect bounds = QFontMetrics(font).boundingRect(text);
     const int x = rect.left() + (rect.width() - bounds.width()) / 2;
@@ -268,8 +269,8 @@ void AddressBookView::openShortMessage(const QModelIndex& index)
     else if (kind == kAddrBookFriend)
         number = index.data(kAddrRoleUserId).toString();
     if (FriendsListWidget::s_instance)
-        FriendsListWidget::s_instance->openShortMessageForAddrBook(number, index.data(Qt::DisplayRole).toString(),
-                                                                   kind);
+        FriendsListWidget::s_instance->openShortMessageForAddrBook(
+            number, index.data(Qt::DisplayRole).toString(), kind);
 }
 
 void AddressBookView::mousePressEvent(QMouseEvent* event)

@@ -73,12 +73,14 @@ class AddressBookStyledItemDelegate : public QStyledItemDelegate
 public:
     explicit AddressBookStyledItemDelegate(QObject* parent = nullptr);
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setItemHeight(int height) { mItemHeight = height; }
 
     // The caption's bounding rectangle for the font centred in rect, its baseline at the bottom.
-    static void drawCenteredText(QPainter* painter, const QString& text, const QFont& font, const QRect& rect);
+    static void drawCenteredText(QPainter* painter, const QString& text, const QFont& font,
+                                 const QRect& rect);
 
 private:
     int mItemHeight = -1;

@@ -46,7 +46,8 @@ AddressBookWidget::AddressBookWidget(QWidget* parent) : QWidget(parent)
     layout->addWidget(mView);
     mLoadingLabel = new eLum::SendStatusLabel(this, false);
     mLoadingLabel->hide();
-    connect(this, &AddressBookWidget::signalStrangerFaceChanged, this, &AddressBookWidget::OnStrangerFaceChanged);
+    connect(this, &AddressBookWidget::signalStrangerFaceChanged, this,
+            &AddressBookWidget::OnStrangerFaceChanged);
 }
 
 AddressBookWidget::~AddressBookWidget()
@@ -122,7 +123,8 @@ void AddressBookWidget::slotShowAddressBook(const QList<AddrBookFriend>& friends
         item.contact = entry;
         item.kind = entry.m_contact.Kind;
         QString face;
-        if (!CFriendMgr::GetInstance()->GetFriendFaceByUserID(entry.m_contact.Account, face) || face.isEmpty())
+        if (!CFriendMgr::GetInstance()->GetFriendFaceByUserID(entry.m_contact.Account, face) ||
+            face.isEmpty())
             face = DefaultHead();
         item.icon = HeadIcon(face);
         mAddressBookModel->appendItem(item);
@@ -160,7 +162,8 @@ void AddressBookWidget::strangerFaceCallback(void* context, eLum::ELumNotifyInfo
     stranger->UnRegisterCallBackFun(context, &AddressBookWidget::strangerFaceCallback);
     const eLum::PersonSummary* summary = stranger->GetSummary();
     emit static_cast<AddressBookWidget*>(context)->signalStrangerFaceChanged(
-        stranger->GetMirelID(), summary ? summary->NickName() : QString(), summary ? summary->LogoPath() : QString());
+        stranger->GetMirelID(), summary ? summary->NickName() : QString(),
+        summary ? summary->LogoPath() : QString());
 }
 
 }  // namespace KOVXU

@@ -6,12 +6,12 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QMimeData>
+#include <QtCore/QtMath>
 #include <QtGui/QCursor>
 #include <QtGui/QDrag>
 #include <QtGui/QHelpEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
-#include <QtCore/QtMath>
 #include <QtGui/QTextLayout>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
@@ -105,14 +105,16 @@ void DrawItemViewText(QPainter* painter, const QStyleOptionViewItem& option, con
     for (int j = 0; j < laid.size(); ++j) {
         const Line& line = laid.at(j);
         if (j + 1 < laid.size() && height + line.height + laid.at(j + 1).height > textRect.height()) {
-            drawn.append({metrics.elidedText(line.text + laid.at(j + 1).text, option.textElideMode, textRect.width()),
-                          line.height, 0});
+            drawn.append(
+                {metrics.elidedText(line.text + laid.at(j + 1).text, option.textElideMode, textRect.width()),
+                 line.height, 0});
             height += line.height;
             elided = true;
             break;
         }
         if (line.width > textRect.width()) {
-            drawn.append({metrics.elidedText(line.text, option.textElideMode, textRect.width()), line.height, 0});
+            drawn.append(
+                {metrics.elidedText(line.text, option.textElideMode, textRect.width()), line.height, 0});
             height += line.height;
             elided = true;
             break;
@@ -174,7 +176,8 @@ void ContactStyledItemDelegate::paint(QPainter* painter, const QStyleOptionViewI
         if (!bg.isNull())
             painter->drawTiledPixmap(opt.rect, bg.scaledToHeight(opt.rect.height()));
     } else if (lit) {
-        painter->fillRect(opt.rect.adjusted(0, 0, 0, -1), QColor(kTintRed, kTintGreen, kTintBlue, kTintAlpha));
+        painter->fillRect(opt.rect.adjusted(0, 0, 0, -1),
+                          QColor(kTintRed, kTintGreen, kTintBlue, kTintAlpha));
     }
 
     if (opt.features & QStyleOptionViewItem::HasCheckIndicator) {
@@ -222,8 +225,8 @@ void ContactStyledItemDelegate::paint(QPainter* painter, const QStyleOptionViewI
     QPalette::ColorGroup cg = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
     if (cg == QPalette::Normal && !(opt.state & QStyle::State_Active))
         cg = QPalette::Inactive;
-    painter->setPen(opt.palette.color(cg, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
-                                                                                : QPalette::Text));
+    painter->setPen(opt.palette.color(
+        cg, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
     if (opt.state & QStyle::State_Editing)
         painter->drawRect(textRect.adjusted(0, 0, -1, -1));
 
@@ -255,8 +258,8 @@ void ContactStyledItemDelegate::paint(QPainter* painter, const QStyleOptionViewI
         focus.QStyleOption::operator=(opt);
         focus.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &opt, widget);
         focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
-        focus.backgroundColor = opt.palette.color(cg, (opt.state & QStyle::State_Selected) ? QPalette::Highlight
-                                                                                            : QPalette::Window);
+        focus.backgroundColor = opt.palette.color(
+            cg, (opt.state & QStyle::State_Selected) ? QPalette::Highlight : QPalette::Window);
         style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
     }
     painter->restore();
@@ -322,8 +325,10 @@ ContactTreeView::ContactTreeView(QWidget* parent) : QTreeView(parent)
     setIconSize(QSize(38, 38));
     mDelegate = new ContactStyledItemDelegate(this);
     setItemDelegateForColumn(0, mDelegate);
-    connect(mDelegate, &ContactStyledItemDelegate::iconTipRequested, this, &ContactTreeView::iconTipRequested);
-    connect(mDelegate, &ContactStyledItemDelegate::iconToolRequested, this, &ContactTreeView::iconToolRequested);
+    connect(mDelegate, &ContactStyledItemDelegate::iconTipRequested, this,
+            &ContactTreeView::iconTipRequested);
+    connect(mDelegate, &ContactStyledItemDelegate::iconToolRequested, this,
+            &ContactTreeView::iconToolRequested);
     mStatusIconSize = QSize(10, 10);
     mDelegate->setStatusIconSize(mStatusIconSize);
     mDragHotSpot = QPoint(0, 0);

@@ -24,7 +24,8 @@ class ContactStyledItemDelegate : public QStyledItemDelegate
 public:
     explicit ContactStyledItemDelegate(QObject* parent = nullptr);
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     // The option's width; 58 high for a contact row, 22 for a group row.
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 

@@ -30,7 +30,8 @@ QPixmap SearchIcon(const QString& path, bool online)
         const QIcon icon(path);
         if (cache.size() > 20000)
             cache.clear();
-        it = cache.insert(path, {icon.pixmap(QSize(20, 20), QIcon::Normal), icon.pixmap(QSize(20, 20), QIcon::Disabled)});
+        it = cache.insert(
+            path, {icon.pixmap(QSize(20, 20), QIcon::Normal), icon.pixmap(QSize(20, 20), QIcon::Disabled)});
     }
     return online ? it->first : it->second;
 }
@@ -74,17 +75,17 @@ void FriendsListWidget::slotSearchLocalFriends(const QString& text)
             const QString nickName = row->data(kRoleNickName).toString();
             const int code = row->data(kRoleStatus).toInt();
             const bool online = code != 0 && code != 6 && code != 8;
-            const bool match = Form(row, kRoleSearchNickPinyin, nickName, false).contains(form, Qt::CaseInsensitive) ||
-                               nickName.contains(form, Qt::CaseInsensitive) ||
-                               showName.contains(form, Qt::CaseInsensitive) ||
-                               userID.contains(form, Qt::CaseInsensitive) ||
-                               Form(row, kRoleSearchShowInitials, showName, true).contains(form, Qt::CaseInsensitive) ||
-                               Form(row, kRoleSearchShowPinyin, showName, false).contains(form, Qt::CaseInsensitive);
+            const bool match =
+                Form(row, kRoleSearchNickPinyin, nickName, false).contains(form, Qt::CaseInsensitive) ||
+                nickName.contains(form, Qt::CaseInsensitive) ||
+                showName.contains(form, Qt::CaseInsensitive) || userID.contains(form, Qt::CaseInsensitive) ||
+                Form(row, kRoleSearchShowInitials, showName, true).contains(form, Qt::CaseInsensitive) ||
+                Form(row, kRoleSearchShowPinyin, showName, false).contains(form, Qt::CaseInsensitive);
             if (!match)
                 continue;
-            auto* result = new QListWidgetItem(QIcon(SearchIcon(row->data(kRoleFacePath).toString(), online)),
-                                               QStringLiteral("%1(%2)").arg(showName, userID), nullptr,
-                                               kSearchRowType);
+            auto* result =
+                new QListWidgetItem(QIcon(SearchIcon(row->data(kRoleFacePath).toString(), online)),
+                                    QStringLiteral("%1(%2)").arg(showName, userID), nullptr, kSearchRowType);
             searchListWidget->addItem(result);
             if (searchListWidget->height() < 200)
                 searchListWidget->resize(searchListWidget->width(), searchListWidget->height() + 25);

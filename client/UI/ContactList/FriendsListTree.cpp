@@ -8,10 +8,10 @@
 #include "client/UI/ContactList/FriendListWindows.h"
 #include "client/UI/ContactList/FriendsListWidget.h"
 #include "client/UI/Widget/BChatDialog.h"
-#include "client/core/KovPictureFunctions.h"
 #include "client/core/GbkText.h"
-#include "client/core/rcs/RcsLogSlots.h"
+#include "client/core/KovPictureFunctions.h"
 #include "client/core/pinyin/Pinyin.h"
+#include "client/core/rcs/RcsLogSlots.h"
 #include "client/db/DBMessage.h"
 #include "client/logic/Friend/CFriendMgr.h"
 #include "client/logic/Friend/FriendDisplay.h"
@@ -23,8 +23,8 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSet>
 #include <QtCore/QHash>
+#include <QtCore/QSet>
 #include <QtGui/QStandardItem>
 
 namespace KOVXU {
@@ -99,7 +99,8 @@ void FriendsListWidget::setSearchForms(QStandardItem* item, const QString& showN
                   kRoleSearchNickPinyin);
 }
 
-QStandardItem* FriendsListWidget::makeGroupItem(const QString& name, const QString& id, const QString& sortKey)
+QStandardItem* FriendsListWidget::makeGroupItem(const QString& name, const QString& id,
+                                                const QString& sortKey)
 {
     auto* group = new QStandardItem(name);
     group->setEditable(false);
@@ -212,7 +213,8 @@ void FriendsListWidget::Refresh()
         const bool waiting = section.m_strSectionID.isEmpty();
         if (waiting && section.m_mapMembers.isEmpty())
             continue;
-        QStandardItem* group = makeGroupItem(section.m_strName, section.m_strSectionID, QStringLiteral("101"));
+        QStandardItem* group =
+            makeGroupItem(section.m_strName, section.m_strSectionID, QStringLiteral("101"));
         if (waiting) {
             mUnconfirmedGroupItem = group;
             group->setData(QStringLiteral("998"), kRoleSortKey);
@@ -248,7 +250,8 @@ void FriendsListWidget::Refresh()
             const QString userID = entry.GetUserID();
             if (!friends->isFriend(userID))
                 continue;
-            mBlackListGroupItem->appendRow(makeBlackListFriendRow(friends->GetFriendSummaryInfo(userID), true));
+            mBlackListGroupItem->appendRow(
+                makeBlackListFriendRow(friends->GetFriendSummaryInfo(userID), true));
             SetMemberCount(mBlackListGroupItem);
         }
     }
@@ -544,7 +547,8 @@ void FriendsListWidget::onAddFriendRespones(const AddingFriendInfo& info, E_ADD_
         return;
     connect(dlg, &QObject::destroyed, this, &FriendsListWidget::onRemoveaddDlgMap);
     if (dlg->metaObject()->indexOfSignal("openChatDlg(QString)") >= 0)
-        connect(dlg, SIGNAL(openChatDlg(QString)), this, SLOT(slot_openChatDlg(QString)), Qt::UniqueConnection);
+        connect(dlg, SIGNAL(openChatDlg(QString)), this, SLOT(slot_openChatDlg(QString)),
+                Qt::UniqueConnection);
     if (dlg->metaObject()->indexOfSignal("sig_openFriendProInfo(QString,QString)") >= 0)
         connect(dlg, SIGNAL(sig_openFriendProInfo(QString, QString)), this,
                 SLOT(onLookFeiendsDetails(QString, QString)));

@@ -26,7 +26,8 @@ FriendsListWidget::FriendsListWidget(QWidget* parent) : QWidget(parent, Qt::Wind
     mKovChatDlgMap.clear();
 
     CFriendMgr* friends = CFriendMgr::GetInstance();
-    connect(friends, &CFriendMgr::signalFriendListChanged, this, &FriendsListWidget::onFriendSetionInfoChanged);
+    connect(friends, &CFriendMgr::signalFriendListChanged, this,
+            &FriendsListWidget::onFriendSetionInfoChanged);
     connect(friends, &CFriendMgr::signalAddRespones, this, &FriendsListWidget::onAddFriendRespones);
     connect(CFaceManager::GetInstance(), &CFaceManager::SignalFacePath, this,
             &FriendsListWidget::onFaceDownloadResult);
@@ -36,7 +37,8 @@ FriendsListWidget::FriendsListWidget(QWidget* parent) : QWidget(parent, Qt::Wind
             &CFriendMgr::signalToRefreshRecentSessionList);
     connect(friends, &CFriendMgr::signalSetBlackListResp, this, &FriendsListWidget::OnSetBlackList);
     connect(friends, &CFriendMgr::signalGetBlackListResp, this, &FriendsListWidget::OnGetBlackList);
-    connect(this, &FriendsListWidget::signal_StrangerBlackList, this, &FriendsListWidget::OnUpdateStangerBlackList);
+    connect(this, &FriendsListWidget::signal_StrangerBlackList, this,
+            &FriendsListWidget::OnUpdateStangerBlackList);
     intializeUI();
 }
 
@@ -59,7 +61,8 @@ void FriendsListWidget::intializeUI()
     mContactTreeModel = new RCS::ContactTreeModel(this);
     mContactTreeView->setModel(mContactTreeModel);
     mContactTreeModel->setSortRole(RCS::kRoleSortKey);
-    connect(mContactTreeView, &QAbstractItemView::doubleClicked, this, &FriendsListWidget::onDoubleClickedViewItem);
+    connect(mContactTreeView, &QAbstractItemView::doubleClicked, this,
+            &FriendsListWidget::onDoubleClickedViewItem);
 
     mGroupRightMenu = new QMenu(this);
     mGroupRightMenu->addAction(actionCreateGroup);
@@ -90,7 +93,8 @@ void FriendsListWidget::intializeSearchLocalFriendListWidget()
     searchListWidget->setSpacing(2);
     searchListWidget->hide();
     searchLocalLineEdit->installEventFilter(this);
-    connect(searchListWidget, &QListWidget::itemPressed, this, &FriendsListWidget::slotOnSearchListWidgetClicked);
+    connect(searchListWidget, &QListWidget::itemPressed, this,
+            &FriendsListWidget::slotOnSearchListWidgetClicked);
     connect(searchLocalLineEdit, &QLineEdit::textChanged, this, &FriendsListWidget::slotSearchLocalFriends);
 }
 

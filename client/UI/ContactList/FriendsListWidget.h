@@ -77,7 +77,10 @@ public:
     // Closes every chat window opened from the list.
     void ForceCloseDlg();
     // Running file-transfer sessions (session id -> friend user id).
-    void AddFtSession(const QString& sessionID, const QString& userID) { mFtSessionMap.insert(sessionID, userID); }
+    void AddFtSession(const QString& sessionID, const QString& userID)
+    {
+        mFtSessionMap.insert(sessionID, userID);
+    }
     int ftSessionCount() const { return mFtSessionMap.size(); }
     void cancelAllFtSession() { mFtSessionMap.clear(); }
     int netStatus() const { return mNetStatus; }

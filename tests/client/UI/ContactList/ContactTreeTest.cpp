@@ -138,7 +138,8 @@ TEST_F(ContactTree, ShortMessageZoneEmitsOnlyWithNetworkAndRight)
     QSignalSpy clicked(view.get(), &ContactTreeView::buttonClicked);
     const QRect r = view->visualRect(friendRow->index());
     const QRect zone = ContactTreeView::ShortMessageZone(r);
-    EXPECT_EQ(zone, QRect(QPoint(r.left() + 60, r.top() + 2 * ((r.height() - 8) / 3)), QPoint(r.left() + 75, r.bottom())));
+    EXPECT_EQ(zone, QRect(QPoint(r.left() + 60, r.top() + 2 * ((r.height() - 8) / 3)),
+                          QPoint(r.left() + 75, r.bottom())));
 
     press(friendRow, Qt::LeftButton, zone.center());
     ASSERT_EQ(clicked.count(), 1);

@@ -115,10 +115,10 @@ TEST_F(FriendTree, WaitingSectionWithoutMembersHasNoRowAndTheBlackListGroupAlway
 
 TEST_F(FriendTree, PresencePriorityAndChangeTables)
 {
-    const QList<QPair<QString, QString>> priorities = {
-        {"0", "80"}, {"1", "40"}, {"2", "10"},  {"3", "70"},  {"4", "30"}, {"5", "50"}, {"6", "80"},
-        {"7", "20"}, {"8", "80"}, {"9", "60"},  {"10", "71"}, {"11", "80"}, {"-1", "80"}, {"", "80"},
-        {"x", "80"}};
+    const QList<QPair<QString, QString>> priorities = {{"0", "80"},  {"1", "40"}, {"2", "10"},  {"3", "70"},
+                                                       {"4", "30"},  {"5", "50"}, {"6", "80"},  {"7", "20"},
+                                                       {"8", "80"},  {"9", "60"}, {"10", "71"}, {"11", "80"},
+                                                       {"-1", "80"}, {"", "80"},  {"x", "80"}};
     for (const auto& p : priorities)
         EXPECT_EQ(KOVXU::FriendsListWidget::statusForPriority(p.first), p.second) << p.first.toStdString();
 
@@ -128,9 +128,9 @@ TEST_F(FriendTree, PresencePriorityAndChangeTables)
         const char* to;
         int kind;
     };
-    for (const Change& c : {Change{"7", "0", 3}, Change{"7", "8", 2}, Change{"8", "7", 1}, Change{"1", "4", 3},
-                            Change{"6", "8", 0}, Change{"7", "7", 0}, Change{"0", "6", 2}, Change{"6", "0", 1},
-                            Change{"7", "11", 3}})
+    for (const Change& c : {Change{"7", "0", 3}, Change{"7", "8", 2}, Change{"8", "7", 1},
+                            Change{"1", "4", 3}, Change{"6", "8", 0}, Change{"7", "7", 0},
+                            Change{"0", "6", 2}, Change{"6", "0", 1}, Change{"7", "11", 3}})
         EXPECT_EQ(KOVXU::FriendsListWidget::isStatusChanged(c.from, c.to), c.kind) << c.from << "->" << c.to;
 }
 
