@@ -435,6 +435,8 @@ void KovMainWindow::onLoginResult(E_Login_Result type, const QString& text)
                 rebuildTrayMenu();
             Login().ReadUserSetting2DB();
             saveAccountManager();
+            if (freshLogin)
+                friendsListWidget->onKovLoginSuccess(1);
             action_CloseVoice->setIcon(
                 UserInt("CloseAllSounds", 0) != 0
                     ? QIcon(QStringLiteral(":/Icon/Skins_1/Icon/icon_RightMenuHook.png"))

@@ -31,6 +31,7 @@
 #include "client/core/UrlConfigMap.h"
 #include "client/core/desktop/KovHotKey.h"
 #include "client/core/rcs/RcsLogSlots.h"
+#include "client/logic/Friend/CFriendMgr.h"
 #include "client/logic/Panel/HotKeyCombination.h"
 #include "client/logic/Panel/PanelServices.h"
 #include "client/logic/Panel/PresenceDisplay.h"
@@ -136,6 +137,11 @@ void KovMainWindow::initPanel()
     connect(session, &PanelServices::signalEmailNotify, this, &KovMainWindow::slotEmailNotify);
     connect(session, &PanelServices::SigNetworkStatus, this, &KovMainWindow::slot_NetworkStatus);
 
+    // The address-book tab shows the address book the friend manager assembled.
+    connect(CFriendMgr::GetInstance(), &CFriendMgr::signalAddrbookInfo, addressBookWidget,
+            &AddressBookWidget::slotShowAddressBook);
+    connect(CFriendMgr::GetInstance(), &CFriendMgr::signalEndLoading, addressBookWidget,
+            &AddressBookWidget::IsShowLoading);
     connect(maybeFriendsWidget, &MaybeFriendsListWidget::signalUpdateRecommendCount, this,
             qOverload<int>(&KovMainWindow::updateRecommendFriendCount));
     connect(statusToolButton, &QToolButton::clicked, this, &KovMainWindow::slot_OpenStateChangedMenu);

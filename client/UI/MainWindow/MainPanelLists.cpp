@@ -22,8 +22,6 @@ QString PanelListBase::emptyText() const
     return m_empty->text();
 }
 
-FriendsListWidget::FriendsListWidget(QWidget* parent) : PanelListBase(parent, QStringLiteral("还没有好友")) {}
-
 GroupListWidget::GroupListWidget(QWidget* parent) : PanelListBase(parent, QStringLiteral("还没有加入群组")) {}
 
 SessionListWidget::SessionListWidget(QWidget* parent) : PanelListBase(parent, QStringLiteral("还没有聊天吧"))
@@ -41,8 +39,6 @@ GroupSessionWidget::GroupSessionWidget(QWidget* parent)
     column->addWidget(m_groups, 1);
     column->addWidget(m_sessions, 1);
 }
-
-AddressBookWidget::AddressBookWidget(QWidget* parent) : PanelListBase(parent, QStringLiteral("通讯录为空")) {}
 
 MaybeFriendsListWidget::MaybeFriendsListWidget(QWidget* parent)
     : PanelListBase(parent, QStringLiteral("暂无推荐的好友"))

@@ -1,8 +1,8 @@
-// The lists on the main panel's tab pages, as the main window sees them: the friends list, the
-// group tab with its group list and chat-bar list, the address book, the recommended friends and
-// the recent contacts. These are small stand-ins that draw an empty list; each carries the
-// signals and slots the main window connects to, so the lists proper can take their place in the
-// form without a change to the window.
+// The lists on the main panel's tab pages, as the main window sees them: the group tab with its
+// group list and chat-bar list, the recommended friends and the recent contacts (the friends and
+// address-book tabs are FriendsListWidget and AddressBookWidget of client/UI/ContactList). These are small
+// stand-ins that draw an empty list; each carries the signals and slots the main window connects to, so the
+// lists proper can take their place in the form without a change to the window.
 #pragma once
 
 #include "client/logic/Message/CMessage.h"
@@ -32,50 +32,6 @@ public:
 private:
     QLabel* m_empty;
     int m_netStatus = 1;
-};
-
-class FriendsListWidget : public PanelListBase
-{
-    Q_OBJECT
-public:
-    explicit FriendsListWidget(QWidget* parent = nullptr);
-
-    // Whether any chat window opened from the list is still open, and closing them all.
-    bool hasOpenChatDlg() const { return m_openChats > 0; }
-    void ForceCloseDlg() { m_openChats = 0; }
-    // The number of open chat windows (the list's own bookkeeping; tests set it).
-    void setOpenChatCount(int count) { m_openChats = count; }
-    // Running file transfers, and cancelling them all.
-    int ftSessionCount() const { return m_ftSessions; }
-    void cancelAllFtSession() { m_ftSessions = 0; }
-    void setFtSessionCount(int count) { m_ftSessions = count; }
-
-public slots:
-    void slot_chatWithGMebmber(const QString& id) { Q_UNUSED(id); }
-    void onLookFeiendsDetails(const QString& id, const QString& name)
-    {
-        Q_UNUSED(id);
-        Q_UNUSED(name);
-    }
-    void onLookFeiendsDetails_2(const QString& id) { Q_UNUSED(id); }
-    void slot_SendShortMessageOrEmailFromRecentRecord(const QString& id, int kind)
-    {
-        Q_UNUSED(id);
-        Q_UNUSED(kind);
-    }
-    void OpenFriendDlg(const QString& id) { Q_UNUSED(id); }
-    void AddFriendRequest(const QString& id) { Q_UNUSED(id); }
-
-signals:
-    void signalStopFriendStatusNote();
-    void signal_SetBlackList(const QString& userId);
-    void signalLookSelfDetailsFriendListWidget();
-    void signalShareFriendListWidget(const QString& ref, const QString& origin);
-    void signalShareBroadcastListWidget(const QString& ref, const QString& origin);
-
-private:
-    int m_openChats = 0;
-    int m_ftSessions = 0;
 };
 
 // The fixed groups of the group tab.
@@ -148,20 +104,6 @@ signals:
 private:
     GroupListWidget* m_groups;
     SessionListWidget* m_sessions;
-};
-
-class AddressBookWidget : public PanelListBase
-{
-    Q_OBJECT
-public:
-    explicit AddressBookWidget(QWidget* parent = nullptr);
-
-    // Shows or hides the tab's loading animation.
-    void IsShowLoading(bool show) { m_loading = show; }
-    bool isShowingLoading() const { return m_loading; }
-
-private:
-    bool m_loading = false;
 };
 
 class MaybeFriendsListWidget : public PanelListBase

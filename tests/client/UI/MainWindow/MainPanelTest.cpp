@@ -394,7 +394,8 @@ TEST_F(PanelTest, UpdateAndSwitchUser)
     }
 
     // Declining the transfer question keeps the transfers and the session.
-    w->friendsListWidget->setFtSessionCount(2);
+    w->friendsListWidget->AddFtSession(QStringLiteral("ft-1"), QStringLiteral("alice"));
+    w->friendsListWidget->AddFtSession(QStringLiteral("ft-2"), QStringLiteral("bob"));
     {
         NextBox decline("pushButtonCancel");
         w->onMBottomSysMenuTriggered(w->actionLogout);

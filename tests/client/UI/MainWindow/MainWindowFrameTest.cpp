@@ -136,7 +136,11 @@ TEST_F(FrameTest, QuittingWithOpenChatsAsksFirst)
     for (const char* answer : {"pushButtonCancel", "pushButtonOk"}) {
         services.calls.clear();
         KovMainWindow w;
-        w.friendsListWidget->setOpenChatCount(2);
+        // Two chat windows opened from the friend list.
+        QWidget first;
+        QWidget second;
+        w.friendsListWidget->AddChatDlg(QStringLiteral("alice"), &first);
+        w.friendsListWidget->AddChatDlg(QStringLiteral("bob"), &second);
         w.show();
         QString question;
         uitest::WhenModalShows([&](QDialog* box) {

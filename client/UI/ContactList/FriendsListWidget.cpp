@@ -1,0 +1,368 @@
+#include "client/UI/ContactList/FriendsListWidget.h"
+
+#include "client/UI/ContactList/ContactItemRoles.h"
+#include "client/UI/ContactList/FriendListWindows.h"
+#include "client/core/GbkText.h"
+#include "client/core/pinyin/Pinyin.h"
+#include "client/logic/Friend/CFriendMgr.h"
+#include "client/logic/Login/CUser.h"
+#include "client/services/CAB/FaceManager.h"
+
+#include <QtCore/QEvent>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QRegExpValidator>
+#include <QtGui/QStandardItem>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QMenu>
+
+namespace KOVXU {
+
+FriendsListWidget* FriendsListWidget::s_instance = nullptr;
+
+FriendsListWidget::FriendsListWidget(QWidget* parent) : QWidget(parent, Qt::WindowFlags())
+{
+    setupUi(this);
+    s_instance = this;
+    mKovChatDlgMap.clear();
+
+    CFriendMgr* friends = CFriendMgr::GetInstance();
+    connect(friends, &CFriendMgr::signalFriendListChanged, this,
+            &FriendsListWidget::onFriendSetionInfoChanged);
+    connect(friends, &CFriendMgr::signalAddRespones, this, &FriendsListWidget::onAddFriendRespones);
+    connect(CFaceManager::GetInstance(), &CFaceManager::SignalFacePath, this,
+            &FriendsListWidget::onFaceDownloadResult);
+    connect(CUser::GetInstance(), &CUser::SigGetMyNumIsRNSection, this,
+            &FriendsListWidget::ReflashFriendListAfterGetMyDetail);
+    connect(this, &FriendsListWidget::signalUpdateSessionList, friends,
+            &CFriendMgr::signalToRefreshRecentSessionList);
+    connect(friends, &CFriendMgr::signalSetBlackListResp, this, &FriendsListWidget::OnSetBlackList);
+    connect(friends, &CFriendMgr::signalGetBlackListResp, this, &FriendsListWidget::OnGetBlackList);
+    connect(this, &FriendsListWidget::signal_StrangerBlackList, this,
+            &FriendsListWidget::OnUpdateStangerBlackList);
+    intializeUI();
+}
+
+FriendsListWidget::~FriendsListWidget()
+{
+    s_instance = nullptr;
+    for (const QMap<QString, QWidget*>* map : {&mKovChatDlgMap, &addDlgMap}) {
+        const QList<QWidget*> windows = map->values();
+        for (QWidget* w : windows) {
+            if (w)
+                w->close();
+        }
+    }
+    delete searchListWidget;
+    searchListWidget = nullptr;
+}
+
+void FriendsListWidget::intializeUI()
+{
+    mContactTreeModel = new RCS::ContactTreeModel(this);
+    mContactTreeView->setModel(mContactTreeModel);
+    mContactTreeModel->setSortRole(RCS::kRoleSortKey);
+    connect(mContactTreeView, &QAbstractItemView::doubleClicked, this,
+            &FriendsListWidget::onDoubleClickedViewItem);
+
+    mGroupRightMenu = new QMenu(this);
+    mGroupRightMenu->addAction(actionCreateGroup);
+    mGroupRightMenu->addAction(actionUpdateGroupName);
+    mGroupRightMenu->addAction(actionRemoveGroup);
+    mFriendsRightMenu = new QMenu(this);
+    mMoveToMenu = new QMenu(tr("移动到"), this);
+    mContactTreeViewRightMenu = new QMenu(this);
+    mContactTreeViewRightMenu->addAction(actionAddFriend);
+    mContactTreeViewRightMenu->addAction(actionCreateGroup_2);
+    mContactTreeViewRightMenu->addAction(actionFoldAll);
+    mContactTreeViewRightMenu->addAction(actionExpandAll);
+
+    intializeSearchLocalFriendListWidget();
+    searchLocalLineEdit->setValidator(
+        new QRegExpValidator(QRegExp(QStringLiteral("^(?! ).+$"), Qt::CaseSensitive), this));
+}
+
+void FriendsListWidget::intializeSearchLocalFriendListWidget()
+{
+    searchListWidget = new QListWidget(this);
+    searchListWidget->setFocusProxy(searchLocalLineEdit);
+    searchListWidget->setObjectName(QStringLiteral("searchListWidget"));
+    searchListWidget->setMaximumHeight(200);
+    searchListWidget->setIconSize(QSize(20, 20));
+    searchListWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    searchListWidget->setTextElideMode(Qt::ElideMiddle);
+    searchListWidget->setSpacing(2);
+    searchListWidget->hide();
+    searchLocalLineEdit->installEventFilter(this);
+    connect(searchListWidget, &QListWidget::itemPressed, this,
+            &FriendsListWidget::slotOnSearchListWidgetClicked);
+    connect(searchLocalLineEdit, &QLineEdit::textChanged, this, &FriendsListWidget::slotSearchLocalFriends);
+}
+
+bool FriendsListWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == searchLocalLineEdit) {
+        if (event->type() == QEvent::FocusOut)
+            searchListWidget->hide();
+        if (!searchLocalLineEdit->hasFocus() && !searchLocalLineEdit->text().isEmpty())
+            searchLocalLineEdit->clear();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+QList<QStandardItem*> FriendsListWidget::findItemByFriendID(const QString& userID) const
+{
+    if (mContactTreeModel) {
+        for (int g = 0; g < mContactTreeModel->rowCount(); ++g) {
+            QStandardItem* group = mContactTreeModel->item(g);
+            if (!group || group == mStrangerGroupItem)
+                continue;
+            for (int r = 0; r < group->rowCount(); ++r) {
+                QStandardItem* row = group->child(r);
+                if (row && row->data(RCS::kRoleId).toString() == userID)
+                    return {row, group};
+            }
+        }
+    }
+    return {nullptr, nullptr};
+}
+
+QStandardItem* FriendsListWidget::findGroupItemByID(const QString& groupID) const
+{
+    if (!mContactTreeModel)
+        return nullptr;
+    for (int g = 0; g < mContactTreeModel->rowCount(); ++g) {
+        QStandardItem* group = mContactTreeModel->item(g);
+        if (group && group->data(RCS::kRoleId).toString() == groupID)
+            return group;
+    }
+    return nullptr;
+}
+
+void FriendsListWidget::getGroupNameAction(const QModelIndex& index, QStringList& names) const
+{
+    names.clear();
+    if (!mContactTreeModel)
+        return;
+    const int own = index.parent().row();
+    for (int g = 0; g < mContactTreeModel->rowCount(); ++g) {
+        QStandardItem* group = mContactTreeModel->item(g);
+        if (g == own || group == mUnconfirmedGroupItem || group == mStrangerGroupItem ||
+            group == mBlackListGroupItem)
+            continue;
+        names.append(group->data(Qt::DisplayRole).toString());
+    }
+}
+
+void FriendsListWidget::onOrderFriend()
+{
+    if (mContactTreeModel)
+        mContactTreeModel->sort(0, Qt::AscendingOrder);
+}
+
+QString FriendsListWidget::statusForPriority(const QString& code)
+{
+    bool ok = false;
+    const int value = code.toInt(&ok);
+    if (!ok)
+        return QStringLiteral("80");
+    switch (value) {
+        case 1:
+            return QStringLiteral("40");
+        case 2:
+            return QStringLiteral("10");
+        case 3:
+            return QStringLiteral("70");
+        case 4:
+            return QStringLiteral("30");
+        case 5:
+            return QStringLiteral("50");
+        case 7:
+            return QStringLiteral("20");
+        case 9:
+            return QStringLiteral("60");
+        case 10:
+            return QStringLiteral("71");
+        default:
+            return QStringLiteral("80");
+    }
+}
+
+int FriendsListWidget::isStatusChanged(const QString& oldCode, const QString& newCode)
+{
+    if (oldCode == newCode)
+        return 0;
+    const QString both = oldCode + newCode;
+    if (!both.contains(QLatin1Char('6')) && !both.contains(QLatin1Char('8')))
+        return 3;
+    const auto online = [](const QString& code) {
+        bool ok = false;
+        const int value = code.toInt(&ok);
+        return ok && value >= 0 && value <= 10 && value != 6 && value != 8;
+    };
+    const bool before = online(oldCode);
+    const bool after = online(newCode);
+    if (!before && after)
+        return 1;
+    if (before && !after)
+        return 2;
+    return 0;
+}
+
+QString FriendsListWidget::SortPinyin(const QString& showName)
+{
+    return GbkText::FromBytes(ToPinyin(GbkText::ToByteArray(showName), false)).toLower();
+}
+
+void FriendsListWidget::onKovLoginSuccess(int flag)
+{
+    if (flag != 0)
+        Refresh();
+}
+
+void FriendsListWidget::onFriendSetionInfoChanged()
+{
+    Refresh();
+}
+
+void FriendsListWidget::AddChatDlg(const QString& userID, QWidget* dlg)
+{
+    if (!dlg)
+        return;
+    mKovChatDlgMap.insert(userID, dlg);
+    connect(dlg, &QObject::destroyed, this, &FriendsListWidget::onRemoveKovChatDlgMap, Qt::UniqueConnection);
+}
+
+void FriendsListWidget::onRemoveKovChatDlgMap(QObject* object)
+{
+    if (!object)
+        return;
+    for (auto it = mKovChatDlgMap.begin(); it != mKovChatDlgMap.end();) {
+        if (it.value() == object)
+            it = mKovChatDlgMap.erase(it);
+        else
+            ++it;
+    }
+}
+
+void FriendsListWidget::ForceCloseDlg()
+{
+    const QList<QWidget*> windows = mKovChatDlgMap.values();
+    mKovChatDlgMap.clear();
+    for (QWidget* w : windows) {
+        if (w) {
+            disconnect(w, &QObject::destroyed, this, &FriendsListWidget::onRemoveKovChatDlgMap);
+            w->close();
+        }
+    }
+}
+
+void FriendsListWidget::slot_NetworkStatus(int status)
+{
+    mNetStatus = status;
+    const bool up = status == 1;
+    findFriendButton->setEnabled(up);
+    if (!mContactTreeModel)
+        return;
+    for (int g = 0; g < mContactTreeModel->rowCount(); ++g) {
+        QStandardItem* group = mContactTreeModel->item(g);
+        for (int r = 0; r < group->rowCount(); ++r) {
+            if (group->child(r)->data(RCS::kRoleNetUp).isValid())
+                group->child(r)->setData(up, RCS::kRoleNetUp);
+        }
+    }
+}
+
+void FriendsListWidget::onDoubleClickedViewItem(const QModelIndex& index)
+{
+    if (!index.isValid() || !index.parent().isValid())
+        return;
+    mContactTreeView->expand(index.parent());
+    mContactTreeView->setCurrentIndex(index);
+    const QString type = index.data(RCS::kRoleItemType).toString();
+    if (type == RCS::kTypeFriend)
+        slot_openChatDlg(index.data(RCS::kRoleId).toString());
+}
+
+void FriendsListWidget::slot_openChatDlg(const QString& userID)
+{
+    if (userID.isEmpty())
+        return;
+    if (QWidget* open = mKovChatDlgMap.value(userID)) {
+        if (open->isMinimized())
+            open->showNormal();
+        open->show();
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    AddChatDlg(userID, FriendListWindows::instance()->CreateChatDlg(userID));
+}
+
+void FriendsListWidget::slot_chatWithGMebmber(const QString& userID)
+{
+    slot_openChatDlg(userID);
+}
+
+void FriendsListWidget::OpenFriendDlg(const QString& userID)
+{
+    slot_openChatDlg(userID);
+}
+
+void FriendsListWidget::onLookFeiendsDetails(const QString& sysID, const QString& userID)
+{
+    Q_UNUSED(sysID);
+    Q_UNUSED(userID);
+}
+
+void FriendsListWidget::onLookFeiendsDetails_2(const QString& userID)
+{
+    Q_UNUSED(userID);
+}
+
+void FriendsListWidget::slot_SendShortMessageOrEmailFromRecentRecord(const QString& userID, int kind)
+{
+    Q_UNUSED(userID);
+    Q_UNUSED(kind);
+}
+
+void FriendsListWidget::openShortMessageForAddrBook(const QString& number, const QString& name, int kind)
+{
+    if (!number.isEmpty())
+        FriendListWindows::instance()->ShowShortMessageDlg(number, name, kind);
+}
+
+void FriendsListWidget::AddFriendRequest(const QString& userID)
+{
+    Q_UNUSED(userID);
+}
+
+void FriendsListWidget::keyPressEvent(QKeyEvent* event)
+{
+    if (searchListWidget && searchListWidget->isVisible()) {
+        const int rows = searchListWidget->count();
+        const int current = searchListWidget->currentRow();
+        switch (event->key()) {
+            case Qt::Key_Up:
+                if (current > 0)
+                    searchListWidget->setCurrentRow(current - 1);
+                return;
+            case Qt::Key_Down:
+                if (current + 1 < rows)
+                    searchListWidget->setCurrentRow(current + 1);
+                return;
+            case Qt::Key_Enter:
+            case Qt::Key_Return:
+                slotOnSearchListWidgetClicked(searchListWidget->currentItem());
+                return;
+            case Qt::Key_Escape:
+                searchLocalLineEdit->clear();
+                searchListWidget->hide();
+                return;
+            default:
+                break;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+}  // namespace KOVXU
