@@ -28,6 +28,13 @@ NoticeEnvironment& Env()
     return NoticeEnvironment::Get();
 }
 
+// The head picture the friend logic worked out for a summary; the default head picture when it
+// has none. The notices only show it, they never start a download for it.
+QString FaceOf(const CFriendSummary& summary)
+{
+    return summary.m_strFacePath.isEmpty() ? NoticeEnvironment::DefaultHeadPath() : summary.m_strFacePath;
+}
+
 bool IsOneToOneKind(int kind)
 {
     return kind == MessageKind_OneToOne || kind == MessageKind_Stranger || kind == MessageKind_Location ||
@@ -154,7 +161,7 @@ CFriendSummary PendingEvents::senderSummary(const QString& peer) const
 QString PendingEvents::contactFacePath(const QString& id) const
 {
     if (Env().isFriend(id))
-        return Env().GetFriendSummaryInfo(id).GetFacePath();
+        return FaceOf(Env().GetFriendSummaryInfo(id));
     const QString file = Env().ContactFaceFile(BareId(id));
     return file.isEmpty() ? NoticeEnvironment::DefaultHeadPath() : file;
 }
@@ -277,7 +284,7 @@ void PendingEvents::onRecvFileInvite(const MessageFileInvite& invite)
         friends->addSplashItem(bare);
         if (m_views.recent)
             m_views.recent->addFlickerItem(bare);
-        setTray({Env().GetFriendSummaryInfo(peer).GetFacePath(), kFriendHead});
+        setTray({FaceOf(Env().GetFriendSummaryInfo(peer)), kFriendHead});
     }
     startFlickerUnlessActive();
 }
@@ -343,7 +350,7 @@ void PendingEvents::UpdateTrayIcon()
     } else {
         const MsgBoxEvent& first = m_msgBoxList.first();
         if (first.m_iType == 0) {
-            picture = {Env().GetFriendSummaryInfo(BareId(first.m_strId)).GetFacePath(), kFriendHead};
+            picture = {FaceOf(Env().GetFriendSummaryInfo(BareId(first.m_strId))), kFriendHead};
         } else if (first.m_iType == 1) {
             // The friend kind's default stands in for a group logo that does not load.
             picture = {Env().GetGroupSummary(first.m_strId).GetLogoPath(), kFriendHead};
@@ -1004,7 +1011,7 @@ void PendingEvents::onMyDragedOutFromGroup(const QString& groupId, const QString
 
 void PendingEvents::onSucceedRevMyAddedBeFriendResult(const PSAddFriendRequest& request)
 {
-    const QString& id = request.m_strUserID;
+    const QString& id = request.m_strFrom;
     if (m_mapAddFriendRequest.contains(id))
         return;
     m_mapAddFriendRequest.insert(id, request);
@@ -1054,7 +1061,7 @@ void PendingEvents::onSucceedDeleteFriend(const QString& id, bool ok, const QStr
 
 void PendingEvents::onSucceedWasDeletedFromOther(const PSDelFriendRequest& request)
 {
-    onSucceedDeleteFriend(request.m_strUserID, true, QString());
+    onSucceedDeleteFriend(request.m_strFrom, true, QString());
 }
 
 void PendingEvents::slotOpenFriendStatus()
@@ -1112,7 +1119,7 @@ void PendingEvents::onRecvVoipEvent(const VoIPMessage& event)
         friends->addSplashItem(peer);
         if (m_views.recent)
             m_views.recent->addFlickerItem(peer);
-        setTray({summary.GetFacePath(), kFriendHead});
+        setTray({FaceOf(summary), kFriendHead});
     }
     startFlickerUnlessActive();
 }

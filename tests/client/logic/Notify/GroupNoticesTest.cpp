@@ -322,7 +322,7 @@ TEST_F(GroupTest, RemovalQuitAndOwnDissolve)
 TEST_F(GroupTest, FriendRequestsAnswersAndDeletion)
 {
     PSAddFriendRequest request;
-    request.m_strUserID = QStringLiteral("200");
+    request.m_strFrom = QStringLiteral("200");
     events.onSucceedRevMyAddedBeFriendResult(request);
     events.onSucceedRevMyAddedBeFriendResult(request);
     AddConfirmResult answer;
@@ -343,7 +343,7 @@ TEST_F(GroupTest, FriendRequestsAnswersAndDeletion)
     events.onSucceedDeleteFriend(QStringLiteral("200"), false, QString());
     EXPECT_EQ(events.m_msgBoxList.size(), 2);
     PSDelFriendRequest deleted;
-    deleted.m_strUserID = QStringLiteral("200");
+    deleted.m_strFrom = QStringLiteral("200");
     events.onSucceedWasDeletedFromOther(deleted);
     EXPECT_TRUE(events.m_msgBoxList.isEmpty());
     EXPECT_TRUE(events.m_mapIMBlockedMsg.isEmpty());

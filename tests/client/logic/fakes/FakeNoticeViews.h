@@ -107,7 +107,7 @@ public:
     void onShowLostVoipMsg() override { calls << Line("onShowLostVoipMsg"); }
     void onSucceedRevMyAddedBeFriendResult(const PSAddFriendRequest& request) override
     {
-        calls << Line("onSucceedRevMyAddedBeFriendResult", {request.m_strUserID});
+        calls << Line("onSucceedRevMyAddedBeFriendResult", {request.m_strFrom});
     }
     void onSucceedAddfriendResult(const AddConfirmResult& result) override
     {
