@@ -71,8 +71,9 @@ struct Tree
             // Names in an order unlike the user ids, so that the sort has work to do.
             const QString user = UserOf(i);
             auto* row = new QStandardItem(user);
-            row->setData(Priority(8) + QStringLiteral("n%1").arg((i * 7919) % kFriends, 4, 10, QLatin1Char('0')),
-                         kSortRole);
+            row->setData(
+                Priority(8) + QStringLiteral("n%1").arg((i * 7919) % kFriends, 4, 10, QLatin1Char('0')),
+                kSortRole);
             section->appendRow(row);
             rows.insert(user, row);
         }
@@ -112,8 +113,9 @@ void ResetFriends(CFriendMgr* manager)
 void PostNotices(CFriendMgr* manager, const std::vector<std::pair<int, int>>& notices)
 {
     for (const auto& n : notices) {
-        const QByteArray body = QStringLiteral("<ps><from>%1@mirel.test/pc</from><presence><show>%2</show>"
-                                               "</presence></ps>")
+        const QByteArray body = QStringLiteral(
+                                    "<ps><from>%1@mirel.test/pc</from><presence><show>%2</show>"
+                                    "</presence></ps>")
                                     .arg(UserOf(n.first), QLatin1String(kShows[n.second]))
                                     .toUtf8();
         QCoreApplication::postEvent(manager, new KovBaseEvent(0x3006, -1, body, true));

@@ -2,7 +2,8 @@
 
 #include <QtCore/QMetaObject>
 
-SortCoalescer::SortCoalescer(std::function<void()> call, QObject* parent) : QObject(parent), m_call(std::move(call))
+SortCoalescer::SortCoalescer(std::function<void()> call, QObject* parent)
+    : QObject(parent), m_call(std::move(call))
 {
 }
 
@@ -11,7 +12,8 @@ void SortCoalescer::Request()
     if (m_bPending)
         return;
     m_bPending = true;
-    QMetaObject::invokeMethod(this, [this] { Flush(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { Flush(); }, Qt::QueuedConnection);
 }
 
 void SortCoalescer::Flush()

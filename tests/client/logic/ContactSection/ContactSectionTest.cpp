@@ -50,10 +50,11 @@ protected:
             return answer;
         };
         CContactSectionMgr::SetSender(sender);
-        QObject::connect(mgr, &CContactSectionMgr::signalCreateGroupSucceed, &context,
-                         [this](const Msg_CAB2APP_CreateContaceListRst& r, bool ok, const QString& text) {
-                             seen << QStringLiteral("created %1 %2 %3").arg(r.ContactListID).arg(ok).arg(text);
-                         });
+        QObject::connect(
+            mgr, &CContactSectionMgr::signalCreateGroupSucceed, &context,
+            [this](const Msg_CAB2APP_CreateContaceListRst& r, bool ok, const QString& text) {
+                seen << QStringLiteral("created %1 %2 %3").arg(r.ContactListID).arg(ok).arg(text);
+            });
         QObject::connect(mgr, &CContactSectionMgr::signalUpdateGroupSucceed, &context,
                          [this](const Msg_CAB2APP_UpdateContaceListRst&, bool ok, const QString&) {
                              seen << QStringLiteral("renamed %1").arg(ok);
@@ -122,7 +123,8 @@ TEST_F(ContactSectionTest, RequestsGoOutOnlyWhileOnline)
     EXPECT_FALSE(mgr->requestCreateAGroup(QStringLiteral("Work")));
     EXPECT_FALSE(mgr->requestAlterGroupName(QStringLiteral("5"), QStringLiteral("Home")));
     EXPECT_FALSE(mgr->requestDeleteAGroup(QStringLiteral("5")));
-    EXPECT_FALSE(mgr->requestMoveFriendGroup({QStringLiteral("91")}, QStringLiteral("6"), QStringLiteral("5")));
+    EXPECT_FALSE(
+        mgr->requestMoveFriendGroup({QStringLiteral("91")}, QStringLiteral("6"), QStringLiteral("5")));
     EXPECT_TRUE(sent.isEmpty());
 }
 
@@ -141,10 +143,11 @@ TEST_F(ContactSectionTest, ACreatedSectionIsAddedOnlyWhenTheServerReportsSuccess
     result.resultCode = 123;
     result.ContactListID.clear();
     Deliver(kMsgCABCreateContactList, result);
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("created 7 0 与已有分组名重复"), QStringLiteral("created 7 1 "),
-                                 QStringLiteral("created  0 网络异常，请稍后重试！"),
-                                 QStringLiteral("created  0 亲，非常抱歉，您的客户端出现异常，请尝试重新启动程序登录"
-                                                "使用，并可将相关问题反馈至help@mail.test。")}));
+    EXPECT_EQ(seen, (QStringList{
+                        QStringLiteral("created 7 0 与已有分组名重复"), QStringLiteral("created 7 1 "),
+                        QStringLiteral("created  0 网络异常，请稍后重试！"),
+                        QStringLiteral("created  0 亲，非常抱歉，您的客户端出现异常，请尝试重新启动程序登录"
+                                       "使用，并可将相关问题反馈至help@mail.test。")}));
 }
 
 TEST_F(ContactSectionTest, ResultTextsByCode)
@@ -172,7 +175,8 @@ TEST_F(ContactSectionTest, RenameDeleteAndMoveChangeTheMapWhenTheListsVersionCam
     mgr->AddSection(Section(QStringLiteral("5"), {{QStringLiteral("amy"), QStringLiteral("91")},
                                                   {QStringLiteral("bob"), QStringLiteral("92")}}));
     mgr->AddSection(Section(QStringLiteral("6")));
-    EXPECT_EQ(mgr->AddSection(Section(QStringLiteral("6"), {{QStringLiteral("x"), QStringLiteral("1")}})), -1);
+    EXPECT_EQ(mgr->AddSection(Section(QStringLiteral("6"), {{QStringLiteral("x"), QStringLiteral("1")}})),
+              -1);
     EXPECT_TRUE(Members(QStringLiteral("6")).isEmpty());
 
     Msg_CAB2APP_UpdateContaceListRst renamed;
@@ -211,8 +215,9 @@ TEST_F(ContactSectionTest, RenameDeleteAndMoveChangeTheMapWhenTheListsVersionCam
     deleted.Request.ContactListID = QStringLiteral("6");
     Deliver(kMsgCABDeleteContactList, deleted, false);
     EXPECT_TRUE(mgr->GetSections().contains(QStringLiteral("6")));
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("renamed 1"), QStringLiteral("renamed 1"), QStringLiteral("moved 1"),
-                                 QStringLiteral("moved 1"), QStringLiteral("deleted 1"), QStringLiteral("deleted 0")}));
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("renamed 1"), QStringLiteral("renamed 1"),
+                                 QStringLiteral("moved 1"), QStringLiteral("moved 1"),
+                                 QStringLiteral("deleted 1"), QStringLiteral("deleted 0")}));
 }
 
 TEST_F(ContactSectionTest, MembershipAndForeignEvents)

@@ -137,8 +137,7 @@ TEST_F(FriendPresenceTest, TakingAFriendOffTheBlackListShowsHisOwnPresence)
     manager->MoveToBlackList(QStringLiteral("dan"));
     SetAnswer(1, QStringLiteral("0"), {QStringLiteral("bob"), QStringLiteral("dan")});
     // While blocked, bob's presence notices keep what he really is under the flag.
-    DeliverRaw(0x3006,
-               "<ps><from>bob@mirel.test/pc</from><presence><show>away</show></presence></ps>");
+    DeliverRaw(0x3006, "<ps><from>bob@mirel.test/pc</from><presence><show>away</show></presence></ps>");
     EXPECT_EQ(Status(QStringLiteral("bob")), 8);
 
     // Without the flag the friend shows his own presence again: bob away, dan still offline
@@ -336,7 +335,8 @@ TEST_F(FriendPresenceTest, StoredStrangerConversationsAreTrimmedOldestFirst)
     };
     // Stored newest first, so that the order of the store is not the order of the times.
     store({QStringLiteral("s3"), QStringLiteral("2026-12-03 10:00:00"), QStringLiteral("s1"),
-           QStringLiteral("2026-12-01 10:00:00"), QStringLiteral("s2"), QStringLiteral("2026-12-02 10:00:00")});
+           QStringLiteral("2026-12-01 10:00:00"), QStringLiteral("s2"),
+           QStringLiteral("2026-12-02 10:00:00")});
     const struct
     {
         const char* keep;
