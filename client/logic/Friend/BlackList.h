@@ -7,6 +7,7 @@
 #include "client/core/rcs/RMutex.h"
 #include "client/logic/Friend/FriendRecords.h"
 
+#include <QtCore/QDataStream>
 #include <QtCore/QList>
 #include <QtCore/QString>
 
@@ -49,7 +50,23 @@ struct RespGetBlackList
     QList<BlackListItem> blackList;
 };
 
+// The byte form the feed-and-settings worker posts its answers in (QDataStream of the event body;
+// fields in the order above, a list as its count followed by its entries). A reader stops at the
+// first entry the bytes do not hold and keeps the entries read before it.
+QDataStream& operator<<(QDataStream& out, const RespSetBlackdata& r);
+QDataStream& operator>>(QDataStream& in, RespSetBlackdata& r);
+QDataStream& operator<<(QDataStream& out, const RespGetBlackList& r);
+QDataStream& operator>>(QDataStream& in, RespGetBlackList& r);
+
 }  // namespace eLum
+
+// Fields in the order of the record.
+QDataStream& operator<<(QDataStream& out, const BlackListItem& r);
+QDataStream& operator>>(QDataStream& in, BlackListItem& r);
+
+// Message ids of the feed-and-settings worker's black-list answers.
+constexpr qint32 kMsgSetBlackList = 0xB001;
+constexpr qint32 kMsgGetBlackList = 0xB002;
 
 Q_DECLARE_METATYPE(eLum::RespSetBlackdata)
 

@@ -13,6 +13,7 @@
 #include "client/logic/Friend/FriendHermitTimer.h"
 #include "client/logic/Friend/FriendSettings.h"
 #include "client/logic/Login/CUser.h"
+#include "client/logic/Login/FriendLoginHooks.h"
 #include "client/services/CAB/FaceManager.h"
 
 #include <QtCore/QDateTime>
@@ -67,6 +68,15 @@ QString StripChinaPrefix(QString mobile)
         mobile.remove(0, 2);
     return mobile;
 }
+
+// The login starts the friend manager through its two entry points: wherever the friend manager is
+// part of the program, the login loads the account's friends and asks for the friend list.
+const bool g_loginEntriesInstalled = [] {
+    FriendLoginHooks& hooks = FriendLoginHooks::Get();
+    hooks.init = [](const QString& sysId) { CFriendMgr::GetInstance()->Init(sysId); };
+    hooks.requestFriendList = [] { CFriendMgr::GetInstance()->ReqToGetFriendsList(); };
+    return true;
+}();
 
 }  // namespace
 

@@ -246,4 +246,6 @@ private:
     QMap<qint32, AddFriendReq*> m_mapAddContexts;
     QMap<qint32, PendingFriendContext> m_mapPendingContexts;
     qint32 m_iNextContextId = 1;
+    // How long an active friend stays shown online after his last exchange.
+    int m_iHermitPeriodMs = 30000;
 };

@@ -171,6 +171,13 @@ void CFriendMgr::customEvent(QEvent* event)
         case PS_EVENT_DEL_RESPONSE:
             Process_MsgPS2APP_DelFriend_Respones(ParsePresence<PSOperateResult>(body));
             break;
+        case kMsgSetBlackList:
+            // An answer without a body is a failed change: its retCode is empty.
+            Process_MsgSetBlackList(DecodeRecord<eLum::RespSetBlackdata>(body));
+            break;
+        case kMsgGetBlackList:
+            Process_MsgGetBlackList(DecodeRecord<eLum::RespGetBlackList>(body));
+            break;
         case kMsgFriendHermit:
             if (auto* hermit = dynamic_cast<KovHermitEvent*>(base))
                 OnHermitEvent(*hermit);

@@ -119,6 +119,16 @@ void CFriendMgr::Process_MsgPS2APP_FriendStatus_changed(const PSFriendStatus& no
     if (IsVisibleOnlineStatus(notice.m_iShow) && old.m_iStatus == 10)
         s.SetPresence(notice.m_iShow);
     UpdateFriend(s);
+    if (s.m_bBlocked) {
+        // A blocked friend is shown offline, but his own presence is kept under the flag, so that
+        // taking him off the black list shows it again.
+        CFriendSummary& kept = m_mapFriend[notice.m_strFrom];
+        kept.m_bBlocked = true;
+        if (s.m_iPresenceShow >= 1 && s.m_iPresenceShow <= 10) {
+            kept.m_iPresenceShow = s.m_iPresenceShow;
+            kept.m_iStatus = s.m_iStatus;
+        }
+    }
     emit signalFriendSummaryChanged(notice.m_strFrom, m_mapFriend.value(notice.m_strFrom));
 }
 

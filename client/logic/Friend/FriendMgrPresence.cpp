@@ -1,12 +1,19 @@
-// The friend manager's status lookups, the secretary contact's presence, the avatar URL rule and
-// the hermit display.
+// The friend manager's status lookups, the secretary contact's presence, the avatar URL rule, the
+// hermit display, the trimming of stored stranger conversations and the black-list answers.
+#include "client/core/ClientConfig.h"
 #include "client/core/KovTextFunctions.h"
 #include "client/core/rcs/RcsLogSlots.h"
+#include "client/db/DBAPI.h"
+#include "client/db/DBMessage.h"
 #include "client/logic/Friend/AddFriendReq.h"
 #include "client/logic/Friend/CFriendMgr.h"
 #include "client/logic/Friend/FriendHermitTimer.h"
 #include "client/logic/Friend/FriendSettings.h"
 #include "client/logic/Login/CUser.h"
+
+#include <QtCore/QCoreApplication>
+
+#include <algorithm>
 
 namespace {
 
@@ -122,6 +129,8 @@ void CFriendMgr::onUserStatusChanged(bool ok, int myStatus)
     const QString secretary = SecretaryAccount();
     auto sec = m_mapFriend.find(secretary);
     if (myStatus == 8) {
+        // Offline, nobody is active any more: the hermit periods end with the presence.
+        StopAllHermitTimers();
         if (sec != m_mapFriend.end()) {
             sec->SetPresence(8);
             emit signalFriendSummaryChanged(secretary, *sec);
@@ -184,4 +193,123 @@ void CFriendMgr::StopAllHermitTimers()
         delete t.value();
     }
     m_mapHermitTimer.clear();
+}
+
+namespace {
+
+// Presence shows under which an active friend is shown online for a while: invisible, offline,
+// short messages.
+bool LooksAbsent(int show)
+{
+    return show == 6 || show == 8 || show == 10;
+}
+
+void PostHermitEvent(const QString& userID, bool showOnline)
+{
+    QCoreApplication::postEvent(CFriendMgr::GetInstance(), new KovHermitEvent(userID, showOnline));
+}
+
+}  // namespace
+
+void CFriendMgr::MarkFriendHermit(const QString& userID)
+{
+    if (CUser::GetInstance()->IsOffline())
+        return;
+    auto f = m_mapFriend.find(userID);
+    if (f == m_mapFriend.end())
+        return;
+    if (LooksAbsent(f->GetPresenceShow()))
+        PostHermitEvent(userID, true);
+    f->m_bHermit = true;
+}
+
+void CFriendMgr::StartFriendHermitTimer(const QString& userID)
+{
+    if (CUser::GetInstance()->IsOffline())
+        return;
+    auto f = m_mapFriend.find(userID);
+    if (f == m_mapFriend.end())
+        return;
+    if (LooksAbsent(f->GetPresenceShow())) {
+        {
+            RMutexGuard guard(&m_mutexHermit);
+            FriendHermitTimer*& timer = m_mapHermitTimer[userID];
+            if (!timer)
+                timer = new FriendHermitTimer(userID);
+            timer->Start(m_iHermitPeriodMs);
+        }
+        PostHermitEvent(userID, true);
+    }
+    f->m_bHermit = false;
+}
+
+void CFriendMgr::ClearStrangerSessions()
+{
+    const int keep = GetMaxStrangerCount();
+    const QString own = OwnSysID();
+    if (keep < 0 || own.isEmpty())
+        return;
+    QList<MessageSessionRow> sessions;
+    DBMessage::DB_MSG_GetStrangerMsgSessionRecord(own, sessions);
+    if (sessions.size() <= keep)
+        return;
+    // The oldest conversations go first; the store gives no order of its own.
+    std::stable_sort(
+        sessions.begin(), sessions.end(),
+        [](const MessageSessionRow& a, const MessageSessionRow& b) { return a.msgTime < b.msgTime; });
+    const int remove = keep == 0 ? sessions.size() : sessions.size() - keep;
+    for (int i = 0; i < remove; ++i) {
+        const QString& userID = sessions.at(i).sessionID;
+        DBMessage::DB_MSG_DeleteOneFriendMsgsRecord(own, userID);
+        DBAPI::isMyStrangerDel(userID);
+    }
+}
+
+void CFriendMgr::Process_MsgSetBlackList(const eLum::RespSetBlackdata& answer)
+{
+    if (!m_pBlackList)
+        PRESENCE_LOG(0, "%s", "黑名单列表不存在。");
+    if (answer.retCode == QLatin1String("0")) {
+        for (const BlackListItem& entry : answer.entries) {
+            auto f = m_mapFriend.find(entry.name);
+            if (f == m_mapFriend.end())
+                continue;
+            if (answer.oprType == 1) {
+                f->m_bBlocked = true;
+            } else {
+                // Clearing the blocked flag reveals the friend's own presence, which the block only
+                // hid; with the flag the friend stays shown offline.
+                f->m_bBlocked = false;
+                if (answer.flag)
+                    f->SetPresence(8);
+            }
+            emit signalFriendSummaryChanged(f.key(), *f);
+        }
+    } else if (m_pBlackList) {
+        // The server kept its list: the local change made when the request went out is undone.
+        for (const BlackListItem& entry : answer.entries) {
+            if (answer.oprType == 1)
+                m_pBlackList->RemoveLocal(entry);
+            else
+                m_pBlackList->AddLocal(entry);
+        }
+    }
+    emit signalSetBlackListResp(answer);
+}
+
+void CFriendMgr::Process_MsgGetBlackList(const eLum::RespGetBlackList& answer)
+{
+    if (!m_pBlackList) {
+        PRESENCE_LOG(0, "%s", "黑名单列表不存在。");
+        return;
+    }
+    if (answer.retCode != QLatin1String("0"))
+        return;
+    m_pBlackList->SetLocalList(answer.blackList);
+    for (const BlackListItem& entry : answer.blackList) {
+        auto f = m_mapFriend.find(entry.name);
+        if (f != m_mapFriend.end())
+            f->m_bBlocked = true;
+    }
+    emit signalGetBlackListResp();
 }

@@ -5,6 +5,7 @@
 // Every text starts null (never assigned); "empty" means assigned with length 0.
 #pragma once
 
+#include "client/api/PresenceApi.h"
 #include "client/db/DBContactRecords.h"
 #include "client/services/CAB/CABRecords.h"
 
@@ -215,3 +216,6 @@ Q_DECLARE_METATYPE(CFriendSummary)
 Q_DECLARE_METATYPE(CFriendMemoInfo)
 Q_DECLARE_METATYPE(AddConfirmResult)
 Q_DECLARE_METATYPE(AddrBookFriend)
+Q_DECLARE_METATYPE(PSAddFriendRequest)
+Q_DECLARE_METATYPE(PSDelFriendRequest)
+Q_DECLARE_METATYPE(PSAuthFriendRequest)

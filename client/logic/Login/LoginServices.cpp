@@ -4,6 +4,7 @@
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/core/rcs/RcsNetAddress.h"
 #include "client/logic/Login/CUser.h"
+#include "client/logic/Login/FriendLoginHooks.h"
 #include "client/logic/Login/UserMessageServices.h"
 #include "client/logic/Message/MessageManager.h"
 #include "client/logic/Message/MessageQueue.h"
@@ -81,11 +82,22 @@ int LoginServices::CurrentUserShow()
     return m_show;
 }
 
-void LoginServices::InitFriends(const QString&) {}
+void LoginServices::InitFriends(const QString& sysId)
+{
+    // The friend manager loads the account's sections, friends and waiting requests.
+    if (FriendLoginHooks::Get().init)
+        FriendLoginHooks::Get().init(sysId);
+    else
+        NotBuilt("friends");
+}
 
 void LoginServices::InitGroups() {}
 
-void LoginServices::RequestFriendList() {}
+void LoginServices::RequestFriendList()
+{
+    if (FriendLoginHooks::Get().requestFriendList)
+        FriendLoginHooks::Get().requestFriendList();
+}
 
 void LoginServices::RequestGroupList() {}
 

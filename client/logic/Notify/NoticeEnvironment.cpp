@@ -4,6 +4,7 @@
 #include "client/core/KovPictureFunctions.h"
 #include "client/core/KovTextFunctions.h"
 #include "client/db/KovSetting.h"
+#include "client/logic/Friend/CFriendMgr.h"
 
 namespace {
 
@@ -13,22 +14,25 @@ NoticeEnvironment* g_installed = nullptr;
 
 NoticeEnvironment::~NoticeEnvironment() = default;
 
-bool NoticeEnvironment::isFriend(const QString&) const
+bool NoticeEnvironment::isFriend(const QString& userId) const
 {
-    return false;
+    return CFriendMgr::GetInstance()->isFriend(userId);
 }
 
-CFriendSummary NoticeEnvironment::GetFriendSummaryInfo(const QString&) const
+CFriendSummary NoticeEnvironment::GetFriendSummaryInfo(const QString& userId) const
 {
-    return {};
+    return CFriendMgr::GetInstance()->GetFriendSummaryInfo(userId);
 }
 
-bool NoticeEnvironment::GetStrangerSummaryInfo(const QString&, CFriendSummary&) const
+bool NoticeEnvironment::GetStrangerSummaryInfo(const QString& userId, CFriendSummary& summary) const
 {
-    return false;
+    return CFriendMgr::GetInstance()->GetStrangerSummaryInfo(userId, summary);
 }
 
-void NoticeEnvironment::StartFriendHermitTimer(const QString&) {}
+void NoticeEnvironment::StartFriendHermitTimer(const QString& userId)
+{
+    CFriendMgr::GetInstance()->StartFriendHermitTimer(userId);
+}
 
 CGroupSummary NoticeEnvironment::GetGroupSummary(const QString& groupId) const
 {

@@ -1,9 +1,9 @@
 // What the pending events ask of the friend, group, message and account logic and of the
 // settings: whether an id is a friend and its summary, a group's summary, receive policy, stored
 // detail and unread messages, the signed-in user, the user settings over "conf/config.ini", and
-// the picture files of contacts and groups. The friend and group logic install the real answers
-// once they exist; until then the default knows no friends and no groups and reads the settings
-// store. Tests install their own. Read and set on the GUI thread.
+// the picture files of contacts and groups. The default answers the friend questions from the
+// friend manager, knows no groups until the group logic installs the real answers, and reads the
+// settings store. Tests install their own. Read and set on the GUI thread.
 #pragma once
 
 #include "client/logic/Message/CMessage.h"

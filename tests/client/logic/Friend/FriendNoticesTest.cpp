@@ -168,3 +168,58 @@ TEST_F(FriendNoticesTest, DeleteAnswers)
                                  QStringLiteral("deleted carol 0 Send request failed!"),
                                  QStringLiteral("deleted carol 1 Send request success!")}));
 }
+
+TEST_F(FriendNoticesTest, RefusalEndsTheWaitingRequest)
+{
+    QStringList confirms;
+    QObject::connect(manager, &CFriendMgr::signalConfirmRequest, &context, [&](const AddConfirmResult& r) {
+        confirms << QStringLiteral("%1 %2").arg(r.m_strUserID).arg(r.m_iType);
+    });
+    QObject::connect(manager, &CFriendMgr::signalDeleteFriend, &context,
+                     [&](const PSDelFriendRequest& r) { confirms << QStringLiteral("gone ") + r.m_strFrom; });
+    Sent(QStringLiteral("bob"), 1, 1);  // bob must confirm
+    Notice(0x3008, QStringLiteral("bob"), QStringLiteral("<error-code>0</error-code>"));
+    ASSERT_TRUE(access().NeedOtherConfirm().contains(QStringLiteral("bob")));
+    access().NeedSelfConfirm().insert(QStringLiteral("bob"), FriendOf(QStringLiteral("bob"), QString()));
+    Notice(0x3009, QStringLiteral("bob"), QString(), QStringLiteral("unsubscribed"));
+    EXPECT_FALSE(manager->isFriend(QStringLiteral("bob")));
+    EXPECT_FALSE(access().NeedOtherConfirm().contains(QStringLiteral("bob")));
+    EXPECT_FALSE(access().NeedSelfConfirm().contains(QStringLiteral("bob")));
+    EXPECT_EQ(confirms, (QStringList{QStringLiteral("gone bob"), QStringLiteral("bob 2")}));
+}
+
+TEST_F(FriendNoticesTest, TheServersAnswerToTheUsersOwnAnswer)
+{
+    QStringList answers;
+    QObject::connect(manager, &CFriendMgr::signalConfirmRsp, &context,
+                     [&](const QString& userID, bool ok, const QString& text) {
+                         answers << QStringLiteral("%1 %2 %3").arg(userID).arg(ok).arg(text);
+                     });
+    // Nobody answered: ignored.
+    Notice(0x300A, QStringLiteral("zed"), QStringLiteral("<error-code>0</error-code>"));
+    EXPECT_TRUE(answers.isEmpty());
+
+    // A failed answer is reported with its reason and forgotten.
+    Notice(0x3007, QStringLiteral("bob"), QStringLiteral("<nick>Bob</nick>"));
+    manager->ReqToAddFriendConfirm(QStringLiteral("bob"), true);
+    Notice(0x300A, QStringLiteral("bob"),
+           QStringLiteral("<error-code>500</error-code><error-reason>busy</error-reason>"));
+    EXPECT_EQ(answers, QStringList{QStringLiteral("bob 0 busy")});
+    EXPECT_FALSE(access().ConfirmSended().contains(QStringLiteral("bob")));
+
+    // An accepted acceptance makes the friend and asks for his profile; the waiting entries stay
+    // until the other side's notice.
+    manager->ReqToAddFriendConfirm(QStringLiteral("bob"), true);
+    services.Clear();
+    Notice(0x300A, QStringLiteral("bob"), QStringLiteral("<error-code>0</error-code>"));
+    EXPECT_TRUE(manager->isFriend(QStringLiteral("bob")));
+    EXPECT_TRUE(access().NeedSelfConfirm().contains(QStringLiteral("bob")));
+    EXPECT_EQ(services.profiles.size(), 1);
+
+    // An accepted refusal only forgets the answer.
+    Notice(0x3007, QStringLiteral("cat"), QStringLiteral("<nick>Cat</nick>"));
+    manager->ReqToAddFriendConfirm(QStringLiteral("cat"), false);
+    Notice(0x300A, QStringLiteral("cat"), QStringLiteral("<error-code>0</error-code>"));
+    EXPECT_FALSE(manager->isFriend(QStringLiteral("cat")));
+    EXPECT_FALSE(access().ConfirmSended().contains(QStringLiteral("cat")));
+}

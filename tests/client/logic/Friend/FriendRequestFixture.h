@@ -27,6 +27,10 @@ public:
     QMap<QString, AddFriendReq*>& Sended() { return m->m_mapAddSended; }
     QMap<QString, PSAuthFriendRequest>& ConfirmSended() { return m->m_mapConfirmSended; }
     QMap<QString, CFriendSummary>& NeedOtherConfirm() { return m->m_mapNeedOtherConfirm; }
+    QMap<QString, CFriendSummary>& NeedSelfConfirm() { return m->m_mapNeedSelfConfirm; }
+    QMap<QString, AddingFriendInfo>& WaitRelation() { return m->m_mapWaitRelation; }
+    QMap<QString, FriendHermitTimer*>& HermitTimers() { return m->m_mapHermitTimer; }
+    int& HermitPeriodMs() { return m->m_iHermitPeriodMs; }
     QString& TimeStamp() { return m->m_strTimeStamp; }
     QString& Version() { return m->m_strVersion; }
     bool& Ready() { return m->m_bFriendListReady; }
