@@ -71,8 +71,9 @@ QString VideoBlock(const QString& clip, const QString& thumbnail, bool group)
 QString VideoThumbnail(const QString& messageId)
 {
     QString frame = GetVideoFramePath(messageId);
+    // No frame: the camera background itself, never a thumbnail written into the resources.
     if (!IsFileExist(frame))
-        frame = msgview::AbsolutePath(QString::fromLatin1(kCameraBackground));
+        return msgview::AbsolutePath(QString::fromLatin1(kCameraBackground));
     return msgview::AbsolutePath(GetVideoThumbnailPath(frame, 150, true));
 }
 
