@@ -1,0 +1,166 @@
+// Two accounts of the local operator chat with each other, each in a client process of its own
+// with the program's login road, managers and a real chat window (mirel_chat_client), under a
+// private X server: text is typed into the input box and sent with the send button, and shows
+// in the other's window; the answer comes back the same way; a text that carries markup and
+// script arrives as text and runs nothing. Both windows are saved as pictures (into the folder
+// MIREL_CHAT_SHOTS names, else into the test's temporary folder).
+#include "tests/common/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+
+namespace {
+
+// One client process and what it has printed.
+class Client
+{
+public:
+    bool Start(const QString& root, const QString& auth, const QString& ca, const QString& account,
+               const QString& peer)
+    {
+        m_account = account;
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(mireltest::BinaryPath("bin/mirel_chat_client"),
+                        {root, auth, ca, account, account + "-password", peer});
+        return m_process.waitForStarted(10000);
+    }
+    void Stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.write("quit\n");
+        if (!m_process.waitForFinished(15000)) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
+    void Send(const QString& line) { m_process.write(line.toUtf8() + "\n"); }
+    // Waits for a line that starts with `prefix` after the ones taken; the line, or null.
+    QString Next(const QString& prefix, int timeoutMs = 60000)
+    {
+        QString found;
+        mireltest::WaitFor(
+            [&] {
+                m_buffer += m_process.readAllStandardOutput();
+                int end;
+                while ((end = m_buffer.indexOf('\n')) >= 0) {
+                    const QString line = QString::fromUtf8(m_buffer.left(end));
+                    m_buffer.remove(0, end + 1);
+                    m_lines << line;
+                    if (!qgetenv("CHAT_DEBUG").isEmpty())
+                        fprintf(stderr, "%s: %s\n", qPrintable(m_account), line.toUtf8().constData());
+                    if (line.startsWith(prefix)) {
+                        found = line;
+                        return true;
+                    }
+                }
+                return m_process.state() == QProcess::NotRunning;
+            },
+            timeoutMs);
+        return found;
+    }
+    // Asks and waits for the answer line of the command.
+    QString Ask(const QString& command, const QString& answer)
+    {
+        Send(command);
+        return Next(answer + QLatin1Char(' '));
+    }
+    QString Seen() const { return m_lines.join(QStringLiteral(" | ")); }
+
+private:
+    QString m_account;
+    QProcess m_process;
+    QByteArray m_buffer;
+    QStringList m_lines;
+};
+
+class ChatEndToEndTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(tmp.Path() + "/operator"));
+        op.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // The operator's demo accounts: alice and bob, friends of each other.
+        op.start(mireltest::BinaryPath("bin/mirel-operator"), {"--data", tmp.Path() + "/operator"});
+        ASSERT_TRUE(op.waitForStarted(10000));
+        QByteArray out;
+        ASSERT_TRUE(mireltest::WaitFor(
+            [&] {
+                out += op.readAllStandardOutput();
+                return out.contains("ready\n") || op.state() == QProcess::NotRunning;
+            },
+            60000));
+        for (const QByteArray& line : out.split('\n')) {
+            const QList<QByteArray> parts = line.split(' ');
+            if (parts.size() == 2)
+                printed.insert(QString::fromUtf8(parts[0]), QString::fromUtf8(parts[1]));
+        }
+        ASSERT_TRUE(printed.contains("auth") && printed.contains("ca")) << out.constData();
+        shots = qEnvironmentVariableIsSet("MIREL_CHAT_SHOTS") ? qEnvironmentVariable("MIREL_CHAT_SHOTS")
+                                                              : tmp.Path() + "/shots";
+        ASSERT_TRUE(QDir().mkpath(shots));
+    }
+    void TearDown() override
+    {
+        alice.Stop();
+        bob.Stop();
+        if (op.state() != QProcess::NotRunning) {
+            op.terminate();
+            op.waitForFinished(10000);
+        }
+    }
+    void Open(Client& client, const QString& account, const QString& peer)
+    {
+        ASSERT_TRUE(client.Start(tmp.Path() + "/" + account, printed.value("auth"), printed.value("ca"),
+                                 account, peer));
+        ASSERT_EQ(client.Next("login ", 90000), QStringLiteral("login OK ")) << client.Seen().toStdString();
+        ASSERT_EQ(client.Next("ready"), QStringLiteral("ready")) << client.Seen().toStdString();
+    }
+    // Types the text into the sender's input box and clicks send; the receiver shows it.
+    void Say(Client& from, Client& to, const QString& text)
+    {
+        from.Send("type " + text);
+        ASSERT_FALSE(from.Next("typed").isNull()) << from.Seen().toStdString();
+        from.Send("send");
+        ASSERT_FALSE(from.Next("sent").isNull()) << from.Seen().toStdString();
+        ASSERT_EQ(to.Next("recv "), "recv " + text) << to.Seen().toStdString();
+        EXPECT_EQ(to.Ask("has " + text, "has"), QStringLiteral("has 1")) << to.Seen().toStdString();
+        EXPECT_EQ(from.Ask("has " + text, "has"), QStringLiteral("has 1")) << from.Seen().toStdString();
+    }
+
+    mireltest::TempFolder tmp;
+    QProcess op;
+    QMap<QString, QString> printed;
+    QString shots;
+    Client alice;
+    Client bob;
+};
+
+}  // namespace
+
+TEST_F(ChatEndToEndTest, TypedTextGoesBothWaysAndPeerMarkupStaysText)
+{
+    Open(alice, "alice", "bob");
+    Open(bob, "bob", "alice");
+
+    Say(alice, bob, QString::fromUtf8("Hello Bob, 晚上七点见？"));
+    Say(bob, alice, QString::fromUtf8("好的 Alice, see you at seven"));
+
+    // Markup and script from a peer arrive as the characters that were typed.
+    const QString attack =
+        QStringLiteral("<img src=x onerror=window.pwned=1><script>window.pwned=2</script><b>b</b>");
+    Say(alice, bob, attack);
+    EXPECT_EQ(bob.Ask("scripted", "scripted"), QStringLiteral("scripted 0")) << bob.Seen().toStdString();
+    EXPECT_EQ(alice.Ask("scripted", "scripted"), QStringLiteral("scripted 0")) << alice.Seen().toStdString();
+
+    for (Client* client : {&alice, &bob}) {
+        const QString file = shots + (client == &alice ? "/chat-alice.png" : "/chat-bob.png");
+        EXPECT_EQ(client->Ask("shot " + file, "shot"), QStringLiteral("shot OK"));
+        EXPECT_GT(QFileInfo(file).size(), 10000) << file.toStdString();
+    }
+}

@@ -1,0 +1,149 @@
+// mirel_chat_screenshots: the one-to-one chat window rendered offscreen with the style sheets into
+// a folder (scripts/screenshots runs it after mirel_screenshots): a conversation with an online
+// friend, the same window while the user is offline, and one for a blacklisted peer.
+#include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
+#include "client/UI/Chat/ChatWindowServices.h"
+#include "client/UI/Chat/KovChatDlg.h"
+#include "client/app/StartupOptions.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtWidgets/QApplication>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// The one-to-one chat window with a short conversation, over canned answers of a signed-in user
+// and an online friend.
+class ShotChatServices : public KOVXU::ChatWindowServices
+{
+public:
+    QString MyUserId() override { return "wangfang"; }
+    QString MyShowName() override { return "王芳"; }
+    QString MyDisplayName() override { return "王芳"; }
+    QString MyPhotoUrl() override { return QString(); }
+    QString MySignature() override { return QString(); }
+    QString MyFacePath() override { return "../Resources/Face/FriendPortrait/PortraitID_5.png"; }
+    int MyStatus() override { return status; }
+    void RegisterNetListener(NetObserver*) override {}
+    void UnregisterNetListener(NetObserver*) override {}
+    bool PeerPresence(const QString&, int& status) override
+    {
+        status = 7;
+        return true;
+    }
+    bool IsFriend(const QString&) override { return true; }
+    bool PeerSummaryStatus(const QString&, int& status) override
+    {
+        status = 7;
+        return true;
+    }
+    QString PeerHeadPath(const QString&) override
+    {
+        return "../Resources/Face/FriendPortrait/PortraitID_2.png";
+    }
+    bool HasBlackList() override { return true; }
+    bool IsBlacklisted(const QString& id) override { return id == blocked; }
+    bool IsSecretary(const QString&) override { return false; }
+    int SendOneToOneMessage(const MessageSendMsgRequest&) override { return 0; }
+    void SendMessageReport(const CMessage&, const QString&) override {}
+    void AddPendingReport(const CMessage&, const QString&) override {}
+    bool IsInPeerList(const QString&) override { return false; }
+    void ReleasePeerReports(const QString&) override {}
+    void RemovePeer(const QString&) override {}
+    void ResendMessage(const QString&, const QString&, const QString&) override {}
+    int GetMessageByIndex(const CMessageIndex&, CMessage&) override { return -1; }
+    bool SaveNotice(const QString&, const QString&, int, bool) override { return true; }
+    bool AutoReplyOnAway() override { return false; }
+    QString AutoReplyContent() override { return QString(); }
+    bool MediaBusy() override { return false; }
+    void ClaimMedia(MediaObserver*, int) override {}
+    bool OpenLocalFile(const QString&) override { return false; }
+    bool ShowInFolder(const QString&) override { return false; }
+    void ShowTip(QWidget*, const QString&, const QString&, int) override {}
+    void ShowMessage(QWidget*, const QString&, const QString&, int) override {}
+    bool Ask(QWidget*, const QString&, const QString&) override { return true; }
+
+    int status = 7;
+    QString blocked;
+};
+
+ShotChatServices g_services;
+
+std::unique_ptr<QWidget> ChatWindow(const char* peer)
+{
+    GetEmotionTable();
+    auto w = std::make_unique<KOVXU::KovChatDlg>(nullptr);
+    w->setTitleData({peer, "../Resources/Face/FriendPortrait/PortraitID_2.png", "李娜", "今天也要加油"});
+    w->setPrecenceStatus("7");
+    // The first show loads the view's page; what arrives afterwards is shown at once.
+    w->show();
+    const QString today = QDateTime::currentDateTime().toString("yyyy-MM-dd ");
+    const auto text = [&](const char* id, const char* body, const char* time) {
+        CMessage m;
+        m.m_strMsgID = id;
+        m.m_strBody = QString::fromUtf8(body);
+        m.m_strTime = today + time;
+        m.m_iMsgContentType = 1;
+        m.m_fromMessagePartner = CMessagePartner("lina", Partner_User);
+        return m;
+    };
+    w->appendRecvMessage(text("r1", "下午的评审改到四点了[smile]", "15:02:10"), "李娜");
+    w->appendRecvMessage(text("r2", "资料我放在 www.example.com/review 了，<草稿> 版本", "15:02:40"), "李娜");
+    w->msgWidget->onClickedSendPushButton("o1", "收到，我四点准时到[ok]", QString());
+    CMessage own;
+    own.m_strMsgID = "o1";
+    w->onReceiveMessageReport(own, MessageStatus_Read);
+    w->msgWidget->richTextWidget->setMsgText("顺便带上投影仪的转接头");
+    return std::unique_ptr<QWidget>(std::move(w));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString output = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    app.setStyleSheet(
+        JoinStyleSheets({"../Resources/Css/DefaultSheet.css", "../Resources/Css/KovSheet_0.css",
+                         "../Resources/Css/KovSheet_1.css", "../Resources/Css/KovSheet_2.css"}));
+    if (!QDir().mkpath(output))
+        return 1;
+    KOVXU::ChatWindowServices::setInstance(&g_services);
+    struct Shot
+    {
+        const char* name;
+        int status;
+        const char* blocked;
+    } shots[] = {
+        {"chat-window", 7, ""}, {"chat-window-offline", 8, ""}, {"chat-window-blacklisted", 7, "lina"}};
+    int failed = 0;
+    for (const Shot& shot : shots) {
+        g_services.status = shot.status;
+        g_services.blocked = QString::fromLatin1(shot.blocked);
+        std::unique_ptr<QWidget> widget = ChatWindow("lina");
+        widget->show();
+        QCoreApplication::processEvents();
+        const QString file = output + "/" + shot.name + ".png";
+        if (widget->grab().save(file)) {
+            std::printf("%s\n", qPrintable(file));
+        } else {
+            std::fprintf(stderr, "chat screenshots: cannot write %s\n", qPrintable(file));
+            ++failed;
+        }
+        // The window deletes itself when closed.
+        static_cast<KOVXU::KovChatDlg*>(widget.release())->ForceClose();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    KOVXU::ChatWindowServices::setInstance(nullptr);
+    return failed == 0 ? 0 : 1;
+}
