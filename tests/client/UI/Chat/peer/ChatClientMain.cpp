@@ -141,7 +141,8 @@ int main(int argc, char** argv)
     const QString root = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     const QString programDir = root + "/bin/";
     QDir().mkpath(programDir + "conf");
-    QDir().mkpath(root + "/data");
+    // The data folder takes the start log, or the program falls back to the documents folder.
+    QDir().mkpath(root + "/data/Log");
     {
         QFile config(programDir + "conf/config.ini");
         if (!config.open(QIODevice::WriteOnly | QIODevice::Truncate))
