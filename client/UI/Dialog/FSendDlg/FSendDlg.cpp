@@ -411,9 +411,7 @@ void FSendDlg::slotMediaRecordFinished(QString file, MultiMediaFileType, int len
 
 void FSendDlg::RefreshButtonStatus()
 {
-    const bool online = !SendDialogServices::Get().IsOffline();
-    ui->inputWidget->sendMsgToolButton->setEnabled(online);
-    ui->inputWidget->sendBtnDropdown->setEnabled(online);
+    ui->inputWidget->setSendEnabled(!SendDialogServices::Get().IsOffline());
 }
 
 void FSendDlg::NetStatusChange(int status)

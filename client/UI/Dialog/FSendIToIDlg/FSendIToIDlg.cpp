@@ -27,6 +27,8 @@ FSendIToIDlg::FSendIToIDlg(QWidget* parent) : BDialog(parent, true), ui(new Ui::
     setTitle(TrOwn("Mirel短信"));
     resize(465, 370);
     loaded = false;
+    // The panel itself refuses to send while the user is offline.
+    ui->inputWidget->setSendEnabled(true);
     connect(ui->inputWidget, &RichInputWidget::signalToSendedContent, this, &FSendIToIDlg::onClickedSendMsg);
     connect(ui->inputWidget, &RichInputWidget::signalToSendedContent, this,
             &FSendIToIDlg::onClickedSendPushButton);
