@@ -4,7 +4,9 @@
 #include "client/core/KovEventMgr.h"
 #include "client/core/KovPictureFunctions.h"
 #include "client/core/rcs/RcsLogSlots.h"
+#include "client/db/DBAPI.h"
 #include "client/db/DBGpNotes.h"
+#include "client/db/DBStatement.h"
 #include "client/logic/Message/CMultiMediaInfo.h"
 #include "client/logic/Message/MessageEnvironment.h"
 
@@ -20,6 +22,22 @@ constexpr int kAllRows = -1;
 QString Own()
 {
     return MessageEnvironment::Get().CurrentUserId();
+}
+
+// The number of stored messages with the friend (0 when there is no table for the id or on an
+// error): the history reads the newest kListCount of them.
+qint64 StoredMessageCount(const QString& peer)
+{
+    if (!dataDBCon || peer.isEmpty() || peer.back() < QLatin1Char('0') || peer.back() > QLatin1Char('9'))
+        return 0;
+    try {
+        const std::string sql =
+            "select count(*) from message_record" + peer.right(1).toStdString() + " where friendUserID = ?";
+        return DBStatement(*dataDBCon, sql).text(peer).count();
+    } catch (const std::exception& e) {
+        RCS_LOG(0, "HistoryMessageManager::GetMsgRecordList", "%s", e.what());
+        return 0;
+    }
 }
 
 // Removes the file when it exists; false only when an existing file could not be removed.
@@ -99,7 +117,10 @@ QString HistoryMessageManager::MediaNamePart(const QString& path)
 
 int HistoryMessageManager::GetMsgRecordList(const QString& peerUserId, QList<MessageRecordRow>& rows)
 {
-    return DBMessage::DB_MSG_GetMsgRecord(Own(), peerUserId, rows, kListCount, 0);
+    // The newest messages when there are more than the list holds.
+    const qint64 count = StoredMessageCount(peerUserId);
+    const int offset = count > kListCount ? static_cast<int>(count - kListCount) : 0;
+    return DBMessage::DB_MSG_GetMsgRecord(Own(), peerUserId, rows, kListCount, offset);
 }
 
 int HistoryMessageManager::GetGroupMsgRecordList(const QString& groupId, QList<GroupMsgRecord>& rows)

@@ -21,7 +21,8 @@ public:
     // The process-wide manager, created on the first call and attached to the event bus.
     static HistoryMessageManager* GetInstance();
 
-    // Up to 10000 messages of the peer (the group) from the first; the store's result.
+    // The newest 10000 messages of the peer (every message of the group), newest first; the
+    // store's result.
     int GetMsgRecordList(const QString& peerUserId, QList<MessageRecordRow>& rows);
     int GetGroupMsgRecordList(const QString& groupId, QList<GroupMsgRecord>& rows);
     // The group's notices; the store's result.

@@ -3,6 +3,7 @@
 #include "tests/peers/xmpp/ConnectorModule.h"
 #include "tests/peers/xmpp/GroupProtocol.h"
 #include "tests/peers/xmpp/PresenceModule.h"
+#include "tests/peers/xmpp/ShortMessageModule.h"
 #include "tests/peers/xmpp/StreamHostModule.h"
 #include "tests/peers/xmpp/VoipModule.h"
 
@@ -35,6 +36,9 @@ bool XmppOperatorServer::Start(const OperatorContext& context, QString* error)
     presence->SetSubscriptionObserver(m_subscriptions);
     m_server.AddModule(presence);
     m_server.AddModule(std::make_shared<mirelpeers::StreamHostModule>());
+    // Short messages go to a log in the data folder, never to a mobile network.
+    m_server.AddModule(
+        std::make_shared<mirelpeers::ShortMessageModule>(context.dataDir + QStringLiteral("/sms.log")));
     for (const QJsonValue& value : context.config.value(QStringLiteral("accounts")).toArray()) {
         const QJsonObject a = value.toObject();
         m_server.AddAccount({a.value(QStringLiteral("jid")).toString(),
