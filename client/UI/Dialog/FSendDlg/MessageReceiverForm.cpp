@@ -99,7 +99,7 @@ void MessageReceiverForm::insertReceiver(int index, const QString& text, const Q
 {
     const QString html = text.toHtmlEscaped() + QStringLiteral(
                                                     "<a href='KOV:1'><img width='16' height='16' "
-                                                    "src=':/QTreeView/Skins_1/Icon/delete.png'/></a>");
+                                                    "src=':/Icon/Skins_1/Icon/btn_ChatsDelete.png'/></a>");
     auto* label = new MessageReceiverLabel(html, number, this);
     label->setTextFormat(Qt::RichText);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse |
