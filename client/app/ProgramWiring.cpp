@@ -19,13 +19,14 @@ TransferContext ToTransferContext(const RequestContext& context)
 
 int UploadAvatar(qint32 operation, const QString& file, const RequestContext& context)
 {
-    return CUploadService::GetInstance()->UploadFile(operation, file, ToTransferContext(context), QString(), -1);
+    return CUploadService::GetInstance()->UploadFile(operation, file, ToTransferContext(context), QString(),
+                                                     -1);
 }
 
 int DownloadPicture(qint32 kind, const QString& url, const QString& file, const RequestContext& context)
 {
-    return CDownloadService::GetInstance()->DownloadFile(kind, url, file, ToTransferContext(context), QString(),
-                                                         -1);
+    return CDownloadService::GetInstance()->DownloadFile(kind, url, file, ToTransferContext(context),
+                                                         QString(), -1);
 }
 
 }  // namespace

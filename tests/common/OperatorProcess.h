@@ -69,8 +69,8 @@ public:
     // The configuration lines that point a client at the authentication server and its CA.
     QByteArray AuthConfig() const
     {
-        return "[AASUrl]\nAASUrl=https://" + Printed("auth").toUtf8() + "\n[Tls]\nCaFile=" +
-               Printed("ca").toUtf8() + "\n";
+        return "[AASUrl]\nAASUrl=https://" + Printed("auth").toUtf8() +
+               "\n[Tls]\nCaFile=" + Printed("ca").toUtf8() + "\n";
     }
 
 private:

@@ -64,7 +64,8 @@ protected:
     {
         LoginManager* manager = LoginManager::GetInstance();
         const int show = 7;
-        ASSERT_EQ(manager->Login(QStringLiteral("alice"), QStringLiteral("alice-password"), &show, QString()), 0);
+        ASSERT_EQ(manager->Login(QStringLiteral("alice"), QStringLiteral("alice-password"), &show, QString()),
+                  0);
         QStringList results;
         QObject::connect(manager, &LoginManager::SigLoginResult, [&](E_Login_Result r, const QString& text) {
             results << QStringLiteral("%1 %2").arg(r).arg(text);
