@@ -5,6 +5,7 @@
 // non-zero code and 0 when it ended with 0.
 #include "client/UI/MainWindow/KovMainWindow.h"
 #include "client/app/MyApp.h"
+#include "client/app/ProgramWiring.h"
 #include "client/app/StartupOptions.h"
 #include "client/core/DirectoryLayout.h"
 #include "client/core/ExceptionReporter.h"
@@ -96,7 +97,11 @@ int application(int argc, char** argv)
     // The main panel asks the current user and the login manager of this run.
     SessionPanelServices panelServices;
     PanelServices::setInstance(&panelServices);
+    // The parts' hooks into one another, and the start pictures chosen before the window's login
+    // background; the picture query follows once the window is made.
+    ProgramWiring wiring;
     KOVXU::KovMainWindow window(nullptr);
+    wiring.MainWindowMade();
     window.show();
     window.activateWindow();
     QObject::connect(&app, &MyApp::hotkeyEvent, &window, &KOVXU::KovMainWindow::slot_HotKeytoggle,

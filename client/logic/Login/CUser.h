@@ -59,6 +59,8 @@ public:
     explicit CUser(LoginManager* manager = nullptr);
     ~CUser() override;
 
+    // The hooks in use; a caller that fills some of them keeps the others by starting from these.
+    const CUserHooks& Hooks() const { return m_hooks; }
     void SetHooks(const CUserHooks& hooks) { m_hooks = hooks; }
 
     // After a successful authentication: stores the identity and show, opens the user's databases

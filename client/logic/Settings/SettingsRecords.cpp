@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -65,6 +66,19 @@ void ReadResult(CXML& xml, qint32& code, QString& desc)
     xml.OutOfElem();
 }
 
+// Loads a result document and reads its code and description; false (nothing read) when the text
+// is no document with a "result" root. The document stays at the result element.
+bool ReadResultDocument(const char* text, CXML& xml, qint32& code, QString& desc)
+{
+    if (!text)
+        return false;
+    xml.SetDoc(text);
+    if (!xml.FindByPath("/result"))
+        return false;
+    ReadResult(xml, code, desc);
+    return true;
+}
+
 }  // namespace
 
 QString OSE_CommonConfig::coder()
@@ -101,95 +115,57 @@ bool OSE_CommonConfig::parser(const char* text)
 
 bool OSE_SetCommonConfigResult::parser(const char* text)
 {
-    if (!text)
-        return false;
-    CXML xml(text);
-    if (!xml.FindByPath("/result"))
-        return false;
-    ReadResult(xml, resultCode, resultDesc);
-    return true;
+    CXML xml;
+    return ReadResultDocument(text, xml, resultCode, resultDesc);
 }
 
 bool OSE_QueryCommonConfigResult::parser(const char* text)
 {
-    if (!text)
+    CXML xml;
+    if (!ReadResultDocument(text, xml, resultCode, resultDesc))
         return false;
-    CXML xml(text);
-    if (!xml.FindByPath("/result"))
-        return false;
-    ReadResult(xml, resultCode, resultDesc);
     ReadSettings(xml, config);
     return true;
 }
 
-QDataStream& operator<<(QDataStream& out, const ShortMessageDND& r)
+// Both directions of a record's byte form come from one list of its fields, in stream order, so
+// the writer and the reader cannot drift apart.
+namespace {
+
+template <typename... Fields>
+QDataStream& WriteFields(QDataStream& out, const std::tuple<Fields&...>& fields)
 {
-    return out << r.timeout << r.spare << r.beginTime << r.endTime << r.ruleId << r.operation << r.userName;
+    std::apply([&out](auto&... field) { (out << ... << field); }, fields);
+    return out;
 }
 
-QDataStream& operator>>(QDataStream& in, ShortMessageDND& r)
+template <typename... Fields>
+QDataStream& ReadFields(QDataStream& in, const std::tuple<Fields&...>& fields)
 {
-    return in >> r.timeout >> r.spare >> r.beginTime >> r.endTime >> r.ruleId >> r.operation >> r.userName;
+    std::apply([&in](auto&... field) { (in >> ... >> field); }, fields);
+    return in;
 }
 
-QDataStream& operator<<(QDataStream& out, const Msg_CAB2APP_ShortMessageDNDRst& r)
-{
-    return out << r.request << r.retCode << r.retDesc << r.ruleId;
-}
+}  // namespace
 
-QDataStream& operator>>(QDataStream& in, Msg_CAB2APP_ShortMessageDNDRst& r)
-{
-    return in >> r.request >> r.retCode >> r.retDesc >> r.ruleId;
-}
+#define SETTINGS_BYTE_FORM(Record, ...)                        \
+    QDataStream& operator<<(QDataStream& out, const Record& r) \
+    {                                                          \
+        return WriteFields(out, std::tie(__VA_ARGS__));        \
+    }                                                          \
+    QDataStream& operator>>(QDataStream& in, Record& r)        \
+    {                                                          \
+        return ReadFields(in, std::tie(__VA_ARGS__));          \
+    }
 
-QDataStream& operator<<(QDataStream& out, const Msg_SMSDND_FilterRule& r)
-{
-    return out << r.request << r.retCode << r.ruleId << r.ruleType << r.effectiveMode << r.timeSlots
-               << r.status << r.updateTime << r.filterAction;
-}
+SETTINGS_BYTE_FORM(ShortMessageDND, r.timeout, r.spare, r.beginTime, r.endTime, r.ruleId, r.operation,
+                   r.userName)
+SETTINGS_BYTE_FORM(Msg_CAB2APP_ShortMessageDNDRst, r.request, r.retCode, r.retDesc, r.ruleId)
+SETTINGS_BYTE_FORM(Msg_SMSDND_FilterRule, r.request, r.retCode, r.ruleId, r.ruleType, r.effectiveMode,
+                   r.timeSlots, r.status, r.updateTime, r.filterAction)
+SETTINGS_BYTE_FORM(MODIFY_MSG_POLICY, r.timeout, r.serverAddress, r.userName, r.policy)
+SETTINGS_BYTE_FORM(MODIFY_MSG_POLICY_RES, r.request, r.retCode, r.retInfo)
+SETTINGS_BYTE_FORM(QUERY_MSG_POLICY, r.timeout, r.serverAddress, r.userName)
+SETTINGS_BYTE_FORM(QUERY_MSG_POLICY_RES, r.request, r.retCode, r.policy)
 
-QDataStream& operator>>(QDataStream& in, Msg_SMSDND_FilterRule& r)
-{
-    return in >> r.request >> r.retCode >> r.ruleId >> r.ruleType >> r.effectiveMode >> r.timeSlots >>
-           r.status >> r.updateTime >> r.filterAction;
-}
-
-QDataStream& operator<<(QDataStream& out, const MODIFY_MSG_POLICY& r)
-{
-    return out << r.timeout << r.serverAddress << r.userName << r.policy;
-}
-
-QDataStream& operator>>(QDataStream& in, MODIFY_MSG_POLICY& r)
-{
-    return in >> r.timeout >> r.serverAddress >> r.userName >> r.policy;
-}
-
-QDataStream& operator<<(QDataStream& out, const MODIFY_MSG_POLICY_RES& r)
-{
-    return out << r.request << r.retCode << r.retInfo;
-}
-
-QDataStream& operator>>(QDataStream& in, MODIFY_MSG_POLICY_RES& r)
-{
-    return in >> r.request >> r.retCode >> r.retInfo;
-}
-
-QDataStream& operator<<(QDataStream& out, const QUERY_MSG_POLICY& r)
-{
-    return out << r.timeout << r.serverAddress << r.userName;
-}
-
-QDataStream& operator>>(QDataStream& in, QUERY_MSG_POLICY& r)
-{
-    return in >> r.timeout >> r.serverAddress >> r.userName;
-}
-
-QDataStream& operator<<(QDataStream& out, const QUERY_MSG_POLICY_RES& r)
-{
-    return out << r.request << r.retCode << r.policy;
-}
-
-QDataStream& operator>>(QDataStream& in, QUERY_MSG_POLICY_RES& r)
-{
-    return in >> r.request >> r.retCode >> r.policy;
-}
+#undef SETTINGS_BYTE_FORM

@@ -11,10 +11,8 @@
 #include "client/services/CAB/CABApi.h"
 #include "client/services/CAB/CABResults.h"
 #include "client/services/CAB/FaceManager.h"
-#include "tests/client/api/ApiTestSupport.h"
-#include "tests/client/db/SettingsTestSupport.h"
 
-#include "LoginTestSupport.h"
+#include "CurrentUserFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -45,17 +43,13 @@ AppInfo App(const QString& id, int type, const QString& iconUrl, const QString& 
     return app;
 }
 
-class CUserAppsTest : public settingstest::SettingsFixture
+class CUserAppsTest : public logintest::CurrentUserFixture
 {
 protected:
     void SetUp() override
     {
-        SettingsFixture::SetUp();
-        DBAccount::init();
-        host.reset(new apitest::FakeHost);
-        manager.reset(new LoginManager(&services));
-        user.reset(new CUser(manager.get()));
-        user->Init("800000001", "alice", "tok", 7);
+        CurrentUserFixture::SetUp();
+        SignIn();
         g_downloads.clear();
         CFaceManager::GetInstance()->Reset();
         CAB_SetAvatarTransferHooks(
@@ -76,14 +70,7 @@ protected:
     {
         CAB_SetAvatarTransferHooks(nullptr, nullptr);
         CFaceManager::GetInstance()->Reset();
-        user.reset();
-        manager.reset();
-        host.reset();
-        delete accountDBCon;
-        accountDBCon = nullptr;
-        delete sysDBCon;
-        sysDBCon = nullptr;
-        SettingsFixture::TearDown();
+        CurrentUserFixture::TearDown();
     }
 
     static void Store(const QList<AppInfo>& apps)
@@ -117,17 +104,6 @@ protected:
             answer.AppInfos.insert(app.appID, app);
         return answer;
     }
-    template <typename T>
-    void Deliver(int msgId, const T& record, bool result = true)
-    {
-        char* bytes = nullptr;
-        int length = 0;
-        ObjectToByteStream(record, &bytes, &length);
-        KovBaseEvent event(msgId, 1, QByteArray(bytes, length), result);
-        delete[] bytes;
-        QCoreApplication::sendEvent(user.get(), &event);
-    }
-
     struct Result
     {
         bool ok;
@@ -135,10 +111,6 @@ protected:
         AppInfoMap apps;
         int kind;
     };
-    logintest::RecordingServices services;
-    std::unique_ptr<apitest::FakeHost> host;
-    std::unique_ptr<LoginManager> manager;
-    std::unique_ptr<CUser> user;
     QList<Result> sysResults, myResults;
 };
 

@@ -8,10 +8,8 @@
 #include "client/logic/Message/TransferRecords.h"
 #include "client/services/CAB/CABApi.h"
 #include "client/services/CAB/CABRecords.h"
-#include "tests/client/api/ApiTestSupport.h"
-#include "tests/client/db/SettingsTestSupport.h"
 
-#include "LoginTestSupport.h"
+#include "CurrentUserFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -50,17 +48,13 @@ void WriteFile(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-class CUserAvatarTest : public settingstest::SettingsFixture
+class CUserAvatarTest : public logintest::CurrentUserFixture
 {
 protected:
     void SetUp() override
     {
-        SettingsFixture::SetUp();
-        DBAccount::init();
-        host.reset(new apitest::FakeHost);
-        manager.reset(new LoginManager(&services));
-        user.reset(new CUser(manager.get()));
-        user->Init("800000001", "alice", "tok", 7);
+        CurrentUserFixture::SetUp();
+        SignIn();
         AccountSetting account;
         account.loginAccount = "alice";
         account.userSysID = "800000001";
@@ -82,14 +76,7 @@ protected:
     void TearDown() override
     {
         CAB_SetAvatarTransferHooks(nullptr, nullptr);
-        user.reset();
-        manager.reset();
-        host.reset();
-        delete accountDBCon;
-        accountDBCon = nullptr;
-        delete sysDBCon;
-        sysDBCon = nullptr;
-        SettingsFixture::TearDown();
+        CurrentUserFixture::TearDown();
     }
     void ApplyPhoto(const QString& url, const QString& data = QString())
     {
@@ -104,26 +91,12 @@ protected:
         DBAccount::DB_Account_GetAccountSetting(rows, false, kTableNewAccount, "NewAccount");
         return rows.value(0).userFace;
     }
-    template <typename T>
-    void Deliver(int msgId, const T& record)
-    {
-        char* bytes = nullptr;
-        int length = 0;
-        ObjectToByteStream(record, &bytes, &length);
-        KovBaseEvent event(msgId, 888, QByteArray(bytes, length), true);
-        delete[] bytes;
-        QCoreApplication::sendEvent(user.get(), &event);
-    }
     void DeliverXml(int msgId, const QString& xml)
     {
         KovBaseEvent event(msgId, 1001, xml.toUtf8(), true);
         QCoreApplication::sendEvent(user.get(), &event);
     }
 
-    logintest::RecordingServices services;
-    std::unique_ptr<apitest::FakeHost> host;
-    std::unique_ptr<LoginManager> manager;
-    std::unique_ptr<CUser> user;
     QString faceFolder;
     QStringList results;
 };

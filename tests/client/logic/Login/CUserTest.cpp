@@ -9,9 +9,8 @@
 #include "client/services/CAB/CABResults.h"
 #include "client/services/Portal/PortalAccountDocuments.h"
 #include "tests/client/api/ApiTestSupport.h"
-#include "tests/client/db/SettingsTestSupport.h"
 
-#include "LoginTestSupport.h"
+#include "CurrentUserFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,31 +19,21 @@ using logintest::RecordingServices;
 
 namespace {
 
-class CUserTest : public settingstest::SettingsFixture
+class CUserTest : public logintest::CurrentUserFixture
 {
 protected:
     void SetUp() override
     {
-        SettingsFixture::SetUp();
-        host.reset(new FakeHost);
+        CurrentUserFixture::SetUp();
         host->Answer(106, "<reg><ret>0</ret></reg>");
         host->Answer(201, "<ps><ret>0</ret></ps>");
         host->Answer(202, "<ps><ret>0</ret></ps>");
-        manager.reset(new LoginManager(&services));
-        user.reset(new CUser(manager.get()));
         QObject::connect(user.get(), &CUser::SigSetShowStatus, [this](bool ok, int show) {
             signals_ << QStringLiteral("show %1 %2").arg(ok).arg(show);
         });
         QObject::connect(user.get(), &CUser::SigSetCustomStatus, [this](bool ok, const QString& text) {
             signals_ << QStringLiteral("status %1 %2").arg(ok).arg(text);
         });
-    }
-    void TearDown() override
-    {
-        user.reset();
-        manager.reset();
-        host.reset();
-        SettingsFixture::TearDown();
     }
     // The presence documents sent so far.
     std::vector<std::string> Published() const
@@ -55,21 +44,6 @@ protected:
                 out.push_back(apitest::OneLine(c.input));
         return out;
     }
-    template <typename T>
-    void Deliver(int msgId, const T& record, bool result = true)
-    {
-        char* bytes = nullptr;
-        int length = 0;
-        ObjectToByteStream(record, &bytes, &length);
-        KovBaseEvent event(msgId, 1, QByteArray(bytes, length), result);
-        delete[] bytes;
-        QCoreApplication::sendEvent(user.get(), &event);
-    }
-
-    RecordingServices services;
-    std::unique_ptr<FakeHost> host;
-    std::unique_ptr<LoginManager> manager;
-    std::unique_ptr<CUser> user;
     QStringList signals_;
 };
 

@@ -19,6 +19,7 @@
 #include "client/core/UrlConfigMap.h"
 #include "client/core/log/LogOne.h"
 #include "tests/client/core/ConfigFixture.h"
+#include "tests/common/OperatorProcess.h"
 #include "tests/common/TestSupport.h"
 #include "tests/peers/ProxyPeer.h"
 #include "tests/peers/TestCertificate.h"
@@ -28,7 +29,6 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QObject>
-#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 
 using mirelpeers::AuthServer;
@@ -479,25 +479,10 @@ TEST_F(AASWorkerTest, OperatorProgramServesLoginAndMail)
     accounts.write(R"({"domain": "mirel.test", "accounts": [
         {"jid": "carol@mirel.test", "password": "c4r0l", "token": "carol-token", "unread": 5}]})");
     accounts.close();
-    QProcess op;
-    op.start(mireltest::BinaryPath("bin/mirel-operator"), {"--data", tmp.path()});
-    ASSERT_TRUE(op.waitForStarted(10000));
-    QByteArray out;
-    ASSERT_TRUE(mireltest::WaitFor(
-        [&] {
-            out += op.readAllStandardOutput();
-            return out.contains("ready\n") || op.state() == QProcess::NotRunning;
-        },
-        60000));
-    QMap<QString, QString> printed;
-    for (const QByteArray& line : out.split('\n')) {
-        const QList<QByteArray> parts = line.split(' ');
-        if (parts.size() == 2)
-            printed.insert(QString::fromUtf8(parts[0]), QString::fromUtf8(parts[1]));
-    }
-    ASSERT_TRUE(printed.contains("auth") && printed.contains("ca")) << out.constData();
-    WriteConfig("[AASUrl]\nAASUrl=https://" + printed.value("auth").toUtf8() +
-                "\n[Tls]\nCaFile=" + printed.value("ca").toUtf8() + "\n");
+    mireltest::OperatorProgram op(tmp.path());
+    ASSERT_TRUE(op.Start());
+    ASSERT_TRUE(op.Printed({"auth", "ca"})) << op.Output().constData();
+    WriteConfig(op.AuthConfig());
     AAS_Init();
     const AASLoginInfo info = LoginOf(QStringLiteral("carol"), QStringLiteral("c4r0l"));
     ASSERT_EQ(AAS_Login(9, &info), 0);
@@ -505,8 +490,8 @@ TEST_F(AASWorkerTest, OperatorProgramServesLoginAndMail)
     Msg_AAS2APP_Login login;
     ASSERT_TRUE(login.parser(AnswerOf(sink.First(kMsgAASLogin).body).constData()));
     EXPECT_EQ(login.token, QStringLiteral("carol-token"));  // the token the XMPP server accepts
-    EXPECT_EQ(login.serverinfo.value("xmppaddr"), printed.value("xmpp"));
-    EXPECT_EQ(login.serverinfo.value("emailurl"), "https://" + printed.value("mail"));
+    EXPECT_EQ(login.serverinfo.value("xmppaddr"), op.Printed("xmpp"));
+    EXPECT_EQ(login.serverinfo.value("emailurl"), "https://" + op.Printed("mail"));
 
     UrlConfigMap::GetInstance().Replace(login.serverinfo);
     struGetUnReadEmail request;
@@ -519,9 +504,7 @@ TEST_F(AASWorkerTest, OperatorProgramServesLoginAndMail)
     const QByteArray body = sink.First(kMsgAASUnreadMail).body;
     ObjectFromByteStream(body.constData(), body.size(), &result);
     EXPECT_EQ(result.parameter, QStringLiteral("5"));
-    op.terminate();
-    EXPECT_TRUE(op.waitForFinished(10000));
-    EXPECT_EQ(op.exitCode(), 0);
+    EXPECT_TRUE(op.Stop());
 }
 
 }  // namespace

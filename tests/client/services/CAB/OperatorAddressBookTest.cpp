@@ -12,9 +12,9 @@
 #include "client/services/CAB/CABResults.h"
 #include "tests/client/services/CAB/CabPeerFixture.h"
 #include "tests/client/services/CAB/CabTestUtil.h"
+#include "tests/common/OperatorProcess.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QProcess>
 
 namespace {
 
@@ -29,36 +29,17 @@ protected:
         KovAuthMgr::GetInstance().SetAuthInfo(QString(), QString(), QString(), 0);
         UrlConfigMap::GetInstance().Replace({});
         ResetServerAddressMap();
-        if (op.state() != QProcess::NotRunning) {
-            op.terminate();
-            op.waitForFinished(10000);
-        }
+        op.Stop();
         ConfigFixture::TearDown();
     }
-    QProcess op;
+    mireltest::OperatorProgram op{tmp.path()};
 };
 
 TEST_F(OperatorAddressBookTest, FriendsBookPictureAndListsOfTheDemoAccount)
 {
-    op.start(mireltest::BinaryPath("bin/mirel-operator"), {"--data", tmp.path()});
-    ASSERT_TRUE(op.waitForStarted(10000));
-    QByteArray out;
-    ASSERT_TRUE(mireltest::WaitFor(
-        [&] {
-            out += op.readAllStandardOutput();
-            return out.contains("ready\n") || op.state() == QProcess::NotRunning;
-        },
-        60000));
-    QMap<QString, QString> printed;
-    for (const QByteArray& line : out.split('\n')) {
-        const QList<QByteArray> parts = line.split(' ');
-        if (parts.size() == 2)
-            printed.insert(QString::fromUtf8(parts[0]), QString::fromUtf8(parts[1]));
-    }
-    ASSERT_TRUE(printed.contains("auth") && printed.contains("cab") && printed.contains("ca"))
-        << out.constData();
-    WriteConfig("[AASUrl]\nAASUrl=https://" + printed.value("auth").toUtf8() +
-                "\n[Tls]\nCaFile=" + printed.value("ca").toUtf8() + "\n");
+    ASSERT_TRUE(op.Start());
+    ASSERT_TRUE(op.Printed({"auth", "cab", "ca"})) << op.Output().constData();
+    WriteConfig(op.AuthConfig());
 
     cabtest::EventSink sink;
     AAS_Init();
@@ -74,7 +55,7 @@ TEST_F(OperatorAddressBookTest, FriendsBookPictureAndListsOfTheDemoAccount)
     const int start = payload.indexOf("<AASRespones>") + 13;
     Msg_AAS2APP_Login login;
     ASSERT_TRUE(login.parser(payload.mid(start, payload.lastIndexOf("</AASRespones>") - start).constData()));
-    ASSERT_EQ(login.serverinfo.value("cabgroupurl"), "https://" + printed.value("cab"));
+    ASSERT_EQ(login.serverinfo.value("cabgroupurl"), "https://" + op.Printed("cab"));
 
     // What the login does: the server map, the credentials, then the address-book start.
     UrlConfigMap::GetInstance().Replace(login.serverinfo);

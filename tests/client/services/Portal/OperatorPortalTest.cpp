@@ -16,10 +16,10 @@
 #include "client/services/Portal/PortalWorker.h"
 #include "client/services/Portal/PortalWorkerInterface.h"
 #include "tests/client/core/ConfigFixture.h"
+#include "tests/common/OperatorProcess.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QObject>
-#include <QtCore/QProcess>
 
 namespace {
 
@@ -56,38 +56,19 @@ protected:
         KovAuthMgr::GetInstance().SetAuthInfo(QString(), QString(), QString(), 0);
         UrlConfigMap::GetInstance().Replace({});
         ResetServerAddressMap();
-        if (op.state() != QProcess::NotRunning) {
-            op.terminate();
-            op.waitForFinished(10000);
-        }
+        op.Stop();
         ConfigFixture::TearDown();
     }
-    QProcess op;
+    mireltest::OperatorProgram op{tmp.path()};
 };
 
 }  // namespace
 
 TEST_F(OperatorPortalTest, GroupTreeAndNumberSectionOfTheDemoAccount)
 {
-    op.start(mireltest::BinaryPath("bin/mirel-operator"), {"--data", tmp.path()});
-    ASSERT_TRUE(op.waitForStarted(10000));
-    QByteArray out;
-    ASSERT_TRUE(mireltest::WaitFor(
-        [&] {
-            out += op.readAllStandardOutput();
-            return out.contains("ready\n") || op.state() == QProcess::NotRunning;
-        },
-        60000));
-    QMap<QString, QString> printed;
-    for (const QByteArray& line : out.split('\n')) {
-        const QList<QByteArray> parts = line.split(' ');
-        if (parts.size() == 2)
-            printed.insert(QString::fromUtf8(parts[0]), QString::fromUtf8(parts[1]));
-    }
-    ASSERT_TRUE(printed.contains("auth") && printed.contains("portal") && printed.contains("ca"))
-        << out.constData();
-    WriteConfig("[AASUrl]\nAASUrl=https://" + printed.value("auth").toUtf8() +
-                "\n[Tls]\nCaFile=" + printed.value("ca").toUtf8() + "\n");
+    ASSERT_TRUE(op.Start());
+    ASSERT_TRUE(op.Printed({"auth", "portal", "ca"})) << op.Output().constData();
+    WriteConfig(op.AuthConfig());
 
     Sink sink;
     AAS_Init();
@@ -108,7 +89,7 @@ TEST_F(OperatorPortalTest, GroupTreeAndNumberSectionOfTheDemoAccount)
     UrlConfigMap::GetInstance().Replace(login.serverinfo);
     FillServerAddressMap(login.serverinfo);
     const QString portalUrl = QString::fromStdString(GetServerPortalUrl());
-    EXPECT_EQ(portalUrl, "https://" + printed.value("portal") + "/");
+    EXPECT_EQ(portalUrl, "https://" + op.Printed("portal") + "/");
     ASSERT_EQ(Portal_Init(portalUrl), 0);
     EXPECT_EQ(PortalWorkerInterface::GetWorker()->GetAuthorization(),
               QStringLiteral("Basic ") + QByteArray(":").toBase64());

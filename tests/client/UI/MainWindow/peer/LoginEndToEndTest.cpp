@@ -11,16 +11,18 @@
 #include "client/logic/Login/LoginManager.h"
 #include "client/logic/Panel/SessionPanelServices.h"
 #include "tests/client/db/SettingsTestSupport.h"
+#include "tests/common/OperatorProcess.h"
 #include "tests/common/TestSupport.h"
 #include "tests/components/chatlink/remote/LocalChatlink.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QFile>
-#include <QtCore/QProcess>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+
+#include <memory>
 
 namespace {
 
@@ -32,6 +34,8 @@ protected:
     void SetUp() override
     {
         SettingsFixture::SetUp();
+        op.reset(new mireltest::ScriptedOperator(QStringLiteral(MIREL_SOURCE_DIR), tmp.path() + "/operator",
+                                                 programDir + "conf/config.ini"));
         StartOperator();
         // After the quick attempts one more re-login follows, 15 seconds later: the operator is
         // back by then.
@@ -43,38 +47,18 @@ protected:
     }
     void TearDown() override
     {
-        StopOperator();
+        op.reset();
         SettingsFixture::TearDown();
     }
     void StartOperator()
     {
-        const QString ready = tmp.path() + "/operator-ready";
-        QFile::remove(ready);
-        op.setProcessChannelMode(QProcess::MergedChannels);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("MIREL_BUILD_DIR", mireltest::BinaryPath(""));
-        op.setProcessEnvironment(env);
-        op.start(QStringLiteral(MIREL_SOURCE_DIR "/scripts/operator"),
-                 {"--data", tmp.path() + "/operator", "--config", programDir + "conf/config.ini", "--ready",
-                  ready});
-        ASSERT_TRUE(op.waitForStarted(10000));
-        ASSERT_TRUE(mireltest::WaitFor(
-            [&] { return QFile::exists(ready) || op.state() == QProcess::NotRunning; }, 60000));
-        output += op.readAll();
-        ASSERT_TRUE(QFile::exists(ready)) << output.constData();
+        ASSERT_TRUE(op->Start()) << op->Output().constData();
         // The demo accounts are printed for the user.
-        EXPECT_TRUE(output.contains("alice  alice-password")) << output.constData();
+        EXPECT_TRUE(op->Output().contains("alice  alice-password")) << op->Output().constData();
     }
-    void StopOperator()
-    {
-        if (op.state() == QProcess::NotRunning)
-            return;
-        op.terminate();
-        op.waitForFinished(20000);
-    }
+    void StopOperator() { op->Stop(); }
 
-    QProcess op;
-    QByteArray output;
+    std::unique_ptr<mireltest::ScriptedOperator> op;
     mireltest::LocalChatlink local;
 };
 

@@ -6,12 +6,12 @@
 #include "client/services/AAS/AASWorkerInterface.h"
 #include "tests/client/db/SettingsTestSupport.h"
 #include "tests/client/logic/Login/peer/QuietServices.h"
+#include "tests/common/OperatorProcess.h"
 #include "tests/common/TestSupport.h"
 #include "tests/components/chatlink/remote/LocalChatlink.h"
 
 #include <gtest/gtest.h>
 
-#include <QtCore/QProcess>
 #include <QtCore/QTimer>
 
 namespace {
@@ -22,25 +22,9 @@ protected:
     void SetUp() override
     {
         SettingsFixture::SetUp();
-        op.setProcessChannelMode(QProcess::ForwardedErrorChannel);  // its complaints reach the test log
-        op.start(mireltest::BinaryPath("bin/mirel-operator"), {"--data", tmp.path() + "/operator"});
-        ASSERT_TRUE(op.waitForStarted(10000));
-        QByteArray out;
-        ASSERT_TRUE(mireltest::WaitFor(
-            [&] {
-                out += op.readAllStandardOutput();
-                return out.contains("ready\n") || op.state() == QProcess::NotRunning;
-            },
-            60000));
-        for (const QByteArray& line : out.split('\n')) {
-            const QList<QByteArray> parts = line.split(' ');
-            if (parts.size() == 2)
-                printed.insert(QString::fromUtf8(parts[0]), QString::fromUtf8(parts[1]));
-        }
-        ASSERT_TRUE(printed.contains("auth") && printed.contains("xmpp") && printed.contains("ca"))
-            << out.constData();
-        WriteConfig("[AASUrl]\nAASUrl=https://" + printed.value("auth").toUtf8() + "\n[Tls]\nCaFile=" +
-                    printed.value("ca").toUtf8() + "\n[Domain]\nZorvclientXmppDomain=@mirel.test/pc\n");
+        ASSERT_TRUE(op.Start());
+        ASSERT_TRUE(op.Printed({"auth", "xmpp", "ca"})) << op.Output().constData();
+        WriteConfig(op.AuthConfig() + "[Domain]\nZorvclientXmppDomain=@mirel.test/pc\n");
         ASSERT_TRUE(local.Start());
         manager.reset(new LoginManager(&services));
         QObject::connect(manager.get(), &LoginManager::SigLoginResult,
@@ -55,15 +39,11 @@ protected:
         manager.reset();
         AAS_Uninit();
         local.Stop();
-        if (op.state() != QProcess::NotRunning) {
-            op.terminate();
-            op.waitForFinished(10000);
-        }
+        op.Stop();
         SettingsFixture::TearDown();
     }
 
-    QProcess op;
-    QMap<QString, QString> printed;
+    mireltest::OperatorProgram op{tmp.path() + "/operator"};
     mireltest::LocalChatlink local;
     logintest::QuietServices services;
     std::unique_ptr<LoginManager> manager;

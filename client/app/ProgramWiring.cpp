@@ -1,0 +1,62 @@
+#include "client/app/ProgramWiring.h"
+
+#include "client/core/RequestContext.h"
+#include "client/logic/Login/AccountManager.h"
+#include "client/logic/Login/CUser.h"
+#include "client/logic/Login/StartPicMgr.h"
+#include "client/logic/Message/TransferRecords.h"
+#include "client/logic/Settings/CSettings.h"
+#include "client/logic/Transfer/DownloadService.h"
+#include "client/logic/Transfer/UploadService.h"
+#include "client/services/CAB/CABApi.h"
+
+namespace {
+
+TransferContext ToTransferContext(const RequestContext& context)
+{
+    return TransferContext{context.type, static_cast<qintptr>(context.value)};
+}
+
+int UploadAvatar(qint32 operation, const QString& file, const RequestContext& context)
+{
+    return CUploadService::GetInstance()->UploadFile(operation, file, ToTransferContext(context), QString(),
+                                                     -1);
+}
+
+int DownloadPicture(qint32 kind, const QString& url, const QString& file, const RequestContext& context)
+{
+    return CDownloadService::GetInstance()->DownloadFile(kind, url, file, ToTransferContext(context),
+                                                         QString(), -1);
+}
+
+}  // namespace
+
+ProgramWiring::ProgramWiring()
+{
+    CUser* user = CUser::GetInstance();
+    CUserHooks hooks = user->Hooks();
+    CSettings::FillUserHooks(hooks);
+    user->SetHooks(hooks);
+
+    CAB_SetAvatarTransferHooks(&UploadAvatar, &DownloadPicture);
+
+    // The cached pair is named in the global database, which the login page's account list opens;
+    // it is opened here first so that the choice sees it.
+    CAccountManager::GetInstance(QString());
+    StartPicMgr::GetInstance()->Init();
+}
+
+ProgramWiring::~ProgramWiring()
+{
+    CAB_SetAvatarTransferHooks(nullptr, nullptr);
+    CUser* user = CUser::GetInstance();
+    CUserHooks hooks = user->Hooks();
+    hooks.loadServerSettings = nullptr;
+    hooks.retCodeText = nullptr;
+    user->SetHooks(hooks);
+}
+
+void ProgramWiring::MainWindowMade()
+{
+    StartPicMgr::GetInstance()->StartQuery();
+}

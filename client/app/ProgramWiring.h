@@ -1,0 +1,24 @@
+// What the program's parts ask of one another once they are linked into one program, installed by
+// the start-up body for the life of the main window:
+//   - the current user loads the server-side settings after each own-profile answer and reads the
+//     portal's return-code texts through CSettings;
+//   - the address-book client's avatar uploads and picture downloads (own and contact avatars,
+//     application icons) go to the upload and download services;
+//   - the login page's pictures: the cached pair is chosen before the main window asks for the
+//     first path, and the one picture query of the process starts once the window is made.
+// GUI thread only. The program makes one object; whole-program tests make their own.
+#pragma once
+
+class ProgramWiring
+{
+public:
+    // Installs the hooks and chooses the start pictures (before the main window is made).
+    ProgramWiring();
+    // Removes the transfer hooks and the settings hooks of the current user.
+    ~ProgramWiring();
+    ProgramWiring(const ProgramWiring&) = delete;
+    ProgramWiring& operator=(const ProgramWiring&) = delete;
+
+    // After the main window was made and shows the login background: the start-picture query.
+    void MainWindowMade();
+};
