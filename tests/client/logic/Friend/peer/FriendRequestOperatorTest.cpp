@@ -31,6 +31,16 @@ public:
     {
         m_account = account;
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // The client's user data, saved accounts and per-account login locks live in the
+        // documents folders under the home folder: each client gets a home of its own, or runs
+        // of this test (in other checkouts too) would share one account's friend rows and lock.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
+        if (!QDir().mkpath(root + QStringLiteral("/home")))
+            return false;
+        m_process.setProcessEnvironment(env);
         m_process.start(mireltest::BinaryPath("bin/mirel_friend_client"),
                         {root, auth, ca, account, account + "-password"});
         return m_process.waitForStarted(10000);
@@ -43,7 +53,12 @@ public:
         if (!m_process.waitForFinished(10000)) {
             m_process.kill();
             m_process.waitForFinished(10000);
+            ADD_FAILURE() << qPrintable(m_account) << ": the client did not end on quit";
+            return;
         }
+        // A sanitizer's report in the client (a leak at exit, say) shows as a failed exit.
+        EXPECT_EQ(m_process.exitStatus(), QProcess::NormalExit) << qPrintable(m_account);
+        EXPECT_EQ(m_process.exitCode(), 0) << qPrintable(m_account);
     }
     void Send(const QByteArray& line) { m_process.write(line + "\n"); }
     // Waits for a line that starts with `prefix` after the ones taken; the line, or null.
