@@ -397,8 +397,9 @@ TEST_F(LoginResult, KnownFailureTextsChangeOnlyTheForm)
         EXPECT_TRUE(Password(*w).isEmpty());
         EXPECT_EQ(w->VerifylineEdit->text().isEmpty(), c.codeCleared) << c.text;
         EXPECT_EQ(w->widgetPwdTip->isHidden(), c.tip == nullptr) << c.text;
-        if (c.tip)
+        if (c.tip) {
             EXPECT_EQ(w->pwdErrTipLabel->text(), QString::fromUtf8(c.tip));
+        }
         // The combo box is its editor's focus proxy.
         EXPECT_EQ(QApplication::focusWidget(), w->PasswordlineEdit) << c.text;
     }

@@ -33,12 +33,6 @@ CMessage FromPeer(const QString& id, const QString& peer)
 
 TEST(MainWindowTray, StatusNotifierHostShowsAndOpensThePendingEvents)
 {
-#if defined(__SANITIZE_THREAD__)
-    // Host and item speak over Qt's D-Bus connection thread; every call hands its texts and
-    // messages to that thread through semaphores and locks inside the uninstrumented Qt D-Bus
-    // and Core libraries (no frame of ours on that thread), which ThreadSanitizer cannot see.
-    GTEST_SKIP() << "Qt's D-Bus connection thread is invisible to ThreadSanitizer";
-#endif
     traytest::FakeTrayHost host;
     ASSERT_TRUE(host.start()) << "no session bus for the tray host";
     mwtest::FakeServices services;
