@@ -19,27 +19,38 @@
 #include <cstring>
 
 extern "C" void __tsan_ignore_thread_begin();
+extern "C" void __tsan_ignore_thread_end();
 
 namespace {
 
 // Qt starts service threads of its own that run Qt's code alone: the D-Bus connection thread
 // (started by the X11 plug-in's accessibility bridge in every program with windows, and by the
 // tray), the bearer thread (started by the first network access manager, the web pages' among
-// them) and the file dialogs' folder-listing thread. They hand their texts, messages, events and
-// queued signal arguments to the GUI thread through Qt's own locks and semaphores, futexes inside
-// the uninstrumented libQt5Core that ThreadSanitizer cannot see, so every hand-over looked like a
-// race. Their memory accesses are therefore not checked; what they synchronise still counts, and
-// every thread of ours (the tests' own QThreads among them) is checked as before.
+// them), the network access managers' HTTP thread and the file dialogs' folder-listing thread. They hand
+// their texts, messages, events and queued signal arguments to the GUI thread through Qt's own locks and
+// semaphores, futexes inside the uninstrumented libQt5Core that ThreadSanitizer cannot see, so every
+// hand-over looked like a race. Their memory accesses are therefore not checked; what they synchronise still
+// counts, and every thread of ours (the tests' own QThreads among them) is checked as before.
 bool IsQtServiceThread(const char* name)
 {
     // The names as Qt gives them to its threads (QThread's object name).
-    static const char* const kNames[] = {"QDBusConnectionManager", "Qt bearer thread", "QFileInfoGatherer"};
+    static const char* const kNames[] = {"QDBusConnectionManager", "Qt bearer thread",
+                                         "QNetworkAccessManager thread", "QFileInfoGatherer"};
     for (const char* known : kNames) {
         if (name && std::strcmp(name, known) == 0)
             return true;
     }
     return false;
 }
+
+// Ignores the accesses of the thread that makes it, until that thread ends: ThreadSanitizer wants
+// every ignore ended before a thread finishes, and a thread's locals are destroyed after Qt's own
+// clean-up of the thread and before ThreadSanitizer's.
+struct IgnoredUntilThreadEnd
+{
+    IgnoredUntilThreadEnd() { __tsan_ignore_thread_begin(); }
+    ~IgnoredUntilThreadEnd() { __tsan_ignore_thread_end(); }
+};
 
 }  // namespace
 
@@ -55,8 +66,10 @@ extern "C" int prctl(int option, ...)
     const unsigned long a4 = va_arg(args, unsigned long);
     const unsigned long a5 = va_arg(args, unsigned long);
     va_end(args);
-    if (option == PR_SET_NAME && IsQtServiceThread(reinterpret_cast<const char*>(a2)))
-        __tsan_ignore_thread_begin();
+    if (option == PR_SET_NAME && IsQtServiceThread(reinterpret_cast<const char*>(a2))) {
+        static thread_local IgnoredUntilThreadEnd ignored;
+        (void)ignored;
+    }
     using Prctl = int (*)(int, ...);
     static const Prctl next = reinterpret_cast<Prctl>(dlsym(RTLD_NEXT, "prctl"));
     return next(option, a2, a3, a4, a5);
