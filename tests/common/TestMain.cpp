@@ -13,6 +13,7 @@
 
 #if defined(__SANITIZE_THREAD__)
 #include <dlfcn.h>
+#include <pthread.h>
 #include <sys/prctl.h>
 
 #include <cstdarg>
@@ -43,19 +44,24 @@ bool IsQtServiceThread(const char* name)
     return false;
 }
 
-// Ignores the accesses of the thread that makes it, until that thread ends: ThreadSanitizer wants
-// every ignore ended before a thread finishes, and a thread's locals are destroyed after Qt's own
-// clean-up of the thread and before ThreadSanitizer's.
-struct IgnoredUntilThreadEnd
+// A thread's keys are cleared in the order they were made, and ThreadSanitizer finishes a thread
+// after every key. This key is made after Qt's own (Qt's thread data key exists before the first
+// QThread starts), so its clean-up ends the ignore once Qt has freed the thread's data: what the
+// thread frees at its end is not checked either, and no ignore outlives the thread.
+pthread_key_t IgnoreKey()
 {
-    IgnoredUntilThreadEnd() { __tsan_ignore_thread_begin(); }
-    ~IgnoredUntilThreadEnd() { __tsan_ignore_thread_end(); }
-};
+    static const pthread_key_t key = [] {
+        pthread_key_t made;
+        pthread_key_create(&made, [](void*) { __tsan_ignore_thread_end(); });
+        return made;
+    }();
+    return key;
+}
 
 }  // namespace
 
 // A QThread names itself with prctl(PR_SET_NAME) first thing on its own thread, before it runs any
-// of its work; this is where the two service threads above are told apart. The call is then
+// of its work; this is where the service threads above are told apart. The call is then
 // passed on to the next prctl (ThreadSanitizer's, which keeps the name for its reports).
 extern "C" int prctl(int option, ...)
 {
@@ -67,8 +73,11 @@ extern "C" int prctl(int option, ...)
     const unsigned long a5 = va_arg(args, unsigned long);
     va_end(args);
     if (option == PR_SET_NAME && IsQtServiceThread(reinterpret_cast<const char*>(a2))) {
-        static thread_local IgnoredUntilThreadEnd ignored;
-        (void)ignored;
+        const pthread_key_t key = IgnoreKey();
+        if (!pthread_getspecific(key)) {
+            __tsan_ignore_thread_begin();
+            pthread_setspecific(key, reinterpret_cast<void*>(1));
+        }
     }
     using Prctl = int (*)(int, ...);
     static const Prctl next = reinterpret_cast<Prctl>(dlsym(RTLD_NEXT, "prctl"));
