@@ -23,6 +23,14 @@ constexpr quint32 kSequenceWrap = 0xFFFF0000u;
 
 std::atomic<quint32> g_sequence{0};
 
+// Appends one event to Qt's posted-event list of the receiver's thread. Out of line so that the
+// poster's frame (KovEventMgr::Post) is the one that shows above Qt's own in race reports: Qt's
+// list is guarded by Qt's lock alone, which ThreadSanitizer cannot see (tests/tsan.supp).
+__attribute__((noinline)) void AppendToQtPostedEvents(QObject* receiver, QEvent* event)
+{
+    QCoreApplication::postEvent(receiver, event);
+}
+
 }  // namespace
 
 KovEventMgr::KovEventMgr()
@@ -47,7 +55,7 @@ void KovEventMgr::Post(eLum::KovEvent* event)
         return;
     KovEventMgr* bus = GetInstance();
     std::lock_guard<std::mutex> lock(g_postLock);
-    QCoreApplication::postEvent(bus, event);
+    AppendToQtPostedEvents(bus, event);
 }
 
 void KovEventMgr::Attach(QObject* receiver)

@@ -76,7 +76,9 @@ protected:
     {
         QSignalSpy finished(d.browser(), &QWebView::loadFinished);
         d.Navigate(m_server.BaseUrl() + path);
-        return mireltest::WaitFor([&] { return finished.count() > 0; }) && finished.last().at(0).toBool();
+        // The first page of a process also starts the engine: slow under a sanitizer on a busy machine.
+        return mireltest::WaitFor([&] { return finished.count() > 0; }, 30000) &&
+               finished.last().at(0).toBool();
     }
 
     int RequestsFor(const QByteArray& path) const

@@ -34,10 +34,12 @@ CMessage FromPeer(const QString& id, const QString& peer)
 TEST(MainWindowTray, StatusNotifierHostShowsAndOpensThePendingEvents)
 {
 #if defined(__SANITIZE_THREAD__)
-    // Host and item speak over Qt's D-Bus connection thread; every call hands its texts and
-    // messages to that thread through semaphores and locks inside the uninstrumented Qt D-Bus
-    // and Core libraries (no frame of ours on that thread), which ThreadSanitizer cannot see.
-    GTEST_SKIP() << "Qt's D-Bus connection thread is invisible to ThreadSanitizer";
+    // The test's own host runs its bus connection on a thread of its own beside the item's
+    // connection on the GUI thread; the reports lie wholly in libdbus's string buffers
+    // (_dbus_string_copy_len on both sides, no frame of ours or of Qt), which libdbus hands over
+    // under its own locking, not instrumented for ThreadSanitizer.
+    GTEST_SKIP() << "libdbus's own buffers, shared by the test's host and the tray item, are invisible to "
+                    "ThreadSanitizer";
 #endif
     traytest::FakeTrayHost host;
     ASSERT_TRUE(host.start()) << "no session bus for the tray host";

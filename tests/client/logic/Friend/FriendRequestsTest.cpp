@@ -71,8 +71,9 @@ TEST_F(FriendRequestsTest, AddFlowFollowsTheTargetsPrivacy)
                                                  c.friendPrivacy, c.autoConfirm)});
         EXPECT_FALSE(access().Sending().contains(QStringLiteral("bob")));
         EXPECT_EQ(access().Sended().contains(QStringLiteral("bob")), c.keptForTheAnswer);
-        if (c.keptForTheAnswer)
+        if (c.keptForTheAnswer) {
             EXPECT_EQ(request->findChild<QTimer*>(), nullptr);  // the answer ended the time-out
+        }
         ASSERT_EQ(services.adds.size(), c.commandSent ? 1 : 0);
         if (c.commandSent) {
             EXPECT_EQ(services.adds[0].m_strTo, QStringLiteral("bob@mirel.test/pc"));

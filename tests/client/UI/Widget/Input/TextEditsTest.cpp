@@ -339,12 +339,6 @@ namespace {
 // replaces it without a question.
 TEST_F(TextEdits, PastedWebPictureReplacesItsPlaceholder)
 {
-#if defined(__SANITIZE_THREAD__)
-    // The network access manager starts Qt's D-Bus thread for its bearer management; strings cross
-    // it through reference counts inside the uninstrumented Qt library, which ThreadSanitizer
-    // cannot see.
-    GTEST_SKIP() << "Qt's network bearer thread is invisible to ThreadSanitizer";
-#endif
     QImage image(30, 20, QImage::Format_RGB32);
     image.fill(Qt::green);
     QByteArray png;
