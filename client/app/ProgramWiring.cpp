@@ -1,9 +1,11 @@
 #include "client/app/ProgramWiring.h"
 
 #include "client/core/RequestContext.h"
+#include "client/logic/Friend/CFriendMgr.h"
 #include "client/logic/Login/AccountManager.h"
 #include "client/logic/Login/CUser.h"
 #include "client/logic/Login/StartPicMgr.h"
+#include "client/logic/Message/MessageManager.h"
 #include "client/logic/Message/TransferRecords.h"
 #include "client/logic/Settings/CSettings.h"
 #include "client/logic/Transfer/DownloadService.h"
@@ -36,6 +38,10 @@ ProgramWiring::ProgramWiring()
     CUser* user = CUser::GetInstance();
     CUserHooks hooks = user->Hooks();
     CSettings::FillUserHooks(hooks);
+    // Going offline stops the friends' hermit timers; leaving invisibility sends the read reports
+    // held back while invisible.
+    hooks.stopHermitTimers = [] { CFriendMgr::GetInstance()->StopAllHermitTimers(); };
+    hooks.sendPendingReadReports = [] { CMessageMgr::GetInstance()->SendAllPendingReports(); };
     user->SetHooks(hooks);
 
     CAB_SetAvatarTransferHooks(&UploadAvatar, &DownloadPicture);
@@ -53,6 +59,8 @@ ProgramWiring::~ProgramWiring()
     CUserHooks hooks = user->Hooks();
     hooks.loadServerSettings = nullptr;
     hooks.retCodeText = nullptr;
+    hooks.stopHermitTimers = nullptr;
+    hooks.sendPendingReadReports = nullptr;
     user->SetHooks(hooks);
 }
 

@@ -16,6 +16,7 @@
 #include "client/logic/Login/LoginManager.h"
 #include "client/logic/Login/UpgradeProgram.h"
 #include "client/logic/Message/CMessage.h"
+#include "client/logic/Message/ChatFileTransferManager.h"
 #include "client/logic/Message/MessageManager.h"
 #include "client/logic/Message/TransferRecords.h"
 #include "client/logic/Panel/SessionPanelServices.h"
@@ -60,6 +61,8 @@ int application(int argc, char** argv)
     RegisterMessageMetaTypes();
     RegisterTransferMetaTypes();
     CMessageMgr::GetInstance();
+    // The file transfer and mail notices of the bus reach the windows through this manager.
+    MessageManager::GetInstance();
 
     RCS_LOG(2, "application", "the Codenum is %d", argc);
     if (SuppressesAutoLogin(argc, argv))

@@ -135,6 +135,7 @@ void KovMainWindow::initPanel()
     connect(session, &PanelServices::SigDeleteAppResult, this, &KovMainWindow::onDeleteMyApplicationResult);
     connect(session, &PanelServices::SigAddAppResult, this, &KovMainWindow::onAddMyApplicationResult);
     connect(session, &PanelServices::signalEmailNotify, this, &KovMainWindow::slotEmailNotify);
+    connect(session, &PanelServices::siganlGetEmailNum, this, &KovMainWindow::slotEmailNum);
     connect(session, &PanelServices::SigNetworkStatus, this, &KovMainWindow::slot_NetworkStatus);
 
     // The address-book tab shows the address book the friend manager assembled.

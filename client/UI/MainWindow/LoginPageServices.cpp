@@ -7,6 +7,7 @@
 #include "client/logic/Login/CUser.h"
 #include "client/logic/Login/LoginManager.h"
 #include "client/logic/Login/StartPicMgr.h"
+#include "client/logic/Message/ChatFileTransferManager.h"
 
 #include <utility>
 
@@ -171,8 +172,7 @@ void LoginPageServices::ReadUserSetting2DB()
 
 void LoginPageServices::RequestUnReadEmailNum()
 {
-    // The message manager's mail-count request is not part of the program yet; the panel learns
-    // of new mail through the mail notices.
+    MessageManager::GetInstance()->requestUnReadEmailNum();
 }
 
 int LoginPageServices::NewRecommendedContactCount()

@@ -86,6 +86,8 @@ signals:
     void SigNetworkStatus(int status);
     // The message manager's new-mail notice.
     void signalEmailNotify(const MessageNtfEMail& notice);
+    // The message manager's answer to the unread-mail query: the count as text.
+    void siganlGetEmailNum(QString& count);
     // An application icon was downloaded (ok) to path.
     void SignalAppIcon(const QString& appId, bool ok, const QString& path);
 };

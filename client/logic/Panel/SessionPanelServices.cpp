@@ -2,6 +2,7 @@
 
 #include "client/logic/Login/CUser.h"
 #include "client/logic/Login/LoginManager.h"
+#include "client/logic/Message/ChatFileTransferManager.h"
 #include "client/services/CAB/CABRecords.h"
 
 SessionPanelServices::SessionPanelServices(CUser* user, LoginManager* manager)
@@ -13,6 +14,10 @@ SessionPanelServices::SessionPanelServices(CUser* user, LoginManager* manager)
     connect(m_user, &CUser::SigGetMyDetailInfoResult, this, &PanelServices::SigGetMyDetailInfoResult);
     connect(login, &LoginManager::SigNetworkStatus, this,
             [this](NetStatus status) { emit SigNetworkStatus(static_cast<int>(status)); });
+    // Mail notices and the unread-mail count come through the chat file transfer manager.
+    MessageManager* mail = MessageManager::GetInstance();
+    connect(mail, &MessageManager::signalEmailNotify, this, &PanelServices::signalEmailNotify);
+    connect(mail, &MessageManager::siganlGetEmailNum, this, &PanelServices::siganlGetEmailNum);
 }
 
 bool SessionPanelServices::IsOffline()

@@ -105,7 +105,7 @@ const char kDefaultAccounts[] = R"({
   "domain": "mirel.test",
   "accounts": [
     {"jid": "alice@mirel.test", "password": "alice-password", "token": "alice-token",
-     "displayName": "Alice", "mobile": "+8613800000001",
+     "displayName": "Alice", "mobile": "+8613800000001", "unread": 2,
      "addressBook": [{"name": "Bob Mobile", "mobile": "+8613800000002"},
                      {"name": "Carol", "mobile": "+8613800000003", "email": "carol@mirel.test"}]},
     {"jid": "bob@mirel.test", "password": "bob-password", "token": "bob-token",

@@ -75,6 +75,9 @@ TEST_F(LoginEndToEnd, TypedLoginRefusalLostConnectionAndComingBack)
 {
     SessionPanelServices panel;
     PanelServices::setInstance(&panel);
+    // The unread-mail count the window asks for after the login (alice has two in the demo data).
+    QStringList mailCounts;
+    QObject::connect(&panel, &PanelServices::siganlGetEmailNum, [&](QString& count) { mailCounts << count; });
     {
         KovMainWindow w;
         w.show();
@@ -99,6 +102,8 @@ TEST_F(LoginEndToEnd, TypedLoginRefusalLostConnectionAndComingBack)
         EXPECT_EQ(manager->GetLoginState(), LoginManager::kLogined);
         EXPECT_FALSE(w.displayNameLabel->text().isEmpty());
         EXPECT_FALSE(panel.IsOffline());
+        EXPECT_TRUE(mireltest::WaitFor([&] { return !mailCounts.isEmpty(); }, 30000));
+        EXPECT_EQ(mailCounts.join(QLatin1Char(',')).toStdString(), "2");
         // The account of the login is saved for the next start, with its password: "记住密码" is
         // ticked while no account is saved.
         QList<SavedAccount> saved;
