@@ -84,6 +84,14 @@ void FriendsListWidget::connectChatDlg(KovChatDlg* dlg, bool full)
             &FriendsListWidget::requestAddStrangerAsFriend);
 }
 
+void FriendsListWidget::AddChatDlg(const QString& userID, KovChatDlg* dlg)
+{
+    if (!dlg || mKovChatDlgMap.contains(userID))
+        return;
+    mKovChatDlgMap.insert(userID, dlg);
+    connectChatDlg(dlg, true);
+}
+
 void FriendsListWidget::hideHeadTip()
 {
     IndexTipsWidget* tip = IndexTipsWidget::instance();

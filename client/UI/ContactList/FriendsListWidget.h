@@ -80,6 +80,8 @@ public:
     // ---- Chat windows (FriendsListChats.cpp) ----
     // Chat windows by the peer's bare user id; a window leaves the map when it is destroyed.
     bool hasOpenChatDlg() const { return !mKovChatDlgMap.isEmpty(); }
+    // Enters a chat window made elsewhere under the peer, wired as the tab wires its own.
+    void AddChatDlg(const QString& userID, KovChatDlg* dlg);
     // Opens (or finds) the chat window of an account (an "@" suffix is cut) and shows it; always
     // true.
     bool openChatDlgByAccount(const QString& account);
