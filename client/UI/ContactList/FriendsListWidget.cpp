@@ -1,11 +1,14 @@
 #include "client/UI/ContactList/FriendsListWidget.h"
 
+#include "client/UI/Chat/KovChatDlg.h"
 #include "client/UI/ContactList/ContactItemRoles.h"
 #include "client/UI/ContactList/FriendListWindows.h"
 #include "client/core/GbkText.h"
 #include "client/core/pinyin/Pinyin.h"
+#include "client/logic/ContactSection/CContactSectionMgr.h"
 #include "client/logic/Friend/CFriendMgr.h"
 #include "client/logic/Login/CUser.h"
+#include "client/logic/Message/ChatFileTransferManager.h"
 #include "client/services/CAB/FaceManager.h"
 
 #include <QtCore/QEvent>
@@ -39,17 +42,50 @@ FriendsListWidget::FriendsListWidget(QWidget* parent) : QWidget(parent, Qt::Wind
     connect(friends, &CFriendMgr::signalGetBlackListResp, this, &FriendsListWidget::OnGetBlackList);
     connect(this, &FriendsListWidget::signal_StrangerBlackList, this,
             &FriendsListWidget::OnUpdateStangerBlackList);
+    connect(friends, &CFriendMgr::signalDeleteFriendRsp, this, &FriendsListWidget::onSucceedDeleteFriend);
+    connect(friends, &CFriendMgr::signalDeleteFriend, this, &FriendsListWidget::onSucceedWasDeletedFromOther);
+    connect(friends, &CFriendMgr::signalFriendSummaryChanged, this,
+            &FriendsListWidget::onFriendSummaryChanged);
+    connect(friends, &CFriendMgr::signalNewFriendAdding, this, &FriendsListWidget::onNewFriendAdding);
+    connect(friends, &CFriendMgr::signalNewFriendAdded, this, &FriendsListWidget::onNewFriendNeedAdd);
+    connect(friends, &CFriendMgr::signalEditFriendRst, this,
+            &FriendsListWidget::onSucceedAlterFriendNotesInfo);
+    CContactSectionMgr* sections = CContactSectionMgr::GetInstance();
+    connect(sections, &CContactSectionMgr::signalCreateGroupSucceed, this,
+            &FriendsListWidget::onSucceedCreateAGroup);
+    connect(sections, &CContactSectionMgr::signalUpdateGroupSucceed, this,
+            [this](const Msg_CAB2APP_UpdateContaceListRst& result) { onSucceedUpdateGroupName(result); });
+    connect(sections, &CContactSectionMgr::signalDeleteGroupSucceed, this,
+            [this](const Msg_CAB2APP_DeleteContaceListRst& result) { onSucceedDeleteAGroup(result); });
+    connect(sections, &CContactSectionMgr::signalMoveFriendGroupSucceed, this,
+            [this](const Msg_CAB2APP_Move2ContaceListRst& result) { onMoveFriendToNewGroup(result); });
+    MessageManager* transfers = MessageManager::GetInstance();
+    connect(transfers, &MessageManager::signalRecvFileAccepted, this, &FriendsListWidget::onRecvFileAccepted);
+    connect(transfers, &MessageManager::signalRecvCloseFileTrans, this,
+            &FriendsListWidget::onRecvCloseFileTrans);
+    connect(transfers, &MessageManager::signalRecvFileState, this, &FriendsListWidget::onRecvFileState);
+    // A burst of presence changes (the presences that arrive at login) re-sorts once, after the
+    // burst.
+    mSortCoalescer = new SortCoalescer([this] { onOrderFriend(); }, this);
     intializeUI();
 }
 
 FriendsListWidget::~FriendsListWidget()
 {
     s_instance = nullptr;
-    for (const QMap<QString, QWidget*>* map : {&mKovChatDlgMap, &addDlgMap}) {
+    for (KovChatDlg* dlg : mKovChatDlgMap.values()) {
+        if (dlg) {
+            disconnect(dlg, nullptr, this, nullptr);
+            dlg->close();
+        }
+    }
+    for (const QMap<QString, QWidget*>* map : {&addDlgMap, &mFriendsDetailsDlgMap, &mFSendDlgMap}) {
         const QList<QWidget*> windows = map->values();
         for (QWidget* w : windows) {
-            if (w)
+            if (w) {
+                disconnect(w, nullptr, this, nullptr);
                 w->close();
+            }
         }
     }
     delete searchListWidget;
@@ -63,6 +99,14 @@ void FriendsListWidget::intializeUI()
     mContactTreeModel->setSortRole(RCS::kRoleSortKey);
     connect(mContactTreeView, &QAbstractItemView::doubleClicked, this,
             &FriendsListWidget::onDoubleClickedViewItem);
+    connect(mContactTreeView, &QWidget::customContextMenuRequested, this,
+            &FriendsListWidget::onContactTreeViewCustomContextMenuRequested);
+    connect(mContactTreeView, &RCS::ContactTreeView::buttonClicked, this,
+            &FriendsListWidget::onButtonClickIcon);
+    connect(mContactTreeView, &RCS::ContactTreeView::iconTipRequested, this,
+            &FriendsListWidget::onFriendHeadPicTipWidget);
+    connect(mContactTreeModel, &RCS::ContactTreeModel::signals_tragetGroupModelIndex, this,
+            &FriendsListWidget::slot_tragetGroupModelIndex);
 
     mGroupRightMenu = new QMenu(this);
     mGroupRightMenu->addAction(actionCreateGroup);
@@ -75,6 +119,11 @@ void FriendsListWidget::intializeUI()
     mContactTreeViewRightMenu->addAction(actionCreateGroup_2);
     mContactTreeViewRightMenu->addAction(actionFoldAll);
     mContactTreeViewRightMenu->addAction(actionExpandAll);
+    connect(mGroupRightMenu, &QMenu::triggered, this, &FriendsListWidget::onGroupRightMenuTriggered);
+    connect(mFriendsRightMenu, &QMenu::triggered, this, &FriendsListWidget::onFriendsRightMenuTriggered);
+    connect(mMoveToMenu, &QMenu::triggered, this, &FriendsListWidget::onFriendMoveToGroupMenu);
+    connect(mContactTreeViewRightMenu, &QMenu::triggered, this,
+            &FriendsListWidget::onContactTreeViewRightMenu);
 
     intializeSearchLocalFriendListWidget();
     searchLocalLineEdit->setValidator(
@@ -222,147 +271,6 @@ void FriendsListWidget::onKovLoginSuccess(int flag)
 void FriendsListWidget::onFriendSetionInfoChanged()
 {
     Refresh();
-}
-
-void FriendsListWidget::AddChatDlg(const QString& userID, QWidget* dlg)
-{
-    if (!dlg)
-        return;
-    mKovChatDlgMap.insert(userID, dlg);
-    connect(dlg, &QObject::destroyed, this, &FriendsListWidget::onRemoveKovChatDlgMap, Qt::UniqueConnection);
-}
-
-void FriendsListWidget::onRemoveKovChatDlgMap(QObject* object)
-{
-    if (!object)
-        return;
-    for (auto it = mKovChatDlgMap.begin(); it != mKovChatDlgMap.end();) {
-        if (it.value() == object)
-            it = mKovChatDlgMap.erase(it);
-        else
-            ++it;
-    }
-}
-
-void FriendsListWidget::ForceCloseDlg()
-{
-    const QList<QWidget*> windows = mKovChatDlgMap.values();
-    mKovChatDlgMap.clear();
-    for (QWidget* w : windows) {
-        if (w) {
-            disconnect(w, &QObject::destroyed, this, &FriendsListWidget::onRemoveKovChatDlgMap);
-            w->close();
-        }
-    }
-}
-
-void FriendsListWidget::slot_NetworkStatus(int status)
-{
-    mNetStatus = status;
-    const bool up = status == 1;
-    findFriendButton->setEnabled(up);
-    if (!mContactTreeModel)
-        return;
-    for (int g = 0; g < mContactTreeModel->rowCount(); ++g) {
-        QStandardItem* group = mContactTreeModel->item(g);
-        for (int r = 0; r < group->rowCount(); ++r) {
-            if (group->child(r)->data(RCS::kRoleNetUp).isValid())
-                group->child(r)->setData(up, RCS::kRoleNetUp);
-        }
-    }
-}
-
-void FriendsListWidget::onDoubleClickedViewItem(const QModelIndex& index)
-{
-    if (!index.isValid() || !index.parent().isValid())
-        return;
-    mContactTreeView->expand(index.parent());
-    mContactTreeView->setCurrentIndex(index);
-    const QString type = index.data(RCS::kRoleItemType).toString();
-    if (type == RCS::kTypeFriend)
-        slot_openChatDlg(index.data(RCS::kRoleId).toString());
-}
-
-void FriendsListWidget::slot_openChatDlg(const QString& userID)
-{
-    if (userID.isEmpty())
-        return;
-    if (QWidget* open = mKovChatDlgMap.value(userID)) {
-        if (open->isMinimized())
-            open->showNormal();
-        open->show();
-        open->raise();
-        open->activateWindow();
-        return;
-    }
-    AddChatDlg(userID, FriendListWindows::instance()->CreateChatDlg(userID));
-}
-
-void FriendsListWidget::slot_chatWithGMebmber(const QString& userID)
-{
-    slot_openChatDlg(userID);
-}
-
-void FriendsListWidget::OpenFriendDlg(const QString& userID)
-{
-    slot_openChatDlg(userID);
-}
-
-void FriendsListWidget::onLookFeiendsDetails(const QString& sysID, const QString& userID)
-{
-    Q_UNUSED(sysID);
-    Q_UNUSED(userID);
-}
-
-void FriendsListWidget::onLookFeiendsDetails_2(const QString& userID)
-{
-    Q_UNUSED(userID);
-}
-
-void FriendsListWidget::slot_SendShortMessageOrEmailFromRecentRecord(const QString& userID, int kind)
-{
-    Q_UNUSED(userID);
-    Q_UNUSED(kind);
-}
-
-void FriendsListWidget::openShortMessageForAddrBook(const QString& number, const QString& name, int kind)
-{
-    if (!number.isEmpty())
-        FriendListWindows::instance()->ShowShortMessageDlg(number, name, kind);
-}
-
-void FriendsListWidget::AddFriendRequest(const QString& userID)
-{
-    Q_UNUSED(userID);
-}
-
-void FriendsListWidget::keyPressEvent(QKeyEvent* event)
-{
-    if (searchListWidget && searchListWidget->isVisible()) {
-        const int rows = searchListWidget->count();
-        const int current = searchListWidget->currentRow();
-        switch (event->key()) {
-            case Qt::Key_Up:
-                if (current > 0)
-                    searchListWidget->setCurrentRow(current - 1);
-                return;
-            case Qt::Key_Down:
-                if (current + 1 < rows)
-                    searchListWidget->setCurrentRow(current + 1);
-                return;
-            case Qt::Key_Enter:
-            case Qt::Key_Return:
-                slotOnSearchListWidgetClicked(searchListWidget->currentItem());
-                return;
-            case Qt::Key_Escape:
-                searchLocalLineEdit->clear();
-                searchListWidget->hide();
-                return;
-            default:
-                break;
-        }
-    }
-    QWidget::keyPressEvent(event);
 }
 
 }  // namespace KOVXU

@@ -2,6 +2,8 @@
 
 #include "client/UI/Base/ScreenInfo.h"
 #include "client/UI/Base/TipDlg.h"
+#include "client/UI/Chat/KovChatDlg.h"
+#include "client/UI/ContactList/FriendsListWidget.h"
 #include "client/UI/Dialog/OnlineTipsDlg.h"
 #include "client/UI/MainWindow/KovMainWindow.h"
 #include "client/UI/MainWindow/MainPanelLists.h"
@@ -12,14 +14,60 @@
 #include "client/logic/Notify/MessageBoxPlacement.h"
 #include "client/logic/Notify/PendingEvents.h"
 
+#include <QtCore/QHash>
+#include <QtCore/QPointer>
 #include <QtGui/QCursor>
 #include <QtGui/QPixmap>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QToolButton>
+
+#include <memory>
 
 namespace KOVXU {
 
-// The stand-in lists of the main panel as the model sees them: no chat window is open and their
-// rows do not blink yet.
+// A one-to-one chat window as the pending events see it.
+class ChatWindowAdapter : public ChatWindowView
+{
+public:
+    explicit ChatWindowAdapter(KovChatDlg* window) : m_window(window) {}
+    void appendRecvMessage(const CMessage& message, const QString& senderName) override
+    {
+        if (m_window)
+            m_window->appendRecvMessage(message, senderName);
+    }
+    void appendFileTSWidget(const MessageFileInvite& invite) override
+    {
+        if (m_window)
+            QMetaObject::invokeMethod(m_window, "appendFileTSWidget", Qt::DirectConnection,
+                                      Q_ARG(MessageFileInvite, invite));
+    }
+    bool isActiveWindow() const override { return m_window && m_window->isActiveWindow(); }
+    bool isMinimized() const override
+    {
+        return m_window && (m_window->isMinimized() || m_window->windowState() == Qt::WindowMinimized);
+    }
+    void alert() override
+    {
+        if (m_window)
+            QApplication::alert(m_window);
+    }
+    void showNormalAndActivate() override
+    {
+        if (!m_window)
+            return;
+        if (m_window->isMinimized())
+            m_window->showNormal();
+        m_window->show();
+        m_window->raise();
+        m_window->activateWindow();
+    }
+
+private:
+    QPointer<KovChatDlg> m_window;
+};
+
+// The lists of the main panel as the model sees them: the friends tab and its chat windows are
+// real; the group and recent lists are stand-ins whose rows do not blink yet.
 class PanelListViews : public FriendsTabView, public GroupTabView, public RecentTabView
 {
 public:
@@ -47,23 +95,106 @@ public:
         }
     };
 
-    ChatWindowView* isCatDlgContains(const QString&) override { return nullptr; }
-    void addStrangerItem(const QString&) override {}
-    void addSplashItem(const QString&) override {}
-    void removeSplashItem(const QString&) override {}
-    void addFtSessiontoUserItem(const QString&, const QString&) override {}
-    void onRecvFileInvite(const MessageFileInvite&) override {}
-    void onRecvIMMessage(const CMessage&) override {}
-    void openChatDlgByAccount(const QString&) override {}
-    void currentCatDlgShow(const QString&) override {}
-    void openFriendStatusNotify() override {}
-    void onRecvedVoipCall(const VoIPMessage&) override {}
-    bool isCurrentVoipSession(int) override { return false; }
-    void onReceiveVoipGone(const QString&) override {}
-    void acceptVoipByMainWindow() override {}
-    void onShowLostVoipMsg() override {}
-    void onSucceedRevMyAddedBeFriendResult(const PSAddFriendRequest&) override {}
-    void onSucceedAddfriendResult(const AddConfirmResult&) override {}
+    // owner: the object whose life bounds this one (the forget-on-destroy connections end with it).
+    PanelListViews(FriendsListWidget* friends, QObject* owner) : m_friends(friends), m_owner(owner) {}
+
+    // The view of a chat window of the friends tab, made on first use and kept while it lives.
+    ChatWindowView* viewOf(KovChatDlg* window)
+    {
+        if (!window)
+            return nullptr;
+        auto it = m_chats.find(window);
+        if (it == m_chats.end()) {
+            it = m_chats.insert(window, std::make_shared<ChatWindowAdapter>(window));
+            QObject::connect(window, &QObject::destroyed, m_owner,
+                             [this, window] { m_chats.remove(window); });
+        }
+        return it.value().get();
+    }
+
+    ChatWindowView* isCatDlgContains(const QString& id) override
+    {
+        return m_friends ? viewOf(m_friends->isCatDlgContains(id)) : nullptr;
+    }
+    void addStrangerItem(const QString& id) override
+    {
+        if (m_friends)
+            m_friends->onInsertStrangerItem(id);
+    }
+    void addSplashItem(const QString& id) override
+    {
+        if (m_friends)
+            m_friends->addSplashItem(id);
+    }
+    void removeSplashItem(const QString& id) override
+    {
+        if (m_friends)
+            m_friends->removeSplashItem(id);
+    }
+    void addFtSessiontoUserItem(const QString& sessionId, const QString& bareId) override
+    {
+        if (m_friends)
+            m_friends->addFtSessiontoUserItem(sessionId, bareId);
+    }
+    void onRecvFileInvite(const MessageFileInvite& invite) override
+    {
+        if (m_friends)
+            m_friends->onRecvFileInvite(invite);
+    }
+    void onRecvIMMessage(const CMessage& message) override
+    {
+        if (m_friends)
+            m_friends->onRecvIMMessage(message);
+    }
+    void openChatDlgByAccount(const QString& id) override
+    {
+        if (m_friends)
+            m_friends->openChatDlgByAccount(id);
+    }
+    void currentCatDlgShow(const QString& id) override
+    {
+        if (m_friends)
+            m_friends->currentCatDlgShow(id);
+    }
+    void openFriendStatusNotify() override
+    {
+        if (m_friends)
+            m_friends->openFriendStatusNotify();
+    }
+    void onRecvedVoipCall(const VoIPMessage& event) override
+    {
+        if (m_friends)
+            m_friends->onRecvedVoipCall(event);
+    }
+    bool isCurrentVoipSession(int sessionId) override
+    {
+        return m_friends && m_friends->isCurrentVoipSession(sessionId);
+    }
+    void onReceiveVoipGone(const QString& peerId) override
+    {
+        if (m_friends)
+            m_friends->onReceiveVoipGone(peerId);
+    }
+    void acceptVoipByMainWindow() override
+    {
+        if (m_friends)
+            m_friends->acceptVoipByMainWindow();
+    }
+    void onShowLostVoipMsg() override
+    {
+        if (m_friends)
+            m_friends->onShowLostVoipMsg();
+    }
+    void onSucceedRevMyAddedBeFriendResult(const PSAddFriendRequest& request) override
+    {
+        if (m_friends)
+            m_friends->onSucceedRevMyAddedBeFriendResult(request);
+    }
+    void onSucceedAddfriendResult(const AddConfirmResult& result) override
+    {
+        if (m_friends)
+            m_friends->onSucceedAddfriendResult(result);
+    }
     void onFGroupManagerReceiveAskedForEnter(const CGroupDetail&, const CGroupMemberDetail&,
                                              const QString&) override
     {
@@ -75,6 +206,11 @@ public:
 
     Groups fixedGroups;
     Groups tempGroups;
+
+private:
+    QPointer<FriendsListWidget> m_friends;
+    QObject* m_owner = nullptr;
+    QHash<KovChatDlg*, std::shared_ptr<ChatWindowAdapter>> m_chats;
 };
 
 MainWindowNotices::MainWindowNotices(KovMainWindow* window)
@@ -82,8 +218,24 @@ MainWindowNotices::MainWindowNotices(KovMainWindow* window)
       m_window(window),
       m_player(new NoticeSoundPlayer(this)),
       m_events(new PendingEvents(m_player, this)),
-      m_lists(std::make_unique<PanelListViews>())
+      m_lists(std::make_unique<PanelListViews>(window->friendsListWidget, this))
 {
+    // The friends tab names the chat window to show (with the messages held for its peer) and
+    // asks for what was held back; its call answers and notes go to the pending events.
+    if (FriendsListWidget* friends = window->friendsListWidget) {
+        connect(friends, &FriendsListWidget::signal_onDoubleClickedFriendViewItem, this,
+                [this](const QString& id, KovChatDlg* chat) {
+                    m_events->slot_onDoubleClickedFriendViewItem(id, m_lists->viewOf(chat));
+                });
+        connect(friends, &FriendsListWidget::signalIMGetBlockedMsg, m_events,
+                &PendingEvents::onGetIMBlockedMsg);
+        connect(friends, &FriendsListWidget::signal_VoipAcceptedOrRecjetd, m_events,
+                &PendingEvents::slot_VoipAcceptedOrRecjetd);
+        connect(friends, &FriendsListWidget::signal_AppendOneVoipMsg, m_events,
+                &PendingEvents::slot_AppendOneVoipMsg);
+        connect(friends, &FriendsListWidget::sig_FriendOnlineNotify, m_events,
+                &PendingEvents::slot_friendOnlineNotify);
+    }
     m_trayGeometry = [this] { return m_window->trayIcon ? m_window->trayIcon->geometry() : QRect(); };
     m_cursor = [] { return QCursor::pos(); };
     updateViews();

@@ -174,7 +174,7 @@ TEST_F(AddressBookViewTest, ShortMessageZoneOpensTheMessageToTheRightNumber)
         const QPoint zone = AddressBookView::ShortMessageZone(view->visualRect(model.index(row))).center();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, zone);
     }
-    EXPECT_EQ(windows.messages, (QStringList{"13800000001|s0|2", "f0|f0|3"}));
+    EXPECT_EQ(windows.shortMessages, (QStringList{"s0|13800000001", "f0|f0"}));
 }
 
 TEST_F(AddressBookViewTest, UpAndDownMoveOneRowAndStopAtTheEnds)

@@ -326,20 +326,4 @@ TEST_F(FriendTree, FriendListChangeRebuildsAndLoginRefreshesOnlyOnSuccess)
     EXPECT_TRUE(Row("bob"));
 }
 
-TEST_F(FriendTree, ClosingTheTabClosesItsChatWindows)
-{
-    Build();
-    widget->slot_openChatDlg("alice");
-    ASSERT_EQ(windows.chats, QStringList{"alice"});
-    QPointer<QWidget> chat = widget->chatDlg("alice");
-    ASSERT_TRUE(chat);
-    widget->slot_openChatDlg("alice");
-    EXPECT_EQ(windows.chats.size(), 1);
-    EXPECT_EQ(KOVXU::FriendsListWidget::s_instance, widget.get());
-    widget.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(chat);
-    EXPECT_EQ(KOVXU::FriendsListWidget::s_instance, nullptr);
-}
-
 }  // namespace

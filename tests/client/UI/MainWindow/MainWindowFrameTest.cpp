@@ -3,6 +3,7 @@
 // docking at the top edge, the first-login companions, the custom status text and the busy
 // status while another application runs full screen.
 #include "client/UI/Base/ScreenInfo.h"
+#include "client/UI/Chat/KovChatDlg.h"
 #include "client/UI/Dialog/InstructionForWin7.h"
 #include "client/UI/Dialog/NewCharacteristicsDlg.h"
 #include "client/UI/Dialog/QuitOrMinDlg.h"
@@ -136,11 +137,9 @@ TEST_F(FrameTest, QuittingWithOpenChatsAsksFirst)
     for (const char* answer : {"pushButtonCancel", "pushButtonOk"}) {
         services.calls.clear();
         KovMainWindow w;
-        // Two chat windows opened from the friend list.
-        QWidget first;
-        QWidget second;
-        w.friendsListWidget->AddChatDlg(QStringLiteral("alice"), &first);
-        w.friendsListWidget->AddChatDlg(QStringLiteral("bob"), &second);
+        // Two chat windows opened from the friend list (they delete themselves when closed).
+        w.friendsListWidget->AddChatDlg(QStringLiteral("alice"), new KOVXU::KovChatDlg(nullptr));
+        w.friendsListWidget->AddChatDlg(QStringLiteral("bob"), new KOVXU::KovChatDlg(nullptr));
         w.show();
         QString question;
         uitest::WhenModalShows([&](QDialog* box) {
@@ -150,6 +149,7 @@ TEST_F(FrameTest, QuittingWithOpenChatsAsksFirst)
             QTest::mouseClick(box->findChild<QPushButton*>(answer), Qt::LeftButton);
         });
         w.close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(question, QString::fromUtf8("您还有会话窗口未关闭，确认要退出Mirel？"));
         const bool quit = std::string(answer) == "pushButtonOk";
         EXPECT_EQ(w.isVisible(), !quit);
