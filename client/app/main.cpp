@@ -112,6 +112,8 @@ int application(int argc, char** argv)
     RCS_LOG(2, "application", "mirel app show window end...");
 
     const int result = app.exec() != 0 ? 1 : 0;
+    // No service worker may post into the program or use the TLS library once they are torn down.
+    LoginManager::GetInstance()->StopClients();
     PanelServices::setInstance(nullptr);
     client->MarkStopped();
     return result;

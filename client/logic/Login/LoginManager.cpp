@@ -120,6 +120,11 @@ LoginManager::~LoginManager()
         LOGIN_LOG(0, "%s", "the component host did not shut down");
 }
 
+void LoginManager::StopClients()
+{
+    m_services->StopClients();
+}
+
 LoginAccountInfo LoginManager::GetAccountInfo() const
 {
     LoginAccountInfo info;

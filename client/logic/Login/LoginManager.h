@@ -93,6 +93,8 @@ public:
     qint32 CancleLogin();
     // Logs a logged-in session out (false); true when not logged in and nothing was done.
     bool Logout();
+    // Process end, after the event loop: stops the HTTP service workers (LoginServices::StopClients).
+    void StopClients();
     // Starts a new instance of the program with automatic login off; true when it started.
     bool RestartExe();
 

@@ -11,8 +11,10 @@
 #include "client/services/AAS/AASApi.h"
 #include "client/services/AAS/AASLoginInfo.h"
 #include "client/services/AAS/AASRefreshInfo.h"
+#include "client/services/AAS/AASWorkerInterface.h"
 #include "client/services/AAS/GraphicVerifyCode.h"
 #include "client/services/CAB/CABApi.h"
+#include "client/services/CAB/CABWorkerInterface.h"
 #include "client/services/Portal/PortalApi.h"
 
 namespace {
@@ -110,6 +112,15 @@ void LoginServices::ResumeTransfers() {}
 bool LoginServices::ShutDownHost()
 {
     return Rcs::RcsClientApp::GetInstance()->UnInit();
+}
+
+void LoginServices::StopClients()
+{
+    // Each stop ends the exchange in progress and joins the worker's thread.
+    if (CABWorkerInterface::GetWorker())
+        CAB_Uninit();
+    Portal_Uninit();
+    AAS_Uninit();
 }
 
 void DefaultLoginServices::InitCurrentUser(const QString& sysId, const QString& userId, const QString& token,

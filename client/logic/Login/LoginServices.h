@@ -68,6 +68,11 @@ public:
 
     // Process end: unloads the components and stops the framework; true on success.
     virtual bool ShutDownHost();
+    // Process end, once the event loop has returned and before the application object goes: stops
+    // the HTTP service workers (address book, portal, authentication) and waits for their threads,
+    // so that none posts an answer into the ending program or uses the TLS library after its
+    // clean-up at exit. Workers that were never started are left alone.
+    virtual void StopClients();
 
 private:
     int m_show = 8;

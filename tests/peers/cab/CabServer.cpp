@@ -3,6 +3,7 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QDateTime>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QSet>
 #include <QtCore/QUrl>
 #include <QtCore/QUrlQuery>
 #include <QtGui/QColor>
@@ -27,6 +28,16 @@ QStringList TextsOf(const QJsonValue& value)
         if (v.isString())
             out << v.toString();
     return out;
+}
+
+// A made-up Chinese name for the n-th generated friend (distinct for the first 18,000).
+QString GeneratedName(int n)
+{
+    static const QString kSurnames = QStringLiteral("赵钱孙李周吴郑王冯陈褚卫蒋沈韩杨朱秦尤许");
+    static const QString kGiven =
+        QStringLiteral("伟芳娜敏静丽强磊军洋勇艳杰娟涛明超秀霞平刚桂英华玉兰萍红鹏飞");
+    return kSurnames.mid(n % kSurnames.size(), 1) + kGiven.mid((n / kSurnames.size()) % kGiven.size(), 1) +
+           kGiven.mid((n / (kSurnames.size() * kGiven.size())) % kGiven.size(), 1);
 }
 
 }  // namespace
@@ -70,6 +81,7 @@ int CabServer::LoadUsers(const QJsonObject& config, const SysIdLookup& sysIdOf)
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_users.clear();
+        m_bySysId.clear();
     }
     for (const Entry& e : entries) {
         QStringList friends;
@@ -86,6 +98,8 @@ int CabServer::LoadUsers(const QJsonObject& config, const SysIdLookup& sysIdOf)
                                   c.value(QStringLiteral("mobile")).toString(),
                                   c.value(QStringLiteral("email")).toString());
         }
+        AddGeneratedFriends(e.sysId, e.json.value(QStringLiteral("generatedFriends")).toInt(0));
+        SpreadFriends(e.sysId, e.json.value(QStringLiteral("friendSections")).toInt(1));
     }
     std::lock_guard<std::mutex> lock(m_lock);
     return m_users.size();
@@ -107,7 +121,65 @@ void CabServer::AddUser(const QString& sysId, const QString& account, const QStr
     defaults.members = friendSysIds;
     user.lists.append(defaults);
     std::lock_guard<std::mutex> lock(m_lock);
+    if (!m_bySysId.contains(sysId))
+        m_bySysId.insert(sysId, m_users.size());
     m_users.append(user);
+}
+
+int CabServer::AddGeneratedFriends(const QString& sysId, int count)
+{
+    // A bound that keeps a mistyped count from filling the memory.
+    count = qBound(0, count, 100000);
+    QString account;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        const User* owner = FindBySysId(sysId);
+        if (!owner || count == 0)
+            return 0;
+        account = owner->account;
+    }
+    QStringList made;
+    for (int n = 1; n <= count; ++n) {
+        QString id;
+        int ordinal;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            ordinal = ++m_generated;
+        }
+        id = QStringLiteral("7%1").arg(ordinal, 9, 10, QLatin1Char('0'));
+        AddUser(id, QStringLiteral("%1-friend%2").arg(account).arg(n, 4, 10, QLatin1Char('0')),
+                GeneratedName(ordinal - 1), {sysId});
+        made << id;
+    }
+    std::lock_guard<std::mutex> lock(m_lock);
+    User* owner = FindBySysId(sysId);
+    for (ContactList& l : owner->lists)
+        if (l.id == QLatin1String("0"))
+            l.members << made;
+    return made.size();
+}
+
+void CabServer::SpreadFriends(const QString& sysId, int count)
+{
+    count = qBound(1, count, 1000);
+    std::lock_guard<std::mutex> lock(m_lock);
+    User* user = FindBySysId(sysId);
+    if (!user || count < 2)
+        return;
+    QStringList members;
+    for (const ContactList& l : user->lists)
+        members << l.members;
+    user->lists.clear();
+    for (int i = 0; i < count; ++i) {
+        ContactList list;
+        list.id = QString::number(i);
+        list.name = i == 0 ? QStringLiteral("我的好友") : QStringLiteral("分组 %1").arg(i);
+        list.note = QStringLiteral("");
+        user->lists.append(list);
+    }
+    for (int i = 0; i < members.size(); ++i)
+        user->lists[i % count].members << members[i];
+    user->nextListId = count;
 }
 
 void CabServer::AddAddressBookContact(const QString& sysId, const QString& name, const QString& mobile,
@@ -180,10 +252,8 @@ QByteArray CabServer::PhotoBytes()
 
 CabServer::User* CabServer::FindBySysId(const QString& sysId)
 {
-    for (User& u : m_users)
-        if (u.sysId == sysId)
-            return &u;
-    return nullptr;
+    const auto it = m_bySysId.constFind(sysId);
+    return it == m_bySysId.constEnd() ? nullptr : &m_users[it.value()];
 }
 
 CabServer::User* CabServer::FindByAccountOrId(const QString& id)
@@ -351,7 +421,7 @@ HttpPeerAnswer CabServer::FriendList(User& user, const HttpPeerRequest&, const Q
     QJsonObject out;
     QJsonArray lists;
     QJsonArray profiles;
-    QStringList seen;
+    QSet<QString> seen;
     for (const ContactList& l : user.lists) {
         QJsonObject element;
         element.insert(QStringLiteral("ContactListID"), l.id);
@@ -365,7 +435,7 @@ HttpPeerAnswer CabServer::FriendList(User& user, const HttpPeerRequest&, const Q
             const User* other = FindBySysId(id);
             accounts << (other ? other->account : QString());
             if (other && !seen.contains(id)) {
-                seen << id;
+                seen.insert(id);
                 profiles.append(CompactProfile(user, *other));
             }
         }

@@ -7,12 +7,16 @@
 //
 // Users come from the operator's accounts.json ("accounts"): the account name ("account" or the
 // local part of "jid"), and optionally "displayName", "mobile", "email", "friends" (accounts; when
-// absent every other account is a friend), "addressBook" ([{"name", "mobile", "email"}]). The
-// handler runs on the HTTP server's thread; the state sits behind one lock.
+// absent every other account is a friend), "addressBook" ([{"name", "mobile", "email"}]), and for
+// large friend lists "generatedFriends" (that many more friends, made up here: address-book users
+// that cannot log in, with Chinese names) and "friendSections" (the friends spread in turn over
+// that many contact lists, "0" and then "1" ... "N-1"; 1 when absent). The handler runs on the
+// HTTP server's thread; the state sits behind one lock.
 #pragma once
 
 #include "tests/peers/auth/HttpPeerServer.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
 #include <QtCore/QList>
@@ -50,6 +54,12 @@ public:
     void AddAddressBookContact(const QString& sysId, const QString& name, const QString& mobile,
                                const QString& email = QString());
     void SetMobile(const QString& sysId, const QString& mobile);
+    // Adds `count` made-up friends to the user's default list (each a user of its own whose
+    // account is "<account>-friend<n>"); the number added.
+    int AddGeneratedFriends(const QString& sysId, int count);
+    // Spreads the user's friends in turn over `count` contact lists: "0" keeps its name, the others
+    // are named "分组 1" and on. Nothing happens for a count below 2.
+    void SpreadFriends(const QString& sysId, int count);
 
     HttpPeerAnswer Handle(const HttpPeerRequest& request);
 
@@ -160,6 +170,8 @@ private:
     CredentialCheck m_check;
     mutable std::mutex m_lock;
     QList<User> m_users;
+    QHash<QString, int> m_bySysId;  // system id -> index in m_users
+    int m_generated = 0;            // made-up users so far (their system ids count on)
 };
 
 // A JSON answer with the status; `resultCode` and `desc` fill the "Result" object when given.

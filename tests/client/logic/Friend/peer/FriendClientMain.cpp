@@ -174,6 +174,9 @@ int main(int argc, char** argv)
         }
     });
     const int code = app.exec();
+    // The address-book worker may still be answering (a profile list, a picture): it is stopped
+    // before the application object and the program's statics go, as the program does.
+    manager.StopClients();
     chatlink.Stop();
     return code;
 }

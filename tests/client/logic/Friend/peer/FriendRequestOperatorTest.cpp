@@ -54,7 +54,11 @@ public:
             m_process.kill();
             m_process.waitForFinished(10000);
             ADD_FAILURE() << qPrintable(m_account) << ": the client did not end on quit";
+            return;
         }
+        // A sanitizer's report in the client (a leak at exit, say) shows as a failed exit.
+        EXPECT_EQ(m_process.exitStatus(), QProcess::NormalExit) << qPrintable(m_account);
+        EXPECT_EQ(m_process.exitCode(), 0) << qPrintable(m_account);
     }
     void Send(const QByteArray& line) { m_process.write(line + "\n"); }
     // Waits for a line that starts with `prefix` after the ones taken; the line, or null.
