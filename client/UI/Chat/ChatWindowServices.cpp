@@ -3,6 +3,7 @@
 #include "client/UI/Base/TipDlg.h"
 #include "client/UI/Base/XMessageBox.h"
 #include "client/api/MediaManager.h"
+#include "client/core/DirectoryLayout.h"
 #include "client/core/KovTextFunctions.h"
 #include "client/core/desktop/KovFileDialog.h"
 #include "client/db/DBMessage.h"
@@ -290,12 +291,25 @@ public:
     {
         DBFile::DB_File_DeleteFileTranspor(MyUserId(), peerUserId, sendName, localPath);
     }
+    int PeerFriendStatus(const QString& userId) override
+    {
+        return CFriendMgr::GetInstance()->GetFriendSummaryInfo(userId).GetStatus();
+    }
     int PeerClientType(const QString& userId) override
     {
         return CFriendMgr::GetInstance()->GetFriendSummaryInfo(userId).GetClientType();
     }
     int MaxFileSizeMb() override { return ReadSettingInt(QStringLiteral("FileTransferMaxFileSize")); }
-    QString FileReceiveFolder() override { return ReadSettingText(QStringLiteral("FileTransferPath")); }
+    QString FileReceiveFolder() override
+    {
+        // By default the signed-in user's own folder below the data root.
+        const QString own =
+            GetUserDataRoot() + QStringLiteral("Users/") + MyUserId() + QStringLiteral("/FileRecv");
+        KovSetting* settings = KovSetting::GetInstance();
+        const QString configured = settings->GetConfigString(QStringLiteral("FileTransferPath"), own);
+        return settings->GetStringValue(QStringLiteral("FileTransferPath"), configured,
+                                        KovSetting::kUserScope);
+    }
     QStringList ChooseFilesToSend(QWidget*) override { return ShowFileDialog(1); }
     QString ChooseSavePath(QWidget*, const QString& name) override
     {

@@ -138,6 +138,9 @@ public:
     virtual QList<FileTransportRecord> FileTransports(const QString&) { return {}; }
     virtual void SaveFileTransport(const FileTransportRecord&) {}
     virtual void DeleteFileTransport(const QString&, const QString&, const QString&) {}
+    // The status of the friend manager's summary of the peer (8 for a blocked contact or a peer
+    // it has no summary of).
+    virtual int PeerFriendStatus(const QString&) { return 8; }
     // The peer's client type (1 a phone), 0 when unknown.
     virtual int PeerClientType(const QString&) { return 0; }
     // "FileTransferMaxFileSize" in whole MiB.

@@ -73,10 +73,7 @@ bool KovChatDlg::CanSendFile()
     } else if (services->IsSecretary(m_target)) {
         refusal = FtText("请不要向小秘书发送文件哟！");
     } else {
-        // Without a summary record the peer counts as offline, as the friend manager's empty
-        // record does.
-        if (!services->PeerSummaryStatus(m_target, status))
-            status = 8;
+        status = services->PeerFriendStatus(m_target);
         if (status == 6 || status == 8)
             refusal = FtText("对方已经处于离线状态，暂时无法发送文件！");
         else if (status == 10)

@@ -187,6 +187,7 @@ public:
         status = summaryStatus.value(userId);
         return true;
     }
+    int PeerFriendStatus(const QString& userId) override { return summaryStatus.value(userId, 8); }
     int PeerClientType(const QString& userId) override { return clientType.value(userId); }
     int MaxFileSizeMb() override { return maxFileMb; }
     QString FileReceiveFolder() override { return receiveFolder; }
