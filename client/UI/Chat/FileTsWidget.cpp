@@ -159,6 +159,7 @@ QPushButton* LinkButton(const QString& name, const QString& text, QWidget* paren
     font.setUnderline(true);
     button->setFont(font);
     button->setCursor(Qt::PointingHandCursor);
+    button->setMaximumHeight(18);
     return button;
 }
 
@@ -178,6 +179,8 @@ QProgressBar* Bar(const QString& name, QWidget* parent)
     bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     bar->setValue(0);
     bar->setAlignment(Qt::AlignCenter);
+    // A bar of at most 10 px has no room for its text.
+    bar->setTextVisible(false);
     bar->setStyleSheet(QStringLiteral("QProgressBar { background: rgb(219, 216, 212); }"));
     return bar;
 }
@@ -204,6 +207,8 @@ void FileTsItem::buildForm()
 {
     setObjectName(QStringLiteral("FileTsItem"));
     resize(483, 105);
+    // Four lines fit the row's 100 px.
+    setStyleSheet(QStringLiteral("QLabel, QPushButton { font-size: 12px; }"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     stackedWidget = new QStackedWidget(this);
@@ -251,6 +256,7 @@ void FileTsItem::buildForm()
     buttonGroup = new QGroupBox(page);
     buttonGroup->setObjectName(QStringLiteral("buttonGroup"));
     buttonGroup->setFlat(true);
+    buttonGroup->setStyleSheet(QStringLiteral("QGroupBox { border: none; margin: 0px; padding: 0px; }"));
     auto* buttons = new QHBoxLayout(buttonGroup);
     buttons->setContentsMargins(0, 0, 0, 0);
     bt_savewithpath = LinkButton(QStringLiteral("bt_savewithpath"), RowText("另存为"), buttonGroup);
