@@ -23,6 +23,7 @@
 #include "client/core/KovBaseEvent.h"
 #include "client/core/KovEventMgr.h"
 #include "client/core/RcsClientApp.h"
+#include "client/db/KovSetting.h"
 #include "client/logic/Friend/CFriendMgr.h"
 #include "client/logic/Login/CUser.h"
 #include "client/logic/Login/LoginManager.h"
@@ -266,6 +267,9 @@ int main(int argc, char** argv)
         Say(QStringLiteral("login %1 %2").arg(result == E_LOGIN_SUCCESS ? "OK" : "FAILED", text));
         if (result != E_LOGIN_SUCCESS)
             return;
+        // Received files go to the client's own folder (the user's FileTransferPath setting).
+        KovSetting::GetInstance()->SetStringValue(QStringLiteral("FileTransferPath"), root + "/recv",
+                                                  KovSetting::kUserScope);
         // The friends of the account, as the program's start-up wires the friend manager in.
         friends->Init(CUser::GetInstance()->GetSysID());
         friends->ReqToGetFriendsList();
