@@ -5,10 +5,12 @@
 #include "client/logic/Login/AccountManager.h"
 #include "client/logic/Login/CUser.h"
 #include "client/logic/Login/StartPicMgr.h"
+#include "client/logic/Login/UserMessageServices.h"
 #include "client/logic/Message/MessageManager.h"
 #include "client/logic/Message/TransferRecords.h"
 #include "client/logic/Settings/CSettings.h"
 #include "client/logic/Transfer/DownloadService.h"
+#include "client/logic/Transfer/MessageMediaTransfers.h"
 #include "client/logic/Transfer/UploadService.h"
 #include "client/services/CAB/CABApi.h"
 
@@ -45,6 +47,8 @@ ProgramWiring::ProgramWiring()
     user->SetHooks(hooks);
 
     CAB_SetAvatarTransferHooks(&UploadAvatar, &DownloadPicture);
+    // The message manager's media go through the program's upload and download services.
+    UserMessageServices::SetTransferHooks(&UploadMessageMedia, &DownloadMessageMedia);
 
     // The cached pair is named in the global database, which the login page's account list opens;
     // it is opened here first so that the choice sees it.
@@ -55,6 +59,7 @@ ProgramWiring::ProgramWiring()
 ProgramWiring::~ProgramWiring()
 {
     CAB_SetAvatarTransferHooks(nullptr, nullptr);
+    UserMessageServices::SetTransferHooks(nullptr, nullptr);
     CUser* user = CUser::GetInstance();
     CUserHooks hooks = user->Hooks();
     hooks.loadServerSettings = nullptr;

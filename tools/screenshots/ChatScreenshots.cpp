@@ -101,6 +101,24 @@ std::unique_ptr<QWidget> ChatWindow(const char* peer)
     return std::unique_ptr<QWidget>(std::move(w));
 }
 
+// The file page beside the chat: an offer of the peer, a file of the user's under way and one
+// waiting for a free place.
+void ShowFilePage(KOVXU::KovChatDlg* w)
+{
+    MessageFileInvite invite;
+    invite.m_strSessionId = "ft-in";
+    invite.m_strFileName = QString::fromUtf8("评审资料.pdf");
+    invite.m_strFileSize = "2411724";
+    invite.m_strFileDate = "2026-12-01 10:00:00";
+    w->appendFileTSWidget(invite);
+    w->fileTsTab->addFsItem("ft-out", "../Resources/Css/DefaultSheet.css", 524288, 0, 1, QString(), 1);
+    w->fileTsTab->recvAcceptfileNotify("ft-out", 0);
+    for (int i = 0; i < 3; ++i)
+        w->fileTsTab->recvAcceptftStateNotify("ft-out", 196608);
+    w->fileTsTab->addFsItem("../Resources/Css/KovSheet_0.css", "ft-queued");
+    w->onShowRightWidget(1, 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -124,13 +142,17 @@ int main(int argc, char** argv)
         const char* name;
         int status;
         const char* blocked;
-    } shots[] = {
-        {"chat-window", 7, ""}, {"chat-window-offline", 8, ""}, {"chat-window-blacklisted", 7, "lina"}};
+    } shots[] = {{"chat-window", 7, ""},
+                 {"chat-window-offline", 8, ""},
+                 {"chat-window-blacklisted", 7, "lina"},
+                 {"chat-window-files", 7, ""}};
     int failed = 0;
     for (const Shot& shot : shots) {
         g_services.status = shot.status;
         g_services.blocked = QString::fromLatin1(shot.blocked);
         std::unique_ptr<QWidget> widget = ChatWindow("lina");
+        if (qstrcmp(shot.name, "chat-window-files") == 0)
+            ShowFilePage(static_cast<KOVXU::KovChatDlg*>(widget.get()));
         widget->show();
         QCoreApplication::processEvents();
         const QString file = output + "/" + shot.name + ".png";

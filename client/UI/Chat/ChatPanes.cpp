@@ -31,17 +31,72 @@ void ChatHistoryPane::resetView()
 
 void ChatHistoryPane::clearSignleMsgByMsgID(const QString&) {}
 
-ChatFilePane::ChatFilePane(QWidget* parent) : QWidget(parent) {}
+void ChatHistoryPane::runScript(const QString& script)
+{
+    m_scripts << script;
+}
 
 ChatVideoPane::ChatVideoPane(QWidget* parent) : QWidget(parent) {}
 
+void ChatVideoPane::resetVideo()
+{
+    m_state = 0;
+    m_display = 0;
+    m_file.clear();
+    m_info.clear();
+}
+
+void ChatVideoPane::PlayVideo(const QString& file, const QStringList& info)
+{
+    // Nothing can play without a video engine: the request is kept for the window to read.
+    m_file = file;
+    m_info = info;
+}
+
+void ChatVideoPane::stopPlayingVideo()
+{
+    if (m_state == 6 || m_state == 7)
+        m_state = 0;
+}
+
 ChatCallPanel::ChatCallPanel(QWidget* parent) : QWidget(parent) {}
 
-void ChatCallPanel::setCallInfo(const QString&, const QString& peerUserId)
+void ChatCallPanel::setStyle(int style)
 {
+    m_style = style;
+    emit sgnl_VoipStyleChanged(style);
+}
+
+void ChatCallPanel::setCallInfo(const QString& callId, const QString& peerUserId)
+{
+    m_callId = callId;
     m_peer = peerUserId;
 }
 
-void ChatCallPanel::EndVoip(bool) {}
+void ChatCallPanel::slt_StartCall()
+{
+    // No call engine: the call fails before it connects.
+    setStyle(0);
+    emit sgnl_DisplayNote(3);
+}
+
+void ChatCallPanel::slt_Accept()
+{
+    bool busy = false;
+    emit sgnl_IsRecordingVideo(busy);
+    setStyle(0);
+    emit sgnl_DisplayNote(3);
+}
+
+void ChatCallPanel::slt_Reject()
+{
+    setStyle(0);
+}
+
+void ChatCallPanel::EndVoip(bool)
+{
+    if (m_style != 0)
+        setStyle(0);
+}
 
 }  // namespace KOVXU

@@ -1,6 +1,6 @@
 // The parts of the chat window that belong to other windows of the program and are not built
 // yet, in the least form the chat window and the chat area need: the voice recorder of the chat
-// area, and the right-hand panel's message history, file transfer, video message and call pages.
+// area, and the right-hand panel's message history, video message and call pages.
 // Each keeps the operations and signals the window uses, does nothing of its own and is replaced
 // by the real widget when that exists (the window reaches them only through these members).
 //
@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtWidgets/QWidget>
 
 namespace KOVXU {
@@ -48,6 +49,12 @@ public:
     // Deletes one stored message after asking.
     void clearSignleMsgByMsgID(const QString& msgId);
     QString shownPeer() const { return m_peer; }
+    // Runs a script of the history page (kept in order: the page has no view yet).
+    void runScript(const QString& script);
+    QStringList scripts() const { return m_scripts; }
+    // The voice anchor the history page shows playing.
+    void setPlayingAnchor(const QString& anchor) { m_playing = anchor; }
+    QString playingAnchor() const { return m_playing; }
 
 signals:
     void signalClickedAudioFileFromMsgHistory(QString scheme, QString data);
@@ -61,43 +68,45 @@ signals:
 
 private:
     QString m_peer;
+    QString m_playing;
+    QStringList m_scripts;
 };
 
-// The file transfer page (page 1).
-class ChatFilePane : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit ChatFilePane(QWidget* parent = nullptr);
-
-    // Removes every transfer row.
-    void closeAllItems() {}
-    int itemCount() const { return 0; }
-
-signals:
-    void sigAcceptFile(QString sessionId);
-    void sigReAcceptFile(QString sessionId);
-    void sigRejectFile(QString sessionId);
-    void sigCancelFile(QString sessionId);
-};
-
-// The video message page (page 2).
+// The video message page (page 2): the video message widget's operations in their least form.
+// Without a video engine it records nothing (record mode fails) and plays nothing; the window
+// drives it and reads its state.
 class ChatVideoPane : public QWidget
 {
     Q_OBJECT
 public:
     explicit ChatVideoPane(QWidget* parent = nullptr);
 
-    // 7 while a video plays.
-    int state() const { return 0; }
-    void resetVideo() {}
+    // 1 previewing, 3 recording, 6 and 7 playing; 0 idle.
+    int videoState() const { return m_state; }
+    int state() const { return m_state; }
+    void setVideoState(int state) { m_state = state; }
+    QString videoFilePath() const { return m_file; }
+    int videoWindowId() const { return static_cast<int>(winId()); }
+    void resetVideo();
     // Switches to record mode; -1 when no camera can record.
-    int startRecordMode() { return -1; }
+    int switchToRecordMode() { return -1; }
+    int startRecordMode() { return switchToRecordMode(); }
+    // Starts playing a video message: the file and [message id, peer, "friend"].
+    void PlayVideo(const QString& file, const QStringList& info);
+    QStringList playInfo() const { return m_info; }
+    void updatePlayButton() {}
     void releaseVideoWindow() {}
-    void stopPlayingVideo() {}
+    void stopPlayingVideo();
     void stopRecordVideo() {}
+    void finishRecord() {}
     void setSendVideoButtonEnabled(bool enabled) { m_sendEnabled = enabled; }
     bool sendVideoButtonEnabled() const { return m_sendEnabled; }
+    // The state displays: 1 upload failed, 2 failed while offline, 3 uploading, 4 downloading.
+    void setUploadFailed() { m_display = 1; }
+    void setUploadFailedOffline() { m_display = 2; }
+    void setVideoUploadingState() { m_display = 3; }
+    void setVideoDownloadingState() { m_display = 4; }
+    int displayState() const { return m_display; }
 
 signals:
     void signalRequestDownloadVideo(QStringList data);
@@ -105,31 +114,59 @@ signals:
     void signalStartRecodVedio();
     void signalSendRecordedVideoFile(QString snapshot, QString file, QString messageId);
     void Signal_UploadFailed(QString messageId);
+    void signalSnapLabelClicked();
 
 private:
     bool m_sendEnabled = true;
+    int m_state = 0;
+    int m_display = 0;
+    QString m_file;
+    QStringList m_info;
 };
 
-// The voice call panel on page 3. There are no calls yet: a call never runs.
+// The voice call panel on page 3, in its least form: there is no call engine yet, so a call that
+// starts fails at once (status 3, "呼叫失败") and the style goes back to 0; an incoming call can be
+// answered or rejected only as a style change.
 class ChatCallPanel : public QWidget
 {
     Q_OBJECT
 public:
     explicit ChatCallPanel(QWidget* parent = nullptr);
 
-    void setStyle(int style) { m_style = style; }
+    // Sets the style and emits sgnl_VoipStyleChanged.
+    void setStyle(int style);
     int style() const { return m_style; }
     void setCallInfo(const QString& callId, const QString& peerUserId);
     QString peer() const { return m_peer; }
-    // Ends a running call (none runs).
+    QString callId() const { return m_callId; }
+    void setSessionId(int id) { m_sessionId = id; }
+    void setAcceptWarning(const QString& text) { m_warning = text; }
+    QString acceptWarning() const { return m_warning; }
+    void setOwnerDialog(QWidget* owner) { m_owner = owner; }
+    // Ends a running call.
     void EndVoip(bool byUser = false);
 
 signals:
+    void sgnl_DisableVoipButton(bool running, bool peerUnknown);
+    void sgnl_DisplayNote(int code);
+    void sgnl_DisplayNoteAndTime(int code, QString time, bool endedByMe);
+    void sgnl_AddVoipCallToSession();
+    void sgnl_IsRecordingVideo(bool& busy);
     void sgnl_CloseRightWidget();
+    void sgnl_VoipStyleChanged(int style);
+
+public slots:
+    void slt_StartCall();
+    void slt_Accept();
+    void slt_Reject();
 
 private:
     int m_style = 0;
+    int m_sessionId = 0;
     QString m_peer;
+    QString m_callId;
+    QString m_warning;
+    QWidget* m_owner = nullptr;
 };
 
 }  // namespace KOVXU

@@ -3,12 +3,16 @@
 #include "client/UI/Base/TipDlg.h"
 #include "client/UI/Base/XMessageBox.h"
 #include "client/api/MediaManager.h"
+#include "client/core/DirectoryLayout.h"
 #include "client/core/KovTextFunctions.h"
+#include "client/core/desktop/KovFileDialog.h"
 #include "client/db/DBMessage.h"
 #include "client/db/KovSetting.h"
+#include "client/db/SettingKeys.h"
 #include "client/logic/Friend/CFriendMgr.h"
 #include "client/logic/Login/CUser.h"
 #include "client/logic/Login/LoginManager.h"
+#include "client/logic/Message/ChatFileTransferManager.h"
 #include "client/logic/Message/MessageManager.h"
 
 #include <QtCore/QDateTime>
@@ -40,6 +44,21 @@ public:
                 &ChatWindowServices::MyInfoUpdated);
         connect(LoginManager::GetInstance(), &LoginManager::realNetStatus, this,
                 &ChatWindowServices::RealNetStatus);
+        connect(LoginManager::GetInstance(), &LoginManager::SigNetworkStatus, this,
+                [this](NetStatus status) { emit NetworkStatus(static_cast<int>(status)); });
+        MediaManager* media = MediaManager::GetInstance();
+        connect(media, &MediaManager::signalMediaEvent, this,
+                [this](E_MediaEventType event, MultiMediaFileType type, const QString& file) {
+                    emit MediaEvent(static_cast<int>(event), static_cast<int>(type), file);
+                });
+        connect(media, &MediaManager::signalMediaRecordFinished, this,
+                [this](const QString& file, MultiMediaFileType type, int ms) {
+                    emit MediaRecordFinished(file, static_cast<int>(type), ms);
+                });
+        connect(messages, &CMessageMgr::Signal_MessageMultiMediaFileUploadEvent, this,
+                [this](const CMessage& message, UploadFileResult result, bool snapshot) {
+                    emit MediaUploadEvent(message, static_cast<int>(result), snapshot);
+                });
     }
 
     QString MyUserId() override { return CUser::GetInstance()->GetUserID(); }
@@ -177,6 +196,125 @@ public:
         const QFileInfo info(path);
         const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
         return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    }
+
+    QString PlayingAudioFile() override
+    {
+        QString file;
+        return MediaManager::GetInstance()->GetPlayingAudioFile(file) ? file : QString();
+    }
+    int PlayingType() override
+    {
+        int type = 0;
+        QString file;
+        return MediaManager::GetInstance()->GetPlayingInfo(type, file) ? type : 0;
+    }
+    bool CheckPlayConflict(int& code) override
+    {
+        return MediaManager::GetInstance()->CheckPlayConflict(code);
+    }
+    bool CheckVideoPlayConflict(int hwnd, int& code) override
+    {
+        return MediaManager::GetInstance()->CheckVideoPlayConflict(hwnd, code);
+    }
+    int PlayAudio(const QString& file) override
+    {
+        return MediaManager::GetInstance()->PlayMediaStart(MULTIMEDIA_AUDIO, file, 0, 0, 0, 0, 0);
+    }
+    int StopPlaying() override { return MediaManager::GetInstance()->PlayMediaStop(); }
+    void SetMediaUnlocked(bool unlocked) override { MediaManager::GetInstance()->SetMediaUnlocked(unlocked); }
+    bool MediaRecordingOrPreviewing() override
+    {
+        MediaManager* media = MediaManager::GetInstance();
+        return media->IsRecording() || media->IsPreviewing();
+    }
+    int RequestDownloadVideo(const QString& msgId, const QString& peerUserId) override
+    {
+        return CMessageMgr::GetInstance()->RequestDownloadVideo(MakeOneToOneMessageIndex(msgId, peerUserId));
+    }
+
+    void MarkFriendHermit(const QString& userId) override
+    {
+        CFriendMgr::GetInstance()->MarkFriendHermit(userId);
+    }
+    void StartFriendHermitTimer(const QString& userId) override
+    {
+        CFriendMgr::GetInstance()->StartFriendHermitTimer(userId);
+    }
+    void SetFriendOffline(const QString& userId) override
+    {
+        CFriendMgr::GetInstance()->SetFriendShowStatus(userId, 8);
+    }
+    void SaveCallSession(const QString& peerUserId) override
+    {
+        DBMessage::DB_MSG_DeleteMsgSessionRecord(QString(), QString(), peerUserId, kSessionFriend);
+        MessageSessionRow entry;
+        entry.msgID = CreateUuidString();
+        entry.sessionID = peerUserId;
+        entry.IDType = kSessionFriend;
+        const QDateTime server = GetServerDateTime();
+        entry.msgTime = (server.isValid() ? server : QDateTime::currentDateTime())
+                            .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        entry.msgType = 1;
+        DBMessage::DB_MSG_SaveMsgSessionRecord(QString(), entry);
+    }
+
+    void SendFileOffer(const MessageSendFile& request, MessageSendFileResultEvent& answer) override
+    {
+        MessageSendFile copy = request;
+        ::MessageManager::GetInstance()->SendMessageSendFile(&copy, &answer);
+    }
+    void AcceptFileOffer(const QString& sessionId, const QString& path, const QString& offset) override
+    {
+        ::MessageManager::GetInstance()->slotSendAcceptFtRequest(sessionId, path, offset);
+    }
+    void RejectFileOffer(const QString& sessionId) override
+    {
+        ::MessageManager::GetInstance()->slotSendRejectFtRequest(sessionId);
+    }
+    void CancelFileTransfer(const QString& sessionId) override
+    {
+        ::MessageManager::GetInstance()->slotSendCancelFtRequest(sessionId);
+    }
+    QList<FileTransportRecord> FileTransports(const QString& peerUserId) override
+    {
+        QList<FileTransportRecord> rows;
+        DBFile::DB_File_GetFileTransportList(MyUserId(), peerUserId, rows);
+        return rows;
+    }
+    void SaveFileTransport(const FileTransportRecord& record) override
+    {
+        DBFile::DB_File_SaveFileTransport(MyUserId(), record);
+    }
+    void DeleteFileTransport(const QString& peerUserId, const QString& sendName,
+                             const QString& localPath) override
+    {
+        DBFile::DB_File_DeleteFileTranspor(MyUserId(), peerUserId, sendName, localPath);
+    }
+    int PeerFriendStatus(const QString& userId) override
+    {
+        return CFriendMgr::GetInstance()->GetFriendSummaryInfo(userId).GetStatus();
+    }
+    int PeerClientType(const QString& userId) override
+    {
+        return CFriendMgr::GetInstance()->GetFriendSummaryInfo(userId).GetClientType();
+    }
+    int MaxFileSizeMb() override { return ReadSettingInt(QStringLiteral("FileTransferMaxFileSize")); }
+    QString FileReceiveFolder() override
+    {
+        // By default the signed-in user's own folder below the data root.
+        const QString own =
+            GetUserDataRoot() + QStringLiteral("Users/") + MyUserId() + QStringLiteral("/FileRecv");
+        KovSetting* settings = KovSetting::GetInstance();
+        const QString configured = settings->GetConfigString(QStringLiteral("FileTransferPath"), own);
+        return settings->GetStringValue(QStringLiteral("FileTransferPath"), configured,
+                                        KovSetting::kUserScope);
+    }
+    QStringList ChooseFilesToSend(QWidget*) override { return ShowFileDialog(1); }
+    QString ChooseSavePath(QWidget*, const QString& name) override
+    {
+        const QStringList chosen = ShowFileDialog(0, name);
+        return chosen.isEmpty() ? QString() : chosen.first();
     }
 
     void ShowTip(QWidget* parent, const QString& title, const QString& text, int iconType) override

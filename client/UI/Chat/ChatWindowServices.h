@@ -10,7 +10,11 @@
 #pragma once
 
 #include "client/api/MessageData.h"
+#include "client/api/MessageXmlObj.h"
+#include "client/db/DBFile.h"
 #include "client/logic/Message/CMessage.h"
+
+#include <QtCore/QList>
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -91,6 +95,68 @@ public:
     // Shows the folder of a local file (the file selected where the desktop can).
     virtual bool ShowInFolder(const QString& path) = 0;
 
+    // ---- Media (the media manager) ----
+    // The audio file the media manager plays, empty when none.
+    virtual QString PlayingAudioFile() { return QString(); }
+    // What plays: 2 audio, 3 video, 0 nothing.
+    virtual int PlayingType() { return 0; }
+    // The play check: false when no audio output device exists; `code` 1 audio or 2 video playing.
+    virtual bool CheckPlayConflict(int& code)
+    {
+        code = 0;
+        return true;
+    }
+    // The video play check for a video area: false while a recording or preview runs there.
+    virtual bool CheckVideoPlayConflict(int, int& code)
+    {
+        code = 0;
+        return true;
+    }
+    virtual int PlayAudio(const QString&) { return -1; }
+    virtual int StopPlaying() { return -1; }
+    // Locks (false) or unlocks the devices during a call.
+    virtual void SetMediaUnlocked(bool) {}
+    // The media manager records or previews (not counting the device lock).
+    virtual bool MediaRecordingOrPreviewing() { return false; }
+    // Asks the message manager for a received video; its result code.
+    virtual int RequestDownloadVideo(const QString&, const QString&) { return -1; }
+
+    // ---- Calls and the friend manager's call display ----
+    virtual void MarkFriendHermit(const QString&) {}
+    virtual void StartFriendHermitTimer(const QString&) {}
+    // The peer is shown offline (8) unless it is reachable by short message (10).
+    virtual void SetFriendOffline(const QString&) {}
+    // The peer's recent-session entry becomes a call entry.
+    virtual void SaveCallSession(const QString&) {}
+
+    // ---- File transfers (the chat file transfer manager, the resume records) ----
+    // Offers a file (command 301); `answer` stays empty when nothing went out.
+    virtual void SendFileOffer(const MessageSendFile&, MessageSendFileResultEvent&) {}
+    virtual void AcceptFileOffer(const QString&, const QString&, const QString&) {}
+    virtual void RejectFileOffer(const QString&) {}
+    virtual void CancelFileTransfer(const QString&) {}
+    virtual QList<FileTransportRecord> FileTransports(const QString&) { return {}; }
+    virtual void SaveFileTransport(const FileTransportRecord&) {}
+    virtual void DeleteFileTransport(const QString&, const QString&, const QString&) {}
+    // The status of the friend manager's summary of the peer (8 for a blocked contact or a peer
+    // it has no summary of).
+    virtual int PeerFriendStatus(const QString&) { return 8; }
+    // The peer's client type (1 a phone), 0 when unknown.
+    virtual int PeerClientType(const QString&) { return 0; }
+    // "FileTransferMaxFileSize" in whole MiB.
+    virtual int MaxFileSizeMb() { return 100; }
+    // The folder received files go to (the FileTransferPath setting).
+    virtual QString FileReceiveFolder() { return QString(); }
+    // The open-files dialog (several files) and the save dialog; empty when cancelled.
+    virtual QStringList ChooseFilesToSend(QWidget*) { return {}; }
+    virtual QString ChooseSavePath(QWidget*, const QString&) { return QString(); }
+    // The friends list's map from transfer session to peer, through which notices find a window.
+    virtual void AddFtSession(const QString& sessionId, const QString& peerUserId)
+    {
+        emit FtSessionAdded(sessionId, peerUserId);
+    }
+    virtual void DelFtSession(const QString& sessionId) { emit FtSessionRemoved(sessionId); }
+
     // ---- Boxes ----
     // The modal tip box of refusals (icon type 2 failure).
     virtual void ShowTip(QWidget* parent, const QString& title, const QString& text, int iconType) = 0;
@@ -111,6 +177,16 @@ signals:
     void RealNetStatus(int state);
     // The friend manager asks for the recent-session list of a peer to be refreshed.
     void RefreshSessionList(QString userId);
+    // The media manager's events and finished recordings (signalMediaEvent,
+    // signalMediaRecordFinished), and the message manager's media upload results.
+    void MediaEvent(int event, int type, QString file);
+    void MediaRecordFinished(QString file, int type, int milliseconds);
+    void MediaUploadEvent(CMessage message, int result, bool snapshot);
+    // The login manager's network status (SigNetworkStatus: -1 lost, 1 online, 2 other).
+    void NetworkStatus(int status);
+    // A transfer session of a window was added or has ended.
+    void FtSessionAdded(QString sessionId, QString peerUserId);
+    void FtSessionRemoved(QString sessionId);
 
 protected:
     ChatWindowServices();

@@ -71,6 +71,11 @@ int KovChatDlg::ReportWindowMs()
 KovChatDlg::KovChatDlg(QWidget* parent) : BChatDialog(parent)
 {
     setupUi(mWorkWidget);
+    connect(Videotab, &ChatVideoPane::signalRequestDownloadVideo, this, &KovChatDlg::slotDownloadVideoFile,
+            Qt::QueuedConnection);
+    connect(Videotab, &ChatVideoPane::signalStopToPlayVidoe, this, &KovChatDlg::slotStopAutoPlayAudio);
+    connect(Videotab, &ChatVideoPane::signalStartRecodVedio, this, &KovChatDlg::slotStartVedio);
+    connect(Services(), &ChatWindowServices::NetworkStatus, this, &KovChatDlg::slotNetStatus);
     setWindowTitle(tr("聊天"));
 
     m_autoPlayTimer.setSingleShot(true);
@@ -100,7 +105,16 @@ KovChatDlg::KovChatDlg(QWidget* parent) : BChatDialog(parent)
     m_iFileSendNetState = -1;
 
     voipcallwidget->setStyle(0);
-    connect(voipcallwidget, &ChatCallPanel::sgnl_CloseRightWidget, this, [this] { layoutRightPanel(3); });
+    voipcallwidget->setOwnerDialog(this);
+    connect(this, &KovChatDlg::rqustVcCll, voipcallwidget, &ChatCallPanel::slt_StartCall);
+    connect(voipcallwidget, &ChatCallPanel::sgnl_AddVoipCallToSession, this, &KovChatDlg::slotHasInvateVoip);
+    connect(voipcallwidget, &ChatCallPanel::sgnl_DisplayNote, this, &KovChatDlg::OnVoipStatusChanged);
+    connect(voipcallwidget, &ChatCallPanel::sgnl_DisplayNoteAndTime, this,
+            &KovChatDlg::OnShowVoipNoteAndTime);
+    connect(voipcallwidget, &ChatCallPanel::sgnl_IsRecordingVideo, this, &KovChatDlg::OnGetRecordVideoStatus);
+    connect(voipcallwidget, &ChatCallPanel::sgnl_VoipStyleChanged, this, &KovChatDlg::OnVoipStyleChanged);
+    connect(voipcallwidget, &ChatCallPanel::sgnl_CloseRightWidget, this, &KovChatDlg::OnCloseRightWidget);
+    connect(voipcallwidget, &ChatCallPanel::sgnl_DisableVoipButton, this, &KovChatDlg::slotDisableVoipButton);
     ChatWindowServices* services = Services();
     connect(this, &KovChatDlg::updateSessionList, services, &ChatWindowServices::RefreshSessionList);
     connect(services, &ChatWindowServices::BlackListAnswer, this, &KovChatDlg::OnSetBlackList);
@@ -109,6 +123,9 @@ KovChatDlg::KovChatDlg(QWidget* parent) : BChatDialog(parent)
 
 KovChatDlg::~KovChatDlg()
 {
+    // A voice this window started stops with it.
+    if (!m_strPlayingAudio.isEmpty() && Services()->PlayingAudioFile() == m_strPlayingAudio)
+        Services()->StopPlaying();
     Services()->UnregisterNetListener(this);
 }
 
@@ -139,6 +156,27 @@ void KovChatDlg::initConnections()
     connect(services, &ChatWindowServices::MessageStatusChanged, this, &KovChatDlg::onReceiveMessageReport);
     connect(services, &ChatWindowServices::MessageSendFailed, this, &KovChatDlg::Slot_MessageSendFailed);
     connect(this, &KovChatDlg::signalFSwidgetIfExist, this, &KovChatDlg::slotFSwidgetIfExist);
+    connect(this, &KovChatDlg::sigShowListFtMessage, this, &KovChatDlg::slotShowListFtMessage);
+    connect(this, &KovChatDlg::fileTransferRequested, this, &KovChatDlg::slotfileTransferRequested);
+    connect(services, &ChatWindowServices::MediaEvent, this, &KovChatDlg::slotMediaEvent);
+    connect(services, &ChatWindowServices::MediaRecordFinished, this, &KovChatDlg::slotMediaRecordFinished);
+    connect(services, &ChatWindowServices::MediaUploadEvent, this,
+            &KovChatDlg::onMessageMultiMediaFileUploadEvent);
+    connect(fileTsTab, &FileTsWidget::sigAcceptFile, this, &KovChatDlg::slotAcceptFile);
+    connect(fileTsTab, &FileTsWidget::sigReAcceptFile, this, &KovChatDlg::slotReAcceptFile);
+    connect(fileTsTab, &FileTsWidget::sigRejectFile, this, &KovChatDlg::slotRejectFile);
+    connect(fileTsTab, &FileTsWidget::sigCancelFile, this, &KovChatDlg::slotCancelFile);
+    connect(Videotab, &ChatVideoPane::signalSendRecordedVideoFile, this,
+            &KovChatDlg::onSendRecordedVideoFile);
+    connect(Videotab, &ChatVideoPane::Signal_UploadFailed, this, &KovChatDlg::Slot_MessageSendFailed);
+    connect(msgWidget, &MsgChatWidget::signalClickedLinkUrl_toPalyAudio, this,
+            &KovChatDlg::onClickedLinkUrl_toPalyAudio);
+    connect(msgWidget, &MsgChatWidget::signalClickedLinkUrl_toPalyVideo, this,
+            &KovChatDlg::onClickedLinkUrl_toPalyVideo);
+    connect(msgHistoryTab, &ChatHistoryPane::signalClickedAudioFileFromMsgHistory, this,
+            &KovChatDlg::onClickedLinkUrl_toPalyAudio);
+    connect(msgHistoryTab, &ChatHistoryPane::signalClickedVidoFileFromMsgHistory, this,
+            &KovChatDlg::onClickedLinkUrl_toPalyVideo);
     connect(this, &BChatDialog::signalClickedDisplayNameLabel, this, &KovChatDlg::onClickedDisplayNameLabel);
     connect(this, &BChatDialog::signalClickButton, this, &KovChatDlg::onTitleBarFunctionButtonClicked);
     connect(this, &BChatDialog::signalMousePressed, this, &KovChatDlg::onMousePressedChatBaseDlg);
@@ -161,7 +199,7 @@ void KovChatDlg::initConnections()
     connect(msgWidget, &MsgChatWidget::signalShareFriendChatWidget, this,
             &KovChatDlg::slotShareFriendChatDlg);
     connect(msgWidget, &MsgChatWidget::signalShareBroadcast, this, &KovChatDlg::slotShareBroadcastChatDlg);
-    connect(msgWidget, &MsgChatWidget::signalMsgChatTransfer, this, &KovChatDlg::fileTransferRequested);
+    connect(msgWidget, &MsgChatWidget::signalMsgChatTransfer, this, &KovChatDlg::slotfileTransferRequested);
 
     connect(msgHistoryTab, &ChatHistoryPane::signalClickedLinkUrl_toDelete_aMsgHistory, this,
             &KovChatDlg::onClickedLinkUrl_toDelete_aMsgHistory);
@@ -181,6 +219,8 @@ void KovChatDlg::initConnections()
         connect(button, &XPushButton::clickedX, this,
                 [this](bool checked) { onClickedRightPushButtonRightX(checked); });
 
+    connect(&m_autoPlayTimer, &QTimer::timeout, this, &KovChatDlg::slotAutoPlay);
+    connect(&m_reportReleaseTimer, &QTimer::timeout, this, &KovChatDlg::slotStopReceiveAndAutoPalyAudio);
     connect(&m_reportReleaseTimer, &QTimer::timeout, this, &KovChatDlg::slotStartToBlockMsgStatus);
     connect(&m_sentRecentlyTimer, &QTimer::timeout, this, &KovChatDlg::slotStartToBlockMsgStatus);
 }
@@ -324,8 +364,9 @@ void KovChatDlg::showPresenceNotice(int presence)
             msgWidget->setWarningVisible(false);
             break;
     }
-    // The transfers of Part "file transfers" end when the peer cannot be reached; there are none
-    // in this window yet.
+    // The peer cannot be reached: its transfers end.
+    if (presence == 8 || presence == 10)
+        NetChangeTocloseAllFt();
     RefreshButtonStatus();
 }
 
@@ -438,19 +479,13 @@ void KovChatDlg::SlotUpdateMyInfoResult(bool ok, const QString&)
 
 void KovChatDlg::slot_RealNetStatus(int state)
 {
-    if (state == 0)
+    if (state == 0) {
         m_iFileSendNetState = 0;
-    else if (state == 1 || state == 1982)
+    } else if (state == 1 || state == 1982) {
         m_iFileSendNetState = -1;
+        drainFileSendWait();
+    }
 }
-
-void KovChatDlg::NetStatusChange(int)
-{
-    RefreshButtonStatus();
-    setMyHeadPic();
-}
-
-void KovChatDlg::CloseAudioOrVedioOrVoIP() {}
 
 void KovChatDlg::AudioVedioSetVoIP(bool enabled)
 {
@@ -466,11 +501,16 @@ void KovChatDlg::onTitleBarFunctionButtonClicked(int button, const QString& id)
         case 0:
             emit signalCreateRide8FromKovChatDlg(id);
             break;
+        case 3:
+            if (CanSendFile())
+                for (const QString& path : onSelectLocalFile())
+                    onFileTsFileSelected(path);
+            break;
         case 4:
             emit requestAddStrangerAsFriend(m_target);
             break;
         case 5:
-            emit rqustVcCll();
+            startCall();
             break;
         default:
             break;
@@ -621,15 +661,18 @@ void KovChatDlg::onClickedRightPushButtonRightX(bool, QPushButton* button)
     QList<XPushButton*> order;
     if (button == pushButton_msgHistory) {
         pushButton_msgHistory->hide();
+        if (Videotab->videoState() == 7)
+            Services()->StopPlaying();
         order = {pushButton_fileTs, pushButtonVideo};
     } else if (button == pushButton_fileTs) {
         if (!m_mapFtName.isEmpty()) {
             if (!Services()->Ask(this, T("提示"), T(kTransfersQuestion)))
                 return;
+            closeAllFt();
             for (const QString& name : m_mapFtName)
                 appendReceivedMsgToMsgList(T("您取消了文件") + QLatin1Char('"') + name + QLatin1Char('"') +
                                            T("的传输，文件传输失败！"));
-            fileTsTab->closeAllItems();
+            fileTsTab->CloseAllItem();
             m_mapFtName.clear();
             m_mapFtRecvPath.clear();
         }
@@ -691,11 +734,9 @@ void KovChatDlg::dropEvent(QDropEvent* event)
     QStringList files;
     for (const QUrl& url : event->mimeData()->urls()) {
         const QFileInfo info(url.toLocalFile());
-        if (info.isDir()) {
-            // Folders cannot be sent: the notice shows for 2 s, then the presence notice again.
-            msgWidget->showWarningTip(T("暂时不支持文件夹传输！"), true);
-            QTimer::singleShot(2000, this, &KovChatDlg::SetNotice);
-        }
+        // Folders cannot be sent: the notice shows for 2 s, then the presence notice again.
+        if (info.isDir())
+            SetNoticeByFt();
         if (info.isFile())
             files << info.absoluteFilePath();
     }
@@ -715,7 +756,8 @@ bool KovChatDlg::confirmTransfersClosed()
     }
     if (!Services()->Ask(this, T("提示"), T(kTransfersQuestion)))
         return false;
-    fileTsTab->closeAllItems();
+    closeAllFt();
+    fileTsTab->CloseAllItem();
     m_mapFtName.clear();
     m_mapFtRecvPath.clear();
     return true;
@@ -737,6 +779,7 @@ void KovChatDlg::keyPressEvent(QKeyEvent* event)
 
 void KovChatDlg::reject()
 {
+    OnCloseRightWidget();
     if (!confirmTransfersClosed())
         return;
     QDialog::reject();
@@ -745,6 +788,7 @@ void KovChatDlg::reject()
 void KovChatDlg::closeEvent(QCloseEvent* event)
 {
     m_bHasBeenDestroyed = true;
+    OnCloseRightWidget();
     if (m_bCallRunning) {
         if (!Services()->Ask(this, T("提示"), T("您正在进行语音通话，是否关闭？"))) {
             // The window stays: it keeps showing what arrives.
@@ -766,11 +810,14 @@ void KovChatDlg::closeEvent(QCloseEvent* event)
 void KovChatDlg::ForceClose()
 {
     m_bHasBeenDestroyed = true;
+    OnCloseRightWidget();
     if (m_bCallRunning) {
         voipcallwidget->EndVoip(true);
         m_bCallRunning = false;
     }
-    fileTsTab->closeAllItems();
+    if (!m_mapFtName.isEmpty())
+        closeAllFt();
+    fileTsTab->CloseAllItem();
     m_mapFtName.clear();
     m_mapFtRecvPath.clear();
     close();

@@ -22,22 +22,44 @@
 // the user sent to the peer within 300 s and a receipt from the peer came in. The automatic reply
 // while away goes out for a newly arrived message only, at most once per peer every 300 s.
 //
-// Calls, video messages and file transfers are not part of the window yet: their pages are
-// stand-ins (ChatPanes.h) and a call never runs.
+// Voice messages (KovChatDlgMedia.cpp): a click on a voice link plays it (a click on the playing
+// one stops it); received voices are registered in arrival order with their anchor numbers, and
+// while the window is active the next registered voice starts 100 ms after one ends, until 300 s
+// after the last automatic end. The record, video and call buttons follow the media manager's
+// events. A call runs in the call page; its outcome is a status line of the chat.
+//
+// File transfers (KovChatDlgFiles.cpp), one transfer per row of the file page:
+//   offer    chosen -> refused by a check (a notice) | queued (no free place of 5) | held (the
+//            component's network is down) | offered (command 301) -> a send row on answer "0";
+//            only offers that went out hold one of the 5 places, which the close notice frees
+//            (and the oldest queued offer starts); cancel at any time (command 304).
+//   receive  invitation (a receive row, possibly resuming a kept ".tmp" file of the same name,
+//            size and date) -> accepted into "<name>.tmp" with a resume record, or rejected
+//            (command 303) -> progress -> closed: "0" renames the ".tmp" file (checked; a name in
+//            use gets a number) and deletes the record; other codes keep it for a later resume.
+// Network loss, the peer becoming unreachable and closing the window or the page cancel all.
+//
+// The video and call pages are stand-ins (ChatPanes.h) until the video message widget and the call
+// panel exist: the video page records nothing and a call ends at once as failed.
 //
 // Everything runs on the GUI thread.
 #pragma once
 
+#include "client/UI/Chat/FileTsWidget.h"
 #include "client/UI/Chat/ui_KovChatDlg.h"
 #include "client/UI/Widget/BChatDialog.h"
 #include "client/api/MediaObserver.h"
 #include "client/api/MessageData.h"
+#include "client/api/MessageXmlObj.h"
+#include "client/logic/Friend/FriendRecords.h"
 #include "client/logic/Login/CUser.h"
 #include "client/logic/Message/CMessage.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
 #include <QtCore/QMap>
+#include <QtCore/QMutex>
+#include <QtCore/QPair>
 #include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -75,7 +97,48 @@ public:
     void saveNoticeToHistory(const QString& text);
 
     bool IsVoiping() const { return m_bCallRunning; }
+    void markRestoreBlockedStatus() { m_bRestoreBlockedPending = true; }
+    void setBlockedSummary(const CFriendSummary& summary) { m_blockedSummary = summary; }
+    void showVoipStatus(int code, const QString& text) { OnShowVoipStatus(code, text); }
+    void handleVoipFromMainWindow(int action);
+    void addVoipSessionId(int id);
+    void CancelAudioRec();
     virtual void ForceClose();
+
+    // ---- File transfers ----
+    bool CanSendFile();
+    QStringList onSelectLocalFile();
+    void SendFileInvite(const QString& path, QString& sessionId);
+    void WaitSendFileInvite(const QString& path, QString& queueKey);
+    void appendFileTSWidget(const MessageSendFileResultEvent& answer);
+    void appendFileTSWidget(const MessageFileInvite& invite);
+    void RecvFtAcceptedNotify(const MessageFileAcceptedNotify& notify);
+    void RecvFtStateNotify(const MessageFileState& state);
+    void RecvFtCloseNotify(const MessageCloseFileTransNotify& notify);
+    void closeAllFt();
+    void NetChangeTocloseAllFt();
+    QString GetName(const QString& sessionId) const { return m_mapFtName.value(sessionId); }
+    QString GetPath(const QString& sessionId) const { return m_mapFtRecvPath.value(sessionId); }
+    // A path under which no file exists yet: path itself, else "name(n).ext" in the same folder.
+    static QString GetFileName(const QString& path);
+    // The texts of an offer answer code and of a close code without a case of its own.
+    static QString OfferAnswerText(const QString& code);
+    int runningOffers() const { return m_vecFtRunning.size(); }
+    int queuedOffers() const { return m_vecFtQueued.size(); }
+    QStringList heldFtMessages() const { return m_listFtMessage; }
+    QMap<QString, QString> ftNames() const { return m_mapFtName; }
+    QMap<QString, QString> ftRecvPaths() const { return m_mapFtRecvPath; }
+
+    // ---- Voice messages and video ----
+    int videoState() const { return m_iVideoState; }
+    QStringList registeredAudioNames() const { return m_listAudioNames; }
+    QList<int> registeredAudioAnchors() const { return m_listAudioAnchors; }
+    QString playingAudio() const { return m_strPlayingAudio; }
+    bool autoPlayEnabled() const { return m_bAutoPlayEnabled; }
+    bool keepAutoPlaying() const { return m_bKeepAutoPlaying; }
+    int recordedSeconds() const { return m_iRecordedSeconds; }
+    bool isHermit() const { return m_bHermit; }
+    bool endedByMe() const { return m_bEndedByMe; }
 
     // NetObserver, MediaObserver.
     void NetStatusChange(int status) override;
@@ -100,7 +163,9 @@ signals:
     void signalShareBroadcastChatDlg(QString data, QString kind);
     void requestAddStrangerAsFriend(QString id);
     void rqustVcCll();
+    void signalAutoPlayNextAudioFile(QString file);
     void signalVoipStarted(bool started);
+    void signalRestoreBlockedStatus(QString id, CFriendSummary summary);
     void updateSessionList(QString id);
     void signalFSwidgetIfExist();
     void fileTransferRequested(QStringList files);
@@ -108,6 +173,38 @@ signals:
     void signalIMGetBlockedMsg(QString peer, QList<CMessage>& messages);
 
 public slots:
+    void setAutoPlayEnabled(bool on) { m_bAutoPlayEnabled = on; }
+    void onSetVoipCallButtonEnabled(bool enabled);
+    void slotDisableVoipButton(bool running, bool peerUnknown);
+    void slotHasInvateVoip();
+    void OnShowVoipStatus(int code, const QString& text);
+    void OnShowVoipNoteAndTime(int code, const QString& text, bool endedByMe);
+    void OnGetRecordVideoStatus(bool& busy);
+    void OnCloseRightWidget();
+    void slotStopAutoPlayAudio();
+    void slotAutoPlay();
+    void slotDownloadVideoFile(const QStringList& data);
+    void onSendRecordedVideoFile(const QString& snapshot, const QString& file, const QString& messageId);
+    void onMessageMultiMediaFileUploadEvent(const CMessage& message, int result, bool videoSnap);
+    void onClickedLinkUrl_toPalyAudio(const QString& scheme, const QString& link);
+    void onClickedLinkUrl_toPalyVideo(const QString& scheme, const QString& link);
+    void slotMediaEvent(int event, int type, const QString& file);
+    void slotStartVedio();
+    void slotMediaRecordFinished(const QString& file, int type, int milliseconds);
+    void slotNetStatus(int status);
+    void slotStopReceiveAndAutoPalyAudio();
+    void OnVoipStatusChanged(int code);
+    void OnVoipStyleChanged(int style);
+    void onFileTsFileSelected(const QString& path);
+    void slotfileTransferRequested(const QStringList& paths);
+    void slotAcceptFile(QString sessionId, QString path, unsigned long offset);
+    void slotReAcceptFile(QString sessionId, QString path, unsigned long offset, KOVXU::RETRANSTYPE kind);
+    void slotRejectFile(QString sessionId);
+    void slotCancelFile(QString key);
+    int RemoveDataForCancel(const QString& key);
+    void FileTsCheckin();
+    void SetNoticeByFt();
+    void slotShowListFtMessage();
     void onFriendInformationChanged(const QString& friendId, const QString& typeChanged,
                                     const QString& content);
     void slotShareFriendChatDlg(const QString& messageId);
@@ -144,6 +241,7 @@ public slots:
     void slotStartToBlockMsgStatus();
     void onLoadFinished();
     void AudioVedioSetVoIP(bool enabled);
+    void AudioVedioSetVoIP() { AudioVedioSetVoIP(true); }
 
 protected:
     void reject() override;
@@ -177,11 +275,35 @@ private:
     bool isOpenablePath(const QString& path) const;
     void rememberOwnFile(const QString& path);
     MessageSendMsgRequest baseRequest(const QString& messageId, const QString& to) const;
+    // Voice playing: a voice by its file path, and the scripts of the two views.
+    void playByName(const QString& path);
+    // A voice that came back with its file plays at once when the window is active, nothing
+    // plays, it is registered and automatic playing is on.
+    void maybeAutoPlayArrived(const QString& path);
+    void runAudioScript(const QString& function, const QString& anchor);
+    bool mediaIdle();
+    void setMediaButtons(bool audio, bool video, bool call);
+    void startCall();
+    // File transfers: the notices (show, hold, record) and what frees a transfer's place.
+    void ftShow(const QString& text);
+    void ftShowOrHold(const QString& text);
+    void ftRecord(const QString& text);
+    void ftForget(const QString& sessionId);
+    bool sendHeldOffer(const MessageSendFile& request, QString& sessionId);
+    void drainFileSendWait();
+    void deleteMatchingTransport(const QString& sessionId);
+    bool writeResumeRecord(const QString& sessionId, const QString& target);
 
-    // File transfer bookkeeping (the transfers themselves are not part of the window yet).
-    QMap<QString, QString> m_mapFtName;
+    // File transfer bookkeeping.
+    QMap<QString, MessageFileInvite> m_mapFtInvite;
     QMap<QString, QString> m_mapFtRecvPath;
+    QMap<QString, QString> m_mapFtName;
+    QStringList m_listFtMessage;
+    QList<QPair<QString, QString>> m_vecFtRunning;
+    QList<QPair<QString, QString>> m_vecFtQueued;
     int m_iFtType = -1;
+    QList<MessageSendFile> m_listFileSendWait;
+    QMutex m_csFileSendWait;
     QString m_strPeerAddress;
     QString m_target;
     QString m_strPeerHeadPath;
@@ -192,8 +314,14 @@ private:
     QStringList m_queuedTexts;
     QString m_strLastQueuedText;
     int m_iPrecenseStatus = 8;
+    QString m_strPlayingAudio;
     QString m_strRecordedFile;
     int m_iRecordedSeconds = 0;
+    QStringList m_listAudioNames;
+    QList<int> m_listAudioAnchors;
+    QString m_strLastFinishedAudio;
+    bool m_bAutoPlayEnabled = false;
+    bool m_bKeepAutoPlaying = false;
     QTimer m_autoPlayTimer;
     QTimer m_reportReleaseTimer;
     QTimer m_sentRecentlyTimer;
@@ -205,9 +333,13 @@ private:
     bool m_bCallDisabledOffline = false;
     bool m_bCallButtonDisabled = false;
     bool m_bGenericCallHead = false;
+    CFriendSummary m_blockedSummary;
+    bool m_bRestoreBlockedPending = false;
     bool m_bHasBeenDestroyed = false;
     bool m_bSentRecently = false;
     bool m_bBlacklisted = false;
+    bool m_bEndedByMe = false;
+    bool m_bHermit = false;
     // When the automatic reply last went to the peer (not set: none yet).
     QDateTime m_lastAutoReply;
     QSet<QString> m_ownFiles;

@@ -137,11 +137,26 @@ bool KovChatDlg::appendRecvMessage(const CMessage& message, const QString& sende
 {
     if (m_bHasBeenDestroyed)
         return false;
+    // Voices are registered with their anchor when first shown (and when their download failed);
+    // one that comes back with its file may start at once.
+    const bool voice = message.m_multiMediaInfo.GetType() == 2;
+    const bool registers = voice && (message.m_bNewArrival || !message.m_multiMediaInfo.m_bDownloadOk);
     if (m_bShownOnce) {
         msgWidget->appendRecvMessage(message, senderName);
+        if (registers) {
+            m_listAudioNames << message.m_multiMediaInfo.m_strUUID;
+            m_listAudioAnchors << msgWidget->anchorCounter() - 1;
+        } else if (voice) {
+            maybeAutoPlayArrived(message.m_multiMediaInfo.m_strSrcFile);
+        }
         if (WantsRead(message))
             answerRead(message, true);
     } else {
+        if (voice && message.m_bNewArrival) {
+            // Its anchor is numbered when the first show appends it, after those queued before.
+            m_listAudioNames << message.m_multiMediaInfo.m_strUUID;
+            m_listAudioAnchors << -1;
+        }
         // Answered when the first show appends it (then always with a read report).
         m_strLastQueuedText = senderName;
         m_queuedMessages << message;
@@ -199,6 +214,9 @@ void KovChatDlg::showEvent(QShowEvent* event)
                 break;
             const QString text = i < m_queuedTexts.size() ? m_queuedTexts.at(i) : m_strLastQueuedText;
             msgWidget->appendRecvMessage(m_queuedMessages.at(i), text);
+            const int unnumbered = m_listAudioAnchors.indexOf(-1);
+            if (m_queuedMessages.at(i).m_multiMediaInfo.GetType() == 2 && unnumbered >= 0)
+                m_listAudioAnchors[unnumbered] = msgWidget->anchorCounter() - 1;
             answerRead(m_queuedMessages.at(i), false);
         }
         m_queuedMessages.clear();
@@ -206,6 +224,7 @@ void KovChatDlg::showEvent(QShowEvent* event)
     }
     for (const CMessage& message : m_secondMessages)
         answerRead(message, false);
+    emit sigShowListFtMessage();
 }
 
 void KovChatDlg::onLoadFinished()

@@ -6,6 +6,7 @@
 
 #include "client/UI/Base/Q3ButtonGroup.h"
 #include "client/UI/Chat/ChatPanes.h"
+#include "client/UI/Chat/FileTsWidget.h"
 #include "client/UI/Chat/MsgChatWidget.h"
 #include "client/UI/Widget/HeadFrame.h"
 #include "client/UI/Widget/XPushButton.h"
@@ -45,7 +46,7 @@ public:
     KOVXU::ChatHistoryPane* msgHistoryTab;
     QWidget* fileTsTabOld;
     QVBoxLayout* verticalLayout_7;
-    KOVXU::ChatFilePane* fileTsTab;
+    KOVXU::FileTsWidget* fileTsTab;
     QWidget* Videotab1;
     QVBoxLayout* verticalLayout_8;
     QVBoxLayout* verticalLayout_6;
@@ -144,7 +145,7 @@ public:
         verticalLayout_7 = Layout<QVBoxLayout>(fileTsTabOld, "verticalLayout_7");
         verticalLayout_7->setSpacing(0);
         verticalLayout_7->setContentsMargins(0, 0, 0, 31);
-        fileTsTab = Named(new KOVXU::ChatFilePane(fileTsTabOld), "fileTsTab");
+        fileTsTab = Named(new KOVXU::FileTsWidget(fileTsTabOld), "fileTsTab");
         verticalLayout_7->addWidget(fileTsTab);
         stackedWidget_2->addWidget(fileTsTabOld);
         Videotab1 = Named(new QWidget(), "Videotab1");

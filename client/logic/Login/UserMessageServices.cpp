@@ -2,6 +2,32 @@
 
 #include "client/logic/Login/CUser.h"
 
+namespace {
+
+UserMessageServices::UploadHook g_upload = nullptr;
+UserMessageServices::DownloadHook g_download = nullptr;
+
+}  // namespace
+
+void UserMessageServices::SetTransferHooks(UploadHook upload, DownloadHook download)
+{
+    g_upload = upload;
+    g_download = download;
+}
+
+int UserMessageServices::UploadMessageFile(const QString& path, int contextKind, CMessage* message,
+                                           const QString& transferId, int number)
+{
+    return g_upload ? g_upload(path, contextKind, message, transferId, number) : -1;
+}
+
+int UserMessageServices::DownloadFile(qint32 type, const QString& url, const QString& localPath,
+                                      const TransferContext& context, const QString& transferId,
+                                      qint32 number)
+{
+    return g_download ? g_download(type, url, localPath, context, transferId, number) : -1;
+}
+
 int UserMessageServices::MyStatus() const
 {
     return CUser::GetInstance()->GetMyStatus();

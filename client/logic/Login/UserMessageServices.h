@@ -1,7 +1,9 @@
 // The message manager's questions about the signed-in user, answered from CUser: the own presence
 // (offline, invisible), the home location and the real-name-section flag. Installed once the
-// current user exists (DefaultLoginServices::InitCurrentUser); the rest stays with the defaults of
-// MessageManagerServices until the friend and group logic answer it. GUI thread only.
+// current user exists (DefaultLoginServices::InitCurrentUser). The uploads and downloads of message
+// media go to the transfer functions the program installs (SetTransferHooks; without them they are
+// refused); the rest stays with the defaults of MessageManagerServices until the friend and group
+// logic answer it. GUI thread only.
 #pragma once
 
 #include "client/logic/Message/MessageManagerServices.h"
@@ -12,6 +14,16 @@ public:
     int MyStatus() const override;
     QString MyHomeLocation() const override;
     bool IsMyNumRNSection() const override;
+    int UploadMessageFile(const QString& path, int contextKind, CMessage* message, const QString& transferId,
+                          int number) override;
+    int DownloadFile(qint32 type, const QString& url, const QString& localPath,
+                     const TransferContext& context, const QString& transferId, qint32 number) override;
+
+    using UploadHook = int (*)(const QString&, int, CMessage*, const QString&, int);
+    using DownloadHook = int (*)(qint32, const QString&, const QString&, const TransferContext&,
+                                 const QString&, qint32);
+    // The program's transfer functions (null: refused again).
+    static void SetTransferHooks(UploadHook upload, DownloadHook download);
 
     // The one instance, installed into MessageManagerServices by the first call.
     static void Install();

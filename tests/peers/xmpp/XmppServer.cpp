@@ -116,6 +116,9 @@ public:
     QHash<QString, XmppServerLink*> m_online;
     XmppOfflineStore m_offline;
     QHash<QString, QString> m_authSessions;
+    // The full address each delivered iq request was sent to, by (addressee, requester, id): the
+    // answer is stamped with it, as a server stamps the answering resource's full address.
+    QHash<QString, QString> m_requestedAddress;
     XmppServer::Hook m_hook;
     int m_nextLink = 1;
     int m_connections = 0;
@@ -391,6 +394,13 @@ void XmppServerCore::Route(XmppServerLink* from, XmlNode& stanza)
     const QString to = stanza.Attr(QStringLiteral("to"));
     const QString target = BareOf(to);
     stanza.SetAttr(QStringLiteral("from"), from->Account());
+    const QString iqId = stanza.Attr(QStringLiteral("id"));
+    if (kind == QLatin1String("iq") && !request) {
+        const QString asked =
+            m_requestedAddress.take(from->Account() + QLatin1Char(' ') + target + QLatin1Char(' ') + iqId);
+        if (!asked.isEmpty())
+            stanza.SetAttr(QStringLiteral("from"), asked);
+    }
     for (const std::shared_ptr<XmppServerModule>& module : m_modules) {
         if (module->Route(*this, from, stanza))
             return;
@@ -422,6 +432,9 @@ void XmppServerCore::Route(XmppServerLink* from, XmlNode& stanza)
     const bool message = kind == QLatin1String("message") && type != QLatin1String("error");
     const QString id = stanza.Attr(QStringLiteral("id"));
     if (XmppServerLink* link = m_online.value(target)) {
+        if (request && to.contains(QLatin1Char('/')) && m_requestedAddress.size() < 10000)
+            m_requestedAddress.insert(target + QLatin1Char(' ') + from->Account() + QLatin1Char(' ') + iqId,
+                                      to);
         link->Send(stanza.Print());
         if (message && !id.isEmpty())
             from->Send(AckOf(id, to, from->Account()));

@@ -8,19 +8,26 @@
 //   in:  "type TEXT" (typed into the window's input box), "send" (a click on the send button),
 //        "has TEXT" (whether the message view shows TEXT), "scripted" (whether anything of a
 //        peer's text ran or became markup in the page), "shot FILE" (the window as a picture),
-//        "quit"
+//        "peerstatus" (the friend manager's status of the peer), "offer PATH" (a file offered through the
+//        window), "accept" (a click on the accept button of the first row of the file page), "files" (the
+//        files of the receive folder), "quit"
 //   out: "login OK|FAILED text", "ready" once the friends are known and the window has loaded,
 //        "recv BODY" for each received message of the peer, "status N" for each status the message
-//        manager reports, "has 0|1", "scripted 0|1", "shot OK|FAILED".
+//        manager reports, "has 0|1", "scripted 0|1", "shot OK|FAILED", "peerstatus N", "offered N" (offers
+//        under way), "invite NAME" for each invitation of the peer, "accepting PATH|none", "ftaccepted ID",
+//        "ftclosed ID CODE" for each closed transfer, "files NAME|NAME..." (sorted).
+#include "client/UI/Chat/ChatWindowServices.h"
 #include "client/UI/Chat/KovChatDlg.h"
 #include "client/app/StartupOptions.h"
 #include "client/core/DirectoryLayout.h"
 #include "client/core/KovBaseEvent.h"
 #include "client/core/KovEventMgr.h"
 #include "client/core/RcsClientApp.h"
+#include "client/db/KovSetting.h"
 #include "client/logic/Friend/CFriendMgr.h"
 #include "client/logic/Login/CUser.h"
 #include "client/logic/Login/LoginManager.h"
+#include "client/logic/Message/ChatFileTransferManager.h"
 #include "client/logic/Message/MessageEnvironment.h"
 #include "client/logic/Message/MessageManager.h"
 #include "platform/win/Registry.h"
@@ -121,6 +128,27 @@ void Run(const QString& line)
                                                     "'script,[onerror],[onload],[onclick],b').length"))
                 .toInt();
         Say(QStringLiteral("scripted %1").arg(ran || markup > 0 ? 1 : 0));
+    } else if (command == QLatin1String("peerstatus")) {
+        Say(QStringLiteral("peerstatus %1")
+                .arg(CFriendMgr::GetInstance()->GetFriendSummaryInfo(g_window->target()).GetStatus()));
+    } else if (command == QLatin1String("offer")) {
+        g_window->slotfileTransferRequested({rest});
+        // A refused offer says why: the end of the page's text.
+        const int running = g_window->runningOffers();
+        Say(QStringLiteral("offered %1").arg(running) +
+            (running ? QString() : QStringLiteral(" ") + Frame()->toPlainText().right(80).simplified()));
+    } else if (command == QLatin1String("accept")) {
+        const QStringList keys = g_window->fileTsTab->keys();
+        KOVXU::FileTsItem* row = keys.isEmpty() ? nullptr : g_window->fileTsTab->item(keys.first());
+        if (!row) {
+            Say(QStringLiteral("accepting none"));
+            return;
+        }
+        QTest::mouseClick(row->bt_accept, Qt::LeftButton);
+        Say(QStringLiteral("accepting ") + g_window->ftRecvPaths().value(keys.first()));
+    } else if (command == QLatin1String("files")) {
+        const QDir folder(KOVXU::ChatWindowServices::instance()->FileReceiveFolder());
+        Say(QStringLiteral("files ") + folder.entryList(QDir::Files | QDir::Hidden, QDir::Name).join('|'));
     } else if (command == QLatin1String("shot")) {
         g_window->raise();
         QCoreApplication::processEvents();
@@ -149,7 +177,7 @@ int main(int argc, char** argv)
             return 1;
         config.write("[AASUrl]\nAASUrl=https://" + QByteArray(argv[2]) +
                      "\n[Tls]\nCaFile=" + QByteArray(argv[3]) +
-                     "\n[Domain]\nZorvclientXmppDomain=@mirel.test/pc\n[UserDataSet]\nUserDataPath=" +
+                     "\n[Domain]\nZorvclientXmppDomain=@mirel.test\n[UserDataSet]\nUserDataPath=" +
                      (root + "/data/").toUtf8() + "\n");
     }
     SetProgramDir(programDir);
@@ -187,6 +215,34 @@ int main(int argc, char** argv)
                                  .arg(message.m_toMessagePartner.GetUserID(), message.m_strMsgID));
                      });
 
+    // The file transfers of the peer reach the window, as the friends list routes them.
+    MessageManager* transfers = MessageManager::GetInstance();
+    QObject::connect(transfers, &MessageManager::signalRecvFileTransInvite,
+                     [](const MessageFileInvite& invite) {
+                         if (!g_window)
+                             return;
+                         Say(QStringLiteral("invite ") + invite.m_strFileName);
+                         g_window->appendFileTSWidget(invite);
+                     });
+    QObject::connect(transfers, &MessageManager::signalRecvFileAccepted,
+                     [](const MessageFileAcceptedNotify& notify) {
+                         if (!g_window)
+                             return;
+                         Say(QStringLiteral("ftaccepted ") + notify.m_strSessionId);
+                         g_window->RecvFtAcceptedNotify(notify);
+                     });
+    QObject::connect(transfers, &MessageManager::signalRecvFileState, [](const MessageFileState& state) {
+        if (g_window)
+            g_window->RecvFtStateNotify(state);
+    });
+    QObject::connect(
+        transfers, &MessageManager::signalRecvCloseFileTrans, [](const MessageCloseFileTransNotify& notify) {
+            if (!g_window)
+                return;
+            g_window->RecvFtCloseNotify(notify);
+            Say(QStringLiteral("ftclosed %1 %2").arg(notify.m_strSessionId, notify.m_strStatusCode));
+        });
+
     auto openWindow = [peer] {
         if (g_window)
             return;
@@ -195,6 +251,8 @@ int main(int argc, char** argv)
                          [] { Say("ready"); });
         const QString name = peer.left(1).toUpper() + peer.mid(1);
         g_window->setTitleData({peer, QString(), name, QStringLiteral("Mirel")});
+        // The peer is online, as its presence would tell the friend manager and the window.
+        CFriendMgr::GetInstance()->SetFriendShowStatus(peer, 7);
         g_window->setPrecenceStatus(QStringLiteral("7"));
         g_window->show();
     };
@@ -209,6 +267,9 @@ int main(int argc, char** argv)
         Say(QStringLiteral("login %1 %2").arg(result == E_LOGIN_SUCCESS ? "OK" : "FAILED", text));
         if (result != E_LOGIN_SUCCESS)
             return;
+        // Received files go to the client's own folder (the user's FileTransferPath setting).
+        KovSetting::GetInstance()->SetStringValue(QStringLiteral("FileTransferPath"), root + "/recv",
+                                                  KovSetting::kUserScope);
         // The friends of the account, as the program's start-up wires the friend manager in.
         friends->Init(CUser::GetInstance()->GetSysID());
         friends->ReqToGetFriendsList();

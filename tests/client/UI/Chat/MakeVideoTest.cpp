@@ -1,0 +1,58 @@
+// The video message dialog: the send button follows the network, a recorder closed without a
+// recording is rejected with no paths, a recording hands both paths over, and the shared player
+// is hidden, not destroyed, when closed.
+#include "client/UI/Chat/MakeVideo.h"
+#include "tests/client/UI/Chat/ChatTestSupport.h"
+
+#include <QtCore/QPointer>
+#include <QtTest/QTest>
+
+using KOVXU::MakeVideo;
+
+TEST_F(ChatFixture, MakeVideoFollowsTheNetworkAndHandsOverARecording)
+{
+    services.myStatus = 8;
+    QPointer<MakeVideo> recorder = new MakeVideo(nullptr);
+    EXPECT_FALSE(recorder->widget->sendVideoButtonEnabled());
+    EXPECT_EQ(services.listeners, 1);
+    services.myStatus = 1;
+    recorder->NetStatusChange(1);
+    EXPECT_TRUE(recorder->widget->sendVideoButtonEnabled());
+    services.myStatus = 0;
+    recorder->NetStatusChange(-1);
+    EXPECT_FALSE(recorder->widget->sendVideoButtonEnabled());
+
+    recorder->setAttribute(Qt::WA_DeleteOnClose, false);
+    recorder->prepareRecordMode();
+    recorder->open();
+    recorder->reject();
+    EXPECT_EQ(recorder->result(), QDialog::Rejected);
+    EXPECT_TRUE(recorder->getVideoFilePath().isEmpty());
+    EXPECT_TRUE(recorder->getVideoFramePath().isEmpty());
+
+    recorder->open();
+    emit recorder->widget->signalSendRecordedVideoFile(QStringLiteral("/v/a.jpg"), QStringLiteral("/v/a.mp4"),
+                                                       QStringLiteral("a"));
+    EXPECT_EQ(recorder->result(), QDialog::Accepted);
+    EXPECT_EQ(recorder->getVideoFilePath(), QStringLiteral("/v/a.mp4"));
+    EXPECT_EQ(recorder->getVideoFramePath(), QStringLiteral("/v/a.jpg"));
+    delete recorder.data();
+    EXPECT_EQ(services.listeners, 0);
+
+    // The shared player: closing hides it and stops what plays; the same window comes back.
+    QPointer<MakeVideo> shared = MakeVideo::instance();
+    shared->show();
+    shared->startPlayVideo(QStringLiteral("/v/b.mp4"), {QStringLiteral("b")});
+    const int fitted = shared->widget->height() + 14;
+    shared->slotVideoWidgetSnapLabelClicked();
+    EXPECT_EQ(shared->minimumHeight(), fitted);
+    EXPECT_EQ(shared->maximumHeight(), fitted);
+    shared->widget->setVideoState(7);
+    shared->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(shared.isNull());
+    EXPECT_FALSE(shared->isVisible());
+    EXPECT_EQ(shared->widget->videoState(), 0);
+    EXPECT_EQ(MakeVideo::instance(), shared.data());
+    delete shared.data();
+}
