@@ -9,7 +9,6 @@
 #include "client/UI/Base/TipDlg.h"
 #include "client/UI/Base/XMessageBox.h"
 #include "client/UI/Chat/KovChatDlg.h"
-#include "client/UI/ContactList/ChatDlgCalls.h"
 #include "client/UI/ContactList/ContactItemRoles.h"
 #include "client/UI/ContactList/FriendListWindows.h"
 #include "client/UI/ContactList/FriendsListWidget.h"
@@ -241,9 +240,9 @@ void FriendsListWidget::onFriendSummaryChanged(const QString& userID, const CFri
     const int code = summary.GetStatus();
     const QString codeText = QString::number(code);
     if (KovChatDlg* chat = mKovChatDlgMap.value(userID)) {
-        CallChatSlot(chat, "setFriendSummary", Q_ARG(CFriendSummary, summary));
+        chat->setBlockedSummary(summary);
         if (chat->IsVoiping() && CUser::GetInstance()->GetMyStatus() != 8 && code != 7) {
-            CallChatSlot(chat, "setBlockedStatus");
+            chat->markRestoreBlockedStatus();
             return;
         }
     }

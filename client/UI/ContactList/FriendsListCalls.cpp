@@ -95,7 +95,7 @@ void FriendsListWidget::slotVoipStatusChanged(bool started)
     mVoipBusy = started;
     for (KovChatDlg* dlg : mKovChatDlgMap) {
         if (dlg)
-            CallChatSlot(dlg, "onSetVoipCallButtonEnabled", Q_ARG(bool, !started));
+            dlg->onSetVoipCallButtonEnabled(!started);
     }
 }
 
@@ -172,13 +172,13 @@ void FriendsListWidget::slt_VOIP_Accept()
         currentCatDlgShow(mVoipMessage.m_strRemoteId);
     }
     if (KovChatDlg* caller = mKovChatDlgMap.value(mVoipMessage.m_strRemoteId)) {
-        CallChatSlot(caller, "addVoipSessionId", Q_ARG(int, mVoipMessage.m_sessionId));
+        caller->addVoipSessionId(mVoipMessage.m_sessionId);
         if (caller->isMinimized())
             caller->showNormal();
         caller->show();
         if (FriendListWindows::instance()->MediaRecordingOrPreviewing())
             FriendListWindows::instance()->CloseRunningMedia();
-        CallChatSlot(caller, "handleVoipFromMainWindow", Q_ARG(int, 4));
+        caller->handleVoipFromMainWindow(4);
         CallChatSlot(caller, "switchRightPanel", Q_ARG(int, 3));
     }
     setMediaUnlocked(false);
@@ -197,11 +197,11 @@ void FriendsListWidget::acceptVoipByMainWindow()
         currentCatDlgShow(mVoipMessage.m_strRemoteId);
     }
     if (KovChatDlg* caller = mKovChatDlgMap.value(mVoipMessage.m_strRemoteId)) {
-        CallChatSlot(caller, "addVoipSessionId", Q_ARG(int, mVoipMessage.m_sessionId));
+        caller->addVoipSessionId(mVoipMessage.m_sessionId);
         if (caller->isMinimized())
             caller->showNormal();
         caller->show();
-        CallChatSlot(caller, "handleVoipFromMainWindow", Q_ARG(int, 3));
+        caller->handleVoipFromMainWindow(3);
     }
     setMediaUnlocked(false);
 }
@@ -213,7 +213,7 @@ void FriendsListWidget::rejectRingingCall(bool unlockMedia)
     const QString remote = mVoipMessage.m_strRemoteId;
     if (mKovChatDlgMap.contains(remote)) {
         if (KovChatDlg* caller = mKovChatDlgMap.value(remote))
-            CallChatSlot(caller, "showVoipStatus", Q_ARG(int, 5), Q_ARG(QString, QString()));
+            caller->showVoipStatus(5, QString());
     } else {
         AddVoIPNote(tr("未接来电"), remote);
     }

@@ -116,7 +116,7 @@ void FriendsListWidget::onDoubleClickedViewItem(const QModelIndex& index)
     } else {
         KovChatDlg* dlg = FriendListWindows::instance()->CreateChatDlg(userID);
         if (dlg) {
-            CallChatSlot(dlg, "onSetVoipCallButtonEnabled", Q_ARG(bool, !mVoipBusy));
+            dlg->onSetVoipCallButtonEnabled(!mVoipBusy);
             dlg->setFriendSysID(index.data(kRoleSysId).toString());
             mKovChatDlgMap.insert(userID, dlg);
             dlg->setChatIdAndType(userID, kChatFriend);
@@ -155,7 +155,7 @@ void FriendsListWidget::OpenFriendDlg(const QString& userID)
         emit signal_onDoubleClickedFriendViewItem(userID, open);
     } else if (KovChatDlg* dlg = FriendListWindows::instance()->CreateChatDlg(userID)) {
         CFriendSummary summary = CFriendMgr::GetInstance()->GetFriendSummaryInfo(userID);
-        CallChatSlot(dlg, "onSetVoipCallButtonEnabled", Q_ARG(bool, !mVoipBusy));
+        dlg->onSetVoipCallButtonEnabled(!mVoipBusy);
         dlg->setFriendSysID(summary.m_strSysID);
         mKovChatDlgMap.insert(userID, dlg);
         dlg->setChatIdAndType(userID, kChatFriend);
@@ -282,7 +282,7 @@ void FriendsListWidget::onRecvFileInvite(const MessageFileInvite& invite)
     if (userID.isEmpty())
         return;
     if (KovChatDlg* open = mKovChatDlgMap.value(userID)) {
-        CallChatSlot(open, "appendFileTSWidget", Q_ARG(MessageFileInvite, invite));
+        open->appendFileTSWidget(invite);
         return;
     }
     if (mKovChatDlgMap.contains(userID))
@@ -291,7 +291,7 @@ void FriendsListWidget::onRecvFileInvite(const MessageFileInvite& invite)
     if (!dlg)
         return;
     CFriendSummary summary = CFriendMgr::GetInstance()->GetFriendSummaryInfo(userID);
-    CallChatSlot(dlg, "onSetVoipCallButtonEnabled", Q_ARG(bool, !mVoipBusy));
+    dlg->onSetVoipCallButtonEnabled(!mVoipBusy);
     dlg->setFriendSysID(summary.m_strSysID);
     mKovChatDlgMap.insert(userID, dlg);
     dlg->setChatIdAndType(userID, kChatFriend);
@@ -299,7 +299,7 @@ void FriendsListWidget::onRecvFileInvite(const MessageFileInvite& invite)
     dlg->setDisplayName(summary.GetShowName().isEmpty() ? userID : summary.GetShowName());
     dlg->setFriendHeadPic(summary.m_strFacePath, true);
     dlg->setSignature(summary.m_strSignature);
-    CallChatSlot(dlg, "appendFileTSWidget", Q_ARG(MessageFileInvite, invite));
+    dlg->appendFileTSWidget(invite);
     connectChatDlg(dlg, true);
 }
 
@@ -309,7 +309,7 @@ void FriendsListWidget::onRecvFileAccepted(const MessageFileAcceptedNotify& noti
         return;
     if (KovChatDlg* dlg = mKovChatDlgMap.value(mFtSessionMap.value(notice.m_strSessionId))) {
         dlg->activateWindow();
-        CallChatSlot(dlg, "RecvFtAcceptedNotify", Q_ARG(MessageFileAcceptedNotify, notice));
+        dlg->RecvFtAcceptedNotify(notice);
     }
 }
 
@@ -325,7 +325,7 @@ void FriendsListWidget::onRecvCloseFileTrans(const MessageCloseFileTransNotify& 
         CFriendMgr::GetInstance()->StartFriendHermitTimer(userID);
     if (KovChatDlg* dlg = mKovChatDlgMap.value(userID)) {
         dlg->activateWindow();
-        CallChatSlot(dlg, "RecvFtCloseNotify", Q_ARG(MessageCloseFileTransNotify, notice));
+        dlg->RecvFtCloseNotify(notice);
     }
     mFtSessionMap.remove(notice.m_strSessionId);
 }
@@ -335,7 +335,7 @@ void FriendsListWidget::onRecvFileState(const MessageFileState& notice)
     if (mFtSessionMap.isEmpty() || mKovChatDlgMap.isEmpty())
         return;
     if (KovChatDlg* dlg = mKovChatDlgMap.value(mFtSessionMap.value(notice.m_strSessionId)))
-        CallChatSlot(dlg, "RecvFtStateNotify", Q_ARG(MessageFileState, notice));
+        dlg->RecvFtStateNotify(notice);
 }
 
 void FriendsListWidget::onRemoveKovChatDlgMap(QObject* object)
