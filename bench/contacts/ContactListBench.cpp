@@ -62,16 +62,21 @@ protected:
     }
 };
 
-// Friend rows in the tree (every section, the black list and the stranger group left out).
+// Friend rows in the tree (every section; the black list, the stranger group and the built-in
+// secretary, who is a friend of every account, left out).
 int FriendRows(const KOVXU::FriendsListWidget& tab)
 {
     int rows = 0;
     QStandardItemModel* model = tab.model();
+    const QString secretary = CFriendMgr::SecretaryAccount();
     for (int g = 0; g < model->rowCount(); ++g) {
         QStandardItem* group = model->item(g);
-        for (int r = 0; r < group->rowCount(); ++r)
-            if (group->child(r)->data(RCS::kRoleItemType).toString() == RCS::kTypeFriend)
+        for (int r = 0; r < group->rowCount(); ++r) {
+            const QStandardItem* row = group->child(r);
+            if (row->data(RCS::kRoleItemType).toString() == RCS::kTypeFriend &&
+                row->data(RCS::kRoleId).toString() != secretary)
                 ++rows;
+        }
     }
     return rows;
 }
@@ -127,6 +132,13 @@ struct Figures
     }
     double Worst() const { return ms.empty() ? -1 : *std::max_element(ms.begin(), ms.end()); }
 };
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+}
 
 void Line(const char* what, double ms, double target)
 {
@@ -185,16 +197,24 @@ int main(int argc, char** argv)
         if (parts.size() == 2)
             printed.insert(QString::fromUtf8(parts[0]), QString::fromUtf8(parts[1]));
     }
-    {
-        QFile config(root + "/bin/conf/config.ini");
-        config.open(QIODevice::WriteOnly);
-        config.write("[AASUrl]\nAASUrl=https://" + printed.value("auth").toUtf8() +
-                     "\n[Tls]\nCaFile=" + printed.value("ca").toUtf8() +
-                     "\n[Domain]\nZorvclientXmppDomain=@mirel.test/pc\n[UserDataSet]\nUserDataPath=" +
-                     (root + "/data/").toUtf8() + "\n");
-    }
+    WriteFile(root + "/bin/conf/config.ini",
+              "[AASUrl]\nAASUrl=https://" + printed.value("auth").toUtf8() +
+                  "\n[Tls]\nCaFile=" + printed.value("ca").toUtf8() +
+                  "\n[Domain]\nZorvclientXmppDomain=@mirel.test/pc\n[UserDataSet]\nUserDataPath=" +
+                  (root + "/data/").toUtf8() + "\n");
     SetProgramDir(root + "/bin/");
     win::Registry::SetStorePath((root + "/registry.ini").toStdString());
+    // The user data folder was chosen before main (the log holder asks for it), from the
+    // configuration beside the benchmark's own file, which has none: the documents folder. It is
+    // chosen again from the benchmark's configuration, or the account's database would be the one
+    // there, shared with every earlier run, whose stored list version turns the server's answer
+    // into an empty "unchanged".
+    ResetUserDataRoot();
+    if (GetUserDataRoot() != root + "/data/") {
+        std::fprintf(stderr, "the user data folder is %s, not the benchmark's own\n",
+                     qPrintable(GetUserDataRoot()));
+        return 1;
+    }
     Rcs::RcsClientApp::GetInstance()->MarkRunning();
 
     int code = 0;

@@ -443,12 +443,15 @@ HttpPeerAnswer CabServer::FriendList(User& user, const HttpPeerRequest&, const Q
         lists.append(element);
     }
     const QString stamp = QString::number(user.listsVersion);
-    // An unchanged list (the client names the version it holds) comes back without its content.
-    if (query.value(QStringLiteral("LV")) != stamp) {
+    // An unchanged list (the client names the time stamp and the version it holds) comes back
+    // without its content. The version alone does not tell: it starts at 1 whenever the peer
+    // starts, so a client with the data of an earlier run would keep that run's friends.
+    const QString time = QString::number(user.lastUpdate);
+    if (query.value(QStringLiteral("LV")) != stamp || query.value(QStringLiteral("T")) != time) {
         out.insert(QStringLiteral("LMs"), lists);
         out.insert(QStringLiteral("FPs"), profiles);
     }
-    out.insert(QStringLiteral("T"), QString::number(user.lastUpdate));
+    out.insert(QStringLiteral("T"), time);
     out.insert(QStringLiteral("LV"), stamp);
     out.insert(QStringLiteral("Subs"), PendingEntries(user, user.subs));
     out.insert(QStringLiteral("Wats"), PendingEntries(user, user.wats));

@@ -9,11 +9,12 @@
 
 namespace {
 
-QJsonObject FriendList(mirelpeers::CabServer& cab, const QString& sysId)
+QJsonObject FriendList(mirelpeers::CabServer& cab, const QString& sysId,
+                       const QByteArray& held = QByteArray())
 {
     mirelpeers::HttpPeerRequest request;
     request.method = "GET";
-    request.target = "/v1/profiles/all/friends/v2?WithBLK=1";
+    request.target = "/v1/profiles/all/friends/v2?" + held + "WithBLK=1";
     request.headers.insert("authorization", "Basic " + (sysId + ":token").toUtf8().toBase64());
     const mirelpeers::HttpPeerAnswer answer = cab.Handle(request);
     EXPECT_EQ(answer.status, 200);
@@ -74,6 +75,31 @@ TEST(CabServerManyFriends, CountsOutsideTheBoundsAreHeldToThem)
     const QJsonArray lists = FriendList(cab, "81").value("LMs").toArray();
     ASSERT_EQ(lists.size(), 1);
     EXPECT_TRUE(lists[0].toObject().value("FriendIDs").toArray().isEmpty());
+}
+
+// The lists come back empty only to a client that holds this very list: its time stamp and its
+// version. A client holding version 1 of another run (another time stamp) gets the lists.
+TEST(CabServerManyFriends, OnlyTheHeldStampAndVersionMakeTheListUnchanged)
+{
+    mirelpeers::CabServer cab([](const QString&, const QString&) { return true; });
+    const QJsonObject config =
+        QJsonDocument::fromJson(R"({"accounts": [{"account": "alice", "generatedFriends": 3}]})").object();
+    ASSERT_EQ(cab.LoadUsers(config, [](const QString& a) { return a == "alice" ? "81" : QString(); }), 4);
+    const QJsonObject first = FriendList(cab, "81");
+    ASSERT_EQ(first.value("LMs").toArray().size(), 1);
+    const QByteArray t = first.value("T").toString().toUtf8();
+    const QByteArray lv = first.value("LV").toString().toUtf8();
+    ASSERT_FALSE(t.isEmpty());
+
+    const QJsonObject held = FriendList(cab, "81", "T=" + t + "&LV=" + lv + "&");
+    EXPECT_FALSE(held.contains("LMs"));
+    EXPECT_FALSE(held.contains("FPs"));
+    EXPECT_EQ(held.value("LV").toString().toUtf8(), lv);
+
+    const QJsonObject earlierRun = FriendList(cab, "81", "T=1&LV=" + lv + "&");
+    ASSERT_EQ(earlierRun.value("LMs").toArray().size(), 1);
+    EXPECT_EQ(earlierRun.value("LMs").toArray()[0].toObject().value("FriendIDs").toArray().size(), 3);
+    EXPECT_EQ(earlierRun.value("FPs").toArray().size(), 3);
 }
 
 }  // namespace
