@@ -191,6 +191,7 @@ const DBIndexDecl userDBIndexes[] = {
     {"_byFriendStatus", "message_record", "friendUserID,msgStatus"},
     {"_byMsgID", "message_record", "msgID"},
     {"_byIndex", "MediaIndex", "mediaIndex"},
+    {"_bySysID", "ContactInfo", "sysID"},
 };
 const int userDBIndexCount = int(sizeof(userDBIndexes) / sizeof(userDBIndexes[0]));
 const char miscTableSql[] = "create table misc(key TEXT,Value TEXT)";

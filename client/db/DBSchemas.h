@@ -24,7 +24,8 @@ struct DBIndexDecl
     const char* columns;
 };
 // The indexes of the user database, which the upgrade creates where they are missing: a
-// conversation's pages and unread count, the lookups of a message by id and of media by index.
+// conversation's pages and unread count, the lookups of a message by id, of media by index and
+// of a contact by system id (a friend-list refresh updates and checks each friend by it).
 extern const DBIndexDecl userDBIndexes[];
 extern const int userDBIndexCount;
 // The one table of "misc.db".

@@ -181,9 +181,11 @@ TEST_F(Schemas, IndexesAreAddedWhereMissing)
                        "'sqlite_%' order by name");
     };
     const std::vector<std::string> fresh = indexes();
-    EXPECT_EQ(fresh.size(), 31u);  // three on each message table, one on the media table
+    // Three on each message table, one on the media table, one on the contacts.
+    EXPECT_EQ(fresh.size(), 32u);
     EXPECT_NE(std::find(fresh.begin(), fresh.end(), "message_record7_byFriendTime"), fresh.end());
     EXPECT_NE(std::find(fresh.begin(), fresh.end(), "MediaIndex_byIndex"), fresh.end());
+    EXPECT_NE(std::find(fresh.begin(), fresh.end(), "ContactInfo_bySysID"), fresh.end());
     // A conversation's page is read along its index, without sorting.
     {
         db_command plan(*dataDBCon,

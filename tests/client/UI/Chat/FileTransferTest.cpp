@@ -339,8 +339,9 @@ TEST_F(FileTransferTest, CloseCodesOfOffersAndReceives)
         EXPECT_EQ(services.notices.size() > notices, c.recorded) << c.code << " " << c.kind;
         EXPECT_EQ(panel()->item(closeId), nullptr) << c.code;
         EXPECT_FALSE(window->ftNames().contains(closeId)) << c.code;
-        if (QLatin1String(c.code) == QLatin1String("1204") && c.kind == 0)
+        if (QLatin1String(c.code) == QLatin1String("1204") && c.kind == 0) {
             EXPECT_EQ(services.cancelled, QStringList{closeId});
+        }
     }
     // A close with an unknown session removes nothing else.
     const auto names = window->ftNames();

@@ -130,6 +130,9 @@ int main(int argc, char** argv)
                      (root + "/data/").toUtf8() + "\n");
     }
     SetProgramDir(programDir);
+    // A static object of the program asked for the user data folder before main ran, when no
+    // configuration pointed anywhere yet; it is chosen again from this client's configuration.
+    ResetUserDataRoot();
     win::Registry::SetStorePath((root + "/registry.ini").toStdString());
 
     QCoreApplication app(argc, argv);
