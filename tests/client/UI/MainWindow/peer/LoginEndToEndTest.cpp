@@ -128,6 +128,9 @@ TEST_F(LoginEndToEnd, TypedLoginRefusalLostConnectionAndComingBack)
         EXPECT_EQ(w.CurrentPage(), KovMainWindow::kMainPanel);
         manager->Logout();
         mireltest::WaitFor([&] { return manager->GetLoginState() != LoginManager::kLogined; }, 20000);
+        // As the program does after its event loop: the service workers stop before the process
+        // ends, so none posts an answer (the mail count of the second login) into its clean-up.
+        manager->StopClients();
     }
     PanelServices::setInstance(nullptr);
     local.Stop();
