@@ -27,7 +27,8 @@ namespace {
 // Qt starts service threads of its own that run Qt's code alone: the D-Bus connection thread
 // (started by the X11 plug-in's accessibility bridge in every program with windows, and by the
 // tray), the bearer thread (started by the first network access manager, the web pages' among
-// them), the network access managers' HTTP thread and the file dialogs' folder-listing thread. They hand
+// them), the network access managers' HTTP thread, the file dialogs' folder-listing thread and Qt
+// Multimedia's sound-effect loading thread. They hand
 // their texts, messages, events and queued signal arguments to the GUI thread through Qt's own locks and
 // semaphores, futexes inside the uninstrumented libQt5Core that ThreadSanitizer cannot see, so every
 // hand-over looked like a race. Their memory accesses are therefore not checked; what they synchronise still
@@ -36,9 +37,12 @@ bool IsQtServiceThread(const char* name)
 {
     // The names as Qt gives them to its threads (QThread's object name).
     static const char* const kNames[] = {"QDBusConnectionManager", "Qt bearer thread",
-                                         "QNetworkAccessManager thread", "QFileInfoGatherer"};
+                                         "QNetworkAccessManager thread", "QFileInfoGatherer",
+                                         "QSampleCache::LoadingThread"};
+    // Compared as far as the kernel keeps a thread's name (15 characters), which is all a name
+    // read back from the system still has.
     for (const char* known : kNames) {
-        if (name && std::strcmp(name, known) == 0)
+        if (name && std::strncmp(name, known, 15) == 0)
             return true;
     }
     return false;

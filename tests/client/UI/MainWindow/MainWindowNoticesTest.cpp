@@ -175,12 +175,6 @@ TEST_F(NoticesTest, FeedButtonPicture)
 
 TEST(NoticeSoundPlayer, PlaysTheFileThroughASoundEffect)
 {
-#if defined(__SANITIZE_THREAD__)
-    // The effect loads its file on Qt Multimedia's loader thread through a network access manager,
-    // which starts Qt's bearer and D-Bus threads; they hand texts over through locks inside the
-    // uninstrumented Qt libraries, which ThreadSanitizer cannot see.
-    GTEST_SKIP() << "Qt Multimedia's loader and Qt's bearer threads are invisible to ThreadSanitizer";
-#endif
     mireltest::TempFolder folder;
     const QString path = folder.FilePath("x.wav");
     KOVXU::NoticeSoundPlayer player;
