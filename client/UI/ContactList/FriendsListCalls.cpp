@@ -165,6 +165,14 @@ void FriendsListWidget::onRecvedVoipCall(const VoIPMessage& event)
 
 void FriendsListWidget::slt_VOIP_Accept()
 {
+    handOverAcceptedCall(true);
+}
+
+// The accepted call goes to the caller's chat window, made and shown when it is not in front.
+// Accepted in the call tip, the window's running media end first and it opens its call page;
+// accepted from the main window, the window answers the call as it is.
+void FriendsListWidget::handOverAcceptedCall(bool fromCallTip)
+{
     emit signal_VoipAcceptedOrRecjetd(true, mVoipMessage.m_strRemoteId);
     if (!mCallerDlgForeground) {
         if (mVoipMessage.m_strRemoteId.isEmpty())
@@ -176,10 +184,11 @@ void FriendsListWidget::slt_VOIP_Accept()
         if (caller->isMinimized())
             caller->showNormal();
         caller->show();
-        if (FriendListWindows::instance()->MediaRecordingOrPreviewing())
+        if (fromCallTip && FriendListWindows::instance()->MediaRecordingOrPreviewing())
             FriendListWindows::instance()->CloseRunningMedia();
-        caller->handleVoipFromMainWindow(4);
-        CallChatSlot(caller, "switchRightPanel", Q_ARG(int, 3));
+        caller->handleVoipFromMainWindow(fromCallTip ? 4 : 3);
+        if (fromCallTip)
+            CallChatSlot(caller, "switchRightPanel", Q_ARG(int, 3));
     }
     setMediaUnlocked(false);
 }
@@ -190,20 +199,7 @@ void FriendsListWidget::acceptVoipByMainWindow()
         FriendListWindows::instance()->StopCallTipRing(mVoipCallTipDlg);
         mVoipCallTipDlg->hide();
     }
-    emit signal_VoipAcceptedOrRecjetd(true, mVoipMessage.m_strRemoteId);
-    if (!mCallerDlgForeground) {
-        if (mVoipMessage.m_strRemoteId.isEmpty())
-            RCS_LOG(1, kWhere, "%s", "VoIP remote id empty on accept");
-        currentCatDlgShow(mVoipMessage.m_strRemoteId);
-    }
-    if (KovChatDlg* caller = mKovChatDlgMap.value(mVoipMessage.m_strRemoteId)) {
-        caller->addVoipSessionId(mVoipMessage.m_sessionId);
-        if (caller->isMinimized())
-            caller->showNormal();
-        caller->show();
-        caller->handleVoipFromMainWindow(3);
-    }
-    setMediaUnlocked(false);
+    handOverAcceptedCall(false);
 }
 
 // The caller's window shows the missed call; without a window entry the note goes to the

@@ -255,6 +255,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The accepted call handed to the caller's chat window (from the call tip or the main window).
+    void handOverAcceptedCall(bool fromCallTip);
     void intializeUI();
     void intializeSearchLocalFriendListWidget();
     // Row recipes of the tree (see FriendsListTree.cpp).
