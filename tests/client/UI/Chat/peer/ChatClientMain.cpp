@@ -31,6 +31,7 @@
 #include "client/logic/Message/MessageEnvironment.h"
 #include "client/logic/Message/MessageManager.h"
 #include "platform/win/Registry.h"
+#include "tests/common/PeerClientSetup.h"
 #include "tests/components/chatlink/remote/LocalChatlink.h"
 
 #include <QtCore/QDir>
@@ -167,24 +168,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString root = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-    const QString programDir = root + "/bin/";
-    QDir().mkpath(programDir + "conf");
-    // The data folder takes the start log, or the program falls back to the documents folder.
-    QDir().mkpath(root + "/data/Log");
-    {
-        QFile config(programDir + "conf/config.ini");
-        if (!config.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 1;
-        config.write("[AASUrl]\nAASUrl=https://" + QByteArray(argv[2]) +
-                     "\n[Tls]\nCaFile=" + QByteArray(argv[3]) +
-                     "\n[Domain]\nZorvclientXmppDomain=@mirel.test\n[UserDataSet]\nUserDataPath=" +
-                     (root + "/data/").toUtf8() + "\n");
-    }
-    SetProgramDir(programDir);
-    // A static object of the program asked for the user data folder before main ran, when no
-    // configuration pointed anywhere yet; it is chosen again from this client's configuration.
-    ResetUserDataRoot();
-    win::Registry::SetStorePath((root + "/registry.ini").toStdString());
+    if (!mireltest::PreparePeerClientFolder(root, argv[2], argv[3], "@mirel.test"))
+        return 1;
 
     QApplication app(argc, argv);
     // The program's working folder is its own folder, so "../Resources/" is the built resource tree.

@@ -29,6 +29,7 @@
 #include "client/logic/Transfer/MessageMediaTransfers.h"
 #include "client/logic/Transfer/UploadService.h"
 #include "platform/win/Registry.h"
+#include "tests/common/PeerClientSetup.h"
 #include "tests/components/chatlink/remote/LocalChatlink.h"
 
 #include <QtCore/QCoreApplication>
@@ -140,24 +141,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString root = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-    const QString programDir = root + "/bin/";
-    QDir().mkpath(programDir + "conf");
-    // The data folder takes the start log, or the program falls back to the documents folder.
-    QDir().mkpath(root + "/data/Log");
-    {
-        QFile config(programDir + "conf/config.ini");
-        if (!config.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 1;
-        config.write("[AASUrl]\nAASUrl=https://" + QByteArray(argv[2]) +
-                     "\n[Tls]\nCaFile=" + QByteArray(argv[3]) +
-                     "\n[Domain]\nZorvclientXmppDomain=@mirel.test/pc\n[UserDataSet]\nUserDataPath=" +
-                     (root + "/data/").toUtf8() + "\n");
-    }
-    SetProgramDir(programDir);
-    // A static object of the program asked for the user data folder before main ran, when no
-    // configuration pointed anywhere yet; it is chosen again from this client's configuration.
-    ResetUserDataRoot();
-    win::Registry::SetStorePath((root + "/registry.ini").toStdString());
+    if (!mireltest::PreparePeerClientFolder(root, argv[2], argv[3], "@mirel.test/pc"))
+        return 1;
 
     QCoreApplication app(argc, argv);
     Rcs::RcsClientApp::GetInstance()->MarkRunning();
