@@ -64,8 +64,8 @@ void FriendsListWidget::connectChatDlg(KovChatDlg* dlg, bool full)
     connect(dlg, &KovChatDlg::signalIMGetBlockedMsg, this, &FriendsListWidget::signalIMGetBlockedMsg);
     if (full) {
         connect(dlg, &KovChatDlg::signalVoipStarted, this, &FriendsListWidget::slotVoipStatusChanged);
-        ConnectChatSignal(dlg, "signalRestoreBlockedStatus(QString,CFriendSummary)", this,
-                          "onRestoreTheBlockedStatus(QString,CFriendSummary)");
+        connect(dlg, &KovChatDlg::signalRestoreBlockedStatus, this,
+                &FriendsListWidget::onRestoreTheBlockedStatus);
     }
     connect(dlg, &QObject::destroyed, this, &FriendsListWidget::onRemoveKovChatDlgMap);
     connect(dlg, &KovChatDlg::signalLoolkFriendDetailsFromKovChatDlg, this,
@@ -124,7 +124,7 @@ void FriendsListWidget::onDoubleClickedViewItem(const QModelIndex& index)
             dlg->setTitleData({userID, index.data(kRoleFacePath).toString(),
                                index.data(kRoleShowName).toString(), index.data(kRoleSignature).toString()});
             connectChatDlg(dlg, true);
-            if (dlg->isBlacklisted() && !CallChatSlot(dlg, "clickMsgHistoryButton"))
+            if (dlg->isBlacklisted())
                 dlg->showMessageHistory();
             emit signal_onDoubleClickedFriendViewItem(userID, dlg);
         }
