@@ -3,13 +3,20 @@
 #include "client/core/DirectoryLayout.h"
 #include "client/core/rcs/RcsLogSlots.h"
 
+#include "platform/win/FileStamp.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QHash>
+#include <QtCore/QSet>
 #include <QtCore/QStandardPaths>
+
+#include <dirent.h>
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -159,15 +166,77 @@ bool CopyLocalFile(const QString& source, const QString& target)
     return QFile::copy(source, target);
 }
 
+namespace {
+
+// The entry names of the folders that picture look-ups searched, each with the folder's stamp. A
+// friend list looks for every friend's picture in one folder several times per refresh; one
+// listing of the folder answers them all until an entry is added, removed or renamed there, which
+// changes the folder's stamp.
+struct FolderNames
+{
+    win::FileStamp stamp;
+    QSet<QString> names;
+};
+
+std::mutex& FolderNamesLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+QHash<QString, FolderNames>& FolderNamesCache()
+{
+    static QHash<QString, FolderNames> cache;
+    return cache;
+}
+
+// Whether the folder holds an entry of that name: 1 yes, 0 no, -1 when no listing can answer
+// (the folder cannot be looked at or has just changed), and the caller looks itself.
+int FolderListed(const QString& folder, const QString& name)
+{
+    const std::string native = QFile::encodeName(folder).toStdString();
+    win::FileStamp stamp;
+    if (!win::FileStamp::Of(native, &stamp) || !stamp.IsFolder() || !stamp.Settled())
+        return -1;
+    std::lock_guard<std::mutex> guard(FolderNamesLock());
+    auto it = FolderNamesCache().find(folder);
+    if (it == FolderNamesCache().end() || it->stamp != stamp) {
+        FolderNames listing;
+        listing.stamp = stamp;
+        DIR* dir = ::opendir(native.c_str());
+        if (!dir)
+            return -1;
+        while (const dirent* entry = ::readdir(dir))
+            listing.names.insert(QFile::decodeName(entry->d_name));
+        ::closedir(dir);
+        win::FileStamp after;
+        if (!win::FileStamp::Of(native, &after) || after != stamp)
+            return -1;
+        if (FolderNamesCache().size() >= 16)
+            FolderNamesCache().clear();
+        it = FolderNamesCache().insert(folder, listing);
+    }
+    return it->names.contains(name) ? 1 : 0;
+}
+
+}  // namespace
+
 bool FindImageFile(const QString& name, const QString& folder, QString& path)
 {
     QString base = folder;
     base.replace('\\', '/');
     if (!base.endsWith('/'))
         base += '/';
-    base += name;
+    // A plain name is looked up in the folder's listing; a name with folders in it, or a folder
+    // the listing cannot answer for, is looked at file by file. A listed name is still checked, so
+    // that a broken link is not a picture.
+    const bool plain = !name.isEmpty() && !name.contains('/') && !name.contains('\\');
     for (const char* suffix : {".bmp", ".jpg", ".gif", ".png"}) {
-        const QString candidate = base + suffix;
+        const QString file = name + QLatin1String(suffix);
+        const int listed = plain ? FolderListed(base, file) : -1;
+        if (listed == 0)
+            continue;
+        const QString candidate = base + file;
         if (QFileInfo::exists(candidate)) {
             path = candidate;
             return true;

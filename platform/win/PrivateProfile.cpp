@@ -1,6 +1,7 @@
 #include "platform/win/PrivateProfile.h"
 
 #include "platform/win/CodePage.h"
+#include "platform/win/FileStamp.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,6 +11,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <vector>
@@ -91,6 +94,54 @@ Lines ReadLines(const std::string& file)
         pos = nl == std::string::npos ? text.size() : nl + 1;
     }
     return out;
+}
+
+// The parsed files the readers looked at, each with the stamp of the file it was read from.
+// Readers of a configuration ask for the same few files thousands of times (a friend list asks for
+// a setting per friend), so a file is parsed again only when its stamp changed: a new inode (the
+// writer below replaces files by renaming), another size or other times.
+struct CachedLines
+{
+    FileStamp stamp;
+    std::shared_ptr<const Lines> lines;
+};
+
+std::mutex& CacheLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::map<std::string, CachedLines>& Cache()
+{
+    static std::map<std::string, CachedLines> cache;
+    return cache;
+}
+
+std::shared_ptr<const Lines> ReadLinesCached(const std::string& file)
+{
+    FileStamp before;
+    if (!FileStamp::Of(file, &before) || !before.IsFile()) {
+        std::lock_guard<std::mutex> guard(CacheLock());
+        Cache().erase(file);
+        return std::make_shared<const Lines>(ReadLines(file));
+    }
+    {
+        std::lock_guard<std::mutex> guard(CacheLock());
+        auto it = Cache().find(file);
+        if (it != Cache().end() && it->second.stamp == before)
+            return it->second.lines;
+    }
+    auto lines = std::make_shared<const Lines>(ReadLines(file));
+    // Kept only when the file had settled and did not change while it was read.
+    FileStamp after;
+    if (before.Settled() && FileStamp::Of(file, &after) && after == before) {
+        std::lock_guard<std::mutex> guard(CacheLock());
+        if (Cache().size() >= 64)
+            Cache().clear();
+        Cache()[file] = CachedLines{before, lines};
+    }
+    return lines;
 }
 
 // Section name of a "[name]" line, or false.
@@ -177,7 +228,8 @@ bool HasLineBreak(const std::string& s)
 bool ProfileLookup(const std::string& file, const std::string& section, const std::string& key,
                    std::string* value)
 {
-    const Lines l = ReadLines(file);
+    const std::shared_ptr<const Lines> cached = ReadLinesCached(file);
+    const Lines& l = *cached;
     const long start = FindSection(l, section);
     if (start < 0)
         return false;
@@ -257,7 +309,7 @@ bool ProfileWriteString(const std::string& file, const std::string& section, con
 
 bool ProfileHasSection(const std::string& file, const std::string& section)
 {
-    return FindSection(ReadLines(file), section) >= 0;
+    return FindSection(*ReadLinesCached(file), section) >= 0;
 }
 
 bool ProfileAddSection(const std::string& file, const std::string& section)

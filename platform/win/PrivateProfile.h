@@ -1,8 +1,9 @@
 // Private-profile (ini) files, in place of GetPrivateProfileString, GetPrivateProfileInt and
-// WritePrivateProfileString. The file is read anew at every call. Section and key names compare
-// without regard to ASCII case; the first matching section and key win; names and values are
-// trimmed of blanks and a value in matching single or double quotes loses the quotes. Lines may end
-// in LF or CR LF; a leading UTF-8 byte order mark is skipped.
+// WritePrivateProfileString. Readers see the file as it stands at the call: a parsed copy is kept
+// per file and used again only while the file's identity, size and time stamps are unchanged.
+// Section and key names compare without regard to ASCII case; the first matching section and key
+// win; names and values are trimmed of blanks and a value in matching single or double quotes
+// loses the quotes. Lines may end in LF or CR LF; a leading UTF-8 byte order mark is skipped.
 #pragma once
 
 #include <string>

@@ -97,6 +97,7 @@ void FriendsListWidget::intializeUI()
     mContactTreeModel = new RCS::ContactTreeModel(this);
     mContactTreeView->setModel(mContactTreeModel);
     mContactTreeModel->setSortRole(RCS::kRoleSortKey);
+    watchRowIndex();
     connect(mContactTreeView, &QAbstractItemView::doubleClicked, this,
             &FriendsListWidget::onDoubleClickedViewItem);
     connect(mContactTreeView, &QWidget::customContextMenuRequested, this,
@@ -160,19 +161,50 @@ bool FriendsListWidget::eventFilter(QObject* watched, QEvent* event)
 
 QList<QStandardItem*> FriendsListWidget::findItemByFriendID(const QString& userID) const
 {
-    if (mContactTreeModel) {
+    if (!mContactTreeModel)
+        return {nullptr, nullptr};
+    if (!mRowsByIdValid) {
+        // The first row of an id in tree order wins, as a walk of the tree would find it.
+        mRowsById.clear();
         for (int g = 0; g < mContactTreeModel->rowCount(); ++g) {
             QStandardItem* group = mContactTreeModel->item(g);
             if (!group || group == mStrangerGroupItem)
                 continue;
             for (int r = 0; r < group->rowCount(); ++r) {
                 QStandardItem* row = group->child(r);
-                if (row && row->data(RCS::kRoleId).toString() == userID)
-                    return {row, group};
+                if (!row)
+                    continue;
+                const QString id = row->data(RCS::kRoleId).toString();
+                if (!mRowsById.contains(id))
+                    mRowsById.insert(id, {row, group});
             }
         }
+        mRowsByIdValid = true;
     }
-    return {nullptr, nullptr};
+    const auto found = mRowsById.constFind(userID);
+    if (found == mRowsById.constEnd())
+        return {nullptr, nullptr};
+    return {found->first, found->second};
+}
+
+void FriendsListWidget::watchRowIndex()
+{
+    // Any change of the tree's rows, their order or a row's id makes the index of rows by id
+    // stale; it is rebuilt at the next look-up. Other changes of a row (its picture, presence or
+    // text) leave it as it is.
+    const auto stale = [this] { mRowsByIdValid = false; };
+    connect(mContactTreeModel, &QAbstractItemModel::rowsInserted, this, stale);
+    connect(mContactTreeModel, &QAbstractItemModel::rowsAboutToBeRemoved, this, stale);
+    connect(mContactTreeModel, &QAbstractItemModel::rowsRemoved, this, stale);
+    connect(mContactTreeModel, &QAbstractItemModel::rowsMoved, this, stale);
+    connect(mContactTreeModel, &QAbstractItemModel::modelAboutToBeReset, this, stale);
+    connect(mContactTreeModel, &QAbstractItemModel::modelReset, this, stale);
+    connect(mContactTreeModel, &QAbstractItemModel::layoutChanged, this, stale);
+    connect(mContactTreeModel, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex&, const QModelIndex&, const QVector<int>& roles) {
+                if (roles.isEmpty() || roles.contains(RCS::kRoleId))
+                    mRowsByIdValid = false;
+            });
 }
 
 QStandardItem* FriendsListWidget::findGroupItemByID(const QString& groupID) const

@@ -19,9 +19,11 @@
 #include "client/logic/Message/CMessage.h"
 #include "client/services/CAB/CABResults.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QModelIndex>
+#include <QtCore/QPair>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -258,6 +260,8 @@ private:
     // The accepted call handed to the caller's chat window (from the call tip or the main window).
     void handOverAcceptedCall(bool fromCallTip);
     void intializeUI();
+    // Keeps the index of friend rows by id (findItemByFriendID) true to the tree.
+    void watchRowIndex();
     void intializeSearchLocalFriendListWidget();
     // Row recipes of the tree (see FriendsListTree.cpp).
     QStandardItem* makeGroupItem(const QString& name, const QString& id, const QString& sortKey);
@@ -315,6 +319,10 @@ private:
     QStandardItem* mBlackListGroupItem = nullptr;
     int mNetStatus = 1;
     QStandardItem* mStrangerGroupItem = nullptr;
+    // Friend rows (and their groups) by user id, built at the first look-up after a change of the
+    // tree's rows.
+    mutable QHash<QString, QPair<QStandardItem*, QStandardItem*>> mRowsById;
+    mutable bool mRowsByIdValid = false;
 };
 
 }  // namespace KOVXU

@@ -12,6 +12,7 @@
 #include "client/logic/Friend/FriendDisplay.h"
 #include "client/services/CAB/FaceManager.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QSet>
 
 namespace {
@@ -75,15 +76,22 @@ int CFriendMgr::UpdateDB(const Msg_CAB2APP_GetContactLists& answer)
         QList<ContactSectionInfo> sections;
         QList<ContactSectionMemberInfo> members;
         bool defaultSeen = false;
+        // Friends by system id, looked up once per listed member (the first friend holding an
+        // id wins, as a walk of the friends would find it).
+        QHash<QString, QString> userBySysID;
+        userBySysID.reserve(m_mapFriend.size());
+        for (auto f = m_mapFriend.constBegin(); f != m_mapFriend.constEnd(); ++f)
+            if (!userBySysID.contains(f->m_strSysID))
+                userBySysID.insert(f->m_strSysID, f->m_strUserID);
         for (const ContactListItem& list : answer.LMs) {
             for (const QString& sysID : list.FriendIDs) {
                 ContactSectionMemberInfo member;
                 member.contactSectionID = list.ContactListID;
                 member.friendSysID = sysID;
                 members.append(member);
-                CFriendSummary known;
-                if (GetFriendSummaryBySysID(sysID, known) == 0)
-                    listed.insert(known.m_strUserID);
+                const auto known = userBySysID.constFind(sysID);
+                if (known != userBySysID.constEnd())
+                    listed.insert(known.value());
             }
             const bool isDefault = list.ContactListID == QLatin1String("0");
             if (isDefault && defaultSeen)

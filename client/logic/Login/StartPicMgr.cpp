@@ -8,10 +8,13 @@
 #include "client/services/AAS/XMLHttpTransport.h"
 #include "xml/CXML.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
 #include <QtCore/QFile>
-#include <QtCore/QMetaObject>
 #include <QtCore/QObject>
 #include <QtCore/QUrl>
+
+#include <functional>
 
 namespace {
 
@@ -79,7 +82,24 @@ StartPicMgr* StartPicMgr::GetInstance()
     return instance.get();
 }
 
-StartPicMgr::StartPicMgr() : m_gui(new QObject)
+namespace {
+
+// The GUI-thread side of a manager: a posted event applies the pair the query thread left.
+class PairReceiver : public QObject
+{
+public:
+    explicit PairReceiver(std::function<void()> apply) : m_apply(std::move(apply)) {}
+
+protected:
+    void customEvent(QEvent*) override { m_apply(); }
+
+private:
+    std::function<void()> m_apply;
+};
+
+}  // namespace
+
+StartPicMgr::StartPicMgr() : m_gui(new PairReceiver([this] { ApplyPendingPair(); }))
 {
     m_folder = BuiltInFolder();
     SetThreadProc(&StartPicMgr::OnQueryPic, this);
@@ -304,8 +324,25 @@ void StartPicMgr::Download()
         return;
     }
     // The database connections belong to the GUI thread: the writes and the switch run there.
-    QMetaObject::invokeMethod(
-        m_gui.get(), [this, pair]() { ApplyDownloadedPair(pair); }, Qt::QueuedConnection);
+    {
+        RMutexGuard guard(&m_lock);
+        m_pendingPair = pair;
+        m_pairPending = true;
+    }
+    QCoreApplication::postEvent(m_gui.get(), new QEvent(QEvent::User));
+}
+
+void StartPicMgr::ApplyPendingPair()
+{
+    DownloadedPair pair;
+    {
+        RMutexGuard guard(&m_lock);
+        if (!m_pairPending)
+            return;
+        pair = m_pendingPair;
+        m_pairPending = false;
+    }
+    ApplyDownloadedPair(pair);
 }
 
 void StartPicMgr::ApplyDownloadedPair(const DownloadedPair& pair)

@@ -81,6 +81,8 @@ private:
     void Download();
     // GUI thread: stores the five keys and switches to the new pair when the rule allows it.
     void ApplyDownloadedPair(const DownloadedPair& pair);
+    // GUI thread: applies the pair the query thread left, if any.
+    void ApplyPendingPair();
     QString BuiltInFolder() const;
     QString CacheFolder() const;
 
@@ -95,6 +97,11 @@ private:
     QString m_builtInFolder, m_cacheFolder;  // empty: the program's folders
     std::function<QDate()> m_today;
     bool m_queryStarted = false;
-    // Lives on the GUI thread; the query thread posts the database writes to it.
+    // The downloaded pair waiting for the GUI thread (under m_lock).
+    bool m_pairPending = false;
+    DownloadedPair m_pendingPair;
+    // Lives on the GUI thread; the query thread leaves the pair in m_pendingPair and posts a plain
+    // event to it, which takes the pair under m_lock and stores it. The pair goes through the
+    // lock, not through the event, so the hand-over is ordered by a lock that race checkers see.
     std::unique_ptr<QObject> m_gui;
 };

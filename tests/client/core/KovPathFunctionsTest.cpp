@@ -1,5 +1,7 @@
 // Path kinds of the path builder and the file helpers on a private folder tree.
 #include "client/core/KovPathFunctions.h"
+#include "platform/win/FileStamp.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +132,46 @@ TEST_F(KovPathFunctions, FindByBaseName)
     EXPECT_EQ(names, QStringList({"a.d", "a.png", "a.tar.gz"}));
     EXPECT_EQ(FindFileByBaseName(root + "/b", "a"), root + "/b/a.d");
     EXPECT_EQ(FindFileByBaseName(root + "/b", "zzz"), QString());
+}
+
+// A folder that has stood unchanged for a while is answered from one listing of it; pictures
+// added, removed or replaced by a broken link afterwards are still seen at the next look-up.
+TEST_F(KovPathFunctions, PictureLookUpsSeeChangesOfASettledFolder)
+{
+    QTemporaryDir dir;
+    const QString pics = dir.path() + "/pics";
+    Touch(pics + "/other.png");
+    const auto settle = [&] {
+        ASSERT_TRUE(mireltest::WaitFor(
+            [&] {
+                win::FileStamp stamp;
+                return win::FileStamp::Of(QFile::encodeName(pics).toStdString(), &stamp) && stamp.Settled();
+            },
+            5000));
+    };
+    const auto find = [&](const QString& name) {
+        QString path;
+        return FindImageFile(name, pics, path) ? path : QString();
+    };
+    settle();
+    EXPECT_EQ(find("7"), QString());
+    Touch(pics + "/7.gif");
+    EXPECT_EQ(find("7"), pics + "/7.gif");
+    settle();
+    EXPECT_EQ(find("7"), pics + "/7.gif");
+    Touch(pics + "/7.jpg");
+    settle();
+    EXPECT_EQ(find("7"), pics + "/7.jpg");
+    ASSERT_TRUE(QFile::remove(pics + "/7.jpg"));
+    ASSERT_TRUE(QFile::remove(pics + "/7.gif"));
+    settle();
+    EXPECT_EQ(find("7"), QString());
+    // A listed name that is a broken link is no picture; the next suffix is.
+    ASSERT_TRUE(QFile::link(pics + "/gone.bmp", pics + "/8.bmp"));
+    Touch(pics + "/8.png");
+    settle();
+    EXPECT_EQ(find("8"), pics + "/8.png");
+    EXPECT_EQ(find("../pics/8"), pics + "/../pics/8.png");
 }
 
 TEST_F(KovPathFunctions, DeleteDirEmptiesTreeAndKeepsFolders)

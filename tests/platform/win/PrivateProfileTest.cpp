@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -118,6 +121,48 @@ TEST_F(ProfileTest, WritesCreateReplaceAndKeepOtherLines)
     EXPECT_FALSE(win::ProfileWriteString(m_file, "", "Key", "v"));
     EXPECT_EQ(Read(), before);
     EXPECT_FALSE(win::ProfileWriteString(m_dir + "/no/such/folder.ini", "S", "K", "v"));
+}
+
+// Readers keep a parsed copy of a file once it has stood unchanged for 100 ms; every kind of
+// change to the file is still seen at the next read, including an in-place rewrite of the same
+// size whose modification time is put back.
+TEST_F(ProfileTest, ReadsSeeEveryChangeOfAFileTheyReadBefore)
+{
+    // Puts the modification time back to a fixed old value, then waits until the file's change
+    // time is old enough for the readers to keep their copy.
+    const auto ageAndSettle = [this] {
+        struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, m_file.c_str(), old, 0), 0);
+        ASSERT_TRUE(mireltest::WaitFor(
+            [this] {
+                struct stat st;
+                struct timespec now;
+                ::clock_gettime(CLOCK_REALTIME, &now);
+                return ::stat(m_file.c_str(), &st) == 0 &&
+                       (now.tv_sec - st.st_ctim.tv_sec) * 1000000000LL + (now.tv_nsec - st.st_ctim.tv_nsec) >
+                           150000000LL;
+            },
+            5000));
+    };
+    const auto value = [this] {
+        std::string v;
+        return win::ProfileLookup(m_file, "S", "K", &v) ? v : std::string("(none)");
+    };
+    Write("[S]\nK=a\n");
+    ageAndSettle();
+    EXPECT_EQ(value(), "a");
+    EXPECT_EQ(value(), "a");
+    Write("[S]\nK=b\n");
+    ageAndSettle();
+    EXPECT_EQ(value(), "b");
+    EXPECT_TRUE(win::ProfileWriteString(m_file, "S", "K", "c"));
+    EXPECT_EQ(value(), "c");
+    EXPECT_EQ(win::ProfileGetInt(m_file, "S", "N", 7), 7);
+    Write("[S]\nK=c\nN=42\n");
+    EXPECT_EQ(win::ProfileGetInt(m_file, "S", "N", 7), 42);
+    ::unlink(m_file.c_str());
+    EXPECT_EQ(value(), "(none)");
+    EXPECT_FALSE(win::ProfileHasSection(m_file, "S"));
 }
 
 TEST_F(ProfileTest, RegistryKeysMustExistBeforeValuesAreWritten)

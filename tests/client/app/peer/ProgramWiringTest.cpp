@@ -49,6 +49,9 @@ protected:
             manager->Logout();
             mireltest::WaitFor([&] { return manager->GetLoginState() != LoginManager::kLogined; }, 20000);
         }
+        // As the program does after its event loop: the service workers end before Qt's clean-up,
+        // which would otherwise meet their last posts.
+        manager->StopClients();
         Rcs::RcsClientApp::GetInstance()->MarkStopped();
         local.Stop();
         op.reset();
