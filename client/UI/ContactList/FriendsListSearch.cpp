@@ -10,6 +10,8 @@
 #include "client/logic/Login/CUser.h"
 
 #include <QtCore/QHash>
+#include <QtGui/QIconEngine>
+#include <QtGui/QPainter>
 #include <QtGui/QStandardItem>
 #include <QtWidgets/QListWidget>
 
@@ -35,6 +37,40 @@ QPixmap SearchIcon(const QString& path, bool online)
     }
     return online ? it->first : it->second;
 }
+
+// The picture of a result row, made when the row is first painted: a key that matches thousands
+// of friends loads only the pictures of the rows in view. It is the head picture's 20 x 20 normal
+// or grey pixmap, as an icon made from that pixmap (so the view derives its selected look the
+// same way).
+class SearchIconEngine : public QIconEngine
+{
+public:
+    SearchIconEngine(const QString& path, bool online) : m_path(path), m_online(online) {}
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QIconEngine* clone() const override { return new SearchIconEngine(m_path, m_online); }
+
+private:
+    const QIcon& icon()
+    {
+        if (m_icon.isNull())
+            m_icon = QIcon(SearchIcon(m_path, m_online));
+        return m_icon;
+    }
+    QString m_path;
+    bool m_online;
+    QIcon m_icon;
+};
 
 // The search forms of a row: those kept with it, or computed for a row built without them.
 QString Form(const QStandardItem* row, int role, const QString& text, bool initials)
@@ -64,6 +100,11 @@ void FriendsListWidget::slotSearchLocalFriends(const QString& text)
     searchListWidget->setGeometry(at.x() + 1, at.y() + edit.height() + 1, edit.width() + 20, 2);
     const QString form = GbkText::FromBytes(ToPinyin(GbkText::ToByteArray(key), false)).toUpper();
 
+    // A short key can match most of a large list: the rows are added with the list's updates
+    // held, and the list grows to its height once, as it would grow row by row (25 more per row
+    // while lower than 200).
+    searchListWidget->setUpdatesEnabled(false);
+    int height = searchListWidget->height();
     for (int g = 0; g < mContactTreeModel->rowCount(); ++g) {
         QStandardItem* group = mContactTreeModel->item(g);
         if (group == mStrangerGroupItem)
@@ -84,13 +125,15 @@ void FriendsListWidget::slotSearchLocalFriends(const QString& text)
             if (!match)
                 continue;
             auto* result =
-                new QListWidgetItem(QIcon(SearchIcon(row->data(kRoleFacePath).toString(), online)),
+                new QListWidgetItem(QIcon(new SearchIconEngine(row->data(kRoleFacePath).toString(), online)),
                                     QStringLiteral("%1(%2)").arg(showName, userID), nullptr, kSearchRowType);
             searchListWidget->addItem(result);
-            if (searchListWidget->height() < 200)
-                searchListWidget->resize(searchListWidget->width(), searchListWidget->height() + 25);
+            if (height < 200)
+                height += 25;
         }
     }
+    searchListWidget->resize(searchListWidget->width(), height);
+    searchListWidget->setUpdatesEnabled(true);
     if (searchListWidget->count() == 0) {
         if (searchListWidget->isVisible()) {
             searchListWidget->hide();

@@ -141,6 +141,9 @@ void FriendsListWidget::intializeSearchLocalFriendListWidget()
     searchListWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     searchListWidget->setTextElideMode(Qt::ElideMiddle);
     searchListWidget->setSpacing(2);
+    // Every result row is one line beside a 20 x 20 picture: the list lays out thousands of them
+    // from the first row's size instead of measuring each text.
+    searchListWidget->setUniformItemSizes(true);
     searchListWidget->hide();
     searchLocalLineEdit->installEventFilter(this);
     connect(searchListWidget, &QListWidget::itemPressed, this,

@@ -4,6 +4,10 @@
 #include "../common/UiTestSupport.h"
 #include "FriendListTestSupport.h"
 
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QIcon>
+#include <QtGui/QImage>
+#include <QtGui/QStandardItem>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -115,6 +119,26 @@ TEST_F(FriendSearch, ListGrowsToEightRowsThenScrollsAndGreysOfflineFriends)
     EXPECT_EQ(widget->searchList()->count(), 10);
     Search("user01");
     EXPECT_EQ(widget->searchList()->height(), 27);
+
+    // The head picture at 20 x 20: grey for an offline friend, as it is for an online one.
+    QTemporaryDir pictures;
+    const QString head = pictures.path() + "/head.png";
+    QImage red(40, 40, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(head));
+    QStandardItem* online = widget->findItemByFriendID("user02").first();
+    QStandardItem* offline = widget->findItemByFriendID("user01").first();
+    ASSERT_TRUE(online && offline);
+    online->setData(QStringLiteral("7"), kRoleStatus);
+    online->setData(head, kRoleFacePath);
+    offline->setData(head, kRoleFacePath);
+    const auto picture = [&](const QString& key) {
+        Search(key);
+        return widget->searchList()->item(0)->icon().pixmap(QSize(20, 20)).toImage();
+    };
+    EXPECT_EQ(picture("user01"), QIcon(head).pixmap(QSize(20, 20), QIcon::Disabled).toImage());
+    EXPECT_EQ(picture("user02"), QIcon(head).pixmap(QSize(20, 20), QIcon::Normal).toImage());
+    EXPECT_NE(picture("user01"), picture("user02"));
 }
 
 TEST_F(FriendSearch, ChoosingAResultExpandsSelectsAndOpensTheChat)

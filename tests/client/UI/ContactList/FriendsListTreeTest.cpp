@@ -145,6 +145,21 @@ TEST_F(FriendTree, LookupsCompareExactlyAndSkipTheStrangerGroup)
     EXPECT_FALSE(zed.first());
     EXPECT_FALSE(zed.last());
 
+    // Look-ups follow every change of the tree's rows: an id changed, a row taken out, a row
+    // added, a new tree.
+    QStandardItem* alice = Row("alice");
+    alice->setData(QStringLiteral("alicia"), kRoleId);
+    EXPECT_FALSE(Row("alice"));
+    EXPECT_EQ(Row("alicia"), alice);
+    QStandardItem* group = widget->findItemByFriendID("alicia").last();
+    const QList<QStandardItem*> taken = group->takeRow(alice->row());
+    EXPECT_FALSE(Row("alicia"));
+    group->appendRow(taken);
+    EXPECT_EQ(Row("alicia"), alice);
+    widget->Refresh();
+    EXPECT_TRUE(Row("alice"));
+    EXPECT_FALSE(Row("alicia"));
+
     // Group names offered for a move: not the friend's own group, nor the special ones.
     QStringList names;
     widget->getGroupNameAction(Row("alice")->index(), names);
