@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -175,7 +176,8 @@ namespace {
 struct FolderNames
 {
     win::FileStamp stamp;
-    QSet<QString> names;
+    QSet<QString> plain;  // entries that are what they are: files, folders
+    QSet<QString> links;  // entries that may point elsewhere (or nowhere): checked at each look-up
 };
 
 std::mutex& FolderNamesLock()
@@ -184,39 +186,44 @@ std::mutex& FolderNamesLock()
     return lock;
 }
 
-QHash<QString, FolderNames>& FolderNamesCache()
+QHash<QString, std::shared_ptr<const FolderNames>>& FolderNamesCache()
 {
-    static QHash<QString, FolderNames> cache;
+    static QHash<QString, std::shared_ptr<const FolderNames>> cache;
     return cache;
 }
 
-// Whether the folder holds an entry of that name: 1 yes, 0 no, -1 when no listing can answer
-// (the folder cannot be looked at or has just changed), and the caller looks itself.
-int FolderListed(const QString& folder, const QString& name)
+// The folder's listing, or null when no listing can answer (the folder cannot be looked at or has
+// just changed) and the caller looks at each file itself.
+std::shared_ptr<const FolderNames> FolderListing(const QString& folder)
 {
     const std::string native = QFile::encodeName(folder).toStdString();
     win::FileStamp stamp;
     if (!win::FileStamp::Of(native, &stamp) || !stamp.IsFolder() || !stamp.Settled())
-        return -1;
-    std::lock_guard<std::mutex> guard(FolderNamesLock());
-    auto it = FolderNamesCache().find(folder);
-    if (it == FolderNamesCache().end() || it->stamp != stamp) {
-        FolderNames listing;
-        listing.stamp = stamp;
-        DIR* dir = ::opendir(native.c_str());
-        if (!dir)
-            return -1;
-        while (const dirent* entry = ::readdir(dir))
-            listing.names.insert(QFile::decodeName(entry->d_name));
-        ::closedir(dir);
-        win::FileStamp after;
-        if (!win::FileStamp::Of(native, &after) || after != stamp)
-            return -1;
-        if (FolderNamesCache().size() >= 16)
-            FolderNamesCache().clear();
-        it = FolderNamesCache().insert(folder, listing);
+        return nullptr;
+    {
+        std::lock_guard<std::mutex> guard(FolderNamesLock());
+        const auto it = FolderNamesCache().constFind(folder);
+        if (it != FolderNamesCache().constEnd() && (*it)->stamp == stamp)
+            return *it;
     }
-    return it->names.contains(name) ? 1 : 0;
+    auto listing = std::make_shared<FolderNames>();
+    listing->stamp = stamp;
+    DIR* dir = ::opendir(native.c_str());
+    if (!dir)
+        return nullptr;
+    while (const dirent* entry = ::readdir(dir)) {
+        const bool plain = entry->d_type == DT_REG || entry->d_type == DT_DIR;
+        (plain ? listing->plain : listing->links).insert(QFile::decodeName(entry->d_name));
+    }
+    ::closedir(dir);
+    win::FileStamp after;
+    if (!win::FileStamp::Of(native, &after) || after != stamp)
+        return nullptr;
+    std::lock_guard<std::mutex> guard(FolderNamesLock());
+    if (FolderNamesCache().size() >= 16)
+        FolderNamesCache().clear();
+    FolderNamesCache().insert(folder, listing);
+    return listing;
 }
 
 }  // namespace
@@ -228,16 +235,17 @@ bool FindImageFile(const QString& name, const QString& folder, QString& path)
     if (!base.endsWith('/'))
         base += '/';
     // A plain name is looked up in the folder's listing; a name with folders in it, or a folder
-    // the listing cannot answer for, is looked at file by file. A listed name is still checked, so
+    // the listing cannot answer for, is looked at file by file. A listed link is still checked, so
     // that a broken link is not a picture.
     const bool plain = !name.isEmpty() && !name.contains('/') && !name.contains('\\');
+    const std::shared_ptr<const FolderNames> listing = plain ? FolderListing(base) : nullptr;
     for (const char* suffix : {".bmp", ".jpg", ".gif", ".png"}) {
         const QString file = name + QLatin1String(suffix);
-        const int listed = plain ? FolderListed(base, file) : -1;
-        if (listed == 0)
-            continue;
         const QString candidate = base + file;
-        if (QFileInfo::exists(candidate)) {
+        const bool found = listing ? listing->plain.contains(file) ||
+                                         (listing->links.contains(file) && QFileInfo::exists(candidate))
+                                   : QFileInfo::exists(candidate);
+        if (found) {
             path = candidate;
             return true;
         }
