@@ -15,6 +15,7 @@
 #include <dirent.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -192,13 +193,22 @@ QHash<QString, std::shared_ptr<const FolderNames>>& FolderNamesCache()
     return cache;
 }
 
-// The folder's listing, or null when no listing can answer (the folder cannot be looked at or has
-// just changed) and the caller looks at each file itself.
+// The folder's listing (empty for a folder that does not exist), or null when no listing can
+// answer (the folder cannot be looked at or has just changed) and the caller looks at each file
+// itself.
 std::shared_ptr<const FolderNames> FolderListing(const QString& folder)
 {
     const std::string native = QFile::encodeName(folder).toStdString();
     win::FileStamp stamp;
-    if (!win::FileStamp::Of(native, &stamp) || !stamp.IsFolder() || !stamp.Settled())
+    if (!win::FileStamp::Of(native, &stamp)) {
+        // A folder that does not exist holds nothing (pictures not downloaded yet, say).
+        if (errno == ENOENT || errno == ENOTDIR) {
+            static const auto nothing = std::make_shared<const FolderNames>();
+            return nothing;
+        }
+        return nullptr;
+    }
+    if (!stamp.IsFolder() || !stamp.Settled())
         return nullptr;
     {
         std::lock_guard<std::mutex> guard(FolderNamesLock());

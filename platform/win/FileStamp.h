@@ -20,7 +20,7 @@ struct FileStamp
     struct timespec modified = {};
     struct timespec changed = {};
 
-    // False when the path cannot be looked at (missing, no permission).
+    // False when the path cannot be looked at (missing, no permission); errno then tells why.
     static bool Of(const std::string& path, FileStamp* stamp);
     // Modified or changed less than 100 ms ago.
     bool Settled() const;

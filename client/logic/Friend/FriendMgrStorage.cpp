@@ -273,8 +273,9 @@ void CFriendMgr::CheckFaceUrlIfChanged(const QList<AddingFriendInfo>& profiles)
         OnFaceUrl(url, p.ID);
         auto f = m_mapFriend.constFind(p.A);
         QString found;
-        if (f != m_mapFriend.constEnd() && FindContactFace(p.A, found) && f->m_strFaceURL == url &&
-            f->m_iFaceErrFlag != 1)
+        // The picture file is looked for last, once the cheap checks pass.
+        if (f != m_mapFriend.constEnd() && f->m_strFaceURL == url && f->m_iFaceErrFlag != 1 &&
+            FindContactFace(p.A, found))
             continue;
         requests.insert(p.A, url);
     }

@@ -155,6 +155,9 @@ TEST_F(KovPathFunctions, PictureLookUpsSeeChangesOfASettledFolder)
     };
     settle();
     EXPECT_EQ(find("7"), QString());
+    QString none;
+    EXPECT_FALSE(FindImageFile("7", dir.path() + "/no-such-folder", none));
+    EXPECT_FALSE(FindImageFile("7", pics + "/other.png", none));
     Touch(pics + "/7.gif");
     EXPECT_EQ(find("7"), pics + "/7.gif");
     settle();
