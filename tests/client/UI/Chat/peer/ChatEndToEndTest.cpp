@@ -5,6 +5,8 @@
 // script arrives as text and runs nothing; a file offered through one window and accepted in the
 // other arrives byte for byte under one plain name in the receive folder. Both windows are saved
 // as pictures (into the folder MIREL_CHAT_SHOTS names, else into the test's temporary folder).
+#include "tests/common/ClientProcess.h"
+#include "tests/common/OperatorProcess.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,67 +18,18 @@
 
 namespace {
 
-// One client process and what it has printed.
-class Client
+// One client process (mirel_chat_client) and what it has printed.
+class Client : public mireltest::ClientProcess
 {
 public:
     bool Start(const QString& root, const QString& auth, const QString& ca, const QString& account,
                const QString& peer)
     {
-        m_account = account;
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(mireltest::BinaryPath("bin/mirel_chat_client"),
-                        {root, auth, ca, account, account + "-password", peer});
-        return m_process.waitForStarted(10000);
+        return ClientProcess::Start(QStringLiteral("bin/mirel_chat_client"),
+                                    {root, auth, ca, account, account + "-password", peer}, account,
+                                    "CHAT_DEBUG");
     }
-    void Stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.write("quit\n");
-        if (!m_process.waitForFinished(15000)) {
-            m_process.kill();
-            m_process.waitForFinished(10000);
-        }
-    }
-    void Send(const QString& line) { m_process.write(line.toUtf8() + "\n"); }
-    // Waits for a line that starts with `prefix` after the ones taken; the line, or null.
-    QString Next(const QString& prefix, int timeoutMs = 60000)
-    {
-        QString found;
-        mireltest::WaitFor(
-            [&] {
-                m_buffer += m_process.readAllStandardOutput();
-                int end;
-                while ((end = m_buffer.indexOf('\n')) >= 0) {
-                    const QString line = QString::fromUtf8(m_buffer.left(end));
-                    m_buffer.remove(0, end + 1);
-                    m_lines << line;
-                    if (!qgetenv("CHAT_DEBUG").isEmpty())
-                        fprintf(stderr, "%s: %s\n", qPrintable(m_account), line.toUtf8().constData());
-                    if (line.startsWith(prefix)) {
-                        found = line;
-                        return true;
-                    }
-                }
-                return m_process.state() == QProcess::NotRunning;
-            },
-            timeoutMs);
-        return found;
-    }
-    // Asks and waits for the answer line of the command.
-    QString Ask(const QString& command, const QString& answer)
-    {
-        Send(command);
-        return Next(answer + QLatin1Char(' '));
-    }
-    QString Seen() const { return m_lines.join(QStringLiteral(" | ")); }
-
-private:
-    QString m_account;
-    QProcess m_process;
-    QByteArray m_buffer;
-    QStringList m_lines;
+    void Stop() { ClientProcess::Stop(15000); }
 };
 
 class ChatEndToEndTest : public ::testing::Test
@@ -85,23 +38,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(QDir().mkpath(tmp.Path() + "/operator"));
-        op.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // The operator's demo accounts: alice and bob, friends of each other.
-        op.start(mireltest::BinaryPath("bin/mirel-operator"), {"--data", tmp.Path() + "/operator"});
-        ASSERT_TRUE(op.waitForStarted(10000));
-        QByteArray out;
-        ASSERT_TRUE(mireltest::WaitFor(
-            [&] {
-                out += op.readAllStandardOutput();
-                return out.contains("ready\n") || op.state() == QProcess::NotRunning;
-            },
-            60000));
-        for (const QByteArray& line : out.split('\n')) {
-            const QList<QByteArray> parts = line.split(' ');
-            if (parts.size() == 2)
-                printed.insert(QString::fromUtf8(parts[0]), QString::fromUtf8(parts[1]));
-        }
-        ASSERT_TRUE(printed.contains("auth") && printed.contains("ca")) << out.constData();
+        ASSERT_TRUE(op.Start()) << op.Output().constData();
+        ASSERT_TRUE(op.Printed(QStringList{"auth", "ca"})) << op.Output().constData();
         shots = qEnvironmentVariableIsSet("MIREL_CHAT_SHOTS") ? qEnvironmentVariable("MIREL_CHAT_SHOTS")
                                                               : tmp.Path() + "/shots";
         ASSERT_TRUE(QDir().mkpath(shots));
@@ -110,15 +49,12 @@ protected:
     {
         alice.Stop();
         bob.Stop();
-        if (op.state() != QProcess::NotRunning) {
-            op.terminate();
-            op.waitForFinished(10000);
-        }
+        op.Stop();
     }
     void Open(Client& client, const QString& account, const QString& peer)
     {
-        ASSERT_TRUE(client.Start(tmp.Path() + "/" + account, printed.value("auth"), printed.value("ca"),
-                                 account, peer));
+        ASSERT_TRUE(
+            client.Start(tmp.Path() + "/" + account, op.Printed("auth"), op.Printed("ca"), account, peer));
         ASSERT_EQ(client.Next("login ", 90000), QStringLiteral("login OK ")) << client.Seen().toStdString();
         ASSERT_EQ(client.Next("ready"), QStringLiteral("ready")) << client.Seen().toStdString();
     }
@@ -135,8 +71,7 @@ protected:
     }
 
     mireltest::TempFolder tmp;
-    QProcess op;
-    QMap<QString, QString> printed;
+    mireltest::OperatorProgram op{tmp.Path() + "/operator"};
     QString shots;
     Client alice;
     Client bob;

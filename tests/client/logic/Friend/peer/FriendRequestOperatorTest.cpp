@@ -2,6 +2,8 @@
 // own with the program's login road and friend manager: one asks the other, the other sees the
 // request waiting, accepts, and both friend lists then show the other, at once and in the lists
 // the address book gives afterwards.
+#include "tests/common/ClientProcess.h"
+#include "tests/common/OperatorProcess.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,73 +25,25 @@ const char kAccounts[] = R"({
 }
 )";
 
-// One client process and what it has printed.
-class Client
+// One client process (mirel_friend_client) and what it has printed.
+class Client : public mireltest::ClientProcess
 {
 public:
     bool Start(const QString& root, const QString& auth, const QString& ca, const QString& account)
     {
-        m_account = account;
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // The client's user data, saved accounts and per-account login locks live in the
         // documents folders under the home folder: each client gets a home of its own, or runs
         // of this test (in other checkouts too) would share one account's friend rows and lock.
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"})
-            env.remove(QString::fromLatin1(name));
-        env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
-        if (!QDir().mkpath(root + QStringLiteral("/home")))
-            return false;
-        m_process.setProcessEnvironment(env);
-        m_process.start(mireltest::BinaryPath("bin/mirel_friend_client"),
-                        {root, auth, ca, account, account + "-password"});
-        return m_process.waitForStarted(10000);
+        return ClientProcess::Start(QStringLiteral("bin/mirel_friend_client"),
+                                    {root, auth, ca, account, account + "-password"}, account, "FRIEND_DEBUG",
+                                    root + QStringLiteral("/home"));
     }
-    void Stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.write("quit\n");
-        if (!m_process.waitForFinished(10000)) {
-            m_process.kill();
-            m_process.waitForFinished(10000);
-            ADD_FAILURE() << qPrintable(m_account) << ": the client did not end on quit";
-            return;
-        }
-        // A sanitizer's report in the client (a leak at exit, say) shows as a failed exit.
-        EXPECT_EQ(m_process.exitStatus(), QProcess::NormalExit) << qPrintable(m_account);
-        EXPECT_EQ(m_process.exitCode(), 0) << qPrintable(m_account);
-    }
-    void Send(const QByteArray& line) { m_process.write(line + "\n"); }
-    // Waits for a line that starts with `prefix` after the ones taken; the line, or null.
-    QString Next(const QString& prefix, int timeoutMs = 60000)
-    {
-        QString found;
-        mireltest::WaitFor(
-            [&] {
-                m_buffer += m_process.readAllStandardOutput();
-                int end;
-                while ((end = m_buffer.indexOf('\n')) >= 0) {
-                    const QString line = QString::fromUtf8(m_buffer.left(end));
-                    m_buffer.remove(0, end + 1);
-                    m_lines << line;
-                    if (!qgetenv("FRIEND_DEBUG").isEmpty())
-                        fprintf(stderr, "%s: %s\n", qPrintable(m_account), line.toUtf8().constData());
-                    if (found.isNull() && line.startsWith(prefix)) {
-                        found = line;
-                        m_lines.clear();
-                        return true;
-                    }
-                }
-                return m_process.state() == QProcess::NotRunning;
-            },
-            timeoutMs);
-        return found;
-    }
+    // A sanitizer's report in the client (a leak at exit, say) shows as a failed exit.
+    void Stop() { ClientProcess::Stop(10000, true); }
     // Asks for a list ("friends" or "waiting") and gives its user IDs.
     QString List(const char* which)
     {
-        Send(which);
+        Send(QString::fromLatin1(which));
         return Next(QString::fromLatin1(which) + " ").mid(int(qstrlen(which)) + 1);
     }
     // Waits until the friend list is `expected`, looking again after each change the manager
@@ -104,13 +58,6 @@ public:
         }
         return List("friends") == expected;
     }
-    QString Seen() const { return m_lines.join(QStringLiteral(" | ")); }
-
-private:
-    QString m_account;
-    QProcess m_process;
-    QByteArray m_buffer;
-    QStringList m_lines;
 };
 
 class FriendRequestOperatorTest : public ::testing::Test
@@ -123,37 +70,19 @@ protected:
         ASSERT_TRUE(accounts.open(QIODevice::WriteOnly));
         accounts.write(kAccounts);
         accounts.close();
-        op.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        op.start(mireltest::BinaryPath("bin/mirel-operator"), {"--data", tmp.Path() + "/operator"});
-        ASSERT_TRUE(op.waitForStarted(10000));
-        QByteArray out;
-        ASSERT_TRUE(mireltest::WaitFor(
-            [&] {
-                out += op.readAllStandardOutput();
-                return out.contains("ready\n") || op.state() == QProcess::NotRunning;
-            },
-            60000));
-        for (const QByteArray& line : out.split('\n')) {
-            const QList<QByteArray> parts = line.split(' ');
-            if (parts.size() == 2)
-                printed.insert(QString::fromUtf8(parts[0]), QString::fromUtf8(parts[1]));
-        }
-        ASSERT_TRUE(printed.contains("auth") && printed.contains("ca")) << out.constData();
+        ASSERT_TRUE(op.Start()) << op.Output().constData();
+        ASSERT_TRUE(op.Printed(QStringList{"auth", "ca"})) << op.Output().constData();
     }
     void TearDown() override
     {
         alice.Stop();
         bob.Stop();
-        if (op.state() != QProcess::NotRunning) {
-            op.terminate();
-            op.waitForFinished(10000);
-        }
+        op.Stop();
     }
 
     void Login(Client& client, const QString& account)
     {
-        ASSERT_TRUE(
-            client.Start(tmp.Path() + "/" + account, printed.value("auth"), printed.value("ca"), account));
+        ASSERT_TRUE(client.Start(tmp.Path() + "/" + account, op.Printed("auth"), op.Printed("ca"), account));
         const QString result = client.Next("login ");
         ASSERT_EQ(result, QStringLiteral("login OK ")) << client.Seen().toStdString();
         // The friend list that the login asks for has come.
@@ -161,8 +90,7 @@ protected:
     }
 
     mireltest::TempFolder tmp;
-    QProcess op;
-    QMap<QString, QString> printed;
+    mireltest::OperatorProgram op{tmp.Path() + "/operator"};
     Client alice;
     Client bob;
 };

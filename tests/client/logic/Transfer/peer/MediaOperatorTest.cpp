@@ -2,6 +2,8 @@
 // road, message manager, upload and download services and chat file transfer manager: a picture
 // message is uploaded to the operator's upload server, sent, downloaded by the other client and
 // stored there; a file offered over the stream host's SOCKS5 bytestreams arrives byte-identical.
+#include "tests/common/ClientProcess.h"
+#include "tests/common/OperatorProcess.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -51,60 +53,15 @@ bool MakeFile(const QString& path, int size)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == size;
 }
 
-// One client process and what it has printed.
-class Client
+// One client process (mirel_media_client) and what it has printed.
+class Client : public mireltest::ClientProcess
 {
 public:
     bool Start(const QString& root, const QString& auth, const QString& ca, const QString& account)
     {
-        m_account = account;
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(mireltest::BinaryPath("bin/mirel_media_client"),
-                        {root, auth, ca, account, account + "-password"});
-        return m_process.waitForStarted(10000);
+        return ClientProcess::Start(QStringLiteral("bin/mirel_media_client"),
+                                    {root, auth, ca, account, account + "-password"}, account, "MEDIA_DEBUG");
     }
-    void Stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.write("quit\n");
-        if (!m_process.waitForFinished(10000)) {
-            m_process.kill();
-            m_process.waitForFinished(10000);
-        }
-    }
-    void Send(const QString& line) { m_process.write(line.toUtf8() + "\n"); }
-    // Waits for a line that starts with `prefix` after the ones taken; the line, or null.
-    QString Next(const QString& prefix, int timeoutMs = 60000)
-    {
-        QString found;
-        mireltest::WaitFor(
-            [&] {
-                m_buffer += m_process.readAllStandardOutput();
-                int end;
-                while ((end = m_buffer.indexOf('\n')) >= 0) {
-                    const QString line = QString::fromUtf8(m_buffer.left(end));
-                    m_buffer.remove(0, end + 1);
-                    m_lines << line;
-                    if (!qgetenv("MEDIA_DEBUG").isEmpty())
-                        fprintf(stderr, "%s: %s\n", qPrintable(m_account), line.toUtf8().constData());
-                    if (line.startsWith(prefix)) {
-                        found = line;
-                        return true;
-                    }
-                }
-                return m_process.state() == QProcess::NotRunning;
-            },
-            timeoutMs);
-        return found;
-    }
-    QString Seen() const { return m_lines.join(QStringLiteral(" | ")); }
-
-private:
-    QString m_account;
-    QProcess m_process;
-    QByteArray m_buffer;
-    QStringList m_lines;
 };
 
 class MediaOperatorTest : public ::testing::Test
@@ -122,22 +79,8 @@ protected:
         bobName = "mediab" + run;
         accounts.write(Accounts(aliceName, bobName));
         accounts.close();
-        op.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        op.start(mireltest::BinaryPath("bin/mirel-operator"), {"--data", tmp.Path() + "/operator"});
-        ASSERT_TRUE(op.waitForStarted(10000));
-        QByteArray out;
-        ASSERT_TRUE(mireltest::WaitFor(
-            [&] {
-                out += op.readAllStandardOutput();
-                return out.contains("ready\n") || op.state() == QProcess::NotRunning;
-            },
-            60000));
-        for (const QByteArray& line : out.split('\n')) {
-            const QList<QByteArray> parts = line.split(' ');
-            if (parts.size() == 2)
-                printed.insert(QString::fromUtf8(parts[0]), QString::fromUtf8(parts[1]));
-        }
-        ASSERT_TRUE(printed.contains("auth") && printed.contains("ca")) << out.constData();
+        ASSERT_TRUE(op.Start()) << op.Output().constData();
+        ASSERT_TRUE(op.Printed(QStringList{"auth", "ca"})) << op.Output().constData();
         Login(alice, aliceName);
         Login(bob, bobName);
     }
@@ -145,24 +88,19 @@ protected:
     {
         alice.Stop();
         bob.Stop();
-        if (op.state() != QProcess::NotRunning) {
-            op.terminate();
-            op.waitForFinished(10000);
-        }
+        op.Stop();
     }
 
     void Login(Client& client, const QString& account)
     {
-        ASSERT_TRUE(
-            client.Start(tmp.Path() + "/" + account, printed.value("auth"), printed.value("ca"), account));
+        ASSERT_TRUE(client.Start(tmp.Path() + "/" + account, op.Printed("auth"), op.Printed("ca"), account));
         const QString result = client.Next("login ");
         ASSERT_EQ(result, QStringLiteral("login OK ")) << client.Seen().toStdString();
     }
 
     mireltest::TempFolder tmp;
     QString aliceName, bobName;
-    QProcess op;
-    QMap<QString, QString> printed;
+    mireltest::OperatorProgram op{tmp.Path() + "/operator"};
     Client alice;
     Client bob;
 };
