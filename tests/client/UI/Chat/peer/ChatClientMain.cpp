@@ -37,14 +37,12 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
-#include <QtCore/QSocketNotifier>
 #include <QtCore/QTimer>
 #include <QtGui/QInputMethodEvent>
 #include <QtTest/QTest>
 #include <QtWebKitWidgets/QWebFrame>
 #include <QtWidgets/QApplication>
 
-#include <unistd.h>
 #include <cstdio>
 
 namespace {
@@ -282,25 +280,7 @@ int main(int argc, char** argv)
     });
     retry.start(20000);
 
-    QByteArray pending;
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&pending, &input] {
-        char buffer[1024];
-        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n <= 0) {
-            input.setEnabled(false);
-            QCoreApplication::quit();
-            return;
-        }
-        pending.append(buffer, static_cast<int>(n));
-        int end;
-        while ((end = pending.indexOf('\n')) >= 0) {
-            const QString line = QString::fromUtf8(pending.left(end)).trimmed();
-            pending.remove(0, end + 1);
-            if (!line.isEmpty())
-                Run(line);
-        }
-    });
+    const mireltest::CommandReader commands([](const QString& line) { Run(line); });
     const int code = app.exec();
     if (g_window)
         g_window->ForceClose();

@@ -35,9 +35,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QSocketNotifier>
 
-#include <unistd.h>
 #include <cstdio>
 
 namespace {
@@ -191,25 +189,8 @@ int main(int argc, char** argv)
     const qint32 show = 7;
     manager.Login(QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]), &show);
 
-    QByteArray pending;
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&pending, &input] {
-        char buffer[512];
-        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n <= 0) {
-            input.setEnabled(false);
-            QCoreApplication::quit();
-            return;
-        }
-        pending.append(buffer, static_cast<int>(n));
-        int end;
-        while ((end = pending.indexOf('\n')) >= 0) {
-            const QString line = QString::fromUtf8(pending.left(end)).trimmed();
-            pending.remove(0, end + 1);
-            if (!line.isEmpty())
-                Run(line.split(QLatin1Char(' '), Qt::SkipEmptyParts));
-        }
-    });
+    const mireltest::CommandReader commands(
+        [](const QString& line) { Run(line.split(QLatin1Char(' '), Qt::SkipEmptyParts)); });
     const int code = app.exec();
     chatlink.Stop();
     return code;
