@@ -15,12 +15,16 @@ void RecordAccount(const QString& account)
 
 QString FriendTable(const QString& friendUserID, const char* function)
 {
-    const QChar last = friendUserID.isEmpty() ? QChar() : friendUserID.at(friendUserID.size() - 1);
-    if (last.unicode() >= '0' && last.unicode() <= '9')
-        return QLatin1String("message_record") + last;
-    DB_LOG(0, function, "refused friend user id \"%s\": it names no message table",
-           friendUserID.toUtf8().constData());
-    return QString();
+    if (friendUserID.isEmpty()) {
+        DB_LOG(0, function, "%s", "refused an empty friend user id: it names no message table");
+        return QString();
+    }
+    // The operator's user ids are numbers; an id that ends otherwise (a name) is kept in the table
+    // of its last character's code modulo 10, so its messages are stored too. The table's name is
+    // made of a digit alone, whatever the id holds.
+    const ushort last = friendUserID.at(friendUserID.size() - 1).unicode();
+    const ushort digit = last >= '0' && last <= '9' ? last - '0' : last % 10;
+    return QLatin1String("message_record") + QString::number(digit);
 }
 
 DBKeyField Key(const QString& name, const QString& value)

@@ -17,8 +17,9 @@ namespace MsgStore {
 // Records `account` as the database core's current account.
 void RecordAccount(const QString& account);
 
-// "message_record" followed by the last character of `friendUserID` when that is a decimal digit;
-// otherwise empty text, logged at error level under `function`.
+// "message_record" followed by a decimal digit: the last character of `friendUserID` when that is
+// a digit, else that character's code modulo 10. Empty text for an empty id, logged at error level
+// under `function`.
 QString FriendTable(const QString& friendUserID, const char* function);
 
 // One condition column = text value.

@@ -6,6 +6,7 @@
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/db/DBAPI.h"
 #include "client/db/DBGpNotes.h"
+#include "client/db/DBMessageSupport.h"
 #include "client/db/DBStatement.h"
 #include "client/logic/Message/CMultiMediaInfo.h"
 #include "client/logic/Message/MessageEnvironment.h"
@@ -28,11 +29,11 @@ QString Own()
 // error): the history reads the newest kListCount of them.
 qint64 StoredMessageCount(const QString& peer)
 {
-    if (!dataDBCon || peer.isEmpty() || peer.back() < QLatin1Char('0') || peer.back() > QLatin1Char('9'))
+    const QString table = MsgStore::FriendTable(peer, "HistoryMessageManager::GetMsgRecordList");
+    if (!dataDBCon || table.isEmpty())
         return 0;
     try {
-        const std::string sql =
-            "select count(*) from message_record" + peer.right(1).toStdString() + " where friendUserID = ?";
+        const std::string sql = "select count(*) from " + table.toStdString() + " where friendUserID = ?";
         return DBStatement(*dataDBCon, sql).text(peer).count();
     } catch (const std::exception& e) {
         RCS_LOG(0, "HistoryMessageManager::GetMsgRecordList", "%s", e.what());

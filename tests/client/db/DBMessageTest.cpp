@@ -125,7 +125,7 @@ TEST_F(OneToOne, MediaLinks)
     }
 }
 
-TEST_F(OneToOne, TheTableIsChosenByTheIdsLastDigit)
+TEST_F(OneToOne, TheTableIsChosenByTheIdsLastCharacter)
 {
     MessageRecordRow row = Message("m1", "f13", "t");
     ASSERT_EQ(DBMessage::DB_MSG_SaveMsgRecord(kAccount, "3", row), 1);
@@ -139,15 +139,32 @@ TEST_F(OneToOne, TheTableIsChosenByTheIdsLastDigit)
     EXPECT_EQ(DBMessage::DB_MSG_checkSingleMsgRecord(kAccount, "13", "m1"), 1);
     EXPECT_EQ(DBMessage::DB_MSG_checkSingleMsgRecord(kAccount, "14", "m1"), 0);
 
-    // An id that does not end in a decimal digit names no table: refused, no statement runs.
-    for (const QString& bad :
-         {QString(""), QString("f1a"), QString("3 "), QString("f3'"), QString::fromUtf8("f\xd9\xa3")}) {
-        SCOPED_TRACE(bad.toStdString());
+    // An id that ends in another character (a name, say) is kept in the table of that character's
+    // code modulo 10: "b" is 98, so table 8. The table name is a digit whatever the id holds.
+    for (const QString& other : {QString("bob"), QString("f3'"), QString("x;drop")}) {
+        SCOPED_TRACE(other.toStdString());
+        const ushort last = other.at(other.size() - 1).unicode();
+        const std::string table = "message_record" + std::to_string(last % 10);
+        const int before = Rows(table);
+        MessageRecordRow message = Message("n-" + other, other, "t");
+        message.msgSequence = "seq-" + other;
+        ASSERT_EQ(DBMessage::DB_MSG_SaveMsgRecord(kAccount, other, message), 1);
+        EXPECT_EQ(Rows(table), before + 1);
+        EXPECT_EQ(DBMessage::DB_MSG_GetMsgMsgID(kAccount, other, "seq-" + other), "n-" + other);
+        EXPECT_EQ(DBMessage::DB_MSG_ChangeMsgStatus(kAccount, other, "n-" + other, 2), 1);
+        MessageRecordRow single;
+        DBMessage::DB_MSG_GetSingleMsgRecord(kAccount, other, "n-" + other, single);
+        EXPECT_EQ(single.msgStatus, 2);
+        ASSERT_EQ(DBMessage::DB_MSG_DeleteMsgRecord(kAccount, other, "n-" + other), 1);
+    }
+
+    // An empty id names no table: refused, no statement runs.
+    {
+        const QString bad;
         CountStatements();
         MessageRecordRow message = Message("m9", bad, "t");
         QList<MessageRecordRow> list;
         MessageRecordRow single;
-        MediaIndexRow media;
         EXPECT_EQ(DBMessage::DB_MSG_SaveMsgRecord(kAccount, bad, message), 0);
         EXPECT_EQ(DBMessage::DB_MSG_checkSingleMsgRecord(kAccount, bad, "m1"), 0);
         EXPECT_EQ(DBMessage::DB_MSG_GetMsgRecord(kAccount, bad, list, 20, 0), 0);
@@ -156,7 +173,7 @@ TEST_F(OneToOne, TheTableIsChosenByTheIdsLastDigit)
         EXPECT_EQ(DBMessage::DB_MSG_ChangeMsgStatus(kAccount, bad, "m1", 3), 0);
         EXPECT_EQ(DBMessage::DB_MSG_UpdateMsgRecord(kAccount, bad, message), 0);
         EXPECT_EQ(DBMessage::DB_MSG_DeleteMsgRecord(kAccount, bad, "m1"), 0);
-        EXPECT_EQ(DBMessage::DB_MSG_DeleteOneFriendMsgsRecord(kAccount, bad), bad.isEmpty() ? -1 : 0);
+        EXPECT_EQ(DBMessage::DB_MSG_DeleteOneFriendMsgsRecord(kAccount, bad), -1);
         EXPECT_EQ(statements, 0);
         EXPECT_TRUE(list.isEmpty());
     }

@@ -110,8 +110,8 @@ TEST_F(History, MissingMessageStillAsksTheStore)
     EXPECT_TRUE(Exists(kept));
     EXPECT_EQ(history.DeleteMsgRecord("20001", "text"), 0);
     EXPECT_EQ(Rows("message_record1"), 0);
-    // An id that names no table: the store refuses, and so does the deletion.
-    EXPECT_EQ(history.DeleteMsgRecord("peer-x", "text"), -1);
+    // An empty id names no table: the store refuses, and so does the deletion.
+    EXPECT_EQ(history.DeleteMsgRecord("", "text"), -1);
 }
 
 TEST_F(History, ClearingAConversationRemovesTheFilesOfAllItsMessages)

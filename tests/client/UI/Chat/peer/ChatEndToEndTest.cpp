@@ -1,10 +1,11 @@
 // Two accounts of the local operator chat with each other, each in a client process of its own
 // with the program's login road, managers and a real chat window (mirel_chat_client), under a
-// private X server: text is typed into the input box and sent with the send button, and shows
-// in the other's window; the answer comes back the same way; a text that carries markup and
-// script arrives as text and runs nothing; a file offered through one window and accepted in the
-// other arrives byte for byte under one plain name in the receive folder. Both windows are saved
-// as pictures (into the folder MIREL_CHAT_SHOTS names, else into the test's temporary folder).
+// private X server: text is typed into the input box and sent with the send button, is marked
+// sent when the server answers, and shows in the other's window; the answer comes back the same
+// way; a text that carries markup and script arrives as text and runs nothing; a file offered
+// through one window and accepted in the other arrives byte for byte under one plain name in the
+// receive folder. Both windows are saved as pictures (into the folder MIREL_CHAT_SHOTS names, else
+// into the test's temporary folder).
 #include "tests/common/ClientProcess.h"
 #include "tests/common/OperatorProcess.h"
 #include "tests/common/TestSupport.h"
@@ -65,6 +66,8 @@ protected:
         ASSERT_FALSE(from.Next("typed").isNull()) << from.Seen().toStdString();
         from.Send("send");
         ASSERT_FALSE(from.Next("sent").isNull()) << from.Seen().toStdString();
+        // The server's answer marks the stored message sent (status 2).
+        EXPECT_FALSE(from.Next("status 2 ", 30000).isNull()) << from.Seen().toStdString();
         ASSERT_EQ(to.Next("recv "), "recv " + text) << to.Seen().toStdString();
         EXPECT_EQ(to.Ask("has " + text, "has"), QStringLiteral("has 1")) << to.Seen().toStdString();
         EXPECT_EQ(from.Ask("has " + text, "has"), QStringLiteral("has 1")) << from.Seen().toStdString();
