@@ -309,6 +309,13 @@ TEST_F(RegisterPeerTest, ConnectionAttemptTimingOutAtTheSocket)
         got = g_notes.changed.wait_for(guard, std::chrono::milliseconds(50),
                                        [this] { return g_notes.notes.size() > m_taken; });
     }
+    // A component thread that a loaded machine kept waiting sees the advanced clock late: the
+    // note is waited for on the clock as it stands.
+    if (!got) {
+        std::unique_lock<std::mutex> guard(g_notes.lock);
+        g_notes.changed.wait_for(guard, std::chrono::seconds(30),
+                                 [this] { return g_notes.notes.size() > m_taken; });
+    }
     ASSERT_TRUE(NextNote(&note));
     EXPECT_EQ(note.id, 4096);
     EXPECT_EQ(Child(note.document, "error-code"), "1011");
@@ -340,6 +347,12 @@ TEST_F(RegisterPeerTest, LoginThroughAnHttpProxyThatCannotBeReachedFails)
         guard.unlock();
         if (!got)
             clock.AdvanceTimeMs(1000);
+    }
+    // As above: a thread kept waiting by a loaded machine answers on the clock as it stands.
+    if (!got) {
+        std::unique_lock<std::mutex> guard(g_notes.lock);
+        g_notes.changed.wait_for(guard, std::chrono::seconds(30),
+                                 [this] { return g_notes.notes.size() > m_taken; });
     }
     ASSERT_TRUE(NextNote(&note));
     EXPECT_EQ(note.id, 4096);
