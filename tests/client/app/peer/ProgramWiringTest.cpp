@@ -91,13 +91,15 @@ TEST_F(ProgramWiringTest, StartPicturesSettingsAndAvatarTransfers)
         ProgramWiring wiring;
         EXPECT_TRUE(StartPicMgr::GetInstance()->GetStartBackground0().endsWith("/Background_0.png"));
         wiring.MainWindowMade();
+        // A query and two downloads over TLS, each allowed 30 s: under a sanitizer on a loaded
+        // machine (the operator built with it too) they take far longer than the usual second.
         ASSERT_TRUE(mireltest::WaitFor(
             [] {
                 ConfigPair stored;
                 DBSysConfig::DB_Config_GetConfig(QStringLiteral("StartPic1"), stored);
                 return !stored.second.isEmpty();
             },
-            60000));
+            120000));
     }
     // The next start chooses the downloaded pair: the login page shows the operator's picture.
     StartPicMgr next;
