@@ -7,6 +7,7 @@
 #include "components/chatlink/engine/XmppClient.h"
 #include "components/chatlink/group/GroupService.h"
 #include "components/chatlink/group/GroupTasks.h"
+#include "platform/talkbase/MessageQueue.h"
 #include "xml/CXML.h"
 
 #include <gtest/gtest.h>
@@ -116,8 +117,10 @@ protected:
     }
     void TearDown() override
     {
-        // Records posted without a session are freed on the XMPP thread.
-        zorv.Thread()->Invoke([] {});
+        // Records posted without a session are dropped and freed on the XMPP thread, between two of
+        // its messages: a function handed over by Invoke runs ahead of the posted records, so
+        // without this one of them could still be handled while the service is destroyed.
+        zorv.Thread()->Invoke([this] { talk_base::MessageQueueManager::Clear(&service.Process()); });
         service.Uninitialize(nullptr);
     }
 
