@@ -5,6 +5,8 @@
 // through the download service and the own avatar goes up through the upload service.
 #include "client/app/ProgramWiring.h"
 #include "client/core/RcsClientApp.h"
+#include "client/core/log/LogOneImpl.h"
+#include "client/core/rcs/RcsLogSlots.h"
 #include "client/db/DBAccount.h"
 #include "client/db/DBSysConfig.h"
 #include "client/logic/Login/AccountManager.h"
@@ -20,13 +22,54 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtGui/QImage>
 #include <QtTest/QSignalSpy>
 
+#include <algorithm>
+#include <initializer_list>
 #include <memory>
 
 namespace {
+
+// The program's message log, in a file of the process's own: a failed step shows what the parts
+// logged. It is made once and kept to the end of the process, since threads of the singletons may
+// still write after the test.
+QString ProgramLogPath()
+{
+    static const QString path = [] {
+        const QString file =
+            QDir::tempPath() +
+            QStringLiteral("/mirel-program-wiring-%1.log").arg(QCoreApplication::applicationPid());
+        QFile::remove(file);
+        static LogOne* slot = new LogOneImpl(file.toLocal8Bit().constData());
+        Rcs::SetTraceLog(&slot);
+        return file;
+    }();
+    return path;
+}
+
+// The entries of the log whose heading names one of `tags`, for a failure message.
+std::string LoggedLines(std::initializer_list<const char*> tags)
+{
+    QFile file(ProgramLogPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return "(no log)";
+    // An entry is its heading line (with the function's name) and the lines up to the next one.
+    QByteArray lines;
+    bool inEntry = false;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith('['))
+            inEntry =
+                std::any_of(tags.begin(), tags.end(), [&](const char* tag) { return line.contains(tag); });
+        if (inEntry)
+            lines += line.trimmed() + '\n';
+    }
+    return lines.isEmpty() ? std::string("(nothing logged)") : lines.toStdString();
+}
 
 class ProgramWiringTest : public settingstest::SettingsFixture
 {
@@ -34,6 +77,8 @@ protected:
     void SetUp() override
     {
         SettingsFixture::SetUp();
+        // Before the program's threads start, which read the log's slot.
+        ProgramLogPath();
         op.reset(new mireltest::ScriptedOperator(QStringLiteral(MIREL_SOURCE_DIR), tmp.path() + "/operator",
                                                  programDir + "conf/config.ini"));
         ASSERT_TRUE(op->Start()) << op->Output().constData();
@@ -61,6 +106,7 @@ protected:
         delete sysDBCon;
         sysDBCon = nullptr;
         SettingsFixture::TearDown();
+        QFile::remove(ProgramLogPath());
     }
     // Alice logs in through the program's login manager and current user.
     void LogIn()
@@ -99,7 +145,8 @@ TEST_F(ProgramWiringTest, StartPicturesSettingsAndAvatarTransfers)
                 DBSysConfig::DB_Config_GetConfig(QStringLiteral("StartPic1"), stored);
                 return !stored.second.isEmpty();
             },
-            120000));
+            120000))
+            << LoggedLines({"StartPicMgr", "XMLHttpTransport", "Http"});
     }
     // The next start chooses the downloaded pair: the login page shows the operator's picture.
     StartPicMgr next;
