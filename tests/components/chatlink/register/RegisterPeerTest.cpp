@@ -311,12 +311,7 @@ TEST_F(RegisterPeerTest, ConnectionAttemptTimingOutAtTheSocket)
     }
     // A component thread that a loaded machine kept waiting sees the advanced clock late: the
     // note is waited for on the clock as it stands.
-    if (!got) {
-        std::unique_lock<std::mutex> guard(g_notes.lock);
-        g_notes.changed.wait_for(guard, std::chrono::seconds(30),
-                                 [this] { return g_notes.notes.size() > m_taken; });
-    }
-    ASSERT_TRUE(NextNote(&note));
+    ASSERT_TRUE(NextNote(&note, 50000));
     EXPECT_EQ(note.id, 4096);
     EXPECT_EQ(Child(note.document, "error-code"), "1011");
     for (int s : fillers)
@@ -349,12 +344,7 @@ TEST_F(RegisterPeerTest, LoginThroughAnHttpProxyThatCannotBeReachedFails)
             clock.AdvanceTimeMs(1000);
     }
     // As above: a thread kept waiting by a loaded machine answers on the clock as it stands.
-    if (!got) {
-        std::unique_lock<std::mutex> guard(g_notes.lock);
-        g_notes.changed.wait_for(guard, std::chrono::seconds(30),
-                                 [this] { return g_notes.notes.size() > m_taken; });
-    }
-    ASSERT_TRUE(NextNote(&note));
+    ASSERT_TRUE(NextNote(&note, 50000));
     EXPECT_EQ(note.id, 4096);
     EXPECT_NE(Child(note.document, "error-code"), "0");
     // The service takes the next login as usual.
