@@ -11,6 +11,7 @@
 #include <QtCore/QDir>
 #include <QtGui/QStandardItem>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 
 #include <cstdio>
 
@@ -125,6 +126,9 @@ int main(int argc, char** argv)
     {
         std::unique_ptr<KOVXU::FriendsListWidget> friends = FriendsTab();
         failed += Save(friends.get(), output + "/friends-tab.png") ? 0 : 1;
+        // The local search's result list over the tab, with an offline friend's grey picture.
+        friends->findChild<QLineEdit*>(QStringLiteral("searchLocalLineEdit"))->setText(QStringLiteral("l"));
+        failed += Save(friends.get(), output + "/friends-tab-search.png") ? 0 : 1;
     }
     {
         std::unique_ptr<KOVXU::AddressBookWidget> book = AddressBookTab();
