@@ -58,6 +58,7 @@ ProgramWiring::ProgramWiring()
 
 ProgramWiring::~ProgramWiring()
 {
+    StartPicMgr::GetInstance()->StopQuery();
     CAB_SetAvatarTransferHooks(nullptr, nullptr);
     UserMessageServices::SetTransferHooks(nullptr, nullptr);
     CUser* user = CUser::GetInstance();

@@ -14,7 +14,8 @@ class ProgramWiring
 public:
     // Installs the hooks and chooses the start pictures (before the main window is made).
     ProgramWiring();
-    // Removes the transfer hooks and the settings hooks of the current user.
+    // Ends the start-picture query if it still runs, then removes the transfer hooks and the
+    // settings hooks of the current user.
     ~ProgramWiring();
     ProgramWiring(const ProgramWiring&) = delete;
     ProgramWiring& operator=(const ProgramWiring&) = delete;

@@ -41,6 +41,8 @@ public:
 
     // True once Terminate was asked for the current thread.
     bool IsStopRequested() const { return m_stopRequested.load(); }
+    // The same request as a flag an exchange in progress can watch (it lives as long as the object).
+    const std::atomic<bool>* StopRequestFlag() const { return &m_stopRequested; }
     // The exit code passed to the last Terminate.
     int GetExitCode() const { return m_exitCode.load(); }
 

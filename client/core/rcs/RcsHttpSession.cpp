@@ -188,7 +188,20 @@ bool RHttpSession::OpenRequest(const RUrlCracked&)
     curl_easy_setopt(m_curl, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &RHttpSession::OnBody);
     curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, this);
+    if (m_abort) {
+        // Also called while the name is resolved and the connection set up, so a stop is seen
+        // before any answer arrives.
+        curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &RHttpSession::OnProgress);
+        curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
+    }
     return true;
+}
+
+int RHttpSession::OnProgress(void* self, int64_t, int64_t, int64_t, int64_t)
+{
+    const RHttpSession* session = static_cast<const RHttpSession*>(self);
+    return session->m_abort && session->m_abort->load() ? 1 : 0;
 }
 
 size_t RHttpSession::OnHeader(char* data, size_t size, size_t count, void* self)

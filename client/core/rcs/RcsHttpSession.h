@@ -9,6 +9,7 @@
 // or by the destructor.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <fstream>
 #include <list>
@@ -70,6 +71,9 @@ public:
     void SetFinishedCallback(RDownloadFinishedProc proc, void* context);
     // Downloads run as jobs of the pool; null runs them on the caller's thread.
     void SetThreadPool(RThreadPool* pool) { m_pool = pool; }
+    // A flag a stopping thread sets to end the exchange in progress, which then fails; null for
+    // none. The flag must outlive the session.
+    void SetAbortFlag(const std::atomic<bool>* flag) { m_abort = flag; }
 
     // Sends the request and answers whether the final status is below 400. An empty or unparsable
     // URL, a failed exchange or an unreadable status give false.
@@ -112,6 +116,7 @@ private:
     enum class Mode { Probe, Download };
     static size_t OnHeader(char* data, size_t size, size_t count, void* self);
     static size_t OnBody(char* data, size_t size, size_t count, void* self);
+    static int OnProgress(void* self, int64_t, int64_t, int64_t, int64_t);
     void HeaderBlockComplete();
     void Close();
     void DiscardPartialFile();
@@ -130,6 +135,7 @@ private:
     uint32_t m_contentLength = 0;
     uint32_t m_bytesReceived = 0;
     RThreadPool* m_pool = nullptr;
+    const std::atomic<bool>* m_abort = nullptr;
 
     // State of the exchange in SendRequest.
     Mode m_mode = Mode::Probe;

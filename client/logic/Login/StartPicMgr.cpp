@@ -61,10 +61,12 @@ std::string Utf8(const QString& text)
     return text.toUtf8().toStdString();
 }
 
-// One synchronous download that overwrites the target, with the headers the picture server expects.
-bool DownloadPicture(const QString& url, const QString& path)
+// One synchronous download that overwrites the target, with the headers the picture server expects;
+// a set `stop` ends it as a failure.
+bool DownloadPicture(const QString& url, const QString& path, const std::atomic<bool>* stop)
 {
     Rcs::RHttpSession session(kAgent);
+    session.SetAbortFlag(stop);
     session.AddHeader("Accept: ", "*/*");
     session.AddHeader("Content-Type: ", "text/xml;UTF-8");
     session.AddHeader("Content-Length: ", "0");
@@ -231,6 +233,8 @@ void StartPicMgr::QueryPic()
     const QString url = UrlConfigMap::GetPortalURL() + QLatin1String(kQueryPath);
     XMLHttpTransport transport(QString::fromLatin1(kAgent));
     transport.SetTimeout(kQueryTimeoutMs);
+    // A program that ends does not wait for the time-out of a server that does not answer.
+    transport.SetAbortFlag(StopRequestFlag());
     QByteArray body;
     const int status = transport.request(url, QByteArray(), body, XMLHttpTransport::kGet);
     if (status != 200 || body.isEmpty()) {
@@ -317,12 +321,14 @@ void StartPicMgr::Download()
         return;
     }
     const QString cache = CacheFolder();
-    const bool ok0 = !url0.isEmpty() && DownloadPicture(url0, cache + pair.name0);
-    const bool ok1 = !url1.isEmpty() && DownloadPicture(url1, cache + pair.name1);
+    const bool ok0 = !url0.isEmpty() && DownloadPicture(url0, cache + pair.name0, StopRequestFlag());
+    const bool ok1 = !url1.isEmpty() && DownloadPicture(url1, cache + pair.name1, StopRequestFlag());
     if (url0.isEmpty() || url1.isEmpty() || !ok0 || !ok1) {
         STARTPIC_LOG(1, "%s", "start picture download incomplete");
         return;
     }
+    if (IsStopRequested())
+        return;
     // The database connections belong to the GUI thread: the writes and the switch run there.
     {
         RMutexGuard guard(&m_lock);

@@ -40,6 +40,10 @@ public:
 
     // Starts the query thread; only the first call does anything. GUI thread.
     void StartQuery();
+    // Ends a query in progress (its exchange fails at once) and waits for its thread; a stopped
+    // query hands nothing over. The program calls it before it tears down, since the thread uses
+    // the settings and the HTTP library, which go at exit. GUI thread.
+    void StopQuery() { Terminate(0); }
     // The thread function: runs the query once with the manager given as argument; 0.
     static unsigned int OnQueryPic(void* manager);
 

@@ -101,11 +101,12 @@ protected:
                                   60000);
     }
 
-    static int Stop(QProcess& process)
+    int Stop(QProcess& process)
     {
         ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
         EXPECT_TRUE(process.waitForFinished(60000));
-        EXPECT_EQ(QProcess::NormalExit, process.exitStatus());
+        // A crash is reported by the program's own handler, with the faulting thread's backtrace.
+        EXPECT_EQ(QProcess::NormalExit, process.exitStatus()) << Read(bin + "/Exception.log").toStdString();
         return process.exitCode();
     }
 

@@ -15,6 +15,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 
 using mirelpeers::HttpPeerAnswer;
@@ -65,6 +66,7 @@ protected:
         } else {
             answer.status = 404;
         }
+        answer.hold = request.path == holdPath;
         return answer;
     }
 
@@ -130,6 +132,7 @@ protected:
     mirelpeers::HttpPeerServer server;
     std::mutex docLock;
     QByteArray document;
+    QByteArray holdPath;  // set before the query starts
 };
 
 TEST_F(StartPicTest, InitUsesTheCachedPairOnlyWhenCompleteAndCurrent)
@@ -297,6 +300,31 @@ TEST_F(StartPicTest, FailedQueryKeepsEverythingAndOnlyTheFirstStartQueries)
     EXPECT_EQ(Requests(StartPicMgr::kQueryPath), 1);
     EXPECT_EQ(Requests("/pics/a.png"), 0);
     EXPECT_EQ(manager->GetStartBackground0(), builtIn + "Background_0.png");
+}
+
+// A server that keeps the query or a picture waiting does not hold the program's end for the
+// 30-second time-out: the stop ends the exchange at once, and nothing is handed over.
+TEST_F(StartPicTest, StopEndsAQueryOrDownloadThatWaitsForTheServer)
+{
+    for (const QByteArray& path : {QByteArray(StartPicMgr::kQueryPath), QByteArray("/pics/b.jpg")}) {
+        SCOPED_TRACE(path.constData());
+        manager.reset(new StartPicMgr);
+        manager->SetFoldersForTesting(builtIn, cache);
+        server.ClearRequests();
+        holdPath = path;
+        SetDocument(Doc(QString::fromLatin1(path.right(1))));
+        manager->Init();
+        manager->StartQuery();
+        ASSERT_TRUE(mireltest::WaitFor([this] { return server.HeldCount() == 1; }));
+        QElapsedTimer stop;
+        stop.start();
+        manager->StopQuery();
+        EXPECT_LT(stop.elapsed(), 10000);
+        EXPECT_TRUE(manager->IsStopped());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Stored("timestamp"), "");
+        server.ReleaseHeld();
+    }
 }
 
 TEST_F(StartPicTest, OperatorPicturesReachTheCacheThroughThePortalAddress)
