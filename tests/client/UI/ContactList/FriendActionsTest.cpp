@@ -9,6 +9,7 @@
 
 #include "../common/UiTestSupport.h"
 #include "FriendListTestSupport.h"
+#include "tests/common/TestSupport.h"
 
 #include <QtCore/QUrlQuery>
 #include <QtTest/QSignalSpy>
@@ -526,16 +527,21 @@ TEST_F(FriendActions, BlinkingHeadsShakeAndComeToRest)
     Build();
     KOVXU::FriendsListWidget::setFlickerIntervals(1, 1);
     ASSERT_TRUE(uitest::ShowActive(widget.get()));
+    // Every change of the head's offset is recorded as the model reports it, so a loaded machine
+    // that runs several steps between two looks of the test cannot hide one.
     QList<int> offsets;
+    QStandardItem* alice = Row("alice");
+    const QMetaObject::Connection recorder =
+        QObject::connect(alice->model(), &QAbstractItemModel::dataChanged, [&](const QModelIndex& first) {
+            const int now = alice->data(kRoleShake).toInt();
+            if (first == alice->index() && (offsets.isEmpty() || offsets.last() != now))
+                offsets << now;
+        });
     widget->addSplashItem("alice");
     widget->addSplashItem("alice");
     EXPECT_EQ(widget->splashList().size(), 2);
-    for (int i = 0; i < 40 && offsets.size() < 4; ++i) {
-        const int now = Row("alice")->data(kRoleShake).toInt();
-        if (offsets.isEmpty() || offsets.last() != now)
-            offsets << now;
-        QTest::qWait(1);
-    }
+    EXPECT_TRUE(mireltest::WaitFor([&] { return offsets.size() >= 4; }));
+    QObject::disconnect(recorder);
     ASSERT_GE(offsets.size(), 3);
     EXPECT_TRUE(offsets.mid(0, 3) == (QList<int>{-1, 0, 1}) || offsets.mid(0, 3) == (QList<int>{0, 1, 0}) ||
                 offsets.mid(0, 3) == (QList<int>{1, 0, -1}) || offsets.mid(0, 3) == (QList<int>{0, -1, 0}))
