@@ -14,6 +14,7 @@
 #include "client/core/log/LogOne.h"
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/logic/Login/LoginManager.h"
+#include "client/logic/Login/StartPicMgr.h"
 #include "client/logic/Login/UpgradeProgram.h"
 #include "client/logic/Message/CMessage.h"
 #include "client/logic/Message/ChatFileTransferManager.h"
@@ -112,7 +113,9 @@ int application(int argc, char** argv)
     RCS_LOG(2, "application", "mirel app show window end...");
 
     const int result = app.exec() != 0 ? 1 : 0;
-    // No service worker may post into the program or use the TLS library once they are torn down.
+    // No service worker may post into the program or use the TLS library once they are torn down;
+    // the start-picture query goes first, before the window and the settings it reads.
+    StartPicMgr::GetInstance()->StopQuery();
     LoginManager::GetInstance()->StopClients();
     PanelServices::setInstance(nullptr);
     client->MarkStopped();
