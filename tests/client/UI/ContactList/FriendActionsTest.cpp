@@ -533,8 +533,10 @@ TEST_F(FriendActions, BlinkingHeadsShakeAndComeToRest)
     QStandardItem* alice = Row("alice");
     const QMetaObject::Connection recorder =
         QObject::connect(alice->model(), &QAbstractItemModel::dataChanged, [&](const QModelIndex& first) {
+            if (first != alice->index())
+                return;
             const int now = alice->data(kRoleShake).toInt();
-            if (first == alice->index() && (offsets.isEmpty() || offsets.last() != now))
+            if (offsets.isEmpty() || offsets.last() != now)
                 offsets << now;
         });
     widget->addSplashItem("alice");

@@ -312,7 +312,7 @@ TEST_F(StartPicTest, StopEndsAQueryOrDownloadThatWaitsForTheServer)
         manager->SetFoldersForTesting(builtIn, cache);
         server.ClearRequests();
         holdPath = path;
-        SetDocument(Doc(QString::fromLatin1(path.right(1))));
+        SetDocument(Doc("9"));
         manager->Init();
         manager->StartQuery();
         ASSERT_TRUE(mireltest::WaitFor([this] { return server.HeldCount() == 1; }));
