@@ -240,21 +240,8 @@ bool TmxDataList::PushBack(const uint8_t* data, int32_t n)
 {
     if (!m_buffer || !data || n < 0)
         return false;
-    if (n > m_buffer + m_capacity - m_write) {
-        // Compacting helps only when something was read.
-        if (m_read <= m_buffer)
-            return false;
-        const int32_t unread = Size();
-        std::memmove(m_buffer, m_read, unread);
-        m_read = m_buffer;
-        m_write = m_buffer + unread;
-        std::memset(m_write, 0, m_capacity - unread);
-        if (n > m_buffer + m_capacity - m_write)
-            return false;
-    }
-    std::memcpy(m_write, data, n);
-    m_write += n;
-    return true;
+    // Compacting helps only when something was read.
+    return TmxAppendCompacting(m_buffer, m_capacity, &m_read, &m_write, data, n, m_read > m_buffer);
 }
 
 bool TmxDataList::PopRecord(uint8_t* destination, int32_t* length)

@@ -113,3 +113,23 @@ void TmxBufferFree(TmxWorkBuffer* buffer)
         std::memset(buffer, 0, sizeof(*buffer));
     }
 }
+
+bool TmxAppendCompacting(uint8_t* buffer, int32_t capacity, uint8_t** read, uint8_t** write,
+                         const uint8_t* data, int32_t n, bool mayCompact)
+{
+    if (n > buffer + capacity - *write) {
+        if (!mayCompact)
+            return false;
+        const int32_t unread = static_cast<int32_t>(*write - *read);
+        std::memmove(buffer, *read, unread);
+        *read = buffer;
+        *write = buffer + unread;
+        std::memset(*write, 0, capacity - unread);
+        if (n > buffer + capacity - *write)
+            return false;
+    }
+    if (n > 0)
+        std::memcpy(*write, data, n);
+    *write += n;
+    return true;
+}

@@ -43,6 +43,12 @@ void TmxFreeSafe(T** block)
         TmxFree(block);
 }
 
+// Appends n bytes to the unread bytes [*read, *write) of a buffer of `capacity` bytes. When they
+// do not fit behind *write and `mayCompact` allows, the unread bytes first move to the start of the
+// buffer and the rest is zeroed. False when they still do not fit.
+bool TmxAppendCompacting(uint8_t* buffer, int32_t capacity, uint8_t** read, uint8_t** write,
+                         const uint8_t* data, int32_t n, bool mayCompact);
+
 // A caller-owned growable buffer.
 struct TmxWorkBuffer
 {

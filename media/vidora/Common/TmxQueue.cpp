@@ -35,22 +35,10 @@ bool TmxQueue::Push(const uint8_t* data, int32_t n)
         return false;
     if (n == 0)
         return true;
-    if (n > m_buffer + m_capacity - m_write) {
-        // Compact only once a sixteenth of the buffer has been consumed: a move per push of a
-        // nearly full queue would cost more than it frees.
-        if (static_cast<int64_t>(m_read - m_buffer) * 16 <= m_capacity)
-            return false;
-        const int32_t unread = Unread();
-        std::memmove(m_buffer, m_read, unread);
-        m_read = m_buffer;
-        m_write = m_buffer + unread;
-        std::memset(m_write, 0, m_capacity - unread);
-        if (n > m_buffer + m_capacity - m_write)
-            return false;
-    }
-    std::memcpy(m_write, data, n);
-    m_write += n;
-    return true;
+    // Compact only once a sixteenth of the buffer has been consumed: a move per push of a nearly full
+    // queue would cost more than it frees.
+    return TmxAppendCompacting(m_buffer, m_capacity, &m_read, &m_write, data, n,
+                               static_cast<int64_t>(m_read - m_buffer) * 16 > m_capacity);
 }
 
 bool TmxQueue::Consume(int32_t n)
