@@ -128,7 +128,7 @@ TEST(TmxBits, SeekAlignAndSync)
 
     TmxBitReader follower{};
     TmxBitsInit(&follower, source.data, 256);
-    TmxBitsSkip(&follower, 120);  // ahead of the reference: nothing changes
+    TmxBitsSeek(&follower, 120);  // ahead of the reference: nothing changes
     TmxBitsSync(&r, &follower);
     EXPECT_EQ(TmxBitsPosition(&follower), 120);
     TmxBitsSeek(&r, 400);
