@@ -161,6 +161,7 @@ TEST(TmxSocket, DownloadsAFileFromNginxByteForByte)
     ASSERT_TRUE(
         socket->Send(reinterpret_cast<const uint8_t*>(request.data()), static_cast<int>(request.size())));
     ASSERT_TRUE(mireltest::WaitFor([&] { return done.load(); }, 30000));
+    ASSERT_TRUE(mireltest::WaitFor([&] { return listener.Sends() == 1; }));
     EXPECT_EQ(listener.sends.at(0), std::make_pair(true, static_cast<int>(request.size())));
     EXPECT_FALSE(listener.offTimerThread);
     socket->Close();
@@ -327,6 +328,7 @@ TEST(TmxSocket, DatagramsBothWays)
     ASSERT_TRUE(mireltest::WaitFor([&] { return b.Receives() == 1; }));
     EXPECT_EQ(b.receives[0], std::make_pair(true, 4));
     EXPECT_STREQ(reinterpret_cast<char*>(buffer), "rtp");
+    ASSERT_TRUE(mireltest::WaitFor([&] { return a.Sends() == 1; }));
     EXPECT_EQ(a.sends.at(0), std::make_pair(true, 4));
     EXPECT_TRUE(first->SetSendBufferSize(65536));
     EXPECT_TRUE(second->SetReceiveBufferSize(65536));

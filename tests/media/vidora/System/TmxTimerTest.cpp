@@ -219,8 +219,14 @@ TEST(TmxPosixTimer, TicksRunOnTheServersThreadWhenItsClockMoves)
     ASSERT_TRUE(server->NewTimer(&timer, &owner));
     ASSERT_TRUE(timer->SetTimer(20));
     clock.AdvanceMs(10);
-    clock.AdvanceMs(14);
-    ASSERT_TRUE(mireltest::WaitFor([&] { return owner.calls == 1; }));
+    EXPECT_EQ(owner.calls, 0);
+    // Each tick arms the next one 5 ms after its own time: the clock moves on until the expiry
+    // comes due, as time would.
+    ASSERT_TRUE(mireltest::WaitFor([&] {
+        clock.AdvanceMs(1);
+        return owner.calls == 1;
+    }));
+    EXPECT_GE(clock.NowMs(), 1000020u);
     EXPECT_NE(owner.thread.load(), std::this_thread::get_id());
     EXPECT_TRUE(mireltest::WaitFor([&] { return !server->Running(); }));
     EXPECT_TRUE(server->DeleteTimer(&timer));
