@@ -1,6 +1,7 @@
 #include "media/vidora/Common/TmxMemory.h"
 #include "media/vidora/Decoder/TmxDecodeEngine.h"
 #include "tests/common/TestSupport.h"
+#include "tests/media/vidora/Decoder/TmxAmrMedia.h"
 #include "tests/media/vidora/System/TmxManualClock.h"
 #include "tests/media/vidora/TmxLogCapture.h"
 #include "tests/media/vidora/TmxTestMedia.h"
@@ -175,4 +176,36 @@ TEST_F(DecodeEngines, H264ThroughATrackAndItsEngineGivesFfmpegsPictures)
         engine.server.AdvanceMs(5);
     }
     EXPECT_EQ(got, md5s);
+}
+
+TEST_F(DecodeEngines, AmrThroughATrackAndItsEngineGivesTheReferencePcm)
+{
+    // 5 s of AMR-NB; the splitter hands out packets of 10 frames (200 ms) after the magic.
+    const std::vector<uint8_t> file = tmxmedia::AmrFile(250);
+    const std::vector<int16_t> expected = tmxmedia::AmrReferencePcm(file);
+    std::unique_ptr<TmxTrack> track(TmxTrack::Create(&engine, &trackPool, 0, kTmxAudioAmrNb));
+    TmxAudioDecodeEngine audio(&engine, &decodePool, track.get(), 1);
+    ASSERT_TRUE(audio.SetFormat(8000, 1, 300));
+    ASSERT_NE(audio.Decoder(), nullptr);
+    int fed = 0;
+    std::vector<int16_t> got;
+    audio.Start();
+    for (int step = 0; step < 4000 && got.size() < expected.size(); ++step) {
+        while (fed < 25) {
+            const uint8_t* frames = file.data() + 6 + fed * 10 * 32;
+            TmxPacket packet(nullptr, kTmxAudioAmrNb, 10, 1, 0, fed + 1, 320, 200, fed * 200 + 1, frames,
+                             nullptr);
+            if (!track->Add(&packet))
+                break;
+            ++fed;
+        }
+        TmxPacket* item = nullptr;
+        if (audio.Peek(&item)) {
+            const auto* pcm = reinterpret_cast<const int16_t*>(item->GetPacketDataAddr());
+            got.insert(got.end(), pcm, pcm + item->GetLength() / 2);
+            audio.Pop(&item);
+        }
+        engine.server.AdvanceMs(5);
+    }
+    EXPECT_TRUE(got == expected) << got.size() << " of " << expected.size() << " samples";
 }

@@ -1,6 +1,7 @@
 #include "media/vidora/Common/TmxMemory.h"
 #include "media/vidora/Decoder/TmxDecoder.h"
 #include "tests/common/TestSupport.h"
+#include "tests/media/vidora/Decoder/TmxAmrMedia.h"
 #include "tests/media/vidora/Decoder/TmxCodecDoubles.h"
 #include "tests/media/vidora/TmxLogCapture.h"
 #include "tests/media/vidora/TmxTestMedia.h"
@@ -9,9 +10,6 @@
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
-
-#include <opencore-amrnb/interf_dec.h>
-#include <opencore-amrnb/interf_enc.h>
 
 #include <cmath>
 #include <memory>
@@ -28,23 +26,6 @@ std::vector<uint8_t> Frames(std::initializer_list<uint8_t> firstBytes, int frame
         input.insert(input.end(), frameBytes - 1, 0);
     }
     return input;
-}
-
-// An AMR-NB 12.2 kbit/s file ("#!AMR\n" and 32-byte frames) of `frames` frames of a 440 Hz sine.
-std::vector<uint8_t> AmrFile(int frames)
-{
-    std::vector<uint8_t> file = {'#', '!', 'A', 'M', 'R', '\n'};
-    void* encoder = Encoder_Interface_init(0);
-    std::vector<short> pcm(160);
-    for (int f = 0; f < frames; ++f) {
-        for (int n = 0; n < 160; ++n)
-            pcm[n] = static_cast<short>(8000 * std::sin(2 * M_PI * 440 * (f * 160 + n) / 8000.0));
-        unsigned char out[64];
-        const int size = Encoder_Interface_Encode(encoder, MR122, pcm.data(), out, 0);
-        file.insert(file.end(), out, out + size);
-    }
-    Encoder_Interface_exit(encoder);
-    return file;
 }
 
 }  // namespace
@@ -148,14 +129,9 @@ TEST(TmxDecoders, TableAudioLoopFillsTheOutputAndDropsWhatDoesNotFit)
 
 TEST(TmxDecoders, AmrDecodesStorageFramesAfterTheMagic)
 {
-    const std::vector<uint8_t> file = AmrFile(50);
+    const std::vector<uint8_t> file = tmxmedia::AmrFile(50);
     ASSERT_EQ(file.size(), 6u + 50 * 32);
-    // The reference: opencore's decoder frame by frame.
-    std::vector<int16_t> expected(50 * 160);
-    void* reference = Decoder_Interface_init();
-    for (int f = 0; f < 50; ++f)
-        Decoder_Interface_Decode(reference, file.data() + 6 + f * 32, expected.data() + f * 160, 0);
-    Decoder_Interface_exit(reference);
+    const std::vector<int16_t> expected = tmxmedia::AmrReferencePcm(file);
 
     TmxAmrDecoder amr;
     ASSERT_TRUE(amr.Open());
