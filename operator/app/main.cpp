@@ -1,17 +1,18 @@
-// mirel-operator: the operator's servers on this machine, for development and tests. It reads the
-// accounts from accounts.json in its data folder (writing a small default one when there is
-// none), makes a test CA and server certificate there on first start, starts every server on
-// 127.0.0.1 with an ephemeral port, prints one line per server ("xmpp 127.0.0.1:PORT"), the CA
-// file ("ca PATH") and "ready", and runs until SIGINT or SIGTERM. The authentication server's login
-// answers name the other servers (XMPP address, mail service, address book, portal) at their ports; the
-// authentication, mail and address-book servers speak https with the operator's certificate. The
-// address-book server holds the accounts' friends (by default every other account; friend requests
-// and answers through the XMPP server change them), contact lists, memos and phone address books;
-// the portal server their bindings, invitations, password changes, number sections and the
-// enterprise group tree ("treeGroups"); the upload server ("rifurl" of the login answer, plain
-// http) the accounts' uploaded files, kept in FOLDER/uploads; the start-picture server (plain
-// http) the login page pictures, whose document the portal server answers as well; the version
-// server (plain http, accounts.json "version") the version checks of clients and updaters.
+// mirel-operator: the operator's servers on this machine, for trying the program and for tests. It
+// reads the accounts from accounts.json in its data folder (writing a small default one when there
+// is none; operator/common/OperatorData.h), makes a private CA and server certificate there on
+// first start, starts every server on 127.0.0.1 with an ephemeral port, prints one line per server
+// ("xmpp 127.0.0.1:PORT"), the CA file ("ca PATH") and "ready", and runs until SIGINT or SIGTERM.
+// The authentication server's login answers name the other servers (XMPP address, mail service,
+// address book, portal) at their ports; the authentication, mail and address-book servers speak
+// https with the operator's certificate. The address-book server holds the accounts' friends (by
+// default every other account; friend requests and answers through the XMPP server change them),
+// contact lists, memos and phone address books; the portal server their bindings, invitations,
+// password changes, number sections and the enterprise group tree ("treeGroups"); the upload server
+// ("rifurl" of the login answer, plain http) the accounts' uploaded files, kept in FOLDER/uploads;
+// the start-picture server (plain http) the login page pictures, whose document the portal server
+// answers as well; the version server (plain http, accounts.json "version") the version checks of
+// clients and updaters.
 //
 // Each server takes the port of its last start again (FOLDER/ports.json; the authentication
 // server's may be given with --auth-port), so the addresses a client knows stay valid across a
