@@ -77,7 +77,12 @@ bool UsableFormat(TmxWavContext* c)
         return false;
     const int64_t frame = (static_cast<int64_t>(h.bitsPerSample) + 7) / 8 * h.channels;
     const int64_t align = h.blockAlign ? h.blockAlign : frame;
-    int64_t size = static_cast<int64_t>(c->chunkMs) * h.bitsPerSample * h.sampleRate * h.channels / 8000;
+    // At most 2^64 - 1 for any header; chunks above kTmxWavMaxChunk are refused before they are
+    // computed, so the product below cannot overflow.
+    const uint64_t bitsPerSecond = uint64_t(h.bitsPerSample) * h.channels * h.sampleRate;
+    if (bitsPerSecond > uint64_t(kTmxWavMaxChunk) * 8000 / c->chunkMs)
+        return false;
+    int64_t size = static_cast<int64_t>(uint64_t(c->chunkMs) * bitsPerSecond / 8000);
     size -= size % align;  // whole sample frames only
     if (size <= 0 || size > kTmxWavMaxChunk)
         return false;

@@ -245,6 +245,11 @@ TEST_F(TmxWavDemuxerTest, UnusableHeadersAreReportedOnce)
         {"fmt too short", edited([](std::string& s) { Put32(s, 16, 8); })},
         {"data without fmt", edited([](std::string& s) { s.replace(12, 4, "fmx "); })},
         {"no channels", edited([](std::string& s) { Put16(s, 22, 0); })},
+        {"chunks beyond any buffer", edited([](std::string& s) {
+             Put16(s, 22, 0xFFFF);
+             Put32(s, 24, 0xFFFFFFFF);
+             Put16(s, 34, 0xFFFF);
+         })},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
