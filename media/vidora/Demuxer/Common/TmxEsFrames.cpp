@@ -1,0 +1,258 @@
+#include "media/vidora/Demuxer/Common/TmxEsFrames.h"
+
+#include "media/vidora/Common/TmxBits.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+bool IsSlice(int type)
+{
+    return type == 1 || type == 2 || type == 5;
+}
+
+// An unsigned Exp-Golomb code; all ones when it is longer than 32 bits.
+uint32_t Ue(TmxCheckedBits& bits)
+{
+    int zeros = 0;
+    while (bits.Read(1) == 0) {
+        if (bits.Overrun() || ++zeros > 31)
+            return 0xFFFFFFFFu;
+    }
+    return zeros ? (1u << zeros) - 1 + bits.Read(zeros) : 0;
+}
+
+int32_t Se(TmxCheckedBits& bits)
+{
+    const uint32_t k = Ue(bits);
+    return k & 1 ? static_cast<int32_t>((k + 1) / 2) : -static_cast<int32_t>(k / 2);
+}
+
+void SkipScalingList(TmxCheckedBits& bits, int size)
+{
+    int last = 8;
+    int next = 8;
+    for (int j = 0; j < size && !bits.Overrun(); ++j) {
+        if (next != 0) {
+            next = (last + Se(bits) + 256) % 256;
+        }
+        last = next == 0 ? last : next;
+    }
+}
+
+struct SpsSize
+{
+    uint32_t id;
+    int32_t width;
+    int32_t height;
+};
+
+// Reads the size from an SPS payload (emulation prevention bytes removed, after the NAL header).
+bool ReadSps(const std::vector<uint8_t>& rbsp, SpsSize* out)
+{
+    TmxCheckedBits bits(rbsp.data(), static_cast<int64_t>(rbsp.size()));
+    const uint32_t profile = bits.Read(8);
+    bits.Skip(16);  // constraint flags, level
+    out->id = Ue(bits);
+    if (out->id > 31)
+        return false;
+    switch (profile) {
+        case 100:
+        case 110:
+        case 122:
+        case 244:
+        case 44:
+        case 83:
+        case 86:
+        case 118:
+        case 128:
+        case 138:
+        case 139:
+        case 134:
+        case 135: {
+            const uint32_t chroma = Ue(bits);
+            if (chroma > 3)
+                return false;
+            if (chroma == 3)
+                bits.Skip(1);
+            Ue(bits);  // bit depths
+            Ue(bits);
+            bits.Skip(1);
+            if (bits.Read(1)) {
+                for (int i = 0; i < (chroma == 3 ? 12 : 8); ++i)
+                    if (bits.Read(1))
+                        SkipScalingList(bits, i < 6 ? 16 : 64);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    Ue(bits);  // log2 of the largest frame number
+    const uint32_t pocType = Ue(bits);
+    if (pocType == 0) {
+        Ue(bits);
+    } else if (pocType == 1) {
+        bits.Skip(1);
+        Se(bits);
+        Se(bits);
+        const uint32_t cycle = Ue(bits);
+        if (cycle > 255)
+            return false;
+        for (uint32_t i = 0; i < cycle; ++i)
+            Se(bits);
+    } else if (pocType != 2) {
+        return false;
+    }
+    Ue(bits);  // reference frames
+    bits.Skip(1);
+    const uint32_t columns = Ue(bits);
+    const uint32_t mapRows = Ue(bits);
+    const uint32_t frameOnly = bits.Read(1);
+    if (!frameOnly)
+        bits.Skip(1);
+    bits.Skip(1);
+    uint32_t right = 0;
+    uint32_t bottom = 0;
+    if (bits.Read(1)) {
+        Ue(bits);
+        right = Ue(bits);
+        Ue(bits);
+        bottom = Ue(bits);
+    }
+    if (bits.Overrun() || columns >= 1024 || mapRows >= 1024)
+        return false;
+    const int64_t rows = (2 - static_cast<int64_t>(frameOnly)) * (mapRows + 1);
+    out->width = static_cast<int32_t>(16 * (int64_t(columns) + 1) - 2 * (right < 7 ? right : 7));
+    out->height = static_cast<int32_t>(16 * rows - 2 * (bottom < 7 ? bottom : 7));
+    return out->width > 0 && out->height > 0;
+}
+
+constexpr int32_t kSampleRates[16] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050,
+                                      16000, 12000, 11025, 8000,  7350,  0,     0,     0};
+
+}  // namespace
+
+int32_t H264AccessUnitEnd(const uint8_t* data, int32_t length, TmxH264Scan* scan)
+{
+    if (!data || !scan || length <= 0)
+        return 0;
+    int32_t i = scan->position;
+    int32_t zeros = scan->zeros;
+    for (; i < length; ++i) {
+        const uint8_t b = data[i];
+        if (b == 0) {
+            ++zeros;
+            continue;
+        }
+        if (b != 1 || zeros < 2) {
+            zeros = 0;
+            continue;
+        }
+        const int32_t start = i - (zeros < 3 ? zeros : 3);
+        zeros = 0;
+        // The NAL header, and for a slice its first byte, must be here to decide.
+        if (i + 2 >= length) {
+            scan->position = start;
+            scan->zeros = 0;
+            return 0;
+        }
+        const int type = data[i + 1] & 0x1F;
+        bool ends = false;
+        if (IsSlice(type)) {
+            if (!scan->slice)
+                scan->slice = true;
+            else
+                ends = (data[i + 2] & 0x80) != 0;  // first_mb_in_slice 0: a new picture
+        } else if ((type >= 6 && type <= 9) || (type >= 14 && type <= 18)) {
+            // What precedes a picture's first slice (SEI, parameter sets, delimiter, prefix and
+            // reserved units) begins the next unit when it follows a slice.
+            ends = scan->slice;
+        }
+        if (ends && start > 0) {
+            *scan = {};
+            return start;
+        }
+    }
+    scan->position = i;
+    scan->zeros = zeros;
+    return 0;
+}
+
+bool H264HasParameterSets(const uint8_t* data, int32_t length)
+{
+    if (!data)
+        return false;
+    for (int32_t i = 2; i + 1 < length; ++i) {
+        if (data[i] == 1 && data[i - 1] == 0 && data[i - 2] == 0) {
+            const int type = data[i + 1] & 0x1F;
+            if (type == 7 || type == 8)
+                return true;
+        }
+    }
+    return false;
+}
+
+int32_t H264PictureSize(const uint8_t* data, int32_t length, int32_t* width, int32_t* height)
+{
+    int32_t bestWidth = 0;
+    int32_t bestHeight = 0;
+    int64_t bestId = -1;
+    for (int32_t i = 2; data && i + 1 < length; ++i) {
+        if (data[i] != 1 || data[i - 1] != 0 || data[i - 2] != 0 || (data[i + 1] & 0x1F) != 7)
+            continue;
+        // The payload up to the next start code, without its emulation prevention bytes.
+        std::vector<uint8_t> rbsp;
+        int zeros = 0;
+        for (int32_t k = i + 2; k < length; ++k) {
+            const uint8_t b = data[k];
+            if (zeros >= 2 && b <= 1)
+                break;
+            if (zeros >= 2 && b == 3) {
+                zeros = 0;
+                continue;
+            }
+            zeros = b == 0 ? zeros + 1 : 0;
+            rbsp.push_back(b);
+        }
+        SpsSize size{};
+        if (ReadSps(rbsp, &size) && int64_t(size.id) >= bestId) {
+            bestId = size.id;
+            bestWidth = size.width;
+            bestHeight = size.height;
+        }
+    }
+    if (width)
+        *width = bestWidth;
+    if (height)
+        *height = bestHeight;
+    return bestWidth * bestHeight;
+}
+
+int AacSampleRateIndex(int32_t rate)
+{
+    for (int i = 0; i < 13; ++i)
+        if (kSampleRates[i] == rate)
+            return i;
+    return 15;
+}
+
+int32_t AdtsBuildHeader(const uint8_t* payload, int32_t length, int32_t sampleRate, int32_t channels,
+                        uint8_t* output, int32_t capacity)
+{
+    if (!output || length < 0 || (length > 0 && !payload) || length > 0x1FFF - 7 || capacity < length + 7)
+        return 0;
+    const int32_t n = length + 7;
+    const int index = AacSampleRateIndex(sampleRate);
+    output[0] = 0xFF;
+    output[1] = 0xF1;
+    output[2] = static_cast<uint8_t>(0x40 | index << 2 | (channels >> 2 & 1));
+    output[3] = static_cast<uint8_t>((n >> 11 & 3) | (channels & 3) << 6);
+    output[4] = static_cast<uint8_t>(n >> 3);
+    output[5] = static_cast<uint8_t>(n << 5 | 0x1F);
+    output[6] = 0xFC;
+    if (length > 0)
+        std::memcpy(output + 7, payload, length);
+    return n;
+}
