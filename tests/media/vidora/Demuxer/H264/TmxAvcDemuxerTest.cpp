@@ -1,44 +1,17 @@
 #include "media/vidora/Demuxer/Common/TmxEsFrames.h"
 #include "media/vidora/Demuxer/H264/TmxAvcDemuxer.h"
 #include "tests/common/TestSupport.h"
+#include "tests/media/vidora/Demuxer/TmxDemuxFeed.h"
 #include "tests/media/vidora/Demuxer/TmxDemuxNotify.h"
 #include "tests/media/vidora/TmxTestMedia.h"
 
 #include <gtest/gtest.h>
-
-#include <QtCore/QFile>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::string ReadAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
-    return std::string(bytes.constData(), bytes.size());
-}
-
-void Feed(TmxDemuxer& demuxer, const std::string& file, size_t piece)
-{
-    const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
-    const auto total = static_cast<int64_t>(file.size());
-    int retries = 0;
-    for (int64_t position = 0; position < total && retries < 10000;) {
-        const auto n =
-            static_cast<int32_t>(std::min<int64_t>(int64_t(std::min(piece, file.size())), total - position));
-        if (demuxer.Input(bytes + position, n, position, total))
-            position += n;
-        else
-            ++retries;
-    }
-    for (int i = 0; i < 100; ++i)
-        demuxer.Input(nullptr, 0, total, total);
-}
 
 struct Stream
 {
@@ -53,7 +26,7 @@ Stream MakeStream(const mireltest::TempFolder& folder, const QString& name, cons
     std::string error;
     tmxmedia::Ffmpeg(QStringList{"-f", "lavfi", "-i"} + encode + QStringList{"-f", "h264", path}, &error);
     EXPECT_TRUE(error.empty()) << error;
-    Stream stream{ReadAll(path), {}};
+    Stream stream{tmxdemux::ReadAll(path), {}};
     QProcess probe;
     probe.start("ffprobe", {"-v", "error", "-show_entries", "packet=size", "-of", "csv=p=0", path});
     probe.waitForFinished(60000);
@@ -96,7 +69,7 @@ TEST(TmxAvcDemuxer, AccessUnitsMatchFfprobesPacketsAndThePictureSizeTheParameter
         ASSERT_FALSE(stream.sizes.empty());
         TmxDemuxNotify notify;
         TmxAvcDemuxer demuxer(nullptr, &notify);
-        Feed(demuxer, stream.file, 10240);
+        tmxdemux::Feed(demuxer, stream.file, 10240);
         ASSERT_EQ(notify.packets.size(), stream.sizes.size());
         std::string joined;
         for (size_t i = 0; i < notify.packets.size(); ++i) {
@@ -138,7 +111,7 @@ TEST(TmxAvcDemuxer, UnitsBeforeTheParameterSetsAreDroppedAndRefusedOnesKept)
     TmxDemuxNotify notify;
     notify.refuse = [](int offer) { return offer % 4 == 0; };
     TmxAvcDemuxer demuxer(nullptr, &notify);
-    Feed(demuxer, orphans + stream.file, 1000);
+    tmxdemux::Feed(demuxer, orphans + stream.file, 1000);
     ASSERT_EQ(notify.packets.size(), stream.sizes.size());
     EXPECT_EQ(notify.packets[0].header.timestamp, 0);
     EXPECT_EQ(notify.packets[0].header.length, stream.sizes[0]);

@@ -1,11 +1,10 @@
 #include "media/vidora/Demuxer/Wav/TmxWavDemuxer.h"
 #include "tests/common/TestSupport.h"
+#include "tests/media/vidora/Demuxer/TmxDemuxFeed.h"
 #include "tests/media/vidora/Demuxer/TmxDemuxNotify.h"
 #include "tests/media/vidora/TmxTestMedia.h"
 
 #include <gtest/gtest.h>
-
-#include <QtCore/QFile>
 
 #include <algorithm>
 #include <cstring>
@@ -18,34 +17,6 @@ struct WavMedia
     std::string file;  // the WAV file's bytes
     std::string pcm;   // ffmpeg's s16le decode of it
 };
-
-std::string ReadAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
-    return std::string(bytes.constData(), bytes.size());
-}
-
-// Delivers `file` from `from` on as the engine does: in pieces, a block answered with false again
-// (the demuxer was full), and at the end empty blocks for what refused packets left behind.
-void Feed(TmxDemuxer& demuxer, const std::string& file, size_t piece, int64_t from = 0)
-{
-    const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
-    const auto total = static_cast<int64_t>(file.size());
-    int retries = 0;
-    for (int64_t position = from; position < total && retries < 10000;) {
-        const auto n =
-            static_cast<int32_t>(std::min<int64_t>(int64_t(std::min(piece, file.size())), total - position));
-        if (demuxer.Input(bytes + position, n, position, total))
-            position += n;
-        else
-            ++retries;
-    }
-    for (int i = 0; i < 100; ++i)
-        demuxer.Input(nullptr, 0, total, total);
-}
 
 // Little-endian fields of a WAV header as bytes, for hand-made variants.
 void Put32(std::string& s, size_t at, uint32_t v)
@@ -87,7 +58,7 @@ protected:
         tmxmedia::Ffmpeg(arguments << path, &error);
         const QByteArray pcm = tmxmedia::Ffmpeg({"-i", path, "-f", "s16le", "-"}, &error);
         EXPECT_TRUE(error.empty()) << error;
-        return {ReadAll(path), std::string(pcm.constData(), pcm.size())};
+        return {tmxdemux::ReadAll(path), std::string(pcm.constData(), pcm.size())};
     }
 
     static mireltest::TempFolder* s_folder;
@@ -134,9 +105,9 @@ TEST_F(TmxWavDemuxerTest, PcmEqualsFfmpegsDecodeWhateverTheDeliverySize)
             EXPECT_TRUE(demuxer.Input(reinterpret_cast<const uint8_t*>(c.media->file.data()), 40, 0,
                                       c.media->file.size()));
             EXPECT_TRUE(notify.infos.empty());
-            Feed(demuxer, c.media->file, c.piece, 40);
+            tmxdemux::Feed(demuxer, c.media->file, c.piece, 40);
         } else {
-            Feed(demuxer, c.media->file, c.piece);
+            tmxdemux::Feed(demuxer, c.media->file, c.piece);
         }
         EXPECT_TRUE(notify.errors.empty());
         EXPECT_TRUE(notify.Joined() == c.media->pcm) << "PCM differs from ffmpeg's";
@@ -181,7 +152,7 @@ TEST_F(TmxWavDemuxerTest, ChunksOfNoUseAreSkippedAndSeeksLandOnTheSampleGrid)
 
     TmxDemuxNotify notify;
     TmxWavDemuxer demuxer(nullptr, &notify);
-    Feed(demuxer, file, 10240);
+    tmxdemux::Feed(demuxer, file, 10240);
     EXPECT_TRUE(notify.errors.empty());
     EXPECT_TRUE(notify.Joined() == s_list.pcm);
 
@@ -194,7 +165,7 @@ TEST_F(TmxWavDemuxerTest, ChunksOfNoUseAreSkippedAndSeeksLandOnTheSampleGrid)
     ASSERT_TRUE(demuxer.Seek(1234));
     // The chunk holding 1234 ms, counted from the first sample.
     EXPECT_EQ(notify.seeks.back(), int64_t(offset + 6 * 35280));
-    Feed(demuxer, file, 10240, notify.seeks.back());
+    tmxdemux::Feed(demuxer, file, 10240, notify.seeks.back());
     ASSERT_FALSE(notify.packets.empty());
     EXPECT_EQ(notify.packets[0].header.timestamp, 1234);
     EXPECT_EQ(notify.packets[0].header.seq, 15) << "the counter goes on";
@@ -206,7 +177,7 @@ TEST_F(TmxWavDemuxerTest, RefusedPacketsAndATruncatedEndLoseNoSample)
     TmxDemuxNotify notify;
     notify.refuse = [](int offer) { return offer % 3 == 0; };
     TmxWavDemuxer demuxer(nullptr, &notify);
-    Feed(demuxer, s_s16.file, 10240);
+    tmxdemux::Feed(demuxer, s_s16.file, 10240);
     EXPECT_TRUE(notify.Joined() == s_s16.pcm);
     ASSERT_EQ(notify.packets.size(), 50u);
     EXPECT_EQ(notify.packets.back().header.seq, 49);
@@ -216,7 +187,7 @@ TEST_F(TmxWavDemuxerTest, RefusedPacketsAndATruncatedEndLoseNoSample)
     const std::string truncated = s_s16.file.substr(0, offset + 2 * 35280 + 1003);
     TmxDemuxNotify cut;
     TmxWavDemuxer shorter(nullptr, &cut);
-    Feed(shorter, truncated, 10240);
+    tmxdemux::Feed(shorter, truncated, 10240);
     ASSERT_EQ(cut.packets.size(), 3u);
     EXPECT_EQ(cut.packets[2].header.length, 1000);
     EXPECT_EQ(cut.packets[2].header.duration, 5);
@@ -255,7 +226,7 @@ TEST_F(TmxWavDemuxerTest, UnusableHeadersAreReportedOnce)
         SCOPED_TRACE(c.name);
         TmxDemuxNotify notify;
         TmxWavDemuxer demuxer(nullptr, &notify);
-        Feed(demuxer, c.file, 100);
+        tmxdemux::Feed(demuxer, c.file, 100);
         EXPECT_EQ(notify.errors, std::vector<int>{4095});
         EXPECT_TRUE(notify.packets.empty());
     }
