@@ -5,6 +5,14 @@
 
 #include <cstring>
 
+namespace {
+
+// A block's size sits in the 4 bytes before it, inside a 16-byte prefix so that the block keeps
+// TmxMalloc's 16-byte alignment (tracks keep their slot tables, pointers included, in pool blocks).
+constexpr size_t kPrefix = 16;
+
+}  // namespace
+
 TmxMemPool::TmxMemPool(int32_t limit) : m_limit(limit) {}
 
 TmxMemPool::~TmxMemPool() = default;
@@ -13,11 +21,11 @@ uint8_t* TmxMemPool::Take(int32_t n, bool zero)
 {
     if (n <= 0 || static_cast<int64_t>(m_used) + n + 4 > m_limit)
         return nullptr;
-    auto* system = static_cast<uint8_t*>(TmxMalloc(static_cast<size_t>(n) + 4 + kTmxReadPadding));
+    auto* system = static_cast<uint8_t*>(TmxMalloc(kPrefix + static_cast<size_t>(n) + kTmxReadPadding));
     if (!system)
         return nullptr;
-    std::memcpy(system, &n, 4);
-    uint8_t* block = system + 4;
+    uint8_t* block = system + kPrefix;
+    std::memcpy(block - 4, &n, 4);
     if (zero)
         std::memset(block, 0, n);
     std::memset(block + n, 0, kTmxReadPadding);
@@ -49,7 +57,7 @@ bool TmxMemPool::Release(uint8_t** block)
     const int32_t size = BlockSize(*block);
     if (size <= 0 || size > m_used - 4)
         return false;
-    void* system = *block - 4;
+    void* system = *block - kPrefix;
     TmxFree(&system);
     m_used -= size + 4;
     return true;

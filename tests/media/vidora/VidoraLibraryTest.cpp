@@ -9,8 +9,10 @@
 // libvidora.so loads on its own and exports its C interfaces, nothing of its inside.
 TEST(VidoraLibrary, ExportsOnlyItsCInterfaces)
 {
-    void* library =
-        ::dlopen(mireltest::BinaryPath("bin/libvidora.so").toUtf8().constData(), RTLD_NOW | RTLD_LOCAL);
+    // RTLD_NODELETE: the codec libraries behind it keep what their constructors allocated until the
+    // process ends; unmapped by dlclose, that memory would look leaked to the leak checker.
+    void* library = ::dlopen(mireltest::BinaryPath("bin/libvidora.so").toUtf8().constData(),
+                             RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     ASSERT_NE(library, nullptr) << ::dlerror();
     for (const char* name : {"FAVC_Init", "FAVC_GetInstance", "FAVC_Close", "TAAC_GetInstance", "TAAC_Close",
                              "TBMA_GetInstance", "TBMA_Close", "AmrInit", "AmrGetInstance", "AmrClose"})

@@ -20,6 +20,9 @@ TEST(TmxMemPool, BudgetCountsFourBytesABlock)
     uint8_t* one = pool.AllocZero(1);
     ASSERT_NE(one, nullptr);
     EXPECT_EQ(one[0], 0);
+    // Blocks keep the allocator's alignment: tracks keep tables of pointers in them.
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(one) % 16, 0u);
+    EXPECT_EQ(TmxMemPool::BlockSize(one), 1);
     EXPECT_TRUE(pool.Release(&one));
 }
 
