@@ -2,6 +2,7 @@
 
 #include "media/vidora/Common/TmxBits.h"
 
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -255,4 +256,109 @@ int32_t AdtsBuildHeader(const uint8_t* payload, int32_t length, int32_t sampleRa
     if (length > 0)
         std::memcpy(output + 7, payload, length);
     return n;
+}
+
+namespace {
+
+constexpr int32_t kAmrPayload[16] = {12, 13, 15, 17, 19, 20, 26, 31, 5, 0, 0, 0, 0, 0, 0, 0};
+
+int32_t AmrSkipMagic(const uint8_t* data, int32_t length)
+{
+    return AmrMagicLength(data, length);
+}
+
+}  // namespace
+
+int AmrMagicLength(const uint8_t* data, int32_t length)
+{
+    if (!data)
+        return 0;
+    if (length >= 16 && std::memcmp(data, "#!AMR_MC1.0\n", 12) == 0)
+        return 16;
+    if (length >= 6 && std::memcmp(data, "#!AMR\n", 6) == 0)
+        return 6;
+    return 0;
+}
+
+int32_t AmrFrameSize(uint8_t header)
+{
+    return 1 + kAmrPayload[(header >> 3) & 15];
+}
+
+int32_t AmrEstimate(const uint8_t* data, int32_t length, int64_t bytes, int32_t* bitRate)
+{
+    if (bitRate)
+        *bitRate = 0;
+    if (!data || length <= 0)
+        return 0;
+    int64_t payload = 0;
+    int64_t frames = 0;
+    for (int32_t at = AmrSkipMagic(data, length); at < length;) {
+        const int32_t size = AmrFrameSize(data[at]);
+        if (at + size > length)
+            break;
+        payload += size - 1;
+        ++frames;
+        at += size;
+    }
+    if (frames == 0 || payload == 0)
+        return 0;
+    if (bitRate)
+        *bitRate = static_cast<int32_t>((payload + frames) / frames * 400);
+    const int64_t ms = bytes * frames * 20 / (payload + frames);
+    return static_cast<int32_t>(ms < INT32_MAX ? ms : INT32_MAX);
+}
+
+int AmrStreamInfo(const uint8_t* data, int32_t length, int32_t* rate, int32_t* channels)
+{
+    const int magic = AmrMagicLength(data, length);
+    if (!magic)
+        return -1;
+    if (rate)
+        *rate = 8000;
+    if (channels)
+        *channels = magic == 6 ? 1 : (data[15] & 3);
+    return 0;
+}
+
+int32_t AmrSeek(int32_t ms, const uint8_t* data, int32_t length, int64_t* units, int32_t* position)
+{
+    int32_t frames = 0;
+    int32_t at = data ? AmrSkipMagic(data, length) : 0;
+    const int64_t limit = static_cast<int64_t>(ms) * 8000;
+    while (data && at < length && limit >= (static_cast<int64_t>(frames) + 1) * 160000) {
+        const int32_t size = AmrFrameSize(data[at]);
+        if (at + size > length)
+            break;
+        at += size;
+        ++frames;
+    }
+    if (units)
+        *units = frames ? static_cast<int64_t>(frames) * 160000 : 0;
+    if (position)
+        *position = frames ? at : 0;
+    return frames;
+}
+
+int32_t AmrFindSync(const uint8_t* data, int32_t length)
+{
+    if (!data || length <= 0)
+        return 0;
+    // A chain that reaches a header another chain already passed on its way to a bad header fails
+    // there too, so every byte is walked once.
+    std::vector<bool> failed(static_cast<size_t>(length), false);
+    std::vector<int32_t> chain;
+    for (int32_t start = 0; start < length; ++start) {
+        chain.clear();
+        int32_t at = start;
+        while (at < length && (data[at] & 0x83) == 0 && !failed[at]) {
+            chain.push_back(at);
+            at += AmrFrameSize(data[at]);
+        }
+        if (at >= length)
+            return start;
+        for (int32_t p : chain)
+            failed[p] = true;
+    }
+    return 0;
 }

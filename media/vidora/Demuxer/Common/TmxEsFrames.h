@@ -35,3 +35,20 @@ int AacSampleRateIndex(int32_t rate);
 // can't hold both.
 int32_t AdtsBuildHeader(const uint8_t* payload, int32_t length, int32_t sampleRate, int32_t channels,
                         uint8_t* output, int32_t capacity);
+
+// AMR-NB storage format: the magic's length ("#!AMR\n" 6, "#!AMR_MC1.0\n" with its channel word 16,
+// none 0; the bytes must be there).
+int AmrMagicLength(const uint8_t* data, int32_t length);
+// The bytes of the frame whose header byte is `header` (header included): 1 + payload by type.
+int32_t AmrFrameSize(uint8_t header);
+// From the frames that fit in `data` (after a magic, when there is one): the duration in ms of
+// `bytes` bytes of such frames, and their bit rate; 0 (and bit rate 0) without a frame.
+int32_t AmrEstimate(const uint8_t* data, int32_t length, int64_t bytes, int32_t* bitRate);
+// Sample rate (8000) and channels from the magic at the start of `data`: 0, or -1 without one.
+int AmrStreamInfo(const uint8_t* data, int32_t length, int32_t* rate, int32_t* channels);
+// Whole 20 ms frames from the start of `data` (after a magic, when there is one) up to `ms`: their
+// count, their time in 1/8000 ms units and the byte position after them (both 0 without a frame).
+int32_t AmrSeek(int32_t ms, const uint8_t* data, int32_t length, int64_t* units, int32_t* position);
+// The first offset from which frame headers (bits 0x83 clear) follow one another up to the end of
+// the data; 0 when there is none.
+int32_t AmrFindSync(const uint8_t* data, int32_t length);

@@ -50,3 +50,30 @@ TEST(TmxEsFrames, AccessUnitsEndWhereTheNextPictureBeginsAcrossCalls)
     EXPECT_TRUE(H264HasParameterSets(stream.data(), firstEnd));
     EXPECT_FALSE(H264HasParameterSets(stream.data() + firstEnd, 8));
 }
+
+TEST(TmxEsFrames, AmrFramesSizesAndSync)
+{
+    // 50 frames of type 7 (12.2 kbit/s, 32 bytes each) after the magic.
+    std::vector<uint8_t> file = {'#', '!', 'A', 'M', 'R', '\n'};
+    for (int f = 0; f < 50; ++f) {
+        file.push_back(0x3C);
+        file.insert(file.end(), 31, uint8_t(0x5A + f));
+    }
+    EXPECT_EQ(AmrMagicLength(file.data(), int32_t(file.size())), 6);
+    int32_t bitRate = 0;
+    EXPECT_EQ(AmrEstimate(file.data(), int32_t(file.size()), 1600, &bitRate), 1000);
+    EXPECT_EQ(bitRate, 12800);
+    int64_t units = 0;
+    int32_t position = 0;
+    EXPECT_EQ(AmrSeek(300, file.data(), int32_t(file.size()), &units, &position), 15);
+    EXPECT_EQ(units, 15 * 160000);
+    EXPECT_EQ(position, 6 + 15 * 32);
+    // From inside a frame the chain of headers starts at the next one.
+    EXPECT_EQ(AmrFindSync(file.data() + 6 + 13, int32_t(file.size()) - 19), 19);
+    int32_t rate = 0;
+    int32_t channels = 0;
+    EXPECT_EQ(AmrStreamInfo(file.data(), int32_t(file.size()), &rate, &channels), 0);
+    EXPECT_EQ(rate, 8000);
+    EXPECT_EQ(channels, 1);
+    EXPECT_EQ(AmrStreamInfo(file.data() + 6, 100, &rate, &channels), -1);
+}
