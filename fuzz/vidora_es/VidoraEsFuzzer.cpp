@@ -1,12 +1,15 @@
-// Fuzz target of the elementary audio stream demuxers (AMR-NB for now): the first byte chooses the
-// delivery piece size and which packet offers the engine refuses, the rest is the file, delivered
-// as the engine does, then again from a seek's position and from a position inside a frame. No
-// crash, no read outside the input, no growth.
+// Fuzz target of the elementary audio stream demuxers: the first byte chooses the demuxer (bit 3:
+// AMR-NB or MPEG audio), the delivery piece size and which packet offers the engine refuses; the
+// rest is the file, delivered as the engine does, then again from a seek's position (after the
+// engine's Reset) and from a position inside a frame. No crash, no read outside the input, no
+// growth.
 #include "fuzz/common/VidoraDemuxFeed.h"
 #include "media/vidora/Demuxer/Es/TmxAmrDemuxer.h"
+#include "media/vidora/Demuxer/Es/TmxMp123Demuxer.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -34,12 +37,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<uint8_t> file(data + 1, data + size);
     const auto total = static_cast<int64_t>(file.size());
     SeekingEngine engine(data[0] >> 4);
-    TmxAmrDemuxer demuxer(nullptr, &engine);
-    vidorafuzz::Feed(demuxer, file.data(), total, 0, piece);
-    if (demuxer.Seek(demuxer.MediaInfo().durationMs / 3) && engine.asked >= 0 && engine.asked <= total) {
-        vidorafuzz::Feed(demuxer, file.data(), total, engine.asked, piece);
-        if (demuxer.Seek(0) && engine.asked + 7 <= total)
-            vidorafuzz::Feed(demuxer, file.data(), total, engine.asked + 7, piece);
+    std::unique_ptr<TmxDemuxer> demuxer;
+    if (data[0] & 8)
+        demuxer = std::make_unique<TmxMp123Demuxer>(nullptr, &engine);
+    else
+        demuxer = std::make_unique<TmxAmrDemuxer>(nullptr, &engine);
+    vidorafuzz::Feed(*demuxer, file.data(), total, 0, piece);
+    if (demuxer->Seek(demuxer->MediaInfo().durationMs / 3) && engine.asked >= 0 && engine.asked <= total) {
+        demuxer->Reset();
+        vidorafuzz::Feed(*demuxer, file.data(), total, engine.asked, piece);
+        if (demuxer->Seek(0) && engine.asked + 7 <= total) {
+            demuxer->Reset();
+            vidorafuzz::Feed(*demuxer, file.data(), total, engine.asked + 7, piece);
+        }
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "media/vidora/Common/TmxLog.h"
 #include "media/vidora/Common/TmxUtil.h"
 #include "media/vidora/Demuxer/Es/TmxAmrDemuxer.h"
+#include "media/vidora/Demuxer/Es/TmxMp123Demuxer.h"
 #include "media/vidora/Demuxer/H264/TmxAvcDemuxer.h"
 #include "media/vidora/Demuxer/Wav/TmxWavDemuxer.h"
 #include "media/vidora/Interface/TmxNotify.h"

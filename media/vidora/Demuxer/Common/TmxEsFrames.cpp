@@ -2,6 +2,7 @@
 
 #include "media/vidora/Common/TmxBits.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -361,4 +362,143 @@ int32_t AmrFindSync(const uint8_t* data, int32_t length)
             failed[p] = true;
     }
     return 0;
+}
+
+namespace {
+
+constexpr int16_t kMpegBitRates[5][16] = {
+    {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0},  // MPEG-1 layer I
+    {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0},     // MPEG-1 layer II
+    {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0},      // MPEG-1 layer III
+    {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, 0},     // MPEG-2/2.5 layer I
+    {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},          // MPEG-2/2.5 II, III
+};
+constexpr int32_t kMpegRates[3][3] = {{44100, 48000, 32000}, {22050, 24000, 16000}, {11025, 12000, 8000}};
+
+bool SameStream(const TmxMpegAudioHeader& a, const TmxMpegAudioHeader& b)
+{
+    return a.version == b.version && a.layer == b.layer && a.sampleRate == b.sampleRate;
+}
+
+uint32_t Be32(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+}  // namespace
+
+bool MpegAudioParseHeader(const uint8_t* data, int32_t length, TmxMpegAudioHeader* header)
+{
+    if (!data || length < 4 || data[0] != 0xFF || (data[1] & 0xE0) != 0xE0)
+        return false;
+    const int versionBits = data[1] >> 3 & 3;
+    const int layerBits = data[1] >> 1 & 3;
+    const int rateIndex = data[2] >> 4;
+    const int sampling = data[2] >> 2 & 3;
+    const int padding = data[2] >> 1 & 1;
+    if (versionBits == 1 || layerBits == 0 || rateIndex == 15 || rateIndex == 0 || sampling == 3 ||
+        (sampling != 0 && padding))
+        return false;
+    TmxMpegAudioHeader h{};
+    h.version = versionBits == 3 ? 1 : versionBits == 2 ? 2 : 25;
+    h.layer = 4 - layerBits;
+    const int table = h.version == 1 ? h.layer - 1 : (h.layer == 1 ? 3 : 4);
+    h.bitRate = kMpegBitRates[table][rateIndex] * 1000;
+    h.sampleRate = kMpegRates[h.version == 1 ? 0 : h.version == 2 ? 1 : 2][sampling];
+    h.channels = (data[3] >> 6) == 3 ? 1 : 2;
+    if (h.layer == 1) {
+        h.samples = 384;
+        h.frameSize = (12 * h.bitRate / h.sampleRate + padding) * 4;
+    } else if (h.layer == 2 || h.version == 1) {
+        h.samples = 1152;
+        h.frameSize = 144 * h.bitRate / h.sampleRate + padding;
+    } else {
+        h.samples = 576;
+        h.frameSize = 72 * h.bitRate / h.sampleRate + padding;
+    }
+    if (h.frameSize < 4)
+        return false;
+    if (header)
+        *header = h;
+    return true;
+}
+
+int32_t MpegAudioFindSync(const uint8_t* data, int32_t length, bool stopAtId3, bool checkNext,
+                          const TmxMpegAudioHeader* match)
+{
+    if (!data || length < 4)
+        return 0;
+    for (int32_t i = 0; i + 4 <= length; ++i) {
+        if (stopAtId3 && i + 3 <= length && std::memcmp(data + i, "ID3", 3) == 0)
+            return i;
+        TmxMpegAudioHeader h;
+        if (!MpegAudioParseHeader(data + i, length - i, &h))
+            continue;
+        if (match && !SameStream(h, *match))
+            continue;
+        if (checkNext && int64_t(i) + h.frameSize + 4 <= length) {
+            TmxMpegAudioHeader next;
+            if (!MpegAudioParseHeader(data + i + h.frameSize, length - i - h.frameSize, &next) ||
+                !SameStream(h, next))
+                continue;
+        }
+        return i;
+    }
+    return length - 3;
+}
+
+int64_t MpegAudioDuration(const uint8_t* data, int32_t length, int64_t audioBytes, TmxMpegAudioHeader* header,
+                          bool* infoFrame)
+{
+    if (infoFrame)
+        *infoFrame = false;
+    if (!data || length < 48)
+        return 0;
+    TmxMpegAudioHeader h;
+    if (!MpegAudioParseHeader(data, length, &h))
+        return -1;
+    if (header)
+        *header = h;
+    const int32_t at = h.version == 1 ? (h.channels == 2 ? 36 : 21) : (h.channels == 2 ? 21 : 13);
+    if (at + 12 <= length && at + 12 <= h.frameSize &&
+        (std::memcmp(data + at, "Xing", 4) == 0 || std::memcmp(data + at, "Info", 4) == 0)) {
+        if (infoFrame)
+            *infoFrame = true;
+        if (Be32(data + at + 4) & 1)
+            return int64_t(Be32(data + at + 8)) * h.samples * 1000 / h.sampleRate;
+    }
+    return h.bitRate > 0 ? audioBytes * 8000 / h.bitRate : 0;
+}
+
+int64_t Id3v2TagSize(const uint8_t* data, int32_t length)
+{
+    if (!data || length < 10 || std::memcmp(data, "ID3", 3) != 0)
+        return 0;
+    if ((data[6] | data[7] | data[8] | data[9]) & 0x80)
+        return 0;
+    const int64_t size = int64_t(data[6]) << 21 | int64_t(data[7]) << 14 | int64_t(data[8]) << 7 | data[9];
+    return size + 10 + ((data[5] & 0x10) ? 10 : 0);
+}
+
+void Id3v2ReadTexts(const uint8_t* data, int32_t length, uint8_t* out, int32_t outSize)
+{
+    static const char* const kKept[6] = {"TIT2", "TPE1", "TALB", "TCON", "TCOP", "TYER"};
+    if (!data || !out || length < 10 || data[3] != 3)
+        return;
+    const int64_t end = std::min<int64_t>(length, Id3v2TagSize(data, length));
+    for (int64_t at = 10; at + 10 <= end;) {
+        if (data[at] == 0)
+            break;  // padding
+        const int64_t size = Be32(data + at + 4);
+        const int64_t body = at + 10;
+        if (size < 0 || body + size > end)
+            break;
+        for (int k = 0; k < 6; ++k) {
+            if (std::memcmp(data + at, kKept[k], 4) == 0 && size < 256 && (k + 1) * 256 <= outSize) {
+                std::memset(out + k * 256, 0, 256);
+                std::memcpy(out + k * 256, data + body, static_cast<size_t>(size));
+            }
+        }
+        at = body + size;
+    }
 }

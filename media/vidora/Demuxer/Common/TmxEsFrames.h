@@ -52,3 +52,39 @@ int32_t AmrSeek(int32_t ms, const uint8_t* data, int32_t length, int64_t* units,
 // The first offset from which frame headers (bits 0x83 clear) follow one another up to the end of
 // the data; 0 when there is none.
 int32_t AmrFindSync(const uint8_t* data, int32_t length);
+
+// An MPEG audio frame header (ISO/IEC 11172-3 / 13818-3).
+struct TmxMpegAudioHeader
+{
+    int version;         // 1 MPEG-1, 2 MPEG-2, 25 MPEG-2.5
+    int layer;           // 1, 2 or 3
+    int32_t bitRate;     // bit/s
+    int32_t sampleRate;  // Hz
+    int32_t channels;
+    int32_t samples;    // per frame
+    int32_t frameSize;  // bytes, header included
+};
+
+// The header at `data` (4 bytes): false for a reserved version or layer, bit-rate index 15 or 0
+// (free format), sampling index 3, or the padding bit set with a non-zero sampling index.
+bool MpegAudioParseHeader(const uint8_t* data, int32_t length, TmxMpegAudioHeader* header);
+
+// The offset of the first plausible MPEG audio header in `data`. `stopAtId3`: the letters "ID3"
+// end the search at their offset too. `checkNext`: the header one frame on must match in version,
+// layer and sample rate when it lies inside the data. `match`: version, layer and sample rate must
+// equal it. None: length - 3 (0 for fewer than 4 bytes).
+int32_t MpegAudioFindSync(const uint8_t* data, int32_t length, bool stopAtId3, bool checkNext,
+                          const TmxMpegAudioHeader* match);
+
+// The duration in ms of a stream whose first frame is at `data` (needs 48 bytes): from the frame
+// count of a "Xing" or "Info" header in that frame, else from `audioBytes` at the header's bit
+// rate. -1 when the first header is unusable, 0 for fewer than 48 bytes.
+int64_t MpegAudioDuration(const uint8_t* data, int32_t length, int64_t audioBytes, TmxMpegAudioHeader* header,
+                          bool* infoFrame);
+
+// The size of the ID3v2 tag at `data` (header, frames and footer), 0 when there is none; needs 10 bytes.
+int64_t Id3v2TagSize(const uint8_t* data, int32_t length);
+// Copies the texts under 256 bytes of "TIT2", "TPE1", "TALB", "TCON", "TCOP", "TYER" (encoding
+// byte first) from the frames of a version 3 tag that lie inside `data` to offsets 0, 256 ... 1280
+// of `out`. Frames beyond the data are not read.
+void Id3v2ReadTexts(const uint8_t* data, int32_t length, uint8_t* out, int32_t outSize);

@@ -59,6 +59,10 @@ bool TmxAmrDemuxer::Parse(const uint8_t* data, int32_t length, int64_t position,
             return false;
         }
     }
+    if (m_queue->Unread() == 0) {
+        TMX_LOG_ERROR("Demuxer Queue Buf Empty");
+        return true;
+    }
     Cut(nearEnd);
     return true;
 }
@@ -67,10 +71,8 @@ void TmxAmrDemuxer::Cut(bool nearEnd)
 {
     int32_t unread = 0;
     uint8_t* queued = m_queue->Peek(&unread);
-    if (unread <= 0) {
-        TMX_LOG_ERROR("Demuxer Queue Buf Empty");
+    if (unread <= 0)
         return;
-    }
     if (m_resync) {
         // After a seek: on to the first byte from which frame headers chain up.
         const int32_t skip = AmrFindSync(queued, unread);

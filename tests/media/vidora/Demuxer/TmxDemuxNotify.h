@@ -35,6 +35,12 @@ public:
         infos.push_back(*info);
         return 0;
     }
+    int OnDemuxContentInfo(const TmxContentInfo* info) override
+    {
+        contents.push_back(*info);
+        packetsBeforeContent = packets.size();
+        return 0;
+    }
     bool OnDemuxSeekSource(int64_t position) override
     {
         seeks.push_back(position);
@@ -60,6 +66,8 @@ public:
     bool allowSeek = true;
     std::vector<TmxTakenPacket> packets;
     std::vector<TmxMediaInfo> infos;
+    std::vector<TmxContentInfo> contents;
+    size_t packetsBeforeContent = 0;
     std::vector<int64_t> seeks;
     std::vector<int> errors;
 };
