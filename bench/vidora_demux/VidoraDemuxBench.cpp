@@ -1,8 +1,10 @@
 // The play engine's demuxers beside libavformat in one run: 10-minute files made by ffmpeg when the
-// program starts (WAV s16le stereo 44.1 kHz, raw H.264), read from memory by TmxWavDemuxer and
-// TmxAvcDemuxer in 10240-byte blocks as the file source delivers them, and by libavformat's
-// av_read_frame through a memory AVIOContext of the same block size. Prints MB/s and the ratios.
+// program starts (WAV s16le stereo 44.1 kHz, MP3, raw H.264), read from memory by TmxWavDemuxer,
+// TmxMp123Demuxer and TmxAvcDemuxer in 10240-byte blocks as the file source delivers them, and by
+// libavformat's av_read_frame through a memory AVIOContext of the same block size. Prints MB/s and the
+// ratios.
 #include "media/vidora/Common/TmxPacket.h"
+#include "media/vidora/Demuxer/Es/TmxMp123Demuxer.h"
 #include "media/vidora/Demuxer/H264/TmxAvcDemuxer.h"
 #include "media/vidora/Demuxer/Wav/TmxWavDemuxer.h"
 #include "media/vidora/Interface/TmxNotify.h"
@@ -27,6 +29,7 @@ namespace {
 constexpr int kBlock = 10240;
 std::vector<uint8_t> g_wav;
 std::vector<uint8_t> g_h264;
+std::vector<uint8_t> g_mp3;
 
 bool Make(const std::string& arguments, const char* name, std::vector<uint8_t>* out)
 {
@@ -132,6 +135,14 @@ void BM_LavfWav(benchmark::State& state)
 {
     RunLavf(state, g_wav, "wav");
 }
+void BM_TmxMp3(benchmark::State& state)
+{
+    RunTmx<TmxMp123Demuxer>(state, g_mp3);
+}
+void BM_LavfMp3(benchmark::State& state)
+{
+    RunLavf(state, g_mp3, "mp3");
+}
 void BM_TmxH264(benchmark::State& state)
 {
     RunTmx<TmxAvcDemuxer>(state, g_h264);
@@ -142,6 +153,8 @@ void BM_LavfH264(benchmark::State& state)
 }
 BENCHMARK(BM_TmxWav)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LavfWav)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TmxMp3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LavfMp3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TmxH264)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LavfH264)->Unit(benchmark::kMillisecond);
 
@@ -165,6 +178,8 @@ int main(int argc, char** argv)
     if (!Make("-f lavfi -i sine=frequency=440:sample_rate=44100:duration=600 -ac 2 -c:a pcm_s16le -fflags "
               "+bitexact",
               "long.wav", &g_wav) ||
+        !Make("-f lavfi -i sine=frequency=440:sample_rate=44100:duration=600 -c:a libmp3lame -b:a 128k",
+              "long.mp3", &g_mp3) ||
         !Make("-f lavfi -i testsrc2=size=320x240:rate=25 -t 600 -c:v libx264 -preset ultrafast -g 50 -f h264",
               "long.264", &g_h264)) {
         std::fprintf(stderr, "vidora_demux_bench: ffmpeg could not make the test files\n");
@@ -181,6 +196,8 @@ int main(int argc, char** argv)
     std::printf("\nplay engine demuxers against libavformat's av_read_frame, 10-minute files from memory\n");
     std::printf("  WAV s16le stereo 44.1 kHz  %.0f MB/s beside %.0f MB/s: %.2fx (target 0.5x)\n",
                 r["BM_TmxWav"], r["BM_LavfWav"], ratio("BM_TmxWav", "BM_LavfWav"));
+    std::printf("  MP3 128 kbit/s             %.0f MB/s beside %.0f MB/s: %.2fx (target 0.5x)\n",
+                r["BM_TmxMp3"], r["BM_LavfMp3"], ratio("BM_TmxMp3", "BM_LavfMp3"));
     std::printf("  raw H.264 320x240          %.0f MB/s beside %.0f MB/s: %.2fx (target 0.5x)\n",
                 r["BM_TmxH264"], r["BM_LavfH264"], ratio("BM_TmxH264", "BM_LavfH264"));
     return 0;

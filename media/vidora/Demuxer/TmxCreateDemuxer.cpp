@@ -38,8 +38,14 @@ TmxDemuxer* CreateDemuxer(TmxMemPool* pool, const char* url, TmxNotify* notify)
     TmxStrLowerCopy(lower, url, static_cast<int>(sizeof lower));
     const int32_t kind = TmxDemuxerKindOf(lower);
     switch (kind) {
+        case kTmxDemuxMpegAudio:
+            return Made(new (std::nothrow) TmxMp123Demuxer(pool, notify));
+        case kTmxDemuxAmr:
+            return Made(new (std::nothrow) TmxAmrDemuxer(pool, notify));
         case kTmxDemuxWav:
             return Made(new (std::nothrow) TmxWavDemuxer(pool, notify));
+        case kTmxDemuxH264:
+            return Made(new (std::nothrow) TmxAvcDemuxer(pool, notify));
         default:
             break;
     }

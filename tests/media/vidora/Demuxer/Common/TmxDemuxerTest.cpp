@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 TEST(TmxDemuxerKind, UrlsChooseTheirKindBySuffixThenBySubstring)
 {
@@ -63,10 +64,16 @@ TEST(TmxCreateDemuxer, RefusesUnusableUrlsAndReportsKindsWithoutADemuxer)
     EXPECT_EQ(CreateDemuxer(nullptr, "http://host/voice.awb", &notify), nullptr);
     EXPECT_EQ(notify.errors, std::vector<int>{4095});
 
-    // The URL is lower-cased before the table.
-    std::unique_ptr<TmxDemuxer> wav(CreateDemuxer(nullptr, "FILE:///TMP/TONE.WAV", &notify));
-    ASSERT_NE(wav, nullptr);
-    EXPECT_EQ(wav->MediaInfo().container, kTmxDemuxWav);
+    // The URL is lower-cased before the table; the kinds built here come with their demuxer.
+    for (const auto& [url, kind] :
+         {std::pair{"FILE:///TMP/SONG.MP3", kTmxDemuxMpegAudio},
+          std::pair{"file:///tmp/tone.wav", kTmxDemuxWav}, std::pair{"http://host/voice.amr", kTmxDemuxAmr},
+          std::pair{"http://host/clip.264", kTmxDemuxH264}}) {
+        std::unique_ptr<TmxDemuxer> demuxer(CreateDemuxer(nullptr, url, &notify));
+        ASSERT_NE(demuxer, nullptr) << url;
+        EXPECT_EQ(demuxer->MediaInfo().container, kind) << url;
+    }
+    EXPECT_EQ(notify.errors.size(), 1u);
 }
 
 namespace {
