@@ -201,24 +201,31 @@ private:
                 return;
             }
             if (event == StanzaReader::StreamEnd) {
+                Record(QStringLiteral("/stream:stream"), "</stream:stream>");
                 Send("</stream:stream>");
                 Close();
                 return;
             }
-            if (m_core->m_owner && m_core->m_options.record) {
-                XmppReceived received;
-                received.link = m_number;
-                received.account = m_account;
-                received.name = node->name;
-                received.xml = node->Print();
-                m_core->m_owner->Record(received);
-            }
+            Record(node->name, node->Print());
             if (m_core->m_hook && m_core->m_hook(this, *node))
                 continue;
             const bool restart = event == StanzaReader::StreamStart ? OnHeader(*node) : OnStanza(*node);
             if (restart || m_gone)
                 return;  // the reader was restarted or the link is going
         }
+    }
+
+    // Keeps what the link received for Find and Expect (the stream's end as "/stream:stream").
+    void Record(const QString& name, const QByteArray& xml)
+    {
+        if (!m_core->m_owner || !m_core->m_options.record)
+            return;
+        XmppReceived received;
+        received.link = m_number;
+        received.account = m_account;
+        received.name = name;
+        received.xml = xml;
+        m_core->m_owner->Record(received);
     }
 
     bool OnHeader(const XmlNode& header)
