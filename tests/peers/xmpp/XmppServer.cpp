@@ -102,6 +102,7 @@ public:
     QString Domain() const override { return m_options.domain; }
     bool HasAccount(const QString& bareJid) const override { return m_accounts.contains(bareJid.toLower()); }
     bool IsOnline(const QString& bareJid) const override { return m_online.contains(bareJid.toLower()); }
+    QStringList OnlineAccounts() const override { return m_online.keys(); }
     void Deliver(const QString& bareJid, const QByteArray& raw) override;
     std::vector<std::shared_ptr<XmppServerModule>> m_modules;
 
@@ -376,6 +377,9 @@ void XmppServerCore::Online(XmppServerLink* link)
             m_online.remove(account);
             old->Send(StreamError("conflict"));
             old->Close();
+            // The old session ends here, whenever its link goes.
+            for (const std::shared_ptr<XmppServerModule>& module : m_modules)
+                module->Offline(*this, account);
         }
     }
     m_online.insert(account, link);
@@ -385,8 +389,11 @@ void XmppServerCore::Online(XmppServerLink* link)
 void XmppServerCore::Offline(XmppServerLink* link)
 {
     const QString account = link->Account();
-    if (!account.isEmpty() && m_online.value(account) == link)
-        m_online.remove(account);
+    if (account.isEmpty() || m_online.value(account) != link)
+        return;
+    m_online.remove(account);
+    for (const std::shared_ptr<XmppServerModule>& module : m_modules)
+        module->Offline(*this, account);
 }
 
 void XmppServerCore::Route(XmppServerLink* from, XmlNode& stanza)
