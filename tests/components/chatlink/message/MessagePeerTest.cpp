@@ -89,7 +89,6 @@ protected:
         server.AddAccount({kBob, "", "token-bob"});
         server.AddAccount({kCarol, "", "token-carol"});
         server.AddAccount({kDave, "", "token-dave"});
-        server.AddModule(std::make_shared<mirelpeers::SecretaryModule>());
         server.SetHook([](mirelpeers::XmppLink* link, const mirelpeers::XmlNode& element) {
             if (element.LocalName() != QLatin1String("message"))
                 return false;
@@ -405,7 +404,9 @@ TEST_F(MessagePeerTest, AnAcknowledgementFromTheServersDomainCounts)
 TEST_F(MessagePeerTest, TheSecretaryAcknowledgesAndAnswers)
 {
     LoginLocal();
-    const mirelpeers::SecretaryOptions texts;
+    mirelpeers::SecretaryOptions texts;
+    texts.help = QStringLiteral("帮助");
+    server.AddModule(std::make_shared<mirelpeers::SecretaryModule>(texts));
     const struct
     {
         const char* to;  // the program writes the secretary's id alone for its help request
