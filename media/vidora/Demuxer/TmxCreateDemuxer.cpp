@@ -2,6 +2,7 @@
 
 #include "media/vidora/Common/TmxLog.h"
 #include "media/vidora/Common/TmxUtil.h"
+#include "media/vidora/Demuxer/Es/TmxAacDemuxer.h"
 #include "media/vidora/Demuxer/Es/TmxAmrDemuxer.h"
 #include "media/vidora/Demuxer/Es/TmxMp123Demuxer.h"
 #include "media/vidora/Demuxer/H264/TmxAvcDemuxer.h"
@@ -38,6 +39,8 @@ TmxDemuxer* CreateDemuxer(TmxMemPool* pool, const char* url, TmxNotify* notify)
     TmxStrLowerCopy(lower, url, static_cast<int>(sizeof lower));
     const int32_t kind = TmxDemuxerKindOf(lower);
     switch (kind) {
+        case kTmxDemuxAac:
+            return Made(new (std::nothrow) TmxAacDemuxer(pool, notify));
         case kTmxDemuxMpegAudio:
             return Made(new (std::nothrow) TmxMp123Demuxer(pool, notify));
         case kTmxDemuxAmr:

@@ -502,3 +502,18 @@ void Id3v2ReadTexts(const uint8_t* data, int32_t length, uint8_t* out, int32_t o
         at = body + size;
     }
 }
+
+bool AdtsParseHeader(const uint8_t* data, int32_t length, TmxAdtsHeader* header)
+{
+    if (!data || length < 7 || data[0] != 0xFF || (data[1] & 0xF6) != 0xF0)
+        return false;
+    const int index = data[2] >> 2 & 15;
+    const int32_t size = (data[3] & 3) << 11 | data[4] << 3 | data[5] >> 5;
+    const int32_t headerSize = (data[1] & 1) ? 7 : 9;
+    if (index > 12 || size <= 7 || size < headerSize)
+        return false;
+    if (header)
+        *header = {kSampleRates[index], (data[2] & 1) << 2 | data[3] >> 6, size, 1024 * ((data[6] & 3) + 1),
+                   index};
+    return true;
+}

@@ -88,3 +88,14 @@ int64_t Id3v2TagSize(const uint8_t* data, int32_t length);
 // byte first) from the frames of a version 3 tag that lie inside `data` to offsets 0, 256 ... 1280
 // of `out`. Frames beyond the data are not read.
 void Id3v2ReadTexts(const uint8_t* data, int32_t length, uint8_t* out, int32_t outSize);
+
+// An ADTS header (AAC): sync, layer 0, sampling index up to 12, frame length above 7.
+struct TmxAdtsHeader
+{
+    int32_t sampleRate;
+    int32_t channels;   // the channel configuration
+    int32_t frameSize;  // bytes, header included
+    int32_t samples;    // 1024 a raw data block
+    int sampleIndex;
+};
+bool AdtsParseHeader(const uint8_t* data, int32_t length, TmxAdtsHeader* header);
