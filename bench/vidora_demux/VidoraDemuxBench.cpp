@@ -1,9 +1,10 @@
 // The play engine's demuxers beside libavformat in one run: 10-minute files made by ffmpeg when the
-// program starts (WAV s16le stereo 44.1 kHz, MP3, raw H.264), read from memory by TmxWavDemuxer,
-// TmxMp123Demuxer and TmxAvcDemuxer in 10240-byte blocks as the file source delivers them, and by
-// libavformat's av_read_frame through a memory AVIOContext of the same block size. Prints MB/s and the
-// ratios.
+// program starts (WAV s16le stereo 44.1 kHz, MP3, ADTS AAC, raw H.264), read from memory by
+// TmxWavDemuxer, TmxMp123Demuxer, TmxAacDemuxer and TmxAvcDemuxer in 10240-byte blocks as the file source
+// delivers them, and by libavformat's av_read_frame through a memory AVIOContext of the same block size.
+// Prints MB/s and the ratios.
 #include "media/vidora/Common/TmxPacket.h"
+#include "media/vidora/Demuxer/Es/TmxAacDemuxer.h"
 #include "media/vidora/Demuxer/Es/TmxMp123Demuxer.h"
 #include "media/vidora/Demuxer/H264/TmxAvcDemuxer.h"
 #include "media/vidora/Demuxer/Wav/TmxWavDemuxer.h"
@@ -30,6 +31,7 @@ constexpr int kBlock = 10240;
 std::vector<uint8_t> g_wav;
 std::vector<uint8_t> g_h264;
 std::vector<uint8_t> g_mp3;
+std::vector<uint8_t> g_aac;
 
 bool Make(const std::string& arguments, const char* name, std::vector<uint8_t>* out)
 {
@@ -68,6 +70,7 @@ template <typename Demuxer>
 void RunTmx(benchmark::State& state, const std::vector<uint8_t>& file)
 {
     const auto total = static_cast<int64_t>(file.size());
+    int64_t delivered = 0;
     for (auto _ : state) {
         Sink sink;
         Demuxer demuxer(nullptr, &sink);
@@ -76,8 +79,10 @@ void RunTmx(benchmark::State& state, const std::vector<uint8_t>& file)
             demuxer.Input(file.data() + at, n, at, total);
         }
         demuxer.Input(nullptr, 0, total, total);
-        benchmark::DoNotOptimize(sink.bytes);
+        delivered = sink.bytes;
     }
+    // What share of the file came out as packet data (the rest is headers).
+    state.counters["share"] = double(delivered) / double(file.size());
     state.counters["MB/s"] =
         benchmark::Counter(double(file.size()) / 1e6 * state.iterations(), benchmark::Counter::kIsRate);
 }
@@ -143,6 +148,14 @@ void BM_LavfMp3(benchmark::State& state)
 {
     RunLavf(state, g_mp3, "mp3");
 }
+void BM_TmxAac(benchmark::State& state)
+{
+    RunTmx<TmxAacDemuxer>(state, g_aac);
+}
+void BM_LavfAac(benchmark::State& state)
+{
+    RunLavf(state, g_aac, "aac");
+}
 void BM_TmxH264(benchmark::State& state)
 {
     RunTmx<TmxAvcDemuxer>(state, g_h264);
@@ -155,6 +168,8 @@ BENCHMARK(BM_TmxWav)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LavfWav)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TmxMp3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LavfMp3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TmxAac)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LavfAac)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TmxH264)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LavfH264)->Unit(benchmark::kMillisecond);
 
@@ -164,8 +179,8 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs)
-            for (const auto& counter : run.counters)
-                rates[run.benchmark_name()] = counter.second.value;
+            if (run.counters.count("MB/s"))
+                rates[run.benchmark_name()] = run.counters.at("MB/s").value;
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> rates;
@@ -180,6 +195,9 @@ int main(int argc, char** argv)
               "long.wav", &g_wav) ||
         !Make("-f lavfi -i sine=frequency=440:sample_rate=44100:duration=600 -c:a libmp3lame -b:a 128k",
               "long.mp3", &g_mp3) ||
+        !Make(
+            "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=600 -ac 2 -c:a aac -b:a 128k -f adts",
+            "long.aac", &g_aac) ||
         !Make("-f lavfi -i testsrc2=size=320x240:rate=25 -t 600 -c:v libx264 -preset ultrafast -g 50 -f h264",
               "long.264", &g_h264)) {
         std::fprintf(stderr, "vidora_demux_bench: ffmpeg could not make the test files\n");
@@ -198,6 +216,8 @@ int main(int argc, char** argv)
                 r["BM_TmxWav"], r["BM_LavfWav"], ratio("BM_TmxWav", "BM_LavfWav"));
     std::printf("  MP3 128 kbit/s             %.0f MB/s beside %.0f MB/s: %.2fx (target 0.5x)\n",
                 r["BM_TmxMp3"], r["BM_LavfMp3"], ratio("BM_TmxMp3", "BM_LavfMp3"));
+    std::printf("  ADTS AAC 128 kbit/s        %.0f MB/s beside %.0f MB/s: %.2fx (target 0.5x)\n",
+                r["BM_TmxAac"], r["BM_LavfAac"], ratio("BM_TmxAac", "BM_LavfAac"));
     std::printf("  raw H.264 320x240          %.0f MB/s beside %.0f MB/s: %.2fx (target 0.5x)\n",
                 r["BM_TmxH264"], r["BM_LavfH264"], ratio("BM_TmxH264", "BM_LavfH264"));
     return 0;
