@@ -4,11 +4,13 @@
 #include "media/vidora/Demuxer/Common/TmxDemuxer.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
 #include <QtCore/QString>
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tmxdemux {
 
@@ -38,6 +40,32 @@ inline void Feed(TmxDemuxer& demuxer, const std::string& file, size_t piece, int
     }
     for (int i = 0; i < 100; ++i)
         demuxer.Input(nullptr, 0, total, total);
+}
+
+// ffprobe's packets of a file: times truncated to ms (0 where it has none), sizes and positions.
+struct ProbedPackets
+{
+    std::vector<int32_t> ms;
+    std::vector<int> sizes;
+    std::vector<int64_t> positions;
+};
+
+inline ProbedPackets Probe(const QString& path)
+{
+    ProbedPackets probed;
+    QProcess probe;
+    probe.start("ffprobe",
+                {"-v", "error", "-show_entries", "packet=pts_time,size,pos", "-of", "csv=p=0", path});
+    probe.waitForFinished(60000);
+    for (const QByteArray& line : probe.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> cells = line.trimmed().split(',');
+        if (cells.size() < 3 || cells[1].isEmpty())
+            continue;
+        probed.ms.push_back(int32_t(cells[0].toDouble() * 1000 + 1e-6));
+        probed.sizes.push_back(cells[1].toInt());
+        probed.positions.push_back(cells[2].toLongLong());
+    }
+    return probed;
 }
 
 }  // namespace tmxdemux

@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QtCore/QProcess>
-
 #include <string>
 #include <vector>
 
@@ -32,18 +30,8 @@ Adts MakeAdts(const mireltest::TempFolder& folder)
          "-b:a", "128k", "-f", "adts", "-write_id3v2", "1", "-metadata", "title=Tone", path},
         &error);
     EXPECT_TRUE(error.empty()) << error;
-    Adts adts{tmxdemux::ReadAll(path), {}, -1};
-    QProcess probe;
-    probe.start("ffprobe", {"-v", "error", "-show_entries", "packet=pts_time,pos", "-of", "csv=p=0", path});
-    probe.waitForFinished(60000);
-    for (const QByteArray& line : probe.readAllStandardOutput().split('\n')) {
-        const QList<QByteArray> cells = line.trimmed().split(',');
-        if (cells.size() < 2 || cells[0].isEmpty())
-            continue;
-        adts.frameMs.push_back(int32_t(cells[0].toDouble() * 1000 + 1e-6));
-        if (adts.firstFrame < 0)
-            adts.firstFrame = cells[1].toLongLong();
-    }
+    const tmxdemux::ProbedPackets packets = tmxdemux::Probe(path);
+    Adts adts{tmxdemux::ReadAll(path), packets.ms, packets.positions.empty() ? -1 : packets.positions[0]};
     return adts;
 }
 

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QFile>
-#include <QtCore/QProcess>
 
 #include <string>
 #include <vector>
@@ -35,13 +34,7 @@ TEST(TmxAmrDemuxer, PacketsOfFifteenFramesAtFfprobesTimes)
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(AmrFile().data(), qint64(AmrFile().size()));
     }
-    QProcess probe;
-    probe.start("ffprobe", {"-v", "error", "-show_entries", "packet=pts_time", "-of", "csv=p=0", path});
-    ASSERT_TRUE(probe.waitForFinished(60000));
-    std::vector<int32_t> frameMs;  // ffprobe's frame times, truncated to ms
-    for (const QByteArray& line : probe.readAllStandardOutput().split('\n'))
-        if (!line.trimmed().isEmpty())
-            frameMs.push_back(int32_t(line.trimmed().toDouble() * 1000 + 1e-6));
+    const std::vector<int32_t> frameMs = tmxdemux::Probe(path).ms;  // ffprobe's frame times
     ASSERT_EQ(frameMs.size(), 500u);
 
     TmxDemuxNotify notify;

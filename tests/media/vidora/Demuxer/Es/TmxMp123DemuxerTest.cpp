@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QtCore/QProcess>
-
 #include <cstring>
 #include <string>
 #include <vector>
@@ -29,18 +27,8 @@ Probed Make(const mireltest::TempFolder& folder, const QString& name, const QStr
                          encode + QStringList{path},
                      &error);
     EXPECT_TRUE(error.empty()) << error;
-    Probed probed{tmxdemux::ReadAll(path), {}, -1};
-    QProcess probe;
-    probe.start("ffprobe", {"-v", "error", "-show_entries", "packet=pts_time,pos", "-of", "csv=p=0", path});
-    probe.waitForFinished(60000);
-    for (const QByteArray& line : probe.readAllStandardOutput().split('\n')) {
-        const QList<QByteArray> cells = line.trimmed().split(',');
-        if (cells.size() < 2 || cells[0].isEmpty())
-            continue;
-        probed.frameMs.push_back(int32_t(cells[0].toDouble() * 1000 + 1e-6));
-        if (probed.firstAudio < 0)
-            probed.firstAudio = cells[1].toLongLong();
-    }
+    const tmxdemux::ProbedPackets packets = tmxdemux::Probe(path);
+    Probed probed{tmxdemux::ReadAll(path), packets.ms, packets.positions.empty() ? -1 : packets.positions[0]};
     return probed;
 }
 

@@ -26,13 +26,7 @@ Stream MakeStream(const mireltest::TempFolder& folder, const QString& name, cons
     std::string error;
     tmxmedia::Ffmpeg(QStringList{"-f", "lavfi", "-i"} + encode + QStringList{"-f", "h264", path}, &error);
     EXPECT_TRUE(error.empty()) << error;
-    Stream stream{tmxdemux::ReadAll(path), {}};
-    QProcess probe;
-    probe.start("ffprobe", {"-v", "error", "-show_entries", "packet=size", "-of", "csv=p=0", path});
-    probe.waitForFinished(60000);
-    for (const QByteArray& line : probe.readAllStandardOutput().split('\n'))
-        if (!line.trimmed().isEmpty())
-            stream.sizes.push_back(line.trimmed().toInt());
+    Stream stream{tmxdemux::ReadAll(path), tmxdemux::Probe(path).sizes};
     return stream;
 }
 
