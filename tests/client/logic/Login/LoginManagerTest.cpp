@@ -10,6 +10,7 @@
 #include "client/logic/Login/NetWorkOffTolerant.h"
 #include "client/services/AAS/AASLoginInfo.h"
 #include "client/services/AAS/AASRefreshInfo.h"
+#include "client/services/CAB/PersonService.h"
 #include "tests/client/api/ApiTestSupport.h"
 #include "tests/client/db/SettingsTestSupport.h"
 #include "tests/peers/auth/AuthServer.h"
@@ -147,6 +148,10 @@ TEST_F(LoginManagerTest, LoginRoadInOrder)
     EXPECT_TRUE(services.calls.contains(QStringLiteral("friends")));
     EXPECT_TRUE(services.calls.contains(QStringLiteral("groups")));
     EXPECT_TRUE(services.calls.contains(QStringLiteral("queue up")));
+    // The session services are started anew and the broken uploads resume, after the queue.
+    EXPECT_TRUE(services.calls.contains(QStringLiteral("session start")));
+    EXPECT_GT(services.calls.indexOf(QStringLiteral("resume transfers")),
+              services.calls.indexOf(QStringLiteral("queue up")));
     ASSERT_NE(manager->TokenTimer(), nullptr);
     EXPECT_EQ(manager->TokenTimer()->interval(), 3600 * 1000);
     EXPECT_EQ(manager->RefreshTokenTimer()->interval(), 3000 * 1000);
@@ -424,3 +429,32 @@ TEST_F(LoginManagerTest, NetworkChangedDropsTheSessionAndTriesAgain)
     EXPECT_EQ(idle.GetLoginState(), LoginManager::kIdle);
     EXPECT_FALSE(idle.Reconnection()->ReconnectTimer()->isActive());
 }
+
+namespace {
+
+int g_resumed = 0;
+
+TEST(ProgramLoginServices, SessionStepsReachThePersonServiceAndTheBrokenUploads)
+{
+    // The stranger manager lives from each login's start of the person service to its stop.
+    DefaultLoginServices services;
+    services.StopSessionServices();
+    EXPECT_EQ(eLum::PersonService::GetInstance().GetStrangerManager(), nullptr);
+    services.StartSessionServices();
+    EXPECT_NE(eLum::PersonService::GetInstance().GetStrangerManager(), nullptr);
+    services.StopSessionServices();
+    EXPECT_EQ(eLum::PersonService::GetInstance().GetStrangerManager(), nullptr);
+
+    // Resuming goes to what the program installed, and to nothing without it.
+    DefaultLoginServices::SetTransferResumer([] { ++g_resumed; });
+    services.ResumeTransfers();
+    EXPECT_EQ(g_resumed, 1);
+    DefaultLoginServices::SetTransferResumer(nullptr);
+    services.ResumeTransfers();
+    EXPECT_EQ(g_resumed, 1);
+
+    // VoIP is not part of the program: its start is refused.
+    EXPECT_FALSE(services.VoipInit(VoipSetup()));
+}
+
+}  // namespace
