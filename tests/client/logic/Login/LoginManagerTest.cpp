@@ -5,6 +5,8 @@
 #include "client/api/RegisterCallback.h"
 #include "client/api/XmppApi.h"
 #include "client/core/KovPathFunctions.h"
+#include "client/db/DBAccount.h"
+#include "client/db/KovSetting.h"
 #include "client/logic/Login/LoginManager.h"
 #include "client/logic/Login/LoginTexts.h"
 #include "client/logic/Login/NetWorkOffTolerant.h"
@@ -155,6 +157,30 @@ TEST_F(LoginManagerTest, LoginRoadInOrder)
     ASSERT_NE(manager->TokenTimer(), nullptr);
     EXPECT_EQ(manager->TokenTimer()->interval(), 3600 * 1000);
     EXPECT_EQ(manager->RefreshTokenTimer()->interval(), 3000 * 1000);
+}
+
+TEST_F(LoginManagerTest, TheFirstLoginOfAVersionIsToldOnceEvenWhenTheRunEndsUnsaved)
+{
+    // The machine's system settings live in the global database.
+    DBAccount::init();
+    const QString version = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion(QStringLiteral("3.1.4"));
+    int firstLogins = 0;
+    QObject::connect(manager.get(), &LoginManager::signalFirstLogin, [&] { ++firstLogins; });
+    LoginFully();
+    EXPECT_EQ(firstLogins, 1);
+    // The next run reads the system settings from the database again: nothing was kept in memory.
+    KovSetting::GetInstance()->SetStringValue(QStringLiteral("ClientVersion"), QString(),
+                                              KovSetting::kSystemScope);
+    ASSERT_EQ(KovSetting::GetInstance()->ReadSysSetting2DB(), 1);
+    manager->Logout();
+    LoginFully();
+    EXPECT_EQ(firstLogins, 1);
+    QCoreApplication::setApplicationVersion(version);
+    delete accountDBCon;
+    accountDBCon = nullptr;
+    delete sysDBCon;
+    sysDBCon = nullptr;
 }
 
 TEST_F(LoginManagerTest, StaleAndForeignAnswersAreDropped)
