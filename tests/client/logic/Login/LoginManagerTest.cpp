@@ -13,9 +13,9 @@
 #include "client/services/AAS/AASLoginInfo.h"
 #include "client/services/AAS/AASRefreshInfo.h"
 #include "client/services/CAB/PersonService.h"
+#include "operator/auth/AuthServer.h"
 #include "tests/client/api/ApiTestSupport.h"
 #include "tests/client/db/SettingsTestSupport.h"
-#include "tests/peers/auth/AuthServer.h"
 
 #include "LoginTestSupport.h"
 
