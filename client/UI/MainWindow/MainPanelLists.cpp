@@ -5,7 +5,6 @@
 #include "client/logic/Notify/NoticeEnvironment.h"
 
 #include <QtCore/QTimer>
-#include <QtGui/QTextDocumentFragment>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QVBoxLayout>
@@ -91,12 +90,15 @@ bool IsOneToOneSession(int type)
     return type == 1 || type == 5 || type == 9;
 }
 
-// The last message as one line of plain text: stored texts carry line breaks and blanks as markup.
+// The last message as one line of plain text. Stored texts are what was typed, with only blanks
+// and line breaks written as markup; anything else that looks like markup is the text itself.
 QString SessionText(const MessageSessionRow& row)
 {
     if (row.msgType == 2)
         return QStringLiteral("[多媒体消息]");
-    QString text = QTextDocumentFragment::fromHtml(row.msgContent).toPlainText();
+    QString text = row.msgContent;
+    text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
+    text.replace(QStringLiteral("<br/>"), QStringLiteral(" "));
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return text.simplified();
 }
@@ -123,6 +125,9 @@ void RecentRecordListWidget::loadRecentRecords()
     ++m_reloads;
     QList<MessageSessionRow> rows;
     DBMessage::DB_MSG_GetMsgSessionRecord(CMessage::GetDBOwner(), rows);
+    // A session is rewritten as the newest row when it changes, so among equal times the later
+    // row is the newer one.
+    std::reverse(rows.begin(), rows.end());
     std::stable_sort(rows.begin(), rows.end(), [](const MessageSessionRow& a, const MessageSessionRow& b) {
         return a.msgTime > b.msgTime;
     });
