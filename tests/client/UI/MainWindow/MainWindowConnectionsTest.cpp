@@ -20,6 +20,7 @@
 
 #include "tests/client/UI/MainWindow/FakeMainWindowServices.h"
 #include "tests/client/db/DbTestSupport.h"
+#include "tests/client/logic/Notify/NotifyTestSupport.h"
 #include "tests/client/logic/fakes/FakeNoticeEnvironment.h"
 #include "tests/client/logic/fakes/FakeSoundPlayer.h"
 
@@ -128,10 +129,7 @@ TEST_F(ConnectionsTest, EveryManagerSignalOfTheTableIsConnected)
 
 CMessage FromPeer(const QString& id, const QString& peer, const QString& body)
 {
-    CMessage m;
-    m.m_strMsgID = id;
-    m.m_eType = MessageKind_OneToOne;
-    m.m_fromMessagePartner = CMessagePartner(peer, Partner_User);
+    CMessage m = notifytest::OneToOne(id, peer, QString(), MessageKind_OneToOne);
     m.m_strBody = body;
     return m;
 }
