@@ -2,6 +2,7 @@
 
 #include "client/core/KovPictureFunctions.h"
 #include "client/db/DBMessage.h"
+#include "client/logic/Message/MessageManager.h"
 #include "client/logic/Notify/NoticeEnvironment.h"
 
 #include <QtCore/QTimer>
@@ -96,9 +97,7 @@ QString SessionText(const MessageSessionRow& row)
 {
     if (row.msgType == 2)
         return QStringLiteral("[多媒体消息]");
-    QString text = row.msgContent;
-    text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
-    text.replace(QStringLiteral("<br/>"), QStringLiteral(" "));
+    QString text = CMessageMgr::SentBodyFromStored(row.msgContent);
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return text.simplified();
 }
