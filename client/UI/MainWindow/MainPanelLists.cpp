@@ -140,6 +140,9 @@ void RecentRecordListWidget::loadRecentRecords()
     for (const MessageSessionRow& row : rows) {
         if (row.sessionID.isEmpty())
             continue;
+        // A count left by an earlier run (the messages were not read before it ended).
+        if (row.unreadmsg > 0 && !m_unread.contains(row.sessionID))
+            m_unread.insert(row.sessionID, row.unreadmsg);
         Session s;
         s.id = row.sessionID;
         s.type = row.IDType;
@@ -149,6 +152,8 @@ void RecentRecordListWidget::loadRecentRecords()
     }
     m_sessions = sessions;
     showRows();
+    if (!m_unread.isEmpty() && !m_blink->isActive())
+        m_blink->start();
 }
 
 void RecentRecordListWidget::refreshSession(const QString&)
@@ -211,7 +216,7 @@ void RecentRecordListWidget::addFlickerItem(const QString& id)
 {
     if (id.isEmpty())
         return;
-    ++m_unread[id];
+    DBMessage::DB_MSG_SetMsgSessionUnread(id, ++m_unread[id]);
     if (std::none_of(m_sessions.begin(), m_sessions.end(), [&](const Session& s) { return s.id == id; })) {
         Session s;
         s.id = id;
@@ -226,6 +231,7 @@ void RecentRecordListWidget::removeFlickerItem(const QString& id)
 {
     if (!m_unread.remove(id))
         return;
+    DBMessage::DB_MSG_SetMsgSessionUnread(id, 0);
     showRows();
     if (m_unread.isEmpty())
         m_blink->stop();
@@ -249,6 +255,8 @@ void RecentRecordListWidget::openRow(QListWidgetItem* item)
     const QString id = item->data(kRoleId).toString();
     const int type = item->data(kRoleType).toInt();
     emit signal_onDoubleClickedRecentItem(id, IsOneToOneSession(type) ? 1 : type, type == 2);
+    // Opened: also a count kept from an earlier run, which has no waiting event to clear it.
+    removeFlickerItem(id);
 }
 
 }  // namespace KOVXU

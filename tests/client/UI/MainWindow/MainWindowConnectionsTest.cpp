@@ -208,4 +208,28 @@ TEST_F(RecentFromStoreTest, NewestSessionFirstWithItsTextAsTyped)
     EXPECT_EQ(recent.list()->item(1)->text(), QStringLiteral("dee\n[多媒体消息]"));
 }
 
+TEST_F(RecentFromStoreTest, UnreadCountsOutliveTheRunUntilTheRowIsOpened)
+{
+    Store(QStringLiteral("bob"), QString(), QStringLiteral("one"));
+    Store(QStringLiteral("cy"), QString(), QStringLiteral("two"));
+    {
+        KOVXU::RecentRecordListWidget recent;
+        recent.loadRecentRecords();
+        recent.addFlickerItem(QStringLiteral("bob"));
+        recent.addFlickerItem(QStringLiteral("bob"));
+    }
+    KOVXU::RecentRecordListWidget next;  // the next run
+    next.loadRecentRecords();
+    EXPECT_EQ(next.unreadCount(QStringLiteral("bob")), 2);
+    EXPECT_TRUE(next.isFlickering(QStringLiteral("bob")));
+    EXPECT_EQ(next.unreadCount(QStringLiteral("cy")), 0);
+    ASSERT_EQ(next.rowIds().first(), QStringLiteral("cy"));
+    emit next.list()->itemDoubleClicked(next.list()->item(1));
+    EXPECT_FALSE(next.isFlickering(QStringLiteral("bob")));
+
+    KOVXU::RecentRecordListWidget third;
+    third.loadRecentRecords();
+    EXPECT_EQ(third.unreadCount(QStringLiteral("bob")), 0);
+}
+
 }  // namespace
