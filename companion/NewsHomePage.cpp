@@ -1,6 +1,7 @@
 #include "companion/NewsHomePage.h"
 
 #include <QtGui/QIcon>
+#include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkRequest>
 #include <QtWebKit/QWebElement>
 #include <QtWebKit/QWebSettings>
@@ -13,6 +14,36 @@
 #include <exception>
 
 namespace companion {
+
+namespace {
+
+// The web engine drops a Content-Type header from a page request without a body, so the header of
+// the window's own navigation is put on here, where the request leaves for the network.
+class PageRequestManager : public QNetworkAccessManager
+{
+public:
+    PageRequestManager(const QUrl& page, QObject* parent) : QNetworkAccessManager(parent), m_page(page) {}
+
+protected:
+    QNetworkReply* createRequest(Operation op, const QNetworkRequest& original, QIODevice* data) override
+    {
+        QNetworkRequest request(original);
+        if (op == GetOperation && !m_sent && request.url() == m_page) {
+            m_sent = true;
+            request.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
+        }
+        // Nothing is read from or kept in a cache.
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+        request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+        return QNetworkAccessManager::createRequest(op, request, data);
+    }
+
+private:
+    const QUrl m_page;
+    bool m_sent = false;
+};
+
+}  // namespace
 
 const char kCloseMarkerName[] = "MiniWindow";
 
@@ -102,6 +133,7 @@ void NewsHomePage::initBrowser()
     // Nothing of the page is kept for a later visit.
     settings->setMaximumPagesInCache(0);
     settings->setObjectCacheCapacities(0, 0, 0);
+    _webBrowser->page()->setNetworkAccessManager(new companion::PageRequestManager(QUrl(_url), _webBrowser));
     _webBrowser->setFocusPolicy(Qt::StrongFocus);
     _ui->horizontalLayout_2->addWidget(_webBrowser);
 }

@@ -39,7 +39,8 @@ struct NewsHomePageForm
 class NewsHomePage : public iKov::MessageDialog
 {
 public:
-    explicit NewsHomePage(const QString& url, QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    explicit NewsHomePage(const QString& url, QWidget* parent = nullptr,
+                          Qt::WindowFlags flags = Qt::WindowFlags());
     ~NewsHomePage() override;
 
     QWebView* webView() const { return _webBrowser; }

@@ -25,7 +25,8 @@ void LoadTitleButtonImages()
     static const char* const kStates[] = {"", "_hover", "_pressed"};
     for (const char* name : kNames) {
         for (const char* state : kStates)
-            images.emplace_back(QString(":/Resources/%1%2.png").arg(QLatin1String(name), QLatin1String(state)));
+            images.emplace_back(
+                QString(":/Resources/%1%2.png").arg(QLatin1String(name), QLatin1String(state)));
     }
 }
 

@@ -6,13 +6,7 @@
 
 namespace iKov {
 
-enum TitleButtonKind
-{
-    KindMinimize = 0,
-    KindClose = 1,
-    KindRestore = 2,
-    KindMaximize = 3
-};
+enum TitleButtonKind { KindMinimize = 0, KindClose = 1, KindRestore = 2, KindMaximize = 3 };
 
 class TitleButton : public QToolButton
 {

@@ -42,8 +42,8 @@ void fitComboBoxWidth(QComboBox* comboBox, int index)
 {
     if (!comboBox)
         return;
-    const int width =
-        comboBox->fontMetrics().horizontalAdvance(comboBox->itemText(index)) + comboBox->iconSize().width() + 18;
+    const int width = comboBox->fontMetrics().horizontalAdvance(comboBox->itemText(index)) +
+                      comboBox->iconSize().width() + 18;
     const QSize size(width, comboBox->height());
     comboBox->setMinimumSize(size);
     comboBox->setMaximumSize(size);

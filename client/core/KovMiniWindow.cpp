@@ -113,8 +113,9 @@ bool CloseMiniWindows()
 {
     RCS_FUNC_TRACE("CloseMiniWindows");
     for (auto& process : g_companions) {
-        // Only processes that still run are ended; an ended one is never signalled again.
-        if (process->Kill())
+        // Only processes that still run are ended; an ended one is never signalled again. A
+        // companion closes its window on SIGTERM and ends with 0; one that does not is killed.
+        if (process->Terminate() && !process->Wait(5000) && process->Kill())
             process->Wait(5000);
     }
     g_companions.clear();
