@@ -95,8 +95,8 @@ TEST_F(CompanionProgram, LauncherChecksAndStartsItAndEndsItWithStatusZero)
     ASSERT_TRUE(mireltest::WaitFor([&] { return ReportLines().contains("title Second page"); }, 20000));
     CloseMiniWindows();
     win::Process several;
-    ASSERT_TRUE(several.Start(Program().toStdString(),
-                              {nginx.Url("/first.html").toStdString(), nginx.Url("/second.html").toStdString()}));
+    ASSERT_TRUE(several.Start(Program().toStdString(), {nginx.Url("/first.html").toStdString(),
+                                                        nginx.Url("/second.html").toStdString()}));
     QFile::remove(Report());
     ASSERT_TRUE(mireltest::WaitFor([&] { return ReportLines().contains("title First page"); }, 20000));
     EXPECT_TRUE(several.Terminate());

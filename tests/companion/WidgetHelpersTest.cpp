@@ -21,13 +21,21 @@ TEST(CompanionHelpers, ByteSizesCutTheirDecimalsFromTheLongDivision)
         const char* text;
     };
     const Case cases[] = {
-        {100, 2, "100B"},          {1024, 1, "1K"},          {1536, 1, "1.5K"},
-        {1536, 2, "1.5K"},         {1310720, 2, "1.25M"},    {1310720, 1, "1.2M"},
-        {int64_t(1) << 52, 0, "4096T"}, {int64_t(1) << 40, 3, "1T"}, {-5000, 2, "-5000B"},
-        {1023, 3, "1023B"},        {3 * 1024 * 1024 + 1023 * 1024, 3, "3.99M"},
+        {100, 2, "100B"},
+        {1024, 1, "1K"},
+        {1536, 1, "1.5K"},
+        {1536, 2, "1.5K"},
+        {1310720, 2, "1.25M"},
+        {1310720, 1, "1.2M"},
+        {int64_t(1) << 52, 0, "4096T"},
+        {int64_t(1) << 40, 3, "1T"},
+        {-5000, 2, "-5000B"},
+        {1023, 3, "1023B"},
+        {3 * 1024 * 1024 + 1023 * 1024, 3, "3.99M"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(companion::formatByteSize(c.bytes, c.digits).toStdString(), c.text) << c.bytes << " " << c.digits;
+        EXPECT_EQ(companion::formatByteSize(c.bytes, c.digits).toStdString(), c.text)
+            << c.bytes << " " << c.digits;
 }
 
 TEST(CompanionHelpers, CaptureAllCollectsEveryMatchAndMovesPastEmptyOnes)
