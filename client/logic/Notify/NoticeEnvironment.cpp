@@ -100,6 +100,11 @@ QString NoticeEnvironment::ContactFaceFile(const QString& bareId) const
     return folder.isEmpty() ? QString() : FindFileByBaseName(folder, bareId);
 }
 
+QString NoticeEnvironment::GroupLogoPath(const CGroupSummary& group) const
+{
+    return CGroupSummary(group).GetLogoPath();
+}
+
 QString NoticeEnvironment::SkinBackgroundFolder() const
 {
     return GetClientPath(kPathSkinBackground);

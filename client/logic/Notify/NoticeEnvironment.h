@@ -53,6 +53,8 @@ public:
     // when there is none), the skin background folder (ending in "/") and the public-group
     // picture made from a logo (empty when none could be made).
     virtual QString ContactFaceFile(const QString& bareId) const;
+    // The picture of a group known by its summary (the summary's logo rule).
+    virtual QString GroupLogoPath(const CGroupSummary& group) const;
     virtual QString SkinBackgroundFolder() const;
     virtual QString MakePublicGroupHeadPic(const QString& logoPath, const QString& groupId) const;
 
