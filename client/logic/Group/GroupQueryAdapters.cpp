@@ -426,7 +426,7 @@ void MemberInfoAdapter::parser(CXML* document)
     // A member's information changed.
     m_nKind = MemberPush_InfoChange;
     AttrIf(d, "logo", m_member.m_strLogoURL);
-    if (Find(d, "/group/x/item/describe", true))
+    if (Find(d, "/group/x/item/describe"))
         m_member.m_strDesc = Data(d);
     const int slash = from.indexOf(QLatin1Char('/'));
     m_member.m_strUserID = slash < 0 ? from : from.mid(slash + 1);

@@ -41,9 +41,9 @@ void AddMedia(CXML& document, const char* name, const GroupMediaInfo& media, boo
         AddAttr(document, "thumbnail", media.thumbnail);
 }
 
-bool Found(CXML& document, const char* path, bool onward = false)
+bool Found(CXML& document, const char* path)
 {
-    return document.FindByPath(path, onward ? 1 : 0) != 0;
+    return document.FindByPath(path, 0) != 0;
 }
 
 void ReadAttr(CXML& document, const char* name, QString& into)
@@ -147,9 +147,9 @@ void ReadGroupMessageDocument(CXML& document, GroupMessageContent& content)
         ReadNumber(document, "size", content.audio.size);
         ReadNumber(document, "playtime", content.audio.playTime);
     }
-    // The picture is searched onward from the element found last, as the service writes it
-    // after the other attachments.
-    if (Found(document, "/group/message/image", true)) {
+    // The picture is looked up from the root like the other parts: searched onward from the
+    // element found last, a message with nothing but a picture would lose it.
+    if (Found(document, "/group/message/image")) {
         ReadAttr(document, "src", content.image.src);
         ReadAttr(document, "alt", content.image.alt);
         ReadNumber(document, "size", content.image.size);
