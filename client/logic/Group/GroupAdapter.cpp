@@ -56,7 +56,9 @@ QString AppExtendToText(const QMap<QString, QString>& map)
                 return QString();
         pairs << it.key() + QLatin1Char('=') + it.value();
     }
-    return pairs.join(QLatin1Char(','));
+    // An empty map is an empty text, not a refusal.
+    const QString text = pairs.join(QLatin1Char(','));
+    return text.isNull() ? QStringLiteral("") : text;
 }
 
 QMap<QString, QString> AppExtendFromText(const QString& text)

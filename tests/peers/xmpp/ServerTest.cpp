@@ -1,6 +1,7 @@
 // The operator's XMPP server spoken to with raw text: header answer, PLAIN login against the
 // account table, a second login of one account taking over, pings and requests to the server,
 // stanzas to unknown accounts, and the hook taking an element.
+#include "tests/peers/xmpp/GroupProtocol.h"
 #include "tests/peers/xmpp/XmlNode.h"
 #include "tests/peers/xmpp/XmppServer.h"
 
@@ -155,3 +156,39 @@ TEST_F(Server, BadHeaderIsRefused)
 }
 
 }  // namespace
+
+// The group server: a member's message and a member's leave notice come from the member's
+// occupant address, the group's address with the member's user id as resource, which is where
+// the client's group documents take the sender and the leaving member from.
+TEST_F(Server, GroupMembersSpeakAndLeaveFromTheirOccupantAddress)
+{
+    server.AddModule(std::make_shared<GroupProtocol>());
+    Raw alice(server.Port()), bob(server.Port());
+    for (Raw* raw : {&alice, &bob}) {
+        raw->Send(kHeader);
+        raw->ReadUntil("version=\"1.0\">");
+    }
+    alice.Send(alice.Plain("alice", "pw-a"));
+    alice.ReadUntil("<success");
+    bob.Send(bob.Plain("bob", "pw-b"));
+    bob.ReadUntil("<success");
+    const QByteArray user = "http://jabber.org/protocol/group#user";
+    alice.Send(
+        "<presence id='c1' to='group.mirel.test'><x xmlns='http://jabber.org/protocol/group'>"
+        "<apply grouptype='fixed' fixtype='open'><groupname>g</groupname></apply></x></presence>");
+    ASSERT_TRUE(alice.ReadUntil("gp-create-cnfm").contains("from=\"g1@group.mirel.test\""));
+    alice.Send("<message to='g1@group.mirel.test'><x xmlns='" + user +
+               "'><invite><item to='bob@mirel.test'/></invite></x></message>");
+    ASSERT_TRUE(bob.ReadUntil("gp-invite").contains("gp-invite"));
+    bob.Send("<message to='g1@group.mirel.test'><x xmlns='" + user + "'><apply/></x></message>");
+    ASSERT_TRUE(alice.ReadUntil("gp-join-notify").contains("jid=\"bob@mirel.test\""));
+
+    alice.Send("<message id='m1' type='im-gp-public' to='g1@group.mirel.test'><body>hi</body></message>");
+    const QByteArray said = bob.ReadUntil("</body>");
+    EXPECT_TRUE(said.contains("from=\"g1@group.mirel.test/alice\"")) << said.toStdString();
+
+    bob.Send("<presence type='unavailable' id='q1' to='g1@group.mirel.test'/>");
+    const QByteArray left = alice.ReadUntil("gp-quit-notify");
+    EXPECT_TRUE(left.contains("<presence type=\"gp-quit-notify\" from=\"g1@group.mirel.test/bob\""))
+        << left.toStdString();
+}

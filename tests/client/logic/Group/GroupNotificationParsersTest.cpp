@@ -184,6 +184,8 @@ TEST_F(GroupNotificationParsersTest, SearchPagesRolesAndConfiguration)
         "</query></group>");
     EXPECT_EQ(search.m_appExtend, (QMap<QString, QString>{{QStringLiteral("a"), QStringLiteral("1")},
                                                           {QStringLiteral("d"), QString()}}));
+    EXPECT_EQ(AppExtendToText(search.m_appExtend), QStringLiteral("a=1,d="));
+    EXPECT_FALSE(AppExtendToText({}).isNull());
     ASSERT_EQ(search.m_results.size(), 1);
     EXPECT_EQ(search.m_results[0].group.m_strLogoPath, QStringLiteral("http://l"));
     EXPECT_TRUE(search.m_results[0].group.m_strLogoURL.isNull());
