@@ -58,6 +58,21 @@ void ReadNumber(CXML& document, const char* name, int& into)
         into = std::atoi(document.GetAttrib(name).c_str());
 }
 
+// An attachment's attributes that exist: source, alternative text and size, and the play time and
+// thumbnail where the kind has them.
+void ReadMedia(CXML& document, const char* path, GroupMediaInfo& media, bool playTime, bool thumbnail)
+{
+    if (!Found(document, path))
+        return;
+    ReadAttr(document, "src", media.src);
+    ReadAttr(document, "alt", media.alt);
+    ReadNumber(document, "size", media.size);
+    if (playTime)
+        ReadNumber(document, "playtime", media.playTime);
+    if (thumbnail)
+        ReadAttr(document, "thumbnail", media.thumbnail);
+}
+
 }  // namespace
 
 bool WriteGroupMessageDocument(const GroupMessageContent& content, CXML& document)
@@ -141,26 +156,11 @@ void ReadGroupMessageDocument(CXML& document, GroupMessageContent& content)
         content.body = Text(document.GetData());
     if (Found(document, "/group/message/html/body/p"))
         content.html = Text(document.GetSubDoc());
-    if (Found(document, "/group/message/audio")) {
-        ReadAttr(document, "src", content.audio.src);
-        ReadAttr(document, "alt", content.audio.alt);
-        ReadNumber(document, "size", content.audio.size);
-        ReadNumber(document, "playtime", content.audio.playTime);
-    }
+    ReadMedia(document, "/group/message/audio", content.audio, true, false);
     // The picture is looked up from the root like the other parts: searched onward from the
     // element found last, a message with nothing but a picture would lose it.
-    if (Found(document, "/group/message/image")) {
-        ReadAttr(document, "src", content.image.src);
-        ReadAttr(document, "alt", content.image.alt);
-        ReadNumber(document, "size", content.image.size);
-    }
-    if (Found(document, "/group/message/video")) {
-        ReadAttr(document, "src", content.video.src);
-        ReadAttr(document, "alt", content.video.alt);
-        ReadNumber(document, "size", content.video.size);
-        ReadNumber(document, "playtime", content.video.playTime);
-        ReadAttr(document, "thumbnail", content.video.thumbnail);
-    }
+    ReadMedia(document, "/group/message/image", content.image, false, false);
+    ReadMedia(document, "/group/message/video", content.video, true, true);
     if (Found(document, "/group/message/location")) {
         ReadAttr(document, "lo", content.location.longitude);
         ReadAttr(document, "la", content.location.latitude);

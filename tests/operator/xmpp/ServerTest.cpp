@@ -157,9 +157,9 @@ TEST_F(Server, BadHeaderIsRefused)
 
 }  // namespace
 
-// The group server: a member's message and a member's leave notice come from the member's
-// occupant address, the group's address with the member's user id as resource, which is where
-// the client's group documents take the sender and the leaving member from.
+// The group server as the client's group documents read it: the create answer and the invitation
+// describe the group, and a member's message and leave notice come from the member's occupant
+// address, the group's address with the member's user id as resource.
 TEST_F(Server, GroupMembersSpeakAndLeaveFromTheirOccupantAddress)
 {
     server.AddModule(std::make_shared<GroupProtocol>());
@@ -176,10 +176,20 @@ TEST_F(Server, GroupMembersSpeakAndLeaveFromTheirOccupantAddress)
     alice.Send(
         "<presence id='c1' to='group.mirel.test'><x xmlns='http://jabber.org/protocol/group'>"
         "<apply grouptype='fixed' fixtype='open'><groupname>g</groupname></apply></x></presence>");
-    ASSERT_TRUE(alice.ReadUntil("gp-create-cnfm").contains("from=\"g1@group.mirel.test\""));
+    // The create answer describes the group inside the creator's entry, with the result codes.
+    const QByteArray created = alice.ReadUntil("</presence>");
+    ASSERT_TRUE(created.contains("from=\"g1@group.mirel.test\"")) << created.toStdString();
+    EXPECT_TRUE(created.contains("grouptype=\"fixed\" fixtype=\"open\" maxgroupsize=\"500\""))
+        << created.toStdString();
+    EXPECT_TRUE(
+        created.contains("<groupname>g</groupname></item><status code=\"110\"/><status code=\"201\"/>"))
+        << created.toStdString();
     alice.Send("<message to='g1@group.mirel.test'><x xmlns='" + user +
                "'><invite><item to='bob@mirel.test'/></invite></x></message>");
-    ASSERT_TRUE(bob.ReadUntil("gp-invite").contains("gp-invite"));
+    // The invitation names the group inside the invite element.
+    const QByteArray invited = bob.ReadUntil("</message>");
+    EXPECT_TRUE(invited.contains("grouptype=\"open\"")) << invited.toStdString();
+    EXPECT_TRUE(invited.contains("<groupname>g</groupname></invite>")) << invited.toStdString();
     bob.Send("<message to='g1@group.mirel.test'><x xmlns='" + user + "'><apply/></x></message>");
     ASSERT_TRUE(alice.ReadUntil("gp-join-notify").contains("jid=\"bob@mirel.test\""));
 
