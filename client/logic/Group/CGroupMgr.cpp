@@ -1,17 +1,24 @@
 #include "client/logic/Group/CGroupMgr.h"
 
+#include "client/core/KovBaseEvent.h"
 #include "client/core/KovEventMgr.h"
 #include "client/core/KovPathFunctions.h"
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/db/DBGroup.h"
+#include "client/db/DBMessage.h"
+#include "client/logic/Friend/CFriendMgr.h"
+#include "client/logic/Group/CGroup.h"
+#include "client/logic/Group/GroupAdapters.h"
 #include "client/logic/Login/CUser.h"
 #include "client/logic/Login/GroupLoginHooks.h"
+#include "client/logic/Login/LoginManager.h"
 
 namespace {
 
 // The login loads the account's groups wherever the group manager is part of the program.
 const bool g_loginEntryInstalled = [] {
     GroupLoginHooks::Get().init = [] { CGroupMgr::GetInstance()->Init(); };
+    GroupLoginHooks::Get().requestGroupList = [] { CGroupMgr::GetInstance()->Request_GetGroupList(); };
     return true;
 }();
 
@@ -245,4 +252,123 @@ bool CGroupMgr::RemoveGroupMsgPolicy(const QString& groupId)
 int CGroupMgr::GetGroupMsgPolicy(const QString& groupId) const
 {
     return m_msgPolicies.value(groupId, 0);
+}
+
+void CGroupMgr::customEvent(QEvent* event)
+{
+    auto* base = dynamic_cast<KovBaseEvent*>(event);
+    if (!base)
+        return;
+    const QByteArray body = base->GetBody();
+    CXML document;
+    switch (base->GetMsgId()) {
+        case 0x500E:
+            document.SetDoc(body.constData());
+            GetList_NtfCallBack(document);
+            break;
+        default:
+            break;
+    }
+}
+
+void CGroupMgr::ReleasePresence()
+{
+    CUser* user = CUser::GetInstance();
+    if (CFriendMgr::GetInstance()->IsFriendListReady() && !user->IsPresencePublished() &&
+        LoginManager::GetInstance()->IsLogined())
+        user->PublishPresence(user->GetMyStatus());
+}
+
+int CGroupMgr::Request_GetGroupList(int affiliation)
+{
+    const QString own = CUser::GetInstance()->GetUserID();
+    if (own.isEmpty()) {
+        RCS_LOG(1, "CGroupMgr::Request_GetGroupList", "%s", "The own user id is empty!");
+        return 4;
+    }
+    GetGroupListAdapter adapter;
+    adapter.m_member.m_strUserID = own;
+    adapter.m_member.m_nAffiliation = affiliation;
+    const int result = ExecuteGroupCommand(GroupCommand_GetList, adapter);
+    if (result != GroupRequest_Sent) {
+        m_bGroupListReceived = true;
+        ReleasePresence();
+    }
+    return result;
+}
+
+void CGroupMgr::GetList_NtfCallBack(CXML& document)
+{
+    GetGroupListAdapter adapter;
+    adapter.parser(&document);
+    m_bGroupListReceived = true;
+    if (adapter.m_nErrorCode != 0) {
+        RCS_LOG(1, "CGroupMgr::GetList_NtfCallBack", "Get group list failed: %d", adapter.m_nErrorCode);
+        emit Response_GetGroupList(QString::number(adapter.m_nErrorCode));
+    } else if (!document.FindByPath("/group/query")) {
+        // Without a list the stored groups cannot be compared with it: nothing is deleted.
+        RCS_LOG(1, "CGroupMgr::GetList_NtfCallBack", "%s", "The group list answer holds no list!");
+        emit Response_GetGroupList(QStringLiteral("-1"));
+    } else {
+        Process_GetGroupListRst(adapter.m_groups);
+    }
+    ReleasePresence();
+}
+
+void CGroupMgr::Process_GetGroupListRst(const QMap<QString, GroupListItem>& groups)
+{
+    CUser* user = CUser::GetInstance();
+    const QString own = user->GetUserID();
+    for (const GroupListItem& item : groups) {
+        CGroupDetail detail = item.group;
+        const QString groupId = detail.m_strGroupID;
+        if (groupId.isEmpty())
+            continue;
+        if (IsGroupExist(groupId)) {
+            SetGroupMsgPolicy(groupId, detail.m_nMsgPolicy);
+            detail.m_strLogoURL.replace(QLatin1String("PortraitID:"), QLatin1String("PortraitID_"));
+            detail.m_strLogoPath.replace(QLatin1String("PortraitID:"), QLatin1String("PortraitID_"));
+        } else {
+            RCS_LOG(2, "CGroupMgr::Process_GetGroupListRst", "%s", "found new group.");
+        }
+        CGroup::Save2DB(detail);
+        if (detail.m_nAffiliation != Affiliation_None)
+            UpdateGroupSummaryFromDB(groupId);
+
+        CGroupMemberDetail owner = item.owner;
+        owner.m_nAffiliation = Affiliation_Owner;
+        if (detail.m_nGroupType != GroupType_Preassigned &&
+            detail.m_nGroupType != GroupType_PreassignedTree && !owner.m_strUserID.isEmpty())
+            CGroup::SaveGroupMembers2DB(groupId, {owner});
+        if (owner.m_strUserID != own) {
+            CGroupMemberDetail self;
+            self.m_strUserID = own;
+            self.m_nAffiliation = detail.m_nAffiliation;
+            self.m_strNick = CGroup::StoredMemberNick(groupId, own);
+            if (self.m_strNick.isEmpty())
+                self.m_strNick = user->GetShowName();
+            self.m_strDesc = user->GetIntroduction();
+            self.m_strLogoURL = user->GetPhotoUrl();
+            CGroup::SaveGroupMembers2DB(groupId, {self});
+        }
+    }
+
+    // The stored groups the list no longer names: an owned one goes with its messages, any other is
+    // marked deleted and loses its chat session.
+    QStringList gone;
+    for (const CGroupSummary& summary : m_groupSummaries) {
+        const QString& groupId = summary.m_strGroupID;
+        if (groups.contains(groupId))
+            continue;
+        if (CGroup::StoredMemberAffiliation(groupId, own) == Affiliation_Owner) {
+            CGroup::DeleteFromDB(groupId);
+        } else {
+            CGroup::SaveDelFlag2DB(groupId, 1);
+            DBMessage::DB_MSG_DeleteMsgSessionRecord(QString(), QString(), groupId, 2);
+        }
+        gone << groupId;
+    }
+    for (const QString& groupId : gone)
+        RemoveGroupSummary(groupId);
+    emit Response_GetGroupList(QString());
 }

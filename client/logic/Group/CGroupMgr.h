@@ -2,6 +2,12 @@
 // from the user database at login), the presence of group members, the own message policy of each
 // group and the enterprise tree groups, kept in maps that the group windows query.
 //
+// The group list: `Request_GetGroupList` (after the login) asks the group service for the own
+// groups; its answer (event 0x500E) stores every listed group with its owner and the own member
+// row, refreshes the summaries, and deals with the stored groups the list no longer names: a group
+// the user owned is deleted with its messages, any other is marked deleted and loses its chat
+// session. An answer that is no group list (no "query") changes nothing stored.
+//
 // State: the maps start empty; `Init` (at every login) clears the group-list-received flag and
 // replaces the summary map by the stored groups, leaving out groups the user was removed from or
 // that were dissolved (delFlag 1) and groups only applied to (affiliation "none"). The other maps
@@ -10,6 +16,7 @@
 #pragma once
 
 #include "client/core/rcs/RMutex.h"
+#include "client/logic/Group/GroupAdapter.h"
 #include "client/logic/Group/GroupRecords.h"
 #include "client/services/Portal/TreeGroupRecords.h"
 
@@ -63,11 +70,30 @@ public:
 
     bool IsGroupListReceived() const { return m_bGroupListReceived; }
 
+    // Asks for the own group list (command 421), with an affiliation filter when not 0. 4 without an
+    // own user id; 1 when sent; 2 when not (the list then counts as received).
+    int Request_GetGroupList(int affiliation = 0);
+    // The group list answer.
+    void GetList_NtfCallBack(CXML& document);
+    void Process_GetGroupListRst(const QMap<QString, GroupListItem>& groups);
+
+signals:
+    // A handled group list answer: the error code as decimal text ("-1" for an answer that holds no
+    // list), null on success.
+    void Response_GetGroupList(QString error);
+
+protected:
+    // Application events of the bus: the group notifications the manager handles (other ids are
+    // left alone).
+    void customEvent(QEvent* event) override;
+
 private:
     CGroupMgr();
     ~CGroupMgr() override;
 
     static QString PresenceKey(const QString& groupId, const QString& userId);
+    // Publishes the own presence once both the friend list and the group list are in.
+    void ReleasePresence();
 
     QMap<QString, CGroupSummary> m_groupSummaries;
     QMap<QString, CTreeGroupItem> m_treeGroups;

@@ -107,7 +107,11 @@ void LoginServices::RequestFriendList()
         FriendLoginHooks::Get().requestFriendList();
 }
 
-void LoginServices::RequestGroupList() {}
+void LoginServices::RequestGroupList()
+{
+    if (GroupLoginHooks::Get().requestGroupList)
+        GroupLoginHooks::Get().requestGroupList();
+}
 
 void LoginServices::SetMessageNetworkUp(bool) {}
 
