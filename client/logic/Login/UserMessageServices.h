@@ -2,8 +2,8 @@
 // (offline, invisible), the home location and the real-name-section flag. Installed once the
 // current user exists (DefaultLoginServices::InitCurrentUser). The uploads and downloads of message
 // media go to the transfer functions the program installs (SetTransferHooks; without them they are
-// refused); the rest stays with the defaults of MessageManagerServices until the friend and group
-// logic answer it. GUI thread only.
+// refused); the group questions go to the group logic the program installs (SetGroupHooks); the rest
+// stays with the defaults of MessageManagerServices until the friend logic answers it. GUI thread only.
 #pragma once
 
 #include "client/logic/Message/MessageManagerServices.h"
@@ -24,6 +24,14 @@ public:
                                  const QString&, qint32);
     // The program's transfer functions (null: refused again).
     static void SetTransferHooks(UploadHook upload, DownloadHook download);
+
+    // Whether the user is in a group and the own message policy of a group, answered by the group
+    // logic that the program installs (null: no group is known again).
+    bool IsGroupExist(const QString& groupId) const override;
+    int GroupMsgPolicy(const QString& groupId) const override;
+    using GroupExistHook = bool (*)(const QString&);
+    using GroupPolicyHook = int (*)(const QString&);
+    static void SetGroupHooks(GroupExistHook exists, GroupPolicyHook policy);
 
     // The one instance, installed into MessageManagerServices by the first call.
     static void Install();
