@@ -11,21 +11,9 @@
 
 namespace {
 
-class CGroupMgrTest : public grouptest::GroupFixture
+class CGroupMgrTest : public grouptest::ManagerFixture
 {
 protected:
-    void SetUp() override
-    {
-        GroupFixture::SetUp();
-        ASSERT_EQ(DBAPI::init("sys-me"), 1);
-        mgr = CGroupMgr::GetInstance();
-        mgr->Reset();
-    }
-    void TearDown() override
-    {
-        mgr->Reset();
-        GroupFixture::TearDown();
-    }
     static void Store(const char* id, const char* affiliation, int dbType, int delFlag = 0,
                       const char* face = "", const char* faceUrl = "")
     {
@@ -41,7 +29,6 @@ protected:
         row.myType = QStringLiteral("vip");
         ASSERT_EQ(DBGroup::DB_Group_SaveSingleGroupInfo(QString(), row), 1);
     }
-    CGroupMgr* mgr = nullptr;
 };
 
 TEST_F(CGroupMgrTest, InitLoadsTheJoinedGroupsWithTheirStoredLogo)

@@ -15,15 +15,12 @@
 
 namespace {
 
-class GroupListTest : public grouptest::GroupFixture
+class GroupListTest : public grouptest::ManagerFixture
 {
 protected:
     void SetUp() override
     {
-        GroupFixture::SetUp();
-        ASSERT_EQ(DBAPI::init("sys-me"), 1);
-        mgr = CGroupMgr::GetInstance();
-        mgr->Reset();
+        ManagerFixture::SetUp();
         QObject::connect(mgr, &CGroupMgr::Response_GetGroupList, [this](const QString& e) { answers << e; });
         // Two stored groups the next list will not name: g1 is owned, g2 only joined; each has a
         // message and a chat session.
@@ -57,12 +54,6 @@ protected:
         }
         ASSERT_TRUE(mgr->Init());
     }
-    void TearDown() override
-    {
-        QObject::disconnect(mgr, nullptr, nullptr, nullptr);
-        mgr->Reset();
-        GroupFixture::TearDown();
-    }
     // Posts the answer to the manager as the group callbacks do and lets the event loop deliver it.
     void Answer(const char* body)
     {
@@ -88,7 +79,6 @@ protected:
         return row;
     }
 
-    CGroupMgr* mgr = nullptr;
     QStringList answers;
 };
 
