@@ -8,10 +8,12 @@
 #include "client/db/DBMessage.h"
 #include "client/logic/Friend/CFriendMgr.h"
 #include "client/logic/Group/CGroup.h"
+#include "client/logic/Group/CGroupMember.h"
 #include "client/logic/Group/GroupAdapters.h"
 #include "client/logic/Login/CUser.h"
 #include "client/logic/Login/GroupLoginHooks.h"
 #include "client/logic/Login/LoginManager.h"
+#include "client/logic/Message/GroupMemberNames.h"
 
 namespace {
 
@@ -60,6 +62,18 @@ CGroupSummary SummaryOfRow(const GroupInfoRow& row, int affiliation)
     return summary;
 }
 
+// The names of group members that the message records and views ask for: the stored member's
+// display name; empty for a member that is not stored.
+class StoredMemberNames : public GroupMemberNames
+{
+public:
+    QString GetDisplayName(const QString& groupId, const QString& userId) const override
+    {
+        CGroupMember member(groupId, userId);
+        return member.GetMemberUserID().isEmpty() ? QString() : member.GetDisplayName();
+    }
+};
+
 }  // namespace
 
 CGroupMgr* CGroupMgr::GetInstance()
@@ -71,10 +85,13 @@ CGroupMgr* CGroupMgr::GetInstance()
 CGroupMgr::CGroupMgr()
 {
     KovEventMgr::GetInstance()->Attach(this);
+    static const StoredMemberNames names;
+    GroupMemberNames::Install(&names);
 }
 
 CGroupMgr::~CGroupMgr()
 {
+    GroupMemberNames::Install(nullptr);
     KovEventMgr::GetInstance()->Detach(this);
 }
 

@@ -8,6 +8,9 @@
 // the user owned is deleted with its messages, any other is marked deleted and loses its chat
 // session. An answer that is no group list (no "query") changes nothing stored.
 //
+// While the manager exists it answers the member names the message logic asks for
+// (GroupMemberNames): a stored member's display name (CGroupMember::GetDisplayName).
+//
 // State: the maps start empty; `Init` (at every login) clears the group-list-received flag and
 // replaces the summary map by the stored groups, leaving out groups the user was removed from or
 // that were dissolved (delFlag 1) and groups only applied to (affiliation "none"). The other maps
