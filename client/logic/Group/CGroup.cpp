@@ -1,8 +1,13 @@
 #include "client/logic/Group/CGroup.h"
 
+#include "client/core/KovPathFunctions.h"
+#include "client/core/KovTextFunctions.h"
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/db/DBGroup.h"
 #include "client/db/DBMessage.h"
+#include "client/db/DBSearch.h"
+#include "client/logic/Group/CGroupMember.h"
+#include "client/logic/Login/CUser.h"
 
 namespace {
 
@@ -16,7 +21,228 @@ GroupMemberRow StoredMember(const QString& groupId, const QString& userId)
     return row;
 }
 
+// The stored logo of a group row: a built-in portrait (made to end in ".png") in the portrait
+// folder, or a file of the group's face folder. A face that is not one plain file name, or a group
+// id that is not one folder name, gives no logo.
+void SetStoredLogo(const GroupInfoRow& row, CGroupDetail& detail)
+{
+    QString face = row.face;
+    if (face.isNull())
+        return;
+    if (face.contains(QLatin1String("PortraitID_"))) {
+        if (face.endsWith(QLatin1String(".jpg"))) {
+            face.remove(QLatin1String(".jpg"));
+            face += QLatin1String(".png");
+        }
+        if (SafeFileNamePart(face) != face)
+            return;
+        detail.m_strLogoPath = GetClientPath(kPathGroupPortrait) + face;
+        detail.m_strLogoURL = face;
+    } else if (!face.isEmpty()) {
+        const QString group = SafeFileNamePart(row.groupID);
+        const QString folder = GetClientPath(kPathUserGroupFace, CUser::GetInstance()->GetUserID(), group);
+        if (folder.isEmpty() || group.isEmpty() || SafeFileNamePart(face) != face)
+            return;
+        detail.m_strLogoPath = folder + face;
+    }
+}
+
 }  // namespace
+
+CGroup::CGroup(const QString& groupId)
+{
+    LoadGroupFromDB(groupId);
+}
+
+CGroup::CGroup(const CGroup& other)
+    : QObject(), m_groupDetail(other.m_groupDetail), m_mapMembers(other.m_mapMembers)
+{
+}
+
+CGroup& CGroup::operator=(const CGroup& other)
+{
+    if (this != &other) {
+        m_groupDetail = other.m_groupDetail;
+        m_mapMembers = other.m_mapMembers;
+    }
+    return *this;
+}
+
+QString CGroup::GetGroupName() const
+{
+    return m_groupDetail.m_strGroupName.isEmpty() ? m_groupDetail.m_strGroupID : m_groupDetail.m_strGroupName;
+}
+
+int CGroup::GetOnlineNumber() const
+{
+    const QString own = CUser::GetInstance()->GetUserID();
+    int online = 0;
+    for (const CGroupMemberSummary& member : m_mapMembers) {
+        const int presence = member.m_nPresence;
+        if ((presence >= 1 && presence <= 5) || presence == 7 || (presence == 6 && member.m_strUserID == own))
+            ++online;
+    }
+    RCS_LOG(3, "CGroup::GetOnlineNumber", "Group %s,Online Number:%d",
+            m_groupDetail.m_strGroupID.toUtf8().constData(), online);
+    return online;
+}
+
+CGroupMemberSummary CGroup::GetOwnerSummary() const
+{
+    CGroupMemberSummary owner;
+    for (const CGroupMemberSummary& member : m_mapMembers) {
+        owner = member;
+        if (member.m_nAffiliation == Affiliation_Owner)
+            break;
+    }
+    return owner;
+}
+
+bool CGroup::InsertMember(const CGroupMemberSummary& member)
+{
+    RMutexGuard guard(&m_membersLock);
+    m_mapMembers.insert(member.m_strUserID, member);
+    return true;
+}
+
+bool CGroup::RemoveMember(const QString& userId)
+{
+    RMutexGuard guard(&m_membersLock);
+    m_mapMembers.remove(userId);
+    return true;
+}
+
+bool CGroup::RefreshGroupMember(const QString& groupId, const QString& userId)
+{
+    return InsertMember(ToGroupMemberSummary(CGroupMember(groupId, userId).GetDetail()));
+}
+
+bool CGroup::LoadGroupDetailFromDB(const QString& groupId, CGroupDetail& detail)
+{
+    GroupInfoRow row;
+    if (!groupId.isEmpty())
+        DBGroup::DB_Group_GetSingleGroupInfo(QString(), row, groupId);
+    if (row.groupID.isEmpty()) {
+        RCS_LOG(2, "CGroup::LoadGroupFromDB", "Get group info failed from db, group=%s",
+                groupId.toUtf8().constData());
+        return false;
+    }
+    CGroupDetail loaded;
+    loaded.m_strGroupID = groupId;
+    if (!row.groupName.isNull())
+        loaded.m_strGroupName = row.groupName;
+    if (!row.groupDesc.isNull())
+        loaded.m_strGroupDesc = row.groupDesc;
+    loaded.m_nGroupType = DBValueToGroupType(row.groupType);
+    if (!row.groupLabel.isNull())
+        loaded.m_strGroupLabel = row.groupLabel;
+    loaded.m_nGroupSort = static_cast<qint16>(row.groupSort);
+    if (!row.groupbulletin.isNull())
+        loaded.m_strBulletin = row.groupbulletin;
+    loaded.m_nMsgPolicy = DBValueToMsgPolicy(row.recvPolicy);
+    if (!row.affiliation.isNull())
+        loaded.m_nAffiliation = StringToAffiliation(row.affiliation);
+    if (!row.proceeding.isNull())
+        loaded.m_strProceeding = row.proceeding;
+    if (!row.creatTime.isNull())
+        loaded.m_strCreateTime = row.creatTime;
+    if (row.groupNo != -1)
+        loaded.m_nMemberCount = static_cast<qint16>(row.groupNo);
+    if (!row.myType.isNull())
+        loaded.m_strMemberType = row.myType;
+    if (!row.adminnames.isNull())
+        loaded.m_strAdminNames = row.adminnames;
+    SetStoredLogo(row, loaded);
+    detail = loaded;
+    return true;
+}
+
+bool CGroup::LoadGroupFromDB(const QString& groupId)
+{
+    if (!LoadGroupDetailFromDB(groupId, m_groupDetail))
+        return false;
+    QList<GroupMemberRow> rows;
+    if (DBGroup::DB_Group_GetGroupMembersInfo(QString(), rows, groupId) != 1) {
+        RCS_LOG(1, "CGroup::LoadGroupFromDB", "Get group members failed from db, group=%s",
+                groupId.toUtf8().constData());
+        return false;
+    }
+    for (const GroupMemberRow& row : rows) {
+        if (row.affiliation == QLatin1String("none") || row.memberUserID.isEmpty())
+            continue;
+        CGroupMemberSummary member;
+        member.m_strUserID = row.memberUserID;
+        member.m_strNick = row.memberNick;
+        member.m_nAffiliation = StringToAffiliation(row.affiliation);
+        CGroupMember::FaceOf(member.m_strUserID, member.m_strLogoPath, member.m_strLogoURL);
+        member.m_nPresence = CGroupMember::PresenceOf(groupId, member.m_strUserID);
+        InsertMember(member);
+    }
+    return true;
+}
+
+int CGroup::GetUnReadMsgNum(const QString& groupId)
+{
+    return DBMessage::DB_MSG_GetGroupMsgRecordUnReadCount(QString(), groupId, 1);
+}
+
+int CGroup::SetMsgRecvFlag(const QString& groupId)
+{
+    return DBMessage::DB_MSG_UpdateGroupMsgRecordMsgRecvFlag(QString(), groupId, 1);
+}
+
+bool CGroup::SaveToSearchDB(const CGroupDetail& detail)
+{
+    SearchInfoRecord record;
+    record.searchTime = GetCurrentTimeString();
+    record.userId = detail.m_strGroupID;
+    record.userType = QStringLiteral("2");
+    record.name = detail.m_strGroupName;
+    record.iconUrl = detail.m_strLogoURL;
+    record.iconPath = detail.m_strLogoPath;
+    if (DBSearch::AddLots({record}) != 1) {
+        RCS_LOG(1, "CGroup::SaveToSearchDB", "Save search info failed to db, group=%s",
+                detail.m_strGroupID.toUtf8().constData());
+        return false;
+    }
+    return true;
+}
+
+bool CGroup::GetSearchInfo(const QString& id, QString* name)
+{
+    SearchInfoRecord record;
+    if (DBSearch::GetOne(id, record) != 1) {
+        RCS_LOG(2, "CGroup::GetSearchInfo", "Get search info failed from db, id=%s", id.toUtf8().constData());
+        return false;
+    }
+    if (name)
+        *name = record.name;
+    return true;
+}
+
+bool CGroup::GetMemberListInfo(const QString& groupId, QVector<CGroupMemberSummary>* members)
+{
+    QList<GroupMemberRow> rows;
+    if (DBGroup::DB_Group_GetGroupMembersInfo(QString(), rows, groupId) != 1) {
+        RCS_LOG(1, "CGroup::GetMemberListInfo", "Get group members failed from db, group=%s",
+                groupId.toUtf8().constData());
+        return false;
+    }
+    const QString head = GetClientPath(kPathSkinBackground) + QStringLiteral("Friend_DefaultHead_0.png");
+    for (const GroupMemberRow& row : rows) {
+        if (row.affiliation == QLatin1String("none"))
+            continue;
+        CGroupMemberSummary member;
+        member.m_strUserID = row.memberUserID;
+        member.m_strNick = row.memberNick;
+        member.m_nAffiliation = StringToAffiliation(row.affiliation);
+        member.m_strLogoURL = row.memberfaceURL;
+        member.m_strLogoPath = head;
+        if (members)
+            members->append(member);
+    }
+    return true;
+}
 
 bool CGroup::Save2DB(const CGroupDetail& detail)
 {

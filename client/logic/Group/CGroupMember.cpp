@@ -50,19 +50,19 @@ bool CGroupMember::StoredProfile(const QString& userId, OtherContactInfoRow& row
     return true;
 }
 
-bool CGroupMember::LoadFace(const QString& userId)
+bool CGroupMember::FaceOf(const QString& userId, QString& logoPath, QString& logoUrl)
 {
     CUser* user = CUser::GetInstance();
     if (userId == user->GetUserID()) {
-        m_detail.m_strLogoPath = user->GetFacePath();
-        m_detail.m_strLogoURL = user->GetPhotoUrl();
+        logoPath = user->GetFacePath();
+        logoUrl = user->GetPhotoUrl();
         return true;
     }
     CFriendMgr* friends = CFriendMgr::GetInstance();
     if (friends->isFriend(userId)) {
         CFriendSummary summary = friends->GetFriendSummaryInfo(userId);
-        m_detail.m_strLogoPath = summary.GetFacePath();
-        m_detail.m_strLogoURL = summary.m_strFaceURL;
+        logoPath = summary.GetFacePath();
+        logoUrl = summary.m_strFaceURL;
         return true;
     }
     OtherContactInfoRow profile;
@@ -71,14 +71,25 @@ bool CGroupMember::LoadFace(const QString& userId)
     QString path;
     if (profile.face.contains(QLatin1String("PortraitID_"))) {
         if (FaceFileOf(GetClientPath(kPathFriendPortrait), profile.face, path)) {
-            m_detail.m_strLogoPath = path;
-            m_detail.m_strLogoURL = profile.face;
+            logoPath = path;
+            logoUrl = profile.face;
         }
     } else if (FaceFileOf(GetClientPath(kPathUserContactFace, user->GetUserID()), profile.face, path)) {
-        m_detail.m_strLogoPath = path;
-        m_detail.m_strLogoURL = profile.faceURL;
+        logoPath = path;
+        logoUrl = profile.faceURL;
     }
     return true;
+}
+
+int CGroupMember::PresenceOf(const QString& groupId, const QString& userId)
+{
+    CUser* user = CUser::GetInstance();
+    if (userId == user->GetUserID())
+        return user->GetMyStatus();
+    CFriendMgr* friends = CFriendMgr::GetInstance();
+    if (friends->isFriend(userId))
+        return friends->GetFriendSummaryInfo(userId).GetStatus();
+    return CGroupMgr::GetInstance()->GetMemberPresence(groupId, userId);
 }
 
 bool CGroupMember::LoadGroupMemberFromDB(const QString& groupId, const QString& userId)
@@ -101,22 +112,10 @@ bool CGroupMember::LoadGroupMemberFromDB(const QString& groupId, const QString& 
     if (!row.affiliation.isNull())
         m_detail.m_nAffiliation = StringToAffiliation(row.affiliation);
 
-    CUser* user = CUser::GetInstance();
-    if (userId == user->GetUserID()) {
-        LoadFace(userId);
-        m_detail.m_nPresence = user->GetMyStatus();
-        return true;
-    }
-    CFriendMgr* friends = CFriendMgr::GetInstance();
-    if (friends->isFriend(userId)) {
-        LoadFace(userId);
-        m_detail.m_nPresence = friends->GetFriendSummaryInfo(userId).GetStatus();
-        return true;
-    }
-    if (!LoadFace(userId))
-        return false;
-    m_detail.m_nPresence = CGroupMgr::GetInstance()->GetMemberPresence(groupId, userId);
-    return true;
+    const bool pictured = FaceOf(userId, m_detail.m_strLogoPath, m_detail.m_strLogoURL);
+    if (pictured)
+        m_detail.m_nPresence = PresenceOf(groupId, userId);
+    return pictured;
 }
 
 QString CGroupMember::GetDisplayName() const
@@ -139,7 +138,7 @@ bool CGroupMember::GetFaceFromDB()
 {
     if (m_detail.m_strUserID.isNull())
         return false;
-    return LoadFace(m_detail.m_strUserID);
+    return FaceOf(m_detail.m_strUserID, m_detail.m_strLogoPath, m_detail.m_strLogoURL);
 }
 
 bool CGroupMember::Save2DB(const QString& groupId, const CGroupMemberDetail& member)
@@ -174,7 +173,8 @@ bool CGroupMember::SaveFace2DB(const CGroupMemberDetail& member)
         row.faceURL = member.m_strLogoURL;
     }
     if (DBContactInfo::DB_SNS_SaveSingleOtherContactInfo(CUser::GetInstance()->GetSysID(), row) != 1) {
-        RCS_LOG(1, "CGroupMember::SaveFace2DB", "Save face of %s failed", member.m_strUserID.toUtf8().constData());
+        RCS_LOG(1, "CGroupMember::SaveFace2DB", "Save face of %s failed",
+                member.m_strUserID.toUtf8().constData());
         return false;
     }
     return true;
@@ -205,7 +205,8 @@ bool CGroupMember::SavePrivateMessage2DB(const GroupMessageAdapter& adapter, con
     row.msgSendOrRecv = 1;
     row.msgTime = now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     row.msgContent = adapter.m_strBody;
-    if (DBMessage::DB_MSG_SaveMsgRecord(adapter.m_sender.m_strUserID, adapter.m_strPrivateRecipient, row) != 1) {
+    if (DBMessage::DB_MSG_SaveMsgRecord(adapter.m_sender.m_strUserID, adapter.m_strPrivateRecipient, row) !=
+        1) {
         RCS_LOG(1, "CGroupMember::SavePrivateMessage2DB", "%s", "Save group private message failed to db");
         return false;
     }

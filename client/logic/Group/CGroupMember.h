@@ -58,11 +58,16 @@ public:
     bool Request_SendPrivateMessage(const QString& body, const QString& image, const QString& audio,
                                     const QString& video, const QString& html);
 
+    // The picture of a user as a member shows it: the own picture, a friend's, or a non-friend's
+    // stored profile (a face that is not one plain file name gives none); false when a non-friend
+    // has no stored profile (the texts are unchanged then).
+    static bool FaceOf(const QString& userId, QString& logoPath, QString& logoUrl);
+    // The presence of a member: the own, a friend's, or the one the group manager holds (8 when none).
+    static int PresenceOf(const QString& groupId, const QString& userId);
+
 private:
     // The stored profile of a non-friend; false when there is none.
     static bool StoredProfile(const QString& userId, OtherContactInfoRow& row);
-    // Sets the picture fields for the member's user id; false when a non-friend has no profile.
-    bool LoadFace(const QString& userId);
 
     QString m_strGroupID;
     CGroupMemberDetail m_detail;

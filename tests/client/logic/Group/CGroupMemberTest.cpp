@@ -49,7 +49,8 @@ TEST_F(CGroupMemberTest, DisplayNameFallsFromNickToOwnNameProfileNickAndUserId)
     StoreMember("profiled", QString());
     StoreProfile("profiled", "Pro", QString(), "");
     StoreMember("unknown", QString());
-    const struct {
+    const struct
+    {
         const char* user;
         const char* name;
     } cases[] = {{"me", "me"}, {"nicked", "Nick"}, {"profiled", "Pro"}, {"unknown", "unknown"}};
@@ -128,7 +129,8 @@ TEST_F(CGroupMemberTest, StoresWriteWhatIsKnownAndQuotesReadBackIntact)
     EXPECT_TRUE(CGroupMember(QStringLiteral("g1"), QStringLiteral("q")).GetMemberUserID().isEmpty());
 
     // The picture as the profile: the file name of the path; a built-in portrait has no address.
-    const struct {
+    const struct
+    {
         const char* path;
         const char* url;
         const char* face;
@@ -170,8 +172,8 @@ TEST_F(CGroupMemberTest, RequestsGoAsTheirCommandsAndAPrivateMessageIsStoredWith
     EXPECT_TRUE(self.Request_SetDetail(group, detail));
 
     CGroupMember bob(QStringLiteral("g1"), QStringLiteral("bob"));
-    EXPECT_TRUE(bob.Request_SendPrivateMessage(QStringLiteral("psst"), QString(), QString(), QString(),
-                                               QString()));
+    EXPECT_TRUE(
+        bob.Request_SendPrivateMessage(QStringLiteral("psst"), QString(), QString(), QString(), QString()));
     const auto calls = host.CallsOf("ExecuteCommand");
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].id, 430);
@@ -192,15 +194,15 @@ TEST_F(CGroupMemberTest, RequestsGoAsTheirCommandsAndAPrivateMessageIsStoredWith
 
     // A refused send stores nothing; offline nothing is sent.
     host.SetCommandAnswer(kGroupServiceId, 433, -1, std::string());
-    EXPECT_FALSE(bob.Request_SendPrivateMessage(QStringLiteral("again"), QString(), QString(), QString(),
-                                                QString()));
+    EXPECT_FALSE(
+        bob.Request_SendPrivateMessage(QStringLiteral("again"), QString(), QString(), QString(), QString()));
     rows.clear();
     DBMessage::DB_MSG_GetMsgRecord(QStringLiteral("me"), QStringLiteral("bob"), rows, -1, 0);
     EXPECT_EQ(rows.size(), 1);
     CUser::GetInstance()->Init(QStringLiteral("sys-me"), QStringLiteral("me"), QStringLiteral("tok"), 8);
     EXPECT_FALSE(self.Request_SetDetail(group, detail));
-    EXPECT_FALSE(bob.Request_SendPrivateMessage(QStringLiteral("late"), QString(), QString(), QString(),
-                                                QString()));
+    EXPECT_FALSE(
+        bob.Request_SendPrivateMessage(QStringLiteral("late"), QString(), QString(), QString(), QString()));
     EXPECT_EQ(host.CallsOf("ExecuteCommand").size(), 4u);
 }
 
