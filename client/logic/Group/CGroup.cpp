@@ -1,5 +1,6 @@
 #include "client/logic/Group/CGroup.h"
 
+#include "client/core/ClientConfig.h"
 #include "client/core/KovPathFunctions.h"
 #include "client/core/KovTextFunctions.h"
 #include "client/core/rcs/RcsLogSlots.h"
@@ -7,6 +8,8 @@
 #include "client/db/DBMessage.h"
 #include "client/db/DBSearch.h"
 #include "client/logic/Group/CGroupMember.h"
+#include "client/logic/Group/CGroupMgr.h"
+#include "client/logic/Group/GroupAdapters.h"
 #include "client/logic/Login/CUser.h"
 
 namespace {
@@ -179,6 +182,52 @@ bool CGroup::LoadGroupFromDB(const QString& groupId)
         InsertMember(member);
     }
     return true;
+}
+
+int CGroup::Request_GetMemberList(int pageId, int pageSize)
+{
+    return Request_GetMemberList(m_groupDetail.m_strGroupID, pageId, pageSize);
+}
+
+int CGroup::Request_GetMemberList(const QString& groupId, int pageId, int pageSize)
+{
+    if (!CGroupMgr::GetInstance()->IsGroupExist(groupId)) {
+        RCS_LOG(1, "CGroup::Request_GetMemberList", "%s", "The group is not in groupmap!");
+        return 13;
+    }
+    GetMemberListAdapter adapter;
+    adapter.m_strUserID = CUser::GetInstance()->GetUserID();
+    adapter.m_strGroupID = groupId;
+    adapter.m_nPageID = static_cast<quint16>(pageId);
+    adapter.m_nPageSize = static_cast<quint16>(pageSize);
+    return ExecuteGroupCommand(GroupCommand_GetMembers, adapter);
+}
+
+int CGroup::Request_GetMemberPresence()
+{
+    if (CUser::GetInstance()->IsOffline())
+        return 18;
+    if (!CGroupMgr::GetInstance()->IsGroupExist(m_groupDetail.m_strGroupID)) {
+        RCS_LOG(1, "CGroup::Request_GetMemberPresence", "%s", "The group is not in groupmap!");
+        return 13;
+    }
+    GetPresenceAdapter adapter;
+    adapter.m_strUserID = CUser::GetInstance()->GetUserID();
+    adapter.m_strGroupID = m_groupDetail.m_strGroupID;
+    const int batch = qMax(1, GetQueryGroupMemberPSStatusNum());
+    const QStringList ids = GetAllMembersID();
+    for (int i = 0; i < ids.size(); ++i) {
+        adapter.m_memberIDs.append(ids[i]);
+        if (adapter.m_memberIDs.size() == batch || i == ids.size() - 1) {
+            if (ExecuteGroupCommand(GroupCommand_GetPresence, adapter) != GroupRequest_Sent) {
+                RCS_LOG(1, "CGroup::Request_GetMemberPresence", "Presence request failed, group=%s",
+                        m_groupDetail.m_strGroupID.toUtf8().constData());
+                return GroupRequest_Failed;
+            }
+            adapter.m_memberIDs.clear();
+        }
+    }
+    return GroupRequest_Sent;
 }
 
 int CGroup::GetUnReadMsgNum(const QString& groupId)

@@ -61,6 +61,16 @@ public:
     // Only the detail, for callers that need no members; false when the group is not stored.
     static bool LoadGroupDetailFromDB(const QString& groupId, CGroupDetail& detail);
 
+    // The member list page `pageId` of `pageSize` members (423); 13 for a group the manager does
+    // not know, else the command's result (1 sent, 2 failed). The answer goes to the manager.
+    int Request_GetMemberList(int pageId, int pageSize);
+    // The same for a group id, without loading the group.
+    static int Request_GetMemberList(const QString& groupId, int pageId, int pageSize);
+    // The presence of the members (432), in batches of [QueryGroupMemberPSStatusNum] ids; 18
+    // offline, 13 for a group the manager does not know, 2 when a batch could not be sent (later
+    // ones are not), else 1 (also with no members, when nothing is sent).
+    int Request_GetMemberPresence();
+
     // The number of the group's unread messages, and marking them all read.
     static int GetUnReadMsgNum(const QString& groupId);
     static int SetMsgRecvFlag(const QString& groupId);

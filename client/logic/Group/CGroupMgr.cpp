@@ -134,6 +134,7 @@ void CGroupMgr::Reset()
         m_memberPresence.clear();
     }
     m_msgPolicies.clear();
+    m_memberPages.clear();
     m_bGroupListReceived = false;
 }
 
@@ -283,6 +284,14 @@ void CGroupMgr::customEvent(QEvent* event)
             document.SetDoc(body.constData());
             GetList_NtfCallBack(document);
             break;
+        case 0x5017:
+            document.SetDoc(body.constData());
+            GetMemberPresence_NtfCallBack(document);
+            break;
+        case 0x5018:
+            document.SetDoc(body.constData());
+            GetMemberList_NtfCallBack(document);
+            break;
         default:
             break;
     }
@@ -388,4 +397,85 @@ void CGroupMgr::Process_GetGroupListRst(const QMap<QString, GroupListItem>& grou
     for (const QString& groupId : gone)
         RemoveGroupSummary(groupId);
     emit Response_GetGroupList(QString());
+}
+
+void CGroupMgr::GetMemberList_NtfCallBack(CXML& document)
+{
+    GetMemberListAdapter adapter;
+    adapter.parser(&document);
+    const QString groupId = adapter.m_strGroupID;
+    if (adapter.m_nErrorCode != 0) {
+        RCS_LOG(1, "CGroupMgr::GetMemberList_NtfCallBack", "Member list failed, group=%s, error=%d",
+                groupId.toUtf8().constData(), adapter.m_nErrorCode);
+        m_memberPages.remove(groupId);
+        emit Response_GetGroupMember(groupId, adapter.m_nErrorCode, adapter.m_strErrorReason);
+        return;
+    }
+    if (!adapter.m_appExtend.contains(QStringLiteral("pageid")) ||
+        !adapter.m_appExtend.contains(QStringLiteral("pagesize")))
+        return;
+    const int size = adapter.m_appExtend.value(QStringLiteral("pagesize")).toInt();
+    const int page = adapter.m_appExtend.value(QStringLiteral("pageid")).toInt();
+    QMap<QString, MemberListItem>& collected = m_memberPages[groupId];
+    bool named = false;  // the page names a member the earlier pages did not
+    for (auto it = adapter.m_members.cbegin(); it != adapter.m_members.cend(); ++it) {
+        named = named || !collected.contains(it.key());
+        collected.insert(it.key(), it.value());
+    }
+    Process_GetMemberListRst(adapter.m_members, groupId);
+    const bool full = size > 0 && adapter.m_members.size() == size;
+    if (full && named && page + 1 < kMaxMemberPages) {
+        int result = CGroup::Request_GetMemberList(groupId, page + 1, size);
+        for (int retry = 0; result == GroupRequest_Failed && retry < 3; ++retry)
+            result = CGroup::Request_GetMemberList(groupId, page + 1, size);
+        return;
+    }
+    if (full)
+        RCS_LOG(1, "CGroupMgr::GetMemberList_NtfCallBack", "Member list of group %s ends at page %d",
+                groupId.toUtf8().constData(), page);
+    Process_DealMemberListRst(QMap<QString, MemberListItem>(collected), groupId);
+}
+
+void CGroupMgr::Process_GetMemberListRst(const QMap<QString, MemberListItem>& members, const QString& groupId)
+{
+    GroupMemberVec vec;
+    for (const MemberListItem& item : members) {
+        SetMemberPresence(groupId, item.member.m_strUserID, item.member.m_nPresence);
+        vec.append(item.member);
+    }
+    CGroup::SaveGroupMembers2DB(groupId, vec);
+    emit Response_GetPartMember(groupId, vec);
+}
+
+void CGroupMgr::Process_DealMemberListRst(const QMap<QString, MemberListItem>& members,
+                                          const QString& groupId)
+{
+    emit Signal_MemberInfo(CUser::GetInstance()->GetUserID());
+    const CGroup group(groupId);
+    for (const QString& userId : group.GetAllMembersID())
+        if (!members.contains(userId))
+            CGroupMember::DeleteFromDB(userId, groupId);
+    emit Response_GetGroupMember(groupId, 0, QString());
+    m_memberPages.remove(groupId);
+}
+
+void CGroupMgr::GetMemberPresence_NtfCallBack(CXML& document)
+{
+    GetPresenceAdapter adapter;
+    adapter.parser(&document);
+    if (adapter.m_nErrorCode != 0) {
+        RCS_LOG(1, "CGroupMgr::GetMemberPresence_NtfCallBack", "Presence failed, group=%s, error=%d",
+                adapter.m_strGroupID.toUtf8().constData(), adapter.m_nErrorCode);
+        emit Response_GetMemberPresence(adapter.m_strGroupID, adapter.m_results, adapter.m_nErrorCode,
+                                        adapter.m_strErrorReason);
+        return;
+    }
+    Process_GetMemberPresenceRst(adapter.m_strGroupID, adapter.m_results);
+}
+
+void CGroupMgr::Process_GetMemberPresenceRst(const QString& groupId, const GroupMemberVec& members)
+{
+    for (const CGroupMemberDetail& member : members)
+        SetMemberPresence(groupId, member.m_strUserID, member.m_nPresence);
+    emit Response_GetMemberPresence(groupId, members, 0, QString());
 }

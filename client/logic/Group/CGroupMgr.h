@@ -80,10 +80,30 @@ public:
     void GetList_NtfCallBack(CXML& document);
     void Process_GetGroupListRst(const QMap<QString, GroupListItem>& groups);
 
+    // Member lists arrive page by page (event 0x5018): each page is stored and announced, a full
+    // page asks for the next one, and the last page completes the list (rows of members it no
+    // longer names are deleted). A full page that names no new member, or a page beyond
+    // kMaxMemberPages, also completes it, so that a peer answering full pages forever cannot keep
+    // the requests going.
+    static const int kMaxMemberPages = 200;
+    void GetMemberList_NtfCallBack(CXML& document);
+    void Process_GetMemberListRst(const QMap<QString, MemberListItem>& members, const QString& groupId);
+    void Process_DealMemberListRst(const QMap<QString, MemberListItem>& members, const QString& groupId);
+    // A presence answer (event 0x5017) stores each member's presence.
+    void GetMemberPresence_NtfCallBack(CXML& document);
+    void Process_GetMemberPresenceRst(const QString& groupId, const GroupMemberVec& members);
+
 signals:
     // A handled group list answer: the error code as decimal text ("-1" for an answer that holds no
     // list), null on success.
     void Response_GetGroupList(QString error);
+    // One page of a member list.
+    void Response_GetPartMember(QString groupId, GroupMemberVec members);
+    // A member list complete (0 and an empty text) or failed (its error code and reason).
+    void Response_GetGroupMember(QString groupId, int error, QString reason);
+    void Response_GetMemberPresence(QString groupId, GroupMemberVec members, int error, QString reason);
+    // The members of a group changed; the argument is the own user id.
+    void Signal_MemberInfo(QString userId);
 
 protected:
     // Application events of the bus: the group notifications the manager handles (other ids are
@@ -106,4 +126,6 @@ private:
     Rcs::RMutex m_presenceLock;
     QMap<QString, qint32> m_msgPolicies;
     bool m_bGroupListReceived = false;
+    // The pages of the member lists under way, by group id.
+    QMap<QString, QMap<QString, MemberListItem>> m_memberPages;
 };
