@@ -4,10 +4,26 @@
 // that a document without a "group" root leaves an adapter's common fields at their defaults, that
 // an app-extend text written from a read map reads back to the same map, and that a tree group's
 // row maps back to the same record.
+//
+// Picks 20 to 23 hand the rest to the group manager as the body of one of the notifications it
+// handles (the group list, a member page, a presence answer), on a user database of its own that
+// holds two groups before each input; a body that holds no list must leave the stored groups as
+// they were.
+#include "client/core/KovAuthMgr.h"
+#include "client/core/KovBaseEvent.h"
+#include "client/core/KovPathFunctions.h"
+#include "client/db/DBAPI.h"
+#include "client/db/DBGroup.h"
+#include "client/logic/Group/CGroupMgr.h"
 #include "client/logic/Group/GroupAdapters.h"
 #include "client/logic/Group/GroupMessageAdapter.h"
 #include "client/logic/Group/TreeGroupRecords.h"
+#include "client/logic/Login/CUser.h"
 #include "xml/CXML.h"
+
+#include <QtCore/QCoreApplication>
+
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -71,6 +87,72 @@ void CheckTreeRow(const std::string& text)
         std::abort();
 }
 
+QString Root()
+{
+    static const QString root =
+        QString::fromStdString("/tmp/mirel-fuzz-groupnotify-" + std::to_string(::getpid()) + "/");
+    return root;
+}
+
+// The stored groups as "id:delFlag" texts.
+QStringList StoredGroups()
+{
+    QList<GroupInfoRow> rows;
+    DBGroup::DB_Group_GetGroupInfo(QString(), rows);
+    QStringList out;
+    for (const GroupInfoRow& row : rows)
+        out << row.groupID + QLatin1Char(':') + QString::number(row.delFlag);
+    return out;
+}
+
+void FeedManager(int pick, const std::string& text)
+{
+    static int argc = 1;
+    static char name[] = "groupnotify";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    static const bool opened = [] {
+        SetUserDataRootSource(&Root);
+        KovAuthMgr::GetInstance().SetAuthInfo(QStringLiteral("sys-fuzz"), QStringLiteral("fuzz"),
+                                              QStringLiteral("tok"), 30);
+        CUser::GetInstance()->Init(QStringLiteral("sys-fuzz"), QStringLiteral("fuzz"), QStringLiteral("tok"),
+                                   7);
+        return DBAPI::init("sys-fuzz") == 1;
+    }();
+    if (!opened)
+        return;
+    // Two stored groups, one owned and one joined, that a list may drop.
+    for (const char* id : {"g1", "g2"}) {
+        GroupInfoRow row;
+        row.groupID = QString::fromLatin1(id);
+        row.groupName = row.groupID;
+        row.groupType = 1;
+        row.affiliation = QStringLiteral("member");
+        row.delFlag = 0;
+        DBGroup::DB_Group_SaveSingleGroupInfo(QString(), row);
+        GroupMemberRow self;
+        self.groupID = row.groupID;
+        self.memberUserID = QStringLiteral("fuzz");
+        self.affiliation =
+            row.groupID == QLatin1String("g1") ? QStringLiteral("owner") : QStringLiteral("member");
+        DBGroup::DB_Group_SaveGroupSingleMemberInfo(QString(), self);
+    }
+    CGroupMgr* manager = CGroupMgr::GetInstance();
+    manager->Reset();
+    manager->LoadGroupSummaryMapFromDB();
+
+    static const int ids[] = {0x500E, 0x5018, 0x5017, 0x500E};
+    const int id = ids[pick % 4];
+    CXML probe;
+    probe.SetDoc(text.c_str());
+    const bool holdsList = probe.FindByPath("/group/query") != 0;
+    const QStringList before = StoredGroups();
+    KovBaseEvent event(id, 1, QByteArray(text.c_str(), int(text.size())));
+    QCoreApplication::sendEvent(manager, &event);
+    if (id == 0x500E && !holdsList && StoredGroups() != before)
+        std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -78,7 +160,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
-    switch (data[0] % 20) {
+    if (data[0] % 24 >= 20) {
+        FeedManager(data[0] % 24 - 20, text);
+        return 0;
+    }
+    switch (data[0] % 24) {
         case 0:
             ParseWith<CreateGroupAdapter>(text);
             break;
