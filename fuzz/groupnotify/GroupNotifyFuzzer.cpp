@@ -5,10 +5,10 @@
 // an app-extend text written from a read map reads back to the same map, and that a tree group's
 // row maps back to the same record.
 //
-// Picks 20 to 23 hand the rest to the group manager as the body of one of the notifications it
-// handles (the group list, a member page, a presence answer), on a user database of its own that
-// holds two groups before each input; a body that holds no list must leave the stored groups as
-// they were.
+// Picks 20 to 25 hand the rest to the group manager as the body of one of the notifications it
+// handles (the group list, a member page, a presence answer, the three configuration answers), on a user
+// database of its own that holds two groups before each input; a body that holds no list must leave the
+// stored groups as they were.
 #include "client/core/KovAuthMgr.h"
 #include "client/core/KovBaseEvent.h"
 #include "client/core/KovPathFunctions.h"
@@ -141,8 +141,8 @@ void FeedManager(int pick, const std::string& text)
     manager->Reset();
     manager->LoadGroupSummaryMapFromDB();
 
-    static const int ids[] = {0x500E, 0x5018, 0x5017, 0x500E};
-    const int id = ids[pick % 4];
+    static const int ids[] = {0x500E, 0x5018, 0x5017, 0x5011, 0x5012, 0x5013};
+    const int id = ids[pick % 6];
     CXML probe;
     probe.SetDoc(text.c_str());
     const bool holdsList = probe.FindByPath("/group/query") != 0;
@@ -160,11 +160,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
-    if (data[0] % 24 >= 20) {
-        FeedManager(data[0] % 24 - 20, text);
+    if (data[0] % 26 >= 20) {
+        FeedManager(data[0] % 26 - 20, text);
         return 0;
     }
-    switch (data[0] % 24) {
+    switch (data[0] % 26) {
         case 0:
             ParseWith<CreateGroupAdapter>(text);
             break;

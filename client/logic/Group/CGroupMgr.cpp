@@ -15,6 +15,9 @@
 #include "client/logic/Login/LoginManager.h"
 #include "client/logic/Message/GroupMemberNames.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+
 namespace {
 
 // The login loads the account's groups wherever the group manager is part of the program.
@@ -284,6 +287,18 @@ void CGroupMgr::customEvent(QEvent* event)
             document.SetDoc(body.constData());
             GetList_NtfCallBack(document);
             break;
+        case 0x5011:
+            document.SetDoc(body.constData());
+            GetGroupConfig_NtfCallBack(document);
+            break;
+        case 0x5012:
+            document.SetDoc(body.constData());
+            SubmitGroupConfig_NtfCallBack(document);
+            break;
+        case 0x5013:
+            document.SetDoc(body.constData());
+            GroupConfigUpdate_NtfCallBack(document);
+            break;
         case 0x5017:
             document.SetDoc(body.constData());
             GetMemberPresence_NtfCallBack(document);
@@ -478,4 +493,93 @@ void CGroupMgr::Process_GetMemberPresenceRst(const QString& groupId, const Group
     for (const CGroupMemberDetail& member : members)
         SetMemberPresence(groupId, member.m_strUserID, member.m_nPresence);
     emit Response_GetMemberPresence(groupId, members, 0, QString());
+}
+
+void CGroupMgr::GetGroupConfig_NtfCallBack(CXML& document)
+{
+    GetGroupInfoAdapter adapter;
+    adapter.parser(&document);
+    CGroupDetail detail = adapter.m_group;
+    if (adapter.m_nErrorCode != 0) {
+        RCS_LOG(1, "CGroupMgr::GetGroupConfig_NtfCallBack", "Get config failed, group=%s, error=%d",
+                detail.m_strGroupID.toUtf8().constData(), adapter.m_nErrorCode);
+        emit Response_GetGroupConfig(QString::number(adapter.m_nErrorCode), detail);
+        return;
+    }
+    if (!IsGroupExist(detail.m_strGroupID))
+        return;
+    CGroup::Save2DB(detail);
+    UpdateGroupSummaryFromDB(detail.m_strGroupID);
+    detail.m_strLogoPath = GetGroupSummary(detail.m_strGroupID).m_strLogoPath;
+    emit Response_GetGroupConfig(QString(), detail);
+}
+
+void CGroupMgr::SubmitGroupConfig_NtfCallBack(CXML& document)
+{
+    ConfigGroupInfoAdapter adapter;
+    adapter.parser(&document);
+    CGroupDetail detail = adapter.m_group;
+    const QString groupId = detail.m_strGroupID;
+    if (adapter.m_nErrorCode != 0) {
+        RCS_LOG(1, "CGroupMgr::SubmitGroupConfig_NtfCallBack", "Submit config failed, group=%s, error=%d",
+                groupId.toUtf8().constData(), adapter.m_nErrorCode);
+        emit Response_SubmitGroupConfig(QString::number(adapter.m_nErrorCode), detail);
+        return;
+    }
+    if (!IsGroupExist(groupId))
+        return;
+    if (!detail.m_strLogoURL.isEmpty()) {
+        if (!detail.m_strLogoURL.contains(QLatin1String("PortraitID"))) {
+            // The uploaded picture waits in the temporary folder under the group's id; it becomes
+            // the group's logo file. Both paths are made of single names only, so neither can
+            // leave the user's folder whatever the id holds.
+            const QString own = CUser::GetInstance()->GetUserID();
+            const QString name = SafeFileNamePart(groupId);
+            const QString temp = GetClientPath(kPathUserTemp, own);
+            const QString folder = GetClientPath(kPathUserGroupFace, own, name);
+            const QString suffix = detail.m_strLogoURL.contains(QLatin1String(".jpg"))
+                                       ? QStringLiteral(".jpg")
+                                       : QStringLiteral(".png");
+            if (name.isEmpty() || temp.isEmpty() || folder.isEmpty()) {
+                RCS_LOG(1, "CGroupMgr::SubmitGroupConfig_NtfCallBack", "%s", "No logo folder for the group");
+                return;
+            }
+            const QString source = temp + QStringLiteral("Group/") + name + suffix;
+            const QString target = folder + QStringLiteral("GroupLogo") + suffix;
+            QDir().mkpath(folder);
+            QFile::remove(target);
+            if (!QFile::copy(source, target)) {
+                RCS_LOG(1, "CGroupMgr::SubmitGroupConfig_NtfCallBack", "Copy group logo failed, group=%s",
+                        groupId.toUtf8().constData());
+                return;
+            }
+            detail.m_strLogoPath = target;
+        } else {
+            detail.m_strLogoURL.replace(QLatin1Char(':'), QLatin1Char('_'));
+            detail.m_strLogoPath = detail.m_strLogoURL;
+        }
+    }
+    CGroup::Save2DB(detail);
+    UpdateGroupSummaryFromDB(groupId);
+    emit Response_SubmitGroupConfig(QString(), CGroup(groupId).GetDetail());
+}
+
+void CGroupMgr::GroupConfigUpdate_NtfCallBack(CXML& document)
+{
+    GetGroupInfoAdapter adapter;
+    adapter.parser(&document);
+    const CGroupDetail detail = adapter.m_group;
+    const QString groupId = detail.m_strGroupID;
+    if (!IsGroupExist(groupId))
+        return;
+    const CGroupSummary summary = GetGroupSummary(groupId);
+    if (summary.m_nAffiliation == Affiliation_Owner && summary.m_nGroupType != GroupType_Preassigned &&
+        summary.m_nGroupType != GroupType_PreassignedTree)
+        return;  // the owner's own change: handled with the answer to it
+    CGroup::Save2DB(detail);
+    if (summary.m_strLogoURL != detail.m_strLogoURL)
+        RCS_LOG(2, "CGroupMgr::GroupConfigUpdate_NtfCallBack", "Logo of group %s changed",
+                groupId.toUtf8().constData());
+    UpdateGroupSummaryFromDB(groupId);
+    emit Signal_GroupConfigUpdate(CGroup(groupId).GetDetail());
 }

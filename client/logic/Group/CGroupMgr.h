@@ -89,6 +89,13 @@ public:
     void GetMemberList_NtfCallBack(CXML& document);
     void Process_GetMemberListRst(const QMap<QString, MemberListItem>& members, const QString& groupId);
     void Process_DealMemberListRst(const QMap<QString, MemberListItem>& members, const QString& groupId);
+    // Configuration answers: the answer to the own request for it (0x5011), the answer to the own
+    // change (0x5012, which moves an uploaded logo from the temporary folder into the group's face
+    // folder) and another member's change (0x5013). Each is stored and announced; answers for
+    // groups the manager does not know are dropped.
+    void GetGroupConfig_NtfCallBack(CXML& document);
+    void SubmitGroupConfig_NtfCallBack(CXML& document);
+    void GroupConfigUpdate_NtfCallBack(CXML& document);
     // A presence answer (event 0x5017) stores each member's presence.
     void GetMemberPresence_NtfCallBack(CXML& document);
     void Process_GetMemberPresenceRst(const QString& groupId, const GroupMemberVec& members);
@@ -102,6 +109,11 @@ signals:
     // A member list complete (0 and an empty text) or failed (its error code and reason).
     void Response_GetGroupMember(QString groupId, int error, QString reason);
     void Response_GetMemberPresence(QString groupId, GroupMemberVec members, int error, QString reason);
+    // Configuration answers: the decimal error code or a null text, and the group.
+    void Response_GetGroupConfig(QString error, CGroupDetail group);
+    void Response_SubmitGroupConfig(QString error, CGroupDetail group);
+    // Another member changed the group's configuration: the group as stored.
+    void Signal_GroupConfigUpdate(CGroupDetail group);
     // The members of a group changed; the argument is the own user id.
     void Signal_MemberInfo(QString userId);
 
