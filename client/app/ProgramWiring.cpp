@@ -5,6 +5,7 @@
 #include "client/logic/Group/CGroupMgr.h"
 #include "client/logic/Login/AccountManager.h"
 #include "client/logic/Login/CUser.h"
+#include "client/logic/Login/LoginServices.h"
 #include "client/logic/Login/StartPicMgr.h"
 #include "client/logic/Login/UserMessageServices.h"
 #include "client/logic/Message/MessageManager.h"
@@ -12,6 +13,7 @@
 #include "client/logic/Settings/CSettings.h"
 #include "client/logic/Transfer/DownloadService.h"
 #include "client/logic/Transfer/MessageMediaTransfers.h"
+#include "client/logic/Transfer/ReBrokenTransfer.h"
 #include "client/logic/Transfer/UploadService.h"
 #include "client/services/CAB/CABApi.h"
 
@@ -54,6 +56,8 @@ ProgramWiring::ProgramWiring()
     UserMessageServices::SetGroupHooks(
         [](const QString& groupId) { return CGroupMgr::GetInstance()->IsGroupExist(groupId); },
         [](const QString& groupId) { return CGroupMgr::GetInstance()->GetGroupMsgPolicy(groupId); });
+    // Each XMPP login lets the broken large uploads ask again how much arrived.
+    DefaultLoginServices::SetTransferResumer([] { ReBrokenTransferRegistry::GetInstance().RestartAll(); });
 
     // The cached pair is named in the global database, which the login page's account list opens;
     // it is opened here first so that the choice sees it.
@@ -67,6 +71,7 @@ ProgramWiring::~ProgramWiring()
     CAB_SetAvatarTransferHooks(nullptr, nullptr);
     UserMessageServices::SetTransferHooks(nullptr, nullptr);
     UserMessageServices::SetGroupHooks(nullptr, nullptr);
+    DefaultLoginServices::SetTransferResumer(nullptr);
     CUser* user = CUser::GetInstance();
     CUserHooks hooks = user->Hooks();
     hooks.loadServerSettings = nullptr;

@@ -1,9 +1,12 @@
 // The message manager's questions about the signed-in user, answered from CUser: the own presence
-// (offline, invisible), the home location and the real-name-section flag. Installed once the
-// current user exists (DefaultLoginServices::InitCurrentUser). The uploads and downloads of message
-// media go to the transfer functions the program installs (SetTransferHooks; without them they are
-// refused); the group questions go to the group logic the program installs (SetGroupHooks); the rest
-// stays with the defaults of MessageManagerServices until the friend logic answers it. GUI thread only.
+// (offline, invisible), the home location and the real-name-section flag; a friend's home location
+// from the friend manager's entry in FriendLoginHooks. Installed once the current user exists
+// (DefaultLoginServices::InitCurrentUser), together with the message records' environment, whose
+// own id is CUser's user id: it tells a sent message (stored under the addressee) from a received
+// one (stored under the sender). The uploads and downloads of message media go to the transfer
+// functions the program installs (SetTransferHooks; without them they are refused); the group
+// questions go to the group logic the program installs (SetGroupHooks); the rest stays with the
+// defaults of MessageManagerServices. GUI thread only.
 #pragma once
 
 #include "client/logic/Message/MessageManagerServices.h"
@@ -14,6 +17,7 @@ public:
     int MyStatus() const override;
     QString MyHomeLocation() const override;
     bool IsMyNumRNSection() const override;
+    int FriendHomeLocation(const QString& userId) const override;
     int UploadMessageFile(const QString& path, int contextKind, CMessage* message, const QString& transferId,
                           int number) override;
     int DownloadFile(qint32 type, const QString& url, const QString& localPath,
@@ -33,6 +37,7 @@ public:
     using GroupPolicyHook = int (*)(const QString&);
     static void SetGroupHooks(GroupExistHook exists, GroupPolicyHook policy);
 
-    // The one instance, installed into MessageManagerServices by the first call.
+    // The one instance, installed into MessageManagerServices by the first call; the message
+    // records' environment is installed with it.
     static void Install();
 };

@@ -7,6 +7,7 @@
 #include "client/logic/Friend/CFriendMgr.h"
 #include "client/logic/Group/CGroup.h"
 #include "client/logic/Group/CGroupMgr.h"
+#include "client/logic/Login/CUser.h"
 #include "client/logic/Message/MessageManager.h"
 
 namespace {
@@ -75,12 +76,12 @@ QList<CMessage> NoticeEnvironment::GetUnReadGroupMsgRecord(const QString& groupI
 
 QString NoticeEnvironment::GetUserID() const
 {
-    return CMessage::GetMyID();
+    return CUser::GetInstance()->GetUserID();
 }
 
 QString NoticeEnvironment::GetPrimaryMobile() const
 {
-    return QString();
+    return CUser::GetInstance()->GetPrimaryMobile();
 }
 
 int NoticeEnvironment::UserInt(const QString& key, int defaultValue) const
