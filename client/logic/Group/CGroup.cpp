@@ -24,33 +24,28 @@ GroupMemberRow StoredMember(const QString& groupId, const QString& userId)
     return row;
 }
 
-// The stored logo of a group row: a built-in portrait (made to end in ".png") in the portrait
-// folder, or a file of the group's face folder. A face that is not one plain file name, or a group
-// id that is not one folder name, gives no logo.
-void SetStoredLogo(const GroupInfoRow& row, CGroupDetail& detail)
-{
-    QString face = row.face;
-    if (face.isNull())
-        return;
-    if (face.contains(QLatin1String("PortraitID_"))) {
-        if (face.endsWith(QLatin1String(".jpg"))) {
-            face.remove(QLatin1String(".jpg"));
-            face += QLatin1String(".png");
-        }
-        if (SafeFileNamePart(face) != face)
-            return;
-        detail.m_strLogoPath = GetClientPath(kPathGroupPortrait) + face;
-        detail.m_strLogoURL = face;
-    } else if (!face.isEmpty()) {
-        const QString group = SafeFileNamePart(row.groupID);
-        const QString folder = GetClientPath(kPathUserGroupFace, CUser::GetInstance()->GetUserID(), group);
-        if (folder.isEmpty() || group.isEmpty() || SafeFileNamePart(face) != face)
-            return;
-        detail.m_strLogoPath = folder + face;
-    }
-}
-
 }  // namespace
+
+QString CGroup::StoredLogoPath(const QString& groupId, const QString& face, bool* portrait)
+{
+    QString name = face;
+    const bool builtIn = name.contains(QLatin1String("PortraitID_"));
+    if (portrait)
+        *portrait = builtIn;
+    if (builtIn && name.endsWith(QLatin1String(".jpg"))) {
+        name.remove(QLatin1String(".jpg"));
+        name += QLatin1String(".png");
+    }
+    if (name.isEmpty() || SafeFileNamePart(name) != name)
+        return QString();
+    if (builtIn)
+        return GetClientPath(kPathGroupPortrait) + name;
+    const QString group = SafeFileNamePart(groupId);
+    const QString folder = GetClientPath(kPathUserGroupFace, CUser::GetInstance()->GetUserID(), group);
+    if (group.isEmpty() || folder.isEmpty())
+        return QString();
+    return folder + name;
+}
 
 CGroup::CGroup(const QString& groupId)
 {
@@ -155,7 +150,13 @@ bool CGroup::LoadGroupDetailFromDB(const QString& groupId, CGroupDetail& detail)
         loaded.m_strMemberType = row.myType;
     if (!row.adminnames.isNull())
         loaded.m_strAdminNames = row.adminnames;
-    SetStoredLogo(row, loaded);
+    bool portrait = false;
+    const QString logo = StoredLogoPath(groupId, row.face, &portrait);
+    if (!logo.isEmpty()) {
+        loaded.m_strLogoPath = logo;
+        if (portrait)
+            loaded.m_strLogoURL = logo.mid(logo.lastIndexOf(QLatin1Char('/')) + 1);
+    }
     detail = loaded;
     return true;
 }

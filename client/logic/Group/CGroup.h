@@ -71,6 +71,12 @@ public:
     // ones are not), else 1 (also with no members, when nothing is sent).
     int Request_GetMemberPresence();
 
+    // The local file of a stored group's face: a built-in portrait (its name made to end in ".png")
+    // in the portrait folder, else a file of the group's face folder. Empty for no face, a face
+    // that is not one plain file name, or a group id that is not one folder name. `portrait` tells
+    // which kind the face is.
+    static QString StoredLogoPath(const QString& groupId, const QString& face, bool* portrait = nullptr);
+
     // The number of the group's unread messages, and marking them all read.
     static int GetUnReadMsgNum(const QString& groupId);
     static int SetMsgRecvFlag(const QString& groupId);

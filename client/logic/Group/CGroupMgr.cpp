@@ -27,29 +27,16 @@ const bool g_loginEntryInstalled = [] {
     return true;
 }();
 
-// The logo of a stored group: a built-in portrait named by the row's face (made to end in ".png"),
-// or a picture file of that name in the group's face folder with the row's face address. A face
-// that is not one plain file name, or a group id that is not one folder name, gives no logo.
+// The logo of a stored group (CGroup::StoredLogoPath) with its address: the portrait's name, or
+// the row's face address for a picture file.
 void SetStoredLogo(const GroupInfoRow& row, CGroupSummary& summary)
 {
-    QString face = row.face;
-    if (face.contains(QLatin1String("PortraitID_"))) {
-        if (face.endsWith(QLatin1String(".jpg"))) {
-            face.remove(QLatin1String(".jpg"));
-            face += QLatin1String(".png");
-        }
-        if (SafeFileNamePart(face) != face)
-            return;
-        summary.m_strLogoPath = GetClientPath(kPathGroupPortrait) + face;
-        summary.m_strLogoURL = face;
-    } else if (!face.isEmpty()) {
-        const QString folder = GetClientPath(kPathUserGroupFace, CUser::GetInstance()->GetUserID(),
-                                             SafeFileNamePart(row.groupID));
-        if (folder.isEmpty() || SafeFileNamePart(row.groupID).isEmpty() || SafeFileNamePart(face) != face)
-            return;
-        summary.m_strLogoPath = folder + face;
-        summary.m_strLogoURL = row.faceURL;
-    }
+    bool portrait = false;
+    const QString logo = CGroup::StoredLogoPath(row.groupID, row.face, &portrait);
+    if (logo.isEmpty())
+        return;
+    summary.m_strLogoPath = logo;
+    summary.m_strLogoURL = portrait ? logo.mid(logo.lastIndexOf(QLatin1Char('/')) + 1) : row.faceURL;
 }
 
 CGroupSummary SummaryOfRow(const GroupInfoRow& row, int affiliation)
