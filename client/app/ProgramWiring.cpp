@@ -2,6 +2,7 @@
 
 #include "client/core/RequestContext.h"
 #include "client/logic/Friend/CFriendMgr.h"
+#include "client/logic/Group/CGroupMgr.h"
 #include "client/logic/Login/AccountManager.h"
 #include "client/logic/Login/CUser.h"
 #include "client/logic/Login/LoginServices.h"
@@ -51,6 +52,10 @@ ProgramWiring::ProgramWiring()
     CAB_SetAvatarTransferHooks(&UploadAvatar, &DownloadPicture);
     // The message manager's media go through the program's upload and download services.
     UserMessageServices::SetTransferHooks(&UploadMessageMedia, &DownloadMessageMedia);
+    // Received group messages are taken for the groups the group manager knows, by their policy.
+    UserMessageServices::SetGroupHooks(
+        [](const QString& groupId) { return CGroupMgr::GetInstance()->IsGroupExist(groupId); },
+        [](const QString& groupId) { return CGroupMgr::GetInstance()->GetGroupMsgPolicy(groupId); });
     // Each XMPP login lets the broken large uploads ask again how much arrived.
     DefaultLoginServices::SetTransferResumer([] { ReBrokenTransferRegistry::GetInstance().RestartAll(); });
 
@@ -65,6 +70,7 @@ ProgramWiring::~ProgramWiring()
     StartPicMgr::GetInstance()->StopQuery();
     CAB_SetAvatarTransferHooks(nullptr, nullptr);
     UserMessageServices::SetTransferHooks(nullptr, nullptr);
+    UserMessageServices::SetGroupHooks(nullptr, nullptr);
     DefaultLoginServices::SetTransferResumer(nullptr);
     CUser* user = CUser::GetInstance();
     CUserHooks hooks = user->Hooks();

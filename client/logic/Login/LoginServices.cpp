@@ -5,6 +5,7 @@
 #include "client/core/rcs/RcsNetAddress.h"
 #include "client/logic/Login/CUser.h"
 #include "client/logic/Login/FriendLoginHooks.h"
+#include "client/logic/Login/GroupLoginHooks.h"
 #include "client/logic/Login/UserMessageServices.h"
 #include "client/logic/Message/MessageManager.h"
 #include "client/logic/Message/MessageQueue.h"
@@ -108,7 +109,12 @@ void LoginServices::InitFriends(const QString& sysId)
         NotBuilt("friends");
 }
 
-void LoginServices::InitGroups() {}
+void LoginServices::InitGroups()
+{
+    // The group manager loads the account's stored groups.
+    if (GroupLoginHooks::Get().init)
+        GroupLoginHooks::Get().init();
+}
 
 void LoginServices::RequestFriendList()
 {
@@ -116,7 +122,11 @@ void LoginServices::RequestFriendList()
         FriendLoginHooks::Get().requestFriendList();
 }
 
-void LoginServices::RequestGroupList() {}
+void LoginServices::RequestGroupList()
+{
+    if (GroupLoginHooks::Get().requestGroupList)
+        GroupLoginHooks::Get().requestGroupList();
+}
 
 void LoginServices::SetMessageNetworkUp(bool) {}
 
