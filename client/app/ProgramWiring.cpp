@@ -1,6 +1,7 @@
 #include "client/app/ProgramWiring.h"
 
 #include "client/core/RequestContext.h"
+#include "client/logic/Friend/BlackList.h"
 #include "client/logic/Friend/CFriendMgr.h"
 #include "client/logic/Login/AccountManager.h"
 #include "client/logic/Login/CUser.h"
@@ -11,8 +12,10 @@
 #include "client/logic/Settings/CSettings.h"
 #include "client/logic/Transfer/DownloadService.h"
 #include "client/logic/Transfer/MessageMediaTransfers.h"
+#include "client/logic/Transfer/ReBrokenTransfer.h"
 #include "client/logic/Transfer/UploadService.h"
 #include "client/services/CAB/CABApi.h"
+#include "client/services/OSE/OSERequester.h"
 
 namespace {
 
@@ -49,6 +52,16 @@ ProgramWiring::ProgramWiring()
     CAB_SetAvatarTransferHooks(&UploadAvatar, &DownloadPicture);
     // The message manager's media go through the program's upload and download services.
     UserMessageServices::SetTransferHooks(&UploadMessageMedia, &DownloadMessageMedia);
+    // The black list and the resumable uploads ask the feed-and-settings server.
+    BlackList::Sender blackList;
+    blackList.getList = [](quint32 seq, const eLum::ReqGetBlackList& request) {
+        return eLum::OSERequester::ReqestGetBlackList(seq, nullptr, request) == eLum::OSERequester::kQueued ? 0 : -1;
+    };
+    blackList.setList = [](quint32 seq, const eLum::ReqSetBlackdata& request) {
+        return eLum::OSERequester::ReqSetBlackList(seq, nullptr, request) == eLum::OSERequester::kQueued ? 0 : -1;
+    };
+    BlackList::SetSender(blackList);
+    SetSyncUploadTaskQuerySender(&eLum::OSERequester::QuerySyncUploadTaskInfo);
 
     // The cached pair is named in the global database, which the login page's account list opens;
     // it is opened here first so that the choice sees it.
@@ -61,6 +74,8 @@ ProgramWiring::~ProgramWiring()
     StartPicMgr::GetInstance()->StopQuery();
     CAB_SetAvatarTransferHooks(nullptr, nullptr);
     UserMessageServices::SetTransferHooks(nullptr, nullptr);
+    BlackList::SetSender(BlackList::Sender());
+    SetSyncUploadTaskQuerySender(nullptr);
     CUser* user = CUser::GetInstance();
     CUserHooks hooks = user->Hooks();
     hooks.loadServerSettings = nullptr;

@@ -4,6 +4,8 @@
 //     portal's return-code texts through CSettings;
 //   - the address-book client's avatar uploads and picture downloads (own and contact avatars,
 //     application icons) go to the upload and download services;
+//   - the black list and the resumable uploads send their requests through the feed-and-settings
+//     requester;
 //   - the login page's pictures: the cached pair is chosen before the main window asks for the
 //     first path, and the one picture query of the process starts once the window is made.
 // GUI thread only. The program makes one object; whole-program tests make their own.

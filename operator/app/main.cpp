@@ -10,8 +10,9 @@
 // contact lists, memos and phone address books; the portal server their bindings, invitations,
 // password changes, number sections and the enterprise group tree ("treeGroups"); the upload server
 // ("rifurl" of the login answer, plain http) the accounts' uploaded files, kept in FOLDER/uploads;
-// the start-picture server (plain http) the login page pictures, whose document the portal server
-// answers as well; the version server (plain http, accounts.json "version") the version checks of
+// the feed-and-settings server (on the upload server's listener) their settings and black lists,
+// kept in FOLDER/ose; the start-picture server (plain http) the login page pictures, whose
+// document the portal server answers as well; the version server (plain http, accounts.json "version") the version checks of
 // clients and updaters.
 //
 // Each server takes the port of its last start again (FOLDER/ports.json; the authentication

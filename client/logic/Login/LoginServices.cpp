@@ -3,6 +3,7 @@
 #include "client/core/RcsClientApp.h"
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/core/rcs/RcsNetAddress.h"
+#include "client/db/ServerAddressMap.h"
 #include "client/logic/Login/CUser.h"
 #include "client/logic/Login/FriendLoginHooks.h"
 #include "client/logic/Login/UserMessageServices.h"
@@ -15,6 +16,8 @@
 #include "client/services/AAS/GraphicVerifyCode.h"
 #include "client/services/CAB/CABApi.h"
 #include "client/services/CAB/CABWorkerInterface.h"
+#include "client/services/OSE/OSEApi.h"
+#include "client/services/OSE/OSERequester.h"
 #include "client/services/Portal/PortalApi.h"
 
 namespace {
@@ -64,11 +67,21 @@ void LoginServices::InitClients(const QString&, const QString& portalUrl)
 {
     CAB_Init();
     Portal_Init(portalUrl);
+    // The feed-and-settings server answers on the login answer's rif address (with "/").
+    OSE_Init(QString::fromStdString(GetServerRifUrl()));
 }
 
-void LoginServices::StartSessionServices() {}
+void LoginServices::StartSessionServices()
+{
+    // Stop, then start: one responder for the answers addressed to objects.
+    eLum::OSEServer::GetInstance().Stop();
+    eLum::OSEServer::GetInstance().Start();
+}
 
-void LoginServices::StopSessionServices() {}
+void LoginServices::StopSessionServices()
+{
+    eLum::OSEServer::GetInstance().Stop();
+}
 
 void LoginServices::RequestMicroblogPlatforms() {}
 
@@ -120,6 +133,7 @@ void LoginServices::StopClients()
     if (CABWorkerInterface::GetWorker())
         CAB_Uninit();
     Portal_Uninit();
+    OSE_Uninit();
     AAS_Uninit();
 }
 

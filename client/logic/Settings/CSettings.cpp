@@ -6,7 +6,7 @@
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/db/DBUserConfig.h"
 #include "client/logic/Login/CUser.h"
-#include "client/logic/Settings/SettingsRecords.h"
+#include "client/services/OSE/OSESettingsRecords.h"
 #include "client/logic/Settings/SettingsServices.h"
 #include "xml/CXML.h"
 
