@@ -55,10 +55,13 @@ ProgramWiring::ProgramWiring()
     // The black list and the resumable uploads ask the feed-and-settings server.
     BlackList::Sender blackList;
     blackList.getList = [](quint32 seq, const eLum::ReqGetBlackList& request) {
-        return eLum::OSERequester::ReqestGetBlackList(seq, nullptr, request) == eLum::OSERequester::kQueued ? 0 : -1;
+        return eLum::OSERequester::ReqestGetBlackList(seq, nullptr, request) == eLum::OSERequester::kQueued
+                   ? 0
+                   : -1;
     };
     blackList.setList = [](quint32 seq, const eLum::ReqSetBlackdata& request) {
-        return eLum::OSERequester::ReqSetBlackList(seq, nullptr, request) == eLum::OSERequester::kQueued ? 0 : -1;
+        return eLum::OSERequester::ReqSetBlackList(seq, nullptr, request) == eLum::OSERequester::kQueued ? 0
+                                                                                                         : -1;
     };
     BlackList::SetSender(blackList);
     SetSyncUploadTaskQuerySender(&eLum::OSERequester::QuerySyncUploadTaskInfo);

@@ -12,8 +12,8 @@
 // ("rifurl" of the login answer, plain http) the accounts' uploaded files, kept in FOLDER/uploads;
 // the feed-and-settings server (on the upload server's listener) their settings and black lists,
 // kept in FOLDER/ose; the start-picture server (plain http) the login page pictures, whose
-// document the portal server answers as well; the version server (plain http, accounts.json "version") the version checks of
-// clients and updaters.
+// document the portal server answers as well; the version server (plain http, accounts.json "version") the
+// version checks of clients and updaters.
 //
 // Each server takes the port of its last start again (FOLDER/ports.json; the authentication
 // server's may be given with --auth-port), so the addresses a client knows stay valid across a

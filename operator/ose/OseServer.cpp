@@ -281,12 +281,14 @@ void OseServer::Answer(const QString& userId, const QByteArray& path, const QByt
         *status = 200;
         if (service == QLatin1String(kDndService)) {
             QJsonObject rule = state.value(QStringLiteral("dnd")).toObject();
-            const QString now = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            const QString now =
+                QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             if (action == QLatin1String("add")) {
                 rule = QJsonObject{{QStringLiteral("id"), QStringLiteral("rule%1").arg(m_nextRule++)},
                                    {QStringLiteral("status"), QStringLiteral("enabled")}};
             } else if (action == QLatin1String("modify") || action == QLatin1String("delete")) {
-                if (rule.isEmpty() || property->Attribute("id") != rule.value(QStringLiteral("id")).toString()) {
+                if (rule.isEmpty() ||
+                    property->Attribute("id") != rule.value(QStringLiteral("id")).toString()) {
                     *answer = RuleServiceAnswer("1", DndProperty(QJsonObject()));
                     return;
                 }

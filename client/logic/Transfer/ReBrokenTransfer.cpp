@@ -70,7 +70,8 @@ int ReBrokenTransfer::CustomEvent(QEvent* event)
 {
     // The feed-and-settings worker addresses its answer as a KovOSEEvent.
     if (const auto* addressed = dynamic_cast<const KovOSEEvent*>(event))
-        return addressed->GetMsgId() == kSyncUploadTaskAnswer ? OnSyncUploadTaskInfo(addressed->GetBody()) : 1;
+        return addressed->GetMsgId() == kSyncUploadTaskAnswer ? OnSyncUploadTaskInfo(addressed->GetBody())
+                                                              : 1;
     const KovBaseEvent* answer = dynamic_cast<const KovBaseEvent*>(event);
     if (!answer || answer->GetMsgId() != kSyncUploadTaskAnswer)
         return 1;

@@ -109,7 +109,8 @@ qint32 OSE_Set_OffLineMsg_Property(qint32 seqId, const MODIFY_MSG_POLICY& reques
 
 qint32 OSE_Query_OffLineMsg_Property(qint32 seqId, const QUERY_MSG_POLICY& request)
 {
-    return Checked("OSE_Query_OffLineMsg_Property", OSE_Request(kMsgOseQueryOffLineMsgPolicy, seqId, request));
+    return Checked("OSE_Query_OffLineMsg_Property",
+                   OSE_Request(kMsgOseQueryOffLineMsgPolicy, seqId, request));
 }
 
 qint32 OSE_SetCommonConfig(qint32 seqId, const OSE_CommonConfig& config)
@@ -120,5 +121,6 @@ qint32 OSE_SetCommonConfig(qint32 seqId, const OSE_CommonConfig& config)
 
 qint32 OSE_QueryCommonConfig(qint32 seqId, const QString& account)
 {
-    return PostText("OSE_QueryCommonConfig", kMsgOseQueryCommonConfig, seqId, MakeQueryCommonConfigXml(account));
+    return PostText("OSE_QueryCommonConfig", kMsgOseQueryCommonConfig, seqId,
+                    MakeQueryCommonConfigXml(account));
 }

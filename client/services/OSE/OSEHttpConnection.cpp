@@ -20,6 +20,8 @@ OSEHttpConnection::OSEHttpConnection(const char* userAgent)
     : m_connection(ServiceConnection::Make(QString::fromUtf8(userAgent ? userAgent : "")))
 {
     m_connection->SetRequestHeader("Content-Type", "text/xml;UTF-8");
+    // A proxy that wants credentials says so with its 407; they go with the one resend.
+    m_connection->SetProxyCredentialsAfterChallenge(true);
 }
 
 OSEHttpConnection::~OSEHttpConnection() = default;
@@ -69,7 +71,8 @@ int OSEHttpConnection::requestOSE(const char* url, XmlObj& request, XmlObj& answ
     return status;
 }
 
-int OSEHttpConnection::requestOSE(const char* url, const QString& requestText, QString& answerText, int method)
+int OSEHttpConnection::requestOSE(const char* url, const QString& requestText, QString& answerText,
+                                  int method)
 {
     QByteArray received;
     const int status = Send(url, requestText.toUtf8(), &received, method);

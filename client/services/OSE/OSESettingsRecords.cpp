@@ -257,7 +257,8 @@ bool Msg_SMSDND_FilterRule::parser(const char* text)
         return true;
     inner.IntoElem();
     QString* const fields[] = {&ruleType, &effectiveMode, &timeSlots, &status, &updateTime, &filterAction};
-    const char* const names[] = {"rule_type", "effectivemode", "timeslots", "status", "updatetime", "filteraction"};
+    const char* const names[] = {"rule_type", "effectivemode", "timeslots",
+                                 "status",    "updatetime",    "filteraction"};
     for (int i = 0; i < 6; ++i) {
         if (inner.FindElem(names[i]))
             *fields[i] = OseFromUtf8(inner.GetData());

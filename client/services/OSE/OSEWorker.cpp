@@ -39,7 +39,6 @@ QString TextOf(const QByteArray& body)
     return QString::fromUtf8(end < 0 ? body : body.left(end));
 }
 
-
 }  // namespace
 
 OSEWorker::OSEWorker(const QString& baseUrl)
@@ -245,7 +244,9 @@ int OSEWorker::_On_Set_SMS_DND(const QByteArray& body)
 {
     return ExchangeRecord<ShortMessageDND, Msg_CAB2APP_ShortMessageDNDRst>(
         kMsgOseSetShortMessageDnd, body, kSetServiceAction,
-        [](int status, const Msg_CAB2APP_ShortMessageDNDRst& r) { return status == 200 && IsZero(r.retCode); },
+        [](int status, const Msg_CAB2APP_ShortMessageDNDRst& r) {
+            return status == 200 && IsZero(r.retCode);
+        },
         true);
 }
 
@@ -263,14 +264,16 @@ int OSEWorker::_On_Modify_Plcy(const QByteArray& body)
 {
     return ExchangeRecord<MODIFY_MSG_POLICY, MODIFY_MSG_POLICY_RES>(
         kMsgOseSetOffLineMsgPolicy, body, kSetServiceActionQuoted,
-        [](int status, const MODIFY_MSG_POLICY_RES& r) { return status == 200 && !r.retCode.isEmpty(); }, true);
+        [](int status, const MODIFY_MSG_POLICY_RES& r) { return status == 200 && !r.retCode.isEmpty(); },
+        true);
 }
 
 int OSEWorker::_On_Query_Plcy(const QByteArray& body)
 {
     return ExchangeRecord<QUERY_MSG_POLICY, QUERY_MSG_POLICY_RES>(
         kMsgOseQueryOffLineMsgPolicy, body, kQueryServiceActionQuoted,
-        [](int status, const QUERY_MSG_POLICY_RES& r) { return status == 200 && !r.retCode.isEmpty(); }, true);
+        [](int status, const QUERY_MSG_POLICY_RES& r) { return status == 200 && !r.retCode.isEmpty(); },
+        true);
 }
 
 int OSEWorker::ExchangeCommonConfig(qint32 msgId, const QByteArray& body, const char* logName)
@@ -283,8 +286,9 @@ int OSEWorker::ExchangeCommonConfig(qint32 msgId, const QByteArray& body, const 
     const int status = connection.requestOSE(UrlOf(msgId).constData(), request, answer, kPost);
     RCS_LOG(kWorkerInf, "OSEWorker", "%s, Request:%s.", logName, request.toUtf8().constData());
     RCS_LOG(kWorkerInf, "OSEWorker", "%s, Respones:%s.", logName, answer.toUtf8().constData());
-    const QString delivery = QStringLiteral("<OSERequest>\r\n%1</OSERequest>\r\n<OSERespones>\r\n%2\r\n</OSERespones>")
-                                 .arg(request, AnswerPart(answer, status));
+    const QString delivery =
+        QStringLiteral("<OSERequest>\r\n%1</OSERequest>\r\n<OSERespones>\r\n%2\r\n</OSERespones>")
+            .arg(request, AnswerPart(answer, status));
     const QByteArray bytes = delivery.toUtf8();
     if (!PostResponseToAPP(msgId, kOseResultSeqId, bytes.constData(), bytes.size(), true))
         RCS_LOG(kWorkerErr, "OSEWorker", "PostResponseToAPP failed : msgid = %d", msgId);
@@ -309,11 +313,13 @@ int OSEWorker::_On_Query_SyncUploadTaskInfo(const QByteArray&, eLum::ELumObject*
     Prepare(connection);
     connection.AddHeader("Content-Type", kXmlUtf8);
     QString answer;
-    const int status = connection.requestOSE(UrlOf(kMsgOseQuerySyncUploadTask).constData(), request, answer, kPost);
+    const int status =
+        connection.requestOSE(UrlOf(kMsgOseQuerySyncUploadTask).constData(), request, answer, kPost);
     RCS_LOG(kWorkerInf, "OSEWorker", "Query_SyncUploadTaskInfo, Request:%s.", request.toUtf8().constData());
     RCS_LOG(kWorkerInf, "OSEWorker", "Query_SyncUploadTaskInfo, Respones:%s.", answer.toUtf8().constData());
     const QByteArray bytes = AnswerPart(answer, status).toUtf8();
-    PostResponseToAPP(receiver, kMsgOseQuerySyncUploadTask, kOseResultSeqId, bytes.constData(), bytes.size(), true);
+    PostResponseToAPP(receiver, kMsgOseQuerySyncUploadTask, kOseResultSeqId, bytes.constData(), bytes.size(),
+                      true);
     return 0;
 }
 

@@ -67,7 +67,8 @@ OSEWorker* OSEWorkerInterface::GetWorker()
     return g_worker;
 }
 
-qint32 OSEWorkerInterface::Message(const char* header, qint32 headerLength, const char* body, qint32 bodyLength)
+qint32 OSEWorkerInterface::Message(const char* header, qint32 headerLength, const char* body,
+                                   qint32 bodyLength)
 {
     return Message(header, headerLength, nullptr, body, bodyLength);
 }
