@@ -105,6 +105,12 @@ QString OSEWorker::AnswerPart(const QString& answer, int status)
     return part;
 }
 
+QString OSEWorker::DeliveryDocument(const QString& request, const QString& answerPart)
+{
+    return QStringLiteral("<OSERequest>\r\n%1</OSERequest>\r\n<OSERespones>\r\n%2\r\n</OSERespones>")
+        .arg(request, answerPart);
+}
+
 int OSEWorker::OnMessage(MessageItem* item)
 {
     static const char kFn[] = "OSEWorker::OnMessage";
@@ -286,9 +292,7 @@ int OSEWorker::ExchangeCommonConfig(qint32 msgId, const QByteArray& body, const 
     const int status = connection.requestOSE(UrlOf(msgId).constData(), request, answer, kPost);
     RCS_LOG(kWorkerInf, "OSEWorker", "%s, Request:%s.", logName, request.toUtf8().constData());
     RCS_LOG(kWorkerInf, "OSEWorker", "%s, Respones:%s.", logName, answer.toUtf8().constData());
-    const QString delivery =
-        QStringLiteral("<OSERequest>\r\n%1</OSERequest>\r\n<OSERespones>\r\n%2\r\n</OSERespones>")
-            .arg(request, AnswerPart(answer, status));
+    const QString delivery = DeliveryDocument(request, AnswerPart(answer, status));
     const QByteArray bytes = delivery.toUtf8();
     if (!PostResponseToAPP(msgId, kOseResultSeqId, bytes.constData(), bytes.size(), true))
         RCS_LOG(kWorkerErr, "OSEWorker", "PostResponseToAPP failed : msgid = %d", msgId);

@@ -59,6 +59,9 @@ public:
     // in any letter case, becomes the open tag <result resultCode="status">; otherwise "Result" is
     // written "result".
     static QString AnswerPart(const QString& answer, int status);
+    // The delivery document of a common-configuration result: the request text, then the answer
+    // part.
+    static QString DeliveryDocument(const QString& request, const QString& answerPart);
 
 private:
     int _On_Set_SMS_DND(const QByteArray& body);

@@ -212,3 +212,30 @@ TEST(OSEDocuments, BlackListDocumentsAndAnswers)
 }
 
 }  // namespace
+
+namespace {
+
+// The delivery document as the worker builds it holds the request with its declaration; the
+// settings read both parts of it back.
+TEST(OSEDocuments, DeliveryDocumentReadsBack)
+{
+    OSE_CommonConfig config;
+    config.account = QStringLiteral("alice");
+    config.autoConfirm = 1;
+    const QString delivery = OSEWorker::DeliveryDocument(
+        config.coder(),
+        OSEWorker::AnswerPart(QStringLiteral("<result resultCode=\"0\" resultDesc=\"ok\"/>"), 200));
+    CXML doc(delivery.toUtf8().constData());
+    ASSERT_TRUE(doc.FindByPath("/OSERespones/result")) << delivery.toStdString();
+    OSE_SetCommonConfigResult result;
+    ASSERT_TRUE(result.parser(doc.GetSubDoc().c_str()));
+    EXPECT_EQ(result.resultCode, 0);
+    doc.ResetPos();
+    ASSERT_TRUE(doc.FindByPath("/OSERequest/CommonSetting")) << delivery.toStdString();
+    OSE_CommonConfig back;
+    ASSERT_TRUE(back.parser(doc.GetSubDoc().c_str())) << doc.GetSubDoc();
+    EXPECT_EQ(back.account, QStringLiteral("alice"));
+    EXPECT_EQ(back.autoConfirm, 1);
+}
+
+}  // namespace
