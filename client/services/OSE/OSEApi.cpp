@@ -3,6 +3,7 @@
 #include "client/core/MsgHeader.h"
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/services/OSE/OSEWorkerInterface.h"
+#include "client/services/common/ServiceQueue.h"
 
 namespace {
 
@@ -78,15 +79,9 @@ bool PostRequestToWorker(qint32 msgId, qint32 seqId, const char* body, qint32 le
     OSEWorkerInterface* ose = g_ose;
     if (!ose)
         return false;
-    MsgHeader header;
-    header.msgId = static_cast<quint32>(msgId);
-    header.seqId = static_cast<quint32>(seqId);
-    header.bodyLength = static_cast<quint32>(length);
-    char* headerBytes = nullptr;
-    int headerLength = 0;
-    MsgHeaderToByteStream(header, &headerBytes, &headerLength);
-    const bool queued = headerBytes && ose->Message(headerBytes, headerLength, body, length) == 0;
-    delete[] headerBytes;
+    const QByteArray headerBytes = ServiceQueue::HeaderBytes(msgId, static_cast<quint32>(seqId), length);
+    const bool queued = !headerBytes.isEmpty() &&
+                        ose->Message(headerBytes.constData(), headerBytes.size(), body, length) == 0;
     return queued;
 }
 

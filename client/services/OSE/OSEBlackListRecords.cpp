@@ -18,31 +18,18 @@ void WriteItems(QDataStream& out, const QList<BlackListItem>& items)
 
 // Reads entry by entry without reserving the announced count, so that a count the bytes do not
 // back costs nothing.
-void ReadItems(QDataStream& in, QList<BlackListItem>& items)
+template <typename Entry>
+void ReadList(QDataStream& in, QList<Entry>& entries)
 {
-    items.clear();
+    entries.clear();
     quint32 count = 0;
     in >> count;
     for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
-        BlackListItem item;
-        in >> item;
+        Entry entry;
+        in >> entry;
         if (in.status() != QDataStream::Ok)
             break;
-        items.append(item);
-    }
-}
-
-void ReadTexts(QDataStream& in, QList<QString>& texts)
-{
-    texts.clear();
-    quint32 count = 0;
-    in >> count;
-    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
-        QString text;
-        in >> text;
-        if (in.status() != QDataStream::Ok)
-            break;
-        texts.append(text);
+        entries.append(entry);
     }
 }
 
@@ -164,7 +151,7 @@ QDataStream& operator>>(QDataStream& in, ReqSetBlackdata& r)
 {
     in >> r.account >> r.userID >> r.oprType;
     QList<QString> names;
-    ReadTexts(in, names);
+    ReadList(in, names);
     r.blackList.clear();
     for (const QString& name : names) {
         BlackListItem entry;
@@ -194,7 +181,7 @@ QDataStream& operator<<(QDataStream& out, const RespSetBlackdata& r)
 QDataStream& operator>>(QDataStream& in, RespSetBlackdata& r)
 {
     in >> r.oprType >> r.flag >> r.retCode >> r.retDesc;
-    ReadItems(in, r.entries);
+    ReadList(in, r.entries);
     return in;
 }
 
@@ -208,7 +195,7 @@ QDataStream& operator<<(QDataStream& out, const RespGetBlackList& r)
 QDataStream& operator>>(QDataStream& in, RespGetBlackList& r)
 {
     in >> r.retCode >> r.retDesc;
-    ReadItems(in, r.blackList);
+    ReadList(in, r.blackList);
     return in;
 }
 

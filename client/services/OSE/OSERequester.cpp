@@ -7,6 +7,7 @@
 #include "client/services/OSE/KovOSEEvent.h"
 #include "client/services/OSE/OSEMessageIds.h"
 #include "client/services/OSE/OSEWorkerInterface.h"
+#include "client/services/common/ServiceQueue.h"
 #include "xml/CXML.h"
 
 #include <QtCore/QHash>
@@ -91,15 +92,8 @@ int OSERequester::PostRequestToWorker(qint32 msgId, quint32 seqId, ELumObject* r
                                       int length)
 {
     static const char kFn[] = "OSERequester::PostRequestToWorker";
-    MsgHeader header;
-    header.msgId = static_cast<quint32>(msgId);
-    header.seqId = seqId;
-    header.bodyLength = static_cast<quint32>(length);
-    char* headerBytes = nullptr;
-    int headerLength = 0;
-    MsgHeaderToByteStream(header, &headerBytes, &headerLength);
-    if (!headerBytes || headerLength <= 0) {
-        delete[] headerBytes;
+    const QByteArray headerBytes = ServiceQueue::HeaderBytes(msgId, seqId, length);
+    if (headerBytes.isEmpty()) {
         RCS_LOG(0, kFn, "The stream or len is error : msgid=%d, seqid=%d", msgId, static_cast<qint32>(seqId));
         return kNoStream;
     }
@@ -107,11 +101,10 @@ int OSERequester::PostRequestToWorker(qint32 msgId, quint32 seqId, ELumObject* r
     OSEWorkerInterface* ose = OSEWorkerInterface::Get();
     if (!ose) {
         result = kNoWorker;
-    } else if (ose->Message(headerBytes, headerLength, receiver, bytes, length) != 0) {
+    } else if (ose->Message(headerBytes.constData(), headerBytes.size(), receiver, bytes, length) != 0) {
         RCS_LOG(0, kFn, "%s", "Message failed!");
         result = kRefused;
     }
-    delete[] headerBytes;
     return result;
 }
 

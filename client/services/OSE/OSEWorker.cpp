@@ -197,6 +197,14 @@ void OSEWorker::Prepare(OSEHttpConnection& connection)
     connection.AddHeader("Authorization", GetAuthorization().toLatin1().constData());
 }
 
+int OSEWorker::ExchangeText(qint32 msgId, const QString& request, QString* answer)
+{
+    OSEHttpConnection connection(kUserAgent);
+    Prepare(connection);
+    connection.AddHeader("Content-Type", kXmlUtf8);
+    return connection.requestOSE(UrlOf(msgId).constData(), request, *answer, kPost);
+}
+
 QByteArray OSEWorker::UrlOf(qint32 msgId) const
 {
     return (m_baseUrl + QString::fromLatin1(PathOf(msgId))).toUtf8();
@@ -285,11 +293,8 @@ int OSEWorker::_On_Query_Plcy(const QByteArray& body)
 int OSEWorker::ExchangeCommonConfig(qint32 msgId, const QByteArray& body, const char* logName)
 {
     const QString request = TextOf(body);
-    OSEHttpConnection connection(kUserAgent);
-    Prepare(connection);
-    connection.AddHeader("Content-Type", kXmlUtf8);
     QString answer;
-    const int status = connection.requestOSE(UrlOf(msgId).constData(), request, answer, kPost);
+    const int status = ExchangeText(msgId, request, &answer);
     RCS_LOG(kWorkerInf, "OSEWorker", "%s, Request:%s.", logName, request.toUtf8().constData());
     RCS_LOG(kWorkerInf, "OSEWorker", "%s, Respones:%s.", logName, answer.toUtf8().constData());
     const QString delivery = DeliveryDocument(request, AnswerPart(answer, status));
@@ -313,12 +318,8 @@ int OSEWorker::_On_Query_SyncUploadTaskInfo(const QByteArray&, eLum::ELumObject*
 {
     // The query names the logged-in user, written with the XML class so that the id is escaped.
     const QString request = eLum::SyncUploadTaskQueryXml(GetUserId());
-    OSEHttpConnection connection(kUserAgent);
-    Prepare(connection);
-    connection.AddHeader("Content-Type", kXmlUtf8);
     QString answer;
-    const int status =
-        connection.requestOSE(UrlOf(kMsgOseQuerySyncUploadTask).constData(), request, answer, kPost);
+    const int status = ExchangeText(kMsgOseQuerySyncUploadTask, request, &answer);
     RCS_LOG(kWorkerInf, "OSEWorker", "Query_SyncUploadTaskInfo, Request:%s.", request.toUtf8().constData());
     RCS_LOG(kWorkerInf, "OSEWorker", "Query_SyncUploadTaskInfo, Respones:%s.", answer.toUtf8().constData());
     const QByteArray bytes = AnswerPart(answer, status).toUtf8();
@@ -332,12 +333,8 @@ int OSEWorker::_On_SetBlackList(const QByteArray& body)
     eLum::ReqSetBlackdata request;
     eLum::RespSetBlackdata result;
     ObjectFromByteStream(body.constData(), body.size(), &request);
-    OSEHttpConnection connection(kUserAgent);
-    Prepare(connection);
-    connection.AddHeader("Content-Type", kXmlUtf8);
     QString answer;
-    const int status = connection.requestOSE(UrlOf(kMsgOseSetBlackList).constData(),
-                                             eLum::MakeSetBlackListXml(request), answer, kPost);
+    const int status = ExchangeText(kMsgOseSetBlackList, eLum::MakeSetBlackListXml(request), &answer);
     if ((status == 200 && !answer.isEmpty()) || status == 201)
         eLum::ReadSetBlackListAnswer(answer.toUtf8().constData(), result);
     // The result names exactly the requested users, so that a failed change can be undone.
@@ -358,12 +355,8 @@ int OSEWorker::_On_GetBlackList(const QByteArray& body)
     eLum::ReqGetBlackList request;
     eLum::RespGetBlackList result;
     ObjectFromByteStream(body.constData(), body.size(), &request);
-    OSEHttpConnection connection(kUserAgent);
-    Prepare(connection);
-    connection.AddHeader("Content-Type", kXmlUtf8);
     QString answer;
-    const int status = connection.requestOSE(UrlOf(kMsgOseGetBlackList).constData(),
-                                             eLum::MakeGetBlackListXml(request), answer, kPost);
+    const int status = ExchangeText(kMsgOseGetBlackList, eLum::MakeGetBlackListXml(request), &answer);
     if ((status == 200 && !answer.isEmpty()) || status == 201)
         eLum::ReadGetBlackListAnswer(answer.toUtf8().constData(), result);
     // A list read from a failed answer is never handed on as the server's list.

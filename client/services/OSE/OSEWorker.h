@@ -78,6 +78,9 @@ private:
     // Authorization value.
     void Prepare(OSEHttpConnection& connection);
     QByteArray UrlOf(qint32 msgId) const;
+    // One XML text exchange (content type "text/xml; charset=UTF-8"): the status or the kit's
+    // error, and the answer text when there is one.
+    int ExchangeText(qint32 msgId, const QString& request, QString* answer);
     // The do-not-disturb and policy handlers: one record exchange with a SOAP action; the result
     // record is posted when `success` says so, else an empty false result.
     template <typename Request, typename Result, typename Success>

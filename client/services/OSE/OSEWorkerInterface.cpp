@@ -2,11 +2,7 @@
 
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/services/OSE/OSEWorker.h"
-
-#include <cstring>
-#include <limits>
-#include <memory>
-#include <new>
+#include "client/services/common/ServiceQueue.h"
 
 namespace {
 
@@ -76,23 +72,10 @@ qint32 OSEWorkerInterface::Message(const char* header, qint32 headerLength, cons
 qint32 OSEWorkerInterface::Message(const char* header, qint32 headerLength, eLum::ELumObject* receiver,
                                    const char* body, qint32 bodyLength)
 {
-    static const char kFn[] = "OSEWorkerInterface::Message";
     OSEWorker* worker = g_worker;
-    if (!worker || !header || !body || headerLength <= 0 || bodyLength <= 0) {
-        RCS_LOG(0, kFn, "%s", "invalid input or no worker");
-        return -1;
-    }
-    const size_t joined = static_cast<size_t>(headerLength) + static_cast<size_t>(bodyLength);
-    if (joined + 1 > static_cast<size_t>(std::numeric_limits<qint32>::max()))
-        return -1;
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[joined + 1]());
-    if (!buffer)
-        return -1;
-    std::memcpy(buffer.get(), header, static_cast<size_t>(headerLength));
-    std::memcpy(buffer.get() + headerLength, body, static_cast<size_t>(bodyLength));
-    // The queue keeps a copy of its own (the zero byte included) and frees it after handling.
-    if (!worker->Message(buffer.get(), static_cast<qint32>(joined + 1), receiver, true, true)) {
-        RCS_LOG(0, kFn, "%s", "the feed-and-settings queue refused the request (full)");
+    // The zero byte after the body is part of the item: text bodies end there.
+    if (!worker || !ServiceQueue::Queue(*worker, header, headerLength, body, bodyLength, receiver, true)) {
+        RCS_LOG(0, "OSEWorkerInterface::Message", "%s", "no worker, invalid input or the queue is full");
         return -1;
     }
     return 0;
