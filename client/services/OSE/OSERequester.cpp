@@ -148,6 +148,8 @@ void OSEResponser::customEvent(QEvent* event)
 
 OSEServer& OSEServer::GetInstance()
 {
+    // The bus is made first, so it outlives the holder (whose responder detaches from it at exit).
+    KovEventMgr::GetInstance();
     static OSEServer server;
     return server;
 }
