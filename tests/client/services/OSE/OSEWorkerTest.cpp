@@ -8,6 +8,7 @@
 #include "client/core/MsgHeader.h"
 #include "client/core/RcsLogHolder.h"
 #include "client/core/log/LogOne.h"
+#include "client/logic/Transfer/ReBrokenTransfer.h"
 #include "client/services/OSE/KovOSEEvent.h"
 #include "client/services/OSE/OSEApi.h"
 #include "client/services/OSE/OSERequester.h"
@@ -74,7 +75,7 @@ protected:
     void customEvent(QEvent* event) override
     {
         if (const auto* e = dynamic_cast<const KovBaseEvent*>(event)) {
-            if ((e->GetMsgId() & 0xFFF0) == 0x9010 || (e->GetMsgId() & 0xFFF0) == 0xB000)
+            if ((e->GetMsgId() & 0xFFF0) == 0x9010 || (e->GetMsgId() & 0xFF00) == 0xB000)
                 events.append(SeenEvent{e->GetMsgId(), e->GetSeqId(), e->GetBody(), e->GetResult()});
         }
     }
@@ -368,6 +369,26 @@ TEST_F(OSEWorkerTest, SyncUploadAnswerReachesOnlyALiveAsker)
         QCoreApplication::processEvents();
     EXPECT_TRUE(unheard.answers.isEmpty());
     eLum::OSERequester::WithdrawReceiver(&unheard);
+}
+
+// A broken upload's transfer asks through the program's sender and reads the answer the worker
+// addresses to it; the operator's upload server knows no such task, so the transfer says so.
+TEST_F(OSEWorkerTest, ABrokenTransferAsksThroughTheRequester)
+{
+    StartAgainst(upload.BaseUrl());
+    eLum::OSEServer::GetInstance().Start();
+    SetSyncUploadTaskQuerySender(&eLum::OSERequester::QuerySyncUploadTaskInfo);
+    {
+        eLum::ReBrokenTransfer transfer(QStringLiteral("bob"), QStringLiteral("msg-1"),
+                                        QStringLiteral("task-9"), QStringLiteral("/tmp/none"));
+        transfer.SetAccount(QStringLiteral("alice"));
+        ASSERT_TRUE(transfer.Start());
+        SeenEvent e;
+        ASSERT_TRUE(sink.Take(eLum::ReBrokenTransfer::kNoTask, &e));
+        EXPECT_FALSE(transfer.QueryPending());
+        EXPECT_EQ(upload.Requests().back().path, QByteArray(UploadServer::kTaskInfoPath));
+    }
+    SetSyncUploadTaskQuerySender(nullptr);
 }
 
 // tinyproxy with basic authentication: one 407, then exactly one resend with the credentials.
