@@ -4,7 +4,8 @@
 //
 //   mirel_ose_client ROOT AUTH_ADDRESS CA_FILE ACCOUNT PASSWORD
 //
-//   in:  "block USER", "unblock USER", "blacklist", "dnd BEGIN END" (local HH:mm), "policy 1|0",
+//   in:  "block USER", "unblock USER", "readblacklist" (asks the server), "blacklist", "dnd BEGIN END" (local
+//   HH:mm), "policy 1|0",
 //        "common FEEDS STRANGERS AUTOCONFIRM" (1|0 each), "querycommon", "querypolicy" (as the
 //        settings window asks), "settings", "quit"
 //   out: "login OK|FAILED text", "ret N", "blacklist A,B", "settings DND BEGIN END FEEDS STRANGERS
@@ -67,6 +68,8 @@ void Run(const QStringList& words)
         Say(QStringLiteral("ret %1").arg(friends->MoveToBlackList(words.value(1))));
     } else if (command == QLatin1String("unblock")) {
         Say(QStringLiteral("ret %1").arg(friends->RemoveFromBlackList(words.value(1), false)));
+    } else if (command == QLatin1String("readblacklist")) {
+        Say(QStringLiteral("ret %1").arg(friends->ReqToGetBlackList()));
     } else if (command == QLatin1String("blacklist")) {
         QStringList names;
         for (const BlackListItem& item : friends->GetBlackList()->GetBlackList())

@@ -59,6 +59,16 @@ protected:
         ASSERT_FALSE(client.Next("event 0xb002 1").isNull()) << client.Seen().toStdString();
     }
 
+    // Reads the black list from the server again and gives the list the client then holds. The
+    // worker answers in order, so the read answered after the change's answer saw the change.
+    QString ReadBack(Client& client)
+    {
+        client.Send("readblacklist");
+        EXPECT_EQ(client.Next("ret "), QStringLiteral("ret 0"));
+        EXPECT_FALSE(client.Next("event 0xb002 1").isNull()) << client.Seen().toStdString();
+        return client.Ask("blacklist", "blacklist");
+    }
+
     // Every state file of the operator's feed-and-settings server, joined.
     QByteArray ServerState() const
     {
@@ -85,8 +95,7 @@ TEST_F(OseOperatorTest, BlackListAndSettingsComeBackFromTheServer)
     first.Send("block bob");
     EXPECT_EQ(first.Next("ret "), QStringLiteral("ret 0"));
     ASSERT_FALSE(first.Next("event 0xb001 1").isNull()) << first.Seen().toStdString();
-    EXPECT_EQ(first.Ask("blacklist", "blacklist"), QStringLiteral("blacklist bob"))
-        << first.Seen().toStdString();
+    EXPECT_EQ(ReadBack(first), QStringLiteral("blacklist bob")) << first.Seen().toStdString();
     first.Send("dnd 22:30 07:15");
     EXPECT_EQ(first.Next("ret "), QStringLiteral("ret 0"));
     ASSERT_FALSE(first.Next("event 0x901a 1").isNull()) << first.Seen().toStdString();
@@ -105,7 +114,7 @@ TEST_F(OseOperatorTest, BlackListAndSettingsComeBackFromTheServer)
     // A new login from an empty user data folder reads everything back from the server.
     Client second;
     Login(second, "second");
-    EXPECT_EQ(second.Ask("blacklist", "blacklist"), QStringLiteral("blacklist bob"));
+    EXPECT_EQ(ReadBack(second), QStringLiteral("blacklist bob")) << second.Seen().toStdString();
     second.Send("querycommon");
     EXPECT_EQ(second.Next("ret "), QStringLiteral("ret 0"));
     ASSERT_FALSE(second.Next("signal ComConfig 1").isNull()) << second.Seen().toStdString();
@@ -116,7 +125,7 @@ TEST_F(OseOperatorTest, BlackListAndSettingsComeBackFromTheServer)
     second.Send("unblock bob");
     EXPECT_EQ(second.Next("ret "), QStringLiteral("ret 0"));
     ASSERT_FALSE(second.Next("event 0xb001 1").isNull()) << second.Seen().toStdString();
-    EXPECT_EQ(second.Ask("blacklist", "blacklist"), QStringLiteral("blacklist "));
+    EXPECT_EQ(ReadBack(second), QStringLiteral("blacklist ")) << second.Seen().toStdString();
     second.Stop();
     EXPECT_FALSE(ServerState().contains("\"bob\"")) << ServerState().constData();
 }
