@@ -16,9 +16,12 @@
 #include "client/services/AAS/GraphicVerifyCode.h"
 #include "client/services/CAB/CABApi.h"
 #include "client/services/CAB/CABWorkerInterface.h"
+#include "client/services/CAB/PersonService.h"
 #include "client/services/OSE/OSEApi.h"
 #include "client/services/OSE/OSERequester.h"
 #include "client/services/Portal/PortalApi.h"
+
+#include <QtCore/QSet>
 
 namespace {
 
@@ -26,6 +29,18 @@ void NotBuilt(const char* what)
 {
     RCS_LOG(2, "LoginServices", "%s: no such service in this program", what);
 }
+
+// The same, once per subsystem and process: a step of every login would repeat it.
+void NotBuiltOnce(const char* what)
+{
+    static QSet<QString> told;
+    if (told.contains(QLatin1String(what)))
+        return;
+    told.insert(QLatin1String(what));
+    NotBuilt(what);
+}
+
+void (*g_resumeTransfers)() = nullptr;
 
 }  // namespace
 
@@ -71,17 +86,9 @@ void LoginServices::InitClients(const QString&, const QString& portalUrl)
     OSE_Init(QString::fromStdString(GetServerRifUrl()));
 }
 
-void LoginServices::StartSessionServices()
-{
-    // Stop, then start: one responder for the answers addressed to objects.
-    eLum::OSEServer::GetInstance().Stop();
-    eLum::OSEServer::GetInstance().Start();
-}
+void LoginServices::StartSessionServices() {}
 
-void LoginServices::StopSessionServices()
-{
-    eLum::OSEServer::GetInstance().Stop();
-}
+void LoginServices::StopSessionServices() {}
 
 void LoginServices::RequestMicroblogPlatforms() {}
 
@@ -135,6 +142,58 @@ void LoginServices::StopClients()
     Portal_Uninit();
     OSE_Uninit();
     AAS_Uninit();
+}
+
+bool DefaultLoginServices::VoipInit(const VoipSetup&)
+{
+    NotBuiltOnce("VoIP");
+    return false;
+}
+
+void DefaultLoginServices::InitClients(const QString& feedUrl, const QString& portalUrl)
+{
+    LoginServices::InitClients(feedUrl, portalUrl);
+}
+
+void DefaultLoginServices::StartSessionServices()
+{
+    eLum::PersonService::GetInstance().Start();
+    // Stop, then start: one responder for the feed-and-settings answers addressed to objects.
+    eLum::OSEServer::GetInstance().Stop();
+    eLum::OSEServer::GetInstance().Start();
+    NotBuiltOnce("microblog");
+}
+
+void DefaultLoginServices::StopSessionServices()
+{
+    eLum::PersonService::GetInstance().Stop();
+    eLum::OSEServer::GetInstance().Stop();
+}
+
+void DefaultLoginServices::RequestMicroblogPlatforms()
+{
+    NotBuiltOnce("microblog");
+}
+
+void DefaultLoginServices::InitGroups()
+{
+    NotBuiltOnce("groups");
+}
+
+void DefaultLoginServices::RequestGroupList()
+{
+    NotBuiltOnce("groups");
+}
+
+void DefaultLoginServices::ResumeTransfers()
+{
+    if (g_resumeTransfers)
+        g_resumeTransfers();
+}
+
+void DefaultLoginServices::SetTransferResumer(void (*resume)())
+{
+    g_resumeTransfers = resume;
 }
 
 void DefaultLoginServices::InitCurrentUser(const QString& sysId, const QString& userId, const QString& token,
