@@ -53,7 +53,6 @@ ProgramWiring::ProgramWiring()
     CAB_SetAvatarTransferHooks(&UploadAvatar, &DownloadPicture);
     // The message manager's media go through the program's upload and download services.
     UserMessageServices::SetTransferHooks(&UploadMessageMedia, &DownloadMessageMedia);
-<<<<<<< HEAD
     // The black list and the resumable uploads ask the feed-and-settings server.
     BlackList::Sender blackList;
     blackList.getList = [](quint32 seq, const eLum::ReqGetBlackList& request) {
@@ -67,10 +66,8 @@ ProgramWiring::ProgramWiring()
     };
     BlackList::SetSender(blackList);
     SetSyncUploadTaskQuerySender(&eLum::OSERequester::QuerySyncUploadTaskInfo);
-=======
     // Each XMPP login lets the broken large uploads ask again how much arrived.
     DefaultLoginServices::SetTransferResumer([] { ReBrokenTransferRegistry::GetInstance().RestartAll(); });
->>>>>>> main
 
     // The cached pair is named in the global database, which the login page's account list opens;
     // it is opened here first so that the choice sees it.
@@ -83,12 +80,9 @@ ProgramWiring::~ProgramWiring()
     StartPicMgr::GetInstance()->StopQuery();
     CAB_SetAvatarTransferHooks(nullptr, nullptr);
     UserMessageServices::SetTransferHooks(nullptr, nullptr);
-<<<<<<< HEAD
     BlackList::SetSender(BlackList::Sender());
     SetSyncUploadTaskQuerySender(nullptr);
-=======
     DefaultLoginServices::SetTransferResumer(nullptr);
->>>>>>> main
     CUser* user = CUser::GetInstance();
     CUserHooks hooks = user->Hooks();
     hooks.loadServerSettings = nullptr;
