@@ -328,15 +328,25 @@ int OSEWorker::_On_Query_SyncUploadTaskInfo(const QByteArray&, eLum::ELumObject*
     return 0;
 }
 
-int OSEWorker::_On_SetBlackList(const QByteArray& body)
+template <typename Request, typename Result, typename Code, typename Read>
+Request OSEWorker::ExchangeBlackList(qint32 msgId, const QByteArray& body, Result* result, Code code,
+                                     Read read)
 {
-    eLum::ReqSetBlackdata request;
-    eLum::RespSetBlackdata result;
+    Request request;
     ObjectFromByteStream(body.constData(), body.size(), &request);
     QString answer;
-    const int status = ExchangeText(kMsgOseSetBlackList, eLum::MakeSetBlackListXml(request), &answer);
+    const int status = ExchangeText(msgId, code(request), &answer);
+    // As for every record exchange: a 200 answer with a body, or a 201 answer, is read.
     if ((status == 200 && !answer.isEmpty()) || status == 201)
-        eLum::ReadSetBlackListAnswer(answer.toUtf8().constData(), result);
+        read(answer.toUtf8().constData(), *result);
+    return request;
+}
+
+int OSEWorker::_On_SetBlackList(const QByteArray& body)
+{
+    eLum::RespSetBlackdata result;
+    const eLum::ReqSetBlackdata request = ExchangeBlackList<eLum::ReqSetBlackdata>(
+        kMsgOseSetBlackList, body, &result, &eLum::MakeSetBlackListXml, &eLum::ReadSetBlackListAnswer);
     // The result names exactly the requested users, so that a failed change can be undone.
     result.oprType = request.oprType;
     result.flag = request.flag;
@@ -352,13 +362,9 @@ int OSEWorker::_On_SetBlackList(const QByteArray& body)
 
 int OSEWorker::_On_GetBlackList(const QByteArray& body)
 {
-    eLum::ReqGetBlackList request;
     eLum::RespGetBlackList result;
-    ObjectFromByteStream(body.constData(), body.size(), &request);
-    QString answer;
-    const int status = ExchangeText(kMsgOseGetBlackList, eLum::MakeGetBlackListXml(request), &answer);
-    if ((status == 200 && !answer.isEmpty()) || status == 201)
-        eLum::ReadGetBlackListAnswer(answer.toUtf8().constData(), result);
+    ExchangeBlackList<eLum::ReqGetBlackList>(kMsgOseGetBlackList, body, &result, &eLum::MakeGetBlackListXml,
+                                             &eLum::ReadGetBlackListAnswer);
     // A list read from a failed answer is never handed on as the server's list.
     if (!IsZero(result.retCode))
         result.blackList.clear();

@@ -89,6 +89,10 @@ private:
     // The common-configuration handlers: the request text and the answer part as one delivery
     // document, always posted with result true.
     int ExchangeCommonConfig(qint32 msgId, const QByteArray& body, const char* logName);
+    // The black-list handlers: the request read from the body, sent as its document; the answer
+    // read into `result`. Gives the request.
+    template <typename Request, typename Result, typename Code, typename Read>
+    Request ExchangeBlackList(qint32 msgId, const QByteArray& body, Result* result, Code code, Read read);
     // A serialised record, posted; 0 when posted and `result`, else -1.
     template <typename Record>
     int PostRecord(qint32 msgId, const Record& record, bool result);
