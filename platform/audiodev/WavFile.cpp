@@ -98,7 +98,7 @@ bool parseWav(const uint8_t* data, size_t size, std::vector<int16_t>& samples, s
             else if (format == kAlaw)
                 v = alawToLinear(*p);
             else if (width == 1)
-                v = (*p - 128) << 8;
+                v = (*p - 128) * 256;
             else
                 v = static_cast<int16_t>(le16(p));
             sum += v;

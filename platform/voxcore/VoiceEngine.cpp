@@ -52,6 +52,7 @@ constexpr int kEventPayloadType = 101;
 constexpr size_t kJitterCapacity = 50;
 constexpr size_t kInboxCapacity = 500;
 constexpr size_t kMaxDatagram = 1500;
+constexpr size_t kMaxSources = 64;
 
 struct Source
 {
@@ -315,17 +316,29 @@ void sendRtp(Channel& ch, uint8_t payloadType, bool marker, uint32_t timestamp, 
     sendPacket(ch, TS_PACKET_RTP, bytes);
 }
 
-Source& source(Channel& ch, uint32_t ssrc)
+// The participant of the SSRC, added on first sight; null once the channel knows kMaxSources, so
+// that a stream of made-up sources cannot grow the table without end.
+Source* source(Channel& ch, uint32_t ssrc)
 {
-    Source& s = ch.sources[ssrc];
-    s.ssrc = ssrc;
-    return s;
+    auto it = ch.sources.find(ssrc);
+    if (it == ch.sources.end()) {
+        if (ch.sources.size() >= kMaxSources)
+            return nullptr;
+        it = ch.sources.emplace(ssrc, Source{}).first;
+        it->second.ssrc = ssrc;
+    }
+    return &it->second;
 }
 
 // Sequence and jitter bookkeeping of RFC 3550 appendix A.1 and A.8, without the probation.
-void countRtp(Channel& ch, const RtpHeader& h)
+bool countRtp(Channel& ch, const RtpHeader& h)
 {
-    Source& s = source(ch, h.ssrc);
+    Source* known = source(ch, h.ssrc);
+    if (!known) {
+        ++ch.counters.dropped;
+        return false;
+    }
+    Source& s = *known;
     if (!s.seen) {
         s.seen = true;
         s.baseSeq = s.maxSeq = h.sequence;
@@ -346,6 +359,7 @@ void countRtp(Channel& ch, const RtpHeader& h)
     }
     s.lastTransit = transit;
     s.haveTransit = true;
+    return true;
 }
 
 void receiveRtp(Channel& ch, const uint8_t* data, size_t length)
@@ -361,16 +375,17 @@ void receiveRtp(Channel& ch, const uint8_t* data, size_t length)
             ++ch.counters.dropped;
             return;
         }
-        ++ch.counters.eventsReceived;
-        countRtp(ch, h);
+        if (countRtp(ch, h))
+            ++ch.counters.eventsReceived;
         return;
     }
     if (h.payloadType != ch.payloadType || h.payloadLength == 0) {
         ++ch.counters.dropped;
         return;
     }
+    if (!countRtp(ch, h))
+        return;
     ++ch.counters.rtpReceived;
-    countRtp(ch, h);
     // The jitter buffer follows one source: the first heard, or a new one once the old is quiet.
     if (!ch.haveSeq || (h.ssrc != ch.playSsrc && ch.jitter.empty())) {
         ch.haveSeq = true;
@@ -410,7 +425,10 @@ void receiveRtcp(Channel& ch, const uint8_t* data, size_t length)
     ++ch.counters.rtcpReceived;
     const uint64_t now = ntpNow();
     for (const RtcpReport& r : reports) {
-        Source& s = source(ch, r.senderSsrc);
+        Source* known = source(ch, r.senderSsrc);
+        if (!known)
+            continue;
+        Source& s = *known;
         if (r.isSender) {
             s.lastSr = ntpMiddle(r.ntp);
             s.lastSrArrival = now;

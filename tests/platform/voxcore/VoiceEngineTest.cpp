@@ -245,6 +245,28 @@ TEST_F(VoiceEngine, MalformedDatagramsAreCountedAndDropped)
     EXPECT_EQ(counters.dropped, 3u);
 }
 
+// Datagrams from ever new sources stop adding participants at 64 and are dropped.
+TEST_F(VoiceEngine, MadeUpSourcesDoNotGrowWithoutEnd)
+{
+    Link link;
+    open(link, format("G.711 uLaw", 0, 160, 0));
+    for (uint32_t ssrc = 1; ssrc <= 100; ++ssrc) {
+        voxcore::RtpHeader h;
+        h.ssrc = ssrc;
+        const uint8_t payload[160] = {};
+        std::vector<uint8_t> bytes;
+        voxcore::writeRtp(bytes, h, payload, sizeof payload);
+        ASSERT_EQ(TSVoice_PushMediaPacket(link.b, TS_PACKET_RTP, bytes.data(), int32_t(bytes.size())), TS_OK);
+    }
+    ASSERT_TRUE(voxcore::step(1));
+    int32_t count = 0;
+    ASSERT_EQ(TSVoice_GetParticipantCount(link.b, &count), TS_OK);
+    EXPECT_EQ(count, 64);
+    voxcore::ChannelCounters counters;
+    ASSERT_TRUE(voxcore::channelCounters(link.b, counters));
+    EXPECT_GE(counters.dropped, 100u - 64u);
+}
+
 // A plug-in that sends the samples' high bytes: enough to see the engine use its tables.
 struct BytePlugin
 {
