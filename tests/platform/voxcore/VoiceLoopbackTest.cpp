@@ -348,6 +348,46 @@ TEST_F(Loopback, OurEngineDecodesFfmpegsPcma)
     EXPECT_GE(counters.rtpReceived, 90u);
 }
 
+// On its own transport a channel hears only the peer it was started with: the same datagram from
+// another address is dropped and counted.
+TEST_F(Loopback, OwnTransportHearsOnlyTheRemotePeer)
+{
+    const uint16_t ours = freeUdpPair(), theirs = freeUdpPair();
+    ASSERT_TRUE(ours && theirs && ours != theirs);
+    start("null", true);
+    int32_t ch = 0;
+    ASSERT_EQ(TSVoice_CreateChannel(&ch), TS_OK);
+    TS_VoiceStartParams p{};
+    p.transport = TS_TRANSPORT_ENGINE;
+    std::snprintf(p.local_address, sizeof p.local_address, "127.0.0.1");
+    std::snprintf(p.remote_address, sizeof p.remote_address, "127.0.0.1");
+    p.local_port = ours;
+    p.remote_port = theirs;
+    ASSERT_EQ(TSVoice_StartChannel(ch, &p), TS_OK);
+    const uint8_t packet[12 + 160] = {0x80, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 7};
+    auto sendFrom = [&](const char* address) {
+        int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        ::inet_pton(AF_INET, address, &from.sin_addr);
+        ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&from), sizeof from), 0) << address;
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(ours);
+        ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+        ASSERT_EQ(::sendto(s, packet, sizeof packet, 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
+                  static_cast<ssize_t>(sizeof packet));
+        ::close(s);
+    };
+    sendFrom("127.0.0.2");
+    sendFrom("127.0.0.1");
+    ASSERT_TRUE(voxcore::step(1));
+    voxcore::ChannelCounters counters;
+    ASSERT_TRUE(voxcore::channelCounters(ch, counters));
+    EXPECT_EQ(counters.dropped, 1u);
+    EXPECT_EQ(counters.rtpReceived, 1u);
+}
+
 // Writes the packets as UDP datagrams in a pcap file (raw IPv4 link type).
 void writePcap(const std::string& path, const std::vector<std::vector<uint8_t>>& packets, uint16_t port)
 {
