@@ -635,6 +635,10 @@ void sendTurn(Channel& ch, const std::vector<int16_t>& mic)
 void playTurn(Channel& ch, std::vector<int16_t>& speaker)
 {
     // Prime the buffer with two packets before playing, then take one whenever the frame runs dry.
+    // Running dry primes it again, so that one late packet costs one gap rather than leaving the
+    // buffer without its margin for the rest of the call.
+    if (ch.playing && ch.jitter.empty() && static_cast<int>(ch.playout.size()) < kFrame)
+        ch.playing = false;
     if (!ch.playing && ch.jitter.size() >= 2)
         ch.playing = true;
     while (ch.playing && static_cast<int>(ch.playout.size()) < kFrame && !ch.jitter.empty()) {

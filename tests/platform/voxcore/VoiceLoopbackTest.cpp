@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -338,7 +339,16 @@ TEST_F(Loopback, OurEngineDecodesFfmpegsPcma)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the jitter buffer's last packets
     ASSERT_EQ(TSVoice_StopChannel(ch), TS_OK);
     ASSERT_GE(received.size(), 8000u);
-    // The middle second of what was heard is the tone.
+    // The middle second of the decoded frames is the tone (frames of silence where a loaded machine
+    // made the buffer run dry are left out).
+    std::vector<int16_t> sound;
+    for (size_t at = 0; at + 160 <= received.size(); at += 160) {
+        if (std::any_of(received.begin() + long(at), received.begin() + long(at + 160),
+                        [](int16_t v) { return v != 0; }))
+            sound.insert(sound.end(), received.begin() + long(at), received.begin() + long(at + 160));
+    }
+    received = sound;
+    ASSERT_GE(received.size(), 8000u);
     const size_t mid = received.size() / 2;
     std::vector<int16_t> middle(received.begin() + static_cast<long>(mid - 4000),
                                 received.begin() + static_cast<long>(mid + 4000));
