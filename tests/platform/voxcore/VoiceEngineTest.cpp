@@ -56,24 +56,6 @@ void fillTone(TS_AudioHookData* d)
     for (int i = 0; i < d->count; ++i)
         d->samples[i] = src->samples[src->at++ % src->samples.size()];
 }
-void collect(TS_AudioHookData* d)
-{
-    auto* out = static_cast<std::vector<int16_t>*>(d->user);
-    out->insert(out->end(), d->samples, d->samples + d->count);
-}
-
-TS_CodecFormat format(const char* name, int pt, int samples, int parameter)
-{
-    TS_CodecFormat f{};
-    f.mask = 0x21F;
-    f.name = name;
-    f.payload_type = pt;
-    f.sample_width = 2;
-    f.samples = samples;
-    f.parameter = parameter;
-    f.option_mask = 31;
-    return f;
-}
 
 class VoiceEngine : public EngineFixture
 {
@@ -111,11 +93,13 @@ TEST_P(EngineCodecs, ToneCrossesBetweenTwoChannels)
 {
     const EngineCodecCase c = GetParam();
     Link link;
-    open(link, format(c.name, c.pt, c.samples, c.parameter));
+    open(link, voxtest::encoderFormat(c.name, c.pt, c.samples, c.parameter));
     ToneSource source{voxtest::tone(500, 8000), 0};
     std::vector<int16_t> received;
     ASSERT_EQ(TSVoice_AudioDataHook_Register(link.a, ts_adhp_encoder_input, fillTone, &source, 2), TS_OK);
-    ASSERT_EQ(TSVoice_AudioDataHook_Register(link.b, ts_adhp_decoder_output, collect, &received, 2), TS_OK);
+    ASSERT_EQ(
+        TSVoice_AudioDataHook_Register(link.b, ts_adhp_decoder_output, voxtest::collectSamples, &received, 2),
+        TS_OK);
     ASSERT_TRUE(voxcore::step(100));
     ASSERT_GT(received.size(), 8000u);
     std::vector<int16_t> sent(source.samples.begin() + 1600, source.samples.begin() + 4800);
@@ -142,14 +126,14 @@ INSTANTIATE_TEST_SUITE_P(Codecs, EngineCodecs,
 TEST_F(VoiceEngine, RefusesILbcAndKeepsTheCodecBefore)
 {
     Link link;
-    open(link, format("G.711 ALaw", 8, 160, 0));
-    const TS_CodecFormat ilbc = format("iLBC", 97, 240, 0);
+    open(link, voxtest::encoderFormat("G.711 ALaw", 8, 160, 0));
+    const TS_CodecFormat ilbc = voxtest::encoderFormat("iLBC", 97, 240, 0);
     EXPECT_EQ(TSVoice_SetEncoderParams(link.a, &ilbc), TS_ERR_UNSUPPORTED);
     TS_CodecFormat now{};
     ASSERT_EQ(TSVoice_GetEncoderParams(link.a, &now), TS_OK);
     EXPECT_STREQ(now.name, "G.711 ALaw");
     EXPECT_EQ(now.payload_type, 8);
-    const TS_CodecFormat badPt = format("G.711 ALaw", 128, 160, 0);
+    const TS_CodecFormat badPt = voxtest::encoderFormat("G.711 ALaw", 128, 160, 0);
     EXPECT_EQ(TSVoice_SetEncoderParams(link.a, &badPt), TS_ERR_ARGUMENT);
 }
 
@@ -159,7 +143,7 @@ TEST_F(VoiceEngine, ReportsShowTheRelaysLoss)
 {
     Link link;
     link.dropEvery = 10;
-    open(link, format("G.711 uLaw", 0, 160, 0));
+    open(link, voxtest::encoderFormat("G.711 uLaw", 0, 160, 0));
     ASSERT_TRUE(voxcore::step(260 * 3));
     int32_t count = 0;
     ASSERT_EQ(TSVoice_GetParticipantCount(link.b, &count), TS_OK);
@@ -186,7 +170,7 @@ TEST_F(VoiceEngine, ReportsShowTheRelaysLoss)
 TEST_F(VoiceEngine, DigitsGoOutAsTelephoneEvents)
 {
     Link link;
-    open(link, format("G.711 uLaw", 0, 160, 0));
+    open(link, voxtest::encoderFormat("G.711 uLaw", 0, 160, 0));
     ASSERT_TRUE(voxcore::step(5));
     EXPECT_EQ(TSVoice_PushDTMFString(link.a, "1x", 100), TS_ERR_ARGUMENT);
     ASSERT_EQ(TSVoice_PushDTMFString(link.a, "1#", 100), TS_OK);
@@ -230,7 +214,7 @@ TEST_F(VoiceEngine, DigitsGoOutAsTelephoneEvents)
 TEST_F(VoiceEngine, MalformedDatagramsAreCountedAndDropped)
 {
     Link link;
-    open(link, format("G.711 uLaw", 0, 160, 0));
+    open(link, voxtest::encoderFormat("G.711 uLaw", 0, 160, 0));
     const uint8_t junk[] = {0x80, 0x00, 0x01};
     const uint8_t foreign[] = {0x80, 0x22, 0, 1, 0, 0, 0, 0, 0, 0, 0, 9, 1, 2};
     const uint8_t rtcp[] = {0x80, 200, 0, 50, 1, 2, 3, 4};
@@ -249,7 +233,7 @@ TEST_F(VoiceEngine, MalformedDatagramsAreCountedAndDropped)
 TEST_F(VoiceEngine, MadeUpSourcesDoNotGrowWithoutEnd)
 {
     Link link;
-    open(link, format("G.711 uLaw", 0, 160, 0));
+    open(link, voxtest::encoderFormat("G.711 uLaw", 0, 160, 0));
     for (uint32_t ssrc = 1; ssrc <= 100; ++ssrc) {
         voxcore::RtpHeader h;
         h.ssrc = ssrc;
@@ -350,7 +334,7 @@ TEST_F(VoiceEngine, RegisteredPluginCarriesTheChannelAndStopsAtUnregister)
     Link link;
     ASSERT_EQ(TSVoice_CreateChannel(&link.a), TS_OK);
     ASSERT_EQ(TSVoice_CreateChannel(&link.b), TS_OK);
-    const TS_CodecFormat f = format("BYTES", 102, 160, 0);
+    const TS_CodecFormat f = voxtest::encoderFormat("BYTES", 102, 160, 0);
     EXPECT_EQ(TSVoice_SetEncoderParams(link.a, &f), TS_ERR_UNSUPPORTED);  // not registered yet
     ASSERT_EQ(TSVoice_RegisterCodec(link.a, &kPluginTable, &pa), TS_OK);
     ASSERT_EQ(TSVoice_RegisterCodec(link.b, &kPluginTable, &pb), TS_OK);
@@ -366,7 +350,7 @@ TEST_F(VoiceEngine, RegisteredPluginCarriesTheChannelAndStopsAtUnregister)
     ToneSource source{voxtest::tone(400, 8000), 0};
     std::vector<int16_t> received;
     TSVoice_AudioDataHook_Register(link.a, ts_adhp_encoder_input, fillTone, &source, 2);
-    TSVoice_AudioDataHook_Register(link.b, ts_adhp_decoder_output, collect, &received, 2);
+    TSVoice_AudioDataHook_Register(link.b, ts_adhp_decoder_output, voxtest::collectSamples, &received, 2);
     ASSERT_TRUE(voxcore::step(50));
     EXPECT_GE(pa.encodes.load(), 49);
     EXPECT_GE(pb.decodes.load(), 45);
@@ -415,7 +399,7 @@ TEST_F(SoundFiles, PlayIntoAChannelAndRecordTheOtherSide)
         ASSERT_TRUE(w.write(samples.data(), samples.size()));
     }
     Link link;
-    open(link, format("G.711 uLaw", 0, 160, 0));
+    open(link, voxtest::encoderFormat("G.711 uLaw", 0, 160, 0));
     TS_PlaySoundSettings play{};
     play.mask = TS_PLAY_FILE | TS_PLAY_TARGET | TS_PLAY_REPEAT;
     play.file = source.c_str();
@@ -574,7 +558,7 @@ void selfRemoving(TS_AudioHookData* d)
 TEST_F(VoiceEngine, HookMayStopItsOwnChannel)
 {
     Link link;
-    open(link, format("G.711 uLaw", 0, 160, 0));
+    open(link, voxtest::encoderFormat("G.711 uLaw", 0, 160, 0));
     ASSERT_EQ(TSVoice_AudioDataHook_Register(link.b, ts_adhp_decoder_output, selfRemoving, &link.b, 2),
               TS_OK);
     ASSERT_TRUE(voxcore::step(10));

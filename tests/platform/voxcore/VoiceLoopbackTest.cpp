@@ -171,23 +171,16 @@ std::vector<int16_t> makeSpeech(const Scratch& scratch, std::string& path)
     return samples;
 }
 
-TS_CodecFormat format(const char* name, int pt, int parameter)
+// The engine's own transport between two loopback ports.
+TS_VoiceStartParams engineTransport(uint16_t ours, uint16_t theirs)
 {
-    TS_CodecFormat f{};
-    f.mask = 0x21F;
-    f.name = name;
-    f.payload_type = pt;
-    f.sample_width = 2;
-    f.samples = 160;
-    f.parameter = parameter;
-    f.option_mask = 31;
-    return f;
-}
-
-void collect(TS_AudioHookData* d)
-{
-    auto* out = static_cast<std::vector<int16_t>*>(d->user);
-    out->insert(out->end(), d->samples, d->samples + d->count);
+    TS_VoiceStartParams p{};
+    p.transport = TS_TRANSPORT_ENGINE;
+    std::snprintf(p.local_address, sizeof p.local_address, "127.0.0.1");
+    std::snprintf(p.remote_address, sizeof p.remote_address, "127.0.0.1");
+    p.local_port = ours;
+    p.remote_port = theirs;
+    return p;
 }
 
 class Loopback : public ::testing::Test
@@ -249,11 +242,13 @@ TEST_P(SpeechOverExternalTransport, SpeechArrivesIntact)
     Pair pair;
     ASSERT_EQ(TSVoice_CreateChannel(&pair.a), TS_OK);
     ASSERT_EQ(TSVoice_CreateChannel(&pair.b), TS_OK);
-    const TS_CodecFormat f = format(c.name, c.pt, c.parameter);
+    const TS_CodecFormat f = voxtest::encoderFormat(c.name, c.pt, 160, c.parameter);
     ASSERT_EQ(TSVoice_SetEncoderParams(pair.a, &f), TS_OK);
     ASSERT_EQ(TSVoice_SetEncoderParams(pair.b, &f), TS_OK);
     std::vector<int16_t> received;
-    ASSERT_EQ(TSVoice_AudioDataHook_Register(pair.b, ts_adhp_decoder_output, collect, &received, 2), TS_OK);
+    ASSERT_EQ(
+        TSVoice_AudioDataHook_Register(pair.b, ts_adhp_decoder_output, voxtest::collectSamples, &received, 2),
+        TS_OK);
     TS_VoiceStartParams p{};
     p.user = &pair;
     p.send_hook = aToB;
@@ -288,14 +283,9 @@ TEST_F(Loopback, FfmpegReceivesOurPcmu)
     start("file:" + path + ",", true);
     int32_t ch = 0;
     ASSERT_EQ(TSVoice_CreateChannel(&ch), TS_OK);
-    const TS_CodecFormat f = format("G.711 uLaw", 0, 0);
+    const TS_CodecFormat f = voxtest::encoderFormat("G.711 uLaw", 0, 160, 0);
     ASSERT_EQ(TSVoice_SetEncoderParams(ch, &f), TS_OK);
-    TS_VoiceStartParams p{};
-    p.transport = TS_TRANSPORT_ENGINE;
-    std::snprintf(p.local_address, sizeof p.local_address, "127.0.0.1");
-    std::snprintf(p.remote_address, sizeof p.remote_address, "127.0.0.1");
-    p.local_port = ours;
-    p.remote_port = theirs;
+    const TS_VoiceStartParams p = engineTransport(ours, theirs);
     ASSERT_EQ(TSVoice_StartChannel(ch, &p), TS_OK);
     // Paced a little faster than real time, so that ffmpeg's socket keeps up.
     for (size_t turn = 0; turn < speech.size() / 160 + 25; ++turn) {
@@ -318,16 +308,13 @@ TEST_F(Loopback, OurEngineDecodesFfmpegsPcma)
     start("null", false);
     int32_t ch = 0;
     ASSERT_EQ(TSVoice_CreateChannel(&ch), TS_OK);
-    const TS_CodecFormat f = format("G.711 ALaw", 8, 0);
+    const TS_CodecFormat f = voxtest::encoderFormat("G.711 ALaw", 8, 160, 0);
     ASSERT_EQ(TSVoice_SetEncoderParams(ch, &f), TS_OK);
     std::vector<int16_t> received;
-    ASSERT_EQ(TSVoice_AudioDataHook_Register(ch, ts_adhp_decoder_output, collect, &received, 2), TS_OK);
-    TS_VoiceStartParams p{};
-    p.transport = TS_TRANSPORT_ENGINE;
-    std::snprintf(p.local_address, sizeof p.local_address, "127.0.0.1");
-    std::snprintf(p.remote_address, sizeof p.remote_address, "127.0.0.1");
-    p.local_port = ours;
-    p.remote_port = theirs;
+    ASSERT_EQ(
+        TSVoice_AudioDataHook_Register(ch, ts_adhp_decoder_output, voxtest::collectSamples, &received, 2),
+        TS_OK);
+    const TS_VoiceStartParams p = engineTransport(ours, theirs);
     ASSERT_EQ(TSVoice_StartChannel(ch, &p), TS_OK);
     const int status =
         run({"ffmpeg", "-nostdin", "-re", "-f", "lavfi", "-i",
@@ -367,12 +354,7 @@ TEST_F(Loopback, OwnTransportHearsOnlyTheRemotePeer)
     start("null", true);
     int32_t ch = 0;
     ASSERT_EQ(TSVoice_CreateChannel(&ch), TS_OK);
-    TS_VoiceStartParams p{};
-    p.transport = TS_TRANSPORT_ENGINE;
-    std::snprintf(p.local_address, sizeof p.local_address, "127.0.0.1");
-    std::snprintf(p.remote_address, sizeof p.remote_address, "127.0.0.1");
-    p.local_port = ours;
-    p.remote_port = theirs;
+    const TS_VoiceStartParams p = engineTransport(ours, theirs);
     ASSERT_EQ(TSVoice_StartChannel(ch, &p), TS_OK);
     const uint8_t packet[12 + 160] = {0x80, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 7};
     auto sendFrom = [&](const char* address) {

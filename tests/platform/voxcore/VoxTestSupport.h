@@ -39,6 +39,27 @@ inline double bestCorrelation(const std::vector<int16_t>& a, const std::vector<i
     return best;
 }
 
+// Encoder settings as the audio library gives them: mask 0x21F, 16-bit samples, option mask 31.
+inline TS_CodecFormat encoderFormat(const char* name, int pt, int samples, int parameter)
+{
+    TS_CodecFormat f{};
+    f.mask = 0x21F;
+    f.name = name;
+    f.payload_type = pt;
+    f.sample_width = 2;
+    f.samples = samples;
+    f.parameter = parameter;
+    f.option_mask = 31;
+    return f;
+}
+
+// An audio hook that appends the samples to the std::vector<int16_t> given as user.
+inline void collectSamples(TS_AudioHookData* d)
+{
+    auto* out = static_cast<std::vector<int16_t>*>(d->user);
+    out->insert(out->end(), d->samples, d->samples + d->count);
+}
+
 class EngineFixture : public ::testing::Test
 {
 protected:
