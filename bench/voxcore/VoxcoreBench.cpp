@@ -220,6 +220,28 @@ void avAmrDecode(benchmark::State& state)
         static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The engine's AMR 12.2 codec alone, one 20 ms frame a call: the share of the cycle it takes.
+void ourAmr(benchmark::State& state, bool encode)
+{
+    auto amr = voxcore::createVoiceCodec("GSM AMR NB", 7);
+    std::vector<uint8_t> payload;
+    amr->encode(speech().data(), 160, payload);
+    std::vector<int16_t> out;
+    size_t at = 0;
+    for (auto _ : state) {
+        if (encode) {
+            amr->encode(speech().data() + at, 160, payload);
+            at = (at + 160) % (kSamples - 160);
+        } else {
+            out.clear();
+            amr->decode(payload.data(), static_cast<int>(payload.size()), out);
+        }
+        benchmark::DoNotOptimize(payload.data());
+    }
+    state.counters["us_per_packet"] = benchmark::Counter(
+        static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -253,6 +275,8 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("cycle/pcmu", engineCycle, "G.711 uLaw", 0, 0);
     benchmark::RegisterBenchmark("cycle/amr", engineCycle, "GSM AMR NB", 97, 7);
     benchmark::RegisterBenchmark("amr/decode/libavcodec", avAmrDecode);
+    benchmark::RegisterBenchmark("amr/encode/ours", ourAmr, true);
+    benchmark::RegisterBenchmark("amr/decode/ours", ourAmr, false);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -266,7 +290,8 @@ int main(int argc, char** argv)
         }
     }
     std::printf("\nsend-receive cycle per 20 ms packet (target: under 50 us)\n");
-    for (const char* name : {"cycle/pcmu", "cycle/amr", "amr/decode/libavcodec"}) {
+    for (const char* name :
+         {"cycle/pcmu", "cycle/amr", "amr/decode/libavcodec", "amr/encode/ours", "amr/decode/ours"}) {
         const auto it = reporter.perPacket.find(name);
         if (it != reporter.perPacket.end())
             std::printf("%-24s %8.2f us\n", name, it->second);

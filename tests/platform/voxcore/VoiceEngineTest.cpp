@@ -211,6 +211,37 @@ TEST_F(VoiceEngine, DigitsGoOutAsTelephoneEvents)
     EXPECT_EQ(counters.eventsReceived, 14u);
 }
 
+// In-band digits are tones in the sound (697 and 1209 Hz for "1"), with no event packets.
+TEST_F(VoiceEngine, InBandDigitsAreTonesInTheSound)
+{
+    Link link;
+    open(link, voxtest::encoderFormat("G.711 uLaw", 0, 160, 0));
+    const TS_DTMFParams inband{1, 10};
+    ASSERT_EQ(TSVoice_SetDTMFParams(link.a, TS_DTMF_PARAMS, &inband), TS_OK);
+    EXPECT_EQ(TSVoice_SetDTMFParams(link.a, 3, &inband), TS_ERR_ARGUMENT);
+    std::vector<int16_t> received;
+    ASSERT_EQ(
+        TSVoice_AudioDataHook_Register(link.b, ts_adhp_decoder_output, voxtest::collectSamples, &received, 2),
+        TS_OK);
+    ASSERT_EQ(TSVoice_PushDTMFString(link.a, "1", 200), TS_OK);
+    ASSERT_TRUE(voxcore::step(15));
+    for (const auto& packet : link.fromA) {
+        voxcore::RtpHeader h;
+        ASSERT_TRUE(voxcore::parseRtp(packet.data(), packet.size(), h));
+        EXPECT_EQ(h.payloadType, 0);
+    }
+    ASSERT_GE(received.size(), 160u * 12);
+    std::vector<int16_t> middle(received.begin() + 160 * 4, received.begin() + 160 * 9);
+    const auto pair = [](double low, double high) {
+        auto a = voxtest::tone(low, 800), b = voxtest::tone(high, 800);
+        for (size_t i = 0; i < a.size(); ++i)
+            a[i] = static_cast<int16_t>(a[i] + b[i]);
+        return a;
+    };
+    EXPECT_GT(voxtest::bestCorrelation(pair(697, 1209), middle, 80), 0.9);
+    EXPECT_LT(voxtest::bestCorrelation(pair(770, 1336), middle, 80), 0.5);
+}
+
 TEST_F(VoiceEngine, MalformedDatagramsAreCountedAndDropped)
 {
     Link link;
