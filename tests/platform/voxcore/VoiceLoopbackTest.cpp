@@ -326,20 +326,20 @@ TEST_F(Loopback, OurEngineDecodesFfmpegsPcma)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the jitter buffer's last packets
     ASSERT_EQ(TSVoice_StopChannel(ch), TS_OK);
     ASSERT_GE(received.size(), 8000u);
-    // The middle second of the decoded frames is the tone (frames of silence where a loaded machine
-    // made the buffer run dry are left out).
-    std::vector<int16_t> sound;
+    // Each decoded 20 ms frame of sound is the tone (700 Hz fills a frame with whole periods). Frames
+    // are judged one by one, so that a gap where a loaded machine made the buffer run dry, or the
+    // phase jump after it, does not count against the decoding; silent frames are left out.
+    std::vector<double> shares;
     for (size_t at = 0; at + 160 <= received.size(); at += 160) {
-        if (std::any_of(received.begin() + long(at), received.begin() + long(at + 160),
-                        [](int16_t v) { return v != 0; }))
-            sound.insert(sound.end(), received.begin() + long(at), received.begin() + long(at + 160));
+        std::vector<int16_t> frame(received.begin() + long(at), received.begin() + long(at + 160));
+        if (std::all_of(frame.begin(), frame.end(), [](int16_t v) { return std::abs(v) < 100; }))
+            continue;
+        shares.push_back(toneShare(frame, 700));
     }
-    received = sound;
-    ASSERT_GE(received.size(), 8000u);
-    const size_t mid = received.size() / 2;
-    std::vector<int16_t> middle(received.begin() + static_cast<long>(mid - 4000),
-                                received.begin() + static_cast<long>(mid + 4000));
-    EXPECT_GT(toneShare(middle, 700), 0.9);
+    ASSERT_GE(shares.size(), 50u);
+    std::sort(shares.begin(), shares.end());
+    EXPECT_GT(shares[shares.size() / 2], 0.95);  // the median frame
+    EXPECT_GT(shares[shares.size() / 5], 0.8);   // and four in five
     voxcore::ChannelCounters counters;
     ASSERT_TRUE(voxcore::channelCounters(ch, counters));
     EXPECT_GE(counters.rtpReceived, 90u);
