@@ -21,10 +21,11 @@ int main(int argc, char** argv)
     QFile page(dir.path() + "/news.html");
     if (!dir.isValid() || !page.open(QIODevice::WriteOnly))
         return 1;
-    page.write("<html><head><meta charset='utf-8'><title>Today</title></head>"
-               "<body style='font-family:sans-serif;margin:12px'><h2 style='color:#e05b00'>Today's news</h2>"
-               "<p>The portal page the main program opens, served from a local file.</p>"
-               "<ul><li>First item</li><li>Second item</li><li>Third item</li></ul></body></html>");
+    page.write(
+        "<html><head><meta charset='utf-8'><title>Today</title></head>"
+        "<body style='font-family:sans-serif;margin:12px'><h2 style='color:#e05b00'>Today's news</h2>"
+        "<p>The portal page the main program opens, served from a local file.</p>"
+        "<ul><li>First item</li><li>Second item</li><li>Third item</li></ul></body></html>");
     page.close();
 
     NewsHomePage window(QUrl::fromLocalFile(page.fileName()).toString());
