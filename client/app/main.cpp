@@ -27,6 +27,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QTranslator>
 
+#include <memory>
+
 namespace {
 
 const char* const kStartupGuard = "__MIREL_SORVEL__0F564D7D_A38E_39D1_C9DC_777B98E0C30F__";
@@ -104,11 +106,11 @@ int application(int argc, char** argv)
     // The parts' hooks into one another, and the start pictures chosen before the window's login
     // background; the picture query follows once the window is made.
     ProgramWiring wiring;
-    KOVXU::KovMainWindow window(nullptr);
+    auto window = std::make_unique<KOVXU::KovMainWindow>(nullptr);
     wiring.MainWindowMade();
-    window.show();
-    window.activateWindow();
-    QObject::connect(&app, &MyApp::hotkeyEvent, &window, &KOVXU::KovMainWindow::slot_HotKeytoggle,
+    window->show();
+    window->activateWindow();
+    QObject::connect(&app, &MyApp::hotkeyEvent, window.get(), &KOVXU::KovMainWindow::slot_HotKeytoggle,
                      Qt::AutoConnection);
     RCS_LOG(2, "application", "mirel app show window end...");
 
@@ -117,8 +119,13 @@ int application(int argc, char** argv)
     // the start-picture query goes first, before the window and the settings it reads.
     StartPicMgr::GetInstance()->StopQuery();
     LoginManager::GetInstance()->StopClients();
-    PanelServices::setInstance(nullptr);
     client->MarkStopped();
+    window.reset();
+    PanelServices::setInstance(nullptr);
+    // The components go while the application object, the bus and the managers their last
+    // callbacks reach are still there, and before this thread's thread-local objects, which the
+    // components' unload uses on this thread, are destroyed at exit.
+    LoginManager::GetInstance()->ShutDown();
     return result;
 }
 
