@@ -202,6 +202,30 @@ TEST(ExceptionReporterTest, FaultWhileReportingWritesTheWarningAndEnds)
     EXPECT_EQ(std::string::npos, log.find("异常线程堆栈信息"));
 }
 
+// While the first fault is being reported, a second thread faults too (as threads left running
+// into what the first one broke do): it waits for the report instead of cutting it short.
+void FaultOnAnotherThreadAndWait()
+{
+    std::thread([] {
+        ExceptionReporter::PrepareThread();
+        Fault();
+    }).detach();
+    const timespec pause{0, 300 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+}
+
+TEST(ExceptionReporterTest, FaultOfAnotherThreadWhileReportingWaitsForTheReport)
+{
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/";
+    const int status = RunChild(folder, Fault, FaultOnAnotherThreadAndWait);
+    ASSERT_TRUE(EndedBySignal(status, SIGSEGV)) << status;
+    const std::string log = ReadFile(folder + "Exception.log");
+    EXPECT_EQ(1, Count(log, kSeparator));
+    EXPECT_EQ(std::string::npos, log.find("再次发生异常"));
+    EXPECT_NE(std::string::npos, log.find("异常线程堆栈信息"));
+}
+
 TEST(ExceptionReporterTest, EmptyFolderMeansTheCurrentFolder)
 {
     QTemporaryDir dir;
