@@ -15,6 +15,11 @@ QList<bool> QuitOrMinDlg::getCheckedStates() const
     return {radioButtonMin->isChecked(), checkBox->isChecked()};
 }
 
+void QuitOrMinDlg::offerTaskBarInsteadOfTray()
+{
+    radioButtonMin->setText(QStringLiteral("最小化到任务栏，不退出程序"));
+}
+
 void QuitOrMinDlg::on_bottomButtonGroup_clicked(int id)
 {
     if (id == 0)

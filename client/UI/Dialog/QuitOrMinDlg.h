@@ -18,6 +18,9 @@ public:
     // {minimise chosen, "不再提醒" ticked}.
     QList<bool> getCheckedStates() const;
 
+    // Without a tray to hide in, the minimise choice minimises to the task bar and says so.
+    void offerTaskBarInsteadOfTray();
+
 private slots:
     void on_bottomButtonGroup_clicked(int id);
 };

@@ -359,10 +359,20 @@ void KovMainWindow::ShowNormal()
 
 // ---- title buttons, close policy, links
 
+void KovMainWindow::minimiseAway()
+{
+    // Hidden, the window comes back from its tray icon; with no tray to show that icon it goes to
+    // the task bar instead, where it can be found again.
+    if (Services().HasSystemTray())
+        hide();
+    else
+        showMinimized();
+}
+
 void KovMainWindow::on_loginTitleButtonGroup_clicked(int id)
 {
     if (id == 0)
-        hide();
+        minimiseAway();
     else if (id == 2)
         close();
 }
@@ -370,7 +380,7 @@ void KovMainWindow::on_loginTitleButtonGroup_clicked(int id)
 void KovMainWindow::on_workAreaButtonGroup_clicked(int id)
 {
     if (id == 0) {
-        hide();
+        minimiseAway();
         return;
     }
     if (id != 2)
@@ -378,12 +388,14 @@ void KovMainWindow::on_workAreaButtonGroup_clicked(int id)
     MainWindowServices& services = Services();
     if (userSetting("CloseMainWindowTipsOption", 1) == 0) {
         if (userSetting("MirelExitPolicyOnCloseMainGui", 0) == 0)
-            hide();
+            minimiseAway();
         else
             close();
         return;
     }
     auto* dialog = new QuitOrMinDlg(this);
+    if (!services.HasSystemTray())
+        dialog->offerTaskBarInsteadOfTray();
     if (userSetting("MirelExitPolicyOnCloseMainGui", 0) == 0)
         dialog->radioButtonMin->setChecked(true);
     else
@@ -400,7 +412,7 @@ void KovMainWindow::on_workAreaButtonGroup_clicked(int id)
     services.SetIntValue(QStringLiteral("MirelExitPolicyOnCloseMainGui"), minimise ? 0 : 1, kUserScope);
     services.WriteAllSetting2DB();
     if (minimise)
-        hide();
+        minimiseAway();
     else
         close();
 }

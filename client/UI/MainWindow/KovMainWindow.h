@@ -291,6 +291,8 @@ private:
     void drawShadow(QPainter& painter);
     void applyDockAction(const MainWindowGeometry::DockAction& action);
     bool anyMenuVisible() const;
+    // Out of the way: hidden to the tray, or minimised to the task bar when there is no tray.
+    void minimiseAway();
     void hideCards();
     int userSetting(const char* key, int configDefault);
 

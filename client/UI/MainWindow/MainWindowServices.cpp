@@ -11,6 +11,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QSystemTrayIcon>
 
 namespace KOVXU {
 
@@ -135,6 +136,12 @@ bool DefaultMainWindowServices::IsFullScreenApp()
 bool DefaultMainWindowServices::IsActiveWindowFullScreen()
 {
     return ::IsActiveWindowFullScreen();
+}
+
+bool DefaultMainWindowServices::HasSystemTray()
+{
+    // Qt looks for a status notifier host on the session bus and for an X system tray.
+    return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 }  // namespace KOVXU

@@ -57,6 +57,9 @@ public:
     virtual bool IsWindows7() = 0;
     virtual bool IsFullScreenApp() = 0;
     virtual bool IsActiveWindowFullScreen() = 0;
+    // Whether a tray (a status notifier host or a system tray) takes the window's icon: without
+    // one a hidden window could not be brought back.
+    virtual bool HasSystemTray() = 0;
 };
 
 // Answers from what the program has: the settings in memory over the configuration file's
@@ -85,6 +88,7 @@ public:
     bool IsWindows7() override;
     bool IsFullScreenApp() override;
     bool IsActiveWindowFullScreen() override;
+    bool HasSystemTray() override;
 
 private:
     QHash<QString, int> m_values[2];
