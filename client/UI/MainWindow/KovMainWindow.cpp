@@ -658,10 +658,9 @@ void KovMainWindow::mousePressEvent(QMouseEvent* event)
     using MainWindowGeometry::Zone;
     const Zone zone = MainWindowGeometry::HitZone(size(), p);
     if (zone == Zone::Inner) {
-        if (!StartWindowMove(this)) {
-            m_dragging = true;
-            m_dragOffset = event->globalPos() - frameGeometry().topLeft();
-        }
+        m_movePending = true;
+        m_pressGlobal = event->globalPos();
+        m_dragOffset = event->globalPos() - frameGeometry().topLeft();
     } else if (zone != Zone::None) {
         StartWindowResize(this, MainWindowGeometry::ZoneEdges(zone));
     }
@@ -670,6 +669,7 @@ void KovMainWindow::mousePressEvent(QMouseEvent* event)
 void KovMainWindow::mouseReleaseEvent(QMouseEvent* event)
 {
     m_dragging = false;
+    m_movePending = false;
     QMainWindow::mouseReleaseEvent(event);
 }
 
@@ -682,6 +682,16 @@ void KovMainWindow::mouseDoubleClickEvent(QMouseEvent* event)
 void KovMainWindow::mouseMoveEvent(QMouseEvent* event)
 {
     QMainWindow::mouseMoveEvent(event);
+    if (m_movePending) {
+        if (!(event->buttons() & Qt::LeftButton)) {
+            m_movePending = false;
+        } else if ((event->globalPos() - m_pressGlobal).manhattanLength() >= QApplication::startDragDistance()) {
+            // The window manager moves the window from here on (a move it started at the press
+            // itself would follow the pointer after a click until the next one).
+            m_movePending = false;
+            m_dragging = !StartWindowMove(this);
+        }
+    }
     if (m_dragging && (event->buttons() & Qt::LeftButton)) {
         move(event->globalPos() - m_dragOffset);
         return;

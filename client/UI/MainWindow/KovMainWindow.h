@@ -301,6 +301,10 @@ private:
     QWidget* m_gripRow = nullptr;
     // Dragging by hand where no window manager moves the window.
     bool m_dragging = false;
+    // A left press on the window's body: the move starts once the pointer has travelled the drag
+    // distance with the button held, so that a plain click never moves the window.
+    bool m_movePending = false;
+    QPoint m_pressGlobal;
     QPoint m_dragOffset;
     QTimer* m_fullScreenPoll = nullptr;
     MainWindowNotices* m_notices = nullptr;

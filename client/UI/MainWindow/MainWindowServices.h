@@ -62,8 +62,8 @@ public:
     virtual bool HasSystemTray() = 0;
 };
 
-// Answers from what the program has: the settings in memory over the configuration file's
-// values, the window position in the client's position store, the current user (CUser), the
+// Answers from what the program has: the settings store (KovSetting) over the configuration file's
+// values, the window position among its system settings, the current user (CUser), the
 // session end through the login manager and the companion windows, and the X desktop.
 class DefaultMainWindowServices : public MainWindowServices
 {
@@ -89,9 +89,6 @@ public:
     bool IsFullScreenApp() override;
     bool IsActiveWindowFullScreen() override;
     bool HasSystemTray() override;
-
-private:
-    QHash<QString, int> m_values[2];
 };
 
 }  // namespace KOVXU

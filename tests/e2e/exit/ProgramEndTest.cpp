@@ -16,6 +16,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+#include <QtCore/QRect>
 #include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 
@@ -284,6 +285,29 @@ TEST_F(ProgramEnd, SwitchingTheUserAndQuittingRoundAfterRoundEndCleanly)
         if (HasFatalFailure())
             return;
     }
+}
+
+TEST_F(ProgramEnd, AClickLeavesTheWindowInPlaceAndASecondCopyOpensBesideTheFirst)
+{
+    const pid_t first = Start();
+    const QString window = Window(first);
+    ASSERT_FALSE(window.isEmpty());
+    const Geometry before = Place(window);
+    // A click on the logo, then the pointer goes elsewhere with no button held.
+    Click(before.x + 150, before.y + 150);
+    RunTool("xdotool", {"mousemove", "100", "900"});
+    mireltest::WaitFor([] { return false; }, 1000);
+    const Geometry after = Place(window);
+    EXPECT_EQ(QPoint(after.x, after.y), QPoint(before.x, before.y));
+
+    const pid_t second = Start();
+    const QString next = Window(second);
+    ASSERT_FALSE(next.isEmpty());
+    const Geometry beside = Place(next);
+    EXPECT_EQ(QPoint(beside.x, beside.y), QPoint(before.x + 10, before.y + 10));
+    // Both whole on the screen of the private X server (1280 x 1024).
+    for (const Geometry& g : {before, beside})
+        EXPECT_TRUE(QRect(0, 0, 1280, 1024).contains(QRect(g.x, g.y, g.width, g.height)));
 }
 
 TEST_F(ProgramEnd, AfterACopyIsKilledASecondCopyLogsInAtTheSameOperator)
