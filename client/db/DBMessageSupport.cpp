@@ -4,7 +4,6 @@
 
 #include <sqlite3.h>
 
-#include <cstdio>
 
 namespace MsgStore {
 
@@ -159,8 +158,6 @@ bool SaveMedia(const QString& account, const QString& mediaIndex, QList<MediaInd
 void ReportError(const char* function, const char* text)
 {
     DB_LOG(0, function, "%s", text);
-    std::printf("error %s\n", text);
-    std::fflush(stdout);
 }
 
 QString FirstValue(const QVector<QStringList>& rows)
