@@ -21,8 +21,14 @@ public:
     // Without a tray to hide in, the minimise choice minimises to the task bar and says so.
     void offerTaskBarInsteadOfTray();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private slots:
     void on_bottomButtonGroup_clicked(int id);
+
+private:
+    void fitTexts();
 };
 
 }  // namespace KOVXU

@@ -57,6 +57,8 @@ public:
     // Page indexes of the outer stack.
     enum Page { kLoginPage = 0, kMainPanel = 1 };
     int CurrentPage() const;
+    // The display name in the panel header, the label as wide as the name (at least 50 pixels when longer).
+    void showDisplayName(const QString& name);
 
     // Whether a remembered account marked for automatic login is logged in by itself.
     static bool AutoLoginAllowed(bool accountMarkedAutomatic);
