@@ -92,6 +92,9 @@ int application(int argc, char** argv)
             QCoreApplication::installTranslator(translator);
     }
 
+    // Qt's own dialogs and buttons in the program's language.
+    InstallQtTranslations();
+
     RCS_LOG(2, "application", "mirel app load css begin...");
     const QString sheet =
         JoinStyleSheets({kStyleSheets[0], kStyleSheets[1], kStyleSheets[2], kStyleSheets[3]});
