@@ -3,6 +3,7 @@
 // request is answered with a presence of type result, or error for an unknown account), directed
 // presences passed to a logged-in addressee, and an account's own presence passed to the accounts
 // it has a subscription with. Presences to addressees of other domains are left to other modules.
+// Chatlink's presence service (components/chatlink/presence) speaks to it.
 #pragma once
 
 #include "operator/xmpp/XmppServerModule.h"
