@@ -68,16 +68,8 @@ protected:
         op.reset(new mireltest::OperatorProgram(root.filePath("operator")));
         ASSERT_TRUE(op->Start()) << op->Output().constData();
 
-        bin = root.filePath("bin");
-        QDir().mkpath(bin + "/conf");
-        QDir().mkpath(root.filePath("data/Log"));
-        QDir().mkpath(root.filePath("run"));
-        QFile::setPermissions(root.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        const QDir built(mireltest::BinaryPath("bin"));
-        ASSERT_TRUE(QFile::copy(built.filePath("Mirel"), bin + "/Mirel"));
-        for (const QString& library : built.entryList({"lib*.so*"}, QDir::Files))
-            if (!library.startsWith("libfake_") && !library.startsWith("libprobe_"))
-                QFile::copy(built.filePath(library), bin + "/" + library);
+        bin = mireltest::MakeProgramFolder(root.path());
+        ASSERT_FALSE(bin.isEmpty());
         QFile::link(mireltest::BinaryPath("Resources"), root.filePath("Resources"));
         // A stand-in for the crash notice that only notes that it was started.
         QFile notice(bin + "/mirel-crash-notice");
