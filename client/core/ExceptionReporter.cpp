@@ -1,8 +1,8 @@
 #include "client/core/ExceptionReporter.h"
 
 #include <execinfo.h>
-#include <setjmp.h>
 #include <pthread.h>
+#include <setjmp.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/utsname.h>

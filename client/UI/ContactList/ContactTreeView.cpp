@@ -10,8 +10,8 @@
 #include <QtGui/QCursor>
 #include <QtGui/QDrag>
 #include <QtGui/QHelpEvent>
-#include <QtGui/QMouseEvent>
 #include <QtGui/QImage>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QTextLayout>
 #include <QtWidgets/QApplication>

@@ -59,10 +59,12 @@ void NewEmailTipsDlg::elideLines()
     for (QLayout* layout : {this->layout(), mWorkWidget->layout()})
         if (layout)
             layout->activate();
-    for (const auto& line : {qMakePair(ui_->emailThemeLabel, m_subject), qMakePair(ui_->emailAddressLabel, m_from)}) {
+    for (const auto& line :
+         {qMakePair(ui_->emailThemeLabel, m_subject), qMakePair(ui_->emailAddressLabel, m_from)}) {
         QLabel* label = line.first;
         label->ensurePolished();
-        label->setText(label->fontMetrics().elidedText(line.second, Qt::ElideRight, label->contentsRect().width()));
+        label->setText(
+            label->fontMetrics().elidedText(line.second, Qt::ElideRight, label->contentsRect().width()));
     }
 }
 

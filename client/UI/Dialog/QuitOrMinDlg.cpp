@@ -1,6 +1,5 @@
 #include "client/UI/Dialog/QuitOrMinDlg.h"
 
-
 #include <algorithm>
 
 namespace KOVXU {
@@ -39,8 +38,8 @@ void QuitOrMinDlg::fitTexts()
     // the widest one.
     const int kIndicator = 24, kMarginRight = 20;
     int lacking = 0;
-    for (QAbstractButton* choice : {static_cast<QAbstractButton*>(radioButtonMin),
-                                    static_cast<QAbstractButton*>(radioButtonQuit)}) {
+    for (QAbstractButton* choice :
+         {static_cast<QAbstractButton*>(radioButtonMin), static_cast<QAbstractButton*>(radioButtonQuit)}) {
         const int needed = choice->fontMetrics().horizontalAdvance(choice->text()) + kIndicator;
         choice->setMinimumWidth(needed);
         const int right = choice->mapTo(this, QPoint(0, 0)).x() + needed + kMarginRight;

@@ -685,7 +685,8 @@ void KovMainWindow::mouseMoveEvent(QMouseEvent* event)
     if (m_movePending) {
         if (!(event->buttons() & Qt::LeftButton)) {
             m_movePending = false;
-        } else if ((event->globalPos() - m_pressGlobal).manhattanLength() >= QApplication::startDragDistance()) {
+        } else if ((event->globalPos() - m_pressGlobal).manhattanLength() >=
+                   QApplication::startDragDistance()) {
             // The window manager moves the window from here on (a move it started at the press
             // itself would follow the pointer after a click until the next one).
             m_movePending = false;

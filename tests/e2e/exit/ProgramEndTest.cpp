@@ -194,7 +194,10 @@ protected:
         return g;
     }
 
-    void Click(int x, int y) { RunTool("xdotool", {"mousemove", QString::number(x), QString::number(y), "click", "1"}); }
+    void Click(int x, int y)
+    {
+        RunTool("xdotool", {"mousemove", QString::number(x), QString::number(y), "click", "1"});
+    }
     void Keys(const QStringList& keys) { RunTool("xdotool", QStringList{"key", "--delay", "50"} + keys); }
     void Type(const QString& text) { RunTool("xdotool", {"type", "--delay", "20", text}); }
 
