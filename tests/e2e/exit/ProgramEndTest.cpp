@@ -6,7 +6,8 @@
 // keeps a second copy from logging in to the same account at the same operator.
 //
 // This process is the subreaper of what it starts, so the copy that a user switch starts (a
-// detached process) becomes its child, and its exit status can be read too.
+// detached process) becomes its child, and its exit status can be read too. The local operator
+// as the run command starts it lives apart from the test and from every copy until stopped.
 #include "tests/common/OperatorProcess.h"
 #include "tests/common/TestSupport.h"
 
@@ -15,6 +16,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QPair>
 #include <QtCore/QProcess>
 #include <QtCore/QRect>
 #include <QtCore/QSet>
@@ -321,6 +323,48 @@ TEST_F(ProgramEnd, AfterACopyIsKilledASecondCopyLogsInAtTheSameOperator)
     PickFromMainMenu(next, 1);
     EXPECT_EQ(WaitEnd(second), 0);
     ExpectNoCrash();
+}
+
+// The operator as the run command starts it: in the background, apart from this process; a second
+// start for the same data folder finds it running and starts no other; --stop ends it.
+TEST(LocalOperator, RunsApartOncePerDataFolderUntilStopped)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString data = root.filePath("operator");
+    const QString config = root.filePath("config.ini");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("MIREL_BUILD_DIR", mireltest::BinaryPath(""));
+    const auto script = [&](const QStringList& arguments) {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral(MIREL_SOURCE_DIR) + "/scripts/operator", arguments);
+        process.waitForFinished(90000);
+        return qMakePair(process.exitCode(), QString::fromUtf8(process.readAll()));
+    };
+    const auto operatorPid = [&] {
+        QFile file(data + "/operator.pid");
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
+    };
+    const auto first = script({"--detach", "--data", data, "--config", config});
+    ASSERT_EQ(first.first, 0) << first.second.toStdString();
+    EXPECT_TRUE(first.second.contains("alice  alice-password")) << first.second.toStdString();
+    const int pid = operatorPid();
+    ASSERT_GT(pid, 0);
+    // The script has ended; the operator runs on.
+    EXPECT_EQ(::kill(pid, 0), 0);
+
+    const auto second = script({"--detach", "--data", data, "--config", config});
+    EXPECT_EQ(second.first, 0) << second.second.toStdString();
+    EXPECT_TRUE(second.second.contains("runs already")) << second.second.toStdString();
+    EXPECT_EQ(operatorPid(), pid);
+
+    const auto stop = script({"--stop", "--data", data});
+    EXPECT_EQ(stop.first, 0) << stop.second.toStdString();
+    EXPECT_TRUE(mireltest::WaitFor([&] { return ::kill(pid, 0) != 0; }, 20000));
+    const auto again = script({"--stop", "--data", data});
+    EXPECT_TRUE(again.second.contains("no local operator runs")) << again.second.toStdString();
 }
 
 }  // namespace
