@@ -39,7 +39,8 @@ bool InstallQtTranslations()
     const QString folder = QLibraryInfo::location(QLibraryInfo::TranslationsPath);
     bool installed = false;
     for (const char* catalogue : {"qtbase", "qtmultimedia"}) {
-        auto* translator = new QTranslator;
+        // Owned by the application object: installed while it lives, deleted with it.
+        auto* translator = new QTranslator(QCoreApplication::instance());
         if (translator->load(language, QString::fromLatin1(catalogue), QStringLiteral("_"), folder) &&
             QCoreApplication::installTranslator(translator)) {
             installed = true;

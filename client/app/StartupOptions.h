@@ -16,5 +16,5 @@ QString JoinStyleSheets(const QStringList& paths);
 // Installs Qt's own translations of the program's language (Chinese), so that Qt's dialogs and
 // buttons (the file dialog, "OK" and "Cancel") speak it; nothing when the system lacks them
 // (Debian's qttranslations5-l10n). True when they were installed. The translators stay installed
-// until the process ends.
+// as long as the application object, which owns them.
 bool InstallQtTranslations();
