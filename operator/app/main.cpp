@@ -12,7 +12,9 @@
 // ("rifurl" of the login answer, plain http) the accounts' uploaded files, kept in FOLDER/uploads;
 // the start-picture server (plain http) the login page pictures, whose document the portal server
 // answers as well; the version server (plain http, accounts.json "version") the version checks of
-// clients and updaters.
+// clients and updaters. The XMPP server passes an account's presence to the friends the address
+// book lists, and answers for the secretary contact (accounts.json "secretary": its "id", "help"
+// and "reply" texts).
 //
 // Each server takes the port of its last start again (FOLDER/ports.json; the authentication
 // server's may be given with --auth-port), so the addresses a client knows stay valid across a
@@ -68,6 +70,11 @@ std::vector<std::unique_ptr<OperatorServer>> MakeServers(AuthOperatorServer** au
     xmpp->SetSubscriptionObserver([cab](const QString& from, const QString& to, const QString& type) {
         cab->Cab().RecordSubscription(from.section(QLatin1Char('@'), 0, 0),
                                       to.section(QLatin1Char('@'), 0, 0), type);
+    });
+    // An account sees the presence of the friends its address-book lists hold.
+    xmpp->SetFriendshipSource([cab](const QString& account, const QString& contact) {
+        return cab->Cab().HasFriend(account.section(QLatin1Char('@'), 0, 0),
+                                    contact.section(QLatin1Char('@'), 0, 0));
     });
     auto* pictures = new StartPicOperatorServer;
     servers.emplace_back(pictures);
