@@ -1,6 +1,7 @@
 #include "client/logic/Panel/SessionPanelServices.h"
 
 #include "client/logic/Login/CUser.h"
+#include "client/logic/Login/FriendLoginHooks.h"
 #include "client/logic/Login/LoginManager.h"
 #include "client/logic/Message/ChatFileTransferManager.h"
 #include "client/services/CAB/CABRecords.h"
@@ -62,4 +63,16 @@ void SessionPanelServices::RequestUpdateSelfInfo(const QString& notes, int priva
 void SessionPanelServices::RequestGetSelfInfo()
 {
     m_user->RequestGetSelfInfo();
+}
+
+int SessionPanelServices::ReqToGetAddrBookInfo()
+{
+    const auto& request = FriendLoginHooks::Get().requestAddressBook;
+    return request ? request() : DefaultPanelServices::ReqToGetAddrBookInfo();
+}
+
+void SessionPanelServices::ReqToGetMaybeFriend()
+{
+    if (const auto& request = FriendLoginHooks::Get().requestSuggestions)
+        request();
 }

@@ -377,6 +377,12 @@ const Jid& XmppClient::jid() const
     return m_d && m_d->m_engine ? m_d->m_engine->FullJid() : JID_EMPTY;
 }
 
+Jid XmppClient::OwnJid() const
+{
+    const Jid& bound = jid();
+    return bound.IsEmpty() ? m_settings.jid : bound;
+}
+
 std::string XmppClient::NextId()
 {
     return m_d && m_d->m_engine ? m_d->m_engine->NextId() : std::string();

@@ -45,6 +45,7 @@ public:
     // XmppClientInterface.
     int GetState() const override;
     const Jid& jid() const override;
+    Jid OwnJid() const override;
     std::string NextId() override;
     int SendStanza(const XmlElement* stanza) override;
     int SendStanzaError(const XmlElement* original, int condition, const std::string& text) override;

@@ -68,7 +68,7 @@ bool CChatOutTask::FromAddresseeOrServer(const buzz::XmlElement* stanza)
         return true;
     if (from.BareJid() == m_addressee.BareJid())
         return true;
-    const buzz::Jid& own = GetClient()->jid();
+    const buzz::Jid own = GetClient()->OwnJid();
     return from == buzz::Jid(std::string(), own.domain(), std::string()) || from.BareJid() == own.BareJid();
 }
 

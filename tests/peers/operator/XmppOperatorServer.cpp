@@ -34,6 +34,7 @@ bool XmppOperatorServer::Start(const OperatorContext& context, QString* error)
     m_server.AddModule(std::make_shared<mirelpeers::ConnectorModule>());
     auto presence = std::make_shared<mirelpeers::PresenceModule>();
     presence->SetSubscriptionObserver(m_subscriptions);
+    presence->SetFriendshipSource(m_friendships);
     m_server.AddModule(presence);
     m_server.AddModule(std::make_shared<mirelpeers::StreamHostModule>());
     // Short messages go to a log in the data folder, never to a mobile network.

@@ -72,6 +72,11 @@ std::vector<std::unique_ptr<OperatorServer>> MakeServers(AuthOperatorServer** au
         cab->Cab().RecordSubscription(from.section(QLatin1Char('@'), 0, 0),
                                       to.section(QLatin1Char('@'), 0, 0), type);
     });
+    // An account sees the presence of the friends its address-book lists hold.
+    xmpp->SetFriendshipSource([cab](const QString& account, const QString& contact) {
+        return cab->Cab().HasFriend(account.section(QLatin1Char('@'), 0, 0),
+                                    contact.section(QLatin1Char('@'), 0, 0));
+    });
     auto* pictures = new StartPicOperatorServer;
     servers.emplace_back(pictures);
     servers.emplace_back(new PortalOperatorServer(&(*auth)->Auth(), &pictures->Pictures()));

@@ -102,6 +102,7 @@ public:
     QString Domain() const override { return m_options.domain; }
     bool HasAccount(const QString& bareJid) const override { return m_accounts.contains(bareJid.toLower()); }
     bool IsOnline(const QString& bareJid) const override { return m_online.contains(bareJid.toLower()); }
+    QStringList OnlineAccounts() const override { return m_online.keys(); }
     void Deliver(const QString& bareJid, const QByteArray& raw) override;
     std::vector<std::shared_ptr<XmppServerModule>> m_modules;
 
@@ -201,24 +202,31 @@ private:
                 return;
             }
             if (event == StanzaReader::StreamEnd) {
+                Record(QStringLiteral("/stream:stream"), "</stream:stream>");
                 Send("</stream:stream>");
                 Close();
                 return;
             }
-            if (m_core->m_owner && m_core->m_options.record) {
-                XmppReceived received;
-                received.link = m_number;
-                received.account = m_account;
-                received.name = node->name;
-                received.xml = node->Print();
-                m_core->m_owner->Record(received);
-            }
+            Record(node->name, node->Print());
             if (m_core->m_hook && m_core->m_hook(this, *node))
                 continue;
             const bool restart = event == StanzaReader::StreamStart ? OnHeader(*node) : OnStanza(*node);
             if (restart || m_gone)
                 return;  // the reader was restarted or the link is going
         }
+    }
+
+    // Keeps what the link received for Find and Expect (the stream's end as "/stream:stream").
+    void Record(const QString& name, const QByteArray& xml)
+    {
+        if (!m_core->m_owner || !m_core->m_options.record)
+            return;
+        XmppReceived received;
+        received.link = m_number;
+        received.account = m_account;
+        received.name = name;
+        received.xml = xml;
+        m_core->m_owner->Record(received);
     }
 
     bool OnHeader(const XmlNode& header)
@@ -369,6 +377,9 @@ void XmppServerCore::Online(XmppServerLink* link)
             m_online.remove(account);
             old->Send(StreamError("conflict"));
             old->Close();
+            // The old session ends here, whenever its link goes.
+            for (const std::shared_ptr<XmppServerModule>& module : m_modules)
+                module->Offline(*this, account);
         }
     }
     m_online.insert(account, link);
@@ -378,8 +389,11 @@ void XmppServerCore::Online(XmppServerLink* link)
 void XmppServerCore::Offline(XmppServerLink* link)
 {
     const QString account = link->Account();
-    if (!account.isEmpty() && m_online.value(account) == link)
-        m_online.remove(account);
+    if (account.isEmpty() || m_online.value(account) != link)
+        return;
+    m_online.remove(account);
+    for (const std::shared_ptr<XmppServerModule>& module : m_modules)
+        module->Offline(*this, account);
 }
 
 void XmppServerCore::Route(XmppServerLink* from, XmlNode& stanza)

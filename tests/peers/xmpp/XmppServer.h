@@ -57,7 +57,8 @@ struct XmppReceived
 {
     int link = 0;     // link number, in order of connection
     QString account;  // bare JID once the link is logged in, else empty
-    QString name;     // qualified element name ("stream:stream" for a stream header)
+    QString name;     // qualified element name ("stream:stream" for a stream header, "/stream:stream"
+                      // for its closing tag)
     QByteArray xml;   // the element printed
     QString Attr(const QString& attr) const;
 };

@@ -41,6 +41,12 @@ bool RemoteChatlink::Start(bool brief, long long fileSizeLimit)
 {
     m_process.reset(new QProcess);
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
+    if (!m_caFile.isEmpty()) {
+        // The TLS layer takes its default trust from here (OpenSSL's default verify paths).
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("SSL_CERT_FILE"), m_caFile);
+        m_process->setProcessEnvironment(environment);
+    }
     QStringList args;
     if (brief)
         args << QStringLiteral("--brief");

@@ -1,0 +1,150 @@
+// The main window as the program makes it: every manager signal of its connection table reaches
+// the window, its pending events or its lists, and a message that arrives while no chat window is
+// open is held, blinks the friend's row and the recent row and gets a message-box entry.
+#include "client/UI/Base/ScreenInfo.h"
+#include "client/UI/MainWindow/KovMainWindow.h"
+#include "client/UI/MainWindow/MainPanelLists.h"
+#include "client/UI/MainWindow/MainWindowNotices.h"
+#include "client/UI/MainWindow/NoticeListWidget.h"
+#include "client/logic/Friend/CFriendMgr.h"
+#include "client/logic/Login/LoginManager.h"
+#include "client/logic/Message/ChatFileTransferManager.h"
+#include "client/logic/Message/MessageManager.h"
+#include "client/logic/Notify/PendingEvents.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/client/UI/MainWindow/FakeMainWindowServices.h"
+#include "tests/client/logic/fakes/FakeNoticeEnvironment.h"
+#include "tests/client/logic/fakes/FakeSoundPlayer.h"
+
+#include <QtCore/QMetaMethod>
+
+namespace {
+
+using KOVXU::KovMainWindow;
+
+class ConnectionsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        KOVXU::ScreenInfo::setProvider([] { return QRect(0, 0, 1280, 984); });
+        window = std::make_unique<KovMainWindow>();
+        window->notices()->events()->sound.setPlayer(&player);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        KOVXU::ScreenInfo::setProvider({});
+    }
+
+    mwtest::FakeServices services;
+    mwtest::QuietLoginPage loginPage;
+    fakes::FakeNoticeEnvironment env;
+    fakes::FakeSoundPlayer player;
+    std::unique_ptr<KovMainWindow> window;
+};
+
+struct Row
+{
+    const char* name;
+    QObject* sender;
+    QMetaMethod signal;
+    QObject* receiver;
+};
+
+TEST_F(ConnectionsTest, EveryManagerSignalOfTheTableIsConnected)
+{
+    CMessageMgr* messages = CMessageMgr::GetInstance();
+    MessageManager* files = MessageManager::GetInstance();
+    CFriendMgr* friends = CFriendMgr::GetInstance();
+    QObject* events = window->notices()->events();
+    QObject* friendsTab = window->friendsListWidget;
+    const Row rows[] = {
+        {"received message", messages, QMetaMethod::fromSignal(&CMessageMgr::Signal_RecvMessage), events},
+        {"own-account message", messages, QMetaMethod::fromSignal(&CMessageMgr::Signal_IToIMessage), events},
+        {"group notice", messages, QMetaMethod::fromSignal(&CMessageMgr::Signal_GroupNoticeCome), events},
+        {"call", messages, QMetaMethod::fromSignal(&CMessageMgr::Signal_VoipMessage), events},
+        {"download progress", messages,
+         QMetaMethod::fromSignal(
+             qOverload<DownloadProgressData>(&CMessageMgr::Signal_MultiMediaMessageDownloadingEvent)),
+         events},
+        {"recommendation", messages, QMetaMethod::fromSignal(&CMessageMgr::signalRecomendcome), window.get()},
+        {"file offer", files, QMetaMethod::fromSignal(&MessageManager::signalRecvFileTransInvite), events},
+        {"file accepted", files, QMetaMethod::fromSignal(&MessageManager::signalRecvFileAccepted),
+         friendsTab},
+        {"file closed", files, QMetaMethod::fromSignal(&MessageManager::signalRecvCloseFileTrans),
+         friendsTab},
+        {"file state", files, QMetaMethod::fromSignal(&MessageManager::signalRecvFileState), friendsTab},
+        {"friend request", friends, QMetaMethod::fromSignal(&CFriendMgr::signalAddFriendRst), events},
+        {"friend confirmed", friends, QMetaMethod::fromSignal(&CFriendMgr::signalConfirmRequest), events},
+        {"friend deleted", friends, QMetaMethod::fromSignal(&CFriendMgr::signalDeleteFriendRsp), events},
+        {"deleted by friend", friends, QMetaMethod::fromSignal(&CFriendMgr::signalDeleteFriend), events},
+        {"suggested friends", friends, QMetaMethod::fromSignal(&CFriendMgr::signalGetSuggestFriend),
+         window->maybeFriendsWidget},
+        {"address book", friends, QMetaMethod::fromSignal(&CFriendMgr::signalAddrbookInfo),
+         window->addressBookWidget},
+        {"address book loading", friends, QMetaMethod::fromSignal(&CFriendMgr::signalEndLoading),
+         window->addressBookWidget},
+        {"first login", LoginManager::GetInstance(), QMetaMethod::fromSignal(&LoginManager::signalFirstLogin),
+         window.get()},
+        {"login result", LoginManager::GetInstance(), QMetaMethod::fromSignal(&LoginManager::SigLoginResult),
+         window.get()},
+        {"recent double click", window->recentRecordWidget,
+         QMetaMethod::fromSignal(&KOVXU::RecentRecordListWidget::signal_onDoubleClickedRecentItem), events},
+        {"friend double click", friendsTab,
+         QMetaMethod::fromSignal(&KOVXU::FriendsListWidget::signal_onDoubleClickedFriendViewItem),
+         window->notices()},
+        {"held messages", friendsTab,
+         QMetaMethod::fromSignal(&KOVXU::FriendsListWidget::signalIMGetBlockedMsg), events},
+        {"black list", friendsTab, QMetaMethod::fromSignal(&KOVXU::FriendsListWidget::signal_SetBlackList),
+         window.get()},
+    };
+    // A disconnect succeeds only where the connection exists, so each row is looked at once.
+    for (const Row& row : rows) {
+        ASSERT_TRUE(row.signal.isValid()) << row.name;
+        EXPECT_TRUE(QObject::disconnect(row.sender, row.signal, row.receiver, QMetaMethod())) << row.name;
+    }
+}
+
+CMessage FromPeer(const QString& id, const QString& peer, const QString& body)
+{
+    CMessage m;
+    m.m_strMsgID = id;
+    m.m_eType = MessageKind_OneToOne;
+    m.m_fromMessagePartner = CMessagePartner(peer, Partner_User);
+    m.m_strBody = body;
+    return m;
+}
+
+TEST_F(ConnectionsTest, AMessageWithItsChatWindowClosedWaitsAndBlinks)
+{
+    env.addFriend("bob", "Bob", QString());
+    window->notices()->onLoginSucceeded();
+    // As the message manager tells it: no test code in between.
+    emit CMessageMgr::GetInstance()->Signal_RecvMessage(FromPeer("m1", "bob", "hello"));
+    emit CMessageMgr::GetInstance()->Signal_RecvMessage(FromPeer("m2", "bob", "again"));
+
+    PendingEvents* events = window->notices()->events();
+    ASSERT_EQ(events->m_msgBoxList.size(), 1);
+    EXPECT_EQ(events->m_msgBoxList.first().m_strId, QStringLiteral("bob"));
+    EXPECT_EQ(events->m_mapIMBlockedMsg.value("bob").size(), 2);
+    EXPECT_TRUE(window->friendsListWidget->splashList().contains(QStringLiteral("bob")));
+    EXPECT_EQ(window->recentRecordWidget->unreadCount(QStringLiteral("bob")), 2);
+    EXPECT_TRUE(window->recentRecordWidget->isFlickering(QStringLiteral("bob")));
+    EXPECT_FALSE(window->notices()->messageBox()->entryText("bob", 0).isEmpty());
+    EXPECT_FALSE(player.played.isEmpty());
+
+    // A double click on the recent row opens the conversation: its event is taken (the chat window
+    // the friends tab opens takes the held messages).
+    KOVXU::RecentRecordListWidget* recent = window->recentRecordWidget;
+    ASSERT_EQ(recent->rowIds(), QStringList{QStringLiteral("bob")});
+    EXPECT_TRUE(recent->list()->item(0)->text().startsWith(QStringLiteral("Bob (2)")));
+    emit recent->list()->itemDoubleClicked(recent->list()->item(0));
+    EXPECT_TRUE(events->m_msgBoxList.isEmpty());
+    EXPECT_FALSE(recent->isFlickering(QStringLiteral("bob")));
+    EXPECT_FALSE(window->friendsListWidget->splashList().contains(QStringLiteral("bob")));
+}
+
+}  // namespace
