@@ -13,6 +13,7 @@ SessionPanelServices::SessionPanelServices(CUser* user, LoginManager* manager)
     connect(m_user, &CUser::SigSetShowStatus, this, &PanelServices::SigSetShowStatus);
     connect(m_user, &CUser::SigSetCustomStatus, this, &PanelServices::SigSetCustomStatus);
     connect(m_user, &CUser::SigGetMyDetailInfoResult, this, &PanelServices::SigGetMyDetailInfoResult);
+    connect(m_user, &CUser::SigUpdateMyInfoResult, this, &PanelServices::SigUpdateMyInfoResult);
     connect(login, &LoginManager::SigNetworkStatus, this,
             [this](NetStatus status) { emit SigNetworkStatus(static_cast<int>(status)); });
     // Mail notices and the unread-mail count come through the chat file transfer manager.

@@ -10,6 +10,7 @@
 #include "client/logic/Login/LoginServices.h"
 #include "client/logic/Login/UserMessageServices.h"
 #include "client/logic/Message/MessageEnvironment.h"
+#include "client/logic/Message/MessageManager.h"
 #include "client/logic/Panel/SessionPanelServices.h"
 #include "tests/common/TestSupport.h"
 
@@ -410,5 +411,20 @@ TEST_F(FriendPresenceTest, TheSessionsMessagesAndPanelAskTheSignedInUserAndTheFr
     // Offline, the address book is refused (the tab shows no loading then).
     SetOnline(false);
     EXPECT_EQ(panel.ReqToGetAddrBookInfo(), 1);
+    MessageEnvironment::Set(nullptr);
+}
+
+TEST_F(FriendPresenceTest, TheSecretaryContactAndTheMessageManagerShareOneAccount)
+{
+    // The contact the user writes to is the account whose messages and notices arrive as the
+    // secretary's: one setting for both.
+    WriteConfigString(QStringLiteral("Friend"), QStringLiteral("SecretaryAccount"), QStringLiteral("90001"));
+    EXPECT_EQ(CFriendMgr::SecretaryAccount(), QStringLiteral("90001"));
+    CFriendSummary secretary = FriendOf(QStringLiteral("90001"), QStringLiteral("90001"));
+    secretary.m_iHomeLocation = 1;
+    access().Friends().insert(QStringLiteral("90001"), secretary);
+    UserMessageServices::Install();
+    // No short messages to the secretary, whatever its record says.
+    EXPECT_FALSE(CMessageMgr::GetInstance()->canSMFriends(QStringLiteral("90001")));
     MessageEnvironment::Set(nullptr);
 }
