@@ -3,6 +3,7 @@
 #include "operator/xmpp/ConnectorModule.h"
 #include "operator/xmpp/GroupProtocol.h"
 #include "operator/xmpp/PresenceModule.h"
+#include "operator/xmpp/SecretaryModule.h"
 #include "operator/xmpp/ShortMessageModule.h"
 #include "operator/xmpp/StreamHostModule.h"
 #include "operator/xmpp/VoipModule.h"
@@ -29,6 +30,13 @@ bool XmppOperatorServer::Start(const OperatorContext& context, QString* error)
         *error = QStringLiteral("cannot listen on 127.0.0.1");
         return false;
     }
+    // The secretary contact ("secretary" in accounts.json: its "id", "help" and "reply" texts).
+    mirelpeers::SecretaryOptions secretary;
+    const QJsonObject secretaryConfig = context.config.value(QStringLiteral("secretary")).toObject();
+    secretary.id = secretaryConfig.value(QStringLiteral("id")).toString(secretary.id);
+    secretary.help = secretaryConfig.value(QStringLiteral("help")).toString(secretary.help);
+    secretary.reply = secretaryConfig.value(QStringLiteral("reply")).toString(secretary.reply);
+    m_server.AddModule(std::make_shared<mirelpeers::SecretaryModule>(secretary));
     m_server.AddModule(std::make_shared<mirelpeers::VoipModule>());
     m_server.AddModule(std::make_shared<mirelpeers::GroupProtocol>());
     m_server.AddModule(std::make_shared<mirelpeers::ConnectorModule>());

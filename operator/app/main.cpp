@@ -11,7 +11,9 @@
 // enterprise group tree ("treeGroups"); the upload server ("rifurl" of the login answer, plain
 // http) the accounts' uploaded files, kept in FOLDER/uploads; the start-picture server (plain
 // http) the login page pictures, whose document the portal server answers as well; the version
-// server (plain http, accounts.json "version") the version checks of clients and updaters.
+// server (plain http, accounts.json "version") the version checks of clients and updaters. The XMPP
+// server passes an account's presence to the friends the address book lists, and answers for the
+// secretary contact (accounts.json "secretary": its "id", "help" and "reply" texts).
 //
 // Each server takes the port of its last start again (FOLDER/ports.json; the authentication
 // server's may be given with --auth-port), so the addresses a client knows stay valid across a

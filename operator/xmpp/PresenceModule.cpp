@@ -12,12 +12,6 @@ QByteArray Escaped(const QString& text)
     return text.toHtmlEscaped().toUtf8();
 }
 
-QString Bare(const QString& jid)
-{
-    const int slash = jid.indexOf('/');
-    return (slash < 0 ? jid : jid.left(slash)).toLower();
-}
-
 // The answer to a subscription request: from the addressee as the request named it.
 QByteArray Answer(const QString& id, const QString& addressee, const QString& sender, const char* type,
                   const char* errorCode = nullptr, const char* condition = nullptr)
@@ -99,7 +93,7 @@ bool PresenceModule::Route(XmppServerContext& server, XmppLink* link, const XmlN
     const QString sender = link->Account();
     const QString type = stanza.Attr(QStringLiteral("type"));
     const QString to = stanza.Attr(QStringLiteral("to"));
-    const QString target = Bare(to);
+    const QString target = BareJidOf(to);
     const QString id = stanza.Attr(QStringLiteral("id"));
     if (to.isEmpty()) {
         OwnPresence(server, link, stanza);

@@ -28,24 +28,6 @@ const char kNsTls[] = "urn:ietf:params:xml:ns:xmpp-tls";
 const char kNsSasl[] = "urn:ietf:params:xml:ns:xmpp-sasl";
 const char kNsAck[] = "urn:xmpp:sm:2";
 
-// The server's acknowledgement of a message it took: its id, from the addressee to the sender,
-// with the server's time of receipt.
-QByteArray AckOf(const QString& id, const QString& from, const QString& to)
-{
-    QByteArray ack = "<a xmlns=\"urn:xmpp:sm:2\" id=\"" + id.toHtmlEscaped().toUtf8() + "\"";
-    if (!from.isEmpty())
-        ack += " from=\"" + from.toHtmlEscaped().toUtf8() + "\"";
-    ack += " to=\"" + to.toHtmlEscaped().toUtf8() + "\"><utc xmlns=\"urn:xmpp:time\">" +
-           QDateTime::currentDateTimeUtc().toString("yyyy-MM-ddTHH:mm:ssZ").toUtf8() + "</utc></a>";
-    return ack;
-}
-
-QString BareOf(const QString& jid)
-{
-    const int slash = jid.indexOf('/');
-    return (slash < 0 ? jid : jid.left(slash)).toLower();
-}
-
 QByteArray StreamError(const char* condition)
 {
     return QByteArray("<stream:error><") + condition +
@@ -76,6 +58,22 @@ QByteArray ErrorReply(const XmlNode& stanza, const QString& serverJid, const cha
 }
 
 }  // namespace
+
+QByteArray MessageAcknowledgement(const QString& id, const QString& from, const QString& to)
+{
+    QByteArray ack = "<a xmlns=\"urn:xmpp:sm:2\" id=\"" + id.toHtmlEscaped().toUtf8() + "\"";
+    if (!from.isEmpty())
+        ack += " from=\"" + from.toHtmlEscaped().toUtf8() + "\"";
+    ack += " to=\"" + to.toHtmlEscaped().toUtf8() + "\"><utc xmlns=\"urn:xmpp:time\">" +
+           QDateTime::currentDateTimeUtc().toString("yyyy-MM-ddTHH:mm:ssZ").toUtf8() + "</utc></a>";
+    return ack;
+}
+
+QString BareJidOf(const QString& jid)
+{
+    const int slash = jid.indexOf('/');
+    return (slash < 0 ? jid : jid.left(slash)).toLower();
+}
 
 QString XmppReceived::Attr(const QString& attr) const
 {
@@ -406,7 +404,7 @@ void XmppServerCore::Route(XmppServerLink* from, XmlNode& stanza)
     const bool request =
         kind == QLatin1String("iq") && (type == QLatin1String("get") || type == QLatin1String("set"));
     const QString to = stanza.Attr(QStringLiteral("to"));
-    const QString target = BareOf(to);
+    const QString target = BareJidOf(to);
     stanza.SetAttr(QStringLiteral("from"), from->Account());
     const QString iqId = stanza.Attr(QStringLiteral("id"));
     if (kind == QLatin1String("iq") && !request) {
@@ -451,13 +449,13 @@ void XmppServerCore::Route(XmppServerLink* from, XmlNode& stanza)
                                       to);
         link->Send(stanza.Print());
         if (message && !id.isEmpty())
-            from->Send(AckOf(id, to, from->Account()));
+            from->Send(MessageAcknowledgement(id, to, from->Account()));
         return;
     }
     if (message) {
         m_offline.KeepStamped(target, stanza, m_options.domain);
         if (!id.isEmpty())
-            from->Send(AckOf(id, to, from->Account()));
+            from->Send(MessageAcknowledgement(id, to, from->Account()));
     } else if (request) {
         from->Send(ErrorReply(stanza, m_options.domain, "503", "cancel", "service-unavailable"));
     }

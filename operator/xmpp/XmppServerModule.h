@@ -26,6 +26,13 @@ public:
     virtual void Deliver(const QString& bareJid, const QByteArray& raw) = 0;
 };
 
+// The server's acknowledgement of a message it took: an "a" element in urn:xmpp:sm:2 with the
+// message's id, from the given address (the addressee) to the sender, with the time of receipt.
+QByteArray MessageAcknowledgement(const QString& id, const QString& from, const QString& to);
+
+// The bare form of a JID, lower-cased (the server's account keys).
+QString BareJidOf(const QString& jid);
+
 class XmppServerModule
 {
 public:

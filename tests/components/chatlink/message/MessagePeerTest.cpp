@@ -3,7 +3,8 @@
 // kit's fake clock), to the operator's XMPP server and on to a second chatlink in a process of its
 // own, and back, over TLS as the operator's server speaks it. Sending with its three results
 // (acknowledged by the addressee or by the server, error, time-out), receiving messages and receipts,
-// the stanzas nobody takes, the type list, and messages kept for an account that was away.
+// the stanzas nobody takes, the type list, messages kept for an account that was away, and the
+// secretary contact's answers.
 #include "client/api/MessageData.h"
 #include "components/chatlink/core/ServiceIds.h"
 #include "components/chatlink/message/Message.h"
@@ -14,6 +15,7 @@
 #include "platform/talkbase/SslAdapter.h"
 #include "tests/components/chatlink/remote/LocalChatlink.h"
 #include "tests/components/chatlink/remote/RemoteChatlink.h"
+#include "operator/xmpp/SecretaryModule.h"
 #include "tests/platform/talkbase/FakeClock.h"
 #include "xml/CXML.h"
 
@@ -397,6 +399,47 @@ TEST_F(MessagePeerTest, AnAcknowledgementFromTheServersDomainCounts)
     EXPECT_EQ(mireltest::Flat(note.document),
               "<im><from>mirel.test</from><id>" + id + "</id><error-code>0</error-code></im>");
     EXPECT_FALSE(local.Pending([](const LocalNote& n) { return n.id == 4100; }));
+}
+
+TEST_F(MessagePeerTest, TheSecretaryAcknowledgesAndAnswers)
+{
+    LoginLocal();
+    mirelpeers::SecretaryOptions texts;
+    texts.help = QStringLiteral("帮助");
+    server.AddModule(std::make_shared<mirelpeers::SecretaryModule>(texts));
+    const struct
+    {
+        const char* to;  // the program writes the secretary's id alone for its help request
+        const char* type;
+        const char* report;
+        QString answer;
+    } cases[] = {
+        {"10000@mirel.test", "chat", "all", texts.reply},
+        {"10000", "im-usage", "", texts.help},
+    };
+    for (const auto& c : cases) {
+        MessageSendMsgRequest request = ChatTo(c.to, QStringLiteral("你好"), QString::fromLatin1(c.report));
+        request.m_strType = QString::fromLatin1(c.type);
+        const std::string id = Send(request);
+        LocalNote note;
+        ASSERT_TRUE(LocalMessageNote(4111, &note)) << c.type;
+        EXPECT_EQ(ChildText(note.document, "from"), c.to);
+        EXPECT_EQ(ChildText(note.document, "id"), id);
+        EXPECT_EQ(ChildText(note.document, "error-code"), "0");
+        if (*c.report) {
+            ASSERT_TRUE(LocalMessageNote(4107, &note));
+            EXPECT_EQ(ChildText(note.document, "id"), id);
+            EXPECT_EQ(ChildText(note.document, "report"), "received");
+        }
+        ASSERT_TRUE(LocalMessageNote(4106, &note)) << c.type;
+        CXML doc(note.document.c_str());
+        MessageRecvdMessage answer;
+        ASSERT_TRUE(answer.parser(&doc));
+        EXPECT_EQ(answer.m_strFrom, "10000@mirel.test");
+        EXPECT_EQ(answer.m_strType, "chat");
+        EXPECT_EQ(answer.m_strBody, c.answer);
+    }
+    EXPECT_FALSE(local.Pending([](const LocalNote& n) { return n.id == 4100 || n.id == 4099; }));
 }
 
 TEST_F(MessagePeerTest, WithoutAckTimeOutNoAckAttributeAndNoTimeOut)

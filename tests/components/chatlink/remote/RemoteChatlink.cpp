@@ -85,10 +85,12 @@ bool RemoteChatlink::ReadLines(int timeoutMs)
     if (!m_process->bytesAvailable() && !m_process->waitForReadyRead(timeoutMs < 0 ? 0 : timeoutMs))
         return false;
     m_buffer += m_process->readAllStandardOutput();
+    // The whole lines of the buffer, cut off once at the end (a burst of notifications is many).
+    int start = 0;
     int end;
-    while ((end = m_buffer.indexOf('\n')) >= 0) {
-        const QByteArray line = m_buffer.left(end);
-        m_buffer.remove(0, end + 1);
+    while ((end = m_buffer.indexOf('\n', start)) >= 0) {
+        const QByteArray line = m_buffer.mid(start, end - start);
+        start = end + 1;
         const QList<QByteArray> f = line.split(' ');
         if (line == "READY") {
             m_ready = true;
@@ -104,6 +106,7 @@ bool RemoteChatlink::ReadLines(int timeoutMs)
             m_notes.push_back(std::move(note));
         }
     }
+    m_buffer.remove(0, start);
     return true;
 }
 
