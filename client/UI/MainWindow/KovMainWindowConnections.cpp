@@ -30,6 +30,8 @@ void KovMainWindow::initConnections()
     connect(messages, &CMessageMgr::Signal_RecvMessage, events, &PendingEvents::onReceiveFGroupMsg);
     connect(messages, &CMessageMgr::Signal_IToIMessage, events, &PendingEvents::Slot_IToIMessage);
     connect(messages, &CMessageMgr::Signal_GroupNoticeCome, events, &PendingEvents::onReceiveFGroupNotice);
+    connect(messages, &CMessageMgr::Signal_GroupNoticeCome, fixedGroupList,
+            &GroupListWidget::onReceiveTreeGroupNotice);
     connect(messages, &CMessageMgr::Signal_VoipMessage, events, &PendingEvents::onRecvVoipEvent);
     connect(messages, qOverload<DownloadProgressData>(&CMessageMgr::Signal_MultiMediaMessageDownloadingEvent),
             events, &PendingEvents::onMultidiaMessageDownloading);
@@ -68,7 +70,14 @@ void KovMainWindow::initConnections()
             recentRecordWidget->loadRecentRecords();
     });
 
-    // The group list's friend actions go to the friends tab.
+    // The group lists ask for what was held for a group; their friend actions go to the friends
+    // tab, and a chat bar made from a chat window goes to the group tab.
+    connect(fixedGroupList, &GroupListWidget::signalGroupGetBlockedMsg, events,
+            &PendingEvents::onGetGroupBlockedMsg);
+    connect(tempGroupList, &SessionListWidget::signalGroupGetBlockedMsg, events,
+            &PendingEvents::onGetGroupBlockedMsg);
+    connect(friendsListWidget, &FriendsListWidget::signalCreateRide8FromKovChatDlg_2, GrpSenWidget,
+            &GroupSessionWidget::onCreateRide8FromFGrpChatDlg);
     connect(fixedGroupList, &GroupListWidget::signalOpenFriendDlg, friendsListWidget,
             &FriendsListWidget::OpenFriendDlg);
     connect(fixedGroupList, &GroupListWidget::signalAddFriendDlg, friendsListWidget,

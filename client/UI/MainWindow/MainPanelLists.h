@@ -59,8 +59,11 @@ public slots:
         Q_UNUSED(read);
     }
     void onSessionQuitGrp2GrpList(const QString& id) { Q_UNUSED(id); }
+    void onReceiveTreeGroupNotice(const CMessage& message) { Q_UNUSED(message); }
 
 signals:
+    // A group chat window that opens asks for what was held for its group.
+    void signalGroupGetBlockedMsg(const QString& groupId, QList<CMessage>& messages);
     void sig_chatWithGMebmber(const QString& id);
     void signal_GrpMsgReaded2RecectGrp(const QString& id);
     void sig_openFriendProInfo(const QString& id, const QString& name);
@@ -86,6 +89,7 @@ public slots:
     }
 
 signals:
+    void signalGroupGetBlockedMsg(const QString& groupId, QList<CMessage>& messages);
     void sig_chatWithGMebmber(const QString& id);
     void signalSessionMsgReaded2RecentSession(const QString& id);
     void sig_openFriendProInfo(const QString& id, const QString& name);
@@ -100,6 +104,10 @@ public:
 
     GroupListWidget* groupListWidget() const { return m_groups; }
     SessionListWidget* sessionListWidget() const { return m_sessions; }
+
+public slots:
+    // A chat bar made from a one-to-one chat window with the friend.
+    void onCreateRide8FromFGrpChatDlg(const QString& userId) { Q_UNUSED(userId); }
 
 signals:
     void sig_openFriendProInfo(const QString& id, const QString& name);

@@ -11,6 +11,7 @@
 #include "client/logic/Message/ChatFileTransferManager.h"
 #include "client/logic/Message/MessageManager.h"
 #include "client/logic/Notify/PendingEvents.h"
+#include "client/logic/Panel/PanelServices.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,19 @@ TEST_F(ConnectionsTest, EveryManagerSignalOfTheTableIsConnected)
          QMetaMethod::fromSignal(&KOVXU::FriendsListWidget::signalIMGetBlockedMsg), events},
         {"black list", friendsTab, QMetaMethod::fromSignal(&KOVXU::FriendsListWidget::signal_SetBlackList),
          window.get()},
+        {"group notice on the tree", messages, QMetaMethod::fromSignal(&CMessageMgr::Signal_GroupNoticeCome),
+         window->fixedGroupList},
+        {"held group messages", window->fixedGroupList,
+         QMetaMethod::fromSignal(&KOVXU::GroupListWidget::signalGroupGetBlockedMsg), events},
+        {"held chat-bar messages", window->tempGroupList,
+         QMetaMethod::fromSignal(&KOVXU::SessionListWidget::signalGroupGetBlockedMsg), events},
+        {"chat bar from a chat", friendsTab,
+         QMetaMethod::fromSignal(&KOVXU::FriendsListWidget::signalCreateRide8FromKovChatDlg_2),
+         window->GrpSenWidget},
+        {"recent session stored", messages,
+         QMetaMethod::fromSignal(&CMessageMgr::signalToRefreshRecentSessionList), window->recentRecordWidget},
+        {"profile saved", PanelServices::instance(),
+         QMetaMethod::fromSignal(&PanelServices::SigUpdateMyInfoResult), window.get()},
     };
     // A disconnect succeeds only where the connection exists, so each row is looked at once.
     for (const Row& row : rows) {
