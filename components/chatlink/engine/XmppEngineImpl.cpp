@@ -280,6 +280,7 @@ void XmppEngineImpl::KeyStanzaHandler(XmppStanzaHandler* handler, const std::str
             m_keyed[level][id].push_back(list[i]);
             m_keysOf[handler].emplace_back(level, id);
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            break;  // registered once per level
         }
     }
 }
