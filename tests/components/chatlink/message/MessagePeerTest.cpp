@@ -10,19 +10,12 @@
 #include "components/chatlink/message/Message.h"
 #include "components/chatlink/message/MessageEntry.h"
 #include "operator/common/TestCertificate.h"
-<<<<<<< HEAD
-=======
 #include "operator/xmpp/SecretaryModule.h"
->>>>>>> wt/wire
 #include "operator/xmpp/XmlNode.h"
 #include "operator/xmpp/XmppServer.h"
 #include "platform/talkbase/SslAdapter.h"
 #include "tests/components/chatlink/remote/LocalChatlink.h"
 #include "tests/components/chatlink/remote/RemoteChatlink.h"
-<<<<<<< HEAD
-#include "operator/xmpp/SecretaryModule.h"
-=======
->>>>>>> wt/wire
 #include "tests/platform/talkbase/FakeClock.h"
 #include "xml/CXML.h"
 
