@@ -135,6 +135,7 @@ Nodes Screen::Tree(qint64 pid)
         node.role = o.value("role").toString();
         node.name = o.value("name").toString();
         node.text = o.value("text").toString();
+        node.description = o.value("description").toString();
         node.window = o.value("window").toString();
         node.rect =
             QRect(o.value("x").toInt(), o.value("y").toInt(), o.value("w").toInt(), o.value("h").toInt());
@@ -265,15 +266,17 @@ QString Describe(const Nodes& nodes)
 {
     QString text;
     for (const Node& n : nodes) {
-        if (n.name.isEmpty() && n.text.isEmpty() && n.role != "push button" && n.role != "text")
+        if (n.name.isEmpty() && n.text.isEmpty() && n.description.isEmpty() && n.role != "push button" &&
+            n.role != "text")
             continue;
-        text += QString(n.depth * 2, ' ') + QString("%1 '%2' '%3' %4,%5 %6x%7 [%8]\n")
-                                                .arg(n.role, n.name, n.text.left(80))
+        text += QString(n.depth * 2, ' ') + QString("%1 '%2' (%3) '%4' %5,%6 %7x%8 [%9] window %10\n")
+                                                .arg(n.role, n.name, n.description, n.text.left(80))
                                                 .arg(n.rect.x())
                                                 .arg(n.rect.y())
                                                 .arg(n.rect.width())
                                                 .arg(n.rect.height())
-                                                .arg(n.states.join(','));
+                                                .arg(n.states.join(','))
+                                                .arg(n.windowIndex);
     }
     return text;
 }
@@ -393,6 +396,19 @@ bool Person::LogIn()
         m_error = "the main panel with the friend list did not show after the login\n" + Logs();
         return false;
     }
+    // A login shows what is new in this version; the person closes it.
+    {
+        const Node news = WaitNode(Role("dialog", QString::fromUtf8("Mirel新特性")), 3000);
+        if (!news.role.isEmpty()) {
+            for (const Node& n : Tree()) {
+                if (n.windowIndex == news.windowIndex && n.role == "push button" &&
+                    n.description == QString::fromUtf8("关闭")) {
+                    input::Click(n.Centre());
+                    break;
+                }
+            }
+        }
+    }
     return true;
 }
 
@@ -478,10 +494,8 @@ bool Person::Showing(const std::function<bool(const Node&)>& match) const
     return false;
 }
 
-void Person::Raise(const Node& node) const
+QString Person::WindowOf(const Node& node) const
 {
-    // The X window under the node's centre that belongs to this program, activated through the
-    // window manager as a click on its frame does.
     const QString windows = RunToEnd("xdotool", {"search", "--onlyvisible", "--pid", QString::number(Pid())});
     for (const QString& id : windows.split('\n', Qt::SkipEmptyParts)) {
         const QString geometry = RunToEnd("xdotool", {"getwindowgeometry", "--shell", id});
@@ -496,20 +510,41 @@ void Person::Raise(const Node& node) const
             else if (line.startsWith("HEIGHT="))
                 h = line.mid(7).toInt();
         }
-        if (QRect(x, y, w, h).contains(node.Centre())) {
-            input::Xdo({"windowactivate", "--sync", id});
-            input::Xdo({"windowraise", id});
-            return;
-        }
+        if (QRect(x, y, w, h).contains(node.Centre()))
+            return id;
+    }
+    return QString();
+}
+
+void Person::Raise(const Node& node) const
+{
+    // Activated through the window manager, as a click on its frame does.
+    const QString id = WindowOf(node);
+    if (id.isEmpty())
+        return;
+    input::Xdo({"windowactivate", "--sync", id});
+    input::Xdo({"windowraise", id});
+}
+
+void Person::Move(const QString& window, const QPoint& to) const
+{
+    if (!window.isEmpty())
+        input::Xdo({"windowmove", "--sync", window, QString::number(to.x()), QString::number(to.y())});
+}
+
+void Person::Arrange(int column)
+{
+    m_column = column;
+    const Nodes tree = Tree();
+    for (const Node& n : tree) {
+        if (n.depth == 1 && n.windowIndex == 0)
+            Move(WindowOf(n), QPoint(column == 0 ? 10 : 980, 10));
     }
 }
 
-void Person::Arrange(int column) const
+void Person::PlaceChat(const Node& node) const
 {
-    const_cast<Person*>(this)->m_column = column;
-    const QString windows = RunToEnd("xdotool", {"search", "--onlyvisible", "--pid", QString::number(Pid())});
-    for (const QString& id : windows.split('\n', Qt::SkipEmptyParts))
-        input::Xdo({"windowmove", "--sync", id, QString::number(20 + column * 640), "20"});
+    Move(WindowOf(node), QPoint(300, m_column == 1 ? 520 : 10));
 }
 
 // ---- presence on a friend row -------------------------------------------------------------------
@@ -530,7 +565,7 @@ QString RowPresence(const QImage& row)
     for (int y = side / 2; y < side; ++y) {
         for (int x = side / 2; x < qMin(side + 10, row.width()); ++x) {
             const QColor c = row.pixelColor(x, y);
-            for (int i = 0; i < 3; ++i) {
+            for (int i = 0; i < 2; ++i) {
                 if (qAbs(c.red() - kBadges[i].r) < 40 && qAbs(c.green() - kBadges[i].g) < 40 &&
                     qAbs(c.blue() - kBadges[i].b) < 40)
                     ++counts[i];
@@ -538,7 +573,7 @@ QString RowPresence(const QImage& row)
         }
     }
     int best = 0;
-    for (int i = 1; i < 3; ++i) {
+    for (int i = 1; i < 2; ++i) {
         if (counts[i] > counts[best])
             best = i;
     }

@@ -27,11 +27,12 @@ int Slowdown();
 // One object of a window as the accessibility interface shows it.
 struct Node
 {
-    QString role;    // "push button", "label", "text", "table cell", "menu item", ...
-    QString name;    // the object's accessible name (a button's or label's text, a row's name)
-    QString text;    // the text contents of an editable or read-only text
-    QString window;  // the title of the top-level window the object is in
-    QRect rect;      // on screen
+    QString role;         // "push button", "label", "text", "table cell", "menu item", ...
+    QString name;         // the object's accessible name (a button's or label's text, a row's name)
+    QString description;  // a tool tip: what an unlabelled button does
+    QString text;         // the text contents of an editable or read-only text
+    QString window;       // the title of the top-level window the object is in
+    QRect rect;           // on screen
     QStringList states;
     int depth = 0;
     int windowIndex = -1;  // which top-level window of the program (0, 1, ...)
@@ -134,9 +135,13 @@ public:
     bool Showing(const std::function<bool(const Node&)>& match) const;
     // Puts the program's window that holds `node` on top of the others, as a click on it does.
     void Raise(const Node& node) const;
-    // Moves the program's top-level windows so that they overlap nobody else's: the person's
-    // column of the screen (0 or 1).
-    void Arrange(int column) const;
+    // Where the person keeps the main panel and the chat window on the shared screen, so that no
+    // window covers another: column 0 at the left (panel) and the top middle (chat), column 1 at the
+    // right (panel) and the bottom middle (chat). Login windows and panels go to the panel's place.
+    void Arrange(int column);
+    // Moves the program's window that holds `node` to the person's chat place, as a drag of its
+    // title does.
+    void PlaceChat(const Node& node) const;
 
     // The program's files.
     QString DataRoot() const;  // ~/Documents/Mirel/
@@ -155,6 +160,10 @@ private:
     QString m_home;
     QString m_bin;
     QProcess m_process;
+    // The X window of this program under a node (0 when none).
+    QString WindowOf(const Node& node) const;
+    void Move(const QString& window, const QPoint& to) const;
+
     QString m_error;
     int m_column = -1;
 };
@@ -167,7 +176,7 @@ std::function<bool(const Node&)> Role(const QString& role, const QString& name =
 std::function<bool(const Node&)> NameHas(const QString& part);
 
 // The presence a row of the friend list shows for its contact, read from the badge painted on its
-// head picture: "online", "busy", "away" or "offline" (a grey head with a hollow badge, which is
+// head picture: "online", "busy" or "offline" (a grey head with a hollow badge, which is
 // also how an invisible friend looks).
 QString RowPresence(const QImage& row);
 

@@ -3,7 +3,8 @@
 # (AT-SPI), the way a screen reader does. It answers one command per line on standard input with
 # one line of JSON on standard output:
 #   tree PID      every showing object of the program with process id PID, as a list of
-#                 {"role", "name", "text", "x", "y", "w", "h", "states", "depth", "window"}
+#                 {"role", "name", "description", "text", "x", "y", "w", "h", "states", "depth",
+#                 "window"} (the description is a button's tool tip)
 #                 ("text" is the object's text contents where it has any; positions are on screen;
 #                 "window" is the title of the top-level window the object belongs to)
 #   apps          the process ids of the programs on the accessibility bus
@@ -54,6 +55,7 @@ def walk(obj, depth, window, out):
     try:
         role = obj.get_role_name()
         name = obj.get_name() or ""
+        description = obj.get_description() or ""
     except Exception:
         return
     states = state_names(obj)
@@ -67,7 +69,7 @@ def walk(obj, depth, window, out):
         x, y, w, h = ext.x, ext.y, ext.width, ext.height
     except Exception:
         pass
-    out.append({"role": role, "name": name, "text": text_of(obj), "x": x, "y": y, "w": w, "h": h,
+    out.append({"role": role, "name": name, "description": description, "text": text_of(obj), "x": x, "y": y, "w": w, "h": h,
                 "states": states, "depth": depth, "window": window})
     if depth >= MAX_DEPTH:
         return
