@@ -2,10 +2,10 @@
 
 #include "client/core/KovPictureFunctions.h"
 #include "client/db/DBMessage.h"
+#include "client/logic/Message/MessageManager.h"
 #include "client/logic/Notify/NoticeEnvironment.h"
 
 #include <QtCore/QTimer>
-#include <QtGui/QTextDocumentFragment>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QVBoxLayout>
@@ -91,12 +91,13 @@ bool IsOneToOneSession(int type)
     return type == 1 || type == 5 || type == 9;
 }
 
-// The last message as one line of plain text: stored texts carry line breaks and blanks as markup.
+// The last message as one line of plain text. Stored texts are what was typed, with only blanks
+// and line breaks written as markup; anything else that looks like markup is the text itself.
 QString SessionText(const MessageSessionRow& row)
 {
     if (row.msgType == 2)
         return QStringLiteral("[多媒体消息]");
-    QString text = QTextDocumentFragment::fromHtml(row.msgContent).toPlainText();
+    QString text = CMessageMgr::SentBodyFromStored(row.msgContent);
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return text.simplified();
 }
@@ -123,6 +124,9 @@ void RecentRecordListWidget::loadRecentRecords()
     ++m_reloads;
     QList<MessageSessionRow> rows;
     DBMessage::DB_MSG_GetMsgSessionRecord(CMessage::GetDBOwner(), rows);
+    // A session is rewritten as the newest row when it changes, so among equal times the later
+    // row is the newer one.
+    std::reverse(rows.begin(), rows.end());
     std::stable_sort(rows.begin(), rows.end(), [](const MessageSessionRow& a, const MessageSessionRow& b) {
         return a.msgTime > b.msgTime;
     });
@@ -136,6 +140,9 @@ void RecentRecordListWidget::loadRecentRecords()
     for (const MessageSessionRow& row : rows) {
         if (row.sessionID.isEmpty())
             continue;
+        // A count left by an earlier run (the messages were not read before it ended).
+        if (row.unreadmsg > 0 && !m_unread.contains(row.sessionID))
+            m_unread.insert(row.sessionID, row.unreadmsg);
         Session s;
         s.id = row.sessionID;
         s.type = row.IDType;
@@ -145,6 +152,8 @@ void RecentRecordListWidget::loadRecentRecords()
     }
     m_sessions = sessions;
     showRows();
+    if (!m_unread.isEmpty() && !m_blink->isActive())
+        m_blink->start();
 }
 
 void RecentRecordListWidget::refreshSession(const QString&)
@@ -207,7 +216,7 @@ void RecentRecordListWidget::addFlickerItem(const QString& id)
 {
     if (id.isEmpty())
         return;
-    ++m_unread[id];
+    DBMessage::DB_MSG_SetMsgSessionUnread(id, ++m_unread[id]);
     if (std::none_of(m_sessions.begin(), m_sessions.end(), [&](const Session& s) { return s.id == id; })) {
         Session s;
         s.id = id;
@@ -222,6 +231,7 @@ void RecentRecordListWidget::removeFlickerItem(const QString& id)
 {
     if (!m_unread.remove(id))
         return;
+    DBMessage::DB_MSG_SetMsgSessionUnread(id, 0);
     showRows();
     if (m_unread.isEmpty())
         m_blink->stop();
@@ -245,6 +255,8 @@ void RecentRecordListWidget::openRow(QListWidgetItem* item)
     const QString id = item->data(kRoleId).toString();
     const int type = item->data(kRoleType).toInt();
     emit signal_onDoubleClickedRecentItem(id, IsOneToOneSession(type) ? 1 : type, type == 2);
+    // Opened: also a count kept from an earlier run, which has no waiting event to clear it.
+    removeFlickerItem(id);
 }
 
 }  // namespace KOVXU

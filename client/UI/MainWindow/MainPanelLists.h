@@ -158,12 +158,14 @@ class RecentRecordListWidget : public PanelListBase
 public:
     explicit RecentRecordListWidget(QWidget* parent = nullptr);
 
-    // Clears and refills the list from the stored sessions (the unread counts stay).
+    // Clears and refills the list from the stored sessions (the unread counts stay; a count that
+    // an earlier run stored with its session comes back).
     void loadRecentRecords();
     int reloadCount() const { return m_reloads; }
 
     // A message of the conversation waits: its row counts it and blinks (made at the top when the
-    // conversation has no row yet). Removing stops the blinking and clears the count.
+    // conversation has no row yet). Removing stops the blinking and clears the count. The count is
+    // stored with the session; opening a row clears it.
     void addFlickerItem(const QString& id);
     void removeFlickerItem(const QString& id);
     void setTmpOrGroupUnreadCount(const QString& groupId) { addFlickerItem(groupId); }

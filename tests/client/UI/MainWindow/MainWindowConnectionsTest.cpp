@@ -1,6 +1,7 @@
 // The main window as the program makes it: every manager signal of its connection table reaches
 // the window, its pending events or its lists, and a message that arrives while no chat window is
-// open is held, blinks the friend's row and the recent row and gets a message-box entry.
+// open is held, blinks the friend's row and the recent row and gets a message-box entry; the recent
+// tab lists the stored sessions newest first with their last text as typed.
 #include "client/UI/Base/ScreenInfo.h"
 #include "client/UI/MainWindow/KovMainWindow.h"
 #include "client/UI/MainWindow/MainPanelLists.h"
@@ -11,11 +12,15 @@
 #include "client/logic/Message/ChatFileTransferManager.h"
 #include "client/logic/Message/MessageManager.h"
 #include "client/logic/Notify/PendingEvents.h"
+#include "client/db/DBMessage.h"
+#include "client/logic/Message/CMessage.h"
 #include "client/logic/Panel/PanelServices.h"
 
 #include <gtest/gtest.h>
 
 #include "tests/client/UI/MainWindow/FakeMainWindowServices.h"
+#include "tests/client/db/DbTestSupport.h"
+#include "tests/client/logic/Notify/NotifyTestSupport.h"
 #include "tests/client/logic/fakes/FakeNoticeEnvironment.h"
 #include "tests/client/logic/fakes/FakeSoundPlayer.h"
 
@@ -124,10 +129,7 @@ TEST_F(ConnectionsTest, EveryManagerSignalOfTheTableIsConnected)
 
 CMessage FromPeer(const QString& id, const QString& peer, const QString& body)
 {
-    CMessage m;
-    m.m_strMsgID = id;
-    m.m_eType = MessageKind_OneToOne;
-    m.m_fromMessagePartner = CMessagePartner(peer, Partner_User);
+    CMessage m = notifytest::OneToOne(id, peer, QString(), MessageKind_OneToOne);
     m.m_strBody = body;
     return m;
 }
@@ -159,6 +161,75 @@ TEST_F(ConnectionsTest, AMessageWithItsChatWindowClosedWaitsAndBlinks)
     EXPECT_TRUE(events->m_msgBoxList.isEmpty());
     EXPECT_FALSE(recent->isFlickering(QStringLiteral("bob")));
     EXPECT_FALSE(window->friendsListWidget->splashList().contains(QStringLiteral("bob")));
+}
+
+// The recent tab as stored: newest session first (a session is rewritten as the newest row, and
+// rows without a time keep that order), and the last text as it was typed, markup-like or not.
+class RecentFromStoreTest : public dbtest::DbFixture
+{
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        ASSERT_EQ(DBAPI::init(QStringLiteral("me")), 1);
+        CMessage::SetDBOwner(QStringLiteral("me"));
+    }
+    void TearDown() override
+    {
+        CMessage::SetDBOwner(QString());
+        DbFixture::TearDown();
+    }
+    void Store(const QString& id, const QString& time, const QString& stored, int type = 0)
+    {
+        MessageSessionRow row;
+        row.msgID = QStringLiteral("m-") + id;
+        row.sessionID = id;
+        row.IDType = 1;
+        row.msgTime = time;
+        row.msgType = type;
+        row.msgContent = stored;
+        ASSERT_EQ(DBMessage::DB_MSG_SaveMsgSessionRecord(QStringLiteral("me"), row), 1);
+    }
+    fakes::FakeNoticeEnvironment env;
+};
+
+TEST_F(RecentFromStoreTest, NewestSessionFirstWithItsTextAsTyped)
+{
+    env.addFriend("bob", "Bob", QString());
+    Store(QStringLiteral("ann"), QString(), QStringLiteral("first"));
+    Store(QStringLiteral("bob"), QString(), QStringLiteral("a&nbsp;&lt;b&gt;<br/><b>bold</b>"));
+    Store(QStringLiteral("cy"), QStringLiteral("2026-12-01 10:00:00:000"), QStringLiteral("dated"));
+    Store(QStringLiteral("dee"), QString(), QStringLiteral("ignored"), 2);
+
+    KOVXU::RecentRecordListWidget recent;
+    recent.loadRecentRecords();
+    ASSERT_EQ(recent.rowIds(), (QStringList{"cy", "dee", "bob", "ann"}));
+    EXPECT_EQ(recent.list()->item(2)->text(), QStringLiteral("Bob\na &lt;b&gt; <b>bold</b>"));
+    EXPECT_EQ(recent.list()->item(1)->text(), QStringLiteral("dee\n[多媒体消息]"));
+}
+
+TEST_F(RecentFromStoreTest, UnreadCountsOutliveTheRunUntilTheRowIsOpened)
+{
+    Store(QStringLiteral("bob"), QString(), QStringLiteral("one"));
+    Store(QStringLiteral("cy"), QString(), QStringLiteral("two"));
+    {
+        KOVXU::RecentRecordListWidget recent;
+        recent.loadRecentRecords();
+        recent.addFlickerItem(QStringLiteral("bob"));
+        recent.addFlickerItem(QStringLiteral("bob"));
+    }
+    KOVXU::RecentRecordListWidget next;  // the next run
+    next.loadRecentRecords();
+    EXPECT_EQ(next.unreadCount(QStringLiteral("bob")), 2);
+    EXPECT_TRUE(next.isFlickering(QStringLiteral("bob")));
+    EXPECT_EQ(next.unreadCount(QStringLiteral("cy")), 0);
+    ASSERT_EQ(next.rowIds().first(), QStringLiteral("cy"));
+    emit next.list()->itemDoubleClicked(next.list()->item(1));
+    EXPECT_FALSE(next.isFlickering(QStringLiteral("bob")));
+
+    KOVXU::RecentRecordListWidget third;
+    third.loadRecentRecords();
+    EXPECT_EQ(third.unreadCount(QStringLiteral("bob")), 0);
 }
 
 }  // namespace
