@@ -1,5 +1,6 @@
 #include "operator/app/XmppOperatorServer.h"
 
+#include "operator/common/OperatorData.h"
 #include "operator/xmpp/ConnectorModule.h"
 #include "operator/xmpp/GroupProtocol.h"
 #include "operator/xmpp/PresenceModule.h"
@@ -7,8 +8,6 @@
 #include "operator/xmpp/ShortMessageModule.h"
 #include "operator/xmpp/StreamHostModule.h"
 #include "operator/xmpp/VoipModule.h"
-
-#include <QtCore/QJsonArray>
 
 #include <memory>
 
@@ -48,12 +47,9 @@ bool XmppOperatorServer::Start(const OperatorContext& context, QString* error)
     // Short messages go to a log in the data folder, never to a mobile network.
     m_server.AddModule(
         std::make_shared<mirelpeers::ShortMessageModule>(context.dataDir + QStringLiteral("/sms.log")));
-    for (const QJsonValue& value : context.config.value(QStringLiteral("accounts")).toArray()) {
-        const QJsonObject a = value.toObject();
-        m_server.AddAccount({a.value(QStringLiteral("jid")).toString(),
-                             a.value(QStringLiteral("password")).toString(),
-                             a.value(QStringLiteral("token")).toString()});
-    }
+    for (const mirelpeers::OperatorAccount& account : mirelpeers::AccountsOf(context.config))
+        m_server.AddAccount(
+            {account.jid, account.password, account.entry.value(QStringLiteral("token")).toString()});
     return true;
 }
 

@@ -6,7 +6,8 @@
 // of a session is answered with the current presence of the account's friends that are online; an
 // invisible account shows as unavailable to everyone, and an account whose link ends without an
 // unavailable presence is reported unavailable to its friends. Presences to addressees of other
-// domains are left to other modules.
+// domains are left to other modules. Chatlink's presence service (components/chatlink/presence)
+// speaks to it.
 #pragma once
 
 #include "operator/xmpp/XmppServerModule.h"

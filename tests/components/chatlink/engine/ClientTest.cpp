@@ -10,7 +10,7 @@
 #include "components/chatlink/engine/XmppEngineImpl.h"
 #include "components/chatlink/engine/XmppPump.h"
 #include "components/chatlink/engine/XmppSocket.h"
-#include "operator/common/TestCertificate.h"
+#include "operator/common/LocalCertificate.h"
 #include "operator/xmpp/XmppServer.h"
 #include "platform/talkbase/Socket.h"
 #include "platform/talkbase/SocketServer.h"
@@ -156,7 +156,7 @@ protected:
     bool ServerSaw(const std::function<bool(const XmppReceived&)>& pred) { return server.Find(pred); }
 
     QTemporaryDir dir;
-    mirelpeers::TestCertificate cert;
+    mirelpeers::LocalCertificate cert;
     mirelpeers::XmppServer server;
 };
 
@@ -223,7 +223,7 @@ TEST_F(XmppClientPeer, WhatWasWrittenLastLeavesATlsConnectionBeforeItEnds)
 TEST_F(XmppClientPeer, UnknownCaIsRefused)
 {
     QTemporaryDir other;
-    mirelpeers::TestCertificate stranger;
+    mirelpeers::LocalCertificate stranger;
     ASSERT_TRUE(stranger.Make(other.path(), {"mirel.test"}));
     auto alice = std::unique_ptr<Login>(
         new Login("alice@mirel.test", "token-alice", server.Port(), true, stranger.CaFile().toStdString()));

@@ -9,7 +9,7 @@
 #include "components/chatlink/core/ServiceIds.h"
 #include "components/chatlink/message/Message.h"
 #include "components/chatlink/message/MessageEntry.h"
-#include "operator/common/TestCertificate.h"
+#include "operator/common/LocalCertificate.h"
 #include "operator/xmpp/SecretaryModule.h"
 #include "operator/xmpp/XmlNode.h"
 #include "operator/xmpp/XmppServer.h"
@@ -66,7 +66,7 @@ protected:
     static void SetUpTestSuite()
     {
         s_dir = new QTemporaryDir;
-        s_cert = new mirelpeers::TestCertificate;
+        s_cert = new mirelpeers::LocalCertificate;
         s_certMade = s_dir->isValid() && s_cert->Make(s_dir->path(), {"mirel.test"});
     }
     static void TearDownTestSuite()
@@ -174,7 +174,7 @@ protected:
     mireltest::RemoteChatlink remote;
 
     static inline QTemporaryDir* s_dir = nullptr;
-    static inline mirelpeers::TestCertificate* s_cert = nullptr;
+    static inline mirelpeers::LocalCertificate* s_cert = nullptr;
     static inline bool s_certMade = false;
 };
 
