@@ -613,9 +613,8 @@ TEST_F(Chat, RemarkAndSignatureOutliveARestart)
         << SignatureField(*alice).text.toStdString();
 }
 
-// Disabled: after the restart each history page lists the three messages but not in the order they
-// were sent ("reply", "second", "first"), and shows their blanks as the text "&nbsp;" (the stored
-// text is escaped once more for the page).
+// Disabled: after the restart each history page lists the three messages, but not in the order they
+// were sent (alice's page: "reply", "second", "first"; bob's: "second" first).
 TEST_F(Chat, DISABLED_HistoryPagesShowTheWholeConversationInOrderOnceAfterARestart)
 {
     const QStringList conversation = {"first from alice", "reply from bob", "second from alice"};
