@@ -9,6 +9,7 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QMimeData>
 #include <QtCore/QThread>
+#include <QtGui/QAccessible>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPixmap>
@@ -75,6 +76,10 @@ Screen::Screen()
         m_error = "no X server: the suite runs under tests/run-under-xvfb-wm";
         return;
     }
+    // This process's own accessibility bridge is made now, before the bus is published, so that it
+    // stays off: the suite reads the programs' windows, and a window of its own (the full-screen
+    // one) must not put this process on the bus with a D-Bus thread of its own.
+    QAccessible::isActive();
     // A bus of the desktop's accessibility interface for this X server alone, published on the
     // root window as desktops publish theirs; programs that start on the display find it there.
     const QString address = "unix:path=" + m_folder.FilePath("a11y-bus");
@@ -357,6 +362,13 @@ bool Person::Start()
     env.remove("QT_QPA_PLATFORM");
     // The desktop's accessibility setting, as a screen reader's user has it.
     env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+#if defined(__SANITIZE_THREAD__)
+    // With the accessibility bridge on, Qt's D-Bus thread and the GUI thread hand the whole window
+    // tree to each other inside the uninstrumented Qt libraries, through locks ThreadSanitizer cannot
+    // see. The program's own (instrumented) code stays checked; accesses made from inside the
+    // uninstrumented libraries are not.
+    env.insert("TSAN_OPTIONS", env.value("TSAN_OPTIONS") + ":ignore_noninstrumented_modules=1");
+#endif
     m_process.setProcessEnvironment(env);
     m_process.setWorkingDirectory(m_bin);
     m_process.setProcessChannelMode(QProcess::ForwardedChannels);
