@@ -7,13 +7,13 @@
 #include "client/UI/MainWindow/MainPanelLists.h"
 #include "client/UI/MainWindow/MainWindowNotices.h"
 #include "client/UI/MainWindow/NoticeListWidget.h"
+#include "client/db/DBMessage.h"
 #include "client/logic/Friend/CFriendMgr.h"
 #include "client/logic/Login/LoginManager.h"
+#include "client/logic/Message/CMessage.h"
 #include "client/logic/Message/ChatFileTransferManager.h"
 #include "client/logic/Message/MessageManager.h"
 #include "client/logic/Notify/PendingEvents.h"
-#include "client/db/DBMessage.h"
-#include "client/logic/Message/CMessage.h"
 #include "client/logic/Panel/PanelServices.h"
 
 #include <gtest/gtest.h>
