@@ -234,7 +234,12 @@ protected:
     static void ChooseFile(const Person& who, const QString& title, const QString& path)
     {
         const Node name = who.WaitNode(
-            [&](const Node& n) { return n.role == "text" && n.name == "File name:" && n.window == title; },
+            [&](const Node& n) {
+                // The file dialog speaks the program's language ("文件名…") where Qt's translations
+                // are installed, English elsewhere.
+                return n.role == "text" && (n.name == "File name:" || n.name.startsWith(U("文件名"))) &&
+                       n.window == title;
+            },
             10000);
         ASSERT_FALSE(name.role.isEmpty()) << e2e::Describe(who.Tree()).toStdString();
         e2e::input::Click(name.Centre());
