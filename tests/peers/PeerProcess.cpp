@@ -23,9 +23,9 @@ sockaddr_in LoopbackAddress(int port)
 
 }  // namespace
 
-int FreeLoopbackPort()
+int FreeLoopbackPort(PortKind kind)
 {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int fd = ::socket(AF_INET, kind == PortKind::Udp ? SOCK_DGRAM : SOCK_STREAM, 0);
     if (fd < 0)
         return 0;
     sockaddr_in addr = LoopbackAddress(0);
