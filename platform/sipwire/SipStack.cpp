@@ -165,7 +165,7 @@ void Stack::Unlock()
     mu.unlock();
     if (toSend.empty())
         return;
-    std::vector<std::pair<int, int>> failed;  // tid, kind of a send that did not go out
+    std::vector<std::pair<int, int>> failed;  // tid and sid of each send that did not go out
     for (Outgoing& out : toSend) {
         int rc = callback ? callback(out.message, out.host.c_str(), out.port) : -1;
         if (rc != 0)
@@ -173,11 +173,16 @@ void Stack::Unlock()
         qsip_message_free(out.message);
     }
     if (!failed.empty()) {
+        // A SUBSCRIBE that could not go out is reported once, as the end of its transaction.
         Lock();
-        for (auto& f : failed)
-            if (f.second > 0 && subscriptions.count(f.second))
-                Queue(SIPWIRE_SUBSCRIPTION_TRANSPORT_ERROR, nullptr, f.first, subscriptions[f.second].did,
-                      f.second, 0, 0);
+        for (auto& f : failed) {
+            TxContext* ctx = Ctx(FindTransaction(f.first));
+            if (!ctx || ctx->finalReported || f.second <= 0 || !subscriptions.count(f.second))
+                continue;
+            ctx->finalReported = true;
+            Queue(SIPWIRE_SUBSCRIPTION_TRANSPORT_ERROR, nullptr, f.first, subscriptions[f.second].did,
+                  f.second, 0, 0);
+        }
         Unlock();
     }
 }

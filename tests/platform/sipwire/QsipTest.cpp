@@ -107,6 +107,19 @@ const char* const kNotify =
     "Content-Length: 57\n\n"
     "<presence xmlns=\"urn:ietf:params:xml:ns:pidf\"></presence>";
 
+// Compact names, two Vias on one line, an escaped user part, a quoted display name with an escaped
+// quote, a folded header and odd spacing.
+const char* const kTorture =
+    "OPTIONS sip:user;par=u%40example.net@example.com SIP/2.0\n"
+    "v:  SIP/2.0/UDP 192.0.2.1:5060;branch=z9hG4bKkdjuw, SIP/2.0/TCP 192.0.2.2;branch=z9hG4bK2\n"
+    "Max-Forwards: 70\n"
+    "f: \"J Rosenberg \\\"\" <sip:jdrosen@example.com>\n"
+    " ;tag=98asjd8\n"
+    "t: sip:user@example.com\n"
+    "i: wsinv.ndaksdj@192.0.2.1\n"
+    "CSeq:   8   OPTIONS\n"
+    "l: 0\n\n";
+
 const char* const kAnswer =
     "SIP/2.0 401 Unauthorized\n"
     "Via: SIP/2.0/UDP 127.0.0.1:5070;rport=5070;received=127.0.0.1;branch=z9hG4bK1\n"
@@ -121,7 +134,7 @@ const char* const kAnswer =
 
 TEST(QsipMessage, RealMessagesPrintBackToTheSameFields)
 {
-    for (const char* text : {kRegister, kInvite, kNotify, kAnswer}) {
+    for (const char* text : {kRegister, kInvite, kNotify, kAnswer, kTorture}) {
         SCOPED_TRACE(text);
         Parsed first(Crlf(text));
         ASSERT_NE(first.m, nullptr);
@@ -133,6 +146,10 @@ TEST(QsipMessage, RealMessagesPrintBackToTheSameFields)
         EXPECT_EQ(qsip_strcasecmp(qsip_message_get_method(first.m), qsip_message_get_method(second.m)), 0);
         EXPECT_EQ(qsip_list_size(&first.m->bodies), qsip_list_size(&second.m->bodies));
     }
+    Parsed torture(Crlf(kTorture));
+    EXPECT_EQ(qsip_list_size(&torture.m->vias), 2);
+    EXPECT_STREQ(qsip_from_get_tag(qsip_message_get_from(torture.m)), "98asjd8");
+    EXPECT_STREQ(torture.m->cseq->number, "8");
     Parsed answer(Crlf(kAnswer));
     EXPECT_EQ(qsip_message_get_method(answer.m), nullptr);
     EXPECT_EQ(qsip_message_get_status_code(answer.m), 401);
@@ -277,6 +294,16 @@ TEST(QsipSdp, MediaAndAttributesOfAnOffer)
     EXPECT_EQ(sdp_list_get(&sdp->m_medias, 1), nullptr);
     sdp_message_free(sdp);
 
+    // Refused or not, no text makes the parser read past its end (the last one, a media line ending
+    // in a bare LF, did; the sanitizer build shows it).
+    for (const char* text : {"not sdp",
+                             "v=0\x0d\x0ao=a 1 1 INu R1 1 IN I.P4 71\x0d\x0at=0 0\x0d\x0am=cudio "
+                             "1\xcb\xca\xcf\xcf\xdf\xad\xbb\xaf/AVP !!!TP/:VP\x0a"}) {
+        sdp_message_t* bad = nullptr;
+        sdp_message_init(&bad);
+        sdp_message_parse(bad, text);
+        sdp_message_free(bad);
+    }
     sdp_message_t* bad = nullptr;
     sdp_message_init(&bad);
     EXPECT_NE(sdp_message_parse(bad, "not sdp"), 0);

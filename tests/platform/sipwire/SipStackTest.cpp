@@ -172,6 +172,20 @@ TEST(SipStack, UnansweredSubscribeEndsAfterTimerFOnTheStackClock)
     EXPECT_EQ(early->sid, quick.sid);
 }
 
+TEST(SipStack, SubscribeThatCannotBeSentIsReported)
+{
+    StackPeer peer;
+    StackPeer::FailSends(true);
+    Subscribed s = Subscribe(peer);
+    Event failed = peer.Next(SIPWIRE_SUBSCRIPTION_TRANSPORT_ERROR);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->sid, s.sid);
+    EXPECT_GT(failed->tid, 0);
+    // Once, however often the transaction tries again.
+    peer.Advance(40000, 100);
+    EXPECT_FALSE(peer.Next(SIPWIRE_SUBSCRIPTION_TRANSPORT_ERROR));
+}
+
 TEST(SipStack, RefusedSubscribeIsSentAgainWithNewCSeqAndEditedExpires)
 {
     StackPeer peer;

@@ -12,6 +12,7 @@ namespace {
 std::atomic<uint64_t> g_now{1000000};
 std::mutex g_sentMu;
 std::vector<Sent> g_sent;
+std::atomic<bool> g_fail{false};
 
 uint64_t FakeNow()
 {
@@ -28,7 +29,7 @@ int Capture(qsip_message* message, const char* host, int port)
     std::lock_guard<std::mutex> guard(g_sentMu);
     g_sent.push_back(Sent{std::string(text, length), host ? host : "", port});
     qsip_free(text);
-    return 0;
+    return g_fail ? -1 : 0;
 }
 
 }  // namespace
@@ -56,7 +57,13 @@ StackPeer::~StackPeer()
     AuthRelease();
     sipwire_quit();
     sipwire_set_clock(nullptr);
+    FailSends(false);
     TakeSent();
+}
+
+void StackPeer::FailSends(bool on)
+{
+    g_fail = on;
 }
 
 std::vector<Sent> StackPeer::TakeSent()

@@ -32,6 +32,8 @@ public:
     ~StackPeer();
 
     std::vector<Sent> TakeSent();
+    // While on, every send fails (the datagram is kept all the same).
+    static void FailSends(bool on);
     int Deliver(const std::string& text);
     // Moves the fake clock on by ms in steps of step ms, running the stack at each.
     void Advance(int ms, int step = 10);
