@@ -10,10 +10,10 @@
 // resident size of this process and of the receiving chatlink after a 50 MB and after a 500 MB
 // transfer; the goal is that it does not grow with the file.
 #include "components/chatlink/core/ServiceIds.h"
+#include "operator/xmpp/StreamHostModule.h"
+#include "operator/xmpp/XmppServer.h"
 #include "tests/components/chatlink/remote/LocalChatlink.h"
 #include "tests/components/chatlink/remote/RemoteChatlink.h"
-#include "tests/peers/xmpp/StreamHostModule.h"
-#include "tests/peers/xmpp/XmppServer.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QCryptographicHash>

@@ -12,9 +12,9 @@
 #include "client/api/MessageData.h"
 #include "client/core/GbkText.h"
 #include "client/db/DBAPI.h"
+#include "operator/xmpp/XmppServer.h"
 #include "tests/client/logic/Message/peer/MessageSession.h"
 #include "tests/common/TestSupport.h"
-#include "tests/peers/xmpp/XmppServer.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>

@@ -17,8 +17,8 @@
 #include "client/logic/Transfer/FileTransferManager.h"
 #include "client/logic/Transfer/UploadService.h"
 #include "client/logic/Transfer/UploadTask.h"
+#include "operator/upload/UploadServer.h"
 #include "tests/peers/NginxPeer.h"
-#include "tests/peers/upload/UploadServer.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QCryptographicHash>

@@ -24,11 +24,11 @@
 #include "components/chatlink/engine/XmppEngineImpl.h"
 #include "components/chatlink/engine/XmppPump.h"
 #include "components/chatlink/engine/XmppSocket.h"
+#include "operator/xmpp/XmppServer.h"
 #include "platform/compframe/XSFrame.h"
 #include "platform/talkbase/Thread.h"
 #include "tests/components/chatlink/remote/LocalChatlink.h"
 #include "tests/components/chatlink/remote/RemoteChatlink.h"
-#include "tests/peers/xmpp/XmppServer.h"
 #include "xml/CXML.h"
 
 #include <benchmark/benchmark.h>

@@ -2,9 +2,9 @@
 // in the other order, the logged-in gate of the services, the log commands (the path rules of
 // command 1, the log switch, the level commands), and a login whose stanza log notifications never
 // carry the credential.
+#include "operator/xmpp/XmppServer.h"
 #include "platform/compframe/XSFrame.h"
 #include "tests/common/TestSupport.h"
-#include "tests/peers/xmpp/XmppServer.h"
 #include "xml/CXML.h"
 
 #include <gtest/gtest.h>

@@ -8,8 +8,8 @@
 #include "components/chatlink/core/XmppThread.h"
 #include "components/chatlink/engine/XmppPump.h"
 #include "components/chatlink/register/RegisterEntry.h"
+#include "operator/xmpp/XmppServer.h"
 #include "platform/compframe/XSFrame.h"
-#include "tests/peers/xmpp/XmppServer.h"
 #include "tests/platform/talkbase/FakeClock.h"
 #include "xml/CXML.h"
 

@@ -2,9 +2,9 @@
 // server whose certificate comes from a private CA made by the fixture.
 #include "platform/httpkit/HttpConnection.h"
 
+#include "operator/auth/HttpPeerServer.h"
+#include "operator/common/TestCertificate.h"
 #include "tests/peers/ProxyPeer.h"
-#include "tests/peers/TestCertificate.h"
-#include "tests/peers/auth/HttpPeerServer.h"
 
 #include <gtest/gtest.h>
 

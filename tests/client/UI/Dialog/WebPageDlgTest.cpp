@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "operator/auth/HttpPeerServer.h"
 #include "tests/common/TestSupport.h"
-#include "tests/peers/auth/HttpPeerServer.h"
 
 #include <QtCore/QPointer>
 #include <QtNetwork/QNetworkReply>

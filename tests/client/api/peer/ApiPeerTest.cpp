@@ -11,13 +11,13 @@
 #include "client/api/XQServerManager.h"
 #include "client/api/XQXmppConnection.h"
 #include "client/api/XmppApi.h"
+#include "operator/xmpp/PresenceModule.h"
+#include "operator/xmpp/XmppServer.h"
 #include "tests/client/api/ApiTestSupport.h"
 #include "tests/client/db/SettingsTestSupport.h"
 #include "tests/common/TestSupport.h"
 #include "tests/components/chatlink/remote/LocalChatlink.h"
 #include "tests/components/chatlink/remote/RemoteChatlink.h"
-#include "tests/peers/xmpp/PresenceModule.h"
-#include "tests/peers/xmpp/XmppServer.h"
 #include "xml/CXML.h"
 
 #include <gtest/gtest.h>

@@ -10,9 +10,9 @@
 #include "client/logic/Login/NetWorkOffTolerant.h"
 #include "client/services/AAS/AASLoginInfo.h"
 #include "client/services/AAS/AASRefreshInfo.h"
+#include "operator/auth/AuthServer.h"
 #include "tests/client/api/ApiTestSupport.h"
 #include "tests/client/db/SettingsTestSupport.h"
-#include "tests/peers/auth/AuthServer.h"
 
 #include "LoginTestSupport.h"
 

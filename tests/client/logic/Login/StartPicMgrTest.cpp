@@ -6,10 +6,10 @@
 #include "client/db/DBAccount.h"
 #include "client/db/DBSysConfig.h"
 #include "client/logic/Login/StartPicMgr.h"
+#include "operator/auth/HttpPeerServer.h"
+#include "operator/portal/StartPictureServer.h"
 #include "tests/client/db/DbTestSupport.h"
 #include "tests/common/TestSupport.h"
-#include "tests/peers/auth/HttpPeerServer.h"
-#include "tests/peers/portal/StartPictureServer.h"
 
 #include <gtest/gtest.h>
 

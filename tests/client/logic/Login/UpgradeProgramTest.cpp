@@ -2,10 +2,10 @@
 // program's own version-check request when there is no updater.
 #include "client/core/DirectoryLayout.h"
 #include "client/logic/Login/UpgradeProgram.h"
+#include "operator/auth/HttpPeerServer.h"
+#include "operator/version/VersionServer.h"
 #include "tests/client/db/SettingsTestSupport.h"
 #include "tests/common/TestSupport.h"
-#include "tests/peers/auth/HttpPeerServer.h"
-#include "tests/peers/version/VersionServer.h"
 
 #include <gtest/gtest.h>
 

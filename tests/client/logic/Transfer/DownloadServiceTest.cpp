@@ -1,9 +1,9 @@
 // Downloads through the service: the address rule of the type, the two result events in their
 // order with the pair bookkeeping, a created folder, and the answers that fail.
 #include "client/logic/Transfer/DownloadService.h"
+#include "operator/auth/HttpPeerServer.h"
 #include "tests/client/logic/Transfer/TransferEvents.h"
 #include "tests/peers/NginxPeer.h"
-#include "tests/peers/auth/HttpPeerServer.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

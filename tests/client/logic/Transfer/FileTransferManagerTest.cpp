@@ -4,10 +4,10 @@
 #include "client/logic/Message/UploadFileReq.h"
 #include "client/logic/Transfer/FileTransferManager.h"
 #include "client/services/common/ServiceConnection.h"
+#include "operator/auth/HttpPeerServer.h"
 #include "tests/client/logic/Transfer/TransferEvents.h"
 #include "tests/peers/NginxPeer.h"
 #include "tests/peers/ProxyPeer.h"
-#include "tests/peers/auth/HttpPeerServer.h"
 
 #include <QtCore/QFile>
 

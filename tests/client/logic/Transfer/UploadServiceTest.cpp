@@ -10,8 +10,8 @@
 #include "client/logic/Transfer/UploadService.h"
 #include "client/logic/Transfer/UploadTask.h"
 #include "client/logic/Transfer/UploadTaskInfo.h"
+#include "operator/upload/UploadServer.h"
 #include "tests/client/logic/Transfer/TransferEvents.h"
-#include "tests/peers/upload/UploadServer.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

@@ -9,9 +9,9 @@
 #include "client/services/AAS/struGetUnReadEmail.h"
 
 #include "client/core/MsgHeader.h"
+#include "operator/auth/AuthServer.h"
+#include "operator/auth/MailSoapService.h"
 #include "tests/client/core/ConfigFixture.h"
-#include "tests/peers/auth/AuthServer.h"
-#include "tests/peers/auth/MailSoapService.h"
 
 #include <QtCore/QCryptographicHash>
 

@@ -18,14 +18,14 @@
 #include "client/core/RcsLogHolder.h"
 #include "client/core/UrlConfigMap.h"
 #include "client/core/log/LogOne.h"
+#include "operator/auth/AuthServer.h"
+#include "operator/auth/HttpPeerServer.h"
+#include "operator/auth/MailSoapService.h"
+#include "operator/common/TestCertificate.h"
 #include "tests/client/core/ConfigFixture.h"
 #include "tests/common/OperatorProcess.h"
 #include "tests/common/TestSupport.h"
 #include "tests/peers/ProxyPeer.h"
-#include "tests/peers/TestCertificate.h"
-#include "tests/peers/auth/AuthServer.h"
-#include "tests/peers/auth/HttpPeerServer.h"
-#include "tests/peers/auth/MailSoapService.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QObject>

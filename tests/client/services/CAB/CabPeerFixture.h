@@ -10,10 +10,10 @@
 #include "client/db/ServerAddressMap.h"
 #include "client/services/CAB/CABApi.h"
 #include "client/services/CAB/KovCABEvent.h"
+#include "operator/auth/HttpPeerServer.h"
+#include "operator/cab/CabServer.h"
 #include "tests/client/core/ConfigFixture.h"
 #include "tests/common/TestSupport.h"
-#include "tests/peers/auth/HttpPeerServer.h"
-#include "tests/peers/cab/CabServer.h"
 
 #include <QtCore/QObject>
 

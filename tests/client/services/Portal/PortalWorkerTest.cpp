@@ -8,10 +8,10 @@
 #include "client/services/Portal/PortalApi.h"
 #include "client/services/Portal/PortalWorker.h"
 #include "client/services/Portal/PortalWorkerInterface.h"
+#include "operator/auth/HttpPeerServer.h"
+#include "operator/portal/PortalServer.h"
 #include "tests/client/core/ConfigFixture.h"
 #include "tests/common/TestSupport.h"
-#include "tests/peers/auth/HttpPeerServer.h"
-#include "tests/peers/portal/PortalServer.h"
 
 #include <QtCore/QObject>
 

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "client/services/common/ServiceConnection.h"
+#include "operator/auth/HttpPeerServer.h"
 #include "tests/client/core/ConfigFixture.h"
-#include "tests/peers/auth/HttpPeerServer.h"
 
 #include <QtCore/QHash>
 

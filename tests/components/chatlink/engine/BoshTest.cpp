@@ -10,12 +10,12 @@
 #include "components/chatlink/engine/XmppClient.h"
 #include "components/chatlink/engine/XmppEngineImpl.h"
 #include "components/chatlink/engine/XmppPump.h"
+#include "operator/xmpp/BoshGateway.h"
+#include "operator/xmpp/XmppServer.h"
 #include "platform/talkbase/AsyncHttpRequest.h"
 #include "platform/talkbase/Clock.h"
 #include "platform/talkbase/Thread.h"
 #include "tests/peers/ProxyPeer.h"
-#include "tests/peers/xmpp/BoshGateway.h"
-#include "tests/peers/xmpp/XmppServer.h"
 #include "tests/platform/talkbase/FakeClock.h"
 
 #include <gtest/gtest.h>

@@ -10,11 +10,11 @@
 #include "components/chatlink/engine/XmppEngineImpl.h"
 #include "components/chatlink/engine/XmppPump.h"
 #include "components/chatlink/engine/XmppSocket.h"
+#include "operator/common/TestCertificate.h"
+#include "operator/xmpp/XmppServer.h"
 #include "platform/talkbase/Socket.h"
 #include "platform/talkbase/SocketServer.h"
 #include "platform/talkbase/Thread.h"
-#include "tests/peers/TestCertificate.h"
-#include "tests/peers/xmpp/XmppServer.h"
 
 #include <gtest/gtest.h>
 

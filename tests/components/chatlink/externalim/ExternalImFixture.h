@@ -4,10 +4,10 @@
 #pragma once
 
 #include "components/chatlink/core/ServiceSupport.h"
+#include "operator/xmpp/ConnectorModule.h"
+#include "operator/xmpp/XmlNode.h"
 #include "tests/common/TestSupport.h"
 #include "tests/components/chatlink/ServicePeerFixture.h"
-#include "tests/peers/xmpp/ConnectorModule.h"
-#include "tests/peers/xmpp/XmlNode.h"
 
 #include <QtCore/QFile>
 

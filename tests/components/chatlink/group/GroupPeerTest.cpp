@@ -12,10 +12,10 @@
 #include "components/chatlink/engine/XmppSocket.h"
 #include "components/chatlink/group/GroupService.h"
 #include "components/chatlink/register/RegisterEntry.h"
+#include "operator/xmpp/GroupProtocol.h"
+#include "operator/xmpp/XmlNode.h"
+#include "operator/xmpp/XmppServer.h"
 #include "platform/compframe/XSFrame.h"
-#include "tests/peers/xmpp/GroupProtocol.h"
-#include "tests/peers/xmpp/XmlNode.h"
-#include "tests/peers/xmpp/XmppServer.h"
 #include "tests/platform/talkbase/FakeClock.h"
 #include "xml/CXML.h"
 

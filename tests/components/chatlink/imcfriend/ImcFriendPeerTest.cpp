@@ -5,9 +5,9 @@
 #include "components/chatlink/core/ServiceIds.h"
 #include "components/chatlink/core/ServiceSupport.h"
 #include "components/chatlink/imcfriend/IMCFriendEntry.h"
+#include "operator/xmpp/ConnectorModule.h"
+#include "operator/xmpp/XmlNode.h"
 #include "tests/components/chatlink/ServicePeerFixture.h"
-#include "tests/peers/xmpp/ConnectorModule.h"
-#include "tests/peers/xmpp/XmlNode.h"
 
 #include <memory>
 

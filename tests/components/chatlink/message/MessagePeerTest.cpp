@@ -8,10 +8,10 @@
 #include "components/chatlink/core/ServiceIds.h"
 #include "components/chatlink/message/Message.h"
 #include "components/chatlink/message/MessageEntry.h"
+#include "operator/xmpp/XmlNode.h"
+#include "operator/xmpp/XmppServer.h"
 #include "tests/components/chatlink/remote/LocalChatlink.h"
 #include "tests/components/chatlink/remote/RemoteChatlink.h"
-#include "tests/peers/xmpp/XmlNode.h"
-#include "tests/peers/xmpp/XmppServer.h"
 #include "tests/platform/talkbase/FakeClock.h"
 #include "xml/CXML.h"
 

@@ -6,11 +6,11 @@
 // incoming presences the service leaves alone.
 #include "client/api/PresenceData.h"
 #include "components/chatlink/core/ServiceIds.h"
+#include "operator/xmpp/PresenceModule.h"
+#include "operator/xmpp/XmlNode.h"
+#include "operator/xmpp/XmppServer.h"
 #include "tests/components/chatlink/remote/LocalChatlink.h"
 #include "tests/components/chatlink/remote/RemoteChatlink.h"
-#include "tests/peers/xmpp/PresenceModule.h"
-#include "tests/peers/xmpp/XmlNode.h"
-#include "tests/peers/xmpp/XmppServer.h"
 #include "tests/platform/talkbase/FakeClock.h"
 #include "xml/CXML.h"
 

@@ -7,10 +7,10 @@
 #include "components/chatlink/core/XmppThread.h"
 #include "components/chatlink/register/Register.h"
 #include "components/chatlink/register/RegisterEntry.h"
+#include "operator/xmpp/XmlNode.h"
+#include "operator/xmpp/XmppServer.h"
 #include "platform/compframe/XSFrame.h"
 #include "tests/common/TestSupport.h"
-#include "tests/peers/xmpp/XmlNode.h"
-#include "tests/peers/xmpp/XmppServer.h"
 #include "tests/platform/talkbase/FakeClock.h"
 #include "xml/CXML.h"
 

@@ -4,9 +4,9 @@
 // the call notice as notified, and a second login that starts the receivers once.
 #include "components/chatlink/core/ServiceIds.h"
 #include "components/chatlink/voip/VoIPEntry.h"
+#include "operator/xmpp/VoipModule.h"
+#include "operator/xmpp/XmlNode.h"
 #include "tests/components/chatlink/ServicePeerFixture.h"
-#include "tests/peers/xmpp/VoipModule.h"
-#include "tests/peers/xmpp/XmlNode.h"
 
 #include <memory>
 

@@ -5,13 +5,13 @@
 #include "client/logic/Login/LoginServices.h"
 #include "client/logic/Login/NetWorkOffTolerant.h"
 #include "client/services/AAS/AASWorkerInterface.h"
+#include "operator/auth/AuthServer.h"
+#include "operator/auth/HttpPeerServer.h"
+#include "operator/xmpp/XmppServer.h"
 #include "tests/client/db/SettingsTestSupport.h"
 #include "tests/client/logic/Login/peer/QuietServices.h"
 #include "tests/common/TestSupport.h"
 #include "tests/components/chatlink/remote/LocalChatlink.h"
-#include "tests/peers/auth/AuthServer.h"
-#include "tests/peers/auth/HttpPeerServer.h"
-#include "tests/peers/xmpp/XmppServer.h"
 
 #include <gtest/gtest.h>
 

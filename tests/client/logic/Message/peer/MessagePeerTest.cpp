@@ -2,9 +2,9 @@
 // process of its own) to the operator's XMPP server. No message is lost and none is sent twice
 // when the connection drops, when the server restarts, or when the client process is killed
 // after a message was stored and before it was handed on.
+#include "operator/xmpp/XmppServer.h"
 #include "tests/client/logic/Message/peer/MessageSession.h"
 #include "tests/common/TestSupport.h"
-#include "tests/peers/xmpp/XmppServer.h"
 
 #include "client/api/MessageData.h"
 #include "client/db/DBMessage.h"

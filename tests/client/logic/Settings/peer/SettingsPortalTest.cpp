@@ -6,10 +6,10 @@
 #include "client/logic/Settings/CSettings.h"
 #include "client/logic/Settings/SettingsServices.h"
 #include "client/services/Portal/PortalApi.h"
+#include "operator/auth/HttpPeerServer.h"
+#include "operator/portal/PortalServer.h"
 #include "tests/client/db/DbTestSupport.h"
 #include "tests/common/TestSupport.h"
-#include "tests/peers/auth/HttpPeerServer.h"
-#include "tests/peers/portal/PortalServer.h"
 
 #include <gtest/gtest.h>
 

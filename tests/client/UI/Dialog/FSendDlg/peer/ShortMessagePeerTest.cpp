@@ -4,10 +4,10 @@
 // Nothing leaves the machine.
 #include "client/UI/Dialog/FSendDlg/FSendDlg.h"
 #include "client/UI/Dialog/FSendDlg/SendDialogServices.h"
+#include "operator/xmpp/ShortMessageModule.h"
+#include "operator/xmpp/XmppServer.h"
 #include "tests/client/logic/Message/peer/MessageSession.h"
 #include "tests/common/TestSupport.h"
-#include "tests/peers/xmpp/ShortMessageModule.h"
-#include "tests/peers/xmpp/XmppServer.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>

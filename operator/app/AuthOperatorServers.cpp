@@ -1,0 +1,34 @@
+#include "operator/app/AuthOperatorServers.h"
+
+namespace mireloperator {
+
+bool AuthOperatorServer::Start(const OperatorContext& context, QString* error)
+{
+    m_auth.LoadAccounts(context.config);
+    const auto handler = [this](const mirelpeers::HttpPeerRequest& request) {
+        return m_auth.Handle(request);
+    };
+    if (!StartOnKnownPort(context, Name(), [&](int port) {
+            return m_http.Start(handler, context.certFile, context.keyFile, port);
+        })) {
+        *error = QStringLiteral("cannot listen on 127.0.0.1 with the certificate");
+        return false;
+    }
+    return true;
+}
+
+bool MailOperatorServer::Start(const OperatorContext& context, QString* error)
+{
+    const auto handler = [this](const mirelpeers::HttpPeerRequest& request) {
+        return m_mail.Handle(request);
+    };
+    if (!StartOnKnownPort(context, Name(), [&](int port) {
+            return m_http.Start(handler, context.certFile, context.keyFile, port);
+        })) {
+        *error = QStringLiteral("cannot listen on 127.0.0.1 with the certificate");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace mireloperator

@@ -1,0 +1,30 @@
+#include "operator/app/PortalOperatorServer.h"
+
+namespace mireloperator {
+
+PortalOperatorServer::PortalOperatorServer(const mirelpeers::AuthServer* auth,
+                                           const mirelpeers::StartPictureServer* pictures)
+    : m_portal(
+          [auth](const QString& userId, const QString& token) { return auth->IsTokenValid(userId, token); }),
+      m_pictures(pictures)
+{
+}
+
+bool PortalOperatorServer::Start(const OperatorContext& context, QString* error)
+{
+    m_portal.Load(context.config);
+    const auto handler = [this](const mirelpeers::HttpPeerRequest& request) {
+        if (m_pictures && mirelpeers::StartPictureServer::Serves(request.path))
+            return m_pictures->Handle(request);
+        return m_portal.Handle(request);
+    };
+    if (!StartOnKnownPort(context, Name(), [&](int port) {
+            return m_http.Start(handler, context.certFile, context.keyFile, port);
+        })) {
+        *error = QStringLiteral("cannot listen on 127.0.0.1 with the certificate");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace mireloperator

@@ -1,0 +1,31 @@
+// The portal server in the operator program: the account servlets and the enterprise group tree of
+// the accounts in accounts.json, over TLS with the operator's certificate. Tokens are those of the
+// operator's authentication server.
+#pragma once
+
+#include "operator/app/OperatorServer.h"
+#include "operator/auth/AuthServer.h"
+#include "operator/auth/HttpPeerServer.h"
+#include "operator/portal/PortalServer.h"
+#include "operator/portal/StartPictureServer.h"
+
+namespace mireloperator {
+
+class PortalOperatorServer : public OperatorServer
+{
+public:
+    // `pictures` (may be null) also answers the start-picture document at the portal address.
+    explicit PortalOperatorServer(const mirelpeers::AuthServer* auth,
+                                  const mirelpeers::StartPictureServer* pictures = nullptr);
+    QString Name() const override { return QStringLiteral("portal"); }
+    bool Start(const OperatorContext& context, QString* error) override;
+    quint16 Port() const override { return static_cast<quint16>(m_http.Port()); }
+    void Stop() override { m_http.Stop(); }
+
+private:
+    mirelpeers::PortalServer m_portal;
+    const mirelpeers::StartPictureServer* m_pictures;
+    mirelpeers::HttpPeerServer m_http;
+};
+
+}  // namespace mireloperator

@@ -1,0 +1,21 @@
+#include "operator/app/UploadOperatorServer.h"
+
+namespace mireloperator {
+
+UploadOperatorServer::UploadOperatorServer(const mirelpeers::AuthServer* auth)
+    : m_upload(
+          [auth](const QString& userId, const QString& token) { return auth->IsTokenValid(userId, token); })
+{
+}
+
+bool UploadOperatorServer::Start(const OperatorContext& context, QString* error)
+{
+    if (!StartOnKnownPort(context, Name(),
+                          [&](int port) { return m_upload.Start(context.dataDir + "/uploads", port); })) {
+        *error = QStringLiteral("cannot listen on 127.0.0.1 or make the uploads folder");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace mireloperator

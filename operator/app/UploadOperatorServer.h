@@ -1,0 +1,25 @@
+// The upload server in the operator program: files of the accounts in accounts.json kept in the
+// data folder's "uploads" folder, plain HTTP; tokens are those of the operator's authentication
+// server.
+#pragma once
+
+#include "operator/app/OperatorServer.h"
+#include "operator/auth/AuthServer.h"
+#include "operator/upload/UploadServer.h"
+
+namespace mireloperator {
+
+class UploadOperatorServer : public OperatorServer
+{
+public:
+    explicit UploadOperatorServer(const mirelpeers::AuthServer* auth);
+    QString Name() const override { return QStringLiteral("upload"); }
+    bool Start(const OperatorContext& context, QString* error) override;
+    quint16 Port() const override { return static_cast<quint16>(m_upload.Port()); }
+    void Stop() override { m_upload.Stop(); }
+
+private:
+    mirelpeers::UploadServer m_upload;
+};
+
+}  // namespace mireloperator

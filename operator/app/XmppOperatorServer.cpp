@@ -1,0 +1,64 @@
+#include "operator/app/XmppOperatorServer.h"
+
+#include "operator/xmpp/ConnectorModule.h"
+#include "operator/xmpp/GroupProtocol.h"
+#include "operator/xmpp/PresenceModule.h"
+#include "operator/xmpp/ShortMessageModule.h"
+#include "operator/xmpp/StreamHostModule.h"
+#include "operator/xmpp/VoipModule.h"
+
+#include <QtCore/QJsonArray>
+
+#include <memory>
+
+namespace mireloperator {
+
+bool XmppOperatorServer::Start(const OperatorContext& context, QString* error)
+{
+    mirelpeers::XmppServerOptions options;
+    options.domain = context.domain;
+    options.certFile = context.certFile;
+    options.keyFile = context.keyFile;
+    options.record = false;  // a long-running server keeps nothing it received
+    // Seconds between the clients' pings, given to them at login ("heartbeat" in accounts.json).
+    options.heartbeat = context.config.value(QStringLiteral("heartbeat")).toInt(options.heartbeat);
+    if (!StartOnKnownPort(context, Name(), [&](int port) {
+            options.port = port;
+            return m_server.Start(options);
+        })) {
+        *error = QStringLiteral("cannot listen on 127.0.0.1");
+        return false;
+    }
+    m_server.AddModule(std::make_shared<mirelpeers::VoipModule>());
+    m_server.AddModule(std::make_shared<mirelpeers::GroupProtocol>());
+    m_server.AddModule(std::make_shared<mirelpeers::ConnectorModule>());
+    auto presence = std::make_shared<mirelpeers::PresenceModule>();
+    presence->SetSubscriptionObserver(m_subscriptions);
+    m_server.AddModule(presence);
+    m_server.AddModule(std::make_shared<mirelpeers::StreamHostModule>());
+    // Short messages go to a log in the data folder, never to a mobile network.
+    m_server.AddModule(
+        std::make_shared<mirelpeers::ShortMessageModule>(context.dataDir + QStringLiteral("/sms.log")));
+    for (const QJsonValue& value : context.config.value(QStringLiteral("accounts")).toArray()) {
+        const QJsonObject a = value.toObject();
+        m_server.AddAccount({a.value(QStringLiteral("jid")).toString(),
+                             a.value(QStringLiteral("password")).toString(),
+                             a.value(QStringLiteral("token")).toString()});
+    }
+    return true;
+}
+
+bool BoshOperatorServer::Start(const OperatorContext& context, QString* error)
+{
+    mirelpeers::BoshGatewayOptions options;
+    options.domain = context.domain;
+    options.xmppPort = m_xmpp->Port();
+    options.record = false;
+    if (options.xmppPort == 0 || !m_gateway.Start(options)) {
+        *error = QStringLiteral("cannot listen on 127.0.0.1");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace mireloperator

@@ -1,0 +1,46 @@
+// The operator's XMPP server in the operator program, with the accounts of accounts.json, and its
+// HTTP binding in front of it (the same streams over HTTP at /bosh).
+#pragma once
+
+#include "operator/app/OperatorServer.h"
+#include "operator/xmpp/BoshGateway.h"
+#include "operator/xmpp/PresenceModule.h"
+#include "operator/xmpp/XmppServer.h"
+
+namespace mireloperator {
+
+class XmppOperatorServer : public OperatorServer
+{
+public:
+    QString Name() const override { return QStringLiteral("xmpp"); }
+    bool Start(const OperatorContext& context, QString* error) override;
+    quint16 Port() const override { return m_server.Port(); }
+    void Stop() override { m_server.Stop(); }
+
+    // Told of the subscription presences between accounts (the address book follows them); set
+    // before Start.
+    void SetSubscriptionObserver(mirelpeers::PresenceModule::SubscriptionObserver observer)
+    {
+        m_subscriptions = std::move(observer);
+    }
+
+private:
+    mirelpeers::XmppServer m_server;
+    mirelpeers::PresenceModule::SubscriptionObserver m_subscriptions;
+};
+
+class BoshOperatorServer : public OperatorServer
+{
+public:
+    explicit BoshOperatorServer(const XmppOperatorServer* xmpp) : m_xmpp(xmpp) {}
+    QString Name() const override { return QStringLiteral("bosh"); }
+    bool Start(const OperatorContext& context, QString* error) override;
+    quint16 Port() const override { return m_gateway.Port(); }
+    void Stop() override { m_gateway.Stop(); }
+
+private:
+    const XmppOperatorServer* m_xmpp;
+    mirelpeers::BoshGateway m_gateway;
+};
+
+}  // namespace mireloperator

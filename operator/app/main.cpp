@@ -1,0 +1,284 @@
+// mirel-operator: the operator's servers on this machine, for development and tests. It reads the
+// accounts from accounts.json in its data folder (writing a small default one when there is
+// none), makes a test CA and server certificate there on first start, starts every server on
+// 127.0.0.1 with an ephemeral port, prints one line per server ("xmpp 127.0.0.1:PORT"), the CA
+// file ("ca PATH") and "ready", and runs until SIGINT or SIGTERM. The authentication server's login
+// answers name the other servers (XMPP address, mail service, address book, portal) at their ports; the
+// authentication, mail and address-book servers speak https with the operator's certificate. The
+// address-book server holds the accounts' friends (by default every other account; friend requests
+// and answers through the XMPP server change them), contact lists, memos and phone address books;
+// the portal server their bindings, invitations, password changes, number sections and the
+// enterprise group tree ("treeGroups"); the upload server ("rifurl" of the login answer, plain
+// http) the accounts' uploaded files, kept in FOLDER/uploads; the start-picture server (plain
+// http) the login page pictures, whose document the portal server answers as well; the version
+// server (plain http, accounts.json "version") the version checks of clients and updaters.
+//
+// Each server takes the port of its last start again (FOLDER/ports.json; the authentication
+// server's may be given with --auth-port), so the addresses a client knows stay valid across a
+// restart. With --show-accounts it also prints "account NAME PASSWORD" for each account, so that
+// someone trying the program can log in at once.
+//
+//   mirel-operator [--data FOLDER] [--auth-port PORT] [--show-accounts]   (default: ./operator-data)
+#include "operator/app/AuthOperatorServers.h"
+#include "operator/app/CabOperatorServer.h"
+#include "operator/app/OperatorServer.h"
+#include "operator/app/PortalOperatorServer.h"
+#include "operator/app/StartPicOperatorServer.h"
+#include "operator/app/UploadOperatorServer.h"
+#include "operator/app/VersionOperatorServer.h"
+#include "operator/app/XmppOperatorServer.h"
+#include "operator/common/TestCertificate.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QSocketNotifier>
+#include <QtCore/QTextCodec>
+
+#include <unistd.h>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using namespace mireloperator;
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void OnSignal(int)
+{
+    const char c = 1;
+    (void)!::write(g_signalPipe[1], &c, 1);
+}
+
+// Every server of the operator, in start order; *auth is the authentication server among them.
+std::vector<std::unique_ptr<OperatorServer>> MakeServers(AuthOperatorServer** auth)
+{
+    std::vector<std::unique_ptr<OperatorServer>> servers;
+    auto* xmpp = new XmppOperatorServer;
+    servers.emplace_back(xmpp);
+    servers.emplace_back(new BoshOperatorServer(xmpp));
+    *auth = new AuthOperatorServer;
+    servers.emplace_back(*auth);
+    servers.emplace_back(new MailOperatorServer(&(*auth)->Auth()));
+    auto* cab = new CabOperatorServer(&(*auth)->Auth());
+    servers.emplace_back(cab);
+    // Friend requests and answers between accounts change their lists at the address book.
+    xmpp->SetSubscriptionObserver([cab](const QString& from, const QString& to, const QString& type) {
+        cab->Cab().RecordSubscription(from.section(QLatin1Char('@'), 0, 0),
+                                      to.section(QLatin1Char('@'), 0, 0), type);
+    });
+    auto* pictures = new StartPicOperatorServer;
+    servers.emplace_back(pictures);
+    servers.emplace_back(new PortalOperatorServer(&(*auth)->Auth(), &pictures->Pictures()));
+    servers.emplace_back(new UploadOperatorServer(&(*auth)->Auth()));
+    servers.emplace_back(new VersionOperatorServer);
+    return servers;
+}
+
+// The server addresses of the login answer, from the running servers.
+QMap<QString, QString> LoginServerInfo(const std::vector<std::unique_ptr<OperatorServer>>& servers)
+{
+    QMap<QString, QString> info;
+    for (const auto& server : servers) {
+        const QString address = QStringLiteral("127.0.0.1:%1").arg(server->Port());
+        if (server->Name() == QLatin1String("xmpp"))
+            info.insert(QStringLiteral("xmppaddr"), address);
+        else if (server->Name() == QLatin1String("mail"))
+            info.insert(QStringLiteral("emailurl"), QStringLiteral("https://") + address);
+        else if (server->Name() == QLatin1String("cab"))
+            info.insert(QStringLiteral("cabgroupurl"), QStringLiteral("https://") + address);
+        else if (server->Name() == QLatin1String("portal"))
+            info.insert(QStringLiteral("portalurl"),
+                        QStringLiteral("https://") + address + QStringLiteral("/"));
+        else if (server->Name() == QLatin1String("upload"))
+            info.insert(QStringLiteral("rifurl"), QStringLiteral("http://") + address + QStringLiteral("/"));
+    }
+    return info;
+}
+
+const char kDefaultAccounts[] = R"({
+  "domain": "mirel.test",
+  "accounts": [
+    {"jid": "alice@mirel.test", "password": "alice-password", "token": "alice-token",
+     "displayName": "Alice", "mobile": "+8613800000001", "unread": 2,
+     "addressBook": [{"name": "Bob Mobile", "mobile": "+8613800000002"},
+                     {"name": "Carol", "mobile": "+8613800000003", "email": "carol@mirel.test"}]},
+    {"jid": "bob@mirel.test", "password": "bob-password", "token": "bob-token",
+     "displayName": "Bob", "mobile": "+8613800000002"}
+  ],
+  "treeGroups": [
+    {"groupid": "100", "grouprelationid": "r100", "groupname": "Mirel Test", "ownerid": "alice",
+     "orgname": "Mirel Test Org", "members": [{"id": "alice", "affiliation": "OWNER", "nick": "Alice"},
+                                              {"id": "bob", "affiliation": "MEMBER", "nick": "Bob"}]},
+    {"groupid": "101", "grouprelationid": "r101", "groupname": "Development", "ownerid": "alice",
+     "orgname": "Mirel Test Org", "fatherid": "100",
+     "members": [{"id": "alice", "affiliation": "OWNER", "nick": "Alice"},
+                 {"id": "bob", "affiliation": "ADMIN", "nick": "Bob"}]}
+  ],
+  "sections": [{"prefix": "138", "province": "北京", "city": "北京"},
+               {"prefix": "139", "province": "广东", "city": "深圳"}]
+}
+)";
+
+bool LoadConfig(const QString& dataDir, QJsonObject* config, QString* error)
+{
+    QFile file(dataDir + "/accounts.json");
+    if (!file.exists()) {
+        if (!file.open(QIODevice::WriteOnly)) {
+            *error = "cannot write " + file.fileName();
+            return false;
+        }
+        file.write(kDefaultAccounts);
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = "cannot read " + file.fileName();
+        return false;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (!doc.isObject()) {
+        *error = file.fileName() + ": " + parseError.errorString();
+        return false;
+    }
+    *config = doc.object();
+    return true;
+}
+
+// The servers' ports of the last start, by name.
+QMap<QString, int> StoredPorts(const QString& dataDir)
+{
+    QMap<QString, int> ports;
+    QFile file(dataDir + "/ports.json");
+    if (!file.open(QIODevice::ReadOnly))
+        return ports;
+    const QJsonObject stored = QJsonDocument::fromJson(file.readAll()).object();
+    for (auto it = stored.begin(); it != stored.end(); ++it) {
+        const int port = it.value().toInt();
+        if (port > 0 && port <= 65535)
+            ports.insert(it.key(), port);
+    }
+    return ports;
+}
+
+void StorePorts(const QString& dataDir, const std::vector<std::unique_ptr<OperatorServer>>& servers)
+{
+    QJsonObject ports;
+    for (const auto& server : servers)
+        ports.insert(server->Name(), static_cast<int>(server->Port()));
+    QFile file(dataDir + "/ports.json");
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(QJsonDocument(ports).toJson());
+}
+
+// "account NAME PASSWORD" for each account of the configuration; the name is what the login page
+// takes (the account, else the local part of the jid).
+void PrintAccounts(const QJsonObject& config)
+{
+    for (const QJsonValue& value : config.value(QStringLiteral("accounts")).toArray()) {
+        const QJsonObject account = value.toObject();
+        QString name = account.value(QStringLiteral("account")).toString();
+        if (name.isEmpty())
+            name = account.value(QStringLiteral("jid")).toString().section(QLatin1Char('@'), 0, 0);
+        std::printf("account %s %s\n", qPrintable(name),
+                    qPrintable(account.value(QStringLiteral("password")).toString()));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    // The servers run on threads of their own and each looks text codecs up; Qt fills its codec
+    // cache on first use under a lock the thread checker cannot see, so the codecs they use are
+    // looked up here, before any server thread exists.
+    for (const char* name : {"UTF-8", "utf-8", "ISO-8859-1", "GB18030", "GBK"})
+        QTextCodec::codecForName(name);
+    QTextCodec::codecForMib(106);
+    QTextCodec::codecForMib(4);
+    QString dataDir = QStringLiteral("operator-data");
+    int authPort = -1;
+    bool showAccounts = false;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        bool ok = true;
+        if (args[i] == QLatin1String("--data") && i + 1 < args.size())
+            dataDir = args[++i];
+        else if (args[i] == QLatin1String("--auth-port") && i + 1 < args.size())
+            authPort = args[++i].toInt(&ok);
+        else if (args[i] == QLatin1String("--show-accounts"))
+            showAccounts = true;
+        else
+            ok = false;
+        if (!ok || authPort > 65535) {
+            std::fprintf(stderr,
+                         "usage: mirel-operator [--data FOLDER] [--auth-port PORT] [--show-accounts]\n");
+            return 2;
+        }
+    }
+    if (!QDir().mkpath(dataDir)) {
+        std::fprintf(stderr, "mirel-operator: cannot make %s\n", qPrintable(dataDir));
+        return 1;
+    }
+    dataDir = QDir(dataDir).absolutePath();
+
+    OperatorContext context;
+    context.dataDir = dataDir;
+    QString error;
+    if (!LoadConfig(dataDir, &context.config, &error)) {
+        std::fprintf(stderr, "mirel-operator: %s\n", qPrintable(error));
+        return 1;
+    }
+    context.domain = context.config.value(QStringLiteral("domain")).toString(QStringLiteral("mirel.test"));
+
+    const QString tlsDir = dataDir + "/tls";
+    mirelpeers::TestCertificate cert;
+    QDir().mkpath(tlsDir);
+    if (!QFile::exists(tlsDir + "/server.pem") && !cert.Make(tlsDir, {context.domain})) {
+        std::fprintf(stderr, "mirel-operator: cannot make the test certificate (is openssl installed?)\n");
+        return 1;
+    }
+    context.ports = StoredPorts(dataDir);
+    if (authPort >= 0)
+        context.ports.insert(QStringLiteral("auth"), authPort);
+    context.caFile = tlsDir + "/ca.pem";
+    context.certFile = tlsDir + "/server.pem";
+    context.keyFile = tlsDir + "/server.key";
+
+    // The stop signals are caught before "ready" is printed, so a caller may stop the operator as
+    // soon as it reads that line.
+    if (::pipe(g_signalPipe) != 0)
+        return 1;
+    QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+
+    AuthOperatorServer* auth = nullptr;
+    std::vector<std::unique_ptr<OperatorServer>> servers = MakeServers(&auth);
+    for (auto& server : servers) {
+        if (!server->Start(context, &error)) {
+            std::fprintf(stderr, "mirel-operator: %s: %s\n", qPrintable(server->Name()), qPrintable(error));
+            return 1;
+        }
+        std::printf("%s 127.0.0.1:%u\n", qPrintable(server->Name()), static_cast<unsigned>(server->Port()));
+    }
+    auth->Auth().SetServerInfo(LoginServerInfo(servers));
+    StorePorts(dataDir, servers);
+    if (showAccounts)
+        PrintAccounts(context.config);
+    std::printf("ca %s\nready\n", qPrintable(context.caFile));
+    std::fflush(stdout);
+
+    const int code = app.exec();
+    for (auto it = servers.rbegin(); it != servers.rend(); ++it)
+        (*it)->Stop();
+    return code;
+}

@@ -1,0 +1,112 @@
+// Friend requests and relations of the address-book server, as the operator's XMPP server reports
+// the subscription presences between two accounts: a request waits on both sides (the sender's
+// "Subs", the addressee's "Wats"), an acceptance makes each a friend of the other in the default
+// list "0", a refusal or removal ends both. Every change moves the two users' list versions, so
+// the clients' next friend-list request brings the new lists.
+#include "operator/cab/CabServer.h"
+
+#include <QtCore/QDateTime>
+
+namespace mirelpeers {
+
+namespace {
+
+// The members of the user's default list "0" (made again when it was deleted).
+template <typename List>
+QStringList& DefaultMembers(QList<List>& lists)
+{
+    for (List& l : lists)
+        if (l.id == QLatin1String("0"))
+            return l.members;
+    List defaults;
+    defaults.id = QStringLiteral("0");
+    defaults.name = QStringLiteral("我的好友");
+    defaults.note = QStringLiteral("");
+    lists.prepend(defaults);
+    return lists.first().members;
+}
+
+}  // namespace
+
+void CabServer::Touch(User& user)
+{
+    ++user.listsVersion;
+    // The stamp must change even when two changes fall into one millisecond.
+    user.lastUpdate = qMax(user.lastUpdate + 1, QDateTime::currentMSecsSinceEpoch());
+}
+
+QJsonArray CabServer::PendingEntries(const User& owner, const QMap<QString, QString>& pending) const
+{
+    QJsonArray entries;
+    for (auto it = pending.constBegin(); it != pending.constEnd(); ++it) {
+        for (const User& other : m_users) {
+            if (other.sysId != it.key())
+                continue;
+            QJsonObject entry;
+            entry.insert(QStringLiteral("CT"), it.value());
+            entry.insert(QStringLiteral("LP"), CompactProfile(owner, other));
+            entries.append(entry);
+        }
+    }
+    return entries;
+}
+
+void CabServer::RecordSubscription(const QString& fromAccount, const QString& toAccount, const QString& type)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    User* from = nullptr;
+    User* to = nullptr;
+    for (User& u : m_users) {
+        if (u.account == fromAccount)
+            from = &u;
+        else if (u.account == toAccount)
+            to = &u;
+    }
+    if (!from || !to)
+        return;
+    if (type == QLatin1String("subscribe")) {
+        if (IsFriend(*from, to->sysId))
+            return;
+        const QString now = QDateTime::currentDateTime().toString(Qt::ISODate);
+        from->subs.insert(to->sysId, now);
+        to->wats.insert(from->sysId, now);
+    } else if (type == QLatin1String("subscribed")) {
+        // The addressee of a request accepts it: `from` answers `to`.
+        from->wats.remove(to->sysId);
+        from->subs.remove(to->sysId);
+        to->subs.remove(from->sysId);
+        to->wats.remove(from->sysId);
+        if (!IsFriend(*from, to->sysId))
+            DefaultMembers(from->lists).append(to->sysId);
+        if (!IsFriend(*to, from->sysId))
+            DefaultMembers(to->lists).append(from->sysId);
+    } else if (type == QLatin1String("unsubscribe") || type == QLatin1String("unsubscribed")) {
+        from->wats.remove(to->sysId);
+        from->subs.remove(to->sysId);
+        to->subs.remove(from->sysId);
+        to->wats.remove(from->sysId);
+        for (ContactList& l : from->lists)
+            l.members.removeAll(to->sysId);
+        for (ContactList& l : to->lists)
+            l.members.removeAll(from->sysId);
+    } else {
+        return;
+    }
+    Touch(*from);
+    Touch(*to);
+}
+
+bool CabServer::HasFriend(const QString& account, const QString& friendAccount) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    QString friendSysId;
+    for (const User& u : m_users)
+        if (u.account == friendAccount)
+            friendSysId = u.sysId;
+    for (const User& u : m_users)
+        if (u.account == account)
+            return !friendSysId.isEmpty() && IsFriend(u, friendSysId);
+    return false;
+}
+
+}  // namespace mirelpeers

@@ -1,0 +1,837 @@
+#include "operator/cab/CabServer.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QDateTime>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QSet>
+#include <QtCore/QUrl>
+#include <QtCore/QUrlQuery>
+#include <QtGui/QColor>
+#include <QtGui/QImage>
+
+namespace mirelpeers {
+
+namespace {
+
+QJsonArray ToArray(const QStringList& list)
+{
+    QJsonArray array;
+    for (const QString& s : list)
+        array.append(s);
+    return array;
+}
+
+QStringList TextsOf(const QJsonValue& value)
+{
+    QStringList out;
+    for (const QJsonValue& v : value.toArray())
+        if (v.isString())
+            out << v.toString();
+    return out;
+}
+
+// A made-up Chinese name for the n-th generated friend (distinct for the first 18,000).
+QString GeneratedName(int n)
+{
+    static const QString kSurnames = QStringLiteral("赵钱孙李周吴郑王冯陈褚卫蒋沈韩杨朱秦尤许");
+    static const QString kGiven =
+        QStringLiteral("伟芳娜敏静丽强磊军洋勇艳杰娟涛明超秀霞平刚桂英华玉兰萍红鹏飞");
+    return kSurnames.mid(n % kSurnames.size(), 1) + kGiven.mid((n / kSurnames.size()) % kGiven.size(), 1) +
+           kGiven.mid((n / (kSurnames.size() * kGiven.size())) % kGiven.size(), 1);
+}
+
+}  // namespace
+
+HttpPeerAnswer CabJsonAnswer(int status, QJsonObject body, const char* resultCode, const QString& desc)
+{
+    if (resultCode) {
+        QJsonObject result;
+        result.insert(QStringLiteral("resultCode"), QString::fromLatin1(resultCode));
+        result.insert(QStringLiteral("resultDesc"), desc);
+        body.insert(QStringLiteral("Result"), result);
+    }
+    HttpPeerAnswer answer;
+    answer.status = status;
+    answer.contentType = "application/json; charset=UTF-8";
+    answer.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    return answer;
+}
+
+CabServer::CabServer(CredentialCheck check) : m_check(std::move(check)) {}
+
+int CabServer::LoadUsers(const QJsonObject& config, const SysIdLookup& sysIdOf)
+{
+    struct Entry
+    {
+        QJsonObject json;
+        QString account;
+        QString sysId;
+    };
+    QList<Entry> entries;
+    for (const QJsonValue& value : config.value(QStringLiteral("accounts")).toArray()) {
+        Entry e;
+        e.json = value.toObject();
+        e.account = e.json.value(QStringLiteral("account")).toString();
+        if (e.account.isEmpty())
+            e.account = e.json.value(QStringLiteral("jid")).toString().section(QLatin1Char('@'), 0, 0);
+        e.sysId = sysIdOf(e.account);
+        if (!e.account.isEmpty() && !e.sysId.isEmpty())
+            entries.append(e);
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_users.clear();
+        m_bySysId.clear();
+    }
+    for (const Entry& e : entries) {
+        QStringList friends;
+        const bool listed = e.json.contains(QStringLiteral("friends"));
+        const QStringList named = TextsOf(e.json.value(QStringLiteral("friends")));
+        for (const Entry& other : entries)
+            if (other.sysId != e.sysId && (!listed || named.contains(other.account)))
+                friends << other.sysId;
+        AddUser(e.sysId, e.account, e.json.value(QStringLiteral("displayName")).toString(e.account), friends);
+        SetMobile(e.sysId, e.json.value(QStringLiteral("mobile")).toString());
+        for (const QJsonValue& contact : e.json.value(QStringLiteral("addressBook")).toArray()) {
+            const QJsonObject c = contact.toObject();
+            AddAddressBookContact(e.sysId, c.value(QStringLiteral("name")).toString(),
+                                  c.value(QStringLiteral("mobile")).toString(),
+                                  c.value(QStringLiteral("email")).toString());
+        }
+        AddGeneratedFriends(e.sysId, e.json.value(QStringLiteral("generatedFriends")).toInt(0));
+        SpreadFriends(e.sysId, e.json.value(QStringLiteral("friendSections")).toInt(1));
+    }
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_users.size();
+}
+
+void CabServer::AddUser(const QString& sysId, const QString& account, const QString& displayName,
+                        const QStringList& friendSysIds)
+{
+    User user;
+    user.sysId = sysId;
+    user.account = account;
+    user.displayName = displayName;
+    user.nickName = displayName;
+    user.lastUpdate = QDateTime::currentMSecsSinceEpoch();
+    ContactList defaults;
+    defaults.id = QStringLiteral("0");
+    defaults.name = QStringLiteral("我的好友");
+    defaults.note = QStringLiteral("");
+    defaults.members = friendSysIds;
+    user.lists.append(defaults);
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (!m_bySysId.contains(sysId))
+        m_bySysId.insert(sysId, m_users.size());
+    m_users.append(user);
+}
+
+int CabServer::AddGeneratedFriends(const QString& sysId, int count)
+{
+    // A bound that keeps a mistyped count from filling the memory.
+    count = qBound(0, count, 100000);
+    QString account;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        const User* owner = FindBySysId(sysId);
+        if (!owner || count == 0)
+            return 0;
+        account = owner->account;
+    }
+    QStringList made;
+    for (int n = 1; n <= count; ++n) {
+        QString id;
+        int ordinal;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            ordinal = ++m_generated;
+        }
+        id = QStringLiteral("7%1").arg(ordinal, 9, 10, QLatin1Char('0'));
+        AddUser(id, QStringLiteral("%1-friend%2").arg(account).arg(n, 4, 10, QLatin1Char('0')),
+                GeneratedName(ordinal - 1), {sysId});
+        made << id;
+    }
+    std::lock_guard<std::mutex> lock(m_lock);
+    User* owner = FindBySysId(sysId);
+    for (ContactList& l : owner->lists)
+        if (l.id == QLatin1String("0"))
+            l.members << made;
+    return made.size();
+}
+
+void CabServer::SpreadFriends(const QString& sysId, int count)
+{
+    count = qBound(1, count, 1000);
+    std::lock_guard<std::mutex> lock(m_lock);
+    User* user = FindBySysId(sysId);
+    if (!user || count < 2)
+        return;
+    QStringList members;
+    for (const ContactList& l : user->lists)
+        members << l.members;
+    user->lists.clear();
+    for (int i = 0; i < count; ++i) {
+        ContactList list;
+        list.id = QString::number(i);
+        list.name = i == 0 ? QStringLiteral("我的好友") : QStringLiteral("分组 %1").arg(i);
+        list.note = QStringLiteral("");
+        user->lists.append(list);
+    }
+    for (int i = 0; i < members.size(); ++i)
+        user->lists[i % count].members << members[i];
+    user->nextListId = count;
+}
+
+void CabServer::AddAddressBookContact(const QString& sysId, const QString& name, const QString& mobile,
+                                      const QString& email)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (User* user = FindBySysId(sysId)) {
+        user->book.append(BookEntry{QString::number(user->book.size() + 1), name, mobile, email});
+        ++user->bookVersion;
+    }
+}
+
+void CabServer::SetMobile(const QString& sysId, const QString& mobile)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (User* user = FindBySysId(sysId))
+        user->mobile = mobile;
+}
+
+QStringList CabServer::ContactListNames(const QString& sysId) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    QStringList names;
+    for (const User& u : m_users)
+        if (u.sysId == sysId)
+            for (const ContactList& l : u.lists)
+                names << l.name;
+    return names;
+}
+
+QStringList CabServer::ContactListMembers(const QString& sysId, const QString& listId) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (const User& u : m_users)
+        if (u.sysId == sysId)
+            for (const ContactList& l : u.lists)
+                if (l.id == listId)
+                    return l.members;
+    return QStringList();
+}
+
+QString CabServer::MemoName(const QString& sysId, const QString& friendSysId) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (const User& u : m_users)
+        if (u.sysId == sysId)
+            return u.memos.value(friendSysId).displayName;
+    return QString();
+}
+
+QString CabServer::DisplayName(const QString& sysId) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (const User& u : m_users)
+        if (u.sysId == sysId)
+            return u.displayName;
+    return QString();
+}
+
+QByteArray CabServer::PhotoBytes()
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(QColor(255, 187, 74));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+CabServer::User* CabServer::FindBySysId(const QString& sysId)
+{
+    const auto it = m_bySysId.constFind(sysId);
+    return it == m_bySysId.constEnd() ? nullptr : &m_users[it.value()];
+}
+
+CabServer::User* CabServer::FindByAccountOrId(const QString& id)
+{
+    for (User& u : m_users)
+        if (u.sysId == id || u.account == id)
+            return &u;
+    return nullptr;
+}
+
+CabServer::User* CabServer::Authorized(const HttpPeerRequest& request)
+{
+    const QByteArray header = request.headers.value("authorization");
+    if (!header.startsWith("Basic "))
+        return nullptr;
+    const QString pair = QString::fromUtf8(QByteArray::fromBase64(header.mid(6)));
+    const int colon = pair.indexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return nullptr;
+    const QString sysId = pair.left(colon);
+    if (!m_check || !m_check(sysId, pair.mid(colon + 1)))
+        return nullptr;
+    return FindBySysId(sysId);
+}
+
+bool CabServer::IsFriend(const User& user, const QString& sysId) const
+{
+    for (const ContactList& l : user.lists)
+        if (l.members.contains(sysId))
+            return true;
+    return false;
+}
+
+QJsonObject CabServer::Versions(const User& user) const
+{
+    QJsonObject v;
+    v.insert(QStringLiteral("AddrBookVersion"), QString::number(user.bookVersion));
+    v.insert(QStringLiteral("ContactsVersion"), QString::number(user.listsVersion));
+    v.insert(QStringLiteral("ContactListsVersion"), QString::number(user.listsVersion));
+    return v;
+}
+
+QString CabServer::PhotoPath(const User& user) const
+{
+    return QStringLiteral("/v1/photos/profiles?PhotoID=") + user.sysId;
+}
+
+QJsonObject CabServer::CompactProfile(const User& owner, const User& other) const
+{
+    QJsonObject p;
+    p.insert(QStringLiteral("ID"), other.sysId);
+    p.insert(QStringLiteral("A"), other.account);
+    p.insert(QStringLiteral("DN"), other.displayName);
+    p.insert(QStringLiteral("N"), other.nickName);
+    p.insert(QStringLiteral("PU"), PhotoPath(other));
+    p.insert(QStringLiteral("S"), 1);
+    p.insert(QStringLiteral("HL"), QStringLiteral("0"));
+    p.insert(QStringLiteral("FP"), 1);
+    p.insert(QStringLiteral("ACF"), 2);
+    p.insert(QStringLiteral("BL"), 0);
+    const auto memo = owner.memos.constFind(other.sysId);
+    if (memo != owner.memos.constEnd()) {
+        QJsonObject m;
+        m.insert(QStringLiteral("DN"), memo->displayName);
+        m.insert(QStringLiteral("PNs"), ToArray(memo->phones));
+        m.insert(QStringLiteral("Es"), ToArray(memo->emails));
+        p.insert(QStringLiteral("M"), m);
+    }
+    return p;
+}
+
+QJsonObject CabServer::FullProfile(const User& other) const
+{
+    QJsonObject p;
+    p.insert(QStringLiteral("UserID"), other.sysId);
+    p.insert(QStringLiteral("Account"), other.account);
+    QJsonObject name;
+    name.insert(QStringLiteral("FirstName"), other.displayName);
+    p.insert(QStringLiteral("Name"), name);
+    p.insert(QStringLiteral("DisplayName"), other.displayName);
+    p.insert(QStringLiteral("Gender"), other.gender);
+    p.insert(QStringLiteral("Birthday"), other.birthday);
+    p.insert(QStringLiteral("PrimaryMobile"), other.mobile);
+    p.insert(QStringLiteral("PrimaryEmail"), other.email);
+    p.insert(QStringLiteral("PhotoURL"), PhotoPath(other));
+    p.insert(QStringLiteral("Introduction"), other.introduction);
+    p.insert(QStringLiteral("Online"), 1);
+    p.insert(QStringLiteral("FriendPrivacy"), 1);
+    p.insert(QStringLiteral("AutoConfirmFriend"), 2);
+    return p;
+}
+
+HttpPeerAnswer CabServer::Handle(const HttpPeerRequest& request)
+{
+    // Origin form ("/path?query") or absolute form ("http://host/path?query").
+    const QString target = QString::fromUtf8(request.target);
+    const QUrl url =
+        target.startsWith(QLatin1Char('/')) ? QUrl(QStringLiteral("http://peer") + target) : QUrl(target);
+    QStringList path;
+    for (const QString& part : url.path(QUrl::FullyEncoded).split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        path << QUrl::fromPercentEncoding(part.toUtf8());
+    QMap<QString, QString> query;
+    for (const auto& item : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
+        query.insert(item.first, item.second);
+
+    QJsonObject body;
+    const QByteArray trimmed = request.body.trimmed();
+    if (!trimmed.isEmpty() && trimmed != "null") {
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(trimmed, &error);
+        if (!doc.isObject())
+            return CabJsonAnswer(400, QJsonObject(), kBadRequest,
+                                 QStringLiteral("body is not a JSON object"));
+        body = doc.object();
+    }
+
+    std::lock_guard<std::mutex> lock(m_lock);
+    User* user = Authorized(request);
+    if (!user)
+        return CabJsonAnswer(401, QJsonObject(), kUnauthorized, QStringLiteral("unauthorized"));
+
+    const QString joined = path.join(QLatin1Char('/'));
+    const QByteArray& m = request.method;
+    Route route = nullptr;
+    if (path.size() < 2 || path[0] != QLatin1String("v1")) {
+        route = nullptr;
+    } else if (m == "GET" && joined == QLatin1String("v1/profiles/all/friends/v2")) {
+        route = &CabServer::FriendList;
+    } else if (m == "POST" && joined == QLatin1String("v1/profiles/get/multi")) {
+        route = &CabServer::ProfilesByIds;
+    } else if (m == "POST" && joined == QLatin1String("v1/profiles/all/suggest/v2")) {
+        route = &CabServer::Suggest;
+    } else if (m == "POST" && joined == QLatin1String("v1/profiles/all")) {
+        route = &CabServer::Search;
+    } else if ((m == "GET" || m == "PUT") && joined == QLatin1String("v1/profiles/me")) {
+        route = &CabServer::OwnProfile;
+    } else if (m == "GET" && path.size() == 3 && path[1] == QLatin1String("profiles")) {
+        route = &CabServer::OneProfile;
+    } else if (m == "POST" && joined == QLatin1String("v1/contacts/me/get/all")) {
+        route = &CabServer::AddressBook;
+    } else if (m == "GET" && joined == QLatin1String("v1/contacts/user/me/get/all")) {
+        route = &CabServer::AddressBookUsers;
+    } else if (m == "POST" && joined == QLatin1String("v1/contactlists/me/del/multi")) {
+        route = &CabServer::DeleteLists;
+    } else if ((m == "POST" || m == "PUT") && path.size() >= 3 && path.size() <= 4 &&
+               path[1] == QLatin1String("contactlists") && path[2] == QLatin1String("me")) {
+        route = &CabServer::ContactLists;
+    } else if (m == "PUT" && joined == QLatin1String("v1/friendmemos")) {
+        route = &CabServer::Memos;
+    } else if (m == "POST" && joined == QLatin1String("v1/friendmemos/get/multi")) {
+        route = &CabServer::GetMemos;
+    } else if (path[1] == QLatin1String("apps")) {
+        route = &CabServer::Apps;
+    } else if (m == "GET" && joined == QLatin1String("v1/photos/profiles")) {
+        route = &CabServer::Photo;
+    }
+    if (!route)
+        return CabJsonAnswer(404, QJsonObject(), kNotFound, QStringLiteral("no such resource"));
+    return (this->*route)(*user, request, path, query, body);
+}
+
+HttpPeerAnswer CabServer::FriendList(User& user, const HttpPeerRequest&, const QStringList&,
+                                     const QMap<QString, QString>& query, const QJsonObject&)
+{
+    QJsonObject out;
+    QJsonArray lists;
+    QJsonArray profiles;
+    QSet<QString> seen;
+    for (const ContactList& l : user.lists) {
+        QJsonObject element;
+        element.insert(QStringLiteral("ContactListID"), l.id);
+        QJsonObject info;
+        info.insert(QStringLiteral("Name"), l.name);
+        info.insert(QStringLiteral("Note"), l.note);
+        element.insert(QStringLiteral("ContactList"), info);
+        element.insert(QStringLiteral("FriendIDs"), ToArray(l.members));
+        QStringList accounts;
+        for (const QString& id : l.members) {
+            const User* other = FindBySysId(id);
+            accounts << (other ? other->account : QString());
+            if (other && !seen.contains(id)) {
+                seen.insert(id);
+                profiles.append(CompactProfile(user, *other));
+            }
+        }
+        element.insert(QStringLiteral("FriendAccounts"), ToArray(accounts));
+        lists.append(element);
+    }
+    const QString stamp = QString::number(user.listsVersion);
+    // An unchanged list (the client names the time stamp and the version it holds) comes back
+    // without its content. The version alone does not tell: it starts at 1 whenever the peer
+    // starts, so a client with the data of an earlier run would keep that run's friends.
+    const QString time = QString::number(user.lastUpdate);
+    if (query.value(QStringLiteral("LV")) != stamp || query.value(QStringLiteral("T")) != time) {
+        out.insert(QStringLiteral("LMs"), lists);
+        out.insert(QStringLiteral("FPs"), profiles);
+    }
+    out.insert(QStringLiteral("T"), time);
+    out.insert(QStringLiteral("LV"), stamp);
+    out.insert(QStringLiteral("Subs"), PendingEntries(user, user.subs));
+    out.insert(QStringLiteral("Wats"), PendingEntries(user, user.wats));
+    return CabJsonAnswer(200, out);
+}
+
+HttpPeerAnswer CabServer::OneProfile(User&, const HttpPeerRequest&, const QStringList& path,
+                                     const QMap<QString, QString>&, const QJsonObject&)
+{
+    const User* other = FindByAccountOrId(path[2]);
+    if (!other)
+        return CabJsonAnswer(404, QJsonObject(), kNotFound, QStringLiteral("no such user"));
+    QJsonObject out;
+    out.insert(QStringLiteral("PublicProfile"), FullProfile(*other));
+    return CabJsonAnswer(200, out);
+}
+
+HttpPeerAnswer CabServer::ProfilesByIds(User&, const HttpPeerRequest&, const QStringList&,
+                                        const QMap<QString, QString>&, const QJsonObject& body)
+{
+    QJsonArray list;
+    for (const QString& id : TextsOf(body.value(QStringLiteral("AccountIDs"))))
+        if (const User* other = FindByAccountOrId(id))
+            list.append(FullProfile(*other));
+    QJsonObject out;
+    out.insert(QStringLiteral("ProfileList"), list);
+    return CabJsonAnswer(200, out, "0", QStringLiteral("success"));
+}
+
+HttpPeerAnswer CabServer::Search(User& user, const HttpPeerRequest&, const QStringList&,
+                                 const QMap<QString, QString>& query, const QJsonObject& body)
+{
+    // Field 11 is the account (mode 1: the whole account); other fields search the names.
+    QList<const User*> hits;
+    const QJsonArray filters = body.value(QStringLiteral("Filters")).toArray();
+    if (filters.isEmpty())
+        return CabJsonAnswer(400, QJsonObject(), kBadRequest, QStringLiteral("no filter"));
+    for (const User& other : m_users) {
+        bool all = true;
+        for (const QJsonValue& f : filters) {
+            const QJsonObject filter = f.toObject();
+            const QString value = filter.value(QStringLiteral("Value")).toString();
+            const int field = filter.value(QStringLiteral("Field")).toInt();
+            const bool match = field == 11 ? other.account == value
+                                           : other.displayName.contains(value, Qt::CaseInsensitive) ||
+                                                 other.account.contains(value, Qt::CaseInsensitive);
+            all = all && match;
+        }
+        if (all)
+            hits << &other;
+    }
+    const int start = qMax(1, query.value(QStringLiteral("StartIndex"), QStringLiteral("1")).toInt());
+    const int count = query.value(QStringLiteral("Count"), QStringLiteral("20")).toInt();
+    QJsonArray list;
+    for (int i = start - 1; i < hits.size() && (count <= 0 || list.size() < count); ++i)
+        list.append(CompactProfile(user, *hits[i]));
+    QJsonObject out;
+    out.insert(QStringLiteral("TotalResults"), hits.size());
+    out.insert(QStringLiteral("ProfileList"), list);
+    return CabJsonAnswer(200, out);
+}
+
+HttpPeerAnswer CabServer::Suggest(User& user, const HttpPeerRequest&, const QStringList&,
+                                  const QMap<QString, QString>&, const QJsonObject&)
+{
+    QJsonArray list;
+    for (const User& other : m_users) {
+        if (other.sysId == user.sysId || IsFriend(user, other.sysId))
+            continue;
+        QJsonObject u;
+        u.insert(QStringLiteral("ID"), other.sysId);
+        u.insert(QStringLiteral("A"), other.account);
+        u.insert(QStringLiteral("DN"), other.displayName);
+        u.insert(QStringLiteral("N"), other.nickName);
+        u.insert(QStringLiteral("PU"), PhotoPath(other));
+        QJsonObject reason;
+        reason.insert(QStringLiteral("T"), 1);
+        reason.insert(QStringLiteral("V"), QStringLiteral("1"));
+        QJsonObject entry;
+        entry.insert(QStringLiteral("U"), u);
+        entry.insert(QStringLiteral("SRs"), QJsonArray{reason});
+        list.append(entry);
+    }
+    QJsonObject out;
+    out.insert(QStringLiteral("ProfileList"), list);
+    return CabJsonAnswer(200, out);
+}
+
+HttpPeerAnswer CabServer::OwnProfile(User& user, const HttpPeerRequest& request, const QStringList&,
+                                     const QMap<QString, QString>&, const QJsonObject& body)
+{
+    if (request.method == "PUT") {
+        const QJsonObject p = body.value(QStringLiteral("PrivateProfile")).toObject();
+        if (p.isEmpty())
+            return CabJsonAnswer(400, QJsonObject(), kBadRequest, QStringLiteral("no profile"));
+        if (p.contains(QStringLiteral("DisplayName")))
+            user.displayName = p.value(QStringLiteral("DisplayName")).toString();
+        if (p.contains(QStringLiteral("Introduction")))
+            user.introduction = p.value(QStringLiteral("Introduction")).toString();
+        if (p.contains(QStringLiteral("Birthday")))
+            user.birthday = p.value(QStringLiteral("Birthday")).toString();
+        if (p.contains(QStringLiteral("Gender")))
+            user.gender = p.value(QStringLiteral("Gender")).toInt();
+        user.lastUpdate = QDateTime::currentMSecsSinceEpoch();
+        QJsonObject out;
+        out.insert(QStringLiteral("PhotoURL"), PhotoPath(user));
+        out.insert(QStringLiteral("LastUpdate"), QString::number(user.lastUpdate));
+        return CabJsonAnswer(200, out, "0", QStringLiteral("success"));
+    }
+    QJsonObject p;
+    p.insert(QStringLiteral("Account"), user.account);
+    QJsonObject name;
+    name.insert(QStringLiteral("FirstName"), user.displayName);
+    p.insert(QStringLiteral("Name"), name);
+    p.insert(QStringLiteral("DisplayName"), user.displayName);
+    p.insert(QStringLiteral("Gender"), user.gender);
+    p.insert(QStringLiteral("Birthday"), user.birthday);
+    p.insert(QStringLiteral("PrimaryMobile"), user.mobile);
+    p.insert(QStringLiteral("PrimaryEmail"), user.email);
+    p.insert(QStringLiteral("PhotoURL"), PhotoPath(user));
+    p.insert(QStringLiteral("Introduction"), user.introduction);
+    p.insert(QStringLiteral("LastUpdate"), QString::number(user.lastUpdate));
+    QJsonObject out;
+    out.insert(QStringLiteral("Privacy"), 3);
+    out.insert(QStringLiteral("FriendPrivacy"), 1);
+    out.insert(QStringLiteral("AutoConfirmFriend"), 2);
+    out.insert(QStringLiteral("PrivateProfile"), p);
+    return CabJsonAnswer(200, out);
+}
+
+HttpPeerAnswer CabServer::AddressBook(User& user, const HttpPeerRequest&, const QStringList&,
+                                      const QMap<QString, QString>&, const QJsonObject& body)
+{
+    const QString version = QString::number(user.bookVersion);
+    QJsonObject out = Versions(user);
+    // The client's version is current: nothing to send.
+    if (body.value(QStringLiteral("AddrBookVersion")).toString() != version) {
+        QJsonArray contacts;
+        for (const BookEntry& e : user.book) {
+            QJsonObject name;
+            name.insert(QStringLiteral("FirstName"), e.name);
+            QJsonObject info;
+            info.insert(QStringLiteral("Name"), name);
+            info.insert(QStringLiteral("DisplayName"), e.name);
+            info.insert(QStringLiteral("PrimaryMobile"), e.mobile);
+            info.insert(QStringLiteral("PrimaryEmail"), e.email);
+            QJsonObject contact;
+            contact.insert(QStringLiteral("ContactID"), e.contactId);
+            contact.insert(QStringLiteral("ContactInfo"), info);
+            contacts.append(contact);
+        }
+        out.insert(QStringLiteral("ContactWithIDs"), contacts);
+    }
+    return CabJsonAnswer(200, out, "0", QStringLiteral("success"));
+}
+
+HttpPeerAnswer CabServer::AddressBookUsers(User& user, const HttpPeerRequest&, const QStringList&,
+                                           const QMap<QString, QString>&, const QJsonObject&)
+{
+    QJsonArray users;
+    for (const BookEntry& e : user.book) {
+        for (const User& other : m_users) {
+            if (e.mobile.isEmpty() || other.mobile != e.mobile)
+                continue;
+            QJsonObject one;
+            one.insert(QStringLiteral("UserID"), other.sysId);
+            one.insert(QStringLiteral("ContactID"), e.contactId);
+            one.insert(QStringLiteral("Account"), other.account);
+            one.insert(QStringLiteral("FP"), 1);
+            users.append(one);
+        }
+    }
+    QJsonObject out;
+    out.insert(QStringLiteral("ContactUsers"), users);
+    return CabJsonAnswer(200, out);
+}
+
+HttpPeerAnswer CabServer::ContactLists(User& user, const HttpPeerRequest& request, const QStringList& path,
+                                       const QMap<QString, QString>& query, const QJsonObject& body)
+{
+    if (request.method == "POST" && path.size() == 3) {
+        const QJsonArray elements = body.value(QStringLiteral("ContactListWithContactIDs")).toArray();
+        if (elements.isEmpty())
+            return CabJsonAnswer(400, QJsonObject(), kBadRequest, QStringLiteral("no contact list"));
+        QJsonArray ids;
+        for (const QJsonValue& v : elements) {
+            const QJsonObject element = v.toObject();
+            const QJsonObject info = element.value(QStringLiteral("ContactList")).toObject();
+            ContactList list;
+            list.name = info.value(QStringLiteral("Name")).toString();
+            list.note = info.value(QStringLiteral("Note")).toString();
+            if (list.name.isEmpty())
+                return CabJsonAnswer(400, QJsonObject(), kBadRequest, QStringLiteral("no name"));
+            for (const ContactList& existing : user.lists)
+                if (existing.name == list.name)
+                    return CabJsonAnswer(400, QJsonObject(), kDuplicateName, QStringLiteral("name in use"));
+            for (const QString& id : TextsOf(element.value(QStringLiteral("FriendIDs"))))
+                if (IsFriend(user, id))
+                    list.members << id;
+            list.id = QString::number(user.nextListId++);
+            ids.append(list.id);
+            user.lists.append(list);
+        }
+        ++user.listsVersion;
+        QJsonObject out = Versions(user);
+        out.insert(QStringLiteral("ContactListIDs"), ids);
+        return CabJsonAnswer(201, out, "0", QStringLiteral("success"));
+    }
+    if (request.method == "PUT" && path.size() == 3) {
+        const QJsonArray elements = body.value(QStringLiteral("ContactListWithBothIDs")).toArray();
+        if (elements.isEmpty())
+            return CabJsonAnswer(400, QJsonObject(), kBadRequest, QStringLiteral("no contact list"));
+        QJsonArray ids;
+        for (const QJsonValue& v : elements) {
+            const QJsonObject element = v.toObject();
+            const QString id = element.value(QStringLiteral("ContactListID")).toString();
+            ContactList* list = nullptr;
+            for (ContactList& l : user.lists)
+                if (l.id == id)
+                    list = &l;
+            if (!list)
+                return CabJsonAnswer(404, QJsonObject(), kNotFound, QStringLiteral("no such contact list"));
+            const QJsonObject info = element.value(QStringLiteral("ContactList")).toObject();
+            if (info.contains(QStringLiteral("Name")))
+                list->name = info.value(QStringLiteral("Name")).toString();
+            if (info.contains(QStringLiteral("Note")))
+                list->note = info.value(QStringLiteral("Note")).toString();
+            ids.append(id);
+        }
+        ++user.listsVersion;
+        QJsonObject out = Versions(user);
+        out.insert(QStringLiteral("ContactListIDs"), ids);
+        return CabJsonAnswer(200, out);
+    }
+    if (request.method == "PUT" && path.size() == 4) {
+        // Moves friends from the source list to the destination list.
+        const QString dest = path[3];
+        const QString src = query.value(QStringLiteral("SrcListID"));
+        ContactList* from = nullptr;
+        ContactList* to = nullptr;
+        for (ContactList& l : user.lists) {
+            if (l.id == src)
+                from = &l;
+            if (l.id == dest)
+                to = &l;
+        }
+        if (!from || !to)
+            return CabJsonAnswer(404, QJsonObject(), kNotFound, QStringLiteral("no such contact list"));
+        for (const QString& id : TextsOf(body.value(QStringLiteral("FriendIDs")))) {
+            if (from->members.removeAll(id) > 0 && !to->members.contains(id))
+                to->members << id;
+        }
+        ++user.listsVersion;
+        return CabJsonAnswer(200, Versions(user));
+    }
+    return CabJsonAnswer(404, QJsonObject(), kNotFound, QStringLiteral("no such resource"));
+}
+
+HttpPeerAnswer CabServer::DeleteLists(User& user, const HttpPeerRequest&, const QStringList&,
+                                      const QMap<QString, QString>&, const QJsonObject& body)
+{
+    int removed = 0;
+    for (const QString& id : TextsOf(body.value(QStringLiteral("ContactListIDs")))) {
+        if (id == QLatin1String("0"))
+            continue;  // the default list stays
+        for (int i = 0; i < user.lists.size(); ++i) {
+            if (user.lists[i].id != id)
+                continue;
+            // The members go back to the default list.
+            for (const QString& member : user.lists[i].members)
+                if (!user.lists[0].members.contains(member))
+                    user.lists[0].members << member;
+            user.lists.removeAt(i);
+            ++removed;
+            break;
+        }
+    }
+    if (removed == 0)
+        return CabJsonAnswer(404, QJsonObject(), kNotFound, QStringLiteral("no such contact list"));
+    ++user.listsVersion;
+    return CabJsonAnswer(200, Versions(user));
+}
+
+HttpPeerAnswer CabServer::Memos(User& user, const HttpPeerRequest&, const QStringList&,
+                                const QMap<QString, QString>&, const QJsonObject& body)
+{
+    const QJsonArray memos = body.value(QStringLiteral("Friendmemos")).toArray();
+    if (memos.isEmpty())
+        return CabJsonAnswer(400, QJsonObject(), kBadRequest, QStringLiteral("no memo"));
+    for (const QJsonValue& v : memos) {
+        const QJsonObject m = v.toObject();
+        const QString id = m.value(QStringLiteral("UserID")).toString();
+        if (!IsFriend(user, id))
+            return CabJsonAnswer(404, QJsonObject(), kNotFound, QStringLiteral("not a friend"));
+        Memo& memo = user.memos[id];
+        if (m.contains(QStringLiteral("DisplayName")))
+            memo.displayName = m.value(QStringLiteral("DisplayName")).toString();
+        if (m.contains(QStringLiteral("PhoneNums")))
+            memo.phones = TextsOf(m.value(QStringLiteral("PhoneNums")));
+        if (m.contains(QStringLiteral("Emails")))
+            memo.emails = TextsOf(m.value(QStringLiteral("Emails")));
+    }
+    return CabJsonAnswer(200, QJsonObject(), "0", QStringLiteral("success"));
+}
+
+HttpPeerAnswer CabServer::GetMemos(User& user, const HttpPeerRequest&, const QStringList&,
+                                   const QMap<QString, QString>&, const QJsonObject&)
+{
+    QJsonArray list;
+    for (auto it = user.memos.constBegin(); it != user.memos.constEnd(); ++it) {
+        QJsonObject m;
+        m.insert(QStringLiteral("UserID"), it.key());
+        m.insert(QStringLiteral("DisplayName"), it->displayName);
+        m.insert(QStringLiteral("PhoneNums"), ToArray(it->phones));
+        m.insert(QStringLiteral("Emails"), ToArray(it->emails));
+        list.append(m);
+    }
+    QJsonObject out;
+    out.insert(QStringLiteral("Friendmemos"), list);
+    return CabJsonAnswer(200, out, "0", QStringLiteral("success"));
+}
+
+HttpPeerAnswer CabServer::Apps(User& user, const HttpPeerRequest& request, const QStringList& path,
+                               const QMap<QString, QString>& query, const QJsonObject& body)
+{
+    struct App
+    {
+        const char* id;
+        const char* name;
+        int type;
+    };
+    static const App kApps[] = {{"101", "Weather", 1}, {"102", "Notes", 2}, {"103", "Games", 3}};
+    const QString joined = path.join(QLatin1Char('/'));
+    if (request.method == "GET" &&
+        (joined == QLatin1String("v1/apps/me/get/all") || joined == QLatin1String("v1/apps/sys/get/all"))) {
+        const bool mine = path[2] == QLatin1String("me");
+        const int type = query.value(QStringLiteral("Type")).toInt();
+        QJsonArray apps;
+        for (const App& a : kApps) {
+            if ((mine && !user.apps.contains(QLatin1String(a.id))) || (type != 0 && a.type != type))
+                continue;
+            QJsonObject app;
+            app.insert(QStringLiteral("ID"), QLatin1String(a.id));
+            app.insert(QStringLiteral("Name"), QLatin1String(a.name));
+            app.insert(QStringLiteral("Type"), a.type);
+            app.insert(QStringLiteral("Desc"), QLatin1String(a.name));
+            app.insert(QStringLiteral("Icon"), QStringLiteral("/v1/apps/icons/") + QLatin1String(a.id));
+            app.insert(QStringLiteral("App"), QStringLiteral("/v1/apps/open/") + QLatin1String(a.id));
+            app.insert(QStringLiteral("Update"), QStringLiteral("2026-01-01"));
+            app.insert(QStringLiteral("SSO"), QStringLiteral("0"));
+            apps.append(app);
+        }
+        QJsonObject out;
+        out.insert(QStringLiteral("V"), QStringLiteral("1"));
+        out.insert(QStringLiteral("AppInfos"), apps);
+        return CabJsonAnswer(200, out, "0", QStringLiteral("success"));
+    }
+    if (request.method == "POST" &&
+        (joined == QLatin1String("v1/apps/me") || joined == QLatin1String("v1/apps/me/del/multi"))) {
+        const bool add = joined == QLatin1String("v1/apps/me");
+        for (const QString& id : TextsOf(body.value(QStringLiteral("AppIDs")))) {
+            if (add && !user.apps.contains(id))
+                user.apps << id;
+            else if (!add)
+                user.apps.removeAll(id);
+        }
+        return CabJsonAnswer(200, QJsonObject(), "0", QStringLiteral("success"));
+    }
+    return CabJsonAnswer(404, QJsonObject(), kNotFound, QStringLiteral("no such resource"));
+}
+
+HttpPeerAnswer CabServer::Photo(User&, const HttpPeerRequest&, const QStringList&,
+                                const QMap<QString, QString>& query, const QJsonObject&)
+{
+    if (!FindBySysId(query.value(QStringLiteral("PhotoID"))))
+        return CabJsonAnswer(404, QJsonObject(), kNotFound, QStringLiteral("no such photo"));
+    HttpPeerAnswer answer;
+    answer.contentType = "image/png";
+    answer.body = PhotoBytes();
+    return answer;
+}
+
+}  // namespace mirelpeers

@@ -1,0 +1,181 @@
+// The local operator's address-book server: the REST paths of the address-book service with JSON
+// bodies, over the operator's small HTTP server. It holds, per user, the profile, the contact
+// lists (friend groups) with their members, friend memos, the phone address book and the added
+// applications, and serves profile pictures. Every request must carry "Authorization: Basic"
+// with the user's system id and a live token, which the credentials check (the authentication
+// server's) decides; a missing or wrong one gets 401.
+//
+// Users come from the operator's accounts.json ("accounts"): the account name ("account" or the
+// local part of "jid"), and optionally "displayName", "mobile", "email", "friends" (accounts; when
+// absent every other account is a friend), "addressBook" ([{"name", "mobile", "email"}]), and for
+// large friend lists "generatedFriends" (that many more friends, made up here: address-book users
+// that cannot log in, with Chinese names) and "friendSections" (the friends spread in turn over
+// that many contact lists, "0" and then "1" ... "N-1"; 1 when absent). The handler runs on the
+// HTTP server's thread; the state sits behind one lock.
+#pragma once
+
+#include "operator/auth/HttpPeerServer.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonObject>
+#include <QtCore/QList>
+#include <QtCore/QMap>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <functional>
+#include <mutex>
+
+namespace mirelpeers {
+
+class CabServer
+{
+public:
+    // Decides whether the token is live for the system id.
+    typedef std::function<bool(const QString& sysId, const QString& token)> CredentialCheck;
+    // The system id of an account (empty when unknown).
+    typedef std::function<QString(const QString& account)> SysIdLookup;
+
+    // Result codes of refusals in the answers' "Result" object.
+    static constexpr const char* kUnauthorized = "202010001";
+    static constexpr const char* kBadRequest = "202010005";
+    static constexpr const char* kNotFound = "202010007";
+    static constexpr const char* kDuplicateName = "202010012";
+
+    explicit CabServer(CredentialCheck check);
+
+    // Takes the users of the operator's configuration (replacing any); the number taken.
+    int LoadUsers(const QJsonObject& config, const SysIdLookup& sysIdOf);
+    // Adds one user; friends are given by system id and put into the default list "0".
+    void AddUser(const QString& sysId, const QString& account, const QString& displayName,
+                 const QStringList& friendSysIds = QStringList());
+    // Adds a phone address-book contact to the user's book (and raises its version).
+    void AddAddressBookContact(const QString& sysId, const QString& name, const QString& mobile,
+                               const QString& email = QString());
+    void SetMobile(const QString& sysId, const QString& mobile);
+    // Adds `count` made-up friends to the user's default list (each a user of its own whose
+    // account is "<account>-friend<n>"); the number added.
+    int AddGeneratedFriends(const QString& sysId, int count);
+    // Spreads the user's friends in turn over `count` contact lists: "0" keeps its name, the others
+    // are named "分组 1" and on. Nothing happens for a count below 2.
+    void SpreadFriends(const QString& sysId, int count);
+
+    HttpPeerAnswer Handle(const HttpPeerRequest& request);
+
+    // A friend request or answer between two accounts as the XMPP server passed it on ("subscribe",
+    // "subscribed", "unsubscribe", "unsubscribed" from `fromAccount` to `toAccount`); it changes
+    // the two users' pending requests and friend lists (CabFriendships.cpp).
+    void RecordSubscription(const QString& fromAccount, const QString& toAccount, const QString& type);
+    // Whether `account` lists `friendAccount` in one of its contact lists.
+    bool HasFriend(const QString& account, const QString& friendAccount) const;
+
+    // Inspection for tests: the names of the user's contact lists in order, the members of one.
+    QStringList ContactListNames(const QString& sysId) const;
+    QStringList ContactListMembers(const QString& sysId, const QString& listId) const;
+    QString MemoName(const QString& sysId, const QString& friendSysId) const;
+    QString DisplayName(const QString& sysId) const;
+
+    // The picture every profile photo address serves (a small PNG).
+    static QByteArray PhotoBytes();
+
+private:
+    struct ContactList
+    {
+        QString id;
+        QString name;
+        QString note;
+        QStringList members;  // system ids
+    };
+    struct Memo
+    {
+        QString displayName;
+        QStringList phones;
+        QStringList emails;
+    };
+    struct BookEntry
+    {
+        QString contactId;
+        QString name;
+        QString mobile;
+        QString email;
+    };
+    struct User
+    {
+        QString sysId;
+        QString account;
+        QString displayName;
+        QString nickName;
+        QString mobile;
+        QString email;
+        QString introduction;
+        QString birthday;
+        int gender = 0;
+        QList<ContactList> lists;
+        int nextListId = 1;
+        QMap<QString, Memo> memos;
+        QList<BookEntry> book;
+        int bookVersion = 1;
+        int listsVersion = 1;
+        QStringList apps;
+        qint64 lastUpdate = 0;
+        QMap<QString, QString> subs;  // system id -> time of the user's own request waiting for it
+        QMap<QString, QString> wats;  // system id -> time of its request waiting for the user
+    };
+
+    typedef HttpPeerAnswer (CabServer::*Route)(User& user, const HttpPeerRequest& request,
+                                               const QStringList& path, const QMap<QString, QString>& query,
+                                               const QJsonObject& body);
+
+    User* Authorized(const HttpPeerRequest& request);
+    User* FindBySysId(const QString& sysId);
+    User* FindByAccountOrId(const QString& id);
+    bool IsFriend(const User& user, const QString& sysId) const;
+    QJsonObject Versions(const User& user) const;
+    QJsonObject CompactProfile(const User& owner, const User& other) const;
+    QJsonObject FullProfile(const User& other) const;
+    QString PhotoPath(const User& user) const;
+    QJsonArray PendingEntries(const User& owner, const QMap<QString, QString>& pending) const;
+    static void Touch(User& user);
+
+    HttpPeerAnswer FriendList(User&, const HttpPeerRequest&, const QStringList&,
+                              const QMap<QString, QString>&, const QJsonObject&);
+    HttpPeerAnswer OneProfile(User&, const HttpPeerRequest&, const QStringList&,
+                              const QMap<QString, QString>&, const QJsonObject&);
+    HttpPeerAnswer ProfilesByIds(User&, const HttpPeerRequest&, const QStringList&,
+                                 const QMap<QString, QString>&, const QJsonObject&);
+    HttpPeerAnswer Search(User&, const HttpPeerRequest&, const QStringList&, const QMap<QString, QString>&,
+                          const QJsonObject&);
+    HttpPeerAnswer Suggest(User&, const HttpPeerRequest&, const QStringList&, const QMap<QString, QString>&,
+                           const QJsonObject&);
+    HttpPeerAnswer OwnProfile(User&, const HttpPeerRequest&, const QStringList&,
+                              const QMap<QString, QString>&, const QJsonObject&);
+    HttpPeerAnswer AddressBook(User&, const HttpPeerRequest&, const QStringList&,
+                               const QMap<QString, QString>&, const QJsonObject&);
+    HttpPeerAnswer AddressBookUsers(User&, const HttpPeerRequest&, const QStringList&,
+                                    const QMap<QString, QString>&, const QJsonObject&);
+    HttpPeerAnswer ContactLists(User&, const HttpPeerRequest&, const QStringList&,
+                                const QMap<QString, QString>&, const QJsonObject&);
+    HttpPeerAnswer DeleteLists(User&, const HttpPeerRequest&, const QStringList&,
+                               const QMap<QString, QString>&, const QJsonObject&);
+    HttpPeerAnswer Memos(User&, const HttpPeerRequest&, const QStringList&, const QMap<QString, QString>&,
+                         const QJsonObject&);
+    HttpPeerAnswer GetMemos(User&, const HttpPeerRequest&, const QStringList&, const QMap<QString, QString>&,
+                            const QJsonObject&);
+    HttpPeerAnswer Apps(User&, const HttpPeerRequest&, const QStringList&, const QMap<QString, QString>&,
+                        const QJsonObject&);
+    HttpPeerAnswer Photo(User&, const HttpPeerRequest&, const QStringList&, const QMap<QString, QString>&,
+                         const QJsonObject&);
+
+    CredentialCheck m_check;
+    mutable std::mutex m_lock;
+    QList<User> m_users;
+    QHash<QString, int> m_bySysId;  // system id -> index in m_users
+    int m_generated = 0;            // made-up users so far (their system ids count on)
+};
+
+// A JSON answer with the status; `resultCode` and `desc` fill the "Result" object when given.
+HttpPeerAnswer CabJsonAnswer(int status, QJsonObject body, const char* resultCode = nullptr,
+                             const QString& desc = QString());
+
+}  // namespace mirelpeers

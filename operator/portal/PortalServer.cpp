@@ -1,0 +1,722 @@
+#include "operator/portal/PortalServer.h"
+
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QJsonArray>
+#include <QtCore/QRegExp>
+#include <QtCore/QSet>
+#include <QtCore/QTextCodec>
+#include <QtCore/QXmlStreamReader>
+
+#include <memory>
+
+namespace mirelpeers {
+
+// A request document as a small tree of elements with their texts, read without recursion.
+class PortalServer::Doc
+{
+public:
+    struct Node
+    {
+        QString name;
+        QString text;
+        QList<int> children;  // indexes into m_nodes
+    };
+
+    explicit Doc(const QByteArray& body)
+    {
+        QXmlStreamReader reader(body);
+        QList<int> open;
+        while (!reader.atEnd()) {
+            const QXmlStreamReader::TokenType token = reader.readNext();
+            if (token == QXmlStreamReader::StartElement) {
+                Node node;
+                node.name = reader.name().toString();
+                m_nodes.append(node);
+                const int index = m_nodes.size() - 1;
+                if (!open.isEmpty())
+                    m_nodes[open.last()].children.append(index);
+                open.append(index);
+            } else if (token == QXmlStreamReader::Characters && !open.isEmpty()) {
+                m_nodes[open.last()].text += reader.text().toString();
+            } else if (token == QXmlStreamReader::EndElement && !open.isEmpty()) {
+                open.removeLast();
+            }
+        }
+        m_ok = !reader.hasError() && !m_nodes.isEmpty() && m_nodes.first().name == QLatin1String("root");
+    }
+
+    bool Ok() const { return m_ok; }
+
+    // The indexes of the elements at the path below the root ("groupids/groupidinfo").
+    QList<int> All(const QString& path, int from = 0) const
+    {
+        QList<int> current;
+        if (m_nodes.isEmpty())
+            return current;
+        current.append(from);
+        for (const QString& step : path.split(QLatin1Char('/'))) {
+            QList<int> next;
+            for (int i : current)
+                for (int c : m_nodes[i].children)
+                    if (m_nodes[c].name == step)
+                        next.append(c);
+            current = next;
+        }
+        return current;
+    }
+    // The text of the first element at the path (empty when there is none).
+    QString Text(const QString& path, int from = 0) const
+    {
+        const QList<int> found = All(path, from);
+        return found.isEmpty() ? QString() : m_nodes[found.first()].text.trimmed();
+    }
+    QString TextAt(int index) const { return m_nodes[index].text.trimmed(); }
+
+private:
+    QList<Node> m_nodes;
+    bool m_ok = false;
+};
+
+namespace {
+
+// Texts and bytes cross between the server's thread and the test's only as copies of their own
+// data, so no buffer is counted and freed by both threads.
+QString Own(const QString& text)
+{
+    return text.isNull() ? QString() : QString(text.constData(), text.size());
+}
+
+QStringList Own(const QStringList& list)
+{
+    QStringList copy;
+    for (const QString& text : list)
+        copy << Own(text);
+    return copy;
+}
+
+HttpPeerAnswer Own(const HttpPeerAnswer& answer)
+{
+    HttpPeerAnswer copy = answer;
+    copy.contentType = QByteArray(answer.contentType.constData(), answer.contentType.size());
+    copy.body = QByteArray(answer.body.constData(), answer.body.size());
+    copy.headers.clear();
+    for (const auto& h : answer.headers)
+        copy.headers.append(qMakePair(QByteArray(h.first.constData(), h.first.size()),
+                                      QByteArray(h.second.constData(), h.second.size())));
+    return copy;
+}
+
+QString Esc(const QString& text)
+{
+    return text.toHtmlEscaped();
+}
+
+QString Elem(const char* name, const QString& text)
+{
+    return QStringLiteral("<%1>%2</%1>").arg(QLatin1String(name), Esc(text));
+}
+
+HttpPeerAnswer XmlAnswer(const QString& document)
+{
+    HttpPeerAnswer answer;
+    answer.status = 200;
+    answer.contentType = "text/xml;charset=UTF-8";
+    answer.body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + document.toUtf8();
+    return answer;
+}
+
+// <result><retCode>..</retCode><retDesc>..</retDesc>extra</result> (account answers).
+HttpPeerAnswer AccountResult(const char* code, const QString& desc, const QString& extra = QString())
+{
+    return XmlAnswer(QStringLiteral("<result>") + Elem("retCode", QString::fromLatin1(code)) +
+                     Elem("retDesc", desc) + extra + QStringLiteral("</result>"));
+}
+
+// <result><retcode>..</retcode><retdesc>..</retdesc>extra</result> (group answers).
+HttpPeerAnswer TreeResult(const char* code, const QString& desc, const QString& extra = QString())
+{
+    return XmlAnswer(QStringLiteral("<result>") + Elem("retcode", QString::fromLatin1(code)) +
+                     Elem("retdesc", desc) + extra + QStringLiteral("</result>"));
+}
+
+HttpPeerAnswer Status(int status)
+{
+    HttpPeerAnswer answer;
+    answer.status = status;
+    answer.contentType = "text/plain";
+    answer.body = HttpReason(status);
+    return answer;
+}
+
+// The national digits of a mobile number ("+86" or "86" in front dropped); empty when it is none.
+QString NationalNumber(const QString& number)
+{
+    QString n = number.trimmed();
+    if (n.startsWith(QLatin1String("+86")))
+        n = n.mid(3);
+    else if (n.size() == 13 && n.startsWith(QLatin1String("86")))
+        n = n.mid(2);
+    if (n.size() != 11)
+        return QString();
+    for (const QChar c : n)
+        if (!c.isDigit())
+            return QString();
+    return n;
+}
+
+QString GroupInfo(const PortalServer::Group& g)
+{
+    QString xml = QStringLiteral("<groupinfo>");
+    xml += Elem("groupid", g.groupid);
+    xml += Elem("groupname", g.groupname);
+    xml += Elem("ownerid", g.ownerid);
+    xml += Elem("orgname", g.orgname);
+    xml += Elem("grouprelationid", g.grouprelationid);
+    xml += Elem("ifhasson", QStringLiteral("0"));
+    xml += Elem("fatherid", g.fatherid);
+    xml += Elem("membernumer", QString::number(g.members.size()));
+    xml += Elem("userarea", QString());
+    xml += Elem("ifmsisdnset", QStringLiteral("0"));
+    xml += Elem("logourl", g.logourl);
+    xml += Elem("groupdesc", g.groupdesc);
+    xml += Elem("groupbulletin", g.groupbulletin);
+    xml += Elem("ownerchat", QStringLiteral("1"));
+    QString ownerNick;
+    QStringList adminNicks;
+    QStringList adminIds;
+    for (const PortalServer::Member& m : g.members) {
+        if (m.id == g.ownerid)
+            ownerNick = m.nick;
+        if (m.affiliation == QLatin1String("ADMIN")) {
+            adminNicks << m.nick;
+            adminIds << m.id;
+        }
+    }
+    xml += Elem("ownernick", ownerNick);
+    xml += Elem("ownerjid", g.ownerid);
+    xml += Elem("adminnick", adminNicks.join(QLatin1Char(',')));
+    xml += Elem("adminjid", adminIds.join(QLatin1Char(',')));
+    return xml + QStringLiteral("</groupinfo>");
+}
+
+}  // namespace
+
+PortalServer::PortalServer(CredentialCheck check) : m_check(std::move(check)) {}
+
+QString PortalServer::Digest(const QString& text)
+{
+    QTextCodec* codec = QTextCodec::codecForName("GB18030");
+    const QByteArray bytes = codec ? codec->fromUnicode(text) : text.toUtf8();
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toUpper());
+}
+
+void PortalServer::Load(const QJsonObject& config)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_users.clear();
+        m_groups.clear();
+        m_sections.clear();
+    }
+    for (const QJsonValue& value : config.value(QStringLiteral("accounts")).toArray()) {
+        const QJsonObject a = value.toObject();
+        QString account = a.value(QStringLiteral("account")).toString();
+        if (account.isEmpty())
+            account = a.value(QStringLiteral("jid")).toString().section(QLatin1Char('@'), 0, 0);
+        if (!account.isEmpty())
+            AddUser(account, a.value(QStringLiteral("password")).toString(),
+                    a.value(QStringLiteral("mobile")).toString(),
+                    a.value(QStringLiteral("email")).toString());
+    }
+    for (const QJsonValue& value : config.value(QStringLiteral("treeGroups")).toArray()) {
+        const QJsonObject o = value.toObject();
+        Group g;
+        g.groupid = o.value(QStringLiteral("groupid")).toString();
+        g.grouprelationid = o.value(QStringLiteral("grouprelationid")).toString();
+        g.groupname = o.value(QStringLiteral("groupname")).toString();
+        g.ownerid = o.value(QStringLiteral("ownerid")).toString();
+        g.orgname = o.value(QStringLiteral("orgname")).toString();
+        g.fatherid = o.value(QStringLiteral("fatherid")).toString();
+        g.logourl = o.value(QStringLiteral("logourl")).toString();
+        g.groupdesc = o.value(QStringLiteral("groupdesc")).toString();
+        g.groupbulletin = o.value(QStringLiteral("groupbulletin")).toString();
+        for (const QJsonValue& mv : o.value(QStringLiteral("members")).toArray()) {
+            const QJsonObject m = mv.toObject();
+            g.members.append(Member{m.value(QStringLiteral("id")).toString(),
+                                    m.value(QStringLiteral("affiliation")).toString(QStringLiteral("MEMBER")),
+                                    m.value(QStringLiteral("nick")).toString(),
+                                    m.value(QStringLiteral("desc")).toString(),
+                                    m.value(QStringLiteral("logo")).toString()});
+        }
+        AddGroup(g);
+    }
+    for (const QJsonValue& value : config.value(QStringLiteral("sections")).toArray()) {
+        const QJsonObject s = value.toObject();
+        AddSection(s.value(QStringLiteral("prefix")).toString(),
+                   s.value(QStringLiteral("province")).toString(),
+                   s.value(QStringLiteral("city")).toString());
+    }
+}
+
+void PortalServer::AddUser(const QString& account, const QString& password, const QString& mobile,
+                           const QString& email)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    User user;
+    user.account = Own(account);
+    user.passwordDigest = Digest(password);
+    user.mobile = Own(mobile);
+    user.email = Own(email);
+    m_users.append(user);
+}
+
+void PortalServer::AddGroup(const Group& group)
+{
+    Group copy;
+    copy.groupid = Own(group.groupid);
+    copy.grouprelationid = Own(group.grouprelationid);
+    copy.groupname = Own(group.groupname);
+    copy.ownerid = Own(group.ownerid);
+    copy.orgname = Own(group.orgname);
+    copy.fatherid = Own(group.fatherid);
+    copy.logourl = Own(group.logourl);
+    copy.groupdesc = Own(group.groupdesc);
+    copy.groupbulletin = Own(group.groupbulletin);
+    for (const Member& m : group.members)
+        copy.members.append(Member{Own(m.id), Own(m.affiliation), Own(m.nick), Own(m.desc), Own(m.logo)});
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_groups.append(copy);
+}
+
+void PortalServer::AddSection(const QString& prefix, const QString& province, const QString& city)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_sections.append(Section{Own(prefix), Own(province), Own(city)});
+}
+
+void PortalServer::Script(const QString& servlet, const HttpPeerAnswer& answer)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_scripts.insert(Own(servlet), Own(answer));
+}
+
+void PortalServer::ClearScripts()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_scripts.clear();
+}
+
+PortalServer::User* PortalServer::FindUser(const QString& account)
+{
+    for (User& u : m_users)
+        if (u.account == account)
+            return &u;
+    return nullptr;
+}
+
+PortalServer::Group* PortalServer::FindGroup(const QString& groupid, const QString& relationid)
+{
+    for (Group& g : m_groups)
+        if (g.groupid == groupid && (relationid.isEmpty() || g.grouprelationid == relationid))
+            return &g;
+    return nullptr;
+}
+
+QString PortalServer::AuthorizedUser(const HttpPeerRequest& request) const
+{
+    const QByteArray header = request.headers.value("authorization");
+    if (!header.startsWith("Basic "))
+        return QString();
+    const QString pair = QString::fromUtf8(QByteArray::fromBase64(header.mid(6).trimmed()));
+    const int colon = pair.indexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return QString();
+    const QString user = pair.left(colon);
+    return m_check && m_check(user, pair.mid(colon + 1)) ? user : QString();
+}
+
+HttpPeerAnswer PortalServer::Handle(const HttpPeerRequest& request)
+{
+    const QByteArray prefix = "/Portal/servlet/";
+    if (!request.path.startsWith(prefix))
+        return Status(404);
+    const QString servlet = QString::fromLatin1(request.path.mid(prefix.size()));
+    if (request.method != "POST")
+        return Status(405);
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        const auto scripted = m_scripts.constFind(servlet);
+        if (scripted != m_scripts.constEnd())
+            return Own(*scripted);
+    }
+    const bool open = servlet == QLatin1String("getMSISDNVerifyCodeServlet");
+    // The credentials check takes the authentication server's lock, so it runs outside this one.
+    const QString user = open ? QString() : AuthorizedUser(request);
+    if (!open && user.isEmpty())
+        return Status(401);
+    const Doc doc(request.body);
+    if (!doc.Ok())
+        return Status(400);
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (servlet == QLatin1String("inviteUserServlet"))
+        return Invite(user, doc);
+    if (servlet == QLatin1String("modifyPasswordServlet"))
+        return ModifyPassword(user, doc);
+    if (open)
+        return VerifyCode(doc);
+    if (servlet == QLatin1String("bindMobileServlet"))
+        return BindMobile(user, doc);
+    if (servlet == QLatin1String("getBindEmailLinkServlet"))
+        return BindEmail(user, doc);
+    if (servlet == QLatin1String("unBindServlet"))
+        return Unbind(user, doc);
+    if (servlet == QLatin1String("queryRNSMSSectionsServlet"))
+        return NumberSection(doc);
+    if (servlet == QLatin1String("getOwnerRootGroupServlet"))
+        return RootGroups(doc);
+    if (servlet == QLatin1String("getRelationalGroupInfoServlet"))
+        return RelationalGroups(doc);
+    if (servlet == QLatin1String("joinToGroupServlet"))
+        return Join(doc);
+    if (servlet == QLatin1String("noticeToGroupsServlet"))
+        return NoticeGroups(doc);
+    if (servlet == QLatin1String("getGroupTreeServlet"))
+        return Tree(doc);
+    if (servlet == QLatin1String("getGroupMemberInfoServlet"))
+        return Members(doc, false);
+    if (servlet == QLatin1String("getGroupMemberInfoByPageServlet"))
+        return Members(doc, true);
+    return Status(404);
+}
+
+HttpPeerAnswer PortalServer::Invite(const QString& user, const Doc& doc)
+{
+    User* inviter = FindUser(doc.Text(QStringLiteral("account")));
+    if (!inviter || inviter->account != user)
+        return AccountResult(kOtherAccount, QStringLiteral("account is not the authorized user"));
+    QString infos;
+    for (const QString& part : doc.Text(QStringLiteral("destUser"))
+                                   .split(QRegExp(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts)) {
+        const QString number = NationalNumber(part);
+        const char* code = kOk;
+        QString desc = QStringLiteral("ok");
+        if (number.isEmpty()) {
+            code = kNumberInvalid;
+            desc = QStringLiteral("invalid number");
+        } else {
+            for (const User& u : m_users)
+                if (NationalNumber(u.mobile) == number) {
+                    code = kAlreadyUser;
+                    desc = QStringLiteral("已是用户");
+                }
+        }
+        if (code == kOk)
+            inviter->invited << number;
+        infos += QStringLiteral("<InviteRetInfo>") + Elem("destUser", part) +
+                 Elem("retCode", QString::fromLatin1(code)) + Elem("retDesc", desc) +
+                 QStringLiteral("</InviteRetInfo>");
+    }
+    return AccountResult(kOk, QStringLiteral("ok"),
+                         QStringLiteral("<inviteRetInfos>") + infos + QStringLiteral("</inviteRetInfos>"));
+}
+
+HttpPeerAnswer PortalServer::ModifyPassword(const QString& user, const Doc& doc)
+{
+    auto answer = [](const char* code, const QString& desc) {
+        return XmlAnswer(QStringLiteral("<root>") + Elem("retCode", QString::fromLatin1(code)) +
+                         Elem("retDesc", desc) + QStringLiteral("</root>"));
+    };
+    User* u = FindUser(doc.Text(QStringLiteral("account")));
+    if (!u || u->account != user)
+        return answer(kOtherAccount, QStringLiteral("account is not the authorized user"));
+    const QString oldDigest = doc.Text(QStringLiteral("oldPasswd"));
+    const QString newDigest = doc.Text(QStringLiteral("newPasswd"));
+    if (oldDigest.isEmpty())
+        return answer(kOldPasswordEmpty, QStringLiteral("原密码不能为空"));
+    if (newDigest.isEmpty())
+        return answer(kNewPasswordEmpty, QStringLiteral("新密码不能为空"));
+    if (oldDigest != u->passwordDigest)
+        return answer(kOldPasswordWrong, QStringLiteral("原密码错误"));
+    u->passwordDigest = newDigest;
+    return answer(kOk, QStringLiteral("ok"));
+}
+
+HttpPeerAnswer PortalServer::VerifyCode(const Doc& doc)
+{
+    const QString given = doc.Text(QStringLiteral("MSISDN"));
+    if (given.isEmpty())
+        return AccountResult(kNumberEmpty, QStringLiteral("number empty"));
+    const QString number = NationalNumber(given);
+    if (number.isEmpty())
+        return AccountResult(kNumberInvalid, QStringLiteral("invalid number"));
+    if (doc.Text(QStringLiteral("operType")) == QLatin1String("0"))
+        for (const User& u : m_users)
+            if (NationalNumber(u.mobile) == number)
+                return AccountResult(kMobileBoundElsewhere, QStringLiteral("bound to another account"));
+    const QString code = QString::number(m_nextCode++);
+    m_verifyCodes.insert(number, code);
+    return AccountResult(kOk, QStringLiteral("ok"), Elem("stcode", QStringLiteral("st") + code));
+}
+
+HttpPeerAnswer PortalServer::BindMobile(const QString& user, const Doc& doc)
+{
+    User* u = FindUser(doc.Text(QStringLiteral("account")));
+    if (!u || u->account != user)
+        return AccountResult(kOtherAccount, QStringLiteral("account is not the authorized user"));
+    const QString number = NationalNumber(doc.Text(QStringLiteral("MSISDN")));
+    if (number.isEmpty())
+        return AccountResult(kNumberInvalid, QStringLiteral("invalid number"));
+    const QString code = doc.Text(QStringLiteral("verificationCode"));
+    if (code.isEmpty() || m_verifyCodes.value(number) != code)
+        return AccountResult(kBindCodeWrong, QStringLiteral("wrong code"));
+    m_verifyCodes.remove(number);
+    u->mobile = number;
+    return AccountResult(kOk, QStringLiteral("ok"));
+}
+
+HttpPeerAnswer PortalServer::BindEmail(const QString& user, const Doc& doc)
+{
+    User* u = FindUser(doc.Text(QStringLiteral("account")));
+    if (!u || u->account != user)
+        return AccountResult(kOtherAccount, QStringLiteral("account is not the authorized user"));
+    if (doc.Text(QStringLiteral("displayName")).isEmpty())
+        return AccountResult(kNickEmpty, QStringLiteral("display name empty"));
+    const QString mail = doc.Text(QStringLiteral("emailAddr"));
+    for (const User& other : m_users)
+        if (other.account != u->account && other.email.compare(mail, Qt::CaseInsensitive) == 0)
+            return AccountResult(kMailBoundElsewhere, QStringLiteral("mail bound to another account"));
+    u->pendingEmail = mail;
+    return AccountResult(kOk, QStringLiteral("ok"));
+}
+
+HttpPeerAnswer PortalServer::Unbind(const QString& user, const Doc& doc)
+{
+    User* u = FindUser(doc.Text(QStringLiteral("account")));
+    if (!u || u->account != user)
+        return AccountResult(kOtherAccount, QStringLiteral("account is not the authorized user"));
+    const QString type = doc.Text(QStringLiteral("operType"));
+    if (type == QLatin1String("1")) {
+        if (u->email.isEmpty())
+            return AccountResult(kNothingBound, QStringLiteral("nothing bound"));
+        u->email.clear();
+        return AccountResult(kOk, QStringLiteral("ok"));
+    }
+    const QString number = NationalNumber(u->mobile);
+    if (number.isEmpty())
+        return AccountResult(kNothingBound, QStringLiteral("nothing bound"));
+    const QString code = doc.Text(QStringLiteral("verificationCode"));
+    if (code.isEmpty() || m_verifyCodes.value(number) != code)
+        return AccountResult(kUnbindCodeWrong, QStringLiteral("wrong code"));
+    m_verifyCodes.remove(number);
+    u->mobile.clear();
+    return AccountResult(kOk, QStringLiteral("ok"));
+}
+
+HttpPeerAnswer PortalServer::NumberSection(const Doc& doc)
+{
+    const QString number = NationalNumber(doc.Text(QStringLiteral("mobile")));
+    if (number.isEmpty())
+        return AccountResult(kNumberInvalid, QStringLiteral("invalid number"));
+    const Section* best = nullptr;
+    for (const Section& s : m_sections)
+        if (number.startsWith(s.prefix) && (!best || s.prefix.size() > best->prefix.size()))
+            best = &s;
+    if (!best)
+        return AccountResult(kOk, QStringLiteral("ok"));
+    return AccountResult(kOk, QStringLiteral("ok"),
+                         Elem("provName", best->province) + Elem("cityName", best->city));
+}
+
+HttpPeerAnswer PortalServer::RootGroups(const Doc& doc)
+{
+    QString infos;
+    for (int i : doc.All(QStringLiteral("accounts/account"))) {
+        const QString account = doc.TextAt(i);
+        for (const Group& g : m_groups)
+            if (g.ownerid == account && g.fatherid.isEmpty())
+                infos += GroupInfo(g);
+    }
+    return TreeResult(kOk, QStringLiteral("ok"),
+                      QStringLiteral("<rootgroupinfo>") + infos + QStringLiteral("</rootgroupinfo>"));
+}
+
+HttpPeerAnswer PortalServer::RelationalGroups(const Doc& doc)
+{
+    Group* g = FindGroup(doc.Text(QStringLiteral("groupid")), doc.Text(QStringLiteral("grouprelationid")));
+    if (!g)
+        return TreeResult(kNoSuchGroup, QStringLiteral("no such group"));
+    QString infos = GroupInfo(*g);
+    if (doc.Text(QStringLiteral("retgroupinfo")) == QLatin1String("1"))
+        for (const Group& child : m_groups)
+            if (child.fatherid == g->groupid)
+                infos += GroupInfo(child);
+    return TreeResult(kOk, QStringLiteral("ok"),
+                      QStringLiteral("<rootgroupinfo>") + infos + QStringLiteral("</rootgroupinfo>"));
+}
+
+HttpPeerAnswer PortalServer::Join(const Doc& doc)
+{
+    Group* g = FindGroup(doc.Text(QStringLiteral("groupinfo/groupid")),
+                         doc.Text(QStringLiteral("groupinfo/grouprelationid")));
+    if (!g)
+        return TreeResult(kNoSuchGroup, QStringLiteral("no such group"));
+    const QString account = doc.Text(QStringLiteral("account"));
+    for (const Member& m : g->members)
+        if (m.id == account)
+            return TreeResult(kOk, QStringLiteral("already a member"));
+    g->members.append(Member{account, QStringLiteral("MEMBER"), doc.Text(QStringLiteral("firstnickname")),
+                             QString(), QString()});
+    return TreeResult(kOk, QStringLiteral("ok"));
+}
+
+HttpPeerAnswer PortalServer::NoticeGroups(const Doc& doc)
+{
+    Notice notice;
+    notice.account = doc.Text(QStringLiteral("account"));
+    for (int i : doc.All(QStringLiteral("groupids/groupidinfo"))) {
+        const QString id = doc.Text(QStringLiteral("groupid"), i);
+        if (!FindGroup(id, doc.Text(QStringLiteral("grouprelationid"), i)))
+            return TreeResult(kNoSuchGroup, QStringLiteral("no such group"));
+        notice.groupids << id;
+    }
+    notice.nickname = doc.Text(QStringLiteral("nickname"));
+    notice.notice = doc.Text(QStringLiteral("notice"));
+    notice.ifsms = doc.Text(QStringLiteral("ifsms"));
+    m_notices.append(notice);
+    return TreeResult(kOk, QStringLiteral("ok"));
+}
+
+HttpPeerAnswer PortalServer::Tree(const Doc& doc)
+{
+    const QString account = doc.Text(QStringLiteral("account"));
+    // The groups the account is a member of, with every group above them; the parent links are
+    // followed with a visited set, so a loop in the configured tree ends.
+    QSet<QString> wanted;
+    for (const Group& g : m_groups) {
+        bool member = false;
+        for (const Member& m : g.members)
+            member = member || m.id == account;
+        if (!member)
+            continue;
+        const Group* at = &g;
+        while (at && !wanted.contains(at->groupid)) {
+            wanted.insert(at->groupid);
+            const Group* parent = nullptr;
+            for (const Group& p : m_groups)
+                if (p.groupid == at->fatherid)
+                    parent = &p;
+            at = parent;
+        }
+    }
+    QString infos;
+    for (const Group& g : m_groups)
+        if (wanted.contains(g.groupid))
+            infos += GroupInfo(g);
+    return TreeResult(kOk, QStringLiteral("ok"),
+                      Elem("timeStamp", QString::number(m_treeStamp)) + QStringLiteral("<grouptreeinfo>") +
+                          infos + QStringLiteral("</grouptreeinfo>"));
+}
+
+HttpPeerAnswer PortalServer::Members(const Doc& doc, bool byPage)
+{
+    Group* g = FindGroup(doc.Text(QStringLiteral("groupinfo/groupid")),
+                         doc.Text(QStringLiteral("groupinfo/grouprelationid")));
+    if (!g)
+        return TreeResult(kNoSuchGroup, QStringLiteral("no such group"));
+    int first = 0;
+    int count = g->members.size();
+    if (byPage) {
+        const int page = qMax(1, doc.Text(QStringLiteral("pageid")).toInt());
+        const int size = qMax(1, doc.Text(QStringLiteral("pagesize")).toInt());
+        first = (page - 1) * size;
+        count = size;
+    }
+    QString items;
+    for (int i = first; i < g->members.size() && i < first + count; ++i) {
+        const Member& m = g->members[i];
+        auto item = [](const char* name, const QString& value) {
+            return QStringLiteral("<gpmeminfoitem>") + Elem("gpmeminfoitemname", QString::fromLatin1(name)) +
+                   Elem("gpmeminfoitemval", value) + QStringLiteral("</gpmeminfoitem>");
+        };
+        items += QStringLiteral("<gpmemitem>") + Elem("gpmemid", m.id) +
+                 item("memberconfig_affiliation", m.affiliation) + item("memberconfig_nick", m.nick) +
+                 item("memberconfig_desc", m.desc) + item("memberconfig_logo", m.logo) +
+                 item("opresult_memberopret", QStringLiteral("0")) + QStringLiteral("</gpmemitem>");
+    }
+    return TreeResult(
+        kOk, QStringLiteral("ok"),
+        QStringLiteral("<gpmemlist>") + Elem("gpid", g->groupid) + items + QStringLiteral("</gpmemlist>"));
+}
+
+QString PortalServer::PendingVerifyCode(const QString& msisdn) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return Own(m_verifyCodes.value(NationalNumber(msisdn)));
+}
+
+QString PortalServer::Mobile(const QString& account) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (const User& u : m_users)
+        if (u.account == account)
+            return Own(u.mobile);
+    return QString();
+}
+
+QString PortalServer::Email(const QString& account) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (const User& u : m_users)
+        if (u.account == account)
+            return Own(u.email);
+    return QString();
+}
+
+QString PortalServer::PendingEmail(const QString& account) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (const User& u : m_users)
+        if (u.account == account)
+            return Own(u.pendingEmail);
+    return QString();
+}
+
+QStringList PortalServer::Invited(const QString& account) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (const User& u : m_users)
+        if (u.account == account)
+            return Own(u.invited);
+    return QStringList();
+}
+
+bool PortalServer::PasswordIs(const QString& account, const QString& password) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (const User& u : m_users)
+        if (u.account == account)
+            return u.passwordDigest == Digest(password);
+    return false;
+}
+
+QList<PortalServer::Notice> PortalServer::Notices() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    QList<Notice> copy;
+    for (const Notice& n : m_notices)
+        copy.append(Notice{Own(n.account), Own(n.groupids), Own(n.nickname), Own(n.notice), Own(n.ifsms)});
+    return copy;
+}
+
+QStringList PortalServer::MemberIds(const QString& groupid) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    QStringList ids;
+    for (const Group& g : m_groups)
+        if (g.groupid == groupid)
+            for (const Member& m : g.members)
+                ids << Own(m.id);
+    return ids;
+}
+
+}  // namespace mirelpeers

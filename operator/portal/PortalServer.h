@@ -1,0 +1,165 @@
+// The local operator's portal server: the servlets below "Portal/servlet/" that take an XML
+// document by POST and answer one. Account servlets: invitations to register, password changes
+// (the request carries upper-case SHA-256 hex digests), verification codes for bindings, binding a
+// mobile number (with the code) or a mail address (a link is "sent"), unbinding, and the
+// number-section query. Group servlets: the enterprise group tree with its members, root groups of
+// owners, one group's relations, joining a group and notices to groups.
+//
+// Every servlet but the verification code wants "Authorization: Basic" with "<user id>:<token>",
+// which the credentials check (the authentication server's) decides; a missing or wrong one gets
+// 401. An account request about another account than the authorized one is refused in the answer.
+//
+// Users come from the operator's accounts.json ("accounts": "account" or the local part of "jid",
+// "password", optional "displayName", "mobile", "email"); the tree from "treeGroups" ([{"groupid",
+// "grouprelationid", "groupname", "ownerid", "orgname", "fatherid", "logourl", "groupdesc",
+// "groupbulletin", "members": [{"id", "affiliation", "nick", "desc", "logo"}]}]); number sections
+// from "sections" ([{"prefix", "province", "city"}]). Tests can script the answer of a servlet.
+// The handler runs on the HTTP server's thread; the state sits behind one lock.
+#pragma once
+
+#include "operator/auth/HttpPeerServer.h"
+
+#include <QtCore/QJsonObject>
+#include <QtCore/QList>
+#include <QtCore/QMap>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <functional>
+#include <mutex>
+
+namespace mirelpeers {
+
+class PortalServer
+{
+public:
+    // Decides whether the token is live for the user id.
+    typedef std::function<bool(const QString& userId, const QString& token)> CredentialCheck;
+
+    // Return codes of the answers.
+    static constexpr const char* kOk = "0";
+    static constexpr const char* kBadRequest = "209001001";
+    static constexpr const char* kAlreadyUser = "209001002";
+    static constexpr const char* kMobileBoundElsewhere = "209002600";
+    static constexpr const char* kNumberEmpty = "209003003";
+    static constexpr const char* kBindCodeWrong = "209003005";
+    static constexpr const char* kNickEmpty = "209004007";
+    static constexpr const char* kMailBoundElsewhere = "209004008";
+    static constexpr const char* kOldPasswordEmpty = "209006002";
+    static constexpr const char* kNewPasswordEmpty = "209006003";
+    static constexpr const char* kOldPasswordWrong = "209006004";
+    static constexpr const char* kNumberInvalid = "209010002";
+    static constexpr const char* kUnbindCodeWrong = "209012008";
+    static constexpr const char* kNothingBound = "209012010";
+    static constexpr const char* kOtherAccount = "209012012";
+    static constexpr const char* kNoSuchGroup = "209020001";
+
+    struct Member
+    {
+        QString id;
+        QString affiliation;  // OWNER, ADMIN or MEMBER
+        QString nick;
+        QString desc;
+        QString logo;
+    };
+    struct Group
+    {
+        QString groupid;
+        QString grouprelationid;
+        QString groupname;
+        QString ownerid;
+        QString orgname;
+        QString fatherid;
+        QString logourl;
+        QString groupdesc;
+        QString groupbulletin;
+        QList<Member> members;
+    };
+    struct Notice
+    {
+        QString account;
+        QStringList groupids;
+        QString nickname;
+        QString notice;
+        QString ifsms;
+    };
+
+    explicit PortalServer(CredentialCheck check);
+
+    // Takes users, groups and sections of the operator's configuration (replacing any).
+    void Load(const QJsonObject& config);
+    void AddUser(const QString& account, const QString& password, const QString& mobile = QString(),
+                 const QString& email = QString());
+    void AddGroup(const Group& group);
+    void AddSection(const QString& prefix, const QString& province, const QString& city);
+
+    HttpPeerAnswer Handle(const HttpPeerRequest& request);
+
+    // Answers every request of the servlet (the last path part, e.g. "inviteUserServlet") with
+    // `answer` until cleared.
+    void Script(const QString& servlet, const HttpPeerAnswer& answer);
+    void ClearScripts();
+
+    // Inspection for tests.
+    QString PendingVerifyCode(const QString& msisdn) const;
+    QString Mobile(const QString& account) const;
+    QString Email(const QString& account) const;
+    QString PendingEmail(const QString& account) const;
+    QStringList Invited(const QString& account) const;
+    bool PasswordIs(const QString& account, const QString& password) const;
+    QList<Notice> Notices() const;
+    QStringList MemberIds(const QString& groupid) const;
+
+    // Upper-case hex of the SHA-256 of the text's 8-bit (GB18030) bytes, as the client sends it.
+    static QString Digest(const QString& text);
+
+private:
+    struct User
+    {
+        QString account;
+        QString passwordDigest;
+        QString displayName;
+        QString mobile;
+        QString email;
+        QString pendingEmail;
+        QStringList invited;
+    };
+    struct Section
+    {
+        QString prefix;
+        QString province;
+        QString city;
+    };
+    class Doc;
+
+    User* FindUser(const QString& account);
+    Group* FindGroup(const QString& groupid, const QString& relationid);
+    QString AuthorizedUser(const HttpPeerRequest& request) const;
+
+    HttpPeerAnswer Invite(const QString& user, const Doc& doc);
+    HttpPeerAnswer ModifyPassword(const QString& user, const Doc& doc);
+    HttpPeerAnswer VerifyCode(const Doc& doc);
+    HttpPeerAnswer BindMobile(const QString& user, const Doc& doc);
+    HttpPeerAnswer BindEmail(const QString& user, const Doc& doc);
+    HttpPeerAnswer Unbind(const QString& user, const Doc& doc);
+    HttpPeerAnswer NumberSection(const Doc& doc);
+    HttpPeerAnswer RootGroups(const Doc& doc);
+    HttpPeerAnswer RelationalGroups(const Doc& doc);
+    HttpPeerAnswer Join(const Doc& doc);
+    HttpPeerAnswer NoticeGroups(const Doc& doc);
+    HttpPeerAnswer Tree(const Doc& doc);
+    HttpPeerAnswer Members(const Doc& doc, bool byPage);
+
+    CredentialCheck m_check;
+    mutable std::mutex m_lock;
+    QList<User> m_users;
+    QList<Group> m_groups;
+    QList<Section> m_sections;
+    QList<Notice> m_notices;
+    QMap<QString, QString> m_verifyCodes;  // number -> code
+    QMap<QString, HttpPeerAnswer> m_scripts;
+    int m_nextCode = 246810;
+    int m_treeStamp = 1;
+};
+
+}  // namespace mirelpeers

@@ -1,0 +1,669 @@
+#include "operator/upload/UploadServer.h"
+
+#include "operator/common/ListenerThread.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QPointer>
+#include <QtCore/QUrlQuery>
+#include <QtCore/QXmlStreamReader>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
+
+namespace mirelpeers {
+
+namespace {
+
+constexpr qint64 kMaxDocumentBody = 4 * 1024 * 1024;
+constexpr qint64 kChunk = 256 * 1024;
+
+QByteArray Deep(const QByteArray& bytes)
+{
+    return bytes.isNull() ? QByteArray() : QByteArray(bytes.constData(), bytes.size());
+}
+
+QString DeepText(const QString& text)
+{
+    return QString(text.constData(), text.size());
+}
+
+UploadPeerRequest Deep(const UploadPeerRequest& request)
+{
+    UploadPeerRequest copy;
+    copy.method = Deep(request.method);
+    copy.target = Deep(request.target);
+    copy.path = Deep(request.path);
+    for (auto it = request.headers.constBegin(); it != request.headers.constEnd(); ++it)
+        copy.headers.insert(Deep(it.key()), Deep(it.value()));
+    copy.body = Deep(request.body);
+    copy.bodyBytes = request.bodyBytes;
+    return copy;
+}
+
+UploadPeerTask Deep(const UploadPeerTask& task)
+{
+    UploadPeerTask copy = task;
+    copy.taskId = DeepText(task.taskId);
+    copy.account = DeepText(task.account);
+    copy.contentName = DeepText(task.contentName);
+    copy.file = DeepText(task.file);
+    return copy;
+}
+
+QByteArray Escape(const QString& text)
+{
+    return text.toHtmlEscaped().toUtf8();
+}
+
+QByteArray Reason(int status)
+{
+    switch (status) {
+        case 200:
+            return "OK";
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 404:
+            return "Not Found";
+        case 413:
+            return "Payload Too Large";
+        default:
+            return "Status";
+    }
+}
+
+QByteArray ResultCodeAnswer(const char* code)
+{
+    return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><result><resultCode>") + code +
+           "</resultCode></result>";
+}
+
+// One file described by the address request.
+struct Content
+{
+    QString name;
+    qint64 size = 0;
+};
+
+// The document of the address request: account and files.
+bool ReadUploadDocument(const QByteArray& document, QString* account, QList<Content>* contents)
+{
+    QXmlStreamReader xml(document);
+    Content current;
+    bool inContent = false;
+    bool root = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            const QStringRef name = xml.name();
+            if (name == QLatin1String("uploadFileForURL")) {
+                root = true;
+            } else if (name == QLatin1String("account")) {
+                *account = xml.readElementText();
+            } else if (name == QLatin1String("uploadContentInfo")) {
+                inContent = true;
+                current = Content();
+            } else if (inContent && name == QLatin1String("contentName")) {
+                current.name = xml.readElementText();
+            } else if (inContent && name == QLatin1String("contentSize")) {
+                current.size = xml.readElementText().toLongLong();
+            }
+        } else if (xml.isEndElement() && xml.name() == QLatin1String("uploadContentInfo")) {
+            inContent = false;
+            contents->append(current);
+        }
+    }
+    return root && !xml.hasError();
+}
+
+struct Part
+{
+    QByteArray headers;
+    QByteArray content;
+};
+
+// The parts of a multipart body with the boundary; the closing delimiter ends the list.
+QList<Part> SplitMultipart(const QByteArray& body, const QByteArray& boundary)
+{
+    QList<Part> parts;
+    const QByteArray delimiter = "--" + boundary;
+    int at = body.indexOf(delimiter);
+    while (at >= 0) {
+        int start = at + delimiter.size();
+        if (body.mid(start, 2) == "--")
+            break;
+        if (body.mid(start, 2) == "\r\n")
+            start += 2;
+        int next = body.indexOf("\r\n" + delimiter, start);
+        if (next < 0)
+            break;
+        const QByteArray raw = body.mid(start, next - start);
+        const int split = raw.indexOf("\r\n\r\n");
+        Part part;
+        if (split >= 0) {
+            part.headers = raw.left(split);
+            part.content = raw.mid(split + 4);
+        } else {
+            part.content = raw;
+        }
+        parts.append(part);
+        at = next + 2;
+    }
+    return parts;
+}
+
+QByteArray ParameterOf(const QByteArray& header, const QByteArray& name)
+{
+    const int at = header.indexOf(name + "=");
+    if (at < 0)
+        return QByteArray();
+    QByteArray value = header.mid(at + name.size() + 1);
+    if (value.startsWith('"')) {
+        const int end = value.indexOf('"', 1);
+        return end < 0 ? QByteArray() : value.mid(1, end - 1);
+    }
+    const int end = value.indexOf(';');
+    return (end < 0 ? value : value.left(end)).trimmed();
+}
+
+}  // namespace
+
+// Lives on the server thread: one connection state per socket.
+class UploadListener : public QTcpServer
+{
+public:
+    UploadListener(UploadServer* owner, QObject* parent) : QTcpServer(parent), m_owner(owner) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto* socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        // The body is taken from the socket as it arrives; this bounds what waits in memory.
+        socket->setReadBufferSize(kChunk * 2);
+        m_connections.insert(socket, std::make_shared<Connection>());
+        QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnRead(socket); });
+        QObject::connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { OnWritten(socket); });
+        QObject::connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            m_connections.remove(socket);
+            socket->deleteLater();
+        });
+    }
+
+private:
+    enum Mode { kHead, kDocument, kBytes, kDone };
+
+    struct Connection
+    {
+        Mode mode = kHead;
+        QByteArray head;
+        UploadPeerRequest request;
+        qint64 length = 0;
+        // Byte uploads.
+        QString taskId;
+        std::unique_ptr<QFile> file;
+        qint64 offset = 0;
+        qint64 dropAt = -1;
+        // Downloads.
+        std::unique_ptr<QFile> source;
+    };
+
+    void OnRead(QTcpSocket* socket)
+    {
+        auto found = m_connections.find(socket);
+        if (found == m_connections.end())
+            return;
+        std::shared_ptr<Connection> c = found.value();
+        while (socket->bytesAvailable() > 0 && c->mode != kDone) {
+            if (c->mode == kHead) {
+                c->head += socket->read(kChunk);
+                const int end = c->head.indexOf("\r\n\r\n");
+                if (end < 0) {
+                    if (c->head.size() > 64 * 1024)
+                        Answer(socket, *c, 400, "");
+                    continue;
+                }
+                const QByteArray rest = c->head.mid(end + 4);
+                ParseHead(c->head.left(end), &c->request);
+                c->length = c->request.headers.value("content-length", "0").toLongLong();
+                StartBody(socket, *c);
+                if (c->mode != kDone && !rest.isEmpty())
+                    TakeBody(socket, *c, rest);
+            } else {
+                TakeBody(socket, *c, socket->read(kChunk));
+            }
+        }
+    }
+
+    void OnWritten(QTcpSocket* socket)
+    {
+        auto found = m_connections.find(socket);
+        if (found == m_connections.end())
+            return;
+        Connection& c = *found.value();
+        if (!c.source)
+            return;
+        // A download goes out a chunk at a time as the socket drains.
+        while (socket->bytesToWrite() < kChunk * 4) {
+            const QByteArray chunk = c.source->read(kChunk);
+            if (chunk.isEmpty()) {
+                c.source.reset();
+                socket->disconnectFromHost();
+                return;
+            }
+            socket->write(chunk);
+        }
+    }
+
+    static void ParseHead(const QByteArray& head, UploadPeerRequest* request)
+    {
+        const QList<QByteArray> lines = head.split('\n');
+        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+        request->method = first.value(0);
+        request->target = first.value(1);
+        for (int i = 1; i < lines.size(); ++i) {
+            const int colon = lines[i].indexOf(':');
+            if (colon > 0)
+                request->headers.insert(lines[i].left(colon).trimmed().toLower(),
+                                        lines[i].mid(colon + 1).trimmed());
+        }
+        const int query = request->target.indexOf('?');
+        request->path = query < 0 ? request->target : request->target.left(query);
+    }
+
+    bool Authorized(const UploadPeerRequest& request) const
+    {
+        if (!m_owner->m_check)
+            return true;
+        const QByteArray value = request.headers.value("authorization");
+        if (!value.startsWith("Basic "))
+            return false;
+        const QString pair = QString::fromUtf8(QByteArray::fromBase64(value.mid(6)));
+        const int colon = pair.indexOf(QLatin1Char(':'));
+        return colon > 0 && m_owner->m_check(pair.left(colon), pair.mid(colon + 1));
+    }
+
+    bool TakeScripted(Connection& c, QTcpSocket* socket)
+    {
+        UploadServer::Scripted scripted;
+        {
+            std::lock_guard<std::mutex> lock(m_owner->m_lock);
+            auto it = m_owner->m_scripted.find(c.request.path);
+            if (it == m_owner->m_scripted.end() || it->isEmpty())
+                return false;
+            scripted = it->takeFirst();
+        }
+        // The scripted answer waits for the whole body, as a real server's would.
+        c.mode = kDocument;
+        c.request.body.clear();
+        m_scriptedAnswers[socket] = scripted;
+        return true;
+    }
+
+    void StartBody(QTcpSocket* socket, Connection& c)
+    {
+        const QByteArray& path = c.request.path;
+        if (c.request.method == "GET" && path == "/download") {
+            ServeDownload(socket, c);
+            return;
+        }
+        if (c.request.method != "POST") {
+            Answer(socket, c, 404, "");
+            return;
+        }
+        if (!Authorized(c.request)) {
+            Answer(socket, c, 401, "");
+            return;
+        }
+        if (TakeScripted(c, socket)) {
+            if (c.length == 0)
+                FinishDocument(socket, c);
+            return;
+        }
+        if (path == UploadServer::kUploadPath || path == UploadServer::kTaskInfoPath) {
+            if (c.length > kMaxDocumentBody) {
+                Answer(socket, c, 413, "");
+                return;
+            }
+            c.mode = kDocument;
+            if (c.length == 0)
+                FinishDocument(socket, c);
+            return;
+        }
+        if (path.startsWith("/upload/")) {
+            StartBytes(socket, c, QString::fromUtf8(path.mid(8)));
+            return;
+        }
+        Answer(socket, c, 404, "");
+    }
+
+    void TakeBody(QTcpSocket* socket, Connection& c, const QByteArray& bytes)
+    {
+        if (c.mode == kDocument) {
+            c.request.body += bytes.left(static_cast<int>(c.length - c.request.body.size()));
+            if (c.request.body.size() >= c.length)
+                FinishDocument(socket, c);
+        } else if (c.mode == kBytes) {
+            TakeBytes(socket, c, bytes);
+        }
+    }
+
+    void FinishDocument(QTcpSocket* socket, Connection& c)
+    {
+        c.request.bodyBytes = c.request.body.size();
+        auto scripted = m_scriptedAnswers.find(socket);
+        if (scripted != m_scriptedAnswers.end()) {
+            const UploadServer::Scripted answer = scripted.value();
+            m_scriptedAnswers.erase(scripted);
+            Answer(socket, c, answer.status, answer.body);
+            return;
+        }
+        if (c.request.path == UploadServer::kUploadPath)
+            AnswerUploadRequest(socket, c);
+        else
+            AnswerTaskInfo(socket, c);
+    }
+
+    void AnswerUploadRequest(QTcpSocket* socket, Connection& c)
+    {
+        const QByteArray boundary = ParameterOf(c.request.headers.value("content-type"), "boundary");
+        const QList<Part> parts = SplitMultipart(c.request.body, boundary);
+        QString account;
+        QList<Content> contents;
+        if (boundary.isEmpty() || parts.isEmpty() ||
+            !ReadUploadDocument(parts.first().content, &account, &contents)) {
+            Answer(socket, c, 200, ResultCodeAnswer("1"));
+            return;
+        }
+        QByteArray list;
+        for (int i = 0; i < contents.size(); ++i) {
+            const Content& content = contents[i];
+            // A part whose name is the file's, else the file parts in order, hold inline files.
+            const Part* inlinePart = nullptr;
+            for (int p = 1; p < parts.size(); ++p) {
+                if (ParameterOf(parts[p].headers, "name") == content.name.toUtf8())
+                    inlinePart = &parts[p];
+            }
+            if (!inlinePart && i + 1 < parts.size())
+                inlinePart = &parts[i + 1];
+            UploadPeerTask task;
+            task.account = account;
+            task.contentName = content.name;
+            task.size = content.size;
+            {
+                std::lock_guard<std::mutex> lock(m_owner->m_lock);
+                task.taskId = QString::number(m_owner->m_nextTask++);
+            }
+            task.file = m_owner->m_storeDir + "/" + task.taskId;
+            QFile file(task.file);
+            if (!file.open(QIODevice::WriteOnly)) {
+                Answer(socket, c, 500, "");
+                return;
+            }
+            if (inlinePart) {
+                file.write(inlinePart->content);
+                task.size = inlinePart->content.size();
+                task.received = task.size;
+            }
+            file.close();
+            const QString base = m_owner->BaseUrl();
+            list += "<uploadFileForURLResult><contentName>" + Escape(content.name) +
+                    "</contentName><downloadUrl>" + Escape(base + "/download?id=" + task.taskId) +
+                    "</downloadUrl><uploadTaskID>" + Escape(task.taskId) + "</uploadTaskID><redirectionUrl>" +
+                    (inlinePart ? QByteArray() : Escape(base + "/upload/" + task.taskId)) +
+                    "</redirectionUrl></uploadFileForURLResult>";
+            std::lock_guard<std::mutex> lock(m_owner->m_lock);
+            m_owner->m_tasks.push_back(task);
+        }
+        Answer(socket, c, 200,
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><result resultCode=\"0\"><array length=\"" +
+                   QByteArray::number(contents.size()) + "\">" + list + "</array></result>");
+    }
+
+    void AnswerTaskInfo(QTcpSocket* socket, Connection& c)
+    {
+        QXmlStreamReader xml(c.request.body);
+        QString account;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == QLatin1String("account"))
+                account = xml.readElementText();
+        }
+        QByteArray list;
+        int count = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_owner->m_lock);
+            for (const UploadPeerTask& task : m_owner->m_tasks) {
+                if (task.account != account || task.complete())
+                    continue;
+                ++count;
+                list += "<uploadTaskInfo><taskID>" + Escape(task.taskId) + "</taskID><uploadURL>" +
+                        Escape(m_owner->BaseUrl() + "/upload/" + task.taskId) +
+                        "</uploadURL><fileUploadInfos length=\"1\"><fileUploadInfo><pgs>" +
+                        QByteArray::number(task.received) + "</pgs><contentID>" + Escape(task.taskId) +
+                        "</contentID></fileUploadInfo></fileUploadInfos></uploadTaskInfo>";
+            }
+        }
+        Answer(socket, c, 200,
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><result resultCode=\"0\"><array length=\"" +
+                   QByteArray::number(count) + "\">" + list + "</array></result>");
+    }
+
+    void StartBytes(QTcpSocket* socket, Connection& c, const QString& taskId)
+    {
+        // "bytes=A-B": the bytes go in from A; B is not needed (the body's length says the rest).
+        const QByteArray range = c.request.headers.value("range");
+        bool ok = range.startsWith("bytes=");
+        const qint64 from = ok ? range.mid(6, range.indexOf('-') - 6).toLongLong(&ok) : 0;
+        qint64 size = 0;
+        QString file;
+        bool known = false;
+        {
+            std::lock_guard<std::mutex> lock(m_owner->m_lock);
+            for (UploadPeerTask& task : m_owner->m_tasks) {
+                if (task.taskId != taskId)
+                    continue;
+                known = true;
+                size = task.size;
+                file = task.file;
+                // Bytes may continue what is stored, never leave a gap or run past the end.
+                ok = ok && from >= 0 && from <= task.received && from + c.length <= size &&
+                     c.request.headers.value("uploadtaskid") == taskId.toUtf8() &&
+                     c.request.headers.value("contentsize").toLongLong() == size;
+                if (ok)
+                    task.received = from;
+                c.dropAt = m_owner->m_dropAfter;
+                m_owner->m_dropAfter = -1;
+            }
+        }
+        if (!known) {
+            Answer(socket, c, 404, "");
+            return;
+        }
+        if (!ok) {
+            Answer(socket, c, 200, ResultCodeAnswer("2"));
+            return;
+        }
+        c.taskId = taskId;
+        c.offset = from;
+        c.file.reset(new QFile(file));
+        if (!c.file->open(QIODevice::ReadWrite) || !c.file->seek(from)) {
+            Answer(socket, c, 500, "");
+            return;
+        }
+        c.mode = kBytes;
+        if (c.length == 0)
+            FinishBytes(socket, c);
+    }
+
+    void TakeBytes(QTcpSocket* socket, Connection& c, QByteArray bytes)
+    {
+        const qint64 stored = c.request.bodyBytes;
+        bool drop = false;
+        if (c.dropAt >= 0 && stored + bytes.size() >= c.dropAt) {
+            bytes.truncate(static_cast<int>(c.dropAt - stored));
+            drop = true;
+        }
+        bytes.truncate(static_cast<int>(qMin<qint64>(bytes.size(), c.length - stored)));
+        c.file->write(bytes);
+        c.file->flush();
+        c.request.bodyBytes += bytes.size();
+        {
+            std::lock_guard<std::mutex> lock(m_owner->m_lock);
+            for (UploadPeerTask& task : m_owner->m_tasks) {
+                if (task.taskId == c.taskId)
+                    task.received = c.offset + c.request.bodyBytes;
+            }
+        }
+        if (drop) {
+            // Cut off half way: what arrived stays stored, the client hears nothing more.
+            Record(c.request);
+            c.mode = kDone;
+            c.file.reset();
+            socket->abort();
+            return;
+        }
+        if (c.request.bodyBytes >= c.length)
+            FinishBytes(socket, c);
+    }
+
+    void FinishBytes(QTcpSocket* socket, Connection& c)
+    {
+        c.file.reset();
+        bool complete = false;
+        {
+            std::lock_guard<std::mutex> lock(m_owner->m_lock);
+            for (const UploadPeerTask& task : m_owner->m_tasks) {
+                if (task.taskId == c.taskId)
+                    complete = task.complete();
+            }
+        }
+        Answer(socket, c, 200, ResultCodeAnswer(complete ? "0" : "3"));
+    }
+
+    void ServeDownload(QTcpSocket* socket, Connection& c)
+    {
+        const QString id =
+            QUrlQuery(QString::fromUtf8(c.request.target.mid(c.request.target.indexOf('?') + 1)))
+                .queryItemValue(QStringLiteral("id"));
+        const UploadPeerTask task = m_owner->Task(id);
+        std::unique_ptr<QFile> source(new QFile(task.file));
+        if (task.taskId.isEmpty() || !task.complete() || !source->open(QIODevice::ReadOnly)) {
+            Answer(socket, c, 404, "");
+            return;
+        }
+        Record(c.request);
+        c.mode = kDone;
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                      QByteArray::number(source->size()) + "\r\nConnection: close\r\n\r\n");
+        c.source = std::move(source);
+        OnWritten(socket);
+    }
+
+    void Answer(QTcpSocket* socket, Connection& c, int status, const QByteArray& body)
+    {
+        if (c.mode == kDone)
+            return;
+        if (c.request.bodyBytes == 0)
+            c.request.bodyBytes = c.request.body.size();
+        Record(c.request);
+        c.mode = kDone;
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + " " + Reason(status) + "\r\n";
+        out += "Content-Type: text/xml;charset=UTF-8\r\nContent-Length: " + QByteArray::number(body.size()) +
+               "\r\nConnection: close\r\n\r\n" + body;
+        socket->write(out);
+        socket->disconnectFromHost();
+    }
+
+    void Record(const UploadPeerRequest& request)
+    {
+        UploadPeerRequest copy = Deep(request);
+        std::lock_guard<std::mutex> lock(m_owner->m_lock);
+        m_owner->m_requests.push_back(std::move(copy));
+    }
+
+    UploadServer* m_owner;
+    QMap<QTcpSocket*, std::shared_ptr<Connection>> m_connections;
+    QMap<QTcpSocket*, UploadServer::Scripted> m_scriptedAnswers;
+};
+
+UploadServer::UploadServer(CredentialCheck check) : m_check(std::move(check)) {}
+
+UploadServer::~UploadServer()
+{
+    Stop();
+}
+
+bool UploadServer::Start(const QString& storeDir, int port)
+{
+    Stop();
+    if (!QDir().mkpath(storeDir))
+        return false;
+    m_storeDir = QDir(storeDir).absolutePath();
+    return m_listen.Start(
+        QStringLiteral("upload-peer"), [this](QObject* context) { return new UploadListener(this, context); },
+        port);
+}
+
+void UploadServer::Stop()
+{
+    m_listen.Stop();
+}
+
+QString UploadServer::BaseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(Port());
+}
+
+void UploadServer::DropNextUploadAfter(qint64 bytes)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_dropAfter = bytes;
+}
+
+void UploadServer::ScriptNextAnswer(const QByteArray& path, int status, const QByteArray& body)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_scripted[Deep(path)].append(Scripted{status, Deep(body)});
+}
+
+std::vector<UploadPeerRequest> UploadServer::Requests() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    std::vector<UploadPeerRequest> copies;
+    for (const UploadPeerRequest& request : m_requests)
+        copies.push_back(Deep(request));
+    return copies;
+}
+
+void UploadServer::ClearRequests()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_requests.clear();
+}
+
+std::vector<UploadPeerTask> UploadServer::Tasks() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    std::vector<UploadPeerTask> copies;
+    for (const UploadPeerTask& task : m_tasks)
+        copies.push_back(Deep(task));
+    return copies;
+}
+
+UploadPeerTask UploadServer::Task(const QString& taskId) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (const UploadPeerTask& task : m_tasks) {
+        if (task.taskId == taskId)
+            return Deep(task);
+    }
+    return UploadPeerTask();
+}
+
+}  // namespace mirelpeers

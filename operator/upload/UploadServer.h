@@ -1,0 +1,110 @@
+// The local operator's upload server, plain HTTP on 127.0.0.1 with an ephemeral port, on a peer
+// thread (operator/common/PeerThread.h). It speaks the client's upload protocol:
+//
+// - POST /lumeriaApp/extIntf/IUploadAndDownload, a multipart/related body whose first part is the
+//   "uploadFileForURL" document (account, operation, the files' names and sizes) and whose further
+//   parts are the files sent inline. Each file gets an upload task id; the answer "result"
+//   (resultCode "0") lists per file its task id, its download address and, for a file that did not
+//   come inline, the redirection address its bytes go to.
+// - POST to a redirection address with "Range: bytes=A-B", "contentSize" and "uploadTaskID": the
+//   bytes from offset A, written to the stored file as they arrive (never held whole); the answer
+//   "result/resultCode" is "0" once the file is complete. A resumed upload sends the rest from the
+//   offset the server reported (its range ends at the size, not the size minus one).
+// - POST /lumeriaApp/devapp/IUploadAndDownload, the "syncUploadTaskInfo" query of an account: its
+//   unfinished tasks with their upload address and the bytes held ("pgs").
+// - GET /download?id=<task id>: the stored file, streamed.
+//
+// Every request but the download wants "Authorization: Basic" of "<user id>:<token>", judged by
+// the credentials check (none accepts everything); a missing or wrong one gets 401. A test can
+// make the server drop the connection after a number of body bytes of the next byte upload, and
+// script the next answer of a path. Requests are recorded (bodies of the document requests only).
+#pragma once
+
+#include "operator/common/ListenerThread.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QMap>
+#include <QtCore/QString>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace mirelpeers {
+
+class UploadListener;
+
+struct UploadPeerRequest
+{
+    QByteArray method;
+    QByteArray target;
+    QByteArray path;
+    QMap<QByteArray, QByteArray> headers;  // names in lower case
+    QByteArray body;                       // document requests only
+    qint64 bodyBytes = 0;                  // bytes of the body that arrived
+};
+
+struct UploadPeerTask
+{
+    QString taskId;
+    QString account;
+    QString contentName;
+    qint64 size = 0;
+    qint64 received = 0;  // bytes stored from the start of the file without a gap
+    QString file;         // where the bytes are stored
+    bool complete() const { return received == size; }
+};
+
+class UploadServer
+{
+public:
+    typedef std::function<bool(const QString& userId, const QString& token)> CredentialCheck;
+
+    static constexpr const char* kUploadPath = "/lumeriaApp/extIntf/IUploadAndDownload";
+    static constexpr const char* kTaskInfoPath = "/lumeriaApp/devapp/IUploadAndDownload";
+
+    explicit UploadServer(CredentialCheck check = CredentialCheck());
+    ~UploadServer();
+    UploadServer(const UploadServer&) = delete;
+    UploadServer& operator=(const UploadServer&) = delete;
+
+    // Listens with the files kept in `storeDir` (made when missing); false when it cannot.
+    bool Start(const QString& storeDir, int port = 0);
+    void Stop();
+    int Port() const { return m_listen.Port(); }
+    QString BaseUrl() const;
+
+    // The next byte upload is cut off (the connection dropped) after `bytes` body bytes were stored.
+    void DropNextUploadAfter(qint64 bytes);
+    // The next request of `path` gets this answer instead of its own.
+    void ScriptNextAnswer(const QByteArray& path, int status, const QByteArray& body);
+
+    std::vector<UploadPeerRequest> Requests() const;
+    void ClearRequests();
+    std::vector<UploadPeerTask> Tasks() const;
+    // The task with the id; an empty task id when there is none.
+    UploadPeerTask Task(const QString& taskId) const;
+
+private:
+    friend class UploadListener;
+    struct Scripted
+    {
+        int status;
+        QByteArray body;
+    };
+
+    ListenerThread<UploadListener> m_listen;
+    CredentialCheck m_check;
+    QString m_storeDir;
+
+    // Shared with the server thread.
+    mutable std::mutex m_lock;
+    std::vector<UploadPeerRequest> m_requests;
+    std::vector<UploadPeerTask> m_tasks;
+    qint64 m_dropAfter = -1;
+    QMap<QByteArray, QList<Scripted>> m_scripted;
+    int m_nextTask = 1000;
+};
+
+}  // namespace mirelpeers

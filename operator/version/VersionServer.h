@@ -1,0 +1,44 @@
+// The local operator's version server: "POST /OUS/webService/checkVersion.action" with an XML
+// document of rules (DeviceName, OSVersion, Version) answers whether a newer client exists, as a
+// "root" document with "status" ("1" latest, "0" update available, "3" forced update) and one
+// "component" (version, description, url, forcedupdate). Every check is recorded with its body so
+// tests can see what a client sent. Other paths or methods get 404.
+//
+// The answer comes from accounts.json "version" ({"status", "version", "description", "url",
+// "forcedupdate"}); without it the installed client is the latest. The handler runs on the HTTP
+// server's thread; the state sits behind one lock.
+#pragma once
+
+#include "operator/auth/HttpPeerServer.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QJsonObject>
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+#include <mutex>
+
+namespace mirelpeers {
+
+class VersionServer
+{
+public:
+    static constexpr const char* kCheckPath = "/OUS/webService/checkVersion.action";
+
+    void Load(const QJsonObject& config);
+    HttpPeerAnswer Handle(const HttpPeerRequest& request);
+
+    // Bodies of the version checks received so far, in arrival order.
+    QList<QByteArray> Checks() const;
+
+private:
+    mutable std::mutex m_lock;
+    QString m_status = QStringLiteral("1");
+    QString m_version;
+    QString m_description;
+    QString m_url;
+    QString m_forcedUpdate = QStringLiteral("0");
+    QList<QByteArray> m_checks;
+};
+
+}  // namespace mirelpeers

@@ -1,0 +1,667 @@
+#include "operator/xmpp/BoshGateway.h"
+
+#include "operator/common/PeerThread.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QHash>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtCore/QUuid>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
+
+#include <chrono>
+#include <map>
+
+namespace mirelpeers {
+
+namespace {
+
+const char kNsBind[] = "http://jabber.org/protocol/httpbind";
+const char kNsStreams[] = "http://etherx.jabber.org/streams";
+
+QByteArray Unescape(QByteArray value)
+{
+    value.replace("&apos;", "'").replace("&quot;", "\"").replace("&lt;", "<").replace("&gt;", ">");
+    return value.replace("&amp;", "&");
+}
+
+// One request body: the attributes of its start tag (either quote style, references decoded) and
+// the stream text inside.
+struct BindBody
+{
+    bool ok = false;
+    QHash<QByteArray, QByteArray> attrs;
+    QByteArray payload;
+};
+
+BindBody ParseBindBody(const QByteArray& text)
+{
+    BindBody body;
+    const QByteArray trimmed = text.trimmed();
+    if (!trimmed.startsWith("<body"))
+        return body;
+    int pos = 5;
+    const int n = trimmed.size();
+    for (;;) {
+        while (pos < n &&
+               (trimmed[pos] == ' ' || trimmed[pos] == '\t' || trimmed[pos] == '\r' || trimmed[pos] == '\n'))
+            ++pos;
+        if (pos >= n)
+            return body;
+        if (trimmed[pos] == '/' || trimmed[pos] == '>')
+            break;
+        const int eq = trimmed.indexOf('=', pos);
+        if (eq < 0 || eq + 1 >= n)
+            return body;
+        const QByteArray name = trimmed.mid(pos, eq - pos).trimmed();
+        const char quote = trimmed[eq + 1];
+        if (quote != '\'' && quote != '"')
+            return body;
+        const int close = trimmed.indexOf(quote, eq + 2);
+        if (close < 0)
+            return body;
+        body.attrs.insert(name, Unescape(trimmed.mid(eq + 2, close - eq - 2)));
+        pos = close + 1;
+    }
+    if (trimmed[pos] == '/') {
+        body.ok = trimmed.mid(pos) == "/>";
+        return body;
+    }
+    const int end = trimmed.lastIndexOf("</body>");
+    if (end < pos)
+        return body;
+    body.payload = trimmed.mid(pos + 1, end - pos - 1);
+    body.ok = true;
+    return body;
+}
+
+QByteArray Wrap(const QByteArray& payload, bool terminate = false, const QByteArray& condition = QByteArray())
+{
+    QByteArray out = "<body ";
+    if (terminate)
+        out += "type='terminate' ";
+    if (!condition.isEmpty())
+        out += "condition='" + condition + "' ";
+    out += QByteArray("xmlns='") + kNsBind + "'";
+    if (payload.isEmpty())
+        return out + "/>";
+    return out + ">" + payload + "</body>";
+}
+
+// The value of an attribute in the start tag of a stream header, in either quote style.
+QByteArray HeaderAttr(const QByteArray& tag, const QByteArray& name)
+{
+    for (const char quote : {'\'', '"'}) {
+        const QByteArray key = " " + name + "=" + quote;
+        const int at = tag.indexOf(key);
+        if (at < 0)
+            continue;
+        const int start = at + key.size();
+        const int end = tag.indexOf(quote, start);
+        if (end > start)
+            return tag.mid(start, end - start);
+    }
+    return QByteArray();
+}
+
+qint64 NowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+}  // namespace
+
+QByteArray BoshHttpRequest::Header(const QByteArray& name) const
+{
+    for (const auto& header : headers) {
+        if (header.first.toLower() == name.toLower())
+            return header.second;
+    }
+    return QByteArray();
+}
+
+bool BoshHttpRequest::HasHeader(const QByteArray& name) const
+{
+    for (const auto& header : headers) {
+        if (header.first.toLower() == name.toLower())
+            return true;
+    }
+    return false;
+}
+
+class GatewayHttp;
+class GatewaySession;
+
+// The gateway proper, on its thread.
+class BoshGatewayCore : public QTcpServer
+{
+public:
+    BoshGatewayCore(BoshGateway* owner, const BoshGatewayOptions& options, QObject* parent)
+        : QTcpServer(parent), m_owner(owner), m_options(options)
+    {
+    }
+
+    void incomingConnection(qintptr descriptor) override;
+    void Handle(GatewayHttp* http, const BoshHttpRequest& request);
+    void Remove(GatewaySession* session);
+    void CountSessions();
+
+    BoshGateway* m_owner;
+    BoshGatewayOptions m_options;
+    QHash<QByteArray, GatewaySession*> m_sessions;  // by sid
+    int m_nextConnection = 1;
+    int m_failNext = 0;
+};
+
+// One HTTP connection; it serves one request at a time, in order.
+class GatewayHttp : public QObject
+{
+public:
+    GatewayHttp(BoshGatewayCore* core, QTcpSocket* socket, int number)
+        : QObject(core), m_core(core), m_socket(socket), m_number(number)
+    {
+        m_socket->setParent(this);
+        connect(m_socket, &QTcpSocket::readyRead, this, [this] { OnRead(); });
+        connect(m_socket, &QTcpSocket::disconnected, this, [this] { Gone(); });
+    }
+
+    bool Waiting() const { return m_waiting; }
+
+    void Answer(const QByteArray& body, int status = 200)
+    {
+        if (!m_waiting || m_gone)
+            return;
+        m_waiting = false;
+        QByteArray out =
+            m_version + " " + QByteArray::number(status) + (status == 200 ? " OK" : " Error") + "\r\n";
+        out += "Content-Type: text/xml; charset=utf-8\r\n";
+        out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+        out += m_close ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
+        out += "\r\n" + body;
+        m_socket->write(out);
+        if (m_close) {
+            m_socket->disconnectFromHost();
+            return;
+        }
+        OnRead();  // a request that came while this one was answered
+    }
+
+private:
+    void Gone()
+    {
+        m_gone = true;
+        deleteLater();
+    }
+
+    void OnRead()
+    {
+        if (m_gone)
+            return;
+        m_in += m_socket->readAll();
+        if (m_waiting)
+            return;
+        const int headEnd = m_in.indexOf("\r\n\r\n");
+        if (headEnd < 0) {
+            if (m_in.size() > 64 * 1024)
+                m_socket->abort();
+            return;
+        }
+        const QList<QByteArray> lines = m_in.left(headEnd).split('\n');
+        BoshHttpRequest request;
+        request.connection = m_number;
+        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+        request.method = first.value(0);
+        request.path = first.value(1);
+        request.version = first.value(2);
+        for (int i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines[i].trimmed();
+            const int colon = line.indexOf(':');
+            if (colon > 0)
+                request.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+        }
+        const int length = request.Header("Content-Length").toInt();
+        if (m_in.size() < headEnd + 4 + length)
+            return;
+        request.body = m_in.mid(headEnd + 4, length);
+        m_in.remove(0, headEnd + 4 + length);
+        const QByteArray connection = request.Header("Connection").toLower();
+        m_version = request.version == "HTTP/1.0" ? QByteArray("HTTP/1.0") : QByteArray("HTTP/1.1");
+        m_close =
+            request.version == "HTTP/1.0" ? !connection.contains("keep-alive") : connection.contains("close");
+        m_waiting = true;
+        m_core->Handle(this, request);
+    }
+
+    BoshGatewayCore* m_core;
+    QTcpSocket* m_socket;
+    int m_number;
+    QByteArray m_in;
+    QByteArray m_version = "HTTP/1.1";
+    bool m_close = false;
+    bool m_waiting = false;
+    bool m_gone = false;
+};
+
+// One session and the TCP link that carries its stream to the XMPP server.
+class GatewaySession : public QObject
+{
+public:
+    GatewaySession(BoshGatewayCore* core, const QByteArray& from) : QObject(core), m_core(core), m_from(from)
+    {
+        m_hold.setSingleShot(true);
+        connect(&m_hold, &QTimer::timeout, this, [this] { AnswerHeld(); });
+        m_idle.setInterval(250);
+        connect(&m_idle, &QTimer::timeout, this, [this] { CheckIdle(); });
+        m_idle.start();
+        m_last = NowMs();
+    }
+
+    ~GatewaySession() override
+    {
+        if (m_xmpp) {
+            QObject::disconnect(m_xmpp, nullptr, this, nullptr);
+            m_xmpp->abort();
+        }
+    }
+
+    const QByteArray& From() const { return m_from; }
+    const QByteArray& Sid() const { return m_sid; }
+
+    void Open(GatewayHttp* creator, const QByteArray& sid, quint64 rid)
+    {
+        m_sid = sid;
+        m_nextRid = rid + 1;
+        m_creator = creator;
+        m_xmpp = new QTcpSocket(this);
+        connect(m_xmpp, &QTcpSocket::connected, this, [this] {
+            m_xmpp->write("<?xml version='1.0'?><stream:stream to='" + m_core->m_options.domain.toUtf8() +
+                          "' xmlns='jabber:client:simplified' xmlns:stream='" + kNsStreams +
+                          "' version='1.0'>");
+        });
+        connect(m_xmpp, &QTcpSocket::readyRead, this, [this] { OnStream(); });
+        connect(m_xmpp, &QTcpSocket::disconnected, this, [this] { OnStreamGone(); });
+        connect(m_xmpp, &QAbstractSocket::errorOccurred, this,
+                [this](QAbstractSocket::SocketError) { OnStreamGone(); });
+        m_xmpp->connectToHost(QHostAddress::LocalHost, m_core->m_options.xmppPort);
+    }
+
+    // A new session of the same JID takes this stream over: a new sid, the same stream.
+    void TakeOver(GatewayHttp* creator, const QByteArray& sid, quint64 rid)
+    {
+        AnswerHeld();
+        for (auto& waiting : m_ahead) {
+            if (waiting.second.first)
+                waiting.second.first->Answer(Wrap(QByteArray()));
+        }
+        m_ahead.clear();
+        m_sid = sid;
+        m_nextRid = rid + 1;
+        m_last = NowMs();
+        m_expired = false;
+        creator->Answer(CreationAnswer());
+    }
+
+    void Request(GatewayHttp* http, const BindBody& body)
+    {
+        const quint64 rid = body.attrs.value("rid").toULongLong();
+        if (rid < m_nextRid) {
+            http->Answer(Wrap(QByteArray()));  // a request seen before
+            return;
+        }
+        m_ahead[rid] = {QPointer<GatewayHttp>(http), body};
+        while (!m_ahead.empty() && m_ahead.begin()->first == m_nextRid) {
+            auto next = m_ahead.begin()->second;
+            m_ahead.erase(m_ahead.begin());
+            ++m_nextRid;
+            if (next.first)
+                Serve(next.first, next.second);
+            if (m_removed)
+                return;
+        }
+    }
+
+    bool Expired() const { return m_expired; }
+
+    bool FailHeld(int status)
+    {
+        if (!m_held)
+            return false;
+        m_hold.stop();
+        QPointer<GatewayHttp> held = m_held;
+        m_held = nullptr;
+        held->Answer(QByteArray(), status);
+        return true;
+    }
+
+private:
+    QByteArray CreationAnswer() const
+    {
+        const BoshGatewayOptions& o = m_core->m_options;
+        return "<body sid='" + m_sid + "' authid='" + m_authid + "' from='" + o.domain.toUtf8() +
+               "' xmlns:stream='" + kNsStreams + "' inactivity='" + QByteArray::number(o.inactivitySeconds) +
+               "' wait='" + QByteArray::number(o.holdMs / 1000) + "' hold='1' xmlns='" + kNsBind + "'/>";
+    }
+
+    void Serve(GatewayHttp* http, const BindBody& body)
+    {
+        m_last = NowMs();
+        AnswerHeld();
+        if (!body.payload.isEmpty() && m_xmpp)
+            m_xmpp->write(body.payload);
+        if (body.attrs.value("type") == "terminate") {
+            http->Answer(Wrap(QByteArray(), true));
+            if (m_xmpp)
+                m_xmpp->disconnectFromHost();
+            Remove();
+            return;
+        }
+        if (m_streamGone) {
+            http->Answer(Wrap(m_pending, true));
+            m_pending.clear();
+            Remove();
+            return;
+        }
+        if (!m_pending.isEmpty()) {
+            http->Answer(Wrap(m_pending));
+            m_pending.clear();
+            return;
+        }
+        m_held = http;
+        m_hold.start(m_core->m_options.holdMs);
+    }
+
+    void AnswerHeld()
+    {
+        m_hold.stop();
+        if (!m_held)
+            return;
+        QPointer<GatewayHttp> held = m_held;
+        m_held = nullptr;
+        held->Answer(Wrap(m_pending));
+        m_pending.clear();
+    }
+
+    void OnStream()
+    {
+        const QByteArray data = m_xmpp->readAll();
+        if (!m_headerSeen) {
+            m_header += data;
+            const int start = m_header.indexOf("<stream:stream");
+            const int end = start < 0 ? -1 : m_header.indexOf('>', start);
+            if (end < 0)
+                return;
+            m_authid = HeaderAttr(m_header.mid(start, end - start), "id");
+            m_headerSeen = true;
+            m_pending += m_header.mid(end + 1);
+            m_header.clear();
+            if (m_creator)
+                m_creator->Answer(CreationAnswer());
+            m_creator = nullptr;
+            return;
+        }
+        m_pending += data;
+        if (m_held)
+            AnswerHeld();
+    }
+
+    void OnStreamGone()
+    {
+        if (m_streamGone)
+            return;
+        m_streamGone = true;
+        if (m_creator) {
+            m_creator->Answer(Wrap(QByteArray(), true, "remote-connection-failed"));
+            m_creator = nullptr;
+            Remove();
+            return;
+        }
+        if (m_held) {
+            QPointer<GatewayHttp> held = m_held;
+            m_held = nullptr;
+            m_hold.stop();
+            held->Answer(Wrap(m_pending, true));
+            m_pending.clear();
+            Remove();
+        }
+    }
+
+    void CheckIdle()
+    {
+        const qint64 limit = qint64(m_core->m_options.inactivitySeconds) * 1000;
+        if (m_held || m_creator)
+            return;
+        const qint64 idle = NowMs() - m_last;
+        if (!m_expired && idle > limit) {
+            // Expired: requests with this sid are refused, but a new session of the same JID may
+            // still take the stream over for another period.
+            m_expired = true;
+            m_core->CountSessions();
+        } else if (m_expired && idle > 2 * limit) {
+            Remove();
+        }
+    }
+
+    void Remove()
+    {
+        if (m_removed)
+            return;
+        m_removed = true;
+        m_idle.stop();
+        // Requests still waiting for their turn get the session's end as their answer.
+        m_hold.stop();
+        if (m_held)
+            m_held->Answer(Wrap(QByteArray(), true));
+        m_held = nullptr;
+        for (auto& waiting : m_ahead) {
+            if (waiting.second.first)
+                waiting.second.first->Answer(Wrap(QByteArray(), true));
+        }
+        m_ahead.clear();
+        m_core->Remove(this);
+    }
+
+    BoshGatewayCore* m_core;
+    QByteArray m_from;
+    QByteArray m_sid;
+    QByteArray m_authid;
+    quint64 m_nextRid = 0;
+    std::map<quint64, std::pair<QPointer<GatewayHttp>, BindBody>> m_ahead;
+    QPointer<GatewayHttp> m_creator;
+    QPointer<GatewayHttp> m_held;
+    QTcpSocket* m_xmpp = nullptr;
+    QByteArray m_header;
+    QByteArray m_pending;
+    bool m_headerSeen = false;
+    bool m_streamGone = false;
+    bool m_expired = false;
+    bool m_removed = false;
+    qint64 m_last = 0;
+    QTimer m_hold;
+    QTimer m_idle;
+};
+
+void BoshGatewayCore::incomingConnection(qintptr descriptor)
+{
+    auto* socket = new QTcpSocket;
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        return;
+    }
+    new GatewayHttp(this, socket, m_nextConnection++);
+    std::lock_guard<std::mutex> lock(m_owner->m_mutex);
+    ++m_owner->m_connections;
+}
+
+void BoshGatewayCore::Handle(GatewayHttp* http, const BoshHttpRequest& request)
+{
+    if (m_options.record)
+        m_owner->Record(request);
+    // Direct requests name the path, those through a proxy the absolute address.
+    const bool pathOk =
+        request.path == m_options.path.toUtf8() ||
+        (request.path.startsWith("http://") && request.path.endsWith(m_options.path.toUtf8()));
+    if (request.method != "POST" || !pathOk) {
+        http->Answer(QByteArray(), 404);
+        return;
+    }
+    const BindBody body = ParseBindBody(request.body);
+    if (!body.ok) {
+        http->Answer(QByteArray(), 400);
+        return;
+    }
+    const QByteArray sid = body.attrs.value("sid");
+    if (sid.isEmpty()) {
+        if (body.attrs.value("to").toLower() != m_options.domain.toUtf8().toLower()) {
+            http->Answer(Wrap(QByteArray(), true, "host-unknown"));
+            return;
+        }
+        const QByteArray from = body.attrs.value("from").toLower();
+        const QByteArray newSid = QUuid::createUuid().toString(QUuid::Id128).toUtf8();
+        const quint64 rid = body.attrs.value("rid").toULongLong();
+        for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it) {
+            GatewaySession* session = it.value();
+            if (!from.isEmpty() && session->From() == from) {
+                m_sessions.erase(it);
+                m_sessions.insert(newSid, session);
+                session->TakeOver(http, newSid, rid);
+                CountSessions();
+                return;
+            }
+        }
+        auto* session = new GatewaySession(this, from);
+        m_sessions.insert(newSid, session);
+        session->Open(http, newSid, rid);
+        CountSessions();
+        return;
+    }
+    if (m_failNext != 0) {
+        http->Answer(QByteArray(), m_failNext);
+        m_failNext = 0;
+        return;
+    }
+    GatewaySession* session = m_sessions.value(sid);
+    if (!session || session->Expired()) {
+        http->Answer(Wrap(QByteArray(), true, "item-not-found"));
+        return;
+    }
+    session->Request(http, body);
+}
+
+void BoshGatewayCore::Remove(GatewaySession* session)
+{
+    m_sessions.remove(session->Sid());
+    session->deleteLater();
+    CountSessions();
+}
+
+void BoshGatewayCore::CountSessions()
+{
+    int alive = 0;
+    for (GatewaySession* session : m_sessions) {
+        if (!session->Expired())
+            ++alive;
+    }
+    std::lock_guard<std::mutex> lock(m_owner->m_mutex);
+    m_owner->m_sessions = alive;
+}
+
+BoshGateway::BoshGateway() = default;
+
+BoshGateway::~BoshGateway()
+{
+    Stop();
+}
+
+bool BoshGateway::Start(const BoshGatewayOptions& options)
+{
+    if (m_thread)
+        return false;
+    m_options = options;
+    m_thread.reset(new PeerThread);
+    if (!m_thread->Start(QStringLiteral("bosh-peer"))) {
+        m_thread.reset();
+        return false;
+    }
+    bool ok = false;
+    m_thread->Run([this, &ok] {
+        m_core = new BoshGatewayCore(this, m_options, m_thread->Context());
+        ok = m_core->listen(QHostAddress::LocalHost, 0);
+        m_port = ok ? m_core->serverPort() : 0;
+    });
+    if (!ok)
+        Stop();
+    return ok;
+}
+
+void BoshGateway::Stop()
+{
+    if (!m_thread)
+        return;
+    BoshGatewayCore* core = m_core;
+    m_thread->Stop([core] {
+        core->close();
+        delete core;  // its connections and sessions with it
+    });
+    m_core = nullptr;
+    m_thread.reset();
+    m_port = 0;
+}
+
+void BoshGateway::Record(const BoshHttpRequest& request)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_requests.push_back(request);
+    m_cond.notify_all();
+}
+
+std::vector<BoshHttpRequest> BoshGateway::Requests() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_requests;
+}
+
+bool BoshGateway::ExpectRequest(const std::function<bool(const BoshHttpRequest&)>& pred, int timeoutMs,
+                                BoshHttpRequest* out) const
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const auto found = [&] {
+        for (const BoshHttpRequest& request : m_requests) {
+            if (pred(request)) {
+                if (out)
+                    *out = request;
+                return true;
+            }
+        }
+        return false;
+    };
+    return m_cond.wait_for(lock, std::chrono::milliseconds(timeoutMs), found);
+}
+
+void BoshGateway::FailNextRequest(int status)
+{
+    if (!m_thread)
+        return;
+    BoshGatewayCore* core = m_core;
+    m_thread->Run([core, status] {
+        for (GatewaySession* session : core->m_sessions) {
+            if (session->FailHeld(status))
+                return;
+        }
+        core->m_failNext = status;
+    });
+}
+
+int BoshGateway::Sessions() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_sessions;
+}
+
+int BoshGateway::Connections() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_connections;
+}
+
+}  // namespace mirelpeers

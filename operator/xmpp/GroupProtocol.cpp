@@ -1,0 +1,738 @@
+#include "operator/xmpp/GroupProtocol.h"
+
+#include "operator/xmpp/XmlNode.h"
+#include "operator/xmpp/XmppServer.h"
+
+#include <QtCore/QDateTime>
+
+namespace mirelpeers {
+
+namespace {
+
+const char kNsGroup[] = "http://jabber.org/protocol/group";
+const char kNsItems[] = "http://jabber.org/protocol/group#items";
+const char kNsOwner[] = "http://jabber.org/protocol/group#owner";
+const char kNsAdmin[] = "http://jabber.org/protocol/group#admin";
+const char kNsUser[] = "http://jabber.org/protocol/group#user";
+const char kNsDisco[] = "http://jabber.org/protocol/disco#info";
+const char kNsData[] = "jabber:x:data";
+const char kConfigForm[] = "http://jabber.org/protocol/group#groupconfig";
+
+QByteArray Esc(const QString& text)
+{
+    return text.toHtmlEscaped().toUtf8();
+}
+
+// ` name="value"`, escaped.
+QByteArray Attr(const char* name, const QString& value)
+{
+    return QByteArray(" ") + name + "=\"" + Esc(value) + "\"";
+}
+
+QByteArray TextElement(const char* name, const QString& text)
+{
+    return QByteArray("<") + name + ">" + Esc(text) + "</" + name + ">";
+}
+
+const XmlNode* Child(const XmlNode& node, const QString& localName, const char* ns)
+{
+    for (const auto& child : node.children) {
+        if (!child->IsText() && child->LocalName() == localName && child->OwnNamespace() == QLatin1String(ns))
+            return child.get();
+    }
+    return nullptr;
+}
+
+QString ChildText(const XmlNode* node, const char* name)
+{
+    const XmlNode* child = node ? node->FirstChild(QLatin1String(name)) : nullptr;
+    return child ? child->Text() : QString();
+}
+
+// The config fields of a group, in form order.
+struct ConfigField
+{
+    const char* var;
+    QString GroupProtocol::Group::*field;
+};
+const ConfigField kConfigFields[] = {
+    {"group#groupconfig_groupname", &GroupProtocol::Group::name},
+    {"group#groupconfig_groupdesc", &GroupProtocol::Group::desc},
+    {"group#groupconfig_groupbulletin", &GroupProtocol::Group::bulletin},
+    {"group#groupconfig_groupsort", &GroupProtocol::Group::sort},
+    {"group#groupconfig_grouptype", &GroupProtocol::Group::type},
+    {"group#groupconfig_fixtype", &GroupProtocol::Group::fixtype},
+    {"group#groupconfig_grouplabel", &GroupProtocol::Group::label},
+    {"group#groupconfig_grouplogo", &GroupProtocol::Group::logo},
+};
+
+QByteArray ItemOf(const QString& jid, const GroupProtocol::Member& m)
+{
+    QByteArray item = "<item" + Attr("affiliation", m.affiliation) + Attr("jid", jid);
+    if (!m.nick.isEmpty())
+        item += Attr("nick", m.nick);
+    return item + "/>";
+}
+
+}  // namespace
+
+// One request as the handlers see it.
+struct GroupProtocol::Request
+{
+    XmppLink* link;
+    QString account;  // the sender's bare JID
+    const XmlNode& stanza;
+    QString kind;  // iq, presence or message
+    QString type;
+    QString id;
+    QString to;            // bare addressee
+    const XmlNode* child;  // the stanza's child that the table matched (query, x, groupnick)
+};
+
+namespace {
+
+// The request table: the first row that fits a stanza names its handler.
+struct Rule
+{
+    const char* kind;
+    const char* type;        // null: any; "": none
+    const char* child;       // the stanza's child (local name), null: none needed
+    const char* childNs;     // its own namespace declaration ("" for none)
+    const char* queryType;   // the child's "type", null: any
+    const char* grandchild;  // a child the stanza's child must have, null: none
+    const char* grandAttr;   // an attribute that grandchild must have, null: none
+    GroupProtocol::Handler handler;
+};
+
+}  // namespace
+
+GroupProtocol::GroupProtocol(const QString& groupDomain) : m_domain(groupDomain.toLower()) {}
+
+GroupProtocol::~GroupProtocol() = default;
+
+void GroupProtocol::Deliver(const QString& account, const QByteArray& raw, bool keep)
+{
+    if (keep || m_server->IsOnline(account))
+        m_server->Deliver(account, raw);
+}
+
+bool GroupProtocol::Route(XmppServerContext& server, XmppLink* from, const XmlNode& stanza)
+{
+#define GP(h) &GroupProtocol::h
+    static const Rule kRules[] = {
+        {"iq", "get", "query", kNsDisco, nullptr, nullptr, nullptr, GP(Disco)},
+        {"iq", "get", "query", kNsOwner, nullptr, nullptr, nullptr, GP(GetConfig)},
+        {"iq", "set", "query", kNsOwner, nullptr, "x", nullptr, GP(SubmitConfig)},
+        {"iq", "set", "query", kNsOwner, nullptr, "item", nullptr, GP(Grant)},
+        {"iq", "set", "query", kNsOwner, nullptr, nullptr, nullptr, GP(Destroy)},
+        {"iq", "get", "query", kNsItems, "search", nullptr, nullptr, GP(Search)},
+        {"iq", "get", "query", kNsItems, "member", nullptr, nullptr, GP(Members)},
+        {"iq", "get", "query", kNsItems, "group", nullptr, nullptr, GP(List)},
+        {"iq", "get", "query", kNsItems, "presence", nullptr, nullptr, GP(MembersPresence)},
+        {"iq", "set", "query", kNsUser, nullptr, nullptr, nullptr, GP(MemberDesc)},
+        {"iq", "set", "query", kNsAdmin, nullptr, "item", "memberjid", GP(Kick)},
+        {"iq", "set", "query", kNsAdmin, nullptr, "item", "jid", GP(ApplyAccept)},
+        {"presence", "", "x", kNsGroup, nullptr, "apply", nullptr, GP(Create)},
+        {"presence", "", "x", kNsUser, nullptr, "apply", nullptr, GP(Apply)},
+        {"presence", "unavailable", nullptr, nullptr, nullptr, nullptr, nullptr, GP(Quit)},
+        {"presence", "", "groupnick", "", nullptr, nullptr, nullptr, GP(Nick)},
+        {"message", "", "x", kNsAdmin, nullptr, "decline", nullptr, GP(ApplyDecline)},
+        {"message", "", "x", kNsUser, nullptr, "invite", nullptr, GP(Invite)},
+        {"message", "", "x", kNsUser, nullptr, "apply", nullptr, GP(InviteAccept)},
+        {"message", "", "x", kNsUser, nullptr, "decline", nullptr, GP(InviteDecline)},
+        {"message", "im-gp-public", nullptr, nullptr, nullptr, nullptr, nullptr, GP(Message)},
+        {"message", "im-gp-private", nullptr, nullptr, nullptr, nullptr, nullptr, GP(Message)},
+        {"message", "im-gp-locshare", nullptr, nullptr, nullptr, nullptr, nullptr, GP(Message)},
+        {"message", "im-gp-contact", nullptr, nullptr, nullptr, nullptr, nullptr, GP(Message)},
+    };
+#undef GP
+    if (m_domain.isEmpty())
+        m_domain = "group." + server.Domain().toLower();
+    const QString to = stanza.Attr(QStringLiteral("to"));
+    const int slash = to.indexOf(QLatin1Char('/'));
+    const QString bareTo = (slash < 0 ? to : to.left(slash)).toLower();
+    if (bareTo != m_domain && !bareTo.endsWith(QLatin1Char('@') + m_domain))
+        return false;
+    m_server = &server;
+    Request r{from,
+              stanza.Attr(QStringLiteral("from")).toLower(),
+              stanza,
+              stanza.LocalName(),
+              stanza.Attr(QStringLiteral("type")),
+              stanza.Attr(QStringLiteral("id")),
+              bareTo,
+              nullptr};
+    if (r.type == QLatin1String("error") || r.type == QLatin1String("result"))
+        return true;
+    for (const Rule& rule : kRules) {
+        if (r.kind != QLatin1String(rule.kind))
+            continue;
+        if (rule.type && r.type != QLatin1String(rule.type))
+            continue;
+        const XmlNode* child = nullptr;
+        if (rule.child) {
+            child = Child(stanza, QLatin1String(rule.child), rule.childNs);
+            if (!child)
+                continue;
+            if (rule.queryType && child->Attr(QStringLiteral("type")) != QLatin1String(rule.queryType))
+                continue;
+            if (rule.grandchild) {
+                const XmlNode* grand = child->FirstChild(QLatin1String(rule.grandchild));
+                if (!grand || (rule.grandAttr && grand->Attr(QLatin1String(rule.grandAttr)).isEmpty()))
+                    continue;
+            }
+        }
+        r.child = child;
+        (this->*rule.handler)(r);
+        return true;
+    }
+    if (r.kind == QLatin1String("iq"))
+        Error(r, "501", "cancel", "feature-not-implemented");
+    else if (r.kind == QLatin1String("message"))
+        Error(r, "400", "modify", "bad-request");
+    return true;
+}
+
+// ---- answers ----
+
+void GroupProtocol::Reply(Request& r, const QByteArray& raw)
+{
+    r.link->Send(raw);
+}
+
+void GroupProtocol::Error(Request& r, const char* code, const char* type, const char* condition)
+{
+    QByteArray reply = "<" + r.kind.toUtf8() + " type=\"error\"" + Attr("id", r.id) +
+                       Attr("from", r.to.isEmpty() ? m_domain : r.to) + Attr("to", r.account) +
+                       "><error code=\"" + code + "\" type=\"" + type + "\"><" + condition +
+                       " xmlns=\"urn:ietf:params:xml:ns:xmpp-stanzas\"/><text "
+                       "xmlns=\"urn:ietf:params:xml:ns:xmpp-stanzas\">" +
+                       condition + "</text></error></" + r.kind.toUtf8() + ">";
+    Reply(r, reply);
+}
+
+void GroupProtocol::IqResult(Request& r, const QByteArray& payload)
+{
+    QByteArray reply = "<iq type=\"result\"" + Attr("id", r.id) + Attr("from", r.to) + Attr("to", r.account);
+    reply += payload.isEmpty() ? QByteArray("/>") : ">" + payload + "</iq>";
+    Reply(r, reply);
+}
+
+void GroupProtocol::Broadcast(const Group& group, const QString& except,
+                              const std::function<QByteArray(const QString&)>& make, bool keep)
+{
+    for (auto it = group.members.begin(); it != group.members.end(); ++it) {
+        if (it.key() != except)
+            Deliver(it.key(), make(it.key()), keep);
+    }
+}
+
+GroupProtocol::Group* GroupProtocol::Find(Request& r, bool mustBeMember, bool mustManage)
+{
+    auto it = m_groups.find(r.to);
+    if (it == m_groups.end()) {
+        Error(r, "404", "cancel", "item-not-found");
+        return nullptr;
+    }
+    const auto member = it->members.find(r.account);
+    const bool isMember = member != it->members.end();
+    if ((mustBeMember && !isMember) ||
+        (mustManage && (!isMember || member->affiliation == QLatin1String("member")))) {
+        Error(r, "403", "auth", "forbidden");
+        return nullptr;
+    }
+    return &*it;
+}
+
+void GroupProtocol::Join(Group& group, const QString& account, const QString& affiliation,
+                         const QString& nick)
+{
+    Member member;
+    member.affiliation = affiliation.isEmpty() || affiliation == QLatin1String("none")
+                             ? QStringLiteral("member")
+                             : affiliation;
+    member.nick = nick;
+    group.members.insert(account, member);
+    group.invited.remove(account);
+    group.applicants.remove(account);
+    const QByteArray item = ItemOf(account, member);
+    const QString jid = group.jid;
+    Broadcast(
+        group, QString(),
+        [&](const QString& to) {
+            return "<presence type=\"gp-join-notify\"" + Attr("from", jid) + Attr("to", to) + "><x xmlns=\"" +
+                   QByteArray(kNsUser) + "\">" + item + "</x></presence>";
+        },
+        false);
+}
+
+// ---- handlers ----
+
+void GroupProtocol::Disco(Request& r)
+{
+    IqResult(r, "<query xmlns=\"" + QByteArray(kNsDisco) +
+                    "\"><identity category=\"conference\" type=\"group\" name=\"Groups\"/><feature var=\"" +
+                    QByteArray(kNsGroup) + "\"/></query>");
+}
+
+void GroupProtocol::Create(Request& r)
+{
+    const XmlNode* apply = r.child->FirstChild(QStringLiteral("apply"));
+    const QString name = ChildText(apply, "groupname");
+    if (name.isEmpty()) {
+        Error(r, "400", "modify", "bad-request");
+        return;
+    }
+    Group group;
+    group.jid = QStringLiteral("g%1@%2").arg(m_nextGroup++).arg(m_domain);
+    group.name = name;
+    group.desc = ChildText(apply, "groupdesc");
+    group.label = ChildText(apply, "grouplabel");
+    group.sort = ChildText(apply, "groupsort");
+    group.type = apply->Attr(QStringLiteral("grouptype"));
+    group.fixtype = apply->Attr(QStringLiteral("fixtype"));
+    Member owner;
+    owner.affiliation = QStringLiteral("owner");
+    owner.nick = ChildText(apply, "groupnick");
+    group.members.insert(r.account, owner);
+    const QString jid = group.jid;
+    m_groups.insert(jid, group);
+    Reply(r, "<presence type=\"gp-create-cnfm\"" + Attr("id", r.id) + Attr("from", jid) +
+                 Attr("to", r.account) + "><x xmlns=\"" + kNsUser + "\">" + ItemOf(r.account, owner) +
+                 TextElement("groupname", name) + "</x></presence>");
+    if (const XmlNode* invite = r.child->FirstChild(QStringLiteral("invite"))) {
+        r.to = jid;
+        Request inner = r;
+        std::unique_ptr<XmlNode> x(new XmlNode);
+        x->name = QStringLiteral("x");
+        x->children.push_back(invite->Clone());
+        inner.child = x.get();
+        Invite(inner);
+    }
+}
+
+void GroupProtocol::Invite(Request& r)
+{
+    Group* group = Find(r, true, false);
+    if (!group)
+        return;
+    std::unique_ptr<XmlNode> invite = r.child->FirstChild(QStringLiteral("invite"))->Clone();
+    invite->SetAttr(QStringLiteral("from"), r.account);
+    const QByteArray inner = invite->Print();
+    for (const auto& item : invite->children) {
+        if (item->IsText() || item->LocalName() != QLatin1String("item"))
+            continue;
+        const QString to = item->Attr(QStringLiteral("to")).toLower();
+        if (to.isEmpty() || group->members.contains(to))
+            continue;
+        group->invited.insert(to);
+        Deliver(to,
+                "<message type=\"gp-invite\"" + Attr("from", group->jid) + Attr("to", to) + "><x xmlns=\"" +
+                    kNsUser + "\">" + inner + TextElement("groupname", group->name) + "</x></message>",
+                true);
+    }
+}
+
+void GroupProtocol::InviteAccept(Request& r)
+{
+    auto it = m_groups.find(r.to);
+    if (it == m_groups.end()) {
+        Error(r, "404", "cancel", "item-not-found");
+        return;
+    }
+    if (!it->invited.contains(r.account)) {
+        Error(r, "403", "auth", "forbidden");
+        return;
+    }
+    Join(*it, r.account, QString(), ChildText(r.child->FirstChild(QStringLiteral("apply")), "groupnick"));
+}
+
+void GroupProtocol::InviteDecline(Request& r)
+{
+    auto it = m_groups.find(r.to);
+    if (it == m_groups.end() || !it->invited.contains(r.account)) {
+        Error(r, "403", "auth", "forbidden");
+        return;
+    }
+    it->invited.remove(r.account);
+    const XmlNode* decline = r.child->FirstChild(QStringLiteral("decline"));
+    const QString inviter = decline->Attr(QStringLiteral("to")).toLower();
+    Deliver(inviter,
+            "<message type=\"gp-reject-inv\"" + Attr("from", it->jid) + Attr("to", inviter) + "><x xmlns=\"" +
+                kNsUser + "\"><decline action=\"invite\"" + Attr("from", r.account) + ">" +
+                TextElement("reason", ChildText(decline, "reason")) + "</decline></x></message>",
+            true);
+}
+
+void GroupProtocol::Apply(Request& r)
+{
+    auto it = m_groups.find(r.to);
+    if (it == m_groups.end()) {
+        Error(r, "404", "cancel", "item-not-found");
+        return;
+    }
+    if (it->members.contains(r.account)) {
+        Error(r, "409", "cancel", "conflict");
+        return;
+    }
+    it->applicants.insert(r.account);
+    std::unique_ptr<XmlNode> apply = r.child->FirstChild(QStringLiteral("apply"))->Clone();
+    apply->SetAttr(QStringLiteral("from"), r.account);
+    const QByteArray inner = apply->Print();
+    for (auto m = it->members.begin(); m != it->members.end(); ++m) {
+        if (m->affiliation == QLatin1String("member"))
+            continue;
+        Deliver(m.key(),
+                "<message type=\"gp-apply\"" + Attr("from", it->jid) + Attr("to", m.key()) + "><x xmlns=\"" +
+                    kNsUser + "\">" + inner + "</x></message>",
+                true);
+    }
+    Reply(r, "<presence type=\"result\"" + Attr("id", r.id) + Attr("from", it->jid) + Attr("to", r.account) +
+                 "/>");
+}
+
+void GroupProtocol::ApplyDecline(Request& r)
+{
+    Group* group = Find(r, true, true);
+    if (!group)
+        return;
+    const XmlNode* decline = r.child->FirstChild(QStringLiteral("decline"));
+    const QString applicant = decline->Attr(QStringLiteral("to")).toLower();
+    if (!group->applicants.remove(applicant)) {
+        Error(r, "404", "cancel", "item-not-found");
+        return;
+    }
+    Deliver(applicant,
+            "<message type=\"gp-reject-apply\"" + Attr("from", group->jid) + Attr("to", applicant) +
+                "><x xmlns=\"" + kNsUser + "\"><decline action=\"apply\"" + Attr("from", r.account) + ">" +
+                TextElement("reason", ChildText(decline, "reason")) + "</decline></x></message>",
+            true);
+}
+
+void GroupProtocol::ApplyAccept(Request& r)
+{
+    Group* group = Find(r, true, true);
+    if (!group)
+        return;
+    const XmlNode* item = r.child->FirstChild(QStringLiteral("item"));
+    const QString applicant = item->Attr(QStringLiteral("jid")).toLower();
+    if (!group->applicants.contains(applicant)) {
+        Error(r, "404", "cancel", "item-not-found");
+        return;
+    }
+    IqResult(r, QByteArray());
+    Join(*group, applicant, item->Attr(QStringLiteral("affiliation")), QString());
+}
+
+void GroupProtocol::Quit(Request& r)
+{
+    Group* group = Find(r, true, false);
+    if (!group)
+        return;
+    if (group->members.value(r.account).affiliation == QLatin1String("owner")) {
+        Error(r, "406", "modify", "not-acceptable");
+        return;
+    }
+    group->members.remove(r.account);
+    Reply(r, "<presence type=\"result\"" + Attr("id", r.id) + Attr("from", group->jid) +
+                 Attr("to", r.account) + "/>");
+    const QString jid = group->jid;
+    const QString quitter = r.account;
+    Broadcast(
+        *group, QString(),
+        [&](const QString& to) {
+            return "<presence type=\"gp-quit-notify\"" + Attr("from", jid) + Attr("to", to) + "><x xmlns=\"" +
+                   QByteArray(kNsUser) + "\"><item affiliation=\"none\"" + Attr("jid", quitter) +
+                   "/></x></presence>";
+        },
+        false);
+}
+
+void GroupProtocol::Kick(Request& r)
+{
+    Group* group = Find(r, true, true);
+    if (!group)
+        return;
+    const QString reason = ChildText(r.child, "reason");
+    QStringList kicked;
+    for (const auto& item : r.child->children) {
+        if (item->IsText() || item->LocalName() != QLatin1String("item"))
+            continue;
+        const QString member = item->Attr(QStringLiteral("memberjid")).toLower();
+        if (group->members.contains(member) &&
+            group->members.value(member).affiliation != QLatin1String("owner")) {
+            group->members.remove(member);
+            kicked << member;
+        }
+    }
+    IqResult(r, QByteArray());
+    const QString jid = group->jid;
+    for (const QString& member : kicked) {
+        Deliver(member,
+                "<presence type=\"gp-removed\"" + Attr("from", jid) + Attr("to", member) + "><x xmlns=\"" +
+                    kNsUser + "\"><item affiliation=\"none\"" + Attr("jid", member) + "><actor" +
+                    Attr("jid", r.account) + "/>" + TextElement("reason", reason) + "</item></x></presence>",
+                false);
+        Broadcast(
+            *group, r.account,
+            [&](const QString& to) {
+                return "<presence type=\"gp-quit-notify\"" + Attr("from", jid) + Attr("to", to) +
+                       "><x xmlns=\"" + QByteArray(kNsUser) + "\"><item affiliation=\"none\"" +
+                       Attr("jid", member) + "/><status code=\"307\"/></x></presence>";
+            },
+            false);
+    }
+}
+
+void GroupProtocol::Destroy(Request& r)
+{
+    Group* group = Find(r, true, false);
+    if (!group)
+        return;
+    if (group->members.value(r.account).affiliation != QLatin1String("owner")) {
+        Error(r, "403", "auth", "forbidden");
+        return;
+    }
+    IqResult(r, QByteArray());
+    const QString jid = group->jid;
+    const QString reason = ChildText(r.child, "reason");
+    Broadcast(
+        *group, r.account,
+        [&](const QString& to) {
+            return "<presence type=\"gp-destroyed\"" + Attr("from", jid) + Attr("to", to) + "><x xmlns=\"" +
+                   QByteArray(kNsUser) + "\"><item affiliation=\"none\"/><destroy>" +
+                   TextElement("reason", reason) + "</destroy></x></presence>";
+        },
+        false);
+    m_groups.remove(jid);
+}
+
+void GroupProtocol::List(Request& r)
+{
+    const XmlNode* filter = r.child->FirstChild(QStringLiteral("item"));
+    const QString wanted = filter ? filter->Attr(QStringLiteral("affiliation")) : QString();
+    QByteArray items;
+    for (const Group& group : m_groups) {
+        if (!group.members.contains(r.account))
+            continue;
+        const QString affiliation = group.members.value(r.account).affiliation;
+        if (!wanted.isEmpty() && wanted != QLatin1String("all") && wanted != affiliation)
+            continue;
+        items += "<item" + Attr("jid", group.jid) + Attr("name", group.name) +
+                 Attr("affiliation", affiliation) + "/>";
+    }
+    IqResult(r, "<query xmlns=\"" + QByteArray(kNsItems) + "\" type=\"group\">" + items + "</query>");
+}
+
+void GroupProtocol::Search(Request& r)
+{
+    const XmlNode* item = r.child->FirstChild(QStringLiteral("item"));
+    const QString kind = item ? item->Attr(QStringLiteral("cndtype")) : QString();
+    const QString value = item ? item->Attr(QStringLiteral("cndvalue")) : QString();
+    const int page = qMax(1, item ? item->Attr(QStringLiteral("pageid")).toInt() : 1);
+    const int size = qMax(1, item && !item->Attr(QStringLiteral("pagesize")).isEmpty()
+                                 ? item->Attr(QStringLiteral("pagesize")).toInt()
+                                 : 20);
+    QList<const Group*> found;
+    for (const Group& group : m_groups) {
+        const bool byJid = kind == QLatin1String("groupjid");
+        if (byJid ? group.jid == value.toLower() : group.name.contains(value, Qt::CaseInsensitive))
+            found << &group;
+    }
+    QByteArray items;
+    for (int i = (page - 1) * size; i < found.size() && i < page * size; ++i) {
+        items += "<item" + Attr("jid", found[i]->jid) + Attr("name", found[i]->name) +
+                 Attr("members", QString::number(found[i]->members.size())) + "/>";
+    }
+    IqResult(r, "<query xmlns=\"" + QByteArray(kNsItems) + "\" type=\"search\"" +
+                    Attr("total", QString::number(found.size())) + ">" + items + "</query>");
+}
+
+void GroupProtocol::Members(Request& r)
+{
+    Group* group = Find(r, true, false);
+    if (!group)
+        return;
+    QByteArray items;
+    for (auto it = group->members.begin(); it != group->members.end(); ++it)
+        items += ItemOf(it.key(), *it);
+    IqResult(r, "<query xmlns=\"" + QByteArray(kNsItems) + "\" type=\"member\">" + items + "</query>");
+}
+
+void GroupProtocol::MembersPresence(Request& r)
+{
+    Group* group = Find(r, true, false);
+    if (!group)
+        return;
+    QByteArray items;
+    for (const auto& item : r.child->children) {
+        if (item->IsText() || item->LocalName() != QLatin1String("item"))
+            continue;
+        const QString member = item->Attr(QStringLiteral("memberjid")).toLower();
+        if (!group->members.contains(member))
+            continue;
+        items += "<item" + Attr("memberjid", member) +
+                 Attr("status",
+                      m_server->IsOnline(member) ? QStringLiteral("online") : QStringLiteral("offline")) +
+                 "/>";
+    }
+    IqResult(r, "<query xmlns=\"" + QByteArray(kNsItems) + "\" type=\"presence\">" + items + "</query>");
+}
+
+void GroupProtocol::Grant(Request& r)
+{
+    Group* group = Find(r, true, false);
+    if (!group)
+        return;
+    const XmlNode* item = r.child->FirstChild(QStringLiteral("item"));
+    const QString member = item->Attr(QStringLiteral("jid")).toLower();
+    const QString affiliation = item->Attr(QStringLiteral("affiliation"));
+    if (group->members.value(r.account).affiliation != QLatin1String("owner")) {
+        Error(r, "403", "auth", "forbidden");
+        return;
+    }
+    if (!group->members.contains(member) ||
+        (affiliation != QLatin1String("admin") && affiliation != QLatin1String("member"))) {
+        Error(r, "400", "modify", "bad-request");
+        return;
+    }
+    group->members[member].affiliation = affiliation;
+    IqResult(r, QByteArray());
+    const QString jid = group->jid;
+    const QByteArray itemText = ItemOf(member, group->members.value(member));
+    Broadcast(
+        *group, QString(),
+        [&](const QString& to) {
+            return "<presence type=\"gp-admin-notify\"" + Attr("from", jid) + Attr("to", to) +
+                   "><x xmlns=\"" + QByteArray(kNsUser) + "\">" + itemText + "</x></presence>";
+        },
+        false);
+}
+
+void GroupProtocol::GetConfig(Request& r)
+{
+    Group* group = Find(r, true, false);
+    if (!group)
+        return;
+    QByteArray fields =
+        "<field var=\"FORM_TYPE\" type=\"hidden\"><value>" + QByteArray(kConfigForm) + "</value></field>";
+    for (const ConfigField& field : kConfigFields)
+        fields += "<field" + Attr("var", QLatin1String(field.var)) + ">" +
+                  TextElement("value", group->*field.field) + "</field>";
+    IqResult(r, "<query xmlns=\"" + QByteArray(kNsOwner) + "\"><x xmlns=\"" + kNsData + "\" type=\"form\">" +
+                    fields + "</x></query>");
+}
+
+void GroupProtocol::SubmitConfig(Request& r)
+{
+    Group* group = Find(r, true, true);
+    if (!group)
+        return;
+    const XmlNode* form = r.child->FirstChild(QStringLiteral("x"));
+    QByteArray changed;
+    for (const auto& field : form->children) {
+        if (field->IsText() || field->LocalName() != QLatin1String("field"))
+            continue;
+        const QString var = field->Attr(QStringLiteral("var"));
+        for (const ConfigField& known : kConfigFields) {
+            if (var == QLatin1String(known.var)) {
+                group->*known.field = ChildText(field.get(), "value");
+                changed += "<field" + Attr("var", var) + ">" + TextElement("value", group->*known.field) +
+                           "</field>";
+            }
+        }
+    }
+    IqResult(r, QByteArray());
+    const QString jid = group->jid;
+    Broadcast(
+        *group, r.account,
+        [&](const QString& to) {
+            return "<message type=\"gp-config-notify\"" + Attr("from", jid) + Attr("to", to) +
+                   "><x xmlns=\"" + QByteArray(kNsData) + "\" type=\"result\">" + changed + "</x></message>";
+        },
+        true);
+}
+
+void GroupProtocol::Nick(Request& r)
+{
+    Group* group = Find(r, true, false);
+    if (!group)
+        return;
+    const QString nick = r.child->Text();
+    QString target = ChildText(&r.stanza, "memberjid").toLower();
+    if (target.isEmpty())
+        target = r.account;
+    const bool manages = group->members.value(r.account).affiliation != QLatin1String("member");
+    if (!group->members.contains(target) || (target != r.account && !manages)) {
+        Error(r, "403", "auth", "forbidden");
+        return;
+    }
+    group->members[target].nick = nick;
+    const QByteArray item = ItemOf(target, group->members.value(target));
+    const QString jid = group->jid;
+    Reply(r, "<presence type=\"result\"" + Attr("id", r.id) + Attr("from", jid) + Attr("to", r.account) +
+                 "><x xmlns=\"" + kNsUser + "\">" + item + "</x></presence>");
+    Broadcast(
+        *group, r.account,
+        [&](const QString& to) {
+            return "<presence type=\"gp-profile-notify\"" + Attr("from", jid + QLatin1Char('/') + target) +
+                   Attr("to", to) + "><x xmlns=\"" + QByteArray(kNsUser) + "\">" + item +
+                   "<status code=\"303\"/></x></presence>";
+        },
+        false);
+}
+
+void GroupProtocol::MemberDesc(Request& r)
+{
+    Group* group = Find(r, true, false);
+    if (!group)
+        return;
+    const XmlNode* item = r.child->FirstChild(QStringLiteral("item"));
+    Member& member = group->members[r.account];
+    if (item) {
+        if (!item->Attr(QStringLiteral("logo")).isEmpty())
+            member.logo = item->Attr(QStringLiteral("logo"));
+        if (item->FirstChild(QStringLiteral("describe")))
+            member.describe = ChildText(item, "describe");
+    }
+    const QByteArray card = "<item" + Attr("jid", r.account) + Attr("logo", member.logo) + ">" +
+                            TextElement("describe", member.describe) + "</item>";
+    IqResult(r, "<query xmlns=\"" + QByteArray(kNsItems) + "\">" + card + "</query>");
+    const QString jid = group->jid;
+    Broadcast(
+        *group, r.account,
+        [&](const QString& to) {
+            return "<presence type=\"gp-profile-notify\"" + Attr("from", jid) + Attr("to", to) +
+                   "><x xmlns=\"" + QByteArray(kNsUser) + "\">" + card + "</x></presence>";
+        },
+        false);
+}
+
+void GroupProtocol::Message(Request& r)
+{
+    Group* group = Find(r, true, false);
+    if (!group)
+        return;
+    group->messages.append({r.account, ChildText(&r.stanza, "body")});
+    if (!r.id.isEmpty()) {
+        Reply(r, "<a xmlns=\"urn:xmpp:sm:2\"" + Attr("id", r.id) + Attr("from", group->jid) +
+                     Attr("to", r.account) + "><utc xmlns=\"urn:xmpp:time\">" +
+                     QDateTime::currentDateTimeUtc().toString("yyyy-MM-ddTHH:mm:ssZ").toUtf8() +
+                     "</utc></a>");
+    }
+    std::unique_ptr<XmlNode> copy = r.stanza.Clone();
+    copy->SetAttr(QStringLiteral("from"), group->jid + QLatin1Char('/') + r.account);
+    for (int i = 0; i < copy->attrs.size(); ++i) {
+        if (copy->attrs[i].first == QLatin1String("ack"))
+            copy->attrs.removeAt(i--);
+    }
+    Broadcast(
+        *group, r.account,
+        [&](const QString& to) {
+            copy->SetAttr(QStringLiteral("to"), to);
+            return copy->Print();
+        },
+        true);
+}
+
+}  // namespace mirelpeers

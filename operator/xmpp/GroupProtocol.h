@@ -1,0 +1,97 @@
+// The operator's group server, a module of the XMPP server: it answers every stanza addressed to the
+// group domain ("group." and the server's domain, or a group in it) and keeps the groups (their
+// settings, members with roles and nicks, pending invitations and applications, and the messages
+// said in them), so that several clients can use one group.
+//
+// Each request is matched against a table (stanza kind, type, the namespace of its child and the
+// query's own type or content) that names its handler; handlers answer the sender and push the
+// group's events to the members. Runs on the server's thread.
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QMap>
+#include <QtCore/QPair>
+#include <QtCore/QSet>
+#include <QtCore/QString>
+
+#include "operator/xmpp/XmppServerModule.h"
+
+#include <functional>
+#include <memory>
+
+namespace mirelpeers {
+
+class GroupProtocol : public XmppServerModule
+{
+public:
+    struct Member
+    {
+        QString affiliation;  // owner, admin or member
+        QString nick;
+        QString describe;
+        QString logo;
+    };
+    struct Group
+    {
+        QString jid;
+        QString name, desc, bulletin, label, logo, type, fixtype, sort;
+        QMap<QString, Member> members;
+        QSet<QString> invited;
+        QSet<QString> applicants;
+        QList<QPair<QString, QString>> messages;  // sender, body
+    };
+
+    // groupDomain: empty for "group." and the server's domain.
+    explicit GroupProtocol(const QString& groupDomain = QString());
+    ~GroupProtocol() override;
+
+    // Takes every stanza addressed to the group domain or a group in it.
+    bool Route(XmppServerContext& server, XmppLink* from, const XmlNode& stanza) override;
+
+    const QMap<QString, Group>& Groups() const { return m_groups; }
+
+    // The handlers, one per request of the group protocol.
+    struct Request;
+    using Handler = void (GroupProtocol::*)(Request& request);
+
+private:
+    void Disco(Request& r);
+    void Create(Request& r);
+    void Invite(Request& r);
+    void InviteAccept(Request& r);
+    void InviteDecline(Request& r);
+    void Apply(Request& r);
+    void ApplyDecline(Request& r);
+    void ApplyAccept(Request& r);
+    void Quit(Request& r);
+    void Kick(Request& r);
+    void Destroy(Request& r);
+    void List(Request& r);
+    void Search(Request& r);
+    void Members(Request& r);
+    void Grant(Request& r);
+    void GetConfig(Request& r);
+    void SubmitConfig(Request& r);
+    void Nick(Request& r);
+    void MemberDesc(Request& r);
+    void MembersPresence(Request& r);
+    void Message(Request& r);
+
+    Group* Find(Request& r, bool mustBeMember, bool mustManage);
+    void Reply(Request& r, const QByteArray& raw);
+    void Error(Request& r, const char* code, const char* type, const char* condition);
+    void IqResult(Request& r, const QByteArray& payload);
+    // Messages are kept for members who are offline, presences only go to those online.
+    void Deliver(const QString& account, const QByteArray& raw, bool keep);
+    void Broadcast(const Group& group, const QString& except,
+                   const std::function<QByteArray(const QString&)>& make, bool keep);
+    void Join(Group& group, const QString& account, const QString& affiliation, const QString& nick);
+
+    QString m_domain;
+    XmppServerContext* m_server = nullptr;  // during Route
+    QMap<QString, Group> m_groups;
+    int m_nextGroup = 1;
+};
+
+}  // namespace mirelpeers

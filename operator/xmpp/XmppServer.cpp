@@ -1,0 +1,683 @@
+#include "operator/xmpp/XmppServer.h"
+
+#include "operator/common/PeerThread.h"
+#include "operator/xmpp/XmlNode.h"
+#include "operator/xmpp/XmppOfflineStore.h"
+#include "operator/xmpp/XmppServerModule.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QFile>
+#include <QtCore/QHash>
+#include <QtCore/QPointer>
+#include <QtCore/QUuid>
+#include <QtNetwork/QSslCertificate>
+#include <QtNetwork/QSslConfiguration>
+#include <QtNetwork/QSslKey>
+#include <QtNetwork/QSslSocket>
+#include <QtNetwork/QTcpServer>
+
+#include <chrono>
+#include <deque>
+
+namespace mirelpeers {
+
+namespace {
+
+const char kNsClient[] = "jabber:client:simplified";
+const char kNsTls[] = "urn:ietf:params:xml:ns:xmpp-tls";
+const char kNsSasl[] = "urn:ietf:params:xml:ns:xmpp-sasl";
+const char kNsAck[] = "urn:xmpp:sm:2";
+
+// The server's acknowledgement of a message it took: its id, from the addressee to the sender,
+// with the server's time of receipt.
+QByteArray AckOf(const QString& id, const QString& from, const QString& to)
+{
+    QByteArray ack = "<a xmlns=\"urn:xmpp:sm:2\" id=\"" + id.toHtmlEscaped().toUtf8() + "\"";
+    if (!from.isEmpty())
+        ack += " from=\"" + from.toHtmlEscaped().toUtf8() + "\"";
+    ack += " to=\"" + to.toHtmlEscaped().toUtf8() + "\"><utc xmlns=\"urn:xmpp:time\">" +
+           QDateTime::currentDateTimeUtc().toString("yyyy-MM-ddTHH:mm:ssZ").toUtf8() + "</utc></a>";
+    return ack;
+}
+
+QString BareOf(const QString& jid)
+{
+    const int slash = jid.indexOf('/');
+    return (slash < 0 ? jid : jid.left(slash)).toLower();
+}
+
+QByteArray StreamError(const char* condition)
+{
+    return QByteArray("<stream:error><") + condition +
+           " xmlns=\"urn:ietf:params:xml:ns:xmpp-streams\"/></stream:error></stream:stream>";
+}
+
+// An error answer to a stanza: the stanza with sender and addressee swapped, type error and the
+// condition.
+QByteArray ErrorReply(const XmlNode& stanza, const QString& serverJid, const char* code, const char* type,
+                      const char* condition)
+{
+    std::unique_ptr<XmlNode> reply = stanza.Clone();
+    const QString from = stanza.Attr(QStringLiteral("from"));
+    const QString to = stanza.Attr(QStringLiteral("to"));
+    reply->SetAttr(QStringLiteral("type"), QStringLiteral("error"));
+    reply->SetAttr(QStringLiteral("to"), from);
+    reply->SetAttr(QStringLiteral("from"), to.isEmpty() ? serverJid : to);
+    std::unique_ptr<XmlNode> error(new XmlNode);
+    error->name = QStringLiteral("error");
+    error->attrs = {{QStringLiteral("code"), QString::fromLatin1(code)},
+                    {QStringLiteral("type"), QString::fromLatin1(type)}};
+    std::unique_ptr<XmlNode> cond(new XmlNode);
+    cond->name = QString::fromLatin1(condition);
+    cond->attrs = {{QStringLiteral("xmlns"), QStringLiteral("urn:ietf:params:xml:ns:xmpp-stanzas")}};
+    error->children.push_back(std::move(cond));
+    reply->children.push_back(std::move(error));
+    return reply->Print();
+}
+
+}  // namespace
+
+QString XmppReceived::Attr(const QString& attr) const
+{
+    // Attributes of the element's own start tag.
+    const int end = xml.indexOf('>');
+    const QByteArray tag = xml.left(end < 0 ? xml.size() : end);
+    const QByteArray key = " " + attr.toUtf8() + "=\"";
+    const int at = tag.indexOf(key);
+    if (at < 0)
+        return QString();
+    const int start = at + key.size();
+    const int close = tag.indexOf('"', start);
+    return QString::fromUtf8(tag.mid(start, close - start));
+}
+
+class XmppServerLink;
+
+// The server proper, on the server's thread.
+class XmppServerCore : public QTcpServer, public XmppServerContext
+{
+public:
+    XmppServerCore(XmppServer* owner, QObject* parent) : QTcpServer(parent), m_owner(owner) {}
+
+    QString Domain() const override { return m_options.domain; }
+    bool HasAccount(const QString& bareJid) const override { return m_accounts.contains(bareJid.toLower()); }
+    bool IsOnline(const QString& bareJid) const override { return m_online.contains(bareJid.toLower()); }
+    void Deliver(const QString& bareJid, const QByteArray& raw) override;
+    std::vector<std::shared_ptr<XmppServerModule>> m_modules;
+
+    void incomingConnection(qintptr descriptor) override;
+
+    XmppServer* m_owner;
+    XmppServerOptions m_options;
+    QSslCertificate m_cert;
+    QList<QSslCertificate> m_chain;
+    QSslKey m_key;
+    QHash<QString, XmppAccount> m_accounts;
+    QHash<QString, XmppServerLink*> m_online;
+    XmppOfflineStore m_offline;
+    QHash<QString, QString> m_authSessions;
+    // The full address each delivered iq request was sent to, by (addressee, requester, id): the
+    // answer is stamped with it, as a server stamps the answering resource's full address.
+    QHash<QString, QString> m_requestedAddress;
+    XmppServer::Hook m_hook;
+    int m_nextLink = 1;
+    int m_connections = 0;
+
+    bool TlsAvailable() const { return !m_cert.isNull() && !m_key.isNull(); }
+    void Route(XmppServerLink* from, XmlNode& stanza);
+    void Online(XmppServerLink* link);
+    void Offline(XmppServerLink* link);
+};
+
+class XmppServerLink : public QObject, public XmppLink
+{
+public:
+    XmppServerLink(XmppServerCore* core, QSslSocket* socket, int number)
+        : QObject(core), m_core(core), m_socket(socket), m_number(number)
+    {
+        m_socket->setParent(this);
+        connect(m_socket, &QSslSocket::readyRead, this, [this] { OnRead(); });
+        connect(m_socket, &QSslSocket::disconnected, this, [this] { OnGone(); });
+        connect(m_socket, &QSslSocket::encrypted, this, [this] { OnRead(); });
+        connect(m_socket, qOverload<const QList<QSslError>&>(&QSslSocket::sslErrors), this,
+                [this](const QList<QSslError>&) { m_socket->ignoreSslErrors(); });
+    }
+
+    ~XmppServerLink() override
+    {
+        // The socket (a child) must not report its end into a link that is going away.
+        m_gone = true;
+        QObject::disconnect(m_socket, nullptr, this, nullptr);
+        m_socket->abort();
+    }
+
+    int Number() const override { return m_number; }
+    QString Account() const override { return m_account; }
+    bool Encrypted() const override { return m_socket->isEncrypted(); }
+    void Send(const QByteArray& raw) override
+    {
+        if (m_socket->state() == QAbstractSocket::ConnectedState)
+            m_socket->write(raw);
+    }
+    void Drop() override
+    {
+        m_socket->abort();
+        OnGone();
+    }
+    void Close()
+    {
+        m_socket->flush();
+        m_socket->disconnectFromHost();
+    }
+
+private:
+    void OnGone()
+    {
+        if (m_gone)
+            return;
+        m_gone = true;
+        m_core->Offline(this);
+        deleteLater();
+    }
+
+    void OnRead()
+    {
+        if (m_gone)
+            return;
+        m_reader.AddData(m_socket->readAll());
+        for (;;) {
+            if (m_gone)
+                return;
+            std::unique_ptr<XmlNode> node;
+            const StanzaReader::Event event = m_reader.Next(&node);
+            if (event == StanzaReader::NeedMore)
+                return;
+            if (event == StanzaReader::Error) {
+                Send(StreamError("not-well-formed"));
+                Close();
+                m_gone = true;
+                m_core->Offline(this);
+                deleteLater();
+                return;
+            }
+            if (event == StanzaReader::StreamEnd) {
+                Send("</stream:stream>");
+                Close();
+                return;
+            }
+            if (m_core->m_owner && m_core->m_options.record) {
+                XmppReceived received;
+                received.link = m_number;
+                received.account = m_account;
+                received.name = node->name;
+                received.xml = node->Print();
+                m_core->m_owner->Record(received);
+            }
+            if (m_core->m_hook && m_core->m_hook(this, *node))
+                continue;
+            const bool restart = event == StanzaReader::StreamStart ? OnHeader(*node) : OnStanza(*node);
+            if (restart || m_gone)
+                return;  // the reader was restarted or the link is going
+        }
+    }
+
+    bool OnHeader(const XmlNode& header)
+    {
+        const XmppServerOptions& o = m_core->m_options;
+        const bool offer = !o.starttls.isEmpty() && m_core->TlsAvailable() && !Encrypted();
+        QByteArray reply =
+            "<?xml version='1.0'?><stream:stream xmlns=\"jabber:client:simplified\" "
+            "xmlns:stream=\"http://etherx.jabber.org/streams\" id=\"";
+        reply += QUuid::createUuid().toString(QUuid::Id128).left(16).toUtf8();
+        reply += "\" from=\"" + o.domain.toUtf8() + "\" version=\"1.0\"";
+        if (offer)
+            reply += " starttls=\"" + o.starttls.toUtf8() + "\"";
+        reply += ">";
+        Send(reply);
+        if (header.name != QLatin1String("stream:stream") ||
+            header.Attr(QStringLiteral("xmlns")) != kNsClient ||
+            header.Attr(QStringLiteral("version")) != QLatin1String("1.0")) {
+            Send(StreamError("invalid-namespace"));
+            Close();
+            return true;
+        }
+        if (header.Attr(QStringLiteral("to")).toLower() != o.domain) {
+            Send(StreamError("host-unknown"));
+            Close();
+            return true;
+        }
+        return false;
+    }
+
+    bool OnStanza(XmlNode& stanza)
+    {
+        const QString local = stanza.LocalName();
+        const QString ns = stanza.OwnNamespace();
+        if (local == QLatin1String("starttls") && ns == kNsTls) {
+            if (!m_core->TlsAvailable() || Encrypted()) {
+                Send("<failure xmlns=\"urn:ietf:params:xml:ns:xmpp-tls\"/></stream:stream>");
+                Close();
+                return true;
+            }
+            Send("<proceed xmlns=\"urn:ietf:params:xml:ns:xmpp-tls\"/>");
+            m_socket->flush();
+            m_reader.Restart();
+            QSslConfiguration config = m_socket->sslConfiguration();
+            config.setLocalCertificate(m_core->m_cert);
+            config.setLocalCertificateChain(QList<QSslCertificate>() << m_core->m_cert << m_core->m_chain);
+            config.setPrivateKey(m_core->m_key);
+            config.setPeerVerifyMode(QSslSocket::VerifyNone);
+            m_socket->setSslConfiguration(config);
+            m_socket->startServerEncryption();
+            return true;
+        }
+        if (local == QLatin1String("auth") && ns == kNsSasl) {
+            OnAuth(stanza);
+            return false;
+        }
+        if (m_account.isEmpty()) {
+            Send(StreamError("not-authorized"));
+            Close();
+            return true;
+        }
+        m_core->Route(this, stanza);
+        return false;
+    }
+
+    void Fail(const char* code, const char* condition)
+    {
+        Send(QByteArray("<failure xmlns=\"urn:ietf:params:xml:ns:xmpp-sasl\" code=\"") + code + "\"><" +
+             condition + "/></failure>");
+    }
+
+    void OnAuth(const XmlNode& auth)
+    {
+        const XmppServerOptions& o = m_core->m_options;
+        if (o.starttls == QLatin1String("required") && !Encrypted()) {
+            Fail("403", "encryption-required");
+            return;
+        }
+        const QByteArray decoded = QByteArray::fromBase64(auth.Text().trimmed().toLatin1());
+        const QString mechanism = auth.Attr(QStringLiteral("mechanism"));
+        QString account;
+        if (mechanism == QLatin1String("TOKEN")) {
+            // client type ":" bare JID ":" token
+            const int first = decoded.indexOf(':');
+            const int second = first < 0 ? -1 : decoded.indexOf(':', first + 1);
+            if (second > 0) {
+                const QString jid = QString::fromUtf8(decoded.mid(first + 1, second - first - 1)).toLower();
+                const QString token = QString::fromUtf8(decoded.mid(second + 1));
+                const auto it = m_core->m_accounts.constFind(jid);
+                if (it != m_core->m_accounts.constEnd() && !it->token.isEmpty() && it->token == token)
+                    account = jid;
+            }
+            m_core->m_authSessions[account.isEmpty() ? QString() : account] =
+                auth.Attr(QStringLiteral("sessionID"));
+        } else if (mechanism == QLatin1String("PLAIN")) {
+            // authorization id NUL authentication id NUL password
+            const QList<QByteArray> parts = decoded.split('\0');
+            if (parts.size() == 3) {
+                QString jid = QString::fromUtf8(parts[1]).toLower();
+                if (!jid.contains('@'))
+                    jid += '@' + o.domain;
+                const auto it = m_core->m_accounts.constFind(jid);
+                if (it != m_core->m_accounts.constEnd() && !it->password.isEmpty() &&
+                    it->password == QString::fromUtf8(parts[2]))
+                    account = jid;
+            }
+        } else {
+            Fail("400", "invalid-mechanism");
+            return;
+        }
+        if (account.isEmpty()) {
+            Fail("401", "not-authorized");
+            return;
+        }
+        m_account = account;
+        const QString session = QUuid::createUuid().toString(QUuid::Id128);
+        Send("<success xmlns=\"urn:ietf:params:xml:ns:xmpp-sasl\" heartbeat=\"" +
+             QByteArray::number(o.heartbeat) + "\" timestamp=\"" +
+             QDateTime::currentDateTimeUtc().toString("yyyyMMddHHmmss").toUtf8() + "\" sessionid=\"" +
+             session.toUtf8() + "\"/>");
+        m_core->Online(this);
+    }
+
+    XmppServerCore* m_core;
+    QSslSocket* m_socket;
+    int m_number;
+    QString m_account;
+    StanzaReader m_reader;
+    bool m_gone = false;
+};
+
+void XmppServerCore::incomingConnection(qintptr descriptor)
+{
+    QSslSocket* socket = new QSslSocket;
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        return;
+    }
+    ++m_connections;
+    new XmppServerLink(this, socket, m_nextLink++);
+}
+
+void XmppServerCore::Online(XmppServerLink* link)
+{
+    const QString account = link->Account();
+    if (XmppServerLink* old = m_online.value(account)) {
+        if (old != link) {
+            m_online.remove(account);
+            old->Send(StreamError("conflict"));
+            old->Close();
+        }
+    }
+    m_online.insert(account, link);
+    m_offline.Deliver(account, [link](const QByteArray& stanza) { link->Send(stanza); });
+}
+
+void XmppServerCore::Offline(XmppServerLink* link)
+{
+    const QString account = link->Account();
+    if (!account.isEmpty() && m_online.value(account) == link)
+        m_online.remove(account);
+}
+
+void XmppServerCore::Route(XmppServerLink* from, XmlNode& stanza)
+{
+    const QString kind = stanza.LocalName();
+    // A client's acknowledgement of what it received ends here.
+    if (kind == QLatin1String("a") && stanza.OwnNamespace() == kNsAck)
+        return;
+    const QString type = stanza.Attr(QStringLiteral("type"));
+    const bool request =
+        kind == QLatin1String("iq") && (type == QLatin1String("get") || type == QLatin1String("set"));
+    const QString to = stanza.Attr(QStringLiteral("to"));
+    const QString target = BareOf(to);
+    stanza.SetAttr(QStringLiteral("from"), from->Account());
+    const QString iqId = stanza.Attr(QStringLiteral("id"));
+    if (kind == QLatin1String("iq") && !request) {
+        const QString asked =
+            m_requestedAddress.take(from->Account() + QLatin1Char(' ') + target + QLatin1Char(' ') + iqId);
+        if (!asked.isEmpty())
+            stanza.SetAttr(QStringLiteral("from"), asked);
+    }
+    for (const std::shared_ptr<XmppServerModule>& module : m_modules) {
+        if (module->Route(*this, from, stanza))
+            return;
+    }
+
+    if (target.isEmpty() || target == m_options.domain) {
+        if (!request)
+            return;
+        bool ping = false;
+        for (const auto& child : stanza.children) {
+            if (!child->IsText() && child->LocalName() == QLatin1String("ping"))
+                ping = true;
+        }
+        if (ping) {
+            from->Send("<iq type=\"result\" id=\"" + stanza.Attr(QStringLiteral("id")).toUtf8() +
+                       "\" from=\"" + m_options.domain.toUtf8() + "\" to=\"" + from->Account().toUtf8() +
+                       "\"/>");
+        } else {
+            stanza.SetAttr(QStringLiteral("to"), QString());
+            from->Send(ErrorReply(stanza, m_options.domain, "501", "cancel", "feature-not-implemented"));
+        }
+        return;
+    }
+    if (!m_accounts.contains(target)) {
+        if (request || (kind == QLatin1String("message") && type != QLatin1String("error")))
+            from->Send(ErrorReply(stanza, m_options.domain, "404", "cancel", "item-not-found"));
+        return;
+    }
+    const bool message = kind == QLatin1String("message") && type != QLatin1String("error");
+    const QString id = stanza.Attr(QStringLiteral("id"));
+    if (XmppServerLink* link = m_online.value(target)) {
+        if (request && to.contains(QLatin1Char('/')) && m_requestedAddress.size() < 10000)
+            m_requestedAddress.insert(target + QLatin1Char(' ') + from->Account() + QLatin1Char(' ') + iqId,
+                                      to);
+        link->Send(stanza.Print());
+        if (message && !id.isEmpty())
+            from->Send(AckOf(id, to, from->Account()));
+        return;
+    }
+    if (message) {
+        m_offline.KeepStamped(target, stanza, m_options.domain);
+        if (!id.isEmpty())
+            from->Send(AckOf(id, to, from->Account()));
+    } else if (request) {
+        from->Send(ErrorReply(stanza, m_options.domain, "503", "cancel", "service-unavailable"));
+    }
+}
+
+void XmppServerCore::Deliver(const QString& bareJid, const QByteArray& raw)
+{
+    const QString key = bareJid.toLower();
+    if (XmppServerLink* link = m_online.value(key))
+        link->Send(raw);
+    else
+        m_offline.Keep(key, raw);
+}
+
+XmppServer::XmppServer() = default;
+
+XmppServer::~XmppServer()
+{
+    Stop();
+}
+
+bool XmppServer::Start(const XmppServerOptions& options)
+{
+    if (m_thread)
+        return false;
+    m_options = options;
+    m_options.domain = options.domain.toLower();
+    m_thread.reset(new PeerThread);
+    if (!m_thread->Start(QStringLiteral("xmpp-peer"))) {
+        m_thread.reset();
+        return false;
+    }
+    bool ok = false;
+    RunOnServer([this, &ok] {
+        m_core = new XmppServerCore(this, m_thread->Context());
+        XmppServerCore* core = m_core;
+        core->m_options = m_options;
+        if (!m_options.certFile.isEmpty() && !m_options.keyFile.isEmpty()) {
+            const QList<QSslCertificate> certs = QSslCertificate::fromPath(m_options.certFile);
+            QFile keyFile(m_options.keyFile);
+            if (!certs.isEmpty() && keyFile.open(QIODevice::ReadOnly)) {
+                const QByteArray pem = keyFile.readAll();
+                core->m_cert = certs.first();
+                core->m_chain = certs.mid(1);
+                core->m_key = QSslKey(pem, QSsl::Ec);
+                if (core->m_key.isNull())
+                    core->m_key = QSslKey(pem, QSsl::Rsa);
+            }
+        }
+        ok = core->listen(QHostAddress::LocalHost, static_cast<quint16>(m_options.port));
+        m_port = ok ? core->serverPort() : 0;
+    });
+    if (!ok)
+        Stop();
+    return ok;
+}
+
+void XmppServer::Stop()
+{
+    if (!m_thread)
+        return;
+    XmppServerCore* core = m_core;
+    m_thread->Stop([core] {
+        core->close();
+        core->m_owner = nullptr;
+        // Links first, while the core they report to is whole.
+        const QObjectList children = core->children();
+        for (QObject* child : children) {
+            if (XmppServerLink* link = dynamic_cast<XmppServerLink*>(child))
+                delete link;
+        }
+        delete core;
+    });
+    m_core = nullptr;
+    m_thread.reset();
+    m_port = 0;
+}
+
+void XmppServer::RunOnServer(const std::function<void()>& fn) const
+{
+    m_thread->Run(fn);
+}
+
+void XmppServer::AddAccount(const XmppAccount& account)
+{
+    if (!m_core) {
+        return;
+    }
+    XmppServerCore* core = m_core;
+    XmppAccount a = account;
+    a.jid = a.jid.toLower();
+    RunOnServer([core, a] { core->m_accounts.insert(a.jid, a); });
+}
+
+void XmppServer::SetHook(Hook hook)
+{
+    if (!m_core)
+        return;
+    XmppServerCore* core = m_core;
+    RunOnServer([core, hook] { core->m_hook = hook; });
+}
+
+void XmppServer::AddModule(std::shared_ptr<XmppServerModule> module)
+{
+    if (!m_core || !module)
+        return;
+    XmppServerCore* core = m_core;
+    RunOnServer([core, module] { core->m_modules.push_back(module); });
+}
+
+void XmppServer::Record(const XmppReceived& received)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_received.push_back(received);
+    m_cond.notify_all();
+}
+
+bool XmppServer::Find(const std::function<bool(const XmppReceived&)>& pred, XmppReceived* out) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const XmppReceived& r : m_received) {
+        if (pred(r)) {
+            if (out)
+                *out = r;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool XmppServer::Expect(const std::function<bool(const XmppReceived&)>& pred, int timeoutMs,
+                        XmppReceived* out) const
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    size_t checked = 0;
+    for (;;) {
+        for (; checked < m_received.size(); ++checked) {
+            if (pred(m_received[checked])) {
+                if (out)
+                    *out = m_received[checked];
+                return true;
+            }
+        }
+        if (m_cond.wait_until(lock, deadline) == std::cv_status::timeout && checked == m_received.size())
+            return false;
+    }
+}
+
+std::vector<XmppReceived> XmppServer::Received() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_received;
+}
+
+void XmppServer::ClearReceived()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_received.clear();
+}
+
+bool XmppServer::Inject(const QString& account, const QByteArray& raw)
+{
+    if (!m_core)
+        return false;
+    XmppServerCore* core = m_core;
+    bool ok = false;
+    const QString key = account.toLower();
+    RunOnServer([core, key, raw, &ok] {
+        if (XmppServerLink* link = core->m_online.value(key)) {
+            link->Send(raw);
+            ok = true;
+        }
+    });
+    return ok;
+}
+
+bool XmppServer::DropLink(const QString& account)
+{
+    if (!m_core)
+        return false;
+    XmppServerCore* core = m_core;
+    bool ok = false;
+    const QString key = account.toLower();
+    RunOnServer([core, key, &ok] {
+        if (XmppServerLink* link = core->m_online.value(key)) {
+            link->Drop();
+            ok = true;
+        }
+    });
+    return ok;
+}
+
+QStringList XmppServer::OnlineAccounts() const
+{
+    if (!m_core)
+        return {};
+    XmppServerCore* core = m_core;
+    QStringList out;
+    RunOnServer([core, &out] { out = core->m_online.keys(); });
+    out.sort();
+    return out;
+}
+
+int XmppServer::OfflineCount(const QString& account) const
+{
+    if (!m_core)
+        return 0;
+    XmppServerCore* core = m_core;
+    int count = 0;
+    const QString key = account.toLower();
+    RunOnServer([core, key, &count] { count = core->m_offline.Count(key); });
+    return count;
+}
+
+QString XmppServer::LastAuthSessionId(const QString& account) const
+{
+    if (!m_core)
+        return QString();
+    XmppServerCore* core = m_core;
+    QString out;
+    const QString key = account.toLower();
+    RunOnServer([core, key, &out] { out = core->m_authSessions.value(key); });
+    return out;
+}
+
+int XmppServer::Connections() const
+{
+    if (!m_core)
+        return 0;
+    XmppServerCore* core = m_core;
+    int n = 0;
+    RunOnServer([core, &n] { n = core->m_connections; });
+    return n;
+}
+
+}  // namespace mirelpeers

@@ -1,0 +1,105 @@
+// The address-book server's large friend lists: made-up friends and the friends spread over many
+// contact lists, as the friend list answer gives them.
+#include "operator/cab/CabServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QJsonDocument>
+#include <QtCore/QSet>
+
+namespace {
+
+QJsonObject FriendList(mirelpeers::CabServer& cab, const QString& sysId,
+                       const QByteArray& held = QByteArray())
+{
+    mirelpeers::HttpPeerRequest request;
+    request.method = "GET";
+    request.target = "/v1/profiles/all/friends/v2?" + held + "WithBLK=1";
+    request.headers.insert("authorization", "Basic " + (sysId + ":token").toUtf8().toBase64());
+    const mirelpeers::HttpPeerAnswer answer = cab.Handle(request);
+    EXPECT_EQ(answer.status, 200);
+    return QJsonDocument::fromJson(answer.body).object();
+}
+
+TEST(CabServerManyFriends, GeneratedFriendsAreSpreadOverTheSectionsInTurn)
+{
+    mirelpeers::CabServer cab([](const QString&, const QString& token) { return token == "token"; });
+    const QJsonObject config = QJsonDocument::fromJson(R"({"accounts": [
+        {"account": "alice", "generatedFriends": 250, "friendSections": 10},
+        {"account": "bob"}]})")
+                                   .object();
+    ASSERT_EQ(cab.LoadUsers(config, [](const QString& a) { return a == "alice" ? "81" : "82"; }), 252);
+
+    const QJsonObject alice = FriendList(cab, "81");
+    const QJsonArray lists = alice.value("LMs").toArray();
+    ASSERT_EQ(lists.size(), 10);
+    QSet<QString> members;
+    for (int i = 0; i < lists.size(); ++i) {
+        const QJsonObject list = lists[i].toObject();
+        EXPECT_EQ(list.value("ContactListID").toString(), QString::number(i));
+        EXPECT_EQ(list.value("ContactList").toObject().value("Name").toString(),
+                  i == 0 ? QStringLiteral("我的好友") : QStringLiteral("分组 %1").arg(i));
+        // Bob and the 250 made-up friends, one list after the other: 26 in the first, 25 in the rest.
+        EXPECT_EQ(list.value("FriendIDs").toArray().size(), i == 0 ? 26 : 25) << i;
+        for (const QJsonValue& id : list.value("FriendIDs").toArray())
+            members.insert(id.toString());
+    }
+    EXPECT_EQ(members.size(), 251);
+    EXPECT_TRUE(members.contains("82"));
+
+    // One profile per friend, every made-up one with an account and a name of its own.
+    const QJsonArray profiles = alice.value("FPs").toArray();
+    ASSERT_EQ(profiles.size(), 251);
+    QSet<QString> accounts, names;
+    for (const QJsonValue& p : profiles) {
+        accounts.insert(p.toObject().value("A").toString());
+        names.insert(p.toObject().value("DN").toString());
+    }
+    EXPECT_EQ(accounts.size(), 251);
+    EXPECT_EQ(names.size(), 251);
+    EXPECT_TRUE(accounts.contains("alice-friend0001") && accounts.contains("alice-friend0250"));
+
+    // Bob's list is untouched.
+    const QJsonArray bobs = FriendList(cab, "82").value("LMs").toArray();
+    ASSERT_EQ(bobs.size(), 1);
+    EXPECT_EQ(bobs[0].toObject().value("FriendIDs").toArray(), QJsonArray{"81"});
+}
+
+TEST(CabServerManyFriends, CountsOutsideTheBoundsAreHeldToThem)
+{
+    mirelpeers::CabServer cab([](const QString&, const QString&) { return true; });
+    const QJsonObject config = QJsonDocument::fromJson(R"({"accounts": [
+        {"account": "alice", "generatedFriends": -5, "friendSections": 0}]})")
+                                   .object();
+    ASSERT_EQ(cab.LoadUsers(config, [](const QString&) { return QStringLiteral("81"); }), 1);
+    const QJsonArray lists = FriendList(cab, "81").value("LMs").toArray();
+    ASSERT_EQ(lists.size(), 1);
+    EXPECT_TRUE(lists[0].toObject().value("FriendIDs").toArray().isEmpty());
+}
+
+// The lists come back empty only to a client that holds this very list: its time stamp and its
+// version. A client holding version 1 of another run (another time stamp) gets the lists.
+TEST(CabServerManyFriends, OnlyTheHeldStampAndVersionMakeTheListUnchanged)
+{
+    mirelpeers::CabServer cab([](const QString&, const QString&) { return true; });
+    const QJsonObject config =
+        QJsonDocument::fromJson(R"({"accounts": [{"account": "alice", "generatedFriends": 3}]})").object();
+    ASSERT_EQ(cab.LoadUsers(config, [](const QString& a) { return a == "alice" ? "81" : QString(); }), 4);
+    const QJsonObject first = FriendList(cab, "81");
+    ASSERT_EQ(first.value("LMs").toArray().size(), 1);
+    const QByteArray t = first.value("T").toString().toUtf8();
+    const QByteArray lv = first.value("LV").toString().toUtf8();
+    ASSERT_FALSE(t.isEmpty());
+
+    const QJsonObject held = FriendList(cab, "81", "T=" + t + "&LV=" + lv + "&");
+    EXPECT_FALSE(held.contains("LMs"));
+    EXPECT_FALSE(held.contains("FPs"));
+    EXPECT_EQ(held.value("LV").toString().toUtf8(), lv);
+
+    const QJsonObject earlierRun = FriendList(cab, "81", "T=1&LV=" + lv + "&");
+    ASSERT_EQ(earlierRun.value("LMs").toArray().size(), 1);
+    EXPECT_EQ(earlierRun.value("LMs").toArray()[0].toObject().value("FriendIDs").toArray().size(), 3);
+    EXPECT_EQ(earlierRun.value("FPs").toArray().size(), 3);
+}
+
+}  // namespace

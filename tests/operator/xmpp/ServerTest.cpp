@@ -1,0 +1,157 @@
+// The operator's XMPP server spoken to with raw text: header answer, PLAIN login against the
+// account table, a second login of one account taking over, pings and requests to the server,
+// stanzas to unknown accounts, and the hook taking an element.
+#include "operator/xmpp/XmlNode.h"
+#include "operator/xmpp/XmppServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QtNetwork/QTcpSocket>
+
+using namespace mirelpeers;
+
+namespace {
+
+const char kHeader[] =
+    "<?xml version='1.0'?><stream:stream to=\"mirel.test\" version=\"1.0\" "
+    "xmlns:stream=\"http://etherx.jabber.org/streams\" xmlns=\"jabber:client:simplified\">\r\n";
+
+class Raw
+{
+public:
+    explicit Raw(quint16 port)
+    {
+        m_socket.connectToHost("127.0.0.1", port);
+        m_socket.waitForConnected(10000);
+    }
+    void Send(const QByteArray& text)
+    {
+        m_socket.write(text);
+        m_socket.flush();
+    }
+    // Reads until the text has arrived (or the peer closed / 10 s passed); what arrived so far.
+    QByteArray ReadUntil(const QByteArray& part)
+    {
+        while (!m_in.contains(part)) {
+            if (!m_socket.waitForReadyRead(10000))
+                break;
+            m_in += m_socket.readAll();
+        }
+        return m_in;
+    }
+    QByteArray Plain(const QByteArray& user, const QByteArray& password)
+    {
+        return "<auth xmlns='urn:ietf:params:xml:ns:xmpp-sasl' mechanism='PLAIN'>" +
+               (QByteArray(1, '\0') + user + QByteArray(1, '\0') + password).toBase64() + "</auth>";
+    }
+
+private:
+    QTcpSocket m_socket;
+    QByteArray m_in;
+};
+
+class Server : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        XmppServerOptions o;
+        o.starttls = "";
+        ASSERT_TRUE(server.Start(o));
+        server.AddAccount({"alice@mirel.test", "pw-a", "tok-a"});
+        server.AddAccount({"bob@mirel.test", "pw-b", ""});
+    }
+    XmppServer server;
+};
+
+TEST_F(Server, PlainLoginAndTakeOver)
+{
+    Raw first(server.Port());
+    first.Send(kHeader);
+    const QByteArray header = first.ReadUntil("version=\"1.0\">");
+    EXPECT_TRUE(header.contains("xmlns=\"jabber:client:simplified\""));
+    EXPECT_FALSE(header.contains("starttls=")) << "no certificate: no offer";
+    first.Send(first.Plain("alice", "wrong"));
+    EXPECT_TRUE(first.ReadUntil("</failure>").contains("code=\"401\"><not-authorized/>"));
+    first.Send(first.Plain("alice@mirel.test", "pw-a"));
+    EXPECT_TRUE(first.ReadUntil("<success").contains("heartbeat=\"300\""));
+    ASSERT_TRUE(
+        server.Expect([](const XmppReceived& r) { return r.name == "auth" && r.account.isEmpty(); }, 10000));
+
+    Raw second(server.Port());
+    second.Send(kHeader);
+    second.ReadUntil("version=\"1.0\">");
+    second.Send(second.Plain("alice", "pw-a"));
+    second.ReadUntil("<success");
+    EXPECT_TRUE(first.ReadUntil("</stream:stream>").contains("<conflict"));
+    EXPECT_EQ(server.OnlineAccounts(), QStringList{"alice@mirel.test"});
+
+    // The server answers pings and refuses what it does not know; unknown addressees are reported.
+    second.Send("<iq type='get' id='p1'><ping xmlns='urn:xmpp:ping'/></iq>");
+    EXPECT_TRUE(second.ReadUntil("id=\"p1\"").contains("<iq type=\"result\" id=\"p1\""));
+    second.Send("<iq type='set' id='s1' to='mirel.test'><q xmlns='urn:x'/></iq>");
+    EXPECT_TRUE(second.ReadUntil("feature-not-implemented").contains("id=\"s1\""));
+    second.Send("<message id='n1' to='nobody@mirel.test'><body>x</body></message>");
+    EXPECT_TRUE(second.ReadUntil("item-not-found").contains("id=\"n1\""));
+    // An iq to an account that is not logged in cannot wait: it is refused.
+    second.Send("<iq type='get' id='o1' to='bob@mirel.test'><q xmlns='urn:x'/></iq>");
+    EXPECT_TRUE(second.ReadUntil("service-unavailable").contains("id=\"o1\""));
+}
+
+TEST_F(Server, MessagesAreAcknowledgedAndClientAcknowledgementsStayAtTheServer)
+{
+    Raw alice(server.Port()), bob(server.Port());
+    for (Raw* raw : {&alice, &bob}) {
+        raw->Send(kHeader);
+        raw->ReadUntil("version=\"1.0\">");
+    }
+    alice.Send(alice.Plain("alice", "pw-a"));
+    alice.ReadUntil("<success");
+    // Kept for bob, who is not logged in yet: acknowledged all the same.
+    alice.Send("<message id='m1' to='bob@mirel.test/pc' type='chat'><body>x</body></message>");
+    const QByteArray acked = alice.ReadUntil("</a>");
+    EXPECT_TRUE(
+        acked.contains("<a xmlns=\"urn:xmpp:sm:2\" id=\"m1\" from=\"bob@mirel.test/pc\" "
+                       "to=\"alice@mirel.test\"><utc xmlns=\"urn:xmpp:time\">"))
+        << acked.toStdString();
+    bob.Send(bob.Plain("bob", "pw-b"));
+    EXPECT_TRUE(bob.ReadUntil("</message>").contains("id=\"m1\""));
+    bob.Send(
+        "<a xmlns='urn:xmpp:sm:2' id='m1' to='alice@mirel.test'/><iq type='get' id='p2'><ping "
+        "xmlns='urn:xmpp:ping'/></iq>");
+    EXPECT_TRUE(bob.ReadUntil("id=\"p2\"").contains("type=\"result\""));
+    alice.Send("<iq type='get' id='p3'><ping xmlns='urn:xmpp:ping'/></iq>");
+    const QByteArray later = alice.ReadUntil("id=\"p3\"");
+    EXPECT_EQ(later.count("<a "), 1) << "bob's acknowledgement is not passed on";
+    // Messages the server refuses are not acknowledged.
+    alice.Send("<message id='n2' to='nobody@mirel.test'><body>x</body></message>");
+    EXPECT_EQ(alice.ReadUntil("item-not-found").count("<a "), 1);
+}
+
+TEST_F(Server, StanzasBeforeLoginAndHook)
+{
+    server.SetHook([](XmppLink* link, const XmlNode& e) {
+        if (e.LocalName() != QLatin1String("iq") || e.Attr("id") != QLatin1String("scripted"))
+            return false;
+        link->Send("<iq type='result' id='scripted' from='mirel.test'/>");
+        return true;
+    });
+    Raw raw(server.Port());
+    raw.Send(kHeader);
+    raw.ReadUntil("version=\"1.0\">");
+    raw.Send("<iq type='get' id='scripted'/>");
+    EXPECT_TRUE(raw.ReadUntil("scripted'").contains("<iq type='result' id='scripted'"));
+    raw.Send("<message id='early'/>");
+    EXPECT_TRUE(raw.ReadUntil("</stream:stream>").contains("not-authorized"));
+}
+
+TEST_F(Server, BadHeaderIsRefused)
+{
+    Raw raw(server.Port());
+    raw.Send(
+        "<?xml version='1.0'?><stream:stream to='other.test' version='1.0' "
+        "xmlns:stream='http://etherx.jabber.org/streams' xmlns='jabber:client:simplified'>");
+    EXPECT_TRUE(raw.ReadUntil("</stream:stream>").contains("host-unknown"));
+}
+
+}  // namespace
