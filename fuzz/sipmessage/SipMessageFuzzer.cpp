@@ -13,11 +13,7 @@ namespace {
 
 int Drop(qsip_message* message, const char*, int)
 {
-    char* text = nullptr;
-    size_t length = 0;
-    if (qsip_message_to_str(message, &text, &length) == 0)
-        qsip_free(text);
-    return 0;
+    return qsip_message_to_text(message).empty() ? -1 : 0;
 }
 
 uint64_t g_now = 1000000;
@@ -70,17 +66,6 @@ void ReadEverything(const qsip_message* m)
     }
 }
 
-std::string Print(qsip_message* m)
-{
-    char* text = nullptr;
-    size_t length = 0;
-    if (qsip_message_to_str(m, &text, &length) != 0)
-        return std::string();
-    std::string out(text, length);
-    qsip_free(text);
-    return out;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -97,12 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     qsip_message* m = nullptr;
     if (qsip_message_init(&m) == 0 && qsip_message_parse(m, text, size) == 0) {
         ReadEverything(m);
-        std::string printed = Print(m);
+        std::string printed = qsip_message_to_text(m);
         qsip_message* again = nullptr;
         if (!printed.empty() && qsip_message_init(&again) == 0 &&
             qsip_message_parse(again, printed.data(), printed.size()) == 0) {
             ReadEverything(again);
-            Print(again);
+            qsip_message_to_text(again);
         }
         qsip_message_free(again);
     }

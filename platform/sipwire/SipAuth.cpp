@@ -103,34 +103,15 @@ std::string Quoted(const char* text)
 
 bool Base64Decode(const std::string& in, std::vector<unsigned char>& out)
 {
-    auto value = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z')
-            return c - 'A';
-        if (c >= 'a' && c <= 'z')
-            return c - 'a' + 26;
-        if (c >= '0' && c <= '9')
-            return c - '0' + 52;
-        if (c == '+')
-            return 62;
-        if (c == '/')
-            return 63;
-        return -1;
-    };
-    unsigned bits = 0;
-    int count = 0;
-    for (char c : in) {
-        if (c == '=')
-            break;
-        int v = value(c);
-        if (v < 0)
-            return false;
-        bits = (bits << 6) | static_cast<unsigned>(v);
-        count += 6;
-        if (count >= 8) {
-            count -= 8;
-            out.push_back(static_cast<unsigned char>((bits >> count) & 0xff));
-        }
-    }
+    if (in.empty() || in.size() % 4 != 0)
+        return false;
+    out.assign(in.size() / 4 * 3, 0);
+    int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(in.data()),
+                            static_cast<int>(in.size()));
+    if (n < 0)
+        return false;
+    size_t padding = in.size() >= 2 && in[in.size() - 2] == '=' ? 2 : (in.back() == '=' ? 1 : 0);
+    out.resize(static_cast<size_t>(n) - padding);
     return true;
 }
 

@@ -97,14 +97,12 @@ void LogMessage(const char* what, const qsip_message* message)
         if (!TheLog().file)
             return;
     }
-    char* text = nullptr;
-    size_t length = 0;
     qsip_message* copy = nullptr;
-    if (qsip_message_clone(message, &copy) == 0 && qsip_message_to_str(copy, &text, &length) == 0) {
-        std::string clean = sipwire_redact_credentials(text, length);
-        Log("%s\n%s", what, clean.c_str());
+    if (qsip_message_clone(message, &copy) == 0) {
+        std::string text = qsip_message_to_text(copy);
+        if (!text.empty())
+            Log("%s\n%s", what, sipwire_redact_credentials(text.data(), text.size()).c_str());
     }
-    qsip_free(text);
     qsip_message_free(copy);
 }
 

@@ -163,6 +163,17 @@ int qsip_message_to_str(qsip_message* message, char** text, size_t* length)
     return 0;
 }
 
+std::string qsip_message_to_text(qsip_message* message)
+{
+    char* text = nullptr;
+    size_t length = 0;
+    if (qsip_message_to_str(message, &text, &length) != 0)
+        return std::string();
+    std::string out(text, length);
+    osip_free(text);
+    return out;
+}
+
 void qsip_message_free(qsip_message* message)
 {
     if (message)

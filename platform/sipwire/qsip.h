@@ -25,6 +25,7 @@
 #include <osipparser2/osip_port.h>
 
 #include <cstddef>
+#include <string>
 
 typedef osip_message_t qsip_message;
 typedef osip_header_t qsip_header;
@@ -55,6 +56,8 @@ int qsip_message_parse(qsip_message* message, const char* text, size_t length);
 // Prints the message; *text is freed with qsip_free.
 int qsip_message_to_str(qsip_message* message, char** text, size_t* length);
 void qsip_message_free(qsip_message* message);
+// The printed message as a string (empty when it does not print).
+std::string qsip_message_to_text(qsip_message* message);
 int qsip_message_clone(const qsip_message* message, qsip_message** copy);
 void qsip_free(void* text);
 

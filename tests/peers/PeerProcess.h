@@ -20,6 +20,9 @@ int FreeLoopbackPort(PortKind kind = PortKind::Tcp);
 // True when a TCP connection to 127.0.0.1:port succeeds within timeoutMs.
 bool WaitForListening(int port, int timeoutMs);
 
+// Ends process: asks it to terminate, kills it when it has not ended within 5 s.
+void StopProcess(QProcess& process);
+
 // One server process with its scratch folder. Stop() ends only the process this object started.
 class PeerProcess
 {

@@ -173,15 +173,8 @@ QString SippPeer::Report() const
 
 void SippPeer::Stop()
 {
-    if (!m_process)
-        return;
-    if (m_process->state() != QProcess::NotRunning) {
-        m_process->terminate();
-        if (!m_process->waitForFinished(5000)) {
-            m_process->kill();
-            m_process->waitForFinished(5000);
-        }
-    }
+    if (m_process)
+        StopProcess(*m_process);
 }
 
 }  // namespace mirelpeers

@@ -2,6 +2,7 @@
 // texts are refused, and the shim types the headers libosip2 leaves unparsed.
 #include "platform/sipwire/qsip.h"
 #include "platform/sipwire/sdp.h"
+#include "tests/platform/sipwire/SipTestPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +11,11 @@
 
 namespace {
 
+using siptest::StackPeer;
+
 std::string Crlf(const std::string& text)
 {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
+    return StackPeer::Crlf(text);
 }
 
 struct Parsed
@@ -37,13 +34,7 @@ struct Parsed
 
 std::string Print(qsip_message* m)
 {
-    char* text = nullptr;
-    size_t length = 0;
-    if (qsip_message_to_str(m, &text, &length) != 0)
-        return std::string();
-    std::string out(text, length);
-    qsip_free(text);
-    return out;
+    return qsip_message_to_text(m);
 }
 
 std::string Param(const qsip_list* params, const char* name)

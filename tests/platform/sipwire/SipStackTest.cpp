@@ -448,11 +448,7 @@ TEST(SipStack, IncomingCallCancelledGets487)
 TEST(SipStack, OutgoingCallCancelWaitsForTheFirstProvisionalAnswer)
 {
     StackPeer peer;
-    qsip_message* invite = nullptr;
-    ASSERT_EQ(sipwire_call_build_initial_invite(&invite, "<sip:bob@mirel.test>", "<sip:alice@mirel.test>",
-                                                nullptr, nullptr),
-              0);
-    int cid = sipwire_call_send_initial_invite(invite);
+    int cid = siptest::CallBob();
     ASSERT_GT(cid, 0);
     std::string sentInvite = peer.TakeSent().at(0).text;
     ASSERT_EQ(sipwire_call_terminate(cid, 0), 0);

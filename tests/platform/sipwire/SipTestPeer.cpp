@@ -22,13 +22,11 @@ uint64_t FakeNow()
 int Capture(qsip_message* message, const char* host, int port)
 {
     AuthProcessOutgoingMsg(message);
-    char* text = nullptr;
-    size_t length = 0;
-    if (qsip_message_to_str(message, &text, &length) != 0)
+    std::string text = qsip_message_to_text(message);
+    if (text.empty())
         return -1;
     std::lock_guard<std::mutex> guard(g_sentMu);
-    g_sent.push_back(Sent{std::string(text, length), host ? host : "", port});
-    qsip_free(text);
+    g_sent.push_back(Sent{text, host ? host : "", port});
     return g_fail ? -1 : 0;
 }
 
@@ -145,6 +143,20 @@ std::string StackPeer::Answer(const std::string& request, int status, const std:
     out += Crlf(extra);
     out += "Content-Length: 0\r\n\r\n";
     return out;
+}
+
+int CallBob(const std::string& sdp)
+{
+    qsip_message* invite = nullptr;
+    if (sipwire_call_build_initial_invite(&invite, "<sip:bob@mirel.test>", "<sip:alice@mirel.test>", nullptr,
+                                          nullptr) != 0)
+        return -1;
+    if (!sdp.empty() && (qsip_message_set_content_type(invite, "application/sdp") != 0 ||
+                         qsip_message_set_body(invite, sdp.data(), sdp.size()) != 0)) {
+        qsip_message_free(invite);
+        return -1;
+    }
+    return sipwire_call_send_initial_invite(invite);
 }
 
 std::string StackPeer::Crlf(const std::string& text)

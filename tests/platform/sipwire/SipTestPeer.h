@@ -49,4 +49,7 @@ public:
     static std::string Crlf(const std::string& text);
 };
 
+// Sends an INVITE from alice to bob (with sdp as its body when not empty); the cid or -1.
+int CallBob(const std::string& sdp = std::string());
+
 }  // namespace siptest

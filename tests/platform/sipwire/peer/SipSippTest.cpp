@@ -4,6 +4,7 @@
 // passed with every message once and none retransmitted.
 #include "tests/common/TestSupport.h"
 #include "tests/peers/SippPeer.h"
+#include "tests/platform/sipwire/SipTestPeer.h"
 #include "tests/platform/sipwire/peer/SipTestAgent.h"
 
 #include <gtest/gtest.h>
@@ -90,16 +91,9 @@ TEST(SipSipp, CallsWithAPcmuOfferAndHangsUp)
     SipTestAgent agent(sipp.Port(), "alice", "unused");
     ASSERT_TRUE(agent.Ready());
 
-    qsip_message* invite = nullptr;
-    ASSERT_EQ(sipwire_call_build_initial_invite(&invite, "<sip:bob@mirel.test>", "<sip:alice@mirel.test>",
-                                                nullptr, nullptr),
-              0);
-    std::string sdp =
+    int cid = siptest::CallBob(
         "v=0\r\no=alice 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
-        "m=audio 10500 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n";
-    ASSERT_EQ(qsip_message_set_content_type(invite, "application/sdp"), 0);
-    ASSERT_EQ(qsip_message_set_body(invite, sdp.data(), sdp.size()), 0);
-    int cid = sipwire_call_send_initial_invite(invite);
+        "m=audio 10500 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n");
     ASSERT_GT(cid, 0);
     AgentEvent ringing = agent.Wait(SIPWIRE_CALL_RINGING);
     EXPECT_EQ(ringing.status, 180) << agent.History();
@@ -121,11 +115,7 @@ TEST(SipSipp, CancelBeforeTheAnswerGets487)
     SipTestAgent agent(sipp.Port(), "alice", "unused");
     ASSERT_TRUE(agent.Ready());
 
-    qsip_message* invite = nullptr;
-    ASSERT_EQ(sipwire_call_build_initial_invite(&invite, "<sip:bob@mirel.test>", "<sip:alice@mirel.test>",
-                                                nullptr, nullptr),
-              0);
-    int cid = sipwire_call_send_initial_invite(invite);
+    int cid = siptest::CallBob();
     ASSERT_GT(cid, 0);
     ASSERT_EQ(agent.Wait(SIPWIRE_CALL_RINGING).status, 180) << agent.History();
     ASSERT_EQ(sipwire_call_terminate(cid, 0), 0);

@@ -77,19 +77,17 @@ std::string SipTestAgent::ContactUri(const std::string& user) const
 int SipTestAgent::Send(qsip_message* message, const char* host, int port)
 {
     AuthProcessOutgoingMsg(message);
-    char* text = nullptr;
-    size_t length = 0;
-    if (qsip_message_to_str(message, &text, &length) != 0)
+    std::string text = qsip_message_to_text(message);
+    if (text.empty())
         return -1;
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(static_cast<uint16_t>(port));
     int rc = inet_pton(AF_INET, host, &to.sin_addr) == 1 &&
-                     ::sendto(g_fd, text, length, 0, reinterpret_cast<sockaddr*>(&to), sizeof(to)) ==
-                         static_cast<ssize_t>(length)
+                     ::sendto(g_fd, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&to),
+                              sizeof(to)) == static_cast<ssize_t>(text.size())
                  ? 0
                  : -1;
-    qsip_free(text);
     return rc;
 }
 
