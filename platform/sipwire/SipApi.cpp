@@ -541,7 +541,6 @@ int sipwire_register_build_register(qsip_message** message, int rid, int expires
         auto it = s.registrations.find(rid);
         if (it == s.registrations.end() || expires < 0)
             return -1;
-        it->second.fromTag = Tag();
         *message = NewRegister(s, it->second, expires);
         return *message ? 0 : -1;
     });

@@ -56,23 +56,12 @@ AuthState& State()
     return state;
 }
 
-std::string Hex(const unsigned char* data, size_t length)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (size_t i = 0; i < length; ++i) {
-        out += digits[data[i] >> 4];
-        out += digits[data[i] & 15];
-    }
-    return out;
-}
-
 std::string Md5Hex(const std::string& text)
 {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
-    return Hex(digest, length);
+    return sipwire_internal::Hex(digest, length);
 }
 
 std::string Unquote(const char* text)

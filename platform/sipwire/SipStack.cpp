@@ -124,6 +124,17 @@ int EnableLog(bool on, const char* directory)
     return log.file ? 0 : -1;
 }
 
+std::string Hex(const unsigned char* data, size_t length)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < length; ++i) {
+        out += digits[data[i] >> 4];
+        out += digits[data[i] & 15];
+    }
+    return out;
+}
+
 std::string RandomHex(int bytes)
 {
     std::vector<unsigned char> raw(static_cast<size_t>(bytes));
@@ -134,13 +145,7 @@ std::string RandomHex(int bytes)
             b = static_cast<unsigned char>(seed >> 56);
         }
     }
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char b : raw) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
+    return Hex(raw.data(), raw.size());
 }
 
 // ---- lock and outbox -------------------------------------------------------------------------

@@ -19,6 +19,9 @@ bool TagOfTo(const qsip_message* m);
 // One line in the library log (when it is on).
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Bytes as lower-case hex (2 * length characters).
+std::string Hex(const unsigned char* data, size_t length);
+
 // Random bytes as lower-case hex (2 * bytes characters).
 std::string RandomHex(int bytes);
 

@@ -2,6 +2,7 @@
 // 3GPP TS 35.207/35.208.
 #include "platform/sipwire/Milenage.h"
 #include "platform/sipwire/SipAuth.h"
+#include "platform/sipwire/SipStackInternal.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +21,7 @@ std::vector<uint8_t> Bytes(const std::string& hex)
 
 std::string Hex(const uint8_t* data, size_t length)
 {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (size_t i = 0; i < length; ++i) {
-        out += digits[data[i] >> 4];
-        out += digits[data[i] & 15];
-    }
-    return out;
+    return sipwire_internal::Hex(data, length);
 }
 
 }  // namespace
