@@ -658,9 +658,8 @@ int sipwire_call_send_answer(int tid, int status, qsip_message* message)
                     osip_dialog_set_state(dialog->d, DIALOG_CONFIRMED);
                     // libosip2 repeats the 2xx until the ACK comes (the INVITE transaction ends
                     // with the 2xx).
-                    qsip_message* copy = nullptr;
-                    if (qsip_message_clone(message, &copy) == 0)
-                        osip_start_200ok_retransmissions(s.osip, dialog->d, copy, -1);
+                    if (!call.answer && qsip_message_clone(message, &call.answer) == 0)
+                        osip_start_200ok_retransmissions(s.osip, dialog->d, call.answer, -1);
                 }
             } else {
                 call.answered = true;

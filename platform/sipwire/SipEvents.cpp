@@ -355,9 +355,10 @@ void Stack::EndCall(int cid)
     auto it = calls.find(cid);
     if (it == calls.end())
         return;
-    RemoveDialog(it->second.did);
+    RemoveDialog(it->second.did);  // stops the repeats of the 2xx first
     qsip_message_free(it->second.invite);
     qsip_message_free(it->second.ack);
+    qsip_message_free(it->second.answer);
     calls.erase(it);
 }
 

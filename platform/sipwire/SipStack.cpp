@@ -28,7 +28,7 @@ namespace sipwire_internal {
 
 namespace {
 
-Stack* g_stack = nullptr;
+std::atomic<Stack*> g_stack{nullptr};
 std::mutex g_stackMu;
 
 uint64_t SystemClock()
@@ -557,13 +557,16 @@ Stack::~Stack()
             garbage.push_back(tr);
         }
     FreeGarbage();
-    for (auto& entry : dialogs)
+    for (auto& entry : dialogs) {
+        osip_stop_retransmissions_from_dialog(osip, entry.second.d);
         osip_dialog_free(entry.second.d);
+    }
     for (auto& entry : subscriptions)
         qsip_message_free(entry.second.lastRequest);
     for (auto& entry : calls) {
         qsip_message_free(entry.second.invite);
         qsip_message_free(entry.second.ack);
+        qsip_message_free(entry.second.answer);
     }
     for (sipwire_event* ev : events)
         sipwire_event_free(ev);
@@ -575,11 +578,12 @@ Stack::~Stack()
 Stack* StartStack()
 {
     std::lock_guard<std::mutex> guard(g_stackMu);
-    if (g_stack)
-        return g_stack;
-    g_stack = new Stack();
-    InstallCallbacks(g_stack->osip);
-    return g_stack;
+    if (Stack* running = g_stack.load())
+        return running;
+    Stack* s = new Stack();
+    InstallCallbacks(s->osip);
+    g_stack = s;
+    return s;
 }
 
 void StopStack()

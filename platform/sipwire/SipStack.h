@@ -69,6 +69,7 @@ struct Call
     std::string localTag;            // incoming: the To tag of our answers
     qsip_message* invite = nullptr;  // outgoing: the INVITE sent (for CANCEL); incoming: received
     qsip_message* ack = nullptr;     // the ACK sent for the 2xx (sent again on a repeated 2xx)
+    qsip_message* answer = nullptr;  // incoming: the 2xx libosip2 repeats until the ACK (owned here)
     std::string ackHost;
     int ackPort = 0;
 };
