@@ -3,6 +3,7 @@
 // Content-Type, User-Agent and SDP media.
 #include "components/callsig/CIFC.h"
 #include "tests/common/TestSupport.h"
+#include "tests/platform/sipwire/SipTestPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -14,21 +15,12 @@ using CALLSIG::CIFCTable;
 
 namespace {
 
-std::string Crlf(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
-}
+using siptest::StackPeer;
 
 std::string Rule(const std::string& component, const std::string& pattern, const std::string& service = "svc")
 {
-    return "<IFC service=\"" + service + "\" component=\"" + component + "\"><![CDATA[" + Crlf(pattern) +
-           "]]></IFC>\n";
+    return "<IFC service=\"" + service + "\" component=\"" + component + "\"><![CDATA[" +
+           StackPeer::Crlf(pattern) + "]]></IFC>\n";
 }
 
 struct Message
@@ -36,7 +28,7 @@ struct Message
     qsip_message* m = nullptr;
     explicit Message(const std::string& text)
     {
-        std::string t = Crlf(text);
+        std::string t = StackPeer::Crlf(text);
         qsip_message_init(&m);
         if (qsip_message_parse(m, t.data(), t.size()) != 0) {
             qsip_message_free(m);
@@ -58,7 +50,9 @@ std::string Invite(const std::string& headers, const std::string& body = std::st
 {
     std::string text = kHead + headers;
     if (!body.empty())
-        text += "Content-Type: application/sdp\nContent-Length: " + std::to_string(Crlf(body).size()) + "\n";
+        text +=
+            "Content-Type: application/sdp\nContent-Length: " + std::to_string(StackPeer::Crlf(body).size()) +
+            "\n";
     return text + "\n" + body;
 }
 
@@ -137,7 +131,7 @@ TEST(CIFC, SdpPatternNeedsItsMediaAnywhereInTheBody)
 {
     const std::string sdp = "v=0\no=p 1 1 IN IP4 0.0.0.0\ns=-\nt=0 0\nm=audio 0 RTP/AVP 0\na=rtpmap:0 PCMU\n";
     const std::string pattern = "INVITE sip:x SIP/2.0\nContent-Type: application/sdp\nContent-Length: " +
-                                std::to_string(Crlf(sdp).size()) + "\n\n" + sdp;
+                                std::to_string(StackPeer::Crlf(sdp).size()) + "\n\n" + sdp;
     CIFCTable table;
     ASSERT_EQ(table.LoadText(Rule("audio", pattern)), 0);
     EXPECT_EQ(Route(table, Invite("", kAudioSdp)), "audio");

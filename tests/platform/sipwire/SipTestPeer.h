@@ -46,6 +46,7 @@ public:
                               const std::string& extra = std::string(), const std::string& toTag = "peer1");
     // The value of the first header named name in a printed message ("" when none).
     static std::string Header(const std::string& text, const std::string& name);
+    // text with every bare LF made CRLF.
     static std::string Crlf(const std::string& text);
 };
 
