@@ -10,7 +10,19 @@
 
 namespace {
 
-std::vector<qsip_message*> Invites()
+// The INVITEs, freed at exit.
+struct Invites
+{
+    std::vector<qsip_message*> all;
+    Invites();
+    ~Invites()
+    {
+        for (qsip_message* m : all)
+            qsip_message_free(m);
+    }
+};
+
+Invites::Invites()
 {
     const char* head =
         "INVITE sip:bob@mirel.test SIP/2.0\r\nVia: SIP/2.0/UDP 127.0.0.1:5080;branch=z9hG4bK1\r\n"
@@ -30,25 +42,23 @@ std::vector<qsip_message*> Invites()
             "Content-Type: multipart/mixed;boundary=b\r\nContent-Length: " + std::to_string(sdp.size() + 60) +
             "\r\n\r\n--b\r\nContent-Type: application/sdp\r\n\r\n" + sdp + "--b--\r\n",
     };
-    std::vector<qsip_message*> out;
     for (const std::string& t : texts) {
         qsip_message* m = nullptr;
         if (qsip_message_init(&m) == 0 && qsip_message_parse(m, t.data(), t.size()) == 0)
-            out.push_back(m);
+            all.push_back(m);
         else
             qsip_message_free(m);
     }
-    return out;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::vector<qsip_message*> invites = Invites();
+    static const Invites invites;
     CALLSIG::CIFCTable table;
     table.LoadText(std::string(reinterpret_cast<const char*>(data), size));
-    for (qsip_message* m : invites)
+    for (qsip_message* m : invites.all)
         table.Route(m);
     return 0;
 }
