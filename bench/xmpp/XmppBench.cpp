@@ -7,8 +7,10 @@
 // Through the services: chatlink's message service in this process takes send-message commands
 // (312, written by the main program's codec) through the host, and a second chatlink in a process
 // of its own (chatlink_remote) reports each message as notification 4106. Figures: messages per
-// second, and the latency of each message from its command to its notification at the 50th and
-// 99th percentile, printed beside the engine-only rate of the same run.
+// second with up to 500 in flight, and the latency of each message from its command to its
+// notification at the 50th and 99th percentile, both under that load (where it is mostly the
+// queue's length over the rate) and one message at a time, printed beside the engine-only rate of
+// the same run. Goals: at least 0.3 of the engines' rate, p99 one at a time under 5 ms.
 //
 // Figures: stanzas per second (wall clock), CPU per stanza of the two engine threads together,
 // stanzas per engine CPU-second ("per core"), and that rate against the floor's (the best of the
@@ -440,6 +442,9 @@ constexpr int kServiceWindow = 500;
 double g_serviceRate = 0;  // messages per second through the services
 double g_serviceP50Us = 0;
 double g_serviceP99Us = 0;
+double g_singleP50Us = 0;  // one message at a time (best repetition)
+double g_singleP99Us = 0;
+constexpr int kSingleMessages = 1000;
 
 int64_t SteadyNs()
 {
@@ -522,17 +527,47 @@ void BM_ServiceExchange(benchmark::State& state)
         std::sort(latencyNs.begin(), latencyNs.end());
         const double p50 = latencyNs[latencyNs.size() / 2] / 1e3;
         const double p99 = latencyNs[latencyNs.size() * 99 / 100] / 1e3;
+
+        // One at a time: each command waits for the notification of the one before.
+        const int resultsUnderLoad = results.load();
+        alice.SetCounter(nullptr);
+        bob.Clear();
+        std::vector<int64_t> singleNs;
+        singleNs.reserve(kSingleMessages);
+        for (int i = 0; i < kSingleMessages; ++i) {
+            request.m_strBody = QStringLiteral("alone number %1").arg(i);
+            CXML document;
+            request.coder(&document);
+            CXML output;
+            const int64_t sentAt = SteadyNs();
+            XSExecuteCommand(CHATLINK::kMessageId, 312, &document, &output);
+            mireltest::RemoteNote note;
+            if (!bob.Next("msg", 4106, &note, 20000)) {
+                state.SkipWithError("a single message did not arrive");
+                return;
+            }
+            singleNs.push_back(note.steadyNs - sentAt);
+        }
+        std::sort(singleNs.begin(), singleNs.end());
+        const double singleP50 = singleNs[singleNs.size() / 2] / 1e3;
+        const double singleP99 = singleNs[singleNs.size() * 99 / 100] / 1e3;
+
         state.SetIterationTime(wall);
         state.counters["messages_per_s"] = kServiceMessages / wall;
         state.counters["p50_us"] = p50;
         state.counters["p99_us"] = p99;
-        state.counters["results_4111"] = results.load();
+        state.counters["single_p50_us"] = singleP50;
+        state.counters["single_p99_us"] = singleP99;
+        state.counters["results_4111"] = resultsUnderLoad;
         if (kServiceMessages / wall > g_serviceRate) {
             g_serviceRate = kServiceMessages / wall;
             g_serviceP50Us = p50;
             g_serviceP99Us = p99;
         }
-        alice.SetCounter(nullptr);
+        if (g_singleP99Us == 0 || singleP99 < g_singleP99Us) {
+            g_singleP50Us = singleP50;
+            g_singleP99Us = singleP99;
+        }
     }
 }
 
@@ -557,10 +592,10 @@ int main(int argc, char** argv)
     }
     if (g_serviceRate > 0 && g_engineWallRate > 0) {
         std::printf(
-            "services %.0f messages per second (312 in, 4106 out at the second chatlink), latency p50 %.0f "
-            "us, "
-            "p99 %.0f us; engines alone %.0f stanzas per second: ratio %.2f\n",
-            g_serviceRate, g_serviceP50Us, g_serviceP99Us, g_engineWallRate,
+            "services %.0f messages per second (312 in, 4106 out at the second chatlink), latency under "
+            "load p50 %.0f us, p99 %.0f us; one at a time p50 %.0f us, p99 %.0f us; engines alone %.0f "
+            "stanzas per second: ratio %.2f (goals: >= 0.30, p99 one at a time < 5000 us)\n",
+            g_serviceRate, g_serviceP50Us, g_serviceP99Us, g_singleP50Us, g_singleP99Us, g_engineWallRate,
             g_serviceRate / g_engineWallRate);
     }
     return 0;

@@ -1,13 +1,13 @@
 #include "operator/app/XmppOperatorServer.h"
 
+#include "operator/common/OperatorData.h"
 #include "operator/xmpp/ConnectorModule.h"
 #include "operator/xmpp/GroupProtocol.h"
 #include "operator/xmpp/PresenceModule.h"
+#include "operator/xmpp/SecretaryModule.h"
 #include "operator/xmpp/ShortMessageModule.h"
 #include "operator/xmpp/StreamHostModule.h"
 #include "operator/xmpp/VoipModule.h"
-
-#include <QtCore/QJsonArray>
 
 #include <memory>
 
@@ -29,22 +29,27 @@ bool XmppOperatorServer::Start(const OperatorContext& context, QString* error)
         *error = QStringLiteral("cannot listen on 127.0.0.1");
         return false;
     }
+    // The secretary contact ("secretary" in accounts.json: its "id", "help" and "reply" texts).
+    mirelpeers::SecretaryOptions secretary;
+    const QJsonObject secretaryConfig = context.config.value(QStringLiteral("secretary")).toObject();
+    secretary.id = secretaryConfig.value(QStringLiteral("id")).toString(secretary.id);
+    secretary.help = secretaryConfig.value(QStringLiteral("help")).toString(secretary.help);
+    secretary.reply = secretaryConfig.value(QStringLiteral("reply")).toString(secretary.reply);
+    m_server.AddModule(std::make_shared<mirelpeers::SecretaryModule>(secretary));
     m_server.AddModule(std::make_shared<mirelpeers::VoipModule>());
     m_server.AddModule(std::make_shared<mirelpeers::GroupProtocol>());
     m_server.AddModule(std::make_shared<mirelpeers::ConnectorModule>());
     auto presence = std::make_shared<mirelpeers::PresenceModule>();
     presence->SetSubscriptionObserver(m_subscriptions);
+    presence->SetFriendshipSource(m_friendships);
     m_server.AddModule(presence);
     m_server.AddModule(std::make_shared<mirelpeers::StreamHostModule>());
     // Short messages go to a log in the data folder, never to a mobile network.
     m_server.AddModule(
         std::make_shared<mirelpeers::ShortMessageModule>(context.dataDir + QStringLiteral("/sms.log")));
-    for (const QJsonValue& value : context.config.value(QStringLiteral("accounts")).toArray()) {
-        const QJsonObject a = value.toObject();
-        m_server.AddAccount({a.value(QStringLiteral("jid")).toString(),
-                             a.value(QStringLiteral("password")).toString(),
-                             a.value(QStringLiteral("token")).toString()});
-    }
+    for (const mirelpeers::OperatorAccount& account : mirelpeers::AccountsOf(context.config))
+        m_server.AddAccount(
+            {account.jid, account.password, account.entry.value(QStringLiteral("token")).toString()});
     return true;
 }
 

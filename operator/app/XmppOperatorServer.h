@@ -24,9 +24,16 @@ public:
         m_subscriptions = std::move(observer);
     }
 
+    // Asked whose presence an account sees (the address book's friend lists); set before Start.
+    void SetFriendshipSource(mirelpeers::PresenceModule::FriendshipSource source)
+    {
+        m_friendships = std::move(source);
+    }
+
 private:
     mirelpeers::XmppServer m_server;
     mirelpeers::PresenceModule::SubscriptionObserver m_subscriptions;
+    mirelpeers::PresenceModule::FriendshipSource m_friendships;
 };
 
 class BoshOperatorServer : public OperatorServer

@@ -1,17 +1,20 @@
-// mirel-operator: the operator's servers on this machine, for development and tests. It reads the
-// accounts from accounts.json in its data folder (writing a small default one when there is
-// none), makes a test CA and server certificate there on first start, starts every server on
-// 127.0.0.1 with an ephemeral port, prints one line per server ("xmpp 127.0.0.1:PORT"), the CA
-// file ("ca PATH") and "ready", and runs until SIGINT or SIGTERM. The authentication server's login
-// answers name the other servers (XMPP address, mail service, address book, portal) at their ports; the
-// authentication, mail and address-book servers speak https with the operator's certificate. The
-// address-book server holds the accounts' friends (by default every other account; friend requests
-// and answers through the XMPP server change them), contact lists, memos and phone address books;
-// the portal server their bindings, invitations, password changes, number sections and the
-// enterprise group tree ("treeGroups"); the upload server ("rifurl" of the login answer, plain
-// http) the accounts' uploaded files, kept in FOLDER/uploads; the start-picture server (plain
-// http) the login page pictures, whose document the portal server answers as well; the version
-// server (plain http, accounts.json "version") the version checks of clients and updaters.
+// mirel-operator: the operator's servers on this machine, for trying the program and for tests. It
+// reads the accounts from accounts.json in its data folder (writing a small default one when there
+// is none; operator/common/OperatorData.h), makes a private CA and server certificate there on
+// first start, starts every server on 127.0.0.1 with an ephemeral port, prints one line per server
+// ("xmpp 127.0.0.1:PORT"), the CA file ("ca PATH") and "ready", and runs until SIGINT or SIGTERM.
+// The authentication server's login answers name the other servers (XMPP address, mail service,
+// address book, portal) at their ports; the authentication, mail and address-book servers speak
+// https with the operator's certificate. The address-book server holds the accounts' friends (by
+// default every other account; friend requests and answers through the XMPP server change them),
+// contact lists, memos and phone address books; the portal server their bindings, invitations,
+// password changes, number sections and the enterprise group tree ("treeGroups"); the upload server
+// ("rifurl" of the login answer, plain http) the accounts' uploaded files, kept in FOLDER/uploads;
+// the start-picture server (plain http) the login page pictures, whose document the portal server
+// answers as well; the version server (plain http, accounts.json "version") the version checks of
+// clients and updaters. The XMPP server passes an account's presence to the friends the address
+// book lists, and answers for the secretary contact (accounts.json "secretary": its "id", "help"
+// and "reply" texts).
 //
 // Each server takes the port of its last start again (FOLDER/ports.json; the authentication
 // server's may be given with --auth-port), so the addresses a client knows stay valid across a
@@ -27,13 +30,9 @@
 #include "operator/app/UploadOperatorServer.h"
 #include "operator/app/VersionOperatorServer.h"
 #include "operator/app/XmppOperatorServer.h"
-#include "operator/common/TestCertificate.h"
+#include "operator/common/OperatorData.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QDir>
-#include <QtCore/QFile>
-#include <QtCore/QJsonArray>
-#include <QtCore/QJsonDocument>
 #include <QtCore/QSocketNotifier>
 #include <QtCore/QTextCodec>
 
@@ -72,6 +71,11 @@ std::vector<std::unique_ptr<OperatorServer>> MakeServers(AuthOperatorServer** au
         cab->Cab().RecordSubscription(from.section(QLatin1Char('@'), 0, 0),
                                       to.section(QLatin1Char('@'), 0, 0), type);
     });
+    // An account sees the presence of the friends its address-book lists hold.
+    xmpp->SetFriendshipSource([cab](const QString& account, const QString& contact) {
+        return cab->Cab().HasFriend(account.section(QLatin1Char('@'), 0, 0),
+                                    contact.section(QLatin1Char('@'), 0, 0));
+    });
     auto* pictures = new StartPicOperatorServer;
     servers.emplace_back(pictures);
     servers.emplace_back(new PortalOperatorServer(&(*auth)->Auth(), &pictures->Pictures()));
@@ -101,94 +105,21 @@ QMap<QString, QString> LoginServerInfo(const std::vector<std::unique_ptr<Operato
     return info;
 }
 
-const char kDefaultAccounts[] = R"({
-  "domain": "mirel.test",
-  "accounts": [
-    {"jid": "alice@mirel.test", "password": "alice-password", "token": "alice-token",
-     "displayName": "Alice", "mobile": "+8613800000001", "unread": 2,
-     "addressBook": [{"name": "Bob Mobile", "mobile": "+8613800000002"},
-                     {"name": "Carol", "mobile": "+8613800000003", "email": "carol@mirel.test"}]},
-    {"jid": "bob@mirel.test", "password": "bob-password", "token": "bob-token",
-     "displayName": "Bob", "mobile": "+8613800000002"}
-  ],
-  "treeGroups": [
-    {"groupid": "100", "grouprelationid": "r100", "groupname": "Mirel Test", "ownerid": "alice",
-     "orgname": "Mirel Test Org", "members": [{"id": "alice", "affiliation": "OWNER", "nick": "Alice"},
-                                              {"id": "bob", "affiliation": "MEMBER", "nick": "Bob"}]},
-    {"groupid": "101", "grouprelationid": "r101", "groupname": "Development", "ownerid": "alice",
-     "orgname": "Mirel Test Org", "fatherid": "100",
-     "members": [{"id": "alice", "affiliation": "OWNER", "nick": "Alice"},
-                 {"id": "bob", "affiliation": "ADMIN", "nick": "Bob"}]}
-  ],
-  "sections": [{"prefix": "138", "province": "北京", "city": "北京"},
-               {"prefix": "139", "province": "广东", "city": "深圳"}]
-}
-)";
-
-bool LoadConfig(const QString& dataDir, QJsonObject* config, QString* error)
-{
-    QFile file(dataDir + "/accounts.json");
-    if (!file.exists()) {
-        if (!file.open(QIODevice::WriteOnly)) {
-            *error = "cannot write " + file.fileName();
-            return false;
-        }
-        file.write(kDefaultAccounts);
-        file.close();
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = "cannot read " + file.fileName();
-        return false;
-    }
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
-    if (!doc.isObject()) {
-        *error = file.fileName() + ": " + parseError.errorString();
-        return false;
-    }
-    *config = doc.object();
-    return true;
-}
-
-// The servers' ports of the last start, by name.
-QMap<QString, int> StoredPorts(const QString& dataDir)
+// The servers' ports by name, to be taken again at the next start.
+QMap<QString, int> PortsOf(const std::vector<std::unique_ptr<OperatorServer>>& servers)
 {
     QMap<QString, int> ports;
-    QFile file(dataDir + "/ports.json");
-    if (!file.open(QIODevice::ReadOnly))
-        return ports;
-    const QJsonObject stored = QJsonDocument::fromJson(file.readAll()).object();
-    for (auto it = stored.begin(); it != stored.end(); ++it) {
-        const int port = it.value().toInt();
-        if (port > 0 && port <= 65535)
-            ports.insert(it.key(), port);
-    }
+    for (const auto& server : servers)
+        ports.insert(server->Name(), static_cast<int>(server->Port()));
     return ports;
 }
 
-void StorePorts(const QString& dataDir, const std::vector<std::unique_ptr<OperatorServer>>& servers)
+// "account NAME PASSWORD" for each account that can log in; the name is what the login page takes.
+void PrintAccounts(const QList<mirelpeers::OperatorAccount>& accounts)
 {
-    QJsonObject ports;
-    for (const auto& server : servers)
-        ports.insert(server->Name(), static_cast<int>(server->Port()));
-    QFile file(dataDir + "/ports.json");
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(QJsonDocument(ports).toJson());
-}
-
-// "account NAME PASSWORD" for each account of the configuration; the name is what the login page
-// takes (the account, else the local part of the jid).
-void PrintAccounts(const QJsonObject& config)
-{
-    for (const QJsonValue& value : config.value(QStringLiteral("accounts")).toArray()) {
-        const QJsonObject account = value.toObject();
-        QString name = account.value(QStringLiteral("account")).toString();
-        if (name.isEmpty())
-            name = account.value(QStringLiteral("jid")).toString().section(QLatin1Char('@'), 0, 0);
-        std::printf("account %s %s\n", qPrintable(name),
-                    qPrintable(account.value(QStringLiteral("password")).toString()));
-    }
+    for (const mirelpeers::OperatorAccount& account : accounts)
+        if (!account.name.isEmpty())
+            std::printf("account %s %s\n", qPrintable(account.name), qPrintable(account.password));
 }
 
 }  // namespace
@@ -223,34 +154,22 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (!QDir().mkpath(dataDir)) {
-        std::fprintf(stderr, "mirel-operator: cannot make %s\n", qPrintable(dataDir));
-        return 1;
-    }
-    dataDir = QDir(dataDir).absolutePath();
-
-    OperatorContext context;
-    context.dataDir = dataDir;
+    mirelpeers::OperatorData data;
     QString error;
-    if (!LoadConfig(dataDir, &context.config, &error)) {
+    if (!data.Open(dataDir, &error)) {
         std::fprintf(stderr, "mirel-operator: %s\n", qPrintable(error));
         return 1;
     }
-    context.domain = context.config.value(QStringLiteral("domain")).toString(QStringLiteral("mirel.test"));
-
-    const QString tlsDir = dataDir + "/tls";
-    mirelpeers::TestCertificate cert;
-    QDir().mkpath(tlsDir);
-    if (!QFile::exists(tlsDir + "/server.pem") && !cert.Make(tlsDir, {context.domain})) {
-        std::fprintf(stderr, "mirel-operator: cannot make the test certificate (is openssl installed?)\n");
-        return 1;
-    }
-    context.ports = StoredPorts(dataDir);
+    OperatorContext context;
+    context.dataDir = data.Dir();
+    context.config = data.Config();
+    context.domain = data.Domain();
+    context.ports = data.StoredPorts();
     if (authPort >= 0)
         context.ports.insert(QStringLiteral("auth"), authPort);
-    context.caFile = tlsDir + "/ca.pem";
-    context.certFile = tlsDir + "/server.pem";
-    context.keyFile = tlsDir + "/server.key";
+    context.caFile = data.CaFile();
+    context.certFile = data.CertFile();
+    context.keyFile = data.KeyFile();
 
     // The stop signals are caught before "ready" is printed, so a caller may stop the operator as
     // soon as it reads that line.
@@ -271,9 +190,10 @@ int main(int argc, char** argv)
         std::printf("%s 127.0.0.1:%u\n", qPrintable(server->Name()), static_cast<unsigned>(server->Port()));
     }
     auth->Auth().SetServerInfo(LoginServerInfo(servers));
-    StorePorts(dataDir, servers);
+    if (!data.StorePorts(PortsOf(servers)))
+        std::fprintf(stderr, "mirel-operator: cannot write %s/ports.json\n", qPrintable(data.Dir()));
     if (showAccounts)
-        PrintAccounts(context.config);
+        PrintAccounts(data.Accounts());
     std::printf("ca %s\nready\n", qPrintable(context.caFile));
     std::fflush(stdout);
 

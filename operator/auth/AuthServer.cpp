@@ -1,5 +1,7 @@
 #include "operator/auth/AuthServer.h"
 
+#include "operator/common/OperatorData.h"
+
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDateTime>
 #include <QtCore/QJsonArray>
@@ -99,13 +101,11 @@ QByteArray AuthServer::Protect(const QByteArray& document, const QString& passwo
 int AuthServer::LoadAccounts(const QJsonObject& config)
 {
     QList<AuthAccount> accounts;
-    for (const QJsonValue& value : config.value(QStringLiteral("accounts")).toArray()) {
-        const QJsonObject entry = value.toObject();
+    for (const OperatorAccount& known : AccountsOf(config)) {
+        const QJsonObject& entry = known.entry;
         AuthAccount account;
-        account.account = entry.value(QStringLiteral("account")).toString();
-        if (account.account.isEmpty())
-            account.account = entry.value(QStringLiteral("jid")).toString().section(QLatin1Char('@'), 0, 0);
-        account.password = entry.value(QStringLiteral("password")).toString();
+        account.account = known.name;
+        account.password = known.password;
         if (account.account.isEmpty() || account.password.isEmpty())
             continue;
         account.sysId =

@@ -8,6 +8,7 @@
 // form (upper-case hex of the zero-padded document, AES-128 ECB under the first 16 characters of
 // the upper-hex SHA-256 of the password) and names the operator's other servers in `serverinfo`;
 // every failure answers a plain document with its return code.
+// The authentication service client (client/services/AAS) speaks to it.
 //
 // The handler runs on the HTTP server's thread; the state sits behind one lock.
 #pragma once

@@ -2,6 +2,7 @@
 // ".../NorvaneZorvContactsAPI.asmx" for accounts of the authentication server, whose tokens it
 // checks. The SOAPAction header must name the operation in the service's namespace. Answers use
 // the "soapenv" prefix; Code "0" with the count in Parameters/Parameter, else a failure code.
+// The authentication service client's unread-mail count (client/services/AAS) speaks to it.
 #pragma once
 
 #include "operator/auth/AuthServer.h"

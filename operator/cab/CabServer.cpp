@@ -1,5 +1,7 @@
 #include "operator/cab/CabServer.h"
 
+#include "operator/common/OperatorData.h"
+
 #include <QtCore/QBuffer>
 #include <QtCore/QDateTime>
 #include <QtCore/QJsonDocument>
@@ -68,12 +70,10 @@ int CabServer::LoadUsers(const QJsonObject& config, const SysIdLookup& sysIdOf)
         QString sysId;
     };
     QList<Entry> entries;
-    for (const QJsonValue& value : config.value(QStringLiteral("accounts")).toArray()) {
+    for (const OperatorAccount& account : AccountsOf(config)) {
         Entry e;
-        e.json = value.toObject();
-        e.account = e.json.value(QStringLiteral("account")).toString();
-        if (e.account.isEmpty())
-            e.account = e.json.value(QStringLiteral("jid")).toString().section(QLatin1Char('@'), 0, 0);
+        e.json = account.entry;
+        e.account = account.name;
         e.sysId = sysIdOf(e.account);
         if (!e.account.isEmpty() && !e.sysId.isEmpty())
             entries.append(e);

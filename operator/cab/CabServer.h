@@ -4,6 +4,7 @@
 // applications, and serves profile pictures. Every request must carry "Authorization: Basic"
 // with the user's system id and a live token, which the credentials check (the authentication
 // server's) decides; a missing or wrong one gets 401.
+// The address-book service client (client/services/CAB) speaks to it.
 //
 // Users come from the operator's accounts.json ("accounts"): the account name ("account" or the
 // local part of "jid"), and optionally "displayName", "mobile", "email", "friends" (accounts; when

@@ -1,5 +1,7 @@
 #include "operator/portal/PortalServer.h"
 
+#include "operator/common/OperatorData.h"
+
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QJsonArray>
 #include <QtCore/QRegExp>
@@ -218,15 +220,10 @@ void PortalServer::Load(const QJsonObject& config)
         m_groups.clear();
         m_sections.clear();
     }
-    for (const QJsonValue& value : config.value(QStringLiteral("accounts")).toArray()) {
-        const QJsonObject a = value.toObject();
-        QString account = a.value(QStringLiteral("account")).toString();
-        if (account.isEmpty())
-            account = a.value(QStringLiteral("jid")).toString().section(QLatin1Char('@'), 0, 0);
-        if (!account.isEmpty())
-            AddUser(account, a.value(QStringLiteral("password")).toString(),
-                    a.value(QStringLiteral("mobile")).toString(),
-                    a.value(QStringLiteral("email")).toString());
+    for (const OperatorAccount& account : AccountsOf(config)) {
+        if (!account.name.isEmpty())
+            AddUser(account.name, account.password, account.entry.value(QStringLiteral("mobile")).toString(),
+                    account.entry.value(QStringLiteral("email")).toString());
     }
     for (const QJsonValue& value : config.value(QStringLiteral("treeGroups")).toArray()) {
         const QJsonObject o = value.toObject();

@@ -4,6 +4,8 @@
 // mobile number (with the code) or a mail address (a link is "sent"), unbinding, and the
 // number-section query. Group servlets: the enterprise group tree with its members, root groups of
 // owners, one group's relations, joining a group and notices to groups.
+// The portal service client (client/services/Portal) speaks to it, for the settings
+// (client/logic/Settings) and the enterprise group tree.
 //
 // Every servlet but the verification code wants "Authorization: Basic" with "<user id>:<token>",
 // which the credentials check (the authentication server's) decides; a missing or wrong one gets

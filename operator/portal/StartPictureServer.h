@@ -5,6 +5,7 @@
 // defaults "1", "20000101", "20991231"); the pictures are two small PNG images. The pictures' URLs
 // use the base address set with SetPictureBase (the plain-HTTP address the client downloads
 // from). The handler may run on any thread; the state sits behind one lock.
+// The login page pictures' manager (StartPicMgr, client/logic/Login) speaks to it.
 #pragma once
 
 #include "operator/auth/HttpPeerServer.h"

@@ -1,5 +1,7 @@
 // The local operator's upload server, plain HTTP on 127.0.0.1 with an ephemeral port, on a peer
 // thread (operator/common/PeerThread.h). It speaks the client's upload protocol:
+// The transfer services (client/logic/Transfer: uploads, resumed uploads, downloads)
+// speak to it.
 //
 // - POST /lumeriaApp/extIntf/IUploadAndDownload, a multipart/related body whose first part is the
 //   "uploadFileForURL" document (account, operation, the files' names and sizes) and whose further

@@ -3,6 +3,7 @@
 // "root" document with "status" ("1" latest, "0" update available, "3" forced update) and one
 // "component" (version, description, url, forcedupdate). Every check is recorded with its body so
 // tests can see what a client sent. Other paths or methods get 404.
+// The version check at login and the updater (client/logic/Login) speak to it.
 //
 // The answer comes from accounts.json "version" ({"status", "version", "description", "url",
 // "forcedupdate"}); without it the installed client is the latest. The handler runs on the HTTP

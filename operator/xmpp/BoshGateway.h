@@ -7,6 +7,7 @@
 // over the stream of an earlier one (a client re-creating its session after an expiry). HTTP/1.1
 // connections are kept alive unless a side says "close"; HTTP/1.0 ones are closed after each
 // answer.
+// The client's HTTP-bound transport (components/chatlink/engine) speaks to it.
 //
 // It runs on a thread of its own; every public operation may be called from any thread.
 #pragma once

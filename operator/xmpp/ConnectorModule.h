@@ -10,6 +10,8 @@
 //  - every other rcs: query (logins, bindings, preferences, security ability, profiles): a result
 //    that echoes the query as it came.
 // Push sends any query as a push from a given address (the connector's, for instance).
+// Chatlink's bridged-friend and external-IM services (components/chatlink/imcfriend,
+// components/chatlink/externalim) speak to it.
 #pragma once
 
 #include "operator/xmpp/XmppServerModule.h"

@@ -2,6 +2,7 @@
 // group domain ("group." and the server's domain, or a group in it) and keeps the groups (their
 // settings, members with roles and nicks, pending invitations and applications, and the messages
 // said in them), so that several clients can use one group.
+// Chatlink's group service (components/chatlink/group) speaks to it.
 //
 // Each request is matched against a table (stanza kind, type, the namespace of its child and the
 // query's own type or content) that names its handler; handlers answer the sender and push the

@@ -12,12 +12,6 @@ QByteArray Escaped(const QString& text)
     return text.toHtmlEscaped().toUtf8();
 }
 
-QString Bare(const QString& jid)
-{
-    const int slash = jid.indexOf('/');
-    return (slash < 0 ? jid : jid.left(slash)).toLower();
-}
-
 // The answer to a subscription request: from the addressee as the request named it.
 QByteArray Answer(const QString& id, const QString& addressee, const QString& sender, const char* type,
                   const char* errorCode = nullptr, const char* condition = nullptr)
@@ -30,7 +24,67 @@ QByteArray Answer(const QString& id, const QString& addressee, const QString& se
            " xmlns=\"urn:ietf:params:xml:ns:xmpp-stanzas\"/></error></presence>";
 }
 
+QByteArray Unavailable(const QString& account)
+{
+    return "<presence type=\"unavailable\" from=\"" + Escaped(account) + "\"/>";
+}
+
+bool IsInvisible(const XmlNode& presence)
+{
+    const XmlNode* show = presence.FirstChild(QStringLiteral("show"));
+    return show && show->Text().trimmed() == QLatin1String("invisible");
+}
+
 }  // namespace
+
+bool PresenceModule::Sees(const QString& watcher, const QString& account) const
+{
+    if (watcher == account)
+        return false;
+    return m_contacts.value(watcher).contains(account) || (m_friendships && m_friendships(watcher, account));
+}
+
+void PresenceModule::ToWatchers(XmppServerContext& server, const QString& account, const QByteArray& raw)
+{
+    for (const QString& watcher : server.OnlineAccounts()) {
+        if (Sees(watcher, account))
+            server.Deliver(watcher, raw);
+    }
+}
+
+void PresenceModule::OwnPresence(XmppServerContext& server, XmppLink* link, const XmlNode& stanza)
+{
+    const QString sender = link->Account();
+    const QString type = stanza.Attr(QStringLiteral("type"));
+    if (type == QLatin1String("unavailable")) {
+        m_current.remove(sender);
+        ToWatchers(server, sender, stanza.Print());
+        return;
+    }
+    if (!type.isEmpty())
+        return;  // a probe or an answer without addressee: nothing to pass on
+    const bool first = !m_current.contains(sender);
+    const QByteArray seen = IsInvisible(stanza) ? QByteArray() : stanza.Print();
+    m_current.insert(sender, seen);
+    ToWatchers(server, sender, seen.isEmpty() ? Unavailable(sender) : seen);
+    if (!first)
+        return;
+    // The session's first presence: what the account's friends show now.
+    for (const QString& contact : server.OnlineAccounts()) {
+        const QByteArray current = m_current.value(contact);
+        if (!current.isEmpty() && Sees(sender, contact))
+            link->Send(current);
+    }
+}
+
+void PresenceModule::Offline(XmppServerContext& server, const QString& account)
+{
+    // A link that ended without saying so: its friends see the account go.
+    if (m_current.contains(account)) {
+        m_current.remove(account);
+        ToWatchers(server, account, Unavailable(account));
+    }
+}
 
 bool PresenceModule::Route(XmppServerContext& server, XmppLink* link, const XmlNode& stanza)
 {
@@ -39,17 +93,10 @@ bool PresenceModule::Route(XmppServerContext& server, XmppLink* link, const XmlN
     const QString sender = link->Account();
     const QString type = stanza.Attr(QStringLiteral("type"));
     const QString to = stanza.Attr(QStringLiteral("to"));
-    const QString target = Bare(to);
+    const QString target = BareJidOf(to);
     const QString id = stanza.Attr(QStringLiteral("id"));
     if (to.isEmpty()) {
-        // The account's own presence goes to those it has a subscription with.
-        if (type.isEmpty() || type == QLatin1String("unavailable")) {
-            const QByteArray raw = stanza.Print();
-            for (const QString& contact : m_contacts.value(sender)) {
-                if (server.IsOnline(contact))
-                    server.Deliver(contact, raw);
-            }
-        }
+        OwnPresence(server, link, stanza);
         return true;
     }
     if (target.section('@', 1) != server.Domain())
@@ -71,6 +118,13 @@ bool PresenceModule::Route(XmppServerContext& server, XmppLink* link, const XmlN
     if (type == QLatin1String("subscribed")) {
         m_contacts[sender].insert(target);
         m_contacts[target].insert(sender);
+        // The new friends see each other's presence from now on, starting with the current one.
+        const QByteArray senders = m_current.value(sender);
+        const QByteArray targets = m_current.value(target);
+        if (!senders.isEmpty() && server.IsOnline(target))
+            server.Deliver(target, senders);
+        if (!targets.isEmpty())
+            link->Send(targets);
     } else if (type != QLatin1String("subscribe")) {
         m_contacts[sender].remove(target);
         m_contacts[target].remove(sender);

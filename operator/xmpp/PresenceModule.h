@@ -1,12 +1,18 @@
 // Presence at the operator's XMPP server: subscriptions between accounts (a request, its answer
 // and the two removals are passed to the other account, kept while it is away, and the sender's
 // request is answered with a presence of type result, or error for an unknown account), directed
-// presences passed to a logged-in addressee, and an account's own presence passed to the accounts
-// it has a subscription with. Presences to addressees of other domains are left to other modules.
+// presences passed to a logged-in addressee, and an account's own presence passed to the friends
+// who list it (the address book's friendships and the subscriptions made here). The first presence
+// of a session is answered with the current presence of the account's friends that are online; an
+// invisible account shows as unavailable to everyone, and an account whose link ends without an
+// unavailable presence is reported unavailable to its friends. Presences to addressees of other
+// domains are left to other modules. Chatlink's presence service (components/chatlink/presence)
+// speaks to it.
 #pragma once
 
 #include "operator/xmpp/XmppServerModule.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QHash>
 #include <QtCore/QSet>
 
@@ -23,12 +29,27 @@ public:
     typedef std::function<void(const QString& from, const QString& to, const QString& type)>
         SubscriptionObserver;
     void SetSubscriptionObserver(SubscriptionObserver observer) { m_observer = std::move(observer); }
+    // Whether `account` lists `contact` among its friends (bare JIDs), asked on the server's
+    // thread; set it before the server runs. Without it only the subscriptions made here count.
+    typedef std::function<bool(const QString& account, const QString& contact)> FriendshipSource;
+    void SetFriendshipSource(FriendshipSource source) { m_friendships = std::move(source); }
 
     bool Route(XmppServerContext& server, XmppLink* from, const XmlNode& stanza) override;
+    void Offline(XmppServerContext& server, const QString& account) override;
 
 private:
+    // Whether `watcher` sees the presence of `account`.
+    bool Sees(const QString& watcher, const QString& account) const;
+    // Sends raw to every logged-in account that sees `account`.
+    void ToWatchers(XmppServerContext& server, const QString& account, const QByteArray& raw);
+    void OwnPresence(XmppServerContext& server, XmppLink* link, const XmlNode& stanza);
+
     SubscriptionObserver m_observer;
+    FriendshipSource m_friendships;
     QHash<QString, QSet<QString>> m_contacts;  // bare JID -> bare JIDs it has a subscription with
+    // The last presence of each account that published one this session, as its friends get it;
+    // empty while the account is invisible.
+    QHash<QString, QByteArray> m_current;
 };
 
 }  // namespace mirelpeers

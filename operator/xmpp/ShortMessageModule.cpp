@@ -12,12 +12,6 @@ namespace mirelpeers {
 
 namespace {
 
-QString SmsBareJid(const QString& jid)
-{
-    const int slash = jid.indexOf(QLatin1Char('/'));
-    return (slash < 0 ? jid : jid.left(slash)).toLower();
-}
-
 // The text of the message: its body, or the body inside an html child.
 QString SmsBodyOf(const XmlNode& stanza)
 {
@@ -37,11 +31,11 @@ bool ShortMessageModule::Route(XmppServerContext&, XmppLink* from, const XmlNode
     if (stanza.LocalName() != QLatin1String("message") ||
         stanza.Attr(QStringLiteral("type")) != QLatin1String("sm"))
         return false;
-    const QString to = SmsBareJid(stanza.Attr(QStringLiteral("to")));
+    const QString to = BareJidOf(stanza.Attr(QStringLiteral("to")));
     if (!to.startsWith(QLatin1String("multicast.")) || to.contains(QLatin1Char('@')))
         return false;
     const QString id = stanza.Attr(QStringLiteral("id"));
-    const QString sender = from ? from->Account() : SmsBareJid(stanza.Attr(QStringLiteral("from")));
+    const QString sender = from ? from->Account() : BareJidOf(stanza.Attr(QStringLiteral("from")));
     const QString time = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
     const QString body = SmsBodyOf(stanza);
     QByteArray lines;
@@ -65,13 +59,8 @@ bool ShortMessageModule::Route(XmppServerContext&, XmppLink* from, const XmlNode
             log.flush();
         }
     }
-    if (from && !id.isEmpty()) {
-        from->Send("<a xmlns=\"urn:xmpp:sm:2\" id=\"" + id.toHtmlEscaped().toUtf8() + "\" from=\"" +
-                   to.toHtmlEscaped().toUtf8() + "\" to=\"" + from->Account().toHtmlEscaped().toUtf8() +
-                   "\"><utc xmlns=\"urn:xmpp:time\">" +
-                   QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")).toUtf8() +
-                   "</utc></a>");
-    }
+    if (from && !id.isEmpty())
+        from->Send(MessageAcknowledgement(id, to, from->Account()));
     return true;
 }
 

@@ -3,6 +3,8 @@
 // it as the server acknowledges any message it takes, and writes one line per recipient address
 // to its log instead of a mobile network: nothing leaves the machine. Tests and the operator
 // program read the log with ReadShortMessageLog.
+// The message manager's short and multi-send messages (client/logic/Message) reach it
+// through chatlink's message service.
 //
 // Log lines are JSON objects: {"time": UTC ISO time, "id": message id, "from": sender's bare JID,
 // "to": the recipient address, "body": the text}. Runs on the server's thread; the log is appended

@@ -2,6 +2,7 @@
 // connections asking for a domain-name destination, keeps each one waiting with its destination
 // and, once Activate names that destination with both of its ends connected, joins the two and
 // relays bytes both ways (an end's close is passed on after what it sent, one way at a time).
+// Chatlink's file transfer (components/chatlink/message) connects to it.
 //
 // Fault knobs for the tests: a small receive window (the host reads at most that many bytes at a
 // time, with a socket receive buffer of that size), refusing every authentication method, and

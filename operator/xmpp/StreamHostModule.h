@@ -2,6 +2,7 @@
 // the stream-host query with the SOCKS5 proxy it runs (StreamHost.h) and, on an activation from
 // the requester, joins the two connections whose destination is the SHA-1 of the stream id, the
 // requester's JID and the target's JID (the JIDs as the server knows the accounts).
+// Chatlink's file transfer (components/chatlink/message) speaks to it.
 //
 // Test knobs: what the query is answered with (the host, no host, no query element, an error)
 // and holding activations unanswered.

@@ -2,6 +2,7 @@
 // to an account that is not logged in is refused as any request to an absent account is, and the
 // callee finds a call notice (a message of type im-voip-notify with the request's id and the time
 // of the call as a delay element) at its next login.
+// Chatlink's VoIP signalling service (components/chatlink/voip) speaks to it.
 #pragma once
 
 #include "operator/xmpp/XmppServerModule.h"

@@ -1,4 +1,4 @@
-// The fake XMPP server's own small element tree, kept apart from the engine under test: names and
+// The operator XMPP server's own small element tree, kept apart from the client's engine: names and
 // attributes are held as written (prefixes and xmlns declarations included), so a stanza can be
 // routed on with a changed sender and otherwise unchanged.
 #pragma once

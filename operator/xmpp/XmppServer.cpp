@@ -28,24 +28,6 @@ const char kNsTls[] = "urn:ietf:params:xml:ns:xmpp-tls";
 const char kNsSasl[] = "urn:ietf:params:xml:ns:xmpp-sasl";
 const char kNsAck[] = "urn:xmpp:sm:2";
 
-// The server's acknowledgement of a message it took: its id, from the addressee to the sender,
-// with the server's time of receipt.
-QByteArray AckOf(const QString& id, const QString& from, const QString& to)
-{
-    QByteArray ack = "<a xmlns=\"urn:xmpp:sm:2\" id=\"" + id.toHtmlEscaped().toUtf8() + "\"";
-    if (!from.isEmpty())
-        ack += " from=\"" + from.toHtmlEscaped().toUtf8() + "\"";
-    ack += " to=\"" + to.toHtmlEscaped().toUtf8() + "\"><utc xmlns=\"urn:xmpp:time\">" +
-           QDateTime::currentDateTimeUtc().toString("yyyy-MM-ddTHH:mm:ssZ").toUtf8() + "</utc></a>";
-    return ack;
-}
-
-QString BareOf(const QString& jid)
-{
-    const int slash = jid.indexOf('/');
-    return (slash < 0 ? jid : jid.left(slash)).toLower();
-}
-
 QByteArray StreamError(const char* condition)
 {
     return QByteArray("<stream:error><") + condition +
@@ -77,6 +59,22 @@ QByteArray ErrorReply(const XmlNode& stanza, const QString& serverJid, const cha
 
 }  // namespace
 
+QByteArray MessageAcknowledgement(const QString& id, const QString& from, const QString& to)
+{
+    QByteArray ack = "<a xmlns=\"urn:xmpp:sm:2\" id=\"" + id.toHtmlEscaped().toUtf8() + "\"";
+    if (!from.isEmpty())
+        ack += " from=\"" + from.toHtmlEscaped().toUtf8() + "\"";
+    ack += " to=\"" + to.toHtmlEscaped().toUtf8() + "\"><utc xmlns=\"urn:xmpp:time\">" +
+           QDateTime::currentDateTimeUtc().toString("yyyy-MM-ddTHH:mm:ssZ").toUtf8() + "</utc></a>";
+    return ack;
+}
+
+QString BareJidOf(const QString& jid)
+{
+    const int slash = jid.indexOf('/');
+    return (slash < 0 ? jid : jid.left(slash)).toLower();
+}
+
 QString XmppReceived::Attr(const QString& attr) const
 {
     // Attributes of the element's own start tag.
@@ -102,6 +100,7 @@ public:
     QString Domain() const override { return m_options.domain; }
     bool HasAccount(const QString& bareJid) const override { return m_accounts.contains(bareJid.toLower()); }
     bool IsOnline(const QString& bareJid) const override { return m_online.contains(bareJid.toLower()); }
+    QStringList OnlineAccounts() const override { return m_online.keys(); }
     void Deliver(const QString& bareJid, const QByteArray& raw) override;
     std::vector<std::shared_ptr<XmppServerModule>> m_modules;
 
@@ -201,24 +200,31 @@ private:
                 return;
             }
             if (event == StanzaReader::StreamEnd) {
+                Record(QStringLiteral("/stream:stream"), "</stream:stream>");
                 Send("</stream:stream>");
                 Close();
                 return;
             }
-            if (m_core->m_owner && m_core->m_options.record) {
-                XmppReceived received;
-                received.link = m_number;
-                received.account = m_account;
-                received.name = node->name;
-                received.xml = node->Print();
-                m_core->m_owner->Record(received);
-            }
+            Record(node->name, node->Print());
             if (m_core->m_hook && m_core->m_hook(this, *node))
                 continue;
             const bool restart = event == StanzaReader::StreamStart ? OnHeader(*node) : OnStanza(*node);
             if (restart || m_gone)
                 return;  // the reader was restarted or the link is going
         }
+    }
+
+    // Keeps what the link received for Find and Expect (the stream's end as "/stream:stream").
+    void Record(const QString& name, const QByteArray& xml)
+    {
+        if (!m_core->m_owner || !m_core->m_options.record)
+            return;
+        XmppReceived received;
+        received.link = m_number;
+        received.account = m_account;
+        received.name = name;
+        received.xml = xml;
+        m_core->m_owner->Record(received);
     }
 
     bool OnHeader(const XmlNode& header)
@@ -369,6 +375,9 @@ void XmppServerCore::Online(XmppServerLink* link)
             m_online.remove(account);
             old->Send(StreamError("conflict"));
             old->Close();
+            // The old session ends here, whenever its link goes.
+            for (const std::shared_ptr<XmppServerModule>& module : m_modules)
+                module->Offline(*this, account);
         }
     }
     m_online.insert(account, link);
@@ -378,8 +387,11 @@ void XmppServerCore::Online(XmppServerLink* link)
 void XmppServerCore::Offline(XmppServerLink* link)
 {
     const QString account = link->Account();
-    if (!account.isEmpty() && m_online.value(account) == link)
-        m_online.remove(account);
+    if (account.isEmpty() || m_online.value(account) != link)
+        return;
+    m_online.remove(account);
+    for (const std::shared_ptr<XmppServerModule>& module : m_modules)
+        module->Offline(*this, account);
 }
 
 void XmppServerCore::Route(XmppServerLink* from, XmlNode& stanza)
@@ -392,7 +404,7 @@ void XmppServerCore::Route(XmppServerLink* from, XmlNode& stanza)
     const bool request =
         kind == QLatin1String("iq") && (type == QLatin1String("get") || type == QLatin1String("set"));
     const QString to = stanza.Attr(QStringLiteral("to"));
-    const QString target = BareOf(to);
+    const QString target = BareJidOf(to);
     stanza.SetAttr(QStringLiteral("from"), from->Account());
     const QString iqId = stanza.Attr(QStringLiteral("id"));
     if (kind == QLatin1String("iq") && !request) {
@@ -437,13 +449,13 @@ void XmppServerCore::Route(XmppServerLink* from, XmlNode& stanza)
                                       to);
         link->Send(stanza.Print());
         if (message && !id.isEmpty())
-            from->Send(AckOf(id, to, from->Account()));
+            from->Send(MessageAcknowledgement(id, to, from->Account()));
         return;
     }
     if (message) {
         m_offline.KeepStamped(target, stanza, m_options.domain);
         if (!id.isEmpty())
-            from->Send(AckOf(id, to, from->Account()));
+            from->Send(MessageAcknowledgement(id, to, from->Account()));
     } else if (request) {
         from->Send(ErrorReply(stanza, m_options.domain, "503", "cancel", "service-unavailable"));
     }

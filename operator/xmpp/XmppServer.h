@@ -6,6 +6,7 @@
 // their next login (marked with the time they were kept), acknowledges every message it takes (an "a" element
 // in urn:xmpp:sm:2 with the message's id and the time of receipt), takes the clients' own acknowledgements,
 // and answers pings and unknown requests to itself.
+// The client's XMPP engine (components/chatlink/engine) speaks to it for every chatlink service.
 //
 // The server runs on a thread of its own; every public operation may be called from any thread.
 // Tests script it with a hook (sees every element a link receives before the server does, and may
@@ -57,7 +58,8 @@ struct XmppReceived
 {
     int link = 0;     // link number, in order of connection
     QString account;  // bare JID once the link is logged in, else empty
-    QString name;     // qualified element name ("stream:stream" for a stream header)
+    QString name;     // qualified element name ("stream:stream" for a stream header, "/stream:stream"
+                      // for its closing tag)
     QByteArray xml;   // the element printed
     QString Attr(const QString& attr) const;
 };

@@ -5,6 +5,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 namespace mirelpeers {
 
@@ -19,9 +20,18 @@ public:
     virtual QString Domain() const = 0;
     virtual bool HasAccount(const QString& bareJid) const = 0;
     virtual bool IsOnline(const QString& bareJid) const = 0;
+    // The bare JIDs of the logged-in accounts.
+    virtual QStringList OnlineAccounts() const = 0;
     // Sends the stanza to the account's link, or keeps it for the account's next login.
     virtual void Deliver(const QString& bareJid, const QByteArray& raw) = 0;
 };
+
+// The server's acknowledgement of a message it took: an "a" element in urn:xmpp:sm:2 with the
+// message's id, from the given address (the addressee) to the sender, with the time of receipt.
+QByteArray MessageAcknowledgement(const QString& id, const QString& from, const QString& to);
+
+// The bare form of a JID, lower-cased (the server's account keys).
+QString BareJidOf(const QString& jid);
 
 class XmppServerModule
 {
@@ -29,6 +39,12 @@ public:
     virtual ~XmppServerModule() = default;
     // True: the module took the stanza and the server does nothing more with it.
     virtual bool Route(XmppServerContext& server, XmppLink* from, const XmlNode& stanza) = 0;
+    // An account's link ended (logout, drop or error); it is no longer online.
+    virtual void Offline(XmppServerContext& server, const QString& account)
+    {
+        (void)server;
+        (void)account;
+    }
 };
 
 }  // namespace mirelpeers

@@ -81,10 +81,35 @@ Task::~Task()
         m_aborted = true;
         TaskParent::OnStopped(this);
     }
+    if (TaskRunner* runner = GetRunner())
+        runner->RemoveTask(this);
+}
+
+void Task::SetTimeoutTime(int64_t time)
+{
     TaskRunner* runner = GetRunner();
-    if (runner && !runner->m_deleting) {
-        auto& tasks = runner->m_tasks;
-        tasks.erase(std::remove(tasks.begin(), tasks.end(), this), tasks.end());
+    if (runner && m_timeoutTime != 0)
+        runner->m_deadlines.erase({m_timeoutTime, m_sequence});
+    m_timeoutTime = time;
+    if (runner && time != 0)
+        runner->m_deadlines.insert({time, m_sequence});
+}
+
+void Task::Unblock()
+{
+    m_blocked = false;
+    if (TaskRunner* runner = GetRunner())
+        runner->m_runnable.insert(m_sequence);
+}
+
+void Task::MarkDone()
+{
+    m_done = true;
+    if (TaskRunner* runner = GetRunner()) {
+        runner->m_ended.insert(m_sequence);
+        // An ended task's deadline no longer counts (it may keep the value itself).
+        if (m_timeoutTime != 0)
+            runner->m_deadlines.erase({m_timeoutTime, m_sequence});
     }
 }
 
@@ -110,7 +135,7 @@ void Task::Step()
     }
     if (m_error) {
         // Error() was asked for: end without running a hook.
-        m_done = true;
+        MarkDone();
         m_state = STATE_ERROR;
         m_blocked = true;
         Stop();
@@ -132,13 +157,13 @@ void Task::Step()
         m_blocked = true;
     } else {
         m_state = newState;
-        m_blocked = false;
+        Unblock();
         if (newState == STATE_START || newState == STATE_RESPONSE)
             ResetTimeout();
     }
 
     if (newState == STATE_DONE || newState == STATE_ERROR) {
-        m_done = true;
+        MarkDone();
         m_error = newState == STATE_ERROR;
         m_blocked = true;
         ClearTimeout();
@@ -151,8 +176,8 @@ void Task::Abort(bool nowake)
     if (m_aborted || m_done)
         return;
     m_aborted = true;
-    m_done = true;
-    m_timeoutTime = 0;
+    MarkDone();
+    SetTimeoutTime(0);
     if (!m_busy) {
         Stop();
         if (!nowake)
@@ -164,7 +189,7 @@ void Task::Wake()
 {
     // A task that was not started yet stays put; an ended one only needs deleting.
     if (m_started && !m_done)
-        m_blocked = false;
+        Unblock();
     if (GetRunner())
         GetRunner()->WakeTasks();
 }
@@ -240,16 +265,16 @@ void Task::ResetTimeout()
 {
     const bool allowed = m_state != STATE_INIT && m_state != STATE_DONE && m_state != STATE_ERROR && !m_done;
     if (m_timeoutSeconds > 0 && allowed && !m_timeoutSuspended && GetRunner())
-        m_timeoutTime = GetRunner()->CurrentTime() + static_cast<int64_t>(m_timeoutSeconds) * 1000;
+        SetTimeoutTime(GetRunner()->CurrentTime() + static_cast<int64_t>(m_timeoutSeconds) * 1000);
     else
-        m_timeoutTime = 0;
+        SetTimeoutTime(0);
     if (GetRunner())
         GetRunner()->UpdateTaskTimeout();
 }
 
 void Task::ClearTimeout()
 {
-    m_timeoutTime = 0;
+    SetTimeoutTime(0);
     if (GetRunner())
         GetRunner()->UpdateTaskTimeout();
 }
@@ -279,10 +304,10 @@ TaskRunner::~TaskRunner()
     // Abort everything first (children before nothing runs any more), then delete.
     AbortAllChildren();
     m_deleting = true;
-    std::vector<Task*> tasks;
+    std::map<uint64_t, Task*> tasks;
     tasks.swap(m_tasks);
-    for (Task* task : tasks)
-        delete task;
+    for (const auto& entry : tasks)
+        delete entry.second;
 }
 
 int64_t TaskRunner::CurrentTime()
@@ -292,7 +317,19 @@ int64_t TaskRunner::CurrentTime()
 
 void TaskRunner::AddTask(Task* task)
 {
-    m_tasks.push_back(task);
+    task->m_sequence = m_nextSequence++;
+    m_tasks.emplace(task->m_sequence, task);
+}
+
+void TaskRunner::RemoveTask(Task* task)
+{
+    if (m_deleting)
+        return;
+    m_tasks.erase(task->m_sequence);
+    m_runnable.erase(task->m_sequence);
+    m_ended.erase(task->m_sequence);
+    if (task->m_timeoutTime != 0)
+        m_deadlines.erase({task->m_timeoutTime, task->m_sequence});
 }
 
 void TaskRunner::StartTask(Task* task)
@@ -308,9 +345,22 @@ void TaskRunner::RunTasks()
     bool didRun = true;
     while (didRun) {
         didRun = false;
-        // Tasks made during the run are appended and stepped in the same pass.
-        for (size_t i = 0; i < m_tasks.size(); ++i) {
-            Task* task = m_tasks[i];
+        // The tasks past their deadline step too (they time out).
+        const int64_t now = m_deadlines.empty() ? 0 : CurrentTime();
+        for (auto it = m_deadlines.begin(); it != m_deadlines.end() && it->first <= now; ++it)
+            m_runnable.insert(it->second);
+        // One pass in creation order; tasks woken during the pass that come later are stepped
+        // in it, earlier ones in the next.
+        uint64_t next = 0;
+        for (auto it = m_runnable.lower_bound(next); it != m_runnable.end();
+             it = m_runnable.lower_bound(next)) {
+            const uint64_t sequence = *it;
+            m_runnable.erase(it);
+            next = sequence + 1;
+            const auto found = m_tasks.find(sequence);
+            if (found == m_tasks.end())
+                continue;
+            Task* task = found->second;
             while (!task->Blocked() && !task->IsDone()) {
                 task->Step();
                 didRun = true;
@@ -319,17 +369,27 @@ void TaskRunner::RunTasks()
                 task->Step();
                 didRun = true;
             }
+            if (task->Blocked() || task->IsDone())
+                m_runnable.erase(sequence);  // else a time-out moved it on: the next pass steps it
         }
     }
     // Delete what ended; a destructor never steps other tasks.
     std::vector<Task*> ended;
-    std::vector<Task*> live;
-    for (Task* task : m_tasks)
-        (task->IsDone() ? ended : live).push_back(task);
-    m_tasks.swap(live);
+    for (uint64_t sequence : m_ended) {
+        const auto found = m_tasks.find(sequence);
+        if (found != m_tasks.end()) {
+            ended.push_back(found->second);
+            m_tasks.erase(found);
+        }
+        m_runnable.erase(sequence);
+    }
+    m_ended.clear();
     m_deleting = true;
-    for (Task* task : ended)
+    for (Task* task : ended) {
+        if (task->m_timeoutTime != 0)
+            m_deadlines.erase({task->m_timeoutTime, task->m_sequence});
         delete task;
+    }
     m_deleting = false;
     m_running = false;
     UpdateTaskTimeout();
@@ -337,27 +397,13 @@ void TaskRunner::RunTasks()
 
 void TaskRunner::PollTasks()
 {
-    const int64_t now = CurrentTime();
-    bool wake = false;
-    for (Task* task : m_tasks) {
-        if (!task->IsDone() && task->timeout_time() != 0 && task->timeout_time() <= now) {
-            wake = true;
-            break;
-        }
-    }
-    if (wake)
+    if (!m_deadlines.empty() && m_deadlines.begin()->first <= CurrentTime())
         WakeTasks();
 }
 
 int64_t TaskRunner::next_task_timeout() const
 {
-    int64_t next = 0;
-    for (Task* task : m_tasks) {
-        const int64_t t = task->timeout_time();
-        if (!task->IsDone() && t != 0 && (next == 0 || t < next))
-            next = t;
-    }
-    return next;
+    return m_deadlines.empty() ? 0 : m_deadlines.begin()->first;
 }
 
 void TaskRunner::UpdateTaskTimeout()

@@ -20,8 +20,10 @@
 #include "platform/talkbase/Sigslot.h"
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace talk_base {
@@ -117,6 +119,15 @@ protected:
     void ResumeTimeout();
 
 private:
+    friend class TaskRunner;
+    // Changes the deadline and the runner's index of deadlines with it.
+    void SetTimeoutTime(int64_t time);
+    // The task can be stepped: the runner takes it up at its next run.
+    void Unblock();
+    // The task ended: the runner deletes it after its run.
+    void MarkDone();
+
+    uint64_t m_sequence = 0;  // creation order under the runner
     int m_state = STATE_INIT;
     bool m_blocked = true;
     bool m_done = false;
@@ -159,9 +170,17 @@ private:
     friend class Task;
     void StartTask(Task* task);
     void AddTask(Task* task);
+    void RemoveTask(Task* task);
     void UpdateTaskTimeout();
 
-    std::vector<Task*> m_tasks;  // every task made under this runner, in creation order
+    // Every task made under this runner, by creation order. A run steps only the tasks that can
+    // move (woken, or past their deadline) and deletes only those that ended, so its cost follows
+    // the work to do, not the number of tasks waiting (a busy session keeps thousands of them).
+    std::map<uint64_t, Task*> m_tasks;
+    std::set<uint64_t> m_runnable;                       // woken tasks, by creation order
+    std::set<std::pair<int64_t, uint64_t>> m_deadlines;  // (deadline, task) of the armed tasks
+    std::set<uint64_t> m_ended;                          // ended tasks waiting to be deleted
+    uint64_t m_nextSequence = 1;
     bool m_running = false;
     bool m_deleting = false;
     int64_t m_nextTimeout = 0;

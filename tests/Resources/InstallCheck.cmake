@@ -1,5 +1,5 @@
 # Installs the build into a fresh prefix and checks the layout the program relies on: bin/ with the
-# program beside Resources/, the desktop entry naming the installed program, the icon in the XDG
+# program and the local operator beside Resources/, the desktop entry naming the installed program, the icon in the XDG
 # places, and the resource checks passing on the installed tree.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
@@ -7,7 +7,7 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${rc}")
 endif()
-foreach(path bin/Mirel Resources/Css/DefaultSheet.css Resources/Skins_1/Icon/Logo.png
+foreach(path bin/Mirel bin/mirel-operator Resources/Css/DefaultSheet.css Resources/Skins_1/Icon/Logo.png
              share/applications/mirel.desktop share/icons/hicolor/scalable/apps/mirel.svg
              share/icons/hicolor/64x64/apps/mirel.png share/icons/hicolor/256x256/apps/mirel.png)
   if(NOT EXISTS "${PREFIX}/${path}")

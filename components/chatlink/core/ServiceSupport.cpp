@@ -123,12 +123,7 @@ bool IsTrustedPushSender(buzz::XmppClientInterface* client, const std::string& f
     if (sender.IsEmpty())
         return false;
     if (client) {
-        // The engine knows the full JID once bound; before that the login's own address counts.
-        buzz::Jid own = client->jid();
-        if (own.IsEmpty()) {
-            if (buzz::XmppClient* c = dynamic_cast<buzz::XmppClient*>(client))
-                own = c->settings().jid;
-        }
+        const buzz::Jid own = client->OwnJid();
         if (sender == buzz::Jid(std::string(), own.domain(), std::string()))
             return true;
         if (!own.IsEmpty() && sender.BareJid() == own.BareJid())

@@ -89,6 +89,16 @@ void XmppThread::Invoke(const std::function<void()>& fn)
     Send(this, XMPP_THREAD_MSG_INVOKE, &data);
 }
 
+std::string XmppThread::NextStanzaId()
+{
+    std::shared_ptr<buzz::StanzaIdSource> ids;
+    {
+        std::lock_guard<std::mutex> guard(m_idsLock);
+        ids = m_ids;
+    }
+    return ids ? ids->Next() : std::string();
+}
+
 void XmppThread::DeletePump()
 {
     buzz::XmppPump* pump = m_pump;
@@ -100,6 +110,14 @@ void XmppThread::OnStateChange(int state, int errorType, int errorCode)
 {
     CHATLINK_LOG(LOG_INFO, "state: %d, err_type: %d, err_code: %d", state, errorType, errorCode);
     buzz::XmppClient* client = m_pump ? m_pump->client() : nullptr;
+    {
+        // Before the state is published: a caller that sees the session open finds its ids.
+        std::lock_guard<std::mutex> guard(m_idsLock);
+        if (state == 3 && client)
+            m_ids = client->IdSource();
+        else if (state == 5)
+            m_ids.reset();
+    }
     if (state == 5) {
         // No tick or stop remains queued; the pump goes once the current processing has ended.
         // Queued before the services hear of the close, so that a login they ask for in answer

@@ -15,10 +15,13 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
 
 namespace buzz {
+class StanzaIdSource;
 class XmppPump;
-}
+}  // namespace buzz
 
 namespace CHATLINK {
 
@@ -54,6 +57,10 @@ public:
     // when the thread does not run).
     void Invoke(const std::function<void()>& fn);
 
+    // A fresh stanza id of the open session's client, from any thread without waiting for this
+    // one (empty while no session is open).
+    std::string NextStanzaId();
+
     void OnMessage(talk_base::Message* msg) override;
     void OnStateChange(int state, int errorType, int errorCode);
 
@@ -64,6 +71,8 @@ private:
     buzz::XmppPump* m_pump = nullptr;
     std::unique_ptr<CXMPPLog> m_log;
     std::atomic<int> m_lastState{0};
+    std::mutex m_idsLock;
+    std::shared_ptr<buzz::StanzaIdSource> m_ids;  // the open session's, under m_idsLock
 };
 
 }  // namespace CHATLINK

@@ -377,6 +377,17 @@ const Jid& XmppClient::jid() const
     return m_d && m_d->m_engine ? m_d->m_engine->FullJid() : JID_EMPTY;
 }
 
+Jid XmppClient::OwnJid() const
+{
+    const Jid& bound = jid();
+    return bound.IsEmpty() ? m_settings.jid : bound;
+}
+
+std::shared_ptr<StanzaIdSource> XmppClient::IdSource() const
+{
+    return m_d && m_d->m_engine ? m_d->m_engine->IdSource() : nullptr;
+}
+
 std::string XmppClient::NextId()
 {
     return m_d && m_d->m_engine ? m_d->m_engine->NextId() : std::string();
@@ -403,6 +414,12 @@ void XmppClient::RemoveXmppTask(XmppStanzaHandler* handler)
 {
     if (m_d && m_d->m_engine)
         m_d->m_engine->RemoveStanzaHandler(handler);
+}
+
+void XmppClient::KeyXmppTask(XmppStanzaHandler* handler, const std::string& id)
+{
+    if (m_d && m_d->m_engine)
+        m_d->m_engine->KeyStanzaHandler(handler, id);
 }
 
 }  // namespace buzz

@@ -45,11 +45,15 @@ public:
     // XmppClientInterface.
     int GetState() const override;
     const Jid& jid() const override;
+    Jid OwnJid() const override;
     std::string NextId() override;
+    // Where NextId draws from, for other threads (null without an engine).
+    std::shared_ptr<StanzaIdSource> IdSource() const;
     int SendStanza(const XmlElement* stanza) override;
     int SendStanzaError(const XmlElement* original, int condition, const std::string& text) override;
     void AddXmppTask(XmppStanzaHandler* handler, int level) override;
     void RemoveXmppTask(XmppStanzaHandler* handler) override;
+    void KeyXmppTask(XmppStanzaHandler* handler, const std::string& id) override;
     XmppClientInterface* GetClient() override { return this; }
 
     sigslot::signal3<int, int, int> SignalStateChange;

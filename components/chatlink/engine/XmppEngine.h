@@ -6,8 +6,10 @@
 #include "components/chatlink/engine/Jid.h"
 #include "platform/talkbase/Sigslot.h"
 
+#include <atomic>
 #include <cstddef>
 #include <string>
+#include <utility>
 
 namespace buzz {
 
@@ -37,6 +39,20 @@ class XmppSessionHandler
 public:
     virtual ~XmppSessionHandler() = default;
     virtual void OnStateChange(int state, int error, int subcode) = 0;
+};
+
+// The stanza ids of one engine: its prefix followed by a counter. Any thread may take one, so
+// that a caller learns the id of what it hands to the XMPP thread without waiting for that thread.
+class StanzaIdSource
+{
+public:
+    explicit StanzaIdSource(std::string prefix) : m_prefix(std::move(prefix)) {}
+    std::string Next() { return m_prefix + std::to_string(m_next.fetch_add(1, std::memory_order_relaxed)); }
+    const std::string& prefix() const { return m_prefix; }
+
+private:
+    const std::string m_prefix;
+    std::atomic<unsigned> m_next{0};
 };
 
 class XmppStanzaHandler

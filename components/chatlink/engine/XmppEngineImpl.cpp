@@ -103,14 +103,16 @@ XmppEngineImpl::XmppEngineImpl(int loginTimeoutSeconds)
     : m_stanzaParseHandler(this), m_stanzaParser(&m_stanzaParseHandler)
 {
     m_loginTask.reset(new XmppLoginTask(this, loginTimeoutSeconds > 0 ? loginTimeoutSeconds : 20));
+    std::string prefix;
     for (int attempt = 0; attempt < 5; ++attempt) {
         unsigned char bytes[6];
         if (talk_base::CreateRandomData(bytes, sizeof(bytes))) {
             for (unsigned char b : bytes)
-                m_idPrefix.push_back(kIdAlphabet[b % 64]);
+                prefix.push_back(kIdAlphabet[b % 64]);
             break;
         }
     }
+    m_ids = std::make_shared<StanzaIdSource>(prefix);
 }
 
 XmppEngineImpl::~XmppEngineImpl() = default;
@@ -233,21 +235,90 @@ int XmppEngineImpl::AddStanzaHandler(XmppStanzaHandler* handler, int level)
         return XMPP_RETURN_BADSTATE;
     if (level < 0 || level >= HL_COUNT)
         return XMPP_RETURN_BADARGUMENT;
-    m_handlers[level].push_back(handler);
+    m_handlers[level].push_back({m_nextRegistration++, handler});
     return XMPP_RETURN_OK;
 }
 
 int XmppEngineImpl::RemoveStanzaHandler(XmppStanzaHandler* handler)
 {
     bool found = false;
+    const auto keyed = m_keysOf.find(handler);
+    if (keyed != m_keysOf.end()) {
+        for (const auto& key : keyed->second) {
+            auto list = m_keyed[key.first].find(key.second);
+            if (list == m_keyed[key.first].end())
+                continue;
+            auto& entries = list->second;
+            entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                         [handler](const Registration& r) { return r.handler == handler; }),
+                          entries.end());
+            if (entries.empty())
+                m_keyed[key.first].erase(list);
+        }
+        m_keysOf.erase(keyed);
+        found = true;
+    }
     for (auto& list : m_handlers) {
-        const auto end = std::remove(list.begin(), list.end(), handler);
+        const auto end = std::remove_if(list.begin(), list.end(),
+                                        [handler](const Registration& r) { return r.handler == handler; });
         if (end != list.end()) {
             found = true;
             list.erase(end, list.end());
         }
     }
     return found ? XMPP_RETURN_OK : XMPP_RETURN_BADARGUMENT;
+}
+
+void XmppEngineImpl::KeyStanzaHandler(XmppStanzaHandler* handler, const std::string& id)
+{
+    // Only the levels where the first taker ends the offer; the handler keeps its place.
+    for (int level = HL_SINGLE; level <= HL_ALL; ++level) {
+        auto& list = m_handlers[level];
+        for (size_t i = list.size(); i-- > 0;) {
+            if (list[i].handler != handler)
+                continue;
+            m_keyed[level][id].push_back(list[i]);
+            m_keysOf[handler].emplace_back(level, id);
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            break;  // registered once per level
+        }
+    }
+}
+
+bool XmppEngineImpl::OfferAtLevel(int level, const XmlElement* stanza, bool stopWhenTaken)
+{
+    // Lists are walked by position (general) or by registration number (keyed), read again at each
+    // step: handlers may add or remove handlers while they run.
+    const std::string* id = m_keyed[level].empty() ? nullptr : &stanza->Attr(QN_ID);
+    uint64_t lastKeyed = 0;
+    bool taken = false;
+    for (size_t i = 0;;) {
+        const Registration* keyed = nullptr;
+        if (id) {
+            const auto list = m_keyed[level].find(*id);
+            if (list != m_keyed[level].end()) {
+                for (const Registration& r : list->second) {
+                    if (r.sequence > lastKeyed && (!keyed || r.sequence < keyed->sequence))
+                        keyed = &r;
+                }
+            }
+        }
+        const std::vector<Registration>& general = m_handlers[level];
+        if (!keyed && i >= general.size())
+            return taken;
+        XmppStanzaHandler* handler;
+        if (keyed && (i >= general.size() || keyed->sequence < general[i].sequence)) {
+            lastKeyed = keyed->sequence;
+            handler = keyed->handler;
+        } else {
+            handler = general[i++].handler;
+        }
+        if (handler->HandleStanza(stanza)) {
+            taken = true;
+            if (stopWhenTaken)
+                return true;
+        }
+    }
 }
 
 void XmppEngineImpl::PrintStanza(const XmlElement* element, std::string* out)
@@ -304,7 +375,7 @@ int XmppEngineImpl::SendStanzaError(const XmlElement* stanza, int condition, con
 
 std::string XmppEngineImpl::NextId()
 {
-    return m_idPrefix + std::to_string(m_nextId++);
+    return m_ids->Next();
 }
 
 void XmppEngineImpl::InternalSendStreamHeader(const std::string& domain)
@@ -409,18 +480,12 @@ void XmppEngineImpl::IncomingStanza(const XmlElement* stanza)
         if (m_state != STATE_OPEN)
             return;
     }
-    // Lists are walked by position with their length read again at each step: handlers may add
-    // or remove handlers while they run.
-    for (size_t i = 0; i < m_handlers[HL_PEEK].size(); ++i)
-        m_handlers[HL_PEEK][i]->HandleStanza(stanza);
+    OfferAtLevel(HL_PEEK, stanza, false);
     for (int level = HL_SINGLE; level <= HL_ALL; ++level) {
-        for (size_t i = 0; i < m_handlers[level].size(); ++i) {
-            if (m_handlers[level][i]->HandleStanza(stanza))
-                return;
-        }
+        if (OfferAtLevel(level, stanza, true))
+            return;
     }
-    for (size_t i = 0; i < m_handlers[HL_BYPASS].size(); ++i)
-        m_handlers[HL_BYPASS][i]->HandleStanza(stanza);
+    OfferAtLevel(HL_BYPASS, stanza, false);
     if (stanza->Name() == QN_IQ) {
         const std::string& type = stanza->Attr(QN_TYPE);
         if (type != STR_ERROR && type != STR_RESULT)

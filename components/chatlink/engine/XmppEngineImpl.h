@@ -15,6 +15,8 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace buzz {
@@ -46,17 +48,21 @@ public:
     int Disconnect() override;
     int AddStanzaHandler(XmppStanzaHandler* handler, int level) override;
     int RemoveStanzaHandler(XmppStanzaHandler* handler) override;
+    // The handler takes only stanzas whose id is `id`: it is offered only those.
+    void KeyStanzaHandler(XmppStanzaHandler* handler, const std::string& id);
     int SendStanza(const XmlElement* stanza) override;
     int SendStanzaError(const XmlElement* stanza, int condition, const std::string& text) override;
     const Jid& FullJid() override { return m_boundJid; }
     std::string NextId() override;
+    // The source NextId draws from, for threads other than the engine's.
+    std::shared_ptr<StanzaIdSource> IdSource() const { return m_ids; }
 
     // Limits on incoming stanzas (bytes, nesting depth); only in state 1.
     int SetStanzaLimits(long maxBytes, int maxDepth);
 
     // The login task while it runs (the client posts the login time-out to it), else null.
     XmppLoginTask* login_task() { return m_loginTask.get(); }
-    const std::string& id_prefix() const { return m_idPrefix; }
+    const std::string& id_prefix() const { return m_ids->prefix(); }
     bool encrypted() const { return m_encrypted; }
 
     // Used by the login task.
@@ -104,8 +110,7 @@ private:
     std::string m_requestedResource;
     bool m_tlsNeeded = true;
     std::unique_ptr<XmppLoginTask> m_loginTask;
-    int m_nextId = 0;
-    std::string m_idPrefix;
+    std::shared_ptr<StanzaIdSource> m_ids;
     Jid m_boundJid;
     int m_state = STATE_START;
     bool m_encrypted = false;
@@ -115,7 +120,21 @@ private:
     bool m_resetRequested = false;
     XmppOutputHandler* m_outputHandler = nullptr;
     XmppSessionHandler* m_sessionHandler = nullptr;
-    std::vector<XmppStanzaHandler*> m_handlers[HL_COUNT];
+    // Handlers of each level in registration order, with their registration number. A handler
+    // keyed to a stanza id (KeyStanzaHandler) is kept apart by that id, so that a session with
+    // thousands of messages waiting for their acknowledgement does not offer every stanza to each
+    // of them; the offer still follows the registration order.
+    struct Registration
+    {
+        uint64_t sequence;
+        XmppStanzaHandler* handler;
+    };
+    std::vector<Registration> m_handlers[HL_COUNT];
+    std::unordered_map<std::string, std::vector<Registration>> m_keyed[HL_COUNT];
+    std::unordered_map<XmppStanzaHandler*, std::vector<std::pair<int, std::string>>> m_keysOf;
+    uint64_t m_nextRegistration = 1;
+    // Offers the stanza to the handlers of one level in registration order; true when one took it.
+    bool OfferAtLevel(int level, const XmlElement* stanza, bool stopWhenTaken);
     std::unique_ptr<SaslHandler> m_saslHandler;
     std::string m_output;
 };

@@ -37,6 +37,7 @@ XmppSocket::XmppSocket(bool tls, const std::string& caFile) : m_tls(tls)
 
 XmppSocket::~XmppSocket()
 {
+    // Close flushes what is still buffered in either open state before the connection goes.
     Close();
     delete m_socket;
 }
@@ -101,9 +102,11 @@ void XmppSocket::Flush()
 
 bool XmppSocket::Close()
 {
-    if (m_state != STATE_OPEN || !m_socket)
+    // A TLS connection closes the same way as a plain one: what the engine wrote last (the
+    // closing tag) goes out first, through the TLS layer.
+    if ((m_state != STATE_OPEN && m_state != STATE_TLS_OPEN) || !m_socket)
         return false;
-    Flush();  // what the engine wrote last (the closing tag) goes out first
+    Flush();
     if (m_socket->Close() != 0)
         return false;
     m_state = STATE_CLOSED;

@@ -98,7 +98,7 @@ bool XmppTask::MatchStanzaFrom(const XmlElement* stanza, const Jid& to)
         return true;
     if (!to.IsEmpty())
         return false;
-    const Jid& own = GetClient()->jid();
+    const Jid own = GetClient()->OwnJid();
     return from == Jid(std::string(), own.domain(), std::string()) || from == own.BareJid();
 }
 

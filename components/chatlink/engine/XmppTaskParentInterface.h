@@ -24,6 +24,17 @@ public:
     virtual int SendStanzaError(const XmlElement* original, int condition, const std::string& text) = 0;
     virtual void AddXmppTask(XmppStanzaHandler* handler, int level) = 0;
     virtual void RemoveXmppTask(XmppStanzaHandler* handler) = 0;
+    // Says that a registered task takes only stanzas whose id is `id`, so that it is offered only
+    // those (the offer's order stays the registration order).
+    virtual void KeyXmppTask(XmppStanzaHandler* handler, const std::string& id)
+    {
+        (void)handler;
+        (void)id;
+    }
+    // The address the server knows this session by: the bound JID, or the login's own JID while
+    // the stream has bound none (the simplified login never binds one). Tasks compare senders
+    // with it, so that an answer from the own domain counts as the server's.
+    virtual Jid OwnJid() const { return jid(); }
 };
 
 class XmppTaskParentInterface : public talk_base::Task

@@ -36,6 +36,8 @@ CChatOutTask::CChatOutTask(buzz::XmppClient* client, CMessageSendMessageParam* p
       m_stanza(std::move(parameters->m_messageElement)),
       m_addressee(parameters->m_to)
 {
+    // It takes nothing but stanzas with its message's id (HandleStanza).
+    GetClient()->KeyXmppTask(this, task_id());
     if (!m_stanza)
         return;
     if (!m_parameters->m_from.empty())
@@ -68,7 +70,7 @@ bool CChatOutTask::FromAddresseeOrServer(const buzz::XmlElement* stanza)
         return true;
     if (from.BareJid() == m_addressee.BareJid())
         return true;
-    const buzz::Jid& own = GetClient()->jid();
+    const buzz::Jid own = GetClient()->OwnJid();
     return from == buzz::Jid(std::string(), own.domain(), std::string()) || from.BareJid() == own.BareJid();
 }
 

@@ -9,6 +9,16 @@
 
 namespace MESSAGE {
 
+namespace {
+
+// A message without a type is of type normal (the XMPP default).
+std::string TypeOf(const buzz::XmlElement* stanza)
+{
+    return stanza->HasAttr(buzz::QN_TYPE) ? stanza->Attr(buzz::QN_TYPE) : std::string("normal");
+}
+
+}  // namespace
+
 CChatPushTask::CChatPushTask(buzz::XmppTaskParentInterface* parent)
     : buzz::ReceiveTask(parent, buzz::XmppEngine::HL_TYPE)
 {
@@ -38,7 +48,7 @@ bool CChatPushTask::WantsStanza(const buzz::XmlElement* stanza)
                      stanza->Str().c_str());
         return false;
     }
-    const std::string& type = stanza->Attr(buzz::QN_TYPE);
+    const std::string type = TypeOf(stanza);
     {
         std::lock_guard<std::mutex> guard(*m_typeListLock);
         if (std::find(m_typeList->begin(), m_typeList->end(), type) != m_typeList->end())
@@ -49,7 +59,7 @@ bool CChatPushTask::WantsStanza(const buzz::XmlElement* stanza)
 
 void CChatPushTask::ReceiveStanza(const buzz::XmlElement* stanza)
 {
-    if (stanza->Attr(buzz::QN_TYPE) == "normal")
+    if (TypeOf(stanza) == "normal")
         SignalReport(stanza);
     else
         SignalMessage(stanza);

@@ -112,8 +112,8 @@ void CFileTransManager::OnRegisterStateChange(int state, buzz::XmppClient* clien
         m_client = client;
         // The stream binds no resource: the account's JID is what the server names us by, and
         // what the peers and the stream host see as our address.
-        const buzz::Jid& bound = client->jid();
-        const buzz::Jid own = bound.IsEmpty() ? client->settings().jid.BareJid() : bound;
+        const buzz::Jid bound = client->jid();
+        const buzz::Jid own = bound.IsEmpty() ? client->OwnJid().BareJid() : bound;
         m_localJid = own.Str();
         m_domain = own.domain();
         CHATLINK_LOG(CHATLINK::LOG_INFO, "JidLocal = %s", m_localJid.c_str());

@@ -36,14 +36,9 @@ std::string NextStanzaId()
     CHATLINK::XmppThread* thread = zorv ? zorv->Thread() : nullptr;
     if (!thread)
         return std::string();
-    std::string id;
-    thread->Invoke([thread, &id] {
-        buzz::XmppPump* pump = thread->CurrentPump();
-        buzz::XmppClient* client = pump ? pump->client() : nullptr;
-        if (client)
-            id = client->NextId();
-    });
-    return id;
+    // Taken here, on the caller's thread: the caller learns the id at once and the XMPP thread
+    // goes on with its work (the two draw from one thread-safe counter).
+    return thread->NextStanzaId();
 }
 
 int CXMLCMessageSendMessageParam::Parse(CXML* input)

@@ -1,5 +1,7 @@
 // The operator program starts, prints its servers' ports, answers the XMPP stream header on the
-// printed port with the accounts' domain, and creates a session on its HTTP binding.
+// printed port with the accounts' domain, and creates a session on its HTTP binding; its demo
+// accounts, friends in the address book, see each other's presence, and its secretary contact
+// answers.
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +10,107 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtNetwork/QTcpSocket>
+
+namespace {
+
+const char kHeader[] =
+    "<?xml version='1.0'?><stream:stream to=\"mirel.test\" version=\"1.0\" "
+    "xmlns:stream=\"http://etherx.jabber.org/streams\" xmlns=\"jabber:client:simplified\">\r\n";
+
+// The operator program on a fresh data folder, until it has printed "ready".
+class Operator
+{
+public:
+    Operator()
+    {
+        if (!m_dir.isValid())
+            return;
+        m_process.start(mireltest::BinaryPath("bin/mirel-operator"), {"--data", m_dir.path()});
+        if (!m_process.waitForStarted())
+            return;
+        while (!m_out.contains("ready\n") && m_process.state() == QProcess::Running &&
+               m_process.waitForReadyRead(60000))
+            m_out += m_process.readAllStandardOutput();
+    }
+    ~Operator()
+    {
+        if (m_process.state() == QProcess::Running) {
+            m_process.terminate();
+            m_process.waitForFinished(10000);
+        }
+    }
+    bool Ready() const { return m_out.contains("ready\n"); }
+    quint16 Port(const char* server) const
+    {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QString::fromLatin1(server) + " 127\\.0\\.0\\.1:(\\d+)")
+                .match(QString::fromUtf8(m_out));
+        return m.hasMatch() ? static_cast<quint16>(m.captured(1).toUInt()) : 0;
+    }
+
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QByteArray m_out;
+};
+
+// A plain-text XMPP link logged in with PLAIN.
+class Link
+{
+public:
+    Link(quint16 port, const QByteArray& user, const QByteArray& password)
+    {
+        m_socket.connectToHost("127.0.0.1", port);
+        m_socket.waitForConnected(10000);
+        Send(kHeader);
+        ReadUntil("version=\"1.0\"");
+        Send("<auth xmlns='urn:ietf:params:xml:ns:xmpp-sasl' mechanism='PLAIN'>" +
+             (QByteArray(1, '\0') + user + QByteArray(1, '\0') + password).toBase64() + "</auth>");
+        m_loggedIn = ReadUntil("<success").contains("<success");
+    }
+    bool LoggedIn() const { return m_loggedIn; }
+    void Send(const QByteArray& text)
+    {
+        m_socket.write(text);
+        m_socket.flush();
+    }
+    // Waits up to 10 s for the text; all that arrived so far.
+    QByteArray ReadUntil(const QByteArray& part)
+    {
+        while (!m_in.contains(part) && m_socket.waitForReadyRead(10000))
+            m_in += m_socket.readAll();
+        return m_in;
+    }
+
+private:
+    QTcpSocket m_socket;
+    QByteArray m_in;
+    bool m_loggedIn = false;
+};
+
+}  // namespace
+
+TEST(MirelOperator, DemoAccountsSeeEachOthersPresenceAndTheSecretaryAnswers)
+{
+    Operator op;
+    ASSERT_TRUE(op.Ready()) << op.m_out.constData();
+    Link alice(op.Port("xmpp"), "alice", "alice-password");
+    ASSERT_TRUE(alice.LoggedIn());
+    alice.Send("<presence><show>online</show></presence>");
+    Link bob(op.Port("xmpp"), "bob", "bob-password");
+    ASSERT_TRUE(bob.LoggedIn());
+    bob.Send("<presence><show>busy</show></presence>");
+    EXPECT_TRUE(
+        alice.ReadUntil("</presence>").contains("<presence from=\"bob@mirel.test\"><show>busy</show>"));
+    EXPECT_TRUE(
+        bob.ReadUntil("</presence>").contains("<presence from=\"alice@mirel.test\"><show>online</show>"));
+
+    alice.Send("<message type='chat' id='s1' to='10000@mirel.test'><body>hi</body></message>");
+    const QByteArray answer = alice.ReadUntil("</body></message>");
+    EXPECT_TRUE(answer.contains("<a xmlns=\"urn:xmpp:sm:2\" id=\"s1\" from=\"10000@mirel.test\""))
+        << answer.constData();
+    EXPECT_TRUE(answer.contains("from=\"10000@mirel.test\" to=\"alice@mirel.test\"><body>"))
+        << answer.constData();
+}
 
 TEST(MirelOperator, StartsAndAnswersOnItsPrintedPort)
 {

@@ -3,7 +3,7 @@
 #include "platform/httpkit/HttpConnection.h"
 
 #include "operator/auth/HttpPeerServer.h"
-#include "operator/common/TestCertificate.h"
+#include "operator/common/LocalCertificate.h"
 #include "tests/peers/ProxyPeer.h"
 
 #include <gtest/gtest.h>
@@ -163,7 +163,7 @@ TEST(HttpConnection, LocalAndNetworkFailuresAreNegative)
 TEST(HttpConnection, VerifiesTlsPeersAgainstTheSystemStoreOrTheConfiguredCa)
 {
     QTemporaryDir certificateDir;
-    mirelpeers::TestCertificate certificates;
+    mirelpeers::LocalCertificate certificates;
     ASSERT_TRUE(certificates.Make(certificateDir.path(), {QStringLiteral("localhost")}));
     HttpPeerServer server;
     ASSERT_TRUE(server.Start(&Scripted, certificates.CertFile(), certificates.KeyFile()));

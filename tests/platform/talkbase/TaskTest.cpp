@@ -201,3 +201,38 @@ TEST_F(TaskTest, ErrorAnswerEndsTheTaskAndRunnerDeletesLeftoversOnDestruction)
     }
     EXPECT_EQ(log.back(), "w:deleted");
 }
+
+TEST_F(TaskTest, ManyWaitingTasksOnlyTheWokenAndTheDueStepInCreationOrder)
+{
+    TestRunner runner;
+    std::vector<int> start[4] = {
+        {Task::STATE_RESPONSE}, {Task::STATE_RESPONSE}, {Task::STATE_RESPONSE}, {Task::STATE_RESPONSE}};
+    std::vector<int> response[4] = {{}, {Task::STATE_BLOCKED, Task::STATE_DONE}, {}, {}};
+    ScriptTask* tasks[4];
+    for (int i = 0; i < 4; ++i) {
+        tasks[i] = new ScriptTask(&runner, "t" + std::to_string(i), &start[i], &response[i], &log);
+        tasks[i]->set_timeout_seconds(10 + i);
+    }
+    // Started last to first, stepped first to last.
+    for (int i = 3; i >= 0; --i)
+        tasks[i]->Start();
+    runner.Run();
+    EXPECT_EQ(log, (std::vector<std::string>{"t0:start", "t0:response", "t1:start", "t1:response", "t2:start",
+                                             "t2:response", "t3:start", "t3:response"}));
+    EXPECT_EQ(runner.next_task_timeout(), clock.TimeMs() + 10000);
+
+    // Woken: only t1 steps, and ends; the earliest deadline stays t0's.
+    log.clear();
+    tasks[1]->Wake();
+    runner.Run();
+    EXPECT_EQ(log, (std::vector<std::string>{"t1:response", "t1:deleted"}));
+    EXPECT_EQ(runner.next_task_timeout(), clock.TimeMs() + 10000);
+
+    // t0 and t2 are due: they time out in creation order; t3 waits.
+    log.clear();
+    clock.AdvanceTimeMs(12000);
+    runner.Run();
+    EXPECT_EQ(log, (std::vector<std::string>{"t0:OnTimeout", "t0:SignalTimeout", "t2:OnTimeout",
+                                             "t2:SignalTimeout", "t0:deleted", "t2:deleted"}));
+    EXPECT_EQ(runner.next_task_timeout(), clock.TimeMs() + 1000);
+}

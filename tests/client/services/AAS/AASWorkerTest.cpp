@@ -21,7 +21,7 @@
 #include "operator/auth/AuthServer.h"
 #include "operator/auth/HttpPeerServer.h"
 #include "operator/auth/MailSoapService.h"
-#include "operator/common/TestCertificate.h"
+#include "operator/common/LocalCertificate.h"
 #include "tests/client/core/ConfigFixture.h"
 #include "tests/common/OperatorProcess.h"
 #include "tests/common/TestSupport.h"
@@ -405,7 +405,7 @@ TEST_F(AASWorkerTest, ProxyTestIsTrueOnlyFor200ThroughTheRealProxy)
 TEST_F(AASWorkerTest, TlsIsVerifiedAgainstTheConfiguredCaAndNeverFallsBackToPlain)
 {
     QTemporaryDir certificateDir;
-    mirelpeers::TestCertificate certificates;
+    mirelpeers::LocalCertificate certificates;
     ASSERT_TRUE(certificates.Make(certificateDir.path(), {QStringLiteral("localhost")}));
     StartService(nullptr, certificates.CertFile(), certificates.KeyFile());
     ASSERT_TRUE(server.BaseUrl().startsWith(QStringLiteral("https://")));

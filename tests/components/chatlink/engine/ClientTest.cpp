@@ -10,7 +10,7 @@
 #include "components/chatlink/engine/XmppEngineImpl.h"
 #include "components/chatlink/engine/XmppPump.h"
 #include "components/chatlink/engine/XmppSocket.h"
-#include "operator/common/TestCertificate.h"
+#include "operator/common/LocalCertificate.h"
 #include "operator/xmpp/XmppServer.h"
 #include "platform/talkbase/Socket.h"
 #include "platform/talkbase/SocketServer.h"
@@ -156,7 +156,7 @@ protected:
     bool ServerSaw(const std::function<bool(const XmppReceived&)>& pred) { return server.Find(pred); }
 
     QTemporaryDir dir;
-    mirelpeers::TestCertificate cert;
+    mirelpeers::LocalCertificate cert;
     mirelpeers::XmppServer server;
 };
 
@@ -197,10 +197,33 @@ TEST_F(XmppClientPeer, LoginWalkOverVerifiedTls)
     EXPECT_TRUE(PumpUntil([&] { return server.OnlineAccounts().isEmpty(); }));
 }
 
+TEST_F(XmppClientPeer, WhatWasWrittenLastLeavesATlsConnectionBeforeItEnds)
+{
+    auto alice = LogIn("alice@mirel.test", "token-alice");
+    ASSERT_TRUE(alice->WaitFor(3));
+    ASSERT_TRUE(alice->client()->engine()->encrypted());
+    alice->pump->DoDisconnect();
+    EXPECT_TRUE(server.Expect(
+        [](const XmppReceived& r) { return r.account == "alice@mirel.test" && r.name == "/stream:stream"; },
+        20000));
+
+    // A client that goes away with a stanza still buffered sends it first.
+    auto bob = LogIn("bob@mirel.test", "token-bob");
+    ASSERT_TRUE(bob->WaitFor(3));
+    XmlElement message(QN_MESSAGE);
+    message.AddAttr(QN_TO, "alice@mirel.test");
+    message.AddAttr(QN_ID, "last-words");
+    ASSERT_EQ(bob->client()->SendStanza(&message), XMPP_RETURN_OK);
+    bob.reset();
+    EXPECT_TRUE(server.Expect(
+        [](const XmppReceived& r) { return r.account == "bob@mirel.test" && r.Attr("id") == "last-words"; },
+        20000));
+}
+
 TEST_F(XmppClientPeer, UnknownCaIsRefused)
 {
     QTemporaryDir other;
-    mirelpeers::TestCertificate stranger;
+    mirelpeers::LocalCertificate stranger;
     ASSERT_TRUE(stranger.Make(other.path(), {"mirel.test"}));
     auto alice = std::unique_ptr<Login>(
         new Login("alice@mirel.test", "token-alice", server.Port(), true, stranger.CaFile().toStdString()));

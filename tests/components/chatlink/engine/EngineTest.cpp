@@ -322,6 +322,30 @@ TEST_F(Engine, DispatchByLevel)
     EXPECT_EQ(engine->RemoveStanzaHandler(&single), 1);
 }
 
+TEST_F(Engine, HandlersKeyedToAnIdKeepTheirPlaceInTheOffer)
+{
+    Open();
+    // In registration order: a keyed taker, a general looker, a keyed taker of another id, and a
+    // general taker.
+    Recorder keyedFirst(true), looker(false), keyedLater(true), takesAll(true);
+    engine->AddStanzaHandler(&keyedFirst, XmppEngine::HL_SINGLE);
+    engine->AddStanzaHandler(&looker, XmppEngine::HL_SINGLE);
+    engine->AddStanzaHandler(&keyedLater, XmppEngine::HL_SINGLE);
+    engine->AddStanzaHandler(&takesAll, XmppEngine::HL_SINGLE);
+    engine->KeyStanzaHandler(&keyedFirst, "a1");
+    engine->KeyStanzaHandler(&keyedLater, "b1");
+    Feed("<message id='a1'/><message id='b1'/><message id='c1'/>");
+    EXPECT_EQ(keyedFirst.seen, std::vector<std::string>{"a1"});
+    EXPECT_EQ(looker.seen, (std::vector<std::string>{"b1", "c1"}));
+    EXPECT_EQ(keyedLater.seen, std::vector<std::string>{"b1"});
+    EXPECT_EQ(takesAll.seen, std::vector<std::string>{"c1"});
+    // Removed, a keyed handler is offered nothing more.
+    EXPECT_EQ(engine->RemoveStanzaHandler(&keyedFirst), 0);
+    Feed("<message id='a1'/>");
+    EXPECT_EQ(keyedFirst.seen.size(), 1u);
+    EXPECT_EQ(takesAll.seen, (std::vector<std::string>{"c1", "a1"}));
+}
+
 TEST_F(Engine, UnhandledGetIsAnsweredFeatureNotImplemented)
 {
     Open();

@@ -1,15 +1,19 @@
 // The message service end to end: the main program's codecs write the commands and read the
 // notifications; the commands go through the host to chatlink's services in this process (on the
 // kit's fake clock), to the operator's XMPP server and on to a second chatlink in a process of its
-// own, and back. Sending with its three results (acknowledged, error, time-out), receiving messages
-// and receipts, the stanzas nobody takes, the type list, and messages kept for an account that was
-// away.
+// own, and back, over TLS as the operator's server speaks it. Sending with its three results
+// (acknowledged by the addressee or by the server, error, time-out), receiving messages and receipts,
+// the stanzas nobody takes, the type list, messages kept for an account that was away, and the
+// secretary contact's answers.
 #include "client/api/MessageData.h"
 #include "components/chatlink/core/ServiceIds.h"
 #include "components/chatlink/message/Message.h"
 #include "components/chatlink/message/MessageEntry.h"
+#include "operator/common/LocalCertificate.h"
+#include "operator/xmpp/SecretaryModule.h"
 #include "operator/xmpp/XmlNode.h"
 #include "operator/xmpp/XmppServer.h"
+#include "platform/talkbase/SslAdapter.h"
 #include "tests/components/chatlink/remote/LocalChatlink.h"
 #include "tests/components/chatlink/remote/RemoteChatlink.h"
 #include "tests/platform/talkbase/FakeClock.h"
@@ -18,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QString>
+#include <QtCore/QTemporaryDir>
 
 #include <string>
 #include <vector>
@@ -32,6 +37,8 @@ namespace {
 const char kAlice[] = "alice@mirel.test";
 const char kBob[] = "bob@mirel.test";
 const char kCarol[] = "carol@mirel.test";  // an account whose messages the server swallows
+const char kDave[] = "dave@mirel.test";    // an account whose messages the server acknowledges itself
+const char kTls[] = "<use-tls>1</use-tls>";
 
 std::string Encode312(const MessageSendMsgRequest& request)
 {
@@ -54,16 +61,42 @@ MessageSendMsgRequest ChatTo(const char* to, const QString& body, const QString&
 class MessagePeerTest : public ::testing::Test
 {
 protected:
+    // One certificate for the suite: the server's, and its CA trusted by the chatlinks of both
+    // processes.
+    static void SetUpTestSuite()
+    {
+        s_dir = new QTemporaryDir;
+        s_cert = new mirelpeers::LocalCertificate;
+        s_certMade = s_dir->isValid() && s_cert->Make(s_dir->path(), {"mirel.test"});
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_cert;
+        delete s_dir;
+    }
+
     void SetUp() override
     {
+        ASSERT_TRUE(s_certMade) << "openssl could not make the test certificate";
+        talk_base::SSLAdapter::SetDefaultCAFile(s_cert->CaFile().toStdString());
         talk_base::SetClockForTesting(&clock);
-        ASSERT_TRUE(server.Start(mirelpeers::XmppServerOptions()));
+        mirelpeers::XmppServerOptions options;
+        options.certFile = s_cert->CertFile();
+        options.keyFile = s_cert->KeyFile();
+        options.starttls = QStringLiteral("required");
+        ASSERT_TRUE(server.Start(options));
         server.AddAccount({kAlice, "", "token-alice"});
         server.AddAccount({kBob, "", "token-bob"});
         server.AddAccount({kCarol, "", "token-carol"});
-        server.SetHook([](mirelpeers::XmppLink*, const mirelpeers::XmlNode& element) {
-            return element.LocalName() == QLatin1String("message") &&
-                   element.Attr(QStringLiteral("to")).startsWith(QLatin1String(kCarol));
+        server.AddAccount({kDave, "", "token-dave"});
+        server.SetHook([](mirelpeers::XmppLink* link, const mirelpeers::XmlNode& element) {
+            if (element.LocalName() != QLatin1String("message"))
+                return false;
+            const QString to = element.Attr(QStringLiteral("to"));
+            if (to.startsWith(QLatin1String(kDave)))
+                link->Send("<a xmlns=\"urn:xmpp:sm:2\" id=\"" + element.Attr(QStringLiteral("id")).toUtf8() +
+                           "\" from=\"mirel.test\" to=\"alice@mirel.test/pc\"/>");
+            return to.startsWith(QLatin1String(kCarol)) || to.startsWith(QLatin1String(kDave));
         });
         ASSERT_TRUE(local.Start());
     }
@@ -73,13 +106,14 @@ protected:
         remote.Stop();
         server.Stop();
         talk_base::SetClockForTesting(nullptr);
+        talk_base::SSLAdapter::SetDefaultCAFile(std::string());
     }
 
     void LoginLocal(const std::string& extra = std::string())
     {
         ASSERT_EQ(local.Command(CHATLINK::kRegisterId, 101,
                                 mireltest::RegisterDocument("alice@mirel.test/pc", "token-alice",
-                                                            server.Port(), extra)),
+                                                            server.Port(), kTls + extra)),
                   0);
         LocalNote note;
         ASSERT_TRUE(local.Next(CHATLINK::kRegisterId, 4096, &note));
@@ -92,11 +126,12 @@ protected:
     }
     void LoginRemote()
     {
+        remote.SetCaFile(s_cert->CaFile());
         ASSERT_TRUE(remote.Start()) << remote.Errors().toStdString();
-        ASSERT_EQ(
-            remote.Command("reg", 101,
-                           mireltest::RegisterDocument("bob@mirel.test/pc", "token-bob", server.Port())),
-            0);
+        ASSERT_EQ(remote.Command(
+                      "reg", 101,
+                      mireltest::RegisterDocument("bob@mirel.test/pc", "token-bob", server.Port(), kTls)),
+                  0);
         RemoteNote note;
         ASSERT_TRUE(remote.Next("reg", 4096, &note));
         ASSERT_EQ(ChildText(note.document, "error-code"), "0") << note.document;
@@ -137,6 +172,10 @@ protected:
     mirelpeers::XmppServer server;
     mireltest::LocalChatlink local;
     mireltest::RemoteChatlink remote;
+
+    static inline QTemporaryDir* s_dir = nullptr;
+    static inline mirelpeers::LocalCertificate* s_cert = nullptr;
+    static inline bool s_certMade = false;
 };
 
 TEST_F(MessagePeerTest, CommandsBeforeLogin)
@@ -278,6 +317,13 @@ TEST_F(MessagePeerTest, IncomingMessagesReceiptsAndUnknownStanzas)
     Inject("<message type=\"normal\" from=\"bob@mirel.test/pc\" id=\"r2\"/>");
     ASSERT_TRUE(LocalMessageNote(4107, &note));
     EXPECT_EQ(mireltest::Flat(note.document), "<im><from>bob@mirel.test/pc</from><id/><report/></im>");
+    // A message without a type is of type normal: its receipt is one like the others.
+    Inject(
+        "<message from=\"bob@mirel.test/pc\" id=\"r3\"><received xmlns=\"urn:xmpp:receipts\" "
+        "id=\"m1\"/></message>");
+    ASSERT_TRUE(LocalMessageNote(4107, &note));
+    EXPECT_EQ(mireltest::Flat(note.document),
+              "<im><from>bob@mirel.test/pc</from><id>m1</id><report>received</report></im>");
 
     // Error messages that no sent message waits for.
     Inject(
@@ -341,6 +387,59 @@ TEST_F(MessagePeerTest, ErrorAnswerAndTimeOutOnlyFromTheAddresseeOrTheServer)
     ASSERT_TRUE(LocalMessageNote(4111, &note, [this] { clock.AdvanceTimeMs(500); }));
     EXPECT_EQ(mireltest::Flat(note.document),
               "<im><from>carol@mirel.test</from><id>" + id + "</id><error-code>1003</error-code></im>");
+}
+
+TEST_F(MessagePeerTest, AnAcknowledgementFromTheServersDomainCounts)
+{
+    // The stream binds no JID of its own; the server is still known by the login's domain.
+    LoginLocal();
+    const std::string id = Send(ChatTo(kDave, "to the server"));
+    LocalNote note;
+    ASSERT_TRUE(LocalMessageNote(4111, &note));
+    EXPECT_EQ(mireltest::Flat(note.document),
+              "<im><from>mirel.test</from><id>" + id + "</id><error-code>0</error-code></im>");
+    EXPECT_FALSE(local.Pending([](const LocalNote& n) { return n.id == 4100; }));
+}
+
+TEST_F(MessagePeerTest, TheSecretaryAcknowledgesAndAnswers)
+{
+    LoginLocal();
+    mirelpeers::SecretaryOptions texts;
+    texts.help = QStringLiteral("帮助");
+    server.AddModule(std::make_shared<mirelpeers::SecretaryModule>(texts));
+    const struct
+    {
+        const char* to;  // the program writes the secretary's id alone for its help request
+        const char* type;
+        const char* report;
+        QString answer;
+    } cases[] = {
+        {"10000@mirel.test", "chat", "all", texts.reply},
+        {"10000", "im-usage", "", texts.help},
+    };
+    for (const auto& c : cases) {
+        MessageSendMsgRequest request = ChatTo(c.to, QStringLiteral("你好"), QString::fromLatin1(c.report));
+        request.m_strType = QString::fromLatin1(c.type);
+        const std::string id = Send(request);
+        LocalNote note;
+        ASSERT_TRUE(LocalMessageNote(4111, &note)) << c.type;
+        EXPECT_EQ(ChildText(note.document, "from"), c.to);
+        EXPECT_EQ(ChildText(note.document, "id"), id);
+        EXPECT_EQ(ChildText(note.document, "error-code"), "0");
+        if (*c.report) {
+            ASSERT_TRUE(LocalMessageNote(4107, &note));
+            EXPECT_EQ(ChildText(note.document, "id"), id);
+            EXPECT_EQ(ChildText(note.document, "report"), "received");
+        }
+        ASSERT_TRUE(LocalMessageNote(4106, &note)) << c.type;
+        CXML doc(note.document.c_str());
+        MessageRecvdMessage answer;
+        ASSERT_TRUE(answer.parser(&doc));
+        EXPECT_EQ(answer.m_strFrom, "10000@mirel.test");
+        EXPECT_EQ(answer.m_strType, "chat");
+        EXPECT_EQ(answer.m_strBody, c.answer);
+    }
+    EXPECT_FALSE(local.Pending([](const LocalNote& n) { return n.id == 4100 || n.id == 4099; }));
 }
 
 TEST_F(MessagePeerTest, WithoutAckTimeOutNoAckAttributeAndNoTimeOut)

@@ -2,8 +2,9 @@
 // the notifications; the commands go through the host to chatlink's services in this process (on
 // the kit's fake clock), to the operator's XMPP server and to a second chatlink in a process of its
 // own. The five commands and their stanzas, the subscription flow with its result notifications,
-// the failures of a friend operation (error answers, time-out, answers from someone else) and the
-// incoming presences the service leaves alone.
+// the failures of a friend operation (error answers, time-out, answers from someone else), the
+// presence of friends of the address book as the server passes it on (online, busy, invisible,
+// gone), and the incoming presences the service leaves alone.
 #include "client/api/PresenceData.h"
 #include "components/chatlink/core/ServiceIds.h"
 #include "operator/xmpp/PresenceModule.h"
@@ -30,6 +31,7 @@ namespace {
 const char kAlice[] = "alice@mirel.test";
 const char kBob[] = "bob@mirel.test";
 const char kCarol[] = "carol@mirel.test";  // answers as the request's reason says (see SetUp)
+const char kDave[] = "dave@mirel.test";    // alice's friend in the address book
 
 // The command document of the codec, with the friend operation's opaque text.
 std::string PresenceCommand(const PresenceInfo& info, const std::string& appExtend = std::string())
@@ -66,7 +68,12 @@ protected:
         server.AddAccount({kAlice, "", "token-alice"});
         server.AddAccount({kBob, "", "token-bob"});
         server.AddAccount({kCarol, "", "token-carol"});
-        server.AddModule(std::make_shared<mirelpeers::PresenceModule>());
+        server.AddAccount({kDave, "", "token-dave"});
+        auto presence = std::make_shared<mirelpeers::PresenceModule>();
+        presence->SetFriendshipSource([](const QString& account, const QString& contact) {
+            return (account == kAlice && contact == kDave) || (account == kDave && contact == kAlice);
+        });
+        server.AddModule(presence);
         server.SetHook([](mirelpeers::XmppLink* link, const mirelpeers::XmlNode& element) {
             if (element.LocalName() != QLatin1String("presence") ||
                 !element.Attr(QStringLiteral("to")).startsWith(QLatin1String(kCarol)))
@@ -107,17 +114,15 @@ protected:
         ASSERT_TRUE(local.Next(CHATLINK::kRegisterId, 4096, &note));
         ASSERT_EQ(ChildText(note.document, "error-code"), "0") << note.document;
     }
-    void LoginRemote()
+    void LoginRemote(mireltest::RemoteChatlink& chatlink, const char* jid, const char* token)
     {
-        ASSERT_TRUE(remote.Start()) << remote.Errors().toStdString();
-        ASSERT_EQ(
-            remote.Command("reg", 101,
-                           mireltest::RegisterDocument("bob@mirel.test/pc", "token-bob", server.Port())),
-            0);
+        ASSERT_TRUE(chatlink.Start()) << chatlink.Errors().toStdString();
+        ASSERT_EQ(chatlink.Command("reg", 101, mireltest::RegisterDocument(jid, token, server.Port())), 0);
         RemoteNote note;
-        ASSERT_TRUE(remote.Next("reg", 4096, &note));
+        ASSERT_TRUE(chatlink.Next("reg", 4096, &note));
         ASSERT_EQ(ChildText(note.document, "error-code"), "0") << note.document;
     }
+    void LoginRemote() { LoginRemote(remote, "bob@mirel.test/pc", "token-bob"); }
     int Command(int id, const std::string& document, std::string* answer = nullptr)
     {
         return local.Command(CHATLINK::kPresenceId, id, document, answer);
@@ -314,6 +319,60 @@ TEST_F(PresencePeerTest, FailuresOfAFriendOperation)
     EXPECT_EQ(
         LocalNoteOf(4102, [this] { clock.AdvanceTimeMs(500); }),
         "<ps><from>carol@mirel.test</from><error-code>1003</error-code><app-extend>ext-9</app-extend></ps>");
+}
+
+TEST_F(PresencePeerTest, FriendsOfTheAddressBookSeeEachOthersPresence)
+{
+    const auto show = [](const char* word) {
+        PresenceInfo info;
+        info.m_strShow = QString::fromLatin1(word);
+        return PresenceCommand(info);
+    };
+    const auto bobHeardNothing = [](mireltest::RemoteChatlink& bob) {
+        bob.Pump(100);
+        return !bob.Next("ps", 4096, nullptr, 0) && !bob.Next("ps", 4097, nullptr, 0);
+    };
+    LoginLocal();
+    ASSERT_EQ(Command(201, show("online")), 0);
+    // bob is nobody's friend: he hears nothing of alice or dave.
+    mireltest::RemoteChatlink bob;
+    LoginRemote(bob, "bob@mirel.test/pc", "token-bob");
+    ASSERT_EQ(bob.Command("ps", 201, show("online")), 0);
+
+    // dave's first presence reaches alice, and brings him hers.
+    LoginRemote(remote, "dave@mirel.test/pc", "token-dave");
+    ASSERT_EQ(remote.Command("ps", 201, show("online")), 0);
+    LocalNote note;
+    ASSERT_TRUE(local.Next(CHATLINK::kPresenceId, 4096, &note));
+    EXPECT_EQ(ChildText(note.document, "from"), kDave);
+    EXPECT_EQ(Read(note.document)->m_strShow, "online");
+    RemoteNote hers;
+    ASSERT_TRUE(remote.Next("ps", 4096, &hers));
+    EXPECT_EQ(ChildText(hers.document, "from"), kAlice);
+    EXPECT_EQ(Read(hers.document)->m_strShow, "online");
+
+    // His changes; invisible shows as unavailable (the program reads it as offline).
+    const struct
+    {
+        const char* show;
+        int notification;
+    } changes[] = {{"busy", 4096}, {"invisible", 4097}, {"online", 4096}};
+    for (const auto& c : changes) {
+        ASSERT_EQ(remote.Command("ps", 201, show(c.show)), 0);
+        ASSERT_TRUE(local.Next(CHATLINK::kPresenceId, c.notification, &note)) << c.show;
+        if (c.notification == 4097)
+            EXPECT_EQ(Flat(note.document), "<ps><from>dave@mirel.test</from></ps>");
+        else
+            EXPECT_EQ(Read(note.document)->m_strShow, c.show) << note.document;
+    }
+    EXPECT_TRUE(bobHeardNothing(bob));
+
+    // His link ends without a word: alice sees him go.
+    ASSERT_TRUE(server.DropLink(kDave));
+    ASSERT_TRUE(local.Next(CHATLINK::kPresenceId, 4097, &note));
+    EXPECT_EQ(Flat(note.document), "<ps><from>dave@mirel.test</from></ps>");
+    EXPECT_TRUE(bobHeardNothing(bob));
+    bob.Stop();
 }
 
 TEST_F(PresencePeerTest, IncomingPresencesTheServiceLeavesAlone)

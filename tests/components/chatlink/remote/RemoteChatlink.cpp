@@ -41,6 +41,12 @@ bool RemoteChatlink::Start(bool brief, long long fileSizeLimit)
 {
     m_process.reset(new QProcess);
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
+    if (!m_caFile.isEmpty()) {
+        // The TLS layer takes its default trust from here (OpenSSL's default verify paths).
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("SSL_CERT_FILE"), m_caFile);
+        m_process->setProcessEnvironment(environment);
+    }
     QStringList args;
     if (brief)
         args << QStringLiteral("--brief");
@@ -79,10 +85,12 @@ bool RemoteChatlink::ReadLines(int timeoutMs)
     if (!m_process->bytesAvailable() && !m_process->waitForReadyRead(timeoutMs < 0 ? 0 : timeoutMs))
         return false;
     m_buffer += m_process->readAllStandardOutput();
+    // The whole lines of the buffer, cut off once at the end (a burst of notifications is many).
+    int start = 0;
     int end;
-    while ((end = m_buffer.indexOf('\n')) >= 0) {
-        const QByteArray line = m_buffer.left(end);
-        m_buffer.remove(0, end + 1);
+    while ((end = m_buffer.indexOf('\n', start)) >= 0) {
+        const QByteArray line = m_buffer.mid(start, end - start);
+        start = end + 1;
         const QList<QByteArray> f = line.split(' ');
         if (line == "READY") {
             m_ready = true;
@@ -98,6 +106,7 @@ bool RemoteChatlink::ReadLines(int timeoutMs)
             m_notes.push_back(std::move(note));
         }
     }
+    m_buffer.remove(0, start);
     return true;
 }
 

@@ -31,6 +31,9 @@ public:
     // Starts the program (bin/chatlink_remote); brief: notifications without their documents;
     // a file-size limit of 0 or more makes every file it writes stop at that many bytes.
     bool Start(bool brief = false, long long fileSizeLimit = -1);
+    // A CA file (PEM) that the process trusts for TLS in place of the system's store (set before
+    // Start; empty: the system's store).
+    void SetCaFile(const QString& path) { m_caFile = path; }
     void Stop();
 
     // Runs a command; -1000 when the program does not answer.
@@ -55,6 +58,7 @@ private:
     bool ReadLines(int timeoutMs);
 
     std::unique_ptr<QProcess> m_process;
+    QString m_caFile;
     QByteArray m_buffer;
     std::deque<RemoteNote> m_notes;
     std::deque<std::pair<int, std::string>> m_results;

@@ -1,4 +1,4 @@
-#include "operator/common/TestCertificate.h"
+#include "operator/common/LocalCertificate.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
@@ -19,7 +19,7 @@ bool RunOpenssl(const QStringList& args, const QString& dir)
 
 }  // namespace
 
-bool TestCertificate::Make(const QString& dir, const QStringList& hostNames)
+bool LocalCertificate::Make(const QString& dir, const QStringList& hostNames)
 {
     m_dir = dir;
     QStringList names;

@@ -1,5 +1,6 @@
-// A private CA and a server certificate signed by it, made with the openssl program for one test
-// run (or one operator data folder): ca.pem, server.pem (with the chain), server.key.
+// A private CA and a server certificate signed by it, made with the openssl program for loopback
+// servers: the local operator keeps one in its data folder, a test run makes one of its own. The
+// files: ca.pem, server.pem (with the chain), server.key.
 #pragma once
 
 #include <QtCore/QString>
@@ -7,7 +8,7 @@
 
 namespace mirelpeers {
 
-class TestCertificate
+class LocalCertificate
 {
 public:
     // Makes the files in dir for the host names (DNS names; 127.0.0.1 is always added as an

@@ -1,0 +1,139 @@
+#include "operator/common/OperatorData.h"
+
+#include "operator/common/LocalCertificate.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QSaveFile>
+
+namespace mirelpeers {
+
+namespace {
+
+// The demo accounts a new data folder starts with; scripts/run prints them to log in with.
+const char kDefaultAccounts[] = R"({
+  "domain": "mirel.test",
+  "accounts": [
+    {"jid": "alice@mirel.test", "password": "alice-password", "token": "alice-token",
+     "displayName": "Alice", "mobile": "+8613800000001", "unread": 2,
+     "addressBook": [{"name": "Bob Mobile", "mobile": "+8613800000002"},
+                     {"name": "Carol", "mobile": "+8613800000003", "email": "carol@mirel.test"}]},
+    {"jid": "bob@mirel.test", "password": "bob-password", "token": "bob-token",
+     "displayName": "Bob", "mobile": "+8613800000002"}
+  ],
+  "treeGroups": [
+    {"groupid": "100", "grouprelationid": "r100", "groupname": "Mirel Test", "ownerid": "alice",
+     "orgname": "Mirel Test Org", "members": [{"id": "alice", "affiliation": "OWNER", "nick": "Alice"},
+                                              {"id": "bob", "affiliation": "MEMBER", "nick": "Bob"}]},
+    {"groupid": "101", "grouprelationid": "r101", "groupname": "Development", "ownerid": "alice",
+     "orgname": "Mirel Test Org", "fatherid": "100",
+     "members": [{"id": "alice", "affiliation": "OWNER", "nick": "Alice"},
+                 {"id": "bob", "affiliation": "ADMIN", "nick": "Bob"}]}
+  ],
+  "sections": [{"prefix": "138", "province": "北京", "city": "北京"},
+               {"prefix": "139", "province": "广东", "city": "深圳"}]
+}
+)";
+
+bool WriteDefaultAccounts(const QString& path, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        file.write(kDefaultAccounts) != static_cast<qint64>(sizeof(kDefaultAccounts) - 1) || !file.commit()) {
+        *error = QStringLiteral("cannot write ") + path;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+QList<OperatorAccount> AccountsOf(const QJsonObject& config)
+{
+    QList<OperatorAccount> accounts;
+    for (const QJsonValue& value : config.value(QStringLiteral("accounts")).toArray()) {
+        OperatorAccount account;
+        account.entry = value.toObject();
+        account.jid = account.entry.value(QStringLiteral("jid")).toString();
+        account.password = account.entry.value(QStringLiteral("password")).toString();
+        account.name = account.entry.value(QStringLiteral("account")).toString();
+        if (account.name.isEmpty())
+            account.name = account.jid.section(QLatin1Char('@'), 0, 0);
+        accounts.append(account);
+    }
+    return accounts;
+}
+
+bool OperatorData::Open(const QString& dir, QString* error)
+{
+    if (!QDir().mkpath(dir)) {
+        *error = QStringLiteral("cannot make ") + dir;
+        return false;
+    }
+    m_dir = QDir(dir).absolutePath();
+    const QString accountsPath = m_dir + QStringLiteral("/accounts.json");
+    if (!QFile::exists(accountsPath) && !WriteDefaultAccounts(accountsPath, error))
+        return false;
+    QFile file(accountsPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read ") + accountsPath;
+        return false;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (!doc.isObject()) {
+        *error = accountsPath + QStringLiteral(": ") +
+                 (parseError.error == QJsonParseError::NoError ? QStringLiteral("not a JSON object")
+                                                               : parseError.errorString());
+        return false;
+    }
+    m_config = doc.object();
+
+    // A folder where one of the files went missing gets a new CA and certificate together: a
+    // certificate without its key (or the CA that signed it) serves nobody.
+    const QString tlsDir = m_dir + QStringLiteral("/tls");
+    if (!QFile::exists(CaFile()) || !QFile::exists(CertFile()) || !QFile::exists(KeyFile())) {
+        LocalCertificate cert;
+        if (!QDir().mkpath(tlsDir) || !cert.Make(tlsDir, {Domain()})) {
+            *error = QStringLiteral("cannot make the certificate in ") + tlsDir +
+                     QStringLiteral(" (is openssl installed?)");
+            return false;
+        }
+    }
+    return true;
+}
+
+QString OperatorData::Domain() const
+{
+    return m_config.value(QStringLiteral("domain")).toString(QStringLiteral("mirel.test"));
+}
+
+QMap<QString, int> OperatorData::StoredPorts() const
+{
+    QMap<QString, int> ports;
+    QFile file(m_dir + QStringLiteral("/ports.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return ports;
+    const QJsonObject stored = QJsonDocument::fromJson(file.readAll()).object();
+    for (auto it = stored.begin(); it != stored.end(); ++it) {
+        const int port = it.value().toInt();
+        if (port > 0 && port <= 65535)
+            ports.insert(it.key(), port);
+    }
+    return ports;
+}
+
+bool OperatorData::StorePorts(const QMap<QString, int>& ports) const
+{
+    QJsonObject stored;
+    for (auto it = ports.begin(); it != ports.end(); ++it)
+        stored.insert(it.key(), it.value());
+    QSaveFile file(m_dir + QStringLiteral("/ports.json"));
+    return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(stored).toJson()) >= 0 &&
+           file.commit();
+}
+
+}  // namespace mirelpeers

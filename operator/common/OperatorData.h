@@ -1,0 +1,55 @@
+// The local operator's data folder, which every server of the operator reads: accounts.json (the
+// domain, the accounts and what the servers hold for them), ports.json (each server's port of the
+// last start, so the addresses a client knows stay valid across a restart) and tls/ (the private CA
+// and the certificate of the servers that speak TLS, made on the first start and kept).
+#pragma once
+
+#include <QtCore/QJsonObject>
+#include <QtCore/QList>
+#include <QtCore/QMap>
+#include <QtCore/QString>
+
+namespace mirelpeers {
+
+// One entry of accounts.json "accounts".
+struct OperatorAccount
+{
+    QString name;       // the login name: "account", else the local part of "jid"; may be empty
+    QString jid;        // "jid"
+    QString password;   // "password"
+    QJsonObject entry;  // the whole entry, for the keys that one server alone reads
+};
+
+// The entries of config "accounts", in their order, including those without a name (each server
+// leaves out what it cannot serve).
+QList<OperatorAccount> AccountsOf(const QJsonObject& config);
+
+class OperatorData
+{
+public:
+    // Opens the folder (made when missing): reads accounts.json, writing the demo accounts first
+    // when there is none (readable by the owner only: it holds passwords), and makes the
+    // certificate when one of its files is missing. False with the reason in *error.
+    bool Open(const QString& dir, QString* error);
+
+    // The folder as an absolute path.
+    QString Dir() const { return m_dir; }
+    // The whole of accounts.json.
+    const QJsonObject& Config() const { return m_config; }
+    QList<OperatorAccount> Accounts() const { return AccountsOf(m_config); }
+    // The XMPP domain ("domain", by default mirel.test).
+    QString Domain() const;
+    QString CaFile() const { return m_dir + QStringLiteral("/tls/ca.pem"); }
+    QString CertFile() const { return m_dir + QStringLiteral("/tls/server.pem"); }
+    QString KeyFile() const { return m_dir + QStringLiteral("/tls/server.key"); }
+
+    // The ports of the last start by server name (entries that are no port are left out).
+    QMap<QString, int> StoredPorts() const;
+    bool StorePorts(const QMap<QString, int>& ports) const;
+
+private:
+    QString m_dir;
+    QJsonObject m_config;
+};
+
+}  // namespace mirelpeers

@@ -1,0 +1,5 @@
+#pragma once
+
+#include "operator/app/Operator.h"
+
+int Client();

@@ -1,0 +1,5 @@
+#pragma once
+
+#include "client/Client.h"
+
+int Operator();
