@@ -436,12 +436,18 @@ void CSipStackMgr::Receive(VelkKit::FSocket* socket)
             Log("callsig ZVS_SendTo():Failed. ret = hello");
         return;
     }
+    QueueDatagram(host, port, text);
+}
+
+bool CSipStackMgr::QueueDatagram(const std::string& host, uint16_t port, const std::string& text)
+{
     std::lock_guard<std::recursive_mutex> guard(m_locker);
     if (m_queue.size() >= kMaxQueued) {
         Log(Printf("receive queue full (%zu), datagram from %s:%u dropped", kMaxQueued, host.c_str(), port));
-        return;
+        return false;
     }
     m_queue.push_back(Datagram{host, port, text});
+    return true;
 }
 
 }  // namespace CALLSIG

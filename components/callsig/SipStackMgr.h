@@ -120,6 +120,12 @@ public:
     static int OnSendSipMsg(qsip_message* message, const char* host, int port);
     static void ProcessRecvMsg(VelkKit::FSocket* socket);
 
+    // What the readable callback does with one received datagram that is not a keep-alive: queued
+    // for the SIP thread; false when the queue is full (the datagram is dropped and logged).
+    bool QueueDatagram(const std::string& host, uint16_t port, const std::string& text);
+    // One cycle of the SIP thread: the queued datagrams into the library, then its events offered.
+    void RunCycle();
+
     void SetLogger(Logger log) { m_log = std::move(log); }
     // The folder that holds "sip_ifc.conf" (default: the running program's folder).
     void SetProgramFolder(const std::string& folder) { m_programFolder = folder; }
@@ -147,7 +153,6 @@ private:
     void LoadRules();
     void StopThread();
     void ThreadMain();
-    void RunCycle();
     void HandleEvent(sipwire_event* event);
     bool Offer(sipwire_event* event, bool logEach);
     int Send(qsip_message* message, const char* host, int port);

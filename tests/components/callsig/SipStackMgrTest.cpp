@@ -272,3 +272,21 @@ TEST_F(SipStackMgrTest, RefusalsAndNoSendAfterRelease)
         EXPECT_EQ(key[0], 0) << bad;
     }
 }
+
+TEST_F(SipStackMgrTest, QueueHoldsAThousandDatagramsAndOneCycleDrainsThem)
+{
+    m_mgr.SetCycleMs(600000);  // the thread stays idle; the test runs the cycle
+    ASSERT_EQ(m_mgr.Initial(), 0);
+    Handler all("all", 0);
+    ASSERT_EQ(m_mgr.RegisterHandler(&all), 0);
+    for (size_t i = 0; i < CSipStackMgr::kMaxQueued; ++i)
+        ASSERT_TRUE(m_mgr.QueueDatagram("127.0.0.1", 5099, i == 0 ? Request("MESSAGE", 5099) : "junk"));
+    EXPECT_FALSE(m_mgr.QueueDatagram("127.0.0.1", 5099, "one too many"));
+    EXPECT_NE(LogText().find("receive queue full"), std::string::npos);
+
+    m_mgr.RunCycle();
+    EXPECT_EQ(all.Methods(), std::vector<std::string>{"MESSAGE"});
+    EXPECT_TRUE(m_mgr.QueueDatagram("127.0.0.1", 5099, "junk"));
+    m_mgr.DeRegisterHandler(&all);
+    m_mgr.SetCycleMs(50);
+}
