@@ -88,6 +88,7 @@ CSipStackMgr& CSipStackMgr::Instance()
 
 void CSipStackMgr::Log(const std::string& line) const
 {
+    std::lock_guard<std::mutex> guard(m_logMutex);
     if (m_log)
         m_log(line);
 }
@@ -108,8 +109,8 @@ int CSipStackMgr::Initial()
         Log("callsig-sipwire_init Fail");
         return -1;
     }
-    if (m_setting.m_logOn)
-        sipwire_enable_log(1, m_setting.m_libraryLogDirectory.c_str());
+    if (m_setting.m_logOn || m_libraryLogOn)
+        sipwire_enable_log(1, m_libraryLogDirectory.c_str());
     sipwire_set_callback_send_sip_msg(&CSipStackMgr::OnSendSipMsg);
     {
         std::lock_guard<std::mutex> guard(m_threadMutex);
@@ -199,7 +200,9 @@ int CSipStackMgr::UpdateSetting(const CSipStackConfig* setting)
             return -1;
         }
         m_socketBound = true;
-        m_setting.m_localSipPort = static_cast<uint16_t>(bound);
+        // The port the socket holds (port 0 asks the system for one).
+        m_setting.m_localSipPort =
+            m_socket->GetLocalPort() ? m_socket->GetLocalPort() : static_cast<uint16_t>(bound);
         m_socket->m_pfnReadable = &CSipStackMgr::ProcessRecvMsg;
     }
 

@@ -84,7 +84,6 @@ struct CSipStackConfig
     std::string m_akaOpc;  // 32 hexadecimal digits; never logged
     std::string m_authMode;
     int m_netSocketType = 0;  // 1: sockets over the VPN layer
-    std::string m_libraryLogDirectory;
 };
 
 // The bytes of a hexadecimal text, at most 16; an empty or odd-length text (or a bad digit) gives
@@ -126,7 +125,18 @@ public:
     // One cycle of the SIP thread: the queued datagrams into the library, then its events offered.
     void RunCycle();
 
-    void SetLogger(Logger log) { m_log = std::move(log); }
+    // The library log switch of the log command, applied at the next start.
+    void SetLibraryLog(bool on, const std::string& directory)
+    {
+        m_libraryLogOn = on;
+        m_libraryLogDirectory = directory;
+    }
+
+    void SetLogger(Logger log)
+    {
+        std::lock_guard<std::mutex> guard(m_logMutex);
+        m_log = std::move(log);
+    }
     // The folder that holds "sip_ifc.conf" (default: the running program's folder).
     void SetProgramFolder(const std::string& folder) { m_programFolder = folder; }
     // Time between two cycles of the SIP thread (50 ms).
@@ -176,7 +186,10 @@ private:
     VelkKit::FSocket* m_socket = nullptr;
     std::vector<char> m_buffer;  // used by the socket's event thread only
 
+    mutable std::mutex m_logMutex;
     Logger m_log;
+    bool m_libraryLogOn = false;
+    std::string m_libraryLogDirectory;
     std::string m_programFolder;
     int m_cycleMs = 50;
 };

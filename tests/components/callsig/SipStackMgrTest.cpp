@@ -3,12 +3,8 @@
 // answered 501, the refusals of registration and configuration, and no send after a stop.
 #include "components/callsig/SipStackMgr.h"
 #include "tests/common/TestSupport.h"
+#include "tests/components/callsig/LoopbackUdp.h"
 #include "tests/platform/sipwire/SipTestPeer.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -26,49 +22,7 @@ using siptest::StackPeer;
 
 namespace {
 
-// A plain UDP socket on 127.0.0.1 with a receive time-out.
-struct Udp
-{
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    uint16_t port = 0;
-    explicit Udp(uint16_t wanted = 0)
-    {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(wanted);
-        bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t n = sizeof a;
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-        port = ntohs(a.sin_port);
-        timeval tv{5, 0};
-        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    }
-    ~Udp() { close(fd); }
-    void SendTo(uint16_t to, const std::string& text) const
-    {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(to);
-        sendto(fd, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    }
-    std::string Recv() const
-    {
-        char buffer[9000];
-        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-        return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
-    }
-    // The next datagram that is not a provisional answer.
-    std::string RecvFinal() const
-    {
-        for (;;) {
-            std::string text = Recv();
-            if (text.rfind("SIP/2.0 1", 0) != 0)
-                return text;
-        }
-    }
-};
+using callsigtest::Udp;
 
 class Handler : public ISipStackEvent
 {
@@ -153,6 +107,7 @@ protected:
     void TearDown() override
     {
         m_mgr.Release();
+        m_mgr.SetLogger(CSipStackMgr::Logger());
         std::system(("rm -rf " + m_folder).c_str());
     }
     std::string LogText()
