@@ -293,7 +293,7 @@ void CSipStackMgr::ThreadMain()
     for (;;) {
         {
             std::unique_lock<std::mutex> guard(m_threadMutex);
-            if (m_threadWake.wait_for(guard, std::chrono::milliseconds(m_cycleMs),
+            if (m_threadWake.wait_for(guard, std::chrono::milliseconds(m_cycleMs.load()),
                                       [this] { return m_exitRequested; }))
                 break;
         }
@@ -424,7 +424,12 @@ void CSipStackMgr::Receive(VelkKit::FSocket* socket)
     std::fill(m_buffer.begin(), m_buffer.end(), '\0');
     std::string host;
     uint16_t port = 0;
-    const int size = socket->RecvFrom(m_buffer.data(), static_cast<int>(kBufferBytes), host, port);
+    int size = 0;
+    {
+        // The socket records the last peer on every send and receive: one user at a time.
+        std::lock_guard<std::mutex> guard(m_socketMutex);
+        size = socket->RecvFrom(m_buffer.data(), static_cast<int>(kBufferBytes), host, port);
+    }
     if (size < 1 || size > static_cast<int>(kBufferBytes)) {
         Log(Printf("iMsgSize is %d.\n", size));
         return;
@@ -435,7 +440,12 @@ void CSipStackMgr::Receive(VelkKit::FSocket* socket)
         return;
     }
     if (strcasecmp(text.c_str(), "hello") == 0 && text.size() == 5) {
-        if (socket->SendTo("hello", 5, host, port) < 1)
+        int sent = 0;
+        {
+            std::lock_guard<std::mutex> guard(m_socketMutex);
+            sent = socket->SendTo("hello", 5, host, port);
+        }
+        if (sent < 1)
             Log("callsig ZVS_SendTo():Failed. ret = hello");
         return;
     }

@@ -12,6 +12,7 @@
 #include "platform/sipwire/sipwire.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -180,8 +181,8 @@ private:
     bool m_exitRequested = true;
     bool m_socketBound = false;
 
-    // The socket is swapped only by the host thread; sends read it under m_socketMutex so that a send
-    // after Release finds none.
+    // The socket is swapped only by the host thread; sends and receives use it under m_socketMutex,
+    // so that a send after Release finds none and a send never overlaps a receive.
     std::mutex m_socketMutex;
     VelkKit::FSocket* m_socket = nullptr;
     std::vector<char> m_buffer;  // used by the socket's event thread only
@@ -191,7 +192,7 @@ private:
     bool m_libraryLogOn = false;
     std::string m_libraryLogDirectory;
     std::string m_programFolder;
-    int m_cycleMs = 50;
+    std::atomic<int> m_cycleMs{50};
 };
 
 }  // namespace CALLSIG
