@@ -4,6 +4,7 @@
 #include "client/logic/Friend/CFriendMgr.h"
 #include "client/logic/Login/AccountManager.h"
 #include "client/logic/Login/CUser.h"
+#include "client/logic/Login/LoginServices.h"
 #include "client/logic/Login/StartPicMgr.h"
 #include "client/logic/Login/UserMessageServices.h"
 #include "client/logic/Message/MessageManager.h"
@@ -11,6 +12,7 @@
 #include "client/logic/Settings/CSettings.h"
 #include "client/logic/Transfer/DownloadService.h"
 #include "client/logic/Transfer/MessageMediaTransfers.h"
+#include "client/logic/Transfer/ReBrokenTransfer.h"
 #include "client/logic/Transfer/UploadService.h"
 #include "client/services/CAB/CABApi.h"
 
@@ -49,6 +51,8 @@ ProgramWiring::ProgramWiring()
     CAB_SetAvatarTransferHooks(&UploadAvatar, &DownloadPicture);
     // The message manager's media go through the program's upload and download services.
     UserMessageServices::SetTransferHooks(&UploadMessageMedia, &DownloadMessageMedia);
+    // Each XMPP login lets the broken large uploads ask again how much arrived.
+    DefaultLoginServices::SetTransferResumer([] { ReBrokenTransferRegistry::GetInstance().RestartAll(); });
 
     // The cached pair is named in the global database, which the login page's account list opens;
     // it is opened here first so that the choice sees it.
@@ -61,6 +65,7 @@ ProgramWiring::~ProgramWiring()
     StartPicMgr::GetInstance()->StopQuery();
     CAB_SetAvatarTransferHooks(nullptr, nullptr);
     UserMessageServices::SetTransferHooks(nullptr, nullptr);
+    DefaultLoginServices::SetTransferResumer(nullptr);
     CUser* user = CUser::GetInstance();
     CUserHooks hooks = user->Hooks();
     hooks.loadServerSettings = nullptr;

@@ -2,6 +2,7 @@
 // the start-up body for the life of the main window:
 //   - the current user loads the server-side settings after each own-profile answer and reads the
 //     portal's return-code texts through CSettings;
+//   - the login resumes the broken large uploads after each XMPP login;
 //   - the address-book client's avatar uploads and picture downloads (own and contact avatars,
 //     application icons) go to the upload and download services;
 //   - the login page's pictures: the cached pair is chosen before the main window asks for the

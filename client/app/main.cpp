@@ -21,6 +21,7 @@
 #include "client/logic/Message/MessageManager.h"
 #include "client/logic/Message/TransferRecords.h"
 #include "client/logic/Panel/SessionPanelServices.h"
+#include "client/logic/Settings/CSettings.h"
 #include "platform/win/NamedMutex.h"
 
 #include <QtCore/QDir>
@@ -106,6 +107,9 @@ int application(int argc, char** argv)
     ProgramWiring wiring;
     KOVXU::KovMainWindow window(nullptr);
     wiring.MainWindowMade();
+    // A cancelled mobile binding restarts the program.
+    QObject::connect(CSettings::instance(), &CSettings::SigCancelBindOk, &window,
+                     &KOVXU::KovMainWindow::OnUnBindPhoneOk);
     window.show();
     window.activateWindow();
     QObject::connect(&app, &MyApp::hotkeyEvent, &window, &KOVXU::KovMainWindow::slot_HotKeytoggle,

@@ -68,6 +68,12 @@ DOMAIN_TEXT(GetSipDomain, "SipDomain", Host(HostDefaults::kImDomain))
 DOMAIN_TEXT(GetCloudMailSuffix, "CloudMailSuffix", QLatin1Char('@') + Host(HostDefaults::kImDomain))
 DOMAIN_TEXT(GetMulticatJID, "MulticatJID", QStringLiteral("multicast.") + Host(HostDefaults::kImDomain))
 
+QString GetSecretaryAccount()
+{
+    return ReadConfigString(QStringLiteral("Friend"), QStringLiteral("SecretaryAccount"),
+                            QStringLiteral("10000"));
+}
+
 QString GetGroupDomain()
 {
     return QStringLiteral("group.") + GetXmppDomain();

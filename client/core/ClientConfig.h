@@ -24,6 +24,9 @@ QString GetMobileXmppDomain();
 QString GetSipDomain();
 QString GetCloudMailSuffix();
 QString GetMulticatJID();
+// The user id of the operator's secretary contact ([Friend] SecretaryAccount, default "10000"): the
+// built-in contact of the friend list and the sender of help texts and system notices.
+QString GetSecretaryAccount();
 // "group." and the XMPP domain.
 QString GetGroupDomain();
 // "@" and the XMPP domain.

@@ -220,6 +220,8 @@ public:
     static int DB_MSG_GetMsgSessionType(const QString& sessionID, int& IDType);
     // Sets the IDType of every entry of `sessionID`.
     static int DB_MSG_SetMsgSessionType(const QString& sessionID, int IDType);
+    // Sets the unread count of every entry of `sessionID` (kept for the recent list of the next run).
+    static int DB_MSG_SetMsgSessionUnread(const QString& sessionID, int unread);
 
     // ---- Group messages (GroupMessage), their media (GroupMediaMap) and notices ----------------
 

@@ -133,3 +133,10 @@ int DBMessage::DB_MSG_SetMsgSessionType(const QString& sessionID, int IDType)
     return DBAPI::updateRecord(QLatin1String(MsgSessions::kTable), QStringList{QStringLiteral("IDType")},
                                QStringList{QString::number(IDType)}, QStringLiteral("sessionID"), sessionID);
 }
+
+int DBMessage::DB_MSG_SetMsgSessionUnread(const QString& sessionID, int unread)
+{
+    DB_TRACE("DBMessage::DB_MSG_SetMsgSessionUnread");
+    return DBAPI::updateRecord(QLatin1String(MsgSessions::kTable), QStringList{QStringLiteral("unreadmsg")},
+                               QStringList{QString::number(unread)}, QStringLiteral("sessionID"), sessionID);
+}

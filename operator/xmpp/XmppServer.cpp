@@ -24,6 +24,8 @@ namespace mirelpeers {
 namespace {
 
 const char kNsClient[] = "jabber:client:simplified";
+// The login time of a successful authentication, in UTC, in the form the client sets its clock from.
+const char kServerTimeFormat[] = "yyyy-MM-dd'T'HH:mm:ss'Z'";
 const char kNsTls[] = "urn:ietf:params:xml:ns:xmpp-tls";
 const char kNsSasl[] = "urn:ietf:params:xml:ns:xmpp-sasl";
 const char kNsAck[] = "urn:xmpp:sm:2";
@@ -343,7 +345,7 @@ private:
         const QString session = QUuid::createUuid().toString(QUuid::Id128);
         Send("<success xmlns=\"urn:ietf:params:xml:ns:xmpp-sasl\" heartbeat=\"" +
              QByteArray::number(o.heartbeat) + "\" timestamp=\"" +
-             QDateTime::currentDateTimeUtc().toString("yyyyMMddHHmmss").toUtf8() + "\" sessionid=\"" +
+             QDateTime::currentDateTimeUtc().toString(kServerTimeFormat).toUtf8() + "\" sessionid=\"" +
              session.toUtf8() + "\"/>");
         m_core->Online(this);
     }

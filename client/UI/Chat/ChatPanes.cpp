@@ -17,25 +17,6 @@ void ChatVoiceRecorder::cancelRecord()
     hide();
 }
 
-ChatHistoryPane::ChatHistoryPane(QWidget* parent) : QWidget(parent) {}
-
-void ChatHistoryPane::showHistory(const QString& peerUserId, int)
-{
-    m_peer = peerUserId;
-}
-
-void ChatHistoryPane::resetView()
-{
-    m_peer.clear();
-}
-
-void ChatHistoryPane::clearSignleMsgByMsgID(const QString&) {}
-
-void ChatHistoryPane::runScript(const QString& script)
-{
-    m_scripts << script;
-}
-
 ChatVideoPane::ChatVideoPane(QWidget* parent) : QWidget(parent) {}
 
 void ChatVideoPane::resetVideo()

@@ -1,6 +1,7 @@
 // The parts of the chat window that belong to other windows of the program and are not built
 // yet, in the least form the chat window and the chat area need: the voice recorder of the chat
-// area, and the right-hand panel's message history, video message and call pages.
+// area, and the right-hand panel's video message and call pages (the message history page is
+// MsgHistoryListWidget).
 // Each keeps the operations and signals the window uses, does nothing of its own and is replaced
 // by the real widget when that exists (the window reaches them only through these members).
 //
@@ -34,42 +35,6 @@ signals:
 
 private:
     int m_seconds = 0;
-};
-
-// The message history page (page 0).
-class ChatHistoryPane : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit ChatHistoryPane(QWidget* parent = nullptr);
-
-    // Loads the peer's stored conversation from page `page` on.
-    void showHistory(const QString& peerUserId, int page);
-    void resetView();
-    // Deletes one stored message after asking.
-    void clearSignleMsgByMsgID(const QString& msgId);
-    QString shownPeer() const { return m_peer; }
-    // Runs a script of the history page (kept in order: the page has no view yet).
-    void runScript(const QString& script);
-    QStringList scripts() const { return m_scripts; }
-    // The voice anchor the history page shows playing.
-    void setPlayingAnchor(const QString& anchor) { m_playing = anchor; }
-    QString playingAnchor() const { return m_playing; }
-
-signals:
-    void signalClickedAudioFileFromMsgHistory(QString scheme, QString data);
-    void signalClickedVidoFileFromMsgHistory(QString scheme, QString data);
-    void signalClickedLinkUrl_toDelete_aMsgHistory(QString scheme, QString data);
-    void signalDoubleMsgBody(QString msgId);
-    void signalShareHistoryFriendChatWidget(QString data);
-    void signalShareHistoryBroadcast(QString data);
-    void signalHistoryDeleted(QString msgId);
-    void signalHistoryClear();
-
-private:
-    QString m_peer;
-    QString m_playing;
-    QStringList m_scripts;
 };
 
 // The video message page (page 2): the video message widget's operations in their least form.

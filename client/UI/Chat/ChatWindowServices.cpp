@@ -104,10 +104,7 @@ public:
         BlackList* list = CFriendMgr::GetInstance()->GetBlackList();
         return list && list->IsInBlackList(userId);
     }
-    bool IsSecretary(const QString& userId) override
-    {
-        return userId == QLatin1String(SecretaryUserId) || userId == CFriendMgr::SecretaryAccount();
-    }
+    bool IsSecretary(const QString& userId) override { return userId == CFriendMgr::SecretaryAccount(); }
 
     int SendOneToOneMessage(const MessageSendMsgRequest& request) override
     {

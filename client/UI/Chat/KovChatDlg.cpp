@@ -173,9 +173,9 @@ void KovChatDlg::initConnections()
             &KovChatDlg::onClickedLinkUrl_toPalyAudio);
     connect(msgWidget, &MsgChatWidget::signalClickedLinkUrl_toPalyVideo, this,
             &KovChatDlg::onClickedLinkUrl_toPalyVideo);
-    connect(msgHistoryTab, &ChatHistoryPane::signalClickedAudioFileFromMsgHistory, this,
+    connect(msgHistoryTab, &MsgHistoryListWidget::signalClickedAudioFileFromMsgHistory, this,
             &KovChatDlg::onClickedLinkUrl_toPalyAudio);
-    connect(msgHistoryTab, &ChatHistoryPane::signalClickedVidoFileFromMsgHistory, this,
+    connect(msgHistoryTab, &MsgHistoryListWidget::signalClickedVidoFileFromMsgHistory, this,
             &KovChatDlg::onClickedLinkUrl_toPalyVideo);
     connect(this, &BChatDialog::signalClickedDisplayNameLabel, this, &KovChatDlg::onClickedDisplayNameLabel);
     connect(this, &BChatDialog::signalClickButton, this, &KovChatDlg::onTitleBarFunctionButtonClicked);
@@ -201,16 +201,17 @@ void KovChatDlg::initConnections()
     connect(msgWidget, &MsgChatWidget::signalShareBroadcast, this, &KovChatDlg::slotShareBroadcastChatDlg);
     connect(msgWidget, &MsgChatWidget::signalMsgChatTransfer, this, &KovChatDlg::slotfileTransferRequested);
 
-    connect(msgHistoryTab, &ChatHistoryPane::signalClickedLinkUrl_toDelete_aMsgHistory, this,
+    connect(msgHistoryTab, &MsgHistoryListWidget::signalClickedLinkUrl_toDelete_aMsgHistory, this,
             &KovChatDlg::onClickedLinkUrl_toDelete_aMsgHistory);
-    connect(msgHistoryTab, &ChatHistoryPane::signalDoubleMsgBody, msgWidget,
+    connect(msgHistoryTab, &MsgHistoryListWidget::signalDoubleMsgBody, msgWidget,
             &MsgChatWidget::slotGetMessageBody);
-    connect(msgHistoryTab, &ChatHistoryPane::signalShareHistoryFriendChatWidget, this,
+    connect(msgHistoryTab, &MsgHistoryListWidget::signalShareHistoryFriendChatWidget, this,
             &KovChatDlg::slotShareFriendChatDlg);
-    connect(msgHistoryTab, &ChatHistoryPane::signalShareHistoryBroadcast, this,
+    connect(msgHistoryTab, &MsgHistoryListWidget::signalShareHistoryBroadcast, this,
             &KovChatDlg::slotShareBroadcastChatDlg);
-    connect(msgHistoryTab, &ChatHistoryPane::signalHistoryDeleted, this, &KovChatDlg::slotHistoryDeleted);
-    connect(msgHistoryTab, &ChatHistoryPane::signalHistoryClear, this, &KovChatDlg::slotHistoryClear);
+    connect(msgHistoryTab, &MsgHistoryListWidget::signalHistoryDeleted, this,
+            &KovChatDlg::slotHistoryDeleted);
+    connect(msgHistoryTab, &MsgHistoryListWidget::signalHistoryClear, this, &KovChatDlg::slotHistoryClear);
 
     connect(headLabe_1, &HeadFrame::signalClickedLabel, this, &KovChatDlg::slotClickedLookFriednDetails);
     connect(headLabe_2, &HeadFrame::signalClickedLabel, this, &KovChatDlg::slotClicdkedLookSelfDetails);
@@ -332,6 +333,7 @@ void KovChatDlg::setPrecenceStatus(const QString& text)
 void KovChatDlg::setFriendSysID(const QString& sysId)
 {
     msgWidget->setViewAccount(sysId);
+    msgHistoryTab->setFriendSysID(sysId);
 }
 
 void KovChatDlg::showMessageHistory()

@@ -83,7 +83,7 @@ void KovChatDlg::runAudioScript(const QString& function, const QString& anchor)
 {
     const QString script = function + QStringLiteral("('") + ScriptArgument(anchor) + QStringLiteral("')");
     if (anchor.contains(QLatin1String("audioHistory"))) {
-        msgHistoryTab->runScript(script);
+        msgHistoryTab->webFrame()->evaluateJavaScript(script);
         return;
     }
     msgWidget->msgListWidget->webView->page()->mainFrame()->evaluateJavaScript(script);
@@ -128,7 +128,7 @@ void KovChatDlg::onClickedLinkUrl_toPalyAudio(const QString& scheme, const QStri
                 const QString old = property("old_aTagID").toString();
                 runAudioScript(QStringLiteral("fnStopAudioOne"), old);
                 if (old.contains(QLatin1String("audioHistory")))
-                    msgHistoryTab->setPlayingAnchor(QString());
+                    msgHistoryTab->setPlayingAudioTag(QString());
                 else
                     msgWidget->msgListWidget->stopAudioProgress();
             }
@@ -141,7 +141,7 @@ void KovChatDlg::onClickedLinkUrl_toPalyAudio(const QString& scheme, const QStri
     if (!anchor.isEmpty()) {
         runAudioScript(QStringLiteral("fnStartAudioOne"), anchor);
         if (anchor.contains(QLatin1String("audioHistory")))
-            msgHistoryTab->setPlayingAnchor(anchor);
+            msgHistoryTab->setPlayingAudioTag(anchor);
         else
             msgWidget->msgListWidget->startAudioProgress(messageId);
         setProperty("old_aTagID", anchor);
@@ -228,7 +228,7 @@ void KovChatDlg::slotMediaEvent(int event, int type, const QString& file)
             const QString old = property("old_aTagID").toString();
             runAudioScript(QStringLiteral("fnStopAudioOne"), old);
             if (old.contains(QLatin1String("audioHistory")))
-                msgHistoryTab->setPlayingAnchor(QString());
+                msgHistoryTab->setPlayingAudioTag(QString());
             else
                 msgWidget->msgListWidget->stopAudioProgress();
             if (m_bAutoPlayEnabled && !old.contains(QLatin1String("audioHistory"))) {

@@ -9,6 +9,7 @@
 #include "client/UI/Chat/FileTsWidget.h"
 #include "client/UI/Chat/MsgChatWidget.h"
 #include "client/UI/Widget/HeadFrame.h"
+#include "client/UI/Widget/MsgHistoryListWidget/MsgHistoryListWidget.h"
 #include "client/UI/Widget/XPushButton.h"
 
 #include <QtCore/QCoreApplication>
@@ -43,7 +44,7 @@ public:
     KOVXU::XPushButton* pushButtonVideo;
     KOVXU::XPushButton* voipTabButton;
     QStackedWidget* stackedWidget_2;
-    KOVXU::ChatHistoryPane* msgHistoryTab;
+    KOVXU::MsgHistoryListWidget* msgHistoryTab;
     QWidget* fileTsTabOld;
     QVBoxLayout* verticalLayout_7;
     KOVXU::FileTsWidget* fileTsTab;
@@ -139,7 +140,7 @@ public:
 
         stackedWidget_2 = Named(new QStackedWidget(widget), "stackedWidget_2");
         stackedWidget_2->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
-        msgHistoryTab = Named(new KOVXU::ChatHistoryPane(), "msgHistoryTab");
+        msgHistoryTab = Named(new KOVXU::MsgHistoryListWidget(), "msgHistoryTab");
         stackedWidget_2->addWidget(msgHistoryTab);
         fileTsTabOld = Named(new QWidget(), "fileTsTabOld");
         verticalLayout_7 = Layout<QVBoxLayout>(fileTsTabOld, "verticalLayout_7");

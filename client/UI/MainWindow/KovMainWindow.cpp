@@ -128,6 +128,8 @@ KovMainWindow::KovMainWindow(QWidget* parent) : QMainWindow(parent)
     soundTimer = new QTimer(this);
     m_notices = new MainWindowNotices(this);
     connect(messageBoxTimer, &QTimer::timeout, m_notices, &MainWindowNotices::Slot_ShowMessageBox);
+    // 16: the managers' signals; the pending events they reach exist from here on.
+    initConnections();
 
     // Full-screen applications announce themselves through the window manager's state of the
     // active window; the window looks every two seconds.

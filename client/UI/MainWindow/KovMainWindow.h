@@ -164,6 +164,8 @@ public slots:
     void showNewCharacteristics();
     void onNewCharacteristicsDlgDeatory(QObject* dialog);
     void OnUnBindPhoneOk();
+    // A user put on the black list: his waiting events leave the list, the message box and the tray.
+    void OnRemoveMsgByUserID(const QString& userId);
     void OnReStartFriendStatusNote();
     void SlotSetCustomStatus(bool ok, const QString& text);
 
@@ -252,6 +254,9 @@ public slots:
 
 private:
     void initPanel();
+    // The managers' signals to the window, its pending events and its lists (the window's
+    // connection table); made once, at construction.
+    void initConnections();
     void onPanelPageChanged(int page);
     void registerStoredHotKeys();
     void releaseHotKeys();

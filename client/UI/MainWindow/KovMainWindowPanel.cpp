@@ -129,6 +129,12 @@ void KovMainWindow::initPanel()
     connect(session, &PanelServices::SigGetMyAvatarResult, this, &KovMainWindow::onGetMyHeadPictureOnceAgain);
     connect(session, &PanelServices::SigGetMyDetailInfoResult, this,
             &KovMainWindow::slot_setMyNickNameAndSignatureOnFirstLogoin);
+    // A saved profile change shows the signature at once; the profile dialog, which reports its
+    // own saves, is not part of the program.
+    connect(session, &PanelServices::SigUpdateMyInfoResult, this, [this](bool ok) {
+        if (ok)
+            onSucceedChangeSignature(PanelSession().GetShowName(), PanelSession().GetSignature());
+    });
     connect(session, &PanelServices::SigGetSysAppInfoResult, this, &KovMainWindow::applicationLaunchBox);
     connect(session, &PanelServices::SigGetMyAppInfoResult, this, &KovMainWindow::onGetMyApplicationResult);
     connect(session, &PanelServices::SignalAppIcon, this, &KovMainWindow::SlotAppIcon);

@@ -1,7 +1,16 @@
 #include "client/UI/MainWindow/MainPanelLists.h"
 
+#include "client/core/KovPictureFunctions.h"
+#include "client/db/DBMessage.h"
+#include "client/logic/Message/MessageManager.h"
+#include "client/logic/Notify/NoticeEnvironment.h"
+
+#include <QtCore/QTimer>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
 
 namespace KOVXU {
 
@@ -41,13 +50,213 @@ GroupSessionWidget::GroupSessionWidget(QWidget* parent)
 }
 
 MaybeFriendsListWidget::MaybeFriendsListWidget(QWidget* parent)
-    : PanelListBase(parent, QStringLiteral("暂无推荐的好友"))
+    : PanelListBase(parent, QStringLiteral("暂无推荐的好友")), m_list(new QListWidget(this))
 {
+    m_list->setObjectName(QStringLiteral("maybeFriendsList"));
+    m_list->setIconSize(QSize(32, 32));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->hide();
+    layout()->addWidget(m_list);
 }
 
-RecentRecordListWidget::RecentRecordListWidget(QWidget* parent)
-    : PanelListBase(parent, QStringLiteral("暂无最近联系人"))
+void MaybeFriendsListWidget::onKovMaybeFriendsList(const SuggestFriendMap& suggestions)
 {
+    m_list->clear();
+    for (const SuggestFriendShow& s : suggestions) {
+        const SuggestFriendInfo& person = s.m_entry.Friend;
+        QString line = person.DN.isEmpty() ? person.A : person.DN;
+        if (!person.DN.isEmpty() && !person.A.isEmpty())
+            line += QStringLiteral(" (%1)").arg(person.A);
+        auto* item = new QListWidgetItem(line, m_list);
+        item->setData(Qt::UserRole + 1, person.A);
+        QPixmap head;
+        LoadHeadPixmap(s.m_strFacePath, head, kHeadFriend);
+        item->setIcon(QIcon(head));
+    }
+    m_list->setVisible(m_list->count() > 0);
+    findChild<QLabel*>(QStringLiteral("emptyListLabel"))->setVisible(m_list->count() == 0);
+    emit signalUpdateRecommendCount(m_list->count());
+}
+
+// ---- recent conversations
+
+namespace {
+
+constexpr int kRoleId = Qt::UserRole + 1;
+constexpr int kRoleType = Qt::UserRole + 2;
+
+// Session kinds as stored: 1 friend, 9 stranger (both one-to-one), 2 group, 3 one-to-many.
+bool IsOneToOneSession(int type)
+{
+    return type == 1 || type == 5 || type == 9;
+}
+
+// The last message as one line of plain text. Stored texts are what was typed, with only blanks
+// and line breaks written as markup; anything else that looks like markup is the text itself.
+QString SessionText(const MessageSessionRow& row)
+{
+    if (row.msgType == 2)
+        return QStringLiteral("[多媒体消息]");
+    QString text = CMessageMgr::SentBodyFromStored(row.msgContent);
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text.simplified();
+}
+
+}  // namespace
+
+RecentRecordListWidget::RecentRecordListWidget(QWidget* parent)
+    : PanelListBase(parent, QStringLiteral("暂无最近联系人")),
+      m_list(new QListWidget(this)),
+      m_blink(new QTimer(this))
+{
+    m_list->setObjectName(QStringLiteral("recentList"));
+    m_list->setIconSize(QSize(32, 32));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->hide();
+    layout()->addWidget(m_list);
+    m_blink->setInterval(500);
+    connect(m_blink, &QTimer::timeout, this, &RecentRecordListWidget::blink);
+    connect(m_list, &QListWidget::itemDoubleClicked, this, &RecentRecordListWidget::openRow);
+}
+
+void RecentRecordListWidget::loadRecentRecords()
+{
+    ++m_reloads;
+    QList<MessageSessionRow> rows;
+    DBMessage::DB_MSG_GetMsgSessionRecord(CMessage::GetDBOwner(), rows);
+    // A session is rewritten as the newest row when it changes, so among equal times the later
+    // row is the newer one.
+    std::reverse(rows.begin(), rows.end());
+    std::stable_sort(rows.begin(), rows.end(), [](const MessageSessionRow& a, const MessageSessionRow& b) {
+        return a.msgTime > b.msgTime;
+    });
+    // Sessions that only have a blinking row so far keep it (at the top) until they are stored.
+    QList<Session> sessions;
+    for (const Session& kept : m_sessions)
+        if (m_unread.value(kept.id) > 0 &&
+            std::none_of(rows.begin(), rows.end(),
+                         [&](const MessageSessionRow& r) { return r.sessionID == kept.id; }))
+            sessions << kept;
+    for (const MessageSessionRow& row : rows) {
+        if (row.sessionID.isEmpty())
+            continue;
+        // A count left by an earlier run (the messages were not read before it ended).
+        if (row.unreadmsg > 0 && !m_unread.contains(row.sessionID))
+            m_unread.insert(row.sessionID, row.unreadmsg);
+        Session s;
+        s.id = row.sessionID;
+        s.type = row.IDType;
+        s.time = row.msgTime;
+        s.text = SessionText(row);
+        sessions << s;
+    }
+    m_sessions = sessions;
+    showRows();
+    if (!m_unread.isEmpty() && !m_blink->isActive())
+        m_blink->start();
+}
+
+void RecentRecordListWidget::refreshSession(const QString&)
+{
+    loadRecentRecords();
+}
+
+QStringList RecentRecordListWidget::rowIds() const
+{
+    QStringList ids;
+    for (int r = 0; r < m_list->count(); ++r)
+        ids << m_list->item(r)->data(kRoleId).toString();
+    return ids;
+}
+
+void RecentRecordListWidget::showRows()
+{
+    m_list->clear();
+    for (const Session& s : m_sessions) {
+        auto* item = new QListWidgetItem(m_list);
+        item->setData(kRoleId, s.id);
+        item->setData(kRoleType, s.type);
+        updateRow(item, s);
+    }
+    m_list->setVisible(!m_sessions.isEmpty());
+    findChild<QLabel*>(QStringLiteral("emptyListLabel"))->setVisible(m_sessions.isEmpty());
+}
+
+void RecentRecordListWidget::updateRow(QListWidgetItem* item, const Session& s)
+{
+    QString name = s.id;
+    QString face;
+    if (IsOneToOneSession(s.type)) {
+        const NoticeEnvironment& people = NoticeEnvironment::Get();
+        CFriendSummary summary;
+        if (people.isFriend(s.id))
+            summary = people.GetFriendSummaryInfo(s.id);
+        else
+            people.GetStrangerSummaryInfo(s.id, summary);
+        if (!summary.GetShowName().isEmpty())
+            name = summary.GetShowName();
+        face = summary.GetFacePath();
+    }
+    const int unread = m_unread.value(s.id);
+    QString line = name;
+    if (unread > 0)
+        line += QStringLiteral(" (%1)").arg(unread);
+    if (!s.text.isEmpty())
+        line += QLatin1Char('\n') + s.text;
+    // Plain text: a peer's name or message is never read as markup here.
+    item->setText(line);
+    item->setToolTip(s.time);
+    QPixmap head;
+    LoadHeadPixmap(face, head, kHeadFriend);
+    item->setIcon(QIcon(head));
+    item->setData(Qt::UserRole + 3, item->icon());
+}
+
+void RecentRecordListWidget::addFlickerItem(const QString& id)
+{
+    if (id.isEmpty())
+        return;
+    DBMessage::DB_MSG_SetMsgSessionUnread(id, ++m_unread[id]);
+    if (std::none_of(m_sessions.begin(), m_sessions.end(), [&](const Session& s) { return s.id == id; })) {
+        Session s;
+        s.id = id;
+        m_sessions.prepend(s);
+    }
+    showRows();
+    if (!m_blink->isActive())
+        m_blink->start();
+}
+
+void RecentRecordListWidget::removeFlickerItem(const QString& id)
+{
+    if (!m_unread.remove(id))
+        return;
+    DBMessage::DB_MSG_SetMsgSessionUnread(id, 0);
+    showRows();
+    if (m_unread.isEmpty())
+        m_blink->stop();
+}
+
+void RecentRecordListWidget::blink()
+{
+    m_blinkOn = !m_blinkOn;
+    for (int r = 0; r < m_list->count(); ++r) {
+        QListWidgetItem* item = m_list->item(r);
+        if (!isFlickering(item->data(kRoleId).toString()))
+            continue;
+        item->setIcon(m_blinkOn ? QIcon() : item->data(Qt::UserRole + 3).value<QIcon>());
+    }
+}
+
+void RecentRecordListWidget::openRow(QListWidgetItem* item)
+{
+    if (!item)
+        return;
+    const QString id = item->data(kRoleId).toString();
+    const int type = item->data(kRoleType).toInt();
+    emit signal_onDoubleClickedRecentItem(id, IsOneToOneSession(type) ? 1 : type, type == 2);
+    // Opened: also a count kept from an earlier run, which has no waiting event to clear it.
+    removeFlickerItem(id);
 }
 
 }  // namespace KOVXU

@@ -1,16 +1,21 @@
 // The lists on the main panel's tab pages, as the main window sees them: the group tab with its
 // group list and chat-bar list, the recommended friends and the recent contacts (the friends and
-// address-book tabs are FriendsListWidget and AddressBookWidget of client/UI/ContactList). These are small
-// stand-ins that draw an empty list; each carries the signals and slots the main window connects to, so the
-// lists proper can take their place in the form without a change to the window.
+// address-book tabs are FriendsListWidget and AddressBookWidget of client/UI/ContactList). The recent
+// contacts and the recommended friends show their rows; the group lists are small stand-ins that
+// draw an empty list. Each carries the signals and slots the main window connects to.
 #pragma once
 
+#include "client/logic/Friend/FriendRecords.h"
 #include "client/logic/Message/CMessage.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
 
 class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QTimer;
 
 namespace KOVXU {
 
@@ -54,8 +59,11 @@ public slots:
         Q_UNUSED(read);
     }
     void onSessionQuitGrp2GrpList(const QString& id) { Q_UNUSED(id); }
+    void onReceiveTreeGroupNotice(const CMessage& message) { Q_UNUSED(message); }
 
 signals:
+    // A group chat window that opens asks for what was held for its group.
+    void signalGroupGetBlockedMsg(const QString& groupId, QList<CMessage>& messages);
     void sig_chatWithGMebmber(const QString& id);
     void signal_GrpMsgReaded2RecectGrp(const QString& id);
     void sig_openFriendProInfo(const QString& id, const QString& name);
@@ -81,6 +89,7 @@ public slots:
     }
 
 signals:
+    void signalGroupGetBlockedMsg(const QString& groupId, QList<CMessage>& messages);
     void sig_chatWithGMebmber(const QString& id);
     void signalSessionMsgReaded2RecentSession(const QString& id);
     void sig_openFriendProInfo(const QString& id, const QString& name);
@@ -96,6 +105,10 @@ public:
     GroupListWidget* groupListWidget() const { return m_groups; }
     SessionListWidget* sessionListWidget() const { return m_sessions; }
 
+public slots:
+    // A chat bar made from a one-to-one chat window with the friend.
+    void onCreateRide8FromFGrpChatDlg(const QString& userId) { Q_UNUSED(userId); }
+
 signals:
     void sig_openFriendProInfo(const QString& id, const QString& name);
     void signalShareToFriendGrpListWt_2(const QString& ref, const QString& origin);
@@ -106,41 +119,70 @@ private:
     SessionListWidget* m_sessions;
 };
 
+// The suggested friends: one row per suggestion of the last answer (name and account, as plain
+// text), and the recommendations pushed in by messages, counted.
 class MaybeFriendsListWidget : public PanelListBase
 {
     Q_OBJECT
 public:
     explicit MaybeFriendsListWidget(QWidget* parent = nullptr);
 
-    // Adds one recommendation (the stand-in counts them).
+    // Adds one recommendation (counted; its sender's row comes with the next suggestions).
     void pushRecommendedFriend(const CMessage& message)
     {
         Q_UNUSED(message);
         ++m_pushed;
     }
     int pushedCount() const { return m_pushed; }
+    QListWidget* list() const { return m_list; }
+
+public slots:
+    // The friend manager's suggestions replace the rows.
+    void onKovMaybeFriendsList(const SuggestFriendMap& suggestions);
 
 signals:
     void signalUpdateRecommendCount(int count);
 
 private:
+    QListWidget* m_list;
     int m_pushed = 0;
 };
 
+// The recent conversations: one row per stored session (friend, stranger, group), newest first,
+// with the peer's name, the last message as plain text and the count of messages that came while
+// its chat window was closed; such a row blinks until the conversation is opened. A double click
+// asks the window to open the conversation.
 class RecentRecordListWidget : public PanelListBase
 {
     Q_OBJECT
 public:
     explicit RecentRecordListWidget(QWidget* parent = nullptr);
 
-    // Clears and refills the list (the stand-in counts the reloads).
-    void loadRecentRecords() { ++m_reloads; }
+    // Clears and refills the list from the stored sessions (the unread counts stay; a count that
+    // an earlier run stored with its session comes back).
+    void loadRecentRecords();
     int reloadCount() const { return m_reloads; }
 
+    // A message of the conversation waits: its row counts it and blinks (made at the top when the
+    // conversation has no row yet). Removing stops the blinking and clears the count. The count is
+    // stored with the session; opening a row clears it.
+    void addFlickerItem(const QString& id);
+    void removeFlickerItem(const QString& id);
+    void setTmpOrGroupUnreadCount(const QString& groupId) { addFlickerItem(groupId); }
+
+    int unreadCount(const QString& id) const { return m_unread.value(id); }
+    bool isFlickering(const QString& id) const { return m_unread.value(id) > 0; }
+    // The conversation ids of the rows, top first.
+    QStringList rowIds() const;
+    QListWidget* list() const { return m_list; }
+
 public slots:
-    void slot_clearUnReadMsgNum(const QString& id) { Q_UNUSED(id); }
+    void slot_clearUnReadMsgNum(const QString& id) { removeFlickerItem(id); }
+    // A conversation was stored anew (a message sent or received): the rows are read again.
+    void refreshSession(const QString& id);
 
 signals:
+    void signal_onDoubleClickedRecentItem(const QString& id, int recentType, bool isGroup);
     void signal_groupMemberManager(const QString& id, const int& kind);
     void signal_sessionMemberManager(const QString& id);
     void signal_lookGroupInfo(const QString& id);
@@ -151,6 +193,23 @@ signals:
     void signal_lookFGroupDetails(const QString& id);
 
 private:
+    struct Session
+    {
+        QString id;
+        int type = 1;
+        QString time;
+        QString text;
+    };
+    void showRows();
+    void updateRow(QListWidgetItem* item, const Session& session);
+    void blink();
+    void openRow(QListWidgetItem* item);
+
+    QListWidget* m_list;
+    QTimer* m_blink;
+    bool m_blinkOn = false;
+    QList<Session> m_sessions;
+    QHash<QString, int> m_unread;
     int m_reloads = 0;
 };
 

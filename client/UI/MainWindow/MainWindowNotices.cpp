@@ -67,7 +67,7 @@ private:
 };
 
 // The lists of the main panel as the model sees them: the friends tab and its chat windows are
-// real; the group and recent lists are stand-ins whose rows do not blink yet.
+// real, and so is the recent list; the group lists are stand-ins whose rows do not blink yet.
 class PanelListViews : public FriendsTabView, public GroupTabView, public RecentTabView
 {
 public:
@@ -96,7 +96,10 @@ public:
     };
 
     // owner: the object whose life bounds this one (the forget-on-destroy connections end with it).
-    PanelListViews(FriendsListWidget* friends, QObject* owner) : m_friends(friends), m_owner(owner) {}
+    PanelListViews(FriendsListWidget* friends, RecentRecordListWidget* recent, QObject* owner)
+        : m_friends(friends), m_recent(recent), m_owner(owner)
+    {
+    }
 
     // The view of a chat window of the friends tab, made on first use and kept while it lives.
     ChatWindowView* viewOf(KovChatDlg* window)
@@ -200,15 +203,28 @@ public:
     {
     }
     void onFGroupManagerRejectAskedForEnter(const CGroupDetail&, const QString&) override {}
-    void addFlickerItem(const QString&) override {}
-    void removeFlickerItem(const QString&) override {}
-    void setTmpOrGroupUnreadCount(const QString&) override {}
+    void addFlickerItem(const QString& id) override
+    {
+        if (m_recent)
+            m_recent->addFlickerItem(id);
+    }
+    void removeFlickerItem(const QString& id) override
+    {
+        if (m_recent)
+            m_recent->removeFlickerItem(id);
+    }
+    void setTmpOrGroupUnreadCount(const QString& groupId) override
+    {
+        if (m_recent)
+            m_recent->setTmpOrGroupUnreadCount(groupId);
+    }
 
     Groups fixedGroups;
     Groups tempGroups;
 
 private:
     QPointer<FriendsListWidget> m_friends;
+    QPointer<RecentRecordListWidget> m_recent;
     QObject* m_owner = nullptr;
     QHash<KovChatDlg*, std::shared_ptr<ChatWindowAdapter>> m_chats;
 };
@@ -218,7 +234,7 @@ MainWindowNotices::MainWindowNotices(KovMainWindow* window)
       m_window(window),
       m_player(new NoticeSoundPlayer(this)),
       m_events(new PendingEvents(m_player, this)),
-      m_lists(std::make_unique<PanelListViews>(window->friendsListWidget, this))
+      m_lists(std::make_unique<PanelListViews>(window->friendsListWidget, window->recentRecordWidget, this))
 {
     // The friends tab names the chat window to show (with the messages held for its peer) and
     // asks for what was held back; its call answers and notes go to the pending events.
@@ -236,6 +252,10 @@ MainWindowNotices::MainWindowNotices(KovMainWindow* window)
         connect(friends, &FriendsListWidget::sig_FriendOnlineNotify, m_events,
                 &PendingEvents::slot_friendOnlineNotify);
     }
+    // A double click in the recent list opens the conversation with what waits for it.
+    if (RecentRecordListWidget* recent = window->recentRecordWidget)
+        connect(recent, &RecentRecordListWidget::signal_onDoubleClickedRecentItem, m_events,
+                &PendingEvents::slot_onDoubleClickedRecentItem);
     m_trayGeometry = [this] { return m_window->trayIcon ? m_window->trayIcon->geometry() : QRect(); };
     m_cursor = [] { return QCursor::pos(); };
     updateViews();

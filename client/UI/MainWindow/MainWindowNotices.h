@@ -4,7 +4,8 @@
 // managers' signals, and the first successful login (`onLoginSucceeded`) makes the message box
 // and lets the tray follow the events.
 //
-// The main panel's lists are stand-ins without rows or chat windows yet: to the model they are
+// The friends tab (with its chat windows) and the recent list take what the model asks of their
+// rows; the group lists are stand-ins without rows or chat windows yet: to the model they are
 // lists with no chat window open, and what it asks of their rows changes nothing.
 #pragma once
 

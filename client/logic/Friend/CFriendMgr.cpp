@@ -69,12 +69,19 @@ QString StripChinaPrefix(QString mobile)
     return mobile;
 }
 
-// The login starts the friend manager through its two entry points: wherever the friend manager is
-// part of the program, the login loads the account's friends and asks for the friend list.
+// The login and the panel reach the friend manager through its entry points: wherever the friend
+// manager is part of the program, the login loads the account's friends and asks for the friend
+// list, the panel asks for the address book and the suggestions, and the message manager reads a
+// friend's home location.
 const bool g_loginEntriesInstalled = [] {
     FriendLoginHooks& hooks = FriendLoginHooks::Get();
     hooks.init = [](const QString& sysId) { CFriendMgr::GetInstance()->Init(sysId); };
     hooks.requestFriendList = [] { CFriendMgr::GetInstance()->ReqToGetFriendsList(); };
+    hooks.requestAddressBook = [] { return CFriendMgr::GetInstance()->ReqToGetAddrBookInfo(); };
+    hooks.requestSuggestions = [] { return CFriendMgr::GetInstance()->ReqToGetMaybeFriend(); };
+    hooks.homeLocation = [](const QString& userId) {
+        return CFriendMgr::GetInstance()->GetFriendSummaryInfo(userId).m_iHomeLocation;
+    };
     return true;
 }();
 

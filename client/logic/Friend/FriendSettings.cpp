@@ -13,7 +13,7 @@ QString FriendSetting(const char* key, const char* defaultValue)
 
 QString GetSecretaryAccountSetting()
 {
-    return FriendSetting("SecretaryAccount", "10000001");
+    return GetSecretaryAccount();
 }
 
 QString GetOperatorMailDomain()

@@ -429,6 +429,9 @@ void LoginManager::Process_MsgXMPP2APP_Login(qint32 code)
             settings->GetStringValue(QStringLiteral("ClientVersion"), QString(), KovSetting::kSystemScope);
         if (stored.isEmpty() || stored != running) {
             settings->SetStringValue(QStringLiteral("ClientVersion"), running, KovSetting::kSystemScope);
+            // Saved at once: a run that ends without saving its settings (a crash, a kill) must
+            // not show the first-login steps again at the next login.
+            settings->WriteAllSetting2DB();
             DBUserConfig::DB_Config_SaveSingleConfig({QStringLiteral("ClientVersion"), running});
             emit signalFirstLogin();
             if (stored.isEmpty())

@@ -15,7 +15,10 @@
 #include "client/services/AAS/GraphicVerifyCode.h"
 #include "client/services/CAB/CABApi.h"
 #include "client/services/CAB/CABWorkerInterface.h"
+#include "client/services/CAB/PersonService.h"
 #include "client/services/Portal/PortalApi.h"
+
+#include <QtCore/QSet>
 
 namespace {
 
@@ -23,6 +26,18 @@ void NotBuilt(const char* what)
 {
     RCS_LOG(2, "LoginServices", "%s: no such service in this program", what);
 }
+
+// The same, once per subsystem and process: a step of every login would repeat it.
+void NotBuiltOnce(const char* what)
+{
+    static QSet<QString> told;
+    if (told.contains(QLatin1String(what)))
+        return;
+    told.insert(QLatin1String(what));
+    NotBuilt(what);
+}
+
+void (*g_resumeTransfers)() = nullptr;
 
 }  // namespace
 
@@ -121,6 +136,56 @@ void LoginServices::StopClients()
         CAB_Uninit();
     Portal_Uninit();
     AAS_Uninit();
+}
+
+bool DefaultLoginServices::VoipInit(const VoipSetup&)
+{
+    NotBuiltOnce("VoIP");
+    return false;
+}
+
+void DefaultLoginServices::InitClients(const QString& feedUrl, const QString& portalUrl)
+{
+    LoginServices::InitClients(feedUrl, portalUrl);
+    NotBuiltOnce("feed-and-settings client");
+}
+
+void DefaultLoginServices::StartSessionServices()
+{
+    eLum::PersonService::GetInstance().Start();
+    NotBuiltOnce("feed-and-settings responder");
+    NotBuiltOnce("microblog");
+}
+
+void DefaultLoginServices::StopSessionServices()
+{
+    eLum::PersonService::GetInstance().Stop();
+}
+
+void DefaultLoginServices::RequestMicroblogPlatforms()
+{
+    NotBuiltOnce("microblog");
+}
+
+void DefaultLoginServices::InitGroups()
+{
+    NotBuiltOnce("groups");
+}
+
+void DefaultLoginServices::RequestGroupList()
+{
+    NotBuiltOnce("groups");
+}
+
+void DefaultLoginServices::ResumeTransfers()
+{
+    if (g_resumeTransfers)
+        g_resumeTransfers();
+}
+
+void DefaultLoginServices::SetTransferResumer(void (*resume)())
+{
+    g_resumeTransfers = resume;
 }
 
 void DefaultLoginServices::InitCurrentUser(const QString& sysId, const QString& userId, const QString& token,

@@ -78,11 +78,27 @@ private:
     int m_show = 8;
 };
 
-// The program's services: the address-book and portal clients, the current user (CUser) and the
-// component host; the subsystems that are not built yet are logged and skipped.
+// The program's services: the address-book and portal clients, the address-book person service,
+// the current user (CUser), the friend manager, the message manager's queue, the resumable uploads
+// and the component host. A step whose subsystem is not part of the program (VoIP, the
+// feed-and-settings client and responder, the microblog service, the groups) is skipped and says
+// so in the log, once per subsystem and process.
 class DefaultLoginServices : public LoginServices
 {
 public:
+    bool VoipInit(const VoipSetup& setup) override;
+    void InitClients(const QString& feedUrl, const QString& portalUrl) override;
+    // Stops and starts again the person service (the stranger manager lives while it runs).
+    void StartSessionServices() override;
+    void StopSessionServices() override;
+    void RequestMicroblogPlatforms() override;
+    void InitGroups() override;
+    void RequestGroupList() override;
+    // The broken large uploads ask again how much arrived and resume (the hook the program
+    // installs; nothing without one).
+    void ResumeTransfers() override;
+    static void SetTransferResumer(void (*resume)());
+
     void InitCurrentUser(const QString& sysId, const QString& userId, const QString& token,
                          int show) override;
     void SetCurrentUserToken(const QString& token) override;

@@ -1,8 +1,17 @@
 #include "client/logic/Login/UserMessageServices.h"
 
 #include "client/logic/Login/CUser.h"
+#include "client/logic/Login/FriendLoginHooks.h"
+#include "client/logic/Message/MessageEnvironment.h"
 
 namespace {
+
+// The message records' own id is the signed-in user's; the data root stays the layout's.
+class UserMessageEnvironment : public MessageEnvironment
+{
+public:
+    QString CurrentUserId() const override { return CUser::GetInstance()->GetUserID(); }
+};
 
 UserMessageServices::UploadHook g_upload = nullptr;
 UserMessageServices::DownloadHook g_download = nullptr;
@@ -43,8 +52,16 @@ bool UserMessageServices::IsMyNumRNSection() const
     return CUser::GetInstance()->IsMyNumRNSection();
 }
 
+int UserMessageServices::FriendHomeLocation(const QString& userId) const
+{
+    const auto& homeLocation = FriendLoginHooks::Get().homeLocation;
+    return homeLocation ? homeLocation(userId) : MessageManagerServices::FriendHomeLocation(userId);
+}
+
 void UserMessageServices::Install()
 {
     static UserMessageServices services;
+    static UserMessageEnvironment environment;
     MessageManagerServices::Set(&services);
+    MessageEnvironment::Set(&environment);
 }

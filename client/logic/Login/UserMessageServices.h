@@ -1,6 +1,9 @@
 // The message manager's questions about the signed-in user, answered from CUser: the own presence
-// (offline, invisible), the home location and the real-name-section flag. Installed once the
-// current user exists (DefaultLoginServices::InitCurrentUser). The uploads and downloads of message
+// (offline, invisible), the home location and the real-name-section flag; a friend's home location
+// from the friend manager's entry in FriendLoginHooks. Installed once the current user exists
+// (DefaultLoginServices::InitCurrentUser), together with the message records' environment, whose
+// own id is CUser's user id: it tells a sent message (stored under the addressee) from a received
+// one (stored under the sender). The uploads and downloads of message
 // media go to the transfer functions the program installs (SetTransferHooks; without them they are
 // refused); the rest stays with the defaults of MessageManagerServices until the friend and group
 // logic answer it. GUI thread only.
@@ -14,6 +17,7 @@ public:
     int MyStatus() const override;
     QString MyHomeLocation() const override;
     bool IsMyNumRNSection() const override;
+    int FriendHomeLocation(const QString& userId) const override;
     int UploadMessageFile(const QString& path, int contextKind, CMessage* message, const QString& transferId,
                           int number) override;
     int DownloadFile(qint32 type, const QString& url, const QString& localPath,
@@ -25,6 +29,7 @@ public:
     // The program's transfer functions (null: refused again).
     static void SetTransferHooks(UploadHook upload, DownloadHook download);
 
-    // The one instance, installed into MessageManagerServices by the first call.
+    // The one instance, installed into MessageManagerServices by the first call; the message
+    // records' environment is installed with it.
     static void Install();
 };

@@ -20,8 +20,6 @@
 
 #include <algorithm>
 
-const char* const SecretaryUserId = "10000";
-
 namespace {
 
 constexpr int kGroupSendCommand = 433;
@@ -491,7 +489,7 @@ void CMessageMgr::GetHelpFromSecretary()
     }
     MessageSendMsgRequest request;
     request.m_strFrom = MessageEnvironment::Get().CurrentUserId();
-    request.m_strTo = QString::fromLatin1(SecretaryUserId);
+    request.m_strTo = GetSecretaryAccount();
     request.m_strType = QStringLiteral("im-usage");
     request.m_strMsgId = CreateUuidString();
     SendOneToOneMessage(request);
@@ -503,7 +501,7 @@ bool CMessageMgr::canSMFriends(const QString& userId)
         RCS_LOG(1, "CMessageMgr::canSMFriends", "%s", "the _IdOrNum is exceptional");
         return false;
     }
-    if (userId == QLatin1String(SecretaryUserId))
+    if (userId == GetSecretaryAccount())
         return false;
     const MessageManagerServices& services = MessageManagerServices::Get();
     switch (services.FriendHomeLocation(userId)) {

@@ -27,8 +27,6 @@ class MessageQueue;
 Q_DECLARE_METATYPE(MessageRecvReadReport)
 Q_DECLARE_METATYPE(VoIPMessage)
 
-// The user id of the operator's secretary contact, the sender of help texts and system notices.
-extern const char* const SecretaryUserId;
 // The operator's one-to-many message service; the default of [Domain] MulticatJID as well.
 extern const char* const MulticastServiceAddress;
 

@@ -107,7 +107,7 @@ void CMessageMgr::customEvent(QEvent* event)
             // System notices are the secretary's: from anyone else "im-sys" is an ordinary message
             // of its real sender.
             if (type == QLatin1String("im-sys") &&
-                ReceivedUserPart(received.m_strFrom) == QLatin1String(SecretaryUserId))
+                ReceivedUserPart(received.m_strFrom) == GetSecretaryAccount())
                 CallBack_RecieveImNotice(received);
             else
                 CallBack_RecieveImMessage(received);
@@ -253,7 +253,7 @@ int CMessageMgr::CallBack_RecieveImMessage(const MessageRecvdMessage& received)
         emit Signal_IToIMessage(message);
         return 0;
     }
-    if (services.IsFriend(sender.GetUserID()) || sender.GetUserID() == QLatin1String(SecretaryUserId)) {
+    if (services.IsFriend(sender.GetUserID()) || sender.GetUserID() == GetSecretaryAccount()) {
         RecvMessage(message);
         return 0;
     }
@@ -322,7 +322,7 @@ static CMessage NoticeAsSecretaryMessage(const QString& from, const QString& seq
 {
     CMessage message;
     message.m_fromMessagePartner =
-        CMessagePartner(from.isEmpty() ? QString() : QString::fromLatin1(SecretaryUserId), Partner_User);
+        CMessagePartner(from.isEmpty() ? QString() : GetSecretaryAccount(), Partner_User);
     message.m_toMessagePartner = CMessagePartner();
     message.m_strMsgID = CreateUuidString();
     message.m_eType = MessageKind_OneToOne;

@@ -5,6 +5,7 @@
 #include "client/core/KovTextFunctions.h"
 #include "client/db/KovSetting.h"
 #include "client/logic/Friend/CFriendMgr.h"
+#include "client/logic/Login/CUser.h"
 
 namespace {
 
@@ -64,12 +65,12 @@ QList<CMessage> NoticeEnvironment::GetUnReadGroupMsgRecord(const QString&) const
 
 QString NoticeEnvironment::GetUserID() const
 {
-    return CMessage::GetMyID();
+    return CUser::GetInstance()->GetUserID();
 }
 
 QString NoticeEnvironment::GetPrimaryMobile() const
 {
-    return QString();
+    return CUser::GetInstance()->GetPrimaryMobile();
 }
 
 int NoticeEnvironment::UserInt(const QString& key, int defaultValue) const

@@ -680,6 +680,19 @@ void PendingEvents::slot_onDoubleClickedSessionViewItem(const QString& id, Group
     newGroupMsgCome(id, chatWindow, false);
 }
 
+void PendingEvents::RemoveEventsOf(const QString& userId)
+{
+    for (int i = m_msgBoxList.size() - 1; i >= 0; --i) {
+        const MsgBoxEvent event = m_msgBoxList.at(i);
+        if (event.m_strId != userId)
+            continue;
+        if (m_views.messageBox)
+            m_views.messageBox->RemoveNoticeItem(event.m_strId, event.m_iType);
+        m_msgBoxList.removeAt(i);
+    }
+    UpdateTrayIcon();
+}
+
 void PendingEvents::slot_onDoubleClickedRecentItem(const QString& id, int recentType, bool isGroup)
 {
     if (recentType == 1 || recentType == 5) {

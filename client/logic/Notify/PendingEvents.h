@@ -116,6 +116,9 @@ public:
     void onSucceedDeleteFriend(const QString& id, bool ok, const QString& text);
     void onSucceedWasDeletedFromOther(const PSDelFriendRequest& request);
     void slotOpenFriendStatus();
+    // A user put on the black list: every event of his leaves the list and the message box, last
+    // first, and the tray follows what remains.
+    void RemoveEventsOf(const QString& userId);
     // Opens a group's waiting messages; fixedGroup picks the fixed-group list over the chat bars.
     void newGroupMsgCome(const QString& groupId, GroupChatWindowView* chatWindow, bool fixedGroup);
     void createGroupRegForTray(const CGroupDetail& group, const CGroupMemberDetail& member,

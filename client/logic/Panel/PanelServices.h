@@ -80,6 +80,8 @@ signals:
     void SigDeleteAppResult(bool ok, const QString& error);
     void SigGetMyAvatarResult(bool ok, const QString& text);
     void SigGetMyDetailInfoResult(bool ok, const QString& text);
+    // The answer to RequestUpdateSelfInfo: on success the own profile holds the new texts.
+    void SigUpdateMyInfoResult(bool ok, const QString& text);
     void SigSetShowStatus(bool ok, int show);
     void SigSetCustomStatus(bool ok, const QString& text);
     // The login manager's network status: 1 online, 3 offline, -1 reconnecting.

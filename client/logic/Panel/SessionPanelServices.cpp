@@ -1,6 +1,7 @@
 #include "client/logic/Panel/SessionPanelServices.h"
 
 #include "client/logic/Login/CUser.h"
+#include "client/logic/Login/FriendLoginHooks.h"
 #include "client/logic/Login/LoginManager.h"
 #include "client/logic/Message/ChatFileTransferManager.h"
 #include "client/services/CAB/CABRecords.h"
@@ -12,6 +13,7 @@ SessionPanelServices::SessionPanelServices(CUser* user, LoginManager* manager)
     connect(m_user, &CUser::SigSetShowStatus, this, &PanelServices::SigSetShowStatus);
     connect(m_user, &CUser::SigSetCustomStatus, this, &PanelServices::SigSetCustomStatus);
     connect(m_user, &CUser::SigGetMyDetailInfoResult, this, &PanelServices::SigGetMyDetailInfoResult);
+    connect(m_user, &CUser::SigUpdateMyInfoResult, this, &PanelServices::SigUpdateMyInfoResult);
     connect(login, &LoginManager::SigNetworkStatus, this,
             [this](NetStatus status) { emit SigNetworkStatus(static_cast<int>(status)); });
     // Mail notices and the unread-mail count come through the chat file transfer manager.
@@ -62,4 +64,16 @@ void SessionPanelServices::RequestUpdateSelfInfo(const QString& notes, int priva
 void SessionPanelServices::RequestGetSelfInfo()
 {
     m_user->RequestGetSelfInfo();
+}
+
+int SessionPanelServices::ReqToGetAddrBookInfo()
+{
+    const auto& request = FriendLoginHooks::Get().requestAddressBook;
+    return request ? request() : DefaultPanelServices::ReqToGetAddrBookInfo();
+}
+
+void SessionPanelServices::ReqToGetMaybeFriend()
+{
+    if (const auto& request = FriendLoginHooks::Get().requestSuggestions)
+        request();
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDateTime>
 #include <QtNetwork/QTcpSocket>
 
 using namespace mirelpeers;
@@ -74,7 +75,15 @@ TEST_F(Server, PlainLoginAndTakeOver)
     first.Send(first.Plain("alice", "wrong"));
     EXPECT_TRUE(first.ReadUntil("</failure>").contains("code=\"401\"><not-authorized/>"));
     first.Send(first.Plain("alice@mirel.test", "pw-a"));
-    EXPECT_TRUE(first.ReadUntil("<success").contains("heartbeat=\"300\""));
+    const QByteArray success = first.ReadUntil("sessionid=");
+    EXPECT_TRUE(success.contains("heartbeat=\"300\""));
+    // The login time in the form the client sets its clock from: UTC, "yyyy-MM-ddTHH:mm:ssZ".
+    const int stamp = success.indexOf("timestamp=\"") + 11;
+    QDateTime loginTime =
+        QDateTime::fromString(QString::fromUtf8(success.mid(stamp, 20)), "yyyy-MM-dd'T'HH:mm:ss'Z'");
+    loginTime.setTimeSpec(Qt::UTC);
+    EXPECT_TRUE(loginTime.isValid()) << success.toStdString();
+    EXPECT_LE(qAbs(loginTime.secsTo(QDateTime::currentDateTimeUtc())), 60);
     ASSERT_TRUE(
         server.Expect([](const XmppReceived& r) { return r.name == "auth" && r.account.isEmpty(); }, 10000));
 

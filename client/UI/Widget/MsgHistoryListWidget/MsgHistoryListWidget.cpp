@@ -8,6 +8,7 @@
 #include "client/core/KovTextFunctions.h"
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/logic/Message/HistoryMessageManager.h"
+#include "client/logic/Message/MessageManager.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
@@ -187,7 +188,9 @@ QString MsgHistoryListWidget::recordHtml(const QString& msgId, const QString& pe
                                          const QString& content, const QList<MediaIndexRow>& mediaList,
                                          bool group, bool& share)
 {
-    const QString shown = ShownText(content);
+    // One-to-one texts are stored with their blanks and line breaks already as markup: back to
+    // the typed text first, so that they show as blanks and breaks and not as "&nbsp;".
+    const QString shown = ShownText(group ? content : CMessageMgr::SentBodyFromStored(content));
     QString text = shown;
     QString media;  // markup in front of the text
     bool location = false;

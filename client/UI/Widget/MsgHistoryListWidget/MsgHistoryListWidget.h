@@ -45,6 +45,7 @@ public:
     void setFriendSysID(const QString& id);
     void setGroupID(const QString& id);
     void setPlayingAudioTag(const QString& tag) { playingAudioTag = tag; }
+    QString playingAudio() const { return playingAudioTag; }
 
     // Delete one entry after the question; the owner calls them for a delete link's data.
     void clearSignleMsgByMsgID(const QString& msgId);

@@ -134,9 +134,7 @@ TEST_F(ChatMediaTest, AVoiceLinkPlaysItsFileAndAClickOnThePlayingVoiceStopsIt)
     window->onClickedLinkUrl_toPalyAudio(
         QStringLiteral("ChatAudioFileUrl"),
         QStringLiteral("file:///") + path + QStringLiteral("____audioHistory_2"));
-    EXPECT_TRUE(
-        window->msgHistoryTab->scripts().contains(QStringLiteral("fnStartAudioOne('audioHistory_2')")));
-    EXPECT_EQ(window->msgHistoryTab->playingAnchor(), QStringLiteral("audioHistory_2"));
+    EXPECT_EQ(window->msgHistoryTab->playingAudio(), QStringLiteral("audioHistory_2"));
     const int played = services.played.size();
     window->onClickedLinkUrl_toPalyAudio(QStringLiteral("OtherUrl"), Link(path, 0));
     window->onClickedLinkUrl_toPalyAudio(QStringLiteral("ChatAudioFileUrl"),

@@ -3,8 +3,11 @@
 // the bare peer id; unknown peers get none; closing a window or the tab forgets it.
 #include "client/UI/Base/MsgListWidget/MsgListWidget.h"
 #include "client/UI/Chat/KovChatDlg.h"
+#include "client/UI/Chat/MsgChatWidget.h"
+#include "client/api/PresenceApi.h"
 #include "client/core/KovTextFunctions.h"
 #include "tests/common/TestSupport.h"
+#include "xml/CXML.h"
 
 #include "../common/UiTestSupport.h"
 #include "FriendListTestSupport.h"
@@ -127,6 +130,48 @@ TEST_F(FriendChatWindows, DoubleClickOpensTheChatAndASecondOpenRaisesTheSameWind
     EXPECT_FALSE(chat);
     EXPECT_FALSE(widget->getChatDlg("alice"));
     EXPECT_TRUE(widget->hasOpenChatDlg());
+}
+
+TEST_F(FriendChatWindows, PresenceNoticesMoveTheRowAndTheOpenChatsWarning)
+{
+    ASSERT_TRUE(uitest::ShowActive(widget.get()));
+    DoubleClick("alice");
+    QPointer<KovChatDlg> chat = widget->getChatDlg("alice");
+    ASSERT_TRUE(chat);
+    const QString offline = QString::fromUtf8("对方不在线");
+    const QString online = QString::fromUtf8("对方在线！");
+    EXPECT_TRUE(chat->msgWidget->warningText().contains(offline));
+
+    // The notices as the presence component hands them over, posted to the program's bus.
+    struct Case
+    {
+        const char* document;
+        bool unavailable;
+        const char* status;
+        QString warning;
+    } cases[] = {
+        {"<ps><from>alice@mirel.test/pc</from><presence><show>online</show></presence></ps>", false, "7",
+         online},
+        {"<ps><from>alice@mirel.test/pc</from><presence><show>busy</show></presence></ps>", false, "4",
+         online},
+        // Invisible reaches the others as unavailable: offline to them.
+        {"<ps><from>alice@mirel.test/pc</from><presence/></ps>", true, "8", offline},
+        {"<ps><from>alice@mirel.test/pc</from><presence><show>away</show></presence></ps>", false, "1",
+         online},
+    };
+    for (const Case& c : cases) {
+        CXML document(c.document);
+        if (c.unavailable)
+            PSCALLBACK::Unavailable_Ntf(nullptr, 0, &document);
+        else
+            PSCALLBACK::FriendStatus_Ntf(nullptr, 0, &document);
+        // The bus hands the notice on in a later turn of the event loop.
+        const QString status = QString::fromLatin1(c.status);
+        EXPECT_TRUE(mireltest::WaitFor([&] {
+            return Row("alice")->data(RCS::kRoleStatus).toString() == status;
+        })) << c.document;
+        EXPECT_TRUE(chat->msgWidget->warningText().contains(c.warning)) << c.document;
+    }
 }
 
 TEST_F(FriendChatWindows, MessagesFindTheirWindowByTheBarePeerID)

@@ -279,6 +279,15 @@ TEST_F(PanelTest, SignatureIsSentTrimmedAndShownWhenConfirmed)
     w->on_lineEditAutograph_editingFinished();
     EXPECT_TRUE(session.calls.contains("profile new words"));
     EXPECT_EQ(w->lineEditAutograph->realText(), QStringLiteral("old"));
+    // The saved profile answers: the edit shows the new signature at once.
+    session.signatureText = QStringLiteral("new words");
+    emit session.SigUpdateMyInfoResult(true, QString());
+    EXPECT_EQ(w->lineEditAutograph->realText(), QStringLiteral("new words"));
+    EXPECT_EQ(w->signature, QStringLiteral("new words"));
+    session.signatureText = QStringLiteral("other");
+    emit session.SigUpdateMyInfoResult(false, QString());  // a failed save changes nothing
+    EXPECT_EQ(w->signature, QStringLiteral("new words"));
+    w->signature = QStringLiteral("old");
     session.calls.clear();
     w->lineEditAutograph->setText(QStringLiteral(" old "), false);
     w->on_lineEditAutograph_editingFinished();

@@ -297,3 +297,26 @@ TEST_F(FriendListStorage, FriendBySystemIdIsTheFirstInUserIdOrder)
 }
 
 }  // namespace
+
+TEST_F(FriendListStorage, AnAcceptedRemarkIsStoredAtOnceAndComesBackWithTheNextLoad)
+{
+    mgr->Init(kOwn);
+    Msg_CAB2APP_GetContactLists answer;
+    answer.FPs << Profile("s2", "bob");
+    answer.FPs[0].M.DN.clear();
+    ASSERT_EQ(mgr->UpdateDB(answer), 0);
+    mgr->LoadFromDB(kOwn);
+
+    Msg_CAB2APP_EditFriendInfo edit;
+    FriendRemarkInfo item;
+    item.UserID = QStringLiteral("s2");
+    item.DisplayName = QStringLiteral("Bobby");
+    edit.Request.Friendmemos << item;
+    EXPECT_EQ(mgr->Process_MsgCAB2APP_EditFriend(edit), 0);
+    EXPECT_EQ(Row("s2").memoName, "Bobby");
+    EXPECT_EQ(Row("s2").memoPhone, "139");  // a null field keeps its value
+
+    // The next run (or a run after a crash) finds it in the store.
+    mgr->LoadFromDB(kOwn);
+    EXPECT_EQ(mgr->GetFriendSummaryInfo(QStringLiteral("bob")).GetShowName(), QStringLiteral("Bobby"));
+}

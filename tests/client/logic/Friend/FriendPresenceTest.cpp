@@ -6,7 +6,12 @@
 #include "client/core/ClientConfig.h"
 #include "client/db/DBMessage.h"
 #include "client/logic/Friend/FriendHermitTimer.h"
+#include "client/logic/Login/FriendLoginHooks.h"
 #include "client/logic/Login/LoginServices.h"
+#include "client/logic/Login/UserMessageServices.h"
+#include "client/logic/Message/MessageEnvironment.h"
+#include "client/logic/Message/MessageManager.h"
+#include "client/logic/Panel/SessionPanelServices.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QElapsedTimer>
@@ -365,4 +370,61 @@ TEST_F(FriendPresenceTest, TheLoginStartsTheFriendManager)
     services.Clear();
     login.RequestFriendList();
     EXPECT_EQ(services.contactLists.size(), 1);
+}
+
+TEST_F(FriendPresenceTest, TheSessionsMessagesAndPanelAskTheSignedInUserAndTheFriendManager)
+{
+    // The login installs the message services: the records' own id is the signed-in user's, so a
+    // message alice sends is stored under its addressee, where the conversation with bob reads it.
+    UserMessageServices::Install();
+    EXPECT_EQ(MessageEnvironment::Get().CurrentUserId(), QStringLiteral("alice"));
+    CMessage sent;
+    sent.m_strMsgID = QStringLiteral("m1");
+    sent.m_eType = MessageKind_OneToOne;
+    sent.m_fromMessagePartner = CMessagePartner(QStringLiteral("alice"), Partner_User);
+    sent.m_toMessagePartner = CMessagePartner(QStringLiteral("bob"), Partner_User);
+    sent.m_strBody = QStringLiteral("hi");
+    sent.m_iMsgContentType = 1;
+    CMessage::SetMyID(MessageEnvironment::Get().CurrentUserId());
+    EXPECT_EQ(sent.GetPeerUserID(), QStringLiteral("bob"));
+    EXPECT_EQ(sent.GetSendOrRecv(), 1);
+    ASSERT_EQ(sent.SaveToMsgDB(), 1);
+    MessageRecordRow row;
+    DBMessage::DB_MSG_GetSingleMsgRecord(QString(), QStringLiteral("bob"), QStringLiteral("m1"), row);
+    EXPECT_EQ(row.friendUserID, QStringLiteral("bob"));
+    EXPECT_EQ(row.msgSendOrRecv, 1);
+
+    // A friend's home location comes from the friend manager; a stranger has none.
+    CFriendSummary bob = FriendOf(QStringLiteral("bob"), QStringLiteral("sys-bob"));
+    bob.m_iHomeLocation = 1;
+    access().Friends().insert(QStringLiteral("bob"), bob);
+    EXPECT_EQ(MessageManagerServices::Get().FriendHomeLocation(QStringLiteral("bob")), 1);
+    EXPECT_EQ(MessageManagerServices::Get().FriendHomeLocation(QStringLiteral("eve")), -1);
+
+    // The panel's address-book tab and recommendations reach the friend manager's requests.
+    SessionPanelServices panel;
+    services.Clear();
+    EXPECT_EQ(panel.ReqToGetAddrBookInfo(), 0);
+    panel.ReqToGetMaybeFriend();
+    EXPECT_EQ(services.addrBooks.size(), 1);
+    EXPECT_EQ(services.suggests.size(), 1);
+    // Offline, the address book is refused (the tab shows no loading then).
+    SetOnline(false);
+    EXPECT_EQ(panel.ReqToGetAddrBookInfo(), 1);
+    MessageEnvironment::Set(nullptr);
+}
+
+TEST_F(FriendPresenceTest, TheSecretaryContactAndTheMessageManagerShareOneAccount)
+{
+    // The contact the user writes to is the account whose messages and notices arrive as the
+    // secretary's: one setting for both.
+    WriteConfigString(QStringLiteral("Friend"), QStringLiteral("SecretaryAccount"), QStringLiteral("90001"));
+    EXPECT_EQ(CFriendMgr::SecretaryAccount(), QStringLiteral("90001"));
+    CFriendSummary secretary = FriendOf(QStringLiteral("90001"), QStringLiteral("90001"));
+    secretary.m_iHomeLocation = 1;
+    access().Friends().insert(QStringLiteral("90001"), secretary);
+    UserMessageServices::Install();
+    // No short messages to the secretary, whatever its record says.
+    EXPECT_FALSE(CMessageMgr::GetInstance()->canSMFriends(QStringLiteral("90001")));
+    MessageEnvironment::Set(nullptr);
 }

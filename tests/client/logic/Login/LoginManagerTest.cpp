@@ -5,11 +5,14 @@
 #include "client/api/RegisterCallback.h"
 #include "client/api/XmppApi.h"
 #include "client/core/KovPathFunctions.h"
+#include "client/db/DBAccount.h"
+#include "client/db/KovSetting.h"
 #include "client/logic/Login/LoginManager.h"
 #include "client/logic/Login/LoginTexts.h"
 #include "client/logic/Login/NetWorkOffTolerant.h"
 #include "client/services/AAS/AASLoginInfo.h"
 #include "client/services/AAS/AASRefreshInfo.h"
+#include "client/services/CAB/PersonService.h"
 #include "operator/auth/AuthServer.h"
 #include "tests/client/api/ApiTestSupport.h"
 #include "tests/client/db/SettingsTestSupport.h"
@@ -147,9 +150,37 @@ TEST_F(LoginManagerTest, LoginRoadInOrder)
     EXPECT_TRUE(services.calls.contains(QStringLiteral("friends")));
     EXPECT_TRUE(services.calls.contains(QStringLiteral("groups")));
     EXPECT_TRUE(services.calls.contains(QStringLiteral("queue up")));
+    // The session services are started anew and the broken uploads resume, after the queue.
+    EXPECT_TRUE(services.calls.contains(QStringLiteral("session start")));
+    EXPECT_GT(services.calls.indexOf(QStringLiteral("resume transfers")),
+              services.calls.indexOf(QStringLiteral("queue up")));
     ASSERT_NE(manager->TokenTimer(), nullptr);
     EXPECT_EQ(manager->TokenTimer()->interval(), 3600 * 1000);
     EXPECT_EQ(manager->RefreshTokenTimer()->interval(), 3000 * 1000);
+}
+
+TEST_F(LoginManagerTest, TheFirstLoginOfAVersionIsToldOnceEvenWhenTheRunEndsUnsaved)
+{
+    // The machine's system settings live in the global database.
+    DBAccount::init();
+    const QString version = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion(QStringLiteral("3.1.4"));
+    int firstLogins = 0;
+    QObject::connect(manager.get(), &LoginManager::signalFirstLogin, [&] { ++firstLogins; });
+    LoginFully();
+    EXPECT_EQ(firstLogins, 1);
+    // The next run reads the system settings from the database again: nothing was kept in memory.
+    KovSetting::GetInstance()->SetStringValue(QStringLiteral("ClientVersion"), QString(),
+                                              KovSetting::kSystemScope);
+    ASSERT_EQ(KovSetting::GetInstance()->ReadSysSetting2DB(), 1);
+    manager->Logout();
+    LoginFully();
+    EXPECT_EQ(firstLogins, 1);
+    QCoreApplication::setApplicationVersion(version);
+    delete accountDBCon;
+    accountDBCon = nullptr;
+    delete sysDBCon;
+    sysDBCon = nullptr;
 }
 
 TEST_F(LoginManagerTest, StaleAndForeignAnswersAreDropped)
@@ -424,3 +455,32 @@ TEST_F(LoginManagerTest, NetworkChangedDropsTheSessionAndTriesAgain)
     EXPECT_EQ(idle.GetLoginState(), LoginManager::kIdle);
     EXPECT_FALSE(idle.Reconnection()->ReconnectTimer()->isActive());
 }
+
+namespace {
+
+int g_resumed = 0;
+
+TEST(ProgramLoginServices, SessionStepsReachThePersonServiceAndTheBrokenUploads)
+{
+    // The stranger manager lives from each login's start of the person service to its stop.
+    DefaultLoginServices services;
+    services.StopSessionServices();
+    EXPECT_EQ(eLum::PersonService::GetInstance().GetStrangerManager(), nullptr);
+    services.StartSessionServices();
+    EXPECT_NE(eLum::PersonService::GetInstance().GetStrangerManager(), nullptr);
+    services.StopSessionServices();
+    EXPECT_EQ(eLum::PersonService::GetInstance().GetStrangerManager(), nullptr);
+
+    // Resuming goes to what the program installed, and to nothing without it.
+    DefaultLoginServices::SetTransferResumer([] { ++g_resumed; });
+    services.ResumeTransfers();
+    EXPECT_EQ(g_resumed, 1);
+    DefaultLoginServices::SetTransferResumer(nullptr);
+    services.ResumeTransfers();
+    EXPECT_EQ(g_resumed, 1);
+
+    // VoIP is not part of the program: its start is refused.
+    EXPECT_FALSE(services.VoipInit(VoipSetup()));
+}
+
+}  // namespace

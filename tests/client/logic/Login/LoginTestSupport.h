@@ -62,6 +62,7 @@ public:
     {
         calls << (up ? QStringLiteral("queue up") : QStringLiteral("queue down"));
     }
+    void ResumeTransfers() override { calls << QStringLiteral("resume transfers"); }
     bool ShutDownHost() override { return true; }
 
     QStringList logins;

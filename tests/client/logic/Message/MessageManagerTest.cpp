@@ -395,7 +395,7 @@ TEST_F(MessageManagerTest, LookUpsByIndexAndEligibility)
         EXPECT_EQ(manager->GetMessageByIndex(key, out), -1) << kind;
     }
     EXPECT_FALSE(manager->canSMFriends(QString()));
-    EXPECT_FALSE(manager->canSMFriends(QString::fromLatin1(SecretaryUserId)));
+    EXPECT_FALSE(manager->canSMFriends(GetSecretaryAccount()));
     EXPECT_FALSE(manager->IsFreeSM("13800000000"));
     EXPECT_EQ(manager->SendGroupPublicMessage("g1", "group-1", "hi", CMultiMediaInfo()), -1);
 }

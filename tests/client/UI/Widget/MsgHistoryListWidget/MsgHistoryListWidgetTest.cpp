@@ -151,7 +151,10 @@ TEST_F(HistoryPanel, EntriesShowTextAsTypedUnderTheSendersName)
 {
     SaveFriend(0, QStringLiteral("<b>bold</b>  two\nlines"));
     SaveFriend(1, QStringLiteral("mine"));
+    // As the message manager stores a text: its blanks and line breaks already as markup.
+    SaveFriend(2, QStringLiteral("hi&nbsp;bob<br/>&lt;x"));
     panel->showHistory(kPeer, 0);
+    EXPECT_EQ(TextOf("m2"), QStringLiteral("hi&nbsp;bob<br>&amp;lt;x"));
     const QWebElement received = panel->webFrame()->findFirstElement(QStringLiteral("#history_m0"));
     EXPECT_TRUE(received.findFirst(QStringLiteral("b")).isNull());
     EXPECT_TRUE(received.toPlainText().contains(QStringLiteral("<b>bold</b>")));

@@ -1,0 +1,97 @@
+// The window's connections to the managers: received messages, calls, file offers and transfer
+// notices, download progress, recommendations and suggested friends, group notices, the friend
+// events and the first login. What concerns a window that may be closed goes to the pending
+// events (MainWindowNotices::events), which hold it until the user opens it; file notices of an
+// open chat go to the friends tab, which keeps the chat windows.
+//
+// The current user's results and the mail notices reach the window through PanelServices
+// (initPanel); the login manager's results through the login side (initLoginForm).
+#include "client/UI/MainWindow/KovMainWindow.h"
+
+#include "client/UI/MainWindow/MainPanelLists.h"
+#include "client/UI/MainWindow/MainWindowNotices.h"
+#include "client/logic/Friend/CFriendMgr.h"
+#include "client/logic/Login/LoginManager.h"
+#include "client/logic/Message/ChatFileTransferManager.h"
+#include "client/logic/Message/MessageManager.h"
+#include "client/logic/Notify/PendingEvents.h"
+
+namespace KOVXU {
+
+void KovMainWindow::initConnections()
+{
+    PendingEvents* events = m_notices->events();
+    CMessageMgr* messages = CMessageMgr::GetInstance();
+    MessageManager* files = MessageManager::GetInstance();
+    CFriendMgr* friends = CFriendMgr::GetInstance();
+
+    // Messages: one-to-one (and own-account) messages, group messages and notices, calls.
+    connect(messages, &CMessageMgr::Signal_RecvMessage, events, &PendingEvents::onRecvIMMessage);
+    connect(messages, &CMessageMgr::Signal_RecvMessage, events, &PendingEvents::onReceiveFGroupMsg);
+    connect(messages, &CMessageMgr::Signal_IToIMessage, events, &PendingEvents::Slot_IToIMessage);
+    connect(messages, &CMessageMgr::Signal_GroupNoticeCome, events, &PendingEvents::onReceiveFGroupNotice);
+    connect(messages, &CMessageMgr::Signal_GroupNoticeCome, fixedGroupList,
+            &GroupListWidget::onReceiveTreeGroupNotice);
+    connect(messages, &CMessageMgr::Signal_VoipMessage, events, &PendingEvents::onRecvVoipEvent);
+    connect(messages, qOverload<DownloadProgressData>(&CMessageMgr::Signal_MultiMediaMessageDownloadingEvent),
+            events, &PendingEvents::onMultidiaMessageDownloading);
+    // A conversation stored anew (a message sent or received) moves up in the recent list.
+    connect(messages, &CMessageMgr::signalToRefreshRecentSessionList, recentRecordWidget,
+            &RecentRecordListWidget::refreshSession);
+    connect(friends, &CFriendMgr::signalToRefreshRecentSessionList, recentRecordWidget,
+            &RecentRecordListWidget::refreshSession);
+    connect(messages, &CMessageMgr::signalRecomendcome, this,
+            qOverload<const CMessage&>(&KovMainWindow::updateRecommendFriendCount));
+
+    // Person-to-person files: the offer waits like a message; the rest goes to the open chat.
+    connect(files, &MessageManager::signalRecvFileTransInvite, events, &PendingEvents::onRecvFileInvite);
+    connect(files, &MessageManager::signalRecvFileAccepted, friendsListWidget,
+            &FriendsListWidget::onRecvFileAccepted);
+    connect(files, &MessageManager::signalRecvCloseFileTrans, friendsListWidget,
+            &FriendsListWidget::onRecvCloseFileTrans);
+    connect(files, &MessageManager::signalRecvFileState, friendsListWidget,
+            &FriendsListWidget::onRecvFileState);
+
+    // Friends: requests, confirmations and removals, and the suggested friends.
+    connect(friends, &CFriendMgr::signalAddFriendRst, events,
+            &PendingEvents::onSucceedRevMyAddedBeFriendResult);
+    connect(friends, &CFriendMgr::signalConfirmRequest, events, &PendingEvents::onSucceedAddfriendResult);
+    connect(friends, &CFriendMgr::signalDeleteFriendRsp, events, &PendingEvents::onSucceedDeleteFriend);
+    connect(friends, &CFriendMgr::signalDeleteFriend, events, &PendingEvents::onSucceedWasDeletedFromOther);
+    connect(friends, &CFriendMgr::signalGetSuggestFriend, maybeFriendsWidget,
+            &MaybeFriendsListWidget::onKovMaybeFriendsList);
+
+    // The first login of a new client version shows the what's-new slides; every login shows the
+    // account's recent conversations.
+    LoginManager* login = LoginManager::GetInstance();
+    connect(login, &LoginManager::signalFirstLogin, this, &KovMainWindow::onFirstLogin);
+    connect(login, &LoginManager::SigLoginResult, recentRecordWidget, [this](E_Login_Result result) {
+        if (result == 1)
+            recentRecordWidget->loadRecentRecords();
+    });
+
+    // The group lists ask for what was held for a group; their friend actions go to the friends
+    // tab, and a chat bar made from a chat window goes to the group tab.
+    connect(fixedGroupList, &GroupListWidget::signalGroupGetBlockedMsg, events,
+            &PendingEvents::onGetGroupBlockedMsg);
+    connect(tempGroupList, &SessionListWidget::signalGroupGetBlockedMsg, events,
+            &PendingEvents::onGetGroupBlockedMsg);
+    connect(friendsListWidget, &FriendsListWidget::signalCreateRide8FromKovChatDlg_2, GrpSenWidget,
+            &GroupSessionWidget::onCreateRide8FromFGrpChatDlg);
+    connect(fixedGroupList, &GroupListWidget::signalOpenFriendDlg, friendsListWidget,
+            &FriendsListWidget::OpenFriendDlg);
+    connect(fixedGroupList, &GroupListWidget::signalAddFriendDlg, friendsListWidget,
+            &FriendsListWidget::AddFriendRequest);
+    connect(fixedGroupList, &GroupListWidget::sig_LookFriendInfo, friendsListWidget,
+            &FriendsListWidget::onLookFeiendsDetails_2);
+    // A friend put on the black list takes his waiting events with him.
+    connect(friendsListWidget, &FriendsListWidget::signal_SetBlackList, this,
+            &KovMainWindow::OnRemoveMsgByUserID);
+}
+
+void KovMainWindow::OnRemoveMsgByUserID(const QString& userId)
+{
+    m_notices->events()->RemoveEventsOf(userId);
+}
+
+}  // namespace KOVXU

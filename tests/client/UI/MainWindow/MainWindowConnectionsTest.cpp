@@ -1,0 +1,235 @@
+// The main window as the program makes it: every manager signal of its connection table reaches
+// the window, its pending events or its lists, and a message that arrives while no chat window is
+// open is held, blinks the friend's row and the recent row and gets a message-box entry; the recent
+// tab lists the stored sessions newest first with their last text as typed.
+#include "client/UI/Base/ScreenInfo.h"
+#include "client/UI/MainWindow/KovMainWindow.h"
+#include "client/UI/MainWindow/MainPanelLists.h"
+#include "client/UI/MainWindow/MainWindowNotices.h"
+#include "client/UI/MainWindow/NoticeListWidget.h"
+#include "client/db/DBMessage.h"
+#include "client/logic/Friend/CFriendMgr.h"
+#include "client/logic/Login/LoginManager.h"
+#include "client/logic/Message/CMessage.h"
+#include "client/logic/Message/ChatFileTransferManager.h"
+#include "client/logic/Message/MessageManager.h"
+#include "client/logic/Notify/PendingEvents.h"
+#include "client/logic/Panel/PanelServices.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/client/UI/MainWindow/FakeMainWindowServices.h"
+#include "tests/client/db/DbTestSupport.h"
+#include "tests/client/logic/Notify/NotifyTestSupport.h"
+#include "tests/client/logic/fakes/FakeNoticeEnvironment.h"
+#include "tests/client/logic/fakes/FakeSoundPlayer.h"
+
+#include <QtCore/QMetaMethod>
+
+namespace {
+
+using KOVXU::KovMainWindow;
+
+class ConnectionsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        KOVXU::ScreenInfo::setProvider([] { return QRect(0, 0, 1280, 984); });
+        window = std::make_unique<KovMainWindow>();
+        window->notices()->events()->sound.setPlayer(&player);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        KOVXU::ScreenInfo::setProvider({});
+    }
+
+    mwtest::FakeServices services;
+    mwtest::QuietLoginPage loginPage;
+    fakes::FakeNoticeEnvironment env;
+    fakes::FakeSoundPlayer player;
+    std::unique_ptr<KovMainWindow> window;
+};
+
+struct Row
+{
+    const char* name;
+    QObject* sender;
+    QMetaMethod signal;
+    QObject* receiver;
+};
+
+TEST_F(ConnectionsTest, EveryManagerSignalOfTheTableIsConnected)
+{
+    CMessageMgr* messages = CMessageMgr::GetInstance();
+    MessageManager* files = MessageManager::GetInstance();
+    CFriendMgr* friends = CFriendMgr::GetInstance();
+    QObject* events = window->notices()->events();
+    QObject* friendsTab = window->friendsListWidget;
+    const Row rows[] = {
+        {"received message", messages, QMetaMethod::fromSignal(&CMessageMgr::Signal_RecvMessage), events},
+        {"own-account message", messages, QMetaMethod::fromSignal(&CMessageMgr::Signal_IToIMessage), events},
+        {"group notice", messages, QMetaMethod::fromSignal(&CMessageMgr::Signal_GroupNoticeCome), events},
+        {"call", messages, QMetaMethod::fromSignal(&CMessageMgr::Signal_VoipMessage), events},
+        {"download progress", messages,
+         QMetaMethod::fromSignal(
+             qOverload<DownloadProgressData>(&CMessageMgr::Signal_MultiMediaMessageDownloadingEvent)),
+         events},
+        {"recommendation", messages, QMetaMethod::fromSignal(&CMessageMgr::signalRecomendcome), window.get()},
+        {"file offer", files, QMetaMethod::fromSignal(&MessageManager::signalRecvFileTransInvite), events},
+        {"file accepted", files, QMetaMethod::fromSignal(&MessageManager::signalRecvFileAccepted),
+         friendsTab},
+        {"file closed", files, QMetaMethod::fromSignal(&MessageManager::signalRecvCloseFileTrans),
+         friendsTab},
+        {"file state", files, QMetaMethod::fromSignal(&MessageManager::signalRecvFileState), friendsTab},
+        {"friend request", friends, QMetaMethod::fromSignal(&CFriendMgr::signalAddFriendRst), events},
+        {"friend confirmed", friends, QMetaMethod::fromSignal(&CFriendMgr::signalConfirmRequest), events},
+        {"friend deleted", friends, QMetaMethod::fromSignal(&CFriendMgr::signalDeleteFriendRsp), events},
+        {"deleted by friend", friends, QMetaMethod::fromSignal(&CFriendMgr::signalDeleteFriend), events},
+        {"suggested friends", friends, QMetaMethod::fromSignal(&CFriendMgr::signalGetSuggestFriend),
+         window->maybeFriendsWidget},
+        {"address book", friends, QMetaMethod::fromSignal(&CFriendMgr::signalAddrbookInfo),
+         window->addressBookWidget},
+        {"address book loading", friends, QMetaMethod::fromSignal(&CFriendMgr::signalEndLoading),
+         window->addressBookWidget},
+        {"first login", LoginManager::GetInstance(), QMetaMethod::fromSignal(&LoginManager::signalFirstLogin),
+         window.get()},
+        {"login result", LoginManager::GetInstance(), QMetaMethod::fromSignal(&LoginManager::SigLoginResult),
+         window.get()},
+        {"recent double click", window->recentRecordWidget,
+         QMetaMethod::fromSignal(&KOVXU::RecentRecordListWidget::signal_onDoubleClickedRecentItem), events},
+        {"friend double click", friendsTab,
+         QMetaMethod::fromSignal(&KOVXU::FriendsListWidget::signal_onDoubleClickedFriendViewItem),
+         window->notices()},
+        {"held messages", friendsTab,
+         QMetaMethod::fromSignal(&KOVXU::FriendsListWidget::signalIMGetBlockedMsg), events},
+        {"black list", friendsTab, QMetaMethod::fromSignal(&KOVXU::FriendsListWidget::signal_SetBlackList),
+         window.get()},
+        {"group notice on the tree", messages, QMetaMethod::fromSignal(&CMessageMgr::Signal_GroupNoticeCome),
+         window->fixedGroupList},
+        {"held group messages", window->fixedGroupList,
+         QMetaMethod::fromSignal(&KOVXU::GroupListWidget::signalGroupGetBlockedMsg), events},
+        {"held chat-bar messages", window->tempGroupList,
+         QMetaMethod::fromSignal(&KOVXU::SessionListWidget::signalGroupGetBlockedMsg), events},
+        {"chat bar from a chat", friendsTab,
+         QMetaMethod::fromSignal(&KOVXU::FriendsListWidget::signalCreateRide8FromKovChatDlg_2),
+         window->GrpSenWidget},
+        {"recent session stored", messages,
+         QMetaMethod::fromSignal(&CMessageMgr::signalToRefreshRecentSessionList), window->recentRecordWidget},
+        {"profile saved", PanelServices::instance(),
+         QMetaMethod::fromSignal(&PanelServices::SigUpdateMyInfoResult), window.get()},
+    };
+    // A disconnect succeeds only where the connection exists, so each row is looked at once.
+    for (const Row& row : rows) {
+        ASSERT_TRUE(row.signal.isValid()) << row.name;
+        EXPECT_TRUE(QObject::disconnect(row.sender, row.signal, row.receiver, QMetaMethod())) << row.name;
+    }
+}
+
+CMessage FromPeer(const QString& id, const QString& peer, const QString& body)
+{
+    CMessage m = notifytest::OneToOne(id, peer, QString(), MessageKind_OneToOne);
+    m.m_strBody = body;
+    return m;
+}
+
+TEST_F(ConnectionsTest, AMessageWithItsChatWindowClosedWaitsAndBlinks)
+{
+    env.addFriend("bob", "Bob", QString());
+    window->notices()->onLoginSucceeded();
+    // As the message manager tells it: no test code in between.
+    emit CMessageMgr::GetInstance()->Signal_RecvMessage(FromPeer("m1", "bob", "hello"));
+    emit CMessageMgr::GetInstance()->Signal_RecvMessage(FromPeer("m2", "bob", "again"));
+
+    PendingEvents* events = window->notices()->events();
+    ASSERT_EQ(events->m_msgBoxList.size(), 1);
+    EXPECT_EQ(events->m_msgBoxList.first().m_strId, QStringLiteral("bob"));
+    EXPECT_EQ(events->m_mapIMBlockedMsg.value("bob").size(), 2);
+    EXPECT_TRUE(window->friendsListWidget->splashList().contains(QStringLiteral("bob")));
+    EXPECT_EQ(window->recentRecordWidget->unreadCount(QStringLiteral("bob")), 2);
+    EXPECT_TRUE(window->recentRecordWidget->isFlickering(QStringLiteral("bob")));
+    EXPECT_FALSE(window->notices()->messageBox()->entryText("bob", 0).isEmpty());
+    EXPECT_FALSE(player.played.isEmpty());
+
+    // A double click on the recent row opens the conversation: its event is taken (the chat window
+    // the friends tab opens takes the held messages).
+    KOVXU::RecentRecordListWidget* recent = window->recentRecordWidget;
+    ASSERT_EQ(recent->rowIds(), QStringList{QStringLiteral("bob")});
+    EXPECT_TRUE(recent->list()->item(0)->text().startsWith(QStringLiteral("Bob (2)")));
+    emit recent->list()->itemDoubleClicked(recent->list()->item(0));
+    EXPECT_TRUE(events->m_msgBoxList.isEmpty());
+    EXPECT_FALSE(recent->isFlickering(QStringLiteral("bob")));
+    EXPECT_FALSE(window->friendsListWidget->splashList().contains(QStringLiteral("bob")));
+}
+
+// The recent tab as stored: newest session first (a session is rewritten as the newest row, and
+// rows without a time keep that order), and the last text as it was typed, markup-like or not.
+class RecentFromStoreTest : public dbtest::DbFixture
+{
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        ASSERT_EQ(DBAPI::init(QStringLiteral("me")), 1);
+        CMessage::SetDBOwner(QStringLiteral("me"));
+    }
+    void TearDown() override
+    {
+        CMessage::SetDBOwner(QString());
+        DbFixture::TearDown();
+    }
+    void Store(const QString& id, const QString& time, const QString& stored, int type = 0)
+    {
+        MessageSessionRow row;
+        row.msgID = QStringLiteral("m-") + id;
+        row.sessionID = id;
+        row.IDType = 1;
+        row.msgTime = time;
+        row.msgType = type;
+        row.msgContent = stored;
+        ASSERT_EQ(DBMessage::DB_MSG_SaveMsgSessionRecord(QStringLiteral("me"), row), 1);
+    }
+    fakes::FakeNoticeEnvironment env;
+};
+
+TEST_F(RecentFromStoreTest, NewestSessionFirstWithItsTextAsTyped)
+{
+    env.addFriend("bob", "Bob", QString());
+    Store(QStringLiteral("ann"), QString(), QStringLiteral("first"));
+    Store(QStringLiteral("bob"), QString(), QStringLiteral("a&nbsp;&lt;b&gt;<br/><b>bold</b>"));
+    Store(QStringLiteral("cy"), QStringLiteral("2026-12-01 10:00:00:000"), QStringLiteral("dated"));
+    Store(QStringLiteral("dee"), QString(), QStringLiteral("ignored"), 2);
+
+    KOVXU::RecentRecordListWidget recent;
+    recent.loadRecentRecords();
+    ASSERT_EQ(recent.rowIds(), (QStringList{"cy", "dee", "bob", "ann"}));
+    EXPECT_EQ(recent.list()->item(2)->text(), QStringLiteral("Bob\na &lt;b&gt; <b>bold</b>"));
+    EXPECT_EQ(recent.list()->item(1)->text(), QStringLiteral("dee\n[多媒体消息]"));
+}
+
+TEST_F(RecentFromStoreTest, UnreadCountsOutliveTheRunUntilTheRowIsOpened)
+{
+    Store(QStringLiteral("bob"), QString(), QStringLiteral("one"));
+    Store(QStringLiteral("cy"), QString(), QStringLiteral("two"));
+    {
+        KOVXU::RecentRecordListWidget recent;
+        recent.loadRecentRecords();
+        recent.addFlickerItem(QStringLiteral("bob"));
+        recent.addFlickerItem(QStringLiteral("bob"));
+    }
+    KOVXU::RecentRecordListWidget next;  // the next run
+    next.loadRecentRecords();
+    EXPECT_EQ(next.unreadCount(QStringLiteral("bob")), 2);
+    EXPECT_TRUE(next.isFlickering(QStringLiteral("bob")));
+    EXPECT_EQ(next.unreadCount(QStringLiteral("cy")), 0);
+    ASSERT_EQ(next.rowIds().first(), QStringLiteral("cy"));
+    emit next.list()->itemDoubleClicked(next.list()->item(1));
+    EXPECT_FALSE(next.isFlickering(QStringLiteral("bob")));
+
+    KOVXU::RecentRecordListWidget third;
+    third.loadRecentRecords();
+    EXPECT_EQ(third.unreadCount(QStringLiteral("bob")), 0);
+}
+
+}  // namespace
