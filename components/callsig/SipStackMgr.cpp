@@ -162,8 +162,13 @@ void CSipStackMgr::Release()
         std::lock_guard<std::mutex> guard(m_socketMutex);
         std::swap(socket, m_socket);
     }
-    if (socket)
+    if (socket) {
+        // The socket's event thread must not call into this library once it may be unloaded.
+        socket->m_pfnReadable = nullptr;
         VelkKit::FNetClient::CloseSocket(socket);
+        while (m_receiving.load() != 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 int CSipStackMgr::UpdateSetting(const CSipStackConfig* setting)
@@ -415,6 +420,12 @@ void CSipStackMgr::ProcessRecvMsg(VelkKit::FSocket* socket)
 
 void CSipStackMgr::Receive(VelkKit::FSocket* socket)
 {
+    struct InFlight
+    {
+        std::atomic<int>& count;
+        explicit InFlight(std::atomic<int>& c) : count(c) { ++count; }
+        ~InFlight() { --count; }
+    } inFlight(m_receiving);
     if (!socket)
         return;
     if (m_buffer.empty()) {

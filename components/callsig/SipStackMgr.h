@@ -185,7 +185,8 @@ private:
     // so that a send after Release finds none and a send never overlaps a receive.
     std::mutex m_socketMutex;
     VelkKit::FSocket* m_socket = nullptr;
-    std::vector<char> m_buffer;  // used by the socket's event thread only
+    std::vector<char> m_buffer;       // used by the socket's event thread only
+    std::atomic<int> m_receiving{0};  // readable callbacks running now
 
     mutable std::mutex m_logMutex;
     Logger m_log;

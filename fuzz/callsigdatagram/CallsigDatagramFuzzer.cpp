@@ -2,6 +2,7 @@
 // declines the rest (so other requests get the stack's 501). There is no socket: answers are
 // printed and dropped.
 #include "components/callsig/SipStackMgr.h"
+#include "tests/components/callsig/InviteAnswerer.h"
 
 #include <cstdint>
 #include <cstring>
@@ -9,23 +10,7 @@
 
 namespace {
 
-class BusyHandler : public ISipStackEvent
-{
-public:
-    int OnSipStackEvent(sipwire_event* event) override
-    {
-        const char* method = event->message ? qsip_message_get_method(event->message) : nullptr;
-        if (!method || std::strcmp(method, "INVITE") != 0)
-            return -1;
-        qsip_message* answer = nullptr;
-        if (sipwire_message_build_response(&answer, 486, event->tid) == 0)
-            sipwire_message_send_response(event->tid, answer);
-        return 0;
-    }
-    const char* GetModuleName() override { return "fuzz"; }
-};
-
-BusyHandler g_handler;
+callsigtest::InviteAnswerer g_handler("fuzz", 486);
 
 }  // namespace
 

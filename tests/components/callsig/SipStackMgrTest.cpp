@@ -3,6 +3,7 @@
 // answered 501, the refusals of registration and configuration, and no send after a stop.
 #include "components/callsig/SipStackMgr.h"
 #include "tests/common/TestSupport.h"
+#include "tests/components/callsig/InviteAnswerer.h"
 #include "tests/components/callsig/LoopbackUdp.h"
 #include "tests/platform/sipwire/SipTestPeer.h"
 
@@ -24,37 +25,7 @@ namespace {
 
 using callsigtest::Udp;
 
-class Handler : public ISipStackEvent
-{
-public:
-    Handler(const char* module, int status) : m_module(module), m_status(status) {}
-    int OnSipStackEvent(sipwire_event* event) override
-    {
-        const char* method = event->message ? qsip_message_get_method(event->message) : nullptr;
-        {
-            std::lock_guard<std::mutex> guard(m_mutex);
-            m_methods.push_back(method ? method : "");
-        }
-        if (!m_status || !method || std::strcmp(method, "INVITE") != 0)
-            return -1;
-        qsip_message* answer = nullptr;
-        if (sipwire_message_build_response(&answer, m_status, event->tid) == 0)
-            sipwire_message_send_response(event->tid, answer);
-        return 0;
-    }
-    const char* GetModuleName() override { return m_module; }
-    std::vector<std::string> Methods()
-    {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        return m_methods;
-    }
-
-private:
-    const char* m_module;
-    int m_status;  // the answer to an INVITE; 0 declines everything
-    std::mutex m_mutex;
-    std::vector<std::string> m_methods;
-};
+using Handler = callsigtest::InviteAnswerer;
 
 std::string Request(const std::string& method, uint16_t from, const std::string& body = std::string())
 {
@@ -149,7 +120,7 @@ TEST_F(SipStackMgrTest, BindMovesOnPastATakenPortAndHelloIsAnsweredLocally)
     EXPECT_NE(LogText().find("Localip or localport has changed"), std::string::npos);
     peer.SendTo(m_mgr.Setting().m_localSipPort, "hello");
     EXPECT_EQ(peer.Recv(), "hello");
-    EXPECT_TRUE(all.Methods().empty());
+    EXPECT_TRUE(all.Seen().empty());
 
     const std::string log = LogText();
     for (const char* secret : {"wonder-land", "465b5ce8"})
@@ -159,8 +130,7 @@ TEST_F(SipStackMgrTest, BindMovesOnPastATakenPortAndHelloIsAnsweredLocally)
 TEST_F(SipStackMgrTest, RuleRoutesInviteToItsComponentAndUntakenRequestsGet501)
 {
     Handler all("all", 0);
-    Handler callport("callport", 486);
-    callport.SetComponentName("callport");
+    Handler callport("callport", 486, "callport");
     ASSERT_EQ(m_mgr.RegisterHandler(&all), 0);
     ASSERT_EQ(m_mgr.RegisterHandler(&callport), 0);
     ASSERT_EQ(m_mgr.RegisterHandler(&callport), 0);  // once only
@@ -172,14 +142,14 @@ TEST_F(SipStackMgrTest, RuleRoutesInviteToItsComponentAndUntakenRequestsGet501)
     Udp peer;
     peer.SendTo(stack, Request("INVITE", peer.port, kVideoSdp));
     EXPECT_EQ(peer.RecvFinal().rfind("SIP/2.0 486", 0), 0u);
-    EXPECT_TRUE(all.Methods().empty());  // the rule's component got it first
-    EXPECT_EQ(callport.Methods(), std::vector<std::string>{"INVITE"});
+    EXPECT_TRUE(all.Seen().empty());  // the rule's component got it first
+    EXPECT_EQ(callport.Seen(), std::vector<std::string>{"INVITE"});
 
     peer.SendTo(stack, Request("OPTIONS", peer.port));
     const std::string declined = peer.RecvFinal();
     EXPECT_EQ(declined.rfind("SIP/2.0 501", 0), 0u) << declined;
-    EXPECT_EQ(all.Methods(), std::vector<std::string>{"OPTIONS"});
-    EXPECT_EQ(callport.Methods(), (std::vector<std::string>{"INVITE", "OPTIONS"}));
+    EXPECT_EQ(all.Seen(), std::vector<std::string>{"OPTIONS"});
+    EXPECT_EQ(callport.Seen(), (std::vector<std::string>{"INVITE", "OPTIONS"}));
 
     // Without its handler the rule's INVITE is offered to all, and nobody takes it.
     ASSERT_EQ(m_mgr.DeRegisterHandler(&callport), 0);
@@ -189,7 +159,7 @@ TEST_F(SipStackMgrTest, RuleRoutesInviteToItsComponentAndUntakenRequestsGet501)
     peer.SendTo(stack, invite);
     const std::string last = peer.RecvFinal();
     EXPECT_EQ(last.rfind("SIP/2.0 501", 0), 0u) << last;
-    EXPECT_EQ(all.Methods().size(), 2u);
+    EXPECT_EQ(all.Seen().size(), 2u);
 }
 
 TEST_F(SipStackMgrTest, RefusalsAndNoSendAfterRelease)
@@ -240,7 +210,7 @@ TEST_F(SipStackMgrTest, QueueHoldsAThousandDatagramsAndOneCycleDrainsThem)
     EXPECT_NE(LogText().find("receive queue full"), std::string::npos);
 
     m_mgr.RunCycle();
-    EXPECT_EQ(all.Methods(), std::vector<std::string>{"MESSAGE"});
+    EXPECT_EQ(all.Seen(), std::vector<std::string>{"MESSAGE"});
     EXPECT_TRUE(m_mgr.QueueDatagram("127.0.0.1", 5099, "junk"));
     m_mgr.DeRegisterHandler(&all);
     m_mgr.SetCycleMs(50);

@@ -7,6 +7,7 @@
 #include "platform/compframe/XSFrame.h"
 #include "platform/sipwire/sipwire.h"
 #include "tests/common/TestSupport.h"
+#include "tests/components/callsig/InviteAnswerer.h"
 #include "tests/components/callsig/LoopbackUdp.h"
 #include "tests/peers/SippPeer.h"
 #include "xml/CXML.h"
@@ -26,67 +27,13 @@
 #include <string>
 #include <vector>
 
+using callsigtest::InviteAnswerer;
 using callsigtest::Udp;
 using mirelpeers::SippPeer;
 
 namespace {
 
 const char kCallsig[] = "{5A746ABD-5095-0108-3A18-E91E16290270}";
-
-// Registered first, it would take every INVITE offered to all handlers (and refuse it 603).
-class GreedyHandler : public ISipStackEvent
-{
-public:
-    int OnSipStackEvent(sipwire_event* event) override
-    {
-        const char* method = event->message ? qsip_message_get_method(event->message) : nullptr;
-        if (!method || std::strcmp(method, "INVITE") != 0)
-            return -1;
-        qsip_message* answer = nullptr;
-        if (sipwire_message_build_response(&answer, 603, event->tid) == 0)
-            sipwire_message_send_response(event->tid, answer);
-        return 0;
-    }
-    const char* GetModuleName() override { return "greedy-test"; }
-};
-
-class CallportHandler : public ISipStackEvent
-{
-public:
-    CallportHandler() { SetComponentName("callport"); }
-    int OnSipStackEvent(sipwire_event* event) override
-    {
-        const char* method = event->message ? qsip_message_get_method(event->message) : nullptr;
-        {
-            std::lock_guard<std::mutex> guard(m_mutex);
-            m_seen.push_back(method ? method : std::to_string(event->type));
-        }
-        if (event->type == SIPWIRE_REGISTRATION_SUCCESS) {
-            ++m_registered;
-            return 0;
-        }
-        if (!method || std::strcmp(method, "INVITE") != 0)
-            return -1;
-        qsip_message* answer = nullptr;
-        if (sipwire_message_build_response(&answer, 486, event->tid) == 0)
-            sipwire_message_send_response(event->tid, answer);
-        return 0;
-    }
-    const char* GetModuleName() override { return "callport-test"; }
-    std::string Seen()
-    {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        std::string all;
-        for (const std::string& s : m_seen)
-            all += s + " ";
-        return all;
-    }
-    std::atomic<int> m_registered{0};
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::string> m_seen;
-};
 
 QString Scenario(const char* name)
 {
@@ -164,8 +111,9 @@ protected:
     }
 
     std::string m_rules;
-    GreedyHandler m_greedy;
-    CallportHandler m_handler;
+    // Registered first, it would take every INVITE offered to all handlers (and refuse it 603).
+    InviteAnswerer m_greedy{"greedy-test", 603};
+    InviteAnswerer m_handler{"callport-test", 486, "callport"};
     int (*m_register)(ISipStackEvent*) = nullptr;
     int (*m_deregister)(ISipStackEvent*) = nullptr;
 };
@@ -186,13 +134,17 @@ TEST_F(CallsigSippTest, RoutedInviteIsBusyOptionsIs501AndRegisterPassesDigest)
     ASSERT_TRUE(caller.Start(Scenario("uac_busy"), {QStringLiteral("127.0.0.1:%1").arg(stack)}))
         << caller.Report().toStdString();
     ExpectPassed(caller);
-    EXPECT_EQ(m_handler.Seen().rfind("INVITE", 0), 0u) << m_handler.Seen();
+    ASSERT_FALSE(m_handler.Seen().empty());
+    EXPECT_EQ(m_handler.Seen().front(), "INVITE");
+    EXPECT_TRUE(m_greedy.Seen().empty() || m_greedy.Seen().front() != "INVITE");
 
     // The handler's own REGISTER, sent from its thread between lock and unlock.
     const std::string contact = "<sip:alice@127.0.0.1:" + std::to_string(stack) + ">";
     int rid = 0;
+    // The first handler offered the success takes it.
+    auto registered = [this] { return m_greedy.Registered() + m_handler.Registered(); };
     for (int expires : {3600, 0}) {
-        const int before = m_handler.m_registered;
+        const int before = registered();
         sipwire_lock();
         qsip_message* reg = nullptr;
         if (expires)
@@ -200,11 +152,11 @@ TEST_F(CallsigSippTest, RoutedInviteIsBusyOptionsIs501AndRegisterPassesDigest)
                                                           contact.c_str(), expires);
         else
             sipwire_register_build_register(&reg, rid, 0);
-        ASSERT_GT(rid, 0);
-        ASSERT_EQ(sipwire_register_send_register(rid, reg), 0);
+        const int sent = rid > 0 ? sipwire_register_send_register(rid, reg) : -1;
         sipwire_unlock();
-        ASSERT_TRUE(mireltest::WaitFor([&] { return m_handler.m_registered > before; }, 10000))
-            << m_handler.Seen() << registrar.Report().toStdString();
+        ASSERT_EQ(sent, 0) << rid;
+        ASSERT_TRUE(mireltest::WaitFor([&] { return registered() > before; }, 10000))
+            << registrar.Report().toStdString();
     }
     ExpectPassed(registrar);
 
