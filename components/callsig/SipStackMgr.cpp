@@ -82,8 +82,10 @@ CSipStackMgr::~CSipStackMgr()
 
 CSipStackMgr& CSipStackMgr::Instance()
 {
-    static CSipStackMgr manager;
-    return manager;
+    // Never destroyed: at exit the libraries it would stop may already be gone. Uninitialising the
+    // component stops it.
+    static CSipStackMgr* manager = new CSipStackMgr;
+    return *manager;
 }
 
 void CSipStackMgr::Log(const std::string& line) const
