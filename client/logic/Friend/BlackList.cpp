@@ -83,6 +83,11 @@ void BlackList::SetSender(const Sender& sender)
     InstalledSender() = sender;
 }
 
+bool BlackList::HasSender()
+{
+    return static_cast<bool>(InstalledSender().setList);
+}
+
 BlackList::BlackList() = default;
 BlackList::~BlackList() = default;
 
