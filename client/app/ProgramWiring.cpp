@@ -1,7 +1,9 @@
 #include "client/app/ProgramWiring.h"
 
 #include "client/core/RequestContext.h"
+#include "client/logic/Friend/BlackList.h"
 #include "client/logic/Friend/CFriendMgr.h"
+#include "client/logic/Group/CGroupMgr.h"
 #include "client/logic/Login/AccountManager.h"
 #include "client/logic/Login/CUser.h"
 #include "client/logic/Login/LoginServices.h"
@@ -15,6 +17,7 @@
 #include "client/logic/Transfer/ReBrokenTransfer.h"
 #include "client/logic/Transfer/UploadService.h"
 #include "client/services/CAB/CABApi.h"
+#include "client/services/OSE/OSERequester.h"
 
 namespace {
 
@@ -51,6 +54,23 @@ ProgramWiring::ProgramWiring()
     CAB_SetAvatarTransferHooks(&UploadAvatar, &DownloadPicture);
     // The message manager's media go through the program's upload and download services.
     UserMessageServices::SetTransferHooks(&UploadMessageMedia, &DownloadMessageMedia);
+    // Received group messages are taken for the groups the group manager knows, by their policy.
+    UserMessageServices::SetGroupHooks(
+        [](const QString& groupId) { return CGroupMgr::GetInstance()->IsGroupExist(groupId); },
+        [](const QString& groupId) { return CGroupMgr::GetInstance()->GetGroupMsgPolicy(groupId); });
+    // The black list and the resumable uploads ask the feed-and-settings server.
+    BlackList::Sender blackList;
+    blackList.getList = [](quint32 seq, const eLum::ReqGetBlackList& request) {
+        return eLum::OSERequester::ReqestGetBlackList(seq, nullptr, request) == eLum::OSERequester::kQueued
+                   ? 0
+                   : -1;
+    };
+    blackList.setList = [](quint32 seq, const eLum::ReqSetBlackdata& request) {
+        return eLum::OSERequester::ReqSetBlackList(seq, nullptr, request) == eLum::OSERequester::kQueued ? 0
+                                                                                                         : -1;
+    };
+    BlackList::SetSender(blackList);
+    SetSyncUploadTaskQuerySender(&eLum::OSERequester::QuerySyncUploadTaskInfo);
     // Each XMPP login lets the broken large uploads ask again how much arrived.
     DefaultLoginServices::SetTransferResumer([] { ReBrokenTransferRegistry::GetInstance().RestartAll(); });
 
@@ -65,6 +85,9 @@ ProgramWiring::~ProgramWiring()
     StartPicMgr::GetInstance()->StopQuery();
     CAB_SetAvatarTransferHooks(nullptr, nullptr);
     UserMessageServices::SetTransferHooks(nullptr, nullptr);
+    UserMessageServices::SetGroupHooks(nullptr, nullptr);
+    BlackList::SetSender(BlackList::Sender());
+    SetSyncUploadTaskQuerySender(nullptr);
     DefaultLoginServices::SetTransferResumer(nullptr);
     CUser* user = CUser::GetInstance();
     CUserHooks hooks = user->Hooks();

@@ -5,6 +5,10 @@
 //   - the login resumes the broken large uploads after each XMPP login;
 //   - the address-book client's avatar uploads and picture downloads (own and contact avatars,
 //     application icons) go to the upload and download services;
+//   - the message manager asks the group manager whether a group is known and for its policy
+//     (which also makes the group manager part of the program, loading the groups at login);
+//   - the black list and the resumable uploads send their requests through the feed-and-settings
+//     requester;
 //   - the login page's pictures: the cached pair is chosen before the main window asks for the
 //     first path, and the one picture query of the process starts once the window is made.
 // GUI thread only. The program makes one object; whole-program tests make their own.

@@ -6,8 +6,8 @@
 // also go through the time-slot split and the record parsers.
 #include "client/core/KovBaseEvent.h"
 #include "client/logic/Settings/CSettings.h"
-#include "client/logic/Settings/SettingsRecords.h"
 #include "client/logic/Settings/SettingsServices.h"
+#include "client/services/OSE/OSESettingsRecords.h"
 
 #include <QtCore/QCoreApplication>
 

@@ -1,5 +1,7 @@
 #include "operator/app/UploadOperatorServer.h"
 
+#include "operator/app/OseOperatorModule.h"
+
 namespace mireloperator {
 
 UploadOperatorServer::UploadOperatorServer(const mirelpeers::AuthServer* auth)
@@ -10,6 +12,10 @@ UploadOperatorServer::UploadOperatorServer(const mirelpeers::AuthServer* auth)
 
 bool UploadOperatorServer::Start(const OperatorContext& context, QString* error)
 {
+    if (!InstallOseModule(m_upload, m_ose, context.dataDir)) {
+        *error = QStringLiteral("cannot make the feed-and-settings folder");
+        return false;
+    }
     if (!StartOnKnownPort(context, Name(),
                           [&](int port) { return m_upload.Start(context.dataDir + "/uploads", port); })) {
         *error = QStringLiteral("cannot listen on 127.0.0.1 or make the uploads folder");

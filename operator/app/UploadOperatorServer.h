@@ -1,10 +1,11 @@
 // The upload server in the operator program: files of the accounts in accounts.json kept in the
 // data folder's "uploads" folder, plain HTTP; tokens are those of the operator's authentication
-// server.
+// server. The feed-and-settings server answers on the same listener.
 #pragma once
 
 #include "operator/app/OperatorServer.h"
 #include "operator/auth/AuthServer.h"
+#include "operator/ose/OseServer.h"
 #include "operator/upload/UploadServer.h"
 
 namespace mireloperator {
@@ -19,6 +20,7 @@ public:
     void Stop() override { m_upload.Stop(); }
 
 private:
+    mirelpeers::OseServer m_ose;
     mirelpeers::UploadServer m_upload;
 };
 

@@ -10,11 +10,12 @@
 // contact lists, memos and phone address books; the portal server their bindings, invitations,
 // password changes, number sections and the enterprise group tree ("treeGroups"); the upload server
 // ("rifurl" of the login answer, plain http) the accounts' uploaded files, kept in FOLDER/uploads;
-// the start-picture server (plain http) the login page pictures, whose document the portal server
-// answers as well; the version server (plain http, accounts.json "version") the version checks of
-// clients and updaters. The XMPP server passes an account's presence to the friends the address
-// book lists, and answers for the secretary contact (accounts.json "secretary": its "id", "help"
-// and "reply" texts).
+// the feed-and-settings server (on the upload server's listener) their settings and black lists,
+// kept in FOLDER/ose; the start-picture server (plain http) the login page pictures, whose
+// document the portal server answers as well; the version server (plain http, accounts.json
+// "version") the version checks of clients and updaters. The XMPP server passes an account's
+// presence to the friends the address book lists, and answers for the secretary contact
+// (accounts.json "secretary": its "id", "help" and "reply" texts).
 //
 // Each server takes the port of its last start again (FOLDER/ports.json; the authentication
 // server's may be given with --auth-port), so the addresses a client knows stay valid across a

@@ -280,12 +280,23 @@ private:
     {
         if (!m_owner->m_check)
             return true;
+        QString user, token;
+        return CredentialsOf(request, &user, &token) && m_owner->m_check(user, token);
+    }
+
+    // The user id and token of the request's Basic authorization; false without one.
+    static bool CredentialsOf(const UploadPeerRequest& request, QString* user, QString* token)
+    {
         const QByteArray value = request.headers.value("authorization");
         if (!value.startsWith("Basic "))
             return false;
         const QString pair = QString::fromUtf8(QByteArray::fromBase64(value.mid(6)));
         const int colon = pair.indexOf(QLatin1Char(':'));
-        return colon > 0 && m_owner->m_check(pair.left(colon), pair.mid(colon + 1));
+        if (colon <= 0)
+            return false;
+        *user = pair.left(colon);
+        *token = pair.mid(colon + 1);
+        return true;
     }
 
     bool TakeScripted(Connection& c, QTcpSocket* socket)
@@ -325,7 +336,7 @@ private:
                 FinishDocument(socket, c);
             return;
         }
-        if (path == UploadServer::kUploadPath || path == UploadServer::kTaskInfoPath) {
+        if (path == UploadServer::kUploadPath || path == UploadServer::kTaskInfoPath || RouteOf(path)) {
             if (c.length > kMaxDocumentBody) {
                 Answer(socket, c, 413, "");
                 return;
@@ -363,10 +374,32 @@ private:
             Answer(socket, c, answer.status, answer.body);
             return;
         }
-        if (c.request.path == UploadServer::kUploadPath)
+        if (const UploadServer::DocumentRoute* route = RouteOf(c.request.path)) {
+            int status = 404;
+            QByteArray body;
+            route->answer(c.request, UserOf(c.request), &status, &body);
+            Answer(socket, c, status, body);
+        } else if (c.request.path == UploadServer::kUploadPath) {
             AnswerUploadRequest(socket, c);
-        else
+        } else {
             AnswerTaskInfo(socket, c);
+        }
+    }
+
+    const UploadServer::DocumentRoute* RouteOf(const QByteArray& path) const
+    {
+        for (const UploadServer::DocumentRoute& route : m_owner->m_routes) {
+            if (route.accepts && route.answer && route.accepts(path))
+                return &route;
+        }
+        return nullptr;
+    }
+
+    // The user id of the request's Basic authorization ("" without one).
+    static QString UserOf(const UploadPeerRequest& request)
+    {
+        QString user, token;
+        return CredentialsOf(request, &user, &token) ? user : QString();
     }
 
     void AnswerUploadRequest(QTcpSocket* socket, Connection& c)
@@ -618,6 +651,11 @@ void UploadServer::Stop()
 QString UploadServer::BaseUrl() const
 {
     return QStringLiteral("http://127.0.0.1:%1").arg(Port());
+}
+
+void UploadServer::AddDocumentRoute(const DocumentRoute& route)
+{
+    m_routes.push_back(route);
 }
 
 void UploadServer::DropNextUploadAfter(qint64 bytes)

@@ -66,6 +66,18 @@ public:
     static constexpr const char* kUploadPath = "/lumeriaApp/extIntf/IUploadAndDownload";
     static constexpr const char* kTaskInfoPath = "/lumeriaApp/devapp/IUploadAndDownload";
 
+    // A module that answers further document paths on the same listener (the feed-and-settings
+    // server shares the upload server's address): `accepts` picks its paths, `answer` gives the
+    // status and body of one request, with the user id of its checked Authorization. Both run on
+    // the server thread.
+    struct DocumentRoute
+    {
+        std::function<bool(const QByteArray& path)> accepts;
+        std::function<void(const UploadPeerRequest& request, const QString& userId, int* status,
+                           QByteArray* body)>
+            answer;
+    };
+
     explicit UploadServer(CredentialCheck check = CredentialCheck());
     ~UploadServer();
     UploadServer(const UploadServer&) = delete;
@@ -76,6 +88,9 @@ public:
     void Stop();
     int Port() const { return m_listen.Port(); }
     QString BaseUrl() const;
+
+    // Adds a module's paths; call before Start.
+    void AddDocumentRoute(const DocumentRoute& route);
 
     // The next byte upload is cut off (the connection dropped) after `bytes` body bytes were stored.
     void DropNextUploadAfter(qint64 bytes);
@@ -99,6 +114,7 @@ private:
     ListenerThread<UploadListener> m_listen;
     CredentialCheck m_check;
     QString m_storeDir;
+    std::vector<DocumentRoute> m_routes;  // fixed once the server runs
 
     // Shared with the server thread.
     mutable std::mutex m_lock;

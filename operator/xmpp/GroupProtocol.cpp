@@ -14,6 +14,7 @@ const char kNsItems[] = "http://jabber.org/protocol/group#items";
 const char kNsOwner[] = "http://jabber.org/protocol/group#owner";
 const char kNsAdmin[] = "http://jabber.org/protocol/group#admin";
 const char kNsUser[] = "http://jabber.org/protocol/group#user";
+const int kMaxGroupSize = 500;  // the most members a group may have
 const char kNsDisco[] = "http://jabber.org/protocol/disco#info";
 const char kNsData[] = "jabber:x:data";
 const char kConfigForm[] = "http://jabber.org/protocol/group#groupconfig";
@@ -66,12 +67,31 @@ const ConfigField kConfigFields[] = {
     {"group#groupconfig_grouplogo", &GroupProtocol::Group::logo},
 };
 
-QByteArray ItemOf(const QString& jid, const GroupProtocol::Member& m)
+// A member's occupant address: the group's address, "/" and the member's user id.
+QString Occupant(const QString& groupJid, const QString& account)
+{
+    return groupJid + QLatin1Char('/') + account.section(QLatin1Char('@'), 0, 0);
+}
+
+// A member entry: its role and address, and its nick as attribute and as "groupnick" child.
+QByteArray ItemOf(const QString& jid, const GroupProtocol::Member& m, const QByteArray& extra = QByteArray())
 {
     QByteArray item = "<item" + Attr("affiliation", m.affiliation) + Attr("jid", jid);
     if (!m.nick.isEmpty())
         item += Attr("nick", m.nick);
-    return item + "/>";
+    const QByteArray children = (m.nick.isEmpty() ? QByteArray() : TextElement("groupnick", m.nick)) + extra;
+    return children.isEmpty() ? item + "/>" : item + ">" + children + "</item>";
+}
+
+// A text element as the child of a copied element.
+void AppendText(XmlNode& parent, const QString& name, const QString& text)
+{
+    std::unique_ptr<XmlNode> child(new XmlNode);
+    child->name = name;
+    std::unique_ptr<XmlNode> data(new XmlNode);
+    data->text = text;
+    child->children.push_back(std::move(data));
+    parent.children.push_back(std::move(child));
 }
 
 }  // namespace
@@ -297,9 +317,20 @@ void GroupProtocol::Create(Request& r)
     group.members.insert(r.account, owner);
     const QString jid = group.jid;
     m_groups.insert(jid, group);
+    // The creator's entry also describes the new group; the two status codes say "created".
+    QByteArray created = TextElement("groupname", name);
+    if (!group.desc.isEmpty())
+        created += TextElement("groupdesc", group.desc);
+    if (!group.sort.isEmpty())
+        created += TextElement("groupsort", group.sort);
+    if (!group.label.isEmpty())
+        created += TextElement("grouplabel", group.label);
+    QByteArray item = ItemOf(r.account, owner, created);
+    item.insert(int(qstrlen("<item")), Attr("grouptype", group.type) + Attr("fixtype", group.fixtype) +
+                                           Attr("maxgroupsize", QString::number(kMaxGroupSize)));
     Reply(r, "<presence type=\"gp-create-cnfm\"" + Attr("id", r.id) + Attr("from", jid) +
-                 Attr("to", r.account) + "><x xmlns=\"" + kNsUser + "\">" + ItemOf(r.account, owner) +
-                 TextElement("groupname", name) + "</x></presence>");
+                 Attr("to", r.account) + "><x xmlns=\"" + kNsUser + "\">" + item +
+                 "<status code=\"110\"/><status code=\"201\"/></x></presence>");
     if (const XmlNode* invite = r.child->FirstChild(QStringLiteral("invite"))) {
         r.to = jid;
         Request inner = r;
@@ -318,6 +349,12 @@ void GroupProtocol::Invite(Request& r)
         return;
     std::unique_ptr<XmlNode> invite = r.child->FirstChild(QStringLiteral("invite"))->Clone();
     invite->SetAttr(QStringLiteral("from"), r.account);
+    // The invitation names the group for the invitee.
+    invite->SetAttr(QStringLiteral("grouptype"),
+                    group->type == QLatin1String("fixed") ? group->fixtype : group->type);
+    AppendText(*invite, QStringLiteral("groupname"), group->name);
+    if (!group->desc.isEmpty())
+        AppendText(*invite, QStringLiteral("groupdesc"), group->desc);
     const QByteArray inner = invite->Print();
     for (const auto& item : invite->children) {
         if (item->IsText() || item->LocalName() != QLatin1String("item"))
@@ -436,7 +473,7 @@ void GroupProtocol::Quit(Request& r)
     group->members.remove(r.account);
     Reply(r, "<presence type=\"result\"" + Attr("id", r.id) + Attr("from", group->jid) +
                  Attr("to", r.account) + "/>");
-    const QString jid = group->jid;
+    const QString jid = Occupant(group->jid, r.account);
     const QString quitter = r.account;
     Broadcast(
         *group, QString(),
@@ -721,7 +758,8 @@ void GroupProtocol::Message(Request& r)
                      "</utc></a>");
     }
     std::unique_ptr<XmlNode> copy = r.stanza.Clone();
-    copy->SetAttr(QStringLiteral("from"), group->jid + QLatin1Char('/') + r.account);
+    // Members speak from their occupant address: the group's address with the user id as resource.
+    copy->SetAttr(QStringLiteral("from"), Occupant(group->jid, r.account));
     for (int i = 0; i < copy->attrs.size(); ++i) {
         if (copy->attrs[i].first == QLatin1String("ack"))
             copy->attrs.removeAt(i--);

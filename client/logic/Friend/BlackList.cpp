@@ -11,72 +11,7 @@ BlackList::Sender& InstalledSender()
     return sender;
 }
 
-void WriteItems(QDataStream& out, const QList<BlackListItem>& items)
-{
-    out << static_cast<quint32>(items.size());
-    for (const BlackListItem& item : items)
-        out << item;
-}
-
-// Reads entry by entry without reserving the announced count, so that a count the bytes do not
-// back costs nothing.
-void ReadItems(QDataStream& in, QList<BlackListItem>& items)
-{
-    items.clear();
-    quint32 count = 0;
-    in >> count;
-    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
-        BlackListItem item;
-        in >> item;
-        if (in.status() != QDataStream::Ok)
-            break;
-        items.append(item);
-    }
-}
-
 }  // namespace
-
-QDataStream& operator<<(QDataStream& out, const BlackListItem& r)
-{
-    return out << r.userID << r.name << r.retCode << r.retDesc;
-}
-
-QDataStream& operator>>(QDataStream& in, BlackListItem& r)
-{
-    return in >> r.userID >> r.name >> r.retCode >> r.retDesc;
-}
-
-namespace eLum {
-
-QDataStream& operator<<(QDataStream& out, const RespSetBlackdata& r)
-{
-    out << r.oprType << r.flag << r.retCode << r.retDesc;
-    WriteItems(out, r.entries);
-    return out;
-}
-
-QDataStream& operator>>(QDataStream& in, RespSetBlackdata& r)
-{
-    in >> r.oprType >> r.flag >> r.retCode >> r.retDesc;
-    ReadItems(in, r.entries);
-    return in;
-}
-
-QDataStream& operator<<(QDataStream& out, const RespGetBlackList& r)
-{
-    out << r.retCode << r.retDesc;
-    WriteItems(out, r.blackList);
-    return out;
-}
-
-QDataStream& operator>>(QDataStream& in, RespGetBlackList& r)
-{
-    in >> r.retCode >> r.retDesc;
-    ReadItems(in, r.blackList);
-    return in;
-}
-
-}  // namespace eLum
 
 void BlackList::SetSender(const Sender& sender)
 {

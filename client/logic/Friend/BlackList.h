@@ -6,63 +6,13 @@
 
 #include "client/core/rcs/RMutex.h"
 #include "client/logic/Friend/FriendRecords.h"
+#include "client/services/OSE/OSEBlackListRecords.h"
 
 #include <QtCore/QDataStream>
 #include <QtCore/QList>
 #include <QtCore/QString>
 
 #include <functional>
-
-namespace eLum {
-
-// A change of the server's black list: oprType 1 adds, 3 removes; `flag` stays on the client and
-// comes back with the answer.
-struct ReqSetBlackdata
-{
-    QString account;
-    QString userID;  // the user's own system id
-    qint32 oprType = 1;
-    bool flag = false;
-    QList<BlackListItem> blackList;  // entries carry the name alone
-};
-
-struct RespSetBlackdata
-{
-    qint32 oprType = 1;
-    bool flag = false;
-    QString retCode;  // "0" on success
-    QString retDesc;
-    QList<BlackListItem> entries;
-};
-
-struct ReqGetBlackList
-{
-    QString userID;  // the user's own system id
-    QString m_qstrAccount;
-    qint32 startNum = -1;
-    qint32 endNum = 0;
-};
-
-struct RespGetBlackList
-{
-    QString retCode;  // "0" on success
-    QString retDesc;
-    QList<BlackListItem> blackList;
-};
-
-// The byte form the feed-and-settings worker posts its answers in (QDataStream of the event body;
-// fields in the order above, a list as its count followed by its entries). A reader stops at the
-// first entry the bytes do not hold and keeps the entries read before it.
-QDataStream& operator<<(QDataStream& out, const RespSetBlackdata& r);
-QDataStream& operator>>(QDataStream& in, RespSetBlackdata& r);
-QDataStream& operator<<(QDataStream& out, const RespGetBlackList& r);
-QDataStream& operator>>(QDataStream& in, RespGetBlackList& r);
-
-}  // namespace eLum
-
-// Fields in the order of the record.
-QDataStream& operator<<(QDataStream& out, const BlackListItem& r);
-QDataStream& operator>>(QDataStream& in, BlackListItem& r);
 
 // Message ids of the feed-and-settings worker's black-list answers.
 constexpr qint32 kMsgSetBlackList = 0xB001;

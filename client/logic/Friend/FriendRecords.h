@@ -8,6 +8,7 @@
 #include "client/api/PresenceApi.h"
 #include "client/db/DBContactRecords.h"
 #include "client/services/CAB/CABRecords.h"
+#include "client/services/OSE/OSEBlackListRecords.h"
 
 #include <QtCore/QList>
 #include <QtCore/QMap>
@@ -184,16 +185,6 @@ struct AddConfirmResult
 };
 
 // One black-list entry. Entries are equal when their names (the blocked user's user id) are.
-struct BlackListItem
-{
-    QString userID;  // the blocked user's system id, as the server's list reports it
-    QString name;    // the blocked user's user id
-    QString retCode;
-    QString retDesc;
-
-    QString GetUserID() const { return name; }
-    bool operator==(const BlackListItem& other) const { return name == other.name; }
-};
 
 // One phone address-book entry as the address-book tab shows it.
 struct AddrBookFriend

@@ -3,8 +3,10 @@
 #include "client/core/RcsClientApp.h"
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/core/rcs/RcsNetAddress.h"
+#include "client/db/ServerAddressMap.h"
 #include "client/logic/Login/CUser.h"
 #include "client/logic/Login/FriendLoginHooks.h"
+#include "client/logic/Login/GroupLoginHooks.h"
 #include "client/logic/Login/UserMessageServices.h"
 #include "client/logic/Message/MessageManager.h"
 #include "client/logic/Message/MessageQueue.h"
@@ -16,6 +18,8 @@
 #include "client/services/CAB/CABApi.h"
 #include "client/services/CAB/CABWorkerInterface.h"
 #include "client/services/CAB/PersonService.h"
+#include "client/services/OSE/OSEApi.h"
+#include "client/services/OSE/OSERequester.h"
 #include "client/services/Portal/PortalApi.h"
 
 #include <QtCore/QSet>
@@ -79,6 +83,8 @@ void LoginServices::InitClients(const QString&, const QString& portalUrl)
 {
     CAB_Init();
     Portal_Init(portalUrl);
+    // The feed-and-settings server answers on the login answer's rif address (with "/").
+    OSE_Init(QString::fromStdString(GetServerRifUrl()));
 }
 
 void LoginServices::StartSessionServices() {}
@@ -108,7 +114,12 @@ void LoginServices::InitFriends(const QString& sysId)
         NotBuilt("friends");
 }
 
-void LoginServices::InitGroups() {}
+void LoginServices::InitGroups()
+{
+    // The group manager loads the account's stored groups.
+    if (GroupLoginHooks::Get().init)
+        GroupLoginHooks::Get().init();
+}
 
 void LoginServices::RequestFriendList()
 {
@@ -116,7 +127,11 @@ void LoginServices::RequestFriendList()
         FriendLoginHooks::Get().requestFriendList();
 }
 
-void LoginServices::RequestGroupList() {}
+void LoginServices::RequestGroupList()
+{
+    if (GroupLoginHooks::Get().requestGroupList)
+        GroupLoginHooks::Get().requestGroupList();
+}
 
 void LoginServices::SetMessageNetworkUp(bool) {}
 
@@ -135,6 +150,7 @@ void LoginServices::StopClients()
     if (CABWorkerInterface::GetWorker())
         CAB_Uninit();
     Portal_Uninit();
+    OSE_Uninit();
     AAS_Uninit();
 }
 
@@ -147,19 +163,21 @@ bool DefaultLoginServices::VoipInit(const VoipSetup&)
 void DefaultLoginServices::InitClients(const QString& feedUrl, const QString& portalUrl)
 {
     LoginServices::InitClients(feedUrl, portalUrl);
-    NotBuiltOnce("feed-and-settings client");
 }
 
 void DefaultLoginServices::StartSessionServices()
 {
     eLum::PersonService::GetInstance().Start();
-    NotBuiltOnce("feed-and-settings responder");
+    // Stop, then start: one responder for the feed-and-settings answers addressed to objects.
+    eLum::OSEServer::GetInstance().Stop();
+    eLum::OSEServer::GetInstance().Start();
     NotBuiltOnce("microblog");
 }
 
 void DefaultLoginServices::StopSessionServices()
 {
     eLum::PersonService::GetInstance().Stop();
+    eLum::OSEServer::GetInstance().Stop();
 }
 
 void DefaultLoginServices::RequestMicroblogPlatforms()

@@ -78,17 +78,18 @@ private:
     int m_show = 8;
 };
 
-// The program's services: the address-book and portal clients, the address-book person service,
-// the current user (CUser), the friend manager, the message manager's queue, the resumable uploads
-// and the component host. A step whose subsystem is not part of the program (VoIP, the
-// feed-and-settings client and responder, the microblog service, the groups) is skipped and says
-// so in the log, once per subsystem and process.
+// The program's services: the address-book, portal and feed-and-settings clients, the address-book
+// person service and the feed-and-settings responder, the current user (CUser), the friend
+// manager, the message manager's queue, the resumable uploads and the component host. A step whose
+// subsystem is not part of the program (VoIP, the microblog service, the groups) is skipped and
+// says so in the log, once per subsystem and process.
 class DefaultLoginServices : public LoginServices
 {
 public:
     bool VoipInit(const VoipSetup& setup) override;
     void InitClients(const QString& feedUrl, const QString& portalUrl) override;
-    // Stops and starts again the person service (the stranger manager lives while it runs).
+    // Stops and starts again the person service (the stranger manager lives while it runs) and the
+    // feed-and-settings responder.
     void StartSessionServices() override;
     void StopSessionServices() override;
     void RequestMicroblogPlatforms() override;

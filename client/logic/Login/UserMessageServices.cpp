@@ -15,6 +15,8 @@ public:
 
 UserMessageServices::UploadHook g_upload = nullptr;
 UserMessageServices::DownloadHook g_download = nullptr;
+UserMessageServices::GroupExistHook g_groupExists = nullptr;
+UserMessageServices::GroupPolicyHook g_groupPolicy = nullptr;
 
 }  // namespace
 
@@ -22,6 +24,22 @@ void UserMessageServices::SetTransferHooks(UploadHook upload, DownloadHook downl
 {
     g_upload = upload;
     g_download = download;
+}
+
+void UserMessageServices::SetGroupHooks(GroupExistHook exists, GroupPolicyHook policy)
+{
+    g_groupExists = exists;
+    g_groupPolicy = policy;
+}
+
+bool UserMessageServices::IsGroupExist(const QString& groupId) const
+{
+    return g_groupExists ? g_groupExists(groupId) : MessageManagerServices::IsGroupExist(groupId);
+}
+
+int UserMessageServices::GroupMsgPolicy(const QString& groupId) const
+{
+    return g_groupPolicy ? g_groupPolicy(groupId) : MessageManagerServices::GroupMsgPolicy(groupId);
 }
 
 int UserMessageServices::UploadMessageFile(const QString& path, int contextKind, CMessage* message,

@@ -3,10 +3,10 @@
 // from the friend manager's entry in FriendLoginHooks. Installed once the current user exists
 // (DefaultLoginServices::InitCurrentUser), together with the message records' environment, whose
 // own id is CUser's user id: it tells a sent message (stored under the addressee) from a received
-// one (stored under the sender). The uploads and downloads of message
-// media go to the transfer functions the program installs (SetTransferHooks; without them they are
-// refused); the rest stays with the defaults of MessageManagerServices until the friend and group
-// logic answer it. GUI thread only.
+// one (stored under the sender). The uploads and downloads of message media go to the transfer
+// functions the program installs (SetTransferHooks; without them they are refused); the group
+// questions go to the group logic the program installs (SetGroupHooks); the rest stays with the
+// defaults of MessageManagerServices. GUI thread only.
 #pragma once
 
 #include "client/logic/Message/MessageManagerServices.h"
@@ -28,6 +28,14 @@ public:
                                  const QString&, qint32);
     // The program's transfer functions (null: refused again).
     static void SetTransferHooks(UploadHook upload, DownloadHook download);
+
+    // Whether the user is in a group and the own message policy of a group, answered by the group
+    // logic that the program installs (null: no group is known again).
+    bool IsGroupExist(const QString& groupId) const override;
+    int GroupMsgPolicy(const QString& groupId) const override;
+    using GroupExistHook = bool (*)(const QString&);
+    using GroupPolicyHook = int (*)(const QString&);
+    static void SetGroupHooks(GroupExistHook exists, GroupPolicyHook policy);
 
     // The one instance, installed into MessageManagerServices by the first call; the message
     // records' environment is installed with it.

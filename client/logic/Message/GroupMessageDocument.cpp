@@ -1,72 +1,215 @@
 #include "client/logic/Message/GroupMessageDocument.h"
 
-#include "client/core/ClientConfig.h"
 #include "client/logic/Message/CMessage.h"
+#include "client/logic/Message/GroupAddress.h"
 #include "xml/CXML.h"
 
 namespace {
 
-QString Utf8(const std::string& text)
+const char kXhtmlNamespace[] = "http://www.w3.org/1999/xhtml";
+
+QString Text(const std::string& bytes)
 {
-    return QString::fromUtf8(text.c_str(), static_cast<int>(text.size()));
+    return QString::fromUtf8(bytes.c_str(), static_cast<int>(bytes.size()));
 }
 
-QString ChildText(CXML& document, const char* name)
+QByteArray Bytes(const QString& text)
 {
-    document.ResetMainPos();
-    return document.FindElem(name) ? Utf8(document.GetData()) : QString();
+    return text.toUtf8();
 }
 
-QString Attr(CXML& document, const char* name)
+void AddAttr(CXML& document, const char* name, const QString& value)
 {
-    return Utf8(document.GetAttrib(name));
+    document.AddAttrib(name, Bytes(value).constData());
+}
+
+void AddOptionalAttr(CXML& document, const char* name, const QString& value)
+{
+    if (!value.isNull())
+        AddAttr(document, name, value);
+}
+
+void AddMedia(CXML& document, const char* name, const GroupMediaInfo& media, bool playTime, bool thumbnail)
+{
+    document.AddElem(name);
+    AddAttr(document, "src", media.src);
+    AddOptionalAttr(document, "alt", media.alt);
+    document.AddAttrib("size", media.size);
+    if (playTime)
+        document.AddAttrib("playtime", media.playTime);
+    if (thumbnail)
+        AddAttr(document, "thumbnail", media.thumbnail);
+}
+
+bool Found(CXML& document, const char* path)
+{
+    return document.FindByPath(path, 0) != 0;
+}
+
+void ReadAttr(CXML& document, const char* name, QString& into)
+{
+    if (document.FindAttrib(name))
+        into = Text(document.GetAttrib(name));
+}
+
+void ReadNumber(CXML& document, const char* name, int& into)
+{
+    if (document.FindAttrib(name))
+        into = std::atoi(document.GetAttrib(name).c_str());
+}
+
+// An attachment's attributes that exist: source, alternative text and size, and the play time and
+// thumbnail where the kind has them.
+void ReadMedia(CXML& document, const char* path, GroupMediaInfo& media, bool playTime, bool thumbnail)
+{
+    if (!Found(document, path))
+        return;
+    ReadAttr(document, "src", media.src);
+    ReadAttr(document, "alt", media.alt);
+    ReadNumber(document, "size", media.size);
+    if (playTime)
+        ReadNumber(document, "playtime", media.playTime);
+    if (thumbnail)
+        ReadAttr(document, "thumbnail", media.thumbnail);
 }
 
 }  // namespace
 
-void WriteGroupSendDocument(const CMessage& message, const QString& sender, CXML* document)
+bool WriteGroupMessageDocument(const GroupMessageContent& content, CXML& document)
 {
-    document->SetDoc("");
-    document->AddElem("group");
-    document->IntoElem();
+    document.SetDoc("");
+    const QString from = content.senderId.isNull() ? QString() : ToUserJid(content.senderId);
+    QString to = ToGroupJid(content.groupId);
+    const bool refused = (!content.senderId.isNull() && from.isNull()) || to.isNull() ||
+                         (!content.privateRecipient.isNull() && !IsBareIdSafe(content.privateRecipient));
+    if (refused)
+        return false;
+    if (!content.privateRecipient.isNull())
+        to += QLatin1Char('/') + content.privateRecipient;
+    document.AddElem("group");
+    document.IntoElem();
+    if (!from.isNull())
+        document.AddElem("from", Bytes(from).constData());
+    document.AddElem("to", Bytes(to).constData());
+    if (!content.appExtend.isNull())
+        document.AddElem("app-extend", Bytes(content.appExtend).constData());
+    document.AddElem("message");
+    AddAttr(document, "type", content.type);
+    document.IntoElem();
+    document.AddElem("body", Bytes(content.body).constData());
+    if (!content.html.isNull()) {
+        document.AddElem("html");
+        document.IntoElem();
+        document.AddElem("body", Bytes(content.html).constData());
+        document.AddAttrib("xmlns", kXhtmlNamespace);
+        document.OutOfElem();
+    }
+    if (!content.audio.src.isNull())
+        AddMedia(document, "audio", content.audio, true, false);
+    if (!content.video.src.isNull())
+        AddMedia(document, "video", content.video, true, true);
+    if (!content.image.src.isNull())
+        AddMedia(document, "image", content.image, false, false);
+    if (content.type == QLatin1String("im-gp-locshare")) {
+        document.AddElem("location");
+        AddAttr(document, "lo", content.location.longitude);
+        AddAttr(document, "la", content.location.latitude);
+        AddAttr(document, "desc", content.location.desc);
+    }
+    if (!content.emoji.ttid.isNull()) {
+        document.AddElem("emoji");
+        AddOptionalAttr(document, "alt", content.emoji.alt);
+        AddAttr(document, "ttid", content.emoji.ttid);
+    }
+    document.OutOfElem();
+    document.OutOfElem();
+    return true;
+}
+
+void ReadGroupMessageDocument(CXML& document, GroupMessageContent& content)
+{
+    document.ResetPos();
+    const bool isResult = Found(document, "/group/error-code");
+    if (Found(document, "/group/from")) {
+        const QString from = Text(document.GetData());
+        content.groupId = BareIdOf(from);
+        if (!isResult) {
+            const int slash = from.indexOf(QLatin1Char('/'));
+            content.senderId = slash < 0 ? from : from.mid(slash + 1);
+        }
+    }
+    if (Found(document, "/group/ret"))
+        content.status = std::atoi(document.GetData().c_str());
+    if (Found(document, "/group/id"))
+        content.messageId = Text(document.GetData());
+    if (isResult && Found(document, "/group/error-code"))
+        content.errorCode = std::atoi(document.GetData().c_str());
+    if (Found(document, "/group/error-reason"))
+        content.errorReason = Text(document.GetData());
+    if (Found(document, "/group/app-extend"))
+        content.appExtend = Text(document.GetData());
+    if (Found(document, "/group/message"))
+        ReadAttr(document, "type", content.type);
+    if (Found(document, "/group/message/fgnick"))
+        content.senderNick = Text(document.GetData());
+    if (Found(document, "/group/message/body"))
+        content.body = Text(document.GetData());
+    if (Found(document, "/group/message/html/body/p"))
+        content.html = Text(document.GetSubDoc());
+    ReadMedia(document, "/group/message/audio", content.audio, true, false);
+    // The picture is looked up from the root like the other parts: searched onward from the
+    // element found last, a message with nothing but a picture would lose it.
+    ReadMedia(document, "/group/message/image", content.image, false, false);
+    ReadMedia(document, "/group/message/video", content.video, true, true);
+    if (Found(document, "/group/message/location")) {
+        ReadAttr(document, "lo", content.location.longitude);
+        ReadAttr(document, "la", content.location.latitude);
+        ReadAttr(document, "desc", content.location.desc);
+    }
+    if (Found(document, "/group/message/emoji")) {
+        ReadAttr(document, "alt", content.emoji.alt);
+        ReadAttr(document, "ttid", content.emoji.ttid);
+    }
+    if (Found(document, "/group/message/delay") && document.FindAttrib("stamp")) {
+        QString stamp = Text(document.GetAttrib("stamp"));
+        stamp.replace(QLatin1Char('T'), QLatin1Char(' '));
+        stamp.remove(QLatin1Char('Z'));
+        content.delayStamp = stamp;
+    }
+}
+
+bool WriteGroupSendDocument(const CMessage& message, const QString& sender, CXML* document)
+{
+    GroupMessageContent content;
     if (!sender.isEmpty())
-        document->AddElem("from", sender.toUtf8().constData());
-    document->AddElem("to", (message.GetPeerGroupID() + GetGroupXmppDomain()).toUtf8().constData());
-    document->AddElem("app-extend", message.m_strMsgType.toUtf8().constData());
-    document->AddElem("message");
-    document->SetAttrib("type", message.m_strMsgType.toUtf8().constData());
-    document->IntoElem();
-    document->AddElem("body", message.m_strBody.toUtf8().constData());
+        content.senderId = sender;
+    content.groupId = message.GetPeerGroupID();
+    content.type = message.m_strMsgType;
+    content.appExtend = message.m_strMsgType;
+    content.body = message.m_strBody;
     if (!message.m_strEmojiTtid.isEmpty()) {
-        document->AddElem("emoji");
-        document->SetAttrib("alt", message.m_strEmojiAlt.toUtf8().constData());
-        document->SetAttrib("ttid", message.m_strEmojiTtid.toUtf8().constData());
+        content.emoji.alt = message.m_strEmojiAlt;
+        content.emoji.ttid = message.m_strEmojiTtid;
     }
     const CMultiMediaInfo& media = message.m_multiMediaInfo;
-    const QByteArray url = media.m_strUrl.toUtf8();
-    const QByteArray playTime = QByteArray::number(media.m_iPlayTime);
     switch (media.m_eType) {
         case MultiMedia_Image:
-            document->AddElem("image");
-            document->SetAttrib("src", url.constData());
+            content.image.src = media.m_strUrl;
             break;
         case MultiMedia_Audio:
-            document->AddElem("audio");
-            document->SetAttrib("src", url.constData());
-            document->SetAttrib("playtime", playTime.constData());
+            content.audio.src = media.m_strUrl;
+            content.audio.playTime = media.m_iPlayTime;
             break;
         case MultiMedia_Video:
-            document->AddElem("video");
-            document->SetAttrib("src", url.constData());
-            document->SetAttrib("playtime", playTime.constData());
-            document->SetAttrib("thumbnail", media.m_strThumbnailUrl.toUtf8().constData());
-            document->SetAttrib("size", QByteArray::number(media.m_strFileSize.toLongLong()).constData());
+            content.video.src = media.m_strUrl;
+            content.video.playTime = media.m_iPlayTime;
+            content.video.thumbnail = media.m_strThumbnailUrl;
+            content.video.size = static_cast<int>(media.m_strFileSize.toLongLong());
             break;
         default:
             break;
     }
-    document->OutOfElem();
-    document->OutOfElem();
+    return WriteGroupMessageDocument(content, *document);
 }
 
 bool ReadGroupMessageDocument(CXML& document, GroupMessageFields& out)
@@ -74,57 +217,27 @@ bool ReadGroupMessageDocument(CXML& document, GroupMessageFields& out)
     document.ResetPos();
     if (!document.FindElem("group"))
         return false;
-    document.IntoElem();
-    const QString from = ChildText(document, "from");
-    const int at = from.indexOf(QLatin1Char('@'));
-    out.groupId = at < 0 ? from : from.left(at);
-    const int slash = from.indexOf(QLatin1Char('/'));
-    out.senderId = slash < 0 ? QString() : from.mid(slash + 1);
-    out.id = ChildText(document, "id");
-    out.errorCode = ChildText(document, "error-code").toInt();
-    out.errorReason = ChildText(document, "error-reason");
-    out.type = ChildText(document, "app-extend");
-    document.ResetMainPos();
-    if (!document.FindElem("message"))
-        return true;
-    const QString type = Attr(document, "type");
-    if (!type.isEmpty())
-        out.type = type;
-    document.IntoElem();
-    out.body = ChildText(document, "body");
-    document.ResetMainPos();
-    if (document.FindElem("image"))
-        out.image = Attr(document, "src");
-    document.ResetMainPos();
-    if (document.FindElem("audio")) {
-        out.audio = Attr(document, "src");
-        out.audioPlayTime = Attr(document, "playtime");
-    }
-    document.ResetMainPos();
-    if (document.FindElem("video")) {
-        out.video = Attr(document, "src");
-        out.videoPlayTime = Attr(document, "playtime");
-        out.videoSize = Attr(document, "size");
-        out.videoThumbnail = Attr(document, "thumbnail");
-    }
-    document.ResetMainPos();
-    if (document.FindElem("location")) {
-        out.locationDesc = Attr(document, "desc");
-        out.latitude = Attr(document, "la");
-        out.longitude = Attr(document, "lo");
-    }
-    document.ResetMainPos();
-    if (document.FindElem("emoji")) {
-        out.emojiAlt = Attr(document, "alt");
-        out.emojiTtid = Attr(document, "ttid");
-    }
-    document.ResetMainPos();
-    if (document.FindElem("delay")) {
-        QString stamp = Attr(document, "stamp");
-        stamp.replace(QLatin1Char('T'), QLatin1Char(' '));
-        stamp.remove(QLatin1Char('Z'));
-        out.time = stamp.left(19);
-    }
-    document.OutOfElem();
+    GroupMessageContent content;
+    ReadGroupMessageDocument(document, content);
+    out.groupId = content.groupId;
+    out.senderId = content.senderId;
+    out.id = content.messageId;
+    out.type = content.type.isEmpty() ? content.appExtend : content.type;
+    out.body = content.body;
+    out.time = content.delayStamp.left(19);
+    out.image = content.image.src;
+    out.audio = content.audio.src;
+    out.audioPlayTime = QString::number(content.audio.playTime);
+    out.video = content.video.src;
+    out.videoPlayTime = QString::number(content.video.playTime);
+    out.videoSize = QString::number(content.video.size);
+    out.videoThumbnail = content.video.thumbnail;
+    out.locationDesc = content.location.desc;
+    out.latitude = content.location.latitude;
+    out.longitude = content.location.longitude;
+    out.emojiAlt = content.emoji.alt;
+    out.emojiTtid = content.emoji.ttid;
+    out.errorCode = content.errorCode;
+    out.errorReason = content.errorReason;
     return true;
 }

@@ -454,7 +454,10 @@ int CMessageMgr::SendOnetoMoreMsgToXmpp(CMessage& message, QString& seqId)
 int CMessageMgr::SendGroupMsgToXmpp(CMessage& message, QString& seqId)
 {
     CXML input;
-    WriteGroupSendDocument(message, m_strMyID, &input);
+    if (!WriteGroupSendDocument(message, m_strMyID, &input)) {
+        RCS_LOG(1, "CMessageMgr::SendGroupMsgToXmpp", "%s", "The group or sender id is not a bare id!");
+        return -1;
+    }
     CXML output;
     const int code = XSExecuteCommand(XMPP_GROUP_ID, kGroupSendCommand, &input, &output);
     if (code != 0) {

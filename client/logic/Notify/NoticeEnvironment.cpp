@@ -5,7 +5,10 @@
 #include "client/core/KovTextFunctions.h"
 #include "client/db/KovSetting.h"
 #include "client/logic/Friend/CFriendMgr.h"
+#include "client/logic/Group/CGroup.h"
+#include "client/logic/Group/CGroupMgr.h"
 #include "client/logic/Login/CUser.h"
+#include "client/logic/Message/MessageManager.h"
 
 namespace {
 
@@ -37,30 +40,38 @@ void NoticeEnvironment::StartFriendHermitTimer(const QString& userId)
 
 CGroupSummary NoticeEnvironment::GetGroupSummary(const QString& groupId) const
 {
-    CGroupSummary summary;
+    CGroupSummary summary = CGroupMgr::GetInstance()->GetGroupSummary(groupId);
     summary.m_strGroupID = groupId;
     return summary;
 }
 
-int NoticeEnvironment::GetGroupMsgPolicy(const QString&) const
+int NoticeEnvironment::GetGroupMsgPolicy(const QString& groupId) const
 {
-    return 0;
+    return CGroupMgr::GetInstance()->GetGroupMsgPolicy(groupId);
 }
 
 bool NoticeEnvironment::GetGroupDetail(const QString& groupId, CGroupDetail& detail) const
 {
     detail = CGroupDetail();
     detail.m_strGroupID = groupId;
-    return false;
+    return CGroup::LoadGroupDetailFromDB(groupId, detail);
 }
 
-void NoticeEnvironment::SaveGroupDetail(const CGroupDetail&) {}
-
-void NoticeEnvironment::SetGroupMsgRecvFlag(const QString&) {}
-
-QList<CMessage> NoticeEnvironment::GetUnReadGroupMsgRecord(const QString&) const
+void NoticeEnvironment::SaveGroupDetail(const CGroupDetail& detail)
 {
-    return {};
+    CGroup::Save2DB(detail);
+}
+
+void NoticeEnvironment::SetGroupMsgRecvFlag(const QString& groupId)
+{
+    CGroup::SetMsgRecvFlag(groupId);
+}
+
+QList<CMessage> NoticeEnvironment::GetUnReadGroupMsgRecord(const QString& groupId) const
+{
+    QList<CMessage> unread;
+    CMessageMgr::GetInstance()->GetUnReadGroupMsgRecord(groupId, unread);
+    return unread;
 }
 
 QString NoticeEnvironment::GetUserID() const
@@ -99,6 +110,11 @@ QString NoticeEnvironment::ContactFaceFile(const QString& bareId) const
         return QString();
     const QString folder = GetClientPath(kPathUserContactFace, GetUserID());
     return folder.isEmpty() ? QString() : FindFileByBaseName(folder, bareId);
+}
+
+QString NoticeEnvironment::GroupLogoPath(const CGroupSummary& group) const
+{
+    return CGroupSummary(group).GetLogoPath();
 }
 
 QString NoticeEnvironment::SkinBackgroundFolder() const

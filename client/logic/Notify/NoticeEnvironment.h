@@ -2,8 +2,9 @@
 // settings: whether an id is a friend and its summary, a group's summary, receive policy, stored
 // detail and unread messages, the signed-in user, the user settings over "conf/config.ini", and
 // the picture files of contacts and groups. The default answers the friend questions from the
-// friend manager, knows no groups until the group logic installs the real answers, and reads the
-// settings store. Tests install their own. Read and set on the GUI thread.
+// friend manager, the group questions from the group manager, the stored groups and the message
+// manager's stored group messages, and reads the settings store. Tests install their own. Read and
+// set on the GUI thread.
 #pragma once
 
 #include "client/logic/Message/CMessage.h"
@@ -28,7 +29,7 @@ public:
 
     // Groups.
     virtual CGroupSummary GetGroupSummary(const QString& groupId) const;
-    // The stored receive policy (1 to 5), 0 when none is stored.
+    // The receive policy the group manager holds (1 to 5), 0 when none is known.
     virtual int GetGroupMsgPolicy(const QString& groupId) const;
     // The group's stored detail; false when the group is not stored.
     virtual bool GetGroupDetail(const QString& groupId, CGroupDetail& detail) const;
@@ -53,6 +54,8 @@ public:
     // when there is none), the skin background folder (ending in "/") and the public-group
     // picture made from a logo (empty when none could be made).
     virtual QString ContactFaceFile(const QString& bareId) const;
+    // The picture of a group known by its summary (the summary's logo rule).
+    virtual QString GroupLogoPath(const CGroupSummary& group) const;
     virtual QString SkinBackgroundFolder() const;
     virtual QString MakePublicGroupHeadPic(const QString& logoPath, const QString& groupId) const;
 

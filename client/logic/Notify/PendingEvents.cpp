@@ -353,7 +353,7 @@ void PendingEvents::UpdateTrayIcon()
             picture = {FaceOf(Env().GetFriendSummaryInfo(BareId(first.m_strId))), kFriendHead};
         } else if (first.m_iType == 1) {
             // The friend kind's default stands in for a group logo that does not load.
-            picture = {Env().GetGroupSummary(first.m_strId).GetLogoPath(), kFriendHead};
+            picture = {Env().GroupLogoPath(Env().GetGroupSummary(first.m_strId)), kFriendHead};
         } else {
             picture.path = QString::fromLatin1(kNoticePicture);
         }
@@ -585,8 +585,8 @@ void PendingEvents::openEvent(const MsgBoxEvent& event, bool fromMessageBox, boo
             const CGroupSummary group = m_mapDeletedGroup.take(id);
             // Group names come from other users: shown as text, never as markup.
             const QString name =
-                (group.m_strName.isEmpty() ? group.m_strGroupID : group.m_strName).toHtmlEscaped();
-            const bool chatBar = group.m_iType == GroupType_ChatBar;
+                (group.m_strGroupName.isEmpty() ? group.m_strGroupID : group.m_strGroupName).toHtmlEscaped();
+            const bool chatBar = group.m_nGroupType == GroupType_ChatBar;
             const QString text =
                 chatBar ? QStringLiteral("您加入的聊吧") +
                               QStringLiteral("<span style=\" font-weight:600;\">%1</span>").arg(name) +
@@ -618,13 +618,13 @@ void PendingEvents::openEvent(const MsgBoxEvent& event, bool fromMessageBox, boo
         case 12: {
             CGroupDetail group;
             Env().GetGroupDetail(id, group);
-            if (group.m_iType == GroupType_ChatBar)
+            if (group.m_nGroupType == GroupType_ChatBar)
                 break;
             const QString escapedId = id.toHtmlEscaped();
             const QString text =
                 QStringLiteral("<a href=\"GID:%1\" style=\"text-decoration:none\">").arg(escapedId) +
-                group.m_strName.toHtmlEscaped() + QLatin1Char('(') + escapedId + QStringLiteral(")</a>") +
-                QStringLiteral("群主已将您移出该群。");
+                group.m_strGroupName.toHtmlEscaped() + QLatin1Char('(') + escapedId +
+                QStringLiteral(")</a>") + QStringLiteral("群主已将您移出该群。");
             if (m_views.window)
                 m_views.window->showGroupTip(text, 1, true);
             break;
@@ -730,13 +730,13 @@ void PendingEvents::onGetGroupBlockedMsg(const QString& groupId, QList<CMessage>
 
 GroupListView* PendingEvents::groupListFor(const CGroupSummary& group) const
 {
-    return group.m_iType == GroupType_ChatBar ? m_views.tempGroups : m_views.fixedGroups;
+    return group.m_nGroupType == GroupType_ChatBar ? m_views.tempGroups : m_views.fixedGroups;
 }
 
 QString PendingEvents::groupIcon(const CGroupSummary& group) const
 {
-    QString logo = group.GetLogoPath();
-    if (!IsPublicGroup(group.m_iType))
+    QString logo = Env().GroupLogoPath(group);
+    if (!IsPublicGroup(group.m_nGroupType))
         return logo;
     const QString defaultPublic = Env().SkinBackgroundFolder() + QStringLiteral("PGroup_DefaultHead_0.png");
     if (logo == defaultPublic)
@@ -752,7 +752,7 @@ void PendingEvents::onReceiveFGroupMsg(const CMessage& message)
     const QString groupId = message.GetPeerGroupID();
     const CGroupSummary group = Env().GetGroupSummary(groupId);
     GroupListView* list = groupListFor(group);
-    const bool chatBar = group.m_iType == GroupType_ChatBar;
+    const bool chatBar = group.m_nGroupType == GroupType_ChatBar;
 
     if (GroupChatWindowView* chat = list ? list->isCatDlgContains(groupId) : nullptr) {
         if (message.m_eType == MessageKind_GroupNotice)
@@ -787,7 +787,7 @@ void PendingEvents::onReceiveFGroupMsg(const CMessage& message)
         return;
     }
 
-    const QString name = group.m_strName.isEmpty() ? groupId : group.m_strName;
+    const QString name = group.m_strGroupName.isEmpty() ? groupId : group.m_strGroupName;
     auto it = m_mapGroupBlockedMsg.find(groupId);
     if (it != m_mapGroupBlockedMsg.end()) {
         // A group keeps only its newest notice.
@@ -817,7 +817,7 @@ void PendingEvents::onReceiveFGroupMsg(const CMessage& message)
         const QString icon = groupIcon(group);
         if (m_views.messageBox)
             m_views.messageBox->InsertNoticeItem({groupId, name, icon, QStringLiteral("1"), 1});
-        setTray({icon, IsPublicGroup(group.m_iType) ? kPublicGroupHead : kFixedGroupHead});
+        setTray({icon, IsPublicGroup(group.m_nGroupType) ? kPublicGroupHead : kFixedGroupHead});
     }
     if (list)
         list->appendOneFlicker(groupId);
@@ -863,7 +863,7 @@ void PendingEvents::onReceiveFGroupNotice(const CMessage& message)
     if (message.m_eType != MessageKind_GroupNotice || !m_views.groupTab)
         return;
     const QString groupId = message.GetPeerGroupID();
-    if (Env().GetGroupSummary(groupId).m_iType == GroupType_ChatBar)
+    if (Env().GetGroupSummary(groupId).m_nGroupType == GroupType_ChatBar)
         return;
     QString text = message.m_strBody;
     if (GroupChatWindowView* chat =
@@ -877,7 +877,7 @@ void PendingEvents::onReceiveFGroupNotice(const CMessage& message)
     CGroupDetail detail;
     Env().GetGroupDetail(groupId, detail);
     detail.m_strGroupID = groupId;
-    detail.m_strNotice = text;
+    detail.m_strBulletin = text;
     Env().SaveGroupDetail(detail);
 }
 
@@ -936,7 +936,7 @@ void PendingEvents::onFGroupAdmReceiveRejectEnterFGroup(const CGroupDetail& grou
 void PendingEvents::onFGroupManagerReceiveAskedForEnter(const CGroupDetail& group,
                                                         const CGroupMemberDetail& member, const QString& text)
 {
-    if (group.m_iAffiliation == Affiliation_Owner || group.m_iAffiliation == Affiliation_Admin)
+    if (group.m_nAffiliation == Affiliation_Owner || group.m_nAffiliation == Affiliation_Admin)
         createGroupRegForTray(group, member, text, 6);
 }
 
@@ -989,7 +989,7 @@ void PendingEvents::onFGroupDeletedResult(const CGroupSummary& group, const QStr
     m_msgBoxList.prepend({8, groupId, reason});
     if (m_views.messageBox)
         m_views.messageBox->InsertNoticeItem({groupId,
-                                              group.m_iType == GroupType_ChatBar
+                                              group.m_nGroupType == GroupType_ChatBar
                                                   ? QStringLiteral("聊吧解散通知")
                                                   : QStringLiteral("群解散通知"),
                                               QString::fromLatin1(kNoticePicture), QStringLiteral("1"), 8});
@@ -1013,7 +1013,7 @@ void PendingEvents::onMyDragedOutFromGroup(const QString& groupId, const QString
     Env().GetGroupDetail(groupId, detail);
     if (removeGroupWaiting(groupId, 12))
         return;
-    if (detail.m_iType == GroupType_ChatBar)
+    if (detail.m_nGroupType == GroupType_ChatBar)
         return;
     m_msgBoxList.prepend({12, groupId, reason});
     if (m_views.messageBox)

@@ -6,8 +6,8 @@
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/db/DBUserConfig.h"
 #include "client/logic/Login/CUser.h"
-#include "client/logic/Settings/SettingsRecords.h"
 #include "client/logic/Settings/SettingsServices.h"
+#include "client/services/OSE/OSESettingsRecords.h"
 #include "xml/CXML.h"
 
 #include <QtCore/QTime>

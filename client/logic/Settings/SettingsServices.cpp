@@ -1,53 +1,41 @@
 #include "client/logic/Settings/SettingsServices.h"
 
-#include "client/core/rcs/RcsLogSlots.h"
 #include "client/db/ServerAddressMap.h"
 #include "client/logic/Login/CUser.h"
 #include "client/logic/Login/LoginManager.h"
+#include "client/services/OSE/OSEApi.h"
 #include "client/services/Portal/PortalApi.h"
-
-namespace {
-
-const char kServicesFn[] = "SettingsServices";
-
-qint32 NotBuilt(const char* request)
-{
-    RCS_LOG(1, kServicesFn, "%s: the feed-and-settings client is not part of the program", request);
-    return -1;
-}
-
-}  // namespace
 
 SettingsServices::~SettingsServices() = default;
 
-qint32 SettingsServices::SetShortMessageDND(qint32, const ShortMessageDND&)
+qint32 SettingsServices::SetShortMessageDND(qint32 seqId, const ShortMessageDND& request)
 {
-    return NotBuilt("OSE_SetShortMessageDND");
+    return OSE_SetShortMessageDND(seqId, request);
 }
 
-qint32 SettingsServices::QueryFilterRule(qint32, const ShortMessageDND&)
+qint32 SettingsServices::QueryFilterRule(qint32 seqId, const ShortMessageDND& request)
 {
-    return NotBuilt("OSE_QueryFilterRule");
+    return OSE_QueryFilterRule(seqId, request);
 }
 
-qint32 SettingsServices::SetOffLineMsgProperty(qint32, const MODIFY_MSG_POLICY&)
+qint32 SettingsServices::SetOffLineMsgProperty(qint32 seqId, const MODIFY_MSG_POLICY& request)
 {
-    return NotBuilt("OSE_Set_OffLineMsg_Property");
+    return OSE_Set_OffLineMsg_Property(seqId, request);
 }
 
-qint32 SettingsServices::QueryOffLineMsgProperty(qint32, const QUERY_MSG_POLICY&)
+qint32 SettingsServices::QueryOffLineMsgProperty(qint32 seqId, const QUERY_MSG_POLICY& request)
 {
-    return NotBuilt("OSE_Query_OffLineMsg_Property");
+    return OSE_Query_OffLineMsg_Property(seqId, request);
 }
 
-qint32 SettingsServices::SetCommonConfig(qint32, const OSE_CommonConfig&)
+qint32 SettingsServices::SetCommonConfig(qint32 seqId, const OSE_CommonConfig& config)
 {
-    return NotBuilt("OSE_SetCommonConfig");
+    return OSE_SetCommonConfig(seqId, config);
 }
 
-qint32 SettingsServices::QueryCommonConfig(qint32, const QString&)
+qint32 SettingsServices::QueryCommonConfig(qint32 seqId, const QString& account)
 {
-    return NotBuilt("OSE_QueryCommonConfig");
+    return OSE_QueryCommonConfig(seqId, account);
 }
 
 qint32 SettingsServices::InviteUser(qint32 seqId, const Request_Invite_User& request)

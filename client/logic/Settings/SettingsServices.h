@@ -1,9 +1,8 @@
 // What the server-side settings ask of the rest of the program: the feed-and-settings client's
 // settings requests, the portal client's account requests, the current user, the login manager,
 // the server address map and the clock. The program's implementation (`SettingsServices` itself)
-// calls the portal client, `CUser::GetInstance` and `LoginManager::GetInstance`; the feed-and-
-// settings client is not part of the program yet, so its requests are logged and answered as not
-// sent (-1). Tests put a recording double in its place.
+// calls the feed-and-settings and portal clients, `CUser::GetInstance` and
+// `LoginManager::GetInstance`. Tests put a recording double in its place.
 #pragma once
 
 #include <QtCore/QDateTime>

@@ -7,6 +7,8 @@
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/logic/Transfer/UploadService.h"
 #include "client/logic/Transfer/UploadTaskInfo.h"
+#include "client/services/OSE/KovOSEEvent.h"
+#include "client/services/OSE/OSERequester.h"
 
 #include <atomic>
 
@@ -38,7 +40,11 @@ ReBrokenTransfer::ReBrokenTransfer(const QString& peer, const QString& msgId, co
 {
 }
 
-ReBrokenTransfer::~ReBrokenTransfer() = default;
+ReBrokenTransfer::~ReBrokenTransfer()
+{
+    // An answer still on its way finds no receiver.
+    OSERequester::WithdrawReceiver(this);
+}
 
 bool ReBrokenTransfer::Start()
 {
@@ -62,6 +68,10 @@ bool ReBrokenTransfer::Start()
 
 int ReBrokenTransfer::CustomEvent(QEvent* event)
 {
+    // The feed-and-settings worker addresses its answer as a KovOSEEvent.
+    if (const auto* addressed = dynamic_cast<const KovOSEEvent*>(event))
+        return addressed->GetMsgId() == kSyncUploadTaskAnswer ? OnSyncUploadTaskInfo(addressed->GetBody())
+                                                              : 1;
     const KovBaseEvent* answer = dynamic_cast<const KovBaseEvent*>(event);
     if (!answer || answer->GetMsgId() != kSyncUploadTaskAnswer)
         return 1;

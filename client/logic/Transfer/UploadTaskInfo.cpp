@@ -1,5 +1,6 @@
 #include "client/logic/Transfer/UploadTaskInfo.h"
 
+#include "client/services/OSE/OSERequester.h"
 #include "xml/CXML.h"
 
 #include <string>
@@ -81,8 +82,5 @@ UploadTaskInfo SyncUploadTaskResult::FindTask(const QString& taskId) const
 
 QString MakeSyncUploadTaskInfoXml(const QString& account)
 {
-    CXML xml;
-    xml.AddElem("syncUploadTaskInfo");
-    xml.AddChildElem("account", account.toUtf8().toStdString().c_str());
-    return FromUtf8(xml.GetDoc());
+    return eLum::SyncUploadTaskQueryXml(account);
 }

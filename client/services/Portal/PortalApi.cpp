@@ -3,6 +3,7 @@
 #include "client/core/MsgHeader.h"
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/services/Portal/PortalWorkerInterface.h"
+#include "client/services/common/ServiceQueue.h"
 
 namespace {
 
@@ -72,15 +73,9 @@ bool PostRequestToWorker(qint32 msgId, qint32 seqId, const char* body, qint32 le
         RCS_LOG(kApiErr, kFn, "The portal is not started : msgid=%d, seqid=%d", msgId, seqId);
         return false;
     }
-    MsgHeader header;
-    header.msgId = static_cast<quint32>(msgId);
-    header.seqId = static_cast<quint32>(seqId);
-    header.bodyLength = static_cast<quint32>(length);
-    char* headerBytes = nullptr;
-    int headerLength = 0;
-    MsgHeaderToByteStream(header, &headerBytes, &headerLength);
-    const bool queued = headerBytes && portal->Message(headerBytes, headerLength, body, length) == 0;
-    delete[] headerBytes;
+    const QByteArray headerBytes = ServiceQueue::HeaderBytes(msgId, static_cast<quint32>(seqId), length);
+    const bool queued = !headerBytes.isEmpty() &&
+                        portal->Message(headerBytes.constData(), headerBytes.size(), body, length) == 0;
     return queued;
 }
 

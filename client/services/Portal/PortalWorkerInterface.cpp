@@ -2,11 +2,7 @@
 
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/services/Portal/PortalWorker.h"
-
-#include <cstring>
-#include <limits>
-#include <memory>
-#include <new>
+#include "client/services/common/ServiceQueue.h"
 
 PortalWorkerInterface* PortalWorkerInterface::s_instance = nullptr;
 PortalWorker* PortalWorkerInterface::s_worker = nullptr;
@@ -51,23 +47,9 @@ PortalWorker* PortalWorkerInterface::GetWorker()
 qint32 PortalWorkerInterface::Message(const char* header, qint32 headerLength, const char* body,
                                       qint32 bodyLength)
 {
-    static const char kFn[] = "PortalWorkerInterface::Message";
     PortalWorker* worker = s_worker;
-    if (!worker || !header || !body || headerLength <= 0 || bodyLength <= 0) {
-        RCS_LOG(0, kFn, "%s", "invalid input or no worker");
-        return -1;
-    }
-    const size_t joined = static_cast<size_t>(headerLength) + static_cast<size_t>(bodyLength);
-    if (joined + 1 > static_cast<size_t>(std::numeric_limits<qint32>::max()))
-        return -1;
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[joined + 1]());
-    if (!buffer)
-        return -1;
-    std::memcpy(buffer.get(), header, static_cast<size_t>(headerLength));
-    std::memcpy(buffer.get() + headerLength, body, static_cast<size_t>(bodyLength));
-    // The queue keeps a copy of its own and frees it after handling; the joined buffer goes here.
-    if (!worker->Message(buffer.get(), static_cast<qint32>(joined), true, true)) {
-        RCS_LOG(0, kFn, "%s", "the portal queue refused the request (full)");
+    if (!worker || !ServiceQueue::Queue(*worker, header, headerLength, body, bodyLength, nullptr, false)) {
+        RCS_LOG(0, "PortalWorkerInterface::Message", "%s", "invalid input, no worker or the queue is full");
         return -1;
     }
     return 0;

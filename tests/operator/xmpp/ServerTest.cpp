@@ -1,6 +1,7 @@
 // The operator's XMPP server spoken to with raw text: header answer, PLAIN login against the
 // account table, a second login of one account taking over, pings and requests to the server,
 // stanzas to unknown accounts, and the hook taking an element.
+#include "operator/xmpp/GroupProtocol.h"
 #include "operator/xmpp/XmlNode.h"
 #include "operator/xmpp/XmppServer.h"
 
@@ -164,3 +165,49 @@ TEST_F(Server, BadHeaderIsRefused)
 }
 
 }  // namespace
+
+// The group server as the client's group documents read it: the create answer and the invitation
+// describe the group, and a member's message and leave notice come from the member's occupant
+// address, the group's address with the member's user id as resource.
+TEST_F(Server, GroupMembersSpeakAndLeaveFromTheirOccupantAddress)
+{
+    server.AddModule(std::make_shared<GroupProtocol>());
+    Raw alice(server.Port()), bob(server.Port());
+    for (Raw* raw : {&alice, &bob}) {
+        raw->Send(kHeader);
+        raw->ReadUntil("version=\"1.0\">");
+    }
+    alice.Send(alice.Plain("alice", "pw-a"));
+    alice.ReadUntil("<success");
+    bob.Send(bob.Plain("bob", "pw-b"));
+    bob.ReadUntil("<success");
+    const QByteArray user = "http://jabber.org/protocol/group#user";
+    alice.Send(
+        "<presence id='c1' to='group.mirel.test'><x xmlns='http://jabber.org/protocol/group'>"
+        "<apply grouptype='fixed' fixtype='open'><groupname>g</groupname></apply></x></presence>");
+    // The create answer describes the group inside the creator's entry, with the result codes.
+    const QByteArray created = alice.ReadUntil("</presence>");
+    ASSERT_TRUE(created.contains("from=\"g1@group.mirel.test\"")) << created.toStdString();
+    EXPECT_TRUE(created.contains("grouptype=\"fixed\" fixtype=\"open\" maxgroupsize=\"500\""))
+        << created.toStdString();
+    EXPECT_TRUE(
+        created.contains("<groupname>g</groupname></item><status code=\"110\"/><status code=\"201\"/>"))
+        << created.toStdString();
+    alice.Send("<message to='g1@group.mirel.test'><x xmlns='" + user +
+               "'><invite><item to='bob@mirel.test'/></invite></x></message>");
+    // The invitation names the group inside the invite element.
+    const QByteArray invited = bob.ReadUntil("</message>");
+    EXPECT_TRUE(invited.contains("grouptype=\"open\"")) << invited.toStdString();
+    EXPECT_TRUE(invited.contains("<groupname>g</groupname></invite>")) << invited.toStdString();
+    bob.Send("<message to='g1@group.mirel.test'><x xmlns='" + user + "'><apply/></x></message>");
+    ASSERT_TRUE(alice.ReadUntil("gp-join-notify").contains("jid=\"bob@mirel.test\""));
+
+    alice.Send("<message id='m1' type='im-gp-public' to='g1@group.mirel.test'><body>hi</body></message>");
+    const QByteArray said = bob.ReadUntil("</body>");
+    EXPECT_TRUE(said.contains("from=\"g1@group.mirel.test/alice\"")) << said.toStdString();
+
+    bob.Send("<presence type='unavailable' id='q1' to='g1@group.mirel.test'/>");
+    const QByteArray left = alice.ReadUntil("gp-quit-notify");
+    EXPECT_TRUE(left.contains("<presence type=\"gp-quit-notify\" from=\"g1@group.mirel.test/bob\""))
+        << left.toStdString();
+}

@@ -2,17 +2,20 @@
 // run command sets it up: the start-picture query of a first start leaves the operator's pair,
 // which the login page of the next start shows; after a login the current user loads the
 // server-side settings and reads the portal's codes as texts; an application icon comes down
-// through the download service and the own avatar goes up through the upload service.
+// through the download service and the own avatar goes up through the upload service; the message
+// manager's group questions reach the group manager.
 #include "client/app/ProgramWiring.h"
 #include "client/core/RcsClientApp.h"
 #include "client/core/log/LogOneImpl.h"
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/db/DBAccount.h"
 #include "client/db/DBSysConfig.h"
+#include "client/logic/Group/CGroupMgr.h"
 #include "client/logic/Login/AccountManager.h"
 #include "client/logic/Login/CUser.h"
 #include "client/logic/Login/LoginManager.h"
 #include "client/logic/Login/StartPicMgr.h"
+#include "client/logic/Message/MessageManagerServices.h"
 #include "client/logic/Settings/CSettings.h"
 #include "client/services/CAB/FaceManager.h"
 #include "tests/client/db/SettingsTestSupport.h"
@@ -196,6 +199,19 @@ TEST_F(ProgramWiringTest, StartPicturesSettingsAndAvatarTransfers)
     EXPECT_TRUE(updated.first().at(0).toBool());
     EXPECT_TRUE(user->GetPhotoUrl().startsWith(QStringLiteral("http://127.0.0.1:")))
         << user->GetPhotoUrl().toStdString();
+
+    // The message manager's group questions are the group manager's answers.
+    const MessageManagerServices& services = MessageManagerServices::Get();
+    const QString group = QStringLiteral("wired-group");
+    EXPECT_FALSE(services.IsGroupExist(group));
+    CGroupSummary summary;
+    summary.m_strGroupID = group;
+    ASSERT_TRUE(CGroupMgr::GetInstance()->InsertGroupSummary(summary));
+    ASSERT_TRUE(CGroupMgr::GetInstance()->SetGroupMsgPolicy(group, 2));
+    EXPECT_TRUE(services.IsGroupExist(group));
+    EXPECT_EQ(services.GroupMsgPolicy(group), 2);
+    CGroupMgr::GetInstance()->RemoveGroupSummary(group);
+    CGroupMgr::GetInstance()->RemoveGroupMsgPolicy(group);
 }
 
 }  // namespace

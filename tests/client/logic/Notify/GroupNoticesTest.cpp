@@ -24,7 +24,7 @@ protected:
     {
         CGroupDetail d;
         d.m_strGroupID = id;
-        d.m_iAffiliation = affiliation;
+        d.m_nAffiliation = affiliation;
         return d;
     }
     CGroupMemberDetail member(const QString& id)
@@ -182,7 +182,7 @@ TEST_F(GroupTest, NoticeIsCutFor100BytesOnlyForAnOpenWindow)
     CMessage notice = Group(QStringLiteral("n"), QStringLiteral("g1"), 2, MessageKind_GroupNotice);
     notice.m_strBody = longNotice;
     events.onReceiveFGroupNotice(notice);
-    EXPECT_EQ(env.details.value(QStringLiteral("g1")).m_strNotice, longNotice);
+    EXPECT_EQ(env.details.value(QStringLiteral("g1")).m_strBulletin, longNotice);
     fakes::FakeGroupChatWindow* chat = fake.fixedGroups.openChat(QStringLiteral("g1"));
     events.onReceiveFGroupNotice(notice);
     // 100 bytes would split the 50th Chinese character: 99 bytes are kept.
@@ -190,7 +190,7 @@ TEST_F(GroupTest, NoticeIsCutFor100BytesOnlyForAnOpenWindow)
     EXPECT_EQ(chat->calls, (QStringList{QStringLiteral("setHasNotice(true)"),
                                         QStringLiteral("showGroupNotice(") + cut + ")",
                                         QStringLiteral("showNormalIfMinimizedAndActivate()")}));
-    EXPECT_EQ(env.details.value(QStringLiteral("g1")).m_strNotice, cut);
+    EXPECT_EQ(env.details.value(QStringLiteral("g1")).m_strBulletin, cut);
     EXPECT_TRUE(events.m_msgBoxList.isEmpty());
     EXPECT_TRUE(player.played.isEmpty());
     // Chat bars have no notices.
@@ -261,7 +261,7 @@ TEST_F(GroupTest, DissolvedGroupReplacesItsWaitingMessages)
 {
     events.onReceiveFGroupMsg(Group(QStringLiteral("a"), QStringLiteral("g1"), 2));
     CGroupSummary summary = env.groups.value(QStringLiteral("g1"));
-    summary.m_strName = QStringLiteral("<b>Team</b>");
+    summary.m_strGroupName = QStringLiteral("<b>Team</b>");
     events.onFGroupDeletedResult(summary, QStringLiteral("owner"), QStringLiteral("bye"));
     EXPECT_EQ(eventIds(), QStringList{QStringLiteral("8:g1")});
     EXPECT_FALSE(events.m_mapGroupBlockedMsg.contains(QStringLiteral("g1")));

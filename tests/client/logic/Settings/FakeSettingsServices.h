@@ -2,8 +2,8 @@
 // kept, the current user and login are scripted, and the clock is fixed.
 #pragma once
 
-#include "client/logic/Settings/SettingsRecords.h"
 #include "client/logic/Settings/SettingsServices.h"
+#include "client/services/OSE/OSESettingsRecords.h"
 #include "client/services/Portal/PortalAccountDocuments.h"
 
 #include <QtCore/QStringList>

@@ -28,14 +28,14 @@ public:
     {
         CGroupSummary g;
         g.m_strGroupID = id;
-        g.m_strName = name;
-        g.m_iType = type;
+        g.m_strGroupName = name;
+        g.m_nGroupType = type;
         g.m_strLogoPath = logo;
         groups.insert(id, g);
         CGroupDetail d;
         d.m_strGroupID = id;
-        d.m_strName = name;
-        d.m_iType = type;
+        d.m_strGroupName = name;
+        d.m_nGroupType = type;
         details.insert(id, d);
     }
 
@@ -94,6 +94,8 @@ public:
     }
     bool GetReceiveFeedsPolicy() const override { return feeds; }
     QString ContactFaceFile(const QString& bareId) const override { return faces.value(bareId); }
+    // The logo a test gave the group.
+    QString GroupLogoPath(const CGroupSummary& group) const override { return group.m_strLogoPath; }
     QString SkinBackgroundFolder() const override { return QStringLiteral("skin/"); }
     QString MakePublicGroupHeadPic(const QString& logoPath, const QString& groupId) const override
     {

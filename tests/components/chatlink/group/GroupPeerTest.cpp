@@ -877,7 +877,7 @@ TEST_F(GroupPeerTest, TwoClientsShareAGroup)
     EXPECT_EQ(Between(note.document, "<id>", "</id>"), aliceId);
     EXPECT_NE(note.document.find("<error-code>0</error-code>"), std::string::npos);
     ASSERT_TRUE(NextOf(bob.notes, 4131, &note));
-    EXPECT_EQ(Between(note.document, "<from>", "</from>"), "g1@group.mirel.test/alice@mirel.test");
+    EXPECT_EQ(Between(note.document, "<from>", "</from>"), "g1@group.mirel.test/alice");
     EXPECT_NE(note.document.find("<body>hello bob</body>"), std::string::npos) << note.document;
 
     ASSERT_EQ(bob.Command(433,
@@ -888,7 +888,7 @@ TEST_F(GroupPeerTest, TwoClientsShareAGroup)
     ASSERT_TRUE(NextOf(bob.notes, 443, &note));
     EXPECT_NE(note.document.find("<error-code>0</error-code>"), std::string::npos);
     ASSERT_TRUE(NextOf(g_groupNotes, 4131, &note));
-    EXPECT_EQ(Between(note.document, "<from>", "</from>"), "g1@group.mirel.test/bob@mirel.test");
+    EXPECT_EQ(Between(note.document, "<from>", "</from>"), "g1@group.mirel.test/bob");
     EXPECT_NE(note.document.find("<body>hi alice</body>"), std::string::npos) << note.document;
 
     // Both are members now, with their roles.
@@ -898,10 +898,12 @@ TEST_F(GroupPeerTest, TwoClientsShareAGroup)
             "<group><to>g1@group.mirel.test</to><query><item pageid=\"1\" pagesize=\"10\"/></query></group>"),
         0);
     ASSERT_TRUE(NextOf(g_groupNotes, 4120, &note));
-    EXPECT_NE(note.document.find("<item affiliation=\"owner\" jid=\"alice@mirel.test\" nick=\"Al\"/>"),
+    EXPECT_NE(note.document.find("<item affiliation=\"owner\" jid=\"alice@mirel.test\" "
+                                 "nick=\"Al\"><groupnick>Al</groupnick></item>"),
               std::string::npos)
         << note.document;
-    EXPECT_NE(note.document.find("<item affiliation=\"member\" jid=\"bob@mirel.test\" nick=\"Bo\"/>"),
+    EXPECT_NE(note.document.find("<item affiliation=\"member\" jid=\"bob@mirel.test\" "
+                                 "nick=\"Bo\"><groupnick>Bo</groupnick></item>"),
               std::string::npos)
         << note.document;
 }

@@ -23,6 +23,11 @@ public:
     QString ruleId;
     qint32 operation = 0;
     QString userName;  // the user's system id
+
+    // The envelope "root" with "strSCCUserName" and, as CDATA, the "services" document of the
+    // operation (svcId 100006, property "filter_rule").
+    QString coder() override;
+    using XmlObj::coder;
 };
 
 // Answer to a set: the request as sent, the return code, a text not used here, the rule id.
@@ -31,8 +36,11 @@ class Msg_CAB2APP_ShortMessageDNDRst : public XmlObj
 public:
     ShortMessageDND request;
     QString retCode;
-    QString retDesc;
+    QString retDesc;  // "-1" when the answer was empty
     QString ruleId;
+
+    // "result" with "retCode" and, in the "retInfo" document, the property's "id".
+    bool parser(const char* text) override;
 };
 
 // Answer to a query: the user's filter rule. The time slots are "begin-end" in UTC.
@@ -48,6 +56,9 @@ public:
     QString status;  // "enabled" or "disabled"
     QString updateTime;
     QString filterAction;
+
+    // As the set answer, then the rule's children of the property.
+    bool parser(const char* text) override;
 };
 
 // Offline-message policy: 5 offline messages are received on the PC, 3 they are not.
@@ -58,6 +69,11 @@ public:
     QString serverAddress;  // the feed-and-settings server's rif address
     QString userName;       // the user id
     qint32 policy = 0;
+
+    // The envelope with the "services" document (svcId 100005, property "policies" holding
+    // "pc_receiving_policy").
+    QString coder() override;
+    using XmlObj::coder;
 };
 
 class MODIFY_MSG_POLICY_RES : public XmlObj
@@ -66,6 +82,9 @@ public:
     MODIFY_MSG_POLICY request;
     QString retCode;
     QString retInfo;
+
+    // "retCode" and "retInfo" of the root; false for an empty text.
+    bool parser(const char* text) override;
 };
 
 class QUERY_MSG_POLICY : public XmlObj
@@ -74,6 +93,10 @@ public:
     qint32 timeout = 30;
     QString serverAddress;
     QString userName;
+
+    // The envelope with the "services" query of the "policies" property.
+    QString coder() override;
+    using XmlObj::coder;
 };
 
 class QUERY_MSG_POLICY_RES : public XmlObj
@@ -82,6 +105,10 @@ public:
     QUERY_MSG_POLICY request;
     QString retCode;
     qint32 policy = 0;
+
+    // "/result/retCode" and "pc_receiving_policy" of the "retInfo" document; false for an empty
+    // text.
+    bool parser(const char* text) override;
 };
 
 // The common configuration; -1 means a value is not given.
@@ -123,6 +150,10 @@ public:
     // As the set result, then the "setting" children of "result" into `config`.
     bool parser(const char* text) override;
 };
+
+// The query document of the common configuration: "QueryCommonSetting" with the account and the
+// three setting names.
+QString MakeQueryCommonConfigXml(const QString& account);
 
 QDataStream& operator<<(QDataStream& out, const ShortMessageDND& r);
 QDataStream& operator>>(QDataStream& in, ShortMessageDND& r);

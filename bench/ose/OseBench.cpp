@@ -1,0 +1,114 @@
+// 500 black-list reads, one after the other, through the requester and the feed-and-settings
+// worker against the operator's feed-and-settings server (on an upload server listener of its own,
+// with the Basic credentials checked), beside a shell loop of curl sending the same 500 POSTs to
+// the same server in the same run. Each worker read waits for its result event before the next is
+// queued, as each curl waits for its answer. Prints both wall times and the ratio (target: at most
+// 1.5 times curl's).
+#include "client/core/KovAuthMgr.h"
+#include "client/core/KovBaseEvent.h"
+#include "client/core/KovEventMgr.h"
+#include "client/services/OSE/OSEApi.h"
+#include "client/services/OSE/OSEMessageIds.h"
+#include "client/services/OSE/OSERequester.h"
+#include "operator/ose/OseServer.h"
+#include "operator/upload/UploadServer.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kReads = 500;
+
+class Counter : public QObject
+{
+public:
+    int answered = 0;
+    int succeeded = 0;
+
+protected:
+    void customEvent(QEvent* event) override
+    {
+        if (const auto* e = dynamic_cast<const KovBaseEvent*>(event)) {
+            if (e->GetMsgId() == kMsgOseGetBlackList) {
+                ++answered;
+                succeeded += e->GetResult() ? 1 : 0;
+            }
+        }
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir tmp;
+    mirelpeers::OseServer ose;
+    mirelpeers::UploadServer upload([](const QString& user, const QString& token) {
+        return user == QLatin1String("alice") && token == QLatin1String("bench-token");
+    });
+    if (!ose.Open(tmp.path() + "/ose"))
+        return 1;
+    mirelpeers::UploadServer::DocumentRoute route;
+    route.accepts = &mirelpeers::OseServer::Handles;
+    route.answer = [&ose](const mirelpeers::UploadPeerRequest& request, const QString& userId, int* status,
+                          QByteArray* body) { ose.Answer(userId, request.path, request.body, status, body); };
+    upload.AddDocumentRoute(route);
+    if (!upload.Start(tmp.path() + "/uploads"))
+        return 1;
+    KovAuthMgr::GetInstance().SetAuthInfo(QStringLiteral("sys1"), QStringLiteral("alice"),
+                                          QStringLiteral("bench-token"), 30);
+    OSE_Init(upload.BaseUrl() + QStringLiteral("/"));
+    Counter counter;
+    KovEventMgr::GetInstance()->Attach(&counter);
+
+    eLum::ReqGetBlackList request;
+    request.userID = QStringLiteral("sys1");
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < kReads; ++i) {
+        if (eLum::OSERequester::ReqestGetBlackList(i, nullptr, request) != eLum::OSERequester::kQueued)
+            return 1;
+        while (counter.answered <= i)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    const double ours = clock.nsecsElapsed() / 1e9;
+    KovEventMgr::GetInstance()->Detach(&counter);
+    OSE_Uninit();
+
+    // The same document, headers and credentials for curl.
+    const QString body = tmp.path() + "/get.xml";
+    QFile file(body);
+    if (!file.open(QIODevice::WriteOnly))
+        return 1;
+    file.write(eLum::MakeGetBlackListXml(request).toUtf8());
+    file.close();
+    const QString auth = QStringLiteral("Authorization: Basic ") +
+                         QString::fromLatin1(QByteArray("alice:bench-token").toBase64());
+    const QString url = upload.BaseUrl() + QStringLiteral("/lumeriaApp/openIntf/ISubExt/getBlackList");
+    const QString loop = QStringLiteral(
+                             "i=0; while [ $i -lt %1 ]; do curl -s -o /dev/null -X POST -A Mozilla/5.0 "
+                             "-H 'Content-Type: text/xml; charset=UTF-8' -H '%2' --data-binary @'%3' '%4' "
+                             "|| exit 1; i=$((i+1)); done")
+                             .arg(kReads)
+                             .arg(auth, body, url);
+    clock.restart();
+    QProcess shell;
+    shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), loop});
+    if (!shell.waitForFinished(600000) || shell.exitCode() != 0)
+        return 1;
+    const double curl = clock.nsecsElapsed() / 1e9;
+    upload.Stop();
+
+    std::printf("black-list reads: %d, %d succeeded\n", kReads, counter.succeeded);
+    std::printf("worker %.3f s (%.2f ms each), curl loop %.3f s (%.2f ms each)\n", ours, ours * 1000 / kReads,
+                curl, curl * 1000 / kReads);
+    std::printf("ratio worker/curl %.2f (target at most 1.5)\n", ours / curl);
+    return counter.succeeded == kReads ? 0 : 1;
+}

@@ -1,0 +1,242 @@
+// The play engine's decode path beside its references, in one run: a 10 s 720p H.264 stream (made
+// by ffmpeg when the program starts) decoded through TmxH264Decoder and through libavcodec's
+// avcodec_send_packet/avcodec_receive_frame on the same packets; the equaliser on 44.1 kHz stereo
+// and the spectrum analysis as multiples of real time, beside a plain float biquad cascade of the
+// same ten bands. Prints each ratio at the end.
+#include "media/vidora/Common/TmxMemory.h"
+#include "media/vidora/Decoder/TmxDecoder.h"
+#include "media/vidora/Playback/TmxEqualizer.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::vector<uint8_t>> g_units;  // access units, each in a padded engine block's copy
+std::vector<int16_t> g_pcm;                 // 10 s of 44.1 kHz stereo
+constexpr int kRate = 44100;
+constexpr int kSeconds = 10;
+
+bool MakeStream()
+{
+    char dir[] = "/tmp/vidora-decode-bench-XXXXXX";
+    if (!::mkdtemp(dir))
+        return false;
+    const std::string path = std::string(dir) + "/clip.264";
+    const std::string command =
+        "ffmpeg -v error -y -f lavfi -i testsrc2=size=1280x720:rate=30 -t 10 -c:v libx264 "
+        "-profile:v baseline -g 30 -bsf:v h264_mp4toannexb -f h264 " +
+        path;
+    if (std::system(command.c_str()) != 0)
+        return false;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    std::vector<uint8_t> stream;
+    uint8_t buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
+        stream.insert(stream.end(), buffer, buffer + n);
+    std::fclose(f);
+    std::remove(path.c_str());
+    ::rmdir(dir);
+    // Access units end with their slice (types 1 and 5).
+    size_t unitStart = 0;
+    for (size_t i = 0; i + 3 < stream.size(); ++i) {
+        if (stream[i] || stream[i + 1] || stream[i + 2] != 1)
+            continue;
+        const int type = stream[i + 3] & 0x1F;
+        size_t next = i + 3;
+        while (next + 3 < stream.size() && (stream[next] || stream[next + 1] || stream[next + 2] != 1))
+            ++next;
+        if (next + 3 >= stream.size())
+            next = stream.size();
+        else if (next > 0 && stream[next - 1] == 0)
+            --next;
+        if (type == 1 || type == 5) {
+            g_units.emplace_back(stream.begin() + unitStart, stream.begin() + next);
+            unitStart = next;
+        }
+        i += 2;
+    }
+    return !g_units.empty();
+}
+
+void BM_TmxH264Decoder(benchmark::State& state)
+{
+    for (auto _ : state) {
+        TmxH264Decoder decoder;
+        decoder.Open();
+        int pictures = 0;
+        for (const auto& unit : g_units) {
+            TmxPlanes planes{};
+            int size = 0;
+            pictures += decoder.Decode(unit.data(), static_cast<int>(unit.size()),
+                                       reinterpret_cast<uint8_t*>(&planes), &size);
+        }
+        benchmark::DoNotOptimize(pictures);
+    }
+    state.counters["frames/s"] =
+        benchmark::Counter(double(g_units.size()) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+void BM_Libavcodec(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+        AVCodecContext* context = avcodec_alloc_context3(codec);
+        context->thread_count = 1;
+        avcodec_open2(context, codec, nullptr);
+        AVPacket* packet = av_packet_alloc();
+        AVFrame* frame = av_frame_alloc();
+        int pictures = 0;
+        for (const auto& unit : g_units) {
+            av_new_packet(packet, static_cast<int>(unit.size()));
+            std::memcpy(packet->data, unit.data(), unit.size());
+            avcodec_send_packet(context, packet);
+            av_packet_unref(packet);
+            while (avcodec_receive_frame(context, frame) == 0) {
+                ++pictures;
+                av_frame_unref(frame);
+            }
+        }
+        benchmark::DoNotOptimize(pictures);
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&context);
+    }
+    state.counters["frames/s"] =
+        benchmark::Counter(double(g_units.size()) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+void BM_Equaliser(benchmark::State& state)
+{
+    TmxEqState* eq = TmxEqCreate();
+    const int32_t bands[kTmxEqBands] = {30, 20, 10, 0, -10, -20, 10, 20, 30, 40};
+    TmxEqSet(eq, 1, 10, bands);
+    std::vector<int16_t> block(2 * 2048);
+    for (auto _ : state) {
+        for (size_t at = 0; at + block.size() <= g_pcm.size(); at += block.size()) {
+            std::memcpy(block.data(), g_pcm.data() + at, block.size() * 2);
+            TmxEqProcess(eq, block.data(), 2048, 2);
+        }
+        benchmark::DoNotOptimize(block.data());
+    }
+    TmxEqDestroy(eq);
+    state.counters["x realtime"] =
+        benchmark::Counter(double(kSeconds) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+// The reference: ten float peaking biquads in a cascade, per channel.
+void BM_FloatBiquads(benchmark::State& state)
+{
+    struct Biquad
+    {
+        float b0, b1, b2, a1, a2, z1 = 0, z2 = 0;
+    };
+    std::vector<Biquad> filters;
+    for (int j = 0; j < 2 * kTmxEqBands; ++j) {
+        const double w = 2 * M_PI * 31.25 * std::pow(2.0, j % kTmxEqBands) / kRate;
+        const double a = std::pow(10.0, 3.0 / 40), alpha = std::sin(w) / 2.0;
+        const double a0 = 1 + alpha / a;
+        filters.push_back({float((1 + alpha * a) / a0), float(-2 * std::cos(w) / a0),
+                           float((1 - alpha * a) / a0), float(-2 * std::cos(w) / a0),
+                           float((1 - alpha / a) / a0)});
+    }
+    std::vector<int16_t> block(2 * 2048);
+    for (auto _ : state) {
+        for (size_t at = 0; at + block.size() <= g_pcm.size(); at += block.size()) {
+            for (size_t i = 0; i < block.size(); ++i) {
+                float x = g_pcm[at + i];
+                for (int j = 0; j < kTmxEqBands; ++j) {
+                    Biquad& f = filters[(i & 1) * kTmxEqBands + j];
+                    const float y = f.b0 * x + f.z1;
+                    f.z1 = f.b1 * x - f.a1 * y + f.z2;
+                    f.z2 = f.b2 * x - f.a2 * y;
+                    x = y;
+                }
+                block[i] = static_cast<int16_t>(x > 32767 ? 32767 : (x < -32768 ? -32768 : x));
+            }
+        }
+        benchmark::DoNotOptimize(block.data());
+    }
+    state.counters["x realtime"] =
+        benchmark::Counter(double(kSeconds) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+// The analyser as the output device runs it: once per 2048 frames played.
+void BM_Spectrum(benchmark::State& state)
+{
+    TmxSpectrumState* spectrum = TmxSpectrumCreate();
+    TmxSpectrumSet(spectrum, 1, 0);
+    std::vector<int32_t> bins(64), levels(128);
+    for (int i = 0; i < 64; ++i)
+        bins[i] = 16 * i;
+    TmxSpectrumRequest request{levels.data(), 64};
+    for (auto _ : state) {
+        for (size_t at = 0; at + 2 * 2048 <= g_pcm.size(); at += 2 * 2048)
+            TmxSpectrumCompute(spectrum, g_pcm.data() + at, 2048, 2, &request, bins.data());
+        benchmark::DoNotOptimize(levels.data());
+    }
+    TmxSpectrumDestroy(spectrum);
+    state.counters["x realtime"] =
+        benchmark::Counter(double(kSeconds) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_TmxH264Decoder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Libavcodec)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Equaliser)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloatBiquads)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Spectrum)->Unit(benchmark::kMillisecond);
+
+class RateReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            for (const auto& counter : run.counters)
+                rates[run.benchmark_name()] = counter.second.value;
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> rates;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!MakeStream()) {
+        std::fprintf(stderr, "vidora_decode_bench: ffmpeg could not make the test stream\n");
+        return 1;
+    }
+    g_pcm.resize(static_cast<size_t>(kRate) * 2 * kSeconds);
+    for (size_t i = 0; i < g_pcm.size(); ++i)
+        g_pcm[i] = static_cast<int16_t>(
+            12000 * std::sin(2 * M_PI * (i % 2 ? 440.0 : 1000.0) * double(i / 2) / kRate));
+    benchmark::Initialize(&argc, argv);
+    RateReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    auto& r = reporter.rates;
+    std::printf("\nplay engine decode path against its references\n");
+    std::printf("  H.264 720p through TmxH264Decoder   %.3fx libavcodec's send/receive (target 0.95x)\n",
+                r["BM_Libavcodec"] > 0 ? r["BM_TmxH264Decoder"] / r["BM_Libavcodec"] : 0.0);
+    std::printf("  equaliser, 44.1 kHz stereo          %.0fx real time (target 50x); float biquads %.0fx\n",
+                r["BM_Equaliser"], r["BM_FloatBiquads"]);
+    std::printf("  spectrum, one analysis a 2048 frames %.0fx real time (target 50x)\n", r["BM_Spectrum"]);
+    return 0;
+}

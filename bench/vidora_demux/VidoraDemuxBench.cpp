@@ -1,0 +1,224 @@
+// The play engine's demuxers beside libavformat in one run: 10-minute files made by ffmpeg when the
+// program starts (WAV s16le stereo 44.1 kHz, MP3, ADTS AAC, raw H.264), read from memory by
+// TmxWavDemuxer, TmxMp123Demuxer, TmxAacDemuxer and TmxAvcDemuxer in 10240-byte blocks as the file source
+// delivers them, and by libavformat's av_read_frame through a memory AVIOContext of the same block size.
+// Prints MB/s and the ratios.
+#include "media/vidora/Common/TmxPacket.h"
+#include "media/vidora/Demuxer/Es/TmxAacDemuxer.h"
+#include "media/vidora/Demuxer/Es/TmxMp123Demuxer.h"
+#include "media/vidora/Demuxer/H264/TmxAvcDemuxer.h"
+#include "media/vidora/Demuxer/Wav/TmxWavDemuxer.h"
+#include "media/vidora/Interface/TmxNotify.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kBlock = 10240;
+std::vector<uint8_t> g_wav;
+std::vector<uint8_t> g_h264;
+std::vector<uint8_t> g_mp3;
+std::vector<uint8_t> g_aac;
+
+bool Make(const std::string& arguments, const char* name, std::vector<uint8_t>* out)
+{
+    char dir[] = "/tmp/vidora-demux-bench-XXXXXX";
+    if (!::mkdtemp(dir))
+        return false;
+    const std::string path = std::string(dir) + "/" + name;
+    const std::string command = "ffmpeg -v error -y " + arguments + " " + path;
+    const bool made = std::system(command.c_str()) == 0;
+    std::FILE* f = made ? std::fopen(path.c_str(), "rb") : nullptr;
+    if (f) {
+        uint8_t buffer[65536];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
+            out->insert(out->end(), buffer, buffer + n);
+        std::fclose(f);
+    }
+    std::remove(path.c_str());
+    ::rmdir(dir);
+    return !out->empty();
+}
+
+// Takes every packet and counts its bytes.
+class Sink : public TmxNotify
+{
+public:
+    bool OnDemuxPacket(TmxPacket* packet) override
+    {
+        bytes += packet->GetLength();
+        return true;
+    }
+    int64_t bytes = 0;
+};
+
+template <typename Demuxer>
+void RunTmx(benchmark::State& state, const std::vector<uint8_t>& file)
+{
+    const auto total = static_cast<int64_t>(file.size());
+    int64_t delivered = 0;
+    for (auto _ : state) {
+        Sink sink;
+        Demuxer demuxer(nullptr, &sink);
+        for (int64_t at = 0; at < total; at += kBlock) {
+            const auto n = static_cast<int32_t>(total - at < kBlock ? total - at : kBlock);
+            demuxer.Input(file.data() + at, n, at, total);
+        }
+        demuxer.Input(nullptr, 0, total, total);
+        delivered = sink.bytes;
+    }
+    // What share of the file came out as packet data (the rest is headers).
+    state.counters["share"] = double(delivered) / double(file.size());
+    state.counters["MB/s"] =
+        benchmark::Counter(double(file.size()) / 1e6 * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+struct Memory
+{
+    const std::vector<uint8_t>* file;
+    size_t at;
+};
+
+int ReadMemory(void* opaque, uint8_t* buffer, int size)
+{
+    auto* m = static_cast<Memory*>(opaque);
+    const size_t left = m->file->size() - m->at;
+    if (left == 0)
+        return AVERROR_EOF;
+    const size_t n = left < size_t(size) ? left : size_t(size);
+    std::memcpy(buffer, m->file->data() + m->at, n);
+    m->at += n;
+    return static_cast<int>(n);
+}
+
+void RunLavf(benchmark::State& state, const std::vector<uint8_t>& file, const char* format)
+{
+    const AVInputFormat* input = av_find_input_format(format);
+    for (auto _ : state) {
+        Memory memory{&file, 0};
+        auto* buffer = static_cast<uint8_t*>(av_malloc(kBlock));
+        AVIOContext* io = avio_alloc_context(buffer, kBlock, 0, &memory, &ReadMemory, nullptr, nullptr);
+        AVFormatContext* context = avformat_alloc_context();
+        context->pb = io;
+        int64_t bytes = 0;
+        if (avformat_open_input(&context, nullptr, input, nullptr) == 0) {
+            AVPacket* packet = av_packet_alloc();
+            while (av_read_frame(context, packet) >= 0) {
+                bytes += packet->size;
+                av_packet_unref(packet);
+            }
+            av_packet_free(&packet);
+            avformat_close_input(&context);
+        }
+        av_freep(&io->buffer);
+        avio_context_free(&io);
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["MB/s"] =
+        benchmark::Counter(double(file.size()) / 1e6 * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+void BM_TmxWav(benchmark::State& state)
+{
+    RunTmx<TmxWavDemuxer>(state, g_wav);
+}
+void BM_LavfWav(benchmark::State& state)
+{
+    RunLavf(state, g_wav, "wav");
+}
+void BM_TmxMp3(benchmark::State& state)
+{
+    RunTmx<TmxMp123Demuxer>(state, g_mp3);
+}
+void BM_LavfMp3(benchmark::State& state)
+{
+    RunLavf(state, g_mp3, "mp3");
+}
+void BM_TmxAac(benchmark::State& state)
+{
+    RunTmx<TmxAacDemuxer>(state, g_aac);
+}
+void BM_LavfAac(benchmark::State& state)
+{
+    RunLavf(state, g_aac, "aac");
+}
+void BM_TmxH264(benchmark::State& state)
+{
+    RunTmx<TmxAvcDemuxer>(state, g_h264);
+}
+void BM_LavfH264(benchmark::State& state)
+{
+    RunLavf(state, g_h264, "h264");
+}
+BENCHMARK(BM_TmxWav)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LavfWav)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TmxMp3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LavfMp3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TmxAac)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LavfAac)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TmxH264)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LavfH264)->Unit(benchmark::kMillisecond);
+
+class RateReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.counters.count("MB/s"))
+                rates[run.benchmark_name()] = run.counters.at("MB/s").value;
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> rates;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!Make("-f lavfi -i sine=frequency=440:sample_rate=44100:duration=600 -ac 2 -c:a pcm_s16le -fflags "
+              "+bitexact",
+              "long.wav", &g_wav) ||
+        !Make("-f lavfi -i sine=frequency=440:sample_rate=44100:duration=600 -c:a libmp3lame -b:a 128k",
+              "long.mp3", &g_mp3) ||
+        !Make(
+            "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=600 -ac 2 -c:a aac -b:a 128k -f adts",
+            "long.aac", &g_aac) ||
+        !Make("-f lavfi -i testsrc2=size=320x240:rate=25 -t 600 -c:v libx264 -preset ultrafast -g 50 -f h264",
+              "long.264", &g_h264)) {
+        std::fprintf(stderr, "vidora_demux_bench: ffmpeg could not make the test files\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    RateReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    auto& r = reporter.rates;
+    auto ratio = [&](const char* ours, const char* theirs) {
+        return r[theirs] > 0 ? r[ours] / r[theirs] : 0.0;
+    };
+    std::printf("\nplay engine demuxers against libavformat's av_read_frame, 10-minute files from memory\n");
+    std::printf("  WAV s16le stereo 44.1 kHz  %.0f MB/s beside %.0f MB/s: %.2fx (target 0.5x)\n",
+                r["BM_TmxWav"], r["BM_LavfWav"], ratio("BM_TmxWav", "BM_LavfWav"));
+    std::printf("  MP3 128 kbit/s             %.0f MB/s beside %.0f MB/s: %.2fx (target 0.5x)\n",
+                r["BM_TmxMp3"], r["BM_LavfMp3"], ratio("BM_TmxMp3", "BM_LavfMp3"));
+    std::printf("  ADTS AAC 128 kbit/s        %.0f MB/s beside %.0f MB/s: %.2fx (target 0.5x)\n",
+                r["BM_TmxAac"], r["BM_LavfAac"], ratio("BM_TmxAac", "BM_LavfAac"));
+    std::printf("  raw H.264 320x240          %.0f MB/s beside %.0f MB/s: %.2fx (target 0.5x)\n",
+                r["BM_TmxH264"], r["BM_LavfH264"], ratio("BM_TmxH264", "BM_LavfH264"));
+    return 0;
+}

@@ -1,0 +1,231 @@
+// Fuzz target of the group logic's readers: the first byte picks one, the rest is its input. The
+// notification parsers of the adapters (4097 to 4143, and 443/4131 through the group message
+// adapter), the app-extend codec and the tree-group row mapping. Besides the sanitizers it checks
+// that a document without a "group" root leaves an adapter's common fields at their defaults, that
+// an app-extend text written from a read map reads back to the same map, and that a tree group's
+// row maps back to the same record.
+//
+// Picks 20 to 25 hand the rest to the group manager as the body of one of the notifications it
+// handles (the group list, a member page, a presence answer, the three configuration answers), on a user
+// database of its own that holds two groups before each input; a body that holds no list must leave the
+// stored groups as they were.
+#include "client/core/KovAuthMgr.h"
+#include "client/core/KovBaseEvent.h"
+#include "client/core/KovPathFunctions.h"
+#include "client/db/DBAPI.h"
+#include "client/db/DBGroup.h"
+#include "client/logic/Group/CGroupMgr.h"
+#include "client/logic/Group/GroupAdapters.h"
+#include "client/logic/Group/GroupMessageAdapter.h"
+#include "client/logic/Group/TreeGroupRecords.h"
+#include "client/logic/Login/CUser.h"
+#include "xml/CXML.h"
+
+#include <QtCore/QCoreApplication>
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+template <typename A>
+void ParseWith(const std::string& text, const char* mode = nullptr)
+{
+    A adapter;
+    if constexpr (std::is_same_v<A, DeclineAdapter> || std::is_same_v<A, AcceptAdapter>)
+        if (mode)
+            adapter.m_strMode = QString::fromLatin1(mode);
+    CXML document;
+    document.SetDoc(text.c_str());
+    const bool hasRoot = document.FindByPath("/group") != 0;
+    adapter.parser(&document);
+    if (!hasRoot &&
+        (adapter.m_nErrorCode != 0 || adapter.m_nStatusCode != 0 || !adapter.m_strErrorReason.isNull()))
+        std::abort();
+}
+
+void CheckAppExtend(const std::string& text)
+{
+    const QMap<QString, QString> map = AppExtendFromText(QString::fromUtf8(text.c_str(), int(text.size())));
+    const QString written = AppExtendToText(map);
+    if (written.isNull())
+        std::abort();  // pairs read from a text never hold "," or "="
+    if (AppExtendFromText(written) != map)
+        std::abort();
+}
+
+void CheckTreeRow(const std::string& text)
+{
+    const QStringList parts = QString::fromUtf8(text.c_str(), int(text.size())).split(QLatin1Char('|'));
+    CTreeGroupItem item;
+    QString* fields[] = {&item.groupid,         &item.groupname,   &item.ownerid,      &item.orgname,
+                         &item.grouprelationid, &item.ifhasson,    &item.fatherid,     &item.membernumer,
+                         &item.userarea,        &item.ifmsisdnset, &item.logourl,      &item.groupdesc,
+                         &item.groupbulletin,   &item.ownerchat,   &item.ownernick,    &item.ownerjid,
+                         &item.adminnick,       &item.adminjid,    &item.localLogoPath};
+    for (int i = 0; i < parts.size() && i < 19; ++i)
+        *fields[i] = parts.at(i);
+    const CTreeGroupItem back = TreeGroupFromBusinessRow(TreeGroupToBusinessRow(item));
+    const QString* backFields[] = {
+        &back.groupid,  &back.groupname, &back.ownerid,       &back.orgname,      &back.grouprelationid,
+        &back.ifhasson, &back.fatherid,  &back.membernumer,   &back.userarea,     &back.ifmsisdnset,
+        &back.logourl,  &back.groupdesc, &back.groupbulletin, &back.ownerchat,    &back.ownernick,
+        &back.ownerjid, &back.adminnick, &back.adminjid,      &back.localLogoPath};
+    for (int i = 0; i < 19; ++i)
+        if (*backFields[i] != *fields[i])
+            std::abort();
+    CTreeGroupMemberItem member;
+    member.affiliation = parts.value(0);
+    member.gpmemid = parts.value(1);
+    CGroupMemberDetail detail;
+    if (TreeMemberToGroupMember(member, detail) && (detail.m_nAffiliation < 2 || detail.m_nAffiliation > 4))
+        std::abort();
+}
+
+QString Root()
+{
+    static const QString root =
+        QString::fromStdString("/tmp/mirel-fuzz-groupnotify-" + std::to_string(::getpid()) + "/");
+    return root;
+}
+
+// The stored groups as "id:delFlag" texts.
+QStringList StoredGroups()
+{
+    QList<GroupInfoRow> rows;
+    DBGroup::DB_Group_GetGroupInfo(QString(), rows);
+    QStringList out;
+    for (const GroupInfoRow& row : rows)
+        out << row.groupID + QLatin1Char(':') + QString::number(row.delFlag);
+    return out;
+}
+
+void FeedManager(int pick, const std::string& text)
+{
+    static int argc = 1;
+    static char name[] = "groupnotify";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    static const bool opened = [] {
+        SetUserDataRootSource(&Root);
+        KovAuthMgr::GetInstance().SetAuthInfo(QStringLiteral("sys-fuzz"), QStringLiteral("fuzz"),
+                                              QStringLiteral("tok"), 30);
+        CUser::GetInstance()->Init(QStringLiteral("sys-fuzz"), QStringLiteral("fuzz"), QStringLiteral("tok"),
+                                   7);
+        return DBAPI::init("sys-fuzz") == 1;
+    }();
+    if (!opened)
+        return;
+    // Two stored groups, one owned and one joined, that a list may drop.
+    for (const char* id : {"g1", "g2"}) {
+        GroupInfoRow row;
+        row.groupID = QString::fromLatin1(id);
+        row.groupName = row.groupID;
+        row.groupType = 1;
+        row.affiliation = QStringLiteral("member");
+        row.delFlag = 0;
+        DBGroup::DB_Group_SaveSingleGroupInfo(QString(), row);
+        GroupMemberRow self;
+        self.groupID = row.groupID;
+        self.memberUserID = QStringLiteral("fuzz");
+        self.affiliation =
+            row.groupID == QLatin1String("g1") ? QStringLiteral("owner") : QStringLiteral("member");
+        DBGroup::DB_Group_SaveGroupSingleMemberInfo(QString(), self);
+    }
+    CGroupMgr* manager = CGroupMgr::GetInstance();
+    manager->Reset();
+    manager->LoadGroupSummaryMapFromDB();
+
+    static const int ids[] = {0x500E, 0x5018, 0x5017, 0x5011, 0x5012, 0x5013};
+    const int id = ids[pick % 6];
+    CXML probe;
+    probe.SetDoc(text.c_str());
+    const bool holdsList = probe.FindByPath("/group/query") != 0;
+    const QStringList before = StoredGroups();
+    KovBaseEvent event(id, 1, QByteArray(text.c_str(), int(text.size())));
+    QCoreApplication::sendEvent(manager, &event);
+    if (id == 0x500E && !holdsList && StoredGroups() != before)
+        std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+    if (data[0] % 26 >= 20) {
+        FeedManager(data[0] % 26 - 20, text);
+        return 0;
+    }
+    switch (data[0] % 26) {
+        case 0:
+            ParseWith<CreateGroupAdapter>(text);
+            break;
+        case 1:
+            ParseWith<InviteAdapter>(text);
+            break;
+        case 2:
+            ParseWith<AcceptAdapter>(text, "apply");
+            break;
+        case 3:
+            ParseWith<DeclineAdapter>(text, "invite");
+            break;
+        case 4:
+            ParseWith<DeclineAdapter>(text, "apply");
+            break;
+        case 5:
+            ParseWith<ApplyToGroupAdapter>(text);
+            break;
+        case 6:
+            ParseWith<QuitGroupAdapter>(text);
+            break;
+        case 7:
+            ParseWith<MemberRemoveAdapter>(text);
+            break;
+        case 8:
+            ParseWith<DestroyGroupAdapter>(text);
+            break;
+        case 9:
+            ParseWith<GetGroupListAdapter>(text);
+            break;
+        case 10:
+            ParseWith<SearchGroupAdapter>(text);
+            break;
+        case 11:
+            ParseWith<GetMemberListAdapter>(text);
+            break;
+        case 12:
+            ParseWith<SetAffiliationAdapter>(text);
+            break;
+        case 13:
+            ParseWith<GetGroupInfoAdapter>(text);
+            break;
+        case 14:
+            ParseWith<ConfigGroupInfoAdapter>(text);
+            break;
+        case 15:
+            ParseWith<ChangeMemberInfoAdapter>(text);
+            break;
+        case 16:
+            ParseWith<MemberInfoAdapter>(text);
+            break;
+        case 17:
+            ParseWith<GetPresenceAdapter>(text);
+            break;
+        case 18:
+            ParseWith<GroupMessageAdapter>(text);
+            break;
+        default:
+            CheckAppExtend(text);
+            CheckTreeRow(text);
+            break;
+    }
+    return 0;
+}

@@ -1,0 +1,144 @@
+// The decoders as the decode engines see them: Open, Close, SetParam and Decode. Each table-driven
+// wrapper binds the seven operations of its codec's table and turns the codec's one-frame-at-a-time
+// decode into one call that decodes a whole packet into a given buffer.
+#pragma once
+
+#include "media/vidora/Decoder/TmxCodecTable.h"
+
+#include <cstdint>
+
+class TmxDecoder
+{
+public:
+    virtual ~TmxDecoder();
+    virtual bool Open() = 0;
+    virtual bool Close() = 0;
+    virtual void SetParam(uint32_t id, int32_t value) = 0;
+    // On entry *length is the output's capacity; on return the bytes (audio) or the picture size
+    // (video) produced.
+    virtual bool Decode(const uint8_t* input, int length, uint8_t* output, int* outLength) = 0;
+};
+
+class TmxAudioDecoder : public TmxDecoder
+{
+};
+class TmxVideoDecoder : public TmxDecoder
+{
+};
+
+// A decoded picture: the planes of a tightly packed I420 picture, owned by the decoder and valid
+// until its next decode. A video decode engine's output item holds this record.
+struct TmxPlanes
+{
+    uint8_t* y;
+    uint8_t* u;
+    uint8_t* v;
+};
+
+// What the table-driven wrappers share: the table, the instance and the seven bound operations.
+class TmxTableBinding
+{
+public:
+    // Fills the operations from `table` by ids (or by index); true when all seven are there.
+    bool BindById(void** table, void* (*lookup)(void**, uint32_t));
+    bool BindByIndex(void** table);
+    // Destroys the instance (when bound) and forgets the operations.
+    void Release();
+
+    void** table = nullptr;
+    void* instance = nullptr;
+    TmxCodecInfo info = nullptr;
+    TmxCodecCreate create = nullptr;
+    TmxCodecDestroy destroy = nullptr;
+    TmxCodecDecode decode = nullptr;
+    TmxCodecSetParam setParam = nullptr;
+    TmxCodecGetParam getParam = nullptr;
+    TmxCodecStatus status = nullptr;
+};
+
+// The audio loop of the AAC, MPEG audio and AMR wrappers: decodes `input` frame by frame into
+// `output` until the input is used up, the codec consumes nothing, or the next PCM would not fit
+// (that PCM and the rest of the packet are dropped). False on missing arguments or operations, or
+// a status above 32 (logged with `name`).
+bool TmxDecodeAudioLoop(const TmxTableBinding& codec, const char* name, const uint8_t* input, int length,
+                        uint8_t* output, int* outLength);
+
+// AAC (codec 514) over the registered AAC table.
+class TmxAacDecoder : public TmxAudioDecoder
+{
+public:
+    explicit TmxAacDecoder(TmxCodecInit init = TmxRegisteredCodecInit(0x202));
+    ~TmxAacDecoder() override;
+    bool Open() override;
+    bool Close() override;
+    void SetParam(uint32_t id, int32_t value) override;
+    bool Decode(const uint8_t* input, int length, uint8_t* output, int* outLength) override;
+    // One decode call over the whole input, every frame of it (the AAC demuxer's probe).
+    bool ProbeDecode(const uint8_t* input, int length, uint8_t* output, int* outLength);
+    int32_t SampleRate() const;
+    int32_t Channels() const;
+
+private:
+    TmxCodecInit m_init;
+    TmxTableBinding m_codec;
+};
+
+// MPEG audio layers I to III (codec 515) over the registered MPEG audio table.
+class TmxMp123Decoder : public TmxAudioDecoder
+{
+public:
+    explicit TmxMp123Decoder(TmxCodecInit init = TmxRegisteredCodecInit(0x203));
+    ~TmxMp123Decoder() override;
+    bool Open() override;
+    bool Close() override;
+    void SetParam(uint32_t id, int32_t value) override;
+    bool Decode(const uint8_t* input, int length, uint8_t* output, int* outLength) override;
+
+private:
+    TmxCodecInit m_init;
+    TmxTableBinding m_codec;
+};
+
+// AMR-NB (codec 516) over AmrInit.
+class TmxAmrDecoder : public TmxAudioDecoder
+{
+public:
+    ~TmxAmrDecoder() override;
+    bool Open() override;
+    bool Close() override;
+    void SetParam(uint32_t, int32_t) override {}
+    bool Decode(const uint8_t* input, int length, uint8_t* output, int* outLength) override;
+
+private:
+    TmxTableBinding m_codec;
+};
+
+// PCM (codec 518): passes through.
+class TmxPcmDecoder : public TmxAudioDecoder
+{
+public:
+    bool Open() override { return true; }
+    bool Close() override { return true; }
+    void SetParam(uint32_t, int32_t) override {}
+    bool Decode(const uint8_t* input, int length, uint8_t* output, int* outLength) override;
+};
+
+// H.264 (codec 258) over FAVC_Init. Decode writes a TmxPlanes record to `output` and the picture
+// size (width x height x 3 / 2) to *outLength.
+class TmxH264Decoder : public TmxVideoDecoder
+{
+public:
+    ~TmxH264Decoder() override;
+    bool Open() override;
+    bool Close() override;
+    void SetParam(uint32_t id, int32_t value) override;
+    bool Decode(const uint8_t* input, int length, uint8_t* output, int* outLength) override;
+
+private:
+    TmxTableBinding m_codec;
+};
+
+// The decoder for a track's codec (packet type), or null when there is none: 517 (AMR-WB) and
+// unknown codecs, and H.264 when the video decoding selector is 4 or 9. Codecs 259 and 260 get
+// none until the engine's MPEG-4 part 2 / H.263 decoder exists.
+TmxDecoder* TmxCreateDecoder(uint32_t codec, int32_t videoSelector);

@@ -1,0 +1,77 @@
+#include "media/vidora/Demuxer/Es/TmxAacDemuxer.h"
+
+#include "media/vidora/Common/TmxLog.h"
+#include "media/vidora/Decoder/TmxDecoder.h"
+#include "media/vidora/Interface/TmxNotify.h"
+
+#include <vector>
+
+TmxAacDemuxer::TmxAacDemuxer(TmxMemPool* pool, TmxNotify* notify)
+    : TmxAudioEsDemuxer(pool, notify, kTmxDemuxAac, kTmxAudioAac)
+{
+}
+
+bool TmxAacDemuxer::Frame(const uint8_t* data, int32_t length, TmxEsFrame* frame) const
+{
+    TmxAdtsHeader h;
+    if (!AdtsParseHeader(data, length, &h))
+        return false;
+    *frame = {uint32_t(h.sampleIndex) << 8 | uint32_t(h.channels),
+              h.sampleRate,
+              h.channels,
+              h.samples,
+              h.frameSize,
+              0};
+    return true;
+}
+
+int TmxAacDemuxer::Describe(const uint8_t* data, int32_t length, bool atEnd, int64_t* durationMs, int32_t*)
+{
+    if (length < kEstimateBytes && !atEnd)
+        return 0;
+    // Extrapolated from the whole frames here.
+    int64_t frames = 0;
+    int64_t bytes = 0;
+    int64_t samples = 0;
+    TmxEsFrame first{};
+    for (int32_t at = 0; at < length;) {
+        TmxEsFrame f;
+        if (!Frame(data + at, length - at, &f) || at + f.frameSize > length)
+            break;
+        if (frames == 0)
+            first = f;
+        ++frames;
+        bytes += f.frameSize;
+        samples += f.samples;
+        at += f.frameSize;
+    }
+    if (frames == 0 || first.sampleRate == 0)
+        return -1;
+    m_mediaInfo.audioBitrate = static_cast<int32_t>(bytes * first.sampleRate * 8 / samples);
+    *durationMs = AudioBytes() * samples * 1000 / (bytes * first.sampleRate);
+    return 1;
+}
+
+bool TmxAacDemuxer::BeforeFirstPacket(const uint8_t* data, int32_t length)
+{
+    TmxAacDecoder decoder;
+    if (!decoder.Open()) {
+        // No AAC decoder in this program: the header's rate and channels stand.
+        return true;
+    }
+    std::vector<uint8_t> pcm(100000);
+    int out = 50000;
+    const bool probed = decoder.ProbeDecode(data, length, pcm.data(), &out);
+    const int32_t rate = decoder.SampleRate();
+    const int32_t channels = decoder.Channels();
+    decoder.Close();
+    if (!probed || rate <= 0 || channels <= 0) {
+        TMX_LOG_ERROR("AAC Demuxer Fix SBR Error");
+        return false;
+    }
+    m_mediaInfo.sampleRate = rate;
+    m_mediaInfo.channels = channels;
+    if (m_notify)
+        m_notify->OnDemuxMediaInfo(&m_mediaInfo);
+    return true;
+}

@@ -1,0 +1,398 @@
+#include "operator/ose/OseServer.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QSaveFile>
+#include <QtCore/QXmlStreamReader>
+#include <QtCore/QXmlStreamWriter>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace mirelpeers {
+
+namespace {
+
+const char kDndService[] = "100006";
+const char kPolicyService[] = "100005";
+const char* const kSettingNames[] = {"rejectFeed", "acceptStrangerIM", "autoConfirm"};
+
+// One element of a request document: its name, attributes, text and child elements.
+struct Node
+{
+    QString name;
+    QXmlStreamAttributes attributes;
+    QString text;
+    std::vector<std::unique_ptr<Node>> children;
+
+    const Node* Child(const char* childName) const
+    {
+        for (const auto& child : children) {
+            if (child->name == QLatin1String(childName))
+                return child.get();
+        }
+        return nullptr;
+    }
+    QString ChildText(const char* childName) const
+    {
+        const Node* child = Child(childName);
+        return child ? child->text.trimmed() : QString();
+    }
+    QString Attribute(const char* attributeName) const
+    {
+        return attributes.value(QLatin1String(attributeName)).toString();
+    }
+};
+
+// The root element of a document; null for text that is no well-formed document.
+std::unique_ptr<Node> Parse(const QByteArray& text)
+{
+    QXmlStreamReader xml(text);
+    std::unique_ptr<Node> root;
+    std::vector<Node*> open;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            auto node = std::make_unique<Node>();
+            node->name = xml.qualifiedName().toString();
+            node->attributes = xml.attributes();
+            Node* raw = node.get();
+            if (open.empty()) {
+                if (root)
+                    return nullptr;
+                root = std::move(node);
+            } else {
+                open.back()->children.push_back(std::move(node));
+            }
+            open.push_back(raw);
+        } else if (xml.isEndElement()) {
+            open.pop_back();
+        } else if (xml.isCharacters() && !open.empty()) {
+            open.back()->text += xml.text();
+        }
+    }
+    if (xml.hasError() || !root)
+        return nullptr;
+    return root;
+}
+
+QByteArray Document(const std::function<void(QXmlStreamWriter&)>& write)
+{
+    QByteArray out;
+    QXmlStreamWriter xml(&out);
+    xml.writeStartDocument();
+    write(xml);
+    xml.writeEndDocument();
+    return out;
+}
+
+// "result" with "retCode" and the inner document as CDATA in "retInfo".
+QByteArray RuleServiceAnswer(const char* retCode, const QByteArray& inner)
+{
+    return Document([&](QXmlStreamWriter& xml) {
+        xml.writeStartElement(QStringLiteral("result"));
+        xml.writeTextElement(QStringLiteral("retCode"), QString::fromLatin1(retCode));
+        xml.writeStartElement(QStringLiteral("retInfo"));
+        xml.writeCDATA(QString::fromUtf8(inner));
+        xml.writeEndElement();
+        xml.writeEndElement();
+    });
+}
+
+QByteArray ServiceDocument(const char* service, const char* property, const QString& id,
+                           const QList<QPair<QString, QString>>& children)
+{
+    return Document([&](QXmlStreamWriter& xml) {
+        xml.writeStartElement(QStringLiteral("services"));
+        xml.writeStartElement(QStringLiteral("serviceItem"));
+        xml.writeTextElement(QStringLiteral("svcId"), QString::fromLatin1(service));
+        xml.writeStartElement(QStringLiteral("property"));
+        xml.writeAttribute(QStringLiteral("name"), QString::fromLatin1(property));
+        if (!id.isEmpty())
+            xml.writeAttribute(QStringLiteral("id"), id);
+        for (const auto& child : children)
+            xml.writeTextElement(child.first, child.second);
+        xml.writeEndElement();
+        xml.writeEndElement();
+        xml.writeEndElement();
+    });
+}
+
+QByteArray DndProperty(const QJsonObject& rule)
+{
+    QList<QPair<QString, QString>> children;
+    if (!rule.isEmpty()) {
+        children = {{QStringLiteral("rule_type"), QStringLiteral("rejectall")},
+                    {QStringLiteral("effectivemode"), QStringLiteral("1")},
+                    {QStringLiteral("timeslots"), rule.value(QStringLiteral("timeslots")).toString()},
+                    {QStringLiteral("status"), rule.value(QStringLiteral("status")).toString()},
+                    {QStringLiteral("updatetime"), rule.value(QStringLiteral("updatetime")).toString()},
+                    {QStringLiteral("filteraction"), QStringLiteral("2")}};
+    }
+    return ServiceDocument(kDndService, "filter_rule", rule.value(QStringLiteral("id")).toString(), children);
+}
+
+QByteArray CommonResult(int code, const char* desc, const QJsonObject& settings, bool withSettings)
+{
+    return Document([&](QXmlStreamWriter& xml) {
+        xml.writeStartElement(QStringLiteral("result"));
+        xml.writeAttribute(QStringLiteral("resultCode"), QString::number(code));
+        xml.writeAttribute(QStringLiteral("resultDesc"), QString::fromLatin1(desc));
+        if (withSettings) {
+            for (const char* name : kSettingNames) {
+                const QString key = QString::fromLatin1(name);
+                if (!settings.contains(key))
+                    continue;
+                xml.writeStartElement(QStringLiteral("setting"));
+                xml.writeTextElement(QStringLiteral("name"), key);
+                xml.writeTextElement(QStringLiteral("value"), QString::number(settings.value(key).toInt()));
+                xml.writeEndElement();
+            }
+        }
+        xml.writeEndElement();
+    });
+}
+
+QByteArray BlackListAnswer(const char* retCode, const char* retDesc, const QStringList& names, bool set)
+{
+    return Document([&](QXmlStreamWriter& xml) {
+        xml.writeStartElement(QStringLiteral("result"));
+        if (!set) {
+            xml.writeNamespace(QStringLiteral("urn:mirel:operator:subext"), QStringLiteral("ns2"));
+            xml.writeStartElement(QStringLiteral("blackList"));
+            for (const QString& name : names) {
+                xml.writeStartElement(QStringLiteral("ns2:BlackList"));
+                xml.writeTextElement(QStringLiteral("name"), name);
+                xml.writeTextElement(QStringLiteral("userID"), name);
+                xml.writeEndElement();
+            }
+            xml.writeEndElement();
+        }
+        xml.writeTextElement(QStringLiteral("retCode"), QString::fromLatin1(retCode));
+        xml.writeTextElement(QStringLiteral("retDesc"), QString::fromLatin1(retDesc));
+        if (set) {
+            xml.writeStartElement(QStringLiteral("retInfos"));
+            for (const QString& name : names) {
+                xml.writeStartElement(QStringLiteral("SetBlkLstRetInfo"));
+                xml.writeTextElement(QStringLiteral("name"), name);
+                xml.writeTextElement(QStringLiteral("retCode"), QString::fromLatin1(retCode));
+                xml.writeEndElement();
+            }
+            xml.writeEndElement();
+        }
+        xml.writeEndElement();
+    });
+}
+
+QStringList ToStrings(const QJsonArray& array)
+{
+    QStringList out;
+    for (const QJsonValue& value : array)
+        out << value.toString();
+    return out;
+}
+
+}  // namespace
+
+bool OseServer::Open(const QString& stateDir)
+{
+    m_stateDir = stateDir;
+    return QDir().mkpath(stateDir);
+}
+
+bool OseServer::Handles(const QByteArray& path)
+{
+    static const char* const kPaths[] = {
+        "/lumeriaApp/openIntf/IRichMsgMgt/notifyModUserServiceInfo",
+        "/lumeriaApp/openIntf/IRichMsgMgt/queryUserServiceInfo",
+        "/lumeriaApp/openIntf/IXMPPMgt/setComCnfg",
+        "/lumeriaApp/openIntf/IXMPPMgt/queryComCnfg",
+        "/lumeriaApp/openIntf/ISubExt/setBlackList",
+        "/lumeriaApp/openIntf/ISubExt/getBlackList",
+    };
+    for (const char* known : kPaths) {
+        if (path == known)
+            return true;
+    }
+    return false;
+}
+
+QString OseServer::FileOf(const QString& userId) const
+{
+    // The user id never becomes a path of its own: the file is named by its hex form.
+    return m_stateDir + QLatin1Char('/') + QString::fromLatin1(userId.toUtf8().toHex()) +
+           QStringLiteral(".json");
+}
+
+QJsonObject OseServer::Load(const QString& userId) const
+{
+    QFile file(FileOf(userId));
+    if (!file.open(QIODevice::ReadOnly))
+        return QJsonObject();
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+bool OseServer::Save(const QString& userId, const QJsonObject& state) const
+{
+    QSaveFile file(FileOf(userId));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QJsonDocument(state).toJson());
+    return file.commit();
+}
+
+QStringList OseServer::BlackList(const QString& userId) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return ToStrings(Load(userId).value(QStringLiteral("blackList")).toArray());
+}
+
+QJsonObject OseServer::State(const QString& userId) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return Load(userId);
+}
+
+void OseServer::Answer(const QString& userId, const QByteArray& path, const QByteArray& body, int* status,
+                       QByteArray* answer)
+{
+    *status = 400;
+    answer->clear();
+    const std::unique_ptr<Node> root = Parse(body);
+    if (!root || userId.isEmpty())
+        return;
+    std::lock_guard<std::mutex> lock(m_lock);
+    QJsonObject state = Load(userId);
+    const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+    bool changed = false;
+
+    if (name == "notifyModUserServiceInfo" || name == "queryUserServiceInfo") {
+        const std::unique_ptr<Node> services = Parse(root->ChildText("xmlServiceInfo").toUtf8());
+        const Node* item = services ? services->Child("serviceItem") : nullptr;
+        const Node* property = item ? item->Child("property") : nullptr;
+        if (root->name != QLatin1String("root") || !property)
+            return;
+        const QString service = item->ChildText("svcId");
+        const QString action = item->ChildText("action");
+        *status = 200;
+        if (service == QLatin1String(kDndService)) {
+            QJsonObject rule = state.value(QStringLiteral("dnd")).toObject();
+            const QString now =
+                QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            if (action == QLatin1String("add")) {
+                rule = QJsonObject{{QStringLiteral("id"), QStringLiteral("rule%1").arg(m_nextRule++)},
+                                   {QStringLiteral("status"), QStringLiteral("enabled")}};
+            } else if (action == QLatin1String("modify") || action == QLatin1String("delete")) {
+                if (rule.isEmpty() ||
+                    property->Attribute("id") != rule.value(QStringLiteral("id")).toString()) {
+                    *answer = RuleServiceAnswer("1", DndProperty(QJsonObject()));
+                    return;
+                }
+            } else if (action != QLatin1String("query")) {
+                *answer = RuleServiceAnswer("1", DndProperty(QJsonObject()));
+                return;
+            }
+            if (action == QLatin1String("delete")) {
+                rule = QJsonObject();
+            } else if (action != QLatin1String("query")) {
+                if (property->Child("timeslots"))
+                    rule.insert(QStringLiteral("timeslots"), property->ChildText("timeslots"));
+                if (property->Child("status"))
+                    rule.insert(QStringLiteral("status"), property->ChildText("status"));
+                rule.insert(QStringLiteral("updatetime"), now);
+            }
+            if (action != QLatin1String("query")) {
+                state.insert(QStringLiteral("dnd"), rule);
+                changed = true;
+            }
+            *answer = RuleServiceAnswer("0", DndProperty(rule));
+        } else if (service == QLatin1String(kPolicyService)) {
+            if (action == QLatin1String("modify")) {
+                bool ok = false;
+                const int policy = property->ChildText("pc_receiving_policy").toInt(&ok);
+                if (!ok) {
+                    *answer = RuleServiceAnswer("1", QByteArray());
+                    return;
+                }
+                state.insert(QStringLiteral("policy"), policy);
+                changed = true;
+            }
+            const int policy = state.value(QStringLiteral("policy")).toInt(5);
+            *answer = RuleServiceAnswer(
+                "0", ServiceDocument(kPolicyService, "policies", QString(),
+                                     {{QStringLiteral("pc_receiving_policy"), QString::number(policy)}}));
+        } else {
+            *answer = RuleServiceAnswer("1", QByteArray());
+        }
+    } else if (name == "setComCnfg" || name == "queryComCnfg") {
+        const bool set = name == "setComCnfg";
+        if (root->name != QLatin1String(set ? "CommonSetting" : "QueryCommonSetting"))
+            return;
+        *status = 200;
+        if (root->ChildText("account") != userId) {
+            *answer = CommonResult(1, "account", QJsonObject(), false);
+            return;
+        }
+        QJsonObject settings = state.value(QStringLiteral("common")).toObject();
+        if (set) {
+            for (const auto& child : root->children) {
+                if (child->name != QLatin1String("setting"))
+                    continue;
+                const QString key = child->ChildText("name");
+                bool ok = false;
+                const int value = child->ChildText("value").toInt(&ok);
+                for (const char* known : kSettingNames) {
+                    if (ok && key == QLatin1String(known))
+                        settings.insert(key, value);
+                }
+            }
+            state.insert(QStringLiteral("common"), settings);
+            changed = true;
+        }
+        *answer = CommonResult(0, "ok", settings, !set);
+    } else if (name == "setBlackList" || name == "getBlackList") {
+        if (root->name != QLatin1String("root"))
+            return;
+        *status = 200;
+        QStringList names = ToStrings(state.value(QStringLiteral("blackList")).toArray());
+        if (name == "getBlackList") {
+            *answer = BlackListAnswer("0", "ok", names, false);
+            return;
+        }
+        const QString operation = root->ChildText("oprType");
+        QStringList requested;
+        if (const Node* list = root->Child("blackList")) {
+            for (const auto& entry : list->children) {
+                const QString listed = entry->ChildText("name");
+                if (!listed.isEmpty())
+                    requested << listed;
+            }
+        }
+        if ((operation != QLatin1String("1") && operation != QLatin1String("3")) || requested.isEmpty()) {
+            *answer = BlackListAnswer("1", "bad request", requested, true);
+            return;
+        }
+        for (const QString& listed : requested) {
+            if (operation == QLatin1String("1") && !names.contains(listed))
+                names << listed;
+            else if (operation == QLatin1String("3"))
+                names.removeAll(listed);
+        }
+        state.insert(QStringLiteral("blackList"), QJsonArray::fromStringList(names));
+        changed = true;
+        *answer = BlackListAnswer("0", "ok", requested, true);
+    } else {
+        *status = 404;
+        return;
+    }
+    if (changed && !Save(userId, state)) {
+        *status = 500;
+        answer->clear();
+    }
+}
+
+}  // namespace mirelpeers

@@ -1,0 +1,58 @@
+// The local operator's feed-and-settings server: the settings a user keeps on the operator's side
+// (the short-message do-not-disturb rule, the offline-message policy, the common configuration)
+// and the user's black list, answered on the paths below "lumeriaApp/openIntf/" of the upload
+// server's listener (the login answer's "rifurl"), which checks each request's Basic credentials
+// against the authentication server's tokens first.
+//
+// - IRichMsgMgt/notifyModUserServiceInfo and IRichMsgMgt/queryUserServiceInfo: "root" with
+//   "strSCCUserName" and, as text, a "services" document; service 100006 is the do-not-disturb
+//   rule ("filter_rule": add, modify, delete, query), 100005 the policy ("policies" with
+//   "pc_receiving_policy"). Answers: "result" with "retCode" and, as CDATA in "retInfo", the
+//   stored property.
+// - IXMPPMgt/setComCnfg and IXMPPMgt/queryComCnfg: "CommonSetting" / "QueryCommonSetting" of an
+//   account; answers "result" with the attributes "resultCode" and "resultDesc" (and, for a query,
+//   one "setting" per stored value).
+// - ISubExt/setBlackList (oprType 1 adds, 3 removes) and ISubExt/getBlackList: "result" with
+//   "retCode", "retDesc" and the entries.
+//
+// Everything is kept for the authenticated user, whatever account a document names (a document
+// that names another account is refused), in one JSON file per user in "<data folder>/ose", so
+// it survives restarts. A document that cannot be read gets 400.
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QJsonObject>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <mutex>
+
+namespace mirelpeers {
+
+class OseServer
+{
+public:
+    // The state of every user goes into `stateDir` (made when missing); false when it cannot be.
+    bool Open(const QString& stateDir);
+
+    // Whether the path (with its leading "/") is one of this server's.
+    static bool Handles(const QByteArray& path);
+    // Answers one request of the authenticated user. Callable from any thread.
+    void Answer(const QString& userId, const QByteArray& path, const QByteArray& body, int* status,
+                QByteArray* answer);
+
+    // What is kept for a user (for tests and the operator's own checks).
+    QStringList BlackList(const QString& userId) const;
+    QJsonObject State(const QString& userId) const;
+
+private:
+    QString FileOf(const QString& userId) const;
+    QJsonObject Load(const QString& userId) const;
+    bool Save(const QString& userId, const QJsonObject& state) const;
+
+    QString m_stateDir;
+    mutable std::mutex m_lock;
+    int m_nextRule = 1;
+};
+
+}  // namespace mirelpeers

@@ -1,0 +1,256 @@
+// mirel_group_client: one account of the local operator with the program's own login road, the
+// component libchatlink.so and the group adapters, in a process of its own (each holds one login), driven
+// over its standard streams by the group tests.
+//
+//   mirel_group_client ROOT AUTH_ADDRESS CA_FILE ACCOUNT PASSWORD
+//
+// ROOT is a private folder (program folder ROOT/bin with its conf/config.ini, user data ROOT/data).
+//   in:  "create TYPE NAME" (NAME is the rest of the line), "invite GROUP USER", "accept GROUP",
+//        "send GROUP TEXT", "quit GROUP", "list", "exit"
+//   out: "login OK|FAILED text", "ret N" for each command, and one line per group notification
+//        as the adapters parse it: "created", "invited", "newmember", "message", "sent", "left",
+//        "quitresult", "list" and "error" (a notification with an error code), each with its fields.
+#include "client/core/ClientConfig.h"
+#include "client/core/KovBaseEvent.h"
+#include "client/core/KovEventMgr.h"
+#include "client/core/RcsClientApp.h"
+#include "client/logic/Group/GroupAdapters.h"
+#include "client/logic/Group/GroupMessageAdapter.h"
+#include "client/logic/Login/CUser.h"
+#include "client/logic/Login/LoginManager.h"
+#include "client/logic/Login/LoginServices.h"
+#include "platform/compframe/XSFrame.h"
+#include "tests/common/PeerClientSetup.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+
+#include <cstdio>
+
+namespace {
+
+void Say(const QString& line)
+{
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+class GroupClientServices : public DefaultLoginServices
+{
+public:
+    bool ShutDownHost() override { return true; }
+};
+
+QString Own()
+{
+    return CUser::GetInstance()->GetUserID();
+}
+
+template <typename A>
+A Parsed(const QByteArray& body)
+{
+    CXML document;
+    document.SetDoc(body.constData());
+    A adapter;
+    adapter.parser(&document);
+    return adapter;
+}
+
+// Prints each group notification as its adapter reads it.
+class BusWatch : public QObject
+{
+protected:
+    void customEvent(QEvent* event) override
+    {
+        auto* base = dynamic_cast<KovBaseEvent*>(event);
+        if (!base || base->GetMsgId() < 0x5001 || base->GetMsgId() > 0x501E)
+            return;
+        const QByteArray body = base->GetBody();
+        if (!qgetenv("GROUP_DEBUG").isEmpty())
+            std::fprintf(stderr, "event 0x%x %s\n", base->GetMsgId(), body.constData());
+        Print(base->GetMsgId(), body);
+    }
+
+private:
+    static void Print(int id, const QByteArray& body)
+    {
+        switch (id) {
+            case 0x5001: {
+                const auto a = Parsed<CreateGroupAdapter>(body);
+                if (a.m_nErrorCode)
+                    return Error(id, a);
+                Say(QStringLiteral("created %1 status=%2 type=%3 name=%4")
+                        .arg(a.m_group.m_strGroupID)
+                        .arg(a.m_nStatusCode)
+                        .arg(a.m_group.m_nGroupType)
+                        .arg(a.m_group.m_strGroupName));
+                return;
+            }
+            case 0x5002: {
+                const auto a = Parsed<InviteAdapter>(body);
+                Say(QStringLiteral("invited %1 inviter=%2 name=%3")
+                        .arg(a.m_group.m_strGroupID, a.m_inviter.m_strUserID, a.m_group.m_strGroupName));
+                return;
+            }
+            case 0x500A: {
+                const auto a = Parsed<MemberInfoAdapter>(body);
+                QStringList members;
+                for (const CGroupMemberDetail& m : a.m_members)
+                    members << m.m_strUserID + QLatin1Char(':') + m.m_strNick;
+                Say(QStringLiteral("newmember %1 kind=%2 members=%3")
+                        .arg(a.m_group.m_strGroupID)
+                        .arg(a.m_nKind)
+                        .arg(members.join(QLatin1Char(','))));
+                return;
+            }
+            case 0x5016: {
+                const auto a = Parsed<GroupMessageAdapter>(body);
+                Say(QStringLiteral("message %1 from=%2 type=%3 body=%4")
+                        .arg(a.m_strGroupID, a.m_sender.m_strUserID, a.m_strType, a.m_strBody));
+                return;
+            }
+            case 0x5015: {
+                const auto a = Parsed<GroupMessageAdapter>(body);
+                Say(QStringLiteral("sent %1 error=%2").arg(a.m_strGroupID).arg(a.m_nErrorCode));
+                return;
+            }
+            case 0x500B: {
+                const auto a = Parsed<QuitGroupAdapter>(body);
+                Say(QStringLiteral("left %1 member=%2 status=%3")
+                        .arg(a.m_strGroupID, a.m_strMemberID)
+                        .arg(a.m_nStatusCode));
+                return;
+            }
+            case 0x501E: {
+                // The answer to the own leave: the error form, code 0 when it went through.
+                const auto a = Parsed<QuitGroupAdapter>(body);
+                Say(QStringLiteral("quitresult %1 code=%2").arg(a.m_strGroupID).arg(a.m_nErrorCode));
+                return;
+            }
+            case 0x500E: {
+                const auto a = Parsed<GetGroupListAdapter>(body);
+                QStringList groups;
+                for (const GroupListItem& item : a.m_groups)
+                    groups << item.group.m_strGroupID + QLatin1Char(':') + item.group.m_strGroupName;
+                Say(QStringLiteral("list ") + groups.join(QLatin1Char(',')));
+                return;
+            }
+            default: {
+                const auto a = Parsed<AcceptAdapter>(body);
+                if (a.m_nErrorCode)
+                    return Error(id, a);
+                Say(QStringLiteral("event 0x%1 %2").arg(id, 0, 16).arg(a.m_group.m_strGroupID));
+                return;
+            }
+        }
+    }
+    static void Error(int id, const GroupAdapter& a)
+    {
+        Say(QStringLiteral("error 0x%1 code=%2 reason=%3")
+                .arg(id, 0, 16)
+                .arg(a.m_nErrorCode)
+                .arg(a.m_strErrorReason));
+    }
+};
+
+int Run(const QString& line)
+{
+    const QString command = line.section(QLatin1Char(' '), 0, 0);
+    const QString first = line.section(QLatin1Char(' '), 1, 1);
+    const QString second = line.section(QLatin1Char(' '), 2, 2);
+    const QString rest = line.section(QLatin1Char(' '), 2);
+    if (command == QLatin1String("create")) {
+        CreateGroupAdapter a;
+        a.m_creator.m_strUserID = Own();
+        a.m_creator.m_strNick = Own();
+        a.m_group.m_nGroupType = first.toInt();
+        a.m_group.m_strGroupName = rest;
+        return ExecuteGroupCommand(GroupCommand_Create, a);
+    }
+    if (command == QLatin1String("invite")) {
+        InviteAdapter a;
+        a.m_group.m_strGroupID = first;
+        a.m_inviter.m_strUserID = Own();
+        a.m_inviter.m_strNick = Own();
+        CGroupMemberDetail invitee;
+        invitee.m_strUserID = second;
+        a.m_invitees.append(invitee);
+        return ExecuteGroupCommand(GroupCommand_Invite, a);
+    }
+    if (command == QLatin1String("accept")) {
+        AcceptAdapter a;
+        a.m_strMode = QStringLiteral("invite");
+        a.m_group.m_strGroupID = first;
+        a.m_member.m_strUserID = Own();
+        a.m_member.m_strNick = Own() + QStringLiteral("-nick");
+        return ExecuteGroupCommand(GroupCommand_AcceptInvite, a);
+    }
+    if (command == QLatin1String("send")) {
+        GroupMessageAdapter a;
+        a.m_strGroupID = first;
+        a.m_strType = QStringLiteral("im-gp-public");
+        a.m_strBody = rest;
+        return ExecuteGroupCommand(GroupCommand_SendMessage, a);
+    }
+    if (command == QLatin1String("quit")) {
+        QuitGroupAdapter a;
+        a.m_strGroupID = first;
+        a.m_strMemberID = Own();
+        return ExecuteGroupCommand(GroupCommand_Quit, a);
+    }
+    if (command == QLatin1String("list")) {
+        GetGroupListAdapter a;
+        a.m_member.m_strUserID = Own();
+        return ExecuteGroupCommand(GroupCommand_GetList, a);
+    }
+    return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 6) {
+        std::fprintf(stderr, "usage: mirel_group_client ROOT AUTH_ADDRESS CA_FILE ACCOUNT PASSWORD\n");
+        return 2;
+    }
+    const QString root = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    if (!mireltest::PreparePeerClientFolder(root, argv[2], argv[3], "@mirel.test/pc"))
+        return 1;
+    WriteConfigString(QStringLiteral("Domain"), QStringLiteral("XmppDomain"), QStringLiteral("mirel.test"));
+    WriteConfigString(QStringLiteral("Domain"), QStringLiteral("GroupXmppDomain"),
+                      QStringLiteral("@group.mirel.test"));
+
+    QCoreApplication app(argc, argv);
+    Rcs::RcsClientApp::GetInstance()->MarkRunning();
+    // The component itself, libchatlink.so beside this program, loaded as the program loads it.
+    char chatlink[XS_IDENTIFIER_SIZE] = {0};
+    if (XSInitializeFrame() != 0 || XSCMLoad("chatlink.dll", 0, chatlink) != 0) {
+        std::fprintf(stderr, "mirel_group_client: the component did not load\n");
+        return 1;
+    }
+
+    BusWatch watch;
+    KovEventMgr::GetInstance()->Attach(&watch);
+    GroupClientServices services;
+    LoginManager manager(&services);
+    QObject::connect(&manager, &LoginManager::SigLoginResult, [](E_Login_Result result, const QString& text) {
+        Say(QStringLiteral("login %1 %2").arg(result == E_LOGIN_SUCCESS ? "OK" : "FAILED", text));
+    });
+    const qint32 show = 7;
+    manager.Login(QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]), &show);
+
+    const mireltest::CommandReader commands([](const QString& line) {
+        if (line == QLatin1String("quit") || line == QLatin1String("exit")) {
+            QCoreApplication::quit();
+            return;
+        }
+        const int code = Run(line);
+        Say(code < 0 ? QStringLiteral("unknown ") + line : QStringLiteral("ret %1").arg(code));
+    });
+    const int code = app.exec();
+    manager.StopClients();
+    XSCMUnload(chatlink, 1);
+    XSUninitializeFrame();
+    return code;
+}

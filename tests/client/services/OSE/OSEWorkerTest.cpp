@@ -1,0 +1,455 @@
+// The feed-and-settings client end to end: the API and the requester queue on the worker, the
+// worker talks to the operator's feed-and-settings server (on the upload server's listener) or to
+// scripted answers, and its results reach the event bus or the object that asked.
+#include "client/core/ELumObject.h"
+#include "client/core/KovAuthMgr.h"
+#include "client/core/KovBaseEvent.h"
+#include "client/core/KovEventMgr.h"
+#include "client/core/MsgHeader.h"
+#include "client/core/RcsLogHolder.h"
+#include "client/core/log/LogOne.h"
+#include "client/logic/Transfer/ReBrokenTransfer.h"
+#include "client/services/OSE/KovOSEEvent.h"
+#include "client/services/OSE/OSEApi.h"
+#include "client/services/OSE/OSERequester.h"
+#include "client/services/OSE/OSEWorker.h"
+#include "client/services/OSE/OSEWorkerInterface.h"
+#include "client/services/common/ServiceConnection.h"
+#include "operator/auth/HttpPeerServer.h"
+#include "operator/ose/OseServer.h"
+#include "operator/upload/UploadServer.h"
+#include "tests/client/core/ConfigFixture.h"
+#include "tests/common/TestSupport.h"
+#include "tests/peers/ProxyPeer.h"
+#include "xml/CXML.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+
+#include <atomic>
+
+using mirelpeers::HttpPeerAnswer;
+using mirelpeers::HttpPeerRequest;
+using mirelpeers::HttpPeerServer;
+using mirelpeers::OseServer;
+using mirelpeers::UploadServer;
+
+namespace {
+
+struct SeenEvent
+{
+    qint32 msgId;
+    qint32 seqId;
+    QByteArray body;
+    bool result;
+};
+
+class EventSink : public QObject
+{
+public:
+    EventSink() { KovEventMgr::GetInstance()->Attach(this); }
+    ~EventSink() override { KovEventMgr::GetInstance()->Detach(this); }
+
+    // Waits for the next event of the id and takes it.
+    bool Take(qint32 msgId, SeenEvent* out, int timeoutMs = 20000)
+    {
+        int at = -1;
+        const bool found = mireltest::WaitFor(
+            [&] {
+                for (int i = 0; i < events.size(); ++i)
+                    if (events[i].msgId == msgId) {
+                        at = i;
+                        return true;
+                    }
+                return false;
+            },
+            timeoutMs);
+        if (found)
+            *out = events.takeAt(at);
+        return found;
+    }
+
+    QList<SeenEvent> events;
+
+protected:
+    void customEvent(QEvent* event) override
+    {
+        if (const auto* e = dynamic_cast<const KovBaseEvent*>(event)) {
+            if ((e->GetMsgId() & 0xFFF0) == 0x9010 || (e->GetMsgId() & 0xFF00) == 0xB000)
+                events.append(SeenEvent{e->GetMsgId(), e->GetSeqId(), e->GetBody(), e->GetResult()});
+        }
+    }
+};
+
+template <typename T>
+T Decode(const SeenEvent& e)
+{
+    T record;
+    ObjectFromByteStream(e.body.constData(), e.body.size(), &record);
+    return record;
+}
+
+// An asker of the sync-upload-task query that counts what it is handed.
+class Asker : public eLum::ELumObject
+{
+public:
+    int CustomEvent(QEvent* event) override
+    {
+        if (const auto* e = dynamic_cast<const eLum::KovOSEEvent*>(event)) {
+            answers.append(e->GetBody());
+            return 2;
+        }
+        return 1;
+    }
+    QList<QByteArray> answers;
+};
+
+class OSEWorkerTest : public ConfigFixture
+{
+protected:
+    void SetUp() override
+    {
+        ConfigFixture::SetUp();
+        ASSERT_TRUE(ose.Open(tmp.path() + "/ose"));
+        UploadServer::DocumentRoute route;
+        route.accepts = &OseServer::Handles;
+        route.answer = [this](const mirelpeers::UploadPeerRequest& request, const QString& userId,
+                              int* status, QByteArray* body) {
+            ose.Answer(userId, request.path, request.body, status, body);
+        };
+        upload.AddDocumentRoute(route);
+        ASSERT_TRUE(upload.Start(tmp.path() + "/uploads"));
+        KovAuthMgr::GetInstance().SetAuthInfo(QStringLiteral("sys1"), QStringLiteral("alice"), token, 30);
+    }
+
+    void TearDown() override
+    {
+        OSE_Uninit();
+        eLum::OSEServer::GetInstance().Stop();
+        ServiceConnection::SetProxySettingReader(nullptr);
+        KovAuthMgr::GetInstance().SetAuthInfo(QString(), QString(), QString(), 0);
+        upload.Stop();
+        ConfigFixture::TearDown();
+    }
+
+    void StartAgainst(const QString& base) { OSE_Init(base + QStringLiteral("/")); }
+
+    QString token = QStringLiteral("tok-1");
+    OseServer ose;
+    UploadServer upload{[this](const QString& user, const QString& given) {
+        return user == QLatin1String("alice") &&
+               (given == QLatin1String("tok-1") || given == QLatin1String("tok-2"));
+    }};
+    EventSink sink;
+};
+
+TEST_F(OSEWorkerTest, SettingsGoToTheServerAndComeBack)
+{
+    StartAgainst(upload.BaseUrl());
+    ShortMessageDND add;
+    add.operation = 1;
+    add.beginTime = QStringLiteral("0000-00-00 22:00");
+    add.endTime = QStringLiteral("0000-00-00 06:00");
+    add.userName = QStringLiteral("sys1");
+    ASSERT_EQ(OSE_SetShortMessageDND(1000, add), 0);
+    SeenEvent e;
+    ASSERT_TRUE(sink.Take(kMsgOseSetShortMessageDnd, &e));
+    EXPECT_TRUE(e.result);
+    EXPECT_EQ(e.seqId, 1001);
+    const auto set = Decode<Msg_CAB2APP_ShortMessageDNDRst>(e);
+    EXPECT_EQ(set.request.beginTime, add.beginTime);
+    EXPECT_FALSE(set.ruleId.isEmpty());
+
+    ShortMessageDND query;
+    query.operation = 3;
+    ASSERT_EQ(OSE_QueryFilterRule(1000, query), 0);
+    ASSERT_TRUE(sink.Take(kMsgOseQueryFilterRule, &e));
+    const auto rule = Decode<Msg_SMSDND_FilterRule>(e);
+    EXPECT_EQ(rule.timeSlots, QStringLiteral("0000-00-00 22:00-0000-00-00 06:00"));
+    EXPECT_EQ(rule.status, QStringLiteral("enabled"));
+    EXPECT_EQ(rule.ruleId, set.ruleId);
+
+    MODIFY_MSG_POLICY policy;
+    policy.policy = 3;
+    ASSERT_EQ(OSE_Set_OffLineMsg_Property(1000, policy), 0);
+    ASSERT_TRUE(sink.Take(kMsgOseSetOffLineMsgPolicy, &e));
+    EXPECT_TRUE(e.result);
+    ASSERT_EQ(OSE_Query_OffLineMsg_Property(1000, QUERY_MSG_POLICY()), 0);
+    ASSERT_TRUE(sink.Take(kMsgOseQueryOffLineMsgPolicy, &e));
+    EXPECT_TRUE(e.result);
+    EXPECT_EQ(Decode<QUERY_MSG_POLICY_RES>(e).policy, 3);
+
+    OSE_CommonConfig config;
+    config.account = QStringLiteral("alice");
+    config.acceptStrangerIM = 0;
+    ASSERT_EQ(OSE_SetCommonConfig(1000, config), 0);
+    ASSERT_TRUE(sink.Take(kMsgOseSetCommonConfig, &e));
+    EXPECT_TRUE(e.body.contains("<OSERequest>\r\n<?xml")) << e.body.constData();
+    EXPECT_TRUE(e.body.contains("resultCode=\"0\"")) << e.body.constData();
+    ASSERT_EQ(OSE_QueryCommonConfig(1000, QStringLiteral("alice")), 0);
+    ASSERT_TRUE(sink.Take(kMsgOseQueryCommonConfig, &e));
+    CXML delivery(e.body.constData());
+    ASSERT_TRUE(delivery.FindByPath("/OSERespones/result"));
+    OSE_QueryCommonConfigResult answer;
+    ASSERT_TRUE(answer.parser(delivery.GetSubDoc().c_str()));
+    EXPECT_EQ(answer.resultCode, 0);
+    EXPECT_EQ(answer.config.acceptStrangerIM, 0);
+    EXPECT_EQ(answer.config.autoConfirm, -1);
+
+    // Every request was one POST with the user's Basic credentials and the headers of its kind.
+    const auto requests = upload.Requests();
+    ASSERT_EQ(requests.size(), 6u);
+    const QByteArray basic = "Basic " + QByteArray("alice:tok-1").toBase64();
+    for (const auto& r : requests) {
+        EXPECT_EQ(r.method, QByteArray("POST"));
+        EXPECT_EQ(r.headers.value("authorization"), basic);
+        EXPECT_EQ(r.headers.value("user-agent"), QByteArray("Mozilla/5.0"));
+    }
+    EXPECT_EQ(requests[0].path, QByteArray("/lumeriaApp/openIntf/IRichMsgMgt/notifyModUserServiceInfo"));
+    EXPECT_EQ(requests[0].headers.value("soapaction"),
+              QByteArray("UMA.SCC_UMA_USER_MNG#notifyModUserServiceInfo"));
+    EXPECT_EQ(requests[0].headers.value("content-type"), QByteArray("text/xml;UTF-8"));
+    EXPECT_EQ(requests[3].headers.value("soapaction"),
+              QByteArray("\"UMA.SCC_UMA_USER_MNG#queryUserServiceInfo\""));
+    EXPECT_EQ(requests[4].path, QByteArray("/lumeriaApp/openIntf/IXMPPMgt/setComCnfg"));
+    EXPECT_EQ(requests[4].headers.value("content-type"), QByteArray("text/xml; charset=UTF-8"));
+}
+
+TEST_F(OSEWorkerTest, BlackListChangesAndReadsThroughTheRequester)
+{
+    StartAgainst(upload.BaseUrl());
+    eLum::ReqSetBlackdata add;
+    add.userID = QStringLiteral("sys1");
+    add.flag = true;
+    BlackListItem bob;
+    bob.name = QStringLiteral("bob");
+    add.blackList.append(bob);
+    ASSERT_EQ(eLum::OSERequester::ReqSetBlackList(7, nullptr, add), eLum::OSERequester::kQueued);
+    SeenEvent e;
+    ASSERT_TRUE(sink.Take(kMsgOseSetBlackList, &e));
+    EXPECT_TRUE(e.result);
+    const auto changed = Decode<eLum::RespSetBlackdata>(e);
+    EXPECT_TRUE(changed.flag);
+    EXPECT_EQ(changed.oprType, 1);
+    ASSERT_EQ(changed.entries.size(), 1);
+    EXPECT_EQ(changed.entries[0].name, QStringLiteral("bob"));
+    EXPECT_EQ(ose.BlackList(QStringLiteral("alice")), QStringList{QStringLiteral("bob")});
+
+    ASSERT_EQ(eLum::OSERequester::ReqestGetBlackList(8, nullptr, eLum::ReqGetBlackList()),
+              eLum::OSERequester::kQueued);
+    ASSERT_TRUE(sink.Take(kMsgOseGetBlackList, &e));
+    EXPECT_TRUE(e.result);
+    const auto list = Decode<eLum::RespGetBlackList>(e);
+    ASSERT_EQ(list.blackList.size(), 1);
+    EXPECT_EQ(list.blackList[0].name, QStringLiteral("bob"));
+
+    add.oprType = 3;
+    ASSERT_EQ(eLum::OSERequester::ReqSetBlackList(9, nullptr, add), eLum::OSERequester::kQueued);
+    ASSERT_TRUE(sink.Take(kMsgOseSetBlackList, &e));
+    EXPECT_TRUE(e.result);
+    EXPECT_TRUE(ose.BlackList(QStringLiteral("alice")).isEmpty());
+}
+
+// Failed exchanges: the waiting caller always hears back, and nothing of a broken answer reads as
+// the server's word.
+TEST_F(OSEWorkerTest, FailuresAreReportedAsFailures)
+{
+    HttpPeerServer scripted;
+    struct Script
+    {
+        int status;
+        const char* body;
+    };
+    QMap<QByteArray, Script> scripts;
+    ASSERT_TRUE(scripted.Start([&](const HttpPeerRequest& r) {
+        HttpPeerAnswer a;
+        const Script s = scripts.value(r.path, Script{404, ""});
+        a.status = s.status;
+        a.body = s.body;
+        return a;
+    }));
+    scripts["/lumeriaApp/openIntf/IRichMsgMgt/notifyModUserServiceInfo"] = {
+        500, "<result><retCode>0</retCode></result>"};
+    scripts["/lumeriaApp/openIntf/IRichMsgMgt/queryUserServiceInfo"] = {200, "not xml"};
+    scripts["/lumeriaApp/openIntf/ISubExt/getBlackList"] = {500, ""};
+    scripts["/lumeriaApp/openIntf/ISubExt/setBlackList"] = {200, "<result><retCode>1</retCode></result>"};
+    StartAgainst(scripted.BaseUrl());
+
+    SeenEvent e;
+    ShortMessageDND dnd;
+    dnd.operation = 1;
+    ASSERT_EQ(OSE_SetShortMessageDND(1000, dnd), 0);
+    ASSERT_TRUE(sink.Take(kMsgOseSetShortMessageDnd, &e));
+    EXPECT_FALSE(e.result);
+    EXPECT_TRUE(e.body.isEmpty());
+    EXPECT_EQ(e.seqId, 1001);
+    // A 200 answer that is no document is no policy.
+    ASSERT_EQ(OSE_Query_OffLineMsg_Property(1000, QUERY_MSG_POLICY()), 0);
+    ASSERT_TRUE(sink.Take(kMsgOseQueryOffLineMsgPolicy, &e));
+    EXPECT_FALSE(e.result);
+    EXPECT_TRUE(e.body.isEmpty());
+    ASSERT_EQ(OSE_QueryCommonConfig(1000, QStringLiteral("alice")), 0);
+    ASSERT_TRUE(sink.Take(kMsgOseQueryCommonConfig, &e));
+    EXPECT_TRUE(e.result);
+    EXPECT_TRUE(e.body.contains("<OSERespones>\r\n<result resultCode=\"404\">\r\n</OSERespones>"))
+        << e.body.constData();
+
+    ASSERT_EQ(eLum::OSERequester::ReqestGetBlackList(1, nullptr, eLum::ReqGetBlackList()),
+              eLum::OSERequester::kQueued);
+    ASSERT_TRUE(sink.Take(kMsgOseGetBlackList, &e));
+    EXPECT_FALSE(e.result);
+    EXPECT_FALSE(e.body.isEmpty());
+    EXPECT_TRUE(Decode<eLum::RespGetBlackList>(e).blackList.isEmpty());
+    // A refused change names the requested users so that the caller can undo its local change.
+    eLum::ReqSetBlackdata add;
+    BlackListItem bob;
+    bob.name = QStringLiteral("bob");
+    add.blackList.append(bob);
+    ASSERT_EQ(eLum::OSERequester::ReqSetBlackList(2, nullptr, add), eLum::OSERequester::kQueued);
+    ASSERT_TRUE(sink.Take(kMsgOseSetBlackList, &e));
+    EXPECT_FALSE(e.result);
+    const auto refused = Decode<eLum::RespSetBlackdata>(e);
+    ASSERT_EQ(refused.entries.size(), 1);
+    EXPECT_EQ(refused.entries[0].name, QStringLiteral("bob"));
+    EXPECT_EQ(refused.retCode, QStringLiteral("1"));
+}
+
+TEST_F(OSEWorkerTest, RequestsNeedAWorkerAndTheFirstAddressStays)
+{
+    EXPECT_EQ(OSE_SetShortMessageDND(1000, ShortMessageDND()), -1);
+    EXPECT_EQ(eLum::OSERequester::ReqestGetBlackList(1, nullptr, eLum::ReqGetBlackList()),
+              eLum::OSERequester::kNoWorker);
+    StartAgainst(upload.BaseUrl());
+    OSE_Init(QStringLiteral("http://127.0.0.1:1/"));
+    ASSERT_NE(OSEWorkerInterface::GetWorker(), nullptr);
+    EXPECT_EQ(OSEWorkerInterface::GetWorker()->GetBaseUrl(), upload.BaseUrl() + QStringLiteral("/"));
+    EXPECT_EQ(OSE_StopApi(), 0);
+    EXPECT_EQ(OSE_QueryFilterRule(1000, ShortMessageDND()), 0);
+    SeenEvent e;
+    EXPECT_TRUE(sink.Take(kMsgOseQueryFilterRule, &e));
+}
+
+// The sync-upload-task answer reaches its asker only through the started responder, once, and
+// never an asker that withdrew.
+TEST_F(OSEWorkerTest, SyncUploadAnswerReachesOnlyALiveAsker)
+{
+    StartAgainst(upload.BaseUrl());
+    eLum::OSEServer::GetInstance().Start();
+    eLum::OSEServer::GetInstance().Start();
+    Asker asker;
+    ASSERT_EQ(eLum::OSERequester::QuerySyncUploadTaskInfo(5, &asker, eLum::SyncUploadTaskQueryXml("alice")),
+              eLum::OSERequester::kQueued);
+    ASSERT_TRUE(mireltest::WaitFor([&] { return asker.answers.size() == 1; }, 20000));
+    EXPECT_TRUE(asker.answers[0].contains("resultCode=\"0\"")) << asker.answers[0].constData();
+    EXPECT_EQ(upload.Requests().back().body,
+              QByteArray("<syncUploadTaskInfo>\r\n<account>alice</account>\r\n</syncUploadTaskInfo>\r\n"));
+
+    // Withdrawn before its answer: the answer is posted but handed to nobody.
+    auto* gone = new Asker;
+    const int before = upload.Requests().size();
+    ASSERT_EQ(eLum::OSERequester::QuerySyncUploadTaskInfo(6, gone, QStringLiteral("x")),
+              eLum::OSERequester::kQueued);
+    eLum::OSERequester::WithdrawReceiver(gone);
+    delete gone;
+    Asker later;
+    ASSERT_EQ(eLum::OSERequester::QuerySyncUploadTaskInfo(7, &later, QStringLiteral("x")),
+              eLum::OSERequester::kQueued);
+    ASSERT_TRUE(mireltest::WaitFor([&] { return later.answers.size() == 1; }, 20000));
+    EXPECT_EQ(upload.Requests().size(), static_cast<size_t>(before + 2));
+
+    // While stopped nobody is handed anything.
+    eLum::OSEServer::GetInstance().Stop();
+    eLum::OSEServer::GetInstance().Stop();
+    Asker unheard;
+    ASSERT_EQ(eLum::OSERequester::QuerySyncUploadTaskInfo(8, &unheard, QStringLiteral("x")),
+              eLum::OSERequester::kQueued);
+    ASSERT_TRUE(mireltest::WaitFor(
+        [&] { return upload.Requests().size() == static_cast<size_t>(before + 3); }, 20000));
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(unheard.answers.isEmpty());
+    eLum::OSERequester::WithdrawReceiver(&unheard);
+}
+
+// A broken upload's transfer asks through the program's sender and reads the answer the worker
+// addresses to it; the operator's upload server knows no such task, so the transfer says so.
+TEST_F(OSEWorkerTest, ABrokenTransferAsksThroughTheRequester)
+{
+    StartAgainst(upload.BaseUrl());
+    eLum::OSEServer::GetInstance().Start();
+    SetSyncUploadTaskQuerySender(&eLum::OSERequester::QuerySyncUploadTaskInfo);
+    {
+        eLum::ReBrokenTransfer transfer(QStringLiteral("bob"), QStringLiteral("msg-1"),
+                                        QStringLiteral("task-9"), QStringLiteral("/tmp/none"));
+        transfer.SetAccount(QStringLiteral("alice"));
+        ASSERT_TRUE(transfer.Start());
+        SeenEvent e;
+        ASSERT_TRUE(sink.Take(eLum::ReBrokenTransfer::kNoTask, &e));
+        EXPECT_FALSE(transfer.QueryPending());
+        EXPECT_EQ(upload.Requests().back().path, QByteArray(UploadServer::kTaskInfoPath));
+    }
+    SetSyncUploadTaskQuerySender(nullptr);
+}
+
+// tinyproxy with basic authentication: one 407, then exactly one resend with the credentials.
+TEST_F(OSEWorkerTest, ThroughARealProxyWithBasicAuthentication)
+{
+    mirelpeers::ProxyPeer proxy;
+    ASSERT_TRUE(proxy.Start(QStringLiteral("proxyuser"), QStringLiteral("proxypass")));
+    static TransportProxySetting s_setting;
+    s_setting = TransportProxySetting();
+    s_setting.proxyType = 1;
+    s_setting.recordReadable = true;
+    s_setting.server = QStringLiteral("127.0.0.1");
+    s_setting.port = proxy.Port();
+    s_setting.user = QStringLiteral("proxyuser");
+    s_setting.password = QStringLiteral("proxypass");
+    ServiceConnection::SetProxySettingReader([] { return s_setting; });
+    StartAgainst(upload.BaseUrl());
+    ASSERT_EQ(eLum::OSERequester::ReqestGetBlackList(1, nullptr, eLum::ReqGetBlackList()),
+              eLum::OSERequester::kQueued);
+    SeenEvent e;
+    ASSERT_TRUE(sink.Take(kMsgOseGetBlackList, &e));
+    EXPECT_TRUE(e.result);
+    EXPECT_EQ(upload.Requests().size(), 1u);
+    EXPECT_TRUE(mireltest::WaitFor(
+        [&] { return proxy.Log().count(QStringLiteral("Request (file descriptor")) >= 2; }, 10000));
+    EXPECT_EQ(proxy.Log().count(QStringLiteral("Request (file descriptor")), 2) << proxy.Log().toStdString();
+}
+
+// The token changes on the GUI thread while the worker sends; each request carries one whole,
+// current value, and no log line holds the credentials.
+TEST_F(OSEWorkerTest, CredentialsChangeSafelyAndNeverReachTheLog)
+{
+    const std::string path = (tmp.path() + "/message.log").toStdString();
+    LogOne* saved = *RcsMessageLogHandle();
+    LogOne* log = CreateLog(path.c_str());
+    log->SetLevel(3);
+    *RcsMessageLogHandle() = log;
+    StartAgainst(upload.BaseUrl());
+    const int kRequests = 20;
+    for (int i = 0; i < kRequests; ++i) {
+        ASSERT_EQ(eLum::OSERequester::ReqestGetBlackList(i, nullptr, eLum::ReqGetBlackList()),
+                  eLum::OSERequester::kQueued);
+        KovAuthMgr::GetInstance().SetAuthInfo(QStringLiteral("sys1"), QStringLiteral("alice"),
+                                              i % 2 ? QStringLiteral("tok-1") : QStringLiteral("tok-2"), 30);
+    }
+    SeenEvent e;
+    for (int i = 0; i < kRequests; ++i) {
+        ASSERT_TRUE(sink.Take(kMsgOseGetBlackList, &e));
+        EXPECT_TRUE(e.result);
+    }
+    OSE_Uninit();
+    *RcsMessageLogHandle() = saved;
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("getBlackList")) << text.constData();
+    for (const QByteArray& secret :
+         {QByteArray("tok-1"), QByteArray("tok-2"), QByteArray("alice:tok-1").toBase64(),
+          QByteArray("alice:tok-2").toBase64(), QByteArray("Basic ")}) {
+        EXPECT_FALSE(text.contains(secret)) << secret.constData();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+#include "media/vidora/Decoder/TmxPostProcess.h"
+#include "tests/media/vidora/TmxLogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+TEST(TmxAudioProcess, DisplayBandsOverTheSpectrumBins)
+{
+    TmxAudioProcess process;
+    EXPECT_FALSE(process.BuildBands(0));
+    ASSERT_TRUE(process.BuildBands(1));
+    EXPECT_EQ(process.Bands()[0], 16);
+
+    ASSERT_TRUE(process.BuildBands(23));
+    const std::vector<int32_t> bands(process.Bands(), process.Bands() + 23);
+    EXPECT_EQ(bands, (std::vector<int32_t>{2,  4,  6,   9,   12,  15,  18,  21,  24,  27,  30,  47,
+                                           64, 82, 100, 133, 166, 200, 300, 400, 500, 762, 1024}));
+    for (int n : {5, 16, 64, 200, 1100}) {
+        ASSERT_TRUE(process.BuildBands(n));
+        for (int i = 1; i < n; ++i) {
+            if (process.Bands()[i] == 0)
+                break;  // fewer bins than bands asked: the rest stays 0
+            ASSERT_GT(process.Bands()[i], process.Bands()[i - 1]) << n << " " << i;
+            ASSERT_LE(process.Bands()[i], 1024);
+        }
+    }
+
+    // The levels of the bands: a loud tone at bin 64 shows in the band whose edge is 64.
+    ASSERT_TRUE(process.BuildBands(23));
+    ASSERT_TRUE(process.SetSpectrum(1, 0));
+    std::vector<int16_t> mono(2048);
+    for (int n = 0; n < 2048; ++n)
+        mono[n] = static_cast<int16_t>(30000 * std::sin(2 * M_PI * 64 * n / 2048));
+    std::vector<int32_t> levels(2 * 40, -1);
+    TmxSpectrumRequest request{levels.data(), 40};  // more than there are bands: 23 are read
+    ASSERT_TRUE(process.ComputeSpectrum(mono.data(), 2 * 2048, 1, &request));
+    EXPECT_EQ(levels[12], 100);
+    EXPECT_LT(levels[0], 50);
+    EXPECT_EQ(levels[46], -1);  // nothing behind the 2 x 23 levels
+}
+
+TEST(TmxVideoProcess, ConvertsI420ToTheOutputType)
+{
+    TmxLogCapture capture;
+    TmxVideoProcess process;
+    EXPECT_FALSE(process.Configure(320, 240, 12547, 0));
+    EXPECT_TRUE(capture.Has("SetOutType error"));
+    EXPECT_FALSE(process.Configure(321, 240, 12545, 0));
+    EXPECT_TRUE(capture.Has("SetOutSize error"));
+
+    // Pure white and pure black halves (Y 235/16, neutral chroma), scaled to 64x32.
+    std::vector<uint8_t> y(32 * 16), u(16 * 8, 128), v(16 * 8, 128);
+    for (int r = 0; r < 16; ++r)
+        for (int c = 0; c < 32; ++c)
+            y[r * 32 + c] = c < 16 ? 235 : 16;
+    for (const int type : {12545, 12546, 12548, 12549}) {
+        ASSERT_TRUE(process.Configure(64, 32, type, 0)) << type;
+        process.Invalidate();
+        const int bpp = type <= 12546 ? 4 : 2;
+        std::vector<uint8_t> out(64 * 32 * bpp, 0x55);
+        int length = 0;
+        ASSERT_TRUE(process.Convert(y.data(), u.data(), v.data(), 32, 16, out.data(), &length)) << type;
+        EXPECT_EQ(length, 64 * 32 * bpp);
+        const uint8_t* white = &out[(16 * 64 + 2) * bpp];
+        const uint8_t* black = &out[(16 * 64 + 60) * bpp];
+        if (bpp == 4) {
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_GE(white[i], 250) << type;
+                EXPECT_LE(black[i], 5) << type;
+            }
+        } else {
+            EXPECT_GE(white[0] | (white[1] << 8), type == 12548 ? 0xFFDF : 0x7FDF) << type;
+            EXPECT_EQ(black[0] | (black[1] << 8), 0) << type;
+        }
+    }
+    int length = 0;
+    std::vector<uint8_t> out(64 * 32 * 4);
+    EXPECT_FALSE(process.Convert(nullptr, u.data(), v.data(), 32, 16, out.data(), &length));
+    EXPECT_EQ(length, 0);
+}

@@ -1,0 +1,79 @@
+#include "media/vidora/Demuxer/Common/TmxEsFrames.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<uint8_t> Bytes(std::initializer_list<int> values)
+{
+    return std::vector<uint8_t>(values.begin(), values.end());
+}
+
+}  // namespace
+
+TEST(TmxEsFrames, AdtsHeaderOf44100HzStereo)
+{
+    const std::vector<uint8_t> payload(100, 0xAB);
+    std::vector<uint8_t> out(107);
+    ASSERT_EQ(AdtsBuildHeader(payload.data(), 100, 44100, 2, out.data(), 107), 107);
+    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 7),
+              Bytes({0xFF, 0xF1, 0x50, 0x80, 0x0D, 0x7F, 0xFC}));
+    EXPECT_EQ(out[7], 0xAB);
+    EXPECT_EQ(AdtsBuildHeader(payload.data(), 100, 44100, 2, out.data(), 106), 0) << "no room";
+    EXPECT_EQ(AacSampleRateIndex(7350), 12);
+    EXPECT_EQ(AacSampleRateIndex(44101), 15);
+}
+
+TEST(TmxEsFrames, AccessUnitsEndWhereTheNextPictureBeginsAcrossCalls)
+{
+    // SPS, PPS, IDR slice (first_mb 0), a second slice of the same picture (first_mb not 0), then a
+    // P slice that begins the next picture, and a delimiter after it.
+    const std::vector<uint8_t> stream = Bytes(
+        {0,    0,    0,    1, 0x67, 0x42, 0, 0,    1,    0x68, 0xCE, 0, 0, 1,    0x65, 0x88, 0x84, 0, 0,   1,
+         0x65, 0x40, 0x11, 0, 0,    0,    1, 0x41, 0x9A, 0x22, 0,    0, 1, 0x09, 0xF0, 0,    0,    1, 0x41});
+    const int32_t firstEnd = 23;  // where "00 00 00 01 41" begins
+    for (int32_t split = 1; split <= int32_t(stream.size()); ++split) {
+        TmxH264Scan scan{};
+        // Nothing complete in the first `split` bytes unless they reach the P slice's header.
+        const int32_t early = H264AccessUnitEnd(stream.data(), split, &scan);
+        const int32_t found = early ? early : H264AccessUnitEnd(stream.data(), int32_t(stream.size()), &scan);
+        ASSERT_EQ(found, firstEnd) << "split " << split;
+        if (early)
+            EXPECT_GE(split, firstEnd + 6);
+        // The next unit ends at the delimiter.
+        TmxH264Scan next{};
+        EXPECT_EQ(H264AccessUnitEnd(stream.data() + found, int32_t(stream.size()) - found, &next), 7);
+    }
+    EXPECT_TRUE(H264HasParameterSets(stream.data(), firstEnd));
+    EXPECT_FALSE(H264HasParameterSets(stream.data() + firstEnd, 8));
+}
+
+TEST(TmxEsFrames, AmrFramesSizesAndSync)
+{
+    // 50 frames of type 7 (12.2 kbit/s, 32 bytes each) after the magic.
+    std::vector<uint8_t> file = {'#', '!', 'A', 'M', 'R', '\n'};
+    for (int f = 0; f < 50; ++f) {
+        file.push_back(0x3C);
+        file.insert(file.end(), 31, uint8_t(0x5A + f));
+    }
+    EXPECT_EQ(AmrMagicLength(file.data(), int32_t(file.size())), 6);
+    int32_t bitRate = 0;
+    EXPECT_EQ(AmrEstimate(file.data(), int32_t(file.size()), 1600, &bitRate), 1000);
+    EXPECT_EQ(bitRate, 12800);
+    int64_t units = 0;
+    int32_t position = 0;
+    EXPECT_EQ(AmrSeek(300, file.data(), int32_t(file.size()), &units, &position), 15);
+    EXPECT_EQ(units, 15 * 160000);
+    EXPECT_EQ(position, 6 + 15 * 32);
+    // From inside a frame the chain of headers starts at the next one.
+    EXPECT_EQ(AmrFindSync(file.data() + 6 + 13, int32_t(file.size()) - 19), 19);
+    int32_t rate = 0;
+    int32_t channels = 0;
+    EXPECT_EQ(AmrStreamInfo(file.data(), int32_t(file.size()), &rate, &channels), 0);
+    EXPECT_EQ(rate, 8000);
+    EXPECT_EQ(channels, 1);
+    EXPECT_EQ(AmrStreamInfo(file.data() + 6, 100, &rate, &channels), -1);
+}
