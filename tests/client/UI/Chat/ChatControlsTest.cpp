@@ -38,15 +38,6 @@ public:
     int sendKey = 0;
 };
 
-QString NotBuiltList()
-{
-    QFile readme(mireltest::SourcePath(QStringLiteral("README.md")));
-    if (!readme.open(QIODevice::ReadOnly))
-        return QString();
-    const QString text = QString::fromUtf8(readme.readAll());
-    return text.mid(text.indexOf(QStringLiteral("## What the system does not do yet")));
-}
-
 class ChatControls : public ChatFixture
 {
 protected:
@@ -122,7 +113,8 @@ TEST_F(ChatControls, EachControlHasTheEffectItIsMadeFor)
         QAbstractButton* button = c.button();
         ASSERT_TRUE(button && button->isVisible() && button->isEnabled()) << c.control;
         if (!c.effect) {
-            EXPECT_TRUE(NotBuiltList().contains(c.notBuilt)) << c.control << " is not listed as not built";
+            EXPECT_TRUE(uitest::NotBuiltYetList().contains(c.notBuilt))
+                << c.control << " is not listed as not built";
             continue;
         }
         c.before();

@@ -66,16 +66,6 @@ void PrintTo(const ControlCase& c, std::ostream* os)
     *os << c.control;
 }
 
-QString NotBuiltList()
-{
-    QFile readme(mireltest::SourcePath(QStringLiteral("README.md")));
-    if (!readme.open(QIODevice::ReadOnly))
-        return QString();
-    const QString text = QString::fromUtf8(readme.readAll());
-    const int from = text.indexOf(QStringLiteral("## What the system does not do yet"));
-    return from < 0 ? QString() : text.mid(from);
-}
-
 class PanelControls : public ::testing::TestWithParam<ControlCase>
 {
 protected:
@@ -143,7 +133,8 @@ TEST_P(PanelControls, EachControlHasTheEffectItIsMadeFor)
             break;
         case Effect::NotBuiltYet:
             EXPECT_TRUE(opened.isEmpty() && windows.made.isEmpty()) << c.control;
-            EXPECT_TRUE(NotBuiltList().contains(c.expected)) << c.control << " is not listed as not built";
+            EXPECT_TRUE(uitest::NotBuiltYetList().contains(c.expected))
+                << c.control << " is not listed as not built";
             break;
     }
 }
