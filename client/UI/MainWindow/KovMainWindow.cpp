@@ -10,6 +10,7 @@
 #include "client/UI/MainWindow/MainPanelLists.h"
 #include "client/UI/MainWindow/MainWindowNotices.h"
 #include "client/UI/MainWindow/MainWindowServices.h"
+#include "client/UI/MainWindow/PanelWebLinks.h"
 #include "client/UI/Widget/IndexTipsWidget.h"
 #include "client/core/ClientConfig.h"
 #include "client/core/KovPathFunctions.h"
@@ -44,15 +45,6 @@ namespace {
 
 const char* const kOnlineIcon = ":/Status/Skins_1/Icon/FriendStatus_Online.png";
 const char* const kOfflineTrayIcon = ":/MainWindow/Skins_1/Icon/logoOffLine.png";
-
-// An address from the settings is opened only when it is a web address; a bare host gets http.
-bool OpenWebAddress(const QString& address)
-{
-    QUrl url = QUrl::fromUserInput(address.trimmed());
-    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
-        return false;
-    return QDesktopServices::openUrl(url);
-}
 
 MainWindowServices& Services()
 {
@@ -361,10 +353,20 @@ void KovMainWindow::ShowNormal()
 
 // ---- title buttons, close policy, links
 
+void KovMainWindow::minimiseAway()
+{
+    // Hidden, the window comes back from its tray icon; with no tray to show that icon it goes to
+    // the task bar instead, where it can be found again.
+    if (Services().HasSystemTray())
+        hide();
+    else
+        showMinimized();
+}
+
 void KovMainWindow::on_loginTitleButtonGroup_clicked(int id)
 {
     if (id == 0)
-        hide();
+        minimiseAway();
     else if (id == 2)
         close();
 }
@@ -372,7 +374,7 @@ void KovMainWindow::on_loginTitleButtonGroup_clicked(int id)
 void KovMainWindow::on_workAreaButtonGroup_clicked(int id)
 {
     if (id == 0) {
-        hide();
+        minimiseAway();
         return;
     }
     if (id != 2)
@@ -380,12 +382,14 @@ void KovMainWindow::on_workAreaButtonGroup_clicked(int id)
     MainWindowServices& services = Services();
     if (userSetting("CloseMainWindowTipsOption", 1) == 0) {
         if (userSetting("MirelExitPolicyOnCloseMainGui", 0) == 0)
-            hide();
+            minimiseAway();
         else
             close();
         return;
     }
     auto* dialog = new QuitOrMinDlg(this);
+    if (!services.HasSystemTray())
+        dialog->offerTaskBarInsteadOfTray();
     if (userSetting("MirelExitPolicyOnCloseMainGui", 0) == 0)
         dialog->radioButtonMin->setChecked(true);
     else
@@ -402,7 +406,7 @@ void KovMainWindow::on_workAreaButtonGroup_clicked(int id)
     services.SetIntValue(QStringLiteral("MirelExitPolicyOnCloseMainGui"), minimise ? 0 : 1, kUserScope);
     services.WriteAllSetting2DB();
     if (minimise)
-        hide();
+        minimiseAway();
     else
         close();
 }
@@ -413,11 +417,11 @@ void KovMainWindow::on_urlLinkButtonGroup_clicked(int id)
         QString portal = UrlConfigMap::GetEmailPcWebUrl();
         while (portal.endsWith(QLatin1Char('/')))
             portal.chop(1);
-        if (!OpenWebAddress(portal + QStringLiteral("/mail/login.action")))
+        if (!OpenPanelWebPage(this, portal + QStringLiteral("/mail/login.action")))
             RCS_LOG(1, "KOVXU::KovMainWindow::on_urlLinkButtonGroup_clicked", "%s",
                     "mail portal is no web address");
     } else if (id == 1) {
-        if (!OpenWebAddress(GetZorvHomepage()))
+        if (!OpenPanelWebPage(this, GetZorvHomepage()))
             RCS_LOG(1, "KOVXU::KovMainWindow::on_urlLinkButtonGroup_clicked", "%s",
                     "portal is no web address");
     }
@@ -648,10 +652,9 @@ void KovMainWindow::mousePressEvent(QMouseEvent* event)
     using MainWindowGeometry::Zone;
     const Zone zone = MainWindowGeometry::HitZone(size(), p);
     if (zone == Zone::Inner) {
-        if (!StartWindowMove(this)) {
-            m_dragging = true;
-            m_dragOffset = event->globalPos() - frameGeometry().topLeft();
-        }
+        m_movePending = true;
+        m_pressGlobal = event->globalPos();
+        m_dragOffset = event->globalPos() - frameGeometry().topLeft();
     } else if (zone != Zone::None) {
         StartWindowResize(this, MainWindowGeometry::ZoneEdges(zone));
     }
@@ -660,6 +663,7 @@ void KovMainWindow::mousePressEvent(QMouseEvent* event)
 void KovMainWindow::mouseReleaseEvent(QMouseEvent* event)
 {
     m_dragging = false;
+    m_movePending = false;
     QMainWindow::mouseReleaseEvent(event);
 }
 
@@ -672,6 +676,17 @@ void KovMainWindow::mouseDoubleClickEvent(QMouseEvent* event)
 void KovMainWindow::mouseMoveEvent(QMouseEvent* event)
 {
     QMainWindow::mouseMoveEvent(event);
+    if (m_movePending) {
+        if (!(event->buttons() & Qt::LeftButton)) {
+            m_movePending = false;
+        } else if ((event->globalPos() - m_pressGlobal).manhattanLength() >=
+                   QApplication::startDragDistance()) {
+            // The window manager moves the window from here on (a move it started at the press
+            // itself would follow the pointer after a click until the next one).
+            m_movePending = false;
+            m_dragging = !StartWindowMove(this);
+        }
+    }
     if (m_dragging && (event->buttons() & Qt::LeftButton)) {
         move(event->globalPos() - m_dragOffset);
         return;
