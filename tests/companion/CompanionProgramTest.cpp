@@ -25,6 +25,12 @@ protected:
         m_savedRuntime = qgetenv("XDG_RUNTIME_DIR");
         qputenv("XDG_RUNTIME_DIR", (m_dir.path() + "/runtime").toLocal8Bit());
         qputenv("MIREL_LITE_REPORT", Report().toLocal8Bit());
+#if defined(__SANITIZE_THREAD__)
+        // The companion's web view starts Qt's D-Bus and bearer threads, which hand their results to
+        // the GUI thread inside the uninstrumented Qt libraries: the started program checks only the
+        // code that was built with the sanitizer (as the program-level suite does for Mirel).
+        qputenv("TSAN_OPTIONS", qgetenv("TSAN_OPTIONS") + ":ignore_noninstrumented_modules=1");
+#endif
         SetMiniWindowProgramPath(Program());
     }
     void TearDown() override

@@ -113,6 +113,12 @@ TEST(CompanionDialog, PaintsTitleBarBodyAndOutline)
 
 TEST(CompanionPage, WindowShowsOnlyTheViewAndMarksItsClose)
 {
+#if defined(__SANITIZE_THREAD__)
+    // The page's web view starts Qt's D-Bus and bearer threads in this process; their hand-overs to
+    // the GUI thread happen inside uninstrumented Qt and are reported as races. The program-level
+    // test of the companion checks the same window in a process of its own.
+    GTEST_SKIP() << "Qt's own threads of the web view hand over inside uninstrumented Qt";
+#endif
     QTemporaryDir runtime;
     ASSERT_TRUE(runtime.isValid());
     const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
