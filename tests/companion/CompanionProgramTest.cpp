@@ -40,8 +40,14 @@ protected:
         qunsetenv("MIREL_LITE_REPORT");
         qputenv("XDG_RUNTIME_DIR", m_savedRuntime);
     }
-    static QString Program() { return mireltest::BinaryPath("bin/MirelLite"); }
-    QString Report() const { return m_dir.path() + "/report.txt"; }
+    static QString Program()
+    {
+        return mireltest::BinaryPath("bin/MirelLite");
+    }
+    QString Report() const
+    {
+        return m_dir.path() + "/report.txt";
+    }
     QStringList ReportLines() const
     {
         QFile file(Report());
