@@ -1,3 +1,5 @@
+#include "media/vidora/Common/TmxMemory.h"
+#include "media/vidora/Decoder/TmxDecoder.h"
 #include "media/vidora/Demuxer/Mp4/TmxMp4Demuxer.h"
 #include "tests/common/TestSupport.h"
 #include "tests/media/vidora/Decoder/TmxAmrMedia.h"
@@ -5,6 +7,7 @@
 #include "tests/media/vidora/Demuxer/TmxDemuxNotify.h"
 #include "tests/media/vidora/TmxTestMedia.h"
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -12,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -357,4 +361,57 @@ TEST(TmxMp4Demuxer, AnUnsupportedBrandOrARefusedJumpStopsTheDemuxer)
     tmxdemux::Feed(stuck, file, 10240);
     EXPECT_EQ(refusing.errors, std::vector<int>{401});
     EXPECT_TRUE(refusing.packets.empty());
+}
+
+// The moov-at-end file read as the engine's file source delivers it: the demuxer jumps past mdat,
+// reads moov, comes back, and its video packets decode to ffmpeg's pictures frame by frame.
+TEST(TmxMp4Demuxer, MoovAtTheEndPlaysThroughTheH264DecoderAsFfmpegDecodesIt)
+{
+    mireltest::TempFolder folder;
+    const QString path = Make(folder, kClips[0]);
+    const std::string file = tmxdemux::ReadAll(path);
+    std::string error;
+    const std::vector<std::string> md5s = tmxmedia::FrameMd5s(
+        tmxmedia::Ffmpeg({"-i", path, "-map", "0:v", "-f", "framemd5", "-pix_fmt", "yuv420p", "-"}, &error));
+    ASSERT_TRUE(error.empty()) << error;
+    ASSERT_EQ(md5s.size(), 75u);
+
+    TmxDemuxNotify notify;
+    notify.refuse = [](int offer) { return offer % 7 == 0; };
+    TmxMp4Demuxer demuxer(nullptr, &notify);
+    FeedFollowingJumps(demuxer, notify, file, 0, 10240);
+    const size_t mdat = file.find("mdat") - 4;
+    ASSERT_EQ(notify.seeks.size(), 2u);
+    EXPECT_GT(notify.seeks[0], int64_t(mdat)) << "past mdat to moov";
+    EXPECT_EQ(notify.seeks[1], int64_t(mdat)) << "back to mdat";
+
+    TmxH264Decoder h264;
+    ASSERT_TRUE(h264.Open());
+    size_t frame = 0;
+    size_t audio = 0;
+    for (const TmxTakenPacket& p : notify.packets) {
+        if (p.header.trackId != 1) {
+            ++audio;
+            continue;
+        }
+        auto* data = static_cast<uint8_t*>(TmxMallocPadded(p.data.size()));
+        std::memcpy(data, p.data.data(), p.data.size());
+        TmxPlanes planes{};
+        int size = 0;
+        const bool decoded =
+            h264.Decode(data, int(p.data.size()), reinterpret_cast<uint8_t*>(&planes), &size);
+        TmxFree(&data);
+        ASSERT_TRUE(decoded) << frame;
+        ASSERT_EQ(size, 320 * 240 * 3 / 2);
+        QCryptographicHash md5(QCryptographicHash::Md5);
+        md5.addData(reinterpret_cast<const char*>(planes.y), 320 * 240);
+        md5.addData(reinterpret_cast<const char*>(planes.u), 160 * 120);
+        md5.addData(reinterpret_cast<const char*>(planes.v), 160 * 120);
+        ASSERT_LT(frame, md5s.size());
+        EXPECT_EQ(md5.result().toHex().toStdString(), md5s[frame]) << "frame " << frame;
+        ++frame;
+    }
+    EXPECT_EQ(frame, 75u);
+    EXPECT_GT(audio, 10u);
+    h264.Close();
 }
