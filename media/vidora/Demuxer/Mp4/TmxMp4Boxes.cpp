@@ -330,6 +330,7 @@ int64_t BoxSTSD::Read(TmxMp4Reader& r)
         r.SetError();
         return -1;
     }
+    uint32_t firstCodec = 0;
     for (uint32_t i = 0; i < entryCount; ++i) {
         TmxMp4SampleEntry& e = entries[i];
         if (body - c.Used() < 8)
@@ -362,9 +363,13 @@ int64_t BoxSTSD::Read(TmxMp4Reader& r)
         if (!entry.Finish(entryBody))
             return -1;
         c.Add(entryBody);
+        if (i == 0)
+            firstCodec = codec;
     }
     if (r.Error() || !c.Finish(body))
         return -1;
+    // The track's codec is that of entry 0.
+    codec = firstCodec;
     if (codec == 514) {
         const int index = TmxAacRateIndex(entries[0].sampleRate);
         const uint16_t ch = entries[0].channels;
