@@ -155,7 +155,8 @@ bool TmxMp4BufferReader::ReadBytes(uint8_t* out, int32_t n)
         m_error = true;
         return false;
     }
-    std::memcpy(out, m_data + m_at, size_t(n));
+    if (n > 0)
+        std::memcpy(out, m_data + m_at, size_t(n));
     m_at += n;
     return true;
 }

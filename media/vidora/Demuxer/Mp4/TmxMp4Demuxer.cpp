@@ -89,6 +89,8 @@ bool TmxMp4Demuxer::ReadBytes(uint8_t* out, int32_t n)
         m_error = true;
         return false;
     }
+    if (n == 0)
+        return true;
     const int64_t first = std::min<int64_t>(n, m_size - m_read);
     std::memcpy(out, m_ring + m_read, size_t(first));
     std::memcpy(out + first, m_ring, size_t(n - first));
