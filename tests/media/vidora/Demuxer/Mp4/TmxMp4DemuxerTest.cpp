@@ -130,20 +130,10 @@ struct Clip
     int32_t audioCodec, videoCodec, sampleRate, channels;
 };
 
-const QStringList kSource = {"-f",
-                             "lavfi",
-                             "-i",
-                             "testsrc2=size=320x240:rate=15",
-                             "-f",
-                             "lavfi",
-                             "-i",
-                             "sine=f=440:sample_rate=8000",
-                             "-t",
-                             "5",
-                             "-fflags",
-                             "+bitexact",
-                             "-map_metadata",
-                             "-1"};
+const QStringList kPicture = {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=15"};
+const QStringList kExact = {"-t", "5", "-fflags", "+bitexact", "-map_metadata", "-1"};
+const QStringList kSource =
+    kPicture + QStringList{"-f", "lavfi", "-i", "sine=f=440:sample_rate=8000"} + kExact;
 const QStringList kVideo = {"-c:v", "libx264", "-profile:v", "baseline", "-g", "15"};
 const QStringList kAac = {"-c:a", "aac", "-b:a", "16k", "-ac", "1"};
 
@@ -159,18 +149,7 @@ QString Make(const mireltest::TempFolder& folder, const Clip& c)
         EXPECT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
         out.close();
-        source = QStringList{"-f",
-                             "lavfi",
-                             "-i",
-                             "testsrc2=size=320x240:rate=15",
-                             "-i",
-                             amr,
-                             "-t",
-                             "5",
-                             "-fflags",
-                             "+bitexact",
-                             "-map_metadata",
-                             "-1"};
+        source = kPicture + QStringList{"-i", amr} + kExact;
     }
     tmxmedia::Ffmpeg(source + c.encode + QStringList{path}, &error);
     EXPECT_TRUE(error.empty()) << error;
