@@ -1,12 +1,14 @@
 // The play engine's demuxers beside libavformat in one run: 10-minute files made by ffmpeg when the
-// program starts (WAV s16le stereo 44.1 kHz, MP3, ADTS AAC, raw H.264), read from memory by
-// TmxWavDemuxer, TmxMp123Demuxer, TmxAacDemuxer and TmxAvcDemuxer in 10240-byte blocks as the file source
-// delivers them, and by libavformat's av_read_frame through a memory AVIOContext of the same block size.
+// program starts (WAV s16le stereo 44.1 kHz, MP3, ADTS AAC, raw H.264, MP4 at 2 Mbit/s with moov at
+// the end), read from memory by TmxWavDemuxer, TmxMp123Demuxer, TmxAacDemuxer, TmxAvcDemuxer and
+// TmxMp4Demuxer in 10240-byte blocks as the file source delivers them (following the MP4 demuxer's
+// jumps), and by libavformat's av_read_frame through a memory AVIOContext of the same block size.
 // Prints MB/s and the ratios.
 #include "media/vidora/Common/TmxPacket.h"
 #include "media/vidora/Demuxer/Es/TmxAacDemuxer.h"
 #include "media/vidora/Demuxer/Es/TmxMp123Demuxer.h"
 #include "media/vidora/Demuxer/H264/TmxAvcDemuxer.h"
+#include "media/vidora/Demuxer/Mp4/TmxMp4Demuxer.h"
 #include "media/vidora/Demuxer/Wav/TmxWavDemuxer.h"
 #include "media/vidora/Interface/TmxNotify.h"
 
@@ -32,6 +34,7 @@ std::vector<uint8_t> g_wav;
 std::vector<uint8_t> g_h264;
 std::vector<uint8_t> g_mp3;
 std::vector<uint8_t> g_aac;
+std::vector<uint8_t> g_mp4;
 
 bool Make(const std::string& arguments, const char* name, std::vector<uint8_t>* out)
 {
@@ -65,6 +68,43 @@ public:
     }
     int64_t bytes = 0;
 };
+
+// A source that can jump: the next block comes from where the demuxer asked.
+class JumpingSink : public Sink
+{
+public:
+    bool OnDemuxSeekSource(int64_t position) override
+    {
+        jumped = position;
+        return true;
+    }
+    int64_t jumped = -1;
+};
+
+void RunTmxMp4(benchmark::State& state, const std::vector<uint8_t>& file)
+{
+    const auto total = static_cast<int64_t>(file.size());
+    int64_t delivered = 0;
+    int64_t read = 0;
+    for (auto _ : state) {
+        JumpingSink sink;
+        TmxMp4Demuxer demuxer(nullptr, &sink);
+        read = 0;
+        for (int64_t at = 0; at < total;) {
+            const auto n = static_cast<int32_t>(total - at < kBlock ? total - at : kBlock);
+            sink.jumped = -1;
+            const bool taken = demuxer.Input(file.data() + at, n, at, total);
+            read += n;
+            at = sink.jumped >= 0 ? sink.jumped : taken ? at + n : at;
+        }
+        demuxer.Input(nullptr, 0, total, total);
+        delivered = sink.bytes;
+    }
+    state.counters["share"] = double(delivered) / double(file.size());
+    state.counters["MB/s"] =
+        benchmark::Counter(double(file.size()) / 1e6 * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["delivered/file"] = double(read) / double(file.size());
+}
 
 template <typename Demuxer>
 void RunTmx(benchmark::State& state, const std::vector<uint8_t>& file)
@@ -105,13 +145,29 @@ int ReadMemory(void* opaque, uint8_t* buffer, int size)
     return static_cast<int>(n);
 }
 
-void RunLavf(benchmark::State& state, const std::vector<uint8_t>& file, const char* format)
+int64_t SeekMemory(void* opaque, int64_t offset, int whence)
+{
+    auto* m = static_cast<Memory*>(opaque);
+    const auto size = static_cast<int64_t>(m->file->size());
+    if (whence == AVSEEK_SIZE)
+        return size;
+    const int64_t base = (whence & 3) == SEEK_CUR ? int64_t(m->at) : (whence & 3) == SEEK_END ? size : 0;
+    const int64_t target = base + offset;
+    if (target < 0 || target > size)
+        return -1;
+    m->at = size_t(target);
+    return target;
+}
+
+void RunLavf(benchmark::State& state, const std::vector<uint8_t>& file, const char* format,
+             bool seekable = false)
 {
     const AVInputFormat* input = av_find_input_format(format);
     for (auto _ : state) {
         Memory memory{&file, 0};
         auto* buffer = static_cast<uint8_t*>(av_malloc(kBlock));
-        AVIOContext* io = avio_alloc_context(buffer, kBlock, 0, &memory, &ReadMemory, nullptr, nullptr);
+        AVIOContext* io = avio_alloc_context(buffer, kBlock, 0, &memory, &ReadMemory, nullptr,
+                                             seekable ? &SeekMemory : nullptr);
         AVFormatContext* context = avformat_alloc_context();
         context->pb = io;
         int64_t bytes = 0;
@@ -164,6 +220,14 @@ void BM_LavfH264(benchmark::State& state)
 {
     RunLavf(state, g_h264, "h264");
 }
+void BM_TmxMp4(benchmark::State& state)
+{
+    RunTmxMp4(state, g_mp4);
+}
+void BM_LavfMp4(benchmark::State& state)
+{
+    RunLavf(state, g_mp4, "mp4", true);
+}
 BENCHMARK(BM_TmxWav)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LavfWav)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TmxMp3)->Unit(benchmark::kMillisecond);
@@ -172,6 +236,8 @@ BENCHMARK(BM_TmxAac)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LavfAac)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TmxH264)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LavfH264)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TmxMp4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LavfMp4)->Unit(benchmark::kMillisecond);
 
 class RateReporter : public benchmark::ConsoleReporter
 {
@@ -199,7 +265,11 @@ int main(int argc, char** argv)
             "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=600 -ac 2 -c:a aac -b:a 128k -f adts",
             "long.aac", &g_aac) ||
         !Make("-f lavfi -i testsrc2=size=320x240:rate=25 -t 600 -c:v libx264 -preset ultrafast -g 50 -f h264",
-              "long.264", &g_h264)) {
+              "long.264", &g_h264) ||
+        !Make("-f lavfi -i testsrc2=size=320x240:rate=25 -f lavfi -i sine=frequency=440:sample_rate=44100 -t "
+              "600 "
+              "-c:v libx264 -preset ultrafast -profile:v baseline -b:v 2M -g 50 -c:a aac -b:a 64k",
+              "long.mp4", &g_mp4)) {
         std::fprintf(stderr, "vidora_demux_bench: ffmpeg could not make the test files\n");
         return 1;
     }
@@ -220,5 +290,7 @@ int main(int argc, char** argv)
                 r["BM_TmxAac"], r["BM_LavfAac"], ratio("BM_TmxAac", "BM_LavfAac"));
     std::printf("  raw H.264 320x240          %.0f MB/s beside %.0f MB/s: %.2fx (target 0.5x)\n",
                 r["BM_TmxH264"], r["BM_LavfH264"], ratio("BM_TmxH264", "BM_LavfH264"));
+    std::printf("  MP4 2 Mbit/s, moov at end  %.0f MB/s beside %.0f MB/s: %.2fx (target 0.5x)\n",
+                r["BM_TmxMp4"], r["BM_LavfMp4"], ratio("BM_TmxMp4", "BM_LavfMp4"));
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "media/vidora/Demuxer/Es/TmxAmrDemuxer.h"
 #include "media/vidora/Demuxer/Es/TmxMp123Demuxer.h"
 #include "media/vidora/Demuxer/H264/TmxAvcDemuxer.h"
+#include "media/vidora/Demuxer/Mp4/TmxMp4Demuxer.h"
 #include "media/vidora/Demuxer/Wav/TmxWavDemuxer.h"
 #include "media/vidora/Interface/TmxNotify.h"
 
@@ -47,6 +48,8 @@ TmxDemuxer* CreateDemuxer(TmxMemPool* pool, const char* url, TmxNotify* notify)
             return Made(new (std::nothrow) TmxAmrDemuxer(pool, notify));
         case kTmxDemuxWav:
             return Made(new (std::nothrow) TmxWavDemuxer(pool, notify));
+        case kTmxDemuxMp4:
+            return Made(new (std::nothrow) TmxMp4Demuxer(pool, notify));
         case kTmxDemuxH264:
             return Made(new (std::nothrow) TmxAvcDemuxer(pool, notify));
         default:

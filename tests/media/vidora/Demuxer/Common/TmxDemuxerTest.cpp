@@ -68,7 +68,8 @@ TEST(TmxCreateDemuxer, RefusesUnusableUrlsAndReportsKindsWithoutADemuxer)
     for (const auto& [url, kind] :
          {std::pair{"FILE:///TMP/SONG.MP3", kTmxDemuxMpegAudio},
           std::pair{"file:///tmp/tone.wav", kTmxDemuxWav}, std::pair{"http://host/voice.amr", kTmxDemuxAmr},
-          std::pair{"http://host/clip.264", kTmxDemuxH264}}) {
+          std::pair{"http://host/clip.264", kTmxDemuxH264}, std::pair{"file:///tmp/clip.3gp", kTmxDemuxMp4},
+          std::pair{"http://host/clip.mp4?t=1", kTmxDemuxMp4}}) {
         std::unique_ptr<TmxDemuxer> demuxer(CreateDemuxer(nullptr, url, &notify));
         ASSERT_NE(demuxer, nullptr) << url;
         EXPECT_EQ(demuxer->MediaInfo().container, kind) << url;
