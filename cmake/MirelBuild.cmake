@@ -174,7 +174,7 @@ endif()
 
 function(mirel_add_test name)
   cmake_parse_arguments(A "GUI;XVFB;WM;DBUS" "" "SOURCES;LIBS;LABELS" ${ARGN})
-  # LABELS takes one of unit (default) or peer; GUI and XVFB set gui and xvfb.
+  # LABELS takes one of unit (default), peer or e2e; GUI and XVFB set gui and xvfb (XVFB keeps e2e).
   if(NOT MIREL_TESTS)
     return()
   endif()
@@ -198,7 +198,10 @@ function(mirel_add_test name)
     set(label gui)
   endif()
   if(A_XVFB)
-    set(label xvfb)
+    # A suite under the X server takes label xvfb unless it names its own (e2e).
+    if(NOT A_LABELS)
+      set(label xvfb)
+    endif()
     # The wrapper runs discovery and every case under a private X server (with WM, a window
     # manager on it too).
     set(wrapper run-under-xvfb)
@@ -212,11 +215,16 @@ function(mirel_add_test name)
     endif()
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${emulator}")
   endif()
+  # A program-level case starts several programs and logs in with them: three times as long.
+  set(timeout ${_mirel_test_timeout})
+  if(label STREQUAL "e2e")
+    math(EXPR timeout "${timeout} * 3")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     TEST_PREFIX "${name}."
-    PROPERTIES LABELS ${label} TIMEOUT ${_mirel_test_timeout})
+    PROPERTIES LABELS ${label} TIMEOUT ${timeout})
 endfunction()
 
 function(mirel_add_bench name)

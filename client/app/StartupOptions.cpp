@@ -2,9 +2,13 @@
 
 #include "client/core/GbkText.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
+#include <QtCore/QLibraryInfo>
+#include <QtCore/QLocale>
 #include <QtCore/QTextCodec>
 #include <QtCore/QTextStream>
+#include <QtCore/QTranslator>
 
 #include <cstring>
 
@@ -27,4 +31,22 @@ QString JoinStyleSheets(const QStringList& paths)
         sheets << stream.readAll();
     }
     return sheets.join("\n");
+}
+
+bool InstallQtTranslations()
+{
+    const QLocale language(QLocale::Chinese, QLocale::China);
+    const QString folder = QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+    bool installed = false;
+    for (const char* catalogue : {"qtbase", "qtmultimedia"}) {
+        // Owned by the application object: installed while it lives, deleted with it.
+        auto* translator = new QTranslator(QCoreApplication::instance());
+        if (translator->load(language, QString::fromLatin1(catalogue), QStringLiteral("_"), folder) &&
+            QCoreApplication::installTranslator(translator)) {
+            installed = true;
+        } else {
+            delete translator;
+        }
+    }
+    return installed;
 }

@@ -12,3 +12,9 @@ bool SuppressesAutoLogin(int argc, char** argv);
 // the GBK codec, the texts are joined with "\n"; files that cannot be opened are skipped. Empty
 // when none opens (the application then keeps Qt's default style).
 QString JoinStyleSheets(const QStringList& paths);
+
+// Installs Qt's own translations of the program's language (Chinese), so that Qt's dialogs and
+// buttons (the file dialog, "OK" and "Cancel") speak it; nothing when the system lacks them
+// (Debian's qttranslations5-l10n). True when they were installed. The translators stay installed
+// as long as the application object, which owns them.
+bool InstallQtTranslations();

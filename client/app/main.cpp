@@ -28,6 +28,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QTranslator>
 
+#include <memory>
+
 namespace {
 
 const char* const kStartupGuard = "__MIREL_SORVEL__0F564D7D_A38E_39D1_C9DC_777B98E0C30F__";
@@ -91,6 +93,9 @@ int application(int argc, char** argv)
             QCoreApplication::installTranslator(translator);
     }
 
+    // Qt's own dialogs and buttons in the program's language.
+    InstallQtTranslations();
+
     RCS_LOG(2, "application", "mirel app load css begin...");
     const QString sheet =
         JoinStyleSheets({kStyleSheets[0], kStyleSheets[1], kStyleSheets[2], kStyleSheets[3]});
@@ -105,14 +110,14 @@ int application(int argc, char** argv)
     // The parts' hooks into one another, and the start pictures chosen before the window's login
     // background; the picture query follows once the window is made.
     ProgramWiring wiring;
-    KOVXU::KovMainWindow window(nullptr);
+    auto window = std::make_unique<KOVXU::KovMainWindow>(nullptr);
     wiring.MainWindowMade();
     // A cancelled mobile binding restarts the program.
-    QObject::connect(CSettings::instance(), &CSettings::SigCancelBindOk, &window,
+    QObject::connect(CSettings::instance(), &CSettings::SigCancelBindOk, window.get(),
                      &KOVXU::KovMainWindow::OnUnBindPhoneOk);
-    window.show();
-    window.activateWindow();
-    QObject::connect(&app, &MyApp::hotkeyEvent, &window, &KOVXU::KovMainWindow::slot_HotKeytoggle,
+    window->show();
+    window->activateWindow();
+    QObject::connect(&app, &MyApp::hotkeyEvent, window.get(), &KOVXU::KovMainWindow::slot_HotKeytoggle,
                      Qt::AutoConnection);
     RCS_LOG(2, "application", "mirel app show window end...");
 
@@ -121,8 +126,13 @@ int application(int argc, char** argv)
     // the start-picture query goes first, before the window and the settings it reads.
     StartPicMgr::GetInstance()->StopQuery();
     LoginManager::GetInstance()->StopClients();
-    PanelServices::setInstance(nullptr);
     client->MarkStopped();
+    window.reset();
+    PanelServices::setInstance(nullptr);
+    // The components go while the application object, the bus and the managers their last
+    // callbacks reach are still there, and before this thread's thread-local objects, which the
+    // components' unload uses on this thread, are destroyed at exit.
+    LoginManager::GetInstance()->ShutDown();
     return result;
 }
 

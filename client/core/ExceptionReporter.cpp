@@ -2,6 +2,7 @@
 
 #include <execinfo.h>
 #include <pthread.h>
+#include <setjmp.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/utsname.h>
@@ -20,6 +21,13 @@ namespace {
 const int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 const char kNoticeProgram[] = "mirel-crash-notice";
 std::atomic<bool> g_handling{false};
+// The thread that handles the first fault (0 before one).
+std::atomic<long> g_handlingThread{0};
+// Set while the handling thread walks its own stack: a fault there (a frame of a library that is
+// no longer mapped, a stack broken by the fault itself) jumps back and the report goes on without
+// the rest of the backtrace.
+volatile sig_atomic_t g_inBacktrace = 0;
+sigjmp_buf g_backtraceJump;
 // The alternate signal stack of the installing thread (the GUI thread), for the process's lifetime.
 alignas(16) char g_altStack[256 * 1024];
 // Every other thread's alternate stack, mapped when the thread is prepared.
@@ -201,6 +209,19 @@ void ExceptionReporter::Install(const char* folder)
 
 int ExceptionReporter::HandleException(int signalNumber, const siginfo_t* info, void*)
 {
+    const long self = static_cast<long>(syscall(SYS_gettid));
+    if (g_handling.load() && g_handlingThread.load() != self) {
+        // Another thread is writing the report of the first fault: this thread stops here, as if
+        // it had been suspended, until that handler ends the process. It writes nothing, so the
+        // report is not mixed with a second one, and it does not end the process before the
+        // report and the notice are out.
+        for (;;)
+            pause();
+    }
+    if (g_inBacktrace && g_handlingThread.load() == self) {
+        g_inBacktrace = 0;
+        siglongjmp(g_backtraceJump, 1);
+    }
     m_logger.WriteFormat("\n\n\n");
     m_logger.WriteLine("!!!!!------------------------------------------------------------!!!!!");
     struct timespec now;
@@ -209,6 +230,8 @@ int ExceptionReporter::HandleException(int signalNumber, const siginfo_t* info, 
     m_logger.WriteLine("软件发生异常，异常发生时间：%ld-%d-%d %02d:%02d:%02d.%03d", local.year, local.month,
                        local.day, local.hour, local.minute, local.second,
                        static_cast<int>(now.tv_nsec / 1000000));
+    long none = 0;
+    g_handlingThread.compare_exchange_strong(none, self);
     if (g_handling.exchange(true)) {
         m_logger.WriteLine("[War] 再次发生异常，不予处理直接退出！");
         return 1;
@@ -247,8 +270,16 @@ void ExceptionReporter::WriteDump(int signalNumber, const siginfo_t* info)
                        SignalName(signalNumber));
     m_logger.WriteLine("发生异常的内存地址为：%p", info->si_addr);
     m_logger.WriteLine("异常线程堆栈信息:【线程ID:%ld】", static_cast<long>(syscall(SYS_gettid)));
-    void* frames[64];
-    const int count = backtrace(frames, 64);
-    if (m_logger.Descriptor() >= 0)
-        backtrace_symbols_fd(frames, count, m_logger.Descriptor());
+    static void* frames[64];
+    static int count = 0;
+    count = 0;
+    if (sigsetjmp(g_backtraceJump, 1) == 0) {
+        g_inBacktrace = 1;
+        count = backtrace(frames, 64);
+        if (m_logger.Descriptor() >= 0)
+            backtrace_symbols_fd(frames, count, m_logger.Descriptor());
+        g_inBacktrace = 0;
+    } else {
+        m_logger.WriteLine("[Err] 堆栈信息无法读完");
+    }
 }

@@ -12,8 +12,11 @@
 // started with _Fork and execve from a path prepared at Install, and nothing is allocated.
 //
 // States: idle after Install (the log file open); handling once the first fault has set the
-// handling flag. A fault raised while a report is being written only adds the header, the time
-// and the warning line "[War] 再次发生异常，不予处理直接退出！" and ends the process at once.
+// handling flag. A fault raised by the handling thread while it writes the report only adds the
+// header, the time and the warning line "[War] 再次发生异常，不予处理直接退出！" and ends the process
+// at once; one inside the walk of its own stack ends the backtrace there and the report goes on.
+// A fault of any other thread meanwhile stops that thread until the report is out and the first
+// handler ends the process (other threads are not suspended beforehand).
 #pragma once
 
 #include "client/core/SpecialLogger.h"

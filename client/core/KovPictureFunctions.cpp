@@ -6,6 +6,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QMimeDatabase>
 #include <QtGui/QImageReader>
 #include <QtGui/QPainter>
 
@@ -345,4 +346,13 @@ void SetCurrentUserIdSource(QString (*source)())
 void SetSavedAccountReader(bool (*reader)(QList<SavedAccountRecord>& accounts))
 {
     g_savedAccounts = reader;
+}
+
+QIcon FileKindIcon(const QString& path)
+{
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    QIcon icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
+    if (icon.isNull())
+        icon = QIcon(QStringLiteral("../Resources/Skins_1/Icon/File_Document.png"));
+    return icon;
 }

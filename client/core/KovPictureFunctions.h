@@ -5,6 +5,8 @@
 // which start-up sets to the program folder.
 #pragma once
 
+#include <QtGui/QIcon>
+
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -26,6 +28,10 @@ enum HeadPictureKind : int32_t {
 
 // "JPG", "BMP", "PNG" or "GIF" from the file's first 8 bytes; empty when unknown or missing.
 QString GetImageFormat(const QString& path);
+// The picture of a file's kind (by its name's extension): the desktop icon theme's picture of the
+// kind, or of its generic kind, else the program's own document picture beside bin/ (the
+// platform's file icon without a theme is a "?").
+QIcon FileKindIcon(const QString& path);
 bool LoadImageByFormat(const QString& path, QImage& image);
 bool LoadPixmapByFormat(const QString& path, QPixmap& pixmap);
 bool IsImageFileValid(const QString& path);

@@ -4,8 +4,6 @@
 
 #include <sqlite3.h>
 
-#include <cstdio>
-
 namespace MsgStore {
 
 void RecordAccount(const QString& account)
@@ -159,8 +157,6 @@ bool SaveMedia(const QString& account, const QString& mediaIndex, QList<MediaInd
 void ReportError(const char* function, const char* text)
 {
     DB_LOG(0, function, "%s", text);
-    std::printf("error %s\n", text);
-    std::fflush(stdout);
 }
 
 QString FirstValue(const QVector<QStringList>& rows)

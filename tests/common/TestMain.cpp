@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #ifdef MIREL_TEST_GUI
 #include <QtDBus/QDBusMetaType>
 #include <QtWidgets/QApplication>
@@ -95,8 +98,18 @@ int main(int argc, char** argv)
     // Widget suites run offscreen unless a real (virtual) X server was given to them.
     if (!std::getenv("DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    if (!std::getenv("XDG_RUNTIME_DIR"))
-        setenv("XDG_RUNTIME_DIR", "/tmp", 0);
+    // Qt and the named mutexes want a runtime folder that only this user can enter (0700); without
+    // one given, the suite makes its own, which the programs it starts inherit, and removes it at
+    // the end.
+    std::unique_ptr<QTemporaryDir> runtimeDir;
+    if (!std::getenv("XDG_RUNTIME_DIR")) {
+        runtimeDir.reset(new QTemporaryDir(QDir::tempPath() + QStringLiteral("/mirel-runtime-XXXXXX")));
+        if (runtimeDir->isValid()) {
+            QFile::setPermissions(runtimeDir->path(),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            setenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir->path()).constData(), 1);
+        }
+    }
     // Every network access manager (the web views' pages among them) starts Qt's bearer thread,
     // which by default polls the network configurations every 10 s and posts the results to the
     // managers' threads. No suite asks about network configurations, and a suite slowed down by a

@@ -7,6 +7,7 @@
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QEventLoop>
+#include <QtCore/QFile>
 
 #include <chrono>
 #include <cstdlib>
@@ -28,6 +29,23 @@ QString SourcePath(const QString& relative)
 QString BinaryPath(const QString& relative)
 {
     return QDir(EnvDir("MIREL_TEST_BINARY_DIR", MIREL_BINARY_DIR)).filePath(relative);
+}
+
+QString MakeProgramFolder(const QString& root)
+{
+    const QDir top(root);
+    const QString bin = top.filePath("bin");
+    QDir().mkpath(bin + "/conf");
+    QDir().mkpath(top.filePath("data/Log"));
+    QDir().mkpath(top.filePath("run"));
+    QFile::setPermissions(top.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QDir built(BinaryPath("bin"));
+    if (!QFile::copy(built.filePath("Mirel"), bin + "/Mirel"))
+        return QString();
+    for (const QString& library : built.entryList({"lib*.so*"}, QDir::Files))
+        if (!library.startsWith("libfake_") && !library.startsWith("libprobe_"))
+            QFile::copy(built.filePath(library), bin + "/" + library);
+    return bin;
 }
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs)

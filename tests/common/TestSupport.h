@@ -22,6 +22,12 @@ QString BinaryPath(const QString& relative);
 // millisecond. The time-out only bounds a broken build; it is never a measure of the code under test.
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000);
 
+// A private copy of the built program folder below `root`, laid out as the install tree has it:
+// bin/ with the program and the built libraries (not the suites' fakes and probes), bin/conf/,
+// data/Log/ and a runtime folder run/ of this user's own (0700). The path of bin/, or an empty
+// text when the program could not be copied.
+QString MakeProgramFolder(const QString& root);
+
 // A fresh folder below the system's temporary folder, removed with everything in it when the
 // object goes. A folder that cannot be made fails the test that asks for a path in it.
 class TempFolder

@@ -1,5 +1,7 @@
 #include "client/UI/Chat/FileTsWidget.h"
 
+#include "client/core/KovPictureFunctions.h"
+
 #include "client/UI/Chat/ChatWindowServices.h"
 #include "client/core/DirectoryLayout.h"
 #include "client/core/KovTextFunctions.h"
@@ -12,7 +14,6 @@
 #include <QtCore/QPointer>
 #include <QtGui/QFontMetrics>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QFileIconProvider>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
@@ -477,8 +478,8 @@ QString FileTsItem::getFilePathName() const
 
 QPixmap FileTsItem::getFilePixmap(const QString& path)
 {
-    const QIcon icon = QFileIconProvider().icon(QFileInfo(path));
-    return icon.pixmap(128, 128);
+    // At the 32 x 32 of the icon places.
+    return FileKindIcon(path).pixmap(32, 32);
 }
 
 QString FileTsItem::getFileName(const QString& text)

@@ -357,7 +357,9 @@ void KovChatDlg::showPresenceNotice(int presence)
         case 5:
         case 7:
         case 9:
-            msgWidget->showWarningTip(T("对方在线！"), true);
+            // Not a warning: the online dot, not the triangle, stands beside it.
+            msgWidget->showWarningTip(T("对方在线！"), true,
+                                      QStringLiteral("../Resources/Skins_1/Icon/FriendStatus_Online.png"));
             break;
         case 10:
             msgWidget->showWarningTip(T("对方短信在线，您的消息将以免费短信方式发送至对方手机！"), true);

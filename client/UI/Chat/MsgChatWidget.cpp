@@ -20,6 +20,8 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QTextCursor>
 
+#include <algorithm>
+
 namespace KOVXU {
 
 namespace {
@@ -493,15 +495,17 @@ void MsgChatWidget::setWarningVisible(bool show)
     functionWidget->setVisible(show);
 }
 
-void MsgChatWidget::showWarningTip(const QString& text, bool show)
+void MsgChatWidget::showWarningTip(const QString& text, bool show, const QString& picture)
 {
     if (m_iChatMode == 0) {
         labelWaring->setTextFormat(Qt::RichText);
-        labelWaring->setText(
-            QCoreApplication::translate("MsgChatWidget",
-                                        "<img src=\"../Resources/Skins_1/Icon/XWarning1.png\" /><a "
-                                        "style=\"color:#aaaaaa;\"> %1</a>")
-                .arg(text.toHtmlEscaped()));
+        // Cut with an ellipsis where the line is narrower than the text (the picture and its gap
+        // take 24 pixels); the tool tip has it whole.
+        const int room = std::max(labelWaring->width(), 390) - 24;
+        const QString shown = labelWaring->fontMetrics().elidedText(text, Qt::ElideRight, room);
+        labelWaring->setToolTip(shown == text ? QString() : text);
+        labelWaring->setText(QStringLiteral("<img src=\"%1\" /><a style=\"color:#aaaaaa;\"> %2</a>")
+                                 .arg(picture.toHtmlEscaped(), shown.toHtmlEscaped()));
     } else if (m_iChatMode == 1) {
         labelWaring->setTextFormat(Qt::PlainText);
         labelWaring->setText(labelWaring->fontMetrics().elidedText(text, Qt::ElideRight, 370));

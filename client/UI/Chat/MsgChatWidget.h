@@ -58,7 +58,9 @@ public:
     void setMessageStatusText(const QString& text, const QString& messageId);
 
     // Warning bar.
-    void showWarningTip(const QString& text, bool show);
+    // `picture`: the file beside the text (the warning triangle unless another is given).
+    void showWarningTip(const QString& text, bool show,
+                        const QString& picture = QStringLiteral("../Resources/Skins_1/Icon/XWarning1.png"));
     void showWarning(const QString& text, bool show);
     QString elideNotice(const QString& text) const;
     void setWarningVisible(bool show);

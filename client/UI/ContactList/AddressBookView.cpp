@@ -181,12 +181,11 @@ QSize AddressBookStyledItemDelegate::sizeHint(const QStyleOptionViewItem& option
 void AddressBookStyledItemDelegate::drawCenteredText(QPainter* painter, const QString& text,
                                                      const QFont& font, const QRect& rect)
 {
-    const QRect bounds = QFontMetrics(font).boundingRect(text);
-    const int x = rect.left() + (rect.width() - bounds.width()) / 2;
-    const int y = rect.top() + (rect.height() - bounds.height()) / 2;
+    // Centred in the button by the painter's own text layout (a base line placed a whole text
+    // height below the top put the word below the button's lower edge).
     painter->save();
     painter->setFont(font);
-    painter->drawText(QPoint(x, y + bounds.height()), text);
+    painter->drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, text);
     painter->restore();
 }
 

@@ -10,6 +10,7 @@
 #include <QtGui/QCursor>
 #include <QtGui/QDrag>
 #include <QtGui/QHelpEvent>
+#include <QtGui/QImage>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QTextLayout>
@@ -62,6 +63,27 @@ QRect AvatarRect(const QRect& decoration, int shake)
     else if (shake == -1)
         r.translate(-1, 1);
     return r;
+}
+
+// An offline friend's head: the picture in grey, lighter than the online ones. (The style's own
+// disabled form of a picture turns a light, opaque head into a flat grey square.)
+void PaintGreyed(QPainter* painter, const QIcon& icon, const QRect& rect, QIcon::State state)
+{
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    QImage image = icon.pixmap(rect.size() * ratio, QIcon::Normal, state)
+                       .toImage()
+                       .convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int grey = qGray(line[x]);
+            line[x] = qRgba(grey, grey, grey, qAlpha(line[x]));
+        }
+    }
+    painter->save();
+    painter->setOpacity(painter->opacity() * 0.7);
+    painter->drawImage(rect, image);
+    painter->restore();
 }
 
 }  // namespace
@@ -213,7 +235,10 @@ void ContactStyledItemDelegate::paint(QPainter* painter, const QStyleOptionViewI
             mode = QIcon::Selected;
         const QIcon::State state = (opt.state & QStyle::State_Open) ? QIcon::On : QIcon::Off;
         const QRect avatar = AvatarRect(iconRect, index.data(kRoleShake).toInt());
-        opt.icon.paint(painter, avatar, opt.decorationAlignment, mode, state);
+        if (mode == QIcon::Disabled)
+            PaintGreyed(painter, opt.icon, avatar, state);
+        else
+            opt.icon.paint(painter, avatar, opt.decorationAlignment, mode, state);
         const QString badge = index.data(kRoleStatusIcon).toString();
         if (!badge.isEmpty()) {
             const QRect badgeRect = avatar.adjusted(avatar.width() - mStatusIconSize.width() - 6,

@@ -15,9 +15,10 @@ ApplicationToolButton::ApplicationToolButton(QWidget* parent) : QToolButton(pare
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     setCursor(Qt::PointingHandCursor);
     setMouseTracking(true);
+    // (Without the stray ";" after the rule that the sheet had, which Qt could not parse.)
     setStyleSheet(QStringLiteral(
         "QToolButton:hover{border-radius:3px;border:1px solid #fdd399;min-height:60px;max-height:60px;"
-        "\tbackground-color:#ffe7c6;};"));
+        "\tbackground-color:#ffe7c6;}"));
     connect(this, &QToolButton::clicked, this, &ApplicationToolButton::openAppUrl);
 }
 

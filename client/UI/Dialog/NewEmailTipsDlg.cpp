@@ -3,7 +3,9 @@
 #include "client/UI/Base/ScreenInfo.h"
 #include "client/UI/Dialog/ui_NewEmailTipsDlg.h"
 
+#include <QtCore/QPair>
 #include <QtCore/QTimer>
+#include <QtWidgets/QLayout>
 
 namespace KOVXU {
 
@@ -38,9 +40,38 @@ void NewEmailTipsDlg::setEmailInfo(const QString& subject, const QString& sender
     // Plain text: subject and sender come from the mail, not from the program.
     ui_->emailThemeLabel->setTextFormat(Qt::PlainText);
     ui_->emailAddressLabel->setTextFormat(Qt::PlainText);
-    ui_->emailThemeLabel->setText(subject);
-    ui_->emailAddressLabel->setText(QStringLiteral("来自 <%1>").arg(sender));
+    m_subject = subject;
+    m_from = QStringLiteral("来自 <%1>").arg(sender);
+    ui_->emailThemeLabel->setToolTip(m_subject);
+    ui_->emailAddressLabel->setToolTip(m_from);
+    // Whole until the popup is shown and its labels have their widths.
+    ui_->emailThemeLabel->setText(m_subject);
+    ui_->emailAddressLabel->setText(m_from);
+    if (isVisible())
+        elideLines();
     m_reference = reference;
+}
+
+void NewEmailTipsDlg::elideLines()
+{
+    // Each line is cut with an ellipsis where it is wider than its label; the tool tips have the
+    // whole texts.
+    for (QLayout* layout : {this->layout(), mWorkWidget->layout()})
+        if (layout)
+            layout->activate();
+    for (const auto& line :
+         {qMakePair(ui_->emailThemeLabel, m_subject), qMakePair(ui_->emailAddressLabel, m_from)}) {
+        QLabel* label = line.first;
+        label->ensurePolished();
+        label->setText(
+            label->fontMetrics().elidedText(line.second, Qt::ElideRight, label->contentsRect().width()));
+    }
+}
+
+void NewEmailTipsDlg::showEvent(QShowEvent* event)
+{
+    BDialog::showEvent(event);
+    elideLines();
 }
 
 void NewEmailTipsDlg::onTimeOut()

@@ -33,10 +33,17 @@ public slots:
     void onTimeOut();
     void slotEmailTipsDlgclicked();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void elideLines();
+
     Ui_NewEmailTipsDlg* ui_;
     QTimer* m_timer = nullptr;
     QString m_reference;
+    QString m_subject;
+    QString m_from;
 };
 
 }  // namespace KOVXU

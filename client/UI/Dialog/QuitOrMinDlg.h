@@ -18,8 +18,17 @@ public:
     // {minimise chosen, "不再提醒" ticked}.
     QList<bool> getCheckedStates() const;
 
+    // Without a tray to hide in, the minimise choice minimises to the task bar and says so.
+    void offerTaskBarInsteadOfTray();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private slots:
     void on_bottomButtonGroup_clicked(int id);
+
+private:
+    void fitTexts();
 };
 
 }  // namespace KOVXU

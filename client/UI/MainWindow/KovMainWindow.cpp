@@ -361,10 +361,20 @@ void KovMainWindow::ShowNormal()
 
 // ---- title buttons, close policy, links
 
+void KovMainWindow::minimiseAway()
+{
+    // Hidden, the window comes back from its tray icon; with no tray to show that icon it goes to
+    // the task bar instead, where it can be found again.
+    if (Services().HasSystemTray())
+        hide();
+    else
+        showMinimized();
+}
+
 void KovMainWindow::on_loginTitleButtonGroup_clicked(int id)
 {
     if (id == 0)
-        hide();
+        minimiseAway();
     else if (id == 2)
         close();
 }
@@ -372,7 +382,7 @@ void KovMainWindow::on_loginTitleButtonGroup_clicked(int id)
 void KovMainWindow::on_workAreaButtonGroup_clicked(int id)
 {
     if (id == 0) {
-        hide();
+        minimiseAway();
         return;
     }
     if (id != 2)
@@ -380,12 +390,14 @@ void KovMainWindow::on_workAreaButtonGroup_clicked(int id)
     MainWindowServices& services = Services();
     if (userSetting("CloseMainWindowTipsOption", 1) == 0) {
         if (userSetting("MirelExitPolicyOnCloseMainGui", 0) == 0)
-            hide();
+            minimiseAway();
         else
             close();
         return;
     }
     auto* dialog = new QuitOrMinDlg(this);
+    if (!services.HasSystemTray())
+        dialog->offerTaskBarInsteadOfTray();
     if (userSetting("MirelExitPolicyOnCloseMainGui", 0) == 0)
         dialog->radioButtonMin->setChecked(true);
     else
@@ -402,7 +414,7 @@ void KovMainWindow::on_workAreaButtonGroup_clicked(int id)
     services.SetIntValue(QStringLiteral("MirelExitPolicyOnCloseMainGui"), minimise ? 0 : 1, kUserScope);
     services.WriteAllSetting2DB();
     if (minimise)
-        hide();
+        minimiseAway();
     else
         close();
 }
@@ -648,10 +660,9 @@ void KovMainWindow::mousePressEvent(QMouseEvent* event)
     using MainWindowGeometry::Zone;
     const Zone zone = MainWindowGeometry::HitZone(size(), p);
     if (zone == Zone::Inner) {
-        if (!StartWindowMove(this)) {
-            m_dragging = true;
-            m_dragOffset = event->globalPos() - frameGeometry().topLeft();
-        }
+        m_movePending = true;
+        m_pressGlobal = event->globalPos();
+        m_dragOffset = event->globalPos() - frameGeometry().topLeft();
     } else if (zone != Zone::None) {
         StartWindowResize(this, MainWindowGeometry::ZoneEdges(zone));
     }
@@ -660,6 +671,7 @@ void KovMainWindow::mousePressEvent(QMouseEvent* event)
 void KovMainWindow::mouseReleaseEvent(QMouseEvent* event)
 {
     m_dragging = false;
+    m_movePending = false;
     QMainWindow::mouseReleaseEvent(event);
 }
 
@@ -672,6 +684,17 @@ void KovMainWindow::mouseDoubleClickEvent(QMouseEvent* event)
 void KovMainWindow::mouseMoveEvent(QMouseEvent* event)
 {
     QMainWindow::mouseMoveEvent(event);
+    if (m_movePending) {
+        if (!(event->buttons() & Qt::LeftButton)) {
+            m_movePending = false;
+        } else if ((event->globalPos() - m_pressGlobal).manhattanLength() >=
+                   QApplication::startDragDistance()) {
+            // The window manager moves the window from here on (a move it started at the press
+            // itself would follow the pointer after a click until the next one).
+            m_movePending = false;
+            m_dragging = !StartWindowMove(this);
+        }
+    }
     if (m_dragging && (event->buttons() & Qt::LeftButton)) {
         move(event->globalPos() - m_dragOffset);
         return;

@@ -57,6 +57,8 @@ public:
     // Page indexes of the outer stack.
     enum Page { kLoginPage = 0, kMainPanel = 1 };
     int CurrentPage() const;
+    // The display name in the panel header, the label as wide as the name (at least 50 pixels when longer).
+    void showDisplayName(const QString& name);
 
     // Whether a remembered account marked for automatic login is logged in by itself.
     static bool AutoLoginAllowed(bool accountMarkedAutomatic);
@@ -296,6 +298,8 @@ private:
     void drawShadow(QPainter& painter);
     void applyDockAction(const MainWindowGeometry::DockAction& action);
     bool anyMenuVisible() const;
+    // Out of the way: hidden to the tray, or minimised to the task bar when there is no tray.
+    void minimiseAway();
     void hideCards();
     int userSetting(const char* key, int configDefault);
 
@@ -304,6 +308,10 @@ private:
     QWidget* m_gripRow = nullptr;
     // Dragging by hand where no window manager moves the window.
     bool m_dragging = false;
+    // A left press on the window's body: the move starts once the pointer has travelled the drag
+    // distance with the button held, so that a plain click never moves the window.
+    bool m_movePending = false;
+    QPoint m_pressGlobal;
     QPoint m_dragOffset;
     QTimer* m_fullScreenPoll = nullptr;
     MainWindowNotices* m_notices = nullptr;

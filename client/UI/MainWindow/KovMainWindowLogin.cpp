@@ -370,13 +370,22 @@ void KovMainWindow::rebuildTrayMenu()
                          Login().GetUserID() + QLatin1Char(')'));
 }
 
+void KovMainWindow::showDisplayName(const QString& name)
+{
+    displayNameLabel->setText(name);
+    // Measured in the font the style sheets give the label (it is polished first), with two
+    // pixels for the fraction that the whole-pixel advance drops: a short name is shown whole,
+    // not elided to its first letter.
+    displayNameLabel->ensurePolished();
+    const int width = displayNameLabel->fontMetrics().horizontalAdvance(name) + 2;
+    displayNameLabel->setMinimumWidth(qMin(width, 50));
+    displayNameLabel->setMaximumWidth(width);
+}
+
 void KovMainWindow::showNameAndSignature()
 {
     const QString name = Login().GetShowName();
-    displayNameLabel->setText(name);
-    const int width = displayNameLabel->fontMetrics().horizontalAdvance(name);
-    displayNameLabel->setMinimumWidth(qMin(width, 50));
-    displayNameLabel->setMaximumWidth(width);
+    showDisplayName(name);
 
     signature = Login().GetSignature();
     lineEditAutograph->setText(signature, false);

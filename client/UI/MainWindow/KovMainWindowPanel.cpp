@@ -366,10 +366,7 @@ void KovMainWindow::onSucceedChangeSignature(const QString& nickname, const QStr
         tip = QStringLiteral("<body>") + tip.toHtmlEscaped() + QStringLiteral("</body>");
     lineEditAutograph->setToolTip(tip.trimmed());
 
-    displayNameLabel->setText(nickname);
-    const int w = displayNameLabel->fontMetrics().horizontalAdvance(nickname);
-    displayNameLabel->setMinimumWidth(w < 50 ? w : 50);
-    displayNameLabel->setMaximumWidth(w);
+    showDisplayName(nickname);
     QString nameTip = nickname;
     for (int i = 40; i < nameTip.size(); i += 41)
         nameTip.insert(i, QLatin1Char('\n'));

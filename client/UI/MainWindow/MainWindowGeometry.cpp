@@ -12,7 +12,12 @@ StartPlacement StartPosition(const QRect& workArea, bool haveStored, const QPoin
     placement.size = QSize(292, height);
     placement.position = QPoint(workArea.width() - 350, 20);
     if (haveStored && stored.x() < workArea.width() - 292 && stored.y() < workArea.height()) {
-        placement.position = stored + QPoint(10, 10);
+        // A place kept from a screen that is gone (left of or above this one, or too low for the
+        // window) is brought back inside the work area.
+        const QPoint wanted = stored + QPoint(10, 10);
+        const int x = std::max(workArea.left(), std::min(wanted.x(), workArea.right() + 1 - 292));
+        const int y = std::max(workArea.top(), std::min(wanted.y(), workArea.bottom() + 1 - height));
+        placement.position = QPoint(x, y);
         placement.restored = true;
     }
     return placement;

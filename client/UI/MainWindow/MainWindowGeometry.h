@@ -25,7 +25,8 @@ struct StartPlacement
 
 // Start size and position in the work area; stored is the remembered position when there is one.
 // The stored place is the window's earlier start position less 10 pixels each way, so a stored
-// place that is used puts the window at stored + (10, 10).
+// place that is used puts the window at stored + (10, 10), moved back inside the work area where
+// that would leave part of the window outside it.
 StartPlacement StartPosition(const QRect& workArea, bool haveStored, const QPoint& stored);
 
 // The window's geometry after the work area changed from oldArea to newArea; g is the current

@@ -6,11 +6,13 @@
 #include "client/core/KovMiniWindow.h"
 #include "client/core/desktop/KovDesktopScreen.h"
 #include "client/core/desktop/KovWindowLayer.h"
+#include "client/db/KovSetting.h"
 #include "client/logic/Login/CUser.h"
 #include "client/logic/Login/LoginManager.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QSystemTrayIcon>
 
 namespace KOVXU {
 
@@ -37,13 +39,18 @@ void MainWindowServices::setInstance(MainWindowServices* services)
 
 int DefaultMainWindowServices::GetIntValue(const QString& key, int defaultValue, int scope)
 {
-    const QHash<QString, int>& map = m_values[scope == kUserScope ? 1 : 0];
-    return map.value(key, defaultValue);
+    // A stored text that is no number (a damaged table row) counts as missing: the default
+    // applies, not the 0 that a plain integer read would make of it.
+    const QString text =
+        KovSetting::GetInstance()->GetStringValue(key, QString(), scope == kUserScope ? 1 : 0).trimmed();
+    bool number = false;
+    const int value = text.toInt(&number);
+    return number ? value : defaultValue;
 }
 
 void DefaultMainWindowServices::SetIntValue(const QString& key, int value, int scope)
 {
-    m_values[scope == kUserScope ? 1 : 0].insert(key, value);
+    KovSetting::GetInstance()->SetIntValue(key, value, scope == kUserScope ? 1 : 0);
 }
 
 int DefaultMainWindowServices::GetConfigInt(const QString& key, int defaultValue)
@@ -52,27 +59,41 @@ int DefaultMainWindowServices::GetConfigInt(const QString& key, int defaultValue
     return ReadConfigInt(key, key, defaultValue);
 }
 
-void DefaultMainWindowServices::WriteAllSetting2DB() {}
+void DefaultMainWindowServices::WriteAllSetting2DB()
+{
+    KovSetting::GetInstance()->WriteAllSetting2DB();
+}
 
-void DefaultMainWindowServices::ReadSysSetting2DB() {}
+void DefaultMainWindowServices::ReadSysSetting2DB()
+{
+    KovSetting::GetInstance()->ReadSysSetting2DB();
+}
 
 bool DefaultMainWindowServices::GetWindowGeometry(int* x, int* y, int* width, int* height)
 {
-    int32_t left = -1, top = -1, w = 0, h = 0;
-    if (!LoadWindowGeometry(&left, &top, &w, &h))
+    // The start position is a system setting, shared by the copies of the program on this
+    // machine: a second copy started while the first runs reads the first one's start position.
+    const int left = GetIntValue(QStringLiteral("LastWindowX"), -1, kSystemScope);
+    const int top = GetIntValue(QStringLiteral("LastWindowY"), -1, kSystemScope);
+    if (left == -1 || top == -1)
         return false;
     *x = left;
     *y = top;
     if (width)
-        *width = w;
+        *width = GetIntValue(QStringLiteral("LastWindowWidth"), 0, kSystemScope);
     if (height)
-        *height = h;
+        *height = GetIntValue(QStringLiteral("LastWindowHeight"), 0, kSystemScope);
     return true;
 }
 
 void DefaultMainWindowServices::SaveWindowGeometry(int x, int y, int width, int height)
 {
-    ::SaveWindowGeometry(x, y, width, height);
+    SetIntValue(QStringLiteral("LastWindowX"), x, kSystemScope);
+    SetIntValue(QStringLiteral("LastWindowY"), y, kSystemScope);
+    if (width != 0 && height != 0) {
+        SetIntValue(QStringLiteral("LastWindowWidth"), width, kSystemScope);
+        SetIntValue(QStringLiteral("LastWindowHeight"), height, kSystemScope);
+    }
 }
 
 int DefaultMainWindowServices::GetMyStatus()
@@ -135,6 +156,12 @@ bool DefaultMainWindowServices::IsFullScreenApp()
 bool DefaultMainWindowServices::IsActiveWindowFullScreen()
 {
     return ::IsActiveWindowFullScreen();
+}
+
+bool DefaultMainWindowServices::HasSystemTray()
+{
+    // Qt looks for a status notifier host on the session bus and for an X system tray.
+    return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 }  // namespace KOVXU

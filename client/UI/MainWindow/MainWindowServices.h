@@ -57,10 +57,13 @@ public:
     virtual bool IsWindows7() = 0;
     virtual bool IsFullScreenApp() = 0;
     virtual bool IsActiveWindowFullScreen() = 0;
+    // Whether a tray (a status notifier host or a system tray) takes the window's icon: without
+    // one a hidden window could not be brought back.
+    virtual bool HasSystemTray() = 0;
 };
 
-// Answers from what the program has: the settings in memory over the configuration file's
-// values, the window position in the client's position store, the current user (CUser), the
+// Answers from what the program has: the settings store (KovSetting) over the configuration file's
+// values, the window position among its system settings, the current user (CUser), the
 // session end through the login manager and the companion windows, and the X desktop.
 class DefaultMainWindowServices : public MainWindowServices
 {
@@ -85,9 +88,7 @@ public:
     bool IsWindows7() override;
     bool IsFullScreenApp() override;
     bool IsActiveWindowFullScreen() override;
-
-private:
-    QHash<QString, int> m_values[2];
+    bool HasSystemTray() override;
 };
 
 }  // namespace KOVXU

@@ -56,6 +56,9 @@ QRect XListView::visualRect(const QModelIndex& index) const
             break;
         }
     }
+    // Rows as wide as the list (the account box, and so its list, is wider than the 200 pixels
+    // of the rows' original width; the highlight stopped short of the right edge).
+    const int W = viewport()->width();
     const int H = m_hoverRow;
     const int S = m_scrollRows;
     const int Y = m_scrollOffset;
@@ -65,12 +68,12 @@ QRect XListView::visualRect(const QModelIndex& index) const
     if (i == H && n == 1) {
         h = 55;
         y = 0;
-        m_hoverRect = QRect(0, 0, 200, 55);
+        m_hoverRect = QRect(0, 0, W, 55);
         qCDebug(lcAccountList) << "m_rect:" << m_hoverRect;
     } else if (i == H) {
         h = 55;
         y = i == 1 ? S * 35 : (i - 2) * 35 + Y + 45;
-        m_hoverRect = QRect(0, y, 200, 55);
+        m_hoverRect = QRect(0, y, W, 55);
         if (verticalScrollBar()->isVisible())
             m_hoverRect.setRight(m_hoverRect.right() - 18);
         qCDebug(lcAccountList) << "m_rect:" << m_hoverRect;
@@ -93,7 +96,7 @@ QRect XListView::visualRect(const QModelIndex& index) const
         m_firstVisible = i + 1;
     else if (y == 0)
         m_firstVisible = i;
-    return QRect(0, y, 200, h);
+    return QRect(0, y, W, h);
 }
 
 void XListView::scrollContentsBy(int dx, int dy)

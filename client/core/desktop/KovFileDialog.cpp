@@ -4,8 +4,26 @@
 #include "client/core/KovPathFunctions.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QStandardPaths>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
+
+namespace {
+
+// Where the browsing starts: pictures in the user's pictures folder, everything else in the home
+// folder (rather than at the root of the file system), each only where it exists.
+QString StartFolder(unsigned int kind)
+{
+    const QString home = QDir::homePath();
+    if (kind == 2) {
+        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        if (!pictures.isEmpty() && QDir(pictures).exists())
+            return pictures;
+    }
+    return QDir(home).exists() ? home : QStringLiteral("/");
+}
+
+}  // namespace
 
 QStringList ShowFileDialog(unsigned int kind, const QString& proposedName)
 {
@@ -27,7 +45,7 @@ QStringList ShowFileDialog(unsigned int kind, const QString& proposedName)
                           {"选择文件", "All Files(*.*)"},
                           {"选择图片", "Image Files(*.jpg *.png)"},
                           {"选择音频", "Audio Files(*.wav)"}};
-    const QString folder = kind == 3 ? GetClientPath(kPathResources) + "Audio" : QString("/");
+    const QString folder = kind == 3 ? GetClientPath(kPathResources) + "Audio" : StartFolder(kind);
     QFileDialog dialog(QApplication::activeWindow(), QString::fromUtf8(kinds[kind].title), folder,
                        QString::fromUtf8(kinds[kind].filter));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);

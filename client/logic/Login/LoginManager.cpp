@@ -106,6 +106,14 @@ LoginManager::LoginManager(LoginServices* services) : m_services(services), m_se
 
 LoginManager::~LoginManager()
 {
+    ShutDown();
+}
+
+void LoginManager::ShutDown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
     KovEventMgr::GetInstance()->Detach(this);
     m_session.reset();
     StopTokenTimers();

@@ -95,6 +95,12 @@ public:
     bool Logout();
     // Process end, after the event loop: stops the HTTP service workers (LoginServices::StopClients).
     void StopClients();
+    // Process end, once the main window is gone: stops the session's timers and the VoIP client,
+    // unbinds the components' callbacks and unloads the components with the component host (what
+    // the destructor does, done once). It runs before main returns, while this thread's
+    // thread-local objects that the components' unload uses still exist and before the static
+    // objects their last callbacks reach are destroyed.
+    void ShutDown();
     // Starts a new instance of the program with automatic login off; true when it started.
     bool RestartExe();
 
@@ -189,6 +195,7 @@ private:
     AccountLock m_accountLock;
     std::unique_ptr<AutoResetEvent> m_deregisterWait;
     std::unique_ptr<NetWorkOffTolerant> m_tolerant;
+    bool m_shutDown = false;
 };
 
 Q_DECLARE_METATYPE(E_Login_Result)

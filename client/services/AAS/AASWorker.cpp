@@ -4,13 +4,13 @@
 #include "client/core/KovEventMgr.h"
 #include "client/core/MsgHeader.h"
 #include "client/core/UrlConfigMap.h"
+#include "client/core/rcs/RcsLogSlots.h"
 #include "client/services/AAS/AASApi.h"
 #include "client/services/AAS/ProxyTestInfo.h"
 #include "client/services/AAS/XMLHttpTransport.h"
 #include "client/services/AAS/struGetUnReadEmail.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -64,8 +64,8 @@ int AASWorker::OnMessage(MessageItem* item)
     MsgHeaderFromByteStream(item->pData, item->iLength, &header);
     const qint32 msgId = static_cast<qint32>(header.msgId);
     const qint32 seqId = static_cast<qint32>(header.seqId);
-    std::printf("AASWorker::OnMessage, MsgID = %d, SeqId = %d\n", msgId, seqId);
-    std::fflush(stdout);
+    // Into the program's message log, not onto the terminal.
+    RCS_LOG(2, "AASWorker::OnMessage", "AASWorker::OnMessage, MsgID = %d, SeqId = %d", msgId, seqId);
     // The body as the header counts it, never past the end of the item.
     const int available = item->iLength - headerSize;
     const int length =

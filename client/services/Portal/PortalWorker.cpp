@@ -12,7 +12,6 @@
 #include "client/services/Portal/PortalText.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 
 namespace {
@@ -139,8 +138,8 @@ int PortalWorker::OnMessage(MessageItem* item)
     MsgHeaderFromByteStream(item->pData, item->iLength, &header);
     const qint32 msgId = static_cast<qint32>(header.msgId);
     const qint32 seqId = static_cast<qint32>(header.seqId);
-    std::printf("PortalWorker::OnMessage, MsgID = %d, SeqId = %d\n", msgId, seqId);
-    std::fflush(stdout);
+    // Into the program's message log, not onto the terminal.
+    RCS_LOG(kWorkerInf, kFn, "PortalWorker::OnMessage, MsgID = %d, SeqId = %d", msgId, seqId);
     // The body as the header counts it, never past the end of the item.
     const int available = item->iLength - headerSize;
     const int length =

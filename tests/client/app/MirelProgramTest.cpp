@@ -25,17 +25,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(root.isValid());
-        bin = root.filePath("bin");
-        QDir().mkpath(bin + "/conf");
-        QDir().mkpath(root.filePath("data/Log"));
-        QDir().mkpath(root.filePath("run"));
-        QFile::setPermissions(root.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        const QDir built(mireltest::BinaryPath("bin"));
-        ASSERT_TRUE(QFile::copy(built.filePath("Mirel"), bin + "/Mirel"));
-        for (const QString& library : built.entryList({"lib*.so*"}, QDir::Files)) {
-            if (!library.startsWith("libfake_") && !library.startsWith("libprobe_"))
-                QFile::copy(built.filePath(library), bin + "/" + library);
-        }
+        bin = mireltest::MakeProgramFolder(root.path());
+        ASSERT_FALSE(bin.isEmpty());
         QFile config(bin + "/conf/config.ini");
         ASSERT_TRUE(config.open(QIODevice::WriteOnly));
         // LogLevel 9 is none of 1 to 3: every log at the debug level.

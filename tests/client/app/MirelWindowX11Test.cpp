@@ -19,17 +19,8 @@ TEST(MirelWindowX11, RunsWithAllComponentsAndUnloadsThemAtExit)
     ASSERT_FALSE(qgetenv("DISPLAY").isEmpty()) << "this suite runs under tests/run-under-xvfb";
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
-    const QString bin = root.filePath("bin");
-    QDir().mkpath(bin + "/conf");
-    QDir().mkpath(root.filePath("data/Log"));
-    QDir().mkpath(root.filePath("run"));
-    QFile::setPermissions(root.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QDir built(mireltest::BinaryPath("bin"));
-    ASSERT_TRUE(QFile::copy(built.filePath("Mirel"), bin + "/Mirel"));
-    for (const QString& library : built.entryList({"lib*.so*"}, QDir::Files)) {
-        if (!library.startsWith("libfake_") && !library.startsWith("libprobe_"))
-            QFile::copy(built.filePath(library), bin + "/" + library);
-    }
+    const QString bin = mireltest::MakeProgramFolder(root.path());
+    ASSERT_FALSE(bin.isEmpty());
     // Resources/ beside bin/, as the install tree has it.
     QFile::link(mireltest::BinaryPath("Resources"), root.filePath("Resources"));
     QFile config(bin + "/conf/config.ini");

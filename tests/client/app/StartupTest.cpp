@@ -74,6 +74,13 @@ TEST(StartupTest, StyleSheetsJoinInOrderAndMissingOnesAreSkipped)
               JoinStyleSheets(paths));
 }
 
+TEST(StartupTest, QtsOwnTextsSpeakTheProgramsLanguage)
+{
+    ASSERT_TRUE(InstallQtTranslations()) << "Debian's qttranslations5-l10n is missing";
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8("取消"));
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+}
+
 TEST(StartupTest, UpdaterArguments)
 {
     const QStringList automatic = BuildUpgradeArguments(1);

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <ctime>
 #include <fstream>
 #include <regex>
@@ -200,6 +201,42 @@ TEST(ExceptionReporterTest, FaultWhileReportingWritesTheWarningAndEnds)
     EXPECT_EQ(1, Count(log, "[War] 再次发生异常，不予处理直接退出！\r\n"));
     // The second fault ended the handling before any backtrace was written.
     EXPECT_EQ(std::string::npos, log.find("异常线程堆栈信息"));
+}
+
+// While the first fault is being reported, a second thread faults too (as threads left running
+// into what the first one broke do): it waits for the report instead of cutting it short. The
+// second thread runs before the fault and faults once the report has begun (the hook inside the
+// handler only sets a flag and waits, as a handler may).
+std::atomic<bool> g_reportBegun{false};
+
+void FaultHereAndOnAnotherThread()
+{
+    std::thread([] {
+        ExceptionReporter::PrepareThread();
+        while (!g_reportBegun.load())
+            std::this_thread::yield();
+        Fault();
+    }).detach();
+    Fault();
+}
+
+void LetTheOtherThreadFault()
+{
+    g_reportBegun.store(true);
+    const timespec pause{0, 300 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+}
+
+TEST(ExceptionReporterTest, FaultOfAnotherThreadWhileReportingWaitsForTheReport)
+{
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/";
+    const int status = RunChild(folder, FaultHereAndOnAnotherThread, LetTheOtherThreadFault);
+    ASSERT_TRUE(EndedBySignal(status, SIGSEGV)) << status;
+    const std::string log = ReadFile(folder + "Exception.log");
+    EXPECT_EQ(1, Count(log, kSeparator));
+    EXPECT_EQ(std::string::npos, log.find("再次发生异常"));
+    EXPECT_NE(std::string::npos, log.find("异常线程堆栈信息"));
 }
 
 TEST(ExceptionReporterTest, EmptyFolderMeansTheCurrentFolder)

@@ -359,7 +359,7 @@ QString MsgListWidget::messageBlockHtml(bool self, const QString& content, const
         "<div style=\"margin:5px 5px 5px 5px;height:auto;float:left;-webkit-user-select:none\">"
         "@SHARE@</div>");
     static const QString textTail = QStringLiteral(
-        "font-size: 12px; line-height: 18px;position:relative;word-break:break-all;\">@TEXT@</div>");
+        "font-size: 12px; line-height: 18px;position:relative;word-wrap:break-word;\">@TEXT@</div>");
     const QString id = EscapeAttribute(messageId);
     QString html;
     if (!self) {
@@ -418,7 +418,7 @@ void MsgListWidget::appendMsgContentByUsedGroupChat(bool self, const QString& ti
             "<div style=\"margin:5px 5px 5px "
             "5px;height:auto;float:left;-webkit-user-select:none\">@SHARE@</div>"
             "<div style=\"margin:2px 0px 0px 0px;width:75%;float:left;min-width: 20px;max-width:75%; "
-            "position:relative;word-break:break-all;\">@TEXT@</div></div>")
+            "position:relative;word-wrap:break-word;\">@TEXT@</div></div>")
             .arg(EscapeAttribute(messageId));
     const QString link = (messageId.isEmpty() || !share) ? QString() : shareLink(messageId, self, "right");
     insertNewMsgHtml(

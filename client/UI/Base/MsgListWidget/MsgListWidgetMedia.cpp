@@ -19,7 +19,6 @@
 #include <QtGui/QDesktopServices>
 #include <QtGui/QImage>
 #include <QtWebKitWidgets/QWebFrame>
-#include <QtWidgets/QFileIconProvider>
 #include <QtWidgets/QToolTip>
 
 using msgview::EscapeAttribute;
@@ -524,7 +523,7 @@ QString MsgListWidget::fileIconFor(const QString& path)
     auto it = fileIcons.constFind(type);
     if (it != fileIcons.constEnd() && QFileInfo::exists(it.value()))
         return it.value();
-    const QIcon icon = QFileIconProvider().icon(info);
+    const QIcon icon = FileKindIcon(path);
     const QString iconPath =
         QDir(QDir::tempPath()).absoluteFilePath(QUuid::createUuid().toString() + QStringLiteral(".png"));
     if (!icon.pixmap(32, 32).save(iconPath, "PNG"))

@@ -130,7 +130,7 @@ public:
         titleLabel->setObjectName(QStringLiteral("titleLabel"));
         titleLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
         titleLabel->setMinimumHeight(30);
-        titleLabel->setStyleSheet(QStringLiteral("background-color: rgb(255, 174, 84);board:0;"));
+        titleLabel->setStyleSheet(QStringLiteral("background-color: rgb(255, 174, 84);border:0;"));
         titleLabel->setLineWidth(0);
         verticalLayout->addWidget(titleLabel);
         textEdit = new QTextEdit(form);

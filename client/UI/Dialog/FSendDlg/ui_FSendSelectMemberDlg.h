@@ -131,11 +131,14 @@ public:
         bottomGroupLayout->setContentsMargins(0, 0, 0, 0);
         horizontalLayout = new QHBoxLayout();
         horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+        horizontalLayout->setSpacing(8);
         pushButton_2 = new QPushButton(dlgBottomButtonGroup);
         pushButton_2->setObjectName(QStringLiteral("pushButton_2"));
+        pushButton_2->setMinimumSize(72, 24);
         horizontalLayout->addWidget(pushButton_2);
         pushButton = new QPushButton(dlgBottomButtonGroup);
         pushButton->setObjectName(QStringLiteral("pushButton"));
+        pushButton->setMinimumSize(72, 24);
         horizontalLayout->addWidget(pushButton);
         bottomGroupLayout->addLayout(horizontalLayout);
         horizontalLayout_2->addWidget(dlgBottomButtonGroup);

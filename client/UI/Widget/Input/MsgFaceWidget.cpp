@@ -2,6 +2,7 @@
 
 #include "client/core/KovTextFunctions.h"
 
+#include <QtCore/QEvent>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QHeaderView>
@@ -22,6 +23,37 @@ PickerTable& ChartletSetStorage(int set)
     static PickerTable sets[2];
     return sets[set == 2 ? 1 : 0];
 }
+
+// Keeps a picker's rows whole in its visible area: whenever the area changes size, the rows share
+// its height so that as many rows as fit at about their wanted height are all shown entirely
+// (a fixed row height left the last visible row cut off at the lower edge).
+class WholeRows : public QObject
+{
+public:
+    WholeRows(QTableWidget* table, int wanted) : QObject(table), m_table(table), m_wanted(wanted)
+    {
+        table->viewport()->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            fit();
+        return false;
+    }
+    void fit()
+    {
+        const int height = m_table->viewport()->height();
+        if (height <= 0)
+            return;
+        const int rows = qMax(1, (height + m_wanted / 2) / m_wanted);
+        for (int r = 0; r < m_table->rowCount(); ++r)
+            m_table->setRowHeight(r, height / rows);
+    }
+
+private:
+    QTableWidget* m_table;
+    int m_wanted;
+};
 
 void PrepareTable(QTableWidget* table)
 {
@@ -164,6 +196,7 @@ void MsgFaceWidget::initSymbolPage()
     }
     for (int c = 0; c < 4; ++c)
         table->setColumnWidth(c, width() / 4 - 4);
+    new WholeRows(table, 30);
 }
 
 void MsgFaceWidget::initChartletPage()
@@ -204,6 +237,7 @@ void MsgFaceWidget::initChartletPage()
             table->setColumnWidth(c, cell);
         for (int r = 0; r < table->rowCount(); ++r)
             table->setRowHeight(r, cell);
+        new WholeRows(table, cell);
     }
 
     auto* bar = new Q3ButtonGroup(page_2);

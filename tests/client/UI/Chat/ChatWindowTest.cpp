@@ -89,7 +89,11 @@ TEST_F(ChatWindowTest, PresenceNoticesAndTheSendFileButton)
                  {"10", kSms, false},    {"7", kOnline, true},   {"3", kOnline, false}};
     for (const Case& c : cases) {
         window->setPrecenceStatus(QString::fromLatin1(c.presence));
-        EXPECT_TRUE(window->msgWidget->warningText().contains(c.notice)) << c.presence;
+        // The notice is shown whole, or cut with an ellipsis and whole in the line's tool tip.
+        EXPECT_TRUE(window->msgWidget->warningText().contains(c.notice) ||
+                    (window->msgWidget->warningText().contains(QChar(0x2026)) &&
+                     window->msgWidget->labelWaring->toolTip() == c.notice))
+            << c.presence;
         EXPECT_TRUE(window->msgWidget->warningVisible()) << c.presence;
         EXPECT_EQ(window->form().fileTsPushButton->isEnabled(), c.fileButton) << c.presence;
     }

@@ -88,6 +88,17 @@ TEST_F(PanelDialogTest, MailPopupSitsBottomRightAndHandsBackItsReferenceOnce)
     dlg->setEmailInfo(QStringLiteral("<b>Hi</b>"), QStringLiteral("a@b.c"), QStringLiteral("ref"));
     EXPECT_EQ(dlg->form()->emailAddressLabel->text(), QStringLiteral("来自 <a@b.c>"));
     EXPECT_EQ(dlg->form()->emailThemeLabel->textFormat(), Qt::PlainText);  // mail texts are not markup
+    // A sender wider than the popup is cut with an ellipsis that fits; the tool tip has it whole.
+    const QString longSender = QStringLiteral("wang.fang@example-enterprise-mail.com.cn");
+    {
+        KOVXU::NewEmailTipsDlg shown;
+        shown.setEmailInfo(QStringLiteral("Hi"), longSender, QStringLiteral("ref"));
+        shown.show();
+        QLabel* from = shown.form()->emailAddressLabel;
+        EXPECT_TRUE(from->text().endsWith(QChar(0x2026))) << from->text().toStdString();
+        EXPECT_LE(from->fontMetrics().horizontalAdvance(from->text()), from->contentsRect().width());
+        EXPECT_EQ(from->toolTip(), QStringLiteral("来自 <%1>").arg(longSender));
+    }
     dlg->show();
     QSignalSpy clicked(dlg, &KOVXU::NewEmailTipsDlg::signalToGetNewEmail);
     QTest::mouseClick(dlg->form()->emailAddressLabel, Qt::LeftButton);

@@ -71,6 +71,7 @@ public:
     bool IsWindows7() override { return windows7; }
     bool IsFullScreenApp() override { return frontIsApp; }
     bool IsActiveWindowFullScreen() override { return fullScreen; }
+    bool HasSystemTray() override { return tray; }
 
     int user(const char* key, int fallback = -100) { return values[KOVXU::kUserScope].value(key, fallback); }
 
@@ -83,6 +84,7 @@ public:
     bool windows7 = false;
     bool frontIsApp = true;
     bool fullScreen = false;
+    bool tray = true;
     QStringList calls;
     QuietLoginPage loginPage;
 };

@@ -461,9 +461,16 @@ TEST_F(LoginResult, NameWidthAndSignatureToolTip)
         login.showName = name;
         auto w = Make();
         w->onLoginResult(E_LOGIN_SUCCESS, QString());
-        const int width = w->displayNameLabel->fontMetrics().horizontalAdvance(name);
+        // As wide as the name (with two pixels to spare), at least 50 pixels when longer.
+        const int width = w->displayNameLabel->fontMetrics().horizontalAdvance(name) + 2;
         EXPECT_EQ(w->displayNameLabel->maximumWidth(), width);
         EXPECT_EQ(w->displayNameLabel->minimumWidth(), qMin(width, 50));
+        for (const char* shortName : {"Bob", "Al", "li"}) {
+            w->showDisplayName(QString::fromLatin1(shortName));
+            w->displayNameLabel->resize(w->displayNameLabel->maximumWidth(), 20);
+            EXPECT_EQ(w->displayNameLabel->shownText(), QString::fromLatin1(shortName));
+        }
+        w->showDisplayName(name);
         EXPECT_TRUE(w->lineEditAutograph->toolTip().startsWith("<body>"));
         EXPECT_TRUE(w->lineEditAutograph->toolTip().contains("&lt;b&gt;bold&lt;/b&gt; &amp; more"));
         EXPECT_EQ(w->signature, login.signature);

@@ -299,7 +299,7 @@ TEST_F(PanelTest, SignatureIsSentTrimmedAndShownWhenConfirmed)
     EXPECT_EQ(w->lineEditAutograph->toolTip(), QStringLiteral("<body>a&lt;b</body>"));
     EXPECT_EQ(w->displayNameLabel->minimumWidth(), 50);
     EXPECT_EQ(w->displayNameLabel->maximumWidth(),
-              w->displayNameLabel->fontMetrics().horizontalAdvance(longName));
+              w->displayNameLabel->fontMetrics().horizontalAdvance(longName) + 2);
     EXPECT_EQ(w->trayIcon->toolTip(), QStringLiteral("\n") + longName + QStringLiteral("(1001)"));
 
     // The custom status: sent when changed, shown only when confirmed.
@@ -554,8 +554,9 @@ TEST_F(PanelTest, MailNoticesMakeOnePopupEach)
     emit session.signalEmailNotify(notice);
     QPointer<KOVXU::NewEmailTipsDlg> first = w->newEmailTipsDlg;
     ASSERT_FALSE(first.isNull());
-    EXPECT_EQ(first->form()->emailThemeLabel->text(), QStringLiteral("Subject\\, with comma"));
-    EXPECT_EQ(first->form()->emailAddressLabel->text(), QStringLiteral("来自 <sender@example.com>"));
+    // (The shown lines may be cut with an ellipsis; their tool tips hold them whole.)
+    EXPECT_EQ(first->form()->emailThemeLabel->toolTip(), QStringLiteral("Subject\\, with comma"));
+    EXPECT_EQ(first->form()->emailAddressLabel->toolTip(), QStringLiteral("来自 <sender@example.com>"));
     notice.m_strBody = QString();  // does not split: an empty popup all the same
     emit session.signalEmailNotify(notice);
     ASSERT_NE(w->newEmailTipsDlg, first.data());

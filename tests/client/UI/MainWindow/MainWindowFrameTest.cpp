@@ -112,6 +112,37 @@ TEST_F(FrameTest, CloseChoiceIsAppliedAndStored)
     }
 }
 
+TEST_F(FrameTest, WithoutATrayMinimisingGoesToTheTaskBar)
+{
+    services.tray = false;
+    // The title's minimise button, the close policy without a dialog, and the dialog's choice.
+    for (int way = 0; way < 3; ++way) {
+        services.values[kUserScope].clear();
+        services.values[kUserScope]["CloseMainWindowTipsOption"] = way == 2 ? 1 : 0;
+        services.calls.clear();
+        KovMainWindow w;
+        w.show();
+        QString choice;
+        if (way == 2)
+            uitest::WhenModalShows([&](QDialog* box) {
+                auto* dialog = qobject_cast<KOVXU::QuitOrMinDlg*>(box);
+                ASSERT_NE(dialog, nullptr);
+                choice = dialog->radioButtonMin->text();
+                // Minimising is the choice offered first.
+                EXPECT_TRUE(dialog->radioButtonMin->isChecked());
+                QTest::mouseClick(box->findChild<QPushButton*>("pushButtonOk"), Qt::LeftButton);
+            });
+        w.on_workAreaButtonGroup_clicked(way == 0 ? 0 : 2);
+        EXPECT_TRUE(w.isVisible()) << way;
+        EXPECT_TRUE(w.isMinimized()) << way;
+        EXPECT_FALSE(services.calls.contains("quit")) << way;
+        if (way == 2) {
+            EXPECT_EQ(choice, QString::fromUtf8("最小化到任务栏，不退出程序"));
+            EXPECT_EQ(services.user("MirelExitPolicyOnCloseMainGui"), 0);
+        }
+    }
+}
+
 TEST_F(FrameTest, TitleButtonsOfBothSides)
 {
     KovMainWindow w;

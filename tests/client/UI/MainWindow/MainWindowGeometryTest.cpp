@@ -26,7 +26,12 @@ TEST(MainWindowGeometry, StartPosition)
         {QRect(0, 0, 1280, 984), true, QPoint(400, 100), QSize(292, 601), QPoint(410, 110), true},
         // stored x not below width - 292: ignored
         {QRect(0, 0, 1280, 984), true, QPoint(988, 100), QSize(292, 601), QPoint(930, 20), false},
-        {QRect(0, 0, 1280, 984), true, QPoint(987, 100), QSize(292, 601), QPoint(997, 110), true},
+        // used, but 10 pixels further would stick out at the right: kept inside
+        {QRect(0, 0, 1280, 984), true, QPoint(987, 100), QSize(292, 601), QPoint(988, 110), true},
+        // kept from a screen left of and above this one that is gone: brought back on screen
+        {QRect(0, 0, 1280, 984), true, QPoint(-2000, -500), QSize(292, 601), QPoint(0, 0), true},
+        // too low for the window's height: moved up until it fits
+        {QRect(0, 0, 1280, 984), true, QPoint(400, 900), QSize(292, 601), QPoint(410, 383), true},
         // stored y not below the height: ignored
         {QRect(0, 0, 1280, 984), true, QPoint(100, 984), QSize(292, 601), QPoint(930, 20), false},
         // a short work area: 40 pixels less than its height

@@ -68,7 +68,10 @@ TEST(XComboBox, OneAccountIsOneTallRowWithoutSpacer)
     EXPECT_FALSE(combo.hasSpacerRow());
     EXPECT_EQ(combo.count(), 1);
     EXPECT_EQ(Layout(combo), (std::vector<Row>{{0, 55}}));
-    EXPECT_EQ(KOVXU::XListView::deleteBox(combo.listView()->hoverRect()), QRect(184, 22, 10, 11));
+    // Rows span the whole list, the delete box at its right end.
+    const int right = combo.listView()->viewport()->width();
+    EXPECT_EQ(combo.listView()->hoverRect().width(), right);
+    EXPECT_EQ(KOVXU::XListView::deleteBox(combo.listView()->hoverRect()), QRect(right - 16, 22, 10, 11));
     combo.hidePopup();
 }
 
@@ -96,7 +99,7 @@ TEST(XComboBox, MagnifiesTheRowUnderTheMouse)
 
     // The hand cursor only over the 10 x 11 delete box of the enlarged row.
     const QRect box = KOVXU::XListView::deleteBox(list->hoverRect());
-    EXPECT_EQ(box, QRect(184, 45 + 22, 10, 11));
+    EXPECT_EQ(box, QRect(list->viewport()->width() - 16, 45 + 22, 10, 11));
     MoveTo(list, box.center());
     EXPECT_EQ(list->cursor().shape(), Qt::PointingHandCursor);
     MoveTo(list, box.topLeft() - QPoint(1, 0));

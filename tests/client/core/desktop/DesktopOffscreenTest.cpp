@@ -12,6 +12,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
@@ -67,8 +68,12 @@ TEST(DesktopOffscreen, FileDialogsByKind)
     }
     const QString current = QDir::currentPath();
 
+    // The pictures start in the user's pictures folder (its home where that is missing).
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const QString start = QDir(pictures).exists() ? pictures : QDir::homePath();
     WhenDialogShows([&](QFileDialog* dialog) {
         EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("选择图片"));
+        EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(start).canonicalPath());
         dialog->setDirectory(dir.path());
         dialog->selectFile(dir.path() + "/a.png");
         static_cast<QDialog*>(dialog)->done(QDialog::Accepted);

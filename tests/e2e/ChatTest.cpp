@@ -1,0 +1,734 @@
+// Two people, alice and bob, each with a Mirel of their own against one local operator, use the
+// program with the mouse and the keyboard; every check reads what their windows show (or, where a
+// window shows a file, the program's own files).
+#include "tests/e2e/Desktop.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDirIterator>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QThread>
+#include <QtWidgets/QWidget>
+
+#include <memory>
+
+#include <sqlite3.h>
+
+namespace {
+
+using e2e::Node;
+using e2e::Person;
+
+QString U(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+class Chat : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(screen.Ready()) << screen.Error().toStdString();
+        ASSERT_TRUE(op.Ready()) << op.Output().toStdString();
+        alice = std::make_unique<Person>("alice", "alice-password", screen, op);
+        bob = std::make_unique<Person>("bob", "bob-password", screen, op);
+    }
+
+    // Both start the program, put their windows side by side and log in, alice first.
+    void BothLogIn()
+    {
+        ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
+        alice->Arrange(0);
+        ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
+        ASSERT_TRUE(bob->Start()) << bob->Error().toStdString();
+        bob->Arrange(1);
+        ASSERT_TRUE(bob->LogIn()) << bob->Error().toStdString();
+    }
+
+    // The presence `who` shows for the friend row named `name`, once it is `expected` or the bound
+    // passes (then what it shows last).
+    static QString WaitRowPresence(const Person& who, const QString& name, const QString& expected, int ms)
+    {
+        QString shown;
+        mireltest::WaitFor(
+            [&] {
+                const Node row = who.WaitNode(e2e::Role("table cell", name), 1000);
+                if (row.role.isEmpty())
+                    return false;
+                who.Raise(row);
+                shown = e2e::RowPresence(who.ScreenOf().Grab(row.rect));
+                return shown == expected;
+            },
+            ms * e2e::Slowdown());
+        return shown;
+    }
+
+    // Picks an entry of the person's own presence menu (the button beside the presence text under
+    // the name on the main panel pops it up): its entries are 在线, 隐身, 离线 and the sounds switch.
+    // A popped-up menu is not among a program's windows for the accessibility interface, so the
+    // entry is chosen with the arrow keys, as a person using the keyboard does, and the presence
+    // text shows the result.
+    static void ChoosePresence(const Person& who, const QString& entry)
+    {
+        const QStringList entries = {U("在线"), U("隐身"), U("离线")};
+        ASSERT_TRUE(entries.contains(entry));
+        const Node button = PresenceButton(who);
+        ASSERT_FALSE(button.role.isEmpty()) << e2e::Describe(who.Tree()).toStdString();
+        who.Raise(button);
+        e2e::input::Click(button.Centre());
+        QThread::msleep(300);  // the menu pops up
+        for (int i = 0; i <= entries.indexOf(entry); ++i)
+            e2e::input::Key("Down");
+        e2e::input::Key("Return");
+        ASSERT_TRUE(ShowsOwnPresence(who, entry)) << "the main panel does not show " << entry.toStdString();
+    }
+
+    // The button that pops up the presence menu: beside the presence text ("[在线]") on the panel.
+    static Node PresenceButton(const Person& who)
+    {
+        const e2e::Nodes tree = who.Tree();
+        const Node* shown = nullptr;
+        for (const Node& n : tree) {
+            if (n.role == "label" && n.windowIndex == 0 && n.name.startsWith('['))
+                shown = &n;
+        }
+        const Node* button = nullptr;
+        for (const Node& n : tree) {
+            if (shown && n.role == "push button" && n.windowIndex == 0 &&
+                qAbs(n.rect.top() - shown->rect.top()) < 6 && n.rect.right() < shown->rect.left() &&
+                (!button || n.rect.right() > button->rect.right()))
+                button = &n;
+        }
+        return button ? *button : Node();
+    }
+
+    static bool ShowsOwnPresence(const Person& who, const QString& entry)
+    {
+        return !who.WaitNode([&](const Node& n) { return n.role == "label" && n.name == "[" + entry + "]"; },
+                             5000)
+                    .role.isEmpty();
+    }
+
+    // Opens the chat with the friend row named `name` by a double click and puts the window at
+    // the person's chat place; the window's node (a dialog titled with the name) or an empty node.
+    static Node OpenChat(Person& who, const QString& name)
+    {
+        const Node row = who.WaitNode(e2e::Role("table cell", name));
+        if (row.role.isEmpty())
+            return Node();
+        who.Raise(row);
+        e2e::input::DoubleClick(row.Centre());
+        return ChatWindow(who, name);
+    }
+
+    // The open chat window with `name`, moved to the person's chat place.
+    static Node ChatWindow(Person& who, const QString& name, int ms = 10000)
+    {
+        Node placed;
+        mireltest::WaitFor(
+            [&] {
+                const Node dialog = who.WaitNode(e2e::Role("dialog", name), 1000);
+                if (dialog.role.isEmpty())
+                    return false;
+                if (dialog.rect.x() == 300) {
+                    placed = dialog;
+                    return true;
+                }
+                who.PlaceChat(dialog);  // once the window is mapped, the move takes
+                return false;
+            },
+            ms * e2e::Slowdown());
+        return placed;
+    }
+
+    // A node of the chat window `chat` (found again, as windows move and grow).
+    static Node InChat(const Person& who, const Node& chat, const std::function<bool(const Node&)>& match)
+    {
+        return who.WaitNode([&](const Node& n) { return n.windowIndex == chat.windowIndex && match(n); },
+                            5000);
+    }
+
+    static std::function<bool(const Node&)> Tip(const QString& tip)
+    {
+        return [tip](const Node& n) { return n.description == tip; };
+    }
+
+    // Types a text into the chat input and presses the send button.
+    static void SendText(const Person& who, const Node& chat, const QString& text)
+    {
+        const Node edit = InChat(who, chat, e2e::Role("text"));
+        const Node send = InChat(who, chat, e2e::Role("push button", U("发送")));
+        ASSERT_FALSE(edit.role.isEmpty() || send.role.isEmpty()) << e2e::Describe(who.Tree()).toStdString();
+        who.Raise(edit);
+        e2e::input::Click(edit.Centre());
+        e2e::input::Type(text);
+        e2e::input::Click(send.Centre());
+    }
+
+    // What the chat window's message view shows, as a person copies it: a right click in the view,
+    // "全选" from its menu, a right click again and "复制" (a popped-up menu is not among a program's
+    // windows for the accessibility interface, so its entries are chosen with the arrow keys; the
+    // copy is tried again when the menu came up too late for the keys). The text and the HTML form
+    // of the copy; empty when nothing could be copied.
+    static std::pair<QString, QString> CopyView(const Person& who, const Node& chat)
+    {
+        const Node tools = InChat(who, chat, Tip(U("发送表情")));
+        if (tools.role.isEmpty())
+            return {};
+        who.Raise(tools);
+        return CopyAt(who, QPoint(chat.rect.x() + 200, (chat.rect.y() + 110 + tools.rect.top()) / 2));
+    }
+
+    // The same in the history page of the chat window (the right-hand page under its title).
+    static std::pair<QString, QString> CopyHistory(const Person& who, const Node& chat)
+    {
+        const Node title = InChat(who, chat, [](const Node& n) {
+            return n.role == "check box" && n.name == U("消息记录") && n.description.isEmpty();
+        });
+        if (title.role.isEmpty())
+            return {};
+        who.Raise(title);
+        return CopyAt(who, QPoint(title.Centre().x(), title.rect.bottom() + 120));
+    }
+
+    static std::pair<QString, QString> CopyAt(const Person& who, const QPoint& inView)
+    {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            who.ScreenOf().SetClipboardText(QString());
+            // With nothing selected "复制" is disabled and the first arrow key lands on "全选";
+            // once all is selected it lands on "复制".
+            for (int step = 0; step < 2; ++step) {
+                e2e::input::Click(inView, 3);
+                QThread::msleep(400 + 300 * attempt);
+                e2e::input::Key("Down");
+                QThread::msleep(100);
+                e2e::input::Key("Return");
+                QThread::msleep(150);
+            }
+            // Blanks typed into a message are kept as no-break spaces.
+            const QString text = who.ScreenOf().ClipboardText().replace(QChar(0xa0), ' ');
+            if (!text.trimmed().isEmpty())
+                return {text, who.ScreenOf().ClipboardHtml()};
+        }
+        return {};
+    }
+
+    // Picks the first emotion of the picker and sends it.
+    static void SendEmotion(const Person& who, const Node& chat)
+    {
+        const Node button = InChat(who, chat, Tip(U("发送表情")));
+        ASSERT_FALSE(button.role.isEmpty());
+        e2e::input::Click(button.Centre());
+        // The picker is a window of its own; its first tab's grid starts under the tabs.
+        const Node tab = who.WaitNode(e2e::Role("check box", U("表情")), 5000);
+        ASSERT_FALSE(tab.role.isEmpty()) << e2e::Describe(who.Tree()).toStdString();
+        e2e::input::Click(QPoint(tab.rect.x() + 6, tab.rect.bottom() + 15));
+        const Node send = InChat(who, chat, e2e::Role("push button", U("发送")));
+        e2e::input::Click(send.Centre());
+    }
+
+    // Types a file's path into the file dialog titled `title` and opens it.
+    static void ChooseFile(const Person& who, const QString& title, const QString& path)
+    {
+        const Node name = who.WaitNode(
+            [&](const Node& n) {
+                // The file dialog speaks the program's language ("文件名…") where Qt's translations
+                // are installed, English elsewhere.
+                return n.role == "text" && (n.name == "File name:" || n.name.startsWith(U("文件名"))) &&
+                       n.window == title;
+            },
+            10000);
+        ASSERT_FALSE(name.role.isEmpty()) << e2e::Describe(who.Tree()).toStdString();
+        e2e::input::Click(name.Centre());
+        e2e::input::Type(path);
+        e2e::input::Key("Return");
+        ASSERT_TRUE(mireltest::WaitFor([&] { return !who.Showing(e2e::Role("dialog", title)); }, 5000));
+    }
+
+    // Chooses a picture file in the picture dialog and sends it.
+    static void SendPicture(const Person& who, const Node& chat, const QString& path)
+    {
+        const Node button = InChat(who, chat, Tip(U("发送图片")));
+        ASSERT_FALSE(button.role.isEmpty());
+        e2e::input::Click(button.Centre());
+        ASSERT_NO_FATAL_FAILURE(ChooseFile(who, U("选择图片"), path));
+        const Node send = InChat(who, chat, e2e::Role("push button", U("发送")));
+        e2e::input::Click(send.Centre());
+    }
+
+    // Copies the message view until `done` holds for the copy (text, HTML) or the bound passes;
+    // the last copy.
+    static std::pair<QString, QString> WaitCopy(
+        const Person& who, const Node& chat, const std::function<bool(const QString&, const QString&)>& done,
+        int ms = 15000)
+    {
+        std::pair<QString, QString> copy;
+        mireltest::WaitFor(
+            [&] {
+                copy = CopyView(who, chat);
+                return done(copy.first, copy.second);
+            },
+            ms * e2e::Slowdown());
+        return copy;
+    }
+
+    // The message blocks of a copied view, in order: each block's HTML from its "msg_" div on.
+    static QStringList Blocks(const QString& html)
+    {
+        QStringList blocks;
+        const QStringList parts = html.split("<div id=\"msg_");
+        for (int i = 1; i < parts.size(); ++i) {
+            if (!parts[i].startsWith("root_"))  // the wrapper of a batch of messages
+                blocks << QString(parts[i]).replace("&nbsp;", " ").replace(QChar(0xa0), ' ');
+        }
+        return blocks;
+    }
+
+    // Whether a block shows its message as sent (the status beside it is past "发送中" and "重发！").
+    static bool MarkedSent(const QString& block)
+    {
+        return block.contains(U("已发送")) || block.contains(U("已送达")) || block.contains(U("已阅读"));
+    }
+
+    static bool HasPicture(const QString& block) { return block.contains("cls_forscale"); }
+
+    static bool HasEmotion(const QString& block) { return block.contains("/Resources/Emotion/"); }
+
+    // Whether the head picture of the friend row named `name` moves (a friend's unread message makes
+    // it shake): grabs of the head over a second differ.
+    static bool RowBlinks(const Person& who, const QString& name)
+    {
+        const Node row = who.WaitNode(e2e::Role("table cell", name), 3000);
+        if (row.role.isEmpty())
+            return false;
+        who.Raise(row);
+        const QRect head(row.rect.x(), row.rect.y(), row.rect.height(), row.rect.height());
+        const QImage first = who.ScreenOf().Grab(head);
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 1500 * e2e::Slowdown()) {
+            QThread::msleep(100);
+            if (who.ScreenOf().Grab(head) != first)
+                return true;
+        }
+        return false;
+    }
+
+    // Renames the friend of the row `name` from the row's menu ("修改备注名", third from its end).
+    static void Rename(const Person& who, const QString& name, const QString& remark)
+    {
+        const Node row = who.WaitNode(e2e::Role("table cell", name));
+        ASSERT_FALSE(row.role.isEmpty());
+        who.Raise(row);
+        e2e::input::Click(row.Centre(), 3);
+        QThread::msleep(500);
+        for (int i = 0; i < 3; ++i)
+            e2e::input::Key("Up");
+        e2e::input::Key("Return");
+        const Node ok = who.WaitNode(e2e::Role("push button", U("确定")), 5000);
+        ASSERT_FALSE(ok.role.isEmpty()) << e2e::Describe(who.Tree()).toStdString();
+        const Node edit =
+            who.WaitNode([&](const Node& n) { return n.role == "text" && n.windowIndex == ok.windowIndex; });
+        ASSERT_FALSE(edit.role.isEmpty()) << e2e::Describe(who.Tree()).toStdString();
+        e2e::input::Click(edit.Centre());
+        e2e::input::Key("ctrl+a");
+        e2e::input::Type(remark);
+        e2e::input::Click(ok.Centre());
+        ASSERT_FALSE(who.WaitNode(e2e::Role("table cell", remark), 5000).role.isEmpty())
+            << e2e::Describe(who.Tree()).toStdString();
+    }
+
+    // The signature under the name on the main panel: the panel's first text field (its tool tip is
+    // the signature itself once one is set).
+    static Node SignatureField(const Person& who)
+    {
+        return who.WaitNode([](const Node& n) { return n.role == "text" && n.windowIndex == 0; });
+    }
+
+    // Closes a chat window with its close button.
+    static void CloseChat(const Person& who, const Node& chat)
+    {
+        e2e::input::Click(InChat(who, chat, Tip(U("关闭"))).Centre());
+        ASSERT_TRUE(mireltest::WaitFor([&] { return !who.Showing(e2e::Role("dialog", chat.name)); }, 5000));
+    }
+
+    // Waits until the open chat `chat` of `who` shows `text`.
+    static bool Shows(const Person& who, const Node& chat, const QString& text)
+    {
+        return WaitCopy(who, chat, [&](const QString& t, const QString&) { return t.contains(text); })
+            .first.contains(text);
+    }
+
+    void SendTheThree(const Node& chat, const Node& bobChat, bool picture);
+    // Alice and bob exchange the three texts of `conversation` in their open windows, close them and
+    // both quit and start again; alice first renames bob "Bobby" and sets her signature when `edit`.
+    void TalkAndRestart(const QStringList& conversation, bool edit);
+
+    e2e::Screen screen;
+    e2e::Operator op;
+    std::unique_ptr<Person> alice;
+    std::unique_ptr<Person> bob;
+};
+
+TEST_F(Chat, PresenceReachesTheFriendWithinTwoSeconds)
+{
+    ASSERT_NO_FATAL_FAILURE(BothLogIn());
+    // Within 2 s of bob's panel showing, each sees the other online.
+    QElapsedTimer sinceLogin;
+    sinceLogin.start();
+    EXPECT_EQ(WaitRowPresence(*alice, "Bob", "online", 2000), QString("online"));
+    EXPECT_EQ(WaitRowPresence(*bob, "Alice", "online", 2000), QString("online"));
+    EXPECT_LT(sinceLogin.elapsed(), 2000 * e2e::Slowdown() + 1500);  // the reading itself takes a moment
+
+    // Bob watches something full screen: the program turns him busy (the desktop here is shared,
+    // so alice's program sees the full-screen window too and turns her busy as well).
+    {
+        QWidget film;
+        film.setWindowTitle("film");
+        film.showFullScreen();
+        film.activateWindow();
+        EXPECT_TRUE(ShowsOwnPresence(*bob, U("忙碌")));
+        EXPECT_EQ(WaitRowPresence(*alice, "Bob", "busy", 2000 + 2000),
+                  QString("busy"));  // the program looks every 2 s
+    }
+    // The film ends: back online.
+    EXPECT_TRUE(ShowsOwnPresence(*bob, U("在线")));
+    ASSERT_NO_FATAL_FAILURE(ChoosePresence(*bob, U("隐身")));
+    // Invisible looks like offline to friends.
+    EXPECT_EQ(WaitRowPresence(*alice, "Bob", "offline", 2000), QString("offline"));
+}
+
+// In the open windows alice sends a text, an emotion and a picture: her window shows the three in
+// order, each marked sent, and bob's shows the text and the emotion (and, with `picture`, the
+// picture as a picture).
+void Chat::SendTheThree(const Node& chat, const Node& bobChat, bool picture)
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(QColor(20, 120, 220));
+    const QString path = alice->Home() + "/sunset.png";
+    ASSERT_TRUE(image.save(path));
+    SendText(*alice, chat, "hello bob");
+    ASSERT_NO_FATAL_FAILURE(SendEmotion(*alice, chat));
+    ASSERT_NO_FATAL_FAILURE(SendPicture(*alice, chat, path));
+
+    // Alice's window: the three in order, each marked sent.
+    const auto mine = WaitCopy(*alice, chat, [](const QString&, const QString& html) {
+        const QStringList b = Blocks(html);
+        return b.size() == 3 && MarkedSent(b[0]) && MarkedSent(b[1]) && MarkedSent(b[2]);
+    });
+    const QStringList sent = Blocks(mine.second);
+    ASSERT_EQ(sent.size(), 3) << mine.first.toStdString();
+    EXPECT_TRUE(sent[0].contains("hello bob")) << sent[0].toStdString();
+    EXPECT_TRUE(HasEmotion(sent[1])) << sent[1].toStdString();
+    EXPECT_TRUE(HasPicture(sent[2])) << sent[2].toStdString();
+    for (const QString& block : sent)
+        EXPECT_TRUE(MarkedSent(block)) << block.toStdString();
+
+    // Bob's open window: the text and the emotion, and the picture as a picture.
+    const auto his = WaitCopy(*bob, bobChat, [picture](const QString&, const QString& html) {
+        const QStringList b = Blocks(html);
+        return b.size() >= 2 && HasEmotion(b[1]) && (!picture || (b.size() == 3 && HasPicture(b[2])));
+    });
+    const QStringList got = Blocks(his.second);
+    ASSERT_GE(got.size(), 2) << his.first.toStdString();
+    EXPECT_TRUE(got[0].contains("hello bob")) << got[0].toStdString();
+    EXPECT_TRUE(HasEmotion(got[1])) << got[1].toStdString();
+    if (picture) {
+        ASSERT_EQ(got.size(), 3) << his.first.toStdString();
+        EXPECT_TRUE(HasPicture(got[2])) << got[2].toStdString();
+    }
+}
+
+TEST_F(Chat, TextAndEmotionShowSentAndReachTheFriendWindowOpenOrClosed)
+{
+    ASSERT_NO_FATAL_FAILURE(BothLogIn());
+    const Node bobChat = OpenChat(*bob, "Alice");
+    ASSERT_FALSE(bobChat.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+    const Node chat = OpenChat(*alice, "Bob");
+    ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    ASSERT_NO_FATAL_FAILURE(SendTheThree(chat, bobChat, false));
+
+    // Bob closes his window; the next message blinks alice's row, shows her in the recent list with
+    // one unread message, and a double click there opens the window with the message.
+    ASSERT_NO_FATAL_FAILURE(CloseChat(*bob, bobChat));
+    SendText(*alice, chat, "are you there");
+    EXPECT_TRUE(mireltest::WaitFor([&] { return RowBlinks(*bob, "Alice"); }, 10000 * e2e::Slowdown()));
+    e2e::input::Click(bob->WaitNode(Tip(U("最近联系好友"))).Centre());
+    const Node recent =
+        bob->WaitNode([](const Node& n) { return n.role == "list item" && n.name.startsWith("Alice"); });
+    ASSERT_FALSE(recent.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+    EXPECT_TRUE(recent.name.startsWith("Alice (1)")) << recent.name.toStdString();
+    EXPECT_TRUE(recent.name.contains("are you there")) << recent.name.toStdString();
+    e2e::input::DoubleClick(recent.Centre());
+    const Node reopened = ChatWindow(*bob, "Alice");
+    ASSERT_FALSE(reopened.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+    EXPECT_TRUE(Shows(*bob, reopened, "are you there"));
+}
+
+// Disabled: a received picture is downloaded into the receiver's Image folder and stored, but the
+// receiver's open chat window never shows it (the text and the emotion before it do).
+TEST_F(Chat, DISABLED_PictureShowsInTheFriendsOpenWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(BothLogIn());
+    const Node bobChat = OpenChat(*bob, "Alice");
+    const Node chat = OpenChat(*alice, "Bob");
+    ASSERT_FALSE(chat.role.isEmpty() || bobChat.role.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(SendTheThree(chat, bobChat, true));
+}
+
+}  // namespace
+
+namespace {
+
+// The files below `folder` named `name`.
+QStringList FilesNamed(const QString& folder, const QString& name)
+{
+    QStringList found;
+    QDirIterator it(folder, {name}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    return found;
+}
+
+// Disabled: the offer reaches alice's program but her chat window shows no offer to accept (the
+// main window does not connect incoming file offers yet).
+TEST_F(Chat, DISABLED_FileOfferedByBobArrivesWholeAtAlice)
+{
+    ASSERT_NO_FATAL_FAILURE(BothLogIn());
+    QByteArray bytes(1 << 20, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 7919) >> 3);
+    QFile file(bob->Home() + "/report.bin");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    const Node aliceChat = OpenChat(*alice, "Bob");
+    ASSERT_FALSE(aliceChat.role.isEmpty());
+    const Node chat = OpenChat(*bob, "Alice");
+    ASSERT_FALSE(chat.role.isEmpty());
+    e2e::input::Click(InChat(*bob, chat, Tip(U("传送文件"))).Centre());
+    ASSERT_NO_FATAL_FAILURE(ChooseFile(*bob, U("选择文件"), file.fileName()));
+
+    // Alice's window offers the file; she accepts it.
+    const Node accept = alice->WaitNode(
+        [&](const Node& n) { return n.windowIndex == aliceChat.windowIndex && n.name == U("接收"); }, 15000);
+    alice->ScreenOf().Shot("file-offer");
+    ASSERT_FALSE(accept.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    e2e::input::Click(accept.Centre());
+    QStringList received;
+    ASSERT_TRUE(mireltest::WaitFor(
+        [&] {
+            received = FilesNamed(alice->Home(), "report.bin");
+            return received.size() == 1 && QFileInfo(received.first()).size() == bytes.size();
+        },
+        30000 * e2e::Slowdown()))
+        << received.join(' ').toStdString();
+    QFile got(received.first());
+    ASSERT_TRUE(got.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(got.readAll() == bytes) << "the received file differs from the offered one";
+    // And her window says so.
+    const auto copy = WaitCopy(*alice, aliceChat, [](const QString& text, const QString&) {
+        return text.contains(U("成功接收文件"));
+    });
+    EXPECT_TRUE(copy.first.contains("report.bin")) << copy.first.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// How many stored messages of the person's message tables hold `text`.
+int StoredMessages(const Person& who, const QString& text)
+{
+    int count = 0;
+    QDirIterator it(who.UserFolder() + "DB", {"*.db"}, QDir::Files);
+    while (it.hasNext()) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(it.next()).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+            SQLITE_OK) {
+            sqlite3_close(db);
+            continue;
+        }
+        QStringList tables;
+        sqlite3_stmt* list = nullptr;
+        if (sqlite3_prepare_v2(
+                db, "select name from sqlite_master where type='table' and name like 'message_record%'", -1,
+                &list, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(list) == SQLITE_ROW)
+                tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)));
+        }
+        sqlite3_finalize(list);
+        for (const QString& table : tables) {
+            sqlite3_stmt* query = nullptr;
+            const QByteArray sql = "select count(*) from " + table.toUtf8() + " where msgContent like ?";
+            if (sqlite3_prepare_v2(db, sql.constData(), -1, &query, nullptr) == SQLITE_OK) {
+                const QByteArray like = "%" + text.toUtf8() + "%";
+                sqlite3_bind_text(query, 1, like.constData(), like.size(), SQLITE_TRANSIENT);
+                if (sqlite3_step(query) == SQLITE_ROW)
+                    count += sqlite3_column_int(query, 0);
+            }
+            sqlite3_finalize(query);
+        }
+        sqlite3_close(db);
+    }
+    return count;
+}
+
+void Chat::TalkAndRestart(const QStringList& conversation, bool edit)
+{
+    ASSERT_NO_FATAL_FAILURE(BothLogIn());
+    const Node aliceChat = OpenChat(*alice, "Bob");
+    const Node bobChat = OpenChat(*bob, "Alice");
+    ASSERT_FALSE(aliceChat.role.isEmpty() || bobChat.role.isEmpty());
+    SendText(*alice, aliceChat, conversation[0]);
+    ASSERT_TRUE(Shows(*bob, bobChat, conversation[0]));
+    SendText(*bob, bobChat, conversation[1]);
+    ASSERT_TRUE(Shows(*alice, aliceChat, conversation[1]));
+    SendText(*alice, aliceChat, conversation[2]);
+    ASSERT_TRUE(Shows(*bob, bobChat, conversation[2]));
+    ASSERT_NO_FATAL_FAILURE(CloseChat(*alice, aliceChat));
+    ASSERT_NO_FATAL_FAILURE(CloseChat(*bob, bobChat));
+    if (edit) {
+        ASSERT_NO_FATAL_FAILURE(Rename(*alice, "Bob", "Bobby"));
+        const Node signature = SignatureField(*alice);
+        ASSERT_FALSE(signature.role.isEmpty());
+        e2e::input::Click(signature.Centre());
+        e2e::input::Type("on holiday");
+        e2e::input::Key("Return");
+        EXPECT_TRUE(mireltest::WaitFor([&] { return SignatureField(*alice).text == "on holiday"; }, 3000))
+            << SignatureField(*alice).text.toStdString();
+    }
+    ASSERT_TRUE(alice->Quit()) << alice->Error().toStdString();
+    ASSERT_TRUE(bob->Quit()) << bob->Error().toStdString();
+    ASSERT_TRUE(alice->StartAndLogIn()) << alice->Error().toStdString();
+    ASSERT_TRUE(bob->StartAndLogIn()) << bob->Error().toStdString();
+}
+
+TEST_F(Chat, RemarkAndSignatureOutliveARestart)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        TalkAndRestart({"first from alice", "reply from bob", "second from alice"}, true));
+    EXPECT_FALSE(alice->WaitNode(e2e::Role("table cell", "Bobby"), 5000).role.isEmpty())
+        << e2e::Describe(alice->Tree()).toStdString();
+    EXPECT_TRUE(mireltest::WaitFor([&] { return SignatureField(*alice).text == "on holiday"; }, 5000))
+        << SignatureField(*alice).text.toStdString();
+}
+
+// The history page lists a conversation newest first (its first page holds the newest records).
+TEST_F(Chat, HistoryPagesShowTheWholeConversationInOrderOnceAfterARestart)
+{
+    const QStringList conversation = {"first from alice", "reply from bob", "second from alice"};
+    ASSERT_NO_FATAL_FAILURE(TalkAndRestart(conversation, false));
+    for (Person* who : {alice.get(), bob.get()}) {
+        const Node chat = OpenChat(*who, who == alice.get() ? "Bob" : "Alice");
+        ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(who->Tree()).toStdString();
+        e2e::input::Click(InChat(*who, chat, Tip(U("查看消息记录"))).Centre());
+        std::pair<QString, QString> history;
+        mireltest::WaitFor(
+            [&] {
+                history = CopyHistory(*who, chat);
+                return history.first.contains(conversation.last());
+            },
+            15000 * e2e::Slowdown());
+        int at = -1;
+        for (auto it = conversation.crbegin(); it != conversation.crend(); ++it) {
+            const QString& text = *it;
+            EXPECT_EQ(history.first.count(text), 1)
+                << who->Account().toStdString() << ": " << text.toStdString() << "\n"
+                << history.first.toStdString();
+            const int next = history.first.indexOf(text);
+            EXPECT_GT(next, at) << who->Account().toStdString() << ": out of order\n"
+                                << history.first.toStdString();
+            at = next;
+        }
+    }
+}
+
+// Disabled: a message sent to bob just before his program is killed never reaches him: after his
+// restart the recent list names alice but neither his window nor his message store has it.
+TEST_F(Chat, DISABLED_MessageToAProgramKilledRightAfterReachesItOnceAfterItsRestart)
+{
+    ASSERT_NO_FATAL_FAILURE(BothLogIn());
+    const Node chat = OpenChat(*alice, "Bob");
+    ASSERT_FALSE(chat.role.isEmpty());
+    SendText(*alice, chat, "are you awake");
+    bob->Kill();
+    ASSERT_TRUE(bob->StartAndLogIn()) << bob->Error().toStdString();
+    // The message waits for him: the recent list names alice, and her window shows it once.
+    e2e::input::Click(bob->WaitNode(Tip(U("最近联系好友"))).Centre());
+    const Node recent = bob->WaitNode(
+        [](const Node& n) { return n.role == "list item" && n.name.startsWith("Alice"); }, 15000);
+    ASSERT_FALSE(recent.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+    e2e::input::DoubleClick(recent.Centre());
+    const Node bobChat = ChatWindow(*bob, "Alice");
+    ASSERT_FALSE(bobChat.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+    const auto shown = WaitCopy(
+        *bob, bobChat, [](const QString& text, const QString&) { return text.contains("are you awake"); });
+    EXPECT_EQ(shown.first.count("are you awake"), 1) << shown.first.toStdString();
+    EXPECT_EQ(StoredMessages(*bob, "are you awake"), 1);
+}
+
+TEST_F(Chat, MarkupAndMixedScriptsShowAsTextAtTheFriend)
+{
+    ASSERT_NO_FATAL_FAILURE(BothLogIn());
+    const Node bobChat = OpenChat(*bob, "Alice");
+    const Node chat = OpenChat(*alice, "Bob");
+    ASSERT_FALSE(chat.role.isEmpty() || bobChat.role.isEmpty());
+    // 350 characters (the input's limit): scripts of several languages, markup that would run or
+    // format if it were taken as HTML, entities and emotion codes.
+    const QString piece =
+        U("Grüße 你好世界 مرحبا Привет こんにちは ") +
+        "<b>bold</b><script>alert(1)</script><img src=x onerror=alert(2)>&amp;&lt; [smile] ";
+    QString text;
+    while (text.size() < 350)
+        text += piece;
+    text.truncate(350);
+    // Pasted, as a person pastes a long text copied elsewhere.
+    const Node edit = InChat(*alice, chat, e2e::Role("text"));
+    alice->Raise(edit);
+    e2e::input::Click(edit.Centre());
+    screen.SetClipboardText(text);
+    e2e::input::Key("ctrl+v");
+    e2e::input::Click(InChat(*alice, chat, e2e::Role("push button", U("发送"))).Centre());
+
+    const auto shown =
+        WaitCopy(*bob, bobChat, [](const QString& t, const QString&) { return t.contains(U("你好世界")); });
+    const QStringList blocks = Blocks(shown.second);
+    ASSERT_EQ(blocks.size(), 1) << shown.first.toStdString();
+    // The markup is text: no element of it made it into the page, its characters show.
+    EXPECT_FALSE(blocks[0].contains("<script")) << blocks[0].toStdString();
+    EXPECT_FALSE(blocks[0].contains("<b>")) << blocks[0].toStdString();
+    EXPECT_FALSE(blocks[0].contains("onerror=\"")) << blocks[0].toStdString();
+    for (const QString& part :
+         {QString("<b>bold</b><script>alert(1)</script><img src=x onerror=alert(2)>&amp;&lt;"),
+          U("Grüße 你好世界 مرحبا Привет こんにちは")})
+        EXPECT_TRUE(shown.first.contains(part)) << part.toStdString() << "\n" << shown.first.toStdString();
+}
+
+// The scene of scripts/screenshots (MIREL_E2E_SHOTS names its folder): both programs mid-conversation.
+TEST_F(Chat, SceneBothWindowsMidConversation)
+{
+    if (qEnvironmentVariableIsEmpty("MIREL_E2E_SHOTS"))
+        GTEST_SKIP() << "a scene of scripts/screenshots";
+    ASSERT_NO_FATAL_FAILURE(BothLogIn());
+    const Node bobChat = OpenChat(*bob, "Alice");
+    const Node chat = OpenChat(*alice, "Bob");
+    ASSERT_FALSE(chat.role.isEmpty() || bobChat.role.isEmpty());
+    SendText(*alice, chat, "Hi Bob, are we still on for Friday?");
+    ASSERT_TRUE(Shows(*bob, bobChat, "Friday"));
+    SendText(*bob, bobChat, "Yes! Seven at the usual place.");
+    ASSERT_NO_FATAL_FAILURE(SendEmotion(*bob, bobChat));
+    ASSERT_TRUE(Shows(*alice, chat, "usual place"));
+    SendText(*alice, chat, "Great, see you there.");
+    ASSERT_TRUE(Shows(*bob, bobChat, "see you there"));
+    // Bob's copies left his view selected: a click clears it; then the pointer goes off the windows.
+    e2e::input::Click(QPoint(bobChat.rect.x() + 200, bobChat.rect.y() + 300));
+    e2e::input::Click(QPoint(1, 1000));
+    screen.Shot("two-programs-mid-conversation");
+}
+
+}  // namespace

@@ -1,0 +1,595 @@
+#include "tests/e2e/Desktop.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QMimeData>
+#include <QtCore/QThread>
+#include <QtGui/QAccessible>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QPixmap>
+#include <QtGui/QScreen>
+
+#include <signal.h>
+#include <unistd.h>
+
+namespace e2e {
+
+int Slowdown()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return 6;
+#else
+    return 1;
+#endif
+}
+
+namespace {
+
+// Runs a program to its end while this thread's event loop keeps running (the clipboard this
+// process serves must answer while a paste asks for it); its standard output. `ok`, when given,
+// tells whether it ran and ended with status 0.
+QString RunToEnd(const QString& program, const QStringList& args, bool* ok = nullptr, int ms = 30000)
+{
+    if (ok)
+        *ok = false;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, args);
+    if (!process.waitForStarted(5000))
+        return QString();
+    mireltest::WaitFor([&] { return process.state() == QProcess::NotRunning; }, ms * Slowdown());
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(2000);
+        return QString();
+    }
+    if (ok)
+        *ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Ends a started process: TERM, then KILL when it does not go.
+void End(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    if (!process.waitForFinished(10000 * Slowdown())) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+}  // namespace
+
+// ---- the screen ---------------------------------------------------------------------------------
+
+Screen::Screen()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        m_error = "no X server: the suite runs under tests/run-under-xvfb-wm";
+        return;
+    }
+    // This process's own accessibility bridge is made now, before the bus is published, so that it
+    // stays off: the suite reads the programs' windows, and a window of its own (the full-screen
+    // one) must not put this process on the bus with a D-Bus thread of its own.
+    QAccessible::isActive();
+    // A bus of the desktop's accessibility interface for this X server alone, published on the
+    // root window as desktops publish theirs; programs that start on the display find it there.
+    const QString address = "unix:path=" + m_folder.FilePath("a11y-bus");
+    m_bus.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_bus.start("dbus-daemon", {"--config-file=/usr/share/defaults/at-spi2/accessibility.conf", "--nofork",
+                                "--address=" + address});
+    if (!m_bus.waitForStarted(5000) ||
+        !mireltest::WaitFor([&] { return QFile::exists(m_folder.FilePath("a11y-bus")); },
+                            10000 * Slowdown())) {
+        m_error = "the accessibility bus did not start (is at-spi2-core installed?)";
+        return;
+    }
+    bool published = false;
+    RunToEnd("xprop", {"-root", "-f", "AT_SPI_BUS", "8s", "-set", "AT_SPI_BUS", address}, &published);
+    if (!published) {
+        m_error = "xprop could not publish the accessibility bus";
+        return;
+    }
+    m_reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_reader.start("/usr/bin/python3", {mireltest::SourcePath("tests/e2e/window-reader.py")});
+    if (!m_reader.waitForStarted(5000)) {
+        m_error = "the window reader did not start (python3-pyatspi?)";
+        return;
+    }
+    m_ready = true;
+}
+
+Screen::~Screen()
+{
+    if (m_reader.state() == QProcess::Running) {
+        m_reader.write("quit\n");
+        if (!m_reader.waitForFinished(5000))
+            m_reader.kill();
+    }
+    End(m_bus);
+}
+
+Nodes Screen::Tree(qint64 pid)
+{
+    Nodes nodes;
+    if (!m_ready || pid <= 0)
+        return nodes;
+    m_reader.write(QByteArray("tree ") + QByteArray::number(pid) + "\n");
+    QByteArray line;
+    QElapsedTimer timer;
+    timer.start();
+    while (!line.endsWith('\n') && timer.elapsed() < 30000 * Slowdown()) {
+        if (m_reader.canReadLine() || m_reader.waitForReadyRead(100))
+            line += m_reader.readLine();
+        if (m_reader.state() != QProcess::Running)
+            break;
+    }
+    const QJsonArray array = QJsonDocument::fromJson(line).array();
+    int window = -1;
+    for (const QJsonValue& value : array) {
+        const QJsonObject o = value.toObject();
+        Node node;
+        node.role = o.value("role").toString();
+        node.name = o.value("name").toString();
+        node.text = o.value("text").toString();
+        node.description = o.value("description").toString();
+        node.window = o.value("window").toString();
+        node.rect =
+            QRect(o.value("x").toInt(), o.value("y").toInt(), o.value("w").toInt(), o.value("h").toInt());
+        for (const QJsonValue& state : o.value("states").toArray())
+            node.states << state.toString();
+        node.depth = o.value("depth").toInt();
+        if (node.depth == 1)
+            ++window;
+        node.windowIndex = window;
+        nodes.push_back(node);
+    }
+    return nodes;
+}
+
+QImage Screen::Grab(const QRect& rect) const
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return QImage();
+    return screen->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height()).toImage();
+}
+
+void Screen::Shot(const QString& name) const
+{
+    const QString folder = qEnvironmentVariable("MIREL_E2E_SHOTS");
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (folder.isEmpty() || !screen)
+        return;
+    QDir().mkpath(folder);
+    screen->grabWindow(0).save(folder + "/" + name + ".png");
+}
+
+QString Screen::ClipboardText() const
+{
+    return RunToEnd("xclip", {"-o", "-selection", "clipboard", "-t", "UTF8_STRING"});
+}
+
+QString Screen::ClipboardHtml() const
+{
+    return RunToEnd("xclip", {"-o", "-selection", "clipboard", "-t", "text/html"});
+}
+
+void Screen::SetClipboardText(const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+    QCoreApplication::processEvents();
+}
+
+// ---- the hands ----------------------------------------------------------------------------------
+
+namespace input {
+
+bool Xdo(const QStringList& args)
+{
+    bool ok = false;
+    RunToEnd("xdotool", args, &ok);
+    return ok;
+}
+
+void Click(const QPoint& at, int button)
+{
+    Xdo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click",
+         QString::number(button)});
+}
+
+void DoubleClick(const QPoint& at)
+{
+    Xdo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "--repeat", "2",
+         "--delay", "80", "1"});
+}
+
+void Type(const QString& text)
+{
+    Xdo({"type", "--delay", "15", text});
+}
+
+void Key(const QString& keys)
+{
+    Xdo({"key", "--delay", "30", keys});
+}
+
+}  // namespace input
+
+// ---- the operator -------------------------------------------------------------------------------
+
+Operator::Operator()
+{
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    m_process.start(mireltest::BinaryPath("bin/mirel-operator"),
+                    {"--data", m_folder.Path(), "--show-accounts"});
+    if (!m_process.waitForStarted(5000))
+        return;
+    m_ready = mireltest::WaitFor(
+        [&] {
+            m_output += QString::fromUtf8(m_process.readAllStandardOutput());
+            return m_output.contains("\nready\n") || m_process.state() != QProcess::Running;
+        },
+        60000 * Slowdown());
+    m_ready = m_ready && m_process.state() == QProcess::Running;
+}
+
+Operator::~Operator()
+{
+    End(m_process);
+}
+
+QString Operator::Value(const QString& key) const
+{
+    for (const QString& line : m_output.split('\n')) {
+        if (line.startsWith(key + ' '))
+            return line.mid(key.size() + 1).trimmed();
+    }
+    return QString();
+}
+
+QString Operator::ConfigIni() const
+{
+    return QString(
+               "[AASUrl]\nAASUrl=https://%1\n[Tls]\nCaFile=%2\n[Domain]\nZorvclientXmppDomain=@mirel.test/"
+               "pc\n"
+               "[PortalURL]\nPortalURL=https://%3/\n[LogConfig]\nLogLevel=9\n")
+        .arg(Value("auth"), Value("ca"), Value("portal"));
+}
+
+// ---- a person -----------------------------------------------------------------------------------
+
+QString Describe(const Nodes& nodes)
+{
+    QString text;
+    for (const Node& n : nodes) {
+        if (n.name.isEmpty() && n.text.isEmpty() && n.description.isEmpty() && n.role != "push button" &&
+            n.role != "text")
+            continue;
+        text += QString(n.depth * 2, ' ') + QString("%1 '%2' (%3) '%4' %5,%6 %7x%8 [%9] window %10\n")
+                                                .arg(n.role, n.name, n.description, n.text.left(80))
+                                                .arg(n.rect.x())
+                                                .arg(n.rect.y())
+                                                .arg(n.rect.width())
+                                                .arg(n.rect.height())
+                                                .arg(n.states.join(','))
+                                                .arg(n.windowIndex);
+    }
+    return text;
+}
+
+std::function<bool(const Node&)> Role(const QString& role, const QString& name)
+{
+    return [role, name](const Node& n) { return n.role == role && (name.isNull() || n.name == name); };
+}
+
+std::function<bool(const Node&)> NameHas(const QString& part)
+{
+    return [part](const Node& n) { return n.name.contains(part); };
+}
+
+Person::Person(const QString& account, const QString& password, Screen& screen, const Operator& op)
+    : m_account(account), m_password(password), m_screen(screen), m_operator(op)
+{
+    // The program folder as an installation has it: the program and its libraries (hard links to
+    // the build's files, which cost nothing), conf/config.ini, and Resources/ beside bin/.
+    m_home = m_folder.FilePath("home");
+    m_bin = m_folder.FilePath("program/bin");
+    QDir().mkpath(m_home);
+    QDir().mkpath(m_bin + "/conf");
+    QDir().mkpath(m_folder.FilePath("run"));
+    QFile::setPermissions(m_folder.FilePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QDir built(mireltest::BinaryPath("bin"));
+    QStringList files = built.entryList({"lib*.so*"}, QDir::Files);
+    files << "Mirel"
+          << "mirel-crash-notice";
+    for (const QString& file : files) {
+        if (file.startsWith("libfake_") || file.startsWith("libprobe_"))
+            continue;
+        const QByteArray from = QFile::encodeName(built.filePath(file));
+        const QByteArray to = QFile::encodeName(m_bin + "/" + file);
+        if (::link(from.constData(), to.constData()) != 0)
+            QFile::copy(built.filePath(file), m_bin + "/" + file);
+    }
+    QFile::link(mireltest::BinaryPath("Resources"), m_folder.FilePath("program/Resources"));
+    QFile config(m_bin + "/conf/config.ini");
+    if (config.open(QIODevice::WriteOnly))
+        config.write(m_operator.ConfigIni().toUtf8());
+}
+
+Person::~Person()
+{
+    if (Running()) {
+        ::kill(static_cast<pid_t>(Pid()), SIGTERM);
+        if (!m_process.waitForFinished(20000 * Slowdown()))
+            Kill();
+    }
+}
+
+QString Person::DataRoot() const
+{
+    return m_home + "/Documents/Mirel/";
+}
+
+QString Person::Logs() const
+{
+    QString text;
+    for (const char* name : {"Log/mirelTrace.log"}) {
+        QFile file(DataRoot() + name);
+        if (file.open(QIODevice::ReadOnly))
+            text += QString::fromUtf8(file.readAll().right(6000));
+    }
+    return text;
+}
+
+bool Person::Start()
+{
+    m_error.clear();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", m_home);
+    env.insert("XDG_RUNTIME_DIR", m_folder.FilePath("run"));
+    env.insert("XDG_CONFIG_HOME", m_home + "/.config");
+    env.insert("XDG_DATA_HOME", m_home + "/.local/share");
+    env.insert("XDG_CACHE_HOME", m_home + "/.cache");
+    env.remove("QT_QPA_PLATFORM");
+    // The desktop's accessibility setting, as a screen reader's user has it.
+    env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+#if defined(__SANITIZE_THREAD__)
+    // With the accessibility bridge on, Qt's D-Bus thread and the GUI thread hand the whole window
+    // tree to each other inside the uninstrumented Qt libraries, through locks ThreadSanitizer cannot
+    // see. The program's own (instrumented) code stays checked; accesses made from inside the
+    // uninstrumented libraries are not.
+    env.insert("TSAN_OPTIONS", env.value("TSAN_OPTIONS") + ":ignore_noninstrumented_modules=1");
+#endif
+    m_process.setProcessEnvironment(env);
+    m_process.setWorkingDirectory(m_bin);
+    m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_process.start(m_bin + "/Mirel", QStringList());
+    if (!m_process.waitForStarted(10000)) {
+        m_error = "Mirel did not start";
+        return false;
+    }
+    if (WaitNode(Role("push button", QString::fromUtf8("登录")), 60000).role.isEmpty()) {
+        m_error = Running() ? "no login window showed" : "Mirel ended before its login window showed";
+        return false;
+    }
+    if (m_column >= 0)
+        Arrange(m_column);
+    return true;
+}
+
+bool Person::LogIn()
+{
+    const Node account = WaitNode([](const Node& n) { return n.role == "text" && n.windowIndex == 0; });
+    const Node password = WaitNode(Role("password text"));
+    const Node button = WaitNode(Role("push button", QString::fromUtf8("登录")));
+    if (account.role.isEmpty() || password.role.isEmpty() || button.role.isEmpty()) {
+        m_error = "the login window has no account field, password field or login button";
+        return false;
+    }
+    Raise(account);
+    input::Click(account.Centre());
+    input::Key("ctrl+a");
+    input::Type(m_account);
+    input::Click(password.Centre());
+    input::Key("ctrl+a");
+    input::Type(m_password);
+    input::Click(button.Centre());
+    // The main panel: the friend list's tree with its first section.
+    if (WaitNode(Role("table cell", QString::fromUtf8("我的好友")), 60000).role.isEmpty()) {
+        m_error = "the main panel with the friend list did not show after the login\n" + Logs();
+        return false;
+    }
+    // A login shows what is new in this version; the person closes it.
+    {
+        const Node news = WaitNode(Role("dialog", QString::fromUtf8("Mirel新特性")), 3000);
+        if (!news.role.isEmpty()) {
+            for (const Node& n : Tree()) {
+                if (n.windowIndex == news.windowIndex && n.role == "push button" &&
+                    n.description == QString::fromUtf8("关闭")) {
+                    input::Click(n.Centre());
+                    break;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+bool Person::Quit()
+{
+    // The panel's close button is the last button of its title bar; the program asks whether to
+    // go to the tray or to quit.
+    const Nodes tree = Tree();
+    const Node* close = nullptr;
+    // The top-most, right-most unnamed button of the main window.
+    for (const Node& n : tree) {
+        if (n.role != "push button" || n.windowIndex != 0 || n.name.size() > 0)
+            continue;
+        if (!close || n.rect.top() < close->rect.top() ||
+            (n.rect.top() == close->rect.top() && n.rect.right() > close->rect.right()))
+            close = &n;
+    }
+    if (!close) {
+        m_error = "no close button on the main panel";
+        return false;
+    }
+    Raise(*close);
+    input::Click(close->Centre());
+    QElapsedTimer timer;
+    timer.start();
+    while (Running() && timer.elapsed() < 30000 * Slowdown()) {
+        bool acted = false;
+        for (const Node& n : Tree()) {
+            if (n.role == "radio button" && n.name == QString::fromUtf8("退出程序") && !n.Has("checked")) {
+                input::Click(n.Centre());
+                acted = true;
+                break;
+            }
+        }
+        if (!acted) {
+            for (const Node& n : Tree()) {
+                if (n.role == "push button" && n.name == QString::fromUtf8("确定")) {
+                    input::Click(n.Centre());
+                    break;
+                }
+            }
+        }
+        m_process.waitForFinished(500);
+    }
+    if (Running()) {
+        m_error = "Mirel did not end after its quit";
+        return false;
+    }
+    return m_process.exitStatus() == QProcess::NormalExit;
+}
+
+void Person::Kill()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.kill();
+    m_process.waitForFinished(10000);
+}
+
+Node Person::WaitNode(const std::function<bool(const Node&)>& match, int ms) const
+{
+    Node found;
+    mireltest::WaitFor(
+        [&] {
+            for (const Node& n : Tree()) {
+                if (match(n)) {
+                    found = n;
+                    return true;
+                }
+            }
+            return !Running();
+        },
+        ms * Slowdown());
+    return found;
+}
+
+bool Person::Showing(const std::function<bool(const Node&)>& match) const
+{
+    for (const Node& n : Tree()) {
+        if (match(n))
+            return true;
+    }
+    return false;
+}
+
+QString Person::WindowOf(const Node& node) const
+{
+    const QString windows = RunToEnd("xdotool", {"search", "--onlyvisible", "--pid", QString::number(Pid())});
+    for (const QString& id : windows.split('\n', Qt::SkipEmptyParts)) {
+        const QString geometry = RunToEnd("xdotool", {"getwindowgeometry", "--shell", id});
+        int x = 0, y = 0, w = 0, h = 0;
+        for (const QString& line : geometry.split('\n')) {
+            if (line.startsWith("X="))
+                x = line.mid(2).toInt();
+            else if (line.startsWith("Y="))
+                y = line.mid(2).toInt();
+            else if (line.startsWith("WIDTH="))
+                w = line.mid(6).toInt();
+            else if (line.startsWith("HEIGHT="))
+                h = line.mid(7).toInt();
+        }
+        if (QRect(x, y, w, h).contains(node.Centre()))
+            return id;
+    }
+    return QString();
+}
+
+void Person::Raise(const Node& node) const
+{
+    // Activated through the window manager, as a click on its frame does.
+    const QString id = WindowOf(node);
+    if (id.isEmpty())
+        return;
+    input::Xdo({"windowactivate", "--sync", id});
+    input::Xdo({"windowraise", id});
+}
+
+void Person::Move(const QString& window, const QPoint& to) const
+{
+    if (!window.isEmpty())
+        input::Xdo({"windowmove", "--sync", window, QString::number(to.x()), QString::number(to.y())});
+}
+
+void Person::Arrange(int column)
+{
+    m_column = column;
+    const Nodes tree = Tree();
+    for (const Node& n : tree) {
+        if (n.depth == 1 && n.windowIndex == 0)
+            Move(WindowOf(n), QPoint(column == 0 ? 10 : 980, 10));
+    }
+}
+
+void Person::PlaceChat(const Node& node) const
+{
+    Move(WindowOf(node), QPoint(300, m_column == 1 ? 520 : 10));
+}
+
+// ---- presence on a friend row -------------------------------------------------------------------
+
+QString RowPresence(const QImage& row)
+{
+    // The head picture is the square at the row's left; its badge sits in the head's lower right
+    // quarter. Offline (and invisible) heads are painted grey with a hollow badge.
+    const int side = row.height();
+    struct Colour
+    {
+        const char* name;
+        int r, g, b;
+    };
+    static const Colour kBadges[] = {
+        {"online", 0x27, 0xae, 0x60}, {"busy", 0xe5, 0x48, 0x4d}, {"away", 0xf2, 0xb6, 0x32}};
+    int counts[3] = {0, 0, 0};
+    for (int y = side / 2; y < side; ++y) {
+        for (int x = side / 2; x < qMin(side + 10, row.width()); ++x) {
+            const QColor c = row.pixelColor(x, y);
+            for (int i = 0; i < 2; ++i) {
+                if (qAbs(c.red() - kBadges[i].r) < 40 && qAbs(c.green() - kBadges[i].g) < 40 &&
+                    qAbs(c.blue() - kBadges[i].b) < 40)
+                    ++counts[i];
+            }
+        }
+    }
+    int best = 0;
+    for (int i = 1; i < 2; ++i) {
+        if (counts[i] > counts[best])
+            best = i;
+    }
+    return counts[best] >= 8 ? QString(kBadges[best].name) : QString("offline");
+}
+
+}  // namespace e2e

@@ -1,0 +1,189 @@
+// The desktop the program-level suite runs on: a private X server (tests/run-under-xvfb-wm), its
+// accessibility bus, the local operator, and people who start Mirel as a user does and use it with
+// the mouse and the keyboard (xdotool). What the windows show is read as a screen reader reads it
+// (AT-SPI, through tests/e2e/window-reader.py), from screen grabs and from the clipboard after a
+// "select all, copy" in a message view; the program's own files complement it.
+#pragma once
+
+#include "tests/common/TestSupport.h"
+
+#include <QtCore/QProcess>
+#include <QtCore/QRect>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtGui/QImage>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+namespace e2e {
+
+// How much slower than a plain build the programs run: instrumented builds take several times longer
+// for everything, so every bound of the suite is multiplied by this.
+int Slowdown();
+
+// One object of a window as the accessibility interface shows it.
+struct Node
+{
+    QString role;         // "push button", "label", "text", "table cell", "menu item", ...
+    QString name;         // the object's accessible name (a button's or label's text, a row's name)
+    QString description;  // a tool tip: what an unlabelled button does
+    QString text;         // the text contents of an editable or read-only text
+    QString window;       // the title of the top-level window the object is in
+    QRect rect;           // on screen
+    QStringList states;
+    int depth = 0;
+    int windowIndex = -1;  // which top-level window of the program (0, 1, ...)
+    bool Has(const char* state) const { return states.contains(QLatin1String(state)); }
+    QPoint Centre() const { return rect.center(); }
+};
+using Nodes = std::vector<Node>;
+
+// The accessibility bus of the private X server and the reader process over it.
+class Screen
+{
+public:
+    Screen();
+    ~Screen();
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+
+    bool Ready() const { return m_ready; }
+    QString Error() const { return m_error; }
+    // Every showing object of the program with this process id (empty while it is not on the bus).
+    Nodes Tree(qint64 pid);
+    // Part of the screen as it is painted now.
+    QImage Grab(const QRect& rect) const;
+    // With MIREL_E2E_SHOTS=FOLDER, saves the whole screen as FOLDER/<name>.png (for a failure's
+    // reader); does nothing otherwise.
+    void Shot(const QString& name) const;
+    // The clipboard's text and HTML forms (what a paste would give).
+    QString ClipboardText() const;
+    QString ClipboardHtml() const;
+    // Puts a text on the clipboard as another program's copy would (this process keeps serving it).
+    void SetClipboardText(const QString& text);
+
+private:
+    bool m_ready = false;
+    QString m_error;
+    mireltest::TempFolder m_folder;
+    QProcess m_bus;
+    QProcess m_reader;
+};
+
+// The person's hands: the pointer and the keyboard of the X server.
+namespace input {
+bool Xdo(const QStringList& args);
+void Click(const QPoint& at, int button = 1);
+void DoubleClick(const QPoint& at);
+void Type(const QString& text);
+void Key(const QString& keys);  // e.g. "Return", "ctrl+a"
+}  // namespace input
+
+// The local operator (build/bin/mirel-operator) with a data folder of its own.
+class Operator
+{
+public:
+    Operator();
+    ~Operator();
+    bool Ready() const { return m_ready; }
+    QString Output() const { return m_output; }
+    // The keys of conf/config.ini that point a program at this operator.
+    QString ConfigIni() const;
+    QString DataFolder() const { return m_folder.Path(); }
+
+private:
+    QString Value(const QString& key) const;
+    mireltest::TempFolder m_folder;
+    QProcess m_process;
+    QString m_output;
+    bool m_ready = false;
+};
+
+// One user with a home folder and a program folder of their own, who starts Mirel from it.
+class Person
+{
+public:
+    Person(const QString& account, const QString& password, Screen& screen, const Operator& op);
+    ~Person();
+    Person(const Person&) = delete;
+    Person& operator=(const Person&) = delete;
+
+    const QString& Account() const { return m_account; }
+    // Starts the program and waits until its login window shows; false with the reason in Error().
+    bool Start();
+    // Types the account and the password into the login window and presses the login button; true
+    // once the main panel shows the friend list.
+    bool LogIn();
+    // Start() and LogIn().
+    bool StartAndLogIn() { return Start() && LogIn(); }
+    // Quits from the main panel's menu as a person does; true once the program has ended.
+    bool Quit();
+    // Kills the program outright (SIGKILL), as a crash or a power cut would.
+    void Kill();
+    bool Running() const { return m_process.state() == QProcess::Running; }
+    qint64 Pid() const { return m_process.processId(); }
+    QString Error() const { return m_error; }
+
+    // What the program's windows show now.
+    Nodes Tree() const { return m_screen.Tree(Pid()); }
+    // The first node that matches, waiting up to `ms` (times Slowdown()); a node with an empty role
+    // when none came.
+    Node WaitNode(const std::function<bool(const Node&)>& match, int ms = 10000) const;
+    bool Showing(const std::function<bool(const Node&)>& match) const;
+    // Puts the program's window that holds `node` on top of the others, as a click on it does.
+    void Raise(const Node& node) const;
+    // Where the person keeps the main panel and the chat window on the shared screen, so that no
+    // window covers another: column 0 at the left (panel) and the top middle (chat), column 1 at the
+    // right (panel) and the bottom middle (chat). Login windows and panels go to the panel's place.
+    void Arrange(int column);
+    // Moves the program's window that holds `node` to the person's chat place, as a drag of its
+    // title does.
+    void PlaceChat(const Node& node) const;
+
+    // The program's files.
+    QString DataRoot() const;  // ~/Documents/Mirel/
+    QString UserFolder() const { return DataRoot() + "Users/" + m_account + "/"; }
+    QString Home() const { return m_home; }
+    QString Logs() const;  // the trace logs, for failure messages
+
+    Screen& ScreenOf() const { return m_screen; }
+
+private:
+    QString m_account;
+    QString m_password;
+    Screen& m_screen;
+    const Operator& m_operator;
+    mireltest::TempFolder m_folder;
+    QString m_home;
+    QString m_bin;
+    QProcess m_process;
+    // The X window of this program under a node (0 when none).
+    QString WindowOf(const Node& node) const;
+    void Move(const QString& window, const QPoint& to) const;
+
+    QString m_error;
+    int m_column = -1;
+};
+
+// The tree as indented lines (role, name, text, position), for failure messages.
+QString Describe(const Nodes& nodes);
+
+// Node predicates.
+std::function<bool(const Node&)> Role(const QString& role, const QString& name = QString());
+std::function<bool(const Node&)> NameHas(const QString& part);
+
+// The presence a row of the friend list shows for its contact, read from the badge painted on its
+// head picture: "online", "busy" or "offline" (a grey head with a hollow badge, which is
+// also how an invisible friend looks).
+QString RowPresence(const QImage& row);
+
+}  // namespace e2e
+
+// Texts in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
