@@ -12,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int count = line.SplitArgs(text);
     if (count < 0 || static_cast<size_t>(count) > size)
         std::abort();
-    if (line.CheckTime() <= 0 || line.UpgradeStyle() < 0 || line.UpgradeStyle() > 1 || line.ServerType() < 0 ||
-        line.ServerType() > 2 || line.CheckStyle() < 0 || line.CheckStyle() > 3)
+    if (line.CheckTime() <= 0 || line.UpgradeStyle() < 0 || line.UpgradeStyle() > 1 ||
+        line.ServerType() < 0 || line.ServerType() > 2 || line.CheckStyle() < 0 || line.CheckStyle() > 3)
         std::abort();
     for (const std::string& argument : line.Args())
         if (argument.empty() || argument.front() == ' ')

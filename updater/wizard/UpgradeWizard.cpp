@@ -74,6 +74,8 @@ CWizard::CWizard(const QString& description, bool forced, WizardActions actions,
     }
     m_buttons[kFinish]->setEnabled(false);
     m_buttons[kFinish]->hide();
+    // Return presses Next while it is enabled, as in any wizard.
+    m_buttons[kNext]->setDefault(true);
     connect(m_buttons[kNext], &QPushButton::clicked, this, [this] {
         if (CurrentPage() == 0)
             OnBeginNext();
@@ -283,6 +285,8 @@ void CWizard::reject()
 
 QString UpgradeStyleSheet(const QString& folder)
 {
+    // The compiled-in skin sits in a static library, whose resources register only on request.
+    Q_INIT_RESOURCE(upgrade);
     QFile file(folder + QStringLiteral("MirelUpgrade.qss"));
     if (file.open(QIODevice::ReadOnly))
         return QString::fromUtf8(file.readAll());
