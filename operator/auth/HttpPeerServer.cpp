@@ -176,6 +176,11 @@ private:
 
     void Write(QTcpSocket* socket, const HttpPeerAnswer& answer)
     {
+        if (!answer.raw.isEmpty()) {
+            socket->write(answer.raw);
+            socket->disconnectFromHost();
+            return;
+        }
         QByteArray out =
             "HTTP/1.1 " + QByteArray::number(answer.status) + " " + HttpReason(answer.status) + "\r\n";
         if (!answer.contentType.isEmpty())

@@ -41,6 +41,9 @@ struct HttpPeerAnswer
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     bool hold = false;  // kept until ReleaseHeld()
+    // When set, written as the whole answer in place of the status line, headers and body above
+    // (answers a well-behaved server would not give: no length, a body cut short).
+    QByteArray raw;
 };
 
 class HttpPeerListener;

@@ -5,6 +5,12 @@
 // tests can see what a client sent. Other paths or methods get 404.
 // The version check at login and the updater (client/logic/Login) speak to it.
 //
+// Installers: HEAD and GET below "/OUS/download/" serve the files of the download folder (the
+// operator's data folder "installers"; a signed installer, a tampered copy, their ".sig" files, as
+// the answer's url names them). accounts.json "version" "download" picks a misbehaviour on
+// request: "head404" (HEAD answers 404), "oversize" (HEAD announces 1,048,576,001 bytes),
+// "nolength" (no Content-Length) or "cut" (the body stops half-way).
+//
 // The answer comes from accounts.json "version" ({"status", "version", "description", "url",
 // "forcedupdate"}); without it the installed client is the latest. The handler runs on the HTTP
 // server's thread; the state sits behind one lock.
@@ -25,6 +31,10 @@ class VersionServer
 {
 public:
     static constexpr const char* kCheckPath = "/OUS/webService/checkVersion.action";
+    static constexpr const char* kDownloadPrefix = "/OUS/download/";
+
+    // The folder whose files are served below kDownloadPrefix.
+    void SetDownloadFolder(const QString& folder);
 
     void Load(const QJsonObject& config);
     HttpPeerAnswer Handle(const HttpPeerRequest& request);
@@ -40,6 +50,10 @@ private:
     QString m_url;
     QString m_forcedUpdate = QStringLiteral("0");
     QList<QByteArray> m_checks;
+    QString m_downloadFolder;
+    QString m_downloadMode;
+
+    HttpPeerAnswer Download(const HttpPeerRequest& request);
 };
 
 }  // namespace mirelpeers

@@ -13,7 +13,10 @@
 
 #include <QtCore/QUrl>
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <exception>
 #include <string>
@@ -24,6 +27,46 @@ namespace {
 const char kCheckPath[] = "/OUS/webService/checkVersion.action";
 constexpr int kVersionServerPort = 8080;
 constexpr int kCheckTimeoutMs = 30000;
+
+constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+volatile sig_atomic_t g_terminationDuringWait = 0;
+
+void OnTerminationDuringWait(int signalNumber)
+{
+    g_terminationDuringWait = signalNumber;
+}
+
+// Waits for the updater until it ends or the program is asked to end. Afterwards the program's
+// own handlers are back; a termination signal that arrived meanwhile is raised again for them, or,
+// when the program had none yet (the wait at start-up), the program ends at once with code 0, as
+// its normal end would: nothing has been set up that needs taking down.
+void WaitForUpdater(win::Process& updater, const std::string& program)
+{
+    struct sigaction previous[3];
+    struct sigaction action = {};
+    action.sa_handler = OnTerminationDuringWait;
+    sigemptyset(&action.sa_mask);
+    g_terminationDuringWait = 0;
+    for (int i = 0; i < 3; ++i)
+        sigaction(kTerminationSignals[i], &action, &previous[i]);
+    while (!updater.Wait(50) && g_terminationDuringWait == 0) {
+    }
+    for (int i = 0; i < 3; ++i)
+        sigaction(kTerminationSignals[i], &previous[i], nullptr);
+    const int signalNumber = g_terminationDuringWait;
+    if (signalNumber == 0) {
+        RCS_LOG(2, "StartUpgradeProgram", "updater ended with %d", updater.ExitCode());
+        return;
+    }
+    RCS_LOG(2, "StartUpgradeProgram", "signal %d while %s runs", signalNumber, program.c_str());
+    for (int i = 0; i < 3; ++i) {
+        if (kTerminationSignals[i] == signalNumber && previous[i].sa_handler == SIG_DFL &&
+            !(previous[i].sa_flags & SA_SIGINFO))
+            std::_Exit(0);
+    }
+    raise(signalNumber);
+}
 
 }  // namespace
 
@@ -46,11 +89,12 @@ bool StartUpgradeProgram(int style)
     std::vector<std::string> arguments;
     for (const QString& argument : BuildUpgradeArguments(style))
         arguments.push_back(argument.toLocal8Bit().toStdString());
-    int exitCode = -1;
-    if (!win::RunAndWait(program, arguments, &exitCode))
+    win::Process updater;
+    if (!updater.Start(program, arguments)) {
         RCS_LOG(0, "StartUpgradeProgram", "cannot start %s", program.c_str());
-    else
-        RCS_LOG(2, "StartUpgradeProgram", "updater ended with %d", exitCode);
+        return false;
+    }
+    WaitForUpdater(updater, program);
     return false;
 }
 

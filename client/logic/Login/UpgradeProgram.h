@@ -15,8 +15,11 @@
 // URL with blanks stays one argument and nothing in it is read by a shell.
 QStringList BuildUpgradeArguments(int style);
 
-// Runs the updater with BuildUpgradeArguments(style) and waits without a time limit until it ends;
-// false afterwards, and false when it cannot be started. When the updater program does not exist,
+// Runs the updater with BuildUpgradeArguments(style) and waits until it ends (the updater's own
+// version check has a time limit) or the program gets a termination signal (SIGTERM, SIGINT,
+// SIGHUP: the updater ends the running clients so). Such a signal goes on to the program's own
+// handler; without one (the wait at start-up) the program ends with exit code 0. False
+// afterwards, and false when the updater cannot be started. When the updater program does not exist,
 // sends the version check (SendVersionCheck) and returns true.
 bool StartUpgradeProgram(int style);
 

@@ -12,6 +12,12 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
 namespace upgradetest {
 
 class UpgradeProgramTest : public settingstest::SettingsFixture
@@ -74,6 +80,40 @@ TEST_F(UpgradeProgramTest, UpdaterGetsTheArgumentListAndIsWaitedFor)
     EXPECT_EQ(QString::fromLocal8Bit(args.readAll()), BuildUpgradeArguments(1).join("\n") + "\n");
     EXPECT_TRUE(BuildUpgradeArguments(1).value(3).endsWith("a b;$(touch x)\""));
     EXPECT_TRUE(version.Checks().isEmpty());  // the updater checks on its own
+}
+
+volatile sig_atomic_t g_programHandlerSaw = 0;
+
+TEST_F(UpgradeProgramTest, TerminationSignalEndsTheWaitAndReachesTheProgramsHandler)
+{
+    PointAtVersionServer();
+    InstallUpdater();
+    QFile::remove(tmp.path() + "/release");
+    struct sigaction programHandler = {};
+    programHandler.sa_handler = [](int signalNumber) { g_programHandlerSaw = signalNumber; };
+    sigemptyset(&programHandler.sa_mask);
+    struct sigaction before;
+    ASSERT_EQ(sigaction(SIGTERM, &programHandler, &before), 0);
+    const QString started = tmp.path() + "/started";
+    std::thread terminator([started] {
+        while (!QFile::exists(started))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        kill(getpid(), SIGTERM);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(StartUpgradeProgram(1));  // the stand-in would wait for ever
+    terminator.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(g_programHandlerSaw, SIGTERM);
+    struct sigaction now;
+    sigaction(SIGTERM, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, programHandler.sa_handler);
+    sigaction(SIGTERM, &before, nullptr);
+    QFile release(tmp.path() + "/release");
+    ASSERT_TRUE(release.open(QIODevice::WriteOnly));
+    release.close();
+    // The stand-in looks for the mark every 10 ms; it must see it before the folder goes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }
 
 TEST_F(UpgradeProgramTest, WithoutUpdaterOneFixedVersionCheckIsSent)
