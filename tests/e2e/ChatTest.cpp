@@ -541,7 +541,8 @@ TEST_F(Chat, DISABLED_FileOfferedByBobArrivesWholeAtAlice)
 
 namespace {
 
-// How many stored messages of the person's message tables hold `text`.
+// How many stored messages of the person's message tables hold `text`. A one-to-one text is kept
+// with its spaces as "&nbsp;" and its line breaks as "<br/>", so `text` is looked for in that form.
 int StoredMessages(const Person& who, const QString& text)
 {
     int count = 0;
@@ -566,7 +567,9 @@ int StoredMessages(const Person& who, const QString& text)
             sqlite3_stmt* query = nullptr;
             const QByteArray sql = "select count(*) from " + table.toUtf8() + " where msgContent like ?";
             if (sqlite3_prepare_v2(db, sql.constData(), -1, &query, nullptr) == SQLITE_OK) {
-                const QByteArray like = "%" + text.toUtf8() + "%";
+                QString stored = text;
+                stored.replace(' ', "&nbsp;").replace('\n', "<br/>");
+                const QByteArray like = "%" + stored.toUtf8() + "%";
                 sqlite3_bind_text(query, 1, like.constData(), like.size(), SQLITE_TRANSIENT);
                 if (sqlite3_step(query) == SQLITE_ROW)
                     count += sqlite3_column_int(query, 0);
@@ -648,8 +651,9 @@ TEST_F(Chat, HistoryPagesShowTheWholeConversationInOrderOnceAfterARestart)
     }
 }
 
-// Disabled: a message sent to bob just before his program is killed never reaches him: after his
-// restart the recent list names alice but neither his window nor his message store has it.
+// Disabled: a message sent to bob just before his program is killed is stored in his message table
+// before the kill and the recent list names alice after his restart, but the chat window opened from
+// that row does not show it: the unread messages of an earlier run are not handed to the window.
 TEST_F(Chat, DISABLED_MessageToAProgramKilledRightAfterReachesItOnceAfterItsRestart)
 {
     ASSERT_NO_FATAL_FAILURE(BothLogIn());
