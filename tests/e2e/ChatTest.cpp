@@ -468,9 +468,7 @@ TEST_F(Chat, TextAndEmotionShowSentAndReachTheFriendWindowOpenOrClosed)
     EXPECT_TRUE(Shows(*bob, reopened, "are you there"));
 }
 
-// Disabled: a received picture is downloaded into the receiver's Image folder and stored, but the
-// receiver's open chat window never shows it (the text and the emotion before it do).
-TEST_F(Chat, DISABLED_PictureShowsInTheFriendsOpenWindow)
+TEST_F(Chat, PictureShowsInTheFriendsOpenWindow)
 {
     ASSERT_NO_FATAL_FAILURE(BothLogIn());
     const Node bobChat = OpenChat(*bob, "Alice");
