@@ -3,6 +3,7 @@
 // open is held, blinks the friend's row and the recent row and gets a message-box entry; the recent
 // tab lists the stored sessions newest first with their last text as typed.
 #include "client/UI/Base/ScreenInfo.h"
+#include "client/UI/Chat/ChatWindowServices.h"
 #include "client/UI/Chat/FileTsWidget.h"
 #include "client/UI/Chat/KovChatDlg.h"
 #include "client/UI/ContactList/FriendsListWidget.h"
@@ -191,6 +192,13 @@ TEST_F(ConnectionsTest, AFileOfferShowsInTheChatWindowOpenOrNot)
     EXPECT_EQ(chat->fileTsTab->itemCount(), 2);
     EXPECT_NE(chat->fileTsTab->item(QStringLiteral("s2")), nullptr);
     EXPECT_EQ(chat->ftNames().value(QStringLiteral("s2")), QStringLiteral("second.bin"));
+    // A transfer the window starts itself is registered with the friends tab, so that the peer's
+    // answers find the window.
+    const int sessions = window->friendsListWidget->ftSessionCount();
+    KOVXU::ChatWindowServices::instance()->AddFtSession(QStringLiteral("out1"), QStringLiteral("bob"));
+    EXPECT_EQ(window->friendsListWidget->ftSessionCount(), sessions + 1);
+    KOVXU::ChatWindowServices::instance()->DelFtSession(QStringLiteral("out1"));
+    EXPECT_EQ(window->friendsListWidget->ftSessionCount(), sessions);
     // The offers end (as when the network goes), so that closing the window asks nothing.
     chat->NetChangeTocloseAllFt();
 }
