@@ -97,9 +97,9 @@ bool OpenMiniWindow(const QString& url)
         RCS_LOG(0, "OpenMiniWindow", "Invalid miniwindow path=%s", program.toLocal8Bit().constData());
         return false;
     }
-    // The URL is one element of the argument list: no shell sees it.
+    // The URL is one element of the argument list, in UTF-8 as the companion reads it: no shell sees it.
     auto process = std::make_unique<win::Process>();
-    if (!process->Start(program.toLocal8Bit().toStdString(), {url.toLocal8Bit().toStdString()}))
+    if (!process->Start(program.toLocal8Bit().toStdString(), {url.toUtf8().toStdString()}))
         return false;
     // Companions that have ended by themselves are collected here, so none is left behind.
     g_companions.erase(std::remove_if(g_companions.begin(), g_companions.end(),
@@ -113,8 +113,9 @@ bool CloseMiniWindows()
 {
     RCS_FUNC_TRACE("CloseMiniWindows");
     for (auto& process : g_companions) {
-        // Only processes that still run are ended; an ended one is never signalled again.
-        if (process->Kill())
+        // Only processes that still run are ended; an ended one is never signalled again. A
+        // companion closes its window on SIGTERM and ends with 0; one that does not is killed.
+        if (process->Terminate() && !process->Wait(5000) && process->Kill())
             process->Wait(5000);
     }
     g_companions.clear();

@@ -34,6 +34,7 @@ CALLSIG_EXPORT int CALLSIG_XSCInitialize(void*)
 CALLSIG_EXPORT int CALLSIG_XSCUninitialize(void*)
 {
     g_sipStackProcess.UnsubscribeNotifies(&CallsigNotifyFromHost);
+    CALLSIG::CSipStackMgr::Instance().Release();
     g_sipStackProcess.CloseLog();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "client/core/log/LogOne.h"
 #include "components/ZvsContract.h"
+#include "platform/sipwire/sipwire.h"
 #include "xml/CXML.h"
 
 #define CALLSIG_LOG(log, level, ...)                                                        \
@@ -52,6 +53,61 @@ bool CXMLCSipStackLogSwitch::Parse(CXML* input)
     return true;
 }
 
+bool CXMLCSipStackConfig::Parse(CXML* input)
+{
+    CXML* document = nullptr;
+    if (!AttachInput(input, &document))
+        return false;
+    document->ResetPos();
+    if (!FindField("system-settings", true))
+        return true;
+    document->IntoElem();
+    auto text = [this](std::string& field, const char* name) {
+        field.clear();
+        GetStringField(field, name, true, true);
+    };
+    auto number = [this](const char* name) {
+        int value = 0;
+        if (!GetIntField(value, name, true, true))
+            value = 0;
+        return value;
+    };
+    text(m_localIp, "local-ip");
+    int on = 0;
+    GetBoolField(on, "log-on", true, true);
+    m_logOn = on != 0;
+    m_localSipPort = static_cast<uint16_t>(number("local-sip-port"));
+    text(m_protocol, "protocol");
+    text(m_proxyIp, "proxy-ip");
+    m_proxyPort = static_cast<uint16_t>(number("proxy-port"));
+    m_localType = static_cast<int16_t>(number("local-type"));
+    text(m_userUri, "user-uri");
+    text(m_impi, "impi");
+    text(m_password, "password");
+    text(m_proxyDomain, "proxy-domain");
+    text(m_akaK, "aka-k");
+    text(m_akaOpc, "aka-opc");
+    text(m_authMode, "auth-mode");
+    m_netSocketType = number("net-socket-type");
+    int qos = 0;
+    if (GetIntField(qos, "qos", true, true))
+        m_qos = static_cast<uint16_t>(qos) > 63 ? 46 : qos;
+    return true;
+}
+
+CSipStackProcess::CSipStackProcess()
+{
+    CSipStackMgr::Instance().SetLogger([this](const std::string& line) {
+        std::lock_guard<std::mutex> guard(m_logMutex);
+        CALLSIG_LOG(m_log, 3, "%s", line.c_str());
+    });
+}
+
+CSipStackProcess::~CSipStackProcess()
+{
+    CSipStackMgr::Instance().SetLogger(CSipStackMgr::Logger());
+}
+
 int CSipStackProcess::OnLogSwitch(CXML* input, CXML*)
 {
     CXMLCSipStackLogSwitch parser;
@@ -61,7 +117,9 @@ int CSipStackProcess::OnLogSwitch(CXML* input, CXML*)
     }
     m_libraryLogOn = parser.m_switch;
     m_libraryLogDirectory = parser.m_directory;
+    CSipStackMgr::Instance().SetLibraryLog(parser.m_switch, parser.m_directory);
     if (!parser.m_switch) {
+        sipwire_enable_log(0, parser.m_directory.c_str());
         if (m_log) {
             CALLSIG_LOG(m_log, 2, "Close log");
             CloseLog();
@@ -78,7 +136,11 @@ int CSipStackProcess::OnLogSwitch(CXML* input, CXML*)
             m_log->Resume();
         return 0;
     }
-    m_log = CreateLog(parser.m_path.c_str());
+    {
+        std::lock_guard<std::mutex> guard(m_logMutex);
+        m_log = CreateLog(parser.m_path.c_str());
+    }
+    sipwire_enable_log(1, parser.m_directory.c_str());
     CALLSIG_LOG(m_log, 2, "CSipStackProcess::LogOne_Open!");
     if (!m_log)
         return -1;
@@ -106,22 +168,24 @@ void CSipStackProcess::WriteResult(CXML* output, int code)
 
 int CSipStackProcess::SipStackInit(CXML*, CXML* output)
 {
-    // No SIP stack can be started here.
-    CALLSIG_LOG(m_log, 0, "SipStackInit: no SIP stack");
-    WriteResult(output, -1);
-    return -1;
+    const int result = CSipStackMgr::Instance().Initial() == 0 ? 0 : -1;
+    WriteResult(output, result);
+    return result;
 }
 
-int CSipStackProcess::SipStackConfig(CXML*, CXML* output)
+int CSipStackProcess::SipStackConfig(CXML* input, CXML* output)
 {
-    // Without a running stack no configuration is accepted; the caller reads "ret".
-    CALLSIG_LOG(m_log, 0, "SipStackConfig: no SIP stack");
-    WriteResult(output, -1);
+    CXMLCSipStackConfig setting;
+    if (!setting.Parse(input))
+        CALLSIG_LOG(m_log, 0, "input param is null");
+    // The caller reads the outcome from "ret".
+    WriteResult(output, CSipStackMgr::Instance().UpdateSetting(&setting) == 0 ? 0 : -1);
     return 0;
 }
 
 void CSipStackProcess::CloseLog()
 {
+    std::lock_guard<std::mutex> guard(m_logMutex);
     PauseLog(&m_log);
     m_log = nullptr;
 }

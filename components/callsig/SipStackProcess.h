@@ -1,11 +1,12 @@
-// The command object of callsig, the SIP stack component. There is no SIP stack behind it yet:
-// it switches its component log (65540) and answers the stack start (1) and the stack
-// configuration (2) with the failure they give when the stack cannot start or be configured.
+// The command object of callsig, the SIP stack component: it switches its component log (65540),
+// starts the SIP stack (1) and configures it from a system-settings document (2).
 #pragma once
 
 #include "components/CXMLObj.h"
 #include "components/CZVSObject.h"
+#include "components/callsig/SipStackMgr.h"
 
+#include <mutex>
 #include <string>
 
 class CXML;
@@ -35,6 +36,16 @@ public:
     bool Parse(CXML* input);
 };
 
+// The system-settings document of command 2; a missing or empty element reads as empty text or 0
+// (the record's defaults survive only when system-settings itself is missing).
+class CXMLCSipStackConfig : public CSipStackConfig, public CXMLObj
+{
+public:
+    int m_qos = 46;  // kept only; above 63 it becomes 46
+    // False when there is no document to read (the defaults stay).
+    bool Parse(CXML* input);
+};
+
 class CSipStackProcess : public CZVSObject, public CXMLObj
 {
     ZVS_DECLARE_MESSAGE_MAP()
@@ -47,6 +58,10 @@ public:
     int SipStackInit(CXML* input, CXML* output);
     int SipStackConfig(CXML* input, CXML* output);
 
+    CSipStackProcess();
+    // The manager outlives this object: it stops logging here.
+    ~CSipStackProcess() override;
+
     // Closes the component log (at unload).
     void CloseLog();
 
@@ -57,6 +72,8 @@ public:
 private:
     void WriteResult(CXML* output, int code);
 
+    // The SIP thread logs through the manager while a command may close the log.
+    std::mutex m_logMutex;
     LogOne* m_log = nullptr;
     bool m_libraryLogOn = false;
     std::string m_libraryLogDirectory;

@@ -72,6 +72,13 @@ bool Process::Wait(int timeoutMs)
     }
 }
 
+bool Process::Terminate()
+{
+    if (!Running())
+        return false;
+    return ::kill(m_pid, SIGTERM) == 0;
+}
+
 bool Process::Kill()
 {
     // An unreaped child keeps its id, so the id cannot belong to another process here.

@@ -32,6 +32,9 @@ public:
     // started or still runs.
     bool Wait(int timeoutMs = -1);
 
+    // Asks the child to end (SIGTERM), so that it can close as from its own window; false when it
+    // has already ended.
+    bool Terminate();
     // Ends the child at once (SIGKILL) while it still runs; a child that has ended is never
     // signalled, so no other process can be hit. True when the signal was sent.
     bool Kill();

@@ -26,7 +26,9 @@ QString NginxConfig(const QString& scratch, const QString& root, int port)
     conf += QString("error_log %1/error.log warn;\n").arg(scratch);
     conf += "events { worker_connections 64; }\n";
     conf += "http {\n";
-    conf += "  access_log off;\n";
+    // One line per request: the request line and the Content-Type header it carried.
+    conf += "  log_format mirel '$request|$http_content_type';\n";
+    conf += QString("  access_log %1/access.log mirel;\n").arg(scratch);
     for (const char* temp : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"})
         conf += QString("  %1_temp_path %2/%1;\n").arg(temp, scratch);
     conf += "  default_type application/octet-stream;\n";
@@ -77,6 +79,12 @@ bool NginxPeer::Start(const QString& rootDir)
         }
     }
     return false;
+}
+
+QString NginxPeer::AccessLog() const
+{
+    QFile log(m_process.ScratchDir() + "/access.log");
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
 }
 
 QString NginxPeer::Url(const QString& path) const

@@ -21,6 +21,8 @@ public:
     int Port() const { return m_port; }
     // "http://127.0.0.1:<port>" followed by path (which starts with "/").
     QString Url(const QString& path) const;
+    // The requests served so far, one "REQUEST LINE|Content-Type" line each.
+    QString AccessLog() const;
     void Stop();
 
 private:

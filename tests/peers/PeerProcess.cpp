@@ -23,9 +23,9 @@ sockaddr_in LoopbackAddress(int port)
 
 }  // namespace
 
-int FreeLoopbackPort()
+int FreeLoopbackPort(PortKind kind)
 {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int fd = ::socket(AF_INET, kind == PortKind::Udp ? SOCK_DGRAM : SOCK_STREAM, 0);
     if (fd < 0)
         return 0;
     sockaddr_in addr = LoopbackAddress(0);
@@ -96,17 +96,21 @@ bool PeerProcess::IsRunning() const
     return m_process && m_process->state() == QProcess::Running;
 }
 
+void StopProcess(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
 void PeerProcess::Stop()
 {
-    if (!m_process)
-        return;
-    if (m_process->state() != QProcess::NotRunning) {
-        m_process->terminate();
-        if (!m_process->waitForFinished(5000)) {
-            m_process->kill();
-            m_process->waitForFinished(5000);
-        }
-    }
+    if (m_process)
+        StopProcess(*m_process);
 }
 
 QString PeerProcess::Output() const

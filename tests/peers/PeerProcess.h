@@ -11,12 +11,17 @@
 
 namespace mirelpeers {
 
-// Asks the kernel for a free TCP port on 127.0.0.1 (bind to port 0, read it back, release it).
-// Returns 0 when no socket could be bound.
-int FreeLoopbackPort();
+enum class PortKind { Tcp, Udp };
+
+// Asks the kernel for a free TCP (or UDP) port on 127.0.0.1 (bind to port 0, read it back, release
+// it). Returns 0 when no socket could be bound.
+int FreeLoopbackPort(PortKind kind = PortKind::Tcp);
 
 // True when a TCP connection to 127.0.0.1:port succeeds within timeoutMs.
 bool WaitForListening(int port, int timeoutMs);
+
+// Ends process: asks it to terminate, kills it when it has not ended within 5 s.
+void StopProcess(QProcess& process);
 
 // One server process with its scratch folder. Stop() ends only the process this object started.
 class PeerProcess

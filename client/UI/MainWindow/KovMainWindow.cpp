@@ -10,6 +10,7 @@
 #include "client/UI/MainWindow/MainPanelLists.h"
 #include "client/UI/MainWindow/MainWindowNotices.h"
 #include "client/UI/MainWindow/MainWindowServices.h"
+#include "client/UI/MainWindow/PanelWebLinks.h"
 #include "client/UI/Widget/IndexTipsWidget.h"
 #include "client/core/ClientConfig.h"
 #include "client/core/KovPathFunctions.h"
@@ -44,15 +45,6 @@ namespace {
 
 const char* const kOnlineIcon = ":/Status/Skins_1/Icon/FriendStatus_Online.png";
 const char* const kOfflineTrayIcon = ":/MainWindow/Skins_1/Icon/logoOffLine.png";
-
-// An address from the settings is opened only when it is a web address; a bare host gets http.
-bool OpenWebAddress(const QString& address)
-{
-    QUrl url = QUrl::fromUserInput(address.trimmed());
-    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
-        return false;
-    return QDesktopServices::openUrl(url);
-}
 
 MainWindowServices& Services()
 {
@@ -425,11 +417,11 @@ void KovMainWindow::on_urlLinkButtonGroup_clicked(int id)
         QString portal = UrlConfigMap::GetEmailPcWebUrl();
         while (portal.endsWith(QLatin1Char('/')))
             portal.chop(1);
-        if (!OpenWebAddress(portal + QStringLiteral("/mail/login.action")))
+        if (!OpenPanelWebPage(this, portal + QStringLiteral("/mail/login.action")))
             RCS_LOG(1, "KOVXU::KovMainWindow::on_urlLinkButtonGroup_clicked", "%s",
                     "mail portal is no web address");
     } else if (id == 1) {
-        if (!OpenWebAddress(GetZorvHomepage()))
+        if (!OpenPanelWebPage(this, GetZorvHomepage()))
             RCS_LOG(1, "KOVXU::KovMainWindow::on_urlLinkButtonGroup_clicked", "%s",
                     "portal is no web address");
     }

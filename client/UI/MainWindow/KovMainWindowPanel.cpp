@@ -18,6 +18,7 @@
 #include "client/UI/Dialog/NewEmailTipsDlg.h"
 #include "client/UI/MainWindow/MainPanelLists.h"
 #include "client/UI/MainWindow/MainWindowServices.h"
+#include "client/UI/MainWindow/PanelWebLinks.h"
 #include "client/UI/MainWindow/PanelWindows.h"
 #include "client/UI/Widget/ClickLabel.h"
 #include "client/UI/Widget/FlowLayout.h"
@@ -63,16 +64,6 @@ MainWindowServices& PanelWindowServices()
 PanelServices& PanelSession()
 {
     return *PanelServices::instance();
-}
-
-// Configured and server-given addresses are opened only when they are web addresses.
-QUrl PanelWebUrl(const QString& address)
-{
-    const QUrl url = QUrl::fromUserInput(address.trimmed());
-    if (address.trimmed().isEmpty() || !url.isValid() ||
-        (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
-        return QUrl();
-    return url;
 }
 
 // Breaks every line of text so that no line is wider than width in metrics.
@@ -542,8 +533,7 @@ void KovMainWindow::onMBottomSysMenuTriggered(QAction* a)
     } else if (a == actionExitProgress) {
         close();
     } else if (a == actionLinkToMirelHomePage) {
-        const QUrl home = PanelWebUrl(GetMirelHomepage());
-        if (home.isEmpty() || !ShellOpen(home.toString()))
+        if (!OpenPanelWebPage(this, GetMirelHomepage()))
             RCS_LOG(1, "KOVXU::KovMainWindow::onMBottomSysMenuTriggered", "%s",
                     "home page is no web address");
     } else if (a == actionShowNewFeature) {
@@ -759,8 +749,7 @@ void KovMainWindow::onnewMailTipDlgclicked(const QString&)
     QString portal = UrlConfigMap::GetEmailPcWebUrl();
     while (portal.endsWith(QLatin1Char('/')))
         portal.chop(1);
-    const QUrl mail = PanelWebUrl(portal + QStringLiteral("/mail/login.action"));
-    if (mail.isEmpty() || !ShellOpen(mail.toString()))
+    if (!OpenPanelWebPage(this, portal + QStringLiteral("/mail/login.action")))
         RCS_LOG(1, "KOVXU::KovMainWindow::onnewMailTipDlgclicked", "%s", "web mail is no web address");
 }
 
@@ -781,16 +770,12 @@ void KovMainWindow::onMiniGateClicked()
 
 void KovMainWindow::on_regNewIdButton_clicked()
 {
-    const QUrl url = PanelWebUrl(UrlConfigMap::GetRegisterUrl());
-    if (!url.isEmpty())
-        QDesktopServices::openUrl(url);
+    OpenPanelWebPage(this, UrlConfigMap::GetRegisterUrl());
 }
 
 void KovMainWindow::on_forgetPWButton_clicked()
 {
-    const QUrl url = PanelWebUrl(UrlConfigMap::GetForgetPasswordUrl());
-    if (!url.isEmpty())
-        QDesktopServices::openUrl(url);
+    OpenPanelWebPage(this, UrlConfigMap::GetForgetPasswordUrl());
 }
 
 void KovMainWindow::onNetSettingPushButtonClicked()

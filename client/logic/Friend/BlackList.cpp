@@ -18,6 +18,11 @@ void BlackList::SetSender(const Sender& sender)
     InstalledSender() = sender;
 }
 
+bool BlackList::HasSender()
+{
+    return static_cast<bool>(InstalledSender().setList);
+}
+
 BlackList::BlackList() = default;
 BlackList::~BlackList() = default;
 

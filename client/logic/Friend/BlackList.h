@@ -31,6 +31,9 @@ public:
         std::function<int(quint32 seq, const eLum::ReqSetBlackdata&)> setList;
     };
     static void SetSender(const Sender& sender);
+    // Whether a sender of changes is installed; without one the friend manager keeps the list on
+    // this machine alone.
+    static bool HasSender();
 
     BlackList();
     ~BlackList();

@@ -212,6 +212,12 @@ private:
     void OnConfirmedRelationProfile(const struFriendDetiailInfoSet& answer);
     // Publishes the own presence once the friend list and the group list are in, after the login.
     void PublishPresenceWhenReady();
+    // Black-list changes: through the installed sender, or, while there is none, on this machine
+    // alone: the local list changes, a success answer is handled at once, and the list is kept in
+    // the user's configuration so that it is there again at the next login.
+    void ChangeBlackList(const QString& userID, int operation, bool flag);
+    void AnswerBlackListLocally();
+    void KeepBlackList() const;
     // Tells the windows of a failed remark edit, for each item whose friend is known.
     void ReportMemoEditFailed(const Msg_CAB2APP_EditFriendInfo& answer, const QString& text);
 

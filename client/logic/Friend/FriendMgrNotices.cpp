@@ -378,7 +378,7 @@ void CFriendMgr::Process_MsgPS2APP_DelFriend_Respones(const PSOperateResult& res
         emit signalDeleteFriendRsp(from, false, QStringLiteral("Send request failed!"));
     } else {
         if (m_listDelToBlackList.contains(from) && m_pBlackList)
-            m_pBlackList->RequestSetBlackList(from, 1, false);
+            ChangeBlackList(from, 1, false);
         emit signalDeleteFriendRsp(from, true, QStringLiteral("Send request success!"));
         if (m_mapFriend.contains(from))
             RemoveFriend(from);

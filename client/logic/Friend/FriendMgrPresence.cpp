@@ -294,6 +294,7 @@ void CFriendMgr::Process_MsgSetBlackList(const eLum::RespSetBlackdata& answer)
                 m_pBlackList->AddLocal(entry);
         }
     }
+    KeepBlackList();
     emit signalSetBlackListResp(answer);
 }
 
@@ -311,5 +312,6 @@ void CFriendMgr::Process_MsgGetBlackList(const eLum::RespGetBlackList& answer)
         if (f != m_mapFriend.end())
             f->m_bBlocked = true;
     }
+    KeepBlackList();
     emit signalGetBlackListResp();
 }

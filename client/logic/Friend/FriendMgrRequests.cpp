@@ -237,21 +237,23 @@ int CFriendMgr::MoveToBlackList(const QString& userID)
         m_listDelToBlackList.append(userID);
         return 0;
     }
-    m_pBlackList->RequestSetBlackList(userID, 1, false);
+    ChangeBlackList(userID, 1, false);
     return 0;
 }
 
 int CFriendMgr::RemoveFromBlackList(const QString& userID, bool flag)
 {
     if (m_pBlackList)
-        m_pBlackList->RequestSetBlackList(userID, 3, flag);
+        ChangeBlackList(userID, 3, flag);
     return 0;
 }
 
 int CFriendMgr::ReqToGetBlackList()
 {
-    if (m_pBlackList)
+    if (m_pBlackList && BlackList::HasSender())
         m_pBlackList->RequestGetBlackList();
+    else if (m_pBlackList)
+        AnswerBlackListLocally();
     return 0;
 }
 

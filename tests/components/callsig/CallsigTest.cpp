@@ -1,6 +1,7 @@
-// libcallsig.so through the project's host, without a SIP stack: its information record, the log
-// switch and the answers of a stack that cannot start.
+// libcallsig.so through the project's host: its information record, the log switch, and the SIP
+// stack started and configured by commands 1 and 2 answering on loopback.
 #include "platform/compframe/XSFrame.h"
+#include "tests/components/callsig/LoopbackUdp.h"
 #include "xml/CXML.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 #include <string>
 
 namespace {
+
+using callsigtest::Udp;
 
 const char kCallsig[] = "{5A746ABD-5095-0108-3A18-E91E16290270}";
 
@@ -46,15 +49,61 @@ protected:
     }
 };
 
-TEST_F(CallsigTest, StackCommandsFailWithoutAStack)
+TEST_F(CallsigTest, StackStartsAndIsConfiguredFromSystemSettings)
 {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string on =
+        "<log><log-switch path=\"" + dir.path().toStdString() + "\">true</log-switch></log>";
+    ASSERT_EQ(Command(65540, on.c_str()), 0);
+
     std::string answer;
-    EXPECT_EQ(Command(1, nullptr, &answer), -1);
-    EXPECT_EQ(answer, "<sipwire><ret>-1</ret></sipwire>");
-    EXPECT_EQ(Command(2, "<system-settings><protocol>UDP</protocol></system-settings>", &answer), 0);
-    EXPECT_EQ(answer, "<sipwire><ret>-1</ret></sipwire>");
+    EXPECT_EQ(Command(1, nullptr, &answer), 0);
+    EXPECT_EQ(answer, "<sipwire><ret>0</ret></sipwire>");
+    for (const char* protocol : {"TCP", "udp"}) {
+        const std::string settings =
+            std::string("<system-settings><local-ip>127.0.0.1</local-ip><protocol>") + protocol +
+            "</protocol></system-settings>";
+        EXPECT_EQ(Command(2, settings.c_str(), &answer), 0);
+        EXPECT_EQ(answer, "<sipwire><ret>-1</ret></sipwire>") << protocol;
+    }
+
+    // The port asked for is taken: the stack binds port + 2 (or further on by 2).
+    Udp taken;
+    const std::string settings =
+        "<system-settings><local-ip>127.0.0.1</local-ip><local-sip-port>" + std::to_string(taken.port) +
+        "</local-sip-port><protocol>UDP</protocol><proxy-ip>127.0.0.1</proxy-ip><proxy-port>5060</proxy-port>"
+        "<password>wonder-land</password><auth-mode>MD5</auth-mode></system-settings>";
+    EXPECT_EQ(Command(2, settings.c_str(), &answer), 0);
+    EXPECT_EQ(answer, "<sipwire><ret>0</ret></sipwire>");
+    Udp peer(0, 1000);
+    uint16_t stack = 0;
+    for (int step = 1; step < 10 && !stack; ++step) {
+        const uint16_t candidate = static_cast<uint16_t>(taken.port + 2 * step);
+        peer.SendTo(candidate, "HeLLo");
+        if (peer.Recv() == "hello")
+            stack = candidate;
+    }
+    ASSERT_NE(stack, 0);
+
+    // No handler takes an OPTIONS: the stack answers 501.
+    peer.SendTo(
+        stack,
+        "OPTIONS sip:bob@127.0.0.1 SIP/2.0\r\nVia: SIP/2.0/UDP 127.0.0.1:" + std::to_string(peer.port) +
+            ";branch=z9hG4bKcs1\r\nFrom: <sip:a@127.0.0.1>;tag=1\r\nTo: <sip:bob@127.0.0.1>\r\n"
+            "Call-ID: cs1\r\nCSeq: 1 OPTIONS\r\nContent-Length: 0\r\n\r\n");
+    const std::string final = peer.RecvFinal();
+    EXPECT_EQ(final.rfind("SIP/2.0 501", 0), 0u) << final;
+
     EXPECT_EQ(Command(3, "<x/>", &answer), -1);
     EXPECT_EQ(answer, "");
+
+    ASSERT_EQ(Command(65540, "<log><log-switch>false</log-switch></log>"), 0);
+    QFile log(dir.path() + "/callsig.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    EXPECT_TRUE(text.contains("OPTIONS sip:bob@127.0.0.1"));
+    EXPECT_FALSE(text.contains("wonder-land"));
 }
 
 TEST_F(CallsigTest, LogSwitch)

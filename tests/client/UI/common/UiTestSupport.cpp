@@ -1,5 +1,8 @@
 #include "tests/client/UI/common/UiTestSupport.h"
 
+#include "tests/common/TestSupport.h"
+
+#include <QtCore/QFile>
 #include <QtCore/QTimer>
 #include <QtGui/QPixmap>
 #include <QtTest/QTest>
@@ -57,6 +60,16 @@ QPixmap Solid(const QSize& size, const QColor& colour)
     QPixmap pixmap(size);
     pixmap.fill(colour);
     return pixmap;
+}
+
+QString NotBuiltYetList()
+{
+    QFile readme(mireltest::SourcePath(QStringLiteral("README.md")));
+    if (!readme.open(QIODevice::ReadOnly))
+        return QString();
+    const QString text = QString::fromUtf8(readme.readAll());
+    const int from = text.indexOf(QStringLiteral("## What the system does not do yet"));
+    return from < 0 ? QString() : text.mid(from);
 }
 
 }  // namespace uitest

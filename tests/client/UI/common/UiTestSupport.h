@@ -24,4 +24,7 @@ int CountColour(const QImage& image, const QColor& colour, int tolerance = 8);
 // A solid picture of the size and colour.
 QPixmap Solid(const QSize& size, const QColor& colour);
 
+// The README's list of what the system does not do yet (from its heading to the end).
+QString NotBuiltYetList();
+
 }  // namespace uitest

@@ -181,6 +181,36 @@ TEST_F(FriendPresenceTest, TheServersListReplacesTheLocalOneOnlyWhenItIsAccepted
     EXPECT_EQ(seen, QStringList{QStringLiteral("got list")});
 }
 
+TEST_F(FriendPresenceTest, WithoutASenderTheBlackListIsKeptOnThisMachineAcrossLogins)
+{
+    BlackList::SetSender(BlackList::Sender());
+    AddFriend(QStringLiteral("bob"), 4);
+    BlackList* list = manager->GetBlackList();
+    manager->MoveToBlackList(QStringLiteral("bob"));
+    EXPECT_TRUE(setRequests.isEmpty());
+    EXPECT_TRUE(list->IsInBlackList(QStringLiteral("bob")));
+    EXPECT_EQ(list->GetBlackList().value(0).userID, QStringLiteral("sys-bob"));
+    EXPECT_EQ(Status(QStringLiteral("bob")), 8);
+    EXPECT_EQ(seen, QStringList{QStringLiteral("set 1 0")});
+
+    // The next login finds him on the list again, shown offline, before any server answers.
+    manager->Init(friendtest::kOwn);
+    EXPECT_FALSE(list->IsInBlackList(QStringLiteral("bob")));
+    AddFriend(QStringLiteral("bob"), 4);
+    manager->ReqToGetBlackList();
+    EXPECT_TRUE(list->IsInBlackList(QStringLiteral("bob")));
+    EXPECT_EQ(Status(QStringLiteral("bob")), 8);
+
+    // Taken off again, he shows his own presence and stays off after the next login.
+    manager->RemoveFromBlackList(QStringLiteral("bob"), false);
+    EXPECT_EQ(Status(QStringLiteral("bob")), 4);
+    manager->Init(friendtest::kOwn);
+    manager->ReqToGetBlackList();
+    EXPECT_TRUE(list->GetBlackList().isEmpty());
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("set 1 0"), QStringLiteral("got list"),
+                                 QStringLiteral("set 3 0"), QStringLiteral("got list")}));
+}
+
 TEST_F(FriendPresenceTest, BlackListAnswersSurviveTheirByteForm)
 {
     eLum::RespSetBlackdata set;

@@ -1,0 +1,178 @@
+// The stack's inner state (one per process), shared by the files of the library; not installed for
+// callers, who use sipwire.h.
+#pragma once
+
+#include "platform/sipwire/SipStackInternal.h"
+#include "platform/sipwire/sipwire.h"
+
+#include <osip2/osip.h>
+#include <osip2/osip_dialog.h>
+
+#include <atomic>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace sipwire_internal {
+
+enum class Owner { None, Register, Subscribe, Invite, Cancel, Bye, InDialog, Message, Server };
+
+// What a transaction belongs to; the transaction's your_instance.
+struct TxContext
+{
+    int tid = 0;
+    Owner owner = Owner::None;
+    int sid = 0, rid = 0, cid = 0, did = 0;
+    bool finalReported = false;
+    bool resent = false;  // made by ResendRequest (credentials answered once)
+    std::string toTag;    // server transactions: the tag of our answers
+};
+
+struct Dialog
+{
+    int did = 0;
+    osip_dialog_t* d = nullptr;
+    int sid = 0;
+    int cid = 0;
+};
+
+struct Subscription
+{
+    int sid = 0;
+    std::string event;
+    std::string callId;
+    std::string fromTag;
+    int did = 0;
+    int cseq = 1;
+    qsip_message* lastRequest = nullptr;
+};
+
+struct Registration
+{
+    int rid = 0;
+    std::string from, registrar, contact, callId, fromTag;
+    int cseq = 0;
+};
+
+struct Call
+{
+    int cid = 0;
+    bool outgoing = true;
+    int inviteTid = 0;
+    int did = 0;
+    int cseq = 1;
+    bool provisional = false;  // a 1xx came (outgoing) or was sent (incoming)
+    bool answered = false;     // a final answer came or was sent
+    bool cancelPending = false;
+    std::string localTag;            // incoming: the To tag of our answers
+    qsip_message* invite = nullptr;  // outgoing: the INVITE sent (for CANCEL); incoming: received
+    qsip_message* ack = nullptr;     // the ACK sent for the 2xx (sent again on a repeated 2xx)
+    qsip_message* answer = nullptr;  // incoming: the 2xx libosip2 repeats until the ACK (owned here)
+    std::string ackHost;
+    int ackPort = 0;
+};
+
+struct Outgoing
+{
+    qsip_message* message;
+    std::string host;
+    int port;
+    int tid;
+    int sid;
+};
+
+struct Stack
+{
+    Stack();
+    ~Stack();
+
+    std::recursive_mutex mu;
+    int depth = 0;
+    osip_t* osip = nullptr;
+    sipwire_send_sip_msg_cb sendCallback = nullptr;
+    std::string routeHost;
+    int routePort = 0;
+    std::string transport = "UDP";
+    std::string localAddress = "127.0.0.1";
+    int localPort = 5060;
+    int t1 = 500;
+    int timerF = 32000;
+    int timerB = 32000;
+    int nextId = 1;
+
+    std::deque<sipwire_event*> events;
+    std::vector<Outgoing> outbox;
+    std::vector<osip_transaction_t*> garbage;
+    std::map<int, Dialog> dialogs;
+    std::map<int, Subscription> subscriptions;
+    std::map<int, Registration> registrations;
+    std::map<int, Call> calls;
+
+    void Lock();
+    void Unlock();
+    void RunMachines();
+    bool FifosPending();
+    void FreeGarbage();
+    void QueueSend(osip_message_t* message, const std::string& host, int port, int tid, int sid);
+    void Queue(int type, const osip_message_t* message, int tid, int did, int sid, int rid, int cid);
+
+    osip_transaction_t* FindTransaction(int tid);
+    void ApplyTimers(osip_transaction_t* tr);
+    // Starts a client transaction for request (taken); returns its tid or -1.
+    int StartClientTransaction(osip_message_t* request, const TxContext& context);
+    // Hands response (taken) to server transaction tid.
+    int SendInServer(int tid, osip_message_t* response);
+
+    std::string LocalHostPort() const;
+    std::string ContactFor(const osip_from_t* from) const;
+    bool AddVia(osip_message_t* message);
+    void NewBranch(osip_message_t* message);
+    osip_message_t* NewRequest(const char* method, const char* requestUri, const char* from, const char* to,
+                               const std::string& callId, int cseq, const std::string& fromTag);
+    // A request in dialog; cseq <= 0 takes the dialog's next CSeq.
+    osip_message_t* NewInDialogRequest(Dialog& dialog, const char* method, int cseq);
+    osip_message_t* NewResponse(const osip_message_t* request, int status, const std::string& toTag);
+
+    int AddDialog(osip_dialog_t* d, int sid, int cid);
+    void RemoveDialog(int did);
+    Dialog* DialogOf(int did);
+    Dialog* DialogForRequest(osip_message_t* request);
+
+    // Incoming traffic and the machines' callbacks (SipEvents.cpp).
+    int HandleIncoming(const char* data, size_t length, const char* host, int port);
+    void OnClientAnswer(osip_transaction_t* tr, osip_message_t* answer);
+    void OnClientTimeout(osip_transaction_t* tr);
+    void OnServerRequest(osip_transaction_t* tr, osip_message_t* request);
+    void SendCancel(Call& call);
+    void SendAckFor(Call& call, osip_message_t* answer);
+    void EndCall(int cid);
+};
+
+Stack* TheStack();
+Stack* StartStack();
+void StopStack();
+void InstallCallbacks(osip_t* osip);
+uint64_t NowMs();
+void SetClock(sipwire_clock_cb clock);
+int EnableLog(bool on, const char* directory);
+void LogMessage(const char* what, const qsip_message* message);
+TxContext* Ctx(osip_transaction_t* tr);
+void SetCSeq(osip_message_t* message, int number, const char* method);
+int CSeqNumber(const osip_message_t* message);
+
+// Runs body with the stack locked; -1 when the stack is not running.
+template <typename F>
+auto Locked(F body) -> decltype(body(*TheStack()))
+{
+    Stack* s = TheStack();
+    if (!s)
+        return -1;
+    s->Lock();
+    auto result = body(*s);
+    s->Unlock();
+    return result;
+}
+
+}  // namespace sipwire_internal

@@ -1,0 +1,119 @@
+// The companion program as the main program uses it: checked and started by the launcher on a page
+// that nginx serves on loopback, one instance at a time, ended by CloseMiniWindows with status 0.
+#include "client/core/KovMiniWindow.h"
+#include "platform/win/NamedMutex.h"
+#include "platform/win/Process.h"
+#include "tests/common/TestSupport.h"
+#include "tests/peers/NginxPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+namespace {
+
+class CompanionProgram : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(QDir(m_dir.path()).mkpath("runtime"));
+        ASSERT_TRUE(QDir(m_dir.path()).mkpath("www"));
+        m_savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", (m_dir.path() + "/runtime").toLocal8Bit());
+        qputenv("MIREL_LITE_REPORT", Report().toLocal8Bit());
+#if defined(__SANITIZE_THREAD__)
+        // The companion's web view starts Qt's D-Bus and bearer threads, which hand their results to
+        // the GUI thread inside the uninstrumented Qt libraries: the started program checks only the
+        // code that was built with the sanitizer (as the program-level suite does for Mirel).
+        qputenv("TSAN_OPTIONS", qgetenv("TSAN_OPTIONS") + ":ignore_noninstrumented_modules=1");
+#endif
+        SetMiniWindowProgramPath(Program());
+    }
+    void TearDown() override
+    {
+        CloseMiniWindows();
+        SetMiniWindowProgramPath(QString());
+        qunsetenv("MIREL_LITE_REPORT");
+        qputenv("XDG_RUNTIME_DIR", m_savedRuntime);
+    }
+    static QString Program()
+    {
+        return mireltest::BinaryPath("bin/MirelLite");
+    }
+    QString Report() const
+    {
+        return m_dir.path() + "/report.txt";
+    }
+    QStringList ReportLines() const
+    {
+        QFile file(Report());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+    void WritePage(const QString& name, const QString& title)
+    {
+        QFile file(m_dir.path() + "/www/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QString("<html><head><title>%1</title></head><body>%1</body></html>").arg(title).toUtf8());
+    }
+    // Runs the program to its end with the arguments; its exit status.
+    static int RunToEnd(const std::vector<std::string>& arguments)
+    {
+        win::Process process;
+        if (!process.Start(Program().toStdString(), arguments) || !process.Wait(20000))
+            return -1000;
+        return process.ExitCode();
+    }
+
+    QTemporaryDir m_dir;
+    QByteArray m_savedRuntime;
+};
+
+TEST_F(CompanionProgram, LauncherChecksAndStartsItAndEndsItWithStatusZero)
+{
+    mirelpeers::NginxPeer nginx;
+    WritePage("first.html", "First page");
+    WritePage("second.html", "Second page");
+    ASSERT_TRUE(nginx.Start(m_dir.path() + "/www"));
+    const QString marker = QString::fromStdString(win::NamedMutex::LockFilePath("MiniWindow"));
+
+    // The identity record is read from the real program's file, which is then started.
+    EXPECT_TRUE(VerifyMiniWindowProgram(Program()));
+    ASSERT_TRUE(OpenMiniWindow(nginx.Url("/first.html")));
+    ASSERT_TRUE(mireltest::WaitFor([&] { return ReportLines().contains("title First page"); }, 20000))
+        << ReportLines().join("; ").toStdString();
+    EXPECT_TRUE(nginx.AccessLog().contains("GET /first.html HTTP/1.1|application/x-www-form-urlencoded"))
+        << nginx.AccessLog().toStdString();
+
+    // A second instance ends at once with -1 (status 255) and shows nothing; the first keeps its page.
+    EXPECT_EQ(RunToEnd({nginx.Url("/second.html").toStdString()}), 255);
+    EXPECT_FALSE(nginx.AccessLog().contains("/second.html"));
+    // Without an argument the program ends with 0, even while another instance runs.
+    EXPECT_EQ(RunToEnd({}), 0);
+
+    EXPECT_FALSE(QFile::exists(marker));
+    EXPECT_TRUE(CloseMiniWindows());
+    EXPECT_TRUE(ReportLines().contains("exit 0")) << ReportLines().join("; ").toStdString();
+    EXPECT_TRUE(QFile::exists(marker));
+
+    // Once it has ended a new start succeeds; only the first of several arguments is the page.
+    QFile::remove(Report());
+    ASSERT_TRUE(OpenMiniWindow(nginx.Url("/second.html")));
+    ASSERT_TRUE(mireltest::WaitFor([&] { return ReportLines().contains("title Second page"); }, 20000));
+    CloseMiniWindows();
+    win::Process several;
+    ASSERT_TRUE(several.Start(Program().toStdString(), {nginx.Url("/first.html").toStdString(),
+                                                        nginx.Url("/second.html").toStdString()}));
+    QFile::remove(Report());
+    ASSERT_TRUE(mireltest::WaitFor([&] { return ReportLines().contains("title First page"); }, 20000));
+    EXPECT_TRUE(several.Terminate());
+    EXPECT_TRUE(several.Wait(10000));
+    EXPECT_EQ(several.ExitCode(), 0);
+}
+
+}  // namespace
