@@ -468,9 +468,7 @@ TEST_F(Chat, TextAndEmotionShowSentAndReachTheFriendWindowOpenOrClosed)
     EXPECT_TRUE(Shows(*bob, reopened, "are you there"));
 }
 
-// Disabled: a received picture is downloaded into the receiver's Image folder and stored, but the
-// receiver's open chat window never shows it (the text and the emotion before it do).
-TEST_F(Chat, DISABLED_PictureShowsInTheFriendsOpenWindow)
+TEST_F(Chat, PictureShowsInTheFriendsOpenWindow)
 {
     ASSERT_NO_FATAL_FAILURE(BothLogIn());
     const Node bobChat = OpenChat(*bob, "Alice");
@@ -493,8 +491,9 @@ QStringList FilesNamed(const QString& folder, const QString& name)
     return found;
 }
 
-// Disabled: the offer reaches alice's program but her chat window shows no offer to accept (the
-// main window does not connect incoming file offers yet).
+// Disabled: alice's window offers the file and her "接收" reaches bob's program, which starts
+// sending, but the transfer is closed with a code the window shows as "传输文件…失败，服务器异常。"
+// and nothing arrives.
 TEST_F(Chat, DISABLED_FileOfferedByBobArrivesWholeAtAlice)
 {
     ASSERT_NO_FATAL_FAILURE(BothLogIn());
@@ -513,12 +512,19 @@ TEST_F(Chat, DISABLED_FileOfferedByBobArrivesWholeAtAlice)
     e2e::input::Click(InChat(*bob, chat, Tip(U("传送文件"))).Centre());
     ASSERT_NO_FATAL_FAILURE(ChooseFile(*bob, U("选择文件"), file.fileName()));
 
-    // Alice's window offers the file; she accepts it.
-    const Node accept = alice->WaitNode(
-        [&](const Node& n) { return n.windowIndex == aliceChat.windowIndex && n.name == U("接收"); }, 15000);
+    // Alice's window opens its file page with the offer; she clicks its "接收" link. The rows of
+    // the file page are widgets inside a tree view, which the accessibility tree does not list, so
+    // the link is found where it shows: at the right of the row's last line under the page title.
+    const Node title = alice->WaitNode(
+        [&](const Node& n) {
+            return n.windowIndex == aliceChat.windowIndex && n.role == "check box" &&
+                   n.name == U("传送文件") && n.states.contains("checked");
+        },
+        15000);
     alice->ScreenOf().Shot("file-offer");
-    ASSERT_FALSE(accept.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
-    e2e::input::Click(accept.Centre());
+    ASSERT_FALSE(title.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    alice->Raise(title);
+    e2e::input::Click(QPoint(title.rect.right() - 53, title.rect.bottom() + 91));
     QStringList received;
     ASSERT_TRUE(mireltest::WaitFor(
         [&] {

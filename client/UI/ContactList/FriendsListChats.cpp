@@ -4,6 +4,7 @@
 // messages; the menus and row tools following the network status; the mail and short-message tools
 // of a row; the keys of the local search.
 #include "client/UI/Base/XMessageBox.h"
+#include "client/UI/Chat/ChatWindowServices.h"
 #include "client/UI/Chat/KovChatDlg.h"
 #include "client/UI/ContactList/ChatDlgCalls.h"
 #include "client/UI/ContactList/ContactItemRoles.h"
@@ -68,6 +69,13 @@ void FriendsListWidget::connectChatDlg(KovChatDlg* dlg, bool full)
                 &FriendsListWidget::onRestoreTheBlockedStatus);
     }
     connect(dlg, &QObject::destroyed, this, &FriendsListWidget::onRemoveKovChatDlgMap);
+    // The transfers a window starts are registered here, so that the peer's answers (accepted,
+    // progress, closed) find the window that offered the file.
+    ChatWindowServices* services = ChatWindowServices::instance();
+    connect(services, &ChatWindowServices::FtSessionAdded, this, &FriendsListWidget::addFtSessiontoUserItem,
+            Qt::UniqueConnection);
+    connect(services, &ChatWindowServices::FtSessionRemoved, this, &FriendsListWidget::delFtSessiontoUserItem,
+            Qt::UniqueConnection);
     connect(dlg, &KovChatDlg::signalLoolkFriendDetailsFromKovChatDlg, this,
             &FriendsListWidget::onLookFeiendsDetails_2);
     connect(dlg, &KovChatDlg::signalCreateRide8FromKovChatDlg, this,

@@ -38,8 +38,7 @@ public:
     void appendFileTSWidget(const MessageFileInvite& invite) override
     {
         if (m_window)
-            QMetaObject::invokeMethod(m_window, "appendFileTSWidget", Qt::DirectConnection,
-                                      Q_ARG(MessageFileInvite, invite));
+            m_window->appendFileTSWidget(invite);
     }
     bool isActiveWindow() const override { return m_window && m_window->isActiveWindow(); }
     bool isMinimized() const override

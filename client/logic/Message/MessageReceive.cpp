@@ -407,7 +407,10 @@ int CMessageMgr::RecvMessage(const CMessage& received)
                 StartReceivedDownload(message);  // stored and shown when the thumbnail is in
             }
         } else {
-            media.m_strSrcFile = CMessage::GetMsgMultiMediaFilePath(media);
+            // The local file stays empty until the download has put it there: a window shows a
+            // picture placeholder or a voice block for the message now and fills it in when the
+            // message comes again with its file.
+            media.m_strSrcFile.clear();
             message.m_bNewArrival = true;
             emit Signal_RecvMessage(message);
             StartReceivedDownload(message);

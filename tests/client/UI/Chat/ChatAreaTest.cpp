@@ -206,6 +206,31 @@ TEST_F(ChatAreaTest, PictureSizesAgainstHalfTheViewAndTheLinkPath)
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("data/Users/alice/Image/p1.png"))));
 }
 
+// A received picture comes twice: first without its file (a placeholder block), then with the
+// downloaded file, which takes the placeholder's place in the same block.
+TEST_F(ChatAreaTest, ReceivedPictureFillsItsPlaceholderWhenItsFileArrives)
+{
+    CMessage picture = Received(QStringLiteral("r1"), QString());
+    picture.m_multiMediaInfo.m_eType = 1;
+    picture.m_bNewArrival = true;
+    const int before = Messages(view());
+    area->appendRecvMessage(picture, QStringLiteral("Alice"));
+    const int shown = Messages(view());
+    ASSERT_GT(shown, before);
+    EXPECT_TRUE(Exists(view(), QStringLiteral("r1_PicRoot")));
+    EXPECT_TRUE(Exists(view(), QStringLiteral("r1_DEFAULTPIC")));
+
+    picture.m_multiMediaInfo.m_strSrcFile = Picture(QStringLiteral("r1.png"), 64, 48);
+    picture.m_bNewArrival = false;
+    area->appendRecvMessage(picture, QStringLiteral("Alice"));
+    EXPECT_EQ(Messages(view()), shown);
+    EXPECT_FALSE(Exists(view(), QStringLiteral("r1_DEFAULTPIC")));
+    const QString src =
+        Js(view(), QStringLiteral("document.querySelector('#r1_PicRoot img').getAttribute('src')"))
+            .toString();
+    EXPECT_TRUE(src.endsWith(QStringLiteral("r1.png"))) << src.toStdString();
+}
+
 TEST_F(ChatAreaTest, GroupListsOfFifteenTexts)
 {
     area->setChatMode(1);

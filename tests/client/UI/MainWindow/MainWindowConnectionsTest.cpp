@@ -3,6 +3,10 @@
 // open is held, blinks the friend's row and the recent row and gets a message-box entry; the recent
 // tab lists the stored sessions newest first with their last text as typed.
 #include "client/UI/Base/ScreenInfo.h"
+#include "client/UI/Chat/ChatWindowServices.h"
+#include "client/UI/Chat/FileTsWidget.h"
+#include "client/UI/Chat/KovChatDlg.h"
+#include "client/UI/ContactList/FriendsListWidget.h"
 #include "client/UI/MainWindow/KovMainWindow.h"
 #include "client/UI/MainWindow/MainPanelLists.h"
 #include "client/UI/MainWindow/MainWindowNotices.h"
@@ -161,6 +165,42 @@ TEST_F(ConnectionsTest, AMessageWithItsChatWindowClosedWaitsAndBlinks)
     EXPECT_TRUE(events->m_msgBoxList.isEmpty());
     EXPECT_FALSE(recent->isFlickering(QStringLiteral("bob")));
     EXPECT_FALSE(window->friendsListWidget->splashList().contains(QStringLiteral("bob")));
+}
+
+// File offers as the file-transfer manager tells them: the first one opens bob's chat window on
+// its file page; a second one, while that window is open, shows in the same file page.
+TEST_F(ConnectionsTest, AFileOfferShowsInTheChatWindowOpenOrNot)
+{
+    env.addFriend("bob", "Bob", QString());
+    window->notices()->onLoginSucceeded();
+    const auto offer = [](const QString& session, const QString& name) {
+        MessageFileInvite invite;
+        invite.m_strFrom = QStringLiteral("bob@mirel.test/desktop");
+        invite.m_strSessionId = session;
+        invite.m_strFileName = name;
+        invite.m_strFileSize = QStringLiteral("1048576");
+        invite.m_strFileDate = QStringLiteral("2026-12-18 09:00:00");
+        return invite;
+    };
+    emit MessageManager::GetInstance()->signalRecvFileTransInvite(offer("s1", "first.bin"));
+    KOVXU::KovChatDlg* chat = window->friendsListWidget->isCatDlgContains(QStringLiteral("bob"));
+    ASSERT_NE(chat, nullptr);
+    ASSERT_EQ(chat->fileTsTab->itemCount(), 1);
+
+    emit MessageManager::GetInstance()->signalRecvFileTransInvite(offer("s2", "second.bin"));
+    EXPECT_EQ(window->friendsListWidget->isCatDlgContains(QStringLiteral("bob")), chat);
+    EXPECT_EQ(chat->fileTsTab->itemCount(), 2);
+    EXPECT_NE(chat->fileTsTab->item(QStringLiteral("s2")), nullptr);
+    EXPECT_EQ(chat->ftNames().value(QStringLiteral("s2")), QStringLiteral("second.bin"));
+    // A transfer the window starts itself is registered with the friends tab, so that the peer's
+    // answers find the window.
+    const int sessions = window->friendsListWidget->ftSessionCount();
+    KOVXU::ChatWindowServices::instance()->AddFtSession(QStringLiteral("out1"), QStringLiteral("bob"));
+    EXPECT_EQ(window->friendsListWidget->ftSessionCount(), sessions + 1);
+    KOVXU::ChatWindowServices::instance()->DelFtSession(QStringLiteral("out1"));
+    EXPECT_EQ(window->friendsListWidget->ftSessionCount(), sessions);
+    // The offers end (as when the network goes), so that closing the window asks nothing.
+    chat->NetChangeTocloseAllFt();
 }
 
 // The recent tab as stored: newest session first (a session is rewritten as the newest row, and

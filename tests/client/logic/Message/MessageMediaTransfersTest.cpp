@@ -334,6 +334,10 @@ TEST_F(MessageMediaTransfersTest, ReceivedPictureIsShownTwiceStoredOnceAndChecke
         Deliver(MESSAGE_EVENT_RECV_MESSAGE,
                 Received("<image src=\"http://files.test/download?fileid=7.jpg\" size=\"1000\"/>"));
         ASSERT_EQ(shown.size(), 1u);  // from the document, before the download
+        // Without a file yet, so that a window puts in a placeholder to fill later.
+        EXPECT_TRUE(shown[0].m_bNewArrival);
+        EXPECT_TRUE(shown[0].m_multiMediaInfo.m_strSrcFile.isEmpty())
+            << shown[0].m_multiMediaInfo.m_strSrcFile.toStdString();
         ASSERT_EQ(services.downloads.size(), index + 1);
         const Transfer t = services.downloads[index];
         EXPECT_EQ(t.type, 2);
@@ -347,6 +351,7 @@ TEST_F(MessageMediaTransfersTest, ReceivedPictureIsShownTwiceStoredOnceAndChecke
         ASSERT_EQ(shown.size(), 2u) << c.arrived;
         EXPECT_EQ(shown[1].m_multiMediaInfo.m_bDownloadOk, c.kept) << c.arrived;
         EXPECT_FALSE(shown[1].m_bNewArrival);
+        EXPECT_EQ(shown[1].m_multiMediaInfo.m_strSrcFile, t.path);
         EXPECT_EQ(QFileInfo::exists(t.path), c.kept) << c.arrived;
         EXPECT_EQ(Stored(shown[1].m_strMsgID).msgID, shown[1].m_strMsgID) << c.arrived;
     }
