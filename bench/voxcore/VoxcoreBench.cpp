@@ -110,7 +110,10 @@ void avEncode(benchmark::State& state, AVCodecID id)
 void avDecode(benchmark::State& state, AVCodecID id)
 {
     AVCodecContext* ctx = openAv(id, false);
-    std::vector<uint8_t> coded(kSamples, 0x55);
+    // The same coded speech as the engine's decoder gets.
+    std::vector<uint8_t> coded;
+    voxcore::createVoiceCodec(id == AV_CODEC_ID_PCM_MULAW ? "G.711 uLaw" : "G.711 ALaw", 0)
+        ->encode(speech().data(), kSamples, coded);
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
     for (auto _ : state) {

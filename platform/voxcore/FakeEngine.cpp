@@ -30,6 +30,13 @@ struct Channel
     TS_DTMFParams dtmf{};
 };
 
+struct Recorder
+{
+    bool paused = false;
+    TS_RecordCallback callback = nullptr;
+    void* user = nullptr;
+};
+
 struct State
 {
     std::recursive_mutex lock;
@@ -42,7 +49,8 @@ struct State
     int32_t nextChannel = 1, nextHandle = 1;
     std::map<int, std::string> audioParams;
     TS_RealDuplexParams duplex{};
-    std::map<int32_t, bool> players, recorders;
+    std::map<int32_t, bool> players;
+    std::map<int32_t, Recorder> recorders;
 };
 
 State s;
@@ -167,17 +175,13 @@ void setParticipant(int32_t id, uint32_t ssrc, const TS_RTCPReport reports[3])
 
 bool callSendHook(int32_t id, int32_t kind, const std::vector<uint8_t>& bytes, int32_t* result)
 {
-    TS_SendHook hook;
-    void* user;
-    {
-        Guard g(s.lock);
-        Channel* ch = channel(id);
-        if (!ch || !ch->started || !ch->start.send_hook)
-            return false;
-        hook = ch->start.send_hook;
-        user = ch->start.user;
-    }
-    const int32_t r = hook(user, kind, bytes.data(), static_cast<int32_t>(bytes.size()));
+    // Held during the call, as the engine does, so that a stop waits for it.
+    Guard g(s.lock);
+    Channel* ch = channel(id);
+    if (!ch || !ch->started || !ch->start.send_hook)
+        return false;
+    const int32_t r =
+        ch->start.send_hook(ch->start.user, kind, bytes.data(), static_cast<int32_t>(bytes.size()));
     if (result)
         *result = r;
     return true;
@@ -248,6 +252,16 @@ bool pluginFormat(int32_t id, TS_CodecFormat& format)
     Channel* ch = channel(id);
     return ch && ch->plugin.table && ch->plugin.table->get_format &&
            ch->plugin.table->get_format(ch->plugin.object, &format) == 0;
+}
+
+bool callRecordCallback(int32_t handle, const std::vector<int16_t>& pcm)
+{
+    Guard g(s.lock);
+    auto it = s.recorders.find(handle);
+    if (it == s.recorders.end() || !it->second.callback || it->second.paused)
+        return false;
+    it->second.callback(it->second.user, pcm.data(), static_cast<int32_t>(2 * pcm.size()));
+    return true;
 }
 
 std::vector<std::pair<int32_t, std::vector<uint8_t>>> pushedPackets(int32_t id)
@@ -734,7 +748,7 @@ int32_t TSRecordSound_StartEx(const TS_RecordSoundSettings* p, int32_t* handle)
     if (!p || !handle)
         return TS_ERR_ARGUMENT;
     *handle = s.nextHandle++;
-    s.recorders[*handle] = false;
+    s.recorders[*handle] = Recorder{false, p->callback, p->user};
     return TS_OK;
 }
 int32_t TSRecordSound_Stop(int32_t handle)
@@ -756,7 +770,7 @@ int32_t TSRecordSound_SetParams(int32_t handle, const TS_RecordParams* p)
     if (it == s.recorders.end())
         return TS_ERR_NOT_FOUND;
     if (p && (p->mask & TS_RECORD_PAUSE))
-        it->second = p->pause != 0;
+        it->second.paused = p->pause != 0;
     return TS_OK;
 }
 

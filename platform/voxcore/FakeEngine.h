@@ -44,6 +44,9 @@ bool pluginEncode(int32_t channel, const std::vector<int16_t>& samples, std::vec
 bool pluginDecode(int32_t channel, const std::vector<uint8_t>& packet, std::vector<int16_t>& samples);
 bool pluginInfo(int32_t channel, TS_CodecInfo& info);
 bool pluginFormat(int32_t channel, TS_CodecFormat& format);
+// Hands the samples to the callback of a recording started with one, as the engine's thread would;
+// false for an unknown, stopped or paused recording or one that writes a file.
+bool callRecordCallback(int32_t handle, const std::vector<int16_t>& pcm);
 // The packets given to TSVoice_PushMediaPacket: kind and bytes.
 std::vector<std::pair<int32_t, std::vector<uint8_t>>> pushedPackets(int32_t channel);
 bool channelStarted(int32_t channel);

@@ -245,27 +245,47 @@ private:
     AVPacket* packet_ = nullptr;
 };
 
+// A plug-in's sides are taken when the codec is made and released when it goes (the channel
+// switches codec, the plug-in is unregistered or the channel deleted); nothing calls them after.
 class PluginCodec : public VoiceCodec
 {
 public:
-    PluginCodec(const TS_CodecPluginTable* table, void* plugin)
+    PluginCodec(const TS_CodecPluginTable* table, void* plugin, int packetSamples, int parameter)
     {
         void* again = nullptr;
-        if (table->get_encoder)
-            table->get_encoder(plugin, &encoder_, &again);
-        if (table->get_decoder)
-            table->get_decoder(plugin, &decoder_, &again);
+        if (table->get_encoder && table->get_encoder(plugin, &encoder_, &again) != 0)
+            encoder_ = nullptr;
+        if (table->get_decoder && table->get_decoder(plugin, &decoder_, &again) != 0)
+            decoder_ = nullptr;
         TS_CodecInfo info{};
         info.mask = 0x4;
         if (table->get_info && table->get_info(plugin, &info) == 0 && info.frame_samples > 0)
             frame_ = info.frame_samples;
+        // The encoder side takes the channel's packet size and codec parameter.
+        if (encoder_) {
+            auto* t = encoderTable();
+            if (t->set_format) {
+                TS_CodecFormat f{};
+                f.mask = TS_FMT_SAMPLES | TS_FMT_PARAMETER;
+                f.samples = packetSamples;
+                f.parameter = parameter;
+                t->set_format(encoder_, &f);
+            }
+        }
+    }
+    ~PluginCodec() override
+    {
+        if (encoder_ && encoderTable()->release)
+            encoderTable()->release(encoder_);
+        if (decoder_ && decoderTable()->release)
+            decoderTable()->release(decoder_);
     }
     int frameSamples() const override { return frame_; }
     int encode(const int16_t* samples, int count, std::vector<uint8_t>& payload) override
     {
         if (!encoder_)
             return -1;
-        auto* table = *static_cast<const TS_CodecEncoderTable* const*>(encoder_);
+        auto* table = encoderTable();
         TS_EncodeArgs args{samples, count, nullptr, 0};
         if (!table->encode || table->encode(encoder_, &args) != 0 || !args.packet || args.packet_length < 0)
             return -1;
@@ -276,7 +296,7 @@ public:
     {
         if (!decoder_)
             return false;
-        auto* table = *static_cast<const TS_CodecDecoderTable* const*>(decoder_);
+        auto* table = decoderTable();
         TS_DecodeArgs args{payload, length, nullptr, 0, 0};
         if (!table->decode || table->decode(decoder_, &args) != 0)
             return false;
@@ -287,6 +307,16 @@ public:
     }
 
 private:
+    // Each side is an object whose first member points to its table.
+    const TS_CodecEncoderTable* encoderTable() const
+    {
+        return *static_cast<const TS_CodecEncoderTable* const*>(encoder_);
+    }
+    const TS_CodecDecoderTable* decoderTable() const
+    {
+        return *static_cast<const TS_CodecDecoderTable* const*>(decoder_);
+    }
+
     void* encoder_ = nullptr;
     void* decoder_ = nullptr;
     int frame_ = 160;
@@ -312,9 +342,10 @@ std::unique_ptr<VoiceCodec> createVoiceCodec(const std::string& name, int parame
     return nullptr;
 }
 
-std::unique_ptr<VoiceCodec> createPluginCodec(const TS_CodecPluginTable* table, void* plugin)
+std::unique_ptr<VoiceCodec> createPluginCodec(const TS_CodecPluginTable* table, void* plugin,
+                                              int packetSamples, int parameter)
 {
-    return std::make_unique<PluginCodec>(table, plugin);
+    return std::make_unique<PluginCodec>(table, plugin, packetSamples, parameter);
 }
 
 std::string pluginName(const TS_CodecPluginTable* table, void* plugin)

@@ -29,8 +29,10 @@ public:
 // `parameter` is the AMR mode (0..7) or the G.726 bit rate in kbit/s (16, 24, 32, 40).
 std::unique_ptr<VoiceCodec> createVoiceCodec(const std::string& name, int parameter);
 
-// A registered plug-in seen as a codec; its sides are taken from the plug-in at creation.
-std::unique_ptr<VoiceCodec> createPluginCodec(const TS_CodecPluginTable* table, void* plugin);
+// A registered plug-in seen as a codec; its sides are taken from the plug-in at creation, given the
+// packet size and parameter, and released when the codec is destroyed.
+std::unique_ptr<VoiceCodec> createPluginCodec(const TS_CodecPluginTable* table, void* plugin,
+                                              int packetSamples, int parameter);
 // The name a plug-in answers for itself ("" when it answers none).
 std::string pluginName(const TS_CodecPluginTable* table, void* plugin);
 

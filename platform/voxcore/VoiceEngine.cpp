@@ -845,11 +845,14 @@ int32_t getDevice(bool input, char* name)
     if (!var)                    \
     return TS_ERR_NOT_FOUND
 
-int32_t applyCodec(Channel& ch)
+// Makes the channel's codec from its name, a registered plug-in's first. The old codec goes first,
+// so that a plug-in's sides are released before they are taken again.
+int32_t applyCodec(Channel& ch, int packetSamples)
 {
+    ch.codec.reset();
     for (const Plugin& p : ch.plugins) {
         if (p.name == ch.codecName) {
-            ch.codec = createPluginCodec(p.table, p.object);
+            ch.codec = createPluginCodec(p.table, p.object, packetSamples, ch.parameter);
             return TS_OK;
         }
     }
@@ -1176,6 +1179,9 @@ int32_t TSVoice_DeleteChannel(int32_t channel)
 {
     CHANNEL_OR_FAIL(ch, channel);
     stopChannel(*ch);
+    // Released now rather than with the last reference, which a running turn may hold.
+    ch->codec.reset();
+    ch->plugins.clear();
     g.channels.erase(channel);
     return TS_OK;
 }
@@ -1204,14 +1210,15 @@ int32_t TSVoice_SetEncoderParams(int32_t channel, const TS_CodecFormat* format)
     const int oldParameter = ch->parameter;
     ch->codecName = name;
     ch->parameter = parameter;
-    if (applyCodec(*ch) != TS_OK) {
+    if (applyCodec(*ch, samples) != TS_OK) {
         ch->codecName = oldName;
         ch->parameter = oldParameter;
-        applyCodec(*ch);
+        applyCodec(*ch, ch->packetSamples);
         return TS_ERR_UNSUPPORTED;
     }
-    if (samples % ch->codec->frameSamples() != 0)
-        samples -= samples % ch->codec->frameSamples();
+    // A packet holds whole frames, at least one (10 ms asked of a 20 ms codec gives 20 ms).
+    const int frame = std::max(1, ch->codec->frameSamples());
+    samples = std::max(frame, samples - samples % frame);
     ch->payloadType = pt;
     ch->packetSamples = samples;
     ch->pending.clear();
@@ -1274,7 +1281,7 @@ int32_t TSVoice_RegisterCodec(int32_t channel, const TS_CodecPluginTable* table,
         return TS_ERR_ARGUMENT;
     ch->plugins.push_back({table, plugin, name});
     if (name == ch->codecName)
-        applyCodec(*ch);
+        applyCodec(*ch, ch->packetSamples);
     return TS_OK;
 }
 

@@ -89,4 +89,32 @@ TEST_F(FakeEngine, TestCallsWhatWasRegisteredUntilItIsGone)
     EXPECT_EQ(got[0].fraction_lost, 26);
 }
 
+void countBytes(void* user, const int16_t*, int32_t bytes)
+{
+    *static_cast<int*>(user) += bytes;
+}
+
+// A recording's callback is the test's to call while the recording runs and is not paused.
+TEST_F(FakeEngine, RecordCallbackRunsUntilPausedOrStopped)
+{
+    int bytes = 0;
+    TS_RecordSoundSettings rec{};
+    rec.channel = -1;
+    rec.source = TS_RECORD_BOTH;
+    rec.callback = countBytes;
+    rec.user = &bytes;
+    int32_t handle = 0;
+    ASSERT_EQ(TSRecordSound_StartEx(&rec, &handle), TS_OK);
+    ASSERT_TRUE(voxfake::callRecordCallback(handle, std::vector<int16_t>(160)));
+    EXPECT_EQ(bytes, 320);
+    TS_RecordParams pause{TS_RECORD_PAUSE, 1};
+    ASSERT_EQ(TSRecordSound_SetParams(handle, &pause), TS_OK);
+    EXPECT_FALSE(voxfake::callRecordCallback(handle, std::vector<int16_t>(160)));
+    pause.pause = 0;
+    ASSERT_EQ(TSRecordSound_SetParams(handle, &pause), TS_OK);
+    ASSERT_EQ(TSRecordSound_Stop(handle), TS_OK);
+    EXPECT_FALSE(voxfake::callRecordCallback(handle, std::vector<int16_t>(160)));
+    EXPECT_EQ(bytes, 320);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -120,6 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Codecs, EngineCodecs,
                          ::testing::Values(EngineCodecCase{"G.711 uLaw", 0, 160, 0},
                                            EngineCodecCase{"G.711 ALaw", 8, 240, 0},
                                            EngineCodecCase{"GSM AMR NB", 97, 160, 7},
+                                           EngineCodecCase{"GSM AMR NB", 97, 80, 7},  // one frame
                                            EngineCodecCase{"G.729", 18, 160, 0},
                                            EngineCodecCase{"SPIRIT IP-MR Ver2.5", 2, 160, 32}));
 
@@ -165,6 +167,76 @@ TEST_F(VoiceEngine, ReportsShowTheRelaysLoss)
     EXPECT_LE(atA[1].fraction_lost, 256 * 12 / 100);
     EXPECT_GT(atA[2].packets, 0u);  // B's sender report counts
     EXPECT_EQ(TS_RTCP_GetParticipantReports(link.a, ssrcB ^ 1, atA), TS_ERR_NOT_FOUND);
+}
+
+// A relay that holds every packet for a number of turns each way, and odd-numbered RTP packets
+// one turn more. The test delivers what is due between turns.
+struct DelayLine
+{
+    struct Held
+    {
+        int due;
+        int32_t to, kind;
+        std::vector<uint8_t> bytes;
+    };
+    int32_t a = 0, b = 0;
+    int turn = 0, hold = 0;
+    std::vector<Held> held;
+    void deliver()
+    {
+        ++turn;
+        auto due =
+            std::stable_partition(held.begin(), held.end(), [&](const Held& h) { return h.due <= turn; });
+        for (auto it = held.begin(); it != due; ++it)
+            TSVoice_PushMediaPacket(it->to, it->kind, it->bytes.data(),
+                                    static_cast<int32_t>(it->bytes.size()));
+        held.erase(held.begin(), due);
+    }
+};
+int32_t delayed(DelayLine* line, int32_t to, int32_t kind, const uint8_t* data, int32_t length)
+{
+    voxcore::RtpHeader h;
+    const bool late = kind == TS_PACKET_RTP && voxcore::parseRtp(data, size_t(length), h) && (h.sequence & 1);
+    line->held.push_back({line->turn + line->hold + (late ? 1 : 0), to, kind, {data, data + length}});
+    return length;
+}
+int32_t delayedToB(void* user, int32_t kind, const uint8_t* data, int32_t length)
+{
+    return delayed(static_cast<DelayLine*>(user), static_cast<DelayLine*>(user)->b, kind, data, length);
+}
+int32_t delayedToA(void* user, int32_t kind, const uint8_t* data, int32_t length)
+{
+    return delayed(static_cast<DelayLine*>(user), static_cast<DelayLine*>(user)->a, kind, data, length);
+}
+
+// Packets held 60 ms each way give a round trip of 120 ms; a 20 ms delay on every other packet
+// shows as jitter of about 160 timestamp units.
+TEST_F(VoiceEngine, ReportsShowTheRelaysDelayAndJitter)
+{
+    DelayLine line;
+    line.hold = 3;
+    ASSERT_EQ(TSVoice_CreateChannel(&line.a), TS_OK);
+    ASSERT_EQ(TSVoice_CreateChannel(&line.b), TS_OK);
+    TS_VoiceStartParams p{};
+    p.user = &line;
+    p.send_hook = delayedToB;
+    ASSERT_EQ(TSVoice_StartChannel(line.a, &p), TS_OK);
+    p.send_hook = delayedToA;
+    ASSERT_EQ(TSVoice_StartChannel(line.b, &p), TS_OK);
+    for (int i = 0; i < 260 * 3; ++i) {
+        ASSERT_TRUE(voxcore::step(1));
+        line.deliver();
+    }
+    for (auto [from, to] : {std::pair{line.a, line.b}, std::pair{line.b, line.a}}) {
+        uint32_t peer = 0;
+        ASSERT_EQ(TSVoice_EnumParticipants(from, 0, &peer), TS_OK);
+        TS_RTCPReport r[3];
+        ASSERT_EQ(TS_RTCP_GetParticipantReports(from, peer, r), TS_OK);
+        EXPECT_NEAR(r[0].jitter, 160, 30);  // our measure of the peer's stream
+        EXPECT_NEAR(r[1].jitter, 160, 30);  // the peer's measure of ours
+        EXPECT_EQ(r[0].fraction_lost, 0);
+        EXPECT_NEAR(r[1].round_trip, 0.120 * 65536, 0.005 * 65536);  // 65536 units a second
+    }
 }
 
 TEST_F(VoiceEngine, DigitsGoOutAsTelephoneEvents)
@@ -282,6 +354,21 @@ TEST_F(VoiceEngine, MadeUpSourcesDoNotGrowWithoutEnd)
     EXPECT_GE(counters.dropped, 100u - 64u);
 }
 
+// Calls that are allowed only while the test says so: a violation is a call after the unregister
+// or stop that should have ended them.
+struct Guarded
+{
+    std::atomic<bool> allowed{false};
+    std::atomic<int> calls{0};
+    std::atomic<int> violations{0};
+    void enter()
+    {
+        if (!allowed.load())
+            ++violations;
+        ++calls;
+    }
+};
+
 // A plug-in that sends the samples' high bytes: enough to see the engine use its tables.
 struct BytePlugin
 {
@@ -296,7 +383,9 @@ struct BytePlugin
         const TS_CodecDecoderTable* table;
         int16_t samples[480];
     } decoder;
-    std::atomic<int> encodes{0}, decodes{0};
+    std::atomic<int> encodes{0}, decodes{0}, releases{0};
+    std::atomic<int> formatSamples{0};
+    Guarded* guard = nullptr;
 };
 int32_t noop(void*)
 {
@@ -322,15 +411,25 @@ int32_t getFormat(void*, TS_CodecFormat*)
 {
     return 0;
 }
-int32_t setFormat(void*, const TS_CodecFormat*)
-{
-    return 0;
-}
 BytePlugin* owner(void* side, bool encoder)
 {
     auto* base =
         static_cast<char*>(side) - (encoder ? offsetof(BytePlugin, encoder) : offsetof(BytePlugin, decoder));
     return reinterpret_cast<BytePlugin*>(base);
+}
+int32_t setFormat(void* e, const TS_CodecFormat* f)
+{
+    if (f->mask & TS_FMT_SAMPLES)
+        owner(e, true)->formatSamples = f->samples;
+    return 0;
+}
+int32_t releaseEncoder(void* e)
+{
+    return ++owner(e, true)->releases, 0;
+}
+int32_t releaseDecoder(void* d)
+{
+    return ++owner(d, false)->releases, 0;
 }
 int32_t encodeBytes(void* e, TS_EncodeArgs* args)
 {
@@ -340,6 +439,8 @@ int32_t encodeBytes(void* e, TS_EncodeArgs* args)
     args->packet = enc->packet;
     args->packet_length = args->sample_count;
     ++owner(e, true)->encodes;
+    if (Guarded* g = owner(e, true)->guard)
+        g->enter();
     return 0;
 }
 int32_t decodeBytes(void* d, TS_DecodeArgs* args)
@@ -352,11 +453,13 @@ int32_t decodeBytes(void* d, TS_DecodeArgs* args)
     args->sample_count = n;
     args->sample_width = 2;
     ++owner(d, false)->decodes;
+    if (Guarded* g = owner(d, false)->guard)
+        g->enter();
     return 0;
 }
 const TS_CodecPluginTable kPluginTable = {noop, getEncoder, getDecoder, getInfo, getFormat};
-const TS_CodecEncoderTable kEncoderTable = {noop, noop, getFormat, setFormat, encodeBytes};
-const TS_CodecDecoderTable kDecoderTable = {noop, noop, decodeBytes};
+const TS_CodecEncoderTable kEncoderTable = {releaseEncoder, noop, getFormat, setFormat, encodeBytes};
+const TS_CodecDecoderTable kDecoderTable = {releaseDecoder, noop, decodeBytes};
 
 TEST_F(VoiceEngine, RegisteredPluginCarriesTheChannelAndStopsAtUnregister)
 {
@@ -372,6 +475,8 @@ TEST_F(VoiceEngine, RegisteredPluginCarriesTheChannelAndStopsAtUnregister)
     EXPECT_EQ(TSVoice_RegisterCodec(link.b, &kPluginTable, &pb), TS_ERR_BUSY);
     ASSERT_EQ(TSVoice_SetEncoderParams(link.a, &f), TS_OK);
     ASSERT_EQ(TSVoice_SetEncoderParams(link.b, &f), TS_OK);
+    EXPECT_EQ(pa.formatSamples.load(), 160);
+    EXPECT_EQ(pa.releases.load(), 0);
     TS_VoiceStartParams p{};
     p.user = &link;
     p.send_hook = sendFromA;
@@ -387,11 +492,15 @@ TEST_F(VoiceEngine, RegisteredPluginCarriesTheChannelAndStopsAtUnregister)
     EXPECT_GE(pb.decodes.load(), 45);
     std::vector<int16_t> sent(source.samples.begin() + 800, source.samples.begin() + 4000);
     EXPECT_GT(voxtest::bestCorrelation(sent, received, 800), 0.95);
+    // Unregistering releases both sides and ends the calls; deleting a channel does the same.
     ASSERT_EQ(TSVoice_UnregisterCodec(link.a, &kPluginTable, &pa), TS_OK);
+    EXPECT_EQ(pa.releases.load(), 2);
     const int before = pa.encodes.load();
     ASSERT_TRUE(voxcore::step(20));
     EXPECT_EQ(pa.encodes.load(), before);
     EXPECT_EQ(TSVoice_UnregisterCodec(link.a, &kPluginTable, &pa), TS_ERR_NOT_FOUND);
+    ASSERT_EQ(TSVoice_DeleteChannel(link.b), TS_OK);
+    EXPECT_EQ(pb.releases.load(), 2);
 }
 
 class SoundFiles : public VoiceEngine
@@ -519,63 +628,78 @@ protected:
     bool manual() const override { return false; }
 };
 
-struct Guarded
-{
-    std::atomic<bool> allowed{false};
-    std::atomic<int> calls{0};
-    std::atomic<int> violations{0};
-};
 void guardedHook(TS_AudioHookData* d)
 {
-    auto* g = static_cast<Guarded*>(d->user);
-    if (!g->allowed.load())
-        ++g->violations;
-    ++g->calls;
+    static_cast<Guarded*>(d->user)->enter();
 }
-int32_t guardedSend(void* user, int32_t, const uint8_t*, int32_t)
+// Sends the channel's packets back to itself, so that its decoder and hook 7 run as well.
+struct LoopedSend
 {
-    auto* g = static_cast<Guarded*>(user);
-    if (!g->allowed.load())
-        ++g->violations;
-    ++g->calls;
-    return 0;
+    Guarded guard;
+    int32_t channel = 0;
+};
+int32_t guardedSend(void* user, int32_t kind, const uint8_t* data, int32_t length)
+{
+    auto* l = static_cast<LoopedSend*>(user);
+    l->guard.enter();
+    return TSVoice_PushMediaPacket(l->channel, kind, data, length);
 }
 
 TEST_F(HookStress, NoHookRunsAfterUnregisterOrStop)
 {
     int32_t ch = 0;
     ASSERT_EQ(TSVoice_CreateChannel(&ch), TS_OK);
-    Guarded hooks, sends;
+    Guarded hooks, codec;
+    LoopedSend sends;
+    sends.channel = ch;
+    BytePlugin plugin{&kPluginTable, {&kEncoderTable, {}}, {&kDecoderTable, {}}};
+    plugin.guard = &codec;
+    const TS_CodecFormat f = voxtest::encoderFormat("BYTES", 102, 160, 0);
     TS_VoiceStartParams p{};
     p.send_hook = guardedSend;
     p.user = &sends;
+    const int points[] = {ts_adhp_audiodevice_input, ts_adhp_encoder_input, ts_adhp_decoder_output};
     for (int round = 0; round < 60; ++round) {
-        sends.allowed = true;
+        codec.allowed = true;
+        ASSERT_EQ(TSVoice_RegisterCodec(ch, &kPluginTable, &plugin), TS_OK);
+        ASSERT_EQ(TSVoice_SetEncoderParams(ch, &f), TS_OK);
+        sends.guard.allowed = true;
         ASSERT_EQ(TSVoice_StartChannel(ch, &p), TS_OK);
         for (int i = 0; i < 5; ++i) {
             hooks.allowed = true;
-            ASSERT_EQ(TSVoice_AudioDataHook_Register(ch, ts_adhp_encoder_input, guardedHook, &hooks, 2),
-                      TS_OK);
-            ASSERT_EQ(TSVoice_AudioDataHook_Register(ch, ts_adhp_audiodevice_input, guardedHook, &hooks, 2),
-                      TS_OK);
+            for (int point : points)
+                ASSERT_EQ(TSVoice_AudioDataHook_Register(ch, point, guardedHook, &hooks, 2), TS_OK);
             std::this_thread::sleep_for(std::chrono::microseconds(500 + 300 * i));
-            ASSERT_EQ(TSVoice_AudioDataHook_Unregister(ch, ts_adhp_encoder_input), TS_OK);
-            ASSERT_EQ(TSVoice_AudioDataHook_Unregister(ch, ts_adhp_audiodevice_input), TS_OK);
+            for (int point : points)
+                ASSERT_EQ(TSVoice_AudioDataHook_Unregister(ch, point), TS_OK);
             hooks.allowed = false;
         }
         ASSERT_EQ(TSVoice_AudioDataHook_Register(ch, ts_adhp_encoder_input, guardedHook, &hooks, 2), TS_OK);
         hooks.allowed = true;
         std::this_thread::sleep_for(std::chrono::microseconds(700));
+        // Every other round the plug-in goes while the channel runs; otherwise the stop comes first.
+        if (round % 2) {
+            ASSERT_EQ(TSVoice_UnregisterCodec(ch, &kPluginTable, &plugin), TS_OK);
+            codec.allowed = false;
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
         ASSERT_EQ(TSVoice_StopChannel(ch), TS_OK);
-        sends.allowed = false;
+        sends.guard.allowed = false;
         hooks.allowed = false;
+        codec.allowed = false;
         std::this_thread::sleep_for(std::chrono::microseconds(300));
         ASSERT_EQ(TSVoice_AudioDataHook_Unregister(ch, ts_adhp_encoder_input), TS_OK);
+        if (round % 2 == 0) {
+            ASSERT_EQ(TSVoice_UnregisterCodec(ch, &kPluginTable, &plugin), TS_OK);
+        }
     }
     EXPECT_GT(hooks.calls.load(), 100);
-    EXPECT_GT(sends.calls.load(), 10);
+    EXPECT_GT(sends.guard.calls.load(), 10);
+    EXPECT_GT(codec.calls.load(), 10);
+    EXPECT_GT(plugin.decodes.load(), 0);
     EXPECT_EQ(hooks.violations.load(), 0);
-    EXPECT_EQ(sends.violations.load(), 0);
+    EXPECT_EQ(sends.guard.violations.load(), 0);
+    EXPECT_EQ(codec.violations.load(), 0);
 }
 
 // A hook may unregister itself or stop its channel from the media thread.
