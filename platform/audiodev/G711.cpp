@@ -95,6 +95,20 @@ inline int index(int16_t s)
     return (s >> 2) + 8192;
 }
 
+// The block loops read through restrict pointers: the output bytes cannot alias the input or the
+// table, so the compiler keeps both in registers and pipelines the lookups.
+inline int byte(uint8_t code)
+{
+    return code;
+}
+template <class In, class Out, int (*At)(In)>
+void convert(const In* __restrict in, size_t count, Out* __restrict out, const Out* __restrict table)
+{
+#pragma GCC unroll 8
+    for (size_t i = 0; i < count; ++i)
+        out[i] = table[At(in[i])];
+}
+
 }  // namespace
 
 uint8_t linearToUlaw(int16_t sample)
@@ -116,27 +130,19 @@ int16_t alawToLinear(uint8_t code)
 
 void encodeUlaw(const int16_t* in, size_t count, uint8_t* out)
 {
-    const auto& t = tables();
-    for (size_t i = 0; i < count; ++i)
-        out[i] = t.toUlaw[index(in[i])];
+    convert<int16_t, uint8_t, index>(in, count, out, tables().toUlaw);
 }
 void decodeUlaw(const uint8_t* in, size_t count, int16_t* out)
 {
-    const auto& t = tables();
-    for (size_t i = 0; i < count; ++i)
-        out[i] = t.fromUlaw[in[i]];
+    convert<uint8_t, int16_t, byte>(in, count, out, tables().fromUlaw);
 }
 void encodeAlaw(const int16_t* in, size_t count, uint8_t* out)
 {
-    const auto& t = tables();
-    for (size_t i = 0; i < count; ++i)
-        out[i] = t.toAlaw[index(in[i])];
+    convert<int16_t, uint8_t, index>(in, count, out, tables().toAlaw);
 }
 void decodeAlaw(const uint8_t* in, size_t count, int16_t* out)
 {
-    const auto& t = tables();
-    for (size_t i = 0; i < count; ++i)
-        out[i] = t.fromAlaw[in[i]];
+    convert<uint8_t, int16_t, byte>(in, count, out, tables().fromAlaw);
 }
 
 }  // namespace audiodev
