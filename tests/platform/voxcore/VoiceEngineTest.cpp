@@ -67,13 +67,7 @@ protected:
         ASSERT_EQ(TSVoice_CreateChannel(&link.b), TS_OK);
         ASSERT_EQ(TSVoice_SetEncoderParams(link.a, &f), TS_OK);
         ASSERT_EQ(TSVoice_SetEncoderParams(link.b, &f), TS_OK);
-        TS_VoiceStartParams p{};
-        p.transport = TS_TRANSPORT_EXTERNAL;
-        p.user = &link;
-        p.send_hook = sendFromA;
-        ASSERT_EQ(TSVoice_StartChannel(link.a, &p), TS_OK);
-        p.send_hook = sendFromB;
-        ASSERT_EQ(TSVoice_StartChannel(link.b, &p), TS_OK);
+        voxtest::startPair(link.a, link.b, &link, sendFromA, sendFromB);
     }
 };
 
@@ -217,12 +211,7 @@ TEST_F(VoiceEngine, ReportsShowTheRelaysDelayAndJitter)
     line.hold = 3;
     ASSERT_EQ(TSVoice_CreateChannel(&line.a), TS_OK);
     ASSERT_EQ(TSVoice_CreateChannel(&line.b), TS_OK);
-    TS_VoiceStartParams p{};
-    p.user = &line;
-    p.send_hook = delayedToB;
-    ASSERT_EQ(TSVoice_StartChannel(line.a, &p), TS_OK);
-    p.send_hook = delayedToA;
-    ASSERT_EQ(TSVoice_StartChannel(line.b, &p), TS_OK);
+    voxtest::startPair(line.a, line.b, &line, delayedToB, delayedToA);
     for (int i = 0; i < 260 * 3; ++i) {
         ASSERT_TRUE(voxcore::step(1));
         line.deliver();
@@ -477,12 +466,7 @@ TEST_F(VoiceEngine, RegisteredPluginCarriesTheChannelAndStopsAtUnregister)
     ASSERT_EQ(TSVoice_SetEncoderParams(link.b, &f), TS_OK);
     EXPECT_EQ(pa.formatSamples.load(), 160);
     EXPECT_EQ(pa.releases.load(), 0);
-    TS_VoiceStartParams p{};
-    p.user = &link;
-    p.send_hook = sendFromA;
-    ASSERT_EQ(TSVoice_StartChannel(link.a, &p), TS_OK);
-    p.send_hook = sendFromB;
-    ASSERT_EQ(TSVoice_StartChannel(link.b, &p), TS_OK);
+    voxtest::startPair(link.a, link.b, &link, sendFromA, sendFromB);
     ToneSource source{voxtest::tone(400, 8000), 0};
     std::vector<int16_t> received;
     TSVoice_AudioDataHook_Register(link.a, ts_adhp_encoder_input, fillTone, &source, 2);

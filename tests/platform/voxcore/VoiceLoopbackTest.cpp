@@ -249,12 +249,7 @@ TEST_P(SpeechOverExternalTransport, SpeechArrivesIntact)
     ASSERT_EQ(
         TSVoice_AudioDataHook_Register(pair.b, ts_adhp_decoder_output, voxtest::collectSamples, &received, 2),
         TS_OK);
-    TS_VoiceStartParams p{};
-    p.user = &pair;
-    p.send_hook = aToB;
-    ASSERT_EQ(TSVoice_StartChannel(pair.a, &p), TS_OK);
-    p.send_hook = bToA;
-    ASSERT_EQ(TSVoice_StartChannel(pair.b, &p), TS_OK);
+    voxtest::startPair(pair.a, pair.b, &pair, aToB, bToA);
     ASSERT_TRUE(voxcore::step(static_cast<int>(speech.size() / 160) + 20));
     EXPECT_GT(voxtest::bestCorrelation(speech, received, 1600), c.minCorrelation) << c.name;
 }
@@ -444,12 +439,7 @@ TEST_F(Loopback, TsharkReadsOurDigits)
     Pair pair;
     ASSERT_EQ(TSVoice_CreateChannel(&pair.a), TS_OK);
     ASSERT_EQ(TSVoice_CreateChannel(&pair.b), TS_OK);
-    TS_VoiceStartParams p{};
-    p.user = &pair;
-    p.send_hook = aToB;
-    ASSERT_EQ(TSVoice_StartChannel(pair.a, &p), TS_OK);
-    p.send_hook = bToA;
-    ASSERT_EQ(TSVoice_StartChannel(pair.b, &p), TS_OK);
+    voxtest::startPair(pair.a, pair.b, &pair, aToB, bToA);
     ASSERT_EQ(TSVoice_PushDTMFString(pair.a, "159*0#D", 120), TS_OK);
     ASSERT_TRUE(voxcore::step(7 * 10));
     const std::string pcap = scratch / "digits.pcap";

@@ -60,6 +60,18 @@ inline void collectSamples(TS_AudioHookData* d)
     out->insert(out->end(), d->samples, d->samples + d->count);
 }
 
+// Starts two channels on external transport, each with its send hook and the same user.
+inline void startPair(int32_t a, int32_t b, void* user, TS_SendHook fromA, TS_SendHook fromB)
+{
+    TS_VoiceStartParams p{};
+    p.transport = TS_TRANSPORT_EXTERNAL;
+    p.user = user;
+    p.send_hook = fromA;
+    ASSERT_EQ(TSVoice_StartChannel(a, &p), TS_OK);
+    p.send_hook = fromB;
+    ASSERT_EQ(TSVoice_StartChannel(b, &p), TS_OK);
+}
+
 class EngineFixture : public ::testing::Test
 {
 protected:
