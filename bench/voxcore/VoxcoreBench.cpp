@@ -299,11 +299,6 @@ int main(int argc, char** argv)
         if (it != reporter.perPacket.end())
             std::printf("%-24s %8.2f us\n", name, it->second);
     }
-    // What the engine adds to the AMR library's own encoding and decoding of the packet.
-    const auto& p = reporter.perPacket;
-    if (p.count("cycle/amr") && p.count("amr/encode/ours") && p.count("amr/decode/ours"))
-        std::printf("%-24s %8.2f us\n", "cycle/amr less codec",
-                    p.at("cycle/amr") - p.at("amr/encode/ours") - p.at("amr/decode/ours"));
     benchmark::Shutdown();
     return 0;
 }
