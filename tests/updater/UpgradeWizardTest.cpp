@@ -5,12 +5,15 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -181,4 +184,27 @@ TEST(UpgradeWizard, NoLengthKeepsZeroUntilTheEnd)
     ASSERT_TRUE(WaitFor([&] { return wizard.WizardButton(CWizard::kNext)->isEnabled(); }));
     EXPECT_EQ(wizard.Progress()->value(), 100);
     EXPECT_EQ(recorder.downloads, 1);
+}
+
+TEST(UpgradeWizard, TipShowsOnlyWhenTheCheckTakesLongerThanItsDelay)
+{
+    const struct
+    {
+        int checkMs;
+        bool tip;
+    } cases[] = {{50, false}, {1400, true}};
+    for (const auto& c : cases) {
+        bool shown = !c.tip;
+        const int result = RunCheckWithTip(
+            [&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(c.checkMs));
+                return 2;
+            },
+            1000, &shown);
+        EXPECT_EQ(result, 2);
+        EXPECT_EQ(shown, c.tip) << c.checkMs;
+        // Nothing of the tip stays on screen once the check ended.
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            EXPECT_FALSE(widget->objectName() == "tipDialog" && widget->isVisible());
+    }
 }

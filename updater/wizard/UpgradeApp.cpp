@@ -8,14 +8,11 @@
 
 #include "runtime/VelkKit/FSystem.h"
 
-#include <QtCore/QEventLoop>
 #include <QtCore/QSettings>
-#include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 
 #include <cstdlib>
-#include <thread>
 
 namespace {
 
@@ -78,22 +75,12 @@ int CVlkUpgradeApp::Run(int argc, char** argv)
     m_caFile = SettingPath(settings, "Tls/CaFile");
 
     // The check runs on a thread of its own so that the tip can be shown after 1000 ms.
-    QEventLoop loop;
-    CTipDlg tip;
-    QTimer tipTimer;
-    tipTimer.setSingleShot(true);
-    QObject::connect(&tipTimer, &QTimer::timeout, &tip, &QDialog::show);
-    tipTimer.start(1000);
-    int result = COUC::kNothing;
-    std::thread check([&] {
-        result = m_check.CheckVersion(m_cmdLine.ServerUrl(), m_cmdLine.LocalVersion(), m_cmdLine.CheckTime(),
-                                      m_caFile);
-        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
-    });
-    loop.exec();
-    check.join();
-    tipTimer.stop();
-    tip.close();
+    const int result = RunCheckWithTip(
+        [&] {
+            return m_check.CheckVersion(m_cmdLine.ServerUrl(), m_cmdLine.LocalVersion(),
+                                        m_cmdLine.CheckTime(), m_caFile);
+        },
+        1000);
 
     if (result == COUC::kUpdate || result == COUC::kForcedUpdate) {
         UPGRADE_LOG(2, "%s", "1");

@@ -1,6 +1,8 @@
 #include "updater/wizard/UpgradeWizard.h"
 
+#include <QtCore/QEventLoop>
 #include <QtCore/QFile>
+#include <QtCore/QTimer>
 #include <QtGui/QFont>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
@@ -51,6 +53,32 @@ CTipDlg::CTipDlg(QWidget* parent)
     QVBoxLayout* layout = new QVBoxLayout(this);
     layout->addWidget(text);
     setFixedSize(240, 60);
+}
+
+int RunCheckWithTip(const std::function<int()>& check, int delayMs, bool* tipShown)
+{
+    QEventLoop loop;
+    CTipDlg tip;
+    QTimer tipTimer;
+    tipTimer.setSingleShot(true);
+    bool shown = false;
+    QObject::connect(&tipTimer, &QTimer::timeout, &tip, [&] {
+        shown = true;
+        tip.show();
+    });
+    tipTimer.start(delayMs);
+    int result = 0;
+    std::thread worker([&] {
+        result = check();
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    tipTimer.stop();
+    tip.close();
+    if (tipShown)
+        *tipShown = shown;
+    return result;
 }
 
 CWizard::CWizard(const QString& description, bool forced, WizardActions actions, QWidget* parent)

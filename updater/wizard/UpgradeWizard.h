@@ -43,6 +43,11 @@ public:
     explicit CTipDlg(QWidget* parent = nullptr);
 };
 
+// Runs check on a thread of its own while the GUI thread's events go on; the tip shows once the
+// check has taken delayMs and closes when it ends. Returns the check's result; *tipShown tells
+// whether the tip was shown.
+int RunCheckWithTip(const std::function<int()>& check, int delayMs, bool* tipShown = nullptr);
+
 class CWizard : public QDialog
 {
     Q_OBJECT
