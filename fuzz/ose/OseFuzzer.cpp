@@ -5,9 +5,9 @@
 // Beyond not crashing, every outcome must keep what the receivers rely on: a failed rule or policy
 // answer posts no body, a failed black-list read no entries, a change names exactly the requested
 // users, and an answer without a result code reads as the status.
-#include "client/core/MsgHeader.h"
 #include "client/logic/Transfer/UploadTaskInfo.h"
 #include "client/services/OSE/OSEBlackListRecords.h"
+#include "client/services/OSE/OSEByteForm.h"
 #include "client/services/OSE/OSEMessageIds.h"
 #include "client/services/OSE/OSESettingsRecords.h"
 #include "client/services/OSE/OSEWorker.h"
@@ -23,24 +23,8 @@
 
 namespace {
 
-template <typename Record>
-QByteArray BytesOf(const Record& record)
-{
-    char* bytes = nullptr;
-    int length = 0;
-    ObjectToByteStream(record, &bytes, &length);
-    const QByteArray out(bytes, length);
-    delete[] bytes;
-    return out;
-}
-
-template <typename Record>
-Record RecordOf(const QByteArray& bytes)
-{
-    Record record;
-    ObjectFromByteStream(bytes.constData(), bytes.size(), &record);
-    return record;
-}
+using OSE::BytesOf;
+using OSE::RecordOf;
 
 void Require(bool holds)
 {

@@ -7,6 +7,7 @@
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/services/OSE/KovOSEEvent.h"
 #include "client/services/OSE/OSEBlackListRecords.h"
+#include "client/services/OSE/OSEByteForm.h"
 #include "client/services/OSE/OSEHttpConnection.h"
 #include "client/services/OSE/OSEMessageIds.h"
 #include "client/services/OSE/OSERequester.h"
@@ -170,24 +171,8 @@ bool Readable(int status, const QString& answer)
     return (status == 200 && !answer.isEmpty()) || status == 201;
 }
 
-template <typename Record>
-QByteArray BytesOf(const Record& record)
-{
-    char* bytes = nullptr;
-    int length = 0;
-    ObjectToByteStream(record, &bytes, &length);
-    const QByteArray out = bytes && length > 0 ? QByteArray(bytes, length) : QByteArray();
-    delete[] bytes;
-    return out;
-}
-
-template <typename Record>
-Record RecordOf(const QByteArray& body)
-{
-    Record record;
-    ObjectFromByteStream(body.constData(), body.size(), &record);
-    return record;
-}
+using OSE::BytesOf;
+using OSE::RecordOf;
 
 // The do-not-disturb and policy answers: the result record, with the request echoed when
 // `echo`, when `success` accepts the status and what was read; else false with no body.

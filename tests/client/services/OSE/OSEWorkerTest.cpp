@@ -11,6 +11,7 @@
 #include "client/logic/Transfer/ReBrokenTransfer.h"
 #include "client/services/OSE/KovOSEEvent.h"
 #include "client/services/OSE/OSEApi.h"
+#include "client/services/OSE/OSEByteForm.h"
 #include "client/services/OSE/OSEHttpConnection.h"
 #include "client/services/OSE/OSERequester.h"
 #include "client/services/OSE/OSEWorker.h"
@@ -85,9 +86,7 @@ protected:
 template <typename T>
 T Decode(const SeenEvent& e)
 {
-    T record;
-    ObjectFromByteStream(e.body.constData(), e.body.size(), &record);
-    return record;
+    return OSE::RecordOf<T>(e.body);
 }
 
 // An asker of the sync-upload-task query that counts what it is handed.
