@@ -454,6 +454,57 @@ TEST_F(OSEWorkerTest, SyncUploadAnswerReachesOnlyALiveAsker)
     eLum::OSERequester::WithdrawReceiver(&unheard);
 }
 
+// An asker that withdrew and went, and a new one made at the very same address before the first
+// answer came: the new one gets its own answer, never the one meant for the object before it.
+TEST_F(OSEWorkerTest, AnAnswerNeverReachesALaterObjectAtTheSameAddress)
+{
+    std::atomic<int> asked{0};
+    HttpPeerServer numbered;
+    ASSERT_TRUE(numbered.Start([&](const HttpPeerRequest&) {
+        HttpPeerAnswer a;
+        a.body = "<result resultCode=\"" + QByteArray::number(++asked) + "\"/>";
+        return a;
+    }));
+    StartAgainst(numbered.BaseUrl());
+    eLum::OSEServer::GetInstance().Start();
+    alignas(Asker) unsigned char slot[sizeof(Asker)];
+    auto* first = new (slot) Asker;
+    ASSERT_EQ(eLum::OSERequester::QuerySyncUploadTaskInfo(1, first, QStringLiteral("x")),
+              eLum::OSERequester::kQueued);
+    eLum::OSERequester::WithdrawReceiver(first);
+    first->~Asker();
+    auto* second = new (slot) Asker;
+    ASSERT_EQ(eLum::OSERequester::QuerySyncUploadTaskInfo(2, second, QStringLiteral("x")),
+              eLum::OSERequester::kQueued);
+    ASSERT_TRUE(mireltest::WaitFor([&] { return second->answers.size() == 1; }, 20000));
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(second->answers.size(), 1);
+    EXPECT_TRUE(second->answers[0].contains("resultCode=\"2\"")) << second->answers[0].constData();
+    second->~Asker();
+
+    // Answers that came while the responder did not hand them over are counted off too: a later
+    // object at the address gets its own.
+    eLum::OSEServer::GetInstance().Stop();
+    auto* unheard = new (slot) Asker;
+    ASSERT_EQ(eLum::OSERequester::QuerySyncUploadTaskInfo(3, unheard, QStringLiteral("x")),
+              eLum::OSERequester::kQueued);
+    ASSERT_TRUE(mireltest::WaitFor([&] { return asked.load() == 3; }, 20000));
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(unheard->answers.isEmpty());
+    eLum::OSERequester::WithdrawReceiver(unheard);
+    unheard->~Asker();
+    eLum::OSEServer::GetInstance().Start();
+    auto* last = new (slot) Asker;
+    ASSERT_EQ(eLum::OSERequester::QuerySyncUploadTaskInfo(4, last, QStringLiteral("x")),
+              eLum::OSERequester::kQueued);
+    ASSERT_TRUE(mireltest::WaitFor([&] { return last->answers.size() == 1; }, 20000));
+    EXPECT_TRUE(last->answers[0].contains("resultCode=\"4\"")) << last->answers[0].constData();
+    eLum::OSERequester::WithdrawReceiver(last);
+    last->~Asker();
+}
+
 // A broken upload's transfer asks through the program's sender and reads the answer the worker
 // addresses to it; the operator's upload server knows no such task, so the transfer says so.
 TEST_F(OSEWorkerTest, ABrokenTransferAsksThroughTheRequester)
