@@ -1,18 +1,128 @@
-// Fuzz target of the feed-and-settings answers: the bytes are one server answer, read by every
-// answer reader of the worker (do-not-disturb, policy, the common configuration's answer part as
-// the delivery document carries it, black-list change and read, the sync-upload-task answer), and
-// one request document of the operator's own feed-and-settings server.
+// Fuzz target of the feed-and-settings answers: the bytes are one server answer, read the way the
+// worker reads it for every request it serves (do-not-disturb, policy, common configuration with
+// its delivery document, sync-upload task, black-list change and read), once as a 200 answer and
+// once as a 500 answer; and one request document of the operator's own feed-and-settings server.
+// Beyond not crashing, every outcome must keep what the receivers rely on: a failed rule or policy
+// answer posts no body, a failed black-list read no entries, a change names exactly the requested
+// users, and an answer without a result code reads as the status.
 #include "client/logic/Transfer/UploadTaskInfo.h"
 #include "client/services/OSE/OSEBlackListRecords.h"
+#include "client/services/OSE/OSEByteForm.h"
+#include "client/services/OSE/OSEMessageIds.h"
 #include "client/services/OSE/OSESettingsRecords.h"
 #include "client/services/OSE/OSEWorker.h"
 #include "operator/ose/OseServer.h"
+#include "xml/CXML.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+using OSE::BytesOf;
+using OSE::RecordOf;
+
+void Require(bool holds)
+{
+    if (!holds)
+        std::abort();
+}
+
+struct Requests
+{
+    QByteArray rule;
+    QByteArray modify;
+    QByteArray query;
+    QByteArray common;
+    QByteArray setBlackList;
+    QByteArray getBlackList;
+};
+
+const Requests& RequestBodies()
+{
+    static const Requests requests = [] {
+        Requests r;
+        ShortMessageDND rule;
+        rule.operation = 4;
+        rule.beginTime = QStringLiteral("0000-00-00 22:00");
+        rule.endTime = QStringLiteral("0000-00-00 06:00");
+        r.rule = BytesOf(rule);
+        MODIFY_MSG_POLICY modify;
+        modify.policy = 5;
+        r.modify = BytesOf(modify);
+        r.query = BytesOf(QUERY_MSG_POLICY());
+        OSE_CommonConfig common;
+        common.account = QStringLiteral("alice");
+        common.autoConfirm = 1;
+        r.common = common.coder().toUtf8() + '\0';
+        eLum::ReqSetBlackdata change;
+        BlackListItem bob;
+        bob.name = QStringLiteral("bob");
+        change.blackList.append(bob);
+        r.setBlackList = BytesOf(change);
+        r.getBlackList = BytesOf(eLum::ReqGetBlackList());
+        return r;
+    }();
+    return requests;
+}
+
+// The result code of a status-tag or answer part as the receivers read it.
+qint32 ResultCodeOf(const QByteArray& part)
+{
+    OSE_SetCommonConfigResult result;
+    result.parser(part.constData());
+    return result.resultCode;
+}
+
+void ReadAs(int status, const QString& answer)
+{
+    const Requests& requests = RequestBodies();
+    const bool named = answer.contains(QLatin1String("resultCode"), Qt::CaseInsensitive);
+    for (qint32 id : {kMsgOseSetShortMessageDnd, kMsgOseQueryFilterRule, kMsgOseSetOffLineMsgPolicy,
+                      kMsgOseQueryOffLineMsgPolicy}) {
+        const QByteArray& body = id == kMsgOseSetOffLineMsgPolicy     ? requests.modify
+                                 : id == kMsgOseQueryOffLineMsgPolicy ? requests.query
+                                                                      : requests.rule;
+        const OSEWorker::Outcome outcome = OSEWorker::ReadAnswer(id, body, status, answer);
+        Require(outcome.result ? status == 200 && !outcome.body.isEmpty() : outcome.body.isEmpty());
+    }
+
+    for (qint32 id : {kMsgOseSetCommonConfig, kMsgOseQueryCommonConfig}) {
+        const OSEWorker::Outcome outcome = OSEWorker::ReadAnswer(id, requests.common, status, answer);
+        Require(outcome.result && outcome.body.startsWith("<OSERequest>"));
+        CXML delivery(outcome.body.constData());
+        OSE_QueryCommonConfigResult read;
+        if (delivery.FindByPath("/OSERespones/result"))
+            read.parser(delivery.GetSubDoc().c_str());
+    }
+
+    const OSEWorker::Outcome tasks =
+        OSEWorker::ReadAnswer(kMsgOseQuerySyncUploadTask, QByteArray(), status, answer);
+    Require(tasks.result);
+    const SyncUploadTaskResult taskAnswer(QStringLiteral("t1"), tasks.body);
+    taskAnswer.FindTask(QStringLiteral("t1")).IsUsable();
+    if (!named)
+        Require(taskAnswer.resultCode == status && ResultCodeOf(tasks.body) == status);
+
+    const OSEWorker::Outcome changed =
+        OSEWorker::ReadAnswer(kMsgOseSetBlackList, requests.setBlackList, status, answer);
+    const auto change = RecordOf<eLum::RespSetBlackdata>(changed.body);
+    Require(change.entries.size() == 1 && change.entries[0].name == QLatin1String("bob"));
+    Require(changed.result == (change.retCode == QLatin1String("0")));
+
+    const OSEWorker::Outcome read =
+        OSEWorker::ReadAnswer(kMsgOseGetBlackList, requests.getBlackList, status, answer);
+    const auto list = RecordOf<eLum::RespGetBlackList>(read.body);
+    Require(read.result || list.blackList.isEmpty());
+    if (status != 200 && status != 201)
+        Require(!read.result && !changed.result);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -25,28 +135,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)opened;
 
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<int>(size));
-    const char* text = bytes.constData();
-    Msg_CAB2APP_ShortMessageDNDRst set;
-    set.parser(text);
-    Msg_SMSDND_FilterRule rule;
-    rule.parser(text);
-    MODIFY_MSG_POLICY_RES modified;
-    modified.parser(text);
-    QUERY_MSG_POLICY_RES policy;
-    policy.parser(text);
-    const QByteArray part = OSEWorker::AnswerPart(QString::fromUtf8(bytes), 200).toUtf8();
-    OSE_SetCommonConfigResult common;
-    common.parser(part.constData());
-    OSE_QueryCommonConfigResult query;
-    query.parser(part.constData());
+    const QString answer = QString::fromUtf8(bytes);
+    ReadAs(200, answer);
+    ReadAs(500, answer);
+
+    // The readers of the request documents the client sends, on the same bytes.
     OSE_CommonConfig config;
-    config.parser(text);
-    eLum::RespSetBlackdata changed;
-    eLum::ReadSetBlackListAnswer(text, changed);
-    eLum::RespGetBlackList list;
-    eLum::ReadGetBlackListAnswer(text, list);
-    const SyncUploadTaskResult tasks(QStringLiteral("t1"), part);
-    tasks.FindTask(QStringLiteral("t1"));
+    config.parser(bytes.constData());
 
     static const QByteArray paths[] = {
         "/lumeriaApp/openIntf/IRichMsgMgt/notifyModUserServiceInfo",
@@ -57,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // Changes of the black list would grow the state file with every input; reads only.
     };
     int status = 0;
-    QByteArray answer;
-    server.Answer(QStringLiteral("fuzz"), paths[size % 5], bytes, &status, &answer);
+    QByteArray served;
+    server.Answer(QStringLiteral("fuzz"), paths[size % 5], bytes, &status, &served);
     return 0;
 }

@@ -2,7 +2,9 @@
 // (the short-message do-not-disturb rule, the offline-message policy, the common configuration)
 // and the user's black list, answered on the paths below "lumeriaApp/openIntf/" of the upload
 // server's listener (the login answer's "rifurl"), which checks each request's Basic credentials
-// against the authentication server's tokens first.
+// against the authentication server's tokens first. The feed-and-settings service client
+// (client/services/OSE) speaks to it, for the settings (client/logic/Settings) and the black list
+// (client/logic/Friend).
 //
 // - IRichMsgMgt/notifyModUserServiceInfo and IRichMsgMgt/queryUserServiceInfo: "root" with
 //   "strSCCUserName" and, as text, a "services" document; service 100006 is the do-not-disturb

@@ -6,6 +6,7 @@
 // text and a help request (type "im-usage", which the program sends after an account's first
 // login) with the help text when there is one (none by default), as chat messages from the
 // secretary. Other messages to it (receipts) end here.
+// The message manager (client/logic/Message) reaches it through chatlink's message service.
 #pragma once
 
 #include "operator/xmpp/XmppServerModule.h"

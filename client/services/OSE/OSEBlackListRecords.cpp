@@ -61,12 +61,12 @@ QList<BlackListItem> ReadEntries(CXML& xml, const char* entry)
 
 QDataStream& operator<<(QDataStream& out, const BlackListItem& r)
 {
-    return out << r.userID << r.name << r.retCode << r.retDesc;
+    return out << r.name << r.retCode << r.retDesc << r.userID;
 }
 
 QDataStream& operator>>(QDataStream& in, BlackListItem& r)
 {
-    return in >> r.userID >> r.name >> r.retCode >> r.retDesc;
+    return in >> r.name >> r.retCode >> r.retDesc >> r.userID;
 }
 
 namespace eLum {
@@ -173,16 +173,16 @@ QDataStream& operator>>(QDataStream& in, ReqGetBlackList& r)
 
 QDataStream& operator<<(QDataStream& out, const RespSetBlackdata& r)
 {
-    out << r.oprType << r.flag << r.retCode << r.retDesc;
+    out << r.oprType << r.retCode << r.retDesc;
     WriteItems(out, r.entries);
-    return out;
+    return out << r.flag;
 }
 
 QDataStream& operator>>(QDataStream& in, RespSetBlackdata& r)
 {
-    in >> r.oprType >> r.flag >> r.retCode >> r.retDesc;
+    in >> r.oprType >> r.retCode >> r.retDesc;
     ReadList(in, r.entries);
-    return in;
+    return in >> r.flag;
 }
 
 QDataStream& operator<<(QDataStream& out, const RespGetBlackList& r)

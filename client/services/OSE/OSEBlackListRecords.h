@@ -80,6 +80,6 @@ QDataStream& operator>>(QDataStream& in, RespGetBlackList& r);
 
 }  // namespace eLum
 
-// Fields in the order of the record.
+// name, retCode, retDesc, userID.
 QDataStream& operator<<(QDataStream& out, const BlackListItem& r);
 QDataStream& operator>>(QDataStream& in, BlackListItem& r);

@@ -56,7 +56,10 @@ int OSEHttpConnection::Send(const char* url, const QByteArray& body, QByteArray*
     httpkit::StringOutputStream second;
     httpkit::OutputStream* taken = nullptr;
     const int status = ServiceConnection::SendWithProxyResend(*m_connection, body, first, second, &taken);
-    *answer = BytesOf(taken == &second ? second : first);
+    // A transfer that failed (connection lost, time-out, abort) may have left part of an answer:
+    // it is no answer, so nothing of it is read.
+    if (status >= 0)
+        *answer = BytesOf(taken == &second ? second : first);
     RCS_LOG(kConnInf, kFn, "OSEHttpConnection::requestOSE, ret:%d", status);
     return status;
 }

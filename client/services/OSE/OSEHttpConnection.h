@@ -34,6 +34,8 @@ public:
     // answer, goes to the answer's parser. Returns the status or the kit's negative error.
     int requestOSE(const char* url, XmlObj& request, XmlObj& answer, int method);
     // Text form: the text goes out as UTF-8; a non-empty answer of any status replaces `answerText`.
+    // Both forms take no answer from a failed transfer (a negative result): a body cut short is
+    // never read.
     int requestOSE(const char* url, const QString& requestText, QString& answerText, int method);
 
     const httpkit::HttpConnection* Connection() const { return m_connection.get(); }

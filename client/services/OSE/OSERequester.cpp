@@ -16,11 +16,20 @@
 
 namespace {
 
-// The receivers with answers still due, and how many.
-std::mutex g_receiversLock;
-QHash<eLum::ELumObject*, int>& DueReceivers()
+// Per receiver address: the answers still due to the object there, and the answers still on their
+// way to an object that withdrew from that address. Answers reach the GUI thread in the order their
+// queries were queued, so the first `skipped` answers for an address are the withdrawn object's,
+// even when a new object has come to live at the same address since.
+struct DueAnswers
 {
-    static QHash<eLum::ELumObject*, int> receivers;
+    int due = 0;
+    int skipped = 0;
+};
+
+std::mutex g_receiversLock;
+QHash<eLum::ELumObject*, DueAnswers>& DueReceivers()
+{
+    static QHash<eLum::ELumObject*, DueAnswers> receivers;
     return receivers;
 }
 
@@ -29,13 +38,20 @@ void ExpectAnswer(eLum::ELumObject* receiver)
     if (!receiver)
         return;
     std::lock_guard<std::mutex> lock(g_receiversLock);
-    ++DueReceivers()[receiver];
+    ++DueReceivers()[receiver].due;
 }
 
 // Takes back an expectation whose request was not queued.
 void ForgetOne(eLum::ELumObject* receiver)
 {
-    eLum::OSERequester::TakeReceiver(receiver);
+    std::lock_guard<std::mutex> lock(g_receiversLock);
+    auto entry = DueReceivers().find(receiver);
+    if (entry == DueReceivers().end())
+        return;
+    if (entry->due > 0)
+        --entry->due;
+    if (entry->due == 0 && entry->skipped == 0)
+        DueReceivers().erase(entry);
 }
 
 template <typename Record>
@@ -111,18 +127,32 @@ int OSERequester::PostRequestToWorker(qint32 msgId, quint32 seqId, ELumObject* r
 void OSERequester::WithdrawReceiver(ELumObject* receiver)
 {
     std::lock_guard<std::mutex> lock(g_receiversLock);
-    DueReceivers().remove(receiver);
+    auto entry = DueReceivers().find(receiver);
+    if (entry == DueReceivers().end())
+        return;
+    // Its answers still come, and are dropped.
+    entry->skipped += entry->due;
+    entry->due = 0;
+    if (entry->skipped == 0)
+        DueReceivers().erase(entry);
 }
 
 bool OSERequester::TakeReceiver(ELumObject* receiver)
 {
     std::lock_guard<std::mutex> lock(g_receiversLock);
-    auto due = DueReceivers().find(receiver);
-    if (due == DueReceivers().end())
+    auto entry = DueReceivers().find(receiver);
+    if (entry == DueReceivers().end())
         return false;
-    if (--due.value() <= 0)
-        DueReceivers().erase(due);
-    return true;
+    bool handOver = false;
+    if (entry->skipped > 0) {
+        --entry->skipped;
+    } else if (entry->due > 0) {
+        --entry->due;
+        handOver = true;
+    }
+    if (entry->due == 0 && entry->skipped == 0)
+        DueReceivers().erase(entry);
+    return handOver;
 }
 
 OSEResponser::OSEResponser()
@@ -141,7 +171,9 @@ void OSEResponser::customEvent(QEvent* event)
     if (!answer)
         return;
     ELumObject* receiver = answer->GetTarget();
-    if (!receiver || !OSERequester::TakeReceiver(receiver))
+    // Every answer is counted off, so that the count of each address stays true; only a started
+    // responder hands it over.
+    if (!receiver || !OSERequester::TakeReceiver(receiver) || !m_handing)
         return;
     receiver->CustomEvent(answer);
 }
@@ -154,21 +186,26 @@ OSEServer& OSEServer::GetInstance()
     return server;
 }
 
+OSEServer::OSEServer() : m_responser(new OSEResponser()) {}
+
 OSEServer::~OSEServer()
 {
-    Stop();
+    delete m_responser;
 }
 
 void OSEServer::Start()
 {
-    if (!m_responser)
-        m_responser = new OSEResponser();
+    m_responser->SetHanding(true);
 }
 
 void OSEServer::Stop()
 {
-    delete m_responser;
-    m_responser = nullptr;
+    m_responser->SetHanding(false);
+}
+
+bool OSEServer::IsStarted() const
+{
+    return m_responser->IsHanding();
 }
 
 }  // namespace eLum

@@ -1,12 +1,13 @@
 // The second entry to the feed-and-settings worker: requests that carry a receiver object. The
 // sync-upload-task query's answer goes to its asker's CustomEvent on the GUI thread through the
-// one OSEResponser that OSEServer keeps while the user is logged in; the black-list answers go to
-// the event bus like every other result.
+// one OSEResponser, which OSEServer lets hand answers over while the user is logged in; the black-list
+// answers go to the event bus like every other result.
 //
 // A receiver is known to the requester from its query until its answer is handed over; an object
 // that goes away before that withdraws itself (WithdrawReceiver), and an answer whose receiver is
 // not known (withdrawn, or already answered) reaches nobody. So no answer is ever handed to an
-// object that no longer exists.
+// object that no longer exists, nor to a later object that happens to live at its address: the
+// withdrawn object's answers, which arrive first, are counted off and dropped.
 #pragma once
 
 #include "client/services/OSE/OSEBlackListRecords.h"
@@ -36,39 +37,49 @@ public:
     static int PostRequestToWorker(qint32 msgId, quint32 seqId, ELumObject* receiver, const char* bytes,
                                    int length);
 
-    // Forgets every answer still due to the receiver (call it before the object goes).
+    // Forgets every answer still due to the receiver (call it before the object goes); they are
+    // dropped when they come.
     static void WithdrawReceiver(ELumObject* receiver);
-    // Takes one due answer of the receiver; false when none is due (the answer is then dropped).
+    // Takes one answer arriving for the receiver's address: true when it is due to the object
+    // there now, false when none is due or it belongs to a withdrawn one (it is then dropped).
     static bool TakeReceiver(ELumObject* receiver);
 };
 
-// Hands each KovOSEEvent with a receiver to that receiver's CustomEvent, on the GUI thread.
+// Takes each KovOSEEvent with a receiver on the GUI thread and, while handing (between the
+// holder's Start and Stop), gives it to that receiver's CustomEvent; answers that arrive while it
+// is not handing reach nobody, but are counted off all the same.
 class OSEResponser : public QObject
 {
 public:
     OSEResponser();
     ~OSEResponser() override;
 
+    void SetHanding(bool handing) { m_handing = handing; }
+    bool IsHanding() const { return m_handing; }
+
 protected:
     void customEvent(QEvent* event) override;
+
+private:
+    bool m_handing = false;
 };
 
-// Keeps the one OSEResponser between Start and Stop.
+// Holds the one OSEResponser for the life of the process and lets it hand answers over between
+// Start and Stop (the user's logged-in time). Start twice is one start; Stop without Start does
+// nothing.
 class OSEServer
 {
 public:
     static OSEServer& GetInstance();
-    // Creates the responser when there is none.
     void Start();
-    // Deletes the responser, if any.
     void Stop();
-    bool IsStarted() const { return m_responser != nullptr; }
+    bool IsStarted() const;
 
 private:
-    OSEServer() = default;
+    OSEServer();
     ~OSEServer();
 
-    OSEResponser* m_responser = nullptr;
+    OSEResponser* m_responser;
 };
 
 }  // namespace eLum

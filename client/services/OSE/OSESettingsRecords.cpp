@@ -354,7 +354,9 @@ QDataStream& ReadFields(QDataStream& in, const std::tuple<Fields&...>& fields)
         return ReadFields(in, std::tie(__VA_ARGS__));          \
     }
 
-SETTINGS_BYTE_FORM(ShortMessageDND, r.timeout, r.spare, r.beginTime, r.endTime, r.ruleId, r.operation,
+// The rule request's stream order is not its declaration order: the operation comes after the
+// address text, the rule id between the two times.
+SETTINGS_BYTE_FORM(ShortMessageDND, r.timeout, r.spare, r.operation, r.beginTime, r.ruleId, r.endTime,
                    r.userName)
 SETTINGS_BYTE_FORM(Msg_CAB2APP_ShortMessageDNDRst, r.request, r.retCode, r.retDesc, r.ruleId)
 SETTINGS_BYTE_FORM(Msg_SMSDND_FilterRule, r.request, r.retCode, r.ruleId, r.ruleType, r.effectiveMode,
@@ -362,6 +364,7 @@ SETTINGS_BYTE_FORM(Msg_SMSDND_FilterRule, r.request, r.retCode, r.ruleId, r.rule
 SETTINGS_BYTE_FORM(MODIFY_MSG_POLICY, r.timeout, r.serverAddress, r.userName, r.policy)
 SETTINGS_BYTE_FORM(MODIFY_MSG_POLICY_RES, r.request, r.retCode, r.retInfo)
 SETTINGS_BYTE_FORM(QUERY_MSG_POLICY, r.timeout, r.serverAddress, r.userName)
-SETTINGS_BYTE_FORM(QUERY_MSG_POLICY_RES, r.request, r.retCode, r.policy)
+// The policy value comes before the return code.
+SETTINGS_BYTE_FORM(QUERY_MSG_POLICY_RES, r.request, r.policy, r.retCode)
 
 #undef SETTINGS_BYTE_FORM

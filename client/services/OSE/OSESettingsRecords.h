@@ -2,8 +2,9 @@
 // settings send and receive: the short-message do-not-disturb rule, the offline-message policy and
 // the common configuration. Between the service API and its worker, and inside the result events,
 // the rule and policy records travel in their byte-stream form (the fields in declaration order,
-// nothing else); the common configuration travels as XML text, and its answer as a delivery
-// document that joins the request and the server's answer, read with the parsers here.
+// nothing else, but for the two records whose order is given with their byte forms); the common configuration
+// travels as XML text, and its answer as a delivery document that joins the request and the server's answer,
+// read with the parsers here.
 #pragma once
 
 #include "client/core/XmlObj.h"

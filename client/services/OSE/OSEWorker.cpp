@@ -7,6 +7,7 @@
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/services/OSE/KovOSEEvent.h"
 #include "client/services/OSE/OSEBlackListRecords.h"
+#include "client/services/OSE/OSEByteForm.h"
 #include "client/services/OSE/OSEHttpConnection.h"
 #include "client/services/OSE/OSEMessageIds.h"
 #include "client/services/OSE/OSERequester.h"
@@ -126,39 +127,12 @@ int OSEWorker::OnMessage(MessageItem* item)
     MsgHeaderFromByteStream(item->pData, item->iLength, &header);
     const qint32 msgId = static_cast<qint32>(header.msgId);
     RCS_LOG(kWorkerInf, kFn, "MsgID = %d, SeqId = %d", msgId, static_cast<qint32>(header.seqId));
+    // Ids without a path (result ids among them) are dropped.
+    if (!*PathOf(msgId))
+        return 0;
     // The body and its trailing zero byte, never past the end of the item.
     const QByteArray body(item->pData + headerSize, item->iLength - headerSize);
-    switch (msgId) {
-        case kMsgOseSetShortMessageDnd:
-            _On_Set_SMS_DND(body);
-            break;
-        case kMsgOseQueryFilterRule:
-            _On_Query_Dnd_Rule(body);
-            break;
-        case kMsgOseSetOffLineMsgPolicy:
-            _On_Modify_Plcy(body);
-            break;
-        case kMsgOseQueryOffLineMsgPolicy:
-            _On_Query_Plcy(body);
-            break;
-        case kMsgOseSetCommonConfig:
-            _On_Set_CommonConfig(body);
-            break;
-        case kMsgOseQueryCommonConfig:
-            _On_Query_CommonConfig(body);
-            break;
-        case kMsgOseQuerySyncUploadTask:
-            _On_Query_SyncUploadTaskInfo(body, item->pTarget);
-            break;
-        case kMsgOseSetBlackList:
-            _On_SetBlackList(body);
-            break;
-        case kMsgOseGetBlackList:
-            _On_GetBlackList(body);
-            break;
-        default:
-            break;
-    }
+    Handle(msgId, body, item->pTarget);
     return 0;
 }
 
@@ -189,185 +163,190 @@ bool OSEWorker::PostResponseToAPP(eLum::ELumObject* receiver, int msgId, int seq
     return true;
 }
 
-void OSEWorker::Prepare(OSEHttpConnection& connection)
+namespace {
+
+// Whether an answer goes to a record's reader: a 200 answer with a body, or a 201 answer.
+bool Readable(int status, const QString& answer)
 {
+    return (status == 200 && !answer.isEmpty()) || status == 201;
+}
+
+using OSE::BytesOf;
+using OSE::RecordOf;
+
+// The do-not-disturb and policy answers: the result record, with the request echoed when
+// `echo`, when `success` accepts the status and what was read; else false with no body.
+template <typename Request, typename Result, typename Success>
+OSEWorker::Outcome RecordOutcome(const QByteArray& requestBody, int status, const QString& answer,
+                                 Success success, bool echo)
+{
+    Result result;
+    if (Readable(status, answer))
+        result.parser(answer.toUtf8().constData());
+    OSEWorker::Outcome outcome;
+    if (!success(status, result))
+        return outcome;
+    if (echo)
+        result.request = RecordOf<Request>(requestBody);
+    outcome.result = true;
+    outcome.body = BytesOf(result);
+    return outcome;
+}
+
+}  // namespace
+
+OSEWorker::Outcome OSEWorker::ReadAnswer(qint32 msgId, const QByteArray& requestBody, int status,
+                                         const QString& answer)
+{
+    switch (msgId) {
+        case kMsgOseSetShortMessageDnd:
+            return RecordOutcome<ShortMessageDND, Msg_CAB2APP_ShortMessageDNDRst>(
+                requestBody, status, answer,
+                [](int code, const Msg_CAB2APP_ShortMessageDNDRst& r) {
+                    return code == 200 && IsZero(r.retCode);
+                },
+                true);
+        case kMsgOseQueryFilterRule:
+            return RecordOutcome<ShortMessageDND, Msg_SMSDND_FilterRule>(
+                requestBody, status, answer,
+                [](int code, const Msg_SMSDND_FilterRule& r) { return code == 200 && IsZero(r.retCode); },
+                false);
+        // The policy answers count on status 200 with a readable answer (one that holds a return
+        // code, whatever its value): an empty or broken 200 answer is a failure, so it never reads
+        // as the policy "not received".
+        case kMsgOseSetOffLineMsgPolicy:
+            return RecordOutcome<MODIFY_MSG_POLICY, MODIFY_MSG_POLICY_RES>(
+                requestBody, status, answer,
+                [](int code, const MODIFY_MSG_POLICY_RES& r) { return code == 200 && !r.retCode.isEmpty(); },
+                true);
+        case kMsgOseQueryOffLineMsgPolicy:
+            return RecordOutcome<QUERY_MSG_POLICY, QUERY_MSG_POLICY_RES>(
+                requestBody, status, answer,
+                [](int code, const QUERY_MSG_POLICY_RES& r) { return code == 200 && !r.retCode.isEmpty(); },
+                true);
+        case kMsgOseSetCommonConfig:
+        case kMsgOseQueryCommonConfig:
+            // Always true: a failure shows as the status tag inside the delivery document.
+            return Outcome{true, DeliveryDocument(TextOf(requestBody), AnswerPart(answer, status)).toUtf8()};
+        case kMsgOseQuerySyncUploadTask:
+            return Outcome{true, AnswerPart(answer, status).toUtf8()};
+        case kMsgOseSetBlackList: {
+            const auto request = RecordOf<eLum::ReqSetBlackdata>(requestBody);
+            eLum::RespSetBlackdata result;
+            if (Readable(status, answer))
+                eLum::ReadSetBlackListAnswer(answer.toUtf8().constData(), result);
+            // The result names exactly the requested users, so that a failed change can be undone.
+            result.oprType = request.oprType;
+            result.flag = request.flag;
+            result.entries.clear();
+            for (const BlackListItem& entry : request.blackList) {
+                BlackListItem item;
+                item.name = entry.name;
+                result.entries.append(item);
+            }
+            return Outcome{IsZero(result.retCode), BytesOf(result)};
+        }
+        case kMsgOseGetBlackList: {
+            eLum::RespGetBlackList result;
+            if (Readable(status, answer))
+                eLum::ReadGetBlackListAnswer(answer.toUtf8().constData(), result);
+            // A list read from a failed answer is never handed on as the server's list.
+            if (!IsZero(result.retCode))
+                result.blackList.clear();
+            return Outcome{IsZero(result.retCode), BytesOf(result)};
+        }
+        default:
+            return Outcome();
+    }
+}
+
+QString OSEWorker::RequestText(qint32 msgId, const QByteArray& body) const
+{
+    switch (msgId) {
+        case kMsgOseSetShortMessageDnd:
+        case kMsgOseQueryFilterRule:
+            return RecordOf<ShortMessageDND>(body).coder();
+        case kMsgOseSetOffLineMsgPolicy:
+            return RecordOf<MODIFY_MSG_POLICY>(body).coder();
+        case kMsgOseQueryOffLineMsgPolicy:
+            return RecordOf<QUERY_MSG_POLICY>(body).coder();
+        case kMsgOseSetCommonConfig:
+        case kMsgOseQueryCommonConfig:
+            return TextOf(body);
+        case kMsgOseQuerySyncUploadTask:
+            // The query names the logged-in user, written with the XML class so that the id is
+            // escaped; the text that came with the message is not read.
+            return eLum::SyncUploadTaskQueryXml(GetUserId());
+        case kMsgOseSetBlackList:
+            return eLum::MakeSetBlackListXml(RecordOf<eLum::ReqSetBlackdata>(body));
+        case kMsgOseGetBlackList:
+            return eLum::MakeGetBlackListXml(RecordOf<eLum::ReqGetBlackList>(body));
+        default:
+            return QString();
+    }
+}
+
+int OSEWorker::Handle(qint32 msgId, const QByteArray& body, eLum::ELumObject* receiver)
+{
+    static const char kFn[] = "OSEWorker::Handle";
+    const QString request = RequestText(msgId, body);
+    OSEHttpConnection connection(kUserAgent);
     connection.SetTimeout(kTimeoutMs);
     connection.SetAbortFlag(&m_abort);
     // One whole value, read under the observer's lock.
     connection.AddHeader("Authorization", GetAuthorization().toLatin1().constData());
-}
-
-int OSEWorker::ExchangeText(qint32 msgId, const QString& request, QString* answer)
-{
-    OSEHttpConnection connection(kUserAgent);
-    Prepare(connection);
-    connection.AddHeader("Content-Type", kXmlUtf8);
-    return connection.requestOSE(UrlOf(msgId).constData(), request, *answer, kPost);
-}
-
-QByteArray OSEWorker::UrlOf(qint32 msgId) const
-{
-    return (m_baseUrl + QString::fromLatin1(PathOf(msgId))).toUtf8();
-}
-
-template <typename Record>
-int OSEWorker::PostRecord(qint32 msgId, const Record& record, bool result)
-{
-    char* bytes = nullptr;
-    int length = 0;
-    ObjectToByteStream(record, &bytes, &length);
-    if (!bytes || length <= 0) {
-        delete[] bytes;
-        RCS_LOG(kWorkerErr, "OSEWorker::PostRecord", "The stream or len is error : msgid = %d", msgId);
+    // The rule and policy services keep the connection's "text/xml;UTF-8" and name their SOAP
+    // action (the policy service quoted); the others send "text/xml; charset=UTF-8".
+    const char* logName = nullptr;
+    switch (msgId) {
+        case kMsgOseSetShortMessageDnd:
+            connection.AddHeader("SOAPAction", kSetServiceAction);
+            break;
+        case kMsgOseQueryFilterRule:
+            connection.AddHeader("SOAPAction", kQueryServiceAction);
+            break;
+        case kMsgOseSetOffLineMsgPolicy:
+            connection.AddHeader("SOAPAction", kSetServiceActionQuoted);
+            break;
+        case kMsgOseQueryOffLineMsgPolicy:
+            connection.AddHeader("SOAPAction", kQueryServiceActionQuoted);
+            break;
+        case kMsgOseSetCommonConfig:
+            logName = "Set_CommonConfig";
+            connection.AddHeader("Content-Type", kXmlUtf8);
+            break;
+        case kMsgOseQueryCommonConfig:
+            logName = "Query_CommonConfig";
+            connection.AddHeader("Content-Type", kXmlUtf8);
+            break;
+        case kMsgOseQuerySyncUploadTask:
+            logName = "Query_SyncUploadTaskInfo";
+            connection.AddHeader("Content-Type", kXmlUtf8);
+            break;
+        default:
+            connection.AddHeader("Content-Type", kXmlUtf8);
+            break;
+    }
+    QString answer;
+    const QByteArray url = (m_baseUrl + QString::fromLatin1(PathOf(msgId))).toUtf8();
+    const int status = connection.requestOSE(url.constData(), request, answer, kPost);
+    if (logName) {
+        RCS_LOG(kWorkerInf, kFn, "%s, Request:%s.", logName, request.toUtf8().constData());
+        RCS_LOG(kWorkerInf, kFn, "%s, Respones:%s.", logName, answer.toUtf8().constData());
+    }
+    const Outcome outcome = ReadAnswer(msgId, body, status, answer);
+    if (!outcome.result)
+        RCS_LOG(kWorkerErr, kFn, "The httpRequest return code is error : %d", status);
+    if (outcome.result && outcome.body.isEmpty()) {
+        RCS_LOG(kWorkerErr, kFn, "The stream or len is error : msgid = %d", msgId);
         return -1;
     }
-    const bool posted = PostResponseToAPP(msgId, kOseResultSeqId, bytes, length, result);
-    delete[] bytes;
+    const bool posted = msgId == kMsgOseQuerySyncUploadTask
+                            ? PostResponseToAPP(receiver, msgId, kOseResultSeqId, outcome.body.constData(),
+                                                outcome.body.size(), outcome.result)
+                            : PostResponseToAPP(msgId, kOseResultSeqId, outcome.body.constData(),
+                                                outcome.body.size(), outcome.result);
     if (!posted)
-        RCS_LOG(kWorkerErr, "OSEWorker::PostRecord", "PostResponseToAPP failed : msgid = %d", msgId);
-    return posted && result ? 0 : -1;
-}
-
-int OSEWorker::PostFailure(qint32 msgId, int status)
-{
-    RCS_LOG(kWorkerErr, "OSEWorker", "The httpRequest return code is error : %d", status);
-    if (!PostResponseToAPP(msgId, kOseResultSeqId, nullptr, 0, false))
-        RCS_LOG(kWorkerErr, "OSEWorker", "PostResponseToAPP failed : msgid = %d", msgId);
-    return -1;
-}
-
-template <typename Request, typename Result, typename Success>
-int OSEWorker::ExchangeRecord(qint32 msgId, const QByteArray& body, const char* soapAction, Success success,
-                              bool echoRequest)
-{
-    Request request;
-    Result result;
-    ObjectFromByteStream(body.constData(), body.size(), &request);
-    OSEHttpConnection connection(kUserAgent);
-    Prepare(connection);
-    connection.AddHeader("SOAPAction", soapAction);
-    const int status = connection.requestOSE(UrlOf(msgId).constData(), request, result, kPost);
-    if (!success(status, result))
-        return PostFailure(msgId, status);
-    if (echoRequest)
-        result.request = request;
-    return PostRecord(msgId, result, true);
-}
-
-int OSEWorker::_On_Set_SMS_DND(const QByteArray& body)
-{
-    return ExchangeRecord<ShortMessageDND, Msg_CAB2APP_ShortMessageDNDRst>(
-        kMsgOseSetShortMessageDnd, body, kSetServiceAction,
-        [](int status, const Msg_CAB2APP_ShortMessageDNDRst& r) {
-            return status == 200 && IsZero(r.retCode);
-        },
-        true);
-}
-
-int OSEWorker::_On_Query_Dnd_Rule(const QByteArray& body)
-{
-    return ExchangeRecord<ShortMessageDND, Msg_SMSDND_FilterRule>(
-        kMsgOseQueryFilterRule, body, kQueryServiceAction,
-        [](int status, const Msg_SMSDND_FilterRule& r) { return status == 200 && IsZero(r.retCode); }, false);
-}
-
-// The policy answers count on status 200 with a readable answer (one that holds a return code,
-// whatever its value): an empty or broken 200 answer is a failure, so it never reads as the
-// policy "not received".
-int OSEWorker::_On_Modify_Plcy(const QByteArray& body)
-{
-    return ExchangeRecord<MODIFY_MSG_POLICY, MODIFY_MSG_POLICY_RES>(
-        kMsgOseSetOffLineMsgPolicy, body, kSetServiceActionQuoted,
-        [](int status, const MODIFY_MSG_POLICY_RES& r) { return status == 200 && !r.retCode.isEmpty(); },
-        true);
-}
-
-int OSEWorker::_On_Query_Plcy(const QByteArray& body)
-{
-    return ExchangeRecord<QUERY_MSG_POLICY, QUERY_MSG_POLICY_RES>(
-        kMsgOseQueryOffLineMsgPolicy, body, kQueryServiceActionQuoted,
-        [](int status, const QUERY_MSG_POLICY_RES& r) { return status == 200 && !r.retCode.isEmpty(); },
-        true);
-}
-
-int OSEWorker::ExchangeCommonConfig(qint32 msgId, const QByteArray& body, const char* logName)
-{
-    const QString request = TextOf(body);
-    QString answer;
-    const int status = ExchangeText(msgId, request, &answer);
-    RCS_LOG(kWorkerInf, "OSEWorker", "%s, Request:%s.", logName, request.toUtf8().constData());
-    RCS_LOG(kWorkerInf, "OSEWorker", "%s, Respones:%s.", logName, answer.toUtf8().constData());
-    const QString delivery = DeliveryDocument(request, AnswerPart(answer, status));
-    const QByteArray bytes = delivery.toUtf8();
-    if (!PostResponseToAPP(msgId, kOseResultSeqId, bytes.constData(), bytes.size(), true))
-        RCS_LOG(kWorkerErr, "OSEWorker", "PostResponseToAPP failed : msgid = %d", msgId);
-    return 0;
-}
-
-int OSEWorker::_On_Set_CommonConfig(const QByteArray& body)
-{
-    return ExchangeCommonConfig(kMsgOseSetCommonConfig, body, "Set_CommonConfig");
-}
-
-int OSEWorker::_On_Query_CommonConfig(const QByteArray& body)
-{
-    return ExchangeCommonConfig(kMsgOseQueryCommonConfig, body, "Query_CommonConfig");
-}
-
-int OSEWorker::_On_Query_SyncUploadTaskInfo(const QByteArray&, eLum::ELumObject* receiver)
-{
-    // The query names the logged-in user, written with the XML class so that the id is escaped.
-    const QString request = eLum::SyncUploadTaskQueryXml(GetUserId());
-    QString answer;
-    const int status = ExchangeText(kMsgOseQuerySyncUploadTask, request, &answer);
-    RCS_LOG(kWorkerInf, "OSEWorker", "Query_SyncUploadTaskInfo, Request:%s.", request.toUtf8().constData());
-    RCS_LOG(kWorkerInf, "OSEWorker", "Query_SyncUploadTaskInfo, Respones:%s.", answer.toUtf8().constData());
-    const QByteArray bytes = AnswerPart(answer, status).toUtf8();
-    PostResponseToAPP(receiver, kMsgOseQuerySyncUploadTask, kOseResultSeqId, bytes.constData(), bytes.size(),
-                      true);
-    return 0;
-}
-
-template <typename Request, typename Result, typename Code, typename Read>
-Request OSEWorker::ExchangeBlackList(qint32 msgId, const QByteArray& body, Result* result, Code code,
-                                     Read read)
-{
-    Request request;
-    ObjectFromByteStream(body.constData(), body.size(), &request);
-    QString answer;
-    const int status = ExchangeText(msgId, code(request), &answer);
-    // As for every record exchange: a 200 answer with a body, or a 201 answer, is read.
-    if ((status == 200 && !answer.isEmpty()) || status == 201)
-        read(answer.toUtf8().constData(), *result);
-    return request;
-}
-
-int OSEWorker::_On_SetBlackList(const QByteArray& body)
-{
-    eLum::RespSetBlackdata result;
-    const eLum::ReqSetBlackdata request = ExchangeBlackList<eLum::ReqSetBlackdata>(
-        kMsgOseSetBlackList, body, &result, &eLum::MakeSetBlackListXml, &eLum::ReadSetBlackListAnswer);
-    // The result names exactly the requested users, so that a failed change can be undone.
-    result.oprType = request.oprType;
-    result.flag = request.flag;
-    result.entries.clear();
-    for (const BlackListItem& entry : request.blackList) {
-        BlackListItem item;
-        item.name = entry.name;
-        result.entries.append(item);
-    }
-    PostRecord(kMsgOseSetBlackList, result, IsZero(result.retCode));
-    return 0;
-}
-
-int OSEWorker::_On_GetBlackList(const QByteArray& body)
-{
-    eLum::RespGetBlackList result;
-    ExchangeBlackList<eLum::ReqGetBlackList>(kMsgOseGetBlackList, body, &result, &eLum::MakeGetBlackListXml,
-                                             &eLum::ReadGetBlackListAnswer);
-    // A list read from a failed answer is never handed on as the server's list.
-    if (!IsZero(result.retCode))
-        result.blackList.clear();
-    PostRecord(kMsgOseGetBlackList, result, IsZero(result.retCode));
-    return 0;
+        RCS_LOG(kWorkerErr, kFn, "PostResponseToAPP failed : msgid = %d", msgId);
+    return posted && outcome.result ? 0 : -1;
 }

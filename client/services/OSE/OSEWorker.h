@@ -22,8 +22,6 @@ namespace eLum {
 class ELumObject;
 }
 
-class OSEHttpConnection;
-
 class OSEWorker : public CIMEffectiveManager, public KovAuthObserver
 {
 public:
@@ -63,41 +61,28 @@ public:
     // part.
     static QString DeliveryDocument(const QString& request, const QString& answerPart);
 
-private:
-    int _On_Set_SMS_DND(const QByteArray& body);
-    int _On_Query_Dnd_Rule(const QByteArray& body);
-    int _On_Modify_Plcy(const QByteArray& body);
-    int _On_Query_Plcy(const QByteArray& body);
-    int _On_Set_CommonConfig(const QByteArray& body);
-    int _On_Query_CommonConfig(const QByteArray& body);
-    int _On_Query_SyncUploadTaskInfo(const QByteArray& body, eLum::ELumObject* receiver);
-    int _On_SetBlackList(const QByteArray& body);
-    int _On_GetBlackList(const QByteArray& body);
+    // The result event a handler posts for one exchange.
+    struct Outcome
+    {
+        bool result = false;
+        QByteArray body;
+    };
+    // Reads the server's answer to a request of `msgId` whose queued body is `requestBody`, as the
+    // handler of that id does: `status` is the HTTP status or the kit's error, `answer` the answer
+    // text (empty when none came). Every answer, whatever it holds, gives an outcome: a failed
+    // rule or policy exchange gives false with no body, a failed black-list exchange false with
+    // the record (the requested users of a change, no entries of a read), a common-configuration
+    // or sync-upload-task exchange true with the status tag in place of an unusable answer.
+    static Outcome ReadAnswer(qint32 msgId, const QByteArray& requestBody, int status, const QString& answer);
 
-    // A connection with the user agent "Mozilla/5.0", the time-out, the abort flag and the current
-    // Authorization value.
-    void Prepare(OSEHttpConnection& connection);
-    QByteArray UrlOf(qint32 msgId) const;
-    // One XML text exchange (content type "text/xml; charset=UTF-8"): the status or the kit's
-    // error, and the answer text when there is one.
-    int ExchangeText(qint32 msgId, const QString& request, QString* answer);
-    // The do-not-disturb and policy handlers: one record exchange with a SOAP action; the result
-    // record is posted when `success` says so, else an empty false result.
-    template <typename Request, typename Result, typename Success>
-    int ExchangeRecord(qint32 msgId, const QByteArray& body, const char* soapAction, Success success,
-                       bool echoRequest);
-    // The common-configuration handlers: the request text and the answer part as one delivery
-    // document, always posted with result true.
-    int ExchangeCommonConfig(qint32 msgId, const QByteArray& body, const char* logName);
-    // The black-list handlers: the request read from the body, sent as its document; the answer
-    // read into `result`. Gives the request.
-    template <typename Request, typename Result, typename Code, typename Read>
-    Request ExchangeBlackList(qint32 msgId, const QByteArray& body, Result* result, Code code, Read read);
-    // A serialised record, posted; 0 when posted and `result`, else -1.
-    template <typename Record>
-    int PostRecord(qint32 msgId, const Record& record, bool result);
-    // Logs the failure and posts an empty false result; -1.
-    int PostFailure(qint32 msgId, int status);
+private:
+    // The document sent for a queued request of `msgId`.
+    QString RequestText(qint32 msgId, const QByteArray& body) const;
+    // One request of the dispatch table: POST of its document with the user agent "Mozilla/5.0",
+    // the time-out, the abort flag, the current Authorization value and the headers of its kind,
+    // then the outcome of the answer posted (addressed to `receiver` for the sync-upload-task
+    // query). 0 after a successful exchange, -1 otherwise.
+    int Handle(qint32 msgId, const QByteArray& body, eLum::ELumObject* receiver);
 
     const QString m_baseUrl;
     bool m_attached = false;

@@ -9,6 +9,7 @@
 #include "client/logic/Transfer/ReBrokenTransfer.h"
 #include "client/services/common/ServiceConnection.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QThreadPool>

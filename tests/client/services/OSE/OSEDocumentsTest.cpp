@@ -239,3 +239,76 @@ TEST(OSEDocuments, DeliveryDocumentReadsBack)
 }
 
 }  // namespace
+
+namespace {
+
+// The records' byte forms keep the order their readers on the other side of the queue expect,
+// which is not always the order of the fields.
+TEST(OSEDocuments, RecordsTravelInTheirStreamOrder)
+{
+    ShortMessageDND rule;
+    rule.spare = QStringLiteral("url");
+    rule.operation = 4;
+    rule.beginTime = QStringLiteral("b");
+    rule.endTime = QStringLiteral("e");
+    rule.ruleId = QStringLiteral("r");
+    rule.userName = QStringLiteral("u");
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << rule;
+    }
+    QDataStream in(bytes);
+    quint16 timeout = 0;
+    quint32 action = 0;
+    QString url, begin, ruleId, end, user;
+    in >> timeout >> url >> action >> begin >> ruleId >> end >> user;
+    EXPECT_EQ(timeout, 30);
+    EXPECT_EQ(action, 4u);
+    EXPECT_EQ(QStringList({url, begin, ruleId, end, user}), QStringList({"url", "b", "r", "e", "u"}));
+    EXPECT_TRUE(in.atEnd());
+
+    QUERY_MSG_POLICY_RES policy;
+    policy.policy = 5;
+    policy.retCode = QStringLiteral("0");
+    QByteArray policyBytes;
+    {
+        QDataStream out(&policyBytes, QIODevice::WriteOnly);
+        out << policy;
+    }
+    QDataStream policyIn(policyBytes);
+    QUERY_MSG_POLICY request;
+    qint32 value = 0;
+    QString code;
+    policyIn >> request >> value >> code;
+    EXPECT_EQ(value, 5);
+    EXPECT_EQ(code, QStringLiteral("0"));
+
+    eLum::RespSetBlackdata changed;
+    changed.oprType = 3;
+    changed.flag = true;
+    changed.retCode = QStringLiteral("0");
+    BlackListItem item;
+    item.name = QStringLiteral("bob");
+    item.userID = QStringLiteral("sys-bob");
+    changed.entries.append(item);
+    QByteArray changedBytes;
+    {
+        QDataStream out(&changedBytes, QIODevice::WriteOnly);
+        out << changed;
+    }
+    QDataStream changedIn(changedBytes);
+    qint32 opr = 0;
+    quint32 count = 0;
+    QString retCode, retDesc, name, itemCode, itemDesc, userId;
+    bool flag = false;
+    changedIn >> opr >> retCode >> retDesc >> count >> name >> itemCode >> itemDesc >> userId >> flag;
+    EXPECT_EQ(opr, 3);
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(name, QStringLiteral("bob"));
+    EXPECT_EQ(userId, QStringLiteral("sys-bob"));
+    EXPECT_TRUE(flag);
+    EXPECT_TRUE(changedIn.atEnd());
+}
+
+}  // namespace

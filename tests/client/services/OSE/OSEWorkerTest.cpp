@@ -11,6 +11,8 @@
 #include "client/logic/Transfer/ReBrokenTransfer.h"
 #include "client/services/OSE/KovOSEEvent.h"
 #include "client/services/OSE/OSEApi.h"
+#include "client/services/OSE/OSEByteForm.h"
+#include "client/services/OSE/OSEHttpConnection.h"
 #include "client/services/OSE/OSERequester.h"
 #include "client/services/OSE/OSEWorker.h"
 #include "client/services/OSE/OSEWorkerInterface.h"
@@ -84,9 +86,7 @@ protected:
 template <typename T>
 T Decode(const SeenEvent& e)
 {
-    T record;
-    ObjectFromByteStream(e.body.constData(), e.body.size(), &record);
-    return record;
+    return OSE::RecordOf<T>(e.body);
 }
 
 // An asker of the sync-upload-task query that counts what it is handed.
@@ -314,6 +314,50 @@ TEST_F(OSEWorkerTest, FailuresAreReportedAsFailures)
     EXPECT_EQ(refused.retCode, QStringLiteral("1"));
 }
 
+// Answers cut short on the wire (the connection ends before the announced length) are failures,
+// whatever the bytes that came read as: no policy, no black list, no success code.
+TEST_F(OSEWorkerTest, AnswersCutShortAreFailures)
+{
+    HttpPeerServer cut;
+    ASSERT_TRUE(cut.Start([](const HttpPeerRequest& r) {
+        HttpPeerAnswer a;
+        QByteArray body;
+        if (r.path.endsWith("getBlackList"))
+            body = "<result><retCode>0</retCode><blackList><ns2:BlackList><name>x</name>";
+        else if (r.path.endsWith("queryComCnfg"))
+            body = "<result resultCode=\"0\"><setting><name>autoConfirm</name><value>1";
+        else
+            body = "<result><retCode>0</retCode><retInfo>&lt;services&gt;&lt;serviceItem&gt;&lt;property";
+        a.raw = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: 4000\r\n\r\n" + body;
+        return a;
+    }));
+    StartAgainst(cut.BaseUrl());
+    SeenEvent e;
+    ASSERT_EQ(OSE_Query_OffLineMsg_Property(1000, QUERY_MSG_POLICY()), 0);
+    ASSERT_TRUE(sink.Take(kMsgOseQueryOffLineMsgPolicy, &e));
+    EXPECT_FALSE(e.result);
+    EXPECT_TRUE(e.body.isEmpty());
+    ShortMessageDND query;
+    query.operation = 3;
+    ASSERT_EQ(OSE_QueryFilterRule(1000, query), 0);
+    ASSERT_TRUE(sink.Take(kMsgOseQueryFilterRule, &e));
+    EXPECT_FALSE(e.result);
+    EXPECT_TRUE(e.body.isEmpty());
+    ASSERT_EQ(eLum::OSERequester::ReqestGetBlackList(1, nullptr, eLum::ReqGetBlackList()),
+              eLum::OSERequester::kQueued);
+    ASSERT_TRUE(sink.Take(kMsgOseGetBlackList, &e));
+    EXPECT_FALSE(e.result);
+    EXPECT_TRUE(Decode<eLum::RespGetBlackList>(e).blackList.isEmpty());
+    ASSERT_EQ(OSE_QueryCommonConfig(1000, QStringLiteral("alice")), 0);
+    ASSERT_TRUE(sink.Take(kMsgOseQueryCommonConfig, &e));
+    CXML delivery(e.body.constData());
+    ASSERT_TRUE(delivery.FindByPath("/OSERespones/result")) << e.body.constData();
+    OSE_QueryCommonConfigResult answer;
+    ASSERT_TRUE(answer.parser(delivery.GetSubDoc().c_str()));
+    EXPECT_NE(answer.resultCode, 0) << e.body.constData();
+    EXPECT_EQ(answer.config.autoConfirm, -1);
+}
+
 TEST_F(OSEWorkerTest, RequestsNeedAWorkerAndTheFirstAddressStays)
 {
     EXPECT_EQ(OSE_SetShortMessageDND(1000, ShortMessageDND()), -1);
@@ -327,6 +371,45 @@ TEST_F(OSEWorkerTest, RequestsNeedAWorkerAndTheFirstAddressStays)
     EXPECT_EQ(OSE_QueryFilterRule(1000, ShortMessageDND()), 0);
     SeenEvent e;
     EXPECT_TRUE(sink.Take(kMsgOseQueryFilterRule, &e));
+}
+
+// While the worker waits on a held answer its queue fills: the request past its capacity is refused
+// with -1 and its log lines, counted by the queue, and nothing of it is sent later.
+TEST_F(OSEWorkerTest, AFullQueueRefusesTheRequest)
+{
+    HttpPeerServer held;
+    ASSERT_TRUE(held.Start([](const HttpPeerRequest&) {
+        HttpPeerAnswer a;
+        a.hold = true;
+        return a;
+    }));
+    const std::string path = (tmp.path() + "/queue.log").toStdString();
+    LogOne* saved = *RcsMessageLogHandle();
+    LogOne* log = CreateLog(path.c_str());
+    log->SetLevel(3);
+    *RcsMessageLogHandle() = log;
+    StartAgainst(held.BaseUrl());
+    ShortMessageDND query;
+    query.operation = 3;
+    ASSERT_EQ(OSE_QueryFilterRule(1000, query), 0);
+    ASSERT_TRUE(mireltest::WaitFor([&] { return held.HeldCount() == 1; }, 20000));
+    OSEWorker* worker = OSEWorkerInterface::GetWorker();
+    ASSERT_NE(worker, nullptr);
+    for (int i = 0; i < worker->GetCapacity(); ++i)
+        ASSERT_EQ(OSE_QueryFilterRule(1000, query), 0) << i;
+    EXPECT_EQ(OSE_QueryFilterRule(1000, query), -1);
+    EXPECT_EQ(worker->GetDropCount(), 1);
+    // Stopping drops what is still queued; the held exchange ends with the stop.
+    OSE_Uninit();
+    held.ReleaseHeld();
+    *RcsMessageLogHandle() = saved;
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("PostRequestToWorker failed : msgid=36891, seqid=1000"))
+        << text.right(2000).constData();
+    EXPECT_TRUE(text.contains("OSE_QueryFilterRule failed")) << text.right(2000).constData();
+    EXPECT_LT(held.Requests().size(), 10u);
 }
 
 // The sync-upload-task answer reaches its asker only through the started responder, once, and
@@ -371,6 +454,57 @@ TEST_F(OSEWorkerTest, SyncUploadAnswerReachesOnlyALiveAsker)
     eLum::OSERequester::WithdrawReceiver(&unheard);
 }
 
+// An asker that withdrew and went, and a new one made at the very same address before the first
+// answer came: the new one gets its own answer, never the one meant for the object before it.
+TEST_F(OSEWorkerTest, AnAnswerNeverReachesALaterObjectAtTheSameAddress)
+{
+    std::atomic<int> asked{0};
+    HttpPeerServer numbered;
+    ASSERT_TRUE(numbered.Start([&](const HttpPeerRequest&) {
+        HttpPeerAnswer a;
+        a.body = "<result resultCode=\"" + QByteArray::number(++asked) + "\"/>";
+        return a;
+    }));
+    StartAgainst(numbered.BaseUrl());
+    eLum::OSEServer::GetInstance().Start();
+    alignas(Asker) unsigned char slot[sizeof(Asker)];
+    auto* first = new (slot) Asker;
+    ASSERT_EQ(eLum::OSERequester::QuerySyncUploadTaskInfo(1, first, QStringLiteral("x")),
+              eLum::OSERequester::kQueued);
+    eLum::OSERequester::WithdrawReceiver(first);
+    first->~Asker();
+    auto* second = new (slot) Asker;
+    ASSERT_EQ(eLum::OSERequester::QuerySyncUploadTaskInfo(2, second, QStringLiteral("x")),
+              eLum::OSERequester::kQueued);
+    ASSERT_TRUE(mireltest::WaitFor([&] { return second->answers.size() == 1; }, 20000));
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(second->answers.size(), 1);
+    EXPECT_TRUE(second->answers[0].contains("resultCode=\"2\"")) << second->answers[0].constData();
+    second->~Asker();
+
+    // Answers that came while the responder did not hand them over are counted off too: a later
+    // object at the address gets its own.
+    eLum::OSEServer::GetInstance().Stop();
+    auto* unheard = new (slot) Asker;
+    ASSERT_EQ(eLum::OSERequester::QuerySyncUploadTaskInfo(3, unheard, QStringLiteral("x")),
+              eLum::OSERequester::kQueued);
+    ASSERT_TRUE(mireltest::WaitFor([&] { return asked.load() == 3; }, 20000));
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(unheard->answers.isEmpty());
+    eLum::OSERequester::WithdrawReceiver(unheard);
+    unheard->~Asker();
+    eLum::OSEServer::GetInstance().Start();
+    auto* last = new (slot) Asker;
+    ASSERT_EQ(eLum::OSERequester::QuerySyncUploadTaskInfo(4, last, QStringLiteral("x")),
+              eLum::OSERequester::kQueued);
+    ASSERT_TRUE(mireltest::WaitFor([&] { return last->answers.size() == 1; }, 20000));
+    EXPECT_TRUE(last->answers[0].contains("resultCode=\"4\"")) << last->answers[0].constData();
+    eLum::OSERequester::WithdrawReceiver(last);
+    last->~Asker();
+}
+
 // A broken upload's transfer asks through the program's sender and reads the answer the worker
 // addresses to it; the operator's upload server knows no such task, so the transfer says so.
 TEST_F(OSEWorkerTest, ABrokenTransferAsksThroughTheRequester)
@@ -389,6 +523,30 @@ TEST_F(OSEWorkerTest, ABrokenTransferAsksThroughTheRequester)
         EXPECT_EQ(upload.Requests().back().path, QByteArray(UploadServer::kTaskInfoPath));
     }
     SetSyncUploadTaskQuerySender(nullptr);
+}
+
+// The stored proxy rule as each connection takes it: the record of type 1 only when it can be
+// read, type 4 the system's settings, anything else direct; the default content type.
+TEST(OSEHttpConnection, TakesTheStoredProxyRule)
+{
+    struct Case
+    {
+        qint32 type;
+        bool readable;
+        int mode;
+    } cases[] = {{1, true, 1}, {1, false, 0}, {4, false, 2}, {0, true, 0}};
+    static TransportProxySetting s_setting;
+    for (const Case& c : cases) {
+        s_setting = TransportProxySetting();
+        s_setting.proxyType = c.type;
+        s_setting.recordReadable = c.readable;
+        s_setting.server = QStringLiteral("127.0.0.1");
+        s_setting.port = 3128;
+        ServiceConnection::SetProxySettingReader([] { return s_setting; });
+        OSEHttpConnection connection("Mozilla/5.0");
+        EXPECT_EQ(connection.Connection()->Proxy().mode, c.mode) << c.type << c.readable;
+    }
+    ServiceConnection::SetProxySettingReader(nullptr);
 }
 
 // tinyproxy with basic authentication: one 407, then exactly one resend with the credentials.

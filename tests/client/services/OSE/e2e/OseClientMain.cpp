@@ -7,7 +7,8 @@
 //   in:  "block USER", "unblock USER", "readblacklist" (asks the server), "blacklist", "dnd BEGIN END" (local
 //   HH:mm), "policy 1|0",
 //        "common FEEDS STRANGERS AUTOCONFIRM" (1|0 each), "querycommon", "querypolicy" (as the
-//        settings window asks), "settings", "quit"
+//        settings window asks), "settings", "proxy HOST PORT USER PASSWORD" (the HTTP proxy the
+//        network settings store, taken by every later request), "quit"
 //   out: "login OK|FAILED text", "ret N", "blacklist A,B", "settings DND BEGIN END FEEDS STRANGERS
 //        AUTOCONFIRM", "event 0xID 1|0" for each feed-and-settings result on the bus, "signal NAME
 //        ARGS" for the settings' signals.
@@ -15,6 +16,9 @@
 #include "client/core/KovBaseEvent.h"
 #include "client/core/KovEventMgr.h"
 #include "client/core/RcsClientApp.h"
+#include "client/core/RcsLogHolder.h"
+#include "client/core/log/LogOne.h"
+#include "client/db/KovSetting.h"
 #include "client/logic/Friend/BlackList.h"
 #include "client/logic/Friend/CFriendMgr.h"
 #include "client/logic/Login/CUser.h"
@@ -99,6 +103,15 @@ void Run(const QStringList& words)
                 .arg(settings->GetReceiveFeeds() ? 1 : 0)
                 .arg(settings->GetAcceptStrangers() ? 1 : 0)
                 .arg(settings->GetAutoConfirm() ? 1 : 0));
+    } else if (command == QLatin1String("proxy")) {
+        ProxyInfo info;
+        ProxyInfoSetText(info.server, sizeof info.server, words.value(1));
+        info.port = words.value(2).toInt();
+        ProxyInfoSetText(info.userName, sizeof info.userName, words.value(3));
+        ProxyInfoSetText(info.password, sizeof info.password, words.value(4));
+        KovSetting::GetInstance()->SetProxyInfo(info);
+        KovSetting::GetInstance()->SetProxyType(1);
+        Say(QStringLiteral("ret 0"));
     } else if (command == QLatin1String("quit")) {
         QCoreApplication::quit();
     } else {
@@ -117,6 +130,13 @@ int main(int argc, char** argv)
     const QString root = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     if (!mireltest::PreparePeerClientFolder(root, argv[2], argv[3], "@mirel.test/pc"))
         return 1;
+    // The program's message log at its finest level, in the user data folder's Log folder, so the
+    // tests can see everything it holds.
+    LogOne* log = CreateLog((root + "/data/Log/mirelTrace.log").toLocal8Bit().constData());
+    if (!log)
+        return 1;
+    log->SetLevel(3);
+    *RcsMessageLogHandle() = log;
     QCoreApplication app(argc, argv);
     Rcs::RcsClientApp::GetInstance()->MarkRunning();
     mireltest::LocalChatlink chatlink;

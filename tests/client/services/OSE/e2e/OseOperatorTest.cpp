@@ -4,10 +4,12 @@
 #include "tests/common/ClientProcess.h"
 #include "tests/common/OperatorProcess.h"
 #include "tests/common/TestSupport.h"
+#include "tests/peers/ProxyPeer.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 
 namespace {
@@ -41,6 +43,8 @@ class OseOperatorTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The clients live eight hours east of UTC, so local and wire times differ.
+        qputenv("TZ", "CST-8");
         ASSERT_TRUE(QDir().mkpath(tmp.Path() + "/operator"));
         QFile accounts(tmp.Path() + "/operator/accounts.json");
         ASSERT_TRUE(accounts.open(QIODevice::WriteOnly));
@@ -49,7 +53,11 @@ protected:
         ASSERT_TRUE(op.Start()) << op.Output().constData();
         ASSERT_TRUE(op.Printed(QStringList{"auth", "ca"})) << op.Output().constData();
     }
-    void TearDown() override { op.Stop(); }
+    void TearDown() override
+    {
+        op.Stop();
+        qunsetenv("TZ");
+    }
 
     void Login(Client& client, const QString& folder)
     {
@@ -82,6 +90,25 @@ protected:
         return all;
     }
 
+    // Every log file the clients wrote below the test's folder, joined, and how many there were.
+    QByteArray ClientLogs(int* files) const
+    {
+        QByteArray all;
+        *files = 0;
+        QDirIterator it(tmp.Path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (path.startsWith(tmp.Path() + "/operator") || !path.endsWith(QLatin1String(".log")))
+                continue;
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly)) {
+                all += file.readAll();
+                ++*files;
+            }
+        }
+        return all;
+    }
+
     mireltest::TempFolder tmp;
     mireltest::OperatorProgram op{tmp.Path() + "/operator"};
 };
@@ -110,6 +137,8 @@ TEST_F(OseOperatorTest, BlackListAndSettingsComeBackFromTheServer)
     EXPECT_TRUE(state.contains("\"bob\"")) << state.constData();
     EXPECT_TRUE(state.contains("\"policy\": 3")) << state.constData();
     EXPECT_TRUE(state.contains("\"autoConfirm\": 1")) << state.constData();
+    // The period went out in UTC: 22:30 and 07:15 local are 14:30 and 23:15.
+    EXPECT_TRUE(state.contains("0000-00-00 14:30-0000-00-00 23:15")) << state.constData();
 
     // A new login from an empty user data folder reads everything back from the server.
     Client second;
@@ -128,4 +157,41 @@ TEST_F(OseOperatorTest, BlackListAndSettingsComeBackFromTheServer)
     EXPECT_EQ(ReadBack(second), QStringLiteral("blacklist ")) << second.Seen().toStdString();
     second.Stop();
     EXPECT_FALSE(ServerState().contains("\"bob\"")) << ServerState().constData();
+
+    // The program's logs name the requests but never the credentials they carried.
+    int files = 0;
+    const QByteArray logs = ClientLogs(&files);
+    EXPECT_GT(files, 0);
+    EXPECT_TRUE(logs.contains("ISubExt/getBlackList")) << files;
+    for (const QByteArray& secret : {QByteArray("alice-token"), QByteArray("alice:alice-token").toBase64()})
+        EXPECT_FALSE(logs.contains(secret)) << secret.constData();
+}
+
+// The same requests through the real tinyproxy with Basic authentication, set as the program's
+// HTTP proxy after the login: each one is answered 407 once and sent exactly once more.
+TEST_F(OseOperatorTest, RequestsPassAProxyWithBasicAuthentication)
+{
+    mirelpeers::ProxyPeer proxy;
+    ASSERT_TRUE(proxy.Start(QStringLiteral("proxyuser"), QStringLiteral("proxypass")));
+    Client client;
+    Login(client, "proxied");
+    client.Send(QStringLiteral("proxy 127.0.0.1 %1 proxyuser proxypass").arg(proxy.Port()));
+    EXPECT_EQ(client.Next("ret "), QStringLiteral("ret 0"));
+    client.Send("block bob");
+    EXPECT_EQ(client.Next("ret "), QStringLiteral("ret 0"));
+    ASSERT_FALSE(client.Next("event 0xb001 1").isNull()) << client.Seen().toStdString();
+    EXPECT_EQ(ReadBack(client), QStringLiteral("blacklist bob")) << client.Seen().toStdString();
+    client.Send("querycommon");
+    EXPECT_EQ(client.Next("ret "), QStringLiteral("ret 0"));
+    EXPECT_FALSE(client.Next("signal ComConfig 1").isNull()) << client.Seen().toStdString();
+    client.Stop();
+    // Each request two sends: the one change, the one query, and the reads (the friend manager
+    // reads the list again after a change).
+    const QString log = proxy.Log();
+    EXPECT_EQ(log.count(QStringLiteral("/lumeriaApp/openIntf/ISubExt/setBlackList")), 2) << log.toStdString();
+    const int reads = log.count(QStringLiteral("/lumeriaApp/openIntf/ISubExt/getBlackList"));
+    EXPECT_TRUE(reads >= 2 && reads % 2 == 0) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("/lumeriaApp/openIntf/IXMPPMgt/queryComCnfg")), 2)
+        << log.toStdString();
+    EXPECT_TRUE(ServerState().contains("\"bob\"")) << ServerState().constData();
 }
