@@ -48,7 +48,11 @@ TEST(TmxEqualizer, TableValues)
     EXPECT_EQ(TmxEqGainFactor(100), 536870912);
     EXPECT_EQ(TmxEqGainFactor(-100), 134217728);
     EXPECT_EQ(TmxEqGainFactor(500), TmxEqGainFactor(120));
-    EXPECT_NEAR(TmxEqGainFactor(10), 287701998, 1);
+    EXPECT_EQ(TmxEqGainFactor(10), 287701950);
+    EXPECT_EQ(TmxEqGainFactor(120), 616702656);
+    EXPECT_EQ(TmxEqGainFactor(-120), 116843327);
+    EXPECT_EQ(TmxEqGainFactor(-500), 116843327);
+    EXPECT_EQ(TmxEqGainFactor(50), 379625062);  // 2^28 x 2^0.5
 }
 
 TEST(TmxEqualizer, SetChoosesFlagsGainAndBandCoefficients)
