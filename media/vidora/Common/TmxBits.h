@@ -45,12 +45,13 @@ inline uint32_t ReadBits(TmxBitReader* r, int n)
     const uint64_t joined = (uint64_t(r->cache) << 32) | (uint64_t(w) << (32 - bitsLeft));
     const uint32_t result = static_cast<uint32_t>((joined >> 32) >> (32 - n));
     const int left = bitsLeft - n;
-    const bool refill = left < 0;
+    // All ones when the word is taken (left < 0), as a mask so that no branch is made of it.
+    const uint32_t take = static_cast<uint32_t>(left >> 31);
     const auto kept = static_cast<uint32_t>(uint64_t(r->cache) << n);
     const auto refilled = static_cast<uint32_t>((joined << n) >> 32);
-    r->cache = refill ? refilled : kept;
-    r->bitsLeft = refill ? left + 32 : left;
-    r->next += refill ? 4 : 0;
+    r->cache = (refilled & take) | (kept & ~take);
+    r->bitsLeft = left + static_cast<int>(32 & take);
+    r->next += 4 & take;
     return result;
 }
 inline void MoveTo(TmxBitReader* r, int64_t bitsFromNext)
