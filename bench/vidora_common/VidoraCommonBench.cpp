@@ -31,7 +31,8 @@ namespace {
 
 constexpr size_t kBufferBytes = 4 << 20;
 uint8_t* g_buffer = nullptr;
-std::vector<int> g_widths;  // 1..32, repeating
+std::vector<int> g_widths;        // 1..32, repeating; kWidths of them
+constexpr size_t kWidths = 4096;  // a power of two: the index wraps with a mask, not a division
 
 // The reference: a 32-bit cache refilled one byte at a time.
 struct ByteReader
@@ -56,7 +57,7 @@ size_t FieldsPerPass()
     size_t bits = 0;
     size_t fields = 0;
     while (bits + 64 < (kBufferBytes - 8) * 8) {
-        bits += g_widths[fields % g_widths.size()];
+        bits += g_widths[fields & (kWidths - 1)];
         ++fields;
     }
     return fields;
@@ -71,7 +72,7 @@ void BM_BitReader(benchmark::State& state)
         TmxBitsInit(&r, g_buffer, static_cast<int32_t>(kBufferBytes));
         uint32_t sum = 0;
         for (size_t i = 0; i < fields; ++i) {
-            const int n = g_widths[i % g_widths.size()];
+            const int n = g_widths[i & (kWidths - 1)];
             sum += n == 32 ? TmxBitsRead32(&r) : TmxBitsRead(&r, n);
             bits += n;
         }
@@ -88,7 +89,7 @@ void BM_ByteReader(benchmark::State& state)
         ByteReader r{g_buffer};
         uint32_t sum = 0;
         for (size_t i = 0; i < fields; ++i) {
-            const int n = g_widths[i % g_widths.size()];
+            const int n = g_widths[i & (kWidths - 1)];
             sum += r.Read(n);
             bits += n;
         }
@@ -198,7 +199,7 @@ int main(int argc, char** argv)
     std::mt19937 random(1);
     for (size_t i = 0; i < kBufferBytes; ++i)
         g_buffer[i] = static_cast<uint8_t>(random());
-    for (int i = 0; i < 4096; ++i)
+    for (size_t i = 0; i < kWidths; ++i)
         g_widths.push_back(1 + static_cast<int>(random() % 32));
     for (int i = 0; i < 4096; ++i)
         g_delays.push_back(1 + random() % 200);

@@ -1,16 +1,19 @@
-// The play engine's demuxers beside libavformat in one run: 10-minute files made by ffmpeg when the
-// program starts (WAV s16le stereo 44.1 kHz, MP3, ADTS AAC, raw H.264, MP4 at 2 Mbit/s with moov at
-// the end), read from memory by TmxWavDemuxer, TmxMp123Demuxer, TmxAacDemuxer, TmxAvcDemuxer and
-// TmxMp4Demuxer in 10240-byte blocks as the file source delivers them (following the MP4 demuxer's
-// jumps), and by libavformat's av_read_frame through a memory AVIOContext of the same block size.
-// Prints MB/s and the ratios.
+// The play engine's demuxers beside libavformat in one run: 10-minute files made when the program
+// starts (by ffmpeg: WAV s16le stereo 44.1 kHz, MP3, ADTS AAC, raw H.264, MP4 at 2 Mbit/s with moov
+// at the end; by opencore's encoder, as ffmpeg here has no AMR-NB encoder: AMR-NB 12.2 kbit/s),
+// read from memory by TmxWavDemuxer, TmxMp123Demuxer, TmxAacDemuxer, TmxAmrDemuxer, TmxAvcDemuxer
+// and TmxMp4Demuxer in 10240-byte blocks as the file source delivers them (following the MP4
+// demuxer's jumps), and by libavformat's av_read_frame through a memory AVIOContext of the same
+// block size. Prints MB/s and the ratios.
 #include "media/vidora/Common/TmxPacket.h"
 #include "media/vidora/Demuxer/Es/TmxAacDemuxer.h"
+#include "media/vidora/Demuxer/Es/TmxAmrDemuxer.h"
 #include "media/vidora/Demuxer/Es/TmxMp123Demuxer.h"
 #include "media/vidora/Demuxer/H264/TmxAvcDemuxer.h"
 #include "media/vidora/Demuxer/Mp4/TmxMp4Demuxer.h"
 #include "media/vidora/Demuxer/Wav/TmxWavDemuxer.h"
 #include "media/vidora/Interface/TmxNotify.h"
+#include "tests/media/vidora/Decoder/TmxAmrMedia.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -34,6 +37,7 @@ std::vector<uint8_t> g_wav;
 std::vector<uint8_t> g_h264;
 std::vector<uint8_t> g_mp3;
 std::vector<uint8_t> g_aac;
+std::vector<uint8_t> g_amr;
 std::vector<uint8_t> g_mp4;
 
 bool Make(const std::string& arguments, const char* name, std::vector<uint8_t>* out)
@@ -212,6 +216,14 @@ void BM_LavfAac(benchmark::State& state)
 {
     RunLavf(state, g_aac, "aac");
 }
+void BM_TmxAmr(benchmark::State& state)
+{
+    RunTmx<TmxAmrDemuxer>(state, g_amr);
+}
+void BM_LavfAmr(benchmark::State& state)
+{
+    RunLavf(state, g_amr, "amr");
+}
 void BM_TmxH264(benchmark::State& state)
 {
     RunTmx<TmxAvcDemuxer>(state, g_h264);
@@ -234,6 +246,8 @@ BENCHMARK(BM_TmxMp3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LavfMp3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TmxAac)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LavfAac)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TmxAmr)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LavfAmr)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TmxH264)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LavfH264)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TmxMp4)->Unit(benchmark::kMillisecond);
@@ -273,6 +287,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vidora_demux_bench: ffmpeg could not make the test files\n");
         return 1;
     }
+    g_amr = tmxmedia::AmrFile(600 * 50);
     benchmark::Initialize(&argc, argv);
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -288,6 +303,8 @@ int main(int argc, char** argv)
                 r["BM_TmxMp3"], r["BM_LavfMp3"], ratio("BM_TmxMp3", "BM_LavfMp3"));
     std::printf("  ADTS AAC 128 kbit/s        %.0f MB/s beside %.0f MB/s: %.2fx (target 0.5x)\n",
                 r["BM_TmxAac"], r["BM_LavfAac"], ratio("BM_TmxAac", "BM_LavfAac"));
+    std::printf("  AMR-NB 12.2 kbit/s         %.0f MB/s beside %.0f MB/s: %.2fx (target 0.5x)\n",
+                r["BM_TmxAmr"], r["BM_LavfAmr"], ratio("BM_TmxAmr", "BM_LavfAmr"));
     std::printf("  raw H.264 320x240          %.0f MB/s beside %.0f MB/s: %.2fx (target 0.5x)\n",
                 r["BM_TmxH264"], r["BM_LavfH264"], ratio("BM_TmxH264", "BM_LavfH264"));
     std::printf("  MP4 2 Mbit/s, moov at end  %.0f MB/s beside %.0f MB/s: %.2fx (target 0.5x)\n",

@@ -1,10 +1,11 @@
 // The MSB-first bit reader the parsers and audio decoders read bit fields with, and a checked
 // variant for headers of outside input.
 //
-// TmxBitReader reads the source as big-endian 32-bit words: at most one aligned load per call, no
-// bounds checks (it sits in the decoders' inner loops). Callers stay inside the source, and the
-// storage behind the last source byte must hold kTmxReadPadding zeroed bytes (TmxMallocPadded,
-// packet data), because a word that holds the last bytes is loaded whole.
+// TmxBitReader reads the source as big-endian 32-bit words: one aligned load per call, no bounds
+// checks and no branch (it sits in the decoders' inner loops). Callers stay inside the source,
+// and the storage behind the last source byte must hold kTmxReadPadding zeroed bytes
+// (TmxMallocPadded, packet data), because a word that holds the last bytes, and the word after
+// it, are loaded whole.
 //
 // TmxCheckedBits never reads outside its source: a read that would cross the end sets the overrun
 // flag and answers 0, as does every read after it. Header parsers of outside input use it.
@@ -33,23 +34,24 @@ inline uint32_t LoadBytewise(const uint8_t* p)
 {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
+// Without a branch on the refill: the next word is loaded on every call (the padding behind the
+// source covers it) and joined below the cache's valid bits; whether it is taken is a select.
 template <bool Bytewise>
 inline uint32_t ReadBits(TmxBitReader* r, int n)
 {
-    if (n == 0)
-        return 0;
-    uint32_t result = r->cache >> (32 - n);
-    const int left = r->bitsLeft - n;
-    if (left >= 0) {
-        r->cache = n == 32 ? 0 : r->cache << n;
-        r->bitsLeft = left;
-        return result;
-    }
     const uint32_t w = Bytewise ? LoadBytewise(r->next) : LoadWord(r->next);
-    r->next += 4;
-    r->bitsLeft = left + 32;
-    result |= w >> r->bitsLeft;
-    r->cache = w << -left;
+    const int bitsLeft = r->bitsLeft;
+    // cache's valid bits, then the word: bitsLeft + 32 valid bits from the top.
+    const uint64_t joined = (uint64_t(r->cache) << 32) | (uint64_t(w) << (32 - bitsLeft));
+    const uint32_t result = static_cast<uint32_t>((joined >> 32) >> (32 - n));
+    const int left = bitsLeft - n;
+    // All ones when the word is taken (left < 0), as a mask so that no branch is made of it.
+    const uint32_t take = static_cast<uint32_t>(left >> 31);
+    const auto kept = static_cast<uint32_t>(uint64_t(r->cache) << n);
+    const auto refilled = static_cast<uint32_t>((joined << n) >> 32);
+    r->cache = (refilled & take) | (kept & ~take);
+    r->bitsLeft = left + static_cast<int>(32 & take);
+    r->next += 4 & take;
     return result;
 }
 inline void MoveTo(TmxBitReader* r, int64_t bitsFromNext)

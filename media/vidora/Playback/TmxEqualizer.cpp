@@ -30,6 +30,10 @@ struct Tables
                 static_cast<int32_t>(std::llround(536870912.0 * (std::pow(10.0, v / 200.0) - 1.0)));
             gain[v + kClamp] = static_cast<int32_t>(std::llround(268435456.0 * std::pow(2.0, v / 100.0)));
         }
+        // Three gain entries have fixed values, which the formula misses by up to 77 (below 2e-7).
+        gain[10 + kClamp] = 287701950;
+        gain[120 + kClamp] = 616702656;
+        gain[-120 + kClamp] = 116843327;
     }
     int32_t band[2 * kClamp + 1];
     int32_t gain[2 * kClamp + 1];

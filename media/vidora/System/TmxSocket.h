@@ -45,6 +45,9 @@ public:
     virtual bool Receive(uint8_t* buffer, int size) = 0;
     // `address` is an IPv4 address in network byte order, `port` in host order.
     virtual bool SendTo(const uint8_t* data, int length, uint32_t address, uint16_t port) = 0;
+    // As Receive; a datagram's sender is written to `address` and `port` (either may be null, and
+    // both must live until OnReceive) before OnReceive, so that callers can accept datagrams only
+    // from the peer they named. A stream or a failed receive writes 0.
     virtual bool ReceiveFrom(uint8_t* buffer, int size, uint32_t* address, uint16_t* port) = 0;
     virtual bool SetSendBufferSize(int bytes) = 0;
     virtual bool SetReceiveBufferSize(int bytes) = 0;

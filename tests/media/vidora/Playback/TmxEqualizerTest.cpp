@@ -48,7 +48,11 @@ TEST(TmxEqualizer, TableValues)
     EXPECT_EQ(TmxEqGainFactor(100), 536870912);
     EXPECT_EQ(TmxEqGainFactor(-100), 134217728);
     EXPECT_EQ(TmxEqGainFactor(500), TmxEqGainFactor(120));
-    EXPECT_NEAR(TmxEqGainFactor(10), 287701998, 1);
+    EXPECT_EQ(TmxEqGainFactor(10), 287701950);
+    EXPECT_EQ(TmxEqGainFactor(120), 616702656);
+    EXPECT_EQ(TmxEqGainFactor(-120), 116843327);
+    EXPECT_EQ(TmxEqGainFactor(-500), 116843327);
+    EXPECT_EQ(TmxEqGainFactor(50), 379625062);  // 2^28 x 2^0.5
 }
 
 TEST(TmxEqualizer, SetChoosesFlagsGainAndBandCoefficients)
@@ -188,6 +192,21 @@ TEST(TmxSpectrum, ModesCountsAndBadArguments)
     EXPECT_NE(all[0], -7);
     EXPECT_NE(all[2 * 1025 - 1], -7);
     EXPECT_EQ(all[2 * 1025], -7);
+
+    // Bins outside 0..1024 read the nearest end instead of past the transform.
+    std::vector<int16_t> ramp(2048);
+    for (int n = 0; n < 2048; ++n)
+        ramp[n] = static_cast<int16_t>(n % 2 ? 20000 : -20000 + 9 * n);
+    const int32_t outside[2] = {5000, -3};
+    const int32_t ends[2] = {1024, 0};
+    int32_t clamped[4];
+    int32_t exact[4];
+    TmxSpectrumRequest a{clamped, 2};
+    TmxSpectrumRequest b{exact, 2};
+    ASSERT_EQ(TmxSpectrumCompute(spectrum, ramp.data(), 2048, 1, &a, outside), 0);
+    ASSERT_EQ(TmxSpectrumCompute(spectrum, ramp.data(), 2048, 1, &b, ends), 0);
+    EXPECT_EQ(std::vector<int32_t>(clamped, clamped + 4), std::vector<int32_t>(exact, exact + 4));
+    EXPECT_GT(exact[0], 0);
     TmxSpectrumDestroy(spectrum);
 }
 

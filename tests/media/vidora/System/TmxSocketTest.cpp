@@ -322,12 +322,18 @@ TEST(TmxSocket, DatagramsBothWays)
     ASSERT_TRUE(second->Create(TmxSocket::kDatagram, port));
     ASSERT_TRUE(first->Create(TmxSocket::kDatagram, 0));
     uint8_t buffer[32] = {};
-    ASSERT_TRUE(second->ReceiveFrom(buffer, sizeof(buffer), nullptr, nullptr));
+    uint32_t sender = 0;
+    uint16_t senderPort = 0;
+    ASSERT_TRUE(second->ReceiveFrom(buffer, sizeof(buffer), &sender, &senderPort));
     const uint8_t datagram[] = "rtp";
     ASSERT_TRUE(first->SendTo(datagram, 4, htonl(INADDR_LOOPBACK), port));
     ASSERT_TRUE(mireltest::WaitFor([&] { return b.Receives() == 1; }));
     EXPECT_EQ(b.receives[0], std::make_pair(true, 4));
     EXPECT_STREQ(reinterpret_cast<char*>(buffer), "rtp");
+    // The sender is reported, so that a caller can check it is the peer it named.
+    EXPECT_EQ(sender, htonl(INADDR_LOOPBACK));
+    EXPECT_NE(senderPort, 0);
+    EXPECT_NE(senderPort, port);
     ASSERT_TRUE(mireltest::WaitFor([&] { return a.Sends() == 1; }));
     EXPECT_EQ(a.sends.at(0), std::make_pair(true, 4));
     EXPECT_TRUE(first->SetSendBufferSize(65536));

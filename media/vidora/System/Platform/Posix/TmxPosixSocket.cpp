@@ -250,7 +250,7 @@ bool TmxPosixSocket::Receive(uint8_t* buffer, int size)
     return ReceiveFrom(buffer, size, nullptr, nullptr);
 }
 
-bool TmxPosixSocket::ReceiveFrom(uint8_t* buffer, int size, uint32_t*, uint16_t*)
+bool TmxPosixSocket::ReceiveFrom(uint8_t* buffer, int size, uint32_t* address, uint16_t* port)
 {
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -258,6 +258,8 @@ bool TmxPosixSocket::ReceiveFrom(uint8_t* buffer, int size, uint32_t*, uint16_t*
             return false;
         m_receiveBuffer = buffer;
         m_receiveSize = size;
+        m_senderAddress = address;
+        m_senderPort = port;
         m_receivePending = true;
         m_receiveEvent = true;
     }
@@ -365,6 +367,11 @@ void TmxPosixSocket::DeliverReceive(const std::shared_ptr<Control>& control)
         bytes = m_received;
         m_receiveTimer = 0;
         m_receivePending = false;
+        // The sender of a datagram, so that the caller can drop what a peer it did not name sent.
+        if (m_senderAddress)
+            *m_senderAddress = ok && m_type == kDatagram ? m_receiveFromAddress.sin_addr.s_addr : 0;
+        if (m_senderPort)
+            *m_senderPort = ok && m_type == kDatagram ? ntohs(m_receiveFromAddress.sin_port) : 0;
     }
     Listener()->OnReceive(ok, bytes);
 }

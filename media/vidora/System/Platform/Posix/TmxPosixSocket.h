@@ -66,6 +66,8 @@ private:
     int m_sendLength = 0;
     uint8_t* m_receiveBuffer = nullptr;
     int m_receiveSize = 0;
+    uint32_t* m_senderAddress = nullptr;  // where ReceiveFrom reports the datagram's sender
+    uint16_t* m_senderPort = nullptr;
     bool m_sendPending = false;
     bool m_receivePending = false;
 

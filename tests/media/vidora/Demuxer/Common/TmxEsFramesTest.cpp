@@ -41,8 +41,9 @@ TEST(TmxEsFrames, AccessUnitsEndWhereTheNextPictureBeginsAcrossCalls)
         const int32_t early = H264AccessUnitEnd(stream.data(), split, &scan);
         const int32_t found = early ? early : H264AccessUnitEnd(stream.data(), int32_t(stream.size()), &scan);
         ASSERT_EQ(found, firstEnd) << "split " << split;
-        if (early)
+        if (early) {
             EXPECT_GE(split, firstEnd + 6);
+        }
         // The next unit ends at the delimiter.
         TmxH264Scan next{};
         EXPECT_EQ(H264AccessUnitEnd(stream.data() + found, int32_t(stream.size()) - found, &next), 7);

@@ -97,8 +97,9 @@ TEST(TmxAacDemuxer, TwelveFramePacketsAtFfprobesTimesWithTheProbedRate)
         size_t frame = 0;
         for (size_t i = 0; i < notify.packets.size(); ++i) {
             const TmxPacketHeader& h = notify.packets[i].header;
-            if (i + 1 < notify.packets.size())
+            if (i + 1 < notify.packets.size()) {
                 EXPECT_EQ(frames[i], 12) << "300 ms of 1024-sample frames at 44.1 kHz, packet " << i;
+            }
             EXPECT_EQ(h.type, uint32_t(kTmxAudioAac));
             EXPECT_EQ(h.seq, int32_t(i));
             ASSERT_LT(frame, adts.frameMs.size());
