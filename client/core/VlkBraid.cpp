@@ -1,4 +1,5 @@
 #include "client/core/VlkBraid.h"
+#include "client/core/DirectoryLayout.h"
 
 #include "client/core/log/FunctionTrace.h"
 #include "client/core/rcs/RcsLogSlots.h"
@@ -75,6 +76,8 @@ bool VlkBraid::SetLogSwitch()
     input.AddChildAttrib("max-size", 5);
     input.AddChildElem("file-count", 5);
     input.AddChildElem("level", 2);
+    // The host's lines go to the program's log folder, not to the terminal.
+    input.AddChildElem("path", (GetLogDir() + QStringLiteral("compframe.log")).toLocal8Bit().constData());
     CXML output;
     return XSExecuteCommand(XS_SYSTEM_COMPONENT_ID, XS_SYSTEM_CMD_LOG_SWITCH, &input, &output) == 0;
 }

@@ -10,6 +10,7 @@
 #include <QtCore/QUrlQuery>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
+#include <QtGui/QPainter>
 
 namespace mirelpeers {
 
@@ -239,10 +240,20 @@ QString CabServer::DisplayName(const QString& sysId) const
     return QString();
 }
 
+// The demo accounts' picture: a head and shoulders on a coloured ground, so that a friend's head
+// still reads as a person where the client greys it for offline.
 QByteArray CabServer::PhotoBytes()
 {
-    QImage image(8, 8, QImage::Format_RGB32);
+    QImage image(40, 40, QImage::Format_RGB32);
     image.fill(QColor(255, 187, 74));
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 250, 240));
+        painter.drawEllipse(QRectF(13, 7, 14, 14));
+        painter.drawEllipse(QRectF(6, 24, 28, 24));
+    }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

@@ -19,6 +19,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -434,6 +435,21 @@ void HostLog(int level, const char* format, ...)
     va_start(args, format);
     std::vsnprintf(buffer, sizeof(buffer), format, args);
     va_end(args);
+    const std::string path = SystemLogFile();
+    if (!path.empty()) {
+        if (std::FILE* file = std::fopen(path.c_str(), "a")) {
+            const std::time_t now = std::time(nullptr);
+            std::tm local{};
+            localtime_r(&now, &local);
+            char stamp[32];
+            std::strftime(stamp, sizeof(stamp), "%Y-%m-%d %H:%M:%S", &local);
+            std::fprintf(file, "[%s] %s\n", stamp, buffer);
+            std::fclose(file);
+            return;
+        }
+        if (level > 0)
+            return;  // only errors reach the terminal when the named file cannot be written
+    }
     std::fprintf(stderr, "compframe: %s\n", buffer);
 }
 

@@ -1,4 +1,5 @@
-// The host's own system component: the log switch (65540) sets how much the host reports; the
+// The host's own system component: the log switch (65540) sets how much the host reports and,
+// with a "path" child, the file its lines go to (standard error without one); the
 // system settings (65536) are checked and taken (the stand-in call components keep no media state
 // that would use them). Both answer "<root><ret>code</ret></root>": 0 taken, 1001 no input
 // document, 1002 the root element is missing.
@@ -9,12 +10,15 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 
 namespace compframe {
 namespace {
 
 std::atomic<int> g_logLevel{0};
+std::mutex g_logFileLock;
+std::string g_logFile;  // under g_logFileLock
 
 int Answer(CXML* output, const char* root, int code)
 {
@@ -53,6 +57,11 @@ int LogSwitch(CXML* input, CXML* output)
     const bool on = input->GetData() == "1";
     const std::string level = ChildText(input, "level");
     int value = level.empty() ? 2 : std::atoi(level.c_str());
+    const std::string path = ChildText(input, "path");
+    {
+        std::lock_guard<std::mutex> guard(g_logFileLock);
+        g_logFile = path;
+    }
     g_logLevel = on ? (value < 0 ? 0 : value) : 0;
     return Answer(output, "log", 0);
 }
@@ -85,9 +94,17 @@ int SystemLogLevel()
     return g_logLevel;
 }
 
+std::string SystemLogFile()
+{
+    std::lock_guard<std::mutex> guard(g_logFileLock);
+    return g_logFile;
+}
+
 void ResetSystemComponent()
 {
     g_logLevel = 0;
+    std::lock_guard<std::mutex> guard(g_logFileLock);
+    g_logFile.clear();
 }
 
 }  // namespace compframe

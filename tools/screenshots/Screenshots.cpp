@@ -34,12 +34,14 @@
 #include "client/UI/Widget/LinkmanCarItem.h"
 #include "client/UI/Widget/LinkmanItemGroup.h"
 #include "client/app/StartupOptions.h"
+#include "client/core/desktop/KovFileDialog.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
+#include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWebKitWidgets/QWebView>
@@ -47,6 +49,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDesktopWidget>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
@@ -84,6 +87,24 @@ QIcon Skin(const QString& path)
 }
 
 // The standard widgets in their usual states, as the base style sheet draws them.
+// The picture dialog as the input panel opens it, in the program's language and in the user's
+// pictures folder: grabbed while it runs, then cancelled.
+std::unique_ptr<QWidget> PictureDialog()
+{
+    QPixmap shot;
+    QTimer::singleShot(300, [&shot] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            shot = dialog->grab();
+            dialog->reject();
+        }
+    });
+    ShowFileDialog(2, QString());
+    auto label = std::make_unique<QLabel>();
+    label->setPixmap(shot);
+    label->resize(shot.size());
+    return label;
+}
+
 std::unique_ptr<QWidget> WidgetSheet()
 {
     auto page = std::make_unique<QWidget>();
@@ -662,6 +683,7 @@ std::vector<Shot> Shots()
         {"bind-mobile", [] { return BindDialog(0); }},
         {"bind-microblog", [] { return BindDialog(4); }},
         {"web-page-dialog", WebPageDialog},
+        {"picture-dialog", PictureDialog},
         {"widgets", WidgetSheet},
         {"pictures", PictureSheet},
     };
@@ -677,6 +699,7 @@ int main(int argc, char** argv)
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    InstallQtTranslations();
     const QString output = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     // The program folder is the current directory of the program, so "../Resources/" resolves.
     QDir::setCurrent(QCoreApplication::applicationDirPath());

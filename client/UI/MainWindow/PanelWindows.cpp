@@ -1,5 +1,7 @@
 #include "client/UI/MainWindow/PanelWindows.h"
 
+#include "client/UI/Dialog/FSendDlg/FSendDlg.h"
+
 namespace KOVXU {
 
 namespace {
@@ -19,6 +21,14 @@ PanelWindows* PanelWindows::instance()
 void PanelWindows::setInstance(PanelWindows* windows)
 {
     g_panelWindows = windows;
+}
+
+QWidget* DefaultPanelWindows::CreateShortMessageDlg()
+{
+    auto* dialog = new FSendDlg(nullptr);  // deletes itself when it closes
+    dialog->setSMSMode();
+    dialog->updateRNSectionFlag();
+    return dialog;
 }
 
 }  // namespace KOVXU

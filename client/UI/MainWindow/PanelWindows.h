@@ -42,13 +42,13 @@ public:
     virtual QWidget* SystemSettingsDialog(bool refill) = 0;
 };
 
-// None of the windows exists in the program yet.
+// The program's windows: the short-message window; the others do not exist in the program yet.
 class DefaultPanelWindows : public PanelWindows
 {
 public:
     QDialog* CreateNetWorkSetDlg() override { return nullptr; }
     QWidget* CreateInviteRegisterDlg() override { return nullptr; }
-    QWidget* CreateShortMessageDlg() override { return nullptr; }
+    QWidget* CreateShortMessageDlg() override;
     QWidget* CreateSharePicker(const CMessage&, const CMultiMediaInfo&) override { return nullptr; }
     QWidget* BroadcastWindow() override { return nullptr; }
     QWidget* ProfileDialog() override { return nullptr; }

@@ -165,6 +165,37 @@ TEST_F(XSHostTest, SystemComponentTakesTheLogSwitch)
     EXPECT_EQ(-1, XSExecuteCommand(XS_SYSTEM_COMPONENT_ID, 12, nullptr, nullptr));
 }
 
+TEST_F(XSHostTest, TheLogSwitchsFileTakesTheHostsLines)
+{
+    const std::string log = dir.filePath("host.log").toStdString();
+    CXML input;
+    input.AddElem("log");
+    input.AddChildElem("log-switch", 1);
+    input.AddChildElem("level", 2);
+    input.AddChildElem("path", log.c_str());
+    ASSERT_EQ(0, XSExecuteCommand(XS_SYSTEM_COMPONENT_ID, XS_SYSTEM_CMD_LOG_SWITCH, &input, nullptr));
+    testing::internal::CaptureStderr();
+    Load("probe_a.dll");
+    ASSERT_EQ(0, XSCMUnload("{probe-a}", 1));
+    EXPECT_EQ("", testing::internal::GetCapturedStderr());
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(std::string::npos, text.str().find("unloaded {probe-a}")) << text.str();
+
+    // A file that cannot be written keeps the information off the terminal too.
+    CXML unwritable;
+    unwritable.AddElem("log");
+    unwritable.AddChildElem("log-switch", 1);
+    unwritable.AddChildElem("level", 2);
+    unwritable.AddChildElem("path", (dir.path().toStdString() + "/missing/host.log").c_str());
+    ASSERT_EQ(0, XSExecuteCommand(XS_SYSTEM_COMPONENT_ID, XS_SYSTEM_CMD_LOG_SWITCH, &unwritable, nullptr));
+    testing::internal::CaptureStderr();
+    Load("probe_a.dll");
+    ASSERT_EQ(0, XSCMUnload("{probe-a}", 1));
+    EXPECT_EQ("", testing::internal::GetCapturedStderr());
+}
+
 TEST_F(XSHostTest, CommandsAndNotificationsFromManyThreads)
 {
     Load("probe_a.dll");

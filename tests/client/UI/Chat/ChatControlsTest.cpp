@@ -2,6 +2,7 @@
 // made for: a request through the window's services, a dialog, a changed setting, or a line in the
 // README's list of what is not built yet.
 #include "client/UI/Chat/KovChatDlg.h"
+#include "client/UI/Widget/Input/MsgFaceWidget.h"
 #include "client/UI/Widget/Input/RichInputServices.h"
 #include "client/UI/Widget/Input/RichInputWidget.h"
 #include "client/UI/Widget/Input/ScreenCutDialog.h"
@@ -10,6 +11,7 @@
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
@@ -32,10 +34,16 @@ public:
     QString GetUserID() override { return QStringLiteral("alice"); }
     bool HasAudioInputDevice() override { return true; }
     bool HasVideoDevice() override { return true; }
-    QStringList ShowPictureDialog() override { return {}; }
+    QStringList ShowPictureDialog() override
+    {
+        ++pictureDialogs;
+        return picture.isEmpty() ? QStringList() : QStringList{picture};
+    }
     QDateTime ServerDateTime() override { return QDateTime::currentDateTime(); }
 
     int sendKey = 0;
+    int pictureDialogs = 0;
+    QString picture;
 };
 
 class ChatControls : public ChatFixture
@@ -71,6 +79,9 @@ TEST_F(ChatControls, EachControlHasTheEffectItIsMadeFor)
     notes.write("notes");
     notes.close();
     services.filesToSend = QStringList{file};
+    const QString picture = dir.filePath(QStringLiteral("shot.png"));
+    ASSERT_TRUE(uitest::Solid(QSize(8, 8), Qt::red).save(picture));
+    settings.picture = picture;
 
     struct Case
     {
@@ -78,7 +89,7 @@ TEST_F(ChatControls, EachControlHasTheEffectItIsMadeFor)
         std::function<QAbstractButton*()> button;
         std::function<void()> before;  // sets up what answers the control
         std::function<bool()> effect;  // the effect is there
-        QString notBuilt;              // or the README line that names it as not built yet
+        QString notBuilt = QString();  // or the README line that names it as not built yet
     };
     bool captureShown = false;
     bool menuShown = false;
@@ -106,6 +117,29 @@ TEST_F(ChatControls, EachControlHasTheEffectItIsMadeFor)
              });
          },
          [&] { return menuShown && settings.sendKey == 1; }},
+        {"emotions", [&] { return input()->pushButtonFace; }, [] {},
+         [&] { return input()->faceWidget()->isVisible(); }},
+        {"voice message", [&] { return input()->voiceRecordPushButton; }, [] {},
+         [&] { return services.claimed.contains(1) && window->msgWidget->recordWidget_0->isVisible(); }},
+        {"video message", [&] { return input()->pushButtonVideo; }, [] {},
+         [&] { return services.claimed.contains(2); }},
+        {"history", [&] { return input()->msgHistoryPushButton; }, [] {},
+         [&] { return window->msgHistoryTab->isVisible(); }},
+        {"send", [&] { return input()->sendMsgToolButton; },
+         [&] {
+             input()->textEdit->setFocus();
+             QTest::keyClicks(input()->textEdit, QStringLiteral("hello bob"));
+         },
+         [&] {
+             return services.sent.size() == 1 &&
+                    services.sent[0].m_strBody.contains(QStringLiteral("hello bob"));
+         }},
+        {"picture", [&] { return input()->pushButton_4; }, [] {},
+         [&] {
+             return settings.pictureDialogs == 1 &&
+                    input()->textEdit->toHtml().contains(QFileInfo(picture).fileName());
+         }},
+        {"create a chat bar", [&] { return window->form().ride8PushButton; }, [] {}, nullptr, "创建聊吧"},
         {"voice call button", [&] { return window->form().voipButton; }, [] {}, nullptr,
          "calls fail at once"},
     };

@@ -486,6 +486,14 @@ TEST_F(PanelTest, ApplicationBoxTilesAndDeletes)
     emit session.SigGetSysAppInfoResult(true, QString(), hot, 4);
     ASSERT_EQ(w->hotAppButtons.size(), 2);
     EXPECT_EQ(w->hotAppButtons.at(1)->appId(), QStringLiteral("b"));
+    // The icon the operator's answer names reaches its own tile only.
+    QTemporaryDir icons;
+    const QString icon = icons.filePath(QStringLiteral("b.png"));
+    ASSERT_TRUE(uitest::Solid(QSize(32, 32), Qt::green).save(icon));
+    const QImage placeholder = w->hotAppButtons.at(0)->icon().pixmap(32).toImage();
+    emit session.SignalAppIcon(QStringLiteral("b"), true, icon);
+    EXPECT_EQ(w->hotAppButtons.at(0)->icon().pixmap(32).toImage(), placeholder);
+    EXPECT_NE(w->hotAppButtons.at(1)->icon().pixmap(32).toImage(), placeholder);
     emit session.SigGetSysAppInfoResult(true, QString(), AppInfoMap(), 0);  // another list
     emit session.SigGetSysAppInfoResult(false, QString(), AppInfoMap(), 4);
     EXPECT_EQ(w->hotAppButtons.size(), 2);

@@ -1,0 +1,217 @@
+// alice moves her friend bob to the black list from his row's menu in the real program while both
+// are online: at once his row stands in the "黑名单" group and shows him offline, and a chat with him
+// sends nothing; after alice's program restarts he is still there. Read as a screen reader and the
+// screen show it.
+#include "tests/e2e/Desktop.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QThread>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+using e2e::Node;
+using e2e::Person;
+
+QString U(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+class BlackList : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(screen.Ready()) << screen.Error().toStdString();
+        ASSERT_TRUE(op.Ready()) << op.Output().toStdString();
+        alice = std::make_unique<Person>("alice", "alice-password", screen, op);
+        bob = std::make_unique<Person>("bob", "bob-password", screen, op);
+    }
+
+    // The rows of the friends tab, top to bottom.
+    static e2e::Nodes Rows(const Person& who)
+    {
+        e2e::Nodes rows;
+        for (const Node& n : who.Tree())
+            if (n.role == "table cell" && n.windowIndex == 0)
+                rows.push_back(n);
+        std::sort(rows.begin(), rows.end(),
+                  [](const Node& a, const Node& b) { return a.rect.top() < b.rect.top(); });
+        return rows;
+    }
+
+    // Whether the row named `name` stands in the black-list group: below the group's row, with no
+    // other group's row between (group rows come from the friend manager's sections, and the
+    // black-list group is the one named "黑名单"). `groups` names the other groups of the tab.
+    static bool InBlackListGroup(const Person& who, const QString& name, const QStringList& groups)
+    {
+        const e2e::Nodes rows = Rows(who);
+        int group = -1;
+        for (int i = 0; i < int(rows.size()); ++i) {
+            if (rows[i].name.startsWith(U("黑名单")))
+                group = i;
+            else if (group >= 0 && std::any_of(groups.begin(), groups.end(),
+                                               [&](const QString& g) { return rows[i].name.startsWith(g); }))
+                group = -1;
+            else if (group >= 0 && rows[i].name == name)
+                return true;
+        }
+        return false;
+    }
+
+    // The names of the group rows above the friend row `name` (the sections of the tab).
+    static QStringList GroupsAbove(const Person& who, const QString& name)
+    {
+        QStringList groups;
+        for (const Node& row : Rows(who)) {
+            if (row.name == name)
+                break;
+            if (!row.name.isEmpty())
+                groups << row.name;
+        }
+        return groups;
+    }
+
+    // Opens the black-list group when its row shows without the friend under it.
+    static void OpenBlackListGroup(const Person& who, const QString& name)
+    {
+        for (const Node& row : Rows(who))
+            if (row.name == name)
+                return;
+        const Node group = who.WaitNode(
+            [](const Node& n) { return n.role == "table cell" && n.name.startsWith(U("黑名单")); });
+        if (group.role.isEmpty())
+            return;
+        who.Raise(group);
+        e2e::input::Click(group.Centre());
+        who.WaitNode(e2e::Role("table cell", name), 3000);
+    }
+
+    static QString Presence(const Person& who, const QString& name)
+    {
+        const Node row = who.WaitNode(e2e::Role("table cell", name), 3000);
+        if (row.role.isEmpty())
+            return QString();
+        who.Raise(row);
+        return e2e::RowPresence(who.ScreenOf().Grab(row.rect));
+    }
+
+    static QString WaitPresence(const Person& who, const QString& name, const QString& expected)
+    {
+        QString shown;
+        mireltest::WaitFor([&] { return (shown = Presence(who, name)) == expected; },
+                           10000 * e2e::Slowdown());
+        return shown;
+    }
+
+    // Opens the chat with the friend row `name` by a double click; the window's send button (once
+    // the window shows typed text, the button is enabled unless sending is refused).
+    static Node SendButton(const Person& who, const QString& name)
+    {
+        const Node row = who.WaitNode(e2e::Role("table cell", name));
+        if (row.role.isEmpty())
+            return Node();
+        who.Raise(row);
+        e2e::input::DoubleClick(row.Centre());
+        const Node chat = who.WaitNode(e2e::Role("dialog", name));
+        if (chat.role.isEmpty())
+            return Node();
+        const Node edit = who.WaitNode(
+            [&](const Node& n) { return n.windowIndex == chat.windowIndex && n.role == "text"; });
+        if (!edit.role.isEmpty() && edit.Has("enabled")) {
+            who.Raise(edit);
+            e2e::input::Click(edit.Centre());
+            e2e::input::Type("hello");
+        }
+        QThread::msleep(300 * e2e::Slowdown());
+        return who.WaitNode([&](const Node& n) {
+            return n.windowIndex == chat.windowIndex && n.role == "push button" && n.name == U("发送");
+        });
+    }
+
+    // Closes the chat window with `name` with its close button.
+    static void CloseChat(const Person& who, const QString& name)
+    {
+        const Node chat = who.WaitNode(e2e::Role("dialog", name), 3000);
+        if (chat.role.isEmpty())
+            return;
+        const Node close = who.WaitNode(
+            [&](const Node& n) { return n.windowIndex == chat.windowIndex && n.description == U("关闭"); });
+        who.Raise(chat);
+        e2e::input::Click(close.Centre());
+        mireltest::WaitFor([&] { return !who.Showing(e2e::Role("dialog", name)); }, 5000 * e2e::Slowdown());
+    }
+
+    e2e::Screen screen;
+    e2e::Operator op;
+    std::unique_ptr<Person> alice;
+    std::unique_ptr<Person> bob;
+};
+
+TEST_F(BlackList, AFriendMovedThereShowsThereOfflineAtOnceAndAfterARestart)
+{
+    ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
+    alice->Arrange(0);
+    ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
+    ASSERT_TRUE(bob->Start()) << bob->Error().toStdString();
+    bob->Arrange(1);
+    ASSERT_TRUE(bob->LogIn()) << bob->Error().toStdString();
+    ASSERT_EQ(WaitPresence(*alice, "Bob", "online"), "online");
+    const QStringList sections = GroupsAbove(*alice, "Bob");
+    ASSERT_FALSE(sections.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    ASSERT_FALSE(InBlackListGroup(*alice, "Bob", sections));
+    const Node sendBefore = SendButton(*alice, "Bob");
+    ASSERT_FALSE(sendBefore.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    EXPECT_TRUE(sendBefore.Has("enabled"));
+    CloseChat(*alice, "Bob");
+
+    // "移至黑名单" is the second entry from the end of a friend's menu ("删除好友" is the last); a
+    // popped-up menu is not among the program's windows for the accessibility interface, so the
+    // entry is chosen with the arrow keys.
+    const Node row = alice->WaitNode(e2e::Role("table cell", "Bob"));
+    ASSERT_FALSE(row.role.isEmpty());
+    alice->Raise(row);
+    e2e::input::Click(row.Centre(), 3);
+    QThread::msleep(500 * e2e::Slowdown());
+    e2e::input::Key("Up");
+    e2e::input::Key("Up");
+    e2e::input::Key("Return");
+    const Node question = alice->WaitNode([](const Node& n) {
+        return n.role == "label" && n.name.contains(U("移至黑名单")) && n.name.contains("bob");
+    });
+    ASSERT_FALSE(question.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    const Node ok = alice->WaitNode([&](const Node& n) {
+        return n.role == "push button" && n.name == U("确定") && n.windowIndex == question.windowIndex;
+    });
+    ASSERT_FALSE(ok.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    e2e::input::Click(ok.Centre());
+
+    // At once, with no feed-and-settings server: in the black-list group, shown offline although
+    // bob is online.
+    OpenBlackListGroup(*alice, "Bob");
+    EXPECT_TRUE(mireltest::WaitFor([&] { return InBlackListGroup(*alice, "Bob", sections); }, 5000))
+        << e2e::Describe(alice->Tree()).toStdString();
+    EXPECT_EQ(WaitPresence(*alice, "Bob", "offline"), "offline");
+    EXPECT_TRUE(bob->Running());
+
+    // A chat with a black-listed friend cannot send.
+    const Node send = SendButton(*alice, "Bob");
+    ASSERT_FALSE(send.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    EXPECT_FALSE(send.Has("enabled")) << send.states.join(' ').toStdString();
+
+    // Kept for the next login.
+    ASSERT_TRUE(alice->Quit()) << alice->Error().toStdString();
+    ASSERT_TRUE(alice->StartAndLogIn()) << alice->Error().toStdString();
+    OpenBlackListGroup(*alice, "Bob");
+    EXPECT_TRUE(mireltest::WaitFor([&] { return InBlackListGroup(*alice, "Bob", sections); }, 10000))
+        << e2e::Describe(alice->Tree()).toStdString();
+    EXPECT_EQ(WaitPresence(*alice, "Bob", "offline"), "offline");
+    ASSERT_TRUE(alice->Quit()) << alice->Error().toStdString();
+    ASSERT_TRUE(bob->Quit()) << bob->Error().toStdString();
+}
+
+}  // namespace
