@@ -140,6 +140,7 @@ public:
     }
     // The folder that holds "sip_ifc.conf" (default: the running program's folder).
     void SetProgramFolder(const std::string& folder) { m_programFolder = folder; }
+    const std::string& ProgramFolder() const { return m_programFolder; }
     // Time between two cycles of the SIP thread (50 ms).
     void SetCycleMs(int ms) { m_cycleMs = ms; }
 
