@@ -513,8 +513,17 @@ int Stack::HandleIncoming(const char* data, size_t length, const char* host, int
     if (MSG_IS_REQUEST(m) && host && *host)
         osip_message_fix_last_via_header(m, host, port);
     LogMessage(("received from " + Text(host) + ":" + std::to_string(port)).c_str(), m);
-    if (osip_find_transaction_and_add_event(osip, ev) == OSIP_SUCCESS)
+    // The transaction of this message, looked for in the one list it can be in (by its CSeq method,
+    // as libosip2 does).
+    const bool invite = std::strcmp(m->cseq->method, "INVITE") == 0;
+    const bool ack = std::strcmp(m->cseq->method, "ACK") == 0;
+    osip_list_t* list = MSG_IS_REQUEST(m)
+                            ? (invite || ack ? &osip->osip_ist_transactions : &osip->osip_nist_transactions)
+                            : (invite ? &osip->osip_ict_transactions : &osip->osip_nict_transactions);
+    if (osip_transaction_t* existing = osip_transaction_find(list, ev)) {
+        AddEvent(existing, ev);
         return 0;
+    }
     if (MSG_IS_RESPONSE(m)) {
         // A repeated 2xx of an INVITE whose transaction has ended: our ACK again.
         if (m->status_code >= 200 && m->status_code < 300 && MSG_IS_RESPONSE_FOR(m, "INVITE"))
@@ -543,7 +552,7 @@ int Stack::HandleIncoming(const char* data, size_t length, const char* host, int
         return -1;
     }
     ApplyTimers(tr);
-    osip_transaction_add_event(tr, ev);
+    AddEvent(tr, ev);
     return 0;
 }
 

@@ -19,6 +19,7 @@
 #include <openssl/rand.h>
 #include <osip2/osip_time.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -215,28 +216,43 @@ void Stack::Queue(int type, const osip_message_t* message, int tid, int did, int
 
 void Stack::RunMachines()
 {
-    for (int pass = 0; pass < 4; ++pass) {
-        osip_ict_execute(osip);
-        osip_ist_execute(osip);
-        osip_nict_execute(osip);
-        osip_nist_execute(osip);
-        if (!FifosPending())
-            break;
+    for (int pass = 0; pass < 4 && (walkAll || !touched.empty()); ++pass) {
+        if (walkAll) {
+            osip_ict_execute(osip);
+            osip_ist_execute(osip);
+            osip_nict_execute(osip);
+            osip_nist_execute(osip);
+            // What is still queued after the last pass runs at the next unlock.
+            walkAll = FifosPending();
+            if (!walkAll)
+                touched.clear();
+            continue;
+        }
+        std::vector<osip_transaction_t*> now;
+        now.swap(touched);
+        std::sort(now.begin(), now.end());
+        now.erase(std::unique(now.begin(), now.end()), now.end());
+        for (osip_transaction_t* tr : now) {
+            // An ended transaction waits in the garbage for its free; its queue goes with it.
+            if (std::find(garbage.begin(), garbage.end(), tr) != garbage.end())
+                continue;
+            while (auto* ev = static_cast<osip_event_t*>(osip_fifo_tryget(tr->transactionff)))
+                osip_transaction_execute(tr, ev);
+        }
     }
     FreeGarbage();
 }
 
+void Stack::AddEvent(osip_transaction_t* tr, osip_event_t* ev)
+{
+    osip_transaction_add_event(tr, ev);
+    touched.push_back(tr);
+}
+
 bool Stack::FifosPending()
 {
-    osip_list_t* lists[] = {&osip->osip_ict_transactions, &osip->osip_ist_transactions,
-                            &osip->osip_nict_transactions, &osip->osip_nist_transactions};
-    for (osip_list_t* list : lists)
-        for (int i = 0; !osip_list_eol(list, i); ++i) {
-            auto* tr = static_cast<osip_transaction_t*>(osip_list_get(list, i));
-            if (tr && osip_fifo_size(tr->transactionff) > 0)
-                return true;
-        }
-    return false;
+    return FirstTransaction([](osip_transaction_t* tr) { return osip_fifo_size(tr->transactionff) > 0; }) !=
+           nullptr;
 }
 
 void Stack::FreeGarbage()
@@ -258,15 +274,7 @@ TxContext* Ctx(osip_transaction_t* tr)
 
 osip_transaction_t* Stack::FindTransaction(int tid)
 {
-    osip_list_t* lists[] = {&osip->osip_ict_transactions, &osip->osip_ist_transactions,
-                            &osip->osip_nict_transactions, &osip->osip_nist_transactions};
-    for (osip_list_t* list : lists)
-        for (int i = 0; !osip_list_eol(list, i); ++i) {
-            auto* tr = static_cast<osip_transaction_t*>(osip_list_get(list, i));
-            if (tr && tr->transactionid == tid)
-                return tr;
-        }
-    return nullptr;
+    return FirstTransaction([tid](osip_transaction_t* tr) { return tr->transactionid == tid; });
 }
 
 // A timer libosip2 has already started is started again with its new length.
@@ -314,7 +322,7 @@ int Stack::StartClientTransaction(osip_message_t* request, const TxContext& cont
     ApplyTimers(tr);
     osip_event_t* ev = osip_new_outgoing_sipmessage(request);
     ev->transactionid = tr->transactionid;
-    osip_transaction_add_event(tr, ev);
+    AddEvent(tr, ev);
     return tr->transactionid;
 }
 
@@ -327,7 +335,7 @@ int Stack::SendInServer(int tid, osip_message_t* response)
     }
     osip_event_t* ev = osip_new_outgoing_sipmessage(response);
     ev->transactionid = tr->transactionid;
-    osip_transaction_add_event(tr, ev);
+    AddEvent(tr, ev);
     return 0;
 }
 

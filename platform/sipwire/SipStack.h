@@ -90,6 +90,11 @@ struct Stack
 
     std::recursive_mutex mu;
     int depth = 0;
+    // The transactions given an event since the machines last ran, and whether every transaction
+    // may hold one (the timers ran): the outermost unlock runs only those, so that an unlock does
+    // not walk the thousands of transactions that wait for their end timers.
+    std::vector<osip_transaction_t*> touched;
+    bool walkAll = false;
     osip_t* osip = nullptr;
     sipwire_send_sip_msg_cb sendCallback = nullptr;
     std::string routeHost;
@@ -119,6 +124,25 @@ struct Stack
     void Queue(int type, const osip_message_t* message, int tid, int did, int sid, int rid, int cid);
 
     osip_transaction_t* FindTransaction(int tid);
+    // Queues ev (taken) for tr and notes tr for the next run of the machines.
+    void AddEvent(osip_transaction_t* tr, osip_event_t* ev);
+    // The first transaction of the four machines for which match is true, or null. Walks each list
+    // with an iterator: indexing a libosip2 list walks it from its head every time.
+    template <typename Match>
+    osip_transaction_t* FirstTransaction(Match match)
+    {
+        osip_list_t* lists[] = {&osip->osip_ict_transactions, &osip->osip_ist_transactions,
+                                &osip->osip_nict_transactions, &osip->osip_nist_transactions};
+        for (osip_list_t* list : lists) {
+            osip_list_iterator_t it;
+            for (void* item = osip_list_get_first(list, &it); item; item = osip_list_get_next(&it)) {
+                auto* tr = static_cast<osip_transaction_t*>(item);
+                if (match(tr))
+                    return tr;
+            }
+        }
+        return nullptr;
+    }
     void ApplyTimers(osip_transaction_t* tr);
     // Starts a client transaction for request (taken); returns its tid or -1.
     int StartClientTransaction(osip_message_t* request, const TxContext& context);
