@@ -255,9 +255,63 @@ bool Stack::FifosPending()
            nullptr;
 }
 
+namespace {
+
+// The branch of a top Via when it carries the RFC 3261 magic cookie, else null.
+const char* CookieBranch(osip_via_t* via)
+{
+    osip_generic_param_t* branch = nullptr;
+    if (!via || osip_via_param_get_byname(via, const_cast<char*>("branch"), &branch) != 0 || !branch ||
+        !branch->gvalue || std::strncmp(branch->gvalue, "z9hG4bK", 7) != 0)
+        return nullptr;
+    return branch->gvalue;
+}
+
+}  // namespace
+
+osip_transaction_t* Stack::FindServerTransaction(osip_list_t* list, osip_event_t* ev)
+{
+    const char* branch = CookieBranch(static_cast<osip_via_t*>(osip_list_get(&ev->sip->vias, 0)));
+    if (!branch)
+        return osip_transaction_find(list, ev);
+    // libosip2's own matching, over the transactions of this branch only.
+    const int kind = list == &osip->osip_ist_transactions ? IST : NIST;
+    osip_list_t candidates;
+    osip_list_init(&candidates);
+    auto range = serverByBranch.equal_range(branch);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second->ctx_type == kind)
+            osip_list_add(&candidates, it->second, -1);
+    osip_transaction_t* found =
+        osip_list_eol(&candidates, 0) ? nullptr : osip_transaction_find(&candidates, ev);
+    while (!osip_list_eol(&candidates, 0))
+        osip_list_remove(&candidates, 0);
+    return found;
+}
+
+void Stack::IndexServerTransaction(osip_transaction_t* tr)
+{
+    if (const char* branch = CookieBranch(tr->topvia))
+        serverByBranch.emplace(branch, tr);
+}
+
+void Stack::UnindexServerTransaction(osip_transaction_t* tr)
+{
+    const char* branch = CookieBranch(tr->topvia);
+    if (!branch)
+        return;
+    auto range = serverByBranch.equal_range(branch);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second == tr) {
+            serverByBranch.erase(it);
+            return;
+        }
+}
+
 void Stack::FreeGarbage()
 {
     for (osip_transaction_t* tr : garbage) {
+        UnindexServerTransaction(tr);
         delete static_cast<TxContext*>(tr->your_instance);
         tr->your_instance = nullptr;
         osip_transaction_free(tr);

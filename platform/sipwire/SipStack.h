@@ -95,6 +95,9 @@ struct Stack
     // not walk the thousands of transactions that wait for their end timers.
     std::vector<osip_transaction_t*> touched;
     bool walkAll = false;
+    // Server transactions by the branch of their request's top Via, for those whose branch has
+    // the RFC 3261 magic cookie: a request is matched against the few of its branch instead of all.
+    std::multimap<std::string, osip_transaction_t*> serverByBranch;
     osip_t* osip = nullptr;
     sipwire_send_sip_msg_cb sendCallback = nullptr;
     std::string routeHost;
@@ -124,6 +127,10 @@ struct Stack
     void Queue(int type, const osip_message_t* message, int tid, int did, int sid, int rid, int cid);
 
     osip_transaction_t* FindTransaction(int tid);
+    // The server transaction (in list, IST or NIST) that the incoming request of ev belongs to.
+    osip_transaction_t* FindServerTransaction(osip_list_t* list, osip_event_t* ev);
+    void IndexServerTransaction(osip_transaction_t* tr);
+    void UnindexServerTransaction(osip_transaction_t* tr);
     // Queues ev (taken) for tr and notes tr for the next run of the machines.
     void AddEvent(osip_transaction_t* tr, osip_event_t* ev);
     // The first transaction of the four machines for which match is true, or null. Walks each list
