@@ -99,6 +99,8 @@ public:
     static constexpr size_t kMaxQueued = 1000;
     static constexpr size_t kBufferBytes = 8192;
     static constexpr int kBindAttempts = 10;
+    // Datagrams read in one readable callback at most.
+    static constexpr int kReadsPerWake = 256;
 
     CSipStackMgr();
     ~CSipStackMgr();
