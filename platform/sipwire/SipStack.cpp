@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <unordered_set>
 
 namespace sipwire_internal {
 
@@ -218,23 +219,22 @@ void Stack::RunMachines()
 {
     for (int pass = 0; pass < 4 && (walkAll || !touched.empty()); ++pass) {
         if (walkAll) {
-            osip_ict_execute(osip);
-            osip_ist_execute(osip);
-            osip_nict_execute(osip);
-            osip_nist_execute(osip);
-            // What is still queued after the last pass runs at the next unlock.
-            walkAll = FifosPending();
-            if (!walkAll)
-                touched.clear();
+            // One walk finds the transactions the timers gave an event; they run like the others.
+            walkAll = false;
+            FirstTransaction([this](osip_transaction_t* tr) {
+                if (osip_fifo_size(tr->transactionff) > 0)
+                    touched.push_back(tr);
+                return false;
+            });
             continue;
         }
         std::vector<osip_transaction_t*> now;
         now.swap(touched);
-        std::sort(now.begin(), now.end());
-        now.erase(std::unique(now.begin(), now.end()), now.end());
+        std::unordered_set<osip_transaction_t*> seen;
         for (osip_transaction_t* tr : now) {
-            // An ended transaction waits in the garbage for its free; its queue goes with it.
-            if (std::find(garbage.begin(), garbage.end(), tr) != garbage.end())
+            // Each once, in the order they were given events. An ended transaction waits in the
+            // garbage for its free; its queue goes with it.
+            if (!seen.insert(tr).second || std::find(garbage.begin(), garbage.end(), tr) != garbage.end())
                 continue;
             while (auto* ev = static_cast<osip_event_t*>(osip_fifo_tryget(tr->transactionff)))
                 osip_transaction_execute(tr, ev);
@@ -247,12 +247,6 @@ void Stack::AddEvent(osip_transaction_t* tr, osip_event_t* ev)
 {
     osip_transaction_add_event(tr, ev);
     touched.push_back(tr);
-}
-
-bool Stack::FifosPending()
-{
-    return FirstTransaction([](osip_transaction_t* tr) { return osip_fifo_size(tr->transactionff) > 0; }) !=
-           nullptr;
 }
 
 namespace {
@@ -291,12 +285,16 @@ osip_transaction_t* Stack::FindServerTransaction(osip_list_t* list, osip_event_t
 
 void Stack::IndexServerTransaction(osip_transaction_t* tr)
 {
+    byTid[tr->transactionid] = tr;
     if (const char* branch = CookieBranch(tr->topvia))
         serverByBranch.emplace(branch, tr);
 }
 
 void Stack::UnindexServerTransaction(osip_transaction_t* tr)
 {
+    auto live = byTid.find(tr->transactionid);
+    if (live != byTid.end() && live->second == tr)
+        byTid.erase(live);
     const char* branch = CookieBranch(tr->topvia);
     if (!branch)
         return;
@@ -310,6 +308,13 @@ void Stack::UnindexServerTransaction(osip_transaction_t* tr)
 
 void Stack::FreeGarbage()
 {
+    if (!garbage.empty() && !touched.empty())
+        touched.erase(std::remove_if(touched.begin(), touched.end(),
+                                     [this](osip_transaction_t* tr) {
+                                         return std::find(garbage.begin(), garbage.end(), tr) !=
+                                                garbage.end();
+                                     }),
+                      touched.end());
     for (osip_transaction_t* tr : garbage) {
         UnindexServerTransaction(tr);
         delete static_cast<TxContext*>(tr->your_instance);
@@ -328,7 +333,8 @@ TxContext* Ctx(osip_transaction_t* tr)
 
 osip_transaction_t* Stack::FindTransaction(int tid)
 {
-    return FirstTransaction([tid](osip_transaction_t* tr) { return tr->transactionid == tid; });
+    auto it = byTid.find(tid);
+    return it == byTid.end() ? nullptr : it->second;
 }
 
 // A timer libosip2 has already started is started again with its new length.
@@ -373,6 +379,7 @@ int Stack::StartClientTransaction(osip_message_t* request, const TxContext& cont
     auto* ctx = new TxContext(context);
     ctx->tid = tr->transactionid;
     tr->your_instance = ctx;
+    byTid[tr->transactionid] = tr;
     ApplyTimers(tr);
     osip_event_t* ev = osip_new_outgoing_sipmessage(request);
     ev->transactionid = tr->transactionid;

@@ -98,6 +98,8 @@ struct Stack
     // Server transactions by the branch of their request's top Via, for those whose branch has
     // the RFC 3261 magic cookie: a request is matched against the few of its branch instead of all.
     std::multimap<std::string, osip_transaction_t*> serverByBranch;
+    // The live transactions (in the machines' lists) by tid.
+    std::map<int, osip_transaction_t*> byTid;
     osip_t* osip = nullptr;
     sipwire_send_sip_msg_cb sendCallback = nullptr;
     std::string routeHost;
@@ -121,7 +123,6 @@ struct Stack
     void Lock();
     void Unlock();
     void RunMachines();
-    bool FifosPending();
     void FreeGarbage();
     void QueueSend(osip_message_t* message, const std::string& host, int port, int tid, int sid);
     void Queue(int type, const osip_message_t* message, int tid, int did, int sid, int rid, int cid);
@@ -129,6 +130,7 @@ struct Stack
     osip_transaction_t* FindTransaction(int tid);
     // The server transaction (in list, IST or NIST) that the incoming request of ev belongs to.
     osip_transaction_t* FindServerTransaction(osip_list_t* list, osip_event_t* ev);
+    // A new server transaction into the indexes; an ended transaction (of any kind) out of them.
     void IndexServerTransaction(osip_transaction_t* tr);
     void UnindexServerTransaction(osip_transaction_t* tr);
     // Queues ev (taken) for tr and notes tr for the next run of the machines.
