@@ -2,7 +2,8 @@
 // osip_message_parse/osip_message_to_str on the same texts (REGISTER with Authorization, INVITE with
 // SDP, NOTIFY with PIDF, answers); and the digest response of AuthDigestResponse beside the three
 // MD5 sums of the same inputs with OpenSSL directly. Prints each ratio (this project / reference,
-// CPU time, fastest repetition): targets at most 1.3 for messages and 2 for digests.
+// CPU time, fastest repetition; repetitions interleaved): targets at most 1.3 for messages and 2 for
+// digests.
 #include "platform/sipwire/SipAuth.h"
 #include "platform/sipwire/qsip.h"
 
@@ -166,7 +167,13 @@ public:
 int main(int argc, char** argv)
 {
     qsip_library_init();
-    benchmark::Initialize(&argc, argv);
+    // The repetitions of both sides run interleaved in random order, so that a change in the
+    // machine's load during the run weighs on both alike (flags given later still win).
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    std::vector<char*> args(argv, argv + argc);
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf(

@@ -297,14 +297,22 @@ int CSipStackMgr::DeRegisterHandler(ISipStackEvent* handler)
 
 void CSipStackMgr::ThreadMain()
 {
+    // Cycles start every cycle length, counted from the start of the one before: the time a cycle
+    // spends on datagrams and events does not stretch the wait of what arrives meanwhile. A cycle
+    // that ran late starts the count again from its end.
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point next = Clock::now() + std::chrono::milliseconds(m_cycleMs.load());
     for (;;) {
         {
             std::unique_lock<std::mutex> guard(m_threadMutex);
-            if (m_threadWake.wait_for(guard, std::chrono::milliseconds(m_cycleMs.load()),
-                                      [this] { return m_exitRequested; }))
+            if (m_threadWake.wait_until(guard, next, [this] { return m_exitRequested; }))
                 break;
         }
         RunCycle();
+        next += std::chrono::milliseconds(m_cycleMs.load());
+        const Clock::time_point now = Clock::now();
+        if (next < now)
+            next = now + std::chrono::milliseconds(m_cycleMs.load());
     }
     Log("CSipStackMgr::Thread exit success!");
 }
@@ -434,35 +442,42 @@ void CSipStackMgr::Receive(VelkKit::FSocket* socket)
         Log("g_SipBuff is null,need to new.\n");
         m_buffer.resize(kBufferBytes + 1);
     }
-    std::fill(m_buffer.begin(), m_buffer.end(), '\0');
-    std::string host;
-    uint16_t port = 0;
-    int size = 0;
-    {
-        // The socket records the last peer on every send and receive: one user at a time.
-        std::lock_guard<std::mutex> guard(m_socketMutex);
-        size = socket->RecvFrom(m_buffer.data(), static_cast<int>(kBufferBytes), host, port);
-    }
-    if (size < 1 || size > static_cast<int>(kBufferBytes)) {
-        Log(Printf("iMsgSize is %d.\n", size));
-        return;
-    }
-    const std::string text(m_buffer.data(), static_cast<size_t>(size));
-    if (text[0] == '\0') {
-        Log("strRecvMsg is null.\n");
-        return;
-    }
-    if (strcasecmp(text.c_str(), "hello") == 0 && text.size() == 5) {
-        int sent = 0;
+    // Every datagram waiting now (up to a bound, so that the event thread's other sockets get
+    // their turn): the event thread reports the socket readable once per pass, and one datagram
+    // per pass would hold the stack to the rate of those passes.
+    for (int taken = 0; taken < kReadsPerWake; ++taken) {
+        std::fill(m_buffer.begin(), m_buffer.end(), '\0');
+        std::string host;
+        uint16_t port = 0;
+        int size = 0;
         {
+            // The socket records the last peer on every send and receive: one user at a time.
             std::lock_guard<std::mutex> guard(m_socketMutex);
-            sent = socket->SendTo("hello", 5, host, port);
+            size = socket->RecvFrom(m_buffer.data(), static_cast<int>(kBufferBytes), host, port);
         }
-        if (sent < 1)
-            Log("callsig ZVS_SendTo():Failed. ret = hello");
-        return;
+        if (size < 1 || size > static_cast<int>(kBufferBytes)) {
+            // Nothing (more) to read ends the wake without a line; a first read that fails is logged.
+            if (taken == 0 || size > 0)
+                Log(Printf("iMsgSize is %d.\n", size));
+            return;
+        }
+        const std::string text(m_buffer.data(), static_cast<size_t>(size));
+        if (text[0] == '\0') {
+            Log("strRecvMsg is null.\n");
+            continue;
+        }
+        if (strcasecmp(text.c_str(), "hello") == 0 && text.size() == 5) {
+            int sent = 0;
+            {
+                std::lock_guard<std::mutex> guard(m_socketMutex);
+                sent = socket->SendTo("hello", 5, host, port);
+            }
+            if (sent < 1)
+                Log("callsig ZVS_SendTo():Failed. ret = hello");
+            continue;
+        }
+        QueueDatagram(host, port, text);
     }
-    QueueDatagram(host, port, text);
 }
 
 bool CSipStackMgr::QueueDatagram(const std::string& host, uint16_t port, const std::string& text)

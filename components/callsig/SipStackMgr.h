@@ -99,6 +99,8 @@ public:
     static constexpr size_t kMaxQueued = 1000;
     static constexpr size_t kBufferBytes = 8192;
     static constexpr int kBindAttempts = 10;
+    // Datagrams read in one readable callback at most.
+    static constexpr int kReadsPerWake = 256;
 
     CSipStackMgr();
     ~CSipStackMgr();
@@ -140,6 +142,7 @@ public:
     }
     // The folder that holds "sip_ifc.conf" (default: the running program's folder).
     void SetProgramFolder(const std::string& folder) { m_programFolder = folder; }
+    const std::string& ProgramFolder() const { return m_programFolder; }
     // Time between two cycles of the SIP thread (50 ms).
     void SetCycleMs(int ms) { m_cycleMs = ms; }
 

@@ -5,6 +5,8 @@
 #include "platform/sipwire/sipwire.h"
 #include "xml/CXML.h"
 
+#include <memory>
+
 #define CALLSIG_LOG(log, level, ...)                                                        \
     do {                                                                                    \
         if (log)                                                                            \
@@ -19,81 +21,6 @@ const ZVSCommandEntry CSipStackProcess::s_commands[] = {
     ZVS_COMMAND(VELK_SIPSTACK_CMD_CONFIG, CSipStackProcess::SipStackConfig), ZVS_END_COMMANDS};
 const ZVSNotifyEntry CSipStackProcess::s_notifies[] = {ZVS_END_NOTIFIES};
 ZVS_IMPLEMENT_MESSAGE_MAP(CSipStackProcess, CZVSObject)
-
-bool CXMLCSipStackLogSwitch::Parse(CXML* input)
-{
-    CXML* document = nullptr;
-    if (!AttachInput(input, &document))
-        return false;
-    document->ResetPos();
-    if (!FindField("log", true))
-        return false;
-    document->IntoElem();
-    int on = 0;
-    GetBoolField(on, "log-switch", true, true);
-    m_switch = on != 0;
-    if (!m_switch)
-        return true;
-    std::string path;
-    if (GetStringAttrib(path, "path", true)) {
-        if (path.back() != '/')
-            path += '/';
-        m_directory = path;
-        m_path = path + "callsig.log";
-    }
-    int value = 0;
-    if (GetIntAttrib(value, "max-size", true) && value > 0)
-        m_maxSizeMiB = value;
-    if (GetIntAttrib(value, "file-count", true) && value > 0)
-        m_fileCount = value;
-    if (GetIntAttrib(value, "level", true) && value >= 0)
-        m_level = value;
-    if (GetIntAttrib(value, "pause", true) && (value == 0 || value == 1))
-        m_pause = value;
-    return true;
-}
-
-bool CXMLCSipStackConfig::Parse(CXML* input)
-{
-    CXML* document = nullptr;
-    if (!AttachInput(input, &document))
-        return false;
-    document->ResetPos();
-    if (!FindField("system-settings", true))
-        return true;
-    document->IntoElem();
-    auto text = [this](std::string& field, const char* name) {
-        field.clear();
-        GetStringField(field, name, true, true);
-    };
-    auto number = [this](const char* name) {
-        int value = 0;
-        if (!GetIntField(value, name, true, true))
-            value = 0;
-        return value;
-    };
-    text(m_localIp, "local-ip");
-    int on = 0;
-    GetBoolField(on, "log-on", true, true);
-    m_logOn = on != 0;
-    m_localSipPort = static_cast<uint16_t>(number("local-sip-port"));
-    text(m_protocol, "protocol");
-    text(m_proxyIp, "proxy-ip");
-    m_proxyPort = static_cast<uint16_t>(number("proxy-port"));
-    m_localType = static_cast<int16_t>(number("local-type"));
-    text(m_userUri, "user-uri");
-    text(m_impi, "impi");
-    text(m_password, "password");
-    text(m_proxyDomain, "proxy-domain");
-    text(m_akaK, "aka-k");
-    text(m_akaOpc, "aka-opc");
-    text(m_authMode, "auth-mode");
-    m_netSocketType = number("net-socket-type");
-    int qos = 0;
-    if (GetIntField(qos, "qos", true, true))
-        m_qos = static_cast<uint16_t>(qos) > 63 ? 46 : qos;
-    return true;
-}
 
 CSipStackProcess::CSipStackProcess()
 {
@@ -110,16 +37,24 @@ CSipStackProcess::~CSipStackProcess()
 
 int CSipStackProcess::OnLogSwitch(CXML* input, CXML*)
 {
-    CXMLCSipStackLogSwitch parser;
+    std::unique_ptr<CXMLCSipStackLogSwitch> created(Factory() ? Factory()->CreateCSipStackLogSwitch()
+                                                              : nullptr);
+    if (!created)
+        return -1;
+    CXMLCSipStackLogSwitch& parser = *created;
     if (!parser.Parse(input)) {
         CALLSIG_LOG(m_log, 0, "CSipStackProcess::Parse Failed!");
         return kLogRejected;
     }
+    // The library log goes beside the component log: a relative folder is below the program's.
+    std::string libraryDirectory = parser.m_directory;
+    if (libraryDirectory.front() != '/')
+        libraryDirectory = CSipStackMgr::Instance().ProgramFolder() + "/" + libraryDirectory;
     m_libraryLogOn = parser.m_switch;
-    m_libraryLogDirectory = parser.m_directory;
-    CSipStackMgr::Instance().SetLibraryLog(parser.m_switch, parser.m_directory);
+    m_libraryLogDirectory = libraryDirectory;
+    CSipStackMgr::Instance().SetLibraryLog(parser.m_switch, libraryDirectory);
     if (!parser.m_switch) {
-        sipwire_enable_log(0, parser.m_directory.c_str());
+        sipwire_enable_log(0, libraryDirectory.c_str());
         if (m_log) {
             CALLSIG_LOG(m_log, 2, "Close log");
             CloseLog();
@@ -140,7 +75,7 @@ int CSipStackProcess::OnLogSwitch(CXML* input, CXML*)
         std::lock_guard<std::mutex> guard(m_logMutex);
         m_log = CreateLog(parser.m_path.c_str());
     }
-    sipwire_enable_log(1, parser.m_directory.c_str());
+    sipwire_enable_log(1, libraryDirectory.c_str());
     CALLSIG_LOG(m_log, 2, "CSipStackProcess::LogOne_Open!");
     if (!m_log)
         return -1;
@@ -158,6 +93,11 @@ int CSipStackProcess::OnLogSwitch(CXML* input, CXML*)
     return 0;
 }
 
+CSipStackParserFactory* CSipStackProcess::Factory()
+{
+    return CSipStackParserFactoryObj::GetParserFactory(0);
+}
+
 void CSipStackProcess::WriteResult(CXML* output, int code)
 {
     if (!SetOutputXml(output))
@@ -168,6 +108,9 @@ void CSipStackProcess::WriteResult(CXML* output, int code)
 
 int CSipStackProcess::SipStackInit(CXML*, CXML* output)
 {
+    std::unique_ptr<CXMLCSipStackInit> parser(Factory() ? Factory()->CreateCSipStackInit() : nullptr);
+    if (!parser)
+        return -1;
     const int result = CSipStackMgr::Instance().Initial() == 0 ? 0 : -1;
     WriteResult(output, result);
     return result;
@@ -175,7 +118,10 @@ int CSipStackProcess::SipStackInit(CXML*, CXML* output)
 
 int CSipStackProcess::SipStackConfig(CXML* input, CXML* output)
 {
-    CXMLCSipStackConfig setting;
+    std::unique_ptr<CXMLCSipStackConfig> parser(Factory() ? Factory()->CreateCSipStackConfig() : nullptr);
+    if (!parser)
+        return -1;
+    CXMLCSipStackConfig& setting = *parser;
     if (!setting.Parse(input))
         CALLSIG_LOG(m_log, 0, "input param is null");
     // The caller reads the outcome from "ret".

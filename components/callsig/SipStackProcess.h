@@ -4,7 +4,7 @@
 
 #include "components/CXMLObj.h"
 #include "components/CZVSObject.h"
-#include "components/callsig/SipStackMgr.h"
+#include "components/callsig/ParserImpl.h"
 
 #include <mutex>
 #include <string>
@@ -13,38 +13,6 @@ class CXML;
 class LogOne;
 
 namespace CALLSIG {
-
-// The log switch document: <log><log-switch path=".." max-size=".." file-count=".." level=".."
-// pause="..">true|false</log-switch></log>.
-class CSipStackLogSwitch
-{
-public:
-    bool m_switch = false;
-    int m_level = -1;  // not given
-    // Relative to the program folder (the stack's own default is the drive's /log/ folder).
-    std::string m_directory = "log/";
-    std::string m_path = "log/callsig.log";
-    int m_pause = -1;  // not given
-    int m_maxSizeMiB = 5;
-    int m_fileCount = 2;
-};
-
-class CXMLCSipStackLogSwitch : public CSipStackLogSwitch, public CXMLObj
-{
-public:
-    // False when the document is rejected (no document, no "log").
-    bool Parse(CXML* input);
-};
-
-// The system-settings document of command 2; a missing or empty element reads as empty text or 0
-// (the record's defaults survive only when system-settings itself is missing).
-class CXMLCSipStackConfig : public CSipStackConfig, public CXMLObj
-{
-public:
-    int m_qos = 46;  // kept only; above 63 it becomes 46
-    // False when there is no document to read (the defaults stay).
-    bool Parse(CXML* input);
-};
 
 class CSipStackProcess : public CZVSObject, public CXMLObj
 {
@@ -70,6 +38,7 @@ public:
     const std::string& LibraryLogDirectory() const { return m_libraryLogDirectory; }
 
 private:
+    static CSipStackParserFactory* Factory();
     void WriteResult(CXML* output, int code);
 
     // The SIP thread logs through the manager while a command may close the log.

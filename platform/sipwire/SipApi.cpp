@@ -150,7 +150,8 @@ int sipwire_set_preset_route(const char* host, const char* port)
     if (host && *host && !Clean(host))
         return -1;
     int p = 5060;
-    if (port && *port) {
+    // Without a host there is no route, and its port is not looked at.
+    if (host && *host && port && *port) {
         char* end = nullptr;
         long v = std::strtol(port, &end, 10);
         if (*end != '\0' || v <= 0 || v > 65535)
@@ -214,6 +215,7 @@ int sipwire_execute()
         osip_timers_nict_execute(s.osip);
         osip_timers_nist_execute(s.osip);
         osip_retransmissions_execute(s.osip);
+        s.walkAll = true;
         return 0;
     });
 }

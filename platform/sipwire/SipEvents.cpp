@@ -132,6 +132,7 @@ void OnKill(int, osip_transaction_t* tr)
         (!tr->last_response || tr->last_response->status_code < 200))
         s->OnClientTimeout(tr);
     osip_remove_transaction(s->osip, tr);
+    s->UnindexServerTransaction(tr);
     s->garbage.push_back(tr);
 }
 
@@ -513,8 +514,19 @@ int Stack::HandleIncoming(const char* data, size_t length, const char* host, int
     if (MSG_IS_REQUEST(m) && host && *host)
         osip_message_fix_last_via_header(m, host, port);
     LogMessage(("received from " + Text(host) + ":" + std::to_string(port)).c_str(), m);
-    if (osip_find_transaction_and_add_event(osip, ev) == OSIP_SUCCESS)
+    // The transaction of this message, looked for in the one list it can be in (by its CSeq method,
+    // as libosip2 does).
+    const bool invite = std::strcmp(m->cseq->method, "INVITE") == 0;
+    const bool ack = std::strcmp(m->cseq->method, "ACK") == 0;
+    osip_list_t* list = MSG_IS_REQUEST(m)
+                            ? (invite || ack ? &osip->osip_ist_transactions : &osip->osip_nist_transactions)
+                            : (invite ? &osip->osip_ict_transactions : &osip->osip_nict_transactions);
+    osip_transaction_t* existing =
+        MSG_IS_REQUEST(m) ? FindServerTransaction(list, ev) : osip_transaction_find(list, ev);
+    if (existing) {
+        AddEvent(existing, ev);
         return 0;
+    }
     if (MSG_IS_RESPONSE(m)) {
         // A repeated 2xx of an INVITE whose transaction has ended: our ACK again.
         if (m->status_code >= 200 && m->status_code < 300 && MSG_IS_RESPONSE_FOR(m, "INVITE"))
@@ -543,7 +555,8 @@ int Stack::HandleIncoming(const char* data, size_t length, const char* host, int
         return -1;
     }
     ApplyTimers(tr);
-    osip_transaction_add_event(tr, ev);
+    IndexServerTransaction(tr);
+    AddEvent(tr, ev);
     return 0;
 }
 

@@ -19,10 +19,12 @@
 #include <openssl/rand.h>
 #include <osip2/osip_time.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <unordered_set>
 
 namespace sipwire_internal {
 
@@ -215,33 +217,106 @@ void Stack::Queue(int type, const osip_message_t* message, int tid, int did, int
 
 void Stack::RunMachines()
 {
-    for (int pass = 0; pass < 4; ++pass) {
-        osip_ict_execute(osip);
-        osip_ist_execute(osip);
-        osip_nict_execute(osip);
-        osip_nist_execute(osip);
-        if (!FifosPending())
-            break;
+    for (int pass = 0; pass < 4 && (walkAll || !touched.empty()); ++pass) {
+        if (walkAll) {
+            // One walk finds the transactions the timers gave an event; they run like the others.
+            walkAll = false;
+            FirstTransaction([this](osip_transaction_t* tr) {
+                if (osip_fifo_size(tr->transactionff) > 0)
+                    touched.push_back(tr);
+                return false;
+            });
+            continue;
+        }
+        std::vector<osip_transaction_t*> now;
+        now.swap(touched);
+        std::unordered_set<osip_transaction_t*> seen;
+        for (osip_transaction_t* tr : now) {
+            // Each once, in the order they were given events. An ended transaction waits in the
+            // garbage for its free; its queue goes with it.
+            if (!seen.insert(tr).second || std::find(garbage.begin(), garbage.end(), tr) != garbage.end())
+                continue;
+            while (auto* ev = static_cast<osip_event_t*>(osip_fifo_tryget(tr->transactionff)))
+                osip_transaction_execute(tr, ev);
+        }
     }
     FreeGarbage();
 }
 
-bool Stack::FifosPending()
+void Stack::AddEvent(osip_transaction_t* tr, osip_event_t* ev)
 {
-    osip_list_t* lists[] = {&osip->osip_ict_transactions, &osip->osip_ist_transactions,
-                            &osip->osip_nict_transactions, &osip->osip_nist_transactions};
-    for (osip_list_t* list : lists)
-        for (int i = 0; !osip_list_eol(list, i); ++i) {
-            auto* tr = static_cast<osip_transaction_t*>(osip_list_get(list, i));
-            if (tr && osip_fifo_size(tr->transactionff) > 0)
-                return true;
+    osip_transaction_add_event(tr, ev);
+    touched.push_back(tr);
+}
+
+namespace {
+
+// The branch of a top Via when it carries the RFC 3261 magic cookie, else null.
+const char* CookieBranch(osip_via_t* via)
+{
+    osip_generic_param_t* branch = nullptr;
+    if (!via || osip_via_param_get_byname(via, const_cast<char*>("branch"), &branch) != 0 || !branch ||
+        !branch->gvalue || std::strncmp(branch->gvalue, "z9hG4bK", 7) != 0)
+        return nullptr;
+    return branch->gvalue;
+}
+
+}  // namespace
+
+osip_transaction_t* Stack::FindServerTransaction(osip_list_t* list, osip_event_t* ev)
+{
+    const char* branch = CookieBranch(static_cast<osip_via_t*>(osip_list_get(&ev->sip->vias, 0)));
+    if (!branch)
+        return osip_transaction_find(list, ev);
+    // libosip2's own matching, over the transactions of this branch only.
+    const int kind = list == &osip->osip_ist_transactions ? IST : NIST;
+    osip_list_t candidates;
+    osip_list_init(&candidates);
+    auto range = serverByBranch.equal_range(branch);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second->ctx_type == kind)
+            osip_list_add(&candidates, it->second, -1);
+    osip_transaction_t* found =
+        osip_list_eol(&candidates, 0) ? nullptr : osip_transaction_find(&candidates, ev);
+    while (!osip_list_eol(&candidates, 0))
+        osip_list_remove(&candidates, 0);
+    return found;
+}
+
+void Stack::IndexServerTransaction(osip_transaction_t* tr)
+{
+    byTid[tr->transactionid] = tr;
+    if (const char* branch = CookieBranch(tr->topvia))
+        serverByBranch.emplace(branch, tr);
+}
+
+void Stack::UnindexServerTransaction(osip_transaction_t* tr)
+{
+    auto live = byTid.find(tr->transactionid);
+    if (live != byTid.end() && live->second == tr)
+        byTid.erase(live);
+    const char* branch = CookieBranch(tr->topvia);
+    if (!branch)
+        return;
+    auto range = serverByBranch.equal_range(branch);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second == tr) {
+            serverByBranch.erase(it);
+            return;
         }
-    return false;
 }
 
 void Stack::FreeGarbage()
 {
+    if (!garbage.empty() && !touched.empty())
+        touched.erase(std::remove_if(touched.begin(), touched.end(),
+                                     [this](osip_transaction_t* tr) {
+                                         return std::find(garbage.begin(), garbage.end(), tr) !=
+                                                garbage.end();
+                                     }),
+                      touched.end());
     for (osip_transaction_t* tr : garbage) {
+        UnindexServerTransaction(tr);
         delete static_cast<TxContext*>(tr->your_instance);
         tr->your_instance = nullptr;
         osip_transaction_free(tr);
@@ -258,15 +333,8 @@ TxContext* Ctx(osip_transaction_t* tr)
 
 osip_transaction_t* Stack::FindTransaction(int tid)
 {
-    osip_list_t* lists[] = {&osip->osip_ict_transactions, &osip->osip_ist_transactions,
-                            &osip->osip_nict_transactions, &osip->osip_nist_transactions};
-    for (osip_list_t* list : lists)
-        for (int i = 0; !osip_list_eol(list, i); ++i) {
-            auto* tr = static_cast<osip_transaction_t*>(osip_list_get(list, i));
-            if (tr && tr->transactionid == tid)
-                return tr;
-        }
-    return nullptr;
+    auto it = byTid.find(tid);
+    return it == byTid.end() ? nullptr : it->second;
 }
 
 // A timer libosip2 has already started is started again with its new length.
@@ -311,10 +379,11 @@ int Stack::StartClientTransaction(osip_message_t* request, const TxContext& cont
     auto* ctx = new TxContext(context);
     ctx->tid = tr->transactionid;
     tr->your_instance = ctx;
+    byTid[tr->transactionid] = tr;
     ApplyTimers(tr);
     osip_event_t* ev = osip_new_outgoing_sipmessage(request);
     ev->transactionid = tr->transactionid;
-    osip_transaction_add_event(tr, ev);
+    AddEvent(tr, ev);
     return tr->transactionid;
 }
 
@@ -327,7 +396,7 @@ int Stack::SendInServer(int tid, osip_message_t* response)
     }
     osip_event_t* ev = osip_new_outgoing_sipmessage(response);
     ev->transactionid = tr->transactionid;
-    osip_transaction_add_event(tr, ev);
+    AddEvent(tr, ev);
     return 0;
 }
 

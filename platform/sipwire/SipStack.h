@@ -90,6 +90,16 @@ struct Stack
 
     std::recursive_mutex mu;
     int depth = 0;
+    // The transactions given an event since the machines last ran, and whether every transaction
+    // may hold one (the timers ran): the outermost unlock runs only those, so that an unlock does
+    // not walk the thousands of transactions that wait for their end timers.
+    std::vector<osip_transaction_t*> touched;
+    bool walkAll = false;
+    // Server transactions by the branch of their request's top Via, for those whose branch has
+    // the RFC 3261 magic cookie: a request is matched against the few of its branch instead of all.
+    std::multimap<std::string, osip_transaction_t*> serverByBranch;
+    // The live transactions (in the machines' lists) by tid.
+    std::map<int, osip_transaction_t*> byTid;
     osip_t* osip = nullptr;
     sipwire_send_sip_msg_cb sendCallback = nullptr;
     std::string routeHost;
@@ -113,12 +123,35 @@ struct Stack
     void Lock();
     void Unlock();
     void RunMachines();
-    bool FifosPending();
     void FreeGarbage();
     void QueueSend(osip_message_t* message, const std::string& host, int port, int tid, int sid);
     void Queue(int type, const osip_message_t* message, int tid, int did, int sid, int rid, int cid);
 
     osip_transaction_t* FindTransaction(int tid);
+    // The server transaction (in list, IST or NIST) that the incoming request of ev belongs to.
+    osip_transaction_t* FindServerTransaction(osip_list_t* list, osip_event_t* ev);
+    // A new server transaction into the indexes; an ended transaction (of any kind) out of them.
+    void IndexServerTransaction(osip_transaction_t* tr);
+    void UnindexServerTransaction(osip_transaction_t* tr);
+    // Queues ev (taken) for tr and notes tr for the next run of the machines.
+    void AddEvent(osip_transaction_t* tr, osip_event_t* ev);
+    // The first transaction of the four machines for which match is true, or null. Walks each list
+    // with an iterator: indexing a libosip2 list walks it from its head every time.
+    template <typename Match>
+    osip_transaction_t* FirstTransaction(Match match)
+    {
+        osip_list_t* lists[] = {&osip->osip_ict_transactions, &osip->osip_ist_transactions,
+                                &osip->osip_nict_transactions, &osip->osip_nist_transactions};
+        for (osip_list_t* list : lists) {
+            osip_list_iterator_t it;
+            for (void* item = osip_list_get_first(list, &it); item; item = osip_list_get_next(&it)) {
+                auto* tr = static_cast<osip_transaction_t*>(item);
+                if (match(tr))
+                    return tr;
+            }
+        }
+        return nullptr;
+    }
     void ApplyTimers(osip_transaction_t* tr);
     // Starts a client transaction for request (taken); returns its tid or -1.
     int StartClientTransaction(osip_message_t* request, const TxContext& context);

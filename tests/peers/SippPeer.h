@@ -40,6 +40,8 @@ public:
     QMap<QString, long long> Counts() const;
     // sipp's output, its error file and its last screen, for failure messages.
     QString Report() const;
+    // The scratch folder sipp runs in (its trace files, e.g. "<scenario>_<pid>_rtt.csv").
+    QString Folder() const { return m_dir->path(); }
     void Stop();
 
 private:

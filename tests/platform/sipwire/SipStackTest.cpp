@@ -489,3 +489,31 @@ TEST(SipStack, RequestOutsideADialogIsOfferedToTheCaller)
     EXPECT_EQ(FirstLine(sent[0].text).substr(0, 11), "SIP/2.0 501");
     EXPECT_EQ(sipwire_message_build_response(&answer, 200, e->tid + 100), -1);
 }
+
+TEST(SipStack, RepeatedRequestGetsItsAnswerAgainAndANewBranchIsANewRequest)
+{
+    StackPeer peer;
+    // Branches with and without the RFC 3261 cookie, the latter matched the older way.
+    for (const std::string branch : {"z9hG4bKrep", "oldstyle"}) {
+        SCOPED_TRACE(branch);
+        const std::string options = PeerRequest("OPTIONS", "rep", "r1", "", 1, "", branch);
+        ASSERT_EQ(peer.Deliver(options), 0);
+        Event e = peer.Next(SIPWIRE_MESSAGE_NEW);
+        ASSERT_TRUE(e);
+        qsip_message* answer = nullptr;
+        ASSERT_EQ(sipwire_message_build_response(&answer, 200, e->tid), 0);
+        ASSERT_EQ(sipwire_message_send_response(e->tid, answer), 0);
+        ASSERT_EQ(peer.TakeSent().size(), 1u);
+
+        ASSERT_EQ(peer.Deliver(options), 0);
+        auto repeated = peer.TakeSent();
+        ASSERT_EQ(repeated.size(), 1u);
+        EXPECT_EQ(FirstLine(repeated[0].text).substr(0, 11), "SIP/2.0 200");
+        EXPECT_FALSE(peer.Next(SIPWIRE_MESSAGE_NEW));
+
+        ASSERT_EQ(peer.Deliver(PeerRequest("OPTIONS", "rep", "r1", "", 2, "", branch + "x")), 0);
+        Event fresh = peer.Next(SIPWIRE_MESSAGE_NEW);
+        ASSERT_TRUE(fresh);
+        EXPECT_NE(fresh->tid, e->tid);
+    }
+}
