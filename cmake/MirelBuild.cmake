@@ -220,9 +220,13 @@ function(mirel_add_test name)
   if(label STREQUAL "e2e")
     math(EXPR timeout "${timeout} * 3")
   endif()
+  # A parameterised test is named by its parameter's index alone ("/0"), not by the parameter's
+  # printed value, so no test name (and no line of ctest's output, which pads every name to the
+  # longest) grows with the parameters.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
+    NO_PRETTY_VALUES
     TEST_PREFIX "${name}."
     PROPERTIES LABELS ${label} TIMEOUT ${timeout})
 endfunction()
