@@ -124,7 +124,7 @@ protected:
     }
 };
 
-TEST_P(PanelControls, EachControlHasTheEffectItIsMadeFor)
+TEST_P(PanelControls, HasItsEffect)
 {
     const ControlCase& c = GetParam();
     QStringList boxTexts;
