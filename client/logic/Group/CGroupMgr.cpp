@@ -521,8 +521,8 @@ void CGroupMgr::Process_DealMemberListRst(const QMap<QString, MemberListItem>& m
     for (const MemberListItem& item : members)
         all.append(item.member);
     CGroup::RefreshMemberFace(all);
-    const CGroup group(groupId);
-    for (const QString& userId : group.GetAllMembersID())
+    // The stored member ids alone; the members' pictures and presence are not needed here.
+    for (const QString& userId : CGroup::StoredMemberIDs(groupId))
         if (!members.contains(userId))
             CGroupMember::DeleteFromDB(userId, groupId);
     emit Response_GetGroupMember(groupId, 0, QString());

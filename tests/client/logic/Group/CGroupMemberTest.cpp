@@ -5,6 +5,7 @@
 #include "client/db/DBContactInfo.h"
 #include "client/db/DBGroup.h"
 #include "client/db/DBMessage.h"
+#include "client/logic/Group/CGroup.h"
 #include "client/logic/Group/CGroupMember.h"
 #include "client/logic/Group/GroupAdapter.h"
 #include "client/logic/Message/GroupMemberNames.h"
@@ -124,6 +125,23 @@ TEST_F(CGroupMemberTest, StoresWriteWhatIsKnownAndQuotesReadBackIntact)
     EXPECT_EQ(stored.GetMemberNick(), member.m_strNick);
     EXPECT_EQ(stored.GetMemberCode(), Affiliation_Admin);
     EXPECT_EQ(stored.GetMemberDesc(), "desc");
+
+    // The same through the batch store of a member page: a new row and a stored one.
+    CGroupMemberDetail fresh;
+    fresh.m_strUserID = QStringLiteral("r");
+    fresh.m_strNick = QStringLiteral("\"R\" ') or 1=1 --");
+    fresh.m_nAffiliation = Affiliation_Member;
+    CGroupMemberDetail again;
+    again.m_strUserID = QStringLiteral("q");
+    again.m_strProceeding = QStringLiteral("apply");
+    again.m_nAffiliation = Affiliation_Admin;
+    ASSERT_TRUE(CGroup::SaveGroupMembers2DB(QStringLiteral("g1"), {fresh, again}));
+    EXPECT_EQ(CGroupMember(QStringLiteral("g1"), QStringLiteral("r")).GetMemberNick(), fresh.m_strNick);
+    const CGroupMember both(QStringLiteral("g1"), QStringLiteral("q"));
+    EXPECT_EQ(both.GetMemberNick(), member.m_strNick);
+    EXPECT_EQ(both.GetMemberCode(), Affiliation_Admin);
+    EXPECT_EQ(both.GetMemberProceeding(), "apply");
+    EXPECT_EQ(CGroup::StoredMemberIDs(QStringLiteral("g1")).count(QStringLiteral("q")), 1);
 
     ASSERT_TRUE(CGroupMember::DeleteFromDB(QStringLiteral("q"), QStringLiteral("g1")));
     EXPECT_TRUE(CGroupMember(QStringLiteral("g1"), QStringLiteral("q")).GetMemberUserID().isEmpty());
