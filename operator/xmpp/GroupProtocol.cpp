@@ -162,6 +162,7 @@ void GroupProtocol::Open(const QString& file, const QJsonArray& seeds)
     if (in.open(QIODevice::ReadOnly)) {
         const QJsonObject root = QJsonDocument::fromJson(in.readAll()).object();
         m_nextGroup = qMax(1, root.value(QStringLiteral("next")).toInt(1));
+        m_seeded = StringSet(root.value(QStringLiteral("seeded")));
         for (const QJsonValue& value : root.value(QStringLiteral("groups")).toArray()) {
             const QJsonObject o = value.toObject();
             Group g;
@@ -206,8 +207,10 @@ void GroupProtocol::Seed()
         if (id.isEmpty() || id.contains(QLatin1Char('@')) || id.contains(QLatin1Char('/')))
             continue;
         const QString jid = id + QLatin1Char('@') + m_domain;
-        if (m_groups.contains(jid))
+        // A seed is made once per data folder: a seeded group dissolved later stays dissolved.
+        if (m_groups.contains(jid) || m_seeded.contains(id))
             continue;
+        m_seeded.insert(id);
         Group g;
         g.jid = jid;
         g.name = o.value(QStringLiteral("name")).toString(id);
@@ -267,9 +270,10 @@ void GroupProtocol::Save() const
     QSaveFile out(m_file);
     if (!out.open(QIODevice::WriteOnly))
         return;
-    out.write(
-        QJsonDocument(QJsonObject{{QStringLiteral("next"), m_nextGroup}, {QStringLiteral("groups"), groups}})
-            .toJson(QJsonDocument::Compact));
+    out.write(QJsonDocument(QJsonObject{{QStringLiteral("next"), m_nextGroup},
+                                        {QStringLiteral("seeded"), Strings(m_seeded)},
+                                        {QStringLiteral("groups"), groups}})
+                  .toJson(QJsonDocument::Compact));
     out.commit();
 }
 
@@ -759,13 +763,18 @@ void GroupProtocol::MembersPresence(Request& r)
     for (const auto& item : r.child->children) {
         if (item->IsText() || item->LocalName() != QLatin1String("item"))
             continue;
-        const QString member = item->Attr(QStringLiteral("memberjid")).toLower();
-        if (!group->members.contains(member))
+        // A member named by its account, or by its occupant address (the group's address, "/"
+        // and the user id), which is answered with the presence also as "show".
+        const QString asked = item->Attr(QStringLiteral("memberjid")).toLower();
+        const int slash = asked.indexOf(QLatin1Char('/'));
+        const QString users = m_domain.startsWith(QLatin1String("group.")) ? m_domain.mid(6) : m_domain;
+        const QString member = slash < 0 ? asked : asked.mid(slash + 1) + QLatin1Char('@') + users;
+        if (!group->members.contains(member) || (slash >= 0 && asked.left(slash) != group->jid))
             continue;
-        items += "<item" + Attr("memberjid", member) +
-                 Attr("status",
-                      m_server->IsOnline(member) ? QStringLiteral("online") : QStringLiteral("offline")) +
-                 "/>";
+        const QString show =
+            m_server->IsOnline(member) ? QStringLiteral("online") : QStringLiteral("offline");
+        items += "<item" + Attr("memberjid", asked) + Attr("status", show) +
+                 (slash < 0 ? QByteArray("/>") : ">" + TextElement("show", show) + "</item>");
     }
     IqResult(r, "<query xmlns=\"" + QByteArray(kNsItems) + "\" type=\"presence\">" + items + "</query>");
 }

@@ -57,7 +57,8 @@ public:
     // and adds each group of `seeds` that is not kept yet: {"id", "name", "type" ("open", "close"
     // or another fixed type), "owner" (an account name or bare JID), "members" (the same) and
     // "madeUpMembers" (that many more members, "member1" to "memberN" of the server's domain)}.
-    // Seeds need the group domain: given to the constructor, else they wait for the first stanza.
+    // A seed is made once per file. Seeds need the group domain: given to the constructor, else
+    // they wait for the first stanza.
     void Open(const QString& file, const QJsonArray& seeds);
 
     // The handlers, one per request of the group protocol.
@@ -103,6 +104,7 @@ private:
     QString m_domain;
     QString m_file;
     QJsonArray m_seeds;                     // not applied yet
+    QSet<QString> m_seeded;                 // the ids of the seeds made in this data folder
     XmppServerContext* m_server = nullptr;  // during Route
     QMap<QString, Group> m_groups;
     int m_nextGroup = 1;

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDateTime>
+#include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QTemporaryDir>
 #include <QtNetwork/QTcpSocket>
 
@@ -268,4 +270,23 @@ TEST_F(Server, SeededGroupsPageTheirMembersAndAreKept)
     EXPECT_EQ(big.members.value(QStringLiteral("alice@mirel.test")).affiliation, QStringLiteral("owner"));
     EXPECT_EQ(big.members.value(QStringLiteral("bob@mirel.test")).affiliation, QStringLiteral("member"));
     EXPECT_EQ(big.fixtype, QStringLiteral("close"));
+
+    // A seeded group that is gone from the file (dissolved) is not made again.
+    QFile::remove(file);
+    GroupProtocol first(QStringLiteral("group.mirel.test"));
+    first.Open(file, QJsonArray());
+    GroupProtocol later(QStringLiteral("group.mirel.test"));
+    later.Open(file, seeds);
+    EXPECT_EQ(later.Groups().size(), 1);
+    QFile kept(file);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    QJsonObject root = QJsonDocument::fromJson(kept.readAll()).object();
+    kept.close();
+    root.insert(QStringLiteral("groups"), QJsonArray());
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    kept.write(QJsonDocument(root).toJson());
+    kept.close();
+    GroupProtocol dissolved(QStringLiteral("group.mirel.test"));
+    dissolved.Open(file, seeds);
+    EXPECT_TRUE(dissolved.Groups().isEmpty());
 }
