@@ -16,11 +16,18 @@
 #include "client/logic/Login/CUser.h"
 #include "client/services/CAB/CABRecords.h"
 #include "client/services/CAB/CABResults.h"
+#include "client/services/CAB/PersonManager.h"
+#include "client/services/CAB/PersonService.h"
+#include "client/services/CAB/PersonSummary.h"
+#include "client/services/CAB/Stranger.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
+
+#include <memory>
 
 namespace {
 
@@ -347,4 +354,77 @@ void CGroupMember::RefreshNotFriendsStatus(const QList<Msg_CAB2APP_GetFriendDeta
         CGroup::SaveOtherContactInfo2DB(profile);
         emit CGroupMgr::GetInstance()->Signal_MemberInfo(profile.Account);
     }
+}
+
+namespace {
+
+// A stranger's summary asked for a group member: the ids, owned by the set of waiting requests.
+struct StrangerRequest
+{
+    QString groupId;
+    QString userId;
+};
+
+QSet<StrangerRequest*>& WaitingStrangers()
+{
+    static QSet<StrangerRequest*> waiting;
+    return waiting;
+}
+
+void OnStrangerSummary(void* context, eLum::ELumNotifyInfo* info)
+{
+    auto* request = static_cast<StrangerRequest*>(context);
+    // Only a request still waiting is touched: one let go at a login is never read.
+    if (!info || !WaitingStrangers().contains(request))
+        return;
+    auto* stranger = dynamic_cast<eLum::Stranger*>(info->GetSender());
+    if (!stranger)
+        return;
+    stranger->UnRegisterCallBackFun(context, &OnStrangerSummary);
+    WaitingStrangers().remove(request);
+    const std::unique_ptr<StrangerRequest> owned(request);
+    if (!info->GetResult() || !stranger->GetSummary())
+        return;
+    CGroupMemberDetail member;
+    member.m_strUserID = request->userId;
+    member.m_strNick = stranger->GetSummary()->NickName();
+    CGroupMember::Save2DB(request->groupId, member);
+    emit CGroupMgr::GetInstance()->signalSetMemberNick(request->groupId, request->userId, member.m_strNick);
+}
+
+}  // namespace
+
+void CGroupMember::RequestStrangerSummary(const QString& groupId, const QString& userId)
+{
+    eLum::StrangerManager* strangers = eLum::PersonService::GetInstance().GetStrangerManager();
+    if (!strangers || groupId.isEmpty() || userId.isEmpty())
+        return;
+    auto* stranger = dynamic_cast<eLum::Stranger*>(strangers->GetPerson(userId));
+    if (!stranger) {
+        stranger = new eLum::Stranger(userId);
+        if (!strangers->AddPerson(stranger)) {
+            delete stranger;
+            return;
+        }
+    }
+    auto* request = new StrangerRequest{groupId, userId};
+    WaitingStrangers().insert(request);
+    stranger->RegisterCallBackFun(request, &OnStrangerSummary);
+    stranger->ReqSummary();
+}
+
+int CGroupMember::PendingStrangerRequests()
+{
+    return WaitingStrangers().size();
+}
+
+void CGroupMember::DropStrangerRequests()
+{
+    eLum::StrangerManager* strangers = eLum::PersonService::GetInstance().GetStrangerManager();
+    for (StrangerRequest* request : WaitingStrangers()) {
+        if (eLum::Person* person = strangers ? strangers->GetPerson(request->userId) : nullptr)
+            person->UnRegisterCallBackFun(request, &OnStrangerSummary);
+        delete request;
+    }
+    WaitingStrangers().clear();
 }

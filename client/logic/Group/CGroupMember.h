@@ -68,6 +68,15 @@ public:
     // a picture whose file is missing or whose address changed.
     void RefreshNotFriendsStatus(const QList<Msg_CAB2APP_GetFriendDetails>& profiles);
 
+    // Asks the address book for the summary of a user who is not a friend; when it arrives the
+    // member's nick is stored for the group and announced (CGroupMgr::signalSetMemberNick). The
+    // request keeps its own copy of the ids, so the object that asked may be gone by then; it is
+    // let go when its answer comes or at the next login.
+    static void RequestStrangerSummary(const QString& groupId, const QString& userId);
+    // The summary requests still waiting for their answers.
+    static int PendingStrangerRequests();
+    static void DropStrangerRequests();
+
     // The picture of a user as a member shows it: the own picture, a friend's, or a non-friend's
     // stored profile (a face that is not one plain file name gives none); false when a non-friend
     // has no stored profile (the texts are unchanged then).

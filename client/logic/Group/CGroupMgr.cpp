@@ -98,6 +98,7 @@ bool CGroupMgr::Init()
     m_bGroupListReceived = false;
     // Results of the last session's requests are not waited for any more.
     m_pendingContexts.clear();
+    CGroupMember::DropStrangerRequests();
     m_treeOwners.clear();
     if (!LoadGroupSummaryMapFromDB()) {
         RCS_LOG(1, "CGroupMgr::Init", "%s", "Load group summary map failed!");
@@ -137,6 +138,7 @@ void CGroupMgr::Reset()
     m_msgPolicies.clear();
     m_memberPages.clear();
     m_pendingContexts.clear();
+    CGroupMember::DropStrangerRequests();
     m_treeOwners.clear();
     if (m_treeTimer)
         m_treeTimer->stop();

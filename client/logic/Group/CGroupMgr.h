@@ -233,6 +233,8 @@ signals:
     void SignalError_Quit_Group(CGroupDetail group, uint error, QString reason);
     void SignalError_Set_Affilication(uint error, QString reason, bool flag);
     void SignalError_Change_Nick(uint error, QString reason);
+    // A stranger's summary gave a member's nick (group id, user id, nick).
+    void signalSetMemberNick(QString groupId, QString userId, QString nick);
     // One page of a member list.
     void Response_GetPartMember(QString groupId, GroupMemberVec members);
     // A member list complete (0 and an empty text) or failed (its error code and reason).

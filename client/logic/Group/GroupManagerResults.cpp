@@ -18,6 +18,8 @@
 
 #include <QtCore/QTimer>
 
+#include <limits>
+
 namespace {
 
 const qint32 kPortalSeqId = 1000;

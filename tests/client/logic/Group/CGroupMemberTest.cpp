@@ -12,6 +12,11 @@
 #include "tests/client/logic/Group/GroupTestSupport.h"
 #include "tests/platform/compframe/ScriptHost.h"
 
+#include "client/services/CAB/PersonManager.h"
+#include "client/services/CAB/PersonService.h"
+#include "client/services/CAB/PersonSummary.h"
+#include "client/services/CAB/Stranger.h"
+
 #include <gtest/gtest.h>
 
 #include <QtCore/QDateTime>
@@ -222,6 +227,47 @@ TEST_F(CGroupMemberTest, RequestsGoAsTheirCommandsAndAPrivateMessageIsStoredWith
     EXPECT_FALSE(
         bob.Request_SendPrivateMessage(QStringLiteral("late"), QString(), QString(), QString(), QString()));
     EXPECT_EQ(host.CallsOf("ExecuteCommand").size(), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+// A stranger's summary fills in a member's nick; the request outlives the object that asked, is
+// let go when its answer comes, and one dropped at a login is never touched again.
+TEST_F(CGroupMemberTest, StrangerSummaryStoresTheNickOnceAndOutlivesTheAsker)
+{
+    eLum::PersonService::GetInstance().Start();
+    QStringList nicks;
+    QObject::connect(mgr, &CGroupMgr::signalSetMemberNick,
+                     [&](const QString& g, const QString& u, const QString& n) {
+                         nicks << g + QLatin1Char(' ') + u + QLatin1Char(' ') + n;
+                     });
+    {
+        CGroupMember asker(QStringLiteral("g1"), QStringLiteral("bob"));
+        CGroupMember::RequestStrangerSummary(QStringLiteral("g1"), QStringLiteral("stranger"));
+    }
+    EXPECT_EQ(CGroupMember::PendingStrangerRequests(), 1);
+    auto* stranger = dynamic_cast<eLum::Stranger*>(
+        eLum::PersonService::GetInstance().GetStrangerManager()->GetPerson(QStringLiteral("stranger")));
+    ASSERT_NE(stranger, nullptr);
+    stranger->EnsureSummary()->SetNickName(QStringLiteral("Stran \"ger\""));
+    eLum::ELumNotifyInfo info;
+    info.Result = true;
+    stranger->Notify(info);
+    stranger->Notify(info);
+    EXPECT_EQ(nicks, QStringList{QStringLiteral("g1 stranger Stran \"ger\"")});
+    EXPECT_EQ(CGroupMember(QStringLiteral("g1"), QStringLiteral("stranger")).GetMemberNick(),
+              QStringLiteral("Stran \"ger\""));
+    EXPECT_EQ(CGroupMember::PendingStrangerRequests(), 0);
+
+    // Asked again, then the next login drops the request: a late answer changes nothing.
+    CGroupMember::RequestStrangerSummary(QStringLiteral("g2"), QStringLiteral("stranger"));
+    ASSERT_TRUE(mgr->Init());
+    EXPECT_EQ(CGroupMember::PendingStrangerRequests(), 0);
+    stranger->Notify(info);
+    EXPECT_EQ(nicks.size(), 1);
+    eLum::PersonService::GetInstance().Stop();
 }
 
 }  // namespace
