@@ -290,6 +290,20 @@ void CGroupMgr::customEvent(QEvent* event)
             document.SetDoc(body.constData());
             CallBack_SearchGroup(document);
             break;
+        case 0x5019:
+        case 0x501A:
+        case 0x501B:
+        case 0x501C:
+        case 0x501D:
+        case 0x501E: {
+            static void (CGroupMgr::*const errors[])(CXML&) = {
+                &CGroupMgr::ErrorCallBack_InviteGroup,       &CGroupMgr::ErrorCallBack_AcceptInviteGroup,
+                &CGroupMgr::ErrorCallBack_RejectInviteGroup, &CGroupMgr::ErrorCallBack_ApplyGroup,
+                &CGroupMgr::ErrorCallBack_RejectApplyGroup,  &CGroupMgr::ErrorCallBack_QuitGroup};
+            document.SetDoc(body.constData());
+            (this->*errors[base->GetMsgId() - 0x5019])(document);
+            break;
+        }
         case 0x2003: {
             struFriendDetiailInfoSet answer;
             stream >> answer;

@@ -169,6 +169,15 @@ public:
     // The groups of the summary map that list the user among their stored members.
     QStringList vecIsInGroup(const QString& userId) const;
 
+    // Error answers to the own membership requests (events 0x5019 to 0x501E): announced with the
+    // error code and reason; an answer without an error code changes nothing.
+    void ErrorCallBack_InviteGroup(CXML& document);
+    void ErrorCallBack_AcceptInviteGroup(CXML& document);
+    void ErrorCallBack_RejectInviteGroup(CXML& document);
+    void ErrorCallBack_ApplyGroup(CXML& document);
+    void ErrorCallBack_RejectApplyGroup(CXML& document);
+    void ErrorCallBack_QuitGroup(CXML& document);
+
 public slots:
     void slotGroupFriendFaceDownload(const QString& userId, bool success, const QString& facePath);
     void slotUserPsChange(bool ok, int show);

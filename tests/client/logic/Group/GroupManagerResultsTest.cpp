@@ -420,3 +420,51 @@ TEST_F(GroupManagerResultsTest, TreeOwnersAreAskedOneAtATimeWithoutBlocking)
 }
 
 }  // namespace
+
+namespace {
+
+// The error answers to the own membership requests: each announces its code and reason (with the
+// group where its signal names one); an answer with code 0 announces nothing.
+TEST_F(GroupManagerResultsTest, MembershipErrorAnswersAreAnnounced)
+{
+    QStringList seen;
+    const auto with = [&seen](const char* name) {
+        return [&seen, name](const CGroupDetail& g, uint code, const QString& reason) {
+            seen << QStringLiteral("%1 %2 %3 %4")
+                        .arg(QLatin1String(name), g.m_strGroupID)
+                        .arg(code)
+                        .arg(reason);
+        };
+    };
+    const auto without = [&seen](const char* name) {
+        return [&seen, name](uint code, const QString& reason) {
+            seen << QStringLiteral("%1 - %2 %3").arg(QLatin1String(name)).arg(code).arg(reason);
+        };
+    };
+    QObject::connect(mgr, &CGroupMgr::SignalError_Invited, with("invite"));
+    QObject::connect(mgr, &CGroupMgr::SignalError_Invited_Accept, without("accept"));
+    QObject::connect(mgr, &CGroupMgr::SignalError_Invited_Reject, without("decline"));
+    QObject::connect(mgr, &CGroupMgr::SignalError_Applyed, with("apply"));
+    QObject::connect(mgr, &CGroupMgr::SignalError_Applyed_Reject, with("reject"));
+    QObject::connect(mgr, &CGroupMgr::SignalError_Quit_Group, with("quit"));
+
+    const struct
+    {
+        int event;
+        const char* expected;
+    } cases[] = {
+        {0x5019, "invite g1 206100107 满了"}, {0x501A, "accept - 206100107 满了"},
+        {0x501B, "decline - 206100107 满了"}, {0x501C, "apply g1 206100107 满了"},
+        {0x501D, "reject g1 206100107 满了"}, {0x501E, "quit g1 206100107 满了"},
+    };
+    for (const auto& c : cases) {
+        seen.clear();
+        Post(c.event, QByteArray("<group><from>g1@group.mirel.test</from><error-code>206100107</error-code>"
+                                 "<error-reason>满了</error-reason></group>"));
+        Post(c.event,
+             QByteArray("<group><from>g1@group.mirel.test</from><error-code>0</error-code></group>"));
+        EXPECT_EQ(seen, QStringList{QString::fromUtf8(c.expected)}) << std::hex << c.event;
+    }
+}
+
+}  // namespace
