@@ -13,7 +13,6 @@
 #include "client/logic/Group/CGroupMember.h"
 #include "client/logic/Group/CGroupMgr.h"
 #include "client/logic/Group/GroupAdapters.h"
-#include "client/logic/Group/GroupTransfers.h"
 #include "client/logic/Group/TreeGroupRecords.h"
 #include "client/logic/Login/CUser.h"
 #include "client/services/CAB/CABResults.h"
@@ -426,6 +425,18 @@ QString GroupLogoFile(const QString& groupId)
     return folder + QStringLiteral("GroupLogo.jpg");
 }
 
+// A logo is fetched only online and for an address.
+bool MayFetchLogo(const QString& logoUrl)
+{
+    if (CUser::GetInstance()->IsOffline())
+        return false;
+    if (logoUrl.isEmpty()) {
+        RCS_LOG(1, "CGroup", "%s", "LogoUrl is empty!");
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool CGroup::RefreshGroupLogo(const QString& logoUrl, QString* localPath)
@@ -435,12 +446,8 @@ bool CGroup::RefreshGroupLogo(const QString& logoUrl, QString* localPath)
 
 bool CGroup::RefreshGroupLogo(CGroupDetail& detail, const QString& logoUrl, QString* localPath)
 {
-    if (CUser::GetInstance()->IsOffline())
+    if (!MayFetchLogo(logoUrl))
         return false;
-    if (logoUrl.isEmpty()) {
-        RCS_LOG(1, "CGroup::RefreshGroupLogo", "%s", "LogoUrl is empty!");
-        return false;
-    }
     if (logoUrl.contains(QLatin1String("PortraitID"))) {
         detail.m_strLogoURL = logoUrl;
         detail.m_strLogoPath = logoUrl;
@@ -459,21 +466,14 @@ bool CGroup::RefreshGroupLogo(CGroupDetail& detail, const QString& logoUrl, QStr
     CGroupMgr::PendingContext pending;
     pending.kind = CGroupMgr::kContextLogoDownload;
     pending.group = detail;
-    CGroupMgr* mgr = CGroupMgr::GetInstance();
-    const TransferContext context = mgr->AddTransferContext(pending);
-    if (GroupTransfers::Get().DownloadFile(logoUrl, file, context) != 0)
-        mgr->TakeContext(context.kind, context.data, &pending);  // no result will come for it
+    CGroupMgr::GetInstance()->StartDownload(pending, logoUrl, file);
     return true;
 }
 
 bool CGroup::RefreshGroupTreeLogo(CTreeGroupItem& item, QString* localPath)
 {
-    if (CUser::GetInstance()->IsOffline())
+    if (!MayFetchLogo(item.logourl))
         return false;
-    if (item.logourl.isEmpty()) {
-        RCS_LOG(1, "CGroup::RefreshGroupTreeLogo", "%s", "LogoUrl is empty!");
-        return false;
-    }
     if (item.logourl.contains(QLatin1String("PortraitID"))) {
         item.localLogoPath = item.logourl;
         if (localPath)
@@ -490,10 +490,7 @@ bool CGroup::RefreshGroupTreeLogo(CTreeGroupItem& item, QString* localPath)
     CGroupMgr::PendingContext pending;
     pending.kind = CGroupMgr::kContextTreeLogo;
     pending.tree = item;
-    CGroupMgr* mgr = CGroupMgr::GetInstance();
-    const TransferContext context = mgr->AddTransferContext(pending);
-    if (GroupTransfers::Get().DownloadFile(item.logourl, file, context) != 0)
-        mgr->TakeContext(context.kind, context.data, &pending);
+    CGroupMgr::GetInstance()->StartDownload(pending, item.logourl, file);
     return true;
 }
 
@@ -510,10 +507,7 @@ void CGroup::RefreshMemberFace(const GroupMemberVec& members)
         return;
     CGroupMgr::PendingContext pending;
     pending.kind = CGroupMgr::kContextStrangerFaces;
-    CGroupMgr* mgr = CGroupMgr::GetInstance();
-    const RequestContext context = mgr->AddRequestContext(pending);
-    if (GroupTransfers::Get().RequestProfiles(ids, context) != 0)
-        mgr->TakeContext(context.type, context.value, &pending);
+    CGroupMgr::GetInstance()->StartProfileRequest(pending, ids);
 }
 
 bool CGroup::SaveTree2DB(const CTreeGroupItem& item)

@@ -330,9 +330,7 @@ bool CGroupMember::RefreshUserFace(const QString& url)
     CGroupMgr::PendingContext pending;
     pending.kind = CGroupMgr::kContextMemberFace;
     pending.member = m_detail;
-    const TransferContext context = mgr->AddTransferContext(pending);
-    if (GroupTransfers::Get().DownloadFile(url, file, context) != 0)
-        mgr->TakeContext(context.kind, context.data, &pending);  // no result will come for it
+    mgr->StartDownload(pending, url, file);
     return true;
 }
 

@@ -110,6 +110,10 @@ public:
     // or one of another kind).
     bool TakeContext(qint32 kind, qintptr data, PendingContext* pending);
     int PendingContextCount() const { return m_pendingContexts.size(); }
+    // Starts a download of `url` into `file`, or a profile request, for `pending`; a request the
+    // service refuses keeps nothing (no result will come for it).
+    void StartDownload(const PendingContext& pending, const QString& url, const QString& file);
+    void StartProfileRequest(const PendingContext& pending, const QStringList& userIds);
 
     // Asks for the own group list (command 421), with an affiliation filter when not 0. 4 without an
     // own user id; 1 when sent; 2 when not (the list then counts as received).

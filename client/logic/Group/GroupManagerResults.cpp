@@ -10,6 +10,7 @@
 #include "client/logic/Group/CGroupMember.h"
 #include "client/logic/Group/CGroupMgr.h"
 #include "client/logic/Group/GroupAdapters.h"
+#include "client/logic/Group/GroupTransfers.h"
 #include "client/logic/Login/CUser.h"
 #include "client/services/CAB/CABRecords.h"
 #include "client/services/CAB/CABResults.h"
@@ -61,6 +62,22 @@ bool CGroupMgr::TakeContext(qint32 kind, qintptr data, PendingContext* pending)
     *pending = it.value();
     m_pendingContexts.erase(it);
     return true;
+}
+
+void CGroupMgr::StartDownload(const PendingContext& pending, const QString& url, const QString& file)
+{
+    const TransferContext context = AddTransferContext(pending);
+    PendingContext refused;
+    if (GroupTransfers::Get().DownloadFile(url, file, context) != 0)
+        TakeContext(context.kind, context.data, &refused);
+}
+
+void CGroupMgr::StartProfileRequest(const PendingContext& pending, const QStringList& userIds)
+{
+    const RequestContext context = AddRequestContext(pending);
+    PendingContext refused;
+    if (GroupTransfers::Get().RequestProfiles(userIds, context) != 0)
+        TakeContext(context.type, context.value, &refused);
 }
 
 // ---- Search ------------------------------------------------------------------------------------
