@@ -107,6 +107,27 @@ public:
     // The user ids of the group's stored member rows, read without loading the members.
     static QStringList StoredMemberIDs(const QString& groupId);
 
+    // The own user's requests about this group (see CGroupRequests.cpp for the refusal codes):
+    // 1 handed over, 2 not, else the first precondition failed (18 offline first).
+    int Request_DeleteGroup(const QString& reason);
+    int Request_GetConfig();
+    // A new configuration; a logo source that is a local picture is uploaded first and the
+    // configuration submitted once its upload ends (a built-in portrait's name is used at once).
+    int Request_SetConfig(const CGroupDetail& detail, const QString& logoSource);
+    int Request_AcceptApplyGroup(const QString& applicantId);
+    int Request_RejectApplyGroup(const QString& applicantId, const QString& reason);
+    // Each invitee is stored as a pending member ("invite") once the invitation is handed over.
+    int Request_InviteGroup(const QStringList& invitees, const QString& reason);
+    int Request_KickMember(const QStringList& userIds, const QString& reason);
+    int Request_TransferGroup(const CGroupMemberDetail& newOwner, const QString& reason);
+    int Request_SetAdminGroup(const QString& groupId, const QString& adminId, const QString& reason);
+    // Hands the group over to `ownerId`; the old owner then leaves it.
+    int Request_CedeGroup(const QString& groupId, const QString& ownerId, const QString& reason);
+    int Request_QuitGroup();
+    // Copies the picture into the user's Temp/Group folder under the group's name and uploads it;
+    // false when the picture or the group id is refused.
+    static bool UpLoadGroupLogo(const QString& logoSource, CGroupDetail& detail);
+
     // Sends the detail as the group's new configuration (426); 1 sent, 2 not. The answer goes to
     // the manager.
     static int SubmitConfigInternal(const CGroupDetail& detail);

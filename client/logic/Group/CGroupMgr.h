@@ -114,6 +114,7 @@ public:
     // service refuses keeps nothing (no result will come for it).
     void StartDownload(const PendingContext& pending, const QString& url, const QString& file);
     void StartProfileRequest(const PendingContext& pending, const QStringList& userIds);
+    void StartUpload(const PendingContext& pending, const QString& file);
 
     // Asks for the own group list (command 421), with an affiliation filter when not 0. 4 without an
     // own user id; 1 when sent; 2 when not (the list then counts as received).

@@ -72,6 +72,14 @@ void CGroupMgr::StartDownload(const PendingContext& pending, const QString& url,
         TakeContext(context.kind, context.data, &refused);
 }
 
+void CGroupMgr::StartUpload(const PendingContext& pending, const QString& file)
+{
+    const TransferContext context = AddTransferContext(pending);
+    PendingContext refused;
+    if (GroupTransfers::Get().UploadFile(file, context) != 0)
+        TakeContext(context.kind, context.data, &refused);
+}
+
 void CGroupMgr::StartProfileRequest(const PendingContext& pending, const QStringList& userIds)
 {
     const RequestContext context = AddRequestContext(pending);
