@@ -6,8 +6,8 @@
 // row maps back to the same record.
 //
 // Picks 20 to 25 (with the first byte's higher part choosing among them) hand the rest to the group
-// manager as the body of one of the events it handles (the group service's notifications, and the
-// transfer and address-book results), on a user database of its own that holds two groups before
+// manager as the body of one of the events it handles (the group service's notifications and the
+// address book's picture answer), on a user database of its own that holds two groups before
 // each input; a body that holds no list must leave the stored groups as they were. Transfers and
 // profile requests the manager would start are refused, so nothing leaves the process.
 #include "client/core/KovAuthMgr.h"
@@ -155,8 +155,11 @@ void FeedManager(int pick, const std::string& text)
     manager->Reset();
     manager->LoadGroupSummaryMapFromDB();
 
-    static const int ids[] = {0x500E, 0x5018, 0x5017, 0x5011, 0x5012, 0x5013, 0x5014,
-                              0x2003, 0x2018, 0x7006, 0x7009, 0x5015, 0x5016, 0xA008};
+    // The events whose bodies are documents from the network (the group service's notifications
+    // and the address book's picture answer); the binary records of the in-process transfer and
+    // address-book workers are left to the unit suites.
+    static const int ids[] = {0x500E, 0x5018, 0x5017, 0x5011, 0x5012, 0x5013, 0x5014, 0x2018, 0x5015,
+                              0x5016, 0xA008, 0x5019, 0x501A, 0x501B, 0x501C, 0x501D, 0x501E};
     const int id = ids[pick % int(sizeof(ids) / sizeof(ids[0]))];
     CXML probe;
     probe.SetDoc(text.c_str());
