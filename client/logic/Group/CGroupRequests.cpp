@@ -71,6 +71,22 @@ int Refused(int code, const char* text)
     return code;
 }
 
+// The checks of answering an application: 0 when the request may go.
+int ApplicationRefusal(const QString& groupId, const QString& applicantId, const char* notManager)
+{
+    if (Offline())
+        return kOffline;
+    if (groupId.isEmpty())
+        return Refused(kNoGroupId, "GroupID can not empty!");
+    if (applicantId.isEmpty())
+        return Refused(kNoApplicant, "applicantID can not empty!");
+    if (!Known(groupId))
+        return Refused(kUnknownGroup, "group not exist");
+    if (!ManagerManages(groupId))
+        return Refused(kNotAllowed, notManager);
+    return 0;
+}
+
 }  // namespace
 
 int CGroup::Request_DeleteGroup(const QString& reason)
@@ -177,16 +193,8 @@ bool CGroup::UpLoadGroupLogo(const QString& logoSource, CGroupDetail& detail)
 int CGroup::Request_AcceptApplyGroup(const QString& applicantId)
 {
     const QString groupId = GetGroupID();
-    if (Offline())
-        return kOffline;
-    if (groupId.isEmpty())
-        return Refused(kNoGroupId, "GroupID can not empty!");
-    if (applicantId.isEmpty())
-        return Refused(kNoApplicant, "applicantID can not empty!");
-    if (!Known(groupId))
-        return Refused(kUnknownGroup, "group not exist");
-    if (!ManagerManages(groupId))
-        return Refused(kNotAllowed, "The AcceptApplyer isn't owner!");
+    if (const int refused = ApplicationRefusal(groupId, applicantId, "The AcceptApplyer isn't owner!"))
+        return refused;
     AcceptAdapter a;
     a.m_strMode = QStringLiteral("apply");
     a.m_member.m_strUserID = applicantId;
@@ -199,16 +207,8 @@ int CGroup::Request_AcceptApplyGroup(const QString& applicantId)
 int CGroup::Request_RejectApplyGroup(const QString& applicantId, const QString& reason)
 {
     const QString groupId = GetGroupID();
-    if (Offline())
-        return kOffline;
-    if (groupId.isEmpty())
-        return Refused(kNoGroupId, "GroupID can not empty!");
-    if (applicantId.isEmpty())
-        return Refused(kNoApplicant, "applicantID can not empty!");
-    if (!Known(groupId))
-        return Refused(kUnknownGroup, "group not exist");
-    if (!ManagerManages(groupId))
-        return Refused(kNotAllowed, "The RejectApplyer isn't owner!");
+    if (const int refused = ApplicationRefusal(groupId, applicantId, "The RejectApplyer isn't owner!"))
+        return refused;
     DeclineAdapter a;
     a.m_strMode = QStringLiteral("apply");
     a.m_strGroupID = groupId;
@@ -309,45 +309,43 @@ int CGroup::Request_TransferGroup(const CGroupMemberDetail& newOwner, const QStr
     return ExecuteGroupCommand(GroupCommand_SetAffiliation, a);
 }
 
-int CGroup::Request_SetAdminGroup(const QString& groupId, const QString& adminId, const QString& reason)
+namespace {
+
+// A new role for a member of a group the own user owns (424): the checks of both role requests.
+int SendRole(const QString& groupId, const QString& userId, const QString& targetId, int role,
+             const QString& reason, const char* noTarget, const char* notOwner)
 {
     if (Offline())
         return kOffline;
     if (groupId.isEmpty())
         return Refused(kNoGroupId, "GroupID can not empty!");
-    if (adminId.isEmpty())
-        return Refused(kNoTarget, "newAdminID can not empty!");
+    if (targetId.isEmpty())
+        return Refused(kNoTarget, noTarget);
     if (!Known(groupId))
         return Refused(kUnknownGroup, "group not exist");
     if (!ManagerOwns(groupId))
-        return Refused(kNotAllowed, "The Seter isn't owner!");
+        return Refused(kNotAllowed, notOwner);
     SetAffiliationAdapter a;
     a.m_strGroupID = groupId;
-    a.m_member.m_strUserID = adminId;
-    a.m_member.m_nAffiliation = Affiliation_Admin;
+    a.m_strUserID = userId;
+    a.m_member.m_strUserID = targetId;
+    a.m_member.m_nAffiliation = role;
     a.m_strReason = reason;
     return ExecuteGroupCommand(GroupCommand_SetAffiliation, a);
 }
 
+}  // namespace
+
+int CGroup::Request_SetAdminGroup(const QString& groupId, const QString& adminId, const QString& reason)
+{
+    return SendRole(groupId, QString(), adminId, Affiliation_Admin, reason, "newAdminID can not empty!",
+                    "The Seter isn't owner!");
+}
+
 int CGroup::Request_CedeGroup(const QString& groupId, const QString& ownerId, const QString& reason)
 {
-    if (Offline())
-        return kOffline;
-    if (groupId.isEmpty())
-        return Refused(kNoGroupId, "GroupID can not empty!");
-    if (ownerId.isEmpty())
-        return Refused(kNoTarget, "newOwnerID can not empty!");
-    if (!Known(groupId))
-        return Refused(kUnknownGroup, "group not exist");
-    if (!ManagerOwns(groupId))
-        return Refused(kNotAllowed, "The Ceder isn't owner!");
-    SetAffiliationAdapter a;
-    a.m_strGroupID = groupId;
-    a.m_strUserID = Own();
-    a.m_member.m_strUserID = ownerId;
-    a.m_member.m_nAffiliation = Affiliation_Owner;
-    a.m_strReason = reason;
-    return ExecuteGroupCommand(GroupCommand_SetAffiliation, a);
+    return SendRole(groupId, Own(), ownerId, Affiliation_Owner, reason, "newOwnerID can not empty!",
+                    "The Ceder isn't owner!");
 }
 
 int CGroup::Request_QuitGroup()
