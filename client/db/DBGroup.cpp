@@ -126,6 +126,43 @@ int SaveList(const char* function, const QString& userKey, const QList<Record>& 
     return 0;
 }
 
+// One member row of a batch, with prepared statements on the user connection: the row's set
+// fields updated when the row is there, else the whole row inserted. The same outcome as the
+// single save, without its per-statement column checks (the names here are the table's own).
+int SaveMemberRow(const GroupMemberRow& row)
+{
+    QStringList names;
+    QStringList values;
+    SetFields(kMemberFields, kMemberUpdateOrder, row, names, values);
+    if (!names.isEmpty() && !row.memberUserID.isEmpty()) {
+        std::string sql = "update GroupMember set ";
+        for (int i = 0; i < names.size(); ++i)
+            sql += (i == 0 ? "" : ", ") + names[i].toStdString() + " = ?";
+        sql += " where groupID = ? and memberUserID = ?";
+        DBStatement update(*dataDBCon, sql);
+        update.texts(values, values.size()).text(row.groupID).text(row.memberUserID).run();
+        if (dataDBCon->changes() > 0)
+            return 1;
+    } else {
+        DBStatement exists(*dataDBCon,
+                           "select count(*) from GroupMember where groupID = ? and memberUserID = ?");
+        if (exists.text(row.groupID).text(row.memberUserID).count() > 0)
+            return 0;  // nothing to set on a stored row
+    }
+    static const QStringList columns = MemberColumns();
+    std::string sql = "insert into GroupMember (";
+    for (int i = 0; i < columns.size(); ++i)
+        sql += (i == 0 ? "" : ", ") + columns[i].toStdString();
+    sql += ") values (";
+    for (int i = 0; i < columns.size(); ++i)
+        sql += i == 0 ? "?" : ", ?";
+    sql += ')';
+    const QStringList inserted = DbStore::ValuesOf(kMemberFields, row, columns);
+    DBStatement insert(*dataDBCon, sql);
+    insert.texts(inserted, inserted.size()).run();
+    return 1;
+}
+
 }  // namespace dbgroup
 
 int DBGroup::DB_Group_GetGroupInfo(const QString& userKey, QList<GroupInfoRow>& out)
@@ -252,7 +289,9 @@ int DBGroup::DB_Group_SaveGroupMembersInfo(const QString& userKey, const QList<G
     const char* function = "DBGroup::DB_Group_SaveGroupMembersInfo";
     DB_TRACE(function);
     DbStore::SetCurrentUserKey(userKey);
-    return dbgroup::SaveList(function, userKey, rows, &DBGroup::DB_Group_SaveGroupSingleMemberInfo, false);
+    return dbgroup::SaveList(
+        function, userKey, rows,
+        [](const QString&, const GroupMemberRow& row) { return dbgroup::SaveMemberRow(row); }, false);
 }
 
 int DBGroup::DB_Group_SaveGroupSingleMemberInfo(const QString& userKey, const GroupMemberRow& row)

@@ -192,6 +192,7 @@ const DBIndexDecl userDBIndexes[] = {
     {"_byMsgID", "message_record", "msgID"},
     {"_byIndex", "MediaIndex", "mediaIndex"},
     {"_bySysID", "ContactInfo", "sysID"},
+    {"_byGroupMember", "GroupMember", "groupID,memberUserID"},
 };
 const int userDBIndexCount = int(sizeof(userDBIndexes) / sizeof(userDBIndexes[0]));
 const char miscTableSql[] = "create table misc(key TEXT,Value TEXT)";

@@ -5,10 +5,11 @@
 // an app-extend text written from a read map reads back to the same map, and that a tree group's
 // row maps back to the same record.
 //
-// Picks 20 to 25 hand the rest to the group manager as the body of one of the notifications it
-// handles (the group list, a member page, a presence answer, the three configuration answers), on a user
-// database of its own that holds two groups before each input; a body that holds no list must leave the
-// stored groups as they were.
+// Picks 20 to 25 (with the first byte's higher part choosing among them) hand the rest to the group
+// manager as the body of one of the events it handles (the group service's notifications and the
+// address book's picture answer), on a user database of its own that holds two groups before
+// each input; a body that holds no list must leave the stored groups as they were. Transfers and
+// profile requests the manager would start are refused, so nothing leaves the process.
 #include "client/core/KovAuthMgr.h"
 #include "client/core/KovBaseEvent.h"
 #include "client/core/KovPathFunctions.h"
@@ -17,6 +18,7 @@
 #include "client/logic/Group/CGroupMgr.h"
 #include "client/logic/Group/GroupAdapters.h"
 #include "client/logic/Group/GroupMessageAdapter.h"
+#include "client/logic/Group/GroupTransfers.h"
 #include "client/logic/Group/TreeGroupRecords.h"
 #include "client/logic/Login/CUser.h"
 #include "xml/CXML.h"
@@ -105,6 +107,16 @@ QStringList StoredGroups()
     return out;
 }
 
+// Refuses every transfer and profile request.
+class NoTransfers : public GroupTransfers
+{
+public:
+    int DownloadFile(const QString&, const QString&, const TransferContext&) override { return -1; }
+    int UploadFile(const QString&, const TransferContext&) override { return -1; }
+    int RequestProfiles(const QStringList&, const RequestContext&) override { return -1; }
+    int RequestProfileFace(const CAB_GetFriendFace&) override { return -1; }
+};
+
 void FeedManager(int pick, const std::string& text)
 {
     static int argc = 1;
@@ -117,6 +129,8 @@ void FeedManager(int pick, const std::string& text)
                                               QStringLiteral("tok"), 30);
         CUser::GetInstance()->Init(QStringLiteral("sys-fuzz"), QStringLiteral("fuzz"), QStringLiteral("tok"),
                                    7);
+        static NoTransfers none;
+        GroupTransfers::Install(&none);
         return DBAPI::init("sys-fuzz") == 1;
     }();
     if (!opened)
@@ -141,8 +155,12 @@ void FeedManager(int pick, const std::string& text)
     manager->Reset();
     manager->LoadGroupSummaryMapFromDB();
 
-    static const int ids[] = {0x500E, 0x5018, 0x5017, 0x5011, 0x5012, 0x5013};
-    const int id = ids[pick % 6];
+    // The events whose bodies are documents from the network (the group service's notifications
+    // and the address book's picture answer); the binary records of the in-process transfer and
+    // address-book workers are left to the unit suites.
+    static const int ids[] = {0x500E, 0x5018, 0x5017, 0x5011, 0x5012, 0x5013, 0x5014, 0x2018, 0x5015,
+                              0x5016, 0xA008, 0x5019, 0x501A, 0x501B, 0x501C, 0x501D, 0x501E};
+    const int id = ids[pick % int(sizeof(ids) / sizeof(ids[0]))];
     CXML probe;
     probe.SetDoc(text.c_str());
     const bool holdsList = probe.FindByPath("/group/query") != 0;
@@ -161,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     if (data[0] % 26 >= 20) {
-        FeedManager(data[0] % 26 - 20, text);
+        FeedManager(data[0] % 26 - 20 + 6 * (data[0] / 26), text);
         return 0;
     }
     switch (data[0] % 26) {

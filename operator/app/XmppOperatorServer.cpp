@@ -37,7 +37,12 @@ bool XmppOperatorServer::Start(const OperatorContext& context, QString* error)
     secretary.reply = secretaryConfig.value(QStringLiteral("reply")).toString(secretary.reply);
     m_server.AddModule(std::make_shared<mirelpeers::SecretaryModule>(secretary));
     m_server.AddModule(std::make_shared<mirelpeers::VoipModule>());
-    m_server.AddModule(std::make_shared<mirelpeers::GroupProtocol>());
+    // The groups are kept in the data folder; "groups" in accounts.json seeds more for tests.
+    auto groups =
+        std::make_shared<mirelpeers::GroupProtocol>(QStringLiteral("group.") + context.domain.toLower());
+    groups->Open(context.dataDir + QStringLiteral("/groups.json"),
+                 context.config.value(QStringLiteral("groups")).toArray());
+    m_server.AddModule(groups);
     m_server.AddModule(std::make_shared<mirelpeers::ConnectorModule>());
     auto presence = std::make_shared<mirelpeers::PresenceModule>();
     presence->SetSubscriptionObserver(m_subscriptions);

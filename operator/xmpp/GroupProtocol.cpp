@@ -4,6 +4,10 @@
 #include "operator/xmpp/XmppServer.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QFile>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QSaveFile>
 
 namespace mirelpeers {
 
@@ -130,6 +134,149 @@ GroupProtocol::GroupProtocol(const QString& groupDomain) : m_domain(groupDomain.
 
 GroupProtocol::~GroupProtocol() = default;
 
+namespace {
+
+QJsonArray Strings(const QSet<QString>& set)
+{
+    QJsonArray out;
+    for (const QString& s : set)
+        out.append(s);
+    return out;
+}
+
+QSet<QString> StringSet(const QJsonValue& value)
+{
+    QSet<QString> out;
+    for (const QJsonValue& v : value.toArray())
+        out.insert(v.toString());
+    return out;
+}
+
+}  // namespace
+
+void GroupProtocol::Open(const QString& file, const QJsonArray& seeds)
+{
+    m_file = file;
+    m_seeds = seeds;
+    QFile in(file);
+    if (in.open(QIODevice::ReadOnly)) {
+        const QJsonObject root = QJsonDocument::fromJson(in.readAll()).object();
+        m_nextGroup = qMax(1, root.value(QStringLiteral("next")).toInt(1));
+        m_seeded = StringSet(root.value(QStringLiteral("seeded")));
+        for (const QJsonValue& value : root.value(QStringLiteral("groups")).toArray()) {
+            const QJsonObject o = value.toObject();
+            Group g;
+            g.jid = o.value(QStringLiteral("jid")).toString();
+            g.name = o.value(QStringLiteral("name")).toString();
+            g.desc = o.value(QStringLiteral("desc")).toString();
+            g.bulletin = o.value(QStringLiteral("bulletin")).toString();
+            g.label = o.value(QStringLiteral("label")).toString();
+            g.logo = o.value(QStringLiteral("logo")).toString();
+            g.type = o.value(QStringLiteral("type")).toString();
+            g.fixtype = o.value(QStringLiteral("fixtype")).toString();
+            g.sort = o.value(QStringLiteral("sort")).toString();
+            for (const QJsonValue& mv : o.value(QStringLiteral("members")).toArray()) {
+                const QJsonObject m = mv.toObject();
+                Member member;
+                member.affiliation = m.value(QStringLiteral("affiliation")).toString();
+                member.nick = m.value(QStringLiteral("nick")).toString();
+                member.describe = m.value(QStringLiteral("describe")).toString();
+                member.logo = m.value(QStringLiteral("logo")).toString();
+                g.members.insert(m.value(QStringLiteral("account")).toString(), member);
+            }
+            g.invited = StringSet(o.value(QStringLiteral("invited")));
+            g.applicants = StringSet(o.value(QStringLiteral("applicants")));
+            if (!g.jid.isEmpty())
+                m_groups.insert(g.jid, g);
+        }
+    }
+    Seed();
+}
+
+void GroupProtocol::Seed()
+{
+    if (m_domain.isEmpty() || m_seeds.isEmpty())
+        return;
+    const QString users = m_domain.startsWith(QLatin1String("group.")) ? m_domain.mid(6) : m_domain;
+    const auto account = [&users](const QString& name) {
+        return (name.contains(QLatin1Char('@')) ? name : name + QLatin1Char('@') + users).toLower();
+    };
+    for (const QJsonValue& value : qAsConst(m_seeds)) {
+        const QJsonObject o = value.toObject();
+        const QString id = o.value(QStringLiteral("id")).toString().toLower();
+        if (id.isEmpty() || id.contains(QLatin1Char('@')) || id.contains(QLatin1Char('/')))
+            continue;
+        const QString jid = id + QLatin1Char('@') + m_domain;
+        // A seed is made once per data folder: a seeded group dissolved later stays dissolved.
+        if (m_groups.contains(jid) || m_seeded.contains(id))
+            continue;
+        m_seeded.insert(id);
+        Group g;
+        g.jid = jid;
+        g.name = o.value(QStringLiteral("name")).toString(id);
+        const QString type = o.value(QStringLiteral("type")).toString(QStringLiteral("open"));
+        g.type = QStringLiteral("fixed");
+        g.fixtype = type;
+        Member owner;
+        owner.affiliation = QStringLiteral("owner");
+        const QString ownerAccount = account(o.value(QStringLiteral("owner")).toString());
+        owner.nick = ownerAccount.section(QLatin1Char('@'), 0, 0);
+        g.members.insert(ownerAccount, owner);
+        const auto add = [&g](const QString& who) {
+            if (g.members.contains(who))
+                return;
+            Member member;
+            member.affiliation = QStringLiteral("member");
+            member.nick = who.section(QLatin1Char('@'), 0, 0);
+            g.members.insert(who, member);
+        };
+        for (const QJsonValue& m : o.value(QStringLiteral("members")).toArray())
+            add(account(m.toString()));
+        const int madeUp = o.value(QStringLiteral("madeUpMembers")).toInt();
+        for (int i = 1; i <= madeUp; ++i)
+            add(account(QStringLiteral("member%1").arg(i)));
+        m_groups.insert(jid, g);
+    }
+    m_seeds = QJsonArray();
+    Save();
+}
+
+void GroupProtocol::Save() const
+{
+    if (m_file.isEmpty())
+        return;
+    QJsonArray groups;
+    for (const Group& g : m_groups) {
+        QJsonArray members;
+        for (auto it = g.members.cbegin(); it != g.members.cend(); ++it)
+            members.append(QJsonObject{{QStringLiteral("account"), it.key()},
+                                       {QStringLiteral("affiliation"), it->affiliation},
+                                       {QStringLiteral("nick"), it->nick},
+                                       {QStringLiteral("describe"), it->describe},
+                                       {QStringLiteral("logo"), it->logo}});
+        groups.append(QJsonObject{{QStringLiteral("jid"), g.jid},
+                                  {QStringLiteral("name"), g.name},
+                                  {QStringLiteral("desc"), g.desc},
+                                  {QStringLiteral("bulletin"), g.bulletin},
+                                  {QStringLiteral("label"), g.label},
+                                  {QStringLiteral("logo"), g.logo},
+                                  {QStringLiteral("type"), g.type},
+                                  {QStringLiteral("fixtype"), g.fixtype},
+                                  {QStringLiteral("sort"), g.sort},
+                                  {QStringLiteral("members"), members},
+                                  {QStringLiteral("invited"), Strings(g.invited)},
+                                  {QStringLiteral("applicants"), Strings(g.applicants)}});
+    }
+    QSaveFile out(m_file);
+    if (!out.open(QIODevice::WriteOnly))
+        return;
+    out.write(QJsonDocument(QJsonObject{{QStringLiteral("next"), m_nextGroup},
+                                        {QStringLiteral("seeded"), Strings(m_seeded)},
+                                        {QStringLiteral("groups"), groups}})
+                  .toJson(QJsonDocument::Compact));
+    out.commit();
+}
+
 void GroupProtocol::Deliver(const QString& account, const QByteArray& raw, bool keep)
 {
     if (keep || m_server->IsOnline(account))
@@ -166,8 +313,10 @@ bool GroupProtocol::Route(XmppServerContext& server, XmppLink* from, const XmlNo
         {"message", "im-gp-contact", nullptr, nullptr, nullptr, nullptr, nullptr, GP(Message)},
     };
 #undef GP
-    if (m_domain.isEmpty())
+    if (m_domain.isEmpty()) {
         m_domain = "group." + server.Domain().toLower();
+        Seed();
+    }
     const QString to = stanza.Attr(QStringLiteral("to"));
     const int slash = to.indexOf(QLatin1Char('/'));
     const QString bareTo = (slash < 0 ? to : to.left(slash)).toLower();
@@ -204,6 +353,7 @@ bool GroupProtocol::Route(XmppServerContext& server, XmppLink* from, const XmlNo
         }
         r.child = child;
         (this->*rule.handler)(r);
+        Save();
         return true;
     }
     if (r.kind == QLatin1String("iq"))
@@ -590,9 +740,17 @@ void GroupProtocol::Members(Request& r)
     Group* group = Find(r, true, false);
     if (!group)
         return;
+    // A page of the members when the request names one ("pageid" from 1, "pagesize"), else all.
+    const XmlNode* item = r.child->FirstChild(QStringLiteral("item"));
+    const int size = item ? item->Attr(QStringLiteral("pagesize")).toInt() : 0;
+    const int page = item ? qMax(1, item->Attr(QStringLiteral("pageid")).toInt()) : 1;
+    const int first = size > 0 ? (page - 1) * size : 0;
+    const int last = size > 0 ? page * size : group->members.size();
     QByteArray items;
-    for (auto it = group->members.begin(); it != group->members.end(); ++it)
-        items += ItemOf(it.key(), *it);
+    int index = 0;
+    for (auto it = group->members.begin(); it != group->members.end(); ++it, ++index)
+        if (index >= first && index < last)
+            items += ItemOf(it.key(), *it);
     IqResult(r, "<query xmlns=\"" + QByteArray(kNsItems) + "\" type=\"member\">" + items + "</query>");
 }
 
@@ -605,13 +763,18 @@ void GroupProtocol::MembersPresence(Request& r)
     for (const auto& item : r.child->children) {
         if (item->IsText() || item->LocalName() != QLatin1String("item"))
             continue;
-        const QString member = item->Attr(QStringLiteral("memberjid")).toLower();
-        if (!group->members.contains(member))
+        // A member named by its account, or by its occupant address (the group's address, "/"
+        // and the user id), which is answered with the presence also as "show".
+        const QString asked = item->Attr(QStringLiteral("memberjid")).toLower();
+        const int slash = asked.indexOf(QLatin1Char('/'));
+        const QString users = m_domain.startsWith(QLatin1String("group.")) ? m_domain.mid(6) : m_domain;
+        const QString member = slash < 0 ? asked : asked.mid(slash + 1) + QLatin1Char('@') + users;
+        if (!group->members.contains(member) || (slash >= 0 && asked.left(slash) != group->jid))
             continue;
-        items += "<item" + Attr("memberjid", member) +
-                 Attr("status",
-                      m_server->IsOnline(member) ? QStringLiteral("online") : QStringLiteral("offline")) +
-                 "/>";
+        const QString show =
+            m_server->IsOnline(member) ? QStringLiteral("online") : QStringLiteral("offline");
+        items += "<item" + Attr("memberjid", asked) + Attr("status", show) +
+                 (slash < 0 ? QByteArray("/>") : ">" + TextElement("show", show) + "</item>");
     }
     IqResult(r, "<query xmlns=\"" + QByteArray(kNsItems) + "\" type=\"presence\">" + items + "</query>");
 }

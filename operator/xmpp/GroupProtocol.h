@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QtCore/QByteArray>
+#include <QtCore/QJsonArray>
 #include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QPair>
@@ -52,6 +53,14 @@ public:
 
     const QMap<QString, Group>& Groups() const { return m_groups; }
 
+    // Keeps the groups in `file` (read now when it is there, written again after every request)
+    // and adds each group of `seeds` that is not kept yet: {"id", "name", "type" ("open", "close"
+    // or another fixed type), "owner" (an account name or bare JID), "members" (the same) and
+    // "madeUpMembers" (that many more members, "member1" to "memberN" of the server's domain)}.
+    // A seed is made once per file. Seeds need the group domain: given to the constructor, else
+    // they wait for the first stanza.
+    void Open(const QString& file, const QJsonArray& seeds);
+
     // The handlers, one per request of the group protocol.
     struct Request;
     using Handler = void (GroupProtocol::*)(Request& request);
@@ -89,7 +98,13 @@ private:
                    const std::function<QByteArray(const QString&)>& make, bool keep);
     void Join(Group& group, const QString& account, const QString& affiliation, const QString& nick);
 
+    void Seed();
+    void Save() const;
+
     QString m_domain;
+    QString m_file;
+    QJsonArray m_seeds;                     // not applied yet
+    QSet<QString> m_seeded;                 // the ids of the seeds made in this data folder
     XmppServerContext* m_server = nullptr;  // during Route
     QMap<QString, Group> m_groups;
     int m_nextGroup = 1;

@@ -4,13 +4,20 @@
 #include "client/core/KovPathFunctions.h"
 #include "client/core/KovTextFunctions.h"
 #include "client/core/rcs/RcsLogSlots.h"
+#include "client/db/DBBusiness.h"
+#include "client/db/DBContactInfo.h"
 #include "client/db/DBGroup.h"
 #include "client/db/DBMessage.h"
 #include "client/db/DBSearch.h"
+#include "client/logic/Friend/CFriendMgr.h"
 #include "client/logic/Group/CGroupMember.h"
 #include "client/logic/Group/CGroupMgr.h"
 #include "client/logic/Group/GroupAdapters.h"
+#include "client/logic/Group/TreeGroupRecords.h"
 #include "client/logic/Login/CUser.h"
+#include "client/services/CAB/CABResults.h"
+
+#include <QtCore/QDir>
 
 namespace {
 
@@ -381,4 +388,176 @@ int CGroup::StoredMemberAffiliation(const QString& groupId, const QString& userI
 QString CGroup::StoredMemberNick(const QString& groupId, const QString& userId)
 {
     return StoredMember(groupId, userId).memberNick;
+}
+
+QStringList CGroup::StoredMemberIDs(const QString& groupId)
+{
+    QStringList ids;
+    QList<GroupMemberRow> rows;
+    if (!groupId.isEmpty())
+        DBGroup::DB_Group_GetGroupMembersInfo(QString(), rows, groupId);
+    for (const GroupMemberRow& row : rows)
+        ids << row.memberUserID;
+    return ids;
+}
+
+int CGroup::SubmitConfigInternal(const CGroupDetail& detail)
+{
+    ConfigGroupInfoAdapter adapter;
+    adapter.m_group = detail;
+    return ExecuteGroupCommand(GroupCommand_SetConfig, adapter);
+}
+
+namespace {
+
+// The logo file of a group's face folder, the folder made when missing; empty when the id names
+// no folder of its own.
+QString GroupLogoFile(const QString& groupId)
+{
+    const QString name = SafeFileNamePart(groupId);
+    const QString folder = name.isEmpty()
+                               ? QString()
+                               : GetClientPath(kPathUserGroupFace, CUser::GetInstance()->GetUserID(), name);
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        RCS_LOG(1, "CGroup", "No logo folder for group %s", groupId.toUtf8().constData());
+        return QString();
+    }
+    return folder + QStringLiteral("GroupLogo.jpg");
+}
+
+// A logo is fetched only online and for an address.
+bool MayFetchLogo(const QString& logoUrl)
+{
+    if (CUser::GetInstance()->IsOffline())
+        return false;
+    if (logoUrl.isEmpty()) {
+        RCS_LOG(1, "CGroup", "%s", "LogoUrl is empty!");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CGroup::RefreshGroupLogo(const QString& logoUrl, QString* localPath)
+{
+    return RefreshGroupLogo(m_groupDetail, logoUrl, localPath);
+}
+
+bool CGroup::RefreshGroupLogo(CGroupDetail& detail, const QString& logoUrl, QString* localPath)
+{
+    if (!MayFetchLogo(logoUrl))
+        return false;
+    if (logoUrl.contains(QLatin1String("PortraitID"))) {
+        detail.m_strLogoURL = logoUrl;
+        detail.m_strLogoPath = logoUrl;
+        if (localPath)
+            *localPath = logoUrl;
+        Save2DB(detail);
+        return true;
+    }
+    const QString file = GroupLogoFile(detail.m_strGroupID);
+    if (file.isEmpty())
+        return false;
+    detail.m_strLogoURL = logoUrl;
+    detail.m_strLogoPath = file;
+    if (localPath)
+        *localPath = file;
+    CGroupMgr::PendingContext pending;
+    pending.kind = CGroupMgr::kContextLogoDownload;
+    pending.group = detail;
+    CGroupMgr::GetInstance()->StartDownload(pending, logoUrl, file);
+    return true;
+}
+
+bool CGroup::RefreshGroupTreeLogo(CTreeGroupItem& item, QString* localPath)
+{
+    if (!MayFetchLogo(item.logourl))
+        return false;
+    if (item.logourl.contains(QLatin1String("PortraitID"))) {
+        item.localLogoPath = item.logourl;
+        if (localPath)
+            *localPath = item.logourl;
+        SaveTree2DB(item);
+        return true;
+    }
+    const QString file = GroupLogoFile(item.groupid);
+    if (file.isEmpty())
+        return false;
+    item.localLogoPath = file;
+    if (localPath)
+        *localPath = file;
+    CGroupMgr::PendingContext pending;
+    pending.kind = CGroupMgr::kContextTreeLogo;
+    pending.tree = item;
+    CGroupMgr::GetInstance()->StartDownload(pending, item.logourl, file);
+    return true;
+}
+
+void CGroup::RefreshMemberFace(const GroupMemberVec& members)
+{
+    const QString own = CUser::GetInstance()->GetUserID();
+    CFriendMgr* friends = CFriendMgr::GetInstance();
+    QStringList ids;
+    for (const CGroupMemberDetail& member : members)
+        if (member.m_nAffiliation != Affiliation_None && member.m_strUserID != own &&
+            !friends->isFriend(member.m_strUserID))
+            ids << member.m_strUserID;
+    if (ids.isEmpty())
+        return;
+    CGroupMgr::PendingContext pending;
+    pending.kind = CGroupMgr::kContextStrangerFaces;
+    CGroupMgr::GetInstance()->StartProfileRequest(pending, ids);
+}
+
+bool CGroup::SaveTree2DB(const CTreeGroupItem& item)
+{
+    if (DBBusiness::AddOne(QString(), TreeGroupToBusinessRow(item)) != 1) {
+        RCS_LOG(1, "CGroup::SaveTree2DB", "Save tree group failed to db, group=%s",
+                item.groupid.toUtf8().constData());
+        return false;
+    }
+    return true;
+}
+
+bool CGroup::GetGroupTreeInfo(const QString& groupId, CTreeGroupItem* item)
+{
+    GroupBusinessRow row;
+    if (DBBusiness::GetOne(groupId, row) != 1 || row.strGroupId.isNull()) {
+        RCS_LOG(1, "CGroup::GetGroupTreeInfo", "Save tree group failed to db, group=%s",
+                groupId.toUtf8().constData());
+        return false;
+    }
+    MergeBusinessRow(row, *item);
+    return true;
+}
+
+bool CGroup::SaveOtherContactInfo2DB(const Msg_CAB2APP_GetFriendDetails& profile)
+{
+    OtherContactInfoRow row;
+    row.friendSysID = profile.UserID;
+    row.friendUserID = profile.Account;
+    row.userName = profile.DisplayName;
+    row.nickName = profile.DisplayName;
+    const QString& face = profile.PhotoURL;
+    if (face.contains(QLatin1String("PortraitID_"))) {
+        row.face = face + QStringLiteral(".png");
+        row.faceURL = QStringLiteral("");
+    } else if (face.isEmpty()) {
+        row.face = QStringLiteral("");
+        row.faceURL = QStringLiteral("");
+    } else {
+        row.face = profile.Account + QStringLiteral(".jpg");
+        row.faceURL = face;
+    }
+    row.signature = profile.Notes;
+    row.onlineFlag = profile.Online;
+    row.homeLocation = 0;
+    row.friendShip = 0;
+    if (DBContactInfo::DB_SNS_SaveSingleOtherContactInfo(CUser::GetInstance()->GetSysID(), row) != 1) {
+        RCS_LOG(1, "CGroup::SaveOtherContactInfo2DB", "Save other user info failed to db, user=%s",
+                profile.Account.toUtf8().constData());
+        return false;
+    }
+    return true;
 }

@@ -12,10 +12,14 @@
 
 #include "client/core/rcs/RMutex.h"
 #include "client/logic/Group/GroupAdapter.h"
+#include "client/services/Portal/TreeGroupRecords.h"
 
 #include <QtCore/QMap>
 #include <QtCore/QObject>
+#include <QtCore/QStringList>
 #include <QtCore/QVector>
+
+struct Msg_CAB2APP_GetFriendDetails;
 
 class CGroup : public QObject
 {
@@ -100,6 +104,50 @@ public:
     static int StoredMemberAffiliation(const QString& groupId, const QString& userId);
     // The stored nick of one member of the group; empty when there is none.
     static QString StoredMemberNick(const QString& groupId, const QString& userId);
+    // The user ids of the group's stored member rows, read without loading the members.
+    static QStringList StoredMemberIDs(const QString& groupId);
+
+    // The own user's requests about this group (see CGroupRequests.cpp for the refusal codes):
+    // 1 handed over, 2 not, else the first precondition failed (18 offline first).
+    int Request_DeleteGroup(const QString& reason);
+    int Request_GetConfig();
+    // A new configuration; a logo source that is a local picture is uploaded first and the
+    // configuration submitted once its upload ends (a built-in portrait's name is used at once).
+    int Request_SetConfig(const CGroupDetail& detail, const QString& logoSource);
+    int Request_AcceptApplyGroup(const QString& applicantId);
+    int Request_RejectApplyGroup(const QString& applicantId, const QString& reason);
+    // Each invitee is stored as a pending member ("invite") once the invitation is handed over.
+    int Request_InviteGroup(const QStringList& invitees, const QString& reason);
+    int Request_KickMember(const QStringList& userIds, const QString& reason);
+    int Request_TransferGroup(const CGroupMemberDetail& newOwner, const QString& reason);
+    int Request_SetAdminGroup(const QString& groupId, const QString& adminId, const QString& reason);
+    // Hands the group over to `ownerId`; the old owner then leaves it.
+    int Request_CedeGroup(const QString& groupId, const QString& ownerId, const QString& reason);
+    int Request_QuitGroup();
+    // Copies the picture into the user's Temp/Group folder under the group's name and uploads it;
+    // false when the picture or the group id is refused.
+    static bool UpLoadGroupLogo(const QString& logoSource, CGroupDetail& detail);
+
+    // Sends the detail as the group's new configuration (426); 1 sent, 2 not. The answer goes to
+    // the manager.
+    static int SubmitConfigInternal(const CGroupDetail& detail);
+    // Fetches a new logo of this group: a built-in portrait is stored at once; a picture address
+    // is downloaded to GroupLogo.jpg in the group's face folder and stored when it arrives. False
+    // offline, for an empty address, or when the group id names no folder of its own.
+    bool RefreshGroupLogo(const QString& logoUrl, QString* localPath);
+    // The same on a group detail alone (the detail takes the new logo address and file).
+    static bool RefreshGroupLogo(CGroupDetail& detail, const QString& logoUrl, QString* localPath);
+    // The same for a tree group's logo.
+    static bool RefreshGroupTreeLogo(CTreeGroupItem& item, QString* localPath);
+    // Asks for the profiles of the listed members who joined, are not friends and are not the
+    // own user (their names and pictures come back to the manager).
+    static void RefreshMemberFace(const GroupMemberVec& members);
+
+    // A tree group as its GroupBusiness row, and the row back (columns that are not null).
+    static bool SaveTree2DB(const CTreeGroupItem& item);
+    static bool GetGroupTreeInfo(const QString& groupId, CTreeGroupItem* item);
+    // The profile of a member who is not a friend as its OtherContactInfo row.
+    static bool SaveOtherContactInfo2DB(const Msg_CAB2APP_GetFriendDetails& profile);
 
 private:
     CGroupDetail m_groupDetail;

@@ -8,12 +8,26 @@
 #include "client/db/DBGroup.h"
 #include "client/db/DBMessage.h"
 #include "client/logic/Friend/CFriendMgr.h"
+#include "client/logic/Group/CGroup.h"
 #include "client/logic/Group/CGroupMgr.h"
 #include "client/logic/Group/GroupAdapters.h"
 #include "client/logic/Group/GroupMessageAdapter.h"
+#include "client/logic/Group/GroupTransfers.h"
 #include "client/logic/Login/CUser.h"
+#include "client/services/CAB/CABRecords.h"
+#include "client/services/CAB/CABResults.h"
+#include "client/services/CAB/PersonManager.h"
+#include "client/services/CAB/PersonService.h"
+#include "client/services/CAB/PersonSummary.h"
+#include "client/services/CAB/Stranger.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
+
+#include <memory>
 
 namespace {
 
@@ -275,4 +289,140 @@ bool CGroupMember::Request_SendPrivateMessage(const QString& body, const QString
     }
     SavePrivateMessage2DB(adapter, QString::number(GetNextSequenceId()));
     return true;
+}
+
+bool CGroupMember::RefreshUserFace(const QString& url)
+{
+    if (CUser::GetInstance()->IsOffline() || url.isEmpty()) {
+        RCS_LOG(1, "CGroupMember::RefreshUserFace", "%s", "Offline or no picture address");
+        return false;
+    }
+    CGroupMgr* mgr = CGroupMgr::GetInstance();
+    if (url.contains(QLatin1String("PortraitID"))) {
+        // Only a portrait name made of "PortraitID_" and digits names a file of the portrait folder.
+        static const QRegularExpression portrait(QStringLiteral("^PortraitID_[0-9]+(\\.png)?$"));
+        if (!portrait.match(url).hasMatch())
+            return false;
+        m_detail.m_strLogoPath = GetClientPath(kPathFriendPortrait) + url;
+        m_detail.m_strLogoURL = url;
+        emit mgr->Signal_MemberFaceDownload(m_detail.m_strUserID, m_detail.m_strLogoPath);
+        SaveFace2DB(m_detail);
+        return true;
+    }
+    const QString name = SafeFileNamePart(m_detail.m_strUserID);
+    const QString folder =
+        name.isEmpty() ? QString() : GetClientPath(kPathUserContactFace, CUser::GetInstance()->GetUserID());
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return false;
+    const QString file = folder + name + QStringLiteral(".jpg");
+    QFile::remove(file);
+    m_detail.m_strLogoPath = file;
+    m_detail.m_strLogoURL = url;
+    if (url.contains(QLatin1String("/v1/photos/profiles"))) {
+        CAB_GetFriendFace face;
+        face.friendUserID = m_detail.m_strUserID;
+        face.facePath = file;
+        face.faceUrl = url;
+        face.faceType = 2;
+        GroupTransfers::Get().RequestProfileFace(face);
+        return true;
+    }
+    CGroupMgr::PendingContext pending;
+    pending.kind = CGroupMgr::kContextMemberFace;
+    pending.member = m_detail;
+    mgr->StartDownload(pending, url, file);
+    return true;
+}
+
+void CGroupMember::RefreshNotFriendsStatus(const QList<Msg_CAB2APP_GetFriendDetails>& profiles)
+{
+    for (Msg_CAB2APP_GetFriendDetails profile : profiles) {
+        QString face = profile.PhotoURL;
+        if (face.contains(QLatin1String("PortraitID_"))) {
+            face += QStringLiteral(".png");
+        } else if (face.contains(QLatin1String("/v1/photos/profiles"))) {
+            CFriendMgr::OnFaceUrl(face, profile.UserID);
+            profile.PhotoURL = face;
+        }
+        m_detail = CGroupMemberDetail();
+        m_detail.m_strUserID = profile.Account;
+        GetFaceFromDB();
+        if (!face.isEmpty() && (!QFile::exists(m_detail.m_strLogoPath) || m_detail.m_strLogoURL != face))
+            RefreshUserFace(face);
+        CGroup::SaveOtherContactInfo2DB(profile);
+        emit CGroupMgr::GetInstance()->Signal_MemberInfo(profile.Account);
+    }
+}
+
+namespace {
+
+// A stranger's summary asked for a group member: the ids, owned by the set of waiting requests.
+struct StrangerRequest
+{
+    QString groupId;
+    QString userId;
+};
+
+QSet<StrangerRequest*>& WaitingStrangers()
+{
+    static QSet<StrangerRequest*> waiting;
+    return waiting;
+}
+
+void OnStrangerSummary(void* context, eLum::ELumNotifyInfo* info)
+{
+    auto* request = static_cast<StrangerRequest*>(context);
+    // Only a request still waiting is touched: one let go at a login is never read.
+    if (!info || !WaitingStrangers().contains(request))
+        return;
+    auto* stranger = dynamic_cast<eLum::Stranger*>(info->GetSender());
+    if (!stranger)
+        return;
+    stranger->UnRegisterCallBackFun(context, &OnStrangerSummary);
+    WaitingStrangers().remove(request);
+    const std::unique_ptr<StrangerRequest> owned(request);
+    if (!info->GetResult() || !stranger->GetSummary())
+        return;
+    CGroupMemberDetail member;
+    member.m_strUserID = request->userId;
+    member.m_strNick = stranger->GetSummary()->NickName();
+    CGroupMember::Save2DB(request->groupId, member);
+    emit CGroupMgr::GetInstance()->signalSetMemberNick(request->groupId, request->userId, member.m_strNick);
+}
+
+}  // namespace
+
+void CGroupMember::RequestStrangerSummary(const QString& groupId, const QString& userId)
+{
+    eLum::StrangerManager* strangers = eLum::PersonService::GetInstance().GetStrangerManager();
+    if (!strangers || groupId.isEmpty() || userId.isEmpty())
+        return;
+    auto* stranger = dynamic_cast<eLum::Stranger*>(strangers->GetPerson(userId));
+    if (!stranger) {
+        stranger = new eLum::Stranger(userId);
+        if (!strangers->AddPerson(stranger)) {
+            delete stranger;
+            return;
+        }
+    }
+    auto* request = new StrangerRequest{groupId, userId};
+    WaitingStrangers().insert(request);
+    stranger->RegisterCallBackFun(request, &OnStrangerSummary);
+    stranger->ReqSummary();
+}
+
+int CGroupMember::PendingStrangerRequests()
+{
+    return WaitingStrangers().size();
+}
+
+void CGroupMember::DropStrangerRequests()
+{
+    eLum::StrangerManager* strangers = eLum::PersonService::GetInstance().GetStrangerManager();
+    for (StrangerRequest* request : WaitingStrangers()) {
+        if (eLum::Person* person = strangers ? strangers->GetPerson(request->userId) : nullptr)
+            person->UnRegisterCallBackFun(request, &OnStrangerSummary);
+        delete request;
+    }
+    WaitingStrangers().clear();
 }

@@ -12,6 +12,7 @@
 #include <QtCore/QString>
 
 struct GroupMessageAdapter;
+struct Msg_CAB2APP_GetFriendDetails;
 struct OtherContactInfoRow;
 
 class CGroupMember
@@ -57,6 +58,24 @@ public:
     // A private message to this member inside the group (433), stored once it is handed over.
     bool Request_SendPrivateMessage(const QString& body, const QString& image, const QString& audio,
                                     const QString& video, const QString& html);
+
+    // Fetches this member's head picture from `url`: a built-in portrait is taken at once, an
+    // address-book picture through the address book, any other address by the download service
+    // into the user's contact-face folder. False offline, for an empty address or a user id or
+    // portrait name that is not one plain file name.
+    bool RefreshUserFace(const QString& url);
+    // Stores the names and pictures of members who are not friends from their profiles, fetching
+    // a picture whose file is missing or whose address changed.
+    void RefreshNotFriendsStatus(const QList<Msg_CAB2APP_GetFriendDetails>& profiles);
+
+    // Asks the address book for the summary of a user who is not a friend; when it arrives the
+    // member's nick is stored for the group and announced (CGroupMgr::signalSetMemberNick). The
+    // request keeps its own copy of the ids, so the object that asked may be gone by then; it is
+    // let go when its answer comes or at the next login.
+    static void RequestStrangerSummary(const QString& groupId, const QString& userId);
+    // The summary requests still waiting for their answers.
+    static int PendingStrangerRequests();
+    static void DropStrangerRequests();
 
     // The picture of a user as a member shows it: the own picture, a friend's, or a non-friend's
     // stored profile (a face that is not one plain file name gives none); false when a non-friend

@@ -14,9 +14,13 @@
 #include "client/logic/Login/GroupLoginHooks.h"
 #include "client/logic/Login/LoginManager.h"
 #include "client/logic/Message/GroupMemberNames.h"
+#include "client/services/CAB/CABResults.h"
+#include "client/services/CAB/FaceManager.h"
 
+#include <QtCore/QDataStream>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QTimer>
 
 namespace {
 
@@ -77,6 +81,10 @@ CGroupMgr::CGroupMgr()
     KovEventMgr::GetInstance()->Attach(this);
     static const StoredMemberNames names;
     GroupMemberNames::Install(&names);
+    connect(CFaceManager::GetInstance(), &CFaceManager::SignalFacePath, this,
+            &CGroupMgr::slotGroupFriendFaceDownload);
+    connect(CUser::GetInstance(), &CUser::SigSetShowStatus, this, &CGroupMgr::slotUserPsChange);
+    connect(CUser::GetInstance(), &CUser::SigUpdateMyInfoResult, this, &CGroupMgr::slotUserInfoChange);
 }
 
 CGroupMgr::~CGroupMgr()
@@ -88,6 +96,10 @@ CGroupMgr::~CGroupMgr()
 bool CGroupMgr::Init()
 {
     m_bGroupListReceived = false;
+    // Results of the last session's requests are not waited for any more.
+    m_pendingContexts.clear();
+    CGroupMember::DropStrangerRequests();
+    m_treeOwners.clear();
     if (!LoadGroupSummaryMapFromDB()) {
         RCS_LOG(1, "CGroupMgr::Init", "%s", "Load group summary map failed!");
         return false;
@@ -125,6 +137,11 @@ void CGroupMgr::Reset()
     }
     m_msgPolicies.clear();
     m_memberPages.clear();
+    m_pendingContexts.clear();
+    CGroupMember::DropStrangerRequests();
+    m_treeOwners.clear();
+    if (m_treeTimer)
+        m_treeTimer->stop();
     m_bGroupListReceived = false;
 }
 
@@ -231,10 +248,8 @@ bool CGroupMgr::RemoveMemberPresence(const QString& groupId, const QString& user
 bool CGroupMgr::RemoveGroupPresence(const QString& groupId)
 {
     // The member ids come from the member rows alone; no group object with all its members is made.
-    QList<GroupMemberRow> members;
-    DBGroup::DB_Group_GetGroupMembersInfo(QString(), members, groupId);
-    for (const GroupMemberRow& member : members)
-        RemoveMemberPresence(groupId, member.memberUserID);
+    for (const QString& userId : CGroup::StoredMemberIDs(groupId))
+        RemoveMemberPresence(groupId, userId);
     return true;
 }
 
@@ -268,8 +283,56 @@ void CGroupMgr::customEvent(QEvent* event)
     if (!base)
         return;
     const QByteArray body = base->GetBody();
+    QDataStream stream(body);
     CXML document;
     switch (base->GetMsgId()) {
+        case 0x5014:
+            document.SetDoc(body.constData());
+            CallBack_SearchGroup(document);
+            break;
+        case 0x5019:
+        case 0x501A:
+        case 0x501B:
+        case 0x501C:
+        case 0x501D:
+        case 0x501E: {
+            static void (CGroupMgr::*const errors[])(CXML&) = {
+                &CGroupMgr::ErrorCallBack_InviteGroup,       &CGroupMgr::ErrorCallBack_AcceptInviteGroup,
+                &CGroupMgr::ErrorCallBack_RejectInviteGroup, &CGroupMgr::ErrorCallBack_ApplyGroup,
+                &CGroupMgr::ErrorCallBack_RejectApplyGroup,  &CGroupMgr::ErrorCallBack_QuitGroup};
+            document.SetDoc(body.constData());
+            (this->*errors[base->GetMsgId() - 0x5019])(document);
+            break;
+        }
+        case 0x2003: {
+            struFriendDetiailInfoSet answer;
+            stream >> answer;
+            if (!base->GetResult()) {
+                RCS_LOG(1, "CGroupMgr::customEvent", "%s", "Get not friend info error!");
+                answer.ProfileList.clear();  // the request is over: its context is still let go
+            }
+            Process_NotFriendInfo(answer);
+            break;
+        }
+        case 0x2018:
+            if (!base->GetResult()) {
+                RCS_LOG(1, "CGroupMgr::customEvent", "%s", "Get not friend info error!");
+                break;
+            }
+            Process_MemberFaceResult(QString::fromUtf8(body));
+            break;
+        case 0x7006: {
+            UploadFileResultInfo result;
+            stream >> result;
+            Process_UploadResultData(result);
+            break;
+        }
+        case 0x7009: {
+            DownloadFileResultInfo result;
+            stream >> result;
+            Process_DownloadResultData(result);
+            break;
+        }
         case 0x500E:
             document.SetDoc(body.constData());
             GetList_NtfCallBack(document);
@@ -347,12 +410,15 @@ void CGroupMgr::Process_GetGroupListRst(const QMap<QString, GroupListItem>& grou
 {
     CUser* user = CUser::GetInstance();
     const QString own = user->GetUserID();
+    QStringList treeOwners;
     for (const GroupListItem& item : groups) {
         CGroupDetail detail = item.group;
         const QString groupId = detail.m_strGroupID;
         if (groupId.isEmpty())
             continue;
+        QString knownLogo;
         if (IsGroupExist(groupId)) {
+            knownLogo = GetGroupSummary(groupId).m_strLogoURL;
             SetGroupMsgPolicy(groupId, detail.m_nMsgPolicy);
             detail.m_strLogoURL.replace(QLatin1String("PortraitID:"), QLatin1String("PortraitID_"));
             detail.m_strLogoPath.replace(QLatin1String("PortraitID:"), QLatin1String("PortraitID_"));
@@ -360,11 +426,19 @@ void CGroupMgr::Process_GetGroupListRst(const QMap<QString, GroupListItem>& grou
             RCS_LOG(2, "CGroupMgr::Process_GetGroupListRst", "%s", "found new group.");
         }
         CGroup::Save2DB(detail);
+        if (!detail.m_strLogoURL.isEmpty() && detail.m_strLogoURL != knownLogo) {
+            CGroupDetail stored;
+            if (CGroup::LoadGroupDetailFromDB(groupId, stored))
+                CGroup::RefreshGroupLogo(stored, detail.m_strLogoURL, nullptr);
+        }
         if (detail.m_nAffiliation != Affiliation_None)
             UpdateGroupSummaryFromDB(groupId);
 
         CGroupMemberDetail owner = item.owner;
         owner.m_nAffiliation = Affiliation_Owner;
+        if (detail.m_nGroupType == GroupType_PreassignedTree && detail.m_nAffiliation != Affiliation_None &&
+            !owner.m_strUserID.isEmpty() && !treeOwners.contains(owner.m_strUserID))
+            treeOwners << owner.m_strUserID;
         if (detail.m_nGroupType != GroupType_Preassigned &&
             detail.m_nGroupType != GroupType_PreassignedTree && !owner.m_strUserID.isEmpty())
             CGroup::SaveGroupMembers2DB(groupId, {owner});
@@ -380,6 +454,12 @@ void CGroupMgr::Process_GetGroupListRst(const QMap<QString, GroupListItem>& grou
             CGroup::SaveGroupMembers2DB(groupId, {self});
         }
     }
+    // The owners' trees are asked for one after another, spaced by a timer.
+    for (const QString& owner : treeOwners)
+        if (!m_treeOwners.contains(owner))
+            m_treeOwners << owner;
+    if (!m_treeTimer || !m_treeTimer->isActive())
+        RequestNextTreeOwner();
 
     // The stored groups the list no longer names: an owned one goes with its messages, any other is
     // marked deleted and loses its chat session.
@@ -453,8 +533,12 @@ void CGroupMgr::Process_DealMemberListRst(const QMap<QString, MemberListItem>& m
                                           const QString& groupId)
 {
     emit Signal_MemberInfo(CUser::GetInstance()->GetUserID());
-    const CGroup group(groupId);
-    for (const QString& userId : group.GetAllMembersID())
+    GroupMemberVec all;
+    for (const MemberListItem& item : members)
+        all.append(item.member);
+    CGroup::RefreshMemberFace(all);
+    // The stored member ids alone; the members' pictures and presence are not needed here.
+    for (const QString& userId : CGroup::StoredMemberIDs(groupId))
         if (!members.contains(userId))
             CGroupMember::DeleteFromDB(userId, groupId);
     emit Response_GetGroupMember(groupId, 0, QString());
@@ -564,9 +648,11 @@ void CGroupMgr::GroupConfigUpdate_NtfCallBack(CXML& document)
         summary.m_nGroupType != GroupType_PreassignedTree)
         return;  // the owner's own change: handled with the answer to it
     CGroup::Save2DB(detail);
-    if (summary.m_strLogoURL != detail.m_strLogoURL)
+    if (summary.m_strLogoURL != detail.m_strLogoURL) {
         RCS_LOG(2, "CGroupMgr::GroupConfigUpdate_NtfCallBack", "Logo of group %s changed",
                 groupId.toUtf8().constData());
+        CGroup(groupId).RefreshGroupLogo(detail.m_strLogoURL, nullptr);
+    }
     UpdateGroupSummaryFromDB(groupId);
     emit Signal_GroupConfigUpdate(CGroup(groupId).GetDetail());
 }

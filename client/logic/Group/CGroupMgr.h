@@ -18,19 +18,49 @@
 // operation each and are never held together.
 #pragma once
 
+#include "client/core/RequestContext.h"
 #include "client/core/rcs/RMutex.h"
 #include "client/logic/Group/GroupAdapter.h"
+#include "client/logic/Group/GroupMessageAdapter.h"
 #include "client/logic/Group/GroupRecords.h"
+#include "client/logic/Message/CMessage.h"
+#include "client/logic/Message/TransferRecords.h"
+#include "client/services/Portal/GroupTreeAnswers.h"
 #include "client/services/Portal/TreeGroupRecords.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QMap>
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
+
+class QTimer;
+struct struFriendDetiailInfoSet;
 
 class CGroupMgr : public QObject
 {
     Q_OBJECT
 public:
+    // Why a transfer or a profile request was made; the kind travels with the request and comes
+    // back with its result.
+    enum ContextKind : qint32 {
+        kContextLogoUpload = 1,      // a new group logo: the group with its new logo
+        kContextLogoDownload = 2,    // a group logo: the group with its logo address and file
+        kContextMemberFace = 9,      // a member's head picture: the member with its file
+        kContextQuitProfile = 21,    // the profile of a member who left: the group
+        kContextStrangerFaces = 22,  // the profiles of members who are not friends
+        kContextTreeLogo = 26,       // a tree group's logo: the tree group
+    };
+    // What a pending request was made for. Its data word is the number under which the manager
+    // keeps this record, never an address, and the record is dropped when the result arrives or
+    // at the next login, so neither a lost nor a forged result can reach freed memory.
+    struct PendingContext
+    {
+        qint32 kind = 0;
+        CGroupDetail group;
+        CGroupMemberDetail member;
+        CTreeGroupItem tree;
+    };
+
     static CGroupMgr* GetInstance();
 
     // At login: clears the group-list-received flag and loads the summary map; false (logged) when
@@ -73,6 +103,19 @@ public:
 
     bool IsGroupListReceived() const { return m_bGroupListReceived; }
 
+    // Keeps `pending` until its result and gives the context to send with the request.
+    TransferContext AddTransferContext(const PendingContext& pending);
+    RequestContext AddRequestContext(const PendingContext& pending);
+    // Takes the record a result names back (false for a context the manager did not give out,
+    // or one of another kind).
+    bool TakeContext(qint32 kind, qintptr data, PendingContext* pending);
+    int PendingContextCount() const { return m_pendingContexts.size(); }
+    // Starts a download of `url` into `file`, or a profile request, for `pending`; a request the
+    // service refuses keeps nothing (no result will come for it).
+    void StartDownload(const PendingContext& pending, const QString& url, const QString& file);
+    void StartProfileRequest(const PendingContext& pending, const QStringList& userIds);
+    void StartUpload(const PendingContext& pending, const QString& file);
+
     // Asks for the own group list (command 421), with an affiliation filter when not 0. 4 without an
     // own user id; 1 when sent; 2 when not (the list then counts as received).
     int Request_GetGroupList(int affiliation = 0);
@@ -85,7 +128,7 @@ public:
     // longer names are deleted). A full page that names no new member, or a page beyond
     // kMaxMemberPages, also completes it, so that a peer answering full pages forever cannot keep
     // the requests going.
-    static const int kMaxMemberPages = 200;
+    static constexpr int kMaxMemberPages = 200;
     void GetMemberList_NtfCallBack(CXML& document);
     void Process_GetMemberListRst(const QMap<QString, MemberListItem>& members, const QString& groupId);
     void Process_DealMemberListRst(const QMap<QString, MemberListItem>& members, const QString& groupId);
@@ -100,10 +143,112 @@ public:
     void GetMemberPresence_NtfCallBack(CXML& document);
     void Process_GetMemberPresenceRst(const QString& groupId, const GroupMemberVec& members);
 
+    // A group search (422): 18 offline, 1 sent, 2 not. "IsGetInfo" in the answer tells which of
+    // the two search signals announces it; chat bars and pre-assigned groups are left out.
+    int Request_SearchGroup(int mode, const QStringList& keywords, quint16 pageId, quint16 pageSize,
+                            bool getInfo);
+    void CallBack_SearchGroup(CXML& document);
+
+    // The notice of new chat-bar members: 1 the own user invited them, 2 they joined, 3 the own
+    // user was invited (by the member with role 4); any other mode gives an empty text.
+    QString GetTmpGroupNewMemberText(int mode, const GroupMemberVec& members) const;
+    // The system message of the group that carries such a notice to the own user.
+    CMessage MakeTmpGroupNewMemberMessage(const QString& groupId, const QString& text) const;
+
+    // The enterprise tree of a tree-group owner from the portal (result 0xA00B): 18 offline, 1
+    // asked, 2 refused. The token goes in the request record and is never logged.
+    int Request_GetGroupAllTree(const QString& account);
+    // The tree-group owners a group list named, asked for one at a time, kTreeRequestSpacingMs
+    // apart, from a timer so that the GUI thread never waits.
+    static constexpr int kTreeRequestSpacingMs = 500;
+    QStringList PendingTreeOwners() const { return m_treeOwners; }
+
+    // Transfer and address-book results that concern groups (events 0x7006, 0x7009, 0x2003 and
+    // 0x2018); results of other requesters are left alone.
+    void Process_UploadResultData(const UploadFileResultInfo& result);
+    void Process_DownloadResultData(const DownloadFileResultInfo& result);
+    void Process_NotFriendInfo(const struFriendDetiailInfoSet& answer);
+    void Process_MemberFaceResult(const QString& xml);
+    // Every member of every group offline: the presence map and one presence signal per group.
+    void SetAllGroupMemberOffLine();
+    // The groups of the summary map that list the user among their stored members.
+    QStringList vecIsInGroup(const QString& userId) const;
+
+    // Error answers to the own membership requests (events 0x5019 to 0x501E): announced with the
+    // error code and reason; an answer without an error code changes nothing.
+    void ErrorCallBack_InviteGroup(CXML& document);
+    void ErrorCallBack_AcceptInviteGroup(CXML& document);
+    void ErrorCallBack_RejectInviteGroup(CXML& document);
+    void ErrorCallBack_ApplyGroup(CXML& document);
+    void ErrorCallBack_RejectApplyGroup(CXML& document);
+    void ErrorCallBack_QuitGroup(CXML& document);
+
+public slots:
+    void slotGroupFriendFaceDownload(const QString& userId, bool success, const QString& facePath);
+    void slotUserPsChange(bool ok, int show);
+    void slotUserInfoChange(bool ok, const QString& text);
+
 signals:
+    void Response_CreateGroup(QString error, QString groupId);
+    void Response_DeleteGroup(QString error, CGroupSummary group);
+    void Response_CedeGroup(QString reason, CGroupDetail group, CGroupMemberDetail member);
     // A handled group list answer: the error code as decimal text ("-1" for an answer that holds no
     // list), null on success.
     void Response_GetGroupList(QString error);
+    void Response_DealGroupMember(QString groupId, QStringList userIds);
+    // Search answers: a null text and the groups kept.
+    void Response_SearchGroup(QString error, SearchListVec results);
+    void Response_SearchGroupInfo(QString error, SearchListVec results);
+    void Response_QuitGroup(CGroupSummary group, QString error, QString groupId);
+    void Response_MemberRemove(QString error, QString userId, QString groupId);
+    void Signal_Deled_Group(CGroupSummary group, QString userId, QString reason);
+    void Signal_Set_Admin(CGroupDetail group, CGroupMemberDetail member);
+    void Signal_Affiliation_Change(CGroupDetail group, CGroupMemberDetail member);
+    void Signal_Owner_Change(CGroupDetail group, CGroupMemberDetail member);
+    void Signal_Invited(CGroupDetail group, CGroupMemberDetail inviter, QString reason);
+    void Signal_Invited_Reject(CGroupDetail group, CGroupMemberDetail invitee, QString reason);
+    void Signal_Applyed(CGroupDetail group, CGroupMemberDetail applicant, QString reason);
+    void Signal_Applyed_Reject(CGroupDetail group, QString reason);
+    void Signal_New_Member(CGroupDetail group, CGroupMemberDetail member, QString way);
+    // A member left; also once the profile of a member who left arrives.
+    void Signal_Member_Quit(CGroupDetail group, CGroupMemberDetail member);
+    void Signal_Member_Change(CGroupDetail group, CGroupMemberDetail member);
+    void Signal_Info_Change(CGroupDetail group, CGroupMemberDetail member);
+    void Signal_Change_Nick(QString error, CGroupDetail group, CGroupMemberDetail member);
+    void Signal_Nick_Change(CGroupDetail group, CGroupMemberDetail member);
+    // The upload of a new group logo failed; the configuration was not submitted.
+    void SignalUploadGroupLogoFailed(CGroupDetail group);
+    void SignalUploadGroupMediaMessageFailed(GroupMessageAdapter message);
+    // A member's head picture is there: the user id and the local file.
+    void Signal_MemberFaceDownload(QString userId, QString facePath);
+    void Signal_MemberRemoved(QString error, QString groupId, QString userId);
+    void Signal_MemberKicked(QString groupId, QString remover, QString reason);
+    void Signal_FriendsStatusChanged(QString userId, QString status);
+    // The own presence changed (its code).
+    void Signal_UserShowChanged(int show);
+    void Signal_TmpGroupNewMemberNotify(CMessage message);
+    void Signal_MsgPolicyChange(CGroupDetail group);
+    void Signal_SessionMsgPolicyChange(CGroupDetail group);
+    void Signal_GetTreeRoot(struGetGroupRootTreeRes result);
+    void Signal_GetAllGroupTree(struGetAllGroupTreeRes result);
+    void Signal_GetGroupTreeMember(struGetGroupTreeMemberRes result);
+    void Signal_JoinToGroupRst(struJoinGroupTreeRes result);
+    void Signal_SendNotice(struSendGroupTreeNoticeRes result);
+    // A tree group's logo arrived: the tree group with its local logo file.
+    void Signal_GroupTreeLogo(CTreeGroupItem group);
+    void Signal_GetPartGroupTreeMember(MemberTreeListMap members, QString groupId);
+    void Signal_GetOK(QString groupId);
+    void SignalError_Applyed(CGroupDetail group, uint error, QString reason);
+    void SignalError_Applyed_Accept(CGroupDetail group, uint error, QString reason);
+    void SignalError_Applyed_Reject(CGroupDetail group, uint error, QString reason);
+    void SignalError_Invited(CGroupDetail group, uint error, QString reason);
+    void SignalError_Invited_Accept(uint error, QString reason);
+    void SignalError_Invited_Reject(uint error, QString reason);
+    void SignalError_Quit_Group(CGroupDetail group, uint error, QString reason);
+    void SignalError_Set_Affilication(uint error, QString reason, bool flag);
+    void SignalError_Change_Nick(uint error, QString reason);
+    // A stranger's summary gave a member's nick (group id, user id, nick).
+    void signalSetMemberNick(QString groupId, QString userId, QString nick);
     // One page of a member list.
     void Response_GetPartMember(QString groupId, GroupMemberVec members);
     // A member list complete (0 and an empty text) or failed (its error code and reason).
@@ -129,6 +274,9 @@ private:
     static QString PresenceKey(const QString& groupId, const QString& userId);
     // Publishes the own presence once both the friend list and the group list are in.
     void ReleasePresence();
+    // Asks for the tree of the next waiting owner and, while others wait, starts the timer again.
+    void RequestNextTreeOwner();
+    qint32 AddContext(const PendingContext& pending);
 
     QMap<QString, CGroupSummary> m_groupSummaries;
     QMap<QString, CTreeGroupItem> m_treeGroups;
@@ -140,4 +288,10 @@ private:
     bool m_bGroupListReceived = false;
     // The pages of the member lists under way, by group id.
     QMap<QString, QMap<QString, MemberListItem>> m_memberPages;
+    // The requests waiting for their results, by the number sent as their data word.
+    QHash<qint32, PendingContext> m_pendingContexts;
+    qint32 m_nextContext = 1;
+    // The tree-group owners still to be asked for their trees, and the timer that spaces them.
+    QStringList m_treeOwners;
+    QTimer* m_treeTimer = nullptr;
 };

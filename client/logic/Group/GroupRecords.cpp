@@ -4,6 +4,7 @@
 #include "client/core/KovPictureFunctions.h"
 #include "client/logic/Login/CUser.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QUrl>
 
 namespace {
@@ -174,4 +175,13 @@ QString SafeFileNamePart(const QString& id)
             c.category() == QChar::Other_Control)
             return QString();
     return QString::fromLatin1(QUrl::toPercentEncoding(id, QByteArrayLiteral("@")));
+}
+
+bool IsPathInside(const QString& path, const QString& folder)
+{
+    if (path.isEmpty() || folder.isEmpty())
+        return false;
+    const QString base = QDir::cleanPath(QDir(folder).absolutePath()) + QLatin1Char('/');
+    const QString target = QDir::cleanPath(QDir(path).absolutePath());
+    return target.startsWith(base) && target.size() > base.size();
 }

@@ -137,6 +137,8 @@ GROUP_MESSAGE_POLICY IntToGroupMsgPolicy(int value);
 // otherwise the id with every character outside letters, digits and "-._~@" percent-encoded, so
 // that the result names exactly one entry of its folder.
 QString SafeFileNamePart(const QString& id);
+// True when `path`, with "." and ".." worked out, names an entry below `folder`.
+bool IsPathInside(const QString& path, const QString& folder);
 
 Q_DECLARE_METATYPE(CGroupSummary)
 Q_DECLARE_METATYPE(CGroupDetail)

@@ -43,6 +43,14 @@ CTreeGroupItem TreeGroupFromBusinessRow(const GroupBusinessRow& row)
     return item;
 }
 
+void MergeBusinessRow(const GroupBusinessRow& row, CTreeGroupItem& item)
+{
+    LinkColumns(item, row, [](QString& to, const QString& from) {
+        if (!from.isNull())
+            to = from;
+    });
+}
+
 bool TreeMemberToGroupMember(const CTreeGroupMemberItem& item, CGroupMemberDetail& member)
 {
     int affiliation = 0;

@@ -11,6 +11,8 @@
 // (strRealMsisdn, strSpare and nSpare stay unwritten); the local logo path in strPicPath.
 GroupBusinessRow TreeGroupToBusinessRow(const CTreeGroupItem& item);
 CTreeGroupItem TreeGroupFromBusinessRow(const GroupBusinessRow& row);
+// Copies the row's columns that are not null into the item.
+void MergeBusinessRow(const GroupBusinessRow& row, CTreeGroupItem& item);
 
 // A member of a tree group's member page as a group member: id, nick, description and logo, and
 // the affiliation "OWNER" 4, "ADMIN" 3 or "MEMBER" 2. False (and `member` unchanged) for any other

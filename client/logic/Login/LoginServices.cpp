@@ -187,12 +187,19 @@ void DefaultLoginServices::RequestMicroblogPlatforms()
 
 void DefaultLoginServices::InitGroups()
 {
-    NotBuiltOnce("groups");
+    // The group manager's entry points when the program holds it.
+    if (GroupLoginHooks::Get().init)
+        LoginServices::InitGroups();
+    else
+        NotBuiltOnce("groups");
 }
 
 void DefaultLoginServices::RequestGroupList()
 {
-    NotBuiltOnce("groups");
+    if (GroupLoginHooks::Get().requestGroupList)
+        LoginServices::RequestGroupList();
+    else
+        NotBuiltOnce("groups");
 }
 
 void DefaultLoginServices::ResumeTransfers()

@@ -8,6 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDateTime>
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QTemporaryDir>
 #include <QtNetwork/QTcpSocket>
 
 using namespace mirelpeers;
@@ -35,6 +40,16 @@ public:
     QByteArray ReadUntil(const QByteArray& part)
     {
         while (!m_in.contains(part)) {
+            if (!m_socket.waitForReadyRead(10000))
+                break;
+            m_in += m_socket.readAll();
+        }
+        return m_in;
+    }
+    // Reads until `then` has arrived after `part`; what arrived so far.
+    QByteArray ReadUntilAfter(const QByteArray& part, const QByteArray& then)
+    {
+        while (m_in.indexOf(part) < 0 || m_in.indexOf(then, m_in.indexOf(part)) < 0) {
             if (!m_socket.waitForReadyRead(10000))
                 break;
             m_in += m_socket.readAll();
@@ -210,4 +225,68 @@ TEST_F(Server, GroupMembersSpeakAndLeaveFromTheirOccupantAddress)
     const QByteArray left = alice.ReadUntil("gp-quit-notify");
     EXPECT_TRUE(left.contains("<presence type=\"gp-quit-notify\" from=\"g1@group.mirel.test/bob\""))
         << left.toStdString();
+}
+
+// Groups seeded for tests and kept in a file: a seeded group of 120 members answers its member
+// list page by page, and a server opened again on the same file holds the same groups.
+TEST_F(Server, SeededGroupsPageTheirMembersAndAreKept)
+{
+    QTemporaryDir folder;
+    const QString file = folder.path() + QStringLiteral("/groups.json");
+    const QJsonArray seeds = QJsonDocument::fromJson(R"([{"id": "big", "name": "Big", "type": "close",
+        "owner": "alice", "members": ["bob"], "madeUpMembers": 118}])")
+                                 .array();
+    auto groups = std::make_shared<GroupProtocol>(QStringLiteral("group.mirel.test"));
+    groups->Open(file, seeds);
+    server.AddModule(groups);
+    Raw alice(server.Port());
+    alice.Send(kHeader);
+    alice.ReadUntil("version=\"1.0\">");
+    alice.Send(alice.Plain("alice", "pw-a"));
+    alice.ReadUntil("<success");
+    const auto page = [&alice](int id, int size) {
+        const QByteArray tag = "p" + QByteArray::number(id);
+        alice.Send("<iq type='get' id='" + tag +
+                   "' to='big@group.mirel.test'><query xmlns='http://jabber.org/protocol/group#items' "
+                   "type='member'><item pageid='" +
+                   QByteArray::number(id) + "' pagesize='" + QByteArray::number(size) + "'/></query></iq>");
+        // The answer to this request: from its id to the end of its iq.
+        const QByteArray all = alice.ReadUntilAfter("\"" + tag + "\"", "</iq>");
+        const int from = all.indexOf("\"" + tag + "\"");
+        const int to = all.indexOf("</iq>", from);
+        return from < 0 || to < 0 ? -1 : all.mid(from, to - from).count("<item ");
+    };
+    EXPECT_EQ(page(1, 50), 50);
+    EXPECT_EQ(page(2, 50), 50);
+    EXPECT_EQ(page(3, 50), 20);
+    EXPECT_EQ(page(4, 50), 0);
+
+    GroupProtocol again(QStringLiteral("group.mirel.test"));
+    again.Open(file, seeds);  // a seed already kept is not made again
+    ASSERT_EQ(again.Groups().size(), 1);
+    const GroupProtocol::Group& big = again.Groups().first();
+    EXPECT_EQ(big.jid, QStringLiteral("big@group.mirel.test"));
+    EXPECT_EQ(big.members.size(), 120);
+    EXPECT_EQ(big.members.value(QStringLiteral("alice@mirel.test")).affiliation, QStringLiteral("owner"));
+    EXPECT_EQ(big.members.value(QStringLiteral("bob@mirel.test")).affiliation, QStringLiteral("member"));
+    EXPECT_EQ(big.fixtype, QStringLiteral("close"));
+
+    // A seeded group that is gone from the file (dissolved) is not made again.
+    QFile::remove(file);
+    GroupProtocol first(QStringLiteral("group.mirel.test"));
+    first.Open(file, QJsonArray());
+    GroupProtocol later(QStringLiteral("group.mirel.test"));
+    later.Open(file, seeds);
+    EXPECT_EQ(later.Groups().size(), 1);
+    QFile kept(file);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    QJsonObject root = QJsonDocument::fromJson(kept.readAll()).object();
+    kept.close();
+    root.insert(QStringLiteral("groups"), QJsonArray());
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    kept.write(QJsonDocument(root).toJson());
+    kept.close();
+    GroupProtocol dissolved(QStringLiteral("group.mirel.test"));
+    dissolved.Open(file, seeds);
+    EXPECT_TRUE(dissolved.Groups().isEmpty());
 }

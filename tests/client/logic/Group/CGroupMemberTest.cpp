@@ -5,11 +5,17 @@
 #include "client/db/DBContactInfo.h"
 #include "client/db/DBGroup.h"
 #include "client/db/DBMessage.h"
+#include "client/logic/Group/CGroup.h"
 #include "client/logic/Group/CGroupMember.h"
 #include "client/logic/Group/GroupAdapter.h"
 #include "client/logic/Message/GroupMemberNames.h"
 #include "tests/client/logic/Group/GroupTestSupport.h"
 #include "tests/platform/compframe/ScriptHost.h"
+
+#include "client/services/CAB/PersonManager.h"
+#include "client/services/CAB/PersonService.h"
+#include "client/services/CAB/PersonSummary.h"
+#include "client/services/CAB/Stranger.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +131,23 @@ TEST_F(CGroupMemberTest, StoresWriteWhatIsKnownAndQuotesReadBackIntact)
     EXPECT_EQ(stored.GetMemberCode(), Affiliation_Admin);
     EXPECT_EQ(stored.GetMemberDesc(), "desc");
 
+    // The same through the batch store of a member page: a new row and a stored one.
+    CGroupMemberDetail fresh;
+    fresh.m_strUserID = QStringLiteral("r");
+    fresh.m_strNick = QStringLiteral("\"R\" ') or 1=1 --");
+    fresh.m_nAffiliation = Affiliation_Member;
+    CGroupMemberDetail again;
+    again.m_strUserID = QStringLiteral("q");
+    again.m_strProceeding = QStringLiteral("apply");
+    again.m_nAffiliation = Affiliation_Admin;
+    ASSERT_TRUE(CGroup::SaveGroupMembers2DB(QStringLiteral("g1"), {fresh, again}));
+    EXPECT_EQ(CGroupMember(QStringLiteral("g1"), QStringLiteral("r")).GetMemberNick(), fresh.m_strNick);
+    const CGroupMember both(QStringLiteral("g1"), QStringLiteral("q"));
+    EXPECT_EQ(both.GetMemberNick(), member.m_strNick);
+    EXPECT_EQ(both.GetMemberCode(), Affiliation_Admin);
+    EXPECT_EQ(both.GetMemberProceeding(), "apply");
+    EXPECT_EQ(CGroup::StoredMemberIDs(QStringLiteral("g1")).count(QStringLiteral("q")), 1);
+
     ASSERT_TRUE(CGroupMember::DeleteFromDB(QStringLiteral("q"), QStringLiteral("g1")));
     EXPECT_TRUE(CGroupMember(QStringLiteral("g1"), QStringLiteral("q")).GetMemberUserID().isEmpty());
 
@@ -204,6 +227,47 @@ TEST_F(CGroupMemberTest, RequestsGoAsTheirCommandsAndAPrivateMessageIsStoredWith
     EXPECT_FALSE(
         bob.Request_SendPrivateMessage(QStringLiteral("late"), QString(), QString(), QString(), QString()));
     EXPECT_EQ(host.CallsOf("ExecuteCommand").size(), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+// A stranger's summary fills in a member's nick; the request outlives the object that asked, is
+// let go when its answer comes, and one dropped at a login is never touched again.
+TEST_F(CGroupMemberTest, StrangerSummaryStoresTheNickOnceAndOutlivesTheAsker)
+{
+    eLum::PersonService::GetInstance().Start();
+    QStringList nicks;
+    QObject::connect(mgr, &CGroupMgr::signalSetMemberNick,
+                     [&](const QString& g, const QString& u, const QString& n) {
+                         nicks << g + QLatin1Char(' ') + u + QLatin1Char(' ') + n;
+                     });
+    {
+        CGroupMember asker(QStringLiteral("g1"), QStringLiteral("bob"));
+        CGroupMember::RequestStrangerSummary(QStringLiteral("g1"), QStringLiteral("stranger"));
+    }
+    EXPECT_EQ(CGroupMember::PendingStrangerRequests(), 1);
+    auto* stranger = dynamic_cast<eLum::Stranger*>(
+        eLum::PersonService::GetInstance().GetStrangerManager()->GetPerson(QStringLiteral("stranger")));
+    ASSERT_NE(stranger, nullptr);
+    stranger->EnsureSummary()->SetNickName(QStringLiteral("Stran \"ger\""));
+    eLum::ELumNotifyInfo info;
+    info.Result = true;
+    stranger->Notify(info);
+    stranger->Notify(info);
+    EXPECT_EQ(nicks, QStringList{QStringLiteral("g1 stranger Stran \"ger\"")});
+    EXPECT_EQ(CGroupMember(QStringLiteral("g1"), QStringLiteral("stranger")).GetMemberNick(),
+              QStringLiteral("Stran \"ger\""));
+    EXPECT_EQ(CGroupMember::PendingStrangerRequests(), 0);
+
+    // Asked again, then the next login drops the request: a late answer changes nothing.
+    CGroupMember::RequestStrangerSummary(QStringLiteral("g2"), QStringLiteral("stranger"));
+    ASSERT_TRUE(mgr->Init());
+    EXPECT_EQ(CGroupMember::PendingStrangerRequests(), 0);
+    stranger->Notify(info);
+    EXPECT_EQ(nicks.size(), 1);
+    eLum::PersonService::GetInstance().Stop();
 }
 
 }  // namespace

@@ -6,14 +6,21 @@
 //
 // ROOT is a private folder (program folder ROOT/bin with its conf/config.ini, user data ROOT/data).
 //   in:  "create TYPE NAME" (NAME is the rest of the line), "invite GROUP USER", "accept GROUP",
-//        "send GROUP TEXT", "quit GROUP", "list", "exit"
+//        "send GROUP TEXT", "quit GROUP", "list", and for the group manager "members GROUP",
+//        "presence GROUP", "keepmsg GROUP", "stored"; "exit"
 //   out: "login OK|FAILED text", "ret N" for each command, and one line per group notification
 //        as the adapters parse it: "created", "invited", "newmember", "message", "sent", "left",
-//        "quitresult", "list" and "error" (a notification with an error code), each with its fields.
+//        "quitresult", "list" and "error" (a notification with an error code), each with its fields;
+//        the manager's signals as "mgr-list", "mgr-page", "mgr-members" and "mgr-presence", and
+//        "stored" with the stored groups (id, deleted mark, members, unread messages, known).
 #include "client/core/ClientConfig.h"
 #include "client/core/KovBaseEvent.h"
 #include "client/core/KovEventMgr.h"
 #include "client/core/RcsClientApp.h"
+#include "client/db/DBGroup.h"
+#include "client/db/DBMessage.h"
+#include "client/logic/Group/CGroup.h"
+#include "client/logic/Group/CGroupMgr.h"
 #include "client/logic/Group/GroupAdapters.h"
 #include "client/logic/Group/GroupMessageAdapter.h"
 #include "client/logic/Login/CUser.h"
@@ -198,6 +205,38 @@ int Run(const QString& line)
         a.m_strMemberID = Own();
         return ExecuteGroupCommand(GroupCommand_Quit, a);
     }
+    // The group manager: a member list from its first page of 50, the members' presence, a
+    // received message kept for the group, and the stored groups.
+    if (command == QLatin1String("members"))
+        return CGroup::Request_GetMemberList(first, 1, 50);
+    if (command == QLatin1String("presence"))
+        return CGroup(first).Request_GetMemberPresence();
+    if (command == QLatin1String("keepmsg")) {
+        GroupMsgRecord message;
+        message.msgID = QStringLiteral("kept-") + first;
+        message.groupID = first;
+        message.memberUserID = QStringLiteral("someone");
+        message.msgTime = QStringLiteral("2026-01-01 10:00:00");
+        message.msgType = 1;
+        message.msgContent = QStringLiteral("kept");
+        message.msgRecvFlag = 1;
+        return DBMessage::DB_MSG_SaveGroupMsgRecord(QString(), first, message);
+    }
+    if (command == QLatin1String("stored")) {
+        QList<GroupInfoRow> rows;
+        DBGroup::DB_Group_GetGroupInfo(QString(), rows);
+        QStringList groups;
+        for (const GroupInfoRow& row : rows)
+            groups << QStringLiteral("%1:del%2:members%3:unread%4:known%5")
+                          .arg(row.groupID)
+                          .arg(row.delFlag)
+                          .arg(CGroup::StoredMemberIDs(row.groupID).size())
+                          .arg(CGroup::GetUnReadMsgNum(row.groupID))
+                          .arg(CGroupMgr::GetInstance()->IsGroupExist(row.groupID) ? 1 : 0);
+        groups.sort();
+        Say(QStringLiteral("stored ") + groups.join(QLatin1Char(',')));
+        return 1;
+    }
     if (command == QLatin1String("list")) {
         GetGroupListAdapter a;
         a.m_member.m_strUserID = Own();
@@ -232,6 +271,34 @@ int main(int argc, char** argv)
 
     BusWatch watch;
     KovEventMgr::GetInstance()->Attach(&watch);
+    // What the group manager announces.
+    CGroupMgr* groups = CGroupMgr::GetInstance();
+    QObject::connect(groups, &CGroupMgr::Response_GetGroupList, [](const QString& error) {
+        Say(QStringLiteral("mgr-list ") + (error.isNull() ? QStringLiteral("ok") : error));
+    });
+    QObject::connect(groups, &CGroupMgr::Response_GetPartMember,
+                     [](const QString& group, const GroupMemberVec& page) {
+                         Say(QStringLiteral("mgr-page %1 %2").arg(group).arg(page.size()));
+                     });
+    QObject::connect(groups, &CGroupMgr::Response_GetGroupMember,
+                     [](const QString& group, int error, const QString&) {
+                         Say(QStringLiteral("mgr-members %1 %2").arg(group).arg(error));
+                     });
+    QObject::connect(
+        groups, &CGroupMgr::Response_GetMemberPresence,
+        [groups](const QString& group, const GroupMemberVec& members, int error, const QString&) {
+            QStringList seen;
+            for (const CGroupMemberDetail& m : members)
+                if (!m.m_strUserID.startsWith(QLatin1String("member")))
+                    seen << QStringLiteral("%1=%2")
+                                .arg(m.m_strUserID)
+                                .arg(groups->GetMemberPresence(group, m.m_strUserID));
+            seen.sort();
+            Say(QStringLiteral("mgr-presence %1 %2 %3")
+                    .arg(group)
+                    .arg(error)
+                    .arg(seen.join(QLatin1Char(','))));
+        });
     GroupClientServices services;
     LoginManager manager(&services);
     QObject::connect(&manager, &LoginManager::SigLoginResult, [](E_Login_Result result, const QString& text) {

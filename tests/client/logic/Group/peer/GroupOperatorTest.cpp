@@ -2,7 +2,7 @@
 // login road, the real component and the group adapters: alice creates an open group and invites
 // bob, bob accepts, a message goes from alice to bob, and bob leaves, each step as the other side's
 // adapters read it.
-#include "tests/common/ClientProcess.h"
+#include "tests/client/logic/Group/peer/GroupPeerClient.h"
 #include "tests/common/OperatorProcess.h"
 #include "tests/common/TestSupport.h"
 
@@ -25,30 +25,6 @@ const char kAccounts[] = R"({
 }
 )";
 
-class Client : public mireltest::ClientProcess
-{
-public:
-    bool Start(const QString& root, const QString& auth, const QString& ca, const QString& account)
-    {
-        return ClientProcess::Start(QStringLiteral("bin/mirel_group_client"),
-                                    {root, auth, ca, account, account + "-password"}, account, "GROUP_DEBUG",
-                                    root + QStringLiteral("/home"));
-    }
-    void Stop() { ClientProcess::Stop(10000, true); }
-    // Sends a command and gives its result code.
-    QString Command(const QString& line)
-    {
-        Send(line);
-        return Next(QStringLiteral("ret "));
-    }
-    // The value of `key` in a printed line ("key=value", up to the next " key=" or the end).
-    static QString Field(const QString& line, const QString& key)
-    {
-        const QRegularExpression re(QStringLiteral(" %1=(.*?)(?= [a-z]+=|$)").arg(key));
-        return re.match(line).captured(1);
-    }
-};
-
 class GroupOperatorTest : public ::testing::Test
 {
 protected:
@@ -68,7 +44,7 @@ protected:
         bob.Stop();
         op.Stop();
     }
-    void Login(Client& client, const QString& account)
+    void Login(grouppeer::Client& client, const QString& account)
     {
         ASSERT_TRUE(client.Start(tmp.Path() + "/" + account, op.Printed("auth"), op.Printed("ca"), account));
         ASSERT_EQ(client.Next("login "), QStringLiteral("login OK ")) << client.Seen().toStdString();
@@ -76,8 +52,8 @@ protected:
 
     mireltest::TempFolder tmp;
     mireltest::OperatorProgram op{tmp.Path() + "/operator"};
-    Client alice;
-    Client bob;
+    grouppeer::Client alice;
+    grouppeer::Client bob;
 };
 
 }  // namespace
@@ -94,26 +70,27 @@ TEST_F(GroupOperatorTest, CreateInviteAcceptMessageAndLeave)
     ASSERT_FALSE(created.isNull()) << alice.Seen().toStdString();
     const QString group = created.section(QLatin1Char(' '), 1, 1);
     EXPECT_FALSE(group.isEmpty());
-    EXPECT_TRUE(Client::Field(created, "status") == "201" || Client::Field(created, "status") == "110")
+    EXPECT_TRUE(grouppeer::Client::Field(created, "status") == "201" ||
+                grouppeer::Client::Field(created, "status") == "110")
         << created.toStdString();
-    EXPECT_EQ(Client::Field(created, "name"), name);
+    EXPECT_EQ(grouppeer::Client::Field(created, "name"), name);
 
     // Her invitation reaches bob with the group, its name and the inviter.
     ASSERT_EQ(alice.Command("invite " + group + " bob"), QStringLiteral("ret 1"));
     const QString invited = bob.Next("invited ");
     ASSERT_FALSE(invited.isNull()) << bob.Seen().toStdString();
     EXPECT_EQ(invited.section(QLatin1Char(' '), 1, 1), group);
-    EXPECT_EQ(Client::Field(invited, "inviter"), QStringLiteral("alice"));
-    EXPECT_EQ(Client::Field(invited, "name"), name);
+    EXPECT_EQ(grouppeer::Client::Field(invited, "inviter"), QStringLiteral("alice"));
+    EXPECT_EQ(grouppeer::Client::Field(invited, "name"), name);
 
     // Bob accepts: both sides get the new member push with bob's nick.
     ASSERT_EQ(bob.Command("accept " + group), QStringLiteral("ret 1"));
-    for (Client* client : {&alice, &bob}) {
+    for (grouppeer::Client* client : {&alice, &bob}) {
         const QString joined = client->Next("newmember ");
         ASSERT_FALSE(joined.isNull()) << client->Seen().toStdString();
         EXPECT_EQ(joined.section(QLatin1Char(' '), 1, 1), group);
-        EXPECT_EQ(Client::Field(joined, "kind"), QStringLiteral("0"));
-        EXPECT_EQ(Client::Field(joined, "members"), QStringLiteral("bob:bob-nick"));
+        EXPECT_EQ(grouppeer::Client::Field(joined, "kind"), QStringLiteral("0"));
+        EXPECT_EQ(grouppeer::Client::Field(joined, "members"), QStringLiteral("bob:bob-nick"));
     }
 
     // A message written by alice's adapter arrives at bob with the same text, markup kept as text.
@@ -122,15 +99,15 @@ TEST_F(GroupOperatorTest, CreateInviteAcceptMessageAndLeave)
     const QString message = bob.Next("message ");
     ASSERT_FALSE(message.isNull()) << bob.Seen().toStdString();
     EXPECT_EQ(message.section(QLatin1Char(' '), 1, 1), group);
-    EXPECT_EQ(Client::Field(message, "from"), QStringLiteral("alice"));
-    EXPECT_EQ(Client::Field(message, "body"), text);
+    EXPECT_EQ(grouppeer::Client::Field(message, "from"), QStringLiteral("alice"));
+    EXPECT_EQ(grouppeer::Client::Field(message, "body"), text);
 
     // Bob leaves: alice reads the leave notice with bob as the member, bob the answer to his leave.
     ASSERT_EQ(bob.Command("quit " + group), QStringLiteral("ret 1"));
     const QString left = alice.Next("left ");
     ASSERT_FALSE(left.isNull()) << alice.Seen().toStdString();
     EXPECT_EQ(left.section(QLatin1Char(' '), 1, 1), group);
-    EXPECT_EQ(Client::Field(left, "member"), QStringLiteral("bob"));
+    EXPECT_EQ(grouppeer::Client::Field(left, "member"), QStringLiteral("bob"));
     const QString answer = bob.Next("quitresult ");
     ASSERT_FALSE(answer.isNull()) << bob.Seen().toStdString();
     EXPECT_EQ(answer, "quitresult " + group + " code=0");

@@ -1,0 +1,242 @@
+// A group list answer of N groups (N in {10, 100}) with M members each (M in {20, 500}) through the
+// group manager: the list answer, then every group's member pages of 50 as the group service sends
+// them (the owner, the own user and the others; a last empty page when M is a multiple of 50), each
+// handled as the event loop hands it to
+// the manager, on a user database of its own. Beside it, in the same run, the floor: raw prepared
+// SQLite inserts of the same rows (the group rows and every member) into the same schema in one transaction.
+// Both must leave the same number of group and member rows, which the program checks.
+//
+// Prints the median of each case and the ratio (manager / raw); the targets are 100 x 500 under
+// 200 ms and at most 3 times raw. MIREL_BENCH_ROUNDS sets the rounds (default 5).
+#include "client/core/ClientConfig.h"
+#include "client/core/KovAuthMgr.h"
+#include "client/core/KovBaseEvent.h"
+#include "client/core/KovPathFunctions.h"
+#include "client/db/DBAPI.h"
+#include "client/db/DBGroup.h"
+#include "client/logic/Group/CGroupMgr.h"
+#include "client/logic/Group/GroupTransfers.h"
+#include "client/logic/Login/CUser.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kPageSize = 50;
+
+QString g_root;
+QString Root()
+{
+    return g_root;
+}
+
+// The manager asks for no pictures or profiles here.
+class NoTransfers : public GroupTransfers
+{
+public:
+    int DownloadFile(const QString&, const QString&, const TransferContext&) override { return -1; }
+    int UploadFile(const QString&, const TransferContext&) override { return -1; }
+    int RequestProfiles(const QStringList&, const RequestContext&) override { return -1; }
+    int RequestProfileFace(const CAB_GetFriendFace&) override { return -1; }
+};
+
+// The group service domain of the configuration (its default when the program folder has none).
+QByteArray Domain()
+{
+    static const QByteArray domain = GetGroupXmppDomain().toUtf8();
+    return domain;
+}
+
+QByteArray ListDocument(int groups)
+{
+    QByteArray out = "<group><to>me@mirel.test/pc</to><query>";
+    for (int g = 0; g < groups; ++g) {
+        const QByteArray id = QByteArray::number(g);
+        out += "<item jid=\"g" + id + Domain() +
+               "\" type=\"fixed\" fixtype=\"open\" affiliation=\"member\" pcpolicy=\"2\">"
+               "<groupname>群 " +
+               id +
+               "</groupname><groupdesc>描述</groupdesc><owner "
+               "jid=\"boss@mirel.test\"><nick>主</nick></owner></item>";
+    }
+    return out + "</query></group>";
+}
+
+// The members of every group: its owner, the own user and others.
+QByteArray MemberId(int m)
+{
+    return m == 0 ? QByteArray("boss") : m == 1 ? QByteArray("me") : "u" + QByteArray::number(m);
+}
+
+QByteArray MemberNick(int m)
+{
+    return m == 0 ? QByteArray("主") : "成员 " + QByteArray::number(m);
+}
+
+std::vector<QByteArray> PageDocuments(int group, int members)
+{
+    std::vector<QByteArray> pages;
+    const int count = members / kPageSize + 1;  // a partial or empty last page ends the list
+    for (int p = 0; p < count; ++p) {
+        QByteArray out = "<group><from>g" + QByteArray::number(group) + Domain() +
+                         "</from><app-extend>pageid=" + QByteArray::number(p + 1) +
+                         ",pagesize=50</app-extend><query>";
+        for (int m = p * kPageSize; m < std::min(members, (p + 1) * kPageSize); ++m)
+            out += "<item jid=\"" + MemberId(m) + "@mirel.test\" affiliation=\"" +
+                   (m == 0 ? "owner" : "member") + "\"><groupnick>" + MemberNick(m) +
+                   "</groupnick><show>away</show></item>";
+        pages.push_back(out + "</query></group>");
+    }
+    return pages;
+}
+
+int Count(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    const int n = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
+    sqlite3_finalize(statement);
+    return n;
+}
+
+QString Database(const QString& sysId)
+{
+    return DBAPI::userDBFolder(sysId) + QStringLiteral("/user.db");
+}
+
+// The manager: returns the time, and the stored group and member row counts.
+double ThroughManager(const QString& sysId, int groups, int members, int* groupRows, int* memberRows)
+{
+    KovAuthMgr::GetInstance().SetAuthInfo(sysId, QStringLiteral("me"), QStringLiteral("tok"), 30);
+    CUser::GetInstance()->Init(sysId, QStringLiteral("me"), QStringLiteral("tok"), 7);
+    DBAPI::init(sysId);
+    CGroupMgr* mgr = CGroupMgr::GetInstance();
+    mgr->Reset();
+    mgr->Init();
+    const QByteArray list = ListDocument(groups);
+    std::vector<std::vector<QByteArray>> pages;
+    for (int g = 0; g < groups; ++g)
+        pages.push_back(PageDocuments(g, members));
+    QElapsedTimer timer;
+    timer.start();
+    KovBaseEvent answer(0x500E, 1000, list);
+    QCoreApplication::sendEvent(mgr, &answer);
+    for (const auto& group : pages)
+        for (const QByteArray& page : group) {
+            KovBaseEvent event(0x5018, 1000, page);
+            QCoreApplication::sendEvent(mgr, &event);
+        }
+    const double ms = timer.nsecsElapsed() / 1e6;
+    DBAPI::closeUserDatabase();
+    sqlite3* db = nullptr;
+    sqlite3_open(Database(sysId).toUtf8().constData(), &db);
+    *groupRows = Count(db, "select count(*) from GroupInfo");
+    *memberRows = Count(db, "select count(*) from GroupMember");
+    sqlite3_close(db);
+    return ms;
+}
+
+double RawInserts(const QString& sysId, int groups, int members, int* groupRows, int* memberRows)
+{
+    DBAPI::init(sysId);
+    DBAPI::closeUserDatabase();
+    sqlite3* db = nullptr;
+    sqlite3_open(Database(sysId).toUtf8().constData(), &db);
+    sqlite3_exec(db, "PRAGMA synchronous = OFF;", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
+    sqlite3_stmt* group = nullptr;
+    sqlite3_prepare_v2(
+        db,
+        "insert into GroupInfo (groupID, groupName, groupDesc, groupType, affiliation, recvPolicy, "
+        "delFlag) values (?, ?, '描述', 1, 'member', 2, 0)",
+        -1, &group, nullptr);
+    sqlite3_stmt* member = nullptr;
+    sqlite3_prepare_v2(
+        db, "insert into GroupMember (groupID, memberUserID, affiliation, memberNick) values (?, ?, ?, ?)",
+        -1, &member, nullptr);
+    auto addMember = [member](const std::string& g, const std::string& u, const char* role,
+                              const std::string& nick) {
+        sqlite3_bind_text(member, 1, g.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(member, 2, u.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(member, 3, role, -1, SQLITE_STATIC);
+        sqlite3_bind_text(member, 4, nick.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(member);
+        sqlite3_reset(member);
+    };
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3_exec(db, "begin immediate", nullptr, nullptr, nullptr);
+    for (int g = 0; g < groups; ++g) {
+        const std::string id = "g" + std::to_string(g);
+        const std::string name = "群 " + std::to_string(g);
+        sqlite3_bind_text(group, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(group, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(group);
+        sqlite3_reset(group);
+        for (int m = 0; m < members; ++m)
+            addMember(id, MemberId(m).toStdString(), m == 0 ? "owner" : "member",
+                      MemberNick(m).toStdString());
+    }
+    sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
+    const double ms = timer.nsecsElapsed() / 1e6;
+    sqlite3_finalize(group);
+    sqlite3_finalize(member);
+    *groupRows = Count(db, "select count(*) from GroupInfo");
+    *memberRows = Count(db, "select count(*) from GroupMember");
+    sqlite3_close(db);
+    return ms;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir folder;
+    g_root = folder.path() + QStringLiteral("/data/");
+    SetUserDataRootSource(&Root);
+    static NoTransfers none;
+    GroupTransfers::Install(&none);
+    const char* roundsText = std::getenv("MIREL_BENCH_ROUNDS");
+    const int rounds = roundsText && std::atoi(roundsText) > 0 ? std::atoi(roundsText) : 5;
+
+    bool ok = true;
+    int id = 0;
+    for (int groups : {10, 100})
+        for (int members : {20, 500}) {
+            std::vector<double> manager, raw;
+            for (int r = 0; r < rounds; ++r) {
+                int mg = 0, mm = 0, rg = 0, rm = 0;
+                manager.push_back(ThroughManager(QStringLiteral("m%1").arg(++id), groups, members, &mg, &mm));
+                raw.push_back(RawInserts(QStringLiteral("r%1").arg(id), groups, members, &rg, &rm));
+                if (mg != rg || mm != rm || mg != groups || mm != groups * members) {
+                    std::fprintf(stderr, "group_manager_bench: %d x %d stored %d/%d rows, raw %d/%d\n",
+                                 groups, members, mg, mm, rg, rm);
+                    return 1;
+                }
+            }
+            const double m = Median(manager), r = Median(raw);
+            std::printf("group list %3d x %3d: manager %8.2f ms, raw inserts %8.2f ms, ratio %.2f\n", groups,
+                        members, m, r, m / r);
+            if (groups == 100 && members == 500)
+                ok = m < 200.0 && m / r <= 3.0;
+        }
+    std::printf("target: 100 x 500 under 200 ms and at most 3 times raw: %s\n", ok ? "met" : "not met");
+    return 0;
+}
