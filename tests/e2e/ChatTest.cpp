@@ -496,7 +496,7 @@ TEST_F(Chat, FileOfferedByBobArrivesWholeAtAlice)
     ASSERT_NO_FATAL_FAILURE(BothLogIn());
     QByteArray bytes(1 << 20, '\0');
     for (int i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<char>((i * 7919) >> 3);
+        bytes[i] = static_cast<char>((static_cast<unsigned>(i) * 7919u) >> 3);
     QFile file(bob->Home() + "/report.bin");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
