@@ -491,15 +491,12 @@ QStringList FilesNamed(const QString& folder, const QString& name)
     return found;
 }
 
-// Disabled: alice's window offers the file and her "接收" reaches bob's program, which starts
-// sending, but the transfer is closed with a code the window shows as "传输文件…失败，服务器异常。"
-// and nothing arrives.
-TEST_F(Chat, DISABLED_FileOfferedByBobArrivesWholeAtAlice)
+TEST_F(Chat, FileOfferedByBobArrivesWholeAtAlice)
 {
     ASSERT_NO_FATAL_FAILURE(BothLogIn());
     QByteArray bytes(1 << 20, '\0');
     for (int i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<char>((i * 7919) >> 3);
+        bytes[i] = static_cast<char>((static_cast<unsigned>(i) * 7919u) >> 3);
     QFile file(bob->Home() + "/report.bin");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
@@ -657,10 +654,9 @@ TEST_F(Chat, HistoryPagesShowTheWholeConversationInOrderOnceAfterARestart)
     }
 }
 
-// Disabled: a message sent to bob just before his program is killed is stored in his message table
-// before the kill and the recent list names alice after his restart, but the chat window opened from
-// that row does not show it: the unread messages of an earlier run are not handed to the window.
-TEST_F(Chat, DISABLED_MessageToAProgramKilledRightAfterReachesItOnceAfterItsRestart)
+// A message that reached bob's program just before it was killed waits in his message table; after
+// his restart the recent row names alice, and the chat window it opens shows the message once.
+TEST_F(Chat, MessageToAProgramKilledRightAfterReachesItOnceAfterItsRestart)
 {
     ASSERT_NO_FATAL_FAILURE(BothLogIn());
     const Node chat = OpenChat(*alice, "Bob");

@@ -135,6 +135,10 @@ public:
     {
         return CMessageMgr::GetInstance()->GetMessageByIndex(key, out);
     }
+    QList<CMessage> TakeStoredUnread(const QString& peerUserId) override
+    {
+        return CMessageMgr::GetInstance()->TakeStoredUnreadMessages(peerUserId);
+    }
     bool SaveNotice(const QString& peerUserId, const QString& text, int msgType, bool session) override
     {
         MessageRecordRow row;

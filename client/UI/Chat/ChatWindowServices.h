@@ -81,6 +81,9 @@ public:
     // Stores a local notice line of the conversation (direction -1, status 3) and, with session,
     // makes it the peer's recent-session entry; true when stored.
     virtual bool SaveNotice(const QString& peerUserId, const QString& text, int msgType, bool session) = 0;
+    // The stored messages from the peer that an earlier run left unread, oldest first, handed over
+    // once (CMessageMgr::TakeStoredUnreadMessages).
+    virtual QList<CMessage> TakeStoredUnread(const QString&) { return {}; }
 
     // ---- Settings, devices, desktop ----
     // `AutoReplyOnAway` and `AutoReplyOnAwayContent` (with its default text).

@@ -250,6 +250,7 @@ void KovChatDlg::setTartetAccount(const QString& account)
         m_bBlacklisted = true;
         setBlockedLook(true);
     }
+    takeStoredUnread();
 }
 
 void KovChatDlg::setTitleData(const QStringList& data)
@@ -276,6 +277,7 @@ void KovChatDlg::setTitleData(const QStringList& data)
         m_bBlacklisted = true;
         setBlockedLook(true);
     }
+    takeStoredUnread();
 }
 
 void KovChatDlg::showPeerHead(const QString& path)

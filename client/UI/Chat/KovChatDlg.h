@@ -265,6 +265,8 @@ private:
     // Sends or holds a "read" report; withVisibility also asks for a shown, not minimised window.
     void answerRead(const CMessage& message, bool withVisibility);
     void showHeldMessages(const QList<CMessage>& messages);
+    // Takes the messages an earlier run left unread for the peer, once per window.
+    void takeStoredUnread();
     void maybeAutoReply(const CMessage& message);
     void markSent();
     // A transfer check before closing: false when the user refused.
@@ -311,6 +313,10 @@ private:
     bool m_bShownOnce = false;
     QList<CMessage> m_queuedMessages;
     QList<CMessage> m_secondMessages;
+    // Taken when the peer is set (before the list that opened the window clears their count) and
+    // shown with the held messages once the view has loaded.
+    QList<CMessage> m_storedUnread;
+    bool m_bStoredUnreadTaken = false;
     QStringList m_queuedTexts;
     QString m_strLastQueuedText;
     int m_iPrecenseStatus = 8;

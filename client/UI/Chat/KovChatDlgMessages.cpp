@@ -227,12 +227,23 @@ void KovChatDlg::showEvent(QShowEvent* event)
     emit sigShowListFtMessage();
 }
 
+void KovChatDlg::takeStoredUnread()
+{
+    if (m_bStoredUnreadTaken || m_target.isEmpty() || m_bBlacklisted)
+        return;
+    m_bStoredUnreadTaken = true;
+    m_storedUnread = Chat()->TakeStoredUnread(m_target);
+}
+
 void KovChatDlg::onLoadFinished()
 {
     if (m_bBlacklisted)
         return;
     QList<CMessage> held;
     emit signalIMGetBlockedMsg(m_target, held);
+    // What an earlier run left unread comes before what this run held back.
+    held = m_storedUnread + held;
+    m_storedUnread.clear();
     if (!held.isEmpty())
         showHeldMessages(held);
 }

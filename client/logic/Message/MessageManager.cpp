@@ -10,6 +10,7 @@
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/db/DBMessage.h"
 #include "client/logic/Message/GroupMessageDocument.h"
+#include "client/logic/Message/HistoryMessageManager.h"
 #include "client/logic/Message/MessageEnvironment.h"
 #include "client/logic/Message/MessageManagerServices.h"
 #include "client/logic/Message/MessageQueue.h"
@@ -43,6 +44,38 @@ QString CMessageMgr::SentBodyFromStored(QString stored)
     stored.replace(QStringLiteral("<br/>"), QStringLiteral("\n"));
     stored.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
     return stored;
+}
+
+QList<CMessage> CMessageMgr::TakeStoredUnreadMessages(const QString& peerUserId)
+{
+    QList<MessageSessionRow> sessions;
+    DBMessage::DB_MSG_GetMsgSessionRecord(CMessage::GetDBOwner(), peerUserId, sessions);
+    int unread = 0;
+    for (const MessageSessionRow& session : sessions)
+        unread = std::max(unread, session.unreadmsg);
+    QList<CMessage> messages;
+    if (unread <= 0)
+        return messages;
+    QList<MessageRecordRow> rows;
+    HistoryMessageManager::GetInstance()->GetMsgRecordList(peerUserId, rows);
+    // The rows come newest first; the newest received ones are those counted.
+    for (const MessageRecordRow& row : rows) {
+        if (messages.size() >= unread)
+            break;
+        if (row.msgSendOrRecv != 2)
+            continue;
+        if (m_receivedThisRun.contains(row.msgID)) {
+            --unread;
+            continue;
+        }
+        CMessage message;
+        message.ConvertFromDB(row);
+        message.m_strMsgType = QStringLiteral("chat");
+        message.m_strBody = SentBodyFromStored(message.m_strBody);
+        messages.prepend(message);
+    }
+    DBMessage::DB_MSG_SetMsgSessionUnread(peerUserId, 0);
+    return messages;
 }
 
 namespace {

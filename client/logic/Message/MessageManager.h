@@ -18,6 +18,7 @@
 #include <QtCore/QMultiMap>
 #include <QtCore/QObject>
 #include <QtCore/QPair>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -91,6 +92,11 @@ public:
     // The text of a one-to-one body read back from the message tables, which keep blanks as
     // "&nbsp;" and line breaks as "<br/>".
     static QString SentBodyFromStored(QString stored);
+    // The stored messages from the peer that an earlier run received and ended before they were
+    // read, oldest first. The peer's recent-session entry counts the newest received messages
+    // that wait, of this run and of earlier ones; those of this run are held elsewhere and not
+    // part of the list. The count is cleared, so they are handed over once.
+    QList<CMessage> TakeStoredUnreadMessages(const QString& peerUserId);
 
     // ---- Receiving -------------------------------------------------------------------------
     int CallBack_RecieveImMessage(const MessageRecvdMessage& received);
@@ -206,6 +212,9 @@ private:
 
     QString m_strOwner;
     QString m_strMyID;
+    // The ids of the one-to-one messages received by this process: they reach the windows as
+    // they come, so they are never handed over again as unread stored messages.
+    QSet<QString> m_receivedThisRun;
     MessageQueue* m_messageQueue = nullptr;
     QMultiMap<QString, CMessage> m_strangerMessages;
     QMap<QString, StrangerProfile> m_strangerDetails;

@@ -360,6 +360,7 @@ int CMessageMgr::RecvMessage(const CMessage& received)
 {
     CMessage message = received;
     message.m_strMsgID = CreateUuidString();
+    m_receivedThisRun.insert(message.m_strMsgID);
     if (!message.m_strTime.isEmpty()) {
         QDateTime time = QDateTime::fromString(message.m_strTime, QString::fromLatin1(kTimeFormat));
         time.setTimeSpec(Qt::UTC);

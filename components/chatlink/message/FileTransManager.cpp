@@ -3,6 +3,7 @@
 #include "components/chatlink/core/ChatlinkLog.h"
 #include "components/chatlink/core/RcsZorvClient.h"
 #include "components/chatlink/core/ServiceIds.h"
+#include "components/chatlink/engine/Jid.h"
 #include "components/chatlink/engine/XmppClient.h"
 #include "components/chatlink/engine/XmppClientSettings.h"
 #include "components/chatlink/message/FileTransSession.h"
@@ -369,15 +370,22 @@ void CFileTransManager::ClearAllDoneSessions()
     gone.clear();
 }
 
-void CFileTransManager::OnFileInvite(const std::string& from, const std::string& sid, const std::string& iqId,
-                                     CFileTransFileInfo* info)
+void CFileTransManager::OnFileInvite(const std::string& from, const std::string& to, const std::string& sid,
+                                     const std::string& iqId, CFileTransFileInfo* info)
 {
     if (!info)
         return;
+    // The sender names the stream by the address it sent the offer to (a full JID when it
+    // addressed our resource), and the stream host checks the same name: this end uses that
+    // address too, as long as it is ours.
+    const buzz::Jid addressed(to);
+    const std::string local = !addressed.IsEmpty() && addressed.BareJid() == buzz::Jid(m_localJid).BareJid()
+                                  ? addressed.Str()
+                                  : m_localJid;
     int id = 0;
     {
         std::lock_guard<std::recursive_mutex> guard(m_lock);
-        CFileTransSession* session = CreatSessionInternal(sid, m_localJid, from, FILE_TRANS_RECV, &id);
+        CFileTransSession* session = CreatSessionInternal(sid, local, from, FILE_TRANS_RECV, &id);
         session->SetIqId(iqId);
         session->SetRecvFileInfo(info);
     }

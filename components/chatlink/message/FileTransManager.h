@@ -87,8 +87,8 @@ private:
     void DestroyStreamHostList();
     std::string NewStreamId();
 
-    void OnFileInvite(const std::string& from, const std::string& sid, const std::string& iqId,
-                      CFileTransFileInfo* info);
+    void OnFileInvite(const std::string& from, const std::string& to, const std::string& sid,
+                      const std::string& iqId, CFileTransFileInfo* info);
     void OnFileCancel(const std::string& from, const std::string& sid, const std::string& iqId);
     void OnSocks5Request(const std::string& from, const std::string& sid, const std::string& iqId,
                          CStreamHost* host);

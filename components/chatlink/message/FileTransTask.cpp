@@ -215,6 +215,7 @@ FileTransRequest ReadFileTransRequest(const buzz::XmlElement* stanza)
     if (!IsFileTransRequest(stanza))
         return request;
     request.from = stanza->Attr(buzz::QN_FROM);
+    request.to = stanza->Attr(buzz::QN_TO);
     request.iqId = stanza->Attr(buzz::QN_ID);
     if (const buzz::XmlElement* si = stanza->FirstNamed(FtName(NS_SI, "si"))) {
         request.sid = si->Attr(FtAttr("id"));
@@ -260,7 +261,7 @@ void CFileInviteListenTask::ReceiveStanza(const buzz::XmlElement* stanza)
             info.SetOfferedSize(request.size);
             info.SetDate(request.date);
             info.SetHash(request.hash);
-            SignalFileInvite(request.from, request.sid, request.iqId, &info);
+            SignalFileInvite(request.from, request.to, request.sid, request.iqId, &info);
             break;
         }
         case FileTransRequest::CANCEL:

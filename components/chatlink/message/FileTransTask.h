@@ -188,8 +188,9 @@ public:
     explicit CFileInviteListenTask(buzz::XmppTaskParentInterface* parent);
     ~CFileInviteListenTask() override;
 
-    // (from, stream id, iq id, offered file)
-    sigslot::signal4<const std::string&, const std::string&, const std::string&, CFileTransFileInfo*>
+    // (from, to, stream id, iq id, offered file)
+    sigslot::signal5<const std::string&, const std::string&, const std::string&, const std::string&,
+                     CFileTransFileInfo*>
         SignalFileInvite;
     // (from, stream id, iq id)
     sigslot::signal3<const std::string&, const std::string&, const std::string&> SignalFileCancel;
@@ -210,6 +211,7 @@ struct FileTransRequest
     enum Kind { NONE, INVITE, CANCEL, SOCKS5 };
     Kind kind = NONE;
     std::string from;
+    std::string to;  // the address the peer sent the request to
     std::string sid;
     std::string iqId;
     // INVITE: the offered file.

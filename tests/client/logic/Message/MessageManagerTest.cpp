@@ -329,6 +329,46 @@ TEST_F(MessageManagerTest, ReceivedMessagesAreStoredShownAndAcknowledged)
     EXPECT_EQ(received.size(), 1u);
 }
 
+// A run that ended before its user read two messages leaves them counted in the peer's session
+// entry; this run received one more that waits too. Only the two of the earlier run are handed
+// over (this run's own one reaches the window as it came), oldest first, and only once.
+TEST_F(MessageManagerTest, UnreadMessagesOfAnEarlierRunAreHandedOverOnce)
+{
+    auto store = [](const QString& id, const QString& body, const QString& time) {
+        CMessage m;
+        m.m_strMsgID = id;
+        m.m_fromMessagePartner = CMessagePartner(kPeer, Partner_User);
+        m.m_toMessagePartner = CMessagePartner(msgtest::kMe, Partner_User);
+        m.m_strMsgType = "chat";
+        m.m_iMsgContentType = 1;
+        m.m_strBody = body;
+        m.m_strTime = time;
+        m.m_iStatus = MessageStatus_Sent;
+        return m.SaveToMsgDB();
+    };
+    ASSERT_EQ(store("e1", "read long ago", "2026-01-01 09:00:00"), 1);
+    ASSERT_EQ(store("e2", "first left\nunread", "2026-01-01 10:00:00"), 1);
+    ASSERT_EQ(store("e3", "second left unread", "2026-01-01 10:00:01"), 1);
+    Deliver(MESSAGE_EVENT_RECV_MESSAGE, "<im><message id=\"in-7\" from=\"" + std::string(kPeer) +
+                                            "@mirel.test/pc\" type=\"chat\"><body>this run</body>"
+                                            "<delay stamp=\"2026-02-01T00:00:00Z\"/></message>"
+                                            "<report></report></im>");
+    ASSERT_EQ(received.size(), 1u);
+    DBMessage::DB_MSG_SetMsgSessionUnread(kPeer, 3);
+
+    const QList<CMessage> unread = manager->TakeStoredUnreadMessages(kPeer);
+    ASSERT_EQ(unread.size(), 2);
+    EXPECT_EQ(unread[0].m_strMsgID, QStringLiteral("e2"));
+    EXPECT_EQ(unread[0].m_strBody, QStringLiteral("first left\nunread"));
+    EXPECT_EQ(unread[1].m_strBody, QStringLiteral("second left unread"));
+    EXPECT_EQ(unread[1].m_fromMessagePartner.GetUserID(), QString::fromLatin1(kPeer));
+    EXPECT_TRUE(manager->TakeStoredUnreadMessages(kPeer).isEmpty());
+    QList<MessageSessionRow> sessions;
+    DBMessage::DB_MSG_GetMsgSessionRecord(QString(), kPeer, sessions);
+    ASSERT_FALSE(sessions.isEmpty());
+    EXPECT_EQ(sessions.last().unreadmsg, 0);
+}
+
 TEST_F(MessageManagerTest, InvisibleHoldsReceiptsUntilThePeerIsReleased)
 {
     services.status = 6;

@@ -360,6 +360,26 @@ TEST_F(FileTransferPeerTest, LargeFileArrivesIdenticalWithThinnedProgress)
     EXPECT_EQ(destinations[0].size(), 40u);
 }
 
+// The program addresses a friend's resource; the receiver names the stream by the same full
+// address as the sender and the stream host, so the stream is activated and the file arrives.
+TEST_F(FileTransferPeerTest, OfferToTheFriendsResourceArrives)
+{
+    LoginBoth();
+    const std::string source = folder.File("source.bin");
+    const std::string target = folder.File("received.bin");
+    MakeFile(source, 1 << 20);
+    LocalSend(source, "bob@mirel.test/pc");
+    RemoteNote offer;
+    ASSERT_TRUE(RemoteFileNote(4096, &offer));
+    std::string answer;
+    ASSERT_EQ(
+        remote.Command("msg", 302, Accept(std::stoi(ChildText(offer.document, "id")), target, 0), &answer), 0)
+        << answer;
+    EXPECT_EQ(LocalEnd(), std::make_pair(0, std::string("complate"))) << Dump();
+    EXPECT_EQ(RemoteEnd(), std::make_pair(0, std::string("complate")));
+    EXPECT_EQ(Sha256Of(target), Sha256Of(source));
+}
+
 TEST_F(FileTransferPeerTest, ResumedTransfersGiveTheIdenticalFile)
 {
     LoginBoth();
