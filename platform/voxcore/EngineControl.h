@@ -43,5 +43,8 @@ struct VideoCounters
     uint64_t picturesBroken = 0;  // lost or malformed packets: the picture was not decoded
 };
 bool videoChannelCounters(int32_t channel, VideoCounters& counters);
+// Takes in the received datagrams of every video channel now, on the caller's thread (the video
+// thread does the same every few milliseconds); for the fuzz target.
+void drainVideoInboxes();
 
 }  // namespace voxcore

@@ -407,12 +407,15 @@ void receiveRtp(VideoChannel& ch, std::vector<uint8_t>& packet)
         if (!ch.decoder)
             return;
     }
-    if (ch.havePicture && h.timestamp != ch.pictureTimestamp) {
+    const bool newPicture = !ch.havePicture || h.timestamp != ch.pictureTimestamp;
+    if (ch.havePicture && newPicture) {
         // The last packet of the picture before was lost.
         ch.broken = true;
         finishPicture(ch);
     }
-    if (ch.haveSequence && h.sequence != ch.expected)
+    // A loss inside a picture breaks it; one before a picture's first packet only broke the
+    // pictures before.
+    if (!newPicture && ch.haveSequence && h.sequence != ch.expected)
         ch.broken = true;
     ch.haveSequence = true;
     ch.expected = static_cast<uint16_t>(h.sequence + 1);
@@ -599,6 +602,12 @@ void shutdownVideo()
     v.channels.clear();
     std::lock_guard<std::mutex> l(v.inboxLock);
     v.inboxes.clear();
+}
+
+void drainVideoInboxes()
+{
+    Guard guard(v.lock);
+    drainInboxes();
 }
 
 bool videoChannelCounters(int32_t channel, VideoCounters& counters)
