@@ -3,6 +3,7 @@
 // I420 or BGR24) through libswscale. Pictures in and out are packed I420.
 #pragma once
 
+#include "platform/capture/CaptureSource.h"
 #include "platform/voxcore/VideoPayload.h"
 
 #include <cstdint>
@@ -37,12 +38,8 @@ public:
     static std::unique_ptr<VideoEncoder> create(VideoCodecKind kind, const VideoEncoderSettings& settings);
 };
 
-struct DecodedPicture
-{
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> i420;
-};
+// A decoded picture has the form of a captured one.
+using DecodedPicture = capture::Frame;
 
 class VideoDecoder
 {
