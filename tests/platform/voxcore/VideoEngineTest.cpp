@@ -20,6 +20,16 @@
 namespace {
 
 constexpr int kWidth = 352, kHeight = 288;
+#if defined(__SANITIZE_THREAD__)
+// Under ThreadSanitizer coding runs several times slower than the pictures come: fewer of them.
+constexpr double kShare = 0.4;
+#else
+constexpr double kShare = 1.0;
+#endif
+int Least(int count)
+{
+    return static_cast<int>(count * kShare);
+}
 
 struct Link
 {
@@ -143,11 +153,11 @@ TEST_F(VideoEngine, EachCodecCarriesThePatternAtTheSetSizeAndRate)
         for (Receiver* r : {&atA, &atB}) {
             std::lock_guard<std::mutex> l(r->lock);
             // 15 pictures a second for two seconds, less the start.
-            EXPECT_GE(r->pictures, 24);
+            EXPECT_GE(r->pictures, Least(24));
             EXPECT_LE(r->pictures, 32);
             EXPECT_EQ(r->width, kWidth);
             EXPECT_EQ(r->height, kHeight);
-            ASSERT_GE(r->psnr.size(), 20u);
+            ASSERT_GE(static_cast<int>(r->psnr.size()), Least(20));
             double sum = 0, worst = 99;
             for (double p : r->psnr) {
                 sum += p;
@@ -196,10 +206,10 @@ TEST_F(VideoEngine, SrtpStreamDecodesOnlyWithTheRightKey)
     ASSERT_TRUE(voxcore::videoChannelCounters(rightIn, rc));
     ASSERT_TRUE(voxcore::videoChannelCounters(badIn, bc));
     ASSERT_TRUE(voxcore::videoChannelCounters(plainIn, pc));
-    EXPECT_GE(right.pictures, 15);
+    EXPECT_GE(right.pictures, Least(15));
     EXPECT_EQ(rc.srtpRejected, 0u);
     EXPECT_EQ(bad.pictures, 0);
-    EXPECT_GT(bc.srtpRejected, 20u);
+    EXPECT_GT(static_cast<int>(bc.srtpRejected), Least(20));
     EXPECT_EQ(bc.rtpReceived, 0u);
     // A receiver that takes plain RTP cannot decode the protected stream either.
     EXPECT_EQ(plain.pictures, 0);
@@ -263,11 +273,11 @@ TEST_F(VideoEngine, CapturedFrameHookChangesWhatIsSentUntilUnregistered)
     g_hookClosed = true;
     WaitMs(300);
     EXPECT_EQ(g_hookLate, 0);
-    EXPECT_GE(g_hookCalls, 8);
+    EXPECT_GE(g_hookCalls, Least(8));
     std::lock_guard<std::mutex> l(atB.lock);
-    EXPECT_GT(atB.pictures, 8);
+    EXPECT_GT(atB.pictures, Least(8));
     // Pictures sent under the hook read as number 0xFFFF; the last ones, sent after, as their own.
-    EXPECT_GE(std::count(atB.numbers.begin(), atB.numbers.end(), 0xFFFF), 6);
+    EXPECT_GE(std::count(atB.numbers.begin(), atB.numbers.end(), 0xFFFF), Least(6));
     ASSERT_FALSE(atB.numbers.empty());
     EXPECT_NE(atB.numbers.back(), 0xFFFF);
     EXPECT_GE(atB.numbers.back(), 0);
