@@ -283,6 +283,27 @@ TEST_F(VideoEngine, CapturedFrameHookChangesWhatIsSentUntilUnregistered)
     EXPECT_GE(atB.numbers.back(), 0);
 }
 
+TEST_F(VideoEngine, CameraPicturesReachTheOtherChannel)
+{
+    const auto names = capture::deviceNames();
+    if (names.size() < 2)
+        GTEST_SKIP() << "no V4L2 capture device on this machine";
+    ASSERT_EQ(TSVideo_SetCaptureDevice(names[1].c_str()), TS_OK);
+    Receiver atB;
+    Link toB, none;
+    Channel("SPIRIT H.264", 98, &toB, nullptr);
+    const int32_t b = Channel("SPIRIT H.264", 98, &none, &atB, false);
+    toB.to = b;
+    ASSERT_EQ(TSVideo_SetCaptureState(1), TS_OK);
+    WaitMs(2000);
+    ASSERT_EQ(TSVideo_SetCaptureState(0), TS_OK);
+    WaitMs(100);
+    std::lock_guard<std::mutex> l(atB.lock);
+    EXPECT_GE(atB.pictures, Least(10));
+    EXPECT_EQ(atB.width, kWidth);
+    EXPECT_EQ(atB.height, kHeight);
+}
+
 TEST(VideoEngineSettings, RefusesUnknownCodecsAndBadSizes)
 {
     int32_t ch = 0;
