@@ -26,3 +26,25 @@ struct ChannelCounters
 bool channelCounters(int32_t channel, ChannelCounters& counters);
 
 }  // namespace voxcore
+
+namespace voxcore {
+
+struct VideoCounters
+{
+    uint64_t rtpSent = 0;
+    uint64_t rtcpSent = 0;
+    uint64_t rtpReceived = 0;
+    uint64_t rtcpReceived = 0;
+    uint64_t dropped = 0;       // malformed, foreign payload type, or past the inbox
+    uint64_t srtpRejected = 0;  // failed SRTP authentication or replay check, or no key to check
+    uint64_t picturesSent = 0;
+    uint64_t keyPicturesSent = 0;
+    uint64_t picturesDecoded = 0;
+    uint64_t picturesBroken = 0;  // lost or malformed packets: the picture was not decoded
+};
+bool videoChannelCounters(int32_t channel, VideoCounters& counters);
+// Takes in the received datagrams of every video channel now, on the caller's thread (the video
+// thread does the same every few milliseconds); for the fuzz target.
+void drainVideoInboxes();
+
+}  // namespace voxcore

@@ -1,5 +1,6 @@
 #include "platform/voxcore/FakeEngine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -30,6 +31,22 @@ struct Channel
     TS_DTMFParams dtmf{};
 };
 
+struct VideoChannel
+{
+    bool started = false;
+    TS_VideoStartParams start{};
+    std::string codecName;
+    TS_VideoEncoderParams encoder{};
+    TS_VideoDecodeSettings decode{};
+    TS_VideoRenderParams render{};
+    TS_VideoArsParams ars{};
+    TS_SRTPParams srtpSend{}, srtpReceive{};
+    bool encrypted = false, muted = false;
+    TS_VideoHook hook = nullptr;
+    void* hookUser = nullptr;
+    std::vector<std::pair<int32_t, std::vector<uint8_t>>> pushed;
+};
+
 struct Recorder
 {
     bool paused = false;
@@ -51,6 +68,12 @@ struct State
     TS_RealDuplexParams duplex{};
     std::map<int32_t, bool> players;
     std::map<int32_t, Recorder> recorders;
+    std::vector<std::string> cameras{"Fake camera"};
+    std::string camera = "Fake camera";
+    bool capturing = false;
+    TS_VideoRenderParams captureRender{};
+    std::map<int32_t, VideoChannel> videoChannels;
+    int32_t nextVideoChannel = kFakeVideoChannelBase + 1;
 };
 
 State s;
@@ -83,6 +106,33 @@ std::string formatText(const TS_CodecFormat* f)
       << " width=" << f->sample_width << " samples=" << f->samples << " parameter=" << f->parameter
       << " option=" << f->option_value << "/" << f->option_mask;
     return o.str();
+}
+
+VideoChannel* videoChannel(int32_t id)
+{
+    auto it = s.videoChannels.find(id);
+    return it == s.videoChannels.end() ? nullptr : &it->second;
+}
+
+std::string renderText(const TS_VideoRenderParams* p)
+{
+    if (!p)
+        return "(null)";
+    std::ostringstream o;
+    o << "enable=" << p->enable << " callback=" << (p->callback ? 1 : 0) << " size=" << p->width << "x"
+      << p->height << " at=" << p->x << "," << p->y;
+    return o.str();
+}
+
+// A render callback called with a BGR24 picture, if it is set and on.
+bool render(const TS_VideoRenderParams& p, int32_t width, int32_t height, std::vector<uint8_t>& bgr)
+{
+    if (!p.enable || !p.callback || width <= 0 || height <= 0 ||
+        bgr.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 3)
+        return false;
+    TS_VideoFrame frame{width, height, 0, bgr.data(), width * 3};
+    p.callback(p.user, &frame, p.x, p.y);
+    return true;
 }
 
 Channel* channel(int32_t id)
@@ -120,6 +170,12 @@ void reset()
     s.duplex = TS_RealDuplexParams{};
     s.players.clear();
     s.recorders.clear();
+    s.cameras = {"Fake camera"};
+    s.camera = s.cameras[0];
+    s.capturing = false;
+    s.captureRender = TS_VideoRenderParams{};
+    s.videoChannels.clear();
+    s.nextVideoChannel = kFakeVideoChannelBase + 1;
 }
 
 std::vector<Call> calls()
@@ -267,6 +323,8 @@ bool callRecordCallback(int32_t handle, const std::vector<int16_t>& pcm)
 std::vector<std::pair<int32_t, std::vector<uint8_t>>> pushedPackets(int32_t id)
 {
     Guard g(s.lock);
+    if (VideoChannel* video = videoChannel(id))
+        return video->pushed;
     Channel* ch = channel(id);
     return ch ? ch->pushed : decltype(ch->pushed){};
 }
@@ -287,6 +345,89 @@ bool encoderParams(int32_t id, std::string& name, TS_CodecFormat& format)
     name = ch->codecName;
     format = ch->format;
     format.name = nullptr;
+    return true;
+}
+
+void setVideoDevices(const std::vector<std::string>& names)
+{
+    Guard g(s.lock);
+    s.cameras = names;
+    s.camera = names.empty() ? std::string() : names.front();
+}
+
+bool callCaptureRender(int32_t width, int32_t height, std::vector<uint8_t>& bgr)
+{
+    // Held during the call, as the engine does, so that a change of the callback waits for it.
+    Guard g(s.lock);
+    return s.capturing && render(s.captureRender, width, height, bgr);
+}
+
+bool callVideoRender(int32_t id, int32_t width, int32_t height, std::vector<uint8_t>& bgr)
+{
+    Guard g(s.lock);
+    VideoChannel* ch = videoChannel(id);
+    return ch && ch->started && render(ch->render, width, height, bgr);
+}
+
+bool callVideoHook(int32_t id, int32_t width, int32_t height, std::vector<uint8_t>& i420)
+{
+    Guard g(s.lock);
+    VideoChannel* ch = videoChannel(id);
+    const size_t length = static_cast<size_t>(width) * static_cast<size_t>(height) * 3 / 2;
+    if (!ch || !ch->started || !ch->hook || width <= 0 || height <= 0 || i420.size() < length)
+        return false;
+    TS_VideoHookData data{TS_VIDEO_HOOK_CAPTURED,      ch->hookUser, width, height, i420.data(),
+                          static_cast<int32_t>(length)};
+    ch->hook(&data);
+    return true;
+}
+
+bool callVideoSendHook(int32_t id, int32_t kind, const std::vector<uint8_t>& bytes, int32_t* result)
+{
+    Guard g(s.lock);
+    VideoChannel* ch = videoChannel(id);
+    if (!ch || !ch->started || !ch->start.send_hook)
+        return false;
+    const int32_t r =
+        ch->start.send_hook(ch->start.user, kind, bytes.data(), static_cast<int32_t>(bytes.size()), 0);
+    if (result)
+        *result = r;
+    return true;
+}
+
+bool videoChannelStarted(int32_t id)
+{
+    Guard g(s.lock);
+    VideoChannel* ch = videoChannel(id);
+    return ch && ch->started;
+}
+
+bool captureRunning()
+{
+    Guard g(s.lock);
+    return s.capturing;
+}
+
+bool videoEncoderParams(int32_t id, std::string& name, TS_VideoEncoderParams& params)
+{
+    Guard g(s.lock);
+    VideoChannel* ch = videoChannel(id);
+    if (!ch)
+        return false;
+    name = ch->codecName;
+    params = ch->encoder;
+    params.name = nullptr;
+    return true;
+}
+
+bool srtpParams(int32_t id, TS_SRTPParams& send, TS_SRTPParams& receive)
+{
+    Guard g(s.lock);
+    VideoChannel* ch = videoChannel(id);
+    if (!ch)
+        return false;
+    send = ch->srtpSend;
+    receive = ch->srtpReceive;
     return true;
 }
 
@@ -673,9 +814,13 @@ int32_t TSVoice_PushMediaPacket(int32_t id, int32_t kind, const uint8_t* data, i
     const int32_t r = record("TSVoice_PushMediaPacket", id, kind, length);
     if (r)
         return r;
-    FAKE_CHANNEL(ch, id);
     if (!data || length < 0)
         return TS_ERR_ARGUMENT;
+    if (VideoChannel* video = videoChannel(id)) {
+        video->pushed.emplace_back(kind, std::vector<uint8_t>(data, data + length));
+        return TS_OK;
+    }
+    FAKE_CHANNEL(ch, id);
     ch->pushed.emplace_back(kind, std::vector<uint8_t>(data, data + length));
     return TS_OK;
 }
@@ -771,6 +916,305 @@ int32_t TSRecordSound_SetParams(int32_t handle, const TS_RecordParams* p)
         return TS_ERR_NOT_FOUND;
     if (p && (p->mask & TS_RECORD_PAUSE))
         it->second.paused = p->pause != 0;
+    return TS_OK;
+}
+
+#define FAKE_VIDEO_CHANNEL(var, id)       \
+    VideoChannel* var = videoChannel(id); \
+    if (!var)                             \
+    return TS_ERR_NOT_FOUND
+
+int32_t TSVideo_GetDeviceCount(int32_t* count)
+{
+    Guard g(s.lock);
+    const int32_t r = record("TSVideo_GetDeviceCount");
+    if (r)
+        return r;
+    if (!count)
+        return TS_ERR_ARGUMENT;
+    *count = static_cast<int32_t>(s.cameras.size());
+    return TS_OK;
+}
+int32_t TSVideo_EnumCaptureDevices(int32_t index, char* name, int32_t capacity, int32_t* length)
+{
+    Guard g(s.lock);
+    const int32_t r = record("TSVideo_EnumCaptureDevices", index, capacity);
+    if (r)
+        return r;
+    if (!name || capacity <= 0 || index < 0 || static_cast<size_t>(index) >= s.cameras.size())
+        return TS_ERR_ARGUMENT;
+    const std::string& camera = s.cameras[static_cast<size_t>(index)];
+    std::snprintf(name, static_cast<size_t>(capacity), "%s", camera.c_str());
+    if (length)
+        *length = static_cast<int32_t>(std::min(camera.size(), static_cast<size_t>(capacity - 1)));
+    return TS_OK;
+}
+int32_t TSVideo_SetCaptureDevice(const char* name)
+{
+    Guard g(s.lock);
+    const int32_t r = record("TSVideo_SetCaptureDevice", name);
+    if (r)
+        return r;
+    if (!name)
+        return TS_ERR_ARGUMENT;
+    if (std::find(s.cameras.begin(), s.cameras.end(), name) == s.cameras.end())
+        return TS_ERR_NOT_FOUND;
+    s.camera = name;
+    return TS_OK;
+}
+int32_t TSVideo_SetCaptureFrameSize(int32_t width, int32_t height)
+{
+    Guard g(s.lock);
+    return record("TSVideo_SetCaptureFrameSize", width, height);
+}
+int32_t TSVideo_SetCaptureFrameRate(float frames_per_second)
+{
+    Guard g(s.lock);
+    return record("TSVideo_SetCaptureFrameRate", frames_per_second);
+}
+int32_t TSVideo_SetCaptureState(int32_t on)
+{
+    Guard g(s.lock);
+    const int32_t r = record("TSVideo_SetCaptureState", on);
+    if (r)
+        return r;
+    if ((on != 0) == s.capturing)
+        return TS_VIDEO_NO_CHANGE;
+    s.capturing = on != 0;
+    return TS_OK;
+}
+int32_t TSVideo_SetCaptureRender(const TS_VideoRenderParams* p)
+{
+    Guard g(s.lock);
+    const int32_t r = record("TSVideo_SetCaptureRender", renderText(p).c_str());
+    if (r)
+        return r;
+    if (!p)
+        return TS_ERR_ARGUMENT;
+    s.captureRender = *p;
+    return TS_OK;
+}
+int32_t TSVideo_CreateChannel(int32_t* id)
+{
+    Guard g(s.lock);
+    const int32_t r = record("TSVideo_CreateChannel");
+    if (r || !id)
+        return r ? r : TS_ERR_ARGUMENT;
+    *id = s.nextVideoChannel++;
+    s.videoChannels[*id] = VideoChannel{};
+    return TS_OK;
+}
+int32_t TSVideo_DeleteChannel(int32_t id)
+{
+    Guard g(s.lock);
+    const int32_t r = record("TSVideo_DeleteChannel", id);
+    if (r)
+        return r;
+    return s.videoChannels.erase(id) ? TS_OK : TS_ERR_NOT_FOUND;
+}
+int32_t TSVideo_StartChannel(int32_t id, const TS_VideoStartParams* p)
+{
+    Guard g(s.lock);
+    std::string what = "(null)";
+    if (p) {
+        std::ostringstream o;
+        o << "hook=" << (p->send_hook ? 1 : 0) << " external=" << int(p->external_transport)
+          << " receive_only=" << int(p->receive_only) << " security=" << p->security;
+        what = o.str();
+    }
+    const int32_t r = record("TSVideo_StartChannel", id, what.c_str());
+    if (r)
+        return r;
+    FAKE_VIDEO_CHANNEL(ch, id);
+    if (!p)
+        return TS_ERR_ARGUMENT;
+    ch->start = *p;
+    ch->started = true;
+    return TS_OK;
+}
+int32_t TSVideo_StopChannel(int32_t id)
+{
+    Guard g(s.lock);
+    const int32_t r = record("TSVideo_StopChannel", id);
+    if (r)
+        return r;
+    FAKE_VIDEO_CHANNEL(ch, id);
+    ch->started = false;
+    ch->start = TS_VideoStartParams{};
+    return TS_OK;
+}
+int32_t TSVideo_SetMute(int32_t id, int32_t on)
+{
+    Guard g(s.lock);
+    const int32_t r = record("TSVideo_SetMute", id, on);
+    if (r)
+        return r;
+    FAKE_VIDEO_CHANNEL(ch, id);
+    ch->muted = on != 0;
+    return TS_OK;
+}
+int32_t TSVideo_SendKeyFrame(int32_t id)
+{
+    Guard g(s.lock);
+    const int32_t r = record("TSVideo_SendKeyFrame", id);
+    if (r)
+        return r;
+    FAKE_VIDEO_CHANNEL(ch, id);
+    return TS_OK;
+}
+int32_t TSVideo_GetEncoderParams(int32_t id, TS_VideoEncoderParams* p)
+{
+    Guard g(s.lock);
+    const int32_t r = record("TSVideo_GetEncoderParams", id);
+    if (r)
+        return r;
+    FAKE_VIDEO_CHANNEL(ch, id);
+    if (!p)
+        return TS_ERR_ARGUMENT;
+    *p = ch->encoder;
+    p->name = ch->codecName.c_str();
+    return TS_OK;
+}
+int32_t TSVideo_SetEncoderParams(int32_t id, const TS_VideoEncoderParams* p)
+{
+    Guard g(s.lock);
+    std::string what = "(null)";
+    if (p) {
+        std::ostringstream o;
+        o << "name=" << text(p->name) << " pt=" << p->payload_type << " bitrate=" << p->bitrate
+          << " fps=" << p->frame_rate << " key=" << p->key_interval_ms << " size=" << p->width << "x"
+          << p->height << " quality=" << p->quality_min << "/" << p->quality_max;
+        what = o.str();
+    }
+    const int32_t r = record("TSVideo_SetEncoderParams", id, what.c_str());
+    if (r)
+        return r;
+    FAKE_VIDEO_CHANNEL(ch, id);
+    if (!p)
+        return TS_ERR_ARGUMENT;
+    ch->encoder = *p;
+    ch->codecName = text(p->name);
+    return TS_OK;
+}
+int32_t TSVideo_SetDecoderPayload(int32_t id, const char* name, int32_t payload_type)
+{
+    Guard g(s.lock);
+    const int32_t r = record("TSVideo_SetDecoderPayload", id, name, payload_type);
+    if (r)
+        return r;
+    FAKE_VIDEO_CHANNEL(ch, id);
+    return name ? TS_OK : TS_ERR_ARGUMENT;
+}
+int32_t TSVideo_GetDecodeSettings(int32_t id, int32_t index, TS_VideoDecodeSettings* p)
+{
+    Guard g(s.lock);
+    const int32_t r = record("TSVideo_GetDecodeSettings", id, index);
+    if (r)
+        return r;
+    FAKE_VIDEO_CHANNEL(ch, id);
+    if (!p)
+        return TS_ERR_ARGUMENT;
+    *p = ch->decode;
+    return TS_OK;
+}
+int32_t TSVideo_SetDecodeSettings(int32_t id, int32_t index, const TS_VideoDecodeSettings* p)
+{
+    Guard g(s.lock);
+    const int32_t r =
+        record("TSVideo_SetDecodeSettings", id, index, p ? p->options : -1, p ? p->frame_rate : -1);
+    if (r)
+        return r;
+    FAKE_VIDEO_CHANNEL(ch, id);
+    if (!p)
+        return TS_ERR_ARGUMENT;
+    ch->decode = *p;
+    return TS_OK;
+}
+int32_t TSVideo_SetRenderParams(int32_t id, int32_t index, const TS_VideoRenderParams* p)
+{
+    Guard g(s.lock);
+    const int32_t r = record("TSVideo_SetRenderParams", id, index, renderText(p).c_str());
+    if (r)
+        return r;
+    FAKE_VIDEO_CHANNEL(ch, id);
+    if (!p)
+        return TS_ERR_ARGUMENT;
+    ch->render = *p;
+    return TS_OK;
+}
+int32_t TSVideo_GetArsParams(int32_t id, TS_VideoArsParams* p)
+{
+    Guard g(s.lock);
+    const int32_t r = record("TSVideo_GetArsParams", id);
+    if (r)
+        return r;
+    FAKE_VIDEO_CHANNEL(ch, id);
+    if (!p)
+        return TS_ERR_ARGUMENT;
+    *p = ch->ars;
+    return TS_OK;
+}
+int32_t TSVideo_SetArsParams(int32_t id, const TS_VideoArsParams* p)
+{
+    Guard g(s.lock);
+    const int32_t r = record("TSVideo_SetArsParams", id, p ? int(p->enable) : -1);
+    if (r)
+        return r;
+    FAKE_VIDEO_CHANNEL(ch, id);
+    if (!p)
+        return TS_ERR_ARGUMENT;
+    ch->ars = *p;
+    return TS_OK;
+}
+int32_t TSVideo_SetEncryption(int32_t id, int32_t on)
+{
+    Guard g(s.lock);
+    const int32_t r = record("TSVideo_SetEncryption", id, on);
+    if (r)
+        return r;
+    FAKE_VIDEO_CHANNEL(ch, id);
+    ch->encrypted = on != 0;
+    return TS_OK;
+}
+int32_t TSVideo_SetSRTPParams(int32_t id, const TS_SRTPParams* send, const TS_SRTPParams* receive)
+{
+    Guard g(s.lock);
+    // The keys themselves stay out of the record.
+    const int32_t r =
+        record("TSVideo_SetSRTPParams", id, send ? "send" : "(null)", receive ? "receive" : "(null)");
+    if (r)
+        return r;
+    FAKE_VIDEO_CHANNEL(ch, id);
+    if (send)
+        ch->srtpSend = *send;
+    if (receive)
+        ch->srtpReceive = *receive;
+    return TS_OK;
+}
+int32_t TSVideo_VideoDataHook_Register(int32_t id, int32_t point, TS_VideoHook hook, void* user)
+{
+    Guard g(s.lock);
+    const int32_t r = record("TSVideo_VideoDataHook_Register", id, point);
+    if (r)
+        return r;
+    FAKE_VIDEO_CHANNEL(ch, id);
+    if (point != TS_VIDEO_HOOK_CAPTURED || !hook)
+        return TS_ERR_ARGUMENT;
+    ch->hook = hook;
+    ch->hookUser = user;
+    return TS_OK;
+}
+int32_t TSVideo_VideoDataHook_Unregister(int32_t id, int32_t point)
+{
+    Guard g(s.lock);
+    const int32_t r = record("TSVideo_VideoDataHook_Unregister", id, point);
+    if (r)
+        return r;
+    FAKE_VIDEO_CHANNEL(ch, id);
+    if (point != TS_VIDEO_HOOK_CAPTURED || !ch->hook)
+        return TS_ERR_NOT_FOUND;
+    ch->hook = nullptr;
+    ch->hookUser = nullptr;
     return TS_OK;
 }
 

@@ -53,4 +53,27 @@ bool channelStarted(int32_t channel);
 // The encoder settings last set on the channel (name copied).
 bool encoderParams(int32_t channel, std::string& name, TS_CodecFormat& format);
 
+// ---- Video ----
+// Video channel ids start at kFakeVideoChannelBase + 1, apart from the voice ids, so that
+// TSVoice_PushMediaPacket takes both (its packets of video channels answer pushedPackets too).
+constexpr int32_t kFakeVideoChannelBase = 0x10000;
+// What TSVideo_GetDeviceCount and TSVideo_EnumCaptureDevices answer (one "Fake camera" at first).
+void setVideoDevices(const std::vector<std::string>& names);
+// The capture render callback and a channel's render callback called with a BGR24 picture of
+// width * height * 3 bytes, as the engine's threads would; false when none is set or it is off.
+bool callCaptureRender(int32_t width, int32_t height, std::vector<uint8_t>& bgr);
+bool callVideoRender(int32_t channel, int32_t width, int32_t height, std::vector<uint8_t>& bgr);
+// The channel's captured-frame hook with an I420 picture it may change in place.
+bool callVideoHook(int32_t channel, int32_t width, int32_t height, std::vector<uint8_t>& i420);
+// The send hook of a started video channel.
+bool callVideoSendHook(int32_t channel, int32_t kind, const std::vector<uint8_t>& bytes,
+                       int32_t* result = nullptr);
+bool videoChannelStarted(int32_t channel);
+bool captureRunning();
+// The encoder settings last set on the video channel (name copied).
+bool videoEncoderParams(int32_t channel, std::string& name, TS_VideoEncoderParams& params);
+// The SRTP parameters last set on the video channel for sending and receiving (the keys are kept
+// here only, never in the call record).
+bool srtpParams(int32_t channel, TS_SRTPParams& send, TS_SRTPParams& receive);
+
 }  // namespace voxfake

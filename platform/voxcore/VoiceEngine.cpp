@@ -17,6 +17,7 @@
 #include "platform/audiodev/WavFile.h"
 #include "platform/voxcore/EngineControl.h"
 #include "platform/voxcore/RtpPacket.h"
+#include "platform/voxcore/VideoEngine.h"
 #include "platform/voxcore/VoiceCodec.h"
 
 #include <arpa/inet.h>
@@ -924,6 +925,7 @@ int32_t TS_Init(void)
 
 int32_t TS_Exit(int32_t)
 {
+    shutdownVideo();
     std::thread thread;
     {
         Guard guard(g.lock);
@@ -1382,6 +1384,9 @@ int32_t TS_RTCP_GetParticipantReports(int32_t channel, uint32_t ssrc, TS_RTCPRep
 
 int32_t TSVoice_PushMediaPacket(int32_t channel, int32_t kind, const uint8_t* data, int32_t length)
 {
+    // Video channels have inboxes of their own, taken without the voice side's lock.
+    if (isVideoChannel(channel))
+        return pushVideoPacket(channel, kind, data, length);
     CHANNEL_OR_FAIL(ch, channel);
     if (kind != TS_PACKET_RTP && kind != TS_PACKET_RTCP)
         return TS_ERR_ARGUMENT;

@@ -1,4 +1,4 @@
-/* voxcore: the media engine's C interface, voice side.
+/* voxcore: the media engine's C interface, voice and video.
  *
  * Every entry point returns a 32-bit result, TS_OK (0) for success. Records are zeroed and filled by
  * the caller, begin with a mask of valid fields where they have one, and are read during the call
@@ -309,6 +309,150 @@ typedef struct TS_RecordParams
     uint8_t pause;
 } TS_RecordParams;
 int32_t TSRecordSound_SetParams(int32_t handle, const TS_RecordParams* params);
+
+/* ---- Video ----
+ * Capture is process-wide: one capture device feeds the capture render callback (a local preview)
+ * and every started video channel. Video channel ids come from their own range, so
+ * TSVoice_PushMediaPacket takes received datagrams of voice and video channels alike. Render
+ * callbacks, the captured-frame hook and send hooks run on the engine's video threads and never
+ * after their unregistering, the capture's stop or their channel's stop has returned. */
+enum { TS_VIDEO_DEVICE_NAME_SIZE = 256 };
+/* Answered by TSVideo_SetCaptureState when the capture already is in the asked state. */
+enum { TS_VIDEO_NO_CHANGE = 27 };
+
+int32_t TSVideo_GetDeviceCount(int32_t* count);
+/* Copies the name of capture device `index` (at most `capacity` bytes with the end zero) and its
+ * length; TS_ERR_ARGUMENT past the last device. */
+int32_t TSVideo_EnumCaptureDevices(int32_t index, char* name, int32_t capacity, int32_t* length);
+int32_t TSVideo_SetCaptureDevice(const char* name);
+int32_t TSVideo_SetCaptureFrameSize(int32_t width, int32_t height);
+int32_t TSVideo_SetCaptureFrameRate(float frames_per_second);
+/* 1 starts, 0 stops the capture; stopping waits for a frame in progress. */
+int32_t TSVideo_SetCaptureState(int32_t on);
+
+/* A picture handed to a render callback: 24-bit blue-green-red rows, top row first. */
+typedef struct TS_VideoFrame
+{
+    int32_t width;
+    int32_t height;
+    int32_t reserved;
+    uint8_t* pixels; /* valid during the call */
+    int32_t stride;  /* bytes per row */
+} TS_VideoFrame;
+typedef void (*TS_VideoRenderCallback)(void* user, const TS_VideoFrame* frame, int32_t x, int32_t y);
+typedef struct TS_VideoRenderParams
+{
+    int32_t enable; /* 1: call the callback with each picture; 0: no calls */
+    void* user;
+    TS_VideoRenderCallback callback;
+    int32_t reserved1;
+    int32_t width; /* the pictures are scaled to this size; 0 keeps the source's */
+    int32_t height;
+    int32_t x; /* passed through to the callback */
+    int32_t y;
+} TS_VideoRenderParams;
+/* The callback of the captured pictures (preview). Changing or disabling it waits for a call in
+ * progress. */
+int32_t TSVideo_SetCaptureRender(const TS_VideoRenderParams* params);
+
+/* Called with each outgoing RTP or RTCP packet of a video channel (the bytes are valid during the
+ * call); `reserved` is 0. */
+typedef int32_t (*TS_VideoSendHook)(void* user, int32_t kind, const uint8_t* data, int32_t length,
+                                    int32_t reserved);
+enum { TS_VIDEO_SECURITY_NONE = 0, TS_VIDEO_SECURITY_SRTP = 2 };
+typedef struct TS_VideoStartParams
+{
+    int32_t reserved0;
+    TS_VideoSendHook send_hook;
+    void* user;
+    uint8_t external_transport; /* 1: packets go to the send hook (the only transport of video) */
+    uint8_t receive_only;       /* 0: the channel sends the captured pictures */
+    int32_t security;           /* TS_VIDEO_SECURITY_SRTP: protect with the SRTP parameters set */
+} TS_VideoStartParams;
+
+int32_t TSVideo_CreateChannel(int32_t* channel);
+int32_t TSVideo_DeleteChannel(int32_t channel);
+int32_t TSVideo_StartChannel(int32_t channel, const TS_VideoStartParams* params);
+int32_t TSVideo_StopChannel(int32_t channel);
+/* 1: the channel sends no pictures (it keeps receiving). */
+int32_t TSVideo_SetMute(int32_t channel, int32_t on);
+/* The next picture the channel sends is a key (intra) frame. */
+int32_t TSVideo_SendKeyFrame(int32_t channel);
+
+/* Video codec names: "SPIRIT H.263" (H.263+, RFC 4629), "SPIRIT H.264" (RFC 6184, single NAL
+ * units and FU-A), "SPIRIT MPEG-4" (MPEG-4 part 2, RFC 3016). */
+typedef struct TS_VideoEncoderParams
+{
+    const char* name; /* on Get: the engine's own copy of the name */
+    int32_t payload_type;
+    int32_t bitrate; /* bit/s */
+    float frame_rate;
+    int32_t key_interval_ms; /* a key frame at least this often; 0 only on request */
+    int32_t width;
+    int32_t height;
+    int32_t quality_min; /* kept as given (callers pass 0 and 255) */
+    int32_t quality_max;
+} TS_VideoEncoderParams;
+int32_t TSVideo_GetEncoderParams(int32_t channel, TS_VideoEncoderParams* params);
+int32_t TSVideo_SetEncoderParams(int32_t channel, const TS_VideoEncoderParams* params);
+/* The codec of received packets with payload type `payload_type`. */
+int32_t TSVideo_SetDecoderPayload(int32_t channel, const char* name, int32_t payload_type);
+
+/* Decoder settings of stream `index` (0): stored and answered. */
+typedef struct TS_VideoDecodeSettings
+{
+    int32_t options;
+    int32_t frame_rate;
+} TS_VideoDecodeSettings;
+int32_t TSVideo_GetDecodeSettings(int32_t channel, int32_t index, TS_VideoDecodeSettings* settings);
+int32_t TSVideo_SetDecodeSettings(int32_t channel, int32_t index, const TS_VideoDecodeSettings* settings);
+/* The callback of the channel's decoded pictures, stream `index` (0). */
+int32_t TSVideo_SetRenderParams(int32_t channel, int32_t index, const TS_VideoRenderParams* params);
+
+/* Adaptive rate switching of video: stored and answered; the encoder keeps the set rate. */
+typedef struct TS_VideoArsParams
+{
+    uint8_t enable;
+    int32_t mode;
+    int32_t min_bitrate;
+    int32_t max_bitrate;
+    int32_t min_frame_rate;
+    int32_t max_frame_rate;
+    int32_t reserved[2];
+} TS_VideoArsParams;
+int32_t TSVideo_GetArsParams(int32_t channel, TS_VideoArsParams* params);
+int32_t TSVideo_SetArsParams(int32_t channel, const TS_VideoArsParams* params);
+
+/* SRTP with AES-128 counter mode and HMAC-SHA1 with an 80-bit tag. */
+typedef struct TS_SRTPParams
+{
+    int32_t cipher_key_length; /* 16 */
+    int32_t auth_key_length;   /* 16 */
+    int32_t reserved1;
+    int32_t reserved2;
+    int32_t auth_tag_bits; /* 80 */
+    uint8_t key[30];       /* master key (16 bytes) and master salt (14 bytes) */
+} TS_SRTPParams;
+/* 1 protects the channel's packets once SRTP parameters are set; 0 sends and takes plain RTP. */
+int32_t TSVideo_SetEncryption(int32_t channel, int32_t on);
+/* The keys of sending and of receiving; a null record leaves that direction as it is. */
+int32_t TSVideo_SetSRTPParams(int32_t channel, const TS_SRTPParams* send, const TS_SRTPParams* receive);
+
+/* The captured-frame hook: each picture a channel is about to encode, as I420 (Y plane, then U and
+ * V at half size), which the hook may change in place. */
+enum { TS_VIDEO_HOOK_CAPTURED = 1 };
+typedef struct TS_VideoHookData
+{
+    int32_t kind; /* TS_VIDEO_HOOK_CAPTURED */
+    void* user;
+    int32_t width;
+    int32_t height;
+    uint8_t* i420;
+    int32_t length; /* width * height * 3 / 2 */
+} TS_VideoHookData;
+typedef void (*TS_VideoHook)(TS_VideoHookData* data);
+int32_t TSVideo_VideoDataHook_Register(int32_t channel, int32_t point, TS_VideoHook hook, void* user);
+int32_t TSVideo_VideoDataHook_Unregister(int32_t channel, int32_t point);
 
 #ifdef __cplusplus
 }

@@ -8,11 +8,15 @@
 
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QIcon>
 #include <QtGui/QImage>
+#include <QtGui/QPixmap>
 #include <QtGui/QScreen>
 #include <QtTest/QSignalSpy>
 #include <QtWebKitWidgets/QWebView>
 #include <QtWidgets/QLabel>
+
+#include <utility>
 
 namespace {
 
@@ -109,6 +113,60 @@ TEST(CompanionDialog, PaintsTitleBarBodyAndOutline)
     EXPECT_LT(qAlpha(strip.pixel(0, 0)), 255);
     EXPECT_NE(QColor(strip.pixel(100, 110)), QColor("#fff6ef"));
     EXPECT_EQ(QColor(strip.pixel(100, 50)), QColor("#fff6ef"));
+}
+
+// The columns of the title strip where the title text changes the picture: first and last.
+std::pair<int, int> TitleTextColumns(iKov::MessageDialog& dialog, const QString& title)
+{
+    dialog.setWindowTitle(QString());
+    const QImage bare = Render(dialog);
+    dialog.setWindowTitle(title);
+    const QImage shown = Render(dialog);
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < bare.width(); ++x) {
+        for (int y = 0; y < 30; ++y) {
+            if (bare.pixel(x, y) != shown.pixel(x, y)) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+TEST(CompanionDialog, TitleStartsAfterTheIconAndIsCutBeforeTheButtons)
+{
+    iKov::MessageDialog dialog;
+    dialog.resize(200, 120);
+    dialog.show();
+    const auto plain = TitleTextColumns(dialog, "W");
+    EXPECT_GE(plain.first, 10);
+    EXPECT_LE(plain.first, 12);
+
+    QPixmap icon(26, 26);
+    icon.fill(Qt::blue);
+    dialog.setWindowIcon(QIcon(icon));
+    const auto withIcon = TitleTextColumns(dialog, "W");
+    EXPECT_GE(withIcon.first, 40);
+    EXPECT_LE(withIcon.first, 42);
+
+    // A long title is elided before the close button (19 wide, 10 more): the bold text may pass
+    // the cut by a few pixels, never into the button.
+    const QString longTitle(60, QChar('W'));
+    const auto cut = TitleTextColumns(dialog, longTitle);
+    EXPECT_LT(cut.second, 200 - 19 - 5);
+    EXPECT_GT(cut.second, 200 - 19 - 10 - 20);
+
+    // Without a close button the title reaches 10 pixels from the right edge.
+    iKov::MessageDialog bare(nullptr, Qt::Dialog | Qt::WindowTitleHint);
+    bare.resize(200, 120);
+    bare.show();
+    const auto wide = TitleTextColumns(bare, longTitle);
+    EXPECT_GT(wide.second, cut.second + 10);
+    EXPECT_LT(wide.second, 200 - 3);
 }
 
 TEST(CompanionPage, WindowShowsOnlyTheViewAndMarksItsClose)

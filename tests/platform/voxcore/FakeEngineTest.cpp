@@ -118,3 +118,156 @@ TEST_F(FakeEngine, RecordCallbackRunsUntilPausedOrStopped)
 }
 
 }  // namespace
+
+namespace {
+
+struct RenderSeen
+{
+    int calls = 0;
+    int width = 0, height = 0, stride = 0, x = 0, y = 0;
+    uint8_t first = 0;
+};
+void seeRender(void* user, const TS_VideoFrame* frame, int32_t x, int32_t y)
+{
+    auto* seen = static_cast<RenderSeen*>(user);
+    ++seen->calls;
+    seen->width = frame->width;
+    seen->height = frame->height;
+    seen->stride = frame->stride;
+    seen->x = x;
+    seen->y = y;
+    seen->first = frame->pixels[0];
+}
+void invertLuma(TS_VideoHookData* d)
+{
+    for (int i = 0; i < d->width * d->height; ++i)
+        d->i420[i] = static_cast<uint8_t>(255 - d->i420[i]);
+    ++*static_cast<int*>(d->user);
+}
+int32_t videoSend(void* user, int32_t kind, const uint8_t*, int32_t length, int32_t reserved)
+{
+    *static_cast<int*>(user) += length + 100 * kind + 1000 * reserved;
+    return 3;
+}
+
+TEST_F(FakeEngine, VideoDevicesAreInjectedAndCaptureRendersUntilStopped)
+{
+    voxfake::setVideoDevices({"Camera A", "Camera B"});
+    int32_t count = 0;
+    ASSERT_EQ(TSVideo_GetDeviceCount(&count), TS_OK);
+    EXPECT_EQ(count, 2);
+    char name[TS_VIDEO_DEVICE_NAME_SIZE];
+    int32_t length = 0;
+    ASSERT_EQ(TSVideo_EnumCaptureDevices(1, name, sizeof name, &length), TS_OK);
+    EXPECT_STREQ(name, "Camera B");
+    EXPECT_EQ(length, 8);
+    EXPECT_EQ(TSVideo_EnumCaptureDevices(2, name, sizeof name, &length), TS_ERR_ARGUMENT);
+    EXPECT_EQ(TSVideo_SetCaptureDevice("Camera C"), TS_ERR_NOT_FOUND);
+    EXPECT_EQ(TSVideo_SetCaptureDevice("Camera A"), TS_OK);
+
+    RenderSeen seen;
+    TS_VideoRenderParams render{1, &seen, seeRender, 0, 176, 144, 4, 5};
+    ASSERT_EQ(TSVideo_SetCaptureRender(&render), TS_OK);
+    std::vector<uint8_t> bgr(176 * 144 * 3, 9);
+    EXPECT_FALSE(voxfake::callCaptureRender(176, 144, bgr));  // not capturing yet
+    EXPECT_EQ(TSVideo_SetCaptureState(1), TS_OK);
+    EXPECT_EQ(TSVideo_SetCaptureState(1), TS_VIDEO_NO_CHANGE);
+    EXPECT_TRUE(voxfake::callCaptureRender(176, 144, bgr));
+    EXPECT_EQ(seen.calls, 1);
+    EXPECT_EQ(seen.stride, 176 * 3);
+    EXPECT_EQ(seen.x, 4);
+    EXPECT_EQ(seen.y, 5);
+    EXPECT_EQ(seen.first, 9);
+    // A picture smaller than it says, a disabled callback and a stopped capture call nothing.
+    std::vector<uint8_t> shortPicture(10);
+    EXPECT_FALSE(voxfake::callCaptureRender(176, 144, shortPicture));
+    render.enable = 0;
+    ASSERT_EQ(TSVideo_SetCaptureRender(&render), TS_OK);
+    EXPECT_FALSE(voxfake::callCaptureRender(176, 144, bgr));
+    render.enable = 1;
+    ASSERT_EQ(TSVideo_SetCaptureRender(&render), TS_OK);
+    EXPECT_EQ(TSVideo_SetCaptureState(0), TS_OK);
+    EXPECT_FALSE(voxfake::callCaptureRender(176, 144, bgr));
+    EXPECT_EQ(seen.calls, 1);
+    EXPECT_EQ(voxfake::calls("TSVideo_SetCaptureRender")[0].args[0],
+              "enable=1 callback=1 size=176x144 at=4,5");
+}
+
+TEST_F(FakeEngine, VideoChannelKeepsItsSettingsAndCallsItsHooksOnlyWhileStarted)
+{
+    int32_t voice = 0, video = 0;
+    ASSERT_EQ(TSVoice_CreateChannel(&voice), TS_OK);
+    ASSERT_EQ(TSVideo_CreateChannel(&video), TS_OK);
+    EXPECT_NE(voice, video);
+    EXPECT_GT(video, voxfake::kFakeVideoChannelBase);
+
+    TS_VideoEncoderParams enc{"SPIRIT H.264", 98, 384000, 15.0f, 3000, 352, 288, 0, 255};
+    ASSERT_EQ(TSVideo_SetEncoderParams(video, &enc), TS_OK);
+    EXPECT_EQ(voxfake::calls("TSVideo_SetEncoderParams")[0].args[1],
+              "name=SPIRIT H.264 pt=98 bitrate=384000 fps=15 key=3000 size=352x288 quality=0/255");
+    TS_VideoEncoderParams got{};
+    ASSERT_EQ(TSVideo_GetEncoderParams(video, &got), TS_OK);
+    EXPECT_STREQ(got.name, "SPIRIT H.264");
+    EXPECT_EQ(got.height, 288);
+    TS_VideoDecodeSettings decode{11, 15}, decodeGot{};
+    ASSERT_EQ(TSVideo_SetDecodeSettings(video, 0, &decode), TS_OK);
+    ASSERT_EQ(TSVideo_GetDecodeSettings(video, 0, &decodeGot), TS_OK);
+    EXPECT_EQ(decodeGot.options, 11);
+    EXPECT_EQ(decodeGot.frame_rate, 15);
+    EXPECT_EQ(TSVideo_SetEncoderParams(voice, &enc), TS_ERR_NOT_FOUND);
+
+    // The SRTP keys are kept but never written into the call record.
+    TS_SRTPParams key{16, 16, 0, 0, 80, {}};
+    for (int i = 0; i < 30; ++i)
+        key.key[i] = static_cast<uint8_t>(0xA0 + i);
+    ASSERT_EQ(TSVideo_SetSRTPParams(video, &key, nullptr), TS_OK);
+    TS_SRTPParams send{}, receive{};
+    ASSERT_TRUE(voxfake::srtpParams(video, send, receive));
+    EXPECT_EQ(send.key[29], 0xA0 + 29);
+    EXPECT_EQ(receive.auth_tag_bits, 0);
+    EXPECT_EQ(voxfake::calls("TSVideo_SetSRTPParams")[0].args,
+              (std::vector<std::string>{std::to_string(video), "send", "(null)"}));
+
+    int hooked = 0, sent = 0;
+    RenderSeen seen;
+    TS_VideoRenderParams render{1, &seen, seeRender, 0, 0, 0, 0, 0};
+    ASSERT_EQ(TSVideo_SetRenderParams(video, 0, &render), TS_OK);
+    ASSERT_EQ(TSVideo_VideoDataHook_Register(video, TS_VIDEO_HOOK_CAPTURED, invertLuma, &hooked), TS_OK);
+    std::vector<uint8_t> i420(4 * 2 * 3 / 2, 10);
+    std::vector<uint8_t> bgr(4 * 2 * 3, 1);
+    EXPECT_FALSE(voxfake::callVideoHook(video, 4, 2, i420));
+    EXPECT_FALSE(voxfake::callVideoRender(video, 4, 2, bgr));
+
+    TS_VideoStartParams start{0, videoSend, &sent, 1, 0, TS_VIDEO_SECURITY_SRTP};
+    ASSERT_EQ(TSVideo_StartChannel(video, &start), TS_OK);
+    EXPECT_EQ(voxfake::calls("TSVideo_StartChannel")[0].args[1],
+              "hook=1 external=1 receive_only=0 security=2");
+    int32_t result = 0;
+    EXPECT_TRUE(voxfake::callVideoSendHook(video, TS_PACKET_RTCP, {1, 2}, &result));
+    EXPECT_EQ(result, 3);
+    EXPECT_EQ(sent, 102);
+    EXPECT_TRUE(voxfake::callVideoHook(video, 4, 2, i420));
+    EXPECT_EQ(i420[0], 245);  // changed in place
+    EXPECT_EQ(i420[8], 10);   // chroma left alone
+    EXPECT_TRUE(voxfake::callVideoRender(video, 4, 2, bgr));
+    EXPECT_EQ(seen.calls, 1);
+
+    // Received datagrams of a video channel come in through the voice entry point.
+    const uint8_t packet[] = {0x80, 98, 0, 1};
+    ASSERT_EQ(TSVoice_PushMediaPacket(video, TS_PACKET_RTP, packet, 4), TS_OK);
+    ASSERT_EQ(voxfake::pushedPackets(video).size(), 1u);
+    EXPECT_TRUE(voxfake::pushedPackets(voice).empty());
+
+    ASSERT_EQ(TSVideo_VideoDataHook_Unregister(video, TS_VIDEO_HOOK_CAPTURED), TS_OK);
+    EXPECT_FALSE(voxfake::callVideoHook(video, 4, 2, i420));
+    EXPECT_EQ(TSVideo_VideoDataHook_Unregister(video, TS_VIDEO_HOOK_CAPTURED), TS_ERR_NOT_FOUND);
+    ASSERT_EQ(TSVideo_StopChannel(video), TS_OK);
+    EXPECT_FALSE(voxfake::callVideoRender(video, 4, 2, bgr));
+    EXPECT_FALSE(voxfake::callVideoSendHook(video, TS_PACKET_RTP, {1}));
+    EXPECT_EQ(hooked, 1);
+    EXPECT_EQ(seen.calls, 1);
+    ASSERT_EQ(TSVideo_DeleteChannel(video), TS_OK);
+    EXPECT_EQ(TSVideo_SendKeyFrame(video), TS_ERR_NOT_FOUND);
+}
+
+}  // namespace
