@@ -47,16 +47,4 @@ TEST(TestPattern, NumberSurvivesNoiseAndRefusesAnUnclearPicture)
     EXPECT_EQ(capture::readTestPatternIndex(picture.data(), 64, h, 64), -1);  // too narrow for 16 blocks
 }
 
-TEST(Camera, DeliversPicturesAtTheSizeItReports)
-{
-    const auto names = capture::deviceNames();
-    if (names.size() < 2)
-        GTEST_SKIP() << "no V4L2 capture device on this machine";
-    auto camera = capture::openDevice(names[1], 320, 240, 15);
-    ASSERT_NE(camera, nullptr);
-    capture::Frame frame;
-    ASSERT_TRUE(camera->read(frame, 3000));
-    EXPECT_EQ(frame.i420.size(), static_cast<size_t>(camera->width()) * camera->height() * 3 / 2);
-}
-
 }  // namespace

@@ -131,6 +131,9 @@ protected:
     std::vector<int32_t> m_channels;
 };
 
+// The suite voxcore_camera_tests (label camera) builds this file with MIREL_CAMERA_SUITE and runs
+// only the camera case; voxcore_video_tests runs the rest.
+#if !defined(MIREL_CAMERA_SUITE)
 TEST_F(VideoEngine, EachCodecCarriesThePatternAtTheSetSizeAndRate)
 {
     struct Case
@@ -283,6 +286,7 @@ TEST_F(VideoEngine, CapturedFrameHookChangesWhatIsSentUntilUnregistered)
     EXPECT_GE(atB.numbers.back(), 0);
 }
 
+#else
 TEST_F(VideoEngine, CameraPicturesReachTheOtherChannel)
 {
     const auto names = capture::deviceNames();
@@ -304,6 +308,9 @@ TEST_F(VideoEngine, CameraPicturesReachTheOtherChannel)
     EXPECT_EQ(atB.height, kHeight);
 }
 
+#endif
+
+#if !defined(MIREL_CAMERA_SUITE)
 TEST(VideoEngineSettings, RefusesUnknownCodecsAndBadSizes)
 {
     int32_t ch = 0;
@@ -390,5 +397,7 @@ TEST(VideoPayload, MalformedPayloadsAreRefused)
     EXPECT_FALSE(h264.add(reserved, sizeof reserved));
     EXPECT_TRUE(h264.picture().empty());
 }
+
+#endif
 
 }  // namespace
