@@ -28,6 +28,7 @@
 
 #include <memory>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -155,6 +156,14 @@ protected:
             setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
             setenv("XDG_CACHE_HOME", cache.constData(), 1);
             unsetenv("QT_QPA_PLATFORM");
+#if defined(__SANITIZE_THREAD__)
+            // Qt's D-Bus thread and the GUI thread hand their data to each other inside the
+            // uninstrumented Qt libraries, through locks the thread checker cannot see: the copy's
+            // own code stays checked, accesses from inside those libraries are not.
+            const std::string tsan = std::string(getenv("TSAN_OPTIONS") ? getenv("TSAN_OPTIONS") : "") +
+                                     ":ignore_noninstrumented_modules=1";
+            setenv("TSAN_OPTIONS", tsan.c_str(), 1);
+#endif
             execl(program.constData(), program.constData(), "1", static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -175,7 +184,10 @@ protected:
         return ExitStatus(status);
     }
 
-    bool StillRuns(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
+    bool StillRuns(pid_t pid)
+    {
+        return waitpid(pid, nullptr, WNOHANG) == 0;
+    }
 
     // The process running `program` (a child of this one); 0 when none came within the bound.
     pid_t ProcessOf(const QString& program)
@@ -292,8 +304,14 @@ protected:
         return status;
     }
 
-    QString Marker() const { return root.filePath("installer-started"); }
-    QByteArray Log() const { return ReadAll(updaterFolder + "/UpgradeTrace.log"); }
+    QString Marker() const
+    {
+        return root.filePath("installer-started");
+    }
+    QByteArray Log() const
+    {
+        return ReadAll(updaterFolder + "/UpgradeTrace.log");
+    }
 
     QTemporaryDir root;
     std::unique_ptr<mireltest::OperatorProgram> op;

@@ -21,6 +21,7 @@
 #include "client/logic/Login/LoginServices.h"
 #include "client/logic/Login/LoginTexts.h"
 #include "client/logic/Login/NetWorkOffTolerant.h"
+#include "client/logic/Login/StartPicMgr.h"
 #include "client/services/AAS/AASApi.h"
 #include "client/services/AAS/AASLoginInfo.h"
 #include "client/services/AAS/AASRefreshInfo.h"
@@ -515,5 +516,8 @@ bool LoginManager::Logout()
 
 bool LoginManager::RestartExe()
 {
+    // The start-picture query has ended or is ended now: the program is about to close, and no
+    // thread of ours should be left finished but not joined across the fork of the new copy.
+    StartPicMgr::GetInstance()->StopQuery();
     return QProcess::startDetached(QCoreApplication::applicationFilePath(), {QStringLiteral("1")});
 }

@@ -29,6 +29,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -112,6 +113,14 @@ protected:
                 _exit(126);
             setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
             unsetenv("QT_QPA_PLATFORM");
+#if defined(__SANITIZE_THREAD__)
+            // Qt's D-Bus thread and the GUI thread hand their data to each other inside the
+            // uninstrumented Qt libraries, through locks the thread checker cannot see: the copy's
+            // own code stays checked, accesses from inside those libraries are not.
+            const std::string tsan = std::string(getenv("TSAN_OPTIONS") ? getenv("TSAN_OPTIONS") : "") +
+                                     ":ignore_noninstrumented_modules=1";
+            setenv("TSAN_OPTIONS", tsan.c_str(), 1);
+#endif
             execl(program.constData(), program.constData(), "1", static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -200,8 +209,14 @@ protected:
     {
         RunTool("xdotool", {"mousemove", QString::number(x), QString::number(y), "click", "1"});
     }
-    void Keys(const QStringList& keys) { RunTool("xdotool", QStringList{"key", "--delay", "50"} + keys); }
-    void Type(const QString& text) { RunTool("xdotool", {"type", "--delay", "20", text}); }
+    void Keys(const QStringList& keys)
+    {
+        RunTool("xdotool", QStringList{"key", "--delay", "50"} + keys);
+    }
+    void Type(const QString& text)
+    {
+        RunTool("xdotool", {"type", "--delay", "20", text});
+    }
 
     int Logins() const
     {
