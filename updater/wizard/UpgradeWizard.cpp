@@ -14,7 +14,9 @@
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
 
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -225,10 +227,16 @@ void CWizard::ActivateDownloadPage()
         return;
     auto download = m_actions.download;
     // The thread posts to this window, which joins it before it goes, so no post outlives it.
+    // Each step waits in this window's own queue, under its own lock, and a plain queued call tells
+    // the GUI thread to run what waits: what a step carries is handed over under that lock, not
+    // inside Qt's event queue.
     m_downloadThread = std::thread([this, download] {
         const auto post = [this](std::function<void(CWizard*)> step) {
-            QMetaObject::invokeMethod(
-                this, [this, step] { step(this); }, Qt::QueuedConnection);
+            {
+                std::lock_guard<std::mutex> lock(m_stepsLock);
+                m_steps.push_back(std::move(step));
+            }
+            QMetaObject::invokeMethod(this, "RunPostedSteps", Qt::QueuedConnection);
         };
         std::string reason;
         const bool ok =
@@ -236,6 +244,17 @@ void CWizard::ActivateDownloadPage()
         if (!ok)
             post([reason](CWizard* w) { w->DownloadFailed(QString::fromStdString(reason)); });
     });
+}
+
+void CWizard::RunPostedSteps()
+{
+    std::vector<std::function<void(CWizard*)>> steps;
+    {
+        std::lock_guard<std::mutex> lock(m_stepsLock);
+        steps.swap(m_steps);
+    }
+    for (const auto& step : steps)
+        step(this);
 }
 
 void CWizard::UpdateProgress(int value)

@@ -10,8 +10,10 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 class QLabel;
 class QProgressBar;
@@ -73,6 +75,9 @@ public:
 public slots:
     void reject() override;  // Cancel and Escape
 
+private slots:
+    void RunPostedSteps();
+
 private:
     void OnBeginNext();
     void OnDownloadNext();
@@ -85,6 +90,9 @@ private:
     WizardActions m_actions;
     std::atomic<bool> m_downloadStarted{false};
     std::thread m_downloadThread;
+    // What the download thread asks the GUI thread to do, in order (RunPostedSteps runs it).
+    std::mutex m_stepsLock;
+    std::vector<std::function<void(CWizard*)>> m_steps;
     QStackedWidget* m_pages = nullptr;
     QPushButton* m_buttons[4] = {};
     QLabel* m_beginText = nullptr;

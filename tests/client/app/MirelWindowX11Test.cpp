@@ -34,6 +34,11 @@ TEST(MirelWindowX11, RunsWithAllComponentsAndUnloadsThemAtExit)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_RUNTIME_DIR", root.filePath("run"));
     env.remove("QT_QPA_PLATFORM");
+#if defined(__SANITIZE_THREAD__)
+    // Qt's D-Bus thread and the GUI thread hand their data over inside the uninstrumented Qt
+    // libraries: the program's own code stays checked, accesses from inside those libraries are not.
+    env.insert("TSAN_OPTIONS", env.value("TSAN_OPTIONS") + ":ignore_noninstrumented_modules=1");
+#endif
     mirel.setProcessEnvironment(env);
     mirel.setWorkingDirectory(bin);
     mirel.start(bin + "/Mirel", QStringList());
@@ -69,11 +74,14 @@ TEST(MirelWindowX11, RunsWithAllComponentsAndUnloadsThemAtExit)
         "{B111E59B-40B5-4de5-EFEC-602C5579E4B6}", "{E4CAEA74-945F-C19D-6EA6-D2DB9713B175}",
         "{63A0A594-2554-5ac0-22EA-1B6945B7139C}", "{5A746ABD-5095-0108-3A18-E91E16290270}",
     };
+    // The component host writes its lines to its log in the program's log folder.
+    QFile hostLog(root.filePath("data/Log/compframe.log"));
+    const QByteArray host = hostLog.open(QIODevice::ReadOnly) ? hostLog.readAll() : QByteArray();
     for (const char* id : unloaded)
-        EXPECT_TRUE(errors.contains(QByteArray("compframe: unloaded ") + id)) << id << "\n"
-                                                                              << errors.toStdString();
+        EXPECT_TRUE(host.contains(QByteArray("] unloaded ") + id)) << id << "\n" << host.toStdString();
     // The twelve above and the three call parts, each once.
-    EXPECT_EQ(errors.count("compframe: unloaded "), 15) << errors.toStdString();
+    EXPECT_EQ(host.count("] unloaded "), 15) << host.toStdString();
+    EXPECT_FALSE(errors.contains("compframe: unloaded ")) << errors.toStdString();
 }
 
 }  // namespace
