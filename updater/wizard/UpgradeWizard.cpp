@@ -296,6 +296,10 @@ void CWizard::OnDownloadNext()
     if (m_actions.endClients)
         m_actions.endClients();
     setEnabled(true);
+    // Next is enabled only once the download thread has ended (done or failed): it is joined
+    // before the process ends, which it does without this window's destructor.
+    if (m_downloadThread.joinable())
+        m_downloadThread.join();
     std::string reason;
     if (m_actions.install)
         m_actions.install(&reason);
