@@ -325,9 +325,13 @@ void CWizard::reject()
         return;
     }
     if (m_forced) {
-        // Refused while the download may still succeed; after a failure the way out is offered.
-        if (m_failed)
+        // Refused while the download may still succeed; after a failure the way out is offered
+        // (the failed download's thread has ended and is joined first).
+        if (m_failed) {
+            if (m_downloadThread.joinable())
+                m_downloadThread.join();
             m_actions.exit(-1);
+        }
         return;
     }
     if (ask(kCancelQuestion, "取消下载"))
