@@ -8,6 +8,7 @@
 // This process is the subreaper of what it starts, so the updater, orphaned when the copy that
 // started it ends, becomes its child and its exit status can be read.
 #include "tests/common/OperatorProcess.h"
+#include "tests/common/ProgramCopy.h"
 #include "tests/common/TestSupport.h"
 #include "tests/updater/InstallerFixture.h"
 
@@ -39,13 +40,6 @@ QString Tool(const QStringList& arguments)
     if (!process.waitForFinished(30000))
         return QString();
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-int ExitStatus(int status)
-{
-    if (WIFEXITED(status))
-        return WEXITSTATUS(status);
-    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }
 
 QByteArray ReadAll(const QString& path)
@@ -145,28 +139,8 @@ protected:
 
     pid_t Start(const QString& bin)
     {
-        const QByteArray program = QFile::encodeName(bin + "/Mirel");
-        const QByteArray folder = QFile::encodeName(bin);
-        const QByteArray runtime = QFile::encodeName(root.filePath("run"));
-        const QByteArray cache = QFile::encodeName(root.filePath("cache"));
-        const pid_t pid = fork();
-        if (pid == 0) {
-            if (chdir(folder.constData()) != 0)
-                _exit(126);
-            setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
-            setenv("XDG_CACHE_HOME", cache.constData(), 1);
-            unsetenv("QT_QPA_PLATFORM");
-#if defined(__SANITIZE_THREAD__)
-            // Qt's D-Bus thread and the GUI thread hand their data to each other inside the
-            // uninstrumented Qt libraries, through locks the thread checker cannot see: the copy's
-            // own code stays checked, accesses from inside those libraries are not.
-            const std::string tsan = std::string(getenv("TSAN_OPTIONS") ? getenv("TSAN_OPTIONS") : "") +
-                                     ":ignore_noninstrumented_modules=1";
-            setenv("TSAN_OPTIONS", tsan.c_str(), 1);
-#endif
-            execl(program.constData(), program.constData(), "1", static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        const pid_t pid = mireltest::StartProgramCopy(bin, root.filePath("run"),
+                                                      {{"XDG_CACHE_HOME", root.filePath("cache")}});
         if (pid > 0)
             running.insert(pid);
         return pid;
@@ -175,19 +149,14 @@ protected:
     // The exit status once the process ended; -1 when it still runs after the bound.
     int WaitEnd(pid_t pid, int timeoutMs = 60000)
     {
-        int status = 0;
-        pid_t done = 0;
-        mireltest::WaitFor([&] { return (done = waitpid(pid, &status, WNOHANG)) != 0; }, timeoutMs);
-        if (done != pid)
+        int status = -1;
+        if (!mireltest::WaitChildEnd(pid, timeoutMs, &status))
             return -1;
         running.erase(pid);
-        return ExitStatus(status);
+        return status;
     }
 
-    bool StillRuns(pid_t pid)
-    {
-        return waitpid(pid, nullptr, WNOHANG) == 0;
-    }
+    bool StillRuns(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
 
     // The process running `program` (a child of this one); 0 when none came within the bound.
     pid_t ProcessOf(const QString& program)
@@ -291,7 +260,7 @@ protected:
             [&] {
                 int raw = 0;
                 if (waitpid(updater, &raw, WNOHANG) == updater) {
-                    status = ExitStatus(raw);
+                    status = mireltest::ExitStatusOf(raw);
                     running.erase(updater);
                     return true;
                 }
@@ -304,14 +273,8 @@ protected:
         return status;
     }
 
-    QString Marker() const
-    {
-        return root.filePath("installer-started");
-    }
-    QByteArray Log() const
-    {
-        return ReadAll(updaterFolder + "/UpgradeTrace.log");
-    }
+    QString Marker() const { return root.filePath("installer-started"); }
+    QByteArray Log() const { return ReadAll(updaterFolder + "/UpgradeTrace.log"); }
 
     QTemporaryDir root;
     std::unique_ptr<mireltest::OperatorProgram> op;

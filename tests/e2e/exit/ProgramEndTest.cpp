@@ -9,6 +9,7 @@
 // detached process) becomes its child, and its exit status can be read too. The local operator
 // as the run command starts it lives apart from the test and from every copy until stopped.
 #include "tests/common/OperatorProcess.h"
+#include "tests/common/ProgramCopy.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -37,14 +38,6 @@ namespace {
 // left corner; the main menu button from its bottom left corner).
 const int kAccountX = 150, kAccountY = 296;
 const int kMenuButtonX = 33, kMenuButtonFromBottom = 47;
-
-// What a copy of the program ended with: its exit code, or 128 + the signal that ended it.
-int ExitStatus(int status)
-{
-    if (WIFEXITED(status))
-        return WEXITSTATUS(status);
-    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
-}
 
 QString RunTool(const QString& program, const QStringList& arguments)
 {
@@ -104,26 +97,7 @@ protected:
     // Starts a copy with automatic login off, as the user switch does.
     pid_t Start()
     {
-        const QByteArray program = QFile::encodeName(bin + "/Mirel");
-        const QByteArray folder = QFile::encodeName(bin);
-        const QByteArray runtime = QFile::encodeName(root.filePath("run"));
-        const pid_t pid = fork();
-        if (pid == 0) {
-            if (chdir(folder.constData()) != 0)
-                _exit(126);
-            setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
-            unsetenv("QT_QPA_PLATFORM");
-#if defined(__SANITIZE_THREAD__)
-            // Qt's D-Bus thread and the GUI thread hand their data to each other inside the
-            // uninstrumented Qt libraries, through locks the thread checker cannot see: the copy's
-            // own code stays checked, accesses from inside those libraries are not.
-            const std::string tsan = std::string(getenv("TSAN_OPTIONS") ? getenv("TSAN_OPTIONS") : "") +
-                                     ":ignore_noninstrumented_modules=1";
-            setenv("TSAN_OPTIONS", tsan.c_str(), 1);
-#endif
-            execl(program.constData(), program.constData(), "1", static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        const pid_t pid = mireltest::StartProgramCopy(bin, root.filePath("run"));
         if (pid > 0)
             running.insert(pid);
         return pid;
@@ -132,13 +106,11 @@ protected:
     // The exit status of the copy once it ended (-1 when it still runs after the bound).
     int WaitEnd(pid_t pid, int timeoutMs = 120000)
     {
-        int status = 0;
-        pid_t done = 0;
-        mireltest::WaitFor([&] { return (done = waitpid(pid, &status, WNOHANG)) != 0; }, timeoutMs);
-        if (done != pid)
+        int status = -1;
+        if (!mireltest::WaitChildEnd(pid, timeoutMs, &status))
             return -1;
         running.remove(pid);
-        return ExitStatus(status);
+        return status;
     }
 
     // A copy of the program, a child of this process since it was orphaned, that is not one of
@@ -209,14 +181,8 @@ protected:
     {
         RunTool("xdotool", {"mousemove", QString::number(x), QString::number(y), "click", "1"});
     }
-    void Keys(const QStringList& keys)
-    {
-        RunTool("xdotool", QStringList{"key", "--delay", "50"} + keys);
-    }
-    void Type(const QString& text)
-    {
-        RunTool("xdotool", {"type", "--delay", "20", text});
-    }
+    void Keys(const QStringList& keys) { RunTool("xdotool", QStringList{"key", "--delay", "50"} + keys); }
+    void Type(const QString& text) { RunTool("xdotool", {"type", "--delay", "20", text}); }
 
     int Logins() const
     {
