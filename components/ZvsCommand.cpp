@@ -3,68 +3,94 @@
 #include "client/core/log/LogOne.h"
 #include "xml/CXML.h"
 
-#include <cctype>
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
 const char* const kSecretWords[] = {"token", "password", "passwd", "pwd", "secret", "credential"};
 
+// ASCII letters and digits, '-', '_', '.', ':' and every byte of a multi-byte character.
 bool IsNameChar(char ch)
 {
-    return std::isalnum(static_cast<unsigned char>(ch)) || ch == '-' || ch == '_' || ch == '.' || ch == ':' ||
-           (static_cast<unsigned char>(ch) >= 0x80);
+    const unsigned char c = static_cast<unsigned char>(ch);
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || c == '.' || c == ':' || c >= 0x80;
 }
 
-bool IsSecretName(const std::string& qualifiedName)
+bool IsSpace(char ch)
 {
-    std::string name = qualifiedName.substr(
-        qualifiedName.rfind(':') == std::string::npos ? 0 : qualifiedName.rfind(':') + 1);
-    for (char& ch : name)
-        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    for (const char* word : kSecretWords) {
-        if (name.find(word) != std::string::npos)
-            return true;
+    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
+}
+
+char LowerAscii(char ch)
+{
+    return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+}
+
+// Whether the name [name, name + length), without its namespace prefix and in any letter case,
+// contains one of the secret words. Runs for every tag and attribute of every logged stanza, so
+// it compares in place rather than on a lowered copy.
+bool IsSecretName(const char* name, size_t length)
+{
+    for (size_t i = length; i > 0; --i) {
+        if (name[i - 1] == ':') {
+            name += i;
+            length -= i;
+            break;
+        }
+    }
+    for (size_t at = 0; at < length; ++at) {
+        const char first = LowerAscii(name[at]);
+        if (first != 't' && first != 'p' && first != 's' && first != 'c')
+            continue;
+        for (const char* word : kSecretWords) {
+            size_t k = 0;
+            while (word[k] && at + k < length && LowerAscii(name[at + k]) == word[k])
+                ++k;
+            if (!word[k])
+                return true;
+        }
     }
     return false;
 }
 
-// Masks the secret attribute values inside one start tag text [begin, end) of `out`.
-std::string MaskAttributes(const std::string& tag)
+// Appends the start tag text [tag, tag + size) to `out` with its secret attribute values masked;
+// everything else is copied as it stands, in runs.
+void AppendMaskedTag(const char* tag, size_t size, std::string& out)
 {
-    std::string result;
+    size_t copied = 0;  // tag[0, copied) is in `out`
     size_t i = 0;
-    while (i < tag.size()) {
+    while (i < size) {
         if (!IsNameChar(tag[i])) {
-            result.push_back(tag[i++]);
+            ++i;
             continue;
         }
-        size_t nameStart = i;
-        while (i < tag.size() && IsNameChar(tag[i]))
+        const size_t nameStart = i;
+        while (i < size && IsNameChar(tag[i]))
             ++i;
-        std::string name = tag.substr(nameStart, i - nameStart);
-        result += name;
+        const size_t nameLength = i - nameStart;
         size_t j = i;
-        while (j < tag.size() && std::isspace(static_cast<unsigned char>(tag[j])))
+        while (j < size && IsSpace(tag[j]))
             ++j;
-        if (j >= tag.size() || tag[j] != '=')
+        if (j >= size || tag[j] != '=')
             continue;
         ++j;
-        while (j < tag.size() && std::isspace(static_cast<unsigned char>(tag[j])))
+        while (j < size && IsSpace(tag[j]))
             ++j;
-        if (j >= tag.size() || (tag[j] != '"' && tag[j] != '\''))
+        if (j >= size || (tag[j] != '"' && tag[j] != '\''))
             continue;
         const char quote = tag[j];
-        size_t close = tag.find(quote, j + 1);
-        if (close == std::string::npos)
-            close = tag.size();
-        result += tag.substr(i, j + 1 - i);
-        result += IsSecretName(name) ? std::string("***") : tag.substr(j + 1, close - j - 1);
-        if (close < tag.size())
-            result.push_back(quote);
-        i = close < tag.size() ? close + 1 : close;
+        const void* found = std::memchr(tag + j + 1, quote, size - j - 1);
+        const size_t close = found ? static_cast<size_t>(static_cast<const char*>(found) - tag) : size;
+        if (IsSecretName(tag + nameStart, nameLength)) {
+            out.append(tag + copied, j + 1 - copied);
+            out += "***";
+            copied = close;
+        }
+        i = close < size ? close + 1 : close;
     }
-    return result;
+    out.append(tag + copied, size - copied);
 }
 
 }  // namespace
@@ -76,13 +102,15 @@ std::string ZvsMaskSecrets(const std::string& text)
     size_t i = 0;
     while (i < text.size()) {
         if (text[i] != '<') {
-            out.push_back(text[i++]);
+            const size_t next = std::min(text.find('<', i), text.size());
+            out.append(text, i, next - i);
+            i = next;
             continue;
         }
         // Comments, CDATA, declarations and end tags pass as they stand (CDATA inside a secret
         // element is covered by the element's content mask).
-        if (text.compare(i, 4, "<!--") == 0 || text.compare(i, 2, "<?") == 0 ||
-            text.compare(i, 2, "<!") == 0 || text.compare(i, 2, "</") == 0) {
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        if (next == '!' || next == '?' || next == '/') {
             const char* terminator = text.compare(i, 4, "<!--") == 0 ? "-->" : ">";
             size_t end = text.find(terminator, i + 1);
             end = end == std::string::npos ? text.size() : end + std::strlen(terminator);
@@ -93,7 +121,7 @@ std::string ZvsMaskSecrets(const std::string& text)
         size_t nameEnd = i + 1;
         while (nameEnd < text.size() && IsNameChar(text[nameEnd]))
             ++nameEnd;
-        const std::string name = text.substr(i + 1, nameEnd - i - 1);
+        const size_t nameLength = nameEnd - i - 1;
         // End of the start tag, skipping quoted attribute values.
         size_t j = nameEnd;
         char quote = 0;
@@ -105,18 +133,19 @@ std::string ZvsMaskSecrets(const std::string& text)
             ++j;
         }
         const size_t tagEnd = j < text.size() ? j + 1 : text.size();
-        std::string tag = text.substr(i, tagEnd - i);
-        out += MaskAttributes(tag);
-        i = tagEnd;
-        const bool selfClosing = tag.size() >= 2 && tag[tag.size() - 2] == '/';
-        if (!name.empty() && !selfClosing && IsSecretName(name)) {
-            const std::string endTag = "</" + name;
-            size_t close = text.find(endTag, i);
+        AppendMaskedTag(text.data() + i, tagEnd - i, out);
+        const bool selfClosing = tagEnd - i >= 2 && text[tagEnd - 2] == '/';
+        const size_t contentStart = tagEnd;
+        if (nameLength > 0 && !selfClosing && IsSecretName(text.data() + i + 1, nameLength)) {
+            const std::string endTag = "</" + text.substr(i + 1, nameLength);
+            size_t close = text.find(endTag, contentStart);
             if (close == std::string::npos)
                 close = text.size();
-            if (close > i)
+            if (close > contentStart)
                 out += "***";
             i = close;
+        } else {
+            i = contentStart;
         }
     }
     return out;

@@ -259,6 +259,10 @@ TEST(ParserTest, SecretsAreMasked)
         {"<auth pwd=\"p1\" user='u' x:secret='k'/>", "<auth pwd=\"***\" user='u' x:secret='***'/>"},
         {"<r><token/><token></token></r>", "<r><token/><token></token></r>"},
         {"<r><a>token</a></r>", "<r><a>token</a></r>"},
+        // Spaces around '=', letter case, a value that never closes, a prefixed element name.
+        {"<a Token = 'v' b=\"1\">t</a>", "<a Token = '***' b=\"1\">t</a>"},
+        {"<a pwd=\"x", "<a pwd=\"***"},
+        {"<ns:SecretKey>k<b/></ns:SecretKey><c>d</c>", "<ns:SecretKey>***</ns:SecretKey><c>d</c>"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.out, ZvsMaskSecrets(c.in)) << c.in;
