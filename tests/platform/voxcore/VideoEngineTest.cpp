@@ -280,10 +280,12 @@ TEST_F(VideoEngine, CapturedFrameHookChangesWhatIsSentUntilUnregistered)
     std::lock_guard<std::mutex> l(atB.lock);
     EXPECT_GT(atB.pictures, Least(8));
     // Pictures sent under the hook read as number 0xFFFF; the last ones, sent after, as their own.
+    // Coding noise can leave a picture's number unreadable (-1): the last readable one counts.
     EXPECT_GE(std::count(atB.numbers.begin(), atB.numbers.end(), 0xFFFF), Least(6));
-    ASSERT_FALSE(atB.numbers.empty());
-    EXPECT_NE(atB.numbers.back(), 0xFFFF);
-    EXPECT_GE(atB.numbers.back(), 0);
+    const auto lastRead =
+        std::find_if(atB.numbers.rbegin(), atB.numbers.rend(), [](int n) { return n >= 0; });
+    ASSERT_NE(lastRead, atB.numbers.rend());
+    EXPECT_NE(*lastRead, 0xFFFF);
 }
 
 #else
