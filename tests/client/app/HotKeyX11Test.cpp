@@ -61,6 +61,15 @@ bool ReadLine(QProcess& probe, QByteArray* line)
 TEST(HotKeyX11, GrabbedKeyPressReachesTheHotKeySignal)
 {
     QProcess probe;
+    // The probe's own complaints (a sanitizer's report among them) reach the test's log.
+    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+#if defined(__SANITIZE_THREAD__)
+    // Qt's service threads hand their data over inside the uninstrumented Qt libraries: the probe's
+    // own code stays checked, accesses from inside those libraries are not.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TSAN_OPTIONS", env.value("TSAN_OPTIONS") + ":ignore_noninstrumented_modules=1");
+    probe.setProcessEnvironment(env);
+#endif
     probe.start(Probe(), QStringList());
     ASSERT_TRUE(probe.waitForStarted());
     QByteArray line;
