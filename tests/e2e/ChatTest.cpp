@@ -1,7 +1,7 @@
 // Two people, alice and bob, each with a Mirel of their own against one local operator, use the
 // program with the mouse and the keyboard; every check reads what their windows show (or, where a
 // window shows a file, the program's own files).
-#include "tests/e2e/Desktop.h"
+#include "tests/e2e/TwoPeople.h"
 
 #include <gtest/gtest.h>
 
@@ -21,22 +21,11 @@ namespace {
 using e2e::Node;
 using e2e::Person;
 
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using e2e::U;
 
-class Chat : public ::testing::Test
+class Chat : public e2e::TwoPeople
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(screen.Ready()) << screen.Error().toStdString();
-        ASSERT_TRUE(op.Ready()) << op.Output().toStdString();
-        alice = std::make_unique<Person>("alice", "alice-password", screen, op);
-        bob = std::make_unique<Person>("bob", "bob-password", screen, op);
-    }
-
     // Both start the program, put their windows side by side and log in, alice first.
     void BothLogIn()
     {
@@ -366,11 +355,6 @@ protected:
     // Alice and bob exchange the three texts of `conversation` in their open windows, close them and
     // both quit and start again; alice first renames bob "Bobby" and sets her signature when `edit`.
     void TalkAndRestart(const QStringList& conversation, bool edit);
-
-    e2e::Screen screen;
-    e2e::Operator op;
-    std::unique_ptr<Person> alice;
-    std::unique_ptr<Person> bob;
 };
 
 TEST_F(Chat, PresenceReachesTheFriendWithinTwoSeconds)

@@ -2,7 +2,7 @@
 // are online: at once his row stands in the "黑名单" group and shows him offline, and a chat with him
 // sends nothing; after alice's program restarts he is still there. Read as a screen reader and the
 // screen show it.
-#include "tests/e2e/Desktop.h"
+#include "tests/e2e/TwoPeople.h"
 
 #include <gtest/gtest.h>
 
@@ -16,22 +16,11 @@ namespace {
 using e2e::Node;
 using e2e::Person;
 
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using e2e::U;
 
-class BlackList : public ::testing::Test
+class BlackList : public e2e::TwoPeople
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(screen.Ready()) << screen.Error().toStdString();
-        ASSERT_TRUE(op.Ready()) << op.Output().toStdString();
-        alice = std::make_unique<Person>("alice", "alice-password", screen, op);
-        bob = std::make_unique<Person>("bob", "bob-password", screen, op);
-    }
-
     // The rows of the friends tab, top to bottom.
     static e2e::Nodes Rows(const Person& who)
     {
@@ -145,11 +134,6 @@ protected:
         e2e::input::Click(close.Centre());
         mireltest::WaitFor([&] { return !who.Showing(e2e::Role("dialog", name)); }, 5000 * e2e::Slowdown());
     }
-
-    e2e::Screen screen;
-    e2e::Operator op;
-    std::unique_ptr<Person> alice;
-    std::unique_ptr<Person> bob;
 };
 
 TEST_F(BlackList, AFriendMovedThereShowsThereOfflineAtOnceAndAfterARestart)
