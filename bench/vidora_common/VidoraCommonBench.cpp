@@ -34,7 +34,7 @@ uint8_t* g_buffer = nullptr;
 std::vector<int> g_widths;        // 1..32, repeating; kWidths of them
 constexpr size_t kWidths = 4096;  // a power of two: the index wraps with a mask, not a division
 
-// The reference: a 32-bit cache refilled one byte at a time.
+// The reference: a cache refilled one byte at a time (64 bits wide, so that 32-bit fields fit).
 struct ByteReader
 {
     const uint8_t* p;
@@ -73,7 +73,7 @@ void BM_BitReader(benchmark::State& state)
         uint32_t sum = 0;
         for (size_t i = 0; i < fields; ++i) {
             const int n = g_widths[i & (kWidths - 1)];
-            sum += n == 32 ? TmxBitsRead32(&r) : TmxBitsRead(&r, n);
+            sum += TmxBitsRead(&r, n);  // 1..32: a 32-bit read needs no separate call
             bits += n;
         }
         benchmark::DoNotOptimize(sum);

@@ -35,21 +35,21 @@ inline uint32_t LoadBytewise(const uint8_t* p)
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
 // Without a branch on the refill: the next word is loaded on every call (the padding behind the
-// source covers it) and joined below the cache's valid bits; whether it is taken is a select.
+// source covers it) and is masked to zero unless the call takes it (whether it does is a select,
+// not a branch). The cache's valid bits and that word, side by side in 64 bits, give both the
+// result and the new cache with one shift each.
 template <bool Bytewise>
 inline uint32_t ReadBits(TmxBitReader* r, int n)
 {
-    const uint32_t w = Bytewise ? LoadBytewise(r->next) : LoadWord(r->next);
+    const uint32_t word = Bytewise ? LoadBytewise(r->next) : LoadWord(r->next);
     const int bitsLeft = r->bitsLeft;
-    // cache's valid bits, then the word: bitsLeft + 32 valid bits from the top.
-    const uint64_t joined = (uint64_t(r->cache) << 32) | (uint64_t(w) << (32 - bitsLeft));
-    const uint32_t result = static_cast<uint32_t>((joined >> 32) >> (32 - n));
     const int left = bitsLeft - n;
     // All ones when the word is taken (left < 0), as a mask so that no branch is made of it.
     const uint32_t take = static_cast<uint32_t>(left >> 31);
-    const auto kept = static_cast<uint32_t>(uint64_t(r->cache) << n);
-    const auto refilled = static_cast<uint32_t>((joined << n) >> 32);
-    r->cache = (refilled & take) | (kept & ~take);
+    // cache's valid bits, then the word when taken: bitsLeft + 32 valid bits from the top.
+    const uint64_t joined = (uint64_t(r->cache) << 32) | (uint64_t(word & take) << (32 - bitsLeft));
+    const uint32_t result = static_cast<uint32_t>((joined >> 32) >> (32 - n));
+    r->cache = static_cast<uint32_t>(joined >> (32 - n));
     r->bitsLeft = left + static_cast<int>(32 & take);
     r->next += 4 & take;
     return result;
@@ -88,7 +88,7 @@ inline int TmxBitsInit(TmxBitReader* r, const uint8_t* source, int32_t length)
     return 0;
 }
 
-// The next n bits (0..31) as an unsigned number; 0 for n = 0.
+// The next n bits (0..31; 32 gives what TmxBitsRead32 does) as an unsigned number; 0 for n = 0.
 inline uint32_t TmxBitsRead(TmxBitReader* r, int n)
 {
     return tmxbits_detail::ReadBits<false>(r, n);

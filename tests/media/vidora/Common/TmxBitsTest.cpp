@@ -78,8 +78,7 @@ TEST(TmxBits, ReadsMatchTheBitStreamAtEveryAlignment)
             const uint32_t expected = ReferenceBits(bytes, position, n);
             if (n == 32) {
                 ASSERT_EQ(TmxBitsRead32(&fast), expected) << position;
-                TmxBitsSkip(&bytewise, 16);
-                TmxBitsSkip(&bytewise, 16);
+                ASSERT_EQ(TmxBitsReadBytewise(&bytewise, 32), expected) << position;
             } else {
                 ASSERT_EQ(TmxBitsRead(&fast, n), expected) << position << " " << n;
                 ASSERT_EQ(TmxBitsReadBytewise(&bytewise, n), expected) << position << " " << n;
@@ -100,8 +99,15 @@ TEST(TmxBits, Read32AndRefillForEveryCacheFill)
         TmxBitsSkip(&r, before % 32);
         if (before == 32)
             TmxBitsRefill(&r);  // bitsLeft 0: the next word comes whole
+        TmxBitReader copy{};
+        TmxBitsCopy(&copy, &r);
         EXPECT_EQ(TmxBitsRead32(&r), ReferenceBits(bytes, before, 32)) << before;
         EXPECT_EQ(TmxBitsPosition(&r), before + 32);
+        // A 32-bit read leaves the same state as TmxBitsRead32.
+        EXPECT_EQ(TmxBitsRead(&copy, 32), ReferenceBits(bytes, before, 32)) << before;
+        EXPECT_EQ(copy.cache, r.cache) << before;
+        EXPECT_EQ(copy.bitsLeft, r.bitsLeft) << before;
+        EXPECT_EQ(copy.next, r.next) << before;
     }
 }
 
