@@ -8,7 +8,7 @@
 
 namespace mirelpeers {
 
-void XmppOfflineStore::KeepStamped(const QString& account, const XmlNode& stanza, const QString& serverDomain)
+QByteArray XmppOfflineStore::Stamped(const XmlNode& stanza, const QString& serverDomain)
 {
     std::unique_ptr<XmlNode> kept = stanza.Clone();
     if (!stanza.FirstChild(QStringLiteral("delay"))) {
@@ -20,23 +20,29 @@ void XmppOfflineStore::KeepStamped(const QString& account, const XmlNode& stanza
                          QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"))}};
         kept->children.push_back(std::move(delay));
     }
-    m_kept[account].push_back(kept->Print());
+    return kept->Print();
 }
 
-void XmppOfflineStore::Keep(const QString& account, const QByteArray& raw)
+void XmppOfflineStore::KeepStamped(const QString& account, const XmlNode& stanza, const QString& serverDomain)
 {
-    m_kept[account].push_back(raw);
+    Keep(account, Stamped(stanza, serverDomain), stanza.Attr(QStringLiteral("id")));
 }
 
-void XmppOfflineStore::Deliver(const QString& account, const std::function<void(const QByteArray&)>& send)
+void XmppOfflineStore::Keep(const QString& account, const QByteArray& raw, const QString& id)
+{
+    m_kept[account].push_back({raw, id});
+}
+
+void XmppOfflineStore::Deliver(const QString& account,
+                               const std::function<void(const QByteArray&, const QString&)>& send)
 {
     auto it = m_kept.find(account);
     if (it == m_kept.end())
         return;
-    const std::deque<QByteArray> stanzas = std::move(*it);
+    const std::deque<Kept> stanzas = std::move(*it);
     m_kept.erase(it);
-    for (const QByteArray& stanza : stanzas)
-        send(stanza);
+    for (const Kept& stanza : stanzas)
+        send(stanza.raw, stanza.id);
 }
 
 int XmppOfflineStore::Count(const QString& account) const

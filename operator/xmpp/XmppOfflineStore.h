@@ -17,16 +17,24 @@ struct XmlNode;
 class XmppOfflineStore
 {
 public:
+    // The stanza with a delay element from the server (unless it has one already).
+    static QByteArray Stamped(const XmlNode& stanza, const QString& serverDomain);
     // Keeps the stanza with a delay element from the server (unless it has one already).
     void KeepStamped(const QString& account, const XmlNode& stanza, const QString& serverDomain);
-    // Keeps the stanza as it stands.
-    void Keep(const QString& account, const QByteArray& raw);
-    // Sends every kept stanza of the account through send, in order, and forgets them.
-    void Deliver(const QString& account, const std::function<void(const QByteArray&)>& send);
+    // Keeps the stanza as it stands; `id` is the message id its receiver acknowledges, if any.
+    void Keep(const QString& account, const QByteArray& raw, const QString& id = QString());
+    // Sends every kept stanza of the account through send (the stanza and its id), in order, and
+    // forgets them.
+    void Deliver(const QString& account, const std::function<void(const QByteArray&, const QString&)>& send);
     int Count(const QString& account) const;
 
 private:
-    QHash<QString, std::deque<QByteArray>> m_kept;
+    struct Kept
+    {
+        QByteArray raw;
+        QString id;
+    };
+    QHash<QString, std::deque<Kept>> m_kept;
 };
 
 }  // namespace mirelpeers

@@ -116,6 +116,8 @@ public:
     QHash<QString, XmppAccount> m_accounts;
     QHash<QString, XmppServerLink*> m_online;
     XmppOfflineStore m_offline;
+    // Keeps what a link's client did not acknowledge for its account's next login.
+    void KeepUnacked(XmppServerLink* link);
     QHash<QString, QString> m_authSessions;
     // The full address each delivered iq request was sent to, by (addressee, requester, id): the
     // answer is stamped with it, as a server stamps the answering resource's full address.
@@ -170,6 +172,26 @@ public:
         m_socket->flush();
         m_socket->disconnectFromHost();
     }
+
+    // Messages sent to this link that its client has not acknowledged yet (id and the stanza
+    // stamped for later delivery): a client that ends before it has taken them gets them again
+    // at its next login instead of losing them in the socket.
+    void Track(const QString& id, const QByteArray& stamped)
+    {
+        if (m_unacked.size() >= kUnackedCap)
+            m_unacked.pop_front();  // a client that never acknowledges does not grow the server
+        m_unacked.push_back({id, stamped});
+    }
+    void Acknowledged(const QString& id)
+    {
+        for (auto it = m_unacked.begin(); it != m_unacked.end(); ++it) {
+            if (it->first == id) {
+                m_unacked.erase(it);
+                return;
+            }
+        }
+    }
+    std::deque<std::pair<QString, QByteArray>> TakeUnacked() { return std::move(m_unacked); }
 
 private:
     void OnGone()
@@ -355,6 +377,8 @@ private:
     int m_number;
     QString m_account;
     StanzaReader m_reader;
+    static constexpr size_t kUnackedCap = 1000;
+    std::deque<std::pair<QString, QByteArray>> m_unacked;
     bool m_gone = false;
 };
 
@@ -375,6 +399,7 @@ void XmppServerCore::Online(XmppServerLink* link)
     if (XmppServerLink* old = m_online.value(account)) {
         if (old != link) {
             m_online.remove(account);
+            KeepUnacked(old);
             old->Send(StreamError("conflict"));
             old->Close();
             // The old session ends here, whenever its link goes.
@@ -383,7 +408,17 @@ void XmppServerCore::Online(XmppServerLink* link)
         }
     }
     m_online.insert(account, link);
-    m_offline.Deliver(account, [link](const QByteArray& stanza) { link->Send(stanza); });
+    m_offline.Deliver(account, [link](const QByteArray& stanza, const QString& id) {
+        link->Send(stanza);
+        if (!id.isEmpty())
+            link->Track(id, stanza);
+    });
+}
+
+void XmppServerCore::KeepUnacked(XmppServerLink* link)
+{
+    for (const auto& message : link->TakeUnacked())
+        m_offline.Keep(link->Account(), message.second, message.first);
 }
 
 void XmppServerCore::Offline(XmppServerLink* link)
@@ -392,6 +427,7 @@ void XmppServerCore::Offline(XmppServerLink* link)
     if (account.isEmpty() || m_online.value(account) != link)
         return;
     m_online.remove(account);
+    KeepUnacked(link);
     for (const std::shared_ptr<XmppServerModule>& module : m_modules)
         module->Offline(*this, account);
 }
@@ -400,8 +436,10 @@ void XmppServerCore::Route(XmppServerLink* from, XmlNode& stanza)
 {
     const QString kind = stanza.LocalName();
     // A client's acknowledgement of what it received ends here.
-    if (kind == QLatin1String("a") && stanza.OwnNamespace() == kNsAck)
+    if (kind == QLatin1String("a") && stanza.OwnNamespace() == kNsAck) {
+        from->Acknowledged(stanza.Attr(QStringLiteral("id")));
         return;
+    }
     const QString type = stanza.Attr(QStringLiteral("type"));
     const bool request =
         kind == QLatin1String("iq") && (type == QLatin1String("get") || type == QLatin1String("set"));
@@ -450,8 +488,10 @@ void XmppServerCore::Route(XmppServerLink* from, XmlNode& stanza)
             m_requestedAddress.insert(target + QLatin1Char(' ') + from->Account() + QLatin1Char(' ') + iqId,
                                       to);
         link->Send(stanza.Print());
-        if (message && !id.isEmpty())
+        if (message && !id.isEmpty()) {
+            link->Track(id, XmppOfflineStore::Stamped(stanza, m_options.domain));
             from->Send(MessageAcknowledgement(id, to, from->Account()));
+        }
         return;
     }
     if (message) {

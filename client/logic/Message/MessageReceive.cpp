@@ -253,6 +253,14 @@ int CMessageMgr::CallBack_RecieveImMessage(const MessageRecvdMessage& received)
         emit Signal_IToIMessage(message);
         return 0;
     }
+    // The server hands a message out again, stamped as kept, when the program ended before
+    // acknowledging it: one already stored under its sender's id is not stored and shown twice.
+    if (!received.m_strDelayStamp.isEmpty() && !message.m_strSeqID.isEmpty() &&
+        !DBMessage::DB_MSG_GetMsgMsgID(m_strOwner, message.m_strPeerUserID, message.m_strSeqID).isEmpty()) {
+        RCS_LOG(2, "CMessageMgr::CallBack_RecieveImMessage", "message %s is stored already",
+                message.m_strSeqID.toUtf8().constData());
+        return 0;
+    }
     if (services.IsFriend(sender.GetUserID()) || sender.GetUserID() == GetSecretaryAccount()) {
         RecvMessage(message);
         return 0;

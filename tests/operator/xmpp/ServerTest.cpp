@@ -4,6 +4,7 @@
 #include "operator/xmpp/GroupProtocol.h"
 #include "operator/xmpp/XmlNode.h"
 #include "operator/xmpp/XmppServer.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,40 @@ TEST_F(Server, MessagesAreAcknowledgedAndClientAcknowledgementsStayAtTheServer)
     // Messages the server refuses are not acknowledged.
     alice.Send("<message id='n2' to='nobody@mirel.test'><body>x</body></message>");
     EXPECT_EQ(alice.ReadUntil("item-not-found").count("<a "), 1);
+}
+
+// A message written to a client that ends before it acknowledges it is not lost in the socket:
+// it comes again, stamped, at the account's next login; an acknowledged one does not.
+TEST_F(Server, UnacknowledgedMessagesComeAgainAtTheNextLogin)
+{
+    Raw alice(server.Port());
+    alice.Send(kHeader);
+    alice.ReadUntil("version=\"1.0\">");
+    alice.Send(alice.Plain("alice", "pw-a"));
+    alice.ReadUntil("<success");
+    {
+        Raw bob(server.Port());
+        bob.Send(kHeader);
+        bob.ReadUntil("version=\"1.0\">");
+        bob.Send(bob.Plain("bob", "pw-b"));
+        bob.ReadUntil("<success");
+        alice.Send("<message id='k1' to='bob@mirel.test' type='chat'><body>taken</body></message>");
+        alice.Send("<message id='k2' to='bob@mirel.test' type='chat'><body>lost?</body></message>");
+        bob.ReadUntilAfter("id=\"k1\"", "id=\"k2\"");
+        bob.Send("<a xmlns='urn:xmpp:sm:2' id='k1' to='alice@mirel.test'/>");
+        bob.Send("<iq type='get' id='p1'><ping xmlns='urn:xmpp:ping'/></iq>");
+        bob.ReadUntil("id=\"p1\"");
+    }  // bob's program ends without acknowledging k2
+    ASSERT_TRUE(mireltest::WaitFor([&] { return !server.OnlineAccounts().contains("bob@mirel.test"); }, 10000));
+    Raw again(server.Port());
+    again.Send(kHeader);
+    again.ReadUntil("version=\"1.0\">");
+    again.Send(again.Plain("bob", "pw-b"));
+    again.Send("<iq type='get' id='p2'><ping xmlns='urn:xmpp:ping'/></iq>");
+    const QByteArray later = again.ReadUntil("id=\"p2\"");
+    EXPECT_TRUE(later.contains("id=\"k2\"")) << later.toStdString();
+    EXPECT_TRUE(later.contains("urn:xmpp:delay")) << later.toStdString();
+    EXPECT_FALSE(later.contains("id=\"k1\"")) << later.toStdString();
 }
 
 TEST_F(Server, StanzasBeforeLoginAndHook)

@@ -95,6 +95,25 @@ void WaitMs(int ms)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+// Waits until `done` holds, at most `seconds`: how soon pictures come depends on the machine's
+// load (and on ThreadSanitizer), so counts are waited for, not assumed after a fixed time.
+template <typename Done>
+bool WaitFor(Done done, double seconds = 30)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        WaitMs(20);
+    }
+    return true;
+}
+[[maybe_unused]] int PicturesOf(Receiver& r)
+{
+    std::lock_guard<std::mutex> l(r.lock);
+    return r.pictures;
+}
+
 class VideoEngine : public ::testing::Test
 {
 protected:
@@ -149,15 +168,26 @@ TEST_F(VideoEngine, EachCodecCarriesThePatternAtTheSetSizeAndRate)
         const int32_t b = Channel(c.codec, c.pt, &toA, &atB);
         toB.to = b;
         toA.to = a;
+        const auto started = std::chrono::steady_clock::now();
         ASSERT_EQ(TSVideo_SetCaptureState(1), TS_OK);
-        WaitMs(2000);
+        // 15 pictures a second: two seconds' worth, less the start, on a machine that keeps up.
+        const auto enough = [](Receiver& r) {
+            std::lock_guard<std::mutex> l(r.lock);
+            return r.pictures >= Least(24) && static_cast<int>(r.psnr.size()) >= Least(20);
+        };
+        EXPECT_TRUE(WaitFor([&] { return enough(atA) && enough(atB); }));
+        WaitMs(std::max(0, 2000 - static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                        std::chrono::steady_clock::now() - started)
+                                                        .count())));
         ASSERT_EQ(TSVideo_SetCaptureState(0), TS_OK);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         WaitMs(100);
         for (Receiver* r : {&atA, &atB}) {
             std::lock_guard<std::mutex> l(r->lock);
-            // 15 pictures a second for two seconds, less the start.
             EXPECT_GE(r->pictures, Least(24));
-            EXPECT_LE(r->pictures, 32);
+            // Never more than the set rate gives.
+            EXPECT_LE(r->pictures, static_cast<int>(15 * seconds) + 2);
             EXPECT_EQ(r->width, kWidth);
             EXPECT_EQ(r->height, kHeight);
             ASSERT_GE(static_cast<int>(r->psnr.size()), Least(20));
@@ -203,6 +233,11 @@ TEST_F(VideoEngine, SrtpStreamDecodesOnlyWithTheRightKey)
     }
     ASSERT_EQ(TSVideo_SetCaptureState(1), TS_OK);
     WaitMs(1500);
+    EXPECT_TRUE(WaitFor([&] {
+        voxcore::VideoCounters c;
+        return PicturesOf(right) >= Least(15) && voxcore::videoChannelCounters(badIn, c) &&
+               static_cast<int>(c.srtpRejected) > Least(20);
+    }));
     ASSERT_EQ(TSVideo_SetCaptureState(0), TS_OK);
     WaitMs(100);
     voxcore::VideoCounters rc, bc, pc;
@@ -228,15 +263,16 @@ TEST_F(VideoEngine, KeyFrameOnRequestAndNoCallbackAfterStop)
     toB.to = b;
     ASSERT_EQ(TSVideo_SetCaptureState(1), TS_OK);
     EXPECT_EQ(TSVideo_SetCaptureState(1), TS_VIDEO_NO_CHANGE);
-    WaitMs(700);
     voxcore::VideoCounters before, after;
-    ASSERT_TRUE(voxcore::videoChannelCounters(a, before));
+    EXPECT_TRUE(WaitFor([&] {
+        return voxcore::videoChannelCounters(a, before) && before.picturesSent >= 5 && PicturesOf(atB) > 5;
+    }));
     EXPECT_EQ(before.keyPicturesSent, 1u);  // the first picture only
     ASSERT_EQ(TSVideo_SendKeyFrame(a), TS_OK);
-    WaitMs(300);
-    ASSERT_TRUE(voxcore::videoChannelCounters(a, after));
+    EXPECT_TRUE(WaitFor([&] {
+        return voxcore::videoChannelCounters(a, after) && after.picturesSent > before.picturesSent + 2;
+    }));
     EXPECT_EQ(after.keyPicturesSent, 2u);
-    EXPECT_GT(after.picturesSent, before.picturesSent + 2);
 
     // Stopped while pictures arrive: no call from the moment the stop has returned.
     ASSERT_EQ(TSVideo_StopChannel(b), TS_OK);
@@ -247,7 +283,7 @@ TEST_F(VideoEngine, KeyFrameOnRequestAndNoCallbackAfterStop)
     EXPECT_EQ(TSVideo_StopChannel(b), TS_ERR_STATE);
 }
 
-int g_hookCalls = 0;
+std::atomic<int> g_hookCalls{0};
 std::atomic<bool> g_hookClosed{false};
 std::atomic<int> g_hookLate{0};
 void blackenCorner(TS_VideoHookData* d)
@@ -271,10 +307,19 @@ TEST_F(VideoEngine, CapturedFrameHookChangesWhatIsSentUntilUnregistered)
     ASSERT_EQ(TSVideo_VideoDataHook_Register(a, TS_VIDEO_HOOK_CAPTURED, blackenCorner, nullptr), TS_OK);
     EXPECT_EQ(TSVideo_VideoDataHook_Register(a, TS_VIDEO_HOOK_CAPTURED, blackenCorner, nullptr), TS_ERR_BUSY);
     ASSERT_EQ(TSVideo_SetCaptureState(1), TS_OK);
-    WaitMs(800);
+    const auto hooked = [&] {
+        std::lock_guard<std::mutex> l(atB.lock);
+        return std::count(atB.numbers.begin(), atB.numbers.end(), 0xFFFF);
+    };
+    EXPECT_TRUE(WaitFor([&] { return g_hookCalls >= Least(8) && hooked() >= Least(6); }));
     ASSERT_EQ(TSVideo_VideoDataHook_Unregister(a, TS_VIDEO_HOOK_CAPTURED), TS_OK);
     g_hookClosed = true;
-    WaitMs(300);
+    // Pictures sent after the hook carry their own numbers again.
+    const int before = PicturesOf(atB);
+    EXPECT_TRUE(WaitFor([&] {
+        std::lock_guard<std::mutex> l(atB.lock);
+        return atB.pictures >= before + 3 && atB.numbers.back() >= 0 && atB.numbers.back() != 0xFFFF;
+    }));
     EXPECT_EQ(g_hookLate, 0);
     EXPECT_GE(g_hookCalls, Least(8));
     std::lock_guard<std::mutex> l(atB.lock);

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/VelkRuntime/KD/kd.h"
@@ -189,6 +191,9 @@ TEST(VelkEventsDeathTest, QuitEventRunsItsCallbackThenEndsTheProcess)
                 kdPostEvent(MakeEvent(KD_EVENT_QUIT, nullptr));
                 kdWaitEvent(static_cast<KDust>(-1));
             });
+            // The kd thread's exit releases the runtime's thread table, so the join above can
+            // return before that thread's exit has ended the process: give it time to.
+            std::this_thread::sleep_for(std::chrono::seconds(30));
             std::exit(7);
         },
         ::testing::ExitedWithCode(0), "quit callback ran");

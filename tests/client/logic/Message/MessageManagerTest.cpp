@@ -312,6 +312,14 @@ TEST_F(MessageManagerTest, ReceivedMessagesAreStoredShownAndAcknowledged)
     EXPECT_EQ(Stored(shown.m_strMsgID).msgContent, QStringLiteral("hi"));
     ASSERT_EQ(host.Count(313), 1u);
     EXPECT_NE(host.commands.back().input.find("received"), std::string::npos);
+    // The server hands it out again (the program ended before acknowledging it): not stored or
+    // shown twice. The same id coming live is not taken for a repeat.
+    Deliver(MESSAGE_EVENT_RECV_MESSAGE,
+            incoming(kPeer, "chat", "", "<delay stamp=\"2026-03-01T02:30:00Z\"/>"));
+    EXPECT_EQ(received.size(), 1u);
+    Deliver(MESSAGE_EVENT_RECV_MESSAGE, incoming(kPeer, "chat", ""));
+    EXPECT_EQ(received.size(), 2u);
+    received.pop_back();
 
     // A type that is none of the chat types asks for its receipt and is then dropped; the feed
     // and mail types reach nothing here.
