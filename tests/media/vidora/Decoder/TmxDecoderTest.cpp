@@ -217,13 +217,13 @@ TEST(TmxDecoders, H264PicturesEqualFfmpegsFrameMd5s)
 
 TEST(TmxDecoders, CodecTableLookups)
 {
-    void** table = FAVC_Init();
+    CodecTable* table = FAVC_Init();
     ASSERT_NE(table, nullptr);
-    auto info = reinterpret_cast<TmxCodecInfo>(FAVC_GetInstance(table, kTmxOpInfo));
+    auto info = reinterpret_cast<TmxCodecInfo>(FAVC_GetInstance(table, CODEC_ENTRY_VERSION));
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info(), 0x034B0000u);
     EXPECT_EQ(FAVC_GetInstance(table, 12345), nullptr);
-    EXPECT_EQ(FAVC_GetInstance(nullptr, kTmxOpInfo), nullptr);
+    EXPECT_EQ(FAVC_GetInstance(nullptr, CODEC_ENTRY_VERSION), nullptr);
     FAVC_Close(table);
     FAVC_Close(nullptr);
 
