@@ -223,7 +223,10 @@ int32_t AacAdtsDecode(AacDecoder* instance, AacCodec* codec, AacStreamInfo* info
             result = 0;
             break;
         }
-        result = frameResult;
+        if (frameResult == 0 || blocksPassed > 0)
+            result = frameResult;
+        else
+            Note(&result, frameResult);
     }
     instance->lastResult = result;
     HandOutPcm(instance, codec, pcm, pcmLength);
