@@ -1,5 +1,6 @@
 #include "media/vidora/Common/TmxMemory.h"
 #include "media/vidora/Decoder/TmxDecoder.h"
+#include "media/vidora/codecs/aac/AacCodec.h"
 #include "tests/common/TestSupport.h"
 #include "tests/media/vidora/Decoder/TmxAmrMedia.h"
 #include "tests/media/vidora/Decoder/TmxCodecDoubles.h"
@@ -68,6 +69,22 @@ TEST(TmxDecoders, DecoderChoiceByCodec)
     EXPECT_FALSE(aac.Decode(out, 4, out, &length));
     TmxMp123Decoder mp3(nullptr);
     EXPECT_FALSE(mp3.Open());
+    // Nor with a table whose Create cannot make an instance (the table is released again).
+    struct NoInstance
+    {
+        static void* Create() { return nullptr; }
+        static CodecTable* Init()
+        {
+            CodecTable* table = TAAC_Init();
+            table->Create = &Create;
+            return table;
+        }
+    };
+    TmxAacDecoder failing(&NoInstance::Init);
+    EXPECT_FALSE(failing.Open());
+    // The default is the engine's own AAC table.
+    TmxAacDecoder engine;
+    EXPECT_TRUE(engine.Open());
 }
 
 TEST(TmxDecoders, TableAudioLoopFillsTheOutputAndDropsWhatDoesNotFit)
