@@ -47,6 +47,87 @@ const aactest::Stream& Stereo44()
     return s;
 }
 
+// Repacks the blocks of one stream as ADTS with CRC, with two to four blocks a frame, as MPEG-2
+// ADTS and as ADIF, and decodes each form at frame limit 1: one frame (whatever its blocks) or one
+// ADIF block a call.
+void RepackAndDecode(const std::vector<std::string>& blocks, int rate, int rateIndex, int channels)
+{
+    ASSERT_GE(blocks.size(), 12u);
+    struct Case
+    {
+        const char* name;
+        int perFrame;  // blocks a frame; 0: ADIF
+        AdtsOptions adts;
+        aactest::AdifOptions adif;
+    };
+    AdtsOptions plain;
+    plain.rateIndex = rateIndex;
+    plain.channels = channels;
+    AdtsOptions crc = plain;
+    crc.crc = true;
+    AdtsOptions mpeg2 = plain;
+    mpeg2.id = 1;
+    aactest::AdifOptions adif;
+    adif.rateIndex = rateIndex;
+    adif.cpe = channels > 1;
+    aactest::AdifOptions adifConstant = adif;
+    adifConstant.bitstreamType = 0;
+    adifConstant.copyright = true;
+    adifConstant.commentBytes = 3;
+    const Case cases[] = {
+        {"ADTS with CRC", 1, crc, adif},
+        {"two blocks a frame", 2, plain, adif},
+        {"three blocks a frame with CRC", 3, crc, adif},
+        {"four blocks a frame", 4, plain, adif},
+        {"four blocks a frame with CRC", 4, crc, adif},
+        {"MPEG-2 ADTS", 1, mpeg2, adif},
+        {"ADIF", 0, plain, adif},
+        {"ADIF of constant rate with a copyright id", 0, plain, adifConstant},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Frames (ADTS) or blocks (ADIF) and where each starts.
+        std::string stream;
+        std::vector<int64_t> units;
+        std::vector<int> blocksOf;
+        if (c.perFrame == 0) {
+            stream = aactest::AdifHeader(c.adif);
+            for (const std::string& b : blocks) {
+                units.push_back(static_cast<int64_t>(stream.size()));
+                blocksOf.push_back(1);
+                stream += b;
+            }
+            units[0] = 0;  // the first call takes the header with the first block
+        } else {
+            for (size_t i = 0; i + c.perFrame <= blocks.size(); i += c.perFrame) {
+                units.push_back(static_cast<int64_t>(stream.size()));
+                blocksOf.push_back(c.perFrame);
+                stream += Adts(std::vector<std::string>(blocks.begin() + i, blocks.begin() + i + c.perFrame),
+                               c.adts);
+            }
+        }
+        // Frame limit 1: one frame (ADTS, whatever its blocks) or one block (ADIF) a call.
+        Codec codec(c.perFrame == 0 ? TAAC_FORMAT_ADIF : TAAC_FORMAT_ADTS);
+        Expect(blocks, channels);
+        std::vector<int64_t> at;
+        const auto calls = codec.DecodeAll(stream, &at);
+        ASSERT_EQ(calls.size(), units.size());
+        int serial = 0;
+        for (size_t i = 0; i < calls.size(); ++i) {
+            EXPECT_EQ(at[i], units[i]) << "call " << i;
+            // ADTS reports the frame limit before the next frame; ADIF leaves the result alone.
+            EXPECT_EQ(calls[i].result, c.perFrame && i + 1 < calls.size() ? 5 : 0) << "call " << i;
+            std::vector<int> serials(blocksOf[i]);
+            std::iota(serials.begin(), serials.end(), serial + 1);
+            serial += blocksOf[i];
+            EXPECT_EQ(Serials(calls[i], channels), serials) << "call " << i;
+        }
+        EXPECT_EQ(TheOracle().mismatches, 0);
+        EXPECT_EQ(codec.Get(CODEC_INFO_SAMPLE_RATE), rate);
+        EXPECT_EQ(codec.Get(CODEC_INFO_OBJECT_TYPE), 2);
+    }
+}
+
 }  // namespace
 
 TEST(AacFraming, FfmpegStreamsGoFrameByFrameWithTheirRateAndLayout)
@@ -90,74 +171,16 @@ TEST(AacFraming, FfmpegStreamsGoFrameByFrameWithTheirRateAndLayout)
 
 TEST(AacFraming, RepackedFramesAndAdifDecodeEveryBlockInPlace)
 {
-    const std::vector<std::string> blocks = Payloads(Stereo44());
-    ASSERT_GE(blocks.size(), 12u);
-    struct Case
+    const struct
     {
-        const char* name;
-        int perFrame;  // blocks a frame; 0: ADIF
-        AdtsOptions adts;
-        aactest::AdifOptions adif;
-    };
-    AdtsOptions crc;
-    crc.crc = true;
-    AdtsOptions mpeg2;
-    mpeg2.id = 1;
-    aactest::AdifOptions adifConstant;
-    adifConstant.bitstreamType = 0;
-    adifConstant.copyright = true;
-    adifConstant.commentBytes = 3;
-    const Case cases[] = {
-        {"ADTS with CRC", 1, crc, {}},
-        {"two blocks a frame", 2, {}, {}},
-        {"three blocks a frame with CRC", 3, crc, {}},
-        {"four blocks a frame", 4, {}, {}},
-        {"four blocks a frame with CRC", 4, crc, {}},
-        {"MPEG-2 ADTS", 1, mpeg2, {}},
-        {"ADIF", 0, {}, {}},
-        {"ADIF of constant rate with a copyright id", 0, {}, adifConstant},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        // Frames (ADTS) or blocks (ADIF) and where each starts.
-        std::string stream;
-        std::vector<int64_t> units;
-        std::vector<int> blocksOf;
-        if (c.perFrame == 0) {
-            stream = aactest::AdifHeader(c.adif);
-            for (const std::string& b : blocks) {
-                units.push_back(static_cast<int64_t>(stream.size()));
-                blocksOf.push_back(1);
-                stream += b;
-            }
-            units[0] = 0;  // the first call takes the header with the first block
-        } else {
-            for (size_t i = 0; i + c.perFrame <= blocks.size(); i += c.perFrame) {
-                units.push_back(static_cast<int64_t>(stream.size()));
-                blocksOf.push_back(c.perFrame);
-                stream += Adts(std::vector<std::string>(blocks.begin() + i, blocks.begin() + i + c.perFrame),
-                               c.adts);
-            }
-        }
-        // Frame limit 1: one frame (ADTS, whatever its blocks) or one block (ADIF) a call.
-        Codec codec(c.perFrame == 0 ? TAAC_FORMAT_ADIF : TAAC_FORMAT_ADTS);
-        Expect(blocks, 2);
-        std::vector<int64_t> at;
-        const auto calls = codec.DecodeAll(stream, &at);
-        ASSERT_EQ(calls.size(), units.size());
-        int serial = 0;
-        for (size_t i = 0; i < calls.size(); ++i) {
-            EXPECT_EQ(at[i], units[i]) << "call " << i;
-            // ADTS reports the frame limit before the next frame; ADIF leaves the result alone.
-            EXPECT_EQ(calls[i].result, c.perFrame && i + 1 < calls.size() ? 5 : 0) << "call " << i;
-            std::vector<int> serials(blocksOf[i]);
-            std::iota(serials.begin(), serials.end(), serial + 1);
-            serial += blocksOf[i];
-            EXPECT_EQ(Serials(calls[i], 2), serials) << "call " << i;
-        }
-        EXPECT_EQ(TheOracle().mismatches, 0);
-        EXPECT_EQ(codec.Get(CODEC_INFO_SAMPLE_RATE), 44100);
-        EXPECT_EQ(codec.Get(CODEC_INFO_OBJECT_TYPE), 2);
+        int rate, rateIndex, channels;
+    } sources[] = {{44100, 4, 2}, {8000, 11, 1}, {96000, 0, 6}};
+    for (const auto& source : sources) {
+        SCOPED_TRACE(std::to_string(source.rate) + " Hz, " + std::to_string(source.channels) + " channels");
+        std::string error;
+        const aactest::Stream made = aactest::MakeAdts(source.rate, source.channels, 2.0, &error);
+        ASSERT_TRUE(error.empty()) << error;
+        RepackAndDecode(Payloads(made), source.rate, source.rateIndex, source.channels);
     }
 }
 
