@@ -354,6 +354,15 @@ TEST(AacFraming, CorruptFramesAndScanMode)
         EXPECT_EQ(Serials(call, 2), std::vector<int>{2});
     }
     {
+        SCOPED_TRACE("a block that reads past its frame gives 34, the reader having taken zeros");
+        Codec codec;
+        Expect({blocks[0] + "past the end"}, 2);
+        const Codec::Call call = codec.Decode(input.substr(0, ends[0]));
+        EXPECT_EQ(call.result, 34);
+        EXPECT_EQ(call.consumed, ends[0]);
+        EXPECT_TRUE(call.pcm.empty());
+    }
+    {
         SCOPED_TRACE("scan mode: every frame parsed, no PCM");
         Codec codec;
         codec.Set(CODEC_PARAM_SCAN, 1);
