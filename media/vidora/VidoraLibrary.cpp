@@ -1,7 +1,9 @@
 // libvidora.so, the play engine library: the engine's folders joined into one shared library that
 // exports only the engine's C interfaces (vidora.map). So far those are the codec tables of the
-// decoders (FAVC_*, TAAC_/TBMA_ lookups, Amr*); the engine and player interfaces join them later.
+// decoders (FAVC_*, TAAC_*, the TBMA_ lookups, Amr*); the engine and player interfaces join them
+// later.
 #include "media/vidora/Decoder/TmxCodecTable.h"
+#include "media/vidora/codecs/aac/AacCodec.h"
 
 // The library's exports all live in its folders' archives; this reference keeps the linker from
 // leaving the codec tables out.
@@ -11,4 +13,5 @@ extern "C" __attribute__((visibility("default"), used)) void* const kVidoraExpor
     reinterpret_cast<void*>(&TAAC_Close),     reinterpret_cast<void*>(&TBMA_GetInstance),
     reinterpret_cast<void*>(&TBMA_Close),     reinterpret_cast<void*>(&AmrInit),
     reinterpret_cast<void*>(&AmrGetInstance), reinterpret_cast<void*>(&AmrClose),
+    reinterpret_cast<void*>(&TAAC_Init),
 };

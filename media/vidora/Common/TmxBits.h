@@ -193,6 +193,17 @@ public:
             m_pos += n;
     }
     void Align() { Skip((8 - (m_pos & 7)) & 7); }
+    // Moves to bit `position` of the source; a position past the end sets the overrun flag.
+    void MoveTo(int64_t position)
+    {
+        if (m_overrun || position < 0 || position > m_bits)
+            m_overrun = true;
+        else
+            m_pos = position;
+    }
+    void SetOverrun() { m_overrun = true; }
+    const uint8_t* Data() const { return m_data; }
+    int64_t LengthBits() const { return m_bits; }
     int64_t Position() const { return m_pos; }
     int64_t BitsLeft() const { return m_overrun ? 0 : m_bits - m_pos; }
     bool Overrun() const { return m_overrun; }

@@ -29,7 +29,7 @@ void* TmxMalloc(size_t n)
     return system ? AlignInto(system) : nullptr;
 }
 
-void* TmxMallocZero(size_t n)
+void* TmxMallocz(size_t n)
 {
     void* block = TmxMalloc(n);
     if (block)

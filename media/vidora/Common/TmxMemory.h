@@ -15,8 +15,10 @@ constexpr size_t kTmxReadPadding = 8;
 
 // A new block of n bytes (contents undefined), or null.
 void* TmxMalloc(size_t n);
-// A new block of n zeroed bytes, or null.
-void* TmxMallocZero(size_t n);
+// A new block of n zeroed bytes, or null. The codecs take every object and buffer from it.
+void* TmxMallocz(size_t n);
+// The same function under the name the engine's folders use.
+inline constexpr auto& TmxMallocZero = TmxMallocz;
 // A new block of n bytes followed by kTmxReadPadding zeroed bytes, for data that bit readers read.
 void* TmxMallocPadded(size_t n);
 // Resizes p (null: as TmxMalloc) keeping its offset byte and the contents up to the smaller size;

@@ -103,18 +103,15 @@ int AmrDecode(void* instance, const uint8_t* input, int length, uint8_t** output
     return used;
 }
 
-int AmrSetParam(void* instance, uint32_t id, int32_t value)
+void AmrSetParam(void* instance, uint32_t id, int32_t value)
 {
     auto* context = static_cast<AmrContext*>(instance);
     if (!context)
-        return -1;
+        return;
     if (id == 0)
         context->maxFrames = value;
     else if (id == 1)
         context->countOnly = value;
-    else
-        return -1;
-    return 0;
 }
 
 int32_t AmrGetParam(void* instance, uint32_t id)

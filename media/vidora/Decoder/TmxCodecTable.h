@@ -1,51 +1,33 @@
-// Codec operation tables: seven function pointers that a codec's init function returns in a
-// zero-filled TmxMallocZero block, and that its close function releases with TmxFree. The AAC, MPEG
-// audio and H.264 tables are looked up by 32-bit operation ids, the AMR table by index.
+// Codec operation tables: the CodecTable of the plug-in interface (media/vidora/codecs), looked up
+// by entry id through the one lookup function, for AAC (TAAC_Init), MPEG audio and H.264; the AMR
+// table has the same seven entries in its own order and is fetched by index.
 //
-// The engine exports FAVC_* (H.264 over libavcodec) and Amr* (AMR-NB over opencore-amrnb). The AAC
-// and MPEG audio tables (TAAC_Init, TBMA_Init) come from the engine's own audio decoders; until a
-// program registers them with TmxRegisterCodecInit, their wrappers' Open fails and such a track is
-// not decoded.
+// The engine exports FAVC_Init (H.264 over libavcodec), TAAC_Init (the engine's AAC decoder) and
+// Amr* (AMR-NB over opencore-amrnb). A program may register another init function for the AAC or
+// MPEG audio wrappers with TmxRegisterCodecInit; without one the AAC wrapper takes TAAC_Init and
+// the MPEG audio wrapper's Open fails.
 #pragma once
+
+#include "media/vidora/codecs/CodecTable.h"
 
 #include <cstdint>
 
-extern "C" {
-
-using TmxCodecInfo = uint32_t (*)();
-using TmxCodecCreate = void* (*)();
-using TmxCodecDestroy = void (*)(void* instance);
+using TmxCodecInfo = CodecGetVersionFn;
+using TmxCodecCreate = CodecCreateFn;
+using TmxCodecDestroy = CodecDestroyFn;
 // (instance, input, length, address of output pointer, address of output length) -> input bytes
 // consumed (audio) or a positive value when a picture came out (video).
-using TmxCodecDecode = int (*)(void* instance, const uint8_t* input, int length, uint8_t** output,
-                               int* outputLength);
-using TmxCodecStatus = int (*)(void* instance);  // above 32: an error
-using TmxCodecSetParam = int (*)(void* instance, uint32_t id, int32_t value);
-using TmxCodecGetParam = int32_t (*)(void* instance, uint32_t id);
+using TmxCodecDecode = CodecDecodeFn;
+using TmxCodecStatus = CodecGetLastErrorFn;  // above 32: an error
+using TmxCodecSetParam = CodecSetParamFn;
+using TmxCodecGetParam = CodecGetParamFn;
 
-// The operation ids of the id-ordered tables.
-enum TmxCodecOp : uint32_t {
-    kTmxOpInfo = 0x203DC758,
-    kTmxOpCreate = 0x0D65E65C,
-    kTmxOpDestroy = 0x0E3DE65C,
-    kTmxOpDecode = 0x0E3CD64E,
-    kTmxOpStatus = 0x0F71C619,
-    kTmxOpSetParam = 0x1D38F34E,
-    kTmxOpGetParam = 0x1140F2DE,
-};
+using TmxCodecInit = CodecTable* (*)();
 
-using TmxCodecInit = void** (*)();
+extern "C" {
 
 // The H.264 table: info, create, destroy, decode, status, set-param, get-param.
-void** FAVC_Init();
-// The entry of `table` for operation `id`; null for a null table or another id.
-void* FAVC_GetInstance(void** table, uint32_t id);
-void FAVC_Close(void** table);
-// The same lookup and release for the AAC and MPEG audio tables.
-void* TAAC_GetInstance(void** table, uint32_t id);
-void TAAC_Close(void** table);
-void* TBMA_GetInstance(void** table, uint32_t id);
-void TBMA_Close(void** table);
+CodecTable* FAVC_Init();
 
 // The AMR-NB table, by index: 0 info, 1 create, 2 destroy, 3 decode, 4 set-param (0: most frames
 // per decode call; 1: non-zero counts frames without decoding), 5 get-param (0 samples per frame,
@@ -58,6 +40,6 @@ void AmrClose(void* block);
 }  // extern "C"
 
 // Which init function makes the table for the AAC (514) and MPEG audio (515) wrappers; null
-// (the default) leaves them without a table.
+// (the default) leaves the AAC wrapper with TAAC_Init and the MPEG audio wrapper without a table.
 void TmxRegisterCodecInit(uint32_t codec, TmxCodecInit init);
 TmxCodecInit TmxRegisteredCodecInit(uint32_t codec);

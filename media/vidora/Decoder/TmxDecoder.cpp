@@ -1,19 +1,13 @@
 #include "media/vidora/Decoder/TmxDecoder.h"
 
 #include "media/vidora/Common/TmxLog.h"
+#include "media/vidora/codecs/aac/AacCodec.h"
 
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
-
-// Parameters of the AAC and MPEG audio tables.
-constexpr uint32_t kParamVariant = 0x1A2E379A;
-constexpr int32_t kVariantEngine = 0x0B39E740;
-constexpr uint32_t kParamFramesPerCall = 0x1A357619;
-constexpr uint32_t kParamAllFrames = 0x1A2DC74F;
-constexpr uint32_t kParamSampleRate = 0x1D41C3DB;
-constexpr uint32_t kParamChannels = 0x0D4987D7;
 
 template <typename T>
 T As(void* entry)
@@ -21,51 +15,52 @@ T As(void* entry)
     return reinterpret_cast<T>(entry);
 }
 
-// Binds `codec` from the table `init` makes, then creates the instance. False without a table or
-// when an operation is missing.
-bool OpenById(TmxTableBinding& codec, TmxCodecInit init, void* (*lookup)(void**, uint32_t),
-              void (*close)(void**))
-{
-    codec.Release();
-    if (codec.table) {
-        close(codec.table);
-        codec.table = nullptr;
-    }
-    void** table = init ? init() : nullptr;
-    if (!table)
-        return false;
-    if (!codec.BindById(table, lookup)) {
-        close(table);
-        codec.table = nullptr;
-        return false;
-    }
-    codec.instance = codec.create();
-    return true;
-}
+using TmxCodecLookup = void* (*)(const CodecTable*, uint32_t);
+using TmxCodecClose = void* (*)(CodecTable*);
 
-void CloseById(TmxTableBinding& codec, void (*close)(void**))
+void CloseById(TmxTableBinding& codec, TmxCodecClose close)
 {
-    void** table = codec.table;
+    auto* table = static_cast<CodecTable*>(codec.table);
     codec.Release();
     if (table)
         close(table);
     codec.table = nullptr;
 }
 
+// Binds `codec` from the table `init` makes, then creates the instance. False without a table,
+// when an operation is missing, or when the codec cannot make an instance.
+bool OpenById(TmxTableBinding& codec, TmxCodecInit init, TmxCodecLookup lookup, TmxCodecClose close)
+{
+    CloseById(codec, close);
+    CodecTable* table = init ? init() : nullptr;
+    if (!table)
+        return false;
+    if (!codec.BindById(table, lookup)) {
+        CloseById(codec, close);
+        return false;
+    }
+    codec.instance = codec.create();
+    if (!codec.instance) {
+        CloseById(codec, close);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 TmxDecoder::~TmxDecoder() = default;
 
-bool TmxTableBinding::BindById(void** t, void* (*lookup)(void**, uint32_t))
+bool TmxTableBinding::BindById(CodecTable* t, void* (*lookup)(const CodecTable*, uint32_t))
 {
     table = t;
-    info = As<TmxCodecInfo>(lookup(t, kTmxOpInfo));
-    create = As<TmxCodecCreate>(lookup(t, kTmxOpCreate));
-    destroy = As<TmxCodecDestroy>(lookup(t, kTmxOpDestroy));
-    decode = As<TmxCodecDecode>(lookup(t, kTmxOpDecode));
-    status = As<TmxCodecStatus>(lookup(t, kTmxOpStatus));
-    setParam = As<TmxCodecSetParam>(lookup(t, kTmxOpSetParam));
-    getParam = As<TmxCodecGetParam>(lookup(t, kTmxOpGetParam));
+    info = As<TmxCodecInfo>(lookup(t, CODEC_ENTRY_VERSION));
+    create = As<TmxCodecCreate>(lookup(t, CODEC_ENTRY_CREATE));
+    destroy = As<TmxCodecDestroy>(lookup(t, CODEC_ENTRY_DESTROY));
+    decode = As<TmxCodecDecode>(lookup(t, CODEC_ENTRY_DECODE));
+    status = As<TmxCodecStatus>(lookup(t, CODEC_ENTRY_LASTERROR));
+    setParam = As<TmxCodecSetParam>(lookup(t, CODEC_ENTRY_SETPARAM));
+    getParam = As<TmxCodecGetParam>(lookup(t, CODEC_ENTRY_GETPARAM));
     return info && create && destroy && decode && status && setParam && getParam;
 }
 
@@ -131,6 +126,12 @@ bool TmxDecodeAudioLoop(const TmxTableBinding& codec, const char* name, const ui
     return true;
 }
 
+TmxCodecInit TmxAacCodecInit()
+{
+    const TmxCodecInit registered = TmxRegisteredCodecInit(0x202);
+    return registered ? registered : &TAAC_Init;
+}
+
 TmxAacDecoder::TmxAacDecoder(TmxCodecInit init) : m_init(init) {}
 
 TmxAacDecoder::~TmxAacDecoder()
@@ -142,8 +143,8 @@ bool TmxAacDecoder::Open()
 {
     if (!OpenById(m_codec, m_init, &TAAC_GetInstance, &TAAC_Close))
         return false;
-    m_codec.setParam(m_codec.instance, kParamVariant, kVariantEngine);
-    m_codec.setParam(m_codec.instance, kParamFramesPerCall, 4);
+    m_codec.setParam(m_codec.instance, TAAC_PARAM_STREAM_FORMAT, TAAC_FORMAT_ADTS);
+    m_codec.setParam(m_codec.instance, CODEC_PARAM_MAX_FRAMES, 4);
     return true;
 }
 
@@ -171,8 +172,8 @@ bool TmxAacDecoder::ProbeDecode(const uint8_t* input, int length, uint8_t* outpu
         return false;
     const int capacity = *outLength;
     *outLength = 0;
-    m_codec.setParam(m_codec.instance, kParamAllFrames, 1);
-    m_codec.setParam(m_codec.instance, kParamFramesPerCall, 1);
+    m_codec.setParam(m_codec.instance, CODEC_PARAM_SCAN, 1);
+    m_codec.setParam(m_codec.instance, CODEC_PARAM_MAX_FRAMES, 1);
     uint8_t* pcm = nullptr;
     int pcmLength = 0;
     m_codec.decode(m_codec.instance, input, length, &pcm, &pcmLength);
@@ -181,7 +182,7 @@ bool TmxAacDecoder::ProbeDecode(const uint8_t* input, int length, uint8_t* outpu
         TMX_LOG_ERROR("TmxAacDecoder Decode Last error %d", e);
         return false;
     }
-    // The whole output is copied, as far as the caller's buffer holds it.
+    // A scan gives no PCM; whatever a registered table hands out is copied as far as it fits.
     if (pcm && pcmLength > 0) {
         const int n = pcmLength < capacity ? pcmLength : capacity;
         std::memcpy(output, pcm, n);
@@ -190,14 +191,30 @@ bool TmxAacDecoder::ProbeDecode(const uint8_t* input, int length, uint8_t* outpu
     return true;
 }
 
+TmxAacProbeResult TmxAacProbe(const uint8_t* data, int length, int32_t* rate, int32_t* channels)
+{
+    *rate = 0;
+    *channels = 0;
+    TmxAacDecoder decoder;
+    if (!decoder.Open())
+        return TmxAacProbeResult::kNoDecoder;
+    std::vector<uint8_t> pcm(100000);
+    int out = 50000;
+    const bool probed = decoder.ProbeDecode(data, length, pcm.data(), &out);
+    *rate = decoder.SampleRate();
+    *channels = decoder.Channels();
+    decoder.Close();
+    return probed && *rate > 0 ? TmxAacProbeResult::kDescribed : TmxAacProbeResult::kFailed;
+}
+
 int32_t TmxAacDecoder::SampleRate() const
 {
-    return m_codec.getParam ? m_codec.getParam(m_codec.instance, kParamSampleRate) : 0;
+    return m_codec.getParam ? m_codec.getParam(m_codec.instance, CODEC_INFO_SAMPLE_RATE) : 0;
 }
 
 int32_t TmxAacDecoder::Channels() const
 {
-    return m_codec.getParam ? m_codec.getParam(m_codec.instance, kParamChannels) : 0;
+    return m_codec.getParam ? m_codec.getParam(m_codec.instance, CODEC_INFO_CHANNELS) : 0;
 }
 
 TmxMp123Decoder::TmxMp123Decoder(TmxCodecInit init) : m_init(init) {}
@@ -211,7 +228,7 @@ bool TmxMp123Decoder::Open()
 {
     if (!OpenById(m_codec, m_init, &TBMA_GetInstance, &TBMA_Close))
         return false;
-    m_codec.setParam(m_codec.instance, kParamFramesPerCall, 1);
+    m_codec.setParam(m_codec.instance, CODEC_PARAM_MAX_FRAMES, 1);
     return true;
 }
 
@@ -256,7 +273,7 @@ bool TmxAmrDecoder::Open()
 
 bool TmxAmrDecoder::Close()
 {
-    void** table = m_codec.table;
+    void* table = m_codec.table;
     m_codec.Release();
     AmrClose(table);
     m_codec.table = nullptr;

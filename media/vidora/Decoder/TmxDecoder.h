@@ -40,12 +40,12 @@ class TmxTableBinding
 {
 public:
     // Fills the operations from `table` by ids (or by index); true when all seven are there.
-    bool BindById(void** table, void* (*lookup)(void**, uint32_t));
+    bool BindById(CodecTable* table, void* (*lookup)(const CodecTable*, uint32_t));
     bool BindByIndex(void** table);
     // Destroys the instance (when bound) and forgets the operations.
     void Release();
 
-    void** table = nullptr;
+    void* table = nullptr;  // a CodecTable, or the AMR table
     void* instance = nullptr;
     TmxCodecInfo info = nullptr;
     TmxCodecCreate create = nullptr;
@@ -63,17 +63,21 @@ public:
 bool TmxDecodeAudioLoop(const TmxTableBinding& codec, const char* name, const uint8_t* input, int length,
                         uint8_t* output, int* outLength);
 
-// AAC (codec 514) over the registered AAC table.
+// The init function of the AAC wrapper: the registered one, else TAAC_Init.
+TmxCodecInit TmxAacCodecInit();
+
+// AAC (codec 514) over the engine's AAC decoder (TAAC_Init), or the table registered instead.
 class TmxAacDecoder : public TmxAudioDecoder
 {
 public:
-    explicit TmxAacDecoder(TmxCodecInit init = TmxRegisteredCodecInit(0x202));
+    explicit TmxAacDecoder(TmxCodecInit init = TmxAacCodecInit());
     ~TmxAacDecoder() override;
     bool Open() override;
     bool Close() override;
     void SetParam(uint32_t id, int32_t value) override;
     bool Decode(const uint8_t* input, int length, uint8_t* output, int* outLength) override;
-    // One decode call over the whole input, every frame of it (the AAC demuxer's probe).
+    // One decode call in scan mode over the whole input, every frame of it (the AAC demuxer's
+    // probe): the stream is described, no PCM comes out.
     bool ProbeDecode(const uint8_t* input, int length, uint8_t* output, int* outLength);
     int32_t SampleRate() const;
     int32_t Channels() const;
@@ -82,6 +86,13 @@ private:
     TmxCodecInit m_init;
     TmxTableBinding m_codec;
 };
+
+// What a demuxer's probe of a new AAC stream learns from a separate decoder's scan of its first
+// packet.
+enum class TmxAacProbeResult { kNoDecoder, kFailed, kDescribed };
+// *rate and *channels as the decoder reports them (channels 0 while it has not counted the
+// channels of a decoded block); kFailed for a result of 33 or more or no sample rate.
+TmxAacProbeResult TmxAacProbe(const uint8_t* data, int length, int32_t* rate, int32_t* channels);
 
 // MPEG audio layers I to III (codec 515) over the registered MPEG audio table.
 class TmxMp123Decoder : public TmxAudioDecoder

@@ -139,10 +139,7 @@ int FavcStatus(void* instance)
     return instance ? 0 : -1;
 }
 
-int FavcSetParam(void*, uint32_t, int32_t)
-{
-    return 0;
-}
+void FavcSetParam(void*, uint32_t, int32_t) {}
 
 int32_t FavcGetParam(void*, uint32_t)
 {
@@ -151,17 +148,11 @@ int32_t FavcGetParam(void*, uint32_t)
 
 }  // namespace
 
-extern "C" void** FAVC_Init()
+extern "C" CodecTable* FAVC_Init()
 {
-    auto** table = static_cast<void**>(TmxMallocZero(7 * sizeof(void*)));
+    auto* table = static_cast<CodecTable*>(TmxMallocz(sizeof(CodecTable)));
     if (!table)
         return nullptr;
-    table[0] = reinterpret_cast<void*>(&FavcInfo);
-    table[1] = reinterpret_cast<void*>(&FavcCreate);
-    table[2] = reinterpret_cast<void*>(&FavcDestroy);
-    table[3] = reinterpret_cast<void*>(&FavcDecode);
-    table[4] = reinterpret_cast<void*>(&FavcStatus);
-    table[5] = reinterpret_cast<void*>(&FavcSetParam);
-    table[6] = reinterpret_cast<void*>(&FavcGetParam);
+    *table = {&FavcInfo, &FavcCreate, &FavcDestroy, &FavcDecode, &FavcStatus, &FavcSetParam, &FavcGetParam};
     return table;
 }

@@ -4,8 +4,6 @@
 #include "media/vidora/Decoder/TmxDecoder.h"
 #include "media/vidora/Interface/TmxNotify.h"
 
-#include <vector>
-
 TmxAacDemuxer::TmxAacDemuxer(TmxMemPool* pool, TmxNotify* notify)
     : TmxAudioEsDemuxer(pool, notify, kTmxDemuxAac, kTmxAudioAac)
 {
@@ -54,23 +52,19 @@ int TmxAacDemuxer::Describe(const uint8_t* data, int32_t length, bool atEnd, int
 
 bool TmxAacDemuxer::BeforeFirstPacket(const uint8_t* data, int32_t length)
 {
-    TmxAacDecoder decoder;
-    if (!decoder.Open()) {
-        // No AAC decoder in this program: the header's rate and channels stand.
-        return true;
-    }
-    std::vector<uint8_t> pcm(100000);
-    int out = 50000;
-    const bool probed = decoder.ProbeDecode(data, length, pcm.data(), &out);
-    const int32_t rate = decoder.SampleRate();
-    const int32_t channels = decoder.Channels();
-    decoder.Close();
-    if (!probed || rate <= 0 || channels <= 0) {
+    int32_t rate = 0;
+    int32_t channels = 0;
+    const TmxAacProbeResult probe = TmxAacProbe(data, length, &rate, &channels);
+    if (probe == TmxAacProbeResult::kNoDecoder)
+        return true;  // the header's rate and channels stand
+    if (probe == TmxAacProbeResult::kFailed) {
         TMX_LOG_ERROR("AAC Demuxer Fix SBR Error");
         return false;
     }
     m_mediaInfo.sampleRate = rate;
-    m_mediaInfo.channels = channels;
+    // A decoder that has not counted the channels of a decoded block leaves the header's.
+    if (channels > 0)
+        m_mediaInfo.channels = channels;
     if (m_notify)
         m_notify->OnDemuxMediaInfo(&m_mediaInfo);
     return true;

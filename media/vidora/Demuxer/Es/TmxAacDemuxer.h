@@ -1,6 +1,6 @@
 // The demuxer of ADTS AAC streams (".aac"): the duration estimated from the first 50 000 bytes of
-// frames, and the output rate and channels from a probe decode of the first packet (an SBR stream
-// plays at twice its header's rate).
+// frames, and the rate and channels of the decoder's output from a probe decode (scan mode) of the
+// first packet.
 #pragma once
 
 #include "media/vidora/Demuxer/Es/TmxAudioEsDemuxer.h"

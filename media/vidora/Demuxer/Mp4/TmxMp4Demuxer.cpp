@@ -454,22 +454,20 @@ bool TmxMp4Demuxer::SendAggregate(BoxMDIA& track, int32_t samples)
 
 bool TmxMp4Demuxer::ProbeAac(const uint8_t* frame, int32_t length)
 {
-    TmxAacDecoder decoder;
-    if (!decoder.Open()) {
-        // No AAC decoder in this program: the sample entry's rate and channels stand.
+    int32_t rate = 0;
+    int32_t channels = 0;
+    const TmxAacProbeResult probe = TmxAacProbe(frame, length, &rate, &channels);
+    if (probe == TmxAacProbeResult::kNoDecoder) {
+        // The sample entry's rate and channels stand.
         m_aacProbe = false;
         return true;
     }
-    std::vector<uint8_t> pcm(100000);
-    int out = 50000;
-    const bool probed = decoder.ProbeDecode(frame, length, pcm.data(), &out);
-    const int32_t rate = decoder.SampleRate();
-    const int32_t channels = decoder.Channels();
-    decoder.Close();
-    if (!probed || rate <= 0 || channels <= 0)
+    if (probe == TmxAacProbeResult::kFailed)
         return false;
     m_mediaInfo.sampleRate = rate;
-    m_mediaInfo.channels = channels;
+    // A decoder that has not counted the channels of a decoded block leaves the sample entry's.
+    if (channels > 0)
+        m_mediaInfo.channels = channels;
     m_aacProbe = false;
     if (m_notify)
         m_notify->OnDemuxMediaInfo(&m_mediaInfo);

@@ -73,7 +73,7 @@ int Status(void* handle)
 {
     return static_cast<Instance*>(handle)->status;
 }
-int SetParam(void* handle, uint32_t id, int32_t value)
+void SetParam(void* handle, uint32_t id, int32_t value)
 {
     auto* instance = static_cast<Instance*>(handle);
     if (id == 0x1A2E379A)
@@ -84,7 +84,6 @@ int SetParam(void* handle, uint32_t id, int32_t value)
         instance->params.allFrames = value;
     std::lock_guard<std::mutex> guard(g_lock);
     g_last = instance->params;
-    return 0;
 }
 int32_t GetParam(void* handle, uint32_t id)
 {
@@ -104,16 +103,10 @@ void SetAudioCodec(const AudioCodecSettings& settings)
     g_settings = settings;
 }
 
-void** AudioCodecInit()
+CodecTable* AudioCodecInit()
 {
-    auto** table = static_cast<void**>(TmxMallocZero(7 * sizeof(void*)));
-    table[0] = reinterpret_cast<void*>(&Info);
-    table[1] = reinterpret_cast<void*>(&Create);
-    table[2] = reinterpret_cast<void*>(&Destroy);
-    table[3] = reinterpret_cast<void*>(&Decode);
-    table[4] = reinterpret_cast<void*>(&Status);
-    table[5] = reinterpret_cast<void*>(&SetParam);
-    table[6] = reinterpret_cast<void*>(&GetParam);
+    auto* table = static_cast<CodecTable*>(TmxMallocz(sizeof(CodecTable)));
+    *table = {&Info, &Create, &Destroy, &Decode, &Status, &SetParam, &GetParam};
     return table;
 }
 

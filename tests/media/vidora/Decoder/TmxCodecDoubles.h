@@ -19,7 +19,7 @@ struct AudioCodecSettings
 // The settings that the next tables made by AudioCodecInit use.
 void SetAudioCodec(const AudioCodecSettings& settings);
 // Makes a table in the layout of TAAC_Init and TBMA_Init.
-void** AudioCodecInit();
+CodecTable* AudioCodecInit();
 // What the last instance was told: the variant, frames per call and the "all frames" flag.
 struct AudioCodecParams
 {

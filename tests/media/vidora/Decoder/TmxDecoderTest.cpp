@@ -1,5 +1,6 @@
 #include "media/vidora/Common/TmxMemory.h"
 #include "media/vidora/Decoder/TmxDecoder.h"
+#include "media/vidora/codecs/aac/AacCodec.h"
 #include "tests/common/TestSupport.h"
 #include "tests/media/vidora/Decoder/TmxAmrMedia.h"
 #include "tests/media/vidora/Decoder/TmxCodecDoubles.h"
@@ -68,6 +69,22 @@ TEST(TmxDecoders, DecoderChoiceByCodec)
     EXPECT_FALSE(aac.Decode(out, 4, out, &length));
     TmxMp123Decoder mp3(nullptr);
     EXPECT_FALSE(mp3.Open());
+    // Nor with a table whose Create cannot make an instance (the table is released again).
+    struct NoInstance
+    {
+        static void* Create() { return nullptr; }
+        static CodecTable* Init()
+        {
+            CodecTable* table = TAAC_Init();
+            table->Create = &Create;
+            return table;
+        }
+    };
+    TmxAacDecoder failing(&NoInstance::Init);
+    EXPECT_FALSE(failing.Open());
+    // The default is the engine's own AAC table.
+    TmxAacDecoder engine;
+    EXPECT_TRUE(engine.Open());
 }
 
 TEST(TmxDecoders, TableAudioLoopFillsTheOutputAndDropsWhatDoesNotFit)
@@ -217,13 +234,13 @@ TEST(TmxDecoders, H264PicturesEqualFfmpegsFrameMd5s)
 
 TEST(TmxDecoders, CodecTableLookups)
 {
-    void** table = FAVC_Init();
+    CodecTable* table = FAVC_Init();
     ASSERT_NE(table, nullptr);
-    auto info = reinterpret_cast<TmxCodecInfo>(FAVC_GetInstance(table, kTmxOpInfo));
+    auto info = reinterpret_cast<TmxCodecInfo>(FAVC_GetInstance(table, CODEC_ENTRY_VERSION));
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info(), 0x034B0000u);
     EXPECT_EQ(FAVC_GetInstance(table, 12345), nullptr);
-    EXPECT_EQ(FAVC_GetInstance(nullptr, kTmxOpInfo), nullptr);
+    EXPECT_EQ(FAVC_GetInstance(nullptr, CODEC_ENTRY_VERSION), nullptr);
     FAVC_Close(table);
     FAVC_Close(nullptr);
 

@@ -77,12 +77,12 @@ TEST(TmxAacDemuxer, TwelveFramePacketsAtFfprobesTimesWithTheProbedRate)
         const char* name;
         std::string file;
         int64_t audioAt;
-        int registeredRate;  // 0: no AAC decoder
+        int registeredRate;  // 0: the engine's own AAC decoder
         int32_t reportedRate;
     } cases[] = {
         {"tagged, SBR-like decoder at 88.2 kHz", adts.file, adts.firstFrame, 88200, 88200},
-        {"junk before the tag, no decoder", junk + adts.file, int64_t(junk.size()) + adts.firstFrame, 0,
-         44100},
+        {"junk before the tag, the engine's decoder", junk + adts.file,
+         int64_t(junk.size()) + adts.firstFrame, 0, 44100},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
