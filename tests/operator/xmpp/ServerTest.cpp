@@ -176,7 +176,8 @@ TEST_F(Server, UnacknowledgedMessagesComeAgainAtTheNextLogin)
         bob.Send("<iq type='get' id='p1'><ping xmlns='urn:xmpp:ping'/></iq>");
         bob.ReadUntil("id=\"p1\"");
     }  // bob's program ends without acknowledging k2
-    ASSERT_TRUE(mireltest::WaitFor([&] { return !server.OnlineAccounts().contains("bob@mirel.test"); }, 10000));
+    ASSERT_TRUE(
+        mireltest::WaitFor([&] { return !server.OnlineAccounts().contains("bob@mirel.test"); }, 10000));
     Raw again(server.Port());
     again.Send(kHeader);
     again.ReadUntil("version=\"1.0\">");

@@ -177,8 +177,8 @@ TEST_F(VideoEngine, EachCodecCarriesThePatternAtTheSetSizeAndRate)
         };
         EXPECT_TRUE(WaitFor([&] { return enough(atA) && enough(atB); }));
         WaitMs(std::max(0, 2000 - static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                        std::chrono::steady_clock::now() - started)
-                                                        .count())));
+                                                       std::chrono::steady_clock::now() - started)
+                                                       .count())));
         ASSERT_EQ(TSVideo_SetCaptureState(0), TS_OK);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
