@@ -134,14 +134,14 @@ void CSubSipProcess::IndexSid(int id)
     CSubscribe* sub = GetSubObj(id);
     if (!sub)
         return;
-    for (auto it = m_bySid.begin(); it != m_bySid.end();) {
-        if (it->second == id && it->first != sub->Sid())
-            it = m_bySid.erase(it);
-        else
-            ++it;
-    }
+    if (sub->IndexedSid() == sub->Sid())
+        return;
+    auto old = m_bySid.find(sub->IndexedSid());
+    if (old != m_bySid.end() && old->second == id)
+        m_bySid.erase(old);
     if (sub->Sid() > 0)
         m_bySid[sub->Sid()] = id;
+    sub->SetIndexedSid(sub->Sid());
 }
 
 void CSubSipProcess::DeleteSubObj(int id)
@@ -158,7 +158,7 @@ void CSubSipProcess::DeleteSubObj(int id)
         if (sub->Sid() > 0)
             sipwire_subscribe_remove(sub->Sid());
         m_byKey.erase(sub->Key());
-        auto sid = m_bySid.find(sub->Sid());
+        auto sid = m_bySid.find(sub->IndexedSid());
         if (sid != m_bySid.end() && sid->second == id)
             m_bySid.erase(sid);
     }

@@ -88,7 +88,8 @@ int CSubscribe::Subscribe(const CSubMsg& parameters)
     std::lock_guard<std::recursive_mutex> guard(SubLock());
     // The first subscribe of this object makes the calling thread its refresh thread; a
     // re-subscription (after the notifier deactivated the subscription) keeps it and every value.
-    if (!m_callbacksInstalled) {
+    if (!m_subscribed) {
+        m_subscribed = true;
         m_thread = kdThreadSelf();
         m_callbacksInstalled = kdInstallCallback(&CSubscribe::TimerEvent, kBeginEventType, KeyPointer()) == 0;
         m_from = parameters.from;
@@ -316,7 +317,9 @@ int CSubscribe::OnSubFailure(sipwire_event* event)
         const int minExpires = GetMinExpiresFromServer(event);
         EW_LOG(2, "Min-Expires is %d\n", minExpires);
         // Only a Min-Expires above the current expiry can be met; and not forever.
-        if (minExpires > m_expires && m_retries423 < kMax423Retries && m_state != kStateTerminated) {
+        // An unsubscribe is never turned into a subscription again.
+        if (minExpires > m_expires && m_retries423 < kMax423Retries && m_state != kStateTerminated &&
+            m_state != kStateUnsubscribing) {
             ++m_retries423;
             m_expires = minExpires;
             sipwire_lock();

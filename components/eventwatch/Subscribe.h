@@ -95,6 +95,9 @@ public:
     int Expires() const { return m_expires; }
     bool Refreshing() const { return m_refreshing != 0; }
     uint64_t Key() const { return m_key; }
+    // The sid under which the registry's index holds this subscription.
+    int IndexedSid() const { return m_indexedSid; }
+    void SetIndexedSid(int sid) { m_indexedSid = sid; }
     // Status of the last answer to a SUBSCRIBE of this subscription (-1 before any).
     int LastStatus() const { return m_lastStatus; }
     void SetLastStatus(int status) { m_lastStatus = status; }
@@ -135,9 +138,11 @@ private:
     const uint64_t m_key;
     CSubSipCfg* m_cfg;
     bool m_beginPending = false;  // a begin event is on its way to the refresh thread
+    bool m_subscribed = false;    // the first Subscribe took the parameters and the refresh thread
     bool m_callbacksInstalled = false;
     int m_retries423 = 0;
     int m_lastStatus = -1;
+    int m_indexedSid = 0;
 };
 
 }  // namespace EVENTWATCH

@@ -391,7 +391,20 @@ TEST_F(EventwatchTest, UnsubscribeAnsweredAndFailures)
     EXPECT_EQ(published[0].second, "<sub><id>9999</id><state>SUB_STOP</state><code>200</code></sub>");
     EXPECT_EQ(State(id), -1);
 
-    // A refused initial SUBSCRIBE; a refused refresh other than 481 reports nothing.
+    // An unsubscribe answered 423 is not sent again as a subscription: it ends.
+    id = Subscribe("<ifrefresh>0</ifrefresh>", 60, "REGISTER");
+    Answer(200);
+    TakePublished();
+    ASSERT_EQ(Command(3, "<sub><id>" + std::to_string(id) + "</id></sub>"), 0);
+    m_request = LastSent();
+    Answer(423, "Min-Expires: 3600\n");
+    EXPECT_EQ(LastSent(), "");
+    published = TakePublished();
+    ASSERT_EQ(published.size(), 1u);
+    EXPECT_EQ(published[0].first, 4100);
+    EXPECT_EQ(State(id), -1);
+
+    // A refused initial SUBSCRIBE.
     id = Subscribe("", 60, "");
     Answer(403);
     published = TakePublished();
