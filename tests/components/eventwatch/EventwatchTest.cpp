@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -487,4 +488,27 @@ TEST_F(EventwatchTest, RefreshRunsOnTheSubscribingThreadAndStopsWithTheSubscript
     m_peer.TakeSent();
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     EXPECT_TRUE(m_peer.TakeSent().empty());
+}
+
+TEST_F(EventwatchTest, LogSwitchOpensChangesAndCloses)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.path().toStdString();
+    // file-count and level as child elements are not read; max-size is.
+    ASSERT_EQ(Command(0x10004, "<log><log-switch path=\"" + path +
+                                   "\" max-size=\"5\">TRUE</log-switch><file-count>5</file-count>"
+                                   "<level>0</level></log>"),
+              0);
+    // At level 3 (the default), the debug lines of a subscription are written.
+    Subscribe("<ifrefresh>0</ifrefresh>");
+    Answer(200);
+    ASSERT_EQ(Command(0x10004, "<log><log-switch level=\"2\">1</log-switch></log>"), 0);
+    ASSERT_EQ(Command(0x10004, "<log><log-switch>yes</log-switch></log>"), 0);
+    std::ifstream file(path + "/Eventwatch.log");
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("CCallProcess::E_LOG_DEBUG!"), std::string::npos);
+    EXPECT_NE(text.find("nSubFinal is 1"), std::string::npos);
+    EXPECT_NE(text.find("CSubProcess::Change log param"), std::string::npos);
+    EXPECT_NE(text.find("CSubProcess::Close log"), std::string::npos);
 }
