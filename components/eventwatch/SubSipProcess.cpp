@@ -31,17 +31,27 @@ int CPSObject::DispatchEvent(int type, sipwire_event* event)
     for (const EventMap* map = GetEventMap(); map; map = map->base) {
         for (const EventEntry* entry = map->entries; entry && entry->handler; ++entry) {
             if (entry->type == type)
-                return (this->*entry->handler)(event);
+                return entry->handler(this, event);
         }
     }
     return -1;
 }
 
+namespace {
+
+template <int (CSubSipProcess::*member)(sipwire_event*)>
+int Call(CPSObject* self, sipwire_event* event)
+{
+    return (static_cast<CSubSipProcess*>(self)->*member)(event);
+}
+
+}  // namespace
+
 const CPSObject::EventEntry CSubSipProcess::s_entries[] = {
-    {SIPWIRE_SUBSCRIPTION_NOTIFY, static_cast<Handler>(&CSubSipProcess::OnRecNotify)},
-    {SIPWIRE_SUBSCRIPTION_NOANSWER, static_cast<Handler>(&CSubSipProcess::OnTranErr)},
-    {SIPWIRE_SUBSCRIPTION_TRANSPORT_ERROR, static_cast<Handler>(&CSubSipProcess::OnTranErr)},
-    {SIPWIRE_SUBSCRIPTION_ANSWERED, static_cast<Handler>(&CSubSipProcess::OnSubRsp)},
+    {SIPWIRE_SUBSCRIPTION_NOTIFY, &Call<&CSubSipProcess::OnRecNotify>},
+    {SIPWIRE_SUBSCRIPTION_NOANSWER, &Call<&CSubSipProcess::OnTranErr>},
+    {SIPWIRE_SUBSCRIPTION_TRANSPORT_ERROR, &Call<&CSubSipProcess::OnTranErr>},
+    {SIPWIRE_SUBSCRIPTION_ANSWERED, &Call<&CSubSipProcess::OnSubRsp>},
     {0, nullptr}};
 const CPSObject::EventMap CSubSipProcess::s_eventMap = {&CPSObject::s_eventMap, CSubSipProcess::s_entries};
 

@@ -29,7 +29,9 @@ class CSubSipCfg;
 class CPSObject
 {
 public:
-    typedef int (CPSObject::*Handler)(sipwire_event* event);
+    // A handler is called with the CPSObject part; it finds its object from there (the adjustment
+    // from the CPSObject part to the object is the static_cast in the handler).
+    typedef int (*Handler)(CPSObject* self, sipwire_event* event);
     struct EventEntry
     {
         int type;
