@@ -220,16 +220,28 @@ TEST_F(EventwatchSippTest, SubscriptionIsNotifiedRefreshedAndEnded)
     {
         std::lock_guard<std::mutex> guard(g_mutex);
         g_during = [&during](const Notification& n) {
-            if (n.document.find("SUB_STOP") != std::string::npos)
-                Command(kEventwatch, 4, "<sub><id>9999</id></sub>", &during);
+            if (n.document.find("SUB_STOP") == std::string::npos)
+                return;
+            std::string state;
+            Command(kEventwatch, 4, "<sub><id>9999</id></sub>", &state);
+            std::lock_guard<std::mutex> guard(g_mutex);
+            during = state;
         };
     }
     EXPECT_EQ(Command(kEventwatch, 3, "<sub><id>9999</id></sub>", &answer), 0);
     EXPECT_EQ(answer, "<sub><ret>0</ret></sub>");
-    ASSERT_TRUE(mireltest::WaitFor([] { return CountOf(4102, "SUB_STOP") >= 1; }, 15000))
+    ASSERT_TRUE(mireltest::WaitFor(
+        [&during] {
+            std::lock_guard<std::mutex> guard(g_mutex);
+            return !during.empty();
+        },
+        15000))
         << notifier.Report().toStdString();
     EXPECT_EQ(Of(4102).back().document, "<sub><id>9999</id><state>SUB_STOP</state><code>200</code></sub>");
-    EXPECT_EQ(during, "<sub><state>4</state></sub>");
+    {
+        std::lock_guard<std::mutex> guard(g_mutex);
+        EXPECT_EQ(during, "<sub><state>4</state></sub>");
+    }
     EXPECT_EQ(Command(kEventwatch, 4, "<sub><id>9999</id></sub>", &answer), -1);
     ExpectPassed(notifier, 1);
     EXPECT_EQ(CountOf(4103, "<sub>"), 0u);
