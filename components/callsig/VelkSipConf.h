@@ -13,10 +13,13 @@
 
 class CXML;
 
+// Exported from libcallsig.so, so that a component deriving its own configuration class shares it.
+#define CALLSIG_CONF_EXPORT __attribute__((visibility("default")))
+
 namespace CALLSIG {
 
 // The base that does nothing (every load gives 1).
-class CVlkSipConf
+class CALLSIG_CONF_EXPORT CVlkSipConf
 {
 public:
     CVlkSipConf() = default;
@@ -59,7 +62,7 @@ private:
     std::map<std::string, std::map<std::string, std::string>> m_services;
 };
 
-class CVelkSipConf
+class CALLSIG_CONF_EXPORT CVelkSipConf
 {
 public:
     using Logger = CVelkSipConfMgr::Logger;
