@@ -299,18 +299,25 @@ void CSipStackMgr::ThreadMain()
 {
     // Cycles start every cycle length, counted from the start of the one before: the time a cycle
     // spends on datagrams and events does not stretch the wait of what arrives meanwhile. A cycle
-    // that ran late starts the count again from its end.
+    // that ran late starts the count again from its end. A received datagram starts a cycle at
+    // once, so an answer does not wait up to a cycle length in the queue; the stack's timers keep
+    // their beat.
     using Clock = std::chrono::steady_clock;
     Clock::time_point next = Clock::now() + std::chrono::milliseconds(m_cycleMs.load());
     for (;;) {
         {
             std::unique_lock<std::mutex> guard(m_threadMutex);
-            if (m_threadWake.wait_until(guard, next, [this] { return m_exitRequested; }))
+            if (m_threadWake.wait_until(guard, next,
+                                        [this] { return m_exitRequested || m_datagramWaiting; }) &&
+                m_exitRequested)
                 break;
+            m_datagramWaiting = false;
         }
         RunCycle();
-        next += std::chrono::milliseconds(m_cycleMs.load());
         const Clock::time_point now = Clock::now();
+        if (now < next)
+            continue;  // started by a datagram: the beat stays
+        next += std::chrono::milliseconds(m_cycleMs.load());
         if (next < now)
             next = now + std::chrono::milliseconds(m_cycleMs.load());
     }
@@ -488,6 +495,13 @@ bool CSipStackMgr::QueueDatagram(const std::string& host, uint16_t port, const s
         return false;
     }
     m_queue.push_back(Datagram{host, port, text});
+    if (!m_wakeOnDatagram)
+        return true;
+    {
+        std::lock_guard<std::mutex> wake(m_threadMutex);
+        m_datagramWaiting = true;
+    }
+    m_threadWake.notify_all();
     return true;
 }
 

@@ -145,6 +145,9 @@ public:
     const std::string& ProgramFolder() const { return m_programFolder; }
     // Time between two cycles of the SIP thread (50 ms).
     void SetCycleMs(int ms) { m_cycleMs = ms; }
+    // Whether a received datagram starts a cycle at once (yes); tests that run cycles themselves
+    // turn it off.
+    void SetWakeOnDatagram(bool wake) { m_wakeOnDatagram = wake; }
 
     const CSipStackConfig& Setting() const { return m_setting; }
     bool SocketBound() const { return m_socketBound; }
@@ -182,6 +185,8 @@ private:
     std::condition_variable m_threadWake;
     std::thread m_thread;
     bool m_exitRequested = true;
+    bool m_datagramWaiting = false;  // a datagram was queued since the last cycle began
+    std::atomic<bool> m_wakeOnDatagram{true};
     bool m_socketBound = false;
 
     // The socket is swapped only by the host thread; sends and receives use it under m_socketMutex,

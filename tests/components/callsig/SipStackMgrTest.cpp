@@ -201,6 +201,7 @@ TEST_F(SipStackMgrTest, RefusalsAndNoSendAfterRelease)
 TEST_F(SipStackMgrTest, QueueHoldsAThousandDatagramsAndOneCycleDrainsThem)
 {
     m_mgr.SetCycleMs(600000);  // the thread stays idle; the test runs the cycle
+    m_mgr.SetWakeOnDatagram(false);
     ASSERT_EQ(m_mgr.Initial(), 0);
     Handler all("all", 0);
     ASSERT_EQ(m_mgr.RegisterHandler(&all), 0);
@@ -212,6 +213,21 @@ TEST_F(SipStackMgrTest, QueueHoldsAThousandDatagramsAndOneCycleDrainsThem)
     m_mgr.RunCycle();
     EXPECT_EQ(all.Seen(), std::vector<std::string>{"MESSAGE"});
     EXPECT_TRUE(m_mgr.QueueDatagram("127.0.0.1", 5099, "junk"));
+    m_mgr.DeRegisterHandler(&all);
+    m_mgr.SetCycleMs(50);
+    m_mgr.SetWakeOnDatagram(true);
+}
+
+// A received datagram is handled at once, not at the next beat of the cycle.
+TEST_F(SipStackMgrTest, AReceivedDatagramStartsACycleAtOnce)
+{
+    m_mgr.SetCycleMs(600000);
+    ASSERT_EQ(m_mgr.Initial(), 0);
+    Handler all("all", 0);
+    ASSERT_EQ(m_mgr.RegisterHandler(&all), 0);
+    ASSERT_TRUE(m_mgr.QueueDatagram("127.0.0.1", 5099, Request("MESSAGE", 5099)));
+    EXPECT_TRUE(mireltest::WaitFor([&] { return !all.Seen().empty(); }, 10000));
+    EXPECT_EQ(all.Seen(), std::vector<std::string>{"MESSAGE"});
     m_mgr.DeRegisterHandler(&all);
     m_mgr.SetCycleMs(50);
 }
