@@ -900,8 +900,12 @@ int InterleavedFrames(int position, uint8_t* buffer, int fill, StreamerSession* 
         const int payload = position + 4;
         const int available = fill - payload < length ? fill - payload : length;
         // An answer that begins inside what claims to be a frame is read as an answer.
-        if (const uint8_t* text = FindBytes(buffer + payload, buffer + payload + available, "RTSP/"))
+        if (const uint8_t* text = FindBytes(buffer + payload, buffer + payload + available, "RTSP/")) {
+            // From the start of its line, so that a server request is found by its method.
+            while (text > buffer + payload && text[-1] != '\n')
+                --text;
             return static_cast<int>(text - buffer);
+        }
         if (payload + length > fill)
             return position;
         if ((channel & 1) == 0 && !session->seekPending) {
