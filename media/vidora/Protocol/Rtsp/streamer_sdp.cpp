@@ -193,8 +193,9 @@ bool ParseMediaBlock(char** cursor, MediaDescription* m)
             if (!name)
                 continue;
             m->kind = kSdpUnknown;
+            // Encoding names are case-insensitive (servers write "MPEG4-GENERIC" as well).
             for (const KindRow& row : kKinds) {
-                if (StrStarts(name, row.name)) {
+                if (StrStartsCase(name, row.name)) {
                     m->kind = row.kind;
                     break;
                 }
@@ -434,7 +435,7 @@ int StreamerParseSdp(StreamerSession* session)
         if (!row || row->audio != 1)
             continue;
         if (m.kind == kSdpAacGeneric) {
-            if (!(m.mode.text && m.mode.length == 7 && StrNCmp(m.mode.text, "AAC-hbr", 7) == 0))
+            if (!(m.mode.text && m.mode.length == 7 && StrNCaseCmp(m.mode.text, "AAC-hbr", 7) == 0))
                 continue;
             if (m.streamType != -1 && m.streamType != 5)
                 continue;
