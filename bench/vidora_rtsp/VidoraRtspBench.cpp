@@ -111,9 +111,12 @@ int main()
     QTemporaryDir dir;
     const QString clip = dir.filePath("clip.mp4");
     std::string error;
-    tmxmedia::Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25", "-f", "lavfi", "-i",
-                      "sine=f=440:sample_rate=44100", "-t", "20", "-c:v", "libx264", "-profile:v", "baseline", "-g",
-                      "25", "-c:a", "aac", "-b:a", "64k", clip},
+    tmxmedia::Ffmpeg({"-f",         "lavfi",    "-i",   "testsrc2=size=640x360:rate=25",
+                      "-f",         "lavfi",    "-i",   "sine=f=440:sample_rate=44100",
+                      "-t",         "20",       "-c:v", "libx264",
+                      "-profile:v", "baseline", "-g",   "25",
+                      "-c:a",       "aac",      "-b:a", "64k",
+                      clip},
                      &error);
     mirelpeers::RtspServerPeer peer;
     if (!QFile::exists(clip) || !peer.Start(clip)) {

@@ -3,6 +3,7 @@
 // and the session steps over them as it does after a socket read, in the state the first byte
 // chooses, with requests outstanding for every CSeq from 1 to 5. Bad text must give a failure
 // status or nothing: never a crash or a read or write past a buffer.
+#include "media/vidora/Common/TmxLog.h"
 #include "media/vidora/Protocol/Rtsp/TmxAsyncSocket.h"
 #include "media/vidora/Protocol/Rtsp/streamer_play.h"
 #include "media/vidora/Protocol/Rtsp/streamer_rtsp_client.h"
@@ -35,6 +36,9 @@ int Fill(void* context, int)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The engine's error lines are expected here and would only slow the runs.
+    static const bool quiet = (TmxSetLogSink([](void*, const char*) {}, nullptr), true);
+    (void)quiet;
     if (size < 2)
         return 0;
     StreamerOpenParams params{60000, 1000, 64, 0, 1, 1};

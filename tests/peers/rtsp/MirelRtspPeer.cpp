@@ -4,8 +4,8 @@
 //   /amr   an AMR-NB file (97), when --amr names one.
 // With --udp the media are offered over UDP only, so that a client that asks for interleaved
 // transport first is refused and falls back. The queues are unbounded: a paused pipeline with
-// bounded ones never prerolls again after the flushing seek of a PLAY with a Range. It prints "teardown" when a client asks for
-// TEARDOWN and "closed" when a client's connection ends.
+// bounded ones never prerolls again after the flushing seek of a PLAY with a Range. It prints "teardown" when
+// a client asks for TEARDOWN and "closed" when a client's connection ends.
 //
 //   mirel-rtsp-peer --clip FILE.mp4 [--amr FILE.amr] [--udp]
 #include <gst/gst.h>
@@ -80,8 +80,10 @@ int main(int argc, char** argv)
     GstRTSPMountPoints* mounts = gst_rtsp_server_get_mount_points(server);
     Mount(mounts, "/clip",
           std::string("( filesrc location=\"") + clip +
-              "\" ! qtdemux name=d d.video_0 ! queue max-size-time=0 max-size-buffers=0 max-size-bytes=0 ! h264parse ! rtph264pay name=pay0 pt=96 "
-              "d.audio_0 ! queue max-size-time=0 max-size-buffers=0 max-size-bytes=0 ! aacparse ! rtpmp4gpay name=pay1 pt=97 )",
+              "\" ! qtdemux name=d d.video_0 ! queue max-size-time=0 max-size-buffers=0 max-size-bytes=0 ! "
+              "h264parse ! rtph264pay name=pay0 pt=96 "
+              "d.audio_0 ! queue max-size-time=0 max-size-buffers=0 max-size-bytes=0 ! aacparse ! rtpmp4gpay "
+              "name=pay1 pt=97 )",
           udpOnly);
     if (amr)
         Mount(mounts, "/amr",

@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 namespace mirelpeers {
@@ -58,7 +58,8 @@ bool ScriptedRtspPeer::Start(Handler handler)
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof(address);
     if (::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-        ::listen(m_listen, 4) != 0 || ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        ::listen(m_listen, 4) != 0 ||
+        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length) != 0)
         return false;
     m_port = ntohs(address.sin_port);
     m_thread = std::thread(&ScriptedRtspPeer::Run, this);
@@ -119,8 +120,8 @@ bool ScriptedRtspPeer::WaitForRequests(size_t count, int timeoutMs) const
                               [&] { return m_requests.size() >= count; });
 }
 
-std::string ScriptedRtspPeer::Answer(int code, const std::string& reason, int cseq, const std::string& headers,
-                                     const std::string& body)
+std::string ScriptedRtspPeer::Answer(int code, const std::string& reason, int cseq,
+                                     const std::string& headers, const std::string& body)
 {
     std::string text = "RTSP/1.0 " + std::to_string(code) + " " + reason + "\r\n";
     text += "CSeq: " + std::to_string(cseq) + "\r\n";

@@ -90,7 +90,7 @@ private:
     uint32_t m_peerAddress = 0;
     uint16_t m_peerPort = 0;
 
-    mutable std::mutex m_lock;  // everything below
+    mutable std::mutex m_lock;       // everything below
     std::condition_variable m_sent;  // a send in flight ended
     int m_state = kIdle;
     bool m_receivePending = false;

@@ -37,21 +37,21 @@ enum StreamerStreamIndex { kStreamerVideo = 0, kStreamerAudio = 1 };
 // One medium of the session.
 struct RtpStream
 {
-    char* controlUrl;          // owned, from the media's a=control:
-    int32_t channel;           // interleaved RTP channel from the SETUP answer (-1 none)
-    TmxAsyncSocket* rtp;       // UDP transport only
+    char* controlUrl;     // owned, from the media's a=control:
+    int32_t channel;      // interleaved RTP channel from the SETUP answer (-1 none)
+    TmxAsyncSocket* rtp;  // UDP transport only
     TmxAsyncSocket* rtcp;
-    uint32_t serverAddress;    // the control connection's peer
-    uint16_t serverRtpPort;    // the server_port pair of the SETUP answer
+    uint32_t serverAddress;  // the control connection's peer
+    uint16_t serverRtpPort;  // the server_port pair of the SETUP answer
     uint16_t serverRtcpPort;
-    uint16_t clientRtpPort;    // the pair this client bound
+    uint16_t clientRtpPort;  // the pair this client bound
     uint16_t clientRtcpPort;
     uint32_t ssrc;
     uint32_t rtpInfoTimestamp;
     uint32_t rtpInfoSequence;
     uint32_t frameCounter;
-    int32_t codecKind;         // the SDP encoding kind (streamer_sdp.h)
-    int32_t streamType;        // the type code of that kind
+    int32_t codecKind;   // the SDP encoding kind (streamer_sdp.h)
+    int32_t streamType;  // the type code of that kind
     int32_t payloadType;
     uint32_t clockRate;
     uint32_t clockRateCopy;
@@ -60,8 +60,8 @@ struct RtpStream
     uint32_t firstPacketSeen;
     uint32_t rangeStart;
     uint32_t rangeEnd;
-    uint32_t bandwidth;        // kbit/s
-    int32_t receiving;         // a receiver exists (PLAY answered)
+    uint32_t bandwidth;  // kbit/s
+    int32_t receiving;   // a receiver exists (PLAY answered)
     // mpeg4-generic parameters.
     int32_t interleaving;
     int32_t sizeLength;
@@ -71,7 +71,7 @@ struct RtpStream
     int32_t maxDisplacement;
     int32_t deinterleaveBufferSize;
     // From an MPEG-4 audio configuration.
-    int32_t aacFlag;           // codec 514 when set
+    int32_t aacFlag;  // codec 514 when set
     uint32_t coreSampleRate;
     uint32_t coreChannels;
     uint32_t outSampleRate;

@@ -361,7 +361,8 @@ int ResponseStep(StreamerSession* s)
     const int method = StreamerTakeOutstanding(s, m->headers.cseq);
     if (code == 200)
         return StreamerEventOfRequest(method);
-    const bool firstSetup = s->state == kStreamerSetupAudio || (s->state == kStreamerSetupVideo && !s->audioPresent);
+    const bool firstSetup =
+        s->state == kStreamerSetupAudio || (s->state == kStreamerSetupVideo && !s->audioPresent);
     if (firstSetup && s->transport == 1 && method == kRequestSetup) {
         // Refused over the control connection: the same SETUP again with UDP ports.
         s->transport = 2;
@@ -369,35 +370,16 @@ int ResponseStep(StreamerSession* s)
         IssueFirstSetup(s);
         return 0;
     }
-    switch (code) {
-    case 100:
-        break;
-    case 400:
-        s->status = -16;
-        break;
-    case 401:
-        s->status = -17;
-        break;
-    case 403:
-    case 412:
-        s->status = -18;
-        break;
-    case 404:
-        s->status = -19;
-        break;
-    case 415:
-        s->status = -25;
-        break;
-    case 500:
-        s->status = -20;
-        break;
-    case 501:
-        s->status = -21;
-        break;
-    default:
-        if (code >= 100)
-            s->status = -11;
+    // Status codes the session ends on; any other of 100 or more is unexpected.
+    static const int kStatuses[][2] = {{100, 0},   {400, -16}, {401, -17}, {403, -18}, {412, -18},
+                                       {404, -19}, {415, -25}, {500, -20}, {501, -21}};
+    int status = code >= 100 ? -11 : 0;
+    for (const auto& row : kStatuses) {
+        if (row[0] == code)
+            status = row[1];
     }
+    if (status != 0)
+        s->status = status;
     return 0;
 }
 
@@ -685,97 +667,97 @@ void StreamerDispatch(StreamerSession* s, int event)
         return;
     }
     switch (state) {
-    case kStreamerDescribing:
-        if (event == 4)
-            DescribeAnswered(s);
-        break;
-    case kStreamerSetupAudio:
-    case kStreamerSetupVideo:
-        if (event == 5)
-            SetupAnswered(s);
-        break;
-    case kStreamerPlayAudio:
-        if (event == 6) {
-            if (s->videoPresent)
-                IssuePlay(s, kStreamerVideo);
-            else
+        case kStreamerDescribing:
+            if (event == 4)
+                DescribeAnswered(s);
+            break;
+        case kStreamerSetupAudio:
+        case kStreamerSetupVideo:
+            if (event == 5)
+                SetupAnswered(s);
+            break;
+        case kStreamerPlayAudio:
+            if (event == 6) {
+                if (s->videoPresent)
+                    IssuePlay(s, kStreamerVideo);
+                else
+                    Played(s);
+            }
+            break;
+        case kStreamerPlayAggregate:
+        case kStreamerPlayVideo:
+            if (event == 6)
                 Played(s);
-        }
-        break;
-    case kStreamerPlayAggregate:
-    case kStreamerPlayVideo:
-        if (event == 6)
-            Played(s);
-        break;
-    case kStreamerPauseAudio:
-        if (event == 7) {
-            if (s->videoPresent)
-                IssuePause(s, kStreamerVideo);
-            else
+            break;
+        case kStreamerPauseAudio:
+            if (event == 7) {
+                if (s->videoPresent)
+                    IssuePause(s, kStreamerVideo);
+                else
+                    Paused(s);
+            }
+            break;
+        case kStreamerPauseAggregate:
+        case kStreamerPauseVideo:
+            if (event == 7)
                 Paused(s);
-        }
-        break;
-    case kStreamerPauseAggregate:
-    case kStreamerPauseVideo:
-        if (event == 7)
-            Paused(s);
-        break;
-    case kStreamerPaused:
-        if (event == 15) {
-            ArmDeadline(s, kSeekDelayMs);
-            s->state = kStreamerSeekDelay;
-        } else if (event == 16) {
-            IssuePlay(s);
-        } else if (event == 17) {
-            IssueTeardown(s);
-        }
-        break;
-    case kStreamerSeekDelay:
-        if (event == 13) {
-            SetRange(s, static_cast<uint32_t>(s->startMs));
-            for (int i = 0; i < 2; ++i) {
-                if (s->streams[i].receiving && s->sink.reset)
-                    s->sink.reset(s->sink.context, i);
-                for (TmxAsyncSocket* socket : {s->streams[i].rtp, s->streams[i].rtcp}) {
-                    if (socket)
-                        socket->Flush();
+            break;
+        case kStreamerPaused:
+            if (event == 15) {
+                ArmDeadline(s, kSeekDelayMs);
+                s->state = kStreamerSeekDelay;
+            } else if (event == 16) {
+                IssuePlay(s);
+            } else if (event == 17) {
+                IssueTeardown(s);
+            }
+            break;
+        case kStreamerSeekDelay:
+            if (event == 13) {
+                SetRange(s, static_cast<uint32_t>(s->startMs));
+                for (int i = 0; i < 2; ++i) {
+                    if (s->streams[i].receiving && s->sink.reset)
+                        s->sink.reset(s->sink.context, i);
+                    for (TmxAsyncSocket* socket : {s->streams[i].rtp, s->streams[i].rtcp}) {
+                        if (socket)
+                            socket->Flush();
+                    }
+                }
+                IssuePlay(s);
+            } else if (event == 17) {
+                IssueTeardown(s);
+            }
+            break;
+        case kStreamerTeardownAggregate:
+        case kStreamerTeardownVideo:
+            if (event == 9)
+                TornDown(s);
+            break;
+        case kStreamerTeardownAudio:
+            if (event == 9) {
+                if (s->videoPresent) {
+                    if (IssueTeardown(s, kStreamerVideo))
+                        break;
+                    CloseStream(s, kStreamerVideo);
+                    CloseStream(s, kStreamerAudio);
+                } else {
+                    TornDown(s);
                 }
             }
-            IssuePlay(s);
-        } else if (event == 17) {
-            IssueTeardown(s);
-        }
-        break;
-    case kStreamerTeardownAggregate:
-    case kStreamerTeardownVideo:
-        if (event == 9)
-            TornDown(s);
-        break;
-    case kStreamerTeardownAudio:
-        if (event == 9) {
-            if (s->videoPresent) {
-                if (IssueTeardown(s, kStreamerVideo))
-                    break;
-                CloseStream(s, kStreamerVideo);
-                CloseStream(s, kStreamerAudio);
-            } else {
-                TornDown(s);
+            break;
+        case kStreamerPlaying:
+            if (event == 14) {
+                s->keepReceivers = 1;
+                IssuePause(s);
+            } else if (event == 15) {
+                s->seekPending = 1;
+                IssuePause(s);
+            } else if (event == 17) {
+                IssueTeardown(s);
             }
-        }
-        break;
-    case kStreamerPlaying:
-        if (event == 14) {
-            s->keepReceivers = 1;
-            IssuePause(s);
-        } else if (event == 15) {
-            s->seekPending = 1;
-            IssuePause(s);
-        } else if (event == 17) {
-            IssueTeardown(s);
-        }
-        break;
-    default:
-        break;
+            break;
+        default:
+            break;
     }
 }
 
@@ -793,26 +775,26 @@ int StreamerTick(StreamerSession* s, uint32_t elapsedMs)
     }
     int event = 0;
     switch (s->state) {
-    case kStreamerIdle:
-        Connect(s);
-        break;
-    case kStreamerConnecting:
-        PollConnect(s);
-        break;
-    case kStreamerPauseAggregate:
-    case kStreamerPauseAudio:
-    case kStreamerPauseVideo:
-        event = PacketPump(s, s->seekPending != 0);
-        break;
-    case kStreamerPaused:
-    case kStreamerPlaying:
-        event = PacketPump(s, false);
-        break;
-    case kStreamerSeekDelay:
-        event = PacketPump(s, true);
-        break;
-    default:
-        break;
+        case kStreamerIdle:
+            Connect(s);
+            break;
+        case kStreamerConnecting:
+            PollConnect(s);
+            break;
+        case kStreamerPauseAggregate:
+        case kStreamerPauseAudio:
+        case kStreamerPauseVideo:
+            event = PacketPump(s, s->seekPending != 0);
+            break;
+        case kStreamerPaused:
+        case kStreamerPlaying:
+            event = PacketPump(s, false);
+            break;
+        case kStreamerSeekDelay:
+            event = PacketPump(s, true);
+            break;
+        default:
+            break;
     }
     if (s->state == kStreamerPlaying || s->state == kStreamerPaused)
         s->lastBufferEvent = event;

@@ -214,40 +214,40 @@ int ParseLine(char* line, RtspHeaders* h)
 int EventOfRequest(int code)
 {
     switch (code) {
-    case kRequestDescribe:
-        return 4;
-    case kRequestSetup:
-        return 5;
-    case kRequestPlay:
-        return 6;
-    case kRequestPause:
-        return 7;
-    case kRequestTeardown:
-        return 9;
-    default:
-        return 0;
+        case kRequestDescribe:
+            return 4;
+        case kRequestSetup:
+            return 5;
+        case kRequestPlay:
+            return 6;
+        case kRequestPause:
+            return 7;
+        case kRequestTeardown:
+            return 9;
+        default:
+            return 0;
     }
 }
 
 int MethodOfRequest(int code)
 {
     switch (code) {
-    case kRequestDescribe:
-        return kRtspDescribe;
-    case kRequestSetup:
-        return kRtspSetup;
-    case kRequestPlay:
-        return kRtspPlay;
-    case kRequestPause:
-        return kRtspPause;
-    case kRequestOptions:
-        return kRtspOptions;
-    case kRequestSetParameter:
-        return kRtspSetParameter;
-    case kRequestTeardown:
-        return kRtspTeardown;
-    default:
-        return 0;
+        case kRequestDescribe:
+            return kRtspDescribe;
+        case kRequestSetup:
+            return kRtspSetup;
+        case kRequestPlay:
+            return kRtspPlay;
+        case kRequestPause:
+            return kRtspPause;
+        case kRequestOptions:
+            return kRtspOptions;
+        case kRequestSetParameter:
+            return kRtspSetParameter;
+        case kRequestTeardown:
+            return kRtspTeardown;
+        default:
+            return 0;
     }
 }
 
@@ -321,39 +321,39 @@ int StreamerMaxPacket(const RtpStream* stream)
 const char* RtspReasonPhrase(int status)
 {
     switch (status) {
-    case 200:
-        return "OK";
-    case 201:
-        return "Created";
-    case 204:
-        return "No Content";
-    case 304:
-        return "Not Modified";
-    case 400:
-        return "Bad request";
-    case 404:
-        return "Not Found";
-    case 406:
-        return "Not Acceptable";
-    case 454:
-        return "Session Not Found";
-    case 455:
-        return "Method Not Valid In This State";
-    case 461:
-        return "Unsupported transport";
-    case 501:
-        return "Not Implemented";
-    case 551:
-        return "Option Not Supported";
-    default:
-        return nullptr;
+        case 200:
+            return "OK";
+        case 201:
+            return "Created";
+        case 204:
+            return "No Content";
+        case 304:
+            return "Not Modified";
+        case 400:
+            return "Bad request";
+        case 404:
+            return "Not Found";
+        case 406:
+            return "Not Acceptable";
+        case 454:
+            return "Session Not Found";
+        case 455:
+            return "Method Not Valid In This State";
+        case 461:
+            return "Unsupported transport";
+        case 501:
+            return "Not Implemented";
+        case 551:
+            return "Option Not Supported";
+        default:
+            return nullptr;
     }
 }
 
 int RtspMethodCode(const char* name)
 {
-    static const char* const kNames[] = {"OPTIONS", "DESCRIBE", "SETUP", "PLAY", "RECORD",
-                                         "TEARDOWN", "PAUSE", "REDIRECT", "SET_PARAMETER", "ANNOUNCE"};
+    static const char* const kNames[] = {"OPTIONS",  "DESCRIBE", "SETUP",    "PLAY",          "RECORD",
+                                         "TEARDOWN", "PAUSE",    "REDIRECT", "SET_PARAMETER", "ANNOUNCE"};
     for (int i = 0; i < 10; ++i) {
         if (StrStarts(name, kNames[i]))
             return i + 1;
@@ -452,8 +452,10 @@ int RtspBuildMessage(const RtspHeaders* h, char* buffer, int capacity)
         out |= StrAppendBounded(&p, end, "RTP-Info: ");
         for (int i = 0; i < h->rtpInfoCount && i < 2; ++i) {
             char entry[kStreamerMaxUrl + 64];
-            std::snprintf(entry, sizeof(entry), i + 1 < h->rtpInfoCount ? "url=%s;seq=%u;rtptime=%u," : "url=%s;seq=%u;rtptime=%u",
-                          h->rtpInfo[i].url ? h->rtpInfo[i].url : "", h->rtpInfo[i].sequence, h->rtpInfo[i].rtpTime);
+            std::snprintf(entry, sizeof(entry),
+                          i + 1 < h->rtpInfoCount ? "url=%s;seq=%u;rtptime=%u," : "url=%s;seq=%u;rtptime=%u",
+                          h->rtpInfo[i].url ? h->rtpInfo[i].url : "", h->rtpInfo[i].sequence,
+                          h->rtpInfo[i].rtpTime);
             out |= StrAppendBounded(&p, end, entry);
         }
         out |= StrAppendBounded(&p, end, "\r\n");
@@ -982,9 +984,9 @@ namespace {
 struct RequestKind
 {
     const char* name;
-    int code;       // RtspRequestCode
-    int method;     // RtspMethod
-    int pending;    // pending protocol state after it, 0 unchanged
+    int code;     // RtspRequestCode
+    int method;   // RtspMethod
+    int pending;  // pending protocol state after it, 0 unchanged
 };
 
 bool StateAllows(const RtspMessage* message, int code)
@@ -992,16 +994,16 @@ bool StateAllows(const RtspMessage* message, int code)
     const int state = message->protocolState;
     const bool same = state == message->pendingState;
     switch (code) {
-    case kRequestOptions:
-    case kRequestDescribe:
-        return same;
-    case kRequestSetup:
-        return same || state == 1 || state == 2;
-    case kRequestPlay:
-    case kRequestPause:
-        return same || state == 2 || state == 3;
-    default:
-        return true;
+        case kRequestOptions:
+        case kRequestDescribe:
+            return same;
+        case kRequestSetup:
+            return same || state == 1 || state == 2;
+        case kRequestPlay:
+        case kRequestPause:
+            return same || state == 2 || state == 3;
+        default:
+            return true;
     }
 }
 
@@ -1059,7 +1061,8 @@ int RtspSendOptions(StreamerSession* session, RtspMessage* message, TmxAsyncSock
 
 int RtspSendDescribe(StreamerSession* session, RtspMessage* message, TmxAsyncSocket* socket, const char* url)
 {
-    return SendRequest(session, message, socket, url, {"DESCRIBE", kRequestDescribe, kRtspDescribe, 0}, nullptr);
+    return SendRequest(session, message, socket, url, {"DESCRIBE", kRequestDescribe, kRtspDescribe, 0},
+                       nullptr);
 }
 
 int RtspSendSetup(StreamerSession* session, RtspMessage* message, TmxAsyncSocket* socket, const char* url)
@@ -1079,7 +1082,8 @@ int RtspSendPause(StreamerSession* session, RtspMessage* message, TmxAsyncSocket
 
 int RtspSendTeardown(StreamerSession* session, RtspMessage* message, TmxAsyncSocket* socket, const char* url)
 {
-    return SendRequest(session, message, socket, url, {"TEARDOWN", kRequestTeardown, kRtspTeardown, 1}, nullptr);
+    return SendRequest(session, message, socket, url, {"TEARDOWN", kRequestTeardown, kRtspTeardown, 1},
+                       nullptr);
 }
 
 int RtspSendSetParameter(StreamerSession* session, RtspMessage* message, TmxAsyncSocket* socket,
@@ -1106,9 +1110,9 @@ SdpSessionLines* ParseSdpSession(char** cursor, SdpSessionLines* lines)
         char** field;
     };
     const Text texts[] = {
-        {"s=", &lines->name},      {"b=AS:", &lines->bandwidth}, {"a=control:", &lines->control},
-        {"a=range:", &lines->range}, {"p=", &lines->phone},      {"k=", &lines->key},
-        {"e=", &lines->email},     {"o=", &lines->origin},       {"r=", &lines->repeat},
+        {"s=", &lines->name},        {"b=AS:", &lines->bandwidth}, {"a=control:", &lines->control},
+        {"a=range:", &lines->range}, {"p=", &lines->phone},        {"k=", &lines->key},
+        {"e=", &lines->email},       {"o=", &lines->origin},       {"r=", &lines->repeat},
         {"z=", &lines->zone},
     };
     while (*p && *p != 'm') {

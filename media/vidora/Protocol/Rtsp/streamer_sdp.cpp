@@ -21,13 +21,20 @@ struct KindRow
 };
 
 const KindRow kKinds[] = {
-    {"MP4V-ES", kSdpMp4v, 0, 2, 90000},          {"MP4A-LATM", kSdpLatm, 1, 11, 48000},
-    {"X-RN-MP4-RAWAU", kSdpLatm, 1, 11, 48000},  {"X-RN-MP4", kSdpMp4v, 0, 2, 90000},
-    {"X-RN-3GPP-H263", kSdpRnH263, 0, 21, 90000}, {"X-RN-3GPP-AMR", kSdpRnAmr, 1, 22, 8000},
-    {"mpeg4-generic", kSdpAacGeneric, 1, 10, 48000}, {"QCELP", kSdpQcelp, 1, 12, 8000},
-    {"AMR-WB", kSdpAmrWb, -1, 0, 0},             {"AMR", kSdpAmr, 1, 1, 8000},
-    {"H263-2000", kSdpH263v2000, 0, 4, 90000},   {"H263-1998", kSdpH263v1998, 0, 4, 90000},
-    {"H264", kSdpH264, 0, 13, 90000},            {"mpa-robust", kSdpMpaRobust, 1, 14, 90000},
+    {"MP4V-ES", kSdpMp4v, 0, 2, 90000},
+    {"MP4A-LATM", kSdpLatm, 1, 11, 48000},
+    {"X-RN-MP4-RAWAU", kSdpLatm, 1, 11, 48000},
+    {"X-RN-MP4", kSdpMp4v, 0, 2, 90000},
+    {"X-RN-3GPP-H263", kSdpRnH263, 0, 21, 90000},
+    {"X-RN-3GPP-AMR", kSdpRnAmr, 1, 22, 8000},
+    {"mpeg4-generic", kSdpAacGeneric, 1, 10, 48000},
+    {"QCELP", kSdpQcelp, 1, 12, 8000},
+    {"AMR-WB", kSdpAmrWb, -1, 0, 0},
+    {"AMR", kSdpAmr, 1, 1, 8000},
+    {"H263-2000", kSdpH263v2000, 0, 4, 90000},
+    {"H263-1998", kSdpH263v1998, 0, 4, 90000},
+    {"H264", kSdpH264, 0, 13, 90000},
+    {"mpa-robust", kSdpMpaRobust, 1, 14, 90000},
 };
 
 const KindRow* RowOf(int kind)
@@ -130,38 +137,38 @@ const char* ForPayload(const char* value, int payloadType)
 void ReadFmtp(MediaDescription* m, const char* list)
 {
     switch (m->kind) {
-    case kSdpAacGeneric:
-        m->mode = FmtpValue(list, "mode");
-        m->profileLevel = FmtpNumber(list, "profile-level-id", -1);
-        m->streamType = FmtpNumber(list, "streamtype", -1);
-        m->sizeLength = FmtpNumber(list, "SizeLength", 0);
-        m->indexLength = FmtpNumber(list, "IndexLength", 0);
-        m->indexDeltaLength = FmtpNumber(list, "IndexDeltaLength", 0);
-        m->constantDuration = FmtpNumber(list, "constantDuration", 0);
-        m->maxDisplacement = FmtpNumber(list, "maxDisplacement", 0);
-        m->deinterleaveBufferSize = FmtpNumber(list, "de-interleaveBufferSize", 0);
-        m->config = FmtpValue(list, "config");
-        m->cpresent = FmtpNumber(list, "cpresent", -1);
-        m->sbr = FmtpNumber(list, "SBR-enabled", 0);
-        break;
-    case kSdpLatm:
-        m->profileLevel = FmtpNumber(list, "profile-level-id", -1);
-        m->object = FmtpNumber(list, "object", -1);
-        m->cpresent = FmtpNumber(list, "cpresent", -1);
-        m->sbr = FmtpNumber(list, "SBR-enabled", 0);
-        m->config = FmtpValue(list, "config");
-        break;
-    case kSdpMp4v:
-        m->profileLevel = FmtpNumber(list, "profile-level-id", -1);
-        m->config = FmtpValue(list, "config");
-        break;
-    case kSdpH264:
-        m->profileLevel = 0;
-        m->sprop = FmtpValue(list, "sprop-parameter-sets");
-        break;
-    default:
-        // AMR, H.263 and the other kinds: read and not used.
-        break;
+        case kSdpAacGeneric:
+            m->mode = FmtpValue(list, "mode");
+            m->profileLevel = FmtpNumber(list, "profile-level-id", -1);
+            m->streamType = FmtpNumber(list, "streamtype", -1);
+            m->sizeLength = FmtpNumber(list, "SizeLength", 0);
+            m->indexLength = FmtpNumber(list, "IndexLength", 0);
+            m->indexDeltaLength = FmtpNumber(list, "IndexDeltaLength", 0);
+            m->constantDuration = FmtpNumber(list, "constantDuration", 0);
+            m->maxDisplacement = FmtpNumber(list, "maxDisplacement", 0);
+            m->deinterleaveBufferSize = FmtpNumber(list, "de-interleaveBufferSize", 0);
+            m->config = FmtpValue(list, "config");
+            m->cpresent = FmtpNumber(list, "cpresent", -1);
+            m->sbr = FmtpNumber(list, "SBR-enabled", 0);
+            break;
+        case kSdpLatm:
+            m->profileLevel = FmtpNumber(list, "profile-level-id", -1);
+            m->object = FmtpNumber(list, "object", -1);
+            m->cpresent = FmtpNumber(list, "cpresent", -1);
+            m->sbr = FmtpNumber(list, "SBR-enabled", 0);
+            m->config = FmtpValue(list, "config");
+            break;
+        case kSdpMp4v:
+            m->profileLevel = FmtpNumber(list, "profile-level-id", -1);
+            m->config = FmtpValue(list, "config");
+            break;
+        case kSdpH264:
+            m->profileLevel = 0;
+            m->sprop = FmtpValue(list, "sprop-parameter-sets");
+            break;
+        default:
+            // AMR, H.263 and the other kinds: read and not used.
+            break;
     }
 }
 
@@ -369,8 +376,8 @@ bool StreamerReadAudioConfig(StreamerSession* session, const uint8_t* bytes, int
         object = ReadObjectType(&bits);
     }
     // AAC objects only: Main, LC, SSR, LTP, scalable, and the low-delay ones.
-    const bool aac = object == 1 || object == 2 || object == 3 || object == 4 || object == 6 || object == 17 ||
-                     object == 23 || object == 39;
+    const bool aac = object == 1 || object == 2 || object == 3 || object == 4 || object == 6 ||
+                     object == 17 || object == 23 || object == 39;
     if (bits.overrun || !aac || rate == 0)
         return false;
     RtpStream& audio = session->streams[kStreamerAudio];
@@ -459,7 +466,8 @@ int StreamerParseSdp(StreamerSession* session)
             if (m.kind == kSdpAacGeneric) {
                 audio.sizeLength = m.sizeLength == 0 || m.sizeLength > 16 ? 13 : m.sizeLength;
                 audio.indexLength = m.indexLength == 0 || m.indexLength > 16 ? 3 : m.indexLength;
-                audio.indexDeltaLength = m.indexDeltaLength == 0 || m.indexDeltaLength > 16 ? 3 : m.indexDeltaLength;
+                audio.indexDeltaLength =
+                    m.indexDeltaLength == 0 || m.indexDeltaLength > 16 ? 3 : m.indexDeltaLength;
                 audio.constantDuration = m.constantDuration;
                 audio.maxDisplacement = m.maxDisplacement;
                 audio.interleaving = m.constantDuration != 0 && m.maxDisplacement != 0;
@@ -520,7 +528,8 @@ int StreamerParseSdp(StreamerSession* session)
                     at[0] = 0;
                     at[1] = 0;
                     at[2] = 1;
-                    const size_t n = StreamerBase64Decode(m.sprop.text + from, to - from, at + 3, capacity - written - 3);
+                    const size_t n =
+                        StreamerBase64Decode(m.sprop.text + from, to - from, at + 3, capacity - written - 3);
                     if (n > 0)
                         written += 3 + n;
                 }

@@ -48,9 +48,13 @@ protected:
         s_dir = new QTemporaryDir();
         std::string error;
         s_clip = s_dir->filePath("clip.mp4");
-        tmxmedia::Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=15", "-f", "lavfi", "-i",
-                          "sine=f=440:sample_rate=8000", "-t", "8", "-c:v", "libx264", "-profile:v", "baseline",
-                          "-g", "15", "-c:a", "aac", "-ar", "8000", "-ac", "1", "-b:a", "16k", s_clip},
+        tmxmedia::Ffmpeg({"-f",         "lavfi",    "-i",   "testsrc2=size=320x240:rate=15",
+                          "-f",         "lavfi",    "-i",   "sine=f=440:sample_rate=8000",
+                          "-t",         "8",        "-c:v", "libx264",
+                          "-profile:v", "baseline", "-g",   "15",
+                          "-c:a",       "aac",      "-ar",  "8000",
+                          "-ac",        "1",        "-b:a", "16k",
+                          s_clip},
                          &error);
         s_error = error;
         s_amr = s_dir->filePath("clip.amr");
@@ -109,8 +113,9 @@ TEST_P(StreamerServerTest, PlaysBothStreamsSeeksAndTearsDown)
     const int descriptors = OpenDescriptors();
     Open("/clip");
     std::vector<int> statuses;
-    ASSERT_TRUE(StepUntil(session, [&] { return session->state == kStreamerPlaying || Ended(); },
-                          kServerSteps, &statuses, kServerSleepMs));
+    ASSERT_TRUE(StepUntil(
+        session, [&] { return session->state == kStreamerPlaying || Ended(); }, kServerSteps, &statuses,
+        kServerSleepMs));
     ASSERT_EQ(session->state, kStreamerPlaying) << (statuses.empty() ? 0 : statuses.back());
     EXPECT_TRUE(Seen(statuses, 1));
     EXPECT_EQ(session->transport, GetParam() ? 2 : 1);
@@ -122,8 +127,9 @@ TEST_P(StreamerServerTest, PlaysBothStreamsSeeksAndTearsDown)
     EXPECT_EQ(sink.starts[kStreamerVideo], 1);
     EXPECT_EQ(sink.starts[kStreamerAudio], 1);
 
-    ASSERT_TRUE(StepUntil(session, [&] { return sink.packets[0] >= 20 && sink.packets[1] >= 5; }, kServerSteps, nullptr,
-                          kServerSleepMs));
+    ASSERT_TRUE(StepUntil(
+        session, [&] { return sink.packets[0] >= 20 && sink.packets[1] >= 5; }, kServerSteps, nullptr,
+        kServerSleepMs));
     for (int stream : {0, 1}) {
         const std::vector<uint8_t>& first = sink.firstPackets[stream].front();
         EXPECT_EQ(first[0] >> 6, 2);
@@ -137,8 +143,8 @@ TEST_P(StreamerServerTest, PlaysBothStreamsSeeksAndTearsDown)
     // A seek plays again from the position: the server's Range answer starts there.
     ASSERT_EQ(StreamerSeek(session, 4000), 0);
     statuses.clear();
-    ASSERT_TRUE(StepUntil(session, [&] { return Seen(statuses, 6) || Ended(); }, kServerSteps, &statuses,
-                          kServerSleepMs));
+    ASSERT_TRUE(StepUntil(
+        session, [&] { return Seen(statuses, 6) || Ended(); }, kServerSteps, &statuses, kServerSleepMs));
     ASSERT_TRUE(Seen(statuses, 6)) << "state " << session->state << " status "
                                    << (statuses.empty() ? 0 : statuses.back()) << " code "
                                    << session->message->headers.status;
@@ -147,7 +153,8 @@ TEST_P(StreamerServerTest, PlaysBothStreamsSeeksAndTearsDown)
     EXPECT_LE(session->rangeStart, 4000u);
     EXPECT_EQ(sink.starts[kStreamerVideo], 2);
     const int video = sink.packets[0];
-    ASSERT_TRUE(StepUntil(session, [&] { return sink.packets[0] >= video + 10; }, kServerSteps, nullptr, kServerSleepMs));
+    ASSERT_TRUE(StepUntil(
+        session, [&] { return sink.packets[0] >= video + 10; }, kServerSteps, nullptr, kServerSleepMs));
 
     EXPECT_EQ(StreamerClose(session, 60), 1);
     session = nullptr;
@@ -158,8 +165,9 @@ TEST_P(StreamerServerTest, PlaysBothStreamsSeeksAndTearsDown)
 TEST_P(StreamerServerTest, PlaysAnAmrFile)
 {
     Open("/amr");
-    ASSERT_TRUE(StepUntil(session, [&] { return sink.packets[kStreamerAudio] >= 10 || Ended(); },
-                          kServerSteps, nullptr, kServerSleepMs));
+    ASSERT_TRUE(StepUntil(
+        session, [&] { return sink.packets[kStreamerAudio] >= 10 || Ended(); }, kServerSteps, nullptr,
+        kServerSleepMs));
     EXPECT_EQ(session->state, kStreamerPlaying);
     EXPECT_EQ(session->audioPresent, 1);
     EXPECT_EQ(session->videoPresent, 0);

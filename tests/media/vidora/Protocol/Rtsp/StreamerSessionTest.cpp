@@ -29,7 +29,8 @@ const char kSdp[] =
     "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=clip\r\nt=0 0\r\na=range:npt=0-120.000\r\n"
     "m=audio 0 RTP/AVP 97\r\na=rtpmap:97 AMR/8000\r\na=control:trackID=1\r\n"
     "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\n"
-    "a=fmtp:96 packetization-mode=1;sprop-parameter-sets=Z0IACpZUBQHsgA==,aM4xUg==\r\na=control:trackID=2\r\n";
+    "a=fmtp:96 "
+    "packetization-mode=1;sprop-parameter-sets=Z0IACpZUBQHsgA==,aM4xUg==\r\na=control:trackID=2\r\n";
 
 class StreamerSessionTest : public ::testing::Test
 {
@@ -57,8 +58,8 @@ protected:
     // A DESCRIBE answer with the description and its Content-Base.
     std::string Described(int cseq) const
     {
-        return ScriptedRtspPeer::Answer(200, "OK", cseq,
-                                        "Content-Base: " + Base() + "\r\nContent-Type: application/sdp\r\n", kSdp);
+        return ScriptedRtspPeer::Answer(
+            200, "OK", cseq, "Content-Base: " + Base() + "\r\nContent-Type: application/sdp\r\n", kSdp);
     }
 
     std::string RtpInfo() const
@@ -67,7 +68,11 @@ protected:
                "trackID=2;seq=200;rtptime=90000\r\n";
     }
 
-    bool Requested(size_t n) { return StepUntil(session, [&] { return peer.Requests().size() >= n; }, kSteps); }
+    bool Requested(size_t n)
+    {
+        return StepUntil(
+            session, [&] { return peer.Requests().size() >= n; }, kSteps);
+    }
 
     ScriptedRtspPeer peer;
     CountingSink sink;
@@ -79,7 +84,8 @@ TEST_F(StreamerSessionTest, MainRoadOverUdpAfterTheFallback)
 {
     UdpPort serverRtp, serverRtcp(static_cast<uint16_t>(0));
     UdpPort stranger;
-    const std::string serverPorts = std::to_string(serverRtp.Port()) + "-" + std::to_string(serverRtcp.Port());
+    const std::string serverPorts =
+        std::to_string(serverRtp.Port()) + "-" + std::to_string(serverRtcp.Port());
     ASSERT_TRUE(peer.Start([&](ScriptedRtspPeer& p, const ScriptedRtspPeer::Request& r) {
         const std::string session = "Session: sess42;timeout=20\r\n";
         if (r.method == "DESCRIBE") {
@@ -89,16 +95,19 @@ TEST_F(StreamerSessionTest, MainRoadOverUdpAfterTheFallback)
         } else if (r.method == "SETUP") {
             const std::string transport = r.Header("Transport");
             p.Write(ScriptedRtspPeer::Answer(
-                200, "OK", r.cseq, session + "Transport: " + transport + ";server_port=" + serverPorts + ";ssrc=1A2B\r\n"));
+                200, "OK", r.cseq,
+                session + "Transport: " + transport + ";server_port=" + serverPorts + ";ssrc=1A2B\r\n"));
         } else if (r.method == "PLAY") {
-            p.Write(ScriptedRtspPeer::Answer(200, "OK", r.cseq, session + RtpInfo() + "Range: npt=0.000-120.000\r\n"));
+            p.Write(ScriptedRtspPeer::Answer(200, "OK", r.cseq,
+                                             session + RtpInfo() + "Range: npt=0.000-120.000\r\n"));
         } else {
             p.Write(ScriptedRtspPeer::Answer(200, "OK", r.cseq, session));
         }
     }));
     Open();
     std::vector<int> statuses;
-    ASSERT_TRUE(StepUntil(session, [&] { return session->state == kStreamerPlaying; }, kSteps, &statuses));
+    ASSERT_TRUE(StepUntil(
+        session, [&] { return session->state == kStreamerPlaying; }, kSteps, &statuses));
     EXPECT_TRUE(Seen(statuses, 1));
     EXPECT_EQ(session->transport, 2);
     EXPECT_EQ(session->sessionTimeoutMs, 20000);
@@ -119,13 +128,14 @@ TEST_F(StreamerSessionTest, MainRoadOverUdpAfterTheFallback)
     EXPECT_EQ(requests[2].Header("Session"), "");
     const uint16_t audioPort = session->streams[kStreamerAudio].clientRtpPort;
     EXPECT_EQ(audioPort % 2, 0);
-    EXPECT_EQ(requests[2].Header("Transport"), "RTP/AVP;unicast;client_port=" + std::to_string(audioPort) + "-" +
-                                                   std::to_string(audioPort + 1));
+    EXPECT_EQ(requests[2].Header("Transport"), "RTP/AVP;unicast;client_port=" + std::to_string(audioPort) +
+                                                   "-" + std::to_string(audioPort + 1));
     EXPECT_EQ(requests[3].url, Base() + "trackID=2");
     EXPECT_EQ(requests[3].Header("Session"), "sess42");
-    EXPECT_EQ(requests[4].text, "PLAY " + url +
-                                    " RTSP/1.0\r\nUser-agent: Tesmo Engine/1.0\r\nCSeq: 5\r\nSession: sess42\r\n"
-                                    "Range: npt=0.000-\r\n\r\n");
+    EXPECT_EQ(requests[4].text,
+              "PLAY " + url +
+                  " RTSP/1.0\r\nUser-agent: Tesmo Engine/1.0\r\nCSeq: 5\r\nSession: sess42\r\n"
+                  "Range: npt=0.000-\r\n\r\n");
     EXPECT_EQ(sink.starts[kStreamerAudio], 1);
     EXPECT_EQ(sink.startSequence[kStreamerAudio], 100);
     EXPECT_EQ(sink.startTime[kStreamerVideo], 90000u);
@@ -136,27 +146,33 @@ TEST_F(StreamerSessionTest, MainRoadOverUdpAfterTheFallback)
         ASSERT_TRUE(serverRtp.SendTo(audioPort, RtpPacket(97, 100 + i)));
         ASSERT_TRUE(stranger.SendTo(audioPort, RtpPacket(97, 900 + i)));
     }
-    ASSERT_TRUE(StepUntil(session, [&] { return sink.packets[kStreamerAudio] >= 5; }, kSteps));
-    StepUntil(session, [] { return false; }, 20);
+    ASSERT_TRUE(StepUntil(
+        session, [&] { return sink.packets[kStreamerAudio] >= 5; }, kSteps));
+    StepUntil(
+        session, [] { return false; }, 20);
     EXPECT_EQ(sink.packets[kStreamerAudio], 5);
     for (const auto& packet : sink.firstPackets[kStreamerAudio])
         EXPECT_LT(packet[2] << 8 | packet[3], 900);
 
     // The keep-alive goes to the content base once the period has passed.
-    ASSERT_TRUE(StepUntil(session, [&] { return peer.Requests().size() >= 6; }, 400));
+    ASSERT_TRUE(StepUntil(
+        session, [&] { return peer.Requests().size() >= 6; }, 400));
     EXPECT_EQ(peer.Requests()[5].method, "OPTIONS");
     EXPECT_EQ(peer.Requests()[5].url, Base());
 
     // A buffer at 80 % pauses the server; it plays again once below 50 %, keeping the receivers.
     sink.fill = 85;
-    ASSERT_TRUE(StepUntil(session, [&] { return session->state == kStreamerPaused; }, kSteps));
+    ASSERT_TRUE(StepUntil(
+        session, [&] { return session->state == kStreamerPaused; }, kSteps));
     EXPECT_EQ(peer.Requests().back().method, "PAUSE");
     EXPECT_EQ(peer.Requests().back().url, url);
     sink.fill = 60;
-    StepUntil(session, [] { return false; }, 10);
+    StepUntil(
+        session, [] { return false; }, 10);
     EXPECT_EQ(session->state, kStreamerPaused);
     sink.fill = 40;
-    ASSERT_TRUE(StepUntil(session, [&] { return session->state == kStreamerPlaying; }, kSteps));
+    ASSERT_TRUE(StepUntil(
+        session, [&] { return session->state == kStreamerPlaying; }, kSteps));
     EXPECT_EQ(peer.Requests().back().method, "PLAY");
     EXPECT_EQ(peer.Requests().back().Header("Range"), "");
     EXPECT_EQ(sink.starts[kStreamerAudio], 1);
@@ -166,7 +182,8 @@ TEST_F(StreamerSessionTest, MainRoadOverUdpAfterTheFallback)
     const size_t before = peer.Requests().size();
     ASSERT_EQ(StreamerSeek(session, 83250), 0);
     statuses.clear();
-    ASSERT_TRUE(StepUntil(session, [&] { return Seen(statuses, 6); }, kSteps, &statuses));
+    ASSERT_TRUE(StepUntil(
+        session, [&] { return Seen(statuses, 6); }, kSteps, &statuses));
     const auto seek = peer.Requests();
     ASSERT_GE(seek.size(), before + 2);
     EXPECT_EQ(seek[before].method, "PAUSE");
@@ -193,10 +210,15 @@ TEST_F(StreamerSessionTest, StatusCodesOfAnswersEndTheSession)
         const char* reason;
         int status;
     };
-    const Case cases[] = {{400, "Bad Request", -16}, {401, "Unauthorized", -17}, {403, "Forbidden", -18},
-                          {412, "Precondition Failed", -18}, {404, "Not Found", -19},
-                          {415, "Unsupported Media Type", -25}, {500, "Internal Server Error", -20},
-                          {501, "Not Implemented", -21}, {454, "Session Not Found", -11}};
+    const Case cases[] = {{400, "Bad Request", -16},
+                          {401, "Unauthorized", -17},
+                          {403, "Forbidden", -18},
+                          {412, "Precondition Failed", -18},
+                          {404, "Not Found", -19},
+                          {415, "Unsupported Media Type", -25},
+                          {500, "Internal Server Error", -20},
+                          {501, "Not Implemented", -21},
+                          {454, "Session Not Found", -11}};
     std::atomic<int> answer{0};
     std::atomic<const char*> reason{""};
     ASSERT_TRUE(peer.Start([&](ScriptedRtspPeer& p, const ScriptedRtspPeer::Request& r) {
@@ -207,7 +229,8 @@ TEST_F(StreamerSessionTest, StatusCodesOfAnswersEndTheSession)
         reason = c.reason;
         Open();
         std::vector<int> statuses;
-        StepUntil(session, [&] { return !statuses.empty(); }, kSteps, &statuses);
+        StepUntil(
+            session, [&] { return !statuses.empty(); }, kSteps, &statuses);
         ASSERT_FALSE(statuses.empty()) << c.code;
         EXPECT_EQ(statuses[0], c.status) << c.code;
         StreamerFree(session);
@@ -218,10 +241,12 @@ TEST_F(StreamerSessionTest, StatusCodesOfAnswersEndTheSession)
 TEST_F(StreamerSessionTest, RedirectsAreTakenUpToTheCap)
 {
     ASSERT_TRUE(peer.Start([&](ScriptedRtspPeer& p, const ScriptedRtspPeer::Request& r) {
-        p.Write(ScriptedRtspPeer::Answer(301, "Moved Permanently", r.cseq, "Location: rtsp://127.0.0.1:9/elsewhere\r\n"));
+        p.Write(ScriptedRtspPeer::Answer(301, "Moved Permanently", r.cseq,
+                                         "Location: rtsp://127.0.0.1:9/elsewhere\r\n"));
     }));
     Open();
-    ASSERT_TRUE(StepUntil(session, [&] { return session->redirectUrl != nullptr; }, kSteps));
+    ASSERT_TRUE(StepUntil(
+        session, [&] { return session->redirectUrl != nullptr; }, kSteps));
     EXPECT_STREQ(session->redirectUrl, "rtsp://127.0.0.1:9/elsewhere");
     EXPECT_EQ(session->state, kStreamerIdle);
     StreamerFree(session);
@@ -230,7 +255,8 @@ TEST_F(StreamerSessionTest, RedirectsAreTakenUpToTheCap)
     Open();
     session->redirects = kStreamerMaxRedirects;
     std::vector<int> statuses;
-    ASSERT_TRUE(StepUntil(session, [&] { return !statuses.empty(); }, kSteps, &statuses));
+    ASSERT_TRUE(StepUntil(
+        session, [&] { return !statuses.empty(); }, kSteps, &statuses));
     EXPECT_EQ(session->redirectUrl, nullptr);
     EXPECT_EQ(session->state, kStreamerIdle);
 }
@@ -274,7 +300,8 @@ TEST_F(StreamerSessionTest, InterleavedFramesAroundSplitAnswers)
     }));
     Open();
     std::vector<int> statuses;
-    ASSERT_TRUE(StepUntil(session, [&] { return sink.packets[kStreamerVideo] >= 2; }, kSteps, &statuses));
+    ASSERT_TRUE(StepUntil(
+        session, [&] { return sink.packets[kStreamerVideo] >= 2; }, kSteps, &statuses));
     EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 1), 1);
     EXPECT_EQ(session->state, kStreamerPlaying);
     EXPECT_EQ(session->transport, 1);
@@ -290,29 +317,36 @@ TEST_F(StreamerSessionTest, InterleavedFramesAroundSplitAnswers)
     bytes += '\xFF';
     bytes += "OPTIONS * RTSP/1.0\r\nCSeq: 77\r\n\r\n";
     ASSERT_TRUE(peer.Write(bytes));
-    ASSERT_TRUE(StepUntil(session, [&] {
-        for (const auto& r : peer.Requests()) {
-            if (r.text.rfind("RTSP/1.0 200 OK", 0) == 0 && r.Header("CSeq") == "77")
-                return true;
-        }
-        return false;
-    }, kSteps));
+    ASSERT_TRUE(StepUntil(
+        session,
+        [&] {
+            for (const auto& r : peer.Requests()) {
+                if (r.text.rfind("RTSP/1.0 200 OK", 0) == 0 && r.Header("CSeq") == "77")
+                    return true;
+            }
+            return false;
+        },
+        kSteps));
 
     // Packets that find the buffer full wait and are offered again in order.
     sink.refuse = true;
     ASSERT_TRUE(peer.Write(Interleaved(2, RtpPacket(96, 202)) + Interleaved(2, RtpPacket(96, 203))));
-    ASSERT_TRUE(StepUntil(session, [&] { return session->pending && session->pending->next; }, kSteps));
+    ASSERT_TRUE(StepUntil(
+        session, [&] { return session->pending && session->pending->next; }, kSteps));
     sink.refuse = false;
-    ASSERT_TRUE(StepUntil(session, [&] { return sink.packets[kStreamerVideo] >= 4; }, kSteps));
+    ASSERT_TRUE(StepUntil(
+        session, [&] { return sink.packets[kStreamerVideo] >= 4; }, kSteps));
     EXPECT_EQ(session->pending, nullptr);
 
     // A PLAY answer without RTP-Info ends the session.
     answerPlay = false;
     sink.fill = 90;
     statuses.clear();
-    ASSERT_TRUE(StepUntil(session, [&] { return session->state == kStreamerPaused; }, kSteps));
+    ASSERT_TRUE(StepUntil(
+        session, [&] { return session->state == kStreamerPaused; }, kSteps));
     sink.fill = 0;
-    ASSERT_TRUE(StepUntil(session, [&] { return Seen(statuses, -97); }, kSteps, &statuses));
+    ASSERT_TRUE(StepUntil(
+        session, [&] { return Seen(statuses, -97); }, kSteps, &statuses));
 }
 
 TEST_F(StreamerSessionTest, ServerRequestsAreAnsweredOrFollowed)
@@ -321,9 +355,10 @@ TEST_F(StreamerSessionTest, ServerRequestsAreAnsweredOrFollowed)
         if (r.method == "DESCRIBE") {
             // Before answering: an OPTIONS, an ANNOUNCE with a body and a method the client does
             // not serve.
-            p.Write("OPTIONS * RTSP/1.0\r\nCSeq: 70\r\n\r\n"
-                    "ANNOUNCE rtsp://127.0.0.1/clip RTSP/1.0\r\nCSeq: 71\r\nContent-Length: 5\r\n\r\nv=0\r\n"
-                    "GET_PARAMETER rtsp://127.0.0.1/clip RTSP/1.0\r\nCSeq: 72\r\n\r\n");
+            p.Write(
+                "OPTIONS * RTSP/1.0\r\nCSeq: 70\r\n\r\n"
+                "ANNOUNCE rtsp://127.0.0.1/clip RTSP/1.0\r\nCSeq: 71\r\nContent-Length: 5\r\n\r\nv=0\r\n"
+                "GET_PARAMETER rtsp://127.0.0.1/clip RTSP/1.0\r\nCSeq: 72\r\n\r\n");
         }
     }));
     Open();
@@ -334,14 +369,17 @@ TEST_F(StreamerSessionTest, ServerRequestsAreAnsweredOrFollowed)
         }
         return false;
     };
-    ASSERT_TRUE(StepUntil(session, [&] { return answered(72, "RTSP/1.0 501 Not Implemented"); }, kSteps));
+    ASSERT_TRUE(StepUntil(
+        session, [&] { return answered(72, "RTSP/1.0 501 Not Implemented"); }, kSteps));
     EXPECT_TRUE(answered(70, "RTSP/1.0 200 OK"));
     EXPECT_TRUE(answered(71, "RTSP/1.0 200 OK"));
     EXPECT_EQ(session->state, kStreamerDescribing);
 
-    ASSERT_TRUE(peer.Write("REDIRECT rtsp://127.0.0.1/clip RTSP/1.0\r\nCSeq: 73\r\n"
-                           "Location: rtsp://127.0.0.1:8554/moved\r\n\r\n"));
-    ASSERT_TRUE(StepUntil(session, [&] { return session->redirectUrl != nullptr; }, kSteps));
+    ASSERT_TRUE(
+        peer.Write("REDIRECT rtsp://127.0.0.1/clip RTSP/1.0\r\nCSeq: 73\r\n"
+                   "Location: rtsp://127.0.0.1:8554/moved\r\n\r\n"));
+    ASSERT_TRUE(StepUntil(
+        session, [&] { return session->redirectUrl != nullptr; }, kSteps));
     EXPECT_STREQ(session->redirectUrl, "rtsp://127.0.0.1:8554/moved");
     EXPECT_EQ(session->state, kStreamerIdle);
 }
@@ -358,7 +396,8 @@ TEST_F(StreamerSessionTest, SilenceAndAClosedConnection)
     ASSERT_TRUE(Requested(1));
     std::vector<int> statuses;
     const uint32_t asked = session->clock;
-    ASSERT_TRUE(StepUntil(session, [&] { return !statuses.empty(); }, 1300, &statuses, 0));
+    ASSERT_TRUE(StepUntil(
+        session, [&] { return !statuses.empty(); }, 1300, &statuses, 0));
     EXPECT_EQ(statuses[0], -13);
     EXPECT_GE(session->clock - asked, 60000u);
     EXPECT_EQ(session->state, kStreamerIdle);
@@ -367,7 +406,8 @@ TEST_F(StreamerSessionTest, SilenceAndAClosedConnection)
     closeOnDescribe = true;
     Open();
     statuses.clear();
-    ASSERT_TRUE(StepUntil(session, [&] { return Seen(statuses, -22); }, kSteps, &statuses));
+    ASSERT_TRUE(StepUntil(
+        session, [&] { return Seen(statuses, -22); }, kSteps, &statuses));
 }
 
 TEST(TmxAsyncSocketTest, WholeBlocksAndOnlyTheNamedPeer)

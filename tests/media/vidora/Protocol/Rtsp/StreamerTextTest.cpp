@@ -1,6 +1,7 @@
 // The RTSP client's text layer without a network: message writing and parsing, the npt Range
 // parser, the session description step with its stream choice, and the text and configuration
 // helpers.
+#include "media/vidora/Protocol/Rtsp/TmxAsyncSocket.h"
 #include "media/vidora/Protocol/Rtsp/streamer_play.h"
 #include "media/vidora/Protocol/Rtsp/streamer_rtsp_client.h"
 #include "media/vidora/Protocol/Rtsp/streamer_sdp.h"
@@ -40,8 +41,9 @@ TEST(StreamerMessage, TransportAndRtpInfoAnswersAreRead)
     EXPECT_EQ(setup.headers.ssrc, 0x5F3Eu);
     EXPECT_EQ(setup.headers.sessionTimeout, 60);
 
-    const Parsed udp("RTSP/1.0 200 OK\r\ncseq: 4\r\nTransport: RTP/AVP;unicast;client_port=5000-5001;"
-                     "server_port=6970-6971;mode=\"RECORD\"\r\n\r\n");
+    const Parsed udp(
+        "RTSP/1.0 200 OK\r\ncseq: 4\r\nTransport: RTP/AVP;unicast;client_port=5000-5001;"
+        "server_port=6970-6971;mode=\"RECORD\"\r\n\r\n");
     ASSERT_EQ(udp.rc, 0);
     EXPECT_EQ(udp.headers.cseq, 4u);
     EXPECT_EQ(udp.headers.serverPort[0], 6970);
@@ -49,8 +51,9 @@ TEST(StreamerMessage, TransportAndRtpInfoAnswersAreRead)
     EXPECT_EQ(udp.headers.clientPort[0], 5000);
     EXPECT_TRUE(udp.headers.transportFlags & kTransportRecord);
 
-    const Parsed play("RTSP/1.0 200 OK\r\nCSeq: 5\r\nRTP-Info: url=rtsp://h/a/track1;seq=17;rtptime=900,\r\n"
-                      " url=rtsp://h/a/track2;seq=18;rtptime=1800\r\n\r\n");
+    const Parsed play(
+        "RTSP/1.0 200 OK\r\nCSeq: 5\r\nRTP-Info: url=rtsp://h/a/track1;seq=17;rtptime=900,\r\n"
+        " url=rtsp://h/a/track2;seq=18;rtptime=1800\r\n\r\n");
     ASSERT_EQ(play.rc, 0);
     ASSERT_EQ(play.headers.rtpInfoCount, 2);
     EXPECT_STREQ(play.headers.rtpInfo[0].url, "rtsp://h/a/track1");
@@ -96,9 +99,10 @@ TEST(StreamerMessage, RequestsAndRepliesAreWrittenInOrder)
     setup.session = "ab12";
     setup.transportFlags = kTransportTcp;
     ASSERT_GT(RtspBuildMessage(&setup, text, sizeof(text)), 0);
-    EXPECT_STREQ(text,
-                 "SETUP rtsp://127.0.0.1/clip/trackID=1 RTSP/1.0\r\nUser-agent: Tesmo Engine/1.0\r\nCSeq: 3\r\n"
-                 "Session: ab12\r\nTransport: RTP/AVP/TCP;unicast\r\n\r\n");
+    EXPECT_STREQ(
+        text,
+        "SETUP rtsp://127.0.0.1/clip/trackID=1 RTSP/1.0\r\nUser-agent: Tesmo Engine/1.0\r\nCSeq: 3\r\n"
+        "Session: ab12\r\nTransport: RTP/AVP/TCP;unicast\r\n\r\n");
 
     setup.transportFlags = 0;
     setup.clientPort[0] = 5000;
@@ -124,6 +128,61 @@ TEST(StreamerMessage, RequestsAndRepliesAreWrittenInOrder)
     EXPECT_EQ(RtspBuildMessage(&setup, text, 40), -92);  // does not fit
     setup.kind = 3;
     EXPECT_EQ(RtspBuildMessage(&setup, text, sizeof(text)), -99);
+}
+
+// Answers handled by a session that has sent one request (no socket is connected).
+TEST(StreamerMessage, SessionHeaderTimeOutAndQoe)
+{
+    struct Case
+    {
+        std::string headers;
+        int result;
+        const char* sessionId;
+        int timeoutMs;
+        int keepAliveTicks;
+    };
+    const Case cases[] = {
+        {"Session: 12345678;timeout=60\r\n", 0, "12345678", 60000, 700},
+        {"Session: abc;timeout=10\r\n", 0, "abc", 10000, 100},  // half the time-out, not 0
+        {"Session: abc;timeout=0\r\n", 0, "abc", 60000, 700},
+        {"Session: " + std::string(32, 'x') + "\r\n", -92, "", 60000, 700},
+    };
+    for (const Case& c : cases) {
+        StreamerOpenParams params{60000, 1000, 64, 0, 1, 1};
+        int result = 1;
+        StreamerSession* s = StreamerOpen("rtsp://127.0.0.1/clip", &params, &result);
+        TmxAsyncSocket socket;
+        s->message->cseq = 1;
+        const std::string answer = "RTSP/1.0 200 OK\r\nCSeq: 1\r\n" + c.headers + "\r\n";
+        std::memcpy(s->receive, answer.data(), answer.size());
+        EXPECT_EQ(RtspHandleMessage(s, s->message, &socket, s->receive, 0, static_cast<int>(answer.size())),
+                  c.result)
+            << c.headers;
+        EXPECT_STREQ(s->message->sessionId, c.sessionId);
+        EXPECT_EQ(s->sessionTimeoutMs, c.timeoutMs);
+        EXPECT_EQ(s->keepAliveTicks, c.keepAliveTicks);
+        StreamerFree(s);
+    }
+
+    StreamerOpenParams params{60000, 1000, 64, 0, 1, 1};
+    int result = 1;
+    StreamerSession* s = StreamerOpen("rtsp://127.0.0.1/clip", &params, &result);
+    TmxAsyncSocket socket;
+    s->message->cseq = 2;
+    s->adaptation = 1;
+    for (const std::string& qoe :
+         {std::string("3GPP-QoE-Metrics: url=x;rate=300"), std::string("3GPP-QoE-Metrics: off")}) {
+        const std::string answer = "RTSP/1.0 200 OK\r\nCSeq: 2\r\n" + qoe + "\r\n\r\n";
+        std::memcpy(s->receive, answer.data(), answer.size());
+        ASSERT_EQ(RtspHandleMessage(s, s->message, &socket, s->receive, 0, static_cast<int>(answer.size())),
+                  0);
+    }
+    EXPECT_EQ(s->streams[kStreamerVideo].bandwidth, 300u);
+    EXPECT_EQ(s->adaptation, 0);
+    // Before any request there is nothing to answer.
+    s->message->cseq = 0;
+    EXPECT_EQ(RtspHandleMessage(s, s->message, &socket, s->receive, 0, 20), -90);
+    StreamerFree(s);
 }
 
 TEST(StreamerMessage, RangeValues)
@@ -254,7 +313,8 @@ TEST(StreamerSdp, VideoParameterSetsAndSessionLines)
     const SdpStep h264(
         "v=0\r\ns=LIVE\r\na=control:*\r\na=range:npt=0-120.5\r\n"
         "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\n"
-        "a=fmtp:96 packetization-mode=1;sprop-parameter-sets=Z0IACpZUBQHsgA==,aM4xUg==;profile-level-id=42000a\r\n"
+        "a=fmtp:96 "
+        "packetization-mode=1;sprop-parameter-sets=Z0IACpZUBQHsgA==,aM4xUg==;profile-level-id=42000a\r\n"
         "a=control:rtsp://127.0.0.1/clip/video\r\n"
         "m=audio 0 RTP/AVP 97\r\na=rtpmap:97 AMR/8000\r\n"
         "m=audio 0 RTP/AVP 0\r\nm=audio 0 RTP/AVP 0\r\nm=audio 0 RTP/AVP 0\r\n"
