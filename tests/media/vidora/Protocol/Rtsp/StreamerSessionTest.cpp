@@ -68,12 +68,6 @@ protected:
                "trackID=2;seq=200;rtptime=90000\r\n";
     }
 
-    bool Requested(size_t n)
-    {
-        return StepUntil(
-            session, [&] { return peer.Requests().size() >= n; }, kSteps);
-    }
-
     ScriptedRtspPeer peer;
     CountingSink sink;
     StreamerSession* session = nullptr;
@@ -393,13 +387,17 @@ TEST_F(StreamerSessionTest, SilenceAndAClosedConnection)
     }));
     // No answer: the deadline of the session time-out passes on the session's own clock.
     Open();
-    ASSERT_TRUE(Requested(1));
+    ASSERT_TRUE(StepUntil(
+        session, [&] { return session->state == kStreamerDescribing; }, kSteps));
     std::vector<int> statuses;
-    const uint32_t asked = session->clock;
+    // The deadline is the time-out after the DESCRIBE went out.
+    ASSERT_TRUE(session->timerArmed);
+    const uint32_t deadline = session->deadline;
+    EXPECT_EQ(deadline - session->clock, 60000u);
     ASSERT_TRUE(StepUntil(
         session, [&] { return !statuses.empty(); }, 1300, &statuses, 0));
     EXPECT_EQ(statuses[0], -13);
-    EXPECT_GE(session->clock - asked, 60000u);
+    EXPECT_EQ(session->clock, deadline);
     EXPECT_EQ(session->state, kStreamerIdle);
     StreamerFree(session);
 
