@@ -343,6 +343,64 @@ TEST_F(StreamerSessionTest, InterleavedFramesAroundSplitAnswers)
         session, [&] { return Seen(statuses, -97); }, kSteps, &statuses));
 }
 
+// With 3GPP adaptation the measured rate is reported after a minute when it is far from the
+// video bandwidth; a server that switches the metrics off never gets a report.
+TEST_F(StreamerSessionTest, RateReportOnlyWithAdaptation)
+{
+    std::atomic<bool> metricsOff{false};
+    std::string sdp = kSdp;
+    sdp.insert(sdp.find("m=audio"), "a=3GPP-Adaptation-Support:1\r\n");
+    ASSERT_TRUE(peer.Start([&](ScriptedRtspPeer& p, const ScriptedRtspPeer::Request& r) {
+        const std::string session = "Session: s2\r\n";
+        if (r.method == "DESCRIBE") {
+            p.Write(ScriptedRtspPeer::Answer(200, "OK", r.cseq, "Content-Base: " + Base() + "\r\n", sdp));
+        } else if (r.method == "SETUP") {
+            const bool audio = r.url.find("trackID=1") != std::string::npos;
+            p.Write(ScriptedRtspPeer::Answer(200, "OK", r.cseq,
+                                             session + (metricsOff ? "3GPP-QoE-Metrics: off\r\n" : "") +
+                                                 "Transport: RTP/AVP/TCP;unicast;interleaved=" +
+                                                 std::string(audio ? "0-1" : "2-3") + "\r\n"));
+        } else if (r.method == "PLAY") {
+            p.Write(ScriptedRtspPeer::Answer(200, "OK", r.cseq, session + RtpInfo()));
+        } else if (r.method != "SET_PARAMETER") {
+            p.Write(ScriptedRtspPeer::Answer(200, "OK", r.cseq, session));
+        }
+    }));
+    for (bool off : {false, true}) {
+        metricsOff = off;
+        Open();
+        ASSERT_TRUE(StepUntil(
+            session, [&] { return session->state == kStreamerPlaying; }, kSteps));
+        EXPECT_EQ(session->adaptation, off ? 0 : 1);
+        // 200 kB in the first minute: 24 kbit/s against the video's 64.
+        std::string frames;
+        for (uint16_t i = 0; i < 100; ++i)
+            frames += Interleaved(2, RtpPacket(96, i, 2000));
+        const int packets = sink.packets[kStreamerVideo];
+        ASSERT_TRUE(peer.Write(frames));
+        ASSERT_TRUE(StepUntil(
+            session, [&] { return sink.packets[kStreamerVideo] == packets + 100; }, kSteps));
+        StepUntil(
+            session, [] { return false; }, 1250 - static_cast<int>(session->rateTicks), nullptr, 0);
+        StepUntil(
+            session, [] { return false; }, 20);
+        std::vector<ScriptedRtspPeer::Request> reports;
+        for (const auto& r : peer.Requests()) {
+            if (r.method == "SET_PARAMETER")
+                reports.push_back(r);
+        }
+        if (off) {
+            EXPECT_EQ(reports.size(), 1u);  // only the first session's
+        } else {
+            ASSERT_EQ(reports.size(), 1u);
+            EXPECT_EQ(reports[0].url, peer.Url("/clip"));
+            EXPECT_EQ(reports[0].Header("3GPP-QoE-Metrics"), "url=" + Base() + ";rate=24");
+        }
+        StreamerFree(session);
+        session = nullptr;
+    }
+}
+
 TEST_F(StreamerSessionTest, ServerRequestsAreAnsweredOrFollowed)
 {
     ASSERT_TRUE(peer.Start([&](ScriptedRtspPeer& p, const ScriptedRtspPeer::Request& r) {
