@@ -203,7 +203,7 @@ void ReadFeed(CXML& document, FeedRecvFeedInfo& f)
     ReadEntryChild(document, "nickName", f.m_strNickName);
 }
 
-void ReadComment(CXML& document, FeedCmntEntry& c)
+void ReadComment(CXML& document, FeedCommentEntry& c)
 {
     ReadEntryChild(document, "cmntID", c.m_strCmntId);
     ReadEntryChild(document, "objID", c.m_strObjId);

@@ -343,9 +343,9 @@ TEST_F(FeedTimeZone, CommentListsReadTheLowerCaseAtTargets)
     FeedGetAllFeedCommentRspon all;
     ASSERT_TRUE(one.parser(answer));
     ASSERT_TRUE(all.parser(answer));
-    for (const QList<FeedCmntEntry>* list : {&one.m_list, &all.m_list}) {
+    for (const QList<FeedCommentEntry>* list : {&one.m_list, &all.m_list}) {
         ASSERT_EQ(list->size(), 2);
-        const FeedCmntEntry& c = list->at(0);
+        const FeedCommentEntry& c = list->at(0);
         EXPECT_EQ(c.m_strCmntId + c.m_strObjId + c.m_strObjUsr + c.m_strCmntUsr + c.m_strChannel, "c1101ab6");
         EXPECT_EQ(c.m_strCmntTime, "1970-01-01 09:00:00");
         EXPECT_EQ(c.m_strText, QStringLiteral("好"));
