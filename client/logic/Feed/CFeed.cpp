@@ -4,6 +4,7 @@
 #include "client/core/KovPathFunctions.h"
 #include "client/core/KovPictureFunctions.h"
 #include "client/core/KovTextFunctions.h"
+#include "client/db/DBAPI.h"
 #include "client/db/DBBroadcast.h"
 #include "client/logic/Feed/CFeedMgr.h"
 #include "client/logic/Login/CUser.h"
@@ -265,8 +266,7 @@ int CFeedData::SaveToDB() const
     const QString key = CUser::GetInstance()->GetSysID();
     // A feed already stored (a page saved again, a repost's origin that came as a feed of its own)
     // is not stored twice: its row stays, with the counters brought up to date.
-    FeedRecord stored;
-    if (DBBroadcast::DB_MSG_GetSingleFeedRecord(key, feedID, stored) == 1 && stored.feedID == feedID) {
+    if (dataDBCon && DBAPI::verifyRecord(QStringLiteral("feed"), QStringLiteral("feedID"), feedID) == 1) {
         const bool updated = DBBroadcast::DB_MSG_UpdateFeedFWDorCOMM(key, feedID, fwdCount, 1) == 1 &&
                              DBBroadcast::DB_MSG_UpdateFeedFWDorCOMM(key, feedID, cmntCount, 2) == 1;
         return updated ? 0 : -1;
