@@ -127,6 +127,13 @@ TEST_F(FeedRecordsTest, PublishAnswersAndOriginsConvert)
     EXPECT_EQ(own.GetFeedBigImageFilePath(), UserFolder() + QStringLiteral("Image/77.big."));
     EXPECT_TRUE(feed.GetOriginPart().GetFeedID().isEmpty());
 
+    CFeedData earlier, later;
+    earlier.feedTime = QStringLiteral("2026-01-02 03:04:05");
+    later.feedTime = QStringLiteral("2026-01-02 03:04:06");
+    EXPECT_TRUE(earlier.IsNotLaterThan(later));
+    EXPECT_TRUE(earlier.IsNotLaterThan(earlier));
+    EXPECT_FALSE(later.IsNotLaterThan(earlier));
+
     CFeedData fresh;
     EXPECT_EQ(fresh.GetFeedType(), 1);
     EXPECT_EQ(fresh.GetContentType(), 1);
