@@ -2,12 +2,12 @@
 // origin (a feed row and a media row for each part), saved through CFeed::SaveToDB and read back by
 // id through the feed store and CFeed::ConvertFromDB, against raw prepared SQLite statements
 // looking up, inserting and selecting the same rows (each statement on its own, as the store runs
-// them) on the same user database. Prints both times (ms, fastest repetition) and the ratio store / raw; the goal
-// is at most 2.
+// them) on the same user database. Prints both times (ms, fastest repetition) and the ratio store / raw; the
+// goal is at most 2.
 #include "client/api/FeedData.h"
+#include "client/core/KovPathFunctions.h"
 #include "client/db/DBAPI.h"
 #include "client/db/DBBroadcast.h"
-#include "client/core/KovPathFunctions.h"
 #include "client/logic/Feed/CFeed.h"
 #include "client/logic/Login/CUser.h"
 
@@ -200,7 +200,9 @@ void BM_Raw(benchmark::State& state)
                 sqlite3_bind_text(sf, 1, next[0].data(), static_cast<int>(next[0].size()), SQLITE_TRANSIENT);
                 next.clear();
                 std::string mediaIndex;
-                if (sqlite3_step(sf) == SQLITE_ROW) {
+                // Every matching row is stepped through (the last one counts), as the store reads.
+                while (sqlite3_step(sf) == SQLITE_ROW) {
+                    next.clear();
                     std::vector<std::string> columns;
                     for (int c = 0; c < 12; ++c) {
                         const auto* text = sqlite3_column_text(sf, c);
@@ -214,7 +216,10 @@ void BM_Raw(benchmark::State& state)
                 if (!mediaIndex.empty()) {
                     sqlite3_bind_text(sm, 1, mediaIndex.data(), static_cast<int>(mediaIndex.size()),
                                       SQLITE_TRANSIENT);
-                    if (sqlite3_step(sm) == SQLITE_ROW && part == 1)
+                    bool found = false;
+                    while (sqlite3_step(sm) == SQLITE_ROW)
+                        found = true;
+                    if (found && part == 1)
                         ++read;
                     sqlite3_reset(sm);
                 }
