@@ -311,3 +311,31 @@ TEST(FeedDownloads, TheResultNamesItsKindAndType)
 }
 
 }  // namespace
+
+namespace {
+
+// A store that refuses: a repost whose origin row cannot be written is not saved, and a repost
+// whose origin cannot be read loses its origin id.
+TEST_F(FeedRecordsTest, StoreFailuresAreReported)
+{
+    FeedRecvFeedInfo repost = Received(QStringLiteral("301"));
+    repost.m_strFeedType = QStringLiteral("2");
+    repost.m_originFeed.m_strFeedId = QStringLiteral("300");
+    CFeed feed;
+    feed.toRecvFeed(repost);
+    dataDBCon->execute_nonquery(
+        "create trigger refuse before insert on feed when new.feedID = '300' begin select raise(abort, "
+        "'no'); end");
+    EXPECT_EQ(feed.SaveToDB(), -1);
+    FeedRecord row;
+    ASSERT_EQ(DBBroadcast::DB_MSG_GetSingleFeedRecord(friendtest::kOwn, QStringLiteral("301"), row), 1);
+    EXPECT_EQ(row.originFeedID, QStringLiteral("300"));
+
+    dataDBCon->execute_nonquery("drop table feed");
+    CFeed back;
+    back.ConvertFromDB(row);
+    EXPECT_TRUE(back.GetOwnPart().GetOriginFeedID().isEmpty());
+    EXPECT_EQ(back.GetOwnPart().GetFeedID(), QStringLiteral("301"));
+}
+
+}  // namespace
