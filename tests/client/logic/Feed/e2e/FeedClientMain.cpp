@@ -150,7 +150,8 @@ protected:
 // (the origin part of a repost carries the client's time of the conversion).
 QString Stored(const CFeedData& d)
 {
-    return Describe(d).section(QLatin1Char('|'), 0, 2) + QLatin1Char('|') + Describe(d).section(QLatin1Char('|'), 4);
+    return Describe(d).section(QLatin1Char('|'), 0, 2) + QLatin1Char('|') +
+           Describe(d).section(QLatin1Char('|'), 4);
 }
 
 // Saves the last page, oldest first as it reached the user, and reads every feed back from the
@@ -180,7 +181,10 @@ void SaveAndReadBack()
     }
     QList<FeedRecord> all;
     DBBroadcast::DB_MSG_GetFeedRecordList(CUser::GetInstance()->GetSysID(), all);
-    Say(QStringLiteral("saved %1 %2 rows %3").arg(g_lastPage.size()).arg(same ? "SAME" : "DIFF").arg(all.size()));
+    Say(QStringLiteral("saved %1 %2 rows %3")
+            .arg(g_lastPage.size())
+            .arg(same ? "SAME" : "DIFF")
+            .arg(all.size()));
 }
 
 void Run(const QString& line)
