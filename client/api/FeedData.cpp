@@ -105,12 +105,10 @@ bool ReadChild(CXML& document, const char* name, QString& field)
     return true;
 }
 
-// Looks for a child of a list entry from the entry's first child on, so that a child the server
-// wrote out of the usual order costs nothing but itself (a forward search would lose every child
-// after it, such as a repost's origin feed behind a late "feedType").
+// Looks for a child of a list entry after the child found last: the server writes the children in
+// a fixed order, and one that stands before a child already read is not seen.
 bool FindEntryChild(CXML& document, const char* name)
 {
-    document.ResetMainPos();
     return document.FindElem(name);
 }
 
@@ -203,7 +201,7 @@ void ReadFeed(CXML& document, FeedRecvFeedInfo& f)
     ReadEntryChild(document, "nickName", f.m_strNickName);
 }
 
-void ReadComment(CXML& document, FeedCmntEntry& c)
+void ReadComment(CXML& document, FeedCommentEntry& c)
 {
     ReadEntryChild(document, "cmntID", c.m_strCmntId);
     ReadEntryChild(document, "objID", c.m_strObjId);

@@ -45,7 +45,7 @@ public:
     QString m_strThumbnail;                        // "video" "thumbnail" in "txt"
     QString m_strSize;                             // "video" "size" in "txt"
     QString m_strSpare2;
-    QString m_strSpare3 = QStringLiteral("1");
+    QString m_strFeedType = QStringLiteral("1");   // 1 a feed of its own, 2 a repost (not written or read)
     QString m_strFwdCount = QStringLiteral("0");   // "fwdCount" (answers only)
     QString m_strCmntCount = QStringLiteral("0");  // "cmntCount" (answers only)
     QString m_strChannel;                          // "channel" (answers only; the body's is empty)
@@ -195,7 +195,7 @@ public:
 };
 
 // One entry of a comment list.
-class FeedCmntEntry : public XmlObj
+class FeedCommentEntry : public XmlObj
 {
 public:
     QString m_strCmntId;    // "cmntID"
@@ -221,14 +221,14 @@ public:
     QString m_strTime;    // "time" as local "yyyy-MM-dd hh:mm:ss"
     QString m_strAppId;   // "appID"
     QString m_strSpare1;
-    QString m_strFeedClass;  // "feedClass"
-    QString m_strText;       // "body" in "txt"
-    QString m_strImage;      // "image" "src" in "txt"
-    QString m_strAudio;      // "audio" "src" in "txt"
-    QString m_strVideo;      // "video" "src" in "txt"
-    QString m_strSpare2;
-    QString m_strThumbnail;  // "video" "thumbnail" in "txt"
-    QString m_strVideoSize;  // not read
+    QString m_strFeedClass;       // "feedClass"
+    QString m_strText;            // "body" in "txt"
+    QString m_strImage;           // "image" "src" in "txt"
+    QString m_strAudio;           // "audio" "src" in "txt"
+    QString m_strVideo;           // "video" "src" in "txt"
+    QString m_strLocalThumbnail;  // the parsers leave it empty
+    QString m_strThumbnail;       // "video" "thumbnail" in "txt"
+    QString m_strVideoSize;       // not read
     QString m_strSpare3;
     QString m_strFeedType;             // "feedType": a new feed or a repost
     FeedPublishFeedInfo m_originFeed;  // "originFeed": the reposted feed
@@ -277,7 +277,7 @@ public:
     FeedGetFeedComment m_request;
     QString m_strResultCode;
     QString m_strListLength;  // the "length" the server wrote; the list holds what was there
-    QList<FeedCmntEntry> m_list;
+    QList<FeedCommentEntry> m_list;
 };
 
 class FeedGetAllFeedCommentRspon : public XmlObj
@@ -287,7 +287,7 @@ public:
     FeedGetAllFeedComment m_request;
     QString m_strResultCode;
     QString m_strListLength;
-    QList<FeedCmntEntry> m_list;
+    QList<FeedCommentEntry> m_list;
 };
 
 // The answer of the three feed fetches (no copied request).

@@ -44,7 +44,7 @@ void ReadList(QDataStream& in, QList<Entry>& list)
 #define PUBLISH_MEMBERS(op)                                                                                  \
     op r.m_strFeedId op r.m_strSndUsr op r.m_strSpare1 op r.m_strAppId op r.m_strFeedClass op r.m_strText op \
         r.m_strImage op r.m_strAudio op r.m_strVideo op r.m_strLocalThumbnail op r.m_strThumbnail op         \
-            r.m_strSize op r.m_strSpare2 op r.m_strSpare3 op r.m_strFwdCount op r.m_strCmntCount op          \
+            r.m_strSize op r.m_strSpare2 op r.m_strFeedType op r.m_strFwdCount op r.m_strCmntCount op        \
                 r.m_strChannel op r.m_strSpare4 op r.m_strAtTarget op r.m_strLocalFile op r.m_strPlayTime op \
                     r.m_strNickName
 #define REPOST_MEMBERS(op)                                                                                 \
@@ -67,11 +67,11 @@ void ReadList(QDataStream& in, QList<Entry>& list)
 #define CMNT_ENTRY_MEMBERS(op)                                                                               \
     op r.m_strCmntId op r.m_strObjId op r.m_strObjUsr op r.m_strCmntTime op r.m_strCmntUsr op r.m_strText op \
         r.m_strChannel op r.m_strAtTarget op r.m_strNickName
-#define RECV_FEED_MEMBERS(op)                                                                               \
-    op r.m_strFrom op r.m_strTo op r.m_strMsgId op r.m_strFeedId op r.m_strSndUsr op r.m_strTime op         \
-        r.m_strSpare1 op r.m_strAppId op r.m_strFeedClass op r.m_strText op r.m_strImage op r.m_strAudio op \
-            r.m_strVideo op r.m_strSpare2 op r.m_strThumbnail op r.m_strVideoSize op r.m_strSpare3 op       \
-                r.m_strFeedType op r.m_originFeed op r.m_strFwdCount op r.m_strCmntCount op                 \
+#define RECV_FEED_MEMBERS(op)                                                                                \
+    op r.m_strFrom op r.m_strTo op r.m_strMsgId op r.m_strFeedId op r.m_strSndUsr op r.m_strTime op          \
+        r.m_strSpare1 op r.m_strAppId op r.m_strFeedClass op r.m_strText op r.m_strImage op r.m_strAudio op  \
+            r.m_strVideo op r.m_strLocalThumbnail op r.m_strThumbnail op r.m_strVideoSize op                 \
+                r.m_strSpare3 op r.m_strFeedType op r.m_originFeed op r.m_strFwdCount op r.m_strCmntCount op \
                     r.m_strChannel op r.m_strAtTarget op r.m_strNickName op r.m_strPlayTime op r.m_strSpare4
 
 FEED_STREAM(FeedPublishFeedInfo, PUBLISH_MEMBERS)
@@ -84,7 +84,7 @@ FEED_STREAM(FeedDelSendFeed, DEL_SEND_FEED_MEMBERS)
 FEED_STREAM(FeedDelCommentById, DEL_COMMENT_MEMBERS)
 FEED_STREAM(FeedSetRecvConfig, SET_CONFIG_MEMBERS)
 FEED_STREAM(FeedQueryRecvConfig, QUERY_CONFIG_MEMBERS)
-FEED_STREAM(FeedCmntEntry, CMNT_ENTRY_MEMBERS)
+FEED_STREAM(FeedCommentEntry, CMNT_ENTRY_MEMBERS)
 FEED_STREAM(FeedRecvFeedInfo, RECV_FEED_MEMBERS)
 
 // The spare texts of a sent-feeds request stay behind: the reader clears them.

@@ -56,7 +56,7 @@ FEED_STREAM_OPERATORS(FeedQueryRecvConfig)
 
 // List entries. A received feed swaps two pairs against its declaration: the spare text after the
 // application id goes before it, and the nick name before the play time.
-FEED_STREAM_OPERATORS(FeedCmntEntry)
+FEED_STREAM_OPERATORS(FeedCommentEntry)
 FEED_STREAM_OPERATORS(FeedRecvFeedInfo)
 
 // Results: the copied request (where there is one), then the answer's own members.

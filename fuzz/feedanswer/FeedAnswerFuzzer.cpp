@@ -1,7 +1,12 @@
 // Fuzz target of the feed server's answers: the first byte picks the answer reader, the rest is the
 // answer text as the server sent it. Every list entry is touched afterwards, so a half-built entry
-// shows up under the sanitizers; a list never holds more entries than the text has elements.
+// shows up under the sanitizers; a list never holds more entries than the text has elements. The
+// same text then goes through the feed worker's reading of an answer (with the same bytes as the
+// queued request, a hostile byte form), and its result record is read back from the event body.
 #include "client/api/FeedData.h"
+#include "client/api/FeedDataStream.h"
+#include "client/services/OSE/OSEByteForm.h"
+#include "client/services/OSE/OSEWorker.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -94,6 +99,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             total += r.m_strRejectFlag.size();
             break;
         }
+    }
+    static const qint32 kFeedRequests[] = {
+        FEED_PUBLISH_REQ,       FEED_REPOST_REQ,          FEED_SEND_COMMENT_REQ,
+        FEED_GET_COMMENT_REQ,   FEED_GET_ALL_COMMENT_REQ, FEED_GET_RECV_FEED_REQ,
+        FEED_GET_SEND_FEED_REQ, FEED_GET_FEED_REQ,        FEED_DEL_SEND_FEED_REQ,
+        FEED_DEL_COMMENT_REQ,   FEED_SET_RECV_CONFIG_REQ, FEED_QUERY_RECV_CONFIG_REQ};
+    const qint32 msgId = kFeedRequests[(data[0] / 10) % 12];
+    const QByteArray request(text.data(), static_cast<int>(text.size()));
+    const int status = (data[0] & 0x80) ? 500 : 200;
+    const OSEWorker::Outcome outcome = OSEWorker::ReadAnswer(
+        msgId, request, status, QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+    // Every feed exchange posts its record, also a failed one.
+    if (outcome.body.isEmpty() || outcome.result != (status == 200))
+        std::abort();
+    switch (msgId) {
+        case FEED_GET_RECV_FEED_REQ:
+        case FEED_GET_SEND_FEED_REQ:
+        case FEED_GET_FEED_REQ:
+            total += Touch(OSE::RecordOf<FeedGetRecvFeedResponse>(outcome.body).m_list, text.size() + 64);
+            break;
+        case FEED_GET_COMMENT_REQ:
+            total += OSE::RecordOf<FeedGetFeedCommentRspon>(outcome.body).m_list.size();
+            break;
+        case FEED_QUERY_RECV_CONFIG_REQ:
+            total += OSE::RecordOf<FeedQueryRecvConfigRes>(outcome.body).m_strRejectFlag.size();
+            break;
+        default:
+            total += static_cast<size_t>(outcome.body.size());
+            break;
     }
     return total == static_cast<size_t>(-1) ? 1 : 0;
 }

@@ -19,6 +19,8 @@ public:
     quint16 Port() const override { return static_cast<quint16>(m_upload.Port()); }
     void Stop() override { m_upload.Stop(); }
 
+    mirelpeers::OseServer& Ose() { return m_ose; }
+
 private:
     mirelpeers::OseServer m_ose;
     mirelpeers::UploadServer m_upload;

@@ -10,8 +10,9 @@
 // contact lists, memos and phone address books; the portal server their bindings, invitations,
 // password changes, number sections and the enterprise group tree ("treeGroups"); the upload server
 // ("rifurl" of the login answer, plain http) the accounts' uploaded files, kept in FOLDER/uploads;
-// the feed-and-settings server (on the upload server's listener) their settings and black lists,
-// kept in FOLDER/ose; the start-picture server (plain http) the login page pictures, whose
+// the feed-and-settings server (on the upload server's listener) their settings, black lists and
+// feeds (each account receives the feeds of the friends its address-book lists hold, unless it
+// rejects feeds), kept in FOLDER/ose; the start-picture server (plain http) the login page pictures, whose
 // document the portal server answers as well; the version server (plain http, accounts.json
 // "version") the version checks of clients and updaters. The XMPP server passes an account's
 // presence to the friends the address book lists, and answers for the secretary contact
@@ -56,7 +57,8 @@ void OnSignal(int)
 }
 
 // Every server of the operator, in start order; *auth is the authentication server among them.
-std::vector<std::unique_ptr<OperatorServer>> MakeServers(AuthOperatorServer** auth)
+std::vector<std::unique_ptr<OperatorServer>> MakeServers(AuthOperatorServer** auth,
+                                                         const QStringList& accounts)
 {
     std::vector<std::unique_ptr<OperatorServer>> servers;
     auto* xmpp = new XmppOperatorServer;
@@ -80,7 +82,21 @@ std::vector<std::unique_ptr<OperatorServer>> MakeServers(AuthOperatorServer** au
     auto* pictures = new StartPicOperatorServer;
     servers.emplace_back(pictures);
     servers.emplace_back(new PortalOperatorServer(&(*auth)->Auth(), &pictures->Pictures()));
-    servers.emplace_back(new UploadOperatorServer(&(*auth)->Auth()));
+    auto* upload = new UploadOperatorServer(&(*auth)->Auth());
+    servers.emplace_back(upload);
+    // An account receives the feeds of the friends its address-book lists hold.
+    upload->Ose().SetAudience([cab, accounts](const QString& publisher) {
+        QStringList audience;
+        for (const QString& account : accounts)
+            if (account != publisher && cab->Cab().HasFriend(account, publisher))
+                audience << account;
+        return audience;
+    });
+    const mirelpeers::AuthServer* authServer = &(*auth)->Auth();
+    upload->Ose().SetDisplayName([cab, authServer](const QString& account) {
+        mirelpeers::AuthAccount found;
+        return authServer->FindAccount(account, &found) ? cab->Cab().DisplayName(found.sysId) : QString();
+    });
     servers.emplace_back(new VersionOperatorServer);
     return servers;
 }
@@ -182,7 +198,11 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, OnSignal);
 
     AuthOperatorServer* auth = nullptr;
-    std::vector<std::unique_ptr<OperatorServer>> servers = MakeServers(&auth);
+    QStringList accountNames;
+    for (const mirelpeers::OperatorAccount& account : data.Accounts())
+        if (!account.name.isEmpty())
+            accountNames << account.name;
+    std::vector<std::unique_ptr<OperatorServer>> servers = MakeServers(&auth, accountNames);
     for (auto& server : servers) {
         if (!server->Start(context, &error)) {
             std::fprintf(stderr, "mirel-operator: %s: %s\n", qPrintable(server->Name()), qPrintable(error));

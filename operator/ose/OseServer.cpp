@@ -1,5 +1,7 @@
 #include "operator/ose/OseServer.h"
 
+#include "operator/ose/OseDocument.h"
+
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -21,73 +23,17 @@ const char kDndService[] = "100006";
 const char kPolicyService[] = "100005";
 const char* const kSettingNames[] = {"rejectFeed", "acceptStrangerIM", "autoConfirm"};
 
-// One element of a request document: its name, attributes, text and child elements.
-struct Node
-{
-    QString name;
-    QXmlStreamAttributes attributes;
-    QString text;
-    std::vector<std::unique_ptr<Node>> children;
+using Node = OseNode;
+using OseDocumentWriter = std::function<void(QXmlStreamWriter&)>;
 
-    const Node* Child(const char* childName) const
-    {
-        for (const auto& child : children) {
-            if (child->name == QLatin1String(childName))
-                return child.get();
-        }
-        return nullptr;
-    }
-    QString ChildText(const char* childName) const
-    {
-        const Node* child = Child(childName);
-        return child ? child->text.trimmed() : QString();
-    }
-    QString Attribute(const char* attributeName) const
-    {
-        return attributes.value(QLatin1String(attributeName)).toString();
-    }
-};
-
-// The root element of a document; null for text that is no well-formed document.
 std::unique_ptr<Node> Parse(const QByteArray& text)
 {
-    QXmlStreamReader xml(text);
-    std::unique_ptr<Node> root;
-    std::vector<Node*> open;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement()) {
-            auto node = std::make_unique<Node>();
-            node->name = xml.qualifiedName().toString();
-            node->attributes = xml.attributes();
-            Node* raw = node.get();
-            if (open.empty()) {
-                if (root)
-                    return nullptr;
-                root = std::move(node);
-            } else {
-                open.back()->children.push_back(std::move(node));
-            }
-            open.push_back(raw);
-        } else if (xml.isEndElement()) {
-            open.pop_back();
-        } else if (xml.isCharacters() && !open.empty()) {
-            open.back()->text += xml.text();
-        }
-    }
-    if (xml.hasError() || !root)
-        return nullptr;
-    return root;
+    return ParseOseDocument(text);
 }
 
-QByteArray Document(const std::function<void(QXmlStreamWriter&)>& write)
+QByteArray Document(const OseDocumentWriter& write)
 {
-    QByteArray out;
-    QXmlStreamWriter xml(&out);
-    xml.writeStartDocument();
-    write(xml);
-    xml.writeEndDocument();
-    return out;
+    return OseDocument(write);
 }
 
 // "result" with "retCode" and the inner document as CDATA in "retInfo".
@@ -201,7 +147,19 @@ QStringList ToStrings(const QJsonArray& array)
 bool OseServer::Open(const QString& stateDir)
 {
     m_stateDir = stateDir;
+    m_feeds.Open(stateDir);
+    // Called under m_lock, while a feed is delivered.
+    m_feeds.SetRejects([this](const QString& account) { return RejectsFeeds(account); });
     return QDir().mkpath(stateDir);
+}
+
+bool OseServer::RejectsFeeds(const QString& userId) const
+{
+    return Load(userId)
+               .value(QStringLiteral("common"))
+               .toObject()
+               .value(QStringLiteral("rejectFeed"))
+               .toInt() == 1;
 }
 
 bool OseServer::Handles(const QByteArray& path)
@@ -213,6 +171,9 @@ bool OseServer::Handles(const QByteArray& path)
         "/lumeriaApp/openIntf/IXMPPMgt/queryComCnfg",
         "/lumeriaApp/openIntf/ISubExt/setBlackList",
         "/lumeriaApp/openIntf/ISubExt/getBlackList",
+        "/lumeriaApp/openIntf/IXMPPMgt/setConfig",
+        "/lumeriaApp/openIntf/IXMPPMgt/queryConfig",
+        "/lumeriaApp/devapp/ICommRec",
     };
     for (const char* known : kPaths) {
         if (path == known)
@@ -270,7 +231,35 @@ void OseServer::Answer(const QString& userId, const QByteArray& path, const QByt
     const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
     bool changed = false;
 
-    if (name == "notifyModUserServiceInfo" || name == "queryUserServiceInfo") {
+    if (name == "ICommRec") {
+        m_feeds.Answer(userId, *root, status, answer);
+        return;
+    }
+    if (name == "setConfig" || name == "queryConfig") {
+        if (root->name != QLatin1String("root"))
+            return;
+        *status = 200;
+        const bool set = name == "setConfig";
+        const QString reject = root->ChildText("rejectFeed");
+        QString code = QStringLiteral("0");
+        if (root->ChildText("account") != userId ||
+            (set && reject != QLatin1String("0") && reject != QLatin1String("1")))
+            code = QStringLiteral("1");
+        QJsonObject settings = state.value(QStringLiteral("common")).toObject();
+        if (set && code == QLatin1String("0")) {
+            settings.insert(QStringLiteral("rejectFeed"), reject.toInt());
+            state.insert(QStringLiteral("common"), settings);
+            changed = true;
+        }
+        *answer = Document([&](QXmlStreamWriter& xml) {
+            xml.writeStartElement(QStringLiteral("result"));
+            xml.writeTextElement(QStringLiteral("resultCode"), code);
+            if (!set)
+                xml.writeTextElement(QStringLiteral("rejectFeed"),
+                                     QString::number(settings.value(QStringLiteral("rejectFeed")).toInt()));
+            xml.writeEndElement();
+        });
+    } else if (name == "notifyModUserServiceInfo" || name == "queryUserServiceInfo") {
         const std::unique_ptr<Node> services = Parse(root->ChildText("xmlServiceInfo").toUtf8());
         const Node* item = services ? services->Child("serviceItem") : nullptr;
         const Node* property = item ? item->Child("property") : nullptr;

@@ -16,6 +16,11 @@
 //   one "setting" per stored value).
 // - ISubExt/setBlackList (oprType 1 adds, 3 removes) and ISubExt/getBlackList: "result" with
 //   "retCode", "retDesc" and the entries.
+// - IXMPPMgt/setConfig and IXMPPMgt/queryConfig: the feed receive switch "rejectFeed" of an
+//   account ("root" with "account" and "rejectFeed"); answers "result" with the elements
+//   "resultCode" and, for a query, "rejectFeed". It is the common configuration's "rejectFeed".
+// - "lumeriaApp/devapp/ICommRec": the feeds (OseFeeds.h), delivered to the audience the operator
+//   names unless the receiver rejects feeds.
 //
 // Everything is kept for the authenticated user, whatever account a document names (a document
 // that names another account is refused), in one JSON file per user in "<data folder>/ose", so
@@ -26,6 +31,8 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+
+#include "operator/ose/OseFeeds.h"
 
 #include <mutex>
 
@@ -43,6 +50,11 @@ public:
     void Answer(const QString& userId, const QByteArray& path, const QByteArray& body, int* status,
                 QByteArray* answer);
 
+    // Who receives a publisher's feeds, and the display names of accounts; set before the server
+    // answers.
+    void SetAudience(OseFeeds::Audience audience) { m_feeds.SetAudience(std::move(audience)); }
+    void SetDisplayName(OseFeeds::DisplayName name) { m_feeds.SetDisplayName(std::move(name)); }
+
     // What is kept for a user (for tests and the operator's own checks).
     QStringList BlackList(const QString& userId) const;
     QJsonObject State(const QString& userId) const;
@@ -52,7 +64,10 @@ private:
     QJsonObject Load(const QString& userId) const;
     bool Save(const QString& userId, const QJsonObject& state) const;
 
+    bool RejectsFeeds(const QString& userId) const;
+
     QString m_stateDir;
+    OseFeeds m_feeds;
     mutable std::mutex m_lock;
     int m_nextRule = 1;
 };

@@ -1,5 +1,6 @@
 #include "client/services/OSE/OSEApi.h"
 
+#include "client/api/FeedDataStream.h"
 #include "client/core/MsgHeader.h"
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/services/OSE/OSEWorkerInterface.h"
@@ -118,4 +119,65 @@ qint32 OSE_QueryCommonConfig(qint32 seqId, const QString& account)
 {
     return PostText("OSE_QueryCommonConfig", kMsgOseQueryCommonConfig, seqId,
                     MakeQueryCommonConfigXml(account));
+}
+
+qint32 OSE_PublishFeed(qint32 seqId, const FeedPublishFeedInfo& request)
+{
+    return Checked("OSE_PublishFeed", OSE_Request(FEED_PUBLISH_REQ, seqId, request));
+}
+
+qint32 OSE_RepostFeed(qint32 seqId, const FeedRepostFeedInfo& request)
+{
+    return Checked("OSE_RepostFeed", OSE_Request(FEED_REPOST_REQ, seqId, request));
+}
+
+qint32 OSE_SendFeedCommment(qint32 seqId, const FeedSendFeedComment& request)
+{
+    return Checked("OSE_SendFeedCommment", OSE_Request(FEED_SEND_COMMENT_REQ, seqId,
+                                                       static_cast<const FeedRepostFeedInfo&>(request)));
+}
+
+qint32 OSE_GetFeedCommment(qint32 seqId, const FeedGetFeedComment& request)
+{
+    return Checked("Feed_GetFeedCommment", OSE_Request(FEED_GET_COMMENT_REQ, seqId, request));
+}
+
+qint32 OSE_GetAllFeedCommment(qint32 seqId, const FeedGetAllFeedComment& request)
+{
+    return Checked("Feed_GetAllFeedCommment", OSE_Request(FEED_GET_ALL_COMMENT_REQ, seqId, request));
+}
+
+qint32 OSE_GetRecvFeed(qint32 seqId, const FeedGetRecvFeed& request)
+{
+    return Checked("OSE_GetRecvFeed", OSE_Request(FEED_GET_RECV_FEED_REQ, seqId, request));
+}
+
+qint32 OSE_GetSendFeed(qint32 seqId, const FeedGetSendFeed& request)
+{
+    return Checked("OSE_GetSendFeed", OSE_Request(FEED_GET_SEND_FEED_REQ, seqId, request));
+}
+
+qint32 OSE_GetFeed(qint32 seqId, const FeedGetFeed& request)
+{
+    return Checked("OSE_GetFeed", OSE_Request(FEED_GET_FEED_REQ, seqId, request));
+}
+
+qint32 OSE_GetDelSendFeed(qint32 seqId, const FeedDelSendFeed& request)
+{
+    return Checked("OSE_GetDelSendFeed", OSE_Request(FEED_DEL_SEND_FEED_REQ, seqId, request));
+}
+
+qint32 OSE_DelCommentByID(qint32 seqId, const FeedDelCommentById& request)
+{
+    return Checked("OSE_DelCommentByID", OSE_Request(FEED_DEL_COMMENT_REQ, seqId, request));
+}
+
+qint32 OSE_SetFeedConfig(qint32 seqId, const FeedSetRecvConfig& request)
+{
+    return Checked("OSE_SetFeedConfig", OSE_Request(FEED_SET_RECV_CONFIG_REQ, seqId, request));
+}
+
+qint32 OSE_QueryFeedConfig(qint32 seqId, const FeedQueryRecvConfig& request)
+{
+    return Checked("OSE_QueryFeedConfig", OSE_Request(FEED_QUERY_RECV_CONFIG_REQ, seqId, request));
 }

@@ -7,6 +7,7 @@
 // request's message id, the sequence id 1001 and the success flag.
 #pragma once
 
+#include "client/api/FeedData.h"
 #include "client/services/OSE/OSEMessageIds.h"
 #include "client/services/OSE/OSESettingsRecords.h"
 
@@ -18,6 +19,21 @@ qint32 OSE_Init(const QString& baseUrl);
 qint32 OSE_Uninit();
 // Kept for callers that stop the API; does nothing. 0.
 qint32 OSE_StopApi();
+
+// The feed requests (results 0x9002 ... 0x9015; both feed pages answer with 0x900E) and the feed
+// receive configuration (0x9017, 0x9019).
+qint32 OSE_PublishFeed(qint32 seqId, const FeedPublishFeedInfo& request);
+qint32 OSE_RepostFeed(qint32 seqId, const FeedRepostFeedInfo& request);
+qint32 OSE_SendFeedCommment(qint32 seqId, const FeedSendFeedComment& request);
+qint32 OSE_GetFeedCommment(qint32 seqId, const FeedGetFeedComment& request);
+qint32 OSE_GetAllFeedCommment(qint32 seqId, const FeedGetAllFeedComment& request);
+qint32 OSE_GetRecvFeed(qint32 seqId, const FeedGetRecvFeed& request);
+qint32 OSE_GetSendFeed(qint32 seqId, const FeedGetSendFeed& request);
+qint32 OSE_GetFeed(qint32 seqId, const FeedGetFeed& request);
+qint32 OSE_GetDelSendFeed(qint32 seqId, const FeedDelSendFeed& request);
+qint32 OSE_DelCommentByID(qint32 seqId, const FeedDelCommentById& request);
+qint32 OSE_SetFeedConfig(qint32 seqId, const FeedSetRecvConfig& request);
+qint32 OSE_QueryFeedConfig(qint32 seqId, const FeedQueryRecvConfig& request);
 
 qint32 OSE_SetShortMessageDND(qint32 seqId, const ShortMessageDND& request);
 qint32 OSE_QueryFilterRule(qint32 seqId, const ShortMessageDND& request);

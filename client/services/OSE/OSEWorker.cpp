@@ -1,5 +1,6 @@
 #include "client/services/OSE/OSEWorker.h"
 
+#include "client/api/FeedDataStream.h"
 #include "client/core/GbkText.h"
 #include "client/core/KovBaseEvent.h"
 #include "client/core/KovEventMgr.h"
@@ -14,6 +15,7 @@
 #include "client/services/OSE/OSESettingsRecords.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace {
 
@@ -23,6 +25,8 @@ constexpr int kWorkerInf = 2;
 constexpr int kPost = 1;
 const char kUserAgent[] = "Mozilla/5.0";
 const char kXmlUtf8[] = "text/xml; charset=UTF-8";
+const char kAppXmlUtf8[] = "application/xml; charset=UTF-8";
+const char kFeedPath[] = "lumeriaApp/devapp/ICommRec";
 const char kSetServiceAction[] = "UMA.SCC_UMA_USER_MNG#notifyModUserServiceInfo";
 const char kQueryServiceAction[] = "UMA.SCC_UMA_USER_MNG#queryUserServiceInfo";
 const char kSetServiceActionQuoted[] = "\"UMA.SCC_UMA_USER_MNG#notifyModUserServiceInfo\"";
@@ -89,6 +93,21 @@ const char* OSEWorker::PathOf(qint32 msgId)
             return "lumeriaApp/openIntf/ISubExt/setBlackList";
         case kMsgOseGetBlackList:
             return "lumeriaApp/openIntf/ISubExt/getBlackList";
+        case FEED_PUBLISH_REQ:
+        case FEED_REPOST_REQ:
+        case FEED_SEND_COMMENT_REQ:
+        case FEED_GET_COMMENT_REQ:
+        case FEED_GET_ALL_COMMENT_REQ:
+        case FEED_GET_RECV_FEED_REQ:
+        case FEED_GET_SEND_FEED_REQ:
+        case FEED_GET_FEED_REQ:
+        case FEED_DEL_SEND_FEED_REQ:
+        case FEED_DEL_COMMENT_REQ:
+            return kFeedPath;
+        case FEED_SET_RECV_CONFIG_REQ:
+            return "lumeriaApp/openIntf/IXMPPMgt/setConfig";
+        case FEED_QUERY_RECV_CONFIG_REQ:
+            return "lumeriaApp/openIntf/IXMPPMgt/queryConfig";
         default:
             return "";
     }
@@ -193,7 +212,36 @@ OSEWorker::Outcome RecordOutcome(const QByteArray& requestBody, int status, cons
     return outcome;
 }
 
+// A feed answer: status 200 or 201 is a result true with whatever the record's reader found in
+// the answer. Any other status (or no connection) is a result false with the record's empty
+// fields; in both cases the record carries the request it answers (where it has room for one),
+// so that a failed deletion still names its feed.
+template <typename Request, typename Result>
+OSEWorker::Outcome FeedOutcome(const QByteArray& requestBody, int status, const QString& answer)
+{
+    Result result;
+    if constexpr (!std::is_void<Request>::value)
+        result.m_request = RecordOf<Request>(requestBody);
+    const bool answered = status == 200 || status == 201;
+    if (answered && !answer.isEmpty())
+        result.parser(answer.toUtf8().constData());
+    return OSEWorker::Outcome{answered, BytesOf(result)};
+}
+
 }  // namespace
+
+qint32 OSEWorker::ResultIdOf(qint32 msgId)
+{
+    if (msgId == FEED_GET_FEED_REQ)
+        return static_cast<qint32>(FEED_GET_RECV_FEED_RES);
+    return IsFeedRequest(msgId) ? msgId + 1 : msgId;
+}
+
+bool OSEWorker::IsFeedRequest(qint32 msgId)
+{
+    return PathOf(msgId) == kFeedPath || msgId == FEED_SET_RECV_CONFIG_REQ ||
+           msgId == FEED_QUERY_RECV_CONFIG_REQ;
+}
 
 OSEWorker::Outcome OSEWorker::ReadAnswer(qint32 msgId, const QByteArray& requestBody, int status,
                                          const QString& answer)
@@ -255,10 +303,52 @@ OSEWorker::Outcome OSEWorker::ReadAnswer(qint32 msgId, const QByteArray& request
                 result.blackList.clear();
             return Outcome{IsZero(result.retCode), BytesOf(result)};
         }
+        case FEED_PUBLISH_REQ:
+            return FeedOutcome<FeedPublishFeedInfo, FeedPublishFeedResponse>(requestBody, status, answer);
+        case FEED_REPOST_REQ:
+            return FeedOutcome<FeedRepostFeedInfo, FeedRepostFeedResponse>(requestBody, status, answer);
+        case FEED_SEND_COMMENT_REQ:
+            return FeedOutcome<FeedSendFeedComment, FeedSendFeedCommentResponse>(requestBody, status, answer);
+        case FEED_GET_COMMENT_REQ:
+            return FeedOutcome<FeedGetFeedComment, FeedGetFeedCommentRspon>(requestBody, status, answer);
+        case FEED_GET_ALL_COMMENT_REQ:
+            return FeedOutcome<FeedGetAllFeedComment, FeedGetAllFeedCommentRspon>(requestBody, status,
+                                                                                  answer);
+        case FEED_GET_RECV_FEED_REQ:
+        case FEED_GET_SEND_FEED_REQ:
+        case FEED_GET_FEED_REQ:
+            return FeedOutcome<void, FeedGetRecvFeedResponse>(requestBody, status, answer);
+        case FEED_DEL_SEND_FEED_REQ:
+            return FeedOutcome<FeedDelSendFeed, FeedDelSendFeedResponse>(requestBody, status, answer);
+        case FEED_DEL_COMMENT_REQ:
+            return FeedOutcome<FeedDelCommentById, FeedDelCommentByIdResponse>(requestBody, status, answer);
+        case FEED_SET_RECV_CONFIG_REQ:
+            return FeedOutcome<FeedSetRecvConfig, FeedSetRecvConfigResponse>(requestBody, status, answer);
+        case FEED_QUERY_RECV_CONFIG_REQ:
+            return FeedOutcome<FeedQueryRecvConfig, FeedQueryRecvConfigRes>(requestBody, status, answer);
         default:
             return Outcome();
     }
 }
+
+namespace {
+
+// The document of a request that builds its own bytes.
+template <typename Record>
+QString BuiltText(const QByteArray& body)
+{
+    Record record = RecordOf<Record>(body);
+    const std::string bytes = record.buildStr();
+    return QString::fromUtf8(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+template <typename Record>
+QString CodedText(const QByteArray& body)
+{
+    return RecordOf<Record>(body).coder();
+}
+
+}  // namespace
 
 QString OSEWorker::RequestText(qint32 msgId, const QByteArray& body) const
 {
@@ -281,6 +371,30 @@ QString OSEWorker::RequestText(qint32 msgId, const QByteArray& body) const
             return eLum::MakeSetBlackListXml(RecordOf<eLum::ReqSetBlackdata>(body));
         case kMsgOseGetBlackList:
             return eLum::MakeGetBlackListXml(RecordOf<eLum::ReqGetBlackList>(body));
+        case FEED_PUBLISH_REQ:
+            return BuiltText<FeedPublishFeedInfo>(body);
+        case FEED_REPOST_REQ:
+            return BuiltText<FeedRepostFeedInfo>(body);
+        case FEED_SEND_COMMENT_REQ:
+            return BuiltText<FeedSendFeedComment>(body);
+        case FEED_GET_COMMENT_REQ:
+            return CodedText<FeedGetFeedComment>(body);
+        case FEED_GET_ALL_COMMENT_REQ:
+            return CodedText<FeedGetAllFeedComment>(body);
+        case FEED_GET_RECV_FEED_REQ:
+            return CodedText<FeedGetRecvFeed>(body);
+        case FEED_GET_SEND_FEED_REQ:
+            return CodedText<FeedGetSendFeed>(body);
+        case FEED_GET_FEED_REQ:
+            return CodedText<FeedGetFeed>(body);
+        case FEED_DEL_SEND_FEED_REQ:
+            return CodedText<FeedDelSendFeed>(body);
+        case FEED_DEL_COMMENT_REQ:
+            return CodedText<FeedDelCommentById>(body);
+        case FEED_SET_RECV_CONFIG_REQ:
+            return CodedText<FeedSetRecvConfig>(body);
+        case FEED_QUERY_RECV_CONFIG_REQ:
+            return CodedText<FeedQueryRecvConfig>(body);
         default:
             return QString();
     }
@@ -290,9 +404,13 @@ int OSEWorker::Handle(qint32 msgId, const QByteArray& body, eLum::ELumObject* re
 {
     static const char kFn[] = "OSEWorker::Handle";
     const QString request = RequestText(msgId, body);
-    OSEHttpConnection connection(kUserAgent);
+    // The feed receive configuration goes with an empty user agent.
+    const bool feedConfig = msgId == FEED_SET_RECV_CONFIG_REQ || msgId == FEED_QUERY_RECV_CONFIG_REQ;
+    OSEHttpConnection connection(feedConfig ? "" : kUserAgent);
     connection.SetTimeout(kTimeoutMs);
     connection.SetAbortFlag(&m_abort);
+    if (feedConfig)
+        connection.AddHeader("Content-Type", kAppXmlUtf8);
     // One whole value, read under the observer's lock.
     connection.AddHeader("Authorization", GetAuthorization().toLatin1().constData());
     // The rule and policy services keep the connection's "text/xml;UTF-8" and name their SOAP
@@ -324,6 +442,10 @@ int OSEWorker::Handle(qint32 msgId, const QByteArray& body, eLum::ELumObject* re
             connection.AddHeader("Content-Type", kXmlUtf8);
             break;
         default:
+            // The feed requests keep the connection's "text/xml;UTF-8"; the receive configuration
+            // set its own type above.
+            if (IsFeedRequest(msgId))
+                break;
             connection.AddHeader("Content-Type", kXmlUtf8);
             break;
     }
@@ -344,7 +466,7 @@ int OSEWorker::Handle(qint32 msgId, const QByteArray& body, eLum::ELumObject* re
     const bool posted = msgId == kMsgOseQuerySyncUploadTask
                             ? PostResponseToAPP(receiver, msgId, kOseResultSeqId, outcome.body.constData(),
                                                 outcome.body.size(), outcome.result)
-                            : PostResponseToAPP(msgId, kOseResultSeqId, outcome.body.constData(),
+                            : PostResponseToAPP(ResultIdOf(msgId), kOseResultSeqId, outcome.body.constData(),
                                                 outcome.body.size(), outcome.result);
     if (!posted)
         RCS_LOG(kWorkerErr, kFn, "PostResponseToAPP failed : msgid = %d", msgId);

@@ -1,5 +1,5 @@
-// The feed-and-settings worker: one thread that takes the settings requests from its queue in
-// order, posts each to the feed-and-settings server as an XML document with the user's Basic
+// The feed-and-settings worker: one thread that takes the feed and settings requests from its
+// queue in order, posts each to the feed-and-settings server as an XML document with the user's Basic
 // authorization and posts the result to the event bus: a KovBaseEvent with the request's result
 // id and the sequence id 1001, or, for the sync-upload-task query, a KovOSEEvent addressed to the
 // object that asked.
@@ -53,6 +53,11 @@ public:
 
     // The path after the base address of a message id ("" for an id the worker does not serve).
     static const char* PathOf(qint32 msgId);
+    // Whether the id is one of the feed requests or the two feed receive configuration requests.
+    static bool IsFeedRequest(qint32 msgId);
+    // The id of the result event of a request: the request's own id for the settings services,
+    // the next id for the feed requests, and 0x900E for both feed pages 0x900D and 0x9011.
+    static qint32 ResultIdOf(qint32 msgId);
     // The answer part of a delivery document: an empty answer, or one that names no "resultCode"
     // in any letter case, becomes the open tag <result resultCode="status">; otherwise "Result" is
     // written "result".
@@ -72,7 +77,9 @@ public:
     // text (empty when none came). Every answer, whatever it holds, gives an outcome: a failed
     // rule or policy exchange gives false with no body, a failed black-list exchange false with
     // the record (the requested users of a change, no entries of a read), a common-configuration
-    // or sync-upload-task exchange true with the status tag in place of an unusable answer.
+    // or sync-upload-task exchange true with the status tag in place of an unusable answer, a feed
+    // exchange its answer record (true on status 200 or 201, whatever the answer held; false with
+    // empty fields otherwise), which carries the request it answers in both cases.
     static Outcome ReadAnswer(qint32 msgId, const QByteArray& requestBody, int status, const QString& answer);
 
 private:

@@ -107,18 +107,18 @@ std::vector<QString*> PublishMembers(FeedPublishFeedInfo& r)
 {
     return {&r.m_strFeedId,    &r.m_strSndUsr,  &r.m_strSpare1, &r.m_strAppId,    &r.m_strFeedClass,
             &r.m_strText,      &r.m_strImage,   &r.m_strAudio,  &r.m_strVideo,    &r.m_strLocalThumbnail,
-            &r.m_strThumbnail, &r.m_strSize,    &r.m_strSpare2, &r.m_strSpare3,   &r.m_strFwdCount,
+            &r.m_strThumbnail, &r.m_strSize,    &r.m_strSpare2, &r.m_strFeedType, &r.m_strFwdCount,
             &r.m_strCmntCount, &r.m_strChannel, &r.m_strSpare4, &r.m_strAtTarget, &r.m_strLocalFile,
             &r.m_strPlayTime,  &r.m_strNickName};
 }
 
 std::vector<QString*> RecvFeedMembers(FeedRecvFeedInfo& r)
 {
-    return {&r.m_strFrom,      &r.m_strTo,       &r.m_strMsgId,    &r.m_strFeedId,    &r.m_strSndUsr,
-            &r.m_strTime,      &r.m_strAppId,    &r.m_strSpare1,   &r.m_strFeedClass, &r.m_strText,
-            &r.m_strImage,     &r.m_strAudio,    &r.m_strVideo,    &r.m_strSpare2,    &r.m_strThumbnail,
-            &r.m_strVideoSize, &r.m_strSpare3,   &r.m_strFeedType, &r.m_strFwdCount,  &r.m_strCmntCount,
-            &r.m_strChannel,   &r.m_strAtTarget, &r.m_strPlayTime, &r.m_strNickName,  &r.m_strSpare4};
+    return {&r.m_strFrom,      &r.m_strTo,       &r.m_strMsgId,    &r.m_strFeedId,         &r.m_strSndUsr,
+            &r.m_strTime,      &r.m_strAppId,    &r.m_strSpare1,   &r.m_strFeedClass,      &r.m_strText,
+            &r.m_strImage,     &r.m_strAudio,    &r.m_strVideo,    &r.m_strLocalThumbnail, &r.m_strThumbnail,
+            &r.m_strVideoSize, &r.m_strSpare3,   &r.m_strFeedType, &r.m_strFwdCount,       &r.m_strCmntCount,
+            &r.m_strChannel,   &r.m_strAtTarget, &r.m_strPlayTime, &r.m_strNickName,       &r.m_strSpare4};
 }
 
 std::vector<int> Range(int n)
@@ -217,9 +217,9 @@ TEST(FeedByteStream, EveryRequestAndEntryWritesItsMembersInItsOrder)
                 return std::vector<QString*>{&r.m_strAccount, &r.m_strRejectFlag};
             },
             Range(2)),
-        StreamCaseOf<FeedCmntEntry>(
+        StreamCaseOf<FeedCommentEntry>(
             "comment entry",
-            [](FeedCmntEntry& r) {
+            [](FeedCommentEntry& r) {
                 return std::vector<QString*>{&r.m_strCmntId,   &r.m_strObjId,    &r.m_strObjUsr,
                                              &r.m_strCmntTime, &r.m_strCmntUsr,  &r.m_strText,
                                              &r.m_strChannel,  &r.m_strAtTarget, &r.m_strNickName};
@@ -311,7 +311,7 @@ TEST(FeedByteStream, ResultsCarryTheirRequestAndTheirLists)
     FeedGetFeedCommentRspon comments;
     comments.m_request.m_strFeedId = "101";
     comments.m_strResultCode = "0";
-    FeedCmntEntry c;
+    FeedCommentEntry c;
     c.m_strCmntId = "c1";
     c.m_strNickName = QStringLiteral("小明");
     comments.m_list << c;

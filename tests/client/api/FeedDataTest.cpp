@@ -314,8 +314,9 @@ TEST_F(FeedTimeZone, FeedListsReadTheEntriesThatAreThere)
     EXPECT_EQ(o.m_strFwdCount + o.m_strCmntCount + o.m_strChannel + o.m_strAtTarget + o.m_strNickName,
               "4160B");
 
-    // Not a number: the start of 1970. A "feedType" behind "originFeed" costs neither of them;
-    // the origin's fields it does not carry keep their initial values.
+    // Not a number: the start of 1970. The children are searched forward in their fixed order: a
+    // "feedType" behind "originFeed" is read, and the origin before it is then not seen, so the
+    // origin keeps its initial values.
     const FeedRecvFeedInfo& b = r.m_list[1];
     EXPECT_EQ(b.m_strTime, "1970-01-01 08:00:00");
     EXPECT_EQ(b.m_strFeedType, "1");
@@ -324,7 +325,7 @@ TEST_F(FeedTimeZone, FeedListsReadTheEntriesThatAreThere)
     EXPECT_EQ(b.m_strVideo + "|" + b.m_strPlayTime + "|" + b.m_strThumbnail,
               "http://m/v.mp4|7|http://m/t.jpg");
     EXPECT_TRUE(b.m_strVideoSize.isEmpty());
-    EXPECT_EQ(b.m_originFeed.m_strFeedId, "1");
+    EXPECT_TRUE(b.m_originFeed.m_strFeedId.isEmpty());
     EXPECT_EQ(b.m_originFeed.m_strAppId + b.m_originFeed.m_strFeedClass + b.m_originFeed.m_strFwdCount +
                   b.m_originFeed.m_strAtTarget,
               "1100");
@@ -343,9 +344,9 @@ TEST_F(FeedTimeZone, CommentListsReadTheLowerCaseAtTargets)
     FeedGetAllFeedCommentRspon all;
     ASSERT_TRUE(one.parser(answer));
     ASSERT_TRUE(all.parser(answer));
-    for (const QList<FeedCmntEntry>* list : {&one.m_list, &all.m_list}) {
+    for (const QList<FeedCommentEntry>* list : {&one.m_list, &all.m_list}) {
         ASSERT_EQ(list->size(), 2);
-        const FeedCmntEntry& c = list->at(0);
+        const FeedCommentEntry& c = list->at(0);
         EXPECT_EQ(c.m_strCmntId + c.m_strObjId + c.m_strObjUsr + c.m_strCmntUsr + c.m_strChannel, "c1101ab6");
         EXPECT_EQ(c.m_strCmntTime, "1970-01-01 09:00:00");
         EXPECT_EQ(c.m_strText, QStringLiteral("好"));

@@ -100,3 +100,82 @@ TEST(OseServer, RefusesWhatItCannotReadAndOtherAccounts)
 }
 
 }  // namespace
+
+// Feeds: a feed reaches its publisher's audience at once unless a receiver rejects feeds then;
+// reposts carry their origin, comments count on their feed, and only owners delete.
+TEST(OseServer, DeliversFeedsToTheAudienceThatDoesNotRejectThem)
+{
+    QTemporaryDir tmp;
+    OseServer server;
+    ASSERT_TRUE(server.Open(tmp.path() + "/ose"));
+    server.SetAudience([](const QString& publisher) {
+        return publisher == QLatin1String("alice") ? QStringList{"bob", "carol"} : QStringList{"alice"};
+    });
+    const QByteArray feeds = "/lumeriaApp/devapp/ICommRec";
+    const auto publish = [&](const char* text) {
+        return Ask(
+            server, "alice", feeds,
+            QByteArray(
+                "<publishFeed><feed><sndUsr>alice</sndUsr><appID>900000</appID><feedClass>2</feedClass>"
+                "<txt><![CDATA[<body>") +
+                text + "</body><image src=\"http://h/p.jpg\"/>]]></txt><channel/></feed></publishFeed>");
+    };
+    const Exchange first = publish("one");
+    EXPECT_EQ(first.status, 200);
+    EXPECT_TRUE(first.answer.contains("<feedResult><feedID>1</feedID></feedResult>"))
+        << first.answer.constData();
+    const Exchange rejected = Ask(server, "carol", "/lumeriaApp/openIntf/IXMPPMgt/setConfig",
+                                  "<root><account>carol</account><rejectFeed>1</rejectFeed></root>");
+    EXPECT_TRUE(rejected.answer.contains("<resultCode>0</resultCode>")) << rejected.answer.constData();
+    const Exchange query = Ask(server, "carol", "/lumeriaApp/openIntf/IXMPPMgt/queryConfig",
+                               "<root><account>carol</account></root>");
+    EXPECT_TRUE(query.answer.contains("<rejectFeed>1</rejectFeed>")) << query.answer.constData();
+    EXPECT_TRUE(Ask(server, "carol", "/lumeriaApp/openIntf/IXMPPMgt/queryConfig",
+                    "<root><account>bob</account></root>")
+                    .answer.contains("<resultCode>1</resultCode>"));
+    const Exchange repost =
+        Ask(server, "alice", feeds,
+            "<repostFeed><accnt>alice</accnt><feedID>1</feedID><txt><![CDATA[<body>re</body>]]>"
+            "</txt></repostFeed>");
+    EXPECT_TRUE(repost.answer.contains("<feedID>2</feedID>")) << repost.answer.constData();
+
+    const Exchange bobPage =
+        Ask(server, "bob", feeds, "<getRcvFeed><accnt>bob</accnt><startID>0</startID></getRcvFeed>");
+    EXPECT_TRUE(bobPage.answer.contains("length=\"2\"")) << bobPage.answer.constData();
+    EXPECT_TRUE(bobPage.answer.contains("<originFeed><feedID>1</feedID>")) << bobPage.answer.constData();
+    EXPECT_TRUE(bobPage.answer.contains("<fwdCount>1</fwdCount>")) << bobPage.answer.constData();
+    // Carol got the first feed, not the one after her rejection.
+    const Exchange carolPage = Ask(server, "carol", feeds, "<getRcvFeed><accnt>carol</accnt></getRcvFeed>");
+    EXPECT_TRUE(carolPage.answer.contains("length=\"1\"")) << carolPage.answer.constData();
+    // Older than 2: only the first.
+    EXPECT_TRUE(Ask(server, "bob", feeds, "<getRcvFeed><startID>2</startID></getRcvFeed>")
+                    .answer.contains("length=\"1\""));
+    EXPECT_TRUE(Ask(server, "bob", feeds, "<getFeed><startID>2</startID><endID>2</endID></getFeed>")
+                    .answer.contains("<feedID>2</feedID>"));
+
+    const Exchange comment =
+        Ask(server, "bob", feeds,
+            "<postFeedCmnt><accnt>bob</accnt><feedID>1</feedID><txt><![CDATA[<body>nice</body>]]>"
+            "</txt><nickName>Bob</nickName></postFeedCmnt>");
+    EXPECT_TRUE(comment.answer.contains("<cmntResult><cmntID>1</cmntID></cmntResult>"))
+        << comment.answer.constData();
+    const Exchange comments = Ask(server, "alice", feeds, "<getFeedCmnt><feedID>1</feedID></getFeedCmnt>");
+    EXPECT_TRUE(comments.answer.contains("<objUsr>alice</objUsr><cmntTime>")) << comments.answer.constData();
+    EXPECT_TRUE(comments.answer.contains("<nickName>Bob</nickName>")) << comments.answer.constData();
+    EXPECT_TRUE(Ask(server, "alice", feeds, "<getAllCmnt/>").answer.contains("length=\"1\""));
+    // Carol neither wrote the comment nor published the feed.
+    EXPECT_TRUE(Ask(server, "carol", feeds, "<delCmntByID><cmntID>1</cmntID></delCmntByID>")
+                    .answer.contains("resultCode=\"1\""));
+    EXPECT_TRUE(Ask(server, "bob", feeds, "<delSndFeed><feedlist>1</feedlist></delSndFeed>")
+                    .answer.contains("resultCode=\"1\""));
+    EXPECT_TRUE(Ask(server, "alice", feeds, "<delSndFeed><feedlist>1</feedlist></delSndFeed>")
+                    .answer.contains("resultCode=\"0\""));
+    EXPECT_TRUE(Ask(server, "bob", feeds, "<getRcvFeed/>").answer.contains("length=\"1\""));
+    EXPECT_TRUE(Ask(server, "alice", feeds, "<getFeedCmnt><feedID>1</feedID></getFeedCmnt>")
+                    .answer.contains("length=\"0\""));
+    EXPECT_EQ(Ask(server, "alice", feeds, "<noSuchRequest/>").status, 400);
+    // Everything is kept in the data folder.
+    OseServer again;
+    ASSERT_TRUE(again.Open(tmp.path() + "/ose"));
+    EXPECT_TRUE(Ask(again, "bob", feeds, "<getRcvFeed/>").answer.contains("<feedID>2</feedID>"));
+}

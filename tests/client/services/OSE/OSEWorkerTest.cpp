@@ -1,6 +1,7 @@
 // The feed-and-settings client end to end: the API and the requester queue on the worker, the
 // worker talks to the operator's feed-and-settings server (on the upload server's listener) or to
 // scripted answers, and its results reach the event bus or the object that asked.
+#include "client/api/FeedDataStream.h"
 #include "client/core/ELumObject.h"
 #include "client/core/KovAuthMgr.h"
 #include "client/core/KovBaseEvent.h"
@@ -77,7 +78,7 @@ protected:
     void customEvent(QEvent* event) override
     {
         if (const auto* e = dynamic_cast<const KovBaseEvent*>(event)) {
-            if ((e->GetMsgId() & 0xFFF0) == 0x9010 || (e->GetMsgId() & 0xFF00) == 0xB000)
+            if ((e->GetMsgId() & 0xFF00) == 0x9000 || (e->GetMsgId() & 0xFF00) == 0xB000)
                 events.append(SeenEvent{e->GetMsgId(), e->GetSeqId(), e->GetBody(), e->GetResult()});
         }
     }
@@ -248,6 +249,132 @@ TEST_F(OSEWorkerTest, BlackListChangesAndReadsThroughTheRequester)
     ASSERT_TRUE(sink.Take(kMsgOseSetBlackList, &e));
     EXPECT_TRUE(e.result);
     EXPECT_TRUE(ose.BlackList(QStringLiteral("alice")).isEmpty());
+}
+
+// The feed requests and the feed receive switch against the operator's server: each result under
+// its own id (both feed pages under 0x900E) with the request it answers, texts outside the
+// national code page kept, and the headers of each kind.
+TEST_F(OSEWorkerTest, FeedRequestsGoToTheServerAndComeBack)
+{
+    StartAgainst(upload.BaseUrl());
+    SeenEvent e;
+    FeedPublishFeedInfo publish;
+    publish.m_strSndUsr = QStringLiteral("alice");
+    publish.m_strText = QStringLiteral("晚安 \U0001F319");
+    publish.m_strImage = QStringLiteral("http://files/get?fileid=a1.png&t=2");
+    ASSERT_EQ(OSE_PublishFeed(1000, publish), 0);
+    ASSERT_TRUE(sink.Take(FEED_PUBLISH_RES, &e));
+    EXPECT_TRUE(e.result);
+    EXPECT_EQ(e.seqId, 1001);
+    const auto published = Decode<FeedPublishFeedResponse>(e);
+    EXPECT_EQ(published.m_strResultCode, QStringLiteral("0"));
+    EXPECT_EQ(published.m_request.m_strText, publish.m_strText);
+    const QString id = published.m_strFeedId;
+    ASSERT_FALSE(id.isEmpty());
+
+    FeedGetSendFeed sent;
+    sent.m_strAccount = QStringLiteral("alice");
+    ASSERT_EQ(OSE_GetSendFeed(1000, sent), 0);
+    ASSERT_TRUE(sink.Take(FEED_GET_SEND_FEED_RES, &e));
+    auto page = Decode<FeedGetRecvFeedResponse>(e);
+    ASSERT_EQ(page.m_list.size(), 1);
+    EXPECT_EQ(page.m_list[0].m_strText, publish.m_strText);
+    EXPECT_EQ(page.m_list[0].m_strImage, publish.m_strImage);
+    FeedGetFeed one;
+    one.m_strAccount = QStringLiteral("alice");
+    one.m_strStartId = id;
+    one.m_strEndId = id;
+    ASSERT_EQ(OSE_GetFeed(1000, one), 0);
+    ASSERT_TRUE(sink.Take(FEED_GET_RECV_FEED_RES, &e));
+    page = Decode<FeedGetRecvFeedResponse>(e);
+    ASSERT_EQ(page.m_list.size(), 1);
+    EXPECT_EQ(page.m_list[0].m_strFeedId, id);
+
+    FeedSendFeedComment comment;
+    comment.m_strAccount = QStringLiteral("alice");
+    comment.m_strFeedId = id;
+    comment.m_strText = QStringLiteral("\U0001F600");
+    ASSERT_EQ(OSE_SendFeedCommment(1000, comment), 0);
+    ASSERT_TRUE(sink.Take(FEED_SEND_COMMENT_RES, &e));
+    const auto commented = Decode<FeedSendFeedCommentResponse>(e);
+    EXPECT_FALSE(commented.m_strCmntId.isEmpty());
+    EXPECT_EQ(commented.m_request.m_strFeedId, id);
+    FeedGetFeedComment comments;
+    comments.m_strFeedId = id;
+    ASSERT_EQ(OSE_GetFeedCommment(1000, comments), 0);
+    ASSERT_TRUE(sink.Take(FEED_GET_COMMENT_RES, &e));
+    const auto list = Decode<FeedGetFeedCommentRspon>(e);
+    ASSERT_EQ(list.m_list.size(), 1);
+    EXPECT_EQ(list.m_list[0].m_strText, comment.m_strText);
+    EXPECT_EQ(list.m_list[0].m_strObjUsr, QStringLiteral("alice"));
+    EXPECT_EQ(list.m_request.m_strFeedId, id);
+
+    FeedSetRecvConfig reject;
+    reject.m_strAccount = QStringLiteral("alice");
+    reject.m_strRejectFlag = QStringLiteral("1");
+    ASSERT_EQ(OSE_SetFeedConfig(1000, reject), 0);
+    ASSERT_TRUE(sink.Take(FEED_SET_RECV_CONFIG_RES, &e));
+    EXPECT_EQ(Decode<FeedSetRecvConfigResponse>(e).m_strResultCode, QStringLiteral("0"));
+    FeedQueryRecvConfig query;
+    query.m_strAccount = QStringLiteral("alice");
+    ASSERT_EQ(OSE_QueryFeedConfig(1000, query), 0);
+    ASSERT_TRUE(sink.Take(FEED_QUERY_RECV_CONFIG_RES, &e));
+    const auto config = Decode<FeedQueryRecvConfigRes>(e);
+    EXPECT_EQ(config.m_strResultCode + config.m_strRejectFlag, QStringLiteral("01"));
+    EXPECT_EQ(config.m_request.m_strAccount, QStringLiteral("alice"));
+
+    FeedDelSendFeed del;
+    del.m_strAccount = QStringLiteral("alice");
+    del.m_strFeedList = id;
+    ASSERT_EQ(OSE_GetDelSendFeed(1000, del), 0);
+    ASSERT_TRUE(sink.Take(FEED_DEL_SEND_FEED_RES, &e));
+    EXPECT_EQ(Decode<FeedDelSendFeedResponse>(e).m_strResultCode, QStringLiteral("0"));
+
+    const auto requests = upload.Requests();
+    ASSERT_EQ(requests.size(), 8u);
+    for (const auto& r : requests) {
+        const bool config = r.path.startsWith("/lumeriaApp/openIntf/IXMPPMgt/");
+        EXPECT_EQ(r.path.startsWith("/lumeriaApp/devapp/ICommRec"), !config) << r.path.constData();
+        EXPECT_EQ(r.headers.value("user-agent"), config ? QByteArray() : QByteArray("Mozilla/5.0"));
+        EXPECT_EQ(r.headers.value("content-type"),
+                  config ? QByteArray("application/xml; charset=UTF-8") : QByteArray("text/xml;UTF-8"));
+        EXPECT_EQ(r.headers.value("authorization"), "Basic " + QByteArray("alice:tok-1").toBase64());
+    }
+    EXPECT_EQ(requests[5].path, QByteArray("/lumeriaApp/openIntf/IXMPPMgt/setConfig"));
+}
+
+// A failed feed exchange is a result false that still names its request: a deletion that did
+// not happen tells which feed it was about.
+TEST_F(OSEWorkerTest, FailedFeedRequestsNameTheirRequest)
+{
+    HttpPeerServer scripted;
+    ASSERT_TRUE(scripted.Start([](const HttpPeerRequest&) {
+        HttpPeerAnswer a;
+        a.status = 500;
+        a.body = "<result resultCode=\"0\"/>";
+        return a;
+    }));
+    StartAgainst(scripted.BaseUrl());
+    SeenEvent e;
+    FeedDelSendFeed del;
+    del.m_strAccount = QStringLiteral("alice");
+    del.m_strFeedList = QStringLiteral("42");
+    ASSERT_EQ(OSE_GetDelSendFeed(1000, del), 0);
+    ASSERT_TRUE(sink.Take(FEED_DEL_SEND_FEED_RES, &e));
+    EXPECT_FALSE(e.result);
+    const auto refused = Decode<FeedDelSendFeedResponse>(e);
+    EXPECT_EQ(refused.m_request.m_strFeedList, QStringLiteral("42"));
+    EXPECT_TRUE(refused.m_strResultCode.isEmpty());
+    FeedDelCommentById delComment;
+    delComment.m_strCmntId = QStringLiteral("7");
+    ASSERT_EQ(OSE_DelCommentByID(1000, delComment), 0);
+    ASSERT_TRUE(sink.Take(FEED_DEL_COMMENT_RES, &e));
+    EXPECT_FALSE(e.result);
+    EXPECT_EQ(Decode<FeedDelCommentByIdResponse>(e).m_request.m_strCmntId, QStringLiteral("7"));
+    ASSERT_EQ(OSE_GetFeed(1000, FeedGetFeed()), 0);
+    ASSERT_TRUE(sink.Take(FEED_GET_RECV_FEED_RES, &e));
+    EXPECT_FALSE(e.result);
+    EXPECT_TRUE(Decode<FeedGetRecvFeedResponse>(e).m_list.isEmpty());
 }
 
 // Failed exchanges: the waiting caller always hears back, and nothing of a broken answer reads as

@@ -1,0 +1,301 @@
+// mirel_feed_client: one account of the local operator with the program's login road and wiring,
+// the friend manager and the feed records, in a process of its own, driven over its standard
+// streams by the feed end-to-end tests. Feed requests go through the feed-and-settings worker.
+//
+//   mirel_feed_client ROOT AUTH_ADDRESS CA_FILE ACCOUNT PASSWORD
+//
+//   in:  "publish TEXT", "picture URL TEXT", "repost FEEDID TEXT", "comment FEEDID OWNER TEXT",
+//        "received" (the received page), "comments FEEDID", "reject 1|0", "queryreject",
+//        "delete FEEDID", "save" (the last received page into the user database, read back),
+//        "quit"
+//   out: "login OK|FAILED text", "published ID", "reposted ID", "commented ID", "page N" and one
+//        "feed ..." line per feed, "comment ID|USER|NAME|TEXT" lines after "cmntpage N",
+//        "config CODE", "reject CODE FLAG", "deleted RESULT CODE FEEDLIST", "saved N SAME|DIFF"
+#include "client/api/FeedDataStream.h"
+#include "client/app/ProgramWiring.h"
+#include "client/core/KovBaseEvent.h"
+#include "client/core/KovEventMgr.h"
+#include "client/core/RcsClientApp.h"
+#include "client/core/RcsLogHolder.h"
+#include "client/core/log/LogOne.h"
+#include "client/db/DBBroadcast.h"
+#include "client/logic/Feed/CFeed.h"
+#include "client/logic/Feed/CFeedCmnt.h"
+#include "client/logic/Friend/CFriendMgr.h"
+#include "client/logic/Login/CUser.h"
+#include "client/logic/Login/LoginManager.h"
+#include "client/logic/Login/LoginServices.h"
+#include "client/services/OSE/OSEApi.h"
+#include "client/services/OSE/OSEByteForm.h"
+#include "tests/common/PeerClientSetup.h"
+#include "tests/components/chatlink/remote/LocalChatlink.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+
+#include <cstdio>
+
+namespace {
+
+void Say(const QString& line)
+{
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+class FeedClientServices : public DefaultLoginServices
+{
+public:
+    void InitFriends(const QString& sysId) override { CFriendMgr::GetInstance()->Init(sysId); }
+    void RequestFriendList() override { CFriendMgr::GetInstance()->ReqToGetFriendsList(); }
+    bool ShutDownHost() override { return true; }
+};
+
+CFeedList g_lastPage;
+
+QString Describe(const CFeedData& d)
+{
+    const CMultiMediaInfo& m = d.GetMedia();
+    return QStringList{d.feedID,
+                       d.publishUserID,
+                       d.publishUserName,
+                       d.feedTime,
+                       d.feedContent,
+                       QString::number(d.feedType),
+                       d.originFeedID,
+                       QString::number(d.fwdCount),
+                       QString::number(d.cmntCount),
+                       QString::number(d.channel),
+                       QString::number(m.m_eType),
+                       m.m_strUUID,
+                       m.m_strSrcFile,
+                       m.m_strUrl,
+                       QString::number(m.m_iPlayTime)}
+        .join(QLatin1Char('|'));
+}
+
+QString Describe(const CFeed& f)
+{
+    return Describe(f.GetOwnPart()) + QStringLiteral(" <- ") + Describe(f.GetOriginPart());
+}
+
+class BusWatch : public QObject
+{
+protected:
+    void customEvent(QEvent* event) override
+    {
+        auto* base = dynamic_cast<KovBaseEvent*>(event);
+        if (!base)
+            return;
+        const QByteArray body = base->GetBody();
+        switch (base->GetMsgId()) {
+            case FEED_PUBLISH_RES:
+                Say(QStringLiteral("published ") + OSE::RecordOf<FeedPublishFeedResponse>(body).m_strFeedId);
+                break;
+            case FEED_REPOST_RES:
+                Say(QStringLiteral("reposted ") + OSE::RecordOf<FeedRepostFeedResponse>(body).m_strFeedId);
+                break;
+            case FEED_SEND_COMMENT_RES:
+                Say(QStringLiteral("commented ") +
+                    OSE::RecordOf<FeedSendFeedCommentResponse>(body).m_strCmntId);
+                break;
+            case FEED_GET_RECV_FEED_RES: {
+                const auto page = OSE::RecordOf<FeedGetRecvFeedResponse>(body);
+                g_lastPage.clear();
+                for (const FeedRecvFeedInfo& entry : page.m_list) {
+                    CFeed feed;
+                    feed.toRecvFeed(entry);
+                    g_lastPage.append(feed);
+                }
+                Say(QStringLiteral("page %1").arg(g_lastPage.size()));
+                for (const CFeed& feed : g_lastPage)
+                    Say(QStringLiteral("feed ") + Describe(feed));
+                break;
+            }
+            case FEED_GET_COMMENT_RES: {
+                const auto page = OSE::RecordOf<FeedGetFeedCommentRspon>(body);
+                Say(QStringLiteral("cmntpage %1").arg(page.m_list.size()));
+                for (const FeedCommentEntry& entry : page.m_list) {
+                    CFeedCmnt c;
+                    c.ConvertFrom(entry);
+                    Say(QStringLiteral("comment ") +
+                        QStringList{c.GetCmntID(), c.GetCmntUsrID(), c.GetCmntUserName(), c.GetCmntDesc()}
+                            .join('|'));
+                }
+                break;
+            }
+            case FEED_SET_RECV_CONFIG_RES:
+                Say(QStringLiteral("config ") +
+                    OSE::RecordOf<FeedSetRecvConfigResponse>(body).m_strResultCode);
+                break;
+            case FEED_QUERY_RECV_CONFIG_RES: {
+                const auto r = OSE::RecordOf<FeedQueryRecvConfigRes>(body);
+                Say(QStringLiteral("reject %1 %2").arg(r.m_strResultCode, r.m_strRejectFlag));
+                break;
+            }
+            case FEED_DEL_SEND_FEED_RES: {
+                const auto r = OSE::RecordOf<FeedDelSendFeedResponse>(body);
+                Say(QStringLiteral("deleted %1 %2 %3")
+                        .arg(base->GetResult() ? 1 : 0)
+                        .arg(r.m_strResultCode, r.m_request.m_strFeedList));
+                break;
+            }
+            default:
+                break;
+        }
+    }
+};
+
+// The parts of a feed that its stored rows keep whichever feed stored them first: all but the time
+// (the origin part of a repost carries the client's time of the conversion).
+QString Stored(const CFeedData& d)
+{
+    return Describe(d).section(QLatin1Char('|'), 0, 2) + QLatin1Char('|') +
+           Describe(d).section(QLatin1Char('|'), 4);
+}
+
+// Saves the last page, oldest first as it reached the user, and reads every feed back from the
+// user database: the feeds whole, the origins of reposts with their media rows.
+void SaveAndReadBack()
+{
+    bool same = true;
+    for (int i = g_lastPage.size() - 1; i >= 0; --i)
+        if (g_lastPage[i].SaveToDB() != 0)
+            same = false;
+    for (const CFeed& feed : g_lastPage) {
+        FeedRecord row;
+        if (DBBroadcast::DB_MSG_GetSingleFeedRecord(CUser::GetInstance()->GetSysID(),
+                                                    feed.GetOwnPart().GetFeedID(), row) != 1) {
+            same = false;
+            continue;
+        }
+        CFeed back;
+        back.ConvertFromDB(row);
+        const bool reposts = !feed.GetOwnPart().GetOriginFeedID().isEmpty();
+        const bool equal = Describe(back.GetOwnPart()) == Describe(feed.GetOwnPart()) &&
+                           (!reposts || Stored(back.GetOriginPart()) == Stored(feed.GetOriginPart()));
+        if (!equal) {
+            Say(QStringLiteral("differs ") + Describe(feed) + QStringLiteral(" || ") + Describe(back));
+            same = false;
+        }
+    }
+    QList<FeedRecord> all;
+    DBBroadcast::DB_MSG_GetFeedRecordList(CUser::GetInstance()->GetSysID(), all);
+    Say(QStringLiteral("saved %1 %2 rows %3")
+            .arg(g_lastPage.size())
+            .arg(same ? "SAME" : "DIFF")
+            .arg(all.size()));
+}
+
+void Run(const QString& line)
+{
+    const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString command = words.value(0);
+    const QString me = CUser::GetInstance()->GetUserID();
+    const auto rest = [&](int from) { return words.mid(from).join(QLatin1Char(' ')); };
+    qint32 ret = 0;
+    if (command == QLatin1String("publish") || command == QLatin1String("picture")) {
+        FeedPublishFeedInfo r;
+        r.m_strSndUsr = me;
+        r.m_strAppId = QStringLiteral("900000");
+        const bool picture = command == QLatin1String("picture");
+        r.m_strFeedClass = picture ? QStringLiteral("2") : QStringLiteral("1");
+        if (picture)
+            r.m_strImage = words.value(1);
+        r.m_strText = rest(picture ? 2 : 1);
+        r.m_strNickName = CUser::GetInstance()->GetShowName();
+        ret = OSE_PublishFeed(1000, r);
+    } else if (command == QLatin1String("repost")) {
+        FeedRepostFeedInfo r;
+        r.m_strAccount = me;
+        r.m_strFeedId = words.value(1);
+        r.m_strSrc = QStringLiteral("0");
+        r.m_strSndUsr = me;
+        r.m_strText = rest(2);
+        r.m_strNickName = CUser::GetInstance()->GetShowName();
+        ret = OSE_RepostFeed(1000, r);
+    } else if (command == QLatin1String("comment")) {
+        FeedSendFeedComment r;
+        r.m_strAccount = me;
+        r.m_strFeedId = words.value(1);
+        r.m_strSrc = QStringLiteral("0");
+        r.m_strSndUsr = words.value(2);
+        r.m_strText = rest(3);
+        ret = OSE_SendFeedCommment(1000, r);
+    } else if (command == QLatin1String("received")) {
+        FeedGetRecvFeed r;
+        r.m_strAccount = me;
+        ret = OSE_GetRecvFeed(1000, r);
+    } else if (command == QLatin1String("comments")) {
+        FeedGetFeedComment r;
+        r.m_strAccount = me;
+        r.m_strFeedId = words.value(1);
+        r.m_strSrc = QStringLiteral("0");
+        r.m_strCount = QStringLiteral("20");
+        ret = OSE_GetFeedCommment(1000, r);
+    } else if (command == QLatin1String("reject")) {
+        FeedSetRecvConfig r;
+        r.m_strAccount = me;
+        r.m_strRejectFlag = words.value(1);
+        ret = OSE_SetFeedConfig(1000, r);
+    } else if (command == QLatin1String("queryreject")) {
+        FeedQueryRecvConfig r;
+        r.m_strAccount = me;
+        ret = OSE_QueryFeedConfig(1000, r);
+    } else if (command == QLatin1String("delete")) {
+        FeedDelSendFeed r;
+        r.m_strAccount = me;
+        r.m_strFeedList = words.value(1);
+        ret = OSE_GetDelSendFeed(1000, r);
+    } else if (command == QLatin1String("save")) {
+        SaveAndReadBack();
+        return;
+    } else if (command == QLatin1String("quit")) {
+        QCoreApplication::quit();
+        return;
+    } else {
+        Say(QStringLiteral("unknown ") + command);
+        return;
+    }
+    Say(QStringLiteral("ret %1").arg(ret));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 6) {
+        std::fprintf(stderr, "usage: mirel_feed_client ROOT AUTH_ADDRESS CA_FILE ACCOUNT PASSWORD\n");
+        return 2;
+    }
+    const QString root = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    if (!mireltest::PreparePeerClientFolder(root, argv[2], argv[3], "@mirel.test/pc"))
+        return 1;
+    LogOne* log = CreateLog((root + "/data/Log/mirelTrace.log").toLocal8Bit().constData());
+    if (!log)
+        return 1;
+    log->SetLevel(3);
+    *RcsMessageLogHandle() = log;
+    QCoreApplication app(argc, argv);
+    Rcs::RcsClientApp::GetInstance()->MarkRunning();
+    mireltest::LocalChatlink chatlink;
+    if (!chatlink.Start())
+        return 1;
+    BusWatch watch;
+    KovEventMgr::GetInstance()->Attach(&watch);
+    ProgramWiring wiring;
+    FeedClientServices services;
+    LoginManager manager(&services);
+    QObject::connect(&manager, &LoginManager::SigLoginResult, [](E_Login_Result result, const QString& text) {
+        Say(QStringLiteral("login %1 %2").arg(result == E_LOGIN_SUCCESS ? "OK" : "FAILED", text));
+    });
+    // The friend list in place: display names of friends come from it.
+    QObject::connect(CFriendMgr::GetInstance(), &CFriendMgr::signalFriendListChanged, [] { Say("friends"); });
+    const qint32 show = 7;
+    manager.Login(QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]), &show);
+    const mireltest::CommandReader commands([](const QString& line) { Run(line); });
+    const int code = app.exec();
+    manager.StopClients();
+    chatlink.Stop();
+    return code;
+}

@@ -1,0 +1,147 @@
+// Feeds end to end: two accounts of the operator program, each in a client process of its own
+// with the program's login road, publish, repost, page, save and comment through the
+// feed-and-settings worker; the operator delivers an account's feeds to its friends unless they
+// reject feeds.
+#include "tests/common/ClientProcess.h"
+#include "tests/common/OperatorProcess.h"
+#include "tests/common/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+
+namespace {
+
+const char kAccounts[] = R"({
+  "domain": "mirel.test",
+  "accounts": [
+    {"jid": "alice@mirel.test", "password": "alice-password", "token": "alice-token",
+     "displayName": "Alice", "friends": ["bob"]},
+    {"jid": "bob@mirel.test", "password": "bob-password", "token": "bob-token",
+     "displayName": "Bob", "friends": ["alice"]}
+  ]
+}
+)";
+
+class Client : public mireltest::ClientProcess
+{
+public:
+    bool Start(const QString& root, const QString& auth, const QString& ca, const QString& account)
+    {
+        return ClientProcess::Start(QStringLiteral("bin/mirel_feed_client"),
+                                    {root, auth, ca, account, account + QStringLiteral("-password")}, account,
+                                    "FEED_DEBUG", root + QStringLiteral("/home"));
+    }
+    void Stop() { ClientProcess::Stop(10000, true); }
+
+    // Sends a command, checks that the worker took it, and gives the answer line.
+    QString Request(const QString& command, const QString& answer)
+    {
+        Send(command);
+        EXPECT_EQ(Next("ret "), QStringLiteral("ret 0")) << Seen().toStdString();
+        return Next(answer + QLatin1Char(' '));
+    }
+    // The feed lines of the received page.
+    QStringList Page()
+    {
+        const QString head = Request(QStringLiteral("received"), QStringLiteral("page"));
+        QStringList feeds;
+        for (int i = head.section(QLatin1Char(' '), 1).toInt(); i > 0; --i)
+            feeds << Next(QStringLiteral("feed ")).mid(5);
+        return feeds;
+    }
+};
+
+QString Id(const QString& line)
+{
+    return line.section(QLatin1Char(' '), 1, 1);
+}
+
+class FeedOperatorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(tmp.Path() + "/operator"));
+        QFile accounts(tmp.Path() + "/operator/accounts.json");
+        ASSERT_TRUE(accounts.open(QIODevice::WriteOnly));
+        accounts.write(kAccounts);
+        accounts.close();
+        ASSERT_TRUE(op.Start()) << op.Output().constData();
+        ASSERT_TRUE(op.Printed(QStringList{"auth", "ca"})) << op.Output().constData();
+    }
+    void TearDown() override { op.Stop(); }
+
+    void Login(Client& client, const QString& account)
+    {
+        ASSERT_TRUE(client.Start(tmp.Path() + "/" + account, op.Printed("auth"), op.Printed("ca"), account));
+        ASSERT_EQ(client.Next("login "), QStringLiteral("login OK ")) << client.Seen().toStdString();
+        ASSERT_FALSE(client.Next("friends").isNull()) << client.Seen().toStdString();
+    }
+
+    mireltest::TempFolder tmp;
+    mireltest::OperatorProgram op{tmp.Path() + "/operator"};
+};
+
+}  // namespace
+
+TEST_F(FeedOperatorTest, FriendsReceiveFeedsRepostsAndCommentsUntilTheyRejectFeeds)
+{
+    Client alice, bob;
+    Login(alice, "alice");
+    Login(bob, "bob");
+
+    // A text outside the national code page survives the trip.
+    const QString text = QStringLiteral("早上好 \U0001F600 & <ok>");
+    const QString first = Id(alice.Request("publish " + text, "published"));
+    const QString picture =
+        Id(alice.Request("picture http://127.0.0.1:1/get?fileid=pic42.jpg&x=1 看这个", "published"));
+    const QString repost = Id(alice.Request("repost " + picture + " 转发 \U0001F44D", "reposted"));
+    ASSERT_FALSE(first.isEmpty() || picture.isEmpty() || repost.isEmpty()) << alice.Seen().toStdString();
+
+    // Newest first: the repost with its origin, the picture with its medium, the text.
+    const QStringList page = bob.Page();
+    ASSERT_EQ(page.size(), 3) << bob.Seen().toStdString();
+    const QString own = page[0].section(QStringLiteral(" <- "), 0, 0);
+    const QString origin = page[0].section(QStringLiteral(" <- "), 1);
+    EXPECT_EQ(own.section('|', 0, 2), repost + "|alice|Alice");
+    EXPECT_EQ(own.section('|', 4, 6), QStringLiteral("转发 \U0001F44D|2|") + picture);
+    EXPECT_EQ(origin.section('|', 0, 2), picture + "|alice|Alice");
+    EXPECT_EQ(origin.section('|', 4, 4), QStringLiteral("看这个"));
+    // The origin's picture: type 1, media index from the feed id and the address's extension.
+    EXPECT_EQ(origin.section('|', 10, 11), "1|" + picture + ".jpg");
+    EXPECT_TRUE(origin.section('|', 12, 12).endsWith("/Users/bob/Image/" + picture + ".jpg"))
+        << origin.toStdString();
+    EXPECT_EQ(page[1].section('|', 0, 0), picture);
+    EXPECT_EQ(page[1].section('|', 10, 11), "1|" + picture + ".jpg");
+    EXPECT_EQ(page[2].section('|', 0, 0), first);
+    EXPECT_EQ(page[2].section('|', 4, 5), text + "|1");
+
+    // The page into bob's own user database and back: feeds, media rows and the origin, each feed
+    // stored once although the picture came both as a feed and as the repost's origin.
+    EXPECT_EQ(bob.Ask("save", "saved"), QStringLiteral("saved 3 SAME rows 3")) << bob.Seen().toStdString();
+
+    // Bob comments; alice's comment page of the feed names him as her friend list does.
+    const QString comment = Id(bob.Request("comment " + first + " alice 赞 \U0001F389", "commented"));
+    ASSERT_FALSE(comment.isEmpty()) << bob.Seen().toStdString();
+    EXPECT_EQ(alice.Request("comments " + first, "cmntpage"), QStringLiteral("cmntpage 1"));
+    EXPECT_EQ(alice.Next("comment "), "comment " + comment + QStringLiteral("|bob|Bob|赞 \U0001F389"));
+
+    // Bob rejects feeds: the switch is kept, and alice's next feed does not reach him.
+    EXPECT_EQ(bob.Request("reject 1", "config"), QStringLiteral("config 0"));
+    EXPECT_EQ(bob.Request("queryreject", "reject"), QStringLiteral("reject 0 1"));
+    const QString later = Id(alice.Request("publish 没人看见", "published"));
+    const QStringList after = bob.Page();
+    ASSERT_EQ(after.size(), 3) << bob.Seen().toStdString();
+    for (const QString& feed : after)
+        EXPECT_NE(feed.section('|', 0, 0), later) << feed.toStdString();
+    EXPECT_EQ(after[0].section('|', 0, 0), repost);
+
+    // Deleting a feed of someone else fails and names that feed; alice deletes her own.
+    EXPECT_EQ(bob.Request("delete " + first, "deleted"), "deleted 1 1 " + first);
+    EXPECT_EQ(alice.Request("delete " + first, "deleted"), "deleted 1 0 " + first);
+    EXPECT_EQ(bob.Page().size(), 2) << bob.Seen().toStdString();
+    alice.Stop();
+    bob.Stop();
+}
