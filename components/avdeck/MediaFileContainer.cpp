@@ -54,6 +54,8 @@ int CMediaFileContainerCommon::Open(const std::string& path)
         return kMediaFileOpen;
     }
     m_duration = 0;
+    m_audioSeen = false;
+    m_path = path;
     return 0;
 }
 
@@ -95,7 +97,13 @@ int CMediaFileContainerCommon::SetCloseDts(int64_t, int64_t)
 
 int CMediaFileContainerCommon::WriteAudioSample(const uint8_t* bytes, int count)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::unique_lock<std::mutex> guard(m_lock);
+    if (!m_audioSeen && m_stream) {
+        m_audioSeen = true;
+        guard.unlock();
+        SignalRecordStatus.emit(m_path, 1, 0, 1);
+        guard.lock();
+    }
     if (m_fileFormat == kFormatAac) {
         // Raw AAC frames cannot be found again in a file of their own: each gets its ADTS header.
         m_duration += kAacFrameMs;

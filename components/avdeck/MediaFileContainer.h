@@ -91,6 +91,8 @@ private:
     std::mutex m_lock;
     int m_fileFormat = 0;
     int m_duration = 0;
+    bool m_audioSeen = false;
+    std::string m_path;
     std::unique_ptr<talk_base::FileStream> m_stream;
 };
 

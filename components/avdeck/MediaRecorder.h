@@ -97,8 +97,8 @@ public:
     sigslot::locked_signal2<const uint8_t*, int> SignalData;
 
 private:
-    void OnHeader(const uint8_t* bytes, int count) { SignalHeader.emit(bytes, count); }
-    void OnData(const uint8_t* bytes, int count) { SignalData.emit(bytes, count); }
+    void OnHeader(const uint8_t* bytes, int count) { SignalHeader(bytes, count); }
+    void OnData(const uint8_t* bytes, int count) { SignalData(bytes, count); }
 
     int m_codec = kCodecPcm;
     int m_outputFormat = 0;
