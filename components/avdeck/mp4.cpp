@@ -53,6 +53,10 @@ bool EnsureHeader(Mp4Writer* w)
     av_dict_set(&options, "brand", "mp42", 0);
     av_dict_set(&options, "iods_video_profile", "21", 0);  // 0x15
     av_dict_set(&options, "iods_audio_profile", "0", 0);
+    av_dict_set(&options, "skip_iods", "0", 0);
+    // An edit list only where the first video sample is presented after it is decoded.
+    if (!w->wantVideo)
+        av_dict_set(&options, "use_editlist", "0", 0);
     if (w->wantVideo)
         av_dict_set_int(&options, "video_track_timescale", static_cast<int64_t>(w->timeResolution), 0);
     const int rc = avformat_write_header(w->format, &options);
@@ -129,6 +133,33 @@ void PatchEsds(uint8_t* box, uint32_t size, const Mp4BitRates& rates)
     PutBe32(d + 9, rates.avgBitRate);
 }
 
+// Stores the bit rates into the esds and btrt boxes of every AAC sample entry of the movie box.
+void PatchAudioEntries(std::vector<uint8_t>& moov, const Mp4BitRates& rates)
+{
+    for (size_t i = 4; i + 4 <= moov.size(); ++i) {
+        if (std::memcmp(&moov[i], "mp4a", 4) != 0)
+            continue;
+        const size_t entry = i - 4;
+        const uint64_t entrySize = Be32(&moov[entry]);
+        if (entrySize < 36 || entrySize > moov.size() - entry)
+            continue;
+        // Children follow the 8-byte box header and the 28 bytes of the audio sample entry.
+        for (size_t child = entry + 36; child + 8 <= entry + entrySize;) {
+            const uint32_t childSize = Be32(&moov[child]);
+            if (childSize < 8 || childSize > entry + entrySize - child)
+                break;
+            if (std::memcmp(&moov[child + 4], "esds", 4) == 0 && childSize >= 12) {
+                PatchEsds(&moov[child], childSize, rates);
+            } else if (std::memcmp(&moov[child + 4], "btrt", 4) == 0 && childSize >= 20) {
+                PutBe32(&moov[child + 8], rates.bufferSize);
+                PutBe32(&moov[child + 12], rates.maxBitRate);
+                PutBe32(&moov[child + 16], rates.avgBitRate);
+            }
+            child += childSize;
+        }
+    }
+}
+
 // Rewrites, in the finished file, the ftyp minor version (0) and the audio esds bit rates. Sizes
 // do not change, so the boxes are patched in place.
 void PatchFile(const std::string& path, bool audio, const Mp4BitRates& rates)
@@ -159,13 +190,7 @@ void PatchFile(const std::string& path, bool audio, const Mp4BitRates& rates)
             std::vector<uint8_t> moov(size);
             std::fseek(f, offset, SEEK_SET);
             if (std::fread(moov.data(), 1, moov.size(), f) == moov.size()) {
-                for (size_t i = 4; i + 4 <= moov.size(); ++i) {
-                    if (std::memcmp(&moov[i], "esds", 4) != 0)
-                        continue;
-                    const uint32_t boxSize = Be32(&moov[i - 4]);
-                    if (boxSize >= 12 && boxSize <= moov.size() - (i - 4))
-                        PatchEsds(&moov[i - 4], boxSize, rates);
-                }
+                PatchAudioEntries(moov, rates);
                 std::fseek(f, offset, SEEK_SET);
                 std::fwrite(moov.data(), 1, moov.size(), f);
             }

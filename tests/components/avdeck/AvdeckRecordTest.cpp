@@ -183,6 +183,24 @@ TEST_F(AvdeckRecordTest, AudioOnlyMp4StoresAudioFromTheFirstSample)
     EXPECT_EQ(maximum, rates.maxBitRate);
     EXPECT_EQ(average, rates.avgBitRate);
     EXPECT_GT(average, 0u);
+
+    // Profile levels 0 (audio) and 0x15 (visual) in the object descriptor; no edit list.
+    const std::vector<uint8_t> file = ReadBytes(path);
+    const auto box = [&](const char* type) {
+        for (size_t i = 4; i + 4 <= file.size(); ++i)
+            if (std::memcmp(&file[i], type, 4) == 0)
+                return i - 4;
+        return std::string::npos;
+    };
+    const size_t iods = box("iods");
+    ASSERT_NE(iods, std::string::npos);
+    size_t k = iods + 13;  // the length after the header, version and flags and tag 0x10
+    while (k < iods + 16 && (file[k] & 0x80))
+        ++k;
+    // then descriptor id and flags (2 bytes), OD and scene profiles, audio and visual profiles
+    EXPECT_EQ(file[k + 5], 0x00);
+    EXPECT_EQ(file[k + 6], 0x15);
+    EXPECT_EQ(box("elst"), std::string::npos);
 }
 
 TEST_F(AvdeckRecordTest, RefusedSettingsLeaveNoRecording)

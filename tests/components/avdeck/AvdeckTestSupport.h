@@ -29,8 +29,9 @@ public:
     }
     ~TempDir()
     {
+        // AVDECK_KEEP_FILES keeps the recordings for a look with other tools.
         std::error_code ignored;
-        if (!m_path.empty())
+        if (!m_path.empty() && !std::getenv("AVDECK_KEEP_FILES"))
             std::filesystem::remove_all(m_path, ignored);
     }
     std::string File(const std::string& name) const { return m_path + "/" + name; }
