@@ -114,7 +114,13 @@ private:
 class RawFileSink
 {
 public:
-    explicit RawFileSink(const std::string& path) : m_file(std::fopen(path.c_str(), "wb"), &std::fclose) {}
+    explicit RawFileSink(const std::string& path)
+        : m_file(std::fopen(path.c_str(), "wb"), [](FILE* f) {
+              if (f)
+                  std::fclose(f);
+          })
+    {
+    }
     bool ok() const { return m_file != nullptr; }
     bool operator()(const int16_t* samples, int frames)
     {
