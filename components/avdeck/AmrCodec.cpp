@@ -58,7 +58,8 @@ int AmrEnc_Encode(void* instance, int mode, const int16_t* samples, uint8_t* out
     if (!instance || !samples || !output || !length)
         return 0;
     uint8_t frame[64];
-    const int bytes = Encoder_Interface_Encode(instance, static_cast<Mode>(std::clamp(mode, 0, 7)), samples, frame, 0);
+    const int bytes =
+        Encoder_Interface_Encode(instance, static_cast<Mode>(std::clamp(mode, 0, 7)), samples, frame, 0);
     if (bytes <= 0 || bytes > *length) {
         *length = 0;
         return 0;

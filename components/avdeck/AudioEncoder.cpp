@@ -3,10 +3,7 @@
 #include "components/avdeck/AmrCodec.h"
 #include "components/avdeck/MediaLog.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/channel_layout.h>
-}
+#include "components/avdeck/AvLibrary.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -95,19 +92,25 @@ CAudioEncoderFAAC::~CAudioEncoderFAAC()
 
 void CAudioEncoderFAAC::Free()
 {
-    avcodec_free_context(&m_context);
-    av_frame_free(&m_frame);
-    av_packet_free(&m_packet);
+    if (!m_context && !m_frame && !m_packet)
+        return;
+    AV(avcodec_free_context)(&m_context);
+    AV(av_frame_free)(&m_frame);
+    AV(av_packet_free)(&m_packet);
 }
 
 int CAudioEncoderFAAC::Open()
 {
     MEDIA_TRACE("AVDECK::CAudioEncoderFAAC::Open");
     Free();
-    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
-    m_context = codec ? avcodec_alloc_context3(codec) : nullptr;
-    m_frame = av_frame_alloc();
-    m_packet = av_packet_alloc();
+    if (!AvLib().ok) {
+        MEDIA_LOG_ERROR("AVDECK::CAudioEncoderFAAC::Open", "faacEncOpen: the codec library cannot be loaded");
+        return 3;
+    }
+    const AVCodec* codec = AV(avcodec_find_encoder)(AV_CODEC_ID_AAC);
+    m_context = codec ? AV(avcodec_alloc_context3)(codec) : nullptr;
+    m_frame = AV(av_frame_alloc)();
+    m_packet = AV(av_packet_alloc)();
     if (!m_context || !m_frame || !m_packet) {
         MEDIA_LOG_ERROR("AVDECK::CAudioEncoderFAAC::Open", "MALLOC_MEMORY Error!");
         Free();
@@ -115,12 +118,12 @@ int CAudioEncoderFAAC::Open()
     }
     // MPEG-4 AAC low complexity, 8000 Hz mono, 8 kbit/s, raw access units.
     m_context->sample_rate = 8000;
-    av_channel_layout_default(&m_context->ch_layout, 1);
+    AV(av_channel_layout_default)(&m_context->ch_layout, 1);
     m_context->sample_fmt = AV_SAMPLE_FMT_FLTP;
     m_context->bit_rate = 8000;
     m_context->profile = FF_PROFILE_AAC_LOW;
     m_context->time_base = AVRational{1, 8000};
-    const int rc = avcodec_open2(m_context, codec, nullptr);
+    const int rc = AV(avcodec_open2)(m_context, codec, nullptr);
     if (rc < 0) {
         MEDIA_LOG_ERROR("AVDECK::CAudioEncoderFAAC::Open", "Call faacEncSetConfiguration Fail!");
         Free();
@@ -130,8 +133,8 @@ int CAudioEncoderFAAC::Open()
     m_frame->format = AV_SAMPLE_FMT_FLTP;
     m_frame->nb_samples = m_inputSamples;
     m_frame->sample_rate = 8000;
-    av_channel_layout_copy(&m_frame->ch_layout, &m_context->ch_layout);
-    if (av_frame_get_buffer(m_frame, 0) < 0) {
+    AV(av_channel_layout_copy)(&m_frame->ch_layout, &m_context->ch_layout);
+    if (AV(av_frame_get_buffer)(m_frame, 0) < 0) {
         MEDIA_LOG_ERROR("AVDECK::CAudioEncoderFAAC::Open", "MALLOC_MEMORY Error!");
         Free();
         return 1;
@@ -142,10 +145,10 @@ int CAudioEncoderFAAC::Open()
 
 int CAudioEncoderFAAC::Drain()
 {
-    while (avcodec_receive_packet(m_context, m_packet) == 0) {
+    while (AV(avcodec_receive_packet)(m_context, m_packet) == 0) {
         if (m_packet->size > 0)
             SignalData.emit(m_packet->data, m_packet->size);
-        av_packet_unref(m_packet);
+        AV(av_packet_unref)(m_packet);
     }
     return 0;
 }
@@ -154,7 +157,7 @@ int CAudioEncoderFAAC::Encode(const int16_t* samples, int count)
 {
     if (!m_context)
         return 2;
-    if (av_frame_make_writable(m_frame) < 0)
+    if (AV(av_frame_make_writable)(m_frame) < 0)
         return 1;
     // The encoder takes its own block size; a shorter block is padded with silence.
     float* plane = reinterpret_cast<float*>(m_frame->data[0]);
@@ -162,7 +165,7 @@ int CAudioEncoderFAAC::Encode(const int16_t* samples, int count)
         plane[i] = (samples && i < count) ? samples[i] / 32768.0f : 0.0f;
     m_frame->pts = m_pts;
     m_pts += m_inputSamples;
-    if (avcodec_send_frame(m_context, m_frame) < 0)
+    if (AV(avcodec_send_frame)(m_context, m_frame) < 0)
         return 0;
     return Drain();
 }
@@ -171,7 +174,7 @@ int CAudioEncoderFAAC::Close()
 {
     if (!m_context)
         return 0;
-    if (avcodec_send_frame(m_context, nullptr) == 0)
+    if (AV(avcodec_send_frame)(m_context, nullptr) == 0)
         Drain();
     Free();
     return 0;

@@ -8,8 +8,8 @@
 namespace AVDECK {
 
 namespace {
-constexpr int kAudioBlockMs = 20;   // one PCM block or AMR frame
-constexpr int kAacFrameMs = 128;    // 1024 samples at 8000 Hz
+constexpr int kAudioBlockMs = 20;  // one PCM block or AMR frame
+constexpr int kAacFrameMs = 128;   // 1024 samples at 8000 Hz
 }  // namespace
 
 void BuildAdtsHeader(uint8_t h[7], int length)

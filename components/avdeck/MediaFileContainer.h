@@ -31,12 +31,12 @@ namespace AVDECK {
 
 // Output formats, chosen by the path's extension.
 enum MediaOutputFormat {
-    kFormatPcm = 0,   // ".pcm"
-    kFormatAmr = 1,   // ".amr"
-    kFormatAac = 2,   // ".aac", ".m4a"
-    kFormatMp4 = 3,   // ".3gp", ".mp4"
-    kFormatH264 = 4,  // ".h264" (stores no video)
-    kFormatNone = -1, // any other extension
+    kFormatPcm = 0,    // ".pcm"
+    kFormatAmr = 1,    // ".amr"
+    kFormatAac = 2,    // ".aac", ".m4a"
+    kFormatMp4 = 3,    // ".3gp", ".mp4"
+    kFormatH264 = 4,   // ".h264" (stores no video)
+    kFormatNone = -1,  // any other extension
 };
 
 class CMediaFileContainer : public sigslot::has_slots
@@ -56,7 +56,8 @@ public:
     virtual int WriteData(const uint8_t* bytes, int count) = 0;
     // One encoded access unit (length-prefixed units from the first unit's payload on), the encoder's
     // output picture and the frame's duration in milliseconds.
-    virtual int WriteVideoFrame(const uint8_t* data, int size, const x264_picture_t* picture, int durationMs) = 0;
+    virtual int WriteVideoFrame(const uint8_t* data, int size, const x264_picture_t* picture,
+                                int durationMs) = 0;
     virtual int GetDuration() = 0;
     virtual int Close() = 0;
 
@@ -81,7 +82,8 @@ public:
     int SetCloseDts(int64_t largest, int64_t second) override;
     int WriteAudioSample(const uint8_t* bytes, int count) override;
     int WriteData(const uint8_t* bytes, int count) override;
-    int WriteVideoFrame(const uint8_t* data, int size, const x264_picture_t* picture, int durationMs) override;
+    int WriteVideoFrame(const uint8_t* data, int size, const x264_picture_t* picture,
+                        int durationMs) override;
     int GetDuration() override;
     int Close() override;
 
@@ -109,7 +111,8 @@ public:
     int SetCloseDts(int64_t largest, int64_t second) override;
     int WriteAudioSample(const uint8_t* bytes, int count) override;
     int WriteData(const uint8_t* bytes, int count) override;
-    int WriteVideoFrame(const uint8_t* data, int size, const x264_picture_t* picture, int durationMs) override;
+    int WriteVideoFrame(const uint8_t* data, int size, const x264_picture_t* picture,
+                        int durationMs) override;
     int GetDuration() override;
     int Close() override;
 

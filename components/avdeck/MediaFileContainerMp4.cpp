@@ -3,8 +3,8 @@
 #include "components/avdeck/MediaLog.h"
 #include "components/avdeck/MediaProcess.h"
 
-#include <cstdint>
 #include <x264.h>
+#include <cstdint>
 
 namespace AVDECK {
 
@@ -36,7 +36,8 @@ int CMediaFileContainerMP4::Open(const std::string& path)
     // Paths are UTF-8, which is also this system's own code page.
     const int rc = mp4_open(path, m_tracks, &m_writer);
     if (rc != 0) {
-        MEDIA_LOG_ERROR("AVDECK::CMediaFileContainerMP4::Open", "Open Mp4 File(%s) Error: %d", path.c_str(), rc);
+        MEDIA_LOG_ERROR("AVDECK::CMediaFileContainerMP4::Open", "Open Mp4 File(%s) Error: %d", path.c_str(),
+                        rc);
         m_writer = nullptr;
         return kMediaFileOpen;
     }
@@ -59,7 +60,8 @@ int CMediaFileContainerMP4::WriteVideoHeader(const x264_nal_t* nals)
         rc = mp4_write_headers(m_writer, units, 3);
     }
     if (rc < 0) {
-        MEDIA_LOG_ERROR("AVDECK::CMediaFileContainerMP4::WriteVideoHeader", "Write Mp4 Headers Error: %d", rc);
+        MEDIA_LOG_ERROR("AVDECK::CMediaFileContainerMP4::WriteVideoHeader", "Write Mp4 Headers Error: %d",
+                        rc);
         return kMediaMp4Headers;
     }
     return 0;
@@ -128,7 +130,7 @@ int CMediaFileContainerMP4::WriteData(const uint8_t*, int)
 }
 
 int CMediaFileContainerMP4::WriteVideoFrame(const uint8_t* data, int size, const x264_picture_t* picture,
-                                             int durationMs)
+                                            int durationMs)
 {
     std::unique_lock<std::mutex> guard(m_lock);
     if (!(m_status & kVideoSeen)) {

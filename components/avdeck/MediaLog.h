@@ -15,9 +15,9 @@ extern LogOne* g_mediaLog;
 }  // namespace AVDECK
 
 #define MEDIA_TRACE(function) FunctionTrace mediaTrace_(&::AVDECK::g_mediaLog, function, __FILE__, __LINE__)
-#define MEDIA_LOG(level, function, ...)                                                               \
-    do {                                                                                              \
-        if (::AVDECK::g_mediaLog)                                                                     \
+#define MEDIA_LOG(level, function, ...)                                                              \
+    do {                                                                                             \
+        if (::AVDECK::g_mediaLog)                                                                    \
             ::AVDECK::g_mediaLog->LogWithLocation(level, function, __FILE__, __LINE__, __VA_ARGS__); \
     } while (0)
 #define MEDIA_LOG_ERROR(function, ...) MEDIA_LOG(0, function, __VA_ARGS__)

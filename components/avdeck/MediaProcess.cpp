@@ -329,7 +329,8 @@ int CMediaProcess::Play(CXML* input, CXML* output)
 int CMediaProcess::VideoPreview(CXML* input, CXML* output)
 {
     MEDIA_TRACE("AVDECK::CMediaProcess::VideoPreview");
-    return RunParamCommand(m_factory ? m_factory->NewPreviewParam() : nullptr, SignalVideoPreview, input, output);
+    return RunParamCommand(m_factory ? m_factory->NewPreviewParam() : nullptr, SignalVideoPreview, input,
+                           output);
 }
 
 int CMediaProcess::RecordStop(CXML*, CXML*)

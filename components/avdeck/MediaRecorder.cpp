@@ -45,19 +45,19 @@ int CMediaAudioRecorder::Prepare()
     MEDIA_TRACE("AVDECK::CMediaAudioRecorder::Prepare");
     const char* const function = "AVDECK::CMediaAudioRecorder::Prepare";
     switch (m_codec) {
-    case kCodecPcm:
-        m_encoder.reset(new (std::nothrow) CAudioEncoderPcm);
-        break;
-    case kCodecAmr:
-        m_encoder.reset(new (std::nothrow) CAudioEncoderAmrnb);
-        break;
-    case kCodecAac:
-        m_encoder.reset(new (std::nothrow) CAudioEncoderFAAC);
-        m_framesPerRead = 1024;
-        break;
-    default:
-        MEDIA_LOG_ERROR(function, "Not Allowed Codec Type!");
-        return kMediaFileFormat;
+        case kCodecPcm:
+            m_encoder.reset(new (std::nothrow) CAudioEncoderPcm);
+            break;
+        case kCodecAmr:
+            m_encoder.reset(new (std::nothrow) CAudioEncoderAmrnb);
+            break;
+        case kCodecAac:
+            m_encoder.reset(new (std::nothrow) CAudioEncoderFAAC);
+            m_framesPerRead = 1024;
+            break;
+        default:
+            MEDIA_LOG_ERROR(function, "Not Allowed Codec Type!");
+            return kMediaFileFormat;
     }
     if (!m_encoder) {
         MEDIA_LOG_ERROR(function, "new CAudioEncoder");
@@ -326,18 +326,18 @@ int CMediaRecorderImpl::Start()
 void CMediaRecorderImpl::OnMessage(talk_base::Message* msg)
 {
     switch (msg->message_id) {
-    case kMsgStart:
-        m_state = kRecording;
-        if (m_audio) {
-            m_audio->Start();
+        case kMsgStart:
+            m_state = kRecording;
+            if (m_audio) {
+                m_audio->Start();
+                AudioCycle();
+            }
+            break;
+        case kMsgCycle:
             AudioCycle();
-        }
-        break;
-    case kMsgCycle:
-        AudioCycle();
-        break;
-    default:
-        break;
+            break;
+        default:
+            break;
     }
 }
 

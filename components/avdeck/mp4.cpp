@@ -1,9 +1,6 @@
 #include "components/avdeck/mp4.h"
 
-extern "C" {
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-}
+#include "components/avdeck/AvLibrary.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -30,9 +27,9 @@ void PutBe32(uint8_t* p, uint32_t v)
 
 bool SetExtradata(AVCodecParameters* par, const uint8_t* data, size_t size)
 {
-    av_freep(&par->extradata);
+    AV(av_freep)(&par->extradata);
     par->extradata_size = 0;
-    par->extradata = static_cast<uint8_t*>(av_mallocz(size + AV_INPUT_BUFFER_PADDING_SIZE));
+    par->extradata = static_cast<uint8_t*>(AV(av_mallocz)(size + AV_INPUT_BUFFER_PADDING_SIZE));
     if (!par->extradata)
         return false;
     std::memcpy(par->extradata, data, size);
@@ -50,17 +47,17 @@ bool EnsureHeader(Mp4Writer* w)
     if (w->wantVideo && !SetExtradata(w->video->codecpar, w->avcConfig.data(), w->avcConfig.size()))
         return false;
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "brand", "mp42", 0);
-    av_dict_set(&options, "iods_video_profile", "21", 0);  // 0x15
-    av_dict_set(&options, "iods_audio_profile", "0", 0);
-    av_dict_set(&options, "skip_iods", "0", 0);
+    AV(av_dict_set)(&options, "brand", "mp42", 0);
+    AV(av_dict_set)(&options, "iods_video_profile", "21", 0);  // 0x15
+    AV(av_dict_set)(&options, "iods_audio_profile", "0", 0);
+    AV(av_dict_set)(&options, "skip_iods", "0", 0);
     // An edit list only where the first video sample is presented after it is decoded.
     if (!w->wantVideo)
-        av_dict_set(&options, "use_editlist", "0", 0);
+        AV(av_dict_set)(&options, "use_editlist", "0", 0);
     if (w->wantVideo)
-        av_dict_set_int(&options, "video_track_timescale", static_cast<int64_t>(w->timeResolution), 0);
-    const int rc = avformat_write_header(w->format, &options);
-    av_dict_free(&options);
+        AV(av_dict_set_int)(&options, "video_track_timescale", static_cast<int64_t>(w->timeResolution), 0);
+    const int rc = AV(avformat_write_header)(w->format, &options);
+    AV(av_dict_free)(&options);
     if (rc < 0) {
         w->failed = true;
         return false;
@@ -75,8 +72,8 @@ bool WriteHeld(Mp4Writer* w, int64_t duration)
     if (!w->held)
         return true;
     w->held->duration = std::max<int64_t>(duration, 1);
-    const bool ok = av_write_frame(w->format, w->held) >= 0;
-    av_packet_free(&w->held);
+    const bool ok = AV(av_write_frame)(w->format, w->held) >= 0;
+    AV(av_packet_free)(&w->held);
     return ok;
 }
 
@@ -128,7 +125,8 @@ void PatchEsds(uint8_t* box, uint32_t size, const Mp4BitRates& rates)
     if (!dc || len < 13)
         return;
     uint8_t* d = box + (dc - box);
-    d[2] = uint8_t(rates.bufferSize >> 16), d[3] = uint8_t(rates.bufferSize >> 8), d[4] = uint8_t(rates.bufferSize);
+    d[2] = uint8_t(rates.bufferSize >> 16), d[3] = uint8_t(rates.bufferSize >> 8),
+    d[4] = uint8_t(rates.bufferSize);
     PutBe32(d + 5, rates.maxBitRate);
     PutBe32(d + 9, rates.avgBitRate);
 }
@@ -221,7 +219,8 @@ Mp4BitRates mp4_bit_rates(const std::vector<int>& sizes, const std::vector<int64
     }
     if (duration > 0 && timescale > 0) {
         const double seconds = double(duration) / double(timescale);
-        rates.avgBitRate = static_cast<uint32_t>(std::min<double>(double(total) / seconds * 8.0, 4294967295.0));
+        rates.avgBitRate =
+            static_cast<uint32_t>(std::min<double>(double(total) / seconds * 8.0, 4294967295.0));
     }
     rates.maxBitRate = static_cast<uint32_t>(std::min<uint64_t>(maximum * 8, 0xFFFFFFFFu));
     return rates;
@@ -232,20 +231,22 @@ int mp4_open(const std::string& path, int tracks, Mp4Writer** writer)
     if (!writer)
         return -1;
     *writer = nullptr;
+    if (!AvLib().ok)
+        return -1;
     auto* w = new (std::nothrow) Mp4Writer;
     if (!w)
         return -1;
     w->path = path;
     w->wantAudio = (tracks & 1) != 0;
     w->wantVideo = (tracks & 2) != 0;
-    if (avformat_alloc_output_context2(&w->format, nullptr, "mp4", path.c_str()) < 0 || !w->format ||
-        avio_open(&w->format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) {
+    if (AV(avformat_alloc_output_context2)(&w->format, nullptr, "mp4", path.c_str()) < 0 || !w->format ||
+        AV(avio_open)(&w->format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) {
         mp4_close(w, 0, 0);
         return -1;
     }
     // The video track comes first, as the encoder's parameters arrive before any audio.
     if (w->wantVideo) {
-        w->video = avformat_new_stream(w->format, nullptr);
+        w->video = AV(avformat_new_stream)(w->format, nullptr);
         if (!w->video) {
             mp4_close(w, 0, 0);
             return -1;
@@ -254,7 +255,7 @@ int mp4_open(const std::string& path, int tracks, Mp4Writer** writer)
         w->video->codecpar->codec_id = AV_CODEC_ID_H264;
     }
     if (w->wantAudio) {
-        w->audio = avformat_new_stream(w->format, nullptr);
+        w->audio = AV(avformat_new_stream)(w->format, nullptr);
         if (!w->audio) {
             mp4_close(w, 0, 0);
             return -1;
@@ -263,7 +264,7 @@ int mp4_open(const std::string& path, int tracks, Mp4Writer** writer)
         par->codec_type = AVMEDIA_TYPE_AUDIO;
         par->codec_id = AV_CODEC_ID_AAC;
         par->sample_rate = kAudioRate;
-        av_channel_layout_default(&par->ch_layout, 1);
+        AV(av_channel_layout_default)(&par->ch_layout, 1);
         par->bits_per_coded_sample = 16;
         par->frame_size = kAudioFrame;
         w->audio->time_base = AVRational{1, kAudioRate};
@@ -338,9 +339,9 @@ int mp4_write_frame(Mp4Writer* w, const uint8_t* data, int size, int64_t dts, in
     const int64_t inc = static_cast<int64_t>(w->timeIncrement);
     const int64_t sampleDts = (dts + w->initialDelay) * inc;
     const int64_t sampleCts = (pts + w->initialDelay) * inc;
-    AVPacket* packet = av_packet_alloc();
-    if (!packet || av_new_packet(packet, static_cast<int>(w->pending.size()) + size) < 0) {
-        av_packet_free(&packet);
+    AVPacket* packet = AV(av_packet_alloc)();
+    if (!packet || AV(av_new_packet)(packet, static_cast<int>(w->pending.size()) + size) < 0) {
+        AV(av_packet_free)(&packet);
         return -1;
     }
     std::copy(w->pending.begin(), w->pending.end(), packet->data);
@@ -354,7 +355,7 @@ int mp4_write_frame(Mp4Writer* w, const uint8_t* data, int size, int64_t dts, in
     if (w->frameCount == 0)
         w->firstCompositionOffset = sampleCts - sampleDts;
     if (w->held && !WriteHeld(w, sampleDts - w->held->dts)) {
-        av_packet_free(&packet);
+        AV(av_packet_free)(&packet);
         return -1;
     }
     w->held = packet;
@@ -374,9 +375,9 @@ int mp4_write_audio_sample(Mp4Writer* w, const uint8_t* data, int size)
 {
     if (!w || !w->audio || !w->audioReady || !data || size <= 0 || size > 2048 || !EnsureHeader(w))
         return -1;
-    AVPacket* packet = av_packet_alloc();
-    if (!packet || av_new_packet(packet, size) < 0) {
-        av_packet_free(&packet);
+    AVPacket* packet = AV(av_packet_alloc)();
+    if (!packet || AV(av_new_packet)(packet, size) < 0) {
+        AV(av_packet_free)(&packet);
         return -1;
     }
     std::memcpy(packet->data, data, static_cast<size_t>(size));
@@ -384,8 +385,8 @@ int mp4_write_audio_sample(Mp4Writer* w, const uint8_t* data, int size)
     packet->dts = packet->pts = w->audioTime;
     packet->duration = kAudioFrame;
     packet->flags |= AV_PKT_FLAG_KEY;
-    const int rc = av_write_frame(w->format, packet);
-    av_packet_free(&packet);
+    const int rc = AV(av_write_frame)(w->format, packet);
+    AV(av_packet_free)(&packet);
     if (rc < 0)
         return -1;
     w->audioSizes.push_back(size);
@@ -409,9 +410,9 @@ int mp4_close(Mp4Writer* w, int64_t largest, int64_t second)
             if (!WriteHeld(w, duration))
                 result = -1;
         }
-        if (w->headerWritten && av_write_trailer(w->format) < 0)
+        if (w->headerWritten && AV(av_write_trailer)(w->format) < 0)
             result = -1;
-        avio_closep(&w->format->pb);
+        AV(avio_closep)(&w->format->pb);
         if (w->headerWritten) {
             std::vector<int64_t> times(w->audioSizes.size());
             for (size_t i = 0; i < times.size(); ++i)
@@ -423,8 +424,8 @@ int mp4_close(Mp4Writer* w, int64_t largest, int64_t second)
             result = -1;
         }
     }
-    av_packet_free(&w->held);
-    avformat_free_context(w->format);
+    AV(av_packet_free)(&w->held);
+    AV(avformat_free_context)(w->format);
     delete w;
     return result;
 }

@@ -77,7 +77,8 @@ int mp4_set_param(Mp4Writer* writer, const Mp4VideoParams& params);
 // SPS, PPS and SEI in this order; answers the bytes taken or -1.
 int mp4_write_headers(Mp4Writer* writer, const Mp4Nal* nals, int count);
 // One access unit (length-prefixed units back to back) with the encoder's times; answers size.
-int mp4_write_frame(Mp4Writer* writer, const uint8_t* data, int size, int64_t dts, int64_t pts, bool keyframe);
+int mp4_write_frame(Mp4Writer* writer, const uint8_t* data, int size, int64_t dts, int64_t pts,
+                    bool keyframe);
 int mp4_set_param_audio(Mp4Writer* writer);
 int mp4_write_audio_sample(Mp4Writer* writer, const uint8_t* data, int size);
 // Finishes the file with the encoder's close times (largest and second presentation times) and

@@ -145,7 +145,8 @@ public:
     std::vector<StreamDevice> devices() const override
     {
         static const char* const names[] = {"Null", "Sine", "Raw file", "WAV file"};
-        return {{0, std::string(names[m_kind]) + " input", 1, 0}, {1, std::string(names[m_kind]) + " output", 0, 1}};
+        return {{0, std::string(names[m_kind]) + " input", 1, 0},
+                {1, std::string(names[m_kind]) + " output", 0, 1}};
     }
     std::unique_ptr<AudioStream> openDefaultStream(bool input) override
     {
@@ -271,7 +272,8 @@ public:
         for (PaDeviceIndex i = 0; i < count; ++i) {
             const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
             if (info && info->hostApi == host)
-                result.push_back({i, info->name ? info->name : "", info->maxInputChannels, info->maxOutputChannels});
+                result.push_back(
+                    {i, info->name ? info->name : "", info->maxInputChannels, info->maxOutputChannels});
         }
         return result;
     }
@@ -303,8 +305,8 @@ std::unique_ptr<StreamBackend> createStreamBackend(const std::string& spec)
 {
     auto field = [&](size_t from) {
         const size_t colon = spec.find(':', from);
-        return std::make_pair(spec.substr(from, colon == std::string::npos ? std::string::npos : colon - from),
-                              colon);
+        return std::make_pair(
+            spec.substr(from, colon == std::string::npos ? std::string::npos : colon - from), colon);
     };
     if (spec == "null")
         return std::make_unique<PacedBackend>(PacedBackend::Null, std::string());
@@ -323,8 +325,9 @@ std::unique_ptr<StreamBackend> createStreamBackend(const std::string& spec)
     if (spec.rfind("file:", 0) == 0) {
         const std::string rest = spec.substr(5);
         const size_t comma = rest.find(',');
-        return std::make_unique<PacedBackend>(PacedBackend::Wav, rest.substr(0, comma),
-                                              comma == std::string::npos ? std::string() : rest.substr(comma + 1));
+        return std::make_unique<PacedBackend>(
+            PacedBackend::Wav, rest.substr(0, comma),
+            comma == std::string::npos ? std::string() : rest.substr(comma + 1));
     }
     return std::make_unique<PortAudioBackend>();
 }

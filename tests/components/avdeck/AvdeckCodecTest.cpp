@@ -61,8 +61,10 @@ TEST(AvdeckCodec, OneSecondOfAmrIs1606BytesAndDecodesBack)
     container.SetFileFormat(kFormatAmr);
     ASSERT_EQ(container.Open(path), 0);
     CAudioEncoderAmrnb encoder;
-    encoder.SignalHeader.connect(static_cast<CMediaFileContainer*>(&container), &CMediaFileContainer::OnHeader);
-    encoder.SignalData.connect(static_cast<CMediaFileContainer*>(&container), &CMediaFileContainer::OnAudioSample);
+    encoder.SignalHeader.connect(static_cast<CMediaFileContainer*>(&container),
+                                 &CMediaFileContainer::OnHeader);
+    encoder.SignalData.connect(static_cast<CMediaFileContainer*>(&container),
+                               &CMediaFileContainer::OnAudioSample);
     ASSERT_EQ(encoder.Open(), 0);
     const std::vector<int16_t> input = Sine(8000);
     for (size_t at = 0; at < input.size(); at += 160)
@@ -254,7 +256,10 @@ TEST(AvdeckCodec, PlainContainerCountsAndFramesAudio)
         container.SetFileFormat(c.format);
         EXPECT_EQ(container.WriteAudioSample(nullptr, 1), 1001);  // not open
         ASSERT_EQ(container.Open(path), 0);
-        const std::vector<uint8_t> payload(c.format == kFormatPcm ? 320 : c.format == kFormatAmr ? 32 : 40, 9);
+        const std::vector<uint8_t> payload(c.format == kFormatPcm   ? 320
+                                           : c.format == kFormatAmr ? 32
+                                                                    : 40,
+                                           9);
         for (int i = 0; i < c.writes; ++i)
             EXPECT_EQ(container.WriteAudioSample(payload.data(), int(payload.size())), 0);
         EXPECT_EQ(container.GetDuration(), c.duration) << c.format;

@@ -99,7 +99,8 @@ TEST_F(AvdeckDocumentTest, AnswersOfEveryCommand)
         const char* call;  // what reached the controller, "" for nothing
     } cases[] = {
         {1, nullptr, 0,
-         "<media><ret>0</ret><device-list><input count=\"2\"><device name=\"Mic &lt;A&gt;\"/><device name=\"Line\"/>"
+         "<media><ret>0</ret><device-list><input count=\"2\"><device name=\"Mic &lt;A&gt;\"/><device "
+         "name=\"Line\"/>"
          "</input><output count=\"0\"/></device-list></media>",
          "caps"},
         {3, nullptr, 0, "", ""},
@@ -114,10 +115,10 @@ TEST_F(AvdeckDocumentTest, AnswersOfEveryCommand)
         {11, "<other/>", 0, "<media><ret>1002</ret></media>", ""},
         {11, "<media><file/></media>", 0, "<media><ret>1002</ret></media>", ""},
         {11, "<media><file>a.amr</file></media>", 0, "<media><ret>0</ret></media>", "record"},
-        {16, "<media><file>a.mp4</file><video><width>1</width></video></media>", 0, "<media><ret>1002</ret></media>",
-         ""},
-        {16, "<media><file>a.mp4</file><video><hwnd>7</hwnd></video></media>", 0, "<media><ret>0</ret></media>",
-         "play"},
+        {16, "<media><file>a.mp4</file><video><width>1</width></video></media>", 0,
+         "<media><ret>1002</ret></media>", ""},
+        {16, "<media><file>a.mp4</file><video><hwnd>7</hwnd></video></media>", 0,
+         "<media><ret>0</ret></media>", "play"},
         {6, "<media><device-id>0</device-id></media>", 0, "<media><ret>1002</ret></media>", ""},
         {6, "<media><hwnd>42</hwnd></media>", 0, "<media><ret>0</ret></media>", "preview"},
         {20, nullptr, 0, "<media><ret>1001</ret></media>", ""},
@@ -156,8 +157,10 @@ TEST_F(AvdeckDocumentTest, RecordDocumentFields)
     Run(11,
         "<media><time-out>9000</time-out><video><attach-preview>yes</attach-preview><qp>20</qp>"
         "<max-frame-rate>10</max-frame-rate><hwnd>5</hwnd><width>176</width><height>144</height>"
-        "<bit-rate>1</bit-rate></video><audio><codec>amr</codec><device-id>3</device-id><sample-rate/></audio>"
-        "<snap-shoot><frames>4</frames><file>s.bmp</file></snap-shoot><file>x.3gp</file><file>y.3gp</file></media>");
+        "<bit-rate>1</bit-rate></video><audio><codec>amr</codec><device-id>3</device-id><sample-rate/></"
+        "audio>"
+        "<snap-shoot><frames>4</frames><file>s.bmp</file></snap-shoot><file>x.3gp</file><file>y.3gp</file></"
+        "media>");
     const CMediaRecordParam& r = controller.record;
     EXPECT_EQ(r.file, "x.3gp");
     EXPECT_EQ(r.audioCodec, "amr");
@@ -190,8 +193,10 @@ TEST_F(AvdeckDocumentTest, NumbersThatSizeOrDriveEncodersAreBroughtIntoRange)
         const char* video;
         int rate, qp, width, height;
     } cases[] = {
-        {"<max-frame-rate>0</max-frame-rate><qp>-4</qp><width>7</width><height>99999</height>", 15, 0, 16, 1920},
-        {"<max-frame-rate>500</max-frame-rate><qp>90</qp><width>321</width><height>abc</height>", 30, 51, 320, 16},
+        {"<max-frame-rate>0</max-frame-rate><qp>-4</qp><width>7</width><height>99999</height>", 15, 0, 16,
+         1920},
+        {"<max-frame-rate>500</max-frame-rate><qp>90</qp><width>321</width><height>abc</height>", 30, 51, 320,
+         16},
     };
     for (const auto& c : cases) {
         Run(11, (std::string("<media><file>a.mp4</file><video>") + c.video + "</video></media>").c_str());
@@ -231,19 +236,23 @@ TEST(AvdeckNotifyDocuments, EachNotification)
         std::function<void(CXML&)> build;
         const char* text;
     } cases[] = {
-        {[](CXML& d) { BuildPreviewStatus(d, 4); }, "<media><type>2</type><first-capture>2</first-capture></media>"},
+        {[](CXML& d) { BuildPreviewStatus(d, 4); },
+         "<media><type>2</type><first-capture>2</first-capture></media>"},
         {[](CXML& d) { BuildPreviewStatus(d, 2); }, "<media><type>2</type><time-out>2</time-out></media>"},
         {[](CXML& d) { BuildPreviewStatus(d, 3); }, "<media><type>2</type></media>"},
         {[](CXML& d) { BuildRecordStatus(d, "/r/a.amr", 1, 0, 1); },
          "<media><file>/r/a.amr</file><type>1</type><first-capture>1</first-capture></media>"},
         {[](CXML& d) { BuildRecordStatus(d, "/r/v.mp4", 2, 1, 2); },
-         "<media><file>/r/v.mp4</file><type>2</type><first-capture>2</first-capture><time-start>2</time-start></media>"},
-        {[](CXML& d) { BuildRecordStatus(d, "", 0, 2, 2); }, "<media><type>2</type><time-out>2</time-out></media>"},
+         "<media><file>/r/v.mp4</file><type>2</type><first-capture>2</first-capture><time-start>2</"
+         "time-start></media>"},
+        {[](CXML& d) { BuildRecordStatus(d, "", 0, 2, 2); },
+         "<media><type>2</type><time-out>2</time-out></media>"},
         {[](CXML& d) { BuildRecordComplete(d, "/r/a.amr", 3000, 1); },
          "<media><file>/r/a.amr</file><type>1</type><time>3000</time></media>"},
         {[](CXML& d) { BuildPlayProgress(d, "/p.mp4", 250, 5000, 2); },
          "<media><file>/p.mp4</file><type>2</type><progress>250</progress><total>5000</total></media>"},
-        {[](CXML& d) { BuildPlayComplete(d, "/p.amr", 1); }, "<media><file>/p.amr</file><type>1</type></media>"},
+        {[](CXML& d) { BuildPlayComplete(d, "/p.amr", 1); },
+         "<media><file>/p.amr</file><type>1</type></media>"},
         {[](CXML& d) { BuildPlayStatus(d, "/p.mp4", 1540, 2); },
          "<media><file>/p.mp4</file><type>2</type><error>1540</error></media>"},
         {[](CXML& d) { BuildSnapshotResult(d, "/s.bmp", 0); },

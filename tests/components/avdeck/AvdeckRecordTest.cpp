@@ -85,9 +85,10 @@ TEST_F(AvdeckRecordTest, ThreeSecondsOfAmrDecodeToTheSine)
     EXPECT_EQ(bytes.size(), 6u + size_t(reports.time / 20) * 32);
     EXPECT_NEAR(reports.time, 3000, 40);
 
-    EXPECT_EQ(Output("ffprobe -v error -show_entries stream=codec_name,sample_rate,channels -of default=nw=1 '" +
-                     path + "'"),
-              "codec_name=amr_nb\nsample_rate=8000\nchannels=1\n");
+    EXPECT_EQ(
+        Output("ffprobe -v error -show_entries stream=codec_name,sample_rate,channels -of default=nw=1 '" +
+               path + "'"),
+        "codec_name=amr_nb\nsample_rate=8000\nchannels=1\n");
     const std::string raw = dir.File("voice.raw");
     Output("ffmpeg -v error -y -i '" + path + "' -f s16le -ac 1 -ar 8000 '" + raw + "'");
     const std::vector<int16_t> decoded = avdecktest::AsSamples(ReadBytes(raw));
@@ -103,11 +104,12 @@ TEST_F(AvdeckRecordTest, AacFileIsAdtsAacLowComplexity)
     ASSERT_EQ(Record(path, AVDECK::kCodecAac, 3000), 0);
     ASSERT_EQ(reports.completes.size(), 1u);
     EXPECT_EQ(Output("ffprobe -v error -show_entries stream=codec_name,profile,sample_rate,channels -of "
-                     "default=nw=1 '" + path + "'"),
+                     "default=nw=1 '" +
+                     path + "'"),
               "codec_name=aac\nprofile=LC\nsample_rate=8000\nchannels=1\n");
     // 128 ms per frame; the encoder's held frames are drained into the file.
-    const std::string packets =
-        Output("ffprobe -v error -count_packets -show_entries stream=nb_read_packets -of csv=p=0 '" + path + "'");
+    const std::string packets = Output(
+        "ffprobe -v error -count_packets -show_entries stream=nb_read_packets -of csv=p=0 '" + path + "'");
     EXPECT_EQ(std::atoi(packets.c_str()) * 128, reports.time);
     EXPECT_NEAR(reports.time, 3000, 300);
     const std::string raw = dir.File("voice.raw");
@@ -150,16 +152,20 @@ TEST_F(AvdeckRecordTest, AudioOnlyMp4StoresAudioFromTheFirstSample)
     EXPECT_EQ(reports.completes[0], path + " 2");
 
     const std::string quoted = " '" + path + "'";
-    EXPECT_EQ(Output("ffprobe -v error -show_entries format_tags=major_brand,minor_version -of default=nw=1" + quoted),
+    EXPECT_EQ(Output("ffprobe -v error -show_entries format_tags=major_brand,minor_version -of default=nw=1" +
+                     quoted),
               "TAG:major_brand=mp42\nTAG:minor_version=0\n");
-    EXPECT_EQ(Output("ffprobe -v error -show_entries stream=codec_name,profile,sample_rate,channels,time_base,"
-                     "extradata -show_data -of default=nw=1" + quoted)
-                  .find("codec_name=aac\nprofile=LC\nsample_rate=8000\nchannels=1\ntime_base=1/8000\n"),
-              0u);
+    EXPECT_EQ(
+        Output("ffprobe -v error -show_entries stream=codec_name,profile,sample_rate,channels,time_base,"
+               "extradata -show_data -of default=nw=1" +
+               quoted)
+            .find("codec_name=aac\nprofile=LC\nsample_rate=8000\nchannels=1\ntime_base=1/8000\n"),
+        0u);
     EXPECT_NE(Output("ffprobe -v error -show_streams -show_data" + quoted).find("1588"), std::string::npos);
 
     // Samples from time 0, 1024 ticks apart, and the bit rates computed from them.
-    const std::string packets = Output("ffprobe -v error -show_entries packet=pts,duration,size -of csv=p=0" + quoted);
+    const std::string packets =
+        Output("ffprobe -v error -show_entries packet=pts,duration,size -of csv=p=0" + quoted);
     std::vector<int> sizes;
     std::vector<int64_t> times;
     int64_t expected = 0;
@@ -240,8 +246,8 @@ TEST_F(AvdeckRecordTest, ExtensionsChooseTheFormatWithoutRegardToCase)
     {
         const char* path;
         int format;
-    } cases[] = {{"/a/b.pcm", 0}, {"/a/b.AMR", 1}, {"b.aac", 2}, {"b.M4a", 2}, {"/x.y/b.Mp4", 3},
-                 {"b.3GP", 3},    {"b.h264", 4},  {"b.wav", -1}, {"/x.mp4/b", -1}, {"", -1}};
+    } cases[] = {{"/a/b.pcm", 0}, {"/a/b.AMR", 1}, {"b.aac", 2},  {"b.M4a", 2},     {"/x.y/b.Mp4", 3},
+                 {"b.3GP", 3},    {"b.h264", 4},   {"b.wav", -1}, {"/x.mp4/b", -1}, {"", -1}};
     for (const auto& c : cases)
         EXPECT_EQ(AVDECK::OutputFormatOfPath(c.path), c.format) << c.path;
 }
