@@ -69,35 +69,12 @@ void AddDeviceList(CXML* output, const char* name, const std::vector<CMediaDevic
 
 // ---- plain records ---------------------------------------------------------------------------
 
-int CMediaCapsParam::Read(CXML* input)
+int CMediaParam::Read(CXML* input)
 {
     return input ? 0 : -1;
 }
-int CMediaCapsParam::Write(CXML*)
-{
-    return 0;
-}
-int CMediaRecordParam::Read(CXML* input)
-{
-    return input ? 0 : -1;
-}
-int CMediaRecordParam::Write(CXML*)
-{
-    return 0;
-}
-int CMediaPlayParam::Read(CXML* input)
-{
-    return input ? 0 : -1;
-}
-int CMediaPlayParam::Write(CXML*)
-{
-    return 0;
-}
-int CMediaPreviewParam::Read(CXML* input)
-{
-    return input ? 0 : -1;
-}
-int CMediaPreviewParam::Write(CXML*)
+
+int CMediaParam::Write(CXML*)
 {
     return 0;
 }
@@ -286,32 +263,30 @@ int CMediaProcess::RunParamCommand(Param* param, Signal& signal, CXML* input, CX
     return 0;
 }
 
-int CMediaProcess::QueryAudioCaps(CXML*, CXML* output)
+int CMediaProcess::RunCapsCommand(sigslot::signal1<CMediaCapsParam*>& signal, CXML* output)
 {
-    MEDIA_TRACE("AVDECK::CMediaProcess::QueryAudioCaps");
     CMediaCapsParam* caps = m_factory ? m_factory->NewCapsParam() : nullptr;
     if (!caps) {
+        MEDIA_LOG_ERROR("AVDECK::CMediaProcess", "cannot create the caps record");
         WriteCode(output, kMediaNoMemory);
         return 0;
     }
-    SignalAudioCaps.emit(caps);
+    signal.emit(caps);
     caps->Write(output);
     delete caps;
     return 0;
 }
 
+int CMediaProcess::QueryAudioCaps(CXML*, CXML* output)
+{
+    MEDIA_TRACE("AVDECK::CMediaProcess::QueryAudioCaps");
+    return RunCapsCommand(SignalAudioCaps, output);
+}
+
 int CMediaProcess::QueryVideoCaps(CXML*, CXML* output)
 {
     MEDIA_TRACE("AVDECK::CMediaProcess::QueryVideoCaps");
-    CMediaCapsParam* caps = m_factory ? m_factory->NewCapsParam() : nullptr;
-    if (!caps) {
-        WriteCode(output, kMediaNoMemory);
-        return 0;
-    }
-    SignalVideoCaps.emit(caps);
-    caps->Write(output);
-    delete caps;
-    return 0;
+    return RunCapsCommand(SignalVideoCaps, output);
 }
 
 int CMediaProcess::Record(CXML* input, CXML* output)

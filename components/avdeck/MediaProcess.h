@@ -66,25 +66,25 @@ struct CMediaDevice
 
 // The records share two operations: Read (input document; the plain records answer -1 for a missing
 // document, else 0) and Write (output document; the plain records write nothing).
-class CMediaCapsParam
+class CMediaParam
 {
 public:
-    virtual ~CMediaCapsParam() = default;
+    virtual ~CMediaParam() = default;
     virtual int Read(CXML* input);
     virtual int Write(CXML* output);
+};
 
+class CMediaCapsParam : public CMediaParam
+{
+public:
     std::vector<CMediaDevice> inputs;
     std::vector<CMediaDevice> outputs;
     int result = 0;
 };
 
-class CMediaRecordParam
+class CMediaRecordParam : public CMediaParam
 {
 public:
-    virtual ~CMediaRecordParam() = default;
-    virtual int Read(CXML* input);
-    virtual int Write(CXML* output);
-
     std::string audioCodec;
     int sampleRate = 8000;
     int audioDeviceId = 0;
@@ -105,13 +105,9 @@ public:
     int result = 0;
 };
 
-class CMediaPlayParam
+class CMediaPlayParam : public CMediaParam
 {
 public:
-    virtual ~CMediaPlayParam() = default;
-    virtual int Read(CXML* input);
-    virtual int Write(CXML* output);
-
     int hwnd = 0;
     int offsetX = 0;
     int offsetY = 0;
@@ -122,13 +118,9 @@ public:
     int result = 0;
 };
 
-class CMediaPreviewParam
+class CMediaPreviewParam : public CMediaParam
 {
 public:
-    virtual ~CMediaPreviewParam() = default;
-    virtual int Read(CXML* input);
-    virtual int Write(CXML* output);
-
     int hwnd = 0;
     int offsetX = 0;
     int offsetY = 0;
@@ -236,6 +228,8 @@ private:
     // Read, signal, write, destroy: the three parameter commands.
     template <class Param, class Signal>
     int RunParamCommand(Param* param, Signal& signal, CXML* input, CXML* output);
+    // New caps record, signal, caps answer, destroy: the two device lists.
+    int RunCapsCommand(sigslot::signal1<CMediaCapsParam*>& signal, CXML* output);
 
     CParserFactory* m_factory;
 };

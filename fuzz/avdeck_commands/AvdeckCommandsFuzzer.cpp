@@ -12,7 +12,8 @@
 #include <string>
 
 namespace {
-const int kIds[] = {1, 2, 3, 6, 7, 11, 12, 16, 17, 18, 19, 20, 26, 8, 9, 0, -1, 65540, 4096, 21, 27, 5, 10, 13};
+const int kIds[] = {1,  2, 3, 6, 7,  11,    12,   16, 17, 18, 19, 20,
+                    26, 8, 9, 0, -1, 65540, 4096, 21, 27, 5,  10, 13};
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
