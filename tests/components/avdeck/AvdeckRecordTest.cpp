@@ -2,6 +2,7 @@
 // synthetic microphone (a 440 Hz sine), checked with ffprobe and ffmpeg: ".amr" decodes to the sine,
 // ".aac" and an audio-only ".mp4" carry what the players and other programs expect.
 #include "components/avdeck/MediaFileContainer.h"
+#include "components/avdeck/MediaProcess.h"
 #include "components/avdeck/MediaRecorder.h"
 #include "components/avdeck/mp4.h"
 #include "tests/components/avdeck/AvdeckTestSupport.h"
@@ -260,6 +261,21 @@ TEST_F(AvdeckRecordTest, StopRightAfterStartStillCompletes)
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
     ASSERT_EQ(reports.completes.size(), 1u);
     EXPECT_EQ(ReadBytes(path).size(), size_t(reports.time / 20) * 320);
+}
+
+// PortAudio on a machine without a sound device (as CI runs): the recording fails cleanly with 1516
+// and the device list is empty.
+TEST_F(AvdeckRecordTest, NoSoundDeviceFailsTheRecording)
+{
+    if (std::filesystem::exists("/dev/snd"))
+        GTEST_SKIP() << "this machine has a sound device";
+    setenv("MIREL_AUDIO_DEVICE", "portaudio", 1);
+    const int rc = Record(dir.File("voice.amr"), AVDECK::kCodecAmr, 0);
+    EXPECT_EQ(rc, 1516);
+    EXPECT_TRUE(reports.completes.empty());
+    AVDECK::CMediaCapsParam caps;
+    EXPECT_EQ(AVDECK::CMediaAudioRecorder::GetDeviceList(&caps), 0);
+    EXPECT_TRUE(caps.inputs.empty());
 }
 
 }  // namespace
