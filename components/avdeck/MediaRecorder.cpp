@@ -346,9 +346,14 @@ void CMediaRecorderImpl::AudioCycle()
     if (m_state != kRecording || !m_audio)
         return;
     m_cycle->Reset();
-    m_audio->Process();
+    const int rc = m_audio->Process();
     m_cycle->Set();
-    m_thread->Post(this, kMsgCycle);
+    // A read that fails returns at once: the next one waits for the time of one block, so a broken
+    // device costs no busy loop.
+    if (rc == kMediaFailed)
+        m_thread->PostDelayed(20, this, kMsgCycle);
+    else
+        m_thread->Post(this, kMsgCycle);
 }
 
 int CMediaRecorderImpl::Stop()
