@@ -73,6 +73,7 @@ public:
 class CMediaFileContainerCommon : public CMediaFileContainer
 {
 public:
+    ~CMediaFileContainerCommon() override { disconnect_all(); }
     int SetFileFormat(int format) override;
     int SetTrackType(int tracks) override;
     int Open(const std::string& path) override;

@@ -10,6 +10,7 @@ namespace AVDECK {
 
 CMediaFileContainerMP4::~CMediaFileContainerMP4()
 {
+    disconnect_all();
     if (m_writer)
         mp4_close(m_writer, m_closeLargest, m_closeSecond);
 }

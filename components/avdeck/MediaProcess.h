@@ -185,7 +185,7 @@ public:
     CMediaCapsParam* NewCapsParam() override;
 };
 
-class CMediaProcess : public sigslot::has_slots, public CZVSObject, public ZVS_XMPP::CXMLObj
+class CMediaProcess : public CZVSObject, public ZVS_XMPP::CXMLObj, public sigslot::has_slots
 {
     ZVS_DECLARE_MESSAGE_MAP()
 

@@ -37,6 +37,7 @@ CMediaAudioRecorder::CMediaAudioRecorder() = default;
 
 CMediaAudioRecorder::~CMediaAudioRecorder()
 {
+    disconnect_all();
     Release();
 }
 
@@ -168,6 +169,7 @@ CMediaRecorderImpl::CMediaRecorderImpl() = default;
 
 CMediaRecorderImpl::~CMediaRecorderImpl()
 {
+    disconnect_all();
     Stop();
     if (m_thread)
         m_thread->Stop();

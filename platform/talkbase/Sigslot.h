@@ -6,9 +6,11 @@
 //
 // `signal` is single-threaded. `locked_signal` may be emitted on one thread while another connects,
 // disconnects or destroys a receiver: it holds its own recursive lock across each emission and each
-// change of its connection list, so a receiver's destruction waits for an emission in progress and
-// is never called afterwards. The receiver side (has_slots) is not locked: the connections of one
-// receiver are made and ended on one thread.
+// change of its connection list, so ending a receiver's connections waits for an emission in
+// progress and the receiver is never called afterwards. A receiver that may be destroyed while
+// another thread emits to it calls disconnect_all() first in its own destructor: has_slots' destructor
+// runs only after the receiver's own parts are gone. The receiver side (has_slots) is not locked: the
+// connections of one receiver are made and ended on one thread.
 #pragma once
 
 #include <cstdint>

@@ -183,8 +183,11 @@ TEST(AvdeckCodec, PcmFilesOfEveryLength)
         EXPECT_EQ(sink.blocks, c.blocks) << c.bytes;
         EXPECT_EQ(sink.completes, 1) << c.bytes;
         // The samples are the file's, then silence to the end of the last block.
-        std::vector<uint8_t> delivered(sink.samples.size() * 2);
-        std::memcpy(delivered.data(), sink.samples.data(), delivered.size());
+        std::vector<uint8_t> delivered;
+        for (int16_t sample : sink.samples) {
+            delivered.push_back(static_cast<uint8_t>(sample & 0xFF));
+            delivered.push_back(static_cast<uint8_t>((sample >> 8) & 0xFF));
+        }
         bytes.resize(delivered.size(), 0);
         EXPECT_EQ(delivered, bytes) << c.bytes;
     }

@@ -89,6 +89,7 @@ TEST(SigslotTest, LockedSignalLetsAnotherThreadDestroyItsReceivers)
 {
     struct Counter : sigslot::has_slots
     {
+        ~Counter() override { disconnect_all(); }
         void OnTick(int v) { sum += v; }
         std::atomic<long> sum{0};
     };
