@@ -1,8 +1,10 @@
-// The five exported entry points of avdeck and its component log "VelkMedia.log", open between
-// initialise and uninitialise.
-#include "client/core/log/LogOne.h"
+// The five exported entry points of avdeck and the component global: the component log
+// "VelkMedia.log", the parameter factory, the command object and what answers its signals, made at
+// initialise and ended at uninitialise (the log first).
 #include "components/ZvsContract.h"
+#include "components/avdeck/MediaLog.h"
 #include "components/avdeck/MediaProcess.h"
+#include "components/avdeck/MediaStandIn.h"
 
 #define AVDECK_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -10,11 +12,12 @@ AVDECK_EXPORT int AVDECK_XSCNtfCallBack(const char* sender, int notifyId, CXML* 
 
 namespace {
 
-const ZvsServiceInfo kAvdeckInfo = {"{63A0A594-2554-5ac0-22EA-1B6945B7139C}", 2011, 9, 16,
+const ZvsServiceInfo kAvdeckInfo = {AVDECK::kMediaComponentId, 2011, 9, 16,
                                     "Media组件，提供录音、录像等媒体相关功能"};
 
+AVDECK::CXmlFactory* g_factory = nullptr;
 AVDECK::CMediaProcess* g_mediaProcess = nullptr;
-LogOne* g_mediaLog = nullptr;
+AVDECK::CMediaStandIn* g_standIn = nullptr;
 
 int AvdeckNotifyFromHost(const char* sender, int notifyId, CXML* document)
 {
@@ -30,6 +33,7 @@ AVDECK_EXPORT int AVDECK_XSCInformation(XSCInformationRecord* record)
 
 AVDECK_EXPORT int AVDECK_XSCInitialize(void*)
 {
+    using AVDECK::g_mediaLog;
     if (!g_mediaProcess) {
         g_mediaLog = CreateLog("VelkMedia.log");
         if (g_mediaLog) {
@@ -38,7 +42,9 @@ AVDECK_EXPORT int AVDECK_XSCInitialize(void*)
             g_mediaLog->SetLevel(2);
             g_mediaLog->LogWithLocation(2, "AVDECK_XSCInitialize", __FILE__, __LINE__, "avdeck initialised");
         }
-        g_mediaProcess = new AVDECK::CMediaProcess;
+        g_factory = new AVDECK::CXmlFactory;
+        g_mediaProcess = new AVDECK::CMediaProcess(g_factory);
+        g_standIn = new AVDECK::CMediaStandIn(g_mediaProcess);
     }
     g_mediaProcess->SubscribeNotifies(&AvdeckNotifyFromHost);
     return 0;
@@ -49,10 +55,14 @@ AVDECK_EXPORT int AVDECK_XSCUninitialize(void*)
     if (!g_mediaProcess)
         return 0;
     g_mediaProcess->UnsubscribeNotifies(&AvdeckNotifyFromHost);
-    PauseLog(&g_mediaLog);
-    g_mediaLog = nullptr;
+    PauseLog(&AVDECK::g_mediaLog);
+    AVDECK::g_mediaLog = nullptr;
+    delete g_standIn;
+    g_standIn = nullptr;
     delete g_mediaProcess;
     g_mediaProcess = nullptr;
+    delete g_factory;
+    g_factory = nullptr;
     return 0;
 }
 

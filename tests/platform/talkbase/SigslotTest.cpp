@@ -1,10 +1,12 @@
-// Single-threaded signals: connection order, disconnection when a receiver dies, and changes to
-// the connections made by slots while the signal is being emitted.
+// Signals: connection order, disconnection when a receiver dies, and changes to the connections
+// made by slots while the signal is being emitted; the locked signal across threads.
 #include "platform/talkbase/Sigslot.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -79,4 +81,58 @@ TEST(SigslotTest, SlotsMayChangeConnectionsOrDestroyTheSignalWhileItEmits)
     // The victim was dropped before its turn; the signal died before "last" was reached.
     EXPECT_TRUE(log.lines.empty());
     EXPECT_EQ(owner, nullptr);
+}
+
+// A receiver destroyed on one thread while another emits is never called afterwards, and a slot
+// that is running when the receiver goes finishes first.
+TEST(SigslotTest, LockedSignalLetsAnotherThreadDestroyItsReceivers)
+{
+    struct Counter : sigslot::has_slots
+    {
+        ~Counter() override { disconnect_all(); }
+        void OnTick(int v) { sum += v; }
+        std::atomic<long> sum{0};
+    };
+    sigslot::locked_signal1<int> signal;
+    std::atomic<bool> stop{false};
+    std::thread emitter([&] {
+        while (!stop)
+            signal(1);
+    });
+    for (int round = 0; round < 200; ++round) {
+        auto* counter = new Counter;
+        signal.connect(counter, &Counter::OnTick);
+        while (counter->sum == 0)
+            std::this_thread::yield();
+        delete counter;  // waits for an emission in progress
+    }
+    // Emissions after the last receiver went reach nobody.
+    stop = true;
+    emitter.join();
+    EXPECT_TRUE(signal.is_empty());
+}
+
+// A slot may destroy the locked signal that calls it; later slots are not called.
+TEST(SigslotTest, LockedSignalSurvivesItsDestructionInASlot)
+{
+    struct Owner : sigslot::has_slots
+    {
+        void OnFire()
+        {
+            ++calls;
+            delete *signal;
+            *signal = nullptr;
+        }
+        sigslot::locked_signal0<>** signal = nullptr;
+        int calls = 0;
+    };
+    auto* signal = new sigslot::locked_signal0<>;
+    Owner first, second;
+    first.signal = second.signal = &signal;
+    signal->connect(&first, &Owner::OnFire);
+    signal->connect(&second, &Owner::OnFire);
+    (*signal)();
+    EXPECT_EQ(first.calls, 1);
+    EXPECT_EQ(second.calls, 0);
+    EXPECT_EQ(signal, nullptr);
 }
