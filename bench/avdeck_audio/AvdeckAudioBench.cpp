@@ -206,8 +206,11 @@ void FfmpegMp4(benchmark::State& state)
         std::copy_n(config, 2, s->codecpar->extradata);
         s->codecpar->extradata_size = 2;
         s->time_base = AVRational{1, 8000};
-        avio_open(&f->pb, path.c_str(), AVIO_FLAG_WRITE);
-        avformat_write_header(f, nullptr);
+        if (avio_open(&f->pb, path.c_str(), AVIO_FLAG_WRITE) < 0 || avformat_write_header(f, nullptr) < 0) {
+            state.SkipWithError("libavformat could not start the file");
+            avformat_free_context(f);
+            return;
+        }
         AVPacket* packet = av_packet_alloc();
         int64_t time = 0;
         for (const auto& frame : frames) {

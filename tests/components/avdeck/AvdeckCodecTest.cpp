@@ -129,8 +129,9 @@ TEST(AvdeckCodec, AmrFilesOfEveryShape)
         if (c.open != 0)
             continue;
         EXPECT_EQ(decoder.Decoder(), 0) << c.name;
-        if (c.blocks >= 0)
+        if (c.blocks >= 0) {
             EXPECT_EQ(sink.blocks, c.blocks) << c.name;
+        }
         EXPECT_EQ(sink.completes, c.completes) << c.name;
     }
     CAudioDecoderAmrnb missing;
