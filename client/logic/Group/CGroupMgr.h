@@ -346,7 +346,7 @@ private:
 
     QMap<QString, CGroupSummary> m_groupSummaries;
     QMap<QString, CTreeGroupItem> m_treeGroups;
-    QMap<QString, qint32> m_memberPresence;
+    QHash<QString, qint32> m_memberPresence;
     Rcs::RMutex m_treeGroupLock;
     Rcs::RMutex m_summaryLock;
     Rcs::RMutex m_presenceLock;
