@@ -234,6 +234,8 @@ public:
     // other role changes nothing and is reported as an error.
     void CallBack_SetAffiliation(CXML& document);
     void CallBack_QuitGroup(CXML& document);
+    // The user left the group: it goes from the store and every map.
+    void Process_QuitGroupRst(const QString& groupId);
     void Delete_NtfCallBack(int eventId, CXML& document);
     void Process_DeleteGroupRst(const QString& groupId);
     void Process_DeletedGroupRst(const QString& groupId, const QString& userId, const QString& reason);
@@ -241,7 +243,8 @@ public:
     void MemberKicked_NtfCallBack(CXML& document);
 
     // Error answers to the own membership requests (events 0x5019 to 0x501E): announced with the
-    // error code and reason; an answer without an error code changes nothing.
+    // error code and reason; an answer without an error code changes nothing, except the answer to
+    // the own leave (0x501E), which says so for a leave that went through.
     void ErrorCallBack_InviteGroup(CXML& document);
     void ErrorCallBack_AcceptInviteGroup(CXML& document);
     void ErrorCallBack_RejectInviteGroup(CXML& document);

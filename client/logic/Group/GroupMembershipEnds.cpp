@@ -124,12 +124,7 @@ void CGroupMgr::CallBack_QuitGroup(CXML& document)
         return;
     }
     if (member == CUser::GetInstance()->GetUserID()) {
-        const CGroupSummary summary = GetGroupSummary(groupId);
-        RemoveGroupPresence(groupId);
-        RemoveGroupSummary(groupId);
-        CGroup::DeleteFromDB(groupId);
-        RemoveGroupMsgPolicy(groupId);
-        emit Response_QuitGroup(summary, QStringLiteral(""), groupId);
+        Process_QuitGroupRst(groupId);
         return;
     }
     if (member.isEmpty())
@@ -151,6 +146,16 @@ void CGroupMgr::CallBack_QuitGroup(CXML& document)
     CGroupMember::DeleteFromDB(member, groupId);
     RemoveMemberPresence(groupId, member);
     emit Signal_Member_Quit(detail, md);
+}
+
+void CGroupMgr::Process_QuitGroupRst(const QString& groupId)
+{
+    const CGroupSummary summary = GetGroupSummary(groupId);
+    RemoveGroupPresence(groupId);
+    RemoveGroupSummary(groupId);
+    CGroup::DeleteFromDB(groupId);
+    RemoveGroupMsgPolicy(groupId);
+    emit Response_QuitGroup(summary, QStringLiteral(""), groupId);
 }
 
 void CGroupMgr::Delete_NtfCallBack(int eventId, CXML& document)
