@@ -113,18 +113,20 @@ std::vector<QByteArray> PageDocuments(int group, int members)
 // (client/core/GbkText.h), texts it is not given as empty texts and numbers as -1, so that both
 // sides store the same rows.
 const char kRawMemberInsert[] =
-    "insert into GroupMember (groupID, memberUserID, memberID, affiliation, memberNick, memberDesc, memberface, "
+    "insert into GroupMember (groupID, memberUserID, memberID, affiliation, memberNick, memberDesc, "
+    "memberface, "
     "memberfaceURL, status, getFaceErrFlag, memberType) values (?, ?, '', ?, ?, '', '', '', '', -1, -1)";
 
 // Every stored member row (without its row id) in one text, to compare both sides.
 std::string MemberRows(sqlite3* db)
 {
     sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db,
-                       "select groupID, memberUserID, memberID, affiliation, memberNick, memberDesc, memberface, "
-                       "memberfaceURL, status, getFaceErrFlag, memberType from GroupMember "
-                       "order by groupID, memberUserID",
-                       -1, &statement, nullptr);
+    sqlite3_prepare_v2(
+        db,
+        "select groupID, memberUserID, memberID, affiliation, memberNick, memberDesc, memberface, "
+        "memberfaceURL, status, getFaceErrFlag, memberType from GroupMember "
+        "order by groupID, memberUserID",
+        -1, &statement, nullptr);
     std::string out;
     while (sqlite3_step(statement) == SQLITE_ROW) {
         for (int i = 0; i < 11; ++i) {
@@ -147,7 +149,8 @@ void ReportDifference()
     size_t at = 0;
     while (at < g_managerRows.size() && at < g_rawRows.size() && g_managerRows[at] == g_rawRows[at])
         ++at;
-    const size_t line = g_managerRows.rfind('\n', at) == std::string::npos ? 0 : g_managerRows.rfind('\n', at) + 1;
+    const size_t line =
+        g_managerRows.rfind('\n', at) == std::string::npos ? 0 : g_managerRows.rfind('\n', at) + 1;
     std::fprintf(stderr, "manager: %s\nraw:     %s\n", g_managerRows.substr(line, 120).c_str(),
                  g_rawRows.substr(line, 120).c_str());
 }
@@ -336,13 +339,14 @@ double TreeRawInserts(const QString& sysId, int* groupRows, int* memberRows)
     sqlite3_exec(db, "PRAGMA synchronous = OFF;", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
     sqlite3_stmt* group = nullptr;
-    sqlite3_prepare_v2(db,
-                       "insert into GroupBusiness (strGroupId, strGroupName, strRelationId, strOwnerId, "
-                       "strOrgName, strHasSon, strFatherId, strNumber, strUserType, strRealMsisdn, strSmArea, "
-                       "strHeadUrl, strExplain, strIntrodu, strMsgOption, strOwnerNick, strJId, strAdminJIds, "
-                       "strAdminNicks, strPicPath, strSpare, nSpare) values (?, ?, ?, ?, ?, ?, ?, ?, '', '', "
-                       "'', '', '', '', '', '', '', '', '', '', '', -1)",
-                       -1, &group, nullptr);
+    sqlite3_prepare_v2(
+        db,
+        "insert into GroupBusiness (strGroupId, strGroupName, strRelationId, strOwnerId, "
+        "strOrgName, strHasSon, strFatherId, strNumber, strUserType, strRealMsisdn, strSmArea, "
+        "strHeadUrl, strExplain, strIntrodu, strMsgOption, strOwnerNick, strJId, strAdminJIds, "
+        "strAdminNicks, strPicPath, strSpare, nSpare) values (?, ?, ?, ?, ?, ?, ?, ?, '', '', "
+        "'', '', '', '', '', '', '', '', '', '', '', -1)",
+        -1, &group, nullptr);
     sqlite3_stmt* member = nullptr;
     sqlite3_prepare_v2(db, kRawMemberInsert, -1, &member, nullptr);
     std::vector<CTreeGroupItem> items;
@@ -353,10 +357,10 @@ double TreeRawInserts(const QString& sysId, int* groupRows, int* memberRows)
     sqlite3_exec(db, "begin immediate", nullptr, nullptr, nullptr);
     for (int g = 0; g < kTreeGroups; ++g) {
         const CTreeGroupItem& item = items[size_t(g)];
-        const std::string texts[] = {item.groupid.toStdString(),     item.groupname.toStdString(),
+        const std::string texts[] = {item.groupid.toStdString(),         item.groupname.toStdString(),
                                      item.grouprelationid.toStdString(), item.ownerid.toStdString(),
-                                     item.orgname.toStdString(),     item.ifhasson.toStdString(),
-                                     item.fatherid.toStdString(),    item.membernumer.toStdString()};
+                                     item.orgname.toStdString(),         item.ifhasson.toStdString(),
+                                     item.fatherid.toStdString(),        item.membernumer.toStdString()};
         for (int i = 0; i < 8; ++i)
             sqlite3_bind_text(group, i + 1, texts[i].c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_step(group);
@@ -415,7 +419,8 @@ int main(int argc, char** argv)
                 host.ClearCalls();
                 manager.push_back(ThroughManager(QStringLiteral("m%1").arg(++id), groups, members, &mg, &mm));
                 raw.push_back(RawInserts(QStringLiteral("r%1").arg(id), groups, members, &rg, &rm));
-                if (mg != rg || mm != rm || mg != groups || mm != groups * members || g_managerRows != g_rawRows) {
+                if (mg != rg || mm != rm || mg != groups || mm != groups * members ||
+                    g_managerRows != g_rawRows) {
                     std::fprintf(stderr, "group_manager_bench: %d x %d stored %d/%d rows, raw %d/%d\n",
                                  groups, members, mg, mm, rg, rm);
                     ReportDifference();
@@ -443,8 +448,8 @@ int main(int argc, char** argv)
         }
     }
     const double m = Median(manager), r = Median(raw);
-    std::printf("tree %d x %d: manager %8.2f ms, raw inserts %8.2f ms, ratio %.2f\n", kTreeGroups, kTreeMembers, m,
-                r, m / r);
+    std::printf("tree %d x %d: manager %8.2f ms, raw inserts %8.2f ms, ratio %.2f\n", kTreeGroups,
+                kTreeMembers, m, r, m / r);
     std::printf("target: the tree at most 3 times raw: %s\n", m / r <= 3.0 ? "met" : "not met");
     return 0;
 }

@@ -468,7 +468,9 @@ int DBGroup::DB_Group_GetGroupMemberIDs(const QString& userKey, QStringList& out
         return 0;
     try {
         QVector<QStringList> rows;
-        DBStatement(*dataDBCon, "select memberUserID from GroupMember where groupID = ?").text(groupId).rows(1, rows);
+        DBStatement(*dataDBCon, "select memberUserID from GroupMember where groupID = ?")
+            .text(groupId)
+            .rows(1, rows);
         for (const QStringList& row : rows)
             out.append(row.value(0));
         return 1;

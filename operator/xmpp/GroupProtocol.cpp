@@ -810,8 +810,8 @@ void GroupProtocol::Grant(Request& r)
         Broadcast(
             *group, QString(),
             [&](const QString& to) {
-                return "<presence type=\"gp-owner-notify\"" + Attr("from", jid) + Attr("to", to) + "><x xmlns=\"" +
-                       QByteArray(kNsUser) + "\">" + ownerItem + "</x></presence>";
+                return "<presence type=\"gp-owner-notify\"" + Attr("from", jid) + Attr("to", to) +
+                       "><x xmlns=\"" + QByteArray(kNsUser) + "\">" + ownerItem + "</x></presence>";
             },
             false);
         Broadcast(

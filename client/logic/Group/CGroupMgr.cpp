@@ -2,8 +2,8 @@
 
 #include "client/core/KovBaseEvent.h"
 #include "client/core/KovEventMgr.h"
-#include "client/core/MsgHeader.h"
 #include "client/core/KovPathFunctions.h"
+#include "client/core/MsgHeader.h"
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/db/DBGroup.h"
 #include "client/db/DBMessage.h"
@@ -351,15 +351,22 @@ void CGroupMgr::customEvent(QEvent* event)
         case 0x500B:
         case 0x500F:
         case 0x5010: {
-            static void (CGroupMgr::*const handlers[])(CXML&) = {
-                &CGroupMgr::Create_NtfCallBack,         &CGroupMgr::CallBack_InviteGroup,
-                &CGroupMgr::CallBack_RejectInviteGroup, &CGroupMgr::CallBack_NickChange,
-                &CGroupMgr::CallBack_MemberInfoChange,  &CGroupMgr::CallBack_SetAffiliation,
-                &CGroupMgr::CallBack_ApplyGroup,        &CGroupMgr::CallBack_AcceptApplyGroup,
-                &CGroupMgr::CallBack_RejectApplyGroup,  &CGroupMgr::CallBack_NewMemberGroup,
-                &CGroupMgr::CallBack_QuitGroup,         nullptr,
-                nullptr,                                nullptr,
-                &CGroupMgr::MemberRemove_NtfCallBack,   &CGroupMgr::MemberKicked_NtfCallBack};
+            static void (CGroupMgr::*const handlers[])(CXML&) = {&CGroupMgr::Create_NtfCallBack,
+                                                                 &CGroupMgr::CallBack_InviteGroup,
+                                                                 &CGroupMgr::CallBack_RejectInviteGroup,
+                                                                 &CGroupMgr::CallBack_NickChange,
+                                                                 &CGroupMgr::CallBack_MemberInfoChange,
+                                                                 &CGroupMgr::CallBack_SetAffiliation,
+                                                                 &CGroupMgr::CallBack_ApplyGroup,
+                                                                 &CGroupMgr::CallBack_AcceptApplyGroup,
+                                                                 &CGroupMgr::CallBack_RejectApplyGroup,
+                                                                 &CGroupMgr::CallBack_NewMemberGroup,
+                                                                 &CGroupMgr::CallBack_QuitGroup,
+                                                                 nullptr,
+                                                                 nullptr,
+                                                                 nullptr,
+                                                                 &CGroupMgr::MemberRemove_NtfCallBack,
+                                                                 &CGroupMgr::MemberKicked_NtfCallBack};
             document.SetDoc(body.constData());
             (this->*handlers[base->GetMsgId() - 0x5001])(document);
             break;

@@ -209,7 +209,8 @@ public:
     int Request_AcceptInviteGroup(const QString& groupId, const CGroupMemberDetail& inviter);
     int Request_RejectInviteGroup(const QString& groupId, const QString& inviterId, const QString& reason);
     // A sent application is stored as a group row with affiliation "none" and proceeding "apply".
-    int Request_ApplyGroup(const QString& groupId, const CGroupMemberDetail& applicant, const QString& reason);
+    int Request_ApplyGroup(const QString& groupId, const CGroupMemberDetail& applicant,
+                           const QString& reason);
     void Create_NtfCallBack(CXML& document);
     void Process_CreateGroupRst(const CGroupDetail& group);
     void CallBack_InviteGroup(CXML& document);

@@ -92,7 +92,8 @@ int CGroupMgr::Request_AcceptInviteGroup(const QString& groupId, const CGroupMem
     return Sent(ExecuteGroupCommand(GroupCommand_AcceptInvite, a), "Request_AcceptInviteGroup");
 }
 
-int CGroupMgr::Request_RejectInviteGroup(const QString& groupId, const QString& inviterId, const QString& reason)
+int CGroupMgr::Request_RejectInviteGroup(const QString& groupId, const QString& inviterId,
+                                         const QString& reason)
 {
     if (OfflineLogged())
         return 18;
@@ -364,7 +365,8 @@ void CGroupMgr::Process_NewMemberGroupRst(const MemberInfoAdapter& adapter)
         emit Signal_New_Member(joined, m, QString());
     }
     const auto notice = [&](int mode) {
-        CMessage message = MakeTmpGroupNewMemberMessage(groupId, GetTmpGroupNewMemberText(mode, adapter.m_members));
+        CMessage message =
+            MakeTmpGroupNewMemberMessage(groupId, GetTmpGroupNewMemberText(mode, adapter.m_members));
         message.SaveToMsgDB();
         message.SaveToSessionDB();
         emit Signal_TmpGroupNewMemberNotify(message);

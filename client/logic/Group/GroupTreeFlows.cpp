@@ -87,8 +87,9 @@ int CGroupMgr::Request_GetGroupTreeMember(const QString& /*account*/, const QStr
     return TreeRequestPosted(GetGroupTreeMemberInfo(kTreeSeqId, request), "Request_GetGroupTreeMember");
 }
 
-int CGroupMgr::Request_JoinGroupTree(const QString& /*account*/, const QString& groupId, const QString& relationId,
-                                     const QString& firstNickName, const QString& reason)
+int CGroupMgr::Request_JoinGroupTree(const QString& /*account*/, const QString& groupId,
+                                     const QString& relationId, const QString& firstNickName,
+                                     const QString& reason)
 {
     struJoinGroupTreeInvite request;
     if (!PrepareTreeRequest(request))
@@ -127,7 +128,8 @@ int CGroupMgr::Request_GetGroupTreeMemberByPage(const QString& /*account*/, cons
     request.grouprelationid = relationId;
     request.pageid = pageId;
     request.pagesize = pageSize;
-    return TreeRequestPosted(GetGroupTreeMemberInfoByPage(kTreeSeqId, request), "Request_GetGroupTreeMemberByPage");
+    return TreeRequestPosted(GetGroupTreeMemberInfoByPage(kTreeSeqId, request),
+                             "Request_GetGroupTreeMemberByPage");
 }
 
 void CGroupMgr::Process_GetGroupTreeRootListRst(struGetGroupRootTreeRes result)

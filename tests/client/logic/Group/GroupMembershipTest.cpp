@@ -133,7 +133,8 @@ TEST_F(GroupMembershipTest, RequestsRefuseInOrderAndAnApplicationWaitsAsAPending
         {"create", [&] { return mgr->Request_CreateGroup(group, QString()); }, 1, 402},
         {"accept", [&] { return mgr->Request_AcceptInviteGroup(QStringLiteral("g5"), {}); }, 1, 406},
         {"accept without group", [&] { return mgr->Request_AcceptInviteGroup(QString(), {}); }, 5, 0},
-        {"decline", [&] { return mgr->Request_RejectInviteGroup(QStringLiteral("g5"), "bob", "no"); }, 1, 407},
+        {"decline", [&] { return mgr->Request_RejectInviteGroup(QStringLiteral("g5"), "bob", "no"); }, 1,
+         407},
         {"decline without inviter",
          [&] { return mgr->Request_RejectInviteGroup(QStringLiteral("g5"), QString(), QString()); }, 9, 0},
         {"decline without group", [&] { return mgr->Request_RejectInviteGroup(QString(), "bob", ""); }, 5, 0},
@@ -168,8 +169,9 @@ TEST_F(GroupMembershipTest, CreationAnswerStoresTheOwnedGroupOrReportsTheError)
     QObject::connect(mgr, &CGroupMgr::Response_CreateGroup, [&](const QString& error, const QString& id) {
         answers << (error.isNull() ? QStringLiteral("null") : error) + QLatin1Char(':') + id;
     });
-    Post(0x5001, From("g9") + "<x><item affiliation=\"owner\" grouptype=\"fixed\" fixtype=\"close\">"
-                             "<groupname>它's \"群\"</groupname></item><status code=\"110\"/></x></group>");
+    Post(0x5001, From("g9") +
+                     "<x><item affiliation=\"owner\" grouptype=\"fixed\" fixtype=\"close\">"
+                     "<groupname>它's \"群\"</groupname></item><status code=\"110\"/></x></group>");
     Post(0x5001, "<group><error-code>409</error-code></group>");
     EXPECT_EQ(answers, (QStringList{"null:g9", "409:"}));
     EXPECT_EQ(mgr->GetGroupSummary(QStringLiteral("g9")).m_nAffiliation, Affiliation_Owner);
@@ -201,8 +203,9 @@ TEST_F(GroupMembershipTest, ApplicationOutcomes)
     EXPECT_EQ(declined, 1);
     // The other accepted: stored as member, and the group list is asked for again.
     host.ClearCalls();
-    Post(0x500A, From("g8") + "<x><item affiliation=\"member\" jid=\"me@mirel.test\"><groupname>八</groupname>"
-                              "</item></x></group>");
+    Post(0x500A, From("g8") +
+                     "<x><item affiliation=\"member\" jid=\"me@mirel.test\"><groupname>八</groupname>"
+                     "</item></x></group>");
     GroupInfoRow row;
     DBGroup::DB_Group_GetSingleGroupInfo(QString(), row, QStringLiteral("g8"));
     EXPECT_EQ(row.affiliation, QStringLiteral("member"));
@@ -222,9 +225,10 @@ TEST_F(GroupMembershipTest, EachMemberOfAPushIsHandledOnItsOwnTheOwnEntryFirst)
     QObject::connect(mgr, &CGroupMgr::Signal_TmpGroupNewMemberNotify, [&](const CMessage&) { notices << 1; });
 
     // The user joined a chat bar and is listed after another member.
-    Post(0x500A, From("bar") + "<x><item affiliation=\"member\" jid=\"carol@mirel.test\"/>"
-                               "<item affiliation=\"member\" jid=\"me@mirel.test\" grouptype=\"session\">"
-                               "<groupname>吧</groupname></item></x></group>");
+    Post(0x500A, From("bar") +
+                     "<x><item affiliation=\"member\" jid=\"carol@mirel.test\"/>"
+                     "<item affiliation=\"member\" jid=\"me@mirel.test\" grouptype=\"session\">"
+                     "<groupname>吧</groupname></item></x></group>");
     EXPECT_EQ(news, (QStringList{"me:", "carol:"}));
     EXPECT_TRUE(mgr->IsGroupExist(QStringLiteral("bar")));
     EXPECT_EQ(Members("bar"), 2);
@@ -233,10 +237,12 @@ TEST_F(GroupMembershipTest, EachMemberOfAPushIsHandledOnItsOwnTheOwnEntryFirst)
     // The owner's push with an invitee and a member who came another way: both are stored.
     ASSERT_EQ(CGroup(QStringLiteral("owned")).Request_InviteGroup({QStringLiteral("dave")}, QString()), 1);
     news.clear();
-    Post(0x500A, From("owned") + "<x><item affiliation=\"member\" jid=\"dave@mirel.test\"/>"
-                                 "<item affiliation=\"member\" jid=\"erin@mirel.test\"/></x></group>");
+    Post(0x500A, From("owned") +
+                     "<x><item affiliation=\"member\" jid=\"dave@mirel.test\"/>"
+                     "<item affiliation=\"member\" jid=\"erin@mirel.test\"/></x></group>");
     EXPECT_EQ(news, (QStringList{"dave:invite", "erin:"}));
-    EXPECT_TRUE(CGroupMember(QStringLiteral("owned"), QStringLiteral("dave")).GetMemberProceeding().isEmpty());
+    EXPECT_TRUE(
+        CGroupMember(QStringLiteral("owned"), QStringLiteral("dave")).GetMemberProceeding().isEmpty());
     EXPECT_EQ(Members("owned"), 4);
 }
 
@@ -258,8 +264,8 @@ TEST_F(GroupMembershipTest, EndsOfMembershipLeaveWhatTheirWayOutLeaves)
          From("joined") + "<to>me@mirel.test/pc</to><x><destroy><reason>散</reason></destroy></x></group>", 1,
          false, true},
         {"the user was removed", "joined", 0x5010,
-         From("joined") + "<item><actor jid=\"bob@mirel.test/pc\"/><reason>b</reason></item></group>", 1, false,
-         false},
+         From("joined") + "<item><actor jid=\"bob@mirel.test/pc\"/><reason>b</reason></item></group>", 1,
+         false, false},
         {"the user handed it over", "owned", 0x5006,
          From("owned") + "<query><item affiliation=\"owner\" jid=\"bob@mirel.test\"/></query></group>", -1,
          false, false},
@@ -292,9 +298,9 @@ TEST_F(GroupMembershipTest, RoleAnswersOtherThanANewAdminOrAHandOverChangeNothin
     QObject::connect(mgr, &CGroupMgr::Signal_Set_Admin, [&] { ++admins; });
     const std::string head = From("owned") + "<query><item ";
     // A plain member role, no role, and the user itself as owner.
-    for (const char* item : {"affiliation=\"member\" jid=\"bob@mirel.test\"",
-                             "affiliation=\"none\" jid=\"bob@mirel.test\"",
-                             "affiliation=\"owner\" jid=\"me@mirel.test\""})
+    for (const char* item :
+         {"affiliation=\"member\" jid=\"bob@mirel.test\"", "affiliation=\"none\" jid=\"bob@mirel.test\"",
+          "affiliation=\"owner\" jid=\"me@mirel.test\""})
         Post(0x5006, head + item + "/></query></group>");
     Post(0x5006, From("owned") + "<error-code>403</error-code></group>");
     EXPECT_EQ(errors.size(), 4);
@@ -303,16 +309,17 @@ TEST_F(GroupMembershipTest, RoleAnswersOtherThanANewAdminOrAHandOverChangeNothin
     EXPECT_TRUE(mgr->IsGroupExist(QStringLiteral("owned")));
     Post(0x5006, head + "affiliation=\"admin\" jid=\"bob@mirel.test\"/></query></group>");
     EXPECT_EQ(admins, 1);
-    EXPECT_EQ(CGroup::StoredMemberAffiliation(QStringLiteral("owned"), QStringLiteral("bob")), Affiliation_Admin);
+    EXPECT_EQ(CGroup::StoredMemberAffiliation(QStringLiteral("owned"), QStringLiteral("bob")),
+              Affiliation_Admin);
 }
 
 TEST_F(GroupMembershipTest, MembersWhoLeaveOrAreRemoved)
 {
     QStringList removed, quit;
-    QObject::connect(mgr, &CGroupMgr::Signal_MemberRemoved,
-                     [&](const QString& e, const QString& g, const QString& u) {
-                         removed << QString(e.isNull() ? "null" : e) + QLatin1Char(' ') + g + QLatin1Char(' ') + u;
-                     });
+    QObject::connect(
+        mgr, &CGroupMgr::Signal_MemberRemoved, [&](const QString& e, const QString& g, const QString& u) {
+            removed << QString(e.isNull() ? "null" : e) + QLatin1Char(' ') + g + QLatin1Char(' ') + u;
+        });
     QObject::connect(mgr, &CGroupMgr::Signal_Member_Quit,
                      [&](const CGroupDetail& g, const CGroupMemberDetail& m) {
                          quit << g.m_strGroupID + QLatin1Char(' ') + m.m_strUserID;

@@ -105,9 +105,11 @@ TEST_F(GroupTreeTest, MemberPagesCompleteTheListAndAnErrorDropsThem)
 {
     const QString g = QStringLiteral("t1");
     QStringList seen;
-    QObject::connect(mgr, &CGroupMgr::Signal_GetPartGroupTreeMember,
-                     [&](const MemberTreeListMap& page, const QString&) { seen << QString::number(page.size()); });
-    QObject::connect(mgr, &CGroupMgr::Signal_GetOK, [&](const QString& id) { seen << QStringLiteral("ok ") + id; });
+    QObject::connect(
+        mgr, &CGroupMgr::Signal_GetPartGroupTreeMember,
+        [&](const MemberTreeListMap& page, const QString&) { seen << QString::number(page.size()); });
+    QObject::connect(mgr, &CGroupMgr::Signal_GetOK,
+                     [&](const QString& id) { seen << QStringLiteral("ok ") + id; });
     // A stored member the list no longer names goes when it completes.
     CGroupMemberDetail gone;
     gone.m_strUserID = QStringLiteral("gone");

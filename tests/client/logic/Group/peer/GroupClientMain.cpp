@@ -278,7 +278,8 @@ int Run(const QString& line)
         return mgr->Request_GetGroupAllTree(first);
     if (command == QLatin1String("mtreemembers")) {
         const CTreeGroupItem tree = mgr->GetTreeGroupItem(first);
-        return mgr->Request_GetGroupTreeMemberByPage(QString(), first, tree.grouprelationid, QStringLiteral("1"),
+        return mgr->Request_GetGroupTreeMemberByPage(QString(), first, tree.grouprelationid,
+                                                     QStringLiteral("1"),
                                                      QString::number(GetQueryGroupMemberPerPageSize()));
     }
     if (command == QLatin1String("mtreejoin"))
@@ -300,8 +301,10 @@ int Run(const QString& line)
         QList<MessageSessionRow> sessions;
         DBMessage::DB_MSG_GetMsgSessionRecord(QString(), first, 2, sessions);
         Say(QStringLiteral("rows %1 row=%2 role=%3 proceeding=%4 members=%5 messages=%6 session=%7 known=%8")
-                .arg(first, row.groupID.isEmpty() ? QStringLiteral("none") : QStringLiteral("del%1").arg(row.delFlag),
-                     row.affiliation, row.proceeding, names.join(QLatin1Char(',')))
+                .arg(
+                    first,
+                    row.groupID.isEmpty() ? QStringLiteral("none") : QStringLiteral("del%1").arg(row.delFlag),
+                    row.affiliation, row.proceeding, names.join(QLatin1Char(',')))
                 .arg(messages.size())
                 .arg(sessions.size())
                 .arg(mgr->IsGroupExist(first) ? 1 : 0));
@@ -385,10 +388,11 @@ int main(int argc, char** argv)
                      [](const CGroupDetail& g, const CGroupMemberDetail& applicant, const QString&) {
                          Say(QStringLiteral("mgr-applied %1 %2").arg(g.m_strGroupID, applicant.m_strUserID));
                      });
-    QObject::connect(groups, &CGroupMgr::Signal_New_Member,
-                     [](const CGroupDetail& g, const CGroupMemberDetail& m, const QString& way) {
-                         Say(QStringLiteral("mgr-newmember %1 %2 %3").arg(g.m_strGroupID, m.m_strUserID, way));
-                     });
+    QObject::connect(
+        groups, &CGroupMgr::Signal_New_Member,
+        [](const CGroupDetail& g, const CGroupMemberDetail& m, const QString& way) {
+            Say(QStringLiteral("mgr-newmember %1 %2 %3").arg(g.m_strGroupID, m.m_strUserID, way));
+        });
     QObject::connect(groups, &CGroupMgr::Response_QuitGroup,
                      [](const CGroupSummary&, const QString&, const QString& id) {
                          Say(QStringLiteral("mgr-quit %1").arg(id));
@@ -405,9 +409,10 @@ int main(int argc, char** argv)
                      [](const CGroupDetail& g, const CGroupMemberDetail& m) {
                          Say(QStringLiteral("mgr-owner %1 %2").arg(g.m_strGroupID, m.m_strUserID));
                      });
-    QObject::connect(groups, &CGroupMgr::Response_DeleteGroup, [](const QString& error, const CGroupSummary& g) {
-        Say(QStringLiteral("mgr-dissolved %1 %2").arg(g.m_strGroupID, error.isNull() ? "ok" : error));
-    });
+    QObject::connect(
+        groups, &CGroupMgr::Response_DeleteGroup, [](const QString& error, const CGroupSummary& g) {
+            Say(QStringLiteral("mgr-dissolved %1 %2").arg(g.m_strGroupID, error.isNull() ? "ok" : error));
+        });
     QObject::connect(groups, &CGroupMgr::Signal_Deled_Group,
                      [](const CGroupSummary& g, const QString&, const QString&) {
                          Say(QStringLiteral("mgr-deleted %1").arg(g.m_strGroupID));

@@ -66,7 +66,8 @@ protected:
     QString Data() const { return tmp.Path() + "/operator"; }
     void Login(grouppeer::Client& client, const QString& account)
     {
-        ASSERT_TRUE(client.Start(tmp.Path() + "/" + account, op->Printed("auth"), op->Printed("ca"), account));
+        ASSERT_TRUE(
+            client.Start(tmp.Path() + "/" + account, op->Printed("auth"), op->Printed("ca"), account));
         ASSERT_EQ(client.Next("login "), QStringLiteral("login OK ")) << client.Seen().toStdString();
         ASSERT_EQ(client.Next("mgr-list "), QStringLiteral("mgr-list ok")) << client.Seen().toStdString();
     }
@@ -103,8 +104,8 @@ TEST_F(GroupMembershipOperatorTest, CreateJoinLeaveHandOverAndDissolve)
     ASSERT_FALSE(g.isEmpty());
     ASSERT_EQ(alice.Command("minvite " + g + " bob carol"), QStringLiteral("ret 1"));
     EXPECT_EQ(Rows(alice, g), QStringLiteral("row=del0 role=owner proceeding= "
-                                                      "members=alice:owner:,bob:none:invite,carol:none:invite "
-                                                      "messages=0 session=0 known=1"));
+                                             "members=alice:owner:,bob:none:invite,carol:none:invite "
+                                             "messages=0 session=0 known=1"));
     Expect(bob, "mgr-invited " + g + " alice");
     Expect(carol, "mgr-invited " + g + " alice");
 
@@ -124,7 +125,8 @@ TEST_F(GroupMembershipOperatorTest, CreateJoinLeaveHandOverAndDissolve)
     // Carol applies to alice's closed group: a pending row until alice accepts.
     const QString club = QStringLiteral("club");
     ASSERT_EQ(carol.Command("mapply " + club), QStringLiteral("ret 1"));
-    EXPECT_TRUE(Rows(carol, club).contains(QStringLiteral("role=none proceeding=apply"))) << carol.Seen().toStdString();
+    EXPECT_TRUE(Rows(carol, club).contains(QStringLiteral("role=none proceeding=apply")))
+        << carol.Seen().toStdString();
     Expect(alice, "mgr-applied " + club + " carol");
     ASSERT_EQ(alice.Command("mgrant " + club + " carol"), QStringLiteral("ret 1"));
     Expect(carol, "mgr-newmember " + club + " carol apply");
@@ -136,7 +138,8 @@ TEST_F(GroupMembershipOperatorTest, CreateJoinLeaveHandOverAndDissolve)
     // Bob leaves: his store loses the group, alice loses his row.
     ASSERT_EQ(bob.Command("mquit " + g), QStringLiteral("ret 1"));
     Expect(bob, "mgr-quit " + g);
-    EXPECT_EQ(Rows(bob, g), QStringLiteral("row=none role= proceeding= members= messages=0 session=0 known=0"));
+    EXPECT_EQ(Rows(bob, g),
+              QStringLiteral("row=none role= proceeding= members= messages=0 session=0 known=0"));
     Expect(alice, "mgr-memberquit " + g + " bob");
     EXPECT_FALSE(Rows(alice, g).contains(QStringLiteral("bob:"))) << alice.Seen().toStdString();
 
@@ -148,7 +151,8 @@ TEST_F(GroupMembershipOperatorTest, CreateJoinLeaveHandOverAndDissolve)
     Expect(carol, "mgr-list ok");
     ASSERT_EQ(alice.Command("mcede " + g + " carol"), QStringLiteral("ret 1"));
     Expect(alice, "mgr-ceded " + g + " carol");
-    EXPECT_EQ(Rows(alice, g), QStringLiteral("row=none role= proceeding= members= messages=0 session=0 known=0"));
+    EXPECT_EQ(Rows(alice, g),
+              QStringLiteral("row=none role= proceeding= members= messages=0 session=0 known=0"));
     Expect(carol, "mgr-owner " + g + " carol");
     // The group list the new owner asks for then makes the group hers.
     QString owned;
@@ -163,7 +167,8 @@ TEST_F(GroupMembershipOperatorTest, CreateJoinLeaveHandOverAndDissolve)
     // Carol dissolves it: gone from her store.
     ASSERT_EQ(carol.Command("mdissolve " + g), QStringLiteral("ret 1"));
     Expect(carol, "mgr-dissolved " + g + " ok");
-    EXPECT_EQ(Rows(carol, g), QStringLiteral("row=none role= proceeding= members= messages=0 session=0 known=0"));
+    EXPECT_EQ(Rows(carol, g),
+              QStringLiteral("row=none role= proceeding= members= messages=0 session=0 known=0"));
 }
 
 TEST_F(GroupMembershipOperatorTest, EnterpriseTreeMemberPagesAndJoining)
@@ -176,7 +181,8 @@ TEST_F(GroupMembershipOperatorTest, EnterpriseTreeMemberPagesAndJoining)
         Expect(alice, QStringLiteral("mgr-treepage 100 ") + size);
     Expect(alice, "mgr-treeok 100");
     const QString tree = Rows(alice, "100");
-    EXPECT_TRUE(tree.contains(QStringLiteral("bob:member:")) && tree.contains(QStringLiteral("member118:member:")))
+    EXPECT_TRUE(tree.contains(QStringLiteral("bob:member:")) &&
+                tree.contains(QStringLiteral("member118:member:")))
         << tree.toStdString();
 
     // Bob joins the tree group he is not in; the join names his own account whatever it is given.
