@@ -162,8 +162,12 @@ void CGroupMgr::Process_GetAllGroupTreeListRst(const struGetAllGroupTreeRes& res
             RMutexGuard guard(&m_treeGroupLock);
             known = m_treeGroups.value(item.groupid);
         }
-        if (known.groupid.isEmpty())
-            CGroup::GetGroupTreeInfo(item.groupid, &known);
+        if (known.groupid.isEmpty()) {
+            // The stored copy, when the map has none yet (a new group is no failure here).
+            GroupBusinessRow stored;
+            if (DBBusiness::GetOne(item.groupid, stored) == 1 && !stored.strGroupId.isNull())
+                MergeBusinessRow(stored, known);
+        }
         // The portal knows no local files: an unchanged logo keeps the picture already fetched.
         if (item.localLogoPath.isEmpty() && item.logourl == known.logourl)
             item.localLogoPath = known.localLogoPath;
