@@ -3,6 +3,13 @@
 #include "client/db/DBStatement.h"
 #include "client/db/DbStoreSupport.h"
 
+#include <QtCore/QHash>
+#include <QtCore/QSet>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace dbgroup {
 
 using DbStore::IntField;
@@ -126,41 +133,110 @@ int SaveList(const char* function, const QString& userKey, const QList<Record>& 
     return 0;
 }
 
-// One member row of a batch, with prepared statements on the user connection: the row's set
-// fields updated when the row is there, else the whole row inserted. The same outcome as the
-// single save, without its per-statement column checks (the names here are the table's own).
-int SaveMemberRow(const GroupMemberRow& row)
+// The member fields an update may set (in update order) and the inserted columns with their
+// fields, looked up once: a batch of member rows then finds no field by its name.
+struct MemberLayout
 {
-    QStringList names;
-    QStringList values;
-    SetFields(kMemberFields, kMemberUpdateOrder, row, names, values);
-    if (!names.isEmpty() && !row.memberUserID.isEmpty()) {
+    std::vector<const DbStore::Field<GroupMemberRow>*> update;
+    std::vector<std::string> updateNames;
+    std::vector<const DbStore::Field<GroupMemberRow>*> insert;
+    std::string insertSql;
+};
+
+const MemberLayout& Layout()
+{
+    static const MemberLayout layout = [] {
+        MemberLayout l;
+        for (const char* column : kMemberUpdateOrder) {
+            l.update.push_back(DbStore::FindField(kMemberFields, QLatin1String(column)));
+            l.updateNames.emplace_back(column);
+        }
+        const QStringList columns = MemberColumns();
+        l.insert = DbStore::MapColumns(kMemberFields, columns);
+        l.insertSql = "insert into GroupMember (";
+        for (int i = 0; i < columns.size(); ++i)
+            l.insertSql += (i == 0 ? "" : ", ") + columns[i].toStdString();
+        l.insertSql += ") values (";
+        for (int i = 0; i < columns.size(); ++i)
+            l.insertSql += i == 0 ? "?" : ", ?";
+        l.insertSql += ')';
+        return l;
+    }();
+    return layout;
+}
+
+// The value a field gives a statement: its text (null as set by the caller), or the number as text.
+QString FieldValue(const DbStore::Field<GroupMemberRow>* field, const GroupMemberRow& row)
+{
+    if (!field)
+        return QString();
+    return field->text ? row.*(field->text) : QString::number(row.*(field->number));
+}
+
+// The member ids among `ids` that the group has stored, asked in chunks of at most 200.
+void StoredIdsAmong(const QString& groupId, const QStringList& ids, QSet<QString>& out)
+{
+    const int kChunk = 200;
+    for (int first = 0; first < ids.size(); first += kChunk) {
+        const int n = std::min(kChunk, int(ids.size()) - first);
+        std::string sql = "select memberUserID from GroupMember where groupID = ? and memberUserID in (";
+        for (int i = 0; i < n; ++i)
+            sql += i == 0 ? "?" : ", ?";
+        sql += ')';
+        DBStatement select(*dataDBCon, sql);
+        select.text(groupId);
+        for (int i = 0; i < n; ++i)
+            select.text(ids[first + i]);
+        QVector<QStringList> rows;
+        select.rows(1, rows);
+        for (const QStringList& row : rows)
+            out.insert(row.value(0));
+    }
+}
+
+// A batch of member rows inside one transaction: which of them are stored is asked once per group
+// of the batch; a stored row gets its set fields updated (nothing to set: 0 and no change), any
+// other is inserted whole. The same outcome as single saves of each row, in the batch's order.
+int SaveMemberRows(const QList<GroupMemberRow>& rows)
+{
+    const MemberLayout& layout = Layout();
+    QHash<QString, QStringList> idsByGroup;
+    for (const GroupMemberRow& row : rows)
+        idsByGroup[row.groupID].append(row.memberUserID);
+    QHash<QString, QSet<QString>> stored;
+    for (auto it = idsByGroup.cbegin(); it != idsByGroup.cend(); ++it)
+        StoredIdsAmong(it.key(), it.value(), stored[it.key()]);
+    int result = 0;
+    for (const GroupMemberRow& row : rows) {
+        QSet<QString>& ids = stored[row.groupID];
+        if (!ids.contains(row.memberUserID)) {
+            DBStatement insert(*dataDBCon, layout.insertSql);
+            for (const DbStore::Field<GroupMemberRow>* field : layout.insert)
+                insert.text(FieldValue(field, row));
+            insert.run();
+            ids.insert(row.memberUserID);
+            result = 1;
+            continue;
+        }
         std::string sql = "update GroupMember set ";
-        for (int i = 0; i < names.size(); ++i)
-            sql += (i == 0 ? "" : ", ") + names[i].toStdString() + " = ?";
+        QStringList values;
+        for (size_t i = 0; i < layout.update.size(); ++i) {
+            const DbStore::Field<GroupMemberRow>* field = layout.update[i];
+            if (field->text ? (row.*(field->text)).isNull() : row.*(field->number) < 0)
+                continue;
+            sql += (values.isEmpty() ? "" : ", ") + layout.updateNames[i] + " = ?";
+            values.append(FieldValue(field, row));
+        }
+        if (values.isEmpty() || row.memberUserID.isEmpty()) {
+            result = 0;  // nothing to set on a stored row
+            continue;
+        }
         sql += " where groupID = ? and memberUserID = ?";
         DBStatement update(*dataDBCon, sql);
         update.texts(values, values.size()).text(row.groupID).text(row.memberUserID).run();
-        if (dataDBCon->changes() > 0)
-            return 1;
-    } else {
-        DBStatement exists(*dataDBCon,
-                           "select count(*) from GroupMember where groupID = ? and memberUserID = ?");
-        if (exists.text(row.groupID).text(row.memberUserID).count() > 0)
-            return 0;  // nothing to set on a stored row
+        result = 1;
     }
-    static const QStringList columns = MemberColumns();
-    std::string sql = "insert into GroupMember (";
-    for (int i = 0; i < columns.size(); ++i)
-        sql += (i == 0 ? "" : ", ") + columns[i].toStdString();
-    sql += ") values (";
-    for (int i = 0; i < columns.size(); ++i)
-        sql += i == 0 ? "?" : ", ?";
-    sql += ')';
-    const QStringList inserted = DbStore::ValuesOf(kMemberFields, row, columns);
-    DBStatement insert(*dataDBCon, sql);
-    insert.texts(inserted, inserted.size()).run();
-    return 1;
+    return result;
 }
 
 }  // namespace dbgroup
@@ -289,9 +365,17 @@ int DBGroup::DB_Group_SaveGroupMembersInfo(const QString& userKey, const QList<G
     const char* function = "DBGroup::DB_Group_SaveGroupMembersInfo";
     DB_TRACE(function);
     DbStore::SetCurrentUserKey(userKey);
-    return dbgroup::SaveList(
-        function, userKey, rows,
-        [](const QString&, const GroupMemberRow& row) { return dbgroup::SaveMemberRow(row); }, false);
+    if (rows.isEmpty() || !DbStore::EnsureUserConnection(function))
+        return 0;
+    try {
+        sqlite3x::db_transaction transaction(*dataDBCon, true);
+        const int result = dbgroup::SaveMemberRows(rows);
+        transaction.commit();
+        return result;
+    } catch (const std::exception& e) {
+        DbStore::LogError(function, e);
+    }
+    return 0;
 }
 
 int DBGroup::DB_Group_SaveGroupSingleMemberInfo(const QString& userKey, const GroupMemberRow& row)
@@ -373,4 +457,25 @@ int DBGroup::DB_Group_DeleteSingleGroupInfo(const QString& userKey, const QStrin
                                          {DbStore::InKey(QStringLiteral("mediaIndex"), pieces)});
     DbStore::LogResult(function, "deleteRecord", code);
     return code;
+}
+
+int DBGroup::DB_Group_GetGroupMemberIDs(const QString& userKey, QStringList& out, const QString& groupId)
+{
+    const char* function = "DBGroup::DB_Group_GetGroupMemberIDs";
+    DB_TRACE(function);
+    DbStore::SetCurrentUserKey(userKey);
+    if (!DbStore::EnsureUserConnection(function))
+        return 0;
+    try {
+        QVector<QStringList> rows;
+        DBStatement(*dataDBCon, "select memberUserID from GroupMember where groupID = ?")
+            .text(groupId)
+            .rows(1, rows);
+        for (const QStringList& row : rows)
+            out.append(row.value(0));
+        return 1;
+    } catch (const std::exception& e) {
+        DbStore::LogError(function, e);
+    }
+    return 0;
 }

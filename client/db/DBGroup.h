@@ -13,6 +13,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 struct GroupInfoRow
 {
@@ -72,6 +73,8 @@ public:
     static int DB_Group_GetCreatTime(const QString& userKey, const QString& groupId, QString& column);
     static int DB_Group_GetGroupMembersInfo(const QString& userKey, QList<GroupMemberRow>& out,
                                             const QString& groupId);
+    // The member user ids of the group alone, in insertion order.
+    static int DB_Group_GetGroupMemberIDs(const QString& userKey, QStringList& out, const QString& groupId);
     static int DB_Group_GetGroupSingleMemberInfo(const QString& userKey, GroupMemberRow& out,
                                                  const QString& memberUserId, const QString& groupId);
 

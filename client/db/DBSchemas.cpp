@@ -193,6 +193,7 @@ const DBIndexDecl userDBIndexes[] = {
     {"_byIndex", "MediaIndex", "mediaIndex"},
     {"_bySysID", "ContactInfo", "sysID"},
     {"_byGroupMember", "GroupMember", "groupID,memberUserID"},
+    {"_byGroupId", "GroupBusiness", "strGroupId"},
 };
 const int userDBIndexCount = int(sizeof(userDBIndexes) / sizeof(userDBIndexes[0]));
 const char miscTableSql[] = "create table misc(key TEXT,Value TEXT)";

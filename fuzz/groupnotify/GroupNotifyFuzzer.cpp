@@ -6,13 +6,16 @@
 // row maps back to the same record.
 //
 // Picks 20 to 25 (with the first byte's higher part choosing among them) hand the rest to the group
-// manager as the body of one of the events it handles (the group service's notifications and the
-// address book's picture answer), on a user database of its own that holds two groups before
-// each input; a body that holds no list must leave the stored groups as they were. Transfers and
-// profile requests the manager would start are refused, so nothing leaves the process.
+// manager as the body of one of the events it handles (the group service's notifications, the
+// address book's picture answer and the portal's tree results), on a user database of its own
+// that holds two groups before each input; a body that holds no list must leave the stored groups
+// as they were, a repeated full page of tree members must end its list, and a file beside the
+// user's folders must stay as it was. Transfers, profile and portal requests the manager would
+// start are refused, so nothing leaves the process.
 #include "client/core/KovAuthMgr.h"
 #include "client/core/KovBaseEvent.h"
 #include "client/core/KovPathFunctions.h"
+#include "client/core/MsgHeader.h"
 #include "client/db/DBAPI.h"
 #include "client/db/DBGroup.h"
 #include "client/logic/Group/CGroupMgr.h"
@@ -24,6 +27,8 @@
 #include "xml/CXML.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 
 #include <unistd.h>
 
@@ -117,6 +122,83 @@ public:
     int RequestProfileFace(const CAB_GetFriendFace&) override { return -1; }
 };
 
+// A file beside the user's folders that no group id, however hostile, may reach.
+QString Sentinel()
+{
+    return Root() + QStringLiteral("sentinel.png");
+}
+
+void CheckSentinel()
+{
+    QFile file(Sentinel());
+    if (!file.open(QIODevice::ReadOnly) || file.readAll() != "sentinel")
+        std::abort();
+}
+
+template <typename Result>
+QByteArray Bytes(const Result& result)
+{
+    char* bytes = nullptr;
+    int length = 0;
+    ObjectToByteStream(result, &bytes, &length);
+    const QByteArray out(bytes, length);
+    delete[] bytes;
+    return out;
+}
+
+// The body of a portal tree result as the manager reads it: a text that starts as a document is
+// read by the portal's own parser of that answer first (so that the records hold what a portal
+// can send: father ids that loop, repeated ids, full pages), any other input is taken as the
+// record's byte form itself.
+template <typename Result>
+QByteArray TreeBody(const std::string& text)
+{
+    if (text.empty() || text[0] != '<')
+        return QByteArray(text.c_str(), int(text.size()));
+    Result result;
+    result.parser(text.c_str());
+    return Bytes(result);
+}
+
+void Post(CGroupMgr* manager, int id, const QByteArray& body)
+{
+    KovBaseEvent event(id, 1001, body);
+    QCoreApplication::sendEvent(manager, &event);
+}
+
+void FeedTreeResult(CGroupMgr* manager, int id, const std::string& text)
+{
+    switch (id) {
+        case 0xA007:
+            Post(manager, id, TreeBody<struGetGroupRootTreeRes>(text));
+            break;
+        case 0xA009:
+            Post(manager, id, TreeBody<struJoinGroupTreeRes>(text));
+            break;
+        case 0xA00A:
+            Post(manager, id, TreeBody<struSendGroupTreeNoticeRes>(text));
+            break;
+        case 0xA00B:
+            Post(manager, id, TreeBody<struGetAllGroupTreeRes>(text));
+            break;
+        case 0xA00C:
+            Post(manager, id, TreeBody<struGetGroupTreeMemberRes>(text));
+            break;
+        default: {
+            // A member page, then the same page again: a full page that adds no new member ends
+            // the list, so a portal repeating it cannot keep the requests going.
+            const QByteArray body = TreeBody<struGetGroupTreeMemberRes>(text);
+            struGetGroupTreeMemberRes page;
+            ObjectFromByteStream(body.constData(), body.size(), &page);
+            Post(manager, id, body);
+            Post(manager, id, body);
+            if (!page.gpid.isEmpty() && manager->TreeMemberPageNumber(page.gpid) != 0)
+                std::abort();
+            break;
+        }
+    }
+}
+
 void FeedManager(int pick, const std::string& text)
 {
     static int argc = 1;
@@ -131,6 +213,11 @@ void FeedManager(int pick, const std::string& text)
                                    7);
         static NoTransfers none;
         GroupTransfers::Install(&none);
+        QDir().mkpath(Root());
+        QFile sentinel(Sentinel());
+        if (!sentinel.open(QIODevice::WriteOnly) || sentinel.write("sentinel") != 8)
+            return false;
+        sentinel.close();
         return DBAPI::init("sys-fuzz") == 1;
     }();
     if (!opened)
@@ -158,9 +245,16 @@ void FeedManager(int pick, const std::string& text)
     // The events whose bodies are documents from the network (the group service's notifications
     // and the address book's picture answer); the binary records of the in-process transfer and
     // address-book workers are left to the unit suites.
-    static const int ids[] = {0x500E, 0x5018, 0x5017, 0x5011, 0x5012, 0x5013, 0x5014, 0x2018, 0x5015,
-                              0x5016, 0xA008, 0x5019, 0x501A, 0x501B, 0x501C, 0x501D, 0x501E};
+    static const int ids[] = {0x500E, 0x5018, 0x5017, 0x5011, 0x5012, 0x5013, 0x5014, 0x2018, 0x5015, 0x5016,
+                              0xA008, 0x5019, 0x501A, 0x501B, 0x501C, 0x501D, 0x501E, 0x5001, 0x5002, 0x5003,
+                              0x5004, 0x5005, 0x5006, 0x5007, 0x5008, 0x5009, 0x500A, 0x500B, 0x500C, 0x500D,
+                              0x500F, 0x5010, 0xA007, 0xA009, 0xA00A, 0xA00B, 0xA00C, 0xA00D};
     const int id = ids[pick % int(sizeof(ids) / sizeof(ids[0]))];
+    if (id >= 0xA007) {
+        FeedTreeResult(manager, id, text);
+        CheckSentinel();
+        return;
+    }
     CXML probe;
     probe.SetDoc(text.c_str());
     const bool holdsList = probe.FindByPath("/group/query") != 0;
@@ -169,6 +263,7 @@ void FeedManager(int pick, const std::string& text)
     QCoreApplication::sendEvent(manager, &event);
     if (id == 0x500E && !holdsList && StoredGroups() != before)
         std::abort();
+    CheckSentinel();
 }
 
 }  // namespace

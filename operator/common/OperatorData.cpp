@@ -21,7 +21,9 @@ const char kDefaultAccounts[] = R"({
      "addressBook": [{"name": "Bob Mobile", "mobile": "+8613800000002"},
                      {"name": "Carol", "mobile": "+8613800000003", "email": "carol@mirel.test"}]},
     {"jid": "bob@mirel.test", "password": "bob-password", "token": "bob-token",
-     "displayName": "Bob", "mobile": "+8613800000002"}
+     "displayName": "Bob", "mobile": "+8613800000002"},
+    {"jid": "carol@mirel.test", "password": "carol-password", "token": "carol-token",
+     "displayName": "Carol", "mobile": "+8613800000003", "email": "carol@mirel.test"}
   ],
   "treeGroups": [
     {"groupid": "100", "grouprelationid": "r100", "groupname": "Mirel Test", "ownerid": "alice",

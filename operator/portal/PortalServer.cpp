@@ -81,6 +81,9 @@ private:
 
 namespace {
 
+// The most made-up members one tree group of the test data may ask for.
+const int kMaxMadeUpMembers = 10000;
+
 // Texts and bytes cross between the server's thread and the test's only as copies of their own
 // data, so no buffer is counted and freed by both threads.
 QString Own(const QString& text)
@@ -245,6 +248,11 @@ void PortalServer::Load(const QJsonObject& config)
                                     m.value(QStringLiteral("desc")).toString(),
                                     m.value(QStringLiteral("logo")).toString()});
         }
+        // "madeUpMembers": that many more members, "member1" to "memberN", for tests of paging.
+        const int madeUp = o.value(QStringLiteral("madeUpMembers")).toInt();
+        for (int i = 1; i <= madeUp && i <= kMaxMadeUpMembers; ++i)
+            g.members.append(Member{QStringLiteral("member%1").arg(i), QStringLiteral("MEMBER"),
+                                    QStringLiteral("Member %1").arg(i), QString(), QString()});
         AddGroup(g);
     }
     for (const QJsonValue& value : config.value(QStringLiteral("sections")).toArray()) {

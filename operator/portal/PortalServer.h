@@ -14,7 +14,8 @@
 // Users come from the operator's accounts.json ("accounts": "account" or the local part of "jid",
 // "password", optional "displayName", "mobile", "email"); the tree from "treeGroups" ([{"groupid",
 // "grouprelationid", "groupname", "ownerid", "orgname", "fatherid", "logourl", "groupdesc",
-// "groupbulletin", "members": [{"id", "affiliation", "nick", "desc", "logo"}]}]); number sections
+// "groupbulletin", "members": [{"id", "affiliation", "nick", "desc", "logo"}], "madeUpMembers" (that
+// many more members "member1" to "memberN")}]); number sections
 // from "sections" ([{"prefix", "province", "city"}]). Tests can script the answer of a servlet.
 // The handler runs on the HTTP server's thread; the state sits behind one lock.
 #pragma once

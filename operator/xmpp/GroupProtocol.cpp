@@ -791,14 +791,39 @@ void GroupProtocol::Grant(Request& r)
         Error(r, "403", "auth", "forbidden");
         return;
     }
-    if (!group->members.contains(member) ||
-        (affiliation != QLatin1String("admin") && affiliation != QLatin1String("member"))) {
+    const bool handOver = affiliation == QLatin1String("owner");
+    if (!group->members.contains(member) || (handOver && member == r.account) ||
+        (!handOver && affiliation != QLatin1String("admin") && affiliation != QLatin1String("member"))) {
         Error(r, "400", "modify", "bad-request");
         return;
     }
     group->members[member].affiliation = affiliation;
     IqResult(r, QByteArray());
     const QString jid = group->jid;
+    if (handOver) {
+        // The owner hands the group over and leaves it: the others learn of the new owner and of
+        // the old one's leaving.
+        group->members.remove(r.account);
+        const QByteArray ownerItem = ItemOf(member, group->members.value(member));
+        const QString occupant = Occupant(jid, r.account);
+        const QString leaver = r.account;
+        Broadcast(
+            *group, QString(),
+            [&](const QString& to) {
+                return "<presence type=\"gp-owner-notify\"" + Attr("from", jid) + Attr("to", to) +
+                       "><x xmlns=\"" + QByteArray(kNsUser) + "\">" + ownerItem + "</x></presence>";
+            },
+            false);
+        Broadcast(
+            *group, QString(),
+            [&](const QString& to) {
+                return "<presence type=\"gp-quit-notify\"" + Attr("from", occupant) + Attr("to", to) +
+                       "><x xmlns=\"" + QByteArray(kNsUser) + "\"><item affiliation=\"none\"" +
+                       Attr("jid", leaver) + "/></x></presence>";
+            },
+            false);
+        return;
+    }
     const QByteArray itemText = ItemOf(member, group->members.value(member));
     Broadcast(
         *group, QString(),

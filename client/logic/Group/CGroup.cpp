@@ -393,11 +393,8 @@ QString CGroup::StoredMemberNick(const QString& groupId, const QString& userId)
 QStringList CGroup::StoredMemberIDs(const QString& groupId)
 {
     QStringList ids;
-    QList<GroupMemberRow> rows;
     if (!groupId.isEmpty())
-        DBGroup::DB_Group_GetGroupMembersInfo(QString(), rows, groupId);
-    for (const GroupMemberRow& row : rows)
-        ids << row.memberUserID;
+        DBGroup::DB_Group_GetGroupMemberIDs(QString(), ids, groupId);
     return ids;
 }
 

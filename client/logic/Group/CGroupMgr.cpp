@@ -3,6 +3,7 @@
 #include "client/core/KovBaseEvent.h"
 #include "client/core/KovEventMgr.h"
 #include "client/core/KovPathFunctions.h"
+#include "client/core/MsgHeader.h"
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/db/DBGroup.h"
 #include "client/db/DBMessage.h"
@@ -100,6 +101,8 @@ bool CGroupMgr::Init()
     m_pendingContexts.clear();
     CGroupMember::DropStrangerRequests();
     m_treeOwners.clear();
+    m_treeMemberPages.clear();
+    m_treePageNumbers.clear();
     if (!LoadGroupSummaryMapFromDB()) {
         RCS_LOG(1, "CGroupMgr::Init", "%s", "Load group summary map failed!");
         return false;
@@ -140,6 +143,8 @@ void CGroupMgr::Reset()
     m_pendingContexts.clear();
     CGroupMember::DropStrangerRequests();
     m_treeOwners.clear();
+    m_treeMemberPages.clear();
+    m_treePageNumbers.clear();
     if (m_treeTimer)
         m_treeTimer->stop();
     m_bGroupListReceived = false;
@@ -333,6 +338,44 @@ void CGroupMgr::customEvent(QEvent* event)
             Process_DownloadResultData(result);
             break;
         }
+        case 0x5001:
+        case 0x5002:
+        case 0x5003:
+        case 0x5004:
+        case 0x5005:
+        case 0x5006:
+        case 0x5007:
+        case 0x5008:
+        case 0x5009:
+        case 0x500A:
+        case 0x500B:
+        case 0x500F:
+        case 0x5010: {
+            static void (CGroupMgr::*const handlers[])(CXML&) = {&CGroupMgr::Create_NtfCallBack,
+                                                                 &CGroupMgr::CallBack_InviteGroup,
+                                                                 &CGroupMgr::CallBack_RejectInviteGroup,
+                                                                 &CGroupMgr::CallBack_NickChange,
+                                                                 &CGroupMgr::CallBack_MemberInfoChange,
+                                                                 &CGroupMgr::CallBack_SetAffiliation,
+                                                                 &CGroupMgr::CallBack_ApplyGroup,
+                                                                 &CGroupMgr::CallBack_AcceptApplyGroup,
+                                                                 &CGroupMgr::CallBack_RejectApplyGroup,
+                                                                 &CGroupMgr::CallBack_NewMemberGroup,
+                                                                 &CGroupMgr::CallBack_QuitGroup,
+                                                                 nullptr,
+                                                                 nullptr,
+                                                                 nullptr,
+                                                                 &CGroupMgr::MemberRemove_NtfCallBack,
+                                                                 &CGroupMgr::MemberKicked_NtfCallBack};
+            document.SetDoc(body.constData());
+            (this->*handlers[base->GetMsgId() - 0x5001])(document);
+            break;
+        }
+        case 0x500C:
+        case 0x500D:
+            document.SetDoc(body.constData());
+            Delete_NtfCallBack(base->GetMsgId(), document);
+            break;
         case 0x500E:
             document.SetDoc(body.constData());
             GetList_NtfCallBack(document);
@@ -357,6 +400,40 @@ void CGroupMgr::customEvent(QEvent* event)
             document.SetDoc(body.constData());
             GetMemberList_NtfCallBack(document);
             break;
+        case 0xA007: {
+            struGetGroupRootTreeRes result;
+            ObjectFromByteStream(body.constData(), body.size(), &result);
+            Process_GetGroupTreeRootListRst(result);
+            break;
+        }
+        case 0xA009: {
+            struJoinGroupTreeRes result;
+            ObjectFromByteStream(body.constData(), body.size(), &result);
+            emit Signal_JoinToGroupRst(result);
+            break;
+        }
+        case 0xA00A: {
+            struSendGroupTreeNoticeRes result;
+            ObjectFromByteStream(body.constData(), body.size(), &result);
+            emit Signal_SendNotice(result);
+            break;
+        }
+        case 0xA00B: {
+            struGetAllGroupTreeRes result;
+            ObjectFromByteStream(body.constData(), body.size(), &result);
+            Process_GetAllGroupTreeListRst(result);
+            break;
+        }
+        case 0xA00C:
+        case 0xA00D: {
+            struGetGroupTreeMemberRes result;
+            ObjectFromByteStream(body.constData(), body.size(), &result);
+            if (base->GetMsgId() == 0xA00C)
+                Process_GetGroupTreeMemberListRst(result);
+            else
+                Process_GetGroupTreeMemberListRstByPage(result);
+            break;
+        }
         default:
             break;
     }

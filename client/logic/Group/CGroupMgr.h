@@ -35,6 +35,7 @@
 
 class QTimer;
 struct struFriendDetiailInfoSet;
+struct MemberInfoAdapter;
 
 class CGroupMgr : public QObject
 {
@@ -163,6 +164,33 @@ public:
     static constexpr int kTreeRequestSpacingMs = 500;
     QStringList PendingTreeOwners() const { return m_treeOwners; }
 
+    // The other portal requests about tree groups; each answers 18 offline, 1 asked, 2 refused.
+    // The member, member-page and join requests name the own user as the account whatever
+    // account they are given.
+    int Request_GetGroupTreeRoot(const QStringList& accounts);
+    int Request_GetGroupTreeMember(const QString& account, const QString& groupId, const QString& relationId);
+    int Request_JoinGroupTree(const QString& account, const QString& groupId, const QString& relationId,
+                              const QString& firstNickName, const QString& reason);
+    int Request_SendNoticeGroupTree(const QString& account, const QList<CTreeGroupID>& groupIds,
+                                    const QString& nickName, const QString& notice, const QString& sms);
+    int Request_GetGroupTreeMemberByPage(const QString& account, const QString& groupId,
+                                         const QString& relationId, const QString& pageId,
+                                         const QString& pageSize);
+    // The portal's tree results (events 0xA007 to 0xA00D).
+    void Process_GetGroupTreeRootListRst(struGetGroupRootTreeRes result);
+    // Stores every listed tree group in one transaction and keeps it in the tree-group map; a
+    // logo is fetched when its address is new or changed, and the local logo file of an
+    // unchanged address is kept.
+    void Process_GetAllGroupTreeListRst(const struGetAllGroupTreeRes& result);
+    void Process_GetGroupTreeMemberListRst(const struGetGroupTreeMemberRes& result);
+    // A page of a tree group's member list: a full page that names a new member asks for the
+    // next one; any other page (or a full page that adds no new member) completes the list.
+    void Process_GetGroupTreeMemberListRstByPage(const struGetGroupTreeMemberRes& result);
+    void Process_GetMemberTreeListRst(const MemberTreeListMap& page, const QString& groupId);
+    void Process_DealMemberTreeListRst(const MemberTreeListMap& members, const QString& groupId);
+    // The last page asked for of the tree group's member list under way; 0 when none is.
+    int TreeMemberPageNumber(const QString& groupId) const { return m_treePageNumbers.value(groupId, 0); }
+
     // Transfer and address-book results that concern groups (events 0x7006, 0x7009, 0x2003 and
     // 0x2018); results of other requesters are left alone.
     void Process_UploadResultData(const UploadFileResultInfo& result);
@@ -174,8 +202,50 @@ public:
     // The groups of the summary map that list the user among their stored members.
     QStringList vecIsInGroup(const QString& userId) const;
 
+    // Creating and joining. Each request returns 1 when its command went to the group service, 2
+    // when that failed, or the first refusal: 18 offline (always first), 4 no own id, 5 no group
+    // id, 7 a group the user is in already (apply), 9 no inviter (decline).
+    int Request_CreateGroup(const CGroupDetail& group, const QString& text);
+    int Request_AcceptInviteGroup(const QString& groupId, const CGroupMemberDetail& inviter);
+    int Request_RejectInviteGroup(const QString& groupId, const QString& inviterId, const QString& reason);
+    // A sent application is stored as a group row with affiliation "none" and proceeding "apply".
+    int Request_ApplyGroup(const QString& groupId, const CGroupMemberDetail& applicant,
+                           const QString& reason);
+    void Create_NtfCallBack(CXML& document);
+    void Process_CreateGroupRst(const CGroupDetail& group);
+    void CallBack_InviteGroup(CXML& document);
+    void CallBack_RejectInviteGroup(CXML& document);
+    void CallBack_ApplyGroup(CXML& document);
+    void CallBack_AcceptApplyGroup(CXML& document);
+    // The own application declined: the stored group goes only while it is that pending
+    // application (affiliation "none", proceeding "apply"); a stray notice for a group the user is
+    // in changes nothing.
+    void CallBack_RejectApplyGroup(CXML& document);
+    void CallBack_NewMemberGroup(CXML& document);
+    // Members joined: each member of the push is handled on its own, the own user's entry first,
+    // so that neither an invitee among them nor their order keeps the others from being stored.
+    void Process_NewMemberGroupRst(const MemberInfoAdapter& adapter);
+    void Process_ChangeMemberNickRst(const MemberInfoAdapter& adapter, const CGroupDetail& group);
+
+    // Leaving, removal, dissolution and the answers to the own changes.
+    void CallBack_NickChange(CXML& document);
+    void CallBack_MemberInfoChange(CXML& document);
+    // The answer to a role change: role 3 stores the new administrator; role 4 for another user is
+    // the hand-over in which the user left, and the group goes from the store and every map; any
+    // other role changes nothing and is reported as an error.
+    void CallBack_SetAffiliation(CXML& document);
+    void CallBack_QuitGroup(CXML& document);
+    // The user left the group: it goes from the store and every map.
+    void Process_QuitGroupRst(const QString& groupId);
+    void Delete_NtfCallBack(int eventId, CXML& document);
+    void Process_DeleteGroupRst(const QString& groupId);
+    void Process_DeletedGroupRst(const QString& groupId, const QString& userId, const QString& reason);
+    void MemberRemove_NtfCallBack(CXML& document);
+    void MemberKicked_NtfCallBack(CXML& document);
+
     // Error answers to the own membership requests (events 0x5019 to 0x501E): announced with the
-    // error code and reason; an answer without an error code changes nothing.
+    // error code and reason; an answer without an error code changes nothing, except the answer to
+    // the own leave (0x501E), which says so for a leave that went through.
     void ErrorCallBack_InviteGroup(CXML& document);
     void ErrorCallBack_AcceptInviteGroup(CXML& document);
     void ErrorCallBack_RejectInviteGroup(CXML& document);
@@ -280,7 +350,7 @@ private:
 
     QMap<QString, CGroupSummary> m_groupSummaries;
     QMap<QString, CTreeGroupItem> m_treeGroups;
-    QMap<QString, qint32> m_memberPresence;
+    QHash<QString, qint32> m_memberPresence;
     Rcs::RMutex m_treeGroupLock;
     Rcs::RMutex m_summaryLock;
     Rcs::RMutex m_presenceLock;
@@ -294,4 +364,7 @@ private:
     // The tree-group owners still to be asked for their trees, and the timer that spaces them.
     QStringList m_treeOwners;
     QTimer* m_treeTimer = nullptr;
+    // The tree member lists under way: their pages by group id, and the last page asked for.
+    QMap<QString, MemberTreeListMap> m_treeMemberPages;
+    QMap<QString, int> m_treePageNumbers;
 };

@@ -136,4 +136,29 @@ inline void ForEachItem(CXML& document, const char* path, const std::function<vo
     }
 }
 
+// Calls `read` with each child "item" of the element at `path`, in place: during the call the
+// item is the current element (its attributes are read directly, its children with ChildDataIf),
+// so no item is copied out. For the long lists of the group service.
+inline void ForEachItemInPlace(CXML& document, const char* path, const std::function<void(CXML& item)>& read)
+{
+    if (!Find(document, path))
+        return;
+    document.ResetChildPos();
+    while (document.FindChildElem("item")) {
+        document.IntoElem();
+        read(document);
+        document.OutOfElem();
+    }
+}
+
+// Sets `into` to the text of the current element's first child `name` when there is one.
+inline bool ChildDataIf(CXML& document, const char* name, QString& into)
+{
+    document.ResetChildPos();
+    if (!document.FindChildElem(name))
+        return false;
+    into = Text(document.GetChildData());
+    return true;
+}
+
 }  // namespace groupdoc

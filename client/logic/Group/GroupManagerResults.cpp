@@ -247,6 +247,7 @@ void CGroupMgr::Process_DownloadResultData(const DownloadFileResultInfo& result)
         emit Signal_MemberFaceDownload(pending.member.m_strUserID, pending.member.m_strLogoPath);
     } else {
         CGroup::SaveTree2DB(pending.tree);
+        InsertTreeGroup(pending.tree);
         emit Signal_GroupTreeLogo(pending.tree);
     }
 }

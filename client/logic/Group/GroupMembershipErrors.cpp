@@ -1,6 +1,7 @@
 // The group service's error answers to the own membership requests (invite, accept or decline an
 // invitation, apply, decline an application, leave): each is parsed with its request's adapter and
-// announced with its error code and reason; an answer without an error code changes nothing.
+// announced with its error code and reason; an answer without an error code changes nothing, but
+// for the leave, whose success comes in the same form.
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/logic/Group/CGroup.h"
 #include "client/logic/Group/CGroupMgr.h"
@@ -64,8 +65,15 @@ void CGroupMgr::ErrorCallBack_RejectApplyGroup(CXML& document)
 void CGroupMgr::ErrorCallBack_QuitGroup(CXML& document)
 {
     QuitGroupAdapter a;
-    if (!Failed(document, a, "QuitGroup"))
+    if (!Failed(document, a, "QuitGroup")) {
+        // The group service answers the own leave in this form too, with no error code when it
+        // went through: for a group the user is in and does not own, the user has left it.
+        const QString groupId = a.m_strGroupID;
+        if (document.FindByPath("/group/error-code") && IsGroupExist(groupId) &&
+            GetGroupSummary(groupId).m_nAffiliation != Affiliation_Owner)
+            Process_QuitGroupRst(groupId);
         return;
+    }
     CGroupDetail group;
     if (!CGroup::LoadGroupDetailFromDB(a.m_strGroupID, group))
         group.m_strGroupID = a.m_strGroupID;

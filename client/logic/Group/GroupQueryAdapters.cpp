@@ -155,7 +155,8 @@ void GetMemberListAdapter::parser(CXML* document)
     ReadError(d);
     if (Find(d, "/group/app-extend"))
         m_appExtend = AppExtendFromText(Data(d));
-    ForEachItem(d, "/group/query", [this](CXML& item) {
+    // A page holds up to a few hundred items: they are read in place.
+    ForEachItemInPlace(d, "/group/query", [this](CXML& item) {
         MemberListItem entry;
         CGroupMemberDetail& member = entry.member;
         member.m_nAffiliation = StringToAffiliation(Attr(item, "affiliation"));
@@ -163,10 +164,11 @@ void GetMemberListAdapter::parser(CXML* document)
             entry.proceeding = Attr(item, "proceeding");
         member.m_strUserID = BareIdOf(Attr(item, "jid"));
         AttrIf(item, "logo", member.m_strLogoURL);
-        DataIf(item, "/item/groupnick", member.m_strNick);
-        DataIf(item, "/item/desc", member.m_strDesc);
-        member.m_nPresence = PresenceOf(item);
-        DataIf(item, "/item/status", member.m_strStatus);
+        ChildDataIf(item, "groupnick", member.m_strNick);
+        ChildDataIf(item, "desc", member.m_strDesc);
+        QString show;
+        member.m_nPresence = ChildDataIf(item, "show", show) ? PresenceShowFromString(show) : 8;
+        ChildDataIf(item, "status", member.m_strStatus);
         m_members.insert(member.m_strUserID, entry);
     });
 }

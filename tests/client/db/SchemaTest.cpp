@@ -182,9 +182,10 @@ TEST_F(Schemas, IndexesAreAddedWhereMissing)
     };
     const std::vector<std::string> fresh = indexes();
     // Three on each message table, one on the media table, one on the contacts, one on the group
-    // members.
-    EXPECT_EQ(fresh.size(), 33u);
+    // members, one on the tree groups.
+    EXPECT_EQ(fresh.size(), 34u);
     EXPECT_NE(std::find(fresh.begin(), fresh.end(), "GroupMember_byGroupMember"), fresh.end());
+    EXPECT_NE(std::find(fresh.begin(), fresh.end(), "GroupBusiness_byGroupId"), fresh.end());
     EXPECT_NE(std::find(fresh.begin(), fresh.end(), "message_record7_byFriendTime"), fresh.end());
     EXPECT_NE(std::find(fresh.begin(), fresh.end(), "MediaIndex_byIndex"), fresh.end());
     EXPECT_NE(std::find(fresh.begin(), fresh.end(), "ContactInfo_bySysID"), fresh.end());

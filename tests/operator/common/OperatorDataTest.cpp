@@ -49,7 +49,7 @@ TEST(OperatorData, NewFolderGetsPrivateDemoAccountsAndACertificateThatASecondSta
     QStringList names;
     for (const auto& account : data.Accounts())
         names << account.name + ":" + account.password;
-    EXPECT_EQ(names, (QStringList{"alice:alice-password", "bob:bob-password"}));
+    EXPECT_EQ(names, (QStringList{"alice:alice-password", "bob:bob-password", "carol:carol-password"}));
     for (const QString& file : {data.CaFile(), data.CertFile(), data.KeyFile()})
         EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
 

@@ -7,11 +7,16 @@
 // ROOT is a private folder (program folder ROOT/bin with its conf/config.ini, user data ROOT/data).
 //   in:  "create TYPE NAME" (NAME is the rest of the line), "invite GROUP USER", "accept GROUP",
 //        "send GROUP TEXT", "quit GROUP", "list", and for the group manager "members GROUP",
-//        "presence GROUP", "keepmsg GROUP", "stored"; "exit"
+//        "presence GROUP", "keepmsg GROUP", "stored"; its own flows "mcreate TYPE NAME",
+//        "minvite GROUP USER...", "maccept GROUP", "mdecline GROUP INVITER", "mapply GROUP",
+//        "mgrant GROUP USER", "mquit GROUP", "mcede GROUP USER", "mdissolve GROUP", the tree's
+//        "mtree OWNER", "mtreemembers GROUP", "mtreejoin GROUP", and "rows GROUP"; "exit"
 //   out: "login OK|FAILED text", "ret N" for each command, and one line per group notification
 //        as the adapters parse it: "created", "invited", "newmember", "message", "sent", "left",
 //        "quitresult", "list" and "error" (a notification with an error code), each with its fields;
-//        the manager's signals as "mgr-list", "mgr-page", "mgr-members" and "mgr-presence", and
+//        the manager's signals as "mgr-list", "mgr-page", "mgr-members", "mgr-presence" and the
+//        membership and tree ones ("mgr-created", "mgr-invited", "mgr-newmember"...), "rows" with a
+//        group's stored rows, and
 //        "stored" with the stored groups (id, deleted mark, members, unread messages, known).
 #include "client/core/ClientConfig.h"
 #include "client/core/KovBaseEvent.h"
@@ -237,6 +242,74 @@ int Run(const QString& line)
         Say(QStringLiteral("stored ") + groups.join(QLatin1Char(',')));
         return 1;
     }
+    // The group manager's own flows: create, invite, answer an invitation, apply and answer an
+    // application, leave, hand over and leave, dissolve; and the rows stored of one group.
+    CGroupMgr* mgr = CGroupMgr::GetInstance();
+    if (command == QLatin1String("mcreate")) {
+        CGroupDetail group;
+        group.m_nGroupType = first.toInt();
+        group.m_strGroupName = rest;
+        return mgr->Request_CreateGroup(group, QString());
+    }
+    if (command == QLatin1String("minvite"))
+        return CGroup(first).Request_InviteGroup(line.section(QLatin1Char(' '), 2).split(QLatin1Char(' ')),
+                                                 QStringLiteral("join us"));
+    if (command == QLatin1String("maccept"))
+        return mgr->Request_AcceptInviteGroup(first, CGroupMemberDetail());
+    if (command == QLatin1String("mdecline"))
+        return mgr->Request_RejectInviteGroup(first, second, QStringLiteral("no thanks"));
+    if (command == QLatin1String("mapply")) {
+        CGroupMemberDetail self;
+        self.m_strUserID = Own();
+        self.m_strNick = Own();
+        return mgr->Request_ApplyGroup(first, self, QStringLiteral("let me in"));
+    }
+    if (command == QLatin1String("mgrant"))
+        return CGroup(first).Request_AcceptApplyGroup(second);
+    if (command == QLatin1String("mquit"))
+        return CGroup(first).Request_QuitGroup();
+    if (command == QLatin1String("mcede"))
+        return CGroup(first).Request_CedeGroup(first, second, QStringLiteral("yours now"));
+    if (command == QLatin1String("mdissolve"))
+        return CGroup(first).Request_DeleteGroup(QStringLiteral("done"));
+    // The enterprise tree: the whole tree of an owner, a tree group's member pages from page 1,
+    // joining a tree group.
+    if (command == QLatin1String("mtree"))
+        return mgr->Request_GetGroupAllTree(first);
+    if (command == QLatin1String("mtreemembers")) {
+        const CTreeGroupItem tree = mgr->GetTreeGroupItem(first);
+        return mgr->Request_GetGroupTreeMemberByPage(QString(), first, tree.grouprelationid,
+                                                     QStringLiteral("1"),
+                                                     QString::number(GetQueryGroupMemberPerPageSize()));
+    }
+    if (command == QLatin1String("mtreejoin"))
+        return mgr->Request_JoinGroupTree(QStringLiteral("someone-else"), first,
+                                          mgr->GetTreeGroupItem(first).grouprelationid, Own(), QString());
+    if (command == QLatin1String("rows")) {
+        // "rows GROUP row=none|del0|del1 role=.. proceeding=.. members=id:role:proceeding,...
+        // messages=N session=N known=0|1"
+        GroupInfoRow row;
+        DBGroup::DB_Group_GetSingleGroupInfo(QString(), row, first);
+        QList<GroupMemberRow> members;
+        DBGroup::DB_Group_GetGroupMembersInfo(QString(), members, first);
+        QStringList names;
+        for (const GroupMemberRow& m : members)
+            names << m.memberUserID + QLatin1Char(':') + m.affiliation + QLatin1Char(':') + m.status;
+        names.sort();
+        QList<GroupMsgRecord> messages;
+        DBMessage::DB_MSG_GetGroupMsgRecord(QString(), first, messages, 100, 0);
+        QList<MessageSessionRow> sessions;
+        DBMessage::DB_MSG_GetMsgSessionRecord(QString(), first, 2, sessions);
+        Say(QStringLiteral("rows %1 row=%2 role=%3 proceeding=%4 members=%5 messages=%6 session=%7 known=%8")
+                .arg(
+                    first,
+                    row.groupID.isEmpty() ? QStringLiteral("none") : QStringLiteral("del%1").arg(row.delFlag),
+                    row.affiliation, row.proceeding, names.join(QLatin1Char(',')))
+                .arg(messages.size())
+                .arg(sessions.size())
+                .arg(mgr->IsGroupExist(first) ? 1 : 0));
+        return 1;
+    }
     if (command == QLatin1String("list")) {
         GetGroupListAdapter a;
         a.m_member.m_strUserID = Own();
@@ -299,6 +372,63 @@ int main(int argc, char** argv)
                     .arg(error)
                     .arg(seen.join(QLatin1Char(','))));
         });
+    // The membership signals of the manager.
+    QObject::connect(groups, &CGroupMgr::Response_CreateGroup, [](const QString& error, const QString& id) {
+        Say(QStringLiteral("mgr-created %1 %2").arg(error.isNull() ? QStringLiteral("ok") : error, id));
+    });
+    QObject::connect(groups, &CGroupMgr::Signal_Invited,
+                     [](const CGroupDetail& g, const CGroupMemberDetail& inviter, const QString&) {
+                         Say(QStringLiteral("mgr-invited %1 %2").arg(g.m_strGroupID, inviter.m_strUserID));
+                     });
+    QObject::connect(groups, &CGroupMgr::Signal_Invited_Reject,
+                     [](const CGroupDetail& g, const CGroupMemberDetail& invitee, const QString&) {
+                         Say(QStringLiteral("mgr-declined %1 %2").arg(g.m_strGroupID, invitee.m_strUserID));
+                     });
+    QObject::connect(groups, &CGroupMgr::Signal_Applyed,
+                     [](const CGroupDetail& g, const CGroupMemberDetail& applicant, const QString&) {
+                         Say(QStringLiteral("mgr-applied %1 %2").arg(g.m_strGroupID, applicant.m_strUserID));
+                     });
+    QObject::connect(
+        groups, &CGroupMgr::Signal_New_Member,
+        [](const CGroupDetail& g, const CGroupMemberDetail& m, const QString& way) {
+            Say(QStringLiteral("mgr-newmember %1 %2 %3").arg(g.m_strGroupID, m.m_strUserID, way));
+        });
+    QObject::connect(groups, &CGroupMgr::Response_QuitGroup,
+                     [](const CGroupSummary&, const QString&, const QString& id) {
+                         Say(QStringLiteral("mgr-quit %1").arg(id));
+                     });
+    QObject::connect(groups, &CGroupMgr::Signal_Member_Quit,
+                     [](const CGroupDetail& g, const CGroupMemberDetail& m) {
+                         Say(QStringLiteral("mgr-memberquit %1 %2").arg(g.m_strGroupID, m.m_strUserID));
+                     });
+    QObject::connect(groups, &CGroupMgr::Response_CedeGroup,
+                     [](const QString&, const CGroupDetail& g, const CGroupMemberDetail& m) {
+                         Say(QStringLiteral("mgr-ceded %1 %2").arg(g.m_strGroupID, m.m_strUserID));
+                     });
+    QObject::connect(groups, &CGroupMgr::Signal_Owner_Change,
+                     [](const CGroupDetail& g, const CGroupMemberDetail& m) {
+                         Say(QStringLiteral("mgr-owner %1 %2").arg(g.m_strGroupID, m.m_strUserID));
+                     });
+    QObject::connect(
+        groups, &CGroupMgr::Response_DeleteGroup, [](const QString& error, const CGroupSummary& g) {
+            Say(QStringLiteral("mgr-dissolved %1 %2").arg(g.m_strGroupID, error.isNull() ? "ok" : error));
+        });
+    QObject::connect(groups, &CGroupMgr::Signal_Deled_Group,
+                     [](const CGroupSummary& g, const QString&, const QString&) {
+                         Say(QStringLiteral("mgr-deleted %1").arg(g.m_strGroupID));
+                     });
+    QObject::connect(groups, &CGroupMgr::Signal_GetAllGroupTree, [](const struGetAllGroupTreeRes& r) {
+        Say(QStringLiteral("mgr-tree %1 %2").arg(r.retcode).arg(r.groups.size()));
+    });
+    QObject::connect(groups, &CGroupMgr::Signal_GetPartGroupTreeMember,
+                     [](const MemberTreeListMap& page, const QString& id) {
+                         Say(QStringLiteral("mgr-treepage %1 %2").arg(id).arg(page.size()));
+                     });
+    QObject::connect(groups, &CGroupMgr::Signal_GetOK,
+                     [](const QString& id) { Say(QStringLiteral("mgr-treeok %1").arg(id)); });
+    QObject::connect(groups, &CGroupMgr::Signal_JoinToGroupRst, [](const struJoinGroupTreeRes& r) {
+        Say(QStringLiteral("mgr-treejoin %1").arg(r.retcode));
+    });
     GroupClientServices services;
     LoginManager manager(&services);
     QObject::connect(&manager, &LoginManager::SigLoginResult, [](E_Login_Result result, const QString& text) {
