@@ -15,15 +15,15 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -84,7 +84,8 @@ int RunSide(int port, int peerPort, int seconds, const std::string& stamp)
     media.Info(session, info);
     media.Stop();
     std::fprintf(stderr, "side %d: %llu RTP sent, %llu received, %llu dropped\n", port,
-                 static_cast<unsigned long long>(info.rtpSent), static_cast<unsigned long long>(info.rtpReceived),
+                 static_cast<unsigned long long>(info.rtpSent),
+                 static_cast<unsigned long long>(info.rtpReceived),
                  static_cast<unsigned long long>(info.dropped));
     return 0;
 }
@@ -129,7 +130,9 @@ void Wait(Child& c)
 
 double CpuSeconds(const Child& c)
 {
-    auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    auto s = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
     return s(c.usage.ru_utime) + s(c.usage.ru_stime);
 }
 
@@ -160,19 +163,23 @@ double ReadStamp(const std::string& path)
     return v;
 }
 
-// Onsets of the bursts in `s` (the first 20 ms frame loud enough after a quiet one), in samples.
+// Onsets of the bursts in `s` (the first loud 5 ms after at least 100 ms of quiet, so that a gap
+// inside a burst is not taken for one), in samples.
 std::vector<size_t> Onsets(const std::vector<int16_t>& s)
 {
     std::vector<size_t> onsets;
-    bool loud = false;
+    int quiet = 0;
     for (size_t i = 0; i + 40 <= s.size(); i += 40) {  // 5 ms steps
         double e = 0;
         for (size_t j = i; j < i + 40; ++j)
             e += static_cast<double>(s[j]) * s[j];
-        const bool now = std::sqrt(e / 40) > 1500;
-        if (now && !loud)
-            onsets.push_back(i);
-        loud = now;
+        if (std::sqrt(e / 40) > 1500) {
+            if (quiet >= 20)
+                onsets.push_back(i);
+            quiet = 0;
+        } else {
+            ++quiet;
+        }
     }
     return onsets;
 }
@@ -196,11 +203,13 @@ int main(int argc, char** argv)
     }
     const std::string self = argv[0];
     const int a = FreePortPair(), b = FreePortPair() + 8;
-    Child receiver = Spawn({self, "--side", std::to_string(b), std::to_string(a), std::to_string(kSeconds), folder + "/b"},
-                           {"MIREL_AUDIO_DEVICE=file:," + out});
+    Child receiver =
+        Spawn({self, "--side", std::to_string(b), std::to_string(a), std::to_string(kSeconds), folder + "/b"},
+              {"MIREL_AUDIO_DEVICE=file:," + out});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    Child sender = Spawn({self, "--side", std::to_string(a), std::to_string(b), std::to_string(kSeconds), folder + "/a"},
-                         {"MIREL_AUDIO_DEVICE=file:" + in + ","});
+    Child sender =
+        Spawn({self, "--side", std::to_string(a), std::to_string(b), std::to_string(kSeconds), folder + "/a"},
+              {"MIREL_AUDIO_DEVICE=file:" + in + ","});
     Wait(sender);
     Wait(receiver);
     if (!WIFEXITED(sender.status) || WEXITSTATUS(sender.status) || !WIFEXITED(receiver.status) ||
@@ -213,7 +222,8 @@ int main(int argc, char** argv)
     // Latency: each burst onset of the microphone against the same burst at the speaker.
     std::vector<int16_t> heard;
     audiodev::readWav(out, heard);
-    const double offset = ReadStamp(folder + "/b") - ReadStamp(folder + "/a");  // both on the shared monotonic clock
+    const double offset =
+        ReadStamp(folder + "/b") - ReadStamp(folder + "/a");  // both on the shared monotonic clock
     std::vector<double> latencies;
     for (size_t onset : Onsets(heard)) {
         const double atSpeaker = static_cast<double>(onset) / kRate + offset;  // on the sender's clock
@@ -241,15 +251,16 @@ int main(int argc, char** argv)
     // Reference: ffmpeg to ffmpeg, PCMU over RTP in real time.
     const int port = FreePortPair() + 16;
     const std::string sdp = folder + "/ff.sdp";
-    std::ofstream(sdp) << "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\nm=audio " << port
-                       << " RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n";
-    Child ffReceiver = Spawn({"ffmpeg", "-nostdin", "-y", "-protocol_whitelist", "file,udp,rtp", "-i", sdp, "-t",
-                              std::to_string(kSeconds), folder + "/ff.wav"},
+    std::ofstream(sdp) << "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\nm=audio "
+                       << port << " RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n";
+    Child ffReceiver = Spawn({"ffmpeg", "-nostdin", "-y", "-protocol_whitelist", "file,udp,rtp", "-i", sdp,
+                              "-t", std::to_string(kSeconds), folder + "/ff.wav"},
                              {});
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    Child ffSender = Spawn({"ffmpeg", "-nostdin", "-re", "-i", in, "-t", std::to_string(kSeconds), "-c:a", "pcm_mulaw",
-                            "-ar", "8000", "-ac", "1", "-f", "rtp", "rtp://127.0.0.1:" + std::to_string(port)},
-                           {});
+    Child ffSender =
+        Spawn({"ffmpeg", "-nostdin", "-re", "-i", in, "-t", std::to_string(kSeconds), "-c:a", "pcm_mulaw",
+               "-ar", "8000", "-ac", "1", "-f", "rtp", "rtp://127.0.0.1:" + std::to_string(port)},
+              {});
     Wait(ffSender);
     std::this_thread::sleep_for(std::chrono::seconds(2));
     if (ffReceiver.pid > 0)
@@ -258,8 +269,9 @@ int main(int argc, char** argv)
     const double ffmpeg = CpuSeconds(ffSender) + CpuSeconds(ffReceiver);
 
     std::printf("callmedia: %d s of PCMU between two processes on loopback\n", kSeconds);
-    std::printf("  CPU per second of sound: mediaport pair %.2f ms, ffmpeg pair %.2f ms, ratio %.2f (target <= 2)\n",
-                ours * 1000 / kSeconds, ffmpeg * 1000 / kSeconds, ffmpeg > 0 ? ours / ffmpeg : 0.0);
+    std::printf(
+        "  CPU per second of sound: mediaport pair %.2f ms, ffmpeg pair %.2f ms, ratio %.2f (target <= 2)\n",
+        ours * 1000 / kSeconds, ffmpeg * 1000 / kSeconds, ffmpeg > 0 ? ours / ffmpeg : 0.0);
     if (!latencies.empty())
         std::printf("  one-way latency over %zu bursts: median %.0f ms, max %.0f ms (target <= 150)\n",
                     latencies.size(), latencies[latencies.size() / 2], latencies.back());

@@ -107,7 +107,8 @@ bool ParsePeerSdp(const std::string& text, PeerMedia& media, std::string* reason
         long value = 0;
         if (!ParseNumber(pt, 0, 127, value))
             return fail("bad payload type");
-        if (std::find(media.payloadTypes.begin(), media.payloadTypes.end(), value) == media.payloadTypes.end())
+        if (std::find(media.payloadTypes.begin(), media.payloadTypes.end(), value) ==
+            media.payloadTypes.end())
             media.payloadTypes.push_back(static_cast<int>(value));
     }
     for (int pos = 0;; ++pos) {
@@ -170,11 +171,16 @@ std::string BuildSdp(const std::string& address, int port, uint64_t sessionId, u
                 "a=fmtp:" + std::to_string(kTelephoneEventPt) + " 0-15\r\n";
     }
     return "v=0\r\n"
-           "o=- " + std::to_string(sessionId) + " " + std::to_string(version) + " IN IP4 " + address + "\r\n"
+           "o=- " +
+           std::to_string(sessionId) + " " + std::to_string(version) + " IN IP4 " + address +
+           "\r\n"
            "s=-\r\n"
-           "c=IN IP4 " + address + "\r\n"
+           "c=IN IP4 " +
+           address +
+           "\r\n"
            "t=0 0\r\n"
-           "m=audio " + std::to_string(port) + " RTP/AVP" + list + "\r\n" + maps +
+           "m=audio " +
+           std::to_string(port) + " RTP/AVP" + list + "\r\n" + maps +
            "a=ptime:20\r\n"
            "a=sendrecv\r\n";
 }

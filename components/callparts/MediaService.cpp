@@ -148,7 +148,8 @@ void MediaService::SetQualityListener(QualityListener listener)
     m_quality = std::move(listener);
 }
 
-void MediaService::Configure(const std::string& localAddress, const std::vector<int>& audioCodecs, bool use2833)
+void MediaService::Configure(const std::string& localAddress, const std::vector<int>& audioCodecs,
+                             bool use2833)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     m_localAddress = localAddress;
@@ -233,8 +234,8 @@ int MediaService::Offer(std::string& sdp, std::string* reason)
     auto session = NewSession(reason);
     if (!session)
         return -1;
-    session->sdp = BuildSdp(SdpAddress(), session->port, static_cast<uint64_t>(session->id) + 1000,
-                            1, m_audioCodecs, m_use2833);
+    session->sdp = BuildSdp(SdpAddress(), session->port, static_cast<uint64_t>(session->id) + 1000, 1,
+                            m_audioCodecs, m_use2833);
     sdp = session->sdp;
     return session->id;
 }
@@ -373,8 +374,8 @@ int32_t MediaService::SendHook(void* user, int32_t kind, const uint8_t* data, in
         return TS_ERR_ARGUMENT;
     const bool rtcp = kind == TS_PACKET_RTCP;
     const sockaddr_in& to = rtcp ? session->peerRtcp : session->peerRtp;
-    const ssize_t sent = ::sendto(rtcp ? session->rtcpFd : session->rtpFd, data, static_cast<size_t>(length), 0,
-                                  reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    const ssize_t sent = ::sendto(rtcp ? session->rtcpFd : session->rtpFd, data, static_cast<size_t>(length),
+                                  0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
     return sent == length ? TS_OK : TS_ERR_IO;
 }
 
@@ -482,7 +483,8 @@ void MediaService::CheckQuality()
                 loss = rr[0].fraction_lost * 100.0 / 256.0;
                 jitterMs = rr[0].jitter / 8.0;
             }
-            reports.push_back({entry.first, static_cast<int>(loss + 0.5), QualityLevel(loss, jitterMs, heard)});
+            reports.push_back(
+                {entry.first, static_cast<int>(loss + 0.5), QualityLevel(loss, jitterMs, heard)});
         }
     }
     if (listener)

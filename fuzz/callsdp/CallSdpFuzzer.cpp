@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (reason.empty() || !media.Sessions().empty())
             std::abort();
     } else {
-        if (!media.Info(incoming, info) || (info.payloadType != 0 && info.payloadType != 8) || info.channel != -1)
+        if (!media.Info(incoming, info) || (info.payloadType != 0 && info.payloadType != 8) ||
+            info.channel != -1)
             std::abort();
         media.Close(incoming);
     }

@@ -46,8 +46,10 @@ inline int BlocksWithTone(const std::vector<int16_t>& samples, double frequency,
     int found = 0;
     for (size_t begin = 0; begin + kBlock <= samples.size(); begin += kBlock) {
         // Goertzel power of a sine of amplitude A over N samples is (A N / 2)^2.
-        const double amplitude = 2 * std::sqrt(std::max(0.0, GoertzelPower(samples, begin, kBlock, frequency))) / kBlock;
-        if (amplitude / std::sqrt(2.0) >= minRms && ToneMarginDb(samples, begin, kBlock, frequency) >= marginDb)
+        const double amplitude =
+            2 * std::sqrt(std::max(0.0, GoertzelPower(samples, begin, kBlock, frequency))) / kBlock;
+        if (amplitude / std::sqrt(2.0) >= minRms &&
+            ToneMarginDb(samples, begin, kBlock, frequency) >= marginDb)
             ++found;
     }
     return found;

@@ -106,7 +106,8 @@ inline std::vector<int16_t> Sine(double frequency, double seconds, double amplit
 {
     std::vector<int16_t> samples(static_cast<size_t>(seconds * 8000));
     for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<int16_t>(amplitude * std::sin(2 * M_PI * frequency * static_cast<double>(i) / 8000));
+        samples[i] =
+            static_cast<int16_t>(amplitude * std::sin(2 * M_PI * frequency * static_cast<double>(i) / 8000));
     return samples;
 }
 
@@ -194,23 +195,28 @@ public:
         if (Command(kCallsig, 2, settings).find("<ret>0</ret>") == std::string::npos)
             return false;
         CXML out;
-        CXML system("<system-settings><local-ip>127.0.0.1</local-ip><uri>sip:alice@mirel.test</uri>"
-                    "<user-num>1234</user-num></system-settings>");
+        CXML system(
+            "<system-settings><local-ip>127.0.0.1</local-ip><uri>sip:alice@mirel.test</uri>"
+            "<user-num>1234</user-num></system-settings>");
         if (XSExecuteCommand(XS_SYSTEM_COMPONENT_ID, XS_SYSTEM_CMD_INIT, &system, &out) != 0)
             return false;
-        return Ok(Command(kMediaPort, 1,
-                          "<media><trans-local><addr>127.0.0.1</addr></trans-local><sdp><audio-codec>0,8</audio-codec>"
-                          "<video-codec></video-codec><rfc2833><use-2833>1</use-2833></rfc2833></sdp></media>")) &&
-               Ok(Command(kMediaPort, 4,
-                          "<media><device><capturer-index>0</capturer-index><playback-index>0</playback-index>"
-                          "<clockrate>8000</clockrate><channel>1</channel><bit>16</bit><option><anc>1</anc>"
-                          "<aec>1</aec><agc>0</agc></option></device><codec><name>PCMU</name><pt>0</pt>"
-                          "<ingain>0</ingain><outgain>0</outgain></codec><trans><local-port>10500</local-port>"
-                          "</trans></media>")) &&
-               Ok(Command(kCallPort, 1,
-                          "<call><max-call-num>1</max-call-num><extension count=\"2\"><name intension=\"supported\">"
-                          "100rel</name><name intension=\"supported\">precondition</name></extension>"
-                          "<session-expires>3600</session-expires></call>"));
+        return Ok(Command(
+                   kMediaPort, 1,
+                   "<media><trans-local><addr>127.0.0.1</addr></trans-local><sdp><audio-codec>0,8</"
+                   "audio-codec>"
+                   "<video-codec></video-codec><rfc2833><use-2833>1</use-2833></rfc2833></sdp></media>")) &&
+               Ok(Command(
+                   kMediaPort, 4,
+                   "<media><device><capturer-index>0</capturer-index><playback-index>0</playback-index>"
+                   "<clockrate>8000</clockrate><channel>1</channel><bit>16</bit><option><anc>1</anc>"
+                   "<aec>1</aec><agc>0</agc></option></device><codec><name>PCMU</name><pt>0</pt>"
+                   "<ingain>0</ingain><outgain>0</outgain></codec><trans><local-port>10500</local-port>"
+                   "</trans></media>")) &&
+               Ok(Command(
+                   kCallPort, 1,
+                   "<call><max-call-num>1</max-call-num><extension count=\"2\"><name intension=\"supported\">"
+                   "100rel</name><name intension=\"supported\">precondition</name></extension>"
+                   "<session-expires>3600</session-expires></call>"));
     }
 
     static std::string Command(const char* guid, int id, const std::string& document)

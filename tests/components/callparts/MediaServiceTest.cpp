@@ -124,7 +124,8 @@ TEST_F(MediaServiceTest, OnlyTheSdpPeerIsHeardAndMalformedPacketsAreCounted)
 
     for (uint16_t seq = 1; seq <= 20; ++seq)
         stranger.Send(local, Rtp(seq));
-    ASSERT_TRUE(mireltest::WaitFor([&] { return Info(session).dropped >= 20; }, 10000)) << Info(session).dropped;
+    ASSERT_TRUE(mireltest::WaitFor([&] { return Info(session).dropped >= 20; }, 10000))
+        << Info(session).dropped;
     EXPECT_EQ(Info(session).rtpReceived, 0u);
 
     for (uint16_t seq = 1; seq <= 20; ++seq)
@@ -143,7 +144,8 @@ TEST_F(MediaServiceTest, OnlyTheSdpPeerIsHeardAndMalformedPacketsAreCounted)
     padding.back() = 250;  // padding longer than the payload
     bad.push_back(padding);
     std::vector<uint8_t> extension = Rtp(34, 0x90);
-    extension[12] = 0xbe, extension[13] = 0xde, extension[14] = 0xff, extension[15] = 0xff;  // length past the end
+    extension[12] = 0xbe, extension[13] = 0xde, extension[14] = 0xff,
+    extension[15] = 0xff;  // length past the end
     bad.push_back(extension);
     for (const auto& p : bad)
         peer.Send(local, p);

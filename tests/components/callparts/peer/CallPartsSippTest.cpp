@@ -85,17 +85,24 @@ struct RawSip
         const std::string host = std::string(address) + ":" + std::to_string(port);
         const std::string text = "INVITE sip:bob@127.0.0.1:" + std::to_string(to) +
                                  " SIP/2.0\r\n"
-                                 "Via: SIP/2.0/UDP " + host + ";branch=z9hG4bK" + tag +
+                                 "Via: SIP/2.0/UDP " +
+                                 host + ";branch=z9hG4bK" + tag +
                                  "\r\n"
-                                 "From: <sip:mallory@" + host + ">;tag=" + tag +
+                                 "From: <sip:mallory@" +
+                                 host + ">;tag=" + tag +
                                  "\r\n"
                                  "To: <sip:bob@127.0.0.1>\r\n"
-                                 "Call-ID: " + tag + "@test\r\n"
+                                 "Call-ID: " +
+                                 tag +
+                                 "@test\r\n"
                                  "CSeq: 1 INVITE\r\n"
-                                 "Contact: <sip:mallory@" + host + ">\r\n"
+                                 "Contact: <sip:mallory@" +
+                                 host +
+                                 ">\r\n"
                                  "Max-Forwards: 70\r\n"
                                  "Content-Type: application/sdp\r\n"
-                                 "Content-Length: " + std::to_string(sdp.size()) + "\r\n\r\n" + sdp;
+                                 "Content-Length: " +
+                                 std::to_string(sdp.size()) + "\r\n\r\n" + sdp;
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -128,7 +135,8 @@ class CallPartsSippTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(callpartstest::WriteWav(m_dir.Path().toStdString() + "/in.wav", callpartstest::Sine(1000, 30)));
+        ASSERT_TRUE(
+            callpartstest::WriteWav(m_dir.Path().toStdString() + "/in.wav", callpartstest::Sine(1000, 30)));
         ASSERT_TRUE(m_host.Start(m_dir.Path().toStdString()));
     }
     // callsig on a free port with its route to the peer on `proxyPort`; the port it bound.
@@ -159,7 +167,8 @@ TEST_F(CallPartsSippTest, RegistersWithDigestRefreshesByIdAndRemovesTheBinding)
     const std::string reply = CallPartsHost::Command(
         callpartstest::kRegPort, 3,
         "<reg><aor>sip:alice@mirel.test</aor><registrar>mirel.test</registrar><expires>3600</expires>"
-        "<auto_refresh>false</auto_refresh><subscribe>false</subscribe><auto-reregister>true</auto-reregister>"
+        "<auto_refresh>false</auto_refresh><subscribe>false</subscribe><auto-reregister>true</"
+        "auto-reregister>"
         "<reregister-interval>60</reregister-interval><user-agent>Mirel-PCClient</user-agent></reg>");
     ASSERT_TRUE(CallPartsHost::Ok(reply)) << reply;
     const std::string id = CallPartsHost::At(reply, "/reg/id");
@@ -168,19 +177,21 @@ TEST_F(CallPartsSippTest, RegistersWithDigestRefreshesByIdAndRemovesTheBinding)
     ASSERT_TRUE(NoteLog::Instance().Wait(4096, note, "/reg/id", id)) << registrar.Report().toStdString();
     EXPECT_EQ(note.At("/reg/result"), "0") << note.text;
 
-    ASSERT_TRUE(CallPartsHost::Ok(CallPartsHost::Command(callpartstest::kRegPort, 3, "<reg><id>" + id + "</id></reg>")));
+    ASSERT_TRUE(CallPartsHost::Ok(
+        CallPartsHost::Command(callpartstest::kRegPort, 3, "<reg><id>" + id + "</id></reg>")));
     ASSERT_TRUE(mireltest::WaitFor([] { return NoteLog::Instance().Count(4096) == 2; }, 20000))
         << registrar.Report().toStdString();
     EXPECT_EQ(NoteLog::Instance().All().back().At("/reg/result"), "0");
 
-    ASSERT_TRUE(CallPartsHost::Ok(CallPartsHost::Command(callpartstest::kRegPort, 4,
-                                                         "<reg><id>" + id + "</id><constraint>1</constraint></reg>")));
+    ASSERT_TRUE(CallPartsHost::Ok(CallPartsHost::Command(
+        callpartstest::kRegPort, 4, "<reg><id>" + id + "</id><constraint>1</constraint></reg>")));
     ASSERT_TRUE(NoteLog::Instance().Wait(4097, note, "/reg/id", id)) << registrar.Report().toStdString();
     EXPECT_EQ(note.At("/reg/result"), "0") << note.text;
     EXPECT_EQ(note.At("/reg/uri"), "sip:alice@mirel.test");
     ExpectPassed(registrar);
     // An unknown id is refused.
-    EXPECT_FALSE(CallPartsHost::Ok(CallPartsHost::Command(callpartstest::kRegPort, 3, "<reg><id>" + id + "</id></reg>")));
+    EXPECT_FALSE(CallPartsHost::Ok(
+        CallPartsHost::Command(callpartstest::kRegPort, 3, "<reg><id>" + id + "</id></reg>")));
 }
 
 TEST_F(CallPartsSippTest, OutgoingCallRingsTalksAndHearsItsToneEchoed)
@@ -188,14 +199,15 @@ TEST_F(CallPartsSippTest, OutgoingCallRingsTalksAndHearsItsToneEchoed)
     const int media = callpartstest::FreePortPair();
     ASSERT_NE(media, 0);
     SippPeer callee;
-    ASSERT_TRUE(callee.Start(Scenario("uas_echo"), {QStringLiteral("-rtp_echo"), QStringLiteral("-mp"),
-                                                     QString::number(media)}))
+    ASSERT_TRUE(callee.Start(Scenario("uas_echo"),
+                             {QStringLiteral("-rtp_echo"), QStringLiteral("-mp"), QString::number(media)}))
         << callee.Report().toStdString();
     ASSERT_NE(Configure(callee.Port()), 0);
     const std::string reply = CallPartsHost::Command(
         callpartstest::kCallPort, 2,
         "<call><from>sip:alice@mirel.test</from><to>sip:bob@127.0.0.1:" + std::to_string(callee.Port()) +
-            "</to><type>normal</type><session count=\"1\"><content sendmode=\"sendrecv\">audio</content></session>"
+            "</to><type>normal</type><session count=\"1\"><content "
+            "sendmode=\"sendrecv\">audio</content></session>"
             "</call>");
     ASSERT_TRUE(CallPartsHost::Ok(reply)) << reply;
     const std::string id = CallPartsHost::At(reply, "/call/id");
@@ -205,8 +217,8 @@ TEST_F(CallPartsSippTest, OutgoingCallRingsTalksAndHearsItsToneEchoed)
     ASSERT_TRUE(NoteLog::Instance().Wait(4104, note, "/call/id", id)) << callee.Report().toStdString();
     // Three seconds of talk: the tone goes out and comes back.
     Hold(3000);
-    ASSERT_TRUE(CallPartsHost::Ok(CallPartsHost::Command(callpartstest::kCallPort, 4,
-                                                         "<call><id>" + id + "</id><code>486</code></call>")));
+    ASSERT_TRUE(CallPartsHost::Ok(CallPartsHost::Command(
+        callpartstest::kCallPort, 4, "<call><id>" + id + "</id><code>486</code></call>")));
     ExpectPassed(callee);
     EXPECT_EQ(NoteLog::Instance().Count(4105), 0) << "a call we end ourselves is not reported";
     const std::vector<int16_t> heard = Heard();
@@ -221,8 +233,8 @@ TEST_F(CallPartsSippTest, IncomingCallIsAnsweredAndItsStreamIsHeard)
     ASSERT_TRUE(WriteUlawWav(caller.Folder().toStdString() + "/tone700.wav", callpartstest::Sine(700, 2)));
     const int port = FreePort();
     ASSERT_TRUE(m_host.Configure(port, 5060));
-    ASSERT_TRUE(caller.Start(Scenario("uac_stream"),
-                             {QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("-mp"), QString::number(media)}))
+    ASSERT_TRUE(caller.Start(Scenario("uac_stream"), {QStringLiteral("127.0.0.1:%1").arg(port),
+                                                      QStringLiteral("-mp"), QString::number(media)}))
         << caller.Report().toStdString();
     Note note;
     ASSERT_TRUE(NoteLog::Instance().Wait(4102, note)) << caller.Report().toStdString();
@@ -248,8 +260,9 @@ TEST_F(CallPartsSippTest, CancelledAndBusyCallsAreClosedWithTheirReasons)
     ASSERT_TRUE(m_host.Configure(port, busy.Port()));
 
     SippPeer caller;
-    ASSERT_TRUE(caller.Start(Scenario("uac_cancel"), {QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("-mp"),
-                                                      QString::number(callpartstest::FreePortPair())}))
+    ASSERT_TRUE(
+        caller.Start(Scenario("uac_cancel"), {QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("-mp"),
+                                              QString::number(callpartstest::FreePortPair())}))
         << caller.Report().toStdString();
     Note alerting, closed;
     ASSERT_TRUE(NoteLog::Instance().Wait(4102, alerting)) << caller.Report().toStdString();
@@ -261,7 +274,8 @@ TEST_F(CallPartsSippTest, CancelledAndBusyCallsAreClosedWithTheirReasons)
     const std::string reply = CallPartsHost::Command(
         callpartstest::kCallPort, 2,
         "<call><from>sip:alice@mirel.test</from><to>sip:bob@127.0.0.1:" + std::to_string(busy.Port()) +
-            "</to><type>normal</type><session count=\"1\"><content sendmode=\"sendrecv\">audio</content></session>"
+            "</to><type>normal</type><session count=\"1\"><content "
+            "sendmode=\"sendrecv\">audio</content></session>"
             "</call>");
     ASSERT_TRUE(CallPartsHost::Ok(reply)) << reply;
     ASSERT_TRUE(NoteLog::Instance().Wait(4105, closed, "/call/id", CallPartsHost::At(reply, "/call/id")))
@@ -275,8 +289,9 @@ TEST_F(CallPartsSippTest, NewInvitesFromAnotherHostOrWithoutACommonCodecAreRefus
 {
     const int port = FreePort();
     ASSERT_TRUE(m_host.Configure(port, 5060));
-    const std::string pcmu = "v=0\r\no=x 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
-                             "m=audio 40000 RTP/AVP 0\r\n";
+    const std::string pcmu =
+        "v=0\r\no=x 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
+        "m=audio 40000 RTP/AVP 0\r\n";
     const struct
     {
         const char* from;
@@ -284,15 +299,20 @@ TEST_F(CallPartsSippTest, NewInvitesFromAnotherHostOrWithoutACommonCodecAreRefus
         int status;
     } cases[] = {
         {"127.0.0.2", pcmu, 403},
-        {"127.0.0.1", "v=0\r\no=x 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
-                      "m=audio 40000 RTP/AVP 18\r\n", 488},
-        {"127.0.0.1", "v=0\r\no=x 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
-                      "m=audio 0 RTP/AVP 0\r\n", 488},
+        {"127.0.0.1",
+         "v=0\r\no=x 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
+         "m=audio 40000 RTP/AVP 18\r\n",
+         488},
+        {"127.0.0.1",
+         "v=0\r\no=x 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
+         "m=audio 0 RTP/AVP 0\r\n",
+         488},
     };
     int n = 0;
     for (const auto& c : cases) {
         RawSip peer(c.from);
-        EXPECT_EQ(peer.Invite(c.from, port, c.sdp, "t" + std::to_string(++n)), c.status) << c.from << "\n" << c.sdp;
+        EXPECT_EQ(peer.Invite(c.from, port, c.sdp, "t" + std::to_string(++n)), c.status) << c.from << "\n"
+                                                                                         << c.sdp;
     }
     EXPECT_EQ(NoteLog::Instance().Count(4102), 0);
 }
@@ -301,17 +321,18 @@ TEST_F(CallPartsSippTest, RingFilePlaysUntilItsHandleStopsIt)
 {
     const std::string ring = m_dir.Path().toStdString() + "/ring.wav";
     ASSERT_TRUE(callpartstest::WriteWav(ring, callpartstest::Sine(440, 0.5)));
-    const std::string reply = CallPartsHost::Command(callpartstest::kMediaPort, 40,
-                                                     "<media><filename>" + ring + "</filename><loops>10</loops></media>");
+    const std::string reply = CallPartsHost::Command(
+        callpartstest::kMediaPort, 40, "<media><filename>" + ring + "</filename><loops>10</loops></media>");
     ASSERT_TRUE(CallPartsHost::Ok(reply)) << reply;
     const std::string handle = CallPartsHost::At(reply, "/media/handle");
     Hold(1500);
     const std::string stop = "<media><handle>" + handle + "</handle></media>";
     EXPECT_TRUE(CallPartsHost::Ok(CallPartsHost::Command(callpartstest::kMediaPort, 41, stop)));
     EXPECT_FALSE(CallPartsHost::Ok(CallPartsHost::Command(callpartstest::kMediaPort, 41, stop)));
-    EXPECT_FALSE(CallPartsHost::Ok(CallPartsHost::Command(callpartstest::kMediaPort, 40,
-                                                          "<media><filename>" + m_dir.Path().toStdString() +
-                                                              "/missing.wav</filename><loops>10</loops></media>")));
+    EXPECT_FALSE(
+        CallPartsHost::Ok(CallPartsHost::Command(callpartstest::kMediaPort, 40,
+                                                 "<media><filename>" + m_dir.Path().toStdString() +
+                                                     "/missing.wav</filename><loops>10</loops></media>")));
     Hold(500);
     const std::vector<int16_t> heard = Heard();
     const int blocks = mireltest::BlocksWithTone(heard, 440);
