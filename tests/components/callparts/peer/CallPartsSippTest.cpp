@@ -1,7 +1,7 @@
 // The call components in a test host against SIPp, with the engine's sound on WAV files: a
 // registration with digest, its refresh and its removal; an outgoing call to an echoing called
-// party whose 1 kHz tone comes back into the speaker's file; an incoming call whose 700 Hz stream
-// is heard; a cancelled incoming call and a busy called party; new INVITEs that are refused.
+// party whose 1 kHz tone comes back into the speaker's file, with its network quality; an incoming call whose
+// 700 Hz stream is heard; a cancelled incoming call and a busy called party; new INVITEs that are refused.
 #include "platform/audiodev/G711.h"
 #include "tests/common/TestSupport.h"
 #include "tests/common/ToneDetector.h"
@@ -194,6 +194,23 @@ TEST_F(CallPartsSippTest, RegistersWithDigestRefreshesByIdAndRemovesTheBinding)
         CallPartsHost::Command(callpartstest::kRegPort, 3, "<reg><id>" + id + "</id></reg>")));
 }
 
+TEST_F(CallPartsSippTest, ARefusedRegistrationIsReportedWithTheRegistrarsStatus)
+{
+    SippPeer registrar;
+    ASSERT_TRUE(registrar.Start(Scenario("registrar_busy"))) << registrar.Report().toStdString();
+    ASSERT_NE(Configure(registrar.Port()), 0);
+    const std::string reply =
+        CallPartsHost::Command(callpartstest::kRegPort, 3,
+                               "<reg><aor>sip:alice@mirel.test</aor><registrar>mirel.test</registrar></reg>");
+    ASSERT_TRUE(CallPartsHost::Ok(reply)) << reply;
+    Note note;
+    ASSERT_TRUE(NoteLog::Instance().Wait(4096, note, "/reg/id", CallPartsHost::At(reply, "/reg/id")))
+        << registrar.Report().toStdString();
+    EXPECT_EQ(note.At("/reg/result"), "1") << note.text;
+    EXPECT_EQ(note.At("/reg/errorcode"), "486") << note.text;
+    ExpectPassed(registrar);
+}
+
 TEST_F(CallPartsSippTest, OutgoingCallRingsTalksAndHearsItsToneEchoed)
 {
     const int media = callpartstest::FreePortPair();
@@ -215,8 +232,12 @@ TEST_F(CallPartsSippTest, OutgoingCallRingsTalksAndHearsItsToneEchoed)
     Note note;
     ASSERT_TRUE(NoteLog::Instance().Wait(4098, note, "/call/id", id)) << callee.Report().toStdString();
     ASSERT_TRUE(NoteLog::Instance().Wait(4104, note, "/call/id", id)) << callee.Report().toStdString();
-    // Three seconds of talk: the tone goes out and comes back.
-    Hold(3000);
+    // The tone goes out and comes back; after 5 s of talk the first network quality report of the
+    // call's media session comes, all packets heard.
+    ASSERT_TRUE(NoteLog::Instance().Wait(4169, note, "/media/session-id",
+                                         CallPartsHost::At(reply, "/call/session-id"), 20000));
+    EXPECT_EQ(note.At("/media/net-level"), "5") << note.text;
+    EXPECT_EQ(note.At("/media/net-err"), "0") << note.text;
     ASSERT_TRUE(CallPartsHost::Ok(CallPartsHost::Command(
         callpartstest::kCallPort, 4, "<call><id>" + id + "</id><code>486</code></call>")));
     ExpectPassed(callee);
