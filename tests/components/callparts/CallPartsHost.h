@@ -101,6 +101,45 @@ private:
     std::vector<Note> m_notes;
 };
 
+// A UDP socket bound to a loopback address (any port), with a receive time-out: the far end of
+// the components' SIP and media sockets in the suites.
+struct LoopbackSocket
+{
+    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    int port = 0;
+    explicit LoopbackSocket(const char* address = "127.0.0.1", int timeoutMs = 5000)
+    {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        ::inet_pton(AF_INET, address, &a.sin_addr);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t n = sizeof a;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+        port = ntohs(a.sin_port);
+        timeval tv{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    }
+    ~LoopbackSocket() { ::close(fd); }
+    LoopbackSocket(const LoopbackSocket&) = delete;
+    LoopbackSocket& operator=(const LoopbackSocket&) = delete;
+
+    void SendTo(int to, const void* data, size_t size) const
+    {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(static_cast<uint16_t>(to));
+        ::sendto(fd, data, size, 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    }
+    // The next datagram; empty after the time-out.
+    std::string Recv() const
+    {
+        char buffer[9000];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+    }
+};
+
 // A sine of `frequency` Hz, `seconds` long, at amplitude 8000.
 inline std::vector<int16_t> Sine(double frequency, double seconds, double amplitude = 8000)
 {

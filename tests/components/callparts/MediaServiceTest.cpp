@@ -5,6 +5,7 @@
 #include "components/callparts/MediaService.h"
 
 #include "tests/common/TestSupport.h"
+#include "tests/components/callparts/CallPartsHost.h"
 
 #include <arpa/inet.h>
 #include <sys/socket.h>
@@ -20,36 +21,10 @@ using callparts::MediaService;
 
 namespace {
 
-struct Peer
+struct Peer : callpartstest::LoopbackSocket
 {
-    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    int port = 0;
-    Peer()
-    {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t n = sizeof a;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-        port = ntohs(a.sin_port);
-        timeval tv{5, 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    }
-    ~Peer() { ::close(fd); }
-    void Send(int to, const std::vector<uint8_t>& bytes) const
-    {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(static_cast<uint16_t>(to));
-        ::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    }
-    bool Receives() const
-    {
-        uint8_t buffer[2000];
-        return ::recv(fd, buffer, sizeof buffer, 0) > 0;
-    }
+    void Send(int to, const std::vector<uint8_t>& bytes) const { SendTo(to, bytes.data(), bytes.size()); }
+    bool Receives() const { return !Recv().empty(); }
 };
 
 std::vector<uint8_t> Rtp(uint16_t sequence, uint8_t firstByte = 0x80, uint8_t pt = 0)

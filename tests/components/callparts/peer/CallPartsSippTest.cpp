@@ -60,24 +60,10 @@ bool WriteUlawWav(const std::string& path, const std::vector<int16_t>& samples)
     return static_cast<bool>(out);
 }
 
-// A UDP socket on a chosen loopback address, to send SIP requests as another host would.
-struct RawSip
+// A SIP sender on a chosen loopback address, as another host would be.
+struct RawSip : callpartstest::LoopbackSocket
 {
-    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    int port = 0;
-    explicit RawSip(const char* address)
-    {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        ::inet_pton(AF_INET, address, &a.sin_addr);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t n = sizeof a;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-        port = ntohs(a.sin_port);
-        timeval tv{10, 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    }
-    ~RawSip() { ::close(fd); }
+    explicit RawSip(const char* address) : LoopbackSocket(address, 10000) {}
     // Sends an INVITE with `sdp` to 127.0.0.1:to and answers the status of the final answer (0
     // when none came).
     int Invite(const char* address, int to, const std::string& sdp, const std::string& tag)
@@ -103,17 +89,11 @@ struct RawSip
                                  "Content-Type: application/sdp\r\n"
                                  "Content-Length: " +
                                  std::to_string(sdp.size()) + "\r\n\r\n" + sdp;
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(static_cast<uint16_t>(to));
-        ::sendto(fd, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        char buffer[9000];
+        SendTo(to, text.data(), text.size());
         for (;;) {
-            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n <= 0)
+            const std::string answer = Recv();
+            if (answer.empty())
                 return 0;
-            const std::string answer(buffer, static_cast<size_t>(n));
             if (answer.rfind("SIP/2.0 ", 0) != 0)
                 continue;
             const int status = std::atoi(answer.c_str() + 8);
@@ -126,8 +106,7 @@ struct RawSip
 // A free UDP port of 127.0.0.1.
 int FreePort()
 {
-    RawSip probe("127.0.0.1");
-    return probe.port;
+    return callpartstest::LoopbackSocket().port;
 }
 
 class CallPartsSippTest : public ::testing::Test
