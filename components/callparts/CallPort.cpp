@@ -309,6 +309,7 @@ private:
         qsip_from* asserted = nullptr;
         if (qsip_message_get_p_asserted_identity(invite, 0, &asserted) >= 0 && asserted)
             call.remoteUri = callparts::UriOf(asserted);
+        qsip_from_free(asserted);  // a parsed copy
         if (call.remoteUri.empty())
             call.remoteUri = callparts::UriOf(qsip_message_get_from(invite));
         qsip_message* ringing = nullptr;
