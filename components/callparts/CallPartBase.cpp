@@ -1,8 +1,44 @@
 #include "components/callparts/CallPartBase.h"
 
+#include "platform/compframe/XSFrame.h"
 #include "xml/CXML.h"
 
+#include <vector>
+
 namespace callparts {
+
+std::string CrLfLines(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size() + 16);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r')
+            continue;
+        if (text[i] == '\n')
+            out += "\r\n";
+        else
+            out += text[i];
+    }
+    if (!out.empty() && (out.size() < 2 || out.compare(out.size() - 2, 2, "\r\n") != 0))
+        out += "\r\n";
+    return out;
+}
+
+std::string SystemSetting(const char* name)
+{
+    std::vector<char> buffer(256);
+    int length = XSGetSystemSetting(name, buffer.data(), static_cast<int>(buffer.size()));
+    if (length >= static_cast<int>(buffer.size())) {
+        buffer.resize(static_cast<size_t>(length) + 1);
+        length = XSGetSystemSetting(name, buffer.data(), static_cast<int>(buffer.size()));
+    }
+    return length > 0 ? std::string(buffer.data(), static_cast<size_t>(length)) : std::string();
+}
+
+void CallPartObject::Notify(const char* guid, int id, CXML& document)
+{
+    XSExpressNotify(guid, id, &document, 0);
+}
 
 bool CallPartObject::Enter(CXML* input, CXML* output, int* result)
 {

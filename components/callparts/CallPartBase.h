@@ -1,8 +1,7 @@
-// Common ground of the three call stand-ins (mediaport, regport, callport): a service object with
-// a command map, answer documents "<root><ret>code</ret>...</root>", and reading of the input
-// document's children. The stand-ins keep only the state that their answers need (registration,
-// call and playback ids, volumes); there is no SIP or media engine behind them, so they send no
-// notifications.
+// Common ground of the three call components (mediaport, regport, callport): a service object with
+// a command map, answer documents "<root><ret>code</ret>...</root>", reading of the input
+// document's children, notifications sent through the host, the host's system settings, and the
+// start and stop hooks that the component's initialise and uninitialise entries run.
 #pragma once
 
 #include "components/CZVSObject.h"
@@ -15,10 +14,21 @@ class CXML;
 
 namespace callparts {
 
+// A SIP request or answer text as a SIP body wants it: every line ended by CR LF (a document may
+// hand back an SDP text with bare LF line ends).
+std::string CrLfLines(const std::string& text);
+
+// The value of a system setting ("local-ip", "uri", "user-num"), "" when not set.
+std::string SystemSetting(const char* name);
+
 class CallPartObject : public CZVSObject
 {
 public:
     explicit CallPartObject(const char* rootName) : m_root(rootName) {}
+
+    // Run by the component's initialise and uninitialise entries; 0 for success.
+    virtual int Start() { return 0; }
+    virtual void Stop() {}
 
 protected:
     // Enters the root element of `input`; false (and the answer 1001 or 1002 written) when the
@@ -31,6 +41,9 @@ protected:
     int Answer(CXML* output, int code);
     // A fresh decimal id, counted per service.
     std::string NextId();
+    // Sends notification `id` with `document` from the component `guid` to its subscribers, on
+    // the calling thread.
+    static void Notify(const char* guid, int id, CXML& document);
 
     std::mutex m_lock;
 
@@ -41,7 +54,7 @@ private:
 
 }  // namespace callparts
 
-// Defines the five exported entry points of a stand-in: PREFIX_XSCInformation and the others,
+// Defines the five exported entry points of a call component: PREFIX_XSCInformation and the others,
 // working on `object`, a CallPartObject created at load and kept until unload.
 #define CALLPART_ENTRY_POINTS(PREFIX, info, object)                                                        \
     extern "C" __attribute__((visibility("default"))) int PREFIX##_XSCInformation(XSCInformationRecord* r) \
@@ -50,10 +63,11 @@ private:
     }                                                                                                      \
     extern "C" __attribute__((visibility("default"))) int PREFIX##_XSCInitialize(void*)                    \
     {                                                                                                      \
-        return 0;                                                                                          \
+        return (object).Start();                                                                           \
     }                                                                                                      \
     extern "C" __attribute__((visibility("default"))) int PREFIX##_XSCUninitialize(void*)                  \
     {                                                                                                      \
+        (object).Stop();                                                                                   \
         return 0;                                                                                          \
     }                                                                                                      \
     extern "C"                                                                                             \

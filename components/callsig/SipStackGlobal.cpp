@@ -23,3 +23,14 @@ int callsig_DeRegisterHandler(ISipStackEvent* handler)
 {
     return CSipStackMgr::Instance().DeRegisterHandler(handler);
 }
+
+int callsig_GetPresetRouteHost(char* host, int size)
+{
+    if (!host || size <= 0)
+        return -1;
+    const std::string route = CSipStackMgr::Instance().PresetRouteHost();
+    const size_t n = std::min(route.size(), static_cast<size_t>(size - 1));
+    std::memcpy(host, route.data(), n);
+    host[n] = 0;
+    return static_cast<int>(route.size());
+}

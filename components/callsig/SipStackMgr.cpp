@@ -219,6 +219,7 @@ int CSipStackMgr::UpdateSetting(const CSipStackConfig* setting)
         Log("callsig-sipwire_set_preset_route Fail");
         return -1;
     }
+    m_routeHost = m_setting.m_proxyIp;
     sipwire_local_net_info info;
     std::memset(&info, 0, sizeof info);
     std::strncpy(info.transport, m_setting.m_protocol.c_str(), sizeof info.transport - 1);
@@ -428,6 +429,12 @@ int CSipStackMgr::Send(qsip_message* message, const char* host, int port)
     }
     Log("Send message success");
     return 0;
+}
+
+std::string CSipStackMgr::PresetRouteHost() const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_locker);
+    return m_routeHost;
 }
 
 void CSipStackMgr::ProcessRecvMsg(VelkKit::FSocket* socket)

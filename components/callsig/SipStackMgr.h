@@ -150,6 +150,9 @@ public:
     void SetWakeOnDatagram(bool wake) { m_wakeOnDatagram = wake; }
 
     const CSipStackConfig& Setting() const { return m_setting; }
+    // The proxy host of the route the last command 2 set ("" before one), for handlers that take
+    // new requests only from it.
+    std::string PresetRouteHost() const;
     bool SocketBound() const { return m_socketBound; }
     size_t RuleCount() const;
 
@@ -178,6 +181,7 @@ private:
     mutable std::recursive_mutex m_locker;  // the stack lock
     std::vector<ISipStackEvent*> m_handlers;
     CSipStackConfig m_setting;
+    std::string m_routeHost;  // under m_locker
     std::deque<Datagram> m_queue;
     CIFCTable m_rules;
 
@@ -211,4 +215,7 @@ CALLSIG_SIP_EXPORT int callsig_Initial();
 CALLSIG_SIP_EXPORT void callsig_Release();
 CALLSIG_SIP_EXPORT int callsig_RegisterHandler(ISipStackEvent* handler);
 CALLSIG_SIP_EXPORT int callsig_DeRegisterHandler(ISipStackEvent* handler);
+// Copies the proxy host of the preset route (NUL-terminated, cut to size - 1 bytes) into host and
+// returns its full length; -1 for a null buffer.
+CALLSIG_SIP_EXPORT int callsig_GetPresetRouteHost(char* host, int size);
 }

@@ -94,6 +94,11 @@ int XSExpressNotify(const char* identifier, int notifyId, CXML* document, int re
 int XSSubNotify(const char* identifier, int notifyId, XSNotifyCallBack callback);
 int XSUnsubNotify(const char* identifier, int notifyId, XSNotifyCallBack callback);
 
+// The system settings that command 65536 of the system component took: "local-ip", "uri" or
+// "user-num". Copies the value (NUL-terminated, cut to size - 1 bytes) into buffer and returns its
+// full length; -1 for another name or a null buffer. The value is "" until a command 65536 named it.
+int XSGetSystemSetting(const char* name, char* buffer, int size);
+
 // Seam for test doubles: a table of the nine operations that replaces the host while installed.
 struct XSHostOps
 {

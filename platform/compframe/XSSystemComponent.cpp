@@ -1,15 +1,17 @@
 // The host's own system component: the log switch (65540) sets how much the host reports and,
 // with a "path" child, the file its lines go to (standard error without one); the
-// system settings (65536) are checked and taken (the stand-in call components keep no media state
-// that would use them). Both answer "<root><ret>code</ret></root>": 0 taken, 1001 no input
-// document, 1002 the root element is missing.
+// system settings (65536) keep the local address, the own SIP URI and the user number, which the
+// call components read (XSGetSystemSetting) for the From and Contact of their requests. Both answer
+// "<root><ret>code</ret></root>": 0 taken, 1001 no input document, 1002 the root element is missing.
 #include "platform/compframe/XSFrame.h"
 #include "platform/compframe/XSHostInternal.h"
 
 #include "xml/CXML.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -19,6 +21,17 @@ namespace {
 std::atomic<int> g_logLevel{0};
 std::mutex g_logFileLock;
 std::string g_logFile;  // under g_logFileLock
+
+// The settings of the last command 65536; a later command replaces all three (a missing child
+// empties its value).
+struct SystemSettings
+{
+    std::string localIp;
+    std::string uri;
+    std::string userNum;
+};
+std::mutex g_settingsLock;
+SystemSettings g_settings;  // under g_settingsLock
 
 int Answer(CXML* output, const char* root, int code)
 {
@@ -72,6 +85,14 @@ int SystemInit(CXML* input, CXML* output)
         return Answer(output, "system-settings", 1001);
     if (!EnterRoot(input, "system-settings"))
         return Answer(output, "system-settings", 1002);
+    SystemSettings taken;
+    taken.localIp = ChildText(input, "local-ip");
+    taken.uri = ChildText(input, "uri");
+    taken.userNum = ChildText(input, "user-num");
+    {
+        std::lock_guard<std::mutex> guard(g_settingsLock);
+        g_settings = taken;
+    }
     return Answer(output, "system-settings", 0);
 }
 
@@ -102,9 +123,35 @@ std::string SystemLogFile()
 
 void ResetSystemComponent()
 {
+    {
+        std::lock_guard<std::mutex> guard(g_settingsLock);
+        g_settings = SystemSettings();
+    }
     g_logLevel = 0;
     std::lock_guard<std::mutex> guard(g_logFileLock);
     g_logFile.clear();
 }
 
 }  // namespace compframe
+
+extern "C" int XSGetSystemSetting(const char* name, char* buffer, int size)
+{
+    if (!name || !buffer || size <= 0)
+        return -1;
+    std::string value;
+    {
+        std::lock_guard<std::mutex> guard(compframe::g_settingsLock);
+        if (!std::strcmp(name, "local-ip"))
+            value = compframe::g_settings.localIp;
+        else if (!std::strcmp(name, "uri"))
+            value = compframe::g_settings.uri;
+        else if (!std::strcmp(name, "user-num"))
+            value = compframe::g_settings.userNum;
+        else
+            return -1;
+    }
+    const size_t n = std::min(value.size(), static_cast<size_t>(size - 1));
+    std::memcpy(buffer, value.data(), n);
+    buffer[n] = 0;
+    return static_cast<int>(value.size());
+}

@@ -1,4 +1,4 @@
-// The real host with the probe components and the call stand-ins of the program folder.
+// The real host with the probe components and the call components of the program folder.
 #include "platform/compframe/XSFrame.h"
 #include "xml/CXML.h"
 
@@ -226,8 +226,9 @@ std::string Answer(const char* identifier, int commandId, const char* input, int
     return out.GetDoc();
 }
 
-TEST_F(XSHostTest, CallStandInsLoadAndAnswer)
+TEST_F(XSHostTest, CallComponentsLoadAndAnswerWithoutAStack)
 {
+    setenv("MIREL_AUDIO_DEVICE", "null", 1);
     EXPECT_EQ("{694B2B2C-CDA5-e8e7-B621-3F484676B1E4}", Load("mediaport.dll"));
     EXPECT_EQ("{598DFD35-30BD-4920-111E-7659017279B0}", Load("regport.dll"));
     EXPECT_EQ("{21E5D035-E0CF-B44C-86EE-AC61FC9F89A3}", Load("callport.dll"));
@@ -236,25 +237,13 @@ TEST_F(XSHostTest, CallStandInsLoadAndAnswer)
     const char* media = "{694B2B2C-CDA5-e8e7-B621-3F484676B1E4}";
     int rc = 0;
 
-    CXML registered(Answer(reg, 3, "<reg><aor>sip:1@x</aor><registrar>x</registrar></reg>", &rc).c_str());
-    EXPECT_EQ(0, rc);
-    std::string id;
-    ASSERT_TRUE(registered.GetDataByPath("/reg/id", id));
-    EXPECT_EQ(0, (Answer(reg, 3, ("<reg><id>" + id + "</id></reg>").c_str(), &rc), rc));
+    // Without a running SIP stack nothing is registered or called, and nothing unknown is taken.
     EXPECT_EQ(1002, (Answer(reg, 3, "<reg><aor>sip:1@x</aor></reg>", &rc), rc));
-    EXPECT_EQ(
-        0, (Answer(reg, 4, ("<reg><id>" + id + "</id><constraint>1</constraint></reg>").c_str(), &rc), rc));
-    EXPECT_EQ(1002, (Answer(reg, 4, ("<reg><id>" + id + "</id></reg>").c_str(), &rc), rc));  // gone
+    EXPECT_NE(0, (Answer(reg, 3, "<reg><aor>sip:1@x</aor><registrar>x</registrar></reg>", &rc), rc));
+    EXPECT_EQ(1002, (Answer(reg, 4, "<reg><id>1</id></reg>", &rc), rc));
     EXPECT_EQ(1001, (Answer(reg, 3, nullptr, &rc), rc));
-
-    CXML opened(Answer(call, 2, "<call><from>sip:1@x</from><to>sip:2@x</to></call>", &rc).c_str());
-    EXPECT_EQ(0, rc);
-    std::string callId, sessionId;
-    ASSERT_TRUE(opened.GetDataByPath("/call/id", callId));
-    ASSERT_TRUE(opened.GetDataByPath("/call/session-id", sessionId));
-    EXPECT_EQ(0,
-              (Answer(call, 4, ("<call><id>" + callId + "</id><code>486</code></call>").c_str(), &rc), rc));
-    CXML refused(Answer(call, 3, ("<call><id>" + callId + "</id></call>").c_str(), &rc).c_str());
+    EXPECT_EQ(1002, (Answer(call, 2, "<call><from>sip:1@x</from></call>", &rc), rc));
+    CXML refused(Answer(call, 3, "<call><id>7</id></call>", &rc).c_str());
     EXPECT_EQ(1002, rc);
     std::string reason;
     EXPECT_TRUE(refused.GetDataByPath("/call/reason", reason));
@@ -269,12 +258,37 @@ TEST_F(XSHostTest, CallStandInsLoadAndAnswer)
     ASSERT_TRUE(volume.GetDataByPath("/media/volume", level));
     EXPECT_EQ("70", level);
     EXPECT_EQ(1002, (Answer(media, 18, "<media><volume>101</volume></media>", &rc), rc));
-    CXML played(
-        Answer(media, 40, "<media><filename>ring.wav</filename><loops>10</loops></media>", &rc).c_str());
-    std::string handle;
-    ASSERT_TRUE(played.GetDataByPath("/media/handle", handle));
-    EXPECT_EQ(0, (Answer(media, 41, ("<media><handle>" + handle + "</handle></media>").c_str(), &rc), rc));
+    EXPECT_EQ(
+        1002,
+        (Answer(media, 40, "<media><filename>missing.wav</filename><loops>10</loops></media>", &rc), rc));
+    EXPECT_EQ(1002, (Answer(media, 41, "<media><handle>5</handle></media>", &rc), rc));
     EXPECT_EQ(-1, (Answer(media, 99, "<media/>", &rc), rc));
+}
+
+TEST_F(XSHostTest, SystemSettingsAreKeptForTheCallComponents)
+{
+    char value[16] = {0};
+    EXPECT_EQ(0, XSGetSystemSetting("uri", value, sizeof value));
+    CXML settings(
+        "<system-settings><local-ip>127.0.0.1</local-ip><uri>sip:someone-long@mirel.test</uri>"
+        "<user-num>1234</user-num></system-settings>");
+    EXPECT_EQ(0, XSExecuteCommand(XS_SYSTEM_COMPONENT_ID, XS_SYSTEM_CMD_INIT, &settings, nullptr));
+    EXPECT_EQ(9, XSGetSystemSetting("local-ip", value, sizeof value));
+    EXPECT_STREQ("127.0.0.1", value);
+    EXPECT_EQ(4, XSGetSystemSetting("user-num", value, sizeof value));
+    EXPECT_STREQ("1234", value);
+    // A value longer than the buffer is cut; its full length is answered.
+    EXPECT_EQ(27, XSGetSystemSetting("uri", value, sizeof value));
+    EXPECT_STREQ("sip:someone-lon", value);
+    EXPECT_EQ(-1, XSGetSystemSetting("password", value, sizeof value));
+    EXPECT_EQ(-1, XSGetSystemSetting("uri", nullptr, 4));
+    // A later command replaces all three; a restarted frame forgets them.
+    CXML fewer("<system-settings><local-ip>127.0.0.2</local-ip></system-settings>");
+    EXPECT_EQ(0, XSExecuteCommand(XS_SYSTEM_COMPONENT_ID, XS_SYSTEM_CMD_INIT, &fewer, nullptr));
+    EXPECT_EQ(0, XSGetSystemSetting("user-num", value, sizeof value));
+    XSUninitializeFrame();
+    ASSERT_EQ(0, XSInitializeFrame());
+    EXPECT_EQ(0, XSGetSystemSetting("local-ip", value, sizeof value));
 }
 
 }  // namespace
