@@ -295,7 +295,8 @@ void KovChatDlg::onClickedLinkUrl_toPalyVideo(const QString& scheme, const QStri
         return;
     onShowRightWidget(1, 2);
     m_strCurrentVideoLink = link;
-    const QString messageId = MessageIdOf(link, QStringLiteral("Video"));
+    // The message id is the video file's base name, wherever the user's folder lies.
+    const QString messageId = QFileInfo(WithoutFileScheme(link)).baseName();
     CMessage stored;
     if (Media()->GetMessageByIndex(MakeOneToOneMessageIndex(messageId, m_target), stored) != 0 ||
         stored.m_multiMediaInfo.m_strUUID.isEmpty()) {
@@ -355,7 +356,7 @@ void KovChatDlg::onSendRecordedVideoFile(const QString& snapshot, const QString&
     }
     Media()->SendOneToOneMessage(request);
     m_iVideoState = 1;
-    Videotab->setVideoUploadingState();
+    Videotab->setVideoUploadingState(snapshot);
     m_strCurrentVideoLink.clear();
     markSent();
 }

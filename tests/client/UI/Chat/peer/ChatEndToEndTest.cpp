@@ -4,8 +4,12 @@
 // sent when the server answers, and shows in the other's window; the answer comes back the same
 // way; a text that carries markup and script arrives as text and runs nothing; a file offered
 // through one window and accepted in the other arrives byte for byte under one plain name in the
-// receive folder. Both windows are saved as pictures (into the folder MIREL_CHAT_SHOTS names, else
-// into the test's temporary folder).
+// receive folder. A video message recorded on alice's video page (the camera's recording an .mp4
+// made by ffmpeg, its snapshot a picture) goes out with its upload overlay and arrives with its
+// frame picture; bob's click downloads it byte for byte and hands it to the media manager; when
+// bob loses the operator during a later download the overlay says he is offline, and getting the
+// operator back changes nothing on it. Both windows are saved as pictures (into the folder
+// MIREL_CHAT_SHOTS names, else into the test's temporary folder).
 #include "tests/common/ClientProcess.h"
 #include "tests/common/OperatorProcess.h"
 #include "tests/common/TestSupport.h"
@@ -16,6 +20,9 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+
+#include <sys/types.h>
+#include <csignal>
 
 namespace {
 
@@ -32,6 +39,29 @@ public:
     }
     void Stop() { ClientProcess::Stop(15000); }
 };
+
+// A short clip and a picture of the size, made by ffmpeg from its test pattern.
+bool MakeClip(const QString& video, const QString& picture, const QString& pattern, int seconds)
+{
+    const QStringList common{"-nostdin", "-loglevel", "error", "-f", "lavfi"};
+    const QStringList clip = common + QStringList{"-i",       pattern + "=size=320x240:rate=15",
+                                                  "-t",       QString::number(seconds),
+                                                  "-c:v",     "mpeg4",
+                                                  "-pix_fmt", "yuv420p",
+                                                  "-y",       video};
+    const QStringList frame =
+        common + QStringList{"-i", pattern + "=size=200x150", "-frames:v", "1", "-y", picture};
+    for (const QStringList& arguments : {clip, frame})
+        if (QProcess::execute(QStringLiteral("ffmpeg"), arguments) != 0)
+            return false;
+    return QFileInfo(video).size() > 0 && QFileInfo(picture).size() > 0;
+}
+
+QByteArray Bytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 class ChatEndToEndTest : public ::testing::Test
 {
@@ -59,6 +89,22 @@ protected:
         ASSERT_EQ(client.Next("login ", 90000), QStringLiteral("login OK ")) << client.Seen().toStdString();
         ASSERT_EQ(client.Next("ready"), QStringLiteral("ready")) << client.Seen().toStdString();
     }
+    // alice records the clip on her video page and sends it; bob receives it. The message id.
+    QString SendVideo(const QString& clip, const QString& picture)
+    {
+        alice.Send("record " + clip + " " + picture);
+        const QString recorded = alice.Next("recorded ", 30000);
+        EXPECT_FALSE(recorded.isNull()) << alice.Seen().toStdString();
+        const QString id = recorded.mid(QStringLiteral("recorded ").size());
+        EXPECT_EQ(alice.Ask("sendvideo", "sending"), "sending " + id);
+        // The overlay's simulated start, then the message manager's real progress, then sent.
+        EXPECT_FALSE(alice.Next("overlay 1%", 30000).isNull()) << alice.Seen().toStdString();
+        EXPECT_FALSE(alice.Next("realprogress", 60000).isNull()) << alice.Seen().toStdString();
+        EXPECT_FALSE(alice.Next("status 2 bob " + id, 60000).isNull()) << alice.Seen().toStdString();
+        EXPECT_FALSE(bob.Next("recv ", 60000).isNull()) << bob.Seen().toStdString();
+        return id;
+    }
+
     // Types the text into the sender's input box and clicks send; the receiver shows it.
     void Say(Client& from, Client& to, const QString& text)
     {
@@ -144,4 +190,52 @@ TEST_F(ChatEndToEndTest, AFileOfferedInOneWindowArrivesByteForByteInTheOther)
 
     const QString file = shots + "/chat-files-bob.png";
     EXPECT_EQ(bob.Ask("shot " + file, "shot"), QStringLiteral("shot OK"));
+}
+
+TEST_F(ChatEndToEndTest, AVideoMessageGoesOutArrivesAndIsDownloadedUntilTheOperatorIsLost)
+{
+    const QString clipA = tmp.Path() + "/a.mp4", frameA = tmp.Path() + "/a.jpg";
+    const QString clipB = tmp.Path() + "/b.mp4", frameB = tmp.Path() + "/b.jpg";
+    ASSERT_TRUE(MakeClip(clipA, frameA, "testsrc", 3));
+    ASSERT_TRUE(MakeClip(clipB, frameB, "testsrc2", 2));
+    Open(alice, "alice", "bob");
+    Open(bob, "bob", "alice");
+
+    const QString first = SendVideo(clipA, frameA);
+    ASSERT_FALSE(first.isEmpty());
+    // bob's view shows the video's own frame picture, not the camera background.
+    const QString frames = bob.Ask("frames", "frames");
+    EXPECT_TRUE(frames.contains("/Users/bob/Image/" + first + ".jpg")) << frames.toStdString();
+    EXPECT_FALSE(frames.contains("Camera_Bg")) << frames.toStdString();
+    // A click downloads it (the overlay's percentage from the registry) and hands it to the media
+    // manager for the video area; the file is alice's, byte for byte.
+    EXPECT_EQ(bob.Ask("clickvideo 1", "clicked"), QStringLiteral("clicked 1"));
+    const QString play = bob.Next("play ", 60000);
+    ASSERT_FALSE(play.isNull()) << bob.Seen().toStdString();
+    const QString played = play.section(QLatin1Char(' '), 1, 1);
+    EXPECT_TRUE(played.endsWith("/Users/bob/Video/" + first + ".mp4")) << play.toStdString();
+    EXPECT_TRUE(Bytes(played) == Bytes(clipA)) << played.toStdString();
+    EXPECT_TRUE(bob.Seen().contains(QStringLiteral("overlay 0%"))) << bob.Seen().toStdString();
+
+    // The second video's download cannot end while the operator is frozen; then it is gone.
+    const QString second = SendVideo(clipB, frameB);
+    ASSERT_FALSE(second.isEmpty());
+    ASSERT_GT(op.ProcessId(), 0);
+    ASSERT_EQ(::kill(static_cast<pid_t>(op.ProcessId()), SIGSTOP), 0);
+    EXPECT_EQ(bob.Ask("clickvideo 2", "clicked"), QStringLiteral("clicked 2"));
+    EXPECT_FALSE(bob.Next("overlay 0%", 30000).isNull()) << bob.Seen().toStdString();
+    ::kill(static_cast<pid_t>(op.ProcessId()), SIGKILL);
+    const QString offline = QString::fromUtf8("overlay 下载视频失败,您目前处于离线状态");
+    EXPECT_FALSE(bob.Next(offline, 60000).isNull()) << bob.Seen().toStdString();
+    EXPECT_TRUE(bob.Ask("videofile", "videofile").endsWith("/Users/bob/Video/" + second + ".mp4"));
+
+    // The operator back on the same addresses: bob reconnects, and that alone shows nothing new.
+    mireltest::OperatorProgram again{tmp.Path() + "/operator"};
+    ASSERT_TRUE(again.Start()) << again.Output().constData();
+    EXPECT_FALSE(bob.Next("net 1", 180000).isNull()) << bob.Seen().toStdString();
+    EXPECT_TRUE(bob.Next("overlay ", 3000).isNull()) << bob.Seen().toStdString();
+    EXPECT_EQ(bob.Ask("shot " + shots + "/chat-video-bob.png", "shot"), QStringLiteral("shot OK"));
+    bob.Stop();
+    alice.Stop();
+    again.Stop();
 }
