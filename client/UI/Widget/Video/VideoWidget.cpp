@@ -42,10 +42,8 @@ QString UserFolder(int kind)
 
 QString FramePictureOf(const QString& videoFile)
 {
-    if (videoFile.isEmpty())
-        return QString();
-    return GetClientPath(kPathUserImage, Services()->MyUserId()) + QFileInfo(videoFile).baseName() +
-           QStringLiteral(".jpg");
+    // Where the message manager and the message view keep the frame pictures too.
+    return videoFile.isEmpty() ? QString() : GetVideoFramePath(QFileInfo(videoFile).baseName());
 }
 
 QString CameraBackground()
@@ -433,7 +431,7 @@ void VideoWidget::slotMediaEvent(int event, int type, const QString& text)
             if (type == 3 && text == m_strRecordFile) {
                 m_pUi->pushButtonStartRecord->setEnabled(true);
                 m_pUi->pushButtonRestartRecord->setEnabled(true);
-                m_strSnapJpgFile = video::UserFolder(kPathUserImage) + m_strLocalId + QStringLiteral(".jpg");
+                m_strSnapJpgFile = GetSnapShootConvertPath() + m_strLocalId + QStringLiteral(".jpg");
                 ConvertBmpToJpg(m_strSnapBmpFile, m_strSnapJpgFile);
                 m_pCountdownTimer->stop();
                 m_strLastRecordFile = m_strRecordFile;

@@ -14,7 +14,7 @@ VideoServices* Services();
 QString Text(const char* text);
 // The current user's folder of the path kind, created when missing; ends with "/".
 QString UserFolder(int kind);
-// "<Image folder>/<base name of the video>.jpg"; empty for an empty file.
+// The frame picture of a video: "<picture folder>/<base name>.jpg"; empty for an empty file.
 QString FramePictureOf(const QString& videoFile);
 // The absolute paths of the camera background and the progress animation.
 QString CameraBackground();

@@ -36,6 +36,7 @@
 #include "client/core/DirectoryLayout.h"
 #include "client/core/KovBaseEvent.h"
 #include "client/core/KovEventMgr.h"
+#include "client/core/KovPictureFunctions.h"
 #include "client/core/RcsClientApp.h"
 #include "client/db/KovSetting.h"
 #include "client/logic/Friend/CFriendMgr.h"
@@ -263,6 +264,9 @@ public:
     {
         connect(&m_timer, &QTimer::timeout, this, &OverlayWatch::Check);
         m_timer.start(40);
+        // Right after the page took an upload progress report.
+        connect(KOVXU::VideoServices::instance(), &KOVXU::VideoServices::UploadProgressStarted, this,
+                &OverlayWatch::Check, Qt::QueuedConnection);
     }
 
 private:
@@ -274,15 +278,18 @@ private:
             m_text.clear();
             m_real = false;
         }
-        if (!label || !label->isVisible())
+        if (!label)
+            return;
+        // The switch to real progress counts even when the upload ended too soon to be seen.
+        if (label->realProgress() && !m_real)
+            Say(QStringLiteral("realprogress"));
+        m_real = label->realProgress();
+        if (!label->isVisible())
             return;
         const QString text = label->shownText();
         if (!text.isEmpty() && text != m_text)
             Say(QStringLiteral("overlay ") + text);
         m_text = text;
-        if (label->realProgress() && !m_real)
-            Say(QStringLiteral("realprogress"));
-        m_real = label->realProgress();
     }
 
     QTimer m_timer;
@@ -455,6 +462,8 @@ int main(int argc, char** argv)
         CMessageMgr::GetInstance(),
         qOverload<DownloadProgressData>(&CMessageMgr::Signal_MultiMediaMessageDownloadingEvent),
         [](const DownloadProgressData& progress) { MediaProgressRegistry::GetInstance()->Update(progress); });
+    // The current user's picture folder holds the video frame pictures.
+    SetCurrentUserIdSource([] { return CUser::GetInstance()->GetUserID(); });
     ClientVideoServices video(KOVXU::VideoServices::instance());
     g_video = &video;
     KOVXU::VideoServices::setInstance(&video);

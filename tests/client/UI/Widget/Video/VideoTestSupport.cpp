@@ -1,6 +1,7 @@
 #include "tests/client/UI/Widget/Video/VideoTestSupport.h"
 
 #include "client/core/KovPathFunctions.h"
+#include "client/core/KovPictureFunctions.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QDir>
@@ -10,10 +11,17 @@
 namespace {
 
 QString g_root;
+FakeVideoServices* g_services = nullptr;
 
 QString Root()
 {
     return g_root;
+}
+
+// The picture folder's owner: the fake's current user.
+QString CurrentUser()
+{
+    return g_services ? g_services->userId : QString();
 }
 
 }  // namespace
@@ -26,10 +34,14 @@ void VideoFixture::SetUp()
     g_root = dir.filePath(QStringLiteral("data")) + QLatin1Char('/');
     QDir().mkpath(g_root);
     SetUserDataRootSource(&Root);
+    g_services = &services;
+    SetCurrentUserIdSource(&CurrentUser);
 }
 
 void VideoFixture::TearDown()
 {
+    SetCurrentUserIdSource(nullptr);
+    g_services = nullptr;
     SetUserDataRootSource(nullptr);
     QDir::setCurrent(oldCurrent);
 }
