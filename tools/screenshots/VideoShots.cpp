@@ -9,6 +9,7 @@
 #include "client/UI/Widget/Video/VideoWidget.h"
 #include "client/app/StartupOptions.h"
 #include "client/core/KovPathFunctions.h"
+#include "client/core/KovPictureFunctions.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -202,6 +203,7 @@ int main(int argc, char** argv)
         return 1;
     g_root = data.path() + QLatin1Char('/');
     SetUserDataRootSource(&Root);
+    SetCurrentUserIdSource([] { return QStringLiteral("wangfang"); });
     ShotVideoServices services;
     KOVXU::VideoServices::setInstance(&services);
     const QString videos = GetClientPath(kPathUserVideo, services.MyUserId());
@@ -229,6 +231,7 @@ int main(int argc, char** argv)
     shot("video-previewing", [](KOVXU::VideoWidget* w) { w->switchToRecordMode(); });
     shot("video-recording", [&](KOVXU::VideoWidget* w) {
         record(w);
+        w->onRecordMinTimerOut();
         for (int i = 0; i < 17; ++i)
             w->onTimerOut();
     });
@@ -271,6 +274,7 @@ int main(int argc, char** argv)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     KOVXU::VideoServices::setInstance(nullptr);
+    SetCurrentUserIdSource(nullptr);
     SetUserDataRootSource(nullptr);
     return failed == 0 ? 0 : 1;
 }
