@@ -178,6 +178,7 @@ private:
     QString m_strLastRecordFile;
     bool m_bUploadStarted = false;
     bool m_bRefreshConnected = false;
+    bool m_bPlayStarted = false;  // the media manager took the last play request
     // The connection went while the shown download ran: its failure is the loss.
     bool m_bDownloadOffline = false;
     int m_iSnapshotWaitMs = 150;

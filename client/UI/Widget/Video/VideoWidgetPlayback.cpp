@@ -115,7 +115,7 @@ void VideoWidget::playReady()
 {
     m_iTransferState = 3;
     playVideoPrivate();
-    m_iState = 7;
+    m_iState = m_bPlayStarted ? 7 : 8;
     m_pUi->pushButtonStopPlay->setEnabled(true);
     updatePlayButton();
 }
@@ -126,7 +126,7 @@ void VideoWidget::startPlayVideo()
     VideoServices* services = Services();
     if (m_lstPlayInfo.isEmpty()) {
         playVideoPrivate();
-        m_iState = 7;
+        m_iState = m_bPlayStarted ? 7 : 8;
         updatePlayButton();
         m_bUserClickedPlay = false;
     } else if (m_lstPlayInfo.size() == 1) {
@@ -218,7 +218,14 @@ void VideoWidget::playVideoPrivate()
         setVideoSize(-1);
     }
     const QWidget* area = m_pUi->videoWidget;
-    Services()->PlayMediaStart(3, m_strPlayFile, videoWindowId(), 0, 0, area->width(), area->height());
+    m_bPlayStarted = Services()->PlayMediaStart(3, m_strPlayFile, videoWindowId(), 0, 0, area->width(),
+                                                area->height()) == 0;
+    if (!m_bPlayStarted) {
+        // Nothing will draw or report an end: the frame picture to click comes back at once.
+        RCS_LOG(1, "VideoWidget::playVideoPrivate", "%s", "The media manager did not play the video");
+        showSnapshotOverlay();
+        return;
+    }
     QTimer::singleShot(50, this, &VideoWidget::OnDisableUpdate);
 }
 

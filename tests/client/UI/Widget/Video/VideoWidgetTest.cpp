@@ -345,6 +345,15 @@ TEST_F(VideoWidgetTest, AMessageVideoIsDownloadedThenPlayed)
     EXPECT_EQ(widget->transferState(), 3);
     EXPECT_EQ(services.playFile, file);
     EXPECT_FALSE(widget->snapLabel()->isVisible());
+
+    // A play request the media manager refuses brings the frame picture to click back.
+    services.PlayMediaStop();
+    services.playResult = -108;
+    emit widget->snapLabel()->clicked();
+    EXPECT_TRUE(services.playFile.isEmpty());
+    ASSERT_NE(widget->snapLabel(), nullptr);
+    EXPECT_TRUE(widget->snapLabel()->isVisible());
+    EXPECT_EQ(widget->videoState(), 8);
 }
 
 TEST_F(VideoWidgetTest, DownloadFailuresAndTheNetworkLossButNotAReconnect)
