@@ -323,7 +323,11 @@ void KovChatDlg::slotDownloadVideoFile(const QStringList& data)
 {
     if (data.size() < 2)
         return;
-    Media()->RequestDownloadVideo(data.at(0), data.at(1));
+    // A download that cannot start says so rather than waiting at 0 %.
+    if (Media()->RequestDownloadVideo(data.at(0), data.at(1)) != 0) {
+        Videotab->showDownloadFailure();
+        return;
+    }
     Videotab->setVideoDownloadingState();
 }
 

@@ -64,6 +64,8 @@ public:
     void PlayVideo(const QString& file, const QStringList& playInfo);
     void setVideoUploadingState(const QString& jpgFile);
     void setVideoDownloadingState();
+    // The download overlay with its failure text at once (a download that could not start).
+    void showDownloadFailure();
     void setUploadFailed();
     void setUploadFailedOffline();
     void showProgressBar();

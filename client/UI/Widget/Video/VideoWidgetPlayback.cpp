@@ -137,10 +137,7 @@ void VideoWidget::startPlayVideo()
             RCS_LOG(1, "VideoWidget::startPlayVideo", "%s", "The feed of the video is not known");
             m_bUserClickedPlay = false;
             m_bPlayRequested = false;
-            m_iTransferState = 2;
-            setVideoDownloadingState();
-            slotRefleshStatus();
-            setDownloadFailed();
+            showDownloadFailure();
             return;
         }
         setTotalSeconds(feed.playSeconds);
@@ -175,10 +172,7 @@ void VideoWidget::startPlayVideo()
             RCS_LOG(1, "VideoWidget::startPlayVideo", "%s", "The video lies outside the user's folder");
             m_bUserClickedPlay = false;
             m_bPlayRequested = false;
-            m_iTransferState = 2;
-            setVideoDownloadingState();
-            slotRefleshStatus();
-            setDownloadFailed();
+            showDownloadFailure();
             return;
         }
         const QString& messageId = m_lstPlayInfo.at(0);
@@ -369,6 +363,14 @@ void VideoWidget::slotRefleshStatus()
     }
     m_pRefreshTimer->stop();
     m_iState = 6;
+}
+
+void VideoWidget::showDownloadFailure()
+{
+    m_iTransferState = 2;
+    setVideoDownloadingState();
+    slotRefleshStatus();
+    setDownloadFailed();
 }
 
 void VideoWidget::showOverlayFailure(const QString& text)
