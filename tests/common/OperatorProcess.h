@@ -57,6 +57,8 @@ public:
     }
 
     const QByteArray& Output() const { return m_output; }
+    // The running operator's process id (0 when none), for a test that freezes or kills it.
+    qint64 ProcessId() const { return m_process.processId(); }
     // What a "NAME VALUE" line said, empty without one.
     QString Printed(const QString& name) const { return m_printed.value(name); }
     bool Printed(const QStringList& names) const

@@ -17,29 +17,6 @@ void ChatVoiceRecorder::cancelRecord()
     hide();
 }
 
-ChatVideoPane::ChatVideoPane(QWidget* parent) : QWidget(parent) {}
-
-void ChatVideoPane::resetVideo()
-{
-    m_state = 0;
-    m_display = 0;
-    m_file.clear();
-    m_info.clear();
-}
-
-void ChatVideoPane::PlayVideo(const QString& file, const QStringList& info)
-{
-    // Nothing can play without a video engine: the request is kept for the window to read.
-    m_file = file;
-    m_info = info;
-}
-
-void ChatVideoPane::stopPlayingVideo()
-{
-    if (m_state == 6 || m_state == 7)
-        m_state = 0;
-}
-
 ChatCallPanel::ChatCallPanel(QWidget* parent) : QWidget(parent) {}
 
 void ChatCallPanel::setStyle(int style)

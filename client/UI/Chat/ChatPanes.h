@@ -1,7 +1,7 @@
 // The parts of the chat window that belong to other windows of the program and are not built
 // yet, in the least form the chat window and the chat area need: the voice recorder of the chat
-// area, and the right-hand panel's video message and call pages (the message history page is
-// MsgHistoryListWidget).
+// area and the right-hand panel's call page (the message history page is MsgHistoryListWidget,
+// the video page VideoWidget).
 // Each keeps the operations and signals the window uses, does nothing of its own and is replaced
 // by the real widget when that exists (the window reaches them only through these members).
 //
@@ -35,58 +35,6 @@ signals:
 
 private:
     int m_seconds = 0;
-};
-
-// The video message page (page 2): the video message widget's operations in their least form.
-// Without a video engine it records nothing (record mode fails) and plays nothing; the window
-// drives it and reads its state.
-class ChatVideoPane : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit ChatVideoPane(QWidget* parent = nullptr);
-
-    // 1 previewing, 3 recording, 6 and 7 playing; 0 idle.
-    int videoState() const { return m_state; }
-    int state() const { return m_state; }
-    void setVideoState(int state) { m_state = state; }
-    QString videoFilePath() const { return m_file; }
-    int videoWindowId() const { return static_cast<int>(winId()); }
-    void resetVideo();
-    // Switches to record mode; -1 when no camera can record.
-    int switchToRecordMode() { return -1; }
-    int startRecordMode() { return switchToRecordMode(); }
-    // Starts playing a video message: the file and [message id, peer, "friend"].
-    void PlayVideo(const QString& file, const QStringList& info);
-    QStringList playInfo() const { return m_info; }
-    void updatePlayButton() {}
-    void releaseVideoWindow() {}
-    void stopPlayingVideo();
-    void stopRecordVideo() {}
-    void finishRecord() {}
-    void setSendVideoButtonEnabled(bool enabled) { m_sendEnabled = enabled; }
-    bool sendVideoButtonEnabled() const { return m_sendEnabled; }
-    // The state displays: 1 upload failed, 2 failed while offline, 3 uploading, 4 downloading.
-    void setUploadFailed() { m_display = 1; }
-    void setUploadFailedOffline() { m_display = 2; }
-    void setVideoUploadingState() { m_display = 3; }
-    void setVideoDownloadingState() { m_display = 4; }
-    int displayState() const { return m_display; }
-
-signals:
-    void signalRequestDownloadVideo(QStringList data);
-    void signalStopToPlayVidoe();
-    void signalStartRecodVedio();
-    void signalSendRecordedVideoFile(QString snapshot, QString file, QString messageId);
-    void Signal_UploadFailed(QString messageId);
-    void signalSnapLabelClicked();
-
-private:
-    bool m_sendEnabled = true;
-    int m_state = 0;
-    int m_display = 0;
-    QString m_file;
-    QStringList m_info;
 };
 
 // The voice call panel on page 3, in its least form: there is no call engine yet, so a call that

@@ -71,10 +71,10 @@ int KovChatDlg::ReportWindowMs()
 KovChatDlg::KovChatDlg(QWidget* parent) : BChatDialog(parent)
 {
     setupUi(mWorkWidget);
-    connect(Videotab, &ChatVideoPane::signalRequestDownloadVideo, this, &KovChatDlg::slotDownloadVideoFile,
+    connect(Videotab, &VideoWidget::signalRequestDownloadVideo, this, &KovChatDlg::slotDownloadVideoFile,
             Qt::QueuedConnection);
-    connect(Videotab, &ChatVideoPane::signalStopToPlayVidoe, this, &KovChatDlg::slotStopAutoPlayAudio);
-    connect(Videotab, &ChatVideoPane::signalStartRecodVedio, this, &KovChatDlg::slotStartVedio);
+    connect(Videotab, &VideoWidget::signalStopToPlayVidoe, this, &KovChatDlg::slotStopAutoPlayAudio);
+    connect(Videotab, &VideoWidget::signalStartRecodVedio, this, &KovChatDlg::slotStartVedio);
     connect(Services(), &ChatWindowServices::NetworkStatus, this, &KovChatDlg::slotNetStatus);
     setWindowTitle(tr("聊天"));
 
@@ -166,9 +166,8 @@ void KovChatDlg::initConnections()
     connect(fileTsTab, &FileTsWidget::sigReAcceptFile, this, &KovChatDlg::slotReAcceptFile);
     connect(fileTsTab, &FileTsWidget::sigRejectFile, this, &KovChatDlg::slotRejectFile);
     connect(fileTsTab, &FileTsWidget::sigCancelFile, this, &KovChatDlg::slotCancelFile);
-    connect(Videotab, &ChatVideoPane::signalSendRecordedVideoFile, this,
-            &KovChatDlg::onSendRecordedVideoFile);
-    connect(Videotab, &ChatVideoPane::Signal_UploadFailed, this, &KovChatDlg::Slot_MessageSendFailed);
+    connect(Videotab, &VideoWidget::signalSendRecordedVideoFile, this, &KovChatDlg::onSendRecordedVideoFile);
+    connect(Videotab, &VideoWidget::Signal_UploadFailed, this, &KovChatDlg::Slot_MessageSendFailed);
     connect(msgWidget, &MsgChatWidget::signalClickedLinkUrl_toPalyAudio, this,
             &KovChatDlg::onClickedLinkUrl_toPalyAudio);
     connect(msgWidget, &MsgChatWidget::signalClickedLinkUrl_toPalyVideo, this,
@@ -632,7 +631,7 @@ void KovChatDlg::onClickedButtonAtInputWidget(int button, bool checked)
         case 5:
             Videotab->resetVideo();
             onShowRightWidget(1, 2);
-            if (Videotab->startRecordMode() == -1)
+            if (Videotab->switchToRecordMode() == -1)
                 onClickedRightPushButtonRightX(true, pushButtonVideo);
             Services()->ClaimMedia(this, 2);
             break;

@@ -39,8 +39,9 @@
 //            use gets a number) and deletes the record; other codes keep it for a later resume.
 // Network loss, the peer becoming unreachable and closing the window or the page cancel all.
 //
-// The video and call pages are stand-ins (ChatPanes.h) until the video message widget and the call
-// panel exist: the video page records nothing and a call ends at once as failed.
+// The video page is the video message widget (record, send, download and play video messages);
+// the call page is a stand-in (ChatPanes.h) until the call panel exists: a call ends at once as
+// failed.
 //
 // Everything runs on the GUI thread.
 #pragma once

@@ -295,7 +295,8 @@ void KovChatDlg::onClickedLinkUrl_toPalyVideo(const QString& scheme, const QStri
         return;
     onShowRightWidget(1, 2);
     m_strCurrentVideoLink = link;
-    const QString messageId = MessageIdOf(link, QStringLiteral("Video"));
+    // The message id is the video file's base name, wherever the user's folder lies.
+    const QString messageId = QFileInfo(WithoutFileScheme(link)).baseName();
     CMessage stored;
     if (Media()->GetMessageByIndex(MakeOneToOneMessageIndex(messageId, m_target), stored) != 0 ||
         stored.m_multiMediaInfo.m_strUUID.isEmpty()) {
@@ -322,7 +323,11 @@ void KovChatDlg::slotDownloadVideoFile(const QStringList& data)
 {
     if (data.size() < 2)
         return;
-    Media()->RequestDownloadVideo(data.at(0), data.at(1));
+    // A download that cannot start says so rather than waiting at 0 %.
+    if (Media()->RequestDownloadVideo(data.at(0), data.at(1)) != 0) {
+        Videotab->showDownloadFailure();
+        return;
+    }
     Videotab->setVideoDownloadingState();
 }
 
@@ -355,7 +360,7 @@ void KovChatDlg::onSendRecordedVideoFile(const QString& snapshot, const QString&
     }
     Media()->SendOneToOneMessage(request);
     m_iVideoState = 1;
-    Videotab->setVideoUploadingState();
+    Videotab->setVideoUploadingState(snapshot);
     m_strCurrentVideoLink.clear();
     markSent();
 }

@@ -21,7 +21,7 @@ MakeVideo::MakeVideo(QWidget* parent) : BDialog(parent, true)
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
     verticalLayout->setContentsMargins(0, 0, 0, 0);
     verticalLayout->setSpacing(0);
-    widget = new ChatVideoPane(mWorkWidget);
+    widget = new VideoWidget(mWorkWidget);
     widget->setObjectName(QStringLiteral("widget"));
     widget->setMaximumWidth(274);
     verticalLayout->addWidget(widget);
@@ -31,14 +31,15 @@ MakeVideo::MakeVideo(QWidget* parent) : BDialog(parent, true)
     setTranslucent(false);
     setAttribute(Qt::WA_DeleteOnClose, true);
     resize(274, 288);
-    connect(widget, &ChatVideoPane::signalSendRecordedVideoFile, this,
+    connect(widget, &VideoWidget::signalSendRecordedVideoFile, this,
             [this](const QString& frame, const QString& file, const QString&) {
                 onSendRecordedVideoFile(frame, file);
             });
     RefreshButtonStatus();
     ChatWindowServices::instance()->RegisterNetListener(this);
-    connect(widget, &ChatVideoPane::signalSnapLabelClicked, this,
-            &MakeVideo::slotVideoWidgetSnapLabelClicked);
+    connect(widget, &VideoWidget::signalSnapLabelClicked, this, &MakeVideo::slotVideoWidgetSnapLabelClicked);
+    // A feed video that cannot play closes the player.
+    connect(widget, &VideoWidget::signalClosePlayer, this, &MakeVideo::close);
 }
 
 MakeVideo::~MakeVideo()

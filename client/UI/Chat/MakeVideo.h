@@ -8,7 +8,7 @@
 #pragma once
 
 #include "client/UI/Base/BDialog.h"
-#include "client/UI/Chat/ChatPanes.h"
+#include "client/UI/Widget/Video/VideoWidget.h"
 #include "client/logic/Login/CUser.h"
 #include "client/logic/Message/CMessage.h"
 
@@ -36,7 +36,7 @@ public:
     void NetStatusChange(int status) override;
 
     // The form's video message widget.
-    ChatVideoPane* widget;
+    VideoWidget* widget;
 
 public slots:
     void onSendRecordedVideoFile(QString _videoFramePath, QString _videoFilePath);

@@ -10,6 +10,7 @@
 #include "client/UI/Chat/MsgChatWidget.h"
 #include "client/UI/Widget/HeadFrame.h"
 #include "client/UI/Widget/MsgHistoryListWidget/MsgHistoryListWidget.h"
+#include "client/UI/Widget/Video/VideoWidget.h"
 #include "client/UI/Widget/XPushButton.h"
 
 #include <QtCore/QCoreApplication>
@@ -51,7 +52,7 @@ public:
     QWidget* Videotab1;
     QVBoxLayout* verticalLayout_8;
     QVBoxLayout* verticalLayout_6;
-    KOVXU::ChatVideoPane* Videotab;
+    KOVXU::VideoWidget* Videotab;
     QWidget* VoipTab;
     QHBoxLayout* horizontalLayout_22;
     QVBoxLayout* verticalLayout_4;
@@ -155,7 +156,7 @@ public:
         verticalLayout_8->setContentsMargins(0, 0, 0, 0);
         verticalLayout_6 = new QVBoxLayout();
         verticalLayout_6->setObjectName(QStringLiteral("verticalLayout_6"));
-        Videotab = Named(new KOVXU::ChatVideoPane(Videotab1), "Videotab");
+        Videotab = Named(new KOVXU::VideoWidget(Videotab1), "Videotab");
         verticalLayout_6->addWidget(Videotab);
         verticalLayout_6->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
         verticalLayout_8->addLayout(verticalLayout_6);

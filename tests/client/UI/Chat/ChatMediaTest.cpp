@@ -2,15 +2,18 @@
 // their play scripts, the automatic playing chain, the media manager's events against the record,
 // video and call buttons, recorded lengths, video playing and uploads, and the call status lines.
 #include "client/UI/Chat/KovChatDlg.h"
+#include "client/UI/Widget/Video/SnapProgressLabel.h"
 #include "client/core/KovPathFunctions.h"
 #include "tests/client/UI/Chat/ChatTestSupport.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QPointer>
+
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
+#include <functional>
 
 using KOVXU::KovChatDlg;
 
@@ -255,14 +258,20 @@ TEST_F(ChatMediaTest, VideoLinksAndUploads)
     EXPECT_FALSE(videoButton()->isEnabled());
 
     // The snapshot's upload failing marks the page; the video's own upload of the shown file ends it.
+    window->Videotab->setVideoUploadingState(QString());
     window->onMessageMultiMediaFileUploadEvent(video, 1, true);
     EXPECT_EQ(window->videoState(), 2);
-    EXPECT_EQ(window->Videotab->displayState(), 1);
+    ASSERT_NE(window->Videotab->snapLabel(), nullptr);
+    EXPECT_EQ(window->Videotab->snapLabel()->shownText(), MediaU("上传视频失败"));
+    // The page's own recording is the one whose upload counts (compared without case).
+    window->Videotab->switchToRecordMode();
+    emit window->Videotab->m_pUi->buttonGroup_0->clicked(1);
+    const QString recorded = window->Videotab->videoFilePath();
+    ASSERT_FALSE(recorded.isEmpty());
     video.m_multiMediaInfo.m_strSrcFile = QStringLiteral("/data/other.mp4");
     window->onMessageMultiMediaFileUploadEvent(video, 0, false);
     EXPECT_NE(window->videoState(), 3);
-    video.m_multiMediaInfo.m_strSrcFile =
-        QStringLiteral("/data/users/alice/video/") + MediaId(5) + QStringLiteral(".MP4");
+    video.m_multiMediaInfo.m_strSrcFile = recorded.toUpper();
     window->onMessageMultiMediaFileUploadEvent(video, 0, false);
     EXPECT_EQ(window->videoState(), 3);
 }
@@ -313,17 +322,26 @@ TEST_F(ChatMediaTest, CallsWithoutAnEngineFailAndAnsweringWarnsOfTheVideoPage)
     EXPECT_EQ(services.unlocks.last(), true);
     EXPECT_TRUE(callButton()->isEnabled());
 
+    // The video page's states, reached as the media manager and the user reach them.
+    KOVXU::VideoWidget* page = window->Videotab;
     const struct
     {
         int state;
         const char* warning;
-    } cases[] = {{1, "接听将关闭视频预览窗口哦。"},
-                 {3, "接听将终止当前的视频录制哦。"},
-                 {6, "接听将终止当前的视频播放哦。"},
-                 {7, "接听将终止当前的视频播放哦。"},
-                 {0, ""}};
+        std::function<void()> reach;
+    } cases[] = {
+        {1, "接听将关闭视频预览窗口哦。",
+         [&] {
+             page->resetVideo();
+             emit videoMedia.MediaEvent(7, 3, QString::number(page->videoWindowId()));
+         }},
+        {3, "接听将终止当前的视频录制哦。", [&] { emit page->m_pUi->buttonGroup_0->clicked(1); }},
+        {6, "接听将终止当前的视频播放哦。", [&] { page->setVideoDownloadingState(); }},
+        {7, "接听将终止当前的视频播放哦。", [&] { page->PlayVideo(QStringLiteral("/tmp/own.mp4"), {}); }},
+        {0, "", [&] { emit videoMedia.MediaEvent(0, 3, QStringLiteral("/tmp/other.mp4")); }}};
     for (const auto& c : cases) {
-        window->Videotab->setVideoState(c.state);
+        c.reach();
+        ASSERT_EQ(page->videoState(), c.state);
         bool busy = false;
         window->OnGetRecordVideoStatus(busy);
         EXPECT_EQ(busy, c.state != 0) << c.state;

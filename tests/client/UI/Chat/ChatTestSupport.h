@@ -5,6 +5,7 @@
 
 #include "client/UI/Base/MsgListWidget/MsgListWidget.h"
 #include "tests/client/UI/Chat/FakeChatServices.h"
+#include "tests/client/UI/Widget/Video/FakeVideoServices.h"
 
 #include <gtest/gtest.h>
 
@@ -31,4 +32,6 @@ protected:
     QTemporaryDir dir;
     QString oldCurrent;
     FakeChatServices services;
+    // The media manager of the video page.
+    FakeVideoServices videoMedia;
 };

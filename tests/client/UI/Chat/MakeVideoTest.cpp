@@ -47,12 +47,15 @@ TEST_F(ChatFixture, MakeVideoFollowsTheNetworkAndHandsOverARecording)
     shared->slotVideoWidgetSnapLabelClicked();
     EXPECT_EQ(shared->minimumHeight(), fitted);
     EXPECT_EQ(shared->maximumHeight(), fitted);
-    shared->widget->setVideoState(7);
+    // What it plays stops with it.
+    shared->startPlayVideo(QStringLiteral("/v/own.mp4"), {});
+    ASSERT_EQ(videoMedia.playFile, QStringLiteral("/v/own.mp4"));
     shared->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_FALSE(shared.isNull());
     EXPECT_FALSE(shared->isVisible());
-    EXPECT_EQ(shared->widget->videoState(), 0);
+    EXPECT_TRUE(videoMedia.playFile.isEmpty());
+    EXPECT_EQ(shared->widget->videoState(), 8);
     EXPECT_EQ(MakeVideo::instance(), shared.data());
     delete shared.data();
 }

@@ -16,34 +16,55 @@
 //        manager reports, "has 0|1", "scripted 0|1", "shot OK|FAILED", "peerstatus N", "offered N" (offers
 //        under way), "invite NAME" for each invitation of the peer, "accepting PATH|none", "ftaccepted ID",
 //        "ftclosed ID CODE" for each closed transfer, "files NAME|NAME..." (sorted).
+// The video page (the camera is a stand-in: a finished recording is an .mp4 and its frame picture
+// handed over by the test; playing goes to the program's media manager):
+//   in:  "record MP4 JPG" (the video button, start, and stop once the page allows it: the page's
+//        recording becomes a copy of MP4, its snapshot the picture JPG), "sendvideo" (a click on
+//        the send button), "frames" (the pictures of the video messages in the view),
+//        "clickvideo N" (a mouse click on the N-th video message of the view, from 1), "videofile"
+//   out: "recorded ID" once the recording is shown, "sending ID", "frames PATH|PATH...",
+//        "clicked N|noclick", "videofile PATH", and as they happen: "overlay TEXT" for each text
+//        the page's overlay shows, "realprogress" when it follows the real upload, "play PATH RESULT"
+//        for each playback asked of the media manager, "net N" for each network status.
+#include "client/UI/Base/MsgListWidget/MediaProgressRegistry.h"
 #include "client/UI/Chat/ChatWindowServices.h"
 #include "client/UI/Chat/KovChatDlg.h"
+#include "client/UI/Widget/Video/SnapProgressLabel.h"
+#include "client/UI/Widget/Video/VideoServices.h"
+#include "client/UI/Widget/Video/VideoWidget.h"
 #include "client/app/StartupOptions.h"
 #include "client/core/DirectoryLayout.h"
 #include "client/core/KovBaseEvent.h"
 #include "client/core/KovEventMgr.h"
+#include "client/core/KovPictureFunctions.h"
 #include "client/core/RcsClientApp.h"
 #include "client/db/KovSetting.h"
 #include "client/logic/Friend/CFriendMgr.h"
 #include "client/logic/Login/CUser.h"
 #include "client/logic/Login/LoginManager.h"
+#include "client/logic/Login/UserMessageServices.h"
 #include "client/logic/Message/ChatFileTransferManager.h"
 #include "client/logic/Message/MessageEnvironment.h"
 #include "client/logic/Message/MessageManager.h"
+#include "client/logic/Transfer/MessageMediaTransfers.h"
 #include "platform/win/Registry.h"
 #include "tests/common/PeerClientSetup.h"
 #include "tests/components/chatlink/remote/LocalChatlink.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <QtGui/QImage>
 #include <QtGui/QInputMethodEvent>
 #include <QtTest/QTest>
 #include <QtWebKitWidgets/QWebFrame>
+#include <QtWebKitWidgets/QWebView>
 #include <QtWidgets/QApplication>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -94,6 +115,243 @@ void Type(QWidget* box, const QString& text)
             QCoreApplication::sendEvent(box, &commit);
         }
     }
+}
+
+// The program's video services with a stand-in camera: the preview shows at once, a recording
+// is a copy of the staged video and its snapshot the staged picture. Playing goes to the
+// program's media manager, and is reported.
+class ClientVideoServices : public KOVXU::VideoServices
+{
+public:
+    explicit ClientVideoServices(KOVXU::VideoServices* program) : m_program(program)
+    {
+        connect(program, &VideoServices::MediaEvent, this, &VideoServices::MediaEvent);
+        connect(program, &VideoServices::MediaRecordStatus, this, &VideoServices::MediaRecordStatus);
+        connect(program, &VideoServices::MediaRecordFinished, this, &VideoServices::MediaRecordFinished);
+        connect(program, &VideoServices::MediaPlayingProgress, this, &VideoServices::MediaPlayingProgress);
+        connect(program, &VideoServices::MessageDownloadEvent, this, &VideoServices::MessageDownloadEvent);
+        connect(program, &VideoServices::UploadProgressStarted, this, &VideoServices::UploadProgressStarted);
+        connect(program, &VideoServices::ResumedUploadFailed, this, &VideoServices::ResumedUploadFailed);
+        connect(program, &VideoServices::FeedDownloadEvent, this, &VideoServices::FeedDownloadEvent);
+        connect(program, &VideoServices::NetworkStatus, this, &VideoServices::NetworkStatus);
+    }
+
+    void Stage(const QString& video, const QString& picture)
+    {
+        m_stagedVideo = video;
+        m_stagedPicture = picture;
+    }
+
+    QString MyUserId() override { return m_program->MyUserId(); }
+    bool IsOffline() override { return m_program->IsOffline(); }
+    bool IsPreviewing() override { return m_previewWindow > 0; }
+    bool IsRecording() override { return !m_recording.isEmpty(); }
+    bool IsMediaLocked() override { return m_program->IsMediaLocked(); }
+    bool GetRecordingVideoFile(QString& file) override
+    {
+        file = m_recording;
+        return !m_recording.isEmpty();
+    }
+    bool GetRecordingAudioFile(QString& file) override
+    {
+        file.clear();
+        return false;
+    }
+    bool GetPlayingVideoFile(QString& file) override { return m_program->GetPlayingVideoFile(file); }
+    bool GetPreviewInfo(int& type, int& window) override
+    {
+        if (m_previewWindow <= 0)
+            return false;
+        type = 3;
+        window = m_previewWindow;
+        return true;
+    }
+    int PreviewStart(int type, int window, int, int, int, int) override
+    {
+        if (m_previewWindow > 0 || window < 1)
+            return -1;
+        m_previewWindow = window;
+        emit MediaEvent(6, type, QString::number(window));
+        emit MediaEvent(7, 3, QString::number(window));
+        return 0;
+    }
+    int PreviewStop() override
+    {
+        if (m_previewWindow <= 0)
+            return 0;
+        const int window = m_previewWindow;
+        m_previewWindow = -1;
+        emit MediaEvent(8, 3, QString::number(window));
+        return 0;
+    }
+    int MediaRecordStart(int type, const QString& file, int, int, int, int, int) override
+    {
+        if (!m_recording.isEmpty() || m_stagedVideo.isEmpty() || !QFile::copy(m_stagedVideo, file))
+            return -1;
+        m_recording = file;
+        emit MediaEvent(4, type, file);
+        QTimer::singleShot(100, this, [this, file] { emit MediaRecordStatus(1, file); });
+        return 0;
+    }
+    int MediaRecordStop() override
+    {
+        if (m_recording.isEmpty())
+            return 0;
+        const QString file = m_recording;
+        m_recording.clear();
+        emit MediaEvent(5, 3, file);
+        emit MediaRecordFinished(file, 3, 3000);
+        return 0;
+    }
+    int VideoSnapShoot(const QString& file) override
+    {
+        return QImage(m_stagedPicture).save(file, "BMP") ? 0 : -1;
+    }
+    int PlayMediaStart(int type, const QString& file, int window, int x, int y, int width,
+                       int height) override
+    {
+        const int result = m_program->PlayMediaStart(type, file, window, x, y, width, height);
+        Say(QStringLiteral("play %1 %2").arg(file).arg(result));
+        return result;
+    }
+    int PlayMediaStop() override { return m_program->PlayMediaStop(); }
+    bool CheckVideoPlayConflict(int window, int& code) override
+    {
+        if (m_previewWindow == window && window > 0) {
+            code = 9;
+            return false;
+        }
+        return m_program->CheckVideoPlayConflict(window, code);
+    }
+    int GetAudioCaps(int& inputCount, int& outputCount, QStringList& inputNames,
+                     QStringList& outputNames) override
+    {
+        return m_program->GetAudioCaps(inputCount, outputCount, inputNames, outputNames);
+    }
+    int GetVideoCaps(int& count, QStringList& names) override
+    {
+        return m_program->GetVideoCaps(count, names);
+    }
+    int VideoSystemAdvancedSetting() override { return m_program->VideoSystemAdvancedSetting(); }
+    int GetMessageByIndex(const CMessageIndex& key, CMessage& out) override
+    {
+        return m_program->GetMessageByIndex(key, out);
+    }
+    float GetUploadProgress(const QString& id) override { return m_program->GetUploadProgress(id); }
+    float DownloadPercent(const QString& id) override { return m_program->DownloadPercent(id); }
+    bool IsUrlDownloading(const QString& url, const QString& file) override
+    {
+        return m_program->IsUrlDownloading(url, file);
+    }
+    void ShowMessage(QWidget*, const QString&, const QString& text, int) override { Say("box " + text); }
+    void ShowTip(QWidget*, const QString&, const QString& text, int) override { Say("box " + text); }
+
+private:
+    KOVXU::VideoServices* m_program;
+    QString m_stagedVideo;
+    QString m_stagedPicture;
+    QString m_recording;
+    int m_previewWindow = -1;
+};
+
+ClientVideoServices* g_video = nullptr;
+
+// Follows the video page's overlay: each new text, and the switch to real upload progress.
+class OverlayWatch : public QObject
+{
+public:
+    OverlayWatch()
+    {
+        connect(&m_timer, &QTimer::timeout, this, &OverlayWatch::Check);
+        m_timer.start(40);
+        // Right after the page took an upload progress report.
+        connect(KOVXU::VideoServices::instance(), &KOVXU::VideoServices::UploadProgressStarted, this,
+                &OverlayWatch::Check, Qt::QueuedConnection);
+    }
+
+private:
+    void Check()
+    {
+        KOVXU::SnapProgressLabel* label = g_window ? g_window->Videotab->snapLabel() : nullptr;
+        if (label != m_label) {
+            m_label = label;
+            m_text.clear();
+            m_real = false;
+        }
+        if (!label)
+            return;
+        // The switch to real progress counts even when the upload ended too soon to be seen.
+        if (label->realProgress() && !m_real)
+            Say(QStringLiteral("realprogress"));
+        m_real = label->realProgress();
+        if (!label->isVisible())
+            return;
+        const QString text = label->shownText();
+        if (!text.isEmpty() && text != m_text)
+            Say(QStringLiteral("overlay ") + text);
+        m_text = text;
+    }
+
+    QTimer m_timer;
+    QPointer<KOVXU::SnapProgressLabel> m_label;
+    QString m_text;
+    bool m_real = false;
+};
+
+// The video messages of the view: their anchors' pictures, and where each lies in the view.
+QStringList VideoFrames()
+{
+    return Frame()
+        ->evaluateJavaScript(QStringLiteral(
+            "Array.prototype.map.call(document.querySelectorAll('a[href^=\"ChatVideoFileUrl\"] img'),"
+            "function(i){return "
+            "decodeURIComponent(i.getAttribute('src').replace(/^file:\\/\\//,''));}).join('|')"))
+        .toString()
+        .split(QLatin1Char('|'), Qt::SkipEmptyParts);
+}
+
+// Records with the stand-in camera as a user does: the video button, start, and stop as soon as
+// the page enables it; then waits for the recording's picture.
+void Record(const QString& video, const QString& picture)
+{
+    g_video->Stage(video, picture);
+    g_window->onClickedButtonAtInputWidget(5, true);
+    KOVXU::VideoWidget* page = g_window->Videotab;
+    QTest::mouseClick(page->m_pUi->pushButtonStartRecord, Qt::LeftButton);
+    auto* poll = new QTimer(page);
+    auto stopped = std::make_shared<bool>(false);
+    QObject::connect(poll, &QTimer::timeout, [page, poll, stopped] {
+        if (!*stopped && page->m_pUi->pushButtonPaseRecord->isEnabled() &&
+            page->m_pUi->pushButtonPaseRecord->isVisible()) {
+            *stopped = true;
+            QTest::mouseClick(page->m_pUi->pushButtonPaseRecord, Qt::LeftButton);
+        }
+        if (*stopped && page->videoState() == 4 && page->snapLabel() && page->snapLabel()->isVisible()) {
+            poll->stop();
+            poll->deleteLater();
+            Say(QStringLiteral("recorded ") + page->localId());
+        }
+    });
+    poll->start(50);
+}
+
+// A mouse click on the picture of the n-th video message of the view.
+bool ClickVideo(int n)
+{
+    QWebView* view = g_window->msgWidget->msgListWidget->webView;
+    const QVariantList rect =
+        Frame()
+            ->evaluateJavaScript(QStringLiteral("(function(){var i=document.querySelectorAll("
+                                                "'a[href^=\"ChatVideoFileUrl\"] img')[%1];if(!i)return [];"
+                                                "i.scrollIntoView(false);var r=i.getBoundingClientRect();"
+                                                "return [r.left+r.width/2,r.top+r.height/2];})()")
+                                     .arg(n - 1))
+            .toList();
+    if (rect.size() != 2)
+        return false;
+    const QPoint at(rect.at(0).toInt(), rect.at(1).toInt());
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at);
+    return true;
 }
 
 void Run(const QString& line)
@@ -148,6 +406,18 @@ void Run(const QString& line)
     } else if (command == QLatin1String("files")) {
         const QDir folder(KOVXU::ChatWindowServices::instance()->FileReceiveFolder());
         Say(QStringLiteral("files ") + folder.entryList(QDir::Files | QDir::Hidden, QDir::Name).join('|'));
+    } else if (command == QLatin1String("record")) {
+        Record(rest.section(QLatin1Char(' '), 0, 0), rest.section(QLatin1Char(' '), 1));
+    } else if (command == QLatin1String("sendvideo")) {
+        KOVXU::VideoWidget* page = g_window->Videotab;
+        QTest::mouseClick(page->m_pUi->pushButtonSendVideo, Qt::LeftButton);
+        Say(QStringLiteral("sending ") + page->localId());
+    } else if (command == QLatin1String("frames")) {
+        Say(QStringLiteral("frames ") + VideoFrames().join(QLatin1Char('|')));
+    } else if (command == QLatin1String("clickvideo")) {
+        Say(ClickVideo(rest.toInt()) ? QStringLiteral("clicked ") + rest : QStringLiteral("noclick"));
+    } else if (command == QLatin1String("videofile")) {
+        Say(QStringLiteral("videofile ") + g_window->Videotab->playFile());
     } else if (command == QLatin1String("shot")) {
         g_window->raise();
         QCoreApplication::processEvents();
@@ -185,6 +455,21 @@ int main(int argc, char** argv)
         KovEventMgr::GetInstance()->Attach(&watch);
     UserEnvironment environment;
     MessageEnvironment::Set(&environment);
+    // The message media go through the program's upload and download services, and the download
+    // progress reaches the registry the video page reads, as the program wires them.
+    UserMessageServices::SetTransferHooks(&UploadMessageMedia, &DownloadMessageMedia);
+    QObject::connect(
+        CMessageMgr::GetInstance(),
+        qOverload<DownloadProgressData>(&CMessageMgr::Signal_MultiMediaMessageDownloadingEvent),
+        [](const DownloadProgressData& progress) { MediaProgressRegistry::GetInstance()->Update(progress); });
+    // The current user's picture folder holds the video frame pictures.
+    SetCurrentUserIdSource([] { return CUser::GetInstance()->GetUserID(); });
+    ClientVideoServices video(KOVXU::VideoServices::instance());
+    g_video = &video;
+    KOVXU::VideoServices::setInstance(&video);
+    OverlayWatch overlays;
+    QObject::connect(LoginManager::GetInstance(), &LoginManager::SigNetworkStatus,
+                     [](NetStatus status) { Say(QStringLiteral("net %1").arg(static_cast<int>(status))); });
 
     const QString peer = QString::fromLocal8Bit(argv[6]);
     CMessageMgr* messages = CMessageMgr::GetInstance();
@@ -284,6 +569,8 @@ int main(int argc, char** argv)
     const int code = app.exec();
     if (g_window)
         g_window->ForceClose();
+    delete g_window.data();
+    KOVXU::VideoServices::setInstance(nullptr);
     chatlink.Stop();
     return code;
 }
