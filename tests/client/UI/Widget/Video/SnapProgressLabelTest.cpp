@@ -116,8 +116,9 @@ TEST_F(SnapProgressLabelTest, OneChainPerLabelHoweverOftenAPercentageIsSet)
     ASSERT_TRUE(mireltest::WaitFor([&] { return label.shownText() == QStringLiteral("2%"); }));
     // Six chains would have moved it six steps in the same time; one moves it one.
     QTest::qWait(250);
-    if (clock.elapsed() < 900)
+    if (clock.elapsed() < 900) {
         EXPECT_EQ(label.shownText(), QStringLiteral("2%"));
+    }
 }
 
 TEST_F(SnapProgressLabelTest, FailureAndEmptyTextsEndTheChain)

@@ -40,8 +40,7 @@ TEST_F(VideoTestDlgTest, ACameraPreviewsInTheDialogUntilItCloses)
     EXPECT_EQ(services.calls.value(0), QStringLiteral("preview 3 %1").arg(window));
     EXPECT_TRUE(services.previewing);
     EXPECT_EQ(dialog->labelWarning->text(), U("视频组件启动成功!\n"));
-    ASSERT_NE(dialog->label->pixmap(), nullptr);
-    EXPECT_EQ(dialog->label->pixmap()->size(), QSize(16, 16));
+    EXPECT_EQ(dialog->label->pixmap(Qt::ReturnByValue).size(), QSize(16, 16));
 
     // The opener chooses the page: 0 audio, 1 video.
     dialog->on_topButtonGroup_clicked(0);
