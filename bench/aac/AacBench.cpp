@@ -31,7 +31,8 @@ void BM_Aac(benchmark::State& state)
     const int n = static_cast<int>(state.range(1));
     const bool isLong = n == 1024;
     const void* const* t = AacFilterBankTables();
-    const auto* reversal = static_cast<const uint16_t*>(t[isLong ? AAC_TABLE_REVERSAL_LONG : AAC_TABLE_REVERSAL_SHORT]);
+    const auto* reversal =
+        static_cast<const uint16_t*>(t[isLong ? AAC_TABLE_REVERSAL_LONG : AAC_TABLE_REVERSAL_SHORT]);
     const auto* pre = static_cast<const double*>(t[isLong ? AAC_TABLE_PRE_LONG : AAC_TABLE_PRE_SHORT]);
     const auto* fftTable = static_cast<const double*>(t[isLong ? AAC_TABLE_FFT_LONG : AAC_TABLE_FFT_SHORT]);
     const auto* post = static_cast<const double*>(t[isLong ? AAC_TABLE_POST_LONG : AAC_TABLE_POST_SHORT]);
@@ -46,7 +47,8 @@ void BM_Aac(benchmark::State& state)
         k.ImdctPostTwiddle(out, work, post, n);
         benchmark::DoNotOptimize(out[n / 2]);
     }
-    state.counters["ops/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["ops/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     TmxFree(&work);
     TmxFree(&out);
 }
@@ -68,7 +70,8 @@ void BM_AvTx(benchmark::State& state)
         fn(ctx, out, x, sizeof(double));
         benchmark::DoNotOptimize(out[n / 2]);
     }
-    state.counters["ops/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["ops/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     av_tx_uninit(&ctx);
     TmxFree(&out);
 }
@@ -114,11 +117,13 @@ int main(int argc, char** argv)
         const double b = reporter.rates[reference];
         return b > 0 ? a / b : 0.0;
     };
-    std::printf("\nAAC inverse MDCT against libavutil's av_tx double inverse MDCT (ratio = our speed / its speed)\n");
+    std::printf(
+        "\nAAC inverse MDCT against libavutil's av_tx double inverse MDCT (ratio = our speed / its speed)\n");
     for (int n : {1024, 128}) {
         const std::string ref = "BM_AvTx/n:" + std::to_string(n);
         std::printf("  %4d coefficients: plain set %.2fx, SSE2 set %.2fx (target for SSE2: 0.5x)\n", n,
-                    ratio("BM_Aac/set:0/n:" + std::to_string(n), ref), ratio("BM_Aac/set:1/n:" + std::to_string(n), ref));
+                    ratio("BM_Aac/set:0/n:" + std::to_string(n), ref),
+                    ratio("BM_Aac/set:1/n:" + std::to_string(n), ref));
     }
     TmxFree(&g_spectra);
     return 0;

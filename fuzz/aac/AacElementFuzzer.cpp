@@ -1,7 +1,9 @@
 // Fuzz target of the AAC channel element syntax, TNS and the filter bank. The first byte chooses
 // the element (SCE, CPE or CCE), the sampling frequency index, the object type (Main or LC) and
 // the kernel set; the rest is read as consecutive raw data blocks of that one element into the
-// same records, so that every block starts from what the earlier ones left. Each parsed stream's
+// same records, so that every block starts from what the earlier ones left, also after a block that
+// failed. A block is a length byte and that many bytes (the last one takes what is left). Each
+// parsed stream's
 // quantised values go into its spectrum, then TNS and the filter bank run to 16-bit PCM. No crash,
 // no read outside the input, results 0, 33 or 34 only.
 #include "media/vidora/Common/TmxMemory.h"
@@ -51,8 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!pair || !cce || !single)
         abort();
     std::vector<int16_t> pcm(1024);
-    TmxCheckedBits bits(data + 1, static_cast<int64_t>(size - 1));
-    for (int block = 0; block < 8 && bits.BitsLeft() > 0; ++block) {
+    size_t at = 1;
+    for (int block = 0; block < 8 && at < size; ++block) {
+        size_t length = data[at++];
+        if (length > size - at || block == 7)
+            length = size - at;
+        TmxCheckedBits bits(data + at, static_cast<int64_t>(length));
+        at += length;
         int result = 0;
         switch (element) {
             case 0:
@@ -68,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (result != 0 && result != AAC_NO_MEMORY && result != AAC_BITS_EXHAUSTED)
             abort();
         if (result)
-            break;
+            continue;  // the next block parses into the same records
         switch (element) {
             case 0:
                 Synthesize(single, &codec.kernels, &info, pcm.data());
@@ -81,7 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 Synthesize(&cce->stream, &codec.kernels, &info, pcm.data());
                 break;
         }
-        bits.Align();
     }
     AacReleaseChannelStream(single);
     AacReleaseChannelStream(&pair->left);

@@ -135,7 +135,8 @@ int ParsePulses(AacChannelStream* s, TmxCheckedBits* bits, const AacStreamInfo* 
     AacPulseData* p = s->pulse;
     p->count = static_cast<uint8_t>(bits->Read(2) + 1);
     const int startBand = static_cast<int>(bits->Read(6));
-    if (s->ics.windowSequence == AAC_EIGHT_SHORT || startBand >= info->numLongBands || !info->longBandOffsets) {
+    if (s->ics.windowSequence == AAC_EIGHT_SHORT || startBand >= info->numLongBands ||
+        !info->longBandOffsets) {
         p->count = 0;
         return AAC_BITS_EXHAUSTED;
     }
@@ -318,7 +319,8 @@ int AacParseChannelStream(AacChannelStream* s, TmxCheckedBits* bits, const AacCo
     return 0;
 }
 
-int AacParsePairElement(AacPairElement* pair, TmxCheckedBits* bits, const AacCodec* codec, const AacStreamInfo* info)
+int AacParsePairElement(AacPairElement* pair, TmxCheckedBits* bits, const AacCodec* codec,
+                        const AacStreamInfo* info)
 {
     pair->commonWindow = static_cast<uint8_t>(bits->Read(1));
     if (pair->commonWindow) {

@@ -105,7 +105,8 @@ int AacParseIcsInfo(AacIcsInfo* ics, TmxCheckedBits* bits, const AacStreamInfo* 
 // individual_channel_stream; 0, 33 (memory) or 34 (bits exhausted or a refused pulse layout).
 int AacParseChannelStream(AacChannelStream* stream, TmxCheckedBits* bits, const AacCodec* codec,
                           const AacStreamInfo* info, bool commonWindow);
-int AacParsePairElement(AacPairElement* pair, TmxCheckedBits* bits, const AacCodec* codec, const AacStreamInfo* info);
+int AacParsePairElement(AacPairElement* pair, TmxCheckedBits* bits, const AacCodec* codec,
+                        const AacStreamInfo* info);
 int AacParseCouplingElement(AacCouplingElement* cce, TmxCheckedBits* bits, const AacCodec* codec,
                             const AacStreamInfo* info);
 

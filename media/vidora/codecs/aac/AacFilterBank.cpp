@@ -173,10 +173,11 @@ void AacImdctLong(AacFilterBankState* s, void* output, double* spectrum, int str
     s->fft(s->work, s->fftTable);
     s->postTwiddle(spectrum, s->work, s->postTable, 1024);
     if (pcm)
-        s->windowPcm(static_cast<int16_t*>(output), s->overlap, spectrum, s->leftWindow, s->rightWindow, stride,
-                     1024);
+        s->windowPcm(static_cast<int16_t*>(output), s->overlap, spectrum, s->leftWindow, s->rightWindow,
+                     stride, 1024);
     else
-        s->windowDouble(static_cast<double*>(output), s->overlap, spectrum, s->leftWindow, s->rightWindow, 1024);
+        s->windowDouble(static_cast<double*>(output), s->overlap, spectrum, s->leftWindow, s->rightWindow,
+                        1024);
 }
 
 void AacImdctShort(AacFilterBankState* s, void* output, double* spectrum, int stride, bool pcm)
@@ -188,14 +189,15 @@ void AacImdctShort(AacFilterBankState* s, void* output, double* spectrum, int st
         s->postTwiddle(spectrum + 128 * w, work, s->postTable, 128);
     }
     if (pcm)
-        s->windowPcm(static_cast<int16_t*>(output), s->overlap, spectrum, s->leftWindow, s->rightWindow, stride,
-                     128);
+        s->windowPcm(static_cast<int16_t*>(output), s->overlap, spectrum, s->leftWindow, s->rightWindow,
+                     stride, 128);
     else
-        s->windowDouble(static_cast<double*>(output), s->overlap, spectrum, s->leftWindow, s->rightWindow, 128);
+        s->windowDouble(static_cast<double*>(output), s->overlap, spectrum, s->leftWindow, s->rightWindow,
+                        128);
 }
 
-void AacSelectFilterBank(const AacStreamInfo* info, AacFilterBankState* s, const AacKernelSet* k, void* output,
-                         double* spectrum, int stride, bool pcm)
+void AacSelectFilterBank(const AacStreamInfo* info, AacFilterBankState* s, const AacKernelSet* k,
+                         void* output, double* spectrum, int stride, bool pcm)
 {
     const int leftShape = s->previousShape ? 1 : 0;
     const int rightShape = s->currentShape ? 1 : 0;
@@ -205,8 +207,8 @@ void AacSelectFilterBank(const AacStreamInfo* info, AacFilterBankState* s, const
     s->preTwiddle = k->ImdctPreTwiddle;
     s->postTwiddle = k->ImdctPostTwiddle;
     s->fft = eightShort ? k->Fft64 : k->Fft512;
-    s->reversal = reinterpret_cast<const uint16_t*>(FilterBankTable(info, eightShort ? AAC_TABLE_REVERSAL_SHORT
-                                                                          : AAC_TABLE_REVERSAL_LONG));
+    s->reversal = reinterpret_cast<const uint16_t*>(
+        FilterBankTable(info, eightShort ? AAC_TABLE_REVERSAL_SHORT : AAC_TABLE_REVERSAL_LONG));
     s->preTable = FilterBankTable(info, eightShort ? AAC_TABLE_PRE_SHORT : AAC_TABLE_PRE_LONG);
     s->fftTable = FilterBankTable(info, eightShort ? AAC_TABLE_FFT_SHORT : AAC_TABLE_FFT_LONG);
     s->postTable = FilterBankTable(info, eightShort ? AAC_TABLE_POST_SHORT : AAC_TABLE_POST_LONG);

@@ -14,8 +14,14 @@ std::atomic<bool> g_forcePlain{false};
 
 // 2^(r/4) and 2^(r/8) for the remainders.
 const double kQuarter[4] = {1.0, 1.189207115002721, 1.4142135623730951, 1.681792830507429};
-const double kEighth[8] = {1.0, 1.0905077326652577, 1.189207115002721, 1.2968395546510096,
-                           1.4142135623730951, 1.5422108254079407, 1.681792830507429, 1.8340080864093424};
+const double kEighth[8] = {1.0,
+                           1.0905077326652577,
+                           1.189207115002721,
+                           1.2968395546510096,
+                           1.4142135623730951,
+                           1.5422108254079407,
+                           1.681792830507429,
+                           1.8340080864093424};
 
 // ---- stereo, noise and coupling ----
 
@@ -227,25 +233,9 @@ void Radix4Pass(double* z, const double* tw, int l, int d)
     }
 }
 
-// Forward 4-point DFTs on groups of 4 consecutive values.
-void Radix4First(double* z, int l)
-{
-    for (int g = 0; g < l; g += 4) {
-        double* p = z + 2 * g;
-        const double ar = p[0] + p[4], ai = p[1] + p[5];
-        const double br = p[0] - p[4], bi = p[1] - p[5];
-        const double sr = p[2] + p[6], si = p[3] + p[7];
-        const double dr = p[2] - p[6], di = p[3] - p[7];
-        p[0] = ar + sr;
-        p[1] = ai + si;
-        p[4] = ar - sr;
-        p[5] = ai - si;
-        p[2] = br + di;
-        p[3] = bi - dr;
-        p[6] = br - di;
-        p[7] = bi + dr;
-    }
-}
+// The twiddle triple of a pass of span 1: the first pass needs no twiddles, and multiplying by 1
+// is exact.
+const double kUnitTwiddles[6] = {1, 0, 1, 0, 1, 0};
 
 // Forward 8-point DFTs on groups of 8 consecutive values.
 void Radix8First(double* z, int l)
@@ -261,8 +251,8 @@ void Radix8First(double* z, int l)
             o[2 * k] = p[4 * k + 2];
             o[2 * k + 1] = p[4 * k + 3];
         }
-        Radix4First(e, 4);
-        Radix4First(o, 4);
+        Radix4Pass(e, kUnitTwiddles, 4, 1);
+        Radix4Pass(o, kUnitTwiddles, 4, 1);
         // o[k] *= e^{-2 pi i k / 8}
         const double o1r = (o[2] + o[3]) * h, o1i = (o[3] - o[2]) * h;
         const double o2r = o[5], o2i = -o[4];
@@ -287,44 +277,9 @@ void Fft512(double* work, const double* tw)
 
 void Fft64(double* work, const double* tw)
 {
-    Radix4First(work, 64);
+    Radix4Pass(work, kUnitTwiddles, 64, 1);
     Radix4Pass(work, tw, 64, 4);
     Radix4Pass(work, tw, 64, 16);
-}
-
-// ---- windows ----
-
-void WindowLongPcm(int16_t* pcm, double* o, const double* y, const double* l, const double* r, int stride, int n)
-{
-    WindowLongT(PcmSink{pcm, stride}, o, y, l, r, n);
-}
-void WindowStartPcm(int16_t* pcm, double* o, const double* y, const double* l, const double* r, int stride, int n)
-{
-    WindowStartT(PcmSink{pcm, stride}, o, y, l, r, n);
-}
-void WindowStopPcm(int16_t* pcm, double* o, const double* y, const double* l, const double* r, int stride, int n)
-{
-    WindowStopT(PcmSink{pcm, stride}, o, y, l, r, n);
-}
-void WindowShortPcm(int16_t* pcm, double* o, const double* y, const double* l, const double* r, int stride, int n)
-{
-    WindowShortT(PcmSink{pcm, stride}, o, y, l, r, n);
-}
-void WindowLong(double* out, double* o, const double* y, const double* l, const double* r, int n)
-{
-    WindowLongT(DoubleSink{out}, o, y, l, r, n);
-}
-void WindowStart(double* out, double* o, const double* y, const double* l, const double* r, int n)
-{
-    WindowStartT(DoubleSink{out}, o, y, l, r, n);
-}
-void WindowStop(double* out, double* o, const double* y, const double* l, const double* r, int n)
-{
-    WindowStopT(DoubleSink{out}, o, y, l, r, n);
-}
-void WindowShort(double* out, double* o, const double* y, const double* l, const double* r, int n)
-{
-    WindowShortT(DoubleSink{out}, o, y, l, r, n);
 }
 
 void FlushOverlapPcm(int16_t* pcm, double* overlap, int stride, int n)
@@ -360,14 +315,14 @@ void Install(AacKernelSet* s)
     s->ImdctPostTwiddle = &PostTwiddle;
     s->Fft512 = &Fft512;
     s->Fft64 = &Fft64;
-    s->WindowLongPcm = &WindowLongPcm;
-    s->WindowStartPcm = &WindowStartPcm;
-    s->WindowStopPcm = &WindowStopPcm;
-    s->WindowShortPcm = &WindowShortPcm;
-    s->WindowLong = &WindowLong;
-    s->WindowStart = &WindowStart;
-    s->WindowStop = &WindowStop;
-    s->WindowShort = &WindowShort;
+    s->WindowLongPcm = &PlainWindowLongPcm;
+    s->WindowStartPcm = &PlainWindowStartPcm;
+    s->WindowStopPcm = &PlainWindowStopPcm;
+    s->WindowShortPcm = &PlainWindowShortPcm;
+    s->WindowLong = &PlainWindowLong;
+    s->WindowStart = &PlainWindowStart;
+    s->WindowStop = &PlainWindowStop;
+    s->WindowShort = &PlainWindowShort;
     s->FlushOverlapPcm = &FlushOverlapPcm;
     s->FlushOverlap = &FlushOverlap;
 }
@@ -390,7 +345,6 @@ double AacPow2Eighth(int e)
     const int q = e >= 0 ? e / 8 : -((-e + 7) / 8);
     return std::ldexp(aacplain::kEighth[e - 8 * q], q);
 }
-
 
 uint32_t AacInstallKernelsFor(AacKernelSet* set, uint32_t cpuFlags)
 {

@@ -23,7 +23,8 @@ struct AacKernelSet
     // Main-profile prediction of one line; installed by the prediction tool (null until then).
     void (*PredictLine)(AacPredictorState* state, double* value, int update);
     void (*CouplingAdd)(const double* source, double* destination, int n);
-    void (*CouplingAddScaled)(const double* source, double* destination, int scale, int gain, int sign, int n);
+    void (*CouplingAddScaled)(const double* source, double* destination, int scale, int gain, int sign,
+                              int n);
     void (*TnsDecodeCoefficients)(double* lpc, const int8_t* indices, int resolution, int order);
     void (*TnsFilterAllPole)(double* start, const double* lpc, int order, int length, int direction);
     void (*TnsFilterAllZero)(double* start, const double* lpc, int order, int length, int direction);
@@ -32,18 +33,22 @@ struct AacKernelSet
     void (*ImdctPostTwiddle)(double* coefficients, const double* work, const double* twiddle, int n);
     void (*Fft512)(double* work, const double* twiddle);
     void (*Fft64)(double* work, const double* twiddle);
-    void (*WindowLongPcm)(int16_t* pcm, double* overlap, const double* y, const double* left, const double* right,
-                          int stride, int n);
-    void (*WindowStartPcm)(int16_t* pcm, double* overlap, const double* y, const double* left, const double* right,
-                           int stride, int n);
-    void (*WindowStopPcm)(int16_t* pcm, double* overlap, const double* y, const double* left, const double* right,
-                          int stride, int n);
-    void (*WindowShortPcm)(int16_t* pcm, double* overlap, const double* y, const double* left, const double* right,
-                           int stride, int n);
-    void (*WindowLong)(double* out, double* overlap, const double* y, const double* left, const double* right, int n);
-    void (*WindowStart)(double* out, double* overlap, const double* y, const double* left, const double* right, int n);
-    void (*WindowStop)(double* out, double* overlap, const double* y, const double* left, const double* right, int n);
-    void (*WindowShort)(double* out, double* overlap, const double* y, const double* left, const double* right, int n);
+    void (*WindowLongPcm)(int16_t* pcm, double* overlap, const double* y, const double* left,
+                          const double* right, int stride, int n);
+    void (*WindowStartPcm)(int16_t* pcm, double* overlap, const double* y, const double* left,
+                           const double* right, int stride, int n);
+    void (*WindowStopPcm)(int16_t* pcm, double* overlap, const double* y, const double* left,
+                          const double* right, int stride, int n);
+    void (*WindowShortPcm)(int16_t* pcm, double* overlap, const double* y, const double* left,
+                           const double* right, int stride, int n);
+    void (*WindowLong)(double* out, double* overlap, const double* y, const double* left, const double* right,
+                       int n);
+    void (*WindowStart)(double* out, double* overlap, const double* y, const double* left,
+                        const double* right, int n);
+    void (*WindowStop)(double* out, double* overlap, const double* y, const double* left, const double* right,
+                       int n);
+    void (*WindowShort)(double* out, double* overlap, const double* y, const double* left,
+                        const double* right, int n);
     void (*FlushOverlapPcm)(int16_t* pcm, double* overlap, int stride, int n);
     void (*FlushOverlap)(double* out, double* overlap, int n);
 };

@@ -64,8 +64,8 @@ double NoiseGenerate(uint32_t* state, double* out, int n)
         s = v3;
         const __m128i iv = _mm_set_epi32(static_cast<int32_t>(v3), static_cast<int32_t>(v2),
                                          static_cast<int32_t>(v1), static_cast<int32_t>(v0));
-        const __m128d a = _mm_cvtepi32_pd(iv);                        // v0, v1
-        const __m128d b = _mm_cvtepi32_pd(_mm_srli_si128(iv, 8));     // v2, v3
+        const __m128d a = _mm_cvtepi32_pd(iv);                     // v0, v1
+        const __m128d b = _mm_cvtepi32_pd(_mm_srli_si128(iv, 8));  // v2, v3
         _mm_store_pd(out + k, a);
         _mm_store_pd(out + k + 2, b);
         const __m128d lo = _mm_unpacklo_pd(a, b);  // v0, v2
@@ -266,18 +266,19 @@ struct DoublePairs
 };
 
 template <class Out>
-void WindowLongSse2(const Out& out, double* o, const double* y, const double* left, const double* right, int n)
+void WindowLongSse2(const Out& out, double* o, const double* y, const double* left, const double* right,
+                    int n)
 {
     const int h = n / 2;
     for (int i = 0; i < h; i += 2) {
-        const __m128d b = _mm_load_pd(y + h + i);                 // b_i, b_i+1
-        const __m128d g = Swap(_mm_loadu_pd(y + h - 2 - i));      // g_i, g_i+1
+        const __m128d b = _mm_load_pd(y + h + i);             // b_i, b_i+1
+        const __m128d g = Swap(_mm_loadu_pd(y + h - 2 - i));  // g_i, g_i+1
         const __m128d la = _mm_load_pd(left + 2 * i), lb = _mm_load_pd(left + 2 * i + 2);
         const __m128d ra = _mm_load_pd(right + 2 * i), rb = _mm_load_pd(right + 2 * i + 2);
         const __m128d l1 = _mm_unpacklo_pd(la, lb), l2 = _mm_unpackhi_pd(la, lb);
         const __m128d r1 = _mm_unpacklo_pd(ra, rb), r2 = _mm_unpackhi_pd(ra, rb);
         const __m128d front = _mm_load_pd(o + i);
-        const __m128d back = Swap(_mm_loadu_pd(o + n - 2 - i));   // O[n-1-i], O[n-2-i]
+        const __m128d back = Swap(_mm_loadu_pd(o + n - 2 - i));  // O[n-1-i], O[n-2-i]
         out.Forward(i, _mm_sub_pd(front, _mm_mul_pd(b, l1)));
         out.Backward(n - 1 - i, _mm_add_pd(back, _mm_mul_pd(b, l2)));
         _mm_store_pd(o + i, _mm_mul_pd(g, r2));
@@ -285,37 +286,14 @@ void WindowLongSse2(const Out& out, double* o, const double* y, const double* le
     }
 }
 
-void WindowLongPcm(int16_t* pcm, double* o, const double* y, const double* l, const double* r, int stride, int n)
+void WindowLongPcm(int16_t* pcm, double* o, const double* y, const double* l, const double* r, int stride,
+                   int n)
 {
     WindowLongSse2(PcmPairs{pcm, stride}, o, y, l, r, n);
-}
-void WindowStartPcm(int16_t* pcm, double* o, const double* y, const double* l, const double* r, int stride, int n)
-{
-    WindowStartT(PcmSink{pcm, stride}, o, y, l, r, n);
-}
-void WindowStopPcm(int16_t* pcm, double* o, const double* y, const double* l, const double* r, int stride, int n)
-{
-    WindowStopT(PcmSink{pcm, stride}, o, y, l, r, n);
-}
-void WindowShortPcm(int16_t* pcm, double* o, const double* y, const double* l, const double* r, int stride, int n)
-{
-    WindowShortT(PcmSink{pcm, stride}, o, y, l, r, n);
 }
 void WindowLong(double* out, double* o, const double* y, const double* l, const double* r, int n)
 {
     WindowLongSse2(DoublePairs{out}, o, y, l, r, n);
-}
-void WindowStart(double* out, double* o, const double* y, const double* l, const double* r, int n)
-{
-    WindowStartT(DoubleSink{out}, o, y, l, r, n);
-}
-void WindowStop(double* out, double* o, const double* y, const double* l, const double* r, int n)
-{
-    WindowStopT(DoubleSink{out}, o, y, l, r, n);
-}
-void WindowShort(double* out, double* o, const double* y, const double* l, const double* r, int n)
-{
-    WindowShortT(DoubleSink{out}, o, y, l, r, n);
 }
 
 void FlushOverlapPcm(int16_t* pcm, double* overlap, int stride, int n)
@@ -349,13 +327,13 @@ bool Install(AacKernelSet* s)
     s->Fft512 = &Fft512;
     s->Fft64 = &Fft64;
     s->WindowLongPcm = &WindowLongPcm;
-    s->WindowStartPcm = &WindowStartPcm;
-    s->WindowStopPcm = &WindowStopPcm;
-    s->WindowShortPcm = &WindowShortPcm;
+    s->WindowStartPcm = &PlainWindowStartPcm;
+    s->WindowStopPcm = &PlainWindowStopPcm;
+    s->WindowShortPcm = &PlainWindowShortPcm;
     s->WindowLong = &WindowLong;
-    s->WindowStart = &WindowStart;
-    s->WindowStop = &WindowStop;
-    s->WindowShort = &WindowShort;
+    s->WindowStart = &PlainWindowStart;
+    s->WindowStop = &PlainWindowStop;
+    s->WindowShort = &PlainWindowShort;
     s->FlushOverlapPcm = &FlushOverlapPcm;
     s->FlushOverlap = &FlushOverlap;
     return true;
@@ -367,7 +345,6 @@ bool AacInstallSse2Kernels(AacKernelSet* s)
 {
     return aacsse2::Install(s);
 }
-
 
 #else
 

@@ -27,8 +27,8 @@ void TnsParseFilter(AacTnsFilter* f, TmxCheckedBits* bits, int resolution)
 }
 
 // Filters one window's lines (starting at `lines`) with its filters over `bands` bands.
-void FilterWindow(const AacTnsWindow& w, double* lines, double* lpc, const AacKernelSet* k, int limit, int bands,
-                  int maxOrder, const uint8_t* offsets8, const uint16_t* offsets16)
+void FilterWindow(const AacTnsWindow& w, double* lines, double* lpc, const AacKernelSet* k, int limit,
+                  int bands, int maxOrder, const uint8_t* offsets8, const uint16_t* offsets16)
 {
     int top = bands;
     for (int f = 0; f < w.filters && f < 3 && top > 0; ++f) {
@@ -125,7 +125,7 @@ void AacApplyTns(AacChannelStream* stream, const AacKernelSet* k, const AacStrea
                          kShortMaxOrder, info->shortBandOffsets, nullptr);
     } else {
         const int limit = maxSfb < info->tnsMaxBandsLong ? maxSfb : info->tnsMaxBandsLong;
-        FilterWindow(tns->window[0], stream->spectrum, tns->lpc, k, limit, info->numLongBands, info->tnsMaxOrder,
-                     nullptr, info->longBandOffsets);
+        FilterWindow(tns->window[0], stream->spectrum, tns->lpc, k, limit, info->numLongBands,
+                     info->tnsMaxOrder, nullptr, info->longBandOffsets);
     }
 }

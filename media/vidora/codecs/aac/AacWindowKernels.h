@@ -53,8 +53,8 @@ inline void LongSecondHalf(double* overlap, const double* y, const double* right
 }
 
 template <class Sink>
-inline void WindowLongT(const Sink& out, double* overlap, const double* y, const double* left, const double* right,
-                        int n)
+inline void WindowLongT(const Sink& out, double* overlap, const double* y, const double* left,
+                        const double* right, int n)
 {
     LongFirstHalf(out, overlap, y, left, n);
     LongSecondHalf(overlap, y, right, n);
@@ -63,13 +63,13 @@ inline void WindowLongT(const Sink& out, double* overlap, const double* y, const
 // LONG_START: long rising half; the falling half is flat to 448, the short falling window to
 // 576, then zero.
 template <class Sink>
-inline void WindowStartT(const Sink& out, double* overlap, const double* y, const double* left, const double* right,
-                         int n)
+inline void WindowStartT(const Sink& out, double* overlap, const double* y, const double* left,
+                         const double* right, int n)
 {
     LongFirstHalf(out, overlap, y, left, n);
     const int h = n / 2;
-    const int flat = n * 7 / 16;   // 448
-    const int slope = n / 8;       // 128
+    const int flat = n * 7 / 16;  // 448
+    const int slope = n / 8;      // 128
     for (int j = 0; j < n; ++j) {
         const double x = j < h ? y[h - 1 - j] : y[j - h];
         if (j < flat)
@@ -84,8 +84,8 @@ inline void WindowStartT(const Sink& out, double* overlap, const double* y, cons
 // LONG_STOP: the rising half is zero to 448, the short rising window to 576, then flat; long
 // falling half.
 template <class Sink>
-inline void WindowStopT(const Sink& out, double* overlap, const double* y, const double* left, const double* right,
-                        int n)
+inline void WindowStopT(const Sink& out, double* overlap, const double* y, const double* left,
+                        const double* right, int n)
 {
     const int h = n / 2;
     const int flat = n * 7 / 16;
@@ -105,10 +105,10 @@ inline void WindowStopT(const Sink& out, double* overlap, const double* y, const
 // EIGHT_SHORT: eight windows of 2 * 128 samples at 448 + 128 w of the 2048-sample frame; `y` holds
 // the eight folded transform outputs, 128 each. `n` is the short window length (128).
 template <class Sink>
-inline void WindowShortT(const Sink& out, double* overlap, const double* y, const double* left, const double* right,
-                         int n)
+inline void WindowShortT(const Sink& out, double* overlap, const double* y, const double* left,
+                         const double* right, int n)
 {
-    const int frame = 8 * n;          // 1024
+    const int frame = 8 * n;           // 1024
     const int start = frame * 7 / 16;  // 448
     double f[2048];
     for (int p = start; p < start + 9 * n; ++p)
@@ -136,5 +136,24 @@ inline void WindowShortT(const Sink& out, double* overlap, const double* y, cons
     for (int p = start + 9 * n - frame; p < frame; ++p)
         overlap[p] = 0.0;
 }
+
+// The portable window kernels, as the table's slots take them. The SSE2 set uses them for the
+// LONG_START, LONG_STOP and EIGHT_SHORT windows.
+#define AAC_WINDOW_KERNELS(Name, Template)                                                                   \
+    inline void Plain##Name##Pcm(int16_t* pcm, double* o, const double* y, const double* l, const double* r, \
+                                 int stride, int n)                                                          \
+    {                                                                                                        \
+        Template(PcmSink{pcm, stride}, o, y, l, r, n);                                                       \
+    }                                                                                                        \
+    inline void Plain##Name(double* out, double* o, const double* y, const double* l, const double* r,       \
+                            int n)                                                                           \
+    {                                                                                                        \
+        Template(DoubleSink{out}, o, y, l, r, n);                                                            \
+    }
+AAC_WINDOW_KERNELS(WindowLong, WindowLongT)
+AAC_WINDOW_KERNELS(WindowStart, WindowStartT)
+AAC_WINDOW_KERNELS(WindowStop, WindowStopT)
+AAC_WINDOW_KERNELS(WindowShort, WindowShortT)
+#undef AAC_WINDOW_KERNELS
 
 }  // namespace aackernels

@@ -67,8 +67,8 @@ struct WalkCounts
 };
 
 // Walks one raw data block; an empty string when it ends exactly with END at its end.
-std::string WalkBlock(const std::string& payload, ElementRecords* records, const AacCodec& codec, const AacStreamInfo& info,
-                      WalkCounts* counts)
+std::string WalkBlock(const std::string& payload, ElementRecords* records, const AacCodec& codec,
+                      const AacStreamInfo& info, WalkCounts* counts)
 {
     std::vector<uint8_t> bytes(payload.begin(), payload.end());
     TmxCheckedBits bits(bytes.data(), static_cast<int64_t>(bytes.size()));
@@ -99,7 +99,8 @@ std::string WalkBlock(const std::string& payload, ElementRecords* records, const
                 break;
             }
             case 2: {
-                AacCouplingElement* c = ElementRecords::Get(&records->couplings, static_cast<int>(bits.Read(4)));
+                AacCouplingElement* c =
+                    ElementRecords::Get(&records->couplings, static_cast<int>(bits.Read(4)));
                 result = AacParseCouplingElement(c, &bits, &codec, &info);
                 break;
             }
@@ -161,8 +162,9 @@ TEST(AacChannelStreams, EveryElementOfFfmpegsLcStreamsEndsWhereTheNextBegins)
     for (const auto& s : streams) {
         SCOPED_TRACE(s.name);
         std::string error;
-        QStringList args{"-f", "lavfi", "-i", s.source.arg(s.rate), "-ac", QString::number(s.channels), "-c:a", "aac",
-                         "-b:a", QString::number(s.kbits) + "k"};
+        QStringList args{
+            "-f",   "lavfi", "-i",   s.source.arg(s.rate),          "-ac", QString::number(s.channels),
+            "-c:a", "aac",   "-b:a", QString::number(s.kbits) + "k"};
         args += s.extra;
         args += QStringList{"-f", "adts", "pipe:1"};
         const QByteArray out = tmxmedia::Ffmpeg(args, &error);
@@ -236,6 +238,17 @@ void LongIcs(aactest::BitWriter* w, int maxSfb)
     w->Put(0, 1);
 }
 
+// The scalefactor codewords of the differences 0, +1 and -1.
+void PutScalefactor(aactest::BitWriter* w, int difference)
+{
+    if (difference == 0)
+        w->Put(0, 1);
+    else if (difference == 1)
+        w->Put(0b1010, 4);
+    else
+        w->Put(0b100, 3);
+}
+
 struct OwnedStream
 {
     AacChannelStream s{};
@@ -251,7 +264,8 @@ TEST(AacChannelStreams, IcsInfoGroupsWindowsAndLimitsMaxSfb)
     {
         int maxSfb, grouping, wantMaxSfb, wantGroups;
         uint8_t lengths[8];
-    } cases[] = {{15, 0x7F, 14, 1, {8}}, {10, 0, 10, 8, {1, 1, 1, 1, 1, 1, 1, 1}}, {3, 0b1011010, 3, 4, {2, 3, 2, 1}}};
+    } cases[] = {
+        {15, 0x7F, 14, 1, {8}}, {10, 0, 10, 8, {1, 1, 1, 1, 1, 1, 1, 1}}, {3, 0b1011010, 3, 4, {2, 3, 2, 1}}};
     for (const auto& c : cases) {
         WrittenBits wr;
         wr.w.Put(0, 1);
@@ -288,15 +302,8 @@ TEST(AacChannelStreams, SectionsAreCutAtMaxSfbAndScalefactorsStoredClamped)
     wr.w.Put(31, 5);
     wr.w.Put(5, 5);
     const int steps[] = {1, 1, 1, 1, -1, -1, -1, -1, -1};
-    for (int b = 0; b < 49; ++b) {
-        const int d = b < 9 ? steps[b] : 0;
-        if (d == 0)
-            wr.w.Put(0, 1);
-        else if (d == 1)
-            wr.w.Put(0b1010, 4);
-        else
-            wr.w.Put(0b100, 3);
-    }
+    for (int b = 0; b < 49; ++b)
+        PutScalefactor(&wr.w, b < 9 ? steps[b] : 0);
     wr.w.Put(0, 3);  // no pulse, TNS or gain control data; the spectrum then runs out
     OwnedStream o;
     EXPECT_EQ(AacParseChannelStream(&o.s, wr.Reader(), &codec, &info, false), AAC_BITS_EXHAUSTED);
@@ -318,10 +325,10 @@ TEST(AacChannelStreams, NoiseEnergyAndIntensityPositionsRunFromTheirStarts)
     wr.w.Put(2, 5);
     wr.w.Put(14, 4);  // bands 2, 3: intensity
     wr.w.Put(2, 5);
-    wr.w.Put(256, 9);      // first noise band: global_gain - 90
-    wr.w.Put(0b1010, 4);   // +1
-    wr.w.Put(0b100, 3);    // -1
-    wr.w.Put(0b100, 3);    // -1
+    wr.w.Put(256, 9);     // first noise band: global_gain - 90
+    wr.w.Put(0b1010, 4);  // +1
+    wr.w.Put(0b100, 3);   // -1
+    wr.w.Put(0b100, 3);   // -1
     wr.w.Put(0, 3);
     OwnedStream o;
     EXPECT_EQ(AacParseChannelStream(&o.s, wr.Reader(), &codec, &info, false), 0);
@@ -344,7 +351,9 @@ TEST(AacChannelStreams, PulsesOutsideTheLongBandsOrInShortWindowsAreRefused)
         bool eightShort;
         int startBand;
         int result;
-    } cases[] = {{false, 49, AAC_BITS_EXHAUSTED}, {false, 63, AAC_BITS_EXHAUSTED}, {true, 0, AAC_BITS_EXHAUSTED},
+    } cases[] = {{false, 49, AAC_BITS_EXHAUSTED},
+                 {false, 63, AAC_BITS_EXHAUSTED},
+                 {true, 0, AAC_BITS_EXHAUSTED},
                  {false, 48, 0}};
     for (const auto& c : cases) {
         WrittenBits wr;
@@ -430,8 +439,8 @@ TEST(AacChannelStreams, PulsesAddToMagnitudesWithinTheEscapeRange)
         wr.w.Put(15, 4);
         wr.w.Put(0, 2);
         wr.w.Put(escaped.first, escaped.second);
-        wr.w.Put(0, 1);          // sign +
-        wr.w.Put(0xFF, 8);       // escape: eight ones, separator, twelve ones: 8191
+        wr.w.Put(0, 1);     // sign +
+        wr.w.Put(0xFF, 8);  // escape: eight ones, separator, twelve ones: 8191
         wr.w.Put(0, 1);
         wr.w.Put(0xFFF, 12);
         wr.w.Put(small.first, small.second);
@@ -506,13 +515,7 @@ TEST(AacChannelStreams, CouplingElementsCountTheirGainListsAndReadAllButTheFirst
         wr.w.Put(0, 3);
         for (int l = 1; l < c.wantLists; ++l) {
             wr.w.Put(1, 1);  // common gain present
-            const int d = l % 3 == 0 ? 0 : l % 3 == 1 ? 1 : -1;
-            if (d == 0)
-                wr.w.Put(0, 1);
-            else if (d == 1)
-                wr.w.Put(0b1010, 4);
-            else
-                wr.w.Put(0b100, 3);
+            PutScalefactor(&wr.w, l % 3 == 0 ? 0 : l % 3 == 1 ? 1 : -1);
         }
         auto* cce = static_cast<AacCouplingElement*>(TmxMallocz(sizeof(AacCouplingElement)));
         EXPECT_EQ(AacParseCouplingElement(cce, wr.Reader(), &codec, &info), 0);

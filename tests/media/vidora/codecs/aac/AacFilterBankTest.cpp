@@ -143,7 +143,8 @@ struct FramePlan
 };
 
 // Frames of all four sequences with shape switches, the first with KBD.
-const FramePlan kFrames[] = {{0, 1}, {0, 0}, {1, 1}, {2, 0}, {2, 1}, {3, 1}, {0, 0}, {1, 0}, {2, 0}, {3, 1}, {0, 1}};
+const FramePlan kFrames[] = {{0, 1}, {0, 0}, {1, 1}, {2, 0}, {2, 1}, {3, 1},
+                             {0, 0}, {1, 0}, {2, 0}, {3, 1}, {0, 1}};
 
 AacStreamInfo MonoInfo()
 {
@@ -189,9 +190,10 @@ TEST(AacFilterBank, FftsMatchANaiveDftWithBothSets)
     const KernelSets sets;
     const void* const* tables = AacFilterBankTables();
     for (int l : {512, 64}) {
-        const auto* reversal = static_cast<const uint16_t*>(tables[l == 512 ? AAC_TABLE_REVERSAL_LONG
-                                                                             : AAC_TABLE_REVERSAL_SHORT]);
-        const auto* twiddle = static_cast<const double*>(tables[l == 512 ? AAC_TABLE_FFT_LONG : AAC_TABLE_FFT_SHORT]);
+        const auto* reversal = static_cast<const uint16_t*>(
+            tables[l == 512 ? AAC_TABLE_REVERSAL_LONG : AAC_TABLE_REVERSAL_SHORT]);
+        const auto* twiddle =
+            static_cast<const double*>(tables[l == 512 ? AAC_TABLE_FFT_LONG : AAC_TABLE_FFT_SHORT]);
         std::mt19937 rng(l);
         std::uniform_real_distribution<double> d(-1, 1);
         std::vector<std::complex<double>> x(l);
@@ -300,9 +302,9 @@ TEST(AacFilterBank, PcmRoundsToEvenClampsAndMapsNanToZero)
     {
         double in;
         int16_t out;
-    } cases[] = {{2.5, 2},       {3.5, 4},        {-2.5, -2},   {-3.5, -4},          {0.49, 0},
-                 {40000.0, 32767}, {-1e12, -32768}, {32767.4, 32767}, {-32768.6, -32768}, {inf, 32767},
-                 {-inf, -32768}, {std::nan(""), 0}, {1e300, 32767}, {-0.5, 0}};
+    } cases[] = {{2.5, 2},         {3.5, 4},          {-2.5, -2},       {-3.5, -4},         {0.49, 0},
+                 {40000.0, 32767}, {-1e12, -32768},   {32767.4, 32767}, {-32768.6, -32768}, {inf, 32767},
+                 {-inf, -32768},   {std::nan(""), 0}, {1e300, 32767},   {-0.5, 0}};
     AlignedDoubles overlap(8);
     for (const auto& c : cases) {
         EXPECT_EQ(AacToPcm(c.in), c.out) << c.in;

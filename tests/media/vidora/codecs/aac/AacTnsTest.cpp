@@ -3,9 +3,9 @@
 // orders of the long and short application, and the parse of the tns_data syntax.
 #include "media/vidora/Common/TmxMemory.h"
 #include "media/vidora/codecs/aac/AacChannelStream.h"
+#include "media/vidora/codecs/aac/AacCodec.h"
 #include "media/vidora/codecs/aac/AacKernels.h"
 #include "media/vidora/codecs/aac/AacTables.h"
-#include "media/vidora/codecs/aac/AacCodec.h"
 #include "media/vidora/codecs/aac/AacTns.h"
 #include "tests/media/vidora/codecs/aac/AacTestStreams.h"
 
@@ -120,7 +120,8 @@ TEST(AacTns, AllPoleFilterMatchesTheDirectRecursionBothWays)
             DirectAllPole(want.data() + first, lpc, order, 200, direction);
             sets.plain.TnsFilterAllPole(got.data() + first, lpc.data(), order, 200, direction);
             for (size_t i = 0; i < x.size(); ++i)
-                ASSERT_NEAR(got[i], want[i], 1e-9 * (1 + std::abs(want[i]))) << direction << " " << order << " " << i;
+                ASSERT_NEAR(got[i], want[i], 1e-9 * (1 + std::abs(want[i])))
+                    << direction << " " << order << " " << i;
         }
     }
 }
