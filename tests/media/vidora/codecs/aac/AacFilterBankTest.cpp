@@ -142,9 +142,10 @@ struct FramePlan
     int shape;
 };
 
-// Frames of all four sequences with shape switches, the first with KBD.
+// Frames of all four sequences with shape switches, the first with KBD (both its halves KBD), and
+// ONLY_LONG with KBD before LONG_START with sine (KBD long left half, sine short right half).
 const FramePlan kFrames[] = {{0, 1}, {0, 0}, {1, 1}, {2, 0}, {2, 1}, {3, 1},
-                             {0, 0}, {1, 0}, {2, 0}, {3, 1}, {0, 1}};
+                             {0, 1}, {1, 0}, {2, 0}, {3, 1}, {0, 1}};
 
 AacStreamInfo MonoInfo()
 {
