@@ -535,3 +535,53 @@ TEST(AacChannelStreams, CouplingElementsCountTheirGainListsAndReadAllButTheFirst
         TmxFree(&cce);
     }
 }
+
+TEST(AacChannelStreams, PredictorDataIsReadForMainAndLtpDataForTheOtherTypes)
+{
+    // Main at 44.1 kHz: prediction_used for min(max_sfb, predicted bands) bands; a reset moves
+    // the stored group number to the last-frame field.
+    const AacStreamInfo main = RateInfo(4, 1);
+    AacIcsInfo ics{};
+    for (int frame = 0; frame < 3; ++frame) {
+        WrittenBits wr;
+        aactest::BitWriter& w = wr.w;
+        w.Put(0, 4);          // reserved, ONLY_LONG, sine
+        w.Put(45, 6);         // max_sfb 45 > predicted bands
+        w.Put(frame < 2, 1);  // predictor_data_present in frames 0 and 1
+        if (frame < 2) {
+            w.Put(1, 1);  // predictor_reset
+            w.Put(static_cast<uint32_t>(frame + 5), 5);
+            for (int b = 0; b < main.predictedBands; ++b)
+                w.Put(b & 1, 1);
+        }
+        ASSERT_EQ(AacParseIcsInfo(&ics, wr.Reader(), &main, false), 0);
+        EXPECT_EQ(wr.bits->Position(), wr.written) << frame;
+        ASSERT_NE(ics.mainPrediction, nullptr);
+        EXPECT_EQ(ics.mainPrediction->predictionUsed[1], frame < 2 ? 1 : 0);
+    }
+    EXPECT_EQ(ics.mainPrediction->resetGroup, 6);
+    EXPECT_EQ(ics.mainPrediction->lastResetGroup, 5);
+    TmxFree(&ics.mainPrediction);
+    // LC with predictor_data_present in a common window: LTP data for both channels.
+    const AacStreamInfo lc = RateInfo(4, 2);
+    WrittenBits wr;
+    wr.w.Put(0, 4);
+    wr.w.Put(10, 6);
+    wr.w.Put(1, 1);
+    for (int c = 0; c < 2; ++c) {
+        wr.w.Put(1, 1);
+        wr.w.Put(static_cast<uint32_t>(100 + c), 11);
+        wr.w.Put(3, 3);
+        for (int b = 0; b < 10; ++b)
+            wr.w.Put(1, 1);
+    }
+    AacIcsInfo ltp{};
+    ASSERT_EQ(AacParseIcsInfo(&ltp, wr.Reader(), &lc, true), 0);
+    EXPECT_EQ(wr.bits->Position(), wr.written);
+    ASSERT_NE(ltp.ltp[1], nullptr);
+    EXPECT_EQ(ltp.ltp[1]->lag, 101);
+    EXPECT_EQ(ltp.ltp[1]->bands, 10);
+    EXPECT_EQ(ltp.ltp[0]->longUsed[9], 1);
+    TmxFree(&ltp.ltp[0]);
+    TmxFree(&ltp.ltp[1]);
+}
