@@ -1,5 +1,6 @@
 #include "media/vidora/codecs/aac/AacCodec.h"
 
+#include "media/vidora/Common/TmxUtil.h"
 #include "media/vidora/codecs/aac/AacFraming.h"
 
 #include <cstring>
@@ -16,6 +17,8 @@ void* AacCreate()
     auto* codec = static_cast<AacCodec*>(TmxMallocz(sizeof(AacCodec)));
     if (!codec)
         return nullptr;
+    codec->kernelSetId =
+        AacInstallKernelsFor(&codec->kernels, AacPlainKernelsForced() ? 0u : TmxCpuFeatures());
     codec->streamFormat = TAAC_FORMAT_ADTS;
     codec->level = 108;
     codec->sbrFlag = 1;

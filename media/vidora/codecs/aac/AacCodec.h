@@ -6,6 +6,7 @@
 #include "media/vidora/Common/TmxBits.h"
 #include "media/vidora/Common/TmxMemory.h"
 #include "media/vidora/codecs/CodecTable.h"
+#include "media/vidora/codecs/aac/AacKernels.h"
 
 #include <cstdint>
 
@@ -97,6 +98,8 @@ using AacFormatDestroy = void (*)(AacDecoder* instance);
 
 struct AacCodec
 {
+    AacKernelSet kernels;  // filled by Create for this processor
+    uint32_t kernelSetId;  // AAC_KERNEL_SET_SSE2 or AAC_KERNEL_SET_PLAIN
     // Settings.
     int32_t streamFormat;
     int32_t level;

@@ -1,6 +1,7 @@
 #include "media/vidora/codecs/aac/AacTables.h"
 
 #include "media/vidora/codecs/aac/AacCodec.h"
+#include "media/vidora/codecs/aac/AacFilterBank.h"
 
 namespace {
 
@@ -156,4 +157,5 @@ void AacInstallBandTables(AacStreamInfo* info, int index, int objectType)
     info->shortBandOffsets = bands.shortOffsets;
     info->longBandWidths = bands.longWidths;
     info->longBandOffsets = bands.longOffsets;
+    AacInstallFilterBankTables(info->windows);
 }

@@ -195,7 +195,11 @@ TEST(AacHuffman, ShortWindowSpectraArePackedByGroupBandAndWindow)
     info.frameLength = 1024;
     AacInstallBandTables(&info, 3, 2);  // 48 kHz
     const uint8_t groups[8] = {3, 5};
-    AacIcsInfo ics{AAC_EIGHT_SHORT, 0, 2, 2, groups};
+    AacIcsInfo ics{};
+    ics.windowSequence = AAC_EIGHT_SHORT;
+    ics.maxSfb = 2;
+    ics.numWindowGroups = 2;
+    ics.windowGroupLengths = groups;
     const uint8_t codebooks[4] = {0, 7, 0, 0};  // group 0: band 1 in codebook 7; group 1 uncoded
     // Band 1 is 4 lines wide: 3 windows x 4 values = 6 pairs, (1, 2) each with positive signs.
     const AacCodeword pair = kAacCodebooks[7].codes[1 * 8 + 2];
@@ -221,7 +225,10 @@ TEST(AacHuffman, ReadingPastTheBlockStaysInsideItAndOverruns)
     AacStreamInfo info{};
     info.frameLength = 1024;
     AacInstallBandTables(&info, 4, 2);
-    AacIcsInfo ics{AAC_ONLY_LONG, 0, 49, 1, nullptr};
+    AacIcsInfo ics{};
+    ics.windowSequence = AAC_ONLY_LONG;
+    ics.maxSfb = 49;
+    ics.numWindowGroups = 1;
     std::vector<uint8_t> codebooks(49, 11);
     // Three bytes of ones: escapes all the way; the reader takes zeros past them.
     std::vector<uint8_t> bytes(3, 0xFF);
