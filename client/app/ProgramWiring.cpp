@@ -1,5 +1,6 @@
 #include "client/app/ProgramWiring.h"
 
+#include "client/core/KovPictureFunctions.h"
 #include "client/core/RequestContext.h"
 #include "client/logic/Friend/BlackList.h"
 #include "client/logic/Friend/CFriendMgr.h"
@@ -51,6 +52,8 @@ ProgramWiring::ProgramWiring()
     hooks.sendPendingReadReports = [] { CMessageMgr::GetInstance()->SendAllPendingReports(); };
     user->SetHooks(hooks);
 
+    // Pictures the program makes (video frames, snapshots) go into the logged-in user's folder.
+    SetCurrentUserIdSource([] { return CUser::GetInstance()->GetUserID(); });
     CAB_SetAvatarTransferHooks(&UploadAvatar, &DownloadPicture);
     // The message manager's media go through the program's upload and download services.
     UserMessageServices::SetTransferHooks(&UploadMessageMedia, &DownloadMessageMedia);
