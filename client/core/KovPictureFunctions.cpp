@@ -229,7 +229,15 @@ QString GetVideoFramePath(const QString& name)
 
 QString GetVideoThumbnailPath(const QString& framePath, int32_t width, bool scale)
 {
-    const QString thumbnail = framePath + "." + QString::number(width) + ".png";
+    // Beside the frame picture; a frame of the program's own resource tree (the camera
+    // background, "../Resources" from the program's folder) gets its thumbnail in the user's
+    // picture folder instead, never beside itself in the installation.
+    const QString resources = QFileInfo(QStringLiteral("../Resources")).absoluteFilePath() + "/";
+    const QFileInfo frameInfo(framePath);
+    const QString thumbnail =
+        frameInfo.absoluteFilePath().startsWith(resources)
+            ? GetSnapShootConvertPath() + frameInfo.fileName() + "." + QString::number(width) + ".png"
+            : framePath + "." + QString::number(width) + ".png";
     if (QFileInfo::exists(thumbnail))
         return thumbnail;
     QPixmap frame;

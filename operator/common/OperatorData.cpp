@@ -17,13 +17,13 @@ const char kDefaultAccounts[] = R"({
   "domain": "mirel.test",
   "accounts": [
     {"jid": "alice@mirel.test", "password": "alice-password", "token": "alice-token",
-     "displayName": "Alice", "mobile": "+8613800000001", "unread": 2,
+     "displayName": "Alice", "mobile": "+8613800000001", "unread": 2, "friends": ["bob"],
      "addressBook": [{"name": "Bob Mobile", "mobile": "+8613800000002"},
                      {"name": "Carol", "mobile": "+8613800000003", "email": "carol@mirel.test"}]},
     {"jid": "bob@mirel.test", "password": "bob-password", "token": "bob-token",
-     "displayName": "Bob", "mobile": "+8613800000002"},
+     "displayName": "Bob", "mobile": "+8613800000002", "friends": ["alice"]},
     {"jid": "carol@mirel.test", "password": "carol-password", "token": "carol-token",
-     "displayName": "Carol", "mobile": "+8613800000003", "email": "carol@mirel.test"}
+     "displayName": "Carol", "mobile": "+8613800000003", "email": "carol@mirel.test", "friends": []}
   ],
   "treeGroups": [
     {"groupid": "100", "grouprelationid": "r100", "groupname": "Mirel Test", "ownerid": "alice",

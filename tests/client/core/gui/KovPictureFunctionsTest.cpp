@@ -192,6 +192,14 @@ TEST_F(KovPictures, ThumbnailAndPublicGroupPictureWithSigns)
     EXPECT_EQ(composed.size(), QSize(120, 90));
     EXPECT_EQ(qRed(composed.pixel(60, 45)), 0);  // the sign, 40 pixels wide, in the middle
     EXPECT_EQ(qRed(composed.pixel(5, 5)), 255);  // the frame around it
+    // The program's own camera background gets it in the user's folder, never beside itself in
+    // the program's resource tree.
+    WriteFile(Path("Resources/Skins_1/Background/Camera_Bg.png"), PngBytes(120, 90, Qt::white));
+    const QString outside =
+        GetVideoThumbnailPath(Path("Resources/Skins_1/Background/Camera_Bg.png"), 120, true);
+    EXPECT_EQ(outside, GetSnapShootConvertPath() + "Camera_Bg.png.120.png");
+    EXPECT_FALSE(QFileInfo::exists(Path("Resources/Skins_1/Background/Camera_Bg.png.120.png")));
+    QFile::remove(outside);
     QFile::remove(Path("Resources/Skins_1/Icon/come_on.png"));
     EXPECT_EQ(GetVideoThumbnailPath(Path("frame.jpg"), 120, true), thumbnail);  // composed once
 

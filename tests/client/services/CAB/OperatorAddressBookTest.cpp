@@ -98,8 +98,10 @@ TEST_F(OperatorAddressBookTest, FriendsBookPictureAndListsOfTheDemoAccount)
     ASSERT_EQ(book.ContactWithIDs.size(), 2);
     EXPECT_EQ(book.ContactWithIDs[1].FirstName, QStringLiteral("Carol"));
     const auto users = FromBytes<Msg_CAB2APP_GetAddrBookUserID>(sink.Get(13).body);
-    ASSERT_EQ(users.ContactUsers.size(), 1);
+    // Both address-book numbers belong to accounts: bob's and carol's (who is no friend).
+    ASSERT_EQ(users.ContactUsers.size(), 2);
     EXPECT_EQ(users.ContactUsers[0].Account, QStringLiteral("bob"));
+    EXPECT_EQ(users.ContactUsers[1].Account, QStringLiteral("carol"));
     EXPECT_TRUE(sink.Get(14).result);
     EXPECT_EQ(FromBytes<Msg_CAB2APP_CreateContaceListRst>(sink.Get(14).body).resultCode, 0);
     CAB_GetFaceResult picture;

@@ -184,18 +184,19 @@ TEST_F(MessagePeerTest, KilledBetweenStoreAndSendTheMessageGoesOutOnceAfterResta
         run({QStringLiteral("hang"), QStringLiteral("k-1"), QStringLiteral("written before the kill")});
     ASSERT_TRUE(readUntil(*hanging, "STORED k-1")) << hanging->readAllStandardError().toStdString();
     hanging->kill();  // SIGKILL
-    ASSERT_TRUE(hanging->waitForFinished(10000));
+    ASSERT_TRUE(hanging->state() == QProcess::NotRunning || hanging->waitForFinished(10000));
     EXPECT_EQ(Arrived(QStringLiteral("written before the kill")), 0);
 
     auto resumed = run({QStringLiteral("run")});
     ASSERT_TRUE(readUntil(*resumed, "IDLE")) << resumed->readAllStandardError().toStdString();
-    ASSERT_TRUE(resumed->waitForFinished(10000));
+    // (waitForFinished answers false for a program that has ended already)
+    ASSERT_TRUE(resumed->state() == QProcess::NotRunning || resumed->waitForFinished(10000));
     EXPECT_EQ(resumed->exitCode(), 0);
     EXPECT_EQ(Arrived(QStringLiteral("written before the kill")), 1);
 
     // A further run finds nothing left to send.
     auto again = run({QStringLiteral("run")});
     ASSERT_TRUE(readUntil(*again, "IDLE"));
-    ASSERT_TRUE(again->waitForFinished(10000));
+    ASSERT_TRUE(again->state() == QProcess::NotRunning || again->waitForFinished(10000));
     EXPECT_EQ(Arrived(QStringLiteral("written before the kill")), 1);
 }
