@@ -3,6 +3,7 @@
 // schema) and reads of 20-row pages ordered by time; the reads by key once more on a connection whose
 // statement cache start-up has filled with 48 other statements. The ratio printed last is the generic rate
 // over the raw rate (1.0: as fast as raw SQLite; the goal is at least 0.5), from the fastest repetition.
+#include "bench/common/BestTimeReporter.h"
 #include "client/core/GbkText.h"
 #include "client/db/DBAPI.h"
 #include "client/db/Sqlite3x.h"
@@ -269,24 +270,6 @@ void BM_PageRaw(benchmark::State& state)
 }
 
 // Keeps the fastest repetition's CPU time of each benchmark for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration)
-                continue;
-            const std::string name = r.benchmark_name().substr(0, r.benchmark_name().find('/'));
-            const double t = r.GetAdjustedCPUTime();
-            const auto it = times.find(name);
-            if (it == times.end() || t < it->second)
-                times[name] = t;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 }  // namespace
 
@@ -312,7 +295,7 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("page_raw", BM_PageRaw)->Repetitions(3)->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    benchsupport::BestTimeReporter reporter(true, benchsupport::BestTimeReporter::Clock::Cpu);
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     // CPU time of the fastest repetition, in the unit of each measure's table rows above.

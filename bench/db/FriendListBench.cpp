@@ -4,6 +4,7 @@
 // transaction, on the same user database schema. Prints both times (ms, fastest repetition) and the
 // ratio raw time / store time (1.0: as fast as raw SQLite). The goal: the store save stays well
 // under a second.
+#include "bench/common/BestTimeReporter.h"
 #include "client/core/GbkText.h"
 #include "client/core/KovPathFunctions.h"
 #include "client/db/DBAPI.h"
@@ -176,25 +177,6 @@ void BM_SaveRaw(benchmark::State& state)
         state.SkipWithError("rows missing");
 }
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration)
-                continue;
-            const std::string name = r.benchmark_name().substr(0, r.benchmark_name().find('/'));
-            const double t = r.GetAdjustedRealTime();
-            const auto it = times.find(name);
-            if (it == times.end() || t < it->second)
-                times[name] = t;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 QString RootSource()
 {
     return Root();
@@ -222,7 +204,7 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    benchsupport::BestTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto store = reporter.times.find("friends_store");
     const auto raw = reporter.times.find("friends_raw");

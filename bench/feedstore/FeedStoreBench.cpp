@@ -4,6 +4,7 @@
 // looking up, inserting and selecting the same rows (each statement on its own, as the store runs
 // them) on the same user database. Prints both times (ms, fastest repetition) and the ratio store / raw; the
 // goal is at most 2.
+#include "bench/common/BestTimeReporter.h"
 #include "client/api/FeedData.h"
 #include "client/core/KovPathFunctions.h"
 #include "client/db/DBAPI.h"
@@ -234,25 +235,6 @@ void BM_Raw(benchmark::State& state)
     }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration)
-                continue;
-            const std::string name = r.benchmark_name().substr(0, r.benchmark_name().find('/'));
-            const double t = r.GetAdjustedRealTime();
-            const auto it = times.find(name);
-            if (it == times.end() || t < it->second)
-                times[name] = t;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -280,7 +262,7 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    benchsupport::BestTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto store = reporter.times.find("feeds_store");
     const auto raw = reporter.times.find("feeds_raw");

@@ -7,6 +7,7 @@
 // The table printed last gives the open times, the panel's time per page flip and the reference's,
 // their ratio, and the goal: a page flip under 100 ms. MIREL_BENCH_MESSAGES sets another number of
 // messages for a quick run. Run from the build tree (the view finds "../Resources/" beside bin/).
+#include "bench/common/BestTimeReporter.h"
 #include "client/UI/Base/MsgListWidget/MsgListWidget.h"
 #include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/UI/Widget/MsgHistoryListWidget/HistoryViewServices.h"
@@ -185,24 +186,6 @@ void BM_ViewPage(benchmark::State& state)
     }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration)
-                continue;
-            const double t = r.GetAdjustedRealTime();
-            const auto it = times.find(r.benchmark_name());
-            if (it == times.end() || t < it->second)
-                times[r.benchmark_name()] = t;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -228,7 +211,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("panel/friend_page", BM_PageFlip, 0)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("view/page25", BM_ViewPage)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    benchsupport::BestTimeReporter reporter(false);
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     const auto t = [&](const char* name) { return reporter.times[name]; };

@@ -8,6 +8,7 @@
 //     version written here that finds codes with one scan and a hash table; all must give the
 //     same text.
 // Run from the program folder (build/bin) so that the view finds "../Resources/".
+#include "bench/common/BestTimeReporter.h"
 #include "client/UI/Base/MsgListWidget/MediaProgressRegistry.h"
 #include "client/UI/Base/MsgListWidget/MsgListWidget.h"
 #include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
@@ -328,24 +329,6 @@ void BM_Emotions(benchmark::State& state, int variant)
     }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration)
-                continue;
-            const double t = r.GetAdjustedRealTime();
-            const auto it = times.find(r.benchmark_name());
-            if (it == times.end() || t < it->second)
-                times[r.benchmark_name()] = t;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 bool CheckSamePages()
 {
     bool same = true;
@@ -428,7 +411,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("hash/emotions10k", BM_Emotions, 1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("walk/emotions10k", BM_Emotions, 2)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    benchsupport::BestTimeReporter reporter(false);
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     const auto t = [&](const char* name) { return reporter.times[name]; };
