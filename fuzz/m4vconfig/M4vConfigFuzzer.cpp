@@ -29,22 +29,42 @@ void RunReaders(M4vDecoderState* s, const uint8_t* data, int32_t length, uint8_t
         int32_t first = 0;
         int size = 0;
         switch ((plan + step) % 12) {
-            case 0: M4vReadVopHeader(s, s->current, 0); break;
-            case 1: M4vReadShortHeader(s, s->current); break;
-            case 2: M4vReadGobHeader(s); break;
+            case 0:
+                M4vReadVopHeader(s, s->current, 0);
+                break;
+            case 1:
+                M4vReadShortHeader(s, s->current);
+                break;
+            case 2:
+                M4vReadGobHeader(s);
+                break;
             case 3:
                 Check(M4vReadSliceHeader(s, &first) != 0 || (first >= 0 && first < s->mbTotal));
                 break;
             case 4:
                 Check(M4vReadVideoPacketHeader(s, &first) != 0 || (first >= 0 && first < s->mbTotal));
                 break;
-            case 5: M4vFindResyncMarker(s->bits, 17); break;
-            case 6: M4vFindMotionMarker(s->bits); break;
-            case 7: M4vFindDCMarker(s->bits); break;
-            case 8: M4vFindGobStartCode(s->bits); break;
-            case 9: M4vReadMcbpcInterLong(s->bits), M4vReadCbpy(s->bits, step & 1); break;
-            case 10: M4vReadDcSize(s->bits, step % 6, &size), M4vReadMcbpcIntra(s->bits); break;
-            default: M4vBitsNextStartCode(s->bits); break;
+            case 5:
+                M4vFindResyncMarker(s->bits, 17);
+                break;
+            case 6:
+                M4vFindMotionMarker(s->bits);
+                break;
+            case 7:
+                M4vFindDCMarker(s->bits);
+                break;
+            case 8:
+                M4vFindGobStartCode(s->bits);
+                break;
+            case 9:
+                M4vReadMcbpcInterLong(s->bits), M4vReadCbpy(s->bits, step & 1);
+                break;
+            case 10:
+                M4vReadDcSize(s->bits, step % 6, &size), M4vReadMcbpcIntra(s->bits);
+                break;
+            default:
+                M4vBitsNextStartCode(s->bits);
+                break;
         }
         // The geometry never exceeds the maps.
         Check(s->mbPerRow <= s->allocatedMbPerRow && s->mbTotal <= s->allocatedMbTotal);

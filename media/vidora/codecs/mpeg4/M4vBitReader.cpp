@@ -46,7 +46,10 @@ uint32_t PeekAt(const M4vBitReader* r, int32_t position, int n)
     return static_cast<uint32_t>((bits << (24 + position % 8)) >> (64 - n));
 }
 
-bool ShortStartByte(uint8_t b) { return (b & 0xFC) == 0x80; }
+bool ShortStartByte(uint8_t b)
+{
+    return (b & 0xFC) == 0x80;
+}
 
 // Byte index of the first 00 00 01 (or 00 00 80..83) at or after `from`, or -1.
 int32_t FindPrefix(const M4vBitReader* r, int32_t from, bool shortCode)
@@ -164,9 +167,18 @@ int M4vBitsShow(M4vBitReader* r, int n, uint32_t* value)
     return 0;
 }
 
-int M4vBitsShow32(M4vBitReader* r, uint32_t* value) { return M4vBitsShow(r, 32, value); }
-int M4vBitsShow15(M4vBitReader* r, uint32_t* value) { return M4vBitsShow(r, 15, value); }
-int M4vBitsShow13(M4vBitReader* r, uint32_t* value) { return M4vBitsShow(r, 13, value); }
+int M4vBitsShow32(M4vBitReader* r, uint32_t* value)
+{
+    return M4vBitsShow(r, 32, value);
+}
+int M4vBitsShow15(M4vBitReader* r, uint32_t* value)
+{
+    return M4vBitsShow(r, 15, value);
+}
+int M4vBitsShow13(M4vBitReader* r, uint32_t* value)
+{
+    return M4vBitsShow(r, 13, value);
+}
 
 uint32_t M4vBitsRead(M4vBitReader* r, int n)
 {
@@ -180,9 +192,15 @@ uint32_t M4vBitsRead(M4vBitReader* r, int n)
     return value;
 }
 
-uint32_t M4vBitsRead1(M4vBitReader* r) { return M4vBitsRead(r, 1); }
+uint32_t M4vBitsRead1(M4vBitReader* r)
+{
+    return M4vBitsRead(r, 1);
+}
 
-uint32_t M4vBitsRead32(M4vBitReader* r) { return M4vBitsRead(r, 32); }
+uint32_t M4vBitsRead32(M4vBitReader* r)
+{
+    return M4vBitsRead(r, 32);
+}
 
 int M4vBitsAtEnd(const M4vBitReader* r)
 {
@@ -207,7 +225,10 @@ int M4vBitsSkipStuffing(M4vBitReader* r)
     return 0;
 }
 
-void M4vBitsAlign(M4vBitReader* r) { ConsumeBounded(r, (-r->bitCount) & 7); }
+void M4vBitsAlign(M4vBitReader* r)
+{
+    ConsumeBounded(r, (-r->bitCount) & 7);
+}
 
 int M4vBitsCheckStuffing(M4vBitReader* r)
 {
@@ -243,9 +264,15 @@ int M4vBitsSeek(M4vBitReader* r, int32_t p)
     return 0;
 }
 
-int M4vBitsNextStartCode(M4vBitReader* r) { return MoveToPrefix(r, false); }
+int M4vBitsNextStartCode(M4vBitReader* r)
+{
+    return MoveToPrefix(r, false);
+}
 
-int M4vBitsNextShortStartCode(M4vBitReader* r) { return MoveToPrefix(r, true); }
+int M4vBitsNextShortStartCode(M4vBitReader* r)
+{
+    return MoveToPrefix(r, true);
+}
 
 int M4vFindResyncMarker(M4vBitReader* r, int markerLength)
 {

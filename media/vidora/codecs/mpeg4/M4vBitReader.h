@@ -9,15 +9,15 @@
 
 struct M4vBitReader
 {
-    uint32_t word = 0;       // the next stream bits, left-aligned; bits beyond the valid ones are 0
-    uint32_t next = 0;       // the bits that follow the current word, left-aligned
+    uint32_t word = 0;  // the next stream bits, left-aligned; bits beyond the valid ones are 0
+    uint32_t next = 0;  // the bits that follow the current word, left-aligned
     const uint8_t* data = nullptr;
-    int32_t readPoint = 0;   // byte index of the next bytes to load
-    int32_t valid = 0;       // valid bits of the current word (negative after reading past the end)
-    int32_t nextValid = 0;   // valid bits of the next word
-    int32_t bitCount = 0;    // bits consumed since the start of the data (keeps counting past the end)
-    int32_t dataEnd = 0;     // length of the data in bytes; a marker search may lower it once
-    int32_t endSearched = 0; // 1 once a marker search has lowered the data end
+    int32_t readPoint = 0;    // byte index of the next bytes to load
+    int32_t valid = 0;        // valid bits of the current word (negative after reading past the end)
+    int32_t nextValid = 0;    // valid bits of the next word
+    int32_t bitCount = 0;     // bits consumed since the start of the data (keeps counting past the end)
+    int32_t dataEnd = 0;      // length of the data in bytes; a marker search may lower it once
+    int32_t endSearched = 0;  // 1 once a marker search has lowered the data end
 };
 
 void M4vBitsInit(M4vBitReader* r, const uint8_t* data, int32_t length);

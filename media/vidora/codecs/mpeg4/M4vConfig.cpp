@@ -4,7 +4,10 @@ namespace {
 
 constexpr int kNoData = -2;
 
-uint64_t ConfigTotalBits(const M4vConfigBits* b) { return uint64_t(b->length) * 8; }
+uint64_t ConfigTotalBits(const M4vConfigBits* b)
+{
+    return uint64_t(b->length) * 8;
+}
 
 uint64_t ConfigBitsLeft(const M4vConfigBits* b)
 {
@@ -12,9 +15,11 @@ uint64_t ConfigBitsLeft(const M4vConfigBits* b)
     return b->bitPosition < total ? total - b->bitPosition : 0;
 }
 
-
 // Reads n bits into *v; false (and *v = 0) when they are not there.
-bool ConfigGet(M4vConfigBits* b, int n, uint32_t* v) { return M4vConfigRead(b, n, v) == 0; }
+bool ConfigGet(M4vConfigBits* b, int n, uint32_t* v)
+{
+    return M4vConfigRead(b, n, v) == 0;
+}
 
 bool ConfigMarker(M4vConfigBits* b)
 {
@@ -59,17 +64,20 @@ int32_t ConfigReadVol(M4vConfigBits* b, int32_t* cw, int32_t* ch, int32_t* dw, i
         return -1;
     if (v) {
         uint32_t chroma = 0, lowDelay = 0, vbv = 0;
-        if (!ConfigGet(b, 2, &chroma) || chroma != 1 || !ConfigGet(b, 1, &lowDelay) || lowDelay != 1 || !ConfigGet(b, 1, &vbv))
+        if (!ConfigGet(b, 2, &chroma) || chroma != 1 || !ConfigGet(b, 1, &lowDelay) || lowDelay != 1 ||
+            !ConfigGet(b, 1, &vbv))
             return -1;
         if (vbv) {
             uint32_t sizes = 0;
-            if (M4vConfigSkip(b, 15) || !ConfigMarker(b) || M4vConfigSkip(b, 15) || !ConfigMarker(b) || !ConfigGet(b, 19, &sizes) ||
-                !(sizes & 8) || M4vConfigSkip(b, 11) || !ConfigMarker(b) || M4vConfigSkip(b, 15) || !ConfigMarker(b))
+            if (M4vConfigSkip(b, 15) || !ConfigMarker(b) || M4vConfigSkip(b, 15) || !ConfigMarker(b) ||
+                !ConfigGet(b, 19, &sizes) || !(sizes & 8) || M4vConfigSkip(b, 11) || !ConfigMarker(b) ||
+                M4vConfigSkip(b, 15) || !ConfigMarker(b))
                 return -1;
         }
     }
     uint32_t resolution = 0, fixedRate = 0, width = 0, height = 0;
-    if (!ConfigGet(b, 2, &v) || v != 0 || !ConfigMarker(b) || !ConfigGet(b, 16, &resolution) || !ConfigMarker(b) || !ConfigGet(b, 1, &fixedRate))
+    if (!ConfigGet(b, 2, &v) || v != 0 || !ConfigMarker(b) || !ConfigGet(b, 16, &resolution) ||
+        !ConfigMarker(b) || !ConfigGet(b, 1, &fixedRate))
         return -1;
     // A resolution of 0 is no valid stream; one bit is skipped for it.
     if (fixedRate && M4vConfigSkip(b, M4vBitCount(resolution > 0 ? resolution - 1 : 0)))
@@ -125,7 +133,10 @@ int M4vConfigSkip(M4vConfigBits* b, int n)
     return 0;
 }
 
-int M4vConfigAlign(M4vConfigBits* b) { return M4vConfigSkip(b, 8 - int(b->bitPosition % 8)); }
+int M4vConfigAlign(M4vConfigBits* b)
+{
+    return M4vConfigSkip(b, 8 - int(b->bitPosition % 8));
+}
 
 int M4vConfigSeek(M4vConfigBits* b, int64_t position)
 {
@@ -177,7 +188,8 @@ bool M4vSourceFormatSize(uint32_t format, int32_t* width, int32_t* height)
 bool M4vConfigShortHeaderSize(M4vConfigBits* b, int32_t* cw, int32_t* ch, int32_t* dw, int32_t* dh)
 {
     uint32_t v = 0, format = 0;
-    if (M4vConfigSkip(b, 30) || !ConfigGet(b, 1, &v) || v != 1 || !ConfigGet(b, 4, &v) || v != 0 || !ConfigGet(b, 3, &format))
+    if (M4vConfigSkip(b, 30) || !ConfigGet(b, 1, &v) || v != 1 || !ConfigGet(b, 4, &v) || v != 0 ||
+        !ConfigGet(b, 3, &format))
         return false;
     int32_t w = 0, h = 0;
     if (M4vSourceFormatSize(format, &w, &h)) {
@@ -208,13 +220,14 @@ bool M4vConfigShortHeaderSize(M4vConfigBits* b, int32_t* cw, int32_t* ch, int32_
             return false;
     }
     uint32_t type = 0, mandatory = 0;
-    if (!ConfigGet(b, 3, &type) || type > 1 || !ConfigGet(b, 7, &mandatory) || (mandatory & 0x60) || ((mandatory >> 1) & 7) != 1 ||
-        (mandatory & 1))
+    if (!ConfigGet(b, 3, &type) || type > 1 || !ConfigGet(b, 7, &mandatory) || (mandatory & 0x60) ||
+        ((mandatory >> 1) & 7) != 1 || (mandatory & 1))
         return false;
     if (!custom)
         return false;
     uint32_t aspect = 0, pwi = 0, phi = 0;
-    if (!ConfigGet(b, 4, &aspect) || aspect == 0 || (aspect == 15 && M4vConfigSkip(b, 16)) || !ConfigGet(b, 9, &pwi))
+    if (!ConfigGet(b, 4, &aspect) || aspect == 0 || (aspect == 15 && M4vConfigSkip(b, 16)) ||
+        !ConfigGet(b, 9, &pwi))
         return false;
     *dw = int32_t(pwi + 1) * 4;
     *cw = M4vRound16(*dw);
@@ -225,7 +238,8 @@ bool M4vConfigShortHeaderSize(M4vConfigBits* b, int32_t* cw, int32_t* ch, int32_
     return true;
 }
 
-int32_t M4vGetConfigInfo(const uint8_t* data, int32_t length, int32_t* cw, int32_t* ch, int32_t* dw, int32_t* dh)
+int32_t M4vGetConfigInfo(const uint8_t* data, int32_t length, int32_t* cw, int32_t* ch, int32_t* dw,
+                         int32_t* dh)
 {
     *cw = *ch = *dw = *dh = 0;
     if (!data || length <= 0)

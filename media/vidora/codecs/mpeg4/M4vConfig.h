@@ -26,17 +26,20 @@ int M4vConfigSkipUserData(M4vConfigBits* b);
 // invalid or no VOL found, -4 the data ended right after a video object start code. All four
 // outputs are set to 0 first; outputs written before a failure stay written.
 int32_t M4vGetConfigInfo(const uint8_t* data, int32_t length, int32_t* codedWidth, int32_t* codedHeight,
-    int32_t* displayWidth, int32_t* displayHeight);
+                         int32_t* displayWidth, int32_t* displayHeight);
 
 // The H.263 picture header walk of M4vGetConfigInfo: true when it found a size.
 bool M4vConfigShortHeaderSize(M4vConfigBits* b, int32_t* codedWidth, int32_t* codedHeight,
-    int32_t* displayWidth, int32_t* displayHeight);
+                              int32_t* displayWidth, int32_t* displayHeight);
 
 // The size of a standard H.263 source format (1 sub-QCIF to 5 16CIF); false for any other value.
 bool M4vSourceFormatSize(uint32_t format, int32_t* width, int32_t* height);
 
 // `v` rounded up to a multiple of 16.
-inline int32_t M4vRound16(int32_t v) { return (v + 15) & ~15; }
+inline int32_t M4vRound16(int32_t v)
+{
+    return (v + 15) & ~15;
+}
 
 // The number of bits needed to write `value`: 1 for 0 and 1, else floor(log2(value)) + 1.
 int M4vBitCount(uint32_t value);

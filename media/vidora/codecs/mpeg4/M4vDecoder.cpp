@@ -11,7 +11,6 @@ namespace {
 // anything is allocated from them.
 constexpr int32_t kMaxMacroblocks = 256 * 256;
 
-
 template <typename T>
 T* Cleared(size_t count = 1)
 {
@@ -27,7 +26,7 @@ T* Uncleared(size_t count)
 }  // namespace
 
 int M4vInitDecoder(M4vDecControl* control, const uint8_t* const* configBuffers, const int32_t* configLengths,
-    int32_t layerCount, int32_t width, int32_t height, int32_t mode)
+                   int32_t layerCount, int32_t width, int32_t height, int32_t mode)
 {
     *control = M4vDecControl{};
     if (layerCount < 1 || layerCount > 2)
@@ -107,7 +106,8 @@ int M4vAllocMaps(M4vDecControl* control, int32_t width, int32_t height, int32_t 
     if (!s)
         return 0;
     if (s->shortHeader) {
-        if (width <= 0 || height <= 0 || int64_t(M4vRound16(width)) * M4vRound16(height) / 256 > kMaxMacroblocks)
+        if (width <= 0 || height <= 0 ||
+            int64_t(M4vRound16(width)) * M4vRound16(height) / 256 > kMaxMacroblocks)
             return 0;
         s->width = M4vRound16(width);
         s->height = M4vRound16(height);
@@ -216,4 +216,7 @@ void M4vSetPostProcessing(M4vDecControl* control, int32_t type)
         control->state->postProcessingType = type;
 }
 
-int M4vIsMpeg4(const M4vDecControl* control) { return control->state && !control->state->shortHeader ? 1 : 0; }
+int M4vIsMpeg4(const M4vDecControl* control)
+{
+    return control->state && !control->state->shortHeader ? 1 : 0;
+}

@@ -25,13 +25,13 @@ struct M4vDecControl
 
 // The coefficient readers the headers choose for intra and inter blocks.
 enum class M4vCoefReader : int32_t {
-    kH263 = 0,      // H.263 table, H.263 escape
-    kH263Aic,       // advanced intra coding table, H.263 escape
-    kH263Mq,        // H.263 table, modified-quantisation escape
-    kH263AicMq,     // advanced intra coding table, modified-quantisation escape
-    kMpeg4Intra,    // MPEG-4 tables, three escape modes
+    kH263 = 0,    // H.263 table, H.263 escape
+    kH263Aic,     // advanced intra coding table, H.263 escape
+    kH263Mq,      // H.263 table, modified-quantisation escape
+    kH263AicMq,   // advanced intra coding table, modified-quantisation escape
+    kMpeg4Intra,  // MPEG-4 tables, three escape modes
     kMpeg4Inter,
-    kRvlcIntra,     // reversible VLC, forward direction
+    kRvlcIntra,  // reversible VLC, forward direction
     kRvlcInter,
 };
 
@@ -135,7 +135,7 @@ struct M4vDecoderState
 
 // Mode 1: MPEG-4 (the VOL is read from the configuration buffer); any other mode: H.263.
 int M4vInitDecoder(M4vDecControl* control, const uint8_t* const* configBuffers, const int32_t* configLengths,
-    int32_t layerCount, int32_t width, int32_t height, int32_t mode);
+                   int32_t layerCount, int32_t width, int32_t height, int32_t mode);
 int M4vAllocMaps(M4vDecControl* control, int32_t width, int32_t height, int32_t layerCount);
 void M4vSetReference(M4vDecControl* control, uint8_t* buffer);
 int M4vReleaseDecoder(M4vDecControl* control);

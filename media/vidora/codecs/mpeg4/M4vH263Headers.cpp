@@ -9,13 +9,11 @@
 
 namespace {
 
-
-
-
 // Macroblock address width of a custom picture (H.263 table K.2); 0 when the count is too large.
 int AddressWidth(int32_t total)
 {
-    static const struct {
+    static const struct
+    {
         int32_t upTo;
         int bits;
     } kWidths[] = {{48, 6}, {99, 7}, {396, 9}, {1584, 11}, {6336, 13}, {9216, 14}};
@@ -109,7 +107,8 @@ int M4vReadShortHeader(M4vDecoderState* s, M4vPicture* h)
             if (M4vBitsRead1(b) != 1)
                 return kM4vRefused;
             const int32_t displayHeight = int32_t(M4vBitsRead(b, 9)) * 4;
-            if (displayHeight == 0 || int64_t(M4vRound16(displayWidth)) * M4vRound16(displayHeight) > s->maxPictureArea)
+            if (displayHeight == 0 ||
+                int64_t(M4vRound16(displayWidth)) * M4vRound16(displayHeight) > s->maxPictureArea)
                 return kM4vRefused;
             const int bits = AddressWidth(M4vRound16(displayWidth) / 16 * (M4vRound16(displayHeight) / 16));
             if (bits == 0)

@@ -12,8 +12,10 @@ namespace {
 // The decoder's limit on the picture: 4096 x 4096 samples.
 constexpr uint32_t kMaxDimension = 4096;
 
-
-bool VolMarker(M4vBitReader* b) { return M4vBitsRead1(b) == 1; }
+bool VolMarker(M4vBitReader* b)
+{
+    return M4vBitsRead1(b) == 1;
+}
 
 int SkipVopUserData(M4vBitReader* b)
 {
@@ -325,19 +327,27 @@ int M4vReadVopHeader(M4vDecoderState* s, M4vPicture* h, int32_t noTimeBase)
         // coded blocks, DCT coefficients and lines, VLC symbols and bits (4 bits); for other than
         // I pictures then inter and inter4v blocks, APM, NPM, interpolate_mc_q (B only),
         // forw_back_mc_q, halfpel2 and halfpel4.
-        const uint8_t t1 = layer->complexityFlags[0], t2 = layer->complexityFlags[1], mc = layer->complexityFlags[2];
-        const struct {
+        const uint8_t t1 = layer->complexityFlags[0], t2 = layer->complexityFlags[1],
+                      mc = layer->complexityFlags[2];
+        const struct
+        {
             bool present;
             int bits;
-        } fields[] = {{(t1 & 8) != 0, 8}, {(t1 & 1) != 0, 8}, {(t2 & 8) != 0, 8}, {(t2 & 4) != 0, 8},
-            {(t2 & 2) != 0, 8}, {(t2 & 1) != 0, 4}};
+        } fields[] = {{(t1 & 8) != 0, 8}, {(t1 & 1) != 0, 8}, {(t2 & 8) != 0, 8},
+                      {(t2 & 4) != 0, 8}, {(t2 & 2) != 0, 8}, {(t2 & 1) != 0, 4}};
         for (const auto& f : fields) {
             if (f.present)
                 M4vBitsRead(b, f.bits);
         }
         if (h->codingType != 0) {
-            const bool present[] = {(t1 & 4) != 0, (t1 & 2) != 0, (mc & 32) != 0, (mc & 16) != 0,
-                h->codingType == 2 && (mc & 8) != 0, (mc & 4) != 0, (mc & 2) != 0, (mc & 1) != 0};
+            const bool present[] = {(t1 & 4) != 0,
+                                    (t1 & 2) != 0,
+                                    (mc & 32) != 0,
+                                    (mc & 16) != 0,
+                                    h->codingType == 2 && (mc & 8) != 0,
+                                    (mc & 4) != 0,
+                                    (mc & 2) != 0,
+                                    (mc & 1) != 0};
             for (bool p : present) {
                 if (p)
                     M4vBitsRead(b, 8);

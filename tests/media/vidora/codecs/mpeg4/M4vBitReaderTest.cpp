@@ -75,12 +75,13 @@ TEST(M4vBitReader, StuffingAndAlignment)
 
 TEST(M4vBitReader, CheckStuffing)
 {
-    struct Case {
+    struct Case
+    {
         const char* bits;
         int skip;
         int stuffing;
     } cases[] = {{"00000 011", 5, 1}, {"00000 010", 5, 0}, {"00000 111", 5, 0}, {"0111 1111", 0, 1},
-        {"0111 1110", 0, 0}, {"1111 1111", 7, 0}, {"0000 0000", 7, 1}};
+                 {"0111 1110", 0, 0}, {"1111 1111", 7, 0}, {"0000 0000", 7, 1}};
     for (const Case& c : cases) {
         BitWriter w;
         w.Bits(c.bits).Put(0xFFFF, 16);

@@ -17,8 +17,8 @@ struct Size
 Size Parse(const std::vector<uint8_t>& data, size_t length = size_t(-1))
 {
     Size s{};
-    s.result = M4vGetConfigInfo(data.data(), int32_t(std::min(length, data.size())), &s.codedWidth, &s.codedHeight,
-        &s.width, &s.height);
+    s.result = M4vGetConfigInfo(data.data(), int32_t(std::min(length, data.size())), &s.codedWidth,
+                                &s.codedHeight, &s.width, &s.height);
     return s;
 }
 
@@ -82,7 +82,8 @@ TEST(M4vConfig, FixedRateSkipsTheIncrementWidth)
     // resolution 2: a 1-bit fixed_vop_time_increment before the marker.
     BitWriter w;
     w.Put(0x00000120, 32).Put(0, 1).Put(1, 8).Put(0, 1).Put(1, 4).Put(0, 1).Put(0, 2).Put(1, 1);
-    w.Put(2, 16).Put(1, 1).Put(1, 1).Put(0, 1).Put(1, 1).Put(64, 13).Put(1, 1).Put(48, 13).Put(1, 1).Put(0, 8);
+    w.Put(2, 16).Put(1, 1).Put(1, 1).Put(0, 1).Put(1, 1).Put(64, 13).Put(1, 1).Put(48, 13).Put(1, 1).Put(0,
+                                                                                                         8);
     const Size s = Parse(w.Data());
     EXPECT_EQ(s.result, 0);
     EXPECT_EQ(s.width, 64);
@@ -126,11 +127,15 @@ struct Stream
 TEST(M4vConfig, FfmpegStreamsGiveTheirSize)
 {
     const Stream streams[] = {{"mpeg4", "m4v", "352x288", {"-bf", "0"}, 352, 288},
-        {"mpeg4", "m4v", "176x144", {"-bf", "0"}, 176, 144}, {"mpeg4", "m4v", "100x72", {"-bf", "0"}, 100, 72},
-        {"h263", "h263", "128x96", {}, 128, 96}, {"h263", "h263", "176x144", {}, 176, 144},
-        {"h263", "h263", "352x288", {}, 352, 288}, {"h263", "h263", "704x576", {}, 704, 576},
-        {"h263", "h263", "1408x1152", {}, 1408, 1152}, {"h263p", "h263", "100x72", {}, 100, 72},
-        {"h263p", "h263", "112x80", {}, 112, 80}};
+                              {"mpeg4", "m4v", "176x144", {"-bf", "0"}, 176, 144},
+                              {"mpeg4", "m4v", "100x72", {"-bf", "0"}, 100, 72},
+                              {"h263", "h263", "128x96", {}, 128, 96},
+                              {"h263", "h263", "176x144", {}, 176, 144},
+                              {"h263", "h263", "352x288", {}, 352, 288},
+                              {"h263", "h263", "704x576", {}, 704, 576},
+                              {"h263", "h263", "1408x1152", {}, 1408, 1152},
+                              {"h263p", "h263", "100x72", {}, 100, 72},
+                              {"h263p", "h263", "112x80", {}, 112, 80}};
     for (const Stream& s : streams) {
         std::string error;
         const auto data = m4vtest::Encode(s.size, s.codec, s.format, s.options, 1, &error);

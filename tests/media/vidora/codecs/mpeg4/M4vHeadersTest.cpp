@@ -107,7 +107,8 @@ TEST(M4vHeaders, FfmpegSimpleProfileVolsAreTaken)
 
 TEST(M4vHeaders, FfmpegAdvancedVolsAreRefused)
 {
-    const QStringList refused[] = {{"-flags", "+qpel"}, {"-mpeg_quant", "1"}, {"-flags", "+ildct"}, {"-bf", "2"}};
+    const QStringList refused[] = {
+        {"-flags", "+qpel"}, {"-mpeg_quant", "1"}, {"-flags", "+ildct"}, {"-bf", "2"}};
     for (const QStringList& options : refused) {
         std::string error;
         const auto stream = m4vtest::Encode("176x144", "mpeg4", "m4v", options, 3, &error);
@@ -120,32 +121,34 @@ TEST(M4vHeaders, FfmpegAdvancedVolsAreRefused)
 
 TEST(M4vHeaders, SyntheticVols)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         void (*change)(m4vtest::Vol*);
         bool taken;
     } cases[] = {{"plain", [](m4vtest::Vol*) {}, true},
-        {"version 2", [](m4vtest::Vol* v) { v->verid = 2; }, true},
-        {"type from profile 8", [](m4vtest::Vol* v) { v->objectType = 0, v->profile = 8; }, true},
-        {"type from profile 9", [](m4vtest::Vol* v) { v->objectType = 0, v->profile = 9; }, false},
-        {"advanced simple", [](m4vtest::Vol* v) { v->objectType = 17; }, false},
-        {"interlaced", [](m4vtest::Vol* v) { v->interlaced = 1; }, false},
-        {"obmc", [](m4vtest::Vol* v) { v->obmcDisable = 0; }, false},
-        {"sprites", [](m4vtest::Vol* v) { v->sprite = 1; }, false},
-        {"sprites, version 2", [](m4vtest::Vol* v) { v->verid = 2, v->sprite = 2; }, false},
-        {"not 8 bit", [](m4vtest::Vol* v) { v->not8Bit = 1; }, false},
-        {"mpeg quantisation", [](m4vtest::Vol* v) { v->quantType = 1; }, false},
-        {"binary shape", [](m4vtest::Vol* v) { v->shape = 1; }, false},
-        {"resolution 0", [](m4vtest::Vol* v) { v->resolution = 0; }, false},
-        {"no samples", [](m4vtest::Vol* v) { v->width = 0; }, false},
-        {"too wide", [](m4vtest::Vol* v) { v->width = 8000; }, false}};
+                 {"version 2", [](m4vtest::Vol* v) { v->verid = 2; }, true},
+                 {"type from profile 8", [](m4vtest::Vol* v) { v->objectType = 0, v->profile = 8; }, true},
+                 {"type from profile 9", [](m4vtest::Vol* v) { v->objectType = 0, v->profile = 9; }, false},
+                 {"advanced simple", [](m4vtest::Vol* v) { v->objectType = 17; }, false},
+                 {"interlaced", [](m4vtest::Vol* v) { v->interlaced = 1; }, false},
+                 {"obmc", [](m4vtest::Vol* v) { v->obmcDisable = 0; }, false},
+                 {"sprites", [](m4vtest::Vol* v) { v->sprite = 1; }, false},
+                 {"sprites, version 2", [](m4vtest::Vol* v) { v->verid = 2, v->sprite = 2; }, false},
+                 {"not 8 bit", [](m4vtest::Vol* v) { v->not8Bit = 1; }, false},
+                 {"mpeg quantisation", [](m4vtest::Vol* v) { v->quantType = 1; }, false},
+                 {"binary shape", [](m4vtest::Vol* v) { v->shape = 1; }, false},
+                 {"resolution 0", [](m4vtest::Vol* v) { v->resolution = 0; }, false},
+                 {"no samples", [](m4vtest::Vol* v) { v->width = 0; }, false},
+                 {"too wide", [](m4vtest::Vol* v) { v->width = 8000; }, false}};
     for (const Case& c : cases) {
         m4vtest::Vol vol;
         c.change(&vol);
         Decoder d(m4vtest::WriteVol(vol), 1, 0, 0);
         EXPECT_EQ(d.ok, c.taken) << c.name;
     }
-    struct Width {
+    struct Width
+    {
         int resolution, bits;
     } widths[] = {{1, 1}, {30, 5}, {30000, 15}, {65535, 16}};
     for (const Width& w : widths) {
@@ -181,17 +184,21 @@ TEST(M4vHeaders, ShortHeaderInMpeg4ModeTakesTheAdoptedSize)
 
 TEST(M4vHeaders, FfmpegH263PictureHeaders)
 {
-    struct Case {
+    struct Case
+    {
         const char* codec;
         const char* size;
         QStringList options;
         int width, height;
         bool custom;
-    } cases[] = {{"h263", "128x96", {}, 128, 96, false}, {"h263", "176x144", {}, 176, 144, false},
-        {"h263", "352x288", {}, 352, 288, false}, {"h263", "704x576", {}, 704, 576, false},
-        {"h263", "1408x1152", {}, 1408, 1152, false}, {"h263p", "100x72", {}, 100, 72, true},
-        {"h263p", "112x80", {}, 112, 80, true},
-        {"h263p", "352x288", {"-flags", "+aic+loop", "-structured_slices", "1"}, 352, 288, false}};
+    } cases[] = {{"h263", "128x96", {}, 128, 96, false},
+                 {"h263", "176x144", {}, 176, 144, false},
+                 {"h263", "352x288", {}, 352, 288, false},
+                 {"h263", "704x576", {}, 704, 576, false},
+                 {"h263", "1408x1152", {}, 1408, 1152, false},
+                 {"h263p", "100x72", {}, 100, 72, true},
+                 {"h263p", "112x80", {}, 112, 80, true},
+                 {"h263p", "352x288", {"-flags", "+aic+loop", "-structured_slices", "1"}, 352, 288, false}};
     for (const Case& c : cases) {
         std::string error;
         const auto stream = m4vtest::Encode(c.size, c.codec, "h263", c.options, 1, &error);
@@ -239,7 +246,12 @@ std::vector<uint8_t> CustomPicture(int pwi, int phi, int type = 0)
 {
     BitWriter w;
     w.Put(0x20, 22).Put(0, 8).Bits("10 000").Put(7, 3).Put(1, 3).Put(6, 3).Bits("0 000 000 000 0 1000");
-    w.Put(uint32_t(type), 3).Bits("0 0 0 001 0").Put(2, 4).Put(uint32_t(pwi), 9).Put(1, 1).Put(uint32_t(phi), 9);
+    w.Put(uint32_t(type), 3)
+        .Bits("0 0 0 001 0")
+        .Put(2, 4)
+        .Put(uint32_t(pwi), 9)
+        .Put(1, 1)
+        .Put(uint32_t(phi), 9);
     w.Put(8, 5).Put(0, 1).Put(0, 16);  // PQUANT, no PEI
     return w.Data();
 }

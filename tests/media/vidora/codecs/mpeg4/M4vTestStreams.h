@@ -84,7 +84,9 @@ inline std::vector<uint8_t> WriteVol(const Vol& v)
     w.Put(1, 4).Put(0, 1);  // square pixels, no control parameters
     w.Put(uint32_t(v.shape), 2).Put(1, 1).Put(uint32_t(v.resolution), 16).Put(1, 1).Put(0, 1);
     w.Put(1, 1).Put(uint32_t(v.width), 13).Put(1, 1).Put(uint32_t(v.height), 13).Put(1, 1);
-    w.Put(uint32_t(v.interlaced), 1).Put(uint32_t(v.obmcDisable), 1).Put(uint32_t(v.sprite), v.verid > 1 ? 2 : 1);
+    w.Put(uint32_t(v.interlaced), 1)
+        .Put(uint32_t(v.obmcDisable), 1)
+        .Put(uint32_t(v.sprite), v.verid > 1 ? 2 : 1);
     w.Put(uint32_t(v.not8Bit), 1);
     if (v.not8Bit)
         w.Put(0x55, 8);
@@ -101,14 +103,19 @@ inline std::vector<uint8_t> WriteVol(const Vol& v)
     return w.Data();
 }
 
-inline std::vector<uint8_t> Bytes(const QByteArray& a) { return std::vector<uint8_t>(a.begin(), a.end()); }
+inline std::vector<uint8_t> Bytes(const QByteArray& a)
+{
+    return std::vector<uint8_t>(a.begin(), a.end());
+}
 
 // `frames` pictures of a moving test pattern at `size`, encoded by `codec` into format `format`
 // with the extra options.
 inline std::vector<uint8_t> Encode(const QString& size, const QString& codec, const QString& format,
-    const QStringList& options = {}, int frames = 3, std::string* error = nullptr)
+                                   const QStringList& options = {}, int frames = 3,
+                                   std::string* error = nullptr)
 {
-    QStringList args{"-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=25", "-frames:v", QString::number(frames),
+    QStringList args{
+        "-f",   "lavfi", "-i", "testsrc2=size=" + size + ":rate=25", "-frames:v", QString::number(frames),
         "-c:v", codec};
     args << options << "-f" << format << "-";
     return Bytes(tmxmedia::Ffmpeg(args, error));
