@@ -298,3 +298,9 @@ int32_t M4vGetConfigInfo(const uint8_t* data, int32_t length, int32_t* cw, int32
         return -1;
     return ConfigReadVol(b, cw, ch, dw, dh);
 }
+
+int32_t Mpeg4H263PictureSize(const uint8_t* data, int32_t length, int32_t* codedWidth, int32_t* codedHeight,
+                             int32_t* width, int32_t* height)
+{
+    return M4vGetConfigInfo(data, length, codedWidth, codedHeight, width, height);
+}

@@ -28,6 +28,11 @@ int M4vConfigSkipUserData(M4vConfigBits* b);
 int32_t M4vGetConfigInfo(const uint8_t* data, int32_t length, int32_t* codedWidth, int32_t* codedHeight,
                          int32_t* displayWidth, int32_t* displayHeight);
 
+// The picture size for the engine's stream depacketisers: M4vGetConfigInfo's result, with the
+// coded size in the first two outputs and the display size in the last two.
+int32_t Mpeg4H263PictureSize(const uint8_t* data, int32_t length, int32_t* codedWidth, int32_t* codedHeight,
+                             int32_t* width, int32_t* height);
+
 // The H.263 picture header walk of M4vGetConfigInfo: true when it found a size.
 bool M4vConfigShortHeaderSize(M4vConfigBits* b, int32_t* codedWidth, int32_t* codedHeight,
                               int32_t* displayWidth, int32_t* displayHeight);

@@ -44,7 +44,7 @@ int M4vReadShortHeader(M4vDecoderState* s, M4vPicture* h)
     M4vBitsRead(b, 22);
     h->temporalReference = int32_t(M4vBitsRead(b, 8));
     h->timeIncrement = uint32_t(h->temporalReference - s->reference->temporalReference) & 0xFF;
-    layer->timeBase += int32_t(h->timeIncrement);
+    layer->timeBase = int32_t(uint32_t(layer->timeBase) + h->timeIncrement);  // wraps, as the times do
     if (M4vBitsRead1(b) != 1 || M4vBitsRead1(b) != 0)
         return kM4vRefused;
     M4vBitsRead(b, 3);

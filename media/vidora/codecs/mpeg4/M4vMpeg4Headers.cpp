@@ -309,7 +309,7 @@ int M4vReadVopHeader(M4vDecoderState* s, M4vPicture* h, int32_t noTimeBase)
     // modulo_time_base: one second per 1 bit; the count is bounded by the data.
     while (M4vBitsRead1(b)) {
         if (!noTimeBase)
-            layer->timeBase += 1000;
+            layer->timeBase = int32_t(uint32_t(layer->timeBase) + 1000u);
         if (M4vBitsAtEnd(b))
             return kM4vRefused;
     }

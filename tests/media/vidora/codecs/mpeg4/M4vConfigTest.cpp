@@ -58,6 +58,12 @@ TEST(M4vConfig, SyntheticVolHeaders)
     EXPECT_EQ(s.height, 80);
     EXPECT_EQ(s.codedWidth, 112);
     EXPECT_EQ(s.codedHeight, 80);
+    // The depacketisers' name for the same parser.
+    const auto bytes = m4vtest::WriteVol(plain);
+    int32_t cw = 0, ch = 0, w = 0, h = 0;
+    EXPECT_EQ(Mpeg4H263PictureSize(bytes.data(), int32_t(bytes.size()), &cw, &ch, &w, &h), 0);
+    EXPECT_EQ(w, 100);
+    EXPECT_EQ(cw, 112);
     m4vtest::Vol withSequence = plain;
     withSequence.profile = 3;
     EXPECT_EQ(Parse(m4vtest::WriteVol(withSequence)).width, 100);
