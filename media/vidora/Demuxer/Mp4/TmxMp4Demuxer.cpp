@@ -5,6 +5,7 @@
 #include "media/vidora/Common/TmxPacket.h"
 #include "media/vidora/Decoder/TmxDecoder.h"
 #include "media/vidora/Interface/TmxNotify.h"
+#include "media/vidora/codecs/mpeg4/M4vConfig.h"
 
 #include <algorithm>
 #include <climits>
@@ -173,6 +174,8 @@ void TmxMp4Demuxer::AnnounceMedia()
         m_mediaInfo.height = v.stsd->entries[0].height;
         m_mediaInfo.frameRate = v.FrameRate();
         m_mediaInfo.videoDataRate = v.BitRate();
+        if (v.Codec() == kTmxVideoMpeg4 && v.stsd->decoderConfigLength > 0)
+            TakeVideoSize(v.stsd->decoderConfig, v.stsd->decoderConfigLength);
     }
     if (m_moov->audio) {
         const BoxMDIA& a = *m_moov->audio->mdia;
@@ -407,6 +410,12 @@ int64_t TmxMp4Demuxer::EmitVideo(int64_t a, int64_t b)
             consumed = sampleEnd;
             continue;
         }
+        if ((codec == kTmxVideoMpeg4 || codec == kTmxVideoH263) && m_videoSizePending) {
+            const int32_t width = m_mediaInfo.width, height = m_mediaInfo.height;
+            TakeVideoSize(payload, n);
+            if (m_notify && (width != m_mediaInfo.width || height != m_mediaInfo.height))
+                m_notify->OnDemuxMediaInfo(&m_mediaInfo);
+        }
         uint64_t time = 0;
         uint32_t delta = 0;
         track.DecodeTime(m_nextVideo, &time, &delta);
@@ -450,6 +459,17 @@ bool TmxMp4Demuxer::SendAggregate(BoxMDIA& track, int32_t samples)
     m_aggSamples = 0;
     m_aggDelta = 0;
     return true;
+}
+
+void TmxMp4Demuxer::TakeVideoSize(const uint8_t* data, int32_t length)
+{
+    int32_t codedWidth = 0, codedHeight = 0, width = 0, height = 0;
+    M4vGetConfigInfo(data, length, &codedWidth, &codedHeight, &width, &height);
+    if (width <= 0 || height <= 0)
+        return;  // the next packet is parsed again
+    m_mediaInfo.width = width;
+    m_mediaInfo.height = height;
+    m_videoSizePending = false;
 }
 
 bool TmxMp4Demuxer::ProbeAac(const uint8_t* frame, int32_t length)

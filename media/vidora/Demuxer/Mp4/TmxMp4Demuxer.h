@@ -59,6 +59,8 @@ private:
     int64_t EmitAudio(int64_t a, int64_t b);
     bool SendAggregate(BoxMDIA& track, int32_t samples);
     bool ProbeAac(const uint8_t* frame, int32_t length);
+    // The picture size of an MPEG-4 or H.263 track from the headers in `data`, once.
+    void TakeVideoSize(const uint8_t* data, int32_t length);
 
     uint8_t* m_ring = nullptr;
     int32_t m_size = 0;
@@ -88,6 +90,7 @@ private:
 
     bool m_brandPending = true;
     bool m_prefixPending = true;
+    bool m_videoSizePending = true;  // MPEG-4 and H.263: no size from the stream's headers yet
     bool m_aacProbe = false;
     bool m_error = false;
 

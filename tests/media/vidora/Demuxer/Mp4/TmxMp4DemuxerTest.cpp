@@ -394,3 +394,57 @@ TEST(TmxMp4Demuxer, MoovAtTheEndPlaysThroughTheH264DecoderAsFfmpegDecodesIt)
     EXPECT_GT(audio, 10u);
     h264.Close();
 }
+
+// MPEG-4 part 2 and H.263 tracks take their picture size from the stream's own headers, also
+// when the sample entry's size is blanked: the decoder configuration for MPEG-4, the first
+// picture header for H.263.
+TEST(TmxMp4Demuxer, Mpeg4AndH263PictureSizesComeFromTheStreamHeaders)
+{
+    struct Case
+    {
+        const char* file;
+        const char* size;
+        QStringList codec;
+        int32_t videoCodec;
+        const char* entry;
+    } cases[] = {{"cif.mp4", "352x288", {"-c:v", "mpeg4", "-bf", "0"}, kTmxVideoMpeg4, "mp4v"},
+                 {"qcif.mp4", "176x144", {"-c:v", "mpeg4", "-bf", "0"}, kTmxVideoMpeg4, "mp4v"},
+                 {"custom.mp4", "100x72", {"-c:v", "mpeg4", "-bf", "0"}, kTmxVideoMpeg4, "mp4v"},
+                 {"qcif.3gp", "176x144", {"-c:v", "h263", "-f", "3gp"}, kTmxVideoH263, "s263"},
+                 {"cif.3gp", "352x288", {"-c:v", "h263", "-f", "3gp"}, kTmxVideoH263, "s263"}};
+    mireltest::TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = folder.FilePath(c.file);
+        std::string error;
+        tmxmedia::Ffmpeg(QStringList{"-f", "lavfi", "-i", QString("testsrc2=size=%1:rate=15").arg(c.size),
+                                     "-t", "1", "-an"} +
+                             c.codec + QStringList{path},
+                         &error);
+        ASSERT_TRUE(error.empty()) << error;
+        QProcess probe;
+        probe.start("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                "stream=width,height", "-of", "csv=p=0", path});
+        probe.waitForFinished(60000);
+        const QStringList probed = QString(probe.readAllStandardOutput()).trimmed().split(',');
+        ASSERT_EQ(probed.size(), 2);
+        std::string file = tmxdemux::ReadAll(path);
+        for (bool blank : {false, true}) {
+            if (blank) {
+                // The visual sample entry's width and height follow its type by 28 bytes.
+                const size_t at = file.find(c.entry);
+                ASSERT_NE(at, std::string::npos);
+                std::memset(&file[at + 28], 0, 4);
+            }
+            TmxDemuxNotify notify;
+            TmxMp4Demuxer demuxer(nullptr, &notify);
+            ASSERT_TRUE(demuxer.Ready());
+            FeedFollowingJumps(demuxer, notify, file, 0, 10240);
+            ASSERT_FALSE(notify.infos.empty());
+            const TmxMediaInfo& info = notify.infos.back();
+            EXPECT_EQ(info.videoCodec, c.videoCodec);
+            EXPECT_EQ(info.width, probed[0].toInt()) << blank;
+            EXPECT_EQ(info.height, probed[1].toInt()) << blank;
+        }
+    }
+}

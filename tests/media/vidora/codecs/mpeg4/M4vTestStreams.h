@@ -1,0 +1,134 @@
+// Test material of the MPEG-4 / H.263 syntax suites: a bit writer for synthetic headers, and
+// ffmpeg's mpeg4, h263 and h263p encodes of a test pattern made at test time.
+#pragma once
+
+#include "tests/media/vidora/TmxTestMedia.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace m4vtest {
+
+class BitWriter
+{
+public:
+    BitWriter& Put(uint32_t value, int bits)
+    {
+        for (int i = bits - 1; i >= 0; --i) {
+            if (m_bit == 0)
+                m_bytes.push_back(0);
+            if ((value >> i) & 1)
+                m_bytes.back() = uint8_t(m_bytes.back() | (0x80 >> m_bit));
+            m_bit = (m_bit + 1) & 7;
+        }
+        return *this;
+    }
+    // A string of '0' and '1' (other characters are ignored).
+    BitWriter& Bits(const char* bits)
+    {
+        for (; *bits; ++bits) {
+            if (*bits == '0' || *bits == '1')
+                Put(uint32_t(*bits - '0'), 1);
+        }
+        return *this;
+    }
+    // MPEG-4 stuffing: a 0 and ones up to the byte boundary (a whole byte when aligned).
+    BitWriter& Stuff()
+    {
+        Put(0, 1);
+        while (m_bit)
+            Put(1, 1);
+        return *this;
+    }
+    BitWriter& ZeroAlign()
+    {
+        while (m_bit)
+            Put(0, 1);
+        return *this;
+    }
+    const std::vector<uint8_t>& Data() const { return m_bytes; }
+
+private:
+    std::vector<uint8_t> m_bytes;
+    int m_bit = 0;
+};
+
+// The fields of a synthetic VOL; the defaults are those the decoder takes.
+struct Vol
+{
+    int objectType = 1;
+    int verid = 0;  // 0: no is_object_layer_identifier
+    int shape = 0;
+    int resolution = 30;
+    int width = 176, height = 144;
+    int interlaced = 0, obmcDisable = 1, sprite = 0, not8Bit = 0, quantType = 0;
+    int dataPartitioned = 0, reversibleVlc = 0, resyncDisable = 1;
+    int profile = -1;  // -1: no visual object sequence header
+};
+
+inline std::vector<uint8_t> WriteVol(const Vol& v)
+{
+    BitWriter w;
+    if (v.profile >= 0) {
+        w.Put(0x000001B0, 32).Put(uint32_t(v.profile), 8);
+        w.Put(0x000001B5, 32).Put(0, 1).Put(1, 4).Put(0, 1).Stuff();
+        w.Put(0x00000100, 32);
+    }
+    w.Put(0x00000120, 32).Put(0, 1).Put(uint32_t(v.objectType), 8);
+    if (v.verid) {
+        w.Put(1, 1).Put(uint32_t(v.verid), 4).Put(1, 3);
+    } else {
+        w.Put(0, 1);
+    }
+    w.Put(1, 4).Put(0, 1);  // square pixels, no control parameters
+    w.Put(uint32_t(v.shape), 2).Put(1, 1).Put(uint32_t(v.resolution), 16).Put(1, 1).Put(0, 1);
+    w.Put(1, 1).Put(uint32_t(v.width), 13).Put(1, 1).Put(uint32_t(v.height), 13).Put(1, 1);
+    w.Put(uint32_t(v.interlaced), 1)
+        .Put(uint32_t(v.obmcDisable), 1)
+        .Put(uint32_t(v.sprite), v.verid > 1 ? 2 : 1);
+    w.Put(uint32_t(v.not8Bit), 1);
+    if (v.not8Bit)
+        w.Put(0x55, 8);
+    w.Put(uint32_t(v.quantType), 1);
+    if (v.verid > 1)
+        w.Put(0, 1);  // quarter_sample
+    w.Put(1, 1);      // complexity estimation disabled
+    w.Put(uint32_t(v.resyncDisable), 1).Put(uint32_t(v.dataPartitioned), 1);
+    if (v.dataPartitioned)
+        w.Put(uint32_t(v.reversibleVlc), 1);
+    if (v.verid > 1)
+        w.Put(0, 2);
+    w.Put(0, 1).Stuff();  // no scalability
+    return w.Data();
+}
+
+inline std::vector<uint8_t> Bytes(const QByteArray& a)
+{
+    return std::vector<uint8_t>(a.begin(), a.end());
+}
+
+// `frames` pictures of a moving test pattern at `size`, encoded by `codec` into format `format`
+// with the extra options.
+inline std::vector<uint8_t> Encode(const QString& size, const QString& codec, const QString& format,
+                                   const QStringList& options = {}, int frames = 3,
+                                   std::string* error = nullptr)
+{
+    QStringList args{
+        "-f",   "lavfi", "-i", "testsrc2=size=" + size + ":rate=25", "-frames:v", QString::number(frames),
+        "-c:v", codec};
+    args << options << "-f" << format << "-";
+    return Bytes(tmxmedia::Ffmpeg(args, error));
+}
+
+// The offset of the first byte sequence 00 00 01 `code`, or the size.
+inline size_t FindStartCode(const std::vector<uint8_t>& s, uint8_t code, size_t from = 0)
+{
+    for (size_t i = from; i + 3 < s.size(); ++i) {
+        if (s[i] == 0 && s[i + 1] == 0 && s[i + 2] == 1 && s[i + 3] == code)
+            return i;
+    }
+    return s.size();
+}
+
+}  // namespace m4vtest
