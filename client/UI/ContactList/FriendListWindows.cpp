@@ -2,8 +2,13 @@
 
 #include "client/UI/Chat/KovChatDlg.h"
 #include "client/UI/Dialog/FSendDlg/FSendDlg.h"
+#include "client/UI/Friend/AddFriendDlg.h"
+#include "client/UI/Friend/FindFriendDlg.h"
+#include "client/UI/Friend/FriendProfileDlg.h"
+#include "client/UI/Friend/InviteRegisterDlg.h"
 #include "client/api/MediaManager.h"
 #include "client/api/MediaObserver.h"
+#include "client/logic/Friend/CFriendMgr.h"
 #include "client/logic/Message/ChatFileTransferManager.h"
 
 #include <QtGui/QDesktopServices>
@@ -28,23 +33,55 @@ void FriendListWindows::setInstance(FriendListWindows* windows)
     g_windows = windows;
 }
 
-// The add-friend, find-friend, profile and invitation dialogs and the call tip belong to windows
-// the program does not have yet: nothing opens.
-QWidget* FriendListWindows::CreateAddFriendDlg(const AddingFriendInfo&, E_ADD_RESPONES_TYPE)
+QWidget* FriendListWindows::CreateAddFriendDlg(const AddingFriendInfo& info, E_ADD_RESPONES_TYPE type)
 {
-    return nullptr;
+    auto* dlg = new AddFriendDlg(nullptr);
+    dlg->setData(info, type);
+    return dlg;
 }
 
 QWidget* FriendListWindows::CreateEmptyAddFriendDlg()
 {
-    return nullptr;
+    return new AddFriendDlg(nullptr);
 }
 
-void FriendListWindows::FillAddFriendDlg(QWidget*, const AddConfirmResult&) {}
+void FriendListWindows::FillAddFriendDlg(QWidget* dlg, const AddConfirmResult& result)
+{
+    if (auto* add = qobject_cast<AddFriendDlg*>(dlg))
+        add->setData(result);
+}
 
-void FriendListWindows::FillAddFriendDlg(QWidget*, const PSAddFriendRequest&) {}
+void FriendListWindows::FillAddFriendDlg(QWidget* dlg, const PSAddFriendRequest& request)
+{
+    if (auto* add = qobject_cast<AddFriendDlg*>(dlg))
+        add->setData(request);
+}
 
-void FriendListWindows::ShowFindFriendDlg() {}
+void FriendListWindows::ShowFindFriendDlg()
+{
+    FindFriendDlg* dlg = FindFriendDlg::GetInstance();
+    // A new dialog is connected once: the found person's profile and the invitation of a number
+    // nobody has go to the windows in use.
+    if (!dlg->property("mirelConnected").toBool()) {
+        dlg->setProperty("mirelConnected", true);
+        QObject::connect(
+            dlg, &FindFriendDlg::sig_openFriendProInfo, dlg,
+            [](const QString& userID, const QString& headPath) {
+                FriendListWindows* windows = FriendListWindows::instance();
+                const int type = CFriendMgr::GetInstance()->isFriend(userID) ? 0 : 1;
+                if (QWidget* profile = windows->CreateProfileDlg(userID, QString(), type, headPath))
+                    profile->show();
+            });
+        QObject::connect(dlg, &FindFriendDlg::sig_toInviteRegister, dlg, [](const QString& number) {
+            FriendListWindows::instance()->ShowInviteRegisterDlg(number);
+        });
+    }
+    if (dlg->isHidden())
+        dlg->setSearchType(0);
+    dlg->showNormal();
+    dlg->raise();
+    dlg->activateWindow();
+}
 
 KovChatDlg* FriendListWindows::CreateChatDlg(const QString&)
 {
@@ -60,13 +97,30 @@ QWidget* FriendListWindows::CreateShortMessageDlg(const QString& name, const QSt
     return dlg;
 }
 
-QWidget* FriendListWindows::CreateProfileDlg(const QString&, const QString&, int, const QString&)
+QWidget* FriendListWindows::CreateProfileDlg(const QString& userID, const QString& text, int type,
+                                             const QString& headPath)
 {
-    return nullptr;
+    auto* dlg = new FriendProfileDlg(nullptr);
+    if (type == 1) {
+        dlg->loadUserInfo(userID, headPath);
+        dlg->setProfileType(1);
+    } else {
+        dlg->loadFriendInfo(userID);
+    }
+    if (!text.isEmpty())
+        dlg->setProfileInfo(text, userID);
+    return dlg;
 }
 
-void FriendListWindows::ShowInviteRegisterDlg(const QString&) {}
+void FriendListWindows::ShowInviteRegisterDlg(const QString& number)
+{
+    auto* dlg = new InviteRegisterDlg(nullptr);
+    dlg->setNumbers(number);
+    dlg->setNumbersEnabled(false);
+    dlg->show();
+}
 
+// The incoming-call tip belongs to the VoIP windows the program does not have yet: nothing opens.
 QWidget* FriendListWindows::CreateVoipCallTip(QWidget*)
 {
     return nullptr;

@@ -16,6 +16,7 @@
 #include "client/UI/Dialog/AddAppDlg.h"
 #include "client/UI/Dialog/ApplicationToolButton.h"
 #include "client/UI/Dialog/NewEmailTipsDlg.h"
+#include "client/UI/Friend/MyProfileDlg.h"
 #include "client/UI/MainWindow/MainPanelLists.h"
 #include "client/UI/MainWindow/MainWindowServices.h"
 #include "client/UI/MainWindow/PanelWebLinks.h"
@@ -388,6 +389,12 @@ void KovMainWindow::on_labelTitleHead_clicked()
         PanelSession().RequestGetSelfInfo();
     if (!d)
         return;
+    if (auto* profile = qobject_cast<MyProfileDlg*>(d)) {
+        connect(profile, &MyProfileDlg::signalSucceedChangeSignature, this,
+                &KovMainWindow::onSucceedChangeSignature, Qt::UniqueConnection);
+        connect(profile, &MyProfileDlg::signalToSysSettings, this, &KovMainWindow::onOpenSysSetInPersonalSet,
+                Qt::UniqueConnection);
+    }
     if (!active || fromFriends) {
         const QRect area = ScreenInfo::availableGeometry();
         d->move(area.center() - QPoint(d->width() / 2, d->height() / 2));

@@ -1,6 +1,8 @@
 #include "client/UI/MainWindow/PanelWindows.h"
 
 #include "client/UI/Dialog/FSendDlg/FSendDlg.h"
+#include "client/UI/Friend/InviteRegisterDlg.h"
+#include "client/UI/Friend/MyProfileDlg.h"
 
 namespace KOVXU {
 
@@ -29,6 +31,27 @@ QWidget* DefaultPanelWindows::CreateShortMessageDlg()
     dialog->setSMSMode();
     dialog->updateRNSectionFlag();
     return dialog;
+}
+
+QWidget* DefaultPanelWindows::CreateInviteRegisterDlg()
+{
+    return new InviteRegisterDlg(nullptr);  // deletes itself when it closes
+}
+
+QWidget* DefaultPanelWindows::ProfileDialog()
+{
+    MyProfileDlg* dialog = MyProfileDlg::GetInstance();
+    if (dialog->isHidden()) {
+        dialog->initMyInfo();
+        dialog->showBaseInfoPage();
+    }
+    return dialog;
+}
+
+void DefaultPanelWindows::SetProfileHeadPicture(QWidget* profile, const QString& path)
+{
+    if (auto* dialog = qobject_cast<MyProfileDlg*>(profile))
+        dialog->setHeadPicture(path);
 }
 
 }  // namespace KOVXU

@@ -42,17 +42,18 @@ public:
     virtual QWidget* SystemSettingsDialog(bool refill) = 0;
 };
 
-// The program's windows: the short-message window; the others do not exist in the program yet.
+// The program's windows: the invitation, short-message and own-profile windows; the others do not
+// exist in the program yet.
 class DefaultPanelWindows : public PanelWindows
 {
 public:
     QDialog* CreateNetWorkSetDlg() override { return nullptr; }
-    QWidget* CreateInviteRegisterDlg() override { return nullptr; }
+    QWidget* CreateInviteRegisterDlg() override;
     QWidget* CreateShortMessageDlg() override;
     QWidget* CreateSharePicker(const CMessage&, const CMultiMediaInfo&) override { return nullptr; }
     QWidget* BroadcastWindow() override { return nullptr; }
-    QWidget* ProfileDialog() override { return nullptr; }
-    void SetProfileHeadPicture(QWidget*, const QString&) override {}
+    QWidget* ProfileDialog() override;
+    void SetProfileHeadPicture(QWidget* profile, const QString& path) override;
     QWidget* SystemSettingsDialog(bool) override { return nullptr; }
 };
 

@@ -1,0 +1,35 @@
+#include "client/UI/Friend/FindFriendWindows.h"
+
+namespace KOVXU {
+
+namespace {
+FindFriendWindows* g_findWindows = nullptr;
+}
+
+FindFriendWindows::~FindFriendWindows() = default;
+
+FindFriendWindows* FindFriendWindows::instance()
+{
+    static FindFriendWindows fallback;
+    return g_findWindows ? g_findWindows : &fallback;
+}
+
+void FindFriendWindows::setInstance(FindFriendWindows* windows)
+{
+    g_findWindows = windows;
+}
+
+// The group details and join request dialogs are not part of the program yet.
+QWidget* FindFriendWindows::CreateSearchedGroupDlg(const GroupSearchItem&)
+{
+    return nullptr;
+}
+
+void FindFriendWindows::SetGroupLogo(QWidget*, const CGroupDetail&) {}
+
+QWidget* FindFriendWindows::CreateJoinRequestDlg(QWidget*, const QString&, const QString&, const QString&)
+{
+    return nullptr;
+}
+
+}  // namespace KOVXU

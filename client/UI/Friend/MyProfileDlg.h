@@ -1,0 +1,59 @@
+// The own-profile dialog, one for the program: the display name and signature of the user (first
+// page) and the personal details (second page), filled from the current user, sent to the
+// address book on save, with the server's answer shown. It deletes itself when closed; the next
+// GetInstance makes a new one.
+#pragma once
+
+#include <QtWidgets/QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace KOVXU {
+
+class MyProfileDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static MyProfileDlg* GetInstance();
+    ~MyProfileDlg() override;
+
+    void initMyInfo();
+    void showBaseInfoPage();
+    // The head picture, 100 by 100.
+    void setHeadPicture(const QString& path);
+
+signals:
+    void signalSucceedChangeSignature(const QString& nickname, const QString& signature);
+    void signalToSysSettings();
+
+public slots:
+    void SlotGetMyDetailInfoResult(bool ok, QString text);
+
+private slots:
+    void onSave();
+    void onUpdateResult(bool ok, const QString& text);
+
+private:
+    explicit MyProfileDlg(QWidget* parent = nullptr);
+    friend class MyProfileDlgTestAccess;
+
+    QTabWidget* m_pPages = nullptr;
+    QLabel* m_pHead = nullptr;
+    QLabel* m_pAccount = nullptr;
+    QLineEdit* m_pNickName = nullptr;
+    QLineEdit* m_pSignature = nullptr;
+    QLineEdit* m_pFirstName = nullptr;
+    QLineEdit* m_pCity = nullptr;
+    QLineEdit* m_pHobby = nullptr;
+    QLabel* m_pStatus = nullptr;
+    QPushButton* m_pSave = nullptr;
+    bool m_bSaving = false;
+    QString m_strSentNick;
+    QString m_strSentSignature;
+};
+
+}  // namespace KOVXU
