@@ -1,0 +1,128 @@
+#include "media/vidora/Playback/Render/TmxPlayback.h"
+
+#include "media/vidora/Common/TmxLog.h"
+#include "media/vidora/Playback/Render/TmxRenderer.h"
+#include "media/vidora/System/TmxTimer.h"
+
+TmxPlayback::TmxPlayback(TmxNotify* engine) : m_engine(engine)
+{
+    if (!m_engine) {
+        TMX_LOG_ERROR("Notify in playback is NULL");
+        return;
+    }
+    if (!m_engine->CreateTimer(&m_timer, this) || !m_timer) {
+        TMX_LOG_ERROR("Playback create timer failed");
+        m_timer = nullptr;
+        return;
+    }
+    m_timer->SetWeight(1);
+}
+
+TmxPlayback::~TmxPlayback()
+{
+    m_state = kStopping;
+    if (m_timer && m_engine)
+        m_engine->DestroyTimer(&m_timer);
+}
+
+bool TmxPlayback::Start()
+{
+    if (m_state != kStopped || !m_timer)
+        return false;
+    m_previousState = kStopped;
+    m_state = kStarting;
+    m_lastTick = m_timer->GetTime();
+    m_timer->SetTimer(kTickMs);
+    return true;
+}
+
+bool TmxPlayback::Stop()
+{
+    if (m_state != kRunning)
+        return false;
+    m_previousState = kRunning;
+    m_state = kStopping;
+    return true;
+}
+
+void TmxPlayback::ResetClock()
+{
+    m_lastTick = 0;
+    m_clock = -1;
+}
+
+bool TmxPlayback::Attach(TmxRenderer* renderer)
+{
+    if (!renderer) {
+        TMX_LOG_ERROR("Playback Attach failed, Track is NULL");
+        return false;
+    }
+    for (auto& place : m_renderers) {
+        if (!place) {
+            place = renderer;
+            break;
+        }
+    }
+    return true;
+}
+
+bool TmxPlayback::Detach(TmxRenderer* renderer)
+{
+    if (!renderer) {
+        TMX_LOG_ERROR("Playback Detach failed, Track is NULL");
+        return false;
+    }
+    for (auto& place : m_renderers) {
+        if (place == renderer)
+            place = nullptr;
+    }
+    return true;
+}
+
+void TmxPlayback::StopAll()
+{
+    for (auto* renderer : m_renderers) {
+        if (renderer)
+            renderer->Pause();
+    }
+    m_state = kStopped;
+    m_engine->OnPlayStop();
+}
+
+int TmxPlayback::OnTime()
+{
+    m_previousState = m_state;
+    if (m_state == kStopping) {
+        StopAll();
+        return 0;
+    }
+    if (m_state == kStarting)
+        m_state = kRunning;
+    bool any = false;
+    for (auto* renderer : m_renderers) {
+        if (!renderer)
+            continue;
+        any = true;
+        if (!renderer->Render(&m_clock)) {
+            StopAll();
+            return 0;
+        }
+        m_clock += renderer->GetClockAdvance();
+    }
+    if (!any) {
+        m_state = kStopped;
+        m_engine->OnPlayStop();
+        return 0;
+    }
+    if (m_previousState == kStarting)
+        m_engine->OnPlayStart();
+    m_engine->OnPlayTime(m_clock);
+    const uint32_t now = m_timer->GetTime();
+    uint32_t delta = now - m_lastTick;
+    m_lastTick = now;
+    if (delta > kMaxDeltaMs)
+        delta = kTickMs;
+    m_clock += static_cast<int32_t>(delta);
+    m_timer->SetTimer(kTickMs);
+    return 0;
+}

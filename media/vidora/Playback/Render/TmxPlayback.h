@@ -1,0 +1,49 @@
+// The playback clock: every 30 ms of its timer it lets each attached renderer write everything due
+// up to the clock, then advances the clock by the elapsed timer time (a gap above 3 s counts as
+// 30 ms) and reports the play time to the engine. Audio and video stay together because both render
+// against this one clock.
+//
+// States: Stopped -> Start -> Starting -> first tick (OnPlayStart) -> Running -> Stop -> Stopping
+// -> next tick -> Stopped (OnPlayStop). A tick on which a renderer has nothing at all, or with no
+// renderer attached, also ends in Stopped. Runs on the engine's timer thread.
+#pragma once
+
+#include "media/vidora/Interface/TmxNotify.h"
+
+#include <cstdint>
+
+class TmxRenderer;
+class TmxTimer;
+
+class TmxPlayback : public TmxNotify
+{
+public:
+    enum State { kStopped = 1, kStarting = 2, kStopping = 3, kRunning = 4 };
+    static constexpr uint32_t kTickMs = 30;
+    static constexpr uint32_t kMaxDeltaMs = 3000;
+
+    explicit TmxPlayback(TmxNotify* engine);
+    ~TmxPlayback() override;
+
+    bool Start();
+    bool Stop();
+    void ResetClock();
+    // The renderer goes into the first empty place (nothing when both are taken).
+    bool Attach(TmxRenderer* renderer);
+    bool Detach(TmxRenderer* renderer);
+    int OnTime() override;
+
+    int32_t Clock() const { return m_clock; }
+    int State() const { return m_state; }
+
+private:
+    void StopAll();
+
+    TmxNotify* m_engine;
+    TmxTimer* m_timer = nullptr;
+    TmxRenderer* m_renderers[2] = {};
+    int32_t m_clock = -1;
+    uint32_t m_lastTick = 0;
+    int m_previousState = kStopped;
+    int m_state = kStopped;
+};

@@ -1,0 +1,269 @@
+#include "media/vidora/Common/TmxPacket.h"
+#include "media/vidora/Decoder/TmxDecodeEngine.h"
+#include "media/vidora/Demuxer/Wav/TmxWavDemuxer.h"
+#include "media/vidora/Playback/Render/TmxPlayback.h"
+#include "media/vidora/Playback/Render/TmxRenderer.h"
+#include "media/vidora/Protocol/File/TmxFileProtocol.h"
+#include "media/vidora/System/Output/TmxAudioDevice.h"
+#include "tests/common/TestSupport.h"
+#include "tests/media/vidora/System/TmxManualClock.h"
+#include "tests/media/vidora/TmxLogCapture.h"
+#include "tests/media/vidora/TmxTestMedia.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QFile>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The engine's part, assembled by hand: timers on a manual clock; source data into the demuxer,
+// demuxed packets into the one audio track; the playback events counted.
+class Engine : public TmxNotify
+{
+public:
+    bool CreateTimer(TmxTimer** timer, TmxNotify* owner) override { return server.NewTimer(timer, owner); }
+    int DestroyTimer(TmxTimer** timer) override { return server.DeleteTimer(timer) ? 0 : -1; }
+    int OnProtocolEvent(int code) override
+    {
+        events.push_back(code);
+        return 0;
+    }
+    bool OnProtocolData(const uint8_t* data, int length, int64_t position, int64_t total) override
+    {
+        return demuxer && demuxer->Input(data, length, position, total);
+    }
+    int OnDemuxMediaInfo(const TmxMediaInfo* info) override
+    {
+        media = *info;
+        return 0;
+    }
+    bool OnDemuxPacket(TmxPacket* packet) override { return track && track->Add(packet); }
+    int OnPlayStart() override
+    {
+        ++starts;
+        return 0;
+    }
+    int OnPlayStop() override
+    {
+        ++stops;
+        return 0;
+    }
+    int OnPlayTime(int ms) override
+    {
+        playTime = ms;
+        return 0;
+    }
+
+    TmxManualClock clock;
+    TmxManualTimerServer server{&clock};
+    TmxDemuxer* demuxer = nullptr;
+    TmxTrack* track = nullptr;
+    TmxMediaInfo media{};
+    std::vector<int> events;
+    int starts = 0;
+    int stops = 0;
+    int playTime = -1;
+};
+
+// A renderer that records what it is asked to write, for the render rules.
+class RecordingRenderer : public TmxRenderer
+{
+public:
+    explicit RecordingRenderer(uint32_t type) : TmxRenderer(type) {}
+    bool Write(const uint8_t*, int, TmxPacket* packet) override
+    {
+        if (full)
+            return false;
+        written.push_back(packet->GetTimestamp());
+        return true;
+    }
+    bool FillSilence(int32_t timeMs) override
+    {
+        silences.push_back(timeMs);
+        return true;
+    }
+    bool full = false;
+    std::vector<int32_t> written;
+    std::vector<int32_t> silences;
+};
+
+std::unique_ptr<TmxPacket> Pcm(int seq, int timestamp, int ms)
+{
+    std::vector<uint8_t> data(16 * ms, 1);
+    return std::make_unique<TmxPacket>(nullptr, kTmxAudioPcm, 1, 0, 0, seq, static_cast<int32_t>(data.size()),
+                                       ms, timestamp, data.data(), nullptr);
+}
+
+class Playback : public ::testing::Test
+{
+protected:
+    // Moves the clock in 5 ms steps until `done`.
+    bool RunUntil(const std::function<bool()>& done, int timeoutMs = 60000)
+    {
+        return mireltest::WaitFor(
+            [&] {
+                engine.server.AdvanceMs(5);
+                return done();
+            },
+            timeoutMs);
+    }
+    Engine engine;
+    TmxMemPool trackPool{16 << 20};
+    TmxMemPool decodePool{16 << 20};
+    mireltest::TempFolder folder;
+};
+
+}  // namespace
+
+TEST_F(Playback, SilenceFillsUpToTheClockWhileTheNextPacketIsInTheFuture)
+{
+    std::unique_ptr<TmxTrack> track(TmxTrack::Create(&engine, &trackPool, 0, kTmxAudioPcm));
+    TmxAudioDecodeEngine decode(&engine, &decodePool, track.get(), 1);
+    ASSERT_TRUE(decode.SetFormat(8000, 1, 300));
+    // 0-20 ms, then 30-50 ms, then 62: silence is filled up to the clock while the next packet
+    // is in the future.
+    ASSERT_TRUE(track->Add(Pcm(1, 0, 20).get()));
+    ASSERT_TRUE(track->Add(Pcm(2, 30, 20).get()));
+    ASSERT_TRUE(track->Add(Pcm(3, 62, 20).get()));
+    ASSERT_TRUE(decode.Start());
+    RecordingRenderer renderer(kTmxMediaAudio);
+    ASSERT_TRUE(renderer.Attach(&decode));
+    int32_t clock = -1;
+    ASSERT_TRUE(RunUntil([&] {
+        renderer.Render(&clock);
+        return !renderer.written.empty();
+    }));
+    EXPECT_EQ(clock, 0);  // the first audio packet sets the clock
+    EXPECT_EQ(renderer.written, (std::vector<int32_t>{0}));
+    clock = 30;
+    ASSERT_TRUE(RunUntil([&] {
+        renderer.Render(&clock);
+        return renderer.written.size() == 2;
+    }));
+    EXPECT_TRUE(renderer.silences.empty());
+    clock = 60;  // the third is still in the future: silence up to 60
+    ASSERT_TRUE(RunUntil([&] {
+        renderer.Render(&clock);
+        return !renderer.silences.empty();
+    }));
+    EXPECT_EQ(renderer.silences, (std::vector<int32_t>{60}));
+    EXPECT_EQ(renderer.written.size(), 2u);
+    clock = 62;
+    ASSERT_TRUE(RunUntil([&] {
+        renderer.Render(&clock);
+        return renderer.written.size() == 3;
+    }));
+    EXPECT_EQ(renderer.silences, (std::vector<int32_t>{60}));
+}
+
+TEST_F(Playback, VideoOneHundredAndOneMsLateIsSkippedOneHundredIsDrawn)
+{
+    std::unique_ptr<TmxTrack> track(TmxTrack::Create(&engine, &trackPool, 0, kTmxAudioPcm));
+    TmxAudioDecodeEngine decode(&engine, &decodePool, track.get(), 1);
+    ASSERT_TRUE(decode.SetFormat(8000, 1, 300));
+    ASSERT_TRUE(track->Add(Pcm(1, 100, 20).get()));  // 101 ms behind a clock of 201
+    ASSERT_TRUE(track->Add(Pcm(2, 101, 20).get()));  // 100 ms behind
+    ASSERT_TRUE(decode.Start());
+    RecordingRenderer renderer(kTmxMediaVideo);
+    ASSERT_TRUE(renderer.Attach(&decode));
+    int32_t clock = 201;
+    ASSERT_TRUE(RunUntil([&] {
+        renderer.Render(&clock);
+        return !renderer.written.empty();
+    }));
+    EXPECT_EQ(renderer.written, (std::vector<int32_t>{101}));
+}
+
+TEST_F(Playback, ClockTicksEvery30MsAndStopsWhenNothingIsDecoded)
+{
+    TmxLogCapture log;
+    TmxPlayback playback(&engine);
+    EXPECT_FALSE(playback.Attach(nullptr));
+    EXPECT_TRUE(log.Has("Playback Attach failed, Track is NULL"));
+    ASSERT_TRUE(playback.Start());
+    EXPECT_FALSE(playback.Start());
+    engine.server.AdvanceMs(40);  // no renderer: stopped at the first tick
+    EXPECT_EQ(playback.State(), TmxPlayback::kStopped);
+    EXPECT_EQ(engine.stops, 1);
+
+    std::unique_ptr<TmxTrack> track(TmxTrack::Create(&engine, &trackPool, 0, kTmxAudioPcm));
+    TmxAudioDecodeEngine decode(&engine, &decodePool, track.get(), 1);
+    ASSERT_TRUE(decode.SetFormat(8000, 1, 300));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(track->Add(Pcm(i + 1, 1000 + 20 * i, 20).get()));
+    ASSERT_TRUE(decode.Start());
+    engine.server.AdvanceMs(50);  // decoded ahead
+    RecordingRenderer renderer(kTmxMediaAudio);
+    ASSERT_TRUE(renderer.Attach(&decode));
+    ASSERT_TRUE(playback.Attach(&renderer));
+    ASSERT_TRUE(playback.Start());
+    engine.server.AdvanceMs(35);
+    EXPECT_EQ(engine.starts, 1);
+    EXPECT_EQ(playback.State(), TmxPlayback::kRunning);
+    EXPECT_GE(playback.Clock(), 1030);  // set by the first packet, then advanced by the tick
+    ASSERT_TRUE(RunUntil([&] { return playback.State() == TmxPlayback::kStopped; }));
+    EXPECT_EQ(engine.stops, 2);  // the renderer ran dry
+    EXPECT_EQ(renderer.written.size(), 3u);
+}
+
+TEST_F(Playback, AWavFilePlaysThroughTheWholePathIntoTheFileSinkAsFfmpegDecodesIt)
+{
+    const QString wav = folder.FilePath("tone.wav");
+    std::string error;
+    tmxmedia::Ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=22050:duration=5", "-ac", "2",
+                      "-c:a", "pcm_s16le", "-bitexact", wav},
+                     &error);
+    ASSERT_TRUE(error.empty()) << error;
+    const QByteArray expected = tmxmedia::Ffmpeg({"-i", wav, "-f", "s16le", "-"}, &error);
+    ASSERT_TRUE(error.empty()) << error;
+    ASSERT_EQ(expected.size(), 5 * 22050 * 4);
+
+    TmxWavDemuxer demuxer(&trackPool, &engine);
+    ASSERT_TRUE(demuxer.Ready());
+    std::unique_ptr<TmxTrack> track(TmxTrack::Create(&engine, &trackPool, 0, kTmxAudioPcm));
+    engine.demuxer = &demuxer;
+    engine.track = track.get();
+    const std::string sinkPath = folder.File("played.pcm");
+    auto* device =
+        new TmxPosixAudioDevice(std::make_unique<TmxClockedAudioSink>(&engine.clock, sinkPath.c_str()));
+    TmxAudioRenderer renderer(device);
+
+    TmxFileProtocol source(&engine, wav.toUtf8().constData());
+    ASSERT_TRUE(source.Open());
+    ASSERT_TRUE(RunUntil([&] { return engine.media.sampleRate != 0; }));
+    EXPECT_EQ(engine.media.sampleRate, 22050);
+    EXPECT_EQ(engine.media.channels, 2);
+    TmxAudioDecodeEngine decode(&engine, &decodePool, track.get(), 1);
+    ASSERT_TRUE(decode.SetFormat(22050, 2, 300));
+    ASSERT_TRUE(renderer.Open({2, 16, 22050, static_cast<int32_t>(kTmxAudioPcm)}));
+    ASSERT_TRUE(renderer.Attach(&decode));
+    ASSERT_TRUE(decode.Start());
+    // As the engine does, the clock starts once something is decoded.
+    ASSERT_TRUE(RunUntil([&] { return decode.OutCount() == 3; }));
+    TmxPlayback playback(&engine);
+    ASSERT_TRUE(playback.Attach(&renderer));
+    ASSERT_TRUE(playback.Start());
+
+    auto played = [&] { return static_cast<TmxClockedAudioSink*>(device->Sink())->BytesPlayed(); };
+    ASSERT_TRUE(RunUntil([&] { return played() >= expected.size(); }, 120000))
+        << played() << " track " << track->BufferedCount() << " decoded " << decode.OutCount() << " state "
+        << playback.State() << " clock " << playback.Clock();
+    ASSERT_TRUE(RunUntil([&] { return playback.State() == TmxPlayback::kStopped; }));
+    EXPECT_NE(std::find(engine.events.begin(), engine.events.end(), 300), engine.events.end());
+    EXPECT_EQ(engine.starts, 1);
+    // The clock ran with the sound up to the last 200 ms chunk.
+    EXPECT_GE(engine.playTime, 4800);
+    EXPECT_LE(engine.playTime, 5100);
+    renderer.Close();
+    QFile file(QString::fromStdString(sinkPath));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_EQ(bytes.size(), expected.size());
+    EXPECT_TRUE(bytes == expected);
+}
