@@ -53,7 +53,8 @@ const Pictures& PicturesOf(int s)
 SwsContext* Context(int w, int h, bool toYuv)
 {
     SwsContext* c = sws_getContext(w, h, toYuv ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_YUV420P, w, h,
-                                   toYuv ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                   toYuv ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr,
+                                   nullptr, nullptr);
     int* inv = nullptr;
     int* table = nullptr;
     int srcRange = 0, dstRange = 0, brightness = 0, contrast = 0, saturation = 0;
@@ -153,7 +154,8 @@ void PrintDifferences()
         c = Context(w, h, false);
         SwsToBgr(c, p, w, h, refBgr);
         sws_freeContext(c);
-        const std::vector<uint8_t> oursY(ours.begin(), ours.begin() + w * h), refY(ref.begin(), ref.begin() + w * h);
+        const std::vector<uint8_t> oursY(ours.begin(), ours.begin() + w * h),
+            refY(ref.begin(), ref.begin() + w * h);
         std::printf("%-9s largest difference to swscale: Y %d, I420 %d, BGR %d\n", kSizes[s].name,
                     MaxDifference(oursY, refY), MaxDifference(ours, ref), MaxDifference(oursBgr, refBgr));
     }
@@ -212,7 +214,8 @@ int main(int argc, char** argv)
             const auto& r = reporter.times["swscale/" + tail];
             if (o.empty() || r.empty())
                 continue;
-            std::printf("  %-22s %.2f  %.2f\n", tail.c_str(), RatioReporter::Median(o) / RatioReporter::Median(r),
+            std::printf("  %-22s %.2f  %.2f\n", tail.c_str(),
+                        RatioReporter::Median(o) / RatioReporter::Median(r),
                         RatioReporter::Best(o) / RatioReporter::Best(r));
         }
     return 0;

@@ -29,7 +29,9 @@ std::string prepareLogFolder(const std::string& base)
             if (std::strncmp(e->d_name, "voxcore", 7) != 0)
                 continue;
             const std::string path = folder + e->d_name;
-            struct stat st{};
+            struct stat st
+            {
+            };
             if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
                 ::unlink(path.c_str());
         }

@@ -38,7 +38,8 @@ bool setDevice(int32_t index)
     if (!engineDeviceCount(count, "---------Failed to call TSVideo_GetDeviceCount():%d"))
         return false;
     if (index < 0 || index >= count) {
-        MMV_TRACE("---------Failed to call SetDevice(%u:%u)", static_cast<unsigned>(index), static_cast<unsigned>(count));
+        MMV_TRACE("---------Failed to call SetDevice(%u:%u)", static_cast<unsigned>(index),
+                  static_cast<unsigned>(count));
         return false;
     }
     char name[TS_VIDEO_DEVICE_NAME_SIZE] = {};
@@ -79,8 +80,8 @@ void configRemote(Channel& c)
     const Codec& codec = kCodecs[c.decoderCodec];
     int32_t r = TSVideo_SetDecoderPayload(c.engineId, codec.engineName, c.decoderPayload);
     if (r != TS_OK) {
-        MMV_TRACE("---------Failed to call TSVideo_SetDecoderPayload(%d,%s,%d):%d", c.engineId, codec.engineName,
-                  c.decoderPayload, r);
+        MMV_TRACE("---------Failed to call TSVideo_SetDecoderPayload(%d,%s,%d):%d", c.engineId,
+                  codec.engineName, c.decoderPayload, r);
         return;
     }
     TS_VideoDecodeSettings settings{};
@@ -223,7 +224,8 @@ bool closeSide(Channel& c, Side& side, bool local)
         if (side.ended.load()) {
             side.worker.join();
         } else {
-            MMV_TRACE("------Timeout to call WaitForSingleObject(%s)", local ? "LclThreadProc" : "RmtThreadProc");
+            MMV_TRACE("------Timeout to call WaitForSingleObject(%s)",
+                      local ? "LclThreadProc" : "RmtThreadProc");
             side.worker.detach();
             ended = false;
         }
@@ -322,24 +324,7 @@ int32_t srtpSet(MMVHandle handle, const MMVSrtpKey* key, bool send, bool enable,
         params.cipher_key_length = 16;
         params.auth_key_length = 16;
         params.auth_tag_bits = 80;
-        const int digits = key->digits < 60 ? key->digits : 60;
-        const char* text = key->key ? key->key : "";
-        auto hex = [](char ch) {
-            if (ch >= '0' && ch <= '9')
-                return ch - '0';
-            if (ch >= 'A' && ch <= 'F')
-                return ch - 'A' + 10;
-            if (ch >= 'a' && ch <= 'f')
-                return ch - 'a' + 10;
-            return -1;
-        };
-        for (int i = 0; i + 1 < digits; i += 2) {
-            const int hi = hex(text[i]);
-            const int lo = hi < 0 ? -1 : hex(text[i + 1]);
-            if (hi < 0 || lo < 0)
-                break;
-            params.key[i / 2] = static_cast<uint8_t>(hi << 4 | lo);
-        }
+        readSrtpKey(key->key, key->digits, params.key);
     }
     const int32_t r = send ? TSVideo_SetSRTPParams(c.engineId, &params, nullptr)
                            : TSVideo_SetSRTPParams(c.engineId, nullptr, &params);
@@ -465,7 +450,9 @@ void startChannel(Channel& c)
         MMV_TRACE("------Failed to call TSVideo_StartChannel(%d):%d", c.engineId, r);
         return;
     }
-    TSVideo_SetEncryption(c.engineId, 1);
+    // The engine protects a stream with encryption on even before it has keys (it then sends
+    // nothing): encryption follows the channel's SRTP switch.
+    TSVideo_SetEncryption(c.engineId, c.srtp ? 1 : 0);
     MMV_TRACE("---StartChannel()");
 }
 
@@ -552,14 +539,15 @@ int32_t MMVOpen(MMVHandle* out, const MMVOpenParams* params)
     MMV_TRACE("---Params");
     MMV_TRACE("------device(%d)", params->device.device);
     const char* encFmtp = enc.fmtp ? enc.fmtp : "";
-    MMV_TRACE("------codec(%s%s%d,%d,%d,%d%s%s,%s%s%d,%d)", encName, *encName ? "," : "", enc.payloadType, enc.picture,
-              enc.frameRate, enc.bitrate, *encFmtp ? "," : "", encFmtp, decName, *decName ? "," : "", dec.payloadType,
-              dec.picture);
+    MMV_TRACE("------codec(%s%s%d,%d,%d,%d%s%s,%s%s%d,%d)", encName, *encName ? "," : "", enc.payloadType,
+              enc.picture, enc.frameRate, enc.bitrate, *encFmtp ? "," : "", encFmtp, decName,
+              *decName ? "," : "", dec.payloadType, dec.picture);
     MMV_TRACE("------render(%08lx,%d,%d,%d,%d,%08lx,%d,%d,%d,%d)", params->local.window, params->local.rect.x,
-              params->local.rect.y, params->local.rect.width, params->local.rect.height, params->remote.window,
-              params->remote.rect.x, params->remote.rect.y, params->remote.rect.width, params->remote.rect.height);
-    MMV_TRACE("------address(%p,%s,%d,%s,%d)", params->pair, tr.localAddress ? tr.localAddress : "", tr.localPort,
-              tr.remoteAddress ? tr.remoteAddress : "", tr.remotePort);
+              params->local.rect.y, params->local.rect.width, params->local.rect.height,
+              params->remote.window, params->remote.rect.x, params->remote.rect.y, params->remote.rect.width,
+              params->remote.rect.height);
+    MMV_TRACE("------address(%p,%s,%d,%s,%d)", params->pair, tr.localAddress ? tr.localAddress : "",
+              tr.localPort, tr.remoteAddress ? tr.remoteAddress : "", tr.remotePort);
     MMV_TRACE("---Params");
 
     float frameRate = enc.frameRate >= 5 ? enc.frameRate : (enc.fallbackRate ? 15.0f : 30.0f);
@@ -735,7 +723,8 @@ int32_t MMVModifyDevice(MMVHandle handle, const MMVDeviceParams* device)
 
 int32_t MMVModifyCodec(MMVHandle handle, const MMVCodecParams* codec, int32_t apply)
 {
-    MMV_TRACE("MMVModifyCodec(%p,%p,%08x)", handle, static_cast<const void*>(codec), static_cast<unsigned>(apply));
+    MMV_TRACE("MMVModifyCodec(%p,%p,%08x)", handle, static_cast<const void*>(codec),
+              static_cast<unsigned>(apply));
     LibraryLock lock;
     int32_t result = MMV_OK;
     Channel* c = checkedChannel(handle, lock, result);
@@ -745,8 +734,9 @@ int32_t MMVModifyCodec(MMVHandle handle, const MMVCodecParams* codec, int32_t ap
         return MMV_BAD_PARAM;
     if (!(apply & 1))
         return MMV_OK;
-    MMV_TRACE("---local(%08x%s%d%s%d%s%d)", codec->flags, (codec->flags & 8) ? "," : "", (codec->flags & 8) ? codec->picture : 0,
-              (codec->flags & 2) ? "," : "", (codec->flags & 2) ? codec->frameRate : 0, (codec->flags & 1) ? "," : "",
+    MMV_TRACE("---local(%08x%s%d%s%d%s%d)", codec->flags, (codec->flags & 8) ? "," : "",
+              (codec->flags & 8) ? codec->picture : 0, (codec->flags & 2) ? "," : "",
+              (codec->flags & 2) ? codec->frameRate : 0, (codec->flags & 1) ? "," : "",
               (codec->flags & 1) ? codec->bitrate : 0);
     int32_t devices = 0;
     if (!engineDeviceCount(devices, "---------Failed to call TSVideo_GetDeviceCount():%d") || devices == 0)

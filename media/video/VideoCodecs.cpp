@@ -44,13 +44,23 @@ int32_t keyValue(const char* text, const char* key)
 void readH263Fmtp(const char* fmtp, int& picture, float& frameRate)
 {
     switch (fmtp[0]) {
-    case '1': picture = 5; break;
-    case '4': picture = 4; break;
-    case 'C':
-    case 'c': picture = 3; break;
-    case 'S':
-    case 's': picture = 1; break;
-    default: picture = 2; break;
+        case '1':
+            picture = 5;
+            break;
+        case '4':
+            picture = 4;
+            break;
+        case 'C':
+        case 'c':
+            picture = 3;
+            break;
+        case 'S':
+        case 's':
+            picture = 1;
+            break;
+        default:
+            picture = 2;
+            break;
     }
     frameRate = 15.0f;
     const char* eq = std::strchr(fmtp, '=');
@@ -67,6 +77,30 @@ void readMp4Fmtp(char* fmtp, int& picture)
     const int32_t level = keyValue(fmtp, "profile-level-id");
     if (level == 2 || level == 3 || level == 34)
         picture = 3;
+}
+
+void readSrtpKey(const char* text, int32_t digits, uint8_t key[30])
+{
+    std::memset(key, 0, 30);
+    if (!text)
+        return;
+    auto hex = [](char ch) {
+        if (ch >= '0' && ch <= '9')
+            return ch - '0';
+        if (ch >= 'A' && ch <= 'F')
+            return ch - 'A' + 10;
+        if (ch >= 'a' && ch <= 'f')
+            return ch - 'a' + 10;
+        return -1;
+    };
+    const int32_t limit = digits < 60 ? digits : 60;
+    for (int32_t i = 0; i + 1 < limit; i += 2) {
+        const int hi = hex(text[i]);
+        const int lo = hi < 0 ? -1 : hex(text[i + 1]);
+        if (hi < 0 || lo < 0)
+            break;
+        key[i / 2] = static_cast<uint8_t>(hi << 4 | lo);
+    }
 }
 
 }  // namespace mmv
@@ -125,43 +159,43 @@ int32_t MMVBuildFmtp(int32_t payloadType, char* text)
     const Settings s = library().settings;
     char result[128];
     switch (payloadType) {
-    case 34:
-        if (s.useCfg) {
-            if (s.picFmt != 0)
-                std::snprintf(result, sizeof result, "%s=%d MaxBR=%d", kPictureSizes[s.picFmt].name,
-                              s.pictureInterval(), s.brOut / 100);
+        case 34:
+            if (s.useCfg) {
+                if (s.picFmt != 0)
+                    std::snprintf(result, sizeof result, "%s=%d MaxBR=%d", kPictureSizes[s.picFmt].name,
+                                  s.pictureInterval(), s.brOut / 100);
+                else
+                    std::snprintf(result, sizeof result, "CIF=%d QCIF=%d MaxBR=%d", s.pictureInterval(),
+                                  s.pictureInterval(), s.brOut / 100);
+            } else if (complete) {
+                const char* name = nullptr;
+                if (width == 176 && height == 144)
+                    name = "QCIF";
+                else if (width == 352 && height == 288)
+                    name = "CIF";
+                else
+                    return MMV_BAD_PARAM;
+                // The bit rate times 10 is kept in range for absurd capability texts.
+                const long long maxBr = static_cast<long long>(bitrate) * 10;
+                std::snprintf(result, sizeof result, "%s=%d MaxBR=%lld", name, 30 / framerate, maxBr);
+            } else {
+                std::snprintf(result, sizeof result, "CIF=2 QCIF=2 MaxBR=3840");
+            }
+            break;
+        case 98:
+            std::snprintf(result, sizeof result, "profile-level-id=3");
+            break;
+        case 106:
+            if (s.useCfg)
+                std::snprintf(result, sizeof result, "profile-level-id=420D1E;max-br=%d", s.brOut / 100);
+            else if (complete)
+                std::snprintf(result, sizeof result, "profile-level-id=420D1E;max-br=%lld",
+                              static_cast<long long>(bitrate) * 10);
             else
-                std::snprintf(result, sizeof result, "CIF=%d QCIF=%d MaxBR=%d", s.pictureInterval(),
-                              s.pictureInterval(), s.brOut / 100);
-        } else if (complete) {
-            const char* name = nullptr;
-            if (width == 176 && height == 144)
-                name = "QCIF";
-            else if (width == 352 && height == 288)
-                name = "CIF";
-            else
-                return MMV_BAD_PARAM;
-            // The bit rate times 10 is kept in range for absurd capability texts.
-            const long long maxBr = static_cast<long long>(bitrate) * 10;
-            std::snprintf(result, sizeof result, "%s=%d MaxBR=%lld", name, 30 / framerate, maxBr);
-        } else {
-            std::snprintf(result, sizeof result, "CIF=2 QCIF=2 MaxBR=3840");
-        }
-        break;
-    case 98:
-        std::snprintf(result, sizeof result, "profile-level-id=3");
-        break;
-    case 106:
-        if (s.useCfg)
-            std::snprintf(result, sizeof result, "profile-level-id=420D1E;max-br=%d", s.brOut / 100);
-        else if (complete)
-            std::snprintf(result, sizeof result, "profile-level-id=420D1E;max-br=%lld",
-                          static_cast<long long>(bitrate) * 10);
-        else
-            std::snprintf(result, sizeof result, "profile-level-id=420D1E");
-        break;
-    default:
-        return MMV_FAILED;
+                std::snprintf(result, sizeof result, "profile-level-id=420D1E");
+            break;
+        default:
+            return MMV_FAILED;
     }
     std::strcpy(text, result);
     MMV_TRACE("MMVBuildFmtp(%s)", text);
@@ -174,7 +208,8 @@ int32_t MMVNegotiateFmtp(const char* codec, char* answer, const char* offer)
               static_cast<const void*>(offer));
     if (!codec || !answer || !offer)
         return MMV_BAD_PARAM;
-    if (std::strcmp(codec, "H263") != 0 && std::strcmp(codec, "H264") != 0 && std::strcmp(codec, "MP4V-ES") != 0)
+    if (std::strcmp(codec, "H263") != 0 && std::strcmp(codec, "H264") != 0 &&
+        std::strcmp(codec, "MP4V-ES") != 0)
         return MMV_FAILED;
     std::memmove(answer, offer, std::strlen(offer) + 1);
     MMV_TRACE("MMVNegotiateFmtp(%s)", offer);

@@ -7,9 +7,10 @@
 
 namespace mmv {
 
-const PictureSize kPictureSizes[6] = {{"CIF", 176, 144},  {"SQCIF", 128, 96},  {"QCIF", 176, 144},
-                                      {"CIF", 352, 288},  {"4CIF", 704, 576},  {"16CIF", 1408, 1152}};
-const Codec kCodecs[3] = {{34, "H263", "SPIRIT H.263"}, {106, "H264", "SPIRIT H.264"}, {98, "MP4V-ES", "SPIRIT MPEG-4"}};
+const PictureSize kPictureSizes[6] = {{"CIF", 176, 144}, {"SQCIF", 128, 96}, {"QCIF", 176, 144},
+                                      {"CIF", 352, 288}, {"4CIF", 704, 576}, {"16CIF", 1408, 1152}};
+const Codec kCodecs[3] = {
+    {34, "H263", "SPIRIT H.263"}, {106, "H264", "SPIRIT H.264"}, {98, "MP4V-ES", "SPIRIT MPEG-4"}};
 
 Library& library()
 {

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "media/common/MediaLog.h"
-#include "media/video/mmv.h"
 #include "media/video/VideoConvert.h"
+#include "media/video/mmv.h"
 #include "platform/voxcore/voxcore.h"
 #include "platform/x11/VideoSurface.h"
 
@@ -108,6 +108,7 @@ struct PortPair
     std::atomic<bool> threadEnded{true};
     bool firstEarlyTraced = false;
     std::atomic<uint64_t> foreignDropped{0};  // datagrams from other sources, or cut off
+    std::atomic<uint64_t> pushed{0};          // datagrams handed to the engine
 };
 
 uint64_t addressKey(uint32_t address, uint16_t port);  // both in network order
@@ -136,7 +137,8 @@ template <class T>
 bool waitEvent(T& owner, int timeoutMs)
 {
     std::unique_lock<std::mutex> guard(owner.eventLock);
-    const bool got = owner.event.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return owner.signaled; });
+    const bool got =
+        owner.event.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return owner.signaled; });
     owner.signaled = false;
     return got;
 }
@@ -190,13 +192,13 @@ struct Grab
     MMVWindow window = 0;
     MMVRect rect{};
     bool rectKnown = false;
-    std::vector<uint8_t> rectPicture;   // BGR24 of the rectangle, top row first
-    std::vector<uint8_t> framePicture;  // BGR24 of the frame size, top row first
-    std::vector<uint8_t> cameraPicture; // BGR24 of the captured picture
+    std::vector<uint8_t> rectPicture;    // BGR24 of the rectangle, top row first
+    std::vector<uint8_t> framePicture;   // BGR24 of the frame size, top row first
+    std::vector<uint8_t> cameraPicture;  // BGR24 of the captured picture
     x11video::Scaler scaler;
     x11video::Scaler cameraScaler;
-    bool regionKnown = false;  // a camera region was placed
-    bool regionActive = false; // set up on an active grab
+    bool regionKnown = false;   // a camera region was placed
+    bool regionActive = false;  // set up on an active grab
     MMVRect region{};
 };
 
@@ -249,6 +251,9 @@ bool removeRegion(Channel& c);
 void readH263Fmtp(const char* fmtp, int& picture, float& frameRate);
 // The picture-size index an MP4V-ES fmtp names (the text is lower-cased in place).
 void readMp4Fmtp(char* fmtp, int& picture);
+// Hexadecimal key text (two digits a byte, at most `digits` and 60 digits, up to the first pair
+// that is no hexadecimal number) into 30 zero-filled key bytes.
+void readSrtpKey(const char* text, int32_t digits, uint8_t key[30]);
 // The value after the first "=" that follows the key's first occurrence, blanks skipped; 0 without.
 int32_t keyValue(const char* text, const char* key);
 

@@ -108,16 +108,16 @@ void capturedFrameHook(TS_VideoHookData* data)
     if (g.active && data->width == w && data->height == h && data->length >= w * h * 3 / 2) {
         // The window's rectangle, scaled to the frame.
         x11video::readWindow(g.window, g.rect.x, g.rect.y, g.rect.width, g.rect.height, g.rectPicture);
-        g.scaler.scale(g.rectPicture.data(), g.rect.width, g.rect.height, g.rect.width * 3, g.framePicture.data(), w, h,
-                       w * 3);
+        g.scaler.scale(g.rectPicture.data(), g.rect.width, g.rect.height, g.rect.width * 3,
+                       g.framePicture.data(), w, h, w * 3);
         // The camera picture scaled into its region, counted from the top left.
         const MMVRect& r = g.region;
-        if (library().cameraOverlay.load() && g.regionActive && r.x >= 0 && r.y >= 0 && r.width > 0 && r.height > 0 &&
-            r.x + r.width <= w && r.y + r.height <= h) {
+        if (library().cameraOverlay.load() && g.regionActive && r.x >= 0 && r.y >= 0 && r.width > 0 &&
+            r.height > 0 && r.x + r.width <= w && r.y + r.height <= h) {
             i420ToBgr(data->i420, w, h, g.cameraPicture.data(), w * 3);
             g.cameraScaler.scale(g.cameraPicture.data(), w, h, w * 3,
-                                 g.framePicture.data() + (static_cast<size_t>(r.y) * w + r.x) * 3, r.width, r.height,
-                                 w * 3);
+                                 g.framePicture.data() + (static_cast<size_t>(r.y) * w + r.x) * 3, r.width,
+                                 r.height, w * 3);
         }
         bgrToI420(g.framePicture.data(), w * 3, w, h, data->i420);
     }
@@ -202,7 +202,8 @@ extern "C" {
 
 int32_t MMVModifyRender(MMVHandle handle, const MMVRenderParams* render, int32_t sideIndex)
 {
-    MMV_TRACE("MMVModifyRender(%p,%p,%08x)", handle, static_cast<const void*>(render), static_cast<unsigned>(sideIndex));
+    MMV_TRACE("MMVModifyRender(%p,%p,%08x)", handle, static_cast<const void*>(render),
+              static_cast<unsigned>(sideIndex));
     LibraryLock lock;
     int32_t result;
     Channel* c = lockedChannel(handle, lock, result);

@@ -85,17 +85,22 @@ void setBuffers(int fd, int size, const char* sndTrace, const char* rcvTrace)
 int openOne(const sockaddr_in& local, int bufferSize, bool rtp)
 {
     const bool tn = tunnelled();
-    int fd = tn ? g_tunnel.socket(TNL_AF_INET, TNL_SOCK_DGRAM, IPPROTO_UDP) : ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    int fd = tn ? g_tunnel.socket(TNL_AF_INET, TNL_SOCK_DGRAM, IPPROTO_UDP)
+                : ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     if (fd < 0 || (tn && fd == 0)) {
-        MMV_TRACE(rtp ? (tn ? "------Failed to call MMV_TCSocket(rtp):%d" : "------Failed to call socket(rtp):%d")
-                      : (tn ? "------Failed to call MMV_TCSocket(rtcp):%d" : "------Failed to call socket(rtcp):%d"),
-                  tn ? errno : errno);
+        MMV_TRACE(
+            rtp ? (tn ? "------Failed to call MMV_TCSocket(rtp):%d" : "------Failed to call socket(rtp):%d")
+                : (tn ? "------Failed to call MMV_TCSocket(rtcp):%d"
+                      : "------Failed to call socket(rtcp):%d"),
+            tn ? errno : errno);
         return -1;
     }
     if (rtp)
-        setBuffers(fd, bufferSize, "------Failed to call setsockopt(rtp:sndbuf):%d", "------Failed to call setsockopt(rtp:rcvbuf):%d");
+        setBuffers(fd, bufferSize, "------Failed to call setsockopt(rtp:sndbuf):%d",
+                   "------Failed to call setsockopt(rtp:rcvbuf):%d");
     else
-        setBuffers(fd, bufferSize, "------Failed to call setsockopt(rtcp:sndbuf):%d", "------Failed to call setsockopt(rtcp:rcvbuf):%d");
+        setBuffers(fd, bufferSize, "------Failed to call setsockopt(rtcp:sndbuf):%d",
+                   "------Failed to call setsockopt(rtcp:rcvbuf):%d");
     int r;
     if (tn) {
         const TnlSockaddr a = toTnl(local);
@@ -104,9 +109,10 @@ int openOne(const sockaddr_in& local, int bufferSize, bool rtp)
         r = ::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local);
     }
     if (r != 0) {
-        MMV_TRACE(rtp ? (tn ? "------Failed to call MMV_TCBind(rtp):%d" : "------Failed to call bind(rtp):%d")
-                      : (tn ? "------Failed to call MMV_TCBind(rtcp):%d" : "------Failed to call bind(rtcp):%d"),
-                  tn ? errno : errno);
+        MMV_TRACE(
+            rtp ? (tn ? "------Failed to call MMV_TCBind(rtp):%d" : "------Failed to call bind(rtp):%d")
+                : (tn ? "------Failed to call MMV_TCBind(rtcp):%d" : "------Failed to call bind(rtcp):%d"),
+            tn ? errno : errno);
         if (tn) {
             if (g_tunnel.close)
                 g_tunnel.close(fd);
@@ -131,7 +137,9 @@ int waitReady(const PortPair& pair, bool write)
             if (fd > 0 && fd < TNL_FD_MAX)
                 set.words[fd / 32] |= 0x80000000u >> (fd % 32);
         };
-        auto has = [&](int fd) { return fd > 0 && fd < TNL_FD_MAX && (set.words[fd / 32] & (0x80000000u >> (fd % 32))); };
+        auto has = [&](int fd) {
+            return fd > 0 && fd < TNL_FD_MAX && (set.words[fd / 32] & (0x80000000u >> (fd % 32)));
+        };
         add(pair.rtpSocket);
         add(pair.rtcpSocket);
         const TnlTimeval timeout{0, 5000};
@@ -189,6 +197,7 @@ void receiveStep(PortPair& pair, uint8_t* buffer)
             Channel* c = pair.channel.load();
             if (c) {
                 TSVoice_PushMediaPacket(pair.engineChannel.load(), TS_PACKET_RTP, buffer, n);
+                ++pair.pushed;
             } else if (!pair.firstEarlyTraced && n >= 8) {
                 pair.firstEarlyTraced = true;
                 const unsigned long seq = (static_cast<unsigned long>(buffer[2]) << 8) | buffer[3];
@@ -201,8 +210,10 @@ void receiveStep(PortPair& pair, uint8_t* buffer)
     }
     if ((ready & 2) && pair.rtcpSocket >= 0) {
         const int n = receiveOne(pair, pair.rtcpSocket, buffer, pair.remoteRtcp.load());
-        if (n > 0 && pair.channel.load())
+        if (n > 0 && pair.channel.load()) {
             TSVoice_PushMediaPacket(pair.engineChannel.load(), TS_PACKET_RTCP, buffer, n);
+            ++pair.pushed;
+        }
     }
 }
 
@@ -234,8 +245,8 @@ int sendTo(int fd, const uint8_t* data, int32_t length, uint64_t key)
         const TnlSockaddr t = toTnl(to);
         return g_tunnel.sendto(fd, data, length, 0, &t, 16);
     }
-    return static_cast<int>(::sendto(fd, data, static_cast<size_t>(length), 0, reinterpret_cast<const sockaddr*>(&to),
-                                     sizeof to));
+    return static_cast<int>(::sendto(fd, data, static_cast<size_t>(length), 0,
+                                     reinterpret_cast<const sockaddr*>(&to), sizeof to));
 }
 
 void closeFd(int& fd)
@@ -313,7 +324,8 @@ bool closeSocket(PortPair& pair)
         while (!pair.threadEnded.load() && std::chrono::steady_clock::now() < deadline)
             waitEvent(pair, 20);
         if (!pair.threadEnded.load()) {
-            MMV_TRACE("------Timeout to call WaitForSingleObject(RecvVideoData:%p)", static_cast<void*>(&pair));
+            MMV_TRACE("------Timeout to call WaitForSingleObject(RecvVideoData:%p)",
+                      static_cast<void*>(&pair));
             pair.thread.detach();
             return false;
         }
@@ -321,7 +333,8 @@ bool closeSocket(PortPair& pair)
     }
     closeFd(pair.rtpSocket);
     closeFd(pair.rtcpSocket);
-    MMV_TRACE("---CloseSocket()");
+    MMV_TRACE("---CloseSocket(%llu,%llu)", static_cast<unsigned long long>(pair.pushed.load()),
+              static_cast<unsigned long long>(pair.foreignDropped.load()));
     return true;
 }
 
@@ -512,7 +525,8 @@ int32_t MMVInitTunnel(const char* name, int32_t enable)
         g_tunnel.loaded = handle;
         g_tunnel.socket = reinterpret_cast<decltype(g_tunnel.socket)>(::dlsym(handle, "tnl_socket"));
         g_tunnel.ioctl = reinterpret_cast<decltype(g_tunnel.ioctl)>(::dlsym(handle, "tnl_ioctl"));
-        g_tunnel.setsockopt = reinterpret_cast<decltype(g_tunnel.setsockopt)>(::dlsym(handle, "tnl_setsockopt"));
+        g_tunnel.setsockopt =
+            reinterpret_cast<decltype(g_tunnel.setsockopt)>(::dlsym(handle, "tnl_setsockopt"));
         g_tunnel.bind = reinterpret_cast<decltype(g_tunnel.bind)>(::dlsym(handle, "tnl_bind"));
         g_tunnel.sendto = reinterpret_cast<decltype(g_tunnel.sendto)>(::dlsym(handle, "tnl_sendto"));
         g_tunnel.recvfrom = reinterpret_cast<decltype(g_tunnel.recvfrom)>(::dlsym(handle, "tnl_recvfrom"));

@@ -178,7 +178,8 @@ bool readWindow(WindowId window, int x, int y, int width, int height, std::vecto
             const Surface& s = it->second;
             for (int row = y0; row < y1; ++row)
                 std::memcpy(&bgr[(static_cast<size_t>(row - y) * width + (x0 - x)) * 3],
-                            &s.bgr[(static_cast<size_t>(row) * s.width + x0) * 3], static_cast<size_t>(x1 - x0) * 3);
+                            &s.bgr[(static_cast<size_t>(row) * s.width + x0) * 3],
+                            static_cast<size_t>(x1 - x0) * 3);
             return true;
         }
     }
@@ -188,8 +189,8 @@ bool readWindow(WindowId window, int x, int y, int width, int height, std::vecto
     if (!d)
         return false;
     auto old = XSetErrorHandler(ignoreErrors);
-    XImage* image = XGetImage(d, window, x0, y0, static_cast<unsigned>(x1 - x0), static_cast<unsigned>(y1 - y0),
-                              AllPlanes, ZPixmap);
+    XImage* image = XGetImage(d, window, x0, y0, static_cast<unsigned>(x1 - x0),
+                              static_cast<unsigned>(y1 - y0), AllPlanes, ZPixmap);
     XSync(d, False);
     XSetErrorHandler(old);
     if (!image)
@@ -229,15 +230,15 @@ bool Scaler::scale(const uint8_t* src, int srcWidth, int srcHeight, int srcStrid
         return false;
     if (srcWidth == dstWidth && srcHeight == dstHeight) {
         for (int row = 0; row < srcHeight; ++row)
-            std::memcpy(dst + static_cast<size_t>(row) * dstStride, src + static_cast<size_t>(row) * srcStride,
-                        static_cast<size_t>(srcWidth) * 3);
+            std::memcpy(dst + static_cast<size_t>(row) * dstStride,
+                        src + static_cast<size_t>(row) * srcStride, static_cast<size_t>(srcWidth) * 3);
         return true;
     }
     const int sizes[4] = {srcWidth, srcHeight, dstWidth, dstHeight};
     if (!m_context || !std::equal(sizes, sizes + 4, m_sizes)) {
         sws_freeContext(m_context);
-        m_context = sws_getContext(srcWidth, srcHeight, AV_PIX_FMT_BGR24, dstWidth, dstHeight, AV_PIX_FMT_BGR24,
-                                   SWS_BILINEAR, nullptr, nullptr, nullptr);
+        m_context = sws_getContext(srcWidth, srcHeight, AV_PIX_FMT_BGR24, dstWidth, dstHeight,
+                                   AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
         std::copy(sizes, sizes + 4, m_sizes);
     }
     if (!m_context)
@@ -308,8 +309,9 @@ bool Drawer::draw(const uint8_t* pixels, int stride, bool bottomUp, int x, int y
     const int screen = DefaultScreen(d);
     Visual* visual = DefaultVisual(d, screen);
     const int depth = DefaultDepth(d, screen);
-    XImage* image = XCreateImage(d, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
-                                 static_cast<unsigned>(m_dstWidth), static_cast<unsigned>(m_dstHeight), 32, 0);
+    XImage* image =
+        XCreateImage(d, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
+                     static_cast<unsigned>(m_dstWidth), static_cast<unsigned>(m_dstHeight), 32, 0);
     if (!image)
         return false;
     std::vector<char> data(static_cast<size_t>(image->bytes_per_line) * m_dstHeight);
@@ -320,22 +322,24 @@ bool Drawer::draw(const uint8_t* pixels, int stride, bool bottomUp, int x, int y
         const uint8_t* in = &m_scaled[static_cast<size_t>(row) * m_dstWidth * 3];
         for (int col = 0; col < m_dstWidth; ++col, in += 3) {
             if (plain) {
-                uint8_t* p = reinterpret_cast<uint8_t*>(image->data) + static_cast<size_t>(row) * image->bytes_per_line +
-                             col * 4;
+                uint8_t* p = reinterpret_cast<uint8_t*>(image->data) +
+                             static_cast<size_t>(row) * image->bytes_per_line + col * 4;
                 p[0] = in[0];
                 p[1] = in[1];
                 p[2] = in[2];
                 p[3] = 0;
             } else {
                 XPutPixel(image, col, row,
-                          (static_cast<unsigned long>(in[2]) << rs) | (static_cast<unsigned long>(in[1]) << gs) |
+                          (static_cast<unsigned long>(in[2]) << rs) |
+                              (static_cast<unsigned long>(in[1]) << gs) |
                               (static_cast<unsigned long>(in[0]) << bs));
             }
         }
     }
     auto old = XSetErrorHandler(ignoreErrors);
     GC gc = XCreateGC(d, m_window, 0, nullptr);
-    XPutImage(d, m_window, gc, image, 0, 0, x, y, static_cast<unsigned>(m_dstWidth), static_cast<unsigned>(m_dstHeight));
+    XPutImage(d, m_window, gc, image, 0, 0, x, y, static_cast<unsigned>(m_dstWidth),
+              static_cast<unsigned>(m_dstHeight));
     XFreeGC(d, gc);
     XSync(d, False);
     XSetErrorHandler(old);

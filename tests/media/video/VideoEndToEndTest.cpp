@@ -22,9 +22,9 @@ extern "C" {
 
 #include <atomic>
 #include <cmath>
-#include <thread>
 #include <cstring>
 #include <string>
+#include <thread>
 
 using videotest::LibraryCopy;
 using videotest::UdpSocket;
@@ -54,8 +54,8 @@ double PatternPsnr(const std::vector<uint8_t>& shown, int w, int h)
         return -1;
     std::vector<uint8_t> i420(static_cast<size_t>(w) * h * 3 / 2), bgr(static_cast<size_t>(w) * h * 3);
     capture::drawTestPattern(static_cast<uint64_t>(index), w, h, i420.data());
-    SwsContext* sws = sws_getContext(w, h, AV_PIX_FMT_YUV420P, w, h, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr,
-                                     nullptr);
+    SwsContext* sws = sws_getContext(w, h, AV_PIX_FMT_YUV420P, w, h, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr,
+                                     nullptr, nullptr);
     const uint8_t* src[3] = {i420.data(), i420.data() + w * h, i420.data() + w * h * 5 / 4};
     const int srcStride[3] = {w, w / 2, w / 2};
     uint8_t* dst[1] = {bgr.data()};
@@ -76,8 +76,8 @@ public:
     }
     Window create(int x, int y, int w, int h)
     {
-        const Window win = XCreateSimpleWindow(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(w),
-                                               static_cast<unsigned>(h), 0, 0, 0);
+        const Window win = XCreateSimpleWindow(display, DefaultRootWindow(display), x, y,
+                                               static_cast<unsigned>(w), static_cast<unsigned>(h), 0, 0, 0);
         XMapWindow(display, win);
         XSync(display, False);
         return win;
@@ -87,7 +87,7 @@ public:
 
 struct Call
 {
-    LibraryCopy lib{"libvideo.so"};
+    LibraryCopy lib{"libvideo.so", "[REGISTER]\nLogSwitch=1\n"};
     uint16_t portA = videotest::FreePortPair();
     uint16_t portB = 0;
     MMVHandle a = nullptr;
@@ -95,7 +95,12 @@ struct Call
     char offer[256] = "width=176 height=144 bitrate=256 framerate=15";
     char answer[256] = {};
 
-    Call() { portB = videotest::FreePortPair(); while (portB == portA) portB = videotest::FreePortPair(); }
+    Call()
+    {
+        portB = videotest::FreePortPair();
+        while (portB == portA)
+            portB = videotest::FreePortPair();
+    }
     ~Call()
     {
         if (a)
@@ -125,12 +130,15 @@ struct Call
 double BestPsnr(MMVWindow window, int timeoutMs)
 {
     double best = -1;
-    mireltest::WaitFor([&] {
-        std::vector<uint8_t> shown;
-        if (x11video::readWindow(window, 0, 0, 176, 144, shown))
-            best = std::max(best, PatternPsnr(shown, 176, 144));
-        return best >= 25;
-    }, timeoutMs);
+    mireltest::WaitFor(
+        [&] {
+            std::vector<uint8_t> shown;
+            if (x11video::readWindow(window, 0, 0, 176, 144, shown)) {
+                best = std::max(best, PatternPsnr(shown, 176, 144));
+            }
+            return best >= 25;
+        },
+        timeoutMs);
     return best;
 }
 
@@ -146,6 +154,11 @@ TEST(VideoEndToEnd, PeerWindowShowsTheSendersPattern)
     ASSERT_EQ(call.lib.api.Start(call.a, 3), MMV_OK);
     EXPECT_GE(BestPsnr(remoteB, 30000), 25.0);
     EXPECT_GE(BestPsnr(previewA, 30000), 25.0);
+    call.lib.api.Close(call.a);
+    call.lib.api.Close(call.b);
+    call.a = call.b = nullptr;
+    if (HasFailure())
+        std::printf("%s\n", call.lib.logText().c_str());
 }
 
 TEST(VideoEndToEnd, FfmpegDecodesTheStreamFromAnSdpOfTheSameFmtp)
@@ -159,9 +172,10 @@ TEST(VideoEndToEnd, FfmpegDecodesTheStreamFromAnSdpOfTheSameFmtp)
     char fmtp[256] = "width=176 height=144 bitrate=256 framerate=15";
     ASSERT_EQ(lib.api.BuildFmtp(34, fmtp), MMV_OK);
     const uint16_t ffPort = videotest::FreePortPair();
-    const std::string sdp = std::string("v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n") +
-                            "m=video " + std::to_string(ffPort) + " RTP/AVP 34\r\na=rtpmap:34 H263/90000\r\n" +
-                            "a=fmtp:34 " + fmtp + "\r\n";
+    const std::string sdp =
+        std::string("v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n") +
+        "m=video " + std::to_string(ffPort) + " RTP/AVP 34\r\na=rtpmap:34 H263/90000\r\n" + "a=fmtp:34 " +
+        fmtp + "\r\n";
     const QString sdpPath = lib.dir.filePath("a.sdp");
     {
         QFile f(sdpPath);
@@ -169,8 +183,8 @@ TEST(VideoEndToEnd, FfmpegDecodesTheStreamFromAnSdpOfTheSameFmtp)
         f.write(sdp.data(), static_cast<qint64>(sdp.size()));
     }
     QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-hide_banner", "-nostdin", "-protocol_whitelist", "file,udp,rtp", "-i", sdpPath, "-frames:v",
-                            "10", "-f", "null", "-"});
+    ffmpeg.start("ffmpeg", {"-hide_banner", "-nostdin", "-protocol_whitelist", "file,udp,rtp", "-i", sdpPath,
+                            "-frames:v", "10", "-f", "null", "-"});
     ASSERT_TRUE(ffmpeg.waitForStarted(10000));
     QThread::msleep(1500);  // ffmpeg binds its ports before A sends
     MMVOpenParams pa;
@@ -217,12 +231,14 @@ TEST(VideoEndToEnd, GrabbedWindowReachesThePeerWithTheCameraInset)
     ASSERT_EQ(call.lib.api.Start(call.a, 3), MMV_OK);
     std::vector<uint8_t> shown;
     auto grey = [&](int px, int py) { return int(shown[(static_cast<size_t>(py) * 176 + px) * 3 + 1]); };
-    const bool seen = mireltest::WaitFor([&] {
-        if (!x11video::readWindow(remoteB, 0, 0, 176, 144, shown))
-            return false;
-        // White left, black right, and something of the pattern inside the inset.
-        return grey(40, 100) > 200 && grey(140, 100) < 50 && grey(140, 20) < 50 && grey(60, 20) > 200;
-    }, 30000);
+    const bool seen = mireltest::WaitFor(
+        [&] {
+            if (!x11video::readWindow(remoteB, 0, 0, 176, 144, shown))
+                return false;
+            // White left, black right, and something of the pattern inside the inset.
+            return grey(40, 100) > 200 && grey(140, 100) < 50 && grey(140, 20) < 50 && grey(60, 20) > 200;
+        },
+        30000);
     ASSERT_TRUE(seen);
     // The inset (8..52, 8..44) carries the camera's coloured bars, not the window's white.
     int nonWhite = 0;

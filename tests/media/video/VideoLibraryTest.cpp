@@ -70,8 +70,10 @@ TEST_F(VideoLibraryTest, SettingsFromMediaIniWithTheirRanges)
         {"[VIDENCCFG]\nUseCfg=1\nPicFmt=0\nFrOut=15\nBrOut=128000\n", "CIF=2 QCIF=2 MaxBR=1280",
          "profile-level-id=420D1E;max-br=1280"},
         // PicFmt 9 gives QCIF, BrOut 1000 gives 32000, FrOut 7 an interval of 4.
-        {"[VIDENCCFG]\nUseCfg=1\nPicFmt=9\nFrOut=7\nBrOut=1000\n", "QCIF=4 MaxBR=320", "profile-level-id=420D1E;max-br=320"},
-        {"[videnccfg]\nusecfg=1\nPicFmt=3\nFrOut=60\nBrOut=abc\n", "CIF=2 MaxBR=320", "profile-level-id=420D1E;max-br=320"},
+        {"[VIDENCCFG]\nUseCfg=1\nPicFmt=9\nFrOut=7\nBrOut=1000\n", "QCIF=4 MaxBR=320",
+         "profile-level-id=420D1E;max-br=320"},
+        {"[videnccfg]\nusecfg=1\nPicFmt=3\nFrOut=60\nBrOut=abc\n", "CIF=2 MaxBR=320",
+         "profile-level-id=420D1E;max-br=320"},
         // No file: defaults, and UseCfg off.
         {"", "CIF=2 QCIF=2 MaxBR=3840", "profile-level-id=420D1E"},
     };
@@ -144,7 +146,8 @@ TEST_F(VideoLibraryTest, FrameStateLogAndTrivialExports)
 // The encoder settings the local worker gave the engine channel.
 bool waitEncoder(int32_t engineChannel, std::string& name, TS_VideoEncoderParams& p)
 {
-    return mireltest::WaitFor([&] { return voxfake::videoEncoderParams(engineChannel, name, p) && p.width > 0; }, 10000);
+    return mireltest::WaitFor(
+        [&] { return voxfake::videoEncoderParams(engineChannel, name, p) && p.width > 0; }, 10000);
 }
 
 int32_t lastVideoChannel()
@@ -178,7 +181,8 @@ TEST_F(VideoLibraryTest, OpenRulesForCodecsSizesAndRates)
         {"", 106, "H264", "", 3, 0, MMV_OK, "SPIRIT H.264", 176, 30.0f},
         {"", 98, "MP4V-ES", "profile-level-id=33", 15, 0, MMV_OK, "SPIRIT MPEG-4", 176, 15.0f},
         {"", 98, "MP4V-ES", "PROFILE-LEVEL-ID=3", 15, 0, MMV_OK, "SPIRIT MPEG-4", 352, 15.0f},
-        {"[VIDENCCFG]\nUseCfg=1\nPicFmt=3\nBrOut=256000\n", 34, "H263", "", 15, 0, MMV_OK, "SPIRIT H.263", 352, 15.0f},
+        {"[VIDENCCFG]\nUseCfg=1\nPicFmt=3\nBrOut=256000\n", 34, "H263", "", 15, 0, MMV_OK, "SPIRIT H.263",
+         352, 15.0f},
     };
     for (const Case& c : cases) {
         voxfake::reset();
@@ -460,10 +464,12 @@ TEST_F(VideoLibraryTest, ReceivedPicturesAreDrawnUprightIntoTheWindow)
     std::vector<uint8_t> frame(176 * 144 * 3, 0);
     std::fill(frame.begin(), frame.begin() + 176 * 72 * 3, 255);
     std::vector<uint8_t> copy = frame;
-    ASSERT_TRUE(mireltest::WaitFor([&] {
-        copy = frame;
-        return voxfake::callVideoRender(id, 176, 144, copy);
-    }, 10000));
+    ASSERT_TRUE(mireltest::WaitFor(
+        [&] {
+            copy = frame;
+            return voxfake::callVideoRender(id, 176, 144, copy);
+        },
+        10000));
     copy = frame;
     ASSERT_TRUE(voxfake::callVideoRender(id, 176, 144, copy));
     std::vector<uint8_t> shown;
