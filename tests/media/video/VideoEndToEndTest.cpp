@@ -122,8 +122,15 @@ struct Call
         mmv_loopback_params(&pb, 34, "H263", answer, portB, portA);
         pb.remote.window = remoteB;
         pb.remote.rect = MMVRect{0, 0, 176, 144};
-        ASSERT_EQ(lib.api.Open(&a, &pa), MMV_OK);
-        ASSERT_EQ(lib.api.Open(&b, &pb), MMV_OK);
+        ASSERT_EQ(videotest::OpenOnFreePorts(lib.api, pa, &a), MMV_OK);
+        portA = pa.trans.localPort;
+        pb.trans.remotePort = portA;
+        ASSERT_EQ(videotest::OpenOnFreePorts(lib.api, pb, &b), MMV_OK);
+        portB = pb.trans.localPort;
+        MMVTransParams trans{};
+        trans.flags = MMV_TRANS_PORT;
+        trans.remotePort = portB;
+        ASSERT_EQ(lib.api.ModifyTrans(a, &trans), MMV_OK);
     }
 };
 
@@ -192,7 +199,7 @@ TEST(VideoEndToEnd, FfmpegDecodesTheStreamFromAnSdpOfTheSameFmtp)
     mmv_loopback_params(&pa, 34, "H263", fmtp, portA, ffPort);
     pa.local.window = previewA;
     MMVHandle a = nullptr;
-    ASSERT_EQ(lib.api.Open(&a, &pa), MMV_OK);
+    ASSERT_EQ(videotest::OpenOnFreePorts(lib.api, pa, &a), MMV_OK);
     ASSERT_EQ(lib.api.Start(a, 1), MMV_OK);
     const bool finished = ffmpeg.waitForFinished(60000);
     if (!finished)
@@ -264,8 +271,11 @@ TEST(VideoEndToEnd, DatagramsFromAThirdPortAreNotShown)
     pa.local.window = previewA;
     mmv_loopback_params(&pb, 34, "H263", "QCIF=2", call.portB, call.portA);
     pb.remote.window = remoteB;
-    ASSERT_EQ(call.lib.api.Open(&call.a, &pa), MMV_OK);
-    ASSERT_EQ(call.lib.api.Open(&call.b, &pb), MMV_OK);
+    ASSERT_EQ(videotest::OpenOnFreePorts(call.lib.api, pa, &call.a), MMV_OK);
+    call.portA = pa.trans.localPort;
+    pb.trans.remotePort = call.portA;
+    ASSERT_EQ(videotest::OpenOnFreePorts(call.lib.api, pb, &call.b), MMV_OK);
+    call.portB = pb.trans.localPort;
     std::atomic<bool> stop{false};
     std::atomic<int> forwarded{0};
     std::thread forward([&] {

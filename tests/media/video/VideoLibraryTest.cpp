@@ -189,13 +189,14 @@ TEST_F(VideoLibraryTest, OpenRulesForCodecsSizesAndRates)
         LibraryCopy lib(kLibrary, c.ini);
         ASSERT_TRUE(lib.loaded);
         ASSERT_EQ(lib.init(), MMV_OK);
-        const uint16_t port = videotest::FreePortPair();
+        uint16_t port = videotest::FreePortPair();
         MMVOpenParams params;
         mmv_loopback_params(&params, c.payloadType, c.name, c.fmtp, port, static_cast<uint16_t>(port + 10));
         params.encoder.frameRate = c.frameRate;
         params.encoder.fallbackRate = c.fallback;
         MMVHandle channel = nullptr;
-        ASSERT_EQ(lib.api.Open(&channel, &params), c.result) << c.name << " " << c.fmtp;
+        ASSERT_EQ(videotest::OpenOnFreePorts(lib.api, params, &channel), c.result) << c.name << " " << c.fmtp;
+        port = params.trans.localPort;
         if (c.result != MMV_OK) {
             EXPECT_EQ(channel, nullptr);
             continue;
@@ -217,11 +218,12 @@ TEST_F(VideoLibraryTest, SrtpKeyTextBecomesKeyBytes)
     LibraryCopy lib(kLibrary);
     ASSERT_TRUE(lib.loaded);
     ASSERT_EQ(lib.init(), MMV_OK);
-    const uint16_t port = videotest::FreePortPair();
+    uint16_t port = videotest::FreePortPair();
     MMVOpenParams params;
     mmv_loopback_params(&params, 34, "H263", "QCIF=2", port, static_cast<uint16_t>(port + 10));
     MMVHandle channel = nullptr;
-    ASSERT_EQ(lib.api.Open(&channel, &params), MMV_OK);
+    ASSERT_EQ(videotest::OpenOnFreePorts(lib.api, params, &channel), MMV_OK);
+    port = params.trans.localPort;
     const int32_t id = lastVideoChannel();
     std::string hex;
     for (int i = 0; i < 30; ++i) {
@@ -270,11 +272,12 @@ TEST_F(VideoLibraryTest, OnlyThePeersDatagramsReachTheEngine)
     ASSERT_EQ(lib.init(), MMV_OK);
     UdpSocket peer;
     UdpSocket stranger;
-    const uint16_t port = videotest::FreePortPair();
+    uint16_t port = videotest::FreePortPair();
     MMVOpenParams params;
     mmv_loopback_params(&params, 34, "H263", "QCIF=2", port, peer.port);
     MMVHandle channel = nullptr;
-    ASSERT_EQ(lib.api.Open(&channel, &params), MMV_OK);
+    ASSERT_EQ(videotest::OpenOnFreePorts(lib.api, params, &channel), MMV_OK);
+    port = params.trans.localPort;
     const int32_t id = lastVideoChannel();
     std::vector<uint8_t> rtp(40, 0);
     rtp[0] = 0x80;
@@ -312,11 +315,12 @@ TEST_F(VideoLibraryTest, WithoutCameraOneHundredOpeningPackets)
     ASSERT_TRUE(lib.loaded);
     ASSERT_EQ(lib.init(), MMV_OK);
     UdpSocket peer;
-    const uint16_t port = videotest::FreePortPair();
+    uint16_t port = videotest::FreePortPair();
     MMVOpenParams params;
     mmv_loopback_params(&params, 34, "H263", "QCIF=2", port, peer.port);
     MMVHandle channel = nullptr;
-    ASSERT_EQ(lib.api.Open(&channel, &params), MMV_OK);
+    ASSERT_EQ(videotest::OpenOnFreePorts(lib.api, params, &channel), MMV_OK);
+    port = params.trans.localPort;
     std::vector<uint8_t> expected(20, 0);
     expected[0] = 0x80;
     expected[1] = 0x7F;
@@ -362,7 +366,7 @@ TEST_F(VideoLibraryTest, LentPairSearchesPortsAndHoldsEarlyPackets)
     mmv_loopback_params(&params, 34, "H263", "QCIF=2", 0, peer.port);
     params.pair = pair;
     MMVHandle channel = nullptr;
-    ASSERT_EQ(lib.api.Open(&channel, &params), MMV_OK);
+    ASSERT_EQ(videotest::OpenOnFreePorts(lib.api, params, &channel), MMV_OK);
     const int32_t id = lastVideoChannel();
     peer.sendTo(request.port, rtp);
     ASSERT_TRUE(mireltest::WaitFor([&] { return pushedRtp(id) == 1; }, 10000));
@@ -393,11 +397,12 @@ TEST_F(VideoLibraryTest, GrabbedWindowScaledWithCameraInset)
     LibraryCopy lib(kLibrary);
     ASSERT_TRUE(lib.loaded);
     ASSERT_EQ(lib.init(), MMV_OK);
-    const uint16_t port = videotest::FreePortPair();
+    uint16_t port = videotest::FreePortPair();
     MMVOpenParams params;
     mmv_loopback_params(&params, 34, "H263", "QCIF=2", port, static_cast<uint16_t>(port + 10));
     MMVHandle channel = nullptr;
-    ASSERT_EQ(lib.api.Open(&channel, &params), MMV_OK);
+    ASSERT_EQ(videotest::OpenOnFreePorts(lib.api, params, &channel), MMV_OK);
+    port = params.trans.localPort;
     const int32_t id = lastVideoChannel();
     ASSERT_EQ(lib.api.Start(channel, 1), MMV_OK);
     std::vector<uint8_t> camera = solidI420(176, 144, 0, 200, 0);
@@ -451,13 +456,14 @@ TEST_F(VideoLibraryTest, ReceivedPicturesAreDrawnUprightIntoTheWindow)
     ASSERT_TRUE(lib.loaded);
     ASSERT_EQ(lib.init(), MMV_OK);
     const x11video::WindowId window = x11video::createMemorySurface(200, 200);
-    const uint16_t port = videotest::FreePortPair();
+    uint16_t port = videotest::FreePortPair();
     MMVOpenParams params;
     mmv_loopback_params(&params, 34, "H263", "QCIF=2", port, static_cast<uint16_t>(port + 10));
     params.remote.window = window;
     params.remote.rect = MMVRect{10, 20, 176, 144};
     MMVHandle channel = nullptr;
-    ASSERT_EQ(lib.api.Open(&channel, &params), MMV_OK);
+    ASSERT_EQ(videotest::OpenOnFreePorts(lib.api, params, &channel), MMV_OK);
+    port = params.trans.localPort;
     const int32_t id = lastVideoChannel();
     ASSERT_EQ(lib.api.Start(channel, 2), MMV_OK);
     // Top half white, bottom half black.

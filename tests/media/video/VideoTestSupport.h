@@ -127,4 +127,16 @@ inline uint16_t FreePortPair()
     return 0;
 }
 
+// Opens the channel on a free local port pair; another process may take a pair between its check
+// and the open, so a failed open tries again with a new one.
+inline int32_t OpenOnFreePorts(const MmvApi& api, MMVOpenParams& params, MMVHandle* channel)
+{
+    int32_t r = MMV_FAILED;
+    for (int attempt = 0; attempt < 10 && r == MMV_FAILED; ++attempt) {
+        params.trans.localPort = FreePortPair();
+        r = api.Open(channel, &params);
+    }
+    return r;
+}
+
 }  // namespace videotest
