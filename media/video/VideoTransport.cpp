@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -143,7 +144,10 @@ int waitReady(const PortPair& pair, bool write)
         add(pair.rtpSocket);
         add(pair.rtcpSocket);
         const TnlTimeval timeout{0, 5000};
-        const int n = g_tunnel.select(2, write ? nullptr : &set, write ? &set : nullptr, nullptr, &timeout);
+        // The tunnel's select counts descriptors as the system's does: the highest one + 1.
+        const int count = std::max(pair.rtpSocket, pair.rtcpSocket) + 1;
+        const int n =
+            g_tunnel.select(count, write ? nullptr : &set, write ? &set : nullptr, nullptr, &timeout);
         if (n <= 0)
             return 0;
         return (has(pair.rtpSocket) ? 1 : 0) | (has(pair.rtcpSocket) ? 2 : 0);

@@ -378,6 +378,42 @@ TEST_F(VideoLibraryTest, LentPairSearchesPortsAndHoldsEarlyPackets)
     EXPECT_EQ(lib.api.PostClose(nullptr), MMV_BAD_PARAM);
 }
 
+TEST_F(VideoLibraryTest, TunnelLibraryBesideTheLibraryCarriesThePackets)
+{
+    LibraryCopy lib(kLibrary);
+    ASSERT_TRUE(lib.loaded);
+    ASSERT_EQ(lib.init(), MMV_OK);
+    // Not beside the library yet: not bound, and the system's sockets serve.
+    EXPECT_EQ(lib.api.InitTunnel("vpn", 1), MMV_FAILED);
+    EXPECT_EQ(lib.api.InitTunnel(nullptr, 1), MMV_OK);
+    ASSERT_TRUE(QFile::copy(mireltest::BinaryPath("bin/libtnlapi.so"), lib.dir.filePath("libtnlapi.so")));
+    ASSERT_EQ(lib.api.InitTunnel("vpn", 1), MMV_OK);
+    UdpSocket peer;
+    uint16_t port = videotest::FreePortPair();
+    MMVOpenParams params;
+    mmv_loopback_params(&params, 34, "H263", "QCIF=2", port, peer.port);
+    MMVHandle channel = nullptr;
+    ASSERT_EQ(videotest::OpenOnFreePorts(lib.api, params, &channel), MMV_OK);
+    port = params.trans.localPort;
+    const int32_t id = lastVideoChannel();
+    std::vector<uint8_t> rtp(40, 0);
+    rtp[0] = 0x80;
+    UdpSocket stranger;
+    stranger.sendTo(port, rtp);
+    rtp[3] = 1;
+    peer.sendTo(port, rtp);
+    ASSERT_TRUE(mireltest::WaitFor([&] { return pushedRtp(id) >= 1; }, 10000));
+    EXPECT_EQ(voxfake::pushedPackets(id).size(), 1u);
+    // The engine's packets go out through the tunnel's sockets to the peer.
+    ASSERT_EQ(lib.api.Start(channel, 2), MMV_OK);
+    int32_t sent = 0;
+    ASSERT_TRUE(voxfake::callVideoSendHook(id, TS_PACKET_RTP, rtp, &sent));
+    EXPECT_EQ(sent, 40);
+    EXPECT_EQ(peer.receive(), rtp);
+    EXPECT_EQ(lib.api.Close(channel), MMV_OK);
+    EXPECT_EQ(lib.api.InitTunnel("vpn", 0), MMV_OK);
+}
+
 // I420 of one colour.
 std::vector<uint8_t> solidI420(int w, int h, uint8_t b, uint8_t g, uint8_t r)
 {
