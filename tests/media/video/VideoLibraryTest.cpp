@@ -213,6 +213,47 @@ TEST_F(VideoLibraryTest, OpenRulesForCodecsSizesAndRates)
     }
 }
 
+TEST_F(VideoLibraryTest, CodecAndDeviceChangesOfARunningChannel)
+{
+    LibraryCopy lib(kLibrary, "[VIDENCCFG]\nKeyPeriod=5\n");
+    ASSERT_TRUE(lib.loaded);
+    ASSERT_EQ(lib.init(), MMV_OK);
+    MMVOpenParams params;
+    mmv_loopback_params(&params, 34, "H263", "QCIF=2", 0, 9);
+    MMVHandle channel = nullptr;
+    ASSERT_EQ(videotest::OpenOnFreePorts(lib.api, params, &channel), MMV_OK);
+    const int32_t id = lastVideoChannel();
+    std::string name;
+    TS_VideoEncoderParams p{};
+    ASSERT_TRUE(waitEncoder(id, name, p));
+    EXPECT_EQ(p.key_interval_ms, 5000);
+    ASSERT_EQ(lib.api.Start(channel, 3), MMV_OK);
+    ASSERT_TRUE(mireltest::WaitFor([] { return voxfake::captureRunning(); }, 10000));
+
+    MMVCodecParams codec{};
+    codec.flags = MMV_CODEC_PICTURE | MMV_CODEC_BITRATE;
+    codec.picture = 3;
+    codec.bitrate = 384;
+    EXPECT_EQ(lib.api.ModifyCodec(channel, &codec, 0), MMV_OK);
+    ASSERT_TRUE(voxfake::videoEncoderParams(id, name, p));
+    EXPECT_EQ(p.width, 176);
+    ASSERT_EQ(lib.api.ModifyCodec(channel, &codec, 1), MMV_OK);
+    ASSERT_TRUE(voxfake::videoEncoderParams(id, name, p));
+    EXPECT_EQ(p.width, 352);
+    EXPECT_EQ(p.height, 288);
+    EXPECT_EQ(p.bitrate, 384000);
+    // The local side was stopped and started again around the change; the remote side keeps QCIF.
+    EXPECT_TRUE(voxfake::captureRunning());
+    EXPECT_TRUE(voxfake::videoChannelStarted(id));
+    std::vector<uint8_t> bgr(176 * 144 * 3, 0);
+    EXPECT_TRUE(voxfake::callVideoRender(id, 176, 144, bgr));
+
+    EXPECT_EQ(lib.api.ModifyCodec(nullptr, &codec, 1), MMV_BAD_HANDLE);
+    EXPECT_EQ(lib.api.SendKeyFrame(channel), MMV_OK);
+    EXPECT_TRUE(mireltest::WaitFor([] { return !voxfake::calls("TSVideo_SendKeyFrame").empty(); }, 10000));
+    EXPECT_EQ(lib.api.Close(channel), MMV_OK);
+}
+
 TEST_F(VideoLibraryTest, SrtpKeyTextBecomesKeyBytes)
 {
     LibraryCopy lib(kLibrary);
