@@ -162,6 +162,12 @@ void localWorker(Channel* c)
         }
         ::usleep(20000);
     }
+    // A running side is stopped before the worker ends, so that no engine callback (the capture
+    // render is process-wide) still holds the channel when it is freed.
+    if (c->running & kRunLocal) {
+        stopLocal(*c);
+        c->running &= ~kRunLocal;
+    }
     MMV_TRACE("------LclThreadProc()");
     c->local.ended = true;
     setEvent(c->local);
@@ -184,6 +190,10 @@ void remoteWorker(Channel* c)
             c->running &= ~kRunRemote;
         }
         ::usleep(20000);
+    }
+    if (c->running & kRunRemote) {
+        stopRemote(*c);
+        c->running &= ~kRunRemote;
     }
     MMV_TRACE("------RmtThreadProc()");
     c->remote.ended = true;

@@ -251,7 +251,10 @@ TEST_F(VideoLibraryTest, CodecAndDeviceChangesOfARunningChannel)
     EXPECT_EQ(lib.api.ModifyCodec(nullptr, &codec, 1), MMV_BAD_HANDLE);
     EXPECT_EQ(lib.api.SendKeyFrame(channel), MMV_OK);
     EXPECT_TRUE(mireltest::WaitFor([] { return !voxfake::calls("TSVideo_SendKeyFrame").empty(); }, 10000));
+    // Closing a running channel takes its callbacks back: the capture render is process-wide.
     EXPECT_EQ(lib.api.Close(channel), MMV_OK);
+    std::vector<uint8_t> preview(176 * 144 * 3, 0);
+    EXPECT_FALSE(voxfake::callCaptureRender(176, 144, preview));
 }
 
 TEST_F(VideoLibraryTest, SrtpKeyTextBecomesKeyBytes)
