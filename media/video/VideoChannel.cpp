@@ -242,7 +242,7 @@ bool closeSide(Channel& c, Side& side, bool local)
     }
     side.workerRunning = false;
     {
-        std::lock_guard<std::timed_mutex> guard(side.renderLock);
+        std::lock_guard<TimedLock> guard(side.renderLock);
         side.drawer.end();
     }
     if (local) {
@@ -762,7 +762,7 @@ int32_t MMVModifyCodec(MMVHandle handle, const MMVCodecParams* codec, int32_t ap
         setCaptureFrameSize(*c);
         updateEncoder(*c, 8);
         {
-            std::lock_guard<std::timed_mutex> guard(c->local.renderLock);
+            std::lock_guard<TimedLock> guard(c->local.renderLock);
             beginDrawing(*c, c->local);
         }
         if (c->grab.rectKnown) {

@@ -21,6 +21,39 @@
 
 namespace mmv {
 
+// A recursive lock with timed waits, on a plain mutex and a condition variable (the timed waits
+// of the standard timed mutexes are not seen by the thread checker).
+class TimedLock
+{
+public:
+    template <class Duration>
+    bool try_lock_for(Duration timeout)
+    {
+        std::unique_lock<std::mutex> guard(m_lock);
+        const auto self = std::this_thread::get_id();
+        if (!m_free.wait_for(guard, timeout, [&] { return m_depth == 0 || m_owner == self; }))
+            return false;
+        m_owner = self;
+        ++m_depth;
+        return true;
+    }
+    void lock() { try_lock_for(std::chrono::hours(24 * 365)); }
+    void unlock()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_depth > 0 && --m_depth == 0) {
+            m_owner = std::thread::id();
+            m_free.notify_one();
+        }
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_free;
+    std::thread::id m_owner;
+    int m_depth = 0;
+};
+
 // ---- Frame ----
 struct Settings
 {
@@ -53,7 +86,7 @@ extern const Codec kCodecs[3];
 
 struct Library
 {
-    std::recursive_timed_mutex lock;
+    TimedLock lock;
     bool started = false;
     Settings settings;
     std::string folder;  // of the library file, with a trailing slash
@@ -169,7 +202,7 @@ private:
 
 struct Side
 {
-    std::timed_mutex renderLock;
+    TimedLock renderLock;
     std::thread worker;
     std::atomic<bool> workerRunning{false};
     MessageQueue queue;
@@ -217,7 +250,7 @@ struct Channel
     int decoderCodec = 0;
     uint8_t decoderPayload = 0;
     std::atomic<int32_t> running{0};
-    std::timed_mutex grabLock;
+    TimedLock grabLock;
     bool grabLockMade = false;
     Grab grab;
     bool srtp = false;
