@@ -1,0 +1,17 @@
+// Conversions between 24-bit blue-green-red pictures and planar YUV 4:2:0 (I420) in 20-bit fixed
+// point, with a chroma offset of 127, and the in-place row swap of a picture. Width and height
+// even.
+#pragma once
+
+#include <cstdint>
+
+namespace mmv {
+
+// BGR rows (first row of the buffer = top row of the picture) to I420.
+void bgrToI420(const uint8_t* bgr, int stride, int width, int height, uint8_t* i420);
+// I420 to BGR rows (first row = top row).
+void i420ToBgr(const uint8_t* i420, int width, int height, uint8_t* bgr, int stride);
+// Reverses the order of the rows in place through `rowBuffer` (at least width * 3 bytes).
+void swapRows(uint8_t* pixels, int stride, int height, uint8_t* rowBuffer, int rowBytes);
+
+}  // namespace mmv
