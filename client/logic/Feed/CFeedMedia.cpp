@@ -165,7 +165,8 @@ bool CFeed::IsMediaFileInSvr() const
         }
     }
     if (!exists)
-        RCS_LOG(kMediaInf, function, " FeedID: %s is not exist or URL is empty!", m_own.feedID.toUtf8().constData());
+        RCS_LOG(kMediaInf, function, " FeedID: %s is not exist or URL is empty!",
+                m_own.feedID.toUtf8().constData());
     return exists;
 }
 
@@ -180,7 +181,8 @@ int CFeed::DownloadBigImageFile() const
     if (service->IsUrlDownloading(url, local))
         return 0;
     auto* copy = new CFeed(*this);
-    if (service->DownloadFile(2, url, local, TransferContext::Make(kFeedMediaDownloadKind, copy), QString(), -1) != 0)
+    if (service->DownloadFile(2, url, local, TransferContext::Make(kFeedMediaDownloadKind, copy), QString(),
+                              -1) != 0)
         delete copy;
     return 0;
 }

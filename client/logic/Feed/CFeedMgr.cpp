@@ -80,8 +80,8 @@ CFeedMgr::~CFeedMgr()
 
 bool CFeedMgr::UploadForPublish(qint32 kind, const QString& file, FeedPublishFeedInfo* record)
 {
-    if (CUploadService::GetInstance()->UploadFile(kFeedUploadOperation, file, TransferContext::Make(kind, record),
-                                                  QString(), -1) == -1) {
+    if (CUploadService::GetInstance()->UploadFile(kFeedUploadOperation, file,
+                                                  TransferContext::Make(kind, record), QString(), -1) == -1) {
         delete record;
         return false;
     }
@@ -270,9 +270,10 @@ int CFeedMgr::GetFeedFromDB(int start, int pageCount, CFeedList& list)
     if (start + pageCount == 0)
         return 0;
     QList<FeedRecord> rows;
-    if (DBBroadcast::DB_MSG_GetFeedRecordListByPage(CUser::GetInstance()->GetSysID(), start, pageCount, rows) != 1) {
-        RCS_LOG(kFeedInfo, "CFeedMgr::GetFeedFromDB", "CFeedMgr::GetFeedFromDB LoadError iStart=%d,iPageCount=%d",
-                start, pageCount);
+    if (DBBroadcast::DB_MSG_GetFeedRecordListByPage(CUser::GetInstance()->GetSysID(), start, pageCount,
+                                                    rows) != 1) {
+        RCS_LOG(kFeedInfo, "CFeedMgr::GetFeedFromDB",
+                "CFeedMgr::GetFeedFromDB LoadError iStart=%d,iPageCount=%d", start, pageCount);
         return -1;
     }
     for (const FeedRecord& row : rows) {
@@ -549,7 +550,8 @@ int CFeedMgr::Process_Feed_RepostFeedResponse(const FeedRepostFeedResponse& answ
 {
     // A refused, empty or id-less answer is a failure the windows see as -1, never as an empty
     // success.
-    if (answer.m_strResultCode.isEmpty() || answer.m_strResultCode.toInt() != 0 || answer.m_strFeedId.isEmpty()) {
+    if (answer.m_strResultCode.isEmpty() || answer.m_strResultCode.toInt() != 0 ||
+        answer.m_strFeedId.isEmpty()) {
         const int text = answer.m_strResultCode.toInt();
         RCS_LOG(kFeedInfo, "CFeedMgr::Process_Feed_RepostFeedResponse", "ResultCode = %d", text);
         const int code = text != 0 ? text : -1;
@@ -590,7 +592,8 @@ int CFeedMgr::Process_Feed_RepostFeedResponse(const FeedRepostFeedResponse& answ
 
 int CFeedMgr::Process_Feed_SendFeedCommetResponse(const FeedSendFeedCommentResponse& answer)
 {
-    if (answer.m_strResultCode.isEmpty() || answer.m_strResultCode.toInt() != 0 || answer.m_strCmntId.isEmpty()) {
+    if (answer.m_strResultCode.isEmpty() || answer.m_strResultCode.toInt() != 0 ||
+        answer.m_strCmntId.isEmpty()) {
         const int text = answer.m_strResultCode.toInt();
         RCS_LOG(kFeedInfo, "CFeedMgr::Process_Feed_SendFeedCommetResponse", "ResultCode = %d", text);
         const int code = text != 0 ? text : -1;
@@ -606,7 +609,8 @@ int CFeedMgr::Process_Feed_SendFeedCommetResponse(const FeedSendFeedCommentRespo
     comment.cmntUserName = CUser::GetInstance()->GetShowName();
     comment.cmntDesc = answer.m_request.m_strText;
     CFeedData found;
-    if (GetFeedByID(comment.feedID, found) == 0 && !found.feedID.isEmpty() && m_feeds.contains(found.feedID)) {
+    if (GetFeedByID(comment.feedID, found) == 0 && !found.feedID.isEmpty() &&
+        m_feeds.contains(found.feedID)) {
         m_feeds[found.feedID].cmntCount = found.cmntCount + 1;
         emit signalFeedCmntCount(found.feedID, found.cmntCount + 1);
     }
@@ -728,7 +732,8 @@ int CFeedMgr::Process_Feed_DelSendFeedResponse(const FeedDelSendFeedResponse& an
         }
     } else {
         RCS_LOG(kFeedInfo, "CFeedMgr::Process_Feed_DelSendFeedResponse",
-                "CFeedMgr::Process_Feed_DelSendFeedResponse  return code=%s", LatinText(answer.m_strResultCode).constData());
+                "CFeedMgr::Process_Feed_DelSendFeedResponse  return code=%s",
+                LatinText(answer.m_strResultCode).constData());
     }
     emit signalDeleteFeedResponse(code, feedId);
     return 0;
@@ -739,7 +744,8 @@ int CFeedMgr::Process_Feed_DelCommentByIdResponse(const FeedDelCommentByIdRespon
     const int code = CodeOf(answer.m_strResultCode);
     if (code != 0)
         RCS_LOG(kFeedInfo, "CFeedMgr::Process_Feed_DelCommentByIdResponse",
-                "CFeedMgr::Process_Feed_DelCommentByIdResponse return code=%s", LatinText(answer.m_strResultCode).constData());
+                "CFeedMgr::Process_Feed_DelCommentByIdResponse return code=%s",
+                LatinText(answer.m_strResultCode).constData());
     emit signalDeleteCommentResponse(code, answer.m_request.m_strCmntId);
     return 0;
 }
@@ -815,7 +821,8 @@ int CFeedMgr::Process_Feed_UploadEvent(const UploadFileResultInfo& info)
         return 0;
     }
     record->m_strThumbnail = info.m_strDownloadUrl;
-    if (uploaded && !UploadForPublish(kFeedPublishUploadKind, record->m_strLocalFile, new FeedPublishFeedInfo(*record))) {
+    if (uploaded &&
+        !UploadForPublish(kFeedPublishUploadKind, record->m_strLocalFile, new FeedPublishFeedInfo(*record))) {
         RCS_LOG(kFeedErr, "CFeedMgr::Process_Feed_UploadEvent", "%s", "Feed Upload MultiFile failed!");
         emit sig_ChangeSendState(eLum::SENDS_FAILED);
     }

@@ -133,8 +133,8 @@ signals:
     void signalDeleteFeedResponse(const int result, const QString feedId);
     void signalSetConfigResponse(int result, int value);
     void signalQueryConfigResponse(int result, int value);
-    void signalFeedDownloadEvent(const DownloadFileResult& result, const QString& feedId,
-                                 const qint32& type, const QString& localFile, bool thumbnail = false);
+    void signalFeedDownloadEvent(const DownloadFileResult& result, const QString& feedId, const qint32& type,
+                                 const QString& localFile, bool thumbnail = false);
     void signal_ForwardResponse(const int result, const CFeed& feed);
     void signal_CommentResponse(const int result, const CFeedCmnt& comment);
     void signalFeedFwdCount(const QString feedId, int count);

@@ -91,10 +91,10 @@ TEST_F(FeedMgrTest, RefusedRepostsAndCommentsReachTheWindowsAsFailures)
         const char* id;
         int expected;
     } cases[] = {
-        {false, "", "", -1},     // no answer at all
-        {true, "", "f1", -1},    // no result code
-        {true, "0", "", -1},     // success without the new id
-        {true, "7", "f1", 7},    // the server's own code
+        {false, "", "", -1},   // no answer at all
+        {true, "", "f1", -1},  // no result code
+        {true, "0", "", -1},   // success without the new id
+        {true, "7", "f1", 7},  // the server's own code
     };
     Calls<int, const CFeed&> reposts(mgr, &CFeedMgr::signal_ForwardResponse);
     Calls<int, const CFeedCmnt&> comments(mgr, &CFeedMgr::signal_CommentResponse);
@@ -159,7 +159,8 @@ TEST_F(FeedMgrTest, PagesKeepFeedsAndRaiseRepostCountsOnlyUpwards)
     comments.m_strListLength = QStringLiteral("12");
     comments.m_request.m_strFeedId = QStringLiteral("pr1");
     comments.m_list.append(FeedCommentEntry());
-    Calls<int, const QString&, const CFeedCmntList&> commentPages(mgr, &CFeedMgr::signalGetFeedCommentResponse);
+    Calls<int, const QString&, const CFeedCmntList&> commentPages(mgr,
+                                                                  &CFeedMgr::signalGetFeedCommentResponse);
     Deliver(FEED_GET_COMMENT_RES, OSE::BytesOf(comments));
     ASSERT_EQ(commentPages.size(), 1);
     mgr->GetFeedByID(QStringLiteral("pr1"), kept);

@@ -332,8 +332,9 @@ int main(int argc, char** argv)
     QObject::connect(feeds, &CFeedMgr::signal_CommentResponse, [](int code, const CFeedCmnt& comment) {
         Say(QStringLiteral("mgrcommented %1 %2").arg(code).arg(comment.GetCmntID()));
     });
-    QObject::connect(feeds, &CFeedMgr::signalFeedCmntCount,
-                     [](const QString& id, int count) { Say(QStringLiteral("cmntcount %1 %2").arg(id).arg(count)); });
+    QObject::connect(feeds, &CFeedMgr::signalFeedCmntCount, [](const QString& id, int count) {
+        Say(QStringLiteral("cmntcount %1 %2").arg(id).arg(count));
+    });
     const qint32 show = 7;
     manager.Login(QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]), &show);
     const mireltest::CommandReader commands([](const QString& line) { Run(line); });

@@ -191,8 +191,10 @@ TEST_F(FeedOperatorTest, PictureFeedThroughTheFeedManagerReachesTheFriendByteFor
     EXPECT_EQ(bob.Next("cmntcount "), "cmntcount " + id + " 1") << bob.Seen().toStdString();
     const QString commented = bob.Next("mgrcommented ");
     EXPECT_TRUE(commented.startsWith("mgrcommented 0 ") && commented.size() > 15) << bob.Seen().toStdString();
-    EXPECT_EQ(alice.Request("mgrpage", "mgrpage"), QStringLiteral("mgrpage 0 1")) << alice.Seen().toStdString();
-    EXPECT_EQ(alice.Next("mgrfeed ").section('|', 0, 1), "mgrfeed " + id + "|1") << alice.Seen().toStdString();
+    EXPECT_EQ(alice.Request("mgrpage", "mgrpage"), QStringLiteral("mgrpage 0 1"))
+        << alice.Seen().toStdString();
+    EXPECT_EQ(alice.Next("mgrfeed ").section('|', 0, 1), "mgrfeed " + id + "|1")
+        << alice.Seen().toStdString();
     alice.Stop();
     bob.Stop();
 }
