@@ -132,11 +132,11 @@ public:
     CFeedData& OwnPart() { return m_own; }
     CFeedData& OriginPart() { return m_origin; }
 
-private:
     // The URL, the query type and the local file of DownloadMultiMediaFile; an empty file when
     // nothing is to be fetched or the place is not safe.
     QString MediaDownloadTarget(QString* url, int* type) const;
 
+private:
     CFeedData m_own;
     CFeedData m_origin;
 };
