@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QStringList f =
-        QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<int>(size)).split(QLatin1Char('\n'));
+    const QStringList f = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<int>(size))
+                              .split(QLatin1Char('\n'));
     FeedRecvFeedInfo entry;
     entry.m_strFeedId = f.value(0);
     entry.m_strFeedType = f.value(1);
