@@ -3,6 +3,7 @@
 // manager frees only the contexts of its own kinds.
 #include "client/api/FeedDataStream.h"
 #include "client/core/KovBaseEvent.h"
+#include "client/core/KovPathFunctions.h"
 #include "client/logic/Feed/CFeed.h"
 #include "client/logic/Feed/CFeedMgr.h"
 #include "client/logic/Transfer/DownloadService.h"
@@ -217,4 +218,43 @@ TEST_F(FeedMgrTest, DownloadResultsOfBothFeedKindsCarryAFeedAndNameIt)
     EXPECT_FALSE(std::get<4>(downloads[0]));
     EXPECT_EQ(std::get<1>(downloads[1]), QStringLiteral("dl16"));
     EXPECT_TRUE(std::get<4>(downloads[1]));
+}
+
+TEST_F(FeedMgrTest, MediaDownloadsChooseTheirPartTypeAndPlace)
+{
+    // A repost of a video: the origin's thumbnail with type 2 into the snapshot folder.
+    FeedRecvFeedInfo repost = Repost("mv1", "mvo1", 0);
+    repost.m_originFeed.m_strVideo = QStringLiteral("http://h/get?fileid=clip.mp4");
+    repost.m_originFeed.m_strThumbnail = QStringLiteral("http://h/get?fileid=thumb.jpg");
+    CFeed feed;
+    feed.toRecvFeed(repost);
+    QString url;
+    int type = -1;
+    const QString local = feed.MediaDownloadTarget(&url, &type);
+    EXPECT_EQ(url, repost.m_originFeed.m_strThumbnail);
+    EXPECT_EQ(type, 2);
+    EXPECT_TRUE(local.endsWith(QStringLiteral("/mvo1.jpg"))) << local.toStdString();
+    EXPECT_TRUE(IsInUserDataFolder(local));
+
+    // A picture of its own: type 0 into the picture folder; an unsafe id names no file.
+    FeedRecvFeedInfo picture;
+    picture.m_strFeedId = QStringLiteral("mp1");
+    picture.m_strFeedType = QStringLiteral("1");
+    picture.m_strImage = QStringLiteral("http://h/get?fileid=p.png");
+    CFeed own;
+    own.toRecvFeed(picture);
+    EXPECT_TRUE(own.MediaDownloadTarget(&url, &type).endsWith(QStringLiteral("/Image/mp1.png")));
+    EXPECT_EQ(type, 0);
+    EXPECT_TRUE(own.IsMultiMediaFileNeedDownload());
+    picture.m_strFeedId = QStringLiteral("../../up");
+    CFeed unsafe;
+    unsafe.toRecvFeed(picture);
+    EXPECT_TRUE(unsafe.MediaDownloadTarget(&url, &type).isEmpty());
+    EXPECT_FALSE(unsafe.IsMultiMediaFileNeedDownload());
+
+    // Any other feed type fetches nothing; a feed without media needs nothing.
+    CFeed other = own;
+    other.OwnPart().feedType = 3;
+    EXPECT_TRUE(other.MediaDownloadTarget(&url, &type).isEmpty());
+    EXPECT_FALSE(CFeed().IsMultiMediaFileNeedDownload());
 }
