@@ -333,7 +333,10 @@ DownloadFileResultInfo CFeedMgr::MakeDownloadResult(CFeed* feed, const Rcs::RDow
     DownloadFileResultInfo info;
     info.m_strUrl = QString::fromStdString(result.url);
     info.m_strLocalPath = QString::fromStdString(result.localPath);
-    const int type = feed ? feed->GetOwnPart().GetMediaType() : 0;
+    // The medium is the one of the part the download fetched: the origin's for a repost.
+    const int type = !feed                                   ? 0
+                     : feed->GetOwnPart().GetFeedType() == 2 ? feed->GetOriginPart().GetMediaType()
+                                                             : feed->GetOwnPart().GetMediaType();
     info.m_iType = type == 1 ? 0 : 2;
     info.m_context =
         TransferContext::Make(type == 3 ? kFeedThumbnailDownloadKind : kFeedMediaDownloadKind, feed);
