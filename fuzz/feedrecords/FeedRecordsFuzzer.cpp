@@ -10,6 +10,7 @@
 #include "client/logic/Feed/CFeed.h"
 #include "client/logic/Feed/CFeedCmnt.h"
 #include "client/logic/Login/CUser.h"
+#include "fuzz/common/FeedFuzzPaths.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -22,31 +23,10 @@
 
 namespace {
 
+using feedfuzz::CheckPart;
+using feedfuzz::CheckPath;
+
 const QString kKept = QStringLiteral("kept-feed");
-
-QTemporaryDir* g_folder = nullptr;
-
-QString Root()
-{
-    return g_folder->path() + QStringLiteral("/data/");
-}
-
-void CheckPath(const QString& path)
-{
-    if (path.isEmpty())
-        return;
-    const QString clean = QDir::cleanPath(path);
-    if (!IsInUserDataFolder(path) || !clean.startsWith(QDir::cleanPath(Root()) + QLatin1Char('/')))
-        std::abort();
-}
-
-void CheckPart(const CFeedData& part)
-{
-    CheckPath(part.GetMedia().m_strSrcFile);
-    CheckPath(part.GetMedia().m_strThumbnailFile);
-    CheckPath(part.GetFeedMediaFilePath());
-    CheckPath(part.GetFeedBigImageFilePath());
-}
 
 bool KeptFeedThere()
 {
@@ -60,10 +40,7 @@ bool KeptFeedThere()
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     static QCoreApplication app(*argc, *argv);
-    g_folder = new QTemporaryDir;
-    QDir().mkpath(Root());
-    SetUserDataRootSource(&Root);
-    qputenv("HOME", g_folder->path().toLocal8Bit());
+    feedfuzz::MakeRoot();
     CUser::GetInstance()->Init(QStringLiteral("sys-fuzz"), QStringLiteral("fuzz"), QStringLiteral("t"), 7);
     if (!dataDBCon)
         std::abort();

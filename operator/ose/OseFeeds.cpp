@@ -382,15 +382,27 @@ void OseFeeds::Answer(const QString& userId, const OseNode& root, int* status, Q
                     ids << it.key().toLongLong();
             *answer = FeedList(feeds, Page(ids, root, "startID", "outID"));
         } else {
-            // The feeds from the start id to the end id (one feed when both are the same).
             const qint64 start = root.ChildText("startID").toLongLong();
-            qint64 end = root.ChildText("endID").toLongLong();
-            if (end <= 0)
-                end = start;
-            for (qint64 id = start; id <= end && ids.size() < kMaxPage; ++id)
-                if (visible(id))
-                    ids << id;
-            *answer = FeedList(feeds, ids);
+            const qint64 end = root.ChildText("endID").toLongLong();
+            if (start > 0 && end == start) {
+                // One feed by its id.
+                if (visible(start))
+                    ids << start;
+                *answer = FeedList(feeds, ids);
+            } else {
+                // The account's timeline, its own feeds and those it received, paged as the
+                // received list is: older than the start id, newer than the end id.
+                for (qint64 id : IdsOf(received.value(userId).toArray()))
+                    if (visible(id))
+                        ids << id;
+                for (auto it = feeds.begin(); it != feeds.end(); ++it) {
+                    const qint64 id = it.key().toLongLong();
+                    if (visible(id) && !ids.contains(id) &&
+                        it.value().toObject().value(QStringLiteral("sndUsr")).toString() == userId)
+                        ids << id;
+                }
+                *answer = FeedList(feeds, Page(ids, root, "startID", "endID"));
+            }
         }
     } else if (name == QLatin1String("delSndFeed")) {
         bool all = true;

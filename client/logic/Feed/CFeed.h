@@ -107,6 +107,20 @@ public:
     // picture). Always true.
     bool GetMultiMediaFileInfo(CMultiMediaInfo& info) const;
 
+    // Whether the media file (or the own part's video thumbnail) still has to be fetched.
+    bool IsMultiMediaFileNeedDownload() const;
+    // Whether the big picture of the own part (or else of the origin) is still missing.
+    bool IsBigImageFileNeedDownload() const;
+    // Fetches the media file, or a video's thumbnail into the snapshot folder, of the part that
+    // carries it, on the process-wide pool with the feed server's authorization; the outcome
+    // reaches CFeedMgr::DownloadFinished. A file on disk is not fetched again.
+    void DownloadMultiMediaFile() const;
+    // Asks the server, on the calling thread, whether the medium still exists (status below 400).
+    bool IsMediaFileInSvr() const;
+    // Fetches the big picture through the download service (context kind 11 with a copy of this
+    // feed) unless it is on disk or being fetched already. 0.
+    int DownloadBigImageFile() const;
+
     // The own part from the row and, when it reposts, the origin read from the store (its id is
     // cleared when the store cannot be read). 0.
     int ConvertFromDB(const FeedRecord& row);
@@ -117,6 +131,10 @@ public:
     const CFeedData& GetOriginPart() const { return m_origin; }
     CFeedData& OwnPart() { return m_own; }
     CFeedData& OriginPart() { return m_origin; }
+
+    // The URL, the query type and the local file of DownloadMultiMediaFile; an empty file when
+    // nothing is to be fetched or the place is not safe.
+    QString MediaDownloadTarget(QString* url, int* type) const;
 
 private:
     CFeedData m_own;

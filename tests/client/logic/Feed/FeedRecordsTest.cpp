@@ -291,12 +291,14 @@ TEST(FeedDownloads, TheResultNamesItsKindAndType)
     const struct
     {
         int mediaType;
+        bool repost;  // the medium is the origin's
         qint32 kind;
         qint32 type;
-    } cases[] = {{1, 11, 0}, {2, 11, 2}, {3, 16, 2}};
+    } cases[] = {{1, false, 11, 0}, {2, false, 11, 2}, {3, false, 16, 2}, {3, true, 16, 2}, {1, true, 11, 0}};
     for (const auto& c : cases) {
         CFeed feed;
-        feed.OwnPart().media.m_eType = c.mediaType;
+        feed.OwnPart().feedType = c.repost ? 2 : 1;
+        (c.repost ? feed.OriginPart() : feed.OwnPart()).media.m_eType = c.mediaType;
         Rcs::RDownloadResult result;
         result.success = true;
         result.url = "http://h/x";

@@ -7,10 +7,14 @@
 //   in:  "publish TEXT", "picture URL TEXT", "repost FEEDID TEXT", "comment FEEDID OWNER TEXT",
 //        "received" (the received page), "comments FEEDID", "reject 1|0", "queryreject",
 //        "delete FEEDID", "save" (the last received page into the user database, read back),
-//        "quit"
+//        through the feed manager: "mgrpicture FILE TEXT" (upload, then publish), "mgrpage" (the
+//        first page), "mgrcomment FEEDID OWNER TEXT"; "quit"
 //   out: "login OK|FAILED text", "published ID", "reposted ID", "commented ID", "page N" and one
 //        "feed ..." line per feed, "comment ID|USER|NAME|TEXT" lines after "cmntpage N",
-//        "config CODE", "reject CODE FLAG", "deleted RESULT CODE FEEDLIST", "saved N SAME|DIFF"
+//        "config CODE", "reject CODE FLAG", "deleted RESULT CODE FEEDLIST", "saved N SAME|DIFF";
+//        from the feed manager: "state N", "mgrpublished CODE ID", "mgrpage CODE N" and one
+//        "mgrfeed ID|CMNTCOUNT|MEDIAFILE" line per feed, "download RESULT ID TYPE THUMB FILE",
+//        "mgrcommented CODE ID", "cmntcount ID N"
 #include "client/api/FeedDataStream.h"
 #include "client/app/ProgramWiring.h"
 #include "client/core/KovBaseEvent.h"
@@ -21,6 +25,7 @@
 #include "client/db/DBBroadcast.h"
 #include "client/logic/Feed/CFeed.h"
 #include "client/logic/Feed/CFeedCmnt.h"
+#include "client/logic/Feed/CFeedMgr.h"
 #include "client/logic/Friend/CFriendMgr.h"
 #include "client/logic/Login/CUser.h"
 #include "client/logic/Login/LoginManager.h"
@@ -247,6 +252,15 @@ void Run(const QString& line)
         r.m_strAccount = me;
         r.m_strFeedList = words.value(1);
         ret = OSE_GetDelSendFeed(1000, r);
+    } else if (command == QLatin1String("mgrpicture")) {
+        CMultiMediaInfo media;
+        media.m_eType = MultiMedia_Image;
+        media.m_strSrcFile = words.value(1);
+        CFeedMgr::GetInstance()->PublishFeed(rest(2), media);
+    } else if (command == QLatin1String("mgrpage")) {
+        CFeedMgr::GetInstance()->GetAllFeed(QString(), true);
+    } else if (command == QLatin1String("mgrcomment")) {
+        ret = CFeedMgr::GetInstance()->CommentFeed(words.value(1), words.value(2), rest(3));
     } else if (command == QLatin1String("save")) {
         SaveAndReadBack();
         return;
@@ -291,6 +305,36 @@ int main(int argc, char** argv)
     });
     // The friend list in place: display names of friends come from it.
     QObject::connect(CFriendMgr::GetInstance(), &CFriendMgr::signalFriendListChanged, [] { Say("friends"); });
+    CFeedMgr* feeds = CFeedMgr::GetInstance();
+    QObject::connect(feeds, &CFeedMgr::sig_ChangeSendState,
+                     [](eLum::EM_SENDS_STATU state) { Say(QStringLiteral("state %1").arg(state)); });
+    QObject::connect(feeds, &CFeedMgr::signalPublishFeedResponse, [](int code, const CFeed& feed) {
+        Say(QStringLiteral("mgrpublished %1 %2").arg(code).arg(feed.GetOwnPart().GetFeedID()));
+    });
+    QObject::connect(feeds, &CFeedMgr::signalGetRecvFeedListResponse, [](int code, const CFeedList& list) {
+        Say(QStringLiteral("mgrpage %1 %2").arg(code).arg(list.size()));
+        for (const CFeed& feed : list)
+            Say(QStringLiteral("mgrfeed %1|%2|%3")
+                    .arg(feed.GetOwnPart().GetFeedID())
+                    .arg(feed.GetOwnPart().GetCmntCount())
+                    .arg(feed.GetMediaFile()));
+    });
+    QObject::connect(feeds, &CFeedMgr::signalFeedDownloadEvent,
+                     [](const DownloadFileResult& result, const QString& id, const qint32& type,
+                        const QString& file, bool thumbnail) {
+                         Say(QStringLiteral("download %1 %2 %3 %4 %5")
+                                 .arg(result)
+                                 .arg(id)
+                                 .arg(type)
+                                 .arg(thumbnail ? 1 : 0)
+                                 .arg(file));
+                     });
+    QObject::connect(feeds, &CFeedMgr::signal_CommentResponse, [](int code, const CFeedCmnt& comment) {
+        Say(QStringLiteral("mgrcommented %1 %2").arg(code).arg(comment.GetCmntID()));
+    });
+    QObject::connect(feeds, &CFeedMgr::signalFeedCmntCount, [](const QString& id, int count) {
+        Say(QStringLiteral("cmntcount %1 %2").arg(id).arg(count));
+    });
     const qint32 show = 7;
     manager.Login(QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]), &show);
     const mireltest::CommandReader commands([](const QString& line) { Run(line); });

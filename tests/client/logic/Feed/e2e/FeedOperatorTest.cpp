@@ -145,3 +145,56 @@ TEST_F(FeedOperatorTest, FriendsReceiveFeedsRepostsAndCommentsUntilTheyRejectFee
     alice.Stop();
     bob.Stop();
 }
+
+TEST_F(FeedOperatorTest, PictureFeedThroughTheFeedManagerReachesTheFriendByteForByte)
+{
+    Client alice, bob;
+    Login(alice, "alice");
+    Login(bob, "bob");
+
+    // A picture of a few hundred kilobytes with every byte value.
+    QByteArray picture;
+    for (int i = 0; i < 300 * 1024; ++i)
+        picture.append(static_cast<char>((i * 7 + i / 251) & 0xff));
+    const QString source = tmp.Path() + "/holiday.png";
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(picture);
+    file.close();
+
+    // Upload, then publish: the state and the answer with the new feed's id.
+    alice.Send("mgrpicture " + source + " 海边 \U0001F30A");
+    EXPECT_EQ(alice.Next("ret "), QStringLiteral("ret 0"));
+    EXPECT_EQ(alice.Next("state "), QStringLiteral("state 2")) << alice.Seen().toStdString();
+    const QString published = alice.Next("mgrpublished ");
+    ASSERT_TRUE(published.startsWith("mgrpublished 0 ")) << alice.Seen().toStdString();
+    const QString id = published.section(' ', 2);
+    ASSERT_FALSE(id.isEmpty());
+
+    // Bob's first page holds it; the manager downloads the picture into bob's picture folder.
+    EXPECT_EQ(bob.Request("mgrpage", "mgrpage"), QStringLiteral("mgrpage 0 1")) << bob.Seen().toStdString();
+    const QString feed = bob.Next("mgrfeed ");
+    EXPECT_EQ(feed.section('|', 0, 1), "mgrfeed " + id + "|0");
+    const QString download = bob.Next("download ");
+    ASSERT_TRUE(download.startsWith("download 0 " + id + " 0 0 ")) << bob.Seen().toStdString();
+    const QString local = download.section(' ', 5);
+    EXPECT_EQ(local, feed.section('|', 2));
+    EXPECT_TRUE(local.startsWith(tmp.Path() + "/bob/")) << local.toStdString();
+    EXPECT_TRUE(local.contains("/Users/bob/Image/" + id + ".")) << local.toStdString();
+    QFile received(local);
+    ASSERT_TRUE(received.open(QIODevice::ReadOnly)) << local.toStdString();
+    EXPECT_TRUE(received.readAll() == picture);
+
+    // Bob's comment counts on his side at once, and on alice's next page.
+    bob.Send("mgrcomment " + id + " alice 真美");
+    EXPECT_EQ(bob.Next("ret "), QStringLiteral("ret 0"));
+    EXPECT_EQ(bob.Next("cmntcount "), "cmntcount " + id + " 1") << bob.Seen().toStdString();
+    const QString commented = bob.Next("mgrcommented ");
+    EXPECT_TRUE(commented.startsWith("mgrcommented 0 ") && commented.size() > 15) << bob.Seen().toStdString();
+    EXPECT_EQ(alice.Request("mgrpage", "mgrpage"), QStringLiteral("mgrpage 0 1"))
+        << alice.Seen().toStdString();
+    EXPECT_EQ(alice.Next("mgrfeed ").section('|', 0, 1), "mgrfeed " + id + "|1")
+        << alice.Seen().toStdString();
+    alice.Stop();
+    bob.Stop();
+}
