@@ -35,7 +35,8 @@ bool SplitHostPort(const std::string& address, std::string* host, uint16_t* port
     if (colon == std::string::npos || host->empty())
         return false;
     const std::string portText = Trim(address.substr(colon + 1));
-    if (portText.empty() || portText.size() > 5 || portText.find_first_not_of("0123456789") != std::string::npos)
+    if (portText.empty() || portText.size() > 5 ||
+        portText.find_first_not_of("0123456789") != std::string::npos)
         return false;
     const long value = std::strtol(portText.c_str(), nullptr, 10);
     if (value <= 0 || value > 65535)
@@ -59,8 +60,7 @@ bool ResultOk(CXML& answer, const char* retPath)
 
 }  // namespace
 
-RcsVoipClient::RcsVoipClient()
-    : m_tick([] { return Rcs::GetTickCountMs(); })
+RcsVoipClient::RcsVoipClient() : m_tick([] { return Rcs::GetTickCountMs(); })
 {
     VOIP_LOG(2, "新建 RcsVoipClient 对象（%p）。", static_cast<void*>(this));
 }
@@ -145,13 +145,13 @@ std::string RcsVoipClient::GetUserUri(const std::string& id) const
 
 // ---- settings ----
 
-#define VOIP_REFUSE_WHEN_RUNNING(text, value)       \
-    do {                                            \
-        const int state_ = GetState();              \
+#define VOIP_REFUSE_WHEN_RUNNING(text, value)             \
+    do {                                                  \
+        const int state_ = GetState();                    \
         if (state_ != kNotStarted && state_ != kClosed) { \
-            VOIP_LOG(1, "%s", text);                \
-            return value;                           \
-        }                                           \
+            VOIP_LOG(1, "%s", text);                      \
+            return value;                                 \
+        }                                                 \
     } while (0)
 
 bool RcsVoipClient::SetIMPDomain(const std::string& domain)
@@ -191,7 +191,8 @@ int RcsVoipClient::SetVoIPServerInfo(const std::string& servers)
     size_t start = 0;
     for (;;) {
         const size_t comma = servers.find(',', start);
-        const std::string piece = Trim(servers.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        const std::string piece =
+            Trim(servers.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         if (!piece.empty()) {
             m_servers.push_back(piece);
             VOIP_LOG(2, "VoIP 服务器列表新增服务器 %s", piece.c_str());
@@ -601,7 +602,8 @@ int RcsVoipClient::RegisterRspNtfProc(CXML* document)
     } else if (!PathText(*document, "/reg/id", &id)) {
         VOIP_LOG(0, "%s", "注册响应中找不到 id 节点");
     } else if (id != GetRegistrationId()) {
-        VOIP_LOG(0, "收到的注册响应id（%s）与当前注册id（%s）无法对应。", id.c_str(), GetRegistrationId().c_str());
+        VOIP_LOG(0, "收到的注册响应id（%s）与当前注册id（%s）无法对应。", id.c_str(),
+                 GetRegistrationId().c_str());
     } else if (!PathText(*document, "/reg/result", &value)) {
         VOIP_LOG(0, "%s", "注册响应中找不到 result 节点");
     } else if (value != "0") {
@@ -761,12 +763,16 @@ int RcsVoipClient::DeRegisterRspNtfProc(CXML* document)
         return -1;
     }
     VOIP_LOG(2, "在状态（%d）收到注销应答！", GetState());
-    static const struct {
+    static const struct
+    {
         const char* path;
         const char* text;
-    } kFields[] = {{"/reg/id", "注销应答中 id = %s"},           {"/reg/result", "注销应答中 result = %s"},
-                   {"/reg/uri", "注销应答中 uri = %s"},         {"/reg/errorcode", "注销应答中 errorcode = %s"},
-                   {"/reg/warncode", "注销应答中 warncode = %s"}, {"/reg/warntext", "注销应答中 warntext = %s"}};
+    } kFields[] = {{"/reg/id", "注销应答中 id = %s"},
+                   {"/reg/result", "注销应答中 result = %s"},
+                   {"/reg/uri", "注销应答中 uri = %s"},
+                   {"/reg/errorcode", "注销应答中 errorcode = %s"},
+                   {"/reg/warncode", "注销应答中 warncode = %s"},
+                   {"/reg/warntext", "注销应答中 warntext = %s"}};
     for (const auto& field : kFields) {
         std::string value;
         if (PathText(*document, field.path, &value))

@@ -74,7 +74,8 @@ struct Fixture : ::testing::Test
 
 TEST(RcsVoipClientSettings, ServerListPieces)
 {
-    const struct {
+    const struct
+    {
         const char* text;
         std::vector<std::string> list;
     } cases[] = {
@@ -94,7 +95,8 @@ TEST_F(Fixture, RegistrarChoiceSkipsThePeersRegistrar)
 {
     ASSERT_EQ(client.SetVoIPServerInfo("a:1,b:2"), 2);
     ASSERT_TRUE(client.Start());
-    const struct {
+    const struct
+    {
         const char* peer;
         const char* target;
     } cases[] = {{"a:1", "b:2"}, {"c:3", "a:1"}};
@@ -169,7 +171,8 @@ TEST_F(Fixture, RegistersThroughTheStackAndRegport)
 
 TEST_F(Fixture, ResponsesThatDoNotFit)
 {
-    const struct {
+    const struct
+    {
         const char* response;
         int state;
         int registers;
@@ -184,8 +187,10 @@ TEST_F(Fixture, ResponsesThatDoNotFit)
         RegisterAndWaitForRequest();
         host.ClearCalls();
         Respond(c.response);
-        ASSERT_TRUE(WaitFor([&] { return client.GetState() == c.state && Commands(RcsVoIP::kRegPortId, 3) == c.registers - 1; }))
-            << c.response << " state " << client.GetState();
+        ASSERT_TRUE(WaitFor([&] {
+            return client.GetState() == c.state && Commands(RcsVoIP::kRegPortId, 3) == c.registers - 1;
+        })) << c.response
+            << " state " << client.GetState();
         EXPECT_FALSE(client.IsRegistered());
         EXPECT_TRUE(client.Stop());
         ASSERT_EQ(client.GetState(), 9);
@@ -214,7 +219,8 @@ TEST_F(Fixture, DeRegistersOnceIdleForMoreThanASecondAcrossTheWrap)
 
 TEST(VoipEventDocument, ChildrenPerType)
 {
-    const struct {
+    const struct
+    {
         const char* type;
         bool quality;
         bool error;
