@@ -1,10 +1,24 @@
 // The VoIP client's registration state machine against scripted components.
+#include "client/core/KovBaseEvent.h"
+#include "client/core/KovEventMgr.h"
+#include "client/core/log/LogOneImpl.h"
+#include "client/core/rcs/RcsLogSlots.h"
 #include "client/logic/voip/RcsVoipClient.h"
 #include "client/logic/voip/VoipEventDocument.h"
+#include "client/logic/voip/applogic_voip.h"
 #include "tests/platform/compframe/ScriptHost.h"
 #include "xml/CXML.h"
 
+#include "tests/common/TestSupport.h"
+
+#include <QtCore/QEvent>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
 
 #include <chrono>
 #include <functional>
@@ -16,13 +30,7 @@ namespace {
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return mireltest::WaitFor(done, timeoutMs);
 }
 
 struct Fixture : ::testing::Test
@@ -59,9 +67,11 @@ struct Fixture : ::testing::Test
 
     void RegisterAndWaitForRequest()
     {
+        const int sent = Commands(RcsVoIP::kRegPortId, 3);
         ASSERT_TRUE(client.Start());
         EXPECT_EQ(client.Register(""), "127.0.0.1:5062");
-        ASSERT_TRUE(WaitFor([&] { return client.GetState() == 3 && client.GetRegistrationId() == "7"; }));
+        ASSERT_TRUE(
+            WaitFor([&] { return client.GetState() == 3 && Commands(RcsVoIP::kRegPortId, 3) == sent + 1; }));
     }
 
     void Registered()
@@ -234,6 +244,105 @@ TEST(VoipEventDocument, ChildrenPerType)
         EXPECT_EQ(doc.FindByPath("/rcs-voip/event/error-code") != 0, c.error) << c.type;
     }
     EXPECT_EQ(RcsVoIP::BuildVoipEventDocument("", 1, "x", 1, 0, 0), "");
+}
+
+TEST_F(Fixture, StackConfigurationLogHoldsNoSecrets)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    static LogOne* slot = nullptr;
+    slot = new LogOneImpl((dir.path() + "/voip.log").toLocal8Bit().constData());
+    Rcs::SetTraceLog(&slot);
+    const std::string key = "0123456789abcdef0123456789ABCDEF";
+    ASSERT_TRUE(client.SetAkaKey(key));
+    Registered();
+    EXPECT_TRUE(client.Stop());
+    Rcs::SetTraceLog(nullptr);
+    delete slot;
+    slot = nullptr;
+
+    std::string config;
+    for (const auto& call : host.CallsOf("ExecuteCommand"))
+        if (call.name == RcsVoIP::kCallsigId && call.id == 2)
+            config = call.input;
+    EXPECT_NE(config.find("<aka-k>" + key + "</aka-k>"), std::string::npos) << config;
+    EXPECT_NE(config.find("<aka-opc>" + key + "</aka-opc>"), std::string::npos) << config;
+    QFile file(dir.path() + "/voip.log");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray log = file.readAll();
+    EXPECT_TRUE(log.contains("VELK_SIPSTACK_CMD_CONFIG")) << log.constData();
+    EXPECT_TRUE(log.contains("alice@example.test"));
+    EXPECT_FALSE(log.contains("s3cret"));
+    EXPECT_FALSE(log.contains(QByteArray::fromStdString(key)));
+}
+
+TEST_F(Fixture, StopGivesUpOnAStuckThreadWithoutKillingIt)
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    bool entered = false;
+    bool release = false;
+    // The stack configuration hangs on the state thread.
+    host.OnCommand(RcsVoIP::kCallsigId, [&](int, CXML*, CXML*) {
+        std::unique_lock<std::mutex> guard(lock);
+        entered = true;
+        changed.notify_all();
+        changed.wait(guard, [&] { return release; });
+        return 0;
+    });
+    ASSERT_TRUE(client.Start());
+    client.Register("");
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(20), [&] { return entered; }));
+    }
+    client.SetStopTimeoutMs(200);
+    EXPECT_FALSE(client.Stop());
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        release = true;
+    }
+    changed.notify_all();
+    // The thread goes on by itself, closes the client and can be started again.
+    ASSERT_TRUE(WaitFor([&] { return client.GetState() == 9; })) << client.GetState();
+    client.SetStopTimeoutMs(30000);
+    EXPECT_TRUE(client.Start());
+    EXPECT_TRUE(client.Stop());
+}
+
+class EventRecorder : public QObject
+{
+public:
+    EventRecorder() { KovEventMgr::GetInstance()->Attach(this); }
+    ~EventRecorder() override { KovEventMgr::GetInstance()->Detach(this); }
+    std::vector<std::pair<qint32, QByteArray>> seen;
+
+protected:
+    void customEvent(QEvent* event) override
+    {
+        if (event->type() != static_cast<QEvent::Type>(eLum::KovEvent::kBaseEventType))
+            return;
+        const auto* e = static_cast<const KovBaseEvent*>(event);
+        if (e->GetMsgId() == 0xB009)
+            seen.emplace_back(e->GetSeqId(), e->GetBody());
+    }
+};
+
+TEST(ApplogicVoIP, PostsTheDocumentWithItsNul)
+{
+    EventRecorder recorder;
+    const std::string text = RcsVoIP::BuildVoipEventDocument("error", 2, "bob", 1, 0, 10004);
+    Rcs::ApplogicVoIP::PostVoIPEventToApp(text.c_str());
+    Rcs::ApplogicVoIP::PostVoIPEventToApp(nullptr);  // dropped: only the two texts arrive
+    Rcs::ApplogicVoIP::PostVoIPEventToApp("x");
+    ASSERT_TRUE(mireltest::WaitFor([&] { return recorder.seen.size() >= 2; }, 20000));
+    ASSERT_EQ(recorder.seen.size(), 2u);
+    EXPECT_EQ(recorder.seen[1].second, QByteArray("x", 2));
+    EXPECT_EQ(recorder.seen[0].first, 1000);
+    const QByteArray& body = recorder.seen[0].second;
+    ASSERT_EQ(body.size(), static_cast<int>(text.size() + 1));
+    EXPECT_EQ(body.back(), '\0');
+    EXPECT_EQ(std::string(body.constData()), text);
 }
 
 }  // namespace
