@@ -1,4 +1,4 @@
-// A started VoIP client without calls for N seconds (default 10), against a host table that
+// A started VoIP client without calls for N seconds (default 10), against the scripted host that
 // answers every command at once: the process CPU time while it idles (its state thread, the
 // timers' thread with the 1 s tester), and the reaction time from a state change (Register) to its
 // handler on the state thread sending the REGISTER command, 500 times. The floor, in the same run:
@@ -7,7 +7,7 @@
 // 2 times the floor's, reaction p99 at most 1.5 ms.
 //   voip_bench [seconds, default 10]
 #include "client/logic/voip/RcsVoipClient.h"
-#include "platform/compframe/XSFrame.h"
+#include "tests/platform/compframe/ScriptHost.h"
 #include "xml/CXML.h"
 
 #include <algorithm>
@@ -39,41 +39,6 @@ double CpuMs()
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
 }
-
-int Execute(const char* identifier, int commandId, CXML*, CXML* output)
-{
-    if (std::strcmp(identifier, RcsVoIP::kRegPortId) == 0 && commandId == 3) {
-        g_registerAt = NowNs();
-        if (output)
-            output->SetDoc("<reg><ret>0</ret><id>7</id></reg>");
-    }
-    return 0;
-}
-int Zero()
-{
-    return 0;
-}
-int Load(const char*, int, char*)
-{
-    return 0;
-}
-int LoadStatic(XSCFillEntriesProc, int, int)
-{
-    return 0;
-}
-int Unload(const char*, int)
-{
-    return 0;
-}
-int Express(const char*, int, CXML*, int)
-{
-    return 0;
-}
-int Sub(const char*, int, XSNotifyCallBack)
-{
-    return 0;
-}
-const XSHostOps kOps = {Zero, Zero, Load, LoadStatic, Unload, Execute, Express, Sub, Sub};
 
 double P99(std::vector<double> v)
 {
@@ -130,7 +95,15 @@ void Floor(int idleSeconds, int rounds, double* idleCpu, std::vector<double>* re
 
 void Client(int idleSeconds, int rounds, double* idleCpu, std::vector<double>* reactions)
 {
-    XSSetHostOps(&kOps);
+    compframe::ScriptHost host;
+    host.OnCommand(RcsVoIP::kRegPortId, [](int commandId, CXML*, CXML* output) {
+        if (commandId == 3) {
+            g_registerAt = NowNs();
+            if (output)
+                output->SetDoc("<reg><ret>0</ret><id>7</id></reg>");
+        }
+        return 0;
+    });
     RcsVoIP::RcsVoipClient client;
     client.SetRegisterDelayMs(0);  // the 750 ms pause before a REGISTER is not the reaction
     client.SetUserInfo("alice", "pw");
@@ -160,7 +133,6 @@ void Client(int idleSeconds, int rounds, double* idleCpu, std::vector<double>* r
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     client.Stop();
-    XSSetHostOps(nullptr);
 }
 
 }  // namespace
