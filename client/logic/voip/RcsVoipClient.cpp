@@ -522,7 +522,13 @@ void RcsVoipClient::OnNeedToReg()
     in.AddChildElem("reregister-interval", 60);
     in.AddChildElem("user-agent", "Mirel-PCClient");
     std::string id;
-    if (XSExecuteCommand(kRegPortId, 3, &in, &out) != 0)
+    {
+        std::lock_guard<std::mutex> guard(m_pendingLock);
+        m_registerInFlight = true;
+        m_pendingAnswer.clear();
+    }
+    const int sent = XSExecuteCommand(kRegPortId, 3, &in, &out);
+    if (sent != 0)
         VOIP_LOG(0, "%s", "注册失败");
     else if (!ResultOk(out, "/reg/ret"))
         VOIP_LOG(0, "%s", "注册失败，ret 不为 0");
@@ -531,9 +537,19 @@ void RcsVoipClient::OnNeedToReg()
         m_registrationId = id;
     } else
         VOIP_LOG(0, "%s", "注册失败，未取到 id");
+    std::string pending;
+    {
+        std::lock_guard<std::mutex> guard(m_pendingLock);
+        m_registerInFlight = false;
+        pending.swap(m_pendingAnswer);
+    }
     SetRegistered(false);
     VOIP_LOG(2, "%s", "注册失败停止刷新注册定时器");
     m_refreshTimer.Stop();
+    if (!pending.empty()) {
+        CXML answer(pending.c_str());
+        RegisterRspNtfProc(&answer);
+    }
 }
 
 bool RcsVoipClient::InitStack()
@@ -594,6 +610,13 @@ int RcsVoipClient::RegisterRspNtfProc(CXML* document)
     int result = -1;
     std::string id;
     std::string value;
+    if (document) {
+        std::lock_guard<std::mutex> guard(m_pendingLock);
+        if (m_registerInFlight) {
+            m_pendingAnswer = document->GetDoc();
+            return 0;
+        }
+    }
     if (!document) {
         VOIP_LOG(0, "%s", "RFX_NULL == pArg");
     } else if (GetState() != kRegistering) {

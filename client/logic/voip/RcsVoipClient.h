@@ -139,6 +139,12 @@ private:
     std::string m_registrationId;
     std::string m_targetRegistrar;
 
+    // A registration answer that overtakes its REGISTER command (the id is not known yet) waits
+    // here and is taken once the command has returned.
+    std::mutex m_pendingLock;
+    bool m_registerInFlight = false;
+    std::string m_pendingAnswer;
+
     std::string m_localIp;
     uint16_t m_sipPort = 5060;
     VoIPEventHandler m_eventHandler = nullptr;

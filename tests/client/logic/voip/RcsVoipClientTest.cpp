@@ -38,11 +38,17 @@ struct Fixture : ::testing::Test
     compframe::ScriptHost host;
     RcsVoipClient client;
     uint32_t tick = 10000;
+    std::function<void()> beforeRegister;  // runs inside regport's command 3
 
     void SetUp() override
     {
-        host.SetCommandAnswer(RcsVoIP::kRegPortId, 3, 0, "<reg><ret>0</ret><id>7</id></reg>");
-        host.SetCommandAnswer(RcsVoIP::kRegPortId, 4, 0, "<reg><ret>0</ret></reg>");
+        host.OnCommand(RcsVoIP::kRegPortId, [this](int commandId, CXML* in, CXML* out) {
+            if (beforeRegister && commandId == 3)
+                beforeRegister();
+            out->SetDoc(commandId == 3 ? "<reg><ret>0</ret><id>7</id></reg>" : "<reg><ret>0</ret></reg>");
+            (void)in;
+            return 0;
+        });
         client.SetTickSource([this] { return tick; });
         client.SetRegisterDelayMs(0);
         ASSERT_TRUE(client.SetUserInfo("alice", "s3cret"));
@@ -307,6 +313,17 @@ TEST_F(Fixture, StopGivesUpOnAStuckThreadWithoutKillingIt)
     ASSERT_TRUE(WaitFor([&] { return client.GetState() == 9; })) << client.GetState();
     client.SetStopTimeoutMs(30000);
     EXPECT_TRUE(client.Start());
+    EXPECT_TRUE(client.Stop());
+}
+
+TEST_F(Fixture, AnswerThatOvertakesItsRegisterIsKept)
+{
+    // regport's answer arrives while its REGISTER command is still running, before the id is known.
+    beforeRegister = [this] { Respond("<reg><id>7</id><result>0</result></reg>"); };
+    ASSERT_TRUE(client.Start());
+    client.Register("");
+    ASSERT_TRUE(WaitFor([&] { return client.GetState() == 5; })) << client.GetState();
+    EXPECT_TRUE(client.IsRegistered());
     EXPECT_TRUE(client.Stop());
 }
 
