@@ -79,6 +79,9 @@ const Key kKeys[] = {
     // "conf/config.ini" only.
     {"FileTransferMaxFileSize", N, I, "100", Ini},
     {"PortalURL", T, I, "", Ini},
+    // The VoIP AKA key (32 hexadecimal digits, both K and OPc of the SIP stack); empty by default
+    // and never written to a log.
+    {"VoipAkaKey", T, I, "", Ini},
     {"emailurl", T, I, HostDefaults::kMailServer, Ini},
     {"emailpcweburl", T, I, HostDefaults::kMailServer, Ini},
 };

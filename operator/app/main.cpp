@@ -14,7 +14,9 @@
 // feeds (each account receives the feeds of the friends its address-book lists hold, unless it
 // rejects feeds), kept in FOLDER/ose; the start-picture server (plain http) the login page pictures, whose
 // document the portal server answers as well; the version server (plain http, accounts.json
-// "version") the version checks of clients and updaters. The XMPP server passes an account's
+// "version") the version checks of clients and updaters; the SIP registrar (UDP, "voipaddr" of the
+// login answer, realm the domain) the accounts' registrations with their "sipPassword" ("imspwd"
+// of the login answer, made at first start when missing). The XMPP server passes an account's
 // presence to the friends the address book lists, and answers for the secretary contact
 // (accounts.json "secretary": its "id", "help" and "reply" texts).
 //
@@ -28,6 +30,7 @@
 #include "operator/app/CabOperatorServer.h"
 #include "operator/app/OperatorServer.h"
 #include "operator/app/PortalOperatorServer.h"
+#include "operator/app/SipOperatorServer.h"
 #include "operator/app/StartPicOperatorServer.h"
 #include "operator/app/UploadOperatorServer.h"
 #include "operator/app/VersionOperatorServer.h"
@@ -98,6 +101,7 @@ std::vector<std::unique_ptr<OperatorServer>> MakeServers(AuthOperatorServer** au
         return authServer->FindAccount(account, &found) ? cab->Cab().DisplayName(found.sysId) : QString();
     });
     servers.emplace_back(new VersionOperatorServer);
+    servers.emplace_back(new SipOperatorServer);
     return servers;
 }
 
@@ -116,6 +120,8 @@ QMap<QString, QString> LoginServerInfo(const std::vector<std::unique_ptr<Operato
         else if (server->Name() == QLatin1String("portal"))
             info.insert(QStringLiteral("portalurl"),
                         QStringLiteral("https://") + address + QStringLiteral("/"));
+        else if (server->Name() == QLatin1String("sip"))
+            info.insert(QStringLiteral("voipaddr"), address);
         else if (server->Name() == QLatin1String("upload"))
             info.insert(QStringLiteral("rifurl"), QStringLiteral("http://") + address + QStringLiteral("/"));
     }

@@ -114,6 +114,7 @@ int AuthServer::LoadAccounts(const QJsonObject& config)
         account.unreadMails = entry.value(QStringLiteral("unread")).toInt();
         account.needsVerifyCode = entry.value(QStringLiteral("verify")).toBool();
         account.fixedToken = entry.value(QStringLiteral("token")).toString();
+        account.sipPassword = entry.value(QStringLiteral("sipPassword")).toString();
         accounts.append(account);
     }
     std::lock_guard<std::mutex> lock(m_lock);
@@ -264,6 +265,8 @@ HttpPeerAnswer AuthServer::Login(const HttpPeerRequest& request)
     doc += "<user>" + Escape(account->account).toUtf8() + "</user><lang>zh_CN</lang><serverinfo>";
     for (auto it = m_serverInfo.constBegin(); it != m_serverInfo.constEnd(); ++it)
         doc += "<" + it.key().toUtf8() + ">" + Escape(it.value()).toUtf8() + "</" + it.key().toUtf8() + ">";
+    if (!account->sipPassword.isEmpty())
+        doc += "<imspwd>" + Escape(account->sipPassword).toUtf8() + "</imspwd>";
     doc += "</serverinfo></root>";
     answer.body = Protect(doc, account->password);
     answer.contentType = "text/plain";

@@ -30,7 +30,8 @@ struct AuthAccount
     QString sysId;
     int unreadMails = 0;
     bool needsVerifyCode = false;
-    QString fixedToken;  // issued at login when set
+    QString fixedToken;   // issued at login when set
+    QString sipPassword;  // the SIP registrar's password, answered as "imspwd" (accounts.json "sipPassword")
 };
 
 class AuthServer

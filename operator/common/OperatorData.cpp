@@ -6,6 +6,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QRandomGenerator>
 #include <QtCore/QSaveFile>
 
 namespace mirelpeers {
@@ -69,6 +70,38 @@ QList<OperatorAccount> AccountsOf(const QJsonObject& config)
     return accounts;
 }
 
+namespace {
+
+// Gives every account without a "sipPassword" a fresh random one (the password of the SIP
+// registrar, which the login answer hands out as "imspwd") and writes accounts.json back once.
+bool EnsureSipPasswords(const QString& path, QJsonObject* config, QString* error)
+{
+    QJsonArray accounts = config->value(QStringLiteral("accounts")).toArray();
+    bool changed = false;
+    for (int i = 0; i < accounts.size(); ++i) {
+        QJsonObject entry = accounts[i].toObject();
+        if (!entry.value(QStringLiteral("sipPassword")).toString().isEmpty())
+            continue;
+        QByteArray random(12, Qt::Uninitialized);
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(random.data()), random.size() / 4);
+        entry.insert(QStringLiteral("sipPassword"), QString::fromLatin1(random.toHex()));
+        accounts[i] = entry;
+        changed = true;
+    }
+    if (!changed)
+        return true;
+    config->insert(QStringLiteral("accounts"), accounts);
+    QSaveFile file(path);
+    const QByteArray text = QJsonDocument(*config).toJson();
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        *error = QStringLiteral("cannot write ") + path;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool OperatorData::Open(const QString& dir, QString* error)
 {
     if (!QDir().mkpath(dir)) {
@@ -93,6 +126,8 @@ bool OperatorData::Open(const QString& dir, QString* error)
         return false;
     }
     m_config = doc.object();
+    if (!EnsureSipPasswords(accountsPath, &m_config, error))
+        return false;
 
     // A folder where one of the files went missing gets a new CA and certificate together: a
     // certificate without its key (or the CA that signed it) serves nobody.

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
@@ -161,4 +165,48 @@ TEST(MirelOperator, StartsAndAnswersOnItsPrintedPort)
     op.terminate();
     EXPECT_TRUE(op.waitForFinished(10000));
     EXPECT_EQ(op.exitCode(), 0);
+}
+
+// The SIP registrar: printed with its port, each account given a SIP password at the first start,
+// and both kept across a restart on the same folder.
+TEST(MirelOperator, SipPasswordsMadeOnceAndTheRegistrarKeepsItsPort)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto run = [&](QByteArray* out) {
+        QProcess op;
+        op.start(mireltest::BinaryPath("bin/mirel-operator"), {"--data", dir.path()});
+        if (!op.waitForStarted())
+            return;
+        while (!out->contains("ready\n") && op.state() == QProcess::Running && op.waitForReadyRead(60000))
+            *out += op.readAllStandardOutput();
+        op.terminate();
+        op.waitForFinished(10000);
+    };
+    auto passwords = [&] {
+        QFile file(dir.path() + "/accounts.json");
+        QStringList found;
+        if (file.open(QIODevice::ReadOnly))
+            for (const QJsonValue& entry :
+                 QJsonDocument::fromJson(file.readAll()).object().value("accounts").toArray())
+                found << entry.toObject().value("sipPassword").toString();
+        return found;
+    };
+    const QRegularExpression sip("sip 127\\.0\\.0\\.1:(\\d+)");
+    QByteArray first;
+    run(&first);
+    const QRegularExpressionMatch m1 = sip.match(QString::fromUtf8(first));
+    ASSERT_TRUE(m1.hasMatch()) << first.constData();
+    const QStringList made = passwords();
+    ASSERT_GE(made.size(), 2);
+    for (const QString& password : made)
+        EXPECT_GE(password.size(), 16) << password.toStdString();
+    EXPECT_NE(made[0], made[1]);
+
+    QByteArray second;
+    run(&second);
+    const QRegularExpressionMatch m2 = sip.match(QString::fromUtf8(second));
+    ASSERT_TRUE(m2.hasMatch()) << second.constData();
+    EXPECT_EQ(m2.captured(1), m1.captured(1));
+    EXPECT_EQ(passwords(), made);
 }

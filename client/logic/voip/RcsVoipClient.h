@@ -1,0 +1,165 @@
+// The VoIP client: the account settings of the VoIP service, the sessions it owns and the SIP
+// registration state machine on a thread of its own. A registration is held only around calls: a
+// session asks for one (Register), and the client de-registers once no session has existed for
+// more than a second; while registered it refreshes the registration every 300 seconds.
+//
+// The components are reached through the component host: the system component (65536), callsig
+// (commands 1 and 2), regport (3 and 4, notifications 4096 and 4097) and callport (1). The state
+// thread sleeps on a condition until the state asks for work; every wait is cooperative, so Stop
+// never has to kill a thread.
+#pragma once
+
+#include "client/core/rcs/RMutex.h"
+#include "client/core/rcs/RTimer.h"
+#include "client/logic/voip/RcsVoIPSessionBase.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class CXML;
+
+namespace RcsVoIP {
+
+// The event handler of the VoIP service: one NUL-terminated text, valid during the call.
+using VoIPEventHandler = void (*)(const char* text);
+
+constexpr char kRegPortId[] = "{598DFD35-30BD-4920-111E-7659017279B0}";
+constexpr char kCallPortId[] = "{21E5D035-E0CF-B44C-86EE-AC61FC9F89A3}";
+constexpr char kCallsigId[] = "{5A746ABD-5095-0108-3A18-E91E16290270}";
+constexpr char kSystemId[] = "{9902AFEB-6BF1-7BE6-6261-A1A5A50ACED3}";
+enum { kNtfRegisterRsp = 4096, kNtfDeRegisterRsp = 4097 };
+
+class RcsVoipClient
+{
+public:
+    enum State {
+        kNotStarted = 0,
+        kRunning = 1,
+        kNeedToReg = 2,
+        kRegistering = 3,
+        kRegFinished = 4,
+        kRegistered = 5,
+        kNeedToDeReg = 6,
+        kDeRegistering = 7,
+        kNeedToClose = 8,
+        kClosed = 9
+    };
+
+    // The millisecond tick of the session supervision (wraps at 32 bits).
+    using TickSource = std::function<uint32_t()>;
+
+    RcsVoipClient();
+    // A client in state 0 or 9 does nothing more; a running one is stopped first.
+    ~RcsVoipClient();
+    RcsVoipClient(const RcsVoipClient&) = delete;
+    RcsVoipClient& operator=(const RcsVoipClient&) = delete;
+
+    // Settings: refused (false, nothing stored) unless the state is 0 or 9.
+    bool SetIMPDomain(const std::string& domain);
+    bool SetVoIPDomain(const std::string& domain);
+    bool SetUserInfo(const std::string& userId, const std::string& password);
+    // Comma-separated "host:port" entries; returns how many were taken.
+    int SetVoIPServerInfo(const std::string& servers);
+    bool SetLocalNetInfo(const std::string& ip, uint16_t port);
+    bool SetEventHandler(VoIPEventHandler handler);
+    // The AKA key (32 hexadecimal digits, used for both K and OPc); empty leaves both out.
+    bool SetAkaKey(const std::string& key);
+
+    bool Start();
+    void Restart();
+    // Stops the state thread within `joinTimeoutMs` (30 s by default); false when it did not end
+    // in time (it is then left to end on its own) or was never started.
+    bool Stop();
+
+    // Asks for a registration; `peerRegistrar` is empty for a calling session, else the registrar
+    // the caller used. Returns the registrar chosen.
+    std::string Register(const std::string& peerRegistrar);
+    void DeRegister();
+    bool IsRegistered();
+    int RegisterRspNtfProc(CXML* document);
+    int DeRegisterRspNtfProc(CXML* document);
+
+    // Takes ownership of a session; the tester deletes it once it has finished.
+    void AddSession(RcsVoIPSessionBase* session);
+
+    int GetState();
+    std::string GetUserUri(const std::string& id) const;
+    std::string GetRegistrationId();
+    std::string GetCurrentRegistrar();
+    std::vector<std::string> GetServerList() const { return m_servers; }
+    VoIPEventHandler GetEventHandler() const { return m_eventHandler; }
+
+    // Timer procedures (the 1 s tester and the 300 s refresh), public for the tests' clock.
+    static void TimeoutTesterProc(void* client);
+    static void TimeoutReflashRegProc(void* client);
+
+    // Test seams: the tick source, the time-outs of Stop and of the state thread's pauses.
+    void SetTickSource(TickSource source);
+    void SetStopTimeoutMs(unsigned int ms) { m_stopTimeoutMs = ms; }
+    void SetRegisterDelayMs(unsigned int ms) { m_regDelayMs = ms; }
+    bool IsRefreshRunning() const { return m_refreshTimer.IsRunning(); }
+
+private:
+    void SetState(int state);
+    void SetRegistered(bool value);
+    void StateMachineProc();
+    void OnNeedToReg();
+    void OnRegFinishedProc();
+    void OnNeedToDeReg();
+    void OnNeedToClose();
+    bool InitStack();
+    bool SystemInit();
+    bool CfgCallport();
+    void CloseAllSessions(bool skipClosed);
+    // Waits up to `ms` unless the state becomes 8 or 9; true when it was interrupted.
+    bool PauseMs(unsigned int ms);
+    uint32_t Now();
+
+    std::string m_imDomain;
+    std::string m_voipDomain;
+    std::string m_userId;
+    std::string m_password;
+    std::string m_akaKey;
+    std::vector<std::string> m_servers;
+
+    std::mutex m_stateLock;
+    std::condition_variable m_stateChanged;
+    int m_state = kNotStarted;
+    std::atomic<bool> m_registered{false};
+
+    std::mutex m_textLock;  // the registrar texts and the registration id
+    std::string m_currentRegistrar;
+    std::string m_registrationId;
+    std::string m_targetRegistrar;
+
+    // A registration answer that overtakes its REGISTER command (the id is not known yet) waits
+    // here and is taken once the command has returned.
+    std::mutex m_pendingLock;
+    bool m_registerInFlight = false;
+    std::string m_pendingAnswer;
+
+    std::string m_localIp;
+    uint16_t m_sipPort = 5060;
+    VoIPEventHandler m_eventHandler = nullptr;
+
+    std::vector<RcsVoIPSessionBase*> m_sessions;
+    Rcs::RMutex m_sessionsLock;
+    Rcs::RTimer m_tester;
+    Rcs::RTimer m_refreshTimer;
+    uint32_t m_idleSince = 0;
+    TickSource m_tick;
+
+    std::thread m_thread;
+    bool m_threadDone = true;  // under m_stateLock
+    unsigned int m_stopTimeoutMs = 30000;
+    unsigned int m_regDelayMs = 750;
+};
+
+}  // namespace RcsVoIP

@@ -1,0 +1,312 @@
+#include "operator/sip/SipRegistrar.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QRandomGenerator>
+
+#include <osipparser2/osip_parser.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace mirelpeers {
+
+namespace {
+
+std::once_flag g_parserInit;
+
+std::string Md5Hex(const std::string& text)
+{
+    return QCryptographicHash::hash(QByteArray(text.data(), static_cast<int>(text.size())),
+                                    QCryptographicHash::Md5)
+        .toHex()
+        .toStdString();
+}
+
+std::string Unquote(const char* text)
+{
+    if (!text)
+        return std::string();
+    std::string value(text);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        value = value.substr(1, value.size() - 2);
+    return value;
+}
+
+// Owns one parsed message.
+struct Message
+{
+    osip_message_t* msg = nullptr;
+    Message() { osip_message_init(&msg); }
+    ~Message() { osip_message_free(msg); }
+};
+
+std::string ToText(osip_message_t* msg)
+{
+    char* text = nullptr;
+    size_t length = 0;
+    if (osip_message_to_str(msg, &text, &length) != 0 || !text)
+        return std::string();
+    std::string out(text, length);
+    osip_free(text);
+    return out;
+}
+
+// A response to `request` with its Via, From, To (tagged), Call-ID and CSeq.
+bool StartResponse(osip_message_t* request, int code, Message* response)
+{
+    osip_message_t* r = response->msg;
+    osip_message_set_version(r, osip_strdup("SIP/2.0"));
+    osip_message_set_status_code(r, code);
+    osip_message_set_reason_phrase(r, osip_strdup(osip_message_get_reason(code)));
+    for (int i = 0; i < osip_list_size(&request->vias); ++i) {
+        osip_via_t* via = nullptr;
+        if (osip_via_clone(static_cast<osip_via_t*>(osip_list_get(&request->vias, i)), &via) != 0)
+            return false;
+        osip_list_add(&r->vias, via, -1);
+    }
+    if (!request->from || !request->to || !request->call_id || !request->cseq)
+        return false;
+    if (osip_from_clone(request->from, &r->from) != 0 || osip_to_clone(request->to, &r->to) != 0 ||
+        osip_call_id_clone(request->call_id, &r->call_id) != 0 ||
+        osip_cseq_clone(request->cseq, &r->cseq) != 0)
+        return false;
+    osip_generic_param_t* tag = nullptr;
+    if (osip_to_get_tag(r->to, &tag) != 0)
+        osip_to_set_tag(r->to, osip_strdup("reg1"));
+    osip_message_set_content_length(r, "0");
+    return true;
+}
+
+}  // namespace
+
+SipRegistrar::SipRegistrar()
+{
+    std::call_once(g_parserInit, [] { parser_init(); });
+}
+
+SipRegistrar::~SipRegistrar()
+{
+    Stop();
+}
+
+void SipRegistrar::Log(const std::string& line)
+{
+    if (m_log)
+        m_log(line);
+}
+
+std::string SipRegistrar::NewNonce()
+{
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    const std::string nonce =
+        QByteArray(reinterpret_cast<const char*>(words), sizeof(words)).toHex().toStdString();
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_nonces.size() > 4096)
+        m_nonces.clear();  // a flood of challenges must not grow the table without end
+    m_nonces.insert(nonce);
+    return nonce;
+}
+
+std::vector<std::string> SipRegistrar::Contacts(const std::string& user)
+{
+    std::vector<std::string> out;
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto it = m_bindings.find(user);
+    if (it == m_bindings.end())
+        return out;
+    for (const Binding& binding : it->second)
+        if (binding.expires > now)
+            out.push_back(binding.contact);
+    return out;
+}
+
+std::string SipRegistrar::Handle(const std::string& datagram)
+{
+    Message request;
+    if (!request.msg || osip_message_parse(request.msg, datagram.data(), datagram.size()) != 0)
+        return std::string();
+    osip_message_t* msg = request.msg;
+    if (!MSG_IS_REQUEST(msg) || !msg->sip_method)
+        return std::string();
+    Message response;
+    if (std::strcmp(msg->sip_method, "REGISTER") != 0) {
+        if (std::strcmp(msg->sip_method, "ACK") == 0 || !StartResponse(msg, 405, &response))
+            return std::string();
+        osip_message_set_allow(response.msg, "REGISTER");
+        return ToText(response.msg);
+    }
+    if (!msg->to || !msg->to->url || !msg->to->url->username)
+        return StartResponse(msg, 400, &response) ? ToText(response.msg) : std::string();
+    const std::string user = msg->to->url->username;
+
+    // Credentials: a known nonce, our realm, and the right digest.
+    osip_authorization_t* auth = nullptr;
+    osip_message_get_authorization(msg, 0, &auth);
+    std::string password;
+    const bool known = m_passwords && m_passwords(user, &password);
+    bool stale = false;
+    if (auth) {
+        const std::string nonce = Unquote(osip_authorization_get_nonce(auth));
+        bool issued = false;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            issued = m_nonces.erase(nonce) > 0;
+        }
+        if (!issued) {
+            stale = true;
+        } else {
+            const std::string username = Unquote(osip_authorization_get_username(auth));
+            const std::string realm = Unquote(osip_authorization_get_realm(auth));
+            const std::string uri = Unquote(osip_authorization_get_uri(auth));
+            const std::string answer = Unquote(osip_authorization_get_response(auth));
+            const std::string qop = Unquote(osip_authorization_get_message_qop(auth));
+            const std::string nc = Unquote(osip_authorization_get_nonce_count(auth));
+            const std::string cnonce = Unquote(osip_authorization_get_cnonce(auth));
+            const std::string ha1 = Md5Hex(username + ":" + m_realm + ":" + password);
+            const std::string ha2 = Md5Hex("REGISTER:" + uri);
+            const std::string expected =
+                qop.empty() ? Md5Hex(ha1 + ":" + nonce + ":" + ha2)
+                            : Md5Hex(ha1 + ":" + nonce + ":" + nc + ":" + cnonce + ":" + qop + ":" + ha2);
+            const bool userFits = username == user || username.compare(0, user.size() + 1, user + "@") == 0;
+            if (!known || !userFits || realm != m_realm || answer != expected) {
+                Log("sip: REGISTER of " + user + " refused: wrong credentials");
+                return StartResponse(msg, 403, &response) ? ToText(response.msg) : std::string();
+            }
+        }
+    }
+    if (!auth || stale) {
+        if (!StartResponse(msg, 401, &response))
+            return std::string();
+        std::string challenge =
+            "Digest realm=\"" + m_realm + "\", nonce=\"" + NewNonce() + "\", algorithm=MD5";
+        if (stale)
+            challenge += ", stale=true";
+        osip_message_set_www_authenticate(response.msg, challenge.c_str());
+        return ToText(response.msg);
+    }
+
+    // Accepted: bind or remove the contacts.
+    int expires = 3600;
+    osip_header_t* expiresHeader = nullptr;
+    if (osip_message_get_expires(msg, 0, &expiresHeader) >= 0 && expiresHeader && expiresHeader->hvalue)
+        expires = std::atoi(expiresHeader->hvalue);
+    expires = std::max(0, std::min(expires, 86400));
+    if (!StartResponse(msg, 200, &response))
+        return std::string();
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto& bindings = m_bindings[user];
+    const auto now = std::chrono::steady_clock::now();
+    bindings.erase(
+        std::remove_if(bindings.begin(), bindings.end(), [&](const Binding& b) { return b.expires <= now; }),
+        bindings.end());
+    for (int i = 0; i < osip_list_size(&msg->contacts); ++i) {
+        auto* contact = static_cast<osip_contact_t*>(osip_list_get(&msg->contacts, i));
+        if (!contact)
+            continue;
+        if (contact->displayname && std::strcmp(contact->displayname, "*") == 0) {
+            if (expires == 0)
+                bindings.clear();
+            continue;
+        }
+        if (!contact->url)
+            continue;
+        int contactExpires = expires;
+        osip_generic_param_t* param = nullptr;
+        if (osip_contact_param_get_byname(contact, const_cast<char*>("expires"), &param) == 0 && param &&
+            param->gvalue)
+            contactExpires = std::max(0, std::min(std::atoi(param->gvalue), 86400));
+        char* urlText = nullptr;
+        if (osip_uri_to_str(contact->url, &urlText) != 0 || !urlText)
+            continue;
+        const std::string address = urlText;
+        osip_free(urlText);
+        bindings.erase(std::remove_if(bindings.begin(), bindings.end(),
+                                      [&](const Binding& b) { return b.contact == address; }),
+                       bindings.end());
+        if (contactExpires > 0) {
+            bindings.push_back({address, now + std::chrono::seconds(contactExpires)});
+            Log("sip: " + user + " bound at " + address);
+        } else {
+            Log("sip: " + user + " removed " + address);
+        }
+    }
+    for (const Binding& binding : bindings) {
+        const long left = static_cast<long>(
+            std::chrono::duration_cast<std::chrono::seconds>(binding.expires - now).count());
+        const std::string value = "<" + binding.contact + ">;expires=" + std::to_string(left);
+        osip_message_set_contact(response.msg, value.c_str());
+    }
+    osip_message_set_expires(response.msg, std::to_string(expires).c_str());
+    return ToText(response.msg);
+}
+
+bool SipRegistrar::Start(uint16_t port)
+{
+    Stop();
+    m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (m_socket < 0)
+        return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+        ::pipe2(m_wake, O_CLOEXEC) != 0) {
+        ::close(m_socket);
+        m_socket = -1;
+        return false;
+    }
+    m_port = ntohs(address.sin_port);
+    m_thread = std::thread([this] { Run(); });
+    return true;
+}
+
+void SipRegistrar::Stop()
+{
+    if (m_thread.joinable()) {
+        const char c = 1;
+        (void)!::write(m_wake[1], &c, 1);
+        m_thread.join();
+    }
+    for (int* fd : {&m_socket, &m_wake[0], &m_wake[1]}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
+}
+
+void SipRegistrar::Run()
+{
+    std::vector<char> buffer(65536);
+    for (;;) {
+        pollfd fds[2] = {{m_socket, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0)
+            continue;
+        if (fds[1].revents)
+            return;
+        sockaddr_in from{};
+        socklen_t length = sizeof(from);
+        const ssize_t n = ::recvfrom(m_socket, buffer.data(), buffer.size(), 0,
+                                     reinterpret_cast<sockaddr*>(&from), &length);
+        if (n <= 0)
+            continue;
+        const std::string answer = Handle(std::string(buffer.data(), static_cast<size_t>(n)));
+        if (!answer.empty())
+            ::sendto(m_socket, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr*>(&from), length);
+    }
+}
+
+}  // namespace mirelpeers

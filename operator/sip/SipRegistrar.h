@@ -1,0 +1,70 @@
+// A SIP registrar for the local operator: REGISTER requests over UDP on 127.0.0.1, answered with
+// an MD5 digest challenge (a fresh nonce for every challenge, each nonce good for one answer), a
+// 403 for wrong credentials, and a 200 that binds (Expires > 0) or removes (Expires 0) the
+// contact in a location table whose bindings expire. Other requests get 405. Messages are parsed
+// with libosip2's parser.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace mirelpeers {
+
+class SipRegistrar
+{
+public:
+    // The password of a user (the user part of the address of record); false for an unknown user.
+    using PasswordLookup = std::function<bool(const std::string& user, std::string* password)>;
+    // A line about every refusal and binding change.
+    using LogSink = std::function<void(const std::string& line)>;
+
+    SipRegistrar();
+    ~SipRegistrar();
+    SipRegistrar(const SipRegistrar&) = delete;
+    SipRegistrar& operator=(const SipRegistrar&) = delete;
+
+    void SetRealm(const std::string& realm) { m_realm = realm; }
+    void SetPasswords(PasswordLookup lookup) { m_passwords = std::move(lookup); }
+    void SetLog(LogSink log) { m_log = std::move(log); }
+
+    // Listens on 127.0.0.1:port (0 for an ephemeral port); false when the port cannot be bound.
+    bool Start(uint16_t port);
+    void Stop();
+    uint16_t Port() const { return m_port; }
+
+    // The contacts bound to the user now (expired bindings left out).
+    std::vector<std::string> Contacts(const std::string& user);
+    // The answer to one datagram (empty when none is due); public for the fuzz and unit tests.
+    std::string Handle(const std::string& datagram);
+
+private:
+    struct Binding
+    {
+        std::string contact;
+        std::chrono::steady_clock::time_point expires;
+    };
+
+    void Run();
+    std::string NewNonce();
+    void Log(const std::string& line);
+
+    std::string m_realm = "mirel.test";
+    PasswordLookup m_passwords;
+    LogSink m_log;
+    int m_socket = -1;
+    int m_wake[2] = {-1, -1};
+    uint16_t m_port = 0;
+    std::thread m_thread;
+    std::mutex m_lock;
+    std::set<std::string> m_nonces;  // issued and not yet answered
+    std::map<std::string, std::vector<Binding>> m_bindings;
+};
+
+}  // namespace mirelpeers
