@@ -113,7 +113,8 @@ TEST_F(GroupManagerOperatorTest, ListMembersPresenceRestartAndDissolution)
         << online.toStdString();
     ASSERT_EQ(bob.Command("keepmsg gone"), QStringLiteral("ret 1"));
     bob.Stop();
-    EXPECT_TRUE(presence().contains(QStringLiteral("bob=8")));
+    // His logout reaches alice through the server once it has seen his connection end.
+    EXPECT_TRUE(mireltest::WaitFor([&] { return presence().contains(QStringLiteral("bob=8")); }, 15000));
 
     // A message of the small group is kept; the operator restarts on the same data folder.
     ASSERT_EQ(alice.Command("keepmsg gone"), QStringLiteral("ret 1"));
