@@ -305,8 +305,15 @@ bool PictureScaler::convert(const uint8_t* in, int inWidth, int inHeight, int ou
         if (!m_context)
             return false;
     }
-    const uint8_t* src[3] = {in, in + inWidth * inHeight,
-                             in + inWidth * inHeight + (inWidth / 2) * (inHeight / 2)};
+    // libswscale's vector loads read a few bytes past the end of a plane's rows, which for the
+    // last chroma row lies outside the caller's picture: it is copied into a buffer with room
+    // behind its end.
+    const size_t lumaBytes = static_cast<size_t>(inWidth) * inHeight;
+    const size_t chromaBytes = static_cast<size_t>(inWidth / 2) * (inHeight / 2);
+    m_padded.resize(lumaBytes + 2 * chromaBytes + 64);
+    std::memcpy(m_padded.data(), in, lumaBytes + 2 * chromaBytes);
+    in = m_padded.data();
+    const uint8_t* src[3] = {in, in + lumaBytes, in + lumaBytes + chromaBytes};
     const int srcStride[3] = {inWidth, inWidth / 2, inWidth / 2};
     if (bgr) {
         out.resize(static_cast<size_t>(outWidth) * outHeight * 3);

@@ -71,6 +71,7 @@ private:
                  std::vector<uint8_t>& out);
     ::SwsContext* m_context = nullptr;
     int m_key[5] = {};
+    std::vector<uint8_t> m_padded;  // the source picture, with room behind it for the scaler's reads
 };
 
 }  // namespace voxcore

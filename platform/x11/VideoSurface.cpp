@@ -218,6 +218,11 @@ bool readWindow(WindowId window, int x, int y, int width, int height, std::vecto
     return true;
 }
 
+namespace {
+// Bytes behind a scaler's source that its vector loads may touch.
+constexpr size_t kScalerReadPadding = 64;
+}  // namespace
+
 Scaler::~Scaler()
 {
     sws_freeContext(m_context);
@@ -243,8 +248,15 @@ bool Scaler::scale(const uint8_t* src, int srcWidth, int srcHeight, int srcStrid
     }
     if (!m_context)
         return false;
-    const uint8_t* srcPlanes[1] = {src};
-    const int srcStrides[1] = {srcStride};
+    // libswscale's packed-pixel readers load a few bytes past the end of a row, which for the last
+    // row of a picture (the first in memory when the stride is negative) lies outside the caller's
+    // buffer: the rows are copied into a buffer with room behind its end.
+    const size_t rowBytes = static_cast<size_t>(srcWidth) * 3;
+    m_padded.resize(rowBytes * static_cast<size_t>(srcHeight) + kScalerReadPadding);
+    for (int row = 0; row < srcHeight; ++row)
+        std::memcpy(&m_padded[row * rowBytes], src + static_cast<std::ptrdiff_t>(row) * srcStride, rowBytes);
+    const uint8_t* srcPlanes[1] = {m_padded.data()};
+    const int srcStrides[1] = {static_cast<int>(rowBytes)};
     uint8_t* dstPlanes[1] = {dst};
     const int dstStrides[1] = {dstStride};
     return sws_scale(m_context, srcPlanes, srcStrides, 0, srcHeight, dstPlanes, dstStrides) == dstHeight;

@@ -42,6 +42,7 @@ public:
 private:
     SwsContext* m_context = nullptr;
     int m_sizes[4] = {0, 0, 0, 0};
+    std::vector<uint8_t> m_padded;  // the source rows, with room behind the last for the scaler's reads
 };
 
 // Draws pictures of one source size into a rectangle of one window.

@@ -146,6 +146,7 @@ RTimer::~RTimer()
 bool RTimer::Start(RTimerProc proc, void* data, unsigned int periodMs)
 {
     RCS_FUNC_TRACE("Rcs::RTimer::Start");
+    std::lock_guard<std::mutex> guard(m_lock);
     if (m_entry || !proc) {
         RCS_LOG(1, "Rcs::RTimer::Start", "The timeProc param is null.");
         return false;
@@ -162,15 +163,21 @@ bool RTimer::Start(RTimerProc proc, void* data, unsigned int periodMs)
 bool RTimer::Stop()
 {
     RCS_FUNC_TRACE("Rcs::RTimer::Stop");
-    if (!m_entry)
+    std::shared_ptr<Entry> entry;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        entry.swap(m_entry);
+    }
+    if (!entry)
         return false;
-    Scheduler::Get().Remove(m_entry.get());
-    m_entry.reset();
+    // Outside the lock: removing waits for a running procedure, which may ask IsRunning.
+    Scheduler::Get().Remove(entry.get());
     return true;
 }
 
 bool RTimer::IsRunning() const
 {
+    std::lock_guard<std::mutex> guard(m_lock);
     return m_entry != nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include <QtCore/QtGlobal>
 
 #include <memory>
+#include <mutex>
 
 namespace Rcs {
 
@@ -47,6 +48,9 @@ public:
     struct Entry;
 
 private:
+    // Start, Stop and IsRunning may be called from different threads (a state thread starts what
+    // the owner asks about).
+    mutable std::mutex m_lock;
     std::shared_ptr<Entry> m_entry;  // null while stopped
 };
 
