@@ -104,6 +104,10 @@ public:
     int CallBack_RecieveImNotice(const MessageRecvdMessage& notice);
     int CallBack_RecieveGroupMessage(CXML& document);
     int RecvMessage(const CMessage& message);
+    // A received time (UTC, the document's format) in local time; now for none or a bad one.
+    static QString LocalReceiveTime(const QString& utc);
+    // Whether the session with the peer counts messages unread in the store.
+    static bool CountedUnread(const QString& peerUserId);
     // Releases the waiting messages of a non-friend with the profile the address book sent.
     int Process_Cab_FriendDetail(const QList<StrangerProfile>& profiles);
     bool GetUnReadGroupMsgRecord(const QString& groupId, QList<CMessage>& out);

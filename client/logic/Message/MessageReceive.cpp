@@ -14,6 +14,8 @@
 #include "client/logic/Message/MessageManagerServices.h"
 #include "xml/CXML.h"
 
+#include <algorithm>
+
 #include <QtCore/QDataStream>
 #include <QtCore/QDateTime>
 #include <QtCore/QTimer>
@@ -254,11 +256,24 @@ int CMessageMgr::CallBack_RecieveImMessage(const MessageRecvdMessage& received)
         return 0;
     }
     // The server hands a message out again, stamped as kept, when the program ended before
-    // acknowledging it: one already stored under its sender's id is not stored and shown twice.
-    if (!received.m_strDelayStamp.isEmpty() && !message.m_strSeqID.isEmpty() &&
-        !DBMessage::DB_MSG_GetMsgMsgID(m_strOwner, message.m_strPeerUserID, message.m_strSeqID).isEmpty()) {
+    // acknowledging it: one already stored under its sender's id is not stored twice. The panel
+    // counts a message unread in its session only after it was stored, so a program that ended in
+    // between left it stored but uncounted, and no window would ever show it: such a text is
+    // announced again from its stored row.
+    const QString storedId =
+        received.m_strDelayStamp.isEmpty() || message.m_strSeqID.isEmpty()
+            ? QString()
+            : DBMessage::DB_MSG_GetMsgMsgID(m_strOwner, message.m_strPeerUserID, message.m_strSeqID);
+    if (!storedId.isEmpty()) {
         RCS_LOG(2, "CMessageMgr::CallBack_RecieveImMessage", "message %s is stored already",
                 message.m_strSeqID.toUtf8().constData());
+        if (!message.IsMediaMessage() && !m_receivedThisRun.contains(storedId) &&
+            !CountedUnread(message.m_strPeerUserID)) {
+            message.m_strMsgID = storedId;
+            m_receivedThisRun.insert(storedId);
+            message.m_strTime = LocalReceiveTime(message.m_strTime);
+            emit Signal_RecvMessage(message);
+        }
         return 0;
     }
     if (services.IsFriend(sender.GetUserID()) || sender.GetUserID() == GetSecretaryAccount()) {
@@ -364,21 +379,30 @@ int CMessageMgr::CallBack_RecieveImNotice(const MessageRecvdMessage& notice)
     return RecvMessage(message);
 }
 
+QString CMessageMgr::LocalReceiveTime(const QString& utc)
+{
+    if (utc.isEmpty())
+        return GetCurrentTimeString();
+    QDateTime time = QDateTime::fromString(utc, QString::fromLatin1(kTimeFormat));
+    time.setTimeSpec(Qt::UTC);
+    return time.isValid() ? time.toLocalTime().toString(QString::fromLatin1(kTimeFormat))
+                          : GetCurrentTimeString();
+}
+
+bool CMessageMgr::CountedUnread(const QString& peerUserId)
+{
+    QList<MessageSessionRow> sessions;
+    DBMessage::DB_MSG_GetMsgSessionRecord(CMessage::GetDBOwner(), peerUserId, sessions);
+    return std::any_of(sessions.begin(), sessions.end(),
+                       [](const MessageSessionRow& session) { return session.unreadmsg > 0; });
+}
+
 int CMessageMgr::RecvMessage(const CMessage& received)
 {
     CMessage message = received;
     message.m_strMsgID = CreateUuidString();
     m_receivedThisRun.insert(message.m_strMsgID);
-    if (!message.m_strTime.isEmpty()) {
-        QDateTime time = QDateTime::fromString(message.m_strTime, QString::fromLatin1(kTimeFormat));
-        time.setTimeSpec(Qt::UTC);
-        if (time.isValid())
-            message.m_strTime = time.toLocalTime().toString(QString::fromLatin1(kTimeFormat));
-        else
-            message.m_strTime = GetCurrentTimeString();
-    } else {
-        message.m_strTime = GetCurrentTimeString();
-    }
+    message.m_strTime = LocalReceiveTime(message.m_strTime);
     CMultiMediaInfo& media = message.m_multiMediaInfo;
     if (media.m_eType != MultiMedia_None) {
         if (media.m_eType == MultiMedia_Location) {

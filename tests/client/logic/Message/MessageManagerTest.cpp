@@ -337,6 +337,40 @@ TEST_F(MessageManagerTest, ReceivedMessagesAreStoredShownAndAcknowledged)
     EXPECT_EQ(received.size(), 1u);
 }
 
+// A program that ended after storing a message but before the panel counted it unread: at the next
+// run the server's repeat is not stored again, but announced once from the stored row; when the
+// session counts it unread, the window takes it from the store and the repeat is dropped.
+TEST_F(MessageManagerTest, RepeatOfAStoredMessageIsAnnouncedOnceWhenNothingCountsItUnread)
+{
+    const std::string repeat = "<im><message id=\"in-7\" from=\"" + std::string(kPeer) +
+                               "@mirel.test/pc\" type=\"chat\"><body>are you awake</body><delay "
+                               "stamp=\"2026-03-01T02:30:00Z\"/></message><report></report></im>";
+    Deliver(MESSAGE_EVENT_RECV_MESSAGE, repeat);
+    ASSERT_EQ(received.size(), 1u);
+    const QString storedId = received[0].m_strMsgID;
+    for (const int unread : {0, 1}) {
+        SCOPED_TRACE(unread);
+        DBMessage::DB_MSG_SetMsgSessionUnread(QString::fromLatin1(kPeer), unread);
+        // The next run: a manager of its own over the same store.
+        received.clear();
+        manager = std::make_unique<CMessageMgr>();
+        QObject::connect(manager.get(), &CMessageMgr::Signal_RecvMessage,
+                         [this](const CMessage& m) { received.push_back(m); });
+        Deliver(MESSAGE_EVENT_RECV_MESSAGE, repeat);
+        Deliver(MESSAGE_EVENT_RECV_MESSAGE, repeat);
+        ASSERT_EQ(received.size(), unread ? 0u : 1u);
+        if (!unread) {
+            EXPECT_EQ(received[0].m_strMsgID, storedId);
+            EXPECT_EQ(received[0].m_strBody, QStringLiteral("are you awake"));
+            const QDateTime utc(QDate(2026, 3, 1), QTime(2, 30), Qt::UTC);
+            EXPECT_EQ(received[0].m_strTime, utc.toLocalTime().toString("yyyy-MM-dd hh:mm:ss"));
+        }
+        QList<MessageRecordRow> rows;
+        DBMessage::DB_MSG_GetMsgRecord(QString(), QString::fromLatin1(kPeer), rows, -1, 0);
+        EXPECT_EQ(rows.size(), 1);
+    }
+}
+
 // A run that ended before its user read two messages leaves them counted in the peer's session
 // entry; this run received one more that waits too. Only the two of the earlier run are handed
 // over (this run's own one reaches the window as it came), oldest first, and only once.
