@@ -282,38 +282,52 @@ uint64_t Encoder::searchSubframe(const double* qa, const double* wa, const float
             s += target[k] * h[k - n];
         d[n] = s;
     }
+    // phi(i, j) = sum over k >= max(i, j) of h[k - i] h[k - j]: the first row directly, then each
+    // diagonal by phi(i + 1, j + 1) = phi(i, j) - h[L - 1 - i] h[L - 1 - j].
     static thread_local double phi[kMaxSubframe][kMaxSubframe];
-    for (int i = 0; i < length; ++i) {
-        for (int j = i; j < length; ++j) {
-            double s = 0;
-            for (int k = j; k < length; ++k)
-                s += h[k - i] * h[k - j];
-            phi[i][j] = phi[j][i] = s;
-        }
+    for (int j = 0; j < length; ++j) {
+        double s = 0;
+        for (int k = j; k < length; ++k)
+            s += h[k] * h[k - j];
+        phi[0][j] = phi[j][0] = s;
     }
+    for (int i = 1; i < length; ++i)
+        for (int j = i; j < length; ++j)
+            phi[i][j] = phi[j][i] = phi[i - 1][j - 1] - h[length - i] * h[length - j];
     int sign[kMaxSubframe];
     for (int n = 0; n < length; ++n)
         sign[n] = d[n] >= 0 ? 1 : -1;
 
     // Pulses: slots 0-1 track 0, 2-3 track 1, 4-5 track 2, 6 track 3, 7 track 4. Greedy placement
     // of the best slot and position by (correlation)^2 / energy, then two passes that move each
-    // pulse to its best position with the others in place.
+    // pulse to its best position with the others in place. `cross[n]` is the correlation of a
+    // pulse at n with the pulses placed, so each candidate costs O(1).
     constexpr int kPulses = 8;
     static const int kTrack[kPulses] = {0, 0, 1, 1, 2, 2, 3, 4};
     Pulse pulses[kPulses];
     bool placed[kPulses] = {};
-    auto score = [&](int skip, int position, double& corr, double& energy) {
-        corr = sign[position] * d[position];
-        energy = phi[position][position];
-        for (int j = 0; j < kPulses; ++j) {
-            if (!placed[j] || j == skip)
-                continue;
-            corr += pulses[j].sign * d[pulses[j].position];
-            energy += 2.0 * sign[position] * pulses[j].sign * phi[position][pulses[j].position];
-            for (int k = 0; k < kPulses; ++k)
-                if (placed[k] && k != skip)
-                    energy += pulses[j].sign * pulses[k].sign * phi[pulses[j].position][pulses[k].position];
-        }
+    double corr = 0, energy = 0, cross[kMaxSubframe] = {};
+    auto place = [&](int slot, int n) {
+        const int s = sign[n];
+        corr += s * d[n];
+        energy += phi[n][n] + 2.0 * s * cross[n];
+        for (int k = 0; k < length; ++k)
+            cross[k] += s * phi[k][n];
+        pulses[slot] = {n, s};
+        placed[slot] = true;
+    };
+    auto lift = [&](int slot) {
+        const int n = pulses[slot].position, s = pulses[slot].sign;
+        for (int k = 0; k < length; ++k)
+            cross[k] -= s * phi[k][n];
+        energy -= phi[n][n] + 2.0 * s * cross[n];
+        corr -= s * d[n];
+        placed[slot] = false;
+    };
+    auto value = [&](int n) {
+        const double c = corr + sign[n] * d[n];
+        const double e = energy + phi[n][n] + 2.0 * sign[n] * cross[n];
+        return e > 0 ? c * c / e : 0.0;
     };
     for (int step = 0; step < kPulses; ++step) {
         int bestSlot = -1, bestPos = 0;
@@ -322,9 +336,7 @@ uint64_t Encoder::searchSubframe(const double* qa, const double* wa, const float
             if (placed[slot] || (slot % 2 == 1 && slot < 6 && !placed[slot - 1]))
                 continue;
             for (int p = kTrack[slot]; p < length; p += 5) {
-                double c, e;
-                score(-1, p, c, e);
-                const double v = e > 0 ? c * c / e : 0;
+                const double v = value(p);
                 if (v > best) {
                     best = v;
                     bestSlot = slot;
@@ -332,23 +344,21 @@ uint64_t Encoder::searchSubframe(const double* qa, const double* wa, const float
                 }
             }
         }
-        pulses[bestSlot] = {bestPos, sign[bestPos]};
-        placed[bestSlot] = true;
+        place(bestSlot, bestPos);
     }
     for (int pass = 0; pass < 2; ++pass) {
         for (int slot = 0; slot < kPulses; ++slot) {
+            lift(slot);
             double best = -1;
             int bestPos = pulses[slot].position;
             for (int p = kTrack[slot]; p < length; p += 5) {
-                double c, e;
-                score(slot, p, c, e);
-                const double v = e > 0 ? c * c / e : 0;
+                const double v = value(p);
                 if (v > best) {
                     best = v;
                     bestPos = p;
                 }
             }
-            pulses[slot] = {bestPos, sign[bestPos]};
+            place(slot, bestPos);
         }
     }
 

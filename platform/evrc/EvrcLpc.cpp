@@ -43,7 +43,7 @@ template <typename F>
 double bisect(const F& f, double lo, double hi)
 {
     double flo = f(lo);
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < 24; ++i) {
         const double mid = 0.5 * (lo + hi);
         const double fm = f(mid);
         if ((flo <= 0) == (fm <= 0)) {
@@ -89,17 +89,46 @@ bool levinson(const double* r, double* a)
 bool lpcToLsp(const double* a, double* lsp)
 {
     // The symmetric terms fold onto half the coefficients: P and Q each have five zeros in (0, pi).
+    // Sign changes are found on a grid of 256 steps (its cosines tabled once), then bisected.
+    constexpr int kGrid = 256;
+    constexpr int kHalf = (kOrder + 1) / 2 + 1;
+    struct Table
+    {
+        double c[kGrid + 1][kHalf], s[kGrid + 1][kHalf];
+        Table()
+        {
+            for (int g = 0; g <= kGrid; ++g) {
+                const double w = g == 0 ? kPi / kGrid * 0.5 : kPi * g / kGrid;
+                for (int i = 0; i < kHalf; ++i) {
+                    c[g][i] = std::cos(w * ((kOrder + 1) / 2.0 - i));
+                    s[g][i] = std::sin(w * ((kOrder + 1) / 2.0 - i));
+                }
+            }
+        }
+    };
+    static const Table table;
     const SumDifference sd(a);
     auto fp = [&](double w) { return sd.atP(w); };
     auto fq = [&](double w) { return sd.atQ(w); };
-    constexpr int kGrid = 1024;
+    auto gridP = [&](int g) {
+        double v = 0;
+        for (int i = 0; i < kHalf; ++i)
+            v += sd.p[i] * table.c[g][i];
+        return v;
+    };
+    auto gridQ = [&](int g) {
+        double v = 0;
+        for (int i = 0; i < kHalf; ++i)
+            v += sd.q[i] * table.s[g][i];
+        return v;
+    };
     int n = 0;
-    double prevP = fp(0.0), prevQ = fq(kPi / kGrid * 0.5);
+    double prevP = gridP(0), prevQ = gridQ(0);
     double prevW = 0.0;
     for (int g = 1; g <= kGrid && n < kOrder; ++g) {
         const double w = kPi * g / kGrid;
-        const double cp = fp(w);
-        const double cq = g < kGrid ? fq(w) : prevQ;
+        const double cp = gridP(g);
+        const double cq = g < kGrid ? gridQ(g) : prevQ;
         if ((prevP <= 0) != (cp <= 0) && n < kOrder)
             lsp[n++] = bisect(fp, prevW, w);
         if ((prevQ <= 0) != (cq <= 0) && n < kOrder)

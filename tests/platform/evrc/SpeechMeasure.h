@@ -93,4 +93,29 @@ inline double spectralDistance(const std::vector<int16_t>& input, const std::vec
     return windows ? total / windows : 1e9;
 }
 
+// The shift of `b` against `a` (0..maxShift) where their normalised correlation peaks, and that
+// correlation.
+inline int bestShift(const std::vector<int16_t>& a, const std::vector<int16_t>& b, int maxShift, double* correlation)
+{
+    int best = 0;
+    double top = -2;
+    for (int shift = 0; shift <= maxShift; ++shift) {
+        double ab = 0, aa = 0, bb = 0;
+        for (size_t i = 0; i < a.size() && i + static_cast<size_t>(shift) < b.size(); ++i) {
+            const double x = a[i], y = b[i + static_cast<size_t>(shift)];
+            ab += x * y;
+            aa += x * x;
+            bb += y * y;
+        }
+        const double c = aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
+        if (c > top) {
+            top = c;
+            best = shift;
+        }
+    }
+    if (correlation)
+        *correlation = top;
+    return best;
+}
+
 }  // namespace evrctest
