@@ -165,7 +165,8 @@ int main(int argc, char** argv)
     const auto o = reporter.cpu.find("evrc/decode/plugin"), r = reporter.cpu.find("evrc/decode/libavcodec"),
                e = reporter.cpu.find("evrc/encode/plugin");
     if (o != reporter.cpu.end() && r != reporter.cpu.end())
-        std::printf("\ndecode: plug-in / libavcodec alone = %.3f (target: at most 1.2)\n", o->second / r->second);
+        std::printf("\ndecode: plug-in / libavcodec alone = %.3f (target: at most 1.2)\n",
+                    o->second / r->second);
     if (e != reporter.cpu.end())
         std::printf("encode: %.1f times real time on one core (target: at least 20)\n", 60.0 / e->second);
     benchmark::Shutdown();

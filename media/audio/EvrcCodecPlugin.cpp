@@ -81,8 +81,8 @@ const TS_CodecPluginTable* EvrcCodecPlugin::table()
 
 EvrcCodecPlugin::EvrcCodecPlugin() : table_(table())
 {
-    static const TS_CodecEncoderTable kEncoderTable = {release, sideReserved, encoderGetFormat, encoderSetFormat,
-                                                       encode};
+    static const TS_CodecEncoderTable kEncoderTable = {release, sideReserved, encoderGetFormat,
+                                                       encoderSetFormat, encode};
     static const TS_CodecDecoderTable kDecoderTable = {release, sideReserved, decode};
     encoder_.table = &kEncoderTable;
     decoder_.table = &kDecoderTable;

@@ -91,7 +91,8 @@ void measure(Codebooks& c)
     if (!probe.decoder.available())
         return;
     // A combination the decoder takes: the first of a few spread ones that decodes as sent.
-    static const int kCandidates[][4] = {{20, 0, 20, 20}, {20, 60, 17, 60}, {10, 10, 100, 50}, {40, 40, 40, 40}};
+    static const int kCandidates[][4] = {
+        {20, 0, 20, 20}, {20, 60, 17, 60}, {10, 10, 100, 50}, {40, 40, 40, 40}};
     double lsp[kOrder];
     bool found = false;
     for (const auto& candidate : kCandidates) {
@@ -130,31 +131,31 @@ void measure(Codebooks& c)
         for (int i = 0; i < Codebooks::kGroupEntries[j]; ++i)
             tryEntry(j, i, c.reference);
     for (int pass = 0; pass < 3; ++pass)
-    for (int j = 0; j < Codebooks::kGroups; ++j) {
-        int roomy[4];
-        std::copy(c.reference, c.reference + 4, roomy);
-        for (int k = 0; k < Codebooks::kGroups; ++k) {
-            if (k == j)
-                continue;
-            // Left of j: the entry ending lowest; right of j: the entry starting highest.
-            int best = roomy[k];
-            double bestValue = k < j ? 1.0 : 0.0;
-            for (int i = 0; i < Codebooks::kGroupEntries[k]; ++i) {
-                const Codebooks::Entry& e = c.groups[k][static_cast<size_t>(i)];
-                if (!e.valid)
+        for (int j = 0; j < Codebooks::kGroups; ++j) {
+            int roomy[4];
+            std::copy(c.reference, c.reference + 4, roomy);
+            for (int k = 0; k < Codebooks::kGroups; ++k) {
+                if (k == j)
                     continue;
-                const double v = k < j ? e.lsp[Codebooks::kGroupSize[k] - 1] : e.lsp[0];
-                if ((k < j && v < bestValue) || (k > j && v > bestValue)) {
-                    bestValue = v;
-                    best = i;
+                // Left of j: the entry ending lowest; right of j: the entry starting highest.
+                int best = roomy[k];
+                double bestValue = k < j ? 1.0 : 0.0;
+                for (int i = 0; i < Codebooks::kGroupEntries[k]; ++i) {
+                    const Codebooks::Entry& e = c.groups[k][static_cast<size_t>(i)];
+                    if (!e.valid)
+                        continue;
+                    const double v = k < j ? e.lsp[Codebooks::kGroupSize[k] - 1] : e.lsp[0];
+                    if ((k < j && v < bestValue) || (k > j && v > bestValue)) {
+                        bestValue = v;
+                        best = i;
+                    }
                 }
+                roomy[k] = best;
             }
-            roomy[k] = best;
+            for (int i = 0; i < Codebooks::kGroupEntries[j]; ++i)
+                if (!c.groups[j][static_cast<size_t>(i)].valid)
+                    tryEntry(j, i, roomy);
         }
-        for (int i = 0; i < Codebooks::kGroupEntries[j]; ++i)
-            if (!c.groups[j][static_cast<size_t>(i)].valid)
-                tryEntry(j, i, roomy);
-    }
     c.ready = true;
 }
 

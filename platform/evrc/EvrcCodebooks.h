@@ -26,9 +26,9 @@ struct Codebooks
         double lsp[3] = {0, 0, 0};  // normalised frequencies
     };
     std::vector<Entry> groups[kGroups];
-    double gains[kGains] = {};  // pulse amplitude per gain index
+    double gains[kGains] = {};    // pulse amplitude per gain index
     int reference[kGroups] = {};  // one combination the decoder takes
-    bool ready = false;         // false when the decoder could not be measured
+    bool ready = false;           // false when the decoder could not be measured
 
     // The process's tables, measured on first use (thread-safe).
     static const Codebooks& get();

@@ -46,9 +46,9 @@ private:
     double lsp_[kOrder];           // the previous frame's LSPs, unquantised
     double quantisedLsp_[kOrder];  // and quantised
     uint16_t lspIndex_[4];
-    double synthesis_[kOrder];     // the decoder's last output samples, newest first
-    double weightIn_[kOrder];      // the weighting filter's last inputs (error), newest first
-    double weightOut_[kOrder];     // and outputs
+    double synthesis_[kOrder];  // the decoder's last output samples, newest first
+    double weightIn_[kOrder];   // the weighting filter's last inputs (error), newest first
+    double weightOut_[kOrder];  // and outputs
 };
 
 }  // namespace evrc

@@ -23,12 +23,12 @@ struct FrameFields
         uint64_t fixedCode = 0;    // 35 bits
         uint8_t fixedGain = 0;     // 5 bits
     };
-    uint8_t transition = 0;               // 1 bit: spectral-transition flag
-    uint16_t lsp[4] = {0, 0, 0, 0};       // 6, 6, 9 and 7 bits
-    uint8_t delayCode = 0;                // 7 bits: delay - 20
-    uint8_t delayDifference = 0;          // 5 bits
+    uint8_t transition = 0;          // 1 bit: spectral-transition flag
+    uint16_t lsp[4] = {0, 0, 0, 0};  // 6, 6, 9 and 7 bits
+    uint8_t delayCode = 0;           // 7 bits: delay - 20
+    uint8_t delayDifference = 0;     // 5 bits
     Subframe subframes[kSubframes];
-    uint8_t last = 0;                     // 1 bit: zero while TTY/TDD stays off
+    uint8_t last = 0;  // 1 bit: zero while TTY/TDD stays off
 };
 
 // Writes the fields into 22 bytes (all of `bytes`).

@@ -8,7 +8,6 @@ namespace evrc {
 
 namespace {
 
-
 // P(z) = A(z) + z^-11 A(1/z) and Q(z) = A(z) - z^-11 A(1/z), on the unit circle, with the linear
 // phase taken out: real functions of the angle whose zeros are the line spectral frequencies.
 struct SumDifference

@@ -159,7 +159,9 @@ TEST_P(EvrcEndToEnd, SpeechCrossesTwoEngineChannels)
         "at the harbour today, and the children carried them up the hill to the old market square.");
     ASSERT_GT(speech.size(), 40000u) << "espeak-ng or sox failed in " << scratch.dir;
     while (speech.size() < 80000)  // 10 s
-        speech.insert(speech.end(), speech.begin(), speech.begin() + static_cast<long>(std::min<size_t>(speech.size(), 80000 - speech.size())));
+        speech.insert(
+            speech.end(), speech.begin(),
+            speech.begin() + static_cast<long>(std::min<size_t>(speech.size(), 80000 - speech.size())));
 
     // Our socket, and the receiver's ports.
     relay_.socket = ::socket(AF_INET, SOCK_DGRAM, 0);
@@ -234,19 +236,21 @@ TEST_P(EvrcEndToEnd, SpeechCrossesTwoEngineChannels)
     const std::vector<int16_t> input(speech.begin(), speech.begin() + 80000);
     double correlation = 0;
     const int shift = evrctest::bestShift(input, received, 4000, &correlation);
-    std::vector<int16_t> aligned(received.begin() + std::min<long>(shift, static_cast<long>(received.size())), received.end());
+    std::vector<int16_t> aligned(received.begin() + std::min<long>(shift, static_cast<long>(received.size())),
+                                 received.end());
     const double distance = evrctest::spectralDistance(input, aligned);
-    std::printf("%d frames a packet: receiver correlation %.2f at shift %d, distance %.2f dB\n", framesPerPacket,
-                correlation, shift, distance);
+    std::printf("%d frames a packet: receiver correlation %.2f at shift %d, distance %.2f dB\n",
+                framesPerPacket, correlation, shift, distance);
     EXPECT_GT(correlation, 0.3);
     EXPECT_LT(distance, evrctest::kSpeechDistanceBound);
 
     // The captured frames through ffmpeg's EVRC decoder (post-filter off, as ours).
     writeQcp(scratch / "call.qcp", frames);
-    ASSERT_EQ(voxtest::run({"ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-postfilter", "0", "-i",
-                            scratch / "call.qcp", "-f", "s16le", "-ac", "1", "-ar", "8000", scratch / "call.raw"},
-                           scratch / "ffmpeg.log"),
-              0)
+    ASSERT_EQ(
+        voxtest::run({"ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-postfilter", "0", "-i",
+                      scratch / "call.qcp", "-f", "s16le", "-ac", "1", "-ar", "8000", scratch / "call.raw"},
+                     scratch / "ffmpeg.log"),
+        0)
         << voxtest::readText(scratch / "ffmpeg.log");
     const std::vector<int16_t> decoded = readRaw(scratch / "call.raw");
     ASSERT_GE(decoded.size(), frames.size() * 160);

@@ -20,7 +20,8 @@ std::vector<int16_t> speechLike(size_t n, double hz = 180.0)
     std::vector<int16_t> s(n);
     for (size_t i = 0; i < n; ++i) {
         const double t = static_cast<double>(i) / 8000.0;
-        s[i] = static_cast<int16_t>(5000 * std::sin(2 * M_PI * hz * t) + 2000 * std::sin(2 * M_PI * 3 * hz * t));
+        s[i] =
+            static_cast<int16_t>(5000 * std::sin(2 * M_PI * hz * t) + 2000 * std::sin(2 * M_PI * 3 * hz * t));
     }
     return s;
 }

@@ -112,11 +112,15 @@ TEST(EvrcFrame, ErasureRules)
         int difference;
         Erasure expected;
     } cases[] = {
-        {100, 0, Erasure::None},   {101, 0, Erasure::BadDelay},
-        {127, 0, Erasure::BadDelay}, {100, 16, Erasure::None},
+        {100, 0, Erasure::None},
+        {101, 0, Erasure::BadDelay},
+        {127, 0, Erasure::BadDelay},
+        {100, 16, Erasure::None},
         {100, 15, Erasure::BadDelayDifference},  // previous delay 121
-        {0, 16, Erasure::None},    {0, 17, Erasure::BadDelayDifference},  // previous delay 19
-        {0, 31, Erasure::BadDelayDifference}, {50, 31, Erasure::None},
+        {0, 16, Erasure::None},
+        {0, 17, Erasure::BadDelayDifference},  // previous delay 19
+        {0, 31, Erasure::BadDelayDifference},
+        {50, 31, Erasure::None},
     };
     for (const Case& c : cases) {
         FrameFields f;
@@ -137,7 +141,7 @@ TEST(EvrcDecoder, SamplesAreClamped)
     {
         float in;
         int16_t out;
-    } cases[] = {{-40000.0f, -32767}, {40000.0f, 32767}, {-1.9f, -1}, {1.9f, 1},
+    } cases[] = {{-40000.0f, -32767}, {40000.0f, 32767}, {-1.9f, -1},       {1.9f, 1},
                  {-32768.0f, -32768}, {32767.0f, 32767}, {32767.5f, 32767}, {0.4f, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(evrc::clampSample(c.in), c.out) << c.in;
@@ -218,7 +222,8 @@ TEST(EvrcEncoder, EveryInputGivesAFullRateFrameTheDecoderTakes)
     for (size_t i = 0; i < inputs[0].size(); ++i) {
         inputs[1][i] = static_cast<int16_t>(static_cast<int>(rng() % 2001) - 1000);
         inputs[2][i] = (i / 20) % 2 ? 32767 : -32768;
-        const double v = 60000.0 * std::sin(2 * M_PI * 150.0 * i / 8000.0) * std::sin(2 * M_PI * 3.0 * i / 8000.0);
+        const double v =
+            60000.0 * std::sin(2 * M_PI * 150.0 * i / 8000.0) * std::sin(2 * M_PI * 3.0 * i / 8000.0);
         inputs[3][i] = static_cast<int16_t>(std::max(-32768.0, std::min(32767.0, v)));
     }
     for (size_t k = 0; k < inputs.size(); ++k) {

@@ -39,13 +39,15 @@ std::vector<int16_t> roundTrip(const std::vector<int16_t>& input, int* erased = 
 TEST(EvrcSpeech, DecodedSpeechStaysCloseToItsInput)
 {
     Scratch scratch;
-    const std::vector<int16_t> speech = evrctest::makeSpeech(
-        scratch.dir.string(), "The quick brown fox jumps over the lazy dog. Seven loud crates of bright "
-                              "yellow apples arrived at the harbour today.");
+    const std::vector<int16_t> speech =
+        evrctest::makeSpeech(scratch.dir.string(),
+                             "The quick brown fox jumps over the lazy dog. Seven loud crates of bright "
+                             "yellow apples arrived at the harbour today.");
     ASSERT_GT(speech.size(), 16000u) << "espeak-ng or sox failed in " << scratch.dir;
     const std::vector<int16_t> decoded = roundTrip(speech);
     const double distance = evrctest::spectralDistance(speech, decoded);
-    std::printf("band log-spectral distance %.2f dB (bound %.1f)\n", distance, evrctest::kSpeechDistanceBound);
+    std::printf("band log-spectral distance %.2f dB (bound %.1f)\n", distance,
+                evrctest::kSpeechDistanceBound);
     EXPECT_LT(distance, evrctest::kSpeechDistanceBound);
 
     // The same speech 200 ms late is far outside the bound: the measure tells content apart.
@@ -57,7 +59,8 @@ TEST(EvrcSpeech, DecodedSpeechStaysCloseToItsInput)
 TEST(EvrcSpeech, EdgeInputsDecodeWithoutErasure)
 {
     Scratch scratch;
-    const std::vector<int16_t> speech = evrctest::makeSpeech(scratch.dir.string(), "Clipped speech is still speech.");
+    const std::vector<int16_t> speech =
+        evrctest::makeSpeech(scratch.dir.string(), "Clipped speech is still speech.");
     ASSERT_GT(speech.size(), 8000u);
     std::vector<int16_t> clipped(speech.size());
     for (size_t i = 0; i < speech.size(); ++i)

@@ -95,7 +95,8 @@ inline double spectralDistance(const std::vector<int16_t>& input, const std::vec
 
 // The shift of `b` against `a` (0..maxShift) where their normalised correlation peaks, and that
 // correlation.
-inline int bestShift(const std::vector<int16_t>& a, const std::vector<int16_t>& b, int maxShift, double* correlation)
+inline int bestShift(const std::vector<int16_t>& a, const std::vector<int16_t>& b, int maxShift,
+                     double* correlation)
 {
     int best = 0;
     double top = -2;
