@@ -1,7 +1,9 @@
 // The EVRC frame layout, the decoder's rules and the encoder's frames.
+#include "platform/evrc/EvrcCodebooks.h"
 #include "platform/evrc/EvrcDecoder.h"
 #include "platform/evrc/EvrcEncoder.h"
 #include "platform/evrc/EvrcFrame.h"
+#include "platform/evrc/EvrcLpc.h"
 
 #include <gtest/gtest.h>
 
@@ -212,6 +214,44 @@ TEST(EvrcDecoder, AGoodFrameDecodesAfterTenThousandDamagedOnes)
         diff += std::pow(a[i] - b[i], 2);
     EXPECT_LT(diff, 1e-4 * energy(a, evrc::kFrameSamples) + evrc::kFrameSamples);
     EXPECT_GT(energy(b, evrc::kFrameSamples), 0);
+}
+
+TEST(EvrcLpc, LineSpectralPairsRoundTrip)
+{
+    const double lsp[evrc::kOrder] = {0.02, 0.04, 0.07, 0.11, 0.15, 0.2, 0.26, 0.3, 0.36, 0.41};
+    double a[evrc::kOrder + 1], back[evrc::kOrder];
+    evrc::lspToLpc(lsp, a);
+    ASSERT_TRUE(evrc::lpcToLsp(a, back));
+    for (int i = 0; i < evrc::kOrder; ++i)
+        EXPECT_NEAR(back[i], lsp[i], 1e-6) << i;
+    // Evenly spread frequencies are the flat filter.
+    double even[evrc::kOrder];
+    for (int i = 0; i < evrc::kOrder; ++i)
+        even[i] = (i + 1) / 22.0;
+    evrc::lspToLpc(even, a);
+    for (int i = 1; i <= evrc::kOrder; ++i)
+        EXPECT_NEAR(a[i], 0.0, 1e-9) << i;
+}
+
+TEST(EvrcCodebooks, MeasuredFromTheDecoder)
+{
+    // The encoder's knowledge of the decoder's tables: if the library's decoder changes so that
+    // the measurement no longer works, this says so before the speech suite does.
+    const evrc::Codebooks& books = evrc::Codebooks::get();
+    ASSERT_TRUE(books.ready);
+    for (int g = 1; g < evrc::Codebooks::kGains; ++g)
+        EXPECT_GT(books.gains[g], books.gains[g - 1] * 1.2) << g;
+    for (int j = 0; j < evrc::Codebooks::kGroups; ++j) {
+        int valid = 0;
+        for (const evrc::Codebooks::Entry& e : books.groups[j]) {
+            if (!e.valid)
+                continue;
+            ++valid;
+            for (int k = 1; k < evrc::Codebooks::kGroupSize[j]; ++k)
+                EXPECT_GT(e.lsp[k], e.lsp[k - 1]);
+        }
+        EXPECT_GE(valid, evrc::Codebooks::kGroupEntries[j] / 3) << j;
+    }
 }
 
 TEST(EvrcEncoder, EveryInputGivesAFullRateFrameTheDecoderTakes)
