@@ -4,6 +4,8 @@
 //    decoder alone on the same frames (target: ratio at most 1.2);
 //  - encoding 60 s of speech-like sound through the plug-in, in times real time on one core
 //    (target: at least 20).
+#include "bench/common/BestTimeReporter.h"
+#include "bench/common/SpeechLike.h"
 #include "media/audio/EvrcCodecPlugin.h"
 #include "platform/evrc/EvrcFrame.h"
 
@@ -28,26 +30,9 @@ namespace {
 constexpr int kFrames = 3000;  // 60 s
 constexpr int kSamples = kFrames * 160;
 
-// Voiced sound: harmonics of a wandering pitch under a syllable envelope, with some noise.
 const std::vector<int16_t>& speech()
 {
-    static const std::vector<int16_t> s = [] {
-        std::vector<int16_t> out(kSamples);
-        std::mt19937 random(7);
-        std::normal_distribution<double> noise(0, 300);
-        double phase = 0;
-        for (int i = 0; i < kSamples; ++i) {
-            const double t = i / 8000.0;
-            phase += 2 * M_PI * (120 + 30 * std::sin(2 * M_PI * 0.7 * t)) / 8000.0;
-            double v = 0;
-            for (int h = 1; h <= 12; ++h)
-                v += std::sin(h * phase) / h;
-            const double envelope = 0.5 + 0.5 * std::sin(2 * M_PI * 3 * t);
-            out[static_cast<size_t>(i)] =
-                static_cast<int16_t>(std::clamp(6000 * v * envelope + noise(random), -32768.0, 32767.0));
-        }
-        return out;
-    }();
+    static const std::vector<int16_t> s = benchsupport::speechLike(kSamples);
     return s;
 }
 
@@ -138,19 +123,6 @@ void pluginEncode(benchmark::State& state)
     }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                cpu[r.benchmark_name()] = r.GetAdjustedCPUTime() / 1000.0;  // every run is in milliseconds
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> cpu;  // seconds per 60 s of sound
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -160,15 +132,17 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("evrc/decode/libavcodec", avDecode)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("evrc/encode/plugin", pluginEncode)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    benchsupport::BestTimeReporter reporter(false, benchsupport::BestTimeReporter::Clock::Cpu);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto o = reporter.cpu.find("evrc/decode/plugin"), r = reporter.cpu.find("evrc/decode/libavcodec"),
-               e = reporter.cpu.find("evrc/encode/plugin");
-    if (o != reporter.cpu.end() && r != reporter.cpu.end())
+    // Every run is in milliseconds of CPU time for 60 s of sound.
+    const auto o = reporter.times.find("evrc/decode/plugin"),
+               r = reporter.times.find("evrc/decode/libavcodec"),
+               e = reporter.times.find("evrc/encode/plugin");
+    if (o != reporter.times.end() && r != reporter.times.end())
         std::printf("\ndecode: plug-in / libavcodec alone = %.3f (target: at most 1.2)\n",
                     o->second / r->second);
-    if (e != reporter.cpu.end())
-        std::printf("encode: %.1f times real time on one core (target: at least 20)\n", 60.0 / e->second);
+    if (e != reporter.times.end())
+        std::printf("encode: %.1f times real time on one core (target: at least 20)\n", 60000.0 / e->second);
     benchmark::Shutdown();
     return 0;
 }

@@ -98,12 +98,15 @@ Erasure frameErasure(const uint8_t bytes[kFrameBytes])
         empty = empty && bytes[i] == 0;
     if (empty)
         return Erasure::Empty;
-    const FrameFields f = unpackFrame(bytes);
-    const int delay = f.delayCode + kMinDelay;
+    // Bits 30 to 41 (counted from 1) hold the delay code and the delay difference: they end in
+    // word 2, so words 1 and 2 give them.
+    const uint32_t words = static_cast<uint32_t>(bytes[2] | bytes[3] << 8) << 16 | (bytes[4] | bytes[5] << 8);
+    const int delay = static_cast<int>((words >> 12) & 0x7f) + kMinDelay;
+    const int difference = static_cast<int>((words >> 7) & 0x1f);
     if (delay > kMaxDelay)
         return Erasure::BadDelay;
-    if (f.delayDifference != 0) {
-        const int previous = delay + 16 - f.delayDifference;
+    if (difference != 0) {
+        const int previous = delay + 16 - difference;
         if (previous < kMinDelay || previous > kMaxDelay)
             return Erasure::BadDelayDifference;
     }
