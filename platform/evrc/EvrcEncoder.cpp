@@ -19,6 +19,14 @@ constexpr double kWeightDenominator = 0.6;
 // neighbouring frequencies come closer than about 0.008.
 constexpr double kMinLspGap = 0.01;
 constexpr int kMaxSubframe = 54;
+// Adaptive-codebook gains per index.
+constexpr double kAdaptiveGains[8] = {0.0, 0.3, 0.55, 0.7, 0.8, 0.9, 1.0, 1.2};
+// Delays the encoder uses: longer than a subframe and the interpolation's reach, so that the
+// adaptive codebook reads only excitation already made and the decoder's fixed-codebook pitch
+// sharpening stays out of the subframe; a shorter pitch period goes as a multiple in range. The
+// delay moves by at most 15 a frame.
+constexpr int kMinUsedDelay = 58;
+constexpr int kMaxDelayStep = 15;
 
 // A sixth-order Butterworth high-pass at 120 Hz for 8 kHz input as three biquads (the bilinear
 // transform of each pole pair), which removes hum and DC below the speech band.
@@ -70,6 +78,30 @@ const Window& window()
 {
     static const Window w;
     return w;
+}
+
+// Eight-tap windowed-sinc interpolation between samples -3 and 4, per 1/128 of a sample.
+struct Interpolator
+{
+    static constexpr int kSteps = 128;
+    double taps[kSteps + 1][8];
+    Interpolator()
+    {
+        for (int step = 0; step <= kSteps; ++step) {
+            const double f = static_cast<double>(step) / kSteps;
+            for (int k = -3; k <= 4; ++k) {
+                const double x = k - f;
+                const double w = 0.54 + 0.46 * std::cos(kPi * x / 4.5);
+                taps[step][k + 3] = (std::fabs(x) < 1e-9 ? 1.0 : std::sin(kPi * x) / (kPi * x)) * w;
+            }
+        }
+    }
+};
+
+const Interpolator& interpolator()
+{
+    static const Interpolator table;
+    return table;
 }
 
 void interpolate(const double* from, const double* to, double alpha, double* out)
@@ -135,6 +167,8 @@ void Encoder::reset()
     std::memset(synthesis_, 0, sizeof synthesis_);
     std::memset(weightIn_, 0, sizeof weightIn_);
     std::memset(weightOut_, 0, sizeof weightOut_);
+    std::memset(excitation_, 0, sizeof excitation_);
+    delay_ = 40;
     const Codebooks& books = Codebooks::get();
     for (int j = 0; j < Codebooks::kGroups; ++j) {
         lspIndex_[j] = static_cast<uint16_t>(books.reference[j]);
@@ -218,8 +252,39 @@ void Encoder::quantise(const double* lsp, FrameFields& fields, double* quantised
     }
 }
 
-uint64_t Encoder::searchSubframe(const double* qa, const double* wa, const float* speech, int length,
-                                 uint8_t& gainIndex)
+int Encoder::choosePitch() const
+{
+    // Open-loop pitch: the lag of the largest normalised autocorrelation of the frame's last 120
+    // high-passed samples against the samples before them.
+    const float* x = analysis_ + kKeptSamples;
+    int best = 0;
+    double top = 0;
+    for (int lag = kMinDelay; lag <= kMaxDelay; ++lag) {
+        double c = 0, e = 0;
+        for (int n = 40; n < kFrameSamples; ++n) {
+            c += static_cast<double>(x[n]) * x[n - lag];
+            e += static_cast<double>(x[n - lag]) * x[n - lag];
+        }
+        const double v = e > 0 && c > 0 ? c * c / e : 0;
+        if (v > top) {
+            top = v;
+            best = lag;
+        }
+    }
+    if (best == 0)
+        return delay_ >= kMinUsedDelay ? delay_ : kMinUsedDelay;
+    // The multiple of the period in range nearest the previous delay, then limited in its step.
+    int delay = 0;
+    for (int m = best; m <= kMaxDelay; m += best)
+        if (m >= kMinUsedDelay && (delay == 0 || std::abs(m - delay_) < std::abs(delay - delay_)))
+            delay = m;
+    if (delay == 0)
+        delay = kMaxDelay;
+    return std::max(delay_ - kMaxDelayStep, std::min(delay_ + kMaxDelayStep, delay));
+}
+
+uint64_t Encoder::searchSubframe(const double* qa, const double* wa, const float* speech, int at, int length,
+                                 int delay, uint8_t& adaptiveIndex, uint8_t& gainIndex)
 {
     // Weighting filter W(z) = A(z/g1) / A(z/g2) of the unquantised filter.
     double num[kOrder + 1], den[kOrder + 1];
@@ -274,6 +339,47 @@ uint64_t Encoder::searchSubframe(const double* qa, const double* wa, const float
             h[n] = w;
         }
     }
+    // The adaptive codebook: the past excitation along the delay contour, which moves linearly
+    // from the previous frame's delay to this one's over the frame, read between samples by an
+    // eight-tap windowed sinc; its gain from the table by the weighted error.
+    double adaptive[kMaxSubframe] = {};
+    adaptiveIndex = 0;
+    if (delay_ >= kMinUsedDelay) {
+        for (int n = 0; n < length; ++n) {
+            const double t = at + n;
+            const double d = delay_ + (delay - delay_) * t / kFrameSamples;
+            const double pos = kPast + t - d;
+            const int i = static_cast<int>(std::floor(pos));
+            const double f = pos - i;
+            const double* taps = interpolator().taps[static_cast<int>(f * Interpolator::kSteps + 0.5)];
+            double acc = 0;
+            for (int k = 0; k < 8; ++k)
+                acc += excitation_[i - 3 + k] * taps[k];
+            adaptive[n] = acc;
+        }
+        double ya[kMaxSubframe];
+        double xy = 0, yy = 0;
+        for (int n = 0; n < length; ++n) {
+            double s = 0;
+            for (int k = 0; k <= n; ++k)
+                s += adaptive[k] * h[n - k];
+            ya[n] = s;
+            xy += target[n] * s;
+            yy += s * s;
+        }
+        double bestCost = 0;
+        for (int g = 1; g < 8; ++g) {
+            const double cost = kAdaptiveGains[g] * kAdaptiveGains[g] * yy - 2 * kAdaptiveGains[g] * xy;
+            if (cost < bestCost) {
+                bestCost = cost;
+                adaptiveIndex = static_cast<uint8_t>(g);
+            }
+        }
+        for (int n = 0; n < length; ++n)
+            target[n] -= kAdaptiveGains[adaptiveIndex] * ya[n];
+    }
+    const double adaptiveGain = kAdaptiveGains[adaptiveIndex];
+
     // Correlations: d[n] of the target with the pulse response at n, phi of two responses.
     double d[kMaxSubframe];
     for (int n = 0; n < length; ++n) {
@@ -393,7 +499,9 @@ uint64_t Encoder::searchSubframe(const double* qa, const double* wa, const float
 
     // The decoder's state after this subframe: its output and the weighted error.
     for (int n = 0; n < length; ++n) {
-        double s = gain * code[n];
+        const double u = adaptiveGain * adaptive[n] + gain * code[n];
+        excitation_[kPast + at + n] = u;
+        double s = u;
         for (int k = 1; k <= kOrder; ++k)
             s -= qa[k] * synthesis_[k - 1];
         std::memmove(synthesis_ + 1, synthesis_, sizeof(double) * (kOrder - 1));
@@ -432,7 +540,9 @@ void Encoder::encode(const int16_t samples[kFrameSamples], uint8_t frame[kFrameB
     double lsp[kOrder], quantised[kOrder];
     analyse(lsp);
     quantise(lsp, f, quantised);
-    f.delayCode = static_cast<uint8_t>(kMaxDelay - kMinDelay);  // no adaptive codebook: longest delay
+    const int delay = choosePitch();
+    std::fill(excitation_ + kPast, excitation_ + kPast + kFrameSamples, 0.0);
+    f.delayCode = static_cast<uint8_t>(delay - kMinDelay);
 
     int at = 0;
     for (int s = 0; s < kSubframes; ++s) {
@@ -442,8 +552,8 @@ void Encoder::encode(const int16_t samples[kFrameSamples], uint8_t frame[kFrameB
         lspToLpc(q, qa);
         lspToLpc(u, ua);
         FrameFields::Subframe& sub = f.subframes[s];
-        sub.adaptiveGain = 0;
-        sub.fixedCode = searchSubframe(qa, ua, current + at, kSubframeLength[s], sub.fixedGain);
+        sub.fixedCode = searchSubframe(qa, ua, current + at, at, kSubframeLength[s], delay, sub.adaptiveGain,
+                                       sub.fixedGain);
         at += kSubframeLength[s];
     }
     packFrame(f, frame);
@@ -452,6 +562,8 @@ void Encoder::encode(const int16_t samples[kFrameSamples], uint8_t frame[kFrameB
     std::copy(quantised, quantised + kOrder, quantisedLsp_);
     for (int j = 0; j < 4; ++j)
         lspIndex_[j] = f.lsp[j];
+    delay_ = delay;
+    std::memmove(excitation_, excitation_ + kFrameSamples, sizeof(double) * kPast);
     std::memmove(analysis_, analysis_ + kFrameSamples, sizeof(float) * kKeptSamples);
 }
 

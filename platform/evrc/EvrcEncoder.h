@@ -8,8 +8,11 @@
 //    codebook (eight signed pulses: two on each of tracks 0 to 2, one on tracks 3 and 4, tracks
 //    interleaved by five) against the perceptually weighted target, and its gain from the
 //    decoder's gain table;
-//  - the adaptive codebook is not used (gain index 0, delay 120): pitch is carried by the pulses
-//    alone, so voiced speech is coded with less periodicity than the standard's RCELP gives.
+//  - the pitch: an open-loop delay per frame (a multiple of the period between 58 and 120, moving
+//    at most 15 a frame), whose adaptive codebook reads the past excitation along the contour
+//    from the previous frame's delay to this one's, as the decoder does, with its gain chosen by
+//    analysis by synthesis before the fixed codebook's search. The speech itself is not warped
+//    to the contour (the standard's RCELP modification), so the match is a little looser.
 #ifndef MIREL_PLATFORM_EVRC_EVRCENCODER_H
 #define MIREL_PLATFORM_EVRC_EVRCENCODER_H
 
@@ -38,8 +41,9 @@ public:
 private:
     void analyse(double* lsp) const;
     void quantise(const double* lsp, FrameFields& fields, double* quantised);
-    uint64_t searchSubframe(const double* quantisedA, const double* weightA, const float* speech, int length,
-                            uint8_t& gainIndex);
+    int choosePitch() const;
+    uint64_t searchSubframe(const double* quantisedA, const double* weightA, const float* speech, int at,
+                            int length, int delay, uint8_t& adaptiveIndex, uint8_t& gainIndex);
 
     float highPass_[3][2];  // per section: the two state values of its transposed direct form II
     float analysis_[kAnalysisSamples];
@@ -49,6 +53,10 @@ private:
     double synthesis_[kOrder];  // the decoder's last output samples, newest first
     double weightIn_[kOrder];   // the weighting filter's last inputs (error), newest first
     double weightOut_[kOrder];  // and outputs
+    // The decoder's excitation: kPast samples before this frame, then this frame's as it is made.
+    static constexpr int kPast = 128;
+    double excitation_[kPast + kFrameSamples];
+    int delay_ = 40;  // the previous frame's pitch delay (the decoder starts at 40)
 };
 
 }  // namespace evrc
