@@ -299,30 +299,42 @@ void i420ToBgr(const uint8_t* i420, int width, int height, uint8_t* bgr, int str
     i420ToBgrWithKernel(kernel, i420, width, height, bgr, stride);
 }
 
-void bgrToI420(const uint8_t* bgr, int stride, int width, int height, uint8_t* i420)
+namespace {
+// One row of the conversion to I420: the luma of each pixel and its two chroma terms.
+inline __attribute__((always_inline)) void bgrRow(const uint8_t* __restrict in, uint8_t* __restrict y,
+                                                  int* __restrict cb, int* __restrict cr, int width)
+{
+    for (int x = 0; x < width; ++x) {
+        const int b = in[3 * x], g = in[3 * x + 1], r = in[3 * x + 2];
+        const int l = (r * 313524 + g * 615514 + b * 119538) >> 20;
+        y[x] = static_cast<uint8_t>(l);
+        cb[x] = ((b - l) * 589244) >> 20;
+        cr[x] = ((r - l) * 743962) >> 20;
+    }
+}
+
+// Per row pair: both rows' luma and chroma terms, then the 2 x 2 sums. Compiled twice, for AVX2
+// and for the base instruction set, and chosen by the processor when the program loads: the
+// vectorised loops give the same integers either way.
+#ifdef MMV_CONVERT_X86
+__attribute__((target_clones("avx2", "default")))
+#endif
+void bgrToI420Rows(const uint8_t* bgr, int stride, int width, int height, uint8_t* i420, int* terms)
 {
     uint8_t* yPlane = i420;
     uint8_t* uPlane = i420 + static_cast<size_t>(width) * height;
     uint8_t* vPlane = uPlane + static_cast<size_t>(width / 2) * (height / 2);
     const int halfWidth = width / 2;
-    // Per row: the luma and the two chroma terms of each pixel, then the 2 x 2 sums.
-    std::vector<int> cb0(static_cast<size_t>(width)), cr0(cb0.size()), cb1(cb0.size()), cr1(cb0.size());
-    auto row = [width](const uint8_t* __restrict in, uint8_t* __restrict y, int* __restrict cb,
-                       int* __restrict cr) {
-        for (int x = 0; x < width; ++x) {
-            const int b = in[3 * x], g = in[3 * x + 1], r = in[3 * x + 2];
-            const int l = (r * 313524 + g * 615514 + b * 119538) >> 20;
-            y[x] = static_cast<uint8_t>(l);
-            cb[x] = ((b - l) * 589244) >> 20;
-            cr[x] = ((r - l) * 743962) >> 20;
-        }
-    };
+    int* __restrict cb0 = terms;
+    int* __restrict cr0 = cb0 + width;
+    int* __restrict cb1 = cr0 + width;
+    int* __restrict cr1 = cb1 + width;
     for (int i = 0; i + 1 < height; i += 2) {
         const uint8_t* in0 = bgr + static_cast<std::ptrdiff_t>(i) * stride;
-        row(in0, yPlane + static_cast<size_t>(i) * width, cb0.data(), cr0.data());
-        row(in0 + stride, yPlane + static_cast<size_t>(i + 1) * width, cb1.data(), cr1.data());
-        uint8_t* u = uPlane + static_cast<size_t>(i / 2) * halfWidth;
-        uint8_t* v = vPlane + static_cast<size_t>(i / 2) * halfWidth;
+        bgrRow(in0, yPlane + static_cast<size_t>(i) * width, cb0, cr0, width);
+        bgrRow(in0 + stride, yPlane + static_cast<size_t>(i + 1) * width, cb1, cr1, width);
+        uint8_t* __restrict u = uPlane + static_cast<size_t>(i / 2) * halfWidth;
+        uint8_t* __restrict v = vPlane + static_cast<size_t>(i / 2) * halfWidth;
         for (int j = 0; j < halfWidth; ++j) {
             const int sb = cb0[2 * j] + cb0[2 * j + 1] + cb1[2 * j] + cb1[2 * j + 1];
             const int sr = cr0[2 * j] + cr0[2 * j + 1] + cr1[2 * j] + cr1[2 * j + 1];
@@ -330,6 +342,13 @@ void bgrToI420(const uint8_t* bgr, int stride, int width, int height, uint8_t* i
             v[j] = clamp255((sr >> 2) + 127);
         }
     }
+}
+}  // namespace
+
+void bgrToI420(const uint8_t* bgr, int stride, int width, int height, uint8_t* i420)
+{
+    std::vector<int> terms(static_cast<size_t>(width) * 4);
+    bgrToI420Rows(bgr, stride, width, height, i420, terms.data());
 }
 
 void swapRows(uint8_t* pixels, int stride, int height, uint8_t* rowBuffer, int rowBytes)

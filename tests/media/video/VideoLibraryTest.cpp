@@ -621,6 +621,44 @@ std::vector<uint8_t> bgrByFormula(const std::vector<uint8_t>& i420, int w, int h
     return out;
 }
 
+// The conversion to I420 as written, block by block (U and V clamped to a byte).
+std::vector<uint8_t> i420ByFormula(const std::vector<uint8_t>& bgr, int w, int h)
+{
+    std::vector<uint8_t> out(static_cast<size_t>(w) * h * 3 / 2);
+    uint8_t* u = out.data() + w * h;
+    uint8_t* v = u + (w / 2) * (h / 2);
+    for (int i = 0; i < h; i += 2)
+        for (int j = 0; j < w; j += 2) {
+            int cb = 0, cr = 0;
+            for (int k = 0; k < 4; ++k) {
+                const int y = i + k / 2, x = j + k % 2;
+                const uint8_t* p = &bgr[(static_cast<size_t>(y) * w + x) * 3];
+                const int l = (p[2] * 313524 + p[1] * 615514 + p[0] * 119538) >> 20;
+                out[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(l);
+                cb += ((p[0] - l) * 589244) >> 20;
+                cr += ((p[2] - l) * 743962) >> 20;
+            }
+            const int c = (i / 2) * (w / 2) + j / 2;
+            u[c] = static_cast<uint8_t>(std::min(std::max((cb >> 2) + 127, 0), 255));
+            v[c] = static_cast<uint8_t>(std::min(std::max((cr >> 2) + 127, 0), 255));
+        }
+    return out;
+}
+
+TEST(VideoConvert, ToI420GivesTheFormulasBytes)
+{
+    std::mt19937 random(9);
+    for (int w : {2, 6, 34, 176, 178})
+        for (int h : {2, 4, 144}) {
+            std::vector<uint8_t> bgr(static_cast<size_t>(w) * h * 3);
+            for (uint8_t& byte : bgr)
+                byte = static_cast<uint8_t>(random());
+            std::vector<uint8_t> out(static_cast<size_t>(w) * h * 3 / 2, 0xEE);
+            mmv::bgrToI420(bgr.data(), w * 3, w, h, out.data());
+            EXPECT_EQ(out, i420ByFormula(bgr, w, h)) << w << "x" << h;
+        }
+}
+
 TEST(VideoConvert, EveryKernelGivesTheFormulasBytes)
 {
     std::mt19937 random(5);
