@@ -265,6 +265,11 @@ void i420ToBgrWithKernel(RowPairKernel kernel, const uint8_t* i420, int width, i
 
 bool convertPathSupported(ConvertPath path)
 {
+#ifdef MMV_CONVERT_X86
+    // The feature flags are filled by a constructor of the runtime; a call from another
+    // constructor may come first.
+    __builtin_cpu_init();
+#endif
     switch (path) {
         case ConvertPath::Scalar:
             return true;
