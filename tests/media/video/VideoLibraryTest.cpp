@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 using videotest::LibraryCopy;
 using videotest::UdpSocket;
@@ -596,6 +599,111 @@ TEST(VideoConvert, FixedPointVectors)
     mmv::i420ToBgr(grey, 2, 2, bgr, 6);
     for (uint8_t v : bgr)
         EXPECT_EQ(v, 127);
+}
+
+// The conversion to BGR as written: R = Y + dR, B = Y + dB, G from Y, R and B before clamping.
+std::vector<uint8_t> bgrByFormula(const std::vector<uint8_t>& i420, int w, int h)
+{
+    std::vector<uint8_t> out(static_cast<size_t>(w) * h * 3);
+    const uint8_t* u = i420.data() + w * h;
+    const uint8_t* v = u + (w / 2) * (h / 2);
+    auto clamp = [](int x) { return static_cast<uint8_t>(std::min(std::max(x, 0), 255)); };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int c = (y / 2) * (w / 2) + x / 2;
+            const int dR = ((v[c] - 127) * 1477914) >> 20, dB = ((u[c] - 127) * 1865970) >> 20;
+            const int l = i420[static_cast<size_t>(y) * w + x], r = l + dR, b = l + dB;
+            uint8_t* p = &out[(static_cast<size_t>(y) * w + x) * 3];
+            p[0] = clamp(b);
+            p[1] = clamp((l * 1788871 - r * 533725 - b * 203424) >> 20);
+            p[2] = clamp(r);
+        }
+    return out;
+}
+
+// The conversion to I420 as written, block by block (U and V clamped to a byte).
+std::vector<uint8_t> i420ByFormula(const std::vector<uint8_t>& bgr, int w, int h)
+{
+    std::vector<uint8_t> out(static_cast<size_t>(w) * h * 3 / 2);
+    uint8_t* u = out.data() + w * h;
+    uint8_t* v = u + (w / 2) * (h / 2);
+    for (int i = 0; i < h; i += 2)
+        for (int j = 0; j < w; j += 2) {
+            int cb = 0, cr = 0;
+            for (int k = 0; k < 4; ++k) {
+                const int y = i + k / 2, x = j + k % 2;
+                const uint8_t* p = &bgr[(static_cast<size_t>(y) * w + x) * 3];
+                const int l = (p[2] * 313524 + p[1] * 615514 + p[0] * 119538) >> 20;
+                out[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(l);
+                cb += ((p[0] - l) * 589244) >> 20;
+                cr += ((p[2] - l) * 743962) >> 20;
+            }
+            const int c = (i / 2) * (w / 2) + j / 2;
+            u[c] = static_cast<uint8_t>(std::min(std::max((cb >> 2) + 127, 0), 255));
+            v[c] = static_cast<uint8_t>(std::min(std::max((cr >> 2) + 127, 0), 255));
+        }
+    return out;
+}
+
+TEST(VideoConvert, ToI420GivesTheFormulasBytes)
+{
+    std::mt19937 random(9);
+    for (int w : {2, 6, 34, 176, 178})
+        for (int h : {2, 4, 144}) {
+            std::vector<uint8_t> bgr(static_cast<size_t>(w) * h * 3);
+            for (uint8_t& byte : bgr)
+                byte = static_cast<uint8_t>(random());
+            std::vector<uint8_t> out(static_cast<size_t>(w) * h * 3 / 2, 0xEE);
+            mmv::bgrToI420(bgr.data(), w * 3, w, h, out.data());
+            EXPECT_EQ(out, i420ByFormula(bgr, w, h)) << w << "x" << h;
+        }
+}
+
+TEST(VideoConvert, EveryKernelGivesTheFormulasBytes)
+{
+    std::mt19937 random(5);
+    auto randomI420 = [&random](int w, int h) {
+        std::vector<uint8_t> i420(static_cast<size_t>(w) * h * 3 / 2);
+        for (uint8_t& byte : i420)
+            byte = static_cast<uint8_t>(random());
+        return i420;
+    };
+    // Every (U, V) pair once, with random Y: chroma column = U, chroma row = V.
+    std::vector<uint8_t> pairs = randomI420(512, 512);
+    for (int row = 0; row < 256; ++row)
+        for (int column = 0; column < 256; ++column) {
+            pairs[512 * 512 + row * 256 + column] = static_cast<uint8_t>(column);
+            pairs[512 * 512 + 256 * 256 + row * 256 + column] = static_cast<uint8_t>(row);
+        }
+    struct Picture
+    {
+        int w, h;
+        std::vector<uint8_t> i420;
+    };
+    std::vector<Picture> pictures = {{512, 512, pairs}};
+    // Widths below, at and between the kernels' blocks of 16 and 32 pixels; heights and widths
+    // that are odd (the last column takes no colour difference, the last row is not written).
+    for (int w : {2, 6, 15, 16, 18, 31, 32, 34, 50, 63, 64, 66, 176, 177})
+        for (int h : {2, 3, 6})
+            pictures.push_back({w, h, randomI420(w, h)});
+    for (const Picture& p : pictures) {
+        const size_t bytes = static_cast<size_t>(p.w) * p.h * 3;
+        std::vector<uint8_t> scalar(bytes, 0xEE);
+        ASSERT_TRUE(
+            mmv::i420ToBgrWith(mmv::ConvertPath::Scalar, p.i420.data(), p.w, p.h, scalar.data(), p.w * 3));
+        if (p.w % 2 == 0 && p.h % 2 == 0) {
+            EXPECT_EQ(scalar, bgrByFormula(p.i420, p.w, p.h)) << p.w << "x" << p.h;
+        }
+        for (mmv::ConvertPath path : {mmv::ConvertPath::Sse41, mmv::ConvertPath::Avx2}) {
+            std::vector<uint8_t> out(bytes, 0xEE);
+            if (!mmv::i420ToBgrWith(path, p.i420.data(), p.w, p.h, out.data(), p.w * 3))
+                continue;  // not on this processor
+            EXPECT_EQ(out, scalar) << "kernel " << static_cast<int>(path) << " at " << p.w << "x" << p.h;
+        }
+        std::vector<uint8_t> chosen(bytes, 0xEE);
+        mmv::i420ToBgr(p.i420.data(), p.w, p.h, chosen.data(), p.w * 3);
+        EXPECT_EQ(chosen, scalar) << p.w << "x" << p.h;
+    }
 }
 
 }  // namespace
