@@ -72,7 +72,10 @@ class ShotMicroblog : public KOVXU::SettingsMicroblog
 public:
     bool HasService() override { return true; }
     void SetSecondListener(const std::function<void()>&) override {}
-    KOVXU::MicroblogPlatformState Platform(const QString&) override { return {true, true, QStringLiteral("fang")}; }
+    KOVXU::MicroblogPlatformState Platform(const QString&) override
+    {
+        return {true, true, QStringLiteral("fang")};
+    }
     QString LoginToken() override { return QString(); }
     bool HasRequester() override { return true; }
     void SetPlatformState(const QString&, int) override {}
@@ -130,18 +133,18 @@ int main(int argc, char** argv)
         {
             int group;
             const char* name;
-        } pages[] = {{0, "general"},      {0, "sounds"},       {0, "hotkeys"},   {0, "personal-folder"},
-                     {0, "update"},       {1, "status"},       {1, "auto-reply"}, {1, "online-tips"},
-                     {2, "messages"},     {2, "file-transfer"}, {2, "audio-video"}, {3, "verification"},
-                     {3, "password"},     {3, "bindings"}};
+        } pages[] = {{0, "general"},  {0, "sounds"},        {0, "hotkeys"},     {0, "personal-folder"},
+                     {0, "update"},   {1, "status"},        {1, "auto-reply"},  {1, "online-tips"},
+                     {2, "messages"}, {2, "file-transfer"}, {2, "audio-video"}, {3, "verification"},
+                     {3, "password"}, {3, "bindings"}};
         for (int index = 0; index < 14; ++index) {
             dialog->toolBox->setCurrentIndex(pages[index].group);
             dialog->stackedWidget->setCurrentIndex(index);
             if (index == 12)
                 dialog->passwordStrengthLabel->setText(QStringLiteral("密码强度:中!"));
             if (!Save(dialog, output + QStringLiteral("/settings-%1-%2.png")
-                                          .arg(index, 2, 10, QLatin1Char('0'))
-                                          .arg(QString::fromLatin1(pages[index].name))))
+                                           .arg(index, 2, 10, QLatin1Char('0'))
+                                           .arg(QString::fromLatin1(pages[index].name))))
                 ++failed;
         }
         delete dialog;

@@ -860,14 +860,14 @@ void KovMainWindow::connectSystemSettings(QWidget* settings)
     auto* dialog = qobject_cast<SystemSettingsDlg*>(settings);
     if (!dialog)
         return;
-    connect(dialog, &SystemSettingsDlg::signalToPersonalSettings, this, &KovMainWindow::on_labelTitleHead_clicked,
-            Qt::UniqueConnection);
+    connect(dialog, &SystemSettingsDlg::signalToPersonalSettings, this,
+            &KovMainWindow::on_labelTitleHead_clicked, Qt::UniqueConnection);
     connect(dialog, &SystemSettingsDlg::signalToMainPainSet, this, &KovMainWindow::onMainPainSetResult,
             Qt::UniqueConnection);
     connect(dialog, &SystemSettingsDlg::signalHotKeyTomainWindow, this, &KovMainWindow::slot_setHotKey,
             Qt::UniqueConnection);
-    connect(this, &KovMainWindow::signalSetHotKeyBackToSys, dialog, &SystemSettingsDlg::slot_setHotKeyBackToSys,
-            Qt::UniqueConnection);
+    connect(this, &KovMainWindow::signalSetHotKeyBackToSys, dialog,
+            &SystemSettingsDlg::slot_setHotKeyBackToSys, Qt::UniqueConnection);
 }
 
 void KovMainWindow::registerStoredHotKeys()

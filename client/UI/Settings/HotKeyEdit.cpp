@@ -28,8 +28,8 @@ void HotKeyEdit::show(const QString& text)
 void HotKeyEdit::keyPressEvent(QKeyEvent* event)
 {
     // The base class is not asked: no typed character may enter the text.
-    const Qt::KeyboardModifiers all = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier |
-                                      Qt::MetaModifier;
+    const Qt::KeyboardModifiers all =
+        Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
     const Qt::KeyboardModifiers m = event->modifiers() & all;
     const int k = event->key();
     const bool letter = k >= Qt::Key_A && k <= Qt::Key_Z;

@@ -24,7 +24,8 @@ KovNetWorkSetDlg::KovNetWorkSetDlg(QWidget* parent) : BDialog(parent, true)
     resize(345, 266);
     connect(typeComboBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &KovNetWorkSetDlg::onTypeComboBoxIndexChanged);
-    connect(dlgBottomButtonGroup, &Q3ButtonGroup::clicked, this, &KovNetWorkSetDlg::onDlgBottomButtonGroupClicked);
+    connect(dlgBottomButtonGroup, &Q3ButtonGroup::clicked, this,
+            &KovNetWorkSetDlg::onDlgBottomButtonGroupClicked);
     loadSettings();
 }
 
@@ -86,7 +87,8 @@ void KovNetWorkSetDlg::onDlgBottomButtonGroupClicked(int id)
             break;
         case kItemHttp: {
             if (addressEdit->text().isEmpty() || portEdit->text().isEmpty()) {
-                XMessageBox::showMessage(this, QStringLiteral("提示"), QStringLiteral("http代理地址和端口不能为空"), 1);
+                XMessageBox::showMessage(this, QStringLiteral("提示"),
+                                         QStringLiteral("http代理地址和端口不能为空"), 1);
                 return;
             }
             store->SetProxyType(kTypeHttp);

@@ -22,7 +22,8 @@ SettingsDlgServices::~SettingsDlgServices() = default;
 
 SettingsDlgServices* SettingsDlgServices::instance()
 {
-    static SessionSettingsDlgServices* session = new SessionSettingsDlgServices;  // lives as long as the program
+    static SessionSettingsDlgServices* session =
+        new SessionSettingsDlgServices;  // lives as long as the program
     return g_services ? g_services : session;
 }
 
@@ -41,7 +42,8 @@ SessionSettingsDlgServices::SessionSettingsDlgServices()
     connect(settings, &CSettings::SigSetComConfig, this, &SettingsDlgServices::SigSetComConfig);
     CFeedMgr* feeds = CFeedMgr::GetInstance();
     connect(feeds, &CFeedMgr::signalSetConfigResponse, this, &SettingsDlgServices::signalSetConfigResponse);
-    connect(feeds, &CFeedMgr::signalQueryConfigResponse, this, &SettingsDlgServices::signalQueryConfigResponse);
+    connect(feeds, &CFeedMgr::signalQueryConfigResponse, this,
+            &SettingsDlgServices::signalQueryConfigResponse);
     connect(CUser::GetInstance(), &CUser::SigGetMyDetailInfoResult, this,
             &SettingsDlgServices::SigGetMyDetailInfoResult);
     connect(LoginManager::GetInstance(), &LoginManager::SigNetworkStatus, this,
@@ -93,8 +95,8 @@ void SessionSettingsDlgServices::RequestGetSelfInfo()
     CUser::GetInstance()->RequestGetSelfInfo();
 }
 
-void SessionSettingsDlgServices::RequestUpdateSelfInfo(const QString& email, const QString& toBeBind, int privacy,
-                                                       int friendPrivacy, int autoConfirmFriend)
+void SessionSettingsDlgServices::RequestUpdateSelfInfo(const QString& email, const QString& toBeBind,
+                                                       int privacy, int friendPrivacy, int autoConfirmFriend)
 {
     CABProfile profile;
     profile.Email = email;

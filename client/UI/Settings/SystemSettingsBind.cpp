@@ -9,8 +9,8 @@
 #include "client/UI/Settings/SettingsMicroblog.h"
 #include "client/UI/Settings/SystemSettingsDlg.h"
 #include "client/core/UrlConfigMap.h"
-#include "client/core/rcs/RcsLogSlots.h"
 #include "client/core/rcs/RcsHttpSession.h"
+#include "client/core/rcs/RcsLogSlots.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
@@ -109,7 +109,8 @@ void SystemSettingsDlg::SlotBindMobileOk(const QString& number)
     label_MobileNum->setText(number);
     pushButton_MobileBind->setText(QStringLiteral("解除绑定"));
     if (!m_pDelayTimer) {
-        RCS_LOG(2, "KOVXU::SystemSettingsDlg::SlotBindMobileOk", "%s", "new a delay timer, for get self info");
+        RCS_LOG(2, "KOVXU::SystemSettingsDlg::SlotBindMobileOk", "%s",
+                "new a delay timer, for get self info");
         m_pDelayTimer = new QTimer;
         m_pDelayTimer->setSingleShot(true);
         connect(m_pDelayTimer, &QTimer::timeout, this, &SystemSettingsDlg::on_DelayTimerTimeout);
@@ -121,7 +122,8 @@ void SystemSettingsDlg::on_DelayTimerTimeout()
 {
     SettingsDlgServices::instance()->RequestGetSelfInfo();
     if (m_pDelayTimer) {
-        RCS_LOG(2, "KOVXU::SystemSettingsDlg::on_DelayTimerTimeout", "%s", "Delay Timer Timeout, stop and delete timer");
+        RCS_LOG(2, "KOVXU::SystemSettingsDlg::on_DelayTimerTimeout", "%s",
+                "Delay Timer Timeout, stop and delete timer");
         if (m_pDelayTimer->isActive())
             m_pDelayTimer->stop();
         // Not deleted at once: the timer is the sender of this call.
@@ -151,7 +153,8 @@ void SystemSettingsDlg::SlotBindEmailOk(const QString& address)
 
 void SystemSettingsDlg::SlotUnBindEmailOk()
 {
-    SettingsDlgServices::instance()->RequestUpdateSelfInfo(QStringLiteral(""), QStringLiteral(""), -1, -1, -1);
+    SettingsDlgServices::instance()->RequestUpdateSelfInfo(QStringLiteral(""), QStringLiteral(""), -1, -1,
+                                                           -1);
     label_EmailAccount->setText(QStringLiteral("未绑定"));
     pushButton_EmailBind->setText(QStringLiteral("绑定邮箱"));
 }
@@ -266,7 +269,8 @@ void SystemSettingsDlg::customEvent(QEvent* event)
 void SystemSettingsDlg::onBindOrUnBindResult(bool result, const QString& platform)
 {
     if (!result)
-        TipDlg::showTip(this, QStringLiteral("提示"), QString(), QStringLiteral("操作失败，请再次尝试！"), 2, false);
+        TipDlg::showTip(this, QStringLiteral("提示"), QString(), QStringLiteral("操作失败，请再次尝试！"), 2,
+                        false);
     const MicroblogPlatformState record = SettingsMicroblog::instance()->Platform(platform);
     setSinaRow(record.present && record.bound);
     pushButton_SinaBind->setEnabled(true);

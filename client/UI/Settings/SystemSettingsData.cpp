@@ -109,7 +109,8 @@ void SystemSettingsDlg::initData()
         RCS_LOG(2, "KOVXU::SystemSettingsDlg::initData", "%s", "允许任何人（默认）!");
     } else if (privacy == 2 && confirm == 2) {
         radioButton_4->setChecked(true);
-        RCS_LOG(2, "KOVXU::SystemSettingsDlg::initData", "%s", "仅允许通讯录中联系人加我（针对手机用户有效）!");
+        RCS_LOG(2, "KOVXU::SystemSettingsDlg::initData", "%s",
+                "仅允许通讯录中联系人加我（针对手机用户有效）!");
     } else if (privacy == 1 && confirm == 1) {
         radioButton_5->setChecked(true);
         RCS_LOG(2, "KOVXU::SystemSettingsDlg::initData", "%s", "需要验证信息!");
@@ -132,17 +133,21 @@ void SystemSettingsDlg::initData()
 
     checkBoxWeb->setChecked(ReadInt(L("PopMiniWebPortalOnLoginSuccess"), 1) == 1);
     checkBoxForefront->setChecked(ReadInt(L("AlwaysOnFront"), 1) == 1);
-    checkBoxHide->setChecked(KovSetting::GetInstance()->GetIntValue(L("AutoHideOnDockSide"), GetAutoHideOnDockSide(),
-                                                                     KovSetting::kUserScope) == 1);
+    checkBoxHide->setChecked(KovSetting::GetInstance()->GetIntValue(L("AutoHideOnDockSide"),
+                                                                    GetAutoHideOnDockSide(),
+                                                                    KovSetting::kUserScope) == 1);
     if (ReadInt(L("MirelExitPolicyOnCloseMainGui"), 0) == 0)
         radioButtonMinimize->setChecked(true);
     else
         radioButtonExit->setChecked(true);
     checkBoxSoundClosed->setChecked(ReadInt(L("CloseAllSounds"), 0) == 1);
 
-    QString* paths[] = {&m_strFriendMsgSound, &m_strGroupMsgSound, &m_strFriendOnlineSound, &m_strSystemMsgSound};
-    QLabel* labels[] = {m_pFriendMsgFileLabel, m_pGroupMsgFileLabel, m_pFriendOnlineFileLabel, m_pSystemMsgFileLabel};
-    bool* switches[] = {&m_bFriendMsgSoundOn, &m_bGroupMsgSoundOn, &m_bFriendOnlineSoundOn, &m_bSystemMsgSoundOn};
+    QString* paths[] = {&m_strFriendMsgSound, &m_strGroupMsgSound, &m_strFriendOnlineSound,
+                        &m_strSystemMsgSound};
+    QLabel* labels[] = {m_pFriendMsgFileLabel, m_pGroupMsgFileLabel, m_pFriendOnlineFileLabel,
+                        m_pSystemMsgFileLabel};
+    bool* switches[] = {&m_bFriendMsgSoundOn, &m_bGroupMsgSoundOn, &m_bFriendOnlineSoundOn,
+                        &m_bSystemMsgSoundOn};
     for (int row = 0; row < 4; ++row) {
         QString label;
         ReadSound(L(kSoundRows[row].fileKey), L(kSoundRows[row].name), *paths[row], label);
@@ -155,9 +160,8 @@ void SystemSettingsDlg::initData()
     }
 
     // The chat windows read the automatic reply from these two keys.
-    textEditAutoReply->setPlainText(
-        KovSetting::GetInstance()->GetStringValue(L("AutoReplyOnAwayContent"), L(kDefaultAutoReply),
-                                                  KovSetting::kUserScope));
+    textEditAutoReply->setPlainText(KovSetting::GetInstance()->GetStringValue(
+        L("AutoReplyOnAwayContent"), L(kDefaultAutoReply), KovSetting::kUserScope));
     checkBoxAutoReply->setChecked(ReadInt(L("AutoReplyOption"), 1) == 1);
 
     m_strFileTransferPath = NormalizeFolder(
@@ -233,8 +237,10 @@ void SystemSettingsDlg::saveSettings()
     WriteInt(L("AutoHideOnDockSide"), checkBoxHide->isChecked() ? 1 : 0);
     WriteInt(L("MirelExitPolicyOnCloseMainGui"), radioButtonMinimize->isChecked() ? 0 : 1);
 
-    QString* paths[] = {&m_strFriendMsgSound, &m_strGroupMsgSound, &m_strFriendOnlineSound, &m_strSystemMsgSound};
-    const bool switches[] = {m_bFriendMsgSoundOn, m_bGroupMsgSoundOn, m_bFriendOnlineSoundOn, m_bSystemMsgSoundOn};
+    QString* paths[] = {&m_strFriendMsgSound, &m_strGroupMsgSound, &m_strFriendOnlineSound,
+                        &m_strSystemMsgSound};
+    const bool switches[] = {m_bFriendMsgSoundOn, m_bGroupMsgSoundOn, m_bFriendOnlineSoundOn,
+                             m_bSystemMsgSoundOn};
     QString stored[4];
     for (int row = 0; row < 4; ++row)
         stored[row] = SoundToStore(*paths[row], L(kSoundRows[row].name), L(kSoundRows[row].fallback));
@@ -258,7 +264,8 @@ void SystemSettingsDlg::saveSettings()
     WriteInt(L("UserFriendOnlineTip"), rbAllFriendTip->isChecked() ? 2 : 1);
     WriteInt(L("ShortCutKeyForMsg"), radioButtonCtrlEnter->isChecked() ? 1 : 0);
 
-    for (const auto& pair : {std::make_pair(&kGetMsgRow, m_pGetMsgHotKeyEdit), std::make_pair(&kFeedsRow, m_pFeedsHotKeyEdit)}) {
+    for (const auto& pair :
+         {std::make_pair(&kGetMsgRow, m_pGetMsgHotKeyEdit), std::make_pair(&kFeedsRow, m_pFeedsHotKeyEdit)}) {
         const QString text = pair.second->text();
         if (text != StoredHotKey(*pair.first)) {
             WriteText(L(pair.first->key), text);
@@ -346,7 +353,8 @@ void SystemSettingsDlg::slot_SetHotKeyTextToItem(bool ctrl, bool shift, bool alt
     const unsigned flags = (ctrl ? 2u : 0u) | (shift ? 4u : 0u) | (alt ? 1u : 0u);
     if (edit->text() == StoredHotKey(getMsg ? kGetMsgRow : kFeedsRow))
         return;
-    if (!SettingsDlgServices::instance()->IsHotKeyReg(this, kProbeHotKey, flags, static_cast<unsigned>(key))) {
+    if (!SettingsDlgServices::instance()->IsHotKeyReg(this, kProbeHotKey, flags,
+                                                      static_cast<unsigned>(key))) {
         edit->setText(HotKeyEdit::NoHotKey());
         return;
     }

@@ -16,8 +16,8 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
-#include <QtGui/QTextCursor>
 #include <QtGui/QDesktopServices>
+#include <QtGui/QTextCursor>
 #include <QtMultimedia/QSoundEffect>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QHBoxLayout>
@@ -74,7 +74,8 @@ SystemSettingsDlg::SystemSettingsDlg()
     // The left groups behave as one set of radio buttons each.
     // The group learns its checked button only from a check made while it is exclusive, so each
     // group's first button is checked again.
-    for (Q3ButtonGroup* g : {leftbuttonGroupPage1, leftbuttonGroupPage2, leftbuttonGroupPage3, leftbuttonGroupPage4}) {
+    for (Q3ButtonGroup* g :
+         {leftbuttonGroupPage1, leftbuttonGroupPage2, leftbuttonGroupPage3, leftbuttonGroupPage4}) {
         g->setExclusive(true);
         if (QAbstractButton* first = g->find(0)) {
             first->setChecked(false);
@@ -84,14 +85,17 @@ SystemSettingsDlg::SystemSettingsDlg()
     label_17->hide();
 
     SettingsDlgServices* services = SettingsDlgServices::instance();
-    connect(services, &SettingsDlgServices::SigModifyPwdResult, this, &SystemSettingsDlg::SlotModifyPwdResult);
+    connect(services, &SettingsDlgServices::SigModifyPwdResult, this,
+            &SystemSettingsDlg::SlotModifyPwdResult);
     connect(services, &SettingsDlgServices::SigModityMsgPlcyResult, this,
             &SystemSettingsDlg::SlotModityMsgPlcyResult);
     connect(services, &SettingsDlgServices::SigQueryDNDRule, this, &SystemSettingsDlg::SlotSMSDNDInit);
     connect(services, &SettingsDlgServices::SigQueryMsgPlcyResult, this,
             &SystemSettingsDlg::SlotQueryOffLineMsgPcReceivingPropertyResult);
-    connect(services, &SettingsDlgServices::SigSetComConfig, this, &SystemSettingsDlg::SlotQueryComConfigResponse);
-    connect(services, &SettingsDlgServices::signalSetConfigResponse, this, &SystemSettingsDlg::SlotSetConfigResponse);
+    connect(services, &SettingsDlgServices::SigSetComConfig, this,
+            &SystemSettingsDlg::SlotQueryComConfigResponse);
+    connect(services, &SettingsDlgServices::signalSetConfigResponse, this,
+            &SystemSettingsDlg::SlotSetConfigResponse);
     connect(services, &SettingsDlgServices::signalQueryConfigResponse, this,
             &SystemSettingsDlg::SlotQueryConfigResponse);
     connect(services, &SettingsDlgServices::SigGetMyDetailInfoResult, this,
@@ -140,20 +144,32 @@ void SystemSettingsDlg::initWidgets()
     m_bMailTipOn = true;
     clearPasswords();
 
-    connect(leftbuttonGroupPage1, &Q3ButtonGroup::clicked, this, &SystemSettingsDlg::on_leftbuttonGroupPage1_clicked);
-    connect(leftbuttonGroupPage2, &Q3ButtonGroup::clicked, this, &SystemSettingsDlg::on_leftbuttonGroupPage2_clicked);
-    connect(leftbuttonGroupPage3, &Q3ButtonGroup::clicked, this, &SystemSettingsDlg::on_leftbuttonGroupPage3_clicked);
-    connect(leftbuttonGroupPage4, &Q3ButtonGroup::clicked, this, &SystemSettingsDlg::on_leftbuttonGroupPage4_clicked);
+    connect(leftbuttonGroupPage1, &Q3ButtonGroup::clicked, this,
+            &SystemSettingsDlg::on_leftbuttonGroupPage1_clicked);
+    connect(leftbuttonGroupPage2, &Q3ButtonGroup::clicked, this,
+            &SystemSettingsDlg::on_leftbuttonGroupPage2_clicked);
+    connect(leftbuttonGroupPage3, &Q3ButtonGroup::clicked, this,
+            &SystemSettingsDlg::on_leftbuttonGroupPage3_clicked);
+    connect(leftbuttonGroupPage4, &Q3ButtonGroup::clicked, this,
+            &SystemSettingsDlg::on_leftbuttonGroupPage4_clicked);
     connect(toolBox, &QToolBox::currentChanged, this, &SystemSettingsDlg::on_toolBoxIndexChanged);
-    connect(checkBoxSoundClosed, &QCheckBox::stateChanged, this, &SystemSettingsDlg::on_checkBoxSoundClosed_checked);
-    connect(checkBoxNoDisturb, &QCheckBox::stateChanged, this, &SystemSettingsDlg::on_checkBoxNoDisturb_clicked);
+    connect(checkBoxSoundClosed, &QCheckBox::stateChanged, this,
+            &SystemSettingsDlg::on_checkBoxSoundClosed_checked);
+    connect(checkBoxNoDisturb, &QCheckBox::stateChanged, this,
+            &SystemSettingsDlg::on_checkBoxNoDisturb_clicked);
     connect(checkBoxLeave, &QCheckBox::stateChanged, this, &SystemSettingsDlg::on_checkBoxLeave_clicked);
-    connect(dlgBottomButtonGroup, &Q3ButtonGroup::clicked, this, &SystemSettingsDlg::on_bottomButtonGroup_clicked);
-    connect(pushButtonPersonal, &QPushButton::clicked, this, &SystemSettingsDlg::on_pushButtonPersonal_clicked);
-    connect(pushButtonChangeOk, &QPushButton::clicked, this, &SystemSettingsDlg::on_pushButtonChangeOk_clicked);
-    connect(pushButton_MobileBind, &QPushButton::clicked, this, &SystemSettingsDlg::on_pushButtonMobileBind_clicked);
-    connect(pushButton_EmailBind, &QPushButton::clicked, this, &SystemSettingsDlg::on_pushButtonEmailBind_clicked);
-    connect(pushButton_SinaBind, &QPushButton::clicked, this, &SystemSettingsDlg::on_pushButtonSinaBind_clicked);
+    connect(dlgBottomButtonGroup, &Q3ButtonGroup::clicked, this,
+            &SystemSettingsDlg::on_bottomButtonGroup_clicked);
+    connect(pushButtonPersonal, &QPushButton::clicked, this,
+            &SystemSettingsDlg::on_pushButtonPersonal_clicked);
+    connect(pushButtonChangeOk, &QPushButton::clicked, this,
+            &SystemSettingsDlg::on_pushButtonChangeOk_clicked);
+    connect(pushButton_MobileBind, &QPushButton::clicked, this,
+            &SystemSettingsDlg::on_pushButtonMobileBind_clicked);
+    connect(pushButton_EmailBind, &QPushButton::clicked, this,
+            &SystemSettingsDlg::on_pushButtonEmailBind_clicked);
+    connect(pushButton_SinaBind, &QPushButton::clicked, this,
+            &SystemSettingsDlg::on_pushButtonSinaBind_clicked);
     connect(pushButtonOpenSelfFloder, &QPushButton::clicked, this,
             &SystemSettingsDlg::on_pushButtonOpenSelfFloder_clicked);
     connect(pushButtonChangeFileTSDir, &QPushButton::clicked, this,
@@ -163,8 +179,9 @@ void SystemSettingsDlg::initWidgets()
     connect(textEditAutoReply, &QTextEdit::textChanged, this, &SystemSettingsDlg::SlotAutoReplyTextChanged);
 
     // Pages 3, 4, 5, 6 and 10 are out of the user's reach.
-    for (QWidget* w : std::initializer_list<QWidget*>{pushButtonAutoReply, pushButtonUpdate, pushButtonFileManager,
-                                                       offlinewidget, pushButtonVideoAudio, pushButtonOnlineStatus})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{pushButtonAutoReply, pushButtonUpdate, pushButtonFileManager,
+                                         offlinewidget, pushButtonVideoAudio, pushButtonOnlineStatus})
         w->hide();
 
     initSoundList();
@@ -182,8 +199,8 @@ void SystemSettingsDlg::initWidgets()
 
 void SystemSettingsDlg::initSoundList()
 {
-    treeWidgetSound->setHeaderLabels({QStringLiteral("声音类型"), QStringLiteral("试听"), QStringLiteral("状态"),
-                                      QStringLiteral("声音文件")});
+    treeWidgetSound->setHeaderLabels({QStringLiteral("声音类型"), QStringLiteral("试听"),
+                                      QStringLiteral("状态"), QStringLiteral("声音文件")});
     treeWidgetSound->header()->setSectionResizeMode(QHeaderView::Fixed);
     treeWidgetSound->setColumnWidth(0, 60);
     treeWidgetSound->setColumnWidth(1, 30);
@@ -213,8 +230,9 @@ void SystemSettingsDlg::initSoundList()
         auto* cell = new QWidget;
         auto* layout = new QHBoxLayout(cell);
         layout->setContentsMargins(0, 0, 0, 0);
-        *labels[row] = new QLabel(SettingsValues::ReadText(QString::fromLatin1(keys[row]), QString::fromLatin1(defaults[row])),
-                                  cell);
+        *labels[row] = new QLabel(
+            SettingsValues::ReadText(QString::fromLatin1(keys[row]), QString::fromLatin1(defaults[row])),
+            cell);
         *buttons[row] = new QPushButton(cell);
         (*buttons[row])->setFlat(true);
         (*buttons[row])->setMaximumSize(20, 20);
@@ -224,28 +242,39 @@ void SystemSettingsDlg::initSoundList()
         treeWidgetSound->setItemWidget(item, 3, cell);
         connect(*buttons[row], &QPushButton::clicked, this, &SystemSettingsDlg::on_fileButton_clicked);
     }
-    connect(treeWidgetSound, &QTreeWidget::itemClicked, this, &SystemSettingsDlg::on_treeWidgetSounditemClicked);
+    connect(treeWidgetSound, &QTreeWidget::itemClicked, this,
+            &SystemSettingsDlg::on_treeWidgetSounditemClicked);
 }
 
 QString SystemSettingsDlg::soundFile(int row) const
 {
     switch (row) {
-        case 0: return m_strFriendMsgSound;
-        case 1: return m_strGroupMsgSound;
-        case 2: return m_strFriendOnlineSound;
-        case 3: return m_strSystemMsgSound;
-        default: return QString();
+        case 0:
+            return m_strFriendMsgSound;
+        case 1:
+            return m_strGroupMsgSound;
+        case 2:
+            return m_strFriendOnlineSound;
+        case 3:
+            return m_strSystemMsgSound;
+        default:
+            return QString();
     }
 }
 
 bool SystemSettingsDlg::soundOn(int row) const
 {
     switch (row) {
-        case 0: return m_bFriendMsgSoundOn;
-        case 1: return m_bGroupMsgSoundOn;
-        case 2: return m_bFriendOnlineSoundOn;
-        case 3: return m_bSystemMsgSoundOn;
-        default: return false;
+        case 0:
+            return m_bFriendMsgSoundOn;
+        case 1:
+            return m_bGroupMsgSoundOn;
+        case 2:
+            return m_bFriendOnlineSoundOn;
+        case 3:
+            return m_bSystemMsgSoundOn;
+        default:
+            return false;
     }
 }
 
@@ -350,9 +379,11 @@ void SystemSettingsDlg::connectChangeTracking()
         return;
     m_bTrackingConnected = true;
     for (QCheckBox* box : stackedWidget->findChildren<QCheckBox*>())
-        connect(box, &QCheckBox::clicked, this, qOverload<bool>(&SystemSettingsDlg::Slot_ChangeApplyButtonStatus));
+        connect(box, &QCheckBox::clicked, this,
+                qOverload<bool>(&SystemSettingsDlg::Slot_ChangeApplyButtonStatus));
     for (QRadioButton* radio : stackedWidget->findChildren<QRadioButton*>())
-        connect(radio, &QRadioButton::toggled, this, qOverload<bool>(&SystemSettingsDlg::Slot_ChangeApplyButtonStatus));
+        connect(radio, &QRadioButton::toggled, this,
+                qOverload<bool>(&SystemSettingsDlg::Slot_ChangeApplyButtonStatus));
     for (HotKeyEdit* edit : stackedWidget->findChildren<HotKeyEdit*>())
         connect(edit, &QLineEdit::textChanged, this,
                 qOverload<const QString&>(&SystemSettingsDlg::Slot_ChangeApplyButtonStatus));
@@ -367,7 +398,8 @@ void SystemSettingsDlg::on_bottomButtonGroup_clicked(int id)
         return;
     }
     if (checkBoxNoDisturb->isChecked() && timeEditFrom->time() == timeEditTo->time()) {
-        XMessageBox::showMessage(this, QStringLiteral("提示"), QStringLiteral("免打扰开始时间和结束时间不能相等！"), 1);
+        XMessageBox::showMessage(this, QStringLiteral("提示"),
+                                 QStringLiteral("免打扰开始时间和结束时间不能相等！"), 1);
         return;
     }
     if (id == 2) {
@@ -411,16 +443,17 @@ void SystemSettingsDlg::on_treeWidgetSounditemClicked(QTreeWidgetItem* item, int
         return;
     const bool on = item->text(2) != QStringLiteral("开启");
     item->setText(2, on ? QStringLiteral("开启") : QStringLiteral("关闭"));
-    bool* switches[] = {&m_bFriendMsgSoundOn, &m_bGroupMsgSoundOn, &m_bFriendOnlineSoundOn, &m_bSystemMsgSoundOn};
+    bool* switches[] = {&m_bFriendMsgSoundOn, &m_bGroupMsgSoundOn, &m_bFriendOnlineSoundOn,
+                        &m_bSystemMsgSoundOn};
     *switches[row] = on;
     markChanged();
 }
 
 void SystemSettingsDlg::on_fileButton_clicked()
 {
-    m_strSelectedSoundFile = QFileDialog::getOpenFileName(this, QStringLiteral("打开"),
-                                                          QStringLiteral("../Resources/Audio"),
-                                                          QStringLiteral("声音类型(*.wav)"));
+    m_strSelectedSoundFile =
+        QFileDialog::getOpenFileName(this, QStringLiteral("打开"), QStringLiteral("../Resources/Audio"),
+                                     QStringLiteral("声音类型(*.wav)"));
     if (m_strSelectedSoundFile.isEmpty())
         return;
     QObject* button = sender();
@@ -431,8 +464,10 @@ void SystemSettingsDlg::on_fileButton_clicked()
         row = 1;
     else if (button == m_pFriendOnlineFileButton)
         row = 2;
-    QLabel* labels[] = {m_pFriendMsgFileLabel, m_pGroupMsgFileLabel, m_pFriendOnlineFileLabel, m_pSystemMsgFileLabel};
-    QString* paths[] = {&m_strFriendMsgSound, &m_strGroupMsgSound, &m_strFriendOnlineSound, &m_strSystemMsgSound};
+    QLabel* labels[] = {m_pFriendMsgFileLabel, m_pGroupMsgFileLabel, m_pFriendOnlineFileLabel,
+                        m_pSystemMsgFileLabel};
+    QString* paths[] = {&m_strFriendMsgSound, &m_strGroupMsgSound, &m_strFriendOnlineSound,
+                        &m_strSystemMsgSound};
     labels[row]->setText(m_strSelectedSoundFile);
     m_listSoundItem[row]->setToolTip(3, m_strSelectedSoundFile);
     *paths[row] = m_strSelectedSoundFile;
@@ -441,7 +476,8 @@ void SystemSettingsDlg::on_fileButton_clicked()
 
 void SystemSettingsDlg::on_checkBoxSoundClosed_checked()
 {
-    const QColor colour = checkBoxSoundClosed->isChecked() ? QColor(Qt::gray) : QColor(QStringLiteral("#666666"));
+    const QColor colour =
+        checkBoxSoundClosed->isChecked() ? QColor(Qt::gray) : QColor(QStringLiteral("#666666"));
     for (QTreeWidgetItem* item : m_listSoundItem)
         item->setForeground(2, colour);
 }
@@ -498,9 +534,9 @@ void SystemSettingsDlg::on_pushButtonOpenSelfFloder_clicked()
 
 void SystemSettingsDlg::on_pushButtonChangeFileTSDir_clicked()
 {
-    const QString folder = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("浏览文件夹"), m_strFileTransferPath,
-        QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    const QString folder =
+        QFileDialog::getExistingDirectory(this, QStringLiteral("浏览文件夹"), m_strFileTransferPath,
+                                          QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
         m_strFileTransferPath = SettingsValues::NormalizeFolder(folder);
         markChanged();
@@ -666,9 +702,10 @@ void SystemSettingsDlg::slot_NetworkStatus(int status)
         timeEditFrom->setEnabled(false);
         timeEditTo->setEnabled(false);
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{recvBroadcast, radioButton_3, radioButton_4, radioButton_5,
-                                                       radioButton_6, lineEditOldPsd, lineEditNewPsd, lineEditCheckPsd,
-                                                       pushButtonChangeOk, pushButton_MobileBind, pushButton_EmailBind})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{recvBroadcast, radioButton_3, radioButton_4, radioButton_5,
+                                         radioButton_6, lineEditOldPsd, lineEditNewPsd, lineEditCheckPsd,
+                                         pushButtonChangeOk, pushButton_MobileBind, pushButton_EmailBind})
         w->setEnabled(online);
 }
 

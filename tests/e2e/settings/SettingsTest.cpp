@@ -26,7 +26,8 @@ protected:
     static Node InWindow(const Person& who, const Node& window, const std::function<bool(const Node&)>& match,
                          int ms = 5000)
     {
-        return who.WaitNode([&](const Node& n) { return n.windowIndex == window.windowIndex && match(n); }, ms);
+        return who.WaitNode([&](const Node& n) { return n.windowIndex == window.windowIndex && match(n); },
+                            ms);
     }
     static std::function<bool(const Node&)> Named(const QString& name)
     {
@@ -40,8 +41,8 @@ protected:
     // Opens the settings dialog with the panel's settings button; the dialog's node.
     static Node OpenSettings(const Person& who)
     {
-        const Node button =
-            who.WaitNode([](const Node& n) { return n.role == "push button" && n.description == U("系统设置"); });
+        const Node button = who.WaitNode(
+            [](const Node& n) { return n.role == "push button" && n.description == U("系统设置"); });
         if (button.role.isEmpty())
             return Node();
         who.Raise(button);
@@ -81,7 +82,8 @@ protected:
                     edits.push_back(n);
             // Address, port, user name, password: in reading order.
             std::sort(edits.begin(), edits.end(), [](const Node& a, const Node& b) {
-                return a.rect.top() != b.rect.top() ? a.rect.top() < b.rect.top() : a.rect.left() < b.rect.left();
+                return a.rect.top() != b.rect.top() ? a.rect.top() < b.rect.top()
+                                                    : a.rect.left() < b.rect.left();
             });
             if (edits.size() < 4)
                 return false;

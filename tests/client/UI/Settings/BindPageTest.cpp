@@ -53,8 +53,9 @@ TEST_F(BindPage, OfflineButtonsOnlyTellSo)
 {
     services.offline = true;
     dlg->initData();
-    EXPECT_EQ(BoxOf([&] { dlg->pushButton_MobileBind->setEnabled(true), dlg->pushButton_MobileBind->click(); }),
-              U("您已经处于离线状态，暂时无法绑定手机，请上线后再次尝试！"));
+    EXPECT_EQ(
+        BoxOf([&] { dlg->pushButton_MobileBind->setEnabled(true), dlg->pushButton_MobileBind->click(); }),
+        U("您已经处于离线状态，暂时无法绑定手机，请上线后再次尝试！"));
     EXPECT_EQ(BoxOf([&] { dlg->pushButton_EmailBind->setEnabled(true), dlg->pushButton_EmailBind->click(); }),
               U("您已经处于离线状态，暂时无法绑定邮箱，请上线后再次尝试！"));
     EXPECT_EQ(BoxOf([&] { dlg->pushButton_SinaBind->click(); }),

@@ -4,8 +4,8 @@
 
 #include "client/UI/Settings/HotKeyEdit.h"
 
-#include <QtTest/QSignalSpy>
 #include <QtGui/QKeyEvent>
+#include <QtTest/QSignalSpy>
 
 namespace {
 
@@ -26,14 +26,29 @@ TEST(HotKeyEditKeys, CombinationsFromKeyPresses)
     {
         Qt::KeyboardModifiers modifiers;
         Qt::Key key;
-        const char* held;      // shown while the keys are down
-        const char* released;  // shown after the release
+        const char* held;        // shown while the keys are down
+        const char* released;    // shown after the release
         QList<QVariant> signal;  // empty: none
     } cases[] = {
-        {Qt::ControlModifier | Qt::AltModifier, Qt::Key_K, "CTRL+ALT+K", "CTRL+ALT+K", {true, false, true, 75}},
-        {Qt::ShiftModifier | Qt::AltModifier, Qt::Key_K, "SHIFT+ALT+K", "SHIFT+ALT+K", {false, true, true, 75}},
-        {Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_K, "CTRL+SHIFT+K", "CTRL+SHIFT+K", {true, true, false, 75}},
-        {Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier, Qt::Key_K, "CTRL+ALT+K", "CTRL+ALT+K",
+        {Qt::ControlModifier | Qt::AltModifier,
+         Qt::Key_K,
+         "CTRL+ALT+K",
+         "CTRL+ALT+K",
+         {true, false, true, 75}},
+        {Qt::ShiftModifier | Qt::AltModifier,
+         Qt::Key_K,
+         "SHIFT+ALT+K",
+         "SHIFT+ALT+K",
+         {false, true, true, 75}},
+        {Qt::ControlModifier | Qt::ShiftModifier,
+         Qt::Key_K,
+         "CTRL+SHIFT+K",
+         "CTRL+SHIFT+K",
+         {true, true, false, 75}},
+        {Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier,
+         Qt::Key_K,
+         "CTRL+ALT+K",
+         "CTRL+ALT+K",
          {true, false, true, 75}},
         {Qt::NoModifier, Qt::Key_K, "CTRL+ALT+K", "CTRL+ALT+K", {true, false, true, 75}},
         {Qt::AltModifier, Qt::Key_Q, "ALT+Q", "ALT+Q", {false, false, true, 81}},

@@ -28,7 +28,8 @@ TEST(SettingsForm, StatesAsBuilt)
     EXPECT_EQ(ui.stackedWidget->count(), 14);
     EXPECT_EQ(ui.stackedWidget->currentWidget(), ui.page_07);
     EXPECT_EQ(ui.stackedWidget->widget(13), ui.page_BindSet);
-    for (QPushButton* b : {ui.pushButtonNormal, ui.pushButtonOnlineStatus, ui.pushButtonMessageSet, ui.pushButtonVerify})
+    for (QPushButton* b :
+         {ui.pushButtonNormal, ui.pushButtonOnlineStatus, ui.pushButtonMessageSet, ui.pushButtonVerify})
         EXPECT_TRUE(b->isChecked()) << b->objectName().toStdString();
     for (QRadioButton* r : {ui.radioButtonCtrlEnter, ui.radioButtonAutoDownload, ui.rbAllFriendTip})
         EXPECT_TRUE(r->isChecked()) << r->objectName().toStdString();
@@ -159,13 +160,17 @@ TEST_F(SettingsDialog, BadStoredValuesShowTheFallbacks)
         QString stored;
         std::function<bool(SystemSettingsDlg*)> shown;
     } cases[] = {
-        {"PopMiniWebPortalOnLoginSuccess", "", [](SystemSettingsDlg* d) { return !d->checkBoxWeb->isChecked(); }},
+        {"PopMiniWebPortalOnLoginSuccess", "",
+         [](SystemSettingsDlg* d) { return !d->checkBoxWeb->isChecked(); }},
         {"AlwaysOnFront", "yes", [](SystemSettingsDlg* d) { return !d->checkBoxForefront->isChecked(); }},
         {"AutoHideOnDockSide", "7", [](SystemSettingsDlg* d) { return !d->checkBoxHide->isChecked(); }},
-        {"MirelExitPolicyOnCloseMainGui", "9", [](SystemSettingsDlg* d) { return d->radioButtonExit->isChecked(); }},
+        {"MirelExitPolicyOnCloseMainGui", "9",
+         [](SystemSettingsDlg* d) { return d->radioButtonExit->isChecked(); }},
         {"CloseAllSounds", "x", [](SystemSettingsDlg* d) { return !d->checkBoxSoundClosed->isChecked(); }},
         {"FriendMsgSoundOption", "abc",
-         [](SystemSettingsDlg* d) { return !d->soundOn(0) && d->treeWidgetSound->topLevelItem(0)->text(2) == U("关闭"); }},
+         [](SystemSettingsDlg* d) {
+             return !d->soundOn(0) && d->treeWidgetSound->topLevelItem(0)->text(2) == U("关闭");
+         }},
         {"FriendMsgSoundFile", deleted,
          [](SystemSettingsDlg* d) { return d->soundFile(0) == "../Resources/Audio/friendmsg.wav"; }},
         {"GroupMessageSoundFile", "../Resources/Audio/groupmsg.wav",
@@ -177,8 +182,10 @@ TEST_F(SettingsDialog, BadStoredValuesShowTheFallbacks)
         {"ShortCutKeyForMsg", "", [](SystemSettingsDlg* d) { return d->radioButtonEnter->isChecked(); }},
         {"ShortCutKeyForGetMsg", "ctrl+alt+z",
          [](SystemSettingsDlg* d) { return d->getMsgHotKeyEdit()->text() == U("无"); }},
-        {"ShortCutKeyForFeeds", "", [](SystemSettingsDlg* d) { return d->feedsHotKeyEdit()->text() == U("无"); }},
-        {"FileTransferPath", "/data/Recv", [](SystemSettingsDlg* d) { return d->fileTransferPath() == "/data/Recv/"; }},
+        {"ShortCutKeyForFeeds", "",
+         [](SystemSettingsDlg* d) { return d->feedsHotKeyEdit()->text() == U("无"); }},
+        {"FileTransferPath", "/data/Recv",
+         [](SystemSettingsDlg* d) { return d->fileTransferPath() == "/data/Recv/"; }},
     };
     for (const auto& c : cases) {
         Reload();
@@ -197,7 +204,8 @@ TEST_F(SettingsDialog, BadStoredValuesShowTheFallbacks)
     EXPECT_EQ(dlg->getMsgHotKeyEdit()->text(), "CTRL+ALT+Z");
     EXPECT_EQ(dlg->feedsHotKeyEdit()->text(), "CTRL+ALT+T");
     EXPECT_EQ(dlg->textEditAutoReply->toPlainText(), U("您好，我现在有事不在，一会再跟您联系。"));
-    EXPECT_EQ(dlg->fileTransferPath(), SettingKeys::DefaultFileTransferPath(*KovSetting::GetInstance()) + "/");
+    EXPECT_EQ(dlg->fileTransferPath(),
+              SettingKeys::DefaultFileTransferPath(*KovSetting::GetInstance()) + "/");
     EXPECT_EQ(dlg->lineEditFileTSDir->text(), dlg->fileTransferPath());
     EXPECT_TRUE(dlg->lineEditFileTSDir->isReadOnly());
 }
@@ -239,15 +247,26 @@ TEST_F(SettingsDialog, SavedSettingsAreKeptForTheNextLogin)
     {
         const char* key;
         const char* value;
-    } kept[] = {{"PopMiniWebPortalOnLoginSuccess", "0"}, {"MirelExitPolicyOnCloseMainGui", "1"},
-                {"CloseAllSounds", "0"}, {"FriendOnlineSoundOption", "1"}, {"SystemMessageSoundOption", "0"},
-                {"GroupMessageSoundFile", "groupmsg.wav"}, {"FriendMsgSoundFile", "../Resources/Audio/friendmsg.wav"},
-                {"AutoReplyOption", "0"}, {"AutoReplyOnAway", "0"}, {"AutoReplyOnAwayContent", "back at five"},
-                {"AwayOnNoInputOption", "0"}, {"AwayLimitTime", "25"}, {"UserFriendOnlineTip", "1"},
-                {"ShortCutKeyForMsg", "0"}, {"MailTipSwitch", "1"}, {"ShortCutKeyForGetMsg", "-"}};
+    } kept[] = {{"PopMiniWebPortalOnLoginSuccess", "0"},
+                {"MirelExitPolicyOnCloseMainGui", "1"},
+                {"CloseAllSounds", "0"},
+                {"FriendOnlineSoundOption", "1"},
+                {"SystemMessageSoundOption", "0"},
+                {"GroupMessageSoundFile", "groupmsg.wav"},
+                {"FriendMsgSoundFile", "../Resources/Audio/friendmsg.wav"},
+                {"AutoReplyOption", "0"},
+                {"AutoReplyOnAway", "0"},
+                {"AutoReplyOnAwayContent", "back at five"},
+                {"AwayOnNoInputOption", "0"},
+                {"AwayLimitTime", "25"},
+                {"UserFriendOnlineTip", "1"},
+                {"ShortCutKeyForMsg", "0"},
+                {"MailTipSwitch", "1"},
+                {"ShortCutKeyForGetMsg", "-"}};
     for (const auto& k : kept)
         EXPECT_EQ(Stored(k.key), U(k.value)) << k.key;
-    EXPECT_EQ(Stored("FileTransferPath"), SettingKeys::DefaultFileTransferPath(*KovSetting::GetInstance()) + "/");
+    EXPECT_EQ(Stored("FileTransferPath"),
+              SettingKeys::DefaultFileTransferPath(*KovSetting::GetInstance()) + "/");
 
     dlg->initData();
     EXPECT_FALSE(dlg->checkBoxWeb->isChecked());
@@ -277,8 +296,9 @@ TEST_F(SettingsDialog, ServerSettingsAreSentOnlyOnline)
     dlg->checkBoxStranger->setChecked(true);
     dlg->checkBoxLogin->setChecked(true);
     dlg->saveSettings();
-    EXPECT_EQ(services.Take(), (QStringList{"feed reject 0", "common 1 1 1", "dnd 1 0000-00-00 22:00 0000-00-00 07:00",
-                                            "profile [unset] [unset] -1 1 1", "auto run 0", "auto login 1"}));
+    EXPECT_EQ(services.Take(),
+              (QStringList{"feed reject 0", "common 1 1 1", "dnd 1 0000-00-00 22:00 0000-00-00 07:00",
+                           "profile [unset] [unset] -1 1 1", "auto run 0", "auto login 1"}));
 
     // Offline: only the local settings.
     services.offline = true;
@@ -303,14 +323,18 @@ TEST_F(SettingsDialog, DoNotDisturbFollowsTheHomeLocationAndTheAnswers)
         const char* mobile;
         bool dnd;
         bool enabled;
-    } cases[] = {{"1", "13800001111", true, true}, {"1", "13800001111", false, false},
-                 {"2", "13800001111", true, false}, {"1", "", true, false}, {"0", "", true, false}};
+    } cases[] = {{"1", "13800001111", true, true},
+                 {"1", "13800001111", false, false},
+                 {"2", "13800001111", true, false},
+                 {"1", "", true, false},
+                 {"0", "", true, false}};
     for (const auto& c : cases) {
         services.home = c.home;
         services.mobile = c.mobile;
         services.dnd = c.dnd;
         dlg->initData();
-        EXPECT_EQ(dlg->checkBoxNoDisturb->isEnabled(), c.enabled) << c.home << " " << c.mobile << " " << c.dnd;
+        EXPECT_EQ(dlg->checkBoxNoDisturb->isEnabled(), c.enabled)
+            << c.home << " " << c.mobile << " " << c.dnd;
         EXPECT_EQ(dlg->checkBoxNoDisturb->isChecked(), c.enabled) << c.home;
     }
     // The period's answer enables the box for a home location "1" and shows the times.
@@ -388,7 +412,7 @@ TEST_F(SettingsDialog, SoundListPlaysAndToggles)
 TEST_F(SettingsDialog, AutoReplyKeepsAHundredCharacters)
 {
     dlg->textEditAutoReply->clear();
-    dlg->textEditAutoReply->insertPlainText(QString(150, 'a') );
+    dlg->textEditAutoReply->insertPlainText(QString(150, 'a'));
     EXPECT_EQ(dlg->textEditAutoReply->toPlainText().size(), 100);
     dlg->textEditAutoReply->setPlainText(QString(90, 'b'));
     QTextCursor c = dlg->textEditAutoReply->textCursor();
@@ -427,7 +451,8 @@ TEST_F(SettingsDialog, PasswordChecksInOrderAndEditsEmptyAfterUse)
         services.Take();
         EXPECT_EQ(BoxOf([&] { dlg->pushButtonChangeOk->click(); }), U(c.box)) << c.newPwd;
         EXPECT_EQ(dlg->passwordStrengthLabel->text(), U(c.strength)) << c.newPwd;
-        EXPECT_EQ(services.Take(), c.sent ? QStringList{QString("password old ") + c.newPwd} : QStringList()) << c.newPwd;
+        EXPECT_EQ(services.Take(), c.sent ? QStringList{QString("password old ") + c.newPwd} : QStringList())
+            << c.newPwd;
         EXPECT_TRUE(dlg->lineEditOldPsd->text().isEmpty() && dlg->lineEditNewPsd->text().isEmpty() &&
                     dlg->lineEditCheckPsd->text().isEmpty())
             << c.newPwd;

@@ -56,7 +56,8 @@ public:
     int GetFriendPrivacy() override { return friendPrivacy; }
     int GetAutoConfirmFriend() override { return autoConfirmFriend; }
     void RequestGetSelfInfo() override { calls << "self info"; }
-    void RequestUpdateSelfInfo(const QString& mail, const QString& pending, int privacy, int fp, int ac) override
+    void RequestUpdateSelfInfo(const QString& mail, const QString& pending, int privacy, int fp,
+                               int ac) override
     {
         calls << QString("profile [%1] [%2] %3 %4 %5")
                      .arg(mail.isNull() ? "unset" : mail, pending.isNull() ? "unset" : pending)
@@ -136,14 +137,18 @@ public:
     }
     QString LoginToken() override { return "token"; }
     bool HasRequester() override { return service; }
-    void SetPlatformState(const QString& type, int state) override { calls << QString("state %1 %2").arg(type).arg(state); }
+    void SetPlatformState(const QString& type, int state) override
+    {
+        calls << QString("state %1 %2").arg(type).arg(state);
+    }
     int GetNextSequenceId() override { return 7; }
     void UnBindThridPlatform(int seq, const QString& type, const QString&, const QString&) override
     {
         calls << QString("unbind %1 %2").arg(seq).arg(type);
     }
     void QueryPlatList() override { calls << "query list"; }
-    void RegisterResultCallback(const QString& type, QObject*, const std::function<void(int)>& result) override
+    void RegisterResultCallback(const QString& type, QObject*,
+                                const std::function<void(int)>& result) override
     {
         calls << "watch " + type;
         pending = result;
@@ -202,7 +207,8 @@ protected:
         out.writeRawData("RIFF", 4);
         out << quint32(36 + data);
         out.writeRawData("WAVEfmt ", 8);
-        out << quint32(16) << quint16(1) << quint16(1) << quint32(8000) << quint32(16000) << quint16(2) << quint16(16);
+        out << quint32(16) << quint16(1) << quint16(1) << quint32(8000) << quint32(16000) << quint16(2)
+            << quint16(16);
         out.writeRawData("data", 4);
         out << data;
         wav.append(QByteArray(data, '\0'));
