@@ -140,6 +140,12 @@ int main(int argc, char** argv)
         for (int index = 0; index < 14; ++index) {
             dialog->toolBox->setCurrentIndex(pages[index].group);
             dialog->stackedWidget->setCurrentIndex(index);
+            Q3ButtonGroup* groups[] = {dialog->leftbuttonGroupPage1, dialog->leftbuttonGroupPage2,
+                                       dialog->leftbuttonGroupPage3, dialog->leftbuttonGroupPage4};
+            const int firsts[] = {0, 5, 8, 11};
+            if (QAbstractButton* button =
+                    groups[pages[index].group]->find(index - firsts[pages[index].group]))
+                button->setChecked(true);
             if (index == 12)
                 dialog->passwordStrengthLabel->setText(QStringLiteral("密码强度:中!"));
             if (!Save(dialog, output + QStringLiteral("/settings-%1-%2.png")
