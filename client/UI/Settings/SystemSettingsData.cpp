@@ -94,12 +94,7 @@ void SystemSettingsDlg::initData()
         RCS_LOG(2, "KOVXU::SystemSettingsDlg::initData", "%s",
                 otherNetwork ? "<<<未绑定手机号，或者绑定了异网手机号！>>>" : "<<<其他情况！>>>");
     }
-    const QTime from = QTime::fromString(begin, QStringLiteral("hh:mm"));
-    const QTime to = QTime::fromString(end, QStringLiteral("hh:mm"));
-    if (from.isValid())
-        timeEditFrom->setTime(from);
-    if (to.isValid())
-        timeEditTo->setTime(to);
+    setDndTimes(begin, end);
 
     // Friend-add policy.
     const int privacy = services->GetFriendPrivacy();
@@ -279,6 +274,16 @@ void SystemSettingsDlg::saveSettings()
 
 // ---- server answers
 
+void SystemSettingsDlg::setDndTimes(const QString& begin, const QString& end)
+{
+    const QTime from = QTime::fromString(begin, QStringLiteral("hh:mm"));
+    const QTime to = QTime::fromString(end, QStringLiteral("hh:mm"));
+    if (from.isValid())
+        timeEditFrom->setTime(from);
+    if (to.isValid())
+        timeEditTo->setTime(to);
+}
+
 void SystemSettingsDlg::applyDndControls(bool fromDndAnswer)
 {
     bool flag = false;
@@ -298,14 +303,8 @@ void SystemSettingsDlg::applyDndControls(bool fromDndAnswer)
         timeEditFrom->setEnabled(fromDndAnswer ? flag : true);
         timeEditTo->setEnabled(fromDndAnswer ? flag : true);
     }
-    if (fromDndAnswer) {
-        const QTime from = QTime::fromString(begin, QStringLiteral("hh:mm"));
-        const QTime to = QTime::fromString(end, QStringLiteral("hh:mm"));
-        if (from.isValid())
-            timeEditFrom->setTime(from);
-        if (to.isValid())
-            timeEditTo->setTime(to);
-    }
+    if (fromDndAnswer)
+        setDndTimes(begin, end);
 }
 
 void SystemSettingsDlg::SlotSMSDNDInit(bool, QString&)

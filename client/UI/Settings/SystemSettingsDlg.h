@@ -131,6 +131,8 @@ private:
     // Do-not-disturb controls after the period's answer or a profile: they follow the home
     // location; the period's answer also sets the times.
     void applyDndControls(bool fromDndAnswer);
+    // The period's times ("hh:mm") into the two edits; a time that does not read is left out.
+    void setDndTimes(const QString& begin, const QString& end);
     void connectChangeTracking();
     void fillBindRows(bool fromProfile);
     void updateSinaBindState();

@@ -12,6 +12,7 @@
 #include "client/db/DBAPI.h"
 #include "client/db/DBAccount.h"
 #include "client/db/KovSetting.h"
+#include "tests/client/UI/common/UiTestSupport.h"
 #include "tests/client/db/SettingsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -232,29 +233,8 @@ protected:
         ASSERT_EQ(store->ReadSysSetting2DB(), 1);
     }
 
-    // The text of the message or tip box that act opens (empty when none opens), closing it. The
-    // watch ends with act, so it never reaches a later box.
-    static QString BoxOf(const std::function<void()>& act)
-    {
-        QString text;
-        QTimer watch;
-        watch.setInterval(5);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || !modal->isVisible())
-                return;
-            if (auto* message = qobject_cast<KOVXU::XMessageBox*>(modal))
-                text = message->label->text();
-            else if (auto* tip = qobject_cast<KOVXU::TipDlg*>(modal))
-                text = tip->linklabel->text();
-            else
-                return;
-            static_cast<QDialog*>(modal)->done(0);
-        });
-        watch.start();
-        act();
-        return text;
-    }
+    // The text of the message or tip box that act opens (empty when none opens), closing it.
+    static QString BoxOf(const std::function<void()>& act) { return uitest::BoxOf(act); }
 
     QString savedCurrent;
     FakeServices services;
