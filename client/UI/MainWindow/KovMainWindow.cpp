@@ -11,6 +11,7 @@
 #include "client/UI/MainWindow/MainWindowNotices.h"
 #include "client/UI/MainWindow/MainWindowServices.h"
 #include "client/UI/MainWindow/PanelWebLinks.h"
+#include "client/UI/Settings/SystemSettingsDlg.h"
 #include "client/UI/Widget/IndexTipsWidget.h"
 #include "client/core/ClientConfig.h"
 #include "client/core/KovPathFunctions.h"
@@ -139,6 +140,9 @@ KovMainWindow::KovMainWindow(QWidget* parent) : QMainWindow(parent)
 KovMainWindow::~KovMainWindow()
 {
     releaseHotKeys();
+    // The settings dialog lives as long as the main window.
+    if (SystemSettingsDlg::HasInstance())
+        delete SystemSettingsDlg::GetInstance();
     delete trayIcon;
     delete onlineTipsDlg.data();
     delete flashTimer;

@@ -262,6 +262,8 @@ private:
     void onPanelPageChanged(int page);
     void registerStoredHotKeys();
     void releaseHotKeys();
+    // The system settings dialog's signals to the window's slots, and its hot-key hand-back.
+    void connectSystemSettings(QWidget* settings);
     void showOfflineTip(const QString& text);
     void showShareToolTip(const QString& text);
     void setTitleHead(const QString& path, bool greyed);

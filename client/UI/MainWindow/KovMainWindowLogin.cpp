@@ -9,6 +9,7 @@
 #include "client/UI/MainWindow/MainPanelLists.h"
 #include "client/UI/MainWindow/MainWindowNotices.h"
 #include "client/UI/MainWindow/MainWindowServices.h"
+#include "client/UI/MainWindow/PanelWindows.h"
 #include "client/core/KovPathFunctions.h"
 #include "client/core/KovPictureFunctions.h"
 #include "client/core/desktop/KovDesktopScreen.h"
@@ -473,6 +474,7 @@ void KovMainWindow::onLoginResult(E_Login_Result type, const QString& text)
                 if (value != QStringLiteral("无"))
                     slot_setHotKey(key.id, value);
             }
+            connectSystemSettings(PanelWindows::instance()->SystemSettingsDialog(false));
             // A failed attempt leaves freshLogin as it is, so the first success still shows the window,
             // refreshes the friends and applies the stay-on-top setting.
             freshLogin = false;

@@ -21,6 +21,7 @@
 #include "client/UI/MainWindow/MainWindowServices.h"
 #include "client/UI/MainWindow/PanelWebLinks.h"
 #include "client/UI/MainWindow/PanelWindows.h"
+#include "client/UI/Settings/SystemSettingsDlg.h"
 #include "client/UI/Widget/ClickLabel.h"
 #include "client/UI/Widget/FlowLayout.h"
 #include "client/api/MessageXmlObj.h"
@@ -461,6 +462,7 @@ void KovMainWindow::on_bottomButtonGroup_clicked(int id)
             QWidget* s = PanelWindows::instance()->SystemSettingsDialog(true);
             if (!s)
                 return;
+            connectSystemSettings(s);
             if (s->isHidden())
                 s->show();
             raiseWindow(s);
@@ -851,6 +853,21 @@ void KovMainWindow::slot_setHotKey(int id, const QString& keys)
     else
         RCS_LOG(1, "KOVXU::KovMainWindow::slot_setHotKey", "hot key %d (%s) not registered", id,
                 keys.toUtf8().constData());
+}
+
+void KovMainWindow::connectSystemSettings(QWidget* settings)
+{
+    auto* dialog = qobject_cast<SystemSettingsDlg*>(settings);
+    if (!dialog)
+        return;
+    connect(dialog, &SystemSettingsDlg::signalToPersonalSettings, this,
+            &KovMainWindow::on_labelTitleHead_clicked, Qt::UniqueConnection);
+    connect(dialog, &SystemSettingsDlg::signalToMainPainSet, this, &KovMainWindow::onMainPainSetResult,
+            Qt::UniqueConnection);
+    connect(dialog, &SystemSettingsDlg::signalHotKeyTomainWindow, this, &KovMainWindow::slot_setHotKey,
+            Qt::UniqueConnection);
+    connect(this, &KovMainWindow::signalSetHotKeyBackToSys, dialog,
+            &SystemSettingsDlg::slot_setHotKeyBackToSys, Qt::UniqueConnection);
 }
 
 void KovMainWindow::registerStoredHotKeys()

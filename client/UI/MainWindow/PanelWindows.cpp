@@ -3,6 +3,8 @@
 #include "client/UI/Dialog/FSendDlg/FSendDlg.h"
 #include "client/UI/Friend/InviteRegisterDlg.h"
 #include "client/UI/Friend/MyProfileDlg.h"
+#include "client/UI/Settings/KovNetWorkSetDlg.h"
+#include "client/UI/Settings/SystemSettingsDlg.h"
 
 namespace KOVXU {
 
@@ -30,6 +32,21 @@ QWidget* DefaultPanelWindows::CreateShortMessageDlg()
     auto* dialog = new FSendDlg(nullptr);  // deletes itself when it closes
     dialog->setSMSMode();
     dialog->updateRNSectionFlag();
+    return dialog;
+}
+
+QDialog* DefaultPanelWindows::CreateNetWorkSetDlg()
+{
+    return new KovNetWorkSetDlg(nullptr);  // deletes itself when it closes
+}
+
+QWidget* DefaultPanelWindows::SystemSettingsDialog(bool refill)
+{
+    SystemSettingsDlg* dialog = SystemSettingsDlg::GetInstance();
+    if (refill && dialog->isHidden()) {
+        dialog->initData();
+        dialog->showGeneralPage();
+    }
     return dialog;
 }
 

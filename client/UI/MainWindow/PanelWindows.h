@@ -42,19 +42,19 @@ public:
     virtual QWidget* SystemSettingsDialog(bool refill) = 0;
 };
 
-// The program's windows: the invitation, short-message and own-profile windows; the others do not
-// exist in the program yet.
+// The program's windows: the network, invitation, short-message, own-profile and system settings
+// windows; the others do not exist in the program yet.
 class DefaultPanelWindows : public PanelWindows
 {
 public:
-    QDialog* CreateNetWorkSetDlg() override { return nullptr; }
+    QDialog* CreateNetWorkSetDlg() override;
     QWidget* CreateInviteRegisterDlg() override;
     QWidget* CreateShortMessageDlg() override;
     QWidget* CreateSharePicker(const CMessage&, const CMultiMediaInfo&) override { return nullptr; }
     QWidget* BroadcastWindow() override { return nullptr; }
     QWidget* ProfileDialog() override;
     void SetProfileHeadPicture(QWidget* profile, const QString& path) override;
-    QWidget* SystemSettingsDialog(bool) override { return nullptr; }
+    QWidget* SystemSettingsDialog(bool refill) override;
 };
 
 }  // namespace KOVXU

@@ -91,24 +91,7 @@ protected:
     // with result. The watch ends with act, so it never reaches a later box.
     static QString BoxOf(const std::function<void()>& act, int result = 0)
     {
-        QString text;
-        QTimer watch;
-        watch.setInterval(5);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || !modal->isVisible())
-                return;
-            if (auto* message = qobject_cast<KOVXU::XMessageBox*>(modal))
-                text = message->label->text();
-            else if (auto* tip = qobject_cast<KOVXU::TipDlg*>(modal))
-                text = tip->linklabel->text();
-            else
-                return;
-            static_cast<QDialog*>(modal)->done(result);
-        });
-        watch.start();
-        act();
-        return text;
+        return uitest::BoxOf(act, result);
     }
 
     static void TypeInto(QLineEdit* edit, const QString& text)

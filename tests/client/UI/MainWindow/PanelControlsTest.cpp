@@ -34,6 +34,7 @@ enum class Effect {
     MessageBox,  // a modal box with the text
     Request,     // the session or the window's services record the call
     Companion,   // the companion program starts on the address
+    Modal,       // a modal dialog of the class runs (it is closed again)
     NotBuiltYet  // nothing happens, and the README lists the control as waiting
 };
 
@@ -128,6 +129,11 @@ TEST_P(PanelControls, HasItsEffect)
 {
     const ControlCase& c = GetParam();
     QStringList boxTexts;
+    if (c.effect == Effect::Modal)
+        uitest::WhenModalShows([&boxTexts](QDialog* box) {
+            boxTexts << QString::fromLatin1(box->metaObject()->className());
+            box->reject();
+        });
     if (c.effect == Effect::MessageBox)
         uitest::WhenModalShows([&boxTexts](QDialog* box) {
             for (QLabel* label : box->findChildren<QLabel*>())
@@ -145,6 +151,7 @@ TEST_P(PanelControls, HasItsEffect)
             EXPECT_TRUE(mireltest::WaitFor([&] { return NewWindows().contains(c.expected); }))
                 << c.control << ": " << NewWindows().join(' ').toStdString();
             break;
+        case Effect::Modal:
         case Effect::MessageBox:
             EXPECT_TRUE(boxTexts.join(QLatin1Char('|')).contains(c.expected))
                 << c.control << ": " << boxTexts.join('|').toStdString();
@@ -210,14 +217,14 @@ const ControlCase kControls[] = {
     {"megaphone", [](KovMainWindow& w) { Click(w.toolButtonGuangbo); }, Effect::NotBuiltYet, "megaphone"},
     {"short message", [](KovMainWindow& w) { Click(w.toolButton_20); }, Effect::Window, "KOVXU::FSendDlg"},
     {"application box", [](KovMainWindow& w) { Click(w.toolButton_8); }, Effect::Request, "sysApps 4"},
-    {"gear", [](KovMainWindow& w) { Click(w.toolButton_21); }, Effect::NotBuiltYet, "system settings"},
+    {"gear", [](KovMainWindow& w) { Click(w.toolButton_21); }, Effect::Window, "KOVXU::SystemSettingsDlg"},
     // The main menu.
     {"main menu: invite to register", [](KovMainWindow& w) { Trigger(w, w.actionInviteRegister); },
      Effect::Window, "KOVXU::InviteRegisterDlg"},
     {"main menu: personal settings", [](KovMainWindow& w) { Trigger(w, w.actionPersonalSetting); },
      Effect::Window, "KOVXU::MyProfileDlg"},
-    {"main menu: system settings", [](KovMainWindow& w) { Trigger(w, w.actionSysSetting); },
-     Effect::NotBuiltYet, "system settings"},
+    {"main menu: system settings", [](KovMainWindow& w) { Trigger(w, w.actionSysSetting); }, Effect::Window,
+     "KOVXU::SystemSettingsDlg"},
     {"main menu: online upgrade", [](KovMainWindow& w) { Trigger(w, w.actionOnlineUpdate); }, Effect::Request,
      "upgrade"},
     {"main menu: about", [](KovMainWindow& w) { Trigger(w, w.actionAboutMirel); }, Effect::Window,
@@ -235,8 +242,8 @@ const ControlCase kControls[] = {
      "https://portal.mirel.test/password"},
     {"register link without a browser", [](KovMainWindow& w) { Click(w.regNewIdButton); }, Effect::MessageBox,
      "http://portal.mirel.test/register", true},
-    {"network settings", [](KovMainWindow& w) { Click(w.netSetButton); }, Effect::NotBuiltYet,
-     "network settings"},
+    {"network settings", [](KovMainWindow& w) { Click(w.netSetButton); }, Effect::Modal,
+     "KOVXU::KovNetWorkSetDlg"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Controls, PanelControls, ::testing::ValuesIn(kControls),

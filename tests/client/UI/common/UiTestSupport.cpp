@@ -1,5 +1,7 @@
 #include "tests/client/UI/common/UiTestSupport.h"
 
+#include "client/UI/Base/TipDlg.h"
+#include "client/UI/Base/XMessageBox.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QFile>
@@ -31,6 +33,28 @@ void WhenModalShows(const std::function<void(QDialog*)>& act, int timeoutMs)
         }
     });
     timer->start(5);
+}
+
+QString BoxOf(const std::function<void()>& act, int result)
+{
+    QString text;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        if (auto* message = qobject_cast<KOVXU::XMessageBox*>(modal))
+            text = message->label->text();
+        else if (auto* tip = qobject_cast<KOVXU::TipDlg*>(modal))
+            text = tip->linklabel->text();
+        else
+            return;
+        static_cast<QDialog*>(modal)->done(result);
+    });
+    watch.start();
+    act();
+    return text;
 }
 
 bool ShowActive(QWidget* window)

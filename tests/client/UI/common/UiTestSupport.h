@@ -15,6 +15,10 @@ namespace uitest {
 // Runs act on the next modal dialog that shows (from inside its exec()). Gives up after timeoutMs.
 void WhenModalShows(const std::function<void(QDialog*)>& act, int timeoutMs = 5000);
 
+// The text of the message or tip box that act opens (empty when none opens), answering it with
+// result. The watch ends with act, so it never reaches a later box.
+QString BoxOf(const std::function<void()>& act, int result = 0);
+
 // Shows the window and waits until it is the active window; true when it became active.
 bool ShowActive(QWidget* window);
 
