@@ -85,10 +85,29 @@ protected:
             }
             QThread::msleep(300 * e2e::Slowdown());
         }
-        const Node ok = InWindow(who, dialog, e2e::Role("push button", U("确定")));
-        ClickNode(who, ok);
-        return mireltest::WaitFor([&] { return !who.Showing(e2e::Role("dialog", U("网络设置"))); },
-                                  5000 * e2e::Slowdown());
+        if (type == 1) {
+            // The fields show what was typed before the dialog is confirmed (a busy machine may
+            // still be handling the keys).
+            const QString shown[] = {"127.0.0.1", QString::number(port), user};
+            for (const QString& value : shown) {
+                if (InWindow(
+                        who, dialog, [&](const Node& n) { return n.role == "text" && n.text == value; },
+                        10000)
+                        .role.isEmpty())
+                    return false;
+            }
+        }
+        // A click that a busy machine lost is given again.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const Node ok = InWindow(who, dialog, e2e::Role("push button", U("确定")));
+            if (ok.role.isEmpty())
+                break;
+            ClickNode(who, ok);
+            if (mireltest::WaitFor([&] { return !who.Showing(e2e::Role("dialog", U("网络设置"))); },
+                                   5000 * e2e::Slowdown()))
+                return true;
+        }
+        return !who.Showing(e2e::Role("dialog", U("网络设置")));
     }
 };
 
