@@ -35,6 +35,7 @@ constexpr char kCallPortId[] = "{21E5D035-E0CF-B44C-86EE-AC61FC9F89A3}";
 constexpr char kCallsigId[] = "{5A746ABD-5095-0108-3A18-E91E16290270}";
 constexpr char kSystemId[] = "{9902AFEB-6BF1-7BE6-6261-A1A5A50ACED3}";
 enum { kNtfRegisterRsp = 4096, kNtfDeRegisterRsp = 4097 };
+enum { kNtfRinging = 4098, kNtfAlerting = 4102, kNtfTalking = 4104, kNtfClosed = 4105, kNtfNetQuality = 4169 };
 
 class RcsVoipClient
 {
@@ -89,8 +90,52 @@ public:
     // Takes ownership of a session; the tester deletes it once it has finished.
     void AddSession(RcsVoIPSessionBase* session);
 
+    // ---- calls: routing, user requests, ring tone and volumes ----
+
+    // A new outgoing call to `peer`: the session id, or -1.
+    int NewCall(const std::string& peer);
+    bool AcceptCall(int sessionId);
+    bool CloseCall(int sessionId);
+    void UserSetSpkMute(int sessionId, bool mute);
+    void UserSetMicMute(int sessionId, bool mute);
+    // Volumes 0..100; 50 when mediaport cannot tell.
+    int GetSpkVolume();
+    int GetMicVolume();
+    void UserSetSpkVal(int volume);
+    void UserSetMicVal(int volume);
+    bool PlayRingMusic(const std::string& path);
+    bool StopRingMusic();
+
+    // Notification handlers: 0 when a session took the document, -1 when none did.
+    int InitialNtfProc(CXML* document);
+    int InformNtfProc(CXML* document);
+    int AlertingNtfProc(CXML* document);
+    int RingingNtfProc(CXML* document);
+    int TalkingNtfProc(CXML* document);
+    int ClosedNtfProc(CXML* document);
+    int NetQualityChangeNtfProc(CXML* document);
+
+    // The kinds of key of a session lookup.
+    enum KeyKind { kByNego = 1, kByCallId = 2, kByMediaSession = 3, kByRemoteId = 4 };
+    // Lookups; the caller holds the sessions lock (Lock/Unlock) for as long as it uses the result.
+    RcsVoIPSessionBase* GetSessionById(int sessionId);
+    RcsVoIPSessionBase* GetSessionById(const std::string& key, int kind, int role);
+    void LockSessions() { m_sessionsLock.Lock(); }
+    void UnlockSessions() { m_sessionsLock.UnLock(); }
+    size_t SessionCount();
+
+    bool IsUsableSession(RcsVoIPSessionBase* session);
+    void ClearUsableSession(RcsVoIPSessionBase* session);
+    RcsVoIPSessionBase* GetActiveSession();
+    bool IsInCall() const { return m_inCall.load(); }
+
     int GetState();
     std::string GetUserUri(const std::string& id) const;
+    std::string GetUserJid(const std::string& id) const;
+    static std::string GetUserIdFromUri(const std::string& text);
+    std::string GetLocalIp() const { return m_localIp; }
+    std::string GetUserId() const { return m_userId; }
+    uint32_t Now();
     std::string GetRegistrationId();
     std::string GetCurrentRegistrar();
     std::vector<std::string> GetServerList() const { return m_servers; }
@@ -104,6 +149,7 @@ public:
     void SetTickSource(TickSource source);
     void SetStopTimeoutMs(unsigned int ms) { m_stopTimeoutMs = ms; }
     void SetRegisterDelayMs(unsigned int ms) { m_regDelayMs = ms; }
+    void SetCloseWaitMs(unsigned int ms) { m_closeWaitMs = ms; }
     bool IsRefreshRunning() const { return m_refreshTimer.IsRunning(); }
 
 private:
@@ -120,7 +166,8 @@ private:
     void CloseAllSessions(bool skipClosed);
     // Waits up to `ms` unless the state becomes 8 or 9; true when it was interrupted.
     bool PauseMs(unsigned int ms);
-    uint32_t Now();
+    int QueryVolume(int command, const char* failed, const char* got, const char* missing);
+    void SetVolume(bool speaker, int volume);
 
     std::string m_imDomain;
     std::string m_voipDomain;
@@ -160,6 +207,12 @@ private:
     bool m_threadDone = true;  // under m_stateLock
     unsigned int m_stopTimeoutMs = 30000;
     unsigned int m_regDelayMs = 750;
+    unsigned int m_closeWaitMs = 5000;
+
+    std::mutex m_activeLock;  // the active session pointer and the ring handle
+    RcsVoIPSessionBase* m_activeSession = nullptr;
+    std::atomic<bool> m_inCall{false};
+    std::string m_ringHandle;
 };
 
 }  // namespace RcsVoIP
