@@ -6,6 +6,8 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QCryptographicHash>
 
+#include <arpa/inet.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -152,8 +154,12 @@ std::vector<SipProxy::Datagram> SipProxy::Route(const std::string& datagram, con
         next.host = target->host;
         next.port = PortOf(target->port, 5060);
     }
-    if (next.port == 0)
+    in_addr address{};
+    if (next.port == 0 || ::inet_pton(AF_INET, next.host.c_str(), &address) != 1) {
+        // Nowhere to send it: only addresses on this machine are reached, no names looked up.
+        reply(404);
         return out;
+    }
 
     // Our Via on top; its branch follows from the one below, so a CANCEL and the ACK of a refused
     // INVITE take the branch of their INVITE.
