@@ -199,9 +199,15 @@ TEST_F(VoipCallOperatorTest, BusyAndAbsentPeers)
     ASSERT_GE(carol.Ask("call bob", "call").mid(5).toInt(), 1);
     EXPECT_EQ(carol.NextEvent("error").value(3), QStringLiteral("10004")) << carol.Seen().toStdString();
     alice.Ask(QStringLiteral("close %1").arg(session), "ret");
-    // dave has never logged in: the call is refused as not online.
-    ASSERT_GE(alice.Ask("call dave", "call").mid(5).toInt(), 1);
-    EXPECT_EQ(alice.NextEvent("error").value(3), QStringLiteral("10006")) << alice.Seen().toStdString();
+    // dave has never logged in: the negotiation fails and the call ends with an error. (A new call
+    // is taken once the closed one has let go of the active role.) The number depends on how the
+    // XMPP server refuses a request to an absent resource: "recipient-unavailable" gives 10006,
+    // the operator's "service-unavailable" the general 10003.
+    ASSERT_TRUE(mireltest::WaitFor([&] { return alice.Ask("call dave", "call").mid(5).toInt() >= 1; }, 20000));
+    const QStringList error = alice.NextEvent("error");
+    EXPECT_EQ(error.value(2), QStringLiteral("dave")) << alice.Seen().toStdString();
+    EXPECT_TRUE(error.value(3) == QStringLiteral("10006") || error.value(3) == QStringLiteral("10003"))
+        << alice.Seen().toStdString();
 }
 
 }  // namespace
