@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <thread>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -362,6 +364,32 @@ TEST_F(CallFixture, CloseInStateNoneEndsTheSession)
     ASSERT_TRUE(refused.Init());
     refused.InformNewProc("x1", "");
     EXPECT_TRUE(Within([&] { return refused.IsClosed(); }));
+}
+
+TEST_F(CallFixture, ClosedIsFinalUnderRacingRequests)
+{
+    CXML closed("<call><id>c1</id><reason>busy</reason></call>");
+    for (int round = 0; round < 200; ++round) {
+        auto session = std::make_unique<RcsVoIPSession>(&client, &OnEvent, "zed", 2);
+        ASSERT_TRUE(session->Init());
+        std::thread notify([&] {
+            session->InformNewProc("z" + std::to_string(round), "127.0.0.1:5062");
+            session->NtfClosedProc(&closed);
+        });
+        std::thread user([&] {
+            session->CloseProc();
+            session->CheckTimeout(tick + 1000000);
+        });
+        notify.join();
+        user.join();
+        session->CloseProc();
+        ASSERT_TRUE(Within([&] { return session->IsClosed(); })) << round << " state " << session->GetState();
+        EXPECT_EQ(session->GetState(), 14);
+        int finals = 0;
+        for (const Event& e : Events(session->GetId()))
+            finals += e.type == "closing" || e.type == "error";
+        EXPECT_LE(finals, 1) << Types(session->GetId());
+    }
 }
 
 TEST(RcsVoipCall, SplitHostPort)
