@@ -139,20 +139,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     switch (reader) {
         case 0:
         case 1: {
-            const std::string document =
-                reader == 0 ? text
-                            : "<voip><session-id>n1</session-id><error-code>" + Piece(text, 0, 2) +
-                                  "</error-code><error-reason>" + Piece(text, 1, 2) + "</error-reason></voip>";
+            const std::string document = reader == 0 ? text
+                                                     : "<voip><session-id>n1</session-id><error-code>" +
+                                                           Piece(text, 0, 2) + "</error-code><error-reason>" +
+                                                           Piece(text, 1, 2) + "</error-reason></voip>";
             CXML doc(document.c_str());
             client->InitialNtfProc(&doc);
             break;
         }
         case 2:
         case 3: {
-            const std::string document = reader == 2 ? text
-                                                     : "<voip><session-id>" + Piece(text, 0, 3) + "</session-id><from>" +
-                                                           Piece(text, 1, 3) + "</from><addr>" + Piece(text, 2, 3) +
-                                                           "</addr></voip>";
+            const std::string document =
+                reader == 2 ? text
+                            : "<voip><session-id>" + Piece(text, 0, 3) + "</session-id><from>" +
+                                  Piece(text, 1, 3) + "</from><addr>" + Piece(text, 2, 3) + "</addr></voip>";
             CXML doc(document.c_str());
             client->InformNtfProc(&doc);
             client->InformNtfProc(&doc);  // a repeated request
@@ -166,10 +166,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                   Piece(text, 2, 3) + "</rspcode></call>";
             CXML doc(document.c_str());
             switch (text.size() % 4) {
-                case 0: client->AlertingNtfProc(&doc); break;
-                case 1: client->RingingNtfProc(&doc); break;
-                case 2: client->TalkingNtfProc(&doc); break;
-                default: client->ClosedNtfProc(&doc); break;
+                case 0:
+                    client->AlertingNtfProc(&doc);
+                    break;
+                case 1:
+                    client->RingingNtfProc(&doc);
+                    break;
+                case 2:
+                    client->TalkingNtfProc(&doc);
+                    break;
+                default:
+                    client->ClosedNtfProc(&doc);
+                    break;
             }
             break;
         }

@@ -86,8 +86,8 @@ std::vector<SipProxy::Datagram> SipProxy::Route(const std::string& datagram, con
         return out;
     }
 
-    const bool forwarded = IsMethod(msg, "INVITE") || IsMethod(msg, "ACK") || IsMethod(msg, "BYE") ||
-                           IsMethod(msg, "CANCEL");
+    const bool forwarded =
+        IsMethod(msg, "INVITE") || IsMethod(msg, "ACK") || IsMethod(msg, "BYE") || IsMethod(msg, "CANCEL");
     auto reply = [&](int code) {
         if (IsMethod(msg, "ACK"))
             return;
@@ -139,8 +139,8 @@ std::vector<SipProxy::Datagram> SipProxy::Route(const std::string& datagram, con
         }
         const std::vector<std::string> contacts = m_registrar->Contacts(user);
         osip_uri_t* contact = nullptr;
-        if (contacts.empty() || osip_uri_init(&contact) != 0 || osip_uri_parse(contact, contacts.front().c_str()) != 0 ||
-            !contact->host) {
+        if (contacts.empty() || osip_uri_init(&contact) != 0 ||
+            osip_uri_parse(contact, contacts.front().c_str()) != 0 || !contact->host) {
             osip_uri_free(contact);
             Log("sip: " + std::string(msg->sip_method) + " for " + user + ", who is not registered");
             reply(480);
@@ -166,21 +166,21 @@ std::vector<SipProxy::Datagram> SipProxy::Route(const std::string& datagram, con
     std::string below;
     auto* previous = static_cast<osip_via_t*>(osip_list_get(&msg->vias, 0));
     osip_generic_param_t* branch = nullptr;
-    if (previous && osip_via_param_get_byname(previous, const_cast<char*>("branch"), &branch) == 0 && branch &&
-        branch->gvalue)
+    if (previous && osip_via_param_get_byname(previous, const_cast<char*>("branch"), &branch) == 0 &&
+        branch && branch->gvalue)
         below = branch->gvalue;
     if (previous) {
         // The sender's real address, for the answers on their way back.
         osip_generic_param_t* received = nullptr;
-        if (osip_via_param_get_byname(previous, const_cast<char*>("received"), &received) != 0 && previous->host &&
-            fromHost != previous->host)
+        if (osip_via_param_get_byname(previous, const_cast<char*>("received"), &received) != 0 &&
+            previous->host && fromHost != previous->host)
             osip_via_set_received(previous, osip_strdup(fromHost.c_str()));
     }
-    const std::string hash = QCryptographicHash::hash(QByteArray::fromStdString(below + ourPort),
-                                                      QCryptographicHash::Md5)
-                                 .toHex()
-                                 .left(16)
-                                 .toStdString();
+    const std::string hash =
+        QCryptographicHash::hash(QByteArray::fromStdString(below + ourPort), QCryptographicHash::Md5)
+            .toHex()
+            .left(16)
+            .toStdString();
     osip_via_t* ours = nullptr;
     const std::string viaText = "SIP/2.0/UDP " + m_host + ":" + ourPort + ";branch=z9hG4bKmp" + hash;
     if (osip_via_init(&ours) != 0 || osip_via_parse(ours, viaText.c_str()) != 0) {

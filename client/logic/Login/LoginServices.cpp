@@ -66,9 +66,9 @@ qint32 LoginServices::SendVerifyCodeRequest(qint32 seqId, const GraphicVerifyCod
 
 bool LoginServices::VoipInit(const VoipSetup& setup)
 {
-    const QByteArray im = setup.xmppDomain.toUtf8(), sip = setup.sipDomain.toUtf8(), user = setup.user.toUtf8(),
-                     password = setup.imsPassword.toUtf8(), servers = setup.voipAddress.toUtf8(),
-                     local = setup.localAddress.toUtf8();
+    const QByteArray im = setup.xmppDomain.toUtf8(), sip = setup.sipDomain.toUtf8(),
+                     user = setup.user.toUtf8(), password = setup.imsPassword.toUtf8(),
+                     servers = setup.voipAddress.toUtf8(), local = setup.localAddress.toUtf8();
     return rcsInitVoIPService(im.constData(), sip.constData(), user.constData(), password.constData(),
                               servers.constData(), local.constData(), static_cast<uint16_t>(setup.sipPort),
                               &Rcs::ApplogicVoIP::PostVoIPEventToApp) == 1;

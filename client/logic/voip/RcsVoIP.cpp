@@ -410,14 +410,16 @@ int rcsInformNotifyProc(const char*, int, CXML* document)
 
 int rcsRegisterRspNotifyProc(const char*, int, CXML* document)
 {
-    if (!Received(document, "收到 VELK_COM_REGISTER_ID::VELK_REGISTER_NTF_REGISTER_RSP 事件，事件参数如下：\n%s"))
+    if (!Received(document,
+                  "收到 VELK_COM_REGISTER_ID::VELK_REGISTER_NTF_REGISTER_RSP 事件，事件参数如下：\n%s"))
         return -1;
     return TheVoipClient().RegisterRspNtfProc(document);
 }
 
 int rcsDeRegisterRspNotifyProc(const char*, int, CXML* document)
 {
-    if (!Received(document, "收到 VELK_COM_REGISTER_ID::VELK_REGISTER_NTF_DEREGISTER_RSP 事件，事件参数如下：\n%s"))
+    if (!Received(document,
+                  "收到 VELK_COM_REGISTER_ID::VELK_REGISTER_NTF_DEREGISTER_RSP 事件，事件参数如下：\n%s"))
         return -1;
     return TheVoipClient().DeRegisterRspNtfProc(document);
 }

@@ -46,7 +46,8 @@ bool RcsVoIPNego::Initial(const std::string& registrar)
     in.AddChildElem("time-out", 150);
     if (!registrar.empty())
         in.AddChildElem("addr", registrar.c_str());
-    NEGO_LOG(2, "准备发送 VELKXMPP_COM_VOIP_ID::VELKXMPP_VOIP_CMD_INITIAL 命令，请求内容为：%s", in.GetDoc().c_str());
+    NEGO_LOG(2, "准备发送 VELKXMPP_COM_VOIP_ID::VELKXMPP_VOIP_CMD_INITIAL 命令，请求内容为：%s",
+             in.GetDoc().c_str());
     if (XSExecuteCommand(kChatVoipId, kVoipCmdInitial, &in, &out) != 0) {
         NEGO_LOG(0, "%s", "VoIP 协商请求发送失败。");
         return false;

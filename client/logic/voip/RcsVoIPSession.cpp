@@ -38,7 +38,15 @@ const char* const kStateNames[] = {"none",
 bool HasHandler(int state)
 {
     switch (state) {
-        case 1: case 3: case 4: case 6: case 7: case 9: case 10: case 12: case 13:
+        case 1:
+        case 3:
+        case 4:
+        case 6:
+        case 7:
+        case 9:
+        case 10:
+        case 12:
+        case 13:
             return true;
         default:
             return false;
@@ -136,7 +144,8 @@ bool RcsVoIPSession::ChangeIf(const std::function<bool(int)>& allowed, int to)
     std::lock_guard<std::mutex> guard(m_stateLock);
     if (!allowed(m_state))
         return false;
-    SESSION_LOG(3, "Session(%p) 试图状态切换，原状态为 %d，新状态为 %d。", static_cast<void*>(this), m_state, to);
+    SESSION_LOG(3, "Session(%p) 试图状态切换，原状态为 %d，新状态为 %d。", static_cast<void*>(this), m_state,
+                to);
     if (m_state == kClosed)
         return false;  // final
     if (m_state == to) {
@@ -188,16 +197,35 @@ void RcsVoIPSession::StateMachineProc()
             break;
         SESSION_LOG(3, "%s", kStateNames[state]);
         switch (state) {
-            case kNeedToNego: OnNeedToNego(); break;
-            case kNegoTimeOut: OnNegoTimeOut(); break;
-            case kNeedToInviteReply: OnNeedToInviteorReply(); break;
-            case kInviteReplyTimeOut: OnInviteOrReplylTimeOut(); break;
-            case kNeedToRing: OnNeedToRing(); break;
-            case kRingingTimeOut: OnRingTimeOut(); break;
-            case kNeedToTalk: OnNeedToTalk(); break;
-            case kNeedToClose: OnNeedToClose(); break;
-            case kNeedToBeClosed: OnNeedToBeClosed(); break;
-            default: break;
+            case kNeedToNego:
+                OnNeedToNego();
+                break;
+            case kNegoTimeOut:
+                OnNegoTimeOut();
+                break;
+            case kNeedToInviteReply:
+                OnNeedToInviteorReply();
+                break;
+            case kInviteReplyTimeOut:
+                OnInviteOrReplylTimeOut();
+                break;
+            case kNeedToRing:
+                OnNeedToRing();
+                break;
+            case kRingingTimeOut:
+                OnRingTimeOut();
+                break;
+            case kNeedToTalk:
+                OnNeedToTalk();
+                break;
+            case kNeedToClose:
+                OnNeedToClose();
+                break;
+            case kNeedToBeClosed:
+                OnNeedToBeClosed();
+                break;
+            default:
+                break;
         }
     }
     SESSION_LOG(2, "Session (%p) 状态机线程即将结束。", static_cast<void*>(this));
@@ -253,7 +281,8 @@ RcsVoIPNego* RcsVoIPSession::GetCurrentNego()
     std::lock_guard<std::mutex> guard(m_listLock);
     if (m_negos.empty()) {
         try {
-            m_negos.emplace_back(new RcsVoIPNego(this, m_client ? m_client->GetUserJid(m_remoteId) : std::string()));
+            m_negos.emplace_back(
+                new RcsVoIPNego(this, m_client ? m_client->GetUserJid(m_remoteId) : std::string()));
         } catch (const std::bad_alloc&) {
             SESSION_LOG(0, "Session（%p）创建新协商对象失败", static_cast<void*>(this));
             return nullptr;
@@ -285,7 +314,8 @@ void RcsVoIPSession::InformNewProc(const std::string& negoId, const std::string&
     std::lock_guard<std::mutex> guard(m_listLock);
     m_peerRegistrar = peerRegistrar;
     const int state = GetState();
-    if (!m_negos.empty() && (state == kNeedToRing || state == kRinging || state == kNeedToTalk || state == kTalking)) {
+    if (!m_negos.empty() &&
+        (state == kNeedToRing || state == kRinging || state == kNeedToTalk || state == kTalking)) {
         SESSION_LOG(1, "%s", "在通话状态收到一路新的 nego");
         return;
     }
@@ -297,7 +327,8 @@ void RcsVoIPSession::InformNewProc(const std::string& negoId, const std::string&
     }
     RcsVoIPNego* nego = nullptr;
     try {
-        m_negos.emplace_back(new RcsVoIPNego(this, m_client ? m_client->GetUserJid(m_remoteId) : std::string()));
+        m_negos.emplace_back(
+            new RcsVoIPNego(this, m_client ? m_client->GetUserJid(m_remoteId) : std::string()));
         nego = m_negos.back().get();
     } catch (const std::bad_alloc&) {
         SESSION_LOG(0, "%s", "创建 Nego 失败");

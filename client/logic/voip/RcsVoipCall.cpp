@@ -131,7 +131,8 @@ bool RcsVoipCall::MediaConfig(const std::string& localIp)
         in.AddChildElem("use-2833", 1);
         in.OutOfElem();
         in.OutOfElem();
-        CALL_LOG(2, "准备发送 VELK_COM_MEDIA_ID::VELK_MEDIA_CMD_CONFIG 命令，请求内容为：%s", in.GetDoc().c_str());
+        CALL_LOG(2, "准备发送 VELK_COM_MEDIA_ID::VELK_MEDIA_CMD_CONFIG 命令，请求内容为：%s",
+                 in.GetDoc().c_str());
         if (XSExecuteCommand(kMediaPortId, 1, &in, &out) != 0) {
             CALL_LOG(0, "%s", "设置媒体失败");
             return false;

@@ -675,7 +675,8 @@ void RcsVoipClient::TimeoutTesterProc(void* data)
         for (auto it = sessions.begin(); it != sessions.end();) {
             RcsVoIPSessionBase* session = *it;
             if (!session) {
-                VOIP_LOG_IN(1, kClientFn, "%s", "在遍历 VoIP Session 时发现队列中存在空 Session，将删除该Session。");
+                VOIP_LOG_IN(1, kClientFn, "%s",
+                            "在遍历 VoIP Session 时发现队列中存在空 Session，将删除该Session。");
                 it = sessions.erase(it);
             } else if (session->IsClosed()) {
                 VOIP_LOG_IN(2, kClientFn, "VoIP Session(%p) 即将删除。", static_cast<void*>(session));

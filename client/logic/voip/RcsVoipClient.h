@@ -35,7 +35,13 @@ constexpr char kCallPortId[] = "{21E5D035-E0CF-B44C-86EE-AC61FC9F89A3}";
 constexpr char kCallsigId[] = "{5A746ABD-5095-0108-3A18-E91E16290270}";
 constexpr char kSystemId[] = "{9902AFEB-6BF1-7BE6-6261-A1A5A50ACED3}";
 enum { kNtfRegisterRsp = 4096, kNtfDeRegisterRsp = 4097 };
-enum { kNtfRinging = 4098, kNtfAlerting = 4102, kNtfTalking = 4104, kNtfClosed = 4105, kNtfNetQuality = 4169 };
+enum {
+    kNtfRinging = 4098,
+    kNtfAlerting = 4102,
+    kNtfTalking = 4104,
+    kNtfClosed = 4105,
+    kNtfNetQuality = 4169
+};
 
 class RcsVoipClient
 {

@@ -83,15 +83,22 @@ RcsVoIPSessionBase* RcsVoipClient::GetSessionById(const std::string& key, int ki
             continue;
         bool hit = false;
         switch (kind) {
-            case kByNego: hit = session->HasNego(key); break;
-            case kByCallId: hit = session->GetCallId() == key; break;
-            case kByMediaSession: hit = session->GetMediaSessionId() == key; break;
+            case kByNego:
+                hit = session->HasNego(key);
+                break;
+            case kByCallId:
+                hit = session->GetCallId() == key;
+                break;
+            case kByMediaSession:
+                hit = session->GetMediaSessionId() == key;
+                break;
             case kByRemoteId:
                 hit = session->GetRemoteId() == key;
                 if (hit)
                     CALLS_LOG(2, "%s", "通过对端UserId，获取到了一路会话");
                 break;
-            default: break;
+            default:
+                break;
         }
         if (hit)
             return session;
@@ -379,12 +386,14 @@ int RcsVoipClient::QueryVolume(int command, const char* failed, const char* got,
 
 int RcsVoipClient::GetSpkVolume()
 {
-    return QueryVolume(15, "获取当前系统默认听筒音量执行失败", "获取到的系统输出音量为 %d", "不能获取到系统默认听筒音量");
+    return QueryVolume(15, "获取当前系统默认听筒音量执行失败", "获取到的系统输出音量为 %d",
+                       "不能获取到系统默认听筒音量");
 }
 
 int RcsVoipClient::GetMicVolume()
 {
-    return QueryVolume(17, "获取当前系统默认话筒音量执行失败", "获取到的系统输入音量为 %d", "不能获取到系统默认话筒音量");
+    return QueryVolume(17, "获取当前系统默认话筒音量执行失败", "获取到的系统输入音量为 %d",
+                       "不能获取到系统默认话筒音量");
 }
 
 void RcsVoipClient::SetVolume(bool speaker, int volume)

@@ -17,9 +17,9 @@ LogOne** VoipTraceLogSlot();
 }  // namespace RcsVoIP
 
 // Writes one line on the VoIP log when there is one.
-#define VOIP_LOG_IN(level, function, ...)                                                  \
-    do {                                                                                   \
-        if (LogOne* voipLog_ = ::RcsVoIP::VoipLog())                                       \
+#define VOIP_LOG_IN(level, function, ...)                                                    \
+    do {                                                                                     \
+        if (LogOne* voipLog_ = ::RcsVoIP::VoipLog())                                         \
             voipLog_->LogWithLocation((level), (function), __FILE__, __LINE__, __VA_ARGS__); \
     } while (0)
 

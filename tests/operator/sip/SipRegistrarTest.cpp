@@ -141,11 +141,12 @@ TEST_F(Registrar, BindingsExpireAndTheSocketAnswers)
 }
 
 // Requests as a client of the proxy sends them: from alice at 127.0.0.1:5070.
-std::string Request(const std::string& method, const std::string& uri, const std::string& extra = std::string(),
-                    const std::string& branch = "z9hG4bKa1")
+std::string Request(const std::string& method, const std::string& uri,
+                    const std::string& extra = std::string(), const std::string& branch = "z9hG4bKa1")
 {
-    return method + " " + uri + " SIP/2.0\r\n"
-                                "Via: SIP/2.0/UDP 127.0.0.1:5070;branch=" +
+    return method + " " + uri +
+           " SIP/2.0\r\n"
+           "Via: SIP/2.0/UDP 127.0.0.1:5070;branch=" +
            branch +
            "\r\n"
            "Max-Forwards: 70\r\n"
@@ -228,8 +229,8 @@ TEST_F(Proxy, InviteGoesToTheRegisteredContact)
 TEST_F(Proxy, InDialogRequestsFollowTheirRoute)
 {
     const auto out = proxy.Route(
-        Request("BYE", "sip:bob@127.0.0.1:5072", "Route: <sip:127.0.0.1:5060;lr>\r\n", "z9hG4bKbye"), "127.0.0.1",
-        5070);
+        Request("BYE", "sip:bob@127.0.0.1:5072", "Route: <sip:127.0.0.1:5060;lr>\r\n", "z9hG4bKbye"),
+        "127.0.0.1", 5070);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].port, 5072);
     EXPECT_EQ(Header(out[0].text, "Route"), "") << "our own route entry is taken off";

@@ -14,9 +14,9 @@
 
 #include <atomic>
 #include <memory>
-#include <thread>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using RcsVoIP::RcsVoipClient;
@@ -83,7 +83,7 @@ struct CallFixture : ::testing::Test
     compframe::ScriptHost host;
     RcsVoipClient& client = RcsVoIP::TheVoipClient();
     std::atomic<uint32_t> tick{100000};
-    std::atomic<int> regResult{0};   // the result regport's answer carries
+    std::atomic<int> regResult{0};  // the result regport's answer carries
     std::atomic<bool> regAnswers{true};
     std::atomic<int> negoCount{0};
     std::string negoPrefix = "n";
@@ -116,8 +116,9 @@ struct CallFixture : ::testing::Test
         });
         host.OnCommand(RcsVoIP::kMediaPortId, [](int id, CXML*, CXML* out) {
             if (id == 2)
-                out->SetDoc("<media><codec><codec-list><codec pt=\"0\"/><codec pt=\"97\"/><codec pt=\"8\"/>"
-                            "</codec-list></codec></media>");
+                out->SetDoc(
+                    "<media><codec><codec-list><codec pt=\"0\"/><codec pt=\"97\"/><codec pt=\"8\"/>"
+                    "</codec-list></codec></media>");
             if (id == 15 || id == 17)
                 out->SetDoc("<media><volume>64</volume></media>");
             if (id == 40)
@@ -167,14 +168,18 @@ struct CallFixture : ::testing::Test
         const int before = negoCount;
         const int id = rcsVoIPCallNew(peer);
         EXPECT_GE(id, 1);
-        EXPECT_TRUE(Within([&] { return negoCount == before + 1 && SessionState(id) == 2; })) << SessionState(id);
+        EXPECT_TRUE(Within([&] { return negoCount == before + 1 && SessionState(id) == 2; }))
+            << SessionState(id);
         return id;
     }
     void InjectVoip(int ntf, const std::string& body)
     {
         host.Inject(RcsVoIP::kChatVoipId, ntf, "<voip>" + body + "</voip>");
     }
-    void InjectCall(int ntf, const std::string& body) { host.Inject(RcsVoIP::kCallPortId, ntf, "<call>" + body + "</call>"); }
+    void InjectCall(int ntf, const std::string& body)
+    {
+        host.Inject(RcsVoIP::kCallPortId, ntf, "<call>" + body + "</call>");
+    }
 };
 
 TEST_F(CallFixture, CallerRoadFromNegotiationToClosing)
@@ -187,7 +192,8 @@ TEST_F(CallFixture, CallerRoadFromNegotiationToClosing)
     // Accepted: the INVITE goes out with the media set up first.
     InjectVoip(4096, "<session-id>n1</session-id><error-code>0</error-code>");
     ASSERT_TRUE(Within([&] { return Commands(RcsVoIP::kCallPortId, 2) == 1; }));
-    EXPECT_NE(LastInput(RcsVoIP::kMediaPortId, 1).find("<audio-codec>97,0,8</audio-codec>"), std::string::npos)
+    EXPECT_NE(LastInput(RcsVoIP::kMediaPortId, 1).find("<audio-codec>97,0,8</audio-codec>"),
+              std::string::npos)
         << LastInput(RcsVoIP::kMediaPortId, 1);
     EXPECT_NE(LastInput(RcsVoIP::kCallPortId, 2).find("<to>sip:bob@example.test</to>"), std::string::npos);
     InjectCall(4098, "<id>c1</id>");
@@ -195,8 +201,10 @@ TEST_F(CallFixture, CallerRoadFromNegotiationToClosing)
     InjectCall(4104, "<id>c1</id>");
     ASSERT_TRUE(Within([&] { return SessionState(id) == 11; }));
     // A network report of the media session, then the same level again.
-    host.Inject(RcsVoIP::kMediaPortId, 4169, "<media><session-id>m1</session-id><net-err>0</net-err><net-level>3</net-level></media>");
-    host.Inject(RcsVoIP::kMediaPortId, 4169, "<media><session-id>m1</session-id><net-err>0</net-err><net-level>3</net-level></media>");
+    host.Inject(RcsVoIP::kMediaPortId, 4169,
+                "<media><session-id>m1</session-id><net-err>0</net-err><net-level>3</net-level></media>");
+    host.Inject(RcsVoIP::kMediaPortId, 4169,
+                "<media><session-id>m1</session-id><net-err>0</net-err><net-level>3</net-level></media>");
     InjectCall(4105, "<id>c1</id>");
     ASSERT_TRUE(Within([&] { return Events(id).size() >= 5; })) << Types(id);
     EXPECT_EQ(Types(id), "inviting,ringing,talking,netquality,closing");
@@ -278,7 +286,8 @@ TEST_F(CallFixture, TimeOutsFireStrictlyAfterTheirBoundAndOnce)
     EXPECT_EQ(SessionState(id), 2);
     tick = start + RcsVoIPSession::kNegoTimeoutMs + 1;
     RcsVoipClient::TimeoutTesterProc(&client);
-    ASSERT_TRUE(Within([&] { return !Events(id).empty() && SessionState(id) != 3 && SessionState(id) != 13; }));
+    ASSERT_TRUE(
+        Within([&] { return !Events(id).empty() && SessionState(id) != 3 && SessionState(id) != 13; }));
     EXPECT_EQ(Types(id), "error:10005");
 
     // Ringing: the caller's 60000 ms without an answer, across the tick's wrap.
@@ -301,9 +310,11 @@ TEST_F(CallFixture, SecondCallsAndBusyAnswers)
     InjectVoip(4096, "<session-id>n1</session-id><error-code>0</error-code>");
     ASSERT_TRUE(Within([&] { return Commands(RcsVoIP::kCallPortId, 2) == 1; }));
     // carol asks during the call: a session that is not the active one answers busy and ends.
-    InjectVoip(4097, "<session-id>k1</session-id><from>carol@example.test/pc</from><addr>127.0.0.1:5062</addr>");
+    InjectVoip(4097,
+               "<session-id>k1</session-id><from>carol@example.test/pc</from><addr>127.0.0.1:5062</addr>");
     ASSERT_TRUE(Within([&] { return Commands(RcsVoIP::kChatVoipId, 903) == 1; }));
-    EXPECT_NE(LastInput(RcsVoIP::kChatVoipId, 903).find("<error-code>206000023</error-code>"), std::string::npos);
+    EXPECT_NE(LastInput(RcsVoIP::kChatVoipId, 903).find("<error-code>206000023</error-code>"),
+              std::string::npos);
     EXPECT_EQ(SessionState(id), 5);
     // The user closes: the call is closed at callport, no event, a later closed notice is dropped.
     rcsVoIPCloseCall(id);
@@ -423,8 +434,9 @@ TEST(RcsVoipCall, SplitHostPort)
 TEST(RcsVoipCall, CodecListsAndRoleChecks)
 {
     compframe::ScriptHost host;
-    std::string audio = "<media><codec><codec-list><codec pt=\"0\"/><codec pt=\"97\"/><codec pt=\"8\"/>"
-                        "<codec pt=\"97\"/><codec pt=\"\"/></codec-list></codec></media>";
+    std::string audio =
+        "<media><codec><codec-list><codec pt=\"0\"/><codec pt=\"97\"/><codec pt=\"8\"/>"
+        "<codec pt=\"97\"/><codec pt=\"\"/></codec-list></codec></media>";
     host.SetCommandAnswer(RcsVoIP::kMediaPortId, 2, 0, audio);
     host.SetCommandAnswer(RcsVoIP::kMediaPortId, 3, 0, "<media><codec><codec-list/></codec></media>");
     RcsVoIP::RcsVoipCall call(nullptr, "sip:bob@d", "sip:alice@d");

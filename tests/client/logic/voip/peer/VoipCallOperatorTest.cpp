@@ -28,7 +28,8 @@ bool WriteTone(const QString& path, double frequency, int seconds)
 {
     std::vector<int16_t> samples(static_cast<size_t>(8000 * seconds));
     for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<int16_t>(8000 * std::sin(2 * M_PI * frequency * static_cast<double>(i) / 8000));
+        samples[i] =
+            static_cast<int16_t>(8000 * std::sin(2 * M_PI * frequency * static_cast<double>(i) / 8000));
     audiodev::WavWriter writer;
     return writer.open(path.toStdString()) && writer.write(samples.data(), samples.size()) && writer.close();
 }
@@ -76,13 +77,18 @@ public:
     // The fields of the next event line of `type`: type, session, remote, error.
     QStringList NextEvent(const QString& type, int timeoutMs = 60000)
     {
-        return Next(QStringLiteral("event ") + type + QLatin1Char(' '), timeoutMs).split(QLatin1Char(' ')).mid(1);
+        return Next(QStringLiteral("event ") + type + QLatin1Char(' '), timeoutMs)
+            .split(QLatin1Char(' '))
+            .mid(1);
     }
     bool WaitUnregistered()
     {
-        return mireltest::WaitFor([&] { return Ask(QStringLiteral("registered"), QStringLiteral("registered")) ==
-                                               QStringLiteral("registered 0"); },
-                                  60000);
+        return mireltest::WaitFor(
+            [&] {
+                return Ask(QStringLiteral("registered"), QStringLiteral("registered")) ==
+                       QStringLiteral("registered 0");
+            },
+            60000);
     }
 
 private:
@@ -96,7 +102,8 @@ protected:
     {
         QStringList entries;
         for (const char* name : {"alice", "bob", "carol", "dave"})
-            entries << QStringLiteral(R"({"jid": "%1@mirel.test", "password": "%1-password", "token": "%1-token",
+            entries << QStringLiteral(
+                           R"({"jid": "%1@mirel.test", "password": "%1-password", "token": "%1-token",
      "displayName": "%1", "friends": []})")
                            .arg(QLatin1String(name));
         ASSERT_TRUE(QDir().mkpath(tmp.Path() + "/operator"));
@@ -132,7 +139,10 @@ protected:
         ASSERT_TRUE(client.Start(root, op.Printed("auth"), op.Printed("ca"), account));
         ASSERT_EQ(client.Next("login "), QStringLiteral("login OK ")) << client.Seen().toStdString();
         EXPECT_TRUE(mireltest::WaitFor(
-            [&] { return client.Ask(QStringLiteral("started"), QStringLiteral("started")) == QStringLiteral("started 1"); },
+            [&] {
+                return client.Ask(QStringLiteral("started"), QStringLiteral("started")) ==
+                       QStringLiteral("started 1");
+            },
             30000))
             << client.Seen().toStdString();
     }
@@ -153,7 +163,8 @@ TEST_F(VoipCallOperatorTest, AliceCallsBobTheyTalkAndAliceHangsUp)
     const int session = call.mid(5).toInt();
     ASSERT_GE(session, 1) << call.toStdString();
     const QStringList alerting = bob.NextEvent("alerting");
-    ASSERT_EQ(alerting.value(2), QStringLiteral("alice")) << bob.Seen().toStdString() << alice.Seen().toStdString();
+    ASSERT_EQ(alerting.value(2), QStringLiteral("alice"))
+        << bob.Seen().toStdString() << alice.Seen().toStdString();
     ASSERT_FALSE(alice.NextEvent("ringing").isEmpty()) << alice.Seen().toStdString();
     EXPECT_EQ(bob.Ask("accept " + alerting.value(1), "ret"), QStringLiteral("ret 1"));
     ASSERT_FALSE(alice.NextEvent("talking").isEmpty()) << alice.Seen().toStdString();
@@ -203,7 +214,8 @@ TEST_F(VoipCallOperatorTest, BusyAndAbsentPeers)
     // is taken once the closed one has let go of the active role.) The number depends on how the
     // XMPP server refuses a request to an absent resource: "recipient-unavailable" gives 10006,
     // the operator's "service-unavailable" the general 10003.
-    ASSERT_TRUE(mireltest::WaitFor([&] { return alice.Ask("call dave", "call").mid(5).toInt() >= 1; }, 20000));
+    ASSERT_TRUE(
+        mireltest::WaitFor([&] { return alice.Ask("call dave", "call").mid(5).toInt() >= 1; }, 20000));
     const QStringList error = alice.NextEvent("error");
     EXPECT_EQ(error.value(2), QStringLiteral("dave")) << alice.Seen().toStdString();
     EXPECT_TRUE(error.value(3) == QStringLiteral("10006") || error.value(3) == QStringLiteral("10003"))

@@ -102,8 +102,8 @@ void Run(const QStringList& words)
 int main(int argc, char** argv)
 {
     if (argc != 8) {
-        std::fprintf(stderr,
-                     "usage: mirel_voip_client ROOT AUTH_ADDRESS CA_FILE ACCOUNT PASSWORD CAPTURE PLAYBACK\n");
+        std::fprintf(
+            stderr, "usage: mirel_voip_client ROOT AUTH_ADDRESS CA_FILE ACCOUNT PASSWORD CAPTURE PLAYBACK\n");
         return 2;
     }
     // The audio device of the media component: the two files.
