@@ -7,6 +7,7 @@
 // refuse ports above 65535, and the client's state must stay within 0 to 9.
 #include "client/logic/voip/RcsVoipCall.h"
 #include "client/logic/voip/RcsVoipClient.h"
+#include "fuzz/common/QuietHost.h"
 #include "operator/sip/SipProxy.h"
 #include "operator/sip/SipRegistrar.h"
 #include "platform/compframe/XSFrame.h"
@@ -32,39 +33,13 @@ int Execute(const char* identifier, int commandId, CXML*, CXML* output)
         output->SetDoc("<voip><ret>0</ret><session-id>n1</session-id></voip>");
     return 0;
 }
-int Zero0()
-{
-    return 0;
-}
-int Load(const char*, int, char*)
-{
-    return 0;
-}
-int LoadStatic(XSCFillEntriesProc, int, int)
-{
-    return 0;
-}
-int Unload(const char*, int)
-{
-    return 0;
-}
-int Express(const char*, int, CXML*, int)
-{
-    return 0;
-}
-int Sub(const char*, int, XSNotifyCallBack)
-{
-    return 0;
-}
-
-const XSHostOps kOps = {Zero0, Zero0, Load, LoadStatic, Unload, Execute, Express, Sub, Sub};
 
 void Dropped(const char*) {}
 
 RcsVoIP::RcsVoipClient* Client()
 {
     static RcsVoIP::RcsVoipClient* client = [] {
-        XSSetHostOps(&kOps);
+        fuzzhost::InstallQuietHost(&Execute);
         auto* c = new RcsVoIP::RcsVoipClient;
         c->SetRegisterDelayMs(0);
         c->SetIMPDomain("@mirel.test/pc");

@@ -90,6 +90,14 @@ bool Received(CXML* document, const char* line)
     return true;
 }
 
+// A notification procedure's work: the checks, then the client's handler.
+int Forward(CXML* document, const char* line, int (RcsVoIP::RcsVoipClient::*handler)(CXML*))
+{
+    if (!Received(document, line))
+        return -1;
+    return (TheVoipClient().*handler)(document);
+}
+
 }  // namespace
 
 void rcsSetVoIPLog(LogOne** slot)
@@ -396,65 +404,55 @@ bool rcsVoIPCallbackUnInit()
 
 int rcsInitialNotifyProc(const char*, int, CXML* document)
 {
-    if (!Received(document, "收到 VELKXMPP_COM_VOIP_ID::VELKXMPP_VOIP_NTF_INITIAL 事件，事件参数如下：\n%s"))
-        return -1;
-    return TheVoipClient().InitialNtfProc(document);
+    return Forward(document, "收到 VELKXMPP_COM_VOIP_ID::VELKXMPP_VOIP_NTF_INITIAL 事件，事件参数如下：\n%s",
+                   &RcsVoIP::RcsVoipClient::InitialNtfProc);
 }
 
 int rcsInformNotifyProc(const char*, int, CXML* document)
 {
-    if (!Received(document, "收到 VELKXMPP_COM_VOIP_ID::VELKXMPP_VOIP_NTF_INFORM 事件，事件参数如下：\n%s"))
-        return -1;
-    return TheVoipClient().InformNtfProc(document);
+    return Forward(document, "收到 VELKXMPP_COM_VOIP_ID::VELKXMPP_VOIP_NTF_INFORM 事件，事件参数如下：\n%s",
+                   &RcsVoIP::RcsVoipClient::InformNtfProc);
 }
 
 int rcsRegisterRspNotifyProc(const char*, int, CXML* document)
 {
-    if (!Received(document,
-                  "收到 VELK_COM_REGISTER_ID::VELK_REGISTER_NTF_REGISTER_RSP 事件，事件参数如下：\n%s"))
-        return -1;
-    return TheVoipClient().RegisterRspNtfProc(document);
+    return Forward(document,
+                   "收到 VELK_COM_REGISTER_ID::VELK_REGISTER_NTF_REGISTER_RSP 事件，事件参数如下：\n%s",
+                   &RcsVoIP::RcsVoipClient::RegisterRspNtfProc);
 }
 
 int rcsDeRegisterRspNotifyProc(const char*, int, CXML* document)
 {
-    if (!Received(document,
-                  "收到 VELK_COM_REGISTER_ID::VELK_REGISTER_NTF_DEREGISTER_RSP 事件，事件参数如下：\n%s"))
-        return -1;
-    return TheVoipClient().DeRegisterRspNtfProc(document);
+    return Forward(document,
+                   "收到 VELK_COM_REGISTER_ID::VELK_REGISTER_NTF_DEREGISTER_RSP 事件，事件参数如下：\n%s",
+                   &RcsVoIP::RcsVoipClient::DeRegisterRspNtfProc);
 }
 
 int rcsAlertingNotifyProc(const char*, int, CXML* document)
 {
-    if (!Received(document, "收到 VELK_COM_CALL_ID::VELK_CALL_NTF_ALERTING 事件，事件参数如下：\n%s"))
-        return -1;
-    return TheVoipClient().AlertingNtfProc(document);
+    return Forward(document, "收到 VELK_COM_CALL_ID::VELK_CALL_NTF_ALERTING 事件，事件参数如下：\n%s",
+                   &RcsVoIP::RcsVoipClient::AlertingNtfProc);
 }
 
 int rcsRingingNotifyProc(const char*, int, CXML* document)
 {
-    if (!Received(document, "收到 VELK_COM_CALL_ID::VELK_CALL_NTF_RINGING 事件，事件参数如下：\n%s"))
-        return -1;
-    return TheVoipClient().RingingNtfProc(document);
+    return Forward(document, "收到 VELK_COM_CALL_ID::VELK_CALL_NTF_RINGING 事件，事件参数如下：\n%s",
+                   &RcsVoIP::RcsVoipClient::RingingNtfProc);
 }
 
 int rcsTalkingNotifyProc(const char*, int, CXML* document)
 {
-    if (!Received(document, "收到 VELK_COM_CALL_ID::VELK_CALL_NTF_TALKING 事件，事件参数如下：\n%s"))
-        return -1;
-    return TheVoipClient().TalkingNtfProc(document);
+    return Forward(document, "收到 VELK_COM_CALL_ID::VELK_CALL_NTF_TALKING 事件，事件参数如下：\n%s",
+                   &RcsVoIP::RcsVoipClient::TalkingNtfProc);
 }
 
 int rcsClosedNotifyProc(const char*, int, CXML* document)
 {
-    if (!Received(document, "收到 VELK_COM_CALL_ID::VELK_CALL_NTF_CLOSED 事件，事件参数如下：\n%s"))
-        return -1;
-    return TheVoipClient().ClosedNtfProc(document);
+    return Forward(document, "收到 VELK_COM_CALL_ID::VELK_CALL_NTF_CLOSED 事件，事件参数如下：\n%s",
+                   &RcsVoIP::RcsVoipClient::ClosedNtfProc);
 }
 
 int rcsNetQualityChangeNotifyProc(const char*, int, CXML* document)
 {
-    if (!Received(document, nullptr))
-        return -1;
-    return TheVoipClient().NetQualityChangeNtfProc(document);
+    return Forward(document, nullptr, &RcsVoIP::RcsVoipClient::NetQualityChangeNtfProc);
 }

@@ -168,8 +168,14 @@ struct CallFixture : ::testing::Test
         const int before = negoCount;
         const int id = rcsVoIPCallNew(peer);
         EXPECT_GE(id, 1);
-        EXPECT_TRUE(Within([&] { return negoCount == before + 1 && SessionState(id) == 2; }))
-            << SessionState(id);
+        // Negotiating, and the request has its id (the answer is routed by it).
+        const std::string nego = negoPrefix + std::to_string(before + 1);
+        EXPECT_TRUE(Within([&] {
+            client.LockSessions();
+            const bool known = client.GetSessionById(nego, RcsVoipClient::kByNego, 1) != nullptr;
+            client.UnlockSessions();
+            return known && SessionState(id) == 2;
+        })) << SessionState(id);
         return id;
     }
     void InjectVoip(int ntf, const std::string& body)
@@ -235,7 +241,7 @@ TEST_F(CallFixture, CalleeAnswersRingsAndAccepts)
     RcsVoIP::RcsVoIPSessionBase* session = client.GetSessionById("bob", RcsVoipClient::kByRemoteId, 2);
     const int id = session ? session->GetId() : -1;
     client.UnlockSessions();
-    ASSERT_TRUE(Within([&] { return SessionState(id) == 8; })) << SessionState(id);
+    ASSERT_TRUE(Within([&] { return SessionState(id) == 8 && !Events(id).empty(); })) << SessionState(id);
     EXPECT_EQ(Types(id), "alerting");
     EXPECT_EQ(Commands(RcsVoIP::kChatVoipId, 903), 1);
     EXPECT_EQ(rcsVoIPAcceptCall(id), 1);

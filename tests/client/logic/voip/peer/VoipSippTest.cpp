@@ -106,6 +106,17 @@ protected:
         g_client = &client;
     }
 
+    // Configures and starts the client with one session held until `finished`, and asks for a
+    // registration.
+    void StartRegistering(RcsVoipClient& client, int registrarPort, std::atomic<bool>* finished)
+    {
+        Configure(client, registrarPort);
+        client.AddSession(new HeldSession(finished));
+        ASSERT_TRUE(client.Start());
+        g_answers = 0;
+        client.Register("");
+    }
+
     FakeClock clock;
 };
 
@@ -114,11 +125,8 @@ TEST_F(VoipSippTest, RefreshesOnlyWhileRegistered)
     mirelpeers::SippPeer registrar;
     ASSERT_TRUE(registrar.Start(Scenario("registrar_three"))) << registrar.Report().toStdString();
     RcsVoipClient client;
-    Configure(client, registrar.Port());
     std::atomic<bool> finished{false};
-    client.AddSession(new HeldSession(&finished));
-    ASSERT_TRUE(client.Start());
-    client.Register("");
+    StartRegistering(client, registrar.Port(), &finished);
     ASSERT_TRUE(mireltest::WaitFor([&] { return client.GetState() == 5; }, 60000))
         << client.GetState() << registrar.Report().toStdString();
 
@@ -151,12 +159,8 @@ TEST_F(VoipSippTest, BusyAnswerStartsANewAttempt)
     mirelpeers::SippPeer registrar;
     ASSERT_TRUE(registrar.Start(Scenario("registrar_busy_once"))) << registrar.Report().toStdString();
     RcsVoipClient client;
-    Configure(client, registrar.Port());
     std::atomic<bool> finished{false};
-    client.AddSession(new HeldSession(&finished));
-    ASSERT_TRUE(client.Start());
-    g_answers = 0;
-    client.Register("");
+    StartRegistering(client, registrar.Port(), &finished);
     // The 486 sends the client back to a new REGISTER, which the registrar accepts.
     ASSERT_TRUE(mireltest::WaitFor([&] { return client.GetState() == 5; }, 60000))
         << client.GetState() << registrar.Report().toStdString();
@@ -172,12 +176,8 @@ TEST_F(VoipSippTest, RegistrarThatNeverAnswersEndsNotRegistered)
     mirelpeers::SippPeer registrar;
     ASSERT_TRUE(registrar.Start(Scenario("registrar_silent"))) << registrar.Report().toStdString();
     RcsVoipClient client;
-    Configure(client, registrar.Port());
     std::atomic<bool> finished{false};
-    client.AddSession(new HeldSession(&finished));
-    ASSERT_TRUE(client.Start());
-    g_answers = 0;
-    client.Register("");
+    StartRegistering(client, registrar.Port(), &finished);
     // regport reports the silence (408) once the REGISTER's transaction times out (32 s).
     ASSERT_TRUE(mireltest::WaitFor([&] { return g_answers.load() >= 1; }, 90000))
         << registrar.Report().toStdString();
