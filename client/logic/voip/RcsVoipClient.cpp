@@ -222,10 +222,14 @@ bool RcsVoipClient::Start()
         m_thread.join();
     }
     m_tester.Start(&RcsVoipClient::TimeoutTesterProc, this, 1000);
-    if (!SystemInit())
+    // A start that fails leaves nothing running: the tester stops again.
+    if (!SystemInit()) {
+        m_tester.Stop();
         return false;
+    }
     if (!CfgCallport()) {
         VOIP_LOG(0, "%s", "配置呼叫组件失败");
+        m_tester.Stop();
         return false;
     }
     SetState(kRunning);

@@ -236,6 +236,8 @@ TEST_F(CallFixture, CalleeAnswersRingsAndAccepts)
     EXPECT_NE(reply.find("<session-id>b1</session-id>"), std::string::npos) << reply;
     EXPECT_NE(reply.find("<to>bob@example.test/pc</to>"), std::string::npos) << reply;
     EXPECT_NE(reply.find("<type>result</type>"), std::string::npos) << reply;
+    // The caller's registrar only rules out one of our own: the stack goes to ours.
+    EXPECT_NE(LastInput(RcsVoIP::kCallsigId, 2).find("<proxy-port>5062</proxy-port>"), std::string::npos);
     InjectCall(4102, "<id>c9</id><session-id>m9</session-id><remote-uri>sip:bob@example.test</remote-uri>");
     client.LockSessions();
     RcsVoIP::RcsVoIPSessionBase* session = client.GetSessionById("bob", RcsVoipClient::kByRemoteId, 2);
@@ -268,6 +270,7 @@ TEST_F(CallFixture, NegotiationAnswersEndWithOneEvent)
         {"<error-code>1003</error-code><error-reason>recipient-unavailable</error-reason>", "error:10006"},
         {"<error-code>206000016</error-code>", "error:10003"},
         {"<error-code>1004</error-code>", "error:10003"},
+        {"<error-code>1003</error-code>", "error:10003"},  // the chat service's own time-out
         {"<error-code>206000017</error-code>", "error:10005"},
     };
     for (const auto& c : cases) {

@@ -263,6 +263,30 @@ TEST_F(Fixture, RestartClosesTheSessionsAndDropsTheRegistration)
     EXPECT_TRUE(client.Stop());
 }
 
+// A session that never finishes.
+class StuckSession : public RcsVoIP::RcsVoIPSessionBase
+{
+public:
+    void RegistedProc() override {}
+    void CloseProc() override { ++closes; }
+    void CheckTimeout(uint32_t) override {}
+    bool IsClosed() override { return false; }
+    std::atomic<int> closes{0};
+};
+
+TEST_F(Fixture, CloseAllGivesUpOnASessionThatNeverFinishes)
+{
+    auto* stuck = new StuckSession;
+    client.AddSession(stuck);
+    ASSERT_TRUE(client.Start());
+    client.SetCloseWaitMs(200);
+    const auto start = std::chrono::steady_clock::now();
+    client.Restart();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(stuck->closes.load(), 1);
+    EXPECT_TRUE(client.Stop()) << "the stop's close-all is bounded too";
+}
+
 TEST(VoipEventDocument, ChildrenPerType)
 {
     const struct
