@@ -24,7 +24,14 @@ void RcsVoIPNego::SetId(const std::string& id)
 {
     if (id.empty())
         NEGO_LOG(1, "%s", "nego id 设置为空");
+    std::lock_guard<std::mutex> guard(m_idLock);
     m_id = id;
+}
+
+std::string RcsVoIPNego::GetId() const
+{
+    std::lock_guard<std::mutex> guard(m_idLock);
+    return m_id;
 }
 
 bool RcsVoIPNego::Initial(const std::string& registrar)
@@ -55,7 +62,7 @@ bool RcsVoIPNego::Initial(const std::string& registrar)
     std::string id;
     if (!out.GetDataByPath("/voip/session-id", id))
         return false;
-    m_id = id;
+    SetId(id);
     RCS_LOG(2, kNegoFn, "VELKXMPP_VOIP_CMD_INITIAL: %s", id.c_str());
     return true;
 }
@@ -66,7 +73,7 @@ bool RcsVoIPNego::SendReply(bool accepted, const char* errorCode, const char* lo
     CXML out;
     in.AddElem("voip");
     in.AddChildElem("to", m_peerAddress.c_str());
-    in.AddChildElem("session-id", m_id.c_str());
+    in.AddChildElem("session-id", GetId().c_str());
     in.AddChildElem("type", accepted ? "result" : "error");
     if (!accepted) {
         in.AddChildElem("error-type", "cancel");
@@ -92,7 +99,7 @@ bool RcsVoIPNego::Reply(bool registered)
         NEGO_LOG(1, "%s", "初始状态下发起协商应答动作。");
         return false;
     }
-    if (m_id.empty()) {
+    if (GetId().empty()) {
         NEGO_LOG(1, "%s", "应答 VoIP 协商时发现 session id 为空。");
         return false;
     }

@@ -2,6 +2,7 @@
 // registrar it registers with, or the callee's answer (903): accepted, failed to register, or busy.
 #pragma once
 
+#include <mutex>
 #include <string>
 
 namespace RcsVoIP {
@@ -18,7 +19,8 @@ public:
     virtual ~RcsVoIPNego();
 
     void SetId(const std::string& id);
-    std::string GetId() const { return m_id; }
+    // Read by lookups on other threads while the caller's request sets it.
+    std::string GetId() const;
 
     // The caller's request; the negotiation id comes back from the chat service.
     bool Initial(const std::string& registrar);
@@ -32,6 +34,7 @@ private:
 
     RcsVoIPSessionBase* m_session;
     std::string m_peerAddress;
+    mutable std::mutex m_idLock;
     std::string m_id;
 };
 

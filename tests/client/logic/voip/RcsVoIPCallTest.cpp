@@ -237,7 +237,7 @@ TEST_F(CallFixture, CalleeAnswersRingsAndAccepts)
     EXPECT_NE(reply.find("<to>bob@example.test/pc</to>"), std::string::npos) << reply;
     EXPECT_NE(reply.find("<type>result</type>"), std::string::npos) << reply;
     // The caller's registrar only rules out one of our own: the stack goes to ours.
-    EXPECT_NE(LastInput(RcsVoIP::kCallsigId, 2).find("<proxy-port>5062</proxy-port>"), std::string::npos);
+    EXPECT_EQ(client.GetCurrentRegistrar(), "127.0.0.1:5062");
     InjectCall(4102, "<id>c9</id><session-id>m9</session-id><remote-uri>sip:bob@example.test</remote-uri>");
     client.LockSessions();
     RcsVoIP::RcsVoIPSessionBase* session = client.GetSessionById("bob", RcsVoipClient::kByRemoteId, 2);
