@@ -6,6 +6,7 @@
 #include "client/logic/voip/RcsVoIPSession.h"
 #include "client/logic/voip/RcsVoipCall.h"
 #include "client/logic/voip/RcsVoipClient.h"
+#include "platform/compframe/XSFrame.h"
 #include "tests/common/TestSupport.h"
 #include "tests/platform/compframe/ScriptHost.h"
 #include "xml/CXML.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -369,6 +371,33 @@ TEST_F(CallFixture, ApiRefusalsAndAudioControls)
               1);
     ASSERT_EQ(rcsStartVoIPService(), 1);
     EXPECT_TRUE(host.IsSubscribed(RcsVoIP::kChatVoipId, 4097));
+}
+
+// The scripted host's table, and one like it whose subscription to callport's closed notice fails.
+const XSHostOps* g_script = nullptr;
+int RefuseClosedNotice(const char* identifier, int notifyId, XSNotifyCallBack callback)
+{
+    if (notifyId == 4105 && std::strcmp(identifier, RcsVoIP::kCallPortId) == 0)
+        return 1;
+    return g_script->subNotify(identifier, notifyId, callback);
+}
+
+TEST_F(CallFixture, StartThatFailsHalfWayIsUndone)
+{
+    rcsStopVoIPService();
+    g_script = XSSetHostOps(nullptr);
+    XSHostOps failing = *g_script;
+    failing.subNotify = &RefuseClosedNotice;
+    XSSetHostOps(&failing);
+    EXPECT_EQ(rcsStartVoIPService(), 0);
+    XSSetHostOps(g_script);
+    EXPECT_FALSE(rcsIsVoIPServiceStarted());
+    EXPECT_EQ(client.GetState(), 9) << "the client is stopped again";
+    EXPECT_FALSE(host.IsSubscribed(RcsVoIP::kChatVoipId, 4097));
+    EXPECT_FALSE(host.IsSubscribed(RcsVoIP::kRegPortId, 4096));
+    // So a later start succeeds.
+    EXPECT_EQ(rcsStartVoIPService(), 1);
+    EXPECT_TRUE(host.IsSubscribed(RcsVoIP::kCallPortId, 4105));
 }
 
 TEST_F(CallFixture, CloseInStateNoneEndsTheSession)
