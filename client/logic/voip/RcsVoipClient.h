@@ -1,5 +1,7 @@
 // The VoIP client: the account settings of the VoIP service, the sessions it owns and the SIP
-// registration state machine on a thread of its own. A registration is held only around calls: a
+// registration state machine on a thread of its own; its call half (RcsVoipClientCalls.cpp) makes
+// the sessions of outgoing and incoming calls, routes the notifications to them and carries out
+// the user's call, ring-tone and volume requests. A registration is held only around calls: a
 // session asks for one (Register), and the client de-registers once no session has existed for
 // more than a second; while registered it refreshes the registration every 300 seconds.
 //
