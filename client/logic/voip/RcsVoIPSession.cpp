@@ -368,8 +368,14 @@ void RcsVoIPSession::OnNeedToNego()
             registrar = m_peerRegistrar;
         }
         const std::string target = m_client->Register(registrar);
-        if (m_role == kCaller)
-            nego->Initial(target);
+        if (m_role == kCaller && nego->Initial(target)) {
+            // The answer may have overtaken the request command.
+            const std::string early = m_client->TakeEarlyNegoAnswer(nego->GetId());
+            if (!early.empty()) {
+                CXML answer(early.c_str());
+                NtfInitialProc(&answer);
+            }
+        }
         return;
     }
     SESSION_LOG(1, "当前 Session(%p) 为无效 session，即将回复错误", static_cast<void*>(this));

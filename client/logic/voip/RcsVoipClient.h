@@ -132,6 +132,10 @@ public:
     void UnlockSessions() { m_sessionsLock.UnLock(); }
     size_t SessionCount();
 
+    // A negotiation answer that came before its request's id was known (the chat service may
+    // answer before the request command returns): the caller session takes it once it has the id.
+    std::string TakeEarlyNegoAnswer(const std::string& negoId);
+
     bool IsUsableSession(RcsVoIPSessionBase* session);
     void ClearUsableSession(RcsVoIPSessionBase* session);
     RcsVoIPSessionBase* GetActiveSession();
@@ -216,6 +220,9 @@ private:
     unsigned int m_stopTimeoutMs = 30000;
     unsigned int m_regDelayMs = 750;
     unsigned int m_closeWaitMs = 5000;
+
+    std::mutex m_earlyLock;  // held across an answer's lookup and its keeping
+    std::vector<std::pair<std::string, std::string>> m_earlyAnswers;  // (negotiation id, document)
 
     std::mutex m_activeLock;  // the active session pointer and the ring handle
     RcsVoIPSessionBase* m_activeSession = nullptr;

@@ -231,12 +231,33 @@ int RcsVoipClient::InitialNtfProc(CXML* document)
         CALLS_LOG(1, "%s", "无 session id");
         return -1;
     }
+    std::lock_guard<std::mutex> early(m_earlyLock);
     RMutexGuard guard(&m_sessionsLock);
     RcsVoIPSessionBase* session = GetSessionById(negoId, kByNego, RcsVoIPSessionBase::kCaller);
-    if (!session)
+    if (!session) {
+        // Kept for a request still on its way; a few at most, the oldest go first.
+        if (!negoId.empty()) {
+            if (m_earlyAnswers.size() >= 8)
+                m_earlyAnswers.erase(m_earlyAnswers.begin());
+            m_earlyAnswers.emplace_back(negoId, document->GetDoc());
+        }
         return -1;
+    }
     session->NtfInitialProc(document);
     return 0;
+}
+
+std::string RcsVoipClient::TakeEarlyNegoAnswer(const std::string& negoId)
+{
+    std::lock_guard<std::mutex> early(m_earlyLock);
+    for (auto it = m_earlyAnswers.begin(); it != m_earlyAnswers.end(); ++it) {
+        if (it->first == negoId) {
+            std::string document = it->second;
+            m_earlyAnswers.erase(it);
+            return document;
+        }
+    }
+    return std::string();
 }
 
 int RcsVoipClient::AlertingNtfProc(CXML* document)

@@ -89,6 +89,7 @@ struct CallFixture : ::testing::Test
     std::atomic<bool> regAnswers{true};
     std::atomic<int> negoCount{0};
     std::string negoPrefix = "n";
+    std::string answerInside;  // the peer's answer, sent before the request command returns
 
     void SetUp() override
     {
@@ -105,10 +106,12 @@ struct CallFixture : ::testing::Test
             return 0;
         });
         host.OnCommand(RcsVoIP::kChatVoipId, [this](int id, CXML*, CXML* out) {
-            if (id == 902)
-                out->SetDoc(("<voip><ret>0</ret><session-id>" + negoPrefix + std::to_string(++negoCount) +
-                             "</session-id></voip>")
-                                .c_str());
+            if (id != 902)
+                return 0;
+            const std::string nego = negoPrefix + std::to_string(++negoCount);
+            out->SetDoc(("<voip><ret>0</ret><session-id>" + nego + "</session-id></voip>").c_str());
+            if (!answerInside.empty())
+                InjectVoip(4096, "<session-id>" + nego + "</session-id>" + answerInside);
             return 0;
         });
         host.OnCommand(RcsVoIP::kCallPortId, [](int id, CXML*, CXML* out) {
@@ -285,6 +288,15 @@ TEST_F(CallFixture, NegotiationAnswersEndWithOneEvent)
         EXPECT_EQ(Types(id), c.events) << c.answer;
         EXPECT_EQ(client.GetActiveSession(), nullptr);
     }
+}
+
+TEST_F(CallFixture, AnswerThatOvertakesItsRequestIsKept)
+{
+    answerInside = "<error-code>206000023</error-code>";
+    const int id = rcsVoIPCallNew("bob");
+    ASSERT_GE(id, 1);
+    ASSERT_TRUE(Within([&] { return !Events(id).empty(); })) << SessionState(id);
+    EXPECT_EQ(Types(id), "error:10004");
 }
 
 TEST_F(CallFixture, TimeOutsFireStrictlyAfterTheirBoundAndOnce)
