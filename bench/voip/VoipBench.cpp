@@ -189,7 +189,8 @@ double Talking(int seconds)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     until(5);
     CXML talking("<call><id>c1</id></call>");
-    client.TalkingNtfProc(&talking);
+    while (client.TalkingNtfProc(&talking) != 0)  // once NEW has given the call its id
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     until(11);
     const double start = CpuMs();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));

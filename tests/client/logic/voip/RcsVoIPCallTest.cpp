@@ -183,6 +183,14 @@ struct CallFixture : ::testing::Test
         })) << SessionState(id);
         return id;
     }
+    // Whether a caller session holds the call `callId` (known once callport's NEW has returned).
+    bool HasCall(const char* callId)
+    {
+        client.LockSessions();
+        const bool known = client.GetSessionById(callId, RcsVoipClient::kByCallId, 1) != nullptr;
+        client.UnlockSessions();
+        return known;
+    }
     void InjectVoip(int ntf, const std::string& body)
     {
         host.Inject(RcsVoIP::kChatVoipId, ntf, "<voip>" + body + "</voip>");
@@ -202,7 +210,7 @@ TEST_F(CallFixture, CallerRoadFromNegotiationToClosing)
     EXPECT_NE(request.find("<addr>127.0.0.1:5062</addr>"), std::string::npos);
     // Accepted: the INVITE goes out with the media set up first.
     InjectVoip(4096, "<session-id>n1</session-id><error-code>0</error-code>");
-    ASSERT_TRUE(Within([&] { return Commands(RcsVoIP::kCallPortId, 2) == 1; }));
+    ASSERT_TRUE(Within([&] { return Commands(RcsVoIP::kCallPortId, 2) == 1 && HasCall("c1"); }));
     EXPECT_NE(LastInput(RcsVoIP::kMediaPortId, 1).find("<audio-codec>97,0,8</audio-codec>"),
               std::string::npos)
         << LastInput(RcsVoIP::kMediaPortId, 1);
@@ -210,7 +218,7 @@ TEST_F(CallFixture, CallerRoadFromNegotiationToClosing)
     InjectCall(4098, "<id>c1</id>");
     ASSERT_TRUE(Within([&] { return SessionState(id) == 8; }));
     InjectCall(4104, "<id>c1</id>");
-    ASSERT_TRUE(Within([&] { return SessionState(id) == 11; }));
+    ASSERT_TRUE(Within([&] { return SessionState(id) == 11 && Events(id).size() >= 3; }));
     // A network report of the media session, then the same level again.
     host.Inject(RcsVoIP::kMediaPortId, 4169,
                 "<media><session-id>m1</session-id><net-err>0</net-err><net-level>3</net-level></media>");
@@ -317,7 +325,7 @@ TEST_F(CallFixture, TimeOutsFireStrictlyAfterTheirBoundAndOnce)
     tick = 0xFFFFF000u;
     const int second = CallerNegotiating();
     InjectVoip(4096, "<session-id>n2</session-id><error-code>0</error-code>");
-    ASSERT_TRUE(Within([&] { return Commands(RcsVoIP::kCallPortId, 2) == 1; }));
+    ASSERT_TRUE(Within([&] { return Commands(RcsVoIP::kCallPortId, 2) == 1 && HasCall("c1"); }));
     InjectCall(4098, "<id>c1</id>");
     ASSERT_TRUE(Within([&] { return SessionState(second) == 8; }));
     tick = 0xFFFFF000u + RcsVoIPSession::kRingTimeoutMs + 1;
@@ -331,7 +339,7 @@ TEST_F(CallFixture, SecondCallsAndBusyAnswers)
     const int id = CallerNegotiating();
     EXPECT_EQ(rcsVoIPCallNew("carol"), -1) << "one outgoing call at a time";
     InjectVoip(4096, "<session-id>n1</session-id><error-code>0</error-code>");
-    ASSERT_TRUE(Within([&] { return Commands(RcsVoIP::kCallPortId, 2) == 1; }));
+    ASSERT_TRUE(Within([&] { return Commands(RcsVoIP::kCallPortId, 2) == 1 && HasCall("c1"); }));
     // carol asks during the call: a session that is not the active one answers busy and ends.
     InjectVoip(4097,
                "<session-id>k1</session-id><from>carol@example.test/pc</from><addr>127.0.0.1:5062</addr>");
