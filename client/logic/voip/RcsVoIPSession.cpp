@@ -456,8 +456,19 @@ void RcsVoIPSession::OnNeedToInviteorReply()
     }
     if (m_role == kCaller) {
         RaiseEvent("inviting");
-        if (RcsVoipCall* call = GetCurrentSip())
-            call->CallNew();
+        RcsVoipCall* call = GetCurrentSip();
+        if (call && call->CallNew() && m_client) {
+            // What callport said about the call before NEW returned its id.
+            for (const auto& notice : m_client->TakeEarlyCallNotices(call->GetCallId())) {
+                CXML document(notice.second.c_str());
+                if (notice.first == kNtfRinging)
+                    NtfRingingProc(&document);
+                else if (notice.first == kNtfTalking)
+                    NtfTalkingProc(&document);
+                else if (notice.first == kNtfClosed)
+                    NtfClosedProc(&document);
+            }
+        }
     } else if (m_role == kCallee) {
         SESSION_LOG(2, "%s", "被叫准备发送 reply");
         const bool registered = m_client && m_client->IsRegistered();

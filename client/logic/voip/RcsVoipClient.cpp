@@ -627,10 +627,11 @@ void RcsVoipClient::OnRegFinishedProc()
 {
     if (IsRegistered()) {
         VOIP_LOG(2, "%s", "注册成功啦");
-        SetState(kRegistered);
+        // The refresh runs before the state says registered, so whoever sees 5 sees it running.
         VOIP_LOG(2, "%s", "注册成功，发起刷新注册！");
         m_refreshTimer.Start(&RcsVoipClient::TimeoutReflashRegProc, this, 300000);
         VOIP_LOG(2, "%s", "刷新注册已经启动");
+        SetState(kRegistered);
     } else {
         VOIP_LOG(1, "%s", "注册失败啦");
         SetState(kRunning);

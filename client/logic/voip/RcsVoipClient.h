@@ -132,9 +132,15 @@ public:
     void UnlockSessions() { m_sessionsLock.UnLock(); }
     size_t SessionCount();
 
-    // A negotiation answer that came before its request's id was known (the chat service may
-    // answer before the request command returns): the caller session takes it once it has the id.
+    // Notifications that came before the id they are routed by was known (the chat service or
+    // callport may answer before the request command has returned): a negotiation answer, and
+    // callport's ringing, talking and closed notices of an outgoing call. The caller session takes
+    // them once it has the id: the answer's document, or (notification id, document) in order.
     std::string TakeEarlyNegoAnswer(const std::string& negoId);
+    std::vector<std::pair<int, std::string>> TakeEarlyCallNotices(const std::string& callId)
+    {
+        return TakeEarly("call:" + callId);
+    }
 
     bool IsUsableSession(RcsVoIPSessionBase* session);
     void ClearUsableSession(RcsVoIPSessionBase* session);
@@ -221,8 +227,17 @@ private:
     unsigned int m_regDelayMs = 750;
     unsigned int m_closeWaitMs = 5000;
 
-    std::mutex m_earlyLock;  // held across an answer's lookup and its keeping
-    std::vector<std::pair<std::string, std::string>> m_earlyAnswers;  // (negotiation id, document)
+    // Under m_earlyLock, which a handler holds across its lookup and the keeping.
+    void KeepEarly(const std::string& key, int notifyId, CXML* document);
+    std::vector<std::pair<int, std::string>> TakeEarly(const std::string& key);
+    struct EarlyNotice
+    {
+        std::string key;  // "nego:ID" or "call:ID"
+        int notifyId;
+        std::string document;
+    };
+    std::mutex m_earlyLock;
+    std::vector<EarlyNotice> m_earlyAnswers;
 
     std::mutex m_activeLock;  // the active session pointer and the ring handle
     RcsVoIPSessionBase* m_activeSession = nullptr;

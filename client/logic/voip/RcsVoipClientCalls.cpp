@@ -13,6 +13,7 @@
 #include "xml/CXML.h"
 
 #include <cstdlib>
+#include <vector>
 
 namespace RcsVoIP {
 
@@ -235,29 +236,42 @@ int RcsVoipClient::InitialNtfProc(CXML* document)
     RMutexGuard guard(&m_sessionsLock);
     RcsVoIPSessionBase* session = GetSessionById(negoId, kByNego, RcsVoIPSessionBase::kCaller);
     if (!session) {
-        // Kept for a request still on its way; a few at most, the oldest go first.
-        if (!negoId.empty()) {
-            if (m_earlyAnswers.size() >= 8)
-                m_earlyAnswers.erase(m_earlyAnswers.begin());
-            m_earlyAnswers.emplace_back(negoId, document->GetDoc());
-        }
+        KeepEarly("nego:" + negoId, kVoipNtfInitial, document);
         return -1;
     }
     session->NtfInitialProc(document);
     return 0;
 }
 
-std::string RcsVoipClient::TakeEarlyNegoAnswer(const std::string& negoId)
+void RcsVoipClient::KeepEarly(const std::string& key, int notifyId, CXML* document)
 {
+    // Kept for a request still on its way; a few at most, the oldest go first.
+    if (key.back() == ':' || !document)
+        return;
+    if (m_earlyAnswers.size() >= 8)
+        m_earlyAnswers.erase(m_earlyAnswers.begin());
+    m_earlyAnswers.push_back({key, notifyId, document->GetDoc()});
+}
+
+std::vector<std::pair<int, std::string>> RcsVoipClient::TakeEarly(const std::string& key)
+{
+    std::vector<std::pair<int, std::string>> out;
     std::lock_guard<std::mutex> early(m_earlyLock);
-    for (auto it = m_earlyAnswers.begin(); it != m_earlyAnswers.end(); ++it) {
-        if (it->first == negoId) {
-            std::string document = it->second;
-            m_earlyAnswers.erase(it);
-            return document;
+    for (auto it = m_earlyAnswers.begin(); it != m_earlyAnswers.end();) {
+        if (it->key == key) {
+            out.emplace_back(it->notifyId, it->document);
+            it = m_earlyAnswers.erase(it);
+        } else {
+            ++it;
         }
     }
-    return std::string();
+    return out;
+}
+
+std::string RcsVoipClient::TakeEarlyNegoAnswer(const std::string& negoId)
+{
+    const auto kept = TakeEarly("nego:" + negoId);
+    return kept.empty() ? std::string() : kept.front().second;
 }
 
 int RcsVoipClient::AlertingNtfProc(CXML* document)
@@ -286,10 +300,12 @@ int RcsVoipClient::RingingNtfProc(CXML* document)
 {
     std::string callId;
     VoipPathText(document, "/call/id", &callId);
+    std::lock_guard<std::mutex> early(m_earlyLock);
     RMutexGuard guard(&m_sessionsLock);
     RcsVoIPSessionBase* session = GetSessionById(callId, kByCallId, RcsVoIPSessionBase::kCaller);
     if (!session) {
         CALLS_LOG(1, "%s", "未找到对应的对话指针");
+        KeepEarly("call:" + callId, kNtfRinging, document);
         return -1;
     }
     session->NtfRingingProc(document);
@@ -300,10 +316,13 @@ int RcsVoipClient::TalkingNtfProc(CXML* document)
 {
     std::string callId;
     VoipPathText(document, "/call/id", &callId);
+    std::lock_guard<std::mutex> early(m_earlyLock);
     RMutexGuard guard(&m_sessionsLock);
     RcsVoIPSessionBase* session = GetSessionById(callId, kByCallId, RcsVoIPSessionBase::kCaller);
-    if (!session)
+    if (!session) {
+        KeepEarly("call:" + callId, kNtfTalking, document);
         return -1;
+    }
     session->NtfTalkingProc(document);
     return 0;
 }
@@ -313,12 +332,14 @@ int RcsVoipClient::ClosedNtfProc(CXML* document)
     CALLS_LOG(2, "收到被动挂机的信息，内容为：%s", document ? document->GetDoc().c_str() : "");
     std::string callId;
     VoipPathText(document, "/call/id", &callId);
+    std::lock_guard<std::mutex> early(m_earlyLock);
     RMutexGuard guard(&m_sessionsLock);
     RcsVoIPSessionBase* session = GetSessionById(callId, kByCallId, RcsVoIPSessionBase::kCallee);
     if (!session)
         session = GetSessionById(callId, kByCallId, RcsVoIPSessionBase::kCaller);
     if (!session) {
         CALLS_LOG(1, "%s", "根据 call - id 未找到 session 对象");
+        KeepEarly("call:" + callId, kNtfClosed, document);
         return -1;
     }
     CALLS_LOG(2, "%s", "被动挂机");

@@ -90,6 +90,7 @@ struct CallFixture : ::testing::Test
     std::atomic<int> negoCount{0};
     std::string negoPrefix = "n";
     std::string answerInside;  // the peer's answer, sent before the request command returns
+    bool ringInside = false;   // callport's ringing, sent before NEW returns
 
     void SetUp() override
     {
@@ -114,9 +115,12 @@ struct CallFixture : ::testing::Test
                 InjectVoip(4096, "<session-id>" + nego + "</session-id>" + answerInside);
             return 0;
         });
-        host.OnCommand(RcsVoIP::kCallPortId, [](int id, CXML*, CXML* out) {
-            if (id == 2)
+        host.OnCommand(RcsVoIP::kCallPortId, [this](int id, CXML*, CXML* out) {
+            if (id == 2) {
                 out->SetDoc("<call><id>c1</id><session-id>m1</session-id></call>");
+                if (ringInside)
+                    InjectCall(4098, "<id>c1</id>");
+            }
             return 0;
         });
         host.OnCommand(RcsVoIP::kMediaPortId, [](int id, CXML*, CXML* out) {
@@ -298,13 +302,20 @@ TEST_F(CallFixture, NegotiationAnswersEndWithOneEvent)
     }
 }
 
-TEST_F(CallFixture, AnswerThatOvertakesItsRequestIsKept)
+TEST_F(CallFixture, NoticesThatOvertakeTheirCommandAreKept)
 {
     answerInside = "<error-code>206000023</error-code>";
     const int id = rcsVoIPCallNew("bob");
     ASSERT_GE(id, 1);
     ASSERT_TRUE(Within([&] { return !Events(id).empty(); })) << SessionState(id);
     EXPECT_EQ(Types(id), "error:10004");
+
+    // The same for callport's ringing before NEW has returned the call's id.
+    answerInside = "<error-code>0</error-code>";
+    ringInside = true;
+    const int second = rcsVoIPCallNew("bob");
+    ASSERT_TRUE(Within([&] { return Events(second).size() >= 2; })) << SessionState(second);
+    EXPECT_EQ(Types(second), "inviting,ringing");
 }
 
 TEST_F(CallFixture, TimeOutsFireStrictlyAfterTheirBoundAndOnce)

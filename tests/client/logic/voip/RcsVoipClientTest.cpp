@@ -148,8 +148,7 @@ TEST_F(Fixture, RegistersThroughTheStackAndRegport)
 {
     Registered();
     EXPECT_TRUE(client.IsRegistered());
-    // The refresh starts right after the state has become 5.
-    EXPECT_TRUE(WaitFor([&] { return client.IsRefreshRunning(); }));
+    EXPECT_TRUE(client.IsRefreshRunning());
     // Configuration order: system init, callport, then callsig 1 and 2 before the REGISTER.
     std::vector<std::pair<std::string, int>> order;
     std::string config;
