@@ -4,8 +4,11 @@
 // handler on the state thread sending the REGISTER command, 500 times. The floor, in the same run:
 // two threads that wake each other through a std::condition_variable, idling with the same 1 s
 // wake-up for the same time, and 500 hand-overs from one to the other. Targets: idle CPU at most
-// 2 times the floor's, reaction p99 at most 1.5 ms.
+// 2 times the floor's, reaction p99 at most 1.5 ms. Then a talking call (a caller session in
+// state 11, its thread and the client's) for the same time beside the same floor; target: CPU at
+// most 2 times the floor's.
 //   voip_bench [seconds, default 10]
+#include "client/logic/voip/RcsVoIPSession.h"
 #include "client/logic/voip/RcsVoipClient.h"
 #include "tests/platform/compframe/ScriptHost.h"
 #include "xml/CXML.h"
@@ -135,6 +138,67 @@ void Client(int idleSeconds, int rounds, double* idleCpu, std::vector<double>* r
     client.Stop();
 }
 
+// A caller session brought to talking on the scripted host, then `seconds` of its call.
+double Talking(int seconds)
+{
+    compframe::ScriptHost host;
+    RcsVoIP::RcsVoipClient client;
+    host.OnCommand(RcsVoIP::kRegPortId, [&client](int commandId, CXML*, CXML* output) {
+        if (commandId == 3 && output) {
+            output->SetDoc("<reg><ret>0</ret><id>7</id></reg>");
+            // The answer, taken by the client once the command has returned.
+            CXML answer("<reg><id>7</id><result>0</result></reg>");
+            client.RegisterRspNtfProc(&answer);
+        }
+        return 0;
+    });
+    host.SetCommandAnswer("{283B6F46-DCEE-3f99-E496-8102924B8ADB}", 902, 0,
+                          "<voip><ret>0</ret><session-id>n1</session-id></voip>");
+    host.SetCommandAnswer(RcsVoIP::kCallPortId, 2, 0, "<call><id>c1</id><session-id>m1</session-id></call>");
+    client.SetRegisterDelayMs(0);
+    client.SetIMPDomain("@mirel.test/pc");
+    client.SetUserInfo("alice", "pw");
+    client.SetVoIPDomain("mirel.test");
+    client.SetLocalNetInfo("127.0.0.1", 5070);
+    client.SetVoIPServerInfo("127.0.0.1:5062");
+    if (!client.Start() || client.NewCall("bob") < 1) {
+        std::fprintf(stderr, "voip_bench: no call\n");
+        std::exit(1);
+    }
+    auto state = [&] {
+        client.LockSessions();
+        auto* session = dynamic_cast<RcsVoIP::RcsVoIPSession*>(client.GetSessionById(1));
+        const int s = session ? session->GetState() : -1;
+        client.UnlockSessions();
+        return s;
+    };
+    const auto until = [&](int wanted) {
+        const auto end = Clock::now() + std::chrono::seconds(20);
+        while (state() != wanted) {
+            if (Clock::now() > end) {
+                std::fprintf(stderr, "voip_bench: the call stays in state %d\n", state());
+                std::exit(1);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    until(2);
+    // The answer is taken once the request has its negotiation id.
+    CXML accepted("<voip><session-id>n1</session-id><error-code>0</error-code></voip>");
+    while (client.InitialNtfProc(&accepted) != 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    until(5);
+    CXML talking("<call><id>c1</id></call>");
+    while (client.TalkingNtfProc(&talking) != 0)  // once NEW has given the call its id
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    until(11);
+    const double start = CpuMs();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const double cpu = CpuMs() - start;
+    client.Stop();
+    return cpu;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -153,5 +217,8 @@ int main(int argc, char** argv)
         "p99 ratio %.2f\n",
         Median(clientReactions), P99(clientReactions), Median(floorReactions), P99(floorReactions),
         P99(floorReactions) > 0 ? P99(clientReactions) / P99(floorReactions) : 0.0);
+    const double talkingCpu = Talking(seconds);
+    std::printf("talking %d s: client CPU %.3f ms, floor CPU %.3f ms, ratio %.2f (target <= 2)\n", seconds,
+                talkingCpu, floorCpu, floorCpu > 0 ? talkingCpu / floorCpu : 0.0);
     return 0;
 }

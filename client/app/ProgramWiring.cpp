@@ -1,6 +1,7 @@
 #include "client/app/ProgramWiring.h"
 
 #include "client/core/KovPictureFunctions.h"
+#include "client/core/RcsLogHolder.h"
 #include "client/core/RequestContext.h"
 #include "client/logic/Friend/BlackList.h"
 #include "client/logic/Friend/CFriendMgr.h"
@@ -17,6 +18,7 @@
 #include "client/logic/Transfer/MessageMediaTransfers.h"
 #include "client/logic/Transfer/ReBrokenTransfer.h"
 #include "client/logic/Transfer/UploadService.h"
+#include "client/logic/voip/RcsVoIP.h"
 #include "client/services/CAB/CABApi.h"
 #include "client/services/OSE/OSERequester.h"
 
@@ -51,6 +53,10 @@ ProgramWiring::ProgramWiring()
     hooks.stopHermitTimers = [] { CFriendMgr::GetInstance()->StopAllHermitTimers(); };
     hooks.sendPendingReadReports = [] { CMessageMgr::GetInstance()->SendAllPendingReports(); };
     user->SetHooks(hooks);
+
+    // The VoIP service writes to the log holder's two VoIP logs.
+    rcsSetVoIPLog(VoipMessageLogHandle());
+    rcsSetVoIPTraceLog(VoipFunctionLogHandle());
 
     // Pictures the program makes (video frames, snapshots) go into the logged-in user's folder.
     SetCurrentUserIdSource([] { return CUser::GetInstance()->GetUserID(); });

@@ -8,6 +8,7 @@
 #include "client/api/MessageData.h"
 #include "client/logic/voip/RcsVoipClient.h"
 #include "client/logic/voip/VoipEventDocument.h"
+#include "fuzz/common/QuietHost.h"
 #include "operator/sip/SipRegistrar.h"
 #include "platform/compframe/XSFrame.h"
 #include "xml/CXML.h"
@@ -28,37 +29,11 @@ int Execute(const char* identifier, int commandId, CXML*, CXML* output)
         output->SetDoc("<reg><ret>0</ret><id>7</id></reg>");
     return 0;
 }
-int Zero0()
-{
-    return 0;
-}
-int Load(const char*, int, char*)
-{
-    return 0;
-}
-int LoadStatic(XSCFillEntriesProc, int, int)
-{
-    return 0;
-}
-int Unload(const char*, int)
-{
-    return 0;
-}
-int Express(const char*, int, CXML*, int)
-{
-    return 0;
-}
-int Sub(const char*, int, XSNotifyCallBack)
-{
-    return 0;
-}
-
-const XSHostOps kOps = {Zero0, Zero0, Load, LoadStatic, Unload, Execute, Express, Sub, Sub};
 
 RcsVoIP::RcsVoipClient* Client()
 {
     static RcsVoIP::RcsVoipClient* client = [] {
-        XSSetHostOps(&kOps);
+        fuzzhost::InstallQuietHost(&Execute);
         auto* c = new RcsVoIP::RcsVoipClient;
         c->SetRegisterDelayMs(0);
         c->SetUserInfo("alice", "pw");

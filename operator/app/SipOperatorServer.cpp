@@ -23,8 +23,12 @@ bool SipOperatorServer::Start(const OperatorContext& context, QString* error)
         *password = it->second;
         return true;
     });
-    m_registrar.SetLog(
-        [](const std::string& line) { std::fprintf(stderr, "mirel-operator: %s\n", line.c_str()); });
+    auto log = [](const std::string& line) { std::fprintf(stderr, "mirel-operator: %s\n", line.c_str()); };
+    m_registrar.SetLog(log);
+    // Calls between the accounts pass the proxy beside the registrar, on the same port.
+    m_proxy.SetDomain(context.domain.toStdString());
+    m_proxy.SetLog(log);
+    m_registrar.SetProxy(&m_proxy);
     if (!StartOnKnownPort(context, Name(),
                           [&](int port) { return m_registrar.Start(static_cast<uint16_t>(port)); })) {
         *error = QStringLiteral("cannot bind a UDP port on 127.0.0.1");

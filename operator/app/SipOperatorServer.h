@@ -1,9 +1,10 @@
-// The SIP registrar in the operator program ("sip 127.0.0.1:PORT"). Its realm is the operator's
+// The SIP registrar and proxy in the operator program ("sip 127.0.0.1:PORT"). Its realm is the operator's
 // domain; each account registers with its "sipPassword" of accounts.json, which the login answer
 // hands out as "imspwd" beside the registrar's address "voipaddr".
 #pragma once
 
 #include "operator/app/OperatorServer.h"
+#include "operator/sip/SipProxy.h"
 #include "operator/sip/SipRegistrar.h"
 
 namespace mireloperator {
@@ -18,6 +19,7 @@ public:
 
 private:
     mirelpeers::SipRegistrar m_registrar;
+    mirelpeers::SipProxy m_proxy{&m_registrar};
 };
 
 }  // namespace mireloperator

@@ -1,5 +1,8 @@
 #include "operator/sip/SipRegistrar.h"
 
+#include "operator/sip/SipMessage.h"
+#include "operator/sip/SipProxy.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QRandomGenerator>
@@ -41,51 +44,6 @@ std::string Unquote(const char* text)
     return value;
 }
 
-// Owns one parsed message.
-struct Message
-{
-    osip_message_t* msg = nullptr;
-    Message() { osip_message_init(&msg); }
-    ~Message() { osip_message_free(msg); }
-};
-
-std::string ToText(osip_message_t* msg)
-{
-    char* text = nullptr;
-    size_t length = 0;
-    if (osip_message_to_str(msg, &text, &length) != 0 || !text)
-        return std::string();
-    std::string out(text, length);
-    osip_free(text);
-    return out;
-}
-
-// A response to `request` with its Via, From, To (tagged), Call-ID and CSeq.
-bool StartResponse(osip_message_t* request, int code, Message* response)
-{
-    osip_message_t* r = response->msg;
-    osip_message_set_version(r, osip_strdup("SIP/2.0"));
-    osip_message_set_status_code(r, code);
-    osip_message_set_reason_phrase(r, osip_strdup(osip_message_get_reason(code)));
-    for (int i = 0; i < osip_list_size(&request->vias); ++i) {
-        osip_via_t* via = nullptr;
-        if (osip_via_clone(static_cast<osip_via_t*>(osip_list_get(&request->vias, i)), &via) != 0)
-            return false;
-        osip_list_add(&r->vias, via, -1);
-    }
-    if (!request->from || !request->to || !request->call_id || !request->cseq)
-        return false;
-    if (osip_from_clone(request->from, &r->from) != 0 || osip_to_clone(request->to, &r->to) != 0 ||
-        osip_call_id_clone(request->call_id, &r->call_id) != 0 ||
-        osip_cseq_clone(request->cseq, &r->cseq) != 0)
-        return false;
-    osip_generic_param_t* tag = nullptr;
-    if (osip_to_get_tag(r->to, &tag) != 0)
-        osip_to_set_tag(r->to, osip_strdup("reg1"));
-    osip_message_set_content_length(r, "0");
-    return true;
-}
-
 }  // namespace
 
 SipRegistrar::SipRegistrar()
@@ -115,6 +73,12 @@ std::string SipRegistrar::NewNonce()
         m_nonces.clear();  // a flood of challenges must not grow the table without end
     m_nonces.insert(nonce);
     return nonce;
+}
+
+bool SipRegistrar::Known(const std::string& user)
+{
+    std::string password;
+    return !user.empty() && m_passwords && m_passwords(user, &password);
 }
 
 std::vector<std::string> SipRegistrar::Contacts(const std::string& user)
@@ -303,7 +267,21 @@ void SipRegistrar::Run()
                                      reinterpret_cast<sockaddr*>(&from), &length);
         if (n <= 0)
             continue;
-        const std::string answer = Handle(std::string(buffer.data(), static_cast<size_t>(n)));
+        const std::string datagram(buffer.data(), static_cast<size_t>(n));
+        if (m_proxy && datagram.compare(0, 9, "REGISTER ") != 0) {
+            char host[INET_ADDRSTRLEN] = {0};
+            ::inet_ntop(AF_INET, &from.sin_addr, host, sizeof host);
+            for (const SipProxy::Datagram& out : m_proxy->Route(datagram, host, ntohs(from.sin_port))) {
+                sockaddr_in to{};
+                to.sin_family = AF_INET;
+                to.sin_port = htons(out.port);
+                if (::inet_pton(AF_INET, out.host.c_str(), &to.sin_addr) == 1)
+                    ::sendto(m_socket, out.text.data(), out.text.size(), 0, reinterpret_cast<sockaddr*>(&to),
+                             sizeof to);
+            }
+            continue;
+        }
+        const std::string answer = Handle(datagram);
         if (!answer.empty())
             ::sendto(m_socket, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr*>(&from), length);
     }

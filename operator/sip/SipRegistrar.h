@@ -17,6 +17,8 @@
 
 namespace mirelpeers {
 
+class SipProxy;
+
 class SipRegistrar
 {
 public:
@@ -39,6 +41,11 @@ public:
     void Stop();
     uint16_t Port() const { return m_port; }
 
+    // Whether the user is an account of ours.
+    bool Known(const std::string& user);
+    // Forwards every datagram but REGISTER requests to `proxy` (null: the registrar answers 405).
+    void SetProxy(SipProxy* proxy) { m_proxy = proxy; }
+
     // The contacts bound to the user now (expired bindings left out).
     std::vector<std::string> Contacts(const std::string& user);
     // The answer to one datagram (empty when none is due); public for the fuzz and unit tests.
@@ -58,6 +65,7 @@ private:
     std::string m_realm = "mirel.test";
     PasswordLookup m_passwords;
     LogSink m_log;
+    SipProxy* m_proxy = nullptr;
     int m_socket = -1;
     int m_wake[2] = {-1, -1};
     uint16_t m_port = 0;

@@ -523,8 +523,24 @@ int sipwire_register_build_initial_register(qsip_message** message, const char* 
         reg.from = from;
         reg.registrar = registrarUri;
         reg.contact = contact ? contact : "";
-        reg.callId = NewCallId(s);
         reg.fromTag = Tag();
+        // A new registration of the same address at the same registrar (after a refusal, say)
+        // keeps the Call-ID of the earlier ones and counts its CSeq on.
+        const std::string key = reg.from + "\n" + reg.registrar;
+        auto prior = s.registerCallIds.find(key);
+        if (prior != s.registerCallIds.end()) {
+            reg.callId = prior->second.first;
+            reg.cseq = prior->second.second;
+        }
+        for (const auto& entry : s.registrations) {
+            const Registration& other = entry.second;
+            if (other.from == reg.from && other.registrar == reg.registrar && other.cseq >= reg.cseq) {
+                reg.callId = other.callId;
+                reg.cseq = other.cseq;
+            }
+        }
+        if (reg.callId.empty())
+            reg.callId = NewCallId(s);
         osip_message_t* m = NewRegister(s, reg, expires);
         if (!m)
             return -1;
@@ -568,7 +584,17 @@ int sipwire_register_send_register(int rid, qsip_message* message)
 
 int sipwire_register_remove(int rid)
 {
-    return Locked([&](Stack& s) { return s.registrations.erase(rid) ? 0 : -1; });
+    return Locked([&](Stack& s) -> int {
+        auto it = s.registrations.find(rid);
+        if (it == s.registrations.end())
+            return -1;
+        const Registration& reg = it->second;
+        auto& kept = s.registerCallIds[reg.from + "\n" + reg.registrar];
+        if (reg.cseq >= kept.second)
+            kept = std::make_pair(reg.callId, reg.cseq);
+        s.registrations.erase(it);
+        return 0;
+    });
 }
 
 // ---- calls ----

@@ -118,6 +118,10 @@ struct Stack
     std::map<int, Dialog> dialogs;
     std::map<int, Subscription> subscriptions;
     std::map<int, Registration> registrations;
+    // The Call-ID and last CSeq of each address of record at each registrar ("from\nregistrar")
+    // whose registrations were removed: a later registration of the same pair goes on in them, as a
+    // UA keeps one Call-ID towards a registrar, so the registrar can order the requests.
+    std::map<std::string, std::pair<std::string, int>> registerCallIds;
     std::map<int, Call> calls;
 
     void Lock();

@@ -10,6 +10,8 @@
 #include "client/logic/Login/UserMessageServices.h"
 #include "client/logic/Message/MessageManager.h"
 #include "client/logic/Message/MessageQueue.h"
+#include "client/logic/voip/RcsVoIP.h"
+#include "client/logic/voip/applogic_voip.h"
 #include "client/services/AAS/AASApi.h"
 #include "client/services/AAS/AASLoginInfo.h"
 #include "client/services/AAS/AASRefreshInfo.h"
@@ -62,17 +64,30 @@ qint32 LoginServices::SendVerifyCodeRequest(qint32 seqId, const GraphicVerifyCod
     return GetGraphicVerifyCode(seqId, &info);
 }
 
-bool LoginServices::VoipInit(const VoipSetup&)
+bool LoginServices::VoipInit(const VoipSetup& setup)
 {
-    NotBuilt("VoIP");
-    return false;
+    const QByteArray im = setup.xmppDomain.toUtf8(), sip = setup.sipDomain.toUtf8(),
+                     user = setup.user.toUtf8(), password = setup.imsPassword.toUtf8(),
+                     servers = setup.voipAddress.toUtf8(), local = setup.localAddress.toUtf8();
+    return rcsInitVoIPService(im.constData(), sip.constData(), user.constData(), password.constData(),
+                              servers.constData(), local.constData(), static_cast<uint16_t>(setup.sipPort),
+                              &Rcs::ApplogicVoIP::PostVoIPEventToApp) == 1;
 }
 
-void LoginServices::VoipStart() {}
+void LoginServices::VoipStart()
+{
+    rcsStartVoIPService();
+}
 
-void LoginServices::VoipStop() {}
+void LoginServices::VoipStop()
+{
+    rcsStopVoIPService();
+}
 
-void LoginServices::VoipRestartSessions(const QString&) {}
+void LoginServices::VoipRestartSessions(const QString& localAddress)
+{
+    rcsRestartVoIPService(localAddress.toUtf8().constData());
+}
 
 QString LoginServices::LocalAddressFor(const QString& host)
 {
@@ -152,12 +167,6 @@ void LoginServices::StopClients()
     Portal_Uninit();
     OSE_Uninit();
     AAS_Uninit();
-}
-
-bool DefaultLoginServices::VoipInit(const VoipSetup&)
-{
-    NotBuiltOnce("VoIP");
-    return false;
 }
 
 void DefaultLoginServices::InitClients(const QString& feedUrl, const QString& portalUrl)

@@ -33,7 +33,8 @@ public:
     virtual qint32 SendRefresh(qint32 seqId, const AASRefreshInfo& info);
     virtual qint32 SendVerifyCodeRequest(qint32 seqId, const GraphicVerifyCode& info);
 
-    // VoIP: Init answers whether the service could be initialised.
+    // The VoIP service (the rcs* functions): Init answers whether it could be initialised; the
+    // restart closes the calls and drops the registration of a running service.
     virtual bool VoipInit(const VoipSetup& setup);
     virtual void VoipStart();
     virtual void VoipStop();
@@ -81,12 +82,11 @@ private:
 // The program's services: the address-book, portal and feed-and-settings clients, the address-book
 // person service and the feed-and-settings responder, the current user (CUser), the friend
 // manager, the message manager's queue, the resumable uploads and the component host. A step whose
-// subsystem is not part of the program (VoIP, the microblog service, the groups) is skipped and
+// subsystem is not part of the program (the microblog service, the groups) is skipped and
 // says so in the log, once per subsystem and process.
 class DefaultLoginServices : public LoginServices
 {
 public:
-    bool VoipInit(const VoipSetup& setup) override;
     void InitClients(const QString& feedUrl, const QString& portalUrl) override;
     // Stops and starts again the person service (the stranger manager lives while it runs) and the
     // feed-and-settings responder.

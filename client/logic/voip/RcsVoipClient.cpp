@@ -1,6 +1,9 @@
 #include "client/logic/voip/RcsVoipClient.h"
 
 #include "client/core/rcs/RcsLogSlots.h"
+#include "client/logic/voip/RcsVoipCall.h"
+#include "client/logic/voip/VoipLog.h"
+#include "client/logic/voip/VoipText.h"
 #include "platform/compframe/XSFrame.h"
 #include "xml/CXML.h"
 
@@ -11,51 +14,14 @@ namespace RcsVoIP {
 
 namespace {
 
-const char kFn[] = "RcsVoIP::RcsVoipClient";
-#define VOIP_LOG(level, ...) RCS_LOG((level), kFn, __VA_ARGS__)
+const char kClientFn[] = "RcsVoIP::RcsVoipClient";
+#undef VOIP_LOG
+#define VOIP_LOG(level, ...) VOIP_LOG_IN((level), kClientFn, __VA_ARGS__)
 
-const char kBlanks[] = " \t\n\v\f\r";
-
-std::string Trim(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(kBlanks);
-    if (first == std::string::npos)
-        return std::string();
-    const size_t last = text.find_last_not_of(kBlanks);
-    return text.substr(first, last - first + 1);
-}
-
-// "host:port" cut at the first ':'; false without ':', with an empty host or a port that is not a
-// decimal number from 1 to 65535 (port 0 then).
-bool SplitHostPort(const std::string& address, std::string* host, uint16_t* port)
-{
-    *port = 0;
-    const size_t colon = address.find(':');
-    *host = Trim(address.substr(0, colon));
-    if (colon == std::string::npos || host->empty())
-        return false;
-    const std::string portText = Trim(address.substr(colon + 1));
-    if (portText.empty() || portText.size() > 5 ||
-        portText.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    const long value = std::strtol(portText.c_str(), nullptr, 10);
-    if (value <= 0 || value > 65535)
-        return false;
-    *port = static_cast<uint16_t>(value);
-    return true;
-}
-
-// The text at `path` of a command's answer; false when the path is missing.
-bool PathText(CXML& doc, const char* path, std::string* out)
-{
-    out->clear();
-    return doc.GetDataByPath(path, *out) != 0;
-}
-
-bool ResultOk(CXML& answer, const char* retPath)
+bool RegResultOk(CXML& answer, const char* retPath)
 {
     std::string ret;
-    return !PathText(answer, retPath, &ret) || ret == "0";
+    return !VoipPathText(&answer, retPath, &ret) || ret == "0";
 }
 
 }  // namespace
@@ -192,7 +158,7 @@ int RcsVoipClient::SetVoIPServerInfo(const std::string& servers)
     for (;;) {
         const size_t comma = servers.find(',', start);
         const std::string piece =
-            Trim(servers.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+            TrimBlanks(servers.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         if (!piece.empty()) {
             m_servers.push_back(piece);
             VOIP_LOG(2, "VoIP 服务器列表新增服务器 %s", piece.c_str());
@@ -256,10 +222,14 @@ bool RcsVoipClient::Start()
         m_thread.join();
     }
     m_tester.Start(&RcsVoipClient::TimeoutTesterProc, this, 1000);
-    if (!SystemInit())
+    // A start that fails leaves nothing running: the tester stops again.
+    if (!SystemInit()) {
+        m_tester.Stop();
         return false;
+    }
     if (!CfgCallport()) {
         VOIP_LOG(0, "%s", "配置呼叫组件失败");
+        m_tester.Stop();
         return false;
     }
     SetState(kRunning);
@@ -408,10 +378,10 @@ void RcsVoipClient::CloseAllSessions(bool skipClosed)
             session->CloseProc();
     }
     // Bounded: a session that never finishes must not hold the sessions lock for ever.
-    const uint32_t start = Now();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_closeWaitMs);
     for (RcsVoIPSessionBase* session : m_sessions) {
         while (session && !session->IsClosed()) {
-            if (Now() - start > 5000) {
+            if (std::chrono::steady_clock::now() > deadline) {
                 VOIP_LOG(0, "%s", "等待会话关闭超时。");
                 break;
             }
@@ -431,6 +401,7 @@ void RcsVoipClient::Restart()
 void RcsVoipClient::OnNeedToClose()
 {
     SetState(kClosed);
+    StopRingMusic();
     CloseAllSessions(true);
     if (IsRegistered()) {
         OnNeedToDeReg();
@@ -530,9 +501,9 @@ void RcsVoipClient::OnNeedToReg()
     const int sent = XSExecuteCommand(kRegPortId, 3, &in, &out);
     if (sent != 0)
         VOIP_LOG(0, "%s", "注册失败");
-    else if (!ResultOk(out, "/reg/ret"))
+    else if (!RegResultOk(out, "/reg/ret"))
         VOIP_LOG(0, "%s", "注册失败，ret 不为 0");
-    else if (PathText(out, "/reg/id", &id)) {
+    else if (VoipPathText(&out, "/reg/id", &id)) {
         std::lock_guard<std::mutex> guard(m_textLock);
         m_registrationId = id;
     } else
@@ -622,17 +593,17 @@ int RcsVoipClient::RegisterRspNtfProc(CXML* document)
     } else if (GetState() != kRegistering) {
         // A refresh's response (state 5) passes 4 and, still registered, comes back to 5.
         VOIP_LOG(1, "%s", "在非注册状态收到注册应答");
-    } else if (!PathText(*document, "/reg/id", &id)) {
+    } else if (!VoipPathText(document, "/reg/id", &id)) {
         VOIP_LOG(0, "%s", "注册响应中找不到 id 节点");
     } else if (id != GetRegistrationId()) {
         VOIP_LOG(0, "收到的注册响应id（%s）与当前注册id（%s）无法对应。", id.c_str(),
                  GetRegistrationId().c_str());
-    } else if (!PathText(*document, "/reg/result", &value)) {
+    } else if (!VoipPathText(document, "/reg/result", &value)) {
         VOIP_LOG(0, "%s", "注册响应中找不到 result 节点");
     } else if (value != "0") {
         VOIP_LOG(0, "收到的注册响应中 result 为 %s", value.c_str());
         std::string code;
-        if (PathText(*document, "/reg/errorcode", &code)) {
+        if (VoipPathText(document, "/reg/errorcode", &code)) {
             VOIP_LOG(0, "注册响应吗为 %s", code.c_str());
             if (code == "486") {
                 VOIP_LOG(1, "%s", "注册时返回 486，需要重新注册一次！");
@@ -677,7 +648,7 @@ void RcsVoipClient::TimeoutReflashRegProc(void* data)
     auto* client = static_cast<RcsVoipClient*>(data);
     const std::string id = client->GetRegistrationId();
     if (!client->IsRegistered() || id.empty()) {
-        RCS_LOG(1, kFn, "%s", "试图刷新注册时发现没有注册。");
+        VOIP_LOG_IN(1, kClientFn, "%s", "试图刷新注册时发现没有注册。");
         return;
     }
     CXML in;
@@ -685,9 +656,9 @@ void RcsVoipClient::TimeoutReflashRegProc(void* data)
     in.AddElem("reg");
     in.AddChildElem("id", id.c_str());
     if (XSExecuteCommand(kRegPortId, 3, &in, &out) != 0)
-        RCS_LOG(0, kFn, "%s", "注册失败");
-    else if (!ResultOk(out, "/reg/ret"))
-        RCS_LOG(0, kFn, "%s", "注册失败，ret 不为 0");
+        VOIP_LOG_IN(0, kClientFn, "%s", "注册失败");
+    else if (!RegResultOk(out, "/reg/ret"))
+        VOIP_LOG_IN(0, kClientFn, "%s", "注册失败，ret 不为 0");
 }
 
 void RcsVoipClient::AddSession(RcsVoIPSessionBase* session)
@@ -709,11 +680,12 @@ void RcsVoipClient::TimeoutTesterProc(void* data)
         for (auto it = sessions.begin(); it != sessions.end();) {
             RcsVoIPSessionBase* session = *it;
             if (!session) {
-                RCS_LOG(1, kFn, "%s", "在遍历 VoIP Session 时发现队列中存在空 Session，将删除该Session。");
+                VOIP_LOG_IN(1, kClientFn, "%s",
+                            "在遍历 VoIP Session 时发现队列中存在空 Session，将删除该Session。");
                 it = sessions.erase(it);
             } else if (session->IsClosed()) {
-                RCS_LOG(2, kFn, "VoIP Session(%p) 即将删除。", static_cast<void*>(session));
-                session->ClearUsableSession();
+                VOIP_LOG_IN(2, kClientFn, "VoIP Session(%p) 即将删除。", static_cast<void*>(session));
+                client->ClearUsableSession(session);
                 delete session;
                 it = sessions.erase(it);
             } else {
@@ -730,7 +702,7 @@ void RcsVoipClient::TimeoutTesterProc(void* data)
                          now - client->m_idleSince > 1000;
     }
     if (idleLongEnough) {
-        RCS_LOG(2, kFn, "%s", "注销超时到达，准备注销");
+        VOIP_LOG_IN(2, kClientFn, "%s", "注销超时到达，准备注销");
         client->m_idleSince = 0;
         client->DeRegister();
     }
@@ -769,7 +741,7 @@ void RcsVoipClient::OnNeedToDeReg()
         in.AddChildElem("constraint", 1);
         if (XSExecuteCommand(kRegPortId, 4, &in, &out) != 0)
             VOIP_LOG(0, "%s", "注销命令执行失败");
-        else if (!ResultOk(out, "/reg/ret"))
+        else if (!RegResultOk(out, "/reg/ret"))
             VOIP_LOG(0, "%s", "注销时命令返回非 0");
         else {
             VOIP_LOG(2, "%s", "注销成功");
@@ -799,7 +771,7 @@ int RcsVoipClient::DeRegisterRspNtfProc(CXML* document)
                    {"/reg/warntext", "注销应答中 warntext = %s"}};
     for (const auto& field : kFields) {
         std::string value;
-        if (PathText(*document, field.path, &value))
+        if (VoipPathText(document, field.path, &value))
             VOIP_LOG(2, field.text, value.c_str());
     }
     return 0;

@@ -1,5 +1,7 @@
 // The VoIP client: the account settings of the VoIP service, the sessions it owns and the SIP
-// registration state machine on a thread of its own. A registration is held only around calls: a
+// registration state machine on a thread of its own; its call half (RcsVoipClientCalls.cpp) makes
+// the sessions of outgoing and incoming calls, routes the notifications to them and carries out
+// the user's call, ring-tone and volume requests. A registration is held only around calls: a
 // session asks for one (Register), and the client de-registers once no session has existed for
 // more than a second; while registered it refreshes the registration every 300 seconds.
 //
@@ -35,6 +37,13 @@ constexpr char kCallPortId[] = "{21E5D035-E0CF-B44C-86EE-AC61FC9F89A3}";
 constexpr char kCallsigId[] = "{5A746ABD-5095-0108-3A18-E91E16290270}";
 constexpr char kSystemId[] = "{9902AFEB-6BF1-7BE6-6261-A1A5A50ACED3}";
 enum { kNtfRegisterRsp = 4096, kNtfDeRegisterRsp = 4097 };
+enum {
+    kNtfRinging = 4098,
+    kNtfAlerting = 4102,
+    kNtfTalking = 4104,
+    kNtfClosed = 4105,
+    kNtfNetQuality = 4169
+};
 
 class RcsVoipClient
 {
@@ -89,8 +98,62 @@ public:
     // Takes ownership of a session; the tester deletes it once it has finished.
     void AddSession(RcsVoIPSessionBase* session);
 
+    // ---- calls: routing, user requests, ring tone and volumes ----
+
+    // A new outgoing call to `peer`: the session id, or -1.
+    int NewCall(const std::string& peer);
+    bool AcceptCall(int sessionId);
+    bool CloseCall(int sessionId);
+    void UserSetSpkMute(int sessionId, bool mute);
+    void UserSetMicMute(int sessionId, bool mute);
+    // Volumes 0..100; 50 when mediaport cannot tell.
+    int GetSpkVolume();
+    int GetMicVolume();
+    void UserSetSpkVal(int volume);
+    void UserSetMicVal(int volume);
+    bool PlayRingMusic(const std::string& path);
+    bool StopRingMusic();
+
+    // Notification handlers: 0 when a session took the document, -1 when none did.
+    int InitialNtfProc(CXML* document);
+    int InformNtfProc(CXML* document);
+    int AlertingNtfProc(CXML* document);
+    int RingingNtfProc(CXML* document);
+    int TalkingNtfProc(CXML* document);
+    int ClosedNtfProc(CXML* document);
+    int NetQualityChangeNtfProc(CXML* document);
+
+    // The kinds of key of a session lookup.
+    enum KeyKind { kByNego = 1, kByCallId = 2, kByMediaSession = 3, kByRemoteId = 4 };
+    // Lookups; the caller holds the sessions lock (Lock/Unlock) for as long as it uses the result.
+    RcsVoIPSessionBase* GetSessionById(int sessionId);
+    RcsVoIPSessionBase* GetSessionById(const std::string& key, int kind, int role);
+    void LockSessions() { m_sessionsLock.Lock(); }
+    void UnlockSessions() { m_sessionsLock.UnLock(); }
+    size_t SessionCount();
+
+    // Notifications that came before the id they are routed by was known (the chat service or
+    // callport may answer before the request command has returned): a negotiation answer, and
+    // callport's ringing, talking and closed notices of an outgoing call. The caller session takes
+    // them once it has the id: the answer's document, or (notification id, document) in order.
+    std::string TakeEarlyNegoAnswer(const std::string& negoId);
+    std::vector<std::pair<int, std::string>> TakeEarlyCallNotices(const std::string& callId)
+    {
+        return TakeEarly("call:" + callId);
+    }
+
+    bool IsUsableSession(RcsVoIPSessionBase* session);
+    void ClearUsableSession(RcsVoIPSessionBase* session);
+    RcsVoIPSessionBase* GetActiveSession();
+    bool IsInCall() const { return m_inCall.load(); }
+
     int GetState();
     std::string GetUserUri(const std::string& id) const;
+    std::string GetUserJid(const std::string& id) const;
+    static std::string GetUserIdFromUri(const std::string& text);
+    std::string GetLocalIp() const { return m_localIp; }
+    std::string GetUserId() const { return m_userId; }
+    uint32_t Now();
     std::string GetRegistrationId();
     std::string GetCurrentRegistrar();
     std::vector<std::string> GetServerList() const { return m_servers; }
@@ -104,6 +167,7 @@ public:
     void SetTickSource(TickSource source);
     void SetStopTimeoutMs(unsigned int ms) { m_stopTimeoutMs = ms; }
     void SetRegisterDelayMs(unsigned int ms) { m_regDelayMs = ms; }
+    void SetCloseWaitMs(unsigned int ms) { m_closeWaitMs = ms; }
     bool IsRefreshRunning() const { return m_refreshTimer.IsRunning(); }
 
 private:
@@ -120,7 +184,8 @@ private:
     void CloseAllSessions(bool skipClosed);
     // Waits up to `ms` unless the state becomes 8 or 9; true when it was interrupted.
     bool PauseMs(unsigned int ms);
-    uint32_t Now();
+    int QueryVolume(int command, const char* failed, const char* got, const char* missing);
+    void SetVolume(bool speaker, int volume);
 
     std::string m_imDomain;
     std::string m_voipDomain;
@@ -160,6 +225,24 @@ private:
     bool m_threadDone = true;  // under m_stateLock
     unsigned int m_stopTimeoutMs = 30000;
     unsigned int m_regDelayMs = 750;
+    unsigned int m_closeWaitMs = 5000;
+
+    // Under m_earlyLock, which a handler holds across its lookup and the keeping.
+    void KeepEarly(const std::string& key, int notifyId, CXML* document);
+    std::vector<std::pair<int, std::string>> TakeEarly(const std::string& key);
+    struct EarlyNotice
+    {
+        std::string key;  // "nego:ID" or "call:ID"
+        int notifyId;
+        std::string document;
+    };
+    std::mutex m_earlyLock;
+    std::vector<EarlyNotice> m_earlyAnswers;
+
+    std::mutex m_activeLock;  // the active session pointer and the ring handle
+    RcsVoIPSessionBase* m_activeSession = nullptr;
+    std::atomic<bool> m_inCall{false};
+    std::string m_ringHandle;
 };
 
 }  // namespace RcsVoIP

@@ -1,10 +1,13 @@
-// The operator's SIP registrar: challenge, digest check, single-use nonces, bindings and expiry.
+// The operator's SIP registrar (challenge, digest check, single-use nonces, bindings and expiry)
+// and the proxy beside it (forwarding between registered accounts, Via and Record-Route).
+#include "operator/sip/SipProxy.h"
 #include "operator/sip/SipRegistrar.h"
 
 #include <QtCore/QCryptographicHash>
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <regex>
 #include <thread>
@@ -135,6 +138,127 @@ TEST_F(Registrar, BindingsExpireAndTheSocketAnswers)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(registrar.Contacts("alice").empty());
     registrar.Stop();
+}
+
+// Requests as a client of the proxy sends them: from alice at 127.0.0.1:5070.
+std::string Request(const std::string& method, const std::string& uri,
+                    const std::string& extra = std::string(), const std::string& branch = "z9hG4bKa1")
+{
+    return method + " " + uri +
+           " SIP/2.0\r\n"
+           "Via: SIP/2.0/UDP 127.0.0.1:5070;branch=" +
+           branch +
+           "\r\n"
+           "Max-Forwards: 70\r\n"
+           "From: <sip:alice@mirel.test>;tag=a1\r\n"
+           "To: <sip:bob@mirel.test>\r\n"
+           "Call-ID: call1@127.0.0.1\r\n"
+           "CSeq: 1 " +
+           method + "\r\n" + extra + "Content-Length: 0\r\n\r\n";
+}
+
+struct Proxy : ::testing::Test
+{
+    SipRegistrar registrar;
+    mirelpeers::SipProxy proxy{&registrar};
+    void SetUp() override
+    {
+        registrar.SetRealm("mirel.test");
+        registrar.SetPasswords([](const std::string& user, std::string* password) {
+            *password = "pw-" + user;
+            return user == "alice" || user == "bob" || user == "carol";
+        });
+        proxy.SetAddress("127.0.0.1", 5060);
+        proxy.SetDomain("mirel.test");
+        // bob is registered at 127.0.0.1:5072.
+        auto asBob = [](std::string text) {
+            for (size_t at; (at = text.find("alice")) != std::string::npos;)
+                text.replace(at, 5, "bob");
+            text.replace(text.find("127.0.0.1:5070>"), 14, "127.0.0.1:5072");
+            return text;
+        };
+        const std::string nonce = Nonce(registrar.Handle(asBob(Register(1, 3600))));
+        ASSERT_EQ(Status(registrar.Handle(asBob(Register(2, 3600, Digest(nonce, "pw-bob", "bob"))))), 200);
+    }
+    // The value of the first header `name` (names compared without case, as the parser keeps
+    // some of them in lower case).
+    static std::string Header(const std::string& text, const std::string& name)
+    {
+        std::string lower = text, key = "\r\n" + name + ": ";
+        for (std::string* t : {&lower, &key})
+            for (char& c : *t)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const size_t at = lower.find(key);
+        if (at == std::string::npos)
+            return std::string();
+        const size_t start = at + name.size() + 4;
+        return text.substr(start, text.find("\r\n", start) - start);
+    }
+};
+
+TEST_F(Proxy, InviteGoesToTheRegisteredContact)
+{
+    const auto out = proxy.Route(Request("INVITE", "sip:bob@mirel.test"), "127.0.0.1", 5070);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].host, "127.0.0.1");
+    EXPECT_EQ(out[0].port, 5072);
+    const std::string& text = out[0].text;
+    EXPECT_EQ(text.compare(0, 31, "INVITE sip:bob@127.0.0.1:5072 S"), 0) << text;
+    EXPECT_EQ(Header(text, "Via").find("SIP/2.0/UDP 127.0.0.1:5060;branch=z9hG4bK"), 0u) << text;
+    EXPECT_NE(Header(text, "Record-Route").find("<sip:127.0.0.1:5060;lr>"), std::string::npos) << text;
+    EXPECT_EQ(Header(text, "Max-Forwards"), "69");
+
+    // The CANCEL of that INVITE takes the same branch of ours.
+    const auto cancel = proxy.Route(Request("CANCEL", "sip:bob@mirel.test"), "127.0.0.1", 5070);
+    ASSERT_EQ(cancel.size(), 1u);
+    EXPECT_EQ(Header(cancel[0].text, "Via"), Header(text, "Via"));
+
+    // bob's answer loses our Via and goes back to alice.
+    std::string ringing = "SIP/2.0 180 Ringing\r\nVia: " + Header(text, "Via") +
+                          "\r\nVia: SIP/2.0/UDP 127.0.0.1:5070;branch=z9hG4bKa1\r\n"
+                          "From: <sip:alice@mirel.test>;tag=a1\r\nTo: <sip:bob@mirel.test>;tag=b1\r\n"
+                          "Call-ID: call1@127.0.0.1\r\nCSeq: 1 INVITE\r\nContent-Length: 0\r\n\r\n";
+    const auto back = proxy.Route(ringing, "127.0.0.1", 5072);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].port, 5070);
+    EXPECT_EQ(back[0].text.find("127.0.0.1:5060"), std::string::npos) << back[0].text;
+    // An answer that does not carry our Via is not ours to pass on.
+    EXPECT_TRUE(proxy.Route(back[0].text, "127.0.0.1", 5072).empty());
+}
+
+TEST_F(Proxy, InDialogRequestsFollowTheirRoute)
+{
+    const auto out = proxy.Route(
+        Request("BYE", "sip:bob@127.0.0.1:5072", "Route: <sip:127.0.0.1:5060;lr>\r\n", "z9hG4bKbye"),
+        "127.0.0.1", 5070);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].port, 5072);
+    EXPECT_EQ(Header(out[0].text, "Route"), "") << "our own route entry is taken off";
+}
+
+TEST_F(Proxy, RefusalsGoBackToTheSender)
+{
+    const struct
+    {
+        std::string request;
+        int status;
+    } cases[] = {
+        {Request("INVITE", "sip:carol@mirel.test"), 480},  // known, not registered
+        {Request("INVITE", "sip:zed@mirel.test"), 404},    // no such account
+        {Request("INVITE", "sip:bob@elsewhere.example"), 404},
+        {Request("OPTIONS", "sip:bob@mirel.test"), 405},
+    };
+    for (const auto& c : cases) {
+        const auto out = proxy.Route(c.request, "127.0.0.1", 5070);
+        ASSERT_EQ(out.size(), 1u) << c.request;
+        EXPECT_EQ(Status(out[0].text), c.status) << c.request;
+        EXPECT_EQ(out[0].port, 5070);
+    }
+    EXPECT_TRUE(proxy.Route(Request("ACK", "sip:zed@mirel.test"), "127.0.0.1", 5070).empty());
+    std::string spent = Request("INVITE", "sip:bob@mirel.test");
+    spent.replace(spent.find("Max-Forwards: 70"), 16, "Max-Forwards: 0");
+    EXPECT_EQ(Status(proxy.Route(spent, "127.0.0.1", 5070).at(0).text), 483);
+    EXPECT_TRUE(proxy.Route("garbage", "127.0.0.1", 5070).empty());
 }
 
 }  // namespace

@@ -479,7 +479,7 @@ TEST(ProgramLoginServices, SessionStepsReachThePersonServiceAndTheBrokenUploads)
     services.ResumeTransfers();
     EXPECT_EQ(g_resumed, 1);
 
-    // VoIP is not part of the program: its start is refused.
+    // The VoIP service refuses an initialisation without a user.
     EXPECT_FALSE(services.VoipInit(VoipSetup()));
 }
 

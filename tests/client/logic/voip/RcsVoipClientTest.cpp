@@ -5,6 +5,7 @@
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/logic/voip/RcsVoipClient.h"
 #include "client/logic/voip/VoipEventDocument.h"
+#include "client/logic/voip/VoipLog.h"
 #include "client/logic/voip/applogic_voip.h"
 #include "tests/platform/compframe/ScriptHost.h"
 #include "xml/CXML.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -233,6 +235,58 @@ TEST_F(Fixture, DeRegistersOnceIdleForMoreThanASecondAcrossTheWrap)
     }
 }
 
+// A session that finishes when it is told to close.
+class ClosingSession : public RcsVoIP::RcsVoIPSessionBase
+{
+public:
+    void RegistedProc() override {}
+    void CloseProc() override { closed = true; }
+    void CheckTimeout(uint32_t) override {}
+    bool IsClosed() override { return closed.load(); }
+    std::atomic<bool> closed{false};
+};
+
+TEST_F(Fixture, RestartClosesTheSessionsAndDropsTheRegistration)
+{
+    auto* session = new ClosingSession;
+    client.AddSession(session);
+    Registered();
+    host.ClearCalls();
+    client.Restart();
+    EXPECT_TRUE(session->closed.load());
+    EXPECT_EQ(Commands(RcsVoIP::kRegPortId, 4), 1);
+    EXPECT_FALSE(client.IsRegistered());
+    EXPECT_EQ(client.GetState(), 1) << "the client keeps running";
+    // It registers again on the next request.
+    client.Register("");
+    ASSERT_TRUE(WaitFor([&] { return client.GetState() == 3 && Commands(RcsVoIP::kRegPortId, 3) == 1; }));
+    EXPECT_TRUE(client.Stop());
+}
+
+// A session that never finishes.
+class StuckSession : public RcsVoIP::RcsVoIPSessionBase
+{
+public:
+    void RegistedProc() override {}
+    void CloseProc() override { ++closes; }
+    void CheckTimeout(uint32_t) override {}
+    bool IsClosed() override { return false; }
+    std::atomic<int> closes{0};
+};
+
+TEST_F(Fixture, CloseAllGivesUpOnASessionThatNeverFinishes)
+{
+    auto* stuck = new StuckSession;
+    client.AddSession(stuck);
+    ASSERT_TRUE(client.Start());
+    client.SetCloseWaitMs(200);
+    const auto start = std::chrono::steady_clock::now();
+    client.Restart();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(stuck->closes.load(), 1);
+    EXPECT_TRUE(client.Stop()) << "the stop's close-all is bounded too";
+}
+
 TEST(VoipEventDocument, ChildrenPerType)
 {
     const struct
@@ -258,12 +312,12 @@ TEST_F(Fixture, StackConfigurationLogHoldsNoSecrets)
     ASSERT_TRUE(dir.isValid());
     static LogOne* slot = nullptr;
     slot = new LogOneImpl((dir.path() + "/voip.log").toLocal8Bit().constData());
-    Rcs::SetTraceLog(&slot);
+    RcsVoIP::SetVoipLogSlot(&slot);
     const std::string key = "0123456789abcdef0123456789ABCDEF";
     ASSERT_TRUE(client.SetAkaKey(key));
     Registered();
     EXPECT_TRUE(client.Stop());
-    Rcs::SetTraceLog(nullptr);
+    RcsVoIP::SetVoipLogSlot(nullptr);
     delete slot;
     slot = nullptr;
 

@@ -1,5 +1,6 @@
 // The VoIP client's registration branches against SIPp registrars, through the real callsig and
-// regport: the 300 s refresh on an injected clock, sent only while registered.
+// regport: the 300 s refresh on an injected clock, sent only while registered; a 486 answer that
+// asks for a new attempt; a registrar that never answers.
 #include "client/core/rcs/RTimer.h"
 #include "client/logic/voip/RcsVoipClient.h"
 #include "platform/compframe/XSFrame.h"
@@ -105,6 +106,17 @@ protected:
         g_client = &client;
     }
 
+    // Configures and starts the client with one session held until `finished`, and asks for a
+    // registration.
+    void StartRegistering(RcsVoipClient& client, int registrarPort, std::atomic<bool>* finished)
+    {
+        Configure(client, registrarPort);
+        client.AddSession(new HeldSession(finished));
+        ASSERT_TRUE(client.Start());
+        g_answers = 0;
+        client.Register("");
+    }
+
     FakeClock clock;
 };
 
@@ -113,11 +125,8 @@ TEST_F(VoipSippTest, RefreshesOnlyWhileRegistered)
     mirelpeers::SippPeer registrar;
     ASSERT_TRUE(registrar.Start(Scenario("registrar_three"))) << registrar.Report().toStdString();
     RcsVoipClient client;
-    Configure(client, registrar.Port());
     std::atomic<bool> finished{false};
-    client.AddSession(new HeldSession(&finished));
-    ASSERT_TRUE(client.Start());
-    client.Register("");
+    StartRegistering(client, registrar.Port(), &finished);
     ASSERT_TRUE(mireltest::WaitFor([&] { return client.GetState() == 5; }, 60000))
         << client.GetState() << registrar.Report().toStdString();
 
@@ -142,6 +151,39 @@ TEST_F(VoipSippTest, RefreshesOnlyWhileRegistered)
     EXPECT_EQ(registrar.ExitCode(), 0) << registrar.Report().toStdString();
     clock.Advance(300000);
     EXPECT_EQ(client.GetState(), 1);
+    EXPECT_TRUE(client.Stop());
+}
+
+TEST_F(VoipSippTest, BusyAnswerStartsANewAttempt)
+{
+    mirelpeers::SippPeer registrar;
+    ASSERT_TRUE(registrar.Start(Scenario("registrar_busy_once"))) << registrar.Report().toStdString();
+    RcsVoipClient client;
+    std::atomic<bool> finished{false};
+    StartRegistering(client, registrar.Port(), &finished);
+    // The 486 sends the client back to a new REGISTER, which the registrar accepts.
+    ASSERT_TRUE(mireltest::WaitFor([&] { return client.GetState() == 5; }, 60000))
+        << client.GetState() << registrar.Report().toStdString();
+    EXPECT_EQ(g_answers.load(), 2);
+    // Stop de-registers: the registrar sees the removal and ends content.
+    EXPECT_TRUE(client.Stop());
+    EXPECT_TRUE(registrar.WaitForExit(30000)) << registrar.Report().toStdString();
+    EXPECT_EQ(registrar.ExitCode(), 0) << registrar.Report().toStdString();
+}
+
+TEST_F(VoipSippTest, RegistrarThatNeverAnswersEndsNotRegistered)
+{
+    mirelpeers::SippPeer registrar;
+    ASSERT_TRUE(registrar.Start(Scenario("registrar_silent"))) << registrar.Report().toStdString();
+    RcsVoipClient client;
+    std::atomic<bool> finished{false};
+    StartRegistering(client, registrar.Port(), &finished);
+    // regport reports the silence (408) once the REGISTER's transaction times out (32 s).
+    ASSERT_TRUE(mireltest::WaitFor([&] { return g_answers.load() >= 1; }, 90000))
+        << registrar.Report().toStdString();
+    EXPECT_TRUE(mireltest::WaitFor([&] { return client.GetState() == 1; }, 30000)) << client.GetState();
+    EXPECT_FALSE(client.IsRegistered());
+    finished = true;
     EXPECT_TRUE(client.Stop());
 }
 
