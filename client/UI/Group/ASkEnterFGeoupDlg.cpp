@@ -1,6 +1,7 @@
 #include "client/UI/Group/ASkEnterFGeoupDlg.h"
 
 #include "client/UI/Base/Q3ButtonGroup.h"
+#include "client/UI/Group/GroupForms.h"
 #include "client/UI/Group/GroupLinks.h"
 #include "client/UI/Group/GroupUiServices.h"
 #include "client/core/KovPathFunctions.h"
@@ -20,9 +21,7 @@ namespace {
 
 ASkEnterFGeoupDlg::ASkEnterFGeoupDlg(QWidget* parent) : BDialog(parent, true)
 {
-    auto* outer = new QVBoxLayout(mWorkWidget);
-    outer->setSpacing(0);
-    outer->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* outer = groupforms::WorkColumn(this, "verticalLayout");
     auto* content = new QWidget(mWorkWidget);
     content->setObjectName(QStringLiteral("widget"));
     auto* column = new QVBoxLayout(content);
@@ -62,30 +61,14 @@ ASkEnterFGeoupDlg::ASkEnterFGeoupDlg(QWidget* parent) : BDialog(parent, true)
     column->addWidget(m_text);
     outer->addWidget(content);
 
-    auto* bottom = new QWidget(mWorkWidget);
-    bottom->setObjectName(QStringLiteral("dialogBottomWidget"));
-    bottom->setFixedHeight(34);
-    auto* row = new QHBoxLayout(bottom);
-    row->setObjectName(QStringLiteral("horizontalLayout_4"));
-    row->setContentsMargins(11, 4, 11, 4);
-    row->addStretch();
-    auto* group = new Q3ButtonGroup(bottom);
-    group->setObjectName(QStringLiteral("dialogBottomButtonGroup"));
-    auto* buttons = new QHBoxLayout(group);
-    buttons->setSpacing(6);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    m_send = new QPushButton(grouplinks::Tr("发送"), group);
+    m_send = new QPushButton(grouplinks::Tr("发送"));
     m_send->setObjectName(QStringLiteral("pushButtonOk"));
-    auto* cancel = new QPushButton(grouplinks::Tr("取消"), group);
+    auto* cancel = new QPushButton(grouplinks::Tr("取消"));
     cancel->setObjectName(QStringLiteral("pushButtonCancel"));
-    for (QPushButton* button : {m_send, cancel}) {
+    for (QPushButton* button : {m_send, cancel})
         button->setFocusPolicy(Qt::NoFocus);
-        buttons->addWidget(button);
-    }
-    group->insert(m_send, 0);
-    group->insert(cancel, 1);
-    row->addWidget(group);
-    outer->addWidget(bottom);
+    Q3ButtonGroup* group = groupforms::BottomBar(mWorkWidget, outer, "dialogBottomButtonGroup",
+                                                 {m_send, cancel}, 34, QMargins(11, 4, 11, 4));
 
     setWindowTitle(grouplinks::Tr("添加群"), QStringLiteral("../Resources/Skins_1/Icon/searchIcon.png"));
     setMinButtonHidden(true);

@@ -2,6 +2,7 @@
 
 #include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/UI/Base/Q3ButtonGroup.h"
+#include "client/UI/Group/GroupForms.h"
 #include "client/UI/Group/GroupLinks.h"
 #include "client/UI/Group/GroupUiServices.h"
 #include "client/core/KovPictureFunctions.h"
@@ -31,9 +32,7 @@ QLabel* CentredLabel(QWidget* parent, const char* name)
 
 AdmReceiveInFGrpDlg::AdmReceiveInFGrpDlg(QWidget* parent) : BDialog(parent, true)
 {
-    auto* outer = new QVBoxLayout(mWorkWidget);
-    outer->setSpacing(0);
-    outer->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* outer = groupforms::WorkColumn(this, "verticalLayout");
     auto* content = new QWidget(mWorkWidget);
     content->setObjectName(QStringLiteral("widget"));
     content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -100,28 +99,16 @@ AdmReceiveInFGrpDlg::AdmReceiveInFGrpDlg(QWidget* parent) : BDialog(parent, true
     row->addWidget(right);
     outer->addWidget(content);
 
-    auto* bottom = new QWidget(mWorkWidget);
-    bottom->setObjectName(QStringLiteral("dialogBottomWidget"));
-    auto* bottomRow = new QHBoxLayout(bottom);
-    bottomRow->setObjectName(QStringLiteral("horizontalLayout_2"));
-    bottomRow->setContentsMargins(11, 4, 11, 4);
-    bottomRow->addStretch();
-    auto* group = new Q3ButtonGroup(bottom);
-    group->setObjectName(QStringLiteral("dlgBottomButtonGroup"));
-    auto* buttons = new QHBoxLayout(group);
-    buttons->setSpacing(6);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    int id = 0;
+    QList<QPushButton*> buttons;
     for (const auto& b : {std::make_pair("pushButtonOk", "同意"), std::make_pair("pushButtonReject", "拒绝"),
                           std::make_pair("pushButtonCancel", "忽略")}) {
-        auto* button = new QPushButton(grouplinks::Tr(b.second), group);
+        auto* button = new QPushButton(grouplinks::Tr(b.second));
         button->setObjectName(QString::fromLatin1(b.first));
         button->setFocusPolicy(Qt::NoFocus);
-        buttons->addWidget(button);
-        group->insert(button, id++);
+        buttons << button;
     }
-    bottomRow->addWidget(group);
-    outer->addWidget(bottom);
+    Q3ButtonGroup* group =
+        groupforms::BottomBar(mWorkWidget, outer, "dlgBottomButtonGroup", buttons, 0, QMargins(11, 4, 11, 4));
 
     setTitle(grouplinks::Tr("添加群成员"));
     setTitleIconVisible(false);

@@ -2,6 +2,7 @@
 
 #include "client/UI/Base/Q3ButtonGroup.h"
 #include "client/UI/Dialog/FSendDlg/FSendDlg.h"
+#include "client/UI/Group/GroupForms.h"
 #include "client/UI/Group/GroupLinks.h"
 #include "client/UI/Group/GroupUiServices.h"
 #include "client/UI/Widget/LinkmanCarItem.h"
@@ -109,10 +110,7 @@ ChoiceGroupMembers::~ChoiceGroupMembers() = default;
 void ChoiceGroupMembers::buildForm()
 {
     QWidget* work = mWorkWidget;
-    auto* outer = new QVBoxLayout(work);
-    outer->setObjectName(QStringLiteral("verticalLayout_3"));
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    QVBoxLayout* outer = groupforms::WorkColumn(this, "verticalLayout_3");
 
     ui.widgetTop = new QWidget(work);
     ui.widgetTop->setObjectName(QStringLiteral("widgetTop"));

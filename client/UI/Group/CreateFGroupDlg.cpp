@@ -1,6 +1,7 @@
 #include "client/UI/Group/CreateFGroupDlg.h"
 
 #include "client/UI/Base/Q3ButtonGroup.h"
+#include "client/UI/Group/GroupForms.h"
 #include "client/UI/Group/GroupLinks.h"
 #include "client/UI/Group/GroupUiServices.h"
 #include "client/UI/Widget/WLineEdit.h"
@@ -45,40 +46,11 @@ WLineEdit* Edit(QWidget* parent, const char* name, int bytes)
     return edit;
 }
 
-// The bottom bar with its numbered buttons.
-Q3ButtonGroup* BottomBar(QWidget* parent, QVBoxLayout* outer, const char* groupName,
-                         const QList<QPushButton*>& buttons)
-{
-    auto* bottom = new QWidget(parent);
-    bottom->setObjectName(QStringLiteral("dialogBottomWidget"));
-    bottom->setFixedHeight(34);
-    auto* row = new QHBoxLayout(bottom);
-    row->setContentsMargins(-1, 4, -1, 4);
-    row->addStretch();
-    auto* group = new Q3ButtonGroup(bottom);
-    group->setObjectName(QString::fromLatin1(groupName));
-    auto* inner = new QHBoxLayout(group);
-    inner->setSpacing(6);
-    inner->setContentsMargins(0, 0, 0, 0);
-    int id = 0;
-    for (QPushButton* button : buttons) {
-        button->setParent(group);
-        inner->addWidget(button);
-        group->insert(button, id++);
-    }
-    row->addWidget(group);
-    outer->addWidget(bottom);
-    return group;
-}
-
 }  // namespace
 
 CreateFGroupDlg::CreateFGroupDlg(QWidget* parent) : BDialog(parent, true)
 {
-    auto* outer = new QVBoxLayout(mWorkWidget);
-    outer->setObjectName(QStringLiteral("verticalLayout"));
-    outer->setSpacing(0);
-    outer->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* outer = groupforms::WorkColumn(this, "verticalLayout");
     auto* content = new QWidget(mWorkWidget);
     content->setObjectName(QStringLiteral("widget"));
     content->setFixedWidth(330);
@@ -129,7 +101,8 @@ CreateFGroupDlg::CreateFGroupDlg(QWidget* parent) : BDialog(parent, true)
     m_ok->setObjectName(QStringLiteral("pushButtonOk"));
     m_cancel = new QPushButton(grouplinks::Tr("取消"));
     m_cancel->setObjectName(QStringLiteral("pushButtonCancel"));
-    Q3ButtonGroup* group = BottomBar(mWorkWidget, outer, "dialogBottomButtonGroup", {m_ok, m_cancel});
+    Q3ButtonGroup* group = groupforms::BottomBar(mWorkWidget, outer, "dialogBottomButtonGroup",
+                                                 {m_ok, m_cancel}, 34, QMargins(-1, 4, -1, 4));
 
     setTitle(grouplinks::Tr("创建群组"));
     setMinButtonHidden(false);
@@ -198,10 +171,7 @@ void CreateFGroupDlg::onPlainTextEditChange()
 
 CreateFGrpNoticeDlg::CreateFGrpNoticeDlg(QWidget* parent) : BDialog(parent, true)
 {
-    auto* outer = new QVBoxLayout(mWorkWidget);
-    outer->setObjectName(QStringLiteral("verticalLayout"));
-    outer->setSpacing(0);
-    outer->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* outer = groupforms::WorkColumn(this, "verticalLayout");
     auto* content = new QWidget(mWorkWidget);
     content->setObjectName(QStringLiteral("widget"));
     content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -236,7 +206,8 @@ CreateFGrpNoticeDlg::CreateFGrpNoticeDlg(QWidget* parent) : BDialog(parent, true
     ok->setObjectName(QStringLiteral("pushButtonOk"));
     auto* cancel = new QPushButton(grouplinks::Tr("完成"));
     cancel->setObjectName(QStringLiteral("pushButtonCancel"));
-    Q3ButtonGroup* group = BottomBar(mWorkWidget, outer, "dlgBottomButtonGroup", {ok, cancel});
+    Q3ButtonGroup* group = groupforms::BottomBar(mWorkWidget, outer, "dlgBottomButtonGroup", {ok, cancel}, 0,
+                                                 QMargins(-1, 4, -1, 4));
 
     setMinButtonHidden(true);
     setWindowTitle(grouplinks::Tr("创建群"), QStringLiteral("../Resources/Skins_1/Icon/Main_FGroup.png"));

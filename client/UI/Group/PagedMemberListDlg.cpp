@@ -1,6 +1,7 @@
 #include "client/UI/Group/PagedMemberListDlg.h"
 
 #include "client/UI/Base/Q3ButtonGroup.h"
+#include "client/UI/Group/GroupForms.h"
 #include "client/UI/Group/GroupLinks.h"
 #include "client/UI/Group/GroupUiServices.h"
 #include "client/UI/Widget/ClickLabel.h"
@@ -29,10 +30,7 @@ PagedMemberListDlg::PagedMemberListDlg(QWidget* parent, int rowsPerPage, bool ra
                                        const QString& heading)
     : BDialog(parent, true), m_rowsPerPage(rowsPerPage), m_radio(radio)
 {
-    auto* outer = new QVBoxLayout(mWorkWidget);
-    outer->setObjectName(QStringLiteral("verticalLayout_3"));
-    outer->setSpacing(0);
-    outer->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* outer = groupforms::WorkColumn(this, "verticalLayout_3");
     auto* center = new QWidget(mWorkWidget);
     center->setObjectName(QStringLiteral("centerWidget"));
     auto* column = new QVBoxLayout(center);

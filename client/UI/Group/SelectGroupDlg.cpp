@@ -1,6 +1,7 @@
 #include "client/UI/Group/SelectGroupDlg.h"
 
 #include "client/UI/Base/Q3ButtonGroup.h"
+#include "client/UI/Group/GroupForms.h"
 #include "client/UI/Group/GroupLinks.h"
 #include "client/UI/Group/GroupUiServices.h"
 #include "client/UI/Widget/LinkmanCarItem.h"
@@ -55,9 +56,7 @@ QWidget* Frame(QWidget* parent, const char* name)
 
 SelectGroupDlg::SelectGroupDlg(QWidget* parent) : BDialog(parent, true)
 {
-    auto* outer = new QVBoxLayout(mWorkWidget);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    QVBoxLayout* outer = groupforms::WorkColumn(this, "verticalLayout");
     auto* content = new QWidget(mWorkWidget);
     content->setObjectName(QStringLiteral("widget"));
     auto* row = new QHBoxLayout(content);

@@ -124,6 +124,8 @@ TEST_F(GroupWindowsOperatorTest, CreateInviteApplyAnswerAndHandOverThroughTheWin
     alice.Send("agree carol");
     Expect(alice, "ret 1");
     Expect(carol, "newmember " + g + " carol apply");
+    // Her client then asks for its group list again, which makes the group known there.
+    Expect(carol, "mgr-list ok");
     bob.Send("members " + g);
     Expect(bob, "ret 1");
     Expect(bob, "members " + g + " 0 alice,bob,carol");
