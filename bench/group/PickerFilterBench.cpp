@@ -89,6 +89,7 @@ int main(int argc, char** argv)
     KOVXU::FriendsListWidget tab;
     tab.resize(280, 520);
     tab.show();
+    tab.Refresh();
     for (int i = 0; i < kFriends; ++i) {
         const CFriendSummary f = Friend(i);
         services.sections[QString::number(i % kSections + 1)].m_mapMembers.insert(f.m_strUserID, f);
@@ -112,6 +113,16 @@ int main(int argc, char** argv)
         typed, [&](const QString& t) { picker.form().lineEditSearch->setText(t); },
         [&] { picker.form().treeWidgetAll->viewport()->repaint(); });
     const double ref = Median(reference);
+    std::printf(
+        "  rows shown for \"chen\": tab %d, picker %d\n",
+        [&] {
+            tab.searchLocalLineEdit->setText(QStringLiteral("chen"));
+            return tab.searchList()->count();
+        }(),
+        [&] {
+            picker.form().lineEditSearch->setText(QStringLiteral("chen"));
+            return picker.form().treeWidgetAll->topLevelItemCount();
+        }());
     const double own = Median(ours);
     std::printf("contact picker filter, %d friends in %d sections, one keystroke (median of %zu)\n", kFriends,
                 kSections, ours.size());

@@ -129,7 +129,7 @@ int main(int argc, char** argv)
         picker.setUsedType(1);
         picker.setTitle(QString::fromUtf8("选择群成员"));
         for (const char* id : {"lina", "wanglei"})
-            picker.shownRows().value(QString::fromLatin1(id))->setChecked(true);
+            picker.row(QString::fromLatin1(id))->setChecked(true);
         failed += Save(&picker, output + "/group-member-picker.png") ? 0 : 1;
         picker.form().lineEditSearch->setText(QStringLiteral("li"));
         failed += Save(&picker, output + "/group-member-picker-filter.png") ? 0 : 1;
@@ -139,7 +139,7 @@ int main(int argc, char** argv)
         bar.setAttribute(Qt::WA_DeleteOnClose, false);
         bar.setUsedType(3);
         bar.form().lineEditName->setText(QString::fromUtf8("周末爬山"));
-        bar.shownRows().value(QStringLiteral("liuyang"))->setChecked(true);
+        bar.row(QStringLiteral("liuyang"))->setChecked(true);
         failed += Save(&bar, output + "/group-chatbar-picker.png") ? 0 : 1;
     }
     {

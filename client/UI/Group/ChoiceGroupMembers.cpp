@@ -25,6 +25,7 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
@@ -68,6 +69,16 @@ WLineEdit* MakeEdit(QWidget* parent, const char* name, int maxLength, const char
     if (placeholder)
         edit->setPlaceholderText(grouplinks::Tr(placeholder));
     return edit;
+}
+
+// The height of a candidate row, as its widget asks.
+int RowHeight()
+{
+    static const int height = [] {
+        LinkmanCarItem prototype(nullptr);
+        return prototype.sizeHint().height();
+    }();
+    return height;
 }
 
 QPixmap HeadPicture(const QString& face)
@@ -282,6 +293,10 @@ void ChoiceGroupMembers::initConnections()
     connect(ui.dlgBottomButtonGroup, &Q3ButtonGroup::clicked, this,
             &ChoiceGroupMembers::onDlgBottomButtonGroupClicked);
     connect(ui.lineEditSearch, &QLineEdit::textChanged, this, &ChoiceGroupMembers::slot_searchFriend);
+    connect(ui.treeWidgetAll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &ChoiceGroupMembers::fillVisibleRows);
+    connect(ui.treeWidgetAll, &QTreeWidget::itemExpanded, this, &ChoiceGroupMembers::fillVisibleRows);
+    ui.treeWidgetAll->viewport()->installEventFilter(this);
     connect(CMessageMgr::GetInstance(), &CMessageMgr::signalMulSendStatus, this,
             &ChoiceGroupMembers::Slot_MulSdStatChange);
     if (m_bTree)
@@ -334,8 +349,8 @@ QString ChoiceGroupMembers::getLiaoBaName() const
 
 void ChoiceGroupMembers::setSeclectFriendToCreatRide8(const QString& userId)
 {
-    if (LinkmanCarItem* row = m_mapFriendItem.value(userId))
-        row->setChecked(true);
+    if (LinkmanCarItem* shown = row(userId))
+        shown->setChecked(true);
 }
 
 void ChoiceGroupMembers::initData()
@@ -389,9 +404,9 @@ void ChoiceGroupMembers::buildTree(bool smsOnly)
             if (present.contains(summary.m_strUserID))
                 continue;
             PickerContact contact{summary, summary.GetFacePath()};
-            LinkmanCarItem* row = addCandidateRow(item, contact);
+            addCandidateRow(item, contact);
             ++added;
-            if (!row->isChecked())
+            if (!m_lstChoicedId.contains(summary.m_strUserID))
                 allChecked = false;
         }
         if (allChecked)
@@ -404,27 +419,65 @@ void ChoiceGroupMembers::buildTree(bool smsOnly)
             item->setHidden(true);
     }
     ui.treeWidgetAll->setUpdatesEnabled(true);
+    fillVisibleRows();
 }
 
-LinkmanCarItem* ChoiceGroupMembers::addCandidateRow(QTreeWidgetItem* parent, const PickerContact& contact)
+QTreeWidgetItem* ChoiceGroupMembers::addCandidateRow(QTreeWidgetItem* parent, const PickerContact& contact)
 {
     const QString id = contact.summary.m_strUserID;
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(ui.treeWidgetAll);
-    auto* row = new LinkmanCarItem(item);
-    row->setFriendSummary(contact);
-    row->setItemId(id);
-    ui.treeWidgetAll->setItemWidget(item, 0, row);
-    if (m_lstChoicedId.contains(id))
-        row->setChecked(true);
-    connect(row, &LinkmanCarItem::sl_stateChanged, this, &ChoiceGroupMembers::slot_choiceLinkman);
-    m_mapFriendItem.insert(id, row);
+    item->setData(0, Qt::UserRole, id);
+    item->setSizeHint(0, QSize(0, RowHeight()));
+    m_mapFriendItem.insert(id, item);
     if (parent) {
         m_mapFriendSummary.insert(id, contact);
         const QString memo = contact.summary.m_strMemoName;
         const QString nick = contact.summary.m_strNickName;
-        m_lstSearchRows.append({id, memo, nick, PinyinForm(id), PinyinForm(memo), PinyinForm(nick)});
+        m_lstSearchRows.append({id.toUpper(), memo.toUpper(), nick.toUpper(), PinyinForm(id),
+                                PinyinForm(memo), PinyinForm(nick), id});
     }
-    return row;
+    return item;
+}
+
+LinkmanCarItem* ChoiceGroupMembers::rowWidget(QTreeWidgetItem* item)
+{
+    if (!item)
+        return nullptr;
+    if (auto* made = qobject_cast<LinkmanCarItem*>(ui.treeWidgetAll->itemWidget(item, 0)))
+        return made;
+    const QString id = item->data(0, Qt::UserRole).toString();
+    auto* made = new LinkmanCarItem(item);
+    made->setFriendSummary(m_mapFriendSummary.value(id));
+    made->setItemId(id);
+    made->setChecked(m_lstChoicedId.contains(id));
+    connect(made, &LinkmanCarItem::sl_stateChanged, this, &ChoiceGroupMembers::slot_choiceLinkman);
+    ui.treeWidgetAll->setItemWidget(item, 0, made);
+    return made;
+}
+
+LinkmanCarItem* ChoiceGroupMembers::row(const QString& userId)
+{
+    return rowWidget(m_mapFriendItem.value(userId));
+}
+
+void ChoiceGroupMembers::fillVisibleRows()
+{
+    QTreeWidget* tree = ui.treeWidgetAll;
+    const int bottom = tree->viewport()->height();
+    for (QTreeWidgetItem* item = tree->itemAt(0, 0); item; item = tree->itemBelow(item)) {
+        if (tree->visualItemRect(item).top() > bottom)
+            break;
+        if (!item->data(0, Qt::UserRole).toString().isEmpty())
+            rowWidget(item);
+    }
+}
+
+bool ChoiceGroupMembers::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui.treeWidgetAll->viewport() &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        QMetaObject::invokeMethod(this, &ChoiceGroupMembers::fillVisibleRows, Qt::QueuedConnection);
+    return BDialog::eventFilter(watched, event);
 }
 
 LinkmanItemGroup* ChoiceGroupMembers::headerOf(LinkmanCarItem* row) const
@@ -435,11 +488,9 @@ LinkmanItemGroup* ChoiceGroupMembers::headerOf(LinkmanCarItem* row) const
 
 bool ChoiceGroupMembers::sectionAllChecked(QTreeWidgetItem* section) const
 {
-    for (int i = 0; i < section->childCount(); ++i) {
-        auto* row = qobject_cast<LinkmanCarItem*>(ui.treeWidgetAll->itemWidget(section->child(i), 0));
-        if (row && !row->isChecked())
+    for (int i = 0; i < section->childCount(); ++i)
+        if (!m_lstChoicedId.contains(section->child(i)->data(0, Qt::UserRole).toString()))
             return false;
-    }
     return true;
 }
 
@@ -474,18 +525,7 @@ void ChoiceGroupMembers::addAddrBookFriends(LinkmanItemGroup* header, const QLis
         summary.m_strFacePath = entry.m_strHeadPath;
         if (summary.m_strUserID.isEmpty() || m_mapFriendSummary.contains(summary.m_strUserID))
             continue;
-        const QString id = summary.m_strUserID;
-        auto* item = new QTreeWidgetItem(header->treeItem());
-        auto* row = new LinkmanCarItem(item);
-        const PickerContact contact{summary, summary.m_strFacePath};
-        row->setFriendSummary(contact);
-        row->setItemId(id);
-        ui.treeWidgetAll->setItemWidget(item, 0, row);
-        connect(row, &LinkmanCarItem::sl_stateChanged, this, &ChoiceGroupMembers::slot_choiceLinkman);
-        m_mapFriendItem.insert(id, row);
-        m_mapFriendSummary.insert(id, contact);
-        m_lstSearchRows.append({id, QString(), summary.m_strNickName, PinyinForm(id), QString(),
-                                PinyinForm(summary.m_strNickName)});
+        addCandidateRow(header->treeItem(), PickerContact{summary, summary.m_strFacePath});
     }
 }
 
@@ -495,16 +535,10 @@ void ChoiceGroupMembers::slot_choiceLinkmanGroup(LinkmanItemGroup* header, int s
     if (m_bSettingHeader || !header || !header->treeItem())
         return;
     QTreeWidgetItem* section = header->treeItem();
-    QList<LinkmanCarItem*> rows;
     int newlyChosen = 0;
-    for (int i = 0; i < section->childCount(); ++i) {
-        auto* row = qobject_cast<LinkmanCarItem*>(ui.treeWidgetAll->itemWidget(section->child(i), 0));
-        if (!row)
-            continue;
-        rows << row;
-        if (!m_lstChoicedId.contains(row->itemId()))
+    for (int i = 0; i < section->childCount(); ++i)
+        if (!m_lstChoicedId.contains(section->child(i)->data(0, Qt::UserRole).toString()))
             ++newlyChosen;
-    }
     // The limit counts only the rows this check would add, not those already chosen.
     if (shortMessageMode() && state == Qt::Checked &&
         m_lstChoicedId.size() + m_iSelectedCount + newlyChosen > kMaxShortMessageReceivers) {
@@ -512,11 +546,11 @@ void ChoiceGroupMembers::slot_choiceLinkmanGroup(LinkmanItemGroup* header, int s
         ok = false;
         return;
     }
-    for (LinkmanCarItem* row : rows) {
-        if (state == Qt::Checked && !row->isChecked())
-            row->setChecked(true);
-        else if (state != Qt::Checked && row->isChecked())
-            row->setChecked(false);
+    for (int i = 0; i < section->childCount(); ++i) {
+        QTreeWidgetItem* item = section->child(i);
+        const bool chosen = m_lstChoicedId.contains(item->data(0, Qt::UserRole).toString());
+        if (state == Qt::Checked ? !chosen : chosen)
+            rowWidget(item)->setChecked(state == Qt::Checked);
     }
 }
 
@@ -538,12 +572,12 @@ void ChoiceGroupMembers::slot_choiceLinkman(LinkmanCarItem* row, int state, bool
             return;
         if (row->treeItem())
             row->treeItem()->setSelected(true);
-        if (header && sectionAllChecked(row->treeItem()->parent()))
-            setHeaderState(header, Qt::Checked);
         PickerContact contact = m_mapFriendSummary.value(id);
         if (contact.summary.m_strUserID.isEmpty())
             contact = row->friendSummary<PickerContact>();
         addChosen(contact);
+        if (header && sectionAllChecked(row->treeItem()->parent()))
+            setHeaderState(header, Qt::Checked);
     } else {
         if (header && header->checkState() != Qt::PartiallyChecked)
             setHeaderState(header, Qt::PartiallyChecked);
@@ -602,7 +636,7 @@ void ChoiceGroupMembers::sl_removeChoicedItem(LinkmanCarItem* row)
     }
     // A shown row that is checked is unchecked, which takes the entry out; an entry without a
     // checked row (one added from a user search) is taken out directly.
-    LinkmanCarItem* shown = m_mapFriendItem.value(id);
+    LinkmanCarItem* shown = this->row(id);
     if (shown && shown->isChecked()) {
         shown->setChecked(false);
         return;
@@ -627,24 +661,29 @@ void ChoiceGroupMembers::slot_searchFriend(const QString& text)
     m_bShowGroup = false;
     m_strSearchKey = key;
     m_mapFriendItem.clear();
-    QStringList ids;
+    // The kept forms are in capitals, so one case fold of the key serves every comparison.
+    const QString folded = key.toUpper();
+    QList<QTreeWidgetItem*> items;
     for (const QStringList& entry : m_lstSearchRows) {
         for (int i = 0; i < 3; ++i) {
-            if (entry.at(i).contains(key, Qt::CaseInsensitive) ||
-                entry.at(i + 3).contains(key, Qt::CaseInsensitive)) {
-                ids << entry.at(0);
+            if (entry.at(i).contains(folded) || entry.at(i + 3).contains(folded)) {
+                const QString& id = entry.at(6);
+                if (m_mapFriendSummary.contains(id) && !m_mapFriendItem.contains(id)) {
+                    auto* item = new QTreeWidgetItem();
+                    item->setData(0, Qt::UserRole, id);
+                    item->setSizeHint(0, QSize(0, RowHeight()));
+                    m_mapFriendItem.insert(id, item);
+                    items << item;
+                }
                 break;
             }
         }
     }
     ui.treeWidgetAll->setUpdatesEnabled(false);
     ui.treeWidgetAll->clear();
-    for (const QString& id : ids) {
-        auto it = m_mapFriendSummary.constFind(id);
-        if (it != m_mapFriendSummary.constEnd())
-            addCandidateRow(nullptr, it.value());
-    }
+    ui.treeWidgetAll->addTopLevelItems(items);
     ui.treeWidgetAll->setUpdatesEnabled(true);
+    fillVisibleRows();
 }
 
 void ChoiceGroupMembers::slot_editMobileChanged(const QString& text)

@@ -99,8 +99,10 @@ public:
     const ChoiceContactForm& form() const { return ui; }
     int usedType() const { return m_iUsedType; }
     QStringList choicedIds() const { return m_lstChoicedId; }
-    // The candidate rows now shown, by user id.
-    QMap<QString, LinkmanCarItem*> shownRows() const { return m_mapFriendItem; }
+    // The user ids of the candidate rows now shown, and the row of one (made when it was not
+    // yet; null for an id not shown).
+    QStringList shownIds() const { return m_mapFriendItem.keys(); }
+    LinkmanCarItem* row(const QString& userId);
     // The header of the section that holds the row's item; null for a search result.
     LinkmanItemGroup* headerOf(LinkmanCarItem* row) const;
     QString messageId() const { return m_strMsgId; }
@@ -132,7 +134,12 @@ protected:
     void initConnections();
     void buildTree(bool smsOnly);
     // A candidate row under parent (null: a top-level search result).
-    LinkmanCarItem* addCandidateRow(QTreeWidgetItem* parent, const PickerContact& contact);
+    QTreeWidgetItem* addCandidateRow(QTreeWidgetItem* parent, const PickerContact& contact);
+    // The row widget of a candidate item, made on first need: a list of thousands of candidates
+    // makes only the widgets of the rows in view.
+    LinkmanCarItem* rowWidget(QTreeWidgetItem* item);
+    void fillVisibleRows();
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void addAddrBookFriends(LinkmanItemGroup* header, const QList<AddrBookFriend>& list);
     // Puts a contact into the chosen list.
     void addChosen(const PickerContact& contact);
@@ -146,7 +153,7 @@ protected:
     ChoiceContactForm ui;
     bool m_bTree = false;
     int m_iDestWindowType = 0;
-    QMap<QString, LinkmanCarItem*> m_mapFriendItem;
+    QMap<QString, QTreeWidgetItem*> m_mapFriendItem;
     QMap<QString, QTreeWidgetItem*> m_mapChoicedItem;
     QList<CFriendSummary> m_lstSelectFriend;
     QMap<QString, PickerContact> m_mapFriendSummary;
@@ -154,7 +161,8 @@ protected:
     QString m_strShareText;
     CMultiMediaInfo m_shareMedia;
     QString m_strMsgId;
-    // Per candidate: user id, memo name, nickname, then the pinyin forms of the three.
+    // Per candidate: user id, memo name and nickname in capitals, the pinyin forms of the three,
+    // then the user id as it is.
     QList<QStringList> m_lstSearchRows;
     QString m_strSearchKey;
     QStringList m_lstChoicedId;

@@ -33,10 +33,10 @@ protected:
         AddSection("1", "Work", {{"201", QString::fromUtf8("王小明")}, {"202", "Bob"}, {"203", "Carol"}});
         AddSection("2", "Home", {{"301", "Dan"}, {"service", "Helper"}});
     }
-    static QStringList Shown(const ChoiceGroupMembers& picker) { return picker.shownRows().keys(); }
+    static QStringList Shown(const ChoiceGroupMembers& picker) { return picker.shownIds(); }
     static void Check(ChoiceGroupMembers& picker, const QString& id, bool on = true)
     {
-        picker.shownRows().value(id)->setChecked(on);
+        picker.row(id)->setChecked(on);
     }
 };
 
@@ -66,10 +66,10 @@ TEST_F(ContactPickerTest, PinyinFilterFindsInAnyCaseAndClearingKeepsTheChoice)
     // A search result of a chosen friend comes checked; clearing the filter rebuilds the sections.
     picker->form().lineEditSearch->setText("carol");
     ASSERT_EQ(Shown(*picker), QStringList{"203"});
-    EXPECT_TRUE(picker->shownRows().value("203")->isChecked());
+    EXPECT_TRUE(picker->row("203")->isChecked());
     picker->form().lineEditSearch->setText("");
     EXPECT_EQ(Shown(*picker).size(), 4);
-    EXPECT_TRUE(picker->shownRows().value("203")->isChecked());
+    EXPECT_TRUE(picker->row("203")->isChecked());
     EXPECT_EQ(picker->choicedIds(), QStringList{"203"});
     EXPECT_EQ(picker->form().labelChoice->text(), QString::fromUtf8(" 已选择 1 位好友"));
 }
@@ -77,7 +77,7 @@ TEST_F(ContactPickerTest, PinyinFilterFindsInAnyCaseAndClearingKeepsTheChoice)
 TEST_F(ContactPickerTest, HeaderFollowsItsRows)
 {
     auto* picker = new ChoiceGroupMembers(nullptr);
-    LinkmanItemGroup* work = picker->headerOf(picker->shownRows().value("201"));
+    LinkmanItemGroup* work = picker->headerOf(picker->row("201"));
     ASSERT_TRUE(work);
     for (const char* id : {"201", "202", "203"})
         Check(*picker, id);
@@ -103,14 +103,14 @@ TEST_F(ContactPickerTest, ShortMessageLimitCountsOnlyNewChoices)
     Check(*picker, "203");
     EXPECT_EQ(picker->choicedIds().size(), 2);
     EXPECT_TRUE(services.boxes.contains(QString::fromUtf8("tooltip 亲，只能选50个好友哦！")));
-    QTRY_VERIFY_WITH_TIMEOUT(!picker->shownRows().value("203")->isChecked(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!picker->row("203")->isChecked(), 5000);
 
     // Two of the three rows chosen with 47 present: the header adds one, 50 in all.
     auto* second = new ChoiceGroupMembers(nullptr, 1);
     second->setSelectedCount(47);
     Check(*second, "201");
     Check(*second, "202");
-    LinkmanItemGroup* work = second->headerOf(second->shownRows().value("201"));
+    LinkmanItemGroup* work = second->headerOf(second->row("201"));
     work->setCheckState(Qt::Checked);
     EXPECT_EQ(second->choicedIds().size(), 3);
 
@@ -118,7 +118,7 @@ TEST_F(ContactPickerTest, ShortMessageLimitCountsOnlyNewChoices)
     auto* third = new ChoiceGroupMembers(nullptr, 1);
     third->setSelectedCount(48);
     services.boxes.clear();
-    third->headerOf(third->shownRows().value("201"))->setCheckState(Qt::Checked);
+    third->headerOf(third->row("201"))->setCheckState(Qt::Checked);
     EXPECT_TRUE(third->choicedIds().isEmpty());
     EXPECT_EQ(services.boxes.size(), 1);
 }
@@ -193,7 +193,7 @@ TEST_F(ContactPickerTest, RemovingAChosenEntryUnchecksItsShownRowOrDropsIt)
         return qobject_cast<LinkmanCarItem*>(list->itemWidget(list->topLevelItem(i), 0));
     };
     picker->sl_removeChoicedItem(chosenRow(0));
-    EXPECT_FALSE(picker->shownRows().value("201")->isChecked());
+    EXPECT_FALSE(picker->row("201")->isChecked());
     EXPECT_EQ(picker->choicedIds(), QStringList{"202"});
     picker->form().lineEditSearch->setText("carol");
     picker->sl_removeChoicedItem(chosenRow(0));
@@ -225,7 +225,7 @@ TEST_F(ContactPickerTest, SendDialogsPickerReturnsTheChoiceAfterOk)
         auto* picker = qobject_cast<ChoiceGroupMembers*>(dialog);
         EXPECT_TRUE(picker);
         EXPECT_EQ(picker->usedType(), 0);
-        picker->shownRows().value("203")->setChecked(true);
+        picker->row("203")->setChecked(true);
         picker->form().pushButtonOk->click();
         return picker->result();
     };
@@ -285,7 +285,7 @@ TEST_F(ContactPickerTest, TreePickerTakesOnlyItsOwnSearchAnswerAndAddsTheNewPick
     picker->setUsedType(1);
     picker->setGroupID("t1");
     picker->initData();
-    picker->shownRows().value("202")->setChecked(true);
+    picker->row("202")->setChecked(true);
     CFriendMap users;
     for (const char* id : {"202", "701", "702"}) {
         CFriendSummary u;

@@ -141,14 +141,13 @@ void Run(const QString& line)
         picker->setGroupID(first);
         picker->initData();
         picker->show();
-        Say(QStringLiteral("picker-offered ") +
-            QStringList(picker->shownRows().keys()).join(QLatin1Char(',')));
+        Say(QStringLiteral("picker-offered ") + picker->shownIds().join(QLatin1Char(',')));
         QObject::connect(picker, &KOVXU::ChoiceGroupMembers::signalSelectedFriendMap,
                          [](const QMap<QString, QStringList>& members, const QString& group) {
                              Say(QStringLiteral("ret %1").arg(CGroup(group).Request_InviteGroup(
                                  members.keys(), QStringLiteral("join us"))));
                          });
-        if (LinkmanCarItem* row = picker->shownRows().value(second))
+        if (LinkmanCarItem* row = picker->row(second))
             row->setChecked(true);
         picker->form().pushButtonOk->click();
     } else if (command == QLatin1String("accept")) {
