@@ -1,5 +1,6 @@
 #include "client/app/ProgramWiring.h"
 
+#include "client/UI/Group/GroupWindows.h"
 #include "client/core/KovPictureFunctions.h"
 #include "client/core/RcsLogHolder.h"
 #include "client/core/RequestContext.h"
@@ -87,11 +88,14 @@ ProgramWiring::ProgramWiring()
     // it is opened here first so that the choice sees it.
     CAccountManager::GetInstance(QString());
     StartPicMgr::GetInstance()->Init();
+    // The group windows the find dialog and the send dialogs ask for.
+    KOVXU::InstallGroupWindows();
 }
 
 ProgramWiring::~ProgramWiring()
 {
     StartPicMgr::GetInstance()->StopQuery();
+    KOVXU::RemoveGroupWindows();
     CAB_SetAvatarTransferHooks(nullptr, nullptr);
     UserMessageServices::SetTransferHooks(nullptr, nullptr);
     UserMessageServices::SetGroupHooks(nullptr, nullptr);

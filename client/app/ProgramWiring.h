@@ -9,6 +9,8 @@
 //     (which also makes the group manager part of the program, loading the groups at login);
 //   - the black list and the resumable uploads send their requests through the feed-and-settings
 //     requester;
+//   - the group UI's windows behind the find dialog's join request and the send dialogs' member
+//     picker;
 //   - the login page's pictures: the cached pair is chosen before the main window asks for the
 //     first path, and the one picture query of the process starts once the window is made.
 // GUI thread only. The program makes one object; whole-program tests make their own.

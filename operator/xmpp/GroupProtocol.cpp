@@ -584,7 +584,9 @@ void GroupProtocol::ApplyDecline(Request& r)
     if (!group)
         return;
     const XmlNode* decline = r.child->FirstChild(QStringLiteral("decline"));
-    const QString applicant = decline->Attr(QStringLiteral("to")).toLower();
+    // The applicant may be named with the resource of the client that asked; applications are
+    // kept by bare address.
+    const QString applicant = decline->Attr(QStringLiteral("to")).toLower().section(QLatin1Char('/'), 0, 0);
     if (!group->applicants.remove(applicant)) {
         Error(r, "404", "cancel", "item-not-found");
         return;

@@ -6,6 +6,7 @@
 #include "client/UI/Dialog/NewCharacteristicsDlg.h"
 #include "client/UI/Dialog/OnlineTipsDlg.h"
 #include "client/UI/Dialog/QuitOrMinDlg.h"
+#include "client/UI/Group/FGrpTipsWidget.h"
 #include "client/UI/MainWindow/LoginPageServices.h"
 #include "client/UI/MainWindow/MainPanelLists.h"
 #include "client/UI/MainWindow/MainWindowNotices.h"
@@ -152,6 +153,8 @@ KovMainWindow::~KovMainWindow()
     delete soundTimer;
     // The tray menu hangs on the desktop widget, which outlives the window.
     delete trayMenu;
+    // The group card of the lists has no parent and ends with the window.
+    FGrpTipsWidget::destroyInstance();
     if (newCharacteristicsDlg)
         newCharacteristicsDlg->disconnect(this);
     if (win7AssistantDlg)
