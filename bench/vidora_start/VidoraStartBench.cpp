@@ -34,6 +34,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::atomic<int64_t> g_firstPictureUs{-1};
+std::atomic<int> g_pictures{0};
+std::atomic<int> g_playTime{0};
 
 int64_t NowUs()
 {
@@ -48,6 +50,7 @@ public:
 protected:
     bool Draw(const TmxPlanes&, int, int, TmxPacket*) override
     {
+        ++g_pictures;
         int64_t none = -1;
         g_firstPictureUs.compare_exchange_strong(none, NowUs());
         return true;
@@ -64,6 +67,8 @@ struct Codes
     static int Take(int code, void* self)
     {
         auto* c = static_cast<Codes*>(self);
+        if (std::getenv("VIDORA_START_CODES"))
+            std::fprintf(stderr, "user code %d\n", code);
         if (code == kTmxUserComplete)
             c->complete = true;
         if (code == kTmxUserClosed)
@@ -113,6 +118,7 @@ double PlayOnce(const std::string& path, bool toEnd)
     while (Clock::now() < deadline && (toEnd ? !codes.complete : g_firstPictureUs < 0))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const double ms = g_firstPictureUs < 0 ? -1 : (g_firstPictureUs - start) / 1000.0;
+    g_playTime = TmxMediaPlayer_GetPlayTime(player);
     if (TmxMediaPlayer_Stop(player) == 0) {
         const auto closing = Clock::now() + std::chrono::seconds(10);
         while (!codes.closed && Clock::now() < closing)
@@ -176,12 +182,20 @@ int main(int argc, char** argv)
     const std::string folder = folderMade;
     const std::string small = folder + "/clip.mp4";
     const std::string hd = folder + "/hd.mp4";
-    if (!Ffmpeg("-f lavfi -i testsrc2=size=640x360:rate=25 -f lavfi -i sine=f=440:sample_rate=44100 -t 5 "
-                "-c:v libx264 -profile:v baseline -g 25 -pix_fmt yuv420p -c:a aac -b:a 64k " +
-                small) ||
-        !Ffmpeg("-f lavfi -i testsrc2=size=1280x720:rate=30 -f lavfi -i sine=f=440:sample_rate=44100 -t " +
-                std::to_string(minuteSeconds) +
-                " -c:v libx264 -profile:v baseline -g 30 -b:v 2M -pix_fmt yuv420p -c:a aac -b:a 64k " + hd)) {
+    // Encoded, then copied into a file whose samples are interleaved (the encoder's delay leaves
+    // the first file's sound in one block before the pictures; the engine reads a file in order
+    // into one bounded pool, so it needs interleaved files).
+    const std::string raw = folder + "/raw.mp4";
+    const auto make = [&](const std::string& arguments, const std::string& out) {
+        return Ffmpeg(arguments + " " + raw) && Ffmpeg("-i " + raw + " -c copy -movflags +faststart " + out);
+    };
+    if (!make("-f lavfi -i testsrc2=size=640x360:rate=25 -f lavfi -i sine=f=440:sample_rate=44100 -t 5 "
+              "-c:v libx264 -profile:v baseline -g 25 -pix_fmt yuv420p -c:a aac -b:a 64k",
+              small) ||
+        !make("-f lavfi -i testsrc2=size=1280x720:rate=30 -f lavfi -i sine=f=440:sample_rate=44100 -t " +
+                  std::to_string(minuteSeconds) +
+                  " -c:v libx264 -profile:v baseline -g 30 -b:v 2M -pix_fmt yuv420p -c:a aac -b:a 64k",
+              hd)) {
         std::fprintf(stderr, "ffmpeg could not make the clips\n");
         return 1;
     }
@@ -203,16 +217,20 @@ int main(int argc, char** argv)
                 e >= 0 && e - r <= 360 ? "met" : "MISSED");
 
     const double before = CpuSeconds(RUSAGE_SELF);
+    g_pictures = 0;
     PlayOnce(hd, true);
+    const int pictures = g_pictures;
     const double ours = (CpuSeconds(RUSAGE_SELF) - before) * 60.0 / minuteSeconds;
     const double childrenBefore = CpuSeconds(RUSAGE_CHILDREN);
     Ffmpeg("-re -i " + hd + " -f null -");
     const double theirs = (CpuSeconds(RUSAGE_CHILDREN) - childrenBefore) * 60.0 / minuteSeconds;
     std::printf("CPU per played minute, 1280x720 30 fps H.264 + AAC (%d s clip)\n", minuteSeconds);
-    std::printf("  engine                        %8.2f s\n", ours);
+    std::printf("  engine                        %8.2f s (%d of %d pictures, played to %d ms)\n", ours,
+                pictures, minuteSeconds * 30, g_playTime.load());
     std::printf("  ffmpeg -re -f null            %8.2f s\n", theirs);
     std::printf("  ratio %.2f, target <= 1.5: %s\n", theirs > 0 ? ours / theirs : 0.0,
                 theirs > 0 && ours / theirs <= 1.5 ? "met" : "MISSED");
+    std::remove(raw.c_str());
     std::remove(small.c_str());
     std::remove(hd.c_str());
     rmdir(folder.c_str());

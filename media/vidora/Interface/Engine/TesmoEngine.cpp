@@ -3,6 +3,7 @@
 #include "media/vidora/Common/TmxLog.h"
 #include "media/vidora/Common/TmxPacket.h"
 #include "media/vidora/Context/TmxTrack.h"
+#include "media/vidora/Decoder/TmxCodecTable.h"
 #include "media/vidora/Decoder/TmxDecodeEngine.h"
 #include "media/vidora/Decoder/TmxDecoder.h"
 #include "media/vidora/Demuxer/TmxCreateDemuxer.h"
@@ -42,6 +43,20 @@ bool AcceptedAudio(int32_t codec)
 bool AcceptedVideo(int32_t codec)
 {
     return codec == 0 || (codec >= 0x101 && codec <= 0x104);
+}
+
+// Whether packets of `codec` can be decoded here: a decoder exists and opens. The engine's own AAC
+// decoder does not decode its raw data blocks yet, so AAC counts only with a table registered in
+// its place (the MPEG audio wrapper has none unless one is registered, and fails to open).
+bool Decodable(uint32_t codec, int32_t videoSelector)
+{
+    if (codec == kTmxAudioAac && !TmxRegisteredCodecInit(kTmxAudioAac))
+        return false;
+    std::unique_ptr<TmxDecoder> probe(TmxCreateDecoder(codec, videoSelector));
+    if (!probe || !probe->Open())
+        return false;
+    probe->Close();
+    return true;
 }
 
 }  // namespace
@@ -678,10 +693,12 @@ int TesmoEngine::OnProtocolEvent(int code)
             }
             m_buffered = 0;
             m_atEnd = false;
-            if (before == kSeeking) {
-                m_endOfData = false;
+            // The source reads on from a new position, so its end is still to come; this holds
+            // too for the demuxer's own jumps (an MP4 whose index lies behind its samples is read
+            // to its end first), which would otherwise end playback at the first empty track.
+            m_endOfData = false;
+            if (before == kSeeking)
                 Raise(kEvSeekDone);
-            }
             m_nextSecond = 0;
             break;
         }
@@ -788,10 +805,8 @@ bool TesmoEngine::SetupTrack(TmxPacket* packet, int id)
         bool shown = selector != 0 && (kind == kTmxMediaAudio || kind == kTmxMediaVideo);
         if (shown && kind == kTmxMediaVideo && m_config.field[kTmxCfgColorSpace] == 0)
             shown = false;
-        if (shown) {
-            std::unique_ptr<TmxDecoder> probe(TmxCreateDecoder(type, m_config.field[kTmxCfgVideoDecode]));
-            shown = probe != nullptr;
-        }
+        if (shown)
+            shown = Decodable(type, m_config.field[kTmxCfgVideoDecode]);
         if (!shown) {
             TMX_LOG_ERROR("Track %d of type 0x%x is not decoded here; its packets are dropped", id, type);
             m_discard[id] = true;

@@ -171,6 +171,38 @@ TEST_F(Player, A3gpPlaysItsPicturesAndSoundAsTheReferenceDecodesThem)
     EXPECT_TRUE(played == expected.left(played.size()));
 }
 
+TEST_F(Player, AnMp4WithSoundItCannotDecodePlaysItsPicturesInSilence)
+{
+    // H.264 with AAC, interleaved (encoded, then copied with the index first).
+    std::string error;
+    const QString raw = rig.folder.FilePath("raw.mp4");
+    const QString clip = rig.folder.FilePath("clip.mp4");
+    tmxmedia::Ffmpeg({"-f",   "lavfi",   "-i",         "testsrc2=size=320x240:rate=15:duration=2",
+                      "-f",   "lavfi",   "-i",         "sine=frequency=440:sample_rate=44100:duration=2",
+                      "-c:v", "libx264", "-profile:v", "baseline",
+                      "-g",   "15",      "-pix_fmt",   "yuv420p",
+                      "-c:a", "aac",     "-b:a",       "64k",
+                      raw},
+                     &error);
+    ASSERT_TRUE(error.empty()) << error;
+    tmxmedia::Ffmpeg({"-i", raw, "-c", "copy", "-movflags", "+faststart", clip}, &error);
+    ASSERT_TRUE(error.empty()) << error;
+    const std::vector<std::string> frames = tmxmedia::FrameMd5s(
+        tmxmedia::Ffmpeg({"-i", clip, "-map", "0:v", "-f", "framemd5", "-pix_fmt", "yuv420p", "-"}, &error));
+    ASSERT_EQ(frames.size(), 30u);
+    tmxengine::Md5VideoRenderer::Drawn().clear();
+    TmxSetVideoRendererFactory(&tmxengine::Md5VideoRenderer::Make);
+
+    Start(clip);
+    ASSERT_TRUE(rig.RunUntil([&] { return codes.Has(kTmxUserComplete) || codes.Has(kTmxUserError); }));
+    EXPECT_FALSE(codes.Has(kTmxUserError));
+    EXPECT_EQ(rig.devices.load(), 0);  // no sound output was opened
+    const std::vector<std::string>& drawn = tmxengine::Md5VideoRenderer::Drawn();
+    ASSERT_GE(drawn.size(), frames.size() - 2);
+    EXPECT_EQ(drawn.back(), frames.back());
+    EXPECT_EQ(drawn.front(), frames.front());
+}
+
 TEST_F(Player, PausesResumesAndSeeksToTheMiddle)
 {
     QByteArray expected;
