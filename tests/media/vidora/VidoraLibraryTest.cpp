@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <thread>
 
 // libvidora.so loads on its own and exports its C interfaces, nothing of its inside.
 TEST(VidoraLibrary, ExportsOnlyItsCInterfaces)
@@ -168,6 +169,9 @@ TEST(VidoraLibrary, PlaysAWavThroughThePlayerInterface)
     auto release = reinterpret_cast<Release>(::dlsym(library, "TmxMediaPlayer_Release"));
     ASSERT_TRUE(create && setUrl && setConfig && setBuffTime && start && playTime && stop && release);
 
+    // A thread started and joined first brings up what the runtime starts with a process's first
+    // thread (the thread sanitizer's own), so that only the player's threads are counted.
+    std::thread([] {}).join();
     const int threadsBefore = Threads();
     Codes codes;
     void* player = create(&Codes::Take, &codes);
