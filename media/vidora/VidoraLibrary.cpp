@@ -1,17 +1,68 @@
 // libvidora.so, the play engine library: the engine's folders joined into one shared library that
-// exports only the engine's C interfaces (vidora.map). So far those are the codec tables of the
-// decoders (FAVC_*, TAAC_*, the TBMA_ lookups, Amr*); the engine and player interfaces join them
-// later.
+// exports only the engine's C interfaces (vidora.map): the engine interface (Tmx*), the player
+// object interface (TmxMediaPlayer_*) and the codec tables of the decoders (FAVC_*, TAAC_*, the
+// TBMA_ lookups, Amr*).
 #include "media/vidora/Decoder/TmxCodecTable.h"
+#include "media/vidora/Interface/Engine/TmxEngineApi.h"
 #include "media/vidora/codecs/aac/AacCodec.h"
 
 // The library's exports all live in its folders' archives; this reference keeps the linker from
-// leaving the codec tables out.
+// leaving them out.
 extern "C" __attribute__((visibility("default"), used)) void* const kVidoraExports[] = {
-    reinterpret_cast<void*>(&FAVC_Init),      reinterpret_cast<void*>(&FAVC_GetInstance),
-    reinterpret_cast<void*>(&FAVC_Close),     reinterpret_cast<void*>(&TAAC_GetInstance),
-    reinterpret_cast<void*>(&TAAC_Close),     reinterpret_cast<void*>(&TBMA_GetInstance),
-    reinterpret_cast<void*>(&TBMA_Close),     reinterpret_cast<void*>(&AmrInit),
-    reinterpret_cast<void*>(&AmrGetInstance), reinterpret_cast<void*>(&AmrClose),
+    reinterpret_cast<void*>(&TmxInit),
+    reinterpret_cast<void*>(&TmxOpen),
+    reinterpret_cast<void*>(&TmxOpenOverProxy),
+    reinterpret_cast<void*>(&TmxPlay),
+    reinterpret_cast<void*>(&TmxSeek),
+    reinterpret_cast<void*>(&TmxPause),
+    reinterpret_cast<void*>(&TmxStop),
+    reinterpret_cast<void*>(&TmxClose),
+    reinterpret_cast<void*>(&TmxSuspend),
+    reinterpret_cast<void*>(&TmxResume),
+    reinterpret_cast<void*>(&TmxGetContentInfo),
+    reinterpret_cast<void*>(&TmxGetConfigInfo),
+    reinterpret_cast<void*>(&TmxSetConfigInfo),
+    reinterpret_cast<void*>(&TmxGetMediaInfo),
+    reinterpret_cast<void*>(&TmxGetPlayTime),
+    reinterpret_cast<void*>(&TmxGetBufferingTime),
+    reinterpret_cast<void*>(&TmxGetAPIVersion),
+    reinterpret_cast<void*>(&TmxGetFrame),
+    reinterpret_cast<void*>(&TmxWriteFrame),
+    reinterpret_cast<void*>(&TmxGetSpectrum),
+    reinterpret_cast<void*>(&TmxGetAudioDelay),
+    reinterpret_cast<void*>(&TmxGetRealBandwidth),
+    reinterpret_cast<void*>(&TmxGetCurrentSrcBandwidth),
+    reinterpret_cast<void*>(&TmxGetProgramDateTime),
+    reinterpret_cast<void*>(&TmxGetPlayUrl),
+    reinterpret_cast<void*>(&TmxRelease),
+    reinterpret_cast<void*>(&TmxMediaPlayer_Create),
+    reinterpret_cast<void*>(&TmxMediaPlayer_Release),
+    reinterpret_cast<void*>(&TmxMediaPlayer_SetUrl),
+    reinterpret_cast<void*>(&TmxMediaPlayer_SetConfig),
+    reinterpret_cast<void*>(&TmxMediaPlayer_GetConfig),
+    reinterpret_cast<void*>(&TmxMediaPlayer_Start),
+    reinterpret_cast<void*>(&TmxMediaPlayer_Stop),
+    reinterpret_cast<void*>(&TmxMediaPlayer_Pause),
+    reinterpret_cast<void*>(&TmxMediaPlayer_Seek),
+    reinterpret_cast<void*>(&TmxMediaPlayer_GetPlayTime),
+    reinterpret_cast<void*>(&TmxMediaPlayer_SetBuffTime),
+    reinterpret_cast<void*>(&TmxMediaPlayer_GetBuffTime),
+    reinterpret_cast<void*>(&TmxMediaPlayer_GetFrame),
+    reinterpret_cast<void*>(&TmxMediaPlayer_WriteLastFrame),
+    reinterpret_cast<void*>(&TmxMediaPlayer_GetMediaInfo),
+    reinterpret_cast<void*>(&TmxMediaPlayer_Suspend),
+    reinterpret_cast<void*>(&TmxMediaPlayer_Resume),
+    reinterpret_cast<void*>(&TmxMediaPlayer_SetIfName),
+    reinterpret_cast<void*>(&TmxMediaPlayer_SetTimerSleepParam),
+    reinterpret_cast<void*>(&FAVC_Init),
+    reinterpret_cast<void*>(&FAVC_GetInstance),
+    reinterpret_cast<void*>(&FAVC_Close),
     reinterpret_cast<void*>(&TAAC_Init),
+    reinterpret_cast<void*>(&TAAC_GetInstance),
+    reinterpret_cast<void*>(&TAAC_Close),
+    reinterpret_cast<void*>(&TBMA_GetInstance),
+    reinterpret_cast<void*>(&TBMA_Close),
+    reinterpret_cast<void*>(&AmrInit),
+    reinterpret_cast<void*>(&AmrGetInstance),
+    reinterpret_cast<void*>(&AmrClose),
 };

@@ -88,7 +88,10 @@ bool UsableFormat(TmxWavContext* c)
         return false;
     c->chunkSize = static_cast<int32_t>(size);
     if (h.dataSize != 0 && h.dataSize != kDataUnknown) {
-        c->durationMs = static_cast<int32_t>(std::min<int64_t>(h.dataSize / h.byteRate * 1000, INT32_MAX));
+        // In ms, not whole seconds: a duration cut to the second would end playback up to a
+        // second early (the engine stops its clock at the duration).
+        c->durationMs =
+            static_cast<int32_t>(std::min<int64_t>(int64_t(h.dataSize) * 1000 / h.byteRate, INT32_MAX));
         c->dataLeft = h.dataSize;
     } else {
         c->durationMs = 0;

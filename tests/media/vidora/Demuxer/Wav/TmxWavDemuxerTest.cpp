@@ -89,9 +89,9 @@ TEST_F(TmxWavDemuxerTest, PcmEqualsFfmpegsDecodeWhateverTheDeliverySize)
     } cases[] = {
         {"s16 stereo 44.1 kHz", &s_s16, 10240, 35280, 10000, 2, 44100},
         {"s16 stereo, one block", &s_s16, SIZE_MAX, 35280, 10000, 2, 44100},
-        {"u8 mono 8 kHz", &s_u8, 10240, 3200, 1000, 1, 8000},
-        {"u8, 1-byte pieces", &s_u8, 1, 3200, 1000, 1, 8000},
-        {"u8, 40-byte pieces", &s_u8, 40, 3200, 1000, 1, 8000},
+        {"u8 mono 8 kHz", &s_u8, 10240, 3200, 1300, 1, 8000},
+        {"u8, 1-byte pieces", &s_u8, 1, 3200, 1300, 1, 8000},
+        {"u8, 40-byte pieces", &s_u8, 40, 3200, 1300, 1, 8000},
         {"with a LIST chunk", &s_list, 10240, 35280, 3000, 2, 44100},
     };
     for (const auto& c : cases) {
