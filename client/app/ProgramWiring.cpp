@@ -1,5 +1,7 @@
 #include "client/app/ProgramWiring.h"
 
+#include "client/app/ProgramBindServices.h"
+
 #include "client/core/KovPictureFunctions.h"
 #include "client/core/RequestContext.h"
 #include "client/logic/Friend/BlackList.h"
@@ -7,6 +9,7 @@
 #include "client/logic/Group/CGroupMgr.h"
 #include "client/logic/Login/AccountManager.h"
 #include "client/logic/Login/CUser.h"
+#include "client/logic/Login/LoginManager.h"
 #include "client/logic/Login/LoginServices.h"
 #include "client/logic/Login/StartPicMgr.h"
 #include "client/logic/Login/UserMessageServices.h"
@@ -81,10 +84,14 @@ ProgramWiring::ProgramWiring()
     // it is opened here first so that the choice sees it.
     CAccountManager::GetInstance(QString());
     StartPicMgr::GetInstance()->Init();
+    // The bind dialog's microblog modes reach the running microblog service.
+    m_bindServices = std::make_unique<ProgramBindServices>();
+    KOVXU::BindServices::setInstance(m_bindServices.get());
 }
 
 ProgramWiring::~ProgramWiring()
 {
+    KOVXU::BindServices::setInstance(nullptr);
     StartPicMgr::GetInstance()->StopQuery();
     CAB_SetAvatarTransferHooks(nullptr, nullptr);
     UserMessageServices::SetTransferHooks(nullptr, nullptr);
@@ -104,4 +111,5 @@ ProgramWiring::~ProgramWiring()
 void ProgramWiring::MainWindowMade()
 {
     StartPicMgr::GetInstance()->StartQuery();
+    m_bindServices->SetLoginManager(LoginManager::GetInstance());
 }
