@@ -1,8 +1,8 @@
 // 50 feed pictures fetched through CFeed::DownloadMultiMediaFile (the process-wide HTTP client's
 // sessions on its thread pool, the completion through the feed manager's signal) from nginx,
-// against one curl process fetching the same 50 URLs into files. Each run starts with empty
-// folders; prints the best of five runs of each (ms), checks every fetched file against its source
-// and prints the ratio feeds / curl; the goal is at most 1.5.
+// against one curl process fetching the same 50 URLs into files, one after another and in
+// parallel. Each run starts with empty folders; prints the best of five runs of each (ms), checks every
+// fetched file against its source and prints the ratio feeds / curl; the goal is at most 1.5.
 //
 //   feedmedia_bench [--size KB]   (the size of each picture, default 200)
 #include "client/core/KovAuthMgr.h"
@@ -167,20 +167,27 @@ int main(int argc, char** argv)
                 QStringLiteral("url = \"%1\"\noutput = \"%2/%3\"\n").arg(urls[i], curlDir, Name(i)).toUtf8());
     }
     bool curlOk = true;
-    const double curl = Best(
-        [&] {
-            QDir(curlDir).removeRecursively();
-            QDir().mkpath(curlDir);
-        },
-        [&] {
-            QProcess process;
-            process.start(QStringLiteral("curl"), {"-sS", "-K", config});
-            return process.waitForFinished(120000) && process.exitCode() == 0 && same(curlDir, &Name);
-        },
-        &curlOk);
+    const auto curlRun = [&](const QStringList& extra) {
+        return Best(
+            [&] {
+                QDir(curlDir).removeRecursively();
+                QDir().mkpath(curlDir);
+            },
+            [&] {
+                QProcess process;
+                process.start(QStringLiteral("curl"), QStringList{"-sS", "-K", config} + extra);
+                return process.waitForFinished(120000) && process.exitCode() == 0 && same(curlDir, &Name);
+            },
+            &curlOk);
+    };
+    // One after another on one connection, and all at once (as the client's pool fetches them).
+    const double curl = curlRun({});
+    const double curlParallel = curlRun({"--parallel", "--parallel-max", "50"});
 
     std::printf("%-10s %12s %12s %12s\n%-10s %12.1f %12.1f %12.2f\n", "measure", "feeds ms", "curl ms",
                 "feeds/curl", "pictures", ours, curl, ours / curl);
+    std::printf("%-10s %12.1f %12.1f %12.2f (curl --parallel)\n", "pictures", ours, curlParallel,
+                ours / curlParallel);
     std::printf("%d pictures of %d KB; files identical: feeds %s, curl %s\n", kPictures, sizeKb,
                 feedsOk ? "yes" : "NO", curlOk ? "yes" : "NO");
     OSE_Uninit();
