@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 namespace eLum {
 
@@ -26,6 +27,9 @@ MicroblogWorkInterface* g_interface = nullptr;
 MicroblogWork* g_pstMicroblogWorker = nullptr;
 // The serial of the service's worker (0 for none), read by the jobs the worker hands over.
 std::atomic<quint64> g_currentSerial{0};
+// Held while a job is posted and taken by the job before it runs: Qt's posted-event queue orders
+// the two already, but behind a lock of its library that race checkers cannot see.
+std::mutex g_handOver;
 
 template <typename Request>
 void Credit(Request& request, MicroblogWork* worker)
@@ -116,9 +120,13 @@ void MicroblogWorkInterface::RunOnGuiThread(quint64 workerSerial, std::function<
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
         return;
+    std::lock_guard<std::mutex> posting(g_handOver);
     QMetaObject::invokeMethod(
         app,
         [workerSerial, job = std::move(job)] {
+            {
+                std::lock_guard<std::mutex> taken(g_handOver);
+            }
             if (workerSerial != 0 && g_currentSerial.load() == workerSerial)
                 job();
         },
