@@ -71,7 +71,8 @@ RequestBindOrUnbingThirdMicroblog::RequestBindOrUnbingThirdMicroblog(
 
 RequestBindOrUnbingThirdMicroblog::~RequestBindOrUnbingThirdMicroblog()
 {
-    // The password's characters do not outlive the request.
+    // The record's password text is overwritten before its memory goes back (a text still shared
+    // with the caller keeps the caller's copy).
     m_mbpassword.fill(QLatin1Char(' '));
 }
 

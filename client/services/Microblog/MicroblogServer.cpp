@@ -1,11 +1,11 @@
 #include "client/services/Microblog/MicroblogServer.h"
 
 #include "client/core/KovEventMgr.h"
-#include "client/core/MsgHeader.h"
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/services/Microblog/MicroblogMessages.h"
 #include "client/services/Microblog/MicroblogPlatList.h"
 #include "client/services/Microblog/MicroblogWork.h"
+#include "client/services/common/ServiceQueue.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMetaObject>
@@ -141,21 +141,14 @@ int MicroblogRequester::PostRequestToWorker(qint32 msgId, quint32 seqId, ELumObj
     static const char kFn[] = "MicroblogRequester::PostRequestToWorker";
     RCS_FUNC_TRACE(kFn);
     std::unique_ptr<ELumObject> owned(request);
-    MsgHeader header;
-    header.msgId = static_cast<quint32>(msgId);
-    header.seqId = seqId;
-    header.bodyLength = static_cast<quint32>(textLength);
-    char* bytes = nullptr;
-    int length = 0;
-    if (MsgHeaderToByteStream(header, &bytes, &length) != 0 || !bytes || length <= 0) {
-        delete[] bytes;
+    const QByteArray header = ServiceQueue::HeaderBytes(msgId, seqId, textLength);
+    if (header.isEmpty()) {
         RCS_LOG(kServerErr, kFn, "The stream or len is error : msgid=%d, seqid=%d", msgId,
                 static_cast<qint32>(seqId));
         return kNoHeader;
     }
-    std::unique_ptr<char[]> headerBytes(bytes);
     if (!MicroblogWorkInterface::Instance() ||
-        MicroblogWorkInterface::Message(headerBytes.get(), length, request, text, textLength) != 0) {
+        MicroblogWorkInterface::Message(header.constData(), header.size(), request, text, textLength) != 0) {
         RCS_LOG(kServerErr, kFn, "%s", "Message failed!");
         return kRefused;
     }

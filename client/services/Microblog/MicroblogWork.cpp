@@ -26,6 +26,18 @@ const char kWorkUserAgent[] = "Mozilla/5.0";
 
 std::atomic<quint64> g_serials{0};
 
+// A connection for one XML request: the user agent, the time-out, the stop flag and the current
+// Authorization value (read whole under the observer's lock).
+std::unique_ptr<MicroblogHttpConnection> XmlConnection(const KovAuthObserver& credentials,
+                                                       const std::atomic<bool>* abort)
+{
+    auto connection = std::make_unique<MicroblogHttpConnection>(kWorkUserAgent);
+    connection->SetTimeout(MicroblogWork::kTimeoutMs);
+    connection->SetAbortFlag(abort);
+    connection->AddHeader("Authorization", credentials.GetAuthorization().toLatin1().constData());
+    return connection;
+}
+
 void PostResult(qint32 msgId, quint32 seqId, bool result)
 {
     KovEventMgr::Post(new KovBaseEvent(msgId, static_cast<qint32>(seqId), QByteArray(), result));
@@ -159,12 +171,9 @@ void MicroblogWork::BindOrUnbind(const MsgHeader& header, ELumObject* object, bo
     auto* request = dynamic_cast<RequestBindOrUnbingThirdMicroblog*>(object);
     if (!request)
         return;
-    MicroblogHttpConnection connection(kWorkUserAgent);
-    connection.SetTimeout(kTimeoutMs);
-    connection.SetAbortFlag(&m_abort);
-    connection.AddHeader("Authorization", GetAuthorization().toLatin1().constData());
+    const auto connection = XmlConnection(*this, &m_abort);
     ResponseBindOrUnbingThirdMicroblog answer;
-    connection.RequestMicroblog(GetBindUrl().constData(), *request, answer, kWorkPost);
+    connection->RequestMicroblog(GetBindUrl().constData(), *request, answer, kWorkPost);
     // The result goes to the record and then to the bus on the GUI thread, where the list and its
     // records live; the record travels with it, so it is released there too.
     std::shared_ptr<ThirdMicroblogInfo> platform = request->TakePlatform();
@@ -186,12 +195,9 @@ void MicroblogWork::_OnQueryMicroblogPlatInfoList(const MsgHeader&, const char*,
     auto* request = dynamic_cast<RequestSearchThirdMicroblog*>(object);
     if (!request)
         return;
-    MicroblogHttpConnection connection(kWorkUserAgent);
-    connection.SetTimeout(kTimeoutMs);
-    connection.SetAbortFlag(&m_abort);
-    connection.AddHeader("Authorization", GetAuthorization().toLatin1().constData());
+    const auto connection = XmlConnection(*this, &m_abort);
     ReponseSearchThirdMicroblog answer;
-    connection.RequestMicroblog(GetSearchUrl().constData(), *request, answer, kWorkPost);
+    connection->RequestMicroblog(GetSearchUrl().constData(), *request, answer, kWorkPost);
     if (answer.resultCode != 0)
         return;
     RCS_LOG(kWorkInf, "MicroblogWork::_OnQueryMicroblogPlatInfoList", "%s", "Get Thrid Microblog Platform. ");
@@ -213,12 +219,9 @@ void MicroblogWork::_OnReleaseServlet(const MsgHeader& header, const char*, int,
     for (const QString& text : request->GetTexts()) {
         if (m_abort.load())
             return;
-        MicroblogHttpConnection connection(kWorkUserAgent);
-        connection.SetTimeout(kTimeoutMs);
-        connection.SetAbortFlag(&m_abort);
-        connection.AddHeader("Authorization", GetAuthorization().toLatin1().constData());
+        const auto connection = XmlConnection(*this, &m_abort);
         request->SetStatus(text);
-        connection.RequestMicroblog(GetReleaseUrl().constData(), *request, answer, kWorkPost);
+        connection->RequestMicroblog(GetReleaseUrl().constData(), *request, answer, kWorkPost);
         if (answer.GetRetn() == ReleaseMicroblog::NeedBindCode()) {
             PostResult(kMsgMbNeedBind, header.seqId, false);
             return;

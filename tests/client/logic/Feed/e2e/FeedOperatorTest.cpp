@@ -57,6 +57,17 @@ public:
     }
 };
 
+// Writes a file of `size` bytes, byte i being (i * step + i / period) & 0xff; its bytes, or none
+// when it could not be written.
+QByteArray WritePicture(const QString& path, int size, int step, int period)
+{
+    QByteArray bytes;
+    for (int i = 0; i < size; ++i)
+        bytes.append(static_cast<char>((i * step + i / period) & 0xff));
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? bytes : QByteArray();
+}
+
 QString Id(const QString& line)
 {
     return line.section(QLatin1Char(' '), 1, 1);
@@ -157,14 +168,9 @@ TEST_F(FeedOperatorTest, PictureFeedThroughTheFeedManagerReachesTheFriendByteFor
     Login(bob, "bob");
 
     // A picture of a few hundred kilobytes with every byte value.
-    QByteArray picture;
-    for (int i = 0; i < 300 * 1024; ++i)
-        picture.append(static_cast<char>((i * 7 + i / 251) & 0xff));
     const QString source = tmp.Path() + "/holiday.png";
-    QFile file(source);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(picture);
-    file.close();
+    const QByteArray picture = WritePicture(source, 300 * 1024, 7, 251);
+    ASSERT_FALSE(picture.isEmpty());
 
     // Upload, then publish: the state and the answer with the new feed's id.
     alice.Send("mgrpicture " + source + " 海边 \U0001F30A");
@@ -252,14 +258,9 @@ TEST_F(FeedOperatorTest, MicroblogBindingAndPostsReachTheGateway)
     EXPECT_EQ(posts().mid(3), (QStringList{QStringLiteral("甲"), QStringLiteral("丁")}));
 
     // A picture with every byte value reaches the gateway whole.
-    QByteArray picture;
-    for (int i = 0; i < 200 * 1024; ++i)
-        picture.append(static_cast<char>((i * 11 + i / 253) & 0xff));
     const QString source = tmp.Path() + "/sunset.jpg";
-    QFile file(source);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(picture);
-    file.close();
+    const QByteArray picture = WritePicture(source, 200 * 1024, 11, 253);
+    ASSERT_FALSE(picture.isEmpty());
     alice.Send("mbpicture " + source + QStringLiteral(" 日落"));
     EXPECT_EQ(alice.Next("ret "), QStringLiteral("ret 2"));
     EXPECT_EQ(alice.Next("mbsent "), QStringLiteral("mbsent 1")) << alice.Seen().toStdString();
