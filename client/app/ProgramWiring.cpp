@@ -1,6 +1,8 @@
 #include "client/app/ProgramWiring.h"
 
 #include "client/UI/Group/GroupWindows.h"
+#include "client/app/ProgramBindServices.h"
+
 #include "client/core/KovPictureFunctions.h"
 #include "client/core/RcsLogHolder.h"
 #include "client/core/RequestContext.h"
@@ -9,6 +11,7 @@
 #include "client/logic/Group/CGroupMgr.h"
 #include "client/logic/Login/AccountManager.h"
 #include "client/logic/Login/CUser.h"
+#include "client/logic/Login/LoginManager.h"
 #include "client/logic/Login/LoginServices.h"
 #include "client/logic/Login/StartPicMgr.h"
 #include "client/logic/Login/UserMessageServices.h"
@@ -90,10 +93,14 @@ ProgramWiring::ProgramWiring()
     StartPicMgr::GetInstance()->Init();
     // The group windows the find dialog and the send dialogs ask for.
     KOVXU::InstallGroupWindows();
+    // The bind dialog's microblog modes reach the running microblog service.
+    m_bindServices = std::make_unique<ProgramBindServices>();
+    KOVXU::BindServices::setInstance(m_bindServices.get());
 }
 
 ProgramWiring::~ProgramWiring()
 {
+    KOVXU::BindServices::setInstance(nullptr);
     StartPicMgr::GetInstance()->StopQuery();
     KOVXU::RemoveGroupWindows();
     CAB_SetAvatarTransferHooks(nullptr, nullptr);
@@ -114,4 +121,5 @@ ProgramWiring::~ProgramWiring()
 void ProgramWiring::MainWindowMade()
 {
     StartPicMgr::GetInstance()->StartQuery();
+    m_bindServices->SetLoginManager(LoginManager::GetInstance());
 }

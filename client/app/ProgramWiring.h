@@ -12,9 +12,15 @@
 //   - the group UI's windows behind the find dialog's join request and the send dialogs' member
 //     picker;
 //   - the login page's pictures: the cached pair is chosen before the main window asks for the
-//     first path, and the one picture query of the process starts once the window is made.
+//     first path, and the one picture query of the process starts once the window is made;
+//   - the bind dialog asks the current user, the settings service's portal bindings, the login
+//     manager (once the window is made) and the microblog service (ProgramBindServices).
 // GUI thread only. The program makes one object; whole-program tests make their own.
 #pragma once
+
+#include <memory>
+
+class ProgramBindServices;
 
 class ProgramWiring
 {
@@ -27,6 +33,10 @@ public:
     ProgramWiring(const ProgramWiring&) = delete;
     ProgramWiring& operator=(const ProgramWiring&) = delete;
 
-    // After the main window was made and shows the login background: the start-picture query.
+    // After the main window was made and shows the login background: the start-picture query,
+    // and the login manager's network status and account for the bind dialog.
     void MainWindowMade();
+
+private:
+    std::unique_ptr<ProgramBindServices> m_bindServices;
 };

@@ -14,9 +14,10 @@
 // feeds (each account receives the feeds of the friends its address-book lists hold, unless it
 // rejects feeds), kept in FOLDER/ose; the start-picture server (plain http) the login page pictures, whose
 // document the portal server answers as well; the version server (plain http, accounts.json
-// "version") the version checks of clients and updaters; the SIP registrar (UDP, "voipaddr" of the
-// login answer, realm the domain) the accounts' registrations with their "sipPassword" ("imspwd"
-// of the login answer, made at first start when missing). The XMPP server passes an account's
+// "version") the version checks of clients and updaters; the microblog gateway ("mbplaturl", plain
+// http) the accounts' microblog bindings and posts, kept in FOLDER/microblog; the SIP registrar (UDP,
+// "voipaddr" of the login answer, realm the domain) the accounts' registrations with their "sipPassword"
+// ("imspwd" of the login answer, made at first start when missing). The XMPP server passes an account's
 // presence to the friends the address book lists, and answers for the secretary contact
 // (accounts.json "secretary": its "id", "help" and "reply" texts).
 //
@@ -28,6 +29,7 @@
 //   mirel-operator [--data FOLDER] [--auth-port PORT] [--show-accounts]   (default: ./operator-data)
 #include "operator/app/AuthOperatorServers.h"
 #include "operator/app/CabOperatorServer.h"
+#include "operator/app/MicroblogOperatorServer.h"
 #include "operator/app/OperatorServer.h"
 #include "operator/app/PortalOperatorServer.h"
 #include "operator/app/SipOperatorServer.h"
@@ -102,6 +104,7 @@ std::vector<std::unique_ptr<OperatorServer>> MakeServers(AuthOperatorServer** au
     });
     servers.emplace_back(new VersionOperatorServer);
     servers.emplace_back(new SipOperatorServer);
+    servers.emplace_back(new MicroblogOperatorServer(authServer));
     return servers;
 }
 
@@ -124,6 +127,9 @@ QMap<QString, QString> LoginServerInfo(const std::vector<std::unique_ptr<Operato
             info.insert(QStringLiteral("voipaddr"), address);
         else if (server->Name() == QLatin1String("upload"))
             info.insert(QStringLiteral("rifurl"), QStringLiteral("http://") + address + QStringLiteral("/"));
+        else if (server->Name() == QLatin1String("microblog"))
+            info.insert(QStringLiteral("mbplaturl"),
+                        QStringLiteral("http://") + address + QStringLiteral("/"));
     }
     return info;
 }

@@ -20,6 +20,7 @@
 #include "client/services/CAB/CABApi.h"
 #include "client/services/CAB/CABWorkerInterface.h"
 #include "client/services/CAB/PersonService.h"
+#include "client/services/Microblog/MicroblogServer.h"
 #include "client/services/OSE/OSEApi.h"
 #include "client/services/OSE/OSERequester.h"
 #include "client/services/Portal/PortalApi.h"
@@ -166,6 +167,8 @@ void LoginServices::StopClients()
         CAB_Uninit();
     Portal_Uninit();
     OSE_Uninit();
+    if (eLum::MicroblogWorkInterface::GetWorker())
+        eLum::MicroblogServer::GetInstance().Stop();
     AAS_Uninit();
 }
 
@@ -180,18 +183,21 @@ void DefaultLoginServices::StartSessionServices()
     // Stop, then start: one responder for the feed-and-settings answers addressed to objects.
     eLum::OSEServer::GetInstance().Stop();
     eLum::OSEServer::GetInstance().Start();
-    NotBuiltOnce("microblog");
+    // A new worker for each login: it reads the gateway address of this login's answer.
+    eLum::MicroblogServer::GetInstance().Stop();
+    eLum::MicroblogServer::GetInstance().Start();
 }
 
 void DefaultLoginServices::StopSessionServices()
 {
     eLum::PersonService::GetInstance().Stop();
     eLum::OSEServer::GetInstance().Stop();
+    eLum::MicroblogServer::GetInstance().Stop();
 }
 
 void DefaultLoginServices::RequestMicroblogPlatforms()
 {
-    NotBuiltOnce("microblog");
+    eLum::MicroblogServer::GetInstance().QueryPlatList();
 }
 
 void DefaultLoginServices::InitGroups()

@@ -80,16 +80,17 @@ private:
 };
 
 // The program's services: the address-book, portal and feed-and-settings clients, the address-book
-// person service and the feed-and-settings responder, the current user (CUser), the friend
-// manager, the message manager's queue, the resumable uploads and the component host. A step whose
-// subsystem is not part of the program (the microblog service, the groups) is skipped and
-// says so in the log, once per subsystem and process.
+// person service, the feed-and-settings responder and the microblog service, the current user
+// (CUser), the friend manager, the message manager's queue, the resumable uploads and the component
+// host. A step whose subsystem is not part of the program (the groups) is skipped and says so in
+// the log, once per subsystem and process.
 class DefaultLoginServices : public LoginServices
 {
 public:
     void InitClients(const QString& feedUrl, const QString& portalUrl) override;
-    // Stops and starts again the person service (the stranger manager lives while it runs) and the
-    // feed-and-settings responder.
+    // Stops and starts again the person service (the stranger manager lives while it runs), the
+    // feed-and-settings responder and the microblog service (a new worker for the login's gateway
+    // address); Stop stops all three.
     void StartSessionServices() override;
     void StopSessionServices() override;
     void RequestMicroblogPlatforms() override;

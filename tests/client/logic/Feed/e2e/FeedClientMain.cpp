@@ -15,6 +15,12 @@
 //        from the feed manager: "state N", "mgrpublished CODE ID", "mgrpage CODE N" and one
 //        "mgrfeed ID|CMNTCOUNT|MEDIAFILE" line per feed, "download RESULT ID TYPE THUMB FILE",
 //        "mgrcommented CODE ID", "cmntcount ID N"
+//   microblog: in "mbbind USER PASSWORD" (through the program's bind-dialog services),
+//        "mbtext PIECE|PIECE|..." (one text post of several pieces), "mbpicture FILE TEXT",
+//        "mbplats" (the platform list of the session, asked again); out
+//        "mbplats ID:STATE:BOUND:ACCOUNT ...",
+//        "mbbound 0|1", "mbneedbind", "mbsent 0|1" (the feed manager's signals)
+#include "client/UI/Dialog/BindServices.h"
 #include "client/api/FeedDataStream.h"
 #include "client/app/ProgramWiring.h"
 #include "client/core/KovBaseEvent.h"
@@ -30,6 +36,10 @@
 #include "client/logic/Login/CUser.h"
 #include "client/logic/Login/LoginManager.h"
 #include "client/logic/Login/LoginServices.h"
+#include "client/services/Microblog/MicroblogMessages.h"
+#include "client/services/Microblog/MicroblogPlatList.h"
+#include "client/services/Microblog/MicroblogServer.h"
+#include "client/services/Microblog/MicroblogWork.h"
 #include "client/services/OSE/OSEApi.h"
 #include "client/services/OSE/OSEByteForm.h"
 #include "tests/common/PeerClientSetup.h"
@@ -192,6 +202,20 @@ void SaveAndReadBack()
             .arg(all.size()));
 }
 
+void SayPlatforms(void*, eLum::MicroblogPlatList* list)
+{
+    QStringList platforms;
+    for (int i = 0; i < list->Count(); ++i) {
+        const eLum::ThirdMicroblogInfo* p = list->At(i);
+        platforms << QStringLiteral("%1:%2:%3:%4")
+                         .arg(p->weiboid)
+                         .arg(p->GetBindState())
+                         .arg(p->IsBind() ? 1 : 0)
+                         .arg(p->mbaccount);
+    }
+    Say(QStringLiteral("mbplats ") + platforms.join(QLatin1Char(' ')));
+}
+
 void Run(const QString& line)
 {
     const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -261,6 +285,40 @@ void Run(const QString& line)
         CFeedMgr::GetInstance()->GetAllFeed(QString(), true);
     } else if (command == QLatin1String("mgrcomment")) {
         ret = CFeedMgr::GetInstance()->CommentFeed(words.value(1), words.value(2), rest(3));
+    } else if (command == QLatin1String("mbbind")) {
+        KOVXU::BindServices* services = KOVXU::BindServices::instance();
+        if (!services->HasMicroblogService() ||
+            !services->HasMicroblogPlatform(QStringLiteral("SINA_WEIBO"))) {
+            Say(QStringLiteral("mbunavailable"));
+            return;
+        }
+        services->SetMicroblogBindState(QStringLiteral("SINA_WEIBO"), eLum::kMbBinding);
+        services->BindThridPlatform(static_cast<int>(GetNextSequenceId()), QStringLiteral("SINA_WEIBO"),
+                                    words.value(1), words.value(2));
+    } else if (command == QLatin1String("mbtext")) {
+        eLum::MicroblogRequester* requester = eLum::MicroblogServer::GetInstance().GetRequester();
+        eLum::MicroblogWork* worker = eLum::MicroblogWorkInterface::GetWorker();
+        if (!requester || !worker) {
+            Say(QStringLiteral("mbunavailable"));
+            return;
+        }
+        auto* request = new eLum::ReleaseMicroblog();
+        for (const QString& piece : rest(1).split(QLatin1Char('|')))
+            request->AddText(piece);
+        const KovAuthSnapshot credentials = worker->GetAuthSnapshot();
+        request->SetKovAccount(credentials.userId);
+        request->SetKovToken(credentials.token);
+        ret = requester->PostRequestToWorker(eLum::kMsgMbRelease, GetNextSequenceId(), request,
+                                             "ReleaseServlet", 14);
+    } else if (command == QLatin1String("mbpicture")) {
+        eLum::MicroblogRequester* requester = eLum::MicroblogServer::GetInstance().GetRequester();
+        ret = requester ? requester->ReleaseServletPic(GetNextSequenceId(), words.value(1), rest(2)) : -1;
+    } else if (command == QLatin1String("mbplats")) {
+        // The list of the running session, told of the answer to this query.
+        static int listener = 0;
+        if (eLum::MicroblogPlatList* list = eLum::MicroblogServer::GetInstance().GetPlatList())
+            list->SetFirstListener(&listener, &SayPlatforms);
+        eLum::MicroblogServer::GetInstance().QueryPlatList();
     } else if (command == QLatin1String("save")) {
         SaveAndReadBack();
         return;
@@ -303,6 +361,7 @@ int main(int argc, char** argv)
     QObject::connect(&manager, &LoginManager::SigLoginResult, [](E_Login_Result result, const QString& text) {
         Say(QStringLiteral("login %1 %2").arg(result == E_LOGIN_SUCCESS ? "OK" : "FAILED", text));
     });
+
     // The friend list in place: display names of friends come from it.
     QObject::connect(CFriendMgr::GetInstance(), &CFriendMgr::signalFriendListChanged, [] { Say("friends"); });
     CFeedMgr* feeds = CFeedMgr::GetInstance();
@@ -334,6 +393,12 @@ int main(int argc, char** argv)
     });
     QObject::connect(feeds, &CFeedMgr::signalFeedCmntCount, [](const QString& id, int count) {
         Say(QStringLiteral("cmntcount %1 %2").arg(id).arg(count));
+    });
+    QObject::connect(feeds, &CFeedMgr::sig_BindMicroblog,
+                     [](bool ok) { Say(QStringLiteral("mbbound %1").arg(ok ? 1 : 0)); });
+    QObject::connect(feeds, &CFeedMgr::sig_need_bindMicroblog, [] { Say(QStringLiteral("mbneedbind")); });
+    QObject::connect(feeds, &CFeedMgr::sig_SinaSendState, [](eLum::EM_SINA_SEND_STATU state) {
+        Say(QStringLiteral("mbsent %1").arg(state == eLum::SINA_SENT ? 1 : 0));
     });
     const qint32 show = 7;
     manager.Login(QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]), &show);

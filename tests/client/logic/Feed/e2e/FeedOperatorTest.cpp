@@ -10,6 +10,9 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 
 namespace {
 
@@ -20,7 +23,8 @@ const char kAccounts[] = R"({
      "displayName": "Alice", "friends": ["bob"]},
     {"jid": "bob@mirel.test", "password": "bob-password", "token": "bob-token",
      "displayName": "Bob", "friends": ["alice"]}
-  ]
+  ],
+  "microblog": {"users": {"alice-weibo": "weibo-password"}, "failText": "#fail"}
 }
 )";
 
@@ -52,6 +56,17 @@ public:
         return feeds;
     }
 };
+
+// Writes a file of `size` bytes, byte i being (i * step + i / period) & 0xff; its bytes, or none
+// when it could not be written.
+QByteArray WritePicture(const QString& path, int size, int step, int period)
+{
+    QByteArray bytes;
+    for (int i = 0; i < size; ++i)
+        bytes.append(static_cast<char>((i * step + i / period) & 0xff));
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? bytes : QByteArray();
+}
 
 QString Id(const QString& line)
 {
@@ -153,14 +168,9 @@ TEST_F(FeedOperatorTest, PictureFeedThroughTheFeedManagerReachesTheFriendByteFor
     Login(bob, "bob");
 
     // A picture of a few hundred kilobytes with every byte value.
-    QByteArray picture;
-    for (int i = 0; i < 300 * 1024; ++i)
-        picture.append(static_cast<char>((i * 7 + i / 251) & 0xff));
     const QString source = tmp.Path() + "/holiday.png";
-    QFile file(source);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(picture);
-    file.close();
+    const QByteArray picture = WritePicture(source, 300 * 1024, 7, 251);
+    ASSERT_FALSE(picture.isEmpty());
 
     // Upload, then publish: the state and the answer with the new feed's id.
     alice.Send("mgrpicture " + source + " 海边 \U0001F30A");
@@ -197,4 +207,79 @@ TEST_F(FeedOperatorTest, PictureFeedThroughTheFeedManagerReachesTheFriendByteFor
         << alice.Seen().toStdString();
     alice.Stop();
     bob.Stop();
+}
+
+TEST_F(FeedOperatorTest, MicroblogBindingAndPostsReachTheGateway)
+{
+    Client alice;
+    Login(alice, "alice");
+    // The login answer named the gateway: the session's list shows the platform unbound.
+    alice.Send(QStringLiteral("mbplats"));
+    EXPECT_EQ(alice.Next("mbplats "), QStringLiteral("mbplats SINA_WEIBO:3:0:"))
+        << alice.Seen().toStdString();
+    const auto posts = [&] {
+        QFile file(tmp.Path() + "/operator/microblog/alice.json");
+        QStringList texts;
+        if (file.open(QIODevice::ReadOnly))
+            for (const QJsonValue& v :
+                 QJsonDocument::fromJson(file.readAll()).object().value("posts").toArray())
+                texts << v.toObject().value("text").toString();
+        return texts;
+    };
+
+    // A post before binding asks for a binding; a wrong password binds nothing.
+    alice.Send(QStringLiteral("mbtext 太早"));
+    EXPECT_EQ(alice.Next("ret "), QStringLiteral("ret 2"));
+    EXPECT_FALSE(alice.Next("mbneedbind").isNull()) << alice.Seen().toStdString();
+    alice.Send(QStringLiteral("mbbind alice-weibo wrong"));
+    EXPECT_EQ(alice.Next("mbbound "), QStringLiteral("mbbound 0")) << alice.Seen().toStdString();
+    alice.Send(QStringLiteral("mbbind alice-weibo weibo-password"));
+    EXPECT_EQ(alice.Next("mbbound "), QStringLiteral("mbbound 1")) << alice.Seen().toStdString();
+    alice.Send(QStringLiteral("mbplats"));
+    EXPECT_EQ(alice.Next("mbplats "), QStringLiteral("mbplats SINA_WEIBO:1:1:alice-weibo"))
+        << alice.Seen().toStdString();
+
+    // Three pieces in one post, in order.
+    alice.Send(QStringLiteral("mbtext 第一段 \U0001F600|第二段|第三段"));
+    EXPECT_EQ(alice.Next("ret "), QStringLiteral("ret 2"));
+    EXPECT_EQ(alice.Next("mbsent "), QStringLiteral("mbsent 1")) << alice.Seen().toStdString();
+    EXPECT_EQ(posts(), (QStringList{QStringLiteral("第一段 \U0001F600"), QStringLiteral("第二段"),
+                                    QStringLiteral("第三段")}));
+
+    // The gateway refuses piece two: one need-bind, no result, piece three never sent (the next
+    // post is the next one the gateway sees).
+    alice.Send(QStringLiteral("mbtext 甲|乙 #fail|丙"));
+    EXPECT_EQ(alice.Next("ret "), QStringLiteral("ret 2"));
+    EXPECT_FALSE(alice.Next("mbneedbind").isNull()) << alice.Seen().toStdString();
+    alice.Send(QStringLiteral("mbtext 丁"));
+    EXPECT_EQ(alice.Next("ret "), QStringLiteral("ret 2"));
+    EXPECT_EQ(alice.Next("mbsent "), QStringLiteral("mbsent 1")) << alice.Seen().toStdString();
+    EXPECT_FALSE(alice.Seen().contains("mbsent 0"));
+    EXPECT_EQ(posts().mid(3), (QStringList{QStringLiteral("甲"), QStringLiteral("丁")}));
+
+    // A picture with every byte value reaches the gateway whole.
+    const QString source = tmp.Path() + "/sunset.jpg";
+    const QByteArray picture = WritePicture(source, 200 * 1024, 11, 253);
+    ASSERT_FALSE(picture.isEmpty());
+    alice.Send("mbpicture " + source + QStringLiteral(" 日落"));
+    EXPECT_EQ(alice.Next("ret "), QStringLiteral("ret 2"));
+    EXPECT_EQ(alice.Next("mbsent "), QStringLiteral("mbsent 1")) << alice.Seen().toStdString();
+    QFile state(tmp.Path() + "/operator/microblog/alice.json");
+    ASSERT_TRUE(state.open(QIODevice::ReadOnly));
+    const QJsonObject last =
+        QJsonDocument::fromJson(state.readAll()).object().value("posts").toArray().last().toObject();
+    EXPECT_EQ(last.value("text").toString(), QStringLiteral("日落"));
+    EXPECT_EQ(last.value("pictureName").toString(), QStringLiteral("sunset.jpg"));
+    QFile kept(tmp.Path() + "/operator/microblog/" + last.value("pictureFile").toString());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll() == picture);
+
+    // Neither the microblog password nor the token reached the client's log.
+    alice.Stop();
+    QFile log(tmp.Path() + "/alice/data/Log/mirelTrace.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    EXPECT_TRUE(text.contains("BindMBlogAccount"));
+    EXPECT_FALSE(text.contains("weibo-password"));
+    EXPECT_FALSE(text.contains("alice-token"));
 }

@@ -1,0 +1,29 @@
+#include "operator/app/MicroblogOperatorServer.h"
+
+namespace mireloperator {
+
+MicroblogOperatorServer::MicroblogOperatorServer(const mirelpeers::AuthServer* auth)
+    : m_gateway(
+          [auth](const QString& userId, const QString& token) { return auth->IsTokenValid(userId, token); })
+{
+}
+
+bool MicroblogOperatorServer::Start(const OperatorContext& context, QString* error)
+{
+    if (!m_gateway.Open(context.dataDir + QStringLiteral("/microblog"))) {
+        *error = QStringLiteral("cannot make the microblog folder");
+        return false;
+    }
+    m_gateway.Load(context.config);
+    if (!StartOnKnownPort(context, Name(), [&](int port) {
+            return m_http.Start(
+                [this](const mirelpeers::HttpPeerRequest& request) { return m_gateway.Handle(request); },
+                QString(), QString(), port);
+        })) {
+        *error = QStringLiteral("cannot listen on 127.0.0.1");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace mireloperator

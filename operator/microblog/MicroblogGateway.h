@@ -1,0 +1,99 @@
+// The local operator's microblog gateway: the accounts' bindings of an outside microblog platform
+// ("SINA_WEIBO"), the platform list, and the text and picture posts they share, below "/servlet/":
+//   POST BindMBlogAccount         "mb" document; mbindstat "1" binds mbaccount, "2" unbinds
+//   POST SearchThirdWeiboServlet  "mb" document; the platform list with the account's binding
+//   POST ReleaseServlet           "mb" document with one status text
+//   POST ReleasePicServlet        multipart/form-data: the picture part, then status, weiboid,
+//                                 kovaccount, kovtoken and terminalid, checked byte for byte
+//   GET  getOauth2urlServlet      the authorisation page (404 when accounts.json says "oauth": false)
+// Answers are "mb" documents with "retn" ("0" done, "0203" no bound microblog account, "0401" the
+// credentials are refused, "0400" a malformed request) and "desc".
+//
+// The XML requests must carry HTTP Basic credentials (user id, token) that the operator's
+// authentication server accepts and that name the document's kovaccount; the picture post carries
+// them in its form parts. A bind needs a microblog account and password: the pairs of accounts.json
+// "microblog" "users" when it has them, any non-empty pair otherwise.
+//
+// Kept in the data folder's "microblog" folder: per account the binding and the posts, in order
+// ("<account>.json"), and each posted picture as "<account>-<n>.bin" (the file name the client
+// gave is recorded, never used as a path). accounts.json "microblog" "failText" makes every text
+// post whose status contains that text answer "0203", so a test can fail one piece of a long text.
+//
+// The handler runs on the HTTP server's thread; the state sits behind one lock.
+#pragma once
+
+#include "operator/auth/HttpPeerServer.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QJsonObject>
+#include <QtCore/QList>
+#include <QtCore/QMap>
+#include <QtCore/QString>
+
+#include <functional>
+#include <mutex>
+
+namespace mirelpeers {
+
+// One part of a multipart/form-data body.
+struct FormPart
+{
+    QByteArray name;
+    QByteArray fileName;  // empty for a text part
+    QByteArray contentType;
+    QByteArray transferEncoding;
+    QByteArray value;
+};
+
+// Splits a multipart/form-data body by the boundary into its parts, strictly: the body starts with
+// the first delimiter, every part has exactly a Content-Disposition, Content-Type and
+// Content-Transfer-Encoding header line, and the body ends with the closing delimiter and CRLF.
+// False for anything else.
+bool ParseFormData(const QByteArray& body, const QByteArray& boundary, QList<FormPart>* parts);
+
+class MicroblogGateway
+{
+public:
+    typedef std::function<bool(const QString& userId, const QString& token)> TokenCheck;
+
+    explicit MicroblogGateway(TokenCheck check) : m_check(std::move(check)) {}
+
+    // The folder of the kept state (made when missing); false when it cannot be made.
+    bool Open(const QString& folder);
+    void Load(const QJsonObject& config);
+    HttpPeerAnswer Handle(const HttpPeerRequest& request);
+
+    struct Post
+    {
+        QString text;
+        QString pictureName;  // as the client named it; empty for a text post
+        QString pictureFile;  // the kept bytes, in the gateway's folder
+    };
+    struct Binding
+    {
+        bool bound = false;
+        QString mbaccount;
+        QString weibouserid;
+        QList<Post> posts;
+    };
+    Binding BindingOf(const QString& account) const;
+
+private:
+    HttpPeerAnswer Bind(const QString& account, const QMap<QString, QString>& fields);
+    HttpPeerAnswer Search(const QString& account);
+    HttpPeerAnswer Release(const QString& account, const QMap<QString, QString>& fields);
+    HttpPeerAnswer ReleasePicture(const HttpPeerRequest& request);
+    // The account named by valid Basic credentials, or empty.
+    QString Authorised(const HttpPeerRequest& request) const;
+    void Store(const QString& account);
+
+    TokenCheck m_check;
+    mutable std::mutex m_lock;
+    QString m_folder;
+    QMap<QString, QString> m_users;  // microblog account -> password, when configured
+    QString m_failText;
+    bool m_oauth = true;
+    QMap<QString, Binding> m_bindings;
+};
+
+}  // namespace mirelpeers

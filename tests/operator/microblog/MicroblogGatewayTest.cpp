@@ -1,0 +1,124 @@
+// The operator's microblog gateway on its own: who may bind and post, what it keeps across a
+// restart, and the authorisation page probe.
+#include "operator/microblog/MicroblogGateway.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QJsonObject>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QXmlStreamReader>
+
+using mirelpeers::HttpPeerAnswer;
+using mirelpeers::HttpPeerRequest;
+using mirelpeers::MicroblogGateway;
+
+namespace {
+
+bool Valid(const QString& user, const QString& token)
+{
+    return (user == "alice" && token == "a-tok") || (user == "bob" && token == "b-tok");
+}
+
+HttpPeerRequest Post(const char* path, const QByteArray& basicUser, const QByteArray& basicToken,
+                     const QByteArray& children)
+{
+    HttpPeerRequest r;
+    r.method = "POST";
+    r.path = path;
+    r.target = path;
+    if (!basicUser.isEmpty())
+        r.headers.insert("authorization", "Basic " + (basicUser + ":" + basicToken).toBase64());
+    r.body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><mb>" + children + "</mb>";
+    return r;
+}
+
+QByteArray Creds(const QByteArray& account, const QByteArray& token)
+{
+    return "<kovaccount>" + account + "</kovaccount><kovtoken>" + token + "</kovtoken>";
+}
+
+QString Retn(const HttpPeerAnswer& answer)
+{
+    QXmlStreamReader reader(answer.body);
+    while (reader.readNextStartElement())
+        if (reader.name() == QLatin1String("retn"))
+            return reader.readElementText();
+    return QStringLiteral("none");
+}
+
+}  // namespace
+
+TEST(MicroblogGateway, ChecksCredentialsAndKeepsBindingsAndPosts)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray bind = "<weiboid>SINA_WEIBO</weiboid>" + Creds("alice", "a-tok") +
+                            "<terminalid>PC_TERMINAL</terminalid><mbaccount>al</mbaccount>"
+                            "<mbpassword>pw</mbpassword><mbindstat>1</mbindstat>";
+    {
+        MicroblogGateway gateway(&Valid);
+        ASSERT_TRUE(gateway.Open(dir.path()));
+        gateway.Load(QJsonObject{{"microblog", QJsonObject{{"users", QJsonObject{{"al", "pw"}}}}}});
+        struct Case
+        {
+            HttpPeerRequest request;
+            const char* retn;
+        };
+        const Case cases[] = {
+            // No header, a wrong token, another account's token, a body naming someone else.
+            {Post("/servlet/BindMBlogAccount", "", "", bind), "0401"},
+            {Post("/servlet/BindMBlogAccount", "alice", "wrong", bind), "0401"},
+            {Post("/servlet/BindMBlogAccount", "bob", "b-tok", bind), "0401"},
+            {Post("/servlet/ReleaseServlet", "alice", "a-tok", Creds("alice", "") + "<status>x</status>"),
+             "0401"},
+            // Not yet bound, a wrong microblog password, a document that is no "mb".
+            {Post("/servlet/ReleaseServlet", "alice", "a-tok",
+                  Creds("alice", "a-tok") + "<status>x</status>"),
+             "0203"},
+            {Post("/servlet/BindMBlogAccount", "alice", "a-tok",
+                  QByteArray(bind).replace("<mbpassword>pw", "<mbpassword>no")),
+             "0402"},
+            {Post("/servlet/BindMBlogAccount", "alice", "a-tok", "<oops"), "0400"},
+            // Bound, then posted.
+            {Post("/servlet/BindMBlogAccount", "alice", "a-tok", bind), "0"},
+            {Post("/servlet/ReleaseServlet", "alice", "a-tok",
+                  Creds("alice", "a-tok") + "<status>早</status>"),
+             "0"},
+            // bob's posts are bob's: he has no binding.
+            {Post("/servlet/ReleaseServlet", "bob", "b-tok", Creds("bob", "b-tok") + "<status>x</status>"),
+             "0203"},
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(Retn(gateway.Handle(c.request)), QString::fromLatin1(c.retn))
+                << c.request.body.constData();
+        // An empty multipart body is refused before any credential is read.
+        HttpPeerRequest picture = Post("/servlet/ReleasePicServlet", "", "", "");
+        picture.body.clear();
+        picture.headers.insert("content-type", "multipart/form-data; boundary=b");
+        EXPECT_EQ(Retn(gateway.Handle(picture)), "0400");
+    }
+    // A new start reads what the last one kept.
+    MicroblogGateway again(&Valid);
+    ASSERT_TRUE(again.Open(dir.path()));
+    const MicroblogGateway::Binding kept = again.BindingOf(QStringLiteral("alice"));
+    EXPECT_TRUE(kept.bound);
+    EXPECT_EQ(kept.mbaccount, "al");
+    ASSERT_EQ(kept.posts.size(), 1);
+    EXPECT_EQ(kept.posts[0].text, QStringLiteral("早"));
+    const HttpPeerAnswer list = again.Handle(
+        Post("/servlet/SearchThirdWeiboServlet", "alice", "a-tok", "<weiboid/>" + Creds("alice", "a-tok")));
+    EXPECT_TRUE(list.body.contains("<bindinged>true</bindinged>")) << list.body.constData();
+    EXPECT_TRUE(list.body.contains("<mbaccount>al</mbaccount>"));
+}
+
+TEST(MicroblogGateway, AuthorisationPageProbe)
+{
+    for (const bool offered : {true, false}) {
+        MicroblogGateway gateway(&Valid);
+        gateway.Load(QJsonObject{{"microblog", QJsonObject{{"oauth", offered}}}});
+        HttpPeerRequest probe;
+        probe.method = "GET";
+        probe.path = "/servlet/getOauth2urlServlet";
+        EXPECT_EQ(gateway.Handle(probe).status, offered ? 200 : 404);
+    }
+}
