@@ -2,6 +2,7 @@
 
 #include "client/UI/Group/GroupWindows.h"
 #include "client/app/ProgramBindServices.h"
+#include "client/app/ProgramSettingsMicroblog.h"
 
 #include "client/core/KovPictureFunctions.h"
 #include "client/core/RcsLogHolder.h"
@@ -96,11 +97,15 @@ ProgramWiring::ProgramWiring()
     // The bind dialog's microblog modes reach the running microblog service.
     m_bindServices = std::make_unique<ProgramBindServices>();
     KOVXU::BindServices::setInstance(m_bindServices.get());
+    // The settings dialog's binding page reaches the same service.
+    m_settingsMicroblog = std::make_unique<ProgramSettingsMicroblog>();
+    KOVXU::SettingsMicroblog::setInstance(m_settingsMicroblog.get());
 }
 
 ProgramWiring::~ProgramWiring()
 {
     KOVXU::BindServices::setInstance(nullptr);
+    KOVXU::SettingsMicroblog::setInstance(nullptr);
     StartPicMgr::GetInstance()->StopQuery();
     KOVXU::RemoveGroupWindows();
     CAB_SetAvatarTransferHooks(nullptr, nullptr);

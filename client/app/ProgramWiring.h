@@ -21,6 +21,7 @@
 #include <memory>
 
 class ProgramBindServices;
+class ProgramSettingsMicroblog;
 
 class ProgramWiring
 {
@@ -39,4 +40,5 @@ public:
 
 private:
     std::unique_ptr<ProgramBindServices> m_bindServices;
+    std::unique_ptr<ProgramSettingsMicroblog> m_settingsMicroblog;
 };

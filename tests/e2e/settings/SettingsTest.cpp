@@ -60,10 +60,24 @@ protected:
     // On the login page: the network dialog set to `type` (0 none, 1 HTTP) with the proxy's values.
     static bool SetProxy(const Person& who, int type, int port, const QString& user, const QString& password)
     {
-        const Node open = who.WaitNode(
-            [](const Node& n) { return n.role == "push button" && n.name.startsWith(U("网络设置")); });
+        const auto isOpen = [](const Node& n) {
+            return n.role == "push button" && n.name.startsWith(U("网络设置"));
+        };
+        Node open = who.WaitNode(isOpen);
         if (open.role.isEmpty())
             return false;
+        // The login window is still being moved to its place: the dialog opens over it, and a click
+        // meant for the dialog would land on the login window, which stays on top. The button is
+        // taken once it has stood still for a second.
+        mireltest::WaitFor(
+            [&] {
+                QThread::msleep(1000);
+                const Node again = who.WaitNode(isOpen);
+                const bool still = again.rect == open.rect;
+                open = again;
+                return still;
+            },
+            10000 * e2e::Slowdown());
         ClickNode(who, open);
         const Node dialog = who.WaitNode(e2e::Role("dialog", U("网络设置")));
         if (dialog.role.isEmpty())
