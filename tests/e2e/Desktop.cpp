@@ -226,8 +226,13 @@ void Key(const QString& keys)
 
 // ---- the operator -------------------------------------------------------------------------------
 
-Operator::Operator()
+Operator::Operator(const QByteArray& accounts)
 {
+    if (!accounts.isEmpty()) {
+        QFile file(m_folder.Path() + "/accounts.json");
+        if (!file.open(QIODevice::WriteOnly) || file.write(accounts) != accounts.size())
+            return;
+    }
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start(mireltest::BinaryPath("bin/mirel-operator"),
                     {"--data", m_folder.Path(), "--show-accounts"});
