@@ -3,8 +3,9 @@
 // account and asks "加为好友" with a text; carol's program shows the request with that text
 // (whether she was online or logged in later) and she accepts it; both friend lists then show the
 // other. alice's profile of a found person shows the name the address book gives; a mobile number
-// nobody has leads to the main menu's invitation window, whose invitation the portal takes. Read as
-// a screen reader reads the windows.
+// nobody has leads to the main menu's invitation window, whose invitation the portal takes; a
+// signature changed in the own profile shows on the panel and again after a new login. Read as a
+// screen reader reads the windows.
 #include "tests/e2e/Desktop.h"
 
 #include <gtest/gtest.h>
@@ -242,6 +243,48 @@ TEST_F(FindFriend, AFoundPersonsProfileAndAMobileNobodyHas)
         << e2e::Describe(alice->Tree()).toStdString();
     screen.Shot("find-friend-invitation");
 
+    ASSERT_TRUE(alice->Quit()) << alice->Error().toStdString();
+}
+
+// alice's signature, changed in her own profile (opened with "个人设置" of the main menu), shows
+// on her main panel at once, and again after a new login, from the address book.
+TEST_F(FindFriend, ASignatureChangedInTheOwnProfileShowsOnThePanelAndComesBackFromTheServer)
+{
+    const auto panelShows = [&](const QString& signature) {
+        return !alice
+                    ->WaitNode(
+                        [&](const Node& n) {
+                            return n.windowIndex == 0 && n.role == "text" && n.text == signature;
+                        },
+                        20000)
+                    .role.isEmpty();
+    };
+    LogIn(*alice, 0);
+    const Node menu = alice->WaitNode([](const Node& n) {
+        return n.windowIndex == 0 && n.role == "push button" && n.description == U("主菜单");
+    });
+    ASSERT_FALSE(menu.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    alice->Raise(menu);
+    e2e::input::Click(menu.Centre());
+    QThread::msleep(500 * e2e::Slowdown());
+    // "查看Mirel主页", "系统设置", "个人设置": a popped-up menu is chosen with the arrow keys.
+    for (int i = 0; i < 3; ++i)
+        e2e::input::Key("Down");
+    e2e::input::Key("Return");
+    const Node profile = alice->WaitNode(e2e::Role("dialog", U("我的资料")));
+    ASSERT_FALSE(profile.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    const Nodes fields = Texts(*alice, U("我的资料"));
+    ASSERT_EQ(fields.size(), 2u) << e2e::Describe(alice->Tree()).toStdString();  // nickname, signature
+    ClickAndType(*alice, fields.back(), "climbing today");
+    ASSERT_TRUE(Press(*alice, U("我的资料"), U("保存")));
+    EXPECT_FALSE(InWindow(*alice, U("我的资料"), e2e::Role("label", U("保存成功")), 20000).role.isEmpty())
+        << e2e::Describe(alice->Tree()).toStdString();
+    screen.Shot("my-profile-saved");
+    EXPECT_TRUE(panelShows("climbing today")) << e2e::Describe(alice->Tree()).toStdString();
+
+    ASSERT_TRUE(alice->Quit()) << alice->Error().toStdString();
+    ASSERT_TRUE(alice->StartAndLogIn()) << alice->Error().toStdString();
+    EXPECT_TRUE(panelShows("climbing today")) << e2e::Describe(alice->Tree()).toStdString();
     ASSERT_TRUE(alice->Quit()) << alice->Error().toStdString();
 }
 
