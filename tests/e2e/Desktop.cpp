@@ -263,9 +263,11 @@ QString Operator::Value(const QString& key) const
 
 QString Operator::ConfigIni() const
 {
+    // The operator's XMPP domain names the users' and the groups' addresses.
     return QString(
-               "[AASUrl]\nAASUrl=https://%1\n[Tls]\nCaFile=%2\n[Domain]\nZorvclientXmppDomain=@mirel.test/"
-               "pc\n"
+               "[AASUrl]\nAASUrl=https://%1\n[Tls]\nCaFile=%2\n"
+               "[Domain]\nXmppDomain=mirel.test\nGroupXmppDomain=@group.mirel.test\nZorvclientXmppDomain=@"
+               "mirel.test/pc\n"
                "[PortalURL]\nPortalURL=https://%3/\n[LogConfig]\nLogLevel=9\n")
         .arg(Value("auth"), Value("ca"), Value("portal"));
 }

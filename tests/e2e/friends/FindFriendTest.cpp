@@ -3,9 +3,9 @@
 // account and asks "加为好友" with a text; carol's program shows the request with that text
 // (whether she was online or logged in later) and she accepts it; both friend lists then show the
 // other. alice's profile of a found person shows the name the address book gives; a mobile number
-// nobody has leads to the main menu's invitation window, whose invitation the portal takes; a
-// signature changed in the own profile shows on the panel and again after a new login. Read as a
-// screen reader reads the windows.
+// nobody has leads to the main menu's invitation window, whose invitation the portal takes; the
+// group page finds a group by a part of its name; a signature changed in the own profile shows on the panel
+// and again after a new login. Read as a screen reader reads the windows.
 #include "tests/e2e/Desktop.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ QString U(const char* text)
     return QString::fromUtf8(text);
 }
 
-// The demo accounts: carol is nobody's friend.
+// The demo accounts (carol is nobody's friend) and an open group of carol's.
 const char kAccounts[] = R"({
   "domain": "mirel.test",
   "accounts": [
@@ -37,6 +37,7 @@ const char kAccounts[] = R"({
     {"jid": "carol@mirel.test", "password": "carol-password", "token": "carol-token",
      "displayName": "Carol Chen", "mobile": "+8613800000003", "email": "carol@mirel.test", "friends": []}
   ],
+  "groups": [{"id": "hikers", "name": "Weekend Hikers", "owner": "carol", "type": "open"}],
   "sections": [{"prefix": "138", "province": "北京", "city": "北京"},
                {"prefix": "139", "province": "广东", "city": "深圳"}]
 }
@@ -196,7 +197,7 @@ TEST_F(FindFriend, ARequestSentWhileTheOtherIsAwayIsShownAtHerLogin)
     ASSERT_TRUE(carol->Quit()) << carol->Error().toStdString();
 }
 
-TEST_F(FindFriend, AFoundPersonsProfileAndAMobileNobodyHas)
+TEST_F(FindFriend, AFoundPersonsProfileAMobileNobodyHasAndAGroupByName)
 {
     LogIn(*alice, 0);
     const Node find = OpenFindDialog(*alice);
@@ -243,6 +244,22 @@ TEST_F(FindFriend, AFoundPersonsProfileAndAMobileNobodyHas)
         << e2e::Describe(alice->Tree()).toStdString();
     screen.Shot("find-friend-invitation");
 
+    // The group page finds carol's group by a part of its name.
+    const Node groupTab = InWindow(*alice, U("查找"), e2e::Role("page tab", U("找群")));
+    ASSERT_FALSE(groupTab.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    alice->Raise(groupTab);
+    e2e::input::Click(groupTab.Centre());
+    const Nodes groupFields = Texts(*alice, U("查找"));
+    ASSERT_EQ(groupFields.size(), 1u) << e2e::Describe(alice->Tree()).toStdString();
+    ClickAndType(*alice, groupFields.front(), "hikers");
+    e2e::input::Key("Return");
+    EXPECT_FALSE(
+        InWindow(
+            *alice, U("查找"),
+            [](const Node& n) { return n.role == "list item" && n.name == "Weekend Hikers (hikers)"; }, 20000)
+            .role.isEmpty())
+        << e2e::Describe(alice->Tree()).toStdString();
+    screen.Shot("find-group");
     ASSERT_TRUE(alice->Quit()) << alice->Error().toStdString();
 }
 
