@@ -4,8 +4,8 @@
 // (whether she was online or logged in later) and she accepts it; both friend lists then show the
 // other. alice's profile of a found person shows the name the address book gives; a mobile number
 // nobody has leads to the main menu's invitation window, whose invitation the portal takes; the
-// group page finds a group by a part of its name; a signature changed in the own profile shows on the panel
-// and again after a new login. Read as a screen reader reads the windows.
+// group page finds a group by a part of its name; a signature changed in the own profile shows on
+// the panel, to a friend and again after a new login. Read as a screen reader reads the windows.
 #include "tests/e2e/Desktop.h"
 
 #include <gtest/gtest.h>
@@ -264,8 +264,9 @@ TEST_F(FindFriend, AFoundPersonsProfileAMobileNobodyHasAndAGroupByName)
 }
 
 // alice's signature, changed in her own profile (opened with "个人设置" of the main menu), shows
-// on her main panel at once, and again after a new login, from the address book.
-TEST_F(FindFriend, ASignatureChangedInTheOwnProfileShowsOnThePanelAndComesBackFromTheServer)
+// on her main panel at once, in her friend bob's profile of her, and again after a new login,
+// from the address book.
+TEST_F(FindFriend, ASignatureChangedInTheOwnProfileShowsOnThePanelToAFriendAndAfterANewLogin)
 {
     const auto panelShows = [&](const QString& signature) {
         return !alice
@@ -298,6 +299,27 @@ TEST_F(FindFriend, ASignatureChangedInTheOwnProfileShowsOnThePanelAndComesBackFr
         << e2e::Describe(alice->Tree()).toStdString();
     screen.Shot("my-profile-saved");
     EXPECT_TRUE(panelShows("climbing today")) << e2e::Describe(alice->Tree()).toStdString();
+
+    // Her friend bob's profile of her shows it ("查看资料" is the fourth entry from the end of a
+    // friend's menu, after "修改备注", "移至黑名单" and "删除好友").
+    Person bob("bob", "bob-password", screen, op);
+    LogIn(bob, 1);
+    const Node row = bob.WaitNode(e2e::Role("table cell", "Alice"));
+    ASSERT_FALSE(row.role.isEmpty()) << e2e::Describe(bob.Tree()).toStdString();
+    bob.Raise(row);
+    e2e::input::Click(row.Centre(), 3);
+    QThread::msleep(500 * e2e::Slowdown());
+    for (int i = 0; i < 4; ++i)
+        e2e::input::Key("Up");
+    e2e::input::Key("Return");
+    EXPECT_FALSE(InWindow(
+                     bob, U("Alice的资料"),
+                     [](const Node& n) { return n.role == "label" && n.name.contains("climbing today"); },
+                     20000)
+                     .role.isEmpty())
+        << e2e::Describe(bob.Tree()).toStdString();
+    screen.Shot("friend-profile-signature");
+    ASSERT_TRUE(bob.Quit()) << bob.Error().toStdString();
 
     ASSERT_TRUE(alice->Quit()) << alice->Error().toStdString();
     ASSERT_TRUE(alice->StartAndLogIn()) << alice->Error().toStdString();
