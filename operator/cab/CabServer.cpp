@@ -3,8 +3,10 @@
 #include "operator/common/OperatorData.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QDate>
 #include <QtCore/QDateTime>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 #include <QtCore/QUrl>
 #include <QtCore/QUrlQuery>
@@ -31,6 +33,39 @@ QStringList TextsOf(const QJsonValue& value)
         if (v.isString())
             out << v.toString();
     return out;
+}
+
+// A mobile number without its country code and separators, so that "+86 138..." and "138..."
+// name the same phone.
+QString PlainMobile(QString number)
+{
+    number.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    if (number.size() > 11 && number.startsWith(QLatin1String("86")))
+        number = number.mid(2);
+    return number;
+}
+
+// The age in whole years on `today` of someone born on `birthday` (yyyy-MM-dd); -1 when unknown.
+int AgeOn(const QString& birthday, const QDate& today)
+{
+    const QDate born = QDate::fromString(birthday, Qt::ISODate);
+    if (!born.isValid() || born > today)
+        return -1;
+    int age = today.year() - born.year();
+    if (today.month() < born.month() || (today.month() == born.month() && today.day() < born.day()))
+        --age;
+    return age;
+}
+
+// A range "FROM-TO" of whole numbers (a single number is the range of itself).
+bool InRange(const QString& range, int value)
+{
+    const QStringList ends = range.split(QLatin1Char('-'));
+    bool fromOk = false;
+    bool toOk = false;
+    const int from = ends.value(0).trimmed().toInt(&fromOk);
+    const int to = ends.size() > 1 ? ends.value(1).trimmed().toInt(&toOk) : from;
+    return fromOk && (ends.size() == 1 || toOk) && value >= from && value <= to;
 }
 
 // A made-up Chinese name for the n-th generated friend (distinct for the first 18,000).
@@ -93,6 +128,7 @@ int CabServer::LoadUsers(const QJsonObject& config, const SysIdLookup& sysIdOf)
                 friends << other.sysId;
         AddUser(e.sysId, e.account, e.json.value(QStringLiteral("displayName")).toString(e.account), friends);
         SetMobile(e.sysId, e.json.value(QStringLiteral("mobile")).toString());
+        SetDetails(e.sysId, e.json);
         for (const QJsonValue& contact : e.json.value(QStringLiteral("addressBook")).toArray()) {
             const QJsonObject c = contact.toObject();
             AddAddressBookContact(e.sysId, c.value(QStringLiteral("name")).toString(),
@@ -198,6 +234,19 @@ void CabServer::SetMobile(const QString& sysId, const QString& mobile)
     std::lock_guard<std::mutex> lock(m_lock);
     if (User* user = FindBySysId(sysId))
         user->mobile = mobile;
+}
+
+void CabServer::SetDetails(const QString& sysId, const QJsonObject& entry)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    User* user = FindBySysId(sysId);
+    if (!user)
+        return;
+    user->nickName = entry.value(QStringLiteral("nickName")).toString(user->nickName);
+    user->birthday = entry.value(QStringLiteral("birthday")).toString();
+    user->company = entry.value(QStringLiteral("company")).toString();
+    user->school = entry.value(QStringLiteral("school")).toString();
+    user->hobby = entry.value(QStringLiteral("hobby")).toString();
 }
 
 QStringList CabServer::ContactListNames(const QString& sysId) const
@@ -351,6 +400,7 @@ QJsonObject CabServer::FullProfile(const User& other) const
     p.insert(QStringLiteral("PrimaryEmail"), other.email);
     p.insert(QStringLiteral("PhotoURL"), PhotoPath(other));
     p.insert(QStringLiteral("Introduction"), other.introduction);
+    p.insert(QStringLiteral("Notes"), other.notes);
     p.insert(QStringLiteral("Online"), 1);
     p.insert(QStringLiteral("FriendPrivacy"), 1);
     p.insert(QStringLiteral("AutoConfirmFriend"), 2);
@@ -495,20 +545,52 @@ HttpPeerAnswer CabServer::ProfilesByIds(User&, const HttpPeerRequest&, const QSt
 HttpPeerAnswer CabServer::Search(User& user, const HttpPeerRequest&, const QStringList&,
                                  const QMap<QString, QString>& query, const QJsonObject& body)
 {
-    // Field 11 is the account (mode 1: the whole account); other fields search the names.
+    // Every filter must match. The account (11) and the mobile number (15) match whole; the age
+    // (13) is a range of years; name (0), school (4), company (5), nickname (10) and hobby (14)
+    // match a part of the text; another field matches a part of the name or the account.
     QList<const User*> hits;
     const QJsonArray filters = body.value(QStringLiteral("Filters")).toArray();
     if (filters.isEmpty())
         return CabJsonAnswer(400, QJsonObject(), kBadRequest, QStringLiteral("no filter"));
+    const QDate today = QDate::currentDate();
     for (const User& other : m_users) {
         bool all = true;
         for (const QJsonValue& f : filters) {
             const QJsonObject filter = f.toObject();
             const QString value = filter.value(QStringLiteral("Value")).toString();
-            const int field = filter.value(QStringLiteral("Field")).toInt();
-            const bool match = field == 11 ? other.account == value
-                                           : other.displayName.contains(value, Qt::CaseInsensitive) ||
-                                                 other.account.contains(value, Qt::CaseInsensitive);
+            const auto part = [&value](const QString& text) {
+                return !value.isEmpty() && text.contains(value, Qt::CaseInsensitive);
+            };
+            bool match = false;
+            switch (filter.value(QStringLiteral("Field")).toInt()) {
+                case 0:
+                    match = part(other.displayName);
+                    break;
+                case 4:
+                    match = part(other.school);
+                    break;
+                case 5:
+                    match = part(other.company);
+                    break;
+                case 10:
+                    match = part(other.nickName);
+                    break;
+                case 11:
+                    match = other.account == value;
+                    break;
+                case 13:
+                    match = InRange(value, AgeOn(other.birthday, today));
+                    break;
+                case 14:
+                    match = part(other.hobby);
+                    break;
+                case 15:
+                    match = !other.mobile.isEmpty() && PlainMobile(other.mobile) == PlainMobile(value);
+                    break;
+                default:
+                    match = part(other.displayName) || part(other.account);
+                    break;
+            }
             all = all && match;
         }
         if (all)
@@ -562,10 +644,28 @@ HttpPeerAnswer CabServer::OwnProfile(User& user, const HttpPeerRequest& request,
             user.displayName = p.value(QStringLiteral("DisplayName")).toString();
         if (p.contains(QStringLiteral("Introduction")))
             user.introduction = p.value(QStringLiteral("Introduction")).toString();
+        if (p.contains(QStringLiteral("Notes")))
+            user.notes = p.value(QStringLiteral("Notes")).toString();
         if (p.contains(QStringLiteral("Birthday")))
             user.birthday = p.value(QStringLiteral("Birthday")).toString();
         if (p.contains(QStringLiteral("Gender")))
             user.gender = p.value(QStringLiteral("Gender")).toInt();
+        if (p.contains(QStringLiteral("Hobby")))
+            user.hobby = p.value(QStringLiteral("Hobby")).toString();
+        if (p.contains(QStringLiteral("WorkInfo")))
+            user.company = p.value(QStringLiteral("WorkInfo"))
+                               .toArray()
+                               .at(0)
+                               .toObject()
+                               .value(QStringLiteral("Company"))
+                               .toString();
+        if (p.contains(QStringLiteral("SchoolInfo")))
+            user.school = p.value(QStringLiteral("SchoolInfo"))
+                              .toArray()
+                              .at(0)
+                              .toObject()
+                              .value(QStringLiteral("School"))
+                              .toString();
         user.lastUpdate = QDateTime::currentMSecsSinceEpoch();
         QJsonObject out;
         out.insert(QStringLiteral("PhotoURL"), PhotoPath(user));
@@ -584,6 +684,7 @@ HttpPeerAnswer CabServer::OwnProfile(User& user, const HttpPeerRequest& request,
     p.insert(QStringLiteral("PrimaryEmail"), user.email);
     p.insert(QStringLiteral("PhotoURL"), PhotoPath(user));
     p.insert(QStringLiteral("Introduction"), user.introduction);
+    p.insert(QStringLiteral("Notes"), user.notes);
     p.insert(QStringLiteral("LastUpdate"), QString::number(user.lastUpdate));
     QJsonObject out;
     out.insert(QStringLiteral("Privacy"), 3);

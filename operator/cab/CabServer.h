@@ -55,6 +55,9 @@ public:
     void AddAddressBookContact(const QString& sysId, const QString& name, const QString& mobile,
                                const QString& email = QString());
     void SetMobile(const QString& sysId, const QString& mobile);
+    // The searchable details of an accounts.json entry: "nickName", "birthday" (yyyy-MM-dd),
+    // "company", "school", "hobby".
+    void SetDetails(const QString& sysId, const QJsonObject& entry);
     // Adds `count` made-up friends to the user's default list (each a user of its own whose
     // account is "<account>-friend<n>"); the number added.
     int AddGeneratedFriends(const QString& sysId, int count);
@@ -110,7 +113,11 @@ private:
         QString mobile;
         QString email;
         QString introduction;
-        QString birthday;
+        QString notes;     // the signature
+        QString birthday;  // yyyy-MM-dd
+        QString company;
+        QString school;
+        QString hobby;
         int gender = 0;
         QList<ContactList> lists;
         int nextListId = 1;

@@ -730,8 +730,13 @@ void GroupProtocol::Search(Request& r)
     }
     QByteArray items;
     for (int i = (page - 1) * size; i < found.size() && i < page * size; ++i) {
+        // The kind and the name as the client reads a found group: the type attributes and the
+        // name and description elements.
         items += "<item" + Attr("jid", found[i]->jid) + Attr("name", found[i]->name) +
-                 Attr("members", QString::number(found[i]->members.size())) + "/>";
+                 Attr("type", found[i]->type) + Attr("fixtype", found[i]->fixtype) +
+                 Attr("members", QString::number(found[i]->members.size())) + ">" +
+                 TextElement("groupname", found[i]->name) + TextElement("groupdesc", found[i]->desc) +
+                 "</item>";
     }
     IqResult(r, "<query xmlns=\"" + QByteArray(kNsItems) + "\" type=\"search\"" +
                     Attr("total", QString::number(found.size())) + ">" + items + "</query>");

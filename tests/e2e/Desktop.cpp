@@ -226,8 +226,13 @@ void Key(const QString& keys)
 
 // ---- the operator -------------------------------------------------------------------------------
 
-Operator::Operator()
+Operator::Operator(const QByteArray& accounts)
 {
+    if (!accounts.isEmpty()) {
+        QFile file(m_folder.Path() + "/accounts.json");
+        if (!file.open(QIODevice::WriteOnly) || file.write(accounts) != accounts.size())
+            return;
+    }
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start(mireltest::BinaryPath("bin/mirel-operator"),
                     {"--data", m_folder.Path(), "--show-accounts"});
@@ -258,9 +263,11 @@ QString Operator::Value(const QString& key) const
 
 QString Operator::ConfigIni() const
 {
+    // The operator's XMPP domain names the users' and the groups' addresses.
     return QString(
-               "[AASUrl]\nAASUrl=https://%1\n[Tls]\nCaFile=%2\n[Domain]\nZorvclientXmppDomain=@mirel.test/"
-               "pc\n"
+               "[AASUrl]\nAASUrl=https://%1\n[Tls]\nCaFile=%2\n"
+               "[Domain]\nXmppDomain=mirel.test\nGroupXmppDomain=@group.mirel.test\nZorvclientXmppDomain=@"
+               "mirel.test/pc\n"
                "[PortalURL]\nPortalURL=https://%3/\n[LogConfig]\nLogLevel=9\n")
         .arg(Value("auth"), Value("ca"), Value("portal"));
 }

@@ -86,7 +86,8 @@ void Key(const QString& keys);  // e.g. "Return", "ctrl+a"
 class Operator
 {
 public:
-    Operator();
+    // With `accounts`, the operator starts from that accounts.json instead of its demo accounts.
+    explicit Operator(const QByteArray& accounts = QByteArray());
     ~Operator();
     bool Ready() const { return m_ready; }
     QString Output() const { return m_output; }

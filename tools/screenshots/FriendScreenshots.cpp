@@ -1,9 +1,16 @@
 // mirel_friend_screenshots: the friends tab and the address-book tab rendered offscreen with the
 // style sheets into a folder (scripts/screenshots runs it after the other screenshot programs): the
 // tab with a default and a work section, a waiting request and the black list, and the address
-// book with users to add, friends and contacts to invite.
+// book with users to add, friends and contacts to invite; then the friend windows: the find
+// dialog with found people, another user's request in the add-friend dialog, a found user's
+// profile, the own profile and the invitation to register.
 #include "client/UI/ContactList/AddressBookWidget.h"
 #include "client/UI/ContactList/FriendsListWidget.h"
+#include "client/UI/Friend/AddFriendDlg.h"
+#include "client/UI/Friend/FindFriendDlg.h"
+#include "client/UI/Friend/FriendProfileDlg.h"
+#include "client/UI/Friend/InviteRegisterDlg.h"
+#include "client/UI/Friend/MyProfileDlg.h"
 #include "client/app/StartupOptions.h"
 #include "client/logic/Friend/CFriendMgr.h"
 
@@ -93,6 +100,33 @@ std::unique_ptr<KOVXU::AddressBookWidget> AddressBookTab()
     return tab;
 }
 
+// The find dialog's person page after a search by name found two people.
+void FillFindDialog(KOVXU::FindFriendDlg* dlg)
+{
+    dlg->setSearchType(0);
+    dlg->findChild<QLineEdit*>(QStringLiteral("personKeyword"))->setText(QStringLiteral("李"));
+    dlg->findChild<QLineEdit*>(QStringLiteral("verifyText"))->setText(QStringLiteral("我是同事王磊"));
+    CFriendMap users;
+    users.insert(QStringLiteral("lina"), Friend("lina", "s1", "李娜", 7, 2, ""));
+    users.insert(QStringLiteral("lixiao"), Friend("lixiao", "s7", "李晓", 7, 5, ""));
+    emit CFriendMgr::GetInstance()->signalSearchUsersResult(users, 0);
+}
+
+Msg_CAB2APP_GetFriendDetails Profile()
+{
+    Msg_CAB2APP_GetFriendDetails p;
+    p.UserID = QStringLiteral("s7");
+    p.Account = QStringLiteral("lixiao");
+    p.DisplayName = QStringLiteral("李晓");
+    p.Name = QStringLiteral("李晓");
+    p.Birthday = QStringLiteral("1990-05-01");
+    p.PrimaryMobile = QStringLiteral("13800000007");
+    p.WorkInfo = QStringLiteral("Mirel 科技");
+    p.Hobby = QStringLiteral("摄影");
+    p.Introduction = QStringLiteral("周末去爬山");
+    return p;
+}
+
 bool Save(QWidget* widget, const QString& file)
 {
     widget->show();
@@ -133,6 +167,48 @@ int main(int argc, char** argv)
     {
         std::unique_ptr<KOVXU::AddressBookWidget> book = AddressBookTab();
         failed += Save(book.get(), output + "/address-book-tab.png") ? 0 : 1;
+    }
+    {
+        KOVXU::FindFriendDlg* find = KOVXU::FindFriendDlg::GetInstance();
+        FillFindDialog(find);
+        failed += Save(find, output + "/find-friend-dialog.png") ? 0 : 1;
+        find->setSearchType(1);
+        failed += Save(find, output + "/find-group-dialog.png") ? 0 : 1;
+        delete find;
+    }
+    {
+        auto* add = new KOVXU::AddFriendDlg;
+        PSAddFriendRequest request;
+        request.m_strFrom = QStringLiteral("lixiao");
+        request.m_strNick = QStringLiteral("李晓");
+        request.m_strLogo = Portrait(5);
+        request.m_strReason = QStringLiteral("我是同事李晓");
+        add->setData(request);
+        failed += Save(add, output + "/add-friend-request.png") ? 0 : 1;
+        delete add;
+    }
+    {
+        auto* profile = new KOVXU::FriendProfileDlg;
+        profile->loadUserInfo(QStringLiteral("lixiao"), Portrait(5));
+        profile->setProfileType(1);
+        emit CFriendMgr::GetInstance()->signalGetUserInfoByUserIDResult(QStringLiteral("lixiao"), true,
+                                                                        Profile());
+        failed += Save(profile, output + "/friend-profile.png") ? 0 : 1;
+        delete profile;
+    }
+    {
+        KOVXU::MyProfileDlg* mine = KOVXU::MyProfileDlg::GetInstance();
+        mine->initMyInfo();
+        mine->showBaseInfoPage();
+        mine->setHeadPicture(Portrait(3));
+        failed += Save(mine, output + "/my-profile.png") ? 0 : 1;
+        delete mine;
+    }
+    {
+        auto* invite = new KOVXU::InviteRegisterDlg;
+        invite->setNumbers(QStringLiteral("13900000004"));
+        failed += Save(invite, output + "/invite-register.png") ? 0 : 1;
+        delete invite;
     }
     return failed == 0 ? 0 : 1;
 }

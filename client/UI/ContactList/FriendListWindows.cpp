@@ -1,5 +1,6 @@
 #include "client/UI/ContactList/FriendListWindows.h"
 
+#include "client/UI/Base/BDialog.h"
 #include "client/UI/Chat/KovChatDlg.h"
 #include "client/UI/Dialog/FSendDlg/FSendDlg.h"
 #include "client/UI/Friend/AddFriendDlg.h"
@@ -11,14 +12,84 @@
 #include "client/logic/Friend/CFriendMgr.h"
 #include "client/logic/Message/ChatFileTransferManager.h"
 
+#include <QtCore/QTimer>
 #include <QtGui/QDesktopServices>
+#include <QtGui/QExposeEvent>
+#include <QtGui/QWindow>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
+
+#include <functional>
 
 namespace KOVXU {
 
 namespace {
 FriendListWindows* g_windows = nullptr;
+
+// The main panel: the active window when it is the panel, else the shown panel.
+QWidget* MainPanel()
+{
+    QWidget* active = QApplication::activeWindow();
+    if (active && active->inherits("KOVXU::KovMainWindow"))
+        return active;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->inherits("KOVXU::KovMainWindow"))
+            return w;
+    return nullptr;
 }
+
+// Runs a placement once the window manager has mapped the window (its first exposure): the
+// manager places a window when it maps it, over any position set before.
+class PlaceWhenExposed : public QObject
+{
+public:
+    PlaceWhenExposed(QWidget* dlg, std::function<void()> place) : QObject(dlg), m_place(std::move(place)) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && !static_cast<QExposeEvent*>(event)->region().isEmpty() &&
+            m_place) {
+            std::function<void()> place = std::move(m_place);
+            m_place = nullptr;
+            deleteLater();
+            place();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_place;
+};
+
+// For a shown window: the placement now when it is on screen already, else once it is.
+void PlaceOnScreen(QWidget* dlg, std::function<void()> place)
+{
+    QWindow* window = dlg->windowHandle();
+    if (!window || window->isExposed()) {
+        place();
+        return;
+    }
+    window->installEventFilter(new PlaceWhenExposed(dlg, std::move(place)));
+}
+
+// The main panel may stay on top of every other window: a shown dialog opened for it goes
+// beside it, where the panel cannot cover it.
+void PlaceBesidePanel(QWidget* dlg)
+{
+    PlaceOnScreen(dlg, [dlg] {
+        auto* frame = qobject_cast<BDialog*>(dlg);
+        QWidget* panel = MainPanel();
+        if (frame && panel)
+            frame->moveBesideRect(panel->frameGeometry());
+    });
+}
+
+// For a dialog the caller shows after this call returns: placed from the next turn of the event
+// loop.
+void PlaceBesidePanelOnceShown(QWidget* dlg)
+{
+    QTimer::singleShot(0, dlg, [dlg] { PlaceBesidePanel(dlg); });
+}
+}  // namespace
 
 FriendListWindows::~FriendListWindows() = default;
 
@@ -37,12 +108,15 @@ QWidget* FriendListWindows::CreateAddFriendDlg(const AddingFriendInfo& info, E_A
 {
     auto* dlg = new AddFriendDlg(nullptr);
     dlg->setData(info, type);
+    PlaceBesidePanelOnceShown(dlg);
     return dlg;
 }
 
 QWidget* FriendListWindows::CreateEmptyAddFriendDlg()
 {
-    return new AddFriendDlg(nullptr);
+    auto* dlg = new AddFriendDlg(nullptr);
+    PlaceBesidePanelOnceShown(dlg);
+    return dlg;
 }
 
 void FriendListWindows::FillAddFriendDlg(QWidget* dlg, const AddConfirmResult& result)
@@ -57,30 +131,37 @@ void FriendListWindows::FillAddFriendDlg(QWidget* dlg, const PSAddFriendRequest&
         add->setData(request);
 }
 
-void FriendListWindows::ShowFindFriendDlg()
+QWidget* FriendListWindows::ShowFindFriendDlg()
 {
     FindFriendDlg* dlg = FindFriendDlg::GetInstance();
-    // A new dialog is connected once: the found person's profile and the invitation of a number
-    // nobody has go to the windows in use.
+    // A new dialog is connected once: the found person's profile goes to the windows in use. The
+    // invitation of a number nobody has is left to the caller (the main panel's invitation
+    // window).
     if (!dlg->property("mirelConnected").toBool()) {
         dlg->setProperty("mirelConnected", true);
-        QObject::connect(
-            dlg, &FindFriendDlg::sig_openFriendProInfo, dlg,
-            [](const QString& userID, const QString& headPath) {
-                FriendListWindows* windows = FriendListWindows::instance();
-                const int type = CFriendMgr::GetInstance()->isFriend(userID) ? 0 : 1;
-                if (QWidget* profile = windows->CreateProfileDlg(userID, QString(), type, headPath))
-                    profile->show();
-            });
-        QObject::connect(dlg, &FindFriendDlg::sig_toInviteRegister, dlg, [](const QString& number) {
-            FriendListWindows::instance()->ShowInviteRegisterDlg(number);
-        });
+        QObject::connect(dlg, &FindFriendDlg::sig_openFriendProInfo, dlg,
+                         [dlg](const QString& userID, const QString& headPath) {
+                             FriendListWindows* windows = FriendListWindows::instance();
+                             const int type = CFriendMgr::GetInstance()->isFriend(userID) ? 0 : 1;
+                             QWidget* profile = windows->CreateProfileDlg(userID, QString(), type, headPath);
+                             if (!profile)
+                                 return;
+                             // Beside the find dialog, whose list stays in view.
+                             profile->show();
+                             if (auto* frame = qobject_cast<BDialog*>(profile))
+                                 PlaceOnScreen(frame,
+                                               [frame, dlg] { frame->moveBesideRect(dlg->frameGeometry()); });
+                         });
     }
-    if (dlg->isHidden())
+    const bool opening = dlg->isHidden();
+    if (opening)
         dlg->setSearchType(0);
     dlg->showNormal();
+    if (opening)
+        PlaceBesidePanel(dlg);
     dlg->raise();
     dlg->activateWindow();
+    return dlg;
 }
 
 KovChatDlg* FriendListWindows::CreateChatDlg(const QString&)

@@ -38,8 +38,9 @@ public:
     virtual QWidget* CreateEmptyAddFriendDlg();
     virtual void FillAddFriendDlg(QWidget* dlg, const AddConfirmResult& result);
     virtual void FillAddFriendDlg(QWidget* dlg, const PSAddFriendRequest& request);
-    // The find-friend dialog (one for the program) on its person page, raised.
-    virtual void ShowFindFriendDlg();
+    // The find-friend dialog (one for the program) on its person page, raised; null when the
+    // program has none. Its signal sig_toInviteRegister(QString) is the caller's to connect.
+    virtual QWidget* ShowFindFriendDlg();
     // A new one-to-one chat window for the peer, not shown (the real window by default).
     virtual KovChatDlg* CreateChatDlg(const QString& userID);
     // A new short-message window for one receiver (name, id), not shown; the real window by

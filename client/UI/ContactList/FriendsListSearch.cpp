@@ -181,7 +181,9 @@ void FriendsListWidget::on_findFriendButton_clicked()
                         tr("您已经处于离线状态，暂时无法添加好友，请上线后再次尝试！"), 2, false);
         return;
     }
-    FriendListWindows::instance()->ShowFindFriendDlg();
+    if (QWidget* dlg = FriendListWindows::instance()->ShowFindFriendDlg())
+        connect(dlg, SIGNAL(sig_toInviteRegister(QString)), this, SIGNAL(sig_toInviteRegister(QString)),
+                Qt::UniqueConnection);
 }
 
 }  // namespace KOVXU

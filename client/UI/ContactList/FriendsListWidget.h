@@ -170,6 +170,8 @@ signals:
     void signalUpdateSessionList(const QString& userID);
     void signalStopFriendStatusNote();
     void signalLookSelfDetailsFriendListWidget();
+    // The find dialog opened from the add button asks to invite a number nobody has.
+    void sig_toInviteRegister(const QString& number);
     void signalShareFriendListWidget(const QString& ref, const QString& origin);
     void signalShareBroadcastListWidget(const QString& ref, const QString& origin);
     void signalIMGetBlockedMsg(QString peer, QList<CMessage>& messages);

@@ -41,11 +41,11 @@ QString ResponseText(E_ADD_RESPONES_TYPE type)
 
 }  // namespace
 
-AddFriendDlg::AddFriendDlg(QWidget* parent) : QDialog(parent)
+AddFriendDlg::AddFriendDlg(QWidget* parent) : BDialog(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("AddFriendDlg"));
-    setWindowTitle(QStringLiteral("添加好友"));
+    setTitle(QStringLiteral("添加好友"));
     m_pHead = new QLabel(this);
     m_pName = PlainLabel(QString(), this);
     m_pName->setObjectName(QStringLiteral("name"));
@@ -83,7 +83,7 @@ AddFriendDlg::AddFriendDlg(QWidget* parent) : QDialog(parent)
     buttons->addStretch(1);
     for (QPushButton* b : {m_pAccept, m_pRefuse, m_pIgnore, m_pChat, m_pClose})
         buttons->addWidget(b);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(mWorkWidget);
     layout->addLayout(person);
     auto* verify = new QHBoxLayout;
     verify->addWidget(m_pVerifyText, 1);
@@ -91,7 +91,7 @@ AddFriendDlg::AddFriendDlg(QWidget* parent) : QDialog(parent)
     layout->addLayout(verify);
     layout->addWidget(m_pStatus);
     layout->addLayout(buttons);
-    resize(380, 200);
+    resize(380, 230);
     connect(m_pSendVerify, &QPushButton::clicked, this, &AddFriendDlg::onSendVerify);
 
     connect(m_pAccept, &QPushButton::clicked, this, &AddFriendDlg::onAccept);

@@ -7,7 +7,7 @@
 #include "client/logic/Friend/FriendRecords.h"
 #include "client/services/CAB/CABRecords.h"
 
-#include <QtWidgets/QDialog>
+#include "client/UI/Base/BDialog.h"
 
 class QLabel;
 class QLineEdit;
@@ -15,7 +15,7 @@ class QPushButton;
 
 namespace KOVXU {
 
-class AddFriendDlg : public QDialog
+class AddFriendDlg : public BDialog
 {
     Q_OBJECT
 

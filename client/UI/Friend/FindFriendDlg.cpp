@@ -45,11 +45,11 @@ QString FindFriendDlg::verifyTextFor(const QString& userID)
     return VerifyTexts().value(userID);
 }
 
-FindFriendDlg::FindFriendDlg(QWidget* parent) : QDialog(parent)
+FindFriendDlg::FindFriendDlg(QWidget* parent) : BDialog(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("FindFriendDlg"));
-    setWindowTitle(QStringLiteral("查找"));
+    setTitle(QStringLiteral("查找"));
     auto* tabs = new QTabBar(this);
     tabs->setObjectName(QStringLiteral("findTabs"));
     tabs->addTab(QStringLiteral("找人"));
@@ -59,10 +59,10 @@ FindFriendDlg::FindFriendDlg(QWidget* parent) : QDialog(parent)
     m_pPages->addWidget(buildGroupPage());
     connect(tabs, &QTabBar::currentChanged, this, &FindFriendDlg::setSearchType);
     connect(m_pPages, &QStackedWidget::currentChanged, tabs, &QTabBar::setCurrentIndex);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(mWorkWidget);
     layout->addWidget(tabs);
     layout->addWidget(m_pPages);
-    resize(460, 420);
+    resize(460, 450);
 
     CFriendMgr* friends = CFriendMgr::GetInstance();
     connect(friends, &CFriendMgr::signalSearchUsersResult, this, &FindFriendDlg::onSearchUsersResult);

@@ -9,7 +9,7 @@
 
 #include <QtCore/QMap>
 #include <QtCore/QPointer>
-#include <QtWidgets/QDialog>
+#include "client/UI/Base/BDialog.h"
 
 class QComboBox;
 class QLabel;
@@ -20,7 +20,7 @@ class QStackedWidget;
 
 namespace KOVXU {
 
-class FindFriendDlg : public QDialog
+class FindFriendDlg : public BDialog
 {
     Q_OBJECT
 

@@ -13,7 +13,7 @@
 
 namespace KOVXU {
 
-FriendProfileDlg::FriendProfileDlg(QWidget* parent) : QDialog(parent)
+FriendProfileDlg::FriendProfileDlg(QWidget* parent) : BDialog(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("FriendProfileDlg"));
@@ -65,13 +65,13 @@ FriendProfileDlg::FriendProfileDlg(QWidget* parent) : QDialog(parent)
     buttons->addWidget(m_pVerifyText, 1);
     buttons->addWidget(m_pAddFriend);
     buttons->addWidget(close);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(mWorkWidget);
     layout->addLayout(person);
     layout->addWidget(m_pDetails);
     layout->addWidget(m_pMemoBox);
     layout->addWidget(m_pStatus);
     layout->addLayout(buttons);
-    resize(400, 380);
+    resize(400, 410);
 
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     connect(m_pSaveMemo, &QPushButton::clicked, this, &FriendProfileDlg::onSaveMemo);
@@ -112,7 +112,7 @@ void FriendProfileDlg::showName(const QString& name)
 {
     const QString shown = name.isEmpty() ? m_strUserID : name;
     m_pName->setText(shown);
-    setWindowTitle(shown + QStringLiteral("的资料"));
+    setTitle(shown + QStringLiteral("的资料"));
 }
 
 void FriendProfileDlg::setProfileInfo(const QString& text, const QString& userID)

@@ -6,7 +6,7 @@
 
 #include "client/services/CAB/CABResults.h"
 
-#include <QtWidgets/QDialog>
+#include "client/UI/Base/BDialog.h"
 
 class QLabel;
 class QLineEdit;
@@ -15,7 +15,7 @@ class QWidget;
 
 namespace KOVXU {
 
-class FriendProfileDlg : public QDialog
+class FriendProfileDlg : public BDialog
 {
     Q_OBJECT
 

@@ -13,11 +13,11 @@
 
 namespace KOVXU {
 
-InviteRegisterDlg::InviteRegisterDlg(QWidget* parent) : QDialog(parent)
+InviteRegisterDlg::InviteRegisterDlg(QWidget* parent) : BDialog(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("InviteRegisterDlg"));
-    setWindowTitle(QStringLiteral("邀请注册"));
+    setTitle(QStringLiteral("邀请注册"));
     auto* hint = PlainLabel(QStringLiteral("请输入被邀请人的手机号码，多个号码请用逗号或换行分隔："), this);
     m_pNumbers = new QTextEdit(this);
     m_pNumbers->setObjectName(QStringLiteral("numbers"));
@@ -31,12 +31,12 @@ InviteRegisterDlg::InviteRegisterDlg(QWidget* parent) : QDialog(parent)
     buttons->addStretch(1);
     buttons->addWidget(m_pSend);
     buttons->addWidget(cancel);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(mWorkWidget);
     layout->addWidget(hint);
     layout->addWidget(m_pNumbers, 1);
     layout->addWidget(m_pStatus);
     layout->addLayout(buttons);
-    resize(360, 260);
+    resize(360, 290);
     connect(m_pSend, &QPushButton::clicked, this, &InviteRegisterDlg::onSend);
     connect(cancel, &QPushButton::clicked, this, &QDialog::close);
     connect(CSettings::instance(), &CSettings::SigInviteRegisterResult, this,

@@ -3,7 +3,7 @@
 // deletes itself when closed.
 #pragma once
 
-#include <QtWidgets/QDialog>
+#include "client/UI/Base/BDialog.h"
 
 class QLabel;
 class QPushButton;
@@ -11,7 +11,7 @@ class QTextEdit;
 
 namespace KOVXU {
 
-class InviteRegisterDlg : public QDialog
+class InviteRegisterDlg : public BDialog
 {
     Q_OBJECT
 

@@ -25,11 +25,11 @@ MyProfileDlg* MyProfileDlg::GetInstance()
     return g_myProfileDlg;
 }
 
-MyProfileDlg::MyProfileDlg(QWidget* parent) : QDialog(parent)
+MyProfileDlg::MyProfileDlg(QWidget* parent) : BDialog(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("MyProfileDlg"));
-    setWindowTitle(QStringLiteral("我的资料"));
+    setTitle(QStringLiteral("我的资料"));
     m_pPages = new QTabWidget(this);
     auto* base = new QWidget(m_pPages);
     m_pHead = new QLabel(base);
@@ -75,11 +75,11 @@ MyProfileDlg::MyProfileDlg(QWidget* parent) : QDialog(parent)
     buttons->addStretch(1);
     buttons->addWidget(m_pSave);
     buttons->addWidget(close);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(mWorkWidget);
     layout->addWidget(m_pPages, 1);
     layout->addWidget(m_pStatus);
     layout->addLayout(buttons);
-    resize(420, 300);
+    resize(420, 330);
 
     connect(settings, &QPushButton::clicked, this, &MyProfileDlg::signalToSysSettings);
     connect(m_pSave, &QPushButton::clicked, this, &MyProfileDlg::onSave);

@@ -4,7 +4,7 @@
 // GetInstance makes a new one.
 #pragma once
 
-#include <QtWidgets/QDialog>
+#include "client/UI/Base/BDialog.h"
 
 class QLabel;
 class QLineEdit;
@@ -13,7 +13,7 @@ class QTabWidget;
 
 namespace KOVXU {
 
-class MyProfileDlg : public QDialog
+class MyProfileDlg : public BDialog
 {
     Q_OBJECT
 

@@ -10,6 +10,7 @@
 
 #include "client/UI/MainWindow/MainPanelLists.h"
 #include "client/UI/MainWindow/MainWindowNotices.h"
+#include "client/UI/MainWindow/MainWindowServices.h"
 #include "client/logic/Friend/CFriendMgr.h"
 #include "client/logic/Login/LoginManager.h"
 #include "client/logic/Message/ChatFileTransferManager.h"
@@ -56,6 +57,19 @@ void KovMainWindow::initConnections()
     connect(friends, &CFriendMgr::signalAddFriendRst, events,
             &PendingEvents::onSucceedRevMyAddedBeFriendResult);
     connect(friends, &CFriendMgr::signalConfirmRequest, events, &PendingEvents::onSucceedAddfriendResult);
+    // Without a system tray neither the tray icon nor the message box ever shows, so a friend
+    // request, or the answer to the user's own request, would wait where nobody can open it: it
+    // opens at once in its add-friend dialog (connected after the pending events, which take it
+    // first).
+    MainWindowNotices* notices = m_notices;
+    connect(friends, &CFriendMgr::signalAddFriendRst, notices, [notices](const PSAddFriendRequest& request) {
+        if (!MainWindowServices::instance()->HasSystemTray())
+            notices->openEventAtOnce(request.m_strFrom, 4);
+    });
+    connect(friends, &CFriendMgr::signalConfirmRequest, notices, [notices](const AddConfirmResult& result) {
+        if (!MainWindowServices::instance()->HasSystemTray())
+            notices->openEventAtOnce(result.m_strUserID, 5);
+    });
     connect(friends, &CFriendMgr::signalDeleteFriendRsp, events, &PendingEvents::onSucceedDeleteFriend);
     connect(friends, &CFriendMgr::signalDeleteFriend, events, &PendingEvents::onSucceedWasDeletedFromOther);
     connect(friends, &CFriendMgr::signalGetSuggestFriend, maybeFriendsWidget,

@@ -154,6 +154,9 @@ void KovMainWindow::initPanel()
             &KovMainWindow::on_labelTitleHead_clicked);
     connect(tempGroupList, &SessionListWidget::signalLookSelfDetails, this,
             &KovMainWindow::on_labelTitleHead_clicked);
+    // A mobile number the find dialog did not find goes to the main menu's invitation window.
+    connect(friendsListWidget, &FriendsListWidget::sig_toInviteRegister, this,
+            &KovMainWindow::Slot_toInviteRegisterByPhone);
     connect(friendsListWidget, &FriendsListWidget::signalShareFriendListWidget, this,
             &KovMainWindow::onShareMsgContent);
     connect(GrpSenWidget, &GroupSessionWidget::signalShareToFriendGrpListWt_2, this,

@@ -306,6 +306,13 @@ void MainWindowNotices::Slot_ShowMessageBox()
     }
 }
 
+void MainWindowNotices::openEventAtOnce(const QString& id, int type)
+{
+    m_events->slotOpenMessageBox(id, type);
+    if (m_box)
+        m_box->RemoveNoticeItem(id, type);
+}
+
 void MainWindowNotices::showMainWindow()
 {
     KovMainWindow* w = m_window;

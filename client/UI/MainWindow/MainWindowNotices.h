@@ -43,6 +43,9 @@ public:
 
     // Every 500 ms: shows or hides the message box by the mouse and the tray icon.
     void Slot_ShowMessageBox();
+    // Opens a waiting event of this id and type at once, as a double click on its message-box
+    // entry does, and takes the entry away.
+    void openEventAtOnce(const QString& id, int type);
     // Where the tray icon is (the tray icon's own geometry unless set; an empty rectangle
     // without a tray host) and where the mouse is.
     void setTrayGeometrySource(std::function<QRect()> source) { m_trayGeometry = std::move(source); }

@@ -9,7 +9,8 @@ constexpr int kAddFriendTimeoutMs = 35000;
 
 }  // namespace
 
-AddFriendReq::AddFriendReq(const QString& userID) : m_strUserID(userID), m_pTimer(new QTimer(this))
+AddFriendReq::AddFriendReq(const QString& userID, const QString& text)
+    : m_strUserID(userID), m_strText(text), m_pTimer(new QTimer(this))
 {
     connect(m_pTimer, &QTimer::timeout, this, &AddFriendReq::SlotReqTimeout);
     m_pTimer->start(kAddFriendTimeoutMs);

@@ -316,7 +316,7 @@ void CFriendMgr::OnAddFriendTargetProfile(const struFriendDetiailInfoSet& answer
         m_mapAddSended.erase(old);
     }
     m_mapAddSended.insert(target, request);
-    SendPsAddFriendRequest(target, QStringLiteral(""));
+    SendPsAddFriendRequest(target, request->GetText());
 }
 
 void CFriendMgr::OnConfirmedRelationProfile(const struFriendDetiailInfoSet& answer)

@@ -100,7 +100,7 @@ int CFriendMgr::ReqToGetFriendsList()
     return 0;
 }
 
-int CFriendMgr::ReqToAddFriend(const QString& userID, const QString&)
+int CFriendMgr::ReqToAddFriend(const QString& userID, const QString& text)
 {
     if (m_mapAddSending.contains(userID)) {
         REQUEST_LOG(kRequestLogInfo, "add this friend request is sending, friendUserID:%s",
@@ -119,7 +119,8 @@ int CFriendMgr::ReqToAddFriend(const QString& userID, const QString&)
         emit signalAddRespones(info, ADD_RESPONES_ALREADY_FRIEND);
         return 1;
     }
-    auto* request = new AddFriendReq(userID);
+    // The text goes with the request to the presence service once the target's privacy allows it.
+    auto* request = new AddFriendReq(userID, text);
     m_mapAddSending.insert(userID, request);
     connect(request, &AddFriendReq::SigReqTimeout, this, &CFriendMgr::onAddReqTimeout);
     ReqToGetFriendInfo(userID, RequestContext{kFriendContextAddTarget, RegisterAddContext(request)});
@@ -164,8 +165,8 @@ void CFriendMgr::ChooseHandleByFriendPrivacy(const AddingFriendInfo& info, int p
     }
     REQUEST_LOG(kRequestLogInfo, "%s 's  friendPrivacy:%d, allow anyone", RequestText(userID).constData(),
                 privacy);
-    MoveToSended(m_mapAddSending, m_mapAddSended, userID);
-    SendPsAddFriendRequest(userID, QString());
+    const AddFriendReq* request = MoveToSended(m_mapAddSending, m_mapAddSended, userID);
+    SendPsAddFriendRequest(userID, request->GetText());
 }
 
 void CFriendMgr::SendAddFriendRequest(const QString& userID, const QString& text)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDate>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QSet>
 
@@ -103,3 +104,66 @@ TEST(CabServerManyFriends, OnlyTheHeldStampAndVersionMakeTheListUnchanged)
 }
 
 }  // namespace
+
+// The user search: each field the friend manager filters by finds the users it names, and every
+// filter of a request must match.
+TEST(CabServerSearch, EveryFieldFindsItsUsersAndFiltersCombine)
+{
+    mirelpeers::CabServer cab([](const QString&, const QString&) { return true; });
+    const int year = QDate::currentDate().year();
+    const QJsonObject config = QJsonDocument::fromJson(QStringLiteral(R"({"accounts": [
+        {"account": "alice", "displayName": "Alice"},
+        {"account": "carol", "displayName": "Carol Chen", "nickName": "cc", "mobile": "+8613800000003",
+         "birthday": "%1-01-01", "company": "Mirel Works", "school": "North School", "hobby": "chess"},
+        {"account": "dave", "displayName": "Dave", "mobile": "+8613800000004",
+         "birthday": "%2-01-01", "company": "Other Works", "hobby": "go"}]})")
+                                                           .arg(year - 30)
+                                                           .arg(year - 40)
+                                                           .toUtf8())
+                                   .object();
+    ASSERT_EQ(cab.LoadUsers(
+                  config, [](const QString& a) { return a == "alice"   ? "81"
+                                                        : a == "carol" ? "83"
+                                                                       : "84"; }),
+              3);
+    struct Case
+    {
+        const char* what;
+        QList<QPair<int, QString>> filters;  // field, value
+        QStringList found;
+    };
+    const Case cases[] = {
+        {"account, whole", {{11, "carol"}}, {"carol"}},
+        {"account, not a part", {{11, "car"}}, {}},
+        {"mobile without the country code", {{15, "13800000003"}}, {"carol"}},
+        {"mobile with it", {{15, "+8613800000004"}}, {"dave"}},
+        {"mobile, not a part", {{15, "1380000000"}}, {}},
+        {"name, a part", {{0, "chen"}}, {"carol"}},
+        {"nickname", {{10, "cc"}}, {"carol"}},
+        {"company", {{5, "works"}}, {"carol", "dave"}},
+        {"school", {{4, "north"}}, {"carol"}},
+        {"hobby", {{14, "go"}}, {"dave"}},
+        {"age range", {{13, "29-31"}}, {"carol"}},
+        {"one age", {{13, "40-40"}}, {"dave"}},
+        {"company and hobby together", {{5, "works"}, {14, "chess"}}, {"carol"}},
+        {"nothing matches both", {{0, "dave"}, {14, "chess"}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QJsonArray filters;
+        for (const auto& f : c.filters)
+            filters.append(QJsonObject{{"Field", f.first}, {"Value", f.second}, {"Mode", 0}});
+        mirelpeers::HttpPeerRequest request;
+        request.method = "POST";
+        request.target = "/v1/profiles/all?Count=20";
+        request.headers.insert("authorization", "Basic " + QByteArray("81:token").toBase64());
+        request.body = QJsonDocument(QJsonObject{{"Filters", filters}}).toJson();
+        const mirelpeers::HttpPeerAnswer answer = cab.Handle(request);
+        ASSERT_EQ(answer.status, 200);
+        QStringList found;
+        for (const QJsonValue& p :
+             QJsonDocument::fromJson(answer.body).object().value("ProfileList").toArray())
+            found << p.toObject().value("A").toString();
+        EXPECT_EQ(found, c.found);
+    }
+}

@@ -44,7 +44,11 @@ public:
         w->setAttribute(Qt::WA_DeleteOnClose);
         return w;
     }
-    void ShowFindFriendDlg() override { ++findShown; }
+    QWidget* ShowFindFriendDlg() override
+    {
+        ++findShown;
+        return nullptr;
+    }
     KOVXU::KovChatDlg* CreateChatDlg(const QString& userID) override
     {
         chats.append(userID);

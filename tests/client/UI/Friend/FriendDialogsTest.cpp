@@ -198,8 +198,8 @@ TEST_F(FriendDialogsTest, TheTabsWindowsAreTheRealDialogsAndTheFindDialogIsRaise
         finds += qobject_cast<FindFriendDlg*>(w) ? 1 : 0;
     EXPECT_EQ(finds, 1);
 
-    // A number nobody has leads to the invitation dialog with that number, fixed.
-    emit find->sig_toInviteRegister("13800000002");
+    // The address book's invitation of a number: the invitation dialog with that number, fixed.
+    windows->ShowInviteRegisterDlg("13800000002");
     InviteRegisterDlg* invite = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* d = qobject_cast<InviteRegisterDlg*>(w))

@@ -7,6 +7,7 @@
 #include "client/UI/Chat/FileTsWidget.h"
 #include "client/UI/Chat/KovChatDlg.h"
 #include "client/UI/ContactList/FriendsListWidget.h"
+#include "client/UI/Friend/AddFriendDlg.h"
 #include "client/UI/MainWindow/KovMainWindow.h"
 #include "client/UI/MainWindow/MainPanelLists.h"
 #include "client/UI/MainWindow/MainWindowNotices.h"
@@ -29,6 +30,7 @@
 #include "tests/client/logic/fakes/FakeSoundPlayer.h"
 
 #include <QtCore/QMetaMethod>
+#include <QtWidgets/QApplication>
 
 namespace {
 
@@ -165,6 +167,36 @@ TEST_F(ConnectionsTest, AMessageWithItsChatWindowClosedWaitsAndBlinks)
     EXPECT_TRUE(events->m_msgBoxList.isEmpty());
     EXPECT_FALSE(recent->isFlickering(QStringLiteral("bob")));
     EXPECT_FALSE(window->friendsListWidget->splashList().contains(QStringLiteral("bob")));
+}
+
+// A friend request waits in the message box for the tray to open it; on a desktop without a
+// system tray nothing could, so it opens at once in its add-friend dialog and does not wait.
+TEST_F(ConnectionsTest, AFriendRequestWaitsForTheTrayAndOpensAtOnceWithoutOne)
+{
+    window->notices()->onLoginSucceeded();
+    PendingEvents* events = window->notices()->events();
+    const auto requestDialog = [](const QString& from) -> QWidget* {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dlg = qobject_cast<KOVXU::AddFriendDlg*>(w);
+            if (dlg && dlg->userID() == from && dlg->isVisible())
+                return dlg;
+        }
+        return nullptr;
+    };
+    for (const bool tray : {true, false}) {
+        SCOPED_TRACE(tray);
+        services.tray = tray;
+        PSAddFriendRequest request;
+        request.m_strFrom = tray ? QStringLiteral("carol") : QStringLiteral("dave");
+        request.m_strNick = QStringLiteral("Someone");
+        request.m_strReason = QStringLiteral("hello");
+        emit CFriendMgr::GetInstance()->signalAddFriendRst(request);
+        EXPECT_EQ(events->m_mapAddFriendRequest.contains(request.m_strFrom), tray);
+        EXPECT_EQ(window->notices()->messageBox()->entryText(request.m_strFrom, 4).isEmpty(), !tray);
+        QWidget* dlg = requestDialog(request.m_strFrom);
+        EXPECT_EQ(dlg != nullptr, !tray);
+        delete dlg;
+    }
 }
 
 // File offers as the file-transfer manager tells them: the first one opens bob's chat window on

@@ -142,6 +142,24 @@ TEST_F(FriendRequestsTest, AnswerWithoutTheTargetsProfileLeavesItToThePresenceSe
     EXPECT_TRUE(access().Sended().contains(QStringLiteral("bob")));
 }
 
+TEST_F(FriendRequestsTest, VerificationTextGoesWithTheAddCommand)
+{
+    // Whether the target's profile lets anyone ask, or no profile came and the presence service
+    // decides, the text the user gave reaches the other side.
+    for (const bool profileCame : {true, false}) {
+        SCOPED_TRACE(profileCame);
+        services.Clear();
+        ASSERT_EQ(manager->ReqToAddFriend(QStringLiteral("bob"), QStringLiteral("hello from alice")), 0);
+        ASSERT_EQ(services.profiles.size(), 1);
+        AnswerProfiles(services.profiles[0].Context,
+                       {profileCame ? ProfileOf(QStringLiteral("bob"), QStringLiteral("9000000002"))
+                                    : ProfileOf(QStringLiteral("carol"), QStringLiteral("9000000003"))});
+        ASSERT_EQ(services.adds.size(), 1);
+        EXPECT_EQ(services.adds[0].m_strReason, QStringLiteral("hello from alice"));
+        delete access().Sended().take(QStringLiteral("bob"));
+    }
+}
+
 TEST_F(FriendRequestsTest, RefusedAddCommandIsReported)
 {
     services.addResult = -1;
