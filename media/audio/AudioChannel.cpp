@@ -606,10 +606,25 @@ int32_t MMAClose(MMAHandle handle)
             free = c->closing.load() != 2;
         }
     }
-    if (free)
+    if (free) {
         delete c;
-    else
+    } else {
+        // No thread is killed: the record stays until every thread of the channel has ended, and
+        // is freed then.
         MMA_TRACE("---Channel record kept: a thread of channel %d has not ended", engineChannel);
+        try {
+            std::thread([c, engineChannel] {
+                c->control.waitEnded();
+                c->network.waitEnded();
+                c->receive.waitEnded();
+                closeSockets(*c);
+                delete c;
+                MMA_TRACE("---Channel record of %d freed after its threads ended", engineChannel);
+            }).detach();
+        } catch (...) {
+            MMA_TRACE("---Failed to call CreateThread(Reaper):%d", errno);
+        }
+    }
     MMA_TRACE("MMAClose(%d)", engineChannel);
     return MMA_OK;
 }

@@ -42,6 +42,16 @@ bool Worker::join(int timeoutMs)
     return true;
 }
 
+void Worker::waitEnded()
+{
+    {
+        std::unique_lock<std::mutex> guard(m_lock);
+        m_endedSignal.wait(guard, [&] { return m_ended; });
+    }
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
 namespace {
 
 int32_t countDevices(bool input)

@@ -102,6 +102,8 @@ public:
     bool running() const { return m_thread.joinable(); }
     // True when the thread ended (joined) or never ran; false on time-out (left running).
     bool join(int timeoutMs);
+    // Waits without limit until the thread's work has ended (also after a join timed out).
+    void waitEnded();
 
 private:
     std::thread m_thread;

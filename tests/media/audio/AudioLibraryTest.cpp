@@ -13,6 +13,8 @@
 
 #include <cstring>
 #include <mutex>
+#include <thread>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -498,6 +500,44 @@ TEST_F(AudioLibraryTest, DeviceCountWatcher)
     lib.api.SetCallback(collect, 0);
     voxfake::setInputDevices({"Fake microphone"});
     EXPECT_TRUE(WaitFor([&] { return events(MMA_WAVEIN_CHANGED).size() >= 2; }));
+}
+
+}  // namespace
+
+namespace {
+
+std::atomic<bool> g_hold{false};
+std::atomic<bool> g_held{false};
+
+// Holds the network thread (its first link event) until released.
+void holdingCallback(MMAHandle, int32_t number, int32_t, void*)
+{
+    if (number != MMA_NO_MEDIA && number != MMA_NO_PEER_REPORT && number != MMA_PACKET_LOSS)
+        return;
+    g_held = true;
+    while (g_hold)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+// A thread that does not end in time at close is never killed, and the record it uses is freed
+// only once it has ended.
+TEST_F(AudioLibraryTest, CloseOutlivedByAThread)
+{
+    LibraryCopy lib(kLibrary, "[REGISTER]\nLogSwitch=1\n");
+    ASSERT_EQ(lib.init(), MMA_OK);
+    MMAOpenParams p{};
+    mma_loopback_params(&p, 0, "PCMU", nullptr, FreePortPair(), FreePortPair());
+    p.callback = holdingCallback;
+    g_hold = true;
+    g_held = false;
+    MMAHandle h = nullptr;
+    ASSERT_EQ(lib.api.Open(&h, &p), MMA_OK);
+    ASSERT_TRUE(WaitFor([&] { return g_held.load(); }, 15000));
+    EXPECT_EQ(lib.api.Close(h), MMA_OK);
+    EXPECT_NE(lib.logText().find("Channel record kept"), std::string::npos);
+    g_hold = false;
+    EXPECT_TRUE(WaitFor([&] { return lib.logText().find("freed after its threads ended") != std::string::npos; },
+                        15000));
 }
 
 }  // namespace
