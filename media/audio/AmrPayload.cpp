@@ -20,10 +20,16 @@ class BitWriter
 {
 public:
     BitWriter(uint8_t* out) : m_out(out) {}
+    // Up to 8 bits of `value`, most significant first.
     void put(uint32_t value, int bits)
     {
-        for (int i = bits - 1; i >= 0; --i)
-            putBit((value >> i) & 1);
+        const int shift = m_bit & 7;
+        uint8_t* out = m_out + (m_bit >> 3);
+        const uint32_t v = (value & ((1u << bits) - 1)) << (16 - shift - bits);
+        out[0] = static_cast<uint8_t>((out[0] & (0xFF00 >> shift)) | (v >> 8));
+        if (shift + bits > 8)
+            out[1] = static_cast<uint8_t>(v);
+        m_bit += bits;
     }
     void putBit(int bit)
     {
@@ -34,10 +40,25 @@ public:
             m_out[byte] |= static_cast<uint8_t>(0x80 >> (m_bit & 7));
         ++m_bit;
     }
-    // Copies `bits` bits from the start of `source`, most significant first.
+    // Copies `bits` bits from the start of `source`, most significant first; whole bytes at a
+    // time, touching no byte past the last bit written.
     void copy(const uint8_t* source, int bits)
     {
-        for (int i = 0; i < bits; ++i)
+        const int whole = bits >> 3;
+        const int shift = m_bit & 7;
+        uint8_t* out = m_out + (m_bit >> 3);
+        if (shift == 0) {
+            std::memcpy(out, source, static_cast<size_t>(whole));
+        } else if (whole > 0) {
+            uint8_t carry = static_cast<uint8_t>(out[0] & (0xFF00 >> shift));
+            for (int i = 0; i < whole; ++i) {
+                out[i] = static_cast<uint8_t>(carry | (source[i] >> shift));
+                carry = static_cast<uint8_t>(source[i] << (8 - shift));
+            }
+            out[whole] = carry;
+        }
+        m_bit += whole * 8;
+        for (int i = whole * 8; i < bits; ++i)
             putBit((source[i >> 3] >> (7 - (i & 7))) & 1);
     }
     int bytes() const { return (m_bit + 7) >> 3; }
@@ -47,14 +68,15 @@ private:
     int m_bit = 0;
 };
 
+// Up to 8 bits from `position`, most significant first; reads no byte past the last bit.
 uint32_t readBits(const uint8_t* data, int position, int bits)
 {
-    uint32_t v = 0;
-    for (int i = 0; i < bits; ++i) {
-        const int p = position + i;
-        v = (v << 1) | ((data[p >> 3] >> (7 - (p & 7))) & 1);
-    }
-    return v;
+    const int shift = position & 7;
+    const uint8_t* in = data + (position >> 3);
+    uint32_t window = static_cast<uint32_t>(in[0]) << 8;
+    if (shift + bits > 8)
+        window |= in[1];
+    return (window >> (16 - shift - bits)) & ((1u << bits) - 1);
 }
 
 }  // namespace
@@ -211,10 +233,19 @@ int amrFromWire(int32_t form, const uint8_t* in, int length, uint8_t* out, int c
         const int type = frameType(headers[i]);
         const int speechBytes = kFrameSize[type] - 1;
         std::memset(speechOut, 0, static_cast<size_t>(speechBytes));
-        BitWriter w(speechOut);
-        for (int b = 0; b < kSpeechBits[type]; ++b)
-            w.putBit(static_cast<int>(readBits(payload, position + b, 1)));
-        position += kSpeechBits[type];
+        const int bitCount = kSpeechBits[type];
+        const int whole = bitCount >> 3;
+        const int shift = position & 7;
+        const uint8_t* in = payload + (position >> 3);
+        // Every bit read lies inside the payload (checked above), so the byte after a shifted
+        // whole byte is there too.
+        for (int b = 0; b < whole; ++b)
+            speechOut[b] = shift == 0 ? in[b]
+                                      : static_cast<uint8_t>((in[b] << shift) | (in[b + 1] >> (8 - shift)));
+        if (bitCount > whole * 8)
+            speechOut[whole] = static_cast<uint8_t>(readBits(payload, position + whole * 8, bitCount - whole * 8)
+                                                    << (8 - (bitCount - whole * 8)));
+        position += bitCount;
         speechOut += speechBytes;
     }
     return static_cast<int>(speechOut - out);

@@ -461,6 +461,26 @@ int32_t sendHook(void* user, int32_t kind, const uint8_t* data, int32_t length)
     return sent;
 }
 
+int acceptMedia(Channel& c, uint8_t* packet, int n, uint8_t* converted, int capacity, const uint8_t** out)
+{
+    if (n < kRtpHeader)
+        return -1;
+    packet[1] &= 0x7F;
+    const int type = packet[1];
+    if (type != c.payloadType && !(type == c.telephoneEvent && c.telephoneEvent <= 127))
+        return -1;
+    *out = packet;
+    if (c.codec != kCodecAmr || type != c.payloadType)
+        return n;
+    const int length = amrFromWire(c.amrForm, packet, n, converted, capacity);
+    if (length < 0) {
+        c.dropped.fetch_add(1);
+        return -1;
+    }
+    *out = converted;
+    return length;
+}
+
 void receiveThread(Channel* c)
 {
     MMA_TRACE("---RtpThreadProc(%p,%d)", static_cast<void*>(c), c->engineChannel);
@@ -470,7 +490,7 @@ void receiveThread(Channel* c)
     int32_t counter = -1;
     while (!c->closing) {
         if (!c->receiveEnabled) {
-            c->sleep(10);
+            c->sleep(100);  // woken at once by the close
             continue;
         }
         sockaddr_in from{};
@@ -489,20 +509,10 @@ void receiveThread(Channel* c)
                           static_cast<unsigned>(c->user));
                 c->event(MMA_FIRST_PACKET, nullptr);
             }
-            if (n >= kRtpHeader) {
-                packet[1] &= 0x7F;
-                const uint8_t* out = packet;
-                int length = n;
-                if (c->codec == kCodecAmr && (packet[1] & 0x7F) == c->payloadType) {
-                    length = amrFromWire(c->amrForm, packet, n, converted, kReceiveBuffer);
-                    out = converted;
-                }
-                const int type = packet[1] & 0x7F;
-                if (length < 0)
-                    c->dropped.fetch_add(1);
-                else if (type == c->payloadType || (type == c->telephoneEvent && c->telephoneEvent <= 127))
-                    TSVoice_PushMediaPacket(c->engineChannel, TS_PACKET_RTP, out, length);
-            }
+            const uint8_t* out = nullptr;
+            const int length = acceptMedia(*c, packet, n, converted, kReceiveBuffer, &out);
+            if (length > 0)
+                TSVoice_PushMediaPacket(c->engineChannel, TS_PACKET_RTP, out, length);
         } else if (Clock::now() - lastMedia >= std::chrono::milliseconds(500)) {
             lastMedia = Clock::now();
             c->silence.fetch_add(1);
@@ -510,8 +520,10 @@ void receiveThread(Channel* c)
         const int m = receivePacket(c->rtcpSocket, packet, kReceiveBuffer, from);
         if (m > 0 && from.sin_addr.s_addr == c->remoteRtcp.sin_addr.s_addr)
             TSVoice_PushMediaPacket(c->engineChannel, TS_PACKET_RTCP, packet, m);
+        // Idle, the thread sleeps in poll until a datagram comes (a tunnel without readiness
+        // waits 5 ms); 100 ms bound the time to see the close and to count silence.
         if (n <= 0 && m <= 0)
-            waitReadable(*c, 5);
+            waitReadable(*c, 100);
     }
     MMA_TRACE("---RtpThreadProc(%d)", c->engineChannel);
 }

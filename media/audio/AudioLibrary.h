@@ -171,6 +171,10 @@ void controlThread(Channel* c);
 void receiveThread(Channel* c);
 void networkThread(Channel* c);
 void pollGainsAndLevels(Channel& c);
+// A datagram of the peer as the engine takes it: marker bit cleared, only the channel's media and
+// event payload types, AMR converted to the engine's form into `converted`. The length to push
+// (the bytes at `*out`), or -1 to drop it.
+int acceptMedia(Channel& c, uint8_t* packet, int n, uint8_t* converted, int capacity, const uint8_t** out);
 int32_t sendHook(void* user, int32_t kind, const uint8_t* data, int32_t length);
 // Rewrites an engine telephone-event packet (payload type 101) with the channel's event payload
 // type and four bytes of RTP padding; -1 when it does not fit `capacity`.
@@ -183,7 +187,7 @@ void closeSockets(Channel& c);
 int sendPacket(int socket, const uint8_t* data, int length, const sockaddr_in& to);
 // Reads one datagram without waiting; the length, or 0 or less when nothing came.
 int receivePacket(int socket, uint8_t* buffer, int capacity, sockaddr_in& from);
-// Waits up to `ms` for a datagram on either socket (plain sockets; a tunnel sleeps).
+// Waits up to `ms` for a datagram on either socket; through a tunnel it sleeps at most 5 ms.
 void waitReadable(const Channel& c, int ms);
 void unloadTunnel();
 bool parseAddress(const char* text, uint16_t port, sockaddr_in& out);

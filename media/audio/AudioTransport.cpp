@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -189,7 +190,7 @@ int receivePacket(int fd, uint8_t* buffer, int capacity, sockaddr_in& from)
 void waitReadable(const Channel& c, int ms)
 {
     if (tunnelled() || c.rtpSocket < 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, 5)));
         return;
     }
     pollfd fds[2] = {{c.rtpSocket, POLLIN, 0}, {c.rtcpSocket, POLLIN, 0}};
