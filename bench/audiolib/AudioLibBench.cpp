@@ -44,7 +44,8 @@ void convert(benchmark::State& state, int32_t form)
     const std::vector<uint8_t> engine = enginePacket();
     uint8_t wire[768], back[1280];
     for (auto _ : state) {
-        const int n = audio::amrToWire(form, engine.data(), static_cast<int>(engine.size()), wire, sizeof wire);
+        const int n =
+            audio::amrToWire(form, engine.data(), static_cast<int>(engine.size()), wire, sizeof wire);
         const int m = audio::amrFromWire(form, wire, n, back, sizeof back);
         benchmark::DoNotOptimize(m);
         benchmark::ClobberMemory();
@@ -163,8 +164,9 @@ int main(int argc, char** argv)
     const int seconds = 10;
     const double ours = idleChannels(seconds);
     const double poller = pollingThread(seconds);
-    std::printf("idle: 8 channels %.3f s CPU in %d s, one poll thread %.3f s: ratio %.2f (target: at most 2)\n",
-                ours, seconds, poller, poller > 0 ? ours / poller : 0.0);
+    std::printf(
+        "idle: 8 channels %.3f s CPU in %d s, one poll thread %.3f s: ratio %.2f (target: at most 2)\n", ours,
+        seconds, poller, poller > 0 ? ours / poller : 0.0);
     benchmark::Shutdown();
     return 0;
 }

@@ -12,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0 || size > 1281)
         return 0;
-    static const int32_t forms[] = {audio::kAmrBandwidthEfficient, audio::kAmrOctetAligned, audio::kAmrFrameList,
-                                    7};
+    static const int32_t forms[] = {audio::kAmrBandwidthEfficient, audio::kAmrOctetAligned,
+                                    audio::kAmrFrameList, 7};
     const int32_t form = forms[data[0] % 4];
     const int n = static_cast<int>(size - 1);
     constexpr int kBuffer = 1280;
@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     if (in > 0 && form != audio::kAmrOctetAligned) {
         std::vector<uint8_t> back(768);
-        const int out = audio::amrToWire(form, converted.data(), in, back.data(), static_cast<int>(back.size()));
+        const int out =
+            audio::amrToWire(form, converted.data(), in, back.data(), static_cast<int>(back.size()));
         if (out < 0 && in <= 768)
             std::abort();  // what came in as a valid packet goes out again
     }

@@ -240,11 +240,12 @@ int amrFromWire(int32_t form, const uint8_t* in, int length, uint8_t* out, int c
         // Every bit read lies inside the payload (checked above), so the byte after a shifted
         // whole byte is there too.
         for (int b = 0; b < whole; ++b)
-            speechOut[b] = shift == 0 ? in[b]
-                                      : static_cast<uint8_t>((in[b] << shift) | (in[b + 1] >> (8 - shift)));
+            speechOut[b] =
+                shift == 0 ? in[b] : static_cast<uint8_t>((in[b] << shift) | (in[b + 1] >> (8 - shift)));
         if (bitCount > whole * 8)
-            speechOut[whole] = static_cast<uint8_t>(readBits(payload, position + whole * 8, bitCount - whole * 8)
-                                                    << (8 - (bitCount - whole * 8)));
+            speechOut[whole] =
+                static_cast<uint8_t>(readBits(payload, position + whole * 8, bitCount - whole * 8)
+                                     << (8 - (bitCount - whole * 8)));
         position += bitCount;
         speechOut += speechBytes;
     }

@@ -15,9 +15,9 @@
 namespace audio {
 
 const Codec kCodecs[kCodecCount] = {
-    {"PCMU", 0, 20, 1, "G.711 uLaw"},  {"PCMA", 8, 20, 1, "G.711 ALaw"},
-    {"iLBC", 97, 20, 2, "iLBC"},       {"G729", 18, 20, 1, "G.729"},
-    {"AMR", 96, 20, 8, "GSM AMR NB"},  {"G726", 106, 20, 1, "SPIRIT IP-MR Ver2.5"},
+    {"PCMU", 0, 20, 1, "G.711 uLaw"}, {"PCMA", 8, 20, 1, "G.711 ALaw"},
+    {"iLBC", 97, 20, 2, "iLBC"},      {"G729", 18, 20, 1, "G.729"},
+    {"AMR", 96, 20, 8, "GSM AMR NB"}, {"G726", 106, 20, 1, "SPIRIT IP-MR Ver2.5"},
     {"EVRC", 102, 20, 4, "EVRC"},
 };
 
@@ -55,7 +55,8 @@ bool chooseDevice(bool input, const char* name, int32_t index, char* chosen)
     if (name[0]) {
         std::snprintf(chosen, TS_DEVICE_NAME_SIZE, "%s", name);
     } else {
-        const int32_t r = input ? TSVoice_EnumInputDevices(index, chosen) : TSVoice_EnumOutputDevices(index, chosen);
+        const int32_t r =
+            input ? TSVoice_EnumInputDevices(index, chosen) : TSVoice_EnumOutputDevices(index, chosen);
         if (r != TS_OK) {
             MMA_TRACE(input ? "---Failed to call TSVoice_EnumInputDevices(%d):%d"
                             : "---Failed to call TSVoice_EnumOutputDevices(%d):%d",
@@ -160,7 +161,8 @@ void onOpen(Channel& c)
         c.evrc = new (std::nothrow) EvrcCodecPlugin();
         if (!c.evrc)
             return;
-        if ((r = TSVoice_RegisterCodec(c.engineChannel, EvrcCodecPlugin::table(), c.evrc->object())) != TS_OK) {
+        if ((r = TSVoice_RegisterCodec(c.engineChannel, EvrcCodecPlugin::table(), c.evrc->object())) !=
+            TS_OK) {
             MMA_TRACE("---Failed to call TSVoice_RegisterCodec(%s): %d", "EVRC", r);
             delete c.evrc;
             c.evrc = nullptr;
@@ -242,7 +244,8 @@ bool onClose(Channel& c)
         c.hookRegistered = false;
     }
     if (c.evrc) {
-        const int32_t r = TSVoice_UnregisterCodec(c.engineChannel, EvrcCodecPlugin::table(), c.evrc->object());
+        const int32_t r =
+            TSVoice_UnregisterCodec(c.engineChannel, EvrcCodecPlugin::table(), c.evrc->object());
         if (r != TS_OK)
             MMA_TRACE("---Failed to call TSVoice_UnregisterCodec(%s): %d", "EVRC", r);
         else {
@@ -297,14 +300,14 @@ int selectCodec(int payloadType, const char* name)
         return -1;
     if (payloadType < 96) {
         switch (payloadType) {
-        case 0:
-            return kCodecPcmu;
-        case 8:
-            return kCodecPcma;
-        case 18:
-            return kCodecG729;
-        default:
-            return -1;
+            case 0:
+                return kCodecPcmu;
+            case 8:
+                return kCodecPcma;
+            case 18:
+                return kCodecG729;
+            default:
+                return -1;
         }
     }
     const char* n = name ? name : "";
@@ -555,7 +558,8 @@ int32_t MMAOpen(MMAHandle* out, const MMAOpenParams* p)
     MMA_TRACE("------televent(%d)", p->telephoneEventPayloadType);
     MMA_TRACE("------address(%s,%d %s,%d)", p->localAddress ? p->localAddress : "", p->localPort,
               p->remoteAddress ? p->remoteAddress : "", p->remotePort);
-    MMA_TRACE("------callback(%p,%08x)", reinterpret_cast<void*>(p->callback), static_cast<unsigned>(p->user));
+    MMA_TRACE("------callback(%p,%08x)", reinterpret_cast<void*>(p->callback),
+              static_cast<unsigned>(p->user));
     MMA_TRACE("---OpenParams");
     Channel* c = new (std::nothrow) Channel();
     if (!c) {

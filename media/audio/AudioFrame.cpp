@@ -58,7 +58,8 @@ int32_t countDevices(bool input)
 {
     char name[TS_DEVICE_NAME_SIZE];
     int32_t n = 0;
-    while (n < 1024 && (input ? TSVoice_EnumInputDevices(n, name) : TSVoice_EnumOutputDevices(n, name)) == TS_OK)
+    while (n < 1024 &&
+           (input ? TSVoice_EnumInputDevices(n, name) : TSVoice_EnumOutputDevices(n, name)) == TS_OK)
         ++n;
     return n;
 }

@@ -162,8 +162,8 @@ int sendPacket(int fd, const uint8_t* data, int length, const sockaddr_in& to)
         const TnlSockaddr t = toTnl(to);
         return g_tunnel.sendto(fd, data, length, 0, &t, 16);
     }
-    return static_cast<int>(
-        ::sendto(fd, data, static_cast<size_t>(length), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to));
+    return static_cast<int>(::sendto(fd, data, static_cast<size_t>(length), 0,
+                                     reinterpret_cast<const sockaddr*>(&to), sizeof to));
 }
 
 int receivePacket(int fd, uint8_t* buffer, int capacity, sockaddr_in& from)
@@ -245,8 +245,8 @@ int32_t MMAPreOpen(void* context, MMAPortRequest* ports)
     MMA_TRACE("MMAPreOpen(%p,%p)", context, static_cast<void*>(ports));
     if (!ports)
         return MMA_BAD_PARAM;
-    MMA_TRACE("---Params: local(%s,%d) range(%d)", ports->localAddress ? ports->localAddress : "", ports->port,
-              ports->range);
+    MMA_TRACE("---Params: local(%s,%d) range(%d)", ports->localAddress ? ports->localAddress : "",
+              ports->port, ports->range);
     if (tunnelled() && !(g_tunnel.socket && g_tunnel.bind && g_tunnel.close)) {
         MMA_TRACE("---MMA_TCSocket||MMA_TCBind||MMA_TCClose is null");
         return MMA_FAILED;

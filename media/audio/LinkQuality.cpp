@@ -31,7 +31,8 @@ LinkTurn LinkJudge::turn(const TS_RTCPReport reports[3])
     LinkTurn t;
     const uint8_t lost = std::max(reports[0].fraction_lost, reports[2].fraction_lost);
     // The engine answers the round trip in the peer's report about our stream ([1]).
-    const uint32_t roundTrip = std::max({reports[0].round_trip, reports[1].round_trip, reports[2].round_trip});
+    const uint32_t roundTrip =
+        std::max({reports[0].round_trip, reports[1].round_trip, reports[2].round_trip});
     float loss = lost * 100.0f / 256.0f;
     float delay = static_cast<float>(roundTrip) * 1000.0f / 65536.0f;
     t.loss = loss;

@@ -13,10 +13,10 @@ int linkLevel(float lossPercent, float delayMs);
 
 struct LinkTurn
 {
-    float loss = 0;   // this turn's loss in percent (event 5)
+    float loss = 0;  // this turn's loss in percent (event 5)
     float judgedLoss = 0;
     float judgedDelay = 0;
-    int level = 5;    // event 20
+    int level = 5;          // event 20
     int32_t stats[3] = {};  // event 21: loss %, delay ms, jitter ms
 };
 

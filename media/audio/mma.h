@@ -96,7 +96,7 @@ typedef struct MMACodecCaps
 typedef struct MMAPortRequest
 {
     const char* localAddress;
-    uint16_t port;  /* in: the first port to try; out: the chosen even port */
+    uint16_t port; /* in: the first port to try; out: the chosen even port */
     int32_t range; /* ports to try from the first */
 } MMAPortRequest;
 

@@ -43,8 +43,9 @@ Bytes enginePacket(const std::vector<uint8_t>& toc)
 Bytes convert(bool toWire, int form, const Bytes& in, int capacity = 1280)
 {
     Bytes out(static_cast<size_t>(capacity));
-    const int n = toWire ? audio::amrToWire(form, in.data(), static_cast<int>(in.size()), out.data(), capacity)
-                         : audio::amrFromWire(form, in.data(), static_cast<int>(in.size()), out.data(), capacity);
+    const int n =
+        toWire ? audio::amrToWire(form, in.data(), static_cast<int>(in.size()), out.data(), capacity)
+               : audio::amrFromWire(form, in.data(), static_cast<int>(in.size()), out.data(), capacity);
     if (n < 0)
         return {};
     out.resize(static_cast<size_t>(n));
@@ -138,7 +139,8 @@ TEST(AmrPayload, OutputNeverPassesTheCapacity)
     EXPECT_TRUE(convert(false, audio::kAmrFrameList, wire, static_cast<int>(wire.size())).empty());
     EXPECT_FALSE(convert(false, audio::kAmrFrameList, wire, static_cast<int>(wire.size()) + 1).empty());
     const Bytes efficient = convert(true, audio::kAmrBandwidthEfficient, engine);
-    EXPECT_TRUE(convert(false, audio::kAmrBandwidthEfficient, efficient, static_cast<int>(engine.size()) - 1).empty());
+    EXPECT_TRUE(convert(false, audio::kAmrBandwidthEfficient, efficient, static_cast<int>(engine.size()) - 1)
+                    .empty());
     EXPECT_TRUE(convert(true, audio::kAmrBandwidthEfficient, engine, 20).empty());
 }
 
@@ -178,9 +180,9 @@ TEST(LinkQuality, LevelsFromLossAndDelay)
         float loss, delay;
         int level;
     } cases[] = {
-        {0, 0, 5},      {2, 0, 5},     {7.8125f, 0, 4}, {7.8125f, 900, 3}, {15, 0, 3},   {25, 0, 2},
-        {50, 0, 1},     {96, 0, 1},    {100, 0, 1},     {0, 1500, 3},      {10, 1500, 1}, {0, 2500, 2},
-        {20, 2500, 1},  {26, 900, 1},
+        {0, 0, 5},     {2, 0, 5},    {7.8125f, 0, 4}, {7.8125f, 900, 3}, {15, 0, 3},
+        {25, 0, 2},    {50, 0, 1},   {96, 0, 1},      {100, 0, 1},       {0, 1500, 3},
+        {10, 1500, 1}, {0, 2500, 2}, {20, 2500, 1},   {26, 900, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(audio::linkLevel(c.loss, c.delay), c.level) << c.loss << " " << c.delay;

@@ -129,12 +129,19 @@ void writePcap(const std::string& path, const std::vector<std::vector<uint8_t>>&
         const uint32_t record[4] = {t / 50, (t % 50) * 20000, length, length};
         ++t;
         f.write(reinterpret_cast<const char*>(record), sizeof record);
-        uint8_t ip[20] = {0x45, 0, uint8_t(length >> 8), uint8_t(length), 0, 0, 0, 0, 64, 17, 0, 0,
-                          127, 0, 0, 1, 127, 0, 0, 1};
+        uint8_t ip[20] = {
+            0x45, 0, uint8_t(length >> 8), uint8_t(length), 0, 0, 0, 0, 64, 17, 0, 0, 127, 0, 0, 1, 127, 0,
+            0,    1};
         f.write(reinterpret_cast<const char*>(ip), sizeof ip);
         const uint16_t udpLength = static_cast<uint16_t>(8 + p.size());
-        const uint8_t udp[8] = {uint8_t(port >> 8), uint8_t(port), uint8_t(port >> 8), uint8_t(port),
-                                uint8_t(udpLength >> 8), uint8_t(udpLength), 0, 0};
+        const uint8_t udp[8] = {uint8_t(port >> 8),
+                                uint8_t(port),
+                                uint8_t(port >> 8),
+                                uint8_t(port),
+                                uint8_t(udpLength >> 8),
+                                uint8_t(udpLength),
+                                0,
+                                0};
         f.write(reinterpret_cast<const char*>(udp), 8);
         f.write(reinterpret_cast<const char*>(p.data()), static_cast<std::streamsize>(p.size()));
     }
@@ -171,7 +178,8 @@ TEST_P(AudioCall, SpeechDigitsAndLinkReportsThroughALossyRelay)
                             "Seven loud crates of bright yellow apples arrived at the harbour today"},
                            scratch / "espeak.log"),
               0);
-    ASSERT_EQ(voxtest::run({"sox", raw, "-r", "8000", "-c", "1", "-b", "16", speechPath}, scratch / "sox.log"), 0);
+    ASSERT_EQ(
+        voxtest::run({"sox", raw, "-r", "8000", "-c", "1", "-b", "16", speechPath}, scratch / "sox.log"), 0);
     std::vector<int16_t> speech;
     ASSERT_TRUE(audiodev::readWav(speechPath, speech));
     setenv("MIREL_AUDIO_DEVICE", ("file:" + speechPath + "," + heard).c_str(), 1);
@@ -235,11 +243,12 @@ TEST_P(AudioCall, SpeechDigitsAndLinkReportsThroughALossyRelay)
     ASSERT_GT(packets.size(), 50u);
     const std::string pcap = scratch / "a.pcap", fields = scratch / "fields.txt";
     writePcap(pcap, packets, 40000);
-    std::vector<std::string> args = {"tshark", "-r", pcap, "-d", "udp.port==40000,rtp", "-d",
-                                     "rtp.pt==100,rtpevent", "-T", "fields", "-e", "rtp.p_type", "-e",
-                                     "rtpevent.event_id"};
+    std::vector<std::string> args = {
+        "tshark", "-r", pcap,         "-d", "udp.port==40000,rtp", "-d", "rtp.pt==100,rtpevent", "-T",
+        "fields", "-e", "rtp.p_type", "-e", "rtpevent.event_id"};
     if (c.payloadType == 96) {
-        args.insert(args.begin() + 1, {"-o", "amr.encoding.version:RFC 3267 BW-efficient", "-d", "rtp.pt==96,amr"});
+        args.insert(args.begin() + 1,
+                    {"-o", "amr.encoding.version:RFC 3267 BW-efficient", "-d", "rtp.pt==96,amr"});
         args.insert(args.end(), {"-e", "amr.nb.toc.ft"});
     }
     ASSERT_EQ(voxtest::run(args, fields), 0) << voxtest::readText(fields);

@@ -11,11 +11,11 @@
 
 #include <netinet/ip.h>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
-#include <thread>
-#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 using audiotest::LibraryCopy;
@@ -215,12 +215,9 @@ TEST_F(AudioLibraryTest, CodecChoiceAndEncoderSettings)
         const char* engineName;
         int samples;
     } cases[] = {
-        {18, "PCMU", 30, MMA_OK, "G.729", 240},
-        {0, nullptr, 0, MMA_OK, "G.711 uLaw", 160},
-        {8, "", 80, MMA_OK, "G.711 ALaw", 160},
-        {97, "ilbc", 20, MMA_BAD_PARAM, nullptr, 0},
-        {9, "G722", 20, MMA_BAD_PARAM, nullptr, 0},
-        {106, "G726", 20, MMA_OK, "SPIRIT IP-MR Ver2.5", 160},
+        {18, "PCMU", 30, MMA_OK, "G.729", 240},     {0, nullptr, 0, MMA_OK, "G.711 uLaw", 160},
+        {8, "", 80, MMA_OK, "G.711 ALaw", 160},     {97, "ilbc", 20, MMA_BAD_PARAM, nullptr, 0},
+        {9, "G722", 20, MMA_BAD_PARAM, nullptr, 0}, {106, "G726", 20, MMA_OK, "SPIRIT IP-MR Ver2.5", 160},
         {102, "EVRC", 20, MMA_OK, "EVRC", 160},
     };
     for (const Case& c : cases) {
@@ -490,7 +487,8 @@ TEST_F(AudioLibraryTest, DeviceCountWatcher)
     lib.api.SetCallback(collect, 0);
     voxfake::setInputDevices({"Fake microphone", "Headset microphone"});
     voxfake::setOutputDevices({"Fake speaker", "Headset"});
-    ASSERT_TRUE(WaitFor([&] { return !events(MMA_WAVEIN_CHANGED).empty() && !events(MMA_WAVEOUT_CHANGED).empty(); }));
+    ASSERT_TRUE(
+        WaitFor([&] { return !events(MMA_WAVEIN_CHANGED).empty() && !events(MMA_WAVEOUT_CHANGED).empty(); }));
     EXPECT_EQ(events(MMA_WAVEIN_CHANGED).at(0).value, 2);
     EXPECT_EQ(events(MMA_WAVEOUT_CHANGED).at(0).value, 2);
     EXPECT_EQ(events(MMA_WAVEIN_CHANGED).at(0).channel, nullptr);
@@ -536,8 +534,8 @@ TEST_F(AudioLibraryTest, CloseOutlivedByAThread)
     EXPECT_EQ(lib.api.Close(h), MMA_OK);
     EXPECT_NE(lib.logText().find("Channel record kept"), std::string::npos);
     g_hold = false;
-    EXPECT_TRUE(WaitFor([&] { return lib.logText().find("freed after its threads ended") != std::string::npos; },
-                        15000));
+    EXPECT_TRUE(WaitFor(
+        [&] { return lib.logText().find("freed after its threads ended") != std::string::npos; }, 15000));
 }
 
 }  // namespace

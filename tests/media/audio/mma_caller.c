@@ -3,11 +3,11 @@
 #include <dlfcn.h>
 #include <string.h>
 
-#define MMA_RESOLVE(field, name)                                  \
-    do {                                                          \
+#define MMA_RESOLVE(field, name)                                 \
+    do {                                                         \
         *(void**)(&api->field) = dlsym(api->module, "MMA" name); \
-        if (!api->field)                                          \
-            missing = 1;                                          \
+        if (!api->field)                                         \
+            missing = 1;                                         \
     } while (0)
 
 int mma_load(const char* path, MmaApi* api)
