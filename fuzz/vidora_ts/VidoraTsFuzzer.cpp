@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TmxMpegTSDemuxer live(nullptr, &engine);
     for (int64_t at = 0; at < total; at += piece) {
         const int64_t n = piece < total - at ? piece : total - at;
-        for (int tries = 0; tries < 8 && !live.Input(file.data() + at, static_cast<int32_t>(n), at, 0); ++tries) {
+        for (int tries = 0; tries < 8 && !live.Input(file.data() + at, static_cast<int32_t>(n), at, 0);
+             ++tries) {
         }
     }
     return 0;

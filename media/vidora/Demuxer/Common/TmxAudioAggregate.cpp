@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-TmxAudioAggregator::Step TmxAudioAggregator::Add(const uint8_t* data, const Frame& frame, bool atEnd, int32_t* limit,
-                                                 bool* limitRaised)
+TmxAudioAggregator::Step TmxAudioAggregator::Add(const uint8_t* data, const Frame& frame, bool atEnd,
+                                                 int32_t* limit, bool* limitRaised)
 {
     TmxAggregation& r = *m_record;
     *limitRaised = false;

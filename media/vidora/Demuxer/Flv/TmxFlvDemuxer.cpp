@@ -82,8 +82,8 @@ bool TmxFlvDemuxer::Reset()
     return true;
 }
 
-int32_t TmxFlvDemuxer::OnFrame(void* user, const uint8_t* data, int32_t length, int32_t timestamp, int32_t codec,
-                               int32_t frameType)
+int32_t TmxFlvDemuxer::OnFrame(void* user, const uint8_t* data, int32_t length, int32_t timestamp,
+                               int32_t codec, int32_t frameType)
 {
     auto* self = static_cast<TmxFlvDemuxer*>(user);
     const int64_t d = int64_t(self->m_context.info.duration) * 1000;
@@ -130,7 +130,8 @@ int32_t TmxFlvDemuxer::Video(const uint8_t* data, int32_t length, int32_t timest
         m_mediaInfo.width = info.width > 0 ? info.width : 0;
         m_mediaInfo.height = info.height > 0 ? info.height : 0;
         if ((m_mediaInfo.width == 0 || m_mediaInfo.height == 0) && info.parameterSetsLength > 0)
-            H264PictureSize(info.parameterSets, info.parameterSetsLength, &m_mediaInfo.width, &m_mediaInfo.height);
+            H264PictureSize(info.parameterSets, info.parameterSetsLength, &m_mediaInfo.width,
+                            &m_mediaInfo.height);
         m_mediaInfo.videoDataRate = info.videoDataRate;
         m_mediaInfo.frameRate = info.frameRate;
         m_mediaInfo.durationMs = durationMs;
@@ -147,8 +148,8 @@ int32_t TmxFlvDemuxer::Video(const uint8_t* data, int32_t length, int32_t timest
     }
     const int32_t duration = (m_flags & 1) ? 0 : t - m_previousVideo;
     m_previousVideo = t;
-    TmxPacket* packet = new (std::nothrow) TmxPacket(m_pool, kTmxVideoH264, 1, frameType, 1, m_videoCount, length,
-                                                     duration, t, data, &m_mediaInfo);
+    TmxPacket* packet = new (std::nothrow) TmxPacket(m_pool, kTmxVideoH264, 1, frameType, 1, m_videoCount,
+                                                     length, duration, t, data, &m_mediaInfo);
     if (m_videoCount == 0 && frameType != 1 && (m_flags & 1) && packet && packet->GetPacketDataAddr()) {
         delete m_pending;
         m_pending = packet;
@@ -174,7 +175,8 @@ int32_t TmxFlvDemuxer::Audio(const uint8_t* data, int32_t length, int32_t timest
     }
     TmxAggregation& agg = m_aggregation;
     const int32_t room = kTmxAggregationSize - agg.aggLength;
-    const int32_t n = AdtsBuildHeader(data, length, info.sampleRate, info.channels, agg.aggData + agg.aggLength, room);
+    const int32_t n =
+        AdtsBuildHeader(data, length, info.sampleRate, info.channels, agg.aggData + agg.aggLength, room);
     if (n == 0 || n > length + 7) {
         TMX_LOG_ERROR("FLV AAC Add ADTS Error");
         return kFlvNone;
@@ -198,8 +200,9 @@ int32_t TmxFlvDemuxer::Audio(const uint8_t* data, int32_t length, int32_t timest
         return kFlvNone;
     if (raised && m_notify)
         m_notify->OnAudioFormat(info.sampleRate, info.channels, d);
-    TmxPacket* packet = new (std::nothrow) TmxPacket(m_pool, kTmxAudioAac, 1, 0, 0, agg.aggCount, agg.aggLength,
-                                                     agg.aggDuration, agg.aggTime, agg.aggData, &m_mediaInfo);
+    TmxPacket* packet =
+        new (std::nothrow) TmxPacket(m_pool, kTmxAudioAac, 1, 0, 0, agg.aggCount, agg.aggLength,
+                                     agg.aggDuration, agg.aggTime, agg.aggData, &m_mediaInfo);
     if (!packet || !packet->GetPacketDataAddr()) {
         TMX_LOG_ERROR(packet ? "pPacket->GetPacketDataAddr()  failed " : "new TmxPacket  failed ");
         delete packet;

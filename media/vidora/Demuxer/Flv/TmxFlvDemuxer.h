@@ -26,7 +26,8 @@ public:
 private:
     static int32_t OnFrame(void* user, const uint8_t* data, int32_t length, int32_t timestamp, int32_t codec,
                            int32_t frameType);
-    int32_t Video(const uint8_t* data, int32_t length, int32_t timestamp, int32_t frameType, int32_t durationMs);
+    int32_t Video(const uint8_t* data, int32_t length, int32_t timestamp, int32_t frameType,
+                  int32_t durationMs);
     int32_t Audio(const uint8_t* data, int32_t length, int32_t timestamp, int32_t durationMs);
     // Hands a packet over; when the engine is not taking packets it becomes the spare packet.
     // kFlvNone when delivered, kFlvStop when held.
@@ -43,6 +44,7 @@ private:
     int32_t m_videoCount = 0;
     int32_t m_audioLimit = kAudioPacketMs;
     TmxPacket* m_pending = nullptr;
-    TmxPacket* m_spare = nullptr;  // made while the base already held a refused packet  // the stream's first H.264 frame when it is not a key frame
+    TmxPacket* m_spare = nullptr;  // made while the base already held a refused packet  // the stream's first
+                                   // H.264 frame when it is not a key frame
     TmxAudioAggregator m_aggregator{&m_aggregation};
 };

@@ -227,9 +227,12 @@ void ScriptTag(TmxFlvContext* c, const uint8_t* body, int32_t size)
         int32_t TmxFlvInfo::*field;
     };
     static const Key kKeys[] = {
-        {"duration", &TmxFlvInfo::duration},         {"width", &TmxFlvInfo::width},
-        {"height", &TmxFlvInfo::height},             {"framerate", &TmxFlvInfo::frameRate},
-        {"filesize", &TmxFlvInfo::fileSize},         {"videodatarate", &TmxFlvInfo::videoDataRate},
+        {"duration", &TmxFlvInfo::duration},
+        {"width", &TmxFlvInfo::width},
+        {"height", &TmxFlvInfo::height},
+        {"framerate", &TmxFlvInfo::frameRate},
+        {"filesize", &TmxFlvInfo::fileSize},
+        {"videodatarate", &TmxFlvInfo::videoDataRate},
         {"audiodatarate", &TmxFlvInfo::audioDataRate},
     };
     const uint8_t* end = body + size;
@@ -369,8 +372,9 @@ void FlvRestart(TmxFlvContext* c)
 int32_t FlvParse(TmxFlvContext* c, const uint8_t* data, int32_t length)
 {
     if (!c || (!data && length > 0) || length > kFlvStreamBufSize || length < 0) {
-        TMX_LOG_ERROR("flvDemuxer == NULL || flvStream == NULL || flvStreamLen > FLV_STREAM_BUF_SIZE || "
-                      "flvStreamLen < 0");
+        TMX_LOG_ERROR(
+            "flvDemuxer == NULL || flvStream == NULL || flvStreamLen > FLV_STREAM_BUF_SIZE || "
+            "flvStreamLen < 0");
         return kFlvBadArgument;
     }
     if (!c->buffer) {

@@ -7,8 +7,8 @@
 
 // A PES payload: the callback answers false to stop the processing of the current chunk (the
 // receiver is not taking more for now); the bytes not processed stay buffered.
-using TSDeliver = bool (*)(void* user, const uint8_t* payload, int32_t length, int64_t pts, int32_t streamType,
-                           int32_t program);
+using TSDeliver = bool (*)(void* user, const uint8_t* payload, int32_t length, int64_t pts,
+                           int32_t streamType, int32_t program);
 
 class TSDemuxer
 {

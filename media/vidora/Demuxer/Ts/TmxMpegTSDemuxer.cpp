@@ -103,7 +103,8 @@ int32_t TmxMpegTSDemuxer::CodecOfStreamType(int32_t type)
     }
 }
 
-TmxMpegTSDemuxer::TmxMpegTSDemuxer(TmxMemPool* pool, TmxNotify* notify) : TmxDemuxer(pool, notify, kTmxDemuxMpegTs)
+TmxMpegTSDemuxer::TmxMpegTSDemuxer(TmxMemPool* pool, TmxNotify* notify)
+    : TmxDemuxer(pool, notify, kTmxDemuxMpegTs)
 {
     NewParser();
     m_video.data = static_cast<uint8_t*>(TmxMalloc(kVideoInitial));
@@ -171,8 +172,8 @@ bool TmxMpegTSDemuxer::Parse(const uint8_t* data, int32_t length, int64_t, int64
     return true;
 }
 
-bool TmxMpegTSDemuxer::OnPes(void* user, const uint8_t* payload, int32_t length, int64_t pts, int32_t streamType,
-                             int32_t)
+bool TmxMpegTSDemuxer::OnPes(void* user, const uint8_t* payload, int32_t length, int64_t pts,
+                             int32_t streamType, int32_t)
 {
     return static_cast<TmxMpegTSDemuxer*>(user)->Deliver(payload, length, pts, streamType);
 }
@@ -260,14 +261,16 @@ void TmxMpegTSDemuxer::Video(const uint8_t* payload, int32_t length, int32_t t)
             if (m_mediaInfo.videoCodec == 0 || m_mediaInfo.width == 0 || m_mediaInfo.height == 0) {
                 m_mediaInfo.videoCodec = kTmxVideoH264;
                 H264PictureSize(unit, n, &m_mediaInfo.width, &m_mediaInfo.height);
-                m_mediaInfo.durationMs = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(m_total, 0), INT32_MAX));
+                m_mediaInfo.durationMs =
+                    static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(m_total, 0), INT32_MAX));
                 if (m_notify)
                     m_notify->OnDemuxMediaInfo(&m_mediaInfo);
             }
         }
-        const int32_t duration = m_previousVideo >= 0 && unitTime - m_previousVideo >= 1 ? unitTime - m_previousVideo : 0;
-        TmxPacket* packet = new (std::nothrow)
-            TmxPacket(m_pool, kTmxVideoH264, 1, 0, 1, m_videoCount, n, duration, unitTime, unit, &m_mediaInfo);
+        const int32_t duration =
+            m_previousVideo >= 0 && unitTime - m_previousVideo >= 1 ? unitTime - m_previousVideo : 0;
+        TmxPacket* packet = new (std::nothrow) TmxPacket(m_pool, kTmxVideoH264, 1, 0, 1, m_videoCount, n,
+                                                         duration, unitTime, unit, &m_mediaInfo);
         if (!packet || !packet->GetPacketDataAddr()) {
             TMX_LOG_ERROR(packet ? "pPacket->GetPacketDataAddr()  failed " : "new TmxPacket  failed ");
             delete packet;
@@ -333,7 +336,8 @@ void TmxMpegTSDemuxer::Audio(int32_t codec, const uint8_t* payload, int32_t leng
         m_mediaInfo.sampleRate = rate;
         if (channels > 0)
             m_mediaInfo.channels = channels;
-        m_mediaInfo.durationMs = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(m_total, 0), INT32_MAX));
+        m_mediaInfo.durationMs =
+            static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(m_total, 0), INT32_MAX));
         if (m_notify)
             m_notify->OnDemuxMediaInfo(&m_mediaInfo);
         m_aacProbed = true;
@@ -358,8 +362,8 @@ void TmxMpegTSDemuxer::Audio(int32_t codec, const uint8_t* payload, int32_t leng
         return;
     }
     {
-        TmxPacket* packet = new (std::nothrow)
-            TmxPacket(m_pool, kTmxAudioAac, 1, 0, 0, m_audioCount, m, e, m_audioStart, gathered, &m_mediaInfo);
+        TmxPacket* packet = new (std::nothrow) TmxPacket(m_pool, kTmxAudioAac, 1, 0, 0, m_audioCount, m, e,
+                                                         m_audioStart, gathered, &m_mediaInfo);
         if (!packet || !packet->GetPacketDataAddr()) {
             TMX_LOG_ERROR(packet ? "pPacket->GetPacketDataAddr()  failed " : "new TmxPacket  failed ");
             delete packet;

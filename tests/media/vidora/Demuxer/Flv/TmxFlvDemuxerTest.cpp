@@ -42,11 +42,11 @@ std::string MakeFlv(const mireltest::TempFolder& folder, const QString& name, co
 {
     const QString path = folder.FilePath(name);
     std::string error;
-    tmxmedia::Ffmpeg(QStringList{"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-f", "lavfi", "-i",
-                                 "sine=f=440:sample_rate=44100", "-t", "3", "-c:v", "libx264", "-g", "25", "-bf",
-                                 "0"} +
-                         audio + QStringList{"-f", "flv", path},
-                     &error);
+    tmxmedia::Ffmpeg(
+        QStringList{"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-f", "lavfi", "-i",
+                    "sine=f=440:sample_rate=44100", "-t", "3", "-c:v", "libx264", "-g", "25", "-bf", "0"} +
+            audio + QStringList{"-f", "flv", path},
+        &error);
     EXPECT_TRUE(error.empty()) << error;
     return tmxdemux::ReadAll(path);
 }
@@ -83,15 +83,16 @@ std::string Be(uint32_t v, int n)
 
 std::string MakeTag(int type, const std::string& body, uint32_t ms)
 {
-    return char(type) + Be(uint32_t(body.size()), 3) + Be(ms & 0xFFFFFF, 3) + char(ms >> 24) + Be(0, 3) + body +
-           Be(uint32_t(body.size() + 11), 4);
+    return char(type) + Be(uint32_t(body.size()), 3) + Be(ms & 0xFFFFFF, 3) + char(ms >> 24) + Be(0, 3) +
+           body + Be(uint32_t(body.size() + 11), 4);
 }
 
 std::string AmfNumber(const char* name, double value)
 {
     uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    return Be(uint32_t(std::strlen(name)), 2) + name + char(0) + Be(uint32_t(bits >> 32), 4) + Be(uint32_t(bits), 4);
+    return Be(uint32_t(std::strlen(name)), 2) + name + char(0) + Be(uint32_t(bits >> 32), 4) +
+           Be(uint32_t(bits), 4);
 }
 
 const std::string kHead = std::string("FLV\x01\x05\x00\x00\x00\x09", 9) + Be(0, 4);
@@ -110,7 +111,8 @@ std::string AdtsPayloads(const std::string& a)
 {
     std::string raw;
     for (size_t i = 0; i + 7 <= a.size();) {
-        const size_t n = ((uint8_t(a[i + 3]) & 3) << 11) | (uint8_t(a[i + 4]) << 3) | (uint8_t(a[i + 5]) >> 5);
+        const size_t n =
+            ((uint8_t(a[i + 3]) & 3) << 11) | (uint8_t(a[i + 4]) << 3) | (uint8_t(a[i + 5]) >> 5);
         const size_t header = (a[i + 1] & 1) ? 7 : 9;
         if (n < header || i + n > a.size())
             break;
@@ -129,7 +131,8 @@ TEST(TmxFlvDemuxer, PacketsMatchFfprobesAndTheMetadataIsRead)
     const QString path = folder.FilePath("clip.flv");
     const Probed video = ProbeStream(path, "v");
     std::string error;
-    tmxmedia::Ffmpeg({"-i", path, "-map", "0:a", "-c", "copy", "-f", "adts", folder.FilePath("a.aac")}, &error);
+    tmxmedia::Ffmpeg({"-i", path, "-map", "0:a", "-c", "copy", "-f", "adts", folder.FilePath("a.aac")},
+                     &error);
     ASSERT_TRUE(error.empty()) << error;
     const std::string raw = AdtsPayloads(tmxdemux::ReadAll(folder.FilePath("a.aac")));
     ASSERT_GT(video.sizes.size(), 50u);
@@ -178,7 +181,8 @@ TEST(TmxFlvDemuxer, PacketsMatchFfprobesAndTheMetadataIsRead)
             }
             // A frame's duration is the step to it from the frame before: 23 or 24 ms here.
             if (i > 0) {
-                EXPECT_NEAR(sound[i].header.timestamp, sound[i - 1].header.timestamp + sound[i - 1].header.duration, 1);
+                EXPECT_NEAR(sound[i].header.timestamp,
+                            sound[i - 1].header.timestamp + sound[i - 1].header.duration, 1);
             }
             EXPECT_EQ(sound[i].header.seq, int32_t(i));
             joined += sound[i].data;
@@ -229,9 +233,11 @@ TEST(TmxFlvDemuxer, SeekIsProportionalToTheFileSize)
         int64_t position;
     } cases[] = {
         {"30 s of 60", AmfNumber("duration", 60.0) + AmfNumber("filesize", 6291456.0), 30000, true, 3145728},
-        {"beyond the duration", AmfNumber("duration", 60.0) + AmfNumber("filesize", 6291456.0), 61000, false, -1},
+        {"beyond the duration", AmfNumber("duration", 60.0) + AmfNumber("filesize", 6291456.0), 61000, false,
+         -1},
         {"no file size", AmfNumber("duration", 60.0), 30000, false, -1},
-        {"12.7 s is 12000 ms", AmfNumber("duration", 12.7) + AmfNumber("filesize", 1200.0), 12000, true, 1200},
+        {"12.7 s is 12000 ms", AmfNumber("duration", 12.7) + AmfNumber("filesize", 1200.0), 12000, true,
+         1200},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -258,7 +264,8 @@ TEST(TmxFlvDemuxer, EachParameterSetGetsItsStartCodeAndBadTagsAreSkipped)
     record += Be(uint32_t(sps1.size()), 2) + sps1 + Be(uint32_t(sps2.size()), 2) + sps2;
     record += char(1) + Be(uint32_t(pps.size()), 2) + pps;
     // A NAL unit whose length runs past its tag, and a tag of an unknown type, between good tags.
-    const std::string frame = std::string("\x17\x01\x00\x00\x00", 5) + Be(5, 4) + std::string("\x65\x88\x84\x00\x10", 5);
+    const std::string frame =
+        std::string("\x17\x01\x00\x00\x00", 5) + Be(5, 4) + std::string("\x65\x88\x84\x00\x10", 5);
     const std::string overlong = std::string("\x27\x01\x00\x00\x00", 5) + Be(1000, 4) + "\x41\x9A";
     const std::string file = kHead + MakeTag(9, record, 0) + MakeTag(9, overlong, 20) +
                              MakeTag(7, std::string(30, 'x'), 30) + MakeTag(9, frame, 40) +

@@ -27,8 +27,8 @@ Probed ProbeStream(const QString& path, const char* stream)
 {
     Probed probed;
     QProcess probe;
-    probe.start("ffprobe", {"-v", "error", "-select_streams", stream, "-show_entries", "packet=pts,size", "-of",
-                            "csv=p=0", path});
+    probe.start("ffprobe", {"-v", "error", "-select_streams", stream, "-show_entries", "packet=pts,size",
+                            "-of", "csv=p=0", path});
     probe.waitForFinished(60000);
     for (const QByteArray& line : probe.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> cells = line.trimmed().split(',');
@@ -44,9 +44,11 @@ std::string MakeTs(const mireltest::TempFolder& folder, const QString& name, con
 {
     const QString path = folder.FilePath(name);
     std::string error;
-    tmxmedia::Ffmpeg(QStringList{"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-f", "lavfi", "-i",
-                                 "sine=f=440:sample_rate=44100", "-t", "3", "-c:v", "libx264", "-g", "25",
-                                 "-bf", "0", "-c:a", "aac", "-b:a", "64k"} +
+    tmxmedia::Ffmpeg(QStringList{"-f",   "lavfi", "-i",   "testsrc2=size=320x240:rate=25",
+                                 "-f",   "lavfi", "-i",   "sine=f=440:sample_rate=44100",
+                                 "-t",   "3",     "-c:v", "libx264",
+                                 "-g",   "25",    "-bf",  "0",
+                                 "-c:a", "aac",   "-b:a", "64k"} +
                          extra + QStringList{path},
                      &error);
     EXPECT_TRUE(error.empty()) << error;
@@ -80,11 +82,12 @@ public:
 
     void Tables(int audioType)
     {
-        const uint8_t pat[] = {0x00, 0xB0, 0x0D, 0x00, 0x01, 0xC1, 0x00, 0x00, 0x00, 0x01, 0xE1, 0x00, 0, 0, 0, 0};
+        const uint8_t pat[] = {0x00, 0xB0, 0x0D, 0x00, 0x01, 0xC1, 0x00, 0x00,
+                               0x00, 0x01, 0xE1, 0x00, 0,    0,    0,    0};
         Section(0, pat, sizeof pat);
-        const uint8_t pmt[] = {0x02, 0xB0, 0x17, 0x00, 0x01, 0xC1, 0x00, 0x00, 0xE1, 0x01, 0xF0, 0x00,
-                               27,   0xE1, 0x01, 0xF0, 0x00, uint8_t(audioType), 0xE1, 0x02, 0xF0, 0x00,
-                               0,    0,    0,    0};
+        const uint8_t pmt[] = {0x02, 0xB0, 0x17, 0x00, 0x01, 0xC1, 0x00, 0x00, 0xE1,
+                               0x01, 0xF0, 0x00, 27,   0xE1, 0x01, 0xF0, 0x00, uint8_t(audioType),
+                               0xE1, 0x02, 0xF0, 0x00, 0,    0,    0,    0};
         Section(0x100, pmt, sizeof pmt);
     }
     // A PES on `pid`; `pts` < 0 writes none.
@@ -136,7 +139,7 @@ private:
 // Real coded frames for the hand-built streams.
 struct Frames
 {
-    std::vector<QByteArray> video;  // access units, the first with parameter sets
+    std::vector<QByteArray> video;   // access units, the first with parameter sets
     std::vector<std::string> audio;  // ADTS frames
 };
 
@@ -145,20 +148,21 @@ Frames MakeFrames(const mireltest::TempFolder& folder)
     Frames frames;
     std::string error;
     const QString h264 = folder.FilePath("v.264"), aac = folder.FilePath("a.aac");
-    tmxmedia::Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25", "-t", "2", "-c:v", "libx264", "-g",
-                      "100", "-bf", "0", "-f", "h264", h264},
+    tmxmedia::Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25", "-t", "2", "-c:v", "libx264",
+                      "-g", "100", "-bf", "0", "-f", "h264", h264},
                      &error);
     EXPECT_TRUE(error.empty()) << error;
-    tmxmedia::Ffmpeg({"-f", "lavfi", "-i", "sine=f=440:sample_rate=44100", "-t", "2", "-c:a", "aac", "-f", "adts",
-                      aac},
-                     &error);
+    tmxmedia::Ffmpeg(
+        {"-f", "lavfi", "-i", "sine=f=440:sample_rate=44100", "-t", "2", "-c:a", "aac", "-f", "adts", aac},
+        &error);
     EXPECT_TRUE(error.empty()) << error;
     QFile v(h264);
     v.open(QIODevice::ReadOnly);
     frames.video = tmxmedia::H264AccessUnits(v.readAll());
     const std::string a = tmxdemux::ReadAll(aac);
     for (size_t i = 0; i + 7 <= a.size();) {
-        const size_t n = ((uint8_t(a[i + 3]) & 3) << 11) | (uint8_t(a[i + 4]) << 3) | (uint8_t(a[i + 5]) >> 5);
+        const size_t n =
+            ((uint8_t(a[i + 3]) & 3) << 11) | (uint8_t(a[i + 4]) << 3) | (uint8_t(a[i + 5]) >> 5);
         if (n < 7 || i + n > a.size())
             break;
         frames.audio.push_back(a.substr(i, n));
@@ -270,7 +274,8 @@ TEST(TmxMpegTSDemuxer, DetectionChoosesTheMostFrequentDistance)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TSDemuxer ts([](void*, const uint8_t*, int32_t, int64_t, int32_t, int32_t) { return true; }, nullptr);
-        EXPECT_EQ(ts.Input(reinterpret_cast<const uint8_t*>(c.file.data()), int32_t(c.file.size())), TSDemuxer::kOk);
+        EXPECT_EQ(ts.Input(reinterpret_cast<const uint8_t*>(c.file.data()), int32_t(c.file.size())),
+                  TSDemuxer::kOk);
         EXPECT_EQ(ts.PacketSize(), c.size);
     }
     // Bytes without sync give no size and are let go.
