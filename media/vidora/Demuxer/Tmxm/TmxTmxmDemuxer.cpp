@@ -393,8 +393,7 @@ bool TmxTmxmDemuxer::VideoPacket(uint32_t track, int32_t timestamp, const uint8_
         const int32_t at = n > 4 && payload[2] == 0 ? 4 : 3;
         const int type = n > at ? payload[at] & 0x1F : 0;
         kind = type == 7 || type == 8 ? 2 : H264Kind(payload, n);
-    }
-    else if (codec == 259)
+    } else if (codec == 259)
         kind = n > 4 && payload[4] < 0xB6 ? 2 : Mpeg4Kind(payload, n);
     else
         kind = H263Kind(payload, n);
@@ -485,8 +484,8 @@ bool TmxTmxmDemuxer::AudioPacket(uint32_t track, int32_t timestamp, const uint8_
         uint8_t adts[kTmxAggregationSize];
         const int32_t framed = AdtsBuildHeader(payload, n, rate, m_mediaInfo.channels, adts, sizeof adts);
         int32_t probedRate = 0, channels = 0;
-        const TmxAacProbeResult probe = framed > 0 ? TmxAacProbe(adts, framed, &probedRate, &channels)
-                                                   : TmxAacProbeResult::kFailed;
+        const TmxAacProbeResult probe =
+            framed > 0 ? TmxAacProbe(adts, framed, &probedRate, &channels) : TmxAacProbeResult::kFailed;
         if (probe == TmxAacProbeResult::kFailed) {
             TMX_LOG_ERROR("TMXM Demuxer Decode AAC Error");
             return true;
@@ -510,9 +509,9 @@ bool TmxTmxmDemuxer::AudioPacket(uint32_t track, int32_t timestamp, const uint8_
     if (raised && m_notify)
         m_notify->OnAudioFormat(m_mediaInfo.sampleRate, m_mediaInfo.channels, d);
     TmxAggregation& agg = m_aggregation;
-    TmxPacket* packet = new (std::nothrow) TmxPacket(m_pool, codec, 1, 0, uint32_t(agg.aggTrackId), agg.aggCount,
-                                                     agg.aggLength, agg.aggDuration, agg.aggTime, agg.aggData,
-                                                     &m_mediaInfo);
+    TmxPacket* packet =
+        new (std::nothrow) TmxPacket(m_pool, codec, 1, 0, uint32_t(agg.aggTrackId), agg.aggCount,
+                                     agg.aggLength, agg.aggDuration, agg.aggTime, agg.aggData, &m_mediaInfo);
     if (!packet || !packet->GetPacketDataAddr()) {
         TMX_LOG_ERROR(packet ? "pPacket->GetPacketDataAddr()  failed " : "new TmxPacket  failed ");
         delete packet;

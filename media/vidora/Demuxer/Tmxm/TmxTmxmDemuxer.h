@@ -53,7 +53,7 @@ private:
     int32_t m_trackCount = 0;
     uint32_t m_audio[7] = {};
     uint32_t m_video[7] = {};
-    int64_t m_indexCount = -1;  // -1 until the count is read
+    int64_t m_indexCount = -1;    // -1 until the count is read
     uint32_t* m_index = nullptr;  // time, position pairs
     int32_t m_keyScan = 0;
     bool m_aacProbed = false;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
 
 #include <string>
 #include <vector>
@@ -28,7 +29,8 @@ std::string Be(uint32_t v, int n)
 struct TmxmWriter
 {
     // Descriptor words: id, codec, -, rate or width, height, channels, duration.
-    static std::string Descriptor(uint32_t id, uint32_t codec, uint32_t a, uint32_t b, uint32_t c, uint32_t ms)
+    static std::string Descriptor(uint32_t id, uint32_t codec, uint32_t a, uint32_t b, uint32_t c,
+                                  uint32_t ms)
     {
         return Be(id, 4) + Be(codec, 4) + Be(0, 4) + Be(a, 4) + Be(b, 4) + Be(c, 4) + Be(ms, 4);
     }
@@ -49,8 +51,8 @@ Media MakeMedia(const mireltest::TempFolder& folder)
     Media media;
     std::string error;
     const QString h264 = folder.FilePath("v.264");
-    tmxmedia::Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=176x144:rate=25", "-t", "4", "-c:v", "libx264", "-g",
-                      "25", "-bf", "0", "-f", "h264", h264},
+    tmxmedia::Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=176x144:rate=25", "-t", "4", "-c:v", "libx264",
+                      "-g", "25", "-bf", "0", "-f", "h264", h264},
                      &error);
     EXPECT_TRUE(error.empty()) << error;
     QFile v(h264);
@@ -119,10 +121,9 @@ TEST(TmxTmxmDemuxer, PacketsComeOutWholeOverGarbageAndAcrossTheWrap)
     ASSERT_GT(media.amr.size(), 150u);
     // A packet of an unknown track, garbage with a marker and an implausible audio length, a packet
     // of length 3 and one of length 0.
-    const std::string garbage = TmxmWriter::Packet(3, 0, "xyz") +
-                                std::string("\x11\x22$\x00\x00\x00\x00\x7F\xFF\x33", 10) +
-                                std::string("$\x20\x00\x00\x00\x00\x03", 7) +
-                                std::string("$\x00\x00\x00\x00\x00\x00", 7);
+    const std::string garbage =
+        TmxmWriter::Packet(3, 0, "xyz") + std::string("\x11\x22$\x00\x00\x00\x00\x7F\xFF\x33", 10) +
+        std::string("$\x20\x00\x00\x00\x00\x03", 7) + std::string("$\x00\x00\x00\x00\x00\x00", 7);
     const struct
     {
         const char* name;
@@ -237,5 +238,68 @@ TEST(TmxTmxmDemuxer, SeekLandsOnTheNearerIndexEntry)
         tmxdemux::Feed(demuxer, stream, 4096, notify.seeks[0]);
         ASSERT_GT(notify.packets.size(), before);
         EXPECT_EQ(OfTrack(notify, 1).size() > 0, true);
+    }
+}
+
+TEST(TmxTmxmDemuxer, StreamsWrittenFromAnMp4KeepEveryFrame)
+{
+    mireltest::TempFolder folder;
+    const QString mp4 = folder.FilePath("clip.mp4");
+    std::string error;
+    tmxmedia::Ffmpeg({"-f",         "lavfi",    "-i",   "testsrc2=size=176x144:rate=25",
+                      "-f",         "lavfi",    "-i",   "sine=f=440:sample_rate=8000",
+                      "-t",         "3",        "-c:v", "libx264",
+                      "-profile:v", "baseline", "-g",   "25",
+                      "-c:a",       "aac",      "-ac",  "1",
+                      "-b:a",       "16k",      mp4},
+                     &error);
+    ASSERT_TRUE(error.empty()) << error;
+    // ffprobe's AAC frame sizes: the stream carries them unchanged.
+    int64_t audioBytes = 0;
+    {
+        QProcess probe;
+        probe.start("ffprobe", {"-v", "error", "-select_streams", "a", "-show_entries", "packet=size", "-of",
+                                "csv=p=0", mp4});
+        probe.waitForFinished(60000);
+        for (const QByteArray& line : probe.readAllStandardOutput().split('\n'))
+            audioBytes += line.trimmed().split(',').value(0).toLongLong();
+    }
+    ASSERT_GT(audioBytes, 1000);
+    const struct
+    {
+        const char* name;
+        QStringList switches;
+        bool sound;
+    } cases[] = {{"plain", {}, true},
+                 {"garbage and short packets", {"--garbage", "--short"}, true},
+                 {"audio on track 3", {"--track3"}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = folder.FilePath("clip.tmxm");
+        QProcess mux;
+        mux.start(TMXM_MUX, QStringList{mp4, out} + c.switches);
+        ASSERT_TRUE(mux.waitForFinished(60000));
+        ASSERT_EQ(mux.exitCode(), 0) << mux.readAllStandardError().toStdString();
+        TmxLogCapture log;
+        TmxDemuxNotify notify;
+        TmxTmxmDemuxer demuxer(nullptr, &notify);
+        tmxdemux::Feed(demuxer, tmxdemux::ReadAll(out), 10240);
+        const auto units = OfTrack(notify, 1);
+        const auto sound = OfTrack(notify, 0);
+        ASSERT_EQ(units.size(), 75u);
+        EXPECT_EQ(units[0].header.key, 2u);
+        for (size_t i = 1; i < units.size(); ++i)
+            EXPECT_EQ(units[i].header.timestamp - units[i - 1].header.timestamp, 40) << "unit " << i;
+        int64_t gathered = 0;
+        for (const auto& p : sound)
+            gathered += int64_t(p.data.size());
+        if (c.sound) {
+            ASSERT_FALSE(sound.empty());
+            EXPECT_EQ(sound[0].header.type, uint32_t(kTmxAudioAac));
+            EXPECT_EQ(gathered, audioBytes) << "every AAC frame once";
+        } else {
+            EXPECT_TRUE(sound.empty());
+            EXPECT_TRUE(log.Has("unknown  TrackID!"));
+        }
     }
 }
