@@ -1,6 +1,17 @@
 #include "media/vidora/Demuxer/Common/TmxAudioAggregate.h"
 
+#include <climits>
 #include <cstring>
+
+namespace {
+
+// Durations come from stream timestamps: sums saturate instead of overflowing.
+int32_t Saturated(int64_t v)
+{
+    return static_cast<int32_t>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
+}
+
+}  // namespace
 
 TmxAudioAggregator::Step TmxAudioAggregator::Add(const uint8_t* data, const Frame& frame, bool atEnd,
                                                  int32_t* limit, bool* limitRaised)
@@ -15,7 +26,7 @@ TmxAudioAggregator::Step TmxAudioAggregator::Add(const uint8_t* data, const Fram
     if (r.aggTime == -1)
         r.aggTime = frame.time;
     r.aggTrackId = frame.trackId;
-    r.aggDuration += frame.duration;
+    r.aggDuration = Saturated(int64_t(r.aggDuration) + frame.duration);
     m_carry = false;
     if (!atEnd) {
         if (r.aggDuration < kPacketMs)
@@ -23,7 +34,7 @@ TmxAudioAggregator::Step TmxAudioAggregator::Add(const uint8_t* data, const Fram
         if (r.aggDuration > kPacketMs) {
             if (r.aggLength > frame.length) {
                 r.aggLength -= frame.length;
-                r.aggDuration -= frame.duration;
+                r.aggDuration = Saturated(int64_t(r.aggDuration) - frame.duration);
                 m_carry = true;
                 m_carried = frame;
             } else if (frame.duration > *limit) {
@@ -57,7 +68,7 @@ void TmxAudioAggregator::Unsent()
     TmxAggregation& r = *m_record;
     if (m_carry) {
         r.aggLength += m_carried.length;
-        r.aggDuration += m_carried.duration;
+        r.aggDuration = Saturated(int64_t(r.aggDuration) + m_carried.duration);
     }
     m_carry = false;
 }

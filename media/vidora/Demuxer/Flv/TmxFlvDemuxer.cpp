@@ -6,6 +6,7 @@
 #include "media/vidora/Interface/TmxNotify.h"
 
 #include <algorithm>
+#include <climits>
 #include <new>
 
 TmxFlvDemuxer::TmxFlvDemuxer(TmxMemPool* pool, TmxNotify* notify) : TmxDemuxer(pool, notify, kTmxDemuxFlv)
@@ -146,7 +147,10 @@ int32_t TmxFlvDemuxer::Video(const uint8_t* data, int32_t length, int32_t timest
         pending->Header().timestamp = t;
         result = HandOver(pending);
     }
-    const int32_t duration = (m_flags & 1) ? 0 : t - m_previousVideo;
+    const int32_t duration =
+        (m_flags & 1) ? 0
+                      : static_cast<int32_t>(std::max<int64_t>(
+                            INT32_MIN, std::min<int64_t>(INT32_MAX, int64_t(t) - m_previousVideo)));
     m_previousVideo = t;
     TmxPacket* packet = new (std::nothrow) TmxPacket(m_pool, kTmxVideoH264, 1, frameType, 1, m_videoCount,
                                                      length, duration, t, data, &m_mediaInfo);
@@ -183,10 +187,14 @@ int32_t TmxFlvDemuxer::Audio(const uint8_t* data, int32_t length, int32_t timest
     }
     if (m_audioTimeBase < 0)
         m_audioTimeBase = timestamp;
-    const int32_t offset = timestamp - m_audioTimeBase;
+    // Tag timestamps use all 32 bits: the differences are taken wide and clamped.
+    const auto clamp = [](int64_t v) {
+        return static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v)));
+    };
+    const int32_t offset = clamp(int64_t(timestamp) - m_audioTimeBase);
     int32_t d;
     if (m_audioDescribed) {
-        d = offset - m_previousAudioOffset;
+        d = clamp(int64_t(offset) - m_previousAudioOffset);
     } else {
         d = info.sampleRate > 0 ? 1024000 / info.sampleRate : 0;
         m_audioDescribed = true;

@@ -90,7 +90,8 @@ int main(int argc, char** argv)
         track3 |= a == "--track3";
     }
     AVFormatContext* in = nullptr;
-    if (avformat_open_input(&in, argv[1], nullptr, nullptr) < 0 || avformat_find_stream_info(in, nullptr) < 0) {
+    if (avformat_open_input(&in, argv[1], nullptr, nullptr) < 0 ||
+        avformat_find_stream_info(in, nullptr) < 0) {
         std::fprintf(stderr, "tmxm_mux: cannot read %s\n", argv[1]);
         return 1;
     }
@@ -114,7 +115,10 @@ int main(int argc, char** argv)
         if (s == v || s == a) {
             const AVRational tb = in->streams[s]->time_base;
             const int64_t ts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
-            Unit u{s == v, (packet->flags & AV_PKT_FLAG_KEY) != 0, uint32_t(av_rescale_q(ts, tb, {1, 1000})), {}};
+            Unit u{s == v,
+                   (packet->flags & AV_PKT_FLAG_KEY) != 0,
+                   uint32_t(av_rescale_q(ts, tb, {1, 1000})),
+                   {}};
             if (u.video)
                 u.payload = (u.key ? parameterSets : std::string()) + ToAnnexB(packet->data, packet->size);
             else
@@ -128,7 +132,8 @@ int main(int argc, char** argv)
     std::string head = Be((v >= 0) + (a >= 0), 4);
     if (v >= 0) {
         const AVCodecParameters* p = in->streams[v]->codecpar;
-        head += Be(1, 4) + Be(258, 4) + Be(0, 4) + Be(p->width, 4) + Be(p->height, 4) + Be(0, 4) + Be(duration, 4);
+        head += Be(1, 4) + Be(258, 4) + Be(0, 4) + Be(p->width, 4) + Be(p->height, 4) + Be(0, 4) +
+                Be(duration, 4);
     }
     uint32_t audioCodec = 0;
     if (a >= 0) {
