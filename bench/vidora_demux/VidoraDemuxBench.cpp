@@ -1,16 +1,18 @@
 // The play engine's demuxers beside libavformat in one run: 10-minute files made when the program
 // starts (by ffmpeg: WAV s16le stereo 44.1 kHz, MP3, ADTS AAC, raw H.264, MP4 at 2 Mbit/s with moov
-// at the end; by opencore's encoder, as ffmpeg here has no AMR-NB encoder: AMR-NB 12.2 kbit/s),
-// read from memory by TmxWavDemuxer, TmxMp123Demuxer, TmxAacDemuxer, TmxAmrDemuxer, TmxAvcDemuxer
-// and TmxMp4Demuxer in 10240-byte blocks as the file source delivers them (following the MP4
-// demuxer's jumps), and by libavformat's av_read_frame through a memory AVIOContext of the same
-// block size. Prints MB/s and the ratios.
+// at the end, MPEG-TS and FLV at 2 Mbit/s; by opencore's encoder, as ffmpeg here has no AMR-NB
+// encoder: AMR-NB 12.2 kbit/s), read from memory by TmxWavDemuxer, TmxMp123Demuxer, TmxAacDemuxer,
+// TmxAmrDemuxer, TmxAvcDemuxer, TmxMp4Demuxer, TmxMpegTSDemuxer and TmxFlvDemuxer in 10240-byte
+// blocks as the file source delivers them (following the MP4 demuxer's jumps), and by libavformat's
+// av_read_frame through a memory AVIOContext of the same block size. Prints MB/s and the ratios.
 #include "media/vidora/Common/TmxPacket.h"
 #include "media/vidora/Demuxer/Es/TmxAacDemuxer.h"
 #include "media/vidora/Demuxer/Es/TmxAmrDemuxer.h"
 #include "media/vidora/Demuxer/Es/TmxMp123Demuxer.h"
+#include "media/vidora/Demuxer/Flv/TmxFlvDemuxer.h"
 #include "media/vidora/Demuxer/H264/TmxAvcDemuxer.h"
 #include "media/vidora/Demuxer/Mp4/TmxMp4Demuxer.h"
+#include "media/vidora/Demuxer/Ts/TmxMpegTSDemuxer.h"
 #include "media/vidora/Demuxer/Wav/TmxWavDemuxer.h"
 #include "media/vidora/Interface/TmxNotify.h"
 #include "tests/media/vidora/Decoder/TmxAmrMedia.h"
@@ -39,6 +41,8 @@ std::vector<uint8_t> g_mp3;
 std::vector<uint8_t> g_aac;
 std::vector<uint8_t> g_amr;
 std::vector<uint8_t> g_mp4;
+std::vector<uint8_t> g_ts;
+std::vector<uint8_t> g_flv;
 
 bool Make(const std::string& arguments, const char* name, std::vector<uint8_t>* out)
 {
@@ -240,6 +244,22 @@ void BM_LavfMp4(benchmark::State& state)
 {
     RunLavf(state, g_mp4, "mp4", true);
 }
+void BM_TmxTs(benchmark::State& state)
+{
+    RunTmx<TmxMpegTSDemuxer>(state, g_ts);
+}
+void BM_LavfTs(benchmark::State& state)
+{
+    RunLavf(state, g_ts, "mpegts");
+}
+void BM_TmxFlv(benchmark::State& state)
+{
+    RunTmx<TmxFlvDemuxer>(state, g_flv);
+}
+void BM_LavfFlv(benchmark::State& state)
+{
+    RunLavf(state, g_flv, "flv");
+}
 BENCHMARK(BM_TmxWav)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LavfWav)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TmxMp3)->Unit(benchmark::kMillisecond);
@@ -252,6 +272,10 @@ BENCHMARK(BM_TmxH264)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LavfH264)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TmxMp4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LavfMp4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TmxTs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LavfTs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TmxFlv)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LavfFlv)->Unit(benchmark::kMillisecond);
 
 class RateReporter : public benchmark::ConsoleReporter
 {
@@ -283,7 +307,13 @@ int main(int argc, char** argv)
         !Make("-f lavfi -i testsrc2=size=320x240:rate=25 -f lavfi -i sine=frequency=440:sample_rate=44100 -t "
               "600 "
               "-c:v libx264 -preset ultrafast -profile:v baseline -b:v 2M -g 50 -c:a aac -b:a 64k",
-              "long.mp4", &g_mp4)) {
+              "long.mp4", &g_mp4) ||
+        !Make("-f lavfi -i testsrc2=size=320x240:rate=25 -f lavfi -i sine=frequency=440:sample_rate=44100 -t "
+              "600 -c:v libx264 -preset ultrafast -b:v 2M -g 50 -c:a aac -b:a 64k -f mpegts",
+              "long.ts", &g_ts) ||
+        !Make("-f lavfi -i testsrc2=size=320x240:rate=25 -f lavfi -i sine=frequency=440:sample_rate=44100 -t "
+              "600 -c:v libx264 -preset ultrafast -b:v 2M -g 50 -c:a aac -b:a 64k -f flv",
+              "long.flv", &g_flv)) {
         std::fprintf(stderr, "vidora_demux_bench: ffmpeg could not make the test files\n");
         return 1;
     }
@@ -309,5 +339,9 @@ int main(int argc, char** argv)
                 r["BM_TmxH264"], r["BM_LavfH264"], ratio("BM_TmxH264", "BM_LavfH264"));
     std::printf("  MP4 2 Mbit/s, moov at end  %.0f MB/s beside %.0f MB/s: %.2fx (target 0.5x)\n",
                 r["BM_TmxMp4"], r["BM_LavfMp4"], ratio("BM_TmxMp4", "BM_LavfMp4"));
+    std::printf("  MPEG-TS 2 Mbit/s           %.0f MB/s beside %.0f MB/s: %.2fx (target 0.5x)\n",
+                r["BM_TmxTs"], r["BM_LavfTs"], ratio("BM_TmxTs", "BM_LavfTs"));
+    std::printf("  FLV 2 Mbit/s               %.0f MB/s beside %.0f MB/s: %.2fx (target 0.5x)\n",
+                r["BM_TmxFlv"], r["BM_LavfFlv"], ratio("BM_TmxFlv", "BM_LavfFlv"));
     return 0;
 }

@@ -5,8 +5,11 @@
 #include "media/vidora/Demuxer/Es/TmxAacDemuxer.h"
 #include "media/vidora/Demuxer/Es/TmxAmrDemuxer.h"
 #include "media/vidora/Demuxer/Es/TmxMp123Demuxer.h"
+#include "media/vidora/Demuxer/Flv/TmxFlvDemuxer.h"
 #include "media/vidora/Demuxer/H264/TmxAvcDemuxer.h"
 #include "media/vidora/Demuxer/Mp4/TmxMp4Demuxer.h"
+#include "media/vidora/Demuxer/Tmxm/TmxTmxmDemuxer.h"
+#include "media/vidora/Demuxer/Ts/TmxMpegTSDemuxer.h"
 #include "media/vidora/Demuxer/Wav/TmxWavDemuxer.h"
 #include "media/vidora/Interface/TmxNotify.h"
 
@@ -52,6 +55,12 @@ TmxDemuxer* CreateDemuxer(TmxMemPool* pool, const char* url, TmxNotify* notify)
             return Made(new (std::nothrow) TmxMp4Demuxer(pool, notify));
         case kTmxDemuxH264:
             return Made(new (std::nothrow) TmxAvcDemuxer(pool, notify));
+        case kTmxDemuxTmxm:
+            return Made(new (std::nothrow) TmxTmxmDemuxer(pool, notify));
+        case kTmxDemuxFlv:
+            return Made(new (std::nothrow) TmxFlvDemuxer(pool, notify));
+        case kTmxDemuxMpegTs:
+            return Made(new (std::nothrow) TmxMpegTSDemuxer(pool, notify));
         default:
             break;
     }
