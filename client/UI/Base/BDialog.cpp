@@ -4,7 +4,9 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
+#include <QtGui/QExposeEvent>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QWindow>
 #include <QtGui/QWindowStateChangeEvent>
 #include <QtWidgets/QApplication>
 
@@ -94,6 +96,43 @@ void BDialog::setTranslucent(bool on)
     setAttribute(Qt::WA_TranslucentBackground, on);
     if (!on)
         setStyleSheet(QStringLiteral("KOVXU--BDialog #outWidget{border-radius:0px;}"));
+}
+
+namespace {
+
+// Runs a placement at the window's first exposure, then removes itself.
+class PlaceWhenExposed : public QObject
+{
+public:
+    PlaceWhenExposed(QWidget* owner, std::function<void()> place) : QObject(owner), m_place(std::move(place))
+    {
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && !static_cast<QExposeEvent*>(event)->region().isEmpty() &&
+            m_place) {
+            std::function<void()> place = std::move(m_place);
+            m_place = nullptr;
+            deleteLater();
+            place();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_place;
+};
+
+}  // namespace
+
+void BDialog::placeOnScreen(QWidget* window, std::function<void()> place)
+{
+    QWindow* handle = window->windowHandle();
+    if (!handle || handle->isExposed()) {
+        place();
+        return;
+    }
+    handle->installEventFilter(new PlaceWhenExposed(window, std::move(place)));
 }
 
 void BDialog::moveBesideRect(QRect rect)

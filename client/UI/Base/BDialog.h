@@ -15,6 +15,8 @@
 #include <QtCore/QRect>
 #include <QtWidgets/QDialog>
 
+#include <functional>
+
 namespace KOVXU {
 
 class BDialog : public QDialog
@@ -41,6 +43,10 @@ public:
     // Places the dialog beside rect: to its right when there is no room on its left, otherwise to
     // its left; 50 pixels below its top, kept above the work area's bottom edge.
     void moveBesideRect(QRect rect);
+    // Runs `place` once the window manager has mapped the shown window (at once when it is on
+    // screen already): the manager places a window when it maps it, over any position set before,
+    // and only a position set afterwards is both where the window stands and what it reports.
+    static void placeOnScreen(QWidget* window, std::function<void()> place);
 
     // The form's work widget: the parent of the derived dialog's form.
     QWidget* mWorkWidget;

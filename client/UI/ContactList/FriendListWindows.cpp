@@ -14,8 +14,6 @@
 
 #include <QtCore/QTimer>
 #include <QtGui/QDesktopServices>
-#include <QtGui/QExposeEvent>
-#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 
@@ -38,44 +36,11 @@ QWidget* MainPanel()
     return nullptr;
 }
 
-// Runs a placement once the window manager has mapped the window (its first exposure): the
-// manager places a window when it maps it, over any position set before.
-class PlaceWhenExposed : public QObject
-{
-public:
-    PlaceWhenExposed(QWidget* dlg, std::function<void()> place) : QObject(dlg), m_place(std::move(place)) {}
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Expose && !static_cast<QExposeEvent*>(event)->region().isEmpty() &&
-            m_place) {
-            std::function<void()> place = std::move(m_place);
-            m_place = nullptr;
-            deleteLater();
-            place();
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> m_place;
-};
-
-// For a shown window: the placement now when it is on screen already, else once it is.
-void PlaceOnScreen(QWidget* dlg, std::function<void()> place)
-{
-    QWindow* window = dlg->windowHandle();
-    if (!window || window->isExposed()) {
-        place();
-        return;
-    }
-    window->installEventFilter(new PlaceWhenExposed(dlg, std::move(place)));
-}
-
 // The main panel may stay on top of every other window: a shown dialog opened for it goes
 // beside it, where the panel cannot cover it.
 void PlaceBesidePanel(QWidget* dlg)
 {
-    PlaceOnScreen(dlg, [dlg] {
+    BDialog::placeOnScreen(dlg, [dlg] {
         auto* frame = qobject_cast<BDialog*>(dlg);
         QWidget* panel = MainPanel();
         if (frame && panel)
@@ -149,8 +114,8 @@ QWidget* FriendListWindows::ShowFindFriendDlg()
                              // Beside the find dialog, whose list stays in view.
                              profile->show();
                              if (auto* frame = qobject_cast<BDialog*>(profile))
-                                 PlaceOnScreen(frame,
-                                               [frame, dlg] { frame->moveBesideRect(dlg->frameGeometry()); });
+                                 BDialog::placeOnScreen(
+                                     frame, [frame, dlg] { frame->moveBesideRect(dlg->frameGeometry()); });
                          });
     }
     const bool opening = dlg->isHidden();

@@ -9,6 +9,7 @@
 // reach the slots through PanelServices; the windows of other parts through PanelWindows.
 #include "client/UI/MainWindow/KovMainWindow.h"
 
+#include "client/UI/Base/BDialog.h"
 #include "client/UI/Base/ScreenInfo.h"
 #include "client/UI/Base/TipDlg.h"
 #include "client/UI/Base/XMessageBox.h"
@@ -799,6 +800,12 @@ void KovMainWindow::onNetSettingPushButtonClicked()
         return;
     netWorkSetDlg = dialog;
     connect(dialog, &QObject::destroyed, this, &KovMainWindow::onKovNetWorkSetDlgDestory);
+    // Beside the login window, which stays on top and would cover it; placed once it is mapped.
+    if (auto* frame = qobject_cast<BDialog*>(dialog)) {
+        QTimer::singleShot(0, frame, [this, frame] {
+            BDialog::placeOnScreen(frame, [this, frame] { frame->moveBesideRect(frameGeometry()); });
+        });
+    }
     dialog->exec();
 }
 
