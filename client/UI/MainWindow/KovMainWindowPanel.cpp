@@ -467,8 +467,12 @@ void KovMainWindow::on_bottomButtonGroup_clicked(int id)
             if (!s)
                 return;
             connectSystemSettings(s);
-            if (s->isHidden())
+            if (s->isHidden()) {
                 s->show();
+                // Beside the panel, which may stay on top of it; placed once it is mapped.
+                if (auto* frame = qobject_cast<BDialog*>(s))
+                    BDialog::placeOnScreen(frame, [this, frame] { frame->moveBesideRect(frameGeometry()); });
+            }
             raiseWindow(s);
             break;
         }
