@@ -2,6 +2,7 @@
 // the optional tunnel library that takes the place of the system's socket calls.
 #include "media/audio/AudioLibrary.h"
 #include "media/common/MediaSettings.h"
+#include "media/common/TunnelFunctions.h"
 #include "platform/tnlapi/tnlapi.h"
 
 #include <arpa/inet.h>
@@ -21,17 +22,9 @@ namespace {
 
 // The tunnel's functions; written by MMAInitTunnel and MMAExit only, read without lock while no
 // channel is open.
-struct Tunnel
+struct Tunnel : mediacommon::TunnelFunctions
 {
     void* handle = nullptr;
-    decltype(&tnl_socket) socket = nullptr;
-    decltype(&tnl_ioctl) ioctl = nullptr;
-    decltype(&tnl_setsockopt) setsockopt = nullptr;
-    decltype(&tnl_bind) bind = nullptr;
-    decltype(&tnl_sendto) sendto = nullptr;
-    decltype(&tnl_recvfrom) recvfrom = nullptr;
-    decltype(&tnl_select) select = nullptr;
-    decltype(&tnl_close) close = nullptr;
 };
 Tunnel g_tunnel;
 
@@ -115,12 +108,9 @@ int openChannelSocket(const sockaddr_in& local, int reuse, int tos)
     return fd;
 }
 
-template <class T>
-void resolve(T& field, const char* exportName, const char* logName)
+void traceMissing(const char* exportName)
 {
-    field = reinterpret_cast<T>(dlsym(g_tunnel.handle, exportName));
-    if (!field)
-        MMA_TRACE("---Failed to GetProcAddress of %s:%d", logName, 0);
+    MMA_TRACE("---Failed to GetProcAddress of %s:%d", exportName, 0);
 }
 
 }  // namespace
@@ -227,14 +217,7 @@ int32_t MMAInitTunnel(const char* name, int32_t enable)
             return MMA_FAILED;
         }
         g_tunnel.handle = handle;
-        resolve(g_tunnel.socket, "tnl_socket", "MMA_TCSocket");
-        resolve(g_tunnel.ioctl, "tnl_ioctl", "MMA_TCIoctl");
-        resolve(g_tunnel.setsockopt, "tnl_setsockopt", "MMA_TCSetSockOpt");
-        resolve(g_tunnel.bind, "tnl_bind", "MMA_TCBind");
-        resolve(g_tunnel.sendto, "tnl_sendto", "MMA_TCSendto");
-        resolve(g_tunnel.recvfrom, "tnl_recvfrom", "MMA_TCRecvfrom");
-        resolve(g_tunnel.select, "tnl_select", "MMA_TCSelect");
-        resolve(g_tunnel.close, "tnl_close", "MMA_TCClose");
+        mediacommon::resolveTunnelFunctions(handle, g_tunnel, &traceMissing);
     }
     MMA_TRACE("MMAInitTunnel(%p)", g_tunnel.handle);
     return MMA_OK;

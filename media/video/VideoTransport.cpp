@@ -2,6 +2,7 @@
 // the engine, the engine's send callback, the opening packets, and the optional tunnel library
 // that takes the place of the system's sockets.
 #include "media/common/MediaSettings.h"
+#include "media/common/TunnelFunctions.h"
 #include "media/video/VideoLibrary.h"
 #include "platform/tnlapi/tnlapi.h"
 
@@ -18,17 +19,9 @@
 namespace mmv {
 
 // The tunnel's functions; written by MMVInitTunnel and MMVExit only, read without lock.
-struct Tunnel
+struct Tunnel : mediacommon::TunnelFunctions
 {
     void* handle = nullptr;
-    decltype(&tnl_socket) socket = nullptr;
-    decltype(&tnl_ioctl) ioctl = nullptr;
-    decltype(&tnl_setsockopt) setsockopt = nullptr;
-    decltype(&tnl_bind) bind = nullptr;
-    decltype(&tnl_sendto) sendto = nullptr;
-    decltype(&tnl_recvfrom) recvfrom = nullptr;
-    decltype(&tnl_select) select = nullptr;
-    decltype(&tnl_close) close = nullptr;
     void* loaded = nullptr;  // the library loaded last, unloaded by MMVExit
 };
 
@@ -527,15 +520,7 @@ int32_t MMVInitTunnel(const char* name, int32_t enable)
             return MMV_FAILED;
         }
         g_tunnel.loaded = handle;
-        g_tunnel.socket = reinterpret_cast<decltype(g_tunnel.socket)>(::dlsym(handle, "tnl_socket"));
-        g_tunnel.ioctl = reinterpret_cast<decltype(g_tunnel.ioctl)>(::dlsym(handle, "tnl_ioctl"));
-        g_tunnel.setsockopt =
-            reinterpret_cast<decltype(g_tunnel.setsockopt)>(::dlsym(handle, "tnl_setsockopt"));
-        g_tunnel.bind = reinterpret_cast<decltype(g_tunnel.bind)>(::dlsym(handle, "tnl_bind"));
-        g_tunnel.sendto = reinterpret_cast<decltype(g_tunnel.sendto)>(::dlsym(handle, "tnl_sendto"));
-        g_tunnel.recvfrom = reinterpret_cast<decltype(g_tunnel.recvfrom)>(::dlsym(handle, "tnl_recvfrom"));
-        g_tunnel.select = reinterpret_cast<decltype(g_tunnel.select)>(::dlsym(handle, "tnl_select"));
-        g_tunnel.close = reinterpret_cast<decltype(g_tunnel.close)>(::dlsym(handle, "tnl_close"));
+        mediacommon::resolveTunnelFunctions(handle, g_tunnel);
         g_tunnel.handle = handle;
     }
     lock.release();
