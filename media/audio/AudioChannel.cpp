@@ -108,13 +108,17 @@ bool startEngineChannel(Channel& c)
     p.transport = TS_TRANSPORT_EXTERNAL;
     p.send_hook = sendHook;
     p.user = &c;
+    // Both directions are on before the engine starts: its first packets may reach the send hook
+    // before StartChannel has returned.
+    c.sendEnabled = 1;
+    c.receiveEnabled = 1;
     const int32_t r = TSVoice_StartChannel(c.engineChannel, &p);
     if (r != TS_OK) {
+        c.sendEnabled = 0;
+        c.receiveEnabled = 0;
         MMA_TRACE("---Failed to call TSVoice_StartChannel(%d):%d", c.engineChannel, r);
         return false;
     }
-    c.sendEnabled = 1;
-    c.receiveEnabled = 1;
     c.notStarted = 0;
     MMA_TRACE("---Successfully to call TSVoice_StartChannel(%d)", c.engineChannel);
     return true;
