@@ -37,24 +37,6 @@ protected:
         ASSERT_TRUE(bob->LogIn()) << bob->Error().toStdString();
     }
 
-    // The presence `who` shows for the friend row named `name`, once it is `expected` or the bound
-    // passes (then what it shows last).
-    static QString WaitRowPresence(const Person& who, const QString& name, const QString& expected, int ms)
-    {
-        QString shown;
-        mireltest::WaitFor(
-            [&] {
-                const Node row = who.WaitNode(e2e::Role("table cell", name), 1000);
-                if (row.role.isEmpty())
-                    return false;
-                who.Raise(row);
-                shown = e2e::RowPresence(who.ScreenOf().Grab(row.rect));
-                return shown == expected;
-            },
-            ms * e2e::Slowdown());
-        return shown;
-    }
-
     // Picks an entry of the person's own presence menu (the button beside the presence text under
     // the name on the main panel pops it up): its entries are 在线, 隐身, 离线 and the sounds switch.
     // A popped-up menu is not among a program's windows for the accessibility interface, so the
@@ -363,8 +345,8 @@ TEST_F(Chat, PresenceReachesTheFriendWithinTwoSeconds)
     // Within 2 s of bob's panel showing, each sees the other online.
     QElapsedTimer sinceLogin;
     sinceLogin.start();
-    EXPECT_EQ(WaitRowPresence(*alice, "Bob", "online", 2000), QString("online"));
-    EXPECT_EQ(WaitRowPresence(*bob, "Alice", "online", 2000), QString("online"));
+    EXPECT_EQ(alice->WaitRowPresence("Bob", "online", 2000), QString("online"));
+    EXPECT_EQ(bob->WaitRowPresence("Alice", "online", 2000), QString("online"));
     EXPECT_LT(sinceLogin.elapsed(), 2000 * e2e::Slowdown() + 1500);  // the reading itself takes a moment
 
     // Bob watches something full screen: the program turns him busy (the desktop here is shared,
@@ -375,14 +357,14 @@ TEST_F(Chat, PresenceReachesTheFriendWithinTwoSeconds)
         film.showFullScreen();
         film.activateWindow();
         EXPECT_TRUE(ShowsOwnPresence(*bob, U("忙碌")));
-        EXPECT_EQ(WaitRowPresence(*alice, "Bob", "busy", 2000 + 2000),
+        EXPECT_EQ(alice->WaitRowPresence("Bob", "busy", 2000 + 2000),
                   QString("busy"));  // the program looks every 2 s
     }
     // The film ends: back online.
     EXPECT_TRUE(ShowsOwnPresence(*bob, U("在线")));
     ASSERT_NO_FATAL_FAILURE(ChoosePresence(*bob, U("隐身")));
     // Invisible looks like offline to friends.
-    EXPECT_EQ(WaitRowPresence(*alice, "Bob", "offline", 2000), QString("offline"));
+    EXPECT_EQ(alice->WaitRowPresence("Bob", "offline", 2000), QString("offline"));
 }
 
 // In the open windows alice sends a text, an emotion and a picture: her window shows the three in

@@ -513,6 +513,22 @@ bool Person::Showing(const std::function<bool(const Node&)>& match) const
     return false;
 }
 
+QString Person::WaitRowPresence(const QString& name, const QString& expected, int ms) const
+{
+    QString shown;
+    mireltest::WaitFor(
+        [&] {
+            const Node row = WaitNode(Role("table cell", name), 1000);
+            if (row.role.isEmpty())
+                return false;
+            Raise(row);
+            shown = RowPresence(m_screen.Grab(row.rect));
+            return shown == expected;
+        },
+        ms * Slowdown());
+    return shown;
+}
+
 QString Person::WindowOf(const Node& node) const
 {
     const QString windows = RunToEnd("xdotool", {"search", "--onlyvisible", "--pid", QString::number(Pid())});

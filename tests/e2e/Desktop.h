@@ -134,6 +134,9 @@ public:
     // when none came.
     Node WaitNode(const std::function<bool(const Node&)>& match, int ms = 10000) const;
     bool Showing(const std::function<bool(const Node&)>& match) const;
+    // The presence the friend row named `name` shows (see RowPresence), once it is `expected` or
+    // `ms` (times Slowdown()) have passed; then what it showed last (empty without the row).
+    QString WaitRowPresence(const QString& name, const QString& expected, int ms) const;
     // Puts the program's window that holds `node` on top of the others, as a click on it does.
     void Raise(const Node& node) const;
     // Where the person keeps the main panel and the chat window on the shared screen, so that no

@@ -100,6 +100,8 @@ CFriendMgr::CFriendMgr()
     connect(CUser::GetInstance(), &CUser::SigSetShowStatus, this, &CFriendMgr::onUserStatusChanged);
     KovEventMgr::GetInstance()->Attach(this);
     m_pBlackList = new BlackList;
+    connect(this, &CFriendMgr::signalNewFriendAdded, this, &CFriendMgr::ApplyWaitingPresence);
+    connect(this, &CFriendMgr::signalFriendListChanged, this, &CFriendMgr::ApplyWaitingPresence);
 }
 
 CFriendMgr::~CFriendMgr()
@@ -151,6 +153,7 @@ void CFriendMgr::Init(const QString& sysID)
     m_mapConfirmSended.clear();
     m_mapNeedSelfConfirm.clear();
     m_mapNeedOtherConfirm.clear();
+    m_mapStrangerPresence.clear();
     m_strTimeStamp = QString();
     m_strVersion = QString();
     // Nothing of the previous account may show in this one: its add requests, address book,

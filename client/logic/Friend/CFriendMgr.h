@@ -121,6 +121,8 @@ public:
 
     // Presence notices and the answers to the user's friend commands.
     void Process_MsgPS2APP_FriendStatus_changed(const PSFriendStatus& notice);
+    // Hands a kept stranger presence to the friend who has just come onto the list.
+    void ApplyWaitingPresence();
     void Process_MsgPS2APP_AddFriend_Request(const PSAddFriendRequest& request);
     void Process_MsgPS2APP_AddFriend_Respones(const PSOperateResult& result);
     void Process_MsgPS2APP_AddingConfirm_Request(const PSAuthFriendRequest& request);
@@ -235,6 +237,9 @@ private:
     QMap<QString, CFriendSummary> m_mapNeedOtherConfirm;
     QMap<QString, AddingFriendInfo> m_mapWaitRelation;
     QMap<QString, PSAuthFriendRequest> m_mapConfirmSended;
+    // The newest presence of accounts that are not on the list yet: a new friend's presence comes
+    // with the acceptance, before the relation and the profile reach the list.
+    QMap<QString, PSFriendStatus> m_mapStrangerPresence;
     bool m_bFriendListReady = false;
     QMap<QString, AddFriendReq*> m_mapAddSending;
     QMap<QString, AddFriendReq*> m_mapAddSended;

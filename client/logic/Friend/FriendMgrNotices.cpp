@@ -66,11 +66,36 @@ PSDelFriendRequest DeleteNotice(const QString& userID)
 
 }  // namespace
 
+void CFriendMgr::ApplyWaitingPresence()
+{
+    QList<PSFriendStatus> arrived;
+    for (auto kept = m_mapStrangerPresence.begin(); kept != m_mapStrangerPresence.end();) {
+        if (m_mapFriend.contains(kept.key())) {
+            arrived.append(kept.value());
+            kept = m_mapStrangerPresence.erase(kept);
+        } else {
+            ++kept;
+        }
+    }
+    for (const PSFriendStatus& notice : qAsConst(arrived))
+        Process_MsgPS2APP_FriendStatus_changed(notice);
+}
+
 void CFriendMgr::Process_MsgPS2APP_FriendStatus_changed(const PSFriendStatus& notice)
 {
     auto stored = m_mapFriend.find(notice.m_strFrom);
-    if (stored == m_mapFriend.end())
+    if (stored == m_mapFriend.end()) {
+        // Kept for a friend who is about to come onto the list (a bounded number of accounts).
+        constexpr int kKeptStrangers = 256;
+        if (!notice.m_strFrom.isEmpty()) {
+            if (m_mapStrangerPresence.size() >= kKeptStrangers &&
+                !m_mapStrangerPresence.contains(notice.m_strFrom))
+                m_mapStrangerPresence.erase(m_mapStrangerPresence.begin());
+            m_mapStrangerPresence.insert(notice.m_strFrom, notice);
+        }
         return;
+    }
+    m_mapStrangerPresence.remove(notice.m_strFrom);
     const CFriendSummary old = stored.value();
     CFriendSummary s;
     s.m_strUserID = notice.m_strFrom;

@@ -80,23 +80,6 @@ protected:
         who.WaitNode(e2e::Role("table cell", name), 3000);
     }
 
-    static QString Presence(const Person& who, const QString& name)
-    {
-        const Node row = who.WaitNode(e2e::Role("table cell", name), 3000);
-        if (row.role.isEmpty())
-            return QString();
-        who.Raise(row);
-        return e2e::RowPresence(who.ScreenOf().Grab(row.rect));
-    }
-
-    static QString WaitPresence(const Person& who, const QString& name, const QString& expected)
-    {
-        QString shown;
-        mireltest::WaitFor([&] { return (shown = Presence(who, name)) == expected; },
-                           10000 * e2e::Slowdown());
-        return shown;
-    }
-
     // Opens the chat with the friend row `name` by a double click; the window's send button (once
     // the window shows typed text, the button is enabled unless sending is refused).
     static Node SendButton(const Person& who, const QString& name)
@@ -144,7 +127,7 @@ TEST_F(BlackList, AFriendMovedThereShowsThereOfflineAtOnceAndAfterARestart)
     ASSERT_TRUE(bob->Start()) << bob->Error().toStdString();
     bob->Arrange(1);
     ASSERT_TRUE(bob->LogIn()) << bob->Error().toStdString();
-    ASSERT_EQ(WaitPresence(*alice, "Bob", "online"), "online");
+    ASSERT_EQ(alice->WaitRowPresence("Bob", "online", 10000), "online");
     const QStringList sections = GroupsAbove(*alice, "Bob");
     ASSERT_FALSE(sections.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
     ASSERT_FALSE(InBlackListGroup(*alice, "Bob", sections));
@@ -179,7 +162,7 @@ TEST_F(BlackList, AFriendMovedThereShowsThereOfflineAtOnceAndAfterARestart)
     OpenBlackListGroup(*alice, "Bob");
     EXPECT_TRUE(mireltest::WaitFor([&] { return InBlackListGroup(*alice, "Bob", sections); }, 5000))
         << e2e::Describe(alice->Tree()).toStdString();
-    EXPECT_EQ(WaitPresence(*alice, "Bob", "offline"), "offline");
+    EXPECT_EQ(alice->WaitRowPresence("Bob", "offline", 10000), "offline");
     EXPECT_TRUE(bob->Running());
 
     // A chat with a black-listed friend cannot send.
@@ -193,7 +176,7 @@ TEST_F(BlackList, AFriendMovedThereShowsThereOfflineAtOnceAndAfterARestart)
     OpenBlackListGroup(*alice, "Bob");
     EXPECT_TRUE(mireltest::WaitFor([&] { return InBlackListGroup(*alice, "Bob", sections); }, 10000))
         << e2e::Describe(alice->Tree()).toStdString();
-    EXPECT_EQ(WaitPresence(*alice, "Bob", "offline"), "offline");
+    EXPECT_EQ(alice->WaitRowPresence("Bob", "offline", 10000), "offline");
     ASSERT_TRUE(alice->Quit()) << alice->Error().toStdString();
     ASSERT_TRUE(bob->Quit()) << bob->Error().toStdString();
 }

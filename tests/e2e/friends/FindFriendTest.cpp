@@ -2,7 +2,7 @@
 // operator. alice opens the find dialog from the friends tab's add button, finds carol by her
 // account and asks "加为好友" with a text; carol's program shows the request with that text
 // (whether she was online or logged in later) and she accepts it; both friend lists then show the
-// other. alice's profile of a found person shows the name the address book gives; a mobile number
+// other, online. alice's profile of a found person shows the name the address book gives; a mobile number
 // nobody has leads to the main menu's invitation window, whose invitation the portal takes; the
 // group page finds a group by a part of its name; a signature changed in the own profile shows on
 // the panel, to a friend and again after a new login. Read as a screen reader reads the windows.
@@ -165,6 +165,9 @@ protected:
             << e2e::Describe(alice->Tree()).toStdString();
         EXPECT_FALSE(carol->WaitNode(e2e::Role("table cell", "Alice"), 30000).role.isEmpty())
             << e2e::Describe(carol->Tree()).toStdString();
+        // Each sees the new friend online at once, without a new login.
+        EXPECT_EQ(alice->WaitRowPresence(U("Carol Chen"), "online", 10000), QString("online"));
+        EXPECT_EQ(carol->WaitRowPresence("Alice", "online", 10000), QString("online"));
     }
 
     e2e::Screen screen;
