@@ -132,7 +132,7 @@ void OnKill(int, osip_transaction_t* tr)
         (!tr->last_response || tr->last_response->status_code < 200))
         s->OnClientTimeout(tr);
     osip_remove_transaction(s->osip, tr);
-    s->UnindexServerTransaction(tr);
+    s->UnindexTransaction(tr);
     s->garbage.push_back(tr);
 }
 
@@ -521,8 +521,7 @@ int Stack::HandleIncoming(const char* data, size_t length, const char* host, int
     osip_list_t* list = MSG_IS_REQUEST(m)
                             ? (invite || ack ? &osip->osip_ist_transactions : &osip->osip_nist_transactions)
                             : (invite ? &osip->osip_ict_transactions : &osip->osip_nict_transactions);
-    osip_transaction_t* existing =
-        MSG_IS_REQUEST(m) ? FindServerTransaction(list, ev) : osip_transaction_find(list, ev);
+    osip_transaction_t* existing = FindTransactionOf(list, ev);
     if (existing) {
         AddEvent(existing, ev);
         return 0;
@@ -555,7 +554,7 @@ int Stack::HandleIncoming(const char* data, size_t length, const char* host, int
         return -1;
     }
     ApplyTimers(tr);
-    IndexServerTransaction(tr);
+    IndexTransaction(tr);
     AddEvent(tr, ev);
     return 0;
 }

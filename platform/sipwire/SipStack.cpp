@@ -263,16 +263,19 @@ const char* CookieBranch(osip_via_t* via)
 
 }  // namespace
 
-osip_transaction_t* Stack::FindServerTransaction(osip_list_t* list, osip_event_t* ev)
+osip_transaction_t* Stack::FindTransactionOf(osip_list_t* list, osip_event_t* ev)
 {
     const char* branch = CookieBranch(static_cast<osip_via_t*>(osip_list_get(&ev->sip->vias, 0)));
     if (!branch)
         return osip_transaction_find(list, ev);
     // libosip2's own matching, over the transactions of this branch only.
-    const int kind = list == &osip->osip_ist_transactions ? IST : NIST;
+    const int kind = list == &osip->osip_ist_transactions    ? IST
+                     : list == &osip->osip_nist_transactions ? NIST
+                     : list == &osip->osip_ict_transactions  ? ICT
+                                                             : NICT;
     osip_list_t candidates;
     osip_list_init(&candidates);
-    auto range = serverByBranch.equal_range(branch);
+    auto range = byBranch.equal_range(branch);
     for (auto it = range.first; it != range.second; ++it)
         if (it->second->ctx_type == kind)
             osip_list_add(&candidates, it->second, -1);
@@ -283,14 +286,14 @@ osip_transaction_t* Stack::FindServerTransaction(osip_list_t* list, osip_event_t
     return found;
 }
 
-void Stack::IndexServerTransaction(osip_transaction_t* tr)
+void Stack::IndexTransaction(osip_transaction_t* tr)
 {
     byTid[tr->transactionid] = tr;
     if (const char* branch = CookieBranch(tr->topvia))
-        serverByBranch.emplace(branch, tr);
+        byBranch.emplace(branch, tr);
 }
 
-void Stack::UnindexServerTransaction(osip_transaction_t* tr)
+void Stack::UnindexTransaction(osip_transaction_t* tr)
 {
     auto live = byTid.find(tr->transactionid);
     if (live != byTid.end() && live->second == tr)
@@ -298,10 +301,10 @@ void Stack::UnindexServerTransaction(osip_transaction_t* tr)
     const char* branch = CookieBranch(tr->topvia);
     if (!branch)
         return;
-    auto range = serverByBranch.equal_range(branch);
+    auto range = byBranch.equal_range(branch);
     for (auto it = range.first; it != range.second; ++it)
         if (it->second == tr) {
-            serverByBranch.erase(it);
+            byBranch.erase(it);
             return;
         }
 }
@@ -316,7 +319,7 @@ void Stack::FreeGarbage()
                                      }),
                       touched.end());
     for (osip_transaction_t* tr : garbage) {
-        UnindexServerTransaction(tr);
+        UnindexTransaction(tr);
         delete static_cast<TxContext*>(tr->your_instance);
         tr->your_instance = nullptr;
         osip_transaction_free(tr);
@@ -379,7 +382,7 @@ int Stack::StartClientTransaction(osip_message_t* request, const TxContext& cont
     auto* ctx = new TxContext(context);
     ctx->tid = tr->transactionid;
     tr->your_instance = ctx;
-    byTid[tr->transactionid] = tr;
+    IndexTransaction(tr);
     ApplyTimers(tr);
     osip_event_t* ev = osip_new_outgoing_sipmessage(request);
     ev->transactionid = tr->transactionid;
@@ -580,6 +583,7 @@ int Stack::AddDialog(osip_dialog_t* d, int sid, int cid)
 {
     int did = nextId++;
     dialogs[did] = Dialog{did, d, sid, cid};
+    dialogsByCallId.emplace(d && d->call_id ? d->call_id : "", did);
     return did;
 }
 
@@ -588,6 +592,13 @@ void Stack::RemoveDialog(int did)
     auto it = dialogs.find(did);
     if (it == dialogs.end())
         return;
+    const std::string callId = it->second.d && it->second.d->call_id ? it->second.d->call_id : "";
+    auto range = dialogsByCallId.equal_range(callId);
+    for (auto entry = range.first; entry != range.second; ++entry)
+        if (entry->second == did) {
+            dialogsByCallId.erase(entry);
+            break;
+        }
     osip_stop_retransmissions_from_dialog(osip, it->second.d);
     osip_dialog_free(it->second.d);
     dialogs.erase(it);
@@ -601,9 +612,18 @@ Dialog* Stack::DialogOf(int did)
 
 Dialog* Stack::DialogForRequest(osip_message_t* request)
 {
-    for (auto& entry : dialogs)
-        if (osip_dialog_match_as_uas(entry.second.d, request) == OSIP_SUCCESS)
-            return &entry.second;
+    osip_call_id_t* id = osip_message_get_call_id(request);
+    if (!id || !id->number)
+        return nullptr;
+    std::string callId = id->number;
+    if (id->host)
+        callId += std::string("@") + id->host;
+    auto range = dialogsByCallId.equal_range(callId);
+    for (auto entry = range.first; entry != range.second; ++entry) {
+        auto dialog = dialogs.find(entry->second);
+        if (dialog != dialogs.end() && osip_dialog_match_as_uas(dialog->second.d, request) == OSIP_SUCCESS)
+            return &dialog->second;
+    }
     return nullptr;
 }
 

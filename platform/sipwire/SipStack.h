@@ -95,9 +95,10 @@ struct Stack
     // not walk the thousands of transactions that wait for their end timers.
     std::vector<osip_transaction_t*> touched;
     bool walkAll = false;
-    // Server transactions by the branch of their request's top Via, for those whose branch has
-    // the RFC 3261 magic cookie: a request is matched against the few of its branch instead of all.
-    std::multimap<std::string, osip_transaction_t*> serverByBranch;
+    // Transactions by the branch of their request's top Via, for those whose branch has the
+    // RFC 3261 magic cookie: a request or an answer is matched against the few of its branch
+    // instead of all (completed ones wait seconds for their end timers, thousands under load).
+    std::multimap<std::string, osip_transaction_t*> byBranch;
     // The live transactions (in the machines' lists) by tid.
     std::map<int, osip_transaction_t*> byTid;
     osip_t* osip = nullptr;
@@ -116,6 +117,8 @@ struct Stack
     std::vector<Outgoing> outbox;
     std::vector<osip_transaction_t*> garbage;
     std::map<int, Dialog> dialogs;
+    // The dialogs by Call-ID: an in-dialog request is matched against those of its Call-ID only.
+    std::multimap<std::string, int> dialogsByCallId;
     std::map<int, Subscription> subscriptions;
     std::map<int, Registration> registrations;
     // The Call-ID and last CSeq of each address of record at each registrar ("from\nregistrar")
@@ -132,11 +135,11 @@ struct Stack
     void Queue(int type, const osip_message_t* message, int tid, int did, int sid, int rid, int cid);
 
     osip_transaction_t* FindTransaction(int tid);
-    // The server transaction (in list, IST or NIST) that the incoming request of ev belongs to.
-    osip_transaction_t* FindServerTransaction(osip_list_t* list, osip_event_t* ev);
-    // A new server transaction into the indexes; an ended transaction (of any kind) out of them.
-    void IndexServerTransaction(osip_transaction_t* tr);
-    void UnindexServerTransaction(osip_transaction_t* tr);
+    // The transaction (in list: IST, NIST, ICT or NICT) that the incoming message of ev belongs to.
+    osip_transaction_t* FindTransactionOf(osip_list_t* list, osip_event_t* ev);
+    // A new transaction into the indexes; an ended one out of them.
+    void IndexTransaction(osip_transaction_t* tr);
+    void UnindexTransaction(osip_transaction_t* tr);
     // Queues ev (taken) for tr and notes tr for the next run of the machines.
     void AddEvent(osip_transaction_t* tr, osip_event_t* ev);
     // The first transaction of the four machines for which match is true, or null. Walks each list
