@@ -644,6 +644,32 @@ TEST_F(Chat, MessageToAProgramKilledRightAfterReachesItOnceAfterItsRestart)
     EXPECT_EQ(StoredMessages(*bob, "are you awake"), 1);
 }
 
+// The same when the message reached bob's program, which stored it, before it was killed: the
+// restart shows it once, unread, in alice's window.
+TEST_F(Chat, MessageStoredRightBeforeAKillShowsOnceAfterTheRestart)
+{
+    ASSERT_NO_FATAL_FAILURE(BothLogIn());
+    const Node chat = OpenChat(*alice, "Bob");
+    ASSERT_FALSE(chat.role.isEmpty());
+    SendText(*alice, chat, "did you store this");
+    ASSERT_TRUE(mireltest::WaitFor([&] { return StoredMessages(*bob, "did you store this") == 1; },
+                                   20000 * e2e::Slowdown()));
+    bob->Kill();
+    ASSERT_TRUE(bob->StartAndLogIn()) << bob->Error().toStdString();
+    e2e::input::Click(bob->WaitNode(Tip(U("最近联系好友"))).Centre());
+    const Node recent = bob->WaitNode(
+        [](const Node& n) { return n.role == "list item" && n.name.startsWith("Alice"); }, 15000);
+    ASSERT_FALSE(recent.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+    e2e::input::DoubleClick(recent.Centre());
+    const Node bobChat = ChatWindow(*bob, "Alice");
+    ASSERT_FALSE(bobChat.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+    const auto shown = WaitCopy(*bob, bobChat, [](const QString& text, const QString&) {
+        return text.contains("did you store this");
+    });
+    EXPECT_EQ(shown.first.count("did you store this"), 1) << shown.first.toStdString();
+    EXPECT_EQ(StoredMessages(*bob, "did you store this"), 1);
+}
+
 TEST_F(Chat, MarkupAndMixedScriptsShowAsTextAtTheFriend)
 {
     ASSERT_NO_FATAL_FAILURE(BothLogIn());
