@@ -354,6 +354,18 @@ void Channel::post(int message, int32_t value)
     queueSignal.notify_all();
 }
 
+std::pair<int, int32_t> Channel::take()
+{
+    std::unique_lock<std::mutex> guard(queueLock);
+    const auto wait = std::chrono::milliseconds(notStarted ? 1 : 100);
+    queueSignal.wait_for(guard, wait, [&] { return !queue.empty(); });
+    if (queue.empty())
+        return {0, 0};
+    const std::pair<int, int32_t> message = queue.front();
+    queue.pop_front();
+    return message;
+}
+
 void Channel::signalDone()
 {
     std::lock_guard<std::mutex> guard(doneLock);
@@ -387,16 +399,7 @@ void controlThread(Channel* c)
     c->signalDone();
     bool keep = false;
     for (;;) {
-        std::pair<int, int32_t> message{0, 0};
-        {
-            std::unique_lock<std::mutex> guard(c->queueLock);
-            const auto wait = std::chrono::milliseconds(c->notStarted ? 1 : 100);
-            c->queueSignal.wait_for(guard, wait, [&] { return !c->queue.empty(); });
-            if (!c->queue.empty()) {
-                message = c->queue.front();
-                c->queue.pop_front();
-            }
-        }
+        const std::pair<int, int32_t> message = c->take();
         if (message.first == 0) {
             if (!c->notStarted)
                 pollGainsAndLevels(*c);

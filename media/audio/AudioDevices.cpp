@@ -82,6 +82,40 @@ bool callerName(const char* name, char (&out)[TS_DEVICE_NAME_SIZE])
     return true;
 }
 
+// The system speaker or microphone gain set from percent (clamped to 0..100) and read as percent.
+int32_t setSystemVolume(bool speaker, int32_t percent)
+{
+    const uint16_t value = engineGain(percent);
+    const int32_t r =
+        TSVoice_SetAudioParams(speaker ? ts_apm_system_speaker_gain : ts_apm_system_mic_gain, &value);
+    if (r != TS_OK) {
+        MMA_TRACE(speaker ? "---Failed to call TSVoice_SetAudioParams(ts_apm_system_speaker_gain:%d,%d):%d"
+                          : "---Failed to call TSVoice_SetAudioParams(ts_apm_system_mic_gain:%d,%d):%d",
+                  percent, value, r);
+        return MMA_FAILED;
+    }
+    (speaker ? library().speakerGain : library().micGain) = value;
+    MMA_TRACE(speaker ? "MMASetSpeakerVolume(%d,%d)" : "MMASetMicrophoneVolume(%d,%d)", percent, value);
+    return MMA_OK;
+}
+
+bool readSystemVolume(bool speaker, int32_t& percent)
+{
+    uint16_t value = 0;
+    const int32_t r =
+        TSVoice_GetAudioParams(speaker ? ts_apm_system_speaker_gain : ts_apm_system_mic_gain, &value);
+    if (r != TS_OK) {
+        MMA_TRACE(speaker ? "---Failed to call TSVoice_GetAudioParams(ts_apm_system_speaker_gain):%d"
+                          : "---Failed to call TSVoice_GetAudioParams(ts_apm_system_mic_gain):%d",
+                  r);
+        return false;
+    }
+    percent = gainPercent(value);
+    if (!speaker)
+        MMA_TRACE("MMAGetMicrophoneVolume(%d,%d)", percent, value);
+    return true;
+}
+
 bool useDeviceAt(bool input, int32_t index)
 {
     char name[TS_DEVICE_NAME_SIZE] = {};
@@ -181,13 +215,8 @@ void onLoopStart(Channel& c)
         return;
     }
     c.engineChannel = id;
-    TS_VoiceStartParams p{};
-    p.transport = TS_TRANSPORT_ENGINE;
-    std::snprintf(p.local_address, sizeof p.local_address, "127.0.0.1");
-    std::snprintf(p.remote_address, sizeof p.remote_address, "127.0.0.1");
-    p.local_port = p.remote_port = 23456;
     // The loop itself is the engine's: a channel whose sockets are taken still loops.
-    if ((r = TSVoice_StartChannel(id, &p)) != TS_OK)
+    if ((r = startOnOwnTransport(id)) != TS_OK)
         MMA_TRACE("---Failed to call TSVoice_StartChannel():%d", r);
     c.notStarted = 0;
     MMA_TRACE("onLoopStart(%d)", c.engineChannel);
@@ -240,16 +269,7 @@ void loopThread(Channel* c)
     MMA_TRACE("LoopThreadProc(%p)", static_cast<void*>(c));
     c->signalDone();
     for (;;) {
-        std::pair<int, int32_t> message{0, 0};
-        {
-            std::unique_lock<std::mutex> guard(c->queueLock);
-            const auto wait = std::chrono::milliseconds(c->notStarted ? 1 : 100);
-            c->queueSignal.wait_for(guard, wait, [&] { return !c->queue.empty(); });
-            if (!c->queue.empty()) {
-                message = c->queue.front();
-                c->queue.pop_front();
-            }
-        }
+        const std::pair<int, int32_t> message = c->take();
         if (message.first == 0) {
             if (!c->notStarted)
                 pollGainsAndLevels(*c);
@@ -404,17 +424,8 @@ int32_t MMAModifyDevice(MMAHandle handle, const MMADeviceChange* change)
 
 int32_t MMASetSpeakerVolume(int32_t device, int32_t percent)
 {
-    const uint16_t value = engineGain(percent);
-    const int32_t r = TSVoice_SetAudioParams(ts_apm_system_speaker_gain, &value);
-    if (r != TS_OK) {
-        MMA_TRACE("---Failed to call TSVoice_SetAudioParams(ts_apm_system_speaker_gain:%d,%d):%d", percent,
-                  value, r);
-        return MMA_FAILED;
-    }
-    library().speakerGain = value;
-    MMA_TRACE("MMASetSpeakerVolume(%d,%d)", percent, value);
     (void)device;
-    return MMA_OK;
+    return setSystemVolume(true, percent);
 }
 
 int32_t MMAGetSpeakerVolume(int32_t device, int32_t* out)
@@ -422,13 +433,9 @@ int32_t MMAGetSpeakerVolume(int32_t device, int32_t* out)
     if (!out)
         return MMA_BAD_PARAM;
     *out = 0;
-    uint16_t value = 0;
-    const int32_t r = TSVoice_GetAudioParams(ts_apm_system_speaker_gain, &value);
-    if (r != TS_OK) {
-        MMA_TRACE("---Failed to call TSVoice_GetAudioParams(ts_apm_system_speaker_gain):%d", r);
+    int32_t engine = 0;
+    if (!readSystemVolume(true, engine))
         return MMA_FAILED;
-    }
-    const int32_t engine = gainPercent(value);
     int32_t result = engine;
     int card = -1;
     const int found = mixer::findCard(true, device, &card);
@@ -457,34 +464,17 @@ int32_t MMAGetSpeakerVolume(int32_t device, int32_t* out)
 
 int32_t MMASetMicrophoneVolume(int32_t device, int32_t percent)
 {
-    const uint16_t value = engineGain(percent);
-    const int32_t r = TSVoice_SetAudioParams(ts_apm_system_mic_gain, &value);
-    if (r != TS_OK) {
-        MMA_TRACE("---Failed to call TSVoice_SetAudioParams(ts_apm_system_mic_gain:%d,%d):%d", percent, value,
-                  r);
-        return MMA_FAILED;
-    }
-    library().micGain = value;
-    MMA_TRACE("MMASetMicrophoneVolume(%d,%d)", percent, value);
     (void)device;
-    return MMA_OK;
+    return setSystemVolume(false, percent);
 }
 
 int32_t MMAGetMicrophoneVolume(int32_t device, int32_t* out)
 {
+    (void)device;
     if (!out)
         return MMA_BAD_PARAM;
     *out = 0;
-    uint16_t value = 0;
-    const int32_t r = TSVoice_GetAudioParams(ts_apm_system_mic_gain, &value);
-    if (r != TS_OK) {
-        MMA_TRACE("---Failed to call TSVoice_GetAudioParams(ts_apm_system_mic_gain):%d", r);
-        return MMA_FAILED;
-    }
-    *out = gainPercent(value);
-    MMA_TRACE("MMAGetMicrophoneVolume(%d,%d)", *out, value);
-    (void)device;
-    return MMA_OK;
+    return readSystemVolume(false, *out) ? MMA_OK : MMA_FAILED;
 }
 
 int32_t MMAModifyCodec(MMAHandle handle, const MMACodecSettings* s)

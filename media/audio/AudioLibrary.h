@@ -204,6 +204,9 @@ struct Channel
     int32_t testSound = 0;
 
     void post(int message, int32_t value = 0);
+    // The next message of the queue, waiting 1 ms while not started and 100 ms once started;
+    // {0, 0} when none came.
+    std::pair<int, int32_t> take();
     void signalDone();
     bool waitDone(int timeoutMs);
     // Sleeps up to `ms` or until closing is set; false when closing.
@@ -219,6 +222,8 @@ int32_t startWavRecording(Channel& c, const char* path, int32_t mode);
 int32_t stopWavRecording(Channel& c);
 // The close sequence's part: the WAV and MP3 recordings and the test sound end.
 void stopChannelSounds(Channel& c);
+// Starts an engine channel on the engine's own transport, 127.0.0.1 port 23456 at both ends.
+int32_t startOnOwnTransport(int32_t channel);
 // The first media packet of a channel ends the ring sound.
 void stopRingSound();
 // The loop test's thread.

@@ -45,14 +45,22 @@ void stopRecorder(int32_t channel, int32_t& handle)
     handle = -1;
 }
 
-void pauseRecorder(int32_t channel, int32_t handle, int32_t pause)
+// Pauses or resumes the channel's WAV recording or its MMARecordStart recording.
+int32_t pauseRecording(MMAHandle handle, bool wav, int32_t pause)
 {
+    if (!handle)
+        return MMA_BAD_PARAM;
+    Channel& c = *static_cast<Channel*>(handle);
+    std::lock_guard<std::mutex> guard(c.recordLock);
     TS_RecordParams p{};
     p.mask = TS_RECORD_PAUSE;
     p.pause = pause ? 1 : 0;
-    const int32_t r = TSRecordSound_SetParams(handle, &p);
+    const int32_t recorder = wav ? c.wavRecord : c.record;
+    const int32_t r = TSRecordSound_SetParams(recorder, &p);
     if (r != TS_OK)
-        MMA_TRACE("---Failed to call TSRecordSound_SetParams(%d,%d):%d", channel, handle, r);
+        MMA_TRACE("---Failed to call TSRecordSound_SetParams(%d,%d):%d", c.engineChannel, recorder, r);
+    MMA_TRACE(wav ? "MMARecordWavfilePause(%d,%d)" : "MMARecordPause(%d,%d)", c.engineChannel, pause);
+    return MMA_OK;
 }
 
 // The kind of a recording by the last four characters of its path: 'w' WAV, 'm' MP3, 0 neither.
@@ -167,6 +175,16 @@ void stopChannelSounds(Channel& c)
     }
 }
 
+int32_t startOnOwnTransport(int32_t channel)
+{
+    TS_VoiceStartParams p{};
+    p.transport = TS_TRANSPORT_ENGINE;
+    std::snprintf(p.local_address, sizeof p.local_address, "127.0.0.1");
+    std::snprintf(p.remote_address, sizeof p.remote_address, "127.0.0.1");
+    p.local_port = p.remote_port = 23456;
+    return TSVoice_StartChannel(channel, &p);
+}
+
 void stopRingSound()
 {
     const int32_t h = library().ringSound.exchange(0);
@@ -248,13 +266,7 @@ int32_t MMARecordStop(MMAHandle handle)
 
 int32_t MMARecordPause(MMAHandle handle, int32_t pause)
 {
-    if (!handle)
-        return MMA_BAD_PARAM;
-    Channel& c = *static_cast<Channel*>(handle);
-    std::lock_guard<std::mutex> guard(c.recordLock);
-    pauseRecorder(c.engineChannel, c.record, pause);
-    MMA_TRACE("MMARecordPause(%d,%d)", c.engineChannel, pause);
-    return MMA_OK;
+    return pauseRecording(handle, false, pause);
 }
 
 int32_t MMARecordWavfileStart(MMAHandle handle, const char* path, int32_t mode)
@@ -273,13 +285,7 @@ int32_t MMARecordWavfileStop(MMAHandle handle)
 
 int32_t MMARecordWavfilePause(MMAHandle handle, int32_t pause)
 {
-    if (!handle)
-        return MMA_BAD_PARAM;
-    Channel& c = *static_cast<Channel*>(handle);
-    std::lock_guard<std::mutex> guard(c.recordLock);
-    pauseRecorder(c.engineChannel, c.wavRecord, pause);
-    MMA_TRACE("MMARecordWavfilePause(%d,%d)", c.engineChannel, pause);
-    return MMA_OK;
+    return pauseRecording(handle, true, pause);
 }
 
 int32_t MMARecordFile(int32_t inputDevice, const char* path, int32_t extra1, int32_t extra2)
@@ -323,14 +329,8 @@ int32_t MMARecordFile(int32_t inputDevice, const char* path, int32_t extra1, int
     if ((r = TSVoice_CreateChannel(&channel)) != TS_OK) {
         MMA_TRACE("---Failed to call TSVoice_CreateChannel():%d", r);
         channel = -1;
-    } else {
-        TS_VoiceStartParams p{};
-        p.transport = TS_TRANSPORT_ENGINE;
-        std::snprintf(p.local_address, sizeof p.local_address, "127.0.0.1");
-        std::snprintf(p.remote_address, sizeof p.remote_address, "127.0.0.1");
-        p.local_port = p.remote_port = 23456;
-        if ((r = TSVoice_StartChannel(channel, &p)) != TS_OK)
-            MMA_TRACE("---Failed to call TSVoice_StartChannel(%d):%d", channel, r);
+    } else if ((r = startOnOwnTransport(channel)) != TS_OK) {
+        MMA_TRACE("---Failed to call TSVoice_StartChannel(%d):%d", channel, r);
     }
     TS_RecordSoundSettings s{};
     s.channel = channel;
