@@ -161,6 +161,12 @@ TEST(AudioFilesEndToEnd, RingSoundPlaysAndTheFirstPacketEndsIt)
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         ASSERT_EQ(lib.api.PlayWavfileIsPlaying(handle, &playing), MMA_OK);
         EXPECT_EQ(playing, 1);  // past its end, repeated
+        // A WAV file played once has finished after its half second.
+        int32_t prompt = 0;
+        ASSERT_EQ(lib.api.PlayWavfileStart(ring.c_str(), &prompt), MMA_OK);
+        EXPECT_TRUE(WaitFor(
+            [&] { return lib.api.PlayWavfileIsPlaying(prompt, &playing) == MMA_OK && playing == 0; }, 10000));
+        EXPECT_EQ(lib.api.PlayWavfileStop(prompt), MMA_OK);
         lib.api.Exit();
         lib.initialised = false;
     }
