@@ -130,8 +130,14 @@ void onOpen(Channel& c)
     MMA_TRACE("OnOpen(%p)", static_cast<void*>(&c));
     char input[TS_DEVICE_NAME_SIZE] = {};
     char output[TS_DEVICE_NAME_SIZE] = {};
-    if (!chooseDevice(true, l.micName, c.inputDevice, input) ||
-        !chooseDevice(false, l.speakerName, c.outputDevice, output)) {
+    char micName[TS_DEVICE_NAME_SIZE], speakerName[TS_DEVICE_NAME_SIZE];
+    {
+        std::lock_guard<std::mutex> guard(l.namesLock);
+        std::memcpy(micName, l.micName, sizeof micName);
+        std::memcpy(speakerName, l.speakerName, sizeof speakerName);
+    }
+    if (!chooseDevice(true, micName, c.inputDevice, input) ||
+        !chooseDevice(false, speakerName, c.outputDevice, output)) {
         c.signalDone();
         return;
     }
@@ -208,7 +214,16 @@ void onOpen(Channel& c)
         return;
     }
     MMA_TRACE("---Successfully to call CreateThread(Rtp)");
-    startEngineChannel(c);
+    if (startEngineChannel(c) && !c.recordPath.empty()) {
+        // Record flags of the open record: both bits both sides, 0x80000 the peer's, 0x40000 ours.
+        const uint32_t sides = c.recordFlags & MMA_RECORD_BOTH_SIDES;
+        const int32_t mode = sides == MMA_RECORD_BOTH_SIDES   ? MMA_RECORD_BOTH
+                             : sides == MMA_RECORD_PEER_SIDE  ? MMA_RECORD_PEER
+                             : sides == MMA_RECORD_LOCAL_SIDE ? MMA_RECORD_LOCAL
+                                                              : 0;
+        if (mode)
+            startWavRecording(c, c.recordPath.c_str(), mode);
+    }
     if (c.network.start([self] { networkThread(self); }))
         MMA_TRACE("---Successfully to call CreateThread(Net)");
     else
@@ -234,6 +249,7 @@ bool onClose(Channel& c)
         else
             MMA_TRACE("---Failed to call TSVoice_StopChannel(%d):%d", c.engineChannel, r);
     }
+    stopChannelSounds(c);
     bool ended = true;
     if (!c.network.join(kThreadTimeoutMs)) {
         MMA_TRACE("---Timeout to call WaitForSingleObject(NetThread)");
@@ -338,6 +354,18 @@ void Channel::post(int message, int32_t value)
     queueSignal.notify_all();
 }
 
+std::pair<int, int32_t> Channel::take()
+{
+    std::unique_lock<std::mutex> guard(queueLock);
+    const auto wait = std::chrono::milliseconds(notStarted ? 1 : 100);
+    queueSignal.wait_for(guard, wait, [&] { return !queue.empty(); });
+    if (queue.empty())
+        return {0, 0};
+    const std::pair<int, int32_t> message = queue.front();
+    queue.pop_front();
+    return message;
+}
+
 void Channel::signalDone()
 {
     std::lock_guard<std::mutex> guard(doneLock);
@@ -371,16 +399,7 @@ void controlThread(Channel* c)
     c->signalDone();
     bool keep = false;
     for (;;) {
-        std::pair<int, int32_t> message{0, 0};
-        {
-            std::unique_lock<std::mutex> guard(c->queueLock);
-            const auto wait = std::chrono::milliseconds(c->notStarted ? 1 : 100);
-            c->queueSignal.wait_for(guard, wait, [&] { return !c->queue.empty(); });
-            if (!c->queue.empty()) {
-                message = c->queue.front();
-                c->queue.pop_front();
-            }
-        }
+        const std::pair<int, int32_t> message = c->take();
         if (message.first == 0) {
             if (!c->notStarted)
                 pollGainsAndLevels(*c);
@@ -514,6 +533,7 @@ void receiveThread(Channel* c)
             if (c->firstPacketPending.exchange(0)) {
                 MMA_TRACE("---Callback(MMA_FIRST_PACKET:%p,%08x)", static_cast<void*>(c),
                           static_cast<unsigned>(c->user));
+                stopRingSound();
                 c->event(MMA_FIRST_PACKET, nullptr);
             }
             const uint8_t* out = nullptr;

@@ -3,7 +3,13 @@
 #include "media/audio/AudioLibrary.h"
 #include "media/common/MediaSettings.h"
 
+#include <iconv.h>
+#include <langinfo.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace audio {
 
@@ -25,6 +31,101 @@ Settings readSettings(const std::string& folder)
     s.recordFormat = ini.number("REGISTER", "RecordFormat", "255", 15);
     s.amrPackFormat = ini.number("REGISTER", "AMRPackFormat", "0", 15);
     return s;
+}
+
+namespace {
+
+const char* localCharset()
+{
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset && *codeset ? codeset : "UTF-8";
+}
+
+// Converts all of `source`; false on bytes that are not text of `from`. With `allowCut`, a
+// character cut at the end of the source is left out rather than failing.
+bool convertAll(const char* from, const char* to, const char* source, std::string& out, bool allowCut)
+{
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    const size_t length = std::strlen(source);
+    out.assign(length * 4 + 4, '\0');
+    char* in = const_cast<char*>(source);
+    size_t inLeft = length;
+    char* o = &out[0];
+    size_t outLeft = out.size();
+    size_t r = iconv(cd, &in, &inLeft, &o, &outLeft);
+    const bool cut = r == static_cast<size_t>(-1) && errno == EINVAL;
+    if (r != static_cast<size_t>(-1) || (cut && allowCut))
+        r = iconv(cd, nullptr, nullptr, &o, &outLeft);  // the end of a stateful encoding
+    iconv_close(cd);
+    if (r == static_cast<size_t>(-1))
+        return false;
+    out.resize(out.size() - outLeft);
+    return true;
+}
+
+int convertInto(const char* from, const char* to, const char* source, char* target, int& capacity)
+{
+    if (!source || !*source || !target)
+        return -1;
+    std::string out;
+    if (!convertAll(from, to, source, out, false))
+        return -1;
+    const int needed = static_cast<int>(out.size()) + 1;
+    if (needed > capacity) {
+        capacity = needed;
+        return -1;
+    }
+    std::memset(target, 0, static_cast<size_t>(capacity));
+    std::memcpy(target, out.data(), out.size());
+    capacity = needed;
+    return 0;
+}
+
+}  // namespace
+
+int convertUtf8ToChar(const char* source, char* target, int& capacity)
+{
+    return convertInto("UTF-8", localCharset(), source, target, capacity);
+}
+
+int convertCharToUtf8(const char* source, char* target, int& capacity)
+{
+    return convertInto(localCharset(), "UTF-8", source, target, capacity);
+}
+
+bool deviceNameToUtf8(const char* source, char* target, size_t capacity)
+{
+    if (!source || !target || capacity == 0)
+        return false;
+    std::string out;
+    if (!convertAll(localCharset(), "UTF-8", source, out, true))
+        return false;
+    size_t n = std::min(out.size(), capacity - 1);
+    // Never cut inside a character: step back over continuation bytes.
+    while (n > 0 && n < out.size() && (static_cast<unsigned char>(out[n]) & 0xC0) == 0x80)
+        --n;
+    std::memset(target, 0, capacity);
+    std::memcpy(target, out.data(), n);
+    return true;
+}
+
+const char* callerPath(const char* path, char (&buffer)[kPathSize], const char* what)
+{
+    if (!path)
+        return nullptr;
+    if (library().charset != 1)
+        return path;
+    int capacity = kPathSize;
+    const int r = convertUtf8ToChar(path, buffer, capacity);
+    if (r != 0) {
+        MMA_TRACE("---Failed to call ConvertUtf8ToChar(%d):%d", 1, r);
+        MMA_TRACE("---%s: the path is no text of the local charset or longer than %d bytes", what,
+                  kPathSize - 1);
+        return nullptr;
+    }
+    return buffer;
 }
 
 bool Worker::join(int timeoutMs)
@@ -52,8 +153,6 @@ void Worker::waitEnded()
         m_thread.join();
 }
 
-namespace {
-
 int32_t countDevices(bool input)
 {
     char name[TS_DEVICE_NAME_SIZE];
@@ -63,6 +162,8 @@ int32_t countDevices(bool input)
         ++n;
     return n;
 }
+
+namespace {
 
 void watch()
 {
@@ -155,8 +256,11 @@ int32_t MMAExit(void)
         l.watcher.join();
     }
     l.inputCount = l.outputCount = 0;
-    std::memset(l.micName, 0, sizeof l.micName);
-    std::memset(l.speakerName, 0, sizeof l.speakerName);
+    {
+        std::lock_guard<std::mutex> guard(l.namesLock);
+        std::memset(l.micName, 0, sizeof l.micName);
+        std::memset(l.speakerName, 0, sizeof l.speakerName);
+    }
     TS_Exit(1);
     unloadTunnel();
     MMA_TRACE("MMAExit()");

@@ -2,6 +2,7 @@
 // of the several files share.
 #pragma once
 
+#include "media/audio/AudioFiles.h"
 #include "media/audio/mma.h"
 #include "media/common/MediaLog.h"
 #include "platform/voxcore/voxcore.h"
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -20,6 +22,7 @@
 namespace audio {
 
 class EvrcCodecPlugin;
+struct Channel;
 
 struct Settings
 {
@@ -38,6 +41,7 @@ struct Library
     Settings settings;
     std::string folder;  // of the library file, with a trailing slash
     mediacommon::LibraryLog log;
+    std::mutex namesLock;  // guards the two names
     char micName[TS_DEVICE_NAME_SIZE] = {};
     char speakerName[TS_DEVICE_NAME_SIZE] = {};
     std::atomic<MMACallback> callback{nullptr};
@@ -55,10 +59,40 @@ struct Library
     // Last-seen system gains, shared by the channels' polls.
     std::atomic<int32_t> micGain{-1};
     std::atomic<int32_t> speakerGain{-1};
+    // The ring sound of MMAPlayFile (0: none) and the output device that was current before it.
+    std::mutex filesLock;  // guards the ring sound's and the microphone recording's state
+    std::atomic<int32_t> ringSound{0};
+    char ringOutput[TS_DEVICE_NAME_SIZE] = {};
+    // The microphone recording of MMARecordFile (-1: none), its engine channel and the input
+    // device that was current before it.
+    int32_t fileRecord = -1;
+    int32_t fileRecordChannel = -1;
+    char fileRecordInput[TS_DEVICE_NAME_SIZE] = {};
+    // The loop test (one per process).
+    std::mutex loopLock;
+    Channel* loop = nullptr;
 };
 Library& library();
+// The engine's input or output devices, counted by asking for names until one fails.
+int32_t countDevices(bool input);
 
 #define MMA_TRACE(...) ::audio::library().log.write(__VA_ARGS__)
+
+// ---- Charset ----
+// Text of the local code page to UTF-8 and back. `capacity` is the target's size on entry and the
+// converted length with its end zero on exit; when the result does not fit, the length it needs
+// is stored and -1 returned. A null or empty source, or bytes that are not text of the source's
+// charset, fail with -1 as well.
+int convertUtf8ToChar(const char* source, char* target, int& capacity);
+int convertCharToUtf8(const char* source, char* target, int& capacity);
+// A device name of the system (any bytes, perhaps cut inside a character by the engine's buffer)
+// as UTF-8 in `target` of `capacity` bytes: a character cut at the end is dropped and a result too
+// long is cut at a character's boundary. False for bytes that are not text of the local charset.
+bool deviceNameToUtf8(const char* source, char* target, size_t capacity);
+constexpr int kPathSize = 260;
+// The caller's path as the library uses it: in charset mode 1 converted into `buffer`, else as
+// given. Null (traced with `what`) when the conversion fails.
+const char* callerPath(const char* path, char (&buffer)[kPathSize], const char* what);
 
 // ---- Codec table ----
 struct Codec
@@ -114,6 +148,7 @@ private:
 
 // ---- Channel ----
 enum { kMsgOpen = 1024 + 110, kMsgClose, kMsgStart, kMsgStop, kMsgMixing, kMsgQuit };
+enum { kMsgLoopStart = 1024 + 120, kMsgLoopStop };
 
 struct Channel
 {
@@ -158,8 +193,20 @@ struct Channel
     int32_t tos = 0;
     bool hookRegistered = false;
     std::atomic<uint64_t> dropped{0};  // packets dropped by a check
+    // Sound files of the channel. The engine calls the writers on its thread until the recorder
+    // is stopped; only then are they closed.
+    std::mutex recordLock;   // start and stop of the recordings and the test sound
+    int32_t wavRecord = -1;  // the WAV recording (MMARecordWavfileStart, the open sequence)
+    std::unique_ptr<G729WavWriter> g729;
+    int32_t record = -1;  // the recording of MMARecordStart
+    std::unique_ptr<Mp3Writer> mp3;
+    std::string mp3Path;
+    int32_t testSound = 0;
 
     void post(int message, int32_t value = 0);
+    // The next message of the queue, waiting 1 ms while not started and 100 ms once started;
+    // {0, 0} when none came.
+    std::pair<int, int32_t> take();
     void signalDone();
     bool waitDone(int timeoutMs);
     // Sleeps up to `ms` or until closing is set; false when closing.
@@ -168,6 +215,19 @@ struct Channel
 };
 
 void controlThread(Channel* c);
+// The engine's recorder source of a record mode.
+uint32_t recordSource(int32_t mode);
+// Starts the channel's WAV recording (MMARecordWavfileStart without the checks of its arguments).
+int32_t startWavRecording(Channel& c, const char* path, int32_t mode);
+int32_t stopWavRecording(Channel& c);
+// The close sequence's part: the WAV and MP3 recordings and the test sound end.
+void stopChannelSounds(Channel& c);
+// Starts an engine channel on the engine's own transport, 127.0.0.1 port 23456 at both ends.
+int32_t startOnOwnTransport(int32_t channel);
+// The first media packet of a channel ends the ring sound.
+void stopRingSound();
+// The loop test's thread.
+void loopThread(Channel* c);
 void receiveThread(Channel* c);
 void networkThread(Channel* c);
 void pollGainsAndLevels(Channel& c);

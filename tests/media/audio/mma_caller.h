@@ -33,6 +33,33 @@ typedef struct MmaApi
     int32_t (*PreOpen)(void*, MMAPortRequest*);
     int32_t (*PostClose)(void*);
     int32_t (*SendRtcpApp)(int32_t, int32_t);
+    /* Devices, volumes and sound files. */
+    int32_t (*GetNumDevices)(int32_t, int32_t*);
+    int32_t (*GetDeviceCaps)(int32_t, MMADeviceCaps*);
+    int32_t (*SetDevicesName)(const char*, const char*);
+    int32_t (*ModifyDevice)(MMAHandle, const MMADeviceChange*);
+    int32_t (*SetSpeakerVolume)(int32_t, int32_t);
+    int32_t (*GetSpeakerVolume)(int32_t, int32_t*);
+    int32_t (*SetMicrophoneVolume)(int32_t, int32_t);
+    int32_t (*GetMicrophoneVolume)(int32_t, int32_t*);
+    int32_t (*ModifyCodec)(MMAHandle, const MMACodecSettings*);
+    int32_t (*SetMicBoostStatu)(int32_t, int32_t);
+    int32_t (*GetMicBoostStatu)(int32_t, int32_t*);
+    int32_t (*SetMicAGCStatu)(int32_t);
+    int32_t (*GetMicAGCStatu)(int32_t*);
+    int32_t (*LoopStart)(const MMAOpenParams*);
+    int32_t (*LoopStop)(void);
+    int32_t (*RecordStart)(MMAHandle, const MMARecordRequest*);
+    int32_t (*RecordStop)(MMAHandle);
+    int32_t (*RecordPause)(MMAHandle, int32_t);
+    int32_t (*RecordWavfileStart)(MMAHandle, const char*, int32_t);
+    int32_t (*RecordWavfileStop)(MMAHandle);
+    int32_t (*RecordWavfilePause)(MMAHandle, int32_t);
+    int32_t (*RecordFile)(int32_t, const char*, int32_t, int32_t);
+    int32_t (*PlayFile)(int32_t*, const MMAPlayFileParams*);
+    int32_t (*PlayWavfileStart)(const char*, int32_t*);
+    int32_t (*PlayWavfileStop)(int32_t);
+    int32_t (*PlayWavfileIsPlaying)(int32_t, int32_t*);
 } MmaApi;
 
 /* Loads the library file; 0 on success, -1 when it or one of the exports is missing. */
