@@ -195,6 +195,13 @@ bool TmxVideoRenderer::Write(const uint8_t* data, int length, TmxPacket* packet)
     return Draw(planes, width, height, packet);
 }
 
+bool TmxVideoRenderer::TakenWithoutDrawing()
+{
+    if (m_mode == 2 && m_notify)
+        m_notify->OnVideoFrame();
+    return m_mode == 0 || m_mode == 2;
+}
+
 bool TmxVideoRenderer::Draw(const TmxPlanes& planes, int width, int height, TmxPacket*)
 {
     if (!m_device || !m_process) {
@@ -205,13 +212,8 @@ bool TmxVideoRenderer::Draw(const TmxPlanes& planes, int width, int height, TmxP
     if (!m_prepared || width != m_sourceWidth || height != m_sourceHeight ||
         !m_process->Convert(planes.y, planes.u, planes.v, width, height, m_frame.data(), &length))
         length = 0;
-    if (m_mode == 0)
+    if (TakenWithoutDrawing())
         return true;
-    if (m_mode == 2) {
-        if (m_notify)
-            m_notify->OnVideoFrame();
-        return true;
-    }
     if (length == 0)
         return true;  // nothing converted: the picture is dropped
     return m_device->Draw(m_frame.data(), length);
@@ -259,13 +261,8 @@ bool TmxYuvRenderer::Draw(const TmxPlanes&, int, int, TmxPacket* packet)
         TMX_LOG_ERROR("TmxYuvRenderer::Write NULL");
         return false;
     }
-    if (m_mode == 0)
+    if (TakenWithoutDrawing())
         return true;
-    if (m_mode == 2) {
-        if (m_notify)
-            m_notify->OnVideoFrame();
-        return true;
-    }
     return m_device->Draw(packet->GetPacketDataAddr(), packet->GetLength());
 }
 

@@ -62,6 +62,8 @@ protected:
     // Sets up conversion and frame buffer for `geometry`; false when it cannot be drawn.
     bool Prepare(const TmxRenderGeometry& geometry);
     bool TakeCurrent();
+    // Render modes 0 and 2 take a picture without drawing it; 2 reports it to the engine.
+    bool TakenWithoutDrawing();
 
     TmxNotify* m_notify;
     TmxVideoDevice* m_device;
