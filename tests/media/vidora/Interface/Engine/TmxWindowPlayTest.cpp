@@ -1,6 +1,8 @@
 // The player end to end into a real window under a private X server: ffmpeg-made clips (3GP with
 // H.264 and AMR-NB, MPEG-TS and FLV with H.264 and AAC) play through the player interface on the
-// manual clock into a native QWidget named by its winId(), painted by the program's video windows.
+// manual clock into a native QWidget named by its winId(), painted by the program's video windows;
+// a TMXM stream written from the 3GP by the test's writer plays picture and sound, and a seek in it
+// lands on the nearer index entry.
 // Every picture that reaches the window is one of ffmpeg's decode as libswscale converts it, in
 // order, up to the last; the X window shows the last one at its place; the 3GP's sound in the file
 // sink is ffmpeg's decode of its AMR track. Pause, resume and a seek to the middle work on the same
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QProcess>
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
 #include <QtTest/QTest>
@@ -194,6 +197,51 @@ TEST_F(WindowPlay, A3gpPlaysIntoTheWindowAndPausesResumesAndSeeks)
     EXPECT_FALSE(codes.Has(kTmxUserError));
     EXPECT_EQ(tee->Crcs().back(), reference.crcs.back());
     ExpectTheWindowShows(reference.last, 320, 240);
+}
+
+TEST_F(WindowPlay, ATmxmStreamPlaysPictureAndSoundAndSeeksToTheNearerIndexEntry)
+{
+    QByteArray expected;
+    const QString amr = rig.folder.FilePath("tone.amr");
+    ASSERT_TRUE(tmxengine::MakeAmr(amr, 250, &expected));
+    std::string error;
+    const QString source = rig.folder.FilePath("clip.3gp");
+    ASSERT_TRUE(tmxengine::Make3gp(source, amr, "libx264", 5, &error)) << error;
+    const tmxmedia::ReferenceFrames reference = tmxmedia::ConvertedFrames(source, 320, 240, &error);
+    ASSERT_TRUE(error.empty()) << error;
+    const QString clip = rig.folder.FilePath("clip.tmxm");
+    QProcess mux;
+    mux.start(TMXM_MUX, {source, clip});
+    ASSERT_TRUE(mux.waitForFinished(60000));
+    ASSERT_EQ(mux.exitCode(), 0) << mux.readAllStandardError().toStdString();
+
+    PlayToTheEnd(clip);
+    EXPECT_TRUE(ShowsTheReferenceInOrder(tee->Crcs(), reference.crcs));
+    ExpectTheWindowShows(reference.last, 320, 240);
+    const QByteArray played = rig.Played();
+    EXPECT_GE(played.size(), expected.size() - 8000 * 2 / 4);
+    EXPECT_TRUE(played == expected.left(played.size()));
+
+    // Key frames every second: 2700 ms lands on the entry at 3000, the pictures from there on.
+    ASSERT_EQ(TmxMediaPlayer_Stop(player), 0);
+    ASSERT_TRUE(rig.RunUntil([&] { return codes.Has(kTmxUserClosed); }));
+    codes.Clear();
+    ASSERT_EQ(TmxMediaPlayer_SetBuffTime(player, 300), 0);
+    ASSERT_EQ(TmxMediaPlayer_Start(player, -1), 0);
+    ASSERT_TRUE(rig.RunUntil([&] { return TmxMediaPlayerState(player) == kTmxPlayerPlaying; }));
+    const size_t before = tee->Crcs().size();
+    ASSERT_EQ(TmxMediaPlayer_Seek(player, 2700), 0);
+    ASSERT_TRUE(rig.RunUntil([&] {
+        return TmxMediaPlayerState(player) == kTmxPlayerPlaying && tee->Crcs().size() > before + 2 &&
+               TmxMediaPlayer_GetPlayTime(player) >= 2700;
+    }));
+    EXPECT_GE(TmxMediaPlayer_GetPlayTime(player), 3000);
+    std::vector<uint32_t> after = tee->Crcs();
+    after.erase(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(before));
+    const auto first = std::find(after.begin(), after.end(), reference.crcs[45]);
+    EXPECT_NE(first, after.end()) << "the picture at 3000 ms is not drawn after the seek";
+    for (size_t i = 30; i < 45; ++i)
+        EXPECT_EQ(std::find(first, after.end(), reference.crcs[i]), after.end()) << "picture " << i;
 }
 
 struct Container
