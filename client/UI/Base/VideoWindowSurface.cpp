@@ -153,7 +153,16 @@ void VideoWindowSurface::Show(videowindow::Handle window)
         it->second.posted = false;
     }
     QWidget* widget = QWidget::find(WindowIdOf(window));
-    if (!widget || image.isNull())
+    if (!widget) {
+        // Gone while its picture was on the way: nothing is kept for it.
+        std::lock_guard<std::mutex> guard(m_lock);
+        const auto it = m_pending.find(window);
+        if (it != m_pending.end() && !it->second.posted)
+            m_pending.erase(it);
+        m_views.remove(window);
+        return;
+    }
+    if (image.isNull())
         return;
     QPointer<VideoFrameView>& view = m_views[window];
     if (!view || view->parentWidget() != widget)
