@@ -278,8 +278,9 @@ TEST_P(WindowPlayContainers, PlaysToTheEndShowingFfmpegsPictures)
     int width = 0, height = 0;
     const std::vector<uint8_t> last = tee->LastFrame(&width, &height);
     ASSERT_EQ(width, 320);
-    if (c.toTheLast)
+    if (c.toTheLast) {
         EXPECT_EQ(last, reference.last);
+    }
     ExpectTheWindowShows(last, width, height);
 }
 
