@@ -46,6 +46,13 @@ class TimedRenderer : public TmxVideoRenderer
 {
 public:
     using TmxVideoRenderer::TmxVideoRenderer;
+    bool Open(void*, const TmxRenderGeometry& geometry) override { return SetGeometry(geometry, nullptr); }
+    bool SetGeometry(const TmxRenderGeometry& geometry, void*) override
+    {
+        m_geometry = geometry;
+        return true;
+    }
+    bool Close() override { return true; }
 
 protected:
     bool Draw(const TmxPlanes&, int, int, TmxPacket*) override

@@ -3,6 +3,7 @@
 // sets up the Qt application and shows the main window on its login page until the event loop
 // ends. Exit code: -1 for a refused or failed start, otherwise 1 when the loop ended with a
 // non-zero code and 0 when it ended with 0.
+#include "client/UI/Base/VideoWindowSurface.h"
 #include "client/UI/MainWindow/KovMainWindow.h"
 #include "client/app/MyApp.h"
 #include "client/app/ProgramWiring.h"
@@ -76,6 +77,9 @@ int application(int argc, char** argv)
     MyApp app(argc, argv);
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     app.setQuitOnLastWindowClosed(false);
+    // The media players' pictures are painted in the program's widgets.
+    KOVXU::VideoWindowSurface videoWindows;
+    videoWindows.Install();
     const QString programFolder = QCoreApplication::applicationDirPath();
     for (const char* plugins : {"/codecs", "/imageformats", "/sqldrivers"})
         QCoreApplication::addLibraryPath(programFolder + plugins);

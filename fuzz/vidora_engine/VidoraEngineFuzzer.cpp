@@ -5,6 +5,7 @@
 #include "media/vidora/Interface/Engine/TesmoEngine.h"
 #include "media/vidora/System/Output/TmxAudioDevice.h"
 #include "media/vidora/System/TmxTimer.h"
+#include "platform/videowindow/VideoWindow.h"
 
 #include <unistd.h>
 
@@ -14,6 +15,18 @@
 #include <string>
 
 namespace {
+
+// The window the pictures go to: takes every frame and shows nothing.
+class DiscardingWindow : public videowindow::Sink
+{
+public:
+    static constexpr videowindow::Handle kHandle = -77;
+    bool Has(videowindow::Handle window) override { return window == kHandle; }
+    bool Draw(videowindow::Handle window, const videowindow::Frame&, int, int) override
+    {
+        return window == kHandle;
+    }
+};
 
 // A timer server without a thread: Advance moves its clock and runs the ticks that come due.
 class VirtualServer : public TmxTimerServer
@@ -124,9 +137,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return r->server;
     };
     setup.makeAudioDevice = [](void*) -> TmxAudioDevice* { return new NullAudioDevice; };
+    static DiscardingWindow window;
+    static const bool registered = (videowindow::Register(DiscardingWindow::kHandle, &window), true);
+    (void)registered;
+    int32_t handle = DiscardingWindow::kHandle;
     {
         TesmoEngine engine(&Run::Event, &run, &setup);
         TmxConfig config{};
+        config.window = &handle;
         config.field[kTmxCfgVideoRender] = 1;
         config.field[kTmxCfgVideoDecode] = 1;
         config.field[kTmxCfgColorSpace] = kTmxRgb32;

@@ -27,6 +27,7 @@
 //        the page's overlay shows, "realprogress" when it follows the real upload, "play PATH RESULT"
 //        for each playback asked of the media manager, "net N" for each network status.
 #include "client/UI/Base/MsgListWidget/MediaProgressRegistry.h"
+#include "client/UI/Base/VideoWindowSurface.h"
 #include "client/UI/Chat/ChatWindowServices.h"
 #include "client/UI/Chat/KovChatDlg.h"
 #include "client/UI/Widget/Video/SnapProgressLabel.h"
@@ -446,6 +447,9 @@ int main(int argc, char** argv)
         JoinStyleSheets({"../Resources/Css/DefaultSheet.css", "../Resources/Css/KovSheet_0.css",
                          "../Resources/Css/KovSheet_1.css", "../Resources/Css/KovSheet_2.css"}));
     RegisterMessageMetaTypes();
+    // The media players' pictures are painted in the client's widgets, as in the program.
+    KOVXU::VideoWindowSurface videoWindows;
+    videoWindows.Install();
     Rcs::RcsClientApp::GetInstance()->MarkRunning();
     mireltest::LocalChatlink chatlink;
     if (!chatlink.Start())

@@ -288,3 +288,47 @@ TEST(EngineInterface, NullEnginesAndTheVersion)
     EXPECT_EQ(version.minor, 1u);
     EXPECT_EQ(version.build, 902u);
 }
+
+TEST_F(Engine, VideoWithoutALiveWindowFailsItsOutputUnlessOnlyFramesAreReported)
+{
+    QByteArray expected;
+    const QString amr = rig.folder.FilePath("tone.amr");
+    ASSERT_TRUE(tmxengine::MakeAmr(amr, 50, &expected));
+    std::string error;
+    const QString clip = rig.folder.FilePath("clip.3gp");
+    ASSERT_TRUE(tmxengine::Make3gp(clip, amr, "libx264", 1, &error)) << error;
+    int32_t unknown = -424242;  // no sink knows it
+    const struct
+    {
+        const char* what;
+        int32_t* window;
+        int mode;
+        bool plays;
+    } cases[] = {
+        {"no window", nullptr, 1, false},
+        {"a handle that names no window", &unknown, 1, false},
+        {"frames reported to the host, none drawn", nullptr, 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        events.Clear();
+        engine = std::make_unique<TesmoEngine>(&Recorder::Take, &events, &rig.setup);
+        TmxConfig config = tmxengine::PlayConfig();
+        config.window = c.window;
+        config.field[kTmxCfgVideoRender] = c.mode;
+        ASSERT_EQ(engine->SetConfigInfo(&config), 0);
+        ASSERT_EQ(engine->Open(("file://" + clip).toUtf8().constData()), 0);
+        if (!c.plays) {
+            ASSERT_TRUE(rig.RunUntil([&] { return events.Has(E::kEvClosed); }));
+            EXPECT_TRUE(events.Has(E::kEvVideoOutFailed));
+            continue;
+        }
+        PlayToEnd();
+        EXPECT_FALSE(events.Has(E::kEvVideoOutFailed));
+        EXPECT_GE(events.Count(E::kEvVideoFrame), 13);  // 15 pictures, some late ones skipped
+        uint8_t* frame = nullptr;
+        int length = 0;
+        EXPECT_EQ(engine->GetFrame(&frame, &length), 0);
+        EXPECT_EQ(length, 320 * 240 * 4);
+    }
+}

@@ -77,6 +77,14 @@ public:
         return drawn;
     }
     static TmxVideoRenderer* Make(TmxNotify* engine, int32_t) { return new Md5VideoRenderer(engine); }
+    // No device: every geometry is taken as it comes.
+    bool Open(void*, const TmxRenderGeometry& geometry) override { return SetGeometry(geometry, nullptr); }
+    bool SetGeometry(const TmxRenderGeometry& geometry, void*) override
+    {
+        m_geometry = geometry;
+        return true;
+    }
+    bool Close() override { return true; }
 
 protected:
     bool Draw(const TmxPlanes& planes, int width, int height, TmxPacket*) override

@@ -1,0 +1,290 @@
+// The player end to end into a real window under a private X server: ffmpeg-made clips (3GP with
+// H.264 and AMR-NB, MPEG-TS and FLV with H.264 and AAC) play through the player interface on the
+// manual clock into a native QWidget named by its winId(), painted by the program's video windows;
+// a TMXM stream written from the 3GP by the test's writer plays picture and sound, and a seek in it
+// lands on the nearer index entry.
+// Every picture that reaches the window is one of ffmpeg's decode as libswscale converts it, in
+// order, up to the last; the X window shows the last one at its place; the 3GP's sound in the file
+// sink is ffmpeg's decode of its AMR track. Pause, resume and a seek to the middle work on the same
+// file, and releasing the player leaves no thread behind.
+#include "client/UI/Base/VideoWindowSurface.h"
+#include "media/vidora/Interface/Engine/TmxEngineApi.h"
+#include "tests/media/vidora/Interface/Engine/TmxEngineRig.h"
+#include "tests/media/vidora/TmxFrameReference.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QProcess>
+#include <QtGui/QScreen>
+#include <QtGui/QWindow>
+#include <QtTest/QTest>
+#include <QtWidgets/QWidget>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using tmxengine::Recorder;
+using tmxengine::Rig;
+
+namespace {
+
+constexpr int kX = 20;
+constexpr int kY = 16;
+
+int Threads()
+{
+    return static_cast<int>(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// Whether `drawn` is an ordered selection of `reference` (pictures late on the clock are skipped)
+// missing at most three, that ends with its last picture unless `toTheLast` is false.
+::testing::AssertionResult ShowsTheReferenceInOrder(const std::vector<uint32_t>& drawn,
+                                                    const std::vector<uint32_t>& reference,
+                                                    bool toTheLast = true)
+{
+    if (drawn.empty())
+        return ::testing::AssertionFailure() << "nothing was drawn";
+    size_t at = 0;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        while (at < reference.size() && reference[at] != drawn[i])
+            ++at;
+        if (at == reference.size())
+            return ::testing::AssertionFailure()
+                   << "picture " << i << " of " << drawn.size() << " is none of ffmpeg's (in order)";
+        ++at;
+    }
+    if (toTheLast && drawn.back() != reference.back())
+        return ::testing::AssertionFailure()
+               << "the last picture drawn (" << drawn.size() << " drawn) is ffmpeg's picture "
+               << std::find(reference.begin(), reference.end(), drawn.back()) - reference.begin() << " of "
+               << reference.size();
+    if (drawn.size() + 3 < reference.size())
+        return ::testing::AssertionFailure() << drawn.size() << " of " << reference.size() << " drawn";
+    return ::testing::AssertionSuccess();
+}
+
+class WindowPlay : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        widget.resize(360, 280);
+        widget.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+        threadsBefore = Threads();
+        surface.Install();
+        handle = static_cast<int32_t>(widget.winId());
+        // Every frame bound for the window is recorded on its way to the surface.
+        tee = std::make_unique<videowindow::OffscreenWindow>(360, 280, handle, &surface);
+        player = TmxMediaPlayerCreateWith(&Recorder::Take, &codes, &rig.setup);
+        ASSERT_NE(player, nullptr);
+        config = tmxengine::PlayConfig();
+        config.window = &handle;
+        config.field[kTmxCfgPosX] = kX;
+        config.field[kTmxCfgPosY] = kY;
+        ASSERT_EQ(TmxMediaPlayer_SetConfig(player, &config), 0);
+    }
+    void TearDown() override
+    {
+        if (player) {
+            if (TmxMediaPlayer_Stop(player) == 0)
+                rig.RunUntil([&] { return codes.Has(kTmxUserClosed); });
+            EXPECT_EQ(TmxMediaPlayer_Release(&player), 0);
+        }
+        tee.reset();
+        // The engine's threads are gone once it is released.
+        EXPECT_TRUE(mireltest::WaitFor([&] { return Threads() <= threadsBefore; }, 10000))
+            << Threads() << " threads, " << threadsBefore << " before";
+    }
+    void PlayToTheEnd(const QString& path)
+    {
+        ASSERT_EQ(TmxMediaPlayer_SetUrl(player, ("file://" + path).toUtf8().constData()), 0);
+        ASSERT_EQ(TmxMediaPlayer_SetBuffTime(player, 300), 0);
+        ASSERT_EQ(TmxMediaPlayer_Start(player, -1), 0);
+        ASSERT_TRUE(rig.RunUntil([&] { return codes.Has(kTmxUserComplete) || codes.Has(kTmxUserError); }));
+        EXPECT_FALSE(codes.Has(kTmxUserError));
+    }
+    // The X window shows `last` at (kX, kY), pixel for pixel.
+    void ExpectTheWindowShows(const std::vector<uint8_t>& last, int width, int height)
+    {
+        QImage shot;
+        auto matches = [&] {
+            shot =
+                widget.windowHandle()->screen()->grabWindow(widget.winId(), kX, kY, width, height).toImage();
+            shot = shot.convertToFormat(QImage::Format_RGB32);
+            if (shot.width() != width || shot.height() != height)
+                return false;
+            for (int y = 0; y < height; ++y) {
+                const auto* row = reinterpret_cast<const uint32_t*>(shot.constScanLine(y));
+                const auto* want =
+                    reinterpret_cast<const uint32_t*>(last.data() + static_cast<size_t>(y) * width * 4);
+                for (int x = 0; x < width; ++x)
+                    if ((row[x] & 0xFFFFFFu) != (want[x] & 0xFFFFFFu))
+                        return false;
+            }
+            return true;
+        };
+        EXPECT_TRUE(mireltest::WaitFor(matches, 20000)) << "the window does not show the last picture";
+        EXPECT_GT(surface.FramesShown(), 0);
+    }
+
+    int threadsBefore = 0;
+    QWidget widget;
+    KOVXU::VideoWindowSurface surface;
+    int32_t handle = 0;
+    std::unique_ptr<videowindow::OffscreenWindow> tee;
+    Rig rig;
+    Recorder codes;
+    TmxConfig config{};
+    TmxMediaPlayer* player = nullptr;
+};
+
+TEST_F(WindowPlay, A3gpPlaysIntoTheWindowAndPausesResumesAndSeeks)
+{
+    QByteArray expected;
+    const QString amr = rig.folder.FilePath("tone.amr");
+    ASSERT_TRUE(tmxengine::MakeAmr(amr, 250, &expected));  // 5 s
+    std::string error;
+    const QString clip = rig.folder.FilePath("clip.3gp");
+    ASSERT_TRUE(tmxengine::Make3gp(clip, amr, "libx264", 5, &error)) << error;
+    const tmxmedia::ReferenceFrames reference = tmxmedia::ConvertedFrames(clip, 320, 240, &error);
+    ASSERT_TRUE(error.empty()) << error;
+    ASSERT_EQ(reference.crcs.size(), 75u);
+
+    PlayToTheEnd(clip);
+    TmxMediaInfo media{};
+    ASSERT_EQ(TmxMediaPlayer_GetMediaInfo(player, &media), 0);
+    EXPECT_EQ(TmxMediaPlayer_GetPlayTime(player), media.durationMs);
+    EXPECT_TRUE(ShowsTheReferenceInOrder(tee->Crcs(), reference.crcs));
+    ExpectTheWindowShows(reference.last, 320, 240);
+    const QByteArray played = rig.Played();
+    EXPECT_GE(played.size(), expected.size() - 8000 * 2 / 4);
+    EXPECT_TRUE(played == expected.left(played.size()));
+
+    // Closed and started again: paused, the clock and the pictures hold; resumed, they go on; a
+    // seek lands in the middle.
+    ASSERT_EQ(TmxMediaPlayer_Stop(player), 0);
+    ASSERT_TRUE(rig.RunUntil([&] { return codes.Has(kTmxUserClosed); }));
+    codes.Clear();
+    ASSERT_EQ(TmxMediaPlayer_SetBuffTime(player, 300), 0);
+    ASSERT_EQ(TmxMediaPlayer_Start(player, -1), 0);
+    ASSERT_TRUE(rig.RunUntil(
+        [&] {
+            const int t = TmxMediaPlayer_GetPlayTime(player);
+            return TmxMediaPlayerState(player) == kTmxPlayerPlaying && t >= 1000 && t < 4000;
+        },
+        30000))
+        << "state " << TmxMediaPlayerState(player) << " at " << TmxMediaPlayer_GetPlayTime(player);
+    ASSERT_EQ(TmxMediaPlayer_Pause(player), 0);
+    ASSERT_TRUE(rig.RunUntil([&] { return TmxMediaPlayerState(player) == kTmxPlayerPaused; }));
+    const int paused = TmxMediaPlayer_GetPlayTime(player);
+    const int drawn = tee->Count();
+    rig.Run(1000);
+    EXPECT_EQ(TmxMediaPlayer_GetPlayTime(player), paused);
+    EXPECT_EQ(tee->Count(), drawn);
+    ASSERT_EQ(TmxMediaPlayer_Start(player, -1), 0);
+    ASSERT_TRUE(rig.RunUntil([&] { return TmxMediaPlayer_GetPlayTime(player) > paused + 300; }));
+    EXPECT_GT(tee->Count(), drawn);
+    ASSERT_EQ(TmxMediaPlayer_Seek(player, 2500), 0);
+    ASSERT_TRUE(rig.RunUntil([&] {
+        const int t = TmxMediaPlayer_GetPlayTime(player);
+        return TmxMediaPlayerState(player) == kTmxPlayerPlaying && t >= 2000 && t < 3200;
+    }));
+    ASSERT_TRUE(rig.RunUntil([&] { return codes.Has(kTmxUserComplete); }));
+    EXPECT_FALSE(codes.Has(kTmxUserError));
+    EXPECT_EQ(tee->Crcs().back(), reference.crcs.back());
+    ExpectTheWindowShows(reference.last, 320, 240);
+}
+
+TEST_F(WindowPlay, ATmxmStreamPlaysPictureAndSoundAndSeeksToTheNearerIndexEntry)
+{
+    QByteArray expected;
+    const QString amr = rig.folder.FilePath("tone.amr");
+    ASSERT_TRUE(tmxengine::MakeAmr(amr, 250, &expected));
+    std::string error;
+    const QString source = rig.folder.FilePath("clip.3gp");
+    ASSERT_TRUE(tmxengine::Make3gp(source, amr, "libx264", 5, &error)) << error;
+    const tmxmedia::ReferenceFrames reference = tmxmedia::ConvertedFrames(source, 320, 240, &error);
+    ASSERT_TRUE(error.empty()) << error;
+    const QString clip = rig.folder.FilePath("clip.tmxm");
+    QProcess mux;
+    mux.start(TMXM_MUX, {source, clip});
+    ASSERT_TRUE(mux.waitForFinished(60000));
+    ASSERT_EQ(mux.exitCode(), 0) << mux.readAllStandardError().toStdString();
+
+    PlayToTheEnd(clip);
+    EXPECT_TRUE(ShowsTheReferenceInOrder(tee->Crcs(), reference.crcs));
+    ExpectTheWindowShows(reference.last, 320, 240);
+    const QByteArray played = rig.Played();
+    EXPECT_GE(played.size(), expected.size() - 8000 * 2 / 4);
+    EXPECT_TRUE(played == expected.left(played.size()));
+
+    // Key frames every second: 2700 ms lands on the entry at 3000, the pictures from there on.
+    ASSERT_EQ(TmxMediaPlayer_Stop(player), 0);
+    ASSERT_TRUE(rig.RunUntil([&] { return codes.Has(kTmxUserClosed); }));
+    codes.Clear();
+    ASSERT_EQ(TmxMediaPlayer_SetBuffTime(player, 300), 0);
+    ASSERT_EQ(TmxMediaPlayer_Start(player, -1), 0);
+    ASSERT_TRUE(rig.RunUntil([&] { return TmxMediaPlayerState(player) == kTmxPlayerPlaying; }));
+    const size_t before = tee->Crcs().size();
+    ASSERT_EQ(TmxMediaPlayer_Seek(player, 2700), 0);
+    ASSERT_TRUE(rig.RunUntil([&] {
+        return TmxMediaPlayerState(player) == kTmxPlayerPlaying && tee->Crcs().size() > before + 2 &&
+               TmxMediaPlayer_GetPlayTime(player) >= 2700;
+    }));
+    EXPECT_GE(TmxMediaPlayer_GetPlayTime(player), 3000);
+    std::vector<uint32_t> after = tee->Crcs();
+    after.erase(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(before));
+    const auto first = std::find(after.begin(), after.end(), reference.crcs[45]);
+    EXPECT_NE(first, after.end()) << "the picture at 3000 ms is not drawn after the seek";
+    for (size_t i = 30; i < 45; ++i)
+        EXPECT_EQ(std::find(first, after.end(), reference.crcs[i]), after.end()) << "picture " << i;
+}
+
+struct Container
+{
+    const char* name;
+    const char* format;
+    // The MPEG-TS demuxer hands out no picture of the last PES packets at the end of the file.
+    bool toTheLast;
+};
+
+class WindowPlayContainers : public WindowPlay, public ::testing::WithParamInterface<Container>
+{
+};
+
+TEST_P(WindowPlayContainers, PlaysToTheEndShowingFfmpegsPictures)
+{
+    const Container c = GetParam();
+    std::string error;
+    const QString clip = rig.folder.FilePath(QString("clip.") + c.name);
+    tmxmedia::Ffmpeg({"-f",   "lavfi",   "-i",         "testsrc2=size=320x240:rate=15:duration=5",
+                      "-f",   "lavfi",   "-i",         "sine=frequency=440:sample_rate=44100:duration=5",
+                      "-c:v", "libx264", "-profile:v", "baseline",
+                      "-g",   "15",      "-pix_fmt",   "yuv420p",
+                      "-c:a", "aac",     "-b:a",       "64k",
+                      "-f",   c.format,  clip},
+                     &error);
+    ASSERT_TRUE(error.empty()) << error;
+    const tmxmedia::ReferenceFrames reference = tmxmedia::ConvertedFrames(clip, 320, 240, &error);
+    ASSERT_TRUE(error.empty()) << error;
+    ASSERT_EQ(reference.crcs.size(), 75u);
+
+    PlayToTheEnd(clip);
+    EXPECT_TRUE(ShowsTheReferenceInOrder(tee->Crcs(), reference.crcs, c.toTheLast));
+    int width = 0, height = 0;
+    const std::vector<uint8_t> last = tee->LastFrame(&width, &height);
+    ASSERT_EQ(width, 320);
+    if (c.toTheLast) {
+        EXPECT_EQ(last, reference.last);
+    }
+    ExpectTheWindowShows(last, width, height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, WindowPlayContainers,
+                         ::testing::Values(Container{"ts", "mpegts", false}, Container{"flv", "flv", true}));
+
+}  // namespace
