@@ -133,20 +133,20 @@ void ffmpeg(benchmark::State& state)
 int main(int argc, char** argv)
 {
     input();
-    benchmark::RegisterBenchmark("avirecord/library", library)
+    benchmark::RegisterBenchmark("library", library)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1)
         ->Repetitions(3)
         ->UseRealTime();
-    benchmark::RegisterBenchmark("avirecord/ffmpeg", ffmpeg)
+    benchmark::RegisterBenchmark("ffmpeg", ffmpeg)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1)
         ->Repetitions(3)
         ->UseRealTime();
     benchmark::Initialize(&argc, argv);
-    benchsupport::BestTimeReporter reporter(false);
+    benchsupport::BestTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double ours = reporter.times["avirecord/library"], ref = reporter.times["avirecord/ffmpeg"];
+    const double ours = reporter.times["library"], ref = reporter.times["ffmpeg"];
     std::printf(
         "\n60 s of %dx%d at 15 frames a second with 8 kHz sound: library %.0f ms, ffmpeg %.0f ms: ratio %.2f "
         "(target: at most 1.3)\n",

@@ -57,6 +57,14 @@ bool callerPath(const char* path, char (&buffer)[kPathSize], const char*& out)
     return true;
 }
 
+// The crop against the side's picture size, as unsigned values.
+bool cropFitsSide(const MMVRect& k, const Side& side)
+{
+    return cropFits(static_cast<uint32_t>(k.x), static_cast<uint32_t>(k.y), static_cast<uint32_t>(k.width),
+                    static_cast<uint32_t>(k.height), static_cast<uint32_t>(side.width),
+                    static_cast<uint32_t>(side.height));
+}
+
 void copyRows(const uint8_t* src, int srcStride, uint8_t* dst, int dstStride, int rowBytes, int rows)
 {
     for (int r = 0; r < rows; ++r)
@@ -72,6 +80,14 @@ void snapshotStep(Channel& c, Side& side, uint8_t* pixels, int stride)
         return;
     const int rowBytes = side.width * 3;
     if (phase == kSnapPending) {
+        // The side's size may have changed since the request (a new picture size).
+        if (!cropFitsSide(s.crop, side)) {
+            MMV_TRACE("---Snap crop outside the picture(%d,%d)", side.width, side.height);
+            std::fclose(s.file);
+            s.file = nullptr;
+            s.phase.store(kSnapIdle, std::memory_order_release);
+            return;
+        }
         if (!writeBmp(s.file, pixels, stride, side.width, side.height, s.crop.x, s.crop.y, s.crop.width,
                       s.crop.height))
             MMV_TRACE("---Failed to write the snapshot:%d", errno);
@@ -293,9 +309,7 @@ int32_t MMVSnap(MMVHandle handle, const MMVSnapParams* request)
     if (request->side != 1 && request->side != 2)
         return MMV_BAD_PARAM;
     const Side& side = request->side == 1 ? c->local : c->remote;
-    if (!cropFits(static_cast<uint32_t>(crop.x), static_cast<uint32_t>(crop.y),
-                  static_cast<uint32_t>(crop.width), static_cast<uint32_t>(crop.height),
-                  static_cast<uint32_t>(side.width), static_cast<uint32_t>(side.height)))
+    if (!cropFitsSide(crop, side))
         return MMV_BAD_PARAM;
     Snapshot& s = c->snapshot;
     if (s.phase.load(std::memory_order_acquire) != kSnapIdle) {
