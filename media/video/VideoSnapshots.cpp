@@ -318,13 +318,15 @@ int32_t MMVSnap(MMVHandle handle, const MMVSnapParams* request)
     }
     s.side = request->side;
     s.crop = crop;
-    s.file = std::fopen(path, "w+b");
-    if (!s.file) {
+    std::FILE* file = std::fopen(path, "w+b");
+    if (!file) {
         MMV_TRACE("---Failed to call fopen():%d", errno);
         return MMV_FAILED;
     }
+    s.file = file;
+    // Published last: from here on the side's render callback owns the file.
     s.phase.store(kSnapPending, std::memory_order_release);
-    MMV_TRACE("MMVSnap(%p)", static_cast<void*>(s.file));
+    MMV_TRACE("MMVSnap(%p)", static_cast<void*>(file));
     return MMV_OK;
 }
 
