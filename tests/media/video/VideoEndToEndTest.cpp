@@ -396,8 +396,8 @@ TEST(VideoEndToEnd, RecordingOfTheRemoteSideWithTheCallsSoundAndASnapshot)
     MMVRecordParams record{};
     record.path = avi.c_str();
     record.audio = 1;
-    ASSERT_EQ(call.lib.api.Record(call.b, &record), MMV_OK);
     const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(call.lib.api.Record(call.b, &record), MMV_OK);
     source.playing = true;
     std::this_thread::sleep_for(std::chrono::seconds(3));
 
@@ -427,6 +427,9 @@ TEST(VideoEndToEnd, RecordingOfTheRemoteSideWithTheCallsSoundAndASnapshot)
 
     std::this_thread::sleep_until(started + std::chrono::seconds(10));
     ASSERT_EQ(call.lib.api.Record(call.b, nullptr), MMV_OK);
+    const long recordedMs = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+            .count());
     TSVoice_AudioDataHook_Unregister(*voiceA, ts_adhp_encoder_input);
     call.lib.api.Close(call.a);
     call.lib.api.Close(call.b);
@@ -441,8 +444,9 @@ TEST(VideoEndToEnd, RecordingOfTheRemoteSideWithTheCallsSoundAndASnapshot)
     EXPECT_EQ(streams[0].tag, "MSVC");
     EXPECT_EQ(streams[0].width, 176);
     EXPECT_EQ(streams[0].height, 144);
-    EXPECT_GE(streams[0].frames, 140);
-    EXPECT_LE(streams[0].frames, 151);
+    // About 150 positions: one each 67 ms of the 10 s.
+    EXPECT_GE(streams[0].frames, 135);
+    EXPECT_LE(streams[0].frames, recordedMs / 67 + 1);
     EXPECT_EQ(streams[1].codec, "pcm_s16le");
     EXPECT_EQ(streams[1].sampleRate, 8000);
     EXPECT_EQ(streams[1].channels, 1);

@@ -229,6 +229,7 @@ TEST(VideoRecord, RemotePicturesByTimeWithTheBoundVoiceChannelsMix)
 
     const std::string file = c.path("r.avi");
     const MMVRecordParams start = RecordRequest(file, 1);
+    const Clock::time_point beforeStart = Clock::now();
     ASSERT_EQ(c.lib.api.Record(c.handle, &start), MMV_OK);
     EXPECT_EQ(c.lib.api.Record(c.handle, &start), MMV_FAILED);  // one recording a channel
     const auto registered = HookCalls("TSVoice_AudioDataHook_Register");
@@ -249,7 +250,8 @@ TEST(VideoRecord, RemotePicturesByTimeWithTheBoundVoiceChannelsMix)
         ASSERT_TRUE(c.remote(uint8_t(pictures++)));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    const long positions = MsSince(first) / 67;
+    // Positions count from the start, one each 67 ms, up to the last picture's.
+    const long fewest = MsSince(first) / 67, most = MsSince(beforeStart) / 67 + 1;
     ASSERT_EQ(c.lib.api.Record(c.handle, nullptr), MMV_OK);
     const auto unregistered = HookCalls("TSVoice_AudioDataHook_Unregister");
     ASSERT_EQ(unregistered.size(), 2u);
@@ -263,8 +265,8 @@ TEST(VideoRecord, RemotePicturesByTimeWithTheBoundVoiceChannelsMix)
     EXPECT_EQ(streams[0].codec, "msvideo1");
     EXPECT_EQ(streams[0].width, W);
     EXPECT_EQ(streams[0].height, H);
-    EXPECT_GE(streams[0].frames, positions - 2);
-    EXPECT_LE(streams[0].frames, positions + 3);
+    EXPECT_GE(streams[0].frames, fewest - 1);
+    EXPECT_LE(streams[0].frames, most);
     EXPECT_EQ(streams[1].codec, "pcm_s16le");
     EXPECT_EQ(streams[1].sampleRate, 8000);
     EXPECT_EQ(streams[1].channels, 1);
