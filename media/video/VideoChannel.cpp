@@ -284,6 +284,7 @@ bool openChannel(Channel& c)
 bool closeChannelRecord(Channel* c)
 {
     bool freeable = true;
+    stopRecording(*c);
     if (c->pair) {
         if (!reset(*c->pair))
             MMV_TRACE("------Timeout to call WaitForSingleObject(RecvVideoData reset)");
@@ -291,6 +292,8 @@ bool closeChannelRecord(Channel* c)
     }
     freeable &= closeSide(*c, c->local, true);
     freeable &= closeSide(*c, c->remote, false);
+    if (freeable)
+        endSnapshot(*c);
     MMV_TRACE("---CloseChannel(%p)", static_cast<void*>(c));
     if (c->engineId) {
         const int32_t r = TSVideo_DeleteChannel(c->engineId);
@@ -348,23 +351,6 @@ int32_t srtpSet(MMVHandle handle, const MMVSrtpKey* key, bool send, bool enable,
     return MMV_OK;
 }
 
-Channel* checkedChannel(MMVHandle handle, LibraryLock& lock, int32_t& result)
-{
-    if (!lock.owned()) {
-        result = MMV_FAILED;
-        return nullptr;
-    }
-    if (!library().started) {
-        result = MMV_NOT_INITIALIZED;
-        return nullptr;
-    }
-    if (!handle) {
-        result = MMV_BAD_HANDLE;
-        return nullptr;
-    }
-    return static_cast<Channel*>(handle);
-}
-
 }  // namespace
 
 void MessageQueue::post(int message)
@@ -381,6 +367,23 @@ int MessageQueue::take()
     const int m = m_messages.front();
     m_messages.pop_front();
     return m;
+}
+
+Channel* checkedChannel(MMVHandle handle, LibraryLock& lock, int32_t& result)
+{
+    if (!lock.owned()) {
+        result = MMV_FAILED;
+        return nullptr;
+    }
+    if (!library().started) {
+        result = MMV_NOT_INITIALIZED;
+        return nullptr;
+    }
+    if (!handle) {
+        result = MMV_BAD_HANDLE;
+        return nullptr;
+    }
+    return static_cast<Channel*>(handle);
 }
 
 bool engineDeviceCount(int32_t& count, const char* failureTrace)

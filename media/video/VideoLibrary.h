@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -235,6 +236,21 @@ struct Grab
     MMVRect region{};
 };
 
+// A snapshot of one side: idle, pending (the file is open and takes that side's next picture) or
+// held (the saved picture is shown in place of the live ones for 2 s).
+enum { kSnapIdle = 0, kSnapPending = 1, kSnapHeld = 2 };
+struct Snapshot
+{
+    std::atomic<int> phase{kSnapIdle};  // published last: side, crop and file are set before it
+    std::atomic<int32_t> side{0};       // read by both sides' render callbacks
+    MMVRect crop{};
+    FILE* file = nullptr;
+    std::vector<uint8_t> held;  // the saved frame, bottom-up, rows of width * 3 bytes
+    uint32_t savedAt = 0;
+};
+
+struct Recording;
+
 struct Channel
 {
     int32_t device = 0;
@@ -257,7 +273,19 @@ struct Channel
     int32_t value1 = 0, value2 = 0;
     std::atomic<int> openingPackets{0};
     int32_t deviceCount = 0;
+    Snapshot snapshot;
+    // The recording: its record, taken by the remote render callback under recordLock; its state
+    // (1 recording, 0 stop asked, -1 stop acknowledged by the remote render callback).
+    std::mutex recordLock;
+    Recording* recording = nullptr;
+    std::atomic<Recording*> soundRecording{nullptr};  // what the audio hooks of the voice channel use
+    std::atomic<int32_t> recordState{0};
+    std::atomic<int32_t> voiceChannel{0};  // the bound voice channel of the engine; 0: none
 };
+
+// The channel of an export that took the library lock; null with the export's result when the
+// lock was not had (1), the library is not started (2) or the handle is null (3).
+Channel* checkedChannel(MMVHandle handle, LibraryLock& lock, int32_t& result);
 
 // Steps of the channel shared by the files.
 void startChannel(Channel& c);
@@ -267,6 +295,21 @@ void stopLocal(Channel& c);
 void updateEncoder(Channel& c, uint32_t flags);
 bool setCaptureFrameSize(Channel& c);
 bool engineDeviceCount(int32_t& count, const char* failureTrace);
+
+// ---- Snapshots and recording ----
+// Runs on each rendered picture of the side after its rows were turned bottom-up: the snapshot of
+// that side, then (remote side) the recording.
+void pictureStep(Channel& c, Side& side, uint8_t* pixels, int stride);
+// For closing the channel: stops a running recording (while the remote side still renders), and,
+// once the render callbacks ended, closes a pending snapshot's file.
+void stopRecording(Channel& c);
+void endSnapshot(Channel& c);
+// Milliseconds of a monotonic clock.
+uint32_t millisecondTimer();
+// Text of the local code page to UTF-8 and back; capacity is in (the target's size) and out (the
+// length written with its end zero, or the length needed when -1 is returned).
+int convertCharToUtf8(const char* source, char* target, int& capacity);
+int convertUtf8ToChar(const char* source, char* target, int& capacity);
 
 // ---- Rendering and grab ----
 void localRender(void* user, const TS_VideoFrame* frame, int32_t x, int32_t y);

@@ -31,20 +31,19 @@ void render(Channel* c, Side& side, const TS_VideoFrame* frame, const char* firs
         return;
     // The picture is turned bottom-up, the order every later use reads.
     swapRows(frame->pixels, frame->stride, frame->height, side.rowBuffer.data(), rowBytes);
+    pictureStep(*c, side, frame->pixels, frame->stride);
     if (!side.renderLock.try_lock_for(std::chrono::milliseconds(10)))
         return;
     side.drawer.draw(frame->pixels, frame->stride, true, side.rect.x, side.rect.y);
     side.renderLock.unlock();
 }
 
-// Converts text of the local code page to UTF-8; -1 with the needed length in capacity when the
-// target is too small.
-int convertCharToUtf8(const char* source, char* target, int& capacity)
+// Converts text between two code sets through iconv; see convertCharToUtf8.
+int convertText(const char* from, const char* to, const char* source, char* target, int& capacity)
 {
     if (!source || !*source)
         return -1;
-    const char* codeset = nl_langinfo(CODESET);
-    iconv_t cd = iconv_open("UTF-8", codeset && *codeset ? codeset : "UTF-8");
+    iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1))
         return -1;
     const size_t length = std::strlen(source);
@@ -68,7 +67,23 @@ int convertCharToUtf8(const char* source, char* target, int& capacity)
     return 0;
 }
 
+const char* localCodeset()
+{
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset && *codeset ? codeset : "UTF-8";
+}
+
 }  // namespace
+
+int convertCharToUtf8(const char* source, char* target, int& capacity)
+{
+    return convertText(localCodeset(), "UTF-8", source, target, capacity);
+}
+
+int convertUtf8ToChar(const char* source, char* target, int& capacity)
+{
+    return convertText("UTF-8", localCodeset(), source, target, capacity);
+}
 
 bool beginDrawing(Channel& c, Side& side)
 {
@@ -184,20 +199,6 @@ bool removeRegion(Channel& c)
 
 using namespace mmv;
 
-namespace {
-Channel* lockedChannel(MMVHandle handle, LibraryLock& lock, int32_t& result)
-{
-    result = MMV_OK;
-    if (!lock.owned())
-        result = MMV_FAILED;
-    else if (!library().started)
-        result = MMV_NOT_INITIALIZED;
-    else if (!handle)
-        result = MMV_BAD_HANDLE;
-    return result == MMV_OK ? static_cast<Channel*>(handle) : nullptr;
-}
-}  // namespace
-
 extern "C" {
 
 int32_t MMVModifyRender(MMVHandle handle, const MMVRenderParams* render, int32_t sideIndex)
@@ -206,7 +207,7 @@ int32_t MMVModifyRender(MMVHandle handle, const MMVRenderParams* render, int32_t
               static_cast<unsigned>(sideIndex));
     LibraryLock lock;
     int32_t result;
-    Channel* c = lockedChannel(handle, lock, result);
+    Channel* c = checkedChannel(handle, lock, result);
     if (!c)
         return result;
     if (!render || (sideIndex != 1 && sideIndex != 2))
@@ -284,7 +285,7 @@ int32_t MMVGrabScreen(MMVHandle handle, MMVWindow window, const MMVRect* rect)
     MMV_TRACE("MMVGrabScreen(%p,%08lx,%p)", handle, window, static_cast<const void*>(rect));
     LibraryLock lock;
     int32_t result;
-    Channel* c = lockedChannel(handle, lock, result);
+    Channel* c = checkedChannel(handle, lock, result);
     if (!c)
         return result;
     if (!c->grabLockMade)
@@ -320,7 +321,7 @@ int32_t MMVSyncamRegion(MMVHandle handle, const MMVRect* rect)
     MMV_TRACE("MMVSyncamRegion(%p,%p)", handle, static_cast<const void*>(rect));
     LibraryLock lock;
     int32_t result;
-    Channel* c = lockedChannel(handle, lock, result);
+    Channel* c = checkedChannel(handle, lock, result);
     if (!c)
         return result;
     if (!rect)

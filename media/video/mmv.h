@@ -116,6 +116,25 @@ typedef struct MMVCodecCaps
     int32_t reserved3[6];
 } MMVCodecCaps;
 
+/* A snapshot: the next picture of a side into a BMP file. */
+enum { MMV_SIDE_LOCAL = 1, MMV_SIDE_REMOTE = 2 };
+typedef struct MMVSnapParams
+{
+    const char* path;
+    int32_t side;
+    MMVRect crop; /* counted from the top left corner; a width or height of 0: the whole picture */
+} MMVSnapParams;
+
+/* A recording of the remote picture into an AVI file. */
+typedef struct MMVRecordParams
+{
+    const char* path;
+    int32_t reserved;
+    int32_t direction;  /* traced only */
+    int32_t layout[10]; /* traced only */
+    int32_t audio;      /* non-zero: a sound track from the bound voice channel */
+} MMVRecordParams;
+
 typedef void (*MMVCallback)(int32_t event, int32_t value, int32_t user);
 
 int32_t MMVInit(const MMVInitParams* params);
@@ -158,6 +177,14 @@ int32_t MMVNegotiateFmtp(const char* codec, char* answer, const char* offer);
 int32_t MMVModifyDevice(MMVHandle channel, const MMVDeviceParams* device);
 int32_t MMVModifyCodec(MMVHandle channel, const MMVCodecParams* codec, int32_t apply);
 int32_t MMVSendKeyFrame(MMVHandle channel);
+
+/* 0: the file is open and takes the side's next picture; 1: a snapshot is pending or held (2 s),
+ * or the file failed; 4: no path, a side other than 1 and 2, or a crop outside the picture. */
+int32_t MMVSnap(MMVHandle channel, const MMVSnapParams* request);
+/* A request starts a recording, null stops it (1: nothing to stop). */
+int32_t MMVRecord(MMVHandle channel, const MMVRecordParams* request);
+/* The engine id of the voice channel whose sound recordings take (MMAGetChannel gives it). */
+int32_t MMVBindAudio(MMVHandle channel, const int32_t* voiceChannel);
 
 #ifdef __cplusplus
 }

@@ -174,6 +174,9 @@ struct Engine
 {
     std::recursive_mutex lock;
     bool initialised = false;
+    // The audio and the video library share the engine: each TS_Init is matched by a TS_Exit,
+    // and only the last TS_Exit shuts it down.
+    int users = 0;
     bool manual = false;
     double speed = 1.0;
     std::thread thread;
@@ -901,8 +904,11 @@ extern "C" {
 int32_t TS_Init(void)
 {
     Guard guard(g.lock);
-    if (g.initialised)
+    if (g.initialised) {
+        ++g.users;
         return TS_OK;
+    }
+    g.users = 1;
     g.device = audiodev::createAudioDevice();
     const auto in = g.device->inputNames(), out = g.device->outputNames();
     g.input = in.empty() ? std::string() : in.front();
@@ -925,6 +931,15 @@ int32_t TS_Init(void)
 
 int32_t TS_Exit(int32_t)
 {
+    {
+        Guard guard(g.lock);
+        if (!g.initialised)
+            return TS_ERR_STATE;
+        if (g.users > 1) {
+            --g.users;
+            return TS_OK;
+        }
+    }
     shutdownVideo();
     std::thread thread;
     {

@@ -2,10 +2,16 @@
 // private X server: two channels A and B on loopback, format parameters built by A and answered
 // by B, A's pattern shown in B's window (read back with XGetImage) and in A's preview, an SDP of
 // the same format parameters that ffmpeg decodes A's stream with, foreign datagrams kept out, and a
-// grabbed window sent in place of the camera with the camera inset.
+// grabbed window sent in place of the camera with the camera inset; a recording of B's remote
+// side with the sound of B's voice channel, and a snapshot of it.
+#include "platform/audiodev/WavFile.h"
 #include "platform/capture/CaptureSource.h"
+#include "platform/voxcore/voxcore.h"
 #include "platform/x11/VideoSurface.h"
+#include "tests/media/audio/AudioTestSupport.h"
+#include "tests/media/video/AviProbe.h"
 #include "tests/media/video/VideoTestSupport.h"
+#include "tests/platform/voxcore/VoxTestSupport.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -300,6 +306,159 @@ TEST(VideoEndToEnd, DatagramsFromAThirdPortAreNotShown)
     EXPECT_GE(BestPsnr(remoteB, 30000), 25.0);
     stop = true;
     forward.join();
+}
+
+// Speech put in place of A's microphone samples before A's encoder, once `playing` is set.
+struct SpeechSource
+{
+    std::vector<int16_t> speech;
+    std::atomic<bool> playing{false};
+    size_t position = 0;  // the engine's media thread only
+
+    static void hook(TS_AudioHookData* data)
+    {
+        auto* self = static_cast<SpeechSource*>(data->user);
+        for (int i = 0; i < data->count; ++i) {
+            int16_t v = 0;
+            if (self->playing && self->position < self->speech.size())
+                v = self->speech[self->position++];
+            data->samples[i] = v;
+        }
+    }
+};
+
+// The amplitude of the track's part at `hz` (a sine of amplitude a gives about a).
+double ToneAmplitude(const std::vector<int16_t>& track, double hz)
+{
+    double re = 0, im = 0;
+    for (size_t n = 0; n < track.size(); ++n) {
+        const double phase = 2 * M_PI * hz * double(n) / 8000.0;
+        re += track[n] * std::cos(phase);
+        im += track[n] * std::sin(phase);
+    }
+    return track.empty() ? 0 : 2 * std::sqrt(re * re + im * im) / double(track.size());
+}
+
+TEST(VideoEndToEnd, RecordingOfTheRemoteSideWithTheCallsSoundAndASnapshot)
+{
+    QTemporaryDir scratch;
+    const std::string dir = scratch.path().toStdString() + "/";
+    const std::string raw = dir + "speech.wav", speechPath = dir + "speech8k.wav", tone = dir + "tone.wav";
+    ASSERT_EQ(voxtest::run({"espeak-ng", "-w", raw,
+                            "Seven loud crates of bright yellow apples arrived at the harbour today"},
+                           dir + "espeak.log"),
+              0);
+    ASSERT_EQ(voxtest::run({"sox", raw, "-r", "8000", "-c", "1", "-b", "16", speechPath}, dir + "sox.log"),
+              0);
+    // B's microphone: a 700 Hz tone (A's microphone samples are replaced by the speech).
+    ASSERT_EQ(voxtest::run({"sox", "-n", "-r", "8000", "-c", "1", "-b", "16", tone, "synth", "30", "sine",
+                            "700", "vol", "0.25"},
+                           dir + "tone.log"),
+              0);
+    SpeechSource source;
+    ASSERT_TRUE(audiodev::readWav(speechPath, source.speech));
+    setenv("MIREL_AUDIO_DEVICE", ("file:" + tone + ",").c_str(), 1);
+
+    XWindows x;
+    ASSERT_NE(x.display, nullptr);
+    const Window previewA = x.create(0, 0, 176, 144);
+    const Window remoteB = x.create(200, 0, 176, 144);
+    audiotest::LibraryCopy audio("libaudio.so");
+    ASSERT_TRUE(audio.loaded);
+    ASSERT_EQ(audio.init(), MMA_OK);
+    Call call;
+    call.open(previewA, remoteB);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // A and B talk G.711 on loopback; B's video channel takes the sound of B's voice channel.
+    MMAPortRequest pa{"127.0.0.1", videotest::FreePortPair(), 100},
+        pb{"127.0.0.1", videotest::FreePortPair(), 100};
+    ASSERT_EQ(audio.api.PreOpen(nullptr, &pa), MMA_OK);
+    ASSERT_EQ(audio.api.PreOpen(nullptr, &pb), MMA_OK);
+    MMAOpenParams va{}, vb{};
+    mma_loopback_params(&va, 0, "PCMU", nullptr, pa.port, pb.port);
+    mma_loopback_params(&vb, 0, "PCMU", nullptr, pb.port, pa.port);
+    MMAHandle ha = nullptr, hb = nullptr;
+    ASSERT_EQ(audio.api.Open(&ha, &va), MMA_OK);
+    ASSERT_EQ(audio.api.Open(&hb, &vb), MMA_OK);
+    const int32_t* voiceA = nullptr;
+    const int32_t* voiceB = nullptr;
+    ASSERT_EQ(audio.api.GetChannel(ha, &voiceA), MMA_OK);
+    ASSERT_EQ(audio.api.GetChannel(hb, &voiceB), MMA_OK);
+    ASSERT_EQ(TSVoice_AudioDataHook_Register(*voiceA, ts_adhp_encoder_input, SpeechSource::hook, &source, 2),
+              TS_OK);
+    ASSERT_EQ(call.lib.api.BindAudio(call.b, voiceB), MMV_OK);
+    ASSERT_EQ(call.lib.api.Start(call.b, 2), MMV_OK);
+    ASSERT_EQ(call.lib.api.Start(call.a, 3), MMV_OK);
+    ASSERT_GE(BestPsnr(remoteB, 30000), 25.0);
+
+    const std::string avi = dir + "b.avi", bmp = dir + "b.bmp";
+    MMVRecordParams record{};
+    record.path = avi.c_str();
+    record.audio = 1;
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(call.lib.api.Record(call.b, &record), MMV_OK);
+    source.playing = true;
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+
+    // The snapshot holds B's window on the saved picture: the window shows the file's pixels.
+    MMVSnapParams snap{};
+    snap.path = bmp.c_str();
+    snap.side = MMV_SIDE_REMOTE;
+    ASSERT_EQ(call.lib.api.Snap(call.b, &snap), MMV_OK);
+    ASSERT_TRUE(mireltest::WaitFor([&] { return videotest::ReadBytes(bmp).size() == 76086u; }, 5000));
+    EXPECT_EQ(call.lib.api.Snap(call.b, &snap), MMV_FAILED);
+    const std::vector<uint8_t> file = videotest::ReadBytes(bmp);
+    double difference = 1e9;
+    const bool matched = mireltest::WaitFor(
+        [&] {
+            std::vector<uint8_t> shown;
+            if (!x11video::readWindow(remoteB, 0, 0, 176, 144, shown))
+                return false;
+            long sum = 0;
+            for (size_t r = 0; r < 144; ++r)
+                for (size_t i = 0; i < 176 * 3; ++i)
+                    sum += std::abs(int(file[54 + r * 528 + i]) - int(shown[(143 - r) * 528 + i]));
+            difference = double(sum) / (176 * 144 * 3);
+            return difference < 1.0;
+        },
+        1500);
+    EXPECT_TRUE(matched) << "mean difference " << difference;
+
+    std::this_thread::sleep_until(started + std::chrono::seconds(10));
+    ASSERT_EQ(call.lib.api.Record(call.b, nullptr), MMV_OK);
+    const long recordedMs = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+            .count());
+    TSVoice_AudioDataHook_Unregister(*voiceA, ts_adhp_encoder_input);
+    call.lib.api.Close(call.a);
+    call.lib.api.Close(call.b);
+    call.a = call.b = nullptr;
+    audio.api.Close(ha);
+    audio.api.Close(hb);
+
+    std::string probe;
+    const auto streams = videotest::ProbeAvi(avi, &probe);
+    ASSERT_EQ(streams.size(), 2u) << probe;
+    EXPECT_EQ(streams[0].codec, "msvideo1");
+    EXPECT_EQ(streams[0].tag, "MSVC");
+    EXPECT_EQ(streams[0].width, 176);
+    EXPECT_EQ(streams[0].height, 144);
+    // About 150 positions: one each 67 ms of the 10 s.
+    EXPECT_GE(streams[0].frames, 135);
+    EXPECT_LE(streams[0].frames, recordedMs / 67 + 1);
+    EXPECT_EQ(streams[1].codec, "pcm_s16le");
+    EXPECT_EQ(streams[1].sampleRate, 8000);
+    EXPECT_EQ(streams[1].channels, 1);
+    const auto track = videotest::DecodeSound(avi);
+    ASSERT_GT(track.size(), 8000u * 8) << call.lib.logText();
+    // A's speech, as B decoded it, mixed with B's tone.
+    EXPECT_GT(voxtest::bestCorrelation(source.speech, track, 8000), 0.4);
+    const std::vector<int16_t> later(track.begin() + 8000, track.end());
+    EXPECT_GT(ToneAmplitude(later, 700), 4000.0);
+    EXPECT_LT(ToneAmplitude(source.speech, 700), 1000.0);
+    if (HasFailure())
+        std::printf("%s\n", call.lib.logText().c_str());
 }
 
 }  // namespace

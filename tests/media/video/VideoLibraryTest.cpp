@@ -248,8 +248,9 @@ TEST_F(VideoLibraryTest, CodecAndDeviceChangesOfARunningChannel)
     // The local side was stopped and started again around the change; the remote side keeps QCIF.
     EXPECT_TRUE(voxfake::captureRunning());
     EXPECT_TRUE(voxfake::videoChannelStarted(id));
+    // The remote worker starts its side on its own turn.
     std::vector<uint8_t> bgr(176 * 144 * 3, 0);
-    EXPECT_TRUE(voxfake::callVideoRender(id, 176, 144, bgr));
+    EXPECT_TRUE(mireltest::WaitFor([&] { return voxfake::callVideoRender(id, 176, 144, bgr); }, 10000));
 
     EXPECT_EQ(lib.api.ModifyCodec(nullptr, &codec, 1), MMV_BAD_HANDLE);
     EXPECT_EQ(lib.api.SendKeyFrame(channel), MMV_OK);

@@ -44,6 +44,9 @@ int mmv_load(const char* path, MmvApi* api)
     MMV_RESOLVE(NegotiateFmtp, "NegotiateFmtp");
     MMV_RESOLVE(ModifyCodec, "ModifyCodec");
     MMV_RESOLVE(SendKeyFrame, "SendKeyFrame");
+    MMV_RESOLVE(Snap, "Snap");
+    MMV_RESOLVE(Record, "Record");
+    MMV_RESOLVE(BindAudio, "BindAudio");
     if (missing) {
         mmv_unload(api);
         return -1;

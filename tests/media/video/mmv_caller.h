@@ -39,6 +39,9 @@ typedef struct MmvApi
     int32_t (*NegotiateFmtp)(const char*, char*, const char*);
     int32_t (*ModifyCodec)(MMVHandle, const MMVCodecParams*, int32_t);
     int32_t (*SendKeyFrame)(MMVHandle);
+    int32_t (*Snap)(MMVHandle, const MMVSnapParams*);
+    int32_t (*Record)(MMVHandle, const MMVRecordParams*);
+    int32_t (*BindAudio)(MMVHandle, const int32_t*);
 } MmvApi;
 
 /* Loads the library file; 0 on success, -1 when it or one of the exports is missing. */
