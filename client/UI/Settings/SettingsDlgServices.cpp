@@ -12,6 +12,8 @@
 #include "client/logic/Settings/CSettings.h"
 #include "client/services/CAB/CABRecords.h"
 
+#include <QtCore/QPointer>
+
 namespace KOVXU {
 
 namespace {
@@ -210,12 +212,13 @@ bool SessionSettingsDlgServices::ProbeBindPage(const QString& url)
 void SessionSettingsDlgServices::OpenBindPage(QWidget* parent, const QString& title, const QString& url)
 {
     // Each web page dialog has a cookie store of its own, so no earlier microblog login carries
-    // over.
-    IEBrowseDlg browser(parent);
-    browser.setDlgTitle(title);
-    browser.setWindowModality(Qt::WindowModal);
-    browser.Navigate(url);
-    browser.exec();
+    // over. The parent may go while the page is open (the program quits): the dialog goes with it.
+    QPointer<IEBrowseDlg> browser = new IEBrowseDlg(parent);
+    browser->setDlgTitle(title);
+    browser->setWindowModality(Qt::WindowModal);
+    browser->Navigate(url);
+    browser->exec();
+    delete browser;
 }
 
 }  // namespace KOVXU
