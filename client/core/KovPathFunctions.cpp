@@ -52,13 +52,36 @@ bool CopyOut(const QString& text, char16_t* buffer, size_t capacity)
 
 QString AutoStartShortcutPath()
 {
+    // Session managers start only the entries of the autostart folder that are desktop entries,
+    // which they know by the ".desktop" ending.
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (config.isEmpty())
         return QString();
-    return config + "/autostart/Mirel.lnk";
+    return config + "/autostart/Mirel.desktop";
 }
 
-// Desktop-entry quoting of an Exec argument.
+// A value of a desktop entry: backslashes and the line-breaking characters written as escapes.
+QString EntryValue(const QString& text)
+{
+    QString value;
+    for (QChar c : text) {
+        if (c == '\\')
+            value += "\\\\";
+        else if (c == '\n')
+            value += "\\n";
+        else if (c == '\t')
+            value += "\\t";
+        else if (c == '\r')
+            value += "\\r";
+        else
+            value += c;
+    }
+    return value;
+}
+
+// The program as the one quoted argument of an Exec line: the characters that are special inside
+// the quotes get a backslash, a "%" is doubled so that it is no field code, and then the whole is
+// written as an entry value (so a backslash of the path ends up as four).
 QString QuoteExec(const QString& path)
 {
     QString quoted;
@@ -66,8 +89,10 @@ QString QuoteExec(const QString& path)
         if (c == '"' || c == '`' || c == '$' || c == '\\')
             quoted += '\\';
         quoted += c;
+        if (c == '%')
+            quoted += '%';
     }
-    return "\"" + quoted + "\"";
+    return EntryValue("\"" + quoted + "\"");
 }
 
 }  // namespace
@@ -341,7 +366,7 @@ bool CreateAutoStartShortcut()
     entry += "Type=Application\n";
     entry += "Name=Mirel\n";
     entry += "Exec=" + QuoteExec(program) + "\n";
-    entry += "Path=" + QFileInfo(program).absolutePath() + "\n";
+    entry += "Path=" + EntryValue(QFileInfo(program).absolutePath()) + "\n";
     entry += "Terminal=false\n";
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))

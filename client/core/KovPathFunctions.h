@@ -64,7 +64,7 @@ QString FindFileByBaseName(const QString& folder, const QString& baseName);
 // (also for a missing folder).
 bool deleteDir(const QString& folder);
 
-// The start-up entry "Mirel.lnk" in the user's autostart folder.
+// The start-up entry: the desktop entry "Mirel.desktop" in the user's autostart folder.
 bool GetAutoStartShortcutPath(char16_t* buffer, size_t capacity);
 bool CreateAutoStartShortcut();
 bool DeleteAutoStartShortcut();

@@ -3,23 +3,24 @@
 // is none; operator/common/OperatorData.h), makes a private CA and server certificate there on
 // first start, starts every server on 127.0.0.1 with an ephemeral port, prints one line per server
 // ("xmpp 127.0.0.1:PORT"), the CA file ("ca PATH") and "ready", and runs until SIGINT or SIGTERM.
-// The authentication server's login answers name the other servers (XMPP address, mail service,
-// address book, portal) at their ports; the authentication, mail and address-book servers speak
-// https with the operator's certificate. The address-book server holds the accounts' friends (by
-// default every other account; friend requests and answers through the XMPP server change them),
-// contact lists, memos and phone address books; the portal server their bindings, invitations,
-// password changes, number sections and the enterprise group tree ("treeGroups"); the upload server
-// ("rifurl" of the login answer, plain http) the accounts' uploaded files, kept in FOLDER/uploads;
-// the feed-and-settings server (on the upload server's listener) their settings, black lists and
-// feeds (each account receives the feeds of the friends its address-book lists hold, unless it
-// rejects feeds), kept in FOLDER/ose; the start-picture server (plain http) the login page pictures, whose
-// document the portal server answers as well; the version server (plain http, accounts.json
-// "version") the version checks of clients and updaters; the microblog gateway ("mbplaturl", plain
-// http) the accounts' microblog bindings and posts, kept in FOLDER/microblog; the SIP registrar (UDP,
-// "voipaddr" of the login answer, realm the domain) the accounts' registrations with their "sipPassword"
-// ("imspwd" of the login answer, made at first start when missing). The XMPP server passes an account's
-// presence to the friends the address book lists, and answers for the secretary contact
-// (accounts.json "secretary": its "id", "help" and "reply" texts).
+// The authentication server's login answers name the other servers (XMPP and HTTP-binding
+// addresses, mail service, address book, portal) at their ports; the authentication, mail and
+// address-book servers speak https with the operator's certificate. The address-book server holds
+// the accounts' friends (by default every other account; friend requests and answers through the
+// XMPP server change them), contact lists, memos and phone address books; the portal server their
+// bindings, invitations, password changes, number sections and the enterprise group tree
+// ("treeGroups"); the upload server ("rifurl" of the login answer, plain http) the accounts'
+// uploaded files, kept in FOLDER/uploads; the feed-and-settings server (on the upload server's
+// listener) their settings, black lists and feeds (each account receives the feeds of the friends
+// its address-book lists hold, unless it rejects feeds), kept in FOLDER/ose; the start-picture
+// server (plain http) the login page pictures, whose document the portal server answers as well;
+// the version server (plain http, accounts.json "version") the version checks of clients and
+// updaters; the microblog gateway ("mbplaturl", plain http) the accounts' microblog bindings and
+// posts, kept in FOLDER/microblog; the SIP registrar (UDP, "voipaddr" of the login answer, realm
+// the domain) the accounts' registrations with their "sipPassword" ("imspwd" of the login answer,
+// made at first start when missing). The XMPP server passes an account's presence to the friends
+// the address book lists, and answers for the secretary contact (accounts.json "secretary": its
+// "id", "help" and "reply" texts).
 //
 // Each server takes the port of its last start again (FOLDER/ports.json; the authentication
 // server's may be given with --auth-port), so the addresses a client knows stay valid across a
@@ -116,6 +117,8 @@ QMap<QString, QString> LoginServerInfo(const std::vector<std::unique_ptr<Operato
         const QString address = QStringLiteral("127.0.0.1:%1").arg(server->Port());
         if (server->Name() == QLatin1String("xmpp"))
             info.insert(QStringLiteral("xmppaddr"), address);
+        else if (server->Name() == QLatin1String("bosh"))
+            info.insert(QStringLiteral("boshurl"), address);
         else if (server->Name() == QLatin1String("mail"))
             info.insert(QStringLiteral("emailurl"), QStringLiteral("https://") + address);
         else if (server->Name() == QLatin1String("cab"))

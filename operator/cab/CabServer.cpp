@@ -247,6 +247,7 @@ void CabServer::SetDetails(const QString& sysId, const QJsonObject& entry)
     user->company = entry.value(QStringLiteral("company")).toString();
     user->school = entry.value(QStringLiteral("school")).toString();
     user->hobby = entry.value(QStringLiteral("hobby")).toString();
+    user->homeLocation = entry.value(QStringLiteral("homeLocation")).toInt(1);
 }
 
 QStringList CabServer::ContactListNames(const QString& sysId) const
@@ -686,6 +687,9 @@ HttpPeerAnswer CabServer::OwnProfile(User& user, const HttpPeerRequest& request,
     p.insert(QStringLiteral("Introduction"), user.introduction);
     p.insert(QStringLiteral("Notes"), user.notes);
     p.insert(QStringLiteral("LastUpdate"), QString::number(user.lastUpdate));
+    // Without a bound number there is no network it belongs to: 0.
+    p.insert(QStringLiteral("HomeLocation"),
+             user.mobile.isEmpty() ? QStringLiteral("0") : QString::number(user.homeLocation));
     QJsonObject out;
     out.insert(QStringLiteral("Privacy"), 3);
     out.insert(QStringLiteral("FriendPrivacy"), 1);

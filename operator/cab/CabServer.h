@@ -7,12 +7,13 @@
 // The address-book service client (client/services/CAB) speaks to it.
 //
 // Users come from the operator's accounts.json ("accounts"): the account name ("account" or the
-// local part of "jid"), and optionally "displayName", "mobile", "email", "friends" (accounts; when
-// absent every other account is a friend), "addressBook" ([{"name", "mobile", "email"}]), and for
-// large friend lists "generatedFriends" (that many more friends, made up here: address-book users
-// that cannot log in, with Chinese names) and "friendSections" (the friends spread in turn over
-// that many contact lists, "0" and then "1" ... "N-1"; 1 when absent). The handler runs on the
-// HTTP server's thread; the state sits behind one lock.
+// local part of "jid"), and optionally "displayName", "mobile", "homeLocation" (the network of the
+// mobile number that the own profile names: 1, the operator's own, when absent), "email", "friends"
+// (accounts; when absent every other account is a friend), "addressBook" ([{"name", "mobile",
+// "email"}]), and for large friend lists "generatedFriends" (that many more friends, made up here:
+// address-book users that cannot log in, with Chinese names) and "friendSections" (the friends
+// spread in turn over that many contact lists, "0" and then "1" ... "N-1"; 1 when absent). The
+// handler runs on the HTTP server's thread; the state sits behind one lock.
 #pragma once
 
 #include "operator/auth/HttpPeerServer.h"
@@ -118,6 +119,9 @@ private:
         QString company;
         QString school;
         QString hobby;
+        // Where the mobile number belongs (1 the operator's own network, 2 another one); what the
+        // own profile says while a number is bound.
+        int homeLocation = 1;
         int gender = 0;
         QList<ContactList> lists;
         int nextListId = 1;

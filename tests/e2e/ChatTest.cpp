@@ -1,6 +1,7 @@
 // Two people, alice and bob, each with a Mirel of their own against one local operator, use the
 // program with the mouse and the keyboard; every check reads what their windows show (or, where a
 // window shows a file, the program's own files).
+#include "tests/e2e/ChatSteps.h"
 #include "tests/e2e/TwoPeople.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +19,12 @@
 
 namespace {
 
+using e2e::ChatWindow;
 using e2e::Node;
+using e2e::OpenChat;
 using e2e::Person;
+using e2e::SendText;
+using e2e::Tip;
 
 using e2e::U;
 
@@ -83,60 +88,10 @@ protected:
                     .role.isEmpty();
     }
 
-    // Opens the chat with the friend row named `name` by a double click and puts the window at
-    // the person's chat place; the window's node (a dialog titled with the name) or an empty node.
-    static Node OpenChat(Person& who, const QString& name)
-    {
-        const Node row = who.WaitNode(e2e::Role("table cell", name));
-        if (row.role.isEmpty())
-            return Node();
-        who.Raise(row);
-        e2e::input::DoubleClick(row.Centre());
-        return ChatWindow(who, name);
-    }
-
-    // The open chat window with `name`, moved to the person's chat place.
-    static Node ChatWindow(Person& who, const QString& name, int ms = 10000)
-    {
-        Node placed;
-        mireltest::WaitFor(
-            [&] {
-                const Node dialog = who.WaitNode(e2e::Role("dialog", name), 1000);
-                if (dialog.role.isEmpty())
-                    return false;
-                if (dialog.rect.x() == 300) {
-                    placed = dialog;
-                    return true;
-                }
-                who.PlaceChat(dialog);  // once the window is mapped, the move takes
-                return false;
-            },
-            ms * e2e::Slowdown());
-        return placed;
-    }
-
     // A node of the chat window `chat` (found again, as windows move and grow).
     static Node InChat(const Person& who, const Node& chat, const std::function<bool(const Node&)>& match)
     {
-        return who.WaitNode([&](const Node& n) { return n.windowIndex == chat.windowIndex && match(n); },
-                            5000);
-    }
-
-    static std::function<bool(const Node&)> Tip(const QString& tip)
-    {
-        return [tip](const Node& n) { return n.description == tip; };
-    }
-
-    // Types a text into the chat input and presses the send button.
-    static void SendText(const Person& who, const Node& chat, const QString& text)
-    {
-        const Node edit = InChat(who, chat, e2e::Role("text"));
-        const Node send = InChat(who, chat, e2e::Role("push button", U("发送")));
-        ASSERT_FALSE(edit.role.isEmpty() || send.role.isEmpty()) << e2e::Describe(who.Tree()).toStdString();
-        who.Raise(edit);
-        e2e::input::Click(edit.Centre());
-        e2e::input::Type(text);
-        e2e::input::Click(send.Centre());
+        return e2e::InWindow(who, chat, match);
     }
 
     // What the chat window's message view shows, as a person copies it: a right click in the view,

@@ -65,6 +65,8 @@ public:
     int GetUserDataPathType() override { return 2; }
     QString GetUserDataRoot() override { return g_root; }
     bool IsHotKeyReg(QWidget*, int, unsigned, unsigned) override { return true; }
+    bool ProbeBindPage(const QString&) override { return false; }
+    void OpenBindPage(QWidget*, const QString&, const QString&) override {}
 };
 
 class ShotMicroblog : public KOVXU::SettingsMicroblog

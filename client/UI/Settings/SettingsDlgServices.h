@@ -2,10 +2,10 @@
 // current user (presence, bindings, home location, friend-add policy, own-profile requests), the
 // server-side settings of CSettings (do-not-disturb period, common configuration, password), the
 // feed manager's broadcast receive setting, the saved account's automatic login, the start-up
-// entry, the place of the user data, the hot-key probe and the network status. The dialog reaches
-// them through one replaceable object so that it can be tested without a session; the default
-// object is the program's own (SessionSettingsDlgServices below), which relays the managers'
-// answers as its signals.
+// entry, the place of the user data, the hot-key probe, the network status and the microblog
+// gateway's binding page. The dialog reaches them through one replaceable object so that it can be
+// tested without a session; the default object is the program's own (SessionSettingsDlgServices
+// below), which relays the managers' answers as its signals.
 //
 // GUI thread only.
 #pragma once
@@ -68,6 +68,12 @@ public:
     // Whether the combination is free for a hot key (flags 1 Alt, 2 Control, 4 Shift).
     virtual bool IsHotKeyReg(QWidget* window, int id, unsigned modifiers, unsigned virtualKey) = 0;
 
+    // The microblog gateway's binding page: whether it is there (a GET with a browser's user agent,
+    // answered within 10 s), and the page shown in the program's web page dialog titled `title`,
+    // modal over `parent`, until the user closes it. The address carries the login token.
+    virtual bool ProbeBindPage(const QString& url) = 0;
+    virtual void OpenBindPage(QWidget* parent, const QString& title, const QString& url) = 0;
+
 signals:
     void SigModifyPwdResult(bool ok, QString text);
     void SigModityMsgPlcyResult(bool ok, QString text);
@@ -82,7 +88,7 @@ signals:
 };
 
 // The program's services: the current user, CSettings, the feed manager, the account store, the
-// start-up entry and the X11 hot-key probe.
+// start-up entry, the X11 hot-key probe, the HTTP client and the web page dialog.
 class SessionSettingsDlgServices : public SettingsDlgServices
 {
     Q_OBJECT
@@ -115,6 +121,8 @@ public:
     int GetUserDataPathType() override;
     QString GetUserDataRoot() override;
     bool IsHotKeyReg(QWidget* window, int id, unsigned modifiers, unsigned virtualKey) override;
+    bool ProbeBindPage(const QString& url) override;
+    void OpenBindPage(QWidget* parent, const QString& title, const QString& url) override;
 };
 
 }  // namespace KOVXU

@@ -9,7 +9,6 @@
 #include "client/UI/Settings/SettingsMicroblog.h"
 #include "client/UI/Settings/SystemSettingsDlg.h"
 #include "client/core/UrlConfigMap.h"
-#include "client/core/rcs/RcsHttpSession.h"
 #include "client/core/rcs/RcsLogSlots.h"
 
 #include <QtCore/QCoreApplication>
@@ -21,7 +20,6 @@ namespace KOVXU {
 namespace {
 
 const char kSina[] = "SINA_WEIBO";
-const int kProbeTimeoutMs = 10000;
 const int kProfileDelayMs = 3000;
 
 QString Sina()
@@ -181,20 +179,6 @@ QString SystemSettingsDlg::microblogAuthUrl() const
            QStringLiteral("&weiboid=SINA_WEIBO&terminalid=PC_TERMINAL");
 }
 
-bool SystemSettingsDlg::probeAuthPage(const QString& url) const
-{
-    // The address carries the login token: it is never written to the log.
-    Rcs::RHttpClient& client = Rcs::RHttpClient::Instance();
-    Rcs::RHttpSession* session = client.CreateSession("Mozilla/5.0");
-    if (!session)
-        return false;
-    session->SetTimeout(kProbeTimeoutMs);
-    session->SetMethod(Rcs::kHttpGet);
-    const bool exists = session->QueryUrlFileExists(url.toLocal8Bit().toStdString());
-    client.CloseSession(session);
-    return exists;
-}
-
 void SystemSettingsDlg::on_pushButtonSinaBind_clicked()
 {
     if (SettingsDlgServices::instance()->IsOffline()) {
@@ -213,19 +197,13 @@ void SystemSettingsDlg::on_pushButtonSinaBind_clicked()
         });
     };
 
-    if (probeAuthPage(url)) {
+    SettingsDlgServices* services = SettingsDlgServices::instance();
+    if (services->ProbeBindPage(url)) {
         if (rowText == QStringLiteral("未绑定")) {
             if (IEBrowseDlg::hasInstance())
                 return;
-            // Each browser dialog has a cookie store of its own, so no earlier microblog login
-            // carries over.
-            auto* browser = new IEBrowseDlg(this);
-            browser->setDlgTitle(QStringLiteral("绑定微博"));
-            browser->setWindowModality(Qt::WindowModal);
-            browser->Navigate(url);
-            browser->exec();
+            services->OpenBindPage(this, QStringLiteral("绑定微博"), url);
             microblog->QueryPlatList();
-            delete browser;
             return;
         }
         if (!microblog->HasRequester() || !microblog->Platform(Sina()).present)

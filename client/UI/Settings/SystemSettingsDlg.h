@@ -139,7 +139,6 @@ private:
     void onBindOrUnBindResult(bool result, const QString& platform);
     void setSinaRow(bool bound);
     QString microblogAuthUrl() const;
-    bool probeAuthPage(const QString& url) const;
     void play(const QString& path);
     // The offline tip of the binding and password buttons.
     void showOfflineTip(const QString& text);

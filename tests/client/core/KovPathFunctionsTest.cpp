@@ -208,14 +208,14 @@ TEST_F(KovPathFunctions, AutoStartEntry)
     EXPECT_TRUE(SetAutoStart(false));  // nothing to delete: still true
     ASSERT_TRUE(SetAutoStart(true));
     EXPECT_TRUE(IsAutoStart());
-    QFile entry(home.path() + "/autostart/Mirel.lnk");
+    QFile entry(home.path() + "/autostart/Mirel.desktop");
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(entry.readAll());
     EXPECT_TRUE(text.contains("Exec=\"" + QCoreApplication::applicationFilePath() + "\"\n"));
     EXPECT_TRUE(text.contains("Path=" + QCoreApplication::applicationDirPath() + "\n"));
     char16_t buffer[300];
     ASSERT_TRUE(GetAutoStartShortcutPath(buffer, 300));
-    EXPECT_EQ(QString::fromUtf16(buffer), home.path() + "/autostart/Mirel.lnk");
+    EXPECT_EQ(QString::fromUtf16(buffer), home.path() + "/autostart/Mirel.desktop");
     ASSERT_TRUE(GetModuleFolder(buffer, 300));
     EXPECT_EQ(QString::fromUtf16(buffer), QCoreApplication::applicationDirPath());
     EXPECT_TRUE(SetAutoStart(false));

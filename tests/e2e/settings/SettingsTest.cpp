@@ -1,20 +1,26 @@
 // alice opens the system settings from the main panel of the real program, changes a local and a
-// server-side setting and saves them; after the program restarts and she logs in again the
-// dialog shows both kept. On the login page she sets an HTTP proxy (tinyproxy with Basic
-// authentication) in the network dialog: the authentication request then goes through it, with a
-// wrong proxy password nothing passes, and back to "no proxy" the login is direct again. Read as a
-// screen reader reads the windows.
+// server-side setting and saves them; after the program restarts and she logs in again the dialog
+// shows both kept, and likewise her do-not-disturb period. On the login page she sets an HTTP proxy
+// (tinyproxy with Basic authentication) in the network dialog: her login and her chat with bob then
+// go through it, with a wrong proxy password nothing passes, and back to "no proxy" the login is
+// direct again. Read as a screen reader reads the windows.
+#include "tests/e2e/ChatSteps.h"
 #include "tests/e2e/TwoPeople.h"
 #include "tests/peers/ProxyPeer.h"
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QThread>
 
 #include <algorithm>
 
 namespace {
 
+using e2e::InWindow;
 using e2e::Node;
 using e2e::Person;
 using e2e::U;
@@ -22,13 +28,6 @@ using e2e::U;
 class Settings : public e2e::TwoPeople
 {
 protected:
-    // The first node of the window titled `title` that matches.
-    static Node InWindow(const Person& who, const Node& window, const std::function<bool(const Node&)>& match,
-                         int ms = 5000)
-    {
-        return who.WaitNode([&](const Node& n) { return n.windowIndex == window.windowIndex && match(n); },
-                            ms);
-    }
     static std::function<bool(const Node&)> Named(const QString& name)
     {
         return [name](const Node& n) { return n.name == name; };
@@ -54,6 +53,52 @@ protected:
     {
         who.Raise(node);
         e2e::input::Click(node.Centre());
+        QThread::msleep(300 * e2e::Slowdown());
+    }
+
+    static QString kDndBox() { return U("开启短信免打扰时段(北京时间)"); }
+
+    // The message settings page, which holds the do-not-disturb period.
+    static void OpenDndPage(const Person& who, const Node& dialog)
+    {
+        const Node group = InWindow(who, dialog, Named(U("好友与聊天")));
+        ASSERT_FALSE(group.role.isEmpty()) << e2e::Describe(who.Tree()).toStdString();
+        ClickNode(who, group);
+        const Node page = InWindow(who, dialog, Named(U("消息设置")));
+        ASSERT_FALSE(page.role.isEmpty()) << e2e::Describe(who.Tree()).toStdString();
+        ClickNode(who, page);
+    }
+
+    // The two time fields of the period, left to right.
+    static QList<Node> DndFields(const Person& who, const Node& dialog)
+    {
+        QList<Node> fields;
+        for (const Node& n : who.Tree())
+            if (n.windowIndex == dialog.windowIndex && n.role == "spin button" && n.rect.width() > 0)
+                fields << n;
+        std::sort(fields.begin(), fields.end(),
+                  [](const Node& a, const Node& b) { return a.rect.x() < b.rect.x(); });
+        return fields;
+    }
+    static QStringList DndTimes(const Person& who, const Node& dialog)
+    {
+        QStringList times;
+        for (const Node& n : DndFields(who, dialog))
+            times << n.text;
+        return times;
+    }
+    // Moves the hours of time field `index` by `steps` with the arrow keys, as a person does with
+    // the hour part selected.
+    static void StepHours(const Person& who, const Node& dialog, int index, int steps)
+    {
+        const QList<Node> fields = DndFields(who, dialog);
+        ASSERT_EQ(fields.size(), 2) << e2e::Describe(who.Tree()).toStdString();
+        const Node& field = fields[index];
+        who.Raise(field);
+        e2e::input::Click(QPoint(field.rect.x() + 6, field.Centre().y()));
+        QThread::msleep(200 * e2e::Slowdown());
+        for (int i = 0; i < std::abs(steps); ++i)
+            e2e::input::Key(steps > 0 ? "Up" : "Down");
         QThread::msleep(300 * e2e::Slowdown());
     }
 
@@ -170,22 +215,125 @@ TEST_F(Settings, ChangedSettingsAreKeptAfterARestart)
     ASSERT_TRUE(alice->Quit()) << alice->Error().toStdString();
 }
 
-// The chat service's own connection does not pass an HTTP proxy yet, so the login as a whole
-// ends on the login page; what the dialog decides is the road of the authentication request.
-TEST_F(Settings, TheAuthenticationRequestGoesThroughTheProxyOfTheNetworkDialog)
+// The short-message do-not-disturb period belongs to a number of the operator's own network,
+// which alice's is: she turns it on for the night, the feed-and-settings server keeps it (in UTC)
+// and after a new login the dialog shows it again.
+TEST_F(Settings, TheDoNotDisturbPeriodIsKeptOnTheServer)
+{
+    ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
+    alice->Arrange(0);
+    ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
+    Node dialog = OpenSettings(*alice);
+    ASSERT_FALSE(dialog.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    ASSERT_NO_FATAL_FAILURE(OpenDndPage(*alice, dialog));
+    Node box = InWindow(*alice, dialog, CheckBox(kDndBox()));
+    ASSERT_FALSE(box.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    // Enabled once the own profile has told where the number belongs.
+    ASSERT_TRUE(mireltest::WaitFor(
+        [&] {
+            box = InWindow(*alice, dialog, CheckBox(kDndBox()), 1000);
+            return box.Has("enabled");
+        },
+        10000 * e2e::Slowdown()))
+        << box.states.join(' ').toStdString();
+    ASSERT_FALSE(box.Has("checked"));
+    ClickNode(*alice, box);
+    // From 07:00 to 22:00 and from 09:00 to 07:00, an hour at a time.
+    ASSERT_NO_FATAL_FAILURE(StepHours(*alice, dialog, 0, 15));
+    ASSERT_NO_FATAL_FAILURE(StepHours(*alice, dialog, 1, -2));
+    ASSERT_EQ(DndTimes(*alice, dialog), QStringList({"22:00", "07:00"}));
+    ClickNode(*alice, InWindow(*alice, dialog, e2e::Role("push button", U("确定"))));
+
+    // The server holds the period in UTC.
+    const auto utc = [](int hour) {
+        return QDateTime(QDate::currentDate(), QTime(hour, 0), Qt::LocalTime).toUTC().toString("hh:mm");
+    };
+    const QString period = "0000-00-00 " + utc(22) + "-0000-00-00 " + utc(7);
+    QString kept;
+    EXPECT_TRUE(mireltest::WaitFor(
+        [&] {
+            kept.clear();
+            for (const QFileInfo& file : QDir(op.DataFolder() + "/ose").entryInfoList({"*.json"})) {
+                QFile f(file.filePath());
+                if (f.open(QIODevice::ReadOnly))
+                    kept += QString::fromUtf8(f.readAll());
+            }
+            return kept.contains(period);
+        },
+        10000 * e2e::Slowdown()))
+        << period.toStdString() << "\n"
+        << kept.toStdString();
+
+    ASSERT_TRUE(alice->Quit()) << alice->Error().toStdString();
+    ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
+    alice->Arrange(0);
+    ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
+    dialog = OpenSettings(*alice);
+    ASSERT_FALSE(dialog.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    ASSERT_NO_FATAL_FAILURE(OpenDndPage(*alice, dialog));
+    EXPECT_TRUE(mireltest::WaitFor(
+        [&] {
+            box = InWindow(*alice, dialog, CheckBox(kDndBox()), 1000);
+            return box.Has("checked") && DndTimes(*alice, dialog) == QStringList({"22:00", "07:00"});
+        },
+        10000 * e2e::Slowdown()))
+        << box.states.join(' ').toStdString() << " " << DndTimes(*alice, dialog).join(' ').toStdString();
+    ClickNode(*alice, InWindow(*alice, dialog, e2e::Role("push button", U("取消"))));
+    ASSERT_TRUE(alice->Quit()) << alice->Error().toStdString();
+}
+
+// The whole login goes through the proxy: the authentication request (a tunnel to the https
+// server) and the chat service's connection (its HTTP-bound requests, which carry the chat both
+// ways).
+TEST_F(Settings, TheLoginAndTheChatGoThroughTheProxyOfTheNetworkDialog)
 {
     mirelpeers::ProxyPeer proxy;
     ASSERT_TRUE(proxy.Start("proxyuser", "proxy-secret"));
     const auto established = [&] { return proxy.Log().count("Established connection"); };
+    const QRegularExpression chatRequest(R"(POST http://127\.0\.0\.1:\d+/bosh )");
 
+    ASSERT_TRUE(bob->Start()) << bob->Error().toStdString();
+    bob->Arrange(1);
+    ASSERT_TRUE(bob->LogIn()) << bob->Error().toStdString();
     ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
     alice->Arrange(0);
     ASSERT_TRUE(SetProxy(*alice, 1, proxy.Port(), "proxyuser", "proxy-secret"))
         << e2e::Describe(alice->Tree()).toStdString();
-    alice->LogIn();
-    EXPECT_TRUE(mireltest::WaitFor([&] { return proxy.Log().contains("CONNECT 127.0.0.1:"); }, 5000))
-        << proxy.Log().toStdString();
+    ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString() << "\n" << proxy.Log().toStdString();
+    EXPECT_TRUE(proxy.Log().contains("CONNECT 127.0.0.1:")) << proxy.Log().toStdString();
+    EXPECT_TRUE(proxy.Log().contains(chatRequest)) << proxy.Log().toStdString();
     EXPECT_GE(established(), 1) << proxy.Log().toStdString();
+
+    // Bob writes first: his message reaches alice in an answer the proxy carries, and shows in her
+    // recent contacts; from there she answers, and her message goes out through the proxy.
+    const Node bobChat = e2e::OpenChat(*bob, "Alice");
+    ASSERT_FALSE(bobChat.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+    ASSERT_NO_FATAL_FAILURE(e2e::SendText(*bob, bobChat, "are you behind the proxy"));
+    ClickNode(*alice, alice->WaitNode(e2e::Tip(U("最近联系好友"))));
+    const Node recent = alice->WaitNode(
+        [](const Node& n) {
+            return n.role == "list item" && n.name.startsWith("Bob") &&
+                   n.name.contains("are you behind the proxy");
+        },
+        20000);
+    ASSERT_FALSE(recent.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString() << "\n"
+                                        << proxy.Log().toStdString();
+    const int chatRequests = proxy.Log().count(chatRequest);
+    alice->Raise(recent);
+    e2e::input::DoubleClick(recent.Centre());
+    const Node aliceChat = e2e::ChatWindow(*alice, "Bob");
+    ASSERT_FALSE(aliceChat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    ASSERT_NO_FATAL_FAILURE(e2e::SendText(*alice, aliceChat, "yes and it carries this"));
+    ClickNode(*bob, bob->WaitNode(e2e::Tip(U("最近联系好友"))));
+    EXPECT_FALSE(bob->WaitNode(
+                        [](const Node& n) {
+                            return n.role == "list item" && n.name.startsWith("Alice") &&
+                                   n.name.contains("yes and it carries this");
+                        },
+                        20000)
+                     .role.isEmpty())
+        << e2e::Describe(bob->Tree()).toStdString();
+    EXPECT_GT(proxy.Log().count(chatRequest), chatRequests) << proxy.Log().toStdString();
     alice->Kill();
 
     // A wrong proxy password: the proxy lets nothing through.

@@ -1,5 +1,5 @@
-// The address-book server's large friend lists: made-up friends and the friends spread over many
-// contact lists, as the friend list answer gives them.
+// The address-book server: the large friend lists (made-up friends and the friends spread over
+// many contact lists, as the friend list answer gives them), the search and the own profile.
 #include "operator/cab/CabServer.h"
 
 #include <gtest/gtest.h>
@@ -165,5 +165,31 @@ TEST(CabServerSearch, EveryFieldFindsItsUsersAndFiltersCombine)
              QJsonDocument::fromJson(answer.body).object().value("ProfileList").toArray())
             found << p.toObject().value("A").toString();
         EXPECT_EQ(found, c.found);
+    }
+}
+
+// The own profile names the network of the bound number, which decides whether the client offers
+// the short-message do-not-disturb period; without a number there is none.
+TEST(CabServerOwnProfile, HomeLocationFollowsTheBoundNumber)
+{
+    mirelpeers::CabServer cab([](const QString&, const QString& token) { return token == "token"; });
+    const QJsonObject config = QJsonDocument::fromJson(R"({"accounts": [
+        {"account": "alice", "mobile": "+8613800000001"},
+        {"account": "bob", "mobile": "+8613900000002", "homeLocation": 2},
+        {"account": "carol"}]})")
+                                   .object();
+    const QMap<QString, QString> ids = {{"alice", "81"}, {"bob", "82"}, {"carol", "83"}};
+    ASSERT_EQ(cab.LoadUsers(config, [&](const QString& a) { return ids.value(a); }), 3);
+    const QPair<QString, QString> cases[] = {{"81", "1"}, {"82", "2"}, {"83", "0"}};
+    for (const auto& c : cases) {
+        mirelpeers::HttpPeerRequest request;
+        request.method = "GET";
+        request.target = "/v1/profiles/me";
+        request.headers.insert("authorization", "Basic " + (c.first + ":token").toUtf8().toBase64());
+        const mirelpeers::HttpPeerAnswer answer = cab.Handle(request);
+        ASSERT_EQ(answer.status, 200);
+        const QJsonObject profile =
+            QJsonDocument::fromJson(answer.body).object().value("PrivateProfile").toObject();
+        EXPECT_EQ(profile.value("HomeLocation").toString(), c.second) << c.first.toStdString();
     }
 }

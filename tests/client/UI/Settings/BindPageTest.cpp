@@ -1,6 +1,9 @@
 // The account binding page: the rows after loading and after the profile, the offline refusals,
-// the results of the bind dialog, the microblog's unbinding and its result event.
+// the results of the bind dialog, the microblog's binding page, unbinding and result event.
 #include "tests/client/UI/Settings/SettingsTestSupport.h"
+
+#include "client/UI/Dialog/BindMobileDlg.h"
+#include "client/core/UrlConfigMap.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtTest/QTest>
@@ -119,6 +122,55 @@ TEST_F(BindPage, MicroblogRowAndItsResult)
     // The destroyed dialog leaves the list's slot.
     delete dlg;
     EXPECT_FALSE(microblog.listener);
+}
+
+// The microblog button: the gateway's binding page opened over the dialog at the address that
+// names the account and its token, the unbind request once bound, and the account dialog when
+// the page is not there.
+TEST_F(BindPage, MicroblogButtonFollowsTheGatewaysBindingPage)
+{
+    UrlConfigMap::GetInstance().Replace({{"mbplaturl", "http://gw.test/"}});
+    const QString url =
+        "http://gw.test/servlet/getOauth2urlServlet?kovaccount=u1&kovtoken=token"
+        "&weiboid=SINA_WEIBO&terminalid=PC_TERMINAL";
+    dlg->initData();
+    services.Take();
+    microblog.calls.clear();
+
+    services.bindPageThere = true;
+    dlg->pushButton_SinaBind->click();
+    EXPECT_EQ(services.Take(), QStringList({"probe page " + url, U("open page 绑定微博 ") + url}));
+    EXPECT_EQ(services.openedOver, dlg);
+    EXPECT_EQ(microblog.calls, QStringList{"query list"});
+
+    // Bound: the same button unbinds, without a page.
+    microblog.calls.clear();
+    microblog.sina.bound = true;
+    microblog.listener();
+    dlg->pushButton_SinaBind->click();
+    EXPECT_EQ(services.Take(), QStringList{"probe page " + url});
+    EXPECT_EQ(microblog.calls,
+              QStringList({"state SINA_WEIBO 4", "unbind 7 SINA_WEIBO", "watch SINA_WEIBO"}));
+    EXPECT_FALSE(dlg->pushButton_SinaBind->isEnabled());
+    EXPECT_EQ(dlg->label_SinaAccount->text(), U("请耐心等待若干分钟！"));
+
+    // No page: the account dialog asks for the microblog account instead.
+    services.bindPageThere = false;
+    microblog.sina.bound = false;
+    microblog.listener();
+    dlg->pushButton_SinaBind->setEnabled(true);
+    bool accountDialog = false;
+    uitest::WhenModalShows(
+        [&](QDialog* shown) {
+            accountDialog = qobject_cast<KOVXU::BindMobileDlg*>(shown) != nullptr;
+            shown->reject();
+        },
+        10000);
+    dlg->pushButton_SinaBind->click();
+    EXPECT_TRUE(accountDialog);
+    EXPECT_FALSE(services.Take().join(' ').contains("open page"));
+    EXPECT_EQ(dlg->label_SinaAccount->text(), U("未绑定"));
+    UrlConfigMap::GetInstance().Replace({});
 }
 
 }  // namespace

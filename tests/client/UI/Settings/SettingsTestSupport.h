@@ -46,6 +46,8 @@ public:
     bool autoRun = false;
     int dataPlace = 1;
     QStringList busyCombinations;  // "flags/key" the probe refuses
+    bool bindPageThere = false;    // the microblog gateway's binding page answers
+    QWidget* openedOver = nullptr;
     QStringList calls;
 
     bool IsOffline() override { return offline; }
@@ -111,6 +113,16 @@ public:
     {
         calls << QString("probe %1 %2/%3").arg(id).arg(flags).arg(key);
         return flags != 0 && key != 0 && !busyCombinations.contains(QString("%1/%2").arg(flags).arg(key));
+    }
+    bool ProbeBindPage(const QString& url) override
+    {
+        calls << "probe page " + url;
+        return bindPageThere;
+    }
+    void OpenBindPage(QWidget* parent, const QString& title, const QString& url) override
+    {
+        calls << QString("open page %1 %2").arg(title, url);
+        openedOver = parent;
     }
 
     QStringList Take()
