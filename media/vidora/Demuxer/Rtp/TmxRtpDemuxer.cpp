@@ -173,8 +173,6 @@ void TmxRtpDemuxer::Audio(Entry& entry, const StreamerFrame& frame, int64_t tota
     if (m_audioBase == -1)
         m_audioBase = static_cast<int64_t>(frame.timestamp) - frame.rangeStart;
     const int32_t t = Clamp(static_cast<int64_t>(frame.timestamp) - m_audioBase);
-    if (total != 0 && t >= total)
-        m_end = true;
     if (m_waiting & 2)
         return;
     int32_t d;
@@ -191,6 +189,10 @@ void TmxRtpDemuxer::Audio(Entry& entry, const StreamerFrame& frame, int64_t tota
         return;
     }
     entry.previous = t;
+    // The end is judged on the stream's own timeline: frames within one packet of the duration
+    // go out at once, so that the last ones are not held for frames that never come.
+    if (total != 0 && static_cast<int64_t>(t) + d + TmxAudioAggregator::kPacketMs >= total)
+        m_end = true;
     TmxAggregation& agg = m_aggregation;
     if (codec == kCodecAac && !m_aacProbed) {
         if (n + agg.aggLength > kTmxAggregationSize - kAdtsHeader) {

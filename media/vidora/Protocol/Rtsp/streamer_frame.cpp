@@ -80,10 +80,11 @@ void MoveFrame(StreamerFrame* from, StreamerFrame* to)
 }
 
 // Collects one access unit into the empty frame `into`: the pieces written, or a negative piece
-// result when none could be.
-int CollectUnit(RtpStream* stream, StreamerFrame* into)
+// result when none could be. *ended tells whether the last piece ended the unit (the marker bit).
+int CollectUnit(RtpStream* stream, StreamerFrame* into, bool* ended)
 {
     int pieces = 0;
+    *ended = false;
     const int kind = stream->receiver->codecKind;
     for (int round = 0; round < kMaxPiecesPerUnit; ++round) {
         if (pieces > 0 && PacketTimed(kind)) {
@@ -112,10 +113,21 @@ int CollectUnit(RtpStream* stream, StreamerFrame* into)
         into->length += room;
         ++pieces;
         stream->lastTimestamp = time;
-        if (rc == kPieceEnd)
+        if (rc == kPieceEnd) {
+            // Video units end a frame with the marker bit (the last packet of a picture).
+            *ended = !PacketTimed(kind) || stream->receiver->payload.lastMarker != 0;
             return pieces;
+        }
     }
     return pieces;
+}
+
+int Complete(StreamerSession* session, int index, StreamerFrame* out, int32_t* length)
+{
+    Describe(session, index, out);
+    out->frameNumber = static_cast<int32_t>(session->streams[index].frameCounter++);
+    *length = out->length;
+    return 0;
 }
 
 }  // namespace
@@ -227,7 +239,8 @@ int StreamerReadFrame(StreamerSession* session, int index, StreamerFrame* out, i
     }
     for (;;) {
         assembly->length = 0;
-        const int collected = CollectUnit(&stream, assembly);
+        bool ended = false;
+        const int collected = CollectUnit(&stream, assembly, &ended);
         if (collected <= 0) {
             if (out->length > 0) {
                 if (!EnsureCapacity(assembly, out->length + 1)) {
@@ -244,23 +257,21 @@ int StreamerReadFrame(StreamerSession* session, int index, StreamerFrame* out, i
             if (assembly->length >= out->capacity)
                 return -23;
             MoveFrame(assembly, out);
-            continue;
-        }
-        if (assembly->rtpTime != out->rtpTime) {
-            Describe(session, index, out);
-            out->frameNumber = static_cast<int32_t>(stream.frameCounter++);
-            *length = out->length;
-            return 0;
-        }
-        if (out->length + assembly->length < out->capacity) {
+        } else if (assembly->rtpTime != out->rtpTime) {
+            return Complete(session, index, out, length);
+        } else if (out->length + assembly->length < out->capacity) {
             std::memcpy(out->data + out->length, assembly->data, static_cast<size_t>(assembly->length));
             out->length += assembly->length;
             assembly->length = 0;
-            continue;
+        } else {
+            // The unit stays in the assembly frame; the output's bytes go back in front of it
+            // once the caller has grown the buffers.
+            return -23;
         }
-        // The unit stays in the assembly frame; the output's bytes go back in front of it once
-        // the caller has grown the buffers.
-        return -23;
+        // A unit that ended with the marker bit completes the frame: waiting for the next
+        // timestamp would hold the last frame of a stream back for good.
+        if (ended)
+            return Complete(session, index, out, length);
     }
 }
 

@@ -12,6 +12,7 @@ struct AacNode
     uint32_t index;
     uint32_t timestamp;
     int32_t length;
+    int32_t capacity;  // of data, kept while the node is free
     uint8_t* data;
 };
 
@@ -108,6 +109,7 @@ int TakePacket(RtpStream* stream, Packet* p)
         }
         p->payload = s.data + offset;
         stream->receiver->timestamp = p->rtpTime;
+        stream->receiver->payload.lastMarker = p->marker ? 1 : 0;
         return 0;
     }
 }
@@ -602,7 +604,6 @@ AacNode* TakeNode(PayloadState* st)
 
 void GiveNode(PayloadState* st, AacNode* n)
 {
-    TmxFreeSafe(&n->data);
     n->length = 0;
     n->next = st->freeNodes;
     st->freeNodes = n;
@@ -622,10 +623,17 @@ bool NewUnit(PayloadState* st, uint32_t index, uint32_t time, const uint8_t* dat
     AacNode* n = TakeNode(st);
     if (!n)
         return false;
-    n->data = static_cast<uint8_t*>(TmxMalloc(static_cast<size_t>(length > 0 ? length : 1)));
-    if (!n->data) {
-        GiveNode(st, n);
-        return false;
+    if (n->capacity < length || !n->data) {
+        // Node buffers are kept for reuse; one grows only for a larger unit.
+        TmxFreeSafe(&n->data);
+        n->capacity = 0;
+        const int32_t capacity = length > 256 ? length : 256;
+        n->data = static_cast<uint8_t*>(TmxMalloc(static_cast<size_t>(capacity)));
+        if (!n->data) {
+            GiveNode(st, n);
+            return false;
+        }
+        n->capacity = capacity;
     }
     if (length > 0)
         std::memcpy(n->data, data, static_cast<size_t>(length));
@@ -710,10 +718,21 @@ int AacPacket(RtpStream* stream, PayloadState& st)
         uint32_t deltas[64];
         const int32_t units = count < 64 ? count : 64;
         int64_t total = 0;
-        for (int32_t i = 0; i < units; ++i) {
-            sizes[i] = bits.Read(sizeBits);
-            deltas[i] = bits.Read(indexBits);
-            total += sizes[i];
+        if (perHeader == 16) {
+            // The usual layout: whole 16-bit headers.
+            const uint32_t mask = (1u << indexBits) - 1;
+            for (int32_t i = 0; i < units; ++i) {
+                const uint32_t v = static_cast<uint32_t>(d[2 + 2 * i] << 8 | d[3 + 2 * i]);
+                sizes[i] = v >> indexBits;
+                deltas[i] = v & mask;
+                total += sizes[i];
+            }
+        } else {
+            for (int32_t i = 0; i < units; ++i) {
+                sizes[i] = bits.Read(sizeBits);
+                deltas[i] = bits.Read(indexBits);
+                total += sizes[i];
+            }
         }
         if (!st.haveFirst) {
             st.firstTime = p.rtpTime;
@@ -775,6 +794,21 @@ int AacPacket(RtpStream* stream, PayloadState& st)
             if (deltas[i] != 0)
                 st.interleaved = 1;
         }
+        if (!st.interleaved) {
+            // In order: the units are handed out straight from the packet, which stays in the
+            // jitter buffer until its last unit has gone.
+            int32_t at = static_cast<int32_t>(data - p.data);
+            for (int32_t i = 0; i < units; ++i) {
+                st.unitOffset[i] = at;
+                st.unitSize[i] = static_cast<int32_t>(sizes[i]);
+                st.unitTime[i] = p.rtpTime + duration * static_cast<uint32_t>(i);
+                at += static_cast<int32_t>(sizes[i]);
+            }
+            st.groupUnits = units;
+            st.groupNext = 0;
+            st.currentSlot = p.slot;
+            return 0;
+        }
         uint32_t index = firstIndex;
         uint32_t time = p.rtpTime;
         int32_t at = 0;
@@ -803,7 +837,26 @@ int AacPacket(RtpStream* stream, PayloadState& st)
 int AacPiece(RtpStream* stream, uint8_t* out, int32_t* capacity, uint32_t* timestamp)
 {
     PayloadState& st = stream->receiver->payload;
+    JitterBuffer* j = stream->receiver->jitter;
     for (int round = 0; round < 64; ++round) {
+        if (st.currentSlot >= 0) {
+            const JitterSlot& slot = j->slotTable[st.currentSlot];
+            const int32_t i = st.groupNext++;
+            *timestamp = st.unitTime[i];
+            int result = kPieceEnd;
+            if (st.unitSize[i] > *capacity) {
+                result = kPieceTooSmall;  // the unit is lost
+                *capacity = 0;
+            } else {
+                std::memcpy(out, slot.data + st.unitOffset[i], static_cast<size_t>(st.unitSize[i]));
+                *capacity = st.unitSize[i];
+            }
+            if (st.groupNext >= st.groupUnits) {
+                JitterRelease(j, st.currentSlot);
+                st.currentSlot = -1;
+            }
+            return result;
+        }
         if (AacNode* n = ReadyUnit(&st)) {
             *timestamp = n->timestamp;
             int result = kPieceEnd;
@@ -899,6 +952,7 @@ void PayloadStateReset(RtpReceiver* r)
     st.aduFragmentLength = 0;
     st.framesLeft = 0;
     st.groupActive = 0;
+    st.currentSlot = -1;
     st.fragmentActive = 0;
     st.fragmentReady = 0;
     st.haveFirst = 0;
@@ -918,6 +972,8 @@ void PayloadStateFree(PayloadState* st)
     MpaFreeQueue(st);
     TmxFreeSafe(&st->aduFragment);
     TmxFreeSafe(&st->fragment);
+    for (int32_t i = 0; i < st->nodeCount; ++i)
+        TmxFreeSafe(&st->nodes[i].data);
     TmxFreeSafe(&st->nodes);
     st->freeNodes = nullptr;
 }

@@ -93,13 +93,19 @@ struct PayloadState
     int32_t tocCount;
     int32_t frameIndex;
     uint32_t frameTime;
+    int32_t lastMarker;  // the marker bit of the last packet taken
     // mpeg4-generic.
     AacNode* nodes;  // pool
     int32_t nodeCount;
     AacNode* freeNodes;
     AacNode* sorted;      // interleaved: ready and waiting units in index order
     AacNode* current;     // non-interleaved: units of the current packet
-    int32_t currentSlot;  // jitter slot of the current packet, -1 none
+    int32_t currentSlot;  // jitter slot of the packet whose units go out in order, -1 none
+    int32_t groupUnits;
+    int32_t groupNext;
+    int32_t unitOffset[64];
+    int32_t unitSize[64];
+    uint32_t unitTime[64];
     int32_t interleaved;
     int32_t haveFirst;
     uint32_t firstTime;

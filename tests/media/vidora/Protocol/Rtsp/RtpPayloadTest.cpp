@@ -381,12 +381,18 @@ TEST(FrameReader, ParameterSetsFirstThenWholePictures)
     EXPECT_EQ(out->codecId, 258);
     EXPECT_EQ(out->streamCount, 1);
     out->length = 0;
-    // Picture 2 waits until a later packet shows that it is complete.
-    EXPECT_EQ(StreamerReadFrame(s, kStreamerVideo, out, &length), -7);
-    FeedPicture(h, &seq, 96000, 1, 100);
+    // Picture 2 ended with the marker bit: complete at once.
     ASSERT_EQ(StreamerReadFrame(s, kStreamerVideo, out, &length), 0);
     EXPECT_EQ(out->timestamp, 1033u);
     EXPECT_EQ(length, 104);
+    out->length = 0;
+    // Without a marker a picture waits until a packet of another timestamp shows its end.
+    ASSERT_EQ(h.Feed(Rtp(kPt, seq++, 99000, false, {0x41, 7, 7})), 0);
+    EXPECT_EQ(StreamerReadFrame(s, kStreamerVideo, out, &length), -7);
+    ASSERT_EQ(h.Feed(Rtp(kPt, seq++, 102000, false, {0x41, 8, 8})), 0);
+    ASSERT_EQ(StreamerReadFrame(s, kStreamerVideo, out, &length), 0);
+    EXPECT_EQ(out->timestamp, 1100u);
+    EXPECT_EQ(Bytes(out->data, out->data + length), (Bytes{0, 0, 1, 0x41, 7, 7}));
     StreamerFrameFree(out);
 }
 
