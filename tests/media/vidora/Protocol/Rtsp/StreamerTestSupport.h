@@ -8,6 +8,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -116,6 +117,18 @@ public:
         to.sin_port = htons(port);
         return ::sendto(m_fd, data.data(), data.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to)) ==
                static_cast<ssize_t>(data.size());
+    }
+
+    // One datagram within timeoutMs (empty when none came).
+    std::vector<uint8_t> Receive(int timeoutMs) const
+    {
+        pollfd fd{m_fd, POLLIN, 0};
+        if (::poll(&fd, 1, timeoutMs) <= 0)
+            return {};
+        std::vector<uint8_t> data(2048);
+        const ssize_t n = ::recv(m_fd, data.data(), data.size(), 0);
+        data.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        return data;
     }
 
 private:
