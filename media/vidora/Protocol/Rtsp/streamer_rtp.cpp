@@ -295,7 +295,8 @@ int JitterCommit(JitterBuffer* j, int32_t slot, const uint8_t* data, int32_t len
                              static_cast<uint32_t>(data[6]) << 8 | data[7];
     const int32_t transit = static_cast<int32_t>(ClockToRtp(nowMs, j->clockRate) - rtpTime);
     if (j->haveTransit) {
-        int32_t d = transit - j->transit;
+        // Transit times wrap with the RTP clock: the difference is taken modulo 2^32.
+        int64_t d = static_cast<int32_t>(static_cast<uint32_t>(transit) - static_cast<uint32_t>(j->transit));
         if (d < 0)
             d = -d;
         j->jitter += static_cast<uint32_t>(d) - ((j->jitter + 8) >> 4);
