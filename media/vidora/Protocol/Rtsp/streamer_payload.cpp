@@ -1047,7 +1047,12 @@ int MpaPiece(RtpStream* stream, uint8_t* out, int32_t* capacity, uint32_t* times
                 st.aduFragmentLength += size;
                 continue;
             }
-            // A new ADU: the one collected before it is complete.
+            // A new ADU: the one collected before it is complete (one shorter than an MPEG
+            // header is dropped).
+            if (st.aduFragment && st.aduFragmentLength < 4) {
+                TmxFreeSafe(&st.aduFragment);
+                st.aduFragmentLength = 0;
+            }
             if (st.aduFragment) {
                 const int32_t index = st.aduFragment[0];
                 const int32_t cycle = st.aduFragment[1] >> 5;
