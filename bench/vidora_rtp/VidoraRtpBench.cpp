@@ -1,11 +1,11 @@
 // RTP reception throughput: synthetic streams (H.264 in FU-A fragments of 1400 bytes at 90 kHz,
-// AAC-hbr with four access units per packet, AMR with one frame per packet) are made once, every eighth pair of packets swapped,
-// then pushed through a stream's intake, jitter buffer and payload format, taking pieces out after
-// every packet as the frame reader does; beside it the same packets go through a reorder buffer
+// AAC-hbr with four access units per packet, AMR with one frame per packet) are made once, every eighth pair
+// of packets swapped, then pushed through a stream's intake, jitter buffer and payload format, taking pieces
+// out after every packet as the frame reader does; beside it the same packets go through a reorder buffer
 // ordered by a std::map (copy in, look up the next number, copy out), the plain form of the same
 // job. The audio streams get four times the session's 1000 ms of jitter time, as in a session:
-// 800 slots for AMR, 1600 for AAC. Each side runs five times over 200000 packets, alternating; medians are printed
-// with the ratio (target: at least 5000 packets/s and at least half the map's rate).
+// 800 slots for AMR, 1600 for AAC. Each side runs five times over 200000 packets, alternating; medians are
+// printed with the ratio (target: at least 5000 packets/s and at least half the map's rate).
 #include "media/vidora/Protocol/Rtsp/streamer_payload.h"
 #include "media/vidora/Protocol/Rtsp/streamer_play.h"
 #include "media/vidora/Protocol/Rtsp/streamer_rtp.h"
@@ -29,11 +29,17 @@ constexpr int kRuns = 5;
 
 Bytes Rtp(uint16_t seq, uint32_t ts, bool marker, const uint8_t* payload, size_t n)
 {
-    Bytes p = {0x80, static_cast<uint8_t>((marker ? 0x80 : 0) | 96), static_cast<uint8_t>(seq >> 8),
-               static_cast<uint8_t>(seq),     static_cast<uint8_t>(ts >> 24),
-               static_cast<uint8_t>(ts >> 16), static_cast<uint8_t>(ts >> 8),
-               static_cast<uint8_t>(ts),      0x12,
-               0x34,                          0x56,
+    Bytes p = {0x80,
+               static_cast<uint8_t>((marker ? 0x80 : 0) | 96),
+               static_cast<uint8_t>(seq >> 8),
+               static_cast<uint8_t>(seq),
+               static_cast<uint8_t>(ts >> 24),
+               static_cast<uint8_t>(ts >> 16),
+               static_cast<uint8_t>(ts >> 8),
+               static_cast<uint8_t>(ts),
+               0x12,
+               0x34,
+               0x56,
                0x78};
     p.insert(p.end(), payload, payload + n);
     return p;
@@ -63,8 +69,8 @@ std::vector<Bytes> AacStream()
     }
     payload.resize(payload.size() + 400, 0x21);
     for (int i = 0; i < kPackets; ++i)
-        packets.push_back(Rtp(static_cast<uint16_t>(i), static_cast<uint32_t>(i) * 4096u, true, payload.data(),
-                              payload.size()));
+        packets.push_back(Rtp(static_cast<uint16_t>(i), static_cast<uint32_t>(i) * 4096u, true,
+                              payload.data(), payload.size()));
     return packets;
 }
 
@@ -184,12 +190,13 @@ int main()
         std::vector<double> ours, base;
         int slots = 0;
         for (int run = 0; run < kRuns; ++run) {
-            ours.push_back(Ours(*row.packets, row.sdpKind, row.payloadKind, row.stream, row.jitterMs, &slots));
+            ours.push_back(
+                Ours(*row.packets, row.sdpKind, row.payloadKind, row.stream, row.jitterMs, &slots));
             base.push_back(Baseline(*row.packets));
         }
         const double o = Median(ours), b = Median(base);
-        std::printf("%-11s ours %9.0f pkt/s (%d slots)  std::map %9.0f pkt/s  ratio %.2f\n", row.name, o, slots, b,
-                    o / b);
+        std::printf("%-11s ours %9.0f pkt/s (%d slots)  std::map %9.0f pkt/s  ratio %.2f\n", row.name, o,
+                    slots, b, o / b);
         ok = ok && o >= 5000 && o >= 0.5 * b;
     }
     std::printf("%s\n", ok ? "target met" : "target missed");

@@ -125,8 +125,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     }
                     if (rc != 0)
                         break;
-                    demuxer.Input(reinterpret_cast<const uint8_t*>(out), static_cast<int32_t>(sizeof(StreamerFrame)) + got,
-                                  out->timestamp, s->duration);
+                    demuxer.Input(reinterpret_cast<const uint8_t*>(out),
+                                  static_cast<int32_t>(sizeof(StreamerFrame)) + got, out->timestamp,
+                                  s->duration);
                     out->length = 0;
                 }
                 break;

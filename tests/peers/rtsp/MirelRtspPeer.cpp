@@ -75,7 +75,8 @@ int main(int argc, char** argv)
             udpOnly = true;
     }
     if (!Quotable(clip) || (amr && !Quotable(amr)) || (amrClip && !Quotable(amrClip))) {
-        std::fprintf(stderr, "usage: mirel-rtsp-peer --clip FILE.mp4 [--amr FILE.amr] [--amrclip FILE.3gp] [--udp]\n");
+        std::fprintf(
+            stderr, "usage: mirel-rtsp-peer --clip FILE.mp4 [--amr FILE.amr] [--amrclip FILE.3gp] [--udp]\n");
         return 2;
     }
     GstRTSPServer* server = gst_rtsp_server_new();
@@ -94,13 +95,14 @@ int main(int argc, char** argv)
               std::string("( filesrc location=\"") + amr + "\" ! amrparse ! rtpamrpay name=pay0 pt=97 )",
               udpOnly);
     if (amrClip)
-        Mount(mounts, "/amrclip",
-              std::string("( filesrc location=\"") + amrClip +
-                  "\" ! qtdemux name=d d.video_0 ! queue max-size-time=0 max-size-buffers=0 max-size-bytes=0 ! "
-                  "h264parse ! rtph264pay name=pay0 pt=96 "
-                  "d.audio_0 ! queue max-size-time=0 max-size-buffers=0 max-size-bytes=0 ! rtpamrpay name=pay1 "
-                  "pt=97 )",
-              udpOnly);
+        Mount(
+            mounts, "/amrclip",
+            std::string("( filesrc location=\"") + amrClip +
+                "\" ! qtdemux name=d d.video_0 ! queue max-size-time=0 max-size-buffers=0 max-size-bytes=0 ! "
+                "h264parse ! rtph264pay name=pay0 pt=96 "
+                "d.audio_0 ! queue max-size-time=0 max-size-buffers=0 max-size-bytes=0 ! rtpamrpay name=pay1 "
+                "pt=97 )",
+            udpOnly);
     g_object_unref(mounts);
     g_signal_connect(server, "client-connected", G_CALLBACK(OnClient), nullptr);
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);

@@ -323,7 +323,8 @@ TEST(MpaRobustPayload, AdusBecomeMpegFramesWithTheirSync)
     ASSERT_EQ(m.Feed(Rtp(97, 2, 3000, true, Cat({descriptor(417), adu(0x40), Bytes{0x05}, Bytes(5, 0)}))), 0);
     // An ADU of one byte (shorter than a header) is dropped, the next one still queued.
     ASSERT_EQ(m.Feed(Rtp(97, 3, 6000, true, Cat({Bytes{0x01, 0xFF}, descriptor(417), adu(0x50)}))), 0);
-    ASSERT_EQ(m.Feed(Rtp(97, 4, 9000, true, Cat({descriptor(417), adu(0x60), descriptor(417), adu(0x70)}))), 0);
+    ASSERT_EQ(m.Feed(Rtp(97, 4, 9000, true, Cat({descriptor(417), adu(0x60), descriptor(417), adu(0x70)}))),
+              0);
     const auto pieces = m.Drain();
     ASSERT_GE(pieces.size(), 4u);
     EXPECT_EQ(pieces[0].data, adu(0x10));

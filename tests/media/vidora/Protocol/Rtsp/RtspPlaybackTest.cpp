@@ -31,12 +31,12 @@ protected:
         s_folder = new mireltest::TempFolder();
         std::string error;
         s_clip = s_folder->FilePath("clip.mp4");
-        tmxmedia::Ffmpeg({"-f",         "lavfi",    "-i",       "testsrc2=size=320x240:rate=15:duration=4",
-                          "-f",         "lavfi",    "-i",       "sine=f=440:sample_rate=8000:duration=4",
-                          "-c:v",       "libx264",  "-profile:v", "baseline",
-                          "-g",         "15",       "-pix_fmt", "yuv420p",
-                          "-c:a",       "aac",      "-ar",      "8000",
-                          "-ac",        "1",        "-b:a",     "16k",
+        tmxmedia::Ffmpeg({"-f",   "lavfi",   "-i",         "testsrc2=size=320x240:rate=15:duration=4",
+                          "-f",   "lavfi",   "-i",         "sine=f=440:sample_rate=8000:duration=4",
+                          "-c:v", "libx264", "-profile:v", "baseline",
+                          "-g",   "15",      "-pix_fmt",   "yuv420p",
+                          "-c:a", "aac",     "-ar",        "8000",
+                          "-ac",  "1",       "-b:a",       "16k",
                           s_clip},
                          &error);
         s_error = error;
@@ -99,7 +99,10 @@ protected:
         ASSERT_EQ(TmxMediaPlayer_SetBuffTime(player, 500), 0);
         ASSERT_EQ(TmxMediaPlayer_Start(player, -1), 0);
         ASSERT_TRUE(RunInRealTime(
-            [&] { return codes.Has(kTmxUserComplete) || codes.Has(kTmxUserError) || codes.Has(kTmxUserOpenFailed); },
+            [&] {
+                return codes.Has(kTmxUserComplete) || codes.Has(kTmxUserError) ||
+                       codes.Has(kTmxUserOpenFailed);
+            },
             120000));
     }
 
@@ -162,8 +165,9 @@ TEST_P(RtspPlayback, AClipWithAmrSoundPlaysItsPicturesAndSound)
     Play("/amrclip");
     TmxMediaInfo media{};
     ASSERT_EQ(TmxMediaPlayer_GetMediaInfo(player, &media), 0);
-    EXPECT_TRUE(codes.Has(kTmxUserComplete)) << "codes " << ::testing::PrintToString(codes.Codes()) << " duration "
-                                             << media.durationMs << " at " << TmxMediaPlayer_GetPlayTime(player);
+    EXPECT_TRUE(codes.Has(kTmxUserComplete))
+        << "codes " << ::testing::PrintToString(codes.Codes()) << " duration " << media.durationMs << " at "
+        << TmxMediaPlayer_GetPlayTime(player);
     EXPECT_EQ(media.audioCodec, static_cast<int32_t>(kTmxAudioAmrNb));
     EXPECT_EQ(media.videoCodec, static_cast<int32_t>(kTmxVideoH264));
     ExpectReferencePictures(s_amrFrames);
@@ -175,6 +179,8 @@ TEST_P(RtspPlayback, AClipWithAmrSoundPlaysItsPicturesAndSound)
 }
 
 INSTANTIATE_TEST_SUITE_P(Transport, RtspPlayback, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Udp" : "Interleaved"; });
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Udp" : "Interleaved";
+                         });
 
 }  // namespace
