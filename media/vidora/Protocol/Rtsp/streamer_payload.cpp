@@ -119,6 +119,23 @@ void Release(RtpStream* stream, const Packet& p)
     JitterRelease(stream->receiver->jitter, p.slot);
 }
 
+// TakePacket, with the piece's timestamp set from the packet.
+int TakeTimed(RtpStream* stream, Packet* p, uint32_t* timestamp)
+{
+    const int rc = TakePacket(stream, p);
+    if (rc == 0)
+        *timestamp = p->rtpTime;
+    return rc;
+}
+
+// The packet is consumed without a piece.
+int Drop(RtpStream* stream, const Packet& p, int32_t* capacity, int result)
+{
+    Release(stream, p);
+    *capacity = 0;
+    return result;
+}
+
 int Emit(uint8_t* out, int32_t* capacity, const uint8_t* a, int32_t an, const uint8_t* b, int32_t bn)
 {
     if (an + bn > *capacity)
@@ -167,16 +184,12 @@ void WriteAggregate(const uint8_t* p, int32_t n, int32_t skip, int32_t extra, ui
 int H264Piece(RtpStream* stream, uint8_t* out, int32_t* capacity, uint32_t* timestamp)
 {
     Packet p{};
-    const int rc = TakePacket(stream, &p);
-    if (rc != 0)
+    if (const int rc = TakeTimed(stream, &p, timestamp))
         return rc;
-    *timestamp = p.rtpTime;
     const uint8_t* d = p.payload;
     const int32_t n = p.payloadLength;
     if (n == 0) {
-        Release(stream, p);
-        *capacity = 0;
-        return kPieceMore;
+        return Drop(stream, p, capacity, kPieceMore);
     }
     const int type = d[0] & 0x1F;
     int result = p.marker ? kPieceEnd : kPieceMore;
@@ -188,9 +201,7 @@ int H264Piece(RtpStream* stream, uint8_t* out, int32_t* capacity, uint32_t* time
         const int32_t extra = type == 26 ? 3 : (type == 27 ? 4 : 0);
         const int32_t need = AggregateBytes(d, n, skip, extra);
         if (need < 0) {
-            Release(stream, p);
-            *capacity = 0;
-            return kPieceMalformed;
+            return Drop(stream, p, capacity, kPieceMalformed);
         }
         if (need > *capacity)
             return kPieceTooSmall;
@@ -199,9 +210,7 @@ int H264Piece(RtpStream* stream, uint8_t* out, int32_t* capacity, uint32_t* time
     } else if (type == 28 || type == 29) {
         const int32_t head = type == 29 ? 4 : 2;
         if (n < head) {
-            Release(stream, p);
-            *capacity = 0;
-            return kPieceMalformed;
+            return Drop(stream, p, capacity, kPieceMalformed);
         }
         const bool start = (d[1] & 0x80) != 0;
         result = (d[1] & 0x40) != 0 ? kPieceEnd : kPieceMore;
@@ -233,10 +242,8 @@ int AmrPiece(RtpStream* stream, uint8_t* out, int32_t* capacity, uint32_t* times
         // The payload after the CMR byte, with its table of contents.
         const int32_t n = p.payloadLength - 1;
         if (n <= 0 || n > r->packetSize) {
-            Release(stream, p);
-            *capacity = 0;
             *timestamp = p.rtpTime;
-            return n == 0 ? kPieceMore : kPieceMalformed;
+            return Drop(stream, p, capacity, n == 0 ? kPieceMore : kPieceMalformed);
         }
         std::memcpy(r->packet, p.payload + 1, static_cast<size_t>(n));
         Release(stream, p);
@@ -280,10 +287,8 @@ int AmrPiece(RtpStream* stream, uint8_t* out, int32_t* capacity, uint32_t* times
 int WholePiece(RtpStream* stream, uint8_t* out, int32_t* capacity, uint32_t* timestamp, bool alwaysEnds)
 {
     Packet p{};
-    const int rc = TakePacket(stream, &p);
-    if (rc != 0)
+    if (const int rc = TakeTimed(stream, &p, timestamp))
         return rc;
-    *timestamp = p.rtpTime;
     if (Emit(out, capacity, p.payload, p.payloadLength, nullptr, 0) != 0)
         return kPieceTooSmall;
     Release(stream, p);
@@ -293,24 +298,18 @@ int WholePiece(RtpStream* stream, uint8_t* out, int32_t* capacity, uint32_t* tim
 int H263Piece(RtpStream* stream, uint8_t* out, int32_t* capacity, uint32_t* timestamp)
 {
     Packet p{};
-    const int rc = TakePacket(stream, &p);
-    if (rc != 0)
+    if (const int rc = TakeTimed(stream, &p, timestamp))
         return rc;
-    *timestamp = p.rtpTime;
     const uint8_t* d = p.payload;
     const int32_t n = p.payloadLength;
     if (n < 2) {
-        Release(stream, p);
-        *capacity = 0;
-        return kPieceMalformed;
+        return Drop(stream, p, capacity, kPieceMalformed);
     }
     const bool picture = (d[0] & 0x04) != 0;
     const int32_t vrc = (d[0] & 0x02) ? 1 : 0;
     const int32_t plen = (d[0] & 0x01) << 5 | d[1] >> 3;
     if (2 + vrc + plen >= n + (picture ? 0 : 1)) {
-        Release(stream, p);
-        *capacity = 0;
-        return kPieceMalformed;
+        return Drop(stream, p, capacity, kPieceMalformed);
     }
     const int32_t skip = 2 + vrc + plen;
     int status;
@@ -331,10 +330,8 @@ int H263Piece(RtpStream* stream, uint8_t* out, int32_t* capacity, uint32_t* time
 int LatmPiece(RtpStream* stream, uint8_t* out, int32_t* capacity, uint32_t* timestamp)
 {
     Packet p{};
-    const int rc = TakePacket(stream, &p);
-    if (rc != 0)
+    if (const int rc = TakeTimed(stream, &p, timestamp))
         return rc;
-    *timestamp = p.rtpTime;
     const uint8_t* d = p.payload;
     const int32_t n = p.payloadLength;
     // First pass: lengths must stay inside the packet.
@@ -356,9 +353,7 @@ int LatmPiece(RtpStream* stream, uint8_t* out, int32_t* capacity, uint32_t* time
         at += length;
     }
     if (need < 0) {
-        Release(stream, p);
-        *capacity = 0;
-        return kPieceMalformed;
+        return Drop(stream, p, capacity, kPieceMalformed);
     }
     if (need > *capacity)
         return kPieceTooSmall;
@@ -419,10 +414,8 @@ int QcelpPiece(RtpStream* stream, uint8_t* out, int32_t* capacity, uint32_t* tim
         const uint8_t* d = p.payload;
         const int32_t n = p.payloadLength;
         if (n < 2) {
-            Release(stream, p);
-            *capacity = 0;
             *timestamp = p.rtpTime;
-            return n == 0 ? kPieceMore : kPieceMalformed;
+            return Drop(stream, p, capacity, n == 0 ? kPieceMore : kPieceMalformed);
         }
         int32_t interleave = ((d[0] >> 3) & 7) + 1;
         int32_t index = d[0] & 7;

@@ -9,6 +9,7 @@
 // network's pace and the engine's timers agree.
 #include "media/vidora/Interface/Engine/TmxEngineApi.h"
 #include "tests/media/vidora/Interface/Engine/TmxEngineRig.h"
+#include "tests/media/vidora/Protocol/Rtsp/StreamerTestSupport.h"
 #include "tests/peers/rtsp/RtspServerPeer.h"
 
 #include <gtest/gtest.h>
@@ -29,18 +30,9 @@ protected:
     static void SetUpTestSuite()
     {
         s_folder = new mireltest::TempFolder();
-        std::string error;
         s_clip = s_folder->FilePath("clip.mp4");
-        tmxmedia::Ffmpeg({"-f",   "lavfi",   "-i",         "testsrc2=size=320x240:rate=15:duration=4",
-                          "-f",   "lavfi",   "-i",         "sine=f=440:sample_rate=8000:duration=4",
-                          "-c:v", "libx264", "-profile:v", "baseline",
-                          "-g",   "15",      "-pix_fmt",   "yuv420p",
-                          "-c:a", "aac",     "-ar",        "8000",
-                          "-ac",  "1",       "-b:a",       "16k",
-                          s_clip},
-                         &error);
-        s_error = error;
-        if (error.empty())
+        s_error = rtsptest::MakeClip(s_clip, 4);
+        if (s_error.empty())
             s_frames = tmxmedia::FrameMd5s(tmxmedia::Ffmpeg(
                 {"-i", s_clip, "-map", "0:v", "-f", "framemd5", "-pix_fmt", "yuv420p", "-"}, &s_error));
         s_amr = s_folder->FilePath("tone.amr");
