@@ -238,9 +238,12 @@ uint8_t* JitterReserve(JitterBuffer* j, int32_t* slot)
 {
     if (!j || !slot)
         return nullptr;
-    if (j->reserved >= 0)
-        FreeSlot(j, j->reserved);  // a reserve that was never committed
-    ComputeFree(j);
+    // The free space is current after every commit, release and reset; only a reserve that was
+    // never committed changes it here.
+    if (j->reserved >= 0) {
+        FreeSlot(j, j->reserved);
+        ComputeFree(j);
+    }
     if (j->freeCount == 0 || j->filledCount >= j->slotCount || j->freeBytes < j->maxPacket ||
         j->writeOffset < 0)
         return nullptr;
@@ -261,8 +264,10 @@ int JitterCommit(JitterBuffer* j, int32_t slot, const uint8_t* data, int32_t len
         return kCommitArgs;
     JitterSlot& s = j->slotTable[slot];
     if (s.state != kSlotReserved || s.data != data) {
-        if (s.state == kSlotReserved)
+        if (s.state == kSlotReserved) {
             FreeSlot(j, slot);
+            ComputeFree(j);
+        }
         return kCommitLate;
     }
     if (length < 12 || length > j->maxPacket) {
