@@ -93,7 +93,7 @@ void Reorder(std::vector<Bytes>* packets)
 
 // Our path: packets per second.
 double Ours(const std::vector<Bytes>& packets, int sdpKind, int payloadKind, int stream, uint32_t jitterMs,
-            int* slots)
+            uint32_t bandwidth, int* slots)
 {
     StreamerOpenParams params{60000, 1000, 64, 0, 1, 1};
     int result = 0;
@@ -103,7 +103,7 @@ double Ours(const std::vector<Bytes>& packets, int sdpKind, int payloadKind, int
     st.streamType = payloadKind;
     st.payloadType = 96;
     st.clockRate = 90000;
-    st.bandwidth = 2000;
+    st.bandwidth = bandwidth;  // kbit/s, as the description's b=AS gives it
     st.sizeLength = 13;
     st.indexDeltaLength = 3;
     s->rangeEnd = 100000;
@@ -164,7 +164,7 @@ double Median(std::vector<double> v)
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     std::vector<Bytes> h264 = H264Stream();
     std::vector<Bytes> aac = AacStream();
@@ -180,18 +180,23 @@ int main()
         int payloadKind;
         int stream;
         uint32_t jitterMs;
+        uint32_t bandwidth;
     } rows[] = {
-        {"H.264 FU-A", &h264, kSdpH264, 13, kStreamerVideo, 1000},
-        {"AAC-hbr", &aac, kSdpAacGeneric, 10, kStreamerAudio, 4000},
-        {"AMR", &amr, kSdpAmr, 1, kStreamerAudio, 4000},
+        {"H.264 FU-A", &h264, kSdpH264, 13, kStreamerVideo, 1000, 2000},
+        {"AAC-hbr", &aac, kSdpAacGeneric, 10, kStreamerAudio, 4000, 64},
+        {"AMR", &amr, kSdpAmr, 1, kStreamerAudio, 4000, 13},
     };
     bool ok = true;
+    // A row's name as the argument runs that row alone (for profiling).
+    const char* only = argc > 1 ? argv[1] : nullptr;
     for (const Row& row : rows) {
+        if (only && std::strcmp(only, row.name) != 0)
+            continue;
         std::vector<double> ours, base;
         int slots = 0;
         for (int run = 0; run < kRuns; ++run) {
-            ours.push_back(
-                Ours(*row.packets, row.sdpKind, row.payloadKind, row.stream, row.jitterMs, &slots));
+            ours.push_back(Ours(*row.packets, row.sdpKind, row.payloadKind, row.stream, row.jitterMs,
+                                row.bandwidth, &slots));
             base.push_back(Baseline(*row.packets));
         }
         const double o = Median(ours), b = Median(base);
