@@ -8,6 +8,7 @@
 #include "media/vidora/Demuxer/Flv/TmxFlvDemuxer.h"
 #include "media/vidora/Demuxer/H264/TmxAvcDemuxer.h"
 #include "media/vidora/Demuxer/Mp4/TmxMp4Demuxer.h"
+#include "media/vidora/Demuxer/Rtp/TmxRtpDemuxer.h"
 #include "media/vidora/Demuxer/Tmxm/TmxTmxmDemuxer.h"
 #include "media/vidora/Demuxer/Ts/TmxMpegTSDemuxer.h"
 #include "media/vidora/Demuxer/Wav/TmxWavDemuxer.h"
@@ -61,6 +62,8 @@ TmxDemuxer* CreateDemuxer(TmxMemPool* pool, const char* url, TmxNotify* notify)
             return Made(new (std::nothrow) TmxFlvDemuxer(pool, notify));
         case kTmxDemuxMpegTs:
             return Made(new (std::nothrow) TmxMpegTSDemuxer(pool, notify));
+        case kTmxDemuxRtp:
+            return Made(new (std::nothrow) TmxRtpDemuxer(pool, notify));
         default:
             break;
     }

@@ -13,12 +13,14 @@ RtspServerPeer::~RtspServerPeer()
     Stop();
 }
 
-bool RtspServerPeer::Start(const QString& clip, const QString& amr, bool udpOnly)
+bool RtspServerPeer::Start(const QString& clip, const QString& amr, bool udpOnly, const QString& amrClip)
 {
     Stop();
     QStringList args{"--clip", clip};
     if (!amr.isEmpty())
         args << "--amr" << amr;
+    if (!amrClip.isEmpty())
+        args << "--amrclip" << amrClip;
     if (udpOnly)
         args << "--udp";
     m_process = std::make_unique<QProcess>();

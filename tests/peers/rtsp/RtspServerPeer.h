@@ -19,8 +19,10 @@ public:
     RtspServerPeer& operator=(const RtspServerPeer&) = delete;
 
     // Serves clip (an MP4 with H.264 and AAC) at /clip and, when not empty, amr (an AMR-NB file)
-    // at /amr; udpOnly refuses interleaved transport. True once it listens.
-    bool Start(const QString& clip, const QString& amr = QString(), bool udpOnly = false);
+    // at /amr and amrClip (a 3GP with H.264 and AMR-NB) at /amrclip; udpOnly refuses interleaved
+    // transport. True once it listens.
+    bool Start(const QString& clip, const QString& amr = QString(), bool udpOnly = false,
+               const QString& amrClip = QString());
     int Port() const { return m_port; }
     // "rtsp://127.0.0.1:<port>" followed by path.
     QString Url(const QString& path) const;

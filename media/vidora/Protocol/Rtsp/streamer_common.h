@@ -12,6 +12,9 @@
 class TmxAsyncSocket;
 struct RtspMessage;
 struct RtspEntity;
+struct RtpReceiver;
+struct RtcpSession;
+struct StreamerFrame;
 
 // Where received RTP packets go: the jitter buffers of the engine's RTP layer (or a test's
 // counter). Streams are numbered 0 video, 1 audio. Every entry may be null.
@@ -76,6 +79,12 @@ struct RtpStream
     uint32_t coreChannels;
     uint32_t outSampleRate;
     uint32_t outChannels;
+    // The RTP layer: the receiver with its jitter buffer (from the first PLAY answer naming the
+    // stream), the RTCP endpoint over UDP, and the frame being assembled for the caller.
+    RtpReceiver* receiver;
+    RtcpSession* rtcpSession;
+    StreamerFrame* assembly;
+    uint32_t lastTimestamp;  // RTP timestamp of the last piece collected
 };
 
 struct StreamerOpenParams

@@ -3,6 +3,9 @@
 #include "media/vidora/Common/TmxLog.h"
 #include "media/vidora/Common/TmxMemory.h"
 #include "media/vidora/Protocol/Rtsp/TmxAsyncSocket.h"
+#include "media/vidora/Protocol/Rtsp/streamer_frame.h"
+#include "media/vidora/Protocol/Rtsp/streamer_rtcp.h"
+#include "media/vidora/Protocol/Rtsp/streamer_rtp.h"
 #include "media/vidora/Protocol/Rtsp/streamer_rtsp_client.h"
 #include "media/vidora/Protocol/Rtsp/streamer_sdp.h"
 
@@ -106,6 +109,10 @@ void CloseStream(StreamerSession* s, int index)
     if (stream.receiving && s->sink.stop)
         s->sink.stop(s->sink.context, index);
     stream.receiving = 0;
+    RtcpFree(stream.rtcpSession);
+    stream.rtcpSession = nullptr;
+    RtpReceiverFree(stream.receiver);
+    stream.receiver = nullptr;
 }
 
 void SetRange(StreamerSession* s, uint32_t ms)
@@ -311,16 +318,11 @@ int PacketPump(StreamerSession* s, bool skipMedia)
                 }
             }
         }
-        // The server's reports, once a second: read and set aside for the receiver reports.
+        // RTCP once a second for every stream that knows its sender's SSRC.
         if (s->ticks % 20 == 0) {
             for (RtpStream& stream : s->streams) {
-                if (!stream.rtcp)
-                    continue;
-                for (int k = 0; k < kUdpDatagramsPerTick; ++k) {
-                    if (stream.rtcp->ReceiveFrom(s->datagram, kStreamerDatagramBytes, stream.serverAddress,
-                                                 stream.serverRtcpPort) <= 0)
-                        break;
-                }
+                if (stream.rtcpSession && stream.ssrc != 0)
+                    RtcpPoll(s, &stream, stream.ssrc, StreamerClockMs());
             }
         }
     } else if (RtspPump(s, s->message, s->control) == 0) {
@@ -636,6 +638,7 @@ StreamerSession* StreamerOpen(const char* url, const StreamerOpenParams* params,
         return nullptr;
     }
     ParseHostPort(s);
+    s->sink = StreamerReceiverSink(s);
     s->transport = 1;
     s->state = kStreamerIdle;
     if (params->sessionTimeoutMs > 0)
@@ -852,8 +855,11 @@ void StreamerFree(StreamerSession* s)
         StreamerRelease(node->data);
         StreamerRelease(node);
     }
-    for (RtpStream& stream : s->streams)
+    for (RtpStream& stream : s->streams) {
         StreamerReleaseField(&stream.controlUrl);
+        StreamerFrameFree(stream.assembly);
+        stream.assembly = nullptr;
+    }
     for (char** text : {&s->sessionControl, &s->url, &s->contentBase, &s->contentLocation, &s->redirectUrl,
                         &s->accept, &s->audioUrl, &s->videoUrl, &s->aggregateUrl})
         StreamerReleaseField(text);

@@ -37,7 +37,8 @@ enum StreamerState {
 // A new session for `url` (nothing, with *result set, on failure: -5 missing arguments, -1 no
 // memory; an URL over 1024 characters leaves *result untouched).
 StreamerSession* StreamerOpen(const char* url, const StreamerOpenParams* params, int* result);
-// Where the session's RTP goes (copied); before the first PLAY.
+// Where the session's RTP goes (copied); before the first PLAY. StreamerOpen installs the sink of
+// the session's own receivers (StreamerReceiverSink); tests of the control layer put in their own.
 void StreamerSetSink(StreamerSession* session, const StreamerRtpSink* sink);
 // One step; the state after it.
 int StreamerTick(StreamerSession* session, uint32_t elapsedMs);

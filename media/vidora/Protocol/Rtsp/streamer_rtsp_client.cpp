@@ -911,7 +911,8 @@ int InterleavedFrames(int position, uint8_t* buffer, int fill, StreamerSession* 
         if (payload + length > fill)
             return position;
         if ((channel & 1) == 0 && !session->seekPending) {
-            for (int s = 0; s < 2; ++s) {
+            // The audio stream is looked at first.
+            for (int s : {int(kStreamerAudio), int(kStreamerVideo)}) {
                 if (session->streams[s].receiving && session->streams[s].channel == channel) {
                     StreamerIntake(session, s, buffer + payload, length);
                     break;

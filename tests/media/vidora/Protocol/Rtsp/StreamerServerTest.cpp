@@ -46,17 +46,8 @@ protected:
     static void SetUpTestSuite()
     {
         s_dir = new QTemporaryDir();
-        std::string error;
         s_clip = s_dir->filePath("clip.mp4");
-        tmxmedia::Ffmpeg({"-f",         "lavfi",    "-i",   "testsrc2=size=320x240:rate=15",
-                          "-f",         "lavfi",    "-i",   "sine=f=440:sample_rate=8000",
-                          "-t",         "8",        "-c:v", "libx264",
-                          "-profile:v", "baseline", "-g",   "15",
-                          "-c:a",       "aac",      "-ar",  "8000",
-                          "-ac",        "1",        "-b:a", "16k",
-                          s_clip},
-                         &error);
-        s_error = error;
+        s_error = rtsptest::MakeClip(s_clip, 8);
         s_amr = s_dir->filePath("clip.amr");
         const std::vector<uint8_t> amr = tmxmedia::AmrFile(400);
         QFile file(s_amr);

@@ -5,9 +5,11 @@
 
 #include "media/vidora/Protocol/Rtsp/streamer_play.h"
 #include "media/vidora/Protocol/Rtsp/streamer_rtsp_client.h"
+#include "tests/media/vidora/TmxTestMedia.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -118,10 +120,45 @@ public:
                static_cast<ssize_t>(data.size());
     }
 
+    // One datagram within timeoutMs (empty when none came).
+    std::vector<uint8_t> Receive(int timeoutMs) const
+    {
+        pollfd fd{m_fd, POLLIN, 0};
+        if (::poll(&fd, 1, timeoutMs) <= 0)
+            return {};
+        std::vector<uint8_t> data(2048);
+        const ssize_t n = ::recv(m_fd, data.data(), data.size(), 0);
+        data.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        return data;
+    }
+
 private:
     int m_fd = -1;
     uint16_t m_port = 0;
 };
+
+// The clip the RTSP suites serve: `seconds` of 320x240 15 fps H.264 (baseline, a key frame a
+// second) with 8 kHz mono AAC, made by ffmpeg; ffmpeg's error text, empty on success.
+inline std::string MakeClip(const QString& path, int seconds)
+{
+    std::string error;
+    tmxmedia::Ffmpeg({"-f",         "lavfi",
+                      "-i",         "testsrc2=size=320x240:rate=15",
+                      "-f",         "lavfi",
+                      "-i",         "sine=f=440:sample_rate=8000",
+                      "-t",         QString::number(seconds),
+                      "-c:v",       "libx264",
+                      "-profile:v", "baseline",
+                      "-g",         "15",
+                      "-pix_fmt",   "yuv420p",
+                      "-c:a",       "aac",
+                      "-ar",        "8000",
+                      "-ac",        "1",
+                      "-b:a",       "16k",
+                      path},
+                     &error);
+    return error;
+}
 
 // An RTP packet of version 2 with the payload type, sequence number and `size` bytes in all.
 inline std::vector<uint8_t> RtpPacket(int payloadType, uint16_t sequence, size_t size = 200)
