@@ -902,8 +902,12 @@ void GroupProtocol::Nick(Request& r)
     group->members[target].nick = nick;
     const QByteArray item = ItemOf(target, group->members.value(target));
     const QString jid = group->jid;
-    Reply(r, "<presence type=\"result\"" + Attr("id", r.id) + Attr("from", jid) + Attr("to", r.account) +
-                 "><x xmlns=\"" + kNsUser + "\">" + item + "</x></presence>");
+    // The answer names the member as a member address does (group address / user id) and carries the new
+    // nick and the changed-nick status in its x: the client takes the change from those.
+    Reply(r, "<presence type=\"result\"" + Attr("id", r.id) +
+                 Attr("from", jid + QLatin1Char('/') + target.section(QLatin1Char('@'), 0, 0)) +
+                 Attr("to", r.account) + "><x xmlns=\"" + kNsUser + "\">" + item +
+                 TextElement("groupnick", nick) + "<status code=\"303\"/></x></presence>");
     Broadcast(
         *group, r.account,
         [&](const QString& to) {
