@@ -501,11 +501,14 @@ void FGroupDetailsDlg::loadGroupNotices(const QString& groupId)
 {
     MsgNoticeListWidget* notices = m_ui->historyGroupNotice;
     if (m_viewKind == 1 || m_viewKind == 2) {
-        if (CGroupMgr::GetInstance()->IsGroupExist(groupId))
+        if (CGroupMgr::GetInstance()->IsGroupExist(groupId)) {
             notices->showGroupNotices(groupId);
-        else
+        } else {
+            notices->resetView();
             notices->showBulletin(CGroupMgr::GetInstance()->GetTreeGroupItem(groupId).groupbulletin);
+        }
     } else if (m_viewKind == 0) {
+        notices->resetView();
         notices->showBulletin(CGroup(groupId).GetGroupBulletin());
     }
 }

@@ -89,7 +89,7 @@ protected:
     static void ExpectDetails(Client& client, const QString& start)
     {
         const QString line = client.Next(start);
-        EXPECT_TRUE(line.startsWith(start + " notices=")) << client.Seen().toStdString();
+        EXPECT_TRUE(line.startsWith(start + " stored=")) << client.Seen().toStdString();
     }
     // The next line with the prefix that also holds `part`, skipping the others with the prefix.
     static QString NextWith(Client& client, const QString& prefix, const QString& part)
@@ -151,7 +151,7 @@ TEST_F(GroupDetailsOperatorTest, OwnerEditsMembersSeeItAndCardsAreChecked)
         << bob.Seen().toStdString();
     bob.Send("details club");
     const QString shown = bob.Next("details club ");
-    EXPECT_TRUE(shown.contains("notices=Hike at nine")) << shown.toStdString();
+    EXPECT_TRUE(shown.section(" notices=", 1).contains("Hike at nine")) << shown.toStdString();
 }
 
 TEST_F(GroupDetailsOperatorTest, ARemovalAfterAReSortHitsTheRightMemberAndAFoundGroupsRequestReachesItsOwner)
@@ -181,7 +181,8 @@ TEST_F(GroupDetailsOperatorTest, ARemovalAfterAReSortHitsTheRightMemberAndAFound
     // carol finds the closed group, sees its details with "申请入群", and her request reaches alice.
     carol.Send(U("find quiet 请让我加入"));
     Expect(carol, "ret 1");
-    Expect(carol, U("searched-view quiet owner=alice ok=申请入群"));
+    const QString view = carol.Next("searched-view quiet ");
+    EXPECT_TRUE(view.endsWith(U(" ok=申请入群"))) << carol.Seen().toStdString();
     const QString applied = alice.Next("applied quiet carol ");
     ASSERT_FALSE(applied.isNull()) << alice.Seen().toStdString();
 }

@@ -164,10 +164,10 @@ void SayDetails(const QString& group)
         return;
     }
     const QString notices = dlg->form()->historyGroupNotice->webFrame()->toPlainText().simplified();
-    Say(QStringLiteral("details %1 name=%2 editable=%3 card=%4 notices=%5")
+    Say(QStringLiteral("details %1 name=%2 editable=%3 card=%4 stored=%5 notices=%6")
             .arg(group, dlg->form()->FGroupNameLineEdit->realText())
             .arg(dlg->form()->FGroupNameLineEdit->isEnabled() ? 1 : 0)
-            .arg(dlg->form()->lineEdit->realText(), notices));
+            .arg(dlg->form()->lineEdit->realText(), CGroup(group).GetGroupBulletin(), notices));
 }
 QString createdName;
 QMap<QString, QPointer<KOVXU::AdmReceiveInFGrpDlg>> answers;
@@ -274,9 +274,23 @@ void Run(const QString& line)
         dlg->initMessagePolicy(first);
         dlg->show();
         details.insert(first, dlg);
-        // The notices page shows its text once the view has laid it out.
+        // The notices page is looked at, as the user does with its button.
+        dlg->selectPage(4);
+        // The notices page shows its text once its page has loaded: asked again for up to 6 s.
         const QString group = first;
-        QTimer::singleShot(300, [group] { SayDetails(group); });
+        auto* tries = new int(0);
+        auto* poll = new QTimer(dlg);
+        QObject::connect(poll, &QTimer::timeout, [group, tries, poll] {
+            KOVXU::FGroupDetailsDlg* open = details.value(group);
+            const bool shown =
+                open && !open->form()->historyGroupNotice->webFrame()->toPlainText().trimmed().isEmpty();
+            if (shown || CGroup(group).GetGroupBulletin().isEmpty() || ++*tries >= 20) {
+                poll->stop();
+                delete tries;
+                SayDetails(group);
+            }
+        });
+        poll->start(300);
     } else if (command == QLatin1String("edit")) {
         KOVXU::FGroupDetailsDlg* dlg = details.value(first);
         const QStringList parts = line.section(QLatin1Char(' '), 2).split(QLatin1Char('|'));
@@ -414,6 +428,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The notices page takes its page template from the program folder, as the program does.
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
     // The windows come and go; the process ends on "exit" only.
     app.setQuitOnLastWindowClosed(false);
     Rcs::RcsClientApp::GetInstance()->MarkRunning();
