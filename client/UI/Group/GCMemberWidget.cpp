@@ -20,6 +20,7 @@
 #include <QtCore/QUrl>
 #include <QtGui/QImage>
 #include <QtGui/QStandardItemModel>
+#include <QtGui/QTextDocument>
 #include <QtWidgets/QMenu>
 
 namespace KOVXU {
@@ -723,8 +724,11 @@ void GCMemberWidget::inviateFGroupMemberAsFriend()
     const QString name = item->text();
     const QString userId = m_savedId;
     const QString label = name.isEmpty() ? userId : QStringLiteral("%1(%2)").arg(name, userId);
-    if (GroupUiServices::Get().AskQuestion(this, Tr("邀请好友"), Tr("您确认邀请") + label + Tr("为好友吗？"),
-                                           1) == 1)
+    QString question = Tr("您确认邀请") + label + Tr("为好友吗？");
+    // The box takes text that looks like markup as markup: a name from the server is shown as it is.
+    if (Qt::mightBeRichText(question))
+        question = Qt::convertFromPlainText(question);
+    if (GroupUiServices::Get().AskQuestion(this, Tr("邀请好友"), question, 1) == 1)
         CFriendMgr::GetInstance()->ReqToAddFriend(userId, QString());
 }
 

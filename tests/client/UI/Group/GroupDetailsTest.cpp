@@ -394,6 +394,12 @@ TEST_F(GroupDetailsTest, RemovalConfirmedAfterAReSortRemovesTheMemberAskedAboutW
     for (const char* other : {"u1", "u2", "u3", "u4", "u5"})
         EXPECT_EQ(kick.find(std::string(other) + "@"), std::string::npos) << kick;
 
+    // The friend invitation shows a name that looks like markup as text.
+    services.answer = 0;
+    panel->onMemberRightMenuTriggered(panel->actionAddAsFriendFromFGroup);
+    EXPECT_TRUE(services.boxes.last().contains(U("&lt;b&gt;Carol&amp;Co&lt;/b&gt;(u6)为好友吗？")))
+        << services.boxes.last().toStdString();
+
     // Declined, or offline: nothing is sent; offline says so.
     onExec = [](QDialog*) { return 0; };
     panel->onMemberRightMenuTriggered(panel->actionDeleteFromFGroup);
