@@ -13,6 +13,7 @@
 #include "client/UI/Group/GCMemberWidget.h"
 #include "client/UI/Group/GroupWindows.h"
 #include "client/UI/Group/PagedMemberListDlg.h"
+#include "client/UI/Group/SelectGroupDlg.h"
 #include "client/core/GbkText.h"
 #include "client/core/KovPathFunctions.h"
 #include "client/logic/Group/CGroup.h"
@@ -768,6 +769,22 @@ TEST_F(GroupDetailsTest, FixedGroupNoticeBecomesTheBulletinAndOfflineKeepsTheWin
     dlg->onSendNoticedClicked();
     ASSERT_EQ(Sent(GroupCommand_SetConfig).size(), 1u);
     EXPECT_NE(QString::fromStdString(Sent(GroupCommand_SetConfig).front()).indexOf(notice), -1);
+    EXPECT_TRUE(Closed(alive));
+}
+
+TEST_F(GroupDetailsTest, TreeGroupNoticeNeedsAChosenGroupAndACancelledChooserClosesTheWindow)
+{
+    auto* dlg = new FGroupDetailsDlg;
+    dlg->show();
+    dlg->setTreeGroupID("tree");
+    EXPECT_EQ(dlg->viewKind(), 2);
+    QPointer<FGroupDetailsDlg> alive(dlg);
+    onExec = [](QDialog* d) { return qobject_cast<SelectGroupDlg*>(d) ? int(QDialog::Accepted) : 0; };
+    dlg->onSendNoticedClicked();
+    EXPECT_EQ(services.boxes.last(), U("question 请选择要发公告的群！"));
+    EXPECT_FALSE(Closed(alive));
+    onExec = [](QDialog*) { return int(QDialog::Rejected); };
+    dlg->onSendNoticedClicked();
     EXPECT_TRUE(Closed(alive));
 }
 
