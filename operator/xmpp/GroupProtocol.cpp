@@ -39,6 +39,20 @@ QByteArray TextElement(const char* name, const QString& text)
     return QByteArray("<") + name + ">" + Esc(text) + "</" + name + ">";
 }
 
+// The account a member address names: an account as it is, or an occupant address (the group's
+// address, "/" and the user id) of this group as the user's account; empty for an occupant
+// address of another group.
+QString MemberAccount(const QString& asked, const QString& groupJid, const QString& groupDomain)
+{
+    const int slash = asked.indexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return asked;
+    if (asked.left(slash) != groupJid)
+        return QString();
+    const QString users = groupDomain.startsWith(QLatin1String("group.")) ? groupDomain.mid(6) : groupDomain;
+    return asked.mid(slash + 1) + QLatin1Char('@') + users;
+}
+
 const XmlNode* Child(const XmlNode& node, const QString& localName, const char* ns)
 {
     for (const auto& child : node.children) {
@@ -647,7 +661,8 @@ void GroupProtocol::Kick(Request& r)
     for (const auto& item : r.child->children) {
         if (item->IsText() || item->LocalName() != QLatin1String("item"))
             continue;
-        const QString member = item->Attr(QStringLiteral("memberjid")).toLower();
+        const QString member =
+            MemberAccount(item->Attr(QStringLiteral("memberjid")).toLower(), group->jid, m_domain);
         if (group->members.contains(member) &&
             group->members.value(member).affiliation != QLatin1String("owner")) {
             group->members.remove(member);
@@ -665,9 +680,12 @@ void GroupProtocol::Kick(Request& r)
         Broadcast(
             *group, r.account,
             [&](const QString& to) {
-                return "<presence type=\"gp-quit-notify\"" + Attr("from", jid) + Attr("to", to) +
-                       "><x xmlns=\"" + QByteArray(kNsUser) + "\"><item affiliation=\"none\"" +
-                       Attr("jid", member) + "/><status code=\"307\"/></x></presence>";
+                // From the removed member's occupant address, as every member-left notice.
+                return "<presence type=\"gp-quit-notify\"" +
+                       Attr("from", jid + QLatin1Char('/') + member.section(QLatin1Char('@'), 0, 0)) +
+                       Attr("to", to) + "><x xmlns=\"" + QByteArray(kNsUser) +
+                       "\"><item affiliation=\"none\"" + Attr("jid", member) +
+                       "/><status code=\"307\"/></x></presence>";
             },
             false);
     }
@@ -774,9 +792,8 @@ void GroupProtocol::MembersPresence(Request& r)
         // and the user id), which is answered with the presence also as "show".
         const QString asked = item->Attr(QStringLiteral("memberjid")).toLower();
         const int slash = asked.indexOf(QLatin1Char('/'));
-        const QString users = m_domain.startsWith(QLatin1String("group.")) ? m_domain.mid(6) : m_domain;
-        const QString member = slash < 0 ? asked : asked.mid(slash + 1) + QLatin1Char('@') + users;
-        if (!group->members.contains(member) || (slash >= 0 && asked.left(slash) != group->jid))
+        const QString member = MemberAccount(asked, group->jid, m_domain);
+        if (!group->members.contains(member))
             continue;
         const QString show =
             m_server->IsOnline(member) ? QStringLiteral("online") : QStringLiteral("offline");
@@ -891,7 +908,7 @@ void GroupProtocol::Nick(Request& r)
     if (!group)
         return;
     const QString nick = r.child->Text();
-    QString target = ChildText(&r.stanza, "memberjid").toLower();
+    QString target = MemberAccount(ChildText(&r.stanza, "memberjid").toLower(), group->jid, m_domain);
     if (target.isEmpty())
         target = r.account;
     const bool manages = group->members.value(r.account).affiliation != QLatin1String("member");
@@ -902,8 +919,12 @@ void GroupProtocol::Nick(Request& r)
     group->members[target].nick = nick;
     const QByteArray item = ItemOf(target, group->members.value(target));
     const QString jid = group->jid;
-    Reply(r, "<presence type=\"result\"" + Attr("id", r.id) + Attr("from", jid) + Attr("to", r.account) +
-                 "><x xmlns=\"" + kNsUser + "\">" + item + "</x></presence>");
+    // The answer names the member as a member address does (group address / user id) and carries the new
+    // nick and the changed-nick status in its x: the client takes the change from those.
+    Reply(r, "<presence type=\"result\"" + Attr("id", r.id) +
+                 Attr("from", jid + QLatin1Char('/') + target.section(QLatin1Char('@'), 0, 0)) +
+                 Attr("to", r.account) + "><x xmlns=\"" + kNsUser + "\">" + item +
+                 TextElement("groupnick", nick) + "<status code=\"303\"/></x></presence>");
     Broadcast(
         *group, r.account,
         [&](const QString& to) {

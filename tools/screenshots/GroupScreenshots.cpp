@@ -1,22 +1,32 @@
 // mirel_group_screenshots: the group windows rendered offscreen with the style sheets into a folder
 // (scripts/screenshots runs it after the other screenshot programs): the contact picker adding
 // members with two chosen, the tree groups' picker, the paged member lists, the notice group
-// choice, group creation and its notice, the join request, its answer and the group card.
+// choice, group creation and its notice, the join request, its answer and the group card; the
+// member panel and the five pages of the group details window over a group stored in a private
+// user database, and the details of a found group.
 #include "client/UI/Group/ASkEnterFGeoupDlg.h"
 #include "client/UI/Group/AdmReceiveInFGrpDlg.h"
 #include "client/UI/Group/ChoiceGroupMembers.h"
 #include "client/UI/Group/ChoiceGroupTreeMembers.h"
 #include "client/UI/Group/CreateFGroupDlg.h"
+#include "client/UI/Group/FGroupDetailsDlg.h"
 #include "client/UI/Group/FGrpTipsWidget.h"
+#include "client/UI/Group/GCMemberWidget.h"
 #include "client/UI/Group/GroupUiServices.h"
 #include "client/UI/Group/PagedMemberListDlg.h"
 #include "client/UI/Group/SelectGroupDlg.h"
 #include "client/UI/Widget/LinkmanCarItem.h"
 #include "client/UI/Widget/WLineEdit.h"
 #include "client/app/StartupOptions.h"
+#include "client/core/KovPathFunctions.h"
+#include "client/db/DBAPI.h"
+#include "client/logic/Group/CGroup.h"
+#include "client/logic/Group/CGroupMgr.h"
+#include "client/logic/Login/CUser.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QPlainTextEdit>
@@ -83,6 +93,7 @@ public:
     QStringList TreeGroupIds() override { return m_trees.keys(); }
     CTreeGroupItem TreeGroup(const QString& id) override { return m_trees.value(id); }
     bool IsOffline() const override { return false; }
+    LoginManager* Login() override { return nullptr; }
     QString UserId() const override { return QStringLiteral("13900000000"); }
 
 private:
@@ -90,6 +101,54 @@ private:
     QMap<QString, CGroupMemberSummary> m_members;
     QMap<QString, CTreeGroupItem> m_trees;
 };
+
+QString g_dataRoot;
+
+QString DataRoot()
+{
+    return g_dataRoot;
+}
+
+// A group of the user's in the user database: "20001", owned by the user, with ten members.
+bool StoreScene()
+{
+    CUser::GetInstance()->Init(QStringLiteral("sys-shot"), QStringLiteral("13900000000"),
+                               QStringLiteral("tok"), 7);
+    if (DBAPI::init("sys-shot") != 1)
+        return false;
+    CGroupDetail group;
+    group.m_strGroupID = QStringLiteral("20001");
+    group.m_strGroupName = QString::fromUtf8("读书会");
+    group.m_nGroupType = GroupType_Closed;
+    group.m_nAffiliation = Affiliation_Owner;
+    group.m_strGroupLabel = QString::fromUtf8("读书,分享,周末");
+    group.m_strGroupDesc = QString::fromUtf8("每月一本书，周末线下交流。");
+    group.m_strBulletin = QString::fromUtf8("本周六下午两点在图书馆三楼活动室交流《百年孤独》。");
+    group.m_nGroupSort = 14;
+    group.m_strLogoPath = QStringLiteral("../Resources/Face/GrpPortrait/PortraitID_3.png");
+    CGroup::Save2DB(group);
+    const char* const names[] = {"李娜", "张伟", "刘洋", "陈静", "王磊", "赵敏", "孙丽", "周杰", "吴芳"};
+    GroupMemberVec members;
+    CGroupMemberDetail self;
+    self.m_strUserID = QStringLiteral("13900000000");
+    self.m_strNick = QString::fromUtf8("群主小林");
+    self.m_nAffiliation = Affiliation_Owner;
+    members << self;
+    for (int i = 0; i < 9; ++i) {
+        CGroupMemberDetail m;
+        m.m_strUserID = QStringLiteral("1380000%1").arg(1000 + i);
+        m.m_strNick = QString::fromUtf8(names[i]);
+        m.m_nAffiliation = i == 0 ? Affiliation_Admin : Affiliation_Member;
+        members << m;
+    }
+    CGroup::SaveGroupMembers2DB(group.m_strGroupID, members);
+    CGroupMgr* mgr = CGroupMgr::GetInstance();
+    mgr->LoadGroupSummaryMapFromDB();
+    const int presence[] = {7, 4, 7, 8, 1, 8, 3, 7, 8};
+    for (int i = 0; i < 9; ++i)
+        mgr->SetMemberPresence(group.m_strGroupID, members.at(i + 1).m_strUserID, presence[i]);
+    return true;
+}
 
 bool Save(QWidget* widget, const QString& file)
 {
@@ -223,6 +282,51 @@ int main(int argc, char** argv)
             QString::fromUtf8("读书,分享,周末"));
         failed += Save(card, output + "/group-card.png") ? 0 : 1;
         KOVXU::FGrpTipsWidget::destroyInstance();
+    }
+    {
+        // The window and the panel read the real group logic: a group stored in a private database.
+        QTemporaryDir data;
+        g_dataRoot = data.path() + "/";
+        SetUserDataRootSource(&DataRoot);
+        if (!StoreScene()) {
+            std::fprintf(stderr, "group screenshots: no user database\n");
+            ++failed;
+        } else {
+            auto* panel = new KOVXU::GCMemberWidget;
+            panel->resize(200, 400);
+            panel->setFGroupID(QStringLiteral("20001"));
+            panel->readFGroupMemberList(QStringLiteral("20001"));
+            failed += Save(panel, output + "/group-member-panel.png") ? 0 : 1;
+            delete panel;
+            auto* details = new KOVXU::FGroupDetailsDlg;
+            details->setAttribute(Qt::WA_DeleteOnClose, false);
+            details->setFGroupID(QStringLiteral("20001"));
+            details->initGroupType(QStringLiteral("20001"));
+            details->initMessagePolicy(QStringLiteral("20001"));
+            const char* const pages[] = {"info", "members", "card", "settings", "notices"};
+            for (int page = 0; page < 5; ++page) {
+                details->selectPage(page);
+                failed += Save(details, output + "/group-details-" + pages[page] + ".png") ? 0 : 1;
+            }
+            delete details;
+            GroupSearchItem found;
+            found.group.m_strGroupID = QStringLiteral("30002");
+            found.group.m_strGroupName = QString::fromUtf8("周末爬山");
+            found.group.m_strGroupLabel = QString::fromUtf8("户外,登山");
+            found.group.m_strGroupDesc = QString::fromUtf8("每周六早上八点出发。");
+            found.group.m_nGroupSort = 6;
+            found.group.m_strLogoPath = QStringLiteral("PortraitID_5");
+            found.owner.m_strUserID = QStringLiteral("13800001005");
+            auto* searched = new KOVXU::FGroupDetailsDlg;
+            searched->setAttribute(Qt::WA_DeleteOnClose, false);
+            searched->setApplyMode(1);
+            searched->showSearchedGroup(found);
+            searched->setEditable(false);
+            failed += Save(searched, output + "/group-details-found.png") ? 0 : 1;
+            delete searched;
+        }
+        DBAPI::closeUserDatabase();
+        SetUserDataRootSource(nullptr);
     }
     KOVXU::GroupUiServices::Install(nullptr);
     return failed == 0 ? 0 : 1;

@@ -10,6 +10,7 @@
 #include "client/logic/Group/CGroupMember.h"
 #include "client/logic/Group/CGroupMgr.h"
 #include "client/logic/Login/CUser.h"
+#include "client/logic/Login/LoginManager.h"
 #include "client/logic/Message/MessageManager.h"
 
 #include <QtWidgets/QDialog>
@@ -153,6 +154,11 @@ int GroupUiServices::AcceptApply(const QString& groupId, const QString& applican
 int GroupUiServices::RejectApply(const QString& groupId, const QString& applicantId, const QString& reason)
 {
     return CGroup(groupId).Request_RejectApplyGroup(applicantId, reason);
+}
+
+LoginManager* GroupUiServices::Login()
+{
+    return LoginManager::GetInstance();
 }
 
 QWidget* GroupUiServices::CreateStrangerProfile(const QString& userId)

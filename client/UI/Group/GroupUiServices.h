@@ -16,6 +16,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+class LoginManager;
 class QDialog;
 class QWidget;
 
@@ -67,6 +68,10 @@ public:
                               const QString& nick, const QString& text);
     virtual int AcceptApply(const QString& groupId, const QString& applicantId);
     virtual int RejectApply(const QString& groupId, const QString& applicantId, const QString& reason);
+
+    // The login manager whose login results and network changes the group windows follow; null
+    // for none (the default is the program's).
+    virtual LoginManager* Login();
 
     // A new profile window of a user who is no friend, loading the user's information, not shown;
     // null when the program has none.

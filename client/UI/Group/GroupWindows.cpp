@@ -3,11 +3,27 @@
 #include "client/UI/Dialog/FSendDlg/SendDialogServices.h"
 #include "client/UI/Group/ASkEnterFGeoupDlg.h"
 #include "client/UI/Group/ChoiceGroupMembers.h"
+#include "client/UI/Group/FGroupDetailsDlg.h"
 #include "client/UI/Group/GroupUiServices.h"
 
 #include <memory>
 
 namespace KOVXU {
+
+QWidget* GroupFindWindows::CreateSearchedGroupDlg(const GroupSearchItem& item)
+{
+    auto* dlg = new FGroupDetailsDlg();
+    dlg->setApplyMode(1);
+    dlg->showSearchedGroup(item);
+    dlg->setEditable(false);
+    return dlg;
+}
+
+void GroupFindWindows::SetGroupLogo(QWidget* details, const CGroupDetail& group)
+{
+    if (auto* dlg = qobject_cast<FGroupDetailsDlg*>(details))
+        dlg->setGroupLogo(group);
+}
 
 QWidget* GroupFindWindows::CreateJoinRequestDlg(QWidget* parent, const QString& groupId,
                                                 const QString& prompt, const QString& creator)

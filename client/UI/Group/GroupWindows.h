@@ -1,7 +1,7 @@
-// The windows of this library that other parts ask for through their seams: the join request
-// window of the find dialog (FindFriendWindows) and the send dialogs' member picker
-// (SendDialogServices::SetMemberPicker). The program installs them once for the life of its main
-// window.
+// The windows of this library that other parts ask for through their seams: the group details
+// window's search-result view and the join request window of the find dialog (FindFriendWindows) and the send
+// dialogs' member picker (SendDialogServices::SetMemberPicker). The program installs them once for the life
+// of its main window.
 #pragma once
 
 #include "client/UI/Friend/FindFriendWindows.h"
@@ -14,6 +14,8 @@ namespace KOVXU {
 class GroupFindWindows : public FindFriendWindows
 {
 public:
+    QWidget* CreateSearchedGroupDlg(const GroupSearchItem& item) override;
+    void SetGroupLogo(QWidget* details, const CGroupDetail& group) override;
     QWidget* CreateJoinRequestDlg(QWidget* parent, const QString& groupId, const QString& prompt,
                                   const QString& creator) override;
 };

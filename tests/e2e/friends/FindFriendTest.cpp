@@ -4,7 +4,8 @@
 // (whether she was online or logged in later) and she accepts it; both friend lists then show the
 // other, online. alice's profile of a found person shows the name the address book gives; a mobile number
 // nobody has leads to the main menu's invitation window, whose invitation the portal takes; the
-// group page finds a group by a part of its name; a signature changed in the own profile shows on
+// group page finds a group by a part of its name and opens its details window, whose join button
+// joins the open group; a signature changed in the own profile shows on
 // the panel, to a friend and again after a new login. Read as a screen reader reads the windows.
 #include "tests/e2e/Desktop.h"
 
@@ -263,6 +264,45 @@ TEST_F(FindFriend, AFoundPersonsProfileAMobileNobodyHasAndAGroupByName)
             .role.isEmpty())
         << e2e::Describe(alice->Tree()).toStdString();
     screen.Shot("find-group");
+    ASSERT_TRUE(alice->Quit()) << alice->Error().toStdString();
+}
+
+// alice finds carol's open group by its id and opens its details from the find dialog: the group
+// details window's search view shows the group's account and name with "申请入群", which
+// joins the open group at once.
+TEST_F(FindFriend, AFoundGroupsDetailsWindowShowsTheGroupAndItsJoinButtonJoins)
+{
+    LogIn(*alice, 0);
+    ASSERT_FALSE(OpenFindDialog(*alice).role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    const Node groupTab = InWindow(*alice, U("查找"), e2e::Role("page tab", U("找群")));
+    ASSERT_FALSE(groupTab.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    alice->Raise(groupTab);
+    e2e::input::Click(groupTab.Centre());
+    const Nodes groupFields = Texts(*alice, U("查找"));
+    ASSERT_EQ(groupFields.size(), 1u) << e2e::Describe(alice->Tree()).toStdString();
+    ClickAndType(*alice, groupFields.front(), "hikers");
+    e2e::input::Key("Return");
+    const Node found = InWindow(
+        *alice, U("查找"),
+        [](const Node& n) { return n.role == "list item" && n.name == "Weekend Hikers (hikers)"; }, 20000);
+    ASSERT_FALSE(found.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    alice->Raise(found);
+    e2e::input::Click(found.Centre());
+    ASSERT_TRUE(Press(*alice, U("查找"), U("查看群资料")));
+
+    const QString title = U("群资料-Weekend Hikers");
+    const auto label = [&](const QString& text) {
+        return !InWindow(
+                    *alice, title, [&](const Node& n) { return n.role == "label" && n.name == text; }, 20000)
+                    .role.isEmpty();
+    };
+    EXPECT_TRUE(label(QStringLiteral("hikers"))) << e2e::Describe(alice->Tree()).toStdString();
+    EXPECT_TRUE(label(U("创建人："))) << e2e::Describe(alice->Tree()).toStdString();
+    screen.Shot("find-group-details");
+    ASSERT_TRUE(Press(*alice, title, U("申请入群"))) << e2e::Describe(alice->Tree()).toStdString();
+    EXPECT_FALSE(
+        InWindow(*alice, U("查找"), e2e::Role("label", U("已申请加入群 hikers")), 20000).role.isEmpty())
+        << e2e::Describe(alice->Tree()).toStdString();
     ASSERT_TRUE(alice->Quit()) << alice->Error().toStdString();
 }
 

@@ -73,6 +73,7 @@ public:
         requests << QStringList{"reject", groupId, userId, reason}.join('|');
         return result;
     }
+    LoginManager* Login() override { return nullptr; }
     QWidget* CreateStrangerProfile(const QString& userId) override
     {
         profiles.append(userId);
