@@ -321,7 +321,9 @@ inline __attribute__((always_inline)) void bgrRow(const uint8_t* __restrict in, 
 // Per row pair: both rows' luma and chroma terms, then the 2 x 2 sums. Compiled twice, for AVX2
 // and for the base instruction set, and chosen by the processor when the program loads: the
 // vectorised loops give the same integers either way.
-#ifdef MMV_CONVERT_X86
+// Not under ThreadSanitizer: the load-time chooser would run instrumented before its runtime is
+// up, and the program would end before main.
+#if defined(MMV_CONVERT_X86) && !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void bgrToI420Rows(const uint8_t* bgr, int stride, int width, int height, uint8_t* i420, int* terms)
