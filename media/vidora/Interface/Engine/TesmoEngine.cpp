@@ -11,6 +11,7 @@
 #include "media/vidora/Playback/Render/TmxRenderer.h"
 #include "media/vidora/Playback/Render/TmxVideoRenderer.h"
 #include "media/vidora/Protocol/File/TmxProtocol.h"
+#include "media/vidora/Protocol/Http/TmxHttpProtocol.h"
 #include "media/vidora/System/Output/TmxAudioDevice.h"
 #include "media/vidora/System/TmxSystem.h"
 
@@ -57,6 +58,12 @@ bool Decodable(uint32_t codec, int32_t videoSelector)
         return false;
     probe->Close();
     return true;
+}
+
+// The network sources TmxProtocolCreate makes through the factory the engine installs.
+TmxProtocol* NetworkSource(int kind, const char* url, TmxNotify* owner)
+{
+    return TmxHttpSourceCreate(kind, url, owner);
 }
 
 }  // namespace
@@ -108,6 +115,7 @@ TesmoEngine::TesmoEngine(TmxEventFunc callback, void* user, const TmxEngineSetup
 {
     if (setup)
         m_setup = *setup;
+    TmxSetNetworkProtocolFactory(&NetworkSource);
     std::memset(&m_config, 0, sizeof m_config);
     m_owners = new (std::nothrow) TimerOwner[TmxTimerServer::kSlots];
     if (!m_owners)
