@@ -124,11 +124,13 @@ TEST(HttpSource, DroppedConnectionsContinueWithARangeAndTheStreamStaysByteForByt
         bool ranges;
         bool splitHead;
         bool lowerCase;
+        int stallMs;
     };
     const Case cases[] = {
-        {"server with ranges", true, false, false},
-        {"server answering 200 to the reopen", false, false, false},
-        {"split heads and lower-case names", true, true, true},
+        {"server with ranges", true, false, false, 0},
+        {"server answering 200 to the reopen", false, false, false, 0},
+        {"split heads and lower-case names", true, true, true, 0},
+        {"a stalled first answer", true, false, false, 15000},
     };
     for (const Case& c : cases) {
         mirelpeers::CannedHttpPeer peer;
@@ -137,6 +139,7 @@ TEST(HttpSource, DroppedConnectionsContinueWithARangeAndTheStreamStaysByteForByt
         faults.ranges = c.ranges;
         faults.splitHead = c.splitHead;
         faults.lowerCase = c.lowerCase;
+        faults.stallMs = c.stallMs;
         faults.dropAfter = 70001;
         faults.drops = 3;
         ASSERT_TRUE(peer.Serve(faults));
@@ -149,8 +152,10 @@ TEST(HttpSource, DroppedConnectionsContinueWithARangeAndTheStreamStaysByteForByt
         const std::vector<std::string> requests = peer.Requests();
         ASSERT_GE(requests.size(), 4u) << c.name;
         EXPECT_EQ(requests[0].find("Range:"), std::string::npos);
-        EXPECT_NE(requests[1].find("Range: bytes=70001-299999\r\n"), std::string::npos) << c.name << "\n"
-                                                                                        << requests[1];
+        // A stalled answer gives nothing before it is given up: the next asks from the start.
+        const std::string range =
+            c.stallMs > 0 ? "Range: bytes=0-299999\r\n" : "Range: bytes=70001-299999\r\n";
+        EXPECT_NE(requests[1].find(range), std::string::npos) << c.name << "\n" << requests[1];
     }
 }
 
@@ -198,16 +203,26 @@ TEST(HttpSource, RedirectsAreFollowedToOtherServersUpToEight)
     ASSERT_TRUE(looping.RunUntil([&] { return looping.Has(kTmxProtoFatal); }));
     looping.RunUntil([] { return false; }, 300);
     EXPECT_EQ(loop.Requests().size(), 9u);  // the first request and eight redirects
+}
 
-    // Only http:// Locations are followed.
-    mirelpeers::CannedHttpPeer other;
-    ASSERT_TRUE(
-        other.Start("HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\n\r\n"));
-    Owner refused;
-    TmxHttpProtocol file(&refused, other.Url("/clip.mp4").c_str());
-    ASSERT_TRUE(file.Open());
-    ASSERT_TRUE(refused.RunUntil([&] { return refused.Has(kTmxProtoFatal); }));
-    EXPECT_TRUE(refused.Bytes().empty());
+TEST(HttpSource, AnswersItCannotUseFailTheOpen)
+{
+    const std::string answers[] = {
+        "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n",
+        "HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\n\r\n",
+        "HTTP/1.1 200 OK\r\nX-Long: " + std::string(3000, 'x') + "\r\nContent-Length: 5\r\n\r\nhello",
+    };
+    for (const std::string& answer : answers) {
+        mirelpeers::CannedHttpPeer peer;
+        ASSERT_TRUE(peer.Start(answer));
+        Owner owner;
+        TmxLogCapture log;
+        TmxHttpProtocol source(&owner, peer.Url("/clip.mp4").c_str());
+        ASSERT_TRUE(source.Open());
+        ASSERT_TRUE(owner.RunUntil([&] { return owner.Has(kTmxProtoFatal); })) << answer.substr(0, 40);
+        EXPECT_TRUE(owner.Bytes().empty());
+        EXPECT_FALSE(owner.Has(kTmxProtoOpened));
+    }
 }
 
 TEST(HttpSource, SeeksReconnectWithTheirRange)
