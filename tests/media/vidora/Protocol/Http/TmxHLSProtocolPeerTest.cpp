@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
 
 #include <string>
 #include <vector>
@@ -180,6 +182,63 @@ TEST_F(Hls, ALiveListStartsThreeFromItsEndWaitsAndTakesNewSegments)
     EXPECT_EQ(segments[3], "v2_000.ts");
     EXPECT_EQ(segments[4], "v1_000.ts");  // the restart with higher numbers takes the first
     EXPECT_GT(owner.notifies, notifiesBefore);
+    EXPECT_EQ(source.TotalMs(), 0);
+}
+
+TEST_F(Hls, AStreamFfmpegWritesLiveIsFollowedFromThreeSegmentsBeforeItsEnd)
+{
+    // ffmpeg writes a live list of 1 s segments in real time, five at a time, deleting older ones.
+    QProcess ffmpeg;
+    ffmpeg.start(QStandardPaths::findExecutable("ffmpeg"), {"-v",
+                                                            "error",
+                                                            "-y",
+                                                            "-re",
+                                                            "-f",
+                                                            "lavfi",
+                                                            "-i",
+                                                            "testsrc2=size=160x120:rate=15:duration=10",
+                                                            "-c:v",
+                                                            "libx264",
+                                                            "-profile:v",
+                                                            "baseline",
+                                                            "-pix_fmt",
+                                                            "yuv420p",
+                                                            "-g",
+                                                            "15",
+                                                            "-sc_threshold",
+                                                            "0",
+                                                            "-f",
+                                                            "hls",
+                                                            "-hls_time",
+                                                            "1",
+                                                            "-hls_list_size",
+                                                            "5",
+                                                            "-hls_flags",
+                                                            "delete_segments",
+                                                            "-hls_segment_filename",
+                                                            File("rl_%03d.ts"),
+                                                            File("rl.m3u8")});
+    ASSERT_TRUE(ffmpeg.waitForStarted());
+    const auto listed = [&] {
+        QFile list(File("rl.m3u8"));
+        return list.open(QIODevice::ReadOnly) ? list.readAll().count("#EXTINF") : 0;
+    };
+    ASSERT_TRUE(mireltest::WaitFor([&] { return listed() >= 5; }, 30000));
+    Owner owner;
+    owner.buffered = 6000;
+    TmxHLSProtocol source(&owner, Url("/rl.m3u8").c_str());
+    ASSERT_TRUE(source.Open());
+    ASSERT_TRUE(owner.RunUntil(
+        [&] { return Segments().size() >= 5 || ffmpeg.state() == QProcess::NotRunning; }, 60000));
+    ASSERT_TRUE(owner.RunUntil([&] { return Segments().size() >= 5; }, 20000));
+    ffmpeg.waitForFinished(20000);
+    std::vector<int> numbers;
+    for (const std::string& name : Segments())
+        numbers.push_back(std::stoi(name.substr(3, 3)));
+    // The list held five or more segments: the first taken is at least the third.
+    EXPECT_GE(numbers.front(), 2);
+    for (size_t i = 1; i < numbers.size(); ++i)
+        EXPECT_EQ(numbers[i], numbers[i - 1] + 1);
     EXPECT_EQ(source.TotalMs(), 0);
 }
 
