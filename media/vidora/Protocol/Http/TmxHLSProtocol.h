@@ -94,7 +94,8 @@ int TmxHlsParsePlaylist(TmxHlsPlaylists* lists, const char* text, int length, in
                         const std::string& sourceUrl, uint32_t nowMs);
 // A URI line resolved against `base`: "" when it cannot be used.
 std::string TmxHlsResolve(const std::string& line, const std::string& base);
-// "YYYY-MM-DDThh:mm:ss[.fff]Z"; false when a separator is missing or a value is out of range.
+// "YYYY-MM-DDThh:mm:ss[.fff]" ending in "Z" or a zone offset (kept as written, not applied); false
+// when a separator is missing or a value is out of range.
 bool TmxHlsParseDateTime(const char* text, TmxHlsDateTime* out);
 // The 14 digits YYYYMMDDhhmmss of "&seekto="; false when they are not a valid time.
 bool TmxHlsParseSeekTo(const char* text, TmxHlsDateTime* out);

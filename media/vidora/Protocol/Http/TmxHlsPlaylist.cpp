@@ -94,7 +94,8 @@ bool TmxHlsParseDateTime(const char* text, TmxHlsDateTime* out)
     const char* t = d2 ? std::strchr(d2 + 1, 'T') : nullptr;
     const char* c1 = t ? std::strchr(t + 1, ':') : nullptr;
     const char* c2 = c1 ? std::strchr(c1 + 1, ':') : nullptr;
-    const char* z = c2 ? std::strchr(c2 + 1, 'Z') : nullptr;
+    // The seconds end at "Z" or at a zone offset ("+0000", "-05:00"), which is not applied.
+    const char* z = c2 ? std::strpbrk(c2 + 1, "Z+-") : nullptr;
     if (!z || z > end)
         return false;
     const char* dot = std::find(c2 + 1, z, '.');

@@ -264,6 +264,61 @@ TEST_F(Hls, SeekToStartsALiveListAtTheFirstSegmentDatedThenOrLater)
     EXPECT_EQ(first[4], 59);
     EXPECT_EQ(last[5], 6);
 
+    // The dates ffmpeg writes (with a zone offset) into a list without its end.
+    std::string error;
+    tmxmedia::Ffmpeg({"-f",
+                      "lavfi",
+                      "-i",
+                      "testsrc2=size=160x120:rate=15:duration=10",
+                      "-c:v",
+                      "libx264",
+                      "-g",
+                      "30",
+                      "-sc_threshold",
+                      "0",
+                      "-f",
+                      "hls",
+                      "-hls_time",
+                      "2",
+                      "-hls_list_size",
+                      "0",
+                      "-hls_flags",
+                      "program_date_time+omit_endlist",
+                      "-hls_segment_filename",
+                      File("pd_%03d.ts"),
+                      File("pd.m3u8")},
+                     &error);
+    ASSERT_TRUE(error.empty()) << error;
+    QFile made(File("pd.m3u8"));
+    ASSERT_TRUE(made.open(QIODevice::ReadOnly));
+    std::vector<QByteArray> written;  // the date of each segment
+    for (const QByteArray& line : made.readAll().split('\n')) {
+        if (line.startsWith("#EXT-X-PROGRAM-DATE-TIME:"))
+            written.push_back(line.mid(25, 19));
+    }
+    ASSERT_GE(written.size(), 3u);
+    const QByteArray second = written[1];
+    ASSERT_EQ(second.size(), 19);
+    QByteArray digits;
+    for (char c : second)
+        if (c >= '0' && c <= '9')
+            digits += c;
+    Owner dated;
+    TmxHLSProtocol fromDate(&dated, (Url("/pd.m3u8") + "&seekto=" + digits.toStdString()).c_str());
+    ASSERT_TRUE(fromDate.Open());
+    ASSERT_TRUE(dated.RunUntil([&] {
+        for (const std::string& s : Segments())
+            if (s.rfind("pd_", 0) == 0)
+                return true;
+        return false;
+    }));
+    for (const std::string& s : Segments()) {
+        if (s.rfind("pd_", 0) == 0) {
+            EXPECT_EQ(s, "pd_001.ts");
+            break;
+        }
+    }
+
     TmxLogCapture log;
     for (const char* bad : {"&seekto=2012010112000", "&seekto=20121301120000"}) {
         TmxHLSProtocol refused(&owner, (Url("/dated.m3u8") + bad).c_str());

@@ -239,6 +239,9 @@ TEST(Playlist, DateTimesAndSeekTargets)
     EXPECT_EQ(t.hour, 12);
     EXPECT_TRUE(TmxHlsParseDateTime("2012-02-29T23:59:59.999Z", &t));
     EXPECT_EQ(t.second, 59);
+    EXPECT_TRUE(TmxHlsParseDateTime("2026-12-19T14:53:30.248+0000", &t));  // as ffmpeg writes it
+    EXPECT_EQ(t.second, 30);
+    EXPECT_EQ(t.minute, 53);
     for (const char* bad :
          {"2012-13-01T00:00:00Z", "2012-01-01 00:00:00Z", "2012-01-01T00:00:00", "2012-01-01T25:00:00Z"})
         EXPECT_FALSE(TmxHlsParseDateTime(bad, &t)) << bad;
