@@ -5,6 +5,7 @@
 #include "media/vidora/System/TmxTimer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -230,13 +231,13 @@ bool TmxHLSProtocol::GetPlayUrl(TmxPlayUrl* out, int32_t playMs)
     TmxHlsSegment* segment = InUse();
     if (m_lists.variants.empty() || m_lists.totalMs == 0 || !segment)
         return true;
-    const int32_t t = playMs / 1000;
-    const int32_t d = segment->duration;
-    const int32_t times[3] = {t - d, t, t + d};
+    const int64_t t = playMs / 1000;
+    const int64_t d = segment->duration;
+    const int64_t times[3] = {t - d, t, t + d};
     for (int i = 0; i < 3; ++i) {
         if (times[i] <= 0)
             continue;
-        if (TmxHlsSegment* s = Select(times[i], false)) {
+        if (TmxHlsSegment* s = Select(static_cast<int32_t>(std::min<int64_t>(times[i], INT32_MAX)), false)) {
             m_playUrls[i] = s->url;
             out->url[i] = m_playUrls[i].c_str();
         }
@@ -405,7 +406,7 @@ int TmxHLSProtocol::ChooseVariant()
     TmxHlsSegment* s = InUse();
     if (!s || s->size == 0 || s->received == 0 || s->downloadMs == 0)
         return m_current;
-    m_estimator.segmentMs = s->duration * 1000;
+    m_estimator.segmentMs = static_cast<int32_t>(std::min<int64_t>(int64_t(s->duration) * 1000, INT32_MAX));
     m_estimator.curBandwidth = variants[static_cast<size_t>(m_current)].bandwidth;
     m_estimator.rate = s->rate;
     m_estimator.bufferedMs = m_owner->GetBufferedPosition();

@@ -5,6 +5,7 @@
 #include "media/vidora/Protocol/Http/TmxHLSProtocol.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -176,8 +177,8 @@ int TmxHlsParsePlaylist(TmxHlsPlaylists* lists, const char* text, int length, in
             }
         } else if (StartsWith(l, n, "#EXT-X-TARGETDURATION")) {
             TmxHlsPlaylist* p = Record(lists, &record, sourceUrl);
-            p->targetMs =
-                static_cast<int32_t>(std::min<int64_t>(int64_t(NumberAfter(line, ':')) * 1000, INT32_MAX));
+            p->targetMs = static_cast<int32_t>(
+                std::min<int64_t>(std::max<int64_t>(NumberAfter(line, ':'), 0) * 1000, INT32_MAX));
             if (lists->estimatorTargetMs == 0)
                 lists->estimatorTargetMs = p->targetMs;
         } else if (StartsWith(l, n, "#EXT-X-MEDIA-SEQUENCE")) {
@@ -188,13 +189,13 @@ int TmxHlsParsePlaylist(TmxHlsPlaylists* lists, const char* text, int length, in
             if (record >= 0)
                 lists->variants[static_cast<size_t>(record)].endList = true;
         } else if (StartsWith(l, n, "#EXTINF")) {
-            duration = NumberAfter(line, ':');
+            duration = std::max<int32_t>(NumberAfter(line, ':'), 0);
             extInf = true;
             streamInf = false;
         } else if (StartsWith(l, n, "#EXT-X-PROGRAM-DATE-TIME")) {
             pdtGiven = true;
             const size_t colon = line.find(':');
-            pdtGood = TmxHlsParseDateTime(l + colon + 1, &pdt);
+            pdtGood = colon != std::string::npos && TmxHlsParseDateTime(l + colon + 1, &pdt);
         } else if (l[0] == '#') {
             // Other tags, discontinuities included, change nothing here.
         } else if (streamInf) {
@@ -213,7 +214,9 @@ int TmxHlsParsePlaylist(TmxHlsPlaylists* lists, const char* text, int length, in
             extInf = false;
             TmxHlsPlaylist* p = Record(lists, &record, sourceUrl);
             const std::string url = TmxHlsResolve(line, base);
-            const int32_t number = seq++;
+            const int32_t number = seq;
+            if (seq < INT32_MAX)
+                ++seq;
             if (url.empty() || url.size() > TmxHlsPlaylists::kMaxUri || !SchemeIsHttp(url) ||
                 p->segments.size() >= TmxHlsPlaylists::kMaxSegments) {
                 TMX_LOG_ERROR("segment refused");
