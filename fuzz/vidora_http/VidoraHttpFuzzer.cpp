@@ -201,15 +201,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                               "http://127.0.0.1/v?playbackbegin=20120228235950&x=1"};
         TmxHttpProtocol source(&owner, urls[(mode >> 1) % 3], &Make, &wire);
         if (source.Open()) {
-            for (int round = 0; round < 20000; ++round) {
-                bool moved = false;
-                for (int steps = 0; steps < 8 && wire.current && wire.current->Step(); ++steps)
-                    moved = true;
+            // Once the input is used up the server only closes connections: a few hundred ticks
+            // show what the source makes of that (reconnects, the end, the give-up).
+            int after = 0;
+            for (int round = 0; round < 3000 && after < 300; ++round) {
+                for (int steps = 0; steps < 8 && wire.current && wire.current->Step(); ++steps) {
+                }
                 owner.server.Advance(100);
                 if (round == 50 && (mode & 0x80))
                     source.Seek(static_cast<int32_t>(mode) * 97);
-                if (!moved && wire.at >= wire.size && round > 600)
-                    break;
+                if (wire.at >= wire.size)
+                    ++after;
             }
             source.Close();
             owner.server.Advance(100);
