@@ -75,6 +75,11 @@ TmxHLSProtocol::TmxHLSProtocol(TmxNotify* owner, const char* url, HttpSocketMake
 
 TmxHLSProtocol::~TmxHLSProtocol()
 {
+    {
+        // From here on HTTP events touch nothing: the timer whose clock they read goes next.
+        Section section(this, false);
+        m_closing = true;
+    }
     if (m_timer && m_owner)
         m_owner->DestroyTimer(&m_timer);
     Section section(this, true);
@@ -430,7 +435,7 @@ int TmxHLSProtocol::ChooseVariant()
 void TmxHLSProtocol::HttpEvent(Ticket* ticket, int code, void* a, void* b)
 {
     Section section(this, false);
-    if (ticket != m_ticket || !m_http)
+    if (m_closing || ticket != m_ticket || !m_http)
         return;  // an answer to a request given up
     const uint32_t now = m_timer->GetTime();
     const int status = HttpGetStatus(m_http);

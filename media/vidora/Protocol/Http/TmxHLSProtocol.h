@@ -184,6 +184,7 @@ private:
 
     std::recursive_mutex m_lock;
     int m_depth = 0;
+    bool m_closing = false;  // destruction has begun
     std::vector<Retired> m_retired;
     HttpSocketMaker m_makeSocket;
     void* m_socketContext;

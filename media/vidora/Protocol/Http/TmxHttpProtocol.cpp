@@ -168,6 +168,11 @@ TmxHttpProtocol::TmxHttpProtocol(TmxNotify* owner, const char* url, SocketMaker 
 
 TmxHttpProtocol::~TmxHttpProtocol()
 {
+    {
+        // From here on completions touch nothing: the timer they would arm goes next.
+        Section section(this, false);
+        m_closing = true;
+    }
     if (m_timer && m_owner)
         m_owner->DestroyTimer(&m_timer);
     Section section(this, true);
@@ -450,7 +455,7 @@ void TmxHttpProtocol::ConnectionFailed(const char* what, bool retryOpen)
 void TmxHttpProtocol::Connected(Link* link, bool ok)
 {
     Section section(this, false);
-    if (link != m_link || m_mode == 900)
+    if (m_closing || link != m_link || m_mode == 900)
         return;
     if (ok) {
         g_openRetries = 0;
@@ -464,7 +469,7 @@ void TmxHttpProtocol::Connected(Link* link, bool ok)
 void TmxHttpProtocol::Sent(Link* link, bool ok, int)
 {
     Section section(this, false);
-    if (link != m_link || m_mode == 900)
+    if (m_closing || link != m_link || m_mode == 900)
         return;
     if (ok && PostReceive())
         return;
@@ -476,7 +481,7 @@ void TmxHttpProtocol::Sent(Link* link, bool ok, int)
 void TmxHttpProtocol::Received(Link* link, bool ok, int n)
 {
     Section section(this, false);
-    if (link != m_link)
+    if (m_closing || link != m_link)
         return;
     m_receivePending = false;
     m_stall = 0;

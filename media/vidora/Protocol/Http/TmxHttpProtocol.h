@@ -116,6 +116,7 @@ private:
 
     std::recursive_mutex m_lock;
     int m_depth = 0;
+    bool m_closing = false;  // destruction has begun
     std::vector<Link*> m_retired;
     SocketMaker m_makeSocket;
     void* m_socketContext;
