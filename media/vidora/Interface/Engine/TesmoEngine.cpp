@@ -12,6 +12,7 @@
 #include "media/vidora/Playback/Render/TmxVideoRenderer.h"
 #include "media/vidora/Protocol/File/TmxProtocol.h"
 #include "media/vidora/Protocol/Rtsp/TmxRtspProtocol.h"
+#include "media/vidora/Protocol/Http/TmxHttpProtocol.h"
 #include "media/vidora/System/Output/TmxAudioDevice.h"
 #include "media/vidora/System/TmxSystem.h"
 
@@ -60,10 +61,11 @@ bool Decodable(uint32_t codec, int32_t videoSelector)
     return true;
 }
 
-// The network sources that TmxProtocolCreate makes (kind 3: rtsp://).
+// The network sources that TmxProtocolCreate makes through the factory the engine installs
+// (kind 3: rtsp://; kinds 1 and 2: HLS and HTTP).
 TmxProtocol* NetworkSource(int kind, const char* url, TmxNotify* owner)
 {
-    return kind == 3 ? TmxRtspProtocolCreate(url, owner) : nullptr;
+    return kind == 3 ? TmxRtspProtocolCreate(url, owner) : TmxHttpSourceCreate(kind, url, owner);
 }
 
 }  // namespace

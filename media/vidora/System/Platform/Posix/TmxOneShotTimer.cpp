@@ -74,8 +74,10 @@ private:
                 continue;
             }
             const auto first = m_due.begin();
-            if (Clock::now() < first->first.first) {
-                m_wake.wait_until(lock, first->first.first);
+            // A copy: the wait lets go of the lock, and a Kill may erase the entry meanwhile.
+            const auto dueAt = first->first.first;
+            if (Clock::now() < dueAt) {
+                m_wake.wait_until(lock, dueAt);
                 continue;
             }
             const uint32_t id = first->first.second;
