@@ -11,8 +11,8 @@
 #include "media/vidora/Playback/Render/TmxRenderer.h"
 #include "media/vidora/Playback/Render/TmxVideoRenderer.h"
 #include "media/vidora/Protocol/File/TmxProtocol.h"
-#include "media/vidora/Protocol/Rtsp/TmxRtspProtocol.h"
 #include "media/vidora/Protocol/Http/TmxHttpProtocol.h"
+#include "media/vidora/Protocol/Rtsp/TmxRtspProtocol.h"
 #include "media/vidora/System/Output/TmxAudioDevice.h"
 #include "media/vidora/System/TmxSystem.h"
 
