@@ -212,7 +212,10 @@ int main(int argc, char** argv)
         std::unique_ptr<QWidget> widget = ChatWindow("lina");
         auto* chat = static_cast<KOVXU::KovChatDlg*>(widget.get());
         chat->form().voipButton->click();
-        chat->voipcallwidget->setStyle(style);
+        if (style == 4)
+            chat->voipcallwidget->slt_Accept();
+        else
+            chat->voipcallwidget->setStyle(style);
         if (style == 4) {
             for (int i = 0; i < 83; ++i)
                 chat->voipcallwidget->slt_UpdateTimer();

@@ -163,7 +163,7 @@ void VoipCallDlg::setupForm()
     horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
     horizontalLayout_2->setSpacing(2);
     horizontalLayout_2->setContentsMargins(0, 0, 0, 0);
-    horizontalLayout_2->addItem(new QSpacerItem(100, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    horizontalLayout_2->addItem(new QSpacerItem(100, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     signalTimeWidget = new QWidget(buttomWidget);
     signalTimeWidget->setObjectName(QStringLiteral("signalTimeWidget"));
     auto* verticalLayout_2 = new QVBoxLayout(signalTimeWidget);
@@ -204,7 +204,7 @@ void VoipCallDlg::setupForm()
     for (QPushButton* b : {CancelButton, acceptButton, rejectButton, closeButton})
         verticalLayout->addWidget(b);
     horizontalLayout_2->addWidget(widget);
-    horizontalLayout_2->addItem(new QSpacerItem(100, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    horizontalLayout_2->addItem(new QSpacerItem(100, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     verticalLayout_4->addWidget(buttomWidget);
     verticalLayout_4->addItem(Expanding(Qt::Vertical));
 }

@@ -268,10 +268,11 @@ TEST_F(VoipCallOperatorTest, BusyAndAbsentPeers)
     const QStringList error = alice.NextEvent("error");
     EXPECT_EQ(error.value(2), QStringLiteral("dave")) << alice.Seen().toStdString();
     EXPECT_EQ(error.value(3), QStringLiteral("10006")) << alice.Seen().toStdString();
-    // At his next login dave finds the notice of alice's call.
+    // At his next login dave finds the notice of alice's call (it may come before the login's
+    // own answer).
     LogIn(dave, "dave", 300);
-    EXPECT_TRUE(dave.Next(QStringLiteral("notice ")).startsWith(QStringLiteral("notice alice@mirel.test")))
-        << dave.Seen().toStdString();
+    const QString notice = QStringLiteral("notice alice@mirel.test");
+    EXPECT_TRUE(dave.Seen().contains(notice) || !dave.Next(notice, 30000).isNull()) << dave.Seen().toStdString();
 }
 
 }  // namespace
