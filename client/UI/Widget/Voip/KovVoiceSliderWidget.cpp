@@ -37,7 +37,8 @@ void KovVoiceSliderWidget::setValue(int v)
     const int low = std::min(m_minimum, m_maximum);
     const int high = std::max(m_minimum, m_maximum);
     v = std::max(low, std::min(high, v));
-    m_knobX = static_cast<int>(static_cast<double>(width() - 12) * (v - m_minimum) / (m_maximum - m_minimum)) + 6;
+    m_knobX =
+        static_cast<int>(static_cast<double>(width() - 12) * (v - m_minimum) / (m_maximum - m_minimum)) + 6;
     m_fill = m_knobX;
     update();
 }
@@ -47,7 +48,8 @@ int KovVoiceSliderWidget::value() const
     if (!hasSpan())
         return m_minimum;
     const float ratio = static_cast<float>(m_knobX - 6) / static_cast<float>(width() - 12);
-    return static_cast<int>(static_cast<float>(m_maximum - m_minimum) * ratio + static_cast<float>(m_minimum));
+    return static_cast<int>(static_cast<float>(m_maximum - m_minimum) * ratio +
+                            static_cast<float>(m_minimum));
 }
 
 void KovVoiceSliderWidget::clampKnob(const QPoint& mouse)

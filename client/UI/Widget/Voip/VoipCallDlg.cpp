@@ -60,8 +60,9 @@ eLum::KovVoiceSliderWidget* Slider(QWidget* parent, const char* name)
 
 QSpacerItem* Expanding(Qt::Orientation orientation)
 {
-    return orientation == Qt::Horizontal ? new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum)
-                                         : new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding);
+    return orientation == Qt::Horizontal
+               ? new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum)
+               : new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding);
 }
 
 }  // namespace
@@ -138,7 +139,8 @@ void VoipCallDlg::setupForm()
     horizontalLayout_5->setObjectName(QStringLiteral("horizontalLayout_5"));
     horizontalLayout_5->setSpacing(2);
     horizontalLayout_5->setContentsMargins(4, 0, 0, 0);
-    loudspkButton = MuteButton(voiceWidget, "loudspkButton", ":/Voip/Skins_1/Icon/voip_loudspeaker.png", "扬声器");
+    loudspkButton =
+        MuteButton(voiceWidget, "loudspkButton", ":/Voip/Skins_1/Icon/voip_loudspeaker.png", "扬声器");
     loudspkSlider = Slider(voiceWidget, "loudspkSlider");
     horizontalLayout_5->addItem(Expanding(Qt::Horizontal));
     horizontalLayout_5->addWidget(loudspkButton);
@@ -196,8 +198,10 @@ void VoipCallDlg::setupForm()
     acceptButton = CallButton(widget, "acceptButton", ":/Voip/Skins_1/Icon/voip_accept.png", "接听");
     QIcon accept;
     accept.addFile(QStringLiteral(":/Voip/Skins_1/Icon/voip_accept.png"), QSize(), QIcon::Normal, QIcon::Off);
-    accept.addFile(QStringLiteral(":/Voip/Skins_1/Icon/voip_accept.png"), QSize(), QIcon::Selected, QIcon::Off);
-    accept.addFile(QStringLiteral(":/Voip/Skins_1/Icon/voip_accept_click.png"), QSize(), QIcon::Selected, QIcon::On);
+    accept.addFile(QStringLiteral(":/Voip/Skins_1/Icon/voip_accept.png"), QSize(), QIcon::Selected,
+                   QIcon::Off);
+    accept.addFile(QStringLiteral(":/Voip/Skins_1/Icon/voip_accept_click.png"), QSize(), QIcon::Selected,
+                   QIcon::On);
     acceptButton->setIcon(accept);
     rejectButton = CallButton(widget, "rejectButton", ":/Voip/Skins_1/Icon/voip_close.png", "拒绝");
     closeButton = CallButton(widget, "closeButton", ":/Voip/Skins_1/Icon/voip_close.png", "挂断");
@@ -267,7 +271,8 @@ void VoipCallDlg::setStyle(int style)
     };
     switch (style) {
         case 0:
-            show({acceptButton, rejectButton, CancelButton, closeButton, textTip, voiceWidget, signalTimeWidget},
+            show({acceptButton, rejectButton, CancelButton, closeButton, textTip, voiceWidget,
+                  signalTimeWidget},
                  false);
             stopRing();
             m_talking = false;

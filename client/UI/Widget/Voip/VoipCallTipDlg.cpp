@@ -64,8 +64,10 @@ VoipCallTipDlg::VoipCallTipDlg(QWidget* parent) : BDialog(parent, true)
     verticalLayout->addLayout(horizontalLayout_2);
     auto* horizontalLayout = new QHBoxLayout();
     horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
-    AcceptButton = IconButton(form, "AcceptButton", ":/Voip/Skins_1/Icon/voip_accept.png", QSize(59, 23), "接听");
-    RejectButton = IconButton(form, "RejectButton", ":/Voip/Skins_1/Icon/voip_close.png", QSize(60, 23), "拒绝");
+    AcceptButton =
+        IconButton(form, "AcceptButton", ":/Voip/Skins_1/Icon/voip_accept.png", QSize(59, 23), "接听");
+    RejectButton =
+        IconButton(form, "RejectButton", ":/Voip/Skins_1/Icon/voip_close.png", QSize(60, 23), "拒绝");
     horizontalLayout->addWidget(AcceptButton);
     horizontalLayout->addWidget(RejectButton);
     verticalLayout->addLayout(horizontalLayout);
@@ -73,9 +75,9 @@ VoipCallTipDlg::VoipCallTipDlg(QWidget* parent) : BDialog(parent, true)
     setWindowFlags(Qt::FramelessWindowHint | Qt::ToolTip | Qt::WindowStaysOnTopHint);
     setTitle(tr("语音"));
     // The ringing picture; a missing file leaves the label empty.
-    auto* movie = new QMovie(VoipCallServices::instance()->ResourceFolder() +
-                                 QStringLiteral("Skins_1/gif/VOIPCall.gif"),
-                             QByteArray(), labelMovie);
+    auto* movie = new QMovie(
+        VoipCallServices::instance()->ResourceFolder() + QStringLiteral("Skins_1/gif/VOIPCall.gif"),
+        QByteArray(), labelMovie);
     if (movie->isValid()) {
         labelMovie->setMovie(movie);
         movie->start();

@@ -41,7 +41,10 @@ public:
     {
         calls << QStringLiteral("add %1 %2").arg(sessionId).arg(peerId);
     }
-    void RemoveSessionFromFriendList(int sessionId) override { calls << QStringLiteral("remove %1").arg(sessionId); }
+    void RemoveSessionFromFriendList(int sessionId) override
+    {
+        calls << QStringLiteral("remove %1").arg(sessionId);
+    }
     void CallerInitVoipData(int sessionId, const QString& peerId, int role) override
     {
         calls << QStringLiteral("caller %1 %2 %3").arg(sessionId).arg(peerId).arg(role);
@@ -54,7 +57,10 @@ public:
     QString ResourceFolder() override { return resources; }
 
     // The recorded calls that start with `prefix`.
-    QStringList Calls(const QString& prefix) const { return calls.filter(QRegExp("^" + QRegExp::escape(prefix))); }
+    QStringList Calls(const QString& prefix) const
+    {
+        return calls.filter(QRegExp("^" + QRegExp::escape(prefix)));
+    }
 
     QStringList calls;
     int nextSession = 7;

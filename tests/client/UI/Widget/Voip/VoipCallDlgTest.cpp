@@ -202,8 +202,8 @@ TEST_F(CallPanel, ErrorsEndTheCallWithTheirNote)
     {
         int code;
         int note;
-    } cases[] = {{10001, 7}, {10002, 6}, {10003, 3}, {10004, 10}, {10005, 8}, {10006, 9},
-                 {30001, 10}, {30005, 8}, {30006, 1}, {30007, 5}, {12345, 3}};
+    } cases[] = {{10001, 7},  {10002, 6}, {10003, 3}, {10004, 10}, {10005, 8}, {10006, 9},
+                 {30001, 10}, {30005, 8}, {30006, 1}, {30007, 5},  {12345, 3}};
     for (const auto& c : cases) {
         panel->slt_StartCall();
         Send(Event("ringing", 7, "bob"));
@@ -287,8 +287,7 @@ TEST_F(CallPanel, BusyMediaRingsInOneReusedTip)
     ASSERT_TRUE(tip);
     EXPECT_TRUE(tip->isVisible());
     EXPECT_TRUE(tip->ringing());
-    EXPECT_EQ(tip->labelText(),
-              U("Bob <i>B</i> 来电……\n\r接听将影响您正在进行的音视频操作哦..."));
+    EXPECT_EQ(tip->labelText(), U("Bob <i>B</i> 来电……\n\r接听将影响您正在进行的音视频操作哦..."));
     EXPECT_TRUE(Shown().isEmpty()) << "the panel's own controls stay as they were";
     // Every style change hides the tip and stops its ring; the next call reuses it.
     panel->setStyle(0);
@@ -339,7 +338,7 @@ TEST_F(CallPanel, TalkTimeTexts)
     {
         int seconds;
         const char* text;
-    } cases[] = {{0, "00:00"}, {59, "00:59"}, {309, "05:09"}, {3599, "59:59"},
+    } cases[] = {{0, "00:00"},      {59, "00:59"},     {309, "05:09"},     {3599, "59:59"},
                  {3600, "1:00:00"}, {3725, "1:02:05"}, {36000, "10:00:00"}};
     for (const auto& c : cases)
         EXPECT_EQ(VoipCallDlg::formatTalkTime(c.seconds), QString::fromLatin1(c.text)) << c.seconds;

@@ -84,7 +84,8 @@ TEST(VoiceSlider, DragsReportEveryMoveAndStopAtTheLimits)
 
 TEST(VoiceSlider, NoSpanGivesTheMinimumAtTheLeft)
 {
-    for (const auto& c : {std::make_tuple(112, 5, 5), std::make_tuple(12, 1, 100), std::make_tuple(8, 1, 100)}) {
+    for (const auto& c :
+         {std::make_tuple(112, 5, 5), std::make_tuple(12, 1, 100), std::make_tuple(8, 1, 100)}) {
         Slider s(std::get<0>(c), std::get<1>(c), std::get<2>(c));
         s.widget.setValue(50);
         EXPECT_EQ(s.widget.knobX(), 6);

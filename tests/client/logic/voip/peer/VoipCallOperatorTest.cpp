@@ -272,7 +272,8 @@ TEST_F(VoipCallOperatorTest, BusyAndAbsentPeers)
     // own answer).
     LogIn(dave, "dave", 300);
     const QString notice = QStringLiteral("notice alice@mirel.test");
-    EXPECT_TRUE(dave.Seen().contains(notice) || !dave.Next(notice, 30000).isNull()) << dave.Seen().toStdString();
+    EXPECT_TRUE(dave.Seen().contains(notice) || !dave.Next(notice, 30000).isNull())
+        << dave.Seen().toStdString();
 }
 
 }  // namespace
