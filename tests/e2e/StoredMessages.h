@@ -38,8 +38,8 @@ inline int StoredMessages(const Person& who, const QString& text)
         sqlite3_finalize(list);
         for (const QString& table : tables) {
             sqlite3_stmt* query = nullptr;
-            const QByteArray sql =
-                "select count(*) from " + table.toUtf8() + " where msgContent like ? or instr(cast(msgContent as blob), ?) > 0";
+            const QByteArray sql = "select count(*) from " + table.toUtf8() +
+                                   " where msgContent like ? or instr(cast(msgContent as blob), ?) > 0";
             if (sqlite3_prepare_v2(db, sql.constData(), -1, &query, nullptr) == SQLITE_OK) {
                 QString stored = text;
                 stored.replace(' ', "&nbsp;").replace('\n', "<br/>");

@@ -151,9 +151,10 @@ protected:
         QFile file(who.DataRoot() + "Log/mirelVoIP.log");
         std::string lines;
         if (file.open(QIODevice::ReadOnly)) {
-            for (const QByteArray& line : file.readAll().split('\n'))
-                if (line.contains("音量") || line.contains("静音"))
-                    lines += line.toStdString() + "\n";
+            const QList<QByteArray> all = file.readAll().split('\n');
+            for (int i = 0; i < all.size(); ++i)
+                if (all[i].contains("音量") || all[i].contains("静音") || all[i].contains("talking"))
+                    lines += all.value(i - 2).left(25).toStdString() + " " + all[i].toStdString() + "\n";
         }
         return lines;
     }
@@ -260,7 +261,9 @@ TEST_F(Call, AliceCallsBobWhoAnswersInTheTipTheyTalkAndAliceHangsUp)
     const Node mic = InWindow(*alice, chat, Toggle("麦克风"));
     Press(*alice, mic);
     QThread::msleep(3000);
-    Press(*alice, mic);
+    // The pointer is still on the button: a click where it is (a synchronous move to the same
+    // place would wait for a motion that never comes).
+    e2e::input::Xdo({"click", "1"});
     QThread::msleep(2000);
     const Node speaker = InWindow(*alice, chat, Toggle("扬声器"));
     ASSERT_FALSE(speaker.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
@@ -292,6 +295,7 @@ TEST_F(Call, AliceCallsBobWhoAnswersInTheTipTheyTalkAndAliceHangsUp)
     // The microphone's mute silenced alice at bob, and the slider at the far left silenced bob at
     // alice for about its three seconds; both came back (the silences lie between tones).
     EXPECT_GE(LongestSilence(atBob, 1000), 20) << ToneMap(atBob, 1000) << "\n" << VolumeLines(*alice);
+    EXPECT_LE(LongestSilence(atBob, 1000), 60) << ToneMap(atBob, 1000) << "\n" << VolumeLines(*alice);
     EXPECT_GE(LongestSilence(atAlice, 700), 20);
     EXPECT_LE(LongestSilence(atAlice, 700), 60) << ToneMap(atAlice, 700);
 
