@@ -545,7 +545,8 @@ void VoipCallDlg::customEvent(QEvent* event)
     document.SetDoc(body.constData());
     VoIPMessage message;
     message.parser(&document);
-    if (message.m_strRemoteId != m_peerId) {
+    // A panel that has no peer yet takes no event (an event without a remote id is not its).
+    if (m_peerId.isEmpty() || message.m_strRemoteId != m_peerId) {
         RCS_LOG(3, kPanelWhere, "%s", "当前用户id不一致");
         return;
     }

@@ -226,6 +226,16 @@ TEST_F(CallPanel, EventsOfAnotherPeerOrSessionAreIgnored)
     QCoreApplication::sendEvent(panel, &other);
     EXPECT_EQ(panel->style(), 1);
 
+    // A panel that has no peer yet takes nothing, not even an event without a remote id.
+    VoipCallDlg noPeer(&chat);
+    QSignalSpy noPeerNotes(&noPeer, &VoipCallDlg::sgnl_DisplayNote);
+    noPeer.setStyle(1);
+    KovBaseEvent anonymous(
+        0xB009, 0, "<rcs-voip><event type=\"error\"><error-code>10004</error-code></event></rcs-voip>");
+    QCoreApplication::sendEvent(&noPeer, &anonymous);
+    EXPECT_EQ(noPeer.style(), 1);
+    EXPECT_EQ(noPeerNotes.count(), 0);
+
     // Two chat windows: an event on the bus reaches both panels, and only bob's reacts.
     QWidget carolChat;
     VoipCallDlg carolPanel(&carolChat);
