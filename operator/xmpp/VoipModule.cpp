@@ -22,7 +22,7 @@ bool IsCallRequest(const XmlNode& stanza)
 
 }  // namespace
 
-bool VoipModule::Route(XmppServerContext& server, XmppLink*, const XmlNode& stanza)
+bool VoipModule::Route(XmppServerContext& server, XmppLink* from, const XmlNode& stanza)
 {
     if (!IsCallRequest(stanza))
         return false;
@@ -40,7 +40,10 @@ bool VoipModule::Route(XmppServerContext& server, XmppLink*, const XmlNode& stan
                               "\"><delay xmlns=\"urn:xmpp:delay\" stamp=\"" + stamp.toUtf8() +
                               "\"/></message>";
     server.Deliver(callee, notice);
-    return false;  // the caller still hears that the callee is not there
+    // The caller hears that the callee is not there, in the words a calling client tells apart
+    // from other failures (its user is shown "not online" rather than "the call failed").
+    from->Send(ErrorReply(stanza, server.Domain(), "404", "wait", "recipient-unavailable"));
+    return true;
 }
 
 }  // namespace mirelpeers

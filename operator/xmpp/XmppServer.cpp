@@ -36,8 +36,8 @@ QByteArray StreamError(const char* condition)
            " xmlns=\"urn:ietf:params:xml:ns:xmpp-streams\"/></stream:error></stream:stream>";
 }
 
-// An error answer to a stanza: the stanza with sender and addressee swapped, type error and the
-// condition.
+}  // namespace
+
 QByteArray ErrorReply(const XmlNode& stanza, const QString& serverJid, const char* code, const char* type,
                       const char* condition)
 {
@@ -58,8 +58,6 @@ QByteArray ErrorReply(const XmlNode& stanza, const QString& serverJid, const cha
     reply->children.push_back(std::move(error));
     return reply->Print();
 }
-
-}  // namespace
 
 QByteArray MessageAcknowledgement(const QString& id, const QString& from, const QString& to)
 {

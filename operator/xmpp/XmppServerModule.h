@@ -30,6 +30,12 @@ public:
 // message's id, from the given address (the addressee) to the sender, with the time of receipt.
 QByteArray MessageAcknowledgement(const QString& id, const QString& from, const QString& to);
 
+// An error answer to a stanza: the stanza with sender and addressee swapped (the server's JID as
+// sender when it had no addressee), type error, and an error element with the legacy code, the
+// error type and the condition (in urn:ietf:params:xml:ns:xmpp-stanzas).
+QByteArray ErrorReply(const XmlNode& stanza, const QString& serverJid, const char* code, const char* type,
+                      const char* condition);
+
 // The bare form of a JID, lower-cased (the server's account keys).
 QString BareJidOf(const QString& jid);
 

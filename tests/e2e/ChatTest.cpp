@@ -2,6 +2,7 @@
 // program with the mouse and the keyboard; every check reads what their windows show (or, where a
 // window shows a file, the program's own files).
 #include "tests/e2e/ChatSteps.h"
+#include "tests/e2e/StoredMessages.h"
 #include "tests/e2e/TwoPeople.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,6 @@
 
 #include <memory>
 
-#include <sqlite3.h>
-
 namespace {
 
 using e2e::ChatWindow;
@@ -26,6 +25,7 @@ using e2e::Person;
 using e2e::SendText;
 using e2e::Tip;
 
+using e2e::StoredMessages;
 using e2e::U;
 
 class Chat : public e2e::TwoPeople
@@ -464,46 +464,6 @@ TEST_F(Chat, FileOfferedByBobArrivesWholeAtAlice)
 }  // namespace
 
 namespace {
-
-// How many stored messages of the person's message tables hold `text`. A one-to-one text is kept
-// with its spaces as "&nbsp;" and its line breaks as "<br/>", so `text` is looked for in that form.
-int StoredMessages(const Person& who, const QString& text)
-{
-    int count = 0;
-    QDirIterator it(who.UserFolder() + "DB", {"*.db"}, QDir::Files);
-    while (it.hasNext()) {
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(QFile::encodeName(it.next()).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
-            SQLITE_OK) {
-            sqlite3_close(db);
-            continue;
-        }
-        QStringList tables;
-        sqlite3_stmt* list = nullptr;
-        if (sqlite3_prepare_v2(
-                db, "select name from sqlite_master where type='table' and name like 'message_record%'", -1,
-                &list, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(list) == SQLITE_ROW)
-                tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)));
-        }
-        sqlite3_finalize(list);
-        for (const QString& table : tables) {
-            sqlite3_stmt* query = nullptr;
-            const QByteArray sql = "select count(*) from " + table.toUtf8() + " where msgContent like ?";
-            if (sqlite3_prepare_v2(db, sql.constData(), -1, &query, nullptr) == SQLITE_OK) {
-                QString stored = text;
-                stored.replace(' ', "&nbsp;").replace('\n', "<br/>");
-                const QByteArray like = "%" + stored.toUtf8() + "%";
-                sqlite3_bind_text(query, 1, like.constData(), like.size(), SQLITE_TRANSIENT);
-                if (sqlite3_step(query) == SQLITE_ROW)
-                    count += sqlite3_column_int(query, 0);
-            }
-            sqlite3_finalize(query);
-        }
-        sqlite3_close(db);
-    }
-    return count;
-}
 
 void Chat::TalkAndRestart(const QStringList& conversation, bool edit)
 {

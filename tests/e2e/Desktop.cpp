@@ -263,11 +263,12 @@ QString Operator::Value(const QString& key) const
 
 QString Operator::ConfigIni() const
 {
-    // The operator's XMPP domain names the users' and the groups' addresses.
+    // The operator's XMPP domain names the users' and the groups' addresses, and its SIP server the
+    // calls' addresses in the same domain.
     return QString(
                "[AASUrl]\nAASUrl=https://%1\n[Tls]\nCaFile=%2\n"
                "[Domain]\nXmppDomain=mirel.test\nGroupXmppDomain=@group.mirel.test\nZorvclientXmppDomain=@"
-               "mirel.test/pc\n"
+               "mirel.test/pc\nSipDomain=mirel.test\n"
                "[PortalURL]\nPortalURL=https://%3/\n[LogConfig]\nLogLevel=9\n")
         .arg(Value("auth"), Value("ca"), Value("portal"));
 }

@@ -1,9 +1,13 @@
 // mirel_chat_screenshots: the one-to-one chat window rendered offscreen with the style sheets into
 // a folder (scripts/screenshots runs it after mirel_screenshots): a conversation with an online
-// friend, the same window while the user is offline, and one for a blacklisted peer.
+// friend, the same window while the user is offline, one for a blacklisted peer, the call panel in
+// each of its styles, the incoming-call tip and the voice-record indicator.
 #include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/UI/Chat/ChatWindowServices.h"
 #include "client/UI/Chat/KovChatDlg.h"
+#include "client/UI/Widget/Input/VoiceRecordWidget.h"
+#include "client/UI/Widget/Voip/VoipCallServices.h"
+#include "client/UI/Widget/Voip/VoipCallTipDlg.h"
 #include "client/app/StartupOptions.h"
 
 #include <QtCore/QCoreApplication>
@@ -72,6 +76,38 @@ public:
 };
 
 ShotChatServices g_services;
+
+// A call that the VoIP client takes (session 7), with no sound and no friend list.
+class ShotVoipServices : public KOVXU::VoipCallServices
+{
+public:
+    int CallNew(const QByteArray&) override { return 7; }
+    int AcceptCall(int) override { return 1; }
+    void CloseCall(int) override {}
+    void SetSpeakerVolume(int) override {}
+    void SetMicVolume(int) override {}
+    int SpeakerVolume() override { return 70; }
+    int MicVolume() override { return 50; }
+    int StartRing(const QByteArray&) override { return 1; }
+    void StopRing() override {}
+    QString PeerShowName(const QString&) override { return QString::fromUtf8("李娜"); }
+    void MarkFriendHermit(const QString&) override {}
+    void StartFriendHermitTimer(const QString&) override {}
+    bool MediaRecordingOrPreviewing() override { return false; }
+};
+
+ShotVoipServices g_voip;
+
+bool Save(QWidget* widget, const QString& output, const char* name)
+{
+    const QString file = output + "/" + name + ".png";
+    if (widget->grab().save(file)) {
+        std::printf("%s\n", qPrintable(file));
+        return true;
+    }
+    std::fprintf(stderr, "chat screenshots: cannot write %s\n", qPrintable(file));
+    return false;
+}
 
 std::unique_ptr<QWidget> ChatWindow(const char* peer)
 {
@@ -166,6 +202,51 @@ int main(int argc, char** argv)
         static_cast<KOVXU::KovChatDlg*>(widget.release())->ForceClose();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+
+    // The call page in each style: a call placed from the window, then the panel's styles (0 is
+    // the window after the call, whose page has closed).
+    KOVXU::VoipCallServices::setInstance(&g_voip);
+    const char* const styleShots[] = {"chat-call-style-0", "chat-call-style-1", "chat-call-style-2",
+                                      "chat-call-style-3", "chat-call-style-4"};
+    for (int style = 4; style >= 0; --style) {
+        std::unique_ptr<QWidget> widget = ChatWindow("lina");
+        auto* chat = static_cast<KOVXU::KovChatDlg*>(widget.get());
+        chat->form().voipButton->click();
+        if (style == 4)
+            chat->voipcallwidget->slt_Accept();
+        else
+            chat->voipcallwidget->setStyle(style);
+        if (style == 4) {
+            for (int i = 0; i < 83; ++i)
+                chat->voipcallwidget->slt_UpdateTimer();
+        }
+        widget->show();
+        QCoreApplication::processEvents();
+        if (!Save(widget.get(), output, styleShots[style]))
+            ++failed;
+        chat->voipcallwidget->setStyle(0);
+        static_cast<KOVXU::KovChatDlg*>(widget.release())->ForceClose();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    {
+        KOVXU::VoipCallTipDlg tip;
+        tip.SetLabelText(QString::fromUtf8("李娜 来电……"));
+        tip.show();
+        QCoreApplication::processEvents();
+        if (!Save(&tip, output, "voip-call-tip"))
+            ++failed;
+        tip.hide();
+    }
+    {
+        KOVXU::VoiceRecordWidget indicator;
+        for (int i = 0; i < 12; ++i)
+            indicator.onTimerOut();
+        indicator.show();
+        QCoreApplication::processEvents();
+        if (!Save(&indicator, output, "voice-record-indicator"))
+            ++failed;
+    }
+    KOVXU::VoipCallServices::setInstance(nullptr);
     KOVXU::ChatWindowServices::setInstance(nullptr);
     return failed == 0 ? 0 : 1;
 }

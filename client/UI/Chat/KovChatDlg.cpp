@@ -105,16 +105,15 @@ KovChatDlg::KovChatDlg(QWidget* parent) : BChatDialog(parent)
     m_iFileSendNetState = -1;
 
     voipcallwidget->setStyle(0);
-    voipcallwidget->setOwnerDialog(this);
-    connect(this, &KovChatDlg::rqustVcCll, voipcallwidget, &ChatCallPanel::slt_StartCall);
-    connect(voipcallwidget, &ChatCallPanel::sgnl_AddVoipCallToSession, this, &KovChatDlg::slotHasInvateVoip);
-    connect(voipcallwidget, &ChatCallPanel::sgnl_DisplayNote, this, &KovChatDlg::OnVoipStatusChanged);
-    connect(voipcallwidget, &ChatCallPanel::sgnl_DisplayNoteAndTime, this,
-            &KovChatDlg::OnShowVoipNoteAndTime);
-    connect(voipcallwidget, &ChatCallPanel::sgnl_IsRecordingVideo, this, &KovChatDlg::OnGetRecordVideoStatus);
-    connect(voipcallwidget, &ChatCallPanel::sgnl_VoipStyleChanged, this, &KovChatDlg::OnVoipStyleChanged);
-    connect(voipcallwidget, &ChatCallPanel::sgnl_CloseRightWidget, this, &KovChatDlg::OnCloseRightWidget);
-    connect(voipcallwidget, &ChatCallPanel::sgnl_DisableVoipButton, this, &KovChatDlg::slotDisableVoipButton);
+    voipcallwidget->setChatWindow(this);
+    connect(this, &KovChatDlg::rqustVcCll, voipcallwidget, &VoipCallDlg::slt_StartCall);
+    connect(voipcallwidget, &VoipCallDlg::sgnl_AddVoipCallToSession, this, &KovChatDlg::slotHasInvateVoip);
+    connect(voipcallwidget, &VoipCallDlg::sgnl_DisplayNote, this, &KovChatDlg::OnVoipStatusChanged);
+    connect(voipcallwidget, &VoipCallDlg::sgnl_DisplayNoteAndTime, this, &KovChatDlg::OnShowVoipNoteAndTime);
+    connect(voipcallwidget, &VoipCallDlg::sgnl_IsRecordingVideo, this, &KovChatDlg::OnGetRecordVideoStatus);
+    connect(voipcallwidget, &VoipCallDlg::sgnl_VoipStyleChanged, this, &KovChatDlg::OnVoipStyleChanged);
+    connect(voipcallwidget, &VoipCallDlg::sgnl_CloseRightWidget, this, &KovChatDlg::OnCloseRightWidget);
+    connect(voipcallwidget, &VoipCallDlg::sgnl_DisableVoipButton, this, &KovChatDlg::slotDisableVoipButton);
     ChatWindowServices* services = Services();
     connect(this, &KovChatDlg::updateSessionList, services, &ChatWindowServices::RefreshSessionList);
     connect(services, &ChatWindowServices::BlackListAnswer, this, &KovChatDlg::OnSetBlackList);
@@ -239,6 +238,7 @@ void KovChatDlg::setTartetAccount(const QString& account)
     if (Services()->IsSecretary(account))
         form().voipButton->hide();
     setChatIdAndType(account, Services()->IsFriend(account) ? kFriend : kStranger);
+    voipcallwidget->setCallInfo(QString(), m_target);
     m_strPeerAddress = account + GetZorvclientXmppDomain();
     idLabel_1->setText(account);
     int status = 0;

@@ -499,7 +499,7 @@ void KovChatDlg::OnGetRecordVideoStatus(bool& busy)
             break;
     }
     busy = !warning.isEmpty();
-    voipcallwidget->setAcceptWarning(warning);
+    voipcallwidget->setMediaWarning(warning);
 }
 
 void KovChatDlg::OnCloseRightWidget()

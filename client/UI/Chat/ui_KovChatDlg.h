@@ -11,6 +11,7 @@
 #include "client/UI/Widget/HeadFrame.h"
 #include "client/UI/Widget/MsgHistoryListWidget/MsgHistoryListWidget.h"
 #include "client/UI/Widget/Video/VideoWidget.h"
+#include "client/UI/Widget/Voip/VoipCallDlg.h"
 #include "client/UI/Widget/XPushButton.h"
 
 #include <QtCore/QCoreApplication>
@@ -65,7 +66,7 @@ public:
     QLabel* nameLabel_1;
     QLabel* idLabel_1;
     QHBoxLayout* horizontalLayout_5;
-    KOVXU::ChatCallPanel* voipcallwidget;
+    KOVXU::VoipCallDlg* voipcallwidget;
     QHBoxLayout* horizontalLayout_7;
     QWidget* pFrameWidget_2;
     QHBoxLayout* horizontalLayout_24;
@@ -195,7 +196,7 @@ public:
         horizontalLayout_3->addItem(HSpacer(0));
         verticalLayout_4->addLayout(horizontalLayout_3);
         horizontalLayout_5 = Row("horizontalLayout_5");
-        voipcallwidget = Named(new KOVXU::ChatCallPanel(VoipTab), "voipcallwidget");
+        voipcallwidget = Named(new KOVXU::VoipCallDlg(VoipTab), "voipcallwidget");
         voipcallwidget->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
         voipcallwidget->setMinimumSize(0, 30);
         horizontalLayout_5->addItem(HSpacer(40));

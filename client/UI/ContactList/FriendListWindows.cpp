@@ -7,6 +7,8 @@
 #include "client/UI/Friend/FindFriendDlg.h"
 #include "client/UI/Friend/FriendProfileDlg.h"
 #include "client/UI/Friend/InviteRegisterDlg.h"
+#include "client/UI/Widget/Voip/VoipCallServices.h"
+#include "client/UI/Widget/Voip/VoipCallTipDlg.h"
 #include "client/api/MediaManager.h"
 #include "client/api/MediaObserver.h"
 #include "client/logic/Friend/CFriendMgr.h"
@@ -166,21 +168,32 @@ void FriendListWindows::ShowInviteRegisterDlg(const QString& number)
     dlg->show();
 }
 
-// The incoming-call tip belongs to the VoIP windows the program does not have yet: nothing opens.
-QWidget* FriendListWindows::CreateVoipCallTip(QWidget*)
+QWidget* FriendListWindows::CreateVoipCallTip(QWidget* parent)
 {
-    return nullptr;
+    return new VoipCallTipDlg(parent);
 }
 
-void FriendListWindows::SetCallTipText(QWidget*, const QString&) {}
+void FriendListWindows::SetCallTipText(QWidget* tip, const QString& text)
+{
+    if (auto* callTip = qobject_cast<VoipCallTipDlg*>(tip))
+        callTip->SetLabelText(text);
+}
 
-void FriendListWindows::StopCallTipRing(QWidget*) {}
+void FriendListWindows::StopCallTipRing(QWidget* tip)
+{
+    if (auto* callTip = qobject_cast<VoipCallTipDlg*>(tip))
+        callTip->stopRing();
+}
 
-// The VoIP client is not part of the program yet: no call rings or runs, so there is nothing to
-// stop or close.
-void FriendListWindows::StopVoipRing() {}
+void FriendListWindows::StopVoipRing()
+{
+    VoipCallServices::instance()->StopRing();
+}
 
-void FriendListWindows::CloseVoipCall(int) {}
+void FriendListWindows::CloseVoipCall(int sessionID)
+{
+    VoipCallServices::instance()->CloseCall(sessionID);
+}
 
 bool FriendListWindows::MediaRecordingOrPreviewing()
 {

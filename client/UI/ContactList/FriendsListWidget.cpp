@@ -3,6 +3,7 @@
 #include "client/UI/Chat/KovChatDlg.h"
 #include "client/UI/ContactList/ContactItemRoles.h"
 #include "client/UI/ContactList/FriendListWindows.h"
+#include "client/UI/Widget/Voip/VoipCallServices.h"
 #include "client/core/GbkText.h"
 #include "client/core/pinyin/Pinyin.h"
 #include "client/logic/ContactSection/CContactSectionMgr.h"
@@ -27,6 +28,11 @@ FriendsListWidget::FriendsListWidget(QWidget* parent) : QWidget(parent, Qt::Wind
     setupUi(this);
     s_instance = this;
     mKovChatDlgMap.clear();
+    // The chat windows' call panels record their calls here.
+    VoipCallServices::setFriendListHooks(
+        [this](int session, const QString& peer) { addVoIPSessiontoUserItem(session, peer); },
+        [this](int session) { delVoIPSessiontoUserItem(session); },
+        [this](int session, const QString& peer, int role) { CllerInitVoIPData(session, peer, role); });
 
     CFriendMgr* friends = CFriendMgr::GetInstance();
     connect(friends, &CFriendMgr::signalFriendListChanged, this,
@@ -73,6 +79,7 @@ FriendsListWidget::FriendsListWidget(QWidget* parent) : QWidget(parent, Qt::Wind
 FriendsListWidget::~FriendsListWidget()
 {
     s_instance = nullptr;
+    VoipCallServices::setFriendListHooks({}, {}, {});
     for (KovChatDlg* dlg : mKovChatDlgMap.values()) {
         if (dlg) {
             disconnect(dlg, nullptr, this, nullptr);

@@ -2,6 +2,7 @@
 // account table, a second login of one account taking over, pings and requests to the server,
 // stanzas to unknown accounts, and the hook taking an element.
 #include "operator/xmpp/GroupProtocol.h"
+#include "operator/xmpp/VoipModule.h"
 #include "operator/xmpp/XmlNode.h"
 #include "operator/xmpp/XmppServer.h"
 #include "tests/common/TestSupport.h"
@@ -152,6 +153,37 @@ TEST_F(Server, MessagesAreAcknowledgedAndClientAcknowledgementsStayAtTheServer)
     // Messages the server refuses are not acknowledged.
     alice.Send("<message id='n2' to='nobody@mirel.test'><body>x</body></message>");
     EXPECT_EQ(alice.ReadUntil("item-not-found").count("<a "), 1);
+}
+
+// A call request to an account that is not logged in is refused as "recipient-unavailable" (its
+// caller shows "not online"), and the callee finds a call notice with the request's id and a time
+// stamp at its next login. Other requests to an absent account stay "service-unavailable".
+TEST_F(Server, CallRequestToAnAbsentAccountIsRefusedAndNoticed)
+{
+    server.AddModule(std::make_shared<VoipModule>());
+    Raw alice(server.Port());
+    alice.Send(kHeader);
+    alice.ReadUntil("version=\"1.0\">");
+    alice.Send(alice.Plain("alice", "pw-a"));
+    alice.ReadUntil("<success");
+    alice.Send(
+        "<iq type='set' id='c1' to='bob@mirel.test/pc'><voip xmlns='rcs:imp:voip' "
+        "calltype='voip-voice'/></iq>");
+    const QByteArray refused = alice.ReadUntilAfter("id=\"c1\"", "</iq>");
+    EXPECT_TRUE(refused.contains("type=\"error\"")) << refused.toStdString();
+    EXPECT_TRUE(refused.contains("<error code=\"404\" type=\"wait\"><recipient-unavailable"))
+        << refused.toStdString();
+    alice.Send("<iq type='get' id='o2' to='bob@mirel.test'><q xmlns='urn:x'/></iq>");
+    EXPECT_TRUE(alice.ReadUntil("service-unavailable").contains("id=\"o2\""));
+
+    Raw bob(server.Port());
+    bob.Send(kHeader);
+    bob.ReadUntil("version=\"1.0\">");
+    bob.Send(bob.Plain("bob", "pw-b"));
+    const QByteArray notice = bob.ReadUntil("</message>");
+    EXPECT_TRUE(notice.contains("<message type=\"im-voip-notify\" id=\"c1\" from=\"alice@mirel.test"))
+        << notice.toStdString();
+    EXPECT_TRUE(notice.contains("<delay xmlns=\"urn:xmpp:delay\" stamp=\"")) << notice.toStdString();
 }
 
 // A message written to a client that ends before it acknowledges it is not lost in the socket:

@@ -4,9 +4,11 @@
 #include "client/UI/Widget/Input/MsgFaceWidget.h"
 #include "client/UI/Widget/Input/RichInputServices.h"
 #include "client/UI/Widget/Input/ScreenCutDialog.h"
+#include "client/UI/Widget/Input/VoiceRecordWidget.h"
 #include "client/core/KovPathFunctions.h"
 #include "client/core/KovTextFunctions.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtGui/QCursor>
@@ -103,6 +105,52 @@ RichInputWidget::RichInputWidget(QWidget* parent) : QWidget(parent)
 RichInputWidget::~RichInputWidget()
 {
     m_bClosing = true;
+    delete m_pVoiceRecord;
+}
+
+VoiceRecordWidget* RichInputWidget::voiceRecordWidget() const
+{
+    return m_pVoiceRecord;
+}
+
+void RichInputWidget::onPressedVoiceRecordPushButton()
+{
+    if (m_pVoiceRecord) {
+        m_pVoiceRecord->show();
+        return;
+    }
+    RichInputServices* services = RichInputServices::instance();
+    if (!services->HasAudioInputDevice()) {
+        XMessageBox::showMessage(this, kPanelTitle, QStringLiteral("请检测您的音频设备是否可用！"), 2);
+        return;
+    }
+    m_pVoiceRecord = new VoiceRecordWidget(nullptr);
+    m_pVoiceRecord->move(mapToGlobal(QPoint(120, -m_pVoiceRecord->height() - 20)));
+    m_pVoiceRecord->show();
+    const QString folder = GetClientPath(kPathUserTemp, services->GetUserID());
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    m_strVoiceRecordPath = folder + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")) +
+                           QStringLiteral(".amr");
+    m_pVoiceRecord->startRecord(m_strVoiceRecordPath);
+}
+
+void RichInputWidget::onReleasedVoiceRecordPushButton()
+{
+    if (!m_pVoiceRecord)
+        return;
+    m_pVoiceRecord->stopRecord();
+    delete m_pVoiceRecord;
+    const QString path = m_strVoiceRecordPath;
+    m_strVoiceRecordPath.clear();
+    if (!path.isEmpty())
+        emit signalToSendedVoiceRecord(path, CreateUuidString());
+}
+
+void RichInputWidget::slot_toolButtonVoiceEnabled()
+{
+    voiceRecordPushButton->setEnabled(RichInputServices::instance()->HasAudioInputDevice());
 }
 
 void RichInputWidget::setSendHook(int shortCutKey)

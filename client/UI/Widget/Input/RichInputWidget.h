@@ -13,6 +13,7 @@
 
 #include "client/UI/Widget/Input/ui_RichInputWidget.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 class QMenu;
@@ -20,6 +21,7 @@ class QMenu;
 namespace KOVXU {
 
 class MsgFaceWidget;
+class VoiceRecordWidget;
 
 class RichInputWidget : public QWidget, public Ui::RichInputWidget
 {
@@ -58,6 +60,9 @@ public:
     QAction* enterAction() const { return m_pEnterAction; }
     QAction* ctrlEnterAction() const { return m_pCtrlEnterAction; }
     QString audioPath() const { return m_strAudioPath; }
+    // The recording indicator while the voice-record button is held, else null.
+    VoiceRecordWidget* voiceRecordWidget() const;
+    QString voiceRecordPath() const { return m_strVoiceRecordPath; }
     QString videoPath() const { return m_strVideoPath; }
 
 signals:
@@ -75,9 +80,13 @@ public slots:
     void onInsertFace(const QString& path);
     void onInsertEmoji(const QString& messageId, const QString& name, const QString& path);
     void on_sendMsgToolButton_clicked();
-    void onReleasedVoiceRecordPushButton() {}
-    void onPressedVoiceRecordPushButton() {}
-    void slot_toolButtonVoiceEnabled() {}
+    // Held voice-record button: pressed shows the recording indicator and starts an AMR recording
+    // into the user's Temp folder (after checking for a microphone); released stops it, drops
+    // the indicator and hands the file on with signalToSendedVoiceRecord.
+    void onReleasedVoiceRecordPushButton();
+    void onPressedVoiceRecordPushButton();
+    // The voice button is enabled while an audio input device is there.
+    void slot_toolButtonVoiceEnabled();
     void onSendMsgMethodMenu(QAction* action);
     void onsendBtnDropdownClicked();
     void onChangedTextNum(int count);
@@ -110,6 +119,8 @@ private:
     QString m_strShareInfo1;
     QString m_strShareInfo2;
     bool m_bSendBlocked = false;
+    QPointer<VoiceRecordWidget> m_pVoiceRecord;
+    QString m_strVoiceRecordPath;
     bool m_inTextChange = false;
 };
 

@@ -93,6 +93,7 @@ TEST_F(ChatControls, EachControlHasTheEffectItIsMadeFor)
     };
     bool captureShown = false;
     bool menuShown = false;
+    int callNote = -1;
     const Case cases[] = {
         {"file button in the title", [&] { return window->form().fileTsPushButton; },
          [&] { services.summaryStatus.insert(QStringLiteral("bob"), 7); },
@@ -140,8 +141,13 @@ TEST_F(ChatControls, EachControlHasTheEffectItIsMadeFor)
                     input()->textEdit->toHtml().contains(QFileInfo(picture).fileName());
          }},
         {"create a chat bar", [&] { return window->form().ride8PushButton; }, [] {}, nullptr, "创建聊吧"},
-        {"voice call button", [&] { return window->form().voipButton; }, [] {}, nullptr,
-         "calls fail at once"},
+        // The VoIP service is not started here: the call panel reports the call as failed at once.
+        {"voice call button", [&] { return window->form().voipButton; },
+         [&] {
+             QObject::connect(window->voipcallwidget, &KOVXU::VoipCallDlg::sgnl_DisplayNote, window,
+                              [&](int note) { callNote = note; });
+         },
+         [&] { return callNote == 3 && window->voipcallwidget->style() == 0; }},
     };
     for (const Case& c : cases) {
         QAbstractButton* button = c.button();

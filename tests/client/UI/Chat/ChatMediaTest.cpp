@@ -345,7 +345,7 @@ TEST_F(ChatMediaTest, CallsWithoutAnEngineFailAndAnsweringWarnsOfTheVideoPage)
         bool busy = false;
         window->OnGetRecordVideoStatus(busy);
         EXPECT_EQ(busy, c.state != 0) << c.state;
-        EXPECT_EQ(window->voipcallwidget->acceptWarning(), MediaU(c.warning)) << c.state;
+        EXPECT_EQ(window->voipcallwidget->mediaWarning(), MediaU(c.warning)) << c.state;
     }
 
     // Style 4 marks the peer as in a call with the user; style 0 ends that and restarts its timer.

@@ -5,6 +5,7 @@
 #include "client/UI/Widget/Input/RichInputServices.h"
 #include "client/UI/Widget/Input/RichInputWidget.h"
 #include "client/UI/Widget/Input/ScreenCutDialog.h"
+#include "client/UI/Widget/Input/VoiceRecordWidget.h"
 #include "client/core/KovPathFunctions.h"
 #include "tests/client/UI/Widget/Input/InputTestSupport.h"
 #include "tests/client/UI/common/EmotionFixture.h"
@@ -19,7 +20,9 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDesktopWidget>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QProgressBar>
 
 using KOVXU::RichInputWidget;
 
@@ -397,6 +400,67 @@ TEST_F(RichInput, F4CapturesIntoTheUsersTempFolder)
     uitest::WhenModalShows([](QDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
     panel.on_msgButtonGroup0_clicked(6);
     EXPECT_FALSE(panel.textEdit->m_bHasPicture);
+}
+
+// Holding the voice-record button: a microphone is needed; the indicator floats above the panel
+// while the recording runs into the user's Temp folder, and the release hands the file on.
+TEST_F(RichInput, HeldVoiceButtonRecordsUnderTheIndicator)
+{
+    RichInputWidget panel;
+    panel.resize(500, 200);
+    panel.show();
+    QSignalSpy recorded(&panel, &RichInputWidget::signalToSendedVoiceRecord);
+    m_services.audio = false;
+    EXPECT_EQ(uitest::BoxOf([&] { panel.onPressedVoiceRecordPushButton(); }),
+              QString::fromUtf8("请检测您的音频设备是否可用！"));
+    EXPECT_FALSE(panel.voiceRecordWidget());
+    panel.onReleasedVoiceRecordPushButton();
+    EXPECT_EQ(recorded.count(), 0);
+
+    m_services.audio = true;
+    panel.onPressedVoiceRecordPushButton();
+    KOVXU::VoiceRecordWidget* indicator = panel.voiceRecordWidget();
+    ASSERT_TRUE(indicator);
+    EXPECT_TRUE(indicator->isVisible());
+    EXPECT_EQ(indicator->size(), QSize(274, 152));
+    EXPECT_EQ(indicator->pos(), panel.mapToGlobal(QPoint(120, -152 - 20)));
+    const QString folder = m_dir.path() + "/Users/10086/Temp/";
+    EXPECT_TRUE(QDir(folder).exists());
+    EXPECT_TRUE(QRegExp(QRegExp::escape(folder) + "\\d{14}\\.amr").exactMatch(panel.voiceRecordPath()))
+        << panel.voiceRecordPath().toStdString();
+    // Pressed again while it exists: the same indicator shows.
+    indicator->hide();
+    panel.onPressedVoiceRecordPushButton();
+    EXPECT_EQ(panel.voiceRecordWidget(), indicator);
+    EXPECT_TRUE(indicator->isVisible());
+    const QString path = panel.voiceRecordPath();
+    panel.onReleasedVoiceRecordPushButton();
+    EXPECT_FALSE(panel.voiceRecordWidget());
+    ASSERT_EQ(recorded.count(), 1);
+    EXPECT_EQ(recorded.at(0).at(0).toString(), path);
+    EXPECT_FALSE(recorded.at(0).at(1).toString().isEmpty());
+    // The voice button follows the device.
+    m_services.audio = false;
+    panel.slot_toolButtonVoiceEnabled();
+    EXPECT_FALSE(panel.voiceRecordPushButton->isEnabled());
+}
+
+TEST(VoiceRecordIndicator, CountsUpToSixtySecondsAndStays)
+{
+    KOVXU::VoiceRecordWidget indicator;
+    auto* time = indicator.findChild<QLabel*>(QStringLiteral("timeLabel"));
+    auto* bar = indicator.findChild<QProgressBar*>(QStringLiteral("progressBar"));
+    ASSERT_TRUE(time && bar);
+    EXPECT_TRUE(time->text().isEmpty());
+    EXPECT_EQ(bar->maximum(), 60);
+    indicator.onTimerOut();
+    EXPECT_EQ(time->text(), QStringLiteral("1\""));
+    EXPECT_EQ(bar->value(), 1);
+    for (int i = 0; i < 70; ++i)
+        indicator.onTimerOut();
+    EXPECT_EQ(time->text(), QStringLiteral("60\""));
+    EXPECT_EQ(bar->value(), 60);
+    EXPECT_EQ(indicator.seconds(), 60);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QStringList>
 
@@ -34,31 +35,32 @@ bool WriteTone(const QString& path, double frequency, int seconds)
     return writer.open(path.toStdString()) && writer.write(samples.data(), samples.size()) && writer.close();
 }
 
-// The longest run of 100 ms blocks without the tone after its first appearance.
-int LongestGap(const std::vector<int16_t>& samples, double frequency, int* firstBlock)
+// Where the tone of `frequency` is heard, per 100 ms block of 8 kHz samples.
+std::vector<bool> ToneBlocks(const std::vector<int16_t>& samples, double frequency)
 {
     constexpr size_t kBlock = 800;
-    int longest = 0, run = 0;
-    bool seen = false;
-    *firstBlock = -1;
-    for (size_t begin = 0, block = 0; begin + kBlock <= samples.size(); begin += kBlock, ++block) {
-        std::vector<int16_t> one(samples.begin() + static_cast<long>(begin),
-                                 samples.begin() + static_cast<long>(begin + kBlock));
-        const bool tone = mireltest::BlocksWithTone(one, frequency) == 1;
-        if (tone && !seen) {
-            seen = true;
-            *firstBlock = static_cast<int>(block);
-        }
-        if (!seen)
-            continue;
-        if (tone) {
-            longest = std::max(longest, run);
-            run = 0;
-        } else {
-            ++run;
-        }
+    std::vector<bool> blocks;
+    for (size_t begin = 0; begin + kBlock <= samples.size(); begin += kBlock) {
+        const std::vector<int16_t> one(samples.begin() + static_cast<long>(begin),
+                                       samples.begin() + static_cast<long>(begin + kBlock));
+        blocks.push_back(mireltest::BlocksWithTone(one, frequency) == 1);
     }
-    return longest;
+    return blocks;
+}
+
+// The first block at or after `from` that starts a run of `run` blocks whose tone state is
+// `heard` (blocks.size() when none): a lone block lost to the network's jitter starts no silence.
+int FirstBlock(const std::vector<bool>& blocks, int from, bool heard, int run = 1)
+{
+    const int size = static_cast<int>(blocks.size());
+    for (int i = std::max(from, 0); i + run <= size; ++i) {
+        int j = 0;
+        while (j < run && blocks[static_cast<size_t>(i + j)] == heard)
+            ++j;
+        if (j == run)
+            return i;
+    }
+    return size;
 }
 
 class Caller : public mireltest::ClientProcess
@@ -118,7 +120,7 @@ protected:
     }
     void TearDown() override
     {
-        for (Caller* c : {&alice, &bob, &carol})
+        for (Caller* c : {&alice, &bob, &carol, &dave})
             c->Stop(20000);
         op.Stop();
         // A failed call shows the clients' VoIP logs.
@@ -152,6 +154,7 @@ protected:
     Caller alice;
     Caller bob;
     Caller carol;
+    Caller dave;
 };
 
 TEST_F(VoipCallOperatorTest, AliceCallsBobTheyTalkAndAliceHangsUp)
@@ -168,12 +171,18 @@ TEST_F(VoipCallOperatorTest, AliceCallsBobTheyTalkAndAliceHangsUp)
     ASSERT_FALSE(alice.NextEvent("ringing").isEmpty()) << alice.Seen().toStdString();
     EXPECT_EQ(bob.Ask("accept " + alerting.value(1), "ret"), QStringLiteral("ret 1"));
     ASSERT_FALSE(alice.NextEvent("talking").isEmpty()) << alice.Seen().toStdString();
+    // The speakers' files are written in real time from the start of the media, which comes just
+    // before the "talking" event: a second of the call is ten blocks from about here.
+    QElapsedTimer sinceTalking;
+    sinceTalking.start();
 
     // Sound both ways; alice's speaker muted for a while in the middle.
     std::this_thread::sleep_for(std::chrono::seconds(4));
     alice.Ask(QStringLiteral("mute %1 1").arg(session), "ret");
+    const int mutedAt = static_cast<int>(sinceTalking.elapsed() / 100);
     std::this_thread::sleep_for(std::chrono::seconds(3));
     alice.Ask(QStringLiteral("mute %1 0").arg(session), "ret");
+    const int unmutedAt = static_cast<int>(sinceTalking.elapsed() / 100);
     std::this_thread::sleep_for(std::chrono::seconds(3));
 
     alice.Ask(QStringLiteral("close %1").arg(session), "ret");
@@ -191,11 +200,53 @@ TEST_F(VoipCallOperatorTest, AliceCallsBobTheyTalkAndAliceHangsUp)
     EXPECT_GE(mireltest::BlocksWithTone(atAlice, 700), 50);
     EXPECT_GE(mireltest::BlocksWithTone(atBob, 1000), 70);
     EXPECT_LT(mireltest::BlocksWithTone(atAlice, 1000), 5);
-    // The tone reached alice within 2 s of its start at bob... and the mute silenced it for a while.
-    int first = -1;
-    const int gap = LongestGap(atAlice, 700, &first);
-    EXPECT_GE(gap, 20) << "the muted speaker played bob's tone";
-    EXPECT_LE(gap, 40);
+    EXPECT_LT(mireltest::BlocksWithTone(atBob, 700), 5);
+
+    // Each side's tone is heard within 2 s of the start of the media.
+    const std::vector<bool> aliceHears = ToneBlocks(atAlice, 700);
+    const std::vector<bool> bobHears = ToneBlocks(atBob, 1000);
+    EXPECT_LE(FirstBlock(aliceHears, 0, true), 20);
+    EXPECT_LE(FirstBlock(bobHears, 0, true), 20);
+    // The mute silences alice's speaker within 2 s of the command and keeps it silent until the
+    // unmute; bob's tone is back within 2 s of the unmute. (The files may have started a little
+    // before the "talking" event, which only moves the blocks later.)
+    const int silentFrom = FirstBlock(aliceHears, FirstBlock(aliceHears, 0, true), false, 5);
+    const int heardAgain = FirstBlock(aliceHears, silentFrom, true, 3);
+    EXPECT_GE(silentFrom, mutedAt - 2) << "bob's tone stopped before the mute";
+    EXPECT_LE(silentFrom, mutedAt + 20) << "the muted speaker went on playing bob's tone";
+    EXPECT_GE(heardAgain, unmutedAt - 2) << "the muted speaker played bob's tone";
+    EXPECT_LE(heardAgain, unmutedAt + 20) << "bob's tone did not come back after the unmute";
+    // Bob heard alice all along, her speaker's mute included: no silence of a second or more
+    // between the first and the last block with her tone.
+    int run = 0, longest = 0;
+    for (int i = FirstBlock(bobHears, 0, true); i < static_cast<int>(bobHears.size()); ++i) {
+        if (bobHears[static_cast<size_t>(i)]) {
+            longest = std::max(longest, run);
+            run = 0;
+        } else {
+            ++run;
+        }
+    }
+    EXPECT_LT(longest, 10) << "alice's microphone went silent while only her speaker was muted";
+}
+
+// The callee turns the call down while it rings: the caller's call ends with the "busy" error of
+// the SIP stage (30001), the callee's with a closing, and both let go of the call.
+TEST_F(VoipCallOperatorTest, BobRejectsAliceCall)
+{
+    LogIn(alice, "alice", 1000);
+    LogIn(bob, "bob", 700);
+    ASSERT_GE(alice.Ask("call bob", "call").mid(5).toInt(), 1);
+    const QStringList alerting = bob.NextEvent("alerting");
+    ASSERT_EQ(alerting.value(2), QStringLiteral("alice")) << bob.Seen().toStdString();
+    ASSERT_FALSE(alice.NextEvent("ringing").isEmpty()) << alice.Seen().toStdString();
+    bob.Ask("close " + alerting.value(1), "ret");
+    const QStringList error = alice.NextEvent("error");
+    EXPECT_EQ(error.value(2), QStringLiteral("bob")) << alice.Seen().toStdString();
+    EXPECT_EQ(error.value(3), QStringLiteral("30001")) << alice.Seen().toStdString();
+    EXPECT_FALSE(alice.Seen().contains(QStringLiteral("event talking"))) << alice.Seen().toStdString();
+    EXPECT_TRUE(alice.WaitUnregistered()) << alice.Seen().toStdString();
+    EXPECT_TRUE(bob.WaitUnregistered()) << bob.Seen().toStdString();
 }
 
 TEST_F(VoipCallOperatorTest, BusyAndAbsentPeers)
@@ -210,16 +261,19 @@ TEST_F(VoipCallOperatorTest, BusyAndAbsentPeers)
     ASSERT_GE(carol.Ask("call bob", "call").mid(5).toInt(), 1);
     EXPECT_EQ(carol.NextEvent("error").value(3), QStringLiteral("10004")) << carol.Seen().toStdString();
     alice.Ask(QStringLiteral("close %1").arg(session), "ret");
-    // dave has never logged in: the negotiation fails and the call ends with an error. (A new call
-    // is taken once the closed one has let go of the active role.) The number depends on how the
-    // XMPP server refuses a request to an absent resource: "recipient-unavailable" gives 10006,
-    // the operator's "service-unavailable" the general 10003.
+    // dave has not logged in: the negotiation fails with "not online" (10006). (A new call is
+    // taken once the closed one has let go of the active role.)
     ASSERT_TRUE(
         mireltest::WaitFor([&] { return alice.Ask("call dave", "call").mid(5).toInt() >= 1; }, 20000));
     const QStringList error = alice.NextEvent("error");
     EXPECT_EQ(error.value(2), QStringLiteral("dave")) << alice.Seen().toStdString();
-    EXPECT_TRUE(error.value(3) == QStringLiteral("10006") || error.value(3) == QStringLiteral("10003"))
-        << alice.Seen().toStdString();
+    EXPECT_EQ(error.value(3), QStringLiteral("10006")) << alice.Seen().toStdString();
+    // At his next login dave finds the notice of alice's call (it may come before the login's
+    // own answer).
+    LogIn(dave, "dave", 300);
+    const QString notice = QStringLiteral("notice alice@mirel.test");
+    EXPECT_TRUE(dave.Seen().contains(notice) || !dave.Next(notice, 30000).isNull())
+        << dave.Seen().toStdString();
 }
 
 }  // namespace

@@ -9,7 +9,8 @@
 //        "started", "registered", "quit"
 //   out: "login OK|FAILED text", "started 0|1" (whether the login has started the VoIP service),
 //        "call ID" (-1 refused), "ret N", "registered 0|1", and for each VoIP event from the bus
-//        "event TYPE SESSION REMOTE ERROR".
+//        "event TYPE SESSION REMOTE ERROR", and for each call notice the chat service brings (a call
+//        that came while this account was away) "notice FROM".
 #include "client/core/ClientConfig.h"
 #include "client/core/KovBaseEvent.h"
 #include "client/core/KovEventMgr.h"
@@ -18,6 +19,7 @@
 #include "client/logic/Login/LoginManager.h"
 #include "client/logic/Login/LoginServices.h"
 #include "client/logic/voip/RcsVoIP.h"
+#include "client/logic/voip/RcsVoIPNego.h"
 #include "client/logic/voip/RcsVoipClient.h"
 #include "client/logic/voip/applogic_voip.h"
 #include "platform/compframe/XSFrame.h"
@@ -66,6 +68,16 @@ protected:
                      QString::fromStdString(remote), QString::fromStdString(error.empty() ? "0" : error)));
     }
 };
+
+// The chat service's call notices (4098), which the VoIP client itself does not follow.
+int NoticeProc(const char*, int, CXML* document)
+{
+    std::string from;
+    if (document)
+        document->GetDataByPath("/voip/from", from);
+    Say(QStringLiteral("notice %1").arg(QString::fromStdString(from)));
+    return 0;
+}
 
 void Run(const QStringList& words)
 {
@@ -134,6 +146,7 @@ int main(int argc, char** argv)
         loaded.emplace_back(identifier);
     }
 
+    XSSubNotify(RcsVoIP::kChatVoipId, 4098, &NoticeProc);
     BusWatch watch;
     KovEventMgr::GetInstance()->Attach(&watch);
     VoipClientServices services;
@@ -150,6 +163,7 @@ int main(int argc, char** argv)
     // The login teardown stops the VoIP service before the components go.
     manager.ShutDown();
     manager.StopClients();
+    XSUnsubNotify(RcsVoIP::kChatVoipId, 4098, &NoticeProc);
     for (auto it = loaded.rbegin(); it != loaded.rend(); ++it)
         XSCMUnload(it->c_str(), 1);
     XSUninitializeFrame();

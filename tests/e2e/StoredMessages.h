@@ -1,0 +1,62 @@
+// What the program-level suites read of a person's own files: the stored messages of the user's
+// databases.
+#pragma once
+
+#include "tests/e2e/Desktop.h"
+
+#include <QtCore/QDirIterator>
+#include <QtCore/QFile>
+#include <QtCore/QStringList>
+#include <QtCore/QTextCodec>
+
+#include <sqlite3.h>
+
+namespace e2e {
+
+// How many stored messages of the person's message tables hold `text`. A one-to-one text is kept
+// with its spaces as "&nbsp;" and its line breaks as "<br/>", so `text` is looked for in that form,
+// in UTF-8 and in GBK.
+inline int StoredMessages(const Person& who, const QString& text)
+{
+    int count = 0;
+    QDirIterator it(who.UserFolder() + "DB", {"*.db"}, QDir::Files);
+    while (it.hasNext()) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(it.next()).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+            SQLITE_OK) {
+            sqlite3_close(db);
+            continue;
+        }
+        QStringList tables;
+        sqlite3_stmt* list = nullptr;
+        if (sqlite3_prepare_v2(
+                db, "select name from sqlite_master where type='table' and name like 'message_record%'", -1,
+                &list, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(list) == SQLITE_ROW)
+                tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)));
+        }
+        sqlite3_finalize(list);
+        for (const QString& table : tables) {
+            sqlite3_stmt* query = nullptr;
+            const QByteArray sql = "select count(*) from " + table.toUtf8() +
+                                   " where msgContent like ? or instr(cast(msgContent as blob), ?) > 0";
+            if (sqlite3_prepare_v2(db, sql.constData(), -1, &query, nullptr) == SQLITE_OK) {
+                QString stored = text;
+                stored.replace(' ', "&nbsp;").replace('\n', "<br/>");
+                const QByteArray like = "%" + stored.toUtf8() + "%";
+                sqlite3_bind_text(query, 1, like.constData(), like.size(), SQLITE_TRANSIENT);
+                // The store keeps local notes (a call's outcome) in GBK.
+                QTextCodec* gbk = QTextCodec::codecForName("GBK");
+                const QByteArray inGbk = gbk ? gbk->fromUnicode(stored) : stored.toUtf8();
+                sqlite3_bind_blob(query, 2, inGbk.constData(), inGbk.size(), SQLITE_TRANSIENT);
+                if (sqlite3_step(query) == SQLITE_ROW)
+                    count += sqlite3_column_int(query, 0);
+            }
+            sqlite3_finalize(query);
+        }
+        sqlite3_close(db);
+    }
+    return count;
+}
+
+}  // namespace e2e
