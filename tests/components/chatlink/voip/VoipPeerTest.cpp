@@ -163,8 +163,9 @@ TEST_F(VoipPeerTest, OutcomeOfACallRequest)
     EXPECT_EQ(note.id, 4096);
     EXPECT_EQ(Child(note.document, "voip", "from"), "bob@mirel.test");
     EXPECT_EQ(Child(note.document, "voip", "session-id"), id);
-    EXPECT_EQ(Child(note.document, "voip", "error-code"), "503");
-    EXPECT_EQ(Child(note.document, "voip", "error-reason"), "service-unavailable");
+    // The server refuses a call to an account that is not logged in as unavailable.
+    EXPECT_EQ(Child(note.document, "voip", "error-code"), "404");
+    EXPECT_EQ(Child(note.document, "voip", "error-reason"), "recipient-unavailable");
     // The callee finds the call notice at its next login.
     EXPECT_EQ(server.OfflineCount("bob@mirel.test"), 1);
 }
