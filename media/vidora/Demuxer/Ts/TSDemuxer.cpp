@@ -309,6 +309,30 @@ bool TSDemuxer::Pes(Handler* h, const uint8_t* payload, int32_t length, bool sta
     return go;
 }
 
+bool TSDemuxer::Flush()
+{
+    // The last packet has no next sync byte to confirm it: at the end it is taken as it stands.
+    m_stop = false;
+    while (!m_stop && m_packetSize > 0 && m_end - m_read >= m_packetSize && m_buffer[m_read] == 0x47) {
+        const int32_t p = m_read;
+        m_read += m_packetSize;
+        Packet(m_buffer + p);
+    }
+    if (m_stop)
+        return false;
+    for (Handler* h : m_handlers) {
+        if (!h || !h->pes || !h->started)
+            continue;
+        h->started = false;
+        const bool go = h->overflow || FinishPes(h);
+        h->length = 0;
+        h->overflow = false;
+        if (!go)
+            return false;
+    }
+    return true;
+}
+
 bool TSDemuxer::FinishPes(Handler* h)
 {
     const uint8_t* d = h->data;

@@ -24,6 +24,10 @@ public:
     // Appends a chunk (at most kMaxChunk bytes) and parses what is complete. An empty chunk
     // parses what is still buffered.
     Result Input(const uint8_t* data, int32_t length);
+    // Hands out the unit each stream is still gathering, which no next unit start will close once
+    // the input has ended (with the last packet, which no next sync byte confirms); false when
+    // the receiver stopped taking them.
+    bool Flush();
 
     int32_t PacketSize() const { return m_packetSize; }
     int32_t Buffered() const { return m_end - m_read; }

@@ -143,6 +143,7 @@ bool TmxMpegTSDemuxer::Reset()
     NewParser();
     m_previousVideo = -1;
     m_lastVideoPes = -1;
+    m_endFlushed = false;
     m_waiting = 3;
     m_audioStart = -1;
     m_video.Empty();
@@ -165,11 +166,27 @@ bool TmxMpegTSDemuxer::Parse(const uint8_t* data, int32_t length, int64_t, int64
         m_total = total;
     if (!data || length <= 0) {
         m_ts->Input(nullptr, 0);
+        FinishAtEnd();
         return false;
     }
     if (m_ts->Input(data, length) == TSDemuxer::kNoRoom)
         TMX_LOG_ERROR("TmxMpegTSDemuxer chunk of %d bytes lost", length);
+    FinishAtEnd();
     return true;
+}
+
+void TmxMpegTSDemuxer::FinishAtEnd()
+{
+    if (!EndReached() || m_endFlushed || !m_accepting)
+        return;
+    m_endFlushed = true;
+    if (!m_ts->Flush() || !m_accepting)
+        return;
+    if (m_video.data && m_video.end > m_video.read) {
+        // An access unit delimiter ends the last unit; the delimiter itself is never handed out.
+        static const uint8_t kDelimiter[] = {0, 0, 0, 1, 9, 0xF0};
+        Video(kDelimiter, sizeof kDelimiter, m_lastVideoPes);
+    }
 }
 
 bool TmxMpegTSDemuxer::OnPes(void* user, const uint8_t* payload, int32_t length, int64_t pts,

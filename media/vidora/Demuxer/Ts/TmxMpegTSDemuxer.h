@@ -56,6 +56,9 @@ private:
     void Audio(int32_t codec, const uint8_t* payload, int32_t length, int32_t t);
     void AppendAudio(const uint8_t* payload, int32_t length);
     void NewParser();
+    // At the end of the input: the streams' last units, and the last access unit of the video,
+    // which no following unit ends.
+    void FinishAtEnd();
 
     TSDemuxer* m_ts = nullptr;
     int64_t m_total = -1;
@@ -68,6 +71,7 @@ private:
     TmxH264Scan m_scan{};
     int32_t m_previousVideo = -1;
     int32_t m_lastVideoPes = -1;  // t of the last video PES gathered
+    bool m_endFlushed = false;
     int32_t m_videoCount = 0;
     // Where each gathered PES began and its time: a unit is complete only once the next PES has
     // arrived, but carries the time of the PES it began in.

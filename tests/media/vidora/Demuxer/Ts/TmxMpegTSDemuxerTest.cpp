@@ -216,10 +216,8 @@ TEST(TmxMpegTSDemuxer, PacketSizesAreDetectedAndTheUnitsMatchFfprobes)
         ASSERT_TRUE(demuxer.Ready());
         tmxdemux::Feed(demuxer, c.file, 32768);
         const auto units = OfTrack(notify, 1);
-        // The last PES of each stream waits for a successor that never comes, and a unit is
-        // complete once the next one has begun.
-        ASSERT_GE(units.size() + 2, video.sizes.size());
-        ASSERT_LE(units.size(), video.sizes.size());
+        // Every unit, the last ones too, which the end of the input completes.
+        ASSERT_EQ(units.size(), video.sizes.size());
         for (size_t i = 0; i < units.size(); ++i) {
             const TmxPacketHeader& h = units[i].header;
             ASSERT_EQ(h.length, video.sizes[i]) << "unit " << i;

@@ -40,10 +40,9 @@ int Threads()
 }
 
 // Whether `drawn` is an ordered selection of `reference` (pictures late on the clock are skipped)
-// missing at most three, that ends with its last picture unless `toTheLast` is false.
+// missing at most three, that ends with its last picture.
 ::testing::AssertionResult ShowsTheReferenceInOrder(const std::vector<uint32_t>& drawn,
-                                                    const std::vector<uint32_t>& reference,
-                                                    bool toTheLast = true)
+                                                    const std::vector<uint32_t>& reference)
 {
     if (drawn.empty())
         return ::testing::AssertionFailure() << "nothing was drawn";
@@ -56,7 +55,7 @@ int Threads()
                    << "picture " << i << " of " << drawn.size() << " is none of ffmpeg's (in order)";
         ++at;
     }
-    if (toTheLast && drawn.back() != reference.back())
+    if (drawn.back() != reference.back())
         return ::testing::AssertionFailure()
                << "the last picture drawn (" << drawn.size() << " drawn) is ffmpeg's picture "
                << std::find(reference.begin(), reference.end(), drawn.back()) - reference.begin() << " of "
@@ -248,8 +247,6 @@ struct Container
 {
     const char* name;
     const char* format;
-    // The MPEG-TS demuxer hands out no picture of the last PES packets at the end of the file.
-    bool toTheLast;
 };
 
 class WindowPlayContainers : public WindowPlay, public ::testing::WithParamInterface<Container>
@@ -274,17 +271,15 @@ TEST_P(WindowPlayContainers, PlaysToTheEndShowingFfmpegsPictures)
     ASSERT_EQ(reference.crcs.size(), 75u);
 
     PlayToTheEnd(clip);
-    EXPECT_TRUE(ShowsTheReferenceInOrder(tee->Crcs(), reference.crcs, c.toTheLast));
+    EXPECT_TRUE(ShowsTheReferenceInOrder(tee->Crcs(), reference.crcs));
     int width = 0, height = 0;
     const std::vector<uint8_t> last = tee->LastFrame(&width, &height);
     ASSERT_EQ(width, 320);
-    if (c.toTheLast) {
-        EXPECT_EQ(last, reference.last);
-    }
+    EXPECT_EQ(last, reference.last);
     ExpectTheWindowShows(last, width, height);
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, WindowPlayContainers,
-                         ::testing::Values(Container{"ts", "mpegts", false}, Container{"flv", "flv", true}));
+                         ::testing::Values(Container{"ts", "mpegts"}, Container{"flv", "flv"}));
 
 }  // namespace
