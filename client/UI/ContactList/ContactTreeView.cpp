@@ -2,6 +2,7 @@
 
 #include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/UI/ContactList/ContactItemRoles.h"
+#include "client/UI/Widget/XStyledItemDelegate.h"
 #include "client/logic/Friend/CFriendMgr.h"
 
 #include <QtCore/QEvent>
@@ -202,23 +203,7 @@ void ContactStyledItemDelegate::paint(QPainter* painter, const QStyleOptionViewI
                           QColor(kTintRed, kTintGreen, kTintBlue, kTintAlpha));
     }
 
-    if (opt.features & QStyleOptionViewItem::HasCheckIndicator) {
-        QStyleOptionViewItem check = opt;
-        check.rect = checkRect;
-        check.state = check.state & ~QStyle::State_HasFocus;
-        switch (opt.checkState) {
-            case Qt::Unchecked:
-                check.state |= QStyle::State_Off;
-                break;
-            case Qt::PartiallyChecked:
-                check.state |= QStyle::State_NoChange;
-                break;
-            case Qt::Checked:
-                check.state |= QStyle::State_On;
-                break;
-        }
-        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, widget);
-    }
+    KOVXU::DrawItemCheckIndicator(opt, checkRect, painter, widget, style);
 
     if (group) {
         const auto* tree = qobject_cast<const QTreeView*>(widget);

@@ -1,5 +1,7 @@
 #include "client/UI/Group/MemberTreeView.h"
 
+#include "client/UI/Widget/XStyledItemDelegate.h"
+
 #include <QtGui/QPainter>
 #include <QtGui/QTextLayout>
 #include <QtWidgets/QApplication>
@@ -124,23 +126,7 @@ void MemberStyledItemDelegate::paint(QPainter* painter, const QStyleOptionViewIt
         painter->drawLine(opt.rect.bottomLeft(), opt.rect.bottomRight());
     }
 
-    if (opt.features & QStyleOptionViewItem::HasCheckIndicator) {
-        QStyleOptionViewItem check(opt);
-        check.rect = checkRect;
-        check.state &= ~QStyle::State_HasFocus;
-        switch (opt.checkState) {
-            case Qt::Unchecked:
-                check.state |= QStyle::State_Off;
-                break;
-            case Qt::PartiallyChecked:
-                check.state |= QStyle::State_NoChange;
-                break;
-            case Qt::Checked:
-                check.state |= QStyle::State_On;
-                break;
-        }
-        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, widget);
-    }
+    DrawItemCheckIndicator(opt, checkRect, painter, widget, style);
 
     const int presence = index.data(kMemberPresenceRole).toInt();
     QIcon::Mode mode = QIcon::Normal;

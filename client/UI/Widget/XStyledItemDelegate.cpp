@@ -116,23 +116,7 @@ void XStyledItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& g
     QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &option, widget);
 
     style->drawPrimitive(QStyle::PE_PanelItemViewRow, &option, painter, widget);
-    if (option.features & QStyleOptionViewItem::HasCheckIndicator) {
-        QStyleOptionViewItem check(option);
-        check.rect = checkRect;
-        check.state = check.state & ~QStyle::State_HasFocus;
-        switch (option.checkState) {
-            case Qt::Unchecked:
-                check.state |= QStyle::State_Off;
-                break;
-            case Qt::PartiallyChecked:
-                check.state |= QStyle::State_NoChange;
-                break;
-            case Qt::Checked:
-                check.state |= QStyle::State_On;
-                break;
-        }
-        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, widget);
-    }
+    DrawItemCheckIndicator(option, checkRect, painter, widget, style);
 
     QIcon::Mode mode = QIcon::Normal;
     if (!(option.state & QStyle::State_Enabled))
@@ -181,6 +165,28 @@ void XStyledItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& g
     if (height == 55 && !DeleteButtonPixmap().isNull())
         painter->drawPixmap(deleteButtonRect(option.rect), DeleteButtonPixmap());
     painter->restore();
+}
+
+void DrawItemCheckIndicator(const QStyleOptionViewItem& option, const QRect& rect, QPainter* painter,
+                            const QWidget* widget, const QStyle* style)
+{
+    if (!(option.features & QStyleOptionViewItem::HasCheckIndicator))
+        return;
+    QStyleOptionViewItem check(option);
+    check.rect = rect;
+    check.state &= ~QStyle::State_HasFocus;
+    switch (option.checkState) {
+        case Qt::Unchecked:
+            check.state |= QStyle::State_Off;
+            break;
+        case Qt::PartiallyChecked:
+            check.state |= QStyle::State_NoChange;
+            break;
+        case Qt::Checked:
+            check.state |= QStyle::State_On;
+            break;
+    }
+    style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, widget);
 }
 
 }  // namespace KOVXU

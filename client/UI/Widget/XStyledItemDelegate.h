@@ -22,4 +22,9 @@ public:
     static QRect deleteButtonRect(const QRect& row);
 };
 
+// Draws the row's check box at `rect` when the item has one, in its check state and without the
+// focus frame: the painters of the member, contact and picker lists share it.
+void DrawItemCheckIndicator(const QStyleOptionViewItem& option, const QRect& rect, QPainter* painter,
+                            const QWidget* widget, const QStyle* style);
+
 }  // namespace KOVXU
