@@ -29,6 +29,8 @@ class CXML;
 
 namespace RcsVoIP {
 
+class RcsVoIPSession;
+
 // The event handler of the VoIP service: one NUL-terminated text, valid during the call.
 using VoIPEventHandler = void (*)(const char* text);
 
@@ -142,6 +144,8 @@ public:
         return TakeEarly("call:" + callId);
     }
 
+    // A new session with `peer` in `role` (caller or callee); null, logged, when memory runs out.
+    RcsVoIPSession* NewSession(const std::string& peer, int role);
     bool IsUsableSession(RcsVoIPSessionBase* session);
     void ClearUsableSession(RcsVoIPSessionBase* session);
     RcsVoIPSessionBase* GetActiveSession();

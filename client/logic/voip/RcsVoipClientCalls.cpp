@@ -133,6 +133,18 @@ RcsVoIPSessionBase* RcsVoipClient::GetActiveSession()
     return m_activeSession;
 }
 
+RcsVoIPSession* RcsVoipClient::NewSession(const std::string& peer, int role)
+{
+    RcsVoIPSession* session = nullptr;
+    try {
+        session = new RcsVoIPSession(this, m_eventHandler, peer, role);
+    } catch (const std::bad_alloc&) {
+        CALLS_LOG(0, "%s", "创建对象失败，内存溢出");
+        return nullptr;
+    }
+    CALLS_LOG(2, "VoIP Session(%p) 创建成功.", static_cast<void*>(session));
+    return session;
+}
 int RcsVoipClient::NewCall(const std::string& peer)
 {
     if (GetState() == kNotStarted) {
@@ -149,14 +161,9 @@ int RcsVoipClient::NewCall(const std::string& peer)
         CALLS_LOG(1, "%s", "当前正在进行另一路会话。");
         return -1;
     }
-    RcsVoIPSession* session = nullptr;
-    try {
-        session = new RcsVoIPSession(this, m_eventHandler, peer, RcsVoIPSessionBase::kCaller);
-    } catch (const std::bad_alloc&) {
-        CALLS_LOG(0, "%s", "创建对象失败，内存溢出");
+    RcsVoIPSession* session = NewSession(peer, RcsVoIPSessionBase::kCaller);
+    if (!session)
         return -1;
-    }
-    CALLS_LOG(2, "VoIP Session(%p) 创建成功.", static_cast<void*>(session));
     {
         std::lock_guard<std::mutex> activeGuard(m_activeLock);
         if (!m_activeSession) {
@@ -199,14 +206,9 @@ int RcsVoipClient::InformNtfProc(CXML* document)
     RMutexGuard guard(&m_sessionsLock);
     RcsVoIPSessionBase* session = GetSessionById(peer, kByRemoteId, RcsVoIPSessionBase::kCallee);
     if (!session || !IsUsableSession(session) || m_inCall.load()) {
-        RcsVoIPSession* created = nullptr;
-        try {
-            created = new RcsVoIPSession(this, m_eventHandler, peer, RcsVoIPSessionBase::kCallee);
-        } catch (const std::bad_alloc&) {
-            CALLS_LOG(0, "%s", "创建对象失败，内存溢出");
+        RcsVoIPSession* created = NewSession(peer, RcsVoIPSessionBase::kCallee);
+        if (!created)
             return -1;
-        }
-        CALLS_LOG(2, "VoIP Session(%p) 创建成功.", static_cast<void*>(created));
         {
             std::lock_guard<std::mutex> activeGuard(m_activeLock);
             if (m_activeSession) {
