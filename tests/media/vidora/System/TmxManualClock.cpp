@@ -49,6 +49,7 @@ void TmxManualClock::AdvanceMs(uint32_t ms)
 
 bool TmxManualTimerServer::StartTick(uint32_t delayMs)
 {
+    std::lock_guard<std::mutex> guard(m_stateLock);
     if (m_pending)
         return false;
     if (m_failures > 0) {
@@ -60,17 +61,43 @@ bool TmxManualTimerServer::StartTick(uint32_t delayMs)
     return true;
 }
 
+bool TmxManualTimerServer::TickPending() const
+{
+    std::lock_guard<std::mutex> guard(m_stateLock);
+    return m_pending;
+}
+
+int TmxManualTimerServer::Ticks() const
+{
+    std::lock_guard<std::mutex> guard(m_stateLock);
+    return m_ticks;
+}
+
+void TmxManualTimerServer::FailNextTicks(int n)
+{
+    std::lock_guard<std::mutex> guard(m_stateLock);
+    m_failures = n;
+}
+
 void TmxManualTimerServer::AdvanceMs(uint32_t ms)
 {
     const uint32_t target = m_clock->NowMs() + ms;
     for (;;) {
+        uint32_t dueMs = 0;
+        {
+            std::lock_guard<std::mutex> guard(m_stateLock);
+            if (!m_pending || static_cast<int32_t>(m_dueMs - target) > 0)
+                break;
+            dueMs = m_dueMs;
+        }
         const uint32_t now = m_clock->NowMs();
-        if (!m_pending || static_cast<int32_t>(m_dueMs - target) > 0)
-            break;
-        if (static_cast<int32_t>(m_dueMs - now) > 0)
-            m_clock->AdvanceMs(m_dueMs - now);
-        m_pending = false;
-        ++m_ticks;
+        if (static_cast<int32_t>(dueMs - now) > 0)
+            m_clock->AdvanceMs(dueMs - now);
+        {
+            std::lock_guard<std::mutex> guard(m_stateLock);
+            m_pending = false;
+            ++m_ticks;
+        }
         RunTick();
     }
     const uint32_t now = m_clock->NowMs();

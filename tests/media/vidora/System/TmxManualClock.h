@@ -31,7 +31,8 @@ private:
 };
 
 // A timer server without a thread: AdvanceMs moves its clock and runs, in order, every tick that
-// comes due on the way.
+// comes due on the way. Sources arm their ticks from their socket threads while the test advances
+// the clock, so the tick state is kept under a lock (never held while a tick runs).
 class TmxManualTimerServer : public TmxTimerServer
 {
 public:
@@ -40,13 +41,14 @@ public:
     uint32_t GetTime() override { return m_clock->NowMs(); }
 
     void AdvanceMs(uint32_t ms);
-    bool TickPending() const { return m_pending; }
-    int Ticks() const { return m_ticks; }
+    bool TickPending() const;
+    int Ticks() const;
     // The next n StartTick calls fail (as a refused system timer would).
-    void FailNextTicks(int n) { m_failures = n; }
+    void FailNextTicks(int n);
 
 private:
     TmxManualClock* m_clock;
+    mutable std::mutex m_stateLock;
     bool m_pending = false;
     uint32_t m_dueMs = 0;
     int m_ticks = 0;
