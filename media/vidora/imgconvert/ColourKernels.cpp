@@ -50,7 +50,7 @@ inline Eight Components8(const uint8_t* y, const Terms& t)
 
 // The chroma terms of eight blocks (sixteen pixels of a row) from eight U and eight V samples:
 // pixels 0-7 in out[0], 8-15 in out[1].
-inline void Terms16(const uint8_t* u, const uint8_t* v, Terms out[2])
+__attribute__((always_inline)) inline void Terms16(const uint8_t* u, const uint8_t* v, Terms out[2])
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i u16 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(u)), zero);

@@ -25,49 +25,52 @@ void Turn(const Pixel* src, Pixel* dst, int32_t width, int32_t height, int32_t p
     }
 }
 
-// Where a turned width x height picture starts in an output: centred, the column lowered to even
-// so that pixel pairs stay on 4-byte boundaries. False when it does not fit.
-bool Placed(int32_t width, int32_t height, int32_t outWidth, int32_t outHeight, int32_t* x0, int32_t* y0)
+// Turns a width x height picture of Pixel into `dst` (pitch `pitch`): anticlockwise, (x, y) to
+// (y, width - 1 - x); clockwise, (x, y) to (height - 1 - y, x).
+template <typename Pixel>
+void TurnPicture(const void* src, Pixel* dst, int32_t width, int32_t height, int32_t pitch, bool ccw)
+{
+    const auto* from = static_cast<const Pixel*>(src);
+    if (ccw)
+        Turn(from, dst, width, height, pitch,
+             [width](int32_t x, int32_t y, int32_t* c, int32_t* r) { *c = y, *r = width - 1 - x; });
+    else
+        Turn(from, dst, width, height, pitch,
+             [height](int32_t x, int32_t y, int32_t* c, int32_t* r) { *c = height - 1 - y, *r = x; });
+}
+
+// A turned 16-bit picture centred in the output, its column lowered to even so that pixel pairs
+// stay on 4-byte boundaries; nothing when it does not fit.
+void TurnRgb565Into(const void* src, void* dst, int32_t width, int32_t height, int32_t outWidth,
+                    int32_t outHeight, bool ccw)
 {
     if (width <= 0 || height <= 0 || height > outWidth || width > outHeight)
-        return false;
-    *y0 = (outHeight - width) / 2;
-    *x0 = ((outWidth - height) / 2) & ~1;
-    return true;
+        return;
+    const int32_t y0 = (outHeight - width) / 2;
+    const int32_t x0 = ((outWidth - height) / 2) & ~1;
+    TurnPicture(src, static_cast<uint16_t*>(dst) + y0 * outWidth + x0, width, height, outWidth, ccw);
 }
 
 }  // namespace
 
 void RotatePlaneCcw(const void* src, void* dst, int32_t width, int32_t height, int32_t, int32_t)
 {
-    Turn(static_cast<const uint8_t*>(src), static_cast<uint8_t*>(dst), width, height, height,
-         [width](int32_t x, int32_t y, int32_t* c, int32_t* r) { *c = y, *r = width - 1 - x; });
+    TurnPicture(src, static_cast<uint8_t*>(dst), width, height, height, true);
 }
 
 void RotatePlaneCw(const void* src, void* dst, int32_t width, int32_t height, int32_t, int32_t)
 {
-    Turn(static_cast<const uint8_t*>(src), static_cast<uint8_t*>(dst), width, height, height,
-         [height](int32_t x, int32_t y, int32_t* c, int32_t* r) { *c = height - 1 - y, *r = x; });
+    TurnPicture(src, static_cast<uint8_t*>(dst), width, height, height, false);
 }
 
 void RotateRgb565Ccw(const void* src, void* dst, int32_t width, int32_t height, int32_t outWidth,
                      int32_t outHeight)
 {
-    int32_t x0 = 0, y0 = 0;
-    if (!Placed(width, height, outWidth, outHeight, &x0, &y0))
-        return;
-    uint16_t* at = static_cast<uint16_t*>(dst) + y0 * outWidth + x0;
-    Turn(static_cast<const uint16_t*>(src), at, width, height, outWidth,
-         [width](int32_t x, int32_t y, int32_t* c, int32_t* r) { *c = y, *r = width - 1 - x; });
+    TurnRgb565Into(src, dst, width, height, outWidth, outHeight, true);
 }
 
 void RotateRgb565Cw(const void* src, void* dst, int32_t width, int32_t height, int32_t outWidth,
                     int32_t outHeight)
 {
-    int32_t x0 = 0, y0 = 0;
-    if (!Placed(width, height, outWidth, outHeight, &x0, &y0))
-        return;
-    uint16_t* at = static_cast<uint16_t*>(dst) + y0 * outWidth + x0;
-    Turn(static_cast<const uint16_t*>(src), at, width, height, outWidth,
-         [height](int32_t x, int32_t y, int32_t* c, int32_t* r) { *c = height - 1 - y, *r = x; });
+    TurnRgb565Into(src, dst, width, height, outWidth, outHeight, false);
 }
