@@ -55,7 +55,7 @@ bool TmxVideoProcess::Configure(int width, int height, int type, int dithering)
         TMX_LOG_ERROR("SetOutSize error");
         return false;
     }
-    if (!m_converter.SetDithering(dithering)) {
+    if (!m_converter.SetDithering(dithering ? 1 : 0)) {
         TMX_LOG_ERROR("SetDithering error");
         return false;
     }
@@ -67,7 +67,7 @@ bool TmxVideoProcess::Convert(const uint8_t* y, const uint8_t* u, const uint8_t*
 {
     m_converter.SetInSize(width, height);
     if (!m_prepared) {
-        m_converter.Reinit();
+        m_converter.Reconfigure();
         m_prepared = true;
     }
     const int n = m_converter.Convert(y, u, v, output);

@@ -3,8 +3,8 @@
 // maps the analyser's 1024 bins to display bands.
 #pragma once
 
-#include "media/vidora/Decoder/TmxImgConvert.h"
 #include "media/vidora/Playback/TmxEqualizer.h"
+#include "media/vidora/imgconvert/ImgConvert.h"
 
 #include <cstdint>
 

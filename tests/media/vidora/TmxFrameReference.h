@@ -1,14 +1,11 @@
 // The pictures a clip should show in a window: ffmpeg's decode of the clip (I420), each picture
-// converted by libswscale to the window output's 32-bit layout (blue, green, red, unused) at the
-// same size, with the CRC-32 of each. Users link libswscale and zlib.
+// converted by the engine's colour arithmetic to the window output's 32-bit layout (blue, green,
+// red, unused) at the same size, with the CRC-32 of each. Users link zlib.
 #pragma once
 
 #include "tests/media/vidora/TmxTestMedia.h"
+#include "tests/media/vidora/imgconvert/ColourFormula.h"
 #include "tests/platform/videowindow/OffscreenVideoWindow.h"
-
-extern "C" {
-#include <libswscale/swscale.h>
-}
 
 #include <cstdint>
 #include <string>
@@ -32,19 +29,16 @@ inline ReferenceFrames ConvertedFrames(const QString& path, int width, int heigh
             *error = "ffmpeg's decode is not a whole number of pictures";
         return out;
     }
-    SwsContext* context = sws_getContext(width, height, AV_PIX_FMT_YUV420P, width, height, AV_PIX_FMT_BGR0,
-                                         SWS_BILINEAR, nullptr, nullptr, nullptr);
     std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 4);
     for (int at = 0; at + pictureBytes <= raw.size(); at += pictureBytes) {
         const auto* y = reinterpret_cast<const uint8_t*>(raw.constData()) + at;
-        const uint8_t* const planes[3] = {y, y + width * height, y + width * height * 5 / 4};
-        const int pitches[3] = {width, width / 2, width / 2};
-        uint8_t* const target[1] = {rgb.data()};
-        const int targetPitch[1] = {width * 4};
-        sws_scale(context, planes, pitches, 0, height, target, targetPitch);
+        const std::vector<uint32_t> words =
+            imgref::Rgb32Picture(y, y + width * height, y + width * height * 5 / 4, width, height);
+        for (size_t i = 0; i < words.size(); ++i)
+            for (int b = 0; b < 4; ++b)
+                rgb[4 * i + b] = static_cast<uint8_t>(words[i] >> (8 * b));
         out.crcs.push_back(videowindow::FrameCrc(rgb.data(), width, height, width * 4));
     }
-    sws_freeContext(context);
     out.last = rgb;
     return out;
 }

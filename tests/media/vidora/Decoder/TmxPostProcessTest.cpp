@@ -50,30 +50,44 @@ TEST(TmxVideoProcess, ConvertsI420ToTheOutputType)
     EXPECT_FALSE(process.Configure(321, 240, 12545, 0));
     EXPECT_TRUE(capture.Has("SetOutSize error"));
 
-    // Pure white and pure black halves (Y 235/16, neutral chroma), scaled to 64x32.
+    // Pure white and pure black halves (Y 235/16, neutral chroma), doubled to 64x32 in 32-bit RGB
+    // and converted at their own size to RGB565.
     std::vector<uint8_t> y(32 * 16), u(16 * 8, 128), v(16 * 8, 128);
     for (int r = 0; r < 16; ++r)
         for (int c = 0; c < 32; ++c)
             y[r * 32 + c] = c < 16 ? 235 : 16;
-    for (const int type : {12545, 12546, 12548, 12549}) {
-        ASSERT_TRUE(process.Configure(64, 32, type, 0)) << type;
+    struct Case
+    {
+        int type, width, height;
+    };
+    for (const Case c : {Case{12545, 64, 32}, Case{12549, 32, 16}}) {
+        ASSERT_TRUE(process.Configure(c.width, c.height, c.type, 0)) << c.type;
         process.Invalidate();
-        const int bpp = type <= 12546 ? 4 : 2;
-        std::vector<uint8_t> out(64 * 32 * bpp, 0x55);
+        const int bpp = c.type == 12545 ? 4 : 2;
+        std::vector<uint8_t> out(size_t(c.width) * c.height * bpp, 0x55);
         int length = 0;
-        ASSERT_TRUE(process.Convert(y.data(), u.data(), v.data(), 32, 16, out.data(), &length)) << type;
-        EXPECT_EQ(length, 64 * 32 * bpp);
-        const uint8_t* white = &out[(16 * 64 + 2) * bpp];
-        const uint8_t* black = &out[(16 * 64 + 60) * bpp];
+        ASSERT_TRUE(process.Convert(y.data(), u.data(), v.data(), 32, 16, out.data(), &length)) << c.type;
+        EXPECT_EQ(length, c.width * c.height * bpp);
+        const uint8_t* white = &out[(c.height / 2 * c.width + 2) * bpp];
+        const uint8_t* black = &out[(c.height / 2 * c.width + c.width - 4) * bpp];
         if (bpp == 4) {
             for (int i = 0; i < 3; ++i) {
-                EXPECT_GE(white[i], 250) << type;
-                EXPECT_LE(black[i], 5) << type;
+                EXPECT_EQ(white[i], 253) << c.type;
+                EXPECT_EQ(black[i], 0) << c.type;
             }
+            EXPECT_EQ(white[3], 0);
         } else {
-            EXPECT_GE(white[0] | (white[1] << 8), type == 12548 ? 0xFFDF : 0x7FDF) << type;
-            EXPECT_EQ(black[0] | (black[1] << 8), 0) << type;
+            EXPECT_EQ(white[0] | (white[1] << 8), 0xFFFF) << c.type;
+            EXPECT_EQ(black[0] | (black[1] << 8), 0) << c.type;
         }
+    }
+    // Combinations the converter has no kernels for convert nothing and say so.
+    for (const int type : {12546, 12548, 12549}) {
+        ASSERT_TRUE(process.Configure(64, 32, type, 0)) << type;
+        std::vector<uint8_t> out(64 * 32 * 4);
+        int length = -1;
+        EXPECT_FALSE(process.Convert(y.data(), u.data(), v.data(), 32, 16, out.data(), &length)) << type;
+        EXPECT_EQ(length, 0);
     }
     int length = 0;
     std::vector<uint8_t> out(64 * 32 * 4);

@@ -3,7 +3,7 @@
 // manual clock into a native QWidget named by its winId(), painted by the program's video windows;
 // a TMXM stream written from the 3GP by the test's writer plays picture and sound, and a seek in it
 // lands on the nearer index entry.
-// Every picture that reaches the window is one of ffmpeg's decode as libswscale converts it, in
+// Every picture that reaches the window is one of ffmpeg's decode in the engine's colours, in
 // order, up to the last; the X window shows the last one at its place; the 3GP's sound in the file
 // sink is ffmpeg's decode of its AMR track. Pause, resume and a seek to the middle work on the same
 // file, and releasing the player leaves no thread behind.

@@ -1,6 +1,6 @@
 // The video renderers over the window device: an ffmpeg-made H.264 clip decoded by its decode
-// engine and rendered into a memory window shows every picture as libswscale converts ffmpeg's
-// decode of it, placed and clipped by the geometry; render mode 2; the colour spaces and
+// engine and rendered into a memory window shows every picture of ffmpeg's decode of it in the
+// engine's colours, placed and clipped by the geometry; render mode 2; the colour spaces and
 // windows a renderer cannot open on.
 #include "media/vidora/Common/TmxPacket.h"
 #include "media/vidora/Decoder/TmxDecodeEngine.h"
