@@ -1,0 +1,256 @@
+// The polyphase synthesis filter bank: a 32-point DCT (matrixing) of each time slot's subband
+// samples into the slot's V values, kept for 16 slots, and the windowed sums over that history
+// that give 32 PCM samples per slot.
+#include "media/vidora/codecs/mpegaudio/MpaInternal.h"
+
+#include <cmath>
+
+// D[i] x 65536: exact integers.
+const int32_t kMpaWindow[512] = {
+    0,      -1,     -1,     -1,     -1,     -1,     -1,     -2,     -2,     -2,     -2,     -3,     -3,
+    -4,     -4,     -5,     -5,     -6,     -7,     -7,     -8,     -9,     -10,    -11,    -13,    -14,
+    -16,    -17,    -19,    -21,    -24,    -26,    -29,    -31,    -35,    -38,    -41,    -45,    -49,
+    -53,    -58,    -63,    -68,    -73,    -79,    -85,    -91,    -97,    -104,   -111,   -117,   -125,
+    -132,   -139,   -147,   -154,   -161,   -169,   -176,   -183,   -190,   -196,   -202,   -208,   213,
+    218,    222,    225,    227,    228,    228,    227,    224,    221,    215,    208,    200,    189,
+    177,    163,    146,    127,    106,    83,     57,     29,     -2,     -36,    -72,    -111,   -153,
+    -197,   -244,   -294,   -347,   -401,   -459,   -519,   -581,   -645,   -711,   -779,   -848,   -919,
+    -991,   -1064,  -1137,  -1210,  -1283,  -1356,  -1428,  -1498,  -1567,  -1634,  -1698,  -1759,  -1817,
+    -1870,  -1919,  -1962,  -2001,  -2032,  -2057,  -2075,  -2085,  -2087,  -2080,  -2063,  2037,   2000,
+    1952,   1893,   1822,   1739,   1644,   1535,   1414,   1280,   1131,   970,    794,    605,    402,
+    185,    -45,    -288,   -545,   -814,   -1095,  -1388,  -1692,  -2006,  -2330,  -2663,  -3004,  -3351,
+    -3705,  -4063,  -4425,  -4788,  -5153,  -5517,  -5879,  -6237,  -6589,  -6935,  -7271,  -7597,  -7910,
+    -8209,  -8491,  -8755,  -8998,  -9219,  -9416,  -9585,  -9727,  -9838,  -9916,  -9959,  -9966,  -9935,
+    -9863,  -9750,  -9592,  -9389,  -9139,  -8840,  -8492,  -8092,  -7640,  -7134,  6574,   5959,   5288,
+    4561,   3776,   2935,   2037,   1082,   70,     -998,   -2122,  -3300,  -4533,  -5818,  -7154,  -8540,
+    -9975,  -11455, -12980, -14548, -16155, -17799, -19478, -21189, -22929, -24694, -26482, -28289, -30112,
+    -31947, -33791, -35640, -37489, -39336, -41176, -43006, -44821, -46617, -48390, -50137, -51853, -53534,
+    -55178, -56778, -58333, -59838, -61289, -62684, -64019, -65290, -66494, -67629, -68692, -69679, -70590,
+    -71420, -72169, -72835, -73415, -73908, -74313, -74630, -74856, -74992, 75038,  74992,  74856,  74630,
+    74313,  73908,  73415,  72835,  72169,  71420,  70590,  69679,  68692,  67629,  66494,  65290,  64019,
+    62684,  61289,  59838,  58333,  56778,  55178,  53534,  51853,  50137,  48390,  46617,  44821,  43006,
+    41176,  39336,  37489,  35640,  33791,  31947,  30112,  28289,  26482,  24694,  22929,  21189,  19478,
+    17799,  16155,  14548,  12980,  11455,  9975,   8540,   7154,   5818,   4533,   3300,   2122,   998,
+    -70,    -1082,  -2037,  -2935,  -3776,  -4561,  -5288,  -5959,  6574,   7134,   7640,   8092,   8492,
+    8840,   9139,   9389,   9592,   9750,   9863,   9935,   9966,   9959,   9916,   9838,   9727,   9585,
+    9416,   9219,   8998,   8755,   8491,   8209,   7910,   7597,   7271,   6935,   6589,   6237,   5879,
+    5517,   5153,   4788,   4425,   4063,   3705,   3351,   3004,   2663,   2330,   2006,   1692,   1388,
+    1095,   814,    545,    288,    45,     -185,   -402,   -605,   -794,   -970,   -1131,  -1280,  -1414,
+    -1535,  -1644,  -1739,  -1822,  -1893,  -1952,  -2000,  2037,   2063,   2080,   2087,   2085,   2075,
+    2057,   2032,   2001,   1962,   1919,   1870,   1817,   1759,   1698,   1634,   1567,   1498,   1428,
+    1356,   1283,   1210,   1137,   1064,   991,    919,    848,    779,    711,    645,    581,    519,
+    459,    401,    347,    294,    244,    197,    153,    111,    72,     36,     2,      -29,    -57,
+    -83,    -106,   -127,   -146,   -163,   -177,   -189,   -200,   -208,   -215,   -221,   -224,   -227,
+    -228,   -228,   -227,   -225,   -222,   -218,   213,    208,    202,    196,    190,    183,    176,
+    169,    161,    154,    147,    139,    132,    125,    117,    111,    104,    97,     91,     85,
+    79,     73,     68,     63,     58,     53,     49,     45,     41,     38,     35,     31,     29,
+    26,     24,     21,     19,     17,     16,     14,     13,     11,     10,     9,      8,      7,
+    7,      6,      5,      5,      4,      4,      3,      3,      2,      2,      2,      2,      1,
+    1,      1,      1,      1,      1,
+};
+
+namespace {
+
+// 1 / (2 cos((2k + 1) pi / 2N)) in Q31, for the even/odd split of an N-point DCT.
+struct SplitFactors
+{
+    int64_t f32[16];
+    int64_t f16[8];
+    int64_t f8[4];
+    int64_t f4[2];
+    int64_t f2[1];
+};
+
+SplitFactors MakeSplitFactors()
+{
+    SplitFactors s{};
+    int64_t* rows[5] = {s.f32, s.f16, s.f8, s.f4, s.f2};
+    for (int level = 0, n = 32; n >= 2; ++level, n /= 2) {
+        for (int k = 0; k < n / 2; ++k)
+            rows[level][k] =
+                std::llround(std::ldexp(1.0, 31) / (2.0 * std::cos((2 * k + 1) * M_PI / (2.0 * n))));
+    }
+    return s;
+}
+
+const SplitFactors g_split = MakeSplitFactors();
+
+template <int N>
+const int64_t* Factors();
+template <>
+const int64_t* Factors<32>()
+{
+    return g_split.f32;
+}
+template <>
+const int64_t* Factors<16>()
+{
+    return g_split.f16;
+}
+template <>
+const int64_t* Factors<8>()
+{
+    return g_split.f8;
+}
+template <>
+const int64_t* Factors<4>()
+{
+    return g_split.f4;
+}
+template <>
+const int64_t* Factors<2>()
+{
+    return g_split.f2;
+}
+
+inline int64_t Mul31(int64_t a, int64_t b)
+{
+    return static_cast<int64_t>((static_cast<__int128>(a) * b) >> 31);
+}
+
+// X[n] = sum x[k] cos(n (2k + 1) pi / 2N) in place: the even outputs are the N/2-point DCT of the
+// sums x[k] + x[N-1-k], the odd ones the adjacent sums of the N/2-point DCT of the differences
+// scaled by 1 / (2 cos((2k + 1) pi / 2N)).
+template <int N>
+__attribute__((always_inline)) inline void Dct(int64_t* x)
+{
+    int64_t even[N / 2];
+    int64_t odd[N / 2];
+    const int64_t* f = Factors<N>();
+    for (int k = 0; k < N / 2; ++k) {
+        const int64_t a = x[k];
+        const int64_t b = x[N - 1 - k];
+        even[k] = a + b;
+        odd[k] = Mul31(a - b, f[k]);
+    }
+    Dct<N / 2>(even);
+    Dct<N / 2>(odd);
+    for (int n = 0; n < N / 2 - 1; ++n) {
+        x[2 * n] = even[n];
+        x[2 * n + 1] = odd[n] + odd[n + 1];
+    }
+    x[N - 2] = even[N / 2 - 1];
+    x[N - 1] = odd[N / 2 - 1];
+}
+template <>
+__attribute__((always_inline)) inline void Dct<1>(int64_t*)
+{
+}
+
+inline int32_t Saturate32(int64_t v)
+{
+    return v > 0x7FFFFFFF ? 0x7FFFFFFF : v < -0x7FFFFFFF ? -0x7FFFFFFF : static_cast<int32_t>(v);
+}
+
+// The window coefficients in the order the window kernel takes them, signs folded in: for output
+// j, 16 coefficients by slot age, each multiplying one stored value of that slot (see
+// MpaWindow32).
+struct WindowRows
+{
+    int32_t c[32][16];
+};
+
+WindowRows MakeWindowRows()
+{
+    WindowRows w{};
+    for (int m = 0; m < 8; ++m) {
+        const int even = 2 * m;
+        const int odd = 2 * m + 1;
+        // Slot age 2m gives V[j] (its first-half values), age 2m + 1 gives V[32 + j] (its second
+        // half, stored negated, and for j = 0 V[32] = -V[0]).
+        w.c[0][even] = kMpaWindow[64 * m];
+        w.c[0][odd] = -kMpaWindow[64 * m + 32];
+        for (int j = 1; j < 16; ++j) {
+            w.c[j][even] = kMpaWindow[64 * m + j];
+            w.c[j][odd] = -kMpaWindow[64 * m + 32 + j];
+        }
+        w.c[16][even] = 0;  // V[16] is always 0
+        w.c[16][odd] = -kMpaWindow[64 * m + 48];
+        for (int j = 17; j < 32; ++j) {
+            w.c[j][even] = -kMpaWindow[64 * m + j];      // V[j] = -V[32 - j]
+            w.c[j][odd] = -kMpaWindow[64 * m + 32 + j];  // V[32 + j] = V[64 - j]
+        }
+    }
+    return w;
+}
+
+const WindowRows g_window = MakeWindowRows();
+
+inline int16_t Pcm(int64_t acc)
+{
+    const int64_t v = (acc + (int64_t(1) << 28)) >> 29;
+    return static_cast<int16_t>(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
+}
+
+}  // namespace
+
+void MpaMatrix32(const int32_t* subbands, int32_t* first, int32_t* second)
+{
+    int64_t x[32];
+    for (int k = 0; k < 32; ++k)
+        x[k] = subbands[k];
+    Dct<32>(x);
+    // V[i] = X[16 + i] for i = 0..15; V[33 + i] = -X[15 - i].
+    for (int i = 0; i < 16; ++i) {
+        first[i] = Saturate32(x[16 + i]);
+        second[i] = Saturate32(x[15 - i]);
+    }
+}
+
+void MpaWindow32(const int32_t* first, const int32_t* second, int ring, int16_t* out, int channelShift)
+{
+    // The 16 slots by age: even ages are read in their first half (V[0..15]), odd ages in their
+    // second (-V[33..48]); output j sums one value of each.
+    const int32_t* even[8];
+    const int32_t* odd[8];
+    const int32_t* oddFirst[8];
+    for (int m = 0; m < 8; ++m) {
+        even[m] = first + ((ring - 2 * m) & 15) * 16;
+        const int row = ((ring - 2 * m - 1) & 15) * 16;
+        odd[m] = second + row;
+        oddFirst[m] = first + row;
+    }
+    const int32_t(*c)[16] = g_window.c;
+    {
+        int64_t acc = 0;
+        for (int m = 0; m < 8; ++m)
+            acc += int64_t(even[m][0]) * c[0][2 * m] + int64_t(oddFirst[m][0]) * c[0][2 * m + 1];
+        out[0] = Pcm(acc);
+    }
+    for (int j = 1; j < 16; ++j) {
+        int64_t acc = 0;
+        int64_t mirror = 0;
+        // Output 32 - j reads the same two values: V[32 - j] = -V[j] and V[64 - j] = V[32 + j].
+        for (int m = 0; m < 8; ++m) {
+            const int64_t e = even[m][j];
+            const int64_t o = odd[m][j - 1];
+            acc += e * c[j][2 * m] + o * c[j][2 * m + 1];
+            mirror += e * c[32 - j][2 * m] + o * c[32 - j][2 * m + 1];
+        }
+        out[j << channelShift] = Pcm(acc);
+        out[(32 - j) << channelShift] = Pcm(mirror);
+    }
+    {
+        int64_t acc = 0;
+        for (int m = 0; m < 8; ++m)
+            acc += int64_t(odd[m][15]) * c[16][2 * m + 1];
+        out[16 << channelShift] = Pcm(acc);
+    }
+}
+
+void MpaSynthesize(MpaCodec* codec, MpaDecoder* decoder, int slots, int channels, int16_t* out)
+{
+    const int shift = channels == 2 ? 1 : 0;
+    for (int ch = 0; ch < channels; ++ch) {
+        int32_t* first = decoder->synthesis[ch][0];
+        int32_t* second = decoder->synthesis[ch][1];
+        int16_t* at = out + ch;
+        for (int t = 0; t < slots; ++t) {
+            const int ring = (2 * decoder->phase + t) & 15;
+            codec->matrix(decoder->subband[ch][t], first + ring * 16, second + ring * 16);
+            codec->window(first, second, ring, at, shift);
+            at += 32 * channels;
+        }
+    }
+    decoder->phase = (decoder->phase + slots / 2) & 7;
+}
