@@ -79,14 +79,18 @@ struct MpaFrameHeader
 
 struct MpaCodec;
 
-// The two stages of the polyphase synthesis. The matrixing kernel turns one time slot's 32 subband
-// samples (Q28) into the slot's 32 independent V values: V[0..15] into `first` and -V[33..48] into
-// `second`. The window kernel writes the 32 PCM samples of the newest slot from the history of 16
-// slots (`first` and `second` halves of 16 x 16 values, slot `ring` the newest) at `out`, one
-// sample every 2^channelShift.
-using MpaMatrixKernel = void (*)(const int32_t* subbands, int32_t* first, int32_t* second);
-using MpaWindowKernel = void (*)(const int32_t* first, const int32_t* second, int ring, int16_t* out,
-                                 int channelShift);
+// The two stages of the polyphase synthesis over one channel's history of the last 16 time
+// slots (MPA_HISTORY_WORDS words). The matrixing kernel turns one slot's 32 subband samples (Q28)
+// into the slot's 32 independent V values, V[0..15] and -V[33..48], and files them at history
+// position `ring` (0..15, the slot count modulo 16). The window kernel writes the 32 PCM samples
+// of the slot at `ring` from the 16 slots up to it, at `out`, one sample every 2^channelShift.
+//
+// The history holds two halves (V[0..15], -V[33..48]), each by value index, by the parity of the
+// slot and by slot pair (ring / 2), every value twice (at ring / 2 and ring / 2 + 8), so that the
+// eight slots of one parity before any position are read as one run.
+constexpr int MPA_HISTORY_WORDS = 2 * 16 * 2 * 16;
+using MpaMatrixKernel = void (*)(const int32_t* subbands, int32_t* history, int ring);
+using MpaWindowKernel = void (*)(const int32_t* history, int ring, int16_t* out, int channelShift);
 
 struct MpaDecoder
 {
@@ -96,10 +100,10 @@ struct MpaDecoder
     uint8_t* mainData;  // Layer III bit reservoir (allocated by the Layer III decoder)
     uint8_t* mainDataStart;
     uint32_t mainDataCount;
-    int32_t* overlap;              // Layer III IMDCT overlap (allocated by the Layer III decoder)
-    int32_t subband[2][36][32];    // per channel, time slot, subband: Q28
-    int32_t synthesis[2][2][256];  // per channel: the two halves of the synthesis history
-    int32_t phase;                 // 0..7
+    int32_t* overlap;                         // Layer III IMDCT overlap (allocated by the Layer III decoder)
+    int32_t subband[2][36][32];               // per channel, time slot, subband: Q28
+    int32_t synthesis[2][MPA_HISTORY_WORDS];  // per channel: the synthesis history
+    int32_t phase;                            // 0..7
 };
 
 struct MpaCodec

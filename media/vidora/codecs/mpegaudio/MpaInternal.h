@@ -91,8 +91,8 @@ MpaQuantShape MpaLayer2Quant(int table, int sb, int allocation);
 
 // --- synthesis ---
 
-void MpaMatrix32(const int32_t* subbands, int32_t* first, int32_t* second);
-void MpaWindow32(const int32_t* first, const int32_t* second, int ring, int16_t* out, int channelShift);
+void MpaMatrix32(const int32_t* subbands, int32_t* history, int ring);
+void MpaWindow32(const int32_t* history, int ring, int16_t* out, int channelShift);
 // Synthesises `slots` time slots per channel from the decoder's subband samples to `out`
 // (interleaved for two channels) and advances the phase by slots / 2.
 void MpaSynthesize(MpaCodec* codec, MpaDecoder* decoder, int slots, int channels, int16_t* out);

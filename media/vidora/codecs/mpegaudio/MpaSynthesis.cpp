@@ -142,39 +142,52 @@ inline int32_t Saturate32(int64_t v)
     return v > 0x7FFFFFFF ? 0x7FFFFFFF : v < -0x7FFFFFFF ? -0x7FFFFFFF : static_cast<int32_t>(v);
 }
 
-// The window coefficients in the order the window kernel takes them, signs folded in: for output
-// j, 16 coefficients by slot age, each multiplying one stored value of that slot (see
-// MpaWindow32).
+// The window coefficients in the order the window kernel reads the history, signs folded in: for
+// output j, the coefficients of the eight even slot ages (the slot's V[j], or -V[32 - j]) and of
+// the eight odd ones (V[32 + j], from the stored -V[33..48], or for j = 0 V[32] = -V[0]), the
+// oldest first.
 struct WindowRows
 {
-    int32_t c[32][16];
+    int32_t even[32][8];
+    int32_t odd[32][8];
 };
 
 WindowRows MakeWindowRows()
 {
     WindowRows w{};
-    for (int m = 0; m < 8; ++m) {
-        const int even = 2 * m;
-        const int odd = 2 * m + 1;
-        // Slot age 2m gives V[j] (its first-half values), age 2m + 1 gives V[32 + j] (its second
-        // half, stored negated, and for j = 0 V[32] = -V[0]).
-        w.c[0][even] = kMpaWindow[64 * m];
-        w.c[0][odd] = -kMpaWindow[64 * m + 32];
+    for (int k = 0; k < 8; ++k) {
+        const int m = 7 - k;  // ages 2m and 2m + 1
+        w.even[0][k] = kMpaWindow[64 * m];
+        w.odd[0][k] = -kMpaWindow[64 * m + 32];
         for (int j = 1; j < 16; ++j) {
-            w.c[j][even] = kMpaWindow[64 * m + j];
-            w.c[j][odd] = -kMpaWindow[64 * m + 32 + j];
+            w.even[j][k] = kMpaWindow[64 * m + j];
+            w.odd[j][k] = -kMpaWindow[64 * m + 32 + j];
         }
-        w.c[16][even] = 0;  // V[16] is always 0
-        w.c[16][odd] = -kMpaWindow[64 * m + 48];
+        w.even[16][k] = 0;  // V[16] is always 0
+        w.odd[16][k] = -kMpaWindow[64 * m + 48];
         for (int j = 17; j < 32; ++j) {
-            w.c[j][even] = -kMpaWindow[64 * m + j];      // V[j] = -V[32 - j]
-            w.c[j][odd] = -kMpaWindow[64 * m + 32 + j];  // V[32 + j] = V[64 - j]
+            w.even[j][k] = -kMpaWindow[64 * m + j];      // V[j] = -V[32 - j]
+            w.odd[j][k] = -kMpaWindow[64 * m + 32 + j];  // V[32 + j] = V[64 - j]
         }
     }
     return w;
 }
 
 const WindowRows g_window = MakeWindowRows();
+
+// Where value i of a half (0: V[0..15], 1: -V[33..48]) of the slots of `parity` lies.
+inline int HistoryRow(int half, int i, int parity)
+{
+    return ((half * 16 + i) * 2 + parity) * 16;
+}
+
+inline int64_t Dot8(const int32_t* v, const int32_t* c)
+{
+    int64_t sum = 0;
+    for (int k = 0; k < 8; ++k)
+        sum += int64_t(v[k]) * c[k];
+    return sum;
+}
 
 inline int16_t Pcm(int64_t acc)
 {
@@ -184,71 +197,62 @@ inline int16_t Pcm(int64_t acc)
 
 }  // namespace
 
-void MpaMatrix32(const int32_t* subbands, int32_t* first, int32_t* second)
+void MpaMatrix32(const int32_t* subbands, int32_t* history, int ring)
 {
     int64_t x[32];
     for (int k = 0; k < 32; ++k)
         x[k] = subbands[k];
     Dct<32>(x);
     // V[i] = X[16 + i] for i = 0..15; V[33 + i] = -X[15 - i].
+    const int parity = ring & 1;
+    const int pair = ring >> 1;
     for (int i = 0; i < 16; ++i) {
-        first[i] = Saturate32(x[16 + i]);
-        second[i] = Saturate32(x[15 - i]);
+        int32_t* a = history + HistoryRow(0, i, parity);
+        int32_t* b = history + HistoryRow(1, i, parity);
+        a[pair] = a[pair + 8] = Saturate32(x[16 + i]);
+        b[pair] = b[pair + 8] = Saturate32(x[15 - i]);
     }
 }
 
-void MpaWindow32(const int32_t* first, const int32_t* second, int ring, int16_t* out, int channelShift)
+void MpaWindow32(const int32_t* history, int ring, int16_t* out, int channelShift)
 {
-    // The 16 slots by age: even ages are read in their first half (V[0..15]), odd ages in their
-    // second (-V[33..48]); output j sums one value of each.
-    const int32_t* even[8];
-    const int32_t* odd[8];
-    const int32_t* oddFirst[8];
-    for (int m = 0; m < 8; ++m) {
-        even[m] = first + ((ring - 2 * m) & 15) * 16;
-        const int row = ((ring - 2 * m - 1) & 15) * 16;
-        odd[m] = second + row;
-        oddFirst[m] = first + row;
-    }
-    const int32_t(*c)[16] = g_window.c;
-    {
-        int64_t acc = 0;
-        for (int m = 0; m < 8; ++m)
-            acc += int64_t(even[m][0]) * c[0][2 * m] + int64_t(oddFirst[m][0]) * c[0][2 * m + 1];
-        out[0] = Pcm(acc);
-    }
+    // The eight slots of the ring's parity (even ages) are the run after `pair` in their rows;
+    // those of the other parity (odd ages) start one later when that parity is the older one.
+    const int parity = ring & 1;
+    const int pair = ring >> 1;
+    const int evenAt = pair + 1;
+    const int oddAt = pair + parity;
+    const WindowRows& w = g_window;
+    out[0] = Pcm(Dot8(history + HistoryRow(0, 0, parity) + evenAt, w.even[0]) +
+                 Dot8(history + HistoryRow(0, 0, parity ^ 1) + oddAt, w.odd[0]));
     for (int j = 1; j < 16; ++j) {
+        // Output 32 - j reads the same two values: V[32 - j] = -V[j] and V[64 - j] = V[32 + j].
+        const int32_t* e = history + HistoryRow(0, j, parity) + evenAt;
+        const int32_t* o = history + HistoryRow(1, j - 1, parity ^ 1) + oddAt;
         int64_t acc = 0;
         int64_t mirror = 0;
-        // Output 32 - j reads the same two values: V[32 - j] = -V[j] and V[64 - j] = V[32 + j].
-        for (int m = 0; m < 8; ++m) {
-            const int64_t e = even[m][j];
-            const int64_t o = odd[m][j - 1];
-            acc += e * c[j][2 * m] + o * c[j][2 * m + 1];
-            mirror += e * c[32 - j][2 * m] + o * c[32 - j][2 * m + 1];
+        for (int k = 0; k < 8; ++k) {
+            const int64_t ev = e[k];
+            const int64_t ov = o[k];
+            acc += ev * w.even[j][k] + ov * w.odd[j][k];
+            mirror += ev * w.even[32 - j][k] + ov * w.odd[32 - j][k];
         }
         out[j << channelShift] = Pcm(acc);
         out[(32 - j) << channelShift] = Pcm(mirror);
     }
-    {
-        int64_t acc = 0;
-        for (int m = 0; m < 8; ++m)
-            acc += int64_t(odd[m][15]) * c[16][2 * m + 1];
-        out[16 << channelShift] = Pcm(acc);
-    }
+    out[16 << channelShift] = Pcm(Dot8(history + HistoryRow(1, 15, parity ^ 1) + oddAt, w.odd[16]));
 }
 
 void MpaSynthesize(MpaCodec* codec, MpaDecoder* decoder, int slots, int channels, int16_t* out)
 {
     const int shift = channels == 2 ? 1 : 0;
     for (int ch = 0; ch < channels; ++ch) {
-        int32_t* first = decoder->synthesis[ch][0];
-        int32_t* second = decoder->synthesis[ch][1];
+        int32_t* history = decoder->synthesis[ch];
         int16_t* at = out + ch;
         for (int t = 0; t < slots; ++t) {
             const int ring = (2 * decoder->phase + t) & 15;
-            codec->matrix(decoder->subband[ch][t], first + ring * 16, second + ring * 16);
-            codec->window(first, second, ring, at, shift);
+            codec->matrix(decoder->subband[ch][t], history, ring);
+            codec->window(history, ring, at, shift);
             at += 32 * channels;
         }
     }
