@@ -479,3 +479,22 @@ TEST(MpaSynthesis, SilenceSaturationChannelsAndPhase)
     MpaSynthesize(c.Mpa(), d, 18, 1, out.data());  // 576 samples: 9
     EXPECT_EQ(d->phase, 5);
 }
+
+TEST(MpaDecodeLoop, ADamagedFrameIsSkippedAndTheFramesAroundItDecodeUnchanged)
+{
+    std::mt19937 rng(31);
+    for (const FrameSpec& spec : {FrameSpec{3, 2, 10, 1, 0}, FrameSpec{3, 1, 12, 1, 1, 2}}) {
+        std::vector<std::vector<uint8_t>> frames;
+        for (int i = 0; i < 6; ++i)
+            frames.push_back(spec.layer == 1 ? mpatest::RandomLayer1(&rng, spec)
+                                             : mpatest::RandomLayer2(&rng, spec));
+        std::vector<std::vector<uint8_t>> damaged = frames;
+        damaged[2][1] = 0xEB;  // a reserved version
+        std::vector<std::vector<uint8_t>> without = frames;
+        without.erase(without.begin() + 2);
+        std::vector<int32_t> results;
+        const std::vector<int16_t> decoded = mpatest::DecodeAll(mpatest::Join(damaged), 1, 0, &results);
+        EXPECT_EQ(decoded, mpatest::DecodeAll(mpatest::Join(without))) << spec.layer;
+        EXPECT_NE(std::find(results.begin(), results.end(), int32_t(MPA_RESULT_VERSION)), results.end());
+    }
+}
