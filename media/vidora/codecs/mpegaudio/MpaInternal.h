@@ -92,7 +92,10 @@ MpaQuantShape MpaLayer2Quant(int table, int sb, int allocation);
 // --- synthesis ---
 
 void MpaMatrix32(const int32_t* subbands, int32_t* history, int ring);
+// The window kernel the codec installs (with SSE2's integer products where the processor has
+// them) and the same sums in plain C++; both exact, so their PCM is the same.
 void MpaWindow32(const int32_t* history, int ring, int16_t* out, int channelShift);
+void MpaWindow32Plain(const int32_t* history, int ring, int16_t* out, int channelShift);
 // Synthesises `slots` time slots per channel from the decoder's subband samples to `out`
 // (interleaved for two channels) and advances the phase by slots / 2.
 void MpaSynthesize(MpaCodec* codec, MpaDecoder* decoder, int slots, int channels, int16_t* out);

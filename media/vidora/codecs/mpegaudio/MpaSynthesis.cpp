@@ -5,6 +5,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // D[i] x 65536: exact integers.
 const int32_t kMpaWindow[512] = {
     0,      -1,     -1,     -1,     -1,     -1,     -1,     -2,     -2,     -2,     -2,     -3,     -3,
@@ -214,7 +218,90 @@ void MpaMatrix32(const int32_t* subbands, int32_t* history, int ring)
     }
 }
 
-void MpaWindow32(const int32_t* history, int ring, int16_t* out, int channelShift)
+namespace {
+
+// Outputs j and 32 - j from the eight even-age values `e` and the eight odd-age values `o`.
+inline void PairPlain(const int32_t* e, const int32_t* o, int j, int64_t* acc, int64_t* mirror)
+{
+    const WindowRows& w = g_window;
+    int64_t a = 0;
+    int64_t m = 0;
+    for (int k = 0; k < 8; ++k) {
+        const int64_t ev = e[k];
+        const int64_t ov = o[k];
+        a += ev * w.even[j][k] + ov * w.odd[j][k];
+        m += ev * w.even[32 - j][k] + ov * w.odd[32 - j][k];
+    }
+    *acc = a;
+    *mirror = m;
+}
+
+#if defined(__SSE2__)
+// The same sums with SSE2's unsigned 32 x 32 -> 64 products: values and coefficients are biased
+// to unsigned (u = v + 2^31, c' = c + 2^17), and the bias terms taken off again:
+// sum v c = sum u c' - 2^17 sum u - 2^31 sum c' + 16 x 2^48, exact modulo 2^64.
+struct BiasedRows
+{
+    // Per output, per block of four values (even 0..3, even 4..7, odd 0..3, odd 4..7), the
+    // coefficients of values 0 and 2, then of 1 and 3, in the low halves of 64-bit lanes.
+    alignas(16) uint32_t c[32][4][2][4];
+    uint64_t k[32];  // 16 x 2^48 - 2^31 sum c'
+};
+
+BiasedRows MakeBiasedRows()
+{
+    BiasedRows b{};
+    for (int j = 0; j < 32; ++j) {
+        uint64_t sum = 0;
+        for (int block = 0; block < 4; ++block) {
+            const int32_t* row = block < 2 ? g_window.even[j] + 4 * block : g_window.odd[j] + 4 * (block - 2);
+            for (int i = 0; i < 4; ++i) {
+                const uint32_t biased = static_cast<uint32_t>(row[i] + (1 << 17));
+                b.c[j][block][i & 1][(i >> 1) * 2] = biased;
+                sum += biased;
+            }
+        }
+        b.k[j] = (uint64_t(16) << 48) - (sum << 31);
+    }
+    return b;
+}
+
+const BiasedRows g_biased = MakeBiasedRows();
+
+inline uint64_t Lanes(__m128i v)
+{
+    return uint64_t(_mm_cvtsi128_si64(v)) + uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(v, v)));
+}
+
+inline void PairSse2(const int32_t* e, const int32_t* o, int j, int64_t* acc, int64_t* mirror)
+{
+    const __m128i flip = _mm_set1_epi32(INT32_MIN);
+    const __m128i d[4] = {_mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(e)), flip),
+                          _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(e + 4)), flip),
+                          _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(o)), flip),
+                          _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(o + 4)), flip)};
+    const auto* cj = reinterpret_cast<const __m128i*>(g_biased.c[j]);
+    const auto* cm = reinterpret_cast<const __m128i*>(g_biased.c[32 - j]);
+    __m128i sa = _mm_setzero_si128();
+    __m128i sm = _mm_setzero_si128();
+    __m128i su = _mm_setzero_si128();
+    for (int block = 0; block < 4; ++block) {
+        const __m128i low = d[block];
+        const __m128i high = _mm_srli_epi64(d[block], 32);
+        sa = _mm_add_epi64(
+            sa, _mm_add_epi64(_mm_mul_epu32(low, cj[2 * block]), _mm_mul_epu32(high, cj[2 * block + 1])));
+        sm = _mm_add_epi64(
+            sm, _mm_add_epi64(_mm_mul_epu32(low, cm[2 * block]), _mm_mul_epu32(high, cm[2 * block + 1])));
+        su = _mm_add_epi64(su, _mm_add_epi64(_mm_and_si128(low, _mm_set_epi32(0, -1, 0, -1)), high));
+    }
+    const uint64_t sumU = Lanes(su) << 17;
+    *acc = static_cast<int64_t>(Lanes(sa) - sumU + g_biased.k[j]);
+    *mirror = static_cast<int64_t>(Lanes(sm) - sumU + g_biased.k[32 - j]);
+}
+#endif
+
+template <void (*Pair)(const int32_t*, const int32_t*, int, int64_t*, int64_t*)>
+inline void Window(const int32_t* history, int ring, int16_t* out, int channelShift)
 {
     // The eight slots of the ring's parity (even ages) are the run after `pair` in their rows;
     // those of the other parity (odd ages) start one later when that parity is the older one.
@@ -227,20 +314,30 @@ void MpaWindow32(const int32_t* history, int ring, int16_t* out, int channelShif
                  Dot8(history + HistoryRow(0, 0, parity ^ 1) + oddAt, w.odd[0]));
     for (int j = 1; j < 16; ++j) {
         // Output 32 - j reads the same two values: V[32 - j] = -V[j] and V[64 - j] = V[32 + j].
-        const int32_t* e = history + HistoryRow(0, j, parity) + evenAt;
-        const int32_t* o = history + HistoryRow(1, j - 1, parity ^ 1) + oddAt;
-        int64_t acc = 0;
-        int64_t mirror = 0;
-        for (int k = 0; k < 8; ++k) {
-            const int64_t ev = e[k];
-            const int64_t ov = o[k];
-            acc += ev * w.even[j][k] + ov * w.odd[j][k];
-            mirror += ev * w.even[32 - j][k] + ov * w.odd[32 - j][k];
-        }
+        int64_t acc;
+        int64_t mirror;
+        Pair(history + HistoryRow(0, j, parity) + evenAt, history + HistoryRow(1, j - 1, parity ^ 1) + oddAt,
+             j, &acc, &mirror);
         out[j << channelShift] = Pcm(acc);
         out[(32 - j) << channelShift] = Pcm(mirror);
     }
     out[16 << channelShift] = Pcm(Dot8(history + HistoryRow(1, 15, parity ^ 1) + oddAt, w.odd[16]));
+}
+
+}  // namespace
+
+void MpaWindow32Plain(const int32_t* history, int ring, int16_t* out, int channelShift)
+{
+    Window<&PairPlain>(history, ring, out, channelShift);
+}
+
+void MpaWindow32(const int32_t* history, int ring, int16_t* out, int channelShift)
+{
+#if defined(__SSE2__)
+    Window<&PairSse2>(history, ring, out, channelShift);
+#else
+    Window<&PairPlain>(history, ring, out, channelShift);
+#endif
 }
 
 void MpaSynthesize(MpaCodec* codec, MpaDecoder* decoder, int slots, int channels, int16_t* out)

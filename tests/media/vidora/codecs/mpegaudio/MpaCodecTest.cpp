@@ -446,6 +446,29 @@ TEST(MpaLayers, StrictCrcFlagsAFlippedProtectedBit)
     }
 }
 
+TEST(MpaSynthesis, TheInstalledWindowKernelEqualsThePlainOne)
+{
+    std::mt19937 rng(17);
+    std::vector<int32_t> history(MPA_HISTORY_WORDS);
+    for (int round = 0; round < 50; ++round) {
+        // Full-range values and everyday ones.
+        for (auto& v : history)
+            v = round % 2 ? static_cast<int32_t>(rng()) : static_cast<int32_t>(rng()) >> 5;
+        for (int ring = 0; ring < 16; ++ring) {
+            for (int shift : {0, 1}) {
+                int16_t a[64] = {};
+                int16_t b[64] = {};
+                MpaWindow32(history.data(), ring, a, shift);
+                MpaWindow32Plain(history.data(), ring, b, shift);
+                ASSERT_EQ(std::memcmp(a, b, sizeof a), 0) << round << " " << ring << " " << shift;
+            }
+        }
+    }
+    Codec c;
+    EXPECT_EQ(c.Mpa()->window, &MpaWindow32);
+    EXPECT_EQ(c.Mpa()->matrix, &MpaMatrix32);
+}
+
 TEST(MpaSynthesis, SilenceSaturationChannelsAndPhase)
 {
     Codec c;
