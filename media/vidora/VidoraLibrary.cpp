@@ -1,10 +1,11 @@
 // libvidora.so, the play engine library: the engine's folders joined into one shared library that
 // exports only the engine's C interfaces (vidora.map): the engine interface (Tmx*), the player
-// object interface (TmxMediaPlayer_*) and the codec tables of the decoders (FAVC_*, TAAC_*, the
-// TBMA_ lookups, Amr*).
+// object interface (TmxMediaPlayer_*) and the codec tables of the decoders (FAVC_*, TAAC_*,
+// TBMA_*, Amr*).
 #include "media/vidora/Decoder/TmxCodecTable.h"
 #include "media/vidora/Interface/Engine/TmxEngineApi.h"
 #include "media/vidora/codecs/aac/AacCodec.h"
+#include "media/vidora/codecs/mpegaudio/MpaCodec.h"
 
 // The library's exports all live in its folders' archives; this reference keeps the linker from
 // leaving them out.
@@ -60,6 +61,7 @@ extern "C" __attribute__((visibility("default"), used)) void* const kVidoraExpor
     reinterpret_cast<void*>(&TAAC_Init),
     reinterpret_cast<void*>(&TAAC_GetInstance),
     reinterpret_cast<void*>(&TAAC_Close),
+    reinterpret_cast<void*>(&TBMA_Init),
     reinterpret_cast<void*>(&TBMA_GetInstance),
     reinterpret_cast<void*>(&TBMA_Close),
     reinterpret_cast<void*>(&AmrInit),

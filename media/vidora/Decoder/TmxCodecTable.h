@@ -1,11 +1,11 @@
 // Codec operation tables: the CodecTable of the plug-in interface (media/vidora/codecs), looked up
-// by entry id through the one lookup function, for AAC (TAAC_Init), MPEG audio and H.264; the AMR
-// table has the same seven entries in its own order and is fetched by index.
+// by entry id through the one lookup function, for AAC (TAAC_Init), MPEG audio (TBMA_Init) and
+// H.264; the AMR table has the same seven entries in its own order and is fetched by index.
 //
-// The engine exports FAVC_Init (H.264 over libavcodec), TAAC_Init (the engine's AAC decoder) and
-// Amr* (AMR-NB over opencore-amrnb). A program may register another init function for the AAC or
-// MPEG audio wrappers with TmxRegisterCodecInit; without one the AAC wrapper takes TAAC_Init and
-// the MPEG audio wrapper's Open fails.
+// The engine exports FAVC_Init (H.264 over libavcodec), TAAC_Init and TBMA_Init (the engine's AAC
+// and MPEG audio decoders) and Amr* (AMR-NB over opencore-amrnb). A program may register another
+// init function for the AAC or MPEG audio wrappers with TmxRegisterCodecInit; without one the
+// wrappers take TAAC_Init and TBMA_Init.
 #pragma once
 
 #include "media/vidora/codecs/CodecTable.h"
@@ -40,6 +40,6 @@ void AmrClose(void* block);
 }  // extern "C"
 
 // Which init function makes the table for the AAC (514) and MPEG audio (515) wrappers; null
-// (the default) leaves the AAC wrapper with TAAC_Init and the MPEG audio wrapper without a table.
+// (the default) leaves them with TAAC_Init and TBMA_Init.
 void TmxRegisterCodecInit(uint32_t codec, TmxCodecInit init);
 TmxCodecInit TmxRegisteredCodecInit(uint32_t codec);

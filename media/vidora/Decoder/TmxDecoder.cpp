@@ -2,6 +2,7 @@
 
 #include "media/vidora/Common/TmxLog.h"
 #include "media/vidora/codecs/aac/AacCodec.h"
+#include "media/vidora/codecs/mpegaudio/MpaCodec.h"
 
 #include <cstring>
 #include <new>
@@ -217,6 +218,12 @@ int32_t TmxAacDecoder::Channels() const
     return m_codec.getParam ? m_codec.getParam(m_codec.instance, CODEC_INFO_CHANNELS) : 0;
 }
 
+TmxCodecInit TmxMp123CodecInit()
+{
+    const TmxCodecInit registered = TmxRegisteredCodecInit(0x203);
+    return registered ? registered : &TBMA_Init;
+}
+
 TmxMp123Decoder::TmxMp123Decoder(TmxCodecInit init) : m_init(init) {}
 
 TmxMp123Decoder::~TmxMp123Decoder()
@@ -247,6 +254,20 @@ void TmxMp123Decoder::SetParam(uint32_t id, int32_t value)
 bool TmxMp123Decoder::Decode(const uint8_t* input, int length, uint8_t* output, int* outLength)
 {
     return TmxDecodeAudioLoop(m_codec, "TmxMp123Decoder", input, length, output, outLength);
+}
+
+bool TmxMp123Decodes(const uint8_t* data, int length)
+{
+    TmxMp123Decoder decoder;
+    if (!decoder.Open())
+        return false;
+    // Room for the PCM of every frame a packet of this length can hold (a frame has 48 bytes or
+    // more and gives at most 1152 stereo samples).
+    std::vector<uint8_t> pcm((static_cast<size_t>(length) / 48 + 1) * 1152 * 4);
+    int produced = static_cast<int>(pcm.size());
+    const bool decoded = decoder.Decode(data, length, pcm.data(), &produced);
+    decoder.Close();
+    return decoded;
 }
 
 TmxAmrDecoder::~TmxAmrDecoder()

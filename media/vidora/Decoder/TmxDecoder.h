@@ -94,11 +94,15 @@ enum class TmxAacProbeResult { kNoDecoder, kFailed, kDescribed };
 // channels of a decoded block); kFailed for a result of 33 or more or no sample rate.
 TmxAacProbeResult TmxAacProbe(const uint8_t* data, int length, int32_t* rate, int32_t* channels);
 
-// MPEG audio layers I to III (codec 515) over the registered MPEG audio table.
+// The init function of the MPEG audio wrapper: the registered one, else TBMA_Init.
+TmxCodecInit TmxMp123CodecInit();
+
+// MPEG audio layers I to III (codec 515) over the engine's MPEG audio decoder (TBMA_Init), or the
+// table registered instead.
 class TmxMp123Decoder : public TmxAudioDecoder
 {
 public:
-    explicit TmxMp123Decoder(TmxCodecInit init = TmxRegisteredCodecInit(0x203));
+    explicit TmxMp123Decoder(TmxCodecInit init = TmxMp123CodecInit());
     ~TmxMp123Decoder() override;
     bool Open() override;
     bool Close() override;
@@ -109,6 +113,10 @@ private:
     TmxCodecInit m_init;
     TmxTableBinding m_codec;
 };
+
+// Whether the MPEG audio wrapper decodes the packet `data` (the first of a track): false when it
+// does not open or the decode fails (a layer it does not decode).
+bool TmxMp123Decodes(const uint8_t* data, int length);
 
 // AMR-NB (codec 516) over AmrInit.
 class TmxAmrDecoder : public TmxAudioDecoder

@@ -72,3 +72,7 @@ constexpr uint32_t CODEC_INFO_BITRATE = 0x0C79C2DE;
 constexpr uint32_t CODEC_INFO_CHANNELS = 0x0D4987D7;      // channels of the last decoded frame
 constexpr uint32_t CODEC_INFO_FRAME_LENGTH = 0x107163D8;  // samples per channel per frame
 constexpr uint32_t CODEC_INFO_SAMPLE_RATE = 0x1D41C3DB;   // Hz, 0 before a header
+
+// The kernel-set word of the portable kernels, stored by every codec object that has them (the AAC
+// decoder without SSE2, the MPEG audio decoder always).
+constexpr uint32_t AAC_KERNEL_SET_PLAIN = 0x22247000;

@@ -73,6 +73,7 @@ TEST(VidoraLibrary, ExportsOnlyItsCInterfaces)
                              "TAAC_Init",
                              "TAAC_GetInstance",
                              "TAAC_Close",
+                             "TBMA_Init",
                              "TBMA_GetInstance",
                              "TBMA_Close",
                              "AmrInit",
@@ -98,7 +99,7 @@ TEST(VidoraLibrary, ExportsOnlyItsCInterfaces)
     {
         const char* init;
         uint32_t version;
-    } tables[] = {{"FAVC_Init", 0x034B0000u}, {"TAAC_Init", 16777216u}};
+    } tables[] = {{"FAVC_Init", 0x034B0000u}, {"TAAC_Init", 16777216u}, {"TBMA_Init", 0x01030000u}};
     for (const auto& t : tables) {
         void* table = reinterpret_cast<Init>(::dlsym(library, t.init))();
         ASSERT_NE(table, nullptr) << t.init;

@@ -49,7 +49,7 @@ bool AcceptedVideo(int32_t codec)
 
 // Whether packets of `codec` can be decoded here: a decoder exists and opens. The engine's own AAC
 // decoder does not decode its raw data blocks yet, so AAC counts only with a table registered in
-// its place (the MPEG audio wrapper has none unless one is registered, and fails to open).
+// its place.
 bool Decodable(uint32_t codec, int32_t videoSelector)
 {
     if (codec == kTmxAudioAac && !TmxRegisteredCodecInit(kTmxAudioAac))
@@ -817,6 +817,9 @@ bool TesmoEngine::SetupTrack(TmxPacket* packet, int id)
             shown = false;
         if (shown)
             shown = Decodable(type, m_config.field[kTmxCfgVideoDecode]);
+        // MPEG audio: only the layers the decoder decodes (the first packet tells).
+        if (shown && type == kTmxAudioMpeg)
+            shown = TmxMp123Decodes(packet->GetPacketDataAddr(), packet->GetLength());
         if (!shown) {
             TMX_LOG_ERROR("Track %d of type 0x%x is not decoded here; its packets are dropped", id, type);
             m_discard[id] = true;

@@ -4,12 +4,13 @@
 // precision with the same tables; they differ only by floating-point rounding.
 #pragma once
 
+#include "media/vidora/codecs/CodecTable.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 
 constexpr uint32_t AAC_KERNEL_SET_SSE2 = 0x1D74F0C0;
-constexpr uint32_t AAC_KERNEL_SET_PLAIN = 0x22247000;
 
 struct AacPredictorState;
 

@@ -6,6 +6,7 @@
 #include "tests/media/vidora/Decoder/TmxCodecDoubles.h"
 #include "tests/media/vidora/TmxLogCapture.h"
 #include "tests/media/vidora/TmxTestMedia.h"
+#include "tests/media/vidora/codecs/mpegaudio/MpaTestStreams.h"
 
 #include <gtest/gtest.h>
 
@@ -258,4 +259,43 @@ TEST(TmxDecoders, CodecTableLookups)
     EXPECT_EQ(getParam(instance, 2), 1);
     destroy(instance);
     AmrClose(amr);
+}
+
+TEST(TmxDecoders, Mp123DecodesLayerIIPacketsWithTheEngineTable)
+{
+    mireltest::TempFolder folder;
+    const QString path = folder.FilePath("tone.mp2");
+    std::string error;
+    ASSERT_TRUE(mpatest::EncodeMp2(path, 48000, 2, 192, 1.0, &error)) << error;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const std::vector<uint8_t> stream(bytes.begin(), bytes.end());
+    const std::vector<int16_t> whole = mpatest::DecodeAll(stream);
+    ASSERT_EQ(whole.size() % 2304, 0u);
+
+    // Packets of three 576-byte frames, as the demuxer cuts them; the wrapper's default table.
+    TmxMp123Decoder decoder;
+    ASSERT_TRUE(decoder.Open());
+    std::vector<int16_t> played;
+    std::vector<int16_t> out(3 * 2304);
+    for (size_t at = 0; at < stream.size(); at += 3 * 576) {
+        const int n = static_cast<int>(std::min<size_t>(3 * 576, stream.size() - at));
+        int length = static_cast<int>(out.size() * 2);
+        ASSERT_TRUE(decoder.Decode(stream.data() + at, n, reinterpret_cast<uint8_t*>(out.data()), &length));
+        played.insert(played.end(), out.begin(), out.begin() + length / 2);
+    }
+    EXPECT_EQ(played, whole);
+    EXPECT_TRUE(TmxMp123Decodes(stream.data(), 3 * 576));
+
+    // Layer III is not decoded yet: the engine is told so by the first packet.
+    const QString mp3 = folder.FilePath("tone.mp3");
+    tmxmedia::Ffmpeg({"-f", "lavfi", "-i", "sine=f=440:d=1", "-c:a", "libmp3lame", "-b:a", "128k", mp3},
+                     &error);
+    ASSERT_TRUE(error.empty()) << error;
+    QFile layer3(mp3);
+    ASSERT_TRUE(layer3.open(QIODevice::ReadOnly));
+    const QByteArray l3 = layer3.readAll();
+    TmxLogCapture capture;
+    EXPECT_FALSE(TmxMp123Decodes(reinterpret_cast<const uint8_t*>(l3.constData()) + l3.size() / 2, 4000));
 }

@@ -1,5 +1,6 @@
 #include "media/vidora/Interface/Engine/TmxEngineApi.h"
 #include "tests/media/vidora/Interface/Engine/TmxEngineRig.h"
+#include "tests/media/vidora/codecs/mpegaudio/MpaTestStreams.h"
 
 #include <gtest/gtest.h>
 
@@ -260,4 +261,48 @@ TEST_F(Player, StopWhilePlayingClosesAndStartOpensTheSameUrlAgain)
     TmxMediaPlayer_GetMediaInfo(player, &media);
     EXPECT_NEAR(media.durationMs, 2000, 10);  // estimated from the first bytes the source delivers
     EXPECT_EQ(TmxMediaPlayer_GetPlayTime(player), media.durationMs);
+}
+
+TEST_F(Player, Mp2FilesPlayTheirSoundAsTheReferenceDecodesIt)
+{
+    const struct
+    {
+        int rate;
+        int channels;
+        int kbps;
+    } cases[] = {{48000, 2, 192}, {22050, 1, 64}};
+    for (const auto& c : cases) {
+        const std::string what = std::to_string(c.rate) + " Hz, " + std::to_string(c.channels) + " channels";
+        const QString path = rig.folder.FilePath(QString("tone%1.mp2").arg(c.rate));
+        std::string error;
+        ASSERT_TRUE(mpatest::EncodeMp2(path, c.rate, c.channels, c.kbps, 3.0, &error)) << error;
+        const std::vector<int16_t> reference = mpatest::ReferenceDecode(path, "mp2float", &error);
+        ASSERT_TRUE(error.empty()) << error;
+        QProcess probe;
+        probe.start("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path});
+        ASSERT_TRUE(probe.waitForFinished(60000));
+        const double probedMs = probe.readAllStandardOutput().trimmed().toDouble() * 1000;
+        ASSERT_GT(probedMs, 2900) << what;
+
+        codes.Clear();
+        QFile::remove(QString::fromStdString(rig.sinkPath));
+        Start(path);
+        ASSERT_TRUE(rig.RunUntil([&] { return codes.Has(kTmxUserComplete) || codes.Has(kTmxUserError); }))
+            << what;
+        EXPECT_FALSE(codes.Has(kTmxUserError)) << what;
+        TmxMediaInfo media{};
+        ASSERT_EQ(TmxMediaPlayer_GetMediaInfo(player, &media), 0);
+        EXPECT_EQ(media.audioCodec, static_cast<int32_t>(kTmxAudioMpeg));
+        EXPECT_EQ(media.sampleRate, c.rate);
+        EXPECT_EQ(media.channels, c.channels);
+        EXPECT_NEAR(media.durationMs, probedMs, 2) << what;
+        Stop();
+        const std::vector<int16_t> played = mpatest::AsSamples(rig.Played());
+        // All of the sound but what the end of playback may cut, sample for sample.
+        EXPECT_GE(played.size() + static_cast<size_t>(c.rate * c.channels / 4), reference.size()) << what;
+        EXPECT_LE(played.size(), reference.size()) << what;
+        const mpatest::Accuracy a = mpatest::Compare(played, reference);
+        EXPECT_LT(a.rms, 0.29) << what;
+        EXPECT_LE(a.max, 2) << what;
+    }
 }

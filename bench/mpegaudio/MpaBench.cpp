@@ -1,0 +1,185 @@
+// The MPEG audio decoder beside libavcodec's float decoders in one run, on the same streams in
+// memory: 600 s of 192 kbit/s stereo Layer II at 48 kHz made by ffmpeg's encoder, decoded through
+// TBMA_Init's table and through mp2float (one thread); and 60 s of generated Layer I frames
+// (448 kbit/s stereo) through both, against mp1float. Prints x realtime for each and the ratio
+// (target: at least 0.5x libavcodec for Layer II).
+#include "media/vidora/codecs/mpegaudio/MpaCodec.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<uint8_t> g_layer2;
+std::vector<uint8_t> g_layer1;
+constexpr double kLayer2Seconds = 600;
+double g_layer1Seconds = 0;
+
+std::vector<uint8_t> EncodeLayer2()
+{
+    FILE* pipe = popen(
+        "ffmpeg -v error -f lavfi -i 'aevalsrc=0.4*sin(2*PI*440*t)+0.2*sin(2*PI*3000*t)|"
+        "0.3*sin(2*PI*660*t)+0.1*sin(2*PI*7000*t):s=48000:d=600' -c:a mp2 -b:a 192k -f mp2 -",
+        "r");
+    std::vector<uint8_t> out;
+    if (!pipe)
+        return out;
+    uint8_t buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.insert(out.end(), buffer, buffer + n);
+    pclose(pipe);
+    return out;
+}
+
+// Layer I frames at 448 kbit/s, 48 kHz stereo: every subband with 3-bit samples of random codes
+// and random scale factors.
+std::vector<uint8_t> GenerateLayer1(int frames)
+{
+    std::mt19937 rng(1);
+    std::vector<uint8_t> out;
+    for (int f = 0; f < frames; ++f) {
+        std::vector<uint8_t> frame(448, 0);
+        size_t bit = 0;
+        auto put = [&](uint32_t v, int n) {
+            for (int i = n - 1; i >= 0; --i, ++bit)
+                if ((v >> i) & 1)
+                    frame[bit / 8] |= static_cast<uint8_t>(0x80 >> (bit % 8));
+        };
+        put(0xFFFFE400, 32);  // MPEG-1 Layer I, no CRC, 448 kbit/s, 48 kHz, stereo
+        for (int i = 0; i < 64; ++i)
+            put(2, 4);
+        for (int i = 0; i < 64; ++i)
+            put(20 + rng() % 40, 6);
+        for (int i = 0; i < 12 * 64; ++i)
+            put(rng() % 7, 3);
+        out.insert(out.end(), frame.begin(), frame.end());
+    }
+    return out;
+}
+
+void BM_Ours(benchmark::State& state)
+{
+    const std::vector<uint8_t>& stream = state.range(0) == 2 ? g_layer2 : g_layer1;
+    const double seconds = state.range(0) == 2 ? kLayer2Seconds : g_layer1Seconds;
+    CodecTable* table = TBMA_Init();
+    for (auto _ : state) {
+        void* codec = table->Create();
+        table->SetParam(codec, CODEC_PARAM_MAX_FRAMES, 1);
+        size_t at = 0;
+        int64_t bytes = 0;
+        while (at < stream.size()) {
+            uint8_t* pcm = nullptr;
+            int32_t length = 0;
+            const int32_t n = table->Decode(codec, stream.data() + at,
+                                            static_cast<int32_t>(stream.size() - at), &pcm, &length);
+            bytes += length;
+            if (n <= 0)
+                break;
+            at += static_cast<size_t>(n);
+        }
+        benchmark::DoNotOptimize(bytes);
+        table->Destroy(codec);
+    }
+    TBMA_Close(table);
+    state.counters["xrt"] =
+        benchmark::Counter(seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_Libavcodec(benchmark::State& state)
+{
+    const std::vector<uint8_t>& stream = state.range(0) == 2 ? g_layer2 : g_layer1;
+    const double seconds = state.range(0) == 2 ? kLayer2Seconds : g_layer1Seconds;
+    const AVCodec* decoder = avcodec_find_decoder_by_name(state.range(0) == 2 ? "mp2float" : "mp1float");
+    if (!decoder) {
+        state.SkipWithError("no decoder");
+        return;
+    }
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    for (auto _ : state) {
+        AVCodecContext* context = avcodec_alloc_context3(decoder);
+        context->thread_count = 1;
+        avcodec_open2(context, decoder, nullptr);
+        AVCodecParserContext* parser = av_parser_init(decoder->id);
+        const uint8_t* at = stream.data();
+        int left = static_cast<int>(stream.size());
+        int64_t samples = 0;
+        while (left > 0 || packet->size > 0) {
+            const int used = av_parser_parse2(parser, context, &packet->data, &packet->size, at, left,
+                                              AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+            at += used;
+            left -= used;
+            if (packet->size > 0 && avcodec_send_packet(context, packet) == 0) {
+                while (avcodec_receive_frame(context, frame) == 0)
+                    samples += frame->nb_samples;
+            }
+            if (used == 0 && packet->size == 0)
+                break;
+        }
+        benchmark::DoNotOptimize(samples);
+        av_parser_close(parser);
+        avcodec_free_context(&context);
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    state.counters["xrt"] =
+        benchmark::Counter(seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_Ours)->ArgName("layer")->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Libavcodec)->ArgName("layer")->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond);
+
+class RateReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            auto it = run.counters.find("xrt");
+            if (it != run.counters.end())
+                rates[run.benchmark_name()] = it->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> rates;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    g_layer2 = EncodeLayer2();
+    if (g_layer2.empty()) {
+        std::fprintf(stderr, "ffmpeg could not make the Layer II stream\n");
+        return 1;
+    }
+    const int layer1Frames = 60 * 48000 / 384;
+    g_layer1 = GenerateLayer1(layer1Frames);
+    g_layer1Seconds = layer1Frames * 384.0 / 48000;
+
+    benchmark::Initialize(&argc, argv);
+    RateReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\nMPEG audio decoding, x realtime (ratio = ours / libavcodec's float decoder)\n");
+    for (int layer : {2, 1}) {
+        const std::string arg = "/layer:" + std::to_string(layer);
+        const double ours = reporter.rates["BM_Ours" + arg];
+        const double reference = reporter.rates["BM_Libavcodec" + arg];
+        std::printf("  Layer %s: ours %.0fx, %s %.0fx, ratio %.2f%s\n", layer == 2 ? "II" : "I", ours,
+                    layer == 2 ? "mp2float" : "mp1float", reference, reference > 0 ? ours / reference : 0.0,
+                    layer == 2 ? " (target: 0.5)" : "");
+    }
+    return 0;
+}
