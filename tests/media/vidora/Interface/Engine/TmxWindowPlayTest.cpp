@@ -1,5 +1,5 @@
 // The player end to end into a real window under a private X server: ffmpeg-made clips (3GP with
-// H.264 and AMR-NB, MPEG-TS and FLV with H.264 and AAC) play through the player interface on the
+// H.264 and AMR-NB, MP4, MPEG-TS and FLV with H.264 and AAC) play through the player interface on the
 // manual clock into a native QWidget named by its winId(), painted by the program's video windows;
 // a TMXM stream written from the 3GP by the test's writer plays picture and sound, and a seek in it
 // lands on the nearer index entry.
@@ -271,6 +271,9 @@ TEST_P(WindowPlayContainers, PlaysToTheEndShowingFfmpegsPictures)
     ASSERT_EQ(reference.crcs.size(), 75u);
 
     PlayToTheEnd(clip);
+    TmxMediaInfo media{};
+    ASSERT_EQ(TmxMediaPlayer_GetMediaInfo(player, &media), 0);
+    EXPECT_EQ(TmxMediaPlayer_GetPlayTime(player), media.durationMs);
     EXPECT_TRUE(ShowsTheReferenceInOrder(tee->Crcs(), reference.crcs));
     int width = 0, height = 0;
     const std::vector<uint8_t> last = tee->LastFrame(&width, &height);
@@ -280,6 +283,7 @@ TEST_P(WindowPlayContainers, PlaysToTheEndShowingFfmpegsPictures)
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, WindowPlayContainers,
-                         ::testing::Values(Container{"ts", "mpegts"}, Container{"flv", "flv"}));
+                         ::testing::Values(Container{"mp4", "mp4"}, Container{"ts", "mpegts"},
+                                           Container{"flv", "flv"}));
 
 }  // namespace
