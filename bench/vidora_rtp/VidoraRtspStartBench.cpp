@@ -40,6 +40,16 @@ public:
     explicit FirstPicture(TmxNotify* engine) : TmxVideoRenderer(engine) {}
     static TmxVideoRenderer* Make(TmxNotify* engine, int32_t) { return new FirstPicture(engine); }
 
+    // No device: every geometry is taken as it comes, and only the time of the first picture
+    // is kept.
+    bool Open(void*, const TmxRenderGeometry& geometry) override { return SetGeometry(geometry, nullptr); }
+    bool SetGeometry(const TmxRenderGeometry& geometry, void*) override
+    {
+        m_geometry = geometry;
+        return true;
+    }
+    bool Close() override { return true; }
+
 protected:
     bool Draw(const TmxPlanes&, int, int, TmxPacket*) override
     {
