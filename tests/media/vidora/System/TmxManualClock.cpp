@@ -49,6 +49,8 @@ void TmxManualClock::AdvanceMs(uint32_t ms)
 
 bool TmxManualTimerServer::StartTick(uint32_t delayMs)
 {
+    // Timers are armed from other threads too (a source's socket worker).
+    std::lock_guard<std::mutex> guard(m_tickLock);
     if (m_pending)
         return false;
     if (m_failures > 0) {
@@ -65,11 +67,16 @@ void TmxManualTimerServer::AdvanceMs(uint32_t ms)
     const uint32_t target = m_clock->NowMs() + ms;
     for (;;) {
         const uint32_t now = m_clock->NowMs();
-        if (!m_pending || static_cast<int32_t>(m_dueMs - target) > 0)
-            break;
-        if (static_cast<int32_t>(m_dueMs - now) > 0)
-            m_clock->AdvanceMs(m_dueMs - now);
-        m_pending = false;
+        uint32_t due = 0;
+        {
+            std::lock_guard<std::mutex> guard(m_tickLock);
+            if (!m_pending || static_cast<int32_t>(m_dueMs - target) > 0)
+                break;
+            due = m_dueMs;
+            m_pending = false;
+        }
+        if (static_cast<int32_t>(due - now) > 0)
+            m_clock->AdvanceMs(due - now);
         ++m_ticks;
         RunTick();
     }

@@ -40,13 +40,18 @@ public:
     uint32_t GetTime() override { return m_clock->NowMs(); }
 
     void AdvanceMs(uint32_t ms);
-    bool TickPending() const { return m_pending; }
+    bool TickPending() const
+    {
+        std::lock_guard<std::mutex> guard(m_tickLock);
+        return m_pending;
+    }
     int Ticks() const { return m_ticks; }
     // The next n StartTick calls fail (as a refused system timer would).
     void FailNextTicks(int n) { m_failures = n; }
 
 private:
     TmxManualClock* m_clock;
+    mutable std::mutex m_tickLock;  // guards the pending tick and its due time
     bool m_pending = false;
     uint32_t m_dueMs = 0;
     int m_ticks = 0;
