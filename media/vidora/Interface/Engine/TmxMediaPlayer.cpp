@@ -238,9 +238,12 @@ int TmxPlayerAdapter(int event, void* user)
         }
         case TesmoEngine::kEvClosed: {
             if (p->restartPending) {
-                // The close Start asked for: the player stays Stopped with what Start set, and
-                // the engine, Idle again, applies the configuration and opens on event 24.
+                // The close Start asked for: the player stays Stopped with what Start set (a
+                // seek or play asked of the closed media is gone with it), and the engine, Idle
+                // again, applies the configuration and opens on event 24.
                 p->restartPending = false;
+                p->seekPending = p->playIssued = p->playing = false;
+                p->media.reset();
                 return p->engine->SetConfigInfo(&p->config);
             }
             if (p->stopPending) {
