@@ -41,6 +41,16 @@ class TimedRenderer : public TmxVideoRenderer
 public:
     using TmxVideoRenderer::TmxVideoRenderer;
 
+    // No device: every geometry is taken as it comes, and only the time of the first picture
+    // is kept.
+    bool Open(void*, const TmxRenderGeometry& geometry) override { return SetGeometry(geometry, nullptr); }
+    bool SetGeometry(const TmxRenderGeometry& geometry, void*) override
+    {
+        m_geometry = geometry;
+        return true;
+    }
+    bool Close() override { return true; }
+
 protected:
     bool Draw(const TmxPlanes&, int, int, TmxPacket*) override
     {

@@ -4,9 +4,10 @@
 // (real timers, a 100 ms buffer time); for libavformat, avformat_open_input and reading packets
 // into libavcodec's H.264 decoder until it gives the first picture. Each side opens the URL 9
 // times, alternating; medians are printed with the ratio (target: at most 1.5 times). The engine
-// starts playing only once its player has buffered (user code 16, printed too), which waits for
-// the sound as well: the server sends its first AAC packet about a second after the first
-// picture's.
+// starts playing only once its player has buffered (user code 16, printed too): a track reports
+// what it holds after each 1000 ms of media added, and the first to report is the picture track,
+// so with a server that sends in real time the first report comes about a second after the first
+// picture arrived (the sound, which this server starts about a second late, is not waited for).
 #include "media/vidora/Interface/Engine/TmxEngineApi.h"
 #include "media/vidora/Playback/Render/TmxVideoRenderer.h"
 #include "tests/media/vidora/Protocol/Rtsp/StreamerTestSupport.h"
@@ -39,6 +40,16 @@ class FirstPicture : public TmxVideoRenderer
 public:
     explicit FirstPicture(TmxNotify* engine) : TmxVideoRenderer(engine) {}
     static TmxVideoRenderer* Make(TmxNotify* engine, int32_t) { return new FirstPicture(engine); }
+
+    // No device: every geometry is taken as it comes, and only the time of the first picture
+    // is kept.
+    bool Open(void*, const TmxRenderGeometry& geometry) override { return SetGeometry(geometry, nullptr); }
+    bool SetGeometry(const TmxRenderGeometry& geometry, void*) override
+    {
+        m_geometry = geometry;
+        return true;
+    }
+    bool Close() override { return true; }
 
 protected:
     bool Draw(const TmxPlanes&, int, int, TmxPacket*) override

@@ -62,6 +62,9 @@ struct TmxMediaPlayer
     bool sourceFinished = false;
     bool suspended = false;
     bool suspendPending = false;
+    // Start after a play that ran to its end: the engine still holds that media, so it is closed
+    // first and opened again when event 23 arrives.
+    bool restartPending = false;
     std::string url;
     bool hasUrl = false;
     TmxConfig config{};
@@ -234,6 +237,15 @@ int TmxPlayerAdapter(int event, void* user)
             return result;
         }
         case TesmoEngine::kEvClosed: {
+            if (p->restartPending) {
+                // The close Start asked for: the player stays Stopped with what Start set (a
+                // seek or play asked of the closed media is gone with it), and the engine, Idle
+                // again, applies the configuration and opens on event 24.
+                p->restartPending = false;
+                p->seekPending = p->playIssued = p->playing = false;
+                p->media.reset();
+                return p->engine->SetConfigInfo(&p->config);
+            }
             if (p->stopPending) {
                 p->stopPending = false;
                 p->state = kTmxPlayerStopped;
@@ -357,7 +369,18 @@ int TmxMediaPlayer_Start(TmxMediaPlayer* player, int positionMs)
         case kTmxPlayerStopped:
             if (positionMs != -1)
                 p->startPosition = positionMs;
-            p->engine->SetConfigInfo(&p->config);
+            if (p->state == kTmxPlayerStopped && !p->restartPending &&
+                p->engine->State() != TesmoEngine::kIdle) {
+                // Stopped at the end of the media, which the engine still holds (Ready): close
+                // it and open again from the start once the close is done.
+                p->restartPending = true;
+                if (p->engine->Close() != 0) {
+                    p->restartPending = false;
+                    return 1;
+                }
+            } else if (!p->restartPending) {
+                p->engine->SetConfigInfo(&p->config);
+            }
             p->started = true;
             p->pausedByUser = false;
             return 0;
@@ -392,6 +415,11 @@ int TmxMediaPlayer_Stop(TmxMediaPlayer* player)
     if (player->stopPending)
         return 1;
     player->stopPending = true;
+    if (player->restartPending) {
+        // The close that reopens is already on its way: it ends as this stop instead.
+        player->restartPending = false;
+        return 0;
+    }
     if (player->engine->Close() == 0)
         return 0;
     player->stopPending = false;

@@ -153,7 +153,7 @@ bool TmxHLSProtocol::Open()
     m_op = 1;
     if (Request(m_source, 0) != 0)
         return false;
-    m_timer->SetTimer(kPeriodMs);
+    Arm(kPeriodMs);
     return true;
 }
 
@@ -465,6 +465,7 @@ void TmxHLSProtocol::HttpEvent(Ticket* ticket, int code, void* a, void* b)
                 const char* location = HttpGetHeader(m_http, "Location");
                 m_location = location ? location : "";
                 m_step = 3;
+                Kick();
                 return;
             }
             if (status != 0 && status != 200 && status != 206) {
@@ -531,12 +532,20 @@ void TmxHLSProtocol::HttpEvent(Ticket* ticket, int code, void* a, void* b)
                 if (!(m_lists.isMaster && m_op == 1))
                     m_op = 2;
                 m_step = 2;
+                Kick();
                 return;
             }
             TmxHlsSegment* s = InUse();
             if (!s)
                 return;
+            const int32_t before = m_queue.Unread() - n;
             s->received += static_cast<uint64_t>(n);
+            // The first piece of a segment is ready while the source waits for data: hand it over
+            // now rather than at the next tick (the pieces' spacing still holds).
+            const bool ready = m_queue.Unread() > kPieceBytes || s->received >= s->size;
+            const bool wasReady = before > kPieceBytes;
+            if (ready && !wasReady && (!m_fedAny || now - m_lastFedAt >= kPeriodMs))
+                Kick();
             if (m_queue.Unread() >= kStopAt)
                 m_step = s->received < s->size ? 4 : 0;
             if (s->received >= s->size) {
@@ -571,6 +580,8 @@ int TmxHLSProtocol::Feed()
     if (!m_owner->OnProtocolData(data, piece, 0, m_lists.totalMs))
         return 0;
     m_queue.Consume(piece);
+    m_fedAny = true;
+    m_lastFedAt = m_timer->GetTime();
     // The owner may have moved the source meanwhile (a seek): the segment is looked up again.
     s = InUse();
     if (s && s->seq == seq && current == m_current) {
@@ -616,6 +627,8 @@ int TmxHLSProtocol::ProcessPending()
         return 0;
     if (m_busySince != 0 && now - m_busySince < kBusyPauseMs)
         return 0;
+    if (m_fedAny && now - m_lastFedAt < kPeriodMs)
+        return 0;
     const int fed = Feed();
     if (fed == 0) {
         m_code = 6;
@@ -637,12 +650,40 @@ void TmxHLSProtocol::Flush()
         m_owner->OnDemuxerNotify();
 }
 
+void TmxHLSProtocol::Arm(uint32_t ms)
+{
+    if (m_timer && m_timer->SetTimer(ms))
+        ++m_armed;
+}
+
+void TmxHLSProtocol::Kick()
+{
+    if (!m_closing && m_armed == 1)
+        Arm(1);
+}
+
 int TmxHLSProtocol::OnTime()
 {
     Section section(this, true);
     const uint32_t now = m_timer->GetTime();
+    if (m_armed > 0)
+        --m_armed;
+    if (m_halted)
+        return 0;
+    // Another OnTime is still on its way (the regular tick, or an extra one): that one re-arms.
+    const bool another = m_armed > 0;
+    bool goOn = false;
+    auto rearm = [&](uint32_t ms) {
+        goOn = true;
+        if (!another)
+            Arm(ms);
+    };
     Flush();
-    auto stop = [this] {
+    // A step that ends without re-arming stops the timer for good, also when another OnTime is
+    // still on its way.
+    auto stop = [&] {
+        if (!goOn)
+            m_halted = true;
         Flush();
         return 0;
     };
@@ -726,7 +767,7 @@ int TmxHLSProtocol::OnTime()
                 const int64_t due = int64_t(p.loadedAt) + p.targetMs - int64_t(now);
                 const int64_t wait =
                     50 + std::max<int64_t>(0, static_cast<int64_t>(0.9 * static_cast<double>(due)));
-                m_timer->SetTimer(static_cast<uint32_t>(wait));
+                rearm(static_cast<uint32_t>(wait));
                 return stop();
             }
             m_code = 7;
@@ -759,6 +800,6 @@ int TmxHLSProtocol::OnTime()
     if (step != 0 && m_step == step)
         m_step = 0;
     if (ProcessPending() == 0)
-        m_timer->SetTimer(kPeriodMs);
+        rearm(kPeriodMs);
     return stop();
 }

@@ -181,6 +181,11 @@ private:
     int Feed();
     void Say(int code) { m_reports.push_back(code); }
     void Flush();
+    // Arms one OnTime after `ms` and counts it.
+    void Arm(uint32_t ms);
+    // Work that waited for an answer can go on now: one extra OnTime at once, beside the tick
+    // that is already due. Nothing while the timer is stopped or an extra one is on its way.
+    void Kick();
 
     std::recursive_mutex m_lock;
     int m_depth = 0;
@@ -215,6 +220,14 @@ private:
     uint64_t m_skip = 0;  // bytes of an answer that ignored the range, already queued before
     uint64_t m_rangeStart = 0;
     std::string m_location;
+    // OnTime calls armed and not yet run: the regular tick, and at most one extra from Kick. Only
+    // the last one to run re-arms, so a single tick goes on.
+    int m_armed = 0;
+    bool m_halted = false;  // a step stopped the timer for good
+    // When the last piece went to the owner: pieces stay at least one period apart, extra ticks
+    // or not.
+    uint32_t m_lastFedAt = 0;
+    bool m_fedAny = false;
     int32_t m_pdt[2][6] = {};
     std::string m_playUrls[3];
 };

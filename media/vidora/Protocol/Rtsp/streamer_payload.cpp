@@ -695,7 +695,8 @@ int AacPacket(RtpStream* stream, PayloadState& st)
         const int32_t headerBits = d[0] << 8 | d[1];
         const int32_t headerBytes = (headerBits + 7) / 8;
         const int32_t perHeader = sizeBits + indexBits;
-        const int32_t count = headerBits / perHeader;
+        // The usual 16-bit headers need no division.
+        const int32_t count = perHeader == 16 ? headerBits >> 4 : headerBits / perHeader;
         if (count == 0 || 2 + headerBytes > n) {
             result = kPieceMalformed;
             break;
@@ -731,7 +732,8 @@ int AacPacket(RtpStream* stream, PayloadState& st)
             st.firstTime = p.rtpTime;
             st.haveFirst = 1;
         }
-        const uint32_t firstIndex = (p.rtpTime - st.firstTime) / duration;
+        // Only fragments and interleaved units need the index; in-order units go without it.
+        auto firstIndex = [&] { return (p.rtpTime - st.firstTime) / duration; };
         if (!st.interleaved && units == 1 && total > available) {
             // A fragment of one large unit.
             if (st.fragmentActive && st.fragmentTime != p.rtpTime) {
@@ -771,7 +773,7 @@ int AacPacket(RtpStream* stream, PayloadState& st)
             if (p.marker) {
                 st.fragmentActive = 0;
                 if (st.fragmentLength == st.fragmentExpected) {
-                    if (!NewUnit(&st, firstIndex, p.rtpTime, st.fragment, st.fragmentLength))
+                    if (!NewUnit(&st, firstIndex(), p.rtpTime, st.fragment, st.fragmentLength))
                         result = kPieceNoMemory;
                 } else {
                     result = kPieceMalformed;
@@ -802,7 +804,7 @@ int AacPacket(RtpStream* stream, PayloadState& st)
             st.currentSlot = p.slot;
             return 0;
         }
-        uint32_t index = firstIndex;
+        uint32_t index = firstIndex();
         uint32_t time = p.rtpTime;
         int32_t at = 0;
         uint32_t lowest = index;

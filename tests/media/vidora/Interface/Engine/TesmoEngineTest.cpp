@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +58,24 @@ std::vector<int> Folded(const std::vector<int>& codes)
         out.push_back(c);
     }
     return out;
+}
+
+// 24 (configuration) -> 1 (opened) -> 25 (media information) -> 16 ... -> 13 (playing) -> 17 ...
+// -> 15 (end), with buffering reports and whole seconds in between. The source's end of data (21)
+// may come at any time and is left out.
+void ExpectTheOpenToEndOrder(const Recorder& events)
+{
+    std::vector<int> folded = Folded(events.Codes());
+    folded.erase(std::remove(folded.begin(), folded.end(), E::kEvSourceEnded), folded.end());
+    ASSERT_GE(folded.size(), 6u);
+    EXPECT_EQ((std::vector<int>(folded.begin(), folded.begin() + 4)),
+              (std::vector<int>{E::kEvConfigApplied, E::kEvOpened, E::kEvMediaInfo, E::kEvBuffered}));
+    EXPECT_EQ(folded.back(), E::kEvPlayEnded);
+    const auto started = std::find(folded.begin(), folded.end(), E::kEvPlayStarted);
+    ASSERT_NE(started, folded.end());
+    EXPECT_EQ(*(started + 1), E::kEvSecond);
+    EXPECT_EQ(events.Count(E::kEvPlayStarted), 1);
+    EXPECT_FALSE(events.Has(E::kEvPlayStopped));
 }
 
 }  // namespace
@@ -149,18 +168,7 @@ TEST_F(Engine, AWavPlaysFromOpenToTheEndWithTheSpecifiedEventOrder)
     EXPECT_EQ(media.durationMs, 3000);
     EXPECT_EQ(media.sampleRate, 22050);
     PlayToEnd();
-    const std::vector<int> folded = Folded(events.Codes());
-    // 24 (configuration) -> 1 (opened) -> 25 (media information) -> 16 ... -> 13 (playing) -> 17
-    // ... -> 15 (end), with buffering reports and whole seconds in between.
-    ASSERT_GE(folded.size(), 6u);
-    EXPECT_EQ((std::vector<int>(folded.begin(), folded.begin() + 4)),
-              (std::vector<int>{E::kEvConfigApplied, E::kEvOpened, E::kEvMediaInfo, E::kEvBuffered}));
-    EXPECT_EQ(folded.back(), E::kEvPlayEnded);
-    const auto started = std::find(folded.begin(), folded.end(), E::kEvPlayStarted);
-    ASSERT_NE(started, folded.end());
-    EXPECT_EQ(*(started + 1), E::kEvSecond);
-    EXPECT_EQ(events.Count(E::kEvPlayStarted), 1);
-    EXPECT_FALSE(events.Has(E::kEvPlayStopped));
+    ExpectTheOpenToEndOrder(events);
     EXPECT_EQ(engine->PlayTime(), 3000);
     EXPECT_EQ(engine->State(), E::kReady);
 
@@ -173,6 +181,35 @@ TEST_F(Engine, AWavPlaysFromOpenToTheEndWithTheSpecifiedEventOrder)
     EXPECT_GE(played.size(), expected.size() - 22050 * 4 / 4);
     EXPECT_LE(played.size(), expected.size());
     EXPECT_TRUE(played == expected.left(played.size()));
+}
+
+TEST_F(Engine, AnMp4PlaysFromOpenToTheEndWithTheSpecifiedEventOrder)
+{
+    std::string error;
+    const QString clip = rig.folder.FilePath("clip.mp4");
+    tmxmedia::Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=15:duration=2", "-c:v", "libx264",
+                      "-profile:v", "baseline", "-g", "15", "-pix_fmt", "yuv420p", clip},
+                     &error);
+    ASSERT_TRUE(error.empty()) << error;
+    const std::vector<std::string> frames = tmxmedia::FrameMd5s(
+        tmxmedia::Ffmpeg({"-i", clip, "-f", "framemd5", "-pix_fmt", "yuv420p", "-"}, &error));
+    ASSERT_EQ(frames.size(), 30u);
+    tmxengine::Md5VideoRenderer::Drawn().clear();
+    TmxSetVideoRendererFactory(&tmxengine::Md5VideoRenderer::Make);
+    OpenFile(clip);
+    EXPECT_EQ(engine->State(), E::kReady);
+    TmxMediaInfo media{};
+    engine->GetMediaInfo(&media);
+    EXPECT_EQ(media.durationMs, 2000);
+    EXPECT_EQ(media.videoCodec, static_cast<int32_t>(kTmxVideoH264));
+    PlayToEnd();
+    TmxSetVideoRendererFactory(nullptr);
+    ExpectTheOpenToEndOrder(events);
+    EXPECT_EQ(engine->PlayTime(), 2000);
+    // Every picture up to ffmpeg's last one.
+    const std::vector<std::string>& drawn = tmxengine::Md5VideoRenderer::Drawn();
+    ASSERT_GE(drawn.size(), frames.size() - 2);
+    EXPECT_EQ(drawn.back(), frames.back());
 }
 
 TEST_F(Engine, SeeksToTheDurationEndAndBeyondOrBelowFail)

@@ -306,3 +306,68 @@ TEST_F(Player, Mp2FilesPlayTheirSoundAsTheReferenceDecodesIt)
         EXPECT_LE(a.max, 2) << what;
     }
 }
+
+TEST_F(Player, StartAfterTheEndPlaysTheMediaAgain)
+{
+    QByteArray expected;
+    const QString amr = rig.folder.FilePath("tone.amr");
+    ASSERT_TRUE(tmxengine::MakeAmr(amr, 100, &expected));  // 2 s
+    const auto playsToTheEnd = [&](int round) {
+        ASSERT_TRUE(rig.RunUntil([&] { return codes.Has(kTmxUserComplete) || codes.Has(kTmxUserError); }))
+            << "round " << round;
+        const std::vector<int> got = codes.Codes();
+        EXPECT_FALSE(codes.Has(kTmxUserError)) << "round " << round;
+        EXPECT_FALSE(codes.Has(kTmxUserClosed)) << "round " << round;  // no close the user sees
+        const auto full = std::find(got.begin(), got.end(), kTmxUserBufferFull);
+        EXPECT_NE(full, got.end()) << "round " << round;
+        EXPECT_EQ(got.back(), kTmxUserComplete) << "round " << round;
+        EXPECT_EQ(State(), kTmxPlayerStopped) << "round " << round;
+        TmxMediaInfo media{};
+        TmxMediaPlayer_GetMediaInfo(player, &media);
+        EXPECT_NEAR(media.durationMs, 2000, 10) << "round " << round;
+        EXPECT_EQ(TmxMediaPlayer_GetPlayTime(player), media.durationMs) << "round " << round;
+        // The sink (a new device for every play) received the whole sound of this play.
+        const QByteArray played = rig.Played();
+        EXPECT_GE(played.size(), expected.size() - 8000 * 2 / 4) << "round " << round;
+        EXPECT_TRUE(played == expected.left(played.size())) << "round " << round;
+    };
+    Start(amr);
+    playsToTheEnd(1);
+    ASSERT_EQ(rig.devices.load(), 1);
+
+    codes.Clear();
+    ASSERT_EQ(TmxMediaPlayer_SetBuffTime(player, 300), 0);
+    ASSERT_EQ(TmxMediaPlayer_Start(player, -1), 0);
+    EXPECT_EQ(TmxMediaPlayer_Start(player, -1), 0);  // a second start while it reopens changes nothing
+    playsToTheEnd(2);
+    EXPECT_EQ(rig.devices.load(), 2);
+
+    // A position given to the restart is where the play begins.
+    codes.Clear();
+    ASSERT_EQ(TmxMediaPlayer_Start(player, 1500), 0);
+    int first = -1;
+    ASSERT_TRUE(rig.RunUntil([&] {
+        const int t = TmxMediaPlayer_GetPlayTime(player);
+        if (first < 0 && State() == kTmxPlayerPlaying && t > 0)
+            first = t;
+        return codes.Has(kTmxUserComplete) || codes.Has(kTmxUserError);
+    }));
+    EXPECT_FALSE(codes.Has(kTmxUserError));
+    EXPECT_GE(first, 1400);
+    EXPECT_GE(TmxMediaPlayer_GetPlayTime(player), 2000);
+    const QByteArray tail = rig.Played();
+    EXPECT_GT(tail.size(), 0);
+    EXPECT_LE(tail.size(), expected.size() / 2);
+
+    // A stop while the restart's close is on its way ends as that stop.
+    codes.Clear();
+    ASSERT_EQ(TmxMediaPlayer_Start(player, -1), 0);
+    ASSERT_EQ(TmxMediaPlayer_Stop(player), 0);
+    EXPECT_EQ(TmxMediaPlayer_Stop(player), 1);
+    ASSERT_TRUE(rig.RunUntil([&] { return codes.Has(kTmxUserClosed); }));
+    rig.Run(500);
+    EXPECT_EQ(State(), kTmxPlayerStopped);
+    EXPECT_FALSE(codes.Has(kTmxUserError));
+    EXPECT_FALSE(codes.Has(kTmxUserComplete));
+    EXPECT_EQ(TmxMediaPlayer_GetBuffTime(player), 0);
+}

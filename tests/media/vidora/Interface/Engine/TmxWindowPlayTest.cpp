@@ -1,5 +1,5 @@
 // The player end to end into a real window under a private X server: ffmpeg-made clips (3GP with
-// H.264 and AMR-NB, MPEG-TS and FLV with H.264 and AAC) play through the player interface on the
+// H.264 and AMR-NB, MP4, MPEG-TS and FLV with H.264 and AAC) play through the player interface on the
 // manual clock into a native QWidget named by its winId(), painted by the program's video windows;
 // a TMXM stream written from the 3GP by the test's writer plays picture and sound, and a seek in it
 // lands on the nearer index entry.
@@ -7,137 +7,42 @@
 // order, up to the last; the X window shows the last one at its place; the 3GP's sound in the file
 // sink is ffmpeg's decode of its AMR track. Pause, resume and a seek to the middle work on the same
 // file, and releasing the player leaves no thread behind.
-#include "client/UI/Base/VideoWindowSurface.h"
-#include "media/vidora/Interface/Engine/TmxEngineApi.h"
-#include "tests/media/vidora/Interface/Engine/TmxEngineRig.h"
-#include "tests/media/vidora/TmxFrameReference.h"
+#include "tests/media/vidora/Interface/Engine/TmxWindowRig.h"
 
-#include <gtest/gtest.h>
-
-#include <QtCore/QDir>
 #include <QtCore/QProcess>
-#include <QtGui/QScreen>
-#include <QtGui/QWindow>
-#include <QtTest/QTest>
-#include <QtWidgets/QWidget>
 
-#include <algorithm>
-#include <cstring>
-#include <string>
-#include <vector>
-
-using tmxengine::Recorder;
 using tmxengine::Rig;
+using tmxwindow::ShowsTheReferenceInOrder;
 
 namespace {
-
-constexpr int kX = 20;
-constexpr int kY = 16;
-
-int Threads()
-{
-    return static_cast<int>(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
-}
-
-// Whether `drawn` is an ordered selection of `reference` (pictures late on the clock are skipped)
-// missing at most three, that ends with its last picture.
-::testing::AssertionResult ShowsTheReferenceInOrder(const std::vector<uint32_t>& drawn,
-                                                    const std::vector<uint32_t>& reference)
-{
-    if (drawn.empty())
-        return ::testing::AssertionFailure() << "nothing was drawn";
-    size_t at = 0;
-    for (size_t i = 0; i < drawn.size(); ++i) {
-        while (at < reference.size() && reference[at] != drawn[i])
-            ++at;
-        if (at == reference.size())
-            return ::testing::AssertionFailure()
-                   << "picture " << i << " of " << drawn.size() << " is none of ffmpeg's (in order)";
-        ++at;
-    }
-    if (drawn.back() != reference.back())
-        return ::testing::AssertionFailure()
-               << "the last picture drawn (" << drawn.size() << " drawn) is ffmpeg's picture "
-               << std::find(reference.begin(), reference.end(), drawn.back()) - reference.begin() << " of "
-               << reference.size();
-    if (drawn.size() + 3 < reference.size())
-        return ::testing::AssertionFailure() << drawn.size() << " of " << reference.size() << " drawn";
-    return ::testing::AssertionSuccess();
-}
 
 class WindowPlay : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        widget.resize(360, 280);
-        widget.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
-        threadsBefore = Threads();
-        surface.Install();
-        handle = static_cast<int32_t>(widget.winId());
-        // Every frame bound for the window is recorded on its way to the surface.
-        tee = std::make_unique<videowindow::OffscreenWindow>(360, 280, handle, &surface);
-        player = TmxMediaPlayerCreateWith(&Recorder::Take, &codes, &rig.setup);
-        ASSERT_NE(player, nullptr);
-        config = tmxengine::PlayConfig();
-        config.window = &handle;
-        config.field[kTmxCfgPosX] = kX;
-        config.field[kTmxCfgPosY] = kY;
-        ASSERT_EQ(TmxMediaPlayer_SetConfig(player, &config), 0);
+        ASSERT_TRUE(window.Open(&rig.setup));
+        player = window.player;
     }
     void TearDown() override
     {
-        if (player) {
-            if (TmxMediaPlayer_Stop(player) == 0)
-                rig.RunUntil([&] { return codes.Has(kTmxUserClosed); });
-            EXPECT_EQ(TmxMediaPlayer_Release(&player), 0);
-        }
-        tee.reset();
-        // The engine's threads are gone once it is released.
-        EXPECT_TRUE(mireltest::WaitFor([&] { return Threads() <= threadsBefore; }, 10000))
-            << Threads() << " threads, " << threadsBefore << " before";
+        window.Close([&](const std::function<bool()>& done) { return rig.RunUntil(done); });
     }
     void PlayToTheEnd(const QString& path)
     {
-        ASSERT_EQ(TmxMediaPlayer_SetUrl(player, ("file://" + path).toUtf8().constData()), 0);
-        ASSERT_EQ(TmxMediaPlayer_SetBuffTime(player, 300), 0);
-        ASSERT_EQ(TmxMediaPlayer_Start(player, -1), 0);
+        ASSERT_TRUE(window.Start(("file://" + path).toStdString()));
         ASSERT_TRUE(rig.RunUntil([&] { return codes.Has(kTmxUserComplete) || codes.Has(kTmxUserError); }));
         EXPECT_FALSE(codes.Has(kTmxUserError));
     }
-    // The X window shows `last` at (kX, kY), pixel for pixel.
     void ExpectTheWindowShows(const std::vector<uint8_t>& last, int width, int height)
     {
-        QImage shot;
-        auto matches = [&] {
-            shot =
-                widget.windowHandle()->screen()->grabWindow(widget.winId(), kX, kY, width, height).toImage();
-            shot = shot.convertToFormat(QImage::Format_RGB32);
-            if (shot.width() != width || shot.height() != height)
-                return false;
-            for (int y = 0; y < height; ++y) {
-                const auto* row = reinterpret_cast<const uint32_t*>(shot.constScanLine(y));
-                const auto* want =
-                    reinterpret_cast<const uint32_t*>(last.data() + static_cast<size_t>(y) * width * 4);
-                for (int x = 0; x < width; ++x)
-                    if ((row[x] & 0xFFFFFFu) != (want[x] & 0xFFFFFFu))
-                        return false;
-            }
-            return true;
-        };
-        EXPECT_TRUE(mireltest::WaitFor(matches, 20000)) << "the window does not show the last picture";
-        EXPECT_GT(surface.FramesShown(), 0);
+        window.ExpectTheWindowShows(last, width, height);
     }
 
-    int threadsBefore = 0;
-    QWidget widget;
-    KOVXU::VideoWindowSurface surface;
-    int32_t handle = 0;
-    std::unique_ptr<videowindow::OffscreenWindow> tee;
     Rig rig;
-    Recorder codes;
-    TmxConfig config{};
+    tmxwindow::WindowRig window;
+    tmxengine::Recorder& codes = window.codes;
+    std::unique_ptr<videowindow::OffscreenWindow>& tee = window.tee;
     TmxMediaPlayer* player = nullptr;
 };
 
@@ -271,6 +176,9 @@ TEST_P(WindowPlayContainers, PlaysToTheEndShowingFfmpegsPictures)
     ASSERT_EQ(reference.crcs.size(), 75u);
 
     PlayToTheEnd(clip);
+    TmxMediaInfo media{};
+    ASSERT_EQ(TmxMediaPlayer_GetMediaInfo(player, &media), 0);
+    EXPECT_EQ(TmxMediaPlayer_GetPlayTime(player), media.durationMs);
     EXPECT_TRUE(ShowsTheReferenceInOrder(tee->Crcs(), reference.crcs));
     int width = 0, height = 0;
     const std::vector<uint8_t> last = tee->LastFrame(&width, &height);
@@ -280,6 +188,7 @@ TEST_P(WindowPlayContainers, PlaysToTheEndShowingFfmpegsPictures)
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, WindowPlayContainers,
-                         ::testing::Values(Container{"ts", "mpegts"}, Container{"flv", "flv"}));
+                         ::testing::Values(Container{"mp4", "mp4"}, Container{"ts", "mpegts"},
+                                           Container{"flv", "flv"}));
 
 }  // namespace

@@ -153,6 +153,9 @@ TEST_F(VideoRenderer, ModeTwoRaisesAnEventPerPictureAndDrawsNothing)
     int32_t handle = window.handle();
     TmxVideoRenderer renderer(&engine, TmxCreateVideoDevice());
     renderer.SetMode(2);
+    // A sound output that reports less than the lowered delay gives a negative one: nothing is held.
+    renderer.SetAudioDelay(-300);
+    EXPECT_EQ(renderer.AudioDelay(), 0);
     int32_t unknown = handle - 1000;  // not looked at in this mode
     ASSERT_TRUE(renderer.Open(&unknown, {kWidth, kHeight, 0, 0, 0, 0, 0, kTmxRgb32}));
     const int pictures = static_cast<int>(reference.crcs.size());

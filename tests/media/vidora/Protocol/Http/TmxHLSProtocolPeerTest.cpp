@@ -100,7 +100,9 @@ TEST_F(Hls, AMasterStartsOnItsLowestVariantAndStepsUpOneLevelAtATime)
     EXPECT_EQ(segments[3], "v0_003.ts");
     EXPECT_EQ(segments[4], "v0_004.ts");
     EXPECT_EQ(source.TotalMs(), 10000);
-    // The feed is the segments' bytes one after another, in pieces of at most 40960 bytes.
+    // The feed is the segments' bytes one after another, in pieces of at most 40960 bytes at
+    // least 50 ms apart (the steps that wait for an answer go on as soon as it is there, but the
+    // feed keeps its pace).
     QByteArray expected;
     for (const std::string& s : segments) {
         QFile f(File(QString::fromStdString(s)));
@@ -109,9 +111,12 @@ TEST_F(Hls, AMasterStartsOnItsLowestVariantAndStepsUpOneLevelAtATime)
     }
     EXPECT_TRUE(owner.Bytes() == expected.toStdString());
     std::lock_guard<std::mutex> guard(owner.lock);
-    for (const Owner::Chunk& c : owner.chunks) {
+    for (size_t i = 0; i < owner.chunks.size(); ++i) {
+        const Owner::Chunk& c = owner.chunks[i];
         EXPECT_LE(c.length, TmxHLSProtocol::kPieceBytes);
         EXPECT_EQ(c.total, 10000);
+        if (i > 0)
+            EXPECT_GE(c.atMs - owner.chunks[i - 1].atMs, TmxHLSProtocol::kPeriodMs) << "piece " << i;
     }
     EXPECT_GE(owner.notifies, 2);  // the variant switches
     EXPECT_EQ(owner.events.front(), kTmxProtoOpened);

@@ -23,6 +23,7 @@ public:
         int length;
         int64_t position;
         int64_t total;
+        uint32_t atMs;  // the clock when it was handed over
     };
 
     bool CreateTimer(TmxTimer** timer, TmxNotify* owner) override { return server.NewTimer(timer, owner); }
@@ -38,7 +39,7 @@ public:
         std::lock_guard<std::mutex> guard(lock);
         if (!accept)
             return false;
-        chunks.push_back({length, position, total});
+        chunks.push_back({length, position, total, clock.NowMs()});
         bytes.append(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
         return true;
     }
