@@ -11,20 +11,23 @@
 //        picture as the input panel's attachment), "has TEXT" (the view shows TEXT), "from NAME TEXT"
 //        (a message of the view shows both the sender name NAME and TEXT), "first" (the text of the
 //        view's first message), "scripted" (whether anything of a peer's text ran or became markup),
-//        "unread" (the group's unread messages in the store), "close", "open", "policy N" (the
+//        "held" (the messages held back for the group while its window is closed), "close", "open", "policy N" (the
 //        input panel's policy menu, entry N), "leave" and "dissolve" (the group-settings menu's
 //        entries), "panel" (the member panel's ids and the count label), "shot FILE", "quit"
 //   out: "login OK|FAILED text", "ready" when the window's view has loaded, "recv BODY" for each
 //        received message of the group, "picture SHA256" for each received picture once its file is
 //        in, "status N ID" for each own message the message manager reports, "has 0|1",
-//        "from 0|1", "first TEXT", "scripted 0|1", "unread N", "closed", "opened", "policy-changed N
+//        "from 0|1", "first TEXT", "scripted 0|1", "held N", "closed", "opened", "policy-changed N
 //        stored=N", "left", "dissolved", "window-closed notice=TEXT" when the group's dissolution
 //        closed the window, "memberquit USER", "panel IDS label=TEXT", "shot OK|FAILED", "box TEXT".
 #include "client/UI/Base/MsgListWidget/MediaProgressRegistry.h"
 #include "client/UI/Chat/ChatWindowServices.h"
 #include "client/UI/Group/GroupChatWindowServices.h"
 #include "client/UI/Group/KovChatGroupDlg.h"
+#include "client/app/StartupOptions.h"
 #include "client/core/ClientConfig.h"
+#include "client/core/KovBaseEvent.h"
+#include "client/core/KovEventMgr.h"
 #include "client/core/KovPictureFunctions.h"
 #include "client/core/RcsClientApp.h"
 #include "client/logic/Group/CGroup.h"
@@ -80,6 +83,13 @@ public:
 class ClientGroupServices : public KOVXU::ForwardingGroupChatServices
 {
 public:
+    int SendGroupMessage(const QString& localId, const QString& groupId, const QString& text,
+                         const CMultiMediaInfo& media) override
+    {
+        const int result = ForwardingGroupChatServices::SendGroupMessage(localId, groupId, text, media);
+        Say(QStringLiteral("sending %1 %2").arg(localId).arg(result));
+        return result;
+    }
     bool OpenLocalFile(const QString&) override { return false; }
     void ShowTip(QWidget*, const QString&, const QString& text, int) override { Say("box " + text); }
     void ShowMessage(QWidget*, const QString&, const QString& text, int) override { Say("box " + text); }
@@ -93,8 +103,22 @@ public:
     void PopupMenu(QMenu* menu, const QPoint& at, bool) override { menu->popup(at); }
 };
 
+// With GROUP_DEBUG set: the group and message events as the bus delivers them, on stderr.
+class BusWatch : public QObject
+{
+protected:
+    void customEvent(QEvent* event) override
+    {
+        auto* base = dynamic_cast<KovBaseEvent*>(event);
+        if (base && !qgetenv("GROUP_DEBUG").isEmpty())
+            std::fprintf(stderr, "event 0x%x %s\n", base->GetMsgId(), base->GetBody().constData());
+    }
+};
+
 QString g_group;
 QPointer<KOVXU::KovChatGroupDlg> g_window;
+// What the main window holds back for the group while its window is closed.
+QList<CMessage> g_held;
 
 QWebFrame* Frame()
 {
@@ -145,6 +169,15 @@ void OpenWindow()
                      [](const QString& groupId) { CGroup(groupId).Request_DeleteGroup(QStringLiteral("done")); });
     QObject::connect(CGroupMgr::GetInstance(), &CGroupMgr::Response_GetGroupMember, window,
                      &KOVXU::KovChatGroupDlg::slotRefreshfromDisplayName);
+    // The window asks for the held-back messages once its view has loaded; they are read then.
+    QObject::connect(window, &KOVXU::KovChatGroupDlg::signalGroupGetBlockedMsg,
+                     [](const QString& groupId, QList<CMessage>& messages) {
+                         if (groupId != g_group)
+                             return;
+                         messages = g_held;
+                         g_held.clear();
+                         CGroup::SetMsgRecvFlag(groupId);
+                     });
     window->show();
 }
 
@@ -180,8 +213,8 @@ void Run(const QString& line)
         Say(QStringLiteral("opened"));
         return;
     }
-    if (command == QLatin1String("unread")) {
-        Say(QStringLiteral("unread %1").arg(CGroup::GetUnReadMsgNum(g_group)));
+    if (command == QLatin1String("held")) {
+        Say(QStringLiteral("held %1").arg(g_held.size()));
         return;
     }
     if (!g_window) {
@@ -280,9 +313,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "mirel_group_chat_client: the component did not load\n");
         return 1;
     }
+    BusWatch watch;
+    KovEventMgr::GetInstance()->Attach(&watch);
     UserEnvironment environment;
     MessageEnvironment::Set(&environment);
     UserMessageServices::SetTransferHooks(&UploadMessageMedia, &DownloadMessageMedia);
+    // Group messages are sent and taken for the groups the group manager knows, as the program wires it.
+    UserMessageServices::SetGroupHooks(
+        [](const QString& groupId) { return CGroupMgr::GetInstance()->IsGroupExist(groupId); },
+        [](const QString& groupId) { return CGroupMgr::GetInstance()->GetGroupMsgPolicy(groupId); });
     QObject::connect(
         CMessageMgr::GetInstance(),
         qOverload<DownloadProgressData>(&CMessageMgr::Signal_MultiMediaMessageDownloadingEvent),
@@ -307,6 +346,8 @@ int main(int argc, char** argv)
         }
         if (g_window)
             g_window->appendMessage(message);
+        else if (!message.m_bNewArrival || message.m_multiMediaInfo.m_eType == MultiMedia_None)
+            g_held.append(message);
     });
     QObject::connect(messages, &CMessageMgr::Signal_MessageStatus, [](const CMessage& message, MessageStatus status) {
         Say(QStringLiteral("status %1 %2").arg(status).arg(message.m_strMsgID));
@@ -374,6 +415,8 @@ int main(int argc, char** argv)
     const int code = app.exec();
     delete g_window.data();
     manager.StopClients();
+    UserMessageServices::SetGroupHooks(nullptr, nullptr);
+    UserMessageServices::SetTransferHooks(nullptr, nullptr);
     KOVXU::GroupChatWindowServices::setInstance(nullptr);
     XSCMUnload(chatlink, 1);
     XSUninitializeFrame();

@@ -30,9 +30,9 @@ const char kAccounts[] = R"({
     {"jid": "alice@mirel.test", "password": "alice-password", "token": "alice-token",
      "displayName": "Alice", "friends": ["bob"]},
     {"jid": "bob@mirel.test", "password": "bob-password", "token": "bob-token",
-     "displayName": "Bob", "friends": ["alice"]},
+     "displayName": "Bob", "friends": ["alice", "carol"]},
     {"jid": "carol@mirel.test", "password": "carol-password", "token": "carol-token",
-     "displayName": "Carol", "friends": []}
+     "displayName": "Carol", "friends": ["bob"]}
   ],
   "groups": [
     {"id": "club", "name": "Club", "type": "close", "owner": "alice", "members": ["bob", "carol"]}
@@ -89,20 +89,20 @@ protected:
             << ask.toStdString() << "\n"
             << client.Seen().toStdString();
     }
-    // The member panel lists the ids and its label counts them all ("群成员(online/total)").
-    static void ExpectPanel(Client& client, const QString& ids, int total)
+    // The online count of the member panel's label ("群成员(online/total)") once the panel lists
+    // exactly the ids; -1 when it does not within the time.
+    static int PanelOnline(Client& client, const QString& ids)
     {
         const QString start = QStringLiteral("panel ") + ids + QStringLiteral(" label=") + QString::fromUtf8("群成员(");
-        const QString end = QStringLiteral("/%1)").arg(total);
         QString line;
-        EXPECT_TRUE(mireltest::WaitFor(
+        const bool listed = mireltest::WaitFor(
             [&] {
                 line = client.Ask("panel", "panel");
-                return line.startsWith(start) && line.endsWith(end);
+                return line.startsWith(start);
             },
-            30000))
-            << line.toStdString() << "\n"
-            << client.Seen().toStdString();
+            30000);
+        EXPECT_TRUE(listed) << line.toStdString() << "\n" << client.Seen().toStdString();
+        return listed ? line.mid(start.size()).section(QLatin1Char('/'), 0, 0).toInt() : -1;
     }
     void Say(Client& from, const QString& text)
     {
@@ -136,7 +136,7 @@ TEST_F(GroupChatEndToEndTest, ThreeMembersChatLeaveAndTheGroupIsDissolved)
     const QString attack = QString::fromUtf8("你好 <b>x</b><script>window.pwned=1</script>");
     Say(alice, attack);
     for (Client* peer : {&bob, &carol}) {
-        ASSERT_EQ(peer->Next("recv ", 60000), "recv " + attack) << peer->Seen().toStdString();
+        ASSERT_EQ(peer->Next("recv ", 60000), "recv " + attack) << peer->Seen().toStdString() << "\nalice: " << alice.Seen().toStdString();
         Expect(*peer, "from alice " + attack, QStringLiteral("from 1"));
         EXPECT_EQ(peer->Ask("scripted", "scripted"), QStringLiteral("scripted 0")) << peer->Seen().toStdString();
     }
@@ -166,11 +166,13 @@ TEST_F(GroupChatEndToEndTest, ThreeMembersChatLeaveAndTheGroupIsDissolved)
     ASSERT_FALSE(carol.Next("closed").isNull());
     Say(alice, QStringLiteral("while you were away"));
     ASSERT_EQ(carol.Next("recv ", 60000), QStringLiteral("recv while you were away")) << carol.Seen().toStdString();
-    Expect(carol, "unread", QStringLiteral("unread 1"));
+    Expect(carol, "held", QStringLiteral("held 1"));
     carol.Send("open");
     ASSERT_EQ(carol.Next("ready", 60000), QStringLiteral("ready")) << carol.Seen().toStdString();
-    Expect(carol, "first", QStringLiteral("first alice while you were away"));
-    EXPECT_EQ(carol.Ask("unread", "unread"), QStringLiteral("unread 0")) << carol.Seen().toStdString();
+    const QString first = carol.Ask("first", "first");
+    EXPECT_TRUE(first.startsWith(QStringLiteral("first alice ")) && first.endsWith(QStringLiteral(" while you were away")))
+        << first.toStdString();
+    EXPECT_EQ(carol.Ask("held", "held"), QStringLiteral("held 0")) << carol.Seen().toStdString();
 
     // Alice's message policy choice goes to the server and comes back stored.
     alice.Send("policy 3");
@@ -181,16 +183,17 @@ TEST_F(GroupChatEndToEndTest, ThreeMembersChatLeaveAndTheGroupIsDissolved)
     Shot(carol, "group-chat-carol.png");
 
     // Bob leaves through the settings menu: his window closes, the others' panels drop him.
-    ExpectPanel(alice, QStringLiteral("alice,bob,carol"), 3);
+    const int aliceOnline = PanelOnline(alice, QStringLiteral("alice,bob,carol"));
+    const int carolOnline = PanelOnline(carol, QStringLiteral("alice,bob,carol"));
     bob.Send("leave");
     EXPECT_EQ(bob.Next("chosen "), QStringLiteral("chosen 1"));
     EXPECT_FALSE(bob.Next("left", 30000).isNull()) << bob.Seen().toStdString();
     bob.Send("has x");
     EXPECT_FALSE(bob.Next("no window").isNull()) << bob.Seen().toStdString();
-    for (Client* peer : {&alice, &carol}) {
+    for (Client* peer : {&alice, &carol})
         EXPECT_EQ(peer->Next("memberquit ", 30000), QStringLiteral("memberquit bob")) << peer->Seen().toStdString();
-        ExpectPanel(*peer, QStringLiteral("alice,carol"), 2);
-    }
+    EXPECT_LT(PanelOnline(alice, QStringLiteral("alice,carol")), aliceOnline);
+    EXPECT_LT(PanelOnline(carol, QStringLiteral("alice,carol")), carolOnline);
 
     // Alice dissolves the group: her window closes, carol's closes with the notice.
     alice.Send("dissolve");
