@@ -123,9 +123,9 @@ bool Shown(QWebView* view, const QString& lastId)
     return view->page()->mainFrame()->findFirstElement(QStringLiteral("#msg_") + lastId).isNull() == false;
 }
 
-// Runs the event loop until done() (or 60 s), and gives the longest gap between two turns of a
-// 1 ms timer meanwhile.
-qint64 RunUntil(const std::function<bool()>& done)
+// Opens a window from the event loop (open()), runs the loop until done() (or 60 s), and gives
+// the longest gap between two turns of a 1 ms timer meanwhile: a blocking wait shows there.
+qint64 OpenAndRunUntil(const std::function<void()>& open, const std::function<bool()>& done)
 {
     QElapsedTimer clock;
     clock.start();
@@ -139,7 +139,12 @@ qint64 RunUntil(const std::function<bool()>& done)
         last = now;
     });
     beat.start();
-    while (!done() && clock.elapsed() < 60000)
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        open();
+        opened = true;
+    });
+    while ((!opened || !done()) && clock.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     longest = std::max(longest, clock.elapsed() - last);
     return longest;
@@ -152,15 +157,21 @@ void BM_OpenOneToOne(benchmark::State& state)
     const QList<CMessage> messages = Messages(false);
     qint64 longest = 0;
     for (auto _ : state) {
-        auto* window = new KOVXU::KovChatDlg(nullptr);
-        window->setTitleData({QStringLiteral("lina"), QString(), QStringLiteral("lina"), QString()});
-        for (const CMessage& m : messages)
-            window->appendRecvMessage(m, QStringLiteral("lina"));
-        window->show();
-        longest = std::max(longest, RunUntil([&] {
-                               return window->hasBeenShown() &&
-                                      Shown(window->msgWidget->msgListWidget->webView, messages.last().m_strMsgID);
-                           }));
+        KOVXU::KovChatDlg* window = nullptr;
+        longest = std::max(longest, OpenAndRunUntil(
+                                        [&] {
+                                            window = new KOVXU::KovChatDlg(nullptr);
+                                            window->setTitleData({QStringLiteral("lina"), QString(),
+                                                                  QStringLiteral("lina"), QString()});
+                                            for (const CMessage& m : messages)
+                                                window->appendRecvMessage(m, QStringLiteral("lina"));
+                                            window->show();
+                                        },
+                                        [&] {
+                                            return window->hasBeenShown() &&
+                                                   Shown(window->msgWidget->msgListWidget->webView,
+                                                         messages.last().m_strMsgID);
+                                        }));
         state.PauseTiming();
         window->ForceClose();
         window->close();
@@ -178,18 +189,22 @@ void BM_OpenGroup(benchmark::State& state)
     BenchGroupServices services;
     services.unread = Messages(true);
     KOVXU::GroupChatWindowServices::setInstance(&services);
+    const QString last = services.unread.last().m_strMsgID;
     qint64 longest = 0;
     for (auto _ : state) {
-        auto* window = new KOVXU::KovChatGroupDlg(nullptr);
-        window->setChatIdAndType(QStringLiteral("club"), 1);
-        window->setChatID(QStringLiteral("club"));
-        window->setFGroupID(QStringLiteral("club"));
-        window->show();
-        longest = std::max(longest, RunUntil([&] {
-                               return window->hasBeenShown() && window->queuedCount() == 0 &&
-                                      Shown(window->xLeftChatWidget->msgListWidget->webView,
-                                            services.unread.last().m_strMsgID);
-                           }));
+        KOVXU::KovChatGroupDlg* window = nullptr;
+        longest = std::max(longest, OpenAndRunUntil(
+                                        [&] {
+                                            window = new KOVXU::KovChatGroupDlg(nullptr);
+                                            window->setChatIdAndType(QStringLiteral("club"), 1);
+                                            window->setChatID(QStringLiteral("club"));
+                                            window->setFGroupID(QStringLiteral("club"));
+                                            window->show();
+                                        },
+                                        [&] {
+                                            return window->hasBeenShown() && window->queuedCount() == 0 &&
+                                                   Shown(window->xLeftChatWidget->msgListWidget->webView, last);
+                                        }));
         state.PauseTiming();
         window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -204,6 +219,6 @@ void BM_OpenGroup(benchmark::State& state)
 
 void RegisterChatWindowOpenBenchmarks()
 {
-    benchmark::RegisterBenchmark("chat/open1000", BM_OpenOneToOne)->Unit(benchmark::kMillisecond)->Iterations(3);
-    benchmark::RegisterBenchmark("group/open1000", BM_OpenGroup)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("chat/open1000", BM_OpenOneToOne)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("group/open1000", BM_OpenGroup)->Unit(benchmark::kMillisecond);
 }

@@ -20,9 +20,9 @@
 // refused while offline with a tip, and most of them are disabled then as well.
 //
 // Messages (KovChatGroupDlgMessages.cpp): until the first show received messages wait in order;
-// the first show reloads the view and shows them. Messages are shown one per turn of the event
-// loop (a queue drained by a zero timer) so a window opened with many unread messages keeps its
-// order and never blocks the GUI thread.
+// the first show reloads the view and shows them. Messages are shown from the event loop (a queue
+// drained by a zero timer, at most kShowSliceMs per turn) so a window opened with many unread
+// messages keeps their order and never holds the GUI thread for long.
 //
 // Links of the views (KovChatGroupDlgMedia.cpp): a voice or video link names a message by its
 // media file's base name; what plays is the media file of that stored message, never the link's
@@ -103,6 +103,9 @@ public:
     int markedPolicy() const;
     // The picture of the input panel's message-setting button.
     QString policyIconPath() const { return m_strPolicyIcon; }
+
+    // How long one turn of the event loop may spend showing waiting messages.
+    static constexpr int kShowSliceMs = 50;
 
     // Texts that become the window's own messages; the same for every window.
     static QStringList GroupMessageFields(const CMessage& message, const QString& senderName);
@@ -213,7 +216,7 @@ private:
     bool m_bShowNoticeBar = false;
     bool m_bHasNotice = false;
     bool m_bElideNoticeOnResize = true;
-    // Messages shown one per turn of the event loop, in order.
+    // Messages waiting for their turn in the view, in order.
     QList<CMessage> m_showQueue;
     QTimer m_showTimer;
 };

@@ -8,6 +8,7 @@
 #include "client/core/KovPictureFunctions.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QTextDocument>
@@ -229,8 +230,8 @@ void KovChatGroupDlg::appendMessage(const CMessage& message)
 
 void KovChatGroupDlg::showOrQueue(const CMessage& message)
 {
-    // One message per turn of the event loop, so many messages keep their order and the window
-    // stays responsive while it shows them.
+    // Shown from the event loop in arrival order, a slice of messages per turn, so a window
+    // opened with many messages never holds the GUI thread for long.
     m_showQueue.append(message);
     if (!m_showTimer.isActive())
         m_showTimer.start();
@@ -238,14 +239,16 @@ void KovChatGroupDlg::showOrQueue(const CMessage& message)
 
 void KovChatGroupDlg::drainShowQueue()
 {
-    if (m_showQueue.isEmpty())
-        return;
-    const CMessage message = m_showQueue.takeFirst();
-    xLeftChatWidget->setViewGroupId(message.GetPeerGroupID());
-    const QString sender = message.m_strSenderName.isEmpty()
-                               ? Media()->MemberDisplayName(m_strFGroupID, message.GetPeerUserID())
-                               : message.m_strSenderName;
-    xLeftChatWidget->appendGroupMessage(GroupMessageFields(message, sender));
+    QElapsedTimer slice;
+    slice.start();
+    while (!m_showQueue.isEmpty() && slice.elapsed() < kShowSliceMs) {
+        const CMessage message = m_showQueue.takeFirst();
+        xLeftChatWidget->setViewGroupId(message.GetPeerGroupID());
+        const QString sender = message.m_strSenderName.isEmpty()
+                                   ? Media()->MemberDisplayName(m_strFGroupID, message.GetPeerUserID())
+                                   : message.m_strSenderName;
+        xLeftChatWidget->appendGroupMessage(GroupMessageFields(message, sender));
+    }
     if (!m_showQueue.isEmpty())
         m_showTimer.start();
 }
