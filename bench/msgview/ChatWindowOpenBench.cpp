@@ -32,12 +32,15 @@ QList<CMessage> Messages(bool group)
         CMessage m;
         m.m_strMsgID = QStringLiteral("m%1").arg(i);
         m.m_strBody = QStringLiteral("message %1 of the evening [smile] www.example.com/%1").arg(i);
-        m.m_strTime = QStringLiteral("2026-12-01 18:%1:%2:000").arg(i / 60 % 60, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0'));
+        m.m_strTime = QStringLiteral("2026-12-01 18:%1:%2:000")
+                          .arg(i / 60 % 60, 2, 10, QLatin1Char('0'))
+                          .arg(i % 60, 2, 10, QLatin1Char('0'));
         m.m_iMsgContentType = 1;
         m.m_bNewArrival = false;
         if (group) {
             m.m_eType = MessageKind_Group;
-            m.m_fromMessagePartner = CMessagePartner(QStringLiteral("lina"), Partner_GroupMember, QStringLiteral("club"));
+            m.m_fromMessagePartner =
+                CMessagePartner(QStringLiteral("lina"), Partner_GroupMember, QStringLiteral("club"));
             CMessagePartner own(QStringLiteral("wangfang"), Partner_User);
             own.SetGroupID(QStringLiteral("club"));
             m.m_toMessagePartner = own;
@@ -193,18 +196,19 @@ void BM_OpenGroup(benchmark::State& state)
     qint64 longest = 0;
     for (auto _ : state) {
         KOVXU::KovChatGroupDlg* window = nullptr;
-        longest = std::max(longest, OpenAndRunUntil(
-                                        [&] {
-                                            window = new KOVXU::KovChatGroupDlg(nullptr);
-                                            window->setChatIdAndType(QStringLiteral("club"), 1);
-                                            window->setChatID(QStringLiteral("club"));
-                                            window->setFGroupID(QStringLiteral("club"));
-                                            window->show();
-                                        },
-                                        [&] {
-                                            return window->hasBeenShown() && window->queuedCount() == 0 &&
-                                                   Shown(window->xLeftChatWidget->msgListWidget->webView, last);
-                                        }));
+        longest =
+            std::max(longest, OpenAndRunUntil(
+                                  [&] {
+                                      window = new KOVXU::KovChatGroupDlg(nullptr);
+                                      window->setChatIdAndType(QStringLiteral("club"), 1);
+                                      window->setChatID(QStringLiteral("club"));
+                                      window->setFGroupID(QStringLiteral("club"));
+                                      window->show();
+                                  },
+                                  [&] {
+                                      return window->hasBeenShown() && window->queuedCount() == 0 &&
+                                             Shown(window->xLeftChatWidget->msgListWidget->webView, last);
+                                  }));
         state.PauseTiming();
         window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

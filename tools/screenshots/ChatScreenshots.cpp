@@ -8,11 +8,11 @@
 #include "client/UI/Chat/KovChatDlg.h"
 #include "client/UI/Group/GroupChatWindowServices.h"
 #include "client/UI/Group/KovChatGroupDlg.h"
-#include "client/logic/Group/CGroupMgr.h"
 #include "client/UI/Widget/Input/VoiceRecordWidget.h"
 #include "client/UI/Widget/Voip/VoipCallServices.h"
 #include "client/UI/Widget/Voip/VoipCallTipDlg.h"
 #include "client/app/StartupOptions.h"
+#include "client/logic/Group/CGroupMgr.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
@@ -112,7 +112,10 @@ public:
     void UnregisterNetListener(NetObserver*) override {}
     int MyAffiliation(const QString&) override { return 4; }
     int GroupType(const QString&) override { return 2; }
-    QString GroupName(const QString& groupId) override { return groupId == "bar" ? "周末聚餐" : "项目评审组"; }
+    QString GroupName(const QString& groupId) override
+    {
+        return groupId == "bar" ? "周末聚餐" : "项目评审组";
+    }
     QString MemberDisplayName(const QString&, const QString& userId) override
     {
         return userId == "lina" ? "李娜" : userId == "zhaolei" ? "赵磊" : "王芳";

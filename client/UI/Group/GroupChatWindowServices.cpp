@@ -38,7 +38,8 @@ public:
         connect(chat, &ChatWindowServices::MediaEvent, this, &GroupChatWindowServices::MediaEvent);
         connect(chat, &ChatWindowServices::MediaRecordFinished, this,
                 &GroupChatWindowServices::MediaRecordFinished);
-        connect(chat, &ChatWindowServices::MediaUploadEvent, this, &GroupChatWindowServices::MediaUploadEvent);
+        connect(chat, &ChatWindowServices::MediaUploadEvent, this,
+                &GroupChatWindowServices::MediaUploadEvent);
         connect(chat, &ChatWindowServices::NetworkStatus, this, &GroupChatWindowServices::NetworkStatus);
     }
 
@@ -61,7 +62,10 @@ public:
     }
     int OnlineMembers(const QString& groupId) override { return CGroup(groupId).GetOnlineNumber(); }
     int TotalMembers(const QString& groupId) override { return CGroup(groupId).GetTotalNumber(); }
-    int MsgPolicy(const QString& groupId) override { return CGroupMgr::GetInstance()->GetGroupMsgPolicy(groupId); }
+    int MsgPolicy(const QString& groupId) override
+    {
+        return CGroupMgr::GetInstance()->GetGroupMsgPolicy(groupId);
+    }
     bool RequestMsgPolicy(const QString& groupId, int policy) override
     {
         CGroupDetail group;

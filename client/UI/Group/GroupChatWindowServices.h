@@ -152,7 +152,10 @@ public:
     {
         return m_target->SendGroupMessage(localId, groupId, text, media);
     }
-    QList<CMessage> UnreadMessages(const QString& groupId) override { return m_target->UnreadMessages(groupId); }
+    QList<CMessage> UnreadMessages(const QString& groupId) override
+    {
+        return m_target->UnreadMessages(groupId);
+    }
     void MarkRead(const QString& groupId) override { m_target->MarkRead(groupId); }
     bool StoredMessage(const QString& groupId, const QString& messageId, CMessage& out) override
     {

@@ -54,10 +54,8 @@ const SettingsEntry kSettingsEntries[] = {
 };
 // The five message policies 1 to 5.
 const SettingsEntry kPolicyEntries[] = {
-    {"action_open", "自动弹出消息", true},
-    {"action_recvAndTi", "接收并提示消息", true},
-    {"action_recvNoTi", "接收不提示消息", true},
-    {"action_noTiBut", "不提示消息只显示数目", true},
+    {"action_open", "自动弹出消息", true},       {"action_recvAndTi", "接收并提示消息", true},
+    {"action_recvNoTi", "接收不提示消息", true}, {"action_noTiBut", "不提示消息只显示数目", true},
     {"action_NoRecv", "完全阻止消息", true},
 };
 
@@ -71,8 +69,8 @@ bool IsPreassignedType(int type)
 KovChatGroupDlg::KovChatGroupDlg(QWidget* parent) : BChatDialog(parent)
 {
     setupUi(mWorkWidget);
-    connect(videoWidget_2, &VideoWidget::signalRequestDownloadVideo, this, &KovChatGroupDlg::slotDownloadVideoFile,
-            Qt::QueuedConnection);
+    connect(videoWidget_2, &VideoWidget::signalRequestDownloadVideo, this,
+            &KovChatGroupDlg::slotDownloadVideoFile, Qt::QueuedConnection);
     connect(videoWidget_2, &VideoWidget::signalStartRecodVedio, this, &KovChatGroupDlg::slotStartVedio);
     GroupChatWindowServices* services = Services();
     connect(services, &GroupChatWindowServices::NetworkStatus, this, &KovChatGroupDlg::slotNetStatus);
@@ -92,13 +90,15 @@ KovChatGroupDlg::KovChatGroupDlg(QWidget* parent) : BChatDialog(parent)
 
     connect(this, &BChatDialog::signalClickedDisplayNameLabel, this,
             &KovChatGroupDlg::onClickedDisplayNameToLookFGrpDetails);
-    connect(this, &BChatDialog::signalClickedIcon, this, &KovChatGroupDlg::onClickedDisplayNameToLookFGrpDetails);
+    connect(this, &BChatDialog::signalClickedIcon, this,
+            &KovChatGroupDlg::onClickedDisplayNameToLookFGrpDetails);
     connect(this, &BChatDialog::signalClickButton, this, &KovChatGroupDlg::onClickTitleBarFunctionButton);
     connect(this, &BChatDialog::signalMousePressed, this, &KovChatGroupDlg::onMousePressedChatBaseDlg);
 
     MsgChatWidget* area = xLeftChatWidget;
     connect(area, &MsgChatWidget::signalToSendedText, this, &KovChatGroupDlg::onClickSendMsgPushButton);
-    connect(area, &MsgChatWidget::signalToSendedVoiceRecordFile_2, this, &KovChatGroupDlg::onSendRecordAudioFile);
+    connect(area, &MsgChatWidget::signalToSendedVoiceRecordFile_2, this,
+            &KovChatGroupDlg::onSendRecordAudioFile);
     connect(area, &MsgChatWidget::signalSendEmoji, this, &KovChatGroupDlg::onSendEmojiFile);
     connect(area, &MsgChatWidget::signalClickButtonAtInputWidget, this,
             &KovChatGroupDlg::onXLeftChatWidgetFunctionButtonClicked);
@@ -108,9 +108,12 @@ KovChatGroupDlg::KovChatGroupDlg(QWidget* parent) : BChatDialog(parent)
             &KovChatGroupDlg::onClickedLinkUrl_toPalyVideo);
     connect(area, &MsgChatWidget::signalClickedLinkUrl_toOpenImage, this,
             &KovChatGroupDlg::onClickedLinkUrl_toOpenImage);
-    connect(area, &MsgChatWidget::signalClickedLinkUrl_toReSend, this, &KovChatGroupDlg::onClickedLinkUrl_toReSend);
-    connect(area, &MsgChatWidget::signalShareFriendChatWidget, this, &KovChatGroupDlg::slotShareFriendChatGroupDlg);
-    connect(area, &MsgChatWidget::signalShareBroadcast, this, &KovChatGroupDlg::slotShareBroadcastChatGroupDlg);
+    connect(area, &MsgChatWidget::signalClickedLinkUrl_toReSend, this,
+            &KovChatGroupDlg::onClickedLinkUrl_toReSend);
+    connect(area, &MsgChatWidget::signalShareFriendChatWidget, this,
+            &KovChatGroupDlg::slotShareFriendChatGroupDlg);
+    connect(area, &MsgChatWidget::signalShareBroadcast, this,
+            &KovChatGroupDlg::slotShareBroadcastChatGroupDlg);
     connect(area, &MsgChatWidget::signalLoadFinished, this, &KovChatGroupDlg::onLoadFinished);
     connect(area, &MsgChatWidget::signalLookGroupDetails, this, &KovChatGroupDlg::slotLookGroupInfo);
 
@@ -126,7 +129,8 @@ KovChatGroupDlg::KovChatGroupDlg(QWidget* parent) : BChatDialog(parent)
     connect(history, &MsgHistoryListWidget::signalShareHistoryBroadcast, this,
             &KovChatGroupDlg::slotShareBroadcastChatGroupDlg);
     connect(history, &MsgHistoryListWidget::signalHistoryDeleted, this, &KovChatGroupDlg::slotHistoryDeleted);
-    connect(history, &MsgHistoryListWidget::signalGrupHistoryClear, this, &KovChatGroupDlg::slotGrupHistoryClear);
+    connect(history, &MsgHistoryListWidget::signalGrupHistoryClear, this,
+            &KovChatGroupDlg::slotGrupHistoryClear);
     connect(history, &MsgHistoryListWidget::signalDoubleMsgBody, area, &MsgChatWidget::slotGetMessageBody);
 
     connect(buttonGroup, &Q3ButtonGroup::clicked, this, &KovChatGroupDlg::onRightButtonGroupClicked);
@@ -140,10 +144,14 @@ KovChatGroupDlg::KovChatGroupDlg(QWidget* parent) : BChatDialog(parent)
     connect(members, &GCMemberWidget::sig_chatWithGMebmber, this, &KovChatGroupDlg::sig_chatWithGMebmber);
     connect(members, &GCMemberWidget::signalLookSelfDetails, this, &KovChatGroupDlg::signalLookSelfDetails);
     connect(members, &GCMemberWidget::sig_alterFGroupMemberNoteInfo, this,
-            [this](const QString& groupId, int page, bool flag) { emit signalLookFGrpDetails(groupId, page, flag); });
+            [this](const QString& groupId, int page, bool flag) {
+                emit signalLookFGrpDetails(groupId, page, flag);
+            });
 
-    connect(services, &GroupChatWindowServices::GroupConfigSubmitted, this, &KovChatGroupDlg::onAlterFGroupInfo);
-    connect(services, &GroupChatWindowServices::GroupConfigUpdated, this, &KovChatGroupDlg::onFGroupUpdateInfo);
+    connect(services, &GroupChatWindowServices::GroupConfigSubmitted, this,
+            &KovChatGroupDlg::onAlterFGroupInfo);
+    connect(services, &GroupChatWindowServices::GroupConfigUpdated, this,
+            &KovChatGroupDlg::onFGroupUpdateInfo);
     connect(services, &GroupChatWindowServices::GroupConfigUpdated, this,
             &KovChatGroupDlg::onRecvGroupUpdateInfomation);
     connect(services, &GroupChatWindowServices::MsgPolicyChanged, this, &KovChatGroupDlg::slotChangeMsgIcon);
@@ -152,7 +160,8 @@ KovChatGroupDlg::KovChatGroupDlg(QWidget* parent) : BChatDialog(parent)
             &KovChatGroupDlg::slotMediaRecordFinished);
     connect(services, &GroupChatWindowServices::MediaUploadEvent, this,
             &KovChatGroupDlg::onMessageMultiMediaFileUploadEvent);
-    connect(videoWidget_2, &VideoWidget::signalSendRecordedVideoFile, this, &KovChatGroupDlg::onSendRecordVideoFile);
+    connect(videoWidget_2, &VideoWidget::signalSendRecordedVideoFile, this,
+            &KovChatGroupDlg::onSendRecordVideoFile);
 
     services->RegisterNetListener(this);
 
@@ -361,14 +370,16 @@ void KovChatGroupDlg::pruneSettingsMenu()
     if (m_bIsFGrpManager && preassigned)
         kept = QStringList{QStringLiteral("actionSetNotice"), QStringLiteral("actionAlterFGrpNoteFromDlg")};
     else if (m_bIsFGrpManager)
-        kept = QStringList{QStringLiteral("actionLookFGrpDetailsFromDlg"), QStringLiteral("actionAlterFGrpNoteFromDlg"),
-                QStringLiteral("actionChangeFGrpHeadPicFromDlg"), QStringLiteral("actionFGrpMemberMangerFromDlg"),
-                QStringLiteral("actionDeleteFGrpFromDlg")};
+        kept = QStringList{
+            QStringLiteral("actionLookFGrpDetailsFromDlg"), QStringLiteral("actionAlterFGrpNoteFromDlg"),
+            QStringLiteral("actionChangeFGrpHeadPicFromDlg"), QStringLiteral("actionFGrpMemberMangerFromDlg"),
+            QStringLiteral("actionDeleteFGrpFromDlg")};
     else if (preassigned)
         kept = QStringList{QStringLiteral("actionLookFGrpDetailsFromDlg")};
     else
-        kept = QStringList{QStringLiteral("actionLookFGrpDetailsFromDlg"), QStringLiteral("actionAlterFGrpNoteFromDlg"),
-                QStringLiteral("actionDropOutFGrpFromDlg")};
+        kept = QStringList{QStringLiteral("actionLookFGrpDetailsFromDlg"),
+                           QStringLiteral("actionAlterFGrpNoteFromDlg"),
+                           QStringLiteral("actionDropOutFGrpFromDlg")};
     for (QAction* action : m_settingsOrder)
         if (!kept.contains(action->objectName()))
             m_pFGrpSettingMenu->removeAction(action);
@@ -463,7 +474,9 @@ void KovChatGroupDlg::updateMsgPolicyIcon(const CGroupDetail& detail)
     if (detail.m_strGroupID != m_strFGroupID)
         return;
     const int policy = detail.m_nMsgPolicy;
-    const char* icon = policy >= 0 && policy <= 2 ? kReceiveIcon : policy >= 3 && policy <= 6 ? kRejectIcon : nullptr;
+    const char* icon = policy >= 0 && policy <= 2   ? kReceiveIcon
+                       : policy >= 3 && policy <= 6 ? kRejectIcon
+                                                    : nullptr;
     if (!icon)
         return;
     m_strPolicyIcon = QString::fromLatin1(icon);
@@ -481,8 +494,8 @@ void KovChatGroupDlg::chooseHeadPicture(const CGroupDetail& detail)
 {
     const bool preassigned = IsPreassignedType(detail.m_nGroupType);
     const QString folder = GetClientPath(kPathSkinBackground);
-    const QString fallback =
-        folder + (preassigned ? QStringLiteral("PGroup_DefaultHead_0.png") : QStringLiteral("FGroup_DefaultHead_0.png"));
+    const QString fallback = folder + (preassigned ? QStringLiteral("PGroup_DefaultHead_0.png")
+                                                   : QStringLiteral("FGroup_DefaultHead_0.png"));
     const QString logo = detail.m_strLogoPath;
     if (logo.isEmpty() || !QFileInfo::exists(logo)) {
         setHeadIcon(fallback);
@@ -528,10 +541,10 @@ void KovChatGroupDlg::onUpdateMemberNumber(const QString&, const QString& groupI
     if (groupId != m_strFGroupID)
         return;
     const QString label = isChatBar ? tr("聊吧成员") : tr("群成员");
-    FGroupMemberNumberLabel->setText(label + QStringLiteral("(%1)").arg(
-                                                 QStringLiteral("%1/%2")
-                                                     .arg(Services()->OnlineMembers(groupId))
-                                                     .arg(Services()->TotalMembers(groupId))));
+    FGroupMemberNumberLabel->setText(label +
+                                     QStringLiteral("(%1)").arg(QStringLiteral("%1/%2")
+                                                                    .arg(Services()->OnlineMembers(groupId))
+                                                                    .arg(Services()->TotalMembers(groupId))));
 }
 
 void KovChatGroupDlg::onUpdateUserNickName(const QString& name)
@@ -586,8 +599,9 @@ void KovChatGroupDlg::RefreshButtonStatus()
 {
     const bool enabled = !Services()->IsOffline();
     setFunctionButtonsEnabled(enabled);
-    for (const char* name : {"actionAlterFGrpNoteFromDlg", "actionChangeFGrpHeadPicFromDlg", "actionDeleteFGrpFromDlg",
-                             "actionDropOutFGrpFromDlg", "actionFGrpMemberMangerFromDlg"})
+    for (const char* name :
+         {"actionAlterFGrpNoteFromDlg", "actionChangeFGrpHeadPicFromDlg", "actionDeleteFGrpFromDlg",
+          "actionDropOutFGrpFromDlg", "actionFGrpMemberMangerFromDlg"})
         if (QAction* action = settingsAction(name))
             action->setEnabled(enabled);
     m_pFGrpMsgSettingMenu->setEnabled(enabled);

@@ -49,7 +49,10 @@ class QPushButton;
 
 namespace KOVXU {
 
-class KovChatGroupDlg : public BChatDialog, public Ui::KovChatGroupDlg, public NetObserver, public MediaObserver
+class KovChatGroupDlg : public BChatDialog,
+                        public Ui::KovChatGroupDlg,
+                        public NetObserver,
+                        public MediaObserver
 {
     Q_OBJECT
 public:

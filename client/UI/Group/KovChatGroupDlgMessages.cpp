@@ -44,7 +44,8 @@ QString WithoutFileScheme(QString path)
 // A script argument: the anchor name between single quotes.
 QString ScriptArgument(QString text)
 {
-    return text.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('\''), QStringLiteral("\\'"));
 }
 
 // The pictures an image link may open: pictures the program stores and shows.
@@ -93,12 +94,13 @@ QString KovChatGroupDlg::LinkMessageId(const QString& data)
 
 // ---- Sending -------------------------------------------------------------------------------------
 
-void KovChatGroupDlg::onClickSendMsgPushButton(const QString& localId, const QString& text, const QString& picture)
+void KovChatGroupDlg::onClickSendMsgPushButton(const QString& localId, const QString& text,
+                                               const QString& picture)
 {
     if (text.isEmpty() && picture.isEmpty()) {
         const QRect frame = geometry();
         Media()->ShowToolTip(QPoint(frame.left() + xLeftChatWidget->width() - 85, frame.bottom() - 85),
-                                tr("发送内容不能为空，\n请重新输入！"), this);
+                             tr("发送内容不能为空，\n请重新输入！"), this);
         return;
     }
     if (Media()->IsOffline()) {
@@ -128,7 +130,8 @@ void KovChatGroupDlg::onSendRecordAudioFile(const QString& file, const QString& 
     Media()->SendGroupMessage(localId, m_strFGroupID, QString(), media);
 }
 
-void KovChatGroupDlg::onSendEmojiFile(const QString& localId, const QString& emotionText, const QString& emotionId)
+void KovChatGroupDlg::onSendEmojiFile(const QString& localId, const QString& emotionText,
+                                      const QString& emotionId)
 {
     CMultiMediaInfo media;
     if (!emotionId.isEmpty()) {
@@ -160,8 +163,9 @@ void KovChatGroupDlg::onSendRecordVideoFile(const QString& pictureFile, const QS
     Media()->SendGroupMessage(localId, m_strFGroupID, QString(), media);
     const QString thumbnail = GetVideoThumbnailPath(pictureFile, 150, true);
     const QString html =
-        QStringLiteral("<a onfocus=\"this.blur()\" href=\"ChatVideoFileUrl://URLLINK//%1\" ><img width=\"150px\" "
-                       "src = \"%2\" /> </a>")
+        QStringLiteral(
+            "<a onfocus=\"this.blur()\" href=\"ChatVideoFileUrl://URLLINK//%1\" ><img width=\"150px\" "
+            "src = \"%2\" /> </a>")
             .arg(QStringLiteral("file:///%1").arg(videoFile).toHtmlEscaped(),
                  QStringLiteral("file:///%1").arg(thumbnail).toHtmlEscaped());
     xLeftChatWidget->appendSentVideo(html, localId);
@@ -375,7 +379,8 @@ void KovChatGroupDlg::onClickedLinkUrl_toPalyVideo(const QString& scheme, const 
     }
     onShowRightWidget(1, 1);
     if (!Media()->CheckRecordConflict(file, videoWidget_2->videoWindowId())) {
-        Media()->ShowToolTip(Media()->CursorPos(), Said("您正在录制视频，暂时不可以播放视频，\n请稍后再试"), this);
+        Media()->ShowToolTip(Media()->CursorPos(), Said("您正在录制视频，暂时不可以播放视频，\n请稍后再试"),
+                             this);
         return;
     }
     videoWidget_2->PlayVideo(file, {messageId, m_strFGroupID, QStringLiteral("group")});
@@ -410,7 +415,8 @@ void KovChatGroupDlg::onClickedLinkUrl_toDelete_aMsgHistory(const QString& schem
 void KovChatGroupDlg::slotHistoryDeleted(const QString& messageId)
 {
     xLeftChatWidget->msgListWidget->removeMessage(messageId);
-    if (!m_strOpenVideoLink.isEmpty() && LinkMessageId(m_strOpenVideoLink).compare(messageId, Qt::CaseInsensitive) == 0 &&
+    if (!m_strOpenVideoLink.isEmpty() &&
+        LinkMessageId(m_strOpenVideoLink).compare(messageId, Qt::CaseInsensitive) == 0 &&
         videoWidget_2->isVisible())
         closeVideoTab();
 }

@@ -114,7 +114,9 @@ TEST_F(GroupChatWindowTest, SettingsMenuOffersWhatTheRoleAndTheGroupTypeAllowInM
     const QString policy = U("群消息设置");
     const QList<Case> cases = {
         {3, 4, {U("设置_群公告"), U("修改我的群名片"), policy}},
-        {4, 1, {U("查看/修改群资料"), U("修改我的群名片"), U("更换群头像"), policy, U("成员管理"), U("解散该群")}},
+        {4,
+         1,
+         {U("查看/修改群资料"), U("修改我的群名片"), U("更换群头像"), policy, U("成员管理"), U("解散该群")}},
         {1, 5, {U("查看/修改群资料"), policy}},
         {1, 2, {U("查看/修改群资料"), U("修改我的群名片"), policy, U("退出该群")}},
     };
@@ -188,8 +190,8 @@ TEST_F(GroupChatWindowTest, PolicyMarksAndIconsFollowTheStoredPolicyAndAChoiceIs
         int marked;
         const char* icon;
     };
-    for (const Case& c : {Case{0, 2, "icon_ShieldOrReceive"}, Case{4, 4, "icon_RejectMsg"},
-                          Case{6, 4, "icon_RejectMsg"}}) {
+    for (const Case& c :
+         {Case{0, 2, "icon_ShieldOrReceive"}, Case{4, 4, "icon_RejectMsg"}, Case{6, 4, "icon_RejectMsg"}}) {
         group.policy = c.policy;
         window->onmsgSetButtonClicked();
         // 6 marks nothing: the mark of before stays.
@@ -227,13 +229,15 @@ TEST_F(GroupChatWindowTest, UnreadAndWaitingMessagesShowOnceInOrderAfterTheFirst
     EXPECT_EQ(group.markedRead, QStringList{QStringLiteral("club")});
     EXPECT_EQ(window->pendingCount(), 3);
     // A message for the window that was never shown waits as well.
-    window->appendMessage(GroupMessage(QStringLiteral("u4"), QStringLiteral("bob"), QStringLiteral("fourth")));
+    window->appendMessage(
+        GroupMessage(QStringLiteral("u4"), QStringLiteral("bob"), QStringLiteral("fourth")));
     EXPECT_EQ(window->pendingCount(), 4);
     Show();
     ASSERT_TRUE(Drained());
     EXPECT_EQ(window->pendingCount(), 0);
     for (const char* id : {"msg_u1", "msg_u2", "msg_u3", "msg_u4"})
-        EXPECT_EQ(Js(view(), QStringLiteral("document.querySelectorAll('[id=\"%1\"]').length").arg(QLatin1String(id)))
+        EXPECT_EQ(Js(view(),
+                     QStringLiteral("document.querySelectorAll('[id=\"%1\"]').length").arg(QLatin1String(id)))
                       .toInt(),
                   1)
             << id;
@@ -273,7 +277,8 @@ TEST_F(GroupChatWindowTest, ManyMessagesAreQueuedWithoutBlockingAndKeepTheirOrde
 TEST_F(GroupChatWindowTest, ChatInfoIntroductionAndTheChatBarsPanel)
 {
     Open();
-    window->setChatInfo({QStringLiteral("club"), QStringLiteral("Club"), QString(), QStringLiteral("We meet on Fridays")});
+    window->setChatInfo(
+        {QStringLiteral("club"), QStringLiteral("Club"), QString(), QStringLiteral("We meet on Fridays")});
     EXPECT_TRUE(window->labelPublicNotice->text().contains(QLatin1String("Fridays")));
     // Fewer than three texts change nothing; exactly three show the placeholder.
     window->setChatInfo({QStringLiteral("x"), QStringLiteral("y")});
@@ -328,7 +333,8 @@ TEST_F(GroupChatWindowTest, RightPanelWidensForHistoryAndNarrowsWhenTheLastTabCl
 TEST_F(GroupChatWindowTest, SendsCarryTheirMediaAndARecordingsLengthIsClamped)
 {
     Open();
-    window->onClickSendMsgPushButton(QStringLiteral("l1"), QStringLiteral("hello"), QStringLiteral("/tmp/p.png"));
+    window->onClickSendMsgPushButton(QStringLiteral("l1"), QStringLiteral("hello"),
+                                     QStringLiteral("/tmp/p.png"));
     window->onSendEmojiFile(QStringLiteral("l2"), QStringLiteral("[smile]"), QStringLiteral("7"));
     ASSERT_EQ(group.sent.size(), 2);
     EXPECT_EQ(group.sent.at(0).groupId, QStringLiteral("club"));
@@ -343,7 +349,8 @@ TEST_F(GroupChatWindowTest, SendsCarryTheirMediaAndARecordingsLengthIsClamped)
         window->slotMediaRecordFinished(QStringLiteral("/v/rec.mp4"), 3, c.first);
         EXPECT_EQ(window->recordSeconds(), c.second) << c.first;
     }
-    window->onSendRecordVideoFile(QStringLiteral("/v/rec.jpg"), QStringLiteral("/v/rec.mp4"), QStringLiteral("l3"));
+    window->onSendRecordVideoFile(QStringLiteral("/v/rec.jpg"), QStringLiteral("/v/rec.mp4"),
+                                  QStringLiteral("l3"));
     ASSERT_EQ(group.sent.size(), 3);
     EXPECT_EQ(group.sent.last().media.m_eType, MultiMedia_Video);
     EXPECT_EQ(group.sent.last().media.m_iPlayTime, 12);
@@ -389,12 +396,14 @@ TEST_F(GroupChatWindowTest, HostileLinksOpenOrPlayNothingAndSayWhy)
 
     // Voice and video: a message the store does not know plays nothing; a known one plays its own
     // stored file whatever the link's path says.
-    group.stored.insert(QStringLiteral("a1"), GroupMessage(QStringLiteral("a1"), QStringLiteral("bob"), QString(), MultiMedia_Audio));
+    group.stored.insert(QStringLiteral("a1"), GroupMessage(QStringLiteral("a1"), QStringLiteral("bob"),
+                                                           QString(), MultiMedia_Audio));
     window->onClickedLinkUrl_toPalyAudio(QStringLiteral("ChatAudioFileUrl"),
                                          QStringLiteral("file:///tmp/unknown.amr____audio_0"));
     EXPECT_EQ(group.tips, QStringList{U("非常抱歉，将要播放的音频资源加载失败了！")});
-    window->onClickedLinkUrl_toPalyAudio(QStringLiteral("ChatAudioFileUrl"),
-                                         QStringLiteral("file:///home/x/Videos/Audio/../../evil/a1.amr____audio_0"));
+    window->onClickedLinkUrl_toPalyAudio(
+        QStringLiteral("ChatAudioFileUrl"),
+        QStringLiteral("file:///home/x/Videos/Audio/../../evil/a1.amr____audio_0"));
     EXPECT_EQ(group.played, QStringList{CMessage::GetAudioFolder() + QStringLiteral("a1.amr")});
     // The clip that plays, clicked again, stops and starts nothing.
     window->onClickedLinkUrl_toPalyAudio(QStringLiteral("ChatAudioFileUrl"),
@@ -403,21 +412,26 @@ TEST_F(GroupChatWindowTest, HostileLinksOpenOrPlayNothingAndSayWhy)
     EXPECT_EQ(group.stops, 1);
 
     group.boxes.clear();
-    window->onClickedLinkUrl_toPalyVideo(QStringLiteral("ChatVideoFileUrl"), QStringLiteral("file:///tmp/v9.mp4"));
+    window->onClickedLinkUrl_toPalyVideo(QStringLiteral("ChatVideoFileUrl"),
+                                         QStringLiteral("file:///tmp/v9.mp4"));
     EXPECT_EQ(group.boxes, QStringList{U("此视频已被您删除，无法进行播放")});
-    group.stored.insert(QStringLiteral("v1"), GroupMessage(QStringLiteral("v1"), QStringLiteral("bob"), QString(), MultiMedia_Video));
+    group.stored.insert(QStringLiteral("v1"), GroupMessage(QStringLiteral("v1"), QStringLiteral("bob"),
+                                                           QString(), MultiMedia_Video));
     group.offline = true;
-    window->onClickedLinkUrl_toPalyVideo(QStringLiteral("ChatVideoFileUrl"), QStringLiteral("file:///elsewhere/v1.mp4"));
+    window->onClickedLinkUrl_toPalyVideo(QStringLiteral("ChatVideoFileUrl"),
+                                         QStringLiteral("file:///elsewhere/v1.mp4"));
     EXPECT_EQ(group.tips.last(), U("您已经处于离线状态，暂时无法进行下载"));
     // Other schemes are not this handler's.
     group.tips.clear();
-    window->onClickedLinkUrl_toPalyAudio(QStringLiteral("ChatVideoFileUrl"), QStringLiteral("file:///tmp/a1.amr"));
+    window->onClickedLinkUrl_toPalyAudio(QStringLiteral("ChatVideoFileUrl"),
+                                         QStringLiteral("file:///tmp/a1.amr"));
     EXPECT_TRUE(group.tips.isEmpty());
 }
 
 TEST_F(GroupChatWindowTest, GroupMessageTextsAndTheLinkMessageId)
 {
-    CMessage voice = GroupMessage(QStringLiteral("m_7"), QStringLiteral("bob"), QStringLiteral("b"), MultiMedia_Audio);
+    CMessage voice =
+        GroupMessage(QStringLiteral("m_7"), QStringLiteral("bob"), QStringLiteral("b"), MultiMedia_Audio);
     voice.m_multiMediaInfo.m_iPlayTime = 9;
     voice.m_bNewArrival = true;
     const QStringList fields = KovChatGroupDlg::GroupMessageFields(voice, QStringLiteral("Bob"));

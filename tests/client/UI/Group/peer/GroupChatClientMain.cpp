@@ -11,8 +11,8 @@
 //        picture as the input panel's attachment), "has TEXT" (the view shows TEXT), "from NAME TEXT"
 //        (a message of the view shows both the sender name NAME and TEXT), "first" (the text of the
 //        view's first message), "scripted" (whether anything of a peer's text ran or became markup),
-//        "held" (the messages held back for the group while its window is closed), "close", "open", "policy N" (the
-//        input panel's policy menu, entry N), "leave" and "dissolve" (the group-settings menu's
+//        "held" (the messages held back for the group while its window is closed), "close", "open", "policy
+//        N" (the input panel's policy menu, entry N), "leave" and "dissolve" (the group-settings menu's
 //        entries), "panel" (the member panel's ids and the count label), "shot FILE", "quit"
 //   out: "login OK|FAILED text", "ready" when the window's view has loaded, "recv BODY" for each
 //        received message of the group, "picture SHA256" for each received picture once its file is
@@ -151,7 +151,8 @@ void OpenWindow()
         return;
     auto* window = new KOVXU::KovChatGroupDlg(nullptr);
     g_window = window;
-    QObject::connect(window->xLeftChatWidget, &KOVXU::MsgChatWidget::signalLoadFinished, [] { Say("ready"); });
+    QObject::connect(window->xLeftChatWidget, &KOVXU::MsgChatWidget::signalLoadFinished,
+                     [] { Say("ready"); });
     CGroup group(g_group);
     window->setChatIdAndType(g_group, 1);
     window->setChatID(g_group);
@@ -165,8 +166,9 @@ void OpenWindow()
     // The opener leaves and dissolves; the window only asks.
     QObject::connect(window, &KOVXU::KovChatGroupDlg::signalMemberDrogOutFGrpFromDlg,
                      [](const QString& groupId) { CGroup(groupId).Request_QuitGroup(); });
-    QObject::connect(window, &KOVXU::KovChatGroupDlg::signalAdmDeleteFGrpFromDlg,
-                     [](const QString& groupId) { CGroup(groupId).Request_DeleteGroup(QStringLiteral("done")); });
+    QObject::connect(window, &KOVXU::KovChatGroupDlg::signalAdmDeleteFGrpFromDlg, [](const QString& groupId) {
+        CGroup(groupId).Request_DeleteGroup(QStringLiteral("done"));
+    });
     QObject::connect(CGroupMgr::GetInstance(), &CGroupMgr::Response_GetGroupMember, window,
                      &KOVXU::KovChatGroupDlg::slotRefreshfromDisplayName);
     // The window asks for the held-back messages once its view has loaded; they are read then.
@@ -245,14 +247,18 @@ void Run(const QString& line)
         }
         Say(QStringLiteral("from %1").arg(found ? 1 : 0));
     } else if (command == QLatin1String("first")) {
-        const QWebElement first = Frame()->findFirstElement(QStringLiteral("div[id^=\"msg_\"]:not(#msg_root)"));
-        Say(QStringLiteral("first ") + first.toPlainText().replace(QChar(0xA0), QLatin1Char(' ')).simplified());
+        const QWebElement first =
+            Frame()->findFirstElement(QStringLiteral("div[id^=\"msg_\"]:not(#msg_root)"));
+        Say(QStringLiteral("first ") +
+            first.toPlainText().replace(QChar(0xA0), QLatin1Char(' ')).simplified());
     } else if (command == QLatin1String("scripted")) {
-        const bool ran = Frame()->evaluateJavaScript(QStringLiteral("typeof window.pwned !== 'undefined'")).toBool();
-        const int markup = Frame()
-                               ->evaluateJavaScript(QStringLiteral("document.getElementById('msg_root')."
-                                                                   "querySelectorAll('script,[onerror],b').length"))
-                               .toInt();
+        const bool ran =
+            Frame()->evaluateJavaScript(QStringLiteral("typeof window.pwned !== 'undefined'")).toBool();
+        const int markup =
+            Frame()
+                ->evaluateJavaScript(QStringLiteral("document.getElementById('msg_root')."
+                                                    "querySelectorAll('script,[onerror],b').length"))
+                .toInt();
         Say(QStringLiteral("scripted %1").arg(ran || markup > 0 ? 1 : 0));
     } else if (command == QLatin1String("close")) {
         CloseWindow();
@@ -267,8 +273,9 @@ void Run(const QString& line)
     } else if (command == QLatin1String("leave") || command == QLatin1String("dissolve")) {
         // The title bar's group-settings button, then the entry.
         w->onClickTitleBarFunctionButton(1, g_group);
-        const bool chosen = Choose(w->settingsMenu(), command == QLatin1String("leave") ? "actionDropOutFGrpFromDlg"
-                                                                                      : "actionDeleteFGrpFromDlg");
+        const bool chosen =
+            Choose(w->settingsMenu(), command == QLatin1String("leave") ? "actionDropOutFGrpFromDlg"
+                                                                        : "actionDeleteFGrpFromDlg");
         Say(QStringLiteral("chosen %1").arg(chosen ? 1 : 0));
     } else if (command == QLatin1String("panel")) {
         QStandardItemModel* model = w->FGroupListWidget->memberModel();
@@ -276,7 +283,8 @@ void Run(const QString& line)
         for (int i = 0; i < model->rowCount(); ++i)
             ids << model->item(i)->data(Qt::UserRole + 1).toString();
         ids.sort();
-        Say(QStringLiteral("panel %1 label=%2").arg(ids.join(QLatin1Char(',')), w->FGroupMemberNumberLabel->text()));
+        Say(QStringLiteral("panel %1 label=%2")
+                .arg(ids.join(QLatin1Char(',')), w->FGroupMemberNumberLabel->text()));
     } else if (command == QLatin1String("shot")) {
         w->raise();
         QCoreApplication::processEvents();
@@ -291,21 +299,24 @@ void Run(const QString& line)
 int main(int argc, char** argv)
 {
     if (argc != 7) {
-        std::fprintf(stderr, "usage: mirel_group_chat_client ROOT AUTH_ADDRESS CA_FILE ACCOUNT PASSWORD GROUP\n");
+        std::fprintf(stderr,
+                     "usage: mirel_group_chat_client ROOT AUTH_ADDRESS CA_FILE ACCOUNT PASSWORD GROUP\n");
         return 2;
     }
     const QString root = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     if (!mireltest::PreparePeerClientFolder(root, argv[2], argv[3], "@mirel.test/pc"))
         return 1;
     WriteConfigString(QStringLiteral("Domain"), QStringLiteral("XmppDomain"), QStringLiteral("mirel.test"));
-    WriteConfigString(QStringLiteral("Domain"), QStringLiteral("GroupXmppDomain"), QStringLiteral("@group.mirel.test"));
+    WriteConfigString(QStringLiteral("Domain"), QStringLiteral("GroupXmppDomain"),
+                      QStringLiteral("@group.mirel.test"));
     g_group = QString::fromLocal8Bit(argv[6]);
 
     QApplication app(argc, argv);
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     app.setQuitOnLastWindowClosed(false);
-    app.setStyleSheet(JoinStyleSheets({"../Resources/Css/DefaultSheet.css", "../Resources/Css/KovSheet_0.css",
-                                       "../Resources/Css/KovSheet_1.css", "../Resources/Css/KovSheet_2.css"}));
+    app.setStyleSheet(
+        JoinStyleSheets({"../Resources/Css/DefaultSheet.css", "../Resources/Css/KovSheet_0.css",
+                         "../Resources/Css/KovSheet_1.css", "../Resources/Css/KovSheet_2.css"}));
     RegisterMessageMetaTypes();
     Rcs::RcsClientApp::GetInstance()->MarkRunning();
     char chatlink[XS_IDENTIFIER_SIZE] = {0};
@@ -340,7 +351,8 @@ int main(int argc, char** argv)
             QFile file(CMessage::GetMsgMultiMediaFilePath(media));
             if (file.open(QIODevice::ReadOnly))
                 Say(QStringLiteral("picture ") +
-                    QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex()));
+                    QString::fromLatin1(
+                        QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex()));
         } else if (message.m_bNewArrival) {
             Say(QStringLiteral("recv ") + message.m_strBody);
         }
@@ -349,9 +361,10 @@ int main(int argc, char** argv)
         else if (!message.m_bNewArrival || message.m_multiMediaInfo.m_eType == MultiMedia_None)
             g_held.append(message);
     });
-    QObject::connect(messages, &CMessageMgr::Signal_MessageStatus, [](const CMessage& message, MessageStatus status) {
-        Say(QStringLiteral("status %1 %2").arg(status).arg(message.m_strMsgID));
-    });
+    QObject::connect(messages, &CMessageMgr::Signal_MessageStatus,
+                     [](const CMessage& message, MessageStatus status) {
+                         Say(QStringLiteral("status %1 %2").arg(status).arg(message.m_strMsgID));
+                     });
 
     // The group list's part: membership changes reach the window; leaving and dissolution close it.
     CGroupMgr* groups = CGroupMgr::GetInstance();
@@ -376,12 +389,13 @@ int main(int argc, char** argv)
                          CloseWindow();
                          Say(QStringLiteral("left"));
                      });
-    QObject::connect(groups, &CGroupMgr::Response_DeleteGroup, [](const QString& error, const CGroupSummary& group) {
-        if (group.m_strGroupID != g_group || !error.isNull())
-            return;
-        CloseWindow();
-        Say(QStringLiteral("dissolved"));
-    });
+    QObject::connect(groups, &CGroupMgr::Response_DeleteGroup,
+                     [](const QString& error, const CGroupSummary& group) {
+                         if (group.m_strGroupID != g_group || !error.isNull())
+                             return;
+                         CloseWindow();
+                         Say(QStringLiteral("dissolved"));
+                     });
     QObject::connect(groups, &CGroupMgr::Signal_Deled_Group,
                      [](const CGroupSummary& group, const QString&, const QString& reason) {
                          if (group.m_strGroupID != g_group)

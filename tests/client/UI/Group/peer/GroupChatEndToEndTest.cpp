@@ -78,7 +78,8 @@ protected:
     }
     void Open(Client& client, const QString& account)
     {
-        ASSERT_TRUE(client.Start(tmp.Path() + "/" + account, op->Printed("auth"), op->Printed("ca"), account));
+        ASSERT_TRUE(
+            client.Start(tmp.Path() + "/" + account, op->Printed("auth"), op->Printed("ca"), account));
         ASSERT_EQ(client.Next("login ", 90000), QStringLiteral("login OK ")) << client.Seen().toStdString();
         ASSERT_EQ(client.Next("ready", 60000), QStringLiteral("ready")) << client.Seen().toStdString();
     }
@@ -93,7 +94,8 @@ protected:
     // exactly the ids; -1 when it does not within the time.
     static int PanelOnline(Client& client, const QString& ids)
     {
-        const QString start = QStringLiteral("panel ") + ids + QStringLiteral(" label=") + QString::fromUtf8("群成员(");
+        const QString start =
+            QStringLiteral("panel ") + ids + QStringLiteral(" label=") + QString::fromUtf8("群成员(");
         QString line;
         const bool listed = mireltest::WaitFor(
             [&] {
@@ -136,9 +138,11 @@ TEST_F(GroupChatEndToEndTest, ThreeMembersChatLeaveAndTheGroupIsDissolved)
     const QString attack = QString::fromUtf8("你好 <b>x</b><script>window.pwned=1</script>");
     Say(alice, attack);
     for (Client* peer : {&bob, &carol}) {
-        ASSERT_EQ(peer->Next("recv ", 60000), "recv " + attack) << peer->Seen().toStdString() << "\nalice: " << alice.Seen().toStdString();
+        ASSERT_EQ(peer->Next("recv ", 60000), "recv " + attack)
+            << peer->Seen().toStdString() << "\nalice: " << alice.Seen().toStdString();
         Expect(*peer, "from alice " + attack, QStringLiteral("from 1"));
-        EXPECT_EQ(peer->Ask("scripted", "scripted"), QStringLiteral("scripted 0")) << peer->Seen().toStdString();
+        EXPECT_EQ(peer->Ask("scripted", "scripted"), QStringLiteral("scripted 0"))
+            << peer->Seen().toStdString();
     }
     Expect(alice, "has " + attack, QStringLiteral("has 1"));
 
@@ -153,7 +157,8 @@ TEST_F(GroupChatEndToEndTest, ThreeMembersChatLeaveAndTheGroupIsDissolved)
     ASSERT_TRUE(image.save(picture, "PNG"));
     QFile original(picture);
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
-    const QString sha = QString::fromLatin1(QCryptographicHash::hash(original.readAll(), QCryptographicHash::Sha256).toHex());
+    const QString sha =
+        QString::fromLatin1(QCryptographicHash::hash(original.readAll(), QCryptographicHash::Sha256).toHex());
     bob.Send("picture " + picture);
     ASSERT_FALSE(bob.Next("attached").isNull()) << bob.Seen().toStdString();
     bob.Send("send");
@@ -165,12 +170,14 @@ TEST_F(GroupChatEndToEndTest, ThreeMembersChatLeaveAndTheGroupIsDissolved)
     carol.Send("close");
     ASSERT_FALSE(carol.Next("closed").isNull());
     Say(alice, QStringLiteral("while you were away"));
-    ASSERT_EQ(carol.Next("recv ", 60000), QStringLiteral("recv while you were away")) << carol.Seen().toStdString();
+    ASSERT_EQ(carol.Next("recv ", 60000), QStringLiteral("recv while you were away"))
+        << carol.Seen().toStdString();
     Expect(carol, "held", QStringLiteral("held 1"));
     carol.Send("open");
     ASSERT_EQ(carol.Next("ready", 60000), QStringLiteral("ready")) << carol.Seen().toStdString();
     const QString first = carol.Ask("first", "first");
-    EXPECT_TRUE(first.startsWith(QStringLiteral("first alice ")) && first.endsWith(QStringLiteral(" while you were away")))
+    EXPECT_TRUE(first.startsWith(QStringLiteral("first alice ")) &&
+                first.endsWith(QStringLiteral(" while you were away")))
         << first.toStdString();
     EXPECT_EQ(carol.Ask("held", "held"), QStringLiteral("held 0")) << carol.Seen().toStdString();
 
@@ -191,7 +198,8 @@ TEST_F(GroupChatEndToEndTest, ThreeMembersChatLeaveAndTheGroupIsDissolved)
     bob.Send("has x");
     EXPECT_FALSE(bob.Next("no window").isNull()) << bob.Seen().toStdString();
     for (Client* peer : {&alice, &carol})
-        EXPECT_EQ(peer->Next("memberquit ", 30000), QStringLiteral("memberquit bob")) << peer->Seen().toStdString();
+        EXPECT_EQ(peer->Next("memberquit ", 30000), QStringLiteral("memberquit bob"))
+            << peer->Seen().toStdString();
     EXPECT_LT(PanelOnline(alice, QStringLiteral("alice,carol")), aliceOnline);
     EXPECT_LT(PanelOnline(carol, QStringLiteral("alice,carol")), carolOnline);
 
@@ -200,7 +208,8 @@ TEST_F(GroupChatEndToEndTest, ThreeMembersChatLeaveAndTheGroupIsDissolved)
     EXPECT_EQ(alice.Next("chosen "), QStringLiteral("chosen 1"));
     EXPECT_FALSE(alice.Next("dissolved", 30000).isNull()) << alice.Seen().toStdString();
     const QString closed = carol.Next("window-closed ", 30000);
-    EXPECT_TRUE(closed.startsWith(QString::fromUtf8("window-closed notice=群解散通知"))) << carol.Seen().toStdString();
+    EXPECT_TRUE(closed.startsWith(QString::fromUtf8("window-closed notice=群解散通知")))
+        << carol.Seen().toStdString();
     carol.Send("has x");
     EXPECT_FALSE(carol.Next("no window").isNull()) << carol.Seen().toStdString();
 }
