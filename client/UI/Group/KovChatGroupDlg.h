@@ -39,6 +39,7 @@
 #include "client/logic/Message/CMessage.h"
 
 #include <QtCore/QList>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
@@ -196,6 +197,8 @@ private:
     void showOrQueue(const CMessage& message);
     void drainShowQueue();
     void closeVideoTab();
+    // Closes a tab of the right-hand panel by its close mark (byMark) or directly.
+    void closeTab(QPushButton* tab, bool byMark);
     void setRecordButtons(bool enabled);
     void runAudioScript(const QString& function, const QString& anchor);
     void stopAudioAnimation(const QString& anchor);
@@ -221,6 +224,8 @@ private:
     bool m_bElideNoticeOnResize = true;
     // Messages waiting for their turn in the view, in order.
     QList<CMessage> m_showQueue;
+    // The pictures the user sent from this window, by canonical path.
+    QSet<QString> m_ownPictures;
     QTimer m_showTimer;
 };
 

@@ -111,6 +111,8 @@ void KovChatGroupDlg::onClickSendMsgPushButton(const QString& localId, const QSt
     if (!picture.isEmpty()) {
         media.m_eType = MultiMedia_Image;
         media.m_strSrcFile = picture;
+        // The view links the user's own picture by the path it was chosen from.
+        m_ownPictures.insert(QFileInfo(picture).canonicalFilePath());
     }
     Media()->SendGroupMessage(localId, m_strFGroupID, text, media);
 }
@@ -391,15 +393,16 @@ void KovChatGroupDlg::onClickedLinkUrl_toOpenImage(const QString& scheme, const 
 {
     if (scheme != QLatin1String(kImageLinkScheme))
         return;
-    // Only a picture the program keeps in the user's Image folder opens; a link is page content
-    // and may name any file, so every other path (outside the folder, through "..", a program, a
-    // desktop entry) opens nothing.
+    // Only a picture the program keeps in the user's Image folder, or one the user sent from this
+    // window, opens; a link is page content and may name any file, so every other path (outside
+    // the folder, through "..", a program, a desktop entry) opens nothing.
     const QFileInfo info(WithoutFileScheme(path));
     const QString folder = QFileInfo(Media()->ImageFolder()).canonicalFilePath();
     const QString canonical = info.canonicalFilePath();
-    const bool inside = !folder.isEmpty() && !canonical.isEmpty() &&
-                        canonical.startsWith(folder + QLatin1Char('/')) && info.isFile() &&
-                        !info.isSymLink() && IsPictureSuffix(info.suffix());
+    const bool kept =
+        !folder.isEmpty() && canonical.startsWith(folder + QLatin1Char('/')) && !info.isSymLink();
+    const bool inside = !canonical.isEmpty() && info.isFile() && IsPictureSuffix(info.suffix()) &&
+                        (kept || m_ownPictures.contains(canonical));
     if (!inside || !Media()->OpenLocalFile(canonical))
         Media()->ShowMessage(this, Said("提示"), Said("该图片已被您删除！"), 1);
 }
@@ -487,37 +490,10 @@ void KovChatGroupDlg::closeVideoTab()
     onRightButtonClickedX(false, videoPushButton);
 }
 
-void KovChatGroupDlg::onRightButtonClickedX(bool checked)
+void KovChatGroupDlg::onRightButtonClickedX(bool)
 {
-    auto* tab = qobject_cast<QPushButton*>(sender());
-    if (!tab)
-        return;
-    Q_UNUSED(checked);
-    const bool history = tab == msgHistoryPushButton;
-    tab->hide();
-    m_bElideNoticeOnResize = false;
-    if (history) {
-        if (videoWidget_2->videoState() == 7)
-            Media()->StopPlaying();
-        if (!videoPushButton->isHidden()) {
-            videoPushButton->setChecked(true);
-            onShowRightWidget(1, 1);
-            return;
-        }
-    } else {
-        videoWidget_2->releaseVideoWindow();
-        videoWidget_2->stopPlayingVideo();
-        videoWidget_2->stopRecordVideo();
-        if (Media()->MediaIdle())
-            setRecordButtons(true);
-        if (!msgHistoryPushButton->isHidden()) {
-            msgHistoryPushButton->setChecked(true);
-            onShowRightWidget(1, 0);
-            return;
-        }
-    }
-    onShowRightWidget(0, 0);
-    setProperty("RightPushButtonRightX", 1);
+    if (auto* tab = qobject_cast<QPushButton*>(sender()))
+        closeTab(tab, true);
 }
 
 void KovChatGroupDlg::onRightButtonClickedX(bool, QPushButton* tab)
@@ -525,28 +501,35 @@ void KovChatGroupDlg::onRightButtonClickedX(bool, QPushButton* tab)
     m_strOpenVideoLink.clear();
     if (!tab)
         tab = qobject_cast<QPushButton*>(sender());
-    if (!tab)
-        return;
+    if (tab)
+        closeTab(tab, false);
+}
+
+void KovChatGroupDlg::closeTab(QPushButton* tab, bool byMark)
+{
     tab->hide();
     m_bElideNoticeOnResize = false;
-    if (tab == msgHistoryPushButton) {
-        Media()->StopPlaying();
-        if (!videoPushButton->isHidden()) {
-            videoPushButton->setChecked(true);
-            stackedWidget_2->setCurrentIndex(1);
-            return;
-        }
+    const bool history = tab == msgHistoryPushButton;
+    if (history) {
+        // From the close mark the playback stops only while the video page plays.
+        if (!byMark || videoWidget_2->videoState() == 7)
+            Media()->StopPlaying();
     } else {
         videoWidget_2->releaseVideoWindow();
         videoWidget_2->stopPlayingVideo();
         videoWidget_2->stopRecordVideo();
         if (Media()->MediaIdle())
             setRecordButtons(true);
-        if (!msgHistoryPushButton->isHidden()) {
-            msgHistoryPushButton->setChecked(true);
-            stackedWidget_2->setCurrentIndex(0);
-            return;
-        }
+    }
+    // The other tab, when it is open, takes the panel.
+    XPushButton* other = history ? videoPushButton : msgHistoryPushButton;
+    if (!other->isHidden()) {
+        other->setChecked(true);
+        if (byMark)
+            onShowRightWidget(1, history ? 1 : 0);
+        else
+            stackedWidget_2->setCurrentIndex(history ? 1 : 0);
+        return;
     }
     onShowRightWidget(0, 0);
     stackedWidget->setCurrentIndex(0);
@@ -645,14 +628,13 @@ void KovChatGroupDlg::onMousePressedChatBaseDlg(const QString& id)
 void KovChatGroupDlg::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        if (auto* box = findChild<QTextEdit*>()) {
-            QTextDocument plain;
-            plain.setHtml(EmotionImgToCode(box->toHtml()));
-            if (!plain.toPlainText().isEmpty() &&
-                !Media()->Ask(nullptr, Said("关闭提示"), Said("您按下ESC键，确认关闭聊天窗口吗？"))) {
-                event->ignore();
-                return;
-            }
+        // The input box: its emotion pictures count as their codes, other pictures not at all.
+        QTextDocument plain;
+        plain.setHtml(EmotionImgToCode(xLeftChatWidget->richTextWidget->textEdit->toHtml()));
+        if (!plain.toPlainText().isEmpty() &&
+            !Media()->Ask(nullptr, Said("关闭提示"), Said("您按下ESC键，确认关闭聊天窗口吗？"))) {
+            event->ignore();
+            return;
         }
     }
     BChatDialog::keyPressEvent(event);

@@ -393,6 +393,10 @@ TEST_F(GroupChatWindowTest, HostileLinksOpenOrPlayNothingAndSayWhy)
     EXPECT_TRUE(group.opened.isEmpty());
     window->onClickedLinkUrl_toOpenImage(QStringLiteral("ChatImageFileUrl"), picture);
     EXPECT_EQ(group.opened, QStringList{QFileInfo(picture).canonicalFilePath()});
+    // A picture the user sent from the window opens from where it was chosen.
+    window->onClickSendMsgPushButton(QStringLiteral("l9"), QString(), outside);
+    window->onClickedLinkUrl_toOpenImage(QStringLiteral("ChatImageFileUrl"), outside);
+    EXPECT_EQ(group.opened.last(), QFileInfo(outside).canonicalFilePath());
 
     // Voice and video: a message the store does not know plays nothing; a known one plays its own
     // stored file whatever the link's path says.
@@ -448,4 +452,24 @@ TEST_F(GroupChatWindowTest, GroupMessageTextsAndTheLinkMessageId)
               QStringLiteral("id_1"));
     EXPECT_EQ(KovChatGroupDlg::LinkMessageId(QStringLiteral("file:///d/Audio/id_2.amr____audio_3")),
               QStringLiteral("id_2"));
+}
+
+TEST_F(GroupChatWindowTest, EscapeAsksOnlyWhenTheInputBoxHoldsText)
+{
+    Open();
+    Show();
+    window->xLeftChatWidget->richTextWidget->textEdit->setPlainText(QStringLiteral("draft"));
+    group.answer = false;
+    QTest::keyClick(window.data(), Qt::Key_Escape);
+    EXPECT_EQ(group.boxes, QStringList{U("您按下ESC键，确认关闭聊天窗口吗？")});
+    EXPECT_TRUE(window->isVisible());
+
+    window->xLeftChatWidget->richTextWidget->textEdit->clear();
+    QTest::keyClick(window.data(), Qt::Key_Escape);
+    EXPECT_EQ(group.boxes.size(), 1);
+    // The window closed and deleted itself (its deletion waits for the event loop).
+    EXPECT_TRUE(mireltest::WaitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return window.isNull();
+    }));
 }

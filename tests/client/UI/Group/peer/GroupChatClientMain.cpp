@@ -41,13 +41,13 @@
 #include "client/logic/Transfer/MessageMediaTransfers.h"
 #include "platform/compframe/XSFrame.h"
 #include "tests/common/PeerClientSetup.h"
+#include "tests/common/TypeAsUser.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
-#include <QtGui/QInputMethodEvent>
 #include <QtGui/QStandardItemModel>
 #include <QtTest/QTest>
 #include <QtWebKitWidgets/QWebFrame>
@@ -123,20 +123,6 @@ QList<CMessage> g_held;
 QWebFrame* Frame()
 {
     return g_window->xLeftChatWidget->msgListWidget->webView->page()->mainFrame();
-}
-
-void Type(QWidget* box, const QString& text)
-{
-    box->setFocus();
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x20 && c.unicode() < 0x7f) {
-            QTest::keyClick(box, c.toLatin1());
-        } else {
-            QInputMethodEvent commit;
-            commit.setCommitString(QString(c));
-            QCoreApplication::sendEvent(box, &commit);
-        }
-    }
 }
 
 QString ShownText()
@@ -225,7 +211,7 @@ void Run(const QString& line)
     }
     KOVXU::KovChatGroupDlg* w = g_window;
     if (command == QLatin1String("type")) {
-        Type(w->xLeftChatWidget->richTextWidget->textEdit, rest);
+        mireltest::TypeAsUser(w->xLeftChatWidget->richTextWidget->textEdit, rest);
         Say(QStringLiteral("typed"));
     } else if (command == QLatin1String("send")) {
         QTest::mouseClick(w->xLeftChatWidget->richTextWidget->sendMsgToolButton, Qt::LeftButton);
