@@ -6,9 +6,12 @@
 //   - emotion replacement with links over 10,000 synthetic messages: the helpers, and the first
 //     form of the conversion (a QRegExp candidate scan and a table walk per candidate), against a
 //     version written here that finds codes with one scan and a hash table; all must give the
-//     same text.
+//     same text;
+//   - opening the group chat window with 1,000 unread messages against the one-to-one chat window
+//     opened with the same 1,000 messages (ChatWindowOpenBench.cpp).
 // Run from the program folder (build/bin) so that the view finds "../Resources/".
 #include "bench/common/BestTimeReporter.h"
+#include "bench/msgview/ChatWindowOpenBench.h"
 #include "client/UI/Base/MsgListWidget/MediaProgressRegistry.h"
 #include "client/UI/Base/MsgListWidget/MsgListWidget.h"
 #include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
@@ -410,6 +413,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("view/emotions10k", BM_Emotions, 0)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("hash/emotions10k", BM_Emotions, 1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("walk/emotions10k", BM_Emotions, 2)->Unit(benchmark::kMillisecond);
+    RegisterChatWindowOpenBenchmarks();
     benchmark::Initialize(&argc, argv);
     benchsupport::BestTimeReporter reporter(false);
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -423,5 +427,7 @@ int main(int argc, char** argv)
     std::printf("%-28s %8.2f\n", "emotions10k view / hash", t("view/emotions10k") / t("hash/emotions10k"));
     std::printf("%-28s %8.2f\n", "emotions10k walk / hash", t("walk/emotions10k") / t("hash/emotions10k"));
     std::printf("%-28s %8.1f ms (target below 100 ms)\n", "history25 page flip", t("view/history25"));
+    std::printf("%-28s %8.2f (target at most 1.5)\n", "open1000 group / one-to-one",
+                t("group/open1000") / t("chat/open1000"));
     return 0;
 }

@@ -1,14 +1,18 @@
 // mirel_chat_screenshots: the one-to-one chat window rendered offscreen with the style sheets into
 // a folder (scripts/screenshots runs it after mirel_screenshots): a conversation with an online
 // friend, the same window while the user is offline, one for a blacklisted peer, the call panel in
-// each of its styles, the incoming-call tip and the voice-record indicator.
+// each of its styles, the incoming-call tip and the voice-record indicator; the group chat window
+// of a fixed group and of a chat bar.
 #include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/UI/Chat/ChatWindowServices.h"
 #include "client/UI/Chat/KovChatDlg.h"
+#include "client/UI/Group/GroupChatWindowServices.h"
+#include "client/UI/Group/KovChatGroupDlg.h"
 #include "client/UI/Widget/Input/VoiceRecordWidget.h"
 #include "client/UI/Widget/Voip/VoipCallServices.h"
 #include "client/UI/Widget/Voip/VoipCallTipDlg.h"
 #include "client/app/StartupOptions.h"
+#include "client/logic/Group/CGroupMgr.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
@@ -97,6 +101,75 @@ public:
 };
 
 ShotVoipServices g_voip;
+
+// The group chat window's answers: the user is the owner of a group of three, two of them online.
+class ShotGroupServices : public KOVXU::ForwardingGroupChatServices
+{
+public:
+    QString MyUserId() override { return "wangfang"; }
+    bool IsOffline() override { return false; }
+    void RegisterNetListener(NetObserver*) override {}
+    void UnregisterNetListener(NetObserver*) override {}
+    int MyAffiliation(const QString&) override { return 4; }
+    int GroupType(const QString&) override { return 2; }
+    QString GroupName(const QString& groupId) override
+    {
+        return groupId == "bar" ? "周末聚餐" : "项目评审组";
+    }
+    QString MemberDisplayName(const QString&, const QString& userId) override
+    {
+        return userId == "lina" ? "李娜" : userId == "zhaolei" ? "赵磊" : "王芳";
+    }
+    int OnlineMembers(const QString&) override { return 2; }
+    int TotalMembers(const QString&) override { return 3; }
+    int MsgPolicy(const QString&) override { return 2; }
+    QList<CMessage> UnreadMessages(const QString&) override { return {}; }
+    void MarkRead(const QString&) override {}
+};
+
+// A group window of the fixed group or of the chat bar, with a short conversation.
+std::unique_ptr<QWidget> GroupWindow(bool chatBar)
+{
+    GetEmotionTable();
+    const QString id = chatBar ? "bar" : "review";
+    auto w = std::make_unique<KOVXU::KovChatGroupDlg>(nullptr);
+    w->setChatIdAndType(id, chatBar ? 0 : 1);
+    if (chatBar)
+        w->showAddMemberButton(true);
+    w->setChatID(id);
+    w->setPreassignMode(false);
+    w->setFGroupID(id);
+    if (chatBar) {
+        w->setHeadIcon("../Resources/Skins_1/Background/FGroup_DefaultHead_0.png");
+        w->setDisplayName("周末聚餐");
+    } else {
+        w->setChatInfo({id, "项目评审组", "../Resources/Skins_1/Background/FGroup_DefaultHead_0.png",
+                        "每周四下午四点评审，资料提前一天发到群里。"});
+    }
+    w->show();
+    const QString today = QDateTime::currentDateTime().toString("yyyy-MM-dd ");
+    const auto text = [&](const char* mid, const char* from, const char* body, const char* time) {
+        CMessage m;
+        m.m_strMsgID = mid;
+        m.m_strBody = QString::fromUtf8(body);
+        m.m_strTime = today + time;
+        m.m_iMsgContentType = 1;
+        m.m_eType = MessageKind_Group;
+        m.m_bNewArrival = false;
+        m.m_fromMessagePartner = CMessagePartner(from, Partner_GroupMember, id);
+        CMessagePartner own("wangfang", Partner_User);
+        own.SetGroupID(id);
+        m.m_toMessagePartner = own;
+        return m;
+    };
+    w->appendMessage(text("g1", "lina", "资料我放在群文件里了[smile]", "15:02:10"));
+    w->appendMessage(text("g2", "zhaolei", "好的，我四点前看完", "15:03:40"));
+    w->xLeftChatWidget->onClickedSendPushButton("g3", "收到，四点见[ok]", QString());
+    // The messages are shown from the event loop.
+    for (int i = 0; i < 20 && w->queuedCount() > 0; ++i)
+        QCoreApplication::processEvents();
+    return std::unique_ptr<QWidget>(std::move(w));
+}
 
 bool Save(QWidget* widget, const QString& output, const char* name)
 {
@@ -247,6 +320,27 @@ int main(int argc, char** argv)
             ++failed;
     }
     KOVXU::VoipCallServices::setInstance(nullptr);
+
+    // The group chat window: a fixed group the user owns, and a chat bar.
+    {
+        ShotGroupServices groups;
+        KOVXU::GroupChatWindowServices::setInstance(&groups);
+        CGroupSummary bar;
+        bar.m_strGroupID = "bar";
+        bar.m_nGroupType = 3;
+        bar.m_nAffiliation = 4;
+        CGroupMgr::GetInstance()->InsertGroupSummary(bar);
+        for (const bool chatBar : {false, true}) {
+            std::unique_ptr<QWidget> widget = GroupWindow(chatBar);
+            QCoreApplication::processEvents();
+            if (!Save(widget.get(), output, chatBar ? "group-chat-window-chatbar" : "group-chat-window"))
+                ++failed;
+            widget->close();
+            widget.release();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        KOVXU::GroupChatWindowServices::setInstance(nullptr);
+    }
     KOVXU::ChatWindowServices::setInstance(nullptr);
     return failed == 0 ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include "client/UI/Chat/KovChatDlg.h"
 #include "client/UI/ContactList/FriendsListWidget.h"
 #include "client/UI/Dialog/OnlineTipsDlg.h"
+#include "client/UI/Group/KovChatGroupDlg.h"
 #include "client/UI/MainWindow/KovMainWindow.h"
 #include "client/UI/MainWindow/MainPanelLists.h"
 #include "client/UI/MainWindow/NoticeListWidget.h"
@@ -25,6 +26,23 @@
 
 namespace KOVXU {
 
+// A chat window's state and raising as the pending events ask for them.
+bool IsMinimizedWindow(const QWidget* window)
+{
+    return window && (window->isMinimized() || window->windowState() == Qt::WindowMinimized);
+}
+
+void ShowNormalAndActivate(QWidget* window)
+{
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->showNormal();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 // A one-to-one chat window as the pending events see it.
 class ChatWindowAdapter : public ChatWindowView
 {
@@ -41,28 +59,59 @@ public:
             m_window->appendFileTSWidget(invite);
     }
     bool isActiveWindow() const override { return m_window && m_window->isActiveWindow(); }
-    bool isMinimized() const override
-    {
-        return m_window && (m_window->isMinimized() || m_window->windowState() == Qt::WindowMinimized);
-    }
+    bool isMinimized() const override { return IsMinimizedWindow(m_window); }
     void alert() override
     {
         if (m_window)
             QApplication::alert(m_window);
     }
-    void showNormalAndActivate() override
-    {
-        if (!m_window)
-            return;
-        if (m_window->isMinimized())
-            m_window->showNormal();
-        m_window->show();
-        m_window->raise();
-        m_window->activateWindow();
-    }
+    void showNormalAndActivate() override { ShowNormalAndActivate(m_window); }
 
 private:
     QPointer<KovChatDlg> m_window;
+};
+
+// A group chat window as the pending events see it: the main window hands it each message of
+// its group and each notice of a pre-assigned group.
+class GroupChatWindowAdapter : public GroupChatWindowView
+{
+public:
+    explicit GroupChatWindowAdapter(KovChatGroupDlg* window) : m_window(window) {}
+    bool alive() const { return !m_window.isNull(); }
+    void appendMessage(const CMessage& message) override
+    {
+        if (m_window)
+            m_window->appendMessage(message);
+    }
+    void setHasNotice(bool hasNotice) override
+    {
+        if (m_window)
+            m_window->setHasNotice(hasNotice);
+    }
+    void showGroupNotice(const QString& text) override
+    {
+        if (m_window)
+            m_window->showGroupNotice(text);
+    }
+    bool isActiveWindow() const override { return m_window && m_window->isActiveWindow(); }
+    bool isMinimized() const override { return IsMinimizedWindow(m_window); }
+    void alert() override
+    {
+        if (m_window)
+            QApplication::alert(m_window);
+    }
+    void showNormalIfMinimizedAndActivate() override
+    {
+        if (!m_window)
+            return;
+        if (IsMinimizedWindow(m_window))
+            m_window->showNormal();
+        m_window->activateWindow();
+    }
+    void showNormalAndActivate() override { ShowNormalAndActivate(m_window); }
+
+private:
+    QPointer<KovChatGroupDlg> m_window;
 };
 
 // The lists of the main panel as the model sees them: the friends tab and its chat windows are
@@ -73,7 +122,24 @@ public:
     class Groups : public GroupListView
     {
     public:
-        GroupChatWindowView* isCatDlgContains(const QString&) override { return nullptr; }
+        // An open group window of the list, found by its group until it is deleted.
+        void addWindow(KovChatGroupDlg* window)
+        {
+            if (!window)
+                return;
+            m_windows.insert(window->groupId(), std::make_shared<GroupChatWindowAdapter>(window));
+        }
+        GroupChatWindowView* isCatDlgContains(const QString& groupId) override
+        {
+            auto it = m_windows.find(groupId);
+            if (it == m_windows.end())
+                return nullptr;
+            if (!it.value()->alive()) {
+                m_windows.erase(it);
+                return nullptr;
+            }
+            return it.value().get();
+        }
         void onShowReceivedGroupMsg(const QString&) override {}
         void onReceiveFGroupMsg(const CMessage&) override {}
         void currentCatDlgShow(const QString&) override {}
@@ -92,6 +158,9 @@ public:
                                                  const QString&) override
         {
         }
+
+    private:
+        QHash<QString, std::shared_ptr<GroupChatWindowAdapter>> m_windows;
     };
 
     // owner: the object whose life bounds this one (the forget-on-destroy connections end with it).
@@ -258,6 +327,11 @@ MainWindowNotices::MainWindowNotices(KovMainWindow* window)
     m_trayGeometry = [this] { return m_window->trayIcon ? m_window->trayIcon->geometry() : QRect(); };
     m_cursor = [] { return QCursor::pos(); };
     updateViews();
+}
+
+void MainWindowNotices::addGroupChatWindow(KovChatGroupDlg* window, bool chatBar)
+{
+    (chatBar ? m_lists->tempGroups : m_lists->fixedGroups).addWindow(window);
 }
 
 MainWindowNotices::~MainWindowNotices()

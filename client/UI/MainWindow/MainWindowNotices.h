@@ -5,8 +5,9 @@
 // and lets the tray follow the events.
 //
 // The friends tab (with its chat windows) and the recent list take what the model asks of their
-// rows; the group lists are stand-ins without rows or chat windows yet: to the model they are
-// lists with no chat window open, and what it asks of their rows changes nothing.
+// rows; the group lists are stand-ins without rows yet: what the model asks of their rows changes
+// nothing, and their chat windows are those handed over with addGroupChatWindow (the model feeds
+// them their groups' messages and notices).
 #pragma once
 
 #include "client/logic/Notify/PendingEventViews.h"
@@ -21,6 +22,7 @@ class PendingEvents;
 
 namespace KOVXU {
 
+class KovChatGroupDlg;
 class KovMainWindow;
 class NoticeListWidget;
 class NoticeSoundPlayer;
@@ -40,6 +42,10 @@ public:
     // A successful login: the message box is made (the first time) and the tray follows the
     // events; the next notice sound opens a quiet window.
     void onLoginSucceeded();
+
+    // An open group chat window: of a chat bar's list (chatBar) or of the fixed and pre-assigned
+    // groups' list. The model finds it by its group while it lives.
+    void addGroupChatWindow(KovChatGroupDlg* window, bool chatBar);
 
     // Every 500 ms: shows or hides the message box by the mouse and the tray icon.
     void Slot_ShowMessageBox();

@@ -50,6 +50,7 @@
 #include "client/logic/Transfer/MessageMediaTransfers.h"
 #include "platform/win/Registry.h"
 #include "tests/common/PeerClientSetup.h"
+#include "tests/common/TypeAsUser.h"
 #include "tests/components/chatlink/remote/LocalChatlink.h"
 
 #include <QtCore/QDir>
@@ -58,7 +59,6 @@
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
-#include <QtGui/QInputMethodEvent>
 #include <QtTest/QTest>
 #include <QtWebKitWidgets/QWebFrame>
 #include <QtWebKitWidgets/QWebView>
@@ -100,22 +100,6 @@ protected:
 QWebFrame* Frame()
 {
     return g_window->msgWidget->msgListWidget->webView->page()->mainFrame();
-}
-
-// Types text as a user does: printable ASCII as key presses, everything else as the committed
-// text of an input method (how Chinese reaches a text box).
-void Type(QWidget* box, const QString& text)
-{
-    box->setFocus();
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x20 && c.unicode() < 0x7f) {
-            QTest::keyClick(box, c.toLatin1());
-        } else {
-            QInputMethodEvent commit;
-            commit.setCommitString(QString(c));
-            QCoreApplication::sendEvent(box, &commit);
-        }
-    }
 }
 
 // The program's video services with a stand-in camera: the preview shows at once, a recording
@@ -368,7 +352,7 @@ void Run(const QString& line)
         return;
     }
     if (command == QLatin1String("type")) {
-        Type(g_window->msgWidget->richTextWidget->textEdit, rest);
+        mireltest::TypeAsUser(g_window->msgWidget->richTextWidget->textEdit, rest);
         Say(QStringLiteral("typed"));
     } else if (command == QLatin1String("send")) {
         QTest::mouseClick(g_window->msgWidget->richTextWidget->sendMsgToolButton, Qt::LeftButton);
