@@ -1,12 +1,13 @@
 // One iteration is one 320 x 240 camera frame of the synthetic camera (150 different pictures,
 // taken in turn), from the camera's buffer to an encoded access unit:
-// "ours": what the capture thread does per frame: the copy out of the camera's buffer, the row flip
-//   with the red/blue swap, the 20-bit fixed-point RGB to YV12 conversion, then the component's
-//   H.264 encoder (the copy into its picture and libx264 at baseline, constant quantiser 31).
+// "ours": what the capture thread does per frame: the copy out of the camera's buffer, the 20-bit
+//   fixed-point conversion of its bottom-up BGR rows to YV12, then the component's H.264 encoder
+//   (the copy into its picture and libx264 at baseline, constant quantiser 31).
 // "reference": libswscale converting the camera's bottom-up BGR24 straight into libx264's picture
 //   (full-range BT.601, bilinear, no scaling) and libx264 driven directly with the same settings.
-// Printed after the table: the ratio ours / reference (target: at most 1.2) and our time per frame
-// beside the 66 ms a frame has at 15 frames a second.
+// Printed after the table, from the best repetition of each: the ratio ours / reference (target: at
+// most 1.2) and our time per frame beside the 66 ms a frame has at 15 frames a second.
+#include "bench/common/BestTimeReporter.h"
 #include "components/avdeck/VideoCapture.h"
 #include "components/avdeck/VideoEncoder.h"
 #include "platform/capture/VideoInput.h"
@@ -20,7 +21,6 @@ extern "C" {
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -45,7 +45,7 @@ const std::vector<std::vector<uint8_t>>& CameraFrames()
 
 void Ours(benchmark::State& state)
 {
-    std::vector<uint8_t> raw(kWidth * kHeight * 3), flipped(raw.size()), yuv(raw.size() / 2);
+    std::vector<uint8_t> raw(kWidth * kHeight * 3), yuv(raw.size() / 2);
     AVDECK::CVideoEncoderH264 encoder(kWidth, kHeight, kQp, kRate);
     if (encoder.Open() != 0) {
         state.SkipWithError("encoder");
@@ -58,16 +58,13 @@ void Ours(benchmark::State& state)
     for (auto _ : state) {
         const std::vector<uint8_t>& camera = CameraFrames()[n++ % kPictures];
         std::memcpy(raw.data(), camera.data(), raw.size());
-        AVDECK::FlipBgrToRgb(raw.data(), kWidth, kHeight, flipped.data());
-        AVDECK::ConvertRgbToYv12(flipped.data(), kWidth, kHeight, yuv.data());
+        AVDECK::ConvertRawToYv12(raw.data(), kWidth, kHeight, yuv.data());
         frame.data = yuv.data();
         frame.size = static_cast<int>(yuv.size());
         frame.duration = 66;
         encoder.Encode(&frame);
     }
-    state.PauseTiming();
-    encoder.Close();
-    state.ResumeTiming();
+    encoder.Close();  // after the timed loop
 }
 
 void Reference(benchmark::State& state)
@@ -115,7 +112,7 @@ void Reference(benchmark::State& state)
         int count = 0;
         x264_encoder_encode(encoder, &nals, &count, &picture, &out);
     }
-    state.PauseTiming();
+    // After the timed loop: what the library holds back, then the clean-up.
     x264_nal_t* nals = nullptr;
     int count = 0;
     while (x264_encoder_delayed_frames(encoder) > 0)
@@ -123,21 +120,7 @@ void Reference(benchmark::State& state)
     x264_encoder_close(encoder);
     x264_picture_clean(&picture);
     sws_freeContext(sws);
-    state.ResumeTiming();
 }
-
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                real[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> real;
-};
 
 }  // namespace
 
@@ -149,11 +132,11 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    benchsupport::BestTimeReporter reporter(false);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto o = reporter.real.find("frame/320x240/ours");
-    const auto r = reporter.real.find("frame/320x240/reference");
-    if (o != reporter.real.end() && r != reporter.real.end() && r->second > 0) {
+    const auto o = reporter.times.find("frame/320x240/ours");
+    const auto r = reporter.times.find("frame/320x240/reference");
+    if (o != reporter.times.end() && r != reporter.times.end() && r->second > 0) {
         std::printf("\nours / reference = %.3f (target: at most 1.2)\n", o->second / r->second);
         std::printf("ours: %.2f ms a frame (15 frames a second leave 66 ms)\n", o->second);
     }

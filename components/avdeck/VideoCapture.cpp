@@ -83,38 +83,70 @@ void FlipBgrToRgb(const uint8_t* bgr, int width, int height, uint8_t* rgb)
     }
 }
 
-void ConvertRgbToYv12(const uint8_t* rgb, int width, int height, uint8_t* yv12)
+namespace {
+
+// Pixels converted per pass of a row pair: the chroma terms of one pass stay on the stack.
+constexpr int kColumns = 256;
+
+// One row of up to kColumns pixels: luma into `y`, the two chroma terms of each pixel into cb, cr.
+// R and B are the byte offsets of red and blue in a pixel.
+template <int R, int B>
+inline void ConvertRow(const uint8_t* __restrict in, int count, uint8_t* __restrict y, int* __restrict cb,
+                       int* __restrict cr)
+{
+    for (int x = 0; x < count; ++x) {
+        const int r = in[3 * x + R];
+        const int g = in[3 * x + 1];
+        const int b = in[3 * x + B];
+        const int luma = (313524 * r + 615514 * g + 119538 * b) >> 20;
+        y[x] = static_cast<uint8_t>(luma);
+        cb[x] = ((b - luma) * 589244) >> 20;
+        cr[x] = ((r - luma) * 743962) >> 20;
+    }
+}
+
+// The picture whose top row starts at `top` and whose next row is `step` bytes further (negative
+// for bottom-up rows) into Y, V, U planes.
+template <int R, int B>
+void ConvertToYv12(const uint8_t* top, ptrdiff_t step, int width, int height, uint8_t* yv12)
 {
     const int halfWidth = width / 2;
     uint8_t* yPlane = yv12;
     uint8_t* vPlane = yv12 + static_cast<size_t>(width) * height;
     uint8_t* uPlane = vPlane + static_cast<size_t>(halfWidth) * (height / 2);
-    const size_t rowBytes = static_cast<size_t>(width) * 3;
+    int cb0[kColumns], cr0[kColumns], cb1[kColumns], cr1[kColumns];
     for (int y = 0; y + 1 < height; y += 2) {
-        const uint8_t* __restrict row0 = rgb + static_cast<size_t>(y) * rowBytes;
-        const uint8_t* __restrict row1 = row0 + rowBytes;
-        uint8_t* __restrict y0 = yPlane + static_cast<size_t>(y) * width;
-        uint8_t* __restrict y1 = y0 + width;
-        uint8_t* __restrict u = uPlane + static_cast<size_t>(y / 2) * halfWidth;
-        uint8_t* __restrict v = vPlane + static_cast<size_t>(y / 2) * halfWidth;
-        for (int bx = 0; bx < halfWidth; ++bx) {
-            int sumU = 0;
-            int sumV = 0;
-            const uint8_t* pixels[4] = {row0 + 6 * bx, row0 + 6 * bx + 3, row1 + 6 * bx, row1 + 6 * bx + 3};
-            uint8_t* lumas[4] = {y0 + 2 * bx, y0 + 2 * bx + 1, y1 + 2 * bx, y1 + 2 * bx + 1};
-            for (int i = 0; i < 4; ++i) {
-                const int r = pixels[i][0];
-                const int g = pixels[i][1];
-                const int b = pixels[i][2];
-                const int luma = (313524 * r + 615514 * g + 119538 * b) >> 20;
-                *lumas[i] = static_cast<uint8_t>(luma);
-                sumU += ((b - luma) * 589244) >> 20;
-                sumV += ((r - luma) * 743962) >> 20;
+        const uint8_t* row0 = top + step * y;
+        const uint8_t* row1 = row0 + step;
+        uint8_t* y0 = yPlane + static_cast<size_t>(y) * width;
+        uint8_t* y1 = y0 + width;
+        uint8_t* u = uPlane + static_cast<size_t>(y / 2) * halfWidth;
+        uint8_t* v = vPlane + static_cast<size_t>(y / 2) * halfWidth;
+        for (int x = 0; x < width; x += kColumns) {
+            const int count = std::min(kColumns, width - x);
+            ConvertRow<R, B>(row0 + 3 * x, count, y0 + x, cb0, cr0);
+            ConvertRow<R, B>(row1 + 3 * x, count, y1 + x, cb1, cr1);
+            for (int j = 0; j < count / 2; ++j) {
+                const int sumU = cb0[2 * j] + cb0[2 * j + 1] + cb1[2 * j] + cb1[2 * j + 1];
+                const int sumV = cr0[2 * j] + cr0[2 * j + 1] + cr1[2 * j] + cr1[2 * j + 1];
+                u[x / 2 + j] = Clamp255((sumU >> 2) + 127);
+                v[x / 2 + j] = Clamp255((sumV >> 2) + 127);
             }
-            u[bx] = Clamp255((sumU >> 2) + 127);
-            v[bx] = Clamp255((sumV >> 2) + 127);
         }
     }
+}
+
+}  // namespace
+
+void ConvertRgbToYv12(const uint8_t* rgb, int width, int height, uint8_t* yv12)
+{
+    ConvertToYv12<0, 2>(rgb, static_cast<ptrdiff_t>(width) * 3, width, height, yv12);
+}
+
+void ConvertRawToYv12(const uint8_t* bgr, int width, int height, uint8_t* yv12)
+{
+    const ptrdiff_t row = static_cast<ptrdiff_t>(width) * 3;
+    ConvertToYv12<2, 0>(bgr + row * (height - 1), -row, width, height, yv12);
 }
 
 // ---- capture -------------------------------------------------------------------------------------
@@ -240,6 +272,12 @@ void CVideoCapture::Release()
     m_frame.reset();
 }
 
+bool CVideoCapture::showSettingsWindow(int index)
+{
+    MEDIA_LOG_INFO("AVDECK::CVideoCapture::showSettingsWindow", "No Settings Window For Camera %d", index);
+    return capture::VideoInput::showSettingsWindow(index);
+}
+
 void CVideoCapture::OnMessage(talk_base::Message* msg)
 {
     if (msg->message_id != 0)
@@ -277,12 +315,13 @@ void CVideoCapture::CaptureLoop()
         frame->data = m_rgb.get();
         frame->size = m_rgbSize;
         SignalRawFrame(frame);
-        FlipBgrToRgb(m_rgb.get(), m_width, m_height, m_rgbFlip.get());
+        // YUV frames come straight from the raw rows (the same bytes as flipping first).
         if (m_dataFormat == kYuvFrames) {
-            ConvertRgbToYv12(m_rgbFlip.get(), m_width, m_height, m_yuv.get());
+            ConvertRawToYv12(m_rgb.get(), m_width, m_height, m_yuv.get());
             frame->data = m_yuv.get();
             frame->size = m_yuvSize;
         } else {
+            FlipBgrToRgb(m_rgb.get(), m_width, m_height, m_rgbFlip.get());
             frame->data = m_rgbFlip.get();
             frame->size = m_rgbSize;
         }

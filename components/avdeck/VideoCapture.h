@@ -71,6 +71,8 @@ void FlipBgrToRgb(const uint8_t* bgr, int width, int height, uint8_t* rgb);
 // Top-down RGB into planar 4:2:0 in the order Y, V, U (width x height x 3 / 2 bytes), in 20-bit
 // fixed point with the chroma offset 127. Width and height even.
 void ConvertRgbToYv12(const uint8_t* rgb, int width, int height, uint8_t* yv12);
+// A raw frame (bottom-up BGR) into the same bytes as FlipBgrToRgb then ConvertRgbToYv12.
+void ConvertRawToYv12(const uint8_t* bgr, int width, int height, uint8_t* yv12);
 
 class CVideoCapture : public capture::VideoInput, public talk_base::MessageHandler
 {
@@ -90,6 +92,8 @@ public:
     void Stop();
     void Release();
     void OnMessage(talk_base::Message* msg) override;
+    // No camera has a settings window on this system: the request is logged and nothing opens.
+    bool showSettingsWindow(int index) override;
 
     int Width() const { return m_width; }
     int Height() const { return m_height; }

@@ -62,16 +62,9 @@ public:
     }
     bool open(const std::string& path, int width, int height, double fps)
     {
-        m_fd = v4l2_open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        v4l2_format format;
+        m_fd = v4l2OpenCapture(path, width, height, V4L2_PIX_FMT_YUV420, &format);
         if (m_fd < 0)
-            return false;
-        v4l2_format format{};
-        format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        format.fmt.pix.width = static_cast<uint32_t>(width);
-        format.fmt.pix.height = static_cast<uint32_t>(height);
-        format.fmt.pix.pixelformat = V4L2_PIX_FMT_YUV420;
-        format.fmt.pix.field = V4L2_FIELD_ANY;
-        if (v4l2Ioctl(m_fd, VIDIOC_S_FMT, &format) < 0 || format.fmt.pix.pixelformat != V4L2_PIX_FMT_YUV420)
             return false;
         m_width = static_cast<int>(format.fmt.pix.width) & ~1;
         m_height = static_cast<int>(format.fmt.pix.height) & ~1;

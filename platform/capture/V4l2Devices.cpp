@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <libv4l2.h>
-#include <linux/videodev2.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -20,6 +19,24 @@ int v4l2Ioctl(int fd, unsigned long request, void* arg)
         r = v4l2_ioctl(fd, request, arg);
     } while (r < 0 && errno == EINTR);
     return r;
+}
+
+int v4l2OpenCapture(const std::string& path, int width, int height, uint32_t pixelFormat, v4l2_format* format)
+{
+    const int fd = v4l2_open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    *format = v4l2_format{};
+    format->type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    format->fmt.pix.width = static_cast<uint32_t>(width);
+    format->fmt.pix.height = static_cast<uint32_t>(height);
+    format->fmt.pix.pixelformat = pixelFormat;
+    format->fmt.pix.field = V4L2_FIELD_ANY;
+    if (v4l2Ioctl(fd, VIDIOC_S_FMT, format) < 0 || format->fmt.pix.pixelformat != pixelFormat) {
+        v4l2_close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 std::vector<V4l2Device> v4l2CaptureDevices()

@@ -111,16 +111,9 @@ public:
 
     bool open(const std::string& path, int askedWidth, int askedHeight)
     {
-        m_fd = v4l2_open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        v4l2_format format;
+        m_fd = v4l2OpenCapture(path, askedWidth, askedHeight, V4L2_PIX_FMT_BGR24, &format);
         if (m_fd < 0)
-            return false;
-        v4l2_format format{};
-        format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        format.fmt.pix.width = static_cast<uint32_t>(askedWidth);
-        format.fmt.pix.height = static_cast<uint32_t>(askedHeight);
-        format.fmt.pix.pixelformat = V4L2_PIX_FMT_BGR24;
-        format.fmt.pix.field = V4L2_FIELD_ANY;
-        if (v4l2Ioctl(m_fd, VIDIOC_S_FMT, &format) < 0 || format.fmt.pix.pixelformat != V4L2_PIX_FMT_BGR24)
             return false;
         // The driver's size, if it chose another one, is the size of every frame from here on.
         if (format.fmt.pix.width > static_cast<uint32_t>(kMaxFrameSide) ||

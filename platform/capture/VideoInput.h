@@ -67,7 +67,7 @@ public:
     VideoInput();
     // The cameras `spec` names (see above).
     explicit VideoInput(const std::string& spec);
-    ~VideoInput();
+    virtual ~VideoInput();
     VideoInput(const VideoInput&) = delete;
     VideoInput& operator=(const VideoInput&) = delete;
 
@@ -94,7 +94,7 @@ public:
     // Closes a set-up camera.
     void stopDevice(int index);
     // There is no settings window for a camera here: nothing opens, and the answer is false.
-    bool showSettingsWindow(int index);
+    virtual bool showSettingsWindow(int index);
 
     class Device;
 

@@ -26,47 +26,8 @@ using avdecktest::Output;
 using avdecktest::ReadBytes;
 using avdecktest::TempDir;
 
-struct Reports : sigslot::has_slots
-{
-    ~Reports() override { disconnect_all(); }
-    void OnStatus(const std::string& path, int first, int started, int type)
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        statuses.push_back(path + " " + std::to_string(first) + " " + std::to_string(started) + " " +
-                           std::to_string(type));
-    }
-    void OnComplete(const std::string& path, int time, int type)
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        completes.push_back(path + " " + std::to_string(type));
-        this->time = time;
-    }
-    void OnPreviewStatus(int status)
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        previewStatuses.push_back(status);
-    }
-    void OnSnapshot(int result, const std::string& path)
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        snapshots.push_back(std::to_string(result) + " " + path);
-    }
-    std::mutex lock;
-    std::vector<std::string> statuses, completes, snapshots;
-    std::vector<int> previewStatuses;
-    int time = -1;
-};
-
-// The camera's picture `index` as the encoder got it: planes Y, V, U.
-std::vector<uint8_t> CameraPicture(uint64_t index, int width, int height)
-{
-    std::vector<uint8_t> bgr(static_cast<size_t>(width) * height * 3), rgb(bgr.size());
-    std::vector<uint8_t> yv12(bgr.size() / 2);
-    capture::drawSyntheticFrame(index, width, height, bgr.data());
-    AVDECK::FlipBgrToRgb(bgr.data(), width, height, rgb.data());
-    AVDECK::ConvertRgbToYv12(rgb.data(), width, height, yv12.data());
-    return yv12;
-}
+using avdecktest::CameraPicture;
+using avdecktest::Reports;
 
 double Psnr(const uint8_t* a, const uint8_t* b, size_t n)
 {
@@ -210,23 +171,7 @@ TEST_P(AvdeckVideoRecordTest, FiveSecondsTakeOverThePreviewAndKeepASnapshot)
         at = end == std::string::npos ? packets.size() : end + 1;
     }
     EXPECT_NEAR(samples, 75, 15);
-    // avcC: one SPS and one PPS; the first sample begins with the SEI unit.
-    const std::vector<uint8_t> file = ReadBytes(path);
-    size_t avcc = 0;
-    for (size_t i = 4; i + 8 < file.size() && !avcc; ++i)
-        if (std::memcmp(&file[i], "avcC", 4) == 0)
-            avcc = i + 4;
-    ASSERT_NE(avcc, 0u);
-    EXPECT_EQ(file[avcc + 5], 0xE1);
-    const size_t spsLength = (file[avcc + 6] << 8) | file[avcc + 7];
-    EXPECT_EQ(file[avcc + 8 + spsLength], 1);
-    const std::string first = Output(
-        "ffprobe -v error -select_streams v -read_intervals %+#1 -show_entries packet=data -show_data -of "
-        "default=nw=1" +
-        quoted);
-    const size_t row = first.find("00000000: ");
-    ASSERT_NE(row, std::string::npos);
-    EXPECT_EQ(first.substr(row + 10 + 10, 2), "06") << first;
+    avdecktest::ExpectAvcConfigurationAndSei(path);
     // AAC-LC, 8 kHz mono, configuration 15 88.
     const std::string audio = Output(
         "ffprobe -v error -select_streams a -show_entries stream=codec_name,profile,sample_rate,channels "

@@ -26,16 +26,7 @@ namespace {
 using avdecktest::ReadBytes;
 using avdecktest::TempDir;
 
-// One synthetic-camera picture as the capture hands it to the encoder.
-std::vector<uint8_t> Yv12Frame(uint64_t index, int width, int height)
-{
-    std::vector<uint8_t> bgr(static_cast<size_t>(width) * height * 3), rgb(bgr.size());
-    std::vector<uint8_t> yv12(bgr.size() / 2);
-    capture::drawSyntheticFrame(index, width, height, bgr.data());
-    AVDECK::FlipBgrToRgb(bgr.data(), width, height, rgb.data());
-    AVDECK::ConvertRgbToYv12(rgb.data(), width, height, yv12.data());
-    return yv12;
-}
+using avdecktest::CameraPicture;
 
 TEST(AvdeckVideo, ColourConversionAndPlaneOrder)
 {
@@ -70,6 +61,16 @@ TEST(AvdeckVideo, ColourConversionAndPlaneOrder)
     AVDECK::FlipBgrToRgb(&bgr[0][0][0], 2, 2, flipped);
     const uint8_t expected[12] = {9, 8, 7, 12, 11, 10, 3, 2, 1, 6, 5, 4};
     EXPECT_EQ(0, std::memcmp(flipped, expected, 12));
+
+    // The capture's direct way from the raw frame gives the same bytes as flipping first, also
+    // for widths beyond one pass of columns.
+    for (int width : {16, 320, 642}) {
+        const int height = 24;
+        std::vector<uint8_t> bgr(static_cast<size_t>(width) * height * 3), direct(bgr.size() / 2);
+        capture::drawSyntheticFrame(77, width, height, bgr.data());
+        AVDECK::ConvertRawToYv12(bgr.data(), width, height, direct.data());
+        EXPECT_EQ(direct, CameraPicture(77, width, height)) << width;
+    }
 }
 
 TEST(AvdeckVideo, FrameRateCap)
@@ -493,7 +494,7 @@ TEST(AvdeckEncoder, HeadersFramesAndCloseTimes)
     frame.width = 176;
     frame.height = 144;
     for (int i = 0; i < 20; ++i) {
-        std::vector<uint8_t> picture = Yv12Frame(i, 176, 144);
+        std::vector<uint8_t> picture = CameraPicture(i, 176, 144);
         // Frames a little longer and a little shorter than the picture are taken as far as they go.
         if (i == 3)
             picture.resize(picture.size() + 5000, 0x55);
@@ -516,7 +517,7 @@ TEST(AvdeckEncoder, HeadersFramesAndCloseTimes)
     EXPECT_EQ(log.durations.back(), 66 + 19);
 
     // Encode after Close changes nothing.
-    std::vector<uint8_t> picture = Yv12Frame(0, 176, 144);
+    std::vector<uint8_t> picture = CameraPicture(0, 176, 144);
     frame.data = picture.data();
     EXPECT_EQ(encoder.Encode(&frame), 0);
     EXPECT_EQ(log.pts.size(), 20u);
