@@ -127,15 +127,15 @@ void Reference(benchmark::State& state)
 int main(int argc, char** argv)
 {
     CameraFrames();
-    benchmark::RegisterBenchmark("frame/320x240/ours", Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("frame/320x240/reference", Reference)
+    benchmark::RegisterBenchmark("ours/320x240", Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("reference/320x240", Reference)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     benchmark::Initialize(&argc, argv);
-    benchsupport::BestTimeReporter reporter(false);
+    benchsupport::BestTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto o = reporter.times.find("frame/320x240/ours");
-    const auto r = reporter.times.find("frame/320x240/reference");
+    const auto o = reporter.times.find("ours");
+    const auto r = reporter.times.find("reference");
     if (o != reporter.times.end() && r != reporter.times.end() && r->second > 0) {
         std::printf("\nours / reference = %.3f (target: at most 1.2)\n", o->second / r->second);
         std::printf("ours: %.2f ms a frame (15 frames a second leave 66 ms)\n", o->second);

@@ -25,6 +25,11 @@ int CVideoEncoderH264::Open()
 {
     MEDIA_TRACE("AVDECK::CVideoEncoderH264::Open");
     const char* const function = "AVDECK::CVideoEncoderH264::Open";
+    // What the library refuses anyway is refused here: its refusal keeps copies of the parameters.
+    if (m_width <= 0 || m_height <= 0 || m_frameRate <= 0) {
+        MEDIA_LOG_ERROR(function, "x264_encoder_open");
+        return kMediaVideoOpen;
+    }
     m_param.reset(new (std::nothrow) x264_param_t);
     if (!m_param) {
         MEDIA_LOG_ERROR(function, "new x264_param_t");
