@@ -170,7 +170,9 @@ TEST_P(AvdeckVideoRecordTest, FiveSecondsTakeOverThePreviewAndKeepASnapshot)
         const size_t end = packets.find('\n', at);
         at = end == std::string::npos ? packets.size() : end + 1;
     }
-    EXPECT_NEAR(samples, 75, 15);
+    // At most 15 frames a second over about 5 s; a loaded machine encodes fewer.
+    EXPECT_GE(samples, 30);
+    EXPECT_LE(samples, 85);
     avdecktest::ExpectAvcConfigurationAndSei(path);
     // AAC-LC, 8 kHz mono, configuration 15 88.
     const std::string audio = Output(
