@@ -241,6 +241,9 @@ void CVideoCapture::Start()
     if (m_state == kStarted || !m_thread || !m_frame)
         return;
     m_state = kStarted;
+    // The flag is set here, not when the message is served: a Stop that comes before the loop has
+    // begun then ends it before its first pass.
+    m_running = true;
     m_thread->Post(this, 0);
 }
 
@@ -282,7 +285,6 @@ void CVideoCapture::OnMessage(talk_base::Message* msg)
 {
     if (msg->message_id != 0)
         return;
-    m_running = true;
     CaptureLoop();
 }
 

@@ -238,6 +238,23 @@ TEST_F(AvdeckCameraTest, ThirtyFramesASecondCappedToFifteen)
     EXPECT_NEAR(double(span) / double(log.rawNumbers.size() - 6), 2.0, 0.5);
 }
 
+TEST_F(AvdeckCameraTest, NoFrameAfterStopEvenRightAfterStart)
+{
+    AVDECK::CVideoCapture* capture = AVDECK::CCameraManager::GetInstance(0, 160, 120);
+    ASSERT_NE(capture, nullptr);
+    FrameLog log;
+    capture->SignalFrame.connect(&log, &FrameLog::OnFrame);
+    for (int round = 0; round < 3; ++round) {
+        capture->Start();
+        capture->Stop();
+        const size_t stopped = log.Count();
+        // A few of the camera's frame times: none may come now.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(log.Count(), stopped) << round;
+    }
+    AVDECK::CCameraManager::Destory(0);
+}
+
 TEST_F(AvdeckCameraTest, SharedCamerasKeepTheFirstSizeAndAreCounted)
 {
     AVDECK::CVideoCapture* first = AVDECK::CCameraManager::GetInstance(0, 176, 144);
