@@ -2,6 +2,9 @@
 
 #include "components/avdeck/MediaLog.h"
 #include "components/avdeck/MediaProcess.h"
+#include "components/avdeck/VideoCapture.h"
+
+#include <x264.h>
 
 #include <new>
 
@@ -11,6 +14,26 @@ namespace {
 constexpr int kAudioBlockMs = 20;  // one PCM block or AMR frame
 constexpr int kAacFrameMs = 128;   // 1024 samples at 8000 Hz
 }  // namespace
+
+std::string PathExtension(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return std::string();
+    std::string ext = path.substr(dot);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return ext;
+}
+
+int CMediaFileContainer::WriteMediaFrame(const CMediaFrame* frame)
+{
+    if (!frame || !frame->nals || frame->encodedSize <= 0)
+        return kMediaNoInput;
+    return WriteVideoFrame(frame->nals[0].p_payload, frame->encodedSize, frame->picture, frame->duration);
+}
 
 void BuildAdtsHeader(uint8_t h[7], int length)
 {

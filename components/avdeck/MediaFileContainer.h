@@ -29,6 +29,8 @@ typedef struct x264_picture_t x264_picture_t;
 
 namespace AVDECK {
 
+struct CMediaFrame;
+
 // Output formats, chosen by the path's extension.
 enum MediaOutputFormat {
     kFormatPcm = 0,    // ".pcm"
@@ -38,6 +40,10 @@ enum MediaOutputFormat {
     kFormatH264 = 4,   // ".h264" (stores no video)
     kFormatNone = -1,  // any other extension
 };
+
+// The extension of a path's file name, from its last dot on, with ASCII letters lower-cased; empty
+// when the file name has no dot.
+std::string PathExtension(const std::string& path);
 
 class CMediaFileContainer : public sigslot::has_slots
 {
@@ -61,9 +67,16 @@ public:
     virtual int GetDuration() = 0;
     virtual int Close() = 0;
 
+    // A frame record of the H.264 encoder: its access unit, output picture and capture duration.
+    int WriteMediaFrame(const CMediaFrame* frame);
+
     // Slot-connectable forms of the write operations (signals carry no result).
     void OnHeader(const uint8_t* bytes, int count) { WriteHeader(bytes, count); }
     void OnAudioSample(const uint8_t* bytes, int count) { WriteAudioSample(bytes, count); }
+    void OnVideoHeader(const x264_nal_t* nals) { WriteVideoHeader(nals); }
+    void OnVideoOpenParams(const x264_param_t* params) { SetVideoOpenParams(params); }
+    void OnMediaFrame(CMediaFrame* frame) { WriteMediaFrame(frame); }
+    void OnCloseDts(int64_t largest, int64_t second) { SetCloseDts(largest, second); }
 
     // (path, first capture, started, type): (path, 1, 0, type) for the first audio sample,
     // (path, 2, 1, type) for the first video frame; type 2 for format 3, else 1.

@@ -27,24 +27,31 @@ extern const char kMediaComponentId[];
 // Result codes of the component (they reach the main program unchanged in `ret`).
 enum MediaResult {
     kMediaOk = 0,
-    kMediaFailed = 1000,         // an audio-output or play-engine call failed
-    kMediaNoInput = 1001,        // input document missing; write without an open file
-    kMediaBadInput = 1002,       // `media` root or a required element missing or empty
-    kMediaNoMemory = 1003,       // an object cannot be created
-    kMediaFileOpen = 1502,       // file cannot be opened (or snapshot path missing)
-    kMediaFileRead = 1503,       // file read or write failed
-    kMediaFileFormat = 1504,     // file type not supported
-    kMediaAudioInit = 1515,      // the audio layer cannot start
-    kMediaAudioOpen = 1516,      // the audio stream cannot be opened or started
-    kMediaAudioStop = 1517,      // the audio stream cannot be stopped or ended
-    kMediaCameraIndex = 1520,    // camera index beyond the installed cameras
-    kMediaPlayFormat = 1530,     // the audio player's file format is not supported
-    kMediaDecoderOpen = 1536,    // the audio decoder cannot be opened
-    kMediaEngineCreate = 1540,   // the play engine's player cannot be created
-    kMediaEngineRefused = 1541,  // the play engine refused the URL, a pause or a seek
-    kMediaMp4AudioTrack = 1560,  // creating the MP4 audio track failed
-    kMediaMp4Video = 1566,       // storing the MP4 video parameters or a frame failed
-    kMediaMp4Headers = 1567,     // storing the MP4 stream headers failed
+    kMediaFailed = 1000,           // an audio-output or play-engine call failed
+    kMediaNoInput = 1001,          // input document missing; write without an open file
+    kMediaBadInput = 1002,         // `media` root or a required element missing or empty
+    kMediaNoMemory = 1003,         // an object cannot be created
+    kMediaFileOpen = 1502,         // file cannot be opened (or snapshot path missing)
+    kMediaFileRead = 1503,         // file read or write failed
+    kMediaFileFormat = 1504,       // file type not supported
+    kMediaAudioInit = 1515,        // the audio layer cannot start
+    kMediaAudioOpen = 1516,        // the audio stream cannot be opened or started
+    kMediaAudioStop = 1517,        // the audio stream cannot be stopped or ended
+    kMediaCameraIndex = 1520,      // camera index beyond the installed cameras
+    kMediaCameraSetup = 1522,      // the camera cannot be set up at the asked size
+    kMediaPlayFormat = 1530,       // the audio player's file format is not supported
+    kMediaVideoOpen = 1531,        // the H.264 encoder library refused to open
+    kMediaVideoEncode = 1532,      // the H.264 encoder library failed on a frame
+    kMediaDecoderOpen = 1536,      // the audio decoder cannot be opened
+    kMediaEngineCreate = 1540,     // the play engine's player cannot be created
+    kMediaEngineRefused = 1541,    // the play engine refused the URL, a pause or a seek
+    kMediaPreviewWindow = 1550,    // the preview's window is not known
+    kMediaPreviewDraw = 1551,      // the preview cannot draw
+    kMediaPreviewNoWindow = 1552,  // no preview window given
+    kMediaMp4AudioTrack = 1560,    // creating the MP4 audio track failed
+    kMediaMp4Video = 1566,         // storing the MP4 video parameters or a frame failed
+    kMediaMp4Headers = 1567,       // storing the MP4 stream headers failed
+    kMediaSnapshotType = 1570,     // a snapshot path without the ".bmp" extension
 };
 
 // Notification ids.

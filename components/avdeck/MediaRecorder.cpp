@@ -3,6 +3,9 @@
 #include "components/avdeck/AudioEncoder.h"
 #include "components/avdeck/MediaLog.h"
 #include "components/avdeck/MediaProcess.h"
+#include "components/avdeck/VideoCapture.h"
+#include "components/avdeck/VideoEncoder.h"
+#include "components/avdeck/VideoPreview.h"
 
 #include <new>
 
@@ -10,14 +13,7 @@ namespace AVDECK {
 
 int OutputFormatOfPath(const std::string& path)
 {
-    const size_t slash = path.find_last_of('/');
-    const size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return kFormatNone;
-    std::string ext = path.substr(dot);
-    for (char& c : ext)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+    const std::string ext = PathExtension(path);
     if (ext == ".pcm")
         return kFormatPcm;
     if (ext == ".amr")
@@ -163,6 +159,158 @@ int CMediaAudioRecorder::GetDeviceList(CMediaCapsParam* caps)
     return 0;
 }
 
+// ---- video recorder ------------------------------------------------------------------------------
+
+CMediaVideoRecorder::CMediaVideoRecorder() = default;
+
+CMediaVideoRecorder::~CMediaVideoRecorder()
+{
+    disconnect_all();
+    Release();
+}
+
+void CMediaVideoRecorder::SetVideoPreview(int window, int width, int height)
+{
+    m_window = window;
+    m_width = width;
+    m_height = height;
+    m_previewWanted = true;
+}
+
+void CMediaVideoRecorder::SetVideoPreview(CVideoPreview* preview)
+{
+    if (preview) {
+        m_width = preview->GetWidth();
+        m_height = preview->GetHeight();
+    }
+    if (m_preview.get() != preview) {
+        if (m_preview)
+            m_preview->Stop();
+        m_preview.reset(preview);
+    }
+}
+
+int CMediaVideoRecorder::Prepare()
+{
+    MEDIA_TRACE("AVDECK::CMediaVideoRecorder::Prepare");
+    const char* const function = "AVDECK::CMediaVideoRecorder::Prepare";
+    // Without a preview's size the camera is asked for the preview's usual one.
+    if (m_width <= 0 || m_height <= 0) {
+        m_width = 320;
+        m_height = 240;
+    }
+    m_capture = CCameraManager::GetInstance(m_deviceId, m_width, m_height);
+    if (!m_capture) {
+        MEDIA_LOG_ERROR(function, "new CVideoCapture Fail!");
+        const int rc = CCameraManager::GetCreateError();
+        return rc ? rc : kMediaNoMemory;
+    }
+    // The frames have the capture's size, whatever was asked for.
+    if (m_capture->Width() != m_width || m_capture->Height() != m_height)
+        MEDIA_LOG_INFO(function, "Capture Size(%d, %d) For (%d, %d)", m_capture->Width(), m_capture->Height(),
+                       m_width, m_height);
+    m_width = m_capture->Width();
+    m_height = m_capture->Height();
+    m_capture->SetMaxFrameRate(m_maxFrameRate);
+    m_capture->SetDataFormat(CVideoCapture::kYuvFrames);
+    if (m_previewWanted) {
+        m_preview.reset(new (std::nothrow) CVideoPreview);
+        if (!m_preview) {
+            MEDIA_LOG_ERROR(function, "new CVideoPreview Fail!");
+            return kMediaNoMemory;
+        }
+        const int rc = m_preview->Start(m_capture, m_window, m_width, m_height);
+        if (rc != 0) {
+            MEDIA_LOG_ERROR(function, "m_pVideoPreview->Start: %d", rc);
+            return rc;
+        }
+    }
+    const int rate = m_maxFrameRate < 1 ? 15 : m_maxFrameRate;
+    m_encoder.reset(new (std::nothrow) CVideoEncoderH264(m_width, m_height, m_qp, rate));
+    if (!m_encoder) {
+        MEDIA_LOG_ERROR(function, "new CVideoEncoderH264 Fail!");
+        return kMediaNoMemory;
+    }
+    m_encoder->SignalFileHeader.connect(this, &CMediaVideoRecorder::OnFileHeader);
+    m_encoder->SignalOpenParams.connect(this, &CMediaVideoRecorder::OnOpenParams);
+    m_encoder->SignalMediaFrame.connect(this, &CMediaVideoRecorder::OnMediaFrame);
+    m_encoder->SignalCloseDts.connect(this, &CMediaVideoRecorder::OnCloseDts);
+    const int rc = m_encoder->Open();
+    if (rc != 0) {
+        MEDIA_LOG_ERROR(function, "m_pVideoEncoder->Open: %d", rc);
+        return rc;
+    }
+    return 0;
+}
+
+int CMediaVideoRecorder::Start()
+{
+    MEDIA_TRACE("AVDECK::CMediaVideoRecorder::Start");
+    if (!m_capture || !m_encoder)
+        return 0;
+    m_capture->SignalFrame.connect(this, &CMediaVideoRecorder::OnFrame);
+    m_capture->Start();
+    return 0;
+}
+
+int CMediaVideoRecorder::Stop()
+{
+    MEDIA_TRACE("AVDECK::CMediaVideoRecorder::Stop");
+    if (m_capture)
+        m_capture->Stop();
+    return 0;
+}
+
+int CMediaVideoRecorder::Release()
+{
+    // No frame reaches the encoder once its connection is gone (a frame in progress finishes).
+    if (m_capture)
+        m_capture->SignalFrame.disconnect(this);
+    if (m_encoder) {
+        m_encoder->Close();
+        m_encoder.reset();
+    }
+    if (m_capture) {
+        CCameraManager::Destory(m_deviceId);
+        m_capture = nullptr;
+    }
+    if (m_preview) {
+        m_preview->Stop();
+        m_preview.reset();
+    }
+    return 0;
+}
+
+int CMediaVideoRecorder::SnapShoot(int frames, const std::string& path)
+{
+    return m_preview ? m_preview->SnapShoot(frames, path) : 0;
+}
+
+void CMediaVideoRecorder::OnFrame(CMediaFrame* frame)
+{
+    if (m_encoder)
+        m_encoder->Encode(frame);
+}
+
+void CMediaVideoRecorder::OnFileHeader(const x264_nal_t* nals)
+{
+    MEDIA_LOG_INFO("AVDECK::CMediaVideoRecorder::OnFileHeader", "SignalFileHeader");
+    SignalFileHeader(nals);
+}
+
+void CMediaVideoRecorder::OnOpenParams(const x264_param_t* params)
+{
+    MEDIA_LOG_INFO("AVDECK::CMediaVideoRecorder::OnOpenParams", "SignalOpenParams");
+    SignalOpenParams(params);
+}
+
+void CMediaVideoRecorder::OnCloseDts(int64_t largest, int64_t second)
+{
+    MEDIA_LOG_INFO("AVDECK::CMediaVideoRecorder::OnCloseDts", "SignalCloseDts(%lld, %lld)",
+                   static_cast<long long>(largest), static_cast<long long>(second));
+    SignalCloseDts(largest, second);
+}
+
 // ---- recording -----------------------------------------------------------------------------------
 
 CMediaRecorderImpl::CMediaRecorderImpl() = default;
@@ -174,6 +322,8 @@ CMediaRecorderImpl::~CMediaRecorderImpl()
     if (m_thread)
         m_thread->Stop();
     m_audio.reset();
+    m_video.reset();
+    m_preview.reset();
     m_container.reset();
 }
 
@@ -221,7 +371,8 @@ void CMediaRecorderImpl::SetDeviceId(int id)
 
 void CMediaRecorderImpl::SetVideoPreview(CVideoPreview* preview)
 {
-    m_preview = preview;
+    if (m_preview.get() != preview)
+        m_preview.reset(preview);
 }
 
 void CMediaRecorderImpl::SetVideoPreview(int window, int width, int height)
@@ -236,6 +387,7 @@ void CMediaRecorderImpl::SetVideoPreview(int window, int width, int height)
 void CMediaRecorderImpl::Discard()
 {
     m_audio.reset();
+    m_video.reset();
     if (m_container)
         m_container->Close();
     m_container.reset();
@@ -279,10 +431,26 @@ int CMediaRecorderImpl::Prepare()
         m_container->SetTrackType(1);
     }
     if (m_videoWanted) {
-        // Video recording is not part of this build of the component.
-        MEDIA_LOG_ERROR(function, "new CMediaVideoRecorder");
-        Discard();
-        return kMediaNoMemory;
+        m_video.reset(new (std::nothrow) CMediaVideoRecorder);
+        if (!m_video) {
+            MEDIA_LOG_ERROR(function, "new CMediaVideoRecorder");
+            Discard();
+            return kMediaNoMemory;
+        }
+        m_video->SetOutputFormat(m_outputFormat);
+        m_video->SetQp(m_qp);
+        m_video->SetMaxFrameRate(m_maxFrameRate);
+        m_video->SetEncoder(m_videoCodec);
+        m_video->SignalFileHeader.connect(m_container.get(), &CMediaFileContainer::OnVideoHeader);
+        m_video->SignalOpenParams.connect(m_container.get(), &CMediaFileContainer::OnVideoOpenParams);
+        m_video->SignalMediaFrame.connect(m_container.get(), &CMediaFileContainer::OnMediaFrame);
+        m_video->SignalCloseDts.connect(m_container.get(), &CMediaFileContainer::OnCloseDts);
+        m_video->SetDeviceId(m_deviceId);
+        if (m_previewWindow)
+            m_video->SetVideoPreview(m_window, m_previewWidth, m_previewHeight);
+        else
+            m_video->SetVideoPreview(m_preview.release());
+        m_container->SetTrackType(2);
     }
     int rc = m_container->Open(m_path);
     if (rc != 0) {
@@ -311,6 +479,14 @@ int CMediaRecorderImpl::Prepare()
             return rc;
         }
     }
+    if (m_video) {
+        rc = m_video->Prepare();
+        if (rc != 0) {
+            MEDIA_LOG_ERROR(function, "m_pVideoRecorder->Prepare: %d", rc);
+            Discard();
+            return rc;
+        }
+    }
     return 0;
 }
 
@@ -334,6 +510,8 @@ void CMediaRecorderImpl::OnMessage(talk_base::Message* msg)
                 m_audio->Start();
                 AudioCycle();
             }
+            if (m_video)
+                m_video->Start();
             break;
         case kMsgCycle:
             AudioCycle();
@@ -373,6 +551,8 @@ int CMediaRecorderImpl::Stop()
         m_thread->Stop();
     if (m_audio)
         m_audio->Stop();
+    if (m_video)
+        m_video->Stop();
     return 0;
 }
 
@@ -383,6 +563,10 @@ int CMediaRecorderImpl::Release()
     if (m_audio) {
         m_audio->Release();
         m_audio.reset();
+    }
+    if (m_video) {
+        m_video->Release();
+        m_video.reset();
     }
     m_thread.reset();
     if (m_container) {
@@ -395,9 +579,9 @@ int CMediaRecorderImpl::Release()
     return 0;
 }
 
-int CMediaRecorderImpl::SnapShoot(int, const std::string&)
+int CMediaRecorderImpl::SnapShoot(int frames, const std::string& path)
 {
-    return 0;
+    return m_video ? m_video->SnapShoot(frames, path) : 0;
 }
 
 void CMediaRecorderImpl::OnRecordStatus(const std::string& path, int firstCapture, int started, int type)

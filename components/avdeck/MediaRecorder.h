@@ -1,21 +1,29 @@
 // The recorders. Each recording is one CMediaRecorderImpl writing one file through one container,
 // chosen by the output path's extension (MediaFileContainer.h); an audio recorder reads the default
-// microphone (platform/audiodev) and feeds an audio encoder (AudioEncoder.h).
+// microphone (platform/audiodev) and feeds an audio encoder (AudioEncoder.h); a video recorder
+// takes the shared capture of a camera (VideoCapture.h), feeds its frames to the H.264 encoder
+// (VideoEncoder.h) on the capture thread and may hold a camera preview (VideoPreview.h).
 //
 // CMediaRecorderImpl states and transitions (all called on the session controller's thread):
 //   created (0)  -- settings, Prepare: container open, audio recorder ready, nothing captured yet
 //   Start        -- message 2 on the worker thread: recording (3), the microphone is read back to
-//                   back there (one blocking read and encode per cycle, message 3 re-posted)
+//                   back there (one blocking read and encode per cycle, message 3 re-posted), the
+//                   camera's frames are encoded and stored on the capture thread
 //   Stop         -- stopping (4): the stream is aborted so a blocked read returns, the worker is
-//                   joined, then the stream is stopped
-//   Release      -- encoder drained and closed, audio layer ended, container closed and
-//                   SignalRecordComplete (path, duration, type) emitted; nothing is emitted when no
-//                   container was opened.
+//                   joined, then the stream and the camera are stopped
+//   Release      -- encoders drained and closed, audio layer ended, camera and preview released,
+//                   container closed and SignalRecordComplete (path, duration, type) emitted;
+//                   nothing is emitted when no container was opened.
 // Stop and Release accept a recorder that was never prepared or whose Prepare failed.
 //
 // Prepare refuses an unsupported extension (1504) and audio other than AAC for an MP4 or 3GP file
-// (1504); it fails with the audio recorder's own code (encoder 1..3, 1515, 1516, 1003), after which
-// no file container remains.
+// (1504); it fails with the audio recorder's own code (encoder 1..3, 1515, 1516, 1003) or the video
+// recorder's (the camera's 1522, the preview's, the H.264 encoder's, 1003), after which no file
+// container remains.
+//
+// The video recorder asks the camera manager for the camera at the preview's size; the capture it
+// gets may have another size (a shared camera keeps its first user's), and the encoder is made for
+// the capture's own size.
 //
 // CLibjingleTimer: a periodic timer on a thread of its own; SignalTimer fires one period after the
 // start and then every period until Stop.
@@ -37,7 +45,10 @@ namespace AVDECK {
 
 class CAudioEncoder;
 class CMediaCapsParam;
+class CVideoCapture;
+class CVideoEncoderH264;
 class CVideoPreview;
+struct CMediaFrame;
 
 // Audio codec codes.
 enum MediaAudioCodec { kCodecPcm = 0, kCodecAmr = 1, kCodecAac = 2 };
@@ -109,6 +120,59 @@ private:
     std::unique_ptr<CAudioEncoder> m_encoder;
 };
 
+class CMediaVideoRecorder : public sigslot::has_slots
+{
+public:
+    CMediaVideoRecorder();
+    ~CMediaVideoRecorder() override;
+
+    void SetEncoder(int encoder) { m_encoderType = encoder; }
+    void SetOutputFormat(int format) { m_outputFormat = format; }
+    void SetQp(int qp) { m_qp = qp; }
+    void SetMaxFrameRate(int rate) { m_maxFrameRate = rate; }
+    void SetDeviceId(int id) { m_deviceId = id; }
+    // A preview to make in Prepare, into the window.
+    void SetVideoPreview(int window, int width, int height);
+    // A running preview to hold from now on (it is deleted with the recorder); its size is the size
+    // asked of the camera.
+    void SetVideoPreview(CVideoPreview* preview);
+
+    int Prepare();
+    int Start();
+    int Stop();
+    int Release();
+    int SnapShoot(int frames, const std::string& path);
+
+    // The size of the frames being encoded (the capture's), after Prepare.
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+
+    sigslot::locked_signal1<const x264_nal_t*> SignalFileHeader;
+    sigslot::locked_signal1<const x264_param_t*> SignalOpenParams;
+    sigslot::locked_signal1<CMediaFrame*> SignalMediaFrame;
+    sigslot::locked_signal2<int64_t, int64_t> SignalCloseDts;
+
+private:
+    void OnFileHeader(const x264_nal_t* nals);
+    void OnOpenParams(const x264_param_t* params);
+    void OnCloseDts(int64_t largest, int64_t second);
+    void OnMediaFrame(CMediaFrame* frame) { SignalMediaFrame(frame); }
+    void OnFrame(CMediaFrame* frame);
+
+    int m_encoderType = 0;
+    int m_outputFormat = kFormatMp4;
+    int m_maxFrameRate = 15;
+    int m_qp = 31;
+    int m_deviceId = 0;
+    int m_width = 0;
+    int m_height = 0;
+    int m_window = 0;
+    CVideoCapture* m_capture = nullptr;  // the camera manager's
+    bool m_previewWanted = false;
+    std::unique_ptr<CVideoEncoderH264> m_encoder;
+    std::unique_ptr<CVideoPreview> m_preview;
+};
+
 class CMediaRecorderImpl : public CMediaRecorder, public talk_base::MessageHandler, public sigslot::has_slots
 {
 public:
@@ -156,8 +220,9 @@ private:
     int m_window = 0;
     int m_previewWidth = 0;
     int m_previewHeight = 0;
-    CVideoPreview* m_preview = nullptr;
+    std::unique_ptr<CVideoPreview> m_preview;  // handed to the video recorder in Prepare
     std::unique_ptr<CMediaAudioRecorder> m_audio;
+    std::unique_ptr<CMediaVideoRecorder> m_video;
     std::unique_ptr<CMediaFileContainer> m_container;
     std::unique_ptr<talk_base::Thread> m_thread;
     std::unique_ptr<talk_base::Event> m_cycle;

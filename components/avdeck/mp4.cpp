@@ -404,7 +404,8 @@ int mp4_close(Mp4Writer* w, int64_t largest, int64_t second)
         EnsureHeader(w);
         if (w->held) {
             const int64_t inc = static_cast<int64_t>(w->timeIncrement);
-            const int64_t wanted = (2 * largest - second) * inc;
+            // The close times are the encoder's own presentation times: shifted like every sample's.
+            const int64_t wanted = (2 * largest - second + w->initialDelay) * inc;
             const int64_t lastDts = w->held->dts;
             const int64_t duration = wanted > lastDts ? wanted - lastDts : (largest - second) * inc;
             if (!WriteHeld(w, duration))

@@ -1,13 +1,13 @@
 #include "platform/capture/CaptureSource.h"
 
+#include "platform/capture/V4l2Devices.h"
+
 #include <fcntl.h>
 #include <libv4l2.h>
 #include <linux/videodev2.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <dirent.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -52,15 +52,6 @@ private:
     uint64_t m_index = 0;
 };
 
-int retryIoctl(int fd, unsigned long request, void* arg)
-{
-    int r;
-    do {
-        r = v4l2_ioctl(fd, request, arg);
-    } while (r < 0 && errno == EINTR);
-    return r;
-}
-
 class V4l2Source : public CaptureSource
 {
 public:
@@ -71,16 +62,9 @@ public:
     }
     bool open(const std::string& path, int width, int height, double fps)
     {
-        m_fd = v4l2_open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        v4l2_format format;
+        m_fd = v4l2OpenCapture(path, width, height, V4L2_PIX_FMT_YUV420, &format);
         if (m_fd < 0)
-            return false;
-        v4l2_format format{};
-        format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        format.fmt.pix.width = static_cast<uint32_t>(width);
-        format.fmt.pix.height = static_cast<uint32_t>(height);
-        format.fmt.pix.pixelformat = V4L2_PIX_FMT_YUV420;
-        format.fmt.pix.field = V4L2_FIELD_ANY;
-        if (retryIoctl(m_fd, VIDIOC_S_FMT, &format) < 0 || format.fmt.pix.pixelformat != V4L2_PIX_FMT_YUV420)
             return false;
         m_width = static_cast<int>(format.fmt.pix.width) & ~1;
         m_height = static_cast<int>(format.fmt.pix.height) & ~1;
@@ -93,7 +77,7 @@ public:
             parm.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
             parm.parm.capture.timeperframe.numerator = 1000;
             parm.parm.capture.timeperframe.denominator = static_cast<uint32_t>(fps * 1000);
-            retryIoctl(m_fd, VIDIOC_S_PARM, &parm);  // a camera without frame-rate control keeps its own
+            v4l2Ioctl(m_fd, VIDIOC_S_PARM, &parm);  // a camera without frame-rate control keeps its own
         }
         return true;
     }
@@ -132,42 +116,10 @@ private:
     std::vector<uint8_t> m_buffer;
 };
 
-struct Camera
+// A camera as the device list names it: "<card> (<path>)".
+std::string SourceName(const V4l2Device& device)
 {
-    std::string name;
-    std::string path;
-};
-
-std::vector<Camera> cameras()
-{
-    std::vector<Camera> found;
-    DIR* dir = ::opendir("/dev");
-    if (!dir)
-        return found;
-    std::vector<std::string> paths;
-    while (dirent* e = ::readdir(dir)) {
-        if (std::strncmp(e->d_name, "video", 5) == 0)
-            paths.push_back(std::string("/dev/") + e->d_name);
-    }
-    ::closedir(dir);
-    std::sort(paths.begin(), paths.end());
-    for (const std::string& path : paths) {
-        const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        v4l2_capability cap{};
-        if (::ioctl(fd, VIDIOC_QUERYCAP, &cap) == 0) {
-            const uint32_t caps =
-                (cap.capabilities & V4L2_CAP_DEVICE_CAPS) ? cap.device_caps : cap.capabilities;
-            if (caps & V4L2_CAP_VIDEO_CAPTURE) {
-                const std::string card(reinterpret_cast<const char*>(cap.card),
-                                       strnlen(reinterpret_cast<const char*>(cap.card), sizeof cap.card));
-                found.push_back({card + " (" + path + ")", path});
-            }
-        }
-        ::close(fd);
-    }
-    return found;
+    return device.card + " (" + device.path + ")";
 }
 
 }  // namespace
@@ -175,8 +127,8 @@ std::vector<Camera> cameras()
 std::vector<std::string> deviceNames()
 {
     std::vector<std::string> names{kTestPatternName};
-    for (const Camera& c : cameras())
-        names.push_back(c.name);
+    for (const V4l2Device& c : v4l2CaptureDevices())
+        names.push_back(SourceName(c));
     return names;
 }
 
@@ -188,8 +140,8 @@ std::unique_ptr<CaptureSource> openDevice(const std::string& name, int width, in
         return nullptr;
     if (name == kTestPatternName)
         return std::make_unique<TestPatternSource>(width, height);
-    for (const Camera& c : cameras()) {
-        if (c.name != name)
+    for (const V4l2Device& c : v4l2CaptureDevices()) {
+        if (SourceName(c) != name)
             continue;
         auto source = std::make_unique<V4l2Source>();
         if (source->open(c.path, width, height, fps))

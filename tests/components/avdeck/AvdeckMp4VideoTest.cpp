@@ -104,30 +104,7 @@ TEST_F(Mp4VideoTest, TrackTimingAndConfiguration)
     for (int i = 0; i < 20; ++i)
         expected += std::to_string(i) + ",1\n";
     EXPECT_EQ(packets, expected);
-    // avcC: version 1, 4-byte lengths, one SPS, then one PPS.
-    const std::string data =
-        Output("ffprobe -v error -show_entries stream=extradata -show_data -of default=nw=1" + quoted);
-    EXPECT_NE(data.find("0000: 0142"), std::string::npos) << data;
-    const std::vector<uint8_t> file = avdecktest::ReadBytes(path);
-    size_t avcc = 0;
-    for (size_t i = 4; i + 8 < file.size() && !avcc; ++i)
-        if (std::memcmp(&file[i], "avcC", 4) == 0)
-            avcc = i + 4;
-    ASSERT_NE(avcc, 0u);
-    EXPECT_EQ(file[avcc], 1);
-    EXPECT_EQ(file[avcc + 4], 0xFF);
-    EXPECT_EQ(file[avcc + 5], 0xE1);
-    const size_t spsLength = (file[avcc + 6] << 8) | file[avcc + 7];
-    EXPECT_EQ(file[avcc + 8 + spsLength], 1);
-    // The first sample begins with the SEI unit (type 6) after its 4-byte length.
-    const std::string first = Output(
-        "ffprobe -v error -select_streams v -read_intervals %+#1 -show_entries packet=data -show_data -of "
-        "default=nw=1" +
-        quoted);
-    ASSERT_GT(first.size(), 20u);
-    const size_t row = first.find("00000000: ");
-    ASSERT_NE(row, std::string::npos);
-    EXPECT_EQ(first.substr(row + 10 + 10, 2), "06") << first;
+    avdecktest::ExpectAvcConfigurationAndSei(path);
 }
 
 TEST_F(Mp4VideoTest, AudioBeforeTheFirstFrameIsDropped)

@@ -20,25 +20,7 @@ using avdecktest::Output;
 using avdecktest::ReadBytes;
 using avdecktest::TempDir;
 
-struct Reports : sigslot::has_slots
-{
-    void OnStatus(const std::string& path, int first, int started, int type)
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        statuses.push_back(path + " " + std::to_string(first) + " " + std::to_string(started) + " " +
-                           std::to_string(type));
-    }
-    void OnComplete(const std::string& path, int time, int type)
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        completes.push_back(path + " " + std::to_string(type));
-        this->time = time;
-    }
-    std::mutex lock;
-    std::vector<std::string> statuses;
-    std::vector<std::string> completes;
-    int time = -1;
-};
+using avdecktest::Reports;
 
 class AvdeckRecordTest : public ::testing::Test
 {
