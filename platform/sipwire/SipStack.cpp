@@ -238,6 +238,7 @@ void Stack::RunMachines()
                 continue;
             while (auto* ev = static_cast<osip_event_t*>(osip_fifo_tryget(tr->transactionff)))
                 osip_transaction_execute(tr, ev);
+            RetireIfCompleted(tr);
         }
     }
     FreeGarbage();
@@ -291,6 +292,30 @@ void Stack::IndexTransaction(osip_transaction_t* tr)
     byTid[tr->transactionid] = tr;
     if (const char* branch = CookieBranch(tr->topvia))
         byBranch.emplace(branch, tr);
+}
+
+void Stack::RetireIfCompleted(osip_transaction_t* tr)
+{
+    int length = 0;
+    if (tr->ctx_type == NICT && tr->state == NICT_COMPLETED && tr->nict_context)
+        length = tr->nict_context->timer_k_length;
+    else if (tr->ctx_type == NIST && tr->state == NIST_COMPLETED && tr->nist_context)
+        length = tr->nist_context->timer_j_length;
+    else
+        return;
+    // One without an RFC 3261 branch is found only by a walk of its list: it stays there.
+    if (!CookieBranch(tr->topvia) || completedAt.count(tr))
+        return;
+    osip_remove_transaction(osip, tr);
+    completedAt[tr] = completed.emplace(NowMs() + static_cast<uint64_t>(std::max(length, 0)), tr);
+}
+
+void Stack::EndCompleted()
+{
+    const uint64_t now = NowMs();
+    while (!completed.empty() && completed.begin()->first <= now) {
+        EndTransaction(completed.begin()->second);
+    }
 }
 
 void Stack::UnindexTransaction(osip_transaction_t* tr)
@@ -645,6 +670,10 @@ Stack::~Stack()
             osip_remove_transaction(osip, tr);
             garbage.push_back(tr);
         }
+    for (auto& entry : completed)
+        garbage.push_back(entry.second);
+    completed.clear();
+    completedAt.clear();
     FreeGarbage();
     for (auto& entry : dialogs) {
         osip_stop_retransmissions_from_dialog(osip, entry.second.d);
