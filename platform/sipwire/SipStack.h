@@ -109,7 +109,8 @@ struct Stack
     // find them through the branch index. Out of the lists, the thousands that wait under load
     // no longer make every append, removal and timer pass of libosip2 walk them.
     std::multimap<uint64_t, osip_transaction_t*> completed;
-    std::unordered_map<osip_transaction_t*, std::multimap<uint64_t, osip_transaction_t*>::iterator> completedAt;
+    std::unordered_map<osip_transaction_t*, std::multimap<uint64_t, osip_transaction_t*>::iterator>
+        completedAt;
     osip_t* osip = nullptr;
     sipwire_send_sip_msg_cb sendCallback = nullptr;
     std::string routeHost;

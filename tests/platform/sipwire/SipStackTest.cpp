@@ -532,10 +532,9 @@ TEST(SipStack, CompletedTransactionsAbsorbRepeatsUntilTheirEndTimers)
     EXPECT_TRUE(peer.TakeEvents().empty());
     EXPECT_TRUE(peer.TakeSent().empty());
 
-    const std::string notify =
-        PeerRequest("NOTIFY", StackPeer::Header(s.subscribe, "Call-ID"), "peer1",
-                    Param(StackPeer::Header(s.subscribe, "From"), "tag"), 1,
-                    "Event: presence\nSubscription-State: active;expires=600\n");
+    const std::string notify = PeerRequest("NOTIFY", StackPeer::Header(s.subscribe, "Call-ID"), "peer1",
+                                           Param(StackPeer::Header(s.subscribe, "From"), "tag"), 1,
+                                           "Event: presence\nSubscription-State: active;expires=600\n");
     ASSERT_EQ(peer.Deliver(notify), 0);
     ASSERT_EQ(peer.TakeSent().size(), 1u);
     ASSERT_TRUE(peer.Next(SIPWIRE_SUBSCRIPTION_NOTIFY));
