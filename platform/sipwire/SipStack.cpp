@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <unordered_set>
 
 namespace sipwire_internal {
@@ -137,10 +138,36 @@ std::string Hex(const unsigned char* data, size_t length)
     return out;
 }
 
+namespace {
+
+// Random bytes drawn from OpenSSL a block at a time: every request takes a branch, a tag or a
+// Call-ID, and one call of the generator per block costs far less than one per name. The block is
+// used once, front to back; false when the generator fails.
+bool PooledRandom(unsigned char* out, size_t n)
+{
+    static std::mutex mu;
+    static unsigned char pool[1024];
+    static size_t used = sizeof pool;
+    std::lock_guard<std::mutex> guard(mu);
+    if (n > sizeof pool)
+        return RAND_bytes(out, static_cast<int>(n)) == 1;
+    if (sizeof pool - used < n) {
+        if (RAND_bytes(pool, static_cast<int>(sizeof pool)) != 1)
+            return false;
+        used = 0;
+    }
+    std::memcpy(out, pool + used, n);
+    std::memset(pool + used, 0, n);  // handed out once only
+    used += n;
+    return true;
+}
+
+}  // namespace
+
 std::string RandomHex(int bytes)
 {
     std::vector<unsigned char> raw(static_cast<size_t>(bytes));
-    if (RAND_bytes(raw.data(), bytes) != 1) {
+    if (!PooledRandom(raw.data(), raw.size())) {
         uint64_t seed = SystemClock() ^ reinterpret_cast<uintptr_t>(&raw);
         for (auto& b : raw) {
             seed = seed * 6364136223846793005ull + 1442695040888963407ull;
