@@ -210,9 +210,15 @@ int SaveMemberRows(const QList<GroupMemberRow>& rows)
     for (const GroupMemberRow& row : rows) {
         QSet<QString>& ids = stored[row.groupID];
         if (!ids.contains(row.memberUserID)) {
+            // Numbers are bound as numbers: the column's affinity stores them as the same value
+            // (or text) their decimal text would give, without making and converting that text.
             DBStatement insert(*dataDBCon, layout.insertSql);
-            for (const DbStore::Field<GroupMemberRow>* field : layout.insert)
-                insert.text(FieldValue(field, row));
+            for (const DbStore::Field<GroupMemberRow>* field : layout.insert) {
+                if (field && !field->text)
+                    insert.number(row.*(field->number));
+                else
+                    insert.text(field ? row.*(field->text) : QString());
+            }
             insert.run();
             ids.insert(row.memberUserID);
             result = 1;

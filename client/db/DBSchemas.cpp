@@ -194,6 +194,7 @@ const DBIndexDecl userDBIndexes[] = {
     {"_bySysID", "ContactInfo", "sysID"},
     {"_byGroupMember", "GroupMember", "groupID,memberUserID"},
     {"_byGroupId", "GroupBusiness", "strGroupId"},
+    {"_byFeedID", "feed", "feedID"},
 };
 const int userDBIndexCount = int(sizeof(userDBIndexes) / sizeof(userDBIndexes[0]));
 const char miscTableSql[] = "create table misc(key TEXT,Value TEXT)";

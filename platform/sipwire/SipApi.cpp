@@ -215,6 +215,7 @@ int sipwire_execute()
         osip_timers_nict_execute(s.osip);
         osip_timers_nist_execute(s.osip);
         osip_retransmissions_execute(s.osip);
+        s.EndCompleted();
         s.walkAll = true;
         return 0;
     });

@@ -2,6 +2,7 @@
 // request does to registrations, subscriptions and calls, and which event it queues.
 #include "platform/sipwire/SipStack.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace sipwire_internal {
@@ -124,16 +125,8 @@ void OnMessage(int type, osip_transaction_t* tr, osip_message_t* message)
 
 void OnKill(int, osip_transaction_t* tr)
 {
-    Stack* s = TheStack();
-    if (!s)
-        return;
-    TxContext* ctx = Ctx(tr);
-    if (ctx && !ctx->finalReported && (tr->ctx_type == ICT || tr->ctx_type == NICT) &&
-        (!tr->last_response || tr->last_response->status_code < 200))
-        s->OnClientTimeout(tr);
-    osip_remove_transaction(s->osip, tr);
-    s->UnindexTransaction(tr);
-    s->garbage.push_back(tr);
+    if (Stack* s = TheStack())
+        s->EndTransaction(tr);
 }
 
 void OnTransportError(int, osip_transaction_t* tr, int)
@@ -150,6 +143,25 @@ void OnTransportError(int, osip_transaction_t* tr, int)
 }
 
 }  // namespace
+
+void Stack::EndTransaction(osip_transaction_t* tr)
+{
+    TxContext* ctx = Ctx(tr);
+    if (ctx && !ctx->finalReported && (tr->ctx_type == ICT || tr->ctx_type == NICT) &&
+        (!tr->last_response || tr->last_response->status_code < 200))
+        OnClientTimeout(tr);
+    // A completed one is in no list any more; it leaves the waiting ones.
+    auto waiting = completedAt.find(tr);
+    if (waiting != completedAt.end()) {
+        completed.erase(waiting->second);
+        completedAt.erase(waiting);
+    } else {
+        osip_remove_transaction(osip, tr);
+    }
+    UnindexTransaction(tr);
+    if (std::find(garbage.begin(), garbage.end(), tr) == garbage.end())
+        garbage.push_back(tr);
+}
 
 void InstallCallbacks(osip_t* osip)
 {

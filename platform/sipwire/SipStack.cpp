@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <unordered_set>
 
 namespace sipwire_internal {
@@ -137,10 +138,36 @@ std::string Hex(const unsigned char* data, size_t length)
     return out;
 }
 
+namespace {
+
+// Random bytes drawn from OpenSSL a block at a time: every request takes a branch, a tag or a
+// Call-ID, and one call of the generator per block costs far less than one per name. The block is
+// used once, front to back; false when the generator fails.
+bool PooledRandom(unsigned char* out, size_t n)
+{
+    static std::mutex mu;
+    static unsigned char pool[1024];
+    static size_t used = sizeof pool;
+    std::lock_guard<std::mutex> guard(mu);
+    if (n > sizeof pool)
+        return RAND_bytes(out, static_cast<int>(n)) == 1;
+    if (sizeof pool - used < n) {
+        if (RAND_bytes(pool, static_cast<int>(sizeof pool)) != 1)
+            return false;
+        used = 0;
+    }
+    std::memcpy(out, pool + used, n);
+    std::memset(pool + used, 0, n);  // handed out once only
+    used += n;
+    return true;
+}
+
+}  // namespace
+
 std::string RandomHex(int bytes)
 {
     std::vector<unsigned char> raw(static_cast<size_t>(bytes));
-    if (RAND_bytes(raw.data(), bytes) != 1) {
+    if (!PooledRandom(raw.data(), raw.size())) {
         uint64_t seed = SystemClock() ^ reinterpret_cast<uintptr_t>(&raw);
         for (auto& b : raw) {
             seed = seed * 6364136223846793005ull + 1442695040888963407ull;
@@ -238,6 +265,7 @@ void Stack::RunMachines()
                 continue;
             while (auto* ev = static_cast<osip_event_t*>(osip_fifo_tryget(tr->transactionff)))
                 osip_transaction_execute(tr, ev);
+            RetireIfCompleted(tr);
         }
     }
     FreeGarbage();
@@ -291,6 +319,30 @@ void Stack::IndexTransaction(osip_transaction_t* tr)
     byTid[tr->transactionid] = tr;
     if (const char* branch = CookieBranch(tr->topvia))
         byBranch.emplace(branch, tr);
+}
+
+void Stack::RetireIfCompleted(osip_transaction_t* tr)
+{
+    int length = 0;
+    if (tr->ctx_type == NICT && tr->state == NICT_COMPLETED && tr->nict_context)
+        length = tr->nict_context->timer_k_length;
+    else if (tr->ctx_type == NIST && tr->state == NIST_COMPLETED && tr->nist_context)
+        length = tr->nist_context->timer_j_length;
+    else
+        return;
+    // One without an RFC 3261 branch is found only by a walk of its list: it stays there.
+    if (!CookieBranch(tr->topvia) || completedAt.count(tr))
+        return;
+    osip_remove_transaction(osip, tr);
+    completedAt[tr] = completed.emplace(NowMs() + static_cast<uint64_t>(std::max(length, 0)), tr);
+}
+
+void Stack::EndCompleted()
+{
+    const uint64_t now = NowMs();
+    while (!completed.empty() && completed.begin()->first <= now) {
+        EndTransaction(completed.begin()->second);
+    }
 }
 
 void Stack::UnindexTransaction(osip_transaction_t* tr)
@@ -645,6 +697,10 @@ Stack::~Stack()
             osip_remove_transaction(osip, tr);
             garbage.push_back(tr);
         }
+    for (auto& entry : completed)
+        garbage.push_back(entry.second);
+    completed.clear();
+    completedAt.clear();
     FreeGarbage();
     for (auto& entry : dialogs) {
         osip_stop_retransmissions_from_dialog(osip, entry.second.d);

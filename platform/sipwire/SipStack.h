@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace sipwire_internal {
@@ -99,8 +100,17 @@ struct Stack
     // RFC 3261 magic cookie: a request or an answer is matched against the few of its branch
     // instead of all (completed ones wait seconds for their end timers, thousands under load).
     std::multimap<std::string, osip_transaction_t*> byBranch;
-    // The live transactions (in the machines' lists) by tid.
+    // The live transactions by tid: those in the machines' lists and the completed ones below.
     std::map<int, osip_transaction_t*> byTid;
+    // Non-INVITE transactions that have completed (a client one has its final answer, a server
+    // one has sent it), taken out of libosip2's lists at once, by the time their end timer (K or
+    // J) runs out. They wait only to absorb repeats: a repeated answer to a client one is dropped
+    // by its machine, a repeated request to a server one gets the last answer again; both still
+    // find them through the branch index. Out of the lists, the thousands that wait under load
+    // no longer make every append, removal and timer pass of libosip2 walk them.
+    std::multimap<uint64_t, osip_transaction_t*> completed;
+    std::unordered_map<osip_transaction_t*, std::multimap<uint64_t, osip_transaction_t*>::iterator>
+        completedAt;
     osip_t* osip = nullptr;
     sipwire_send_sip_msg_cb sendCallback = nullptr;
     std::string routeHost;
@@ -130,6 +140,13 @@ struct Stack
     void Lock();
     void Unlock();
     void RunMachines();
+    // Takes tr out of libosip2's lists into `completed` when it is a completed non-INVITE one.
+    void RetireIfCompleted(osip_transaction_t* tr);
+    // Ends the completed transactions whose end timer has run out, as the timer would.
+    void EndCompleted();
+    // Ends tr as libosip2's kill callback does: a client one without a final answer reports its
+    // time-out, and tr is freed after the machines' run.
+    void EndTransaction(osip_transaction_t* tr);
     void FreeGarbage();
     void QueueSend(osip_message_t* message, const std::string& host, int port, int tid, int sid);
     void Queue(int type, const osip_message_t* message, int tid, int did, int sid, int rid, int cid);

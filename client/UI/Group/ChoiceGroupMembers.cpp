@@ -374,6 +374,7 @@ void ChoiceGroupMembers::initSmsData()
 void ChoiceGroupMembers::buildTree(bool smsOnly)
 {
     ui.treeWidgetAll->clear();
+    ui.treeWidgetAll->setUniformRowHeights(false);  // section headers and rows differ in height
     m_lstSearchRows.clear();
     m_mapFriendSummary.clear();
     m_mapFriendItem.clear();
@@ -507,6 +508,7 @@ void ChoiceGroupMembers::slotDownLoadAddressFinished(const QList<AddrBookFriend>
                                                      const QList<AddrBookFriend>& strangers,
                                                      const QList<AddrBookFriend>& others)
 {
+    ui.treeWidgetAll->setUniformRowHeights(false);  // a section header joins the rows
     auto* item = new QTreeWidgetItem(ui.treeWidgetAll);
     auto* header = new LinkmanItemGroup(item);
     header->setText(grouplinks::Tr("通讯录"));
@@ -679,10 +681,13 @@ void ChoiceGroupMembers::slot_searchFriend(const QString& text)
             }
         }
     }
-    ui.treeWidgetAll->setUpdatesEnabled(false);
+    // The result is a flat list of rows of one height: the view lays it out from the first row
+    // alone instead of asking every row. Clearing and adding repaint nothing by themselves (the
+    // view paints once, later), so updates need not be switched off around them; switching them
+    // walks every child widget of the tree.
+    ui.treeWidgetAll->setUniformRowHeights(true);
     ui.treeWidgetAll->clear();
     ui.treeWidgetAll->addTopLevelItems(items);
-    ui.treeWidgetAll->setUpdatesEnabled(true);
     fillVisibleRows();
 }
 

@@ -182,13 +182,14 @@ TEST_F(Schemas, IndexesAreAddedWhereMissing)
     };
     const std::vector<std::string> fresh = indexes();
     // Three on each message table, one on the media table, one on the contacts, one on the group
-    // members, one on the tree groups.
-    EXPECT_EQ(fresh.size(), 34u);
+    // members, one on the tree groups, one on the feeds.
+    EXPECT_EQ(fresh.size(), 35u);
     EXPECT_NE(std::find(fresh.begin(), fresh.end(), "GroupMember_byGroupMember"), fresh.end());
     EXPECT_NE(std::find(fresh.begin(), fresh.end(), "GroupBusiness_byGroupId"), fresh.end());
     EXPECT_NE(std::find(fresh.begin(), fresh.end(), "message_record7_byFriendTime"), fresh.end());
     EXPECT_NE(std::find(fresh.begin(), fresh.end(), "MediaIndex_byIndex"), fresh.end());
     EXPECT_NE(std::find(fresh.begin(), fresh.end(), "ContactInfo_bySysID"), fresh.end());
+    EXPECT_NE(std::find(fresh.begin(), fresh.end(), "feed_byFeedID"), fresh.end());
     // A conversation's page is read along its index, without sorting.
     {
         db_command plan(*dataDBCon,
@@ -205,6 +206,7 @@ TEST_F(Schemas, IndexesAreAddedWhereMissing)
     // A file of this version without them (an earlier build) gets them at its next start.
     dataDBCon->execute_nonquery("drop index message_record7_byFriendTime");
     dataDBCon->execute_nonquery("drop index MediaIndex_byIndex");
+    dataDBCon->execute_nonquery("drop index feed_byFeedID");
     ASSERT_EQ(DBAPI::init("u1"), 1);
     EXPECT_EQ(indexes(), fresh);
     EXPECT_EQ(dataDBCon->execute_int("select count(*) from userDBVer"), 1);

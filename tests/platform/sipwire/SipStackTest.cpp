@@ -517,3 +517,36 @@ TEST(SipStack, RepeatedRequestGetsItsAnswerAgainAndANewBranchIsANewRequest)
         EXPECT_NE(fresh->tid, e->tid);
     }
 }
+
+TEST(SipStack, CompletedTransactionsAbsorbRepeatsUntilTheirEndTimers)
+{
+    StackPeer peer;
+    Subscribed s = Subscribe(peer);
+    ASSERT_GT(s.sid, 0);
+    const std::string answer = StackPeer::Answer(s.subscribe, 200, "Expires: 600\n");
+    ASSERT_EQ(peer.Deliver(answer), 0);
+    Event answered = peer.Next(SIPWIRE_SUBSCRIPTION_ANSWERED);
+    ASSERT_TRUE(answered);
+    // The repeated final answer is dropped by the completed client transaction.
+    ASSERT_EQ(peer.Deliver(answer), 0);
+    EXPECT_TRUE(peer.TakeEvents().empty());
+    EXPECT_TRUE(peer.TakeSent().empty());
+
+    const std::string notify = PeerRequest("NOTIFY", StackPeer::Header(s.subscribe, "Call-ID"), "peer1",
+                                           Param(StackPeer::Header(s.subscribe, "From"), "tag"), 1,
+                                           "Event: presence\nSubscription-State: active;expires=600\n");
+    ASSERT_EQ(peer.Deliver(notify), 0);
+    ASSERT_EQ(peer.TakeSent().size(), 1u);
+    ASSERT_TRUE(peer.Next(SIPWIRE_SUBSCRIPTION_NOTIFY));
+    // Within timer J (64 T1) a repeat gets the same answer and reaches nobody...
+    peer.Advance(20000, 100);
+    ASSERT_EQ(peer.Deliver(notify), 0);
+    auto again = peer.TakeSent();
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(FirstLine(again[0].text).substr(0, 11), "SIP/2.0 200");
+    EXPECT_FALSE(peer.Next(SIPWIRE_SUBSCRIPTION_NOTIFY));
+    // ...and once it has run out, the transaction is gone: the same request is a new one.
+    peer.Advance(13000, 100);
+    ASSERT_EQ(peer.Deliver(notify), 0);
+    EXPECT_TRUE(peer.Next(SIPWIRE_SUBSCRIPTION_NOTIFY));
+}
