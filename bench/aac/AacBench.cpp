@@ -244,9 +244,14 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
+    // A run's name may carry suffixes such as its minimum time: the first name that starts so.
+    auto rate = [&](const std::string& name) {
+        auto it = reporter.rates.lower_bound(name);
+        return it != reporter.rates.end() && it->first.compare(0, name.size(), name) == 0 ? it->second : 0.0;
+    };
     auto ratio = [&](const std::string& ours, const std::string& reference) {
-        const double a = reporter.rates[ours];
-        const double b = reporter.rates[reference];
+        const double a = rate(ours);
+        const double b = rate(reference);
         return b > 0 ? a / b : 0.0;
     };
     std::printf(
@@ -255,8 +260,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < 2; ++i) {
         const std::string ours = "BM_DecodeOurs/stream:" + std::to_string(i);
         const std::string reference = "BM_DecodeLibavcodec/stream:" + std::to_string(i);
-        std::printf("  %s: ours %.0fx, libavcodec %.0fx, ratio %.2fx%s\n", names[i], reporter.rates[ours],
-                    reporter.rates[reference], ratio(ours, reference), i == 0 ? " (target: 0.5x)" : "");
+        std::printf("  %s: ours %.0fx, libavcodec %.0fx, ratio %.2fx%s\n", names[i], rate(ours),
+                    rate(reference), ratio(ours, reference), i == 0 ? " (target: 0.5x)" : "");
     }
     std::printf(
         "\nAAC inverse MDCT against libavutil's av_tx double inverse MDCT (ratio = our speed / its speed)\n");

@@ -15,10 +15,14 @@ struct QuantisationTables
     {
         for (int q = 0; q < kAacMagnitudeEntries; ++q)
             magnitude[q] = q * std::cbrt(static_cast<double>(q));
+        for (int q = 1 - kAacMagnitudeEntries; q < kAacMagnitudeEntries; ++q)
+            signedMagnitude[q + kAacMagnitudeEntries - 1] = q < 0 ? -magnitude[-q] : magnitude[q];
         for (int sf = 0; sf < 256; ++sf)
             gain[sf] = AacPow2Quarter(sf - 100);
     }
     double magnitude[kAacMagnitudeEntries];
+    // sign(q) |q|^(4/3) for q = -8191 .. 8191: no branch on the sign in the line loop.
+    double signedMagnitude[2 * kAacMagnitudeEntries - 1];
     double gain[256];
 };
 
@@ -28,17 +32,22 @@ const QuantisationTables& QuantTables()
     return tables;
 }
 
-// `width` quantised values at `in` into `out`, scaled by `gain`.
+// `width` quantised values at `in` into `out`, scaled by `gain`; `magnitude` is the signed table
+// at q = 0, magnitudes beyond it taken as its last entry.
 inline void DequantiseBand(double* out, const int16_t* in, double gain, int width, const double* magnitude)
 {
+    constexpr int kLimit = kAacMagnitudeEntries - 1;
     for (int k = 0; k < width; ++k) {
-        const int q = in[k];
-        int a = q < 0 ? -q : q;
-        if (a >= kAacMagnitudeEntries)
-            a = kAacMagnitudeEntries - 1;
-        const double v = magnitude[a] * gain;
-        out[k] = q < 0 ? -v : v;
+        int q = in[k];
+        q = q < -kLimit ? -kLimit : q;
+        q = q > kLimit ? kLimit : q;
+        out[k] = magnitude[q] * gain;
     }
+}
+
+inline const double* SignedMagnitudes(const QuantisationTables& t)
+{
+    return t.signedMagnitude + kAacMagnitudeEntries - 1;
 }
 
 inline bool Dequantised(int codebook)
@@ -60,7 +69,8 @@ void DequantiseLong(double* spectrum, const int16_t* quantised, const int16_t* v
         const int line = offsets[b];
         const int width = info->longBandWidths[b];
         if (Dequantised(codebooks[b]))
-            DequantiseBand(spectrum + line, quantised + line, GainOf(t.gain, values[b]), width, t.magnitude);
+            DequantiseBand(spectrum + line, quantised + line, GainOf(t.gain, values[b]), width,
+                           SignedMagnitudes(t));
         else if (codebooks[b] != 13)
             std::memset(spectrum + line, 0, sizeof(double) * static_cast<size_t>(width));
     }
@@ -89,7 +99,7 @@ void DequantiseShort(double* spectrum, const int16_t* quantised, const int16_t* 
                 double* out = spectrum + 128 * (window + i) + offsets[b];
                 if (Dequantised(codebook)) {
                     // The coded bands of a group follow one another, each with the group's windows.
-                    DequantiseBand(out, packed, GainOf(t.gain, values[entry]), width, t.magnitude);
+                    DequantiseBand(out, packed, GainOf(t.gain, values[entry]), width, SignedMagnitudes(t));
                     packed += width;
                 } else if (codebook != 13) {
                     std::memset(out, 0, sizeof(double) * static_cast<size_t>(width));
