@@ -1,22 +1,32 @@
-// The AAC decoder's transform beside libavutil's in one run: the inverse MDCT of 1024 and of 128
-// coefficients (pre-twiddle, FFT and post-twiddle, giving the half of the output that the windows
-// read) with the plain and the SSE2 kernel set, and av_tx's double-precision inverse MDCT of the
-// same lengths on the same spectra. Prints the ratio of each set to libavutil (target: the SSE2
-// set at 0.5x libavutil's speed or better).
+// The AAC decoder beside libavcodec and libavutil in one run.
+//  - Whole decode: a 600 s stereo 44.1 kHz 128 kbit/s LC file and a 60 s 5.1 48 kHz 384 kbit/s
+//    file, made with ffmpeg when the benchmark starts and held in memory, decoded through
+//    TAAC_Init's table (the engine's calls: four frames a call) and through libavcodec's aac
+//    decoder (its ADTS parser, send_packet / receive_frame, one thread). Prints x realtime for
+//    each and their ratio (target: at least 0.5x libavcodec's speed).
+//  - The transform: the inverse MDCT of 1024 and of 128 coefficients (pre-twiddle, FFT and
+//    post-twiddle, giving the half of the output that the windows read) with the plain and the
+//    SSE2 kernel set, and av_tx's double-precision inverse MDCT of the same lengths on the same
+//    spectra.
 #include "media/vidora/Common/TmxMemory.h"
+#include "media/vidora/codecs/aac/AacCodec.h"
 #include "media/vidora/codecs/aac/AacFilterBank.h"
 #include "media/vidora/codecs/aac/AacKernels.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavutil/tx.h>
 }
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -76,6 +86,114 @@ void BM_AvTx(benchmark::State& state)
     TmxFree(&out);
 }
 
+// A stream made with ffmpeg, in memory.
+struct Stream
+{
+    std::vector<uint8_t> bytes;
+    double seconds;
+};
+Stream g_streams[2];  // 0 stereo, 1 5.1
+
+bool MakeStream(Stream* s, const char* name, const char* source, int seconds, const char* bitrate)
+{
+    const std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
+                             "/aac-bench-" + name + "-" + std::to_string(::getpid()) + ".aac";
+    const std::string command = std::string("ffmpeg -v error -y -f lavfi -i \"") + source + "\" -t " +
+                                std::to_string(seconds) + " -c:a aac -b:a " + bitrate + " -f adts " + path;
+    if (std::system(command.c_str()) != 0)
+        return false;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    uint8_t buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        s->bytes.insert(s->bytes.end(), buffer, buffer + n);
+    std::fclose(f);
+    std::remove(path.c_str());
+    s->seconds = seconds;
+    return !s->bytes.empty();
+}
+
+void BM_DecodeOurs(benchmark::State& state)
+{
+    const Stream& s = g_streams[state.range(0)];
+    CodecTable* table = TAAC_Init();
+    for (auto _ : state) {
+        void* codec = table->Create();
+        table->SetParam(codec, CODEC_PARAM_MAX_FRAMES, 4);
+        size_t at = 0;
+        int64_t bytes = 0;
+        while (at < s.bytes.size()) {
+            uint8_t* pcm = nullptr;
+            int32_t length = 0;
+            const int32_t n = table->Decode(codec, s.bytes.data() + at,
+                                            static_cast<int32_t>(s.bytes.size() - at), &pcm, &length);
+            bytes += length;
+            if (n <= 0)
+                break;
+            at += static_cast<size_t>(n);
+        }
+        benchmark::DoNotOptimize(bytes);
+        table->Destroy(codec);
+    }
+    TAAC_Close(table);
+    state.counters["xrt"] =
+        benchmark::Counter(s.seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_DecodeLibavcodec(benchmark::State& state)
+{
+    const Stream& s = g_streams[state.range(0)];
+    const AVCodec* decoder = avcodec_find_decoder(AV_CODEC_ID_AAC);
+    for (auto _ : state) {
+        AVCodecContext* c = avcodec_alloc_context3(decoder);
+        c->thread_count = 1;
+        AVCodecParserContext* parser = av_parser_init(AV_CODEC_ID_AAC);
+        if (!c || !parser || avcodec_open2(c, decoder, nullptr) < 0) {
+            state.SkipWithError("libavcodec's aac decoder");
+            break;
+        }
+        AVPacket* packet = av_packet_alloc();
+        AVFrame* frame = av_frame_alloc();
+        const uint8_t* data = s.bytes.data();
+        int left = static_cast<int>(s.bytes.size());
+        int64_t samples = 0;
+        auto drain = [&] {
+            while (avcodec_receive_frame(c, frame) == 0)
+                samples += frame->nb_samples;
+        };
+        while (left > 0) {
+            const int used = av_parser_parse2(parser, c, &packet->data, &packet->size, data, left,
+                                              AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+            data += used;
+            left -= used;
+            if (packet->size > 0 && avcodec_send_packet(c, packet) == 0)
+                drain();
+        }
+        av_parser_parse2(parser, c, &packet->data, &packet->size, nullptr, 0, AV_NOPTS_VALUE, AV_NOPTS_VALUE,
+                         0);
+        if (packet->size > 0 && avcodec_send_packet(c, packet) == 0)
+            drain();
+        avcodec_send_packet(c, nullptr);
+        drain();
+        benchmark::DoNotOptimize(samples);
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        av_parser_close(parser);
+        avcodec_free_context(&c);
+    }
+    state.counters["xrt"] =
+        benchmark::Counter(s.seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_DecodeOurs)->ArgName("stream")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DecodeLibavcodec)
+    ->ArgName("stream")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 BENCHMARK(BM_Aac)->ArgNames({"set", "n"})->Args({0, 1024})->Args({1, 1024})->Args({0, 128})->Args({1, 128});
 BENCHMARK(BM_AvTx)->ArgName("n")->Arg(1024)->Arg(128);
 
@@ -85,9 +203,11 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            auto it = run.counters.find("ops/s");
-            if (it != run.counters.end())
-                rates[run.benchmark_name()] = it->second.value;
+            for (const char* counter : {"ops/s", "xrt"}) {
+                auto it = run.counters.find(counter);
+                if (it != run.counters.end())
+                    rates[run.benchmark_name()] = it->second.value;
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -106,17 +226,43 @@ int main(int argc, char** argv)
     AacInstallPlainKernels(&g_sets[0]);
     AacInstallPlainKernels(&g_sets[1]);
     AacInstallSse2Kernels(&g_sets[1]);
+    if (!MakeStream(&g_streams[0], "stereo",
+                    "aevalsrc=0.3*sin(2*PI*440*t)+0.2*sin(2*PI*3000*t*t/3)+0.05*(random(0)-0.5)|"
+                    "0.3*sin(2*PI*660*t)+0.1*(random(1)-0.5):s=44100",
+                    600, "128k") ||
+        !MakeStream(
+            &g_streams[1], "surround",
+            "aevalsrc=0.3*sin(2*PI*440*t)|0.3*sin(2*PI*550*t)+0.05*(random(0)-0.5)|0.3*sin(2*PI*660*t)|"
+            "0.2*sin(2*PI*70*t)|0.3*sin(2*PI*880*t)+0.05*(random(1)-0.5)|0.3*sin(2*PI*990*t):s=48000:c=5.1",
+            60, "384k")) {
+        std::fprintf(stderr, "aac_bench: ffmpeg could not make the test streams\n");
+        return 1;
+    }
 
     benchmark::Initialize(&argc, argv);
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
+    // A run's name may carry suffixes such as its minimum time: the first name that starts so.
+    auto rate = [&](const std::string& name) {
+        auto it = reporter.rates.lower_bound(name);
+        return it != reporter.rates.end() && it->first.compare(0, name.size(), name) == 0 ? it->second : 0.0;
+    };
     auto ratio = [&](const std::string& ours, const std::string& reference) {
-        const double a = reporter.rates[ours];
-        const double b = reporter.rates[reference];
+        const double a = rate(ours);
+        const double b = rate(reference);
         return b > 0 ? a / b : 0.0;
     };
+    std::printf(
+        "\nAAC whole decode against libavcodec's aac decoder (x realtime; ratio = our speed / its speed)\n");
+    const char* names[2] = {"600 s stereo 44.1 kHz 128 kbit/s", "60 s 5.1 48 kHz 384 kbit/s"};
+    for (int i = 0; i < 2; ++i) {
+        const std::string ours = "BM_DecodeOurs/stream:" + std::to_string(i);
+        const std::string reference = "BM_DecodeLibavcodec/stream:" + std::to_string(i);
+        std::printf("  %s: ours %.0fx, libavcodec %.0fx, ratio %.2fx%s\n", names[i], rate(ours),
+                    rate(reference), ratio(ours, reference), i == 0 ? " (target: 0.5x)" : "");
+    }
     std::printf(
         "\nAAC inverse MDCT against libavutil's av_tx double inverse MDCT (ratio = our speed / its speed)\n");
     for (int n : {1024, 128}) {

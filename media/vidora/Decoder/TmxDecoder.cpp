@@ -112,7 +112,10 @@ bool TmxDecodeAudioLoop(const TmxTableBinding& codec, const char* name, const ui
         const int e = codec.status(codec.instance);
         if (e > 32) {
             TmxLog(__FILE__, " Eror ", "%s Decode Last error %d", name, e);
-            return false;
+            // The PCM of the earlier calls over this packet stays; only the failing part is lost.
+            if (produced == 0)
+                return false;
+            break;
         }
         if (pcm && pcmLength > 0) {
             if (produced + pcmLength > capacity)

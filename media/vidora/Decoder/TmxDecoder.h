@@ -59,7 +59,8 @@ public:
 // The audio loop of the AAC, MPEG audio and AMR wrappers: decodes `input` frame by frame into
 // `output` until the input is used up, the codec consumes nothing, or the next PCM would not fit
 // (that PCM and the rest of the packet are dropped). False on missing arguments or operations, or
-// a status above 32 (logged with `name`).
+// a status above 32 (logged with `name`) before any PCM; after PCM, that status ends the packet
+// with the PCM produced so far.
 bool TmxDecodeAudioLoop(const TmxTableBinding& codec, const char* name, const uint8_t* input, int length,
                         uint8_t* output, int* outLength);
 

@@ -14,6 +14,13 @@ bool TmxAacDemuxer::Frame(const uint8_t* data, int32_t length, TmxEsFrame* frame
     TmxAdtsHeader h;
     if (!AdtsParseHeader(data, length, &h))
         return false;
+    if (h.channels == 0 && length >= h.frameSize) {
+        if (m_programChannels == 0) {
+            int32_t rate = 0;
+            TmxAacProbe(data, h.frameSize, &rate, &m_programChannels);
+        }
+        h.channels = m_programChannels;
+    }
     *frame = {uint32_t(h.sampleIndex) << 8 | uint32_t(h.channels),
               h.sampleRate,
               h.channels,

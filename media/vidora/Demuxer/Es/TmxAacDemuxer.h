@@ -1,6 +1,7 @@
 // The demuxer of ADTS AAC streams (".aac"): the duration estimated from the first 50 000 bytes of
 // frames, and the rate and channels of the decoder's output from a probe decode (scan mode) of the
-// first packet.
+// first packet. Frames of channel configuration 0 (channels given by a program config element)
+// take the channel count of a probe decode of the first such frame.
 #pragma once
 
 #include "media/vidora/Demuxer/Es/TmxAudioEsDemuxer.h"
@@ -18,4 +19,7 @@ protected:
                  int32_t* skip) override;
     bool BeforeFirstPacket(const uint8_t* data, int32_t length) override;
     const char* Name() const override { return "AAC"; }
+
+private:
+    mutable int32_t m_programChannels = 0;  // channels of configuration 0 frames, once probed
 };

@@ -47,13 +47,9 @@ bool AcceptedVideo(int32_t codec)
     return codec == 0 || (codec >= 0x101 && codec <= 0x104);
 }
 
-// Whether packets of `codec` can be decoded here: a decoder exists and opens. The engine's own AAC
-// decoder does not decode its raw data blocks yet, so AAC counts only with a table registered in
-// its place.
+// Whether packets of `codec` can be decoded here: a decoder exists and opens.
 bool Decodable(uint32_t codec, int32_t videoSelector)
 {
-    if (codec == kTmxAudioAac && !TmxRegisteredCodecInit(kTmxAudioAac))
-        return false;
     std::unique_ptr<TmxDecoder> probe(TmxCreateDecoder(codec, videoSelector));
     if (!probe || !probe->Open())
         return false;

@@ -4,6 +4,7 @@
 #include "media/vidora/codecs/aac/AacCodec.h"
 #include "media/vidora/codecs/aac/AacFilterBank.h"
 #include "media/vidora/codecs/aac/AacHuffman.h"
+#include "media/vidora/codecs/aac/AacQuantisation.h"
 #include "media/vidora/codecs/aac/AacTns.h"
 
 #include <cstring>
@@ -316,6 +317,8 @@ int AacParseChannelStream(AacChannelStream* s, TmxCheckedBits* bits, const AacCo
         return AAC_NO_MEMORY;
     if (!s->filterBank && !(s->filterBank = AacCreateFilterBank()))
         return AAC_NO_MEMORY;
+    if (!codec->scan)
+        AacDequantise(s->spectrum, s->quantised, s->values, s->codebooks, &s->ics, info);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "media/vidora/codecs/aac/AacCodec.h"
 
 #include "media/vidora/Common/TmxUtil.h"
+#include "media/vidora/codecs/aac/AacElements.h"
 #include "media/vidora/codecs/aac/AacFraming.h"
 
 #include <cstring>
@@ -35,11 +36,8 @@ void* AacCreate()
 
 void AacReleaseInstance(AacDecoder* instance)
 {
-    if (instance->elements) {
-        for (AacProgramConfig*& pce : instance->elements->programConfigs)
-            TmxFreeSafe(&pce);
-        TmxFree(&instance->elements);
-    }
+    AacReleaseElementStore(instance->elements);
+    instance->elements = nullptr;
     TmxFreeSafe(&instance->header);
     TmxFreeSafe(&instance->frameBuffer);
     TmxBufferFree(&instance->pcm);

@@ -119,15 +119,8 @@ struct AacCodec
     AacBlockDecoder blockDecoder;
 };
 
-struct AacProgramConfig;
-
-// The syntax elements of raw data blocks that persist from block to block.
-struct AacElementStore
-{
-    AacProgramConfig* programConfigs[16];
-    uint8_t lastElementType;  // 7 (END) at creation
-    uint8_t lastElementTag;
-};
+// The syntax elements of raw data blocks that persist from block to block (AacElements.h).
+struct AacElementStore;
 
 struct AacDecoder
 {

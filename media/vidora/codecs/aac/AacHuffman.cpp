@@ -138,6 +138,16 @@ constexpr EscapePrefix kEscapePrefix;
 
 inline void Refill(AacHuffReader* r, int needed)
 {
+    if (r->valid >= needed)
+        return;
+    // Inside the data: whole bytes up to a full cache, without a check per byte.
+    if (r->next + 4 <= r->length) {
+        while (r->valid <= 24) {
+            r->cache |= uint32_t(r->data[r->next++]) << (24 - r->valid);
+            r->valid += 8;
+        }
+        return;
+    }
     while (r->valid < needed) {
         const uint32_t byte = r->next < r->length ? r->data[r->next] : 0;
         ++r->next;
@@ -177,13 +187,14 @@ inline int Field3(int e, int low)
     return f >= 4 ? f - 8 : f;
 }
 
+// A nonzero magnitude takes the next bit as its sign; without branches, as signs are random.
 inline int Signed(int magnitude, AacHuffReader* r)
 {
-    if (magnitude == 0)
-        return 0;
-    const bool negative = r->cache & 0x80000000u;
-    Drop(r, 1);
-    return negative ? -magnitude : magnitude;
+    const int present = magnitude != 0;
+    const int negative = static_cast<int>(r->cache >> 31) & present;
+    r->cache <<= present;
+    r->valid -= present;
+    return (magnitude ^ -negative) + negative;
 }
 
 inline int Escape(int magnitude, AacHuffReader* r)

@@ -2,6 +2,7 @@
 
 #include "media/vidora/Common/TmxMemory.h"
 #include "media/vidora/codecs/aac/AacCodec.h"
+#include "media/vidora/codecs/aac/AacElements.h"
 
 namespace {
 
@@ -57,17 +58,6 @@ void AacReadProgramConfig(TmxCheckedBits* bits, AacProgramConfig* pce)
 
 int AacClaimProgramConfig(TmxCheckedBits* bits, AacProgramConfig* slots[16], AacProgramConfig** out)
 {
-    if (bits->BitsLeft() < kAacProgramConfigMinBits)
-        return AAC_BITS_EXHAUSTED;
-    const uint32_t tag = bits->Read(4);
-    AacProgramConfig*& slot = slots[tag];
-    if (!slot) {
-        slot = static_cast<AacProgramConfig*>(TmxMallocz(sizeof(AacProgramConfig)));
-        if (!slot)
-            return AAC_NO_MEMORY;
-    } else if (slot->used) {
-        return AAC_DUPLICATE_TAG;
-    }
-    *out = slot;
-    return 0;
+    int tag = 0;
+    return AacClaimSlot(bits, kAacProgramConfigMinBits, slots, out, &tag);
 }

@@ -128,6 +128,12 @@ TEST(TmxDecoders, TableAudioLoopFillsTheOutputAndDropsWhatDoesNotFit)
     length = 4000;
     EXPECT_FALSE(aac.Decode(bad.data(), 200, out.data(), &length));
     EXPECT_TRUE(capture.Has("TmxAacDecoder Decode Last error 33"));
+    // A failing call after good ones: the packet keeps the PCM of the calls before it.
+    const std::vector<uint8_t> lateBad = Frames({1, 2, 3, 4, 5, 0xEE}, 100);
+    length = 4000;
+    EXPECT_TRUE(aac.Decode(lateBad.data(), 600, out.data(), &length));
+    EXPECT_EQ(length, 1600);
+    EXPECT_EQ(out[1599], 4);
 
     // The probe decodes every frame in one call.
     length = 4000;

@@ -121,7 +121,9 @@ TEST(RtpDemuxer, AacGetsAdtsHeadersAndSeekingIntoTheLastTenSecondsSendsFramesAtO
 {
     Feeder f;
     f.duration = 60000;
-    const std::vector<uint8_t> au(100, 0x21);
+    // A raw data block of one silent SCE (max_sfb 0) and END, padded to 100 bytes.
+    std::vector<uint8_t> au(100, 0);
+    au[3] = 0x07;
     for (int i = 0; i < 5; ++i)
         ASSERT_TRUE(f.Give(kAudio, 514, 3000 + 128 * i, i, au, 8000, 1));
     // 128 ms frames: two wait, the third passes 300 ms, and the two go out without it.

@@ -172,7 +172,7 @@ TEST_F(Player, A3gpPlaysItsPicturesAndSoundAsTheReferenceDecodesThem)
     EXPECT_TRUE(played == expected.left(played.size()));
 }
 
-TEST_F(Player, AnMp4WithSoundItCannotDecodePlaysItsPicturesInSilence)
+TEST_F(Player, AnMp4PlaysItsPicturesAndItsAacSound)
 {
     // H.264 with AAC, interleaved (encoded, then copied with the index first).
     std::string error;
@@ -197,7 +197,9 @@ TEST_F(Player, AnMp4WithSoundItCannotDecodePlaysItsPicturesInSilence)
     Start(clip);
     ASSERT_TRUE(rig.RunUntil([&] { return codes.Has(kTmxUserComplete) || codes.Has(kTmxUserError); }));
     EXPECT_FALSE(codes.Has(kTmxUserError));
-    EXPECT_EQ(rig.devices.load(), 0);  // no sound output was opened
+    EXPECT_GE(rig.devices.load(), 1);
+    Stop();
+    EXPECT_GT(rig.Played().size(), 0);
     const std::vector<std::string>& drawn = tmxengine::Md5VideoRenderer::Drawn();
     ASSERT_GE(drawn.size(), frames.size() - 2);
     EXPECT_EQ(drawn.back(), frames.back());

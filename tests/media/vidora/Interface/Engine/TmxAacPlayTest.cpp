@@ -1,0 +1,80 @@
+// AAC files end to end: each ADTS reference stream plays through the player interface on the
+// manual clock into the raw sound file, and the PCM that arrives there is libavcodec's decode of
+// the file within the accuracy bounds; the player reports the duration and comes to the end.
+#include "media/vidora/Interface/Engine/TmxEngineApi.h"
+#include "tests/media/vidora/Interface/Engine/TmxEngineRig.h"
+#include "tests/media/vidora/codecs/aac/AacReference.h"
+
+#include <gtest/gtest.h>
+
+using tmxengine::Recorder;
+using tmxengine::Rig;
+
+namespace {
+
+class AacPlay : public ::testing::TestWithParam<aacref::StreamSpec>
+{
+protected:
+    void SetUp() override
+    {
+        player = TmxMediaPlayerCreateWith(&Recorder::Take, &codes, &rig.setup);
+        ASSERT_NE(player, nullptr);
+        config = tmxengine::PlayConfig();
+        ASSERT_EQ(TmxMediaPlayer_SetConfig(player, &config), 0);
+    }
+    void TearDown() override
+    {
+        if (!player)
+            return;
+        if (TmxMediaPlayer_Stop(player) == 0)
+            rig.RunUntil([&] { return codes.Has(kTmxUserClosed); });
+        EXPECT_EQ(TmxMediaPlayer_Release(&player), 0);
+    }
+
+    Rig rig;
+    Recorder codes;
+    TmxConfig config{};
+    TmxMediaPlayer* player = nullptr;
+};
+
+}  // namespace
+
+TEST_P(AacPlay, PlaysToTheEndAsLibavcodecDecodesIt)
+{
+    const aacref::StreamSpec& spec = GetParam();
+    std::string error;
+    const aacref::Made made = aacref::Make(spec, rig.folder.Path(), &error);
+    ASSERT_TRUE(error.empty()) << error;
+
+    ASSERT_EQ(TmxMediaPlayer_SetUrl(player, ("file://" + made.path).c_str()), 0);
+    ASSERT_EQ(TmxMediaPlayer_SetBuffTime(player, 300), 0);
+    ASSERT_EQ(TmxMediaPlayer_Start(player, -1), 0);
+    ASSERT_TRUE(rig.RunUntil([&] { return codes.Has(kTmxUserComplete) || codes.Has(kTmxUserError); }, 60000))
+        << ::testing::PrintToString(codes.Codes());
+    EXPECT_FALSE(codes.Has(kTmxUserError));
+    EXPECT_EQ(codes.Count(kTmxUserComplete), 1);
+    TmxMediaInfo media{};
+    ASSERT_EQ(TmxMediaPlayer_GetMediaInfo(player, &media), 0);
+    EXPECT_EQ(media.audioCodec, static_cast<int32_t>(kTmxAudioAac));
+    EXPECT_EQ(media.sampleRate, spec.rate);
+    EXPECT_EQ(media.channels, spec.channels);
+    // The duration is the demuxer's estimate from the bit rate of the first frames, which are the
+    // signal's silent start: within a fifth of the file's frames' worth of samples.
+    const double ms = 1000.0 * double(made.reference.size()) / spec.channels / spec.rate;
+    EXPECT_NEAR(media.durationMs, ms, ms / 5);
+    ASSERT_EQ(TmxMediaPlayer_Stop(player), 0);
+    ASSERT_TRUE(rig.RunUntil([&] { return codes.Has(kTmxUserClosed); }));
+
+    const QByteArray played = rig.Played();
+    const auto* samples = reinterpret_cast<const int16_t*>(played.constData());
+    const std::vector<int16_t> ours(samples, samples + played.size() / 2);
+    // Every decoded sample reaches the sink; what the sink is given after the end of the sound,
+    // until the player has closed, is the renderer's.
+    ASSERT_GE(ours.size(), made.reference.size());
+    const aacref::Difference d = aacref::Compare(ours, made.reference);
+    EXPECT_LE(d.rms, aacref::kMaxRms) << "max " << d.max << " at " << d.maxAt;
+    EXPECT_LE(d.max, aacref::kMaxDifference) << "at sample " << d.maxAt;
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, AacPlay, ::testing::ValuesIn(aacref::ReferenceStreams()),
+                         [](const ::testing::TestParamInfo<aacref::StreamSpec>& p) { return p.param.name; });
