@@ -2,6 +2,7 @@
 // ffmpeg's mpeg4, h263 and h263p encodes of a test pattern made at test time.
 #pragma once
 
+#include "media/vidora/codecs/mpeg4/M4vTcoef.h"
 #include "tests/media/vidora/TmxTestMedia.h"
 
 #include <cstdint>
@@ -101,6 +102,26 @@ inline std::vector<uint8_t> WriteVol(const Vol& v)
         w.Put(0, 2);
     w.Put(0, 1).Stuff();  // no scalability
     return w.Data();
+}
+
+// The number of bits of a code written as a string of '0' and '1' with spaces.
+inline int CodeLength(const char* bits)
+{
+    int n = 0;
+    for (; *bits; ++bits)
+        n += *bits == '0' || *bits == '1';
+    return n;
+}
+
+// Reads one coefficient event from `w`'s bits followed by ones; the bits consumed in *used.
+inline int ReadEvent(M4vTcoefReadFn read, BitWriter w, M4vCoefEvent* e, int* used)
+{
+    w.Put(0xFFFF, 16).Put(0xFFFF, 16);
+    M4vBitReader r;
+    M4vBitsInit(&r, w.Data().data(), int32_t(w.Data().size()));
+    const int result = read(&r, e);
+    *used = r.bitCount;
+    return result;
 }
 
 inline std::vector<uint8_t> Bytes(const QByteArray& a)
