@@ -1,0 +1,164 @@
+// Whole pictures: ffmpeg's MPEG-4 and H.263 encodes decoded access unit by access unit through the
+// picture control, against libavcodec's decoding of the same bytes (the inverse transforms differ,
+// so the comparison is by PSNR), and the picture times.
+#include "media/vidora/codecs/mpeg4/M4vConfig.h"
+#include "media/vidora/codecs/mpeg4/M4vMotionComp.h"
+#include "media/vidora/codecs/mpeg4/M4vPicture.h"
+#include "tests/media/vidora/codecs/mpeg4/M4vTestStreams.h"
+
+#include <QTemporaryFile>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+struct Frames
+{
+    int width = 0, height = 0;
+    std::vector<std::vector<uint8_t>> pictures;  // packed I420, width x height
+    std::vector<uint32_t> times;
+};
+
+// The access units of an elementary stream: split before every VOP (MPEG-4, the first unit keeping
+// the headers before it) or every H.263 picture start code.
+std::vector<std::vector<uint8_t>> AccessUnits(const std::vector<uint8_t>& s, bool mpeg4)
+{
+    std::vector<size_t> starts;
+    for (size_t i = 0; i + 3 < s.size(); ++i) {
+        if (s[i] == 0 && s[i + 1] == 0 &&
+            (mpeg4 ? s[i + 2] == 1 && s[i + 3] == 0xB6 : (s[i + 2] & 0xFC) == 0x80))
+            starts.push_back(i);
+    }
+    std::vector<std::vector<uint8_t>> units;
+    for (size_t k = 0; k < starts.size(); ++k) {
+        const size_t from = k == 0 ? 0 : starts[k], to = k + 1 < starts.size() ? starts[k + 1] : s.size();
+        units.emplace_back(s.begin() + long(from), s.begin() + long(to));
+    }
+    return units;
+}
+
+// Our decoding, in the given mode (1 MPEG-4, 0 H.263).
+Frames DecodeOurs(const std::vector<uint8_t>& stream, int mode)
+{
+    Frames out;
+    int32_t cw = 0, ch = 0;
+    if (M4vGetConfigInfo(stream.data(), int32_t(stream.size()), &cw, &ch, &out.width, &out.height) != 0)
+        return out;
+    const auto units = AccessUnits(stream, mode == 1);
+    if (units.empty())
+        return out;
+    const size_t vop = mode == 1 ? m4vtest::FindStartCode(units[0], 0xB6) : 0;
+    const uint8_t* config[1] = {units[0].data()};
+    const int32_t configLength[1] = {int32_t(vop)};
+    M4vDecControl control;
+    if (M4vInitDecoder(&control, config, configLength, 1, out.width, out.height, mode) != 1)
+        return out;
+    M4vKernelTable kernels;
+    M4vFillKernelTable(&kernels);
+    const int32_t w16 = control.state->width, h16 = control.state->height;
+    std::vector<uint8_t> a(size_t(w16 * h16 * 3 / 2)), b(a.size());
+    uint8_t* current = a.data();
+    uint8_t* reference = b.data();
+    M4vSetReference(&control, reference);
+    for (const auto& unit : units) {
+        int32_t length = int32_t(unit.size());
+        uint32_t time = 0;
+        if (!M4vDecodeFrame(&control, unit.data(), &length, &time, current, &kernels))
+            continue;
+        std::swap(current, reference);
+        const uint8_t* y = control.outputPicture;
+        std::vector<uint8_t> picture;
+        for (int plane = 0; plane < 3; ++plane) {
+            const int pw = plane ? out.width / 2 : out.width, ph = plane ? out.height / 2 : out.height;
+            const int stride = plane ? w16 / 2 : w16;
+            const uint8_t* p = plane == 0 ? y : plane == 1 ? y + w16 * h16 : y + w16 * h16 * 5 / 4;
+            for (int row = 0; row < ph; ++row)
+                picture.insert(picture.end(), p + row * stride, p + row * stride + pw);
+        }
+        out.pictures.push_back(std::move(picture));
+        out.times.push_back(time);
+    }
+    M4vReleaseDecoder(&control);
+    return out;
+}
+
+// libavcodec's decoding of the same bytes, packed I420.
+std::vector<uint8_t> DecodeReference(const std::vector<uint8_t>& stream, const char* format,
+                                     std::string* error)
+{
+    QTemporaryFile file;
+    if (!file.open())
+        return {};
+    file.write(reinterpret_cast<const char*>(stream.data()), qint64(stream.size()));
+    file.flush();
+    return m4vtest::Bytes(tmxmedia::Ffmpeg(
+        {"-f", format, "-i", file.fileName(), "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"}, error));
+}
+
+double Psnr(const uint8_t* a, const uint8_t* b, size_t n)
+{
+    double sum = 0;
+    for (size_t i = 0; i < n; ++i)
+        sum += double(a[i] - b[i]) * double(a[i] - b[i]);
+    return sum == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 * double(n) / sum);
+}
+
+TEST(M4vDecode, FfmpegStreamsAgainstLibavcodec)
+{
+    struct Case
+    {
+        const char* name;
+        const char* codec;
+        const char* size;
+        QStringList options;
+        int mode;
+        int frames;
+        double mean = 55.0;
+    } cases[] = {
+        {"mpeg4 qcif", "mpeg4", "176x144", {"-bf", "0", "-g", "12", "-q:v", "4"}, 1, 30},
+        {"mpeg4 cif q2", "mpeg4", "352x288", {"-bf", "0", "-g", "25", "-q:v", "2"}, 1, 30},
+        // At the coarsest quantiser libavcodec's own two integer transforms (-idct simple and int)
+        // differ by 53.2 dB on this stream: no other transform can come closer on average.
+        {"mpeg4 q31", "mpeg4", "176x144", {"-bf", "0", "-g", "12", "-q:v", "31"}, 1, 30, 52.0},
+        {"mpeg4 4mv, packets, dquant",
+         "mpeg4",
+         "352x288",
+         {"-bf", "0", "-flags", "+mv4", "-ps", "600", "-mpv_flags", "+qp_rd", "-mbd", "2", "-b:v", "600k"},
+         1,
+         30},
+        {"mpeg4 intra only", "mpeg4", "176x144", {"-bf", "0", "-g", "1"}, 1, 10},
+        {"h263 qcif", "h263", "176x144", {"-g", "12"}, 0, 30},
+        {"h263 sub-qcif", "h263", "128x96", {}, 0, 20},
+        {"h263 cif gobs", "h263", "352x288", {"-ps", "600"}, 0, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        const auto stream =
+            m4vtest::Encode(c.size, c.codec, c.mode ? "m4v" : "h263", c.options, c.frames, &error);
+        ASSERT_FALSE(stream.empty()) << error;
+        const Frames ours = DecodeOurs(stream, c.mode);
+        const auto reference = DecodeReference(stream, c.mode ? "m4v" : "h263", &error);
+        ASSERT_FALSE(reference.empty()) << error;
+        const size_t frameSize = size_t(ours.width * ours.height * 3 / 2);
+        ASSERT_GT(frameSize, 0u);
+        ASSERT_EQ(ours.pictures.size(), reference.size() / frameSize);
+        double sum = 0;
+        for (size_t f = 0; f < ours.pictures.size(); ++f) {
+            const uint8_t* ref = reference.data() + f * frameSize;
+            const size_t luma = size_t(ours.width * ours.height);
+            const double y = Psnr(ours.pictures[f].data(), ref, luma);
+            const double u = Psnr(ours.pictures[f].data() + luma, ref + luma, luma / 4);
+            const double v = Psnr(ours.pictures[f].data() + luma * 5 / 4, ref + luma * 5 / 4, luma / 4);
+            EXPECT_GE(std::min({y, u, v}), 50.0) << "frame " << f << " Y " << y << " U " << u << " V " << v;
+            sum += y;
+        }
+        EXPECT_GE(sum / double(ours.pictures.size()), c.mean);
+    }
+}
+
+}  // namespace
