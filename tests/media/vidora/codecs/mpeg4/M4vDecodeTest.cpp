@@ -6,8 +6,6 @@
 #include "media/vidora/codecs/mpeg4/M4vPicture.h"
 #include "tests/media/vidora/codecs/mpeg4/M4vTestStreams.h"
 
-#include <QTemporaryFile>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,24 +21,6 @@ struct Frames
     std::vector<uint32_t> times;
 };
 
-// The access units of an elementary stream: split before every VOP (MPEG-4, the first unit keeping
-// the headers before it) or every H.263 picture start code.
-std::vector<std::vector<uint8_t>> AccessUnits(const std::vector<uint8_t>& s, bool mpeg4)
-{
-    std::vector<size_t> starts;
-    for (size_t i = 0; i + 3 < s.size(); ++i) {
-        if (s[i] == 0 && s[i + 1] == 0 &&
-            (mpeg4 ? s[i + 2] == 1 && s[i + 3] == 0xB6 : (s[i + 2] & 0xFC) == 0x80))
-            starts.push_back(i);
-    }
-    std::vector<std::vector<uint8_t>> units;
-    for (size_t k = 0; k < starts.size(); ++k) {
-        const size_t from = k == 0 ? 0 : starts[k], to = k + 1 < starts.size() ? starts[k + 1] : s.size();
-        units.emplace_back(s.begin() + long(from), s.begin() + long(to));
-    }
-    return units;
-}
-
 // Our decoding, in the given mode (1 MPEG-4, 0 H.263).
 Frames DecodeOurs(const std::vector<uint8_t>& stream, int mode)
 {
@@ -48,7 +28,7 @@ Frames DecodeOurs(const std::vector<uint8_t>& stream, int mode)
     int32_t cw = 0, ch = 0;
     if (M4vGetConfigInfo(stream.data(), int32_t(stream.size()), &cw, &ch, &out.width, &out.height) != 0)
         return out;
-    const auto units = AccessUnits(stream, mode == 1);
+    const auto units = m4vtest::AccessUnits(stream, mode == 1);
     if (units.empty())
         return out;
     const size_t vop = mode == 1 ? m4vtest::FindStartCode(units[0], 0xB6) : 0;
@@ -86,27 +66,6 @@ Frames DecodeOurs(const std::vector<uint8_t>& stream, int mode)
     return out;
 }
 
-// libavcodec's decoding of the same bytes, packed I420.
-std::vector<uint8_t> DecodeReference(const std::vector<uint8_t>& stream, const char* format,
-                                     std::string* error)
-{
-    QTemporaryFile file;
-    if (!file.open())
-        return {};
-    file.write(reinterpret_cast<const char*>(stream.data()), qint64(stream.size()));
-    file.flush();
-    return m4vtest::Bytes(tmxmedia::Ffmpeg(
-        {"-f", format, "-i", file.fileName(), "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"}, error));
-}
-
-double Psnr(const uint8_t* a, const uint8_t* b, size_t n)
-{
-    double sum = 0;
-    for (size_t i = 0; i < n; ++i)
-        sum += double(a[i] - b[i]) * double(a[i] - b[i]);
-    return sum == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 * double(n) / sum);
-}
-
 TEST(M4vDecode, FfmpegStreamsAgainstLibavcodec)
 {
     struct Case
@@ -142,7 +101,7 @@ TEST(M4vDecode, FfmpegStreamsAgainstLibavcodec)
             m4vtest::Encode(c.size, c.codec, c.mode ? "m4v" : "h263", c.options, c.frames, &error);
         ASSERT_FALSE(stream.empty()) << error;
         const Frames ours = DecodeOurs(stream, c.mode);
-        const auto reference = DecodeReference(stream, c.mode ? "m4v" : "h263", &error);
+        const auto reference = m4vtest::DecodeReference(stream, c.mode ? "m4v" : "h263", &error);
         ASSERT_FALSE(reference.empty()) << error;
         const size_t frameSize = size_t(ours.width * ours.height * 3 / 2);
         ASSERT_GT(frameSize, 0u);
@@ -151,9 +110,10 @@ TEST(M4vDecode, FfmpegStreamsAgainstLibavcodec)
         for (size_t f = 0; f < ours.pictures.size(); ++f) {
             const uint8_t* ref = reference.data() + f * frameSize;
             const size_t luma = size_t(ours.width * ours.height);
-            const double y = Psnr(ours.pictures[f].data(), ref, luma);
-            const double u = Psnr(ours.pictures[f].data() + luma, ref + luma, luma / 4);
-            const double v = Psnr(ours.pictures[f].data() + luma * 5 / 4, ref + luma * 5 / 4, luma / 4);
+            const double y = m4vtest::Psnr(ours.pictures[f].data(), ref, luma);
+            const double u = m4vtest::Psnr(ours.pictures[f].data() + luma, ref + luma, luma / 4);
+            const double v =
+                m4vtest::Psnr(ours.pictures[f].data() + luma * 5 / 4, ref + luma * 5 / 4, luma / 4);
             EXPECT_GE(std::min({y, u, v}), 50.0) << "frame " << f << " Y " << y << " U " << u << " V " << v;
             sum += y;
         }
