@@ -122,3 +122,30 @@ TEST(M4vDecode, FfmpegStreamsAgainstLibavcodec)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(M4vDecode, PictureTimes)
+{
+    // MPEG-4: increments 0, 1, 2 of 30 per second; the first is not after the cleared time 0, and
+    // an increment that falls back without a new second is moved on by 1000 ms.
+    M4vLayer layer;
+    layer.timeIncrementResolution = 30;
+    M4vPicture header;
+    std::vector<uint32_t> times;
+    for (uint32_t increment : {0u, 1u, 2u, 1u}) {
+        header.timeIncrement = increment;
+        header.time = M4vPictureTime(&layer, &header, 0);
+        times.push_back(header.time);
+    }
+    EXPECT_EQ(times, (std::vector<uint32_t>{1000, 1033, 1066, 33 + 1000}));
+    // H.263: the accumulated temporal reference T gives T x 1001 / 30 ms, the fraction dropped.
+    times.clear();
+    for (int32_t t = 0; t < 5; ++t) {
+        layer.timeBase = t;
+        times.push_back(M4vPictureTime(&layer, &header, 1));
+    }
+    EXPECT_EQ(times, (std::vector<uint32_t>{0, 33, 66, 100, 133}));
+}
+
+}  // namespace
