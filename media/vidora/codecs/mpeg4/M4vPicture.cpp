@@ -1,6 +1,7 @@
 #include "media/vidora/codecs/mpeg4/M4vPicture.h"
 
 #include "media/vidora/codecs/mpeg4/M4vBlocks.h"
+#include "media/vidora/codecs/mpeg4/M4vDeblock.h"
 #include "media/vidora/codecs/mpeg4/M4vMotion.h"
 #include "media/vidora/codecs/mpeg4/M4vMotionComp.h"
 #include "media/vidora/codecs/mpeg4/M4vVlc.h"
@@ -13,13 +14,9 @@ namespace {
 // The macroblock mode of the low three bits of MCBPC.
 const uint8_t kModes[8] = {22, 23, 20, 8, 9, 21, 16, 0};
 
-// The chroma quantiser of a luma quantiser under modified quantisation (H.263 table T.2).
-const uint8_t kChromaQuantiser[32] = {0,  1,  2,  3,  4,  5,  6,  6,  7,  8,  9,  9,  10, 10, 11, 11,
-                                      12, 12, 12, 13, 13, 13, 14, 14, 14, 14, 14, 15, 15, 15, 15, 15};
-
 int32_t ChromaQuantiser(const M4vDecoderState* s, int32_t q)
 {
-    return s->modifiedQuant ? kChromaQuantiser[q & 31] : q;
+    return s->modifiedQuant ? kM4vChromaQuantiser[q & 31] : q;
 }
 
 // The quantiser change of a relative DQUANT under modified quantisation (H.263 table T.1).
@@ -344,6 +341,12 @@ int M4vFinishPicture(M4vDecoderState* s, const M4vKernelTable* kernels)
         if (code == 0x1B1)
             M4vBitsRead32(b);
     } else {
+        if (s->deblocking && r == 0) {
+            M4vPicture* p = s->current;
+            M4vH263Deblock(p->y, s->width, s->height, s->quantMap, s->modeMap, 0, 0);
+            M4vH263Deblock(p->u, s->width / 2, s->height / 2, s->quantMap, s->modeMap, 1, s->modifiedQuant);
+            M4vH263Deblock(p->v, s->width / 2, s->height / 2, s->quantMap, s->modeMap, 1, s->modifiedQuant);
+        }
         if (M4vBitsPeek(b, 22) == 0x3F) {
             M4vBitsRead(b, 22);
         } else {

@@ -93,6 +93,12 @@ TEST(M4vDecode, FfmpegStreamsAgainstLibavcodec)
         {"h263 qcif", "h263", "176x144", {"-g", "12"}, 0, 30},
         {"h263 sub-qcif", "h263", "128x96", {}, 0, 20},
         {"h263 cif gobs", "h263", "352x288", {"-ps", "600"}, 0, 20},
+        {"h263p advanced intra, loop filter, slices",
+         "h263p",
+         "352x288",
+         {"-flags", "+aic+loop", "-structured_slices", "1", "-g", "12"},
+         0,
+         24},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
