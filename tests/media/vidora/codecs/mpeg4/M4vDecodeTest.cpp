@@ -155,3 +155,70 @@ TEST(M4vDecode, PictureTimes)
 }
 
 }  // namespace
+
+namespace {
+
+// Macroblock `mb` of a packed QCIF picture equals that of another.
+bool SameMacroblock(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int mb)
+{
+    const int row = mb / 11, column = mb % 11;
+    for (int y = 0; y < 16; ++y) {
+        const size_t at = size_t((16 * row + y) * 176 + 16 * column);
+        if (!std::equal(a.begin() + long(at), a.begin() + long(at + 16), b.begin() + long(at)))
+            return false;
+    }
+    for (size_t plane : {size_t(176 * 144), size_t(176 * 144 * 5 / 4)}) {
+        for (int y = 0; y < 8; ++y) {
+            const size_t at = plane + size_t((8 * row + y) * 88 + 8 * column);
+            if (!std::equal(a.begin() + long(at), a.begin() + long(at + 8), b.begin() + long(at)))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Damage inside one video packet of a P picture: that packet's macroblocks become exact copies of
+// the previous picture, every other macroblock decodes as in the intact stream.
+TEST(M4vDecode, DamagedPacketIsConcealedAndTheNextDecodes)
+{
+    std::string error;
+    const auto stream = m4vtest::Encode("176x144", "mpeg4", "m4v",
+                                        {"-bf", "0", "-g", "12", "-ps", "250", "-q:v", "3"}, 4, &error);
+    ASSERT_FALSE(stream.empty()) << error;
+    const auto units = m4vtest::AccessUnits(stream, true);
+    ASSERT_EQ(units.size(), 4u);
+    // The resync markers of the third picture (a P picture): 16 zero bits and a 1, byte-aligned.
+    const size_t third = m4vtest::FindStartCode(
+        stream, 0xB6, m4vtest::FindStartCode(stream, 0xB6, m4vtest::FindStartCode(stream, 0xB6) + 4) + 4);
+    std::vector<size_t> markers;
+    for (size_t i = third + 4; i + 2 < third + units[2].size(); ++i) {
+        if (stream[i] == 0 && stream[i + 1] == 0 && (stream[i + 2] & 0x80))
+            markers.push_back(i);
+    }
+    ASSERT_GE(markers.size(), 2u);
+    // Overwrite the middle of the second packet with bits no macroblock can be read from and no
+    // marker can be found in (never sixteen zeros in a row).
+    std::vector<uint8_t> damaged = stream;
+    const size_t from = markers[0] + (markers[1] - markers[0]) / 3,
+                 to = markers[0] + 2 * (markers[1] - markers[0]) / 3;
+    for (size_t i = from; i < to; ++i)
+        damaged[i] = (i - from) % 2 ? 0x01 : 0x00;
+    const Frames clean = DecodeOurs(stream, 1), broken = DecodeOurs(damaged, 1);
+    ASSERT_EQ(clean.pictures.size(), 4u);
+    ASSERT_EQ(broken.pictures.size(), 4u);
+    ASSERT_EQ(broken.pictures[1], clean.pictures[1]);
+    std::vector<int> concealed;
+    for (int mb = 0; mb < 99; ++mb) {
+        if (SameMacroblock(broken.pictures[2], clean.pictures[2], mb))
+            continue;
+        EXPECT_TRUE(SameMacroblock(broken.pictures[2], clean.pictures[1], mb)) << "macroblock " << mb;
+        concealed.push_back(mb);
+    }
+    // One run of macroblocks, neither the first packet's nor the picture's last ones.
+    ASSERT_FALSE(concealed.empty());
+    EXPECT_EQ(concealed.back() - concealed.front() + 1, int(concealed.size()));
+    EXPECT_GT(concealed.front(), 0);
+    EXPECT_LT(concealed.back(), 98);
+}
+
+}  // namespace
