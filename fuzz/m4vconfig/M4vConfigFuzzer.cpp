@@ -6,6 +6,7 @@
 // crash, no read outside the input, no hang, and every size allocated from is checked.
 #include "media/vidora/codecs/mpeg4/M4vConfig.h"
 #include "media/vidora/codecs/mpeg4/M4vDecoder.h"
+#include "media/vidora/codecs/mpeg4/M4vTcoef.h"
 #include "media/vidora/codecs/mpeg4/M4vVlc.h"
 
 #include <cstddef>
@@ -28,7 +29,7 @@ void RunReaders(M4vDecoderState* s, const uint8_t* data, int32_t length, uint8_t
         const int32_t before = s->bits->bitCount;
         int32_t first = 0;
         int size = 0;
-        switch ((plan + step) % 12) {
+        switch ((plan + step) % 13) {
             case 0:
                 M4vReadVopHeader(s, s->current, 0);
                 break;
@@ -62,6 +63,15 @@ void RunReaders(M4vDecoderState* s, const uint8_t* data, int32_t length, uint8_t
             case 10:
                 M4vReadDcSize(s->bits, step % 6, &size), M4vReadMcbpcIntra(s->bits);
                 break;
+            case 11: {
+                // A coefficient event of every reader: a magnitude of 1 to 2047, last 0 or 1.
+                M4vCoefEvent event;
+                if (M4vTcoefReaderFor(M4vCoefReader(step % 8))(s->bits, &event) == 0)
+                    Check(event.level >= 1 && event.level <= 2047 && (event.last | 1) == 1 && event.run >= 0);
+                int code = 0;
+                Check(M4vReadMvdCode(s->bits, &code) == 0 ? code >= -32 && code <= 32 : code == -1);
+                break;
+            }
             default:
                 M4vBitsNextStartCode(s->bits);
                 break;

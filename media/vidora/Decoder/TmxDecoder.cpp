@@ -376,6 +376,10 @@ TmxDecoder* TmxCreateDecoder(uint32_t codec, int32_t videoSelector)
             if (videoSelector == 4 || videoSelector == 9)
                 return nullptr;
             return new (std::nothrow) TmxH264Decoder;
+        case 0x103:
+            return new (std::nothrow) TmxMpeg4H263Decoder(1);
+        case 0x104:
+            return new (std::nothrow) TmxMpeg4H263Decoder(0);
         default:
             return nullptr;
     }

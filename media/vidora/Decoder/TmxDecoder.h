@@ -4,8 +4,12 @@
 #pragma once
 
 #include "media/vidora/Decoder/TmxCodecTable.h"
+#include "media/vidora/codecs/mpeg4/M4vIdct.h"
+#include "media/vidora/codecs/mpeg4/M4vInstance.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class TmxDecoder
 {
@@ -158,7 +162,28 @@ private:
     TmxTableBinding m_codec;
 };
 
+// MPEG-4 part 2 (codec 259, mode 1) and H.263 (codec 260, mode 0) over the engine's own decoder.
+// Decode writes a TmxPlanes record of a tightly packed I420 picture to `output` and its size
+// (width x height x 3 / 2) to *outLength; pictures whose width or height is not a multiple of 16
+// are handed out as a packed copy of the decoder's padded planes.
+class TmxMpeg4H263Decoder : public TmxVideoDecoder
+{
+public:
+    explicit TmxMpeg4H263Decoder(int32_t mode);
+    ~TmxMpeg4H263Decoder() override;
+    bool Open() override;
+    bool Close() override;
+    void SetParam(uint32_t id, int32_t value) override;
+    bool Decode(const uint8_t* input, int length, uint8_t* output, int* outLength) override;
+
+private:
+    std::unique_ptr<Mpeg4H263Instance> m_instance;
+    int32_t m_mode = 0;
+    int32_t m_counter = 0;
+    M4vKernelTable m_kernels;
+    std::vector<uint8_t> m_packed;
+};
+
 // The decoder for a track's codec (packet type), or null when there is none: 517 (AMR-WB) and
-// unknown codecs, and H.264 when the video decoding selector is 4 or 9. Codecs 259 and 260 get
-// none until the engine's MPEG-4 part 2 / H.263 decoder exists.
+// unknown codecs, and H.264 when the video decoding selector is 4 or 9.
 TmxDecoder* TmxCreateDecoder(uint32_t codec, int32_t videoSelector);

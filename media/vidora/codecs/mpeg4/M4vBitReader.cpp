@@ -159,49 +159,6 @@ int M4vBitsFill(M4vBitReader* r)
     return 0;
 }
 
-int M4vBitsShow(M4vBitReader* r, int n, uint32_t* value)
-{
-    if (r->valid < n)
-        M4vBitsFill(r);
-    *value = n >= 32 ? r->word : r->word >> (32 - n);
-    return 0;
-}
-
-int M4vBitsShow32(M4vBitReader* r, uint32_t* value)
-{
-    return M4vBitsShow(r, 32, value);
-}
-int M4vBitsShow15(M4vBitReader* r, uint32_t* value)
-{
-    return M4vBitsShow(r, 15, value);
-}
-int M4vBitsShow13(M4vBitReader* r, uint32_t* value)
-{
-    return M4vBitsShow(r, 13, value);
-}
-
-uint32_t M4vBitsRead(M4vBitReader* r, int n)
-{
-    if (n <= 0)
-        return 0;
-    uint32_t value = 0;
-    M4vBitsShow(r, n, &value);
-    r->word = n >= 32 ? 0 : r->word << n;
-    r->valid -= n;
-    r->bitCount += n;
-    return value;
-}
-
-uint32_t M4vBitsRead1(M4vBitReader* r)
-{
-    return M4vBitsRead(r, 1);
-}
-
-uint32_t M4vBitsRead32(M4vBitReader* r)
-{
-    return M4vBitsRead(r, 32);
-}
-
 int M4vBitsAtEnd(const M4vBitReader* r)
 {
     return r->readPoint >= r->dataEnd && r->valid <= 0 && r->nextValid <= 0 ? 3 : 0;

@@ -23,13 +23,6 @@ struct M4vBitReader
 void M4vBitsInit(M4vBitReader* r, const uint8_t* data, int32_t length);
 void M4vBitsReset(M4vBitReader* r);
 int M4vBitsFill(M4vBitReader* r);
-int M4vBitsShow(M4vBitReader* r, int n, uint32_t* value);
-int M4vBitsShow32(M4vBitReader* r, uint32_t* value);
-int M4vBitsShow15(M4vBitReader* r, uint32_t* value);
-int M4vBitsShow13(M4vBitReader* r, uint32_t* value);
-uint32_t M4vBitsRead(M4vBitReader* r, int n);
-uint32_t M4vBitsRead1(M4vBitReader* r);
-uint32_t M4vBitsRead32(M4vBitReader* r);
 int M4vBitsAtEnd(const M4vBitReader* r);
 int M4vBitsShowAfterStuffing(M4vBitReader* r, int n, uint32_t* value);
 int M4vBitsShowAligned(M4vBitReader* r, int n, uint32_t* value);
@@ -45,6 +38,53 @@ int M4vFindSliceStartCode(M4vBitReader* r);
 int M4vFindGobStartCode(M4vBitReader* r);
 int M4vFindMotionMarker(M4vBitReader* r);
 int M4vFindDCMarker(M4vBitReader* r);
+
+// The reads of the hot path, inline: the next n bits (1 to 32) shown or consumed; the window is
+// refilled only when it holds fewer than n bits.
+inline int M4vBitsShow(M4vBitReader* r, int n, uint32_t* value)
+{
+    if (r->valid < n)
+        M4vBitsFill(r);
+    *value = n >= 32 ? r->word : r->word >> (32 - n);
+    return 0;
+}
+
+inline int M4vBitsShow32(M4vBitReader* r, uint32_t* value)
+{
+    return M4vBitsShow(r, 32, value);
+}
+
+inline int M4vBitsShow15(M4vBitReader* r, uint32_t* value)
+{
+    return M4vBitsShow(r, 15, value);
+}
+
+inline int M4vBitsShow13(M4vBitReader* r, uint32_t* value)
+{
+    return M4vBitsShow(r, 13, value);
+}
+
+inline uint32_t M4vBitsRead(M4vBitReader* r, int n)
+{
+    if (n <= 0)
+        return 0;
+    uint32_t value = 0;
+    M4vBitsShow(r, n, &value);
+    r->word = n >= 32 ? 0 : r->word << n;
+    r->valid -= n;
+    r->bitCount += n;
+    return value;
+}
+
+inline uint32_t M4vBitsRead1(M4vBitReader* r)
+{
+    return M4vBitsRead(r, 1);
+}
+
+inline uint32_t M4vBitsRead32(M4vBitReader* r)
+{
+    return M4vBitsRead(r, 32);
+}
 
 // The next n bits (1 to 32), not consumed.
 inline uint32_t M4vBitsPeek(M4vBitReader* r, int n)

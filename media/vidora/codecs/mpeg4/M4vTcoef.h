@@ -1,10 +1,12 @@
-// The coefficient (TCOEF) readers of the inter table (H.263 table 16, also the MPEG-4 inter
-// table): the H.263 reader with the plain escape and with the modified-quantisation escape, and
-// the MPEG-4 inter reader with its three escape modes. A reader fills one event and returns 0, or
-// 1 for an invalid or forbidden code (consuming nothing for a code outside the table).
+// The coefficient (TCOEF) readers: the MPEG-4 intra and inter tables with their three escape
+// modes, the H.263 table and the advanced intra coding table with the plain or the
+// modified-quantisation escape, and the reversible VLC tables read forward. A reader fills one
+// event and returns 0, or 1 for an invalid or forbidden code (consuming nothing for a code
+// outside the table, and the escape's fields for a forbidden escaped value).
 #pragma once
 
 #include "media/vidora/codecs/mpeg4/M4vBitReader.h"
+#include "media/vidora/codecs/mpeg4/M4vDecoder.h"
 
 #include <cstdint>
 
@@ -16,11 +18,23 @@ struct M4vCoefEvent
     int32_t sign = 0;   // 1 negative
 };
 
+using M4vTcoefReadFn = int (*)(M4vBitReader*, M4vCoefEvent*);
+
 int M4vReadTcoefH263(M4vBitReader* bits, M4vCoefEvent* event);
 int M4vReadTcoefH263Mq(M4vBitReader* bits, M4vCoefEvent* event);
+int M4vReadTcoefH263Aic(M4vBitReader* bits, M4vCoefEvent* event);
+int M4vReadTcoefH263AicMq(M4vBitReader* bits, M4vCoefEvent* event);
+int M4vReadTcoefIntra(M4vBitReader* bits, M4vCoefEvent* event);
 int M4vReadTcoefInter(M4vBitReader* bits, M4vCoefEvent* event);
+int M4vReadRvlcIntra(M4vBitReader* bits, M4vCoefEvent* event);
+int M4vReadRvlcInter(M4vBitReader* bits, M4vCoefEvent* event);
 
-// The largest level of the inter table for (last, run), 0 when there is none; the largest run for
-// (last, level), -1 when there is none.
+// The reader a header chose.
+M4vTcoefReadFn M4vTcoefReaderFor(M4vCoefReader reader);
+
+// The largest level of the MPEG-4 inter or intra table for (last, run), 0 when there is none; the
+// largest run for (last, level), -1 when there is none.
 int M4vInterLmax(int last, int run);
 int M4vInterRmax(int last, int level);
+int M4vIntraLmax(int last, int run);
+int M4vIntraRmax(int last, int level);

@@ -54,6 +54,63 @@ const VlcCode kCbpy[] = {{"0011", 0},   {"00101", 1}, {"00100", 2}, {"1001", 3},
                          {"000010", 6}, {"1011", 7},  {"00010", 8}, {"000011", 9}, {"0101", 10}, {"1010", 11},
                          {"0100", 12},  {"1000", 13}, {"0110", 14}, {"11", 15}};
 
+// Motion vector difference magnitudes 1 to 32 (H.263 table 14, ISO/IEC 14496-2 table B-12); a
+// sign bit follows each, 1 for negative. Code 0 is the single bit 1.
+const char* const kMvdMagnitudes[32] = {
+    "01",          "001",         "0001",         "000011",      "0000101",     "0000100",     "0000011",
+    "000001011",   "000001010",   "000001001",    "0000010001",  "0000010000",  "0000001111",  "0000001110",
+    "0000001101",  "0000001100",  "0000001011",   "0000001010",  "0000001001",  "0000001000",  "0000000111",
+    "0000000110",  "0000000101",  "0000000100",   "00000000111", "00000000110", "00000000101", "00000000100",
+    "00000000011", "00000000010", "000000000011", "000000000010"};
+
+struct MvdEntry
+{
+    int8_t code;
+    uint8_t length;  // 0: no code
+};
+
+// Indexed by a 13-bit look-ahead v: 512 <= v < 4096 by v / 256 (entries 0 to 15), 128 <= v < 512
+// by v / 4 (32 to 127), 4 <= v < 128 by v itself (4 to 127).
+struct MvdTable
+{
+    MvdEntry high[16];
+    MvdEntry middle[128];
+    MvdEntry low[128];
+    MvdTable()
+    {
+        std::memset(this, 0, sizeof *this);
+        for (int magnitude = 1; magnitude <= 32; ++magnitude) {
+            const char* bits = kMvdMagnitudes[magnitude - 1];
+            const int length = int(std::strlen(bits)) + 1;
+            uint32_t prefix = 0;
+            for (int i = 0; i < length - 1; ++i)
+                prefix = prefix << 1 | uint32_t(bits[i] == '1');
+            for (uint32_t sign = 0; sign < 2; ++sign) {
+                const MvdEntry e{int8_t(sign ? -magnitude : magnitude), uint8_t(length)};
+                const uint32_t first = (prefix << 1 | sign) << (13 - length);
+                for (uint32_t v = first; v < first + (1u << (13 - length)); ++v) {
+                    if (v >= 512)
+                        high[v / 256] = e;
+                    else if (v >= 128)
+                        middle[v / 4] = e;
+                    else
+                        low[v] = e;
+                }
+            }
+        }
+    }
+    const MvdEntry& Find(uint32_t v) const
+    {
+        return v >= 512 ? high[v / 256] : v >= 128 ? middle[v / 4] : low[v];
+    }
+};
+
+const MvdTable& Mvd()
+{
+    static const MvdTable table;
+    return table;
+}
+
 struct VlcTables
 {
     VlcEntry mcbpcIntra[64];   // 6 leading bits of the 9-bit look-ahead
@@ -171,5 +228,23 @@ int M4vReadDcSize(M4vBitReader* b, int block, int* size)
     }
     *size = 3 - int(v >> 11);  // 11 → 0, 10 → 1, 01 → 2
     M4vBitsRead(b, 2);
+    return 0;
+}
+
+int M4vReadMvdCode(M4vBitReader* b, int* code)
+{
+    const uint32_t v = M4vBitsPeek(b, 13);
+    if (v & 0x1000) {
+        M4vBitsRead(b, 1);
+        *code = 0;
+        return 0;
+    }
+    const MvdEntry& e = Mvd().Find(v);
+    if (e.length == 0) {
+        *code = -1;
+        return 1;
+    }
+    M4vBitsRead(b, e.length);
+    *code = e.code;
     return 0;
 }

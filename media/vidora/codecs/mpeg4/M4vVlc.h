@@ -1,7 +1,7 @@
-// The macroblock-layer VLC readers: MCBPC in its intra, inter and long inter forms, CBPY and the
-// MPEG-4 DC size codes. Each looks ahead a fixed number of bits, finds {value, length} in a table
-// built once from the standard code lists, and consumes exactly the code; an invalid code is
-// reported without consuming anything.
+// The macroblock-layer VLC readers: MCBPC in its intra, inter and long inter forms, CBPY, the
+// MPEG-4 DC size codes and the motion vector difference codes. Each looks ahead a fixed number of
+// bits, finds {value, length} in a table built once from the standard code lists, and consumes
+// exactly the code; an invalid code is reported without consuming anything.
 #pragma once
 
 #include "media/vidora/codecs/mpeg4/M4vBitReader.h"
@@ -19,3 +19,6 @@ int M4vReadCbpy(M4vBitReader* bits, int intra);
 // 0 with *size = dct_dc_size (0 to 12) for block 0 to 3 (luma) or 4 and 5 (chroma); 1 for an
 // invalid code.
 int M4vReadDcSize(M4vBitReader* bits, int block, int* size);
+// 0 with *code = the motion vector difference code (-32 to 32); 1 for an invalid code (eleven or
+// more leading zeros), with *code = -1.
+int M4vReadMvdCode(M4vBitReader* bits, int* code);

@@ -263,16 +263,20 @@ TEST_F(Engine, StreamsItCannotDescribeOrTrackIdsAboveOneAreRefusedWithoutStoppin
 
 TEST_F(Engine, ATrackNothingDecodesIsDroppedSoTheOtherTrackPlaysToTheEnd)
 {
-    // MPEG-4 part 2 video has no decoder here. Its track takes its packets and drops them; a
-    // track left waiting for a decoder would stop the clock at its first tick and fill the
-    // shared pool, and the sound would never play.
+    // H.264 video has no decoder under video decoding selector 4. Its track takes its packets and
+    // drops them; a track left waiting for a decoder would stop the clock at its first tick and
+    // fill the shared pool, and the sound would never play.
     QByteArray expected;
     const QString amr = rig.folder.FilePath("tone.amr");
     ASSERT_TRUE(tmxengine::MakeAmr(amr, 100, &expected));
     std::string error;
     const QString clip = rig.folder.FilePath("clip.3gp");
-    ASSERT_TRUE(tmxengine::Make3gp(clip, amr, "mpeg4", 2, &error)) << error;
-    OpenFile(clip);
+    ASSERT_TRUE(tmxengine::Make3gp(clip, amr, "libx264", 2, &error)) << error;
+    TmxConfig config = tmxengine::PlayConfig();
+    config.field[kTmxCfgVideoDecode] = 4;
+    ASSERT_EQ(engine->SetConfigInfo(&config), 0);
+    ASSERT_EQ(engine->Open(("file://" + clip).toUtf8().constData()), 0);
+    ASSERT_TRUE(rig.RunUntil([&] { return events.Has(E::kEvMediaInfo) || events.Has(E::kEvClosed); }));
     PlayToEnd();
     EXPECT_TRUE(engine->Discarding(0) || engine->Discarding(1));
     EXPECT_EQ(engine->PlayTime(), 2000);

@@ -2,8 +2,12 @@
 // ffmpeg's mpeg4, h263 and h263p encodes of a test pattern made at test time.
 #pragma once
 
+#include "media/vidora/codecs/mpeg4/M4vTcoef.h"
 #include "tests/media/vidora/TmxTestMedia.h"
 
+#include <QTemporaryFile>
+
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -103,6 +107,26 @@ inline std::vector<uint8_t> WriteVol(const Vol& v)
     return w.Data();
 }
 
+// The number of bits of a code written as a string of '0' and '1' with spaces.
+inline int CodeLength(const char* bits)
+{
+    int n = 0;
+    for (; *bits; ++bits)
+        n += *bits == '0' || *bits == '1';
+    return n;
+}
+
+// Reads one coefficient event from `w`'s bits followed by ones; the bits consumed in *used.
+inline int ReadEvent(M4vTcoefReadFn read, BitWriter w, M4vCoefEvent* e, int* used)
+{
+    w.Put(0xFFFF, 16).Put(0xFFFF, 16);
+    M4vBitReader r;
+    M4vBitsInit(&r, w.Data().data(), int32_t(w.Data().size()));
+    const int result = read(&r, e);
+    *used = r.bitCount;
+    return result;
+}
+
 inline std::vector<uint8_t> Bytes(const QByteArray& a)
 {
     return std::vector<uint8_t>(a.begin(), a.end());
@@ -129,6 +153,45 @@ inline size_t FindStartCode(const std::vector<uint8_t>& s, uint8_t code, size_t 
             return i;
     }
     return s.size();
+}
+
+// The access units of an elementary stream: split before every VOP (MPEG-4, the first unit keeping
+// the headers before it) or every H.263 picture start code.
+inline std::vector<std::vector<uint8_t>> AccessUnits(const std::vector<uint8_t>& s, bool mpeg4)
+{
+    std::vector<size_t> starts;
+    for (size_t i = 0; i + 3 < s.size(); ++i) {
+        if (s[i] == 0 && s[i + 1] == 0 &&
+            (mpeg4 ? s[i + 2] == 1 && s[i + 3] == 0xB6 : (s[i + 2] & 0xFC) == 0x80))
+            starts.push_back(i);
+    }
+    std::vector<std::vector<uint8_t>> units;
+    for (size_t k = 0; k < starts.size(); ++k) {
+        const size_t from = k == 0 ? 0 : starts[k], to = k + 1 < starts.size() ? starts[k + 1] : s.size();
+        units.emplace_back(s.begin() + long(from), s.begin() + long(to));
+    }
+    return units;
+}
+
+// libavcodec's decoding of the same bytes, packed I420.
+inline std::vector<uint8_t> DecodeReference(const std::vector<uint8_t>& stream, const char* format,
+                                            std::string* error)
+{
+    QTemporaryFile file;
+    if (!file.open())
+        return {};
+    file.write(reinterpret_cast<const char*>(stream.data()), qint64(stream.size()));
+    file.flush();
+    return Bytes(tmxmedia::Ffmpeg(
+        {"-f", format, "-i", file.fileName(), "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"}, error));
+}
+
+inline double Psnr(const uint8_t* a, const uint8_t* b, size_t n)
+{
+    double sum = 0;
+    for (size_t i = 0; i < n; ++i)
+        sum += double(a[i] - b[i]) * double(a[i] - b[i]);
+    return sum == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 * double(n) / sum);
 }
 
 }  // namespace m4vtest

@@ -9,6 +9,8 @@
 #include <functional>
 
 using m4vtest::BitWriter;
+using m4vtest::CodeLength;
+using m4vtest::ReadEvent;
 
 namespace {
 
@@ -17,14 +19,6 @@ struct Code
     const char* bits;
     int value;
 };
-
-int Length(const char* bits)
-{
-    int n = 0;
-    for (; *bits; ++bits)
-        n += *bits == '0' || *bits == '1';
-    return n;
-}
 
 // Decodes `code` followed by `tail` (all ones, then all zeros) and checks value and length.
 void ExpectCodes(const std::vector<Code>& codes, const std::function<int(M4vBitReader*)>& read)
@@ -36,7 +30,7 @@ void ExpectCodes(const std::vector<Code>& codes, const std::function<int(M4vBitR
             M4vBitReader r;
             M4vBitsInit(&r, w.Data().data(), int32_t(w.Data().size()));
             EXPECT_EQ(read(&r), c.value) << c.bits;
-            EXPECT_EQ(r.bitCount, Length(c.bits)) << c.bits;
+            EXPECT_EQ(r.bitCount, CodeLength(c.bits)) << c.bits;
         }
     }
 }
@@ -161,6 +155,84 @@ TEST(M4vVlc, DcSizeLumaAndChroma)
     ExpectInvalid({"0000 0000 0000 0"}, chroma, -1);
 }
 
+TEST(M4vVlc, MotionVectorDifferenceCodes)
+{
+    // H.263 table 14 as the standard lists it: differences -16 to 16 in half samples (the code is
+    // twice the difference), one code per pair of differences 32 apart.
+    const std::vector<Code> table14 = {{"0000 0000 0010 1", -32},
+                                       {"0000 0000 0011 1", -31},
+                                       {"0000 0000 0101", -30},
+                                       {"0000 0000 0111", -29},
+                                       {"0000 0000 1001", -28},
+                                       {"0000 0000 1011", -27},
+                                       {"0000 0000 1101", -26},
+                                       {"0000 0000 1111", -25},
+                                       {"0000 0001 001", -24},
+                                       {"0000 0001 011", -23},
+                                       {"0000 0001 101", -22},
+                                       {"0000 0001 111", -21},
+                                       {"0000 0010 001", -20},
+                                       {"0000 0010 011", -19},
+                                       {"0000 0010 101", -18},
+                                       {"0000 0010 111", -17},
+                                       {"0000 0011 001", -16},
+                                       {"0000 0011 011", -15},
+                                       {"0000 0011 101", -14},
+                                       {"0000 0011 111", -13},
+                                       {"0000 0100 001", -12},
+                                       {"0000 0100 011", -11},
+                                       {"0000 0100 11", -10},
+                                       {"0000 0101 01", -9},
+                                       {"0000 0101 11", -8},
+                                       {"0000 0111", -7},
+                                       {"0000 1001", -6},
+                                       {"0000 1011", -5},
+                                       {"0000 111", -4},
+                                       {"0001 1", -3},
+                                       {"0011", -2},
+                                       {"011", -1},
+                                       {"1", 0},
+                                       {"010", 1},
+                                       {"0010", 2},
+                                       {"0001 0", 3},
+                                       {"0000 110", 4},
+                                       {"0000 1010", 5},
+                                       {"0000 1000", 6},
+                                       {"0000 0110", 7},
+                                       {"0000 0101 10", 8},
+                                       {"0000 0101 00", 9},
+                                       {"0000 0100 10", 10},
+                                       {"0000 0100 010", 11},
+                                       {"0000 0100 000", 12},
+                                       {"0000 0011 110", 13},
+                                       {"0000 0011 100", 14},
+                                       {"0000 0011 010", 15},
+                                       {"0000 0011 000", 16},
+                                       {"0000 0010 110", 17},
+                                       {"0000 0010 100", 18},
+                                       {"0000 0010 010", 19},
+                                       {"0000 0010 000", 20},
+                                       {"0000 0001 110", 21},
+                                       {"0000 0001 100", 22},
+                                       {"0000 0001 010", 23},
+                                       {"0000 0001 000", 24},
+                                       {"0000 0000 1110", 25},
+                                       {"0000 0000 1100", 26},
+                                       {"0000 0000 1010", 27},
+                                       {"0000 0000 1000", 28},
+                                       {"0000 0000 0110", 29},
+                                       {"0000 0000 0100", 30},
+                                       {"0000 0000 0011 0", 31},
+                                       {"0000 0000 0010 0", 32}};
+    auto read = [](M4vBitReader* r) {
+        int code = 99;
+        return M4vReadMvdCode(r, &code) == 0 ? code : 100 + code;
+    };
+    ExpectCodes(table14, read);
+    // Eleven or more leading zeros: no code, code -1, nothing consumed.
+    ExpectInvalid({"0000 0000 0001 1", "0000 0000 0001 0", "0000 0000 0000 1", "0000 0000 0000 0"}, read, 99);
+}
+
 }  // namespace
 
 #include "media/vidora/codecs/mpeg4/M4vDecoder.h"
@@ -278,18 +350,7 @@ const Tcoef kTable16[] = {{0, 0, 1, "10"},
                           {1, 39, 1, "0000 0101 1110"},
                           {1, 40, 1, "0000 0101 1111"}};
 
-using TcoefReader = int (*)(M4vBitReader*, M4vCoefEvent*);
-
-// Reads one event from `w`'s bits; the bits consumed in *used.
-int ReadEvent(TcoefReader read, BitWriter w, M4vCoefEvent* e, int* used)
-{
-    w.Put(0xFFFF, 16).Put(0xFFFF, 16);
-    M4vBitReader r;
-    M4vBitsInit(&r, w.Data().data(), int32_t(w.Data().size()));
-    const int result = read(&r, e);
-    *used = r.bitCount;
-    return result;
-}
+using TcoefReader = M4vTcoefReadFn;
 
 TEST(M4vVlc, EveryInterTableCodeWithBothSigns)
 {
@@ -301,7 +362,7 @@ TEST(M4vVlc, EveryInterTableCodeWithBothSigns)
                 M4vCoefEvent e;
                 int used = 0;
                 ASSERT_EQ(ReadEvent(read, w, &e, &used), 0) << c.bits;
-                EXPECT_EQ(used, Length(c.bits) + 1) << c.bits;
+                EXPECT_EQ(used, CodeLength(c.bits) + 1) << c.bits;
                 EXPECT_EQ(e.last, c.last) << c.bits;
                 EXPECT_EQ(e.run, c.run) << c.bits;
                 EXPECT_EQ(e.level, c.level) << c.bits;

@@ -1,0 +1,115 @@
+// The MPEG-4 part 2 / H.263 decoder as the decode engines create it: ffmpeg's encodes, access unit
+// by access unit, come out as tightly packed pictures (also for sizes that are not multiples of
+// 16) within the PSNR bounds of libavcodec's output, one picture per unit; an H.263 stream opened
+// in MPEG-4 mode decodes with short headers; a size change drops the first larger picture.
+#include "media/vidora/Decoder/TmxDecoder.h"
+#include "tests/media/vidora/codecs/mpeg4/M4vTestStreams.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// The pictures of `stream` through a decoder for `codec`, packed.
+std::vector<std::vector<uint8_t>> DecodeUnits(uint32_t codec, const std::vector<std::vector<uint8_t>>& units)
+{
+    std::unique_ptr<TmxDecoder> decoder(TmxCreateDecoder(codec, 0));
+    std::vector<std::vector<uint8_t>> pictures;
+    if (!decoder || !decoder->Open())
+        return pictures;
+    for (const auto& unit : units) {
+        TmxPlanes planes{};
+        int size = 0;
+        if (!decoder->Decode(unit.data(), int(unit.size()), reinterpret_cast<uint8_t*>(&planes), &size))
+            continue;
+        std::vector<uint8_t> picture(planes.y, planes.y + size * 2 / 3);
+        picture.insert(picture.end(), planes.u, planes.u + size / 6);
+        picture.insert(picture.end(), planes.v, planes.v + size / 6);
+        pictures.push_back(std::move(picture));
+    }
+    decoder->Close();
+    return pictures;
+}
+
+TEST(TmxMpeg4H263Decoder, PackedPicturesAgainstLibavcodec)
+{
+    struct Case
+    {
+        const char* name;
+        const char* codec;
+        const char* size;
+        int width, height;
+        uint32_t type;
+        bool mpeg4Syntax;
+    } cases[] = {{"mpeg4 100x72", "mpeg4", "100x72", 100, 72, 0x103, true},
+                 {"mpeg4 176x144", "mpeg4", "176x144", 176, 144, 0x103, true},
+                 {"h263 qcif", "h263", "176x144", 176, 144, 0x104, false},
+                 {"h263p 100x72", "h263p", "100x72", 100, 72, 0x104, false},
+                 {"h263 in mpeg4 mode", "h263", "176x144", 176, 144, 0x103, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        const QStringList options =
+            c.mpeg4Syntax ? QStringList{"-bf", "0", "-g", "12"} : QStringList{"-g", "12"};
+        const auto stream =
+            m4vtest::Encode(c.size, c.codec, c.mpeg4Syntax ? "m4v" : "h263", options, 20, &error);
+        ASSERT_FALSE(stream.empty()) << error;
+        const auto units = m4vtest::AccessUnits(stream, c.mpeg4Syntax);
+        const auto pictures = DecodeUnits(c.type, units);
+        const auto reference = m4vtest::DecodeReference(stream, c.mpeg4Syntax ? "m4v" : "h263", &error);
+        const size_t frame = size_t(c.width * c.height * 3 / 2);
+        ASSERT_EQ(pictures.size(), units.size());
+        ASSERT_EQ(pictures.size(), reference.size() / frame);
+        for (size_t f = 0; f < pictures.size(); ++f) {
+            ASSERT_EQ(pictures[f].size(), frame);
+            const size_t luma = size_t(c.width * c.height);
+            const uint8_t* ref = reference.data() + f * frame;
+            EXPECT_GE(m4vtest::Psnr(pictures[f].data(), ref, luma), 50.0) << "frame " << f;
+            EXPECT_GE(m4vtest::Psnr(pictures[f].data() + luma, ref + luma, luma / 4), 50.0) << "frame " << f;
+            EXPECT_GE(m4vtest::Psnr(pictures[f].data() + luma * 5 / 4, ref + luma * 5 / 4, luma / 4), 50.0)
+                << "frame " << f;
+        }
+    }
+}
+
+TEST(TmxMpeg4H263Decoder, SizeChangeAndBadUnits)
+{
+    // CIF, QCIF, CIF: the first CIF picture after the QCIF ones is not output, the next one is.
+    std::vector<std::vector<uint8_t>> units;
+    for (const char* size : {"352x288", "176x144", "352x288"}) {
+        const auto stream = m4vtest::Encode(size, "h263", "h263", {"-g", "1"}, 2);
+        for (auto& unit : m4vtest::AccessUnits(stream, false))
+            units.push_back(std::move(unit));
+    }
+    ASSERT_EQ(units.size(), 6u);
+    std::unique_ptr<TmxDecoder> decoder(TmxCreateDecoder(0x104, 0));
+    ASSERT_TRUE(decoder && decoder->Open());
+    std::vector<int> sizes;
+    for (const auto& unit : units) {
+        TmxPlanes planes{};
+        int size = -1;
+        decoder->Decode(unit.data(), int(unit.size()), reinterpret_cast<uint8_t*>(&planes), &size);
+        sizes.push_back(size);
+    }
+    const int cif = 352 * 288 * 3 / 2, qcif = 176 * 144 * 3 / 2;
+    EXPECT_EQ(sizes, (std::vector<int>{cif, cif, qcif, qcif, 0, cif}));
+    // Units without a picture header give nothing and leave the decoder usable.
+    const uint8_t junk[64] = {0, 0, 1, 0xB2, 7, 7, 7};
+    TmxPlanes planes{};
+    int size = -1;
+    EXPECT_FALSE(decoder->Decode(junk, sizeof junk, reinterpret_cast<uint8_t*>(&planes), &size));
+    EXPECT_EQ(size, 0);
+    EXPECT_TRUE(
+        decoder->Decode(units[5].data(), int(units[5].size()), reinterpret_cast<uint8_t*>(&planes), &size));
+    EXPECT_EQ(size, cif);
+    EXPECT_TRUE(decoder->Close());
+    // Open again starts over.
+    ASSERT_TRUE(decoder->Open());
+    EXPECT_TRUE(
+        decoder->Decode(units[2].data(), int(units[2].size()), reinterpret_cast<uint8_t*>(&planes), &size));
+    EXPECT_EQ(size, qcif);
+}
+
+}  // namespace
