@@ -275,6 +275,25 @@ struct Rgb565Word
     }
 };
 
+// RGB565 with its green field moved up by 16 bits, leaving room above each component.
+struct Spread565Word
+{
+    using Pixel = uint32_t;
+    static constexpr bool kVector = false;
+    static constexpr int kWide = 0;
+#if defined(__SSE2__)
+    template <int32_t K>
+    static void Store8(Pixel*, const uint8_t*, const Terms&)
+    {
+    }
+#endif
+    static Pixel Make(int32_t r, int32_t g, int32_t b)
+    {
+        const uint32_t p = Rgb565Word::Make(r, g, b);
+        return (p & 0xF81F) | (p & 0x07E0) << 16;
+    }
+};
+
 // Converts the w x h window at luma (sx, sy) of planes whose luma pitch is `pitch` into `dst`,
 // `dstPitch` pixels a row. sx, sy, w and h are even. The chroma terms of each 2 x 2 block are
 // formed once and serve its four pixels; blocks go 32 or sixteen pixels at a time where the processor
@@ -353,6 +372,20 @@ void Yuv420ToSpacedRgb(void* dst, const uint8_t* y, const uint8_t* u, const uint
                        int32_t height, int32_t, int32_t)
 {
     ConvertWindow<296, SpacedWord>(static_cast<uint32_t*>(dst), width, y, u, v, width, 0, 0, width, height);
+}
+
+void Yuv420ToSpreadRgb565(void* dst, const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width,
+                          int32_t height, int32_t, int32_t)
+{
+    ConvertWindow<296, Spread565Word>(static_cast<uint32_t*>(dst), width, y, u, v, width, 0, 0, width, height);
+}
+
+void Yuv420ToSpreadRgb565Crop(void* dst, const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width,
+                              int32_t height, int32_t cropX, int32_t cropY)
+{
+    const int32_t w = width - 2 * cropX;
+    ConvertWindow<298, Spread565Word>(static_cast<uint32_t*>(dst), w, y, u, v, width, cropX, cropY, w,
+                                      height - 2 * cropY);
 }
 
 void Yuv420ToRgb32Crop(void* dst, const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width,

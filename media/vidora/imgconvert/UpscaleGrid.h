@@ -241,4 +241,53 @@ void ClearBorders(Pixel* out, int32_t outWidth, int32_t outHeight, int32_t x0, i
 }
 
 
+// A grid's cells with their source offsets in words for one source pitch.
+struct Resolved
+{
+    int32_t count;
+    int32_t offset[4];
+    uint32_t weight[4];
+};
+
+// Walks the bw x bh blocks of a width x height source of words (pitch width) and calls
+// emit(bx, by, i, j, sum) for each output position (i, j) of each block, block rows from the top,
+// output rows of a block row from the top, blocks from the left; sum is the weighted sum of the
+// cell's words. The caller has checked that there is at least one block each way.
+template <typename Emit>
+void WalkBlocks(const Grid& g, const uint32_t* src, int32_t width, int32_t height, Emit&& emit)
+{
+    const int32_t n = g.n, m = g.m;
+    const int32_t bw = width / n, bh = height / n;
+    Resolved cells[4][kMaxM][kMaxM];
+    for (int kind = 0; kind < 4; ++kind) {
+        for (int j = 0; j < m; ++j) {
+            for (int i = 0; i < m; ++i) {
+                const Cell& c = g.cells[kind][j][i];
+                Resolved& r = cells[kind][j][i];
+                r.count = c.count;
+                for (int k = 0; k < c.count; ++k) {
+                    r.offset[k] = c.terms[k].dy * width + c.terms[k].dx;
+                    r.weight[k] = static_cast<uint32_t>(c.terms[k].weight);
+                }
+            }
+        }
+    }
+    for (int32_t by = 0; by < bh; ++by) {
+        const int lastRow = by == bh - 1 ? 2 : 0;
+        for (int32_t j = 0; j < m; ++j) {
+            for (int32_t bx = 0; bx < bw; ++bx) {
+                const Resolved* row = cells[lastRow | (bx == bw - 1 ? 1 : 0)][j];
+                const uint32_t* block = src + by * n * width + bx * n;
+                for (int32_t i = 0; i < m; ++i) {
+                    const Resolved& r = row[i];
+                    uint32_t sum = 0;
+                    for (int32_t k = 0; k < r.count; ++k)
+                        sum += r.weight[k] * block[r.offset[k]];
+                    emit(bx, by, i, j, sum);
+                }
+            }
+        }
+    }
+}
+
 }  // namespace imggrid

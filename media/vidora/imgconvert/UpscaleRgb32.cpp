@@ -27,49 +27,13 @@ void Enlarge(const Grid& g, const void* source, void* destination, int32_t width
     const int32_t bw = width / n, bh = height / n;
     if (bw <= 0 || bh <= 0 || bw * m > outWidth || bh * m > outHeight)
         return;
-    const auto* src = static_cast<const uint32_t*>(source);
     auto* out = static_cast<uint32_t*>(destination);
     const int32_t x0 = (outWidth - bw * m) / 2, y0 = (outHeight - bh * m) / 2;
     ClearBorders(out, outWidth, outHeight, x0, y0, bw * m, bh * m);
-
-    // The cells' source offsets in words for this pitch.
-    struct Resolved
-    {
-        int32_t count;
-        int32_t offset[4];
-        uint32_t weight[4];
-    };
-    Resolved cells[4][kMaxM][kMaxM];
-    for (int kind = 0; kind < 4; ++kind) {
-        for (int j = 0; j < m; ++j) {
-            for (int i = 0; i < m; ++i) {
-                const Cell& c = g.cells[kind][j][i];
-                Resolved& r = cells[kind][j][i];
-                r.count = c.count;
-                for (int k = 0; k < c.count; ++k) {
-                    r.offset[k] = c.terms[k].dy * width + c.terms[k].dx;
-                    r.weight[k] = static_cast<uint32_t>(c.terms[k].weight);
-                }
-            }
-        }
-    }
-    for (int32_t by = 0; by < bh; ++by) {
-        const int lastRow = by == bh - 1 ? 2 : 0;
-        for (int32_t j = 0; j < m; ++j) {
-            uint32_t* line = out + (y0 + by * m + j) * outWidth + x0;
-            for (int32_t bx = 0; bx < bw; ++bx) {
-                const Resolved* row = cells[lastRow | (bx == bw - 1 ? 1 : 0)][j];
-                const uint32_t* block = src + by * n * width + bx * n;
-                for (int32_t i = 0; i < m; ++i) {
-                    const Resolved& r = row[i];
-                    uint32_t sum = 0;
-                    for (int32_t k = 0; k < r.count; ++k)
-                        sum += r.weight[k] * block[r.offset[k]];
-                    line[bx * m + i] = Repack(sum);
-                }
-            }
-        }
-    }
+    WalkBlocks(g, static_cast<const uint32_t*>(source), width, height,
+               [&](int32_t bx, int32_t by, int32_t i, int32_t j, uint32_t sum) {
+                   out[(y0 + by * m + j) * outWidth + x0 + bx * m + i] = Repack(sum);
+               });
 }
 
 // The mean of each byte, rounded up.
@@ -122,6 +86,12 @@ void UpscaleRgb32_5of2(const void* src, void* dst, int32_t width, int32_t height
     Enlarge(Grid5of2(), src, dst, width, height, outWidth, outHeight);
 }
 
+void UpscaleRgb32_3of1(const void* src, void* dst, int32_t width, int32_t height, int32_t outWidth,
+                       int32_t outHeight)
+{
+    Enlarge(Grid3of1(), src, dst, width, height, outWidth, outHeight);
+}
+
 void UpscaleRgb32_2of1(const void* source, void* destination, int32_t width, int32_t height, int32_t outWidth,
                        int32_t outHeight)
 {
@@ -145,22 +115,4 @@ void UpscaleRgb32_2of1(const void* source, void* destination, int32_t width, int
             lower[2 * x + 1] = Average(down, Average(p[next], below[next]));
         }
     }
-}
-
-bool UpscaleFits(ImgPlaneKernel kernel, int32_t width, int32_t height, int32_t outWidth, int32_t outHeight)
-{
-    struct Known
-    {
-        ImgPlaneKernel kernel;
-        int32_t n, m;
-    };
-    const Known known[] = {{UpscaleRgb32_9of8, 8, 9}, {UpscaleRgb32_5of4, 4, 5}, {UpscaleRgb32_4of3, 3, 4},
-                           {UpscaleRgb32_3of2, 2, 3}, {UpscaleRgb32_7of4, 4, 7}, {UpscaleRgb32_2of1, 1, 2},
-                           {UpscaleRgb32_9of4, 4, 9}, {UpscaleRgb32_5of2, 2, 5}};
-    for (const Known& k : known) {
-        if (k.kernel == kernel)
-            return width >= k.n && height >= k.n && int64_t(width / k.n) * k.m <= outWidth &&
-                   int64_t(height / k.n) * k.m <= outHeight;
-    }
-    return false;
 }
