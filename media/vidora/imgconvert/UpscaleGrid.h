@@ -241,52 +241,132 @@ void ClearBorders(Pixel* out, int32_t outWidth, int32_t outHeight, int32_t x0, i
 }
 
 
-// A grid's cells with their source offsets in words for one source pitch.
+// A grid's cells with their source offsets in words for one source pitch, always four terms (the
+// unused ones with weight 0), so that every output position costs the same straight-line sum.
 struct Resolved
 {
-    int32_t count;
     int32_t offset[4];
     uint32_t weight[4];
 };
 
-// Walks the bw x bh blocks of a width x height source of words (pitch width) and calls
-// emit(bx, by, i, j, sum) for each output position (i, j) of each block, block rows from the top,
-// output rows of a block row from the top, blocks from the left; sum is the weighted sum of the
-// cell's words. The caller has checked that there is at least one block each way.
-template <typename Emit>
-void WalkBlocks(const Grid& g, const uint32_t* src, int32_t width, int32_t height, Emit&& emit)
+constexpr int32_t kChunkBlocks = 16;
+
+template <int M, typename EmitRow>
+void WalkRowsOf(const Grid& g, const uint32_t* src, int32_t width, int32_t height, EmitRow& emit)
 {
-    const int32_t n = g.n, m = g.m;
+    const int32_t n = g.n;
     const int32_t bw = width / n, bh = height / n;
-    Resolved cells[4][kMaxM][kMaxM];
+    Resolved cells[4][M][M];
     for (int kind = 0; kind < 4; ++kind) {
-        for (int j = 0; j < m; ++j) {
-            for (int i = 0; i < m; ++i) {
+        for (int j = 0; j < M; ++j) {
+            for (int i = 0; i < M; ++i) {
                 const Cell& c = g.cells[kind][j][i];
                 Resolved& r = cells[kind][j][i];
-                r.count = c.count;
-                for (int k = 0; k < c.count; ++k) {
-                    r.offset[k] = c.terms[k].dy * width + c.terms[k].dx;
-                    r.weight[k] = static_cast<uint32_t>(c.terms[k].weight);
+                for (int k = 0; k < 4; ++k) {
+                    r.offset[k] = k < c.count ? c.terms[k].dy * width + c.terms[k].dx : 0;
+                    r.weight[k] = k < c.count ? static_cast<uint32_t>(c.terms[k].weight) : 0;
                 }
             }
         }
     }
+    uint32_t sums[kChunkBlocks * M];
     for (int32_t by = 0; by < bh; ++by) {
         const int lastRow = by == bh - 1 ? 2 : 0;
-        for (int32_t j = 0; j < m; ++j) {
-            for (int32_t bx = 0; bx < bw; ++bx) {
-                const Resolved* row = cells[lastRow | (bx == bw - 1 ? 1 : 0)][j];
-                const uint32_t* block = src + by * n * width + bx * n;
-                for (int32_t i = 0; i < m; ++i) {
-                    const Resolved& r = row[i];
-                    uint32_t sum = 0;
-                    for (int32_t k = 0; k < r.count; ++k)
-                        sum += r.weight[k] * block[r.offset[k]];
-                    emit(bx, by, i, j, sum);
+        const uint32_t* blockRow = src + by * n * width;
+        for (int32_t j = 0; j < M; ++j) {
+            for (int32_t bx0 = 0; bx0 < bw; bx0 += kChunkBlocks) {
+                const int32_t count = bw - bx0 < kChunkBlocks ? bw - bx0 : kChunkBlocks;
+                for (int32_t b = 0; b < count; ++b) {
+                    const int32_t bx = bx0 + b;
+                    const Resolved* row = cells[lastRow | (bx == bw - 1 ? 1 : 0)][j];
+                    const uint32_t* block = blockRow + bx * n;
+                    for (int i = 0; i < M; ++i) {
+                        const Resolved& r = row[i];
+                        sums[b * M + i] = r.weight[0] * block[r.offset[0]] + r.weight[1] * block[r.offset[1]] +
+                                          r.weight[2] * block[r.offset[2]] + r.weight[3] * block[r.offset[3]];
+                    }
                 }
+                emit(by * M + j, bx0 * M, count * M, static_cast<const uint32_t*>(sums));
             }
         }
+    }
+}
+
+// Three times: each source pixel p owns the 3 x 3 output pixels from (3x, 3y); with r to its
+// right, d below and e diagonally, the sums (weights adding up to 4) are 4p, 3p + r, p + 3r along
+// the first row, 3p + d and p + 3d down the first column, and p + r + d + e elsewhere. In the last
+// source column the three output columns take the first column's weights, in the last source row
+// the three output rows the first row's. put(line, X, rowPhase, sum) writes enlarged pixel X of
+// an output row whose dither row bit is rowPhase; lines[Y] is the output row of enlarged row Y.
+template <typename Pixel, typename Put>
+void Triple(const uint32_t* src, int32_t width, int32_t height, Pixel* first, int32_t pitch, Put&& put)
+{
+    for (int32_t y = 0; y < height; ++y) {
+        const uint32_t* row = src + y * width;
+        const bool lastRow = y == height - 1;
+        const uint32_t* below = lastRow ? row : row + width;
+        Pixel* o0 = first + 3 * y * pitch;
+        Pixel* o1 = o0 + pitch;
+        Pixel* o2 = o1 + pitch;
+        const int ph0 = 0, ph1 = 2, ph2 = 0;  // rows 3y, 3y + 1, 3y + 2 alternate with 3y's parity
+        const int flip = (3 * y) & 1 ? 2 : 0;
+        for (int32_t x = 0; x < width; ++x) {
+            const uint32_t p = row[x], d = below[x];
+            const int32_t X = 3 * x;
+            if (x == width - 1) {
+                const uint32_t top = 4 * p, mid = lastRow ? top : 3 * p + d, low = lastRow ? top : p + 3 * d;
+                for (int k = 0; k < 3; ++k) {
+                    put(o0, X + k, ph0 ^ flip, top);
+                    put(o1, X + k, ph1 ^ flip, mid);
+                    put(o2, X + k, ph2 ^ flip, low);
+                }
+                continue;
+            }
+            const uint32_t r = row[x + 1], e = below[x + 1];
+            const uint32_t top0 = 4 * p, top1 = 3 * p + r, top2 = p + 3 * r;
+            put(o0, X, ph0 ^ flip, top0);
+            put(o0, X + 1, ph0 ^ flip, top1);
+            put(o0, X + 2, ph0 ^ flip, top2);
+            if (lastRow) {
+                put(o1, X, ph1 ^ flip, top0);
+                put(o1, X + 1, ph1 ^ flip, top1);
+                put(o1, X + 2, ph1 ^ flip, top2);
+                put(o2, X, ph2 ^ flip, top0);
+                put(o2, X + 1, ph2 ^ flip, top1);
+                put(o2, X + 2, ph2 ^ flip, top2);
+                continue;
+            }
+            const uint32_t mean = p + r + d + e;
+            put(o1, X, ph1 ^ flip, 3 * p + d);
+            put(o1, X + 1, ph1 ^ flip, mean);
+            put(o1, X + 2, ph1 ^ flip, mean);
+            put(o2, X, ph2 ^ flip, p + 3 * d);
+            put(o2, X + 1, ph2 ^ flip, mean);
+            put(o2, X + 2, ph2 ^ flip, mean);
+        }
+    }
+}
+
+// Walks the blocks of a width x height source of words (pitch width), block rows from the top and
+// output rows of a block row from the top, and hands the weighted sums of each output row to
+// emit(Y, X0, count, sums) in runs of whole blocks: sums[k] is for enlarged pixel (X0 + k, Y).
+// The caller has checked that there is at least one block each way.
+template <typename EmitRow>
+void WalkRows(const Grid& g, const uint32_t* src, int32_t width, int32_t height, EmitRow&& emit)
+{
+    switch (g.m) {
+        case 3:
+            return WalkRowsOf<3>(g, src, width, height, emit);
+        case 4:
+            return WalkRowsOf<4>(g, src, width, height, emit);
+        case 5:
+            return WalkRowsOf<5>(g, src, width, height, emit);
+        case 7:
+            return WalkRowsOf<7>(g, src, width, height, emit);
+        case 9:
+            return WalkRowsOf<9>(g, src, width, height, emit);
+        default:
+            return;
     }
 }
 

@@ -30,10 +30,12 @@ void Enlarge(const Grid& g, const void* source, void* destination, int32_t width
     auto* out = static_cast<uint32_t*>(destination);
     const int32_t x0 = (outWidth - bw * m) / 2, y0 = (outHeight - bh * m) / 2;
     ClearBorders(out, outWidth, outHeight, x0, y0, bw * m, bh * m);
-    WalkBlocks(g, static_cast<const uint32_t*>(source), width, height,
-               [&](int32_t bx, int32_t by, int32_t i, int32_t j, uint32_t sum) {
-                   out[(y0 + by * m + j) * outWidth + x0 + bx * m + i] = Repack(sum);
-               });
+    WalkRows(g, static_cast<const uint32_t*>(source), width, height,
+             [&](int32_t Y, int32_t X0, int32_t count, const uint32_t* sums) {
+                 uint32_t* line = out + (y0 + Y) * outWidth + x0 + X0;
+                 for (int32_t k = 0; k < count; ++k)
+                     line[k] = Repack(sums[k]);
+             });
 }
 
 // The mean of each byte, rounded up.
@@ -89,7 +91,13 @@ void UpscaleRgb32_5of2(const void* src, void* dst, int32_t width, int32_t height
 void UpscaleRgb32_3of1(const void* src, void* dst, int32_t width, int32_t height, int32_t outWidth,
                        int32_t outHeight)
 {
-    Enlarge(Grid3of1(), src, dst, width, height, outWidth, outHeight);
+    if (width <= 0 || height <= 0 || 3 * width > outWidth || 3 * height > outHeight)
+        return;
+    auto* out = static_cast<uint32_t*>(dst);
+    const int32_t x0 = (outWidth - 3 * width) / 2, y0 = (outHeight - 3 * height) / 2;
+    ClearBorders(out, outWidth, outHeight, x0, y0, 3 * width, 3 * height);
+    Triple(static_cast<const uint32_t*>(src), width, height, out + y0 * outWidth + x0, outWidth,
+           [](uint32_t* line, int32_t X, int, uint32_t sum) { line[X] = Repack(sum); });
 }
 
 void UpscaleRgb32_2of1(const void* source, void* destination, int32_t width, int32_t height, int32_t outWidth,

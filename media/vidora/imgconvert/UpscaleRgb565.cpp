@@ -77,23 +77,33 @@ void EnlargeDither(const Grid& g, const void* source, void* destination, int32_t
     if (clear)
         ClearBorders(out, outWidth, outHeight, p.x0, p.y0, T == Turning::None ? p.ew : p.eh,
                      T == Turning::None ? p.eh : p.ew);
-    WalkBlocks(g, static_cast<const uint32_t*>(source), width, height,
-               [&](int32_t bx, int32_t by, int32_t i, int32_t j, uint32_t sum) {
-                   const int32_t X = bx * m + i, Y = by * m + j;
-                   int k = (X & 1) + 2 * (Y & 1);
-                   if (P == Phases::RowsSwapped) {
-                       k = (X & 1) + 2 * (1 - (Y & 1));
-                   } else if (P == Phases::FiveHalves) {
-                       // The last block row's rows 3 and 4 all take the phase of the block's pixel
-                       // at column 1, row 4; in the last block of a row, columns 3 and 4 take the
-                       // column bit of column 4 in the block's even rows and of column 3 in its odd.
-                       if (by == bh - 1 && j >= 3)
-                           k = ((bx * 5 + 1) & 1) + 2 * ((by * 5 + 4) & 1);
-                       else if (bx == bw - 1 && i >= 3)
-                           k = ((bx * 5 + ((j & 1) ? 3 : 4)) & 1) + 2 * (Y & 1);
-                   }
-                   out[At<T>(p, outWidth, X, Y)] = Dither(sum, 2, k);
-               });
+    WalkRows(g, static_cast<const uint32_t*>(source), width, height,
+             [&](int32_t Y, int32_t X0, int32_t count, const uint32_t* sums) {
+                 const int row = P == Phases::RowsSwapped ? 2 * (1 - (Y & 1)) : 2 * (Y & 1);
+                 if (T == Turning::None && P != Phases::FiveHalves) {
+                     uint16_t* line = out + (p.y0 + Y) * outWidth + p.x0 + X0;
+                     for (int32_t k = 0; k < count; ++k)
+                         line[k] = Dither(sums[k], 2, row + ((X0 + k) & 1));
+                     return;
+                 }
+                 const int32_t by = Y / m, j = Y % m;
+                 for (int32_t k = 0; k < count; ++k) {
+                     const int32_t X = X0 + k;
+                     int phase = row + (X & 1);
+                     if (P == Phases::FiveHalves) {
+                         // The last block row's rows 3 and 4 all take the phase of the block's
+                         // pixel at column 1, row 4; in the last block of a row, columns 3 and 4
+                         // take the column bit of column 4 in the block's even rows and of column
+                         // 3 in its odd ones.
+                         const int32_t bx = X / m, i = X % m;
+                         if (by == bh - 1 && j >= 3)
+                             phase = ((bx * 5 + 1) & 1) + 2 * ((by * 5 + 4) & 1);
+                         else if (bx == bw - 1 && i >= 3)
+                             phase = ((bx * 5 + ((j & 1) ? 3 : 4)) & 1) + row;
+                     }
+                     out[At<T>(p, outWidth, X, Y)] = Dither(sums[k], 2, phase);
+                 }
+             });
 }
 
 // Spread RGB565 weight tables. Along one direction, output position p of a block takes one or two
@@ -251,10 +261,11 @@ void EnlargeSpread(const Grid& g, const void* source, void* destination, int32_t
     if (clear)
         ClearBorders(out, outWidth, outHeight, p.x0, p.y0, T == Turning::None ? p.ew : p.eh,
                      T == Turning::None ? p.eh : p.ew);
-    WalkBlocks(g, static_cast<const uint32_t*>(source), width, height,
-               [&](int32_t bx, int32_t by, int32_t i, int32_t j, uint32_t sum) {
-                   out[At<T>(p, outWidth, bx * m + i, by * m + j)] = FromSpread(sum);
-               });
+    WalkRows(g, static_cast<const uint32_t*>(source), width, height,
+             [&](int32_t Y, int32_t X0, int32_t count, const uint32_t* sums) {
+                 for (int32_t k = 0; k < count; ++k)
+                     out[At<T>(p, outWidth, X0 + k, Y)] = FromSpread(sums[k]);
+             });
 }
 
 #define SPREAD_GRID(name, table)                  \
@@ -298,7 +309,6 @@ DITHER_KERNEL(UpscaleRgb565Dither_4of3Cw, Grid4of3, Turning::Cw, Phases::RowsSwa
 DITHER_KERNEL(UpscaleRgb565Dither_3of2, Grid3of2, Turning::None, Phases::Plain, true, false)
 DITHER_KERNEL(UpscaleRgb565Dither_7of4, Grid7of4, Turning::None, Phases::Plain, true, false)
 DITHER_KERNEL(UpscaleRgb565Dither_5of2, Grid5of2, Turning::None, Phases::FiveHalves, true, false)
-DITHER_KERNEL(UpscaleRgb565Dither_3of1, Grid3of1, Turning::None, Phases::Plain, true, false)
 #undef DITHER_KERNEL
 
 #define SPREAD_KERNEL(name, grid, turn, clear, even)                                                           \
@@ -321,6 +331,20 @@ SPREAD_KERNEL(UpscaleRgb565_9of4, Spread9of4, Turning::None, true, false)
 SPREAD_KERNEL(UpscaleRgb565_5of2, Spread5of2, Turning::None, true, false)
 SPREAD_KERNEL(UpscaleRgb565_3of1, Spread3of1, Turning::None, true, false)
 #undef SPREAD_KERNEL
+
+void UpscaleRgb565Dither_3of1(const void* source, void* destination, int32_t width, int32_t height,
+                              int32_t outWidth, int32_t outHeight)
+{
+    const Place p = PlaceOf(3 * width, 3 * height, Turning::None, outWidth, outHeight, false);
+    if (!p.fits)
+        return;
+    auto* out = static_cast<uint16_t*>(destination);
+    ClearBorders(out, outWidth, outHeight, p.x0, p.y0, p.ew, p.eh);
+    Triple(static_cast<const uint32_t*>(source), width, height, out + p.y0 * outWidth + p.x0, outWidth,
+           [](uint16_t* line, int32_t X, int rowPhase, uint32_t sum) {
+               line[X] = Dither(sum, 2, rowPhase + (X & 1));
+           });
+}
 
 void UpscaleRgb565Dither_2of1(const void* source, void* destination, int32_t width, int32_t height,
                               int32_t outWidth, int32_t outHeight)
