@@ -67,7 +67,14 @@ void UpscaleRgb32_4of3(const void* src, void* dst, int32_t width, int32_t height
 void UpscaleRgb32_3of2(const void* src, void* dst, int32_t width, int32_t height, int32_t outWidth,
                        int32_t outHeight)
 {
-    Enlarge(Grid3of2(), src, dst, width, height, outWidth, outHeight);
+    if (width < 2 || height < 2 || width / 2 * 3 > outWidth || height / 2 * 3 > outHeight)
+        return;
+    auto* out = static_cast<uint32_t*>(dst);
+    const int32_t pw = width / 2 * 3, ph = height / 2 * 3;
+    const int32_t x0 = (outWidth - pw) / 2, y0 = (outHeight - ph) / 2;
+    ClearBorders(out, outWidth, outHeight, x0, y0, pw, ph);
+    ThreeHalves(static_cast<const uint32_t*>(src), width, height, out + y0 * outWidth + x0, outWidth,
+                [](uint32_t* line, int32_t X, int, uint32_t sum) { line[X] = Repack(sum); });
 }
 
 void UpscaleRgb32_7of4(const void* src, void* dst, int32_t width, int32_t height, int32_t outWidth,

@@ -306,7 +306,6 @@ DITHER_KERNEL(UpscaleRgb565Dither_5of4Cw, Grid5of4, Turning::Cw, Phases::Plain, 
 DITHER_KERNEL(UpscaleRgb565Dither_4of3, Grid4of3, Turning::None, Phases::Plain, false, true)
 DITHER_KERNEL(UpscaleRgb565Dither_4of3Ccw, Grid4of3, Turning::Ccw, Phases::Plain, false, true)
 DITHER_KERNEL(UpscaleRgb565Dither_4of3Cw, Grid4of3, Turning::Cw, Phases::RowsSwapped, false, true)
-DITHER_KERNEL(UpscaleRgb565Dither_3of2, Grid3of2, Turning::None, Phases::Plain, true, false)
 DITHER_KERNEL(UpscaleRgb565Dither_7of4, Grid7of4, Turning::None, Phases::Plain, true, false)
 DITHER_KERNEL(UpscaleRgb565Dither_5of2, Grid5of2, Turning::None, Phases::FiveHalves, true, false)
 #undef DITHER_KERNEL
@@ -331,6 +330,20 @@ SPREAD_KERNEL(UpscaleRgb565_9of4, Spread9of4, Turning::None, true, false)
 SPREAD_KERNEL(UpscaleRgb565_5of2, Spread5of2, Turning::None, true, false)
 SPREAD_KERNEL(UpscaleRgb565_3of1, Spread3of1, Turning::None, true, false)
 #undef SPREAD_KERNEL
+
+void UpscaleRgb565Dither_3of2(const void* source, void* destination, int32_t width, int32_t height,
+                              int32_t outWidth, int32_t outHeight)
+{
+    const Place p = PlaceOf(width / 2 * 3, height / 2 * 3, Turning::None, outWidth, outHeight, false);
+    if (!p.fits)
+        return;
+    auto* out = static_cast<uint16_t*>(destination);
+    ClearBorders(out, outWidth, outHeight, p.x0, p.y0, p.ew, p.eh);
+    ThreeHalves(static_cast<const uint32_t*>(source), width, height, out + p.y0 * outWidth + p.x0, outWidth,
+                [](uint16_t* line, int32_t X, int rowPhase, uint32_t sum) {
+                    line[X] = Dither(sum, 2, rowPhase + (X & 1));
+                });
+}
 
 void UpscaleRgb565Dither_3of1(const void* source, void* destination, int32_t width, int32_t height,
                               int32_t outWidth, int32_t outHeight)
