@@ -179,10 +179,10 @@ IMG_AVX2_FN void StoreSpaced32(uint32_t* dst, const uint8_t* y, const Terms32& t
         __m128i c[3];
         for (int i = 0; i < 3; ++i)
             c[i] = upper ? _mm_srli_si128(parts[i][half], 8) : parts[i][half];
-        const __m256i word = _mm256_or_si256(
-            _mm256_or_si256(_mm256_slli_epi32(_mm256_cvtepu8_epi32(c[0]), 20),
-                            _mm256_slli_epi32(_mm256_cvtepu8_epi32(c[1]), 10)),
-            _mm256_cvtepu8_epi32(c[2]));
+        const __m256i word =
+            _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(_mm256_cvtepu8_epi32(c[0]), 20),
+                                            _mm256_slli_epi32(_mm256_cvtepu8_epi32(c[1]), 10)),
+                            _mm256_cvtepu8_epi32(c[2]));
         _mm256_storeu_si256(out + q, word);
     }
 }
@@ -190,8 +190,8 @@ IMG_AVX2_FN void StoreSpaced32(uint32_t* dst, const uint8_t* y, const Terms32& t
 // Both rows of a row pair, 32 pixels a step, as far as whole steps go; returns the pixels done.
 template <int32_t K, bool Spaced>
 __attribute__((target("avx2"))) int32_t PairRowsAvx2(uint32_t* d0, uint32_t* d1, const uint8_t* y0,
-                                                   const uint8_t* y1, const uint8_t* u, const uint8_t* v,
-                                                   int32_t w)
+                                                     const uint8_t* y1, const uint8_t* u, const uint8_t* v,
+                                                     int32_t w)
 {
     int32_t x = 0;
     for (; x + 32 <= w; x += 32) {
@@ -377,7 +377,8 @@ void Yuv420ToSpacedRgb(void* dst, const uint8_t* y, const uint8_t* u, const uint
 void Yuv420ToSpreadRgb565(void* dst, const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width,
                           int32_t height, int32_t, int32_t)
 {
-    ConvertWindow<296, Spread565Word>(static_cast<uint32_t*>(dst), width, y, u, v, width, 0, 0, width, height);
+    ConvertWindow<296, Spread565Word>(static_cast<uint32_t*>(dst), width, y, u, v, width, 0, 0, width,
+                                      height);
 }
 
 void Yuv420ToSpreadRgb565Crop(void* dst, const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width,

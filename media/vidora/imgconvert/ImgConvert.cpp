@@ -123,11 +123,14 @@ ImgPlaneKernel EnlargeKernel565(uint32_t code, uint32_t flags)
     if (flags & ImgConvert::kDither) {
         switch (code) {
             case 0x500:
-                return pick(UpscaleRgb565Dither_9of8, UpscaleRgb565Dither_9of8Ccw, UpscaleRgb565Dither_9of8Cw);
+                return pick(UpscaleRgb565Dither_9of8, UpscaleRgb565Dither_9of8Ccw,
+                            UpscaleRgb565Dither_9of8Cw);
             case 0x600:
-                return pick(UpscaleRgb565Dither_5of4, UpscaleRgb565Dither_5of4Ccw, UpscaleRgb565Dither_5of4Cw);
+                return pick(UpscaleRgb565Dither_5of4, UpscaleRgb565Dither_5of4Ccw,
+                            UpscaleRgb565Dither_5of4Cw);
             case 0x700:
-                return pick(UpscaleRgb565Dither_4of3, UpscaleRgb565Dither_4of3Ccw, UpscaleRgb565Dither_4of3Cw);
+                return pick(UpscaleRgb565Dither_4of3, UpscaleRgb565Dither_4of3Ccw,
+                            UpscaleRgb565Dither_4of3Cw);
             case 0x800:
                 return UpscaleRgb565Dither_3of2;
             case 0x900:

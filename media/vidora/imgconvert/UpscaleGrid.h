@@ -240,7 +240,6 @@ void ClearBorders(Pixel* out, int32_t outWidth, int32_t outHeight, int32_t x0, i
     std::memset(out + (y0 + ph) * outWidth, 0, sizeof(Pixel) * outWidth * (outHeight - y0 - ph));
 }
 
-
 // A grid's cells with their source offsets in words for one source pitch, always four terms (the
 // unused ones with weight 0), so that every output position costs the same straight-line sum.
 struct Resolved
@@ -282,7 +281,8 @@ void WalkRowsOf(const Grid& g, const uint32_t* src, int32_t width, int32_t heigh
                     const uint32_t* block = blockRow + bx * n;
                     for (int i = 0; i < M; ++i) {
                         const Resolved& r = row[i];
-                        sums[b * M + i] = r.weight[0] * block[r.offset[0]] + r.weight[1] * block[r.offset[1]] +
+                        sums[b * M + i] = r.weight[0] * block[r.offset[0]] +
+                                          r.weight[1] * block[r.offset[1]] +
                                           r.weight[2] * block[r.offset[2]] + r.weight[3] * block[r.offset[3]];
                     }
                 }

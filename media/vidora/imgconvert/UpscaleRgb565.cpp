@@ -54,14 +54,15 @@ inline uint16_t Dither(uint32_t sum, int s, int k)
     const uint8_t* t5 = DitherTable5.data();
     const uint8_t* t6 = DitherTable6.data();
     return static_cast<uint16_t>(t5[4 * ((sum >> (20 + s)) & 0xFF) + k] << 11 |
-                                 t6[4 * ((sum >> (10 + s)) & 0xFF) + k] << 5 | t5[4 * ((sum >> s) & 0xFF) + k]);
+                                 t6[4 * ((sum >> (10 + s)) & 0xFF) + k] << 5 |
+                                 t5[4 * ((sum >> s) & 0xFF) + k]);
 }
 
 // Which phase a dithered kernel gives an output pixel.
 enum class Phases {
-    Plain,       // (X mod 2) + 2 (Y mod 2)
-    RowsSwapped, // the clockwise 4/3 kernel: even and odd rows exchanged
-    FiveHalves,  // 5/2: the repeated last columns and rows take one phase (see below)
+    Plain,        // (X mod 2) + 2 (Y mod 2)
+    RowsSwapped,  // the clockwise 4/3 kernel: even and odd rows exchanged
+    FiveHalves,   // 5/2: the repeated last columns and rows take one phase (see below)
 };
 
 template <Turning T, Phases P>
@@ -268,11 +269,11 @@ void EnlargeSpread(const Grid& g, const void* source, void* destination, int32_t
              });
 }
 
-#define SPREAD_GRID(name, table)                  \
-    const Grid& name()                            \
-    {                                             \
+#define SPREAD_GRID(name, table)                 \
+    const Grid& name()                           \
+    {                                            \
         static const Grid g = SpreadGrid(table); \
-        return g;                                 \
+        return g;                                \
     }
 SPREAD_GRID(Spread9of8, kSpread9of8)
 SPREAD_GRID(Spread5of4, kSpread5of4)
@@ -292,10 +293,11 @@ inline uint32_t Mean565(uint32_t a, uint32_t b)
 
 }  // namespace
 
-#define DITHER_KERNEL(name, grid, turn, phases, clear, even)                                                   \
-    void name(const void* src, void* dst, int32_t width, int32_t height, int32_t outWidth, int32_t outHeight) \
-    {                                                                                                          \
-        EnlargeDither<turn, phases>(grid(), src, dst, width, height, outWidth, outHeight, clear, even);        \
+#define DITHER_KERNEL(name, grid, turn, phases, clear, even)                                            \
+    void name(const void* src, void* dst, int32_t width, int32_t height, int32_t outWidth,              \
+              int32_t outHeight)                                                                        \
+    {                                                                                                   \
+        EnlargeDither<turn, phases>(grid(), src, dst, width, height, outWidth, outHeight, clear, even); \
     }
 DITHER_KERNEL(UpscaleRgb565Dither_9of8, Grid9of8, Turning::None, Phases::Plain, false, false)
 DITHER_KERNEL(UpscaleRgb565Dither_9of8Ccw, Grid9of8, Turning::Ccw, Phases::Plain, false, false)
@@ -310,10 +312,11 @@ DITHER_KERNEL(UpscaleRgb565Dither_7of4, Grid7of4, Turning::None, Phases::Plain, 
 DITHER_KERNEL(UpscaleRgb565Dither_5of2, Grid5of2, Turning::None, Phases::FiveHalves, true, false)
 #undef DITHER_KERNEL
 
-#define SPREAD_KERNEL(name, grid, turn, clear, even)                                                           \
-    void name(const void* src, void* dst, int32_t width, int32_t height, int32_t outWidth, int32_t outHeight) \
-    {                                                                                                          \
-        EnlargeSpread<turn>(grid(), src, dst, width, height, outWidth, outHeight, clear, even);                \
+#define SPREAD_KERNEL(name, grid, turn, clear, even)                                            \
+    void name(const void* src, void* dst, int32_t width, int32_t height, int32_t outWidth,      \
+              int32_t outHeight)                                                                \
+    {                                                                                           \
+        EnlargeSpread<turn>(grid(), src, dst, width, height, outWidth, outHeight, clear, even); \
     }
 SPREAD_KERNEL(UpscaleRgb565_9of8, Spread9of8, Turning::None, false, false)
 SPREAD_KERNEL(UpscaleRgb565_9of8Ccw, Spread9of8, Turning::Ccw, false, false)
@@ -392,8 +395,8 @@ void UpscaleRgb565Dither_2of1(const void* source, void* destination, int32_t wid
     }
 }
 
-void UpscaleRgb565_2of1(const void* source, void* destination, int32_t width, int32_t height, int32_t outWidth,
-                        int32_t outHeight)
+void UpscaleRgb565_2of1(const void* source, void* destination, int32_t width, int32_t height,
+                        int32_t outWidth, int32_t outHeight)
 {
     const Place p = PlaceOf(2 * width, 2 * height, Turning::None, outWidth, outHeight, true);
     if (!p.fits)

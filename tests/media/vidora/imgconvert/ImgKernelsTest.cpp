@@ -62,7 +62,8 @@ TEST(ColourKernels, EveryYuvValueGivesTheFormulasColour)
                     ASSERT_EQ(spaced298[at], imgref::SpacedOf(298, cy, cu, cv))
                         << cy << " " << cu << " " << cv;
                     ASSERT_EQ(spread[at], imgref::SpreadOf(296, cy, cu, cv)) << cy << " " << cu << " " << cv;
-                    ASSERT_EQ(spread298[at], imgref::SpreadOf(298, cy, cu, cv)) << cy << " " << cu << " " << cv;
+                    ASSERT_EQ(spread298[at], imgref::SpreadOf(298, cy, cu, cv))
+                        << cy << " " << cu << " " << cv;
                 }
             }
         }
@@ -461,7 +462,8 @@ TEST(UpscaleKernels, MatchTheWeightsWithTheLastBlockRules)
         for (const int bw : {1, 2, 5}) {
             for (const int bh : {1, 3}) {
                 for (const int extra : {0, 1}) {
-                    const int w = bw * s.n + (s.n > 1 ? extra : 0), h = bh * s.n + (s.n > 1 ? s.n - 1 : 0) * extra;
+                    const int w = bw * s.n + (s.n > 1 ? extra : 0),
+                              h = bh * s.n + (s.n > 1 ? s.n - 1 : 0) * extra;
                     for (const int pad : {0, 6}) {
                         const int outW = bw * s.m + pad, outH = bh * s.m + pad / 2 + 1;
                         const auto src = RandomSpaced(w, h, w * 13 + h);

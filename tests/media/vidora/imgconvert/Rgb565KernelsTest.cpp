@@ -25,9 +25,11 @@ TEST(Rgb565DitheredKernels, MatchTheGridsPhasesAndPlacement)
             for (const int bh : {2, 3}) {
                 for (const int extra : {0, 1}) {
                     // Leftover columns and rows are not read; the 3x kernel takes even widths.
-                    const int w = bw * d.n + (d.n > 1 ? extra : 0), h = bh * d.n + (d.n > 1 ? d.n - 1 : 0) * extra;
+                    const int w = bw * d.n + (d.n > 1 ? extra : 0),
+                              h = bh * d.n + (d.n > 1 ? d.n - 1 : 0) * extra;
                     for (const int pad : {0, 5}) {
-                        const int pw = (d.turn == kNone ? bw : bh) * d.m, ph = (d.turn == kNone ? bh : bw) * d.m;
+                        const int pw = (d.turn == kNone ? bw : bh) * d.m,
+                                  ph = (d.turn == kNone ? bh : bw) * d.m;
                         const int outW = pw + pad, outH = ph + 2 * pad + 1;
                         const auto src = RandomWords(w, h, w * 31 + h + pad, 0, true);
                         std::vector<uint16_t> out(size_t(outW) * outH, 0xA5A5);
@@ -53,7 +55,9 @@ TEST(Rgb565DitheredKernels, FlatPicturesGiveTheQuantisedColourInEveryPhase)
         {255, {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}},
         {128, {0x8410, 0x8410, 0x8410, 0x8410}},
         {4, {0x0821, 0x0020, 0x0020, 0x0821}},
-        {200, {25 << 11 | 50 << 5 | 25, 25 << 11 | 50 << 5 | 25, 25 << 11 | 50 << 5 | 25, 25 << 11 | 50 << 5 | 25}},
+        {200,
+         {25 << 11 | 50 << 5 | 25, 25 << 11 | 50 << 5 | 25, 25 << 11 | 50 << 5 | 25,
+          25 << 11 | 50 << 5 | 25}},
         {1, {1 << 11 | 1 << 5 | 1, 0, 0, 0}},
     };
     for (const Dithered& d : kDithered) {
@@ -137,7 +141,8 @@ TEST(Rgb565DitheredKernels, KnownCases)
 
 TEST(Rgb565DitheredKernels, TwoTimesTruncatesAndRepeatsTheEdges)
 {
-    for (const auto& [w, h, outW, outH] : std::vector<std::array<int, 4>>{{8, 6, 20, 16}, {8, 6, 22, 16}, {12, 2, 24, 4}}) {
+    for (const auto& [w, h, outW, outH] :
+         std::vector<std::array<int, 4>>{{8, 6, 20, 16}, {8, 6, 22, 16}, {12, 2, 24, 4}}) {
         const auto src = RandomWords(w, h, w + h, 0, true);
         std::vector<uint16_t> out(size_t(outW) * outH, 0xA5A5);
         UpscaleRgb565Dither_2of1(src.data(), out.data(), w, h, outW, outH);
@@ -159,9 +164,11 @@ TEST(Rgb565SpreadKernels, MatchThePositionTables)
         for (const int bw : {2, 5}) {
             for (const int bh : {2, 3}) {
                 for (const int extra : {0, 2}) {
-                    const int w = bw * s.d + (s.d > 2 ? extra : 0), h = bh * s.d + (s.d > 1 ? s.d - 1 : 0) * (extra / 2);
+                    const int w = bw * s.d + (s.d > 2 ? extra : 0),
+                              h = bh * s.d + (s.d > 1 ? s.d - 1 : 0) * (extra / 2);
                     for (const int pad : {0, 5}) {
-                        const int pw = (s.turn == kNone ? bw : bh) * s.l, ph = (s.turn == kNone ? bh : bw) * s.l;
+                        const int pw = (s.turn == kNone ? bw : bh) * s.l,
+                                  ph = (s.turn == kNone ? bh : bw) * s.l;
                         const int outW = pw + pad, outH = ph + 2 * pad + 1;
                         std::mt19937 random(w * 7 + h + pad);
                         std::vector<uint32_t> src(size_t(w) * h);
@@ -190,11 +197,20 @@ TEST(Rgb565SpreadKernels, KnownCases)
         std::vector<std::pair<std::vector<int>, std::vector<int>>> rows;  // output rows, values
     };
     const Ramp ramps[] = {
-        {UpscaleRgb565_9of8, 8, 9, {0, 8, 16, 24, 32, 40, 48, 56},
-         {{{0, 4, 8}, {0, 7, 14, 20, 28, 36, 42, 49, 56}}, {{1, 2, 3, 5, 6, 7}, {0, 6, 14, 20, 28, 36, 42, 50, 56}}}},
+        {UpscaleRgb565_9of8,
+         8,
+         9,
+         {0, 8, 16, 24, 32, 40, 48, 56},
+         {{{0, 4, 8}, {0, 7, 14, 20, 28, 36, 42, 49, 56}},
+          {{1, 2, 3, 5, 6, 7}, {0, 6, 14, 20, 28, 36, 42, 50, 56}}}},
         {UpscaleRgb565_4of3, 3, 4, {0, 12, 24}, {{{0, 3}, {0, 9, 15, 24}}, {{1, 2}, {0, 6, 18, 24}}}},
-        {UpscaleRgb565_7of4, 4, 7, {0, 8, 16, 24, 32, 40, 48, 56},
-         {{{0}, {0, 4, 9, 14, 18, 23, 28}}, {{1, 3, 4, 6}, {0, 4, 10, 14, 18, 22, 28}}, {{2, 5}, {0, 4, 10, 12, 20, 22, 28}}}},
+        {UpscaleRgb565_7of4,
+         4,
+         7,
+         {0, 8, 16, 24, 32, 40, 48, 56},
+         {{{0}, {0, 4, 9, 14, 18, 23, 28}},
+          {{1, 3, 4, 6}, {0, 4, 10, 14, 18, 22, 28}},
+          {{2, 5}, {0, 4, 10, 12, 20, 22, 28}}}},
     };
     for (const Ramp& r : ramps) {
         const int w = 2 * r.d, h = 2 * r.d;
@@ -208,7 +224,8 @@ TEST(Rgb565SpreadKernels, KnownCases)
         for (const auto& [rows, values] : r.rows)
             for (const int row : rows)
                 for (size_t x = 0; x < values.size(); ++x)
-                    EXPECT_EQ(out[size_t(row) * outW + x] >> 5 & 63, values[x]) << r.l << " row " << row << " col " << x;
+                    EXPECT_EQ(out[size_t(row) * outW + x] >> 5 & 63, values[x])
+                        << r.l << " row " << row << " col " << x;
     }
 
     // 3x: a lone green 32 at (1, 1) into the exact size: 32 at (3, 3), 24 beside, 8 diagonally.

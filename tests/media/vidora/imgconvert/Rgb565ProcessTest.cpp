@@ -49,9 +49,9 @@ std::vector<std::vector<uint8_t>> DecodedByTheEngine(std::string* error)
 {
     mireltest::TempFolder folder;
     const QString stream = folder.FilePath("clip.264");
-    tmxmedia::Ffmpeg({"-f", "lavfi", "-i", QString("testsrc2=size=%1x%2:rate=10").arg(kW).arg(kH), "-frames:v",
-                      QString::number(kFrames), "-c:v", "libx264", "-profile:v", "baseline", "-g", "10", "-bsf:v",
-                      "h264_mp4toannexb", "-f", "h264", stream},
+    tmxmedia::Ffmpeg({"-f", "lavfi", "-i", QString("testsrc2=size=%1x%2:rate=10").arg(kW).arg(kH),
+                      "-frames:v", QString::number(kFrames), "-c:v", "libx264", "-profile:v", "baseline",
+                      "-g", "10", "-bsf:v", "h264_mp4toannexb", "-f", "h264", stream},
                      error);
     std::vector<std::vector<uint8_t>> pictures;
     QFile file(stream);
@@ -74,8 +74,8 @@ std::vector<std::vector<uint8_t>> DecodedByTheEngine(std::string* error)
         while (fed < units.size()) {
             const QByteArray& unit = units[fed];
             const bool key = unit.indexOf(QByteArray("\x00\x00\x01\x65", 4)) >= 0;
-            TmxPacket packet(nullptr, kTmxVideoH264, 1, key ? 1 : 0, 0, static_cast<int32_t>(fed + 1), unit.size(),
-                             100, static_cast<int32_t>(fed * 100 + 1),
+            TmxPacket packet(nullptr, kTmxVideoH264, 1, key ? 1 : 0, 0, static_cast<int32_t>(fed + 1),
+                             unit.size(), 100, static_cast<int32_t>(fed * 100 + 1),
                              reinterpret_cast<const uint8_t*>(unit.constData()), &info);
             if (!track->Add(&packet))
                 break;
@@ -133,7 +133,8 @@ Window WindowOf(const ImgConvert& g, const std::vector<uint8_t>& picture)
 
 std::vector<uint16_t> Expected(const ImgConvert& g, const Window& win)
 {
-    const bool cropping = g.ColourKernel() == Yuv420ToSpacedRgbCrop || g.ColourKernel() == Yuv420ToSpreadRgb565Crop;
+    const bool cropping =
+        g.ColourKernel() == Yuv420ToSpacedRgbCrop || g.ColourKernel() == Yuv420ToSpreadRgb565Crop;
     const int k = cropping ? 298 : 296;
     const bool dithered = g.Flags() & ImgConvert::kDither;
     std::vector<uint32_t> words(size_t(win.w) * win.h);
@@ -161,8 +162,8 @@ std::vector<uint16_t> Expected(const ImgConvert& g, const Window& win)
 // PSNR of the rw x rh region at (rx, ry) of `got` against swscale's bilinear RGB565 of the window,
 // with the chroma repeated over its 2 x 2 blocks as the converter takes it, turned for the 4/3
 // kernels that turn while they scale.
-double PsnrBesideSwscale(const std::vector<uint16_t>& got, int outW, const Window& win, int rx, int ry, int rw,
-                         int rh, bool turnedByKernel, bool clockwise)
+double PsnrBesideSwscale(const std::vector<uint16_t>& got, int outW, const Window& win, int rx, int ry,
+                         int rw, int rh, bool turnedByKernel, bool clockwise)
 {
     std::vector<uint8_t> y(size_t(win.w) * win.h), c(size_t(win.w) * win.h * 2);
     for (int r = 0; r < win.h; ++r) {
@@ -242,8 +243,9 @@ TEST_P(Rgb565Process, EveryDecodedPictureIsTheReferenceAndCloseToSwscale)
         const auto& picture = pictures[i];
         std::vector<uint16_t> out(size_t(s.outW) * s.outH, 0);
         int length = 0;
-        ASSERT_TRUE(process.Convert(picture.data(), picture.data() + kW * kH, picture.data() + kW * kH * 5 / 4, kW,
-                                    kH, reinterpret_cast<uint8_t*>(out.data()), &length));
+        ASSERT_TRUE(process.Convert(picture.data(), picture.data() + kW * kH,
+                                    picture.data() + kW * kH * 5 / 4, kW, kH,
+                                    reinterpret_cast<uint8_t*>(out.data()), &length));
         ASSERT_EQ(length, s.outW * s.outH * 2);
         const Window win = WindowOf(geometry, picture);
         ASSERT_EQ(out, Expected(geometry, win)) << "picture " << i;
@@ -252,8 +254,10 @@ TEST_P(Rgb565Process, EveryDecodedPictureIsTheReferenceAndCloseToSwscale)
         {
             ImgPlaneKernel k;
             int n, m;
-        } blocks[] = {{UpscaleRgb565Dither_3of2, 2, 3}, {UpscaleRgb565Dither_2of1, 1, 2},
-                      {UpscaleRgb565_3of1, 1, 3},       {UpscaleRgb565_4of3Cw, 3, 4},
+        } blocks[] = {{UpscaleRgb565Dither_3of2, 2, 3},
+                      {UpscaleRgb565Dither_2of1, 1, 2},
+                      {UpscaleRgb565_3of1, 1, 3},
+                      {UpscaleRgb565_4of3Cw, 3, 4},
                       {UpscaleRgb565Dither_4of3Cw, 3, 4}};
         for (const auto& b : blocks) {
             if (b.k != s.kernel)
@@ -264,11 +268,12 @@ TEST_P(Rgb565Process, EveryDecodedPictureIsTheReferenceAndCloseToSwscale)
             if (b.m == 4 || b.m == 2)
                 rx -= rx % 2;
             const int ry = (s.outH - rh) / 2;
-            worst = std::min(worst, PsnrBesideSwscale(out, s.outW, win, rx, ry, rw, rh, turnedByKernel, clockwise));
+            worst = std::min(worst,
+                             PsnrBesideSwscale(out, s.outW, win, rx, ry, rw, rh, turnedByKernel, clockwise));
         }
     }
-    std::printf("type %#x dither %d %dx%d: %d pictures, worst %.1f dB beside swscale\n", s.type, s.dither, s.outW,
-                s.outH, kFrames, worst);
+    std::printf("type %#x dither %d %dx%d: %d pictures, worst %.1f dB beside swscale\n", s.type, s.dither,
+                s.outW, s.outH, kFrames, worst);
     EXPECT_GE(worst, 25.0);
 }
 
@@ -295,8 +300,9 @@ TEST(Rgb565Ratios, EveryRatioDitheredOrNot)
             convert.SetOutSize(outW, outH);
             convert.SetDithering(dither);
             std::vector<uint16_t> out(size_t(outW) * outH, 0);
-            const int n = convert.Convert(picture.data(), picture.data() + kW * kH, picture.data() + kW * kH * 5 / 4,
-                                          reinterpret_cast<uint8_t*>(out.data()));
+            const int n =
+                convert.Convert(picture.data(), picture.data() + kW * kH, picture.data() + kW * kH * 5 / 4,
+                                reinterpret_cast<uint8_t*>(out.data()));
             if (dither && r.l == 9 && r.d == 4) {
                 EXPECT_EQ(n, 0);
                 continue;
@@ -316,12 +322,11 @@ TEST(Rgb565Ratios, EveryRatioDitheredOrNot)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    RendererSettings, Rgb565Process,
-    ::testing::Values(Setting{0x3104, true, 528, 432, UpscaleRgb565Dither_3of2},
-                      Setting{0x3105, true, 704, 576, UpscaleRgb565Dither_2of1},
-                      Setting{0x3104, false, 1056, 864, UpscaleRgb565_3of1},
-                      Setting{0x3105, false, 384, 468, UpscaleRgb565_4of3Cw},
-                      Setting{0x3104, true, 384, 468, UpscaleRgb565Dither_4of3Cw}));
+INSTANTIATE_TEST_SUITE_P(RendererSettings, Rgb565Process,
+                         ::testing::Values(Setting{0x3104, true, 528, 432, UpscaleRgb565Dither_3of2},
+                                           Setting{0x3105, true, 704, 576, UpscaleRgb565Dither_2of1},
+                                           Setting{0x3104, false, 1056, 864, UpscaleRgb565_3of1},
+                                           Setting{0x3105, false, 384, 468, UpscaleRgb565_4of3Cw},
+                                           Setting{0x3104, true, 384, 468, UpscaleRgb565Dither_4of3Cw}));
 
 }  // namespace

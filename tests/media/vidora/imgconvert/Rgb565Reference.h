@@ -22,7 +22,8 @@ inline std::vector<uint32_t> RandomWords(int w, int h, uint32_t seed, uint32_t m
     std::mt19937 random(seed);
     std::vector<uint32_t> v(size_t(w) * h);
     for (auto& p : v)
-        p = spaced ? ((random() & 0xFF) << 20 | (random() & 0xFF) << 10 | (random() & 0xFF)) : random() & mask;
+        p = spaced ? ((random() & 0xFF) << 20 | (random() & 0xFF) << 10 | (random() & 0xFF))
+                   : random() & mask;
     return v;
 }
 
@@ -108,8 +109,8 @@ inline Placement Place(int ew, int eh, Turn turn, bool evenColumn, int outW, int
     return {x0, (outH - ph) / 2, ew, eh, turn};
 }
 
-inline std::vector<uint16_t> DitherReference(const Dithered& d, const std::vector<uint32_t>& src, int w, int h,
-                                      int outW, int outH, uint16_t before)
+inline std::vector<uint16_t> DitherReference(const Dithered& d, const std::vector<uint32_t>& src, int w,
+                                             int h, int outW, int outH, uint16_t before)
 {
     const int bw = w / d.n, bh = h / d.n, ew = bw * d.m, eh = bh * d.m;
     std::vector<uint32_t> rgb(size_t(ew) * eh);
@@ -127,7 +128,8 @@ inline std::vector<uint16_t> DitherReference(const Dithered& d, const std::vecto
 
 // The dithered 2x kernel: truncated means, the last two columns and rows repeated with their own
 // phases.
-inline std::vector<uint16_t> Dither2of1Reference(const std::vector<uint32_t>& src, int w, int h, int outW, int outH)
+inline std::vector<uint16_t> Dither2of1Reference(const std::vector<uint32_t>& src, int w, int h, int outW,
+                                                 int outH)
 {
     std::vector<uint16_t> out(size_t(outW) * outH, 0);
     const int x0 = (outW - 2 * w) / 2 / 2 * 2, y0 = (outH - 2 * h) / 2;
@@ -187,13 +189,17 @@ inline const std::vector<Spread>& Spreads()
 {
     using P = std::vector<std::pair<int, int>>;
     const std::vector<int> not048 = {1, 2, 3, 5, 6, 7};
-    const std::vector<Weights> t9of8 = {{P{{0, 16}}, {}, {}},          {P{{0, 2}, {1, 14}}, P{{0, 4}, {1, 12}}, not048},
-                                        {P{{1, 4}, {2, 12}}, {}, {}},  {P{{2, 8}, {3, 8}}, {}, {}},
-                                        {P{{3, 8}, {4, 8}}, {}, {}},   {P{{4, 8}, {5, 8}}, {}, {}},
-                                        {P{{5, 12}, {6, 4}}, {}, {}},  {P{{6, 14}, {7, 2}}, P{{6, 12}, {7, 4}}, not048},
-                                        {P{{7, 16}}, {}, {}}};
-    const std::vector<Weights> t5of4 = {{P{{0, 16}}, {}, {}}, {P{{0, 4}, {1, 12}}, {}, {}}, {P{{1, 8}, {2, 8}}, {}, {}},
-                                        {P{{2, 12}, {3, 4}}, {}, {}}, {P{{3, 16}}, {}, {}}};
+    const std::vector<Weights> t9of8 = {
+        {P{{0, 16}}, {}, {}},         {P{{0, 2}, {1, 14}}, P{{0, 4}, {1, 12}}, not048},
+        {P{{1, 4}, {2, 12}}, {}, {}}, {P{{2, 8}, {3, 8}}, {}, {}},
+        {P{{3, 8}, {4, 8}}, {}, {}},  {P{{4, 8}, {5, 8}}, {}, {}},
+        {P{{5, 12}, {6, 4}}, {}, {}}, {P{{6, 14}, {7, 2}}, P{{6, 12}, {7, 4}}, not048},
+        {P{{7, 16}}, {}, {}}};
+    const std::vector<Weights> t5of4 = {{P{{0, 16}}, {}, {}},
+                                        {P{{0, 4}, {1, 12}}, {}, {}},
+                                        {P{{1, 8}, {2, 8}}, {}, {}},
+                                        {P{{2, 12}, {3, 4}}, {}, {}},
+                                        {P{{3, 16}}, {}, {}}};
     const std::vector<Weights> t4of3 = {{P{{0, 16}}, {}, {}},
                                         {P{{0, 4}, {1, 12}}, P{{0, 8}, {1, 8}}, {1, 2}},
                                         {P{{1, 12}, {2, 4}}, P{{1, 8}, {2, 8}}, {1, 2}},
@@ -218,8 +224,10 @@ inline const std::vector<Spread>& Spreads()
                                         {P{{2, 4}, {3, 12}}, {}, {}},
                                         {P{{3, 16}}, P{{3, 12}, {4, 4}}, many},
                                         {P{{3, 8}, {4, 8}}, P{{3, 4}, {4, 12}}, {2, 7}}};
-    const std::vector<Weights> t5of2 = {{P{{0, 16}}, {}, {}},         {P{{0, 8}, {1, 8}}, {}, {}},
-                                        {P{{0, 4}, {1, 12}}, {}, {}}, {P{{1, 12}, {2, 4}}, {}, {}},
+    const std::vector<Weights> t5of2 = {{P{{0, 16}}, {}, {}},
+                                        {P{{0, 8}, {1, 8}}, {}, {}},
+                                        {P{{0, 4}, {1, 12}}, {}, {}},
+                                        {P{{1, 12}, {2, 4}}, {}, {}},
                                         {P{{1, 8}, {2, 8}}, {}, {}}};
     const std::vector<Weights> t3of1 = {{P{{0, 16}}, {}, {}},
                                         {P{{0, 12}, {1, 4}}, P{{0, 8}, {1, 8}}, {1, 2}},
@@ -250,7 +258,8 @@ inline bool Has(const std::vector<int>& set, int v)
 
 // One direction's samples for position p (the edge copy in a last block; the changed weights
 // when the other position is in the set and is not an edge copy itself).
-inline std::vector<std::pair<int, int>> Samples(const Spread& s, int p, bool last, int other, bool otherCopies)
+inline std::vector<std::pair<int, int>> Samples(const Spread& s, int p, bool last, int other,
+                                                bool otherCopies)
 {
     if (last && Has(s.edge, p))
         return {{s.d - 1, 16}};
@@ -258,8 +267,8 @@ inline std::vector<std::pair<int, int>> Samples(const Spread& s, int p, bool las
     return !otherCopies && Has(w.when, other) ? w.changed : w.normal;
 }
 
-inline std::vector<uint16_t> SpreadReference(const Spread& s, const std::vector<uint32_t>& src, int w, int h, int outW,
-                                      int outH, uint16_t before)
+inline std::vector<uint16_t> SpreadReference(const Spread& s, const std::vector<uint32_t>& src, int w, int h,
+                                             int outW, int outH, uint16_t before)
 {
     const int bw = w / s.d, bh = h / s.d, ew = bw * s.l, eh = bh * s.l;
     std::vector<uint16_t> out(size_t(outW) * outH, s.clears ? 0 : before);
@@ -290,6 +299,5 @@ inline uint32_t SpreadOf(int r, int g, int b)
 {
     return uint32_t(r) << 11 | uint32_t(g) << 21 | uint32_t(b);
 }
-
 
 }  // namespace imgref565
