@@ -3,7 +3,8 @@
 // with weights in quarters that add up to 4. A grid is laid out once from the ratio's
 // one-dimensional phases, or from its own table where the two-dimensional weights are not their
 // product. Phases that reach into the next block read the block's last column or row instead in
-// the last block of a row or the last block row.
+// the last block of a row or the last block row. The 3/2 and three-times grids, the ones the
+// renderer uses most, also have walks of their own written out case by case.
 #pragma once
 
 #include "media/vidora/imgconvert/UpscaleTables.h"
@@ -181,7 +182,6 @@ inline Grid FromTable(int n, int m, const char* const* rows)
 inline constexpr const char* k9of8[] = {"40", "1031", "1132", "2223", "2324", "2425", "3516", "3617", "47"};
 inline constexpr const char* k5of4[] = {"40", "1031", "2122", "3213", "43"};
 inline constexpr const char* k4of3[] = {"40", "1031", "3112", "42"};
-inline constexpr const char* k3of2[] = {"40", "1031", "3112"};
 inline constexpr const char* k5of2[] = {"40", "2021", "1031", "3112", "2122"};
 
 inline const Grid& Grid9of8()
@@ -199,11 +199,6 @@ inline const Grid& Grid4of3()
     static const Grid g = FromPhases(3, 4, k4of3, Rule::MixedIsFlat);
     return g;
 }
-inline const Grid& Grid3of2()
-{
-    static const Grid g = FromPhases(2, 3, k3of2, Rule::MixedIsFlat);
-    return g;
-}
 inline const Grid& Grid7of4()
 {
     static const Grid g = FromTable(4, 7, kUpscale7of4Rows);
@@ -219,15 +214,6 @@ inline const Grid& Grid5of2()
     static const Grid g = FromPhases(2, 5, k5of2, Rule::Product);
     return g;
 }
-// Three times: one source pixel a block, the phases reaching into the next one.
-inline constexpr const char* k3of1[] = {"40", "3011", "1031"};
-inline const Grid& Grid3of1()
-{
-    static const Grid g = FromPhases(1, 3, k3of1, Rule::MixedIsFlat);
-    return g;
-}
-
-// Zeroes the output outside the picture of pw x ph at (x0, y0).
 template <typename Pixel>
 void ClearBorders(Pixel* out, int32_t outWidth, int32_t outHeight, int32_t x0, int32_t y0, int32_t pw,
                   int32_t ph)
@@ -292,12 +278,36 @@ void WalkRowsOf(const Grid& g, const uint32_t* src, int32_t width, int32_t heigh
     }
 }
 
+// Walks the blocks of a width x height source of words (pitch width), block rows from the top and
+// output rows of a block row from the top, and hands the weighted sums of each output row to
+// emit(Y, X0, count, sums) in runs of whole blocks: sums[k] is for enlarged pixel (X0 + k, Y).
+// The caller has checked that there is at least one block each way.
+template <typename EmitRow>
+void WalkRows(const Grid& g, const uint32_t* src, int32_t width, int32_t height, EmitRow&& emit)
+{
+    switch (g.m) {
+        case 3:
+            return WalkRowsOf<3>(g, src, width, height, emit);
+        case 4:
+            return WalkRowsOf<4>(g, src, width, height, emit);
+        case 5:
+            return WalkRowsOf<5>(g, src, width, height, emit);
+        case 7:
+            return WalkRowsOf<7>(g, src, width, height, emit);
+        case 9:
+            return WalkRowsOf<9>(g, src, width, height, emit);
+        default:
+            return;
+    }
+}
+
 // Three times: each source pixel p owns the 3 x 3 output pixels from (3x, 3y); with r to its
 // right, d below and e diagonally, the sums (weights adding up to 4) are 4p, 3p + r, p + 3r along
 // the first row, 3p + d and p + 3d down the first column, and p + r + d + e elsewhere. In the last
 // source column the three output columns take the first column's weights, in the last source row
-// the three output rows the first row's. put(line, X, rowPhase, sum) writes enlarged pixel X of
-// an output row whose dither row bit is rowPhase; lines[Y] is the output row of enlarged row Y.
+// the three output rows the first row's. `first` is the output pixel of enlarged (0, 0);
+// put(line, X, rowPhase, sum) writes enlarged pixel X of an output row whose dither phase row
+// part (0 or 2) is rowPhase.
 template <typename Pixel, typename Put>
 void Triple(const uint32_t* src, int32_t width, int32_t height, Pixel* first, int32_t pitch, Put&& put)
 {
@@ -308,7 +318,7 @@ void Triple(const uint32_t* src, int32_t width, int32_t height, Pixel* first, in
         Pixel* o0 = first + 3 * y * pitch;
         Pixel* o1 = o0 + pitch;
         Pixel* o2 = o1 + pitch;
-        const int ph0 = 0, ph1 = 2, ph2 = 0;  // rows 3y, 3y + 1, 3y + 2 alternate with 3y's parity
+        const int ph0 = 0, ph1 = 2, ph2 = 0;  // rows 3y, 3y + 1 and 3y + 2 when 3y is even
         const int flip = (3 * y) & 1 ? 2 : 0;
         for (int32_t x = 0; x < width; ++x) {
             const uint32_t p = row[x], d = below[x];
@@ -353,6 +363,7 @@ void Triple(const uint32_t* src, int32_t width, int32_t height, Pixel* first, in
 // both directions are between pixels the four pixels count once each. In the last block of a row
 // the third column takes the first column's weights on the block's last column, in the last block
 // row the third row the first row's on its last row, and where both meet the last pixel itself.
+// `first` and put() as for Triple.
 template <typename Pixel, typename Put>
 void ThreeHalves(const uint32_t* src, int32_t width, int32_t height, Pixel* first, int32_t pitch, Put&& put)
 {
@@ -387,29 +398,6 @@ void ThreeHalves(const uint32_t* src, int32_t width, int32_t height, Pixel* firs
                 put(o2, X + 2, ph0, lastRow ? 3 * d + f : d + f + h + k);
             }
         }
-    }
-}
-
-// Walks the blocks of a width x height source of words (pitch width), block rows from the top and
-// output rows of a block row from the top, and hands the weighted sums of each output row to
-// emit(Y, X0, count, sums) in runs of whole blocks: sums[k] is for enlarged pixel (X0 + k, Y).
-// The caller has checked that there is at least one block each way.
-template <typename EmitRow>
-void WalkRows(const Grid& g, const uint32_t* src, int32_t width, int32_t height, EmitRow&& emit)
-{
-    switch (g.m) {
-        case 3:
-            return WalkRowsOf<3>(g, src, width, height, emit);
-        case 4:
-            return WalkRowsOf<4>(g, src, width, height, emit);
-        case 5:
-            return WalkRowsOf<5>(g, src, width, height, emit);
-        case 7:
-            return WalkRowsOf<7>(g, src, width, height, emit);
-        case 9:
-            return WalkRowsOf<9>(g, src, width, height, emit);
-        default:
-            return;
     }
 }
 

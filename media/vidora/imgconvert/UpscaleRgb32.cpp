@@ -2,8 +2,9 @@
 // pixels; every output position of a block takes one to four source pixels with weights in
 // quarters that add up to 4. The weights of a kernel are laid out once as a grid of m x m cells
 // (from its one-dimensional phases, or from its own table where the two-dimensional weights are
-// not their product); one engine walks the blocks with it. Phases that reach into the next block
-// read the block's last column or row instead in the last block of a row or the last block row.
+// not their product); one engine walks the blocks with it, and the 3/2 and three-times kernels go
+// straight through their few cases. Phases that reach into the next block read the block's last
+// column or row instead in the last block of a row or the last block row.
 #include "media/vidora/imgconvert/ImgKernels.h"
 #include "media/vidora/imgconvert/UpscaleGrid.h"
 
