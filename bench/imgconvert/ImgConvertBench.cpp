@@ -1,7 +1,8 @@
 // The picture converter beside libswscale on the same frames, in one run: 720p I420 to 32-bit RGB
-// at its own size (ImgConvert type 0x3101 against sws_scale YUV420P to BGRA with SWS_POINT), and
-// CIF doubled (against SWS_BILINEAR). Prints the time per frame of each and the ratio; target: at
-// most 1.5 times swscale's time.
+// at its own size (ImgConvert type 0x3101 against sws_scale YUV420P to BGRA with SWS_POINT); CIF
+// doubled and tripled in 32-bit RGB, and doubled and enlarged 3/2 in dithered RGB565 (type
+// 0x3104 against sws_scale to RGB565), against SWS_BILINEAR. Prints the time per frame of each and
+// the ratio; target: at most 1.5 times swscale's time.
 #include "media/vidora/imgconvert/ImgConvert.h"
 
 extern "C" {
@@ -53,15 +54,42 @@ const Frames& Cif()
     return f;
 }
 
-double g_ours[2], g_reference[2];
+constexpr int kCases = 5;
+double g_ours[kCases], g_reference[kCases];
 
-void Ours(benchmark::State& state, const Frames& f, int scale)
+// One comparison: the source frames, the output size as num / den of the source, our output type
+// and dithering, swscale's pixel format and filter.
+struct Case
 {
+    const char* name;
+    const Frames& (*frames)();
+    int num, den;
+    int type;
+    bool dither;
+    AVPixelFormat format;
+    int flags;
+    int bytes;
+};
+
+const Case kCaseList[kCases] = {
+    {"720p at its own size", Hd, 1, 1, 0x3101, false, AV_PIX_FMT_BGRA, SWS_POINT, 4},
+    {"CIF doubled", Cif, 2, 1, 0x3101, false, AV_PIX_FMT_BGRA, SWS_BILINEAR, 4},
+    {"CIF tripled", Cif, 3, 1, 0x3101, false, AV_PIX_FMT_BGRA, SWS_BILINEAR, 4},
+    {"CIF doubled, dithered RGB565", Cif, 2, 1, 0x3104, true, AV_PIX_FMT_RGB565, SWS_BILINEAR, 2},
+    {"CIF 3/2, dithered RGB565", Cif, 3, 2, 0x3104, true, AV_PIX_FMT_RGB565, SWS_BILINEAR, 2},
+};
+
+void Ours(benchmark::State& state, int index)
+{
+    const Case& c = kCaseList[index];
+    const Frames& f = c.frames();
+    const int ow = f.w * c.num / c.den, oh = f.h * c.num / c.den;
     ImgConvert convert;
     convert.SetInSize(f.w, f.h);
-    convert.SetOutType(0x3101);
-    convert.SetOutSize(f.w * scale, f.h * scale);
-    std::vector<uint8_t> out(size_t(f.w) * scale * f.h * scale * 4);
+    convert.SetOutType(c.type);
+    convert.SetDithering(c.dither);
+    convert.SetOutSize(ow, oh);
+    std::vector<uint8_t> out(size_t(ow) * oh * c.bytes);
     int64_t frames = 0;
     for (auto _ : state) {
         const uint8_t* y = f.Y(int(frames % f.Count()));
@@ -75,18 +103,21 @@ void Ours(benchmark::State& state, const Frames& f, int scale)
     state.SetItemsProcessed(frames);
 }
 
-void Reference(benchmark::State& state, const Frames& f, int scale, int flags)
+void Reference(benchmark::State& state, int index)
 {
-    SwsContext* context = sws_getContext(f.w, f.h, AV_PIX_FMT_YUV420P, f.w * scale, f.h * scale,
-                                         AV_PIX_FMT_BGRA, flags, nullptr, nullptr, nullptr);
-    std::vector<uint8_t> out(size_t(f.w) * scale * f.h * scale * 4);
+    const Case& c = kCaseList[index];
+    const Frames& f = c.frames();
+    const int ow = f.w * c.num / c.den, oh = f.h * c.num / c.den;
+    SwsContext* context =
+        sws_getContext(f.w, f.h, AV_PIX_FMT_YUV420P, ow, oh, c.format, c.flags, nullptr, nullptr, nullptr);
+    std::vector<uint8_t> out(size_t(ow) * oh * c.bytes);
     int64_t frames = 0;
     for (auto _ : state) {
         const uint8_t* y = f.Y(int(frames % f.Count()));
         const uint8_t* const planes[3] = {y, y + f.w * f.h, y + f.w * f.h * 5 / 4};
         const int pitches[3] = {f.w, f.w / 2, f.w / 2};
         uint8_t* const target[1] = {out.data()};
-        const int targetPitch[1] = {f.w * scale * 4};
+        const int targetPitch[1] = {ow * c.bytes};
         sws_scale(context, planes, pitches, 0, f.h, target, targetPitch);
         benchmark::DoNotOptimize(out.data());
         ++frames;
@@ -94,28 +125,6 @@ void Reference(benchmark::State& state, const Frames& f, int scale, int flags)
     state.SetItemsProcessed(frames);
     sws_freeContext(context);
 }
-
-void BM_ImgConvert720p(benchmark::State& state)
-{
-    Ours(state, Hd(), 1);
-}
-void BM_Swscale720pPoint(benchmark::State& state)
-{
-    Reference(state, Hd(), 1, SWS_POINT);
-}
-void BM_ImgConvertCifDoubled(benchmark::State& state)
-{
-    Ours(state, Cif(), 2);
-}
-void BM_SwscaleCifDoubledBilinear(benchmark::State& state)
-{
-    Reference(state, Cif(), 2, SWS_BILINEAR);
-}
-
-BENCHMARK(BM_ImgConvert720p)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_Swscale720pPoint)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_ImgConvertCifDoubled)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_SwscaleCifDoubledBilinear)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // Keeps the CPU time per iteration of each run, by name.
 class Keeper : public benchmark::ConsoleReporter
@@ -126,14 +135,12 @@ public:
         for (const Run& run : runs) {
             const double ms = run.GetAdjustedCPUTime();  // in the run's unit (ms)
             const std::string name = run.benchmark_name();
-            if (name == "BM_ImgConvert720p/min_time:1.000")
-                g_ours[0] = ms;
-            else if (name == "BM_Swscale720pPoint/min_time:1.000")
-                g_reference[0] = ms;
-            else if (name == "BM_ImgConvertCifDoubled/min_time:1.000")
-                g_ours[1] = ms;
-            else if (name == "BM_SwscaleCifDoubledBilinear/min_time:1.000")
-                g_reference[1] = ms;
+            for (int i = 0; i < kCases; ++i) {
+                if (name.rfind("ImgConvert/" + std::to_string(i) + "/", 0) == 0)
+                    g_ours[i] = ms;
+                else if (name.rfind("Swscale/" + std::to_string(i) + "/", 0) == 0)
+                    g_reference[i] = ms;
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -148,13 +155,20 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ffmpeg could not make the test frames\n");
         return 1;
     }
+    for (int i = 0; i < kCases; ++i) {
+        benchmark::RegisterBenchmark(("ImgConvert/" + std::to_string(i) + "/").c_str(), Ours, i)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(1.0);
+        benchmark::RegisterBenchmark(("Swscale/" + std::to_string(i) + "/").c_str(), Reference, i)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(1.0);
+    }
     Keeper reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const char* names[2] = {"720p at its own size", "CIF doubled"};
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < kCases; ++i) {
         if (g_reference[i] > 0)
             std::printf("%s: ImgConvert %.3f ms, swscale %.3f ms a frame, ratio %.2f (target at most 1.5)\n",
-                        names[i], g_ours[i], g_reference[i], g_ours[i] / g_reference[i]);
+                        kCaseList[i].name, g_ours[i], g_reference[i], g_ours[i] / g_reference[i]);
     }
     benchmark::Shutdown();
     return 0;

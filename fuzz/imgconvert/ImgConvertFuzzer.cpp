@@ -1,7 +1,8 @@
 // Fuzz target of the picture converter. The first bytes choose the output type (one of the four
 // or another value), the input and output sizes (up to 1920x1080, odd ones included), dithering
-// and the order of the set calls, and whether the input size changes without Reconfigure; the
-// rest fills the planes. Then Convert runs into an output of exactly the renderer's size. No
+// and the order of the set calls, and whether the input size changes without Reconfigure; or the
+// output size is the input's at one of the enlarging ratios, turned or not; the rest fills the
+// planes. Then Convert runs into an output of exactly the renderer's size. No
 // crash, no access outside the planes or the output, and a refused set call or a stage without a
 // kernel gives 0 from Convert.
 #include "media/vidora/imgconvert/ImgConvert.h"
@@ -49,8 +50,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int32_t types[] = {0x3101, 0x3102, 0x3104, 0x3105, 0x3103, 0x3FFF};
     const int32_t type = types[choice % 6];
     const int32_t inW = Size(in.Take(2), 1920), inH = Size(in.Take(2), 1080);
-    const int32_t outW = Size(in.Take(2), 1920), outH = Size(in.Take(2), 1080);
+    int32_t outW = Size(in.Take(2), 1920), outH = Size(in.Take(2), 1080);
     const uint32_t plan = in.Take(1);
+    const uint32_t ratio = in.Take(1);
+    if (ratio & 0x80) {
+        // l / d of each enlarging ratio, 9/8 to 3, and the picture turned or not.
+        const int32_t ratios[][2] = {{9, 8}, {5, 4}, {4, 3}, {3, 2}, {7, 4}, {2, 1}, {9, 4}, {5, 2}, {3, 1}};
+        const auto& r = ratios[(ratio & 0x3F) % 9];
+        const int32_t w = inW * r[0] / r[1] & ~1, h = inH * r[0] / r[1] & ~1;
+        outW = ratio & 0x40 ? h : w;
+        outH = ratio & 0x40 ? w : h;
+    }
 
     ImgConvert convert;
     const bool inOk = convert.SetInSize(inW, inH);
@@ -99,7 +109,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint8_t dummy = 0;
     const int32_t n = convert.Convert(y.empty() ? &dummy : y.data(), u.empty() ? &dummy : u.data(),
                                       v.empty() ? &dummy : v.data(), out.data());
-    if (!typeOk || !outOk || !inOk)
+    if (!typeOk || !outOk || !inOk || type == 0x3102)
+        Check(n == 0);
+    // Dithered 9/4 into RGB565 has no kernel.
+    if (bytesPerPixel == 2 && (convert.Flags() & 0xFA0) == 0xBA0)
         Check(n == 0);
     Check(n == 0 || size_t(n) == out.size() - 1);
     return 0;

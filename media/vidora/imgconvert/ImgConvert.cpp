@@ -104,8 +104,68 @@ ImgPlaneKernel EnlargeKernel(uint32_t code)
             return UpscaleRgb32_9of4;
         case 0xC00:
             return UpscaleRgb32_5of2;
+        case 0xD00:
+            return UpscaleRgb32_3of1;
         default:
-            return nullptr;  // three times: not built
+            return nullptr;
+    }
+}
+
+// The RGB565 enlarging kernel of a ratio: dithered or not, turning (9/8, 5/4 and 4/3) or not. Null
+// for dithered 9/4, which has none.
+ImgPlaneKernel EnlargeKernel565(uint32_t code, uint32_t flags)
+{
+    const bool ccw = flags & ImgConvert::kTurnCcw;
+    const bool cw = flags & ImgConvert::kTurnCw;
+    auto pick = [&](ImgPlaneKernel plain, ImgPlaneKernel left, ImgPlaneKernel right) {
+        return ccw ? left : cw ? right : plain;
+    };
+    if (flags & ImgConvert::kDither) {
+        switch (code) {
+            case 0x500:
+                return pick(UpscaleRgb565Dither_9of8, UpscaleRgb565Dither_9of8Ccw,
+                            UpscaleRgb565Dither_9of8Cw);
+            case 0x600:
+                return pick(UpscaleRgb565Dither_5of4, UpscaleRgb565Dither_5of4Ccw,
+                            UpscaleRgb565Dither_5of4Cw);
+            case 0x700:
+                return pick(UpscaleRgb565Dither_4of3, UpscaleRgb565Dither_4of3Ccw,
+                            UpscaleRgb565Dither_4of3Cw);
+            case 0x800:
+                return UpscaleRgb565Dither_3of2;
+            case 0x900:
+                return UpscaleRgb565Dither_7of4;
+            case 0xA00:
+                return UpscaleRgb565Dither_2of1;
+            case 0xC00:
+                return UpscaleRgb565Dither_5of2;
+            case 0xD00:
+                return UpscaleRgb565Dither_3of1;
+            default:
+                return nullptr;
+        }
+    }
+    switch (code) {
+        case 0x500:
+            return pick(UpscaleRgb565_9of8, UpscaleRgb565_9of8Ccw, UpscaleRgb565_9of8Cw);
+        case 0x600:
+            return pick(UpscaleRgb565_5of4, UpscaleRgb565_5of4Ccw, UpscaleRgb565_5of4Cw);
+        case 0x700:
+            return pick(UpscaleRgb565_4of3, UpscaleRgb565_4of3Ccw, UpscaleRgb565_4of3Cw);
+        case 0x800:
+            return UpscaleRgb565_3of2;
+        case 0x900:
+            return UpscaleRgb565_7of4;
+        case 0xA00:
+            return UpscaleRgb565_2of1;
+        case 0xB00:
+            return UpscaleRgb565_9of4;
+        case 0xC00:
+            return UpscaleRgb565_5of2;
+        case 0xD00:
+            return UpscaleRgb565_3of1;
+        default:
+            return nullptr;
     }
 }
 
@@ -352,7 +412,7 @@ void ImgConvert::SelectRgb16()
     m_scale = nullptr;
     m_rotate = nullptr;
     if (flags & kUpscale) {
-        // The RGB565 enlarging kernels are not built: the geometry is kept, nothing runs.
+        // Below 3/2 the kernel turns while it scales; from 3/2 up the planes are turned first.
         const bool planesTurned = turn && code >= 0x800;
         const int32_t w = planesTurned ? m_inHeight : m_inWidth, h = planesTurned ? m_inWidth : m_inHeight;
         const int32_t cx = planesTurned ? m_cropY : m_cropX, cy = planesTurned ? m_cropX : m_cropY;
@@ -364,10 +424,15 @@ void ImgConvert::SelectRgb16()
         m_argY = crop ? cy : 0;
         m_upWidth = crop ? w - 2 * cx : w;
         m_upHeight = crop ? h - 2 * cy : h;
+        m_scale = EnlargeKernel565(code, planesTurned ? flags & ~(kTurnCcw | kTurnCw) : flags);
         if (dither)
             m_colour = crop ? Yuv420ToSpacedRgbCrop : Yuv420ToSpacedRgb;
-        else if (m_type == 0x3105 && code == 0xA00 && !crop)
-            m_colour = Yuv420ToRgb565;
+        else if (code != 0xA00)
+            m_colour = crop ? Yuv420ToSpreadRgb565Crop : Yuv420ToSpreadRgb565;
+        else if (m_type == 0x3105 && !crop)
+            m_colour = Yuv420ToRgb565;  // the undithered 2x kernel reads RGB565 pixels
+        if (!m_scale)
+            m_colour = nullptr;
     } else if (flags & kDownscale) {
         m_scale = ShrinkKernel(code, flags);
         const int32_t sw = m_inWidth - 2 * m_cropX, sh = m_inHeight - 2 * m_cropY;

@@ -107,6 +107,75 @@ void UpscaleRgb32_9of4(const void* src, void* dst, int32_t width, int32_t height
 void UpscaleRgb32_5of2(const void* src, void* dst, int32_t width, int32_t height, int32_t outWidth,
                        int32_t outHeight);
 
-// Whether `kernel` is an enlarging kernel that has at least one whole block of a width x height
-// source and whose enlarged picture fits the output.
+void UpscaleRgb32_3of1(const void* src, void* dst, int32_t width, int32_t height, int32_t outWidth,
+                       int32_t outHeight);
+
+// RGB565 quantisation with a 2 x 2 ordered dither: the entry 4 v + k holds the 8-bit value v
+// reduced to 5 bits (red, blue) or 6 bits (green) for the dither phase k = (column mod 2) +
+// 2 (row mod 2), clamped at the top.
+constexpr std::array<uint8_t, 1024> BuildDitherTable(int bits)
+{
+    std::array<uint8_t, 1024> t{};
+    const int offsets5[4] = {7, 3, 1, 5}, offsets6[4] = {3, 1, 0, 2};
+    const int top = (1 << bits) - 1;
+    for (int v = 0; v < 256; ++v) {
+        for (int k = 0; k < 4; ++k) {
+            const int q = bits == 5 ? (v + offsets5[k]) >> 3 : (v + offsets6[k]) >> 2;
+            t[4 * v + k] = static_cast<uint8_t>(q > top ? top : q);
+        }
+    }
+    return t;
+}
+
+inline constexpr std::array<uint8_t, 1024> DitherTable5 = BuildDitherTable(5);
+inline constexpr std::array<uint8_t, 1024> DitherTable6 = BuildDitherTable(6);
+
+// Spread RGB565 words (blue bits 0-4, red 11-15, green 21-26): the colour step before the
+// undithered RGB565 enlarging kernels. Luma factor 296 for the whole picture, 298 for the window.
+void Yuv420ToSpreadRgb565(void* dst, const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width,
+                          int32_t height, int32_t, int32_t);
+void Yuv420ToSpreadRgb565Crop(void* dst, const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width,
+                              int32_t height, int32_t cropX, int32_t cropY);
+
+// RGB565 enlarging, all with the call form (source, destination, source width, source height,
+// output width, output height). The dithered kernels read spaced words, the others spread
+// RGB565 words, except UpscaleRgb565_2of1, which reads RGB565 pixels. The 9/8, 5/4 and 4/3
+// kernels turn while they scale (Ccw, Cw) and leave the output outside the picture as it was;
+// the others clear it.
+#define IMG_UPSCALE_KERNEL(name) \
+    void name(const void* src, void* dst, int32_t width, int32_t height, int32_t outWidth, int32_t outHeight)
+IMG_UPSCALE_KERNEL(UpscaleRgb565Dither_9of8);
+IMG_UPSCALE_KERNEL(UpscaleRgb565Dither_9of8Ccw);
+IMG_UPSCALE_KERNEL(UpscaleRgb565Dither_9of8Cw);
+IMG_UPSCALE_KERNEL(UpscaleRgb565Dither_5of4);
+IMG_UPSCALE_KERNEL(UpscaleRgb565Dither_5of4Ccw);
+IMG_UPSCALE_KERNEL(UpscaleRgb565Dither_5of4Cw);
+IMG_UPSCALE_KERNEL(UpscaleRgb565Dither_4of3);
+IMG_UPSCALE_KERNEL(UpscaleRgb565Dither_4of3Ccw);
+IMG_UPSCALE_KERNEL(UpscaleRgb565Dither_4of3Cw);
+IMG_UPSCALE_KERNEL(UpscaleRgb565Dither_3of2);
+IMG_UPSCALE_KERNEL(UpscaleRgb565Dither_7of4);
+IMG_UPSCALE_KERNEL(UpscaleRgb565Dither_2of1);
+IMG_UPSCALE_KERNEL(UpscaleRgb565Dither_5of2);
+IMG_UPSCALE_KERNEL(UpscaleRgb565Dither_3of1);
+IMG_UPSCALE_KERNEL(UpscaleRgb565_9of8);
+IMG_UPSCALE_KERNEL(UpscaleRgb565_9of8Ccw);
+IMG_UPSCALE_KERNEL(UpscaleRgb565_9of8Cw);
+IMG_UPSCALE_KERNEL(UpscaleRgb565_5of4);
+IMG_UPSCALE_KERNEL(UpscaleRgb565_5of4Ccw);
+IMG_UPSCALE_KERNEL(UpscaleRgb565_5of4Cw);
+IMG_UPSCALE_KERNEL(UpscaleRgb565_4of3);
+IMG_UPSCALE_KERNEL(UpscaleRgb565_4of3Ccw);
+IMG_UPSCALE_KERNEL(UpscaleRgb565_4of3Cw);
+IMG_UPSCALE_KERNEL(UpscaleRgb565_3of2);
+IMG_UPSCALE_KERNEL(UpscaleRgb565_7of4);
+IMG_UPSCALE_KERNEL(UpscaleRgb565_2of1);
+IMG_UPSCALE_KERNEL(UpscaleRgb565_9of4);
+IMG_UPSCALE_KERNEL(UpscaleRgb565_5of2);
+IMG_UPSCALE_KERNEL(UpscaleRgb565_3of1);
+#undef IMG_UPSCALE_KERNEL
+
+// Whether `kernel` is an enlarging kernel whose range takes a width x height source (enough
+// blocks, and the even width or the least size some kernels need) and whose placed picture, turned
+// where the kernel turns, fits the output.
 bool UpscaleFits(ImgPlaneKernel kernel, int32_t width, int32_t height, int32_t outWidth, int32_t outHeight);

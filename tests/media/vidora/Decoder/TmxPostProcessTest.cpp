@@ -81,8 +81,9 @@ TEST(TmxVideoProcess, ConvertsI420ToTheOutputType)
             EXPECT_EQ(black[0] | (black[1] << 8), 0) << c.type;
         }
     }
-    // Combinations the converter has no kernels for convert nothing and say so.
-    for (const int type : {12546, 12548, 12549}) {
+    // Combinations the converter has no kernels for convert nothing and say so: no kernel writes
+    // 12546, and undithered doubling reads the RGB565 pixels that only 12549 converts to.
+    for (const int type : {12546, 12548}) {
         ASSERT_TRUE(process.Configure(64, 32, type, 0)) << type;
         std::vector<uint8_t> out(64 * 32 * 4);
         int length = -1;

@@ -40,10 +40,17 @@ inline uint32_t SpacedOf(int k, int y, int u, int v)
     return uint32_t(c.r) << 20 | uint32_t(c.g) << 10 | uint32_t(c.b);
 }
 
-inline uint16_t Rgb565Of(int y, int u, int v)
+inline uint16_t Rgb565Of(int y, int u, int v, int k = 296)
 {
-    const Rgb c = ColourOf(296, y, u, v, 11, 10, 31, 63);
+    const Rgb c = ColourOf(k, y, u, v, 11, 10, 31, 63);
     return static_cast<uint16_t>(c.r << 11 | c.g << 5 | c.b);
+}
+
+// RGB565 with green moved up to bits 21-26.
+inline uint32_t SpreadOf(int k, int y, int u, int v)
+{
+    const uint32_t p = Rgb565Of(y, u, v, k);
+    return (p & 0xF81F) | (p & 0x07E0) << 16;
 }
 
 // A whole width x height picture of packed planes as 0x00RRGGBB words with factor k.

@@ -56,8 +56,8 @@ TEST(ImgConvertGeometry, FlagsCropsStageSizesAndKernels)
          nullptr, 176, 144},
         {0x3101, false, 176, 144, 320, 240, 0x923, 0, 4, 176, 144, Yuv420ToSpacedRgbCrop, 0, 4,
          UpscaleRgb32_7of4, nullptr, 176, 136},
-        {0x3101, false, 176, 144, 1280, 720, 0xD21, 0, 0, 176, 144, Yuv420ToSpacedRgb, 0, 0, nullptr, nullptr,
-         176, 144},
+        {0x3101, false, 176, 144, 1280, 720, 0xD21, 0, 0, 176, 144, Yuv420ToSpacedRgb, 0, 0,
+         UpscaleRgb32_3of1, nullptr, 176, 144},
         {0x3101, false, 352, 288, 176, 144, 0x040, 0, 0, 176, 144, Yuv420ToRgb32, 0, 0, HalvePlane, nullptr,
          0, 0},
         {0x3101, false, 640, 480, 480, 360, 0x240, 0, 0, 480, 360, Yuv420ToRgb32, 0, 0, ShrinkPlane3of4,
@@ -102,8 +102,19 @@ TEST(ImgConvertGeometry, FlagsCropsStageSizesAndKernels)
          0},
         {0x3105, false, 352, 288, 176, 144, 0x040, 0, 0, 176, 144, Yuv420ToRgb565, 0, 0, HalvePlane, nullptr,
          0, 0},
-        {0x3104, true, 320, 240, 640, 480, 0xAA0, 0, 0, 320, 240, Yuv420ToSpacedRgb, 0, 0, nullptr, nullptr,
-         320, 240},
+        {0x3104, true, 320, 240, 640, 480, 0xAA0, 0, 0, 320, 240, Yuv420ToSpacedRgb, 0, 0,
+         UpscaleRgb565Dither_2of1, nullptr, 320, 240},
+        // RGB565 enlarging: undithered 2x reads RGB565 pixels, the other undithered ratios spread
+        // words; 4/3 turns in its kernel, 3/2 and up on the planes; dithered 9/4 has no kernel.
+        {0x3105, false, 320, 240, 640, 480, 0xA20, 0, 0, 320, 240, Yuv420ToRgb565, 0, 0, UpscaleRgb565_2of1,
+         nullptr, 320, 240},
+        {0x3104, false, 320, 240, 480, 360, 0x820, 0, 0, 320, 240, Yuv420ToSpreadRgb565, 0, 0,
+         UpscaleRgb565_3of2, nullptr, 320, 240},
+        {0x3104, true, 320, 240, 320, 428, 0x731, 0, 0, 320, 240, Yuv420ToSpacedRgb, 0, 0,
+         UpscaleRgb565Dither_4of3Cw, nullptr, 320, 240},
+        {0x3105, true, 320, 240, 360, 480, 0x830, 0, 0, 240, 320, Yuv420ToSpacedRgb, 0, 0,
+         UpscaleRgb565Dither_3of2, RotatePlaneCw, 240, 320},
+        {0x3104, true, 320, 240, 720, 540, 0xB20, 0, 0, 320, 240, nullptr, 0, 0, nullptr, nullptr, 320, 240},
         {0x3104, false, 320, 240, 320, 240, 0x400, 0, 0, 320, 240, nullptr, 0, 0, nullptr, nullptr, 0, 0},
     };
     for (const Geometry& c : cases) {
@@ -227,10 +238,9 @@ TEST(ImgConvert, CombinationsWithoutAKernelConvertNothing)
     const Case cases[] = {
         {0x3102, false, 320, 240},  // no colour kernel writes this type
         {0x3104, true, 720, 540},   // dithered 9/4
-        {0x3105, false, 640, 480},  // undithered RGB565 enlarging
+        {0x3104, false, 640, 480},  // undithered 2x reads RGB565 pixels, which only 0x3105 converts to
         {0x3104, false, 320, 240},  // undithered 0x3104
         {0x3105, false, 330, 250},  // centred without a turn
-        {0x3101, false, 960, 720},  // three times
     };
     for (const Case& c : cases) {
         ImgConvert convert;

@@ -41,6 +41,7 @@ TEST(ColourKernels, EveryYuvValueGivesTheFormulasColour)
             v[r * kW / 2 + c] = static_cast<uint8_t>(r);
     std::vector<uint32_t> rgb(kW * kH), spaced(kW * kH), rgb298(kW * kH), spaced298(kW * kH);
     std::vector<uint16_t> rgb565(kW * kH);
+    std::vector<uint32_t> spread(kW * kH), spread298(kW * kH);
     for (int cu = 0; cu < 256; ++cu) {
         std::fill(u.begin(), u.end(), static_cast<uint8_t>(cu));
         Yuv420ToRgb32(rgb.data(), y.data(), u.data(), v.data(), kW, kH, 0, 0);
@@ -48,6 +49,8 @@ TEST(ColourKernels, EveryYuvValueGivesTheFormulasColour)
         Yuv420ToRgb565(rgb565.data(), y.data(), u.data(), v.data(), kW, kH, 0, 0);
         Yuv420ToRgb32Crop(rgb298.data(), y.data(), u.data(), v.data(), kW, kH, 0, 0);
         Yuv420ToSpacedRgbCrop(spaced298.data(), y.data(), u.data(), v.data(), kW, kH, 0, 0);
+        Yuv420ToSpreadRgb565(spread.data(), y.data(), u.data(), v.data(), kW, kH, 0, 0);
+        Yuv420ToSpreadRgb565Crop(spread298.data(), y.data(), u.data(), v.data(), kW, kH, 0, 0);
         for (int r = 0; r < kH; r += 2) {
             const int cv = r / 2;
             for (int cy = 0; cy < 256; ++cy) {
@@ -57,6 +60,9 @@ TEST(ColourKernels, EveryYuvValueGivesTheFormulasColour)
                     ASSERT_EQ(rgb565[at], imgref::Rgb565Of(cy, cu, cv)) << cy << " " << cu << " " << cv;
                     ASSERT_EQ(rgb298[at], imgref::Rgb32Of(298, cy, cu, cv)) << cy << " " << cu << " " << cv;
                     ASSERT_EQ(spaced298[at], imgref::SpacedOf(298, cy, cu, cv))
+                        << cy << " " << cu << " " << cv;
+                    ASSERT_EQ(spread[at], imgref::SpreadOf(296, cy, cu, cv)) << cy << " " << cu << " " << cv;
+                    ASSERT_EQ(spread298[at], imgref::SpreadOf(298, cy, cu, cv))
                         << cy << " " << cu << " " << cv;
                 }
             }
@@ -427,6 +433,7 @@ const std::vector<Spec>& Specs()
         {UpscaleRgb32_5of4, 4, 5, {"4·p0", "1·p0 + 3·p1", "2·p1 + 2·p2", "3·p2 + 1·p3", "4·p3"}, false, {}},
         {UpscaleRgb32_4of3, 3, 4, {"4·p0", "1·p0 + 3·p1", "3·p1 + 1·p2", "4·p2"}, true, {}},
         {UpscaleRgb32_3of2, 2, 3, {"4·p0", "1·p0 + 3·p1", "3·p1 + 1·p2"}, true, {}},
+        {UpscaleRgb32_3of1, 1, 3, {"4·p0", "3·p0 + 1·p1", "1·p0 + 3·p1"}, true, {}},
         {UpscaleRgb32_5of2,
          2,
          5,
@@ -455,7 +462,8 @@ TEST(UpscaleKernels, MatchTheWeightsWithTheLastBlockRules)
         for (const int bw : {1, 2, 5}) {
             for (const int bh : {1, 3}) {
                 for (const int extra : {0, 1}) {
-                    const int w = bw * s.n + extra, h = bh * s.n + (s.n > 1 ? s.n - 1 : 0) * extra;
+                    const int w = bw * s.n + (s.n > 1 ? extra : 0),
+                              h = bh * s.n + (s.n > 1 ? s.n - 1 : 0) * extra;
                     for (const int pad : {0, 6}) {
                         const int outW = bw * s.m + pad, outH = bh * s.m + pad / 2 + 1;
                         const auto src = RandomSpaced(w, h, w * 13 + h);
