@@ -1,11 +1,13 @@
 // RTP reception throughput: synthetic streams (H.264 in FU-A fragments of 1400 bytes at 90 kHz,
 // AAC-hbr with four access units per packet, AMR with one frame per packet) are made once, every eighth pair
 // of packets swapped, then pushed through a stream's intake, jitter buffer and payload format, taking pieces
-// out after every packet as the frame reader does; beside it the same packets go through a reorder buffer
+// out after every packet as the frame reader does (the arrival clock is read once per batch of 12
+// packets, as the pump reads them); beside it the same packets go through a reorder buffer
 // ordered by a std::map (copy in, look up the next number, copy out), the plain form of the same
 // job. The audio streams get four times the session's 1000 ms of jitter time, as in a session:
 // 800 slots for AMR, 1600 for AAC. Each side runs five times over 200000 packets, alternating; medians are
 // printed with the ratio (target: at least 5000 packets/s and at least half the map's rate).
+#include "media/vidora/Protocol/Rtsp/streamer_common.h"
 #include "media/vidora/Protocol/Rtsp/streamer_payload.h"
 #include "media/vidora/Protocol/Rtsp/streamer_play.h"
 #include "media/vidora/Protocol/Rtsp/streamer_rtp.h"
@@ -26,6 +28,7 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr int kPackets = 200000;
 constexpr int kRuns = 5;
+constexpr size_t kBatch = 12;  // datagrams the pump reads per stream and tick
 
 Bytes Rtp(uint16_t seq, uint32_t ts, bool marker, const uint8_t* payload, size_t n)
 {
@@ -112,8 +115,13 @@ double Ours(const std::vector<Bytes>& packets, int sdpKind, int payloadKind, int
     std::vector<uint8_t> out(8192);
     size_t sink = 0;
     const Clock::time_point start = Clock::now();
-    for (const Bytes& p : packets) {
-        RtpIntake(s, stream, p.data(), static_cast<int>(p.size()));
+    uint32_t arrival = 0;
+    for (size_t i = 0; i < packets.size(); ++i) {
+        // As the pump reads them: the arrival clock once per batch of datagrams.
+        if (i % kBatch == 0)
+            arrival = StreamerClockMs();
+        const Bytes& p = packets[i];
+        RtpIntakeAt(s, stream, p.data(), static_cast<int>(p.size()), arrival);
         for (;;) {
             int32_t n = static_cast<int32_t>(out.size());
             uint32_t ts = 0;

@@ -48,7 +48,9 @@ bool TmxDemuxer::Input(const uint8_t* data, int32_t length, int64_t position, in
     if (m_accepting) {
         if (total > 0)
             m_totalSize = total;
-        if (m_totalSize > 0 && length >= 0 && position + length >= m_totalSize)
+        // A block without a place in the source (a negative position: a playlist's segments,
+        // whose total is a duration) never ends it.
+        if (m_totalSize > 0 && length >= 0 && position >= 0 && position + length >= m_totalSize)
             m_endReached = 1;
         return Parse(data, length, position, total);
     }

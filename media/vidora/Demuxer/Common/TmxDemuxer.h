@@ -58,9 +58,10 @@ public:
     virtual void OnNewSegment();
     virtual bool Parse(const uint8_t* data, int32_t length, int64_t position, int64_t total) = 0;
 
-    // One block of the source. While a refused packet is kept the block is not parsed: the kept
-    // packet is offered again and the answer is false, so that the caller delivers the same block
-    // again later.
+    // One block of the source. A block at a position >= 0 whose end reaches the total ends the
+    // source (position -1: a block without a place, which never does). While a refused packet is kept the
+    // block is not parsed: the kept packet is offered again and the answer is false, so that the caller
+    // delivers the same block again later.
     bool Input(const uint8_t* data, int32_t length, int64_t position, int64_t total);
 
     const TmxMediaInfo& MediaInfo() const { return m_mediaInfo; }

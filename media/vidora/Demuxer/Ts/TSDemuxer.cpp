@@ -3,6 +3,7 @@
 #include "media/vidora/Common/TmxLog.h"
 #include "media/vidora/Common/TmxMemory.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -312,10 +313,12 @@ bool TSDemuxer::Pes(Handler* h, const uint8_t* payload, int32_t length, bool sta
 bool TSDemuxer::Flush()
 {
     // The last packet has no next sync byte to confirm it: at the end it is taken as it stands.
+    // It needs its 188 bytes only: the 4 bytes that the 192-byte form puts before each packet
+    // come before its sync byte.
     m_stop = false;
-    while (!m_stop && m_packetSize > 0 && m_end - m_read >= m_packetSize && m_buffer[m_read] == 0x47) {
+    while (!m_stop && m_packetSize > 0 && m_end - m_read >= kTsPacket && m_buffer[m_read] == 0x47) {
         const int32_t p = m_read;
-        m_read += m_packetSize;
+        m_read = std::min(m_end, m_read + m_packetSize);
         Packet(m_buffer + p);
     }
     if (m_stop)

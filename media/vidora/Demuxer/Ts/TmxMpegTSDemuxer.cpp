@@ -32,8 +32,8 @@ int UnitKind(const uint8_t* d, int32_t n)
     return 0;
 }
 
-// The bytes of the complete ADTS frames at the start of `d`.
-int32_t CompleteAdts(const uint8_t* d, int32_t n)
+// The bytes of the complete ADTS frames at the start of `d`; `samples` (when given) their samples.
+int32_t CompleteAdts(const uint8_t* d, int32_t n, int64_t* samples = nullptr)
 {
     int32_t m = 0;
     while (m + 7 <= n) {
@@ -41,6 +41,8 @@ int32_t CompleteAdts(const uint8_t* d, int32_t n)
         if (!AdtsParseHeader(d + m, n - m, &h) || h.frameSize > n - m)
             break;
         m += h.frameSize;
+        if (samples)
+            *samples += h.samples;
     }
     return m;
 }
@@ -144,6 +146,8 @@ bool TmxMpegTSDemuxer::Reset()
     m_previousVideo = -1;
     m_lastVideoPes = -1;
     m_endFlushed = false;
+    m_segmentEnd = false;
+    m_tailMarked = false;
     m_waiting = 3;
     m_audioStart = -1;
     m_video.Empty();
@@ -155,7 +159,10 @@ bool TmxMpegTSDemuxer::Reset()
 
 void TmxMpegTSDemuxer::OnNewSegment()
 {
-    m_waiting = 1;
+    // The segment before is complete (the source moves on only once it has handed over all of
+    // it): its last units come out before the new segment's bytes are parsed.
+    m_segmentEnd = true;
+    FinishSegment();
 }
 
 bool TmxMpegTSDemuxer::Parse(const uint8_t* data, int32_t length, int64_t, int64_t total)
@@ -164,10 +171,11 @@ bool TmxMpegTSDemuxer::Parse(const uint8_t* data, int32_t length, int64_t, int64
         return false;
     if (m_total < 0)
         m_total = total;
+    if (m_segmentEnd && !FinishSegment())
+        return false;
     if (!data || length <= 0) {
         m_ts->Input(nullptr, 0);
-        FinishAtEnd();
-        return false;
+        return FinishAtEnd();
     }
     if (m_ts->Input(data, length) == TSDemuxer::kNoRoom)
         TMX_LOG_ERROR("TmxMpegTSDemuxer chunk of %d bytes lost", length);
@@ -175,18 +183,62 @@ bool TmxMpegTSDemuxer::Parse(const uint8_t* data, int32_t length, int64_t, int64
     return true;
 }
 
-void TmxMpegTSDemuxer::FinishAtEnd()
+bool TmxMpegTSDemuxer::FinishSegment()
 {
-    if (!EndReached() || m_endFlushed || !m_accepting)
-        return;
+    if (!FinishUnits())
+        return false;
+    m_segmentEnd = false;
+    m_waiting = 1;
+    return true;
+}
+
+bool TmxMpegTSDemuxer::FinishAtEnd()
+{
+    if (!EndReached())
+        return false;
+    if (m_endFlushed)
+        return true;
+    if (!FinishUnits())
+        return false;
     m_endFlushed = true;
-    if (!m_ts->Flush() || !m_accepting)
-        return;
-    if (m_video.data && m_video.end > m_video.read) {
-        // An access unit delimiter ends the last unit; the delimiter itself is never handed out.
-        static const uint8_t kDelimiter[] = {0, 0, 0, 1, 9, 0xF0};
-        Video(kDelimiter, sizeof kDelimiter, m_lastVideoPes);
+    // The sound gathered last: no later PES tells its duration, its frames do.
+    const uint8_t* gathered = m_audio.data + m_audio.read;
+    const int32_t available = m_audio.end - m_audio.read;
+    int64_t samples = 0;
+    const int32_t m =
+        m_aacProbed && m_audio.data && available > 0 ? CompleteAdts(gathered, available, &samples) : 0;
+    if (m > 0 && m_mediaInfo.sampleRate > 0) {
+        SendAudio(gathered, m, static_cast<int32_t>(samples * 1000 / m_mediaInfo.sampleRate));
+        m_audio.Empty();
+        m_audioStart = -1;
     }
+    return true;
+}
+
+bool TmxMpegTSDemuxer::FinishUnits()
+{
+    if (!m_ts)
+        return true;
+    if (!m_accepting || !m_ts->Flush() || !m_accepting)
+        return false;
+    if (m_video.data && m_video.end > m_video.read) {
+        if (!m_tailMarked) {
+            // An access unit delimiter ends the last unit; the delimiter itself is never handed out.
+            static const uint8_t kDelimiter[] = {0, 0, 0, 1, 9, 0xF0};
+            m_tailMarked = true;
+            Video(kDelimiter, sizeof kDelimiter, m_lastVideoPes);
+        } else {
+            TakeUnits();
+        }
+        if (!m_accepting)
+            return false;
+    }
+    // What is left is the delimiter, or bytes that no unit start follows.
+    m_video.Empty();
+    m_scan = {};
+    m_markCount = 0;
+    m_tailMarked = false;
+    return true;
 }
 
 bool TmxMpegTSDemuxer::OnPes(void* user, const uint8_t* payload, int32_t length, int64_t pts,
@@ -245,6 +297,11 @@ void TmxMpegTSDemuxer::Video(const uint8_t* payload, int32_t length, int32_t t)
     }
     m_marks[m_markCount++] = PesMark{at, t};
     m_lastVideoPes = t;
+    TakeUnits();
+}
+
+void TmxMpegTSDemuxer::TakeUnits()
+{
     while (m_accepting) {
         const uint8_t* unit = m_video.data + m_video.read;
         const int32_t n = H264AccessUnitEnd(unit, m_video.end - m_video.read, &m_scan);
@@ -298,6 +355,19 @@ void TmxMpegTSDemuxer::Video(const uint8_t* payload, int32_t length, int32_t t)
         ++m_videoCount;
         m_video.read += n;
     }
+}
+
+void TmxMpegTSDemuxer::SendAudio(const uint8_t* frames, int32_t length, int32_t duration)
+{
+    TmxPacket* packet = new (std::nothrow) TmxPacket(m_pool, kTmxAudioAac, 1, 0, 0, m_audioCount, length,
+                                                     duration, m_audioStart, frames, &m_mediaInfo);
+    if (!packet || !packet->GetPacketDataAddr()) {
+        TMX_LOG_ERROR(packet ? "pPacket->GetPacketDataAddr()  failed " : "new TmxPacket  failed ");
+        delete packet;
+    } else if (!SubmitPacket(packet)) {
+        delete packet;
+    }
+    ++m_audioCount;
 }
 
 void TmxMpegTSDemuxer::AppendAudio(const uint8_t* payload, int32_t length)
@@ -378,17 +448,7 @@ void TmxMpegTSDemuxer::Audio(int32_t codec, const uint8_t* payload, int32_t leng
         AppendAudio(payload, length);
         return;
     }
-    {
-        TmxPacket* packet = new (std::nothrow) TmxPacket(m_pool, kTmxAudioAac, 1, 0, 0, m_audioCount, m, e,
-                                                         m_audioStart, gathered, &m_mediaInfo);
-        if (!packet || !packet->GetPacketDataAddr()) {
-            TMX_LOG_ERROR(packet ? "pPacket->GetPacketDataAddr()  failed " : "new TmxPacket  failed ");
-            delete packet;
-        } else if (!SubmitPacket(packet)) {
-            delete packet;
-        }
-        ++m_audioCount;
-    }
+    SendAudio(gathered, m, e);
     m_audio.read += m;
     m_audioStart = t;
     AppendAudio(payload, length);

@@ -21,9 +21,11 @@ public:
     bool Seek(int32_t ms) override;
     // A new transport-stream layer and empty gathering buffers; the timeline stays.
     bool Reset() override;
-    // A new segment begins: video waits for parameter sets, audio keeps flowing.
+    // A new segment begins: the units the segment before left gathering come out, then video
+    // waits for parameter sets while audio keeps flowing.
     void OnNewSegment() override;
-    // False when not accepting or for an empty block (which parses what is still buffered).
+    // False when not accepting. An empty block parses what is still buffered; at the end of the
+    // input it answers true once everything gathered has been handed out.
     bool Parse(const uint8_t* data, int32_t length, int64_t position, int64_t total) override;
 
     static constexpr int32_t kVideoInitial = 81920;
@@ -53,12 +55,20 @@ private:
                       int32_t program);
     bool Deliver(const uint8_t* payload, int32_t length, int64_t pts, int32_t streamType);
     void Video(const uint8_t* payload, int32_t length, int32_t t);
+    // Hands out the complete access units gathered.
+    void TakeUnits();
+    void SendAudio(const uint8_t* frames, int32_t length, int32_t duration);
     void Audio(int32_t codec, const uint8_t* payload, int32_t length, int32_t t);
     void AppendAudio(const uint8_t* payload, int32_t length);
     void NewParser();
-    // At the end of the input: the streams' last units, and the last access unit of the video,
-    // which no following unit ends.
-    void FinishAtEnd();
+    // The units the streams are still gathering, which no following unit will end: the transport
+    // layer's last packet and PES of each stream, and the last access unit of the video. A refused
+    // packet stops it, and the next call goes on from there; true once all are out.
+    bool FinishUnits();
+    // The end of a segment: its last units, then the wait for parameter sets.
+    bool FinishSegment();
+    // At the end of the input: the last units and the sound gathered last; true once done.
+    bool FinishAtEnd();
 
     TSDemuxer* m_ts = nullptr;
     int64_t m_total = -1;
@@ -72,6 +82,8 @@ private:
     int32_t m_previousVideo = -1;
     int32_t m_lastVideoPes = -1;  // t of the last video PES gathered
     bool m_endFlushed = false;
+    bool m_segmentEnd = false;  // the last units of a segment are still to come out
+    bool m_tailMarked = false;  // the delimiter that ends the last unit has been added
     int32_t m_videoCount = 0;
     // Where each gathered PES began and its time: a unit is complete only once the next PES has
     // arrived, but carries the time of the PES it began in.

@@ -168,6 +168,7 @@ bool TmxHLSProtocol::Seek(int32_t positionMs)
     const std::string url = segment->url;
     m_op = 2;
     m_step = 0;
+    m_endDue = false;
     m_queue.Reset();
     for (TmxHlsPlaylist& p : m_lists.variants) {
         for (TmxHlsSegment& s : p.segments)
@@ -189,6 +190,7 @@ bool TmxHLSProtocol::Close()
     m_queue.Reset();
     m_estimator.levels.clear();
     m_hasSeekTarget = false;
+    m_endDue = false;
     m_reports.clear();
     return true;
 }
@@ -327,6 +329,7 @@ TmxHlsSegment* TmxHLSProtocol::Select(int32_t t, bool next)
         }
         if (!chosen) {
             Say(kTmxProtoEnd);
+            m_endDue = true;
             return nullptr;
         }
     } else if (m_lastSeq == -1) {
@@ -566,6 +569,15 @@ int TmxHLSProtocol::Feed()
 {
     int32_t queued = 0;
     uint8_t* data = m_queue.Peek(&queued);
+    if (queued <= 0 && m_endDue) {
+        // All is handed over: an empty block at the end (position = total) makes the demuxer hand
+        // out what it still gathers. It is offered at every tick until taken.
+        static const uint8_t kNothing[1] = {};
+        if (m_owner->OnProtocolData(kNothing, 0, m_lists.totalMs, m_lists.totalMs))
+            m_endDue = false;
+        m_lastFedAt = m_timer->GetTime();
+        return -1;
+    }
     TmxHlsSegment* s = InUse();
     if (queued <= 0 || !data || !s)
         return -1;
@@ -577,7 +589,9 @@ int TmxHLSProtocol::Feed()
     }
     const int32_t seq = s->seq;
     const int current = m_current;
-    if (!m_owner->OnProtocolData(data, piece, 0, m_lists.totalMs))
+    // The total is the presentation's duration, not a size: the pieces carry no place (-1), so that
+    // none passes for the end of the input.
+    if (!m_owner->OnProtocolData(data, piece, -1, m_lists.totalMs))
         return 0;
     m_queue.Consume(piece);
     m_fedAny = true;

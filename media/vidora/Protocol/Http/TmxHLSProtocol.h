@@ -228,6 +228,7 @@ private:
     // or not.
     uint32_t m_lastFedAt = 0;
     bool m_fedAny = false;
+    bool m_endDue = false;  // the last segment is handed over, the end block not yet taken
     int32_t m_pdt[2][6] = {};
     std::string m_playUrls[3];
 };

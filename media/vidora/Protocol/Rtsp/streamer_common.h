@@ -168,6 +168,9 @@ struct StreamerSession
     RtspEntity* entity;
     int32_t state;
     uint32_t clock;
+    // The system clock (ms) when the packets being taken in now were read: read once per batch of
+    // datagrams or per chunk of the control connection, which all arrived before it.
+    uint32_t arrivalMs;
     char host[256];
     uint16_t port;
     int32_t keepReceivers;

@@ -829,29 +829,35 @@ int AacPacket(RtpStream* stream, PayloadState& st)
     return result;
 }
 
+// The next unit of the in-order packet being handed out (st.currentSlot >= 0).
+inline int AacGroupUnit(PayloadState& st, JitterBuffer* j, uint8_t* out, int32_t* capacity,
+                        uint32_t* timestamp)
+{
+    const JitterSlot& slot = j->slotTable[st.currentSlot];
+    const int32_t i = st.groupNext++;
+    *timestamp = st.unitTime[i];
+    int result = kPieceEnd;
+    if (st.unitSize[i] > *capacity) {
+        result = kPieceTooSmall;  // the unit is lost
+        *capacity = 0;
+    } else {
+        std::memcpy(out, slot.data + st.unitOffset[i], static_cast<size_t>(st.unitSize[i]));
+        *capacity = st.unitSize[i];
+    }
+    if (st.groupNext >= st.groupUnits) {
+        JitterRelease(j, st.currentSlot);
+        st.currentSlot = -1;
+    }
+    return result;
+}
+
 int AacPiece(RtpStream* stream, uint8_t* out, int32_t* capacity, uint32_t* timestamp)
 {
     PayloadState& st = stream->receiver->payload;
     JitterBuffer* j = stream->receiver->jitter;
     for (int round = 0; round < 64; ++round) {
-        if (st.currentSlot >= 0) {
-            const JitterSlot& slot = j->slotTable[st.currentSlot];
-            const int32_t i = st.groupNext++;
-            *timestamp = st.unitTime[i];
-            int result = kPieceEnd;
-            if (st.unitSize[i] > *capacity) {
-                result = kPieceTooSmall;  // the unit is lost
-                *capacity = 0;
-            } else {
-                std::memcpy(out, slot.data + st.unitOffset[i], static_cast<size_t>(st.unitSize[i]));
-                *capacity = st.unitSize[i];
-            }
-            if (st.groupNext >= st.groupUnits) {
-                JitterRelease(j, st.currentSlot);
-                st.currentSlot = -1;
-            }
-            return result;
-        }
+        if (st.currentSlot >= 0)
+            return AacGroupUnit(st, j, out, capacity, timestamp);
         if (AacNode* n = ReadyUnit(&st)) {
             *timestamp = n->timestamp;
             int result = kPieceEnd;
@@ -1092,11 +1098,12 @@ int MpaPiece(RtpStream* stream, uint8_t* out, int32_t* capacity, uint32_t* times
 
 }  // namespace
 
-int RtpNextPiece(RtpStream* stream, uint8_t* out, int32_t* capacity, uint32_t* timestamp)
+namespace {
+
+// The piece of a stream by its payload format. Kept out of line, so that the short path of
+// RtpNextPiece does not pay for the frames of every format.
+[[gnu::noinline]] int PieceOfKind(RtpStream* stream, uint8_t* out, int32_t* capacity, uint32_t* timestamp)
 {
-    if (!stream || !stream->receiver || !out || !capacity || !timestamp || *capacity < 0)
-        return kPieceNothing;
-    *timestamp = 0;
     switch (stream->receiver->codecKind) {
         case 13:
             return H264Piece(stream, out, capacity, timestamp);
@@ -1127,4 +1134,20 @@ int RtpNextPiece(RtpStream* stream, uint8_t* out, int32_t* capacity, uint32_t* t
             return rc == 0 ? kPieceMalformed : rc;
         }
     }
+}
+
+}  // namespace
+
+int RtpNextPiece(RtpStream* stream, uint8_t* out, int32_t* capacity, uint32_t* timestamp)
+{
+    if (!stream || !stream->receiver || !out || !capacity || !timestamp || *capacity < 0)
+        return kPieceNothing;
+    *timestamp = 0;
+    RtpReceiver* r = stream->receiver;
+    if (r->codecKind == 10 && r->payload.currentSlot >= 0) {
+        // Most calls of an AAC stream take the next unit of a packet already parsed: that path
+        // stays short.
+        return AacGroupUnit(r->payload, r->jitter, out, capacity, timestamp);
+    }
+    return PieceOfKind(stream, out, capacity, timestamp);
 }

@@ -301,6 +301,7 @@ int EventOfAnswer(StreamerSession* s)
 int PacketPump(StreamerSession* s, bool skipMedia)
 {
     if (s->transport == 2) {
+        s->arrivalMs = StreamerClockMs();
         StreamerOfferPending(s);
         if (!skipMedia) {
             for (int i = 0; i < 2; ++i) {

@@ -478,6 +478,11 @@ bool RtpReceiverCreate(StreamerSession* session, int index, uint16_t first, uint
 
 int RtpIntake(StreamerSession* session, int index, const uint8_t* data, int length)
 {
+    return RtpIntakeAt(session, index, data, length, StreamerClockMs());
+}
+
+int RtpIntakeAt(StreamerSession* session, int index, const uint8_t* data, int length, uint32_t arrivalMs)
+{
     if (!session || !data || index < 0 || index > 1)
         return -2;
     RtpStream& stream = session->streams[index];
@@ -510,7 +515,7 @@ int RtpIntake(StreamerSession* session, int index, const uint8_t* data, int leng
         }
         stream.firstPacketSeen = 1;
     }
-    switch (JitterCommit(j, slot, at, length, r, stream.rtpInfoSequence, StreamerClockMs())) {
+    switch (JitterCommit(j, slot, at, length, r, stream.rtpInfoSequence, arrivalMs)) {
         case kCommitStored:
             ++r->receivedCount;
             return 0;
@@ -530,7 +535,8 @@ StreamerRtpSink StreamerReceiverSink(StreamerSession* session)
     StreamerRtpSink sink{};
     sink.context = session;
     sink.intake = [](void* c, int stream, const uint8_t* data, int length) {
-        return RtpIntake(static_cast<StreamerSession*>(c), stream, data, length);
+        auto* s = static_cast<StreamerSession*>(c);
+        return RtpIntakeAt(s, stream, data, length, s->arrivalMs);
     };
     sink.fill = [](void* c, int stream) {
         const RtpReceiver* r = static_cast<StreamerSession*>(c)->streams[stream].receiver;

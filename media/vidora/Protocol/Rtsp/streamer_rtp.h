@@ -194,6 +194,8 @@ void RtpReceiverFree(RtpReceiver* receiver);
 // One packet of a stream: 0 stored, -8 full, -4 late, -3 too short, -5 rejected or no receiver,
 // -2 missing arguments.
 int RtpIntake(StreamerSession* session, int stream, const uint8_t* data, int length);
+// The same with the arrival time (StreamerClockMs) given, for packets read in one batch.
+int RtpIntakeAt(StreamerSession* session, int stream, const uint8_t* data, int length, uint32_t arrivalMs);
 
 // The session's RTP hook over its streams' receivers (installed by StreamerOpen).
 StreamerRtpSink StreamerReceiverSink(StreamerSession* session);

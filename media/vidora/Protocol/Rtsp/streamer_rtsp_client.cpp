@@ -928,6 +928,7 @@ int RtspPump(StreamerSession* session, RtspMessage* message, TmxAsyncSocket* soc
 {
     if (!session || !message || !socket)
         return 4;
+    session->arrivalMs = StreamerClockMs();
     StreamerOfferPending(session);
     // Never more than the free space: the buffer's end is never passed.
     const int room = FreeBytes(session) < kStreamerReadBytes ? FreeBytes(session) : kStreamerReadBytes;

@@ -245,16 +245,103 @@ TEST(TmxMpegTSDemuxer, PacketSizesAreDetectedAndTheUnitsMatchFfprobes)
         for (size_t i = 0; i < sound.size(); ++i) {
             const TmxPacketHeader& h = sound[i].header;
             EXPECT_EQ(h.type, uint32_t(kTmxAudioAac));
-            EXPECT_GE(h.duration, 300);
+            // The last packet holds what was gathered when the input ended.
+            if (i + 1 < sound.size()) {
+                EXPECT_GE(h.duration, 300);
+            }
+            EXPECT_GT(h.duration, 0);
             EXPECT_LT(h.duration, 1000);
             if (i > 0) {
                 EXPECT_EQ(h.timestamp, sound[i - 1].header.timestamp + sound[i - 1].header.duration);
             }
             joined += sound[i].data;
         }
-        // Whole ADTS frames, in order.
-        EXPECT_NE(adts.find(joined), std::string::npos);
-        EXPECT_GT(joined.size(), adts.size() / 2);
+        // Whole ADTS frames, in order, to the last one.
+        ASSERT_GT(joined.size(), adts.size() / 2);
+        EXPECT_TRUE(adts.substr(adts.size() - joined.size()) == joined)
+            << joined.size() << " bytes of sound, found at " << adts.find(joined) << " of " << adts.size();
+    }
+}
+
+// A playlist's segments as its source hands them over: pieces without a place (position -1) whose
+// total is the duration in ms, OnNewSegment between the segments, then one empty block at position
+// = total. Every unit of every segment comes out, also when offers are refused on the way and at
+// the ends; the last segment's last units and sound only with the end block.
+TEST(TmxMpegTSDemuxer, PlaylistSegmentsHandOutTheirLastUnitsAtEachSegmentEndAndAtTheEnd)
+{
+    mireltest::TempFolder folder;
+    std::string error;
+    const QStringList sources = {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25",
+                                 "-f", "lavfi", "-i", "sine=f=440:sample_rate=44100"};
+    const QStringList codings = {"-t",  "4", "-c:v", "libx264", "-g",   "25",
+                                 "-bf", "0", "-c:a", "aac",     "-b:a", "64k"};
+    const QStringList hls = {"-f", "hls", "-hls_time", "2", "-hls_segment_filename"};
+    tmxmedia::Ffmpeg(
+        sources + codings + hls + QStringList{folder.FilePath("seg%d.ts"), folder.FilePath("list.m3u8")},
+        &error);
+    ASSERT_TRUE(error.empty()) << error;
+    std::vector<int> sizes;
+    size_t firstCount = 0;  // units of the first segment
+    std::vector<std::string> segments;
+    std::string adts;
+    for (int k = 0; k < 2; ++k) {
+        const QString path = folder.FilePath(QString("seg%1.ts").arg(k));
+        segments.push_back(tmxdemux::ReadAll(path));
+        ASSERT_FALSE(segments.back().empty());
+        const Probed v = ProbeStream(path, "v");
+        ASSERT_GT(v.sizes.size(), 20u);
+        sizes.insert(sizes.end(), v.sizes.begin(), v.sizes.end());
+        if (k == 0)
+            firstCount = sizes.size();
+        tmxmedia::Ffmpeg({"-i", path, "-map", "0:a", "-c", "copy", "-f", "adts",
+                          folder.FilePath(QString("a%1.aac").arg(k))},
+                         &error);
+        ASSERT_TRUE(error.empty()) << error;
+        adts += tmxdemux::ReadAll(folder.FilePath(QString("a%1.aac").arg(k)));
+    }
+    for (const bool refusing : {false, true}) {
+        SCOPED_TRACE(refusing ? "every fifth offer refused" : "all offers taken");
+        TmxDemuxNotify notify;
+        if (refusing)
+            notify.refuse = [](int offer) { return offer % 5 == 0; };
+        TmxMpegTSDemuxer demuxer(nullptr, &notify);
+        constexpr int64_t kDurationMs = 4000;  // below the size of a piece, as with short presentations
+        int tries = 0;
+        for (size_t k = 0; k < segments.size(); ++k) {
+            if (k > 0 && !refusing) {
+                // The first segment's last two units wait for what follows them (the next unit's
+                // start, the next PES's start), until the segment ends.
+                EXPECT_EQ(OfTrack(notify, 1).size(), firstCount - 2);
+                demuxer.OnNewSegment();
+                EXPECT_EQ(OfTrack(notify, 1).size(), firstCount);
+            } else if (k > 0) {
+                demuxer.OnNewSegment();
+            }
+            const std::string& bytes = segments[k];
+            for (size_t at = 0; at < bytes.size() && tries < 100000; ++tries) {
+                const auto n = static_cast<int32_t>(std::min<size_t>(40960, bytes.size() - at));
+                if (demuxer.Input(reinterpret_cast<const uint8_t*>(bytes.data()) + at, n, -1, kDurationMs))
+                    at += static_cast<size_t>(n);
+            }
+        }
+        EXPECT_FALSE(demuxer.EndReached());
+        const auto before = OfTrack(notify, 1).size();
+        EXPECT_LT(before, sizes.size());
+        bool ended = false;
+        for (int i = 0; i < 100 && !ended; ++i)
+            ended = demuxer.Input(nullptr, 0, kDurationMs, kDurationMs);
+        EXPECT_TRUE(ended);
+        const auto units = OfTrack(notify, 1);
+        ASSERT_EQ(units.size(), sizes.size());
+        for (size_t i = 0; i < units.size(); ++i)
+            ASSERT_EQ(units[i].header.length, sizes[i]) << "unit " << i;
+        std::string joined;
+        for (const auto& p : OfTrack(notify, 0))
+            joined += p.data;
+        ASSERT_GT(joined.size(), adts.size() / 2);
+        EXPECT_TRUE(adts.substr(adts.size() - joined.size()) == joined)
+            << joined.size() << " bytes of sound, found at " << adts.find(joined) << " of " << adts.size();
+        EXPECT_EQ(notify.infos.back().durationMs, kDurationMs);
     }
 }
 

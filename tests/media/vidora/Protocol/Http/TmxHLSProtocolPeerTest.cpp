@@ -102,7 +102,8 @@ TEST_F(Hls, AMasterStartsOnItsLowestVariantAndStepsUpOneLevelAtATime)
     EXPECT_EQ(source.TotalMs(), 10000);
     // The feed is the segments' bytes one after another, in pieces of at most 40960 bytes at
     // least 50 ms apart (the steps that wait for an answer go on as soon as it is there, but the
-    // feed keeps its pace).
+    // feed keeps its pace). The pieces have no place in a sized source (their total is the
+    // duration); one empty block at position = total ends the input.
     QByteArray expected;
     for (const std::string& s : segments) {
         QFile f(File(QString::fromStdString(s)));
@@ -111,10 +112,17 @@ TEST_F(Hls, AMasterStartsOnItsLowestVariantAndStepsUpOneLevelAtATime)
     }
     EXPECT_TRUE(owner.Bytes() == expected.toStdString());
     std::lock_guard<std::mutex> guard(owner.lock);
+    ASSERT_GE(owner.chunks.size(), 2u);
+    EXPECT_EQ(owner.chunks.back().length, 0);
+    EXPECT_EQ(owner.chunks.back().position, 10000);
     for (size_t i = 0; i < owner.chunks.size(); ++i) {
         const Owner::Chunk& c = owner.chunks[i];
         EXPECT_LE(c.length, TmxHLSProtocol::kPieceBytes);
         EXPECT_EQ(c.total, 10000);
+        if (i + 1 < owner.chunks.size()) {
+            EXPECT_GT(c.length, 0) << "piece " << i;
+            EXPECT_EQ(c.position, -1) << "piece " << i;
+        }
         if (i > 0)
             EXPECT_GE(c.atMs - owner.chunks[i - 1].atMs, TmxHLSProtocol::kPeriodMs) << "piece " << i;
     }

@@ -1,6 +1,7 @@
 // The network sources in the engine, through the player object interface on a manual clock: an MP4
-// and a TS clip over HTTP from nginx and from the fault peer (with dropped connections), and the
-// three-variant HLS presentation, each played to its end with every picture as ffmpeg decodes it.
+// and a TS clip over HTTP from nginx and from the fault peer (with dropped connections), a TS clip
+// from a file, and the three-variant HLS presentation, each played to its end with every picture as
+// ffmpeg decodes it.
 #include "media/vidora/Interface/Engine/TmxEngineApi.h"
 #include "tests/media/vidora/Interface/Engine/TmxEngineRig.h"
 #include "tests/media/vidora/Protocol/Http/TmxHttpMedia.h"
@@ -78,9 +79,21 @@ TEST_F(NetworkPlay, AnMp4FromNginxPlaysToItsEnd)
     EXPECT_EQ(PlayToEnd(nginx.Url("/clip.mp4").toStdString()), 3000);
     EXPECT_EQ(Duration(), 3000);
     const std::vector<std::string>& drawn = tmxengine::Md5VideoRenderer::Drawn();
-    ASSERT_GE(drawn.size(), frames.size() - 2);
+    ASSERT_EQ(drawn.size(), frames.size());
     for (size_t i = 0; i < drawn.size(); ++i)
         EXPECT_EQ(drawn[i], frames[i]) << i;
+}
+
+TEST_F(NetworkPlay, ATsClipFromAFilePlaysEveryPicture)
+{
+    std::string error;
+    const QString clip = rig.folder.FilePath("clip.ts");
+    ASSERT_TRUE(tmxhttpmedia::MakeClip(clip, 3, &error)) << error;
+    const std::vector<std::string> frames = tmxhttpmedia::Frames(clip, &error);
+    ASSERT_EQ(frames.size(), 45u);
+
+    PlayToEnd("file://" + clip.toStdString());
+    EXPECT_EQ(tmxengine::Md5VideoRenderer::Drawn(), frames);
 }
 
 TEST_F(NetworkPlay, ATsClipWhoseConnectionDropsResumesAndPlaysEveryPicture)
@@ -101,7 +114,7 @@ TEST_F(NetworkPlay, ATsClipWhoseConnectionDropsResumesAndPlaysEveryPicture)
 
     PlayToEnd(peer.Url("/clip.ts"));
     const std::vector<std::string>& drawn = tmxengine::Md5VideoRenderer::Drawn();
-    ASSERT_GE(drawn.size(), frames.size() - 2);
+    ASSERT_EQ(drawn.size(), frames.size());
     for (size_t i = 0; i < drawn.size(); ++i)
         EXPECT_EQ(drawn[i], frames[i]) << i;
     EXPECT_GE(peer.Requests().size(), 3u);
@@ -119,44 +132,30 @@ TEST_F(NetworkPlay, TheThreeVariantPresentationPlaysFromItsLowestVariantUp)
 
     EXPECT_EQ(PlayToEnd(nginx.Url("/master.m3u8").toStdString()), 10000);
     EXPECT_EQ(Duration(), 10000);
-    // Each picture drawn is the next picture of one variant, as ffmpeg decodes that variant's
-    // segments. The demuxer starts over at a variant switch, and the last two pictures of the
-    // segment before it (as of the whole stream) are not drawn.
+    // Picture i drawn is picture i of one variant, as ffmpeg decodes that variant's segments:
+    // every picture, the last ones of a segment before a switch and of the presentation too.
     const std::vector<std::string>& drawn = tmxengine::Md5VideoRenderer::Drawn();
-    std::vector<int> from;   // the variant of each picture drawn
-    std::vector<int> index;  // its number in the presentation
-    int next = 0;
+    ASSERT_EQ(drawn.size(), 150u);
+    std::vector<int> from;  // the variant of each picture drawn
     for (size_t i = 0; i < drawn.size(); ++i) {
         int found = -1;
-        for (int k = next; k < next + 3 && k < 150 && found < 0; ++k) {
-            for (int v = 0; v < 3; ++v) {
-                if (drawn[i] == variants[static_cast<size_t>(v)][static_cast<size_t>(k)]) {
-                    from.push_back(v);
-                    index.push_back(k);
-                    found = k;
-                    break;
-                }
-            }
+        for (int v = 0; v < 3 && found < 0; ++v) {
+            if (drawn[i] == variants[static_cast<size_t>(v)][i])
+                found = v;
         }
-        ASSERT_GE(found, 0) << "picture " << i << " is no variant's next picture";
-        next = found + 1;
+        ASSERT_GE(found, 0) << "picture " << i << " is no variant's picture " << i;
+        from.push_back(found);
     }
     // 100k (v1), then 200k (v2), then 400k (v0): one level at a time, at segment starts.
     const int rank[3] = {2, 0, 1};
-    ASSERT_FALSE(from.empty());
     EXPECT_EQ(from.front(), 1);
-    EXPECT_EQ(index.front(), 0);
     int switches = 0;
     for (size_t i = 1; i < from.size(); ++i) {
-        if (index[i] != index[i - 1] + 1) {
-            EXPECT_EQ(index[i] % 30, 0) << "pictures lost inside a segment before " << index[i];
-        }
         if (from[i] != from[i - 1]) {
             ++switches;
-            EXPECT_EQ(index[i] % 30, 0) << "a switch inside a segment at picture " << index[i];
-            EXPECT_EQ(rank[from[i]], rank[from[i - 1]] + 1) << "at picture " << index[i];
+            EXPECT_EQ(i % 30, 0u) << "a switch inside a segment at picture " << i;
+            EXPECT_EQ(rank[from[i]], rank[from[i - 1]] + 1) << "at picture " << i;
         }
     }
     EXPECT_EQ(switches, 2);
-    EXPECT_GE(drawn.size(), 150u - 2 * (switches + 1));
 }

@@ -1,9 +1,9 @@
 // The HTTP sources into a real window under a private X server, through the player interface on
 // the manual clock: the three-variant HLS presentation nginx serves starts on its lowest variant
-// and steps up one level at a time at segment starts, and every picture that reaches the window is
-// the next picture of one variant as ffmpeg decodes that variant's segments (converted by
-// libswscale); an MP4 from nginx, and a TS clip from the fault peer whose connection drops twice,
-// play to their ends showing every picture. The X window shows the last picture, and releasing the
+// and steps up one level at a time at segment starts, and every picture of the presentation, the
+// last ones of each segment too, reaches the window as ffmpeg decodes that variant's segments
+// (converted by libswscale); an MP4 from nginx, and a TS clip from the fault peer whose connection drops
+// twice, play to their ends showing every picture. The X window shows the last picture, and releasing the
 // player leaves no thread behind.
 #include "tests/media/vidora/Interface/Engine/TmxWindowRig.h"
 #include "tests/media/vidora/Protocol/Http/TmxHttpMedia.h"
@@ -66,52 +66,38 @@ TEST_F(HttpWindow, TheThreeVariantPresentationStepsUpFromItsLowestVariant)
 
     PlayToTheEnd(nginx.Url("/master.m3u8").toStdString());
     EXPECT_EQ(window.Duration(), 10000);
-    // Each picture drawn is the next picture of one variant; at a switch the demuxer starts over,
-    // and the last pictures of the segment before it may not be drawn.
+    // Picture i drawn is picture i of one variant: every picture, also the last ones of a segment
+    // before a switch and of the presentation.
     const std::vector<uint32_t> drawn = window.tee->Crcs();
-    std::vector<int> from;   // the variant of each picture drawn
-    std::vector<int> index;  // its number in the presentation
-    int next = 0;
+    ASSERT_EQ(drawn.size(), 150u);
+    std::vector<int> from;  // the variant of each picture drawn
     for (size_t i = 0; i < drawn.size(); ++i) {
         int found = -1;
-        for (int k = next; k < next + 3 && k < 150 && found < 0; ++k) {
-            for (int v = 0; v < 3; ++v) {
-                if (drawn[i] == variants[v][static_cast<size_t>(k)]) {
-                    from.push_back(v);
-                    index.push_back(k);
-                    found = k;
-                    break;
-                }
-            }
+        for (int v = 0; v < 3 && found < 0; ++v) {
+            if (drawn[i] == variants[v][i])
+                found = v;
         }
-        ASSERT_GE(found, 0) << "picture " << i << " is no variant's next picture";
-        next = found + 1;
+        ASSERT_GE(found, 0) << "picture " << i << " is no variant's picture " << i;
+        from.push_back(found);
     }
     // 100k (v1), then 200k (v2), then 400k (v0): one level at a time, at segment starts.
     const int rank[3] = {2, 0, 1};
-    ASSERT_FALSE(from.empty());
     EXPECT_EQ(from.front(), 1);
-    EXPECT_EQ(index.front(), 0);
     int switches = 0;
     for (size_t i = 1; i < from.size(); ++i) {
         if (from[i] != from[i - 1]) {
             ++switches;
-            EXPECT_EQ(index[i] % 30, 0) << "a switch inside a segment at picture " << index[i];
-            EXPECT_EQ(rank[from[i]], rank[from[i - 1]] + 1) << "at picture " << index[i];
+            EXPECT_EQ(i % 30, 0u) << "a switch inside a segment at picture " << i;
+            EXPECT_EQ(rank[from[i]], rank[from[i - 1]] + 1) << "at picture " << i;
         }
     }
     EXPECT_EQ(switches, 2);
-    EXPECT_GE(drawn.size(), 150u - 2 * (switches + 1));
-    // The presentation ends on the top variant. Its last two pictures may be held back by the
-    // demuxer, which is not told where the last segment ends; the window shows the last one drawn.
+    // The presentation ends on the top variant; the window shows its last picture.
     EXPECT_EQ(from.back(), 0);
-    EXPECT_GE(index.back(), 147);
     int width = 0, height = 0;
     const std::vector<uint8_t> shown = window.tee->LastFrame(&width, &height);
     ASSERT_EQ(width, 320);
-    if (index.back() == 149) {
-        EXPECT_EQ(shown, last);
-    }
+    EXPECT_EQ(shown, last);
     window.ExpectTheWindowShows(shown, width, height);
 }
 
@@ -146,7 +132,7 @@ TEST_F(HttpWindow, ClipsOverHttpPlayToTheirEndsAlsoWhenTheConnectionDrops)
         PlayToTheEnd(url);
         std::vector<uint32_t> drawn = window.tee->Crcs();
         drawn.erase(drawn.begin(), drawn.begin() + static_cast<std::ptrdiff_t>(before));
-        EXPECT_TRUE(ShowsTheReferenceInOrder(drawn, reference.crcs, 2));
+        EXPECT_TRUE(ShowsTheReferenceInOrder(drawn, reference.crcs, 0));
         window.ExpectTheWindowShows(reference.last, 320, 240);
         if (!faulty.Requests().empty()) {
             EXPECT_GE(faulty.Requests().size(), 3u);  // reopened after each drop
