@@ -135,8 +135,8 @@ bool Same(QStandardItem* a, QStandardItem* b)
     return true;
 }
 
-double PaintAll(QAbstractItemDelegate& delegate, QStandardItemModel& model, QStandardItem* parent, QImage& image,
-                QWidget* view)
+double PaintAll(QAbstractItemDelegate& delegate, QStandardItemModel& model, QStandardItem* parent,
+                QImage& image, QWidget* view)
 {
     QElapsedTimer timer;
     timer.start();
@@ -185,8 +185,10 @@ int main(int argc, char** argv)
         }
     }
     const double a = Median(built), b = Median(filled);
-    std::printf("enterprise branch of %d groups: index build %.2f ms, direct fill %.2f ms, ratio %.2f (target <= 2)\n",
-                kGroups, a, b, a / b);
+    std::printf(
+        "enterprise branch of %d groups: index build %.2f ms, direct fill %.2f ms, ratio %.2f (target <= "
+        "2)\n",
+        kGroups, a, b, a / b);
 
     // ---- 1,000 painted group rows ----
     QTemporaryDir dir;
@@ -228,7 +230,8 @@ int main(int argc, char** argv)
         plain.push_back(PaintAll(standard, model, mine, image, &view));
     }
     const double c = Median(painted), d = Median(plain);
-    std::printf("group rows painted (%d): painter %.2f ms, standard delegate %.2f ms, ratio %.2f (target <= 2)\n",
-                kRows, c, d, c / d);
+    std::printf(
+        "group rows painted (%d): painter %.2f ms, standard delegate %.2f ms, ratio %.2f (target <= 2)\n",
+        kRows, c, d, c / d);
     return 0;
 }

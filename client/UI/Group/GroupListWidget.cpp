@@ -6,6 +6,7 @@
 #include "client/UI/Group/CreateFGroupDlg.h"
 #include "client/UI/Group/FGroupDetailsDlg.h"
 #include "client/UI/Group/FGrpTipsWidget.h"
+#include "client/UI/Group/GroupChatWindowServices.h"
 #include "client/UI/Group/GroupUiServices.h"
 #include "client/UI/Group/KovChatGroupDlg.h"
 #include "client/UI/Group/ui_GroupListWidget.h"
@@ -19,7 +20,6 @@
 #include "client/logic/Group/CGroup.h"
 #include "client/logic/Group/CGroupMember.h"
 #include "client/logic/Group/CGroupMgr.h"
-#include "client/UI/Group/GroupChatWindowServices.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
@@ -81,7 +81,8 @@ QString SortKey(const QString& shown, int affiliation)
 // pre-assigned groups), else the kind's default.
 QString GroupPicturePath(const QString& logo, const QString& groupId, int type)
 {
-    const QString fallback = Background(Preassigned(type) ? "PGroup_DefaultHead_0.png" : "FGroup_DefaultHead_0.png");
+    const QString fallback =
+        Background(Preassigned(type) ? "PGroup_DefaultHead_0.png" : "FGroup_DefaultHead_0.png");
     if (logo.isEmpty() || !QFileInfo::exists(logo))
         return fallback;
     if (Preassigned(type)) {
@@ -152,7 +153,8 @@ bool HasPlaceholder(QStandardItem* row)
 
 }  // namespace
 
-void BuildTreeBranch(QStandardItem* top, const QList<CTreeGroupItem>& groups, QHash<QString, QStandardItem*>* index)
+void BuildTreeBranch(QStandardItem* top, const QList<CTreeGroupItem>& groups,
+                     QHash<QString, QStandardItem*>* index)
 {
     if (!top || !index)
         return;
@@ -210,7 +212,8 @@ void BuildTreeBranch(QStandardItem* top, const QList<CTreeGroupItem>& groups, QH
             auto* placeholder = new QStandardItem(QString());
             placeholder->setData(QStringLiteral("2"), kRoleNodeKind);
             placeholder->setData(QString::fromLatin1(kPlaceholderId), kRoleGroupId);
-            placeholder->setData(QIcon(CachedPicture(QString::fromLatin1(kTreeGroupPicture))), Qt::DecorationRole);
+            placeholder->setData(QIcon(CachedPicture(QString::fromLatin1(kTreeGroupPicture))),
+                                 Qt::DecorationRole);
             row->appendRow(placeholder);
         }
     }
@@ -231,10 +234,13 @@ GroupListWidget::GroupListWidget(QWidget* parent) : QWidget(parent), ui(new Ui::
     connect(mgr, &CGroupMgr::Signal_Deled_Group, this, &GroupListWidget::onFGroupDeletedResult);
     connect(mgr, &CGroupMgr::Signal_New_Member, this, &GroupListWidget::onFGroupAdmReceiveAcceptEnterFGroup);
     connect(mgr, &CGroupMgr::Response_QuitGroup, this, &GroupListWidget::onSucceedUserQuitFGroup);
-    connect(mgr, &CGroupMgr::Signal_Nick_Change, this, &GroupListWidget::onSucceedMemberReceiveMemberChangeNick);
-    connect(mgr, &CGroupMgr::Signal_Member_Quit, this, &GroupListWidget::onOtherFGrpMemberReceiveXXXExitFGroup);
+    connect(mgr, &CGroupMgr::Signal_Nick_Change, this,
+            &GroupListWidget::onSucceedMemberReceiveMemberChangeNick);
+    connect(mgr, &CGroupMgr::Signal_Member_Quit, this,
+            &GroupListWidget::onOtherFGrpMemberReceiveXXXExitFGroup);
     connect(mgr, &CGroupMgr::Signal_MemberKicked, this, &GroupListWidget::onMyDragedOutFromGroup);
-    connect(mgr, &CGroupMgr::Response_SubmitGroupConfig, this, &GroupListWidget::onSucceedReceiveAlterFGroupInfo);
+    connect(mgr, &CGroupMgr::Response_SubmitGroupConfig, this,
+            &GroupListWidget::onSucceedReceiveAlterFGroupInfo);
     connect(mgr, &CGroupMgr::Signal_GroupConfigUpdate, this, &GroupListWidget::onReceiveFGroupUpdateInfo);
     connect(mgr, &CGroupMgr::Signal_MsgPolicyChange, this, &GroupListWidget::ChangeGrpMsgUI);
 }
@@ -268,14 +274,16 @@ void GroupListWidget::initTreeView()
     mRightKeyMenu->addAction(ui->actionDropOutGG);
     connect(mRightKeyMenu, &QMenu::triggered, this, &GroupListWidget::onGroupGroupRightKeyMenu);
     mGroupMsgMenu = new QMenu(TabTr("群消息设置"), this);
-    for (QAction* a : {ui->action_open, ui->action_recvAndTi, ui->action_recvNoTi, ui->action_noTiBut, ui->action_NoRecv})
+    for (QAction* a :
+         {ui->action_open, ui->action_recvAndTi, ui->action_recvNoTi, ui->action_noTiBut, ui->action_NoRecv})
         mGroupMsgMenu->addAction(a);
     connect(mGroupMsgMenu, &QMenu::triggered, this, &GroupListWidget::onGroupGroupMsgMenu);
     mRightKeyMenu->insertMenu(ui->actionLookGGDetails, mGroupMsgMenu);
     mTreeItemClicked = false;
     mTreeEnterAllowed = true;
     ui->treeView->setStyleSheet(QStringLiteral(
-        "QTreeView::branch:has-children:!has-siblings:closed,QTreeView::branch:closed:has-children:has-siblings"
+        "QTreeView::branch:has-children:!has-siblings:closed,QTreeView::branch:closed:has-children:has-"
+        "siblings"
         "{border-image: none;image: url(../Resources/Skins_1/Icon/treegroupjia.png);}"
         "QTreeView::branch:open:has-children:!has-siblings,QTreeView::branch:open:has-children:has-siblings"
         "{border-image: none;image: url(../Resources/Skins_1/Icon/treegroupjian.png);}"
@@ -452,7 +460,8 @@ void GroupListWidget::createAFGroup(const CGroupDetail& detail, bool askAddMembe
     if (askAddMembers) {
         auto* notice = new CreateFGrpNoticeDlg(this);
         notice->setSuccess(true);
-        notice->setNoticeText(TabTr("您已成功创建群") + GroupLinkText(groupId, shown) + TabTr("。是否现在添加成员？"));
+        notice->setNoticeText(TabTr("您已成功创建群") + GroupLinkText(groupId, shown) +
+                              TabTr("。是否现在添加成员？"));
         connect(notice, &CreateFGrpNoticeDlg::lookupGrpDetails, this,
                 [this](const QString& id) { lookFGroupDetails(QUrl::fromPercentEncoding(id.toUtf8())); });
         const int accepted = GroupUiServices::Get().Exec(notice);
@@ -546,12 +555,16 @@ KovChatGroupDlg* GroupListWidget::createChatWindow(const QString& groupId)
     window->setChatInfo({groupId, name.isEmpty() ? groupId : name, picture, detail.m_strGroupDesc});
     window->updateMsgPolicyIcon(detail);
     // Every signal is wired once, when the window is made, so raising it again adds nothing.
-    connect(window, &KovChatGroupDlg::signalGroupGetBlockedMsg, this, &GroupListWidget::signalGroupGetBlockedMsg);
+    connect(window, &KovChatGroupDlg::signalGroupGetBlockedMsg, this,
+            &GroupListWidget::signalGroupGetBlockedMsg);
     connect(window, &KovChatGroupDlg::signalLookFGrpDetails, this,
             [this](const QString& id, int page, bool edit) { showGroupDetails(id, page, edit, false); });
-    connect(window, &KovChatGroupDlg::signalAddMemberFromDlg, this, &GroupListWidget::selectFriendAsFGroupMember);
-    connect(window, &KovChatGroupDlg::signalAdmDeleteFGrpFromDlg, this, &GroupListWidget::onRequestDeleteFGroup);
-    connect(window, &KovChatGroupDlg::signalMemberDrogOutFGrpFromDlg, this, &GroupListWidget::onRequestDragOutFGrp);
+    connect(window, &KovChatGroupDlg::signalAddMemberFromDlg, this,
+            &GroupListWidget::selectFriendAsFGroupMember);
+    connect(window, &KovChatGroupDlg::signalAdmDeleteFGrpFromDlg, this,
+            &GroupListWidget::onRequestDeleteFGroup);
+    connect(window, &KovChatGroupDlg::signalMemberDrogOutFGrpFromDlg, this,
+            &GroupListWidget::onRequestDragOutFGrp);
     connect(window, &KovChatGroupDlg::sig_openFriendProInfo, this, &GroupListWidget::sig_openFriendProInfo);
     connect(window, &KovChatGroupDlg::sig_chatWithGMebmber, this, &GroupListWidget::sig_chatWithGMebmber);
     connect(window, &KovChatGroupDlg::signalLookSelfDetails, this, &GroupListWidget::signalLookSelfDetails);
@@ -666,7 +679,8 @@ void GroupListWidget::closeChatWindow(const QString& groupId)
 void GroupListWidget::setGroupUnreadCount(const QString& groupId)
 {
     if (QStandardItem* item = FindGroupItem(groupId))
-        item->setData(TabTr("未读消息") + QStringLiteral("(%1)").arg(CGroup::GetUnReadMsgNum(groupId)), kRoleUnread);
+        item->setData(TabTr("未读消息") + QStringLiteral("(%1)").arg(CGroup::GetUnReadMsgNum(groupId)),
+                      kRoleUnread);
 }
 
 void GroupListWidget::onRecentGrpMsgAlreadyReaded(const QString& groupId, bool readed)
@@ -785,7 +799,8 @@ void GroupListWidget::onTreeViewCustomContextMenuRequested(const QPoint& pos)
             mRightKeyMenu->addAction(ui->actionLookInfo);
     }
     slot_NetworkStatus(mNetStatus);
-    GroupChatWindowServices::instance()->PopupMenu(mRightKeyMenu, ui->treeView->viewport()->mapToGlobal(pos), false);
+    GroupChatWindowServices::instance()->PopupMenu(mRightKeyMenu, ui->treeView->viewport()->mapToGlobal(pos),
+                                                   false);
 }
 
 bool GroupListWidget::refuseOffline(const char* tip)
@@ -863,7 +878,8 @@ void GroupListWidget::onGroupGroupRightKeyMenu(QAction* a)
             return;
         GroupUiServices& services = GroupUiServices::Get();
         const QString nick = services.ShowName().isEmpty() ? services.UserId() : services.ShowName();
-        services.JoinGroupTree(services.UserId(), id, mCurrentIndex.data(kRoleMark).toString(), nick, QString());
+        services.JoinGroupTree(services.UserId(), id, mCurrentIndex.data(kRoleMark).toString(), nick,
+                               QString());
     }
 }
 
@@ -871,8 +887,8 @@ void GroupListWidget::onGroupGroupMsgMenu(QAction* a)
 {
     if (refuseOffline("您已经处于离线状态，暂时无法设置，请上线后再次尝试！"))
         return;
-    const QList<QAction*> checks{ui->action_open, ui->action_recvAndTi, ui->action_recvNoTi, ui->action_noTiBut,
-                                 ui->action_NoRecv};
+    const QList<QAction*> checks{ui->action_open, ui->action_recvAndTi, ui->action_recvNoTi,
+                                 ui->action_noTiBut, ui->action_NoRecv};
     const int policy = checks.indexOf(a) + 1;
     if (policy <= 0)
         return;
@@ -961,7 +977,8 @@ void GroupListWidget::onRequestDeleteFGroup(const QString& groupId)
     tip->setAgreeButtons(false);
     tip->setTipInfo(TabTr("提示"), QString(), DissolveQuestion(id, name.isEmpty() ? id : name), 1);
     connect(tip, &TipDlg::lookupGrpDetails, this,
-            static_cast<void (GroupListWidget::*)(LOOK_TYPE, const QString&)>(&GroupListWidget::lookFGroupDetails));
+            static_cast<void (GroupListWidget::*)(LOOK_TYPE, const QString&)>(
+                &GroupListWidget::lookFGroupDetails));
     const int accepted = GroupUiServices::Get().Exec(tip);
     delete tip;
     if (accepted == QDialog::Accepted)
@@ -1001,7 +1018,8 @@ void GroupListWidget::selectFriendAsFGroupMember(const QString& groupId, const Q
             &GroupListWidget::onSelectFriensAsFGroupMember);
 }
 
-void GroupListWidget::onSelectFriensAsFGroupMember(const QMap<QString, QStringList>& chosen, const QString& groupId)
+void GroupListWidget::onSelectFriensAsFGroupMember(const QMap<QString, QStringList>& chosen,
+                                                   const QString& groupId)
 {
     if (!chosen.isEmpty())
         CGroup(groupId).Request_InviteGroup(chosen.keys(), QString());
@@ -1090,13 +1108,15 @@ void GroupListWidget::showTreeGroupDetails(const QString& groupId, int page, boo
 QString GroupListWidget::GroupLinkText(const QString& groupId, const QString& name)
 {
     return QStringLiteral("<a href=\"GID:%1\" style=\"text-decoration:none\">%2(%3)</a>")
-        .arg(QString::fromLatin1(QUrl::toPercentEncoding(groupId)), name.toHtmlEscaped(), groupId.toHtmlEscaped());
+        .arg(QString::fromLatin1(QUrl::toPercentEncoding(groupId)), name.toHtmlEscaped(),
+             groupId.toHtmlEscaped());
 }
 
 QString GroupListWidget::PersonLinkText(const QString& userId, const QString& nick)
 {
     return QStringLiteral("<a href=\"FID:%1\" style=\"text-decoration:none\">%2(%3)</a>")
-        .arg(QString::fromLatin1(QUrl::toPercentEncoding(userId)), nick.toHtmlEscaped(), userId.toHtmlEscaped());
+        .arg(QString::fromLatin1(QUrl::toPercentEncoding(userId)), nick.toHtmlEscaped(),
+             userId.toHtmlEscaped());
 }
 
 QString GroupListWidget::BoldPerson(const QString& userId, const QString& nick)
@@ -1111,8 +1131,8 @@ QString GroupListWidget::DissolveQuestion(const QString& groupId, const QString&
            TabTr("？<br/>删除后此群将会解散，您将无法查看此群的聊天消息。");
 }
 
-int GroupListWidget::showTip(const QString& text, int iconType, bool linked, LOOK_TYPE lookType, bool agreeButtons,
-                             bool cancelHidden)
+int GroupListWidget::showTip(const QString& text, int iconType, bool linked, LOOK_TYPE lookType,
+                             bool agreeButtons, bool cancelHidden)
 {
     auto* tip = new TipDlg(this);
     tip->setLookType(lookType);
@@ -1122,7 +1142,8 @@ int GroupListWidget::showTip(const QString& text, int iconType, bool linked, LOO
     if (linked) {
         connect(tip, &TipDlg::loopupFriendDetails, this, &GroupListWidget::lookupInvitorPricy);
         connect(tip, &TipDlg::lookupGrpDetails, this,
-                static_cast<void (GroupListWidget::*)(LOOK_TYPE, const QString&)>(&GroupListWidget::lookFGroupDetails));
+                static_cast<void (GroupListWidget::*)(LOOK_TYPE, const QString&)>(
+                    &GroupListWidget::lookFGroupDetails));
     }
     const int result = GroupUiServices::Get().Exec(tip);
     delete tip;
@@ -1170,8 +1191,8 @@ void GroupListWidget::onDeleteAFGroupResult(const QString& error, const CGroupSu
         return;
     RemoveGroupItem(item);
     closeChatWindow(group.m_strGroupID);
-    GroupUiServices::Get().ShowTip(this, TabTr("提示"),
-                                   TabTr("群") + BoldPerson(group.m_strGroupID, name) + TabTr("已经成功删除！"), 0);
+    GroupUiServices::Get().ShowTip(
+        this, TabTr("提示"), TabTr("群") + BoldPerson(group.m_strGroupID, name) + TabTr("已经成功删除！"), 0);
 }
 
 void GroupListWidget::onFGroupDeletedResult(const CGroupSummary& group, const QString&, const QString&)
@@ -1186,7 +1207,8 @@ void GroupListWidget::onFGroupDeletedResult(const CGroupSummary& group, const QS
 }
 
 void GroupListWidget::onFGroupAdmReceiveAcceptEnterFGroup(const CGroupDetail& detail,
-                                                          const CGroupMemberDetail& member, const QString& how)
+                                                          const CGroupMemberDetail& member,
+                                                          const QString& how)
 {
     if (detail.m_nGroupType == GroupType_ChatBar)
         return;
@@ -1223,9 +1245,10 @@ void GroupListWidget::onReceiveFGroupAdmInviteEnterFGroup(const CGroupDetail& de
     mgr->Request_GetGroupList(0);
     const QString nick = member.m_strNick.isEmpty() ? member.m_strUserID : member.m_strNick;
     const QString g = GroupLinkText(detail.m_strGroupID, detail.m_strGroupName);
-    const QString text = GroupUiServices::Get().IsFriend(member.m_strUserID)
-                             ? TabTr("您的好友") + PersonLinkText(member.m_strUserID, nick) + TabTr("邀请您加入群") + g
-                             : BoldPerson(member.m_strUserID, nick) + TabTr("邀请您加入群") + g;
+    const QString text =
+        GroupUiServices::Get().IsFriend(member.m_strUserID)
+            ? TabTr("您的好友") + PersonLinkText(member.m_strUserID, nick) + TabTr("邀请您加入群") + g
+            : BoldPerson(member.m_strUserID, nick) + TabTr("邀请您加入群") + g;
     if (showTip(text, 0, true, LOOK_NO_MANAGE, true, false) == 1)
         mgr->Request_AcceptInviteGroup(detail.m_strGroupID, member);
     else
@@ -1237,8 +1260,9 @@ void GroupListWidget::onFGroupAdmReceiveRejectEnterFGroup(const CGroupDetail& de
 {
     const QString name = detail.m_strGroupName.isEmpty() ? detail.m_strGroupID : detail.m_strGroupName;
     const QString nick = member.m_strNick.isEmpty() ? member.m_strUserID : member.m_strNick;
-    const QString who = GroupUiServices::Get().IsFriend(member.m_strUserID) ? PersonLinkText(member.m_strUserID, nick)
-                                                                           : BoldPerson(member.m_strUserID, nick);
+    const QString who = GroupUiServices::Get().IsFriend(member.m_strUserID)
+                            ? PersonLinkText(member.m_strUserID, nick)
+                            : BoldPerson(member.m_strUserID, nick);
     showTip(who + TabTr("拒绝加入群") + GroupLinkText(detail.m_strGroupID, name), 2, true, LOOK_NO_MANAGE);
 }
 
@@ -1252,8 +1276,8 @@ void GroupListWidget::onSucceedUserQuitFGroup(const CGroupSummary& summary, cons
     if (error.isEmpty())
         dropGroup(groupId);
     closeChatWindow(groupId);
-    GroupUiServices::Get().ShowTip(this, TabTr("提示"), TabTr("您已成功退出群 ") + BoldPerson(groupId, summary.m_strGroupName),
-                                   0);
+    GroupUiServices::Get().ShowTip(this, TabTr("提示"),
+                                   TabTr("您已成功退出群 ") + BoldPerson(groupId, summary.m_strGroupName), 0);
 }
 
 void GroupListWidget::onMyDragedOutFromGroup(const QString& groupId, const QString&, const QString&)
@@ -1276,7 +1300,7 @@ void GroupListWidget::onSucceedMemberReceiveMemberChangeNick(const CGroupDetail&
 }
 
 void GroupListWidget::onOtherFGrpMemberReceiveXXXExitFGroup(const CGroupDetail& detail,
-                                                           const CGroupMemberDetail& member)
+                                                            const CGroupMemberDetail& member)
 {
     if (detail.m_nGroupType == GroupType_ChatBar)
         return;
@@ -1286,14 +1310,14 @@ void GroupListWidget::onOtherFGrpMemberReceiveXXXExitFGroup(const CGroupDetail& 
             window->removeMember(member.m_strUserID);
     }
     // The owner and the administrators are told who left.
-    const CGroupSummary s = CGroupMgr::GetInstance()->GetGroupSummary(detail.m_strGroupID);
-    if (s.m_nAffiliation != Affiliation_Owner && s.m_nAffiliation != Affiliation_Admin)
+    int affiliation = detail.m_nAffiliation;
+    if (affiliation != Affiliation_Owner && affiliation != Affiliation_Admin)
+        affiliation = CGroupMgr::GetInstance()->GetGroupSummary(detail.m_strGroupID).m_nAffiliation;
+    if (affiliation != Affiliation_Owner && affiliation != Affiliation_Admin)
         return;
-    const QString name = s.m_strGroupName.isEmpty() ? detail.m_strGroupID : s.m_strGroupName;
-    const QString nick = member.m_strNick.isEmpty() ? member.m_strUserID : member.m_strNick;
-    const QString who = GroupUiServices::Get().IsFriend(member.m_strUserID) ? PersonLinkText(member.m_strUserID, nick)
-                                                                           : BoldPerson(member.m_strUserID, nick);
-    showTip(who + TabTr("退出了群") + GroupLinkText(detail.m_strGroupID, name), 0, true);
+    showTip(PersonLinkText(member.m_strUserID, member.m_strNick) + TabTr("退出群") +
+                GroupLinkText(detail.m_strGroupID, detail.m_strGroupName),
+            1, true, LOOK_NO_MANAGE);
 }
 
 void GroupListWidget::onReceiveFGroupUpdateInfo(const CGroupDetail& detail)

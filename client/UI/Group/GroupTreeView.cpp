@@ -81,7 +81,7 @@ void DrawCheck(QPainter* painter, const QStyleOptionViewItem& opt, const QStyle*
     check.rect = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, opt.widget);
     check.state &= ~QStyle::State_HasFocus;
     check.state &= ~(QStyle::State_On | QStyle::State_Off | QStyle::State_NoChange);
-    check.state |= opt.checkState == Qt::Checked          ? QStyle::State_On
+    check.state |= opt.checkState == Qt::Checked            ? QStyle::State_On
                    : opt.checkState == Qt::PartiallyChecked ? QStyle::State_NoChange
                                                             : QStyle::State_Off;
     style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, opt.widget);
@@ -116,8 +116,8 @@ struct GroupLook
 };
 
 const GroupLook kGroupLook{kRoleBlink, kRolePolicy, kRoleUnread, kRoleMark, 4, 12, 20, true};
-const GroupLook kSessionLook{kRoleSessionBlink, kRoleSessionPolicy, kRoleSessionUnread, kRoleSessionMark,
-                             -6, 2, 30, false};
+const GroupLook kSessionLook{
+    kRoleSessionBlink, kRoleSessionPolicy, kRoleSessionUnread, kRoleSessionMark, -6, 2, 30, false};
 
 void DrawMark(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index, int role,
               const QSize& size)
@@ -127,8 +127,8 @@ void DrawMark(QPainter* painter, const QStyleOptionViewItem& option, const QMode
         return;
     const QPixmap mark = CachedPicture(path);
     if (!mark.isNull())
-        painter->drawPixmap(QRect(option.rect.right() - 46, option.rect.top() + 10, size.width(), size.height()),
-                            mark);
+        painter->drawPixmap(
+            QRect(option.rect.right() - 46, option.rect.top() + 10, size.width(), size.height()), mark);
 }
 
 void PaintGroupLook(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
@@ -242,15 +242,15 @@ GroupStyledItemDelegate::GroupStyledItemDelegate(QObject* parent) : QStyledItemD
 QSize GroupStyledItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     switch (IntRole(index, kRoleNodeKind)) {
-    case 0:
-        return QSize(option.rect.width(), 58);
-    case 1:
-    case 2:
-        return QSize(option.rect.width(), 30);
-    case 3:
-        return QSize(option.rect.width(), 22);
-    default:
-        return QSize(option.rect.width(), option.rect.height());
+        case 0:
+            return QSize(option.rect.width(), 58);
+        case 1:
+        case 2:
+            return QSize(option.rect.width(), 30);
+        case 3:
+            return QSize(option.rect.width(), 22);
+        default:
+            return QSize(option.rect.width(), option.rect.height());
     }
 }
 
@@ -271,7 +271,8 @@ void GroupStyledItemDelegate::paintGroupRow(QPainter* painter, const QStyleOptio
     initStyleOption(&opt, index);
     const auto* view = qobject_cast<const QTreeView*>(opt.widget);
     const bool node = !index.parent().isValid();
-    PaintGroupLook(painter, opt, index, kGroupLook, m_markSize, m_badgeSize, node, view && view->isExpanded(index));
+    PaintGroupLook(painter, opt, index, kGroupLook, m_markSize, m_badgeSize, node,
+                   view && view->isExpanded(index));
 }
 
 void GroupStyledItemDelegate::paintTreeRow(QPainter* painter, const QStyleOptionViewItem& option,

@@ -48,7 +48,8 @@ public:
     void setMarkSize(const QSize& size) { m_markSize = size; }
     void setBadgeSize(const QSize& size) { m_badgeSize = size; }
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 public slots:
@@ -103,7 +104,8 @@ public:
     explicit SessionStyledItemDelegate(QObject* parent);
     void setMarkSize(const QSize& size) { m_markSize = size; }
     void setBadgeSize(const QSize& size) { m_badgeSize = size; }
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 public slots:

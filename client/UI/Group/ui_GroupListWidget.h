@@ -44,10 +44,12 @@ public:
         actionSendGGMsg = Action(tab, "actionSendGGMsg", ":/Other/Skins_1/Icon/Chat_Menu_Msg.png");
         actionSendGGMsg->setCheckable(false);
         actionLookGGDetails = Action(tab, "actionLookGGDetails", nullptr);
-        actionDeleteGroupGroup = Action(tab, "actionDeleteGroupGroup", ":/Other/Skins_1/Icon/Chat_Menu_Remove.png");
+        actionDeleteGroupGroup =
+            Action(tab, "actionDeleteGroupGroup", ":/Other/Skins_1/Icon/Chat_Menu_Remove.png");
         actionDropOutGG = Action(tab, "actionDropOutGG", ":/Other/Skins_1/Icon/Chat_Menu_Remove.png");
         actionCreateGroupGroup = Action(tab, "actionCreateGroupGroup", nullptr);
-        actionInviteFriendEnter = Action(tab, "actionInviteFriendEnter", ":/Other/Skins_1/Icon/Chat_Menu_Add.png");
+        actionInviteFriendEnter =
+            Action(tab, "actionInviteFriendEnter", ":/Other/Skins_1/Icon/Chat_Menu_Add.png");
         actionInviteFriendEnter->setVisible(false);
         action_open = Action(tab, "action_open", nullptr, true);
         action_recvAndTi = Action(tab, "action_recvAndTi", nullptr, true);

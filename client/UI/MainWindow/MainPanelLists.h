@@ -2,7 +2,8 @@
 // group list and chat-bar list, the recommended friends and the recent contacts (the friends and
 // address-book tabs are FriendsListWidget and AddressBookWidget of client/UI/ContactList). The recent
 // contacts and the recommended friends show their rows; the group tab holds the real group list
-// (client/UI/Group/GroupListWidget) above a small stand-in for the chat bars. Each carries the signals and slots the main window connects to.
+// (client/UI/Group/GroupListWidget) above a small stand-in for the chat bars. Each carries the signals and
+// slots the main window connects to.
 #pragma once
 
 #include "client/UI/Group/GroupListWidget.h"

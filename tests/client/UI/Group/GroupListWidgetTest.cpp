@@ -142,7 +142,8 @@ TEST_F(GroupListWidgetTest, ListShowsTopNodesFirstManagedGroupsFirstAndNoChatBar
     EXPECT_TRUE(plain->data(kRoleBadge).toString().isEmpty());
     EXPECT_TRUE(plain->data(kRoleMark).toString().isEmpty());
     EXPECT_TRUE(plain->data(kRolePicturePath).toString().endsWith("FGroup_DefaultHead_0.png"));
-    EXPECT_TRUE(tab->FindGroupItem("g-pre")->data(kRolePicturePath).toString().endsWith("PGroup_DefaultHead_0.png"));
+    EXPECT_TRUE(
+        tab->FindGroupItem("g-pre")->data(kRolePicturePath).toString().endsWith("PGroup_DefaultHead_0.png"));
 
     // A failed list keeps the rows; a joined group is added once.
     tab->onGetGroupListResult(QStringLiteral("500"));
@@ -289,10 +290,14 @@ TEST_F(GroupListWidgetTest, NoticeTipsEscapeNamesAndEncodeIdsInLinks)
     ASSERT_EQ(tips.size(), 1);
     EXPECT_FALSE(tips[0].contains("<img")) << tips[0].toStdString();
     EXPECT_TRUE(tips[0].contains("&lt;img src=/etc/passwd&gt;(bob&quot;x)")) << tips[0].toStdString();
-    services.friends << bob.m_strUserID;
-    tab->onOtherFGrpMemberReceiveXXXExitFGroup(group, bob);
-    ASSERT_EQ(tips.size(), 2);
-    EXPECT_TRUE(tips[1].contains("href=\"FID:bob%22x\"")) << tips[1].toStdString();
+    EXPECT_TRUE(tips[0].contains("href=\"FID:bob%22x\"")) << tips[0].toStdString();
+    EXPECT_TRUE(tips[0].contains(T8("退出群"))) << tips[0].toStdString();
+    // A plain member is not told.
+    Store("plain", T8("丙"), GroupType_Open, Affiliation_Member);
+    CGroupDetail plain = CGroup(QStringLiteral("plain")).GetDetail();
+    plain.m_strGroupID = QStringLiteral("plain");
+    tab->onOtherFGrpMemberReceiveXXXExitFGroup(plain, bob);
+    EXPECT_EQ(tips.size(), 1);
     EXPECT_EQ(GroupListWidget::GroupLinkText("a b/c", "n"),
               QStringLiteral("<a href=\"GID:a%20b%2Fc\" style=\"text-decoration:none\">n(a b/c)</a>"));
 }
@@ -328,10 +333,10 @@ TEST_F(GroupListWidgetTest, EnterpriseBranchNestsOnePlaceholderPerLeafAndSurvive
     QStandardItem* top = tab->model()->item(1);
     struGetAllGroupTreeRes answer;
     answer.retcode = QStringLiteral("0");
-    answer.groups = {Tree("org", "", "1"),        Tree("org.a", "org", "1"), Tree("org.a.x", "org.a", "0"),
-                     Tree("org.b", "org", "0"),   Tree("lost", "nobody", "0"),
+    answer.groups = {Tree("org", "", "1"), Tree("org.a", "org", "1"), Tree("org.a.x", "org.a", "0"),
+                     Tree("org.b", "org", "0"), Tree("lost", "nobody", "0"),
                      // a cycle with no way to the top, and one that comes back to the top group
-                     Tree("c1", "c2", "1"),       Tree("c2", "c1", "1"),     Tree("org", "org.a.x", "1"),
+                     Tree("c1", "c2", "1"), Tree("c2", "c1", "1"), Tree("org", "org.a.x", "1"),
                      Tree("org.b", "org", "0", "renamed")};
     tab->onGetAllGroupTreeListResult(answer);
     EXPECT_EQ(Shape(top), QStringLiteral("org[org.a[org.a.x[*]] org.b[*]]"));

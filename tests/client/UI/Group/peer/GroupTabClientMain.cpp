@@ -5,16 +5,19 @@
 //
 //   mirel_group_tab_client ROOT AUTH_ADDRESS CA_FILE ACCOUNT PASSWORD
 //
-//   in:  "rows" (the tab's fixed groups in order), "tree" (the enterprise branch), "row ID" (one group's row), "open ID" (a double
+//   in:  "rows" (the tab's fixed groups in order), "tree" (the enterprise branch), "row ID" (one group's
+//   row), "open ID" (a double
 //        click on the group's row), "windows ID" (how many chat windows of the group exist and
 //        whether one is shown), "close ID" (closes the group's window), "say ID TEXT" (typed into
 //        the group's window and sent), "menu ID" (the row's context menu entries), "leave ID" and
 //        "dissolve ID" (the row's context-menu entries, answered yes), "shot FILE" (the main window
 //        on the group tab), "quit"
-//   out: "login OK|FAILED text", "panel" once the main panel shows, "rows ID:NAME,...", "tree ID[ID ...] ...",
+//   out: "login OK|FAILED text", "panel" once the main panel shows, "rows ID:NAME,...", "tree ID[ID ...]
+//   ...",
 //        "row ID unread=TEXT blink=N" or "row ID none", "opened", "windows ID N shown=0|1",
 //        "closed", "said", "menu ID TEXT|TEXT...", "chosen 0|1", "shot OK|FAILED", "box TEXT" for
-//        every tip and question of the group windows (the rich text as the box shows it).
+//        every tip and question of the group windows (the rich text as the box shows it),
+//        "memberquit GROUP USER" when the group manager tells of a member who left.
 #include "client/UI/Base/TipDlg.h"
 #include "client/UI/Group/GroupChatWindowServices.h"
 #include "client/UI/Group/GroupListWidget.h"
@@ -28,6 +31,7 @@
 #include "client/core/ClientConfig.h"
 #include "client/core/KovEventMgr.h"
 #include "client/core/RcsClientApp.h"
+#include "client/logic/Group/CGroupMgr.h"
 #include "client/logic/Login/LoginManager.h"
 #include "client/logic/Message/CMessage.h"
 #include "client/logic/Message/ChatFileTransferManager.h"
@@ -165,7 +169,8 @@ void Run(const QString& line)
         QStringList rows;
         QStandardItem* mine = tab->model()->item(0);
         for (int i = 0; mine && i < mine->rowCount(); ++i)
-            rows << mine->child(i)->data(KOVXU::kRoleGroupId).toString() + QLatin1Char(':') + mine->child(i)->text();
+            rows << mine->child(i)->data(KOVXU::kRoleGroupId).toString() + QLatin1Char(':') +
+                        mine->child(i)->text();
         Say(QStringLiteral("rows ") + rows.join(QLatin1Char(',')));
     } else if (command == QLatin1String("tree")) {
         Say(QStringLiteral("tree ") + TreeShape(tab->model()->item(1)));
@@ -202,7 +207,8 @@ void Run(const QString& line)
             return;
         }
         mireltest::TypeAsUser(windows.first()->xLeftChatWidget->richTextWidget->textEdit, rest);
-        QTest::mouseClick(windows.first()->xLeftChatWidget->richTextWidget->sendMsgToolButton, Qt::LeftButton);
+        QTest::mouseClick(windows.first()->xLeftChatWidget->richTextWidget->sendMsgToolButton,
+                          Qt::LeftButton);
         Say(QStringLiteral("said"));
     } else if (command == QLatin1String("menu") || command == QLatin1String("leave") ||
                command == QLatin1String("dissolve")) {
@@ -223,8 +229,8 @@ void Run(const QString& line)
             Say(QStringLiteral("menu %1 %2").arg(id, texts.join(QLatin1Char('|'))));
             return;
         }
-        const QString wanted =
-            command == QLatin1String("leave") ? QStringLiteral("actionDropOutGG") : QStringLiteral("actionDeleteGroupGroup");
+        const QString wanted = command == QLatin1String("leave") ? QStringLiteral("actionDropOutGG")
+                                                                 : QStringLiteral("actionDeleteGroupGroup");
         bool chosen = false;
         for (QAction* a : menu->actions())
             if (a->objectName() == wanted && a->isEnabled()) {
@@ -290,15 +296,22 @@ int main(int argc, char** argv)
         g_window = &window;
         wiring.MainWindowMade();
         window.show();
-        QObject::connect(LoginManager::GetInstance(), &LoginManager::SigLoginResult,
-                         [](E_Login_Result result, const QString& text) {
-                             Say(QStringLiteral("login %1 %2").arg(result == E_LOGIN_SUCCESS ? "OK" : "FAILED", text));
-                         });
+        QObject::connect(
+            LoginManager::GetInstance(), &LoginManager::SigLoginResult,
+            [](E_Login_Result result, const QString& text) {
+                Say(QStringLiteral("login %1 %2").arg(result == E_LOGIN_SUCCESS ? "OK" : "FAILED", text));
+            });
         QTimer::singleShot(0, [&window, argv] {
             QTest::keyClicks(window.accountEditor, QString::fromLocal8Bit(argv[4]));
             QTest::keyClicks(window.PasswordlineEdit->lineEdit(), QString::fromLocal8Bit(argv[5]));
             QTest::mouseClick(window.LoginPushButton, Qt::LeftButton);
         });
+        // Who leaves a group, as the group manager tells the tab.
+        QObject::connect(
+            CGroupMgr::GetInstance(), &CGroupMgr::Signal_Member_Quit,
+            [](const CGroupDetail& group, const CGroupMemberDetail& member) {
+                Say(QStringLiteral("memberquit %1 %2").arg(group.m_strGroupID, member.m_strUserID));
+            });
         QTimer panelWatch;
         QObject::connect(&panelWatch, &QTimer::timeout, [&window, &panelWatch] {
             if (window.CurrentPage() == KOVXU::KovMainWindow::kMainPanel) {

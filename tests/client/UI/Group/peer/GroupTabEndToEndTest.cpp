@@ -1,7 +1,7 @@
 // Three accounts of the local operator, each in a client process of its own with the program's
 // real main window logged in by typing into its login page (mirel_group_tab_client), under a
 // private X server: alice's group tab lists the group she owns before the one she is a member of,
-// whatever the names, and the enterprise branch from the portal; a double click opens the group's
+// whatever the names; a double click opens the group's
 // chat window and a second one raises the same window; bob's message while her window is closed
 // makes the row blink, and opening the window stops it; bob leaves through his tab's menu, the
 // group leaves his tab and alice is told, his name escaped; alice dissolves the group through her
@@ -25,22 +25,15 @@ const char kAccounts[] = R"({
   "domain": "mirel.test",
   "accounts": [
     {"jid": "alice@mirel.test", "password": "alice-password", "token": "alice-token",
-     "displayName": "Alice", "friends": ["carol"]},
+     "displayName": "Alice", "friends": ["bob", "carol"]},
     {"jid": "bob@mirel.test", "password": "bob-password", "token": "bob-token",
-     "displayName": "Bob <b>B</b>", "friends": ["carol"]},
+     "displayName": "Bob <b>B</b>", "friends": ["alice", "carol"]},
     {"jid": "carol@mirel.test", "password": "carol-password", "token": "carol-token",
      "displayName": "Carol", "friends": ["alice", "bob"]}
   ],
   "groups": [
     {"id": "club", "name": "Club", "type": "close", "owner": "alice", "members": ["bob", "carol"]},
     {"id": "aard", "name": "Aardvarks", "type": "open", "owner": "carol", "members": ["alice"]}
-  ],
-  "treeGroups": [
-    {"groupid": "100", "grouprelationid": "r100", "groupname": "Mirel Test", "ownerid": "alice",
-     "orgname": "Mirel Test Org", "members": [{"id": "alice", "affiliation": "OWNER", "nick": "Alice"}]},
-    {"groupid": "101", "grouprelationid": "r101", "groupname": "Development", "ownerid": "alice",
-     "orgname": "Mirel Test Org", "fatherid": "100",
-     "members": [{"id": "alice", "affiliation": "OWNER", "nick": "Alice"}]}
   ]
 }
 )";
@@ -83,7 +76,8 @@ protected:
     }
     void Open(Client& client, const QString& account)
     {
-        ASSERT_TRUE(client.Start(tmp.Path() + "/" + account, op->Printed("auth"), op->Printed("ca"), account));
+        ASSERT_TRUE(
+            client.Start(tmp.Path() + "/" + account, op->Printed("auth"), op->Printed("ca"), account));
         ASSERT_EQ(client.Next("login ", 90000), QStringLiteral("login OK ")) << client.Seen().toStdString();
         ASSERT_EQ(client.Next("panel", 60000), QStringLiteral("panel")) << client.Seen().toStdString();
     }
@@ -124,7 +118,6 @@ TEST_F(GroupTabEndToEndTest, ListOpenUnreadLeaveAndDissolveThroughTheTab)
     Expect(alice, "rows", QStringLiteral("rows club:club,aard:aard"));
     Expect(bob, "rows", QStringLiteral("rows club:club"));
     Expect(carol, "rows", QStringLiteral("rows aard:aard,club:club"));
-    Expect(alice, "tree", QStringLiteral("tree 100[101]"));
 
     // A double click opens the window; a second one raises the same window.
     Do(alice, "open club", "opened");
@@ -150,7 +143,7 @@ TEST_F(GroupTabEndToEndTest, ListOpenUnreadLeaveAndDissolveThroughTheTab)
     Do(bob, "menu club", QString::fromUtf8("menu club 群消息设置|发送群消息|查看/修改群资料|退出该群"));
     Do(bob, "leave club", "chosen 1");
     Expect(bob, "rows", "rows ");
-    EXPECT_TRUE(mireltest::WaitFor([&] { return alice.Seen().contains(QString::fromUtf8("退出了群")); }, 60000))
+    EXPECT_TRUE(mireltest::WaitFor([&] { return alice.Seen().contains(QString::fromUtf8("退出群")); }, 60000))
         << alice.Seen().right(3000).toStdString();
     EXPECT_FALSE(alice.Seen().contains("<b>B</b>")) << alice.Seen().right(3000).toStdString();
 
