@@ -42,6 +42,7 @@
 #include "tests/common/TypeAsUser.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtGui/QStandardItemModel>
 #include <QtTest/QTest>
@@ -269,6 +270,9 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     QDir::setCurrent(QCoreApplication::applicationDirPath());
+    // The skin pictures lie beside the program folder, as in an installed program.
+    QFile::link(QDir(QCoreApplication::applicationDirPath() + "/../Resources").absolutePath(),
+                root + "/Resources");
     app.setQuitOnLastWindowClosed(false);
     app.setStyleSheet(
         JoinStyleSheets({"../Resources/Css/DefaultSheet.css", "../Resources/Css/KovSheet_0.css",
