@@ -226,6 +226,7 @@ GroupListWidget::GroupListWidget(QWidget* parent) : QWidget(parent), ui(new Ui::
     qRegisterMetaType<CGroupSummary>("CGroupSummary");
     qRegisterMetaType<CGroupDetail>("CGroupDetail");
     qRegisterMetaType<CGroupMemberDetail>("CGroupMemberDetail");
+    qRegisterMetaType<GroupMessageAdapter>("GroupMessageAdapter");
     CGroupMgr* mgr = CGroupMgr::GetInstance();
     connect(mgr, &CGroupMgr::Response_GetGroupList, this, &GroupListWidget::onGetGroupListResult);
     connect(mgr, &CGroupMgr::Signal_GetAllGroupTree, this, &GroupListWidget::onGetAllGroupTreeListResult);
@@ -238,7 +239,11 @@ GroupListWidget::GroupListWidget(QWidget* parent) : QWidget(parent), ui(new Ui::
             &GroupListWidget::onSucceedMemberReceiveMemberChangeNick);
     connect(mgr, &CGroupMgr::Signal_Member_Quit, this,
             &GroupListWidget::onOtherFGrpMemberReceiveXXXExitFGroup);
+    connect(mgr, &CGroupMgr::Signal_Owner_Change, this, &GroupListWidget::onTransferNotice);
     connect(mgr, &CGroupMgr::Signal_MemberKicked, this, &GroupListWidget::onMyDragedOutFromGroup);
+    connect(mgr, &CGroupMgr::SignalUploadGroupLogoFailed, this, &GroupListWidget::onUploadGroupLogoFailed);
+    connect(mgr, &CGroupMgr::SignalUploadGroupMediaMessageFailed, this,
+            &GroupListWidget::onUploadGroupMediaMessageFailed);
     connect(mgr, &CGroupMgr::Response_SubmitGroupConfig, this,
             &GroupListWidget::onSucceedReceiveAlterFGroupInfo);
     connect(mgr, &CGroupMgr::Signal_GroupConfigUpdate, this, &GroupListWidget::onReceiveFGroupUpdateInfo);
@@ -1318,6 +1323,35 @@ void GroupListWidget::onOtherFGrpMemberReceiveXXXExitFGroup(const CGroupDetail& 
     showTip(PersonLinkText(member.m_strUserID, member.m_strNick) + TabTr("退出群") +
                 GroupLinkText(detail.m_strGroupID, detail.m_strGroupName),
             1, true, LOOK_NO_MANAGE);
+}
+
+void GroupListWidget::onTransferNotice(const CGroupDetail& detail, const CGroupMemberDetail& owner)
+{
+    if (detail.m_nGroupType == GroupType_ChatBar || detail.m_strGroupID.isEmpty() ||
+        owner.m_strUserID.isEmpty())
+        return;
+    const QString stored = CGroup(detail.m_strGroupID).GetDetail().m_strGroupName;
+    const QString name = stored.isEmpty() ? detail.m_strGroupID : stored;
+    QString nick = CGroupMember(detail.m_strGroupID, owner.m_strUserID).GetDetail().m_strNick;
+    if (nick.isEmpty())
+        nick = owner.m_strUserID;
+    const QString person = PersonLinkText(owner.m_strUserID, nick);
+    showTip(GroupLinkText(detail.m_strGroupID, name) + TabTr("群转让给") + person + QStringLiteral(",") +
+                person + TabTr("成为群主。"),
+            1, true);
+}
+
+void GroupListWidget::onUploadGroupLogoFailed(const CGroupDetail& detail)
+{
+    if (FindGroupItem(detail.m_strGroupID))
+        GroupUiServices::Get().ShowMessage(this, TabTr("提示"), QString::fromUtf8("群头像上传失败！"), 2);
+}
+
+void GroupListWidget::onUploadGroupMediaMessageFailed(const GroupMessageAdapter& message)
+{
+    if (FindGroupItem(message.m_strGroupID))
+        GroupUiServices::Get().ShowMessage(this, TabTr("提示"), QString::fromUtf8("发送消息失败，服务器异常"),
+                                           2);
 }
 
 void GroupListWidget::onReceiveFGroupUpdateInfo(const CGroupDetail& detail)

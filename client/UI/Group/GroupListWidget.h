@@ -13,6 +13,7 @@
 
 #include "client/UI/Base/LookType.h"
 #include "client/core/rcs/RMutex.h"
+#include "client/logic/Group/GroupMessageAdapter.h"
 #include "client/logic/Group/GroupRecords.h"
 #include "client/logic/Message/CMessage.h"
 #include "client/services/Portal/GroupTreeAnswers.h"
@@ -157,6 +158,9 @@ public slots:
     void onOtherFGrpMemberReceiveXXXExitFGroup(const CGroupDetail& detail, const CGroupMemberDetail& member);
     void onMyDragedOutFromGroup(const QString& groupId, const QString& actorId, const QString& reason);
     void onSessionQuitGrp2GrpList(const QString& groupId);
+    void onTransferNotice(const CGroupDetail& detail, const CGroupMemberDetail& owner);
+    void onUploadGroupLogoFailed(const CGroupDetail& detail);
+    void onUploadGroupMediaMessageFailed(const GroupMessageAdapter& message);
     void onReceiveFGroupUpdateInfo(const CGroupDetail& detail);
     void onSucceedReceiveAlterFGroupInfo(const QString& error, const CGroupDetail& detail);
     void ChangeGrpMsgUI(const CGroupDetail& detail);

@@ -298,6 +298,15 @@ TEST_F(GroupListWidgetTest, NoticeTipsEscapeNamesAndEncodeIdsInLinks)
     plain.m_strGroupID = QStringLiteral("plain");
     tab->onOtherFGrpMemberReceiveXXXExitFGroup(plain, bob);
     EXPECT_EQ(tips.size(), 1);
+    // A hand-over names the new owner twice, escaped; a failed upload of a listed group is told.
+    CGroupMemberDetail owner;
+    owner.m_strUserID = QStringLiteral("carol<");
+    tab->onTransferNotice(group, owner);
+    ASSERT_EQ(tips.size(), 2);
+    EXPECT_EQ(tips[1].count("href=\"FID:carol%3C\""), 2) << tips[1].toStdString();
+    EXPECT_TRUE(tips[1].contains(T8("群转让给"))) << tips[1].toStdString();
+    tab->onUploadGroupLogoFailed(group);
+    EXPECT_EQ(services.boxes.last(), "message2 " + T8("群头像上传失败！"));
     EXPECT_EQ(GroupListWidget::GroupLinkText("a b/c", "n"),
               QStringLiteral("<a href=\"GID:a%20b%2Fc\" style=\"text-decoration:none\">n(a b/c)</a>"));
 }
