@@ -3,9 +3,9 @@
 // private X server: alice's group tab lists the group she owns before the one she is a member of,
 // whatever the names; a double click opens the group's chat window and a second one raises the
 // same window; bob's message while her window is closed makes the row blink, and opening the window
-// stops it; bob leaves through his tab's menu and the group leaves his tab; alice dissolves the
-// group through her menu and it leaves carol's tab. The tab is saved as a picture (into the folder
-// MIREL_CHAT_SHOTS names, else the test's temporary folder).
+// stops it; bob leaves through his tab's menu, the group leaves his tab and alice is told; alice
+// dissolves the group through her menu and it leaves carol's tab. The tab is saved as a picture (into the
+// folder MIREL_CHAT_SHOTS names, else the test's temporary folder).
 #include "tests/common/ClientProcess.h"
 #include "tests/common/OperatorProcess.h"
 #include "tests/common/TestSupport.h"
@@ -138,11 +138,16 @@ TEST_F(GroupTabEndToEndTest, ListOpenUnreadLeaveAndDissolveThroughTheTab)
     Do(alice, "shot " + tab, "shot OK");
     EXPECT_GT(QFileInfo(tab).size(), 5000);
 
-    // Bob leaves through his tab: the row goes; alice keeps the group she owns.
+    // Bob leaves through his tab: the row goes; alice keeps the group she owns and is told who
+    // left, with a link to him.
     Do(bob, "menu club", QString::fromUtf8("menu club 群消息设置|发送群消息|查看/修改群资料|退出该群"));
     Do(bob, "leave club", "chosen 1");
     Expect(bob, "rows", "rows ");
     Expect(alice, "rows", QStringLiteral("rows club:club,aard:aard"));
+    const QString told =
+        QString::fromUtf8("box <a href=\"FID:bob\" style=\"text-decoration:none\">bob(bob)</a>退出群");
+    EXPECT_TRUE(mireltest::WaitFor([&] { return alice.Seen().contains(told); }, 20000))
+        << alice.Seen().right(2000).toStdString();
 
     // Alice dissolves the group: it leaves carol's tab.
     Do(alice, "dissolve club", "chosen 1");
