@@ -247,12 +247,13 @@ void KovMainWindow::intializeUI()
             &FriendsListWidget::slot_chatWithGMebmber);
     connect(tempGroupList, &SessionListWidget::sig_chatWithGMebmber, friendsListWidget,
             &FriendsListWidget::slot_chatWithGMebmber);
+    GroupListWidget* groups = fixedGroupList;
     connect(recentList, &RecentRecordListWidget::signal_groupMemberManager, fixedGroupList,
-            qOverload<const QString&, const int&>(&GroupListWidget::lookFGroupDetails));
+            [groups](const QString& id, int page) { groups->lookFGroupDetails(id, page, false); });
     connect(recentList, &RecentRecordListWidget::signal_sessionMemberManager, tempGroupList,
             &SessionListWidget::selectFriendAsTmpGroupMember);
     connect(recentList, &RecentRecordListWidget::signal_lookGroupInfo, fixedGroupList,
-            qOverload<const QString&>(&GroupListWidget::lookFGroupDetails));
+            [groups](const QString& id) { groups->lookFGroupDetails(id); });
     connect(recentList, &RecentRecordListWidget::signal_lookFriendInfo, friendsListWidget,
             &FriendsListWidget::onLookFeiendsDetails);
     connect(recentList, &RecentRecordListWidget::signal_sendShortMessageOrEmail, friendsListWidget,
@@ -268,7 +269,7 @@ void KovMainWindow::intializeUI()
     connect(recentList, &RecentRecordListWidget::signal_sessionQuitGrp2GrpList, fixedGroupList,
             &GroupListWidget::onSessionQuitGrp2GrpList);
     connect(recentList, &RecentRecordListWidget::signal_lookFGroupDetails, fixedGroupList,
-            qOverload<const QString&>(&GroupListWidget::lookFGroupDetails));
+            [groups](const QString& id) { groups->lookFGroupDetails(id); });
     connect(fixedGroupList, &GroupListWidget::sig_openFriendProInfo, friendsListWidget,
             &FriendsListWidget::onLookFeiendsDetails);
     connect(tempGroupList, &SessionListWidget::sig_openFriendProInfo, friendsListWidget,

@@ -6,6 +6,7 @@
 //
 // The current user's results and the mail notices reach the window through PanelServices
 // (initPanel); the login manager's results through the login side (initLoginForm).
+#include "client/UI/Friend/FindFriendDlg.h"
 #include "client/UI/MainWindow/KovMainWindow.h"
 
 #include "client/UI/MainWindow/MainPanelLists.h"
@@ -82,6 +83,17 @@ void KovMainWindow::initConnections()
     connect(login, &LoginManager::SigLoginResult, recentRecordWidget, [this](E_Login_Result result) {
         if (result == 1)
             recentRecordWidget->loadRecentRecords();
+    });
+    // A group found in the find dialog opens its details in the group tab; the dialog is there
+    // to use once logged in, and is connected once.
+    connect(login, &LoginManager::SigLoginResult, this, [this](E_Login_Result result) {
+        FindFriendDlg* find = result == 1 && fixedGroupList ? FindFriendDlg::GetInstance() : nullptr;
+        if (!find || find->property("mirelGroupTab").toBool())
+            return;
+        find->setProperty("mirelGroupTab", true);
+        GroupListWidget* groups = fixedGroupList;
+        connect(find, &FindFriendDlg::sig_openGroupDetailInfo, groups,
+                [groups](const QString& groupId) { groups->lookFGroupDetails(groupId); });
     });
 
     // The group lists ask for what was held for a group; their friend actions go to the friends

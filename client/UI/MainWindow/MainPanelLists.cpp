@@ -31,8 +31,6 @@ QString PanelListBase::emptyText() const
     return m_empty->text();
 }
 
-GroupListWidget::GroupListWidget(QWidget* parent) : PanelListBase(parent, QStringLiteral("还没有加入群组")) {}
-
 SessionListWidget::SessionListWidget(QWidget* parent) : PanelListBase(parent, QStringLiteral("还没有聊天吧"))
 {
 }

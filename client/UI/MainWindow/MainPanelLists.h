@@ -1,10 +1,12 @@
 // The lists on the main panel's tab pages, as the main window sees them: the group tab with its
 // group list and chat-bar list, the recommended friends and the recent contacts (the friends and
 // address-book tabs are FriendsListWidget and AddressBookWidget of client/UI/ContactList). The recent
-// contacts and the recommended friends show their rows; the group lists are small stand-ins that
-// draw an empty list. Each carries the signals and slots the main window connects to.
+// contacts and the recommended friends show their rows; the group tab holds the real group list
+// (client/UI/Group/GroupListWidget) above a small stand-in for the chat bars. Each carries the signals and
+// slots the main window connects to.
 #pragma once
 
+#include "client/UI/Group/GroupListWidget.h"
 #include "client/logic/Friend/FriendRecords.h"
 #include "client/logic/Message/CMessage.h"
 
@@ -37,40 +39,6 @@ public:
 private:
     QLabel* m_empty;
     int m_netStatus = 1;
-};
-
-// The fixed groups of the group tab.
-class GroupListWidget : public PanelListBase
-{
-    Q_OBJECT
-public:
-    explicit GroupListWidget(QWidget* parent = nullptr);
-
-public slots:
-    void lookFGroupDetails(const QString& id, const int& kind)
-    {
-        Q_UNUSED(id);
-        Q_UNUSED(kind);
-    }
-    void lookFGroupDetails(const QString& id) { Q_UNUSED(id); }
-    void onRecentGrpMsgAlreadyReaded(const QString& id, bool read)
-    {
-        Q_UNUSED(id);
-        Q_UNUSED(read);
-    }
-    void onSessionQuitGrp2GrpList(const QString& id) { Q_UNUSED(id); }
-    void onReceiveTreeGroupNotice(const CMessage& message) { Q_UNUSED(message); }
-
-signals:
-    // A group chat window that opens asks for what was held for its group.
-    void signalGroupGetBlockedMsg(const QString& groupId, QList<CMessage>& messages);
-    void sig_chatWithGMebmber(const QString& id);
-    void signal_GrpMsgReaded2RecectGrp(const QString& id);
-    void sig_openFriendProInfo(const QString& id, const QString& name);
-    void signalLookSelfDetails();
-    void signalOpenFriendDlg(const QString& id);
-    void signalAddFriendDlg(const QString& id);
-    void sig_LookFriendInfo(const QString& id);
 };
 
 // The chat bars (temporary groups) of the group tab.
@@ -106,6 +74,12 @@ public:
     SessionListWidget* sessionListWidget() const { return m_sessions; }
 
 public slots:
+    // The network status reaches the group list too (its menu follows it).
+    void slot_NetworkStatus(int status)
+    {
+        PanelListBase::slot_NetworkStatus(status);
+        m_groups->slot_NetworkStatus(status);
+    }
     // A chat bar made from a one-to-one chat window with the friend.
     void onCreateRide8FromFGrpChatDlg(const QString& userId) { Q_UNUSED(userId); }
 

@@ -78,6 +78,7 @@ class GroupChatWindowAdapter : public GroupChatWindowView
 public:
     explicit GroupChatWindowAdapter(KovChatGroupDlg* window) : m_window(window) {}
     bool alive() const { return !m_window.isNull(); }
+    KovChatGroupDlg* window() const { return m_window; }
     void appendMessage(const CMessage& message) override
     {
         if (m_window)
@@ -114,23 +115,37 @@ private:
     QPointer<KovChatGroupDlg> m_window;
 };
 
-// The lists of the main panel as the model sees them: the friends tab and its chat windows are
-// real, and so is the recent list; the group lists are stand-ins whose rows do not blink yet.
+// The lists of the main panel as the model sees them: the friends tab and its chat windows, the
+// recent list and the group tab's list of fixed and pre-assigned groups are real; the chat bars'
+// list is a stand-in whose chat windows are those handed over with addGroupChatWindow.
 class PanelListViews : public FriendsTabView, public GroupTabView, public RecentTabView
 {
 public:
     class Groups : public GroupListView
     {
     public:
-        // An open group window of the list, found by its group until it is deleted.
+        // The list that keeps the group windows and rows (none for the chat bars yet).
+        void setList(GroupListWidget* list) { m_list = list; }
+        // An open group window handed over, found by its group until it is deleted.
         void addWindow(KovChatGroupDlg* window)
         {
+            if (window)
+                viewOf(window);
+        }
+        // The view of a window, made on first use and kept while the window lives.
+        GroupChatWindowView* viewOf(KovChatGroupDlg* window)
+        {
             if (!window)
-                return;
-            m_windows.insert(window->groupId(), std::make_shared<GroupChatWindowAdapter>(window));
+                return nullptr;
+            std::shared_ptr<GroupChatWindowAdapter>& view = m_windows[window->groupId()];
+            if (!view || !view->alive() || view->window() != window)
+                view = std::make_shared<GroupChatWindowAdapter>(window);
+            return view.get();
         }
         GroupChatWindowView* isCatDlgContains(const QString& groupId) override
         {
+            if (m_list)
+                return viewOf(m_list->isCatDlgContains(groupId));
             auto it = m_windows.find(groupId);
             if (it == m_windows.end())
                 return nullptr;
@@ -140,26 +155,57 @@ public:
             }
             return it.value().get();
         }
-        void onShowReceivedGroupMsg(const QString&) override {}
-        void onReceiveFGroupMsg(const CMessage&) override {}
-        void currentCatDlgShow(const QString&) override {}
-        void appendOneFlicker(const QString&) override {}
-        void removeOneFlicker(const QString&) override {}
-        void setGroupUnreadCount(const QString&) override {}
-        void onReceiveFGroupAdmInviteEnterFGroup(const CGroupDetail&, const CGroupMemberDetail&,
-                                                 const QString&) override
+        void onShowReceivedGroupMsg(const QString& groupId) override
         {
+            if (m_list)
+                m_list->onShowReceivedGroupMsg(groupId);
         }
-        void onFGroupAdmReceiveAcceptEnterFGroup(const CGroupDetail&, const CGroupMemberDetail&,
-                                                 const QString&) override
+        void onReceiveFGroupMsg(const CMessage& message) override
         {
+            if (m_list)
+                m_list->onReceiveFGroupMsg(message);
         }
-        void onFGroupAdmReceiveRejectEnterFGroup(const CGroupDetail&, const CGroupMemberDetail&,
-                                                 const QString&) override
+        void currentCatDlgShow(const QString& groupId) override
         {
+            if (m_list)
+                m_list->currentCatDlgShow(groupId);
+        }
+        void appendOneFlicker(const QString& groupId) override
+        {
+            if (m_list)
+                m_list->appendOneFlicker(groupId);
+        }
+        void removeOneFlicker(const QString& groupId) override
+        {
+            if (m_list)
+                m_list->removeOneFlicker(groupId);
+        }
+        void setGroupUnreadCount(const QString& groupId) override
+        {
+            if (m_list)
+                m_list->setGroupUnreadCount(groupId);
+        }
+        void onReceiveFGroupAdmInviteEnterFGroup(const CGroupDetail& group, const CGroupMemberDetail& member,
+                                                 const QString& text) override
+        {
+            if (m_list)
+                m_list->onReceiveFGroupAdmInviteEnterFGroup(group, member, text);
+        }
+        void onFGroupAdmReceiveAcceptEnterFGroup(const CGroupDetail& group, const CGroupMemberDetail& member,
+                                                 const QString& text) override
+        {
+            if (m_list)
+                m_list->onFGroupAdmReceiveAcceptEnterFGroup(group, member, text);
+        }
+        void onFGroupAdmReceiveRejectEnterFGroup(const CGroupDetail& group, const CGroupMemberDetail& member,
+                                                 const QString& text) override
+        {
+            if (m_list)
+                m_list->onFGroupAdmReceiveRejectEnterFGroup(group, member, text);
         }
 
     private:
+        QPointer<GroupListWidget> m_list;
         QHash<QString, std::shared_ptr<GroupChatWindowAdapter>> m_windows;
     };
 
@@ -319,6 +365,15 @@ MainWindowNotices::MainWindowNotices(KovMainWindow* window)
                 &PendingEvents::slot_AppendOneVoipMsg);
         connect(friends, &FriendsListWidget::sig_FriendOnlineNotify, m_events,
                 &PendingEvents::slot_friendOnlineNotify);
+    }
+    // The group tab drives the fixed groups' windows, rows and notices; a double click on a group
+    // shows its window with what waits for it.
+    if (GroupListWidget* groups = window->fixedGroupList) {
+        m_lists->fixedGroups.setList(groups);
+        connect(groups, &GroupListWidget::signal_onDoubleClickedGroupiewItem, this,
+                [this](const QString& id, KovChatGroupDlg* chat) {
+                    m_events->slot_onDoubleClickedGroupViewItem(id, m_lists->fixedGroups.viewOf(chat));
+                });
     }
     // A double click in the recent list opens the conversation with what waits for it.
     if (RecentRecordListWidget* recent = window->recentRecordWidget)

@@ -131,7 +131,11 @@ void CGroupMgr::CallBack_QuitGroup(CXML& document)
         return;
     const CGroupDetail detail = grouplogic::StoredDetail(groupId);
     if (!IsStoredMember(groupId, member) && !CFriendMgr::GetInstance()->isFriend(member)) {
-        // Announced once the member's profile gives a name.
+        // Announced once the member's profile gives a name; the member is gone from the group
+        // now, so whatever is stored of the membership goes now too (else the member totals of
+        // the group count the member on).
+        CGroupMember::DeleteFromDB(member, groupId);
+        RemoveMemberPresence(groupId, member);
         PendingContext pending;
         pending.kind = kContextQuitProfile;
         pending.group = detail;

@@ -336,10 +336,14 @@ TEST_F(GroupMembershipTest, MembersWhoLeaveOrAreRemoved)
     EXPECT_EQ(quit, QStringList{"owned bob"});
     EXPECT_EQ(Members("owned"), 1);
     EXPECT_FALSE(HasPresence("owned"));
-    // A member neither stored nor a friend is announced once the profile answers.
+    // A member neither stored nor a friend is announced once the profile answers; what the
+    // manager knew of the membership goes at once, so the group's counts are right meanwhile.
+    mgr->SetMemberPresence(QStringLiteral("owned"), QStringLiteral("zed"), 1);
     Post(0x500B, From("owned", "zed") + "</group>");
     EXPECT_EQ(quit.size(), 1);
     EXPECT_EQ(transfers.profiles.size(), 1);
+    EXPECT_EQ(mgr->GetMemberPresence(QStringLiteral("owned"), QStringLiteral("zed")), 8);
+    EXPECT_FALSE(CGroup::StoredMemberIDs(QStringLiteral("owned")).contains(QStringLiteral("zed")));
 }
 
 }  // namespace

@@ -1,0 +1,404 @@
+// The group tab over the group manager and the user's database: the list's rows and order, the
+// unread counts and blinking, the menu by role, leaving and dissolving with their results, the
+// notices' tips (outside names escaped), the enterprise branch from the portal's flat list
+// (nesting, one placeholder per leaf, cycles and repeats), and the painter's row sizes and card
+// requests.
+#include "client/UI/Base/TipDlg.h"
+#include "client/UI/Group/GroupListWidget.h"
+#include "client/UI/Group/GroupTreeView.h"
+#include "client/UI/Group/ui_GroupListWidget.h"
+#include "client/logic/Group/CGroup.h"
+#include "tests/client/UI/Group/GroupUiFake.h"
+#include "tests/client/logic/Group/GroupTestSupport.h"
+#include "tests/common/TestSupport.h"
+#include "tests/platform/compframe/ScriptHost.h"
+
+#include <QtGui/QHelpEvent>
+#include <QtGui/QStandardItemModel>
+#include <QtTest/QSignalSpy>
+#include <QtWidgets/QMenu>
+
+using namespace KOVXU;
+
+namespace {
+
+QString T8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+class GroupListWidgetTest : public grouptest::ManagerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ManagerFixture::SetUp();
+        GroupUiServices::Install(&services);
+        services.onExec = [this](QDialog* dialog) {
+            if (auto* tip = qobject_cast<TipDlg*>(dialog))
+                tips << tip->findChild<QLabel*>(QStringLiteral("linklabel"))->text();
+            return execAnswer;
+        };
+    }
+    void TearDown() override
+    {
+        QList<QPointer<QWidget>> windows;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!qobject_cast<QMenu*>(w))
+                windows.append(w);
+        for (const QPointer<QWidget>& w : windows)
+            delete w.data();
+        GroupUiServices::Install(nullptr);
+        ManagerFixture::TearDown();
+    }
+    void Store(const char* id, const QString& name, int type, int myRole, int policy = 0)
+    {
+        CGroupDetail group;
+        group.m_strGroupID = QString::fromLatin1(id);
+        group.m_strGroupName = name;
+        group.m_nGroupType = type;
+        group.m_nAffiliation = myRole;
+        ASSERT_TRUE(CGroup::Save2DB(group));
+        CGroupMemberDetail self;
+        self.m_strUserID = QStringLiteral("100");
+        self.m_nAffiliation = myRole;
+        ASSERT_TRUE(CGroup::SaveGroupMembers2DB(group.m_strGroupID, {self}));
+        ASSERT_TRUE(mgr->LoadGroupSummaryMapFromDB());
+        if (policy)
+            mgr->SetGroupMsgPolicy(group.m_strGroupID, policy);
+    }
+    // The rows under a node as "id" (or "id:text" with texts).
+    static QStringList Rows(QStandardItem* node, bool texts = false)
+    {
+        QStringList out;
+        for (int i = 0; node && i < node->rowCount(); ++i) {
+            QStandardItem* row = node->child(i);
+            out << row->data(kRoleGroupId).toString() + (texts ? QLatin1Char(':') + row->text() : QString());
+        }
+        return out;
+    }
+    QStringList MenuFor(GroupListWidget& tab, const QString& id)
+    {
+        QStandardItem* item = tab.FindGroupItem(id);
+        EXPECT_TRUE(item) << id.toStdString();
+        if (!item)
+            return {};
+        const QRect rect = tab.treeView()->visualRect(item->index());
+        tab.onTreeViewCustomContextMenuRequested(rect.center());
+        tab.contextMenu()->hide();
+        QStringList texts;
+        for (QAction* a : tab.contextMenu()->actions())
+            texts << (a->menu() ? a->menu()->title() : a->text());
+        return texts;
+    }
+    std::vector<std::string> Sent(int command) const
+    {
+        std::vector<std::string> out;
+        for (const auto& call : host.CallsOf("ExecuteCommand"))
+            if (call.name == kGroupServiceId && call.id == command)
+                out.push_back(call.input);
+        return out;
+    }
+    GroupListWidget* Tab()
+    {
+        auto* tab = new GroupListWidget;
+        tab->resize(300, 700);
+        tab->show();
+        tab->onGetGroupListResult(QString());
+        return tab;
+    }
+
+    compframe::ScriptHost host;
+    groupui::FakeGroupServices services;
+    QStringList tips;
+    int execAnswer = QDialog::Rejected;
+};
+
+TEST_F(GroupListWidgetTest, ListShowsTopNodesFirstManagedGroupsFirstAndNoChatBars)
+{
+    Store("g-plain", T8("阿"), GroupType_Open, Affiliation_Member);
+    Store("g-owned", T8("波"), GroupType_Closed, Affiliation_Owner, 3);
+    Store("g-admin", T8("次"), GroupType_Open, Affiliation_Admin);
+    Store("g-noname", QString(), GroupType_Open, Affiliation_Member);
+    Store("g-bar", T8("聊"), GroupType_ChatBar, Affiliation_Owner);
+    Store("g-pre", T8("的"), GroupType_Preassigned, Affiliation_Member);
+    GroupListWidget* tab = Tab();
+    QStandardItemModel* model = tab->model();
+    ASSERT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(model->item(0)->text(), T8("我的群"));
+    EXPECT_EQ(model->item(1)->text(), T8("我的企业群"));
+    EXPECT_TRUE(tab->treeView()->isExpanded(model->item(0)->index()));
+    // Owners and administrators first, each block by pinyin; a nameless group shows its id.
+    EXPECT_EQ(Rows(model->item(0)), (QStringList{"g-owned", "g-admin", "g-plain", "g-pre", "g-noname"}));
+    EXPECT_EQ(tab->FindGroupItem("g-noname")->text(), QStringLiteral("g-noname"));
+    EXPECT_EQ(tab->FindGroupItem("g-bar"), nullptr);
+
+    QStandardItem* owned = tab->FindGroupItem("g-owned");
+    EXPECT_TRUE(owned->data(kRoleMark).toString().endsWith("FGroup_Owner.png"));
+    EXPECT_EQ(owned->data(kRolePolicy).toInt(), 3);
+    EXPECT_FALSE(owned->data(kRoleBadge).toString().isEmpty());
+    QStandardItem* plain = tab->FindGroupItem("g-plain");
+    EXPECT_EQ(plain->data(kRolePolicy).toInt(), 2);  // never set counts as "receive and notify"
+    EXPECT_TRUE(plain->data(kRoleBadge).toString().isEmpty());
+    EXPECT_TRUE(plain->data(kRoleMark).toString().isEmpty());
+    EXPECT_TRUE(plain->data(kRolePicturePath).toString().endsWith("FGroup_DefaultHead_0.png"));
+    EXPECT_TRUE(
+        tab->FindGroupItem("g-pre")->data(kRolePicturePath).toString().endsWith("PGroup_DefaultHead_0.png"));
+
+    // A failed list keeps the rows; a joined group is added once.
+    tab->onGetGroupListResult(QStringLiteral("500"));
+    EXPECT_EQ(model->item(0)->rowCount(), 5);
+    CGroupDetail joined;
+    joined.m_strGroupID = QStringLiteral("g-new");
+    joined.m_strGroupName = T8("新");
+    tab->createAFGroup(joined, false);
+    tab->createAFGroup(joined, false);
+    EXPECT_EQ(Rows(model->item(0)).count("g-new"), 1);
+    // Top nodes stay whatever is removed.
+    tab->RemoveGroupItem(model->item(0));
+    EXPECT_EQ(model->rowCount(), 2);
+}
+
+TEST_F(GroupListWidgetTest, UnreadCountsBlinkingAndNetworkStatus)
+{
+    Store("g1", T8("一"), GroupType_Open, Affiliation_Member);
+    Store("g2", T8("二"), GroupType_Open, Affiliation_Member);
+    GroupListWidget* tab = Tab();
+    tab->setGroupUnreadCount("g1");
+    EXPECT_EQ(tab->FindGroupItem("g1")->data(kRoleUnread).toString(), T8("未读消息(0)"));
+    tab->onRecentGrpMsgAlreadyReaded("g1", false);
+    EXPECT_FALSE(tab->FindGroupItem("g1")->data(kRoleUnread).toString().isEmpty());
+    tab->onRecentGrpMsgAlreadyReaded("g1", true);
+    EXPECT_TRUE(tab->FindGroupItem("g1")->data(kRoleUnread).toString().isEmpty());
+
+    // Both rows blink in one phase; the sequence is 1, 0, -1, 0; one removal takes every entry.
+    tab->appendOneFlicker("g1");
+    tab->appendOneFlicker("g1");
+    tab->appendOneFlicker("g2");
+    EXPECT_EQ(tab->flickerList().size(), 3);
+    QList<int> phases{tab->FindGroupItem("g1")->data(kRoleBlink).toInt()};
+    for (int i = 0; i < 3; ++i) {
+        tab->slotFlicker();
+        phases << tab->FindGroupItem("g1")->data(kRoleBlink).toInt();
+    }
+    EXPECT_EQ(phases, (QList<int>{1, 0, -1, 0}));
+    EXPECT_EQ(tab->FindGroupItem("g2")->data(kRoleBlink).toInt(), 0);
+    tab->slotFlicker();
+    EXPECT_EQ(tab->FindGroupItem("g2")->data(kRoleBlink).toInt(), 1);
+    tab->removeOneFlicker("g1");
+    EXPECT_EQ(tab->flickerList(), QStringList{"g2"});
+    EXPECT_EQ(tab->FindGroupItem("g1")->data(kRoleBlink).toInt(), 0);
+    // Hidden, the cycle stops.
+    tab->hide();
+    const int before = GroupListWidget::flickerPhase();
+    tab->slotFlicker();
+    EXPECT_EQ(GroupListWidget::flickerPhase(), before);
+
+    tab->slot_NetworkStatus(0);
+    for (QAction* a : tab->contextMenu()->actions())
+        EXPECT_EQ(a->isEnabled(), a == tab->form()->actionLookGGDetails) << a->text().toStdString();
+    tab->slot_NetworkStatus(1);
+    for (QAction* a : tab->contextMenu()->actions())
+        EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+}
+
+TEST_F(GroupListWidgetTest, MenuOffersWhatTheRoleAllows)
+{
+    Store("owned", T8("甲"), GroupType_Open, Affiliation_Owner);
+    Store("admin", T8("乙"), GroupType_Open, Affiliation_Admin);
+    Store("plain", T8("丙"), GroupType_Closed, Affiliation_Member, 4);
+    Store("pre", T8("丁"), GroupType_Preassigned, Affiliation_Member);
+    GroupListWidget* tab = Tab();
+    struct Case
+    {
+        const char* group;
+        QStringList menu;
+    };
+    const QString settings = T8("群消息设置"), send = T8("发送群消息"), details = T8("查看/修改群资料");
+    const Case cases[] = {
+        {"owned", {settings, send, details, T8("成员管理"), T8("解散该群"), T8("退出转让")}},
+        {"admin", {settings, send, details, T8("成员管理"), T8("解散该群"), T8("退出转让")}},
+        {"plain", {settings, send, details, T8("退出该群")}},
+        {"pre", {settings, send, details}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MenuFor(*tab, QString::fromLatin1(c.group)), c.menu) << c.group;
+    }
+    // The stored policy of the group right-clicked last is checked (4: count only).
+    MenuFor(*tab, QStringLiteral("plain"));
+    EXPECT_TRUE(tab->form()->action_noTiBut->isChecked());
+    EXPECT_FALSE(tab->form()->action_recvAndTi->isChecked());
+    // A top node shows no menu.
+    const QRect top = tab->treeView()->visualRect(tab->model()->item(0)->index());
+    tab->contextMenu()->clear();
+    tab->onTreeViewCustomContextMenuRequested(top.center());
+    EXPECT_TRUE(tab->contextMenu()->actions().isEmpty());
+}
+
+TEST_F(GroupListWidgetTest, LeavingAndDissolvingAskThenResultsRemoveTheRowsAndTellEscaped)
+{
+    Store("plain", T8("丙"), GroupType_Closed, Affiliation_Member);
+    Store("owned", QStringLiteral("<b>Club</b>"), GroupType_Open, Affiliation_Owner);
+    GroupListWidget* tab = Tab();
+    // Leaving: refused while offline, asked otherwise, sent once agreed.
+    services.offline = true;
+    tab->onRequestDragOutFGrp("plain");
+    EXPECT_TRUE(services.boxes.last().startsWith("tip2 " + T8("您已经处于离线状态，暂时无法退出群组")));
+    services.offline = false;
+    services.answer = 0;
+    tab->onRequestDragOutFGrp("plain");
+    EXPECT_TRUE(Sent(413).empty());
+    services.answer = 1;
+    tab->onRequestDragOutFGrp("plain");
+    EXPECT_EQ(Sent(413).size(), 1u);
+    EXPECT_TRUE(services.boxes.last().startsWith("question " + T8("您真的要退出该群吗？")));
+
+    // Dissolving asks with the group's link, the name escaped and the id percent-encoded.
+    tab->onRequestDeleteFGroup("owned");
+    ASSERT_EQ(tips.size(), 1);
+    EXPECT_TRUE(tips[0].contains("href=\"GID:owned\"")) << tips[0].toStdString();
+    EXPECT_TRUE(tips[0].contains("&lt;b&gt;Club&lt;/b&gt;(owned)")) << tips[0].toStdString();
+    EXPECT_TRUE(Sent(420).empty());
+    execAnswer = QDialog::Accepted;
+    tab->onRequestDeleteFGroup("owned");
+    EXPECT_EQ(Sent(420).size(), 1u);
+
+    // The results: the user's own leave, the owner's dissolve (a chat bar's is ignored).
+    CGroupSummary plain = mgr->GetGroupSummary("plain");
+    tab->onSucceedUserQuitFGroup(plain, QString(), "plain");
+    EXPECT_EQ(tab->FindGroupItem("plain"), nullptr);
+    EXPECT_TRUE(services.boxes.last().startsWith("tip0 " + T8("您已成功退出群 ")));
+    CGroupSummary bar;
+    bar.m_strGroupID = QStringLiteral("owned");
+    bar.m_nGroupType = GroupType_ChatBar;
+    tab->onFGroupDeletedResult(bar, QString(), QString());
+    EXPECT_NE(tab->FindGroupItem("owned"), nullptr);
+    tab->onFGroupDeletedResult(mgr->GetGroupSummary("owned"), QString(), QString());
+    EXPECT_EQ(tab->FindGroupItem("owned"), nullptr);
+}
+
+TEST_F(GroupListWidgetTest, NoticeTipsEscapeNamesAndEncodeIdsInLinks)
+{
+    Store("owned", T8("甲"), GroupType_Open, Affiliation_Owner);
+    GroupListWidget* tab = Tab();
+    CGroupDetail group = CGroup(QStringLiteral("owned")).GetDetail();
+    group.m_strGroupID = QStringLiteral("owned");
+    CGroupMemberDetail bob;
+    bob.m_strUserID = QStringLiteral("bob\"x");
+    bob.m_strNick = QStringLiteral("<img src=/etc/passwd>");
+    tab->onOtherFGrpMemberReceiveXXXExitFGroup(group, bob);
+    ASSERT_EQ(tips.size(), 1);
+    EXPECT_FALSE(tips[0].contains("<img")) << tips[0].toStdString();
+    EXPECT_TRUE(tips[0].contains("&lt;img src=/etc/passwd&gt;(bob&quot;x)")) << tips[0].toStdString();
+    EXPECT_TRUE(tips[0].contains("href=\"FID:bob%22x\"")) << tips[0].toStdString();
+    EXPECT_TRUE(tips[0].contains(T8("退出群"))) << tips[0].toStdString();
+    // A plain member is not told.
+    Store("plain", T8("丙"), GroupType_Open, Affiliation_Member);
+    CGroupDetail plain = CGroup(QStringLiteral("plain")).GetDetail();
+    plain.m_strGroupID = QStringLiteral("plain");
+    tab->onOtherFGrpMemberReceiveXXXExitFGroup(plain, bob);
+    EXPECT_EQ(tips.size(), 1);
+    // A hand-over names the new owner twice, escaped; a failed upload of a listed group is told.
+    CGroupMemberDetail owner;
+    owner.m_strUserID = QStringLiteral("carol<");
+    tab->onTransferNotice(group, owner);
+    ASSERT_EQ(tips.size(), 2);
+    EXPECT_EQ(tips[1].count("href=\"FID:carol%3C\""), 2) << tips[1].toStdString();
+    EXPECT_TRUE(tips[1].contains(T8("群转让给"))) << tips[1].toStdString();
+    tab->onUploadGroupLogoFailed(group);
+    EXPECT_EQ(services.boxes.last(), "message2 " + T8("群头像上传失败！"));
+    EXPECT_EQ(GroupListWidget::GroupLinkText("a b/c", "n"),
+              QStringLiteral("<a href=\"GID:a%20b%2Fc\" style=\"text-decoration:none\">n(a b/c)</a>"));
+}
+
+CTreeGroupItem Tree(const char* id, const char* father, const char* hasSon, const char* name = nullptr)
+{
+    CTreeGroupItem g;
+    g.groupid = QString::fromLatin1(id);
+    g.fatherid = QString::fromLatin1(father);
+    g.ifhasson = QString::fromLatin1(hasSon);
+    g.groupname = QString::fromLatin1(name ? name : id);
+    return g;
+}
+
+// The branch as nested text: id[children...], placeholders as "*".
+QString Shape(QStandardItem* node)
+{
+    QStringList parts;
+    for (int i = 0; i < node->rowCount(); ++i) {
+        QStandardItem* row = node->child(i);
+        const QString id = row->data(kRoleGroupId).toString();
+        QString part = id == QLatin1String("10000test") ? QStringLiteral("*") : id;
+        if (row->rowCount())
+            part += QLatin1Char('[') + Shape(row) + QLatin1Char(']');
+        parts << part;
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+TEST_F(GroupListWidgetTest, EnterpriseBranchNestsOnePlaceholderPerLeafAndSurvivesCyclesAndRepeats)
+{
+    GroupListWidget* tab = Tab();
+    QStandardItem* top = tab->model()->item(1);
+    struGetAllGroupTreeRes answer;
+    answer.retcode = QStringLiteral("0");
+    answer.groups = {Tree("org", "", "1"), Tree("org.a", "org", "1"), Tree("org.a.x", "org.a", "0"),
+                     Tree("org.b", "org", "0"), Tree("lost", "nobody", "0"),
+                     // a cycle with no way to the top, and one that comes back to the top group
+                     Tree("c1", "c2", "1"), Tree("c2", "c1", "1"), Tree("org", "org.a.x", "1"),
+                     Tree("org.b", "org", "0", "renamed")};
+    tab->onGetAllGroupTreeListResult(answer);
+    EXPECT_EQ(Shape(top), QStringLiteral("org[org.a[org.a.x[*]] org.b[*]]"));
+    // A repeat keeps the row and its text; a second list adds no second placeholder.
+    EXPECT_EQ(tab->FindTreeItem("org.b")->text(), QStringLiteral("org.b"));
+    tab->onGetAllGroupTreeListResult(answer);
+    EXPECT_EQ(Shape(top), QStringLiteral("org[org.a[org.a.x[*]] org.b[*]]"));
+    // A failed answer leaves the branch; the fixed-group lookup never finds a tree group.
+    struGetAllGroupTreeRes failed;
+    failed.retcode = QStringLiteral("1");
+    tab->onGetAllGroupTreeListResult(failed);
+    EXPECT_EQ(Shape(top), QStringLiteral("org[org.a[org.a.x[*]] org.b[*]]"));
+    EXPECT_EQ(tab->FindGroupItem("org.a"), nullptr);
+    EXPECT_NE(tab->FindTreeItem("org.a"), nullptr);
+    EXPECT_EQ(tab->FindTreeItem("10000MyTreeGroup"), top);
+}
+
+TEST_F(GroupListWidgetTest, PainterSizesRowsByKindAndAsksForTheCardOverThePicture)
+{
+    GroupTreeView view;
+    QStandardItemModel model;
+    view.setModel(&model);
+    const struct
+    {
+        QVariant kind;
+        int height;
+    } cases[] = {{"0", 58}, {"1", 30}, {"2", 30}, {"3", 22}, {QVariant(), 58}, {"7", 17}};
+    for (const auto& c : cases) {
+        auto* item = new QStandardItem(QStringLiteral("row"));
+        if (c.kind.isValid())
+            item->setData(c.kind, kRoleNodeKind);
+        model.appendRow(item);
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, 200, 17);
+        EXPECT_EQ(view.painter()->sizeHint(option, model.index(model.rowCount() - 1, 0)).height(), c.height)
+            << c.kind.toString().toStdString();
+    }
+    QSignalSpy cards(&view, &GroupTreeView::iconTipRequested);
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 200, 58);
+    option.widget = &view;
+    option.decorationSize = QSize(38, 38);
+    option.features |= QStyleOptionViewItem::HasDecoration;
+    const QModelIndex index = model.index(0, 0);
+    QHelpEvent near(QEvent::ToolTip, QPoint(2, 10), QPoint(2, 10));
+    QHelpEvent far(QEvent::ToolTip, QPoint(190, 10), QPoint(190, 10));
+    QHelpEvent other(QEvent::WhatsThis, QPoint(2, 10), QPoint(2, 10));
+    EXPECT_TRUE(view.painter()->helpEvent(&near, &view, option, index));
+    EXPECT_TRUE(view.painter()->helpEvent(&far, &view, option, index));
+    EXPECT_FALSE(view.painter()->helpEvent(&other, &view, option, index));
+    ASSERT_EQ(cards.size(), 2);
+    EXPECT_TRUE(cards[0][1].toBool());
+    EXPECT_FALSE(cards[1][1].toBool());
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// Three accounts of the local operator, each in a client process of its own with the program's
+// real main window logged in by typing into its login page (mirel_group_tab_client), under a
+// private X server: alice's group tab lists the group she owns before the one she is a member of,
+// whatever the names; a double click opens the group's chat window and a second one raises the
+// same window; bob's message while her window is closed makes the row blink, and opening the window
+// stops it; bob leaves through his tab's menu, the group leaves his tab and alice is told; alice
+// dissolves the group through her menu and it leaves carol's tab. The tab is saved as a picture (into the
+// folder MIREL_CHAT_SHOTS names, else the test's temporary folder).
+#include "tests/common/ClientProcess.h"
+#include "tests/common/OperatorProcess.h"
+#include "tests/common/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+#include <memory>
+
+namespace {
+
+const char kAccounts[] = R"({
+  "domain": "mirel.test",
+  "accounts": [
+    {"jid": "alice@mirel.test", "password": "alice-password", "token": "alice-token",
+     "displayName": "Alice", "friends": ["bob", "carol"]},
+    {"jid": "bob@mirel.test", "password": "bob-password", "token": "bob-token",
+     "displayName": "Bob", "friends": ["alice", "carol"]},
+    {"jid": "carol@mirel.test", "password": "carol-password", "token": "carol-token",
+     "displayName": "Carol", "friends": ["alice", "bob"]}
+  ],
+  "groups": [
+    {"id": "club", "name": "Club", "type": "close", "owner": "alice", "members": ["bob", "carol"]},
+    {"id": "aard", "name": "Aardvarks", "type": "open", "owner": "carol", "members": ["alice"]}
+  ]
+}
+)";
+
+class Client : public mireltest::ClientProcess
+{
+public:
+    bool Start(const QString& root, const QString& auth, const QString& ca, const QString& account)
+    {
+        return ClientProcess::Start(QStringLiteral("bin/mirel_group_tab_client"),
+                                    {root, auth, ca, account, account + "-password"}, account, "GROUP_DEBUG",
+                                    root + QStringLiteral("/home"));
+    }
+    void Stop() { ClientProcess::Stop(20000); }
+};
+
+class GroupTabEndToEndTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(tmp.Path() + "/operator"));
+        QFile accounts(tmp.Path() + "/operator/accounts.json");
+        ASSERT_TRUE(accounts.open(QIODevice::WriteOnly));
+        accounts.write(kAccounts);
+        accounts.close();
+        op = std::make_unique<mireltest::OperatorProgram>(tmp.Path() + "/operator");
+        ASSERT_TRUE(op->Start()) << op->Output().constData();
+        ASSERT_TRUE(op->Printed(QStringList{"auth", "ca"})) << op->Output().constData();
+        shots = qEnvironmentVariableIsSet("MIREL_CHAT_SHOTS") ? qEnvironmentVariable("MIREL_CHAT_SHOTS")
+                                                              : tmp.Path() + "/shots";
+        ASSERT_TRUE(QDir().mkpath(shots));
+    }
+    void TearDown() override
+    {
+        for (Client* c : {&alice, &bob, &carol})
+            c->Stop();
+        if (op)
+            op->Stop();
+    }
+    void Open(Client& client, const QString& account)
+    {
+        ASSERT_TRUE(
+            client.Start(tmp.Path() + "/" + account, op->Printed("auth"), op->Printed("ca"), account));
+        ASSERT_EQ(client.Next("login ", 90000), QStringLiteral("login OK ")) << client.Seen().toStdString();
+        ASSERT_EQ(client.Next("panel", 60000), QStringLiteral("panel")) << client.Seen().toStdString();
+    }
+    // Waits until the client answers `ask` with `answer`.
+    static void Expect(Client& client, const QString& ask, const QString& answer, int ms = 20000)
+    {
+        QString last;
+        EXPECT_TRUE(mireltest::WaitFor(
+            [&] {
+                last = client.Ask(ask, answer.section(QLatin1Char(' '), 0, 0));
+                return last == answer;
+            },
+            ms))
+            << ask.toStdString() << " -> " << last.toStdString();
+    }
+    // Sends a command and checks the line that answers it.
+    static void Do(Client& client, const QString& command, const QString& reply)
+    {
+        client.Send(command);
+        EXPECT_EQ(client.Next(reply.section(QLatin1Char(' '), 0, 0), 20000), reply)
+            << command.toStdString() << ": " << client.Seen().right(3000).toStdString();
+    }
+
+    mireltest::TempFolder tmp;
+    std::unique_ptr<mireltest::OperatorProgram> op;
+    Client alice, bob, carol;
+    QString shots;
+};
+
+TEST_F(GroupTabEndToEndTest, ListOpenUnreadLeaveAndDissolveThroughTheTab)
+{
+    Open(alice, "alice");
+    Open(bob, "bob");
+    Open(carol, "carol");
+
+    // Alice owns the club: it comes before the group she is only a member of, whatever the names
+    // (the operator's list names the groups by their ids).
+    Expect(alice, "rows", QStringLiteral("rows club:club,aard:aard"));
+    Expect(bob, "rows", QStringLiteral("rows club:club"));
+    Expect(carol, "rows", QStringLiteral("rows aard:aard,club:club"));
+
+    // A double click opens the window; a second one raises the same window.
+    Do(alice, "open club", "opened");
+    Expect(alice, "windows club", "windows club 1 shown=1");
+    Do(alice, "open club", "opened");
+    Expect(alice, "windows club", "windows club 1 shown=1");
+    Do(alice, "close club", "closed");
+    Expect(alice, "windows club", "windows club 0 shown=0");
+
+    // Bob's message while alice's window is closed: her row blinks; opening the window stops it.
+    Do(bob, "open club", "opened");
+    Expect(bob, "windows club", "windows club 1 shown=1");
+    Do(bob, "say club hello from bob", "said");
+    Expect(alice, "row club", "row club unread= blinking=1");
+    Do(alice, "open club", "opened");
+    Expect(alice, "row club", "row club unread= blinking=0");
+    Expect(alice, "windows club", "windows club 1 shown=1");
+    const QString tab = shots + "/group-tab.png";
+    Do(alice, "shot " + tab, "shot OK");
+    EXPECT_GT(QFileInfo(tab).size(), 5000);
+
+    // Bob leaves through his tab: the row goes; alice keeps the group she owns and is told who
+    // left, with a link to him.
+    Do(bob, "menu club", QString::fromUtf8("menu club 群消息设置|发送群消息|查看/修改群资料|退出该群"));
+    Do(bob, "leave club", "chosen 1");
+    Expect(bob, "rows", "rows ");
+    Expect(alice, "rows", QStringLiteral("rows club:club,aard:aard"));
+    const QString told =
+        QString::fromUtf8("box <a href=\"FID:bob\" style=\"text-decoration:none\">bob(bob)</a>退出群");
+    EXPECT_TRUE(mireltest::WaitFor([&] { return alice.Seen().contains(told); }, 20000))
+        << alice.Seen().right(2000).toStdString();
+
+    // Alice dissolves the group: it leaves carol's tab.
+    Do(alice, "dissolve club", "chosen 1");
+    Expect(alice, "rows", "rows aard:aard");
+    Expect(carol, "rows", "rows aard:aard");
+    Expect(carol, "windows club", "windows club 0 shown=0");
+}
+
+}  // namespace
