@@ -1093,8 +1093,10 @@ int TesmoEngine::OnPlayStop()
 }
 
 // At the end the clock stops as soon as one renderer runs dry, typically the sound a few pictures
-// before the video ends. The pictures still queued that are due within the last 100 ms are decoded
-// and drawn now, so that the last picture of the media is the one left on the screen.
+// before the video ends. The pictures still queued are decoded and drawn now, one a step, so that
+// the last picture of the media is the one left on the screen. Each step draws with an unset clock
+// (the next picture is on time): drawing up to the duration would skip pictures as late whenever
+// the duration is not the media's (a transport stream read from a file reports its byte count).
 void TesmoEngine::DrawLastPictures()
 {
     constexpr int kMaxPictures = 64;
@@ -1104,8 +1106,8 @@ void TesmoEngine::DrawLastPictures()
         if (!video || !decoder)
             continue;
         for (int i = 0; i < kMaxPictures; ++i) {
-            int32_t end = m_media.durationMs;
-            video->Render(&end);
+            int32_t end = -1;
+            video->RenderUpTo(&end);  // past the audio delay: these pictures are due now
             decoder->OnTime();
             if (decoder->OutCount() == 0)
                 break;
