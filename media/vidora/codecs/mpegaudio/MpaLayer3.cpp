@@ -2,6 +2,7 @@
 // requantisation, joint stereo and the hybrid filter bank into the decoder's subband samples.
 #include "media/vidora/codecs/mpegaudio/MpaLayer3.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -42,6 +43,7 @@ struct Layer3Constants
 
 Layer3Constants* gConstants;
 std::once_flag gConstantsOnce;
+std::atomic<const Layer3Constants*> gConstantsReady{nullptr};
 
 constexpr int32_t kFraction[4] = {0x10000000, 0x1306FE0A, 0x16A09E66, 0x1AE89F99};
 constexpr int64_t kInvSqrt2 = 189812531;
@@ -113,7 +115,10 @@ void BuildConstants()
 
 const Layer3Constants* K()
 {
+    if (const Layer3Constants* c = gConstantsReady.load(std::memory_order_acquire))
+        return c;
     std::call_once(gConstantsOnce, &BuildConstants);
+    gConstantsReady.store(gConstants, std::memory_order_release);
     return gConstants;
 }
 
@@ -404,9 +409,10 @@ int32_t MpaHuffmanDecode(MpaMainBits* bits, int64_t part3Bits, MpaGranuleChannel
 
 // --- requantisation ---
 
-int32_t MpaRequantiseValue(int32_t a, int32_t x)
+namespace {
+
+inline int32_t RequantiseWith(const Layer3Constants* c, int32_t a, int32_t x)
 {
-    const Layer3Constants* c = K();
     const bool negative = x < 0;
     const int32_t m0 = x & kMax;
     if (m0 == 0)
@@ -458,8 +464,23 @@ int32_t MpaRequantiseValue(int32_t a, int32_t x)
     return negative ? -static_cast<int32_t>(value) : static_cast<int32_t>(value);
 }
 
+void RequantiseRun(const Layer3Constants* c, int32_t a, int32_t* v, uint32_t begin, uint32_t end)
+{
+    for (uint32_t i = begin; i < end; ++i)
+        if (v[i])
+            v[i] = RequantiseWith(c, a, v[i]);
+}
+
+}  // namespace
+
+int32_t MpaRequantiseValue(int32_t a, int32_t x)
+{
+    return RequantiseWith(K(), a, x);
+}
+
 void MpaRequantise(int32_t* values, MpaGranuleChannel* gc, int row, const uint8_t* sf, bool lsf, bool msOnly)
 {
+    const Layer3Constants* c = K();
     const int32_t e = int32_t(gc->globalGain) - 210 - (msOnly ? 2 : 0);
     const int shift = int(gc->scalefacScale) + 1;
     const uint32_t n = gc->nonZeroCount;
@@ -472,8 +493,7 @@ void MpaRequantise(int32_t* values, MpaGranuleChannel* gc, int row, const uint8_
         const int pre = gc->preflag ? kPretab[band] : 0;
         const int32_t a = e - ((int32_t(sf[band]) + pre) << shift);
         const uint32_t end = line + longW[band];
-        for (uint32_t i = line; i < end; ++i)
-            values[i] = MpaRequantiseValue(a, values[i]);
+        RequantiseRun(c, a, values, line, end);
         line = end;
     }
     if (line >= n || gc->blockType != 2) {
@@ -490,8 +510,7 @@ void MpaRequantise(int32_t* values, MpaGranuleChannel* gc, int row, const uint8_
                 break;
             const int32_t a = e - 8 * int32_t(gc->subblockGain[w]) -
                               (int32_t(sf[longBands + 3 * touched + w]) << shift);
-            for (uint32_t i = line; i < line + width; ++i)
-                values[i] = MpaRequantiseValue(a, values[i]);
+            RequantiseRun(c, a, values, line, line + width);
             line += width;
         }
     }

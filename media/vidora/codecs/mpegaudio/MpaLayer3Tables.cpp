@@ -3,6 +3,7 @@
 // decoder builds from the codes once.
 #include "media/vidora/codecs/mpegaudio/MpaLayer3.h"
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -377,6 +378,7 @@ void BuildHuffmanTables()
 }
 
 std::once_flag gHuffmanOnce;
+std::atomic<const HuffmanTables*> gHuffmanReady{nullptr};
 
 }  // namespace
 
@@ -387,7 +389,10 @@ void MpaLayer3Init()
 
 const MpaPairTable* MpaPairTables()
 {
+    if (const HuffmanTables* t = gHuffmanReady.load(std::memory_order_acquire))
+        return t->pair;
     MpaLayer3Init();
+    gHuffmanReady.store(gHuffmanTables, std::memory_order_release);
     return gHuffmanTables ? gHuffmanTables->pair : nullptr;
 }
 
