@@ -211,8 +211,9 @@ int main(int argc, char** argv)
         const std::string arg = "/stream:" + std::to_string(row.stream);
         const double ours = reporter.rates["BM_Ours" + arg];
         const double reference = reporter.rates["BM_Libavcodec" + arg];
-        std::printf("  %s: ours %.0fx, %s %.0fx, ratio %.2f%s\n", row.name, ours, g_streams[row.stream].reference,
-                    reference, reference > 0 ? ours / reference : 0.0, row.target);
+        std::printf("  %s: ours %.0fx, %s %.0fx, ratio %.2f%s\n", row.name, ours,
+                    g_streams[row.stream].reference, reference, reference > 0 ? ours / reference : 0.0,
+                    row.target);
     }
     return 0;
 }

@@ -73,10 +73,12 @@ void BuildConstants()
         return;
     for (int a = kSmallLow; a <= kSmallHigh; ++a)
         for (int x = 1; x <= 4; ++x)
-            c->small[(a - kSmallLow) * 4 + x - 1] = Q28(std::pow((long double)x, 4.0L / 3) * std::pow(2.0L, a / 4.0L));
+            c->small[(a - kSmallLow) * 4 + x - 1] =
+                Q28(std::pow((long double)x, 4.0L / 3) * std::pow(2.0L, a / 4.0L));
     for (int f = 0; f < 4; ++f)
         for (int x = 5; x < 16; ++x)
-            c->middle[f][x] = Pack(std::pow((long double)x, 4.0L / 3) * std::pow(2.0L, f / 4.0L) * 268435456.0L);
+            c->middle[f][x] =
+                Pack(std::pow((long double)x, 4.0L / 3) * std::pow(2.0L, f / 4.0L) * 268435456.0L);
     for (int x = 16; x < 8207; ++x)
         c->large[x] = Pack(std::pow((long double)x, 4.0L / 3) * 268435456.0L);
     for (int r = 0; r < 18; ++r) {
@@ -92,8 +94,14 @@ void BuildConstants()
     for (int i = 0; i < 36; ++i) {
         const double longWindow = std::sin(kPi / 36 * (i + 0.5));
         c->window[0][i] = Q28(longWindow);
-        c->window[1][i] = Q28(i < 18 ? longWindow : i < 24 ? 1.0 : i < 30 ? std::sin(kPi / 12 * (i - 18 + 0.5)) : 0.0);
-        c->window[3][i] = Q28(i < 6 ? 0.0 : i < 12 ? std::sin(kPi / 12 * (i - 6 + 0.5)) : i < 18 ? 1.0 : longWindow);
+        c->window[1][i] = Q28(i < 18   ? longWindow
+                              : i < 24 ? 1.0
+                              : i < 30 ? std::sin(kPi / 12 * (i - 18 + 0.5))
+                                       : 0.0);
+        c->window[3][i] = Q28(i < 6    ? 0.0
+                              : i < 12 ? std::sin(kPi / 12 * (i - 6 + 0.5))
+                              : i < 18 ? 1.0
+                                       : longWindow);
         c->window[2][i] = i < 12 ? Q28(std::sin(kPi / 12 * (i + 0.5))) : 0;
     }
     const double ci[8] = {-0.6, -0.535, -0.33, -0.185, -0.095, -0.041, -0.0142, -0.0037};
@@ -129,9 +137,9 @@ const uint8_t kSlen[2][16] = {{0, 0, 0, 0, 3, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4},
 const uint8_t kPretab[22] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 3, 3, 3, 2, 0};
 // Partition counts of the LSF scale factors: set, block kind (long, short, mixed), partition.
 const uint8_t kPartitions[6][3][4] = {
-    {{6, 5, 5, 5}, {9, 9, 9, 9}, {6, 9, 9, 9}},   {{6, 5, 7, 3}, {9, 9, 12, 6}, {6, 9, 12, 6}},
+    {{6, 5, 5, 5}, {9, 9, 9, 9}, {6, 9, 9, 9}},       {{6, 5, 7, 3}, {9, 9, 12, 6}, {6, 9, 12, 6}},
     {{11, 10, 0, 0}, {18, 18, 0, 0}, {15, 18, 0, 0}}, {{7, 7, 7, 0}, {12, 12, 12, 0}, {6, 15, 12, 0}},
-    {{6, 6, 6, 3}, {12, 9, 9, 6}, {6, 12, 9, 6}},   {{8, 8, 5, 0}, {15, 12, 9, 0}, {6, 18, 9, 0}}};
+    {{6, 6, 6, 3}, {12, 9, 9, 6}, {6, 12, 9, 6}},     {{8, 8, 5, 0}, {15, 12, 9, 0}, {6, 18, 9, 0}}};
 
 // The four slen values of an LSF scalefac_compress, two per byte, and the partition set.
 struct LsfSlen
@@ -156,7 +164,9 @@ LsfSlen LsfDecompose(uint32_t sfc, bool intensityRight)
             r = {{uint8_t(s / 3), uint8_t(s % 3), 0, 0}, 5, 0};
         }
     } else if (sfc < 400) {
-        r = {{uint8_t((sfc >> 4) / 5), uint8_t((sfc >> 4) % 5), uint8_t((sfc & 15) >> 2), uint8_t(sfc & 3)}, 0, 0};
+        r = {{uint8_t((sfc >> 4) / 5), uint8_t((sfc >> 4) % 5), uint8_t((sfc & 15) >> 2), uint8_t(sfc & 3)},
+             0,
+             0};
     } else if (sfc < 500) {
         const uint32_t s = sfc - 400;
         r = {{uint8_t((s >> 2) / 5), uint8_t((s >> 2) % 5), uint8_t(s & 3), 0}, 1, 0};
@@ -508,8 +518,8 @@ void MpaRequantise(int32_t* values, MpaGranuleChannel* gc, int row, const uint8_
         for (int w = 0; w < 3; ++w) {
             if (w > 0 && line >= n)
                 break;
-            const int32_t a = e - 8 * int32_t(gc->subblockGain[w]) -
-                              (int32_t(sf[longBands + 3 * touched + w]) << shift);
+            const int32_t a =
+                e - 8 * int32_t(gc->subblockGain[w]) - (int32_t(sf[longBands + 3 * touched + w]) << shift);
             RequantiseRun(c, a, values, line, line + width);
             line += width;
         }
@@ -562,7 +572,8 @@ void Intensity(int32_t* l, int32_t* r, int begin, int end, int isPos, bool lsf, 
         } else if (isPos == 0) {
             r[i] = l[i];
         } else if (isPos & 1) {
-            l[i] = static_cast<int32_t>(MulQ28(x, c->lsfIs[scale][(isPos - 1) / 2 < 15 ? (isPos - 1) / 2 : 14]));
+            l[i] =
+                static_cast<int32_t>(MulQ28(x, c->lsfIs[scale][(isPos - 1) / 2 < 15 ? (isPos - 1) / 2 : 14]));
             r[i] = static_cast<int32_t>(x);
         } else {
             r[i] = static_cast<int32_t>(MulQ28(x, c->lsfIs[scale][isPos / 2 - 1 < 15 ? isPos / 2 - 1 : 14]));
@@ -599,7 +610,8 @@ int32_t MpaStereo(int32_t* left, int32_t* right, MpaGranuleChannel* gl, MpaGranu
     const int entries = EntryCount(gr, lsf);
     auto begin = [&](int entry) { return entry == 0 ? 0 : int(ends[entry - 1]); };
     int bound[3] = {-1, -1, -1};
-    const int rCount = static_cast<int>(gr->bandCount < uint32_t(entries) ? gr->bandCount : uint32_t(entries));
+    const int rCount =
+        static_cast<int>(gr->bandCount < uint32_t(entries) ? gr->bandCount : uint32_t(entries));
     if (gr->blockType == 2) {
         // Walk the right channel's short band triples backwards, each window on its own.
         int firstTriple = longEntries;
@@ -650,7 +662,8 @@ int32_t MpaStereo(int32_t* left, int32_t* right, MpaGranuleChannel* gl, MpaGranu
         const int window = e >= longEntries ? (e - longEntries) % 3 : 0;
         process(e, gr->blockType == 2 && e >= longEntries ? e >= bound[window] : e >= bound[0]);
     }
-    const int lCount = static_cast<int>(gl->bandCount < uint32_t(entries) ? gl->bandCount : uint32_t(entries));
+    const int lCount =
+        static_cast<int>(gl->bandCount < uint32_t(entries) ? gl->bandCount : uint32_t(entries));
     for (int e = highest; e < lCount; ++e)
         process(e, true);
     const int count = highest > lCount ? highest : lCount;
@@ -818,7 +831,8 @@ void MpaHybrid(int32_t* values, MpaGranuleChannel* gc, int row, int sampleRate, 
             n = AliasReduce(values, n, 576);
             n = Recount(values, n);
             for (; uint32_t(sb) < n / 18; ++sb)
-                LongImdct(values + 18 * sb, overlap + 18 * sb, sb, static_cast<int>(gc->blockType), timeSlots);
+                LongImdct(values + 18 * sb, overlap + 18 * sb, sb, static_cast<int>(gc->blockType),
+                          timeSlots);
         }
         gc->nonZeroCount = n;
     }
@@ -918,8 +932,9 @@ int32_t MpaDecodeLayer3(MpaDecoder* decoder, MpaBits* bits, const uint8_t* frame
     }
     // Reads past the granules' bytes see what is kept behind them or the zero padding, never
     // anything outside the buffer.
-    MpaMainBits main{decoder->mainDataStart, 0,
-                     decoder->mainData + MPA_MAIN_DATA_BYTES + MPA_MAIN_DATA_PADDING - decoder->mainDataStart};
+    MpaMainBits main{
+        decoder->mainDataStart, 0,
+        decoder->mainData + MPA_MAIN_DATA_BYTES + MPA_MAIN_DATA_PADDING - decoder->mainDataStart};
 
     const int row = MpaBandRow(header.version, header.sampleRateIndex);
     const uint16_t* ends = MpaBandEnds(row);
@@ -935,7 +950,8 @@ int32_t MpaDecodeLayer3(MpaDecoder* decoder, MpaBits* bits, const uint8_t* frame
             const int64_t start = main.position;
             int sfBits;
             if (lsf) {
-                sfBits = MpaReadScalefactorsLsf(&main, gc, ch, modeExtension, sf[ch], ch == 1 ? illegal : nullptr);
+                sfBits =
+                    MpaReadScalefactorsLsf(&main, gc, ch, modeExtension, sf[ch], ch == 1 ? illegal : nullptr);
             } else {
                 uint8_t granule0[39];
                 std::memcpy(granule0, sf[ch], sizeof(granule0));
@@ -957,8 +973,8 @@ int32_t MpaDecodeLayer3(MpaDecoder* decoder, MpaBits* bits, const uint8_t* frame
         if (code != 0)
             break;
         if (channels == 2 && modeExtension != 0) {
-            code = MpaStereo(values[0], values[1], &side.gr[gr][0], &side.gr[gr][1], modeExtension, row, sf[1],
-                             illegal, lsf);
+            code = MpaStereo(values[0], values[1], &side.gr[gr][0], &side.gr[gr][1], modeExtension, row,
+                             sf[1], illegal, lsf);
             if (code != 0)
                 break;
         }
@@ -968,8 +984,10 @@ int32_t MpaDecodeLayer3(MpaDecoder* decoder, MpaBits* bits, const uint8_t* frame
     }
 
     // What this frame carries beyond its own granules is kept for the frames after it.
-    decoder->mainDataCount -= static_cast<uint32_t>(length < int64_t(decoder->mainDataCount) ? length : decoder->mainDataCount);
-    decoder->mainDataStart = decoder->mainDataCount == 0 ? decoder->mainData : decoder->mainDataStart + length;
+    decoder->mainDataCount -=
+        static_cast<uint32_t>(length < int64_t(decoder->mainDataCount) ? length : decoder->mainDataCount);
+    decoder->mainDataStart =
+        decoder->mainDataCount == 0 ? decoder->mainData : decoder->mainDataStart + length;
     const int64_t rest = carried - used;
     if (rest > 0) {
         const int64_t keep = rest < MPA_MAIN_DATA_BYTES / 2 ? rest : MPA_MAIN_DATA_BYTES / 2;

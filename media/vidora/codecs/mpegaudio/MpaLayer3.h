@@ -49,7 +49,7 @@ struct MpaSideInfo
 struct MpaMainBits
 {
     const uint8_t* data;
-    int64_t position;  // bits
+    int64_t position;    // bits
     int64_t limitBytes;  // readable bytes from data, padding included
 
     uint32_t Peek32() const

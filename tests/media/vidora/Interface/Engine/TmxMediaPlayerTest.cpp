@@ -273,8 +273,8 @@ TEST_F(Player, MpegAudioFilesPlayTheirSoundAsTheReferenceDecodesIt)
         int kbps;
     } cases[] = {{2, 48000, 2, 192}, {2, 22050, 1, 64}, {3, 44100, 2, 128}, {3, 22050, 2, 64}};
     for (const auto& c : cases) {
-        const std::string what = "Layer " + std::to_string(c.layer) + ", " + std::to_string(c.rate) + " Hz, " +
-                                 std::to_string(c.channels) + " channels";
+        const std::string what = "Layer " + std::to_string(c.layer) + ", " + std::to_string(c.rate) +
+                                 " Hz, " + std::to_string(c.channels) + " channels";
         const QString path = rig.folder.FilePath(QString("tone%1.mp%2").arg(c.rate).arg(c.layer));
         std::string error;
         if (c.layer == 2)

@@ -54,7 +54,8 @@ std::vector<size_t> FrameOffsets(const std::vector<uint8_t>& s)
     MpaFrameHeader header{};
     MpaStreamInfo info{};
     for (size_t at = 0; at + 4 <= s.size();) {
-        const uint32_t word = uint32_t(s[at]) << 24 | uint32_t(s[at + 1]) << 16 | uint32_t(s[at + 2]) << 8 | s[at + 3];
+        const uint32_t word =
+            uint32_t(s[at]) << 24 | uint32_t(s[at + 1]) << 16 | uint32_t(s[at + 2]) << 8 | s[at + 3];
         if (MpaParseHeader(word, &header, &info, false) != 0 || info.bitRate == 0)
             break;
         out.push_back(at);
@@ -90,9 +91,11 @@ FrameRun DecodeFrames(const std::vector<uint8_t>& s, int32_t strict)
     while (at < s.size()) {
         uint8_t* pcm = nullptr;
         int32_t bytes = 0;
-        const int32_t n = table->Decode(codec, s.data() + at, static_cast<int32_t>(s.size() - at), &pcm, &bytes);
+        const int32_t n =
+            table->Decode(codec, s.data() + at, static_cast<int32_t>(s.size() - at), &pcm, &bytes);
         if (pcm) {
-            run.pcm.insert(run.pcm.end(), reinterpret_cast<int16_t*>(pcm), reinterpret_cast<int16_t*>(pcm) + bytes / 2);
+            run.pcm.insert(run.pcm.end(), reinterpret_cast<int16_t*>(pcm),
+                           reinterpret_cast<int16_t*>(pcm) + bytes / 2);
             run.results.push_back(table->GetLastError(codec));
             run.flags.push_back(static_cast<MpaCodec*>(codec)->decoder->header.frameError);
         }
@@ -220,7 +223,8 @@ TEST(MpaLayer3Reference, PacketsAndMidStreamStarts)
         MpaFrameHeader header{};
         MpaStreamInfo info{};
         for (size_t i = 0; i + 4 <= s.size();) {
-            const uint32_t word = uint32_t(s[i]) << 24 | uint32_t(s[i + 1]) << 16 | uint32_t(s[i + 2]) << 8 | s[i + 3];
+            const uint32_t word =
+                uint32_t(s[i]) << 24 | uint32_t(s[i + 1]) << 16 | uint32_t(s[i + 2]) << 8 | s[i + 3];
             if (MpaParseHeader(word, &header, &info, false) != 0)
                 break;
             at.push_back(i);
@@ -234,13 +238,15 @@ TEST(MpaLayer3Reference, PacketsAndMidStreamStarts)
     void* codec = table->Create();
     std::vector<int16_t> split;
     for (size_t k = 0; k + 1 < at.size();) {
-        const size_t count = std::min<size_t>(std::uniform_int_distribution<size_t>(1, 4)(rng), at.size() - 1 - k);
+        const size_t count =
+            std::min<size_t>(std::uniform_int_distribution<size_t>(1, 4)(rng), at.size() - 1 - k);
         table->SetParam(codec, CODEC_PARAM_MAX_FRAMES, int32_t(count));
         uint8_t* pcm = nullptr;
         int32_t bytes = 0;
         table->Decode(codec, s.data() + at[k], int32_t(at[k + count] - at[k]), &pcm, &bytes);
         if (pcm)
-            split.insert(split.end(), reinterpret_cast<int16_t*>(pcm), reinterpret_cast<int16_t*>(pcm) + bytes / 2);
+            split.insert(split.end(), reinterpret_cast<int16_t*>(pcm),
+                         reinterpret_cast<int16_t*>(pcm) + bytes / 2);
         k += count;
     }
     table->Destroy(codec);

@@ -11,10 +11,7 @@ namespace {
 struct MainBuffer
 {
     std::vector<uint8_t> bytes;
-    MpaMainBits Reader() const
-    {
-        return MpaMainBits{bytes.data(), 0, static_cast<int64_t>(bytes.size())};
-    }
+    MpaMainBits Reader() const { return MpaMainBits{bytes.data(), 0, static_cast<int64_t>(bytes.size())}; }
 };
 
 MainBuffer Buffer(const mpatest::BitWriter& w)
@@ -123,14 +120,10 @@ TEST(MpaLayer3Requantise, EndsOfTheRange)
         int32_t x;
         int32_t want;
     } cases[] = {
-        {0, 1, 1 << 28},
-        {0, int32_t(0x80000001u), -(1 << 28)},
-        {4, 1, 1 << 29},
-        {-16, 8, 1 << 28},   // 8^(4/3) = 16
-        {0, 8, 0x7FFFFFFF},
-        {40, 8206, 0x7FFFFFFF},
-        {-4000, 8206, 0},
-        {4000, 3, 0x7FFFFFFF},
+        {0, 1, 1 << 28},    {0, int32_t(0x80000001u), -(1 << 28)},
+        {4, 1, 1 << 29},    {-16, 8, 1 << 28},  // 8^(4/3) = 16
+        {0, 8, 0x7FFFFFFF}, {40, 8206, 0x7FFFFFFF},
+        {-4000, 8206, 0},   {4000, 3, 0x7FFFFFFF},
         {0, 0, 0},
     };
     for (const auto& c : cases)
@@ -154,15 +147,15 @@ TEST(MpaLayer3Stereo, IntensityWithASilentRightChannelCoversEveryBand)
     a.bandCount = 22;
     a.nonZeroCount = 576;
     uint8_t sf[39] = {}, illegal[39] = {};
-    sf[3] = 6;   // band 3: everything stays left
-    sf[5] = 7;   // band 5: illegal, left as coded with mode extension 1
+    sf[3] = 6;  // band 3: everything stays left
+    sf[5] = 7;  // band 5: illegal, left as coded with mode extension 1
     ASSERT_EQ(MpaStereo(l.data(), r.data(), &a, &b, 1, 6, sf, illegal, false), 0);
     EXPECT_EQ(b.bandCount, 22u);
-    EXPECT_EQ(l[0], 0);            // is_pos 0: all right
+    EXPECT_EQ(l[0], 0);  // is_pos 0: all right
     EXPECT_EQ(r[0], 1 << 28);
-    EXPECT_EQ(l[12], 1 << 28);     // band 3 (lines 12..15)
+    EXPECT_EQ(l[12], 1 << 28);  // band 3 (lines 12..15)
     EXPECT_EQ(r[12], 0);
-    EXPECT_EQ(l[20], 1 << 28);     // band 5 (lines 20..23)
+    EXPECT_EQ(l[20], 1 << 28);  // band 5 (lines 20..23)
     EXPECT_EQ(r[20], 0);
 }
 

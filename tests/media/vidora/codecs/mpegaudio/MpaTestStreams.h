@@ -308,18 +308,19 @@ inline bool EncodeMp2(const QString& path, int rate, int channels, int kbps, dou
 
 // A Layer III file by lame (without its tag frame, so every frame is audio) from a signal of
 // tones and clicks, so that the encoder switches between long and short blocks.
-inline bool EncodeMp3(const QString& path, int rate, int channels, double seconds, const QStringList& lameArgs,
-                      std::string* error)
+inline bool EncodeMp3(const QString& path, int rate, int channels, double seconds,
+                      const QStringList& lameArgs, std::string* error)
 {
     const QString wav = path + ".wav";
-    const QString source =
-        QString(
-            "aevalsrc=0.3*sin(2*PI*440*t)+0.2*sin(2*PI*3123*t)+0.05*sin(2*PI*7000*t)+"
-            "if(lt(mod(t\\,0.3)\\,0.004)\\,0.6*sin(2*PI*1800*t)\\,0)|"
-            "0.4*sin(2*PI*660*t+1)+0.1*sin(2*PI*5000*t)+if(lt(mod(t+0.1\\,0.45)\\,0.003)\\,0.5\\,0):s=%1:d=%2")
-            .arg(rate)
-            .arg(seconds);
-    tmxmedia::Ffmpeg({"-f", "lavfi", "-i", source, "-ac", QString::number(channels), "-f", "wav", wav}, error);
+    const QString source = QString(
+                               "aevalsrc=0.3*sin(2*PI*440*t)+0.2*sin(2*PI*3123*t)+0.05*sin(2*PI*7000*t)+"
+                               "if(lt(mod(t\\,0.3)\\,0.004)\\,0.6*sin(2*PI*1800*t)\\,0)|"
+                               "0.4*sin(2*PI*660*t+1)+0.1*sin(2*PI*5000*t)+if(lt(mod(t+0.1\\,0.45)\\,0.003)"
+                               "\\,0.5\\,0):s=%1:d=%2")
+                               .arg(rate)
+                               .arg(seconds);
+    tmxmedia::Ffmpeg({"-f", "lavfi", "-i", source, "-ac", QString::number(channels), "-f", "wav", wav},
+                     error);
     if (!error->empty())
         return false;
     const QString lame = QStandardPaths::findExecutable("lame");
