@@ -13,29 +13,12 @@
 
 namespace {
 
-std::vector<uint8_t> ReadBytes(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray b = f.readAll();
-    return std::vector<uint8_t>(b.begin(), b.end());
-}
-
-bool WriteBytes(const QString& path, const std::vector<uint8_t>& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) &&
-           f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) ==
-               static_cast<qint64>(bytes.size());
-}
-
 void ExpectFullAccuracy(const std::vector<uint8_t>& stream, const std::vector<uint8_t>& referenceStream,
                         const std::string& what, int32_t strict = 0)
 {
     mireltest::TempFolder folder;
     const QString path = folder.FilePath("stream.mp3");
-    ASSERT_TRUE(WriteBytes(path, referenceStream));
+    ASSERT_TRUE(mpatest::WriteFile(path, referenceStream));
     std::string error;
     const std::vector<int16_t> reference = mpatest::ReferenceDecode(path, "mp3float", &error);
     ASSERT_TRUE(error.empty()) << error;
@@ -70,7 +53,7 @@ std::vector<uint8_t> Encode(int rate, int channels, const QStringList& lame)
     const QString path = folder.FilePath("tone.mp3");
     std::string error;
     EXPECT_TRUE(mpatest::EncodeMp3(path, rate, channels, 2.0, lame, &error)) << error;
-    return ReadBytes(path);
+    return mpatest::ReadFile(path);
 }
 
 // Decodes the frames one Decode call each, noting each frame's result and error flag.
@@ -143,7 +126,7 @@ TEST(MpaLayer3Reference, LameStreamsOfEveryKind)
         const QString path = folder.FilePath("tone.mp3");
         std::string error;
         ASSERT_TRUE(mpatest::EncodeMp3(path, c.rate, c.channels, 2.0, c.lame, &error)) << error;
-        ExpectFullAccuracy(ReadBytes(path), ReadBytes(path),
+        ExpectFullAccuracy(mpatest::ReadFile(path), mpatest::ReadFile(path),
                            std::to_string(c.rate) + " Hz " + c.lame.join(' ').toStdString());
     }
 }
@@ -155,7 +138,7 @@ TEST(MpaLayer3Reference, DISABLED_LameStreamsAt24kHz)
     const QString path = folder.FilePath("tone.mp3");
     std::string error;
     ASSERT_TRUE(mpatest::EncodeMp3(path, 24000, 2, 2.0, {"-m", "s", "-b", "64"}, &error)) << error;
-    ExpectFullAccuracy(ReadBytes(path), ReadBytes(path), "24000 Hz -m s -b 64");
+    ExpectFullAccuracy(mpatest::ReadFile(path), mpatest::ReadFile(path), "24000 Hz -m s -b 64");
 }
 
 TEST(MpaLayer3Reference, CrcIsCheckedInStrictMode)

@@ -6,6 +6,8 @@
 #include "media/vidora/codecs/mpegaudio/MpaInternal.h"
 #include "tests/media/vidora/TmxTestMedia.h"
 
+#include <QtCore/QFile>
+
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -336,6 +338,23 @@ inline bool EncodeMp3(const QString& path, int rate, int channels, double second
         return false;
     }
     return true;
+}
+
+inline std::vector<uint8_t> ReadFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray b = f.readAll();
+    return std::vector<uint8_t>(b.begin(), b.end());
+}
+
+inline bool WriteFile(const QString& path, const std::vector<uint8_t>& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) &&
+           f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) ==
+               static_cast<qint64>(bytes.size());
 }
 
 // Decodes `stream` through the codec table, `limit` frames per call, every call consuming what it
