@@ -1,8 +1,10 @@
 // The MPEG audio decoder beside libavcodec's float decoders in one run, on the same streams in
 // memory: 600 s of 192 kbit/s stereo Layer II at 48 kHz made by ffmpeg's encoder, decoded through
 // TBMA_Init's table and through mp2float (one thread); and 60 s of generated Layer I frames
-// (448 kbit/s stereo) through both, against mp1float. Prints x realtime for each and the ratio
-// (target: at least 0.5x libavcodec for Layer II).
+// (448 kbit/s stereo) through both, against mp1float; and Layer III by lame (without its tag
+// frame): 600 s of 128 kbit/s joint stereo at 44.1 kHz and 120 s of -V 2, against mp3float.
+// Prints x realtime for each and the ratio (target: at least 0.5x libavcodec for Layers II and
+// III).
 #include "media/vidora/codecs/mpegaudio/MpaCodec.h"
 
 extern "C" {
@@ -19,17 +21,18 @@ extern "C" {
 
 namespace {
 
-std::vector<uint8_t> g_layer2;
-std::vector<uint8_t> g_layer1;
-constexpr double kLayer2Seconds = 600;
-double g_layer1Seconds = 0;
-
-std::vector<uint8_t> EncodeLayer2()
+// The streams by benchmark argument: 2 Layer II, 1 Layer I, 3 Layer III CBR, 4 Layer III -V 2.
+struct Stream
 {
-    FILE* pipe = popen(
-        "ffmpeg -v error -f lavfi -i 'aevalsrc=0.4*sin(2*PI*440*t)+0.2*sin(2*PI*3000*t)|"
-        "0.3*sin(2*PI*660*t)+0.1*sin(2*PI*7000*t):s=48000:d=600' -c:a mp2 -b:a 192k -f mp2 -",
-        "r");
+    std::vector<uint8_t> bytes;
+    double seconds = 0;
+    const char* reference = "";
+};
+std::map<int64_t, Stream> g_streams;
+
+std::vector<uint8_t> RunPipe(const char* command)
+{
+    FILE* pipe = popen(command, "r");
     std::vector<uint8_t> out;
     if (!pipe)
         return out;
@@ -39,6 +42,23 @@ std::vector<uint8_t> EncodeLayer2()
         out.insert(out.end(), buffer, buffer + n);
     pclose(pipe);
     return out;
+}
+
+std::vector<uint8_t> EncodeLayer2()
+{
+    return RunPipe(
+        "ffmpeg -v error -f lavfi -i 'aevalsrc=0.4*sin(2*PI*440*t)+0.2*sin(2*PI*3000*t)|"
+        "0.3*sin(2*PI*660*t)+0.1*sin(2*PI*7000*t):s=48000:d=600' -c:a mp2 -b:a 192k -f mp2 -");
+}
+
+// A Layer III stream by lame from tones with noise (so that every part of the decoder works).
+std::vector<uint8_t> EncodeLayer3(int seconds, const char* lameArgs)
+{
+    const std::string command =
+        "ffmpeg -v error -f lavfi -i 'aevalsrc=0.3*sin(2*PI*440*t)+0.2*sin(2*PI*3000*t)+0.05*random(0)|"
+        "0.3*sin(2*PI*660*t)+0.1*sin(2*PI*7000*t)+0.05*random(1):s=44100:d=" +
+        std::to_string(seconds) + "' -f wav - | lame --quiet -t " + lameArgs + " - -";
+    return RunPipe(command.c_str());
 }
 
 // Layer I frames at 448 kbit/s, 48 kHz stereo: every subband with 3-bit samples of random codes
@@ -69,8 +89,8 @@ std::vector<uint8_t> GenerateLayer1(int frames)
 
 void BM_Ours(benchmark::State& state)
 {
-    const std::vector<uint8_t>& stream = state.range(0) == 2 ? g_layer2 : g_layer1;
-    const double seconds = state.range(0) == 2 ? kLayer2Seconds : g_layer1Seconds;
+    const std::vector<uint8_t>& stream = g_streams[state.range(0)].bytes;
+    const double seconds = g_streams[state.range(0)].seconds;
     CodecTable* table = TBMA_Init();
     for (auto _ : state) {
         void* codec = table->Create();
@@ -97,9 +117,9 @@ void BM_Ours(benchmark::State& state)
 
 void BM_Libavcodec(benchmark::State& state)
 {
-    const std::vector<uint8_t>& stream = state.range(0) == 2 ? g_layer2 : g_layer1;
-    const double seconds = state.range(0) == 2 ? kLayer2Seconds : g_layer1Seconds;
-    const AVCodec* decoder = avcodec_find_decoder_by_name(state.range(0) == 2 ? "mp2float" : "mp1float");
+    const std::vector<uint8_t>& stream = g_streams[state.range(0)].bytes;
+    const double seconds = g_streams[state.range(0)].seconds;
+    const AVCodec* decoder = avcodec_find_decoder_by_name(g_streams[state.range(0)].reference);
     if (!decoder) {
         state.SkipWithError("no decoder");
         return;
@@ -136,8 +156,8 @@ void BM_Libavcodec(benchmark::State& state)
         benchmark::Counter(seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_Ours)->ArgName("layer")->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Libavcodec)->ArgName("layer")->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours)->ArgName("stream")->Arg(2)->Arg(1)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Libavcodec)->ArgName("stream")->Arg(2)->Arg(1)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
 
 class RateReporter : public benchmark::ConsoleReporter
 {
@@ -158,14 +178,19 @@ public:
 
 int main(int argc, char** argv)
 {
-    g_layer2 = EncodeLayer2();
-    if (g_layer2.empty()) {
+    g_streams[2] = {EncodeLayer2(), 600, "mp2float"};
+    if (g_streams[2].bytes.empty()) {
         std::fprintf(stderr, "ffmpeg could not make the Layer II stream\n");
         return 1;
     }
     const int layer1Frames = 60 * 48000 / 384;
-    g_layer1 = GenerateLayer1(layer1Frames);
-    g_layer1Seconds = layer1Frames * 384.0 / 48000;
+    g_streams[1] = {GenerateLayer1(layer1Frames), layer1Frames * 384.0 / 48000, "mp1float"};
+    g_streams[3] = {EncodeLayer3(600, "-m j -b 128"), 600, "mp3float"};
+    g_streams[4] = {EncodeLayer3(120, "-V 2"), 120, "mp3float"};
+    if (g_streams[3].bytes.empty() || g_streams[4].bytes.empty()) {
+        std::fprintf(stderr, "ffmpeg and lame could not make the Layer III streams\n");
+        return 1;
+    }
 
     benchmark::Initialize(&argc, argv);
     RateReporter reporter;
@@ -173,13 +198,22 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     std::printf("\nMPEG audio decoding, x realtime (ratio = ours / libavcodec's float decoder)\n");
-    for (int layer : {2, 1}) {
-        const std::string arg = "/layer:" + std::to_string(layer);
+    const struct
+    {
+        int stream;
+        const char* name;
+        const char* target;
+    } rows[] = {{2, "Layer II", " (target: 0.5)"},
+                {1, "Layer I", ""},
+                {3, "Layer III 128k joint stereo", " (target: 0.5)"},
+                {4, "Layer III -V 2", ""}};
+    for (const auto& row : rows) {
+        const std::string arg = "/stream:" + std::to_string(row.stream);
         const double ours = reporter.rates["BM_Ours" + arg];
         const double reference = reporter.rates["BM_Libavcodec" + arg];
-        std::printf("  Layer %s: ours %.0fx, %s %.0fx, ratio %.2f%s\n", layer == 2 ? "II" : "I", ours,
-                    layer == 2 ? "mp2float" : "mp1float", reference, reference > 0 ? ours / reference : 0.0,
-                    layer == 2 ? " (target: 0.5)" : "");
+        std::printf("  %s: ours %.0fx, %s %.0fx, ratio %.2f%s\n", row.name, ours,
+                    g_streams[row.stream].reference, reference, reference > 0 ? ours / reference : 0.0,
+                    row.target);
     }
     return 0;
 }

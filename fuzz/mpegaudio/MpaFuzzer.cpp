@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const int32_t consumed = table->Decode(codec, packet.data() + used, remaining, &pcm, &pcmLength);
             const int32_t result = table->GetLastError(codec);
             if (consumed < 0 || consumed > remaining || result < 0 || pcmLength < 0 ||
-                (pcmLength > 0) != (pcm != nullptr) || pcmLength % 768 != 0)
+                (pcmLength > 0) != (pcm != nullptr) || pcmLength % 384 != 0)
                 std::abort();
             if (scan && pcmLength != 0)
                 std::abort();

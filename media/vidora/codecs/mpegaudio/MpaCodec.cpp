@@ -154,7 +154,8 @@ int32_t DecodeFrame(MpaCodec* codec, MpaDecoder* decoder, const uint8_t* frame)
             code = MpaDecodeLayer2(decoder, &bits, frame, codec, &info);
             break;
         default:
-            return MPA_RESULT_NO_LAYER3;
+            code = MpaDecodeLayer3(decoder, &bits, frame, codec, &info);
+            break;
     }
     if (code <= 32) {
         MpaSynthesize(codec, decoder, info.samplesPerFrame / 32, info.channels,

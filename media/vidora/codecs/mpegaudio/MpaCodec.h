@@ -1,7 +1,6 @@
 // The MPEG audio decoder (MPEG-1, MPEG-2 at the lower sampling frequencies, MPEG 2.5), reached
 // through the codec table TBMA_Init returns. Frames of Layers I and II decode to interleaved
-// 16-bit PCM in Q28 fixed point; Layer III frames are parsed and refused (MPA_RESULT_NO_LAYER3)
-// until its decoder is built.
+// 16-bit PCM in Q28 fixed point, as do Layer III frames with the bit reservoir kept across calls.
 #pragma once
 
 #include "media/vidora/Common/TmxMemory.h"
@@ -38,11 +37,14 @@ enum MpaResult : int32_t {
     MPA_RESULT_EMPHASIS = 13,       // emphasis 2 (strict checks only)
     MPA_RESULT_NEXT_HEADER = 15,    // the header after the frame is missing or differs
     MPA_RESULT_FREE_FORMAT = 16,    // free-format rate not found or out of range
+    MPA_RESULT_L3_SIDE_INFO = 18,   // Layer III: fewer bytes than the side information
+    MPA_RESULT_L3_MAIN_DATA = 19,   // Layer III: main data missing, or scale factors past the part
+    MPA_RESULT_L3_HUFFMAN = 20,     // Layer III: Huffman table 4 or 14, or a code past the part
+    MPA_RESULT_L3_STEREO = 21,      // Layer III: joint stereo over different block types
     MPA_RESULT_SCALEFACTOR = 22,    // Layer I or II scale factor index 63 (strict checks only)
     MPA_RESULT_ALLOCATION = 23,     // Layer I bit allocation 15
     MPA_RESULT_FRAME_OVERRUN = 24,  // Layer I or II audio data runs past the end of the frame
     MPA_RESULT_NO_MEMORY = 33,
-    MPA_RESULT_NO_LAYER3 = 34,  // a Layer III frame: not decoded by this build
 };
 
 // The description of the last frame header accepted.

@@ -65,6 +65,9 @@ int32_t MpaHeaderStep(MpaFrameHeader* header, const uint8_t* frame, int64_t avai
 // The CRC-16 (x^16 + x^15 + x^2 + 1) of `bits` bits of `bytes`, most significant first, starting
 // from `crc`.
 uint32_t MpaCrc16(const uint8_t* bytes, int64_t bits, uint32_t crc);
+// Whether a protected frame's CRC word matches its header's third and fourth bytes followed by
+// `bits` bits of the frame from just after the CRC word.
+bool MpaCrcMatches(const MpaFrameHeader& header, const uint8_t* frame, int64_t bits);
 
 // --- layers ---
 
@@ -73,6 +76,9 @@ uint32_t MpaCrc16(const uint8_t* bytes, int64_t bits, uint32_t crc);
 int32_t MpaDecodeLayer1(MpaDecoder* decoder, MpaBits* bits, const uint8_t* frame, MpaCodec* codec,
                         const MpaStreamInfo* info);
 int32_t MpaDecodeLayer2(MpaDecoder* decoder, MpaBits* bits, const uint8_t* frame, MpaCodec* codec,
+                        const MpaStreamInfo* info);
+// Layer III: 0, 18 to 21 (the frame's subband samples partly or wholly left as they were) or 33.
+int32_t MpaDecodeLayer3(MpaDecoder* decoder, MpaBits* bits, const uint8_t* frame, MpaCodec* codec,
                         const MpaStreamInfo* info);
 // The Layer II allocation table a stream uses: 0..3 for tables a to d, 4 for the LSF table.
 int MpaLayer2Table(const MpaStreamInfo* info);

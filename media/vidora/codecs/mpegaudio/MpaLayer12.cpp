@@ -150,17 +150,17 @@ inline void ReadTriple(MpaBits* bits, const QuantClass& q, int32_t out[3])
     }
 }
 
+}  // namespace
+
 // The CRC of a protected frame: the header's third and fourth bytes, then `bits` bits of the audio
 // data after the CRC word.
-bool CrcMatches(const MpaFrameHeader& header, const uint8_t* frame, int64_t bits)
+bool MpaCrcMatches(const MpaFrameHeader& header, const uint8_t* frame, int64_t bits)
 {
     const uint8_t headerBytes[2] = {static_cast<uint8_t>(header.crcHeaderBytes),
                                     static_cast<uint8_t>(header.crcHeaderBytes >> 8)};
     const uint32_t crc = MpaCrc16(frame + 6, bits, MpaCrc16(headerBytes, 16, 0xFFFF));
     return crc == (header.crcWord & 0xFFFF);
 }
-
-}  // namespace
 
 int MpaLayer2Sblimit(int table)
 {
@@ -221,7 +221,7 @@ int32_t MpaDecodeLayer2(MpaDecoder* decoder, MpaBits* bits, const uint8_t* frame
             if (alloc[ch][sb])
                 scfsi[ch][sb] = static_cast<uint8_t>(bits->Read(2));
     if (codec->strict && header.protection == 0 && !bits->overrun &&
-        !CrcMatches(header, frame, bits->position - protectedStart))
+        !MpaCrcMatches(header, frame, bits->position - protectedStart))
         decoder->header.frameError = 1;
 
     int32_t scale[2][32][3] = {};
@@ -323,7 +323,7 @@ int32_t MpaDecodeLayer1(MpaDecoder* decoder, MpaBits* bits, const uint8_t* frame
             return MPA_RESULT_ALLOCATION;
     }
     if (codec->strict && header.protection == 0 && !bits->overrun &&
-        !CrcMatches(header, frame, bits->position - protectedStart))
+        !MpaCrcMatches(header, frame, bits->position - protectedStart))
         decoder->header.frameError = 1;
 
     int32_t scale[2][32] = {};

@@ -265,20 +265,28 @@ TEST_F(Player, StopWhilePlayingClosesAndStartOpensTheSameUrlAgain)
     EXPECT_EQ(TmxMediaPlayer_GetPlayTime(player), media.durationMs);
 }
 
-TEST_F(Player, Mp2FilesPlayTheirSoundAsTheReferenceDecodesIt)
+TEST_F(Player, MpegAudioFilesPlayTheirSoundAsTheReferenceDecodesIt)
 {
     const struct
     {
+        int layer;
         int rate;
         int channels;
         int kbps;
-    } cases[] = {{48000, 2, 192}, {22050, 1, 64}};
+    } cases[] = {{2, 48000, 2, 192}, {2, 22050, 1, 64}, {3, 44100, 2, 128}, {3, 22050, 2, 64}};
     for (const auto& c : cases) {
-        const std::string what = std::to_string(c.rate) + " Hz, " + std::to_string(c.channels) + " channels";
-        const QString path = rig.folder.FilePath(QString("tone%1.mp2").arg(c.rate));
+        const std::string what = "Layer " + std::to_string(c.layer) + ", " + std::to_string(c.rate) +
+                                 " Hz, " + std::to_string(c.channels) + " channels";
+        const QString path = rig.folder.FilePath(QString("tone%1.mp%2").arg(c.rate).arg(c.layer));
         std::string error;
-        ASSERT_TRUE(mpatest::EncodeMp2(path, c.rate, c.channels, c.kbps, 3.0, &error)) << error;
-        const std::vector<int16_t> reference = mpatest::ReferenceDecode(path, "mp2float", &error);
+        if (c.layer == 2)
+            ASSERT_TRUE(mpatest::EncodeMp2(path, c.rate, c.channels, c.kbps, 3.0, &error)) << error;
+        else
+            ASSERT_TRUE(mpatest::EncodeMp3(path, c.rate, c.channels, 3.0,
+                                           {"-m", "j", "-b", QString::number(c.kbps)}, &error))
+                << error;
+        const std::vector<int16_t> reference =
+            mpatest::ReferenceDecode(path, c.layer == 2 ? "mp2float" : "mp3float", &error);
         ASSERT_TRUE(error.empty()) << error;
         QProcess probe;
         probe.start("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path});

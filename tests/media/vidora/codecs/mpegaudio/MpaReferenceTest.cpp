@@ -14,23 +14,6 @@ using mpatest::FrameSpec;
 
 namespace {
 
-std::vector<uint8_t> ReadFile(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray b = f.readAll();
-    return std::vector<uint8_t>(b.begin(), b.end());
-}
-
-bool WriteFile(const QString& path, const std::vector<uint8_t>& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) &&
-           f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) ==
-               static_cast<qint64>(bytes.size());
-}
-
 // Our PCM of `stream` against the reference's PCM of `referenceStream` (the same frames, or the
 // same frames repacked).
 void ExpectFullAccuracy(const std::vector<uint8_t>& stream, const std::vector<uint8_t>& referenceStream,
@@ -38,7 +21,7 @@ void ExpectFullAccuracy(const std::vector<uint8_t>& stream, const std::vector<ui
 {
     mireltest::TempFolder folder;
     const QString path = folder.FilePath("stream.mpa");
-    ASSERT_TRUE(WriteFile(path, referenceStream));
+    ASSERT_TRUE(mpatest::WriteFile(path, referenceStream));
     std::string error;
     const std::vector<int16_t> reference = mpatest::ReferenceDecode(path, decoder, &error);
     ASSERT_TRUE(error.empty()) << error;
@@ -85,7 +68,7 @@ TEST(MpaReference, FfmpegLayerIIFilesOfEveryAllocationTable)
         const QString path = folder.FilePath("tone.mp2");
         std::string error;
         ASSERT_TRUE(mpatest::EncodeMp2(path, c.rate, c.channels, c.kbps, 2.0, &error)) << error;
-        const std::vector<uint8_t> stream = ReadFile(path);
+        const std::vector<uint8_t> stream = mpatest::ReadFile(path);
         const std::string what = std::to_string(c.rate) + " Hz " + std::to_string(c.kbps) + "k";
         // The table the stream selects.
         CodecTable* table = TBMA_Init();

@@ -6,6 +6,8 @@
 #include "media/vidora/codecs/mpegaudio/MpaInternal.h"
 #include "tests/media/vidora/TmxTestMedia.h"
 
+#include <QtCore/QFile>
+
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -304,6 +306,55 @@ inline bool EncodeMp2(const QString& path, int rate, int channels, int kbps, dou
                       QString("%1k").arg(kbps), "-f", "mp2", path},
                      error);
     return error->empty();
+}
+
+// A Layer III file by lame (without its tag frame, so every frame is audio) from a signal of
+// tones and clicks, so that the encoder switches between long and short blocks.
+inline bool EncodeMp3(const QString& path, int rate, int channels, double seconds,
+                      const QStringList& lameArgs, std::string* error)
+{
+    const QString wav = path + ".wav";
+    const QString source = QString(
+                               "aevalsrc=0.3*sin(2*PI*440*t)+0.2*sin(2*PI*3123*t)+0.05*sin(2*PI*7000*t)+"
+                               "if(lt(mod(t\\,0.3)\\,0.004)\\,0.6*sin(2*PI*1800*t)\\,0)|"
+                               "0.4*sin(2*PI*660*t+1)+0.1*sin(2*PI*5000*t)+if(lt(mod(t+0.1\\,0.45)\\,0.003)"
+                               "\\,0.5\\,0):s=%1:d=%2")
+                               .arg(rate)
+                               .arg(seconds);
+    tmxmedia::Ffmpeg({"-f", "lavfi", "-i", source, "-ac", QString::number(channels), "-f", "wav", wav},
+                     error);
+    if (!error->empty())
+        return false;
+    const QString lame = QStandardPaths::findExecutable("lame");
+    if (lame.isEmpty()) {
+        *error = "lame is missing (scripts/bootstrap installs it)";
+        return false;
+    }
+    QProcess process;
+    process.start(lame, QStringList{"--quiet", "-t"} + lameArgs + QStringList{wav, path});
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        *error = "lame failed: " + process.readAllStandardError().toStdString();
+        return false;
+    }
+    return true;
+}
+
+inline std::vector<uint8_t> ReadFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray b = f.readAll();
+    return std::vector<uint8_t>(b.begin(), b.end());
+}
+
+inline bool WriteFile(const QString& path, const std::vector<uint8_t>& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) &&
+           f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) ==
+               static_cast<qint64>(bytes.size());
 }
 
 // Decodes `stream` through the codec table, `limit` frames per call, every call consuming what it
