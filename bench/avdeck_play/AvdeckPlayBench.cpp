@@ -99,9 +99,11 @@ void VoicePlay(benchmark::State& state)
         std::remove(Speaker().c_str());
         const auto start = std::chrono::steady_clock::now();
         c.Run(16, "<media><file>" + Voice() + "</file><volume>50</volume></media>");
-        while (FileSize(Speaker()) == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+        while (FileSize(Speaker()) == 0 &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
             std::this_thread::sleep_for(std::chrono::microseconds(200));
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         c.Run(19, "");
     }
 }
@@ -116,7 +118,8 @@ void VideoPlay(benchmark::State& state)
         c.Run(16, "<media><file>" + Video() + "</file><hwnd>" + std::to_string(window.handle()) +
                       "</hwnd><volume>50</volume></media>");
         window.WaitForCount(1, 10000);
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         c.Run(19, "");
     }
 }
@@ -137,7 +140,8 @@ void Record(benchmark::State& state)
             std::unique_lock<std::mutex> guard(g_lock);
             g_changed.wait_for(guard, std::chrono::seconds(10), [&] { return g_statuses > before; });
         }
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         c.Run(12, "");
     }
 }
@@ -179,9 +183,10 @@ bool MakeFiles()
     if (!mkdtemp(pattern))
         return false;
     g_folder = pattern;
-    const std::string video = "ffmpeg -v error -y -f lavfi -i testsrc2=size=320x240:rate=15 -t 3 -c:v libx264 "
-                              "-profile:v baseline -g 15 -pix_fmt yuv420p -an '" +
-                              Video() + "'";
+    const std::string video =
+        "ffmpeg -v error -y -f lavfi -i testsrc2=size=320x240:rate=15 -t 3 -c:v libx264 "
+        "-profile:v baseline -g 15 -pix_fmt yuv420p -an '" +
+        Video() + "'";
     if (std::system(video.c_str()) != 0)
         return false;
     // The voice message as the component records it: 3 s from the synthetic microphone.
@@ -204,7 +209,8 @@ int main(int argc, char** argv)
         return 1;
     }
     for (const char* name : {"voice", "video", "record"}) {
-        auto* b = benchmark::RegisterBenchmark(name, name[0] == 'v' ? (name[1] == 'o' ? VoicePlay : VideoPlay) : Record);
+        auto* b = benchmark::RegisterBenchmark(
+            name, name[0] == 'v' ? (name[1] == 'o' ? VoicePlay : VideoPlay) : Record);
         b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Repetitions(2);
     }
     benchmark::RegisterBenchmark("reference/voice", [](benchmark::State& s) { Reference(s, Voice()); })
@@ -225,9 +231,11 @@ int main(int argc, char** argv)
                 r = it;
         }
         if (o != reporter.times.end() && r != reporter.times.end())
-            std::printf("%s: ours %.1f ms, reference %.1f ms, difference %.1f ms (target: at most 360 ms), "
-                        "ratio %.1f\n",
-                        kind, o->second, r->second, o->second - r->second, r->second > 0 ? o->second / r->second : 0.0);
+            std::printf(
+                "%s: ours %.1f ms, reference %.1f ms, difference %.1f ms (target: at most 360 ms), "
+                "ratio %.1f\n",
+                kind, o->second, r->second, o->second - r->second,
+                r->second > 0 ? o->second / r->second : 0.0);
     }
     benchmark::Shutdown();
     XSUninitializeFrame();

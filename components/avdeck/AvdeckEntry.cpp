@@ -2,9 +2,9 @@
 // factory, the command object, the session controller) and opens the component log
 // "VelkMedia.log"; uninitialise closes the log first, then ends the global.
 #include "components/ZvsContract.h"
+#include "components/avdeck/Media.h"
 #include "components/avdeck/MediaLog.h"
 #include "components/avdeck/MediaProcess.h"
-#include "components/avdeck/Media.h"
 
 #define AVDECK_EXPORT extern "C" __attribute__((visibility("default")))
 

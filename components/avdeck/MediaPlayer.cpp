@@ -383,31 +383,31 @@ int CVideoPlayer::TmxEventFuncImp(int code, void* user)
 void CVideoPlayer::OnEngineCode(int code)
 {
     switch (code) {
-    case kTmxUserForbidden:
-    case kTmxUserNotFound:
-        ReportFailure(kMediaFileOpen);
-        break;
-    case kTmxUserUnsupported:
-        ReportFailure(kMediaFileFormat);
-        break;
-    // The engine could not open the file (damaged or not a media file) or failed while playing:
-    // reported too, so the caller is not left waiting for an end that never comes.
-    case kTmxUserOpenFailed:
-        ReportFailure(kMediaFileFormat);
-        break;
-    case kTmxUserError:
-        ReportFailure(kMediaEngineCreate);
-        break;
-    case kTmxUserComplete:
-        m_progressState = kCompleted;
-        if (m_thread)
-            m_thread->Post(this, kMsgComplete);
-        break;
-    case kTmxUserBufferFull:
-        OnBuffFinish();
-        break;
-    default:
-        break;
+        case kTmxUserForbidden:
+        case kTmxUserNotFound:
+            ReportFailure(kMediaFileOpen);
+            break;
+        case kTmxUserUnsupported:
+            ReportFailure(kMediaFileFormat);
+            break;
+        // The engine could not open the file (damaged or not a media file) or failed while playing:
+        // reported too, so the caller is not left waiting for an end that never comes.
+        case kTmxUserOpenFailed:
+            ReportFailure(kMediaFileFormat);
+            break;
+        case kTmxUserError:
+            ReportFailure(kMediaEngineCreate);
+            break;
+        case kTmxUserComplete:
+            m_progressState = kCompleted;
+            if (m_thread)
+                m_thread->Post(this, kMsgComplete);
+            break;
+        case kTmxUserBufferFull:
+            OnBuffFinish();
+            break;
+        default:
+            break;
     }
 }
 

@@ -4,12 +4,12 @@
 // with the synthetic camera and microphone and the null speaker; the files it records, plays and
 // snapshots are kept inside one temporary folder (the document's path keeps only its extension).
 // Every handled command must answer 0 with a number in `ret`; an id without an entry must answer
-// -1 and leave both documents as they were. The numbers of the record and preview documents that size pictures,
-// divide or name a window must arrive in range (frame rate 1..30, qp 0..51, even sizes of
-// 16..1920) and are put to use: the frame interval, a preview started on the window handle (no
-// window is registered: 1550 or 1552), and for small pictures the H.264 encoder on one frame.
-#include "components/avdeck/MediaProcess.h"
+// -1 and leave both documents as they were. The numbers of the record and preview documents that size
+// pictures, divide or name a window must arrive in range (frame rate 1..30, qp 0..51, even sizes of 16..1920)
+// and are put to use: the frame interval, a preview started on the window handle (no window is registered:
+// 1550 or 1552), and for small pictures the H.264 encoder on one frame.
 #include "components/avdeck/Media.h"
+#include "components/avdeck/MediaProcess.h"
 #include "components/avdeck/VideoCapture.h"
 #include "components/avdeck/VideoEncoder.h"
 #include "components/avdeck/VideoPreview.h"

@@ -74,8 +74,8 @@ bool WaitFor(int id, size_t count = 1, int timeoutMs = kWait)
 {
     std::unique_lock<std::mutex> guard(g_lock);
     return g_changed.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] {
-        return size_t(std::count_if(g_notices.begin(), g_notices.end(), [&](const Notice& n) { return n.id == id; })) >=
-               count;
+        return size_t(std::count_if(g_notices.begin(), g_notices.end(),
+                                    [&](const Notice& n) { return n.id == id; })) >= count;
     });
 }
 
@@ -162,7 +162,8 @@ TEST_F(AvdeckSession, Mp4PlaysIntoTheWindowWithProgressAndOneFinalProgress)
     EXPECT_EQ(Field(progress.back().text, "progress"), total);
     EXPECT_LE(progress.back().at, done[0].at);
     for (size_t i = 1; i + 1 < progress.size(); ++i) {
-        const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(progress[i].at - progress[i - 1].at);
+        const auto gap =
+            std::chrono::duration_cast<std::chrono::milliseconds>(progress[i].at - progress[i - 1].at);
         EXPECT_GE(gap.count(), 200) << i;
         EXPECT_GE(Field(progress[i].text, "progress"), Field(progress[i - 1].text, "progress"));
     }
@@ -270,8 +271,9 @@ TEST_F(AvdeckSession, VideoRecordingTakesThePreviewOver)
     EXPECT_EQ(Field(Notices(4096)[0].text, "first-capture"), 2);
 
     const std::string mp4 = m_dir.File("video.mp4");
-    ASSERT_EQ(Command(11, "<media><file>" + mp4 + "</file><audio><codec>aac</codec></audio><video><codec>h264</codec>"
-                          "</video></media>"),
+    ASSERT_EQ(Command(11, "<media><file>" + mp4 +
+                              "</file><audio><codec>aac</codec></audio><video><codec>h264</codec>"
+                              "</video></media>"),
               0);
     const int drawn = window.Count();
     EXPECT_EQ(Command(7), 0);  // the preview belongs to the recording now
@@ -294,7 +296,7 @@ TEST_F(AvdeckSession, RefusalsAndTimeOuts)
     // recorder stays held, unprepared, and its stop reports nothing.
     EXPECT_EQ(Command(6, "<media><hwnd>5</hwnd><device-id>1</device-id></media>"), 1520);
     EXPECT_EQ(Command(11, "<media><file>" + m_dir.File("x.mp4") +
-                          "</file><video><codec>h264</codec><device-id>2</device-id></video></media>"),
+                              "</file><video><codec>h264</codec><device-id>2</device-id></video></media>"),
               1520);
     Command(12);
     // A snapshot with nothing running does nothing.
