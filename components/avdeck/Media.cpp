@@ -102,20 +102,22 @@ void CMedia::StartTimer(int periodMs)
     if (!m_timer)
         return;
     m_timer->SignalTimer.connect(this, &CMedia::OnTimerFire);
+    m_tickingTimer = m_timer.get();
     m_timer->Start();
 }
 
 void CMedia::DestroyTimer()
 {
     // The destructor joins the timer's thread: no tick runs after this.
+    m_tickingTimer = nullptr;
     m_timer.reset();
 }
 
 void CMedia::OnTimerFire()
 {
     if (m_captureStarted) {
-        if (m_timer)
-            m_timer->Stop();
+        if (CLibjingleTimer* timer = m_tickingTimer)
+            timer->Stop();
         return;
     }
     if (m_previewHeld)

@@ -87,6 +87,8 @@ private:
     std::unique_ptr<CVideoPreview> m_preview;
     std::unique_ptr<CMediaCapsParam> m_deviceList;
     std::unique_ptr<CLibjingleTimer> m_timer;
+    // The held timer as its own tick sees it (the tick runs on the timer's thread).
+    std::atomic<CLibjingleTimer*> m_tickingTimer{nullptr};
     // Whether each activity is held, as its reports see it.
     std::atomic<bool> m_recorderHeld{false};
     std::atomic<bool> m_playerHeld{false};

@@ -144,7 +144,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)devices;
     static AVDECK::CXmlFactory factory;
     static AVDECK::CMediaProcess process(&factory);
-    static Sandbox sandbox(&process);
+    // Never destroyed: at exit the camera manager's table may already be gone when a controller
+    // would stop its preview.
+    static Sandbox* sandbox = new Sandbox(&process);
+    (void)sandbox;
     static VideoNumbers numbers;
     static bool connected = [] {
         process.SignalRecord.connect(&numbers, &VideoNumbers::OnRecord);
