@@ -115,8 +115,8 @@ void VideoPlay(benchmark::State& state)
     for (auto _ : state) {
         videowindow::OffscreenWindow window(320, 240);
         const auto start = std::chrono::steady_clock::now();
-        c.Run(16, "<media><file>" + Video() + "</file><hwnd>" + std::to_string(window.handle()) +
-                      "</hwnd><volume>50</volume></media>");
+        c.Run(16, "<media><file>" + Video() + "</file><video><hwnd>" + std::to_string(window.handle()) +
+                      "</hwnd></video><volume>50</volume></media>");
         window.WaitForCount(1, 10000);
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
