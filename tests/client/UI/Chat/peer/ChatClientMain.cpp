@@ -50,6 +50,7 @@
 #include "client/logic/Message/MessageEnvironment.h"
 #include "client/logic/Message/MessageManager.h"
 #include "client/logic/Transfer/MessageMediaTransfers.h"
+#include "platform/compframe/XSFrame.h"
 #include "platform/win/Registry.h"
 #include "tests/common/PeerClientSetup.h"
 #include "tests/common/TypeAsUser.h"
@@ -447,6 +448,10 @@ int main(int argc, char** argv)
     Rcs::RcsClientApp::GetInstance()->MarkRunning();
     mireltest::LocalChatlink chatlink;
     if (!chatlink.Start())
+        return 1;
+    // The media component the program loads beside chatlink: the video page plays through it.
+    char mediaIdentifier[XS_IDENTIFIER_SIZE] = {0};
+    if (XSCMLoad("avdeck.dll", 0, mediaIdentifier) != 0)
         return 1;
     BusWatch watch;
     if (qEnvironmentVariableIsSet("CHAT_DEBUG"))

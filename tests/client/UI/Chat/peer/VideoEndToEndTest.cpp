@@ -138,7 +138,8 @@ TEST_F(VideoEndToEndTest, BobLosingTheOperatorDuringAVideoDownloadIsToldHeIsOffl
 // progress reaches the page up to a last report of played = total, and the page's video area shows
 // the clip's pictures (testsrc2's many colours, not the page's plain background).
 // Disabled until the local operator's file addresses carry the file's extension: bob's download is
-// stored with the extension "dat" today, which no player of the media component takes (1504).
+// stored with the extension "dat" today, which no player of the media component takes (1504);
+// played as an ".mp4" copy the play is accepted, but no progress reaches the page yet.
 TEST_F(VideoEndToEndTest, DISABLED_AnH264VideoMessagePlaysInBobsVideoPage)
 {
     const QString clip = tmp.Path() + "/h.mp4", frame = tmp.Path() + "/h.jpg";
