@@ -1,10 +1,10 @@
-// The five exported entry points of avdeck and the component global: the component log
-// "VelkMedia.log", the parameter factory, the command object and what answers its signals, made at
-// initialise and ended at uninitialise (the log first).
+// The five exported entry points of avdeck: initialise makes the component global (the parameter
+// factory, the command object, the session controller) and opens the component log
+// "VelkMedia.log"; uninitialise closes the log first, then ends the global.
 #include "components/ZvsContract.h"
+#include "components/avdeck/Media.h"
 #include "components/avdeck/MediaLog.h"
 #include "components/avdeck/MediaProcess.h"
-#include "components/avdeck/MediaStandIn.h"
 
 #define AVDECK_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -15,9 +15,33 @@ namespace {
 const ZvsServiceInfo kAvdeckInfo = {AVDECK::kMediaComponentId, 2011, 9, 16,
                                     "Media组件，提供录音、录像等媒体相关功能"};
 
-AVDECK::CXmlFactory* g_factory = nullptr;
+// The command object of the initialised global; null outside initialise and uninitialise.
 AVDECK::CMediaProcess* g_mediaProcess = nullptr;
-AVDECK::CMediaStandIn* g_standIn = nullptr;
+
+void OpenMediaLog()
+{
+    using AVDECK::g_mediaLog;
+    if (g_mediaLog) {
+        g_mediaLog->SetLevel(2);
+        return;
+    }
+    g_mediaLog = CreateLog("VelkMedia.log");
+    if (g_mediaLog) {
+        g_mediaLog->SetFileCount(2);
+        g_mediaLog->SetMaxSizeKB(5120);
+        g_mediaLog->SetLevel(2);
+    }
+}
+
+int MediaUnInitialize()
+{
+    if (AVDECK::g_mediaLog) {
+        MEDIA_LOG_INFO("AVDECK::CMediaProcess::MediaUnInitialize", "MediaUnInitialize, Log Close!");
+        PauseLog(&AVDECK::g_mediaLog);
+        AVDECK::g_mediaLog = nullptr;
+    }
+    return 0;
+}
 
 int AvdeckNotifyFromHost(const char* sender, int notifyId, CXML* document)
 {
@@ -33,18 +57,13 @@ AVDECK_EXPORT int AVDECK_XSCInformation(XSCInformationRecord* record)
 
 AVDECK_EXPORT int AVDECK_XSCInitialize(void*)
 {
-    using AVDECK::g_mediaLog;
     if (!g_mediaProcess) {
-        g_mediaLog = CreateLog("VelkMedia.log");
-        if (g_mediaLog) {
-            g_mediaLog->SetFileCount(2);
-            g_mediaLog->SetMaxSizeKB(5120);
-            g_mediaLog->SetLevel(2);
-            g_mediaLog->LogWithLocation(2, "AVDECK_XSCInitialize", __FILE__, __LINE__, "avdeck initialised");
-        }
-        g_factory = new AVDECK::CXmlFactory;
-        g_mediaProcess = new AVDECK::CMediaProcess(g_factory);
-        g_standIn = new AVDECK::CMediaStandIn(g_mediaProcess);
+        AVDECK::CMediaGlobal* global = AVDECK::CMediaGlobal::GetInstance();
+        if (!global || global->Init() != 0)
+            return -1;
+        g_mediaProcess = global->Process();
+        OpenMediaLog();
+        MEDIA_LOG_INFO("AVDECK::CMediaGlobal::Init", "VELK_XMPP_12.1.12.1");
     }
     g_mediaProcess->SubscribeNotifies(&AvdeckNotifyFromHost);
     return 0;
@@ -55,14 +74,10 @@ AVDECK_EXPORT int AVDECK_XSCUninitialize(void*)
     if (!g_mediaProcess)
         return 0;
     g_mediaProcess->UnsubscribeNotifies(&AvdeckNotifyFromHost);
-    PauseLog(&AVDECK::g_mediaLog);
-    AVDECK::g_mediaLog = nullptr;
-    delete g_standIn;
-    g_standIn = nullptr;
-    delete g_mediaProcess;
     g_mediaProcess = nullptr;
-    delete g_factory;
-    g_factory = nullptr;
+    MediaUnInitialize();
+    AVDECK::CMediaGlobal::GetInstance()->UnInit();
+    AVDECK::CMediaGlobal::Release();
     return 0;
 }
 

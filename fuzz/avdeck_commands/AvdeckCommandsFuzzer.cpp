@@ -1,13 +1,15 @@
 // Fuzz target of avdeck's command object: the first byte picks a command id (the thirteen of the
 // command set, 8, 9 and others without an entry) and whether the input and output documents are
-// given; the rest is the input document. Every handled command must answer 0 with a code the
-// reads can produce or the stand-in gives; an id without an entry must answer -1 and leave both
-// documents as they were. The numbers of the record and preview documents that size pictures,
-// divide or name a window must arrive in range (frame rate 1..30, qp 0..51, even sizes of
-// 16..1920) and are put to use: the frame interval, a preview started on the window handle (no
-// window is registered: 1550 or 1552), and for small pictures the H.264 encoder on one frame.
+// given; the rest is the input document. Every command runs through the real session controller
+// with the synthetic camera and microphone and the null speaker; the files it records, plays and
+// snapshots are kept inside one temporary folder (the document's path keeps only its extension).
+// Every handled command must answer 0 with a number in `ret`; an id without an entry must answer
+// -1 and leave both documents as they were. The numbers of the record and preview documents that size
+// pictures, divide or name a window must arrive in range (frame rate 1..30, qp 0..51, even sizes of 16..1920)
+// and are put to use: the frame interval, a preview started on the window handle (no window is registered:
+// 1550 or 1552), and for small pictures the H.264 encoder on one frame.
+#include "components/avdeck/Media.h"
 #include "components/avdeck/MediaProcess.h"
-#include "components/avdeck/MediaStandIn.h"
 #include "components/avdeck/VideoCapture.h"
 #include "components/avdeck/VideoEncoder.h"
 #include "components/avdeck/VideoPreview.h"
@@ -15,8 +17,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 const int kIds[] = {1,  2, 3, 6, 7,  11,    12,   16, 17, 18, 19, 20,
@@ -71,15 +76,78 @@ struct VideoNumbers : sigslot::has_slots
         UseWindow(p->hwnd, p->width, p->height);
     }
 };
+// Hands every command on to the controller, with the file names moved into the fuzzer's folder.
+struct Sandbox : sigslot::has_slots
+{
+    explicit Sandbox(AVDECK::CMediaProcess* process) : media(&unused)
+    {
+        char pattern[] = "/tmp/avdeck-fuzz-XXXXXX";
+        folder = mkdtemp(pattern) ? pattern : "/tmp";
+        process->SignalAudioCaps.connect(this, &Sandbox::AudioCaps);
+        process->SignalVideoCaps.connect(this, &Sandbox::VideoCaps);
+        process->SignalRecord.connect(this, &Sandbox::Record);
+        process->SignalRecordStop.connect(this, &Sandbox::RecordStop);
+        process->SignalPlay.connect(this, &Sandbox::Play);
+        process->SignalPlayPause.connect(this, &Sandbox::PlayPause);
+        process->SignalPlayRestore.connect(this, &Sandbox::PlayRestore);
+        process->SignalPlayStop.connect(this, &Sandbox::PlayStop);
+        process->SignalPlaySeek.connect(this, &Sandbox::PlaySeek);
+        process->SignalVideoPreview.connect(this, &Sandbox::Preview);
+        process->SignalVideoPreviewStop.connect(this, &Sandbox::PreviewStop);
+        process->SignalVideoSetting.connect(this, &Sandbox::Setting);
+        process->SignalSnapShoot.connect(this, &Sandbox::SnapShoot);
+    }
+    std::string Inside(const std::string& path) const
+    {
+        return folder + "/f" + AVDECK::MediaFileExtension(path).substr(0, 8);
+    }
+    void AudioCaps(AVDECK::CMediaCapsParam* p) { media.QueryAudioCaps(p); }
+    void VideoCaps(AVDECK::CMediaCapsParam* p) { media.QueryVideoCaps(p); }
+    void Record(AVDECK::CMediaRecordParam* p)
+    {
+        p->file = Inside(p->file);
+        p->snapFile = Inside(p->snapFile);
+        media.Record(p);
+    }
+    void RecordStop() { media.RecordStop(); }
+    void Play(AVDECK::CMediaPlayParam* p)
+    {
+        p->file = Inside(p->file);
+        media.Play(p);
+    }
+    void PlayPause() { media.PlayPause(); }
+    void PlayRestore() { media.PlayRestore(); }
+    void PlayStop() { media.PlayStop(); }
+    void PlaySeek(uint32_t ms) { media.PlaySeek(ms); }
+    void Preview(AVDECK::CMediaPreviewParam* p) { media.VideoPreview(p); }
+    void PreviewStop() { media.VideoPreviewStop(); }
+    void Setting() { media.VideoAdvancedSetting(); }
+    void SnapShoot(const std::string& path) { media.SnapShoot(Inside(path)); }
+
+    std::string folder;
+    AVDECK::CXmlFactory unusedFactory;
+    AVDECK::CMediaProcess unused{&unusedFactory};
+    AVDECK::CMedia media;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
+    static bool devices = [] {
+        setenv("MIREL_VIDEO_DEVICE", "synthetic:fps=30", 1);
+        setenv("MIREL_AUDIO_DEVICE", "sine", 1);
+        return true;
+    }();
+    (void)devices;
     static AVDECK::CXmlFactory factory;
     static AVDECK::CMediaProcess process(&factory);
-    static AVDECK::CMediaStandIn standIn(&process);
+    // Never destroyed: at exit the camera manager's table may already be gone when a controller
+    // would stop its preview.
+    static Sandbox* sandbox = new Sandbox(&process);
+    (void)sandbox;
     static VideoNumbers numbers;
     static bool connected = [] {
         process.SignalRecord.connect(&numbers, &VideoNumbers::OnRecord);
@@ -113,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!output.FindElem("ret"))
             __builtin_trap();
         const std::string code = output.GetData();
-        if (code != "0" && code != "1001" && code != "1002" && code != "1003" && code != "1502")
+        if (code.empty() || code.find_first_not_of("-0123456789") != std::string::npos)
             __builtin_trap();
     }
     return 0;

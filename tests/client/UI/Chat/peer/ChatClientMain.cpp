@@ -21,11 +21,13 @@
 //   in:  "record MP4 JPG" (the video button, start, and stop once the page allows it: the page's
 //        recording becomes a copy of MP4, its snapshot the picture JPG), "sendvideo" (a click on
 //        the send button), "frames" (the pictures of the video messages in the view),
-//        "clickvideo N" (a mouse click on the N-th video message of the view, from 1), "videofile"
+//        "clickvideo N" (a mouse click on the N-th video message of the view, from 1), "videofile",
+//        "videoshot FILE" (the page's video area as a picture)
 //   out: "recorded ID" once the recording is shown, "sending ID", "frames PATH|PATH...",
 //        "clicked N|noclick", "videofile PATH", and as they happen: "overlay TEXT" for each text
 //        the page's overlay shows, "realprogress" when it follows the real upload, "play PATH RESULT"
-//        for each playback asked of the media manager, "net N" for each network status.
+//        for each playback asked of the media manager, "playprogress PLAYED TOTAL" for each progress
+//        report of the playback, "videoshot OK|FAILED", "net N" for each network status.
 #include "client/UI/Base/MsgListWidget/MediaProgressRegistry.h"
 #include "client/UI/Base/VideoWindowSurface.h"
 #include "client/UI/Chat/ChatWindowServices.h"
@@ -48,6 +50,7 @@
 #include "client/logic/Message/MessageEnvironment.h"
 #include "client/logic/Message/MessageManager.h"
 #include "client/logic/Transfer/MessageMediaTransfers.h"
+#include "platform/compframe/XSFrame.h"
 #include "platform/win/Registry.h"
 #include "tests/common/PeerClientSetup.h"
 #include "tests/common/TypeAsUser.h"
@@ -119,6 +122,10 @@ public:
         connect(program, &VideoServices::ResumedUploadFailed, this, &VideoServices::ResumedUploadFailed);
         connect(program, &VideoServices::FeedDownloadEvent, this, &VideoServices::FeedDownloadEvent);
         connect(program, &VideoServices::NetworkStatus, this, &VideoServices::NetworkStatus);
+        connect(program, &VideoServices::MediaPlayingProgress, this,
+                [](const QString&, int progress, int total, int) {
+                    Say(QStringLiteral("playprogress %1 %2").arg(progress).arg(total));
+                });
     }
 
     void Stage(const QString& video, const QString& picture)
@@ -403,6 +410,10 @@ void Run(const QString& line)
         Say(ClickVideo(rest.toInt()) ? QStringLiteral("clicked ") + rest : QStringLiteral("noclick"));
     } else if (command == QLatin1String("videofile")) {
         Say(QStringLiteral("videofile ") + g_window->Videotab->playFile());
+    } else if (command == QLatin1String("videoshot")) {
+        QWidget* area = g_window->Videotab->m_pUi->videoWidget;
+        QCoreApplication::processEvents();
+        Say(QStringLiteral("videoshot %1").arg(area->grab().save(rest) ? "OK" : "FAILED"));
     } else if (command == QLatin1String("shot")) {
         g_window->raise();
         QCoreApplication::processEvents();
@@ -437,6 +448,10 @@ int main(int argc, char** argv)
     Rcs::RcsClientApp::GetInstance()->MarkRunning();
     mireltest::LocalChatlink chatlink;
     if (!chatlink.Start())
+        return 1;
+    // The media component the program loads beside chatlink: the video page plays through it.
+    char mediaIdentifier[XS_IDENTIFIER_SIZE] = {0};
+    if (XSCMLoad("avdeck.dll", 0, mediaIdentifier) != 0)
         return 1;
     BusWatch watch;
     if (qEnvironmentVariableIsSet("CHAT_DEBUG"))

@@ -11,6 +11,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+#include <QtCore/QSet>
+#include <QtGui/QImage>
 
 #include <sys/types.h>
 #include <csignal>
@@ -130,4 +132,51 @@ TEST_F(VideoEndToEndTest, BobLosingTheOperatorDuringAVideoDownloadIsToldHeIsOffl
     bob.Stop();
     alice.Stop();
     again.Stop();
+}
+
+// An H.264 clip plays in bob's video page through the media component: the play is accepted,
+// progress reaches the page up to a last report of played = total, and the page's video area shows
+// the clip's pictures (testsrc2's many colours, not the page's plain background).
+// Disabled until the local operator's file addresses carry the file's extension: bob's download is
+// stored with the extension "dat" today, which no player of the media component takes (1504);
+// played as an ".mp4" copy the play is accepted, but no progress reaches the page yet.
+TEST_F(VideoEndToEndTest, DISABLED_AnH264VideoMessagePlaysInBobsVideoPage)
+{
+    const QString clip = tmp.Path() + "/h.mp4", frame = tmp.Path() + "/h.jpg";
+    const QStringList common{"-nostdin", "-loglevel", "error", "-f", "lavfi"};
+    ASSERT_EQ(
+        QProcess::execute(QStringLiteral("ffmpeg"),
+                          common + QStringList{"-i", "testsrc2=size=320x240:rate=15", "-t", "3", "-vf",
+                                               "noise=alls=60:allf=t", "-c:v", "libx264", "-profile:v",
+                                               "baseline", "-qp", "10", "-pix_fmt", "yuv420p", "-y", clip}),
+        0);
+    ASSERT_EQ(
+        QProcess::execute(QStringLiteral("ffmpeg"),
+                          common + QStringList{"-i", "testsrc2=size=200x150", "-frames:v", "1", "-y", frame}),
+        0);
+    Open(alice, "alice", "bob");
+    Open(bob, "bob", "alice");
+    ASSERT_FALSE(SendVideo(clip, frame).isEmpty());
+    EXPECT_EQ(bob.Ask("clickvideo 1", "clicked"), QStringLiteral("clicked 1"));
+    const QString play = bob.Next("play ", 60000);
+    ASSERT_FALSE(play.isNull()) << bob.Seen().toStdString();
+    EXPECT_EQ(play.section(QLatin1Char(' '), 2, 2), QStringLiteral("0")) << play.toStdString();
+    ASSERT_FALSE(bob.Next("playprogress ", 30000).isNull()) << bob.Seen().toStdString();
+    const QString shot = tmp.Path() + "/area.png";
+    EXPECT_EQ(bob.Ask("videoshot " + shot, "videoshot"), QStringLiteral("videoshot OK"));
+    const QImage area(shot);
+    QSet<QRgb> colours;
+    for (int y = 0; y < area.height(); y += 2)
+        for (int x = 0; x < area.width(); x += 2)
+            colours.insert(area.pixel(x, y));
+    EXPECT_GT(colours.size(), 200) << shot.toStdString();
+    // The last report says the whole clip was played.
+    bool whole = false;
+    for (QString line = bob.Next("playprogress ", 30000); !line.isNull() && !whole;
+         line = bob.Next("playprogress ", 10000)) {
+        const int played = line.section(QLatin1Char(' '), 1, 1).toInt();
+        whole = played > 2500 && played == line.section(QLatin1Char(' '), 2, 2).toInt();
+    }
+    EXPECT_TRUE(whole) << bob.Seen().toStdString();
+    EXPECT_EQ(bob.Ask("shot " + shots + "/chat-video-playing-bob.png", "shot"), QStringLiteral("shot OK"));
 }
