@@ -294,7 +294,7 @@ TEST(TmxDecoders, Mp123DecodesLayerIIPacketsWithTheEngineTable)
     EXPECT_EQ(played, whole);
     EXPECT_TRUE(TmxMp123Decodes(stream.data(), 3 * 576));
 
-    // Layer III is not decoded yet: the engine is told so by the first packet.
+    // A Layer III packet decodes as well, so the engine keeps an .mp3 file's track.
     const QString mp3 = folder.FilePath("tone.mp3");
     tmxmedia::Ffmpeg({"-f", "lavfi", "-i", "sine=f=440:d=1", "-c:a", "libmp3lame", "-b:a", "128k", mp3},
                      &error);
@@ -302,6 +302,5 @@ TEST(TmxDecoders, Mp123DecodesLayerIIPacketsWithTheEngineTable)
     QFile layer3(mp3);
     ASSERT_TRUE(layer3.open(QIODevice::ReadOnly));
     const QByteArray l3 = layer3.readAll();
-    TmxLogCapture capture;
-    EXPECT_FALSE(TmxMp123Decodes(reinterpret_cast<const uint8_t*>(l3.constData()) + l3.size() / 2, 4000));
+    EXPECT_TRUE(TmxMp123Decodes(reinterpret_cast<const uint8_t*>(l3.constData()) + l3.size() / 2, 4000));
 }
