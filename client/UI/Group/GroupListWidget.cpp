@@ -1049,6 +1049,26 @@ void GroupListWidget::LookTreeGroupDetails(const QString& groupId, int page, boo
     showTreeGroupDetails(groupId, page, edit, !qobject_cast<KovChatGroupDlg*>(sender()));
 }
 
+// A details window made for `groupId`: shown, placed beside `beside` (when given) and listed.
+void GroupListWidget::showNewDetailsWindow(FGroupDetailsDlg* window, const QString& groupId, QWidget* beside)
+{
+    window->show();
+    if (beside)
+        window->moveBesideRect(beside->frameGeometry());
+    mFGroupDetailsDlgMap.insert(groupId, window);
+}
+
+// Turns a details window to `page` (0 to 4), or to the editable first page.
+void GroupListWidget::openDetailsPage(FGroupDetailsDlg* window, int page, bool edit)
+{
+    if (page >= 0 && page <= 4)
+        window->selectPage(page);
+    if (edit) {
+        window->selectPage(0);
+        window->clickEditButton();
+    }
+}
+
 void GroupListWidget::showGroupDetails(const QString& groupId, int page, bool edit, bool placeBeside,
                                        LOOK_TYPE lookType)
 {
@@ -1068,17 +1088,9 @@ void GroupListWidget::showGroupDetails(const QString& groupId, int page, bool ed
         window->initMessagePolicy(groupId);
         if (lookType == LOOK_NO_MANAGE)
             window->setPageButtonsVisible(2);
-        window->show();
-        if (placeBeside && active)
-            window->moveBesideRect(active->frameGeometry());
-        mFGroupDetailsDlgMap.insert(groupId, window);
+        showNewDetailsWindow(window, groupId, placeBeside ? active : nullptr);
     }
-    if (page >= 0 && page <= 4)
-        window->selectPage(page);
-    if (edit) {
-        window->selectPage(0);
-        window->clickEditButton();
-    }
+    openDetailsPage(window, page, edit);
 }
 
 void GroupListWidget::showTreeGroupDetails(const QString& groupId, int page, bool edit, bool placeBeside)
@@ -1095,17 +1107,9 @@ void GroupListWidget::showTreeGroupDetails(const QString& groupId, int page, boo
         connect(window, &QObject::destroyed, this, &GroupListWidget::onRemoveIteratorFGroupDetailsDlg);
         window->setApplyMode(1);
         window->setTreeGroupID(groupId);
-        window->show();
-        if (placeBeside && active)
-            window->moveBesideRect(active->frameGeometry());
-        mFGroupDetailsDlgMap.insert(groupId, window);
+        showNewDetailsWindow(window, groupId, placeBeside ? active : nullptr);
     }
-    if (page >= 0 && page <= 4)
-        window->selectPage(page);
-    if (edit) {
-        window->selectPage(0);
-        window->clickEditButton();
-    }
+    openDetailsPage(window, page, edit);
 }
 
 // ---- Texts ----

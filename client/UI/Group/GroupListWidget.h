@@ -143,6 +143,8 @@ public slots:
     void showGroupDetails(const QString& groupId, int page, bool edit, bool placeBeside,
                           LOOK_TYPE lookType = LOOK_NORMAL);
     void showTreeGroupDetails(const QString& groupId, int page, bool edit, bool placeBeside);
+    void showNewDetailsWindow(FGroupDetailsDlg* window, const QString& groupId, QWidget* beside);
+    static void openDetailsPage(FGroupDetailsDlg* window, int page, bool edit);
 
     // The group manager's results and notices.
     void onDeleteAFGroupResult(const QString& error, const CGroupSummary& group);
