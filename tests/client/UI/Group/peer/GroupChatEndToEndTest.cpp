@@ -164,6 +164,9 @@ TEST_F(GroupChatEndToEndTest, ThreeMembersChatLeaveAndTheGroupIsDissolved)
     bob.Send("send");
     ASSERT_FALSE(bob.Next("sent").isNull()) << bob.Seen().toStdString();
     EXPECT_EQ(alice.Next("picture ", 90000), "picture " + sha) << alice.Seen().toStdString();
+    // Carol's copy too, before her window closes: a picture still downloading then would be held
+    // with the message below.
+    EXPECT_EQ(carol.Next("picture ", 90000), "picture " + sha) << carol.Seen().toStdString();
 
     // Carol's window is closed when a message comes; it shows first when the window opens, and
     // it is read then.
