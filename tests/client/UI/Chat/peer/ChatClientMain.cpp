@@ -61,7 +61,9 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWebKitWidgets/QWebFrame>
 #include <QtWebKitWidgets/QWebView>
@@ -413,7 +415,10 @@ void Run(const QString& line)
     } else if (command == QLatin1String("videoshot")) {
         QWidget* area = g_window->Videotab->m_pUi->videoWidget;
         QCoreApplication::processEvents();
-        Say(QStringLiteral("videoshot %1").arg(area->grab().save(rest) ? "OK" : "FAILED"));
+        // The pictures are put straight into the area's own X window, so the shot reads the screen
+        // there: painting the widget again would show only its background.
+        const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(area->winId());
+        Say(QStringLiteral("videoshot %1").arg(shot.save(rest) ? "OK" : "FAILED"));
     } else if (command == QLatin1String("shot")) {
         g_window->raise();
         QCoreApplication::processEvents();

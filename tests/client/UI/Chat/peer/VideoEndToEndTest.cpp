@@ -137,18 +137,17 @@ TEST_F(VideoEndToEndTest, BobLosingTheOperatorDuringAVideoDownloadIsToldHeIsOffl
 // An H.264 clip plays in bob's video page through the media component: the play is accepted,
 // progress reaches the page up to a last report of played = total, and the page's video area shows
 // the clip's pictures (testsrc2's many colours, not the page's plain background).
-// Disabled until the local operator's file addresses carry the file's extension: bob's download is
-// stored with the extension "dat" today, which no player of the media component takes (1504);
-// played as an ".mp4" copy the play is accepted, but no progress reaches the page yet.
-TEST_F(VideoEndToEndTest, DISABLED_AnH264VideoMessagePlaysInBobsVideoPage)
+// The clip is of a recorded message's kind: every picture well inside the demuxer's 100 KB
+// sample limit.
+TEST_F(VideoEndToEndTest, AnH264VideoMessagePlaysInBobsVideoPage)
 {
     const QString clip = tmp.Path() + "/h.mp4", frame = tmp.Path() + "/h.jpg";
     const QStringList common{"-nostdin", "-loglevel", "error", "-f", "lavfi"};
     ASSERT_EQ(
         QProcess::execute(QStringLiteral("ffmpeg"),
                           common + QStringList{"-i", "testsrc2=size=320x240:rate=15", "-t", "3", "-vf",
-                                               "noise=alls=60:allf=t", "-c:v", "libx264", "-profile:v",
-                                               "baseline", "-qp", "10", "-pix_fmt", "yuv420p", "-y", clip}),
+                                               "noise=alls=20:allf=t", "-c:v", "libx264", "-profile:v",
+                                               "baseline", "-qp", "26", "-pix_fmt", "yuv420p", "-y", clip}),
         0);
     ASSERT_EQ(
         QProcess::execute(QStringLiteral("ffmpeg"),
