@@ -12,6 +12,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QSet>
+#include <QtCore/QThread>
 #include <QtGui/QImage>
 
 #include <sys/types.h>
@@ -163,12 +164,18 @@ TEST_F(VideoEndToEndTest, AnH264VideoMessagePlaysInBobsVideoPage)
     ASSERT_FALSE(bob.Next("playprogress ", 30000).isNull()) << bob.Seen().toStdString();
     const QString shot = tmp.Path() + "/area.png";
     EXPECT_EQ(bob.Ask("videoshot " + shot, "videoshot"), QStringLiteral("videoshot OK"));
+    EXPECT_EQ(bob.Ask("shot " + shots + "/chat-video-playing-bob.png", "shot"), QStringLiteral("shot OK"));
     const QImage area(shot);
     QSet<QRgb> colours;
     for (int y = 0; y < area.height(); y += 2)
         for (int x = 0; x < area.width(); x += 2)
             colours.insert(area.pixel(x, y));
     EXPECT_GT(colours.size(), 200) << shot.toStdString();
+    // The pictures move: a later look at the area differs (a still overlay would not).
+    QThread::msleep(600);
+    const QString later = tmp.Path() + "/area2.png";
+    EXPECT_EQ(bob.Ask("videoshot " + later, "videoshot"), QStringLiteral("videoshot OK"));
+    EXPECT_NE(QImage(later), area);
     // The last report says the whole clip was played.
     bool whole = false;
     for (QString line = bob.Next("playprogress ", 30000); !line.isNull() && !whole;
@@ -177,5 +184,4 @@ TEST_F(VideoEndToEndTest, AnH264VideoMessagePlaysInBobsVideoPage)
         whole = played > 2500 && played == line.section(QLatin1Char(' '), 2, 2).toInt();
     }
     EXPECT_TRUE(whole) << bob.Seen().toStdString();
-    EXPECT_EQ(bob.Ask("shot " + shots + "/chat-video-playing-bob.png", "shot"), QStringLiteral("shot OK"));
 }
