@@ -42,6 +42,8 @@ bool XmppOperatorServer::Start(const OperatorContext& context, QString* error)
         std::make_shared<mirelpeers::GroupProtocol>(QStringLiteral("group.") + context.domain.toLower());
     groups->Open(context.dataDir + QStringLiteral("/groups.json"),
                  context.config.value(QStringLiteral("groups")).toArray());
+    // "groupErrors" in accounts.json: error answers the group server gives instead (for tests).
+    groups->SetScriptedErrors(context.config.value(QStringLiteral("groupErrors")).toArray());
     m_server.AddModule(groups);
     m_server.AddModule(std::make_shared<mirelpeers::ConnectorModule>());
     auto presence = std::make_shared<mirelpeers::PresenceModule>();

@@ -112,11 +112,10 @@ TEST_F(GroupTabEndToEndTest, ListOpenUnreadLeaveAndDissolveThroughTheTab)
     Open(bob, "bob");
     Open(carol, "carol");
 
-    // Alice owns the club: it comes before the group she is only a member of, whatever the names
-    // (the operator's list names the groups by their ids).
-    Expect(alice, "rows", QStringLiteral("rows club:club,aard:aard"));
-    Expect(bob, "rows", QStringLiteral("rows club:club"));
-    Expect(carol, "rows", QStringLiteral("rows aard:aard,club:club"));
+    // Alice owns the club: it comes before the group she is only a member of, whatever the names.
+    Expect(alice, "rows", QStringLiteral("rows club:Club,aard:Aardvarks"));
+    Expect(bob, "rows", QStringLiteral("rows club:Club"));
+    Expect(carol, "rows", QStringLiteral("rows aard:Aardvarks,club:Club"));
 
     // A double click opens the window; a second one raises the same window.
     Do(alice, "open club", "opened");
@@ -143,7 +142,7 @@ TEST_F(GroupTabEndToEndTest, ListOpenUnreadLeaveAndDissolveThroughTheTab)
     Do(bob, "menu club", QString::fromUtf8("menu club 群消息设置|发送群消息|查看/修改群资料|退出该群"));
     Do(bob, "leave club", "chosen 1");
     Expect(bob, "rows", "rows ");
-    Expect(alice, "rows", QStringLiteral("rows club:club,aard:aard"));
+    Expect(alice, "rows", QStringLiteral("rows club:Club,aard:Aardvarks"));
     const QString told =
         QString::fromUtf8("box <a href=\"FID:bob\" style=\"text-decoration:none\">bob(bob)</a>退出群");
     EXPECT_TRUE(mireltest::WaitFor([&] { return alice.Seen().contains(told); }, 20000))
@@ -151,8 +150,8 @@ TEST_F(GroupTabEndToEndTest, ListOpenUnreadLeaveAndDissolveThroughTheTab)
 
     // Alice dissolves the group: it leaves carol's tab.
     Do(alice, "dissolve club", "chosen 1");
-    Expect(alice, "rows", "rows aard:aard");
-    Expect(carol, "rows", "rows aard:aard");
+    Expect(alice, "rows", "rows aard:Aardvarks");
+    Expect(carol, "rows", "rows aard:Aardvarks");
     Expect(carol, "windows club", "windows club 0 shown=0");
 }
 
