@@ -392,6 +392,14 @@ TEST(M4vDataPartition, DamageIsConcealedExactlyInItsPacket)
         {"I first partition", {}, 3, true, Concealment::kCopy},
         {"P first partition", {}, 2, true, Concealment::kCopy},
         {"threshold 7 I texture", {{0, 6, 0}, {0, 6, 7}}, 1, false, Concealment::kCopy},
+        // The second packet starts at macroblock 11 with a change of -1 from 18: at 17 its DCs travel
+        // with the lost texture, so nothing of the packet survives (a second reading of the change
+        // must not take the quantiser to 16, where DCs would be read apart).
+        {"threshold 3 I texture, quantiser change at the packet start",
+         {{0, 12, 0}, {0, 18, 3, true, 11}},
+         1,
+         false,
+         Concealment::kCopy},
         {"reversible VLC P texture", {{0, 6, 0}, {1, 6, 0}}, 1, false, Concealment::kMotionOnly},
     };
     for (const Damage& c : cases) {
