@@ -30,7 +30,7 @@ float FloatOf(uint32_t b)
     return f;
 }
 
-double Expand(uint16_t half)
+float Expand(uint16_t half)
 {
     return FloatOf(uint32_t(half) << 16);
 }
@@ -74,20 +74,18 @@ Reciprocals MakeReciprocals()
     return r;
 }
 
-const Reciprocals& TheReciprocals()
-{
-    static const Reciprocals r = MakeReciprocals();
-    return r;
-}
+const Reciprocals kReciprocals = MakeReciprocals();
 
-// The lattice coefficient COR / VAR x A, 0 while VAR is below 2.0 (or negative).
-double Coefficient(uint16_t cor, uint16_t var)
+// The lattice coefficient COR / VAR x A, 0 while VAR is below 2.0 (or negative). The product of
+// two floats is exact in double precision and the second factor is a power of two, so the float
+// products give the single-precision rounding of the exact value.
+inline float Coefficient(uint16_t cor, uint16_t var)
 {
     const int exponent = static_cast<int16_t>(var) >> 7;
     if (exponent < 128)
-        return 0.0;
-    const float* r = TheReciprocals().values;
-    return Single(Expand(cor) * double(r[var & 0x7F]) * double(r[exponent]));
+        return 0.0f;
+    return Single(double(Expand(cor)) * double(kReciprocals.values[var & 0x7F])) *
+           kReciprocals.values[exponent];
 }
 
 }  // namespace
@@ -111,28 +109,29 @@ AacPredictorState* AacCreatePredictors()
     return states;
 }
 
+// Single-precision products and sums of two floats are the exact values rounded once, as the
+// steps ask; the updates, which add two exact products, are summed in double precision first.
 void AacPredictLine(AacPredictorState* s, double* value, int update)
 {
-    const double cor0 = Expand(s->cor0), cor1 = Expand(s->cor1);
-    const double var0 = Expand(s->var0), var1 = Expand(s->var1);
-    const double r0 = Expand(s->r0), r1 = Expand(s->r1);
-    const double k1 = Coefficient(s->cor0, s->var0);
-    const double d = Single(k1 * r0);
+    const float cor0 = Expand(s->cor0), cor1 = Expand(s->cor1);
+    const float var0 = Expand(s->var0), var1 = Expand(s->var1);
+    const float r0 = Expand(s->r0), r1 = Expand(s->r1);
+    const float k1 = Coefficient(s->cor0, s->var0);
+    const float d = k1 * r0;
     double e0 = *value;
     if (update) {
-        const double k2 = Coefficient(s->cor1, s->var1);
-        const float predicted = RoundHalf(Single(double(Single(k2 * r1)) + d));
-        e0 += double(predicted);
+        const float k2 = Coefficient(s->cor1, s->var1);
+        e0 += double(RoundHalf(k2 * r1 + d));
         if (++s->counter >= 240)
             s->counter = 0;
     }
-    const double e0f = Single(e0);
-    const double e1 = Single(e0f - d);
-    s->cor0 = Store(kAlpha * cor0 + r0 * e0f);
-    s->var0 = Store(kAlpha * var0 + 0.5 * (r0 * r0 + e0f * e0f));
-    s->cor1 = Store(kAlpha * cor1 + r1 * e1);
-    s->var1 = Store(kAlpha * var1 + 0.5 * (r1 * r1 + e1 * e1));
-    s->r1 = Store(kA * (r0 - k1 * e0f));
+    const float e0f = Single(e0);
+    const float e1 = e0f - d;
+    s->cor0 = Store(kAlpha * cor0 + double(r0) * e0f);
+    s->var0 = Store(kAlpha * var0 + 0.5 * (double(r0) * r0 + double(e0f) * e0f));
+    s->cor1 = Store(kAlpha * cor1 + double(r1) * e1);
+    s->var1 = Store(kAlpha * var1 + 0.5 * (double(r1) * r1 + double(e1) * e1));
+    s->r1 = Store(kA * (double(r0) - double(k1) * e0f));
     s->r0 = Store(kA * e0f);
     *value = e0;
 }
