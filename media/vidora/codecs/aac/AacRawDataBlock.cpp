@@ -179,11 +179,12 @@ int ReadExtension(TmxCheckedBits* bits, AacElementStore* store, AacStreamInfo* i
             SbrBits payload(bits->Data(), bits->Position(),
                             end < bits->LengthBits() ? end : bits->LengthBits());
             const int r = SbrParsePayload(sbr, &payload, info, count);
-            if (r > 32)
-                return r;
-            bits->MoveTo(payload.Position());
+            // SBR data that does not fit its own byte count costs only itself: the payload's reader
+            // stopped at its end, so the block goes on after the payload and its core PCM is kept.
+            bits->MoveTo(end);
             // The core band plays at the stream's own rate; the stream is described as carrying SBR.
-            info->sbrPresent = 1;
+            if (r == 0)
+                info->sbrPresent = 1;
             return 0;
         }
         default:

@@ -457,17 +457,18 @@ TEST(SbrPayloads, InsertedPayloadsLeaveTheCorePcmAsItWas)
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(sbr, 1);
 
-    // A payload whose header runs past its byte count fails its own frame (34) and no other: with
-    // CRC bits the header ends 2 bits beyond a count of 5. The frame after it differs only by the
-    // overlap of the frame that was not decoded.
+    // A payload whose header runs past its byte count (with CRC bits the header ends 2 bits
+    // beyond a count of 5) is refused alone: its frame's core PCM stays as it was, and a stream
+    // whose only SBR payload is refused is not described as carrying SBR.
     std::string overrun;
     for (size_t i = 0; i < s.frames.size(); ++i) {
-        const std::string payload =
-            i == 50 ? Payload(&header, 0, 0, true).substr(0, 5) : Payload(nullptr, 40);
-        overrun += aactest::Adts({InsertBeforeEnd(s.frames[i].payload, payload)}, o);
+        std::string block = s.frames[i].payload;
+        if (i == 50)
+            block = InsertBeforeEnd(block, Payload(&header, 0, 0, true).substr(0, 5));
+        overrun += aactest::Adts({block}, o);
     }
-    const std::vector<int16_t> cut = decode(overrun, &failures, &sbr);
-    ASSERT_EQ(cut.size(), plain.size() - 2048);
-    EXPECT_TRUE(std::equal(plain.begin(), plain.begin() + 50 * 2048, cut.begin()));
-    EXPECT_TRUE(std::equal(plain.begin() + 52 * 2048, plain.end(), cut.begin() + 51 * 2048));
+    failures = 0;
+    EXPECT_EQ(decode(overrun, &failures, &sbr), plain);
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(sbr, 0);
 }
