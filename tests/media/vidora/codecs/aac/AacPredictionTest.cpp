@@ -247,6 +247,8 @@ TEST_F(AacPredictStreams, ResetGroupsShortWindowsAndNoiseBandsResetTheirLines)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // A freshly trained stream for every case.
+        TearDown();
         SetUp();
         Long(info.predictedBands);
         if (c.group || c.last)
@@ -271,7 +273,6 @@ TEST_F(AacPredictStreams, ResetGroupsShortWindowsAndNoiseBandsResetTheirLines)
         }
         if (c.eightShort)
             EXPECT_EQ(std::vector<double>(s.spectrum, s.spectrum + 1024), before);
-        TearDown();
     }
 }
 
