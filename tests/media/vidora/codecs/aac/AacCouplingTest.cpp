@@ -1,9 +1,11 @@
 // Coupling channel elements on blocks written bit by bit: a coupling element whose stream is
 // added to silent targets must give exactly what the targets would give carrying that stream
 // themselves, with the gains, the signs, the gain lists of several targets and the three points
-// (before the targets' TNS, after it, and in the time domain).
+// (before the targets' TNS, after it, and in the time domain); and written coupled streams decoded
+// as libavcodec decodes them.
 #include "media/vidora/codecs/aac/AacElements.h"
 #include "media/vidora/codecs/aac/AacHuffmanCodebooks.h"
+#include "tests/media/vidora/codecs/aac/AacReference.h"
 #include "tests/media/vidora/codecs/aac/AacTestStreams.h"
 
 #include <gtest/gtest.h>
@@ -316,5 +318,88 @@ TEST(AacCoupling, GainListsFollowTheTargetsAndLayoutsMustMatch)
             EXPECT_LE(MaxDifference(pcm, Decode([&](BitWriter& w) { PutCodedSce(w, 0, full); })), 1);
         else
             EXPECT_TRUE(AllZero(pcm));
+    }
+}
+
+namespace {
+
+// A program config element of one front pair (tag 0) and one coupling element (tag 0).
+void PutProgramConfig(BitWriter& w, bool independent)
+{
+    w.Put(AAC_ID_PCE, 3);
+    w.Put(0, 4);
+    w.Put(1, 2);  // LC
+    w.Put(kCouplingRate, 4);
+    w.Put(1, 4);  // one front element
+    w.Put(0, 4 + 4 + 2 + 3);
+    w.Put(1, 4);  // one coupling element
+    w.Put(0, 3);  // no mixdowns
+    w.Put(1, 1);  // front: a pair, tag 0
+    w.Put(0, 4);
+    w.Put(independent, 1);
+    w.Put(0, 4);
+    w.Align();
+    w.Put(0, 8);  // no comment
+}
+
+}  // namespace
+
+TEST(AacCoupling, DecodesAsLibavcodecDoes)
+{
+    // A pair coded in both channels with a coupling element on both (unity on the left, a gain
+    // list on the right), over 20 frames whose spectra change, at each of the three points.
+    for (int point = 0; point < 3; ++point) {
+        SCOPED_TRACE(point);
+        const bool independent = point == 2;
+        std::string file;
+        aactest::AdtsOptions o;
+        o.rateIndex = kCouplingRate;
+        o.channels = 0;
+        for (int frame = 0; frame < 20; ++frame) {
+            BitWriter w;
+            PutProgramConfig(w, independent);
+            CodedStream left{kGain - frame % 3}, right{kGain - 4, kBands, false, frame % 2 ? -1 : 1};
+            PutCodedCpe(w, 0, left, right);
+            // Signed gains per band in the spectral domain; a common gain in the time domain,
+            // where only common gains exist, unsigned: libavcodec takes no sign from a common
+            // gain, while the decoder reads one there too when gain_element_sign is set.
+            const int g = frame % 4;
+            const Gain perBand{false, 0, {5 + g, -2, 3, 0, -4, 1, 2, g}};
+            CceSpec cce{independent,
+                        point == 1,
+                        !independent,
+                        2,
+                        {{true, 0, true, true}},
+                        {independent ? Gain{true, 5 + g} : perBand},
+                        CodedStream{kGain - 6 + frame % 5, kBands, false, frame % 3 ? 1 : -1}};
+            PutCce(w, 0, cce);
+            w.Put(AAC_ID_END, 3);
+            w.Align();
+            file += aactest::Adts({w.Data()}, o);
+        }
+        aactest::Codec codec(TAAC_FORMAT_ADTS, false);
+        codec.Set(CODEC_PARAM_MAX_FRAMES, 4);
+        std::vector<int16_t> ours;
+        for (const aactest::Codec::Call& c : codec.DecodeAll(file)) {
+            EXPECT_LE(c.result, 32);
+            ours.insert(ours.end(), c.pcm.begin(), c.pcm.end());
+        }
+        QTemporaryDir folder;
+        const QString path = folder.path() + "/coupled.aac";
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(file.data(), static_cast<qint64>(file.size()));
+        }
+        std::string error;
+        const QByteArray pcm = tmxmedia::Ffmpeg({"-c:a", "aac", "-i", path, "-f", "s16le", "pipe:1"}, &error);
+        ASSERT_TRUE(error.empty()) << error;
+        const auto* samples = reinterpret_cast<const int16_t*>(pcm.constData());
+        const std::vector<int16_t> reference(samples, samples + pcm.size() / 2);
+        ASSERT_GT(Peak(reference), 1000);
+        EXPECT_EQ(ours.size(), reference.size());
+        const aacref::Difference d = aacref::Compare(ours, reference);
+        EXPECT_LE(d.rms, aacref::kMaxRms) << "max " << d.max << " at " << d.maxAt;
+        EXPECT_LE(d.max, aacref::kMaxDifference) << "at sample " << d.maxAt;
     }
 }
