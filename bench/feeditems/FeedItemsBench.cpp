@@ -26,6 +26,13 @@ namespace {
 
 constexpr int kItems = 1000;
 
+// Lets the widgets finish their layout and first paint (each round can post the next one's events).
+void Settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
 QList<CFeed> Feeds()
 {
     QList<CFeed> feeds;
@@ -76,7 +83,7 @@ void BM_Items(benchmark::State& state)
                 list->addItem(item, 0);
                 items.append(item);
             }
-            QCoreApplication::processEvents();
+            Settle();
         }
         state.ResumeTiming();
         if (refresh) {
@@ -125,7 +132,7 @@ void BM_Browsers(benchmark::State& state)
                 layout->addWidget(label);
                 labels.append(label);
             }
-            QCoreApplication::processEvents();
+            Settle();
         }
         state.ResumeTiming();
         if (refresh) {
