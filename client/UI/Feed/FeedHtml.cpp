@@ -9,6 +9,7 @@
 #include <QtCore/QStringList>
 #include <QtCore/QUrl>
 #include <QtGui/QPixmap>
+#include <QtGui/QPixmapCache>
 
 namespace FeedHtml {
 
@@ -128,10 +129,21 @@ QString SetClipIcon(const QString& html, bool playing)
 QPixmap HeadPicture(const QString& path, int side, Qt::AspectRatioMode mode)
 {
     QPixmap picture;
-    LoadHeadPixmap(path, picture, kHeadFriend);
-    if (picture.isNull())
-        LoadPixmapByFormat(GetClientPath(kPathSkinBackground) + QStringLiteral("Friend_DefaultHead_0.png"), picture);
-    return picture.isNull() ? picture : picture.scaled(side, side, mode, Qt::SmoothTransformation);
+    if (!path.isEmpty())
+        LoadHeadPixmap(path, picture, kHeadFriend);
+    if (!picture.isNull())
+        return picture.scaled(side, side, mode, Qt::SmoothTransformation);
+    // Most publishers of a long list share the default picture: it is read and scaled once per
+    // size; the skin does not change while the program runs.
+    const QString fallback = GetClientPath(kPathSkinBackground) + QStringLiteral("Friend_DefaultHead_0.png");
+    const QString key = QStringLiteral("feedhead:%1:%2:%3").arg(fallback).arg(side).arg(int(mode));
+    if (QPixmapCache::find(key, &picture))
+        return picture;
+    if (LoadPixmapByFormat(fallback, picture) && !picture.isNull()) {
+        picture = picture.scaled(side, side, mode, Qt::SmoothTransformation);
+        QPixmapCache::insert(key, picture);
+    }
+    return picture;
 }
 
 }  // namespace FeedHtml
