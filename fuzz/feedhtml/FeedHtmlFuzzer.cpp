@@ -67,7 +67,9 @@ void CheckHtml(const QString& html)
             const QTextCharFormat format = it.fragment().charFormat();
             if (format.fontWeight() == QFont::Bold || format.fontItalic())
                 std::abort();
-            if (format.isAnchor() && !FeedHtml::IsDispatchedScheme(FeedHtml::LinkScheme(format.anchorHref())))
+            // The origin text's template is an anchor without a link.
+            const QString href = format.anchorHref();
+            if (format.isAnchor() && !href.isEmpty() && !FeedHtml::IsDispatchedScheme(FeedHtml::LinkScheme(href)))
                 std::abort();
             if (format.isImageFormat() && !AllowedPicture(format.toImageFormat().name()))
                 std::abort();

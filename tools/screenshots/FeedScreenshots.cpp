@@ -83,7 +83,9 @@ CFeed PictureFeed()
 bool Save(QWidget* widget, const QString& file)
 {
     widget->show();
-    QCoreApplication::processEvents();
+    // The text boxes fit their heights to the width they get, which moves the rows below them.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
     if (!widget->grab().save(file)) {
         std::fprintf(stderr, "feed screenshots: cannot write %s\n", qPrintable(file));
         return false;

@@ -73,6 +73,8 @@ QString MediaHtml(const CFeedData& data, const QString& frameKey)
 
 void BuildFeedHtml(const CFeed& feed, QString& content, QString& origin)
 {
+    // The emotion codes become pictures only with the table in place (read on first use).
+    GetEmotionTable();
     const CFeedData& own = feed.GetOwnPart();
     QString plain;
     if (!own.GetOriginFeedID().isEmpty()) {

@@ -147,7 +147,10 @@ void ViewBrodcast::setFeedData(const CFeed& feed, const QString& contentHtml, co
     }
     ui->labelName->setText(own.GetPublishUserName());
     ui->labelTime->setText(FormatRelativeTime(own.GetFeedTime()));
-    setContentHtml(contentHtml);
+    // As HTML, with the box's height fitted to it (the same HTML as setContentHtml sets).
+    QString content = contentHtml;
+    content.replace(QStringLiteral("&lt;br/&gt;"), QStringLiteral("<br/>"));
+    ui->textBrowserContent->setText(content);
     if (contentHtml.isEmpty())
         ui->textBrowserContent->hide();
     ui->textBrowserFrom->setText(fromHtml);

@@ -19,6 +19,9 @@
 class Ui_ViewBrodcast
 {
 public:
+    // The rows are group boxes without a frame or room for a title.
+    static constexpr const char* kPlainBox = "QGroupBox{border:0px;margin:0px;padding:0px;}";
+
     QVBoxLayout* verticalLayout;
     QGroupBox* groupBox;
     QHBoxLayout* horizontalLayoutTop;
@@ -70,6 +73,7 @@ public:
         groupBox = new QGroupBox(ViewBrodcast);
         groupBox->setObjectName(QString::fromUtf8("groupBox"));
         groupBox->setFixedHeight(37);
+        groupBox->setStyleSheet(QString::fromUtf8(kPlainBox));
         horizontalLayoutTop = new QHBoxLayout(groupBox);
         horizontalLayoutTop->setSpacing(0);
         horizontalLayoutTop->setContentsMargins(0, 10, 0, 0);
@@ -137,10 +141,12 @@ public:
         textBrowserContent->setObjectName(QString::fromUtf8("textBrowserContent"));
         textBrowserContent->setContextMenuPolicy(Qt::NoContextMenu);
         textBrowserContent->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        textBrowserContent->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         verticalLayoutText->addWidget(textBrowserContent);
         textBrowserFrom = new TextLabel(scrollAreaWidgetContents);
         textBrowserFrom->setObjectName(QString::fromUtf8("textBrowserFrom"));
         textBrowserFrom->setContextMenuPolicy(Qt::NoContextMenu);
+        textBrowserFrom->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         verticalLayoutText->addWidget(textBrowserFrom);
         verticalLayoutText->addStretch();
         horizontalLayoutContent->addLayout(verticalLayoutText, 1);
@@ -159,7 +165,8 @@ public:
         groupBoxCenter = new QGroupBox(ViewBrodcast);
         groupBoxCenter->setObjectName(QString::fromUtf8("groupBoxCenter"));
         groupBoxCenter->setFixedHeight(28);
-        groupBoxCenter->setStyleSheet(QString::fromUtf8("#groupBox_2\n{\n\tborder:0px;\n}"));
+        groupBoxCenter->setStyleSheet(QString::fromUtf8("#groupBox_2\n{\n\tborder:0px;\n}") +
+                                      QString::fromUtf8(kPlainBox));
         horizontalLayoutTools = new QHBoxLayout(groupBoxCenter);
         horizontalLayoutTools->setContentsMargins(6, 0, 6, 0);
         toolButtonExpression = new QToolButton(groupBoxCenter);
@@ -206,6 +213,7 @@ public:
         groupBox_3 = new QGroupBox(ViewBrodcast);
         groupBox_3->setObjectName(QString::fromUtf8("groupBox_3"));
         groupBox_3->setFixedHeight(35);
+        groupBox_3->setStyleSheet(QString::fromUtf8(kPlainBox));
         horizontalLayoutSend = new QHBoxLayout(groupBox_3);
         horizontalLayoutSend->setSpacing(0);
         horizontalLayoutSend->setContentsMargins(6, 8, 6, 3);
