@@ -24,6 +24,10 @@ void BroadcastItem::openFileInFeed(QString url)
     const QString scheme = FeedHtml::LinkScheme(url);
     m_bOpenAfterDownload = false;
     QString tip;
+    // A text without a colon names no scheme; "http" alone would reach the desktop as a relative
+    // address (a file of the working folder).
+    if (!url.contains(QLatin1Char(':')))
+        return;
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("ftp")) {
         FeedUiServices::instance()->OpenUrl(QUrl(url));
         return;
@@ -142,14 +146,24 @@ void BroadcastItem::resetViewIcon(KOVXU::ViewBrodcast* view)
         view->setFromHtml(FeedHtml::SetClipIcon(from, false));
 }
 
+namespace {
+
+// Whether the voice clip file may play (it exists and there is an audio output); code is then 1
+// while a clip plays, 2 while a video plays, else 0.
+bool MayPlayClip(const QString& file, int& code)
+{
+    code = -1;
+    return !file.isEmpty() && IsFileExist(file) && MediaManager::GetInstance()->CheckPlayConflict(code);
+}
+
+}  // namespace
+
 void BroadcastItem::playAudioFile(const QString& file)
 {
-    if (file.isEmpty() || !IsFileExist(file))
+    int code = -1;
+    if (!MayPlayClip(file, code))
         return;
     MediaManager* media = MediaManager::GetInstance();
-    int code = -1;
-    if (!media->CheckPlayConflict(code))
-        return;
     if (s_pPlayingViewDlg && m_pViewDlg)
         resetViewIcon(s_pPlayingViewDlg);
     if (code == 1 || code == 2) {
@@ -179,12 +193,10 @@ void BroadcastItem::playAudioFile(const QString& file)
 
 void BroadcastItem::playAudioInViewDlg(const QString& file)
 {
-    if (file.isEmpty() || !IsFileExist(file))
+    int code = -1;
+    if (!MayPlayClip(file, code) || !m_pViewDlg)
         return;
     MediaManager* media = MediaManager::GetInstance();
-    int code = -1;
-    if (!media->CheckPlayConflict(code))
-        return;
     resetItemIcon(s_pPlayingItem);
     if (code == 1 || code == 2) {
         media->PlayMediaStop();

@@ -158,7 +158,8 @@ TEST_F(BroadcastItemTest, AccountLinksOpenOwnFriendOrOneStrangerProfile)
     EXPECT_EQ(item->strangerDlgCount(), 0);
 
     // Web addresses go to the desktop; other schemes and texts without a colon do nothing.
-    for (const char* url : {"http://a.test/x", "file:///etc/passwd", "javascript:alert(1)", "nocolon", "mirel:"})
+    for (const char* url :
+         {"http://a.test/x", "file:///etc/passwd", "javascript:alert(1)", "nocolon", "http", "image", "mirel:"})
         item->openFileInFeed(url);
     EXPECT_EQ(services.opened, QStringList{"http://a.test/x"});
     EXPECT_EQ(item->strangerDlgCount(), 0);
