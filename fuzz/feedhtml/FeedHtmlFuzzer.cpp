@@ -88,10 +88,20 @@ QString Field(QByteArray& rest)
 
 }  // namespace
 
+// What the platform plug-in and the font library allocate once per process and never free (as
+// tests/lsan.supp lists them for the suites); no frame of ours is on those stacks.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libqoffscreen.so\nleak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
+    // Kept for the whole run and never destroyed: what the font and platform libraries hold stays
+    // reachable, so the leak check at exit reports only what the runs lose.
+    static QApplication* app = new QApplication(*argc, *argv);
+    (void)app;
     g_root = new QTemporaryDir;
     SetUserDataRootSource([] { return Root(); });
     FeedUiServices::setInstance(new CheckingServices);

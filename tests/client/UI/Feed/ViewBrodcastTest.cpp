@@ -85,6 +85,16 @@ TEST_F(ViewBrodcastTest, CounterHoldsThreeHundredFiftyUnits)
     EXPECT_EQ(edit->toPlainText(), QStringLiteral("国") + QString(349, QChar(0x4e2d)));
 }
 
+TEST_F(ViewBrodcastTest, AnEmotionThatDoesNotFitIsRefused)
+{
+    view->onInsertFace(uitest::EmotionPicture("smile"));
+    EXPECT_EQ(edit->getMsgText(), "[smile]");
+    EXPECT_EQ(Count(), "4/350");
+    edit->setPlainText(QString(345, QChar(0x4e2d)));
+    view->onInsertFace(uitest::EmotionPicture("smile"));
+    EXPECT_EQ(edit->getMsgText(), QString(345, QChar(0x4e2d)));
+}
+
 TEST_F(ViewBrodcastTest, ModesKeepTheirTextsAndCommentsAreAskedOnce)
 {
     auto* pages = Child<QStackedWidget>(view, "stackedWidget");
