@@ -43,7 +43,10 @@ QList<CFeed> Feeds()
         own.feedID = QString::number(100000 + i);
         own.publishUserID = QStringLiteral("friend%1").arg(i % 40);
         own.publishUserName = QStringLiteral("朋友 %1").arg(i % 40);
-        own.feedContent = QStringLiteral("今天的第 %1 条广播 [smile] 和 @小王<1380013%2> 一起 www.example.com/%1").arg(i).arg(i % 10);
+        own.feedContent =
+            QStringLiteral("今天的第 %1 条广播 [smile] 和 @小王<1380013%2> 一起 www.example.com/%1")
+                .arg(i)
+                .arg(i % 10);
         own.feedTime = now.addSecs(-37 * i).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         own.fwdCount = i % 7;
         own.cmntCount = i % 11;

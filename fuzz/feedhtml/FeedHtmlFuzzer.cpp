@@ -36,7 +36,8 @@ public:
     bool OpenUrl(const QUrl& url) override
     {
         const QString scheme = url.scheme();
-        if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("ftp"))
+        if (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+            scheme == QLatin1String("ftp"))
             return true;
         if (!url.isLocalFile() || !IsInUserDataFolder(url.toLocalFile()))
             std::abort();
@@ -69,7 +70,8 @@ void CheckHtml(const QString& html)
                 std::abort();
             // The origin text's template is an anchor without a link.
             const QString href = format.anchorHref();
-            if (format.isAnchor() && !href.isEmpty() && !FeedHtml::IsDispatchedScheme(FeedHtml::LinkScheme(href)))
+            if (format.isAnchor() && !href.isEmpty() &&
+                !FeedHtml::IsDispatchedScheme(FeedHtml::LinkScheme(href)))
                 std::abort();
             if (format.isImageFormat() && !AllowedPicture(format.toImageFormat().name()))
                 std::abort();

@@ -63,7 +63,8 @@ CFeed Feed(const QString& id, const QString& user, const QString& name, const QS
 // A picture feed whose picture is on disk: a small landscape.
 CFeed PictureFeed()
 {
-    CFeed feed = Feed("30002", "13900000002", QString::fromUtf8("张伟"), QString::fromUtf8("周末去海边 [smile]"), 3600);
+    CFeed feed = Feed("30002", "13900000002", QString::fromUtf8("张伟"),
+                      QString::fromUtf8("周末去海边 [smile]"), 3600);
     CMultiMediaInfo& media = feed.OwnPart().media;
     media.m_eType = MultiMedia_Image;
     media.m_strUrl = QStringLiteral("http://127.0.0.1/get?fileid=30002.png");
@@ -126,15 +127,18 @@ int main(int argc, char** argv)
     QTemporaryDir data;
     g_dataRoot = data.path();
     SetUserDataRootSource(&DataRoot);
-    CUser::GetInstance()->Init(QStringLiteral("sys-shot"), QStringLiteral("13900000000"), QStringLiteral("tok"), 7);
+    CUser::GetInstance()->Init(QStringLiteral("sys-shot"), QStringLiteral("13900000000"),
+                               QStringLiteral("tok"), 7);
     QuietServices services;
     FeedUiServices::setInstance(&services);
 
     int failed = 0;
-    const CFeed text = Feed("30001", "13900000001", QString::fromUtf8("李娜"),
-                            QString::fromUtf8("今天天气真好，和 @刘洋<13900000003> 一起去爬山 [grin] www.example.com"), 600);
+    const CFeed text =
+        Feed("30001", "13900000001", QString::fromUtf8("李娜"),
+             QString::fromUtf8("今天天气真好，和 @刘洋<13900000003> 一起去爬山 [grin] www.example.com"), 600);
     const CFeed picture = PictureFeed();
-    CFeed repost = Feed("30003", "13900000004", QString::fromUtf8("陈静"), QString::fromUtf8("太美了！[laugh]"), 120);
+    CFeed repost =
+        Feed("30003", "13900000004", QString::fromUtf8("陈静"), QString::fromUtf8("太美了！[laugh]"), 120);
     repost.OwnPart().feedType = 2;
     repost.OwnPart().originFeedID = picture.GetOwnPart().GetFeedID();
     repost.OriginPart() = picture.GetOwnPart();
@@ -160,7 +164,8 @@ int main(int argc, char** argv)
         emit CFeedMgr::GetInstance()->signalGetFeedCommentResponse(
             0, QStringLiteral("30003"),
             {Comment("13900000001", QString::fromUtf8("李娜"), QString::fromUtf8("真好看 [smile]"), 30),
-             Comment("13900000005", QString::fromUtf8("王磊"), QString::fromUtf8("下次叫上我 @陈静<13900000004>"), 300),
+             Comment("13900000005", QString::fromUtf8("王磊"),
+                     QString::fromUtf8("下次叫上我 @陈静<13900000004>"), 300),
              Comment("13900000006", QString::fromUtf8("赵敏"), QString::fromUtf8("这是哪里？"), 4000)});
         failed += Save(view, output + "/feed-detail-comments.png") ? 0 : 1;
     }

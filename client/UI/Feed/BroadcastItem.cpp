@@ -35,8 +35,10 @@ BroadcastItem::BroadcastItem(QWidget* parent) : QWidget(parent), ui(new Ui::Broa
     connect(feeds, &CFeedMgr::signalUserDisplayName, this, &BroadcastItem::sl_UserDisplayName);
     connect(feeds, &CFeedMgr::signalFeedFwdCount, this, &BroadcastItem::slot_FeedFwdCount);
     connect(feeds, &CFeedMgr::signalFeedCmntCount, this, &BroadcastItem::slot_FeedCmntCount);
-    connect(feeds, &CFeedMgr::signalGetFeedCommentResponse, this, &BroadcastItem::slot_GetFeedCommentResponse);
-    connect(MediaManager::GetInstance(), &MediaManager::signalMediaEvent, this, &BroadcastItem::slotMediaEvent);
+    connect(feeds, &CFeedMgr::signalGetFeedCommentResponse, this,
+            &BroadcastItem::slot_GetFeedCommentResponse);
+    connect(MediaManager::GetInstance(), &MediaManager::signalMediaEvent, this,
+            &BroadcastItem::slotMediaEvent);
 }
 
 BroadcastItem::~BroadcastItem()
@@ -53,7 +55,8 @@ void BroadcastItem::initContentBrowser(TextLabel* browser)
                                      Qt::LinksAccessibleByKeyboard);
     browser->setOpenExternalLinks(false);
     browser->setOpenLinks(false);
-    connect(browser, &QTextBrowser::anchorClicked, this, &BroadcastItem::sl_brodcastContentEdit_anchorClicked);
+    connect(browser, &QTextBrowser::anchorClicked, this,
+            &BroadcastItem::sl_brodcastContentEdit_anchorClicked);
 }
 
 void BroadcastItem::initConnections()
@@ -61,7 +64,8 @@ void BroadcastItem::initConnections()
     initContentBrowser(ui->textBrowserContentEdit);
     ui->textBrowserFrom->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
     ui->textBrowserFrom->setOpenLinks(false);
-    connect(ui->textBrowserFrom, &QTextBrowser::anchorClicked, this, &BroadcastItem::sl_brodcastFrom_anchorClicked);
+    connect(ui->textBrowserFrom, &QTextBrowser::anchorClicked, this,
+            &BroadcastItem::sl_brodcastFrom_anchorClicked);
     connect(ui->toolButtonDelete, &QToolButton::clicked, this, &BroadcastItem::sl_Delete);
     connect(ui->toolButtonForward, &QToolButton::clicked, this, &BroadcastItem::sl_Forward);
     connect(ui->toolButtonReplay, &QToolButton::clicked, this, &BroadcastItem::sl_Comment);
@@ -160,7 +164,8 @@ namespace {
 
 void OfflineTip(QWidget* parent, const char* text)
 {
-    KOVXU::TipDlg::showTip(parent, QStringLiteral("提示"), QStringLiteral("../resources/skins_1/icon/searchIcon.png"),
+    KOVXU::TipDlg::showTip(parent, QStringLiteral("提示"),
+                           QStringLiteral("../resources/skins_1/icon/searchIcon.png"),
                            BroadcastItem::tr(text), 2, false);
 }
 
@@ -175,7 +180,8 @@ void BroadcastItem::sl_Delete()
     QString playing;
     if (MediaManager::GetInstance()->GetPlayingVideoFile(playing) && !playing.isEmpty() &&
         playing == m_feed.GetMediaFile()) {
-        KOVXU::XMessageBox::showMessage(this, QStringLiteral("提示"), tr("该广播的视频正在播放，请先关闭视频！"), 2);
+        KOVXU::XMessageBox::showMessage(this, QStringLiteral("提示"),
+                                        tr("该广播的视频正在播放，请先关闭视频！"), 2);
         return;
     }
     const QString feedId = m_feed.GetOwnPart().GetFeedID();
@@ -212,7 +218,8 @@ void BroadcastItem::openViewDlg(bool comment)
     } else {
         m_pViewDlg = new KOVXU::ViewBrodcast(comment ? this : nullptr);
         connect(m_pViewDlg.data(), &QObject::destroyed, this, &BroadcastItem::onRemoveSendDlg);
-        connect(m_pViewDlg.data(), &KOVXU::ViewBrodcast::sig_openFileInFeed, this, &BroadcastItem::openFileInFeed);
+        connect(m_pViewDlg.data(), &KOVXU::ViewBrodcast::sig_openFileInFeed, this,
+                &BroadcastItem::openFileInFeed);
         QString content;
         QString origin;
         buildFeedHtml(content, origin);
@@ -291,7 +298,8 @@ void BroadcastItem::sl_Shared()
 void BroadcastItem::openShareDialog()
 {
     const bool repost = !m_feed.GetOwnPart().GetOriginFeedID().isEmpty();
-    const QString text = repost ? m_feed.GetOriginPart().GetFeedContent() : m_feed.GetOwnPart().GetFeedContent();
+    const QString text =
+        repost ? m_feed.GetOriginPart().GetFeedContent() : m_feed.GetOwnPart().GetFeedContent();
     CMultiMediaInfo media;
     m_feed.GetMultiMediaFileInfo(media);
     if (m_pShareDlg) {

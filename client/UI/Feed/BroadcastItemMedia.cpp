@@ -28,7 +28,8 @@ void BroadcastItem::openFileInFeed(QString url)
     // address (a file of the working folder).
     if (!url.contains(QLatin1Char(':')))
         return;
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("ftp")) {
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+        scheme == QLatin1String("ftp")) {
         FeedUiServices::instance()->OpenUrl(QUrl(url));
         return;
     }
@@ -236,7 +237,8 @@ void BroadcastItem::playVideoFile(const QString& file, const QStringList& names)
     KOVXU::MakeVideo* player = KOVXU::MakeVideo::instance();
     MediaManager* media = MediaManager::GetInstance();
     // A recording, or a preview in the player's window, keeps the window busy.
-    if (media->IsRecording() || (media->IsPreviewing() && media->GetPreviewWindow() == player->videoWindowId())) {
+    if (media->IsRecording() ||
+        (media->IsPreviewing() && media->GetPreviewWindow() == player->videoWindowId())) {
         QToolTip::showText(QCursor::pos(), tr("您正在录制视频，暂时不可以播放视频，\n请稍后再试"), this);
         return;
     }

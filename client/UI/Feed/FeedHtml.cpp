@@ -42,10 +42,12 @@ QString MediaHtml(const CFeedData& data, const QString& frameKey)
     switch (media.m_eType) {
         case MultiMedia_Image:
             if (present)
-                return Tr("<br><a onfocus='this.blur()' href='image:mirel' target='_blank'><img src='%1'></a>")
+                return Tr("<br><a onfocus='this.blur()' href='image:mirel' target='_blank'><img "
+                          "src='%1'></a>")
                     .arg(Escape(path));
-            return Tr("<br><a onfocus='this.blur()' href='image:mirel' target='_blank'>"
-                      "<img src='../Resources/Skins_1/Icon/btn_DefaultPic.png' /></a>");
+            return Tr(
+                "<br><a onfocus='this.blur()' href='image:mirel' target='_blank'>"
+                "<img src='../Resources/Skins_1/Icon/btn_DefaultPic.png' /></a>");
         case MultiMedia_Audio:
             return Tr("<br><a onfocus='this.blur()' href='audio:mirel' target='_blank'>"
                       "<img src='../Resources/Template/images/play_01.png' /></a>") +
@@ -79,12 +81,11 @@ void BuildFeedHtml(const CFeed& feed, QString& content, QString& origin)
     QString plain;
     if (!own.GetOriginFeedID().isEmpty()) {
         const CFeedData& from = feed.GetOriginPart();
-        const QString text = Tr("<a style='color:#333;'>%1</a>")
-                                 .arg(LinkifyAccountMentions(from.GetFeedContent(), plain));
-        const QString name =
-            Tr("<a onfocus='this.blur()' href='mirel:%1' target='_blank' "
-               "style='text-decoration:none;color:#b39ab2;'>@%2</a>")
-                .arg(Escape(from.GetPublishUserID()), Escape(from.GetPublishUserName()));
+        const QString text =
+            Tr("<a style='color:#333;'>%1</a>").arg(LinkifyAccountMentions(from.GetFeedContent(), plain));
+        const QString name = Tr("<a onfocus='this.blur()' href='mirel:%1' target='_blank' "
+                                "style='text-decoration:none;color:#b39ab2;'>@%2</a>")
+                                 .arg(Escape(from.GetPublishUserID()), Escape(from.GetPublishUserName()));
         origin = name + text + MediaHtml(from, own.GetOriginFeedID());
     }
     plain.clear();
@@ -100,9 +101,9 @@ QString LinkScheme(const QString& url)
 
 bool IsDispatchedScheme(const QString& scheme)
 {
-    static const QStringList schemes{QStringLiteral("http"),  QStringLiteral("https"), QStringLiteral("ftp"),
-                                     QStringLiteral("mirel"), QStringLiteral("image"), QStringLiteral("audio"),
-                                     QStringLiteral("video")};
+    static const QStringList schemes{
+        QStringLiteral("http"),  QStringLiteral("https"), QStringLiteral("ftp"),  QStringLiteral("mirel"),
+        QStringLiteral("image"), QStringLiteral("audio"), QStringLiteral("video")};
     return schemes.contains(scheme);
 }
 

@@ -33,7 +33,8 @@ int FeedUiServices::CommentFeed(const QString& feedId, const QString& publisherI
 
 int FeedUiServices::GetFeedComment(const QString& feedId, const QString& publisherId)
 {
-    return CFeedMgr::GetInstance()->GetFeedComment(feedId, publisherId, QStringLiteral("0"), QStringLiteral("0"));
+    return CFeedMgr::GetInstance()->GetFeedComment(feedId, publisherId, QStringLiteral("0"),
+                                                   QStringLiteral("0"));
 }
 
 void FeedUiServices::DelFeedByID(const QString& feedId)

@@ -92,7 +92,7 @@ void ViewBrodcast::initLayout()
         box->setOpenExternalLinks(false);
     }
     ui->textBrowserContent->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse |
-                                                   Qt::LinksAccessibleByKeyboard);
+                                                    Qt::LinksAccessibleByKeyboard);
     ui->textBrowserFrom->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
 
     m_pSendWayMenu = new QMenu(this);
@@ -101,31 +101,34 @@ void ViewBrodcast::initLayout()
     ui->toolButtonWay->setMenu(nullptr);
 
     connect(m_pPageGroup, &QButtonGroup::idClicked, this, &ViewBrodcast::buttonGroupClicked);
-    connect(m_pModeGroup, &QButtonGroup::idClicked, this,
-            &ViewBrodcast::buttonGroup1Clicked);
+    connect(m_pModeGroup, &QButtonGroup::idClicked, this, &ViewBrodcast::buttonGroup1Clicked);
     connect(m_pSendWayMenu, &QMenu::triggered, this, &ViewBrodcast::sl_sendWayMenuTriggered);
-    connect(ui->toolButtonExpression, &QToolButton::clicked, this, &ViewBrodcast::on_toolButtonExpression_clicked);
-    connect(ui->toolButtonToFriend, &QToolButton::clicked, this, &ViewBrodcast::on_toolButtonToFriend_clicked);
+    connect(ui->toolButtonExpression, &QToolButton::clicked, this,
+            &ViewBrodcast::on_toolButtonExpression_clicked);
+    connect(ui->toolButtonToFriend, &QToolButton::clicked, this,
+            &ViewBrodcast::on_toolButtonToFriend_clicked);
     connect(ui->toolButtonSend, &QToolButton::clicked, this, &ViewBrodcast::on_toolButtonSend_clicked);
     connect(ui->toolButtonWay, &QToolButton::clicked, this, &ViewBrodcast::on_toolButtonWay_clicked);
     connect(ui->textBrowserContent, &QTextBrowser::anchorClicked, this,
             &ViewBrodcast::on_textBrowserContent_anchorClicked);
-    connect(ui->textBrowserFrom, &QTextBrowser::anchorClicked, this, &ViewBrodcast::on_textBrowserFrom_anchorClicked);
+    connect(ui->textBrowserFrom, &QTextBrowser::anchorClicked, this,
+            &ViewBrodcast::on_textBrowserFrom_anchorClicked);
     connect(ui->textEdit, &QTextEdit::textChanged, this, &ViewBrodcast::on_textEdit_textChanged);
     connect(ui->textEdit, &MsgTextEdit::signalTextEditPressed, this, &ViewBrodcast::hideFaceWidget);
 
     ui->textBrowserFrom->hide();
-    for (QWidget* w : QList<QWidget*>{ui->pushButtonContent, ui->pushButtonPinglun, ui->groupBox, ui->groupBoxCenter,
-                                      ui->groupBox_3, ui->textEdit, ui->stackedWidget, ui->textBrowserContent,
-                                      ui->textBrowserFrom, ui->toolButtonForward, ui->toolButtonReplay,
-                                      ui->toolButtonToFriend, m_pCommentList})
+    for (QWidget* w : QList<QWidget*>{ui->pushButtonContent, ui->pushButtonPinglun, ui->groupBox,
+                                      ui->groupBoxCenter, ui->groupBox_3, ui->textEdit, ui->stackedWidget,
+                                      ui->textBrowserContent, ui->textBrowserFrom, ui->toolButtonForward,
+                                      ui->toolButtonReplay, ui->toolButtonToFriend, m_pCommentList})
         w->installEventFilter(this);
     markSendWay(sendKeySetting() == 1);
 }
 
 int ViewBrodcast::sendKeySetting() const
 {
-    return KovSetting::GetInstance()->GetIntValue(kSendKeySetting, GetShortCutKeyForMsg(), KovSetting::kUserScope);
+    return KovSetting::GetInstance()->GetIntValue(kSendKeySetting, GetShortCutKeyForMsg(),
+                                                  KovSetting::kUserScope);
 }
 
 void ViewBrodcast::markSendWay(bool ctrlEnter)
@@ -140,10 +143,12 @@ void ViewBrodcast::setFeedData(const CFeed& feed, const QString& contentHtml, co
     const CFeedData& own = m_feed.GetOwnPart();
     CUser* user = CUser::GetInstance();
     if (own.GetPublishUserID() == user->GetUserID()) {
-        ui->labelHeadPicture->setPixmap(FeedHtml::HeadPicture(user->GetFacePath(), 40, Qt::IgnoreAspectRatio));
+        ui->labelHeadPicture->setPixmap(
+            FeedHtml::HeadPicture(user->GetFacePath(), 40, Qt::IgnoreAspectRatio));
     } else {
         CFriendSummary summary = CFriendMgr::GetInstance()->GetFriendSummaryInfo(own.GetPublishUserID());
-        ui->labelHeadPicture->setPixmap(FeedHtml::HeadPicture(summary.GetFacePath(), 37, Qt::IgnoreAspectRatio));
+        ui->labelHeadPicture->setPixmap(
+            FeedHtml::HeadPicture(summary.GetFacePath(), 37, Qt::IgnoreAspectRatio));
     }
     ui->labelName->setText(own.GetPublishUserName());
     ui->labelTime->setText(FormatRelativeTime(own.GetFeedTime()));
@@ -166,10 +171,9 @@ void ViewBrodcast::initRepostText()
         m_strRepostPrefill.clear();
         return;
     }
-    m_strRepostPrefill =
-        FeedHtml::Escape(QStringLiteral("//@") + own.GetPublishUserName() + QLatin1Char('<') +
-                         own.GetPublishUserID() + QStringLiteral(">: ")) +
-        ReplaceEmotionCodes(FeedHtml::Escape(own.GetFeedContent()), true);
+    m_strRepostPrefill = FeedHtml::Escape(QStringLiteral("//@") + own.GetPublishUserName() +
+                                          QLatin1Char('<') + own.GetPublishUserID() + QStringLiteral(">: ")) +
+                         ReplaceEmotionCodes(FeedHtml::Escape(own.GetFeedContent()), true);
     ui->textEdit->clear();
     ui->textEdit->insertPlainText(QStringLiteral("\n"));
     ui->textEdit->insertHtml(m_strRepostPrefill);
@@ -286,7 +290,8 @@ void ViewBrodcast::on_toolButtonExpression_clicked()
         m_pFaceWidget->hide();
         return;
     }
-    m_pFaceWidget->move(mapToGlobal(QPoint(0, ui->groupBoxCenter->geometry().bottom() - m_pFaceWidget->height())));
+    m_pFaceWidget->move(
+        mapToGlobal(QPoint(0, ui->groupBoxCenter->geometry().bottom() - m_pFaceWidget->height())));
     m_pFaceWidget->show();
 }
 
@@ -314,7 +319,8 @@ void ViewBrodcast::on_toolButtonToFriend_clicked()
         const int available = kMaxUnits - m_iCharCount;
         QString accepted;
         for (const CFriendSummary& summary : picker->getSelectedMembers()) {
-            const QString name = summary.m_strNickName.isEmpty() ? summary.m_strUserID : summary.m_strNickName;
+            const QString name =
+                summary.m_strNickName.isEmpty() ? summary.m_strUserID : summary.m_strNickName;
             const QString piece = QStringLiteral("@%1<%2> ").arg(name, summary.m_strUserID);
             if (available < CountUnits(accepted + piece)) {
                 RCS_LOG(3, "KOVXU::ViewBrodcast::on_toolButtonToFriend_clicked",
@@ -485,8 +491,10 @@ void ViewBrodcast::RefreshButtonStatus()
     setStyleSheet(QStringList{
         QStringLiteral("#toolButtonSend:!enabled{color:gray;background:url(:/Broadcast/Skins_1/Icon/"
                        "btn_SendLeftBgNEnabled.png)}"),
-        QStringLiteral("#toolButtonSend:enabled{background:url(:/Broadcast/Skins_1/Icon/btn_SendLeftBgNormal.png)}"),
-        QStringLiteral("#toolButtonWay:enabled{background:url(:/Broadcast/Skins_1/Icon/btn_SendRightBgNormal.png)}"),
+        QStringLiteral(
+            "#toolButtonSend:enabled{background:url(:/Broadcast/Skins_1/Icon/btn_SendLeftBgNormal.png)}"),
+        QStringLiteral(
+            "#toolButtonWay:enabled{background:url(:/Broadcast/Skins_1/Icon/btn_SendRightBgNormal.png)}"),
         QStringLiteral("#toolButtonWay:!enabled{background:url(:/Broadcast/Skins_1/Icon/"
                        "btn_SendRightBgNEnabled.png)}")}
                       .join(QStringLiteral("\t\t\t\t  ")));

@@ -109,7 +109,8 @@ public:
         scrollArea->setObjectName(QString::fromUtf8("scrollArea"));
         scrollArea->setWidgetResizable(true);
         scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scrollArea->setStyleSheet(QString::fromUtf8("#scrollArea\n{\n\tborder:0px;\n\tbackground:#ffffff;\n}"));
+        scrollArea->setStyleSheet(
+            QString::fromUtf8("#scrollArea\n{\n\tborder:0px;\n\tbackground:#ffffff;\n}"));
         scrollAreaWidgetContents = new QWidget();
         scrollAreaWidgetContents->setObjectName(QString::fromUtf8("scrollAreaWidgetContents"));
         scrollAreaWidgetContents->setStyleSheet(

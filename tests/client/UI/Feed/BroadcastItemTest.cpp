@@ -158,8 +158,8 @@ TEST_F(BroadcastItemTest, AccountLinksOpenOwnFriendOrOneStrangerProfile)
     EXPECT_EQ(item->strangerDlgCount(), 0);
 
     // Web addresses go to the desktop; other schemes and texts without a colon do nothing.
-    for (const char* url :
-         {"http://a.test/x", "file:///etc/passwd", "javascript:alert(1)", "nocolon", "http", "image", "mirel:"})
+    for (const char* url : {"http://a.test/x", "file:///etc/passwd", "javascript:alert(1)", "nocolon", "http",
+                            "image", "mirel:"})
         item->openFileInFeed(url);
     EXPECT_EQ(services.opened, QStringList{"http://a.test/x"});
     EXPECT_EQ(item->strangerDlgCount(), 0);
@@ -218,7 +218,8 @@ TEST_F(BroadcastItemTest, HoverCardOverTheHeadPicture)
     QWidget* head = Child<QWidget>(item, "labelHeadPicture");
     const QPoint inside = head->geometry().center();
     auto move = [&](const QPoint& at) {
-        QMouseEvent event(QEvent::MouseMove, at, item->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent event(QEvent::MouseMove, at, item->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                          Qt::NoModifier);
         QCoreApplication::sendEvent(item, &event);
     };
     move(inside);
@@ -269,8 +270,9 @@ protected:
         host.OnCommand(MEDIA_AVDECK_ID, [](int id, CXML*, CXML* output) {
             std::string answer = "<media><ret>0</ret>";
             if (id == 1)
-                answer += "<device-list><input count=\"1\"><device name=\"i\"/></input>"
-                          "<output count=\"1\"><device name=\"o\"/></output></device-list>";
+                answer +=
+                    "<device-list><input count=\"1\"><device name=\"i\"/></input>"
+                    "<output count=\"1\"><device name=\"o\"/></output></device-list>";
             answer += "</media>";
             if (output)
                 output->SetDoc(answer.c_str());

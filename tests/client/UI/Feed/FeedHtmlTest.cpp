@@ -43,13 +43,15 @@ TEST_F(FeedHtmlTest, MediaTemplatesFollowTheFileOnDisk)
               "<br><a onfocus='this.blur()' href='image:mirel' target='_blank'>"
               "<img src='../Resources/Skins_1/Icon/btn_DefaultPic.png' /></a>");
     AddMedia(picture.OwnPart(), MultiMedia_Image, "http://h/get?fileid=p21.png", true);
-    EXPECT_EQ(Html(picture).first, "<br><a onfocus='this.blur()' href='image:mirel' target='_blank'><img src='" +
-                                       picture.GetOwnPart().GetFeedMediaFilePath() + "'></a>");
+    EXPECT_EQ(Html(picture).first,
+              "<br><a onfocus='this.blur()' href='image:mirel' target='_blank'><img src='" +
+                  picture.GetOwnPart().GetFeedMediaFilePath() + "'></a>");
 
     CFeed voice = Feed("22", "amy", "Amy", "listen");
     AddMedia(voice.OwnPart(), MultiMedia_Audio, "http://h/get?fileid=v.amr", false, 12);
-    EXPECT_EQ(Html(voice).first, "listen<br><a onfocus='this.blur()' href='audio:mirel' target='_blank'>"
-                                 "<img src='../Resources/Template/images/play_01.png' /></a><span>  12秒</span>");
+    EXPECT_EQ(Html(voice).first,
+              "listen<br><a onfocus='this.blur()' href='audio:mirel' target='_blank'>"
+              "<img src='../Resources/Template/images/play_01.png' /></a><span>  12秒</span>");
 
     // No frame picture yet: the camera background, 150 wide, stands in.
     QImage camera(300, 200, QImage::Format_RGB32);
@@ -59,9 +61,11 @@ TEST_F(FeedHtmlTest, MediaTemplatesFollowTheFileOnDisk)
     CFeed video = Feed("23", "amy", "Amy", "");
     AddMedia(video.OwnPart(), MultiMedia_Video, "http://h/get?fileid=c.mp4", false);
     const QString html = Html(video).first;
-    EXPECT_TRUE(html.startsWith("<br><a onfocus='this.blur()' href='video:mirel' target='_blank'><img src=\"file://"))
+    EXPECT_TRUE(
+        html.startsWith("<br><a onfocus='this.blur()' href='video:mirel' target='_blank'><img src=\"file://"))
         << html.toStdString();
-    EXPECT_TRUE(html.contains(QRegularExpression("Camera_Bg.png(.150.png\" width=\"150\" height=\"100\"|\" width=\"300\")")))
+    EXPECT_TRUE(html.contains(
+        QRegularExpression("Camera_Bg.png(.150.png\" width=\"150\" height=\"100\"|\" width=\"300\")")))
         << html.toStdString();
 }
 
@@ -72,7 +76,8 @@ TEST_F(FeedHtmlTest, RepostShowsTheOriginPublisherAsMentionAndItsMedium)
     const auto html = Html(Repost("31", "amy", "look", origin));
     EXPECT_EQ(html.first, "look");
     EXPECT_TRUE(html.second.startsWith(
-        "<a onfocus='this.blur()' href='mirel:carl' target='_blank' style='text-decoration:none;color:#b39ab2;'>"
+        "<a onfocus='this.blur()' href='mirel:carl' target='_blank' "
+        "style='text-decoration:none;color:#b39ab2;'>"
         "@C&lt;ar&gt;l</a><a style='color:#333;'>first <a onfocus='this.blur()' href='mirel:77'"))
         << html.second.toStdString();
     EXPECT_TRUE(html.second.endsWith("play_01.png' /></a><span>  5秒</span>")) << html.second.toStdString();
@@ -81,7 +86,8 @@ TEST_F(FeedHtmlTest, RepostShowsTheOriginPublisherAsMentionAndItsMedium)
 // Whatever a feed holds, the rendered HTML has only the templates' links, and no markup of its own.
 TEST_F(FeedHtmlTest, HostileValuesStayText)
 {
-    const QString evil = QStringLiteral("x' href='ftp://evil/' onclick='y\" <b>%1 %2 <a href=\"image:mirel\">&amp;");
+    const QString evil =
+        QStringLiteral("x' href='ftp://evil/' onclick='y\" <b>%1 %2 <a href=\"image:mirel\">&amp;");
     CFeed origin = Feed("40", evil, evil, evil);
     CFeed feed = Repost("41", "amy", evil + "@n<5>", origin);
     const auto html = Html(feed);
@@ -106,7 +112,8 @@ TEST_F(FeedHtmlTest, HostileValuesStayText)
     EXPECT_TRUE(links.contains("mirel:5"));
     EXPECT_TRUE(links.contains(""));
     for (const QString& link : links)
-        EXPECT_TRUE(link.isEmpty() || FeedHtml::IsDispatchedScheme(FeedHtml::LinkScheme(link))) << link.toStdString();
+        EXPECT_TRUE(link.isEmpty() || FeedHtml::IsDispatchedScheme(FeedHtml::LinkScheme(link)))
+            << link.toStdString();
 }
 
 TEST_F(FeedHtmlTest, ClipIconsAndTheSpanFix)
@@ -114,7 +121,8 @@ TEST_F(FeedHtmlTest, ClipIconsAndTheSpanFix)
     const QString html = "<span style=\" color:#b39ab2;\">@a</span><img src='play_01.png'>";
     EXPECT_TRUE(FeedHtml::HoldsClip(html));
     EXPECT_FALSE(FeedHtml::HoldsClip("<img src='x.png'>"));
-    EXPECT_EQ(FeedHtml::SetClipIcon(html, true), "<span style=\" color:#b39ab2;\">@a</span><img src='stop_01.png'>");
+    EXPECT_EQ(FeedHtml::SetClipIcon(html, true),
+              "<span style=\" color:#b39ab2;\">@a</span><img src='stop_01.png'>");
     EXPECT_EQ(FeedHtml::SetClipIcon(FeedHtml::SetClipIcon(html, true), false), html);
     EXPECT_EQ(FeedHtml::SpanFix(html),
               "<span style=\"text-decoration:none; color:#b39ab2;\">@a</span><img src='play_01.png'>");

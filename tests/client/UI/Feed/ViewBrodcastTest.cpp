@@ -228,7 +228,8 @@ TEST_F(ViewBrodcastTest, PasteTakesTextOnlyAndOnlyIntoTheEditor)
 {
     ASSERT_TRUE(uitest::ShowActive(view));
     auto* data = new QMimeData;
-    data->setHtml("<p>see <img src=\"" + uitest::EmotionPicture("smile") + "\"><img src=\"/tmp/x.png\"> you</p>");
+    data->setHtml("<p>see <img src=\"" + uitest::EmotionPicture("smile") +
+                  "\"><img src=\"/tmp/x.png\"> you</p>");
     QApplication::clipboard()->setMimeData(data);
     auto* forward = Child<QToolButton>(view, "toolButtonForward");
     forward->setFocus();

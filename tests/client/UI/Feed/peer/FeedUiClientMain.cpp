@@ -10,7 +10,8 @@
 //        item's text browser), "comment FEEDID TEXT" (the item's comment button, the text typed
 //        into the detail view, its send button), "view FEEDID" (the detail view on the comment
 //        page), "clickname FEEDID N" (the name of comment N of that view), "quit"
-//   out: "login OK|FAILED text", "ready NAME EMOTIONS" (friend list and own profile in; the emotion table's size), "published CODE ID", "item ID|NAME|FORMAT|TEXT|HTML"
+//   out: "login OK|FAILED text", "ready NAME EMOTIONS" (friend list and own profile in; the emotion table's
+//   size), "published CODE ID", "item ID|NAME|FORMAT|TEXT|HTML"
 //        for each item made, "download RESULT ID TYPE", "opened URL", "commented CODE ID",
 //        "comments BUTTON" then "cmnt NAME|TIME" per comment line once a list is shown,
 //        "stranger COUNT ID" after a name click (the number of stranger profiles and which one)
@@ -85,7 +86,8 @@ void AddItem(const CFeed& feed)
     auto* text = item->findChild<TextLabel*>(QStringLiteral("textBrowserContentEdit"));
     Say(QStringLiteral("item %1|%2|%3|%4|%5")
             .arg(id, name->text(), name->textFormat() == Qt::PlainText ? "plain" : "rich",
-                 text->toPlainText().replace(QLatin1Char('\n'), QLatin1Char(' ')), text->toHtml().simplified()));
+                 text->toPlainText().replace(QLatin1Char('\n'), QLatin1Char(' ')),
+                 text->toHtml().simplified()));
 }
 
 // The comment lines of an open detail view, once its list is shown.
@@ -94,8 +96,9 @@ void SayComments(KOVXU::ViewBrodcast* view)
     Say(QStringLiteral("comments ") + view->findChild<QPushButton*>("pushButtonPinglun")->text().trimmed());
     for (QWidget* w : view->commentList()->getItems()) {
         auto* line = qobject_cast<FeedCommentItem*>(w);
-        Say(QStringLiteral("cmnt %1|%2").arg(line->findChild<QLabel*>("labelName")->text(),
-                                            line->findChild<QLabel*>("labelTime")->text()));
+        Say(QStringLiteral("cmnt %1|%2")
+                .arg(line->findChild<QLabel*>("labelName")->text(),
+                     line->findChild<QLabel*>("labelTime")->text()));
     }
 }
 
@@ -117,7 +120,8 @@ void Run(const QString& line)
     } else if (!item) {
         Say(QStringLiteral("noitem ") + words.value(1));
     } else if (command == QLatin1String("click")) {
-        emit item->findChild<TextLabel*>(QStringLiteral("textBrowserContentEdit"))->anchorClicked(QUrl(words.value(2)));
+        emit item->findChild<TextLabel*>(QStringLiteral("textBrowserContentEdit"))
+            ->anchorClicked(QUrl(words.value(2)));
     } else if (command == QLatin1String("comment")) {
         item->sl_Comment();
         KOVXU::ViewBrodcast* view = item->viewDlg();
@@ -135,11 +139,12 @@ void Run(const QString& line)
             Say(QStringLiteral("nocomment"));
             return;
         }
-        QTest::mouseClick(comment->findChild<KOVXU::ClickLabel*>(QStringLiteral("labelName")), Qt::LeftButton);
+        QTest::mouseClick(comment->findChild<KOVXU::ClickLabel*>(QStringLiteral("labelName")),
+                          Qt::LeftButton);
         Say(QStringLiteral("stranger %1 %2")
                 .arg(item->strangerDlgCount())
-                .arg(reinterpret_cast<quintptr>(
-                         item->strangerDlg(qobject_cast<FeedCommentItem*>(comment)->comment().GetCmntUsrID())),
+                .arg(reinterpret_cast<quintptr>(item->strangerDlg(
+                         qobject_cast<FeedCommentItem*>(comment)->comment().GetCmntUsrID())),
                      0, 16));
     } else {
         Say(QStringLiteral("unknown ") + command);
@@ -185,7 +190,8 @@ int main(int argc, char** argv)
     static bool profileIn = false;
     const auto ready = [] {
         if (friendsIn && profileIn)
-            Say(QStringLiteral("ready %1 %2").arg(CUser::GetInstance()->GetShowName(), QString::number(GetEmotionTable().size())));
+            Say(QStringLiteral("ready %1 %2")
+                    .arg(CUser::GetInstance()->GetShowName(), QString::number(GetEmotionTable().size())));
     };
     QObject::connect(CFriendMgr::GetInstance(), &CFriendMgr::signalFriendListChanged, [ready] {
         if (!friendsIn) {

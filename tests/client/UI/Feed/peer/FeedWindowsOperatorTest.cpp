@@ -112,7 +112,8 @@ TEST_F(FeedWindowsOperatorTest, PictureFeedCommentedByAStranger)
     EXPECT_EQ(line.section('|', 0, 0), QStringLiteral("cmnt Bob:"));
     const QString time = line.section('|', 1);
     // The comment's time is the server's, in whole seconds: a slow machine may see a second or two.
-    EXPECT_TRUE(time == QStringLiteral("刚刚") || time.endsWith(QStringLiteral("秒钟前"))) << time.toStdString();
+    EXPECT_TRUE(time == QStringLiteral("刚刚") || time.endsWith(QStringLiteral("秒钟前")))
+        << time.toStdString();
 
     // Bob is not her friend: one stranger profile, raised again by the second click.
     alice.Send("clickname " + id + " 0");
