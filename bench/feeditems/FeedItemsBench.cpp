@@ -1,0 +1,190 @@
+// 1,000 feed items built and stacked in the feed item list offscreen, and the relative-time
+// refresh over all of them, against 1,000 plain text browsers given the same HTML and stacked in a
+// plain scroll area (the reference), with 1,000 plain labels given the same time texts for the
+// refresh. Target: the items at most twice the reference's time.
+#include "bench/common/BestTimeReporter.h"
+#include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
+#include "client/UI/Feed/BroadcastItem.h"
+#include "client/UI/Feed/CatLogListWidget.h"
+#include "client/UI/Feed/FeedHtml.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QTextBrowser>
+#include <QtWidgets/QVBoxLayout>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr int kItems = 1000;
+
+// Lets the widgets finish their layout and first paint (each round can post the next one's events).
+void Settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+QList<CFeed> Feeds()
+{
+    QList<CFeed> feeds;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = 0; i < kItems; ++i) {
+        CFeed feed;
+        CFeedData& own = feed.OwnPart();
+        own.feedID = QString::number(100000 + i);
+        own.publishUserID = QStringLiteral("friend%1").arg(i % 40);
+        own.publishUserName = QStringLiteral("朋友 %1").arg(i % 40);
+        own.feedContent =
+            QStringLiteral("今天的第 %1 条广播 [smile] 和 @小王<1380013%2> 一起 www.example.com/%1")
+                .arg(i)
+                .arg(i % 10);
+        own.feedTime = now.addSecs(-37 * i).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        own.fwdCount = i % 7;
+        own.cmntCount = i % 11;
+        if (i % 5 == 0) {
+            own.feedType = 2;
+            own.originFeedID = QString::number(i);
+            CFeedData& origin = feed.OriginPart();
+            origin.feedID = own.originFeedID;
+            origin.publishUserID = QStringLiteral("origin%1").arg(i);
+            origin.publishUserName = QStringLiteral("原作者");
+            origin.feedContent = QStringLiteral("被转发的广播 [smile]");
+        }
+        feeds.append(feed);
+    }
+    return feeds;
+}
+
+const QList<CFeed>& Corpus()
+{
+    static const QList<CFeed> feeds = Feeds();
+    return feeds;
+}
+
+void BM_Items(benchmark::State& state)
+{
+    const bool refresh = state.range(0) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto list = std::make_unique<CatLogListWidget>();
+        list->resize(320, 600);
+        list->show();
+        QList<BroadcastItem*> items;
+        if (refresh) {
+            for (const CFeed& feed : Corpus()) {
+                auto* item = new BroadcastItem;
+                item->setFeed(feed);
+                list->addItem(item, 0);
+                items.append(item);
+            }
+            Settle();
+        }
+        state.ResumeTiming();
+        if (refresh) {
+            for (BroadcastItem* item : items)
+                item->updateTime();
+        } else {
+            for (const CFeed& feed : Corpus()) {
+                auto* item = new BroadcastItem;
+                item->setFeed(feed);
+                list->addItem(item, 0);
+            }
+        }
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        list.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
+void BM_Browsers(benchmark::State& state)
+{
+    const bool refresh = state.range(0) != 0;
+    QStringList html;
+    QStringList times;
+    for (const CFeed& feed : Corpus()) {
+        QString content;
+        QString origin;
+        FeedHtml::BuildFeedHtml(feed, content, origin);
+        html << content + origin;
+        times << feed.GetOwnPart().GetFeedTime();
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto area = std::make_unique<QScrollArea>();
+        area->resize(320, 600);
+        auto* panel = new QWidget;
+        auto* layout = new QVBoxLayout(panel);
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+        area->setWidget(panel);
+        area->show();
+        QList<QLabel*> labels;
+        if (refresh) {
+            for (int i = 0; i < kItems; ++i) {
+                auto* label = new QLabel(panel);
+                layout->addWidget(label);
+                labels.append(label);
+            }
+            Settle();
+        }
+        state.ResumeTiming();
+        if (refresh) {
+            for (int i = 0; i < kItems; ++i)
+                labels[i]->setText(FormatRelativeTime(times[i]));
+        } else {
+            for (const QString& text : html) {
+                auto* browser = new QTextBrowser(panel);
+                browser->setFixedWidth(300);
+                browser->setHtml(text);
+                layout->addWidget(browser);
+            }
+        }
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        area.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("DISPLAY"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    // The emotion table names its pictures relative to the program folder.
+    QDir::setCurrent(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"));
+    if (GetEmotionTable().isEmpty()) {
+        std::fprintf(stderr, "no emotion table: run the benchmark from the build tree\n");
+        return 1;
+    }
+    benchmark::RegisterBenchmark("items/build1000", BM_Items)->Arg(0)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("browsers/build1000", BM_Browsers)->Arg(0)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("items/refresh1000", BM_Items)->Arg(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("labels/refresh1000", BM_Browsers)->Arg(1)->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    benchsupport::BestTimeReporter reporter(false);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    const auto t = [&](const char* name) { return reporter.times[name]; };
+    std::printf("\nratio = wall time / reference wall time (below 1 faster than the reference)\n");
+    std::printf("%-32s %8.2f (target at most 2)\n", "build1000 items / browsers",
+                t("items/build1000/0") / t("browsers/build1000/0"));
+    std::printf("%-32s %8.2f (target at most 2)\n", "refresh1000 items / labels",
+                t("items/refresh1000/1") / t("labels/refresh1000/1"));
+    std::printf("%-32s %8.2f (target at most 2)\n", "build+refresh items / browsers",
+                (t("items/build1000/0") + t("items/refresh1000/1")) / t("browsers/build1000/0"));
+    return 0;
+}

@@ -1,0 +1,53 @@
+#include "client/UI/Feed/FeedUiServices.h"
+
+#include "client/logic/Feed/CFeedMgr.h"
+
+#include <QtGui/QDesktopServices>
+
+namespace {
+
+FeedUiServices* g_services = nullptr;
+
+}  // namespace
+
+FeedUiServices* FeedUiServices::instance()
+{
+    static FeedUiServices program;
+    return g_services ? g_services : &program;
+}
+
+void FeedUiServices::setInstance(FeedUiServices* services)
+{
+    g_services = services;
+}
+
+void FeedUiServices::RepostFeed(const QString& feedId, const QString& publisherId, const QString& text)
+{
+    CFeedMgr::GetInstance()->RepostFeed(feedId, publisherId, text);
+}
+
+int FeedUiServices::CommentFeed(const QString& feedId, const QString& publisherId, const QString& text)
+{
+    return CFeedMgr::GetInstance()->CommentFeed(feedId, publisherId, text);
+}
+
+int FeedUiServices::GetFeedComment(const QString& feedId, const QString& publisherId)
+{
+    return CFeedMgr::GetInstance()->GetFeedComment(feedId, publisherId, QStringLiteral("0"),
+                                                   QStringLiteral("0"));
+}
+
+void FeedUiServices::DelFeedByID(const QString& feedId)
+{
+    CFeedMgr::GetInstance()->DelFeedByID(feedId);
+}
+
+void FeedUiServices::RequestGetVideoFile(const QString& feedId)
+{
+    CFeedMgr::GetInstance()->RequestGetVideoFile(feedId);
+}
+
+bool FeedUiServices::OpenUrl(const QUrl& url)
+{
+    return QDesktopServices::openUrl(url);
+}

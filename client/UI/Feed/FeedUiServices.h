@@ -1,0 +1,26 @@
+// What the feed windows ask of the rest of the program, behind one replaceable object: the feed
+// manager's requests that leave the client, and handing a web page or a file to the desktop. The
+// program uses the default object; tests put in their own to see what the windows asked for.
+#pragma once
+
+#include <QtCore/QString>
+#include <QtCore/QUrl>
+
+class FeedUiServices
+{
+public:
+    virtual ~FeedUiServices() = default;
+
+    // The object in use: the one set, else the program's.
+    static FeedUiServices* instance();
+    // Null sets the program's back.
+    static void setInstance(FeedUiServices* services);
+
+    virtual void RepostFeed(const QString& feedId, const QString& publisherId, const QString& text);
+    virtual int CommentFeed(const QString& feedId, const QString& publisherId, const QString& text);
+    virtual int GetFeedComment(const QString& feedId, const QString& publisherId);
+    virtual void DelFeedByID(const QString& feedId);
+    virtual void RequestGetVideoFile(const QString& feedId);
+    // The desktop's handler for a web address or a local file; false when none took it.
+    virtual bool OpenUrl(const QUrl& url);
+};

@@ -1,0 +1,509 @@
+#include "client/UI/Feed/ViewBrodcast.h"
+
+#include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
+#include "client/UI/Feed/CatLogListWidget.h"
+#include "client/UI/Feed/FeedCommentItem.h"
+#include "client/UI/Feed/FeedHtml.h"
+#include "client/UI/Feed/FeedUiServices.h"
+#include "client/UI/Feed/ui_ViewBrodcast.h"
+#include "client/UI/Group/ChoiceGroupMembers.h"
+#include "client/UI/Widget/Input/MsgFaceWidget.h"
+#include "client/core/ClientConfig.h"
+#include "client/core/KovPathFunctions.h"
+#include "client/core/KovPictureFunctions.h"
+#include "client/core/rcs/RcsLogSlots.h"
+#include "client/db/KovSetting.h"
+#include "client/logic/Feed/CFeedMgr.h"
+#include "client/logic/Friend/CFriendMgr.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QMimeData>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTextCodec>
+#include <QtGui/QClipboard>
+#include <QtGui/QCursor>
+#include <QtGui/QIcon>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QTextCursor>
+#include <QtGui/QTextDocumentFragment>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QButtonGroup>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QToolTip>
+
+namespace KOVXU {
+
+namespace {
+
+const QString kSendKeySetting = QStringLiteral("ShortCutKeyForMsg");
+const QString kHookIcon = QStringLiteral(":/Icon/Skins_1/Icon/icon_RightMenuHook.png");
+
+}  // namespace
+
+ViewBrodcast::ViewBrodcast(QWidget* parent) : BDialog(parent, true), ui(new Ui::ViewBrodcast)
+{
+    ui->setupUi(mWorkWidget);
+    setTitle(QStringLiteral("广播"));
+    setTitleIcon(QStringLiteral(":/MainWindow/Skins_1/Icon/Main_broadcast.png"));
+    setMinButtonHidden(false);
+    setAttribute(Qt::WA_DeleteOnClose);
+    initLayout();
+    setFixedSize(460, 485);
+    CFeedMgr* feeds = CFeedMgr::GetInstance();
+    connect(feeds, &CFeedMgr::signal_CommentResponse, this, &ViewBrodcast::slot_SendFeedCommentResponse);
+    connect(feeds, &CFeedMgr::signalGetFeedCommentResponse, this, &ViewBrodcast::slot_GetFeedCommentResponse);
+    RefreshButtonStatus();
+    CUser::GetInstance()->RegisterNetStatusListener(this);
+}
+
+ViewBrodcast::~ViewBrodcast()
+{
+    CUser::GetInstance()->UnRegisterNetStatusListener(this);
+    delete ui;
+}
+
+void ViewBrodcast::initLayout()
+{
+    m_pFaceWidget = new MsgFaceWidget(this, 0);
+    m_pFaceWidget->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+    m_pFaceWidget->hide();
+    connect(m_pFaceWidget, &MsgFaceWidget::signalSelectedFaceFile, this, &ViewBrodcast::onInsertFace);
+
+    m_pCommentList = new CatLogListWidget(ui->page_2);
+    m_pCommentList->setObjectName(QStringLiteral("currentCatWidget"));
+    m_pCommentList->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    ui->verticalLayoutComment->addWidget(m_pCommentList);
+
+    m_pPageGroup = new QButtonGroup(this);
+    ui->pushButtonContent->setCheckable(true);
+    ui->pushButtonPinglun->setCheckable(true);
+    m_pPageGroup->addButton(ui->pushButtonContent);
+    m_pPageGroup->addButton(ui->pushButtonPinglun);
+    ui->pushButtonContent->setChecked(true);
+    m_pModeGroup = new QButtonGroup(this);
+    ui->toolButtonForward->setCheckable(true);
+    ui->toolButtonReplay->setCheckable(true);
+    m_pModeGroup->addButton(ui->toolButtonForward);
+    m_pModeGroup->addButton(ui->toolButtonReplay);
+    ui->toolButtonForward->setChecked(true);
+
+    for (TextLabel* box : {ui->textBrowserContent, ui->textBrowserFrom}) {
+        box->setOpenLinks(false);
+        box->setOpenExternalLinks(false);
+    }
+    ui->textBrowserContent->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse |
+                                                    Qt::LinksAccessibleByKeyboard);
+    ui->textBrowserFrom->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+
+    m_pSendWayMenu = new QMenu(this);
+    m_pCtrlEnterAction = m_pSendWayMenu->addAction(QStringLiteral("按Ctrl+Enter键发送消息"));
+    m_pEnterAction = m_pSendWayMenu->addAction(QStringLiteral("按Enter键发送消息"));
+    ui->toolButtonWay->setMenu(nullptr);
+
+    connect(m_pPageGroup, &QButtonGroup::idClicked, this, &ViewBrodcast::buttonGroupClicked);
+    connect(m_pModeGroup, &QButtonGroup::idClicked, this, &ViewBrodcast::buttonGroup1Clicked);
+    connect(m_pSendWayMenu, &QMenu::triggered, this, &ViewBrodcast::sl_sendWayMenuTriggered);
+    connect(ui->toolButtonExpression, &QToolButton::clicked, this,
+            &ViewBrodcast::on_toolButtonExpression_clicked);
+    connect(ui->toolButtonToFriend, &QToolButton::clicked, this,
+            &ViewBrodcast::on_toolButtonToFriend_clicked);
+    connect(ui->toolButtonSend, &QToolButton::clicked, this, &ViewBrodcast::on_toolButtonSend_clicked);
+    connect(ui->toolButtonWay, &QToolButton::clicked, this, &ViewBrodcast::on_toolButtonWay_clicked);
+    connect(ui->textBrowserContent, &QTextBrowser::anchorClicked, this,
+            &ViewBrodcast::on_textBrowserContent_anchorClicked);
+    connect(ui->textBrowserFrom, &QTextBrowser::anchorClicked, this,
+            &ViewBrodcast::on_textBrowserFrom_anchorClicked);
+    connect(ui->textEdit, &QTextEdit::textChanged, this, &ViewBrodcast::on_textEdit_textChanged);
+    connect(ui->textEdit, &MsgTextEdit::signalTextEditPressed, this, &ViewBrodcast::hideFaceWidget);
+
+    ui->textBrowserFrom->hide();
+    for (QWidget* w : QList<QWidget*>{ui->pushButtonContent, ui->pushButtonPinglun, ui->groupBox,
+                                      ui->groupBoxCenter, ui->groupBox_3, ui->textEdit, ui->stackedWidget,
+                                      ui->textBrowserContent, ui->textBrowserFrom, ui->toolButtonForward,
+                                      ui->toolButtonReplay, ui->toolButtonToFriend, m_pCommentList})
+        w->installEventFilter(this);
+    markSendWay(sendKeySetting() == 1);
+}
+
+int ViewBrodcast::sendKeySetting() const
+{
+    return KovSetting::GetInstance()->GetIntValue(kSendKeySetting, GetShortCutKeyForMsg(),
+                                                  KovSetting::kUserScope);
+}
+
+void ViewBrodcast::markSendWay(bool ctrlEnter)
+{
+    m_pCtrlEnterAction->setIcon(ctrlEnter ? QIcon(kHookIcon) : QIcon());
+    m_pEnterAction->setIcon(ctrlEnter ? QIcon() : QIcon(kHookIcon));
+}
+
+void ViewBrodcast::setFeedData(const CFeed& feed, const QString& contentHtml, const QString& fromHtml)
+{
+    m_feed = feed;
+    const CFeedData& own = m_feed.GetOwnPart();
+    CUser* user = CUser::GetInstance();
+    if (own.GetPublishUserID() == user->GetUserID()) {
+        ui->labelHeadPicture->setPixmap(
+            FeedHtml::HeadPicture(user->GetFacePath(), 40, Qt::IgnoreAspectRatio));
+    } else {
+        CFriendSummary summary = CFriendMgr::GetInstance()->GetFriendSummaryInfo(own.GetPublishUserID());
+        ui->labelHeadPicture->setPixmap(
+            FeedHtml::HeadPicture(summary.GetFacePath(), 37, Qt::IgnoreAspectRatio));
+    }
+    ui->labelName->setText(own.GetPublishUserName());
+    ui->labelTime->setText(FormatRelativeTime(own.GetFeedTime()));
+    // As HTML, with the box's height fitted to it (the same HTML as setContentHtml sets).
+    QString content = contentHtml;
+    content.replace(QStringLiteral("&lt;br/&gt;"), QStringLiteral("<br/>"));
+    ui->textBrowserContent->setText(content);
+    if (contentHtml.isEmpty())
+        ui->textBrowserContent->hide();
+    ui->textBrowserFrom->setText(fromHtml);
+    if (!own.GetOriginFeedID().isEmpty())
+        ui->textBrowserFrom->show();
+    ui->pushButtonPinglun->setText(QStringLiteral(" 全部评论(%1) ").arg(own.GetCmntCount()));
+}
+
+void ViewBrodcast::initRepostText()
+{
+    const CFeedData& own = m_feed.GetOwnPart();
+    if (own.GetOriginFeedID().isEmpty()) {
+        m_strRepostPrefill.clear();
+        return;
+    }
+    m_strRepostPrefill = FeedHtml::Escape(QStringLiteral("//@") + own.GetPublishUserName() +
+                                          QLatin1Char('<') + own.GetPublishUserID() + QStringLiteral(">: ")) +
+                         ReplaceEmotionCodes(FeedHtml::Escape(own.GetFeedContent()), true);
+    ui->textEdit->clear();
+    ui->textEdit->insertPlainText(QStringLiteral("\n"));
+    ui->textEdit->insertHtml(m_strRepostPrefill);
+    QTextCursor cursor = ui->textEdit->textCursor();
+    cursor.movePosition(QTextCursor::Start);
+    ui->textEdit->setTextCursor(cursor);
+}
+
+void ViewBrodcast::selectMode(bool comment)
+{
+    if (comment) {
+        ui->toolButtonReplay->click();
+        ui->pushButtonPinglun->click();
+    } else {
+        ui->toolButtonForward->click();
+        ui->pushButtonContent->click();
+    }
+}
+
+QString ViewBrodcast::getContentHtml() const
+{
+    return FeedHtml::SpanFix(ui->textBrowserContent->toHtml());
+}
+
+QString ViewBrodcast::getFromHtml() const
+{
+    return FeedHtml::SpanFix(ui->textBrowserFrom->toHtml());
+}
+
+void ViewBrodcast::setContentHtml(const QString& html)
+{
+    QString fixed = html;
+    fixed.replace(QStringLiteral("&lt;br/&gt;"), QStringLiteral("<br/>"));
+    ui->textBrowserContent->setHtml(fixed);
+}
+
+void ViewBrodcast::setFromHtml(const QString& html)
+{
+    ui->textBrowserFrom->setHtml(html);
+}
+
+void ViewBrodcast::buttonGroupClicked(int id)
+{
+    if (id == -2) {
+        ui->stackedWidget->setCurrentIndex(0);
+    } else if (id == -3) {
+        ui->stackedWidget->setCurrentIndex(1);
+        if (!m_bCommentsRequested && !m_bCommentsLoaded) {
+            const CFeedData& own = m_feed.GetOwnPart();
+            FeedUiServices::instance()->GetFeedComment(own.GetFeedID(), own.GetPublishUserID());
+            m_bCommentsRequested = true;
+        }
+    }
+}
+
+void ViewBrodcast::buttonGroup1Clicked(int id)
+{
+    ui->textEdit->setFocus();
+    if (id == -3 && !m_bCommentMode) {
+        buttonGroupClicked(-3);
+        ui->pushButtonContent->setChecked(false);
+        ui->pushButtonPinglun->setChecked(true);
+        m_strRepostText = ui->textEdit->toHtml();
+        ui->textEdit->clear();
+        ui->textEdit->insertHtml(m_strCommentText);
+        m_bCommentMode = true;
+    } else if (id == -2 && m_bCommentMode) {
+        buttonGroupClicked(-2);
+        ui->pushButtonContent->setChecked(true);
+        ui->pushButtonPinglun->setChecked(false);
+        m_strCommentText = ui->textEdit->toHtml();
+        ui->textEdit->clear();
+        ui->textEdit->insertHtml(m_strRepostText);
+        m_bCommentMode = false;
+    }
+}
+
+int ViewBrodcast::CountUnits(const QString& text)
+{
+    static QTextCodec* gbk = QTextCodec::codecForName("GBK");
+    const int bytes = gbk ? gbk->fromUnicode(text).size() : text.toUtf8().size();
+    return (bytes + 1) / 2;
+}
+
+void ViewBrodcast::on_textEdit_textChanged()
+{
+    if (m_bCounting)
+        return;
+    m_bCounting = true;
+    const auto count = [this] {
+        const QString text = ui->textEdit->getMsgText();
+        return CountUnits(text.trimmed().isEmpty() ? QString() : text);
+    };
+    m_iCharCount = count();
+    while (m_iCharCount > kMaxUnits) {
+        QTextCursor cursor = ui->textEdit->textCursor();
+        // With the cursor at the start nothing stands before it: the text is cut at its end
+        // instead, so the limit holds wherever the cursor is.
+        if (cursor.atStart())
+            cursor.movePosition(QTextCursor::End);
+        if (cursor.atStart())
+            break;
+        cursor.deletePreviousChar();
+        ui->textEdit->setTextCursor(cursor);
+        m_iCharCount = count();
+    }
+    ui->labelWordNum->setText(QStringLiteral("%1/%2").arg(m_iCharCount).arg(kMaxUnits));
+    m_bCounting = false;
+}
+
+void ViewBrodcast::on_toolButtonExpression_clicked()
+{
+    if (m_pFaceWidget->isVisible()) {
+        m_pFaceWidget->hide();
+        return;
+    }
+    m_pFaceWidget->move(
+        mapToGlobal(QPoint(0, ui->groupBoxCenter->geometry().bottom() - m_pFaceWidget->height())));
+    m_pFaceWidget->show();
+}
+
+void ViewBrodcast::onInsertFace(QString path)
+{
+    QString code = QFileInfo(path).completeBaseName();
+    const int underscore = code.lastIndexOf(QLatin1Char('_'));
+    code = QLatin1Char('[') + code.mid(underscore + 1) + QLatin1Char(']');
+    if (kMaxUnits - m_iCharCount < code.size()) {
+        QToolTip::showText(QCursor::pos(), QStringLiteral("超出了最大字符数。"), m_pFaceWidget);
+        return;
+    }
+    ui->textEdit->insertPicture(path);
+    ui->textEdit->setFocus();
+}
+
+void ViewBrodcast::on_toolButtonToFriend_clicked()
+{
+    auto* picker = new ChoiceGroupMembers(this);
+    picker->setWindowModality(Qt::WindowModal);
+    picker->setAttribute(Qt::WA_DeleteOnClose, false);
+    picker->setKeepOnClose(true);
+    picker->setTitle(QStringLiteral("选择好友"));
+    if (picker->exec() == QDialog::Accepted) {
+        const int available = kMaxUnits - m_iCharCount;
+        QString accepted;
+        for (const CFriendSummary& summary : picker->getSelectedMembers()) {
+            const QString name =
+                summary.m_strNickName.isEmpty() ? summary.m_strUserID : summary.m_strNickName;
+            const QString piece = QStringLiteral("@%1<%2> ").arg(name, summary.m_strUserID);
+            if (available < CountUnits(accepted + piece)) {
+                RCS_LOG(3, "KOVXU::ViewBrodcast::on_toolButtonToFriend_clicked",
+                        "choice more friend than broadcast total number!");
+                break;
+            }
+            accepted += piece;
+        }
+        ui->textEdit->insertHtml(FeedHtml::Escape(accepted));
+    }
+    ui->textEdit->setFocus();
+    delete picker;
+}
+
+void ViewBrodcast::on_toolButtonSend_clicked()
+{
+    if (CUser::GetInstance()->IsOffline())
+        return;
+    const QString text = EmotionImgToCode(ui->textEdit->getMsgText().trimmed());
+    FeedUiServices* services = FeedUiServices::instance();
+    if (ui->toolButtonForward->isChecked()) {
+        const CFeedData& target =
+            m_feed.GetOwnPart().GetFeedType() == 2 ? m_feed.GetOriginPart() : m_feed.GetOwnPart();
+        services->RepostFeed(target.GetFeedID(), target.GetPublishUserID(),
+                             text.isEmpty() ? QStringLiteral("转发") : text);
+    } else {
+        if (text.isEmpty()) {
+            ui->textEdit->setFocus();
+            const QRect view = geometry();
+            QToolTip::showText(QPoint(view.left() + ui->toolButtonSend->x(), view.top() + view.height() - 85),
+                               QStringLiteral("发送内容不能为空，\n请重新输入！"), this);
+            return;
+        }
+        const CFeedData& own = m_feed.GetOwnPart();
+        services->CommentFeed(own.GetFeedID(), own.GetPublishUserID(), text);
+    }
+    ui->textEdit->clear();
+    close();
+}
+
+void ViewBrodcast::on_toolButtonWay_clicked()
+{
+    markSendWay(sendKeySetting() != 0);
+    m_pSendWayMenu->popup(QCursor::pos());
+}
+
+void ViewBrodcast::sl_sendWayMenuTriggered(QAction* action)
+{
+    const bool ctrlEnter = action == m_pCtrlEnterAction;
+    markSendWay(ctrlEnter);
+    KovSetting::GetInstance()->SetIntValue(kSendKeySetting, ctrlEnter ? 1 : 0, KovSetting::kUserScope);
+}
+
+void ViewBrodcast::on_textBrowserContent_anchorClicked(const QUrl& url)
+{
+    emit sig_openFileInFeed(url.toString());
+}
+
+void ViewBrodcast::on_textBrowserFrom_anchorClicked(const QUrl& url)
+{
+    emit sig_openFileInFeed(url.toString());
+}
+
+void ViewBrodcast::hideFaceWidget()
+{
+    if (m_pFaceWidget->isVisible())
+        m_pFaceWidget->hide();
+}
+
+QWidget* ViewBrodcast::makeCommentItem(const CFeedCmnt& comment)
+{
+    auto* item = new FeedCommentItem(this);
+    connect(item, &FeedCommentItem::sig_lookFriendPro, this, &ViewBrodcast::sig_openFileInFeed);
+    item->setComment(comment);
+    return item;
+}
+
+void ViewBrodcast::slot_GetFeedCommentResponse(int result, const QString& feedId, const CFeedCmntList& list)
+{
+    if (result != 0 || list.isEmpty() || feedId != m_feed.GetOwnPart().GetFeedID())
+        return;
+    m_pCommentList->clear();
+    for (const CFeedCmnt& comment : list)
+        m_pCommentList->addItem(makeCommentItem(comment), 4);
+    ui->pushButtonPinglun->setText(QStringLiteral(" 全部评论(%1) ").arg(list.size()));
+    m_bCommentsRequested = false;
+    m_bCommentsLoaded = true;
+}
+
+void ViewBrodcast::slot_SendFeedCommentResponse(int, const CFeedCmnt& comment)
+{
+    if (comment.GetFeedID().isEmpty() || comment.GetFeedID() != m_feed.GetOwnPart().GetFeedID())
+        return;
+    m_pCommentList->insertItem(makeCommentItem(comment), 4, 0);
+    m_feed.OwnPart().cmntCount += 1;
+    ui->pushButtonPinglun->setText(QStringLiteral(" 全部评论(%1) ").arg(m_feed.GetOwnPart().GetCmntCount()));
+}
+
+void ViewBrodcast::pasteClipboard()
+{
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    QString text;
+    if (data && data->hasHtml()) {
+        static const QRegularExpression images(QStringLiteral("(<img[^<>]*>)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        QString html = EmotionImgToCode(data->html());
+        html.remove(images);
+        text = QTextDocumentFragment::fromHtml(html).toPlainText();
+    } else if (data && data->hasText()) {
+        text = data->text();
+    }
+    if (text.isEmpty())
+        return;
+    ui->textEdit->insertMsgText(text.left(kMaxUnits));
+}
+
+bool ViewBrodcast::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        hideFaceWidget();
+        return BDialog::eventFilter(watched, event);
+    }
+    if (event->type() != QEvent::KeyPress)
+        return BDialog::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool control = key->modifiers() & Qt::ControlModifier;
+    if (key->key() == Qt::Key_Return) {
+        if (sendKeySetting() == 0) {
+            if (control)
+                ui->textEdit->insertHtml(QStringLiteral("<br>"));
+            else
+                on_toolButtonSend_clicked();
+            return true;
+        }
+        if (control) {
+            on_toolButtonSend_clicked();
+            return true;
+        }
+        return BDialog::eventFilter(watched, event);
+    }
+    if (key->key() == Qt::Key_V && control) {
+        if (ui->textEdit->hasFocus())
+            pasteClipboard();
+        return true;
+    }
+    return BDialog::eventFilter(watched, event);
+}
+
+void ViewBrodcast::moveEvent(QMoveEvent* event)
+{
+    BDialog::moveEvent(event);
+    hideFaceWidget();
+}
+
+void ViewBrodcast::showEvent(QShowEvent* event)
+{
+    BDialog::showEvent(event);
+    ui->textEdit->setFocus();
+}
+
+void ViewBrodcast::RefreshButtonStatus()
+{
+    RCS_FUNC_TRACE("KOVXU::ViewBrodcast::RefreshButtonStatus");
+    const bool online = !CUser::GetInstance()->IsOffline();
+    // The four rules without a stray ";" after the last one, which would make Qt drop the sheet.
+    ui->toolButtonSend->setEnabled(online);
+    ui->toolButtonWay->setEnabled(online);
+    setStyleSheet(QStringList{
+        QStringLiteral("#toolButtonSend:!enabled{color:gray;background:url(:/Broadcast/Skins_1/Icon/"
+                       "btn_SendLeftBgNEnabled.png)}"),
+        QStringLiteral(
+            "#toolButtonSend:enabled{background:url(:/Broadcast/Skins_1/Icon/btn_SendLeftBgNormal.png)}"),
+        QStringLiteral(
+            "#toolButtonWay:enabled{background:url(:/Broadcast/Skins_1/Icon/btn_SendRightBgNormal.png)}"),
+        QStringLiteral("#toolButtonWay:!enabled{background:url(:/Broadcast/Skins_1/Icon/"
+                       "btn_SendRightBgNEnabled.png)}")}
+                      .join(QStringLiteral("\t\t\t\t  ")));
+}
+
+void ViewBrodcast::NetStatusChange(int status)
+{
+    RCS_LOG(3, "KOVXU::ViewBrodcast::NetStatusChange", "NetStatus:%d", status);
+    RefreshButtonStatus();
+}
+
+}  // namespace KOVXU

@@ -1,0 +1,115 @@
+// The stacking list of items and the comment line.
+#include "client/UI/Feed/CatLogListWidget.h"
+#include "client/UI/Feed/FeedCommentItem.h"
+#include "client/UI/Widget/ClickLabel.h"
+#include "client/UI/Widget/TextLabel.h"
+#include "tests/client/UI/Feed/FeedUiFixture.h"
+
+#include <QtCore/QRegularExpression>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollBar>
+
+namespace feedui {
+namespace {
+
+using FeedListsTest = FeedUiFixture;
+
+QWidget* Tall(int height)
+{
+    auto* w = new QWidget;
+    w->setFixedHeight(height);
+    return w;
+}
+
+TEST_F(FeedListsTest, ListKeepsOrderAboveTheFillWidget)
+{
+    CatLogListWidget list;
+    auto* layout = qobject_cast<QVBoxLayout*>(list.widget()->layout());
+    ASSERT_NE(layout, nullptr);
+    QWidget* fill = layout->itemAt(0)->widget();
+    QWidget* a = Tall(10);
+    QWidget* b = Tall(10);
+    QWidget* c = Tall(10);
+    list.insertItem(a, 0, 0);
+    list.addItem(b, 4);
+    list.insertItem(c, 4, 1);
+    EXPECT_EQ(list.getItems(), (QList<QWidget*>{a, c, b}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(layout->itemAt(i)->widget(), list.getItems()[i]);
+    EXPECT_EQ(layout->itemAt(3)->widget(), fill);
+    EXPECT_EQ(layout->spacing(), 8);
+
+    QWidget stranger;
+    EXPECT_FALSE(list.removeItem(&stranger));
+    QPointer<QWidget> gone = c;
+    EXPECT_TRUE(list.removeItem(c));
+    EXPECT_EQ(list.getItems(), (QList<QWidget*>{a, b}));
+    EXPECT_EQ(layout->itemAt(1)->widget(), b);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
+
+    QPointer<QWidget> first = a;
+    list.clear();
+    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(list.getItems().isEmpty());
+    QWidget* d = Tall(10);
+    list.addItem(d, 0);
+    EXPECT_EQ(layout->itemAt(0)->widget(), d);
+}
+
+TEST_F(FeedListsTest, ItemsFollowTheVisibleWidth)
+{
+    CatLogListWidget list;
+    list.resize(300, 200);
+    list.show();
+    QWidget* item = Tall(50);
+    list.addItem(item, 0);
+    list.resize(301, 200);
+    QTRY_COMPARE(item->width(), 301);
+    for (int i = 0; i < 10; ++i)
+        list.addItem(Tall(50), 0);
+    QTRY_VERIFY(list.verticalScrollBar()->isVisible());
+    list.resize(300, 200);
+    QTRY_COMPARE(item->width(), 282);
+}
+
+TEST_F(FeedListsTest, CommentLineShowsNameTimeAndLinks)
+{
+    FeedCommentItem item;
+    QSignalSpy opened(&item, &FeedCommentItem::sig_lookFriendPro);
+    CFeedCmnt comment;
+    comment.cmntUsrID = "u9";
+    comment.cmntUserName = "<i>Zoe</i>";
+    comment.cmntTime = QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss");
+    comment.cmntDesc = "thanks @Amy<42> [smile]";
+    item.setComment(comment);
+    auto* name = Child<KOVXU::ClickLabel>(&item, "labelName");
+    EXPECT_EQ(name->text(), "<i>Zoe</i>:");
+    EXPECT_EQ(name->textFormat(), Qt::PlainText);
+    EXPECT_EQ(Child<QLabel>(&item, "labelTime")->text(), QStringLiteral("刚刚"));
+    auto* text = Child<TextLabel>(&item, "textBrowser");
+    EXPECT_EQ(text->toPlainText().left(12), "thanks @Amy ");
+    EXPECT_TRUE(text->toHtml().contains("exp_smile.png")) << text->toHtml().toStdString();
+
+    item.resize(250, 60);
+    item.show();
+    QTest::mouseClick(name, Qt::LeftButton);
+    emit text->anchorClicked(QUrl("mirel:42"));
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0][0].toString(), "mirel:u9");
+    EXPECT_EQ(opened[1][0].toString(), "mirel:42");
+
+    // Without a display name only the colon shows; a long text grows the line, no scroll bar.
+    comment.cmntUserName.clear();
+    comment.cmntDesc = QString(2000, 'w').replace(QRegularExpression("(w{20})"), "\\1 ");
+    item.setComment(comment);
+    EXPECT_EQ(name->text(), ":");
+    EXPECT_GT(text->height(), 200);
+    EXPECT_FALSE(text->verticalScrollBar()->isVisible());
+}
+
+}  // namespace
+}  // namespace feedui
