@@ -11,6 +11,9 @@
 
 #include <QtCore/QFile>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 void ExpectFullAccuracy(const std::vector<uint8_t>& stream, const std::vector<uint8_t>& referenceStream,
@@ -131,14 +134,56 @@ TEST(MpaLayer3Reference, LameStreamsOfEveryKind)
     }
 }
 
-// 24 kHz streams still differ from the reference in channels with content above about 7 kHz.
-TEST(MpaLayer3Reference, DISABLED_LameStreamsAt24kHz)
+namespace {
+
+// The amplitude of frequency `hz` in `count` samples of one channel of interleaved PCM from
+// `first`, under a Hann window.
+double ToneAmplitude(const std::vector<int16_t>& pcm, int channels, int channel, size_t first, size_t count,
+                     double hz, double rate)
 {
-    mireltest::TempFolder folder;
-    const QString path = folder.FilePath("tone.mp3");
-    std::string error;
-    ASSERT_TRUE(mpatest::EncodeMp3(path, 24000, 2, 2.0, {"-m", "s", "-b", "64"}, &error)) << error;
-    ExpectFullAccuracy(mpatest::ReadFile(path), mpatest::ReadFile(path), "24000 Hz -m s -b 64");
+    double re = 0;
+    double im = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const double w = 0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(count));
+        const double v = pcm[(first + i) * size_t(channels) + size_t(channel)] * w;
+        re += v * std::cos(2 * M_PI * hz * double(i) / rate);
+        im -= v * std::sin(2 * M_PI * hz * double(i) / rate);
+    }
+    return 4 * std::hypot(re, im) / double(count);
+}
+
+}  // namespace
+
+// At 24 kHz libavcodec's band table ends long band 17 at line 330, where the standard's table (and
+// lame) put 332: from there on its Huffman regions start two lines off and it decodes the lines
+// above out of step. Streams with nothing above line 330 (about 6.9 kHz) meet full accuracy
+// against it; above that line the check is the encoded tone itself.
+TEST(MpaLayer3Reference, LameStreamsAt24kHz)
+{
+    for (const QStringList& lame : {QStringList{"-m", "s", "-b", "64", "--lowpass", "6"},
+                                    QStringList{"-m", "j", "-b", "64", "--lowpass", "6"}}) {
+        const std::vector<uint8_t> s = Encode(24000, 2, lame);
+        ExpectFullAccuracy(s, s, "24000 Hz " + lame.join(' ').toStdString());
+    }
+    // The left channel's 7 kHz tone (0.05 of full scale, line 336) comes out steady in every
+    // window of 2304 samples, with nothing 50 Hz beside it.
+    const std::vector<int16_t> pcm = mpatest::DecodeAll(Encode(24000, 2, {"-m", "s", "-b", "64"}));
+    std::vector<double> tone;
+    std::vector<double> beside;
+    for (size_t at = 2304; at + 2304 <= pcm.size() / 2; at += 1152) {
+        tone.push_back(ToneAmplitude(pcm, 2, 0, at, 2304, 7000, 24000));
+        beside.push_back(ToneAmplitude(pcm, 2, 0, at, 2304, 6950, 24000));
+    }
+    ASSERT_GT(tone.size(), 30u);
+    std::vector<double> sorted = tone;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    EXPECT_GT(median, 0.85 * 0.05 * 32767);
+    EXPECT_LT(median, 1.05 * 0.05 * 32767);
+    for (size_t i = 0; i < tone.size(); ++i) {
+        EXPECT_GT(tone[i], 0.7 * median) << i;
+        EXPECT_LT(beside[i], 0.03 * median) << i;
+    }
 }
 
 TEST(MpaLayer3Reference, CrcIsCheckedInStrictMode)
