@@ -7,6 +7,10 @@
 #include <cstring>
 #include <mutex>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr int32_t kMax = 0x7FFFFFFF;
@@ -33,6 +37,7 @@ struct Layer3Constants
     uint32_t middle[4][16];                           // x^(4/3) * 2^(f/4), packed
     uint32_t large[8207];                             // x^(4/3), packed
     int32_t imdctLong[18][18];                        // rows: outputs 0..8 and 18..26
+    alignas(32) int64_t imdctColumns[18][20];         // imdctLong by column, rows padded to 20
     int32_t imdctShort[6][6];                         // outputs 0..2 and 6..8 of the 12-point transform
     int32_t window[4][36];                            // by block type (2: the short window in 0..11)
     int32_t cs[8];
@@ -86,6 +91,9 @@ void BuildConstants()
         for (int k = 0; k < 18; ++k)
             c->imdctLong[r][k] = Q28(std::cos(kPi / 72 * (2 * i + 19) * (2 * k + 1)));
     }
+    for (int k = 0; k < 18; ++k)
+        for (int r = 0; r < 18; ++r)
+            c->imdctColumns[k][r] = c->imdctLong[r][k];
     for (int r = 0; r < 6; ++r) {
         const int i = r < 3 ? r : r + 3;
         for (int k = 0; k < 6; ++k)
@@ -674,6 +682,47 @@ int32_t MpaStereo(int32_t* left, int32_t* right, MpaGranuleChannel* gl, MpaGranu
 
 // --- reorder, alias reduction, IMDCT ---
 
+void MpaLongImdctSumsPlain(const int32_t* x, int64_t* sums)
+{
+    const Layer3Constants* c = K();
+    for (int r = 0; r < 18; ++r) {
+        int64_t sum = 0;
+        for (int k = 0; k < 18; ++k)
+            sum += int64_t(x[k]) * c->imdctLong[r][k];
+        sums[r] = sum >> 28;
+    }
+}
+
+#if defined(__x86_64__)
+// The same sums four rows at a time: value k times the coefficients of rows 4g to 4g + 3, with
+// AVX2's signed 32 x 32 -> 64 products, and the arithmetic shift done as a logical one on the
+// sign-flipped sum.
+__attribute__((target("avx2"))) void MpaLongImdctSumsAvx2(const int32_t* x, int64_t* sums)
+{
+    const Layer3Constants* c = K();
+    __m256i acc[5] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(),
+                      _mm256_setzero_si256(), _mm256_setzero_si256()};
+    for (int k = 0; k < 18; ++k) {
+        const __m256i v = _mm256_set1_epi32(x[k]);
+        const auto* col = reinterpret_cast<const __m256i*>(c->imdctColumns[k]);
+        for (int g = 0; g < 5; ++g)
+            acc[g] = _mm256_add_epi64(acc[g], _mm256_mul_epi32(v, _mm256_load_si256(col + g)));
+    }
+    const __m256i flip = _mm256_set1_epi64x(INT64_MIN);
+    const __m256i bias = _mm256_set1_epi64x(int64_t(1) << 35);
+    alignas(32) int64_t out[20];
+    for (int g = 0; g < 5; ++g)
+        _mm256_store_si256(reinterpret_cast<__m256i*>(out + 4 * g),
+                           _mm256_sub_epi64(_mm256_srli_epi64(_mm256_xor_si256(acc[g], flip), 28), bias));
+    std::memcpy(sums, out, sizeof(int64_t) * 18);
+}
+#else
+void MpaLongImdctSumsAvx2(const int32_t* x, int64_t* sums)
+{
+    MpaLongImdctSumsPlain(x, sums);
+}
+#endif
+
 namespace {
 
 void Reorder(int32_t* v, MpaGranuleChannel* gc, int row, bool lsf, uint32_t n)
@@ -746,15 +795,23 @@ void Emit(const int64_t* z, int32_t* overlap, int sb, int32_t (*timeSlots)[32])
     }
 }
 
+using LongSums = void (*)(const int32_t* x, int64_t* sums);
+
+LongSums ChooseLongSums()
+{
+    return MpaHasAvx2() ? &MpaLongImdctSumsAvx2 : &MpaLongImdctSumsPlain;
+}
+
+const LongSums gLongSums = ChooseLongSums();
+
 void LongImdct(const int32_t* x, int32_t* overlap, int sb, int blockType, int32_t (*timeSlots)[32])
 {
     const Layer3Constants* c = K();
+    int64_t sums[18];
+    gLongSums(x, sums);
     int64_t y[36];
     for (int r = 0; r < 18; ++r) {
-        int64_t sum = 0;
-        for (int k = 0; k < 18; ++k)
-            sum += int64_t(x[k]) * c->imdctLong[r][k];
-        sum >>= 28;
+        const int64_t sum = sums[r];
         if (r < 9) {
             y[r] = sum;
             y[17 - r] = -sum;

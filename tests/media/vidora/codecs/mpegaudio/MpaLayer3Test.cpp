@@ -176,3 +176,21 @@ TEST(MpaLayer3Hybrid, SilentGranuleReleasesTheOverlap)
     for (int32_t v : overlap)
         ASSERT_EQ(v, 0);
 }
+
+TEST(MpaLayer3Hybrid, TheAvx2ImdctSumsEqualThePlainOnes)
+{
+    if (!MpaHasAvx2())
+        GTEST_SKIP() << "no AVX2 here";
+    std::mt19937 rng(3);
+    for (int round = 0; round < 200; ++round) {
+        int32_t x[18];
+        for (int32_t& v : x)
+            v = round % 2 ? static_cast<int32_t>(rng()) : static_cast<int32_t>(rng()) >> 4;
+        int64_t a[18];
+        int64_t b[18];
+        MpaLongImdctSumsPlain(x, a);
+        MpaLongImdctSumsAvx2(x, b);
+        for (int r = 0; r < 18; ++r)
+            ASSERT_EQ(a[r], b[r]) << round << " " << r;
+    }
+}
