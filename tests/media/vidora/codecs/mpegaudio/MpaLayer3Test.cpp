@@ -177,20 +177,31 @@ TEST(MpaLayer3Hybrid, SilentGranuleReleasesTheOverlap)
         ASSERT_EQ(v, 0);
 }
 
-TEST(MpaLayer3Hybrid, TheAvx2ImdctSumsEqualThePlainOnes)
+TEST(MpaLayer3Hybrid, TheAvx2LongImdctEqualsThePlainOne)
 {
     if (!MpaHasAvx2())
         GTEST_SKIP() << "no AVX2 here";
     std::mt19937 rng(3);
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < 400; ++round) {
+        // Full-range values (saturating outputs) and everyday ones, every window, both parities.
+        auto draw = [&] {
+            return round % 2 ? static_cast<int32_t>(rng()) : static_cast<int32_t>(rng()) >> 4;
+        };
         int32_t x[18];
         for (int32_t& v : x)
-            v = round % 2 ? static_cast<int32_t>(rng()) : static_cast<int32_t>(rng()) >> 4;
-        int64_t a[18];
-        int64_t b[18];
-        MpaLongImdctSumsPlain(x, a);
-        MpaLongImdctSumsAvx2(x, b);
-        for (int r = 0; r < 18; ++r)
-            ASSERT_EQ(a[r], b[r]) << round << " " << r;
+            v = draw();
+        int32_t overlapA[18];
+        for (int32_t& v : overlapA)
+            v = draw();
+        int32_t overlapB[18];
+        std::memcpy(overlapB, overlapA, sizeof overlapA);
+        int32_t slotsA[18][32] = {};
+        int32_t slotsB[18][32] = {};
+        const int sb = round % 32;
+        const int blockType = (round / 2) % 4 == 2 ? 0 : (round / 2) % 4;
+        MpaLongImdctPlain(x, overlapA, sb, blockType, slotsA);
+        MpaLongImdctAvx2(x, overlapB, sb, blockType, slotsB);
+        ASSERT_EQ(std::memcmp(slotsA, slotsB, sizeof slotsA), 0) << round;
+        ASSERT_EQ(std::memcmp(overlapA, overlapB, sizeof overlapA), 0) << round;
     }
 }
