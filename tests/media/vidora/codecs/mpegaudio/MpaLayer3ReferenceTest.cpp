@@ -209,7 +209,8 @@ TEST(MpaLayer3Reference, FreeFormatUpToItsLimit)
     const std::vector<uint8_t> free = Encode(44100, 2, {"--freeformat", "--nores", "-b", "200"});
     // Every frame starts with its header (there is no reservoir); headers differ only in padding
     // and mode extension. The reference refuses these files (it takes the first frame for a tag),
-    // so the check here is that every frame decodes, with no damage reported.
+    // so it decodes the same frames repacked under bit rate index 12 (224 kbit/s, 731 bytes, no
+    // padding), each frame's bytes followed by zeros.
     std::vector<size_t> at;
     for (size_t i = 0; i + 4 <= free.size(); ++i)
         if (free[i] == free[0] && free[i + 1] == free[1] && (free[i + 2] & 0xFD) == (free[2] & 0xFD) &&
@@ -220,6 +221,16 @@ TEST(MpaLayer3Reference, FreeFormatUpToItsLimit)
     EXPECT_EQ(run.pcm.size(), at.size() * 1152 * 2);
     for (size_t i = 0; i < run.results.size(); ++i)
         EXPECT_TRUE(run.results[i] == 0 || run.results[i] == MPA_RESULT_LIMIT) << i << " " << run.results[i];
+    std::vector<uint8_t> repacked;
+    for (size_t k = 0; k < at.size(); ++k) {
+        const size_t end = k + 1 < at.size() ? at[k + 1] : free.size();
+        ASSERT_LE(end - at[k], 731u);
+        std::vector<uint8_t> frame(free.begin() + long(at[k]), free.begin() + long(end));
+        frame.resize(731, 0);
+        frame[2] = static_cast<uint8_t>(0xC0 | (frame[2] & 0x0D));
+        repacked.insert(repacked.end(), frame.begin(), frame.end());
+    }
+    ExpectFullAccuracy(free, repacked, "free format 200k against the frames at 224k");
 
     const std::vector<uint8_t> tooFast = Encode(44100, 2, {"--freeformat", "--nores", "-b", "400"});
     std::vector<int32_t> results;
