@@ -159,6 +159,25 @@ TEST(MpaLayer3Stereo, IntensityWithASilentRightChannelCoversEveryBand)
     EXPECT_EQ(r[20], 0);
 }
 
+TEST(MpaLayer3Stereo, LsfIllegalPositionsAreLeftOrMidSide)
+{
+    // Long band 4 (lines 24..29 at 22.05 kHz) holds an illegal position; the others position 0.
+    for (int ext : {1, 3}) {
+        std::vector<int32_t> l(576, 1 << 26), r(576, 0);
+        MpaGranuleChannel a{}, b{};
+        a.bandCount = 22;
+        a.nonZeroCount = 576;
+        uint8_t sf[39] = {}, illegal[39] = {};
+        illegal[4] = 1;
+        ASSERT_EQ(MpaStereo(l.data(), r.data(), &a, &b, ext, 3, sf, illegal, true), 0);
+        EXPECT_EQ(l[0], 1 << 26);  // position 0: left unchanged, right a copy
+        EXPECT_EQ(r[0], 1 << 26);
+        const int32_t side = ext == 3 ? int32_t((int64_t(1 << 26) * 189812531) >> 28) : 1 << 26;
+        EXPECT_EQ(l[24], side) << ext;
+        EXPECT_EQ(r[24], ext == 3 ? side : 0) << ext;
+    }
+}
+
 TEST(MpaLayer3Hybrid, SilentGranuleReleasesTheOverlap)
 {
     std::vector<int32_t> values(576, 0);
