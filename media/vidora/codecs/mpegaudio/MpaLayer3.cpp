@@ -724,16 +724,9 @@ uint32_t AliasReduce(int32_t* v, uint32_t n, uint32_t limit)
         if (bound == limit + 18)
             n = limit;
     }
-    for (uint32_t b = 18; b < end; b += 18) {
-        for (int i = 0; i < 8; ++i) {
-            const int64_t u = v[b - 1 - i];
-            const int64_t d = v[b + i];
-            if (!u && !d)
-                continue;
-            v[b - 1 - i] = Saturate((u * c->cs[i] + d * c->ca[i]) >> 28);
-            v[b + i] = Saturate((d * c->cs[i] - u * c->ca[i]) >> 28);
-        }
-    }
+    static const auto butterflies = MpaHasAvx2() ? &MpaAliasButterfliesAvx2 : &MpaAliasButterfliesPlain;
+    (void)c;
+    butterflies(v, end);
     return n;
 }
 
@@ -802,6 +795,21 @@ void EmptySubband(int32_t* overlap, int sb, int32_t (*timeSlots)[32])
 
 }  // namespace
 
+void MpaAliasButterfliesPlain(int32_t* v, uint32_t end)
+{
+    const Layer3Constants* c = K();
+    for (uint32_t b = 18; b < end; b += 18) {
+        for (int i = 0; i < 8; ++i) {
+            const int64_t u = v[b - 1 - i];
+            const int64_t d = v[b + i];
+            if (!u && !d)
+                continue;
+            v[b - 1 - i] = Saturate((u * c->cs[i] + d * c->ca[i]) >> 28);
+            v[b + i] = Saturate((d * c->cs[i] - u * c->ca[i]) >> 28);
+        }
+    }
+}
+
 void MpaLongImdctPlain(const int32_t* x, int32_t* overlap, int sb, int blockType, int32_t (*timeSlots)[32])
 {
     const Layer3Constants* c = K();
@@ -848,6 +856,38 @@ __attribute__((target("avx2"))) inline __m256i Clamp31(__m256i v)
 }
 
 }  // namespace
+
+// The same butterflies eight at a time: the eight lines below a boundary (reversed) and the
+// eight above it, the products of the even and the odd lanes apart (AVX2's signed 32 x 32 -> 64
+// products read the low half of each 64-bit lane). Lines that are both 0 stay 0 either way.
+__attribute__((target("avx2"))) void MpaAliasButterfliesAvx2(int32_t* v, uint32_t end)
+{
+    const Layer3Constants* c = K();
+    const __m256i reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+    const __m256i cs = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c->cs));
+    const __m256i ca = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c->ca));
+    const __m256i csOdd = _mm256_srli_epi64(cs, 32);
+    const __m256i caOdd = _mm256_srli_epi64(ca, 32);
+    for (uint32_t b = 18; b < end; b += 18) {
+        const __m256i u = _mm256_permutevar8x32_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + b - 8)), reverse);
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + b));
+        const __m256i uOdd = _mm256_srli_epi64(u, 32);
+        const __m256i dOdd = _mm256_srli_epi64(d, 32);
+        const __m256i upEven =
+            Clamp31(Shift28(_mm256_add_epi64(_mm256_mul_epi32(u, cs), _mm256_mul_epi32(d, ca))));
+        const __m256i upOdd =
+            Clamp31(Shift28(_mm256_add_epi64(_mm256_mul_epi32(uOdd, csOdd), _mm256_mul_epi32(dOdd, caOdd))));
+        const __m256i downEven =
+            Clamp31(Shift28(_mm256_sub_epi64(_mm256_mul_epi32(d, cs), _mm256_mul_epi32(u, ca))));
+        const __m256i downOdd =
+            Clamp31(Shift28(_mm256_sub_epi64(_mm256_mul_epi32(dOdd, csOdd), _mm256_mul_epi32(uOdd, caOdd))));
+        const __m256i up = _mm256_blend_epi32(upEven, _mm256_slli_epi64(upOdd, 32), 0xAA);
+        const __m256i down = _mm256_blend_epi32(downEven, _mm256_slli_epi64(downOdd, 32), 0xAA);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(v + b - 8), _mm256_permutevar8x32_epi32(up, reverse));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(v + b), down);
+    }
+}
 
 // The same transform: the 18 sums four rows at a time (value k times the coefficients of rows
 // 4g to 4g + 3, AVX2's signed 32 x 32 -> 64 products), the window as a 64 x 32 product from two
@@ -919,6 +959,11 @@ __attribute__((target("avx2"))) void MpaLongImdctAvx2(const int32_t* x, int32_t*
     std::memcpy(overlap, next, sizeof(int32_t) * 18);
 }
 #else
+void MpaAliasButterfliesAvx2(int32_t* v, uint32_t end)
+{
+    MpaAliasButterfliesPlain(v, end);
+}
+
 void MpaLongImdctAvx2(const int32_t* x, int32_t* overlap, int sb, int blockType, int32_t (*timeSlots)[32])
 {
     MpaLongImdctPlain(x, overlap, sb, blockType, timeSlots);

@@ -196,6 +196,25 @@ TEST(MpaLayer3Hybrid, SilentGranuleReleasesTheOverlap)
         ASSERT_EQ(v, 0);
 }
 
+TEST(MpaLayer3Hybrid, TheAvx2AliasButterfliesEqualThePlainOnes)
+{
+    if (!MpaHasAvx2())
+        GTEST_SKIP() << "no AVX2 here";
+    std::mt19937 rng(4);
+    for (int round = 0; round < 100; ++round) {
+        std::vector<int32_t> a(576);
+        for (size_t i = 0; i < a.size(); ++i) {
+            const int32_t v = round % 2 ? static_cast<int32_t>(rng()) : static_cast<int32_t>(rng()) >> 6;
+            a[i] = rng() % 3 == 0 ? 0 : v;  // zeros on one or both sides of some butterflies
+        }
+        std::vector<int32_t> b = a;
+        const uint32_t end = 18 * (1 + uint32_t(round % 32));
+        MpaAliasButterfliesPlain(a.data(), end);
+        MpaAliasButterfliesAvx2(b.data(), end);
+        ASSERT_EQ(a, b) << round;
+    }
+}
+
 TEST(MpaLayer3Hybrid, TheAvx2LongImdctEqualsThePlainOne)
 {
     if (!MpaHasAvx2())
