@@ -4,7 +4,6 @@
 #include "media/vidora/codecs/mpegaudio/MpaInternal.h"
 
 #include <cmath>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -344,6 +343,14 @@ __attribute__((target("avx2"))) inline __m256i Dot8Avx2(const int32_t* v, const 
     return _mm256_add_epi64(_mm256_mul_epi32(x, c0), _mm256_mul_epi32(_mm256_srli_epi64(x, 32), c1));
 }
 
+// The sums of the lanes of `a` and of `b`.
+__attribute__((target("avx2"))) inline void Sum2Avx2(__m256i a, __m256i b, int64_t* sa, int64_t* sb)
+{
+    const __m256i t = _mm256_add_epi64(_mm256_unpacklo_epi64(a, b), _mm256_unpackhi_epi64(a, b));
+    const __m128i r = _mm_add_epi64(_mm256_castsi256_si128(t), _mm256_extracti128_si256(t, 1));
+    *sa = _mm_cvtsi128_si64(r);
+    *sb = _mm_extract_epi64(r, 1);
+}
 #endif
 
 template <void (*Pair)(const int32_t*, const int32_t*, int, int64_t*, int64_t*)>
@@ -395,44 +402,22 @@ __attribute__((target("avx2"))) void MpaWindow32Avx2(const int32_t* history, int
     const int evenAt = pair + 1;
     const int oddAt = pair + parity;
     const Avx2Rows& w = g_avx2;
-    // Per output, four partial sums.
-    __m256i part[32];
-    part[0] = _mm256_add_epi64(Dot8Avx2(history + HistoryRow(0, 0, parity) + evenAt, w.even[0]),
-                               Dot8Avx2(history + HistoryRow(0, 0, parity ^ 1) + oddAt, w.odd[0]));
-    part[16] = Dot8Avx2(history + HistoryRow(1, 15, parity ^ 1) + oddAt, w.odd[16]);
+    int64_t a;
+    int64_t m;
+    Sum2Avx2(_mm256_add_epi64(Dot8Avx2(history + HistoryRow(0, 0, parity) + evenAt, w.even[0]),
+                              Dot8Avx2(history + HistoryRow(0, 0, parity ^ 1) + oddAt, w.odd[0])),
+             Dot8Avx2(history + HistoryRow(1, 15, parity ^ 1) + oddAt, w.odd[16]), &a, &m);
+    out[0] = Pcm(a);
+    out[16 << channelShift] = Pcm(m);
     for (int j = 1; j < 16; ++j) {
         // Output 32 - j reads the same two runs as output j.
         const int32_t* e = history + HistoryRow(0, j, parity) + evenAt;
         const int32_t* o = history + HistoryRow(1, j - 1, parity ^ 1) + oddAt;
-        part[j] = _mm256_add_epi64(Dot8Avx2(e, w.even[j]), Dot8Avx2(o, w.odd[j]));
-        part[32 - j] = _mm256_add_epi64(Dot8Avx2(e, w.even[32 - j]), Dot8Avx2(o, w.odd[32 - j]));
-    }
-    // Four outputs at a time: the lanes summed across, (sum + 2^28) >> 29 (a logical shift of the
-    // sign-flipped value), then saturated to 16 bits by the packing.
-    const __m256i round = _mm256_set1_epi64x((int64_t(1) << 28) + INT64_MIN);
-    const __m256i bias = _mm256_set1_epi64x(int64_t(1) << 34);
-    const __m256i pick = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
-    __m128i words[8];
-    for (int g = 0; g < 8; ++g) {
-        const __m256i* p = part + 4 * g;
-        const __m256i ab =
-            _mm256_add_epi64(_mm256_unpacklo_epi64(p[0], p[1]), _mm256_unpackhi_epi64(p[0], p[1]));
-        const __m256i cd =
-            _mm256_add_epi64(_mm256_unpacklo_epi64(p[2], p[3]), _mm256_unpackhi_epi64(p[2], p[3]));
-        const __m256i sums = _mm256_add_epi64(_mm256_permute2x128_si256(ab, cd, 0x20),
-                                              _mm256_permute2x128_si256(ab, cd, 0x31));
-        const __m256i pcm = _mm256_sub_epi64(_mm256_srli_epi64(_mm256_add_epi64(sums, round), 29), bias);
-        words[g] = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(pcm, pick));
-    }
-    alignas(16) int16_t samples[32];
-    for (int g = 0; g < 4; ++g)
-        _mm_store_si128(reinterpret_cast<__m128i*>(samples + 8 * g),
-                        _mm_packs_epi32(words[2 * g], words[2 * g + 1]));
-    if (channelShift == 0) {
-        std::memcpy(out, samples, sizeof samples);
-    } else {
-        for (int j = 0; j < 32; ++j)
-            out[j << channelShift] = samples[j];
+        const __m256i acc = _mm256_add_epi64(Dot8Avx2(e, w.even[j]), Dot8Avx2(o, w.odd[j]));
+        const __m256i mirror = _mm256_add_epi64(Dot8Avx2(e, w.even[32 - j]), Dot8Avx2(o, w.odd[32 - j]));
+        Sum2Avx2(acc, mirror, &a, &m);
+        out[j << channelShift] = Pcm(a);
+        out[(32 - j) << channelShift] = Pcm(m);
     }
 }
 
