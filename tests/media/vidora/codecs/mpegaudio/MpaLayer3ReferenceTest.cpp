@@ -481,4 +481,15 @@ TEST(MpaLayer3Reference, WrittenLsfIntensityStereoAndMixedBlocks)
             EXPECT_TRUE(r == 0 || r == MPA_RESULT_LIMIT) << c.what << " " << r;
         ExpectFullAccuracy(s, s, c.what);
     }
+    // Joint stereo over a short block and a long one: the granule is refused with code 21 (lame no
+    // longer writes such frames: its -d switch is ignored).
+    LsfChannel ch[2];
+    ch[0].kind = 1;
+    ch[0].bigValues = 4;
+    ch[0].values[0] = 3;
+    const std::vector<uint8_t> frame = LsfFrame(ch, 1, 2);
+    std::vector<int32_t> results;
+    mpatest::DecodeAll(mpatest::Join({frame, frame}), 1, 0, &results);
+    ASSERT_FALSE(results.empty());
+    EXPECT_EQ(results[0], MPA_RESULT_L3_STEREO);
 }
