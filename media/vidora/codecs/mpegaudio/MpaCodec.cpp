@@ -38,7 +38,7 @@ void* MpaCreate()
         return nullptr;
     }
     codec->matrix = &MpaMatrix32;
-    codec->window = &MpaWindow32;
+    codec->window = MpaHasAvx2() ? &MpaWindow32Avx2 : &MpaWindow32;
     codec->kernelSet = AAC_KERNEL_SET_PLAIN;
     codec->frameLimit = 1;
     codec->info.samplesPerFrame = 1152;

@@ -102,6 +102,9 @@ void MpaMatrix32(const int32_t* subbands, int32_t* history, int ring);
 // them) and the same sums in plain C++; both exact, so their PCM is the same.
 void MpaWindow32(const int32_t* history, int ring, int16_t* out, int channelShift);
 void MpaWindow32Plain(const int32_t* history, int ring, int16_t* out, int channelShift);
+// The same sums with AVX2's signed products: the codec installs it where the processor has AVX2.
+void MpaWindow32Avx2(const int32_t* history, int ring, int16_t* out, int channelShift);
+bool MpaHasAvx2();
 // Synthesises `slots` time slots per channel from the decoder's subband samples to `out`
 // (interleaved for two channels) and advances the phase by slots / 2.
 void MpaSynthesize(MpaCodec* codec, MpaDecoder* decoder, int slots, int channels, int16_t* out);

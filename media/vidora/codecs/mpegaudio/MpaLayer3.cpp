@@ -7,6 +7,10 @@
 #include <cstring>
 #include <mutex>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr int32_t kMax = 0x7FFFFFFF;
@@ -33,6 +37,8 @@ struct Layer3Constants
     uint32_t middle[4][16];                           // x^(4/3) * 2^(f/4), packed
     uint32_t large[8207];                             // x^(4/3), packed
     int32_t imdctLong[18][18];                        // rows: outputs 0..8 and 18..26
+    alignas(32) int64_t imdctColumns[18][20];         // imdctLong by column, rows padded to 20
+    alignas(32) int64_t window64[4][36];              // window as 64-bit lanes
     int32_t imdctShort[6][6];                         // outputs 0..2 and 6..8 of the 12-point transform
     int32_t window[4][36];                            // by block type (2: the short window in 0..11)
     int32_t cs[8];
@@ -86,6 +92,9 @@ void BuildConstants()
         for (int k = 0; k < 18; ++k)
             c->imdctLong[r][k] = Q28(std::cos(kPi / 72 * (2 * i + 19) * (2 * k + 1)));
     }
+    for (int k = 0; k < 18; ++k)
+        for (int r = 0; r < 18; ++r)
+            c->imdctColumns[k][r] = c->imdctLong[r][k];
     for (int r = 0; r < 6; ++r) {
         const int i = r < 3 ? r : r + 3;
         for (int k = 0; k < 6; ++k)
@@ -104,6 +113,9 @@ void BuildConstants()
                                        : longWindow);
         c->window[2][i] = i < 12 ? Q28(std::sin(kPi / 12 * (i + 0.5))) : 0;
     }
+    for (int b = 0; b < 4; ++b)
+        for (int i = 0; i < 36; ++i)
+            c->window64[b][i] = c->window[b][i];
     const double ci[8] = {-0.6, -0.535, -0.33, -0.185, -0.095, -0.041, -0.0142, -0.0037};
     for (int i = 0; i < 8; ++i) {
         const double root = std::sqrt(1.0 + ci[i] * ci[i]);
@@ -712,16 +724,9 @@ uint32_t AliasReduce(int32_t* v, uint32_t n, uint32_t limit)
         if (bound == limit + 18)
             n = limit;
     }
-    for (uint32_t b = 18; b < end; b += 18) {
-        for (int i = 0; i < 8; ++i) {
-            const int64_t u = v[b - 1 - i];
-            const int64_t d = v[b + i];
-            if (!u && !d)
-                continue;
-            v[b - 1 - i] = Saturate((u * c->cs[i] + d * c->ca[i]) >> 28);
-            v[b + i] = Saturate((d * c->cs[i] - u * c->ca[i]) >> 28);
-        }
-    }
+    static const auto butterflies = MpaHasAvx2() ? &MpaAliasButterfliesAvx2 : &MpaAliasButterfliesPlain;
+    (void)c;
+    butterflies(v, end);
     return n;
 }
 
@@ -746,28 +751,14 @@ void Emit(const int64_t* z, int32_t* overlap, int sb, int32_t (*timeSlots)[32])
     }
 }
 
+using LongImdctKernel = void (*)(const int32_t* x, int32_t* overlap, int sb, int blockType,
+                                 int32_t (*timeSlots)[32]);
+
+const LongImdctKernel gLongImdct = MpaHasAvx2() ? &MpaLongImdctAvx2 : &MpaLongImdctPlain;
+
 void LongImdct(const int32_t* x, int32_t* overlap, int sb, int blockType, int32_t (*timeSlots)[32])
 {
-    const Layer3Constants* c = K();
-    int64_t y[36];
-    for (int r = 0; r < 18; ++r) {
-        int64_t sum = 0;
-        for (int k = 0; k < 18; ++k)
-            sum += int64_t(x[k]) * c->imdctLong[r][k];
-        sum >>= 28;
-        if (r < 9) {
-            y[r] = sum;
-            y[17 - r] = -sum;
-        } else {
-            y[r + 9] = sum;
-            y[44 - r] = sum;
-        }
-    }
-    const int32_t* w = c->window[blockType];
-    int64_t z[36];
-    for (int i = 0; i < 36; ++i)
-        z[i] = (y[i] * w[i]) >> 28;
-    Emit(z, overlap, sb, timeSlots);
+    gLongImdct(x, overlap, sb, blockType, timeSlots);
 }
 
 void ShortImdct(const int32_t* x, int32_t* overlap, int sb, int32_t (*timeSlots)[32])
@@ -803,6 +794,181 @@ void EmptySubband(int32_t* overlap, int sb, int32_t (*timeSlots)[32])
 }
 
 }  // namespace
+
+void MpaAliasButterfliesPlain(int32_t* v, uint32_t end)
+{
+    const Layer3Constants* c = K();
+    for (uint32_t b = 18; b < end; b += 18) {
+        for (int i = 0; i < 8; ++i) {
+            const int64_t u = v[b - 1 - i];
+            const int64_t d = v[b + i];
+            if (!u && !d)
+                continue;
+            v[b - 1 - i] = Saturate((u * c->cs[i] + d * c->ca[i]) >> 28);
+            v[b + i] = Saturate((d * c->cs[i] - u * c->ca[i]) >> 28);
+        }
+    }
+}
+
+void MpaLongImdctPlain(const int32_t* x, int32_t* overlap, int sb, int blockType, int32_t (*timeSlots)[32])
+{
+    const Layer3Constants* c = K();
+    // Rows 0..8 give outputs r and 17 - r (negated), rows 9..17 outputs r + 9 and 44 - r.
+    int64_t y[36];
+    for (int r = 0; r < 18; ++r) {
+        int64_t sum = 0;
+        for (int k = 0; k < 18; ++k)
+            sum += int64_t(x[k]) * c->imdctLong[r][k];
+        sum >>= 28;
+        if (r < 9) {
+            y[r] = sum;
+            y[17 - r] = -sum;
+        } else {
+            y[r + 9] = sum;
+            y[44 - r] = sum;
+        }
+    }
+    const int32_t* w = c->window[blockType];
+    int64_t z[36];
+    for (int i = 0; i < 36; ++i)
+        z[i] = (y[i] * w[i]) >> 28;
+    Emit(z, overlap, sb, timeSlots);
+}
+
+#if defined(__x86_64__)
+namespace {
+
+// x >> 28 of signed 64-bit lanes (rounding towards minus infinity), as a logical shift of the
+// sign-flipped value.
+__attribute__((target("avx2"))) inline __m256i Shift28(__m256i v)
+{
+    return _mm256_sub_epi64(_mm256_srli_epi64(_mm256_xor_si256(v, _mm256_set1_epi64x(INT64_MIN)), 28),
+                            _mm256_set1_epi64x(int64_t(1) << 35));
+}
+
+// Signed 64-bit lanes clamped to +-0x7FFFFFFF.
+__attribute__((target("avx2"))) inline __m256i Clamp31(__m256i v)
+{
+    const __m256i high = _mm256_set1_epi64x(kMax);
+    const __m256i low = _mm256_set1_epi64x(-kMax);
+    v = _mm256_blendv_epi8(v, high, _mm256_cmpgt_epi64(v, high));
+    return _mm256_blendv_epi8(v, low, _mm256_cmpgt_epi64(low, v));
+}
+
+}  // namespace
+
+// The same butterflies eight at a time: the eight lines below a boundary (reversed) and the
+// eight above it, the products of the even and the odd lanes apart (AVX2's signed 32 x 32 -> 64
+// products read the low half of each 64-bit lane). Lines that are both 0 stay 0 either way.
+__attribute__((target("avx2"))) void MpaAliasButterfliesAvx2(int32_t* v, uint32_t end)
+{
+    const Layer3Constants* c = K();
+    const __m256i reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+    const __m256i cs = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c->cs));
+    const __m256i ca = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c->ca));
+    const __m256i csOdd = _mm256_srli_epi64(cs, 32);
+    const __m256i caOdd = _mm256_srli_epi64(ca, 32);
+    for (uint32_t b = 18; b < end; b += 18) {
+        const __m256i u = _mm256_permutevar8x32_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + b - 8)), reverse);
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + b));
+        const __m256i uOdd = _mm256_srli_epi64(u, 32);
+        const __m256i dOdd = _mm256_srli_epi64(d, 32);
+        const __m256i upEven =
+            Clamp31(Shift28(_mm256_add_epi64(_mm256_mul_epi32(u, cs), _mm256_mul_epi32(d, ca))));
+        const __m256i upOdd =
+            Clamp31(Shift28(_mm256_add_epi64(_mm256_mul_epi32(uOdd, csOdd), _mm256_mul_epi32(dOdd, caOdd))));
+        const __m256i downEven =
+            Clamp31(Shift28(_mm256_sub_epi64(_mm256_mul_epi32(d, cs), _mm256_mul_epi32(u, ca))));
+        const __m256i downOdd =
+            Clamp31(Shift28(_mm256_sub_epi64(_mm256_mul_epi32(dOdd, csOdd), _mm256_mul_epi32(uOdd, caOdd))));
+        const __m256i up = _mm256_blend_epi32(upEven, _mm256_slli_epi64(upOdd, 32), 0xAA);
+        const __m256i down = _mm256_blend_epi32(downEven, _mm256_slli_epi64(downOdd, 32), 0xAA);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(v + b - 8), _mm256_permutevar8x32_epi32(up, reverse));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(v + b), down);
+    }
+}
+
+// The same transform: the 18 sums four rows at a time (value k times the coefficients of rows
+// 4g to 4g + 3, AVX2's signed 32 x 32 -> 64 products), the window as a 64 x 32 product from two
+// 32 x 32 ones (the windows are not negative), then the overlap and the clamps four lanes at a time.
+__attribute__((target("avx2"))) void MpaLongImdctAvx2(const int32_t* x, int32_t* overlap, int sb,
+                                                      int blockType, int32_t (*timeSlots)[32])
+{
+    const Layer3Constants* c = K();
+    __m256i a0 = _mm256_setzero_si256();
+    __m256i a1 = a0;
+    __m256i a2 = a0;
+    __m256i a3 = a0;
+    __m256i a4 = a0;
+#pragma GCC unroll 18
+    for (int k = 0; k < 18; ++k) {
+        const __m256i v = _mm256_set1_epi32(x[k]);
+        const auto* col = reinterpret_cast<const __m256i*>(c->imdctColumns[k]);
+        a0 = _mm256_add_epi64(a0, _mm256_mul_epi32(v, _mm256_load_si256(col)));
+        a1 = _mm256_add_epi64(a1, _mm256_mul_epi32(v, _mm256_load_si256(col + 1)));
+        a2 = _mm256_add_epi64(a2, _mm256_mul_epi32(v, _mm256_load_si256(col + 2)));
+        a3 = _mm256_add_epi64(a3, _mm256_mul_epi32(v, _mm256_load_si256(col + 3)));
+        a4 = _mm256_add_epi64(a4, _mm256_mul_epi32(v, _mm256_load_si256(col + 4)));
+    }
+    alignas(32) int64_t s[20];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(s), Shift28(a0));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(s + 4), Shift28(a1));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(s + 8), Shift28(a2));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(s + 12), Shift28(a3));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(s + 16), Shift28(a4));
+    alignas(32) int64_t y[36];
+    for (int r = 0; r < 9; ++r) {
+        y[r] = s[r];
+        y[17 - r] = -s[r];
+        y[r + 18] = s[r + 9];
+        y[35 - r] = s[r + 9];
+    }
+    const int64_t* w = c->window64[blockType];
+    alignas(32) int64_t z[36];
+    for (int i = 0; i < 36; i += 4) {
+        const __m256i v = _mm256_load_si256(reinterpret_cast<const __m256i*>(y + i));
+        const __m256i f = _mm256_load_si256(reinterpret_cast<const __m256i*>(w + i));
+        const __m256i product = _mm256_add_epi64(
+            _mm256_mul_epu32(v, f), _mm256_slli_epi64(_mm256_mul_epi32(_mm256_srli_epi64(v, 32), f), 32));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(z + i), Shift28(product));
+    }
+    // Outputs: z[t] + overlap[t], odd slots negated in odd subbands; the new overlap: z[18 + t].
+    const __m256i invert = (sb & 1) ? _mm256_set_epi64x(-1, 0, -1, 0) : _mm256_setzero_si256();
+    alignas(32) int32_t out[20];
+    alignas(32) int32_t next[20];
+    const __m256i pick = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    for (int t = 0; t < 20; t += 4) {
+        __m128i old;
+        if (t < 16)
+            old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(overlap + t));
+        else
+            old = _mm_set_epi32(0, 0, overlap[17], overlap[16]);
+        __m256i o = _mm256_add_epi64(_mm256_load_si256(reinterpret_cast<const __m256i*>(z + t)),
+                                     _mm256_cvtepi32_epi64(old));
+        o = _mm256_sub_epi64(_mm256_xor_si256(o, invert), invert);
+        const __m256i n = t < 16 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(z + 18 + t))
+                                 : _mm256_set_epi64x(0, 0, z[35], z[34]);
+        _mm_store_si128(reinterpret_cast<__m128i*>(out + t),
+                        _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(Clamp31(o), pick)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(next + t),
+                        _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(Clamp31(n), pick)));
+    }
+    for (int t = 0; t < 18; ++t)
+        timeSlots[t][sb] = out[t];
+    std::memcpy(overlap, next, sizeof(int32_t) * 18);
+}
+#else
+void MpaAliasButterfliesAvx2(int32_t* v, uint32_t end)
+{
+    MpaAliasButterfliesPlain(v, end);
+}
+
+void MpaLongImdctAvx2(const int32_t* x, int32_t* overlap, int sb, int blockType, int32_t (*timeSlots)[32])
+{
+    MpaLongImdctPlain(x, overlap, sb, blockType, timeSlots);
+}
+#endif
 
 void MpaHybrid(int32_t* values, MpaGranuleChannel* gc, int row, int sampleRate, int32_t* overlap,
                int32_t (*timeSlots)[32])

@@ -108,6 +108,17 @@ int32_t MpaStereo(int32_t* left, int32_t* right, MpaGranuleChannel* gl, MpaGranu
 void MpaHybrid(int32_t* values, MpaGranuleChannel* gc, int row, int sampleRate, int32_t* overlap,
                int32_t (*timeSlots)[32]);
 
+// The alias butterflies at the subband boundaries 18, 36, ... below `end`, in plain C++ and with
+// AVX2 (used where the processor has it), with the same result.
+void MpaAliasButterfliesPlain(int32_t* values, uint32_t end);
+void MpaAliasButterfliesAvx2(int32_t* values, uint32_t end);
+
+// The long IMDCT of one subband's 18 values with the window of `blockType`, overlap-added into
+// column `sb` of 18 time slots (frequency inversion applied), the second half becoming the
+// overlap: plain C++, and with AVX2 (used where the processor has it), with the same result.
+void MpaLongImdctPlain(const int32_t* x, int32_t* overlap, int sb, int blockType, int32_t (*timeSlots)[32]);
+void MpaLongImdctAvx2(const int32_t* x, int32_t* overlap, int sb, int blockType, int32_t (*timeSlots)[32]);
+
 // The Huffman tables, built once; false when the one-time build is not possible.
 struct MpaPairTable
 {

@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 // D[i] x 65536: exact integers.
 const int32_t kMpaWindow[512] = {
@@ -121,6 +124,7 @@ __attribute__((always_inline)) inline void Dct(int64_t* x)
     int64_t even[N / 2];
     int64_t odd[N / 2];
     const int64_t* f = Factors<N>();
+#pragma GCC unroll 16
     for (int k = 0; k < N / 2; ++k) {
         const int64_t a = x[k];
         const int64_t b = x[N - 1 - k];
@@ -129,6 +133,7 @@ __attribute__((always_inline)) inline void Dct(int64_t* x)
     }
     Dct<N / 2>(even);
     Dct<N / 2>(odd);
+#pragma GCC unroll 16
     for (int n = 0; n < N / 2 - 1; ++n) {
         x[2 * n] = even[n];
         x[2 * n + 1] = odd[n] + odd[n + 1];
@@ -204,12 +209,14 @@ inline int16_t Pcm(int64_t acc)
 void MpaMatrix32(const int32_t* subbands, int32_t* history, int ring)
 {
     int64_t x[32];
+#pragma GCC unroll 32
     for (int k = 0; k < 32; ++k)
         x[k] = subbands[k];
     Dct<32>(x);
     // V[i] = X[16 + i] for i = 0..15; V[33 + i] = -X[15 - i].
     const int parity = ring & 1;
     const int pair = ring >> 1;
+#pragma GCC unroll 16
     for (int i = 0; i < 16; ++i) {
         int32_t* a = history + HistoryRow(0, i, parity);
         int32_t* b = history + HistoryRow(1, i, parity);
@@ -300,6 +307,52 @@ inline void PairSse2(const int32_t* e, const int32_t* o, int j, int64_t* acc, in
 }
 #endif
 
+#if defined(__x86_64__)
+// The window coefficients for AVX2's signed 32 x 32 -> 64 products, which read the low half of
+// each 64-bit lane: eight history values loaded as four lanes give values 0, 2, 4, 6 there, and
+// 1, 3, 5, 7 after a shift by 32. Per output, the even-age and odd-age coefficients in that order.
+struct Avx2Rows
+{
+    alignas(32) int64_t even[33][2][4];
+    alignas(32) int64_t odd[33][2][4];
+};
+
+Avx2Rows MakeAvx2Rows()
+{
+    Avx2Rows r{};
+    for (int j = 0; j <= 32; ++j) {
+        for (int l = 0; l < 4; ++l) {
+            for (int half = 0; half < 2; ++half) {
+                const int k = 2 * l + half;
+                r.even[j][half][l] = j < 32 ? g_window.even[j][k] : 0;
+                r.odd[j][half][l] = j < 32 ? g_window.odd[j][k] : 0;
+            }
+        }
+    }
+    return r;
+}
+
+const Avx2Rows g_avx2 = MakeAvx2Rows();
+
+// The four 64-bit partial sums of eight values times the coefficients `c` (two blocks of four).
+__attribute__((target("avx2"))) inline __m256i Dot8Avx2(const int32_t* v, const int64_t (*c)[4])
+{
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v));
+    const __m256i c0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(c[0]));
+    const __m256i c1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(c[1]));
+    return _mm256_add_epi64(_mm256_mul_epi32(x, c0), _mm256_mul_epi32(_mm256_srli_epi64(x, 32), c1));
+}
+
+// The sums of the lanes of `a` and of `b`.
+__attribute__((target("avx2"))) inline void Sum2Avx2(__m256i a, __m256i b, int64_t* sa, int64_t* sb)
+{
+    const __m256i t = _mm256_add_epi64(_mm256_unpacklo_epi64(a, b), _mm256_unpackhi_epi64(a, b));
+    const __m128i r = _mm_add_epi64(_mm256_castsi256_si128(t), _mm256_extracti128_si256(t, 1));
+    *sa = _mm_cvtsi128_si64(r);
+    *sb = _mm_extract_epi64(r, 1);
+}
+#endif
+
 template <void (*Pair)(const int32_t*, const int32_t*, int, int64_t*, int64_t*)>
 inline void Window(const int32_t* history, int ring, int16_t* out, int channelShift)
 {
@@ -339,6 +392,54 @@ void MpaWindow32(const int32_t* history, int ring, int16_t* out, int channelShif
     Window<&PairPlain>(history, ring, out, channelShift);
 #endif
 }
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void MpaWindow32Avx2(const int32_t* history, int ring, int16_t* out,
+                                                     int channelShift)
+{
+    const int parity = ring & 1;
+    const int pair = ring >> 1;
+    const int evenAt = pair + 1;
+    const int oddAt = pair + parity;
+    const Avx2Rows& w = g_avx2;
+    int64_t a;
+    int64_t m;
+    Sum2Avx2(_mm256_add_epi64(Dot8Avx2(history + HistoryRow(0, 0, parity) + evenAt, w.even[0]),
+                              Dot8Avx2(history + HistoryRow(0, 0, parity ^ 1) + oddAt, w.odd[0])),
+             Dot8Avx2(history + HistoryRow(1, 15, parity ^ 1) + oddAt, w.odd[16]), &a, &m);
+    out[0] = Pcm(a);
+    out[16 << channelShift] = Pcm(m);
+    for (int j = 1; j < 16; ++j) {
+        // Output 32 - j reads the same two runs as output j.
+        const int32_t* e = history + HistoryRow(0, j, parity) + evenAt;
+        const int32_t* o = history + HistoryRow(1, j - 1, parity ^ 1) + oddAt;
+        const __m256i acc = _mm256_add_epi64(Dot8Avx2(e, w.even[j]), Dot8Avx2(o, w.odd[j]));
+        const __m256i mirror = _mm256_add_epi64(Dot8Avx2(e, w.even[32 - j]), Dot8Avx2(o, w.odd[32 - j]));
+        Sum2Avx2(acc, mirror, &a, &m);
+        out[j << channelShift] = Pcm(a);
+        out[(32 - j) << channelShift] = Pcm(m);
+    }
+}
+
+bool MpaHasAvx2()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+#else
+void MpaWindow32Avx2(const int32_t* history, int ring, int16_t* out, int channelShift)
+{
+    Window<&PairPlain>(history, ring, out, channelShift);
+}
+
+bool MpaHasAvx2()
+{
+    return false;
+}
+#endif
 
 void MpaSynthesize(MpaCodec* codec, MpaDecoder* decoder, int slots, int channels, int16_t* out)
 {

@@ -461,11 +461,16 @@ TEST(MpaSynthesis, TheInstalledWindowKernelEqualsThePlainOne)
                 MpaWindow32(history.data(), ring, a, shift);
                 MpaWindow32Plain(history.data(), ring, b, shift);
                 ASSERT_EQ(std::memcmp(a, b, sizeof a), 0) << round << " " << ring << " " << shift;
+                if (MpaHasAvx2()) {
+                    int16_t v[64] = {};
+                    MpaWindow32Avx2(history.data(), ring, v, shift);
+                    ASSERT_EQ(std::memcmp(v, b, sizeof v), 0) << round << " " << ring << " " << shift;
+                }
             }
         }
     }
     Codec c;
-    EXPECT_EQ(c.Mpa()->window, &MpaWindow32);
+    EXPECT_EQ(c.Mpa()->window, MpaHasAvx2() ? &MpaWindow32Avx2 : &MpaWindow32);
     EXPECT_EQ(c.Mpa()->matrix, &MpaMatrix32);
 }
 

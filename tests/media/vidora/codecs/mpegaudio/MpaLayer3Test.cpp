@@ -159,6 +159,25 @@ TEST(MpaLayer3Stereo, IntensityWithASilentRightChannelCoversEveryBand)
     EXPECT_EQ(r[20], 0);
 }
 
+TEST(MpaLayer3Stereo, LsfIllegalPositionsAreLeftOrMidSide)
+{
+    // Long band 4 (lines 24..29 at 22.05 kHz) holds an illegal position; the others position 0.
+    for (int ext : {1, 3}) {
+        std::vector<int32_t> l(576, 1 << 26), r(576, 0);
+        MpaGranuleChannel a{}, b{};
+        a.bandCount = 22;
+        a.nonZeroCount = 576;
+        uint8_t sf[39] = {}, illegal[39] = {};
+        illegal[4] = 1;
+        ASSERT_EQ(MpaStereo(l.data(), r.data(), &a, &b, ext, 3, sf, illegal, true), 0);
+        EXPECT_EQ(l[0], 1 << 26);  // position 0: left unchanged, right a copy
+        EXPECT_EQ(r[0], 1 << 26);
+        const int32_t side = ext == 3 ? int32_t((int64_t(1 << 26) * 189812531) >> 28) : 1 << 26;
+        EXPECT_EQ(l[24], side) << ext;
+        EXPECT_EQ(r[24], ext == 3 ? side : 0) << ext;
+    }
+}
+
 TEST(MpaLayer3Hybrid, SilentGranuleReleasesTheOverlap)
 {
     std::vector<int32_t> values(576, 0);
@@ -175,4 +194,172 @@ TEST(MpaLayer3Hybrid, SilentGranuleReleasesTheOverlap)
         }
     for (int32_t v : overlap)
         ASSERT_EQ(v, 0);
+}
+
+TEST(MpaLayer3Hybrid, TheAvx2AliasButterfliesEqualThePlainOnes)
+{
+    if (!MpaHasAvx2())
+        GTEST_SKIP() << "no AVX2 here";
+    std::mt19937 rng(4);
+    for (int round = 0; round < 100; ++round) {
+        std::vector<int32_t> a(576);
+        for (size_t i = 0; i < a.size(); ++i) {
+            const int32_t v = round % 2 ? static_cast<int32_t>(rng()) : static_cast<int32_t>(rng()) >> 6;
+            a[i] = rng() % 3 == 0 ? 0 : v;  // zeros on one or both sides of some butterflies
+        }
+        std::vector<int32_t> b = a;
+        const uint32_t end = 18 * (1 + uint32_t(round % 32));
+        MpaAliasButterfliesPlain(a.data(), end);
+        MpaAliasButterfliesAvx2(b.data(), end);
+        ASSERT_EQ(a, b) << round;
+    }
+}
+
+TEST(MpaLayer3Hybrid, TheAvx2LongImdctEqualsThePlainOne)
+{
+    if (!MpaHasAvx2())
+        GTEST_SKIP() << "no AVX2 here";
+    std::mt19937 rng(3);
+    for (int round = 0; round < 400; ++round) {
+        // Full-range values (saturating outputs) and everyday ones, every window, both parities.
+        auto draw = [&] {
+            return round % 2 ? static_cast<int32_t>(rng()) : static_cast<int32_t>(rng()) >> 4;
+        };
+        int32_t x[18];
+        for (int32_t& v : x)
+            v = draw();
+        int32_t overlapA[18];
+        for (int32_t& v : overlapA)
+            v = draw();
+        int32_t overlapB[18];
+        std::memcpy(overlapB, overlapA, sizeof overlapA);
+        int32_t slotsA[18][32] = {};
+        int32_t slotsB[18][32] = {};
+        const int sb = round % 32;
+        const int blockType = (round / 2) % 4 == 2 ? 0 : (round / 2) % 4;
+        MpaLongImdctPlain(x, overlapA, sb, blockType, slotsA);
+        MpaLongImdctAvx2(x, overlapB, sb, blockType, slotsB);
+        ASSERT_EQ(std::memcmp(slotsA, slotsB, sizeof slotsA), 0) << round;
+        ASSERT_EQ(std::memcmp(overlapA, overlapB, sizeof overlapA), 0) << round;
+    }
+}
+
+TEST(MpaLayer3SideInfo, BigValuesAreLimitedTo288)
+{
+    // MPEG-1 single channel: main data begin, private bits, scfsi, then one granule channel with
+    // big_values 300, and a second one with 100.
+    mpatest::BitWriter w;
+    w.Put(5, 9);
+    w.Put(0, 5);
+    w.Put(0, 4);
+    for (int gr = 0; gr < 2; ++gr) {
+        w.Put(100, 12);
+        w.Put(gr == 0 ? 300 : 100, 9);
+        w.Put(150, 8);
+        w.Put(0, 4);
+        w.Put(0, 1);
+        w.Put(0, 22);
+        w.Put(0, 3);
+    }
+    const std::vector<uint8_t> bytes = w.Bytes(17);
+    MpaBits bits;
+    bits.Init(bytes.data(), 17);
+    MpaStreamInfo info{};
+    info.channels = 1;
+    MpaSideInfo side;
+    MpaReadSideInfo(&bits, &info, &side);
+    EXPECT_EQ(side.mainDataBegin, 5u);
+    EXPECT_EQ(side.gr[0][0].bigValues, 288u);
+    EXPECT_EQ(side.gr[0][0].globalGain, 150u);
+    EXPECT_EQ(side.gr[1][0].bigValues, 100u);
+    EXPECT_EQ(side.mainDataLength, 25u);  // (2 x 100 + 7) / 8
+}
+
+TEST(MpaLayer3Scalefactors, SelectionBitsAndLsfIntensityFlags)
+{
+    // MPEG-1 granule 1 with scfsi 1010 and scalefac_compress 15 (slen 4 and 3): bands 0-5 and
+    // 11-15 are granule 0's, bands 6-10 (4 bits) and 16-20 (3 bits) are read.
+    mpatest::BitWriter w;
+    for (int b = 6; b <= 10; ++b)
+        w.Put(uint32_t(b), 4);
+    for (int b = 16; b <= 20; ++b)
+        w.Put(uint32_t(b - 14), 3);
+    MainBuffer buffer = Buffer(w);
+    MpaMainBits r = buffer.Reader();
+    MpaGranuleChannel gc{};
+    gc.scalefacCompress = 15;
+    uint8_t granule0[39];
+    for (int i = 0; i < 39; ++i)
+        granule0[i] = uint8_t(100 + i);
+    uint8_t sf[39];
+    EXPECT_EQ(MpaReadScalefactorsMpeg1(&r, &gc, granule0, 0xA, sf), 5 * 4 + 5 * 3);
+    for (int b = 0; b < 21; ++b) {
+        const bool copied = b <= 5 || (b >= 11 && b <= 15);
+        EXPECT_EQ(sf[b], copied ? 100 + b : b <= 10 ? b : b - 14) << b;
+    }
+    EXPECT_EQ(sf[21], 0);
+
+    // The right channel of an LSF intensity frame with scalefac_compress / 2 = 7 (slen 0, 1, 1):
+    // the first partition's 7 values read nothing and are all flagged; in the others the value
+    // 1 (the largest of 1 bit) is flagged.
+    mpatest::BitWriter l;
+    for (int i = 0; i < 14; ++i)
+        l.Put(uint32_t(i & 1), 1);
+    buffer = Buffer(l);
+    r = buffer.Reader();
+    MpaGranuleChannel right{};
+    right.scalefacCompress = 7 << 1;
+    uint8_t illegal[39];
+    EXPECT_EQ(MpaReadScalefactorsLsf(&r, &right, 1, 1, sf, illegal), 14);
+    EXPECT_EQ(right.preflag, 0u);
+    for (int e = 0; e < 21; ++e) {
+        EXPECT_EQ(sf[e], e < 7 ? 0 : (e - 7) & 1) << e;
+        EXPECT_EQ(illegal[e], e < 7 ? 1 : (e - 7) & 1) << e;
+    }
+}
+
+TEST(MpaLayer3Frame, SideInformationAndMainDataThatDoNotFit)
+{
+    // MPEG-1 single channel, 128 kbit/s at 44.1 kHz (417 bytes): side information with both
+    // granules' part2_3_length and scalefac_compress given.
+    auto frame = [](uint32_t part23, uint32_t compress) {
+        mpatest::BitWriter w;
+        w.Put(0xFFFB90C0, 32);
+        w.Put(0, 9 + 5 + 4);  // main data begin 0, private bits, scfsi
+        for (int gr = 0; gr < 2; ++gr) {
+            w.Put(part23, 12);
+            w.Put(0, 9);
+            w.Put(150, 8);
+            w.Put(compress, 4);
+            w.Put(0, 1 + 22 + 3);
+        }
+        return w.Bytes(417);
+    };
+    const struct
+    {
+        std::vector<uint8_t> frame;
+        int32_t code;
+        const char* what;
+    } cases[] = {
+        {frame(4095, 0), MPA_RESULT_L3_MAIN_DATA, "main data beyond the frame's own bytes"},
+        {frame(10, 15), MPA_RESULT_L3_MAIN_DATA, "scale factors beyond part2_3_length"},
+        {frame(0, 0), 0, "an empty granule pair"},
+    };
+    for (const auto& c : cases) {
+        std::vector<int32_t> results;
+        const std::vector<int16_t> pcm =
+            mpatest::DecodeAll(mpatest::Join({c.frame, c.frame}), 1, 0, &results);
+        ASSERT_FALSE(results.empty()) << c.what;
+        EXPECT_EQ(results[0], c.code == 0 ? MPA_RESULT_LIMIT : c.code) << c.what;
+        EXPECT_EQ(pcm.size(), 2u * 1152) << c.what;  // refused granules still give their PCM
+    }
+    // A free-format stereo frame of 24 bytes (8 kbit/s at 48 kHz) cannot hold the 32 bytes of
+    // side information.
+    mpatest::BitWriter tiny;
+    tiny.Put(0xFFFB0400, 32);
+    const std::vector<uint8_t> t = tiny.Bytes(24);
+    std::vector<int32_t> results;
+    mpatest::DecodeAll(mpatest::Join({t, t, t}), 1, 0, &results);
+    ASSERT_FALSE(results.empty());
+    EXPECT_EQ(results[0], MPA_RESULT_L3_SIDE_INFO);
 }
