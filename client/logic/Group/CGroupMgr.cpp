@@ -614,12 +614,14 @@ void CGroupMgr::Process_DealMemberListRst(const QMap<QString, MemberListItem>& m
 {
     emit Signal_MemberInfo(CUser::GetInstance()->GetUserID());
     GroupMemberVec all;
+    all.reserve(members.size());
     for (const MemberListItem& item : members)
         all.append(item.member);
     CGroup::RefreshMemberFace(all);
     // The stored member ids alone (as the page saves kept them); the members' pictures and
     // presence are not needed here.
-    for (const QString& userId : CGroup::StoredMemberIDs(MemberIds(groupId)))
+    const QSet<QString> stored = CGroup::StoredMemberIDs(MemberIds(groupId));
+    for (const QString& userId : stored)
         if (!members.contains(userId))
             CGroupMember::DeleteFromDB(userId, groupId);
     m_memberIds.remove(groupId);

@@ -59,7 +59,8 @@ GroupMemberVec ToGroupMembers(const MemberTreeListMap& members)
 // Deletes the stored members of the group that `members` does not name.
 void DeleteMembersNotIn(GroupMemberIds& stored, const MemberTreeListMap& members)
 {
-    for (const QString& userId : CGroup::StoredMemberIDs(stored))
+    const QSet<QString> ids = CGroup::StoredMemberIDs(stored);
+    for (const QString& userId : ids)
         if (!members.contains(userId))
             CGroupMember::DeleteFromDB(userId, stored.groupID);
 }
