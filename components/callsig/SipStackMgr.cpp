@@ -155,7 +155,10 @@ void CSipStackMgr::Release()
     sipwire_quit();
     {
         std::lock_guard<std::recursive_mutex> guard(m_locker);
-        m_queue.clear();
+        {
+            std::lock_guard<std::mutex> queue(m_queueMutex);
+            m_queue.clear();
+        }
         AuthRelease();
     }
     m_socketBound = false;
@@ -329,9 +332,13 @@ void CSipStackMgr::RunCycle()
 {
     std::lock_guard<std::recursive_mutex> guard(m_locker);
     // The whole queue each cycle: one datagram per 50 ms would let retransmissions pile up.
-    while (!m_queue.empty()) {
-        Datagram datagram = std::move(m_queue.front());
-        m_queue.pop_front();
+    // What arrives meanwhile waits for the next cycle, which it starts.
+    std::deque<Datagram> queued;
+    {
+        std::lock_guard<std::mutex> queue(m_queueMutex);
+        queued.swap(m_queue);
+    }
+    for (Datagram& datagram : queued) {
         if (Logging()) {
             Log("callsig-msg -" + sipwire_redact_credentials(datagram.text.data(), datagram.text.size()));
             Log("callsig-host " + datagram.host);
@@ -500,12 +507,17 @@ void CSipStackMgr::Receive(VelkKit::FSocket* socket)
 
 bool CSipStackMgr::QueueDatagram(const std::string& host, uint16_t port, const std::string& text)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_locker);
-    if (m_queue.size() >= kMaxQueued) {
+    bool full = false;
+    {
+        std::lock_guard<std::mutex> queue(m_queueMutex);
+        full = m_queue.size() >= kMaxQueued;
+        if (!full)
+            m_queue.push_back(Datagram{host, port, text});
+    }
+    if (full) {
         Log(Printf("receive queue full (%zu), datagram from %s:%u dropped", kMaxQueued, host.c_str(), port));
         return false;
     }
-    m_queue.push_back(Datagram{host, port, text});
     if (!m_wakeOnDatagram)
         return true;
     {

@@ -188,6 +188,9 @@ private:
     std::vector<ISipStackEvent*> m_handlers;
     CSipStackConfig m_setting;
     std::string m_routeHost;  // under m_locker
+    // The received datagrams waiting for the SIP thread, under a lock of their own: the socket's
+    // event thread queues them without waiting for a cycle that holds the stack lock.
+    std::mutex m_queueMutex;
     std::deque<Datagram> m_queue;
     CIFCTable m_rules;
 
