@@ -203,6 +203,34 @@ bool Current(const GroupMemberIds& known)
     return known.connection && known.connection == dataDBCon && known.writes == g_memberWrites;
 }
 
+// The stored member ids of the group, in insertion order, one row each.
+QVector<QStringList> MemberIdRows(const QString& groupId)
+{
+    QVector<QStringList> rows;
+    DBStatement(*dataDBCon, "select memberUserID from GroupMember where groupID = ?")
+        .text(groupId)
+        .rows(1, rows);
+    return rows;
+}
+
+// Runs `read` for a member-id read on the user connection: 1, or 0 (logged) when it fails.
+template <typename Read>
+int ReadMemberIds(const QString& userKey, Read read)
+{
+    const char* function = "DBGroup::DB_Group_GetGroupMemberIDs";
+    DB_TRACE(function);
+    DbStore::SetCurrentUserKey(userKey);
+    if (!DbStore::EnsureUserConnection(function))
+        return 0;
+    try {
+        read();
+        return 1;
+    } catch (const std::exception& e) {
+        DbStore::LogError(function, e);
+    }
+    return 0;
+}
+
 // Reads the group's stored member ids into `known` unless what it holds is current.
 void Refresh(GroupMemberIds& known)
 {
@@ -210,11 +238,7 @@ void Refresh(GroupMemberIds& known)
         return;
     known.ids.clear();
     known.connection = nullptr;
-    QVector<QStringList> rows;
-    DBStatement(*dataDBCon, "select memberUserID from GroupMember where groupID = ?")
-        .text(known.groupID)
-        .rows(1, rows);
-    for (const QStringList& row : rows)
+    for (const QStringList& row : MemberIdRows(known.groupID))
         known.ids.insert(row.value(0));
     known.writes = g_memberWrites;
     known.connection = dataDBCon;
@@ -538,38 +562,14 @@ int DBGroup::DB_Group_DeleteSingleGroupInfo(const QString& userKey, const QStrin
 
 int DBGroup::DB_Group_GetGroupMemberIDs(const QString& userKey, QStringList& out, const QString& groupId)
 {
-    const char* function = "DBGroup::DB_Group_GetGroupMemberIDs";
-    DB_TRACE(function);
-    DbStore::SetCurrentUserKey(userKey);
-    if (!DbStore::EnsureUserConnection(function))
-        return 0;
-    try {
-        QVector<QStringList> rows;
-        DBStatement(*dataDBCon, "select memberUserID from GroupMember where groupID = ?")
-            .text(groupId)
-            .rows(1, rows);
-        for (const QStringList& row : rows)
+    return dbgroup::ReadMemberIds(userKey, [&] {
+        for (const QStringList& row : dbgroup::MemberIdRows(groupId))
             out.append(row.value(0));
-        return 1;
-    } catch (const std::exception& e) {
-        DbStore::LogError(function, e);
-    }
-    return 0;
+    });
 }
 
 int DBGroup::DB_Group_GetGroupMemberIDs(const QString& userKey, GroupMemberIds& known)
 {
-    const char* function = "DBGroup::DB_Group_GetGroupMemberIDs";
-    DB_TRACE(function);
-    DbStore::SetCurrentUserKey(userKey);
-    if (!DbStore::EnsureUserConnection(function))
-        return 0;
-    try {
-        dbgroup::Refresh(known);
-        return 1;
-    } catch (const std::exception& e) {
-        DbStore::LogError(function, e);
-    }
-    known.connection = nullptr;
-    return 0;
+    // A failed read leaves `known` not read (Refresh marks it so first).
+    return dbgroup::ReadMemberIds(userKey, [&] { dbgroup::Refresh(known); });
 }
