@@ -194,21 +194,67 @@ void StoredIdsAmong(const QString& groupId, const QStringList& ids, QSet<QString
     }
 }
 
-// A batch of member rows inside one transaction: which of them are stored is asked once per group
-// of the batch; a stored row gets its set fields updated (nothing to set: 0 and no change), any
-// other is inserted whole. The same outcome as single saves of each row, in the batch's order.
-int SaveMemberRows(const QList<GroupMemberRow>& rows)
+// Raised by every insert and delete of member rows: kept member ids are current while it has not
+// moved since they were read or saved (GroupMemberIds).
+quint64 g_memberWrites = 1;
+
+bool Current(const GroupMemberIds& known)
+{
+    return known.connection && known.connection == dataDBCon && known.writes == g_memberWrites;
+}
+
+// The stored member ids of the group, in insertion order, one row each.
+QVector<QStringList> MemberIdRows(const QString& groupId)
+{
+    QVector<QStringList> rows;
+    DBStatement(*dataDBCon, "select memberUserID from GroupMember where groupID = ?")
+        .text(groupId)
+        .rows(1, rows);
+    return rows;
+}
+
+// Runs `read` for a member-id read on the user connection: 1, or 0 (logged) when it fails.
+template <typename Read>
+int ReadMemberIds(const QString& userKey, Read read)
+{
+    const char* function = "DBGroup::DB_Group_GetGroupMemberIDs";
+    DB_TRACE(function);
+    DbStore::SetCurrentUserKey(userKey);
+    if (!DbStore::EnsureUserConnection(function))
+        return 0;
+    try {
+        read();
+        return 1;
+    } catch (const std::exception& e) {
+        DbStore::LogError(function, e);
+    }
+    return 0;
+}
+
+// Reads the group's stored member ids into `known` unless what it holds is current.
+void Refresh(GroupMemberIds& known)
+{
+    if (Current(known))
+        return;
+    known.ids.clear();
+    known.connection = nullptr;
+    for (const QStringList& row : MemberIdRows(known.groupID))
+        known.ids.insert(row.value(0));
+    known.writes = g_memberWrites;
+    known.connection = dataDBCon;
+}
+
+// A batch of member rows inside one transaction; `stored` holds, for each group of the batch, the
+// ids it has stored, and gets the inserted ones. A stored row gets its set fields updated (nothing
+// to set: 0 and no change), any other is inserted whole. The same outcome as single saves of each
+// row, in the batch's order. `inserted` tells whether a row was inserted.
+int SaveMemberRows(const QList<GroupMemberRow>& rows, const QHash<QString, QSet<QString>*>& stored,
+                   bool* inserted)
 {
     const MemberLayout& layout = Layout();
-    QHash<QString, QStringList> idsByGroup;
-    for (const GroupMemberRow& row : rows)
-        idsByGroup[row.groupID].append(row.memberUserID);
-    QHash<QString, QSet<QString>> stored;
-    for (auto it = idsByGroup.cbegin(); it != idsByGroup.cend(); ++it)
-        StoredIdsAmong(it.key(), it.value(), stored[it.key()]);
     int result = 0;
     for (const GroupMemberRow& row : rows) {
-        QSet<QString>& ids = stored[row.groupID];
+        QSet<QString>& ids = *stored.value(row.groupID);
         if (!ids.contains(row.memberUserID)) {
             // Numbers are bound as numbers: the column's affinity stores them as the same value
             // (or text) their decimal text would give, without making and converting that text.
@@ -221,6 +267,7 @@ int SaveMemberRows(const QList<GroupMemberRow>& rows)
             }
             insert.run();
             ids.insert(row.memberUserID);
+            *inserted = true;
             result = 1;
             continue;
         }
@@ -243,6 +290,52 @@ int SaveMemberRows(const QList<GroupMemberRow>& rows)
         result = 1;
     }
     return result;
+}
+
+// The stored ids of the batch's groups that `known` does not hold, asked once per group, and
+// pointers to every group's set for SaveMemberRows.
+void StoredIdsOfRows(const QList<GroupMemberRow>& rows, GroupMemberIds* known,
+                     QHash<QString, QSet<QString>>& asked, QHash<QString, QSet<QString>*>& stored)
+{
+    if (known)
+        stored.insert(known->groupID, &known->ids);
+    QHash<QString, QStringList> idsByGroup;
+    for (const GroupMemberRow& row : rows)
+        if (!stored.contains(row.groupID))
+            idsByGroup[row.groupID].append(row.memberUserID);
+    for (auto it = idsByGroup.cbegin(); it != idsByGroup.cend(); ++it)
+        StoredIdsAmong(it.key(), it.value(), asked[it.key()]);
+    for (auto it = asked.begin(); it != asked.end(); ++it)
+        stored.insert(it.key(), &it.value());
+}
+
+// The save of both forms of DB_Group_SaveGroupMembersInfo; `known` may be null.
+int SaveMembers(const char* function, const QList<GroupMemberRow>& rows, GroupMemberIds* known)
+{
+    if (rows.isEmpty() || !DbStore::EnsureUserConnection(function))
+        return 0;
+    bool inserted = false;
+    try {
+        sqlite3x::db_transaction transaction(*dataDBCon, true);
+        if (known)
+            Refresh(*known);
+        QHash<QString, QSet<QString>> asked;
+        QHash<QString, QSet<QString>*> stored;
+        StoredIdsOfRows(rows, known, asked, stored);
+        const int result = SaveMemberRows(rows, stored, &inserted);
+        transaction.commit();
+        if (inserted)
+            ++g_memberWrites;
+        if (known)
+            known->writes = g_memberWrites;
+        return result;
+    } catch (const std::exception& e) {
+        DbStore::LogError(function, e);
+    }
+    // Rolled back: the ids added meanwhile are not stored.
+    if (known)
+        known->connection = nullptr;
+    return 0;
 }
 
 }  // namespace dbgroup
@@ -371,17 +464,16 @@ int DBGroup::DB_Group_SaveGroupMembersInfo(const QString& userKey, const QList<G
     const char* function = "DBGroup::DB_Group_SaveGroupMembersInfo";
     DB_TRACE(function);
     DbStore::SetCurrentUserKey(userKey);
-    if (rows.isEmpty() || !DbStore::EnsureUserConnection(function))
-        return 0;
-    try {
-        sqlite3x::db_transaction transaction(*dataDBCon, true);
-        const int result = dbgroup::SaveMemberRows(rows);
-        transaction.commit();
-        return result;
-    } catch (const std::exception& e) {
-        DbStore::LogError(function, e);
-    }
-    return 0;
+    return dbgroup::SaveMembers(function, rows, nullptr);
+}
+
+int DBGroup::DB_Group_SaveGroupMembersInfo(const QString& userKey, const QList<GroupMemberRow>& rows,
+                                           GroupMemberIds& known)
+{
+    const char* function = "DBGroup::DB_Group_SaveGroupMembersInfo";
+    DB_TRACE(function);
+    DbStore::SetCurrentUserKey(userKey);
+    return dbgroup::SaveMembers(function, rows, &known);
 }
 
 int DBGroup::DB_Group_SaveGroupSingleMemberInfo(const QString& userKey, const GroupMemberRow& row)
@@ -399,6 +491,7 @@ int DBGroup::DB_Group_SaveGroupSingleMemberInfo(const QString& userKey, const Gr
     const QStringList columns = dbgroup::MemberColumns();
     const int code = DBAPI::insertRecord(QLatin1String(dbgroup::kMemberTable), columns,
                                          DbStore::ValuesOf(dbgroup::kMemberFields, row, columns));
+    ++dbgroup::g_memberWrites;
     DbStore::LogResult(function, "insertRecord", code);
     return code;
 }
@@ -434,6 +527,7 @@ int DBGroup::DB_Group_DeleteGroupSingleMemberInfo(const QString& userKey, const 
     const int code = DBAPI::deleteRecord(QLatin1String(dbgroup::kMemberTable),
                                          {DbStore::Key(QStringLiteral("memberUserID"), memberUserId),
                                           DbStore::Key(QStringLiteral("groupID"), groupId)});
+    ++dbgroup::g_memberWrites;
     DbStore::LogResult(function, "deleteRecord", code);
     return code;
 }
@@ -445,6 +539,7 @@ int DBGroup::DB_Group_DeleteSingleGroupInfo(const QString& userKey, const QStrin
     DbStore::SetCurrentUserKey(userKey);
     const QVector<DBKeyField> ofGroup{DbStore::Key(QStringLiteral("groupID"), groupId)};
     DBAPI::deleteRecord(QLatin1String(dbgroup::kMemberTable), ofGroup);
+    ++dbgroup::g_memberWrites;
     DBAPI::deleteRecord(QLatin1String(dbgroup::kInfoTable), ofGroup);
     DBAPI::deleteRecord(QStringLiteral("MessageSession"),
                         {DbStore::Key(QStringLiteral("sessionID"), groupId)});
@@ -467,21 +562,14 @@ int DBGroup::DB_Group_DeleteSingleGroupInfo(const QString& userKey, const QStrin
 
 int DBGroup::DB_Group_GetGroupMemberIDs(const QString& userKey, QStringList& out, const QString& groupId)
 {
-    const char* function = "DBGroup::DB_Group_GetGroupMemberIDs";
-    DB_TRACE(function);
-    DbStore::SetCurrentUserKey(userKey);
-    if (!DbStore::EnsureUserConnection(function))
-        return 0;
-    try {
-        QVector<QStringList> rows;
-        DBStatement(*dataDBCon, "select memberUserID from GroupMember where groupID = ?")
-            .text(groupId)
-            .rows(1, rows);
-        for (const QStringList& row : rows)
+    return dbgroup::ReadMemberIds(userKey, [&] {
+        for (const QStringList& row : dbgroup::MemberIdRows(groupId))
             out.append(row.value(0));
-        return 1;
-    } catch (const std::exception& e) {
-        DbStore::LogError(function, e);
-    }
-    return 0;
+    });
+}
+
+int DBGroup::DB_Group_GetGroupMemberIDs(const QString& userKey, GroupMemberIds& known)
+{
+    // A failed read leaves `known` not read (Refresh marks it so first).
+    return dbgroup::ReadMemberIds(userKey, [&] { dbgroup::Refresh(known); });
 }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <QtCore/QList>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -61,6 +62,21 @@ struct GroupMemberRow
     qint32 getFaceErrFlag = -1;
 };
 
+// The stored member ids of one group, read once and then kept by the saves it is given to: a member
+// list that arrives page by page saves each page without asking the store which of its members it
+// holds, and compares the complete list with the ids at its end. Every other insert or delete of
+// member rows (of any group, by any caller), and a connection other than the one they were read on,
+// make the next use read them again; so does a failed save.
+struct GroupMemberIds
+{
+    QString groupID;
+    QSet<QString> ids;
+    // The store's count of member-row writes when they were read or last saved, and the connection
+    // they belong to (null: not read yet).
+    quint64 writes = 0;
+    const void* connection = nullptr;
+};
+
 class DBGroup
 {
 public:
@@ -75,6 +91,9 @@ public:
                                             const QString& groupId);
     // The member user ids of the group alone, in insertion order.
     static int DB_Group_GetGroupMemberIDs(const QString& userKey, QStringList& out, const QString& groupId);
+    // The stored member ids of `known.groupID` into `known.ids`, read only when what it holds is not
+    // current.
+    static int DB_Group_GetGroupMemberIDs(const QString& userKey, GroupMemberIds& known);
     static int DB_Group_GetGroupSingleMemberInfo(const QString& userKey, GroupMemberRow& out,
                                                  const QString& memberUserId, const QString& groupId);
 
@@ -86,6 +105,10 @@ public:
     // 0 for an empty group id, or when no field is set.
     static int DB_Group_UpdateSingleGroupInfo(const QString& userKey, const GroupInfoRow& row);
     static int DB_Group_SaveGroupMembersInfo(const QString& userKey, const QList<GroupMemberRow>& rows);
+    // The same for rows that all belong to `known.groupID`: which of them are stored is taken from
+    // `known` (read first when not current), and the inserted ids are added to it.
+    static int DB_Group_SaveGroupMembersInfo(const QString& userKey, const QList<GroupMemberRow>& rows,
+                                             GroupMemberIds& known);
     static int DB_Group_SaveGroupSingleMemberInfo(const QString& userKey, const GroupMemberRow& row);
     // 0 for an empty member user id, or when no field is set.
     static int DB_Group_UpdateGroupSingleMemberInfo(const QString& userKey, const GroupMemberRow& row);

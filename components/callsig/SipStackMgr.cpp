@@ -155,7 +155,10 @@ void CSipStackMgr::Release()
     sipwire_quit();
     {
         std::lock_guard<std::recursive_mutex> guard(m_locker);
-        m_queue.clear();
+        {
+            std::lock_guard<std::mutex> queue(m_queueMutex);
+            m_queue.clear();
+        }
         AuthRelease();
     }
     m_socketBound = false;
@@ -329,18 +332,25 @@ void CSipStackMgr::RunCycle()
 {
     std::lock_guard<std::recursive_mutex> guard(m_locker);
     // The whole queue each cycle: one datagram per 50 ms would let retransmissions pile up.
-    while (!m_queue.empty()) {
-        Datagram datagram = std::move(m_queue.front());
-        m_queue.pop_front();
-        Log("callsig-msg -" + sipwire_redact_credentials(datagram.text.data(), datagram.text.size()));
-        Log("callsig-host " + datagram.host);
+    // What arrives meanwhile waits for the next cycle, which it starts.
+    std::deque<Datagram> queued;
+    {
+        std::lock_guard<std::mutex> queue(m_queueMutex);
+        queued.swap(m_queue);
+    }
+    for (Datagram& datagram : queued) {
+        if (Logging()) {
+            Log("callsig-msg -" + sipwire_redact_credentials(datagram.text.data(), datagram.text.size()));
+            Log("callsig-host " + datagram.host);
+        }
         sipwire_handle_incoming_message(datagram.text.data(), datagram.text.size(), 0, datagram.host.c_str(),
                                         datagram.port);
     }
     sipwire_execute();
     while (sipwire_event* event = sipwire_event_get()) {
-        Log(Printf("callsig-sid:%d\tdid:%d\ttid:%d\ttype:%d\n", event->sid, event->did, event->tid,
-                   event->type));
+        if (Logging())
+            Log(Printf("callsig-sid:%d\tdid:%d\ttid:%d\ttype:%d\n", event->sid, event->did, event->tid,
+                       event->type));
         if (AuthProcessIncomingMsg(event) == 0) {
             // The challenge was answered; the events behind it wait for the next cycle.
             Log("callsig:Auth Process Success");
@@ -373,7 +383,7 @@ void CSipStackMgr::HandleEvent(sipwire_event* event)
     qsip_message* message = event->message;
     bool taken = false;
     if (HasToTag(message)) {
-        taken = Offer(event, true);
+        taken = Offer(event, Logging());
     } else {
         const char* method = message ? qsip_message_get_method(message) : nullptr;
         if (message && qsip_message_get_status_code(message) == 0 && method &&
@@ -415,7 +425,8 @@ int CSipStackMgr::Send(qsip_message* message, const char* host, int port)
         Log("callsig-qsip_message_to_str() fail.");
         return -1;
     }
-    Log(Printf("send to message %s:%d -", host, port) + sipwire_redact_credentials(text, length));
+    if (Logging())
+        Log(Printf("send to message %s:%d -", host, port) + sipwire_redact_credentials(text, length));
     int sent = 0;
     {
         std::lock_guard<std::mutex> guard(m_socketMutex);
@@ -459,8 +470,8 @@ void CSipStackMgr::Receive(VelkKit::FSocket* socket)
     // Every datagram waiting now (up to a bound, so that the event thread's other sockets get
     // their turn): the event thread reports the socket readable once per pass, and one datagram
     // per pass would hold the stack to the rate of those passes.
+    // The buffer is not cleared between datagrams: only the bytes a read returns are used.
     for (int taken = 0; taken < kReadsPerWake; ++taken) {
-        std::fill(m_buffer.begin(), m_buffer.end(), '\0');
         std::string host;
         uint16_t port = 0;
         int size = 0;
@@ -496,12 +507,17 @@ void CSipStackMgr::Receive(VelkKit::FSocket* socket)
 
 bool CSipStackMgr::QueueDatagram(const std::string& host, uint16_t port, const std::string& text)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_locker);
-    if (m_queue.size() >= kMaxQueued) {
+    bool full = false;
+    {
+        std::lock_guard<std::mutex> queue(m_queueMutex);
+        full = m_queue.size() >= kMaxQueued;
+        if (!full)
+            m_queue.push_back(Datagram{host, port, text});
+    }
+    if (full) {
         Log(Printf("receive queue full (%zu), datagram from %s:%u dropped", kMaxQueued, host.c_str(), port));
         return false;
     }
-    m_queue.push_back(Datagram{host, port, text});
     if (!m_wakeOnDatagram)
         return true;
     {

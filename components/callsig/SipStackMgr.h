@@ -135,11 +135,17 @@ public:
         m_libraryLogDirectory = directory;
     }
 
+    // Installs the line logger (a null one drops every line); with it the lines are taken.
     void SetLogger(Logger log)
     {
         std::lock_guard<std::mutex> guard(m_logMutex);
+        m_logging = static_cast<bool>(log);
         m_log = std::move(log);
     }
+    // Whether the installed logger keeps lines now (the component's log being open): the lines of
+    // every datagram and event are only made while it does.
+    void SetLogging(bool on) { m_logging = on; }
+    bool Logging() const { return m_logging; }
     // The folder that holds "sip_ifc.conf" (default: the running program's folder).
     void SetProgramFolder(const std::string& folder) { m_programFolder = folder; }
     const std::string& ProgramFolder() const { return m_programFolder; }
@@ -182,6 +188,9 @@ private:
     std::vector<ISipStackEvent*> m_handlers;
     CSipStackConfig m_setting;
     std::string m_routeHost;  // under m_locker
+    // The received datagrams waiting for the SIP thread, under a lock of their own: the socket's
+    // event thread queues them without waiting for a cycle that holds the stack lock.
+    std::mutex m_queueMutex;
     std::deque<Datagram> m_queue;
     CIFCTable m_rules;
 
@@ -202,6 +211,7 @@ private:
 
     mutable std::mutex m_logMutex;
     Logger m_log;
+    std::atomic<bool> m_logging{false};
     bool m_libraryLogOn = false;
     std::string m_libraryLogDirectory;
     std::string m_programFolder;

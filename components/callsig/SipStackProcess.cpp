@@ -28,6 +28,7 @@ CSipStackProcess::CSipStackProcess()
         std::lock_guard<std::mutex> guard(m_logMutex);
         CALLSIG_LOG(m_log, 3, "%s", line.c_str());
     });
+    CSipStackMgr::Instance().SetLogging(false);  // until the log command opens the log
 }
 
 CSipStackProcess::~CSipStackProcess()
@@ -74,6 +75,7 @@ int CSipStackProcess::OnLogSwitch(CXML* input, CXML*)
     {
         std::lock_guard<std::mutex> guard(m_logMutex);
         m_log = CreateLog(parser.m_path.c_str());
+        CSipStackMgr::Instance().SetLogging(m_log != nullptr);
     }
     sipwire_enable_log(1, libraryDirectory.c_str());
     CALLSIG_LOG(m_log, 2, "CSipStackProcess::LogOne_Open!");
@@ -134,6 +136,7 @@ void CSipStackProcess::CloseLog()
     std::lock_guard<std::mutex> guard(m_logMutex);
     PauseLog(&m_log);
     m_log = nullptr;
+    CSipStackMgr::Instance().SetLogging(false);
 }
 
 }  // namespace CALLSIG

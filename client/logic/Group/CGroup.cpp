@@ -355,9 +355,12 @@ bool CGroup::SaveDelFlag2DB(const QString& groupId, int flag)
     return DBGroup::DB_Group_SaveSingleGroupInfo(QString(), row) == 1;
 }
 
-bool CGroup::SaveGroupMembers2DB(const QString& groupId, const GroupMemberVec& members)
+namespace {
+
+QList<GroupMemberRow> MemberRows(const QString& groupId, const GroupMemberVec& members)
 {
     QList<GroupMemberRow> rows;
+    rows.reserve(members.size());
     for (const CGroupMemberDetail& member : members) {
         GroupMemberRow row;
         row.groupID = groupId;
@@ -368,7 +371,21 @@ bool CGroup::SaveGroupMembers2DB(const QString& groupId, const GroupMemberVec& m
         row.status = member.m_strProceeding;
         rows << row;
     }
-    return rows.isEmpty() || DBGroup::DB_Group_SaveGroupMembersInfo(QString(), rows) == 1;
+    return rows;
+}
+
+}  // namespace
+
+bool CGroup::SaveGroupMembers2DB(const QString& groupId, const GroupMemberVec& members)
+{
+    return members.isEmpty() ||
+           DBGroup::DB_Group_SaveGroupMembersInfo(QString(), MemberRows(groupId, members)) == 1;
+}
+
+bool CGroup::SaveGroupMembers2DB(const GroupMemberVec& members, GroupMemberIds& known)
+{
+    return members.isEmpty() ||
+           DBGroup::DB_Group_SaveGroupMembersInfo(QString(), MemberRows(known.groupID, members), known) == 1;
 }
 
 bool CGroup::DeleteFromDB(const QString& groupId)
@@ -396,6 +413,13 @@ QStringList CGroup::StoredMemberIDs(const QString& groupId)
     if (!groupId.isEmpty())
         DBGroup::DB_Group_GetGroupMemberIDs(QString(), ids, groupId);
     return ids;
+}
+
+QSet<QString> CGroup::StoredMemberIDs(GroupMemberIds& known)
+{
+    if (known.groupID.isEmpty() || DBGroup::DB_Group_GetGroupMemberIDs(QString(), known) != 1)
+        return QSet<QString>();
+    return known.ids;
 }
 
 int CGroup::SubmitConfigInternal(const CGroupDetail& detail)

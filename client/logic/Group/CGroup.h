@@ -16,10 +16,12 @@
 
 #include <QtCore/QMap>
 #include <QtCore/QObject>
+#include <QtCore/QSet>
 #include <QtCore/QStringList>
 #include <QtCore/QVector>
 
 struct Msg_CAB2APP_GetFriendDetails;
+struct GroupMemberIds;
 
 class CGroup : public QObject
 {
@@ -98,6 +100,9 @@ public:
     static bool SaveDelFlag2DB(const QString& groupId, int flag);
     // One member row per member: user id, nick, description, affiliation text and pending state.
     static bool SaveGroupMembers2DB(const QString& groupId, const GroupMemberVec& members);
+    // The same with the group's stored member ids kept by the caller (a member list under way):
+    // the store is not asked which members it holds while they are current.
+    static bool SaveGroupMembers2DB(const GroupMemberVec& members, GroupMemberIds& known);
     // Deletes the group with its members, messages and media rows, and then its chat session.
     static bool DeleteFromDB(const QString& groupId);
     // The stored affiliation code of one member of the group; 0 when the member is not stored.
@@ -106,6 +111,8 @@ public:
     static QString StoredMemberNick(const QString& groupId, const QString& userId);
     // The user ids of the group's stored member rows, read without loading the members.
     static QStringList StoredMemberIDs(const QString& groupId);
+    // The same from ids kept by the caller, read again only when they are not current.
+    static QSet<QString> StoredMemberIDs(GroupMemberIds& known);
 
     // The own user's requests about this group (see CGroupRequests.cpp for the refusal codes):
     // 1 handed over, 2 not, else the first precondition failed (18 offline first).

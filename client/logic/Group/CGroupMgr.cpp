@@ -103,6 +103,7 @@ bool CGroupMgr::Init()
     m_treeOwners.clear();
     m_treeMemberPages.clear();
     m_treePageNumbers.clear();
+    m_memberIds.clear();
     if (!LoadGroupSummaryMapFromDB()) {
         RCS_LOG(1, "CGroupMgr::Init", "%s", "Load group summary map failed!");
         return false;
@@ -140,6 +141,7 @@ void CGroupMgr::Reset()
     }
     m_msgPolicies.clear();
     m_memberPages.clear();
+    m_memberIds.clear();
     m_pendingContexts.clear();
     CGroupMember::DropStrangerRequests();
     m_treeOwners.clear();
@@ -567,6 +569,7 @@ void CGroupMgr::GetMemberList_NtfCallBack(CXML& document)
         RCS_LOG(1, "CGroupMgr::GetMemberList_NtfCallBack", "Member list failed, group=%s, error=%d",
                 groupId.toUtf8().constData(), adapter.m_nErrorCode);
         m_memberPages.remove(groupId);
+        m_memberIds.remove(groupId);
         emit Response_GetGroupMember(groupId, adapter.m_nErrorCode, adapter.m_strErrorReason);
         return;
     }
@@ -602,7 +605,7 @@ void CGroupMgr::Process_GetMemberListRst(const QMap<QString, MemberListItem>& me
         SetMemberPresence(groupId, item.member.m_strUserID, item.member.m_nPresence);
         vec.append(item.member);
     }
-    CGroup::SaveGroupMembers2DB(groupId, vec);
+    CGroup::SaveGroupMembers2DB(vec, MemberIds(groupId));
     emit Response_GetPartMember(groupId, vec);
 }
 
@@ -611,15 +614,26 @@ void CGroupMgr::Process_DealMemberListRst(const QMap<QString, MemberListItem>& m
 {
     emit Signal_MemberInfo(CUser::GetInstance()->GetUserID());
     GroupMemberVec all;
+    all.reserve(members.size());
     for (const MemberListItem& item : members)
         all.append(item.member);
     CGroup::RefreshMemberFace(all);
-    // The stored member ids alone; the members' pictures and presence are not needed here.
-    for (const QString& userId : CGroup::StoredMemberIDs(groupId))
+    // The stored member ids alone (as the page saves kept them); the members' pictures and
+    // presence are not needed here.
+    const QSet<QString> stored = CGroup::StoredMemberIDs(MemberIds(groupId));
+    for (const QString& userId : stored)
         if (!members.contains(userId))
             CGroupMember::DeleteFromDB(userId, groupId);
+    m_memberIds.remove(groupId);
     emit Response_GetGroupMember(groupId, 0, QString());
     m_memberPages.remove(groupId);
+}
+
+GroupMemberIds& CGroupMgr::MemberIds(const QString& groupId)
+{
+    GroupMemberIds& known = m_memberIds[groupId];
+    known.groupID = groupId;
+    return known;
 }
 
 void CGroupMgr::GetMemberPresence_NtfCallBack(CXML& document)

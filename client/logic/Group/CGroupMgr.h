@@ -20,6 +20,7 @@
 
 #include "client/core/RequestContext.h"
 #include "client/core/rcs/RMutex.h"
+#include "client/db/DBGroup.h"
 #include "client/logic/Group/GroupAdapter.h"
 #include "client/logic/Group/GroupMessageAdapter.h"
 #include "client/logic/Group/GroupRecords.h"
@@ -344,6 +345,8 @@ private:
     static QString PresenceKey(const QString& groupId, const QString& userId);
     // Publishes the own presence once both the friend list and the group list are in.
     void ReleasePresence();
+    // The kept stored member ids of a group whose member list is under way (made when missing).
+    GroupMemberIds& MemberIds(const QString& groupId);
     // Asks for the tree of the next waiting owner and, while others wait, starts the timer again.
     void RequestNextTreeOwner();
     qint32 AddContext(const PendingContext& pending);
@@ -358,6 +361,9 @@ private:
     bool m_bGroupListReceived = false;
     // The pages of the member lists under way, by group id.
     QMap<QString, QMap<QString, MemberListItem>> m_memberPages;
+    // The stored member ids of the groups whose member lists (or tree member lists) are under way:
+    // read at a list's first page, kept by its page saves, compared with the list at its end.
+    QHash<QString, GroupMemberIds> m_memberIds;
     // The requests waiting for their results, by the number sent as their data word.
     QHash<qint32, PendingContext> m_pendingContexts;
     qint32 m_nextContext = 1;

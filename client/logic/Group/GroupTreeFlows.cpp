@@ -57,11 +57,12 @@ GroupMemberVec ToGroupMembers(const MemberTreeListMap& members)
 }
 
 // Deletes the stored members of the group that `members` does not name.
-void DeleteMembersNotIn(const QString& groupId, const MemberTreeListMap& members)
+void DeleteMembersNotIn(GroupMemberIds& stored, const MemberTreeListMap& members)
 {
-    for (const QString& userId : CGroup::StoredMemberIDs(groupId))
+    const QSet<QString> ids = CGroup::StoredMemberIDs(stored);
+    for (const QString& userId : ids)
         if (!members.contains(userId))
-            CGroupMember::DeleteFromDB(userId, groupId);
+            CGroupMember::DeleteFromDB(userId, stored.groupID);
 }
 
 }  // namespace
@@ -193,8 +194,10 @@ void CGroupMgr::Process_GetGroupTreeMemberListRst(const struGetGroupTreeMemberRe
     emit Signal_GetGroupTreeMember(result);
     if (result.gpid.isEmpty())
         return;
-    CGroup::SaveGroupMembers2DB(result.gpid, ToGroupMembers(result.members));
-    DeleteMembersNotIn(result.gpid, result.members);
+    GroupMemberIds stored;
+    stored.groupID = result.gpid;
+    CGroup::SaveGroupMembers2DB(ToGroupMembers(result.members), stored);
+    DeleteMembersNotIn(stored, result.members);
 }
 
 void CGroupMgr::Process_GetGroupTreeMemberListRstByPage(const struGetGroupTreeMemberRes& result)
@@ -210,6 +213,7 @@ void CGroupMgr::Process_GetGroupTreeMemberListRstByPage(const struGetGroupTreeMe
                 result.retcode.toUtf8().constData(), result.retdesc.toUtf8().constData());
         m_treeMemberPages.remove(groupId);
         m_treePageNumbers.remove(groupId);
+        m_memberIds.remove(groupId);
         return;
     }
     MemberTreeListMap& collected = m_treeMemberPages[groupId];
@@ -233,13 +237,14 @@ void CGroupMgr::Process_GetGroupTreeMemberListRstByPage(const struGetGroupTreeMe
 
 void CGroupMgr::Process_GetMemberTreeListRst(const MemberTreeListMap& page, const QString& groupId)
 {
-    CGroup::SaveGroupMembers2DB(groupId, ToGroupMembers(page));
+    CGroup::SaveGroupMembers2DB(ToGroupMembers(page), MemberIds(groupId));
     emit Signal_GetPartGroupTreeMember(page, groupId);
 }
 
 void CGroupMgr::Process_DealMemberTreeListRst(const MemberTreeListMap& members, const QString& groupId)
 {
-    DeleteMembersNotIn(groupId, members);
+    DeleteMembersNotIn(MemberIds(groupId), members);
+    m_memberIds.remove(groupId);
     m_treeMemberPages.remove(groupId);
     m_treePageNumbers.remove(groupId);
     emit Signal_GetOK(groupId);

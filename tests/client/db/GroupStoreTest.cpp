@@ -155,6 +155,45 @@ TEST_F(GroupStore, BatchSaves)
     EXPECT_EQ(Number("select count(*) from GroupInfo where groupID = 'z'"), 0);
 }
 
+// Saves given kept member ids store the same rows as plain saves, whatever else writes member
+// rows between them: each such write makes the next save read the ids again.
+TEST_F(GroupStore, KeptMemberIdsFollowEveryOtherWrite)
+{
+    auto rows = [] {
+        return Value(
+            "select group_concat(groupID||':'||memberUserID||':'||memberNick, ',') from "
+            "(select * from GroupMember order by groupID, memberUserID)");
+    };
+    ASSERT_EQ(DBGroup::DB_Group_SaveGroupMembersInfo("k", {Member("a", "m1")}), 1);
+    GroupMemberIds known;
+    known.groupID = "a";
+    ASSERT_EQ(DBGroup::DB_Group_SaveGroupMembersInfo("k", {Member("a", "m1"), Member("a", "m2")}, known), 1);
+    EXPECT_EQ(known.ids, (QSet<QString>{"m1", "m2"}));
+
+    // Another caller inserts a member the next page names, and deletes one it names again.
+    ASSERT_EQ(DBGroup::DB_Group_SaveGroupSingleMemberInfo("k", Member("a", "m3")), 1);
+    ASSERT_EQ(DBGroup::DB_Group_DeleteGroupSingleMemberInfo("k", "m2", "a"), 1);
+    GroupMemberRow renamed = Member("a", "m3");
+    renamed.memberNick = "again";
+    ASSERT_EQ(DBGroup::DB_Group_SaveGroupMembersInfo("k", {renamed, Member("a", "m2")}, known), 1);
+    EXPECT_EQ(rows(), "a:m1:nick-m1,a:m2:nick-m2,a:m3:again");
+    EXPECT_EQ(known.ids, (QSet<QString>{"m1", "m2", "m3"}));
+
+    // A plain save of another group's new member, and the whole group deleted elsewhere.
+    ASSERT_EQ(DBGroup::DB_Group_SaveGroupMembersInfo("k", {Member("b", "m1")}), 1);
+    ASSERT_EQ(DBGroup::DB_Group_DeleteSingleGroupInfo("k", "a"), 1);
+    ASSERT_EQ(DBGroup::DB_Group_SaveGroupMembersInfo("k", {Member("a", "m1")}, known), 1);
+    EXPECT_EQ(rows(), "a:m1:nick-m1,b:m1:nick-m1");
+    ASSERT_EQ(DBGroup::DB_Group_GetGroupMemberIDs("k", known), 1);
+    EXPECT_EQ(known.ids, QSet<QString>{"m1"});
+
+    // A save that fails keeps no row, and its ids are not trusted afterwards.
+    Refuse("GroupMember", "insert", "new.memberUserID = 'bad'");
+    EXPECT_EQ(DBGroup::DB_Group_SaveGroupMembersInfo("k", {Member("a", "m4"), Member("a", "bad")}, known), 0);
+    ASSERT_EQ(DBGroup::DB_Group_SaveGroupMembersInfo("k", {Member("a", "m4")}, known), 1);
+    EXPECT_EQ(rows(), "a:m1:nick-m1,a:m4:nick-m4,b:m1:nick-m1");
+}
+
 TEST_F(GroupStore, BatchSaveReopensOnlyTheLoginDatabase)
 {
     ASSERT_TRUE(QFile::exists(DBAPI::userDBFolder("u1") + "/user.db"));

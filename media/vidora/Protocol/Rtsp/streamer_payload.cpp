@@ -1149,5 +1149,12 @@ int RtpNextPiece(RtpStream* stream, uint8_t* out, int32_t* capacity, uint32_t* t
         // stays short.
         return AacGroupUnit(r->payload, r->jitter, out, capacity, timestamp);
     }
+    if (r->codecKind == 10 && r->jitter->filledCount == 0 && !r->payload.current && !r->payload.sorted &&
+        !r->payload.failure) {
+        // Nothing parsed waits and no packet is buffered: what the AAC path would answer after
+        // finding both empty.
+        *capacity = 0;
+        return kPieceNothing;
+    }
     return PieceOfKind(stream, out, capacity, timestamp);
 }
