@@ -410,13 +410,17 @@ int ReadCode(const TcoefTable& table, M4vBitReader* b, M4vCoefEvent* event)
     const TcoefEntry* e = table.Find(v);
     if (!e)
         return 1;
-    M4vBitsRead(b, e->length);
-    if (e->level == 0)
+    if (e->level == 0) {
+        M4vBitsSkipShown(b, e->length);
         return 2;
+    }
+    // Codes have at most 12 bits, so their sign bit is among the 13 shown: code and sign are
+    // consumed together.
     event->last = e->last;
     event->run = e->run;
     event->level = e->level;
-    event->sign = int32_t(M4vBitsRead1(b));
+    event->sign = int32_t((v >> (12 - e->length)) & 1);
+    M4vBitsSkipShown(b, e->length + 1);
     return 0;
 }
 
