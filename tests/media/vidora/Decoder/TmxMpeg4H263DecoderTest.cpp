@@ -1,7 +1,8 @@
 // The MPEG-4 part 2 / H.263 decoder as the decode engines create it: ffmpeg's encodes, access unit
 // by access unit, come out as tightly packed pictures (also for sizes that are not multiples of
 // 16) within the PSNR bounds of libavcodec's output, one picture per unit; an H.263 stream opened
-// in MPEG-4 mode decodes with short headers; a size change drops the first larger picture.
+// in MPEG-4 mode decodes with short headers; a size change drops the first larger picture; B
+// pictures are refused one by one while the I and P pictures around them come out.
 #include "media/vidora/Decoder/TmxDecoder.h"
 #include "tests/media/vidora/codecs/mpeg4/M4vTestStreams.h"
 
@@ -110,6 +111,59 @@ TEST(TmxMpeg4H263Decoder, SizeChangeAndBadUnits)
     EXPECT_TRUE(
         decoder->Decode(units[2].data(), int(units[2].size()), reinterpret_cast<uint8_t*>(&planes), &size));
     EXPECT_EQ(size, qcif);
+}
+
+// A stream with two B pictures between its P pictures: ffmpeg marks it with another object type,
+// rewritten here as simple. Each B picture is refused by itself; every I and P picture comes out,
+// within the PSNR bounds of libavcodec's decoding of them.
+TEST(TmxMpeg4H263Decoder, BPicturesAreRefusedAndEveryOtherComesOut)
+{
+    std::string error;
+    auto stream =
+        m4vtest::Encode("176x144", "mpeg4", "m4v", {"-bf", "2", "-g", "12", "-q:v", "3"}, 24, &error);
+    ASSERT_FALSE(stream.empty()) << error;
+    // random_accessible_vol (1 bit), then the 8 bits of video_object_type_indication.
+    const size_t vol = m4vtest::FindStartCode(stream, 0x20);
+    ASSERT_LT(vol + 5, stream.size());
+    stream[vol + 4] = uint8_t(stream[vol + 4] & 0x80);
+    stream[vol + 5] = uint8_t((stream[vol + 5] & 0x7F) | 0x80);
+    // The coding types in stream order, and in display order (a B picture is shown before the I
+    // or P picture that came before it in the stream).
+    const auto units = m4vtest::AccessUnits(stream, true);
+    std::vector<int> types, shown;
+    for (const auto& unit : units)
+        types.push_back(unit[m4vtest::FindStartCode(unit, 0xB6) + 4] >> 6);
+    int pending = -1;
+    for (int t : types) {
+        if (t == 2) {
+            shown.push_back(t);
+            continue;
+        }
+        if (pending >= 0)
+            shown.push_back(pending);
+        pending = t;
+    }
+    shown.push_back(pending);
+    const auto b = std::count(types.begin(), types.end(), 2);
+    ASSERT_GE(b, 8);
+
+    const auto pictures = DecodeUnits(0x103, units);
+    const auto reference = m4vtest::DecodeReference(stream, "m4v", &error);
+    const size_t frame = 176 * 144 * 3 / 2, luma = 176 * 144;
+    ASSERT_EQ(reference.size() / frame, types.size());
+    ASSERT_EQ(pictures.size(), types.size() - size_t(b));
+    size_t next = 0;
+    for (size_t f = 0; f < shown.size(); ++f) {
+        if (shown[f] == 2)
+            continue;
+        const uint8_t* ref = reference.data() + f * frame;
+        const auto& picture = pictures[next++];
+        ASSERT_EQ(picture.size(), frame);
+        EXPECT_GE(m4vtest::Psnr(picture.data(), ref, luma), 50.0) << "frame " << f;
+        EXPECT_GE(m4vtest::Psnr(picture.data() + luma, ref + luma, luma / 4), 50.0) << "frame " << f;
+        EXPECT_GE(m4vtest::Psnr(picture.data() + luma * 5 / 4, ref + luma * 5 / 4, luma / 4), 50.0)
+            << "frame " << f;
+    }
 }
 
 }  // namespace
