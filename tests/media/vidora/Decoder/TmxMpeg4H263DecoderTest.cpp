@@ -1,8 +1,8 @@
 // The MPEG-4 part 2 / H.263 decoder as the decode engines create it: ffmpeg's encodes, access unit
 // by access unit, come out as tightly packed pictures (also for sizes that are not multiples of
-// 16, and odd ones) within the PSNR bounds of libavcodec's output, one picture per unit; an H.263 stream opened
-// in MPEG-4 mode decodes with short headers; a size change drops the first larger picture; B
-// pictures are refused one by one while the I and P pictures around them come out.
+// 16, and odd ones) within the PSNR bounds of libavcodec's output, one picture per unit; an H.263
+// stream opened in MPEG-4 mode decodes with short headers; a size change drops the first larger
+// picture; B pictures are refused one by one while the I and P pictures around them come out.
 #include "media/vidora/Decoder/TmxDecoder.h"
 #include "tests/media/vidora/codecs/mpeg4/M4vTestStreams.h"
 
