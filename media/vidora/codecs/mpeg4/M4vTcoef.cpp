@@ -661,3 +661,47 @@ M4vTcoefReadFn M4vTcoefReaderFor(M4vCoefReader reader)
     }
     return M4vReadTcoefH263;
 }
+
+namespace {
+
+template <typename Read>
+int ReadEvents(Read read, M4vBitReader* b, uint8_t* positions, int16_t* levels)
+{
+    M4vCoefEvent e;
+    int p = 0, n = 0;
+    do {
+        if (read(b, &e) != 0 || p + e.run > 63)
+            return -1;
+        p += e.run;
+        positions[n] = uint8_t(p);
+        levels[n] = int16_t(e.sign ? -e.level : e.level);
+        ++n;
+        ++p;
+    } while (!e.last);
+    return n;
+}
+
+}  // namespace
+
+int M4vReadInterBlockEvents(M4vCoefReader reader, M4vBitReader* b, uint8_t* positions, int16_t* levels)
+{
+    // The common readers are inlined into the loop; the others are called through their pointers.
+    switch (reader) {
+        case M4vCoefReader::kMpeg4Inter:
+            return ReadEvents(
+                [](M4vBitReader* bits, M4vCoefEvent* e) {
+                    return ReadMpeg4(Inter(), kInterMaxRun, kInterMaxLevel, bits, e);
+                },
+                b, positions, levels);
+        case M4vCoefReader::kH263:
+            return ReadEvents(
+                [](M4vBitReader* bits, M4vCoefEvent* e) { return ReadH263(Inter(), bits, e, false); }, b,
+                positions, levels);
+        case M4vCoefReader::kH263Mq:
+            return ReadEvents(
+                [](M4vBitReader* bits, M4vCoefEvent* e) { return ReadH263(Inter(), bits, e, true); }, b,
+                positions, levels);
+        default:
+            return ReadEvents(M4vTcoefReaderFor(reader), b, positions, levels);
+    }
+}
