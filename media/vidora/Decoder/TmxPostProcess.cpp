@@ -3,6 +3,8 @@
 #include "media/vidora/Common/TmxLog.h"
 #include "media/vidora/Common/TmxMemory.h"
 
+#include <cstring>
+
 namespace {
 
 // round(a x m / b) with halves rounding up.
@@ -65,6 +67,17 @@ bool TmxVideoProcess::Configure(int width, int height, int type, int dithering)
 bool TmxVideoProcess::Convert(const uint8_t* y, const uint8_t* u, const uint8_t* v, int width, int height,
                               uint8_t* output, int* outLength)
 {
+    // A packed picture of odd width has luma rows of `width` bytes and chroma rows of width / 2:
+    // dropping the last column leaves the chroma as it is and repacks the luma.
+    if (width > 1 && height > 1 && (width & 1)) {
+        const size_t even = size_t(width - 1), rows = size_t(height & ~1);
+        m_evenLuma.resize(even * rows);
+        for (size_t row = 0; row < rows; ++row)
+            std::memcpy(m_evenLuma.data() + row * even, y + row * size_t(width), even);
+        y = m_evenLuma.data();
+    }
+    width &= ~1;
+    height &= ~1;
     m_converter.SetInSize(width, height);
     if (!m_prepared) {
         m_converter.Reconfigure();

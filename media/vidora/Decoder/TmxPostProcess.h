@@ -7,6 +7,7 @@
 #include "media/vidora/imgconvert/ImgConvert.h"
 
 #include <cstdint>
+#include <vector>
 
 class TmxPostProcess
 {
@@ -19,7 +20,8 @@ class TmxVideoProcess : public TmxPostProcess
 public:
     // Output type (12545, 12546, 12548 or 12549), even output size and dithering; logged on failure.
     virtual bool Configure(int width, int height, int type, int dithering);
-    // Converts one I420 picture of an even size into `output`; *outLength = bytes written.
+    // Converts one packed I420 picture into `output`; *outLength = bytes written. An odd width or
+    // height is drawn one column or row smaller (the converter takes even sizes only).
     virtual bool Convert(const uint8_t* y, const uint8_t* u, const uint8_t* v, int width, int height,
                          uint8_t* output, int* outLength);
     // The next Convert applies the output size again.
@@ -28,6 +30,7 @@ public:
 private:
     ImgConvert m_converter;
     bool m_prepared = false;
+    std::vector<uint8_t> m_evenLuma;  // the luma of an odd-width picture, repacked at the even width
 };
 
 class TmxAudioProcess : public TmxPostProcess

@@ -19,6 +19,19 @@ struct ReferenceFrames
     std::vector<uint8_t> last;  // the last picture, width x 4 bytes a row
 };
 
+// One packed I420 picture in the engine's colours, in the window output's 32-bit layout, into
+// `rgb`; its CRC-32.
+inline uint32_t ConvertedPicture(const uint8_t* y, int width, int height, std::vector<uint8_t>* rgb)
+{
+    rgb->resize(static_cast<size_t>(width) * height * 4);
+    const std::vector<uint32_t> words =
+        imgref::Rgb32Picture(y, y + width * height, y + width * height * 5 / 4, width, height);
+    for (size_t i = 0; i < words.size(); ++i)
+        for (int b = 0; b < 4; ++b)
+            (*rgb)[4 * i + b] = static_cast<uint8_t>(words[i] >> (8 * b));
+    return videowindow::FrameCrc(rgb->data(), width, height, width * 4);
+}
+
 inline ReferenceFrames ConvertedFrames(const QString& path, int width, int height, std::string* error)
 {
     ReferenceFrames out;
@@ -29,16 +42,10 @@ inline ReferenceFrames ConvertedFrames(const QString& path, int width, int heigh
             *error = "ffmpeg's decode is not a whole number of pictures";
         return out;
     }
-    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 4);
-    for (int at = 0; at + pictureBytes <= raw.size(); at += pictureBytes) {
-        const auto* y = reinterpret_cast<const uint8_t*>(raw.constData()) + at;
-        const std::vector<uint32_t> words =
-            imgref::Rgb32Picture(y, y + width * height, y + width * height * 5 / 4, width, height);
-        for (size_t i = 0; i < words.size(); ++i)
-            for (int b = 0; b < 4; ++b)
-                rgb[4 * i + b] = static_cast<uint8_t>(words[i] >> (8 * b));
-        out.crcs.push_back(videowindow::FrameCrc(rgb.data(), width, height, width * 4));
-    }
+    std::vector<uint8_t> rgb;
+    for (int at = 0; at + pictureBytes <= raw.size(); at += pictureBytes)
+        out.crcs.push_back(
+            ConvertedPicture(reinterpret_cast<const uint8_t*>(raw.constData()) + at, width, height, &rgb));
     out.last = rgb;
     return out;
 }

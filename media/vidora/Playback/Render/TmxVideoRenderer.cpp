@@ -28,12 +28,13 @@ int BytesPerPixel(int32_t colorSpace)
     }
 }
 
-// An output size of 0 is the picture's own.
+// An output size of 0 is the picture's own, rounded down to even as the conversion draws an odd
+// size.
 TmxRenderGeometry WithOutputSize(TmxRenderGeometry geometry)
 {
     if (geometry.outWidth == 0 || geometry.outHeight == 0) {
-        geometry.outWidth = geometry.videoWidth;
-        geometry.outHeight = geometry.videoHeight;
+        geometry.outWidth = geometry.videoWidth & ~1;
+        geometry.outHeight = geometry.videoHeight & ~1;
     }
     return geometry;
 }

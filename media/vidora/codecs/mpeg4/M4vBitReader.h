@@ -76,6 +76,14 @@ inline uint32_t M4vBitsRead(M4vBitReader* r, int n)
     return value;
 }
 
+// Consumes n (1 to 31) bits just shown: the window already holds them, or all there are.
+inline void M4vBitsSkipShown(M4vBitReader* r, int n)
+{
+    r->word <<= n;
+    r->valid -= n;
+    r->bitCount += n;
+}
+
 inline uint32_t M4vBitsRead1(M4vBitReader* r)
 {
     return M4vBitsRead(r, 1);

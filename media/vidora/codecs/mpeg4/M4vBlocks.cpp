@@ -380,17 +380,17 @@ int M4vDecodeInterBlock(M4vDecoderState* s, int32_t b)
     int16_t* coef = work->blocks[b];
     ClearMasks(work, b);
     const int32_t qp = QuantiserOf(s, b);
-    const M4vTcoefReadFn read = M4vTcoefReaderFor(s->interReader);
-    M4vCoefEvent e;
-    int p = 0;
-    do {
-        if (read(s->bits, &e) != 0 || p + e.run > 63)
-            return kM4vBlockBadCode;
-        const int k = kM4vScan[0][p + e.run];
-        coef[k] = Dequantise(e.sign ? -e.level : e.level, qp);
+    uint8_t positions[64];
+    int16_t levels[64];
+    const int n = M4vReadInterBlockEvents(s->interReader, s->bits, positions, levels);
+    if (n < 0)
+        return kM4vBlockBadCode;
+    for (int i = 0; i < n; ++i) {
+        const int k = kM4vScan[0][positions[i]];
+        coef[k] = Dequantise(levels[i], qp);
         Flag(work, b, k);
-        p += e.run + 1;
-    } while (!e.last);
+    }
+    const int p = positions[n - 1] + 1;
     if (p > 10)
         work->rowMask[b] = M4vRowMaskOf(work->columnMasks[b]);
     work->coefficientCount[b] = p;

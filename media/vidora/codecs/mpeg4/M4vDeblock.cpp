@@ -1,5 +1,7 @@
 #include "media/vidora/codecs/mpeg4/M4vDeblock.h"
 
+#include <emmintrin.h>
+
 const uint8_t kM4vChromaQuantiser[32] = {0,  1,  2,  3,  4,  5,  6,  6,  7,  8,  9,  9,  10, 10, 11, 11,
                                          12, 12, 12, 13, 13, 13, 14, 14, 14, 14, 14, 15, 15, 15, 15, 15};
 
@@ -16,9 +18,7 @@ int32_t ClipSample(int32_t v)
 
 constexpr uint8_t kNotCoded = 16;
 
-}  // namespace
-
-void M4vDeblockEdge(uint8_t* a, uint8_t* b, uint8_t* c, uint8_t* d, int32_t s)
+inline void Edge(uint8_t* a, uint8_t* b, uint8_t* c, uint8_t* d, int32_t s)
 {
     const int32_t delta = (*a - 4 * *b + 4 * *c - *d) / 8;
     const int32_t magnitude = delta < 0 ? -delta : delta;
@@ -34,6 +34,50 @@ void M4vDeblockEdge(uint8_t* a, uint8_t* b, uint8_t* c, uint8_t* d, int32_t s)
     *c = uint8_t(ClipSample(*c - d1));
     *a = uint8_t(*a - d2);
     *d = uint8_t(*d + d2);
+}
+
+// x / 2^k truncated toward zero, in 16-bit lanes.
+template <int K>
+inline __m128i DivideTruncated(__m128i x)
+{
+    return _mm_srai_epi16(
+        _mm_add_epi16(x, _mm_and_si128(_mm_srai_epi16(x, 15), _mm_set1_epi16((1 << K) - 1))), K);
+}
+
+// Edge() on eight neighbouring columns at once, across the rows a, b | c, d: the same arithmetic
+// in 16-bit lanes (every intermediate fits). The correction's size is max(0, min(|delta|,
+// 2 s - |delta|)), which is |delta| up to s, 2 s - |delta| up to 2 s and 0 beyond.
+inline void EdgeColumns8(uint8_t* a, uint8_t* b, uint8_t* c, uint8_t* d, int32_t s)
+{
+    const __m128i zero = _mm_setzero_si128();
+    auto load = [zero](const uint8_t* p) {
+        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+    };
+    auto store = [](uint8_t* p, __m128i v) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v, v));
+    };
+    const __m128i va = load(a), vb = load(b), vc = load(c), vd = load(d);
+    const __m128i sum = _mm_sub_epi16(_mm_add_epi16(va, _mm_slli_epi16(_mm_sub_epi16(vc, vb), 2)), vd);
+    const __m128i delta = DivideTruncated<3>(sum);
+    const __m128i negative = _mm_srai_epi16(delta, 15);
+    const __m128i magnitude = _mm_sub_epi16(_mm_xor_si128(delta, negative), negative);
+    const __m128i twice = _mm_set1_epi16(int16_t(2 * s));
+    const __m128i size = _mm_max_epi16(zero, _mm_min_epi16(magnitude, _mm_sub_epi16(twice, magnitude)));
+    const __m128i d1 = _mm_sub_epi16(_mm_xor_si128(size, negative), negative);
+    const __m128i limit = _mm_srli_epi16(size, 1);
+    const __m128i d2 = _mm_max_epi16(_mm_sub_epi16(zero, limit),
+                                     _mm_min_epi16(limit, DivideTruncated<2>(_mm_sub_epi16(va, vd))));
+    store(b, _mm_add_epi16(vb, d1));
+    store(c, _mm_sub_epi16(vc, d1));
+    store(a, _mm_sub_epi16(va, d2));
+    store(d, _mm_add_epi16(vd, d2));
+}
+
+}  // namespace
+
+void M4vDeblockEdge(uint8_t* a, uint8_t* b, uint8_t* c, uint8_t* d, int32_t s)
+{
+    Edge(a, b, c, d, s);
 }
 
 void M4vH263Deblock(uint8_t* plane, int32_t width, int32_t height, const int16_t* quantMap,
@@ -55,15 +99,15 @@ void M4vH263Deblock(uint8_t* plane, int32_t width, int32_t height, const int16_t
         return modeMap[first] != kNotCoded ? strength(first) : 0;
     };
     auto horizontal = [&](int32_t y, int32_t x0, int32_t s) {
-        for (int32_t x = x0; x < x0 + size; ++x) {
+        for (int32_t x = x0; x < x0 + size; x += 8) {
             uint8_t* p = plane + y * width + x;
-            M4vDeblockEdge(p - 2 * width, p - width, p, p + width, s);
+            EdgeColumns8(p - 2 * width, p - width, p, p + width, s);
         }
     };
     auto vertical = [&](int32_t x, int32_t y0, int32_t s) {
         for (int32_t y = y0; y < y0 + size; ++y) {
             uint8_t* p = plane + y * width + x;
-            M4vDeblockEdge(p - 2, p - 1, p, p + 1, s);
+            Edge(p - 2, p - 1, p, p + 1, s);
         }
     };
     if (!chroma) {

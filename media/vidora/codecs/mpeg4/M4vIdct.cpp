@@ -1,5 +1,9 @@
 #include "media/vidora/codecs/mpeg4/M4vIdct.h"
 
+#include <emmintrin.h>
+
+#include <cstring>
+
 namespace {
 
 // 2048 x sqrt(2) x cos(k pi / 16), rounded.
@@ -82,9 +86,27 @@ inline uint8_t Clip(int32_t v)
     return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
+// The row pass of a row whose only coefficient is its first: every result is the same.
+inline int32_t FirstOnly(int16_t* z)
+{
+    const int32_t r = Sar((U(z[0]) << 8) + 8192, 14);
+    z[0] = 0;
+    return r;
+}
+
 template <int M>
 void RowAdd(int16_t* coefficients, const uint8_t* prediction, uint8_t* destination, int32_t stride)
 {
+    if (M == 1) {
+        for (int row = 0; row < 8; ++row) {
+            const int32_t r = FirstOnly(coefficients + 8 * row);
+            for (int k = 0; k < 8; ++k)
+                destination[k] = Clip(prediction[k] + r);
+            prediction += 16;
+            destination += stride;
+        }
+        return;
+    }
     for (int row = 0; row < 8; ++row) {
         int32_t r[8];
         Row<M>(coefficients + 8 * row, r);
@@ -98,6 +120,11 @@ void RowAdd(int16_t* coefficients, const uint8_t* prediction, uint8_t* destinati
 template <int M>
 void RowPut(int16_t* coefficients, uint8_t* destination, int32_t stride)
 {
+    if (M == 1) {
+        for (int row = 0; row < 8; ++row, destination += stride)
+            std::memset(destination, Clip(FirstOnly(coefficients + 8 * row)), 8);
+        return;
+    }
     for (int row = 0; row < 8; ++row) {
         int32_t r[8];
         Row<M>(coefficients + 8 * row, r);
@@ -106,6 +133,149 @@ void RowPut(int16_t* coefficients, uint8_t* destination, int32_t stride)
         destination += stride;
     }
 }
+
+// The whole-block transform in SSE2, computing exactly what Column<8> on every column and then
+// Row<8> on every row compute. Each product pair of a butterfly input is one 16 x 16 -> 32 bit
+// multiply-add (W1 x1 + W7 x7 equals W7 (x1 + x7) + (W1 - W7) x1 modulo 2^32, and no pair can
+// overflow: the weights are below 2^12); sums wrap as the scalar passes' unsigned sums do; the
+// product by 181 is made of shifts and adds, so it wraps alike.
+namespace wide {
+
+template <bool High>
+inline __m128i Interleave(__m128i a, __m128i b)
+{
+    return High ? _mm_unpackhi_epi16(a, b) : _mm_unpacklo_epi16(a, b);
+}
+
+template <bool High>
+inline __m128i Widen(__m128i a)
+{
+    return _mm_srai_epi32(Interleave<High>(a, a), 16);
+}
+
+inline __m128i Weights(int32_t first, int32_t second)
+{
+    return _mm_set1_epi32(
+        int32_t(uint32_t(uint16_t(int16_t(first))) | uint32_t(uint16_t(int16_t(second))) << 16));
+}
+
+inline __m128i Times181(__m128i t)
+{
+    const __m128i a = _mm_add_epi32(t, _mm_slli_epi32(t, 2));
+    const __m128i b = _mm_add_epi32(_mm_slli_epi32(t, 4), _mm_slli_epi32(t, 5));
+    return _mm_add_epi32(_mm_add_epi32(a, b), _mm_slli_epi32(t, 7));
+}
+
+// One pass over four lanes (the low or high half of eight): x[k] holds input k of every lane,
+// out[k] receives result k before its final shift.
+template <bool RowPass, bool High>
+inline void Pass(const __m128i* x, __m128i* out)
+{
+    const __m128i x17 = Interleave<High>(x[1], x[7]), x53 = Interleave<High>(x[5], x[3]),
+                  x26 = Interleave<High>(x[2], x[6]);
+    const int scale = RowPass ? 8 : 11;
+    const __m128i a0 =
+        _mm_add_epi32(_mm_slli_epi32(Widen<High>(x[0]), scale), _mm_set1_epi32(RowPass ? 8192 : 128));
+    const __m128i a1 = _mm_slli_epi32(Widen<High>(x[4]), scale);
+    __m128i b4 = _mm_madd_epi16(x17, Weights(W1, W7)), b5 = _mm_madd_epi16(x17, Weights(W7, -int32_t(W1)));
+    __m128i b6 = _mm_madd_epi16(x53, Weights(W5, W3)), b7 = _mm_madd_epi16(x53, Weights(W3, -int32_t(W5)));
+    __m128i c2 = _mm_madd_epi16(x26, Weights(W6, -int32_t(W2))), c3 = _mm_madd_epi16(x26, Weights(W2, W6));
+    if (RowPass) {
+        const __m128i four = _mm_set1_epi32(4);
+        b4 = _mm_srai_epi32(_mm_add_epi32(b4, four), 3);
+        b5 = _mm_srai_epi32(_mm_add_epi32(b5, four), 3);
+        b6 = _mm_srai_epi32(_mm_add_epi32(b6, four), 3);
+        b7 = _mm_srai_epi32(_mm_add_epi32(b7, four), 3);
+        c2 = _mm_srai_epi32(_mm_add_epi32(c2, four), 3);
+        c3 = _mm_srai_epi32(_mm_add_epi32(c3, four), 3);
+    }
+    const __m128i c8 = _mm_add_epi32(a0, a1), c0 = _mm_sub_epi32(a0, a1);
+    const __m128i d1 = _mm_add_epi32(b4, b6), d4 = _mm_sub_epi32(b4, b6);
+    const __m128i d6 = _mm_add_epi32(b5, b7), d5 = _mm_sub_epi32(b5, b7);
+    const __m128i e7 = _mm_add_epi32(c8, c3), e8 = _mm_sub_epi32(c8, c3);
+    const __m128i e3 = _mm_add_epi32(c0, c2), e0 = _mm_sub_epi32(c0, c2);
+    const __m128i half = _mm_set1_epi32(128);
+    const __m128i f2 = _mm_srai_epi32(_mm_add_epi32(Times181(_mm_add_epi32(d4, d5)), half), 8);
+    const __m128i f4 = _mm_srai_epi32(_mm_add_epi32(Times181(_mm_sub_epi32(d4, d5)), half), 8);
+    out[0] = _mm_add_epi32(e7, d1);
+    out[1] = _mm_add_epi32(e3, f2);
+    out[2] = _mm_add_epi32(e0, f4);
+    out[3] = _mm_add_epi32(e8, d6);
+    out[4] = _mm_sub_epi32(e8, d6);
+    out[5] = _mm_sub_epi32(e0, f4);
+    out[6] = _mm_sub_epi32(e3, f2);
+    out[7] = _mm_sub_epi32(e7, d1);
+}
+
+// The low 16 bits of each 32-bit lane (the scalar pass's int16_t conversion).
+inline __m128i Truncate(__m128i v)
+{
+    return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16);
+}
+
+inline void Transpose(__m128i* r)
+{
+    const __m128i a0 = _mm_unpacklo_epi16(r[0], r[1]), a1 = _mm_unpackhi_epi16(r[0], r[1]);
+    const __m128i a2 = _mm_unpacklo_epi16(r[2], r[3]), a3 = _mm_unpackhi_epi16(r[2], r[3]);
+    const __m128i a4 = _mm_unpacklo_epi16(r[4], r[5]), a5 = _mm_unpackhi_epi16(r[4], r[5]);
+    const __m128i a6 = _mm_unpacklo_epi16(r[6], r[7]), a7 = _mm_unpackhi_epi16(r[6], r[7]);
+    const __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
+    const __m128i b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
+    const __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
+    const __m128i b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
+    r[0] = _mm_unpacklo_epi64(b0, b4);
+    r[1] = _mm_unpackhi_epi64(b0, b4);
+    r[2] = _mm_unpacklo_epi64(b1, b5);
+    r[3] = _mm_unpackhi_epi64(b1, b5);
+    r[4] = _mm_unpacklo_epi64(b2, b6);
+    r[5] = _mm_unpackhi_epi64(b2, b6);
+    r[6] = _mm_unpacklo_epi64(b3, b7);
+    r[7] = _mm_unpackhi_epi64(b3, b7);
+}
+
+// Both passes over a block, which is cleared: the residual rows, each saturated to 16 bits (which
+// leaves every clipped result as it is).
+inline void Residuals(int16_t* coefficients, __m128i* rows)
+{
+    __m128i x[8], lo[8], hi[8];
+    for (int k = 0; k < 8; ++k)
+        x[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coefficients + 8 * k));
+    std::memset(coefficients, 0, 64 * sizeof(int16_t));
+    Pass<false, false>(x, lo);
+    Pass<false, true>(x, hi);
+    for (int k = 0; k < 8; ++k)
+        x[k] = _mm_packs_epi32(Truncate(_mm_srai_epi32(lo[k], 8)), Truncate(_mm_srai_epi32(hi[k], 8)));
+    Transpose(x);
+    Pass<true, false>(x, lo);
+    Pass<true, true>(x, hi);
+    for (int k = 0; k < 8; ++k)
+        rows[k] = _mm_packs_epi32(_mm_srai_epi32(lo[k], 14), _mm_srai_epi32(hi[k], 14));
+    Transpose(rows);
+}
+
+void BlockAdd(int16_t* coefficients, const uint8_t* prediction, uint8_t* destination, int32_t stride)
+{
+    __m128i rows[8];
+    Residuals(coefficients, rows);
+    const __m128i zero = _mm_setzero_si128();
+    for (int k = 0; k < 8; ++k) {
+        const __m128i p =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(prediction + 16 * k)), zero);
+        const __m128i sum = _mm_adds_epi16(rows[k], p);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(destination + k * stride), _mm_packus_epi16(sum, sum));
+    }
+}
+
+void BlockPut(int16_t* coefficients, uint8_t* destination, int32_t stride)
+{
+    __m128i rows[8];
+    Residuals(coefficients, rows);
+    for (int k = 0; k < 8; ++k)
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(destination + k * stride),
+                         _mm_packus_epi16(rows[k], rows[k]));
+}
+
+}  // namespace wide
 
 void NoColumn(int16_t*) {}
 
@@ -131,7 +301,8 @@ int WidthFromMask(int mask, int empty)
 }
 
 // Column and row kernels by count (<= 10) or by masks, then runs them.
-// runRow(slot) runs the row kernel of a slot, or the full row pass for slot -1.
+// runRow(slot) runs the row kernel of a slot, or for slot -1 the whole-block transform (both
+// passes).
 template <typename RunRow>
 void Transform(int16_t* coefficients, int32_t count, const uint8_t* columnMasks, uint8_t rowMask,
                const M4vKernelTable* kernels, int rowByCount, int rowByMask, RunRow runRow)
@@ -143,18 +314,21 @@ void Transform(int16_t* coefficients, int32_t count, const uint8_t* columnMasks,
         runRow(rowByCount + k - 1);
         return;
     }
-    bool wide = false;
-    for (int c = 7; c >= 0; --c) {
+    // Coefficients to the right of column 3: the whole-block transform.
+    if (columnMasks[4] | columnMasks[5] | columnMasks[6] | columnMasks[7]) {
+        runRow(-1);
+        return;
+    }
+    for (int c = 3; c >= 0; --c) {
         const int mask = columnMasks[c];
         if (mask == 0)
             continue;
-        wide |= c >= 4;
         if (mask & 15)
             M4vIdctCol8(coefficients + c);
         else
             kernels->kernel[kM4vSlotColumnByMask + (mask >> 4)].column(coefficients + c);
     }
-    runRow(wide ? -1 : rowByMask + (rowMask >> 4));
+    runRow(rowByMask + (rowMask >> 4));
 }
 
 }  // namespace
@@ -270,7 +444,7 @@ void M4vIdctBlockAdd(uint8_t* destination, const uint8_t* prediction, int16_t* c
 {
     auto run = [&](int slot) {
         if (slot < 0)
-            M4vIdctRowAdd8(coefficients, prediction, destination, stride);
+            wide::BlockAdd(coefficients, prediction, destination, stride);
         else
             kernels->kernel[slot].rowAdd(coefficients, prediction, destination, stride);
     };
@@ -284,7 +458,7 @@ void M4vIdctBlockPut(M4vMacroblock* work, uint8_t* destination, int32_t block, i
     int16_t* coefficients = work->blocks[block];
     auto run = [&](int slot) {
         if (slot < 0)
-            M4vIdctRowPut8(coefficients, destination, stride);
+            wide::BlockPut(coefficients, destination, stride);
         else
             kernels->kernel[slot].rowPut(coefficients, destination, stride);
     };

@@ -1,29 +1,41 @@
 #include "media/vidora/codecs/mpeg4/M4vMotionComp.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-// The sample value of each kernel from its a, b (right), c (below) and d (below right).
+// The sample value of each kernel from its a, b (right), c (below) and d (below right), eight
+// samples a row in 16-bit lanes. Every load takes exactly the eight samples it names, so no byte
+// past the last sample needed is read.
+inline __m128i Samples(const uint8_t* p)
+{
+    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
+}
+
 template <int Dx, int Dy>
 void Predict(const uint8_t* source, int32_t sourceStride, uint8_t* destination, int32_t destinationStride,
              int32_t r)
 {
+    const __m128i rounding = _mm_set1_epi16(int16_t(Dx && Dy ? 1 + r : r));
     for (int y = 0; y < 8; ++y) {
         const uint8_t* a = source + y * sourceStride;
-        const uint8_t* c = a + sourceStride;
         uint8_t* out = destination + y * destinationStride;
-        for (int x = 0; x < 8; ++x) {
-            if (Dx && Dy)
-                out[x] = uint8_t((a[x] + a[x + 1] + c[x] + c[x + 1] + 1 + r) >> 2);
-            else if (Dx)
-                out[x] = uint8_t((a[x] + a[x + 1] + r) >> 1);
-            else if (Dy)
-                out[x] = uint8_t((a[x] + c[x] + r) >> 1);
-            else
-                out[x] = a[x];
+        if (!Dx && !Dy) {
+            std::memcpy(out, a, 8);
+            continue;
         }
+        __m128i sum = Samples(a);
+        if (Dx)
+            sum = _mm_add_epi16(sum, Samples(a + 1));
+        if (Dy)
+            sum = _mm_add_epi16(sum, Samples(a + sourceStride));
+        if (Dx && Dy)
+            sum = _mm_add_epi16(sum, Samples(a + sourceStride + 1));
+        sum = _mm_srli_epi16(_mm_add_epi16(sum, rounding), Dx && Dy ? 2 : 1);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(sum, sum));
     }
 }
 

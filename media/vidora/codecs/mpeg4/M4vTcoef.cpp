@@ -410,13 +410,17 @@ int ReadCode(const TcoefTable& table, M4vBitReader* b, M4vCoefEvent* event)
     const TcoefEntry* e = table.Find(v);
     if (!e)
         return 1;
-    M4vBitsRead(b, e->length);
-    if (e->level == 0)
+    if (e->level == 0) {
+        M4vBitsSkipShown(b, e->length);
         return 2;
+    }
+    // Codes have at most 12 bits, so their sign bit is among the 13 shown: code and sign are
+    // consumed together.
     event->last = e->last;
     event->run = e->run;
     event->level = e->level;
-    event->sign = int32_t(M4vBitsRead1(b));
+    event->sign = int32_t((v >> (12 - e->length)) & 1);
+    M4vBitsSkipShown(b, e->length + 1);
     return 0;
 }
 
@@ -656,4 +660,48 @@ M4vTcoefReadFn M4vTcoefReaderFor(M4vCoefReader reader)
             break;
     }
     return M4vReadTcoefH263;
+}
+
+namespace {
+
+template <typename Read>
+int ReadEvents(Read read, M4vBitReader* b, uint8_t* positions, int16_t* levels)
+{
+    M4vCoefEvent e;
+    int p = 0, n = 0;
+    do {
+        if (read(b, &e) != 0 || p + e.run > 63)
+            return -1;
+        p += e.run;
+        positions[n] = uint8_t(p);
+        levels[n] = int16_t(e.sign ? -e.level : e.level);
+        ++n;
+        ++p;
+    } while (!e.last);
+    return n;
+}
+
+}  // namespace
+
+int M4vReadInterBlockEvents(M4vCoefReader reader, M4vBitReader* b, uint8_t* positions, int16_t* levels)
+{
+    // The common readers are inlined into the loop; the others are called through their pointers.
+    switch (reader) {
+        case M4vCoefReader::kMpeg4Inter:
+            return ReadEvents(
+                [](M4vBitReader* bits, M4vCoefEvent* e) {
+                    return ReadMpeg4(Inter(), kInterMaxRun, kInterMaxLevel, bits, e);
+                },
+                b, positions, levels);
+        case M4vCoefReader::kH263:
+            return ReadEvents(
+                [](M4vBitReader* bits, M4vCoefEvent* e) { return ReadH263(Inter(), bits, e, false); }, b,
+                positions, levels);
+        case M4vCoefReader::kH263Mq:
+            return ReadEvents(
+                [](M4vBitReader* bits, M4vCoefEvent* e) { return ReadH263(Inter(), bits, e, true); }, b,
+                positions, levels);
+        default:
+            return ReadEvents(M4vTcoefReaderFor(reader), b, positions, levels);
+    }
 }

@@ -32,6 +32,11 @@ int M4vReadRvlcInter(M4vBitReader* bits, M4vCoefEvent* event);
 // The reader a header chose.
 M4vTcoefReadFn M4vTcoefReaderFor(M4vCoefReader reader);
 
+// The events of one inter block read with `reader` from scan position 0 on, up to its last: the
+// scan position and the signed level of each. The number of events, or -1 at an invalid or
+// forbidden code or a run past position 63 (the bits read as event-by-event reading leaves them).
+int M4vReadInterBlockEvents(M4vCoefReader reader, M4vBitReader* bits, uint8_t* positions, int16_t* levels);
+
 // The largest level of the MPEG-4 inter or intra table for (last, run), 0 when there is none; the
 // largest run for (last, level), -1 when there is none.
 int M4vInterLmax(int last, int run);

@@ -95,3 +95,29 @@ TEST(TmxVideoProcess, ConvertsI420ToTheOutputType)
     EXPECT_FALSE(process.Convert(nullptr, u.data(), v.data(), 32, 16, out.data(), &length));
     EXPECT_EQ(length, 0);
 }
+
+TEST(TmxVideoProcess, AnOddSizeIsDrawnOneColumnAndRowSmaller)
+{
+    // A packed 35 x 23 picture (luma rows of 35, chroma rows of 17) is drawn as its 34 x 22 part.
+    const int w = 35, h = 23;
+    std::vector<uint8_t> y(w * h), u((w / 2) * (h / 2)), v(u.size());
+    for (size_t i = 0; i < y.size(); ++i)
+        y[i] = uint8_t(16 + (i * 37) % 220);
+    for (size_t i = 0; i < u.size(); ++i) {
+        u[i] = uint8_t(16 + (i * 11) % 224);
+        v[i] = uint8_t(240 - (i * 7) % 224);
+    }
+    std::vector<uint8_t> croppedY;
+    for (int r = 0; r < h - 1; ++r)
+        croppedY.insert(croppedY.end(), y.begin() + r * w, y.begin() + r * w + w - 1);
+    TmxVideoProcess odd, even;
+    ASSERT_TRUE(odd.Configure(w - 1, h - 1, 12545, 0));
+    ASSERT_TRUE(even.Configure(w - 1, h - 1, 12545, 0));
+    std::vector<uint8_t> got((w - 1) * (h - 1) * 4), want(got.size(), 1);
+    int gotLength = 0, wantLength = 0;
+    ASSERT_TRUE(odd.Convert(y.data(), u.data(), v.data(), w, h, got.data(), &gotLength));
+    ASSERT_TRUE(even.Convert(croppedY.data(), u.data(), v.data(), w - 1, h - 1, want.data(), &wantLength));
+    EXPECT_EQ(gotLength, int(got.size()));
+    EXPECT_EQ(gotLength, wantLength);
+    EXPECT_EQ(got, want);
+}

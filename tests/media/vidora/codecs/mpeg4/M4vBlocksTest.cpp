@@ -1,7 +1,9 @@
 // Intra DC and AC prediction and the block decoders: DC scalers, the prediction direction and its
 // missing neighbours, rescaled AC predictions, advanced intra DCs, dequantisation and saturation,
-// predicted lines without coded coefficients, and runs past the block.
+// predicted lines without coded coefficients, runs past the block, and the macroblock header's
+// quantiser changes under modified quantisation.
 #include "media/vidora/codecs/mpeg4/M4vBlocks.h"
+#include "media/vidora/codecs/mpeg4/M4vPicture.h"
 #include "tests/media/vidora/codecs/mpeg4/M4vTestStreams.h"
 
 #include <gtest/gtest.h>
@@ -242,6 +244,36 @@ TEST(M4vBlocks, IntraDcDifferential)
         EXPECT_EQ(M4vDecodeIntraDC(c.block, &r, &d), 0) << c.bits;
         EXPECT_EQ(d, c.differential) << c.bits;
         EXPECT_EQ(r.bitCount, c.used) << c.bits;
+    }
+}
+
+// An H.263 intra macroblock with a quantiser change under modified quantisation: the relative and
+// absolute forms, and an absolute QUANT of 0, which is no quantiser at all: the macroblock is
+// damaged and the quantiser stays.
+TEST(M4vBlocks, ModifiedQuantisationChangesAndQuantZero)
+{
+    struct Case
+    {
+        const char* bits;  // MCBPC INTRA+Q (cbpc 00), CBPY 15, DQUANT
+        int result;
+        int32_t quantiser;
+    } cases[] = {
+        {"0001 11 1 1", 0, 6},       // relative up from 5: +1
+        {"0001 11 1 0", 0, 4},       // relative down from 5: -1
+        {"0001 11 0 10111", 0, 23},  // absolute
+        {"0001 11 0 00000", 1, 5},   // QUANT 0
+    };
+    for (const Case& c : cases) {
+        Blocks t;
+        ASSERT_TRUE(t.ok);
+        t.s->shortHeader = 1;
+        t.s->modifiedQuant = 1;
+        t.s->current->codingType = 0;
+        t.At(1, 1);
+        t.Bits(c.bits);
+        int32_t q = 5;
+        EXPECT_EQ(M4vDecodeMBHeader(t.s, &q), c.result) << c.bits;
+        EXPECT_EQ(q, c.quantiser) << c.bits;
     }
 }
 

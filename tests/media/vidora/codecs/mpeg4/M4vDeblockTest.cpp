@@ -1,10 +1,12 @@
 // The H.263 deblocking filter: the edge arithmetic at both ends of the strength table, which
 // edges a picture of coded and not-coded macroblocks filters and at whose quantiser, and the
-// chroma strength under modified quantisation.
+// chroma strength under modified quantisation; whole planes against the edge arithmetic applied
+// sample by sample.
 #include "media/vidora/codecs/mpeg4/M4vDeblock.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace {
@@ -64,6 +66,77 @@ TEST(M4vDeblock, WhichEdgesAndAtWhichQuantiser)
     const uint8_t seven[4] = {102, 104, 123, 125};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(chroma[size_t(3 * 16 + 6 + i)], seven[i]) << i;
+}
+
+// The whole filter written out sample by sample over the edge arithmetic: the 8 x 8 block edges
+// inside coded macroblocks and the edges between macroblocks, horizontal ones first.
+void ReferenceDeblock(std::vector<uint8_t>& plane, int width, int height, const std::vector<int16_t>& quant,
+                      const std::vector<uint8_t>& modes, bool chroma, bool modifiedQuant)
+{
+    static const uint8_t kStrength[32] = {0, 1, 1, 2, 2, 3, 3, 4,  4,  4,  5,  5,  6,  6,  7,  7,
+                                          7, 8, 8, 8, 9, 9, 9, 10, 10, 10, 11, 11, 11, 12, 12, 12};
+    const int size = chroma ? 8 : 16, columns = width / size, rows = height / size;
+    auto strength = [&](int mb) {
+        const int q = quant[size_t(mb)] & 31;
+        return int(kStrength[chroma && modifiedQuant ? kM4vChromaQuantiser[q] : q]);
+    };
+    auto coded = [&](int mb) { return modes[size_t(mb)] != 16; };
+    auto edge = [&](int x, int y, bool across, int s) {
+        uint8_t* p = &plane[size_t(y * width + x)];
+        const int step = across ? width : 1;
+        M4vDeblockEdge(p - 2 * step, p - step, p, p + step, s);
+    };
+    for (int pass = 0; pass < 4; ++pass) {
+        const bool across = pass < 2, inner = pass % 2 == 0;
+        if (inner && chroma)
+            continue;
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                const int mb = r * columns + c;
+                int s = 0;
+                if (inner) {
+                    s = coded(mb) ? strength(mb) : 0;
+                } else if (across ? r > 0 : c > 0) {
+                    const int before = across ? mb - columns : mb - 1;
+                    s = coded(mb) ? strength(mb) : coded(before) ? strength(before) : 0;
+                }
+                for (int i = 0; s && i < size; ++i) {
+                    if (across)
+                        edge(size * c + i, size * r + (inner ? 8 : 0), true, s);
+                    else
+                        edge(size * c + (inner ? 8 : 0), size * r + i, false, s);
+                }
+            }
+        }
+    }
+}
+
+TEST(M4vDeblock, WholePlanesAgainstTheEdgeArithmetic)
+{
+    std::mt19937 random(5);
+    for (int trial = 0; trial < 200; ++trial) {
+        const bool chroma = trial % 2, modifiedQuant = trial % 4 >= 2;
+        const int size = chroma ? 8 : 16, width = 4 * size, height = 3 * size;
+        std::vector<uint8_t> plane(size_t(width * height));
+        // Smooth areas with steps and noise, so that every branch of the correction is taken.
+        const int level = int(random() % 256), step = int(random() % 64) - 32;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const int v = level + ((x / 4 + y / 4) % 2 ? step : 0) + int(random() % 9) - 4;
+                plane[size_t(y * width + x)] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+            }
+        }
+        std::vector<int16_t> quant(12);
+        std::vector<uint8_t> modes(12);
+        for (int mb = 0; mb < 12; ++mb) {
+            quant[size_t(mb)] = int16_t(1 + random() % 31);
+            modes[size_t(mb)] = random() % 3 ? 8 : 16;
+        }
+        std::vector<uint8_t> expected = plane;
+        ReferenceDeblock(expected, width, height, quant, modes, chroma, modifiedQuant);
+        M4vH263Deblock(plane.data(), width, height, quant.data(), modes.data(), chroma, modifiedQuant);
+        ASSERT_EQ(plane, expected) << "trial " << trial;
+    }
 }
 
 }  // namespace

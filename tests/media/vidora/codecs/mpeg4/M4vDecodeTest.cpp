@@ -19,6 +19,7 @@ struct Frames
     int width = 0, height = 0;
     std::vector<std::vector<uint8_t>> pictures;  // packed I420, width x height
     std::vector<uint32_t> times;
+    int largestFcode = 0;  // of the pictures that came out
 };
 
 // Our decoding, in the given mode (1 MPEG-4, 0 H.263).
@@ -50,6 +51,7 @@ Frames DecodeOurs(const std::vector<uint8_t>& stream, int mode)
         if (!M4vDecodeFrame(&control, unit.data(), &length, &time, current, &kernels))
             continue;
         std::swap(current, reference);
+        out.largestFcode = std::max(out.largestFcode, control.state->reference->fcodeForward);
         const uint8_t* y = control.outputPicture;
         std::vector<uint8_t> picture;
         for (int plane = 0; plane < 3; ++plane) {
@@ -68,6 +70,10 @@ Frames DecodeOurs(const std::vector<uint8_t>& stream, int mode)
 
 TEST(M4vDecode, FfmpegStreamsAgainstLibavcodec)
 {
+    // A pan over a wide test pattern, `speed` pixels a picture to the right.
+    auto pan = [](int speed) {
+        return QString("testsrc2=size=1600x288:rate=25,crop=352:288:n*%1:0").arg(speed);
+    };
     struct Case
     {
         const char* name;
@@ -77,19 +83,47 @@ TEST(M4vDecode, FfmpegStreamsAgainstLibavcodec)
         int mode;
         int frames;
         double mean = 55.0;
+        double minimum = 50.0;  // of every frame and plane
+        QString source = {};    // instead of the test pattern at `size`
+        int fcode = 0;          // the largest forward f_code the pictures must reach
     } cases[] = {
         {"mpeg4 qcif", "mpeg4", "176x144", {"-bf", "0", "-g", "12", "-q:v", "4"}, 1, 30},
         {"mpeg4 cif q2", "mpeg4", "352x288", {"-bf", "0", "-g", "25", "-q:v", "2"}, 1, 30},
+        {"mpeg4 cif q4 gop 12", "mpeg4", "352x288", {"-bf", "0", "-g", "12", "-q:v", "4"}, 1, 30},
         // At the coarsest quantiser libavcodec's own two integer transforms (-idct simple and int)
         // differ by 53.2 dB on this stream: no other transform can come closer on average.
-        {"mpeg4 q31", "mpeg4", "176x144", {"-bf", "0", "-g", "12", "-q:v", "31"}, 1, 30, 52.0},
+        {"mpeg4 q31", "mpeg4", "352x288", {"-bf", "0", "-g", "12", "-q:v", "31"}, 1, 30, 52.0},
         {"mpeg4 4mv, packets, dquant",
          "mpeg4",
          "352x288",
          {"-bf", "0", "-flags", "+mv4", "-ps", "600", "-mpv_flags", "+qp_rd", "-mbd", "2", "-b:v", "600k"},
          1,
          30},
-        {"mpeg4 intra only", "mpeg4", "176x144", {"-bf", "0", "-g", "1"}, 1, 10},
+        {"mpeg4 intra only", "mpeg4", "352x288", {"-bf", "0", "-g", "1", "-q:v", "4"}, 1, 10, 55.0, 55.0},
+        // Sizes that are not multiples of 16, and a large one.
+        {"mpeg4 100x72", "mpeg4", "100x72", {"-bf", "0", "-g", "12"}, 1, 20},
+        {"mpeg4 720p", "mpeg4", "1280x720", {"-bf", "0", "-g", "12", "-q:v", "3"}, 1, 12},
+        // Fast pans: vectors beyond the range of f_code 1 and of f_code 2.
+        {"mpeg4 pan f_code 2",
+         "mpeg4",
+         "352x288",
+         {"-bf", "0", "-g", "25", "-q:v", "3"},
+         1,
+         20,
+         55.0,
+         50.0,
+         pan(24),
+         2},
+        {"mpeg4 pan f_code 3",
+         "mpeg4",
+         "352x288",
+         {"-bf", "0", "-g", "25", "-q:v", "3"},
+         1,
+         20,
+         55.0,
+         50.0,
+         pan(44),
+         3},
         {"h263 qcif", "h263", "176x144", {"-g", "12"}, 0, 30},
         {"h263 sub-qcif", "h263", "128x96", {}, 0, 20},
         {"h263 cif gobs", "h263", "352x288", {"-ps", "600"}, 0, 20},
@@ -99,12 +133,20 @@ TEST(M4vDecode, FfmpegStreamsAgainstLibavcodec)
          {"-flags", "+aic+loop", "-structured_slices", "1", "-g", "12"},
          0,
          24},
+        {"h263p custom 100x72, advanced intra, loop filter, slices",
+         "h263p",
+         "100x72",
+         {"-flags", "+aic+loop", "-structured_slices", "1", "-g", "12"},
+         0,
+         20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string error;
+        const QString source =
+            c.source.isEmpty() ? QString("testsrc2=size=%1:rate=25").arg(c.size) : c.source;
         const auto stream =
-            m4vtest::Encode(c.size, c.codec, c.mode ? "m4v" : "h263", c.options, c.frames, &error);
+            m4vtest::EncodeSource(source, c.codec, c.mode ? "m4v" : "h263", c.options, c.frames, &error);
         ASSERT_FALSE(stream.empty()) << error;
         const Frames ours = DecodeOurs(stream, c.mode);
         const auto reference = m4vtest::DecodeReference(stream, c.mode ? "m4v" : "h263", &error);
@@ -120,10 +162,12 @@ TEST(M4vDecode, FfmpegStreamsAgainstLibavcodec)
             const double u = m4vtest::Psnr(ours.pictures[f].data() + luma, ref + luma, luma / 4);
             const double v =
                 m4vtest::Psnr(ours.pictures[f].data() + luma * 5 / 4, ref + luma * 5 / 4, luma / 4);
-            EXPECT_GE(std::min({y, u, v}), 50.0) << "frame " << f << " Y " << y << " U " << u << " V " << v;
+            EXPECT_GE(std::min({y, u, v}), c.minimum)
+                << "frame " << f << " Y " << y << " U " << u << " V " << v;
             sum += y;
         }
         EXPECT_GE(sum / double(ours.pictures.size()), c.mean);
+        EXPECT_GE(ours.largestFcode, c.fcode);
     }
 }
 
@@ -219,6 +263,39 @@ TEST(M4vDecode, DamagedPacketIsConcealedAndTheNextDecodes)
     EXPECT_EQ(concealed.back() - concealed.front() + 1, int(concealed.size()));
     EXPECT_GT(concealed.front(), 0);
     EXPECT_LT(concealed.back(), 98);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint8_t> Joined(const std::vector<std::vector<uint8_t>>& units)
+{
+    std::vector<uint8_t> s;
+    for (const auto& unit : units)
+        s.insert(s.end(), unit.begin(), unit.end());
+    return s;
+}
+
+// A VOP with vop_coded 0 between two P pictures repeats the picture before it exactly, and the P
+// picture after it decodes exactly as without it.
+TEST(M4vDecode, NotCodedVopRepeatsThePreviousPicture)
+{
+    std::string error;
+    const auto stream = m4vtest::Encode("176x144", "mpeg4", "m4v", {"-bf", "0", "-g", "12"}, 3, &error);
+    ASSERT_FALSE(stream.empty()) << error;
+    auto units = m4vtest::AccessUnits(stream, true);
+    ASSERT_EQ(units.size(), 3u);
+    // P, modulo_time_base 0, marker, time increment 1 (5 bits at 25 per second), marker, not coded.
+    m4vtest::BitWriter w;
+    w.Put(0x1B6, 32).Put(1, 2).Put(0, 1).Put(1, 1).Put(1, 5).Put(1, 1).Put(0, 1).Stuff();
+    units.insert(units.begin() + 2, w.Data());
+    const Frames clean = DecodeOurs(stream, 1), repeated = DecodeOurs(Joined(units), 1);
+    ASSERT_EQ(clean.pictures.size(), 3u);
+    ASSERT_EQ(repeated.pictures.size(), 4u);
+    EXPECT_EQ(repeated.pictures[1], clean.pictures[1]);
+    EXPECT_EQ(repeated.pictures[2], clean.pictures[1]);
+    EXPECT_EQ(repeated.pictures[3], clean.pictures[2]);
 }
 
 }  // namespace

@@ -163,6 +163,41 @@ TEST(M4vIdct, EveryReducedPathEqualsTheFullTransform)
     EXPECT_EQ(Add(b, 30, Flat(128).data(), k.table), Full(b, Flat(128).data()));
 }
 
+// Blocks with coefficients right of column 3 take the whole-block transform: over the whole 16-bit
+// range (where the passes' sums wrap), added and stored, it equals the scalar passes exactly.
+TEST(M4vIdct, WholeBlockTransformEqualsTheScalarPasses)
+{
+    Kernels k;
+    std::mt19937 random(11);
+    std::vector<uint8_t> prediction(8 * 16);
+    const int ranges[] = {32767, 2048, 300, 5};
+    for (int trial = 0; trial < 20000; ++trial) {
+        const int range = ranges[trial % 4];
+        std::uniform_int_distribution<int> level(-range, range);
+        Block b;
+        for (int n = 1 + int(random() % 64); n > 0; --n)
+            b.Set(int(random() % 64), int16_t(level(random)));
+        b.Set(8 * int(random() % 8) + 4 + int(random() % 4), int16_t(level(random) | 1));
+        for (uint8_t& p : prediction)
+            p = uint8_t(random());
+        bool cleared = false;
+        ASSERT_EQ(Add(b, 64, prediction.data(), k.table, &cleared), Full(b, prediction.data())) << trial;
+        ASSERT_TRUE(cleared);
+        // Stored: against the scalar passes with the row-and-store kernel.
+        M4vMacroblock work{};
+        std::memcpy(work.blocks[0], b.c, sizeof b.c);
+        std::memcpy(work.columnMasks[0], b.masks, 8);
+        work.rowMask[0] = M4vRowMaskOf(b.masks);
+        work.coefficientCount[0] = 64;
+        std::vector<uint8_t> stored(64), expected(64);
+        M4vIdctBlockPut(&work, stored.data(), 0, 8, &k.table);
+        for (int c = 0; c < 8; ++c)
+            M4vIdctCol8(b.c + c);
+        M4vIdctRowPut8(b.c, expected.data(), 8);
+        ASSERT_EQ(stored, expected) << trial;
+    }
+}
+
 // The 8 x 8 DCT in double precision, forward or inverse, one dimension at a time.
 void Separable(const double (&cosines)[8][8], const double* in, double* out, bool inverse)
 {

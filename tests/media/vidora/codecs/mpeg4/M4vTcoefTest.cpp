@@ -556,6 +556,59 @@ TEST(M4vTcoef, IntraAndAdvancedIntraEscapes)
     }
 }
 
+// A whole inter block's events at once, in the MPEG-4 and both H.263 syntaxes: positions and
+// signed levels up to the last event, and a run past position 63 refused after its event's bits.
+TEST(M4vTcoef, InterBlockEventsAtOnce)
+{
+    struct Case
+    {
+        M4vCoefReader reader;
+        const char* bits;
+        int count;
+        std::vector<int> positions, levels;
+        int used;
+    } cases[] = {
+        // MPEG-4 escape mode 3 events: (run 2, +5), (run 0, -7), last (run 10, +1).
+        {M4vCoefReader::kMpeg4Inter,
+         "0000011 11 0 000010 1 000000000101 1  0000011 11 0 000000 1 111111111001 1"
+         "0000011 11 1 001010 1 000000000001 1",
+         3,
+         {2, 3, 14},
+         {5, -7, 1},
+         90},
+        // A run of 62 after position 2 passes the block's end.
+        {M4vCoefReader::kMpeg4Inter,
+         "0000011 11 0 000010 1 000000000101 1  0000011 11 1 111110 1 000000000001 1",
+         -1,
+         {},
+         {},
+         60},
+        // H.263 escapes: (run 1, -3), last (run 0, +100); and the extended level of modified quantisation.
+        {M4vCoefReader::kH263,
+         "0000011 0 000001 11111101  0000011 1 000000 01100100",
+         2,
+         {1, 2},
+         {-3, 100},
+         44},
+        {M4vCoefReader::kH263Mq, "0000011 1 000011 10000000 00001 100000", 1, {3}, {-1023}, 33},
+    };
+    for (const Case& c : cases) {
+        BitWriter w = BitWriter().Bits(c.bits);
+        w.Put(0xFFFF, 16).Put(0xFFFF, 16);
+        M4vBitReader r;
+        M4vBitsInit(&r, w.Data().data(), int32_t(w.Data().size()));
+        uint8_t positions[64];
+        int16_t levels[64];
+        const int n = M4vReadInterBlockEvents(c.reader, &r, positions, levels);
+        ASSERT_EQ(n, c.count) << c.bits;
+        EXPECT_EQ(r.bitCount, c.used) << c.bits;
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(positions[i], c.positions[size_t(i)]) << c.bits << " event " << i;
+            EXPECT_EQ(levels[i], c.levels[size_t(i)]) << c.bits << " event " << i;
+        }
+    }
+}
+
 // Walks the intra macroblocks of one picture, through its video packet, slice or GOB headers: MCBPC (skipping
 // stuffing), the MPEG-4 AC prediction flag or the advanced-intra prediction mode, CBPY, DQUANT, then per
 // block the DC (MPEG-4 size and differential, or the 8-bit H.263 INTRADC) and the coefficient events up to

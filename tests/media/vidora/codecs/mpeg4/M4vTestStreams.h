@@ -132,17 +132,23 @@ inline std::vector<uint8_t> Bytes(const QByteArray& a)
     return std::vector<uint8_t>(a.begin(), a.end());
 }
 
+// `frames` pictures of the lavfi video `source` at 25 per second, encoded by `codec` into format
+// `format` with the extra options.
+inline std::vector<uint8_t> EncodeSource(const QString& source, const QString& codec, const QString& format,
+                                         const QStringList& options, int frames, std::string* error = nullptr)
+{
+    QStringList args{"-f", "lavfi", "-i", source, "-frames:v", QString::number(frames), "-c:v", codec};
+    args << options << "-f" << format << "-";
+    return Bytes(tmxmedia::Ffmpeg(args, error));
+}
+
 // `frames` pictures of a moving test pattern at `size`, encoded by `codec` into format `format`
 // with the extra options.
 inline std::vector<uint8_t> Encode(const QString& size, const QString& codec, const QString& format,
                                    const QStringList& options = {}, int frames = 3,
                                    std::string* error = nullptr)
 {
-    QStringList args{
-        "-f",   "lavfi", "-i", "testsrc2=size=" + size + ":rate=25", "-frames:v", QString::number(frames),
-        "-c:v", codec};
-    args << options << "-f" << format << "-";
-    return Bytes(tmxmedia::Ffmpeg(args, error));
+    return EncodeSource("testsrc2=size=" + size + ":rate=25", codec, format, options, frames, error);
 }
 
 // The offset of the first byte sequence 00 00 01 `code`, or the size.
