@@ -1,8 +1,8 @@
 // The window's connections to the managers: received messages, calls, file offers and transfer
-// notices, download progress, recommendations and suggested friends, group notices, the friend
-// events and the first login. What concerns a window that may be closed goes to the pending
-// events (MainWindowNotices::events), which hold it until the user opens it; file notices of an
-// open chat go to the friends tab, which keeps the chat windows.
+// notices, download progress, recommendations and suggested friends, group notices, group
+// invitations and join requests, the friend events and the first login. What concerns a window that may be
+// closed goes to the pending events (MainWindowNotices::events), which hold it until the user opens it; file
+// notices of an open chat go to the friends tab, which keeps the chat windows.
 //
 // The current user's results and the mail notices reach the window through PanelServices
 // (initPanel); the login manager's results through the login side (initLoginForm).
@@ -13,6 +13,7 @@
 #include "client/UI/MainWindow/MainWindowNotices.h"
 #include "client/UI/MainWindow/MainWindowServices.h"
 #include "client/logic/Friend/CFriendMgr.h"
+#include "client/logic/Group/CGroupMgr.h"
 #include "client/logic/Login/LoginManager.h"
 #include "client/logic/Message/ChatFileTransferManager.h"
 #include "client/logic/Message/MessageManager.h"
@@ -34,6 +35,14 @@ void KovMainWindow::initConnections()
     connect(messages, &CMessageMgr::Signal_GroupNoticeCome, events, &PendingEvents::onReceiveFGroupNotice);
     connect(messages, &CMessageMgr::Signal_GroupNoticeCome, fixedGroupList,
             &GroupListWidget::onReceiveTreeGroupNotice);
+    // Group invitations, join requests and their refusals wait in the message box like messages.
+    CGroupMgr* groups = CGroupMgr::GetInstance();
+    connect(groups, &CGroupMgr::Signal_Invited, events, &PendingEvents::onReceiveFGroupAdmInviteEnterFGroup);
+    connect(groups, &CGroupMgr::Signal_Invited_Reject, events,
+            &PendingEvents::onFGroupAdmReceiveRejectEnterFGroup);
+    connect(groups, &CGroupMgr::Signal_Applyed, events, &PendingEvents::onFGroupManagerReceiveAskedForEnter);
+    connect(groups, &CGroupMgr::Signal_Applyed_Reject, events,
+            &PendingEvents::onFGroupManagerRejectAskedForEnter);
     connect(messages, &CMessageMgr::Signal_VoipMessage, events, &PendingEvents::onRecvVoipEvent);
     connect(messages, qOverload<DownloadProgressData>(&CMessageMgr::Signal_MultiMediaMessageDownloadingEvent),
             events, &PendingEvents::onMultidiaMessageDownloading);

@@ -37,6 +37,36 @@ const char kAccounts[] = R"({
 }
 )";
 
+// The enterprise tree of the portal: alice's organisation with bob in its top group, a leaf
+// group of 61 members (two pages of the portal's member list) bob may join at once, and one that
+// asks for an application.
+const char kTreeAccounts[] = R"({
+  "domain": "mirel.test",
+  "accounts": [
+    {"jid": "alice@mirel.test", "password": "alice-password", "token": "alice-token",
+     "displayName": "Alice", "friends": ["bob", "carol"]},
+    {"jid": "bob@mirel.test", "password": "bob-password", "token": "bob-token",
+     "displayName": "鲍勃", "friends": ["alice", "carol"]},
+    {"jid": "carol@mirel.test", "password": "carol-password", "token": "carol-token",
+     "displayName": "Carol", "friends": ["alice", "bob"]}
+  ],
+  "groups": [
+    {"id": "club", "name": "Club", "type": "close", "owner": "alice", "members": []}
+  ],
+  "treeGroups": [
+    {"groupid": "mirel", "grouprelationid": "r1", "groupname": "Mirel", "ownerid": "alice",
+     "orgname": "Mirel Org", "members": [{"id": "alice", "affiliation": "OWNER", "nick": "Alice"},
+                                         {"id": "bob", "affiliation": "MEMBER", "nick": "Bob"}]},
+    {"groupid": "mirel.ops", "grouprelationid": "r2", "groupname": "Ops", "ownerid": "alice",
+     "orgname": "Mirel Org", "fatherid": "mirel",
+     "members": [{"id": "alice", "affiliation": "OWNER", "nick": "Alice"}], "madeUpMembers": 60},
+    {"groupid": "mirel.lab", "grouprelationid": "r3", "groupname": "Lab", "ownerid": "alice",
+     "orgname": "Mirel Org", "fatherid": "mirel", "ifmsisdnset": "0000",
+     "members": [{"id": "alice", "affiliation": "OWNER", "nick": "Alice"}]}
+  ]
+}
+)";
+
 class Client : public mireltest::ClientProcess
 {
 public:
@@ -57,7 +87,8 @@ protected:
         ASSERT_TRUE(QDir().mkpath(tmp.Path() + "/operator"));
         QFile accounts(tmp.Path() + "/operator/accounts.json");
         ASSERT_TRUE(accounts.open(QIODevice::WriteOnly));
-        accounts.write(kAccounts);
+        const char* test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        accounts.write(QByteArray(test).startsWith("Enterprise") ? kTreeAccounts : kAccounts);
         accounts.close();
         op = std::make_unique<mireltest::OperatorProgram>(tmp.Path() + "/operator");
         ASSERT_TRUE(op->Start()) << op->Output().constData();
@@ -90,7 +121,8 @@ protected:
                 return last == answer;
             },
             ms))
-            << ask.toStdString() << " -> " << last.toStdString();
+            << ask.toStdString() << " -> " << last.toStdString() << "\n"
+            << client.Seen().right(3000).toStdString();
     }
     // Sends a command and checks the line that answers it.
     static void Do(Client& client, const QString& command, const QString& reply)
@@ -98,6 +130,19 @@ protected:
         client.Send(command);
         EXPECT_EQ(client.Next(reply.section(QLatin1Char(' '), 0, 0), 20000), reply)
             << command.toStdString() << ": " << client.Seen().right(3000).toStdString();
+    }
+
+    // Waits until the client's answer to `ask` contains `part`.
+    static void ExpectPart(Client& client, const QString& ask, const QString& part, int ms = 30000)
+    {
+        QString last;
+        EXPECT_TRUE(mireltest::WaitFor(
+            [&] {
+                last = client.Ask(ask, ask.section(QLatin1Char(' '), 0, 0));
+                return last.contains(part);
+            },
+            ms))
+            << ask.toStdString() << " -> " << last.toStdString();
     }
 
     mireltest::TempFolder tmp;
@@ -154,6 +199,44 @@ TEST_F(GroupTabEndToEndTest, ListOpenUnreadLeaveAndDissolveThroughTheTab)
     Expect(alice, "rows", "rows aard:aard");
     Expect(carol, "rows", "rows aard:aard");
     Expect(carol, "windows club", "windows club 0 shown=0");
+}
+
+TEST_F(GroupTabEndToEndTest, EnterpriseBranchMemberPagesTreeJoinAndInvitePicker)
+{
+    Open(alice, "alice");
+    Open(bob, "bob");
+
+    // Both are in the organisation's top group, so both tabs show the organisation's tree.
+    Expect(bob, "tree", "tree mirel[mirel.ops mirel.lab]", 60000);
+    Expect(alice, "tree", "tree mirel[mirel.ops mirel.lab]", 60000);
+
+    // Joining a group bob is not in needs an application only where the portal says so.
+    Do(bob, "treemenu mirel.ops", QString::fromUtf8("treemenu mirel.ops 加入该群|查看资料"));
+    Do(bob, "treemenu mirel.lab", QString::fromUtf8("treemenu mirel.lab 申请加入群|查看资料"));
+
+    // A press on the leaf group loads its members from the portal, two pages of them, in order of
+    // their names; a double click on a stranger's row opens the stranger's profile.
+    Do(bob, "press mirel.ops", "pressed");
+    Expect(bob, "members mirel.ops", "members mirel.ops 61 alice:Alice,member1:Member 1,member10:Member 10",
+           60000);
+    Do(bob, "member mirel.ops member1", "profile shown");
+
+    // Bob joins the leaf group from the tab: the portal takes him and the group service reports
+    // the new group, which enters his list.
+    Do(bob, "treejoin mirel.ops", "chosen 1");
+    ExpectPart(bob, "rows", "mirel.ops:", 60000);
+
+    // Alice invites bob into her club through the group's member management and the picker,
+    // filtered by the pinyin of his name: the invitation waits for him in the message box; opened
+    // from the tray it asks him, he agrees and is a member.
+    Do(alice, "invite club BaoB bob", "invite shown=bob chosen=bob");
+    EXPECT_EQ(bob.Next("invited", 30000), QStringLiteral("invited club alice"))
+        << bob.Seen().right(2000).toStdString();
+    bob.Send("tray");
+    const QString asked = bob.Next("box", 30000);
+    EXPECT_TRUE(asked.contains(QString::fromUtf8("邀请您加入群")) && asked.contains("GID:club"))
+        << asked.toStdString();
+    ExpectPart(bob, "rows", "club:", 60000);
 }
 
 }  // namespace
