@@ -14,16 +14,17 @@
 //        "press ID" (a press on a tree group's row, or its expansion when it has sub-groups),
 //        "members ID" (its member rows), "member ID USER" (a double click on a member row),
 //        "invite ID FILTER USER" (member management from the group's menu, the details window's
-//        add button, the picker filtered and USER picked), "tray" (the tray's double click),
+//        add button, the picker filtered and USER picked), "transfer ID USER" (the group's
+//        "退出转让" with USER picked in the list), "tray" (the tray's double click),
 //        "shot FILE" (the main window on the group tab), "quit"
 //   out: "login OK|FAILED text", "panel" once the main panel shows, "rows ID:NAME,...",
 //        "tree ID[ID ...] ...", "row ID unread=TEXT blink=N" or "row ID none", "opened",
 //        "windows ID N shown=0|1", "closed", "said", "menu ID TEXT|TEXT...", "chosen 0|1",
-//        "treemenu ID TEXT|TEXT...", "pressed", "members ID COUNT ID:TEXT,..." (the first three),
-//        "profile shown|none", "invite shown=IDS chosen=IDS", "tray", "shot OK|FAILED", "box TEXT"
-//        for every tip and question of the group windows (the rich text as the box shows it),
-//        "memberquit GROUP USER" when the group manager tells of a member who left, "invited GROUP
-//        USER" when it tells of an invitation.
+//        "treemenu ID TEXT|TEXT...", "pressed ID yes|no" (no: no row), "members ID COUNT ID:TEXT,..." (the
+//        first three), "profile shown|none", "invite shown=IDS chosen=IDS", "tray", "shot OK|FAILED", "box
+//        TEXT" for every tip and question of the group windows (the rich text as the box shows it; "box
+//        transfer IDS" for the hand-over list), "memberquit GROUP USER" when the group manager tells of a
+//        member who left, "invited GROUP USER" when it tells of an invitation.
 #include "client/UI/Base/TipDlg.h"
 #include "client/UI/Friend/FriendProfileDlg.h"
 #include "client/UI/Group/ChoiceGroupMembers.h"
@@ -33,6 +34,7 @@
 #include "client/UI/Group/GroupTreeView.h"
 #include "client/UI/Group/GroupUiServices.h"
 #include "client/UI/Group/KovChatGroupDlg.h"
+#include "client/UI/Group/PagedMemberListDlg.h"
 #include "client/UI/MainWindow/KovLoginInPutLineEdit.h"
 #include "client/UI/MainWindow/KovMainWindow.h"
 #include "client/UI/MainWindow/MainWindowNotices.h"
@@ -101,10 +103,25 @@ public:
     void ShowToolTip(const QPoint&, const QString&) override {}
     int Exec(QDialog* dialog) override
     {
+        // The hand-over list picks the member the "transfer" command names.
+        if (auto* transfer = qobject_cast<KOVXU::TransferGroupDlg*>(dialog)) {
+            QStringList rows;
+            for (int i = 0; i < transfer->tree()->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* row = transfer->tree()->topLevelItem(i);
+                rows << row->data(2, Qt::UserRole).toString();
+                if (rows.last() == transferPick)
+                    transfer->SLOT_SetItemIcon(row, 0);
+            }
+            Say("box transfer " + rows.join(QLatin1Char(',')));
+            return transfer->getSelectedID().isEmpty() ? QDialog::Rejected : QDialog::Accepted;
+        }
         Say("box " + BoxText(dialog));
         return QDialog::Accepted;
     }
+    QString transferPick;
 };
+
+ClientUiServices* g_uiServices = nullptr;
 
 class ClientChatServices : public KOVXU::ForwardingGroupChatServices
 {
@@ -153,18 +170,28 @@ QPoint RowCentre(const QString& groupId, bool* found)
     return tab->treeView()->visualRect(item->index()).center();
 }
 
-// Shows the group tab and the row of a tree group (its fathers expanded); its centre.
+// Shows the group tab and the row of a tree group (its fathers expanded); its centre. Expanding a
+// father may load its members and a new group list may rebuild the model meanwhile, so rows are
+// held by persistent index and looked up again.
 QPoint TreeRowCentre(const QString& groupId, QStandardItem** found)
 {
     GroupListWidget* tab = Tab();
+    *found = nullptr;
     QStandardItem* item = tab ? tab->FindTreeItem(groupId) : nullptr;
+    if (!item)
+        return {};
+    QList<QPersistentModelIndex> fathers;
+    for (QStandardItem* up = item->parent(); up; up = up->parent())
+        fathers.prepend(QPersistentModelIndex(up->index()));
+    g_window->toolButtonQunzu->click();
+    for (const QPersistentModelIndex& father : fathers)
+        if (father.isValid())
+            tab->treeView()->expand(father);
+    QCoreApplication::processEvents();
+    item = tab->FindTreeItem(groupId);
     *found = item;
     if (!item)
         return {};
-    g_window->toolButtonQunzu->click();
-    for (QStandardItem* up = item->parent(); up; up = up->parent())
-        tab->treeView()->expand(up->index());
-    QCoreApplication::processEvents();
     tab->treeView()->scrollTo(item->index());
     return tab->treeView()->visualRect(item->index()).center();
 }
@@ -324,12 +351,14 @@ void Run(const QString& line)
         QStandardItem* item = nullptr;
         const QPoint at = TreeRowCentre(id, &item);
         if (item && item->data(38).toString() == QLatin1String("1")) {
-            tab->treeView()->collapse(item->index());
-            tab->treeView()->expand(item->index());
+            const QPersistentModelIndex row(item->index());
+            tab->treeView()->collapse(row);
+            if (row.isValid())
+                tab->treeView()->expand(row);
         } else if (item) {
             QTest::mouseClick(tab->treeView()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         }
-        Say(item ? QStringLiteral("pressed") : QStringLiteral("no row"));
+        Say(QStringLiteral("pressed %1 %2").arg(id, item ? "yes" : "no"));
     } else if (command == QLatin1String("members")) {
         // The member rows of a tree group: their count and the first few "id:text".
         QStandardItem* item = tab->FindTreeItem(id);
@@ -350,10 +379,17 @@ void Run(const QString& line)
             Say(QStringLiteral("no row"));
             return;
         }
-        g_window->toolButtonQunzu->click();
-        for (QStandardItem* up = group; up; up = up->parent())
-            tab->treeView()->expand(up->index());
+        QStandardItem* shown = nullptr;
+        TreeRowCentre(id, &shown);
+        if (shown)
+            tab->treeView()->expand(shown->index());
         QCoreApplication::processEvents();
+        group = tab->FindTreeItem(id);
+        member = group ? GroupListWidget::FindChildItemByID(group, rest) : nullptr;
+        if (!member) {
+            Say(QStringLiteral("no row"));
+            return;
+        }
         tab->treeView()->scrollTo(member->index());
         const QPoint at = tab->treeView()->visualRect(member->index()).center();
         QTest::mouseClick(tab->treeView()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
@@ -396,6 +432,13 @@ void Run(const QString& line)
         details->close();
         Say(QStringLiteral("invite shown=%1 chosen=%2")
                 .arg(shown.join(QLatin1Char(',')), chosen.join(QLatin1Char(','))));
+    } else if (command == QLatin1String("transfer")) {
+        // "退出转让" of the group's menu, the member named picked in the hand-over list.
+        bool found = false;
+        const QPoint at = RowCentre(id, &found);
+        g_uiServices->transferPick = rest;
+        const bool chosen = found && ChooseEntry(tab, at, {QStringLiteral("actionTransfer")});
+        Say(QStringLiteral("chosen %1").arg(chosen ? 1 : 0));
     } else if (command == QLatin1String("tray")) {
         // A double click on the tray icon: the first waiting event opens.
         g_window->notices()->events()->iconIsActivedDoubleClick();
@@ -446,6 +489,7 @@ int main(int argc, char** argv)
     CMessageMgr::GetInstance();
     MessageManager::GetInstance();
     ClientUiServices uiServices;
+    g_uiServices = &uiServices;
     KOVXU::GroupUiServices::Install(&uiServices);
     ClientChatServices chatServices;
     KOVXU::GroupChatWindowServices::setInstance(&chatServices);

@@ -4,8 +4,11 @@
 // whatever the names; a double click opens the group's chat window and a second one raises the
 // same window; bob's message while her window is closed makes the row blink, and opening the window
 // stops it; bob leaves through his tab's menu, the group leaves his tab and alice is told; alice
-// dissolves the group through her menu and it leaves carol's tab. The tab is saved as a picture (into the
-// folder MIREL_CHAT_SHOTS names, else the test's temporary folder).
+// dissolves the group through her menu and it leaves carol's tab. With the portal's enterprise tree:
+// both tabs show the branch, a tree group's members load page by page, a stranger's row opens his
+// profile, bob joins a tree group from his tab; alice invites bob through member management and the
+// picker filtered by pinyin, he accepts from the tray, and she hands the group over to him. The tabs
+// are saved as pictures (into the folder MIREL_CHAT_SHOTS names, else the test's temporary folder).
 #include "tests/common/ClientProcess.h"
 #include "tests/common/OperatorProcess.h"
 #include "tests/common/TestSupport.h"
@@ -145,6 +148,14 @@ protected:
             << ask.toStdString() << " -> " << last.toStdString();
     }
 
+    // Waits for a box of the client whose text contains `part`, passing over other boxes.
+    static bool NextBox(Client& client, const QString& part, int ms = 30000)
+    {
+        const bool seen = mireltest::WaitFor([&] { return client.Next("box", 1000).contains(part); }, ms);
+        EXPECT_TRUE(seen) << part.toStdString() << "\n" << client.Seen().right(2000).toStdString();
+        return seen;
+    }
+
     mireltest::TempFolder tmp;
     std::unique_ptr<mireltest::OperatorProgram> op;
     Client alice, bob, carol;
@@ -216,7 +227,7 @@ TEST_F(GroupTabEndToEndTest, EnterpriseBranchMemberPagesTreeJoinAndInvitePicker)
 
     // A press on the leaf group loads its members from the portal, two pages of them, in order of
     // their names; a double click on a stranger's row opens the stranger's profile.
-    Do(bob, "press mirel.ops", "pressed");
+    Do(bob, "press mirel.ops", "pressed mirel.ops yes");
     Expect(bob, "members mirel.ops", "members mirel.ops 61 alice:Alice,member1:Member 1,member10:Member 10",
            60000);
     Do(bob, "member mirel.ops member1", "profile shown");
@@ -237,6 +248,20 @@ TEST_F(GroupTabEndToEndTest, EnterpriseBranchMemberPagesTreeJoinAndInvitePicker)
     EXPECT_TRUE(asked.contains(QString::fromUtf8("邀请您加入群")) && asked.contains("GID:club"))
         << asked.toStdString();
     ExpectPart(bob, "rows", "club:", 60000);
+
+    // Alice hands the club over to bob through "退出转让": the list offers bob, she agrees, and bob
+    // is told that he owns it now.
+    alice.Send("transfer club bob");
+    EXPECT_TRUE(NextBox(alice, "box transfer bob"));
+    EXPECT_EQ(alice.Next("chosen", 20000), QStringLiteral("chosen 1"));
+    EXPECT_TRUE(NextBox(bob, QString::fromUtf8("群转让给<a href=\"FID:bob\"")));
+
+    // The enterprise branch with a group's members, as bob's tab shows it (the branch comes again
+    // with the portal's answer after the new group list).
+    const QString tree = shots + "/group-tab-tree.png";
+    Expect(bob, "press mirel.ops", "pressed mirel.ops yes", 60000);
+    Do(bob, "shot " + tree, "shot OK");
+    EXPECT_GT(QFileInfo(tree).size(), 5000);
 }
 
 }  // namespace
