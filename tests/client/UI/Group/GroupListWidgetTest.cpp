@@ -4,6 +4,7 @@
 // (nesting, one placeholder per leaf, cycles and repeats), and the painter's row sizes and card
 // requests.
 #include "client/UI/Base/TipDlg.h"
+#include "client/UI/Group/ChoiceGroupTreeMembers.h"
 #include "client/UI/Group/GroupListWidget.h"
 #include "client/UI/Group/GroupTreeView.h"
 #include "client/UI/Group/PagedMemberListDlg.h"
@@ -497,6 +498,30 @@ TEST_F(GroupListWidgetTest, TreeMembersLoadOncePerRequestPageByPageAndEndInNameO
     tab->onDoubleClickedViewItem(GroupListWidget::FindChildItemByID(leaf, "m3")->index());
     EXPECT_EQ(friendWindows.size(), 1);
     EXPECT_EQ(services.profiles, QStringList{"m3"});
+}
+
+TEST_F(GroupListWidgetTest, TreeInvitesOpenOnePickerPerGroupAndAreRefusedOffline)
+{
+    GroupListWidget* tab = Tab();
+    auto pickers = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            n += qobject_cast<ChoiceGroupTreeMembers*>(w) && w->isVisible() ? 1 : 0;
+        return n;
+    };
+    services.offline = true;
+    tab->onInviteFriendsEnterTreeGrp("org.a");
+    EXPECT_EQ(pickers(), 0);
+    EXPECT_TRUE(services.boxes.last().startsWith("tip2 " + T8("您已经处于离线状态，暂时无法邀请好友")));
+    services.offline = false;
+    // No group named and no row right-clicked: nothing.
+    tab->onInviteFriendsEnterTreeGrp(QString());
+    EXPECT_EQ(pickers(), 0);
+    tab->onInviteFriendsEnterTreeGrp("org.a");
+    tab->onInviteFriendsEnterTreeGrp("org.a");
+    EXPECT_EQ(pickers(), 1);
+    tab->onInviteFriendsEnterTreeGrp("org.b");
+    EXPECT_EQ(pickers(), 2);
 }
 
 TEST_F(GroupListWidgetTest, TransferAsksThenHandsTheGroupToTheMemberChosen)
