@@ -27,6 +27,8 @@ QJsonArray GroupSeeds(const QJsonObject& config)
     for (const QJsonValue& value : config.value(QStringLiteral("treeGroups")).toArray()) {
         const QJsonObject tree = value.toObject();
         const QString owner = tree.value(QStringLiteral("ownerid")).toString();
+        if (owner.isEmpty() || tree.value(QStringLiteral("groupid")).toString().isEmpty())
+            continue;
         QJsonArray members;
         for (const QJsonValue& m : tree.value(QStringLiteral("members")).toArray()) {
             const QString id = m.toObject().value(QStringLiteral("id")).toString();
