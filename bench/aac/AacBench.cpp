@@ -2,8 +2,9 @@
 //  - Whole decode: a 600 s stereo 44.1 kHz 128 kbit/s LC file and a 60 s 5.1 48 kHz 384 kbit/s
 //    file, made with ffmpeg when the benchmark starts and held in memory, decoded through
 //    TAAC_Init's table (the engine's calls: four frames a call) and through libavcodec's aac
-//    decoder (its ADTS parser, send_packet / receive_frame, one thread). Prints x realtime for
-//    each and their ratio (target: at least 0.5x libavcodec's speed).
+//    decoder (its ADTS parser, send_packet / receive_frame, one thread); the same with a 600 s
+//    stereo 44.1 kHz Main-profile file with prediction. Prints x realtime for each and their
+//    ratio (target: at least 0.5x libavcodec's speed).
 //  - The transform: the inverse MDCT of 1024 and of 128 coefficients (pre-twiddle, FFT and
 //    post-twiddle, giving the half of the output that the windows read) with the plain and the
 //    SSE2 kernel set, and av_tx's double-precision inverse MDCT of the same lengths on the same
@@ -92,14 +93,16 @@ struct Stream
     std::vector<uint8_t> bytes;
     double seconds;
 };
-Stream g_streams[2];  // 0 stereo, 1 5.1
+Stream g_streams[3];  // 0 stereo, 1 5.1, 2 Main-profile stereo
 
-bool MakeStream(Stream* s, const char* name, const char* source, int seconds, const char* bitrate)
+bool MakeStream(Stream* s, const char* name, const char* source, int seconds, const char* bitrate,
+                const char* options = "")
 {
     const std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
                              "/aac-bench-" + name + "-" + std::to_string(::getpid()) + ".aac";
     const std::string command = std::string("ffmpeg -v error -y -f lavfi -i \"") + source + "\" -t " +
-                                std::to_string(seconds) + " -c:a aac -b:a " + bitrate + " -f adts " + path;
+                                std::to_string(seconds) + " -c:a aac -b:a " + bitrate + " " + options +
+                                " -f adts " + path;
     if (std::system(command.c_str()) != 0)
         return false;
     FILE* f = std::fopen(path.c_str(), "rb");
@@ -187,11 +190,18 @@ void BM_DecodeLibavcodec(benchmark::State& state)
         benchmark::Counter(s.seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_DecodeOurs)->ArgName("stream")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DecodeOurs)
+    ->ArgName("stream")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 BENCHMARK(BM_DecodeLibavcodec)
     ->ArgName("stream")
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 BENCHMARK(BM_Aac)->ArgNames({"set", "n"})->Args({0, 1024})->Args({1, 1024})->Args({0, 128})->Args({1, 128});
@@ -234,7 +244,11 @@ int main(int argc, char** argv)
             &g_streams[1], "surround",
             "aevalsrc=0.3*sin(2*PI*440*t)|0.3*sin(2*PI*550*t)+0.05*(random(0)-0.5)|0.3*sin(2*PI*660*t)|"
             "0.2*sin(2*PI*70*t)|0.3*sin(2*PI*880*t)+0.05*(random(1)-0.5)|0.3*sin(2*PI*990*t):s=48000:c=5.1",
-            60, "384k")) {
+            60, "384k") ||
+        !MakeStream(&g_streams[2], "main",
+                    "aevalsrc=0.3*sin(2*PI*440*t)+0.2*sin(2*PI*3000*t*t/3)+0.05*(random(0)-0.5)|"
+                    "0.3*sin(2*PI*660*t)+0.1*(random(1)-0.5):s=44100",
+                    600, "128k", "-profile:a aac_main -aac_pred 1 -aac_pns 0")) {
         std::fprintf(stderr, "aac_bench: ffmpeg could not make the test streams\n");
         return 1;
     }
@@ -256,12 +270,13 @@ int main(int argc, char** argv)
     };
     std::printf(
         "\nAAC whole decode against libavcodec's aac decoder (x realtime; ratio = our speed / its speed)\n");
-    const char* names[2] = {"600 s stereo 44.1 kHz 128 kbit/s", "60 s 5.1 48 kHz 384 kbit/s"};
-    for (int i = 0; i < 2; ++i) {
+    const char* names[3] = {"600 s stereo 44.1 kHz 128 kbit/s", "60 s 5.1 48 kHz 384 kbit/s",
+                            "600 s stereo 44.1 kHz 128 kbit/s Main profile"};
+    for (int i = 0; i < 3; ++i) {
         const std::string ours = "BM_DecodeOurs/stream:" + std::to_string(i);
         const std::string reference = "BM_DecodeLibavcodec/stream:" + std::to_string(i);
         std::printf("  %s: ours %.0fx, libavcodec %.0fx, ratio %.2fx%s\n", names[i], rate(ours),
-                    rate(reference), ratio(ours, reference), i == 0 ? " (target: 0.5x)" : "");
+                    rate(reference), ratio(ours, reference), i != 1 ? " (target: 0.5x)" : "");
     }
     std::printf(
         "\nAAC inverse MDCT against libavutil's av_tx double inverse MDCT (ratio = our speed / its speed)\n");

@@ -1,8 +1,9 @@
 // The engine's MPEG-4 part 2 / H.263 decoder beside libavcodec's in one run, on the same access
 // units from memory (streams made by ffmpeg when the program starts): 500 frames of MPEG-4 simple
 // profile at CIF and about 1.25 Mbit/s, h263 at CIF, h263p with advanced intra coding, the loop
-// filter and slices at CIF, and MPEG-4 at 720p. libavcodec runs with one thread. Prints frames per
-// second and the ratio of each (target: 0.5x libavcodec or better).
+// filter and slices at CIF, MPEG-4 at 720p, and data-partitioned MPEG-4 at CIF with video packets of
+// 600 bytes. libavcodec runs with one thread. Prints frames per second and the ratio of each
+// (target: 0.5x libavcodec or better).
 #include "media/vidora/Decoder/TmxDecoder.h"
 
 extern "C" {
@@ -40,7 +41,13 @@ Stream g_streams[] = {
      AV_CODEC_ID_H263P,
      {}},
     {"mpeg4 720p", "-s 1280x720 -c:v mpeg4 -bf 0 -b:v 4000k -f m4v", true, AV_CODEC_ID_MPEG4, {}},
+    {"mpeg4 CIF data-partitioned",
+     "-s 352x288 -c:v mpeg4 -bf 0 -b:v 1250k -data_partitioning 1 -ps 600 -f m4v",
+     true,
+     AV_CODEC_ID_MPEG4,
+     {}},
 };
+constexpr int kStreams = int(sizeof g_streams / sizeof g_streams[0]);
 
 bool MakeStream(Stream* s)
 {
@@ -128,8 +135,11 @@ void BM_Libavcodec(benchmark::State& state)
         benchmark::Counter(double(s.units.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_TmxMpeg4H263Decoder)->ArgName("stream")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Libavcodec)->ArgName("stream")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TmxMpeg4H263Decoder)
+    ->ArgName("stream")
+    ->DenseRange(0, kStreams - 1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Libavcodec)->ArgName("stream")->DenseRange(0, kStreams - 1)->Unit(benchmark::kMillisecond);
 
 class RateReporter : public benchmark::ConsoleReporter
 {
@@ -161,7 +171,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf("\nMPEG-4 / H.263 decoding against libavcodec (one thread), frames per second\n");
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < kStreams; ++i) {
         const double ours = reporter.rates["BM_TmxMpeg4H263Decoder/stream:" + std::to_string(i)];
         const double theirs = reporter.rates["BM_Libavcodec/stream:" + std::to_string(i)];
         std::printf("  %-28s ours %7.0f, libavcodec %7.0f: %.2fx (target 0.5x)\n", g_streams[i].name, ours,

@@ -79,6 +79,25 @@ int RunWithRetCheck(int command, CXML* input)
     return AnsweredZero(output) ? 0 : -1;
 }
 
+// Recording and playing: the host's result, or else the refusal the media component wrote into
+// "ret" (a file it cannot create, a player it has not): a start it refused must not look started.
+int RunStartCommand(int command, CXML* input)
+{
+    CXML output;
+    const int result = RunMedia(command, input, &output);
+    if (result != 0)
+        return result;
+    output.ResetPos();
+    if (!output.FindElem("media"))
+        return 0;
+    output.IntoElem();
+    if (!output.FindElem("ret"))
+        return 0;
+    const std::string ret = output.GetData();
+    const int code = MessageDataLeadingInt(ret);
+    return ret == "0" ? 0 : (code != 0 ? code : -1);
+}
+
 // One device part ("input" or "output"): its count attribute and a name per "device" child.
 void ReadDevices(CXML& answer, int* count, QStringList* names)
 {
@@ -166,8 +185,7 @@ int AudioRecordStart(const QString& path)
     input.Add("sample-rate", 8000);
     input.Close();
     input.AddPath(path);
-    CXML output;
-    return RunMedia(kCmdRecordStart, input.Done(), &output);
+    return RunStartCommand(kCmdRecordStart, input.Done());
 }
 
 int VideoRecordStart(int hwnd, int offsetX, int offsetY, int, int, int, const QString& path)
@@ -190,8 +208,7 @@ int VideoRecordStart(int hwnd, int offsetX, int offsetY, int, int, int, const QS
     input.Add("height", 240);
     input.Close();
     input.AddPath(path);
-    CXML output;
-    return RunMedia(kCmdRecordStart, input.Done(), &output);
+    return RunStartCommand(kCmdRecordStart, input.Done());
 }
 
 int MediaRecordStop()
@@ -215,8 +232,7 @@ int MediaPlayStart(const QString& path, int hwnd, int offsetX, int offsetY, int 
     } else {
         input.Add("volume", 100);
     }
-    CXML output;
-    return RunMedia(kCmdPlayStart, input.Done(), &output);
+    return RunStartCommand(kCmdPlayStart, input.Done());
 }
 
 int MediaPlayPause()

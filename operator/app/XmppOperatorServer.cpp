@@ -77,6 +77,8 @@ bool XmppOperatorServer::Start(const OperatorContext& context, QString* error)
     m_groups =
         std::make_shared<mirelpeers::GroupProtocol>(QStringLiteral("group.") + context.domain.toLower());
     m_groups->Open(context.dataDir + QStringLiteral("/groups.json"), GroupSeeds(context.config));
+    // "groupErrors" in accounts.json: error answers the group server gives instead (for tests).
+    m_groups->SetScriptedErrors(context.config.value(QStringLiteral("groupErrors")).toArray());
     m_server.AddModule(m_groups);
     m_server.AddModule(std::make_shared<mirelpeers::ConnectorModule>());
     auto presence = std::make_shared<mirelpeers::PresenceModule>();

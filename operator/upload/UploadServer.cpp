@@ -5,7 +5,9 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QUrlQuery>
 #include <QtCore/QXmlStreamReader>
 #include <QtNetwork/QTcpServer>
@@ -402,6 +404,16 @@ private:
         return CredentialsOf(request, &user, &token) ? user : QString();
     }
 
+    // The file name of a download address: the task id and the uploaded name's extension, so a
+    // receiver can store the file under the kind it is (a name without a plain extension gets none).
+    static QString DownloadName(const UploadPeerTask& task)
+    {
+        static const QRegularExpression kExtension(QStringLiteral("^[A-Za-z0-9]{1,10}$"));
+        const QString extension = QFileInfo(task.contentName).suffix();
+        return kExtension.match(extension).hasMatch() ? task.taskId + QLatin1Char('.') + extension
+                                                      : task.taskId;
+    }
+
     void AnswerUploadRequest(QTcpSocket* socket, Connection& c)
     {
         const QByteArray boundary = ParameterOf(c.request.headers.value("content-type"), "boundary");
@@ -446,7 +458,7 @@ private:
             file.close();
             const QString base = m_owner->BaseUrl();
             list += "<uploadFileForURLResult><contentName>" + Escape(content.name) +
-                    "</contentName><downloadUrl>" + Escape(base + "/download?id=" + task.taskId) +
+                    "</contentName><downloadUrl>" + Escape(base + "/download?fileid=" + DownloadName(task)) +
                     "</downloadUrl><uploadTaskID>" + Escape(task.taskId) + "</uploadTaskID><redirectionUrl>" +
                     (inlinePart ? QByteArray() : Escape(base + "/upload/" + task.taskId)) +
                     "</redirectionUrl></uploadFileForURLResult>";
@@ -581,9 +593,10 @@ private:
 
     void ServeDownload(QTcpSocket* socket, Connection& c)
     {
-        const QString id =
-            QUrlQuery(QString::fromUtf8(c.request.target.mid(c.request.target.indexOf('?') + 1)))
-                .queryItemValue(QStringLiteral("id"));
+        // "fileid=<task id>.<extension>" as handed out; the bare "id=<task id>" is still served.
+        const QUrlQuery query(QString::fromUtf8(c.request.target.mid(c.request.target.indexOf('?') + 1)));
+        QString id = query.queryItemValue(QStringLiteral("fileid"));
+        id = id.isEmpty() ? query.queryItemValue(QStringLiteral("id")) : id.section(QLatin1Char('.'), 0, 0);
         const UploadPeerTask task = m_owner->Task(id);
         std::unique_ptr<QFile> source(new QFile(task.file));
         if (task.taskId.isEmpty() || !task.complete() || !source->open(QIODevice::ReadOnly)) {

@@ -14,7 +14,8 @@
 //   offset the server reported (its range ends at the size, not the size minus one).
 // - POST /lumeriaApp/devapp/IUploadAndDownload, the "syncUploadTaskInfo" query of an account: its
 //   unfinished tasks with their upload address and the bytes held ("pgs").
-// - GET /download?id=<task id>: the stored file, streamed.
+// - GET /download?fileid=<task id>.<extension> (or ?id=<task id>): the stored file, streamed. The
+//   download address carries the uploaded name's extension, as the client stores files by it.
 //
 // Every request but the download wants "Authorization: Basic" of "<user id>:<token>", judged by
 // the credentials check (none accepts everything); a missing or wrong one gets 401. A test can

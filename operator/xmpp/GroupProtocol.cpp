@@ -196,6 +196,7 @@ void GroupProtocol::Open(const QString& file, const QJsonArray& seeds)
                 member.nick = m.value(QStringLiteral("nick")).toString();
                 member.describe = m.value(QStringLiteral("describe")).toString();
                 member.logo = m.value(QStringLiteral("logo")).toString();
+                member.policy = m.value(QStringLiteral("policy")).toString();
                 g.members.insert(m.value(QStringLiteral("account")).toString(), member);
             }
             g.invited = StringSet(o.value(QStringLiteral("invited")));
@@ -288,7 +289,8 @@ void GroupProtocol::Save() const
                                        {QStringLiteral("affiliation"), it->affiliation},
                                        {QStringLiteral("nick"), it->nick},
                                        {QStringLiteral("describe"), it->describe},
-                                       {QStringLiteral("logo"), it->logo}});
+                                       {QStringLiteral("logo"), it->logo},
+                                       {QStringLiteral("policy"), it->policy}});
         groups.append(QJsonObject{{QStringLiteral("jid"), g.jid},
                                   {QStringLiteral("name"), g.name},
                                   {QStringLiteral("desc"), g.desc},
@@ -405,7 +407,7 @@ void GroupProtocol::Reply(Request& r, const QByteArray& raw)
     r.link->Send(raw);
 }
 
-void GroupProtocol::Error(Request& r, const char* code, const char* type, const char* condition)
+void GroupProtocol::Error(Request& r, const QByteArray& code, const char* type, const char* condition)
 {
     QByteArray reply = "<" + r.kind.toUtf8() + " type=\"error\"" + Attr("id", r.id) +
                        Attr("from", r.to.isEmpty() ? m_domain : r.to) + Attr("to", r.account) +
@@ -430,6 +432,29 @@ void GroupProtocol::Broadcast(const Group& group, const QString& except,
         if (it.key() != except)
             Deliver(it.key(), make(it.key()), keep);
     }
+}
+
+void GroupProtocol::SetScriptedErrors(const QJsonArray& errors)
+{
+    m_errors = errors;
+}
+
+bool GroupProtocol::ScriptedError(Request& r, const char* request)
+{
+    const QString group = IdOf(r.to);
+    for (int i = 0; i < m_errors.size(); ++i) {
+        const QJsonObject e = m_errors.at(i).toObject();
+        const QString wanted = e.value(QStringLiteral("group")).toString().toLower();
+        if (e.value(QStringLiteral("request")).toString() != QLatin1String(request) ||
+            (!wanted.isEmpty() && wanted != group))
+            continue;
+        const QByteArray code = QByteArray::number(e.value(QStringLiteral("code")).toVariant().toLongLong());
+        if (e.value(QStringLiteral("once")).toBool())
+            m_errors.removeAt(i);
+        Error(r, code, "cancel", "not-allowed");
+        return true;
+    }
+    return false;
 }
 
 GroupProtocol::Group* GroupProtocol::Find(Request& r, bool mustBeMember, bool mustManage)
@@ -461,12 +486,16 @@ void GroupProtocol::Join(Group& group, const QString& account, const QString& af
     group.invited.remove(account);
     group.applicants.remove(account);
     const QByteArray item = ItemOf(account, member);
+    // The new member's own copy also names the group, its kind and name, as the creation answer does.
+    QByteArray own = ItemOf(account, member, TextElement("groupname", group.name));
+    own.insert(int(qstrlen("<item")),
+               Attr("grouptype", group.type == QLatin1String("fixed") ? group.fixtype : group.type));
     const QString jid = group.jid;
     Broadcast(
         group, QString(),
         [&](const QString& to) {
             return "<presence type=\"gp-join-notify\"" + Attr("from", jid) + Attr("to", to) + "><x xmlns=\"" +
-                   QByteArray(kNsUser) + "\">" + item + "</x></presence>";
+                   QByteArray(kNsUser) + "\">" + (to == account ? own : item) + "</x></presence>";
         },
         false);
 }
@@ -529,9 +558,22 @@ void GroupProtocol::Create(Request& r)
 
 void GroupProtocol::Invite(Request& r)
 {
+    if (ScriptedError(r, "invite"))
+        return;
     Group* group = Find(r, true, false);
     if (!group)
         return;
+    if (group->type == QLatin1String("session")) {
+        // A chat bar takes the invited friends in at once; everyone hears of each new member.
+        for (const auto& item : r.child->FirstChild(QStringLiteral("invite"))->children) {
+            if (item->IsText() || item->LocalName() != QLatin1String("item"))
+                continue;
+            const QString to = item->Attr(QStringLiteral("to")).toLower();
+            if (!to.isEmpty() && !group->members.contains(to))
+                Join(*group, to, QString(), ChildText(item.get(), "groupnick"));
+        }
+        return;
+    }
     std::unique_ptr<XmlNode> invite = r.child->FirstChild(QStringLiteral("invite"))->Clone();
     invite->SetAttr(QStringLiteral("from"), r.account);
     // The invitation names the group for the invitee.
@@ -557,6 +599,8 @@ void GroupProtocol::Invite(Request& r)
 
 void GroupProtocol::InviteAccept(Request& r)
 {
+    if (ScriptedError(r, "accept"))
+        return;
     auto it = m_groups.find(r.to);
     if (it == m_groups.end()) {
         Error(r, "404", "cancel", "item-not-found");
@@ -588,6 +632,8 @@ void GroupProtocol::InviteDecline(Request& r)
 
 void GroupProtocol::Apply(Request& r)
 {
+    if (ScriptedError(r, "apply"))
+        return;
     auto it = m_groups.find(r.to);
     if (it == m_groups.end()) {
         Error(r, "404", "cancel", "item-not-found");
@@ -650,6 +696,8 @@ void GroupProtocol::ApplyAccept(Request& r)
 
 void GroupProtocol::Quit(Request& r)
 {
+    if (ScriptedError(r, "quit"))
+        return;
     Group* group = Find(r, true, false);
     if (!group)
         return;
@@ -746,15 +794,18 @@ void GroupProtocol::List(Request& r)
         const QString affiliation = group.members.value(r.account).affiliation;
         if (!wanted.isEmpty() && wanted != QLatin1String("all") && wanted != affiliation)
             continue;
-        // The kind of the group and its owner, as the client reads a listed group (the enterprise
-        // groups' owners name the portal trees the client asks for).
+        // The kind, the name, the owner and the member's receive policy, as the client reads a
+        // listed group (the enterprise groups' owners name the portal trees the client asks for).
+        const QString policy = group.members.value(r.account).policy;
         QByteArray owner;
         for (auto m = group.members.constBegin(); m != group.members.constEnd(); ++m)
             if (owner.isEmpty() && m.value().affiliation == QLatin1String("owner"))
                 owner =
                     "<owner" + Attr("jid", m.key()) + ">" + TextElement("nick", m.value().nick) + "</owner>";
         items += "<item" + Attr("jid", group.jid) + Attr("name", group.name) + Attr("type", group.type) +
-                 Attr("fixtype", group.fixtype) + Attr("affiliation", affiliation) + ">" + owner + "</item>";
+                 Attr("fixtype", group.fixtype) + Attr("affiliation", affiliation) +
+                 (policy.isEmpty() ? QByteArray() : Attr("pcpolicy", policy)) + ">" +
+                 TextElement("groupname", group.name) + owner + "</item>";
     }
     IqResult(r, "<query xmlns=\"" + QByteArray(kNsItems) + "\" type=\"group\">" + items + "</query>");
 }
@@ -771,7 +822,9 @@ void GroupProtocol::Search(Request& r)
     QList<const Group*> found;
     for (const Group& group : m_groups) {
         const bool byJid = kind == QLatin1String("groupjid");
-        if (byJid ? group.jid == value.toLower() : group.name.contains(value, Qt::CaseInsensitive))
+        // An exact search also finds a group by its id.
+        const bool byId = kind == QLatin1String("exact") && IdOf(group.jid) == value.toLower();
+        if (byJid ? group.jid == value.toLower() : byId || group.name.contains(value, Qt::CaseInsensitive))
             found << &group;
     }
     QByteArray items;
@@ -781,8 +834,11 @@ void GroupProtocol::Search(Request& r)
         items += "<item" + Attr("jid", found[i]->jid) + Attr("name", found[i]->name) +
                  Attr("type", found[i]->type) + Attr("fixtype", found[i]->fixtype) +
                  Attr("members", QString::number(found[i]->members.size())) + ">" +
-                 TextElement("groupname", found[i]->name) + TextElement("groupdesc", found[i]->desc) +
-                 "</item>";
+                 TextElement("groupname", found[i]->name) + TextElement("groupdesc", found[i]->desc);
+        for (auto m = found[i]->members.cbegin(); m != found[i]->members.cend(); ++m)
+            if (m->affiliation == QLatin1String("owner"))
+                items += "<owner" + Attr("jid", m.key()) + ">" + TextElement("nick", m->nick) + "</owner>";
+        items += "</item>";
     }
     IqResult(r, "<query xmlns=\"" + QByteArray(kNsItems) + "\" type=\"search\"" +
                     Attr("total", QString::number(found.size())) + ">" + items + "</query>");
@@ -906,7 +962,9 @@ void GroupProtocol::SubmitConfig(Request& r)
     if (!group)
         return;
     const XmlNode* form = r.child->FirstChild(QStringLiteral("x"));
-    QByteArray changed;
+    // The pushed form names its type first, as every configuration form does.
+    QByteArray changed =
+        "<field var=\"FORM_TYPE\" type=\"hidden\"><value>" + QByteArray(kConfigForm) + "</value></field>";
     for (const auto& field : form->children) {
         if (field->IsText() || field->LocalName() != QLatin1String("field"))
             continue;
@@ -932,6 +990,8 @@ void GroupProtocol::SubmitConfig(Request& r)
 
 void GroupProtocol::Nick(Request& r)
 {
+    if (ScriptedError(r, "nick"))
+        return;
     Group* group = Find(r, true, false);
     if (!group)
         return;
@@ -975,6 +1035,8 @@ void GroupProtocol::MemberDesc(Request& r)
             member.logo = item->Attr(QStringLiteral("logo"));
         if (item->FirstChild(QStringLiteral("describe")))
             member.describe = ChildText(item, "describe");
+        if (!item->Attr(QStringLiteral("pcpolicy")).isEmpty())
+            member.policy = item->Attr(QStringLiteral("pcpolicy"));
     }
     const QByteArray card = "<item" + Attr("jid", r.account) + Attr("logo", member.logo) + ">" +
                             TextElement("describe", member.describe) + "</item>";

@@ -33,6 +33,7 @@ public:
         QString nick;
         QString describe;
         QString logo;
+        QString policy;  // the member's message-receive policy code, empty for none set
     };
     struct Group
     {
@@ -60,6 +61,11 @@ public:
     // A seed is made once per file. Seeds need the group domain: given to the constructor, else
     // they wait for the first stanza.
     void Open(const QString& file, const QJsonArray& seeds);
+
+    // Error answers the server gives instead of handling a request, for tests: each entry
+    // {"request": "apply", "invite", "accept", "quit" or "nick", "group": a group id (empty or
+    // absent: any group), "code": the error code, "once": true to answer with it only once}.
+    void SetScriptedErrors(const QJsonArray& errors);
 
     // Makes an account (name or bare JID) a member of the group with the id (the node of its JID),
     // telling the members online as an accepted application does; false when there is no such
@@ -96,14 +102,18 @@ private:
     void Message(Request& r);
 
     Group* Find(Request& r, bool mustBeMember, bool mustManage);
+    // Answers the request with a scripted error when one is set for its kind and group (true).
+    bool ScriptedError(Request& r, const char* request);
     void Reply(Request& r, const QByteArray& raw);
-    void Error(Request& r, const char* code, const char* type, const char* condition);
+    void Error(Request& r, const QByteArray& code, const char* type, const char* condition);
     void IqResult(Request& r, const QByteArray& payload);
     // Messages are kept for members who are offline, presences only go to those online.
     void Deliver(const QString& account, const QByteArray& raw, bool keep);
     void Broadcast(const Group& group, const QString& except,
                    const std::function<QByteArray(const QString&)>& make, bool keep);
     void Join(Group& group, const QString& account, const QString& affiliation, const QString& nick);
+    // The group id of a group address (the part before "@").
+    static QString IdOf(const QString& jid) { return jid.section(QLatin1Char('@'), 0, 0); }
 
     void Seed();
     void Save() const;
@@ -115,6 +125,7 @@ private:
     XmppServerContext* m_server = nullptr;  // during Route
     QMap<QString, Group> m_groups;
     int m_nextGroup = 1;
+    QJsonArray m_errors;
 };
 
 }  // namespace mirelpeers

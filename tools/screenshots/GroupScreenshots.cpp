@@ -12,6 +12,7 @@
 #include "client/UI/Group/FGroupDetailsDlg.h"
 #include "client/UI/Group/FGrpTipsWidget.h"
 #include "client/UI/Group/GCMemberWidget.h"
+#include "client/UI/Group/GroupSessionWidget.h"
 #include "client/UI/Group/GroupUiServices.h"
 #include "client/UI/Group/PagedMemberListDlg.h"
 #include "client/UI/Group/SelectGroupDlg.h"
@@ -26,14 +27,17 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QTreeWidget>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -298,6 +302,34 @@ int main(int argc, char** argv)
             panel->readFGroupMemberList(QStringLiteral("20001"));
             failed += Save(panel, output + "/group-member-panel.png") ? 0 : 1;
             delete panel;
+            // The group tab frame with both pages (two chat bars beside the group) and its create menu.
+            for (const auto& bar : {std::make_pair("30101", "聊吧:群主小林，李娜，张伟"),
+                                    std::make_pair("30102", "周末爬山")}) {
+                CGroupDetail chatBar;
+                chatBar.m_strGroupID = QString::fromLatin1(bar.first);
+                chatBar.m_strGroupName = QString::fromUtf8(bar.second);
+                chatBar.m_nGroupType = GroupType_ChatBar;
+                chatBar.m_nAffiliation = bar.first[4] == '1' ? Affiliation_Owner : Affiliation_Member;
+                CGroup::Save2DB(chatBar);
+            }
+            CGroupMgr::GetInstance()->LoadGroupSummaryMapFromDB();
+            auto* frame = new KOVXU::GroupSessionWidget;
+            frame->resize(280, 480);
+            frame->slot_NetworkStatus(1);
+            frame->groupListWidget()->onGetGroupListResult(QString());
+            frame->sessionListWidget()->onGetTmpGroupListResult(QString());
+            failed += Save(frame, output + "/group-tab-groups.png") ? 0 : 1;
+            // The chat-bar page through its button, after the page's slide.
+            frame->pushButton_4->click();
+            QElapsedTimer slide;
+            slide.start();
+            while (!frame->slideIdle() && slide.elapsed() < 2000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            failed += Save(frame, output + "/group-tab-chat-bars.png") ? 0 : 1;
+            frame->createMenu()->popup(frame->mapToGlobal(QPoint(frame->width() - 80, 31)));
+            failed += Save(frame->createMenu(), output + "/group-tab-create-menu.png") ? 0 : 1;
+            frame->createMenu()->hide();
+            delete frame;
             auto* details = new KOVXU::FGroupDetailsDlg;
             details->setAttribute(Qt::WA_DeleteOnClose, false);
             details->setFGroupID(QStringLiteral("20001"));

@@ -31,22 +31,6 @@ QString PanelListBase::emptyText() const
     return m_empty->text();
 }
 
-SessionListWidget::SessionListWidget(QWidget* parent) : PanelListBase(parent, QStringLiteral("还没有聊天吧"))
-{
-}
-
-GroupSessionWidget::GroupSessionWidget(QWidget* parent)
-    : PanelListBase(parent, QString()),
-      m_groups(new GroupListWidget(this)),
-      m_sessions(new SessionListWidget(this))
-{
-    // The two lists take the page; the shared empty line of the base stays out of sight.
-    auto* column = static_cast<QVBoxLayout*>(layout());
-    column->itemAt(0)->widget()->hide();
-    column->addWidget(m_groups, 1);
-    column->addWidget(m_sessions, 1);
-}
-
 MaybeFriendsListWidget::MaybeFriendsListWidget(QWidget* parent)
     : PanelListBase(parent, QStringLiteral("暂无推荐的好友")), m_list(new QListWidget(this))
 {

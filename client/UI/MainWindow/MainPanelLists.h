@@ -1,12 +1,12 @@
 // The lists on the main panel's tab pages, as the main window sees them: the group tab with its
-// group list and chat-bar list, the recommended friends and the recent contacts (the friends and
-// address-book tabs are FriendsListWidget and AddressBookWidget of client/UI/ContactList). The recent
-// contacts and the recommended friends show their rows; the group tab holds the real group list
-// (client/UI/Group/GroupListWidget) above a small stand-in for the chat bars. Each carries the signals and
-// slots the main window connects to.
+// group list and chat-bar list (client/UI/Group/GroupSessionWidget), the recommended friends and the
+// recent contacts (the friends and address-book tabs are FriendsListWidget and AddressBookWidget of
+// client/UI/ContactList). Each carries the signals and slots the main window connects to.
 #pragma once
 
 #include "client/UI/Group/GroupListWidget.h"
+#include "client/UI/Group/GroupSessionWidget.h"
+#include "client/UI/Group/SessionListWidget.h"
 #include "client/logic/Friend/FriendRecords.h"
 #include "client/logic/Message/CMessage.h"
 
@@ -39,58 +39,6 @@ public:
 private:
     QLabel* m_empty;
     int m_netStatus = 1;
-};
-
-// The chat bars (temporary groups) of the group tab.
-class SessionListWidget : public PanelListBase
-{
-    Q_OBJECT
-public:
-    explicit SessionListWidget(QWidget* parent = nullptr);
-
-public slots:
-    void selectFriendAsTmpGroupMember(const QString& id) { Q_UNUSED(id); }
-    void onRecentTmpGrpMsgAlreadyReaded(const QString& id, bool read)
-    {
-        Q_UNUSED(id);
-        Q_UNUSED(read);
-    }
-
-signals:
-    void signalGroupGetBlockedMsg(const QString& groupId, QList<CMessage>& messages);
-    void sig_chatWithGMebmber(const QString& id);
-    void signalSessionMsgReaded2RecentSession(const QString& id);
-    void sig_openFriendProInfo(const QString& id, const QString& name);
-    void signalLookSelfDetails();
-};
-
-class GroupSessionWidget : public PanelListBase
-{
-    Q_OBJECT
-public:
-    explicit GroupSessionWidget(QWidget* parent = nullptr);
-
-    GroupListWidget* groupListWidget() const { return m_groups; }
-    SessionListWidget* sessionListWidget() const { return m_sessions; }
-
-public slots:
-    // The network status reaches the group list too (its menu follows it).
-    void slot_NetworkStatus(int status)
-    {
-        PanelListBase::slot_NetworkStatus(status);
-        m_groups->slot_NetworkStatus(status);
-    }
-    // A chat bar made from a one-to-one chat window with the friend.
-    void onCreateRide8FromFGrpChatDlg(const QString& userId) { Q_UNUSED(userId); }
-
-signals:
-    void sig_openFriendProInfo(const QString& id, const QString& name);
-    void signalShareToFriendGrpListWt_2(const QString& ref, const QString& origin);
-    void signalShareToBroadcastGrpListWt_2(const QString& ref, const QString& origin);
-
-private:
-    GroupListWidget* m_groups;
-    SessionListWidget* m_sessions;
 };
 
 // The suggested friends: one row per suggestion of the last answer (name and account, as plain

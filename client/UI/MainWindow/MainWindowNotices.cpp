@@ -8,10 +8,12 @@
 #include "client/UI/Group/KovChatGroupDlg.h"
 #include "client/UI/MainWindow/KovMainWindow.h"
 #include "client/UI/MainWindow/MainPanelLists.h"
+#include "client/UI/MainWindow/MainWindowServices.h"
 #include "client/UI/MainWindow/NoticeListWidget.h"
 #include "client/UI/MainWindow/NoticeSoundPlayer.h"
 #include "client/core/KovPictureFunctions.h"
 #include "client/core/rcs/RcsLogSlots.h"
+#include "client/logic/Group/CGroupMgr.h"
 #include "client/logic/Notify/MessageBoxPlacement.h"
 #include "client/logic/Notify/PendingEvents.h"
 
@@ -115,45 +117,56 @@ private:
     QPointer<KovChatGroupDlg> m_window;
 };
 
+// The group windows of one list as the model sees them, each found by its group while it lives.
+class GroupWindowViews
+{
+public:
+    // An open group window handed over.
+    void addWindow(KovChatGroupDlg* window)
+    {
+        if (window)
+            viewOf(window);
+    }
+    // The view of a window, made on first use and kept while the window lives.
+    GroupChatWindowView* viewOf(KovChatGroupDlg* window)
+    {
+        if (!window)
+            return nullptr;
+        std::shared_ptr<GroupChatWindowAdapter>& view = m_windows[window->groupId()];
+        if (!view || !view->alive() || view->window() != window)
+            view = std::make_shared<GroupChatWindowAdapter>(window);
+        return view.get();
+    }
+    // A window handed over without a list.
+    GroupChatWindowView* handedOver(const QString& groupId)
+    {
+        auto it = m_windows.find(groupId);
+        if (it == m_windows.end())
+            return nullptr;
+        if (!it.value()->alive()) {
+            m_windows.erase(it);
+            return nullptr;
+        }
+        return it.value().get();
+    }
+
+private:
+    QHash<QString, std::shared_ptr<GroupChatWindowAdapter>> m_windows;
+};
+
 // The lists of the main panel as the model sees them: the friends tab and its chat windows, the
-// recent list and the group tab's list of fixed and pre-assigned groups are real; the chat bars'
-// list is a stand-in whose chat windows are those handed over with addGroupChatWindow.
+// recent list, the group tab's list of fixed and pre-assigned groups and its list of chat bars.
 class PanelListViews : public FriendsTabView, public GroupTabView, public RecentTabView
 {
 public:
-    class Groups : public GroupListView
+    class Groups : public GroupListView, public GroupWindowViews
     {
     public:
-        // The list that keeps the group windows and rows (none for the chat bars yet).
+        // The list that keeps the group windows and rows.
         void setList(GroupListWidget* list) { m_list = list; }
-        // An open group window handed over, found by its group until it is deleted.
-        void addWindow(KovChatGroupDlg* window)
-        {
-            if (window)
-                viewOf(window);
-        }
-        // The view of a window, made on first use and kept while the window lives.
-        GroupChatWindowView* viewOf(KovChatGroupDlg* window)
-        {
-            if (!window)
-                return nullptr;
-            std::shared_ptr<GroupChatWindowAdapter>& view = m_windows[window->groupId()];
-            if (!view || !view->alive() || view->window() != window)
-                view = std::make_shared<GroupChatWindowAdapter>(window);
-            return view.get();
-        }
         GroupChatWindowView* isCatDlgContains(const QString& groupId) override
         {
-            if (m_list)
-                return viewOf(m_list->isCatDlgContains(groupId));
-            auto it = m_windows.find(groupId);
-            if (it == m_windows.end())
-                return nullptr;
-            if (!it.value()->alive()) {
-                m_windows.erase(it);
-                return nullptr;
-            }
-            return it.value().get();
+            return m_list ? viewOf(m_list->isCatDlgContains(groupId)) : handedOver(groupId);
         }
         void onShowReceivedGroupMsg(const QString& groupId) override
         {
@@ -206,7 +219,63 @@ public:
 
     private:
         QPointer<GroupListWidget> m_list;
-        QHash<QString, std::shared_ptr<GroupChatWindowAdapter>> m_windows;
+    };
+
+    // The chat bars: their windows, rows, unread marks and blinking. Chat bars have no invitations
+    // or applications to answer.
+    class ChatBars : public GroupListView, public GroupWindowViews
+    {
+    public:
+        void setList(SessionListWidget* list) { m_list = list; }
+        GroupChatWindowView* isCatDlgContains(const QString& groupId) override
+        {
+            return m_list ? viewOf(m_list->isCatDlgContains(groupId)) : handedOver(groupId);
+        }
+        void onShowReceivedGroupMsg(const QString& groupId) override
+        {
+            if (m_list)
+                m_list->onShowReceivedSessionMsg(groupId);
+        }
+        void onReceiveFGroupMsg(const CMessage& message) override
+        {
+            if (m_list)
+                m_list->onReceiveFGroupMsg(message);
+        }
+        void currentCatDlgShow(const QString& groupId) override
+        {
+            if (m_list)
+                m_list->currentCatDlgShow(groupId);
+        }
+        void appendOneFlicker(const QString& groupId) override
+        {
+            if (m_list)
+                m_list->appendOneFlicker(groupId);
+        }
+        void removeOneFlicker(const QString& groupId) override
+        {
+            if (m_list)
+                m_list->removeOneFlicker(groupId);
+        }
+        void setGroupUnreadCount(const QString& groupId) override
+        {
+            if (m_list)
+                m_list->setTmpGroupUnreadCount(groupId);
+        }
+        void onReceiveFGroupAdmInviteEnterFGroup(const CGroupDetail&, const CGroupMemberDetail&,
+                                                 const QString&) override
+        {
+        }
+        void onFGroupAdmReceiveAcceptEnterFGroup(const CGroupDetail&, const CGroupMemberDetail&,
+                                                 const QString&) override
+        {
+        }
+        void onFGroupAdmReceiveRejectEnterFGroup(const CGroupDetail&, const CGroupMemberDetail&,
+                                                 const QString&) override
+        {
+        }
+
+    private:
+        QPointer<SessionListWidget> m_list;
     };
 
     // owner: the object whose life bounds this one (the forget-on-destroy connections end with it).
@@ -312,11 +381,19 @@ public:
         if (m_friends)
             m_friends->onSucceedAddfriendResult(result);
     }
-    void onFGroupManagerReceiveAskedForEnter(const CGroupDetail&, const CGroupMemberDetail&,
-                                             const QString&) override
+    // The group tab opens the answer window of a request to join, and tells of a rejected one.
+    void setTab(GroupSessionWidget* tab) { m_tab = tab; }
+    void onFGroupManagerReceiveAskedForEnter(const CGroupDetail& group, const CGroupMemberDetail& member,
+                                             const QString& text) override
     {
+        if (m_tab)
+            m_tab->onFGroupManagerReceiveAskedForEnter(group, member, text);
     }
-    void onFGroupManagerRejectAskedForEnter(const CGroupDetail&, const QString&) override {}
+    void onFGroupManagerRejectAskedForEnter(const CGroupDetail& group, const QString& text) override
+    {
+        if (m_tab)
+            m_tab->onFGroupManagerRejectAskedForEnter(group, text);
+    }
     void addFlickerItem(const QString& id) override
     {
         if (m_recent)
@@ -334,9 +411,10 @@ public:
     }
 
     Groups fixedGroups;
-    Groups tempGroups;
+    ChatBars tempGroups;
 
 private:
+    QPointer<GroupSessionWidget> m_tab;
     QPointer<FriendsListWidget> m_friends;
     QPointer<RecentRecordListWidget> m_recent;
     QObject* m_owner = nullptr;
@@ -375,6 +453,33 @@ MainWindowNotices::MainWindowNotices(KovMainWindow* window)
                     m_events->slot_onDoubleClickedGroupViewItem(id, m_lists->fixedGroups.viewOf(chat));
                 });
     }
+    // The chat bars' list likewise; the tab answers join requests opened from the notices.
+    if (SessionListWidget* chatBars = window->tempGroupList) {
+        m_lists->tempGroups.setList(chatBars);
+        connect(chatBars, &SessionListWidget::onDoubleClickedSessionViewItem, this,
+                [this](const QString& id, KovChatGroupDlg* chat) {
+                    m_events->slot_onDoubleClickedSessionViewItem(id, m_lists->tempGroups.viewOf(chat));
+                });
+    }
+    m_lists->setTab(window->GrpSenWidget);
+    // Requests to join a group the user manages, and the owner's rejection of the user's own
+    // request, wait as notices; opening one opens its answer window or the rejection box.
+    // Without a system tray nobody could open them: they open at once.
+    CGroupMgr* groups = CGroupMgr::GetInstance();
+    connect(groups, &CGroupMgr::Signal_Applyed, m_events,
+            &PendingEvents::onFGroupManagerReceiveAskedForEnter);
+    connect(groups, &CGroupMgr::Signal_Applyed_Reject, m_events,
+            &PendingEvents::onFGroupManagerRejectAskedForEnter);
+    connect(groups, &CGroupMgr::Signal_Applyed, this,
+            [this](const CGroupDetail& group, const CGroupMemberDetail& member, const QString&) {
+                if (!MainWindowServices::instance()->HasSystemTray())
+                    openEventAtOnce(group.m_strGroupID + QLatin1Char('&') + member.m_strUserID, 6);
+            });
+    connect(groups, &CGroupMgr::Signal_Applyed_Reject, this,
+            [this](const CGroupDetail& group, const QString&) {
+                if (!MainWindowServices::instance()->HasSystemTray())
+                    openEventAtOnce(group.m_strGroupID, 7);
+            });
     // A double click in the recent list opens the conversation with what waits for it.
     if (RecentRecordListWidget* recent = window->recentRecordWidget)
         connect(recent, &RecentRecordListWidget::signal_onDoubleClickedRecentItem, m_events,
@@ -386,7 +491,10 @@ MainWindowNotices::MainWindowNotices(KovMainWindow* window)
 
 void MainWindowNotices::addGroupChatWindow(KovChatGroupDlg* window, bool chatBar)
 {
-    (chatBar ? m_lists->tempGroups : m_lists->fixedGroups).addWindow(window);
+    if (chatBar)
+        m_lists->tempGroups.addWindow(window);
+    else
+        m_lists->fixedGroups.addWindow(window);
 }
 
 MainWindowNotices::~MainWindowNotices()

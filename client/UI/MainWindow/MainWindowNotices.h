@@ -4,10 +4,10 @@
 // managers' signals, and the first successful login (`onLoginSucceeded`) makes the message box
 // and lets the tray follow the events.
 //
-// The friends tab (with its chat windows), the recent list and the group tab's list of groups take
-// what the model asks of their rows and windows; the chat bars' list is a stand-in without rows
-// yet, whose chat windows are those handed over with addGroupChatWindow (the model feeds them
-// their groups' messages and notices).
+// The friends tab (with its chat windows), the recent list and the group tab's two lists (groups
+// and chat bars) take what the model asks of their rows and windows; the group tab itself opens
+// the answer windows of join requests. Chat windows handed over with addGroupChatWindow are found
+// by their group as well (the model feeds them their groups' messages and notices).
 #pragma once
 
 #include "client/logic/Notify/PendingEventViews.h"

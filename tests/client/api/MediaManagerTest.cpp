@@ -322,6 +322,15 @@ TEST_F(MediaManagerTest, RecordingRunsFromStartToStopOrToItsFinishReport)
     EXPECT_EQ(manager->MediaRecordStart(2, "/a.amr", 0, 0, 0, 0, 0), 7);
     EXPECT_FALSE(manager->IsRecording());
     results[11] = 0;
+    // A start avdeck refuses in its answer (a file it cannot create: 1502) is no recording either.
+    rets[11] = "1502";
+    EXPECT_EQ(manager->MediaRecordStart(2, "/a.amr", 0, 0, 0, 0, 0), 1502);
+    EXPECT_FALSE(manager->IsRecording());
+    rets[11] = "x";
+    EXPECT_EQ(manager->MediaRecordStart(3, "/a.mp4", 5, 0, 0, 0, 0), -1);
+    EXPECT_FALSE(manager->IsRecording());
+    EXPECT_EQ(Signals(), Strings());
+    rets.erase(11);
     EXPECT_EQ(manager->MediaRecordStart(2, "/a.amr", 0, 0, 0, 0, 0), 0);
     EXPECT_TRUE(manager->IsRecording());
     EXPECT_TRUE(manager->GetRecordingAudioFile(file));
@@ -365,6 +374,11 @@ TEST_F(MediaManagerTest, PlaybackRunsFromStartToStopOrToItsFinishReport)
     EXPECT_EQ(manager->PlayMediaStart(2, "/a.amr", 0, 0, 0, 0, 0), 4);
     EXPECT_EQ(Signals(), Strings());
     results[16] = 0;
+    // A file no player of avdeck takes (1504) does not play.
+    rets[16] = "1504";
+    EXPECT_EQ(manager->PlayMediaStart(2, "/a.dat", 0, 0, 0, 0, 0), 1504);
+    EXPECT_EQ(Signals(), Strings());
+    rets.erase(16);
     EXPECT_EQ(manager->PlayMediaStart(2, "/Music/A.amr", 0, 0, 0, 0, 0), 0);
     EXPECT_TRUE(manager->IsPlayingAudioFile("/music/a.AMR"));
     EXPECT_FALSE(manager->IsPlayingVideoFile("/Music/A.amr"));

@@ -295,6 +295,67 @@ TEST_F(Server, GroupMembersSpeakAndLeaveFromTheirOccupantAddress)
         << left.toStdString();
 }
 
+// A chat bar takes the invited friend in at once, his own join notice naming its kind and name;
+// the group list gives every group's kind and name; an exact search finds a group by its id with
+// its owner; a scripted error answers a request in place of the server's handling.
+TEST_F(Server, ChatBarsListsSearchByIdAndScriptedErrors)
+{
+    auto groups = std::make_shared<GroupProtocol>();
+    groups->SetScriptedErrors(
+        QJsonDocument::fromJson(R"([{"request": "apply", "group": "g1", "code": 206100108,
+        "once": true}])")
+            .array());
+    server.AddModule(groups);
+    Raw alice(server.Port()), bob(server.Port());
+    for (Raw* raw : {&alice, &bob}) {
+        raw->Send(kHeader);
+        raw->ReadUntil("version=\"1.0\">");
+    }
+    alice.Send(alice.Plain("alice", "pw-a"));
+    alice.ReadUntil("<success");
+    bob.Send(bob.Plain("bob", "pw-b"));
+    bob.ReadUntil("<success");
+    const QByteArray user = "http://jabber.org/protocol/group#user";
+    alice.Send(
+        "<presence id='c1' to='group.mirel.test'><x xmlns='http://jabber.org/protocol/group'>"
+        "<apply grouptype='fixed' fixtype='close'><groupname>Hall</groupname></apply></x></presence>");
+    alice.ReadUntil("gp-create-cnfm");
+    alice.Send(
+        "<presence id='c2' to='group.mirel.test'><x xmlns='http://jabber.org/protocol/group'>"
+        "<apply grouptype='session'><groupname>Bar</groupname></apply></x></presence>");
+    alice.ReadUntil("g2@group.mirel.test");
+    alice.Send("<message to='g2@group.mirel.test'><x xmlns='" + user +
+               "'><invite><item to='bob@mirel.test'/></invite></x></message>");
+    const QByteArray joined = bob.ReadUntil("</presence>");
+    EXPECT_TRUE(joined.contains("gp-join-notify")) << joined.toStdString();
+    EXPECT_TRUE(joined.contains("grouptype=\"session\"")) << joined.toStdString();
+    EXPECT_TRUE(joined.contains("<groupname>Bar</groupname>")) << joined.toStdString();
+    EXPECT_EQ(groups->Groups().value("g2@group.mirel.test").members.value("bob@mirel.test").affiliation,
+              "member");
+
+    bob.Send(
+        "<iq type='get' id='l1' to='group.mirel.test'><query xmlns='http://jabber.org/protocol/group#items' "
+        "type='group'/></iq>");
+    const QByteArray listed = bob.ReadUntilAfter("\"l1\"", "</iq>");
+    EXPECT_TRUE(listed.contains("type=\"session\"")) << listed.toStdString();
+    EXPECT_TRUE(listed.contains("<groupname>Bar</groupname>")) << listed.toStdString();
+
+    bob.Send(
+        "<iq type='get' id='s1' to='group.mirel.test'><query xmlns='http://jabber.org/protocol/group#items' "
+        "type='search'><item cndtype='exact' cndvalue='g1'/></query></iq>");
+    const QByteArray found = bob.ReadUntilAfter("\"s1\"", "</iq>");
+    EXPECT_TRUE(found.contains("jid=\"g1@group.mirel.test\"")) << found.toStdString();
+    EXPECT_TRUE(found.contains("<owner jid=\"alice@mirel.test\">")) << found.toStdString();
+
+    // The scripted error answers once; the next request is handled.
+    bob.Send("<presence id='a1' to='g1@group.mirel.test'><x xmlns='" + user + "'><apply/></x></presence>");
+    const QByteArray refused = bob.ReadUntilAfter("\"a1\"", "</presence>");
+    EXPECT_TRUE(refused.contains("type=\"error\"")) << refused.toStdString();
+    EXPECT_TRUE(refused.contains("code=\"206100108\"")) << refused.toStdString();
+    bob.Send("<presence id='a2' to='g1@group.mirel.test'><x xmlns='" + user + "'><apply/></x></presence>");
+    EXPECT_TRUE(alice.ReadUntil("gp-apply").contains("gp-apply"));
+}
+
 // Groups seeded for tests and kept in a file: a seeded group of 120 members answers its member
 // list page by page, and a server opened again on the same file holds the same groups.
 TEST_F(Server, SeededGroupsPageTheirMembersAndAreKept)

@@ -423,8 +423,6 @@ void VideoWidget::slotMediaEvent(int event, int type, const QString& text)
             if (text != m_strRecordFile) {
                 m_pUi->pushButtonStartRecord->setEnabled(false);
                 m_pUi->pushButtonRestartRecord->setEnabled(false);
-            } else {
-                area->setUpdatesEnabled(false);
             }
             break;
         case 5:
@@ -447,13 +445,11 @@ void VideoWidget::slotMediaEvent(int event, int type, const QString& text)
             if (videoWindowId() == text.toInt()) {
                 m_pUi->pushButtonStartRecord->setEnabled(true);
                 m_pUi->pushButtonRestartRecord->setEnabled(true);
-                area->setUpdatesEnabled(false);
             } else {
                 m_pUi->pushButtonStartRecord->setEnabled(false);
                 m_pUi->pushButtonRestartRecord->setEnabled(false);
             }
             applyDefaultLayout();
-            area->setUpdatesEnabled(false);
             break;
         case 8:
             m_pUi->pushButtonStartRecord->setEnabled(true);

@@ -204,6 +204,9 @@ void VideoWidget::startPlayVideo()
 
 void VideoWidget::playVideoPrivate()
 {
+    // A download that ended before its overlay came up (it shows 50 ms after the download
+    // starts) must not put that overlay over the playing video.
+    m_pRefreshTimer->stop();
     if (m_pSnapLabel && m_pSnapLabel->isVisible()) {
         m_pSnapLabel->hide();
         m_pSnapLabel->setMovie(QString());
@@ -225,8 +228,9 @@ void VideoWidget::playVideoPrivate()
 
 void VideoWidget::OnDisableUpdate()
 {
-    // The media engine draws into the area now.
-    m_pUi->videoWidget->setUpdatesEnabled(false);
+    // The media engine draws into the area now. Its pictures are views that the program's video
+    // surface lays over the area and Qt paints, so the area keeps its updates here (with them off
+    // no picture of a playback, recording or preview would show), for recordings and previews too.
     m_pUi->label_playTime->setText(QStringLiteral("0s"));
 }
 

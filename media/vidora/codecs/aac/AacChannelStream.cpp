@@ -4,6 +4,7 @@
 #include "media/vidora/codecs/aac/AacCodec.h"
 #include "media/vidora/codecs/aac/AacFilterBank.h"
 #include "media/vidora/codecs/aac/AacHuffman.h"
+#include "media/vidora/codecs/aac/AacPrediction.h"
 #include "media/vidora/codecs/aac/AacQuantisation.h"
 #include "media/vidora/codecs/aac/AacTns.h"
 
@@ -282,6 +283,8 @@ int AacParseChannelStream(AacChannelStream* s, TmxCheckedBits* bits, const AacCo
         return AAC_BITS_EXHAUSTED;
     if ((s->sectionFlags & 1) && !CreateRecord(&s->noiseState))
         return AAC_NO_MEMORY;
+    if (info->objectType == 1 && !s->predictorStates && !(s->predictorStates = AacCreatePredictors()))
+        return AAC_NO_MEMORY;
     ParseScalefactors(s, bits);
     s->pulseDataPresent = static_cast<uint8_t>(bits->Read(1));
     if (s->pulseDataPresent) {
@@ -421,6 +424,7 @@ int AacParseCouplingElement(AacCouplingElement* cce, TmxCheckedBits* bits, const
 void AacReleaseChannelStream(AacChannelStream* s)
 {
     TmxFreeSafe(&s->noiseState);
+    TmxFreeSafe(&s->predictorStates);
     TmxFreeSafe(&s->pulse);
     AacDestroyTnsData(s->tns);
     s->tns = nullptr;

@@ -1,6 +1,7 @@
 #include "media/vidora/codecs/aac/AacKernels.h"
 
 #include "media/vidora/Common/TmxUtil.h"
+#include "media/vidora/codecs/aac/AacPrediction.h"
 #include "media/vidora/codecs/aac/AacWindowKernels.h"
 
 #include <atomic>
@@ -305,7 +306,7 @@ void Install(AacKernelSet* s)
     s->NoiseGenerate = &NoiseGenerate;
     s->NoiseScale = &NoiseScale;
     s->NoiseScaleCopy = &NoiseScaleCopy;
-    s->PredictLine = nullptr;
+    s->PredictLine = &AacPredictLine;
     s->CouplingAdd = &CouplingAdd;
     s->CouplingAddScaled = &CouplingAddScaled;
     s->TnsDecodeCoefficients = &TnsDecodeCoefficients;

@@ -21,7 +21,7 @@ struct AacKernelSet
     double (*NoiseGenerate)(uint32_t* state, double* out, int n);
     void (*NoiseScale)(double* values, double energy, int e, int n);
     void (*NoiseScaleCopy)(const double* source, double* destination, double energy, int e, int n);
-    // Main-profile prediction of one line; installed by the prediction tool (null until then).
+    // Main-profile prediction of one line (AacPrediction.h); the same function in both sets.
     void (*PredictLine)(AacPredictorState* state, double* value, int update);
     void (*CouplingAdd)(const double* source, double* destination, int n);
     void (*CouplingAddScaled)(const double* source, double* destination, int scale, int gain, int sign,

@@ -1,10 +1,13 @@
 // raw_data_block: the elements up to END into the element store, the output channel list, then
 // the tools in their fixed order and the filter bank into the PCM buffer.
+#include "media/vidora/codecs/aac/AacCoupling.h"
 #include "media/vidora/codecs/aac/AacElements.h"
 #include "media/vidora/codecs/aac/AacFilterBank.h"
+#include "media/vidora/codecs/aac/AacPrediction.h"
 #include "media/vidora/codecs/aac/AacQuantisation.h"
 #include "media/vidora/codecs/aac/AacStereo.h"
 #include "media/vidora/codecs/aac/AacTns.h"
+#include "media/vidora/codecs/aac/SbrPayload.h"
 
 #include <cstring>
 
@@ -164,16 +167,37 @@ int ReadExtension(TmxCheckedBits* bits, AacElementStore* store, AacStreamInfo* i
                 return AAC_BITS_EXHAUSTED;
             if (owner > AAC_ID_CCE)
                 return AAC_SBR_MISPLACED;
-            // The payload of the high band is not decoded here: its bytes are stepped over and the
-            // stream is described as carrying SBR. The core band plays at the stream's rate.
-            bits->Skip(int64_t(count) * 8 - 4);
-            info->sbrPresent = 1;
+            void*& slot = store->sbr[owner * 16 + (store->lastElementTag & 15)];
+            if (!slot && !(slot = SbrCreateElement()))
+                return AAC_NO_MEMORY;
+            auto* sbr = static_cast<SbrElement*>(slot);
+            sbr->elementType = static_cast<uint8_t>(owner);
+            sbr->channels = owner == AAC_ID_CPE ? 2 : 1;
+            sbr->crc = type == EXT_SBR_DATA_CRC;
+            // The payload reads through a reader that ends with its bytes (or with the block's).
+            const int64_t end = start + int64_t(count) * 8;
+            SbrBits payload(bits->Data(), bits->Position(),
+                            end < bits->LengthBits() ? end : bits->LengthBits());
+            const int r = SbrParsePayload(sbr, &payload, info, count);
+            // SBR data that does not fit its own byte count costs only itself: the payload's reader
+            // stopped at its end, so the block goes on after the payload and its core PCM is kept.
+            bits->MoveTo(end);
+            // The core band plays at the stream's own rate; the stream is described as carrying SBR.
+            if (r == 0)
+                info->sbrPresent = 1;
             return 0;
         }
         default:
             bits->Skip(int64_t(count) * 8 - 4);
             return 0;
     }
+}
+
+bool CreateTimeBuffer(AacChannelStream* s)
+{
+    if (!s->time)
+        s->time = static_cast<double*>(TmxMallocz(1024 * sizeof(double)));
+    return s->time != nullptr;
 }
 
 template <class Record, class Release>
@@ -232,6 +256,10 @@ void AacReleaseElementStore(AacElementStore* store)
     ReleaseSlots(store->couplings, [](AacCouplingElement* e) { AacReleaseChannelStream(&e->stream); });
     ReleaseSlots(store->lfes, [](AacSingleElement* e) { AacReleaseChannelStream(&e->stream); });
     ReleaseSlots(store->programConfigs, [](AacProgramConfig*) {});
+    for (void*& sbr : store->sbr) {
+        SbrReleaseElement(static_cast<SbrElement*>(sbr));
+        sbr = nullptr;
+    }
     TmxFreeSafe(&store->drc);
     TmxFree(&store);
 }
@@ -329,26 +357,65 @@ int AacDecodeRawDataBlock(AacDecoder* instance, TmxCheckedBits* bits, AacCodec* 
     if (AacPcmMakeRoom(&instance->pcm, int64_t(frameLength) * n))
         return AAC_NO_MEMORY;
 
+    // Time-domain mode: an independently switched coupling element is added after the filter
+    // bank, so the output channels and those elements go through time buffers.
+    bool timeDomain = false;
+    for (int i = 0; i < lists.couplingCount; ++i)
+        timeDomain = timeDomain || lists.couplings[i]->indSwCceFlag;
+    if (timeDomain) {
+        for (int c = 0; c < n; ++c) {
+            if (!CreateTimeBuffer(channels[c]))
+                return AAC_NO_MEMORY;
+        }
+        for (int i = 0; i < lists.couplingCount; ++i) {
+            if (lists.couplings[i]->indSwCceFlag && !CreateTimeBuffer(&lists.couplings[i]->stream))
+                return AAC_NO_MEMORY;
+        }
+    }
+
     const AacKernelSet* k = &codec->kernels;
-    for (int i = 0; i < lists.singleCount; ++i)
-        AacNoiseSingle(&lists.singles[i]->stream, info, k);
+    const bool main = info->objectType == 1;
+    for (int i = 0; i < lists.singleCount; ++i) {
+        AacChannelStream* s = &lists.singles[i]->stream;
+        AacNoiseSingle(s, info, k);
+        if (main)
+            AacPredictStream(s, k, info, false);
+    }
     for (int i = 0; i < lists.pairCount; ++i) {
         AacPairElement* pair = lists.pairs[i];
         AacApplyMs(pair, k, info);
         AacNoisePair(pair, k, info);
+        if (main) {
+            AacPredictStream(&pair->left, k, info, false);
+            AacPredictStream(&pair->right, k, info, pair->commonWindow != 0);
+        }
         AacApplyIntensity(pair, k, info);
     }
-    // Coupling elements are read and prepared; mixing them into their targets is not done, so
-    // their streams do not reach the output.
     for (int i = 0; i < lists.couplingCount; ++i) {
-        AacNoiseSingle(&lists.couplings[i]->stream, info, k);
-        AacApplyTns(&lists.couplings[i]->stream, k, info);
+        AacChannelStream* s = &lists.couplings[i]->stream;
+        AacNoiseSingle(s, info, k);
+        if (main)
+            AacPredictStream(s, k, info, false);
+        AacApplyTns(s, k, info);
     }
+    AacApplyCoupling(lists.couplings, lists.couplingCount, store, AAC_COUPLING_BEFORE_TNS, k, info);
     for (int c = 0; c < n; ++c)
         AacApplyTns(channels[c], k, info);
+    AacApplyCoupling(lists.couplings, lists.couplingCount, store, AAC_COUPLING_AFTER_TNS, k, info);
     auto* pcm = reinterpret_cast<int16_t*>(instance->pcm.cursor);
-    for (int c = 0; c < n; ++c)
-        AacSynthesizeChannel(channels[c], pcm + c, k, info, true);
+    if (!timeDomain) {
+        for (int c = 0; c < n; ++c)
+            AacSynthesizeChannel(channels[c], pcm + c, k, info, true);
+    } else {
+        for (int c = 0; c < n; ++c)
+            AacSynthesizeChannel(channels[c], nullptr, k, info, false);
+        for (int i = 0; i < lists.couplingCount; ++i) {
+            if (lists.couplings[i]->indSwCceFlag)
+                AacSynthesizeChannel(&lists.couplings[i]->stream, nullptr, k, info, false);
+        }
+        AacApplyCoupling(lists.couplings, lists.couplingCount, store, AAC_COUPLING_TIME, k, info);
+        AacWritePcm(info, n, pcm, channels);
+    }
     instance->pcm.cursor += int64_t(frameLength) * n * 2;
     return 0;
 }

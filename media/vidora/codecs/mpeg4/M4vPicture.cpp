@@ -1,6 +1,7 @@
 #include "media/vidora/codecs/mpeg4/M4vPicture.h"
 
 #include "media/vidora/codecs/mpeg4/M4vBlocks.h"
+#include "media/vidora/codecs/mpeg4/M4vDataPartition.h"
 #include "media/vidora/codecs/mpeg4/M4vDeblock.h"
 #include "media/vidora/codecs/mpeg4/M4vMotion.h"
 #include "media/vidora/codecs/mpeg4/M4vMotionComp.h"
@@ -330,10 +331,9 @@ int M4vFinishPicture(M4vDecoderState* s, const M4vKernelTable* kernels)
 {
     const M4vLayer* layer = s->layers[0];
     M4vBitReader* b = s->bits;
-    // Data-partitioned pictures have a decoder of their own, not built: they give no picture.
-    if (!s->shortHeader && layer->dataPartitioned && !layer->scalability)
-        return 1;
-    const int r = M4vDecodePictureCombined(s, kernels);
+    const int r = !s->shortHeader && layer->dataPartitioned && !layer->scalability
+                      ? M4vDecodePictureDataPart(s, kernels)
+                      : M4vDecodePictureCombined(s, kernels);
     if (!s->shortHeader) {
         M4vBitsAlign(b);
         uint32_t code = 0;

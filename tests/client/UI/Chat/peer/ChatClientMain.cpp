@@ -28,18 +28,30 @@
 //        the page's overlay shows, "realprogress" when it follows the real upload, "play PATH RESULT"
 //        for each playback asked of the media manager, "playprogress PLAYED TOTAL" for each progress
 //        report of the playback, "videoshot OK|FAILED", "net N" for each network status.
+// Voice messages (the microphone and speaker are what MIREL_AUDIO_DEVICE names):
+//   in:  "recordvoice SECONDS" (a recording through the media manager, as the voice strip makes
+//        it, sent through the window's voice send path), "clickvoice N" (a mouse click on the N-th
+//        voice message of the view, from 1), "voicestate N" (the N-th voice anchor's classes and
+//        link), "voicefile" (the first voice file of the user's audio folder)
+//   out: "voicesent ID FILE" once the recording went to the window, "voiceclicked N|noclick",
+//        "voicestate [CLASSES] LINK|none", "voicefile PATH", and as they happen "mediaevent EVENT
+//        TYPE" for each media event.
 #include "client/UI/Base/MsgListWidget/MediaProgressRegistry.h"
 #include "client/UI/Base/VideoWindowSurface.h"
+#include "client/UI/Chat/ChatPanes.h"
 #include "client/UI/Chat/ChatWindowServices.h"
 #include "client/UI/Chat/KovChatDlg.h"
 #include "client/UI/Widget/Video/SnapProgressLabel.h"
 #include "client/UI/Widget/Video/VideoServices.h"
 #include "client/UI/Widget/Video/VideoWidget.h"
+#include "client/api/MediaManager.h"
 #include "client/app/StartupOptions.h"
 #include "client/core/DirectoryLayout.h"
 #include "client/core/KovBaseEvent.h"
 #include "client/core/KovEventMgr.h"
+#include "client/core/KovPathFunctions.h"
 #include "client/core/KovPictureFunctions.h"
+#include "client/core/KovTextFunctions.h"
 #include "client/core/RcsClientApp.h"
 #include "client/db/KovSetting.h"
 #include "client/logic/Friend/CFriendMgr.h"
@@ -61,7 +73,10 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWebKitWidgets/QWebFrame>
 #include <QtWebKitWidgets/QWebView>
@@ -327,16 +342,17 @@ void Record(const QString& video, const QString& picture)
     poll->start(50);
 }
 
-// A mouse click on the picture of the n-th video message of the view.
-bool ClickVideo(int n)
+// A mouse click on the middle of the n-th element of the view that `selector` finds.
+bool ClickElement(const QString& selector, int n)
 {
     QWebView* view = g_window->msgWidget->msgListWidget->webView;
     const QVariantList rect =
         Frame()
-            ->evaluateJavaScript(QStringLiteral("(function(){var i=document.querySelectorAll("
-                                                "'a[href^=\"ChatVideoFileUrl\"] img')[%1];if(!i)return [];"
-                                                "i.scrollIntoView(false);var r=i.getBoundingClientRect();"
+            ->evaluateJavaScript(QStringLiteral("(function(){var i=document.querySelectorAll(%1)[%2];"
+                                                "if(!i)return [];i.scrollIntoView(false);"
+                                                "var r=i.getBoundingClientRect();"
                                                 "return [r.left+r.width/2,r.top+r.height/2];})()")
+                                     .arg(selector)
                                      .arg(n - 1))
             .toList();
     if (rect.size() != 2)
@@ -344,6 +360,43 @@ bool ClickVideo(int n)
     const QPoint at(rect.at(0).toInt(), rect.at(1).toInt());
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at);
     return true;
+}
+
+const char kVideoPictures[] = "'a[href^=\"ChatVideoFileUrl\"] img'";
+const char kVoiceAnchors[] = "'a[href^=\"ChatAudioFileUrl\"]'";
+
+// Records SECONDS of voice through the media manager into the user's audio folder, as the voice
+// strip does, and hands the file to the window's voice send path.
+void RecordVoice(int seconds)
+{
+    const QString id = CreateUuidString();
+    const QString folder = GetClientPath(kPathUserAudio, CUser::GetInstance()->GetUserID());
+    QDir().mkpath(folder);
+    const QString file = folder + id + ".amr";
+    MediaManager* media = MediaManager::GetInstance();
+    if (media->MediaRecordStart(MULTIMEDIA_AUDIO, file, 0, 0, 0, 0, 0) != 0) {
+        Say(QStringLiteral("voicesent FAILED"));
+        return;
+    }
+    auto* finished = new QMetaObject::Connection;
+    *finished = QObject::connect(media, &MediaManager::signalMediaRecordFinished,
+                                 [file, id, finished](const QString& done, MultiMediaFileType, int ms) {
+                                     if (qEnvironmentVariableIsSet("CHAT_DEBUG"))
+                                         Say(QStringLiteral("recordfinished ") + done);
+                                     if (done != file)
+                                         return;
+                                     QObject::disconnect(*finished);
+                                     delete finished;
+                                     KOVXU::ChatVoiceRecorder* strip = g_window->msgWidget->recordWidget_0;
+                                     strip->setRecordSeconds(qMax(1, ms / 1000));
+                                     emit strip->signalToSendedVoiceRecordFile(file, id);
+                                     Say(QStringLiteral("voicesent %1 %2").arg(id, file));
+                                 });
+    QTimer::singleShot(seconds * 1000, media, [media, file] {
+        const int stopped = media->MediaRecordStop();
+        if (qEnvironmentVariableIsSet("CHAT_DEBUG"))
+            Say(QStringLiteral("recordstop %1 %2 %3").arg(stopped).arg(file).arg(QFileInfo(file).size()));
+    });
 }
 
 void Run(const QString& line)
@@ -407,17 +460,46 @@ void Run(const QString& line)
     } else if (command == QLatin1String("frames")) {
         Say(QStringLiteral("frames ") + VideoFrames().join(QLatin1Char('|')));
     } else if (command == QLatin1String("clickvideo")) {
-        Say(ClickVideo(rest.toInt()) ? QStringLiteral("clicked ") + rest : QStringLiteral("noclick"));
+        Say(ClickElement(QLatin1String(kVideoPictures), rest.toInt()) ? QStringLiteral("clicked ") + rest
+                                                                      : QStringLiteral("noclick"));
+    } else if (command == QLatin1String("recordvoice")) {
+        RecordVoice(rest.toInt());
+    } else if (command == QLatin1String("clickvoice")) {
+        Say(ClickElement(QLatin1String(kVoiceAnchors), rest.toInt()) ? QStringLiteral("voiceclicked ") + rest
+                                                                     : QStringLiteral("noclick"));
+    } else if (command == QLatin1String("voicefile")) {
+        const QDir folder(GetClientPath(kPathUserAudio, CUser::GetInstance()->GetUserID()));
+        const QStringList files = folder.entryList({QStringLiteral("*.amr")}, QDir::Files, QDir::Name);
+        Say(QStringLiteral("voicefile ") + (files.isEmpty() ? QString() : folder.filePath(files.first())));
+    } else if (command == QLatin1String("voicestate")) {
+        const QString script = QStringLiteral(
+                                   "(function(){var a=document.querySelectorAll(%1)[%2];"
+                                   "return a?'['+a.className+'] '+a.getAttribute('href'):'none';})()")
+                                   .arg(QLatin1String(kVoiceAnchors))
+                                   .arg(rest.toInt() - 1);
+        Say(QStringLiteral("voicestate ") + Frame()->evaluateJavaScript(script).toString());
     } else if (command == QLatin1String("videofile")) {
         Say(QStringLiteral("videofile ") + g_window->Videotab->playFile());
     } else if (command == QLatin1String("videoshot")) {
         QWidget* area = g_window->Videotab->m_pUi->videoWidget;
         QCoreApplication::processEvents();
-        Say(QStringLiteral("videoshot %1").arg(area->grab().save(rest) ? "OK" : "FAILED"));
+        // The pictures are put straight into the area's own X window, so the shot reads the screen
+        // there: painting the widget again would show only its background.
+        const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(area->winId());
+        Say(QStringLiteral("videoshot %1").arg(shot.save(rest) ? "OK" : "FAILED"));
     } else if (command == QLatin1String("shot")) {
         g_window->raise();
         QCoreApplication::processEvents();
-        Say(QStringLiteral("shot %1").arg(g_window->grab().save(rest) ? "OK" : "FAILED"));
+        // The window as Qt paints it, with the pictures a player put into the video area's own
+        // X window laid over it from the screen.
+        QPixmap shot = g_window->grab();
+        QWidget* area = g_window->Videotab->m_pUi->videoWidget;
+        if (area->isVisible() && area->internalWinId()) {
+            QPainter painter(&shot);
+            painter.drawPixmap(area->mapTo(g_window.data(), QPoint(0, 0)),
+                               QGuiApplication::primaryScreen()->grabWindow(area->winId()));
+        }
+        Say(QStringLiteral("shot %1").arg(shot.save(rest) ? "OK" : "FAILED"));
     } else {
         Say(QStringLiteral("unknown ") + command);
     }
@@ -471,6 +553,10 @@ int main(int argc, char** argv)
     g_video = &video;
     KOVXU::VideoServices::setInstance(&video);
     OverlayWatch overlays;
+    QObject::connect(MediaManager::GetInstance(), &MediaManager::signalMediaEvent,
+                     [](E_MediaEventType event, MultiMediaFileType type, const QString&) {
+                         Say(QStringLiteral("mediaevent %1 %2").arg(int(event)).arg(int(type)));
+                     });
     QObject::connect(LoginManager::GetInstance(), &LoginManager::SigNetworkStatus,
                      [](NetStatus status) { Say(QStringLiteral("net %1").arg(static_cast<int>(status))); });
 

@@ -12,6 +12,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QSet>
+#include <QtCore/QThread>
 #include <QtGui/QImage>
 
 #include <sys/types.h>
@@ -137,18 +138,17 @@ TEST_F(VideoEndToEndTest, BobLosingTheOperatorDuringAVideoDownloadIsToldHeIsOffl
 // An H.264 clip plays in bob's video page through the media component: the play is accepted,
 // progress reaches the page up to a last report of played = total, and the page's video area shows
 // the clip's pictures (testsrc2's many colours, not the page's plain background).
-// Disabled until the local operator's file addresses carry the file's extension: bob's download is
-// stored with the extension "dat" today, which no player of the media component takes (1504);
-// played as an ".mp4" copy the play is accepted, but no progress reaches the page yet.
-TEST_F(VideoEndToEndTest, DISABLED_AnH264VideoMessagePlaysInBobsVideoPage)
+// The clip is of a recorded message's kind: every picture well inside the demuxer's 100 KB
+// sample limit.
+TEST_F(VideoEndToEndTest, AnH264VideoMessagePlaysInBobsVideoPage)
 {
     const QString clip = tmp.Path() + "/h.mp4", frame = tmp.Path() + "/h.jpg";
     const QStringList common{"-nostdin", "-loglevel", "error", "-f", "lavfi"};
     ASSERT_EQ(
         QProcess::execute(QStringLiteral("ffmpeg"),
                           common + QStringList{"-i", "testsrc2=size=320x240:rate=15", "-t", "3", "-vf",
-                                               "noise=alls=60:allf=t", "-c:v", "libx264", "-profile:v",
-                                               "baseline", "-qp", "10", "-pix_fmt", "yuv420p", "-y", clip}),
+                                               "noise=alls=20:allf=t", "-c:v", "libx264", "-profile:v",
+                                               "baseline", "-qp", "26", "-pix_fmt", "yuv420p", "-y", clip}),
         0);
     ASSERT_EQ(
         QProcess::execute(QStringLiteral("ffmpeg"),
@@ -164,12 +164,18 @@ TEST_F(VideoEndToEndTest, DISABLED_AnH264VideoMessagePlaysInBobsVideoPage)
     ASSERT_FALSE(bob.Next("playprogress ", 30000).isNull()) << bob.Seen().toStdString();
     const QString shot = tmp.Path() + "/area.png";
     EXPECT_EQ(bob.Ask("videoshot " + shot, "videoshot"), QStringLiteral("videoshot OK"));
+    EXPECT_EQ(bob.Ask("shot " + shots + "/chat-video-playing-bob.png", "shot"), QStringLiteral("shot OK"));
     const QImage area(shot);
     QSet<QRgb> colours;
     for (int y = 0; y < area.height(); y += 2)
         for (int x = 0; x < area.width(); x += 2)
             colours.insert(area.pixel(x, y));
     EXPECT_GT(colours.size(), 200) << shot.toStdString();
+    // The pictures move: a later look at the area differs (a still overlay would not).
+    QThread::msleep(600);
+    const QString later = tmp.Path() + "/area2.png";
+    EXPECT_EQ(bob.Ask("videoshot " + later, "videoshot"), QStringLiteral("videoshot OK"));
+    EXPECT_NE(QImage(later), area);
     // The last report says the whole clip was played.
     bool whole = false;
     for (QString line = bob.Next("playprogress ", 30000); !line.isNull() && !whole;
@@ -178,5 +184,4 @@ TEST_F(VideoEndToEndTest, DISABLED_AnH264VideoMessagePlaysInBobsVideoPage)
         whole = played > 2500 && played == line.section(QLatin1Char(' '), 2, 2).toInt();
     }
     EXPECT_TRUE(whole) << bob.Seen().toStdString();
-    EXPECT_EQ(bob.Ask("shot " + shots + "/chat-video-playing-bob.png", "shot"), QStringLiteral("shot OK"));
 }

@@ -497,6 +497,11 @@ int main(int argc, char** argv)
     PanelServices::setInstance(&panel);
     int code = 0;
     {
+        // Invitations as the group manager tells them, before the main window takes them.
+        QObject::connect(CGroupMgr::GetInstance(), &CGroupMgr::Signal_Invited,
+                         [](const CGroupDetail& g, const CGroupMemberDetail& inviter, const QString&) {
+                             Say(QStringLiteral("invited %1 %2").arg(g.m_strGroupID, inviter.m_strUserID));
+                         });
         ProgramWiring wiring;
         KOVXU::KovMainWindow window;
         g_window = &window;
@@ -512,10 +517,6 @@ int main(int argc, char** argv)
             QTest::keyClicks(window.PasswordlineEdit->lineEdit(), QString::fromLocal8Bit(argv[5]));
             QTest::mouseClick(window.LoginPushButton, Qt::LeftButton);
         });
-        QObject::connect(CGroupMgr::GetInstance(), &CGroupMgr::Signal_Invited,
-                         [](const CGroupDetail& g, const CGroupMemberDetail& inviter, const QString&) {
-                             Say(QStringLiteral("invited %1 %2").arg(g.m_strGroupID, inviter.m_strUserID));
-                         });
         // Who leaves a group, as the group manager tells the tab.
         QObject::connect(
             CGroupMgr::GetInstance(), &CGroupMgr::Signal_Member_Quit,

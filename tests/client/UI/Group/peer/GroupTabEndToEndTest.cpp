@@ -168,11 +168,10 @@ TEST_F(GroupTabEndToEndTest, ListOpenUnreadLeaveAndDissolveThroughTheTab)
     Open(bob, "bob");
     Open(carol, "carol");
 
-    // Alice owns the club: it comes before the group she is only a member of, whatever the names
-    // (the operator's list names the groups by their ids).
-    Expect(alice, "rows", QStringLiteral("rows club:club,aard:aard"));
-    Expect(bob, "rows", QStringLiteral("rows club:club"));
-    Expect(carol, "rows", QStringLiteral("rows aard:aard,club:club"));
+    // Alice owns the club: it comes before the group she is only a member of, whatever the names.
+    Expect(alice, "rows", QStringLiteral("rows club:Club,aard:Aardvarks"));
+    Expect(bob, "rows", QStringLiteral("rows club:Club"));
+    Expect(carol, "rows", QStringLiteral("rows aard:Aardvarks,club:Club"));
 
     // A double click opens the window; a second one raises the same window.
     Do(alice, "open club", "opened");
@@ -199,7 +198,7 @@ TEST_F(GroupTabEndToEndTest, ListOpenUnreadLeaveAndDissolveThroughTheTab)
     Do(bob, "menu club", QString::fromUtf8("menu club 群消息设置|发送群消息|查看/修改群资料|退出该群"));
     Do(bob, "leave club", "chosen 1");
     Expect(bob, "rows", "rows ");
-    Expect(alice, "rows", QStringLiteral("rows club:club,aard:aard"));
+    Expect(alice, "rows", QStringLiteral("rows club:Club,aard:Aardvarks"));
     const QString told =
         QString::fromUtf8("box <a href=\"FID:bob\" style=\"text-decoration:none\">bob(bob)</a>退出群");
     EXPECT_TRUE(mireltest::WaitFor([&] { return alice.Seen().contains(told); }, 20000))
@@ -207,8 +206,8 @@ TEST_F(GroupTabEndToEndTest, ListOpenUnreadLeaveAndDissolveThroughTheTab)
 
     // Alice dissolves the group: it leaves carol's tab.
     Do(alice, "dissolve club", "chosen 1");
-    Expect(alice, "rows", "rows aard:aard");
-    Expect(carol, "rows", "rows aard:aard");
+    Expect(alice, "rows", "rows aard:Aardvarks");
+    Expect(carol, "rows", "rows aard:Aardvarks");
     Expect(carol, "windows club", "windows club 0 shown=0");
 }
 
@@ -238,15 +237,14 @@ TEST_F(GroupTabEndToEndTest, EnterpriseBranchMemberPagesTreeJoinAndInvitePicker)
     ExpectPart(bob, "rows", "mirel.ops:", 60000);
 
     // Alice invites bob into her club through the group's member management and the picker,
-    // filtered by the pinyin of his name: the invitation waits for him in the message box; opened
-    // from the tray it asks him, he agrees and is a member.
+    // filtered by the pinyin of his name: the invitation waits for him in the message box; opened,
+    // it asks him, he agrees and is a member.
     Do(alice, "invite club BaoB bob", "invite shown=bob chosen=bob");
     EXPECT_EQ(bob.Next("invited", 30000), QStringLiteral("invited club alice"))
         << bob.Seen().right(2000).toStdString();
+    // Without a system tray it opens at once; with one, the tray's double click opens it.
     bob.Send("tray");
-    const QString asked = bob.Next("box", 30000);
-    EXPECT_TRUE(asked.contains(QString::fromUtf8("邀请您加入群")) && asked.contains("GID:club"))
-        << asked.toStdString();
+    EXPECT_TRUE(NextBox(bob, QString::fromUtf8("邀请您加入群<a href=\"GID:club\"")));
     ExpectPart(bob, "rows", "club:", 60000);
 
     // Alice hands the club over to bob through "退出转让": the list offers bob, she agrees, and bob

@@ -157,6 +157,15 @@ protected:
     Caller dave;
 };
 
+// How late, in blocks of 100 ms, a tone may come or go: 2 s, and 4 s under the thread checker,
+// whose instrumented media threads run several times slower (a constant lag of about a second
+// between the start of the speaker files and the "talking" event was seen there under load).
+#if defined(__SANITIZE_THREAD__)
+constexpr int kLateBlocks = 40;
+#else
+constexpr int kLateBlocks = 20;
+#endif
+
 TEST_F(VoipCallOperatorTest, AliceCallsBobTheyTalkAndAliceHangsUp)
 {
     LogIn(alice, "alice", 1000);
@@ -202,20 +211,20 @@ TEST_F(VoipCallOperatorTest, AliceCallsBobTheyTalkAndAliceHangsUp)
     EXPECT_LT(mireltest::BlocksWithTone(atAlice, 1000), 5);
     EXPECT_LT(mireltest::BlocksWithTone(atBob, 700), 5);
 
-    // Each side's tone is heard within 2 s of the start of the media.
+    // Each side's tone is heard within 2 s of the start of the media (4 s under the thread checker).
     const std::vector<bool> aliceHears = ToneBlocks(atAlice, 700);
     const std::vector<bool> bobHears = ToneBlocks(atBob, 1000);
-    EXPECT_LE(FirstBlock(aliceHears, 0, true), 20);
-    EXPECT_LE(FirstBlock(bobHears, 0, true), 20);
+    EXPECT_LE(FirstBlock(aliceHears, 0, true), kLateBlocks);
+    EXPECT_LE(FirstBlock(bobHears, 0, true), kLateBlocks);
     // The mute silences alice's speaker within 2 s of the command and keeps it silent until the
     // unmute; bob's tone is back within 2 s of the unmute. (The files may have started a little
     // before the "talking" event, which only moves the blocks later.)
     const int silentFrom = FirstBlock(aliceHears, FirstBlock(aliceHears, 0, true), false, 5);
     const int heardAgain = FirstBlock(aliceHears, silentFrom, true, 3);
     EXPECT_GE(silentFrom, mutedAt - 2) << "bob's tone stopped before the mute";
-    EXPECT_LE(silentFrom, mutedAt + 20) << "the muted speaker went on playing bob's tone";
+    EXPECT_LE(silentFrom, mutedAt + kLateBlocks) << "the muted speaker went on playing bob's tone";
     EXPECT_GE(heardAgain, unmutedAt - 2) << "the muted speaker played bob's tone";
-    EXPECT_LE(heardAgain, unmutedAt + 20) << "bob's tone did not come back after the unmute";
+    EXPECT_LE(heardAgain, unmutedAt + kLateBlocks) << "bob's tone did not come back after the unmute";
     // Bob heard alice all along, her speaker's mute included: no silence of a second or more
     // between the first and the last block with her tone.
     int run = 0, longest = 0;

@@ -1,9 +1,12 @@
-// AAC files end to end: each ADTS reference stream plays through the player interface on the
-// manual clock into the raw sound file, and the PCM that arrives there is libavcodec's decode of
-// the file within the accuracy bounds; the player reports the duration and comes to the end.
+// AAC files end to end: each ADTS reference stream, LC and Main profile, plays through the player
+// interface on the manual clock into the raw sound file, and the PCM that arrives there is
+// libavcodec's decode of the file within the accuracy bounds; the player reports the duration and
+// comes to the end. A file with SBR payloads plays its core band exactly as the file without them.
 #include "media/vidora/Interface/Engine/TmxEngineApi.h"
 #include "tests/media/vidora/Interface/Engine/TmxEngineRig.h"
 #include "tests/media/vidora/codecs/aac/AacReference.h"
+#include "tests/media/vidora/codecs/aac/AacTestStreams.h"
+#include "tests/media/vidora/codecs/aac/SbrTestPayloads.h"
 
 #include <gtest/gtest.h>
 
@@ -78,3 +81,59 @@ TEST_P(AacPlay, PlaysToTheEndAsLibavcodecDecodesIt)
 
 INSTANTIATE_TEST_SUITE_P(Streams, AacPlay, ::testing::ValuesIn(aacref::ReferenceStreams()),
                          [](const ::testing::TestParamInfo<aacref::StreamSpec>& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(MainProfile, AacPlay, ::testing::ValuesIn(aacref::MainStreams()),
+                         [](const ::testing::TestParamInfo<aacref::StreamSpec>& p) { return p.param.name; });
+
+TEST_F(AacPlay, SbrPayloadsPlayAsTheCoreBandAtTheCoreRate)
+{
+    // ffmpeg's LC frames with an SBR payload after the pair of every frame (a header every tenth):
+    // the player plays the core band at the core rate, sample for sample as the file without them.
+    const aacref::StreamSpec& spec = aacref::ReferenceStreams()[3];  // stereo 44.1 kHz
+    std::string error;
+    const aacref::Made made = aacref::Make(spec, rig.folder.Path(), &error);
+    ASSERT_TRUE(error.empty()) << error;
+    const aactest::Stream s = aactest::Split(made.adts);
+    aactest::AdtsOptions o;
+    o.rateIndex = s.frames.at(0).rateIndex;
+    o.channels = s.frames[0].channels;
+    SbrHeader header{};
+    SbrSetDefaults(&header);
+    header.stopFreq = 9;
+    std::string file;
+    for (size_t i = 0; i < s.frames.size(); ++i) {
+        const std::string payload = sbrtest::Payload(i % 10 == 0 ? &header : nullptr, 60);
+        file += aactest::Adts({sbrtest::InsertBeforeEnd(s.frames[i].payload, payload)}, o);
+    }
+    const std::string path = made.path + ".sbr.aac";
+    {
+        QFile f(QString::fromStdString(path));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(file.data(), static_cast<qint64>(file.size())), static_cast<qint64>(file.size()));
+    }
+    // The same file without the payloads, through the codec directly.
+    aactest::Codec codec(TAAC_FORMAT_ADTS, false);
+    codec.Set(CODEC_PARAM_MAX_FRAMES, 4);
+    std::vector<int16_t> core;
+    for (const aactest::Codec::Call& c : codec.DecodeAll(made.adts))
+        core.insert(core.end(), c.pcm.begin(), c.pcm.end());
+    ASSERT_EQ(core.size(), made.reference.size());
+
+    ASSERT_EQ(TmxMediaPlayer_SetUrl(player, ("file://" + path).c_str()), 0);
+    ASSERT_EQ(TmxMediaPlayer_SetBuffTime(player, 300), 0);
+    ASSERT_EQ(TmxMediaPlayer_Start(player, -1), 0);
+    ASSERT_TRUE(rig.RunUntil([&] { return codes.Has(kTmxUserComplete) || codes.Has(kTmxUserError); }, 60000))
+        << ::testing::PrintToString(codes.Codes());
+    EXPECT_FALSE(codes.Has(kTmxUserError));
+    TmxMediaInfo media{};
+    ASSERT_EQ(TmxMediaPlayer_GetMediaInfo(player, &media), 0);
+    EXPECT_EQ(media.sampleRate, spec.rate);
+    EXPECT_EQ(media.channels, spec.channels);
+    const double ms = 1000.0 * double(core.size()) / spec.channels / spec.rate;
+    EXPECT_NEAR(media.durationMs, ms, ms / 5);
+    ASSERT_EQ(TmxMediaPlayer_Stop(player), 0);
+    ASSERT_TRUE(rig.RunUntil([&] { return codes.Has(kTmxUserClosed); }));
+    const QByteArray played = rig.Played();
+    const auto* samples = reinterpret_cast<const int16_t*>(played.constData());
+    ASSERT_GE(static_cast<size_t>(played.size() / 2), core.size());
+    EXPECT_TRUE(std::equal(core.begin(), core.end(), samples));
+}

@@ -61,6 +61,17 @@ inline const std::vector<StreamSpec>& ReferenceStreams()
     return streams;
 }
 
+// Main-profile streams: backward-adaptive prediction on (noise substitution off, as for all
+// reference streams), on tones and on clicks that switch to short windows.
+inline const std::vector<StreamSpec>& MainStreams()
+{
+    static const std::vector<StreamSpec> streams = {
+        {"Main44k", 44100, 2, "128k", {"-profile:a", "aac_main", "-aac_pred", "1"}},
+        {"MainImpulses", 44100, 2, "128k", {"-profile:a", "aac_main", "-aac_pred", "1"}, Signal::kImpulses},
+    };
+    return streams;
+}
+
 struct Made
 {
     std::string path;  // the ADTS file
