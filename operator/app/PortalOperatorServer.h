@@ -18,6 +18,11 @@ public:
     explicit PortalOperatorServer(const mirelpeers::AuthServer* auth,
                                   const mirelpeers::StartPictureServer* pictures = nullptr);
     QString Name() const override { return QStringLiteral("portal"); }
+    // Told of an account that joined a tree group; set before Start.
+    void SetJoinObserver(mirelpeers::PortalServer::JoinObserver observer)
+    {
+        m_portal.SetJoinObserver(std::move(observer));
+    }
     bool Start(const OperatorContext& context, QString* error) override;
     quint16 Port() const override { return static_cast<quint16>(m_http.Port()); }
     void Stop() override { m_http.Stop(); }

@@ -9,9 +9,44 @@
 #include "operator/xmpp/StreamHostModule.h"
 #include "operator/xmpp/VoipModule.h"
 
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonObject>
+
 #include <memory>
 
 namespace mireloperator {
+
+namespace {
+
+// The group server's seeds: those of "groups", then every enterprise group of the portal's tree
+// ("treeGroups") as a group of the pre-assigned tree type with the portal's members, so that the
+// enterprise groups reach the members' group lists as they do in the portal.
+QJsonArray GroupSeeds(const QJsonObject& config)
+{
+    QJsonArray seeds = config.value(QStringLiteral("groups")).toArray();
+    for (const QJsonValue& value : config.value(QStringLiteral("treeGroups")).toArray()) {
+        const QJsonObject tree = value.toObject();
+        const QString owner = tree.value(QStringLiteral("ownerid")).toString();
+        if (owner.isEmpty() || tree.value(QStringLiteral("groupid")).toString().isEmpty())
+            continue;
+        QJsonArray members;
+        for (const QJsonValue& m : tree.value(QStringLiteral("members")).toArray()) {
+            const QString id = m.toObject().value(QStringLiteral("id")).toString();
+            if (!id.isEmpty() && id != owner)
+                members.append(id);
+        }
+        seeds.append(
+            QJsonObject{{QStringLiteral("id"), tree.value(QStringLiteral("groupid"))},
+                        {QStringLiteral("name"), tree.value(QStringLiteral("groupname"))},
+                        {QStringLiteral("type"), QStringLiteral("tree_preassign")},
+                        {QStringLiteral("owner"), owner},
+                        {QStringLiteral("members"), members},
+                        {QStringLiteral("madeUpMembers"), tree.value(QStringLiteral("madeUpMembers"))}});
+    }
+    return seeds;
+}
+
+}  // namespace
 
 bool XmppOperatorServer::Start(const OperatorContext& context, QString* error)
 {
@@ -37,14 +72,14 @@ bool XmppOperatorServer::Start(const OperatorContext& context, QString* error)
     secretary.reply = secretaryConfig.value(QStringLiteral("reply")).toString(secretary.reply);
     m_server.AddModule(std::make_shared<mirelpeers::SecretaryModule>(secretary));
     m_server.AddModule(std::make_shared<mirelpeers::VoipModule>());
-    // The groups are kept in the data folder; "groups" in accounts.json seeds more for tests.
-    auto groups =
+    // The groups are kept in the data folder; "groups" and the enterprise tree in accounts.json
+    // seed more.
+    m_groups =
         std::make_shared<mirelpeers::GroupProtocol>(QStringLiteral("group.") + context.domain.toLower());
-    groups->Open(context.dataDir + QStringLiteral("/groups.json"),
-                 context.config.value(QStringLiteral("groups")).toArray());
+    m_groups->Open(context.dataDir + QStringLiteral("/groups.json"), GroupSeeds(context.config));
     // "groupErrors" in accounts.json: error answers the group server gives instead (for tests).
-    groups->SetScriptedErrors(context.config.value(QStringLiteral("groupErrors")).toArray());
-    m_server.AddModule(groups);
+    m_groups->SetScriptedErrors(context.config.value(QStringLiteral("groupErrors")).toArray());
+    m_server.AddModule(m_groups);
     m_server.AddModule(std::make_shared<mirelpeers::ConnectorModule>());
     auto presence = std::make_shared<mirelpeers::PresenceModule>();
     presence->SetSubscriptionObserver(m_subscriptions);
@@ -58,6 +93,15 @@ bool XmppOperatorServer::Start(const OperatorContext& context, QString* error)
         m_server.AddAccount(
             {account.jid, account.password, account.entry.value(QStringLiteral("token")).toString()});
     return true;
+}
+
+void XmppOperatorServer::JoinTreeGroup(const QString& groupId, const QString& account, const QString& nick)
+{
+    const std::shared_ptr<mirelpeers::GroupProtocol> groups = m_groups;
+    if (!groups)
+        return;
+    m_server.RunWithContext(
+        [&](mirelpeers::XmppServerContext& server) { groups->AddMember(server, groupId, account, nick); });
 }
 
 bool BoshOperatorServer::Start(const OperatorContext& context, QString* error)

@@ -4,6 +4,7 @@
 
 #include "operator/app/OperatorServer.h"
 #include "operator/xmpp/BoshGateway.h"
+#include "operator/xmpp/GroupProtocol.h"
 #include "operator/xmpp/PresenceModule.h"
 #include "operator/xmpp/XmppServer.h"
 
@@ -30,8 +31,12 @@ public:
         m_friendships = std::move(source);
     }
 
+    // The portal made an account a member of an enterprise group: the group server follows.
+    void JoinTreeGroup(const QString& groupId, const QString& account, const QString& nick);
+
 private:
     mirelpeers::XmppServer m_server;
+    std::shared_ptr<mirelpeers::GroupProtocol> m_groups;
     mirelpeers::PresenceModule::SubscriptionObserver m_subscriptions;
     mirelpeers::PresenceModule::FriendshipSource m_friendships;
 };

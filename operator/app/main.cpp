@@ -87,7 +87,12 @@ std::vector<std::unique_ptr<OperatorServer>> MakeServers(AuthOperatorServer** au
     });
     auto* pictures = new StartPicOperatorServer;
     servers.emplace_back(pictures);
-    servers.emplace_back(new PortalOperatorServer(&(*auth)->Auth(), &pictures->Pictures()));
+    auto* portal = new PortalOperatorServer(&(*auth)->Auth(), &pictures->Pictures());
+    servers.emplace_back(portal);
+    // Who joins an enterprise group at the portal becomes a member of the group at the group server.
+    portal->SetJoinObserver([xmpp](const QString& groupId, const QString& account, const QString& nick) {
+        xmpp->JoinTreeGroup(groupId, account, nick);
+    });
     auto* upload = new UploadOperatorServer(&(*auth)->Auth());
     servers.emplace_back(upload);
     // An account receives the feeds of the friends its address-book lists hold.

@@ -13,7 +13,9 @@ namespace mirelpeers {
 
 namespace {
 
-// The demo accounts a new data folder starts with; scripts/run prints them to log in with.
+// The demo accounts a new data folder starts with; scripts/run prints them to log in with. Their
+// enterprise tree (whose groups are also groups of the group server): bob may join "Sales" at once,
+// carol, a member of "Sales", applies to join the top group.
 const char kDefaultAccounts[] = R"({
   "domain": "mirel.test",
   "accounts": [
@@ -30,10 +32,14 @@ const char kDefaultAccounts[] = R"({
     {"groupid": "100", "grouprelationid": "r100", "groupname": "Mirel Test", "ownerid": "alice",
      "orgname": "Mirel Test Org", "members": [{"id": "alice", "affiliation": "OWNER", "nick": "Alice"},
                                               {"id": "bob", "affiliation": "MEMBER", "nick": "Bob"}]},
-    {"groupid": "101", "grouprelationid": "r101", "groupname": "Development", "ownerid": "alice",
+    {"groupid": "100.1", "grouprelationid": "r101", "groupname": "Development", "ownerid": "alice",
      "orgname": "Mirel Test Org", "fatherid": "100",
      "members": [{"id": "alice", "affiliation": "OWNER", "nick": "Alice"},
-                 {"id": "bob", "affiliation": "ADMIN", "nick": "Bob"}]}
+                 {"id": "bob", "affiliation": "ADMIN", "nick": "Bob"}]},
+    {"groupid": "100.2", "grouprelationid": "r102", "groupname": "Sales", "ownerid": "alice",
+     "orgname": "Mirel Test Org", "fatherid": "100",
+     "members": [{"id": "alice", "affiliation": "OWNER", "nick": "Alice"},
+                 {"id": "carol", "affiliation": "MEMBER", "nick": "Carol"}]}
   ],
   "sections": [{"prefix": "138", "province": "北京", "city": "北京"},
                {"prefix": "139", "province": "广东", "city": "深圳"}]

@@ -169,7 +169,8 @@ QString NationalNumber(const QString& number)
     return n;
 }
 
-QString GroupInfo(const PortalServer::Group& g)
+// One group of the tree; hasSons: some group names it as its father.
+QString GroupInfo(const PortalServer::Group& g, bool hasSons)
 {
     QString xml = QStringLiteral("<groupinfo>");
     xml += Elem("groupid", g.groupid);
@@ -177,11 +178,11 @@ QString GroupInfo(const PortalServer::Group& g)
     xml += Elem("ownerid", g.ownerid);
     xml += Elem("orgname", g.orgname);
     xml += Elem("grouprelationid", g.grouprelationid);
-    xml += Elem("ifhasson", QStringLiteral("0"));
+    xml += Elem("ifhasson", hasSons ? QStringLiteral("1") : QStringLiteral("0"));
     xml += Elem("fatherid", g.fatherid);
     xml += Elem("membernumer", QString::number(g.members.size()));
     xml += Elem("userarea", QString());
-    xml += Elem("ifmsisdnset", QStringLiteral("0"));
+    xml += Elem("ifmsisdnset", g.msisdnset.isEmpty() ? QStringLiteral("0") : g.msisdnset);
     xml += Elem("logourl", g.logourl);
     xml += Elem("groupdesc", g.groupdesc);
     xml += Elem("groupbulletin", g.groupbulletin);
@@ -202,6 +203,14 @@ QString GroupInfo(const PortalServer::Group& g)
     xml += Elem("adminnick", adminNicks.join(QLatin1Char(',')));
     xml += Elem("adminjid", adminIds.join(QLatin1Char(',')));
     return xml + QStringLiteral("</groupinfo>");
+}
+
+bool HasSons(const QList<PortalServer::Group>& groups, const QString& groupid)
+{
+    for (const PortalServer::Group& g : groups)
+        if (!groupid.isEmpty() && g.fatherid == groupid)
+            return true;
+    return false;
 }
 
 }  // namespace
@@ -240,6 +249,7 @@ void PortalServer::Load(const QJsonObject& config)
         g.logourl = o.value(QStringLiteral("logourl")).toString();
         g.groupdesc = o.value(QStringLiteral("groupdesc")).toString();
         g.groupbulletin = o.value(QStringLiteral("groupbulletin")).toString();
+        g.msisdnset = o.value(QStringLiteral("ifmsisdnset")).toString();
         for (const QJsonValue& mv : o.value(QStringLiteral("members")).toArray()) {
             const QJsonObject m = mv.toObject();
             g.members.append(Member{m.value(QStringLiteral("id")).toString(),
@@ -287,6 +297,7 @@ void PortalServer::AddGroup(const Group& group)
     copy.logourl = Own(group.logourl);
     copy.groupdesc = Own(group.groupdesc);
     copy.groupbulletin = Own(group.groupbulletin);
+    copy.msisdnset = Own(group.msisdnset);
     for (const Member& m : group.members)
         copy.members.append(Member{Own(m.id), Own(m.affiliation), Own(m.nick), Own(m.desc), Own(m.logo)});
     std::lock_guard<std::mutex> lock(m_lock);
@@ -362,6 +373,18 @@ HttpPeerAnswer PortalServer::Handle(const HttpPeerRequest& request)
     const Doc doc(request.body);
     if (!doc.Ok())
         return Status(400);
+    if (servlet == QLatin1String("joinToGroupServlet")) {
+        Member joined;
+        QString groupid;
+        HttpPeerAnswer answer;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            answer = Join(user, doc, &joined, &groupid);
+        }
+        if (!groupid.isEmpty() && m_joinObserver)
+            m_joinObserver(groupid, joined.id, joined.nick);
+        return answer;
+    }
     std::lock_guard<std::mutex> lock(m_lock);
     if (servlet == QLatin1String("inviteUserServlet"))
         return Invite(user, doc);
@@ -381,8 +404,6 @@ HttpPeerAnswer PortalServer::Handle(const HttpPeerRequest& request)
         return RootGroups(doc);
     if (servlet == QLatin1String("getRelationalGroupInfoServlet"))
         return RelationalGroups(doc);
-    if (servlet == QLatin1String("joinToGroupServlet"))
-        return Join(doc);
     if (servlet == QLatin1String("noticeToGroupsServlet"))
         return NoticeGroups(doc);
     if (servlet == QLatin1String("getGroupTreeServlet"))
@@ -539,7 +560,7 @@ HttpPeerAnswer PortalServer::RootGroups(const Doc& doc)
         const QString account = doc.TextAt(i);
         for (const Group& g : m_groups)
             if (g.ownerid == account && g.fatherid.isEmpty())
-                infos += GroupInfo(g);
+                infos += GroupInfo(g, HasSons(m_groups, g.groupid));
     }
     return TreeResult(kOk, QStringLiteral("ok"),
                       QStringLiteral("<rootgroupinfo>") + infos + QStringLiteral("</rootgroupinfo>"));
@@ -550,27 +571,33 @@ HttpPeerAnswer PortalServer::RelationalGroups(const Doc& doc)
     Group* g = FindGroup(doc.Text(QStringLiteral("groupid")), doc.Text(QStringLiteral("grouprelationid")));
     if (!g)
         return TreeResult(kNoSuchGroup, QStringLiteral("no such group"));
-    QString infos = GroupInfo(*g);
+    QString infos = GroupInfo(*g, HasSons(m_groups, g->groupid));
     if (doc.Text(QStringLiteral("retgroupinfo")) == QLatin1String("1"))
         for (const Group& child : m_groups)
             if (child.fatherid == g->groupid)
-                infos += GroupInfo(child);
+                infos += GroupInfo(child, HasSons(m_groups, child.groupid));
     return TreeResult(kOk, QStringLiteral("ok"),
                       QStringLiteral("<rootgroupinfo>") + infos + QStringLiteral("</rootgroupinfo>"));
 }
 
-HttpPeerAnswer PortalServer::Join(const Doc& doc)
+HttpPeerAnswer PortalServer::Join(const QString& user, const Doc& doc, Member* joined, QString* groupid)
 {
     Group* g = FindGroup(doc.Text(QStringLiteral("groupinfo/groupid")),
                          doc.Text(QStringLiteral("groupinfo/grouprelationid")));
     if (!g)
         return TreeResult(kNoSuchGroup, QStringLiteral("no such group"));
+    // An account joins itself only.
     const QString account = doc.Text(QStringLiteral("account"));
+    if (account != user)
+        return TreeResult(kJoinFailed, QStringLiteral("another account"));
     for (const Member& m : g->members)
         if (m.id == account)
             return TreeResult(kOk, QStringLiteral("already a member"));
     g->members.append(Member{account, QStringLiteral("MEMBER"), doc.Text(QStringLiteral("firstnickname")),
                              QString(), QString()});
+    joined->id = Own(account);
+    joined->nick = Own(g->members.last().nick);
+    *groupid = Own(g->groupid);
     return TreeResult(kOk, QStringLiteral("ok"));
 }
 
@@ -594,11 +621,11 @@ HttpPeerAnswer PortalServer::NoticeGroups(const Doc& doc)
 HttpPeerAnswer PortalServer::Tree(const Doc& doc)
 {
     const QString account = doc.Text(QStringLiteral("account"));
-    // The groups the account is a member of, with every group above them; the parent links are
+    // The groups the account owns or is a member of, with every group above them; the parent links are
     // followed with a visited set, so a loop in the configured tree ends.
     QSet<QString> wanted;
     for (const Group& g : m_groups) {
-        bool member = false;
+        bool member = !account.isEmpty() && g.ownerid == account;
         for (const Member& m : g.members)
             member = member || m.id == account;
         if (!member)
@@ -616,7 +643,7 @@ HttpPeerAnswer PortalServer::Tree(const Doc& doc)
     QString infos;
     for (const Group& g : m_groups)
         if (wanted.contains(g.groupid))
-            infos += GroupInfo(g);
+            infos += GroupInfo(g, HasSons(m_groups, g.groupid));
     return TreeResult(kOk, QStringLiteral("ok"),
                       Elem("timeStamp", QString::number(m_treeStamp)) + QStringLiteral("<grouptreeinfo>") +
                           infos + QStringLiteral("</grouptreeinfo>"));

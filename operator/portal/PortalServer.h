@@ -14,8 +14,9 @@
 // Users come from the operator's accounts.json ("accounts": "account" or the local part of "jid",
 // "password", optional "displayName", "mobile", "email"); the tree from "treeGroups" ([{"groupid",
 // "grouprelationid", "groupname", "ownerid", "orgname", "fatherid", "logourl", "groupdesc",
-// "groupbulletin", "members": [{"id", "affiliation", "nick", "desc", "logo"}], "madeUpMembers" (that
-// many more members "member1" to "memberN")}]); number sections
+// "groupbulletin", "ifmsisdnset" ("0000": joining asks for an application; default "0"), "members":
+// [{"id", "affiliation", "nick", "desc", "logo"}], "madeUpMembers" (that many more members "member1"
+// to "memberN")}]); number sections
 // from "sections" ([{"prefix", "province", "city"}]). Tests can script the answer of a servlet.
 // The handler runs on the HTTP server's thread; the state sits behind one lock.
 #pragma once
@@ -56,6 +57,7 @@ public:
     static constexpr const char* kNothingBound = "209012010";
     static constexpr const char* kOtherAccount = "209012012";
     static constexpr const char* kNoSuchGroup = "209020001";
+    static constexpr const char* kJoinFailed = "209020004";
 
     struct Member
     {
@@ -76,6 +78,7 @@ public:
         QString logourl;
         QString groupdesc;
         QString groupbulletin;
+        QString msisdnset;
         QList<Member> members;
     };
     struct Notice
@@ -87,7 +90,12 @@ public:
         QString ifsms;
     };
 
+    // Told of an account that joined a tree group (called outside the server's lock).
+    typedef std::function<void(const QString& groupid, const QString& account, const QString& nick)>
+        JoinObserver;
+
     explicit PortalServer(CredentialCheck check);
+    void SetJoinObserver(JoinObserver observer) { m_joinObserver = std::move(observer); }
 
     // Takes users, groups and sections of the operator's configuration (replacing any).
     void Load(const QJsonObject& config);
@@ -148,12 +156,13 @@ private:
     HttpPeerAnswer NumberSection(const Doc& doc);
     HttpPeerAnswer RootGroups(const Doc& doc);
     HttpPeerAnswer RelationalGroups(const Doc& doc);
-    HttpPeerAnswer Join(const Doc& doc);
+    HttpPeerAnswer Join(const QString& user, const Doc& doc, Member* joined, QString* groupid);
     HttpPeerAnswer NoticeGroups(const Doc& doc);
     HttpPeerAnswer Tree(const Doc& doc);
     HttpPeerAnswer Members(const Doc& doc, bool byPage);
 
     CredentialCheck m_check;
+    JoinObserver m_joinObserver;
     mutable std::mutex m_lock;
     QList<User> m_users;
     QList<Group> m_groups;

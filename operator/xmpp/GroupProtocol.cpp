@@ -256,6 +256,27 @@ void GroupProtocol::Seed()
     Save();
 }
 
+bool GroupProtocol::AddMember(XmppServerContext& server, const QString& groupId, const QString& account,
+                              const QString& nick)
+{
+    if (m_domain.isEmpty()) {
+        m_domain = "group." + server.Domain().toLower();
+        Seed();
+    }
+    const QString users = m_domain.startsWith(QLatin1String("group.")) ? m_domain.mid(6) : m_domain;
+    const QString who =
+        (account.contains(QLatin1Char('@')) ? account : account + QLatin1Char('@') + users).toLower();
+    const auto it = m_groups.find(groupId.toLower() + QLatin1Char('@') + m_domain);
+    if (account.isEmpty() || account.contains(QLatin1Char('/')) || it == m_groups.end() ||
+        it->members.contains(who))
+        return false;
+    m_server = &server;
+    Join(*it, who, QStringLiteral("member"), nick);
+    m_server = nullptr;
+    Save();
+    return true;
+}
+
 void GroupProtocol::Save() const
 {
     if (m_file.isEmpty())
@@ -773,12 +794,18 @@ void GroupProtocol::List(Request& r)
         const QString affiliation = group.members.value(r.account).affiliation;
         if (!wanted.isEmpty() && wanted != QLatin1String("all") && wanted != affiliation)
             continue;
-        // The kind, the name and the member's receive policy, as the client reads a listed group.
+        // The kind, the name, the owner and the member's receive policy, as the client reads a
+        // listed group (the enterprise groups' owners name the portal trees the client asks for).
         const QString policy = group.members.value(r.account).policy;
+        QByteArray owner;
+        for (auto m = group.members.constBegin(); m != group.members.constEnd(); ++m)
+            if (owner.isEmpty() && m.value().affiliation == QLatin1String("owner"))
+                owner =
+                    "<owner" + Attr("jid", m.key()) + ">" + TextElement("nick", m.value().nick) + "</owner>";
         items += "<item" + Attr("jid", group.jid) + Attr("name", group.name) + Attr("type", group.type) +
                  Attr("fixtype", group.fixtype) + Attr("affiliation", affiliation) +
                  (policy.isEmpty() ? QByteArray() : Attr("pcpolicy", policy)) + ">" +
-                 TextElement("groupname", group.name) + "</item>";
+                 TextElement("groupname", group.name) + owner + "</item>";
     }
     IqResult(r, "<query xmlns=\"" + QByteArray(kNsItems) + "\" type=\"group\">" + items + "</query>");
 }

@@ -67,6 +67,13 @@ public:
     // absent: any group), "code": the error code, "once": true to answer with it only once}.
     void SetScriptedErrors(const QJsonArray& errors);
 
+    // Makes an account (name or bare JID) a member of the group with the id (the node of its JID),
+    // telling the members online as an accepted application does; false when there is no such
+    // group or the account is in it already. For the enterprise groups, whose memberships the
+    // portal changes. Runs on the server's thread (XmppServer::RunWithContext).
+    bool AddMember(XmppServerContext& server, const QString& groupId, const QString& account,
+                   const QString& nick);
+
     // The handlers, one per request of the group protocol.
     struct Request;
     using Handler = void (GroupProtocol::*)(Request& request);

@@ -606,6 +606,14 @@ void XmppServer::AddModule(std::shared_ptr<XmppServerModule> module)
     RunOnServer([core, module] { core->m_modules.push_back(module); });
 }
 
+void XmppServer::RunWithContext(const std::function<void(XmppServerContext&)>& fn)
+{
+    if (!m_core || !fn)
+        return;
+    XmppServerCore* core = m_core;
+    RunOnServer([core, &fn] { fn(*core); });
+}
+
 void XmppServer::Record(const XmppReceived& received)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

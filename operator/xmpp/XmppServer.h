@@ -33,6 +33,7 @@ struct XmlNode;
 class XmppServerCore;
 class XmppServerLink;
 class XmppServerModule;
+class XmppServerContext;
 
 struct XmppAccount
 {
@@ -99,6 +100,9 @@ public:
     void SetHook(Hook hook);
     // Adds a protocol module (XmppServerModule.h); it sees stanzas after the hook.
     void AddModule(std::shared_ptr<XmppServerModule> module);
+    // Runs fn with the server's context on the server's thread and waits for it (for modules
+    // told of something outside the streams, e.g. by another server of the operator).
+    void RunWithContext(const std::function<void(XmppServerContext&)>& fn);
 
     // The first received element (in arrival order) that pred accepts, without waiting.
     bool Find(const std::function<bool(const XmppReceived&)>& pred, XmppReceived* out = nullptr) const;

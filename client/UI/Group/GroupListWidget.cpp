@@ -3,12 +3,14 @@
 #include "client/UI/Base/TipDlg.h"
 #include "client/UI/Group/ASkEnterFGeoupDlg.h"
 #include "client/UI/Group/ChoiceGroupMembers.h"
+#include "client/UI/Group/ChoiceGroupTreeMembers.h"
 #include "client/UI/Group/CreateFGroupDlg.h"
 #include "client/UI/Group/FGroupDetailsDlg.h"
 #include "client/UI/Group/FGrpTipsWidget.h"
 #include "client/UI/Group/GroupChatWindowServices.h"
 #include "client/UI/Group/GroupUiServices.h"
 #include "client/UI/Group/KovChatGroupDlg.h"
+#include "client/UI/Group/PagedMemberListDlg.h"
 #include "client/UI/Group/ui_GroupListWidget.h"
 #include "client/core/ClientConfig.h"
 #include "client/core/GbkText.h"
@@ -29,6 +31,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 
+#include <algorithm>
+
 namespace KOVXU {
 
 const char kMyGroupNode[] = "10000MyGroup";
@@ -37,6 +41,7 @@ const char kMyTreeGroupNode[] = "10000MyTreeGroup";
 namespace {
 
 const char kTreeGroupPicture[] = "../Resources/Skins_1/Icon/GroupTreeNormal.png";
+const char kTreeMemberPicture[] = "../Resources/Skins_1/Icon/GroupMemberNormal.png";
 const char kPlaceholderId[] = "10000test";
 const char kPolicyIcon[] = "../Resources/Skins_1/Icon/Message_status_2.png";
 const char kPublicSign[] = "../Resources/Skins_1/Background/PGroup_Default_Sign.png";
@@ -248,6 +253,13 @@ GroupListWidget::GroupListWidget(QWidget* parent) : QWidget(parent), ui(new Ui::
             &GroupListWidget::onSucceedReceiveAlterFGroupInfo);
     connect(mgr, &CGroupMgr::Signal_GroupConfigUpdate, this, &GroupListWidget::onReceiveFGroupUpdateInfo);
     connect(mgr, &CGroupMgr::Signal_MsgPolicyChange, this, &GroupListWidget::ChangeGrpMsgUI);
+    connect(mgr, &CGroupMgr::Signal_SendNotice, this, &GroupListWidget::onSendNoticeResult);
+    connect(mgr, &CGroupMgr::Signal_GroupTreeLogo, this, &GroupListWidget::onReceiveTreeGroupInfoLogo);
+    connect(mgr, &CGroupMgr::Signal_GetPartGroupTreeMember, this,
+            &GroupListWidget::onGetGroupTreePartMemberListResult);
+    connect(mgr, &CGroupMgr::Signal_GetOK, this, &GroupListWidget::onGetAllMemberOK);
+    connect(mgr, &CGroupMgr::Response_GetGroupMember, this,
+            &GroupListWidget::onSucceedGetTreeGroupMemberList);
 }
 
 GroupListWidget::~GroupListWidget()
@@ -269,6 +281,8 @@ void GroupListWidget::initTreeView()
     connect(ui->treeView, &QWidget::customContextMenuRequested, this,
             &GroupListWidget::onTreeViewCustomContextMenuRequested);
     connect(ui->treeView, &QAbstractItemView::doubleClicked, this, &GroupListWidget::onDoubleClickedViewItem);
+    connect(ui->treeView, &GroupTreeView::buttonClicked, this, &GroupListWidget::onClickedChildViewItem);
+    connect(ui->treeView, &QTreeView::expanded, this, &GroupListWidget::onClickedFatherViewItem);
     // The hover card of a group picture.
     connect(ui->treeView, &GroupTreeView::iconTipRequested, this, &GroupListWidget::onIconTipRequested);
     mRightKeyMenu = new QMenu(this);
@@ -362,6 +376,29 @@ void GroupListWidget::RemoveGroupItem(QStandardItem* item)
 {
     if (item && item->parent())
         item->parent()->removeRow(item->row());
+}
+
+QStandardItem* GroupListWidget::FindChildItemByID(QStandardItem* parent, const QString& id)
+{
+    for (int i = 0; parent && i < parent->rowCount(); ++i)
+        if (QStandardItem* child = parent->child(i))
+            if (child->data(kRoleGroupId).toString() == id)
+                return child;
+    return nullptr;
+}
+
+void GroupListWidget::RemoveChildItemByID(QStandardItem* parent, const QString& id)
+{
+    for (int i = parent ? parent->rowCount() - 1 : -1; i >= 0; --i)
+        if (parent->child(i) && parent->child(i)->data(kRoleGroupId).toString() == id)
+            parent->removeRow(i);
+}
+
+void GroupListWidget::RemoveMemberItems(QStandardItem* row)
+{
+    for (int i = row ? row->rowCount() - 1 : -1; i >= 0; --i)
+        if (row->child(i) && row->child(i)->data(kRoleNodeKind).toString() == QLatin1String("1"))
+            row->removeRow(i);
 }
 
 void GroupListWidget::fillGroupItem(QStandardItem* item, const CGroupSummary& s)
@@ -843,6 +880,9 @@ void GroupListWidget::onGroupGroupRightKeyMenu(QAction* a)
         onRequestDeleteFGroup(QString());
     } else if (a == ui->actionDropOutGG) {
         onRequestDragOutFGrp(QString());
+    } else if (a == ui->actionTransfer) {
+        if (mCurrentIndex.isValid())
+            transferGroup(id);
     } else if (a == ui->actionLookInfo) {
         if (!mCurrentIndex.isValid())
             return;
@@ -1023,6 +1063,69 @@ void GroupListWidget::selectFriendAsFGroupMember(const QString& groupId, const Q
             &GroupListWidget::onSelectFriensAsFGroupMember);
 }
 
+void GroupListWidget::onInviteFriendsEnterTreeGrp(const QString& groupId)
+{
+    if (refuseOffline("您已经处于离线状态，暂时无法邀请好友，请上线后再次尝试！"))
+        return;
+    if (groupId.isEmpty()) {
+        if (mCurrentIndex.isValid())
+            selectFriendAsTreeGroupMember(mCurrentIndex.data(kRoleGroupId).toString(),
+                                          mCurrentIndex.data(Qt::DisplayRole).toString());
+        return;
+    }
+    selectFriendAsTreeGroupMember(groupId, CGroup(groupId).GetGroupName());
+}
+
+void GroupListWidget::selectFriendAsTreeGroupMember(const QString& groupId, const QString& name)
+{
+    Q_UNUSED(name);
+    if (ChoiceGroupTreeMembers* open = mSelectTreeMemDlgMap.value(groupId, nullptr)) {
+        Raise(open);
+        return;
+    }
+    auto* picker = new ChoiceGroupTreeMembers(nullptr);
+    picker->setUsedType(1);
+    picker->setGroupID(groupId);
+    picker->initData();
+    picker->setTitle(TabTr("添加群成员"));
+    picker->show();
+    mSelectTreeMemGroupId = groupId;
+    mSelectTreeMemDlgMap.insert(groupId, picker);
+    connect(picker, &QObject::destroyed, this, &GroupListWidget::onRemoveSelectTreeMemDlgMap);
+    connect(picker, &ChoiceGroupMembers::signalSelectedFriendMap, this,
+            &GroupListWidget::onSelectFriensAsFGroupMember);
+}
+
+void GroupListWidget::onRemoveSelectTreeMemDlgMap(QObject* window)
+{
+    if (!window)
+        return;
+    for (auto it = mSelectTreeMemDlgMap.begin(); it != mSelectTreeMemDlgMap.end(); ++it)
+        if (static_cast<QObject*>(it.value()) == window) {
+            mSelectTreeMemDlgMap.erase(it);
+            return;
+        }
+}
+
+void GroupListWidget::transferGroup(const QString& groupId)
+{
+    fetchMembers(groupId);
+    auto* dialog = new TransferGroupDlg(nullptr);
+    dialog->setGroupID(groupId);
+    dialog->initMemberList();
+    connect(CGroupMgr::GetInstance(), &CGroupMgr::Response_GetGroupMember, dialog,
+            &TransferGroupDlg::GetMemberData);
+    GroupUiServices& services = GroupUiServices::Get();
+    if (services.Exec(dialog) == QDialog::Accepted &&
+        services.AskQuestion(this, TabTr("提示"), TabTr("此操作将转让群，确定继续？"), 1) == 1) {
+        const QString chosen = dialog->getSelectedID();
+        if (!chosen.isEmpty() && chosen != services.UserId())
+            CGroup(groupId).Request_TransferGroup(CGroupMember(groupId, chosen).GetDetail(),
+                                                  QStringLiteral("New owner!"));
+    }
+    delete dialog;
+}
+
 void GroupListWidget::onSelectFriensAsFGroupMember(const QMap<QString, QStringList>& chosen,
                                                    const QString& groupId)
 {
@@ -1083,6 +1186,8 @@ void GroupListWidget::showGroupDetails(const QString& groupId, int page, bool ed
         connect(window, &QObject::destroyed, this, &GroupListWidget::onRemoveIteratorFGroupDetailsDlg);
         connect(window, &FGroupDetailsDlg::signalInviteFriendEnterFGrpFromFGrpDetailsDlg, this,
                 &GroupListWidget::onInviteFriendsEnterFGrp);
+        connect(window, &FGroupDetailsDlg::signalInviteFriendTreeGroup, this,
+                &GroupListWidget::onInviteFriendsEnterTreeGrp);
         window->setFGroupID(groupId);
         window->initGroupType(groupId);
         window->initMessagePolicy(groupId);
@@ -1455,6 +1560,185 @@ void GroupListWidget::onEnterGroupTree(const QString& groupId)
     }
     const QString nick = services.ShowName().isEmpty() ? services.UserId() : services.ShowName();
     services.JoinGroupTree(services.UserId(), groupId, record.grouprelationid, nick, QString());
+}
+
+void GroupListWidget::onSendNoticeResult(const struSendGroupTreeNoticeRes& result)
+{
+    if (result.retcode.isEmpty())
+        return;
+    static const QMap<qint64, const char*> texts{{0, "群公告已发送！"},
+                                                 {209021004, "用户无权限发布公告！"},
+                                                 {209021005, "鉴权失败！"},
+                                                 {209021006, "无收费号码不能发送离线短信！"},
+                                                 {209021007, "未指定要发送的群！"},
+                                                 {209021008, "发送群公告失败！"}};
+    // A code that is no number is no success either: it shows nothing.
+    bool number = false;
+    const qint64 code = result.retcode.trimmed().toLongLong(&number);
+    if (!number)
+        return;
+    const auto it = texts.constFind(code);
+    if (it != texts.constEnd())
+        GroupUiServices::Get().ShowTip(this, TabTr("提示"), TabTr(it.value()), code == 0 ? 0 : 2);
+}
+
+void GroupListWidget::onReceiveTreeGroupInfoLogo(const CTreeGroupItem& group)
+{
+    if (FGroupDetailsDlg* details = mFGroupDetailsDlgMap.value(group.groupid, nullptr))
+        details->setTreeGroupLogo(group.localLogoPath, group.groupid);
+}
+
+void GroupListWidget::requestTreeMembers(const QModelIndex& index, const char* wantedHasSon)
+{
+    if (!index.isValid() || index.data(kTreeMemberState).toString() == QLatin1String("0") ||
+        index.data(kRoleNodeKind).toString() != QLatin1String("2"))
+        return;
+    const QString id = index.data(kRoleGroupId).toString();
+    if (id == QLatin1String(kPlaceholderId))
+        return;
+    const QString hasSon = index.data(kRolePolicy).toString();
+    const QString owner = index.data(kRoleUnread).toString();
+    const QString relation = index.data(kRoleMark).toString();
+    QStandardItem* row = FindTreeItem(id);
+    RemoveChildItemByID(row, QString::fromLatin1(kPlaceholderId));
+    if (hasSon != QLatin1String(wantedHasSon) || !row)
+        return;
+    row->setData(QStringLiteral("0"), kTreeMemberState);
+    if (CGroupMgr::GetInstance()->IsGroupExist(id)) {
+        mTreeItemClicked = true;
+        fetchMembers(id);
+    } else {
+        GroupUiServices::Get().RequestTreeMembers(owner, id, relation, QStringLiteral("1"),
+                                                  QString::number(GetQueryGroupMemberPerPageSize()));
+    }
+}
+
+void GroupListWidget::onClickedChildViewItem(const QModelIndex& index)
+{
+    requestTreeMembers(index, "0");
+}
+
+void GroupListWidget::onClickedFatherViewItem(const QModelIndex& index)
+{
+    if (ui->treeView->isExpanded(index))
+        requestTreeMembers(index, "1");
+}
+
+namespace {
+
+// A member row of a tree group: kind "1", the member picture, the user id.
+void SetMemberRoles(QStandardItem* row, const QString& userId)
+{
+    row->setData(QStringLiteral("1"), kRoleNodeKind);
+    row->setData(QIcon(CachedPicture(QString::fromLatin1(kTreeMemberPicture))), Qt::DecorationRole);
+    row->setData(userId, kRoleGroupId);
+}
+
+QString AffiliationText(int affiliation)
+{
+    switch (affiliation) {
+        case Affiliation_Owner:
+            return QStringLiteral("owner");
+        case Affiliation_Member:
+            return QStringLiteral("member");
+        case Affiliation_Admin:
+            return QStringLiteral("admin");
+        default:
+            return QString();
+    }
+}
+
+}  // namespace
+
+void GroupListWidget::onGetGroupTreePartMemberListResult(const MemberTreeListMap& members,
+                                                         const QString& groupId)
+{
+    QStandardItem* row = FindTreeItem(groupId);
+    if (!row)
+        return;
+    RemoveChildItemByID(row, QString::fromLatin1(kPlaceholderId));
+    row->setData(QStringLiteral("1"), kTreeMemberState);
+    for (auto it = members.constBegin(); it != members.constEnd(); ++it) {
+        const CTreeGroupMemberItem& m = it.value();
+        const QString shown = m.nick.isEmpty() ? m.gpmemid : m.nick;
+        QStandardItem* member = FindChildItemByID(row, m.gpmemid);
+        const bool made = !member;
+        if (made)
+            member = new QStandardItem;
+        member->setText(shown);
+        SetMemberRoles(member, m.gpmemid);
+        member->setData(m.desc, kRoleUnread);
+        member->setData(m.affiliation, kRolePicturePath);
+        member->setData(QStringLiteral("1"), kTreeMemberState);
+        member->setData(shown, kRoleSortKey);
+        if (made)
+            row->insertRow(0, member);
+    }
+}
+
+QList<QStringList> GroupListWidget::sortedTreeMembers(const QString& groupId)
+{
+    GroupUiServices& services = GroupUiServices::Get();
+    QList<QStringList> members;
+    const QMap<QString, CGroupMemberSummary> stored = services.GroupMembers(groupId);
+    for (const CGroupMemberSummary& m : stored)
+        members.append({services.MemberDisplayName(groupId, m.m_strUserID), m.m_strUserID,
+                        AffiliationText(m.m_nAffiliation)});
+    // Highest text first: each is put on top in turn, so the rows end up in ascending order.
+    std::stable_sort(members.begin(), members.end(),
+                     [](const QStringList& a, const QStringList& b) { return b[0] < a[0]; });
+    return members;
+}
+
+void GroupListWidget::onGetAllMemberOK(const QString& groupId)
+{
+    const QList<QStringList> members = sortedTreeMembers(groupId);
+    QStandardItem* row = FindTreeItem(groupId);
+    if (!row)
+        return;
+    RemoveMemberItems(row);
+    for (const QStringList& m : members) {
+        RemoveChildItemByID(row, m[1]);
+        auto* member = new QStandardItem(m[0]);
+        SetMemberRoles(member, m[1]);
+        member->setData(QString(), kRoleUnread);
+        member->setData(QString(), kRoleSortKey);
+        if (!m[2].isEmpty())
+            member->setData(m[2], kRolePicturePath);
+        row->insertRow(0, member);
+    }
+    if (!groupId.isEmpty())
+        ui->treeView->setCurrentIndex(row->index());
+    if (FGroupDetailsDlg* details = mFGroupDetailsDlgMap.value(groupId, nullptr))
+        details->setTreeGroupID(groupId);
+}
+
+void GroupListWidget::onSucceedGetTreeGroupMemberList(const QString& groupId, int errorCode, const QString&)
+{
+    QStandardItem* row = FindTreeItem(groupId);
+    if (!row)
+        return;
+    row->setData(QStringLiteral("1"), kTreeMemberState);
+    if (errorCode == 0) {
+        for (const QStringList& m : sortedTreeMembers(groupId)) {
+            QStandardItem* member = FindChildItemByID(row, m[1]);
+            const bool made = !member;
+            if (made)
+                member = new QStandardItem;
+            member->setText(m[0]);
+            SetMemberRoles(member, m[1]);
+            member->setData(QString(), kRoleUnread);
+            member->setData(QString(), kRoleSortKey);
+            member->setData(m[2].isEmpty() ? QVariant() : QVariant(m[2]), kRolePicturePath);
+            if (made)
+                row->insertRow(0, member);
+        }
+    }
+    if (mTreeItemClicked) {
+        mTreeItemClicked = false;
+        if (!groupId.isEmpty())
+            ui->treeView->setCurrentIndex(row->index());
+    }
 }
 
 void GroupListWidget::onReceiveTreeGroupNotice(const CMessage& message)

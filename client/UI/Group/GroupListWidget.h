@@ -3,10 +3,11 @@
 // groups of the portal, id "10000MyTreeGroup"). It keeps one chat window per group (the real
 // group chat window), marks groups with their unread count, makes the rows of groups with waiting
 // messages blink, offers the group actions in its context menu (messages, details, leaving,
-// dissolving, the message setting, joining a tree group) and follows the group manager's
-// membership and group-change notices. Every row keeps what it shows in item roles
-// (GroupTreeView.h); modal questions and tips go through the group windows' modal seam
-// (GroupUiServices).
+// dissolving, handing over, the message setting, joining a tree group), loads the members of a
+// tree group when its row is pressed or opened (from the portal page by page, or from the group
+// service for a joined group) and follows the group manager's membership and group-change notices. Every row
+// keeps what it shows in item roles (GroupTreeView.h); modal questions and tips go through the group windows'
+// modal seam (GroupUiServices).
 //
 // GUI thread only.
 #pragma once
@@ -37,6 +38,7 @@ namespace KOVXU {
 
 class ASkEnterFGeoupDlg;
 class ChoiceGroupMembers;
+class ChoiceGroupTreeMembers;
 class FGroupDetailsDlg;
 class KovChatGroupDlg;
 
@@ -76,6 +78,12 @@ public:
     // Removes a row from its parent; a top node stays.
     void RemoveGroupItem(QStandardItem* item);
     void removeTreeItem(QStandardItem* item) { RemoveGroupItem(item); }
+    // The first direct child of `parent` with the id, or null.
+    static QStandardItem* FindChildItemByID(QStandardItem* parent, const QString& id);
+    // Removes every direct child of `parent` with the id.
+    static void RemoveChildItemByID(QStandardItem* parent, const QString& id);
+    // Removes every member row (kind "1") directly under a tree group's row.
+    static void RemoveMemberItems(QStandardItem* row);
 
     // A group the user has just created (askAddMembers: offers to add members) or joined.
     void createAFGroup(const QString& groupId, bool askAddMembers);
@@ -173,6 +181,22 @@ public slots:
     void onGetJoinGroupListResult(const struJoinGroupTreeRes& result);
     void onEnterGroupTree(const QString& groupId);
     void onReceiveTreeGroupNotice(const CMessage& message);
+    void onSendNoticeResult(const struSendGroupTreeNoticeRes& result);
+    void onReceiveTreeGroupInfoLogo(const CTreeGroupItem& group);
+    // A press on a tree group's row (leaf groups load their members) and an expansion (groups with
+    // sub-groups load theirs).
+    void onClickedChildViewItem(const QModelIndex& index);
+    void onClickedFatherViewItem(const QModelIndex& index);
+    // The members of a tree group: one page from the portal, all pages stored, or the member list
+    // of a joined group from the group service.
+    void onGetGroupTreePartMemberListResult(const MemberTreeListMap& members, const QString& groupId);
+    void onGetAllMemberOK(const QString& groupId);
+    void onSucceedGetTreeGroupMemberList(const QString& groupId, int errorCode, const QString& reason);
+    // Inviting friends into a tree group through the tree member picker (an empty id: the group
+    // last right-clicked).
+    void onInviteFriendsEnterTreeGrp(const QString& groupId);
+    void selectFriendAsTreeGroupMember(const QString& groupId, const QString& name);
+    void onRemoveSelectTreeMemDlgMap(QObject* window);
 
 signals:
     void sig_chatWithGMebmber(const QString& id);
@@ -202,6 +226,13 @@ private:
     void dropGroup(const QString& groupId);
     void treeFollowUp(const QString& groupId);
     void fetchMembers(const QString& groupId);
+    // Asks for a tree group's members from a press or an expansion of its row.
+    void requestTreeMembers(const QModelIndex& index, const char* wantedHasSon);
+    // The stored members of a tree group as (display text, user id, affiliation), in ascending
+    // order of the text.
+    QList<QStringList> sortedTreeMembers(const QString& groupId);
+    // Offers the group's members to pick the new owner, asks, and hands the group over.
+    void transferGroup(const QString& groupId);
     bool refuseOffline(const char* tip);
     int showTip(const QString& text, int iconType, bool linked, LOOK_TYPE lookType = LOOK_NORMAL,
                 bool agreeButtons = false, bool cancelHidden = true);
@@ -215,6 +246,8 @@ private:
     QMap<QString, FGroupDetailsDlg*> mFGroupDetailsDlgMap;
     QMap<QString, ChoiceGroupMembers*> mSelectMemDlgMap;
     QMap<QString, ASkEnterFGeoupDlg*> mAskEnterGroupDlgMap;
+    QMap<QString, ChoiceGroupTreeMembers*> mSelectTreeMemDlgMap;
+    QString mSelectTreeMemGroupId;
     Rcs::RMutex mChatDlgMapMutex;
     QString mSelectMemGroupId;
     int mNetStatus = 0;

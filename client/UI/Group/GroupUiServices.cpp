@@ -108,7 +108,16 @@ QMap<QString, CGroupMemberSummary> GroupUiServices::GroupMembers(const QString& 
 {
     if (groupId.isEmpty())
         return {};
-    return CGroup(groupId).GetMemberList();
+    QMap<QString, CGroupMemberSummary> members = CGroup(groupId).GetMemberList();
+    if (!members.isEmpty())
+        return members;
+    // A tree group the user is not in has no stored group, only its stored members.
+    QVector<CGroupMemberSummary> rows;
+    CGroup::GetMemberListInfo(groupId, &rows);
+    for (const CGroupMemberSummary& m : rows)
+        if (!m.m_strUserID.isEmpty())
+            members.insert(m.m_strUserID, m);
+    return members;
 }
 
 QString GroupUiServices::MemberDisplayName(const QString& groupId, const QString& userId)
@@ -154,6 +163,14 @@ int GroupUiServices::AcceptApply(const QString& groupId, const QString& applican
 int GroupUiServices::RejectApply(const QString& groupId, const QString& applicantId, const QString& reason)
 {
     return CGroup(groupId).Request_RejectApplyGroup(applicantId, reason);
+}
+
+int GroupUiServices::RequestTreeMembers(const QString& ownerId, const QString& groupId,
+                                        const QString& relationId, const QString& page,
+                                        const QString& pageSize)
+{
+    return CGroupMgr::GetInstance()->Request_GetGroupTreeMemberByPage(ownerId, groupId, relationId, page,
+                                                                      pageSize);
 }
 
 LoginManager* GroupUiServices::Login()

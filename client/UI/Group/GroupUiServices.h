@@ -54,7 +54,8 @@ public:
     // The largest chat bar.
     virtual int MaxTempGroupMembers();
 
-    // The stored groups: the members of a group (empty for an unknown group or id), a member's
+    // The stored groups: the members of a group (also of a tree group the user is not in; empty
+    // for an unknown group or id), a member's
     // display name in it, the group's detail; the tree groups the group manager knows.
     virtual QMap<QString, CGroupMemberSummary> GroupMembers(const QString& groupId);
     virtual QString MemberDisplayName(const QString& groupId, const QString& userId);
@@ -68,6 +69,9 @@ public:
                               const QString& nick, const QString& text);
     virtual int AcceptApply(const QString& groupId, const QString& applicantId);
     virtual int RejectApply(const QString& groupId, const QString& applicantId, const QString& reason);
+    // Asks the portal for one page of a tree group's members (the group logic asks for the rest).
+    virtual int RequestTreeMembers(const QString& ownerId, const QString& groupId, const QString& relationId,
+                                   const QString& page, const QString& pageSize);
 
     // The login manager whose login results and network changes the group windows follow; null
     // for none (the default is the program's).

@@ -1,8 +1,8 @@
 // The window's connections to the managers: received messages, calls, file offers and transfer
-// notices, download progress, recommendations and suggested friends, group notices, the friend
-// events and the first login. What concerns a window that may be closed goes to the pending
-// events (MainWindowNotices::events), which hold it until the user opens it; file notices of an
-// open chat go to the friends tab, which keeps the chat windows.
+// notices, download progress, recommendations and suggested friends, group notices, group
+// invitations, the friend events and the first login. What concerns a window that may be
+// closed goes to the pending events (MainWindowNotices::events), which hold it until the user opens it; file
+// notices of an open chat go to the friends tab, which keeps the chat windows.
 //
 // The current user's results and the mail notices reach the window through PanelServices
 // (initPanel); the login manager's results through the login side (initLoginForm).
@@ -13,6 +13,7 @@
 #include "client/UI/MainWindow/MainWindowNotices.h"
 #include "client/UI/MainWindow/MainWindowServices.h"
 #include "client/logic/Friend/CFriendMgr.h"
+#include "client/logic/Group/CGroupMgr.h"
 #include "client/logic/Login/LoginManager.h"
 #include "client/logic/Message/ChatFileTransferManager.h"
 #include "client/logic/Message/MessageManager.h"
@@ -34,6 +35,27 @@ void KovMainWindow::initConnections()
     connect(messages, &CMessageMgr::Signal_GroupNoticeCome, events, &PendingEvents::onReceiveFGroupNotice);
     connect(messages, &CMessageMgr::Signal_GroupNoticeCome, fixedGroupList,
             &GroupListWidget::onReceiveTreeGroupNotice);
+    // Group invitations and the refusals of the user's own invitations wait in the message box
+    // like messages (join requests: MainWindowNotices); without a system tray nobody could open
+    // them, so they open at once.
+    CGroupMgr* groups = CGroupMgr::GetInstance();
+    connect(groups, &CGroupMgr::Signal_Invited, events, &PendingEvents::onReceiveFGroupAdmInviteEnterFGroup);
+    connect(groups, &CGroupMgr::Signal_Invited_Reject, events,
+            &PendingEvents::onFGroupAdmReceiveRejectEnterFGroup);
+    MainWindowNotices* groupNotices = m_notices;
+    const auto openAtOnce = [groupNotices](const CGroupDetail& group, const CGroupMemberDetail& member,
+                                           int type) {
+        if (!MainWindowServices::instance()->HasSystemTray())
+            groupNotices->openEventAtOnce(group.m_strGroupID + QLatin1Char('&') + member.m_strUserID, type);
+    };
+    connect(groups, &CGroupMgr::Signal_Invited, groupNotices,
+            [openAtOnce](const CGroupDetail& group, const CGroupMemberDetail& member, const QString&) {
+                openAtOnce(group, member, 9);
+            });
+    connect(groups, &CGroupMgr::Signal_Invited_Reject, groupNotices,
+            [openAtOnce](const CGroupDetail& group, const CGroupMemberDetail& member, const QString&) {
+                openAtOnce(group, member, 11);
+            });
     connect(messages, &CMessageMgr::Signal_VoipMessage, events, &PendingEvents::onRecvVoipEvent);
     connect(messages, qOverload<DownloadProgressData>(&CMessageMgr::Signal_MultiMediaMessageDownloadingEvent),
             events, &PendingEvents::onMultidiaMessageDownloading);

@@ -4,8 +4,10 @@
 // (nesting, one placeholder per leaf, cycles and repeats), and the painter's row sizes and card
 // requests.
 #include "client/UI/Base/TipDlg.h"
+#include "client/UI/Group/ChoiceGroupTreeMembers.h"
 #include "client/UI/Group/GroupListWidget.h"
 #include "client/UI/Group/GroupTreeView.h"
+#include "client/UI/Group/PagedMemberListDlg.h"
 #include "client/UI/Group/ui_GroupListWidget.h"
 #include "client/logic/Group/CGroup.h"
 #include "tests/client/UI/Group/GroupUiFake.h"
@@ -66,6 +68,18 @@ protected:
         ASSERT_TRUE(mgr->LoadGroupSummaryMapFromDB());
         if (policy)
             mgr->SetGroupMsgPolicy(group.m_strGroupID, policy);
+    }
+    // A member of a group as the group windows see it, also stored.
+    void AddMember(const QString& group, const QString& id, int affiliation)
+    {
+        CGroupMemberSummary m;
+        m.m_strUserID = id;
+        m.m_nAffiliation = affiliation;
+        services.members[group].insert(id, m);
+        CGroupMemberDetail stored;
+        stored.m_strUserID = id;
+        stored.m_nAffiliation = affiliation;
+        ASSERT_TRUE(CGroup::SaveGroupMembers2DB(group, {stored}));
     }
     // The rows under a node as "id" (or "id:text" with texts).
     static QStringList Rows(QStandardItem* node, bool texts = false)
@@ -399,6 +413,178 @@ TEST_F(GroupListWidgetTest, PainterSizesRowsByKindAndAsksForTheCardOverThePictur
     ASSERT_EQ(cards.size(), 2);
     EXPECT_TRUE(cards[0][1].toBool());
     EXPECT_FALSE(cards[1][1].toBool());
+}
+
+// The member rows under a tree group's row as "id:text:affiliation".
+QStringList MemberRows(QStandardItem* row)
+{
+    QStringList out;
+    for (int i = 0; row && i < row->rowCount(); ++i) {
+        QStandardItem* m = row->child(i);
+        if (m->data(kRoleNodeKind).toString() == QLatin1String("1"))
+            out << m->data(kRoleGroupId).toString() + ':' + m->text() + ':' +
+                       m->data(kRolePicturePath).toString();
+    }
+    return out;
+}
+
+TEST_F(GroupListWidgetTest, TreeMembersLoadOncePerRequestPageByPageAndEndInNameOrder)
+{
+    Store("org.joined", QStringLiteral("Joined"), GroupType_PreassignedTree, Affiliation_Member);
+    GroupListWidget* tab = Tab();
+    auto tree = [](const char* id, const char* father, const char* hasSon) {
+        CTreeGroupItem g = Tree(id, father, hasSon);
+        g.ownerid = QStringLiteral("boss");
+        g.grouprelationid = QStringLiteral("rel-") + g.groupid;
+        return g;
+    };
+    struGetAllGroupTreeRes answer;
+    answer.retcode = QStringLiteral("0");
+    answer.groups = {tree("org", "", "1"), tree("org.leaf", "org", "0"), tree("org.joined", "org", "0")};
+    tab->onGetAllGroupTreeListResult(answer);
+    QStandardItem* leaf = tab->FindTreeItem("org.leaf");
+    ASSERT_NE(leaf, nullptr);
+
+    // A press on the placeholder asks nothing; one on the leaf drops the placeholder and asks the
+    // portal for page 1; a second press before the answer asks nothing more.
+    tab->onClickedChildViewItem(leaf->child(0)->index());
+    EXPECT_TRUE(services.requests.isEmpty());
+    tab->onClickedChildViewItem(leaf->index());
+    tab->onClickedChildViewItem(leaf->index());
+    EXPECT_EQ(services.requests, QStringList{"treemembers|boss|org.leaf|rel-org.leaf|1|50"});
+    EXPECT_EQ(leaf->rowCount(), 0);
+    // A group with sub-groups loads on expansion, not on a press.
+    QStandardItem* org = tab->FindTreeItem("org");
+    tab->onClickedChildViewItem(org->index());
+    EXPECT_EQ(services.requests.size(), 1);
+    tab->treeView()->expand(org->index());
+    EXPECT_EQ(services.requests.last(), QStringLiteral("treemembers|boss|org|rel-org|1|50"));
+
+    // A page: new rows on top, a member without a nick shown by id; the row may ask again.
+    MemberTreeListMap page;
+    page.insert("m1", CTreeGroupMemberItem{"m1", "OWNER", "Zed", "d1", "", "0"});
+    page.insert("m2", CTreeGroupMemberItem{"m2", "MEMBER", "", "", "", "0"});
+    tab->onGetGroupTreePartMemberListResult(page, "org.leaf");
+    EXPECT_EQ(MemberRows(leaf), (QStringList{"m2:m2:MEMBER", "m1:Zed:OWNER"}));
+    tab->onClickedChildViewItem(leaf->index());
+    EXPECT_EQ(services.requests.size(), 3);
+
+    // All pages stored: the stored members replace the page rows, in ascending order of their
+    // display names, with the role texts.
+    AddMember("org.leaf", "m3", Affiliation_Admin);
+    AddMember("org.leaf", "m1", Affiliation_Owner);
+    AddMember("org.leaf", "m2", Affiliation_Member);
+    tab->onGetAllMemberOK("org.leaf");
+    EXPECT_EQ(MemberRows(leaf),
+              (QStringList{"m1:shown-m1:owner", "m2:shown-m2:member", "m3:shown-m3:admin"}));
+    EXPECT_EQ(tab->treeView()->currentIndex(), leaf->index());
+
+    // A joined tree group asks the group service instead; its answer fills the rows and selects
+    // the group. An answer for a group outside the branch changes nothing.
+    QStandardItem* joined = tab->FindTreeItem("org.joined");
+    host.ClearCalls();
+    tab->onClickedChildViewItem(joined->index());
+    EXPECT_EQ(Sent(423).size(), 1u);
+    AddMember("org.joined", "j1", Affiliation_Member);
+    tab->onSucceedGetTreeGroupMemberList("elsewhere", 0, QString());
+    tab->onSucceedGetTreeGroupMemberList("org.joined", 0, QString());
+    EXPECT_EQ(MemberRows(joined), QStringList{"j1:shown-j1:member"});
+    EXPECT_EQ(tab->treeView()->currentIndex(), joined->index());
+
+    // A double click on a member row: a friend's window, else a stranger's profile.
+    services.friends << "m2";
+    QSignalSpy friendWindows(tab, &GroupListWidget::signalOpenFriendDlg);
+    tab->onDoubleClickedViewItem(GroupListWidget::FindChildItemByID(leaf, "m2")->index());
+    tab->onDoubleClickedViewItem(GroupListWidget::FindChildItemByID(leaf, "m3")->index());
+    EXPECT_EQ(friendWindows.size(), 1);
+    EXPECT_EQ(services.profiles, QStringList{"m3"});
+}
+
+TEST_F(GroupListWidgetTest, TreeInvitesOpenOnePickerPerGroupAndAreRefusedOffline)
+{
+    GroupListWidget* tab = Tab();
+    auto pickers = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            n += qobject_cast<ChoiceGroupTreeMembers*>(w) && w->isVisible() ? 1 : 0;
+        return n;
+    };
+    services.offline = true;
+    tab->onInviteFriendsEnterTreeGrp("org.a");
+    EXPECT_EQ(pickers(), 0);
+    EXPECT_TRUE(services.boxes.last().startsWith("tip2 " + T8("您已经处于离线状态，暂时无法邀请好友")));
+    services.offline = false;
+    // No group named and no row right-clicked: nothing.
+    tab->onInviteFriendsEnterTreeGrp(QString());
+    EXPECT_EQ(pickers(), 0);
+    tab->onInviteFriendsEnterTreeGrp("org.a");
+    tab->onInviteFriendsEnterTreeGrp("org.a");
+    EXPECT_EQ(pickers(), 1);
+    tab->onInviteFriendsEnterTreeGrp("org.b");
+    EXPECT_EQ(pickers(), 2);
+}
+
+TEST_F(GroupListWidgetTest, TransferAsksThenHandsTheGroupToTheMemberChosen)
+{
+    Store("owned", QStringLiteral("Owned"), GroupType_Closed, Affiliation_Owner);
+    AddMember("owned", "100", Affiliation_Owner);
+    AddMember("owned", "m1", Affiliation_Member);
+    GroupListWidget* tab = Tab();
+    QString pick = "m1";
+    services.onExec = [&](QDialog* dialog) {
+        auto* transfer = qobject_cast<TransferGroupDlg*>(dialog);
+        if (!transfer)
+            return int(QDialog::Rejected);
+        for (int i = 0; i < transfer->tree()->topLevelItemCount(); ++i)
+            if (transfer->tree()->topLevelItem(i)->data(2, Qt::UserRole).toString() == pick)
+                transfer->SLOT_SetItemIcon(transfer->tree()->topLevelItem(i), 0);
+        return int(QDialog::Accepted);
+    };
+    const QRect rect = tab->treeView()->visualRect(tab->FindGroupItem("owned")->index());
+    auto transfer = [&] {
+        host.ClearCalls();
+        tab->onTreeViewCustomContextMenuRequested(rect.center());
+        tab->contextMenu()->hide();
+        tab->onGroupGroupRightKeyMenu(tab->form()->actionTransfer);
+    };
+    services.answer = 0;
+    transfer();
+    EXPECT_TRUE(Sent(424).empty());
+    EXPECT_TRUE(services.boxes.last().contains(T8("此操作将转让群，确定继续？")));
+    services.answer = 1;
+    transfer();
+    ASSERT_EQ(Sent(424).size(), 1u);
+    EXPECT_NE(Sent(424)[0].find("m1"), std::string::npos) << Sent(424)[0];
+    EXPECT_NE(Sent(423).size(), 0u);  // the members are fetched first
+}
+
+TEST_F(GroupListWidgetTest, PortalAnswersToJoinsAndNoticesShowTheirTexts)
+{
+    GroupListWidget* tab = Tab();
+    const struct
+    {
+        const char* code;
+        const char* shown;  // null: nothing shown
+    } notices[] = {{"0", "tip0 群公告已发送！"},
+                   {"209021004", "tip2 用户无权限发布公告！"},
+                   {"209021008", "tip2 发送群公告失败！"},
+                   {"1", nullptr},
+                   {"", nullptr},
+                   {"junk", nullptr}};
+    for (const auto& c : notices) {
+        services.boxes.clear();
+        struSendGroupTreeNoticeRes answer;
+        answer.retcode = QString::fromLatin1(c.code);
+        tab->onSendNoticeResult(answer);
+        EXPECT_EQ(services.boxes, c.shown ? QStringList{T8(c.shown)} : QStringList()) << c.code;
+    }
+    services.boxes.clear();
+    struJoinGroupTreeRes join;
+    join.retcode = QStringLiteral("209018008");
+    tab->onGetJoinGroupListResult(join);
+    join.retcode = QStringLiteral("0");
+    tab->onGetJoinGroupListResult(join);
+    EXPECT_EQ(services.boxes, QStringList{T8("tip2 鉴权失败 ！")});
 }
 
 }  // namespace

@@ -73,6 +73,12 @@ public:
         requests << QStringList{"reject", groupId, userId, reason}.join('|');
         return result;
     }
+    int RequestTreeMembers(const QString& owner, const QString& groupId, const QString& relationId,
+                           const QString& page, const QString& pageSize) override
+    {
+        requests << QStringList{"treemembers", owner, groupId, relationId, page, pageSize}.join('|');
+        return result;
+    }
     LoginManager* Login() override { return nullptr; }
     QWidget* CreateStrangerProfile(const QString& userId) override
     {

@@ -109,9 +109,11 @@ TEST_F(OperatorPortalTest, GroupTreeAndNumberSectionOfTheDemoAccount)
     struGetAllGroupTreeRes tree;
     const QByteArray treeBytes = sink.bodies.value(kMsgPortalGetGroupAllTree);
     ObjectFromByteStream(treeBytes.constData(), treeBytes.size(), &tree);
-    ASSERT_EQ(tree.groups.size(), 2);
+    ASSERT_EQ(tree.groups.size(), 3);
     EXPECT_EQ(tree.groups[0].groupname, QStringLiteral("Mirel Test"));
+    EXPECT_EQ(tree.groups[0].ifhasson, QStringLiteral("1"));
     EXPECT_EQ(tree.groups[1].fatherid, QStringLiteral("100"));
+    EXPECT_EQ(tree.groups[2].ifhasson, QStringLiteral("0"));
 
     ASSERT_TRUE(sink.results.value(kMsgPortalQueryRNSMSSection));
     Res_Query_RNSMS_Section where;

@@ -97,7 +97,8 @@ protected:
     PortalWorkerTest()
         : portal([](const QString& user, const QString& token) {
               return (user == QLatin1String("alice") && token == QLatin1String("alice-token")) ||
-                     (user == QLatin1String("alice") && token == QLatin1String("fresh-token"));
+                     (user == QLatin1String("alice") && token == QLatin1String("fresh-token")) ||
+                     (user == QLatin1String("bob") && token == QLatin1String("bob-token"));
           })
     {
     }
@@ -298,6 +299,7 @@ TEST_F(PortalWorkerTest, GroupTreeRequestsAgainstThePortalServer)
     EXPECT_TRUE(e.result);
     EXPECT_EQ(Decode<struGetTreeItemInfoRes>(e).groups.size(), 2);
 
+    // An account joins itself only: alice cannot make bob join; bob, logged in, can.
     struJoinGroupTreeInvite join;
     join.account = QStringLiteral("bob");
     join.groupid = QStringLiteral("101");
@@ -305,9 +307,17 @@ TEST_F(PortalWorkerTest, GroupTreeRequestsAgainstThePortalServer)
     join.firstnickname = QStringLiteral("小波");
     ASSERT_EQ(JoinToGroup(1000, join), 0);
     ASSERT_TRUE(sink.Take(kMsgPortalJoinToGroup, &e));
+    EXPECT_EQ(Decode<struJoinGroupTreeRes>(e).retcode, QStringLiteral("209020004"));
+    EXPECT_EQ(portal.MemberIds(QStringLiteral("101")), QStringList{QStringLiteral("alice")});
+    KovAuthMgr::GetInstance().SetAuthInfo(QStringLiteral("8000000002"), QStringLiteral("bob"),
+                                          QStringLiteral("bob-token"), 30);
+    ASSERT_EQ(JoinToGroup(1000, join), 0);
+    ASSERT_TRUE(sink.Take(kMsgPortalJoinToGroup, &e));
     EXPECT_TRUE(e.result);
     EXPECT_EQ(portal.MemberIds(QStringLiteral("101")),
               (QStringList{QStringLiteral("alice"), QStringLiteral("bob")}));
+    KovAuthMgr::GetInstance().SetAuthInfo(QStringLiteral("8000000001"), QStringLiteral("alice"),
+                                          QStringLiteral("alice-token"), 30);
 
     struGetGroupTreeMemberByPage page;
     page.account = QStringLiteral("alice");
