@@ -61,6 +61,9 @@ QString CaptureFilePath(const QString& folder, const QDateTime& time)
 RichInputWidget::RichInputWidget(QWidget* parent) : QWidget(parent)
 {
     setupUi(this);
+    // The send button's look comes from this sheet (the skin's leaves it white on white): every
+    // input panel has it from the start, not only those whose sending was turned off and on.
+    setStyleSheet(SendButtonStyle());
     send2meBox->hide();
     fileTsPushButton->hide();
     btSwitchType->hide();
