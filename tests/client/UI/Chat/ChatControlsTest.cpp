@@ -94,6 +94,7 @@ TEST_F(ChatControls, EachControlHasTheEffectItIsMadeFor)
     bool captureShown = false;
     bool menuShown = false;
     int callNote = -1;
+    QString chatBarWith;
     const Case cases[] = {
         {"file button in the title", [&] { return window->form().fileTsPushButton; },
          [&] { services.summaryStatus.insert(QStringLiteral("bob"), 7); },
@@ -140,7 +141,13 @@ TEST_F(ChatControls, EachControlHasTheEffectItIsMadeFor)
              return settings.pictureDialogs == 1 &&
                     input()->textEdit->toHtml().contains(QFileInfo(picture).fileName());
          }},
-        {"create a chat bar", [&] { return window->form().ride8PushButton; }, [] {}, nullptr, "创建聊吧"},
+        // The group tab starts the chat bar with the peer (its own suites show that).
+        {"create a chat bar", [&] { return window->form().ride8PushButton; },
+         [&] {
+             QObject::connect(window, &KOVXU::KovChatDlg::signalCreateRide8FromKovChatDlg, window,
+                              [&](const QString& id) { chatBarWith = id; });
+         },
+         [&] { return chatBarWith == QLatin1String("bob"); }},
         // The VoIP service is not started here: the call panel reports the call as failed at once.
         {"voice call button", [&] { return window->form().voipButton; },
          [&] {
