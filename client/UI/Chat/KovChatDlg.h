@@ -40,8 +40,7 @@
 // Network loss, the peer becoming unreachable and closing the window or the page cancel all.
 //
 // The video page is the video message widget (record, send, download and play video messages);
-// the call page is a stand-in (ChatPanes.h) until the call panel exists: a call ends at once as
-// failed.
+// the call page is the call panel.
 //
 // Everything runs on the GUI thread.
 #pragma once

@@ -208,9 +208,9 @@ MsgChatWidget::MsgChatWidget(QWidget* parent) : QWidget(parent)
     connect(richTextWidget, &RichInputWidget::signalChartletLocalShow, this,
             &MsgChatWidget::onAppendChartletMsg);
     connect(richTextWidget, &RichInputWidget::signalTransfer, this, &MsgChatWidget::slotMsgChatEmitTransfer);
-    connect(recordWidget_0, &ChatVoiceRecorder::signalToSendedVoiceRecordFile, this,
+    connect(recordWidget_0, &AudioRecordWidget::signalToSendedVoiceRecordFile, this,
             &MsgChatWidget::onSendVoiceRecordFile);
-    connect(recordWidget_0, &ChatVoiceRecorder::signalToSendedVoiceRecordFile, this,
+    connect(recordWidget_0, &AudioRecordWidget::signalToSendedVoiceRecordFile, this,
             &MsgChatWidget::signalToSendedVoiceRecordFile_2);
     connect(toolButtonHideWaring, &QToolButton::clicked, this,
             &MsgChatWidget::slot_toolButtonHideWaring_clicked);
@@ -550,8 +550,10 @@ void MsgChatWidget::onViewLink(const QString& scheme, const QString& data)
 
 void MsgChatWidget::slotClickInputWidgetRecordAudioButton(int button, bool)
 {
+    // The rich input panel has already checked for an audio input device.
     if (button != 4 || !recordWidget_0->isHidden())
         return;
+    recordWidget_0->setUserId(ChatWindowServices::instance()->MyUserId());
     recordWidget_0->beginRecord();
     recordWidget_0->show();
 }

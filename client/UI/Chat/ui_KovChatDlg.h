@@ -5,7 +5,6 @@
 #pragma once
 
 #include "client/UI/Base/Q3ButtonGroup.h"
-#include "client/UI/Chat/ChatPanes.h"
 #include "client/UI/Chat/FileTsWidget.h"
 #include "client/UI/Chat/MsgChatWidget.h"
 #include "client/UI/Widget/HeadFrame.h"

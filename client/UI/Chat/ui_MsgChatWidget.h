@@ -3,7 +3,7 @@
 #pragma once
 
 #include "client/UI/Base/MsgListWidget/MsgListWidget.h"
-#include "client/UI/Chat/ChatPanes.h"
+#include "client/UI/Widget/Input/AudioRecordWidget.h"
 #include "client/UI/Widget/Input/RichInputWidget.h"
 
 #include <QtGui/QIcon>
@@ -29,7 +29,7 @@ public:
     QLabel* labelWaring;
     QToolButton* toolButtonHideWaring;
     KOVXU::MsgListWidget* msgListWidget;
-    KOVXU::ChatVoiceRecorder* recordWidget_0;
+    KOVXU::AudioRecordWidget* recordWidget_0;
     QWidget* leftBottomWidget;
     QVBoxLayout* verticalLayout;
     KOVXU::RichInputWidget* richTextWidget;
@@ -77,7 +77,7 @@ public:
         msgListWidget = Widget<KOVXU::MsgListWidget>(leftCenterWidget, "msgListWidget");
         msgListWidget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
         verticalLayout_6->addWidget(msgListWidget);
-        recordWidget_0 = Widget<KOVXU::ChatVoiceRecorder>(leftCenterWidget, "recordWidget_0");
+        recordWidget_0 = Widget<KOVXU::AudioRecordWidget>(leftCenterWidget, "recordWidget_0");
         recordWidget_0->setMinimumHeight(33);
         verticalLayout_6->addWidget(recordWidget_0);
         verticalLayout_2->addWidget(leftCenterWidget);

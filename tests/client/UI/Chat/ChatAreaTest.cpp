@@ -141,7 +141,8 @@ TEST_F(ChatAreaTest, ReceivedChartletOnlyFromTheChartletTable)
 
 TEST_F(ChatAreaTest, VoiceAnchorsCountFromZeroAfterAReset)
 {
-    area->recordWidget_0->setRecordSeconds(3);
+    for (int i = 0; i < 3; ++i)
+        area->recordWidget_0->onRecordAudioTimerOut();
     area->onSendVoiceRecordFile(dir.filePath(QStringLiteral("own0.amr")), QStringLiteral("va"));
     CMessage voice = Received(QStringLiteral("vb"), QString());
     voice.m_multiMediaInfo.m_eType = 2;

@@ -38,9 +38,10 @@
 //        TYPE" for each media event.
 #include "client/UI/Base/MsgListWidget/MediaProgressRegistry.h"
 #include "client/UI/Base/VideoWindowSurface.h"
-#include "client/UI/Chat/ChatPanes.h"
 #include "client/UI/Chat/ChatWindowServices.h"
 #include "client/UI/Chat/KovChatDlg.h"
+#include "client/UI/Widget/Input/AudioRecordWidget.h"
+#include "client/UI/Widget/Input/RichInputServices.h"
 #include "client/UI/Widget/Video/SnapProgressLabel.h"
 #include "client/UI/Widget/Video/VideoServices.h"
 #include "client/UI/Widget/Video/VideoWidget.h"
@@ -367,35 +368,55 @@ const char kVoiceAnchors[] = "'a[href^=\"ChatAudioFileUrl\"]'";
 
 // Records SECONDS of voice through the media manager into the user's audio folder, as the voice
 // strip does, and hands the file to the window's voice send path.
+// The input panel's services as the program has them, but the audio input device is the media
+// component's own: the client records from a generated signal, with no sound card on the machine.
+class MediaDeviceInputServices : public KOVXU::RichInputServices
+{
+public:
+    explicit MediaDeviceInputServices(KOVXU::RichInputServices* base) : m_base(base) {}
+    int GetShortCutKeyForMsg() override { return m_base->GetShortCutKeyForMsg(); }
+    void SetShortCutKeyForMsg(int value) override { m_base->SetShortCutKeyForMsg(value); }
+    int GetVideoFunctionOption() override { return m_base->GetVideoFunctionOption(); }
+    bool IsOffline() override { return m_base->IsOffline(); }
+    QString GetUserID() override { return m_base->GetUserID(); }
+    bool HasAudioInputDevice() override { return MediaManager::GetInstance()->HasAudioInputDevice(); }
+    bool HasVideoDevice() override { return m_base->HasVideoDevice(); }
+    QStringList ShowPictureDialog() override { return m_base->ShowPictureDialog(); }
+    QDateTime ServerDateTime() override { return m_base->ServerDateTime(); }
+
+private:
+    KOVXU::RichInputServices* m_base;
+};
+
 void RecordVoice(int seconds)
 {
-    const QString id = CreateUuidString();
-    const QString folder = GetClientPath(kPathUserAudio, CUser::GetInstance()->GetUserID());
-    QDir().mkpath(folder);
-    const QString file = folder + id + ".amr";
-    MediaManager* media = MediaManager::GetInstance();
-    if (media->MediaRecordStart(MULTIMEDIA_AUDIO, file, 0, 0, 0, 0, 0) != 0) {
+    // Through the chat window as the user does it: the input panel's record button starts the
+    // recording bar, its send button stops it and hands the clip to the window.
+    KOVXU::AudioRecordWidget* bar = g_window->msgWidget->recordWidget_0;
+    auto* recordButton = g_window->msgWidget->richTextWidget->findChild<QAbstractButton*>(
+        QStringLiteral("voiceRecordPushButton"));
+    if (!recordButton) {
         Say(QStringLiteral("voicesent FAILED"));
         return;
     }
-    auto* finished = new QMetaObject::Connection;
-    *finished = QObject::connect(media, &MediaManager::signalMediaRecordFinished,
-                                 [file, id, finished](const QString& done, MultiMediaFileType, int ms) {
-                                     if (qEnvironmentVariableIsSet("CHAT_DEBUG"))
-                                         Say(QStringLiteral("recordfinished ") + done);
-                                     if (done != file)
-                                         return;
-                                     QObject::disconnect(*finished);
-                                     delete finished;
-                                     KOVXU::ChatVoiceRecorder* strip = g_window->msgWidget->recordWidget_0;
-                                     strip->setRecordSeconds(qMax(1, ms / 1000));
-                                     emit strip->signalToSendedVoiceRecordFile(file, id);
-                                     Say(QStringLiteral("voicesent %1 %2").arg(id, file));
-                                 });
-    QTimer::singleShot(seconds * 1000, media, [media, file] {
-        const int stopped = media->MediaRecordStop();
+    QTest::mouseClick(recordButton, Qt::LeftButton);
+    const QString file = bar->currentFile();
+    if (bar->isHidden() || file.isEmpty() || !MediaManager::GetInstance()->IsRecording()) {
+        Say(QStringLiteral("voicesent FAILED"));
+        return;
+    }
+    auto* sent = new QMetaObject::Connection;
+    *sent = QObject::connect(bar, &KOVXU::AudioRecordWidget::signalToSendedVoiceRecordFile,
+                             [sent](const QString& done, const QString& id) {
+                                 QObject::disconnect(*sent);
+                                 delete sent;
+                                 Say(QStringLiteral("voicesent %1 %2").arg(id, done));
+                             });
+    QTimer::singleShot(seconds * 1000, bar, [bar, file] {
+        auto* send = bar->findChild<QAbstractButton*>(QStringLiteral("pushButtonSendRd"));
+        QTest::mouseClick(send, Qt::LeftButton);
         if (qEnvironmentVariableIsSet("CHAT_DEBUG"))
-            Say(QStringLiteral("recordstop %1 %2 %3").arg(stopped).arg(file).arg(QFileInfo(file).size()));
+            Say(QStringLiteral("recordstop %1 %2").arg(file).arg(QFileInfo(file).size()));
     });
 }
 
@@ -527,6 +548,8 @@ int main(int argc, char** argv)
     // The media players' pictures are painted in the client's widgets, as in the program.
     KOVXU::VideoWindowSurface videoWindows;
     videoWindows.Install();
+    MediaDeviceInputServices inputServices(KOVXU::RichInputServices::instance());
+    KOVXU::RichInputServices::setInstance(&inputServices);
     Rcs::RcsClientApp::GetInstance()->MarkRunning();
     mireltest::LocalChatlink chatlink;
     if (!chatlink.Start())
@@ -660,6 +683,7 @@ int main(int argc, char** argv)
         g_window->ForceClose();
     delete g_window.data();
     KOVXU::VideoServices::setInstance(nullptr);
+    KOVXU::RichInputServices::setInstance(nullptr);
     chatlink.Stop();
     return code;
 }
