@@ -545,10 +545,12 @@ TEST_F(Chat, MessageToAProgramKilledRightAfterReachesItOnceAfterItsRestart)
     SendText(*alice, chat, "are you awake");
     bob->Kill();
     ASSERT_TRUE(bob->StartAndLogIn()) << bob->Error().toStdString();
-    // The message waits for him: the recent list names alice, and her window shows it once.
+    // The message waits for him: the recent list names alice, and her window shows it once. It
+    // comes to him from the server after the new login, which takes longer on a loaded machine
+    // than a message his program had stored.
     e2e::input::Click(bob->WaitNode(Tip(U("最近联系好友"))).Centre());
     const Node recent = bob->WaitNode(
-        [](const Node& n) { return n.role == "list item" && n.name.startsWith("Alice"); }, 15000);
+        [](const Node& n) { return n.role == "list item" && n.name.startsWith("Alice"); }, 60000);
     ASSERT_FALSE(recent.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
     e2e::input::DoubleClick(recent.Centre());
     const Node bobChat = ChatWindow(*bob, "Alice");

@@ -1046,8 +1046,9 @@ int TesmoEngine::OnPlayTime(int ms)
             m_buffered = 0;
             Raise(kEvSecond);
         }
-        if (ms >= duration)
-            Pause();
+        // The sound already written still plays out before the end is reported.
+        if (ms >= duration && m_state == kPlaying && m_playback)
+            m_playback->Stop(true);
         return 0;
     }
     m_playTime = ms;

@@ -36,12 +36,19 @@ bool TmxPlayback::Start()
     return true;
 }
 
-bool TmxPlayback::Stop()
+bool TmxPlayback::Stop(bool drain)
 {
+    if (m_state == kStopping && m_drain) {
+        // A plain stop asked for while the outputs play out the end: no more waiting.
+        m_drain = drain;
+        return true;
+    }
     if (m_state != kRunning)
         return false;
     m_previousState = kRunning;
     m_state = kStopping;
+    m_drain = drain;
+    m_drainStart = m_timer->GetTime();
     return true;
 }
 
@@ -86,14 +93,31 @@ void TmxPlayback::StopAll()
             renderer->Pause();
     }
     m_state = kStopped;
+    m_drain = false;
     m_engine->OnPlayStop();
+}
+
+void TmxPlayback::Finish()
+{
+    if (m_drain && m_timer->GetTime() - m_drainStart < kMaxDrainMs) {
+        bool drained = true;
+        for (auto* renderer : m_renderers) {
+            if (renderer && !renderer->Drain())
+                drained = false;
+        }
+        if (!drained) {
+            m_timer->SetTimer(kTickMs);
+            return;
+        }
+    }
+    StopAll();
 }
 
 int TmxPlayback::OnTime()
 {
     m_previousState = m_state;
     if (m_state == kStopping) {
-        StopAll();
+        Finish();
         return 0;
     }
     if (m_state == kStarting)
@@ -104,7 +128,11 @@ int TmxPlayback::OnTime()
             continue;
         any = true;
         if (!renderer->Render(&m_clock)) {
-            StopAll();
+            // Nothing left to render: what the outputs hold is played before the stop.
+            m_state = kStopping;
+            m_drain = true;
+            m_drainStart = m_timer->GetTime();
+            Finish();
             return 0;
         }
         m_clock += renderer->GetClockAdvance();

@@ -6,6 +6,13 @@
 // States: Stopped -> Start -> Starting -> first tick (OnPlayStart) -> Running -> Stop -> Stopping
 // -> next tick -> Stopped (OnPlayStop). A tick on which a renderer has nothing at all, or with no
 // renderer attached, also ends in Stopped. Runs on the engine's timer thread.
+//
+// A stop at the end of the media (a renderer ran dry, or Stop(true) when the clock reached the
+// duration) first lets the outputs play out what they were given, the last part of a block
+// included: the ticks go on without rendering until every renderer's Drain says so (at most
+// kMaxDrainMs), and only then comes OnPlayStop, so that the end is not reported while its sound is
+// still queued (and lost when the player is closed on that report). A plain Stop, or a Stop during
+// the drain, stops on the next tick as before.
 #pragma once
 
 #include "media/vidora/Interface/TmxNotify.h"
@@ -21,12 +28,15 @@ public:
     enum State { kStopped = 1, kStarting = 2, kStopping = 3, kRunning = 4 };
     static constexpr uint32_t kTickMs = 30;
     static constexpr uint32_t kMaxDeltaMs = 3000;
+    // Far more than an output holds (about 1 s): a bound for an output that stops taking blocks.
+    static constexpr uint32_t kMaxDrainMs = 10000;
 
     explicit TmxPlayback(TmxNotify* engine);
     ~TmxPlayback() override;
 
     bool Start();
-    bool Stop();
+    // `drain`: the outputs play out what they hold before the stop is reported.
+    bool Stop(bool drain = false);
     void ResetClock();
     // The renderer goes into the first empty place (nothing when both are taken).
     bool Attach(TmxRenderer* renderer);
@@ -38,6 +48,8 @@ public:
 
 private:
     void StopAll();
+    // Ends a stop: at once, or once the outputs have played out (see the class comment).
+    void Finish();
 
     TmxNotify* m_engine;
     TmxTimer* m_timer = nullptr;
@@ -46,4 +58,6 @@ private:
     uint32_t m_lastTick = 0;
     int m_previousState = kStopped;
     int m_state = kStopped;
+    bool m_drain = false;
+    uint32_t m_drainStart = 0;
 };

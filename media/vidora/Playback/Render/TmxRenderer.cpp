@@ -161,6 +161,11 @@ bool TmxAudioRenderer::FillSilence(int32_t timeMs)
     return Write(zeros.data(), static_cast<int>(bytes), nullptr);
 }
 
+bool TmxAudioRenderer::Drain()
+{
+    return !m_device || m_device->Drain();
+}
+
 int TmxAudioRenderer::GetClockAdvance()
 {
     return NoDevice() ? 0 : m_device->GetDelay();

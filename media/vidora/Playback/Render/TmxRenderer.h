@@ -36,6 +36,9 @@ public:
     virtual void SetMode(int mode) { m_mode = mode; }
     uint32_t GetType() const { return m_type; }
     virtual bool FillSilence(int32_t) { return true; }
+    // Hands the output whatever it still holds back and says whether everything written has been
+    // played (renderers without a queued output: at once).
+    virtual bool Drain() { return true; }
     // Clock advance after a pass (audio: the device's delay; video: 0).
     virtual int GetClockAdvance() { return 0; }
     // Writes one packet; false when the device is full or failed (written again later).
@@ -71,6 +74,7 @@ public:
     bool Pause() override;
     bool Write(const uint8_t* data, int length, TmxPacket* packet) override;
     bool FillSilence(int32_t timeMs) override;
+    bool Drain() override;
     int GetClockAdvance() override;
     int GetOutputDelay();
     bool SetVolume(int volume);

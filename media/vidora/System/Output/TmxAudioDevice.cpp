@@ -189,12 +189,15 @@ bool TmxPosixAudioDevice::Write(const uint8_t* data, int length)
     return true;
 }
 
-bool TmxPosixAudioDevice::SubmitLocked()
+bool TmxPosixAudioDevice::SubmitLocked(bool partial)
 {
-    if (!m_open || m_state == kIdle || m_pending.size() < static_cast<size_t>(m_blockBytes))
+    if (!m_open || m_state == kIdle || m_pending.empty() ||
+        (!partial && m_pending.size() < static_cast<size_t>(m_blockBytes)))
         return false;
-    std::vector<uint8_t> block(m_pending.begin(), m_pending.begin() + m_blockBytes);
-    m_pending.erase(m_pending.begin(), m_pending.begin() + m_blockBytes);
+    const auto length =
+        static_cast<std::ptrdiff_t>(std::min(m_pending.size(), static_cast<size_t>(m_blockBytes)));
+    std::vector<uint8_t> block(m_pending.begin(), m_pending.begin() + length);
+    m_pending.erase(m_pending.begin(), m_pending.begin() + length);
     if (m_spectrumOn == 1) {
         std::memset(m_lastBlock, 0, sizeof m_lastBlock);
         std::memcpy(m_lastBlock, block.data(), std::min<size_t>(block.size(), sizeof m_lastBlock));
@@ -232,6 +235,22 @@ void TmxPosixAudioDevice::Run()
         if (!SubmitLocked() && m_queued == 0)
             m_state = kIdle;
     }
+}
+
+bool TmxPosixAudioDevice::Drain()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_open)
+        return true;
+    if (m_state == kIdle && !m_pending.empty())
+        m_state = kStarted;
+    // Whole blocks go on the completions as usual; what is left below a block goes now (after
+    // the blocks already with the output, which it follows in order).
+    if (m_pending.size() < static_cast<size_t>(m_blockBytes))
+        SubmitLocked(true);
+    else if (m_queued == 0)
+        SubmitLocked();
+    return m_pending.empty() && m_queued == 0;
 }
 
 bool TmxPosixAudioDevice::SetVolume(int volume)

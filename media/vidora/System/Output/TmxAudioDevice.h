@@ -3,7 +3,8 @@
 // few at a time, to an output (TmxAudioSink) that plays them on a thread of the device's own. A
 // block's completion refills the output; when nothing is left the device goes idle (underrun) and
 // the next Write that leaves a full block pending starts it again. A writer that runs ahead is
-// throttled by Write failing while the pending list is full.
+// throttled by Write failing while the pending list is full. At the end of the sound Drain hands
+// the output the last, shorter block as well, which would otherwise wait for bytes that never come.
 //
 // States: closed -> Open -> idle (1) -> first full block written -> started (2) -> first
 // completion -> playing (3) -> underrun -> idle; Close from any state -> closed.
@@ -90,6 +91,9 @@ public:
     virtual bool SetSpectrum(int on, const int32_t* setup);
     // The delay the video is held back by (0 for these devices).
     virtual int GetOutputDelay() { return 0; }
+    // Starts playing what is written but not yet handed to the output, a last part shorter than a
+    // block included; true once everything written has been played (or the device is closed).
+    virtual bool Drain() { return true; }
 
 protected:
     int32_t m_delay = 0;
@@ -117,6 +121,7 @@ public:
     bool SetVolume(int volume) override;
     bool GetSpectrum(int32_t** levels) override;
     bool SetSpectrum(int on, const int32_t* setup) override;
+    bool Drain() override;
 
     int BlockBytes() const { return m_blockBytes; }
     int State() const;
@@ -126,7 +131,9 @@ public:
     TmxAudioSink* Sink() const { return m_sink.get(); }
 
 private:
-    bool SubmitLocked();
+    // Hands one block from the pending list to the output; `partial` lets a last block shorter
+    // than blockBytes go as well.
+    bool SubmitLocked(bool partial = false);
     void Run();
 
     std::unique_ptr<TmxAudioSink> m_sink;

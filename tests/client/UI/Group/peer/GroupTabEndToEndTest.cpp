@@ -127,6 +127,17 @@ protected:
             << ask.toStdString() << " -> " << last.toStdString() << "\n"
             << client.Seen().right(3000).toStdString();
     }
+    // Waits until the client has printed a line containing `text`, reading what it prints
+    // meanwhile: a line that comes after the last answer taken is only seen once it is read.
+    static bool Shows(Client& client, const QString& text, int ms = 20000)
+    {
+        return mireltest::WaitFor(
+            [&] {
+                client.Next(text.section(QLatin1Char(' '), 0, 0), 0);
+                return client.Seen().contains(text);
+            },
+            ms);
+    }
     // Sends a command and checks the line that answers it.
     static void Do(Client& client, const QString& command, const QString& reply)
     {
@@ -201,8 +212,7 @@ TEST_F(GroupTabEndToEndTest, ListOpenUnreadLeaveAndDissolveThroughTheTab)
     Expect(alice, "rows", QStringLiteral("rows club:Club,aard:Aardvarks"));
     const QString told =
         QString::fromUtf8("box <a href=\"FID:bob\" style=\"text-decoration:none\">bob(bob)</a>退出群");
-    EXPECT_TRUE(mireltest::WaitFor([&] { return alice.Seen().contains(told); }, 20000))
-        << alice.Seen().right(2000).toStdString();
+    EXPECT_TRUE(Shows(alice, told)) << alice.Seen().right(2000).toStdString();
 
     // Alice dissolves the group: it leaves carol's tab.
     Do(alice, "dissolve club", "chosen 1");

@@ -212,6 +212,73 @@ TEST_F(Playback, ClockTicksEvery30MsAndStopsWhenNothingIsDecoded)
     EXPECT_EQ(renderer.written.size(), 3u);
 }
 
+// The end of the sound is reported only once the output has played all of it, the last part
+// shorter than a block included (it would otherwise wait in the device for bytes that never
+// come, and be lost when the player closes on the report); a stop asked for during that wait
+// stops at once.
+TEST_F(Playback, TheEndIsReportedOnceTheOutputHasPlayedTheLastShortBlock)
+{
+    for (const bool interrupted : {false, true}) {
+        SCOPED_TRACE(interrupted ? "stopped while playing out" : "played out");
+        Engine host;
+        TmxMemPool packets{1 << 20};
+        TmxMemPool decoded{1 << 20};
+        std::unique_ptr<TmxTrack> track(TmxTrack::Create(&host, &packets, 0, kTmxAudioPcm));
+        TmxAudioDecodeEngine decode(&host, &decoded, track.get(), 1);
+        ASSERT_TRUE(decode.SetFormat(8000, 1, 300));
+        // 7 x 20 ms of 8 kHz mono: 2240 bytes, two 800-byte blocks and 640 bytes.
+        QByteArray expected;
+        for (int i = 0; i < 7; ++i) {
+            const std::unique_ptr<TmxPacket> packet = Pcm(i + 1, 1000 + 20 * i, 20);
+            expected.append(reinterpret_cast<const char*>(packet->GetPacketDataAddr()), packet->GetLength());
+            ASSERT_TRUE(track->Add(packet.get()));
+        }
+        ASSERT_TRUE(decode.Start());
+        const std::string sinkPath = folder.File(interrupted ? "stopped.pcm" : "played.pcm");
+        auto* device =
+            new TmxPosixAudioDevice(std::make_unique<TmxClockedAudioSink>(&host.clock, sinkPath.c_str()));
+        auto* sink = static_cast<TmxClockedAudioSink*>(device->Sink());
+        TmxAudioRenderer renderer(device);
+        ASSERT_TRUE(renderer.Open({1, 16, 8000, static_cast<int32_t>(kTmxAudioPcm)}));
+        ASSERT_TRUE(renderer.Attach(&decode));
+        host.server.AdvanceMs(50);  // decoded ahead
+        TmxPlayback playback(&host);
+        ASSERT_TRUE(playback.Attach(&renderer));
+        ASSERT_TRUE(playback.Start());
+
+        int64_t playedAtStop = -1;
+        const auto advance = [&] {
+            host.server.AdvanceMs(5);
+            if (host.stops > 0 && playedAtStop < 0)
+                playedAtStop = sink->BytesPlayed();
+            return host.stops > 0;
+        };
+        if (interrupted) {
+            // Everything is written and the renderer has run dry: the output still plays.
+            ASSERT_TRUE(mireltest::WaitFor(
+                [&] {
+                    return advance() ||
+                           (decode.OutCount() == 0 && playback.State() == TmxPlayback::kStopping);
+                },
+                60000));
+            ASSERT_EQ(host.stops, 0);
+            EXPECT_TRUE(playback.Stop());
+            host.server.AdvanceMs(35);
+            EXPECT_EQ(host.stops, 1);
+            EXPECT_EQ(playback.State(), TmxPlayback::kStopped);
+            continue;
+        }
+        ASSERT_TRUE(mireltest::WaitFor(advance, 60000));
+        EXPECT_EQ(host.stops, 1);
+        EXPECT_EQ(host.starts, 1);
+        EXPECT_EQ(playedAtStop, expected.size());
+        renderer.Close();
+        QFile file(QString::fromStdString(sinkPath));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll() == expected);
+    }
+}
+
 TEST_F(Playback, AWavFilePlaysThroughTheWholePathIntoTheFileSinkAsFfmpegDecodesIt)
 {
     const QString wav = folder.FilePath("tone.wav");
