@@ -99,7 +99,13 @@ void TmxPlayback::StopAll()
 
 void TmxPlayback::Finish()
 {
-    if (m_drain && m_timer->GetTime() - m_drainStart < kMaxDrainMs) {
+    // Sound alone plays out its tail before the stop is reported. With pictures beside it the stop
+    // comes at once, as the engine then draws the pictures still queued at their own pace: holding
+    // the clock for the sound's tail would make those pictures late.
+    int renderers = 0;
+    for (auto* renderer : m_renderers)
+        renderers += renderer ? 1 : 0;
+    if (m_drain && renderers == 1 && m_timer->GetTime() - m_drainStart < kMaxDrainMs) {
         bool drained = true;
         for (auto* renderer : m_renderers) {
             if (renderer && !renderer->Drain())
