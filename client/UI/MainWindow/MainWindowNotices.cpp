@@ -159,19 +159,16 @@ private:
 class PanelListViews : public FriendsTabView, public GroupTabView, public RecentTabView
 {
 public:
-    class Groups : public GroupListView, public GroupWindowViews
+    // What the group list and the chat-bar list answer alike: their windows, messages and blinking.
+    template <typename List>
+    class ListViews : public GroupListView, public GroupWindowViews
     {
     public:
         // The list that keeps the group windows and rows.
-        void setList(GroupListWidget* list) { m_list = list; }
+        void setList(List* list) { m_list = list; }
         GroupChatWindowView* isCatDlgContains(const QString& groupId) override
         {
             return m_list ? viewOf(m_list->isCatDlgContains(groupId)) : handedOver(groupId);
-        }
-        void onShowReceivedGroupMsg(const QString& groupId) override
-        {
-            if (m_list)
-                m_list->onShowReceivedGroupMsg(groupId);
         }
         void onReceiveFGroupMsg(const CMessage& message) override
         {
@@ -192,6 +189,19 @@ public:
         {
             if (m_list)
                 m_list->removeOneFlicker(groupId);
+        }
+
+    protected:
+        QPointer<List> m_list;
+    };
+
+    class Groups : public ListViews<GroupListWidget>
+    {
+    public:
+        void onShowReceivedGroupMsg(const QString& groupId) override
+        {
+            if (m_list)
+                m_list->onShowReceivedGroupMsg(groupId);
         }
         void setGroupUnreadCount(const QString& groupId) override
         {
@@ -216,45 +226,17 @@ public:
             if (m_list)
                 m_list->onFGroupAdmReceiveRejectEnterFGroup(group, member, text);
         }
-
-    private:
-        QPointer<GroupListWidget> m_list;
     };
 
     // The chat bars: their windows, rows, unread marks and blinking. Chat bars have no invitations
     // or applications to answer.
-    class ChatBars : public GroupListView, public GroupWindowViews
+    class ChatBars : public ListViews<SessionListWidget>
     {
     public:
-        void setList(SessionListWidget* list) { m_list = list; }
-        GroupChatWindowView* isCatDlgContains(const QString& groupId) override
-        {
-            return m_list ? viewOf(m_list->isCatDlgContains(groupId)) : handedOver(groupId);
-        }
         void onShowReceivedGroupMsg(const QString& groupId) override
         {
             if (m_list)
                 m_list->onShowReceivedSessionMsg(groupId);
-        }
-        void onReceiveFGroupMsg(const CMessage& message) override
-        {
-            if (m_list)
-                m_list->onReceiveFGroupMsg(message);
-        }
-        void currentCatDlgShow(const QString& groupId) override
-        {
-            if (m_list)
-                m_list->currentCatDlgShow(groupId);
-        }
-        void appendOneFlicker(const QString& groupId) override
-        {
-            if (m_list)
-                m_list->appendOneFlicker(groupId);
-        }
-        void removeOneFlicker(const QString& groupId) override
-        {
-            if (m_list)
-                m_list->removeOneFlicker(groupId);
         }
         void setGroupUnreadCount(const QString& groupId) override
         {
@@ -273,9 +255,6 @@ public:
                                                  const QString&) override
         {
         }
-
-    private:
-        QPointer<SessionListWidget> m_list;
     };
 
     // owner: the object whose life bounds this one (the forget-on-destroy connections end with it).
