@@ -9,6 +9,7 @@
 #include "client/UI/Group/FGrpTipsWidget.h"
 #include "client/UI/Group/GroupChatWindowServices.h"
 #include "client/UI/Group/GroupUiServices.h"
+#include "client/UI/Group/KeptWindows.h"
 #include "client/UI/Group/KovChatGroupDlg.h"
 #include "client/UI/Group/PagedMemberListDlg.h"
 #include "client/UI/Group/ui_GroupListWidget.h"
@@ -107,27 +108,6 @@ QIcon GroupIcon(const QString& path, int type, bool isDefault)
     if (!picture.isNull())
         picture = picture.scaled(38, 38, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return QIcon(picture);
-}
-
-void Raise(QWidget* window)
-{
-    if (window->isMinimized())
-        window->showNormal();
-    window->show();
-    window->activateWindow();
-}
-
-template <typename Map>
-void RemoveValue(Map& map, QObject* window)
-{
-    if (!window)
-        return;
-    for (auto it = map.begin(); it != map.end();) {
-        if (static_cast<QObject*>(it.value()) == window)
-            it = map.erase(it);
-        else
-            ++it;
-    }
 }
 
 QString OrgKey(const QString& groupId)
@@ -541,22 +521,22 @@ void GroupListWidget::onIconTipRequested(const QModelIndex& index, bool show)
 void GroupListWidget::onRemoveIteratorKovChatGroupDlgMap(QObject* window)
 {
     RMutexGuard guard(&mChatDlgMapMutex);
-    RemoveValue(mKovChatGroupDlgMap, window);
+    ForgetKeptWindow(mKovChatGroupDlgMap, window);
 }
 
 void GroupListWidget::onRemoveIteratorFGroupDetailsDlg(QObject* window)
 {
-    RemoveValue(mFGroupDetailsDlgMap, window);
+    ForgetKeptWindow(mFGroupDetailsDlgMap, window);
 }
 
 void GroupListWidget::onRemoveSelectMemDlgMap(QObject* window)
 {
-    RemoveValue(mSelectMemDlgMap, window);
+    ForgetKeptWindow(mSelectMemDlgMap, window);
 }
 
 void GroupListWidget::onRemoveAskEnterGroupDlgMap(QObject* window)
 {
-    RemoveValue(mAskEnterGroupDlgMap, window);
+    ForgetKeptWindow(mAskEnterGroupDlgMap, window);
 }
 
 // ---- Chat windows ----
@@ -624,7 +604,7 @@ KovChatGroupDlg* GroupListWidget::createChatWindow(const QString& groupId)
 void GroupListWidget::currentCatDlgShow(const QString& groupId)
 {
     if (KovChatGroupDlg* open = isCatDlgContains(groupId)) {
-        Raise(open);
+        RaiseKeptWindow(open);
         if (QStandardItem* item = FindGroupItem(groupId))
             item->setData(QString(), kRoleUnread);
         return;
@@ -906,7 +886,7 @@ void GroupListWidget::onGroupGroupRightKeyMenu(QAction* a)
             return;
         mSelectGroupId = id;
         if (ASkEnterFGeoupDlg* open = mAskEnterGroupDlgMap.value(id, nullptr)) {
-            Raise(open);
+            RaiseKeptWindow(open);
             return;
         }
         auto* ask = new ASkEnterFGeoupDlg(this);
@@ -1047,7 +1027,7 @@ void GroupListWidget::selectFriendAsFGroupMember(const QString& groupId, const Q
 {
     Q_UNUSED(name);
     if (ChoiceGroupMembers* open = mSelectMemDlgMap.value(groupId, nullptr)) {
-        Raise(open);
+        RaiseKeptWindow(open);
         return;
     }
     auto* picker = new ChoiceGroupMembers(nullptr);
@@ -1080,7 +1060,7 @@ void GroupListWidget::selectFriendAsTreeGroupMember(const QString& groupId, cons
 {
     Q_UNUSED(name);
     if (ChoiceGroupTreeMembers* open = mSelectTreeMemDlgMap.value(groupId, nullptr)) {
-        Raise(open);
+        RaiseKeptWindow(open);
         return;
     }
     auto* picker = new ChoiceGroupTreeMembers(nullptr);
@@ -1180,7 +1160,7 @@ void GroupListWidget::showGroupDetails(const QString& groupId, int page, bool ed
     QWidget* active = QApplication::activeWindow();
     FGroupDetailsDlg* window = mFGroupDetailsDlgMap.value(groupId, nullptr);
     if (window) {
-        Raise(window);
+        RaiseKeptWindow(window);
     } else {
         window = new FGroupDetailsDlg(nullptr);
         connect(window, &QObject::destroyed, this, &GroupListWidget::onRemoveIteratorFGroupDetailsDlg);
@@ -1205,7 +1185,7 @@ void GroupListWidget::showTreeGroupDetails(const QString& groupId, int page, boo
     QWidget* active = QApplication::activeWindow();
     FGroupDetailsDlg* window = mFGroupDetailsDlgMap.value(groupId, nullptr);
     if (window) {
-        Raise(window);
+        RaiseKeptWindow(window);
     } else {
         window = new FGroupDetailsDlg(nullptr);
         connect(window, &FGroupDetailsDlg::signalAskEnterTreeGroup, this, &GroupListWidget::onEnterGroupTree);
@@ -1546,7 +1526,7 @@ void GroupListWidget::onEnterGroupTree(const QString& groupId)
     const QString name = record.groupname.isEmpty() ? groupId : record.groupname;
     if (record.ifmsisdnset == QLatin1String("0000")) {
         if (ASkEnterFGeoupDlg* open = mAskEnterGroupDlgMap.value(groupId, nullptr)) {
-            Raise(open);
+            RaiseKeptWindow(open);
             return;
         }
         auto* ask = new ASkEnterFGeoupDlg(this);

@@ -7,6 +7,7 @@
 #include "client/UI/Group/CreateFGroupDlg.h"
 #include "client/UI/Group/FGroupDetailsDlg.h"
 #include "client/UI/Group/GroupUiServices.h"
+#include "client/UI/Group/KeptWindows.h"
 #include "client/UI/Group/SplitTempGroupName.h"
 #include "client/UI/Group/ui_GroupListWidget.h"
 #include "client/core/ClientConfig.h"
@@ -32,27 +33,6 @@ GroupSessionWidget* g_instance = nullptr;
 QString FrameTr(const char* text)
 {
     return QCoreApplication::translate("GroupSessionWidget", text);
-}
-
-void RaiseFrameWindow(QWidget* window)
-{
-    if (window->isMinimized())
-        window->showNormal();
-    window->show();
-    window->activateWindow();
-}
-
-template <typename Map>
-void DropFrameMapped(Map& map, QObject* window)
-{
-    if (!window)
-        return;
-    for (auto it = map.begin(); it != map.end();) {
-        if (static_cast<QObject*>(it.value()) == window)
-            it = map.erase(it);
-        else
-            ++it;
-    }
 }
 
 const uint kCodeDissolved = 206100101;
@@ -149,7 +129,7 @@ void GroupSessionWidget::on_gsTopButtonGroup_clicked(int buttonID)
     } else if (buttonID == 2) {
         FindFriendDlg* find = FindFriendDlg::GetInstance();
         find->setSearchType(1);
-        RaiseFrameWindow(find);
+        RaiseKeptWindow(find);
     } else if (buttonID == 3) {
         const QPoint at(groupSesTopWidget->width() - pButtonCreate->width(), groupSesTopWidget->height());
         m_createMenu->popup(mapToGlobal(at));
@@ -380,12 +360,12 @@ void GroupSessionWidget::onChangeReceiveDlg(const QString& userId, const QString
 
 void GroupSessionWidget::onRemoveReceiveDlgMap(QObject* window)
 {
-    DropFrameMapped(m_answerWindows, window);
+    ForgetKeptWindow(m_answerWindows, window);
 }
 
 void GroupSessionWidget::onRemoveGroupDetailsDlgMap(QObject* window)
 {
-    DropFrameMapped(m_detailsWindows, window);
+    ForgetKeptWindow(m_detailsWindows, window);
 }
 
 QString GroupSessionWidget::RejectionText(const QString& groupId, const QString& reason)
@@ -419,7 +399,7 @@ void GroupSessionWidget::onGetGroupDetailByGroupId(const QString&, const SearchL
         return;
     m_groupInfo.insert(items.first().group.m_strGroupID, items.first());
     if (FGroupDetailsDlg* open = m_detailsWindows.value(m_lookedUpGroupId)) {
-        RaiseFrameWindow(open);
+        RaiseKeptWindow(open);
         return;
     }
     if (m_lookedUpGroupId.isEmpty())

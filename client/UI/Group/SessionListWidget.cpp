@@ -3,6 +3,7 @@
 #include "client/UI/Dialog/XInPutDlg.h"
 #include "client/UI/Group/ChoiceGroupMembers.h"
 #include "client/UI/Group/GroupUiServices.h"
+#include "client/UI/Group/KeptWindows.h"
 #include "client/UI/Group/KovChatGroupDlg.h"
 #include "client/UI/Group/SessionListWidgetForm.h"
 #include "client/core/ClientConfig.h"
@@ -62,30 +63,6 @@ int BarPolicy(const QString& groupId)
 bool BarBadged(int policy)
 {
     return policy >= 3 && policy <= 6;
-}
-
-void RaiseBarWindow(QWidget* window)
-{
-    if (window->isMinimized())
-        window->showNormal();
-    window->show();
-    window->activateWindow();
-}
-
-template <typename Map>
-void DropBarMapped(Map& map, QObject* object, bool firstOnly)
-{
-    if (!object)
-        return;
-    for (auto it = map.begin(); it != map.end();) {
-        if (static_cast<QObject*>(it.value()) == object) {
-            it = map.erase(it);
-            if (firstOnly)
-                return;
-        } else {
-            ++it;
-        }
-    }
 }
 
 }  // namespace
@@ -473,7 +450,7 @@ void SessionListWidget::selectFriendAsTmpGroupMember(const QString& groupId)
     if (refuseOffline("您已经处于离线状态，暂时无法邀请好友，请上线后再次尝试！"))
         return;
     if (ChoiceGroupMembers* open = mSelectMemDlgMap.value(groupId)) {
-        RaiseBarWindow(open);
+        RaiseKeptWindow(open);
         return;
     }
     auto* picker = new ChoiceGroupMembers(nullptr);
@@ -501,7 +478,7 @@ void SessionListWidget::onSelectFriensAsTmpFGroupMember(const QMap<QString, QStr
 
 void SessionListWidget::onRemoveSelectMemDlgMap(QObject* picker)
 {
-    DropBarMapped(mSelectMemDlgMap, picker, true);
+    ForgetKeptWindow(mSelectMemDlgMap, picker, true);
 }
 
 // ---- Chat windows ----
@@ -636,7 +613,7 @@ void SessionListWidget::onReceiveFGroupMsg(const CMessage& message)
 
 void SessionListWidget::onRemoveIteratorKovChatGroupDlgMap(QObject* window)
 {
-    DropBarMapped(mTmpChatDlgMap, window, false);
+    ForgetKeptWindow(mTmpChatDlgMap, window, false);
     mRelayed.removeAll(static_cast<KovChatGroupDlg*>(window));
 }
 
