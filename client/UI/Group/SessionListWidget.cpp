@@ -614,7 +614,7 @@ void SessionListWidget::onReceiveFGroupMsg(const CMessage& message)
 void SessionListWidget::onRemoveIteratorKovChatGroupDlgMap(QObject* window)
 {
     ForgetKeptWindow(mTmpChatDlgMap, window, false);
-    mRelayed.removeAll(static_cast<KovChatGroupDlg*>(window));
+    mRelayed.removeAll(window);
 }
 
 void SessionListWidget::createATmpFGroup(const QString& groupId)

@@ -142,7 +142,8 @@ private:
     QMap<QString, KovChatGroupDlg*> mTmpChatDlgMap;
     QMap<QString, ChoiceGroupMembers*> mSelectMemDlgMap;
     // Windows whose member-chat and own-profile requests are relayed already.
-    QList<KovChatGroupDlg*> mRelayed;
+    // Compared by address only: an entry is removed while its window is being destroyed.
+    QList<const QObject*> mRelayed;
     int mNetStatus = 0;
     QStringList mFlickerList;
     // The next blink step (one pending step at a time).
