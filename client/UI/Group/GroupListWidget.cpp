@@ -11,6 +11,7 @@
 #include "client/UI/Group/GroupUiServices.h"
 #include "client/UI/Group/KeptWindows.h"
 #include "client/UI/Group/KovChatGroupDlg.h"
+#include "client/UI/Group/ListBlink.h"
 #include "client/UI/Group/PagedMemberListDlg.h"
 #include "client/UI/Group/ui_GroupListWidget.h"
 #include "client/core/ClientConfig.h"
@@ -738,17 +739,7 @@ void GroupListWidget::slotFlicker()
 {
     if (mFlickerList.isEmpty() || !isVisible())
         return;
-    int delay = 320;
-    if (g_flickerPhase == 0) {
-        g_flickerPhase = g_flickerBack ? -1 : 1;
-        delay = 100;
-    } else if (g_flickerPhase == 1) {
-        g_flickerPhase = 0;
-        g_flickerBack = true;
-    } else {
-        g_flickerPhase = 0;
-        g_flickerBack = false;
-    }
+    const int delay = StepBlinkPhase(g_flickerPhase, g_flickerBack);
     for (const QString& id : mFlickerList)
         if (QStandardItem* item = FindGroupItem(id))
             item->setData(g_flickerPhase, kRoleBlink);

@@ -5,6 +5,7 @@
 #include "client/UI/Group/GroupUiServices.h"
 #include "client/UI/Group/KeptWindows.h"
 #include "client/UI/Group/KovChatGroupDlg.h"
+#include "client/UI/Group/ListBlink.h"
 #include "client/UI/Group/SessionListWidgetForm.h"
 #include "client/core/ClientConfig.h"
 #include "client/core/GbkText.h"
@@ -666,17 +667,7 @@ void SessionListWidget::slotFlicker()
 {
     if (mFlickerList.isEmpty() || !isVisible())
         return;
-    int delay = 320;
-    if (g_barPhase == 0) {
-        g_barPhase = g_barForward ? -1 : 1;
-        delay = 100;
-    } else if (g_barPhase == 1) {
-        g_barPhase = 0;
-        g_barForward = true;
-    } else {
-        g_barPhase = 0;
-        g_barForward = false;
-    }
+    const int delay = StepBlinkPhase(g_barPhase, g_barForward);
     const QStringList ids = mFlickerList;
     for (const QString& id : ids)
         if (QStandardItem* item = onFindItem(id))
