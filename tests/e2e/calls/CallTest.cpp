@@ -221,9 +221,15 @@ TEST_F(Call, AliceCallsBobWhoAnswersInTheTipTheyTalkAndAliceHangsUp)
     const Node chat = OpenChat(*alice, "Bob");
     ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
     PressCall(*alice, chat);
-    // The panel connects, then calls while bob's program rings.
-    EXPECT_FALSE(InWindow(*alice, chat, e2e::Role("label", U("正在连接……"))).role.isEmpty() &&
-                 InWindow(*alice, chat, e2e::Role("label", U("正在呼叫……")), 1).role.isEmpty())
+    // The panel connects, then calls while bob's program rings. One wait takes either label: the
+    // connecting one is soon gone, and a wait for it alone would outlast the call's time to answer
+    // in a slow (sanitizer) build.
+    EXPECT_FALSE(InWindow(*alice, chat,
+                          [](const Node& n) {
+                              return n.role == "label" &&
+                                     (n.name == U("正在连接……") || n.name == U("正在呼叫……"));
+                          })
+                     .role.isEmpty())
         << e2e::Describe(alice->Tree()).toStdString();
     const Node answer = TipButton(*bob, "接听");
     ASSERT_FALSE(answer.role.isEmpty())
