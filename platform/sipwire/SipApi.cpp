@@ -256,6 +256,34 @@ void sipwire_unlock()
         s->Unlock();
 }
 
+void sipwire_hold_sends()
+{
+    ++Held().depth;
+}
+
+void sipwire_send_held()
+{
+    HeldSends& held = Held();
+    if (held.depth == 0 || --held.depth > 0)
+        return;
+    std::vector<Outgoing> toSend;
+    toSend.swap(held.messages);
+    if (toSend.empty())
+        return;
+    Stack* s = TheStack();
+    if (!s) {
+        for (Outgoing& out : toSend)
+            qsip_message_free(out.message);
+        return;
+    }
+    sipwire_send_sip_msg_cb callback = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> guard(s->mu);
+        callback = s->sendCallback;
+    }
+    s->Flush(toSend, callback);
+}
+
 // ---- answers and plain requests ----
 
 int sipwire_message_build_response(qsip_message** message, int status, int tid)

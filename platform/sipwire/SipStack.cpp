@@ -179,6 +179,12 @@ std::string RandomHex(int bytes)
 
 // ---- lock and outbox -------------------------------------------------------------------------
 
+HeldSends& Held()
+{
+    thread_local HeldSends held;
+    return held;
+}
+
 void Stack::Lock()
 {
     mu.lock();
@@ -197,6 +203,15 @@ void Stack::Unlock()
     mu.unlock();
     if (toSend.empty())
         return;
+    if (HeldSends& held = Held(); held.depth > 0) {
+        held.messages.insert(held.messages.end(), toSend.begin(), toSend.end());
+        return;
+    }
+    Flush(toSend, callback);
+}
+
+void Stack::Flush(std::vector<Outgoing>& toSend, sipwire_send_sip_msg_cb callback)
+{
     std::vector<std::pair<int, int>> failed;  // tid and sid of each send that did not go out
     for (Outgoing& out : toSend) {
         int rc = callback ? callback(out.message, out.host.c_str(), out.port) : -1;

@@ -84,6 +84,18 @@ struct Outgoing
     int sid;
 };
 
+// The messages one thread's unlocks did not send while it held its sends (sipwire_hold_sends).
+struct HeldSends
+{
+    int depth = 0;
+    std::vector<Outgoing> messages;
+    ~HeldSends()
+    {
+        for (Outgoing& out : messages)
+            qsip_message_free(out.message);
+    }
+};
+
 struct Stack
 {
     Stack();
@@ -139,6 +151,9 @@ struct Stack
 
     void Lock();
     void Unlock();
+    // Hands messages taken from the outbox to the send callback (with the lock released); a
+    // SUBSCRIBE that did not go out is reported once.
+    void Flush(std::vector<Outgoing>& toSend, sipwire_send_sip_msg_cb callback);
     void RunMachines();
     // Takes tr out of libosip2's lists into `completed` when it is a completed non-INVITE one.
     void RetireIfCompleted(osip_transaction_t* tr);
@@ -208,6 +223,8 @@ struct Stack
 };
 
 Stack* TheStack();
+// The calling thread's held sends.
+HeldSends& Held();
 Stack* StartStack();
 void StopStack();
 void InstallCallbacks(osip_t* osip);

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 using siptest::Event;
 using siptest::StackPeer;
@@ -184,6 +185,43 @@ TEST(SipStack, SubscribeThatCannotBeSentIsReported)
     // Once, however often the transaction tries again.
     peer.Advance(40000, 100);
     EXPECT_FALSE(peer.Next(SIPWIRE_SUBSCRIPTION_TRANSPORT_ERROR));
+}
+
+TEST(SipStack, HeldSendsGoOutAtTheLastReleaseAndAFailureIsStillReported)
+{
+    StackPeer peer;
+    sipwire_hold_sends();
+    sipwire_hold_sends();
+    qsip_message* m = nullptr;
+    ASSERT_EQ(sipwire_subscribe_build_initial_subscribe(&m, "<sip:bob@mirel.test>", "<sip:alice@mirel.test>",
+                                                        600, "presence"),
+              0);
+    int sid = 0;
+    ASSERT_EQ(sipwire_subscribe_send_initial_subscribe(m, &sid), 0);
+    EXPECT_TRUE(peer.TakeSent().empty());
+    // Another thread's sends are not held.
+    std::thread([] {
+        qsip_message* other = nullptr;
+        ASSERT_EQ(sipwire_message_build_request(&other, "MESSAGE", "<sip:bob@mirel.test>",
+                                                "<sip:alice@mirel.test>", nullptr),
+                  0);
+        ASSERT_GT(sipwire_message_send_request(other), 0);
+    }).join();
+    auto other = peer.TakeSent();
+    ASSERT_EQ(other.size(), 1u);
+    EXPECT_EQ(FirstLine(other[0].text).substr(0, 7), "MESSAGE");
+    sipwire_send_held();
+    EXPECT_TRUE(peer.TakeSent().empty());
+    StackPeer::FailSends(true);
+    sipwire_send_held();
+    auto sent = peer.TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(FirstLine(sent[0].text).substr(0, 9), "SUBSCRIBE");
+    Event failed = peer.Next(SIPWIRE_SUBSCRIPTION_TRANSPORT_ERROR);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->sid, sid);
+    // An unmatched release changes nothing.
+    sipwire_send_held();
 }
 
 TEST(SipStack, RefusedSubscribeIsSentAgainWithNewCSeqAndEditedExpires)
