@@ -20,6 +20,7 @@
 #include <osip2/osip_time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -179,6 +180,20 @@ std::string RandomHex(int bytes)
 
 // ---- lock and outbox -------------------------------------------------------------------------
 
+namespace {
+
+// One step of a busy wait: tells the processor that the thread spins.
+inline void CpuPause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+#endif
+}
+
+}  // namespace
+
 HeldSends& Held()
 {
     thread_local HeldSends held;
@@ -187,7 +202,21 @@ HeldSends& Held()
 
 void Stack::Lock()
 {
-    mu.lock();
+    // The lock is held for short stretches (one datagram, one request) by the SIP thread and the
+    // threads that send requests, in turns. Trying a little longer before sleeping spares a
+    // blocked thread a sleep and a wake-up, which on a busy machine cost far more than the hold.
+    if (!mu.try_lock()) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+        bool locked = false;
+        do {
+            for (int i = 0; i < 64 && !locked; ++i) {
+                CpuPause();
+                locked = mu.try_lock();
+            }
+        } while (!locked && std::chrono::steady_clock::now() < until);
+        if (!locked)
+            mu.lock();
+    }
     ++depth;
 }
 
