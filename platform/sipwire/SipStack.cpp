@@ -283,7 +283,30 @@ void Stack::Queue(int type, const osip_message_t* message, int tid, int did, int
     ev->sid = sid;
     ev->rid = rid;
     ev->cid = cid;
+    if (TxContext* ctx = tid > 0 ? Ctx(FindTransaction(tid)) : nullptr) {
+        ++ctx->events;
+        eventsOut.insert(ev);
+    }
     events.push_back(ev);
+}
+
+void Stack::ForgetEvent(const sipwire_event* event)
+{
+    if (eventsOut.erase(event) == 0)
+        return;
+    osip_transaction_t* tr = FindTransaction(event->tid);
+    TxContext* ctx = Ctx(tr);
+    if (!ctx || ctx->events <= 0)
+        return;
+    --ctx->events;
+    EndIfAnswered(tr);
+}
+
+void Stack::EndIfAnswered(osip_transaction_t* tr)
+{
+    TxContext* ctx = Ctx(tr);
+    if (ctx && ctx->events == 0 && tr->ctx_type == NICT && completedAt.count(tr))
+        EndTransaction(tr);
 }
 
 void Stack::RunMachines()
@@ -379,6 +402,7 @@ void Stack::RetireIfCompleted(osip_transaction_t* tr)
         return;
     osip_remove_transaction(osip, tr);
     completedAt[tr] = completed.emplace(NowMs() + static_cast<uint64_t>(std::max(length, 0)), tr);
+    EndIfAnswered(tr);
 }
 
 void Stack::EndCompleted()
@@ -403,6 +427,19 @@ void Stack::UnindexTransaction(osip_transaction_t* tr)
             byBranch.erase(it);
             return;
         }
+}
+
+void Stack::SetLastRequest(Subscription& sub, int tid)
+{
+    qsip_message_free(sub.lastRequest);
+    sub.lastRequest = nullptr;
+    sub.lastTid = tid;
+}
+
+const qsip_message* Stack::LastRequest(const Subscription& sub)
+{
+    osip_transaction_t* tr = sub.lastTid > 0 ? FindTransaction(sub.lastTid) : nullptr;
+    return tr && tr->orig_request ? tr->orig_request : sub.lastRequest;
 }
 
 void Stack::FreeGarbage()
@@ -477,6 +514,7 @@ int Stack::StartClientTransaction(osip_message_t* request, const TxContext& cont
     }
     auto* ctx = new TxContext(context);
     ctx->tid = tr->transactionid;
+    ctx->events = 0;
     tr->your_instance = ctx;
     IndexTransaction(tr);
     ApplyTimers(tr);

@@ -262,6 +262,44 @@ TEST(SipStack, RefusedSubscribeIsSentAgainWithNewCSeqAndEditedExpires)
     EXPECT_GT(ok->did, 0);
 }
 
+TEST(SipStack, AnsweredSubscribeEndsWithItsLastEventAndItsRequestStaysForARetry)
+{
+    StackPeer peer;
+    Subscribed s = Subscribe(peer);
+    const std::string refusal = StackPeer::Answer(s.subscribe, 423, "Min-Expires: 1800\n");
+    ASSERT_EQ(peer.Deliver(refusal), 0);
+    int tid = 0;
+    {
+        Event refused = peer.Next(SIPWIRE_SUBSCRIPTION_ANSWERED);
+        ASSERT_TRUE(refused);
+        tid = refused->tid;
+        // While its event lives, the transaction does: its request is there to be sent again.
+        sipwire_lock();
+        qsip_message* request = sipwire_transaction_get_request(tid);
+        sipwire_unlock();
+        ASSERT_NE(request, nullptr);
+        qsip_message_free(request);
+    }
+    // Freed with its last event; a repeat of the answer reaches nobody.
+    sipwire_lock();
+    EXPECT_EQ(sipwire_transaction_get_request(tid), nullptr);
+    sipwire_unlock();
+    ASSERT_EQ(peer.Deliver(refusal), 0);
+    EXPECT_TRUE(peer.TakeEvents().empty());
+    EXPECT_TRUE(peer.TakeSent().empty());
+    // The subscription still has the request for a retry.
+    sipwire_lock();
+    qsip_message* again = nullptr;
+    ASSERT_EQ(sipwire_build_new_request_for_4XX(s.sid, 0, tid, &again), 0);
+    ASSERT_EQ(sipwire_send_new_request_for_4XX(s.sid, 0, tid, again), 0);
+    sipwire_unlock();
+    auto sent = peer.TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(CSeq(sent[0].text), CSeq(s.subscribe) + 1);
+    EXPECT_EQ(StackPeer::Header(sent[0].text, "Call-ID"), StackPeer::Header(s.subscribe, "Call-ID"));
+    EXPECT_EQ(StackPeer::Header(sent[0].text, "Event"), "presence");
+}
+
 TEST(SipStack, ChallengeIsAnsweredOnceAndNoSecretIsLogged)
 {
     mireltest::TempFolder dir;
