@@ -37,6 +37,14 @@ constexpr int kSubscriptions = 1000;
 // receive buffer, and the notifier forgets a subscription once it has answered its unsubscribe.
 constexpr int kWindow = 100;
 
+// The socket buffers of both SIPp processes: with the default ones a window of requests or answers
+// arriving together overflows the receiving socket now and then, and each lost datagram costs a
+// 500 ms retransmission, which made the reference's time flip between two values.
+QStringList SippBuffers()
+{
+    return {QStringLiteral("-buff_size"), QStringLiteral("1048576")};
+}
+
 // Waits until fewer than kWindow of `sent` requests are unanswered.
 void Window(int sent, const std::atomic<int>& answered)
 {
@@ -146,16 +154,21 @@ double SippRun(SippPeer& notifier)
     SippPeer subscriber;
     QElapsedTimer timer;
     timer.start();
-    if (!subscriber.Start(Scenario("subscriber_many"),
-                          {QStringLiteral("127.0.0.1:%1").arg(notifier.Port()), QStringLiteral("-r"),
-                           QStringLiteral("5000"), QStringLiteral("-l"), QString::number(kWindow)},
-                          kSubscriptions) ||
+    if (!subscriber.Start(
+            Scenario("subscriber_many"),
+            QStringList{QStringLiteral("127.0.0.1:%1").arg(notifier.Port()), QStringLiteral("-r"),
+                        QStringLiteral("5000"), QStringLiteral("-l"), QString::number(kWindow)} +
+                SippBuffers(),
+            kSubscriptions) ||
         !subscriber.WaitForExit(25000) || subscriber.ExitCode() != 0) {
         std::fprintf(stderr, "eventwatch_bench: sipp subscriber failed:\n%s\n",
                      qPrintable(subscriber.Report()));
         return -1;
     }
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    std::printf("  SIPp subscriber: %lld retransmissions\n",
+                subscriber.Statistic(QStringLiteral("Retransmissions(C)")));
+    return ms;
 }
 
 // ns per NOTIFY routed to one of `count` active subscriptions and published.
@@ -209,7 +222,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     SippPeer notifier;
-    if (!notifier.Start(Scenario("notifier_many"), {}, 2 * kSubscriptions)) {
+    if (!notifier.Start(Scenario("notifier_many"), SippBuffers(), 2 * kSubscriptions)) {
         std::fprintf(stderr, "eventwatch_bench: sipp notifier did not start:\n%s\n",
                      qPrintable(notifier.Report()));
         return 1;

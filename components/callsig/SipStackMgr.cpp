@@ -338,6 +338,10 @@ void CSipStackMgr::RunCycle()
         std::lock_guard<std::mutex> queue(m_queueMutex);
         queued.swap(m_queue);
     }
+    // The datagrams and the timers under one hold of the stack's lock: the machines run once for
+    // all of them, and a thread sending a request waits for the lock once per cycle instead of
+    // once per datagram.
+    sipwire_lock();
     for (Datagram& datagram : queued) {
         if (Logging()) {
             Log("callsig-msg -" + sipwire_redact_credentials(datagram.text.data(), datagram.text.size()));
@@ -347,6 +351,7 @@ void CSipStackMgr::RunCycle()
                                         datagram.port);
     }
     sipwire_execute();
+    sipwire_unlock();
     while (sipwire_event* event = sipwire_event_get()) {
         if (Logging())
             Log(Printf("callsig-sid:%d\tdid:%d\ttid:%d\ttype:%d\n", event->sid, event->did, event->tid,

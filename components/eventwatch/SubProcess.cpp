@@ -51,6 +51,7 @@ int CSubProcess::OnSubcribe(CXML* input, CXML* output)
         EW_LOG(0, "Parse failed.\n");
         return -1;
     }
+    const HoldSipSends held;
     std::lock_guard<std::recursive_mutex> registry(m_sip->RegistryLock());
     std::lock_guard<std::recursive_mutex> subscription(CSubscribe::SubLock());
     int id = 0;
@@ -75,6 +76,7 @@ int CSubProcess::OnDeSubscribe(CXML* input, CXML* output)
     std::unique_ptr<CXMLCDeSubCribe> parameters(m_factory ? m_factory->CreateDeSubCribe() : nullptr);
     if (!parameters || !m_sip || parameters->Parse(input) != 0)
         return -1;
+    const HoldSipSends held;
     std::lock_guard<std::recursive_mutex> registry(m_sip->RegistryLock());
     std::lock_guard<std::recursive_mutex> subscription(CSubscribe::SubLock());
     CSubscribe* sub = m_sip->GetSubObj(parameters->id);

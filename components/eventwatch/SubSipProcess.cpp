@@ -194,6 +194,7 @@ void CSubSipProcess::OnRefreshEvent(uint64_t key, bool begin)
     CSubSipProcess* self = g_live.load();
     if (!self)
         return;
+    const HoldSipSends held;
     std::lock_guard<std::recursive_mutex> guard(self->m_registryLock);
     auto it = self->m_byKey.find(key);
     if (it == self->m_byKey.end())
@@ -211,6 +212,7 @@ int CSubSipProcess::OnSubRsp(sipwire_event* event)
 {
     const int status = event->message ? qsip_message_get_status_code(event->message) : 0;
     m_lastStatus = status;
+    const HoldSipSends held;
     std::lock_guard<std::recursive_mutex> guard(m_registryLock);
     int id = 0;
     CSubscribe* sub = GetSubObjBySid(event, id);
@@ -245,6 +247,7 @@ int CSubSipProcess::OnSubRsp(sipwire_event* event)
 
 int CSubSipProcess::OnRecNotify(sipwire_event* event)
 {
+    const HoldSipSends held;
     std::lock_guard<std::recursive_mutex> guard(m_registryLock);
     int id = 0;
     CSubscribe* sub = GetSubObjBySid(event, id);
@@ -261,6 +264,7 @@ int CSubSipProcess::OnRecNotify(sipwire_event* event)
 
 int CSubSipProcess::OnTranErr(sipwire_event* event)
 {
+    const HoldSipSends held;
     std::lock_guard<std::recursive_mutex> guard(m_registryLock);
     int id = 0;
     CSubscribe* sub = GetSubObjBySid(event, id);

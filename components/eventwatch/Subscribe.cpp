@@ -91,7 +91,10 @@ int CSubscribe::Subscribe(const CSubMsg& parameters)
     if (!m_subscribed) {
         m_subscribed = true;
         m_thread = kdThreadSelf();
-        m_callbacksInstalled = kdInstallCallback(&CSubscribe::TimerEvent, kBeginEventType, KeyPointer()) == 0;
+        // Only a refreshing subscription needs its begin, stop and retire events on this thread;
+        // one without refreshes leaves nothing there to retire when it goes.
+        m_callbacksInstalled = parameters.ifrefresh != 0 &&
+                               kdInstallCallback(&CSubscribe::TimerEvent, kBeginEventType, KeyPointer()) == 0;
         m_from = parameters.from;
         m_to = parameters.to;
         m_strEvent = parameters.event;

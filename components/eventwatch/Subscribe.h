@@ -12,6 +12,9 @@
 //
 // Locks: the registry lock, then the one subscription lock that all subscriptions share (static,
 // re-entrant), then the SIP library's lock; never in another order.
+// Requests made under these locks are held (HoldSipSends) and go out once the locks are released:
+// their answers cannot overtake the bookkeeping, and the socket write does not keep the SIP
+// thread waiting for the locks.
 #pragma once
 
 #include "components/eventwatch/XMLParserImpl.h"
@@ -28,6 +31,17 @@ struct KDEvent;
 namespace EVENTWATCH {
 
 class CSubSipCfg;
+
+// Holds the SIP library's sends of this thread for its lifetime (sipwire_hold_sends); declared
+// before the lock guards of a scope, it sends after they have unlocked.
+class HoldSipSends
+{
+public:
+    HoldSipSends() { sipwire_hold_sends(); }
+    ~HoldSipSends() { sipwire_send_held(); }
+    HoldSipSends(const HoldSipSends&) = delete;
+    HoldSipSends& operator=(const HoldSipSends&) = delete;
+};
 
 // Outcome codes (nSubFinal).
 enum SubOutcome {

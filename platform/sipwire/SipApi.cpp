@@ -82,12 +82,6 @@ int ResendRequest(int tid, qsip_message* request)
             cseq = CSeqNumber(request) + 1;
         SetCSeq(request, cseq, nullptr);
         s.NewBranch(request);
-        if (ctx.owner == Owner::Subscribe && s.subscriptions.count(ctx.sid)) {
-            Subscription& sub = s.subscriptions[ctx.sid];
-            qsip_message_free(sub.lastRequest);
-            sub.lastRequest = nullptr;
-            qsip_message_clone(request, &sub.lastRequest);
-        }
         if (ctx.owner == Owner::Invite && s.calls.count(ctx.cid)) {
             Call& call = s.calls[ctx.cid];
             qsip_message_free(call.invite);
@@ -96,6 +90,8 @@ int ResendRequest(int tid, qsip_message* request)
             call.provisional = call.answered = false;
         }
         int newTid = s.StartClientTransaction(request, ctx);
+        if (ctx.owner == Owner::Subscribe && newTid > 0 && s.subscriptions.count(ctx.sid))
+            s.SetLastRequest(s.subscriptions[ctx.sid], newTid);
         if (ctx.owner == Owner::Invite && newTid > 0 && s.calls.count(ctx.cid))
             s.calls[ctx.cid].inviteTid = newTid;
         return newTid;
@@ -240,6 +236,11 @@ void sipwire_event_free(sipwire_event* event)
 {
     if (!event)
         return;
+    if (Stack* s = event->tid > 0 ? TheStack() : nullptr) {
+        s->Lock();
+        s->ForgetEvent(event);
+        s->Unlock();
+    }
     qsip_message_free(event->message);
     delete event;
 }
@@ -254,6 +255,34 @@ void sipwire_unlock()
 {
     if (Stack* s = TheStack())
         s->Unlock();
+}
+
+void sipwire_hold_sends()
+{
+    ++Held().depth;
+}
+
+void sipwire_send_held()
+{
+    HeldSends& held = Held();
+    if (held.depth == 0 || --held.depth > 0)
+        return;
+    std::vector<Outgoing> toSend;
+    toSend.swap(held.messages);
+    if (toSend.empty())
+        return;
+    Stack* s = TheStack();
+    if (!s) {
+        for (Outgoing& out : toSend)
+            qsip_message_free(out.message);
+        return;
+    }
+    sipwire_send_sip_msg_cb callback = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> guard(s->mu);
+        callback = s->sendCallback;
+    }
+    s->Flush(toSend, callback);
 }
 
 // ---- answers and plain requests ----
@@ -374,7 +403,6 @@ int sipwire_subscribe_send_initial_subscribe(qsip_message* message, int* sid)
         if (qsip_message_get_event(message, &event) == 0)
             sub.event = event->value;
         qsip_param_header_free(event);
-        qsip_message_clone(message, &sub.lastRequest);
         s.subscriptions[sub.sid] = sub;
         TxContext ctx;
         ctx.owner = Owner::Subscribe;
@@ -384,6 +412,7 @@ int sipwire_subscribe_send_initial_subscribe(qsip_message* message, int* sid)
             sipwire_subscribe_remove(sub.sid);
             return -1;
         }
+        s.SetLastRequest(s.subscriptions[sub.sid], tid);
         if (sid)
             *sid = sub.sid;
         return 0;
@@ -423,14 +452,15 @@ static int SendSubscribe(int sid, int did, qsip_message* message)
             qsip_message_free(message);
             return -1;
         }
-        qsip_message_free(it->second.lastRequest);
-        it->second.lastRequest = nullptr;
-        qsip_message_clone(message, &it->second.lastRequest);
         TxContext ctx;
         ctx.owner = Owner::Subscribe;
         ctx.sid = sid;
         ctx.did = did;
-        return s.StartClientTransaction(message, ctx) > 0 ? 0 : -1;
+        const int tid = s.StartClientTransaction(message, ctx);
+        if (tid <= 0)
+            return -1;
+        s.SetLastRequest(it->second, tid);
+        return 0;
     });
 }
 
@@ -452,7 +482,7 @@ int sipwire_build_new_request_for_4XX(int sid, int did, int tid, qsip_message** 
         TxContext* ctx = Ctx(tr);
         if (tr && (!ctx || ctx->sid != sid))
             return -1;
-        const qsip_message* sent = tr && tr->orig_request ? tr->orig_request : it->second.lastRequest;
+        const qsip_message* sent = tr && tr->orig_request ? tr->orig_request : s.LastRequest(it->second);
         qsip_message* copy = nullptr;
         if (!sent || qsip_message_clone(sent, &copy) != 0)
             return -1;

@@ -150,6 +150,16 @@ void Stack::EndTransaction(osip_transaction_t* tr)
     if (ctx && !ctx->finalReported && (tr->ctx_type == ICT || tr->ctx_type == NICT) &&
         (!tr->last_response || tr->last_response->status_code < 200))
         OnClientTimeout(tr);
+    // The subscription's newest request outlives its transaction.
+    if (ctx && ctx->owner == Owner::Subscribe && tr->orig_request) {
+        auto sub = subscriptions.find(ctx->sid);
+        if (sub != subscriptions.end() && sub->second.lastTid == ctx->tid) {
+            qsip_message_free(sub->second.lastRequest);
+            sub->second.lastRequest = tr->orig_request;
+            tr->orig_request = nullptr;
+            sub->second.lastTid = 0;
+        }
+    }
     // A completed one is in no list any more; it leaves the waiting ones.
     auto waiting = completedAt.find(tr);
     if (waiting != completedAt.end()) {

@@ -20,6 +20,7 @@
 #include <osip2/osip_time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -179,9 +180,43 @@ std::string RandomHex(int bytes)
 
 // ---- lock and outbox -------------------------------------------------------------------------
 
+namespace {
+
+// One step of a busy wait: tells the processor that the thread spins.
+inline void CpuPause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+#endif
+}
+
+}  // namespace
+
+HeldSends& Held()
+{
+    thread_local HeldSends held;
+    return held;
+}
+
 void Stack::Lock()
 {
-    mu.lock();
+    // The lock is held for short stretches (one datagram, one request) by the SIP thread and the
+    // threads that send requests, in turns. Trying a little longer before sleeping spares a
+    // blocked thread a sleep and a wake-up, which on a busy machine cost far more than the hold.
+    if (!mu.try_lock()) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+        bool locked = false;
+        do {
+            for (int i = 0; i < 64 && !locked; ++i) {
+                CpuPause();
+                locked = mu.try_lock();
+            }
+        } while (!locked && std::chrono::steady_clock::now() < until);
+        if (!locked)
+            mu.lock();
+    }
     ++depth;
 }
 
@@ -197,6 +232,15 @@ void Stack::Unlock()
     mu.unlock();
     if (toSend.empty())
         return;
+    if (HeldSends& held = Held(); held.depth > 0) {
+        held.messages.insert(held.messages.end(), toSend.begin(), toSend.end());
+        return;
+    }
+    Flush(toSend, callback);
+}
+
+void Stack::Flush(std::vector<Outgoing>& toSend, sipwire_send_sip_msg_cb callback)
+{
     std::vector<std::pair<int, int>> failed;  // tid and sid of each send that did not go out
     for (Outgoing& out : toSend) {
         int rc = callback ? callback(out.message, out.host.c_str(), out.port) : -1;
@@ -239,7 +283,30 @@ void Stack::Queue(int type, const osip_message_t* message, int tid, int did, int
     ev->sid = sid;
     ev->rid = rid;
     ev->cid = cid;
+    if (TxContext* ctx = tid > 0 ? Ctx(FindTransaction(tid)) : nullptr) {
+        ++ctx->events;
+        eventsOut.insert(ev);
+    }
     events.push_back(ev);
+}
+
+void Stack::ForgetEvent(const sipwire_event* event)
+{
+    if (eventsOut.erase(event) == 0)
+        return;
+    osip_transaction_t* tr = FindTransaction(event->tid);
+    TxContext* ctx = Ctx(tr);
+    if (!ctx || ctx->events <= 0)
+        return;
+    --ctx->events;
+    EndIfAnswered(tr);
+}
+
+void Stack::EndIfAnswered(osip_transaction_t* tr)
+{
+    TxContext* ctx = Ctx(tr);
+    if (ctx && ctx->events == 0 && tr->ctx_type == NICT && completedAt.count(tr))
+        EndTransaction(tr);
 }
 
 void Stack::RunMachines()
@@ -335,6 +402,7 @@ void Stack::RetireIfCompleted(osip_transaction_t* tr)
         return;
     osip_remove_transaction(osip, tr);
     completedAt[tr] = completed.emplace(NowMs() + static_cast<uint64_t>(std::max(length, 0)), tr);
+    EndIfAnswered(tr);
 }
 
 void Stack::EndCompleted()
@@ -359,6 +427,19 @@ void Stack::UnindexTransaction(osip_transaction_t* tr)
             byBranch.erase(it);
             return;
         }
+}
+
+void Stack::SetLastRequest(Subscription& sub, int tid)
+{
+    qsip_message_free(sub.lastRequest);
+    sub.lastRequest = nullptr;
+    sub.lastTid = tid;
+}
+
+const qsip_message* Stack::LastRequest(const Subscription& sub)
+{
+    osip_transaction_t* tr = sub.lastTid > 0 ? FindTransaction(sub.lastTid) : nullptr;
+    return tr && tr->orig_request ? tr->orig_request : sub.lastRequest;
 }
 
 void Stack::FreeGarbage()
@@ -433,6 +514,7 @@ int Stack::StartClientTransaction(osip_message_t* request, const TxContext& cont
     }
     auto* ctx = new TxContext(context);
     ctx->tid = tr->transactionid;
+    ctx->events = 0;
     tr->your_instance = ctx;
     IndexTransaction(tr);
     ApplyTimers(tr);

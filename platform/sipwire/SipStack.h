@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace sipwire_internal {
@@ -28,6 +29,7 @@ struct TxContext
     int sid = 0, rid = 0, cid = 0, did = 0;
     bool finalReported = false;
     bool resent = false;  // made by ResendRequest (credentials answered once)
+    int events = 0;       // events naming this transaction not yet freed (eventsOut)
     std::string toTag;    // server transactions: the tag of our answers
 };
 
@@ -47,6 +49,9 @@ struct Subscription
     std::string fromTag;
     int did = 0;
     int cseq = 1;
+    // The last request sent: the request of transaction lastTid while that lives, then
+    // lastRequest, which takes it over when the transaction ends (no copy per request).
+    int lastTid = 0;
     qsip_message* lastRequest = nullptr;
 };
 
@@ -84,6 +89,18 @@ struct Outgoing
     int sid;
 };
 
+// The messages one thread's unlocks did not send while it held its sends (sipwire_hold_sends).
+struct HeldSends
+{
+    int depth = 0;
+    std::vector<Outgoing> messages;
+    ~HeldSends()
+    {
+        for (Outgoing& out : messages)
+            qsip_message_free(out.message);
+    }
+};
+
 struct Stack
 {
     Stack();
@@ -111,6 +128,13 @@ struct Stack
     std::multimap<uint64_t, osip_transaction_t*> completed;
     std::unordered_map<osip_transaction_t*, std::multimap<uint64_t, osip_transaction_t*>::iterator>
         completedAt;
+    // The events queued or handed out whose tid names a live transaction, until they are freed: a
+    // completed client non-INVITE transaction is kept while its answer's event may still ask for
+    // it (credentials, a 423 retry) and ends once the last of them is freed. Its end timer K
+    // would only absorb repeats of the answer, and a repeated answer that finds no transaction is
+    // dropped just the same; ended early, its memory (libosip2 makes 15 KB per transaction)
+    // serves the next one instead of thousands waiting seconds under load.
+    std::unordered_set<const sipwire_event*> eventsOut;
     osip_t* osip = nullptr;
     sipwire_send_sip_msg_cb sendCallback = nullptr;
     std::string routeHost;
@@ -139,15 +163,26 @@ struct Stack
 
     void Lock();
     void Unlock();
+    // Hands messages taken from the outbox to the send callback (with the lock released); a
+    // SUBSCRIBE that did not go out is reported once.
+    void Flush(std::vector<Outgoing>& toSend, sipwire_send_sip_msg_cb callback);
     void RunMachines();
     // Takes tr out of libosip2's lists into `completed` when it is a completed non-INVITE one.
     void RetireIfCompleted(osip_transaction_t* tr);
     // Ends the completed transactions whose end timer has run out, as the timer would.
     void EndCompleted();
+    // A completed client non-INVITE transaction that no event names any more ends at once.
+    void EndIfAnswered(osip_transaction_t* tr);
+    // event (from the queue) is freed: its transaction may end.
+    void ForgetEvent(const sipwire_event* event);
     // Ends tr as libosip2's kill callback does: a client one without a final answer reports its
     // time-out, and tr is freed after the machines' run.
     void EndTransaction(osip_transaction_t* tr);
     void FreeGarbage();
+    // tid carries the subscription's newest request; the one kept before is forgotten.
+    void SetLastRequest(Subscription& sub, int tid);
+    // The subscription's last request sent, or null.
+    const qsip_message* LastRequest(const Subscription& sub);
     void QueueSend(osip_message_t* message, const std::string& host, int port, int tid, int sid);
     void Queue(int type, const osip_message_t* message, int tid, int did, int sid, int rid, int cid);
 
@@ -208,6 +243,8 @@ struct Stack
 };
 
 Stack* TheStack();
+// The calling thread's held sends.
+HeldSends& Held();
 Stack* StartStack();
 void StopStack();
 void InstallCallbacks(osip_t* osip);

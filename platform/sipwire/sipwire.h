@@ -8,7 +8,11 @@
 // and sends a request in several calls holds it across them with sipwire_lock/sipwire_unlock. A
 // request handed over while the lock is held is sent only when the outermost sipwire_unlock runs,
 // so a header (such as Expires) may still be edited until then. The send callback is always called
-// with the lock released.
+// with the lock released. A caller that holds locks of its own around a request (so that its
+// answer cannot overtake the caller's bookkeeping) brackets them with sipwire_hold_sends and
+// sipwire_send_held: what the stack sends on that thread meanwhile goes out at the last
+// sipwire_send_held, after the caller has released its locks, so the socket write does not keep
+// the thread that handles answers waiting on them.
 //
 // Ids: transactions (tid), dialogs (did), subscriptions (sid), registrations (rid) and calls (cid)
 // are positive integers, never reused while the stack runs; 0 means none.
@@ -113,6 +117,11 @@ sipwire_event* sipwire_event_get();
 void sipwire_event_free(sipwire_event* event);
 void sipwire_lock();
 void sipwire_unlock();
+// Holds what the calling thread's outermost sipwire_unlock would send until as many
+// sipwire_send_held calls as sipwire_hold_sends calls have been made (pairs nest); then it goes
+// out in order. Messages sent by other threads' unlocks are not held.
+void sipwire_hold_sends();
+void sipwire_send_held();
 
 // Answers a request received in server transaction tid. build makes the answer (To tag added for
 // status > 100); send hands it over (the message passes to the stack).

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 using siptest::Event;
 using siptest::StackPeer;
@@ -186,6 +187,43 @@ TEST(SipStack, SubscribeThatCannotBeSentIsReported)
     EXPECT_FALSE(peer.Next(SIPWIRE_SUBSCRIPTION_TRANSPORT_ERROR));
 }
 
+TEST(SipStack, HeldSendsGoOutAtTheLastReleaseAndAFailureIsStillReported)
+{
+    StackPeer peer;
+    sipwire_hold_sends();
+    sipwire_hold_sends();
+    qsip_message* m = nullptr;
+    ASSERT_EQ(sipwire_subscribe_build_initial_subscribe(&m, "<sip:bob@mirel.test>", "<sip:alice@mirel.test>",
+                                                        600, "presence"),
+              0);
+    int sid = 0;
+    ASSERT_EQ(sipwire_subscribe_send_initial_subscribe(m, &sid), 0);
+    EXPECT_TRUE(peer.TakeSent().empty());
+    // Another thread's sends are not held.
+    std::thread([] {
+        qsip_message* other = nullptr;
+        ASSERT_EQ(sipwire_message_build_request(&other, "MESSAGE", "<sip:bob@mirel.test>",
+                                                "<sip:alice@mirel.test>", nullptr),
+                  0);
+        ASSERT_GT(sipwire_message_send_request(other), 0);
+    }).join();
+    auto other = peer.TakeSent();
+    ASSERT_EQ(other.size(), 1u);
+    EXPECT_EQ(FirstLine(other[0].text).substr(0, 7), "MESSAGE");
+    sipwire_send_held();
+    EXPECT_TRUE(peer.TakeSent().empty());
+    StackPeer::FailSends(true);
+    sipwire_send_held();
+    auto sent = peer.TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(FirstLine(sent[0].text).substr(0, 9), "SUBSCRIBE");
+    Event failed = peer.Next(SIPWIRE_SUBSCRIPTION_TRANSPORT_ERROR);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->sid, sid);
+    // An unmatched release changes nothing.
+    sipwire_send_held();
+}
+
 TEST(SipStack, RefusedSubscribeIsSentAgainWithNewCSeqAndEditedExpires)
 {
     StackPeer peer;
@@ -222,6 +260,44 @@ TEST(SipStack, RefusedSubscribeIsSentAgainWithNewCSeqAndEditedExpires)
     ASSERT_TRUE(ok);
     EXPECT_EQ(ok->sid, s.sid);
     EXPECT_GT(ok->did, 0);
+}
+
+TEST(SipStack, AnsweredSubscribeEndsWithItsLastEventAndItsRequestStaysForARetry)
+{
+    StackPeer peer;
+    Subscribed s = Subscribe(peer);
+    const std::string refusal = StackPeer::Answer(s.subscribe, 423, "Min-Expires: 1800\n");
+    ASSERT_EQ(peer.Deliver(refusal), 0);
+    int tid = 0;
+    {
+        Event refused = peer.Next(SIPWIRE_SUBSCRIPTION_ANSWERED);
+        ASSERT_TRUE(refused);
+        tid = refused->tid;
+        // While its event lives, the transaction does: its request is there to be sent again.
+        sipwire_lock();
+        qsip_message* request = sipwire_transaction_get_request(tid);
+        sipwire_unlock();
+        ASSERT_NE(request, nullptr);
+        qsip_message_free(request);
+    }
+    // Freed with its last event; a repeat of the answer reaches nobody.
+    sipwire_lock();
+    EXPECT_EQ(sipwire_transaction_get_request(tid), nullptr);
+    sipwire_unlock();
+    ASSERT_EQ(peer.Deliver(refusal), 0);
+    EXPECT_TRUE(peer.TakeEvents().empty());
+    EXPECT_TRUE(peer.TakeSent().empty());
+    // The subscription still has the request for a retry.
+    sipwire_lock();
+    qsip_message* again = nullptr;
+    ASSERT_EQ(sipwire_build_new_request_for_4XX(s.sid, 0, tid, &again), 0);
+    ASSERT_EQ(sipwire_send_new_request_for_4XX(s.sid, 0, tid, again), 0);
+    sipwire_unlock();
+    auto sent = peer.TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(CSeq(sent[0].text), CSeq(s.subscribe) + 1);
+    EXPECT_EQ(StackPeer::Header(sent[0].text, "Call-ID"), StackPeer::Header(s.subscribe, "Call-ID"));
+    EXPECT_EQ(StackPeer::Header(sent[0].text, "Event"), "presence");
 }
 
 TEST(SipStack, ChallengeIsAnsweredOnceAndNoSecretIsLogged)
