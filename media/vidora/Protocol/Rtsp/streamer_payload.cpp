@@ -78,6 +78,29 @@ struct BitReader
     }
 };
 
+// Where the payload of an RTP packet lies (RtpPayloadBounds); inline for the packet path.
+inline int PayloadBounds(const uint8_t* d, int32_t n, int32_t* offset, int32_t* payloadLength)
+{
+    if (!d || n < 12)
+        return kPieceBadHeader;
+    int32_t header = 12 + 4 * (d[0] & 0x0F);
+    if ((d[0] & 0x10) != 0) {
+        if (header + 4 > n)
+            return kPieceBadHeader;
+        header += 4 + 4 * (d[header + 2] << 8 | d[header + 3]);
+    }
+    int32_t end = n;
+    if ((d[0] & 0x20) != 0) {
+        const int32_t padding = d[n - 1];
+        end = n - padding;
+    }
+    if (header > n || end < header)
+        return kPieceBadHeader;
+    *offset = header;
+    *payloadLength = end - header;
+    return 0;
+}
+
 // The next packet of the stream's SSRC in order: 0 with the packet, or -9 / -7 / -12.
 int TakePacket(RtpStream* stream, Packet* p)
 {
@@ -103,7 +126,7 @@ int TakePacket(RtpStream* stream, Packet* p)
         p->rtpTime = s.rtpTime;
         p->extended = s.extended;
         int32_t offset = 0;
-        if (RtpPayloadBounds(s.data, s.length, &offset, &p->payloadLength) != 0) {
+        if (PayloadBounds(s.data, s.length, &offset, &p->payloadLength) != 0) {
             JitterRelease(j, slot);
             return kPieceBadHeader;
         }
@@ -707,10 +730,39 @@ int AacPacket(RtpStream* stream, PayloadState& st)
             result = kPieceMalformed;
             break;
         }
+        const int32_t units = count < 64 ? count : 64;
+        if (perHeader == 16 && !st.interleaved) {
+            // The usual stream: whole 16-bit headers, units in order. One pass lays the units
+            // out where they lie in the packet; a packet that turns out to hold a fragment or
+            // interleaved units is read again below.
+            const uint32_t mask = (1u << indexBits) - 1;
+            const uint8_t* h = d + 2;
+            int32_t at = static_cast<int32_t>(data - p.data);
+            uint32_t deltaBits = 0;
+            for (int32_t i = 0; i < units; ++i, h += 2) {
+                const uint32_t v = static_cast<uint32_t>(h[0] << 8 | h[1]);
+                const int32_t size = static_cast<int32_t>(v >> indexBits);
+                deltaBits |= v & mask;
+                st.unitOffset[i] = at;
+                st.unitSize[i] = size;
+                st.unitTime[i] = p.rtpTime + duration * static_cast<uint32_t>(i);
+                at += size;
+            }
+            // at - (data - p.data) is the units' total: at most 64 sizes of 16 bits, no overflow.
+            if (deltaBits == 0 && at - static_cast<int32_t>(data - p.data) <= available) {
+                if (!st.haveFirst) {
+                    st.firstTime = p.rtpTime;
+                    st.haveFirst = 1;
+                }
+                st.groupUnits = units;
+                st.groupNext = 0;
+                st.currentSlot = p.slot;
+                return 0;
+            }
+        }
         BitReader bits{d + 2, headerBits, 0};
         uint32_t sizes[64];
         uint32_t deltas[64];
-        const int32_t units = count < 64 ? count : 64;
         int64_t total = 0;
         if (perHeader == 16) {
             // The usual layout: whole 16-bit headers.
@@ -894,24 +946,7 @@ int AacPiece(RtpStream* stream, uint8_t* out, int32_t* capacity, uint32_t* times
 
 int RtpPayloadBounds(const uint8_t* d, int32_t n, int32_t* offset, int32_t* payloadLength)
 {
-    if (!d || n < 12)
-        return kPieceBadHeader;
-    int32_t header = 12 + 4 * (d[0] & 0x0F);
-    if ((d[0] & 0x10) != 0) {
-        if (header + 4 > n)
-            return kPieceBadHeader;
-        header += 4 + 4 * (d[header + 2] << 8 | d[header + 3]);
-    }
-    int32_t end = n;
-    if ((d[0] & 0x20) != 0) {
-        const int32_t padding = d[n - 1];
-        end = n - padding;
-    }
-    if (header > n || end < header)
-        return kPieceBadHeader;
-    *offset = header;
-    *payloadLength = end - header;
-    return 0;
+    return PayloadBounds(d, n, offset, payloadLength);
 }
 
 bool PayloadStateInit(RtpReceiver* r, const RtpStream* stream)
