@@ -697,12 +697,57 @@ AacNode* ReadyUnit(PayloadState* st)
     return head;
 }
 
-int AacPacket(RtpStream* stream, PayloadState& st)
+// The usual packet: whole 16-bit AU headers, units in order and whole. Lays the units out where
+// they lie in the packet, which stays in the jitter buffer until its last unit has gone; false
+// for any other packet, which AacUnits reads (only the unit table, unused while no packet's
+// units are going out, is written then).
+inline bool AacInOrderUnits(const RtpStream* stream, PayloadState& st, const Packet& p)
 {
-    Packet p{};
-    const int rc = TakePacket(stream, &p);
-    if (rc != 0)
-        return rc;
+    const int sizeBits = stream->sizeLength > 0 ? stream->sizeLength : 13;
+    const int indexBits = stream->indexDeltaLength > 0 ? stream->indexDeltaLength : 3;
+    const int32_t n = p.payloadLength;
+    if (sizeBits + indexBits != 16 || st.interleaved || n < 2)
+        return false;
+    const uint8_t* d = p.payload;
+    const int32_t headerBits = d[0] << 8 | d[1];
+    const int32_t count = headerBits >> 4;
+    const int32_t headerBytes = (headerBits + 7) >> 3;
+    const int32_t available = n - 2 - headerBytes;
+    if (count == 0 || available < count)
+        return false;
+    const int32_t units = count < 64 ? count : 64;
+    const uint32_t duration =
+        stream->constantDuration > 0 ? static_cast<uint32_t>(stream->constantDuration) : 1024;
+    const uint32_t mask = (1u << indexBits) - 1;
+    const uint8_t* h = d + 2;
+    const int32_t first = static_cast<int32_t>(d + 2 + headerBytes - p.data);
+    int32_t at = first;
+    uint32_t deltaBits = 0;
+    for (int32_t i = 0; i < units; ++i, h += 2) {
+        const uint32_t v = static_cast<uint32_t>(h[0] << 8 | h[1]);
+        const int32_t size = static_cast<int32_t>(v >> indexBits);
+        deltaBits |= v & mask;
+        st.unitOffset[i] = at;
+        st.unitSize[i] = size;
+        st.unitTime[i] = p.rtpTime + duration * static_cast<uint32_t>(i);
+        at += size;  // at most 64 sizes of 16 bits: no overflow
+    }
+    if (deltaBits != 0 || at - first > available)
+        return false;  // interleaved, a fragment, or sizes past the packet
+    if (!st.haveFirst) {
+        st.firstTime = p.rtpTime;
+        st.haveFirst = 1;
+    }
+    st.groupUnits = units;
+    st.groupNext = 0;
+    st.currentSlot = p.slot;
+    return true;
+}
+
+// Any packet of a stream: fragments, interleaved units (copied out into nodes), other header
+// layouts and malformed headers. Releases the packet unless its units go out in order from it.
+[[gnu::noinline]] int AacUnits(RtpStream* stream, PayloadState& st, const Packet& p)
+{
     const uint8_t* d = p.payload;
     const int32_t n = p.payloadLength;
     const int sizeBits = stream->sizeLength > 0 ? stream->sizeLength : 13;
@@ -731,35 +776,6 @@ int AacPacket(RtpStream* stream, PayloadState& st)
             break;
         }
         const int32_t units = count < 64 ? count : 64;
-        if (perHeader == 16 && !st.interleaved) {
-            // The usual stream: whole 16-bit headers, units in order. One pass lays the units
-            // out where they lie in the packet; a packet that turns out to hold a fragment or
-            // interleaved units is read again below.
-            const uint32_t mask = (1u << indexBits) - 1;
-            const uint8_t* h = d + 2;
-            int32_t at = static_cast<int32_t>(data - p.data);
-            uint32_t deltaBits = 0;
-            for (int32_t i = 0; i < units; ++i, h += 2) {
-                const uint32_t v = static_cast<uint32_t>(h[0] << 8 | h[1]);
-                const int32_t size = static_cast<int32_t>(v >> indexBits);
-                deltaBits |= v & mask;
-                st.unitOffset[i] = at;
-                st.unitSize[i] = size;
-                st.unitTime[i] = p.rtpTime + duration * static_cast<uint32_t>(i);
-                at += size;
-            }
-            // at - (data - p.data) is the units' total: at most 64 sizes of 16 bits, no overflow.
-            if (deltaBits == 0 && at - static_cast<int32_t>(data - p.data) <= available) {
-                if (!st.haveFirst) {
-                    st.firstTime = p.rtpTime;
-                    st.haveFirst = 1;
-                }
-                st.groupUnits = units;
-                st.groupNext = 0;
-                st.currentSlot = p.slot;
-                return 0;
-            }
-        }
         BitReader bits{d + 2, headerBits, 0};
         uint32_t sizes[64];
         uint32_t deltas[64];
@@ -879,6 +895,18 @@ int AacPacket(RtpStream* stream, PayloadState& st)
     } while (false);
     Release(stream, p);
     return result;
+}
+
+// The next packet of the stream, parsed.
+int AacPacket(RtpStream* stream, PayloadState& st)
+{
+    Packet p{};
+    const int rc = TakePacket(stream, &p);
+    if (rc != 0)
+        return rc;
+    if (AacInOrderUnits(stream, st, p))
+        return 0;
+    return AacUnits(stream, st, p);
 }
 
 // The next unit of the in-order packet being handed out (st.currentSlot >= 0).
