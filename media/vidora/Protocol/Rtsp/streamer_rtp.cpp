@@ -263,8 +263,9 @@ inline uint8_t* ReserveSlot(JitterBuffer* j, int32_t* slot)
 }
 
 // Stores the packet written into the reserved `slot`.
-inline int CommitReserved(JitterBuffer* j, int32_t slot, const uint8_t* data, int32_t length,
-                          RtpReceiver* receiver, uint32_t lowest, uint32_t nowMs)
+__attribute__((always_inline)) inline int CommitReserved(JitterBuffer* j, int32_t slot, const uint8_t* data,
+                                                         int32_t length, RtpReceiver* receiver,
+                                                         uint32_t lowest, uint32_t nowMs)
 {
     JitterSlot& s = j->slotTable[slot];
     if (length < 12 || length > j->maxPacket) {
