@@ -84,6 +84,8 @@ void ComputeFree(JitterBuffer* j)
             room = false;
         ++k;
     }
+    if (j->filledCount == 0)
+        candidate = 0;  // the whole ring is free: start again where its memory is still in the cache
     j->writeOffset = room ? candidate : -1;
     j->freeBytes = j->ringSize - j->filledBytes;
     j->spaceStale = 0;

@@ -7,7 +7,8 @@
 // The free space of the ring is recomputed after every release and before the reserve that follows
 // a commit, but only the filled slots are visited (they are kept in a dense list beside the slot
 // table), and free slots come from a stack: a packet costs work in proportion to what is
-// buffered, not to the slot count.
+// buffered, not to the slot count. A ring emptied by the reader is written again from its start,
+// so a stream read as it comes keeps reusing the same few cache lines.
 #pragma once
 
 #include "media/vidora/Protocol/Rtsp/streamer_common.h"
