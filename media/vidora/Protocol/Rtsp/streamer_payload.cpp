@@ -78,6 +78,29 @@ struct BitReader
     }
 };
 
+// Where the payload of an RTP packet lies (RtpPayloadBounds); inline for the packet path.
+inline int PayloadBounds(const uint8_t* d, int32_t n, int32_t* offset, int32_t* payloadLength)
+{
+    if (!d || n < 12)
+        return kPieceBadHeader;
+    int32_t header = 12 + 4 * (d[0] & 0x0F);
+    if ((d[0] & 0x10) != 0) {
+        if (header + 4 > n)
+            return kPieceBadHeader;
+        header += 4 + 4 * (d[header + 2] << 8 | d[header + 3]);
+    }
+    int32_t end = n;
+    if ((d[0] & 0x20) != 0) {
+        const int32_t padding = d[n - 1];
+        end = n - padding;
+    }
+    if (header > n || end < header)
+        return kPieceBadHeader;
+    *offset = header;
+    *payloadLength = end - header;
+    return 0;
+}
+
 // The next packet of the stream's SSRC in order: 0 with the packet, or -9 / -7 / -12.
 int TakePacket(RtpStream* stream, Packet* p)
 {
@@ -103,7 +126,7 @@ int TakePacket(RtpStream* stream, Packet* p)
         p->rtpTime = s.rtpTime;
         p->extended = s.extended;
         int32_t offset = 0;
-        if (RtpPayloadBounds(s.data, s.length, &offset, &p->payloadLength) != 0) {
+        if (PayloadBounds(s.data, s.length, &offset, &p->payloadLength) != 0) {
             JitterRelease(j, slot);
             return kPieceBadHeader;
         }
@@ -674,12 +697,57 @@ AacNode* ReadyUnit(PayloadState* st)
     return head;
 }
 
-int AacPacket(RtpStream* stream, PayloadState& st)
+// The usual packet: whole 16-bit AU headers, units in order and whole. Lays the units out where
+// they lie in the packet, which stays in the jitter buffer until its last unit has gone; false
+// for any other packet, which AacUnits reads (only the unit table, unused while no packet's
+// units are going out, is written then).
+inline bool AacInOrderUnits(const RtpStream* stream, PayloadState& st, const Packet& p)
 {
-    Packet p{};
-    const int rc = TakePacket(stream, &p);
-    if (rc != 0)
-        return rc;
+    const int sizeBits = stream->sizeLength > 0 ? stream->sizeLength : 13;
+    const int indexBits = stream->indexDeltaLength > 0 ? stream->indexDeltaLength : 3;
+    const int32_t n = p.payloadLength;
+    if (sizeBits + indexBits != 16 || st.interleaved || n < 2)
+        return false;
+    const uint8_t* d = p.payload;
+    const int32_t headerBits = d[0] << 8 | d[1];
+    const int32_t count = headerBits >> 4;
+    const int32_t headerBytes = (headerBits + 7) >> 3;
+    const int32_t available = n - 2 - headerBytes;
+    if (count == 0 || available < count)
+        return false;
+    const int32_t units = count < 64 ? count : 64;
+    const uint32_t duration =
+        stream->constantDuration > 0 ? static_cast<uint32_t>(stream->constantDuration) : 1024;
+    const uint32_t mask = (1u << indexBits) - 1;
+    const uint8_t* h = d + 2;
+    const int32_t first = static_cast<int32_t>(d + 2 + headerBytes - p.data);
+    int32_t at = first;
+    uint32_t deltaBits = 0;
+    for (int32_t i = 0; i < units; ++i, h += 2) {
+        const uint32_t v = static_cast<uint32_t>(h[0] << 8 | h[1]);
+        const int32_t size = static_cast<int32_t>(v >> indexBits);
+        deltaBits |= v & mask;
+        st.unitOffset[i] = at;
+        st.unitSize[i] = size;
+        st.unitTime[i] = p.rtpTime + duration * static_cast<uint32_t>(i);
+        at += size;  // at most 64 sizes of 16 bits: no overflow
+    }
+    if (deltaBits != 0 || at - first > available)
+        return false;  // interleaved, a fragment, or sizes past the packet
+    if (!st.haveFirst) {
+        st.firstTime = p.rtpTime;
+        st.haveFirst = 1;
+    }
+    st.groupUnits = units;
+    st.groupNext = 0;
+    st.currentSlot = p.slot;
+    return true;
+}
+
+// Any packet of a stream: fragments, interleaved units (copied out into nodes), other header
+// layouts and malformed headers. Releases the packet unless its units go out in order from it.
+[[gnu::noinline]] int AacUnits(RtpStream* stream, PayloadState& st, const Packet& p)
+{
     const uint8_t* d = p.payload;
     const int32_t n = p.payloadLength;
     const int sizeBits = stream->sizeLength > 0 ? stream->sizeLength : 13;
@@ -707,10 +775,10 @@ int AacPacket(RtpStream* stream, PayloadState& st)
             result = kPieceMalformed;
             break;
         }
+        const int32_t units = count < 64 ? count : 64;
         BitReader bits{d + 2, headerBits, 0};
         uint32_t sizes[64];
         uint32_t deltas[64];
-        const int32_t units = count < 64 ? count : 64;
         int64_t total = 0;
         if (perHeader == 16) {
             // The usual layout: whole 16-bit headers.
@@ -829,6 +897,18 @@ int AacPacket(RtpStream* stream, PayloadState& st)
     return result;
 }
 
+// The next packet of the stream, parsed.
+int AacPacket(RtpStream* stream, PayloadState& st)
+{
+    Packet p{};
+    const int rc = TakePacket(stream, &p);
+    if (rc != 0)
+        return rc;
+    if (AacInOrderUnits(stream, st, p))
+        return 0;
+    return AacUnits(stream, st, p);
+}
+
 // The next unit of the in-order packet being handed out (st.currentSlot >= 0).
 inline int AacGroupUnit(PayloadState& st, JitterBuffer* j, uint8_t* out, int32_t* capacity,
                         uint32_t* timestamp)
@@ -894,24 +974,7 @@ int AacPiece(RtpStream* stream, uint8_t* out, int32_t* capacity, uint32_t* times
 
 int RtpPayloadBounds(const uint8_t* d, int32_t n, int32_t* offset, int32_t* payloadLength)
 {
-    if (!d || n < 12)
-        return kPieceBadHeader;
-    int32_t header = 12 + 4 * (d[0] & 0x0F);
-    if ((d[0] & 0x10) != 0) {
-        if (header + 4 > n)
-            return kPieceBadHeader;
-        header += 4 + 4 * (d[header + 2] << 8 | d[header + 3]);
-    }
-    int32_t end = n;
-    if ((d[0] & 0x20) != 0) {
-        const int32_t padding = d[n - 1];
-        end = n - padding;
-    }
-    if (header > n || end < header)
-        return kPieceBadHeader;
-    *offset = header;
-    *payloadLength = end - header;
-    return 0;
+    return PayloadBounds(d, n, offset, payloadLength);
 }
 
 bool PayloadStateInit(RtpReceiver* r, const RtpStream* stream)

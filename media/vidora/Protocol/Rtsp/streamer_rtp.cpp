@@ -15,7 +15,6 @@ constexpr uint32_t kMaxMisorder = 100;
 constexpr int32_t kMinSequential = 2;
 constexpr int32_t kMinRing = 204800;
 constexpr int32_t kLateWindow = 50;
-constexpr int32_t kGiveUpFilled = 8;
 constexpr int32_t kQcelpArea = 2120;
 
 bool NarrowAudio(int kind)
@@ -43,7 +42,7 @@ void MarkFilled(JitterBuffer* j, int32_t slot)
     j->filledBytes += s.length;
 }
 
-void FreeSlot(JitterBuffer* j, int32_t slot)
+inline void FreeSlot(JitterBuffer* j, int32_t slot)
 {
     JitterSlot& s = j->slotTable[slot];
     if (s.state == kSlotFree)
@@ -85,8 +84,11 @@ void ComputeFree(JitterBuffer* j)
             room = false;
         ++k;
     }
+    if (j->filledCount == 0)
+        candidate = 0;  // the whole ring is free: start again where its memory is still in the cache
     j->writeOffset = room ? candidate : -1;
     j->freeBytes = j->ringSize - j->filledBytes;
+    j->spaceStale = 0;
 }
 
 uint32_t ClockToRtp(uint32_t ms, uint32_t rate)
@@ -234,14 +236,19 @@ void JitterReset(JitterBuffer* j)
     ComputeFree(j);
 }
 
-uint8_t* JitterReserve(JitterBuffer* j, int32_t* slot)
+namespace {
+
+// The reserve and commit of the intake, which hands them a slot it has just reserved: the
+// public forms below check their arguments first.
+inline uint8_t* ReserveSlot(JitterBuffer* j, int32_t* slot)
 {
-    if (!j || !slot)
-        return nullptr;
-    // The free space is current after every commit, release and reset; only a reserve that was
-    // never committed changes it here.
+    // The free space is current after every release, drop and reset. A commit only marks it stale
+    // (it frees nothing, the write end moves): it is found here, once per packet however the
+    // commits and releases interleave. A reserve that was never committed is given back first.
     if (j->reserved >= 0) {
         FreeSlot(j, j->reserved);
+        ComputeFree(j);
+    } else if (j->spaceStale) {
         ComputeFree(j);
     }
     if (j->freeCount == 0 || j->filledCount >= j->slotCount || j->freeBytes < j->maxPacket ||
@@ -257,19 +264,12 @@ uint8_t* JitterReserve(JitterBuffer* j, int32_t* slot)
     return s.data;
 }
 
-int JitterCommit(JitterBuffer* j, int32_t slot, const uint8_t* data, int32_t length, RtpReceiver* receiver,
-                 uint32_t lowest, uint32_t nowMs)
+// Stores the packet written into the reserved `slot`.
+__attribute__((always_inline)) inline int CommitReserved(JitterBuffer* j, int32_t slot, const uint8_t* data,
+                                                         int32_t length, RtpReceiver* receiver,
+                                                         uint32_t lowest, uint32_t nowMs)
 {
-    if (!j || !data || !receiver || slot < 0 || slot >= j->slotCount)
-        return kCommitArgs;
     JitterSlot& s = j->slotTable[slot];
-    if (s.state != kSlotReserved || s.data != data) {
-        if (s.state == kSlotReserved) {
-            FreeSlot(j, slot);
-            ComputeFree(j);
-        }
-        return kCommitLate;
-    }
     if (length < 12 || length > j->maxPacket) {
         FreeSlot(j, slot);
         ComputeFree(j);
@@ -319,38 +319,35 @@ int JitterCommit(JitterBuffer* j, int32_t slot, const uint8_t* data, int32_t len
     receiver->lastSequence = seq;
     receiver->highestSequence = j->maxSeq;
     receiver->wrapCount = static_cast<uint16_t>(j->cycles >> 16);
-    ComputeFree(j);
+    // Nothing lies below the release point after a commit (older numbers were refused above, or
+    // the release point was dropped), so only the write position changes: the next reserve finds it.
+    j->spaceStale = 1;
     return kCommitStored;
 }
 
-int32_t JitterFind(const JitterBuffer* j, uint32_t extended)
+}  // namespace
+
+uint8_t* JitterReserve(JitterBuffer* j, int32_t* slot)
 {
-    if (!j)
-        return -1;
-    for (int32_t k = 0; k < j->filledCount; ++k) {
-        if (j->slotTable[j->filled[k]].extended == extended)
-            return j->filled[k];
-    }
-    return -1;
+    if (!j || !slot)
+        return nullptr;
+    return ReserveSlot(j, slot);
 }
 
-int32_t JitterFront(JitterBuffer* j, int32_t capacity)
+int JitterCommit(JitterBuffer* j, int32_t slot, const uint8_t* data, int32_t length, RtpReceiver* receiver,
+                 uint32_t lowest, uint32_t nowMs)
 {
-    if (!j || j->filledCount == 0)
-        return -1;
-    const uint32_t want = j->nextRelease > j->firstSequence ? j->nextRelease : j->firstSequence;
-    int32_t found = JitterFind(j, want);
-    if (found < 0 && j->filledCount > kGiveUpFilled) {
-        // The missing packets are given up: the lowest buffered one is next.
-        for (int32_t k = 0; k < j->filledCount; ++k) {
-            const int32_t index = j->filled[k];
-            if (found < 0 || j->slotTable[index].extended < j->slotTable[found].extended)
-                found = index;
+    if (!j || !data || !receiver || slot < 0 || slot >= j->slotCount)
+        return kCommitArgs;
+    const JitterSlot& s = j->slotTable[slot];
+    if (s.state != kSlotReserved || s.data != data) {
+        if (s.state == kSlotReserved) {
+            FreeSlot(j, slot);
+            ComputeFree(j);
         }
+        return kCommitLate;
     }
-    if (found < 0 || j->slotTable[found].length > capacity)
-        return -1;
-    return found;
+    return CommitReserved(j, slot, data, length, receiver, lowest, nowMs);
 }
 
 void JitterRelease(JitterBuffer* j, int32_t slot)
@@ -493,7 +490,7 @@ int RtpIntakeAt(StreamerSession* session, int index, const uint8_t* data, int le
     if (length <= 0 || length > j->maxPacket)
         return length <= 0 ? -3 : -5;  // never written past the reserved space
     int32_t slot = -1;
-    uint8_t* at = JitterReserve(j, &slot);
+    uint8_t* at = ReserveSlot(j, &slot);
     if (!at)
         return -8;
     std::memcpy(at, data, static_cast<size_t>(length));
@@ -515,7 +512,7 @@ int RtpIntakeAt(StreamerSession* session, int index, const uint8_t* data, int le
         }
         stream.firstPacketSeen = 1;
     }
-    switch (JitterCommit(j, slot, at, length, r, stream.rtpInfoSequence, arrivalMs)) {
+    switch (CommitReserved(j, slot, at, length, r, stream.rtpInfoSequence, arrivalMs)) {
         case kCommitStored:
             ++r->receivedCount;
             return 0;

@@ -4,9 +4,11 @@
 // jump), stores each packet once in a slot of a byte ring and keeps the statistics the receiver
 // reports send. The payload formats take the packets out again in sequence order.
 //
-// The free space of the ring is recomputed after every change, as before, but only the filled
-// slotTable are visited (they are kept in a dense list beside the slot table), and free slotTable come from
-// a stack: a packet costs work in proportion to what is buffered, not to the slot count.
+// The free space of the ring is recomputed after every release and before the reserve that follows
+// a commit, but only the filled slots are visited (they are kept in a dense list beside the slot
+// table), and free slots come from a stack: a packet costs work in proportion to what is
+// buffered, not to the slot count. A ring emptied by the reader is written again from its start,
+// so a stream read as it comes keeps reusing the same few cache lines.
 #pragma once
 
 #include "media/vidora/Protocol/Rtsp/streamer_common.h"
@@ -50,6 +52,7 @@ struct JitterBuffer
     int32_t filledBytes;
     int32_t freeBytes;
     int32_t writeOffset;  // where the next packet goes, -1 no room
+    int32_t spaceStale;   // a commit moved the write end: writeOffset is found again at the next reserve
     // The sequence state of RFC 3550 appendix A.1.
     uint16_t maxSeq;
     uint32_t cycles;
@@ -173,8 +176,6 @@ void JitterReset(JitterBuffer* jitter);
 uint8_t* JitterReserve(JitterBuffer* jitter, int32_t* slot);
 int JitterCommit(JitterBuffer* jitter, int32_t slot, const uint8_t* data, int32_t length,
                  RtpReceiver* receiver, uint32_t lowestSequence, uint32_t nowMs);
-// The next packet in order without taking it: its slot, or -1 (nothing, or longer than capacity).
-int32_t JitterFront(JitterBuffer* jitter, int32_t capacity);
 // Pops the next packet: its data (valid until the next reserve) and length, null when none.
 const uint8_t* JitterPop(JitterBuffer* jitter, int32_t capacity, int32_t* length);
 // The filled slot with the lowest extended number above the last one peeked, -1 none.
@@ -182,10 +183,44 @@ int32_t JitterPeekNext(JitterBuffer* jitter);
 void JitterRelease(JitterBuffer* jitter, int32_t slot);
 // Frees every filled slot at or below `extended`.
 void JitterDropThrough(JitterBuffer* jitter, uint32_t extended);
-// The filled slot holding `extended`, -1 none.
-int32_t JitterFind(const JitterBuffer* jitter, uint32_t extended);
 // Byte fill in percent.
 int JitterFill(const JitterBuffer* jitter);
+
+// Past this many buffered packets a missing one is given up.
+constexpr int32_t kJitterGiveUpFilled = 8;
+
+// The filled slot holding `extended`, -1 none. (Inline, with JitterFront: every packet handed out
+// goes through them.)
+inline int32_t JitterFind(const JitterBuffer* j, uint32_t extended)
+{
+    if (!j)
+        return -1;
+    for (int32_t k = 0; k < j->filledCount; ++k) {
+        if (j->slotTable[j->filled[k]].extended == extended)
+            return j->filled[k];
+    }
+    return -1;
+}
+
+// The next packet in order without taking it: its slot, or -1 (nothing, or longer than capacity).
+inline int32_t JitterFront(JitterBuffer* j, int32_t capacity)
+{
+    if (!j || j->filledCount == 0)
+        return -1;
+    const uint32_t want = j->nextRelease > j->firstSequence ? j->nextRelease : j->firstSequence;
+    int32_t found = JitterFind(j, want);
+    if (found < 0 && j->filledCount > kJitterGiveUpFilled) {
+        // The missing packets are given up: the lowest buffered one is next.
+        for (int32_t k = 0; k < j->filledCount; ++k) {
+            const int32_t index = j->filled[k];
+            if (found < 0 || j->slotTable[index].extended < j->slotTable[found].extended)
+                found = index;
+        }
+    }
+    if (found < 0 || j->slotTable[found].length > capacity)
+        return -1;
+    return found;
+}
 
 // Makes (or re-seeds) the receiver of a stream; false when memory ran out.
 bool RtpReceiverCreate(StreamerSession* session, int stream, uint16_t firstSequence, uint32_t firstTime,

@@ -9,6 +9,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr double kAlpha = 0.90625;
@@ -109,9 +113,11 @@ AacPredictorState* AacCreatePredictors()
     return states;
 }
 
+namespace {
+
 // Single-precision products and sums of two floats are the exact values rounded once, as the
 // steps ask; the updates, which add two exact products, are summed in double precision first.
-void AacPredictLine(AacPredictorState* s, double* value, int update)
+inline void PredictOne(AacPredictorState* s, double* value, int update)
 {
     const float cor0 = Expand(s->cor0), cor1 = Expand(s->cor1);
     const float var0 = Expand(s->var0), var1 = Expand(s->var1);
@@ -136,7 +142,157 @@ void AacPredictLine(AacPredictorState* s, double* value, int update)
     *value = e0;
 }
 
-void AacPredictStream(AacChannelStream* s, const AacKernelSet* k, const AacStreamInfo* info, bool intensity)
+#if defined(__SSE2__)
+
+// Two lines at once, lane by lane the steps of PredictOne: every conversion, product and sum is
+// the same IEEE operation as in the scalar form, so states and values come out bit for bit the
+// same. Single-precision values of the two lines sit in lanes 0 and 1 of a float vector (the
+// second-stage values of the lattice in lanes 2 and 3), double-precision ones in double vectors.
+
+static_assert(sizeof(AacPredictorState) == 16, "two states are two 16-byte vectors");
+
+// Single() on four lanes, from two double vectors: beyond the float range the infinity of the
+// sign (just past it the conversion alone would round to the largest float).
+inline __m128 Single4(__m128d lo, __m128d hi)
+{
+    const __m128d abs = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    const __m128d max = _mm_set1_pd(double(FLT_MAX));
+    const __m128 f = _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
+    const __m128 over =
+        _mm_shuffle_ps(_mm_castpd_ps(_mm_cmpgt_pd(_mm_and_pd(lo, abs), max)),
+                       _mm_castpd_ps(_mm_cmpgt_pd(_mm_and_pd(hi, abs), max)), _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 infinity = _mm_or_ps(_mm_and_ps(f, _mm_set1_ps(-0.0f)), _mm_set1_ps(INFINITY));
+    return _mm_or_ps(_mm_andnot_ps(over, f), _mm_and_ps(over, infinity));
+}
+
+inline __m128d Wide(__m128 f)
+{
+    return _mm_cvtps_pd(f);
+}
+
+inline __m128d WideHigh(__m128 f)
+{
+    return _mm_cvtps_pd(_mm_movehl_ps(f, f));
+}
+
+// The exponent part of Coefficient() by a variance's upper half >> 7: 2^-(k+1) for 128 + k, 0
+// where the variance is below 2.0 or negative (the halves from 0x8000 up).
+struct Powers
+{
+    float values[512];
+};
+
+Powers MakePowers()
+{
+    Powers p{};
+    for (int e = 128; e < 256; ++e)
+        p.values[e] = kReciprocals.values[e];
+    return p;
+}
+
+const Powers kPowers = MakePowers();
+
+// Coefficient() of the four lattice stages of two lines: cor holds the values [first a, first b,
+// second a, second b].
+inline __m128 Coefficients(__m128 cor, const AacPredictorState* a, const AacPredictorState* b)
+{
+    const float* r = kReciprocals.values;
+    const float* powers = kPowers.values;
+    const uint32_t v0 = a->var0, v1 = b->var0, v2 = a->var1, v3 = b->var1;
+    const __m128 m = _mm_setr_ps(r[v0 & 0x7F], r[v1 & 0x7F], r[v2 & 0x7F], r[v3 & 0x7F]);
+    const __m128 p = _mm_setr_ps(powers[v0 >> 7], powers[v1 >> 7], powers[v2 >> 7], powers[v3 >> 7]);
+    const __m128 k =
+        _mm_mul_ps(Single4(_mm_mul_pd(Wide(cor), Wide(m)), _mm_mul_pd(WideHigh(cor), WideHigh(m))), p);
+    // A variance below 2.0 gives 0, whatever the correlation (even an infinite one): the
+    // reciprocal powers themselves are never 0.
+    return _mm_and_ps(_mm_cmpneq_ps(p, _mm_setzero_ps()), k);
+}
+
+void PredictPair(AacPredictorState* s, double* value, int update)
+{
+    AacPredictorState* a = s;
+    AacPredictorState* b = s + 1;
+    // The six halves of each state as the floats they stand for, by field across the two lines.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i sa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+    const __m128i sb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    const __m128i aLow = _mm_unpacklo_epi16(zero, sa), bLow = _mm_unpacklo_epi16(zero, sb);
+    const __m128i aHigh = _mm_unpackhi_epi16(zero, sa), bHigh = _mm_unpackhi_epi16(zero, sb);
+    const __m128 cor = _mm_castsi128_ps(_mm_unpacklo_epi32(aLow, bLow));  // cor0 a b, cor1 a b
+    const __m128 var = _mm_castsi128_ps(_mm_unpackhi_epi32(aLow, bLow));  // var0 a b, var1 a b
+    const __m128 r = _mm_castsi128_ps(_mm_unpacklo_epi32(aHigh, bHigh));  // r0 a b, r1 a b
+    const __m128 k = Coefficients(cor, a, b);                             // k1 a b, k2 a b
+    const __m128 kr = _mm_mul_ps(k, r);                                   // d a b, k2 r1 a b
+    const __m128 d = kr;
+    __m128d e0 = _mm_loadu_pd(value);
+    if (update) {
+        const __m128i sum = _mm_castps_si128(_mm_add_ps(_mm_movehl_ps(kr, kr), d));
+        const __m128i rounded =
+            _mm_and_si128(_mm_add_epi32(sum, _mm_set1_epi32(0x8000)), _mm_set1_epi32(int32_t(0xFFFF0000u)));
+        e0 = _mm_add_pd(e0, Wide(_mm_castsi128_ps(rounded)));
+        if (++a->counter >= 240)
+            a->counter = 0;
+        if (++b->counter >= 240)
+            b->counter = 0;
+    }
+    const __m128 e0f = Single4(e0, e0);
+    const __m128 e1 = _mm_sub_ps(e0f, d);
+    const __m128d alpha = _mm_set1_pd(kAlpha), half = _mm_set1_pd(0.5), ka = _mm_set1_pd(kA);
+    const __m128d r0 = Wide(r), r1 = WideHigh(r), e0d = Wide(e0f), e1d = Wide(e1);
+    const __m128 cors = Single4(_mm_add_pd(_mm_mul_pd(alpha, Wide(cor)), _mm_mul_pd(r0, e0d)),
+                                _mm_add_pd(_mm_mul_pd(alpha, WideHigh(cor)), _mm_mul_pd(r1, e1d)));
+    const __m128 vars =
+        Single4(_mm_add_pd(_mm_mul_pd(alpha, Wide(var)),
+                           _mm_mul_pd(half, _mm_add_pd(_mm_mul_pd(r0, r0), _mm_mul_pd(e0d, e0d)))),
+                _mm_add_pd(_mm_mul_pd(alpha, WideHigh(var)),
+                           _mm_mul_pd(half, _mm_add_pd(_mm_mul_pd(r1, r1), _mm_mul_pd(e1d, e1d)))));
+    // r0 from e0, r1 from r0 - k1 e0.
+    const __m128 rs = Single4(_mm_mul_pd(ka, e0d), _mm_mul_pd(ka, _mm_sub_pd(r0, _mm_mul_pd(Wide(k), e0d))));
+    // Back to upper halves, in the states' order: the arithmetic shift keeps each half within
+    // the 16-bit range, so the pack does not saturate.
+    const __m128i fields = _mm_packs_epi32(_mm_srai_epi32(_mm_castps_si128(cors), 16),
+                                           _mm_srai_epi32(_mm_castps_si128(vars), 16));
+    const __m128i lags = _mm_packs_epi32(_mm_srai_epi32(_mm_castps_si128(rs), 16), zero);
+    // fields: cor0 a b, cor1 a b, var0 a b, var1 a b; lags: r0 a b, r1 a b. Even halves are a's.
+    const __m128i split = _mm_shuffle_epi32(
+        _mm_shufflehi_epi16(_mm_shufflelo_epi16(fields, _MM_SHUFFLE(3, 1, 2, 0)), _MM_SHUFFLE(3, 1, 2, 0)),
+        _MM_SHUFFLE(3, 1, 2, 0));
+    const __m128i lagSplit = _mm_shufflelo_epi16(lags, _MM_SHUFFLE(3, 1, 2, 0));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(a), split);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(b), _mm_unpackhi_epi64(split, split));
+    const uint32_t lagBits = static_cast<uint32_t>(_mm_cvtsi128_si32(lagSplit));
+    const uint32_t lagBitsB =
+        static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(lagSplit, _MM_SHUFFLE(1, 1, 1, 1))));
+    a->r0 = static_cast<uint16_t>(lagBits);
+    a->r1 = static_cast<uint16_t>(lagBits >> 16);
+    b->r0 = static_cast<uint16_t>(lagBitsB);
+    b->r1 = static_cast<uint16_t>(lagBitsB >> 16);
+    _mm_storeu_pd(value, e0);
+}
+
+#endif
+
+// n neighbouring lines of one band, predicted (`update`) or not.
+void PredictRun(AacPredictorState* s, double* x, int n, int update)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 2 <= n; i += 2)
+        PredictPair(s + i, x + i, update);
+#endif
+    for (; i < n; ++i)
+        PredictOne(s + i, x + i, update);
+}
+
+}  // namespace
+
+void AacPredictLine(AacPredictorState* s, double* value, int update)
+{
+    PredictOne(s, value, update);
+}
+
+void AacPredictStream(AacChannelStream* s, const AacKernelSet* /*kernels*/, const AacStreamInfo* info,
+                      bool intensity)
 {
     AacPredictorState* states = s->predictorStates;
     if (!states || !s->spectrum || !info->longBandOffsets)
@@ -167,14 +323,16 @@ void AacPredictStream(AacChannelStream* s, const AacKernelSet* k, const AacStrea
     }
     double* x = s->spectrum;
     for (int b = 0; b < limit; ++b) {
+        const int start = info->longBandOffsets[b];
         const int end = info->longBandOffsets[b + 1] < lines ? info->longBandOffsets[b + 1] : lines;
-        for (int i = info->longBandOffsets[b]; i < end; ++i) {
-            if (used[b] == 2) {
+        if (used[b] == 2) {
+            // A noise band: its predictors learn from zeros, its lines are left alone.
+            for (int i = start; i < end; ++i) {
                 double zero = 0.0;
-                k->PredictLine(&states[i], &zero, 0);
-            } else {
-                k->PredictLine(&states[i], &x[i], used[b]);
+                PredictOne(&states[i], &zero, 0);
             }
+        } else if (end > start) {
+            PredictRun(&states[start], &x[start], end - start, used[b]);
         }
     }
     if (withData && m->predictorReset) {

@@ -35,6 +35,8 @@ void AacPredictLine(AacPredictorState* state, double* value, int update);
 
 // Prediction of one channel stream of an object type 1 stream, after M/S and before intensity
 // stereo, TNS and the filter bank. `intensity` marks the right stream of a common-window pair,
-// whose intensity bands are not predicted.
+// whose intensity bands are not predicted. The lines of a band run two at a time where the build
+// has SSE2, each with the same result as AacPredictLine; the kernel set is not consulted, as its
+// prediction is the same function in both sets.
 void AacPredictStream(AacChannelStream* stream, const AacKernelSet* kernels, const AacStreamInfo* info,
                       bool intensity);

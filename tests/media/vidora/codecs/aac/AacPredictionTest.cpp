@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -305,4 +307,71 @@ TEST_F(AacPredictStreams, UnpredictedBandsAndBandsAboveMaxSfbStillTrainTheirPred
     for (int i = info.longBandOffsets[5]; i < info.longBandOffsets[6]; ++i)
         EXPECT_EQ(s.spectrum[i], right[static_cast<size_t>(i)]) << i;
     EXPECT_NE(s.spectrum[info.longBandOffsets[6]], right[static_cast<size_t>(info.longBandOffsets[6])]);
+}
+
+// The same bits; of two NaNs that meet, either may go on (the order of the operands is the
+// compiler's), so any NaN stands for any other.
+bool SameHalf(uint16_t a, uint16_t b)
+{
+    auto nan = [](uint16_t h) { return (h & 0x7F80) == 0x7F80 && (h & 0x7F) != 0; };
+    return a == b || (nan(a) && nan(b));
+}
+
+bool SameValue(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
+}
+
+TEST_F(AacPredictStreams, AStreamPredictsEveryLineAsTheOneLineFormDoesBitForBit)
+{
+    // The stream runs neighbouring lines together; each must come out as AacPredictLine makes
+    // it, state and value, also from states no encoder leaves: variances below 2.0 or negative,
+    // infinite and NaN halves, values beyond the float range.
+    const uint16_t odd[] = {0x0000, 0x3F80, 0x4000, 0x3FFF, 0x8000, 0xBF80,
+                            0x7F7F, 0x7F80, 0xFF80, 0x7FC0, 0x0001};
+    // Just past the largest float, where the conversion alone would round back to it.
+    const double past = std::nextafter(double(FLT_MAX), INFINITY);
+    const double values[] = {0.0, -0.0, 1e-40, 3.4e38, past, -past, -3.5e38, 1e300, NAN, INFINITY, 12345.678};
+    std::mt19937 random(7);
+    auto half = [&] {
+        const uint32_t pick = random();
+        return pick % 4 == 0 ? odd[pick / 4 % (sizeof odd / sizeof odd[0])]
+                             : static_cast<uint16_t>(pick >> 8);
+    };
+    for (int i = 0; i < kAacPredictorCount; ++i) {
+        AacPredictorState& st = s.predictorStates[i];
+        st = AacPredictorState{
+            half(), half(), half(), half(), half(), half(), static_cast<uint32_t>(random() % 240)};
+    }
+    for (int b = 0; b < info.predictedBands; ++b)
+        s.ics.mainPrediction->predictionUsed[b] = b % 3 != 0;
+    const int limit = std::min(info.predictedBands, info.numLongBands);
+    for (int frame = 0; frame < 4; ++frame) {
+        SCOPED_TRACE(frame);
+        for (int i = 0; i < 1024; ++i) {
+            const uint32_t pick = random();
+            s.spectrum[i] = pick % 5 == 0 ? values[pick / 5 % (sizeof values / sizeof values[0])]
+                                          : (static_cast<double>(pick % 200001) - 100000.0) * 0.37;
+        }
+        std::vector<AacPredictorState> states(s.predictorStates, s.predictorStates + kAacPredictorCount);
+        std::vector<double> lines(s.spectrum, s.spectrum + 1024);
+        for (int b = 0; b < limit; ++b) {
+            const int end = std::min<int>(info.longBandOffsets[b + 1], info.predictedLines);
+            for (int i = info.longBandOffsets[b]; i < end; ++i)
+                AacPredictLine(&states[static_cast<size_t>(i)], &lines[static_cast<size_t>(i)], b % 3 != 0);
+        }
+        AacPredictStream(&s, &kernels, &info, false);
+        for (int i = 0; i < kAacPredictorCount; ++i) {
+            const AacPredictorState& want = states[static_cast<size_t>(i)];
+            const AacPredictorState& got = s.predictorStates[i];
+            const uint16_t w[] = {want.cor0, want.cor1, want.var0, want.var1, want.r0, want.r1};
+            const uint16_t g[] = {got.cor0, got.cor1, got.var0, got.var1, got.r0, got.r1};
+            for (int f = 0; f < 6; ++f)
+                ASSERT_TRUE(SameHalf(w[f], g[f]))
+                    << "line " << i << " field " << f << ": " << w[f] << " " << g[f];
+            ASSERT_EQ(want.counter, got.counter) << "line " << i;
+        }
+        for (int i = 0; i < 1024; ++i)
+            ASSERT_TRUE(SameValue(lines[static_cast<size_t>(i)], s.spectrum[i])) << "line " << i;
+    }
 }
