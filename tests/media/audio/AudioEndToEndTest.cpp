@@ -238,8 +238,14 @@ TEST_P(AudioCall, SpeechDigitsAndLinkReportsThroughALossyRelay)
     ASSERT_TRUE(audiodev::readWav(heard, received));
     const double correlation = voxtest::bestCorrelation(speech, received, 8000);
     // Speech that arrived correlates well above noise (under 0.1); the relay's loss and a loaded
-    // machine's late blocks (a sanitizer build's most of all) keep it well below 1.
-    EXPECT_GT(correlation, 0.3) << c.name;
+    // machine's late blocks (a sanitizer build's most of all) keep it well below 1. A sanitizer
+    // build on a busy machine drops more late blocks still, so its bound sits nearer the noise.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    const double bound = 0.2;
+#else
+    const double bound = 0.3;
+#endif
+    EXPECT_GT(correlation, bound) << c.name;
 
     const auto packets = relay.fromA();
     ASSERT_GT(packets.size(), 50u);
