@@ -325,6 +325,108 @@ int MpaReadScalefactorsLsf(MpaMainBits* bits, MpaGranuleChannel* gc, int channel
 
 // --- Huffman decoding ---
 
+namespace {
+
+// The 64 bits from the reader's position, or false where a Peek32 within them could meet the
+// end of the readable bytes (there each read goes through Peek32, which answers 0 past it).
+// Inside, any read of up to 32 bits in the first 57 bits equals what Peek32 and Read give.
+inline bool Window64(const MpaMainBits* bits, int64_t position, uint64_t* window)
+{
+    const int64_t byte = position >> 3;
+    if (byte + 16 > bits->limitBytes)
+        return false;
+    uint64_t word;
+    std::memcpy(&word, bits->data + byte, 8);
+    *window = __builtin_bswap64(word) << (position & 7);
+    return true;
+}
+
+// The top n bits of `window` after `used` bits (n from 1 to 32).
+inline uint32_t Take(uint64_t window, int used, int n)
+{
+    return static_cast<uint32_t>((window << used) >> (64 - n));
+}
+
+// One pair through the reader's own reads: the bits it took.
+int DecodePairSlow(const MpaPairTable& t, MpaMainBits* bits, int32_t* xy)
+{
+    const int64_t before = bits->position;
+    const uint32_t peek = bits->Peek32();
+    uint32_t e = t.lookup[peek >> (32 - t.firstWidth)];
+    if (!(e & 0x80000000u)) {
+        const int width = e & 255;
+        e = t.lookup[(e >> 8) + ((peek << t.firstWidth) >> (32 - width))];
+    }
+    bits->position += e & 255;
+    int32_t x = (e >> 16) & 255;
+    int32_t y = (e >> 8) & 255;
+    if (x == 15 && t.linbits)
+        x += static_cast<int32_t>(bits->Read(t.linbits));
+    if (x && bits->Read(1))
+        x |= int32_t(0x80000000u);
+    if (y == 15 && t.linbits)
+        y += static_cast<int32_t>(bits->Read(t.linbits));
+    if (y && bits->Read(1))
+        y |= int32_t(0x80000000u);
+    xy[0] = x;
+    xy[1] = y;
+    return static_cast<int>(bits->position - before);
+}
+
+// A value of a pair from `window` after `used` bits: the escape (tables with linbits) and the
+// sign bit of a value that is not 0.
+template <bool kEscapes>
+inline int32_t PairValue(int32_t v, uint64_t window, int* used, int linbits)
+{
+    if (kEscapes && v == 15) {
+        v += static_cast<int32_t>(Take(window, *used, linbits));
+        *used += linbits;
+    }
+    const int nonZero = v != 0;
+    v |= static_cast<int32_t>(static_cast<uint32_t>(Take(window, *used, 1) & nonZero) << 31);
+    *used += nonZero;
+    return v;
+}
+
+// The pairs of one region. A pair takes at most 19 + 2 x (13 + 1) = 47 bits, so one load of 64
+// bits serves the whole pair.
+template <bool kEscapes>
+int64_t DecodePairsWith(const MpaPairTable& t, MpaMainBits* bits, int32_t* out, int pairs, int64_t bitsLeft)
+{
+    const uint32_t* lookup = t.lookup;
+    const int first = t.firstWidth;
+    const int linbits = t.linbits;
+    int64_t position = bits->position;
+    for (int i = 0; i < pairs; ++i) {
+        uint64_t window;
+        int used;
+        if (Window64(bits, position, &window)) {
+            uint32_t e = lookup[window >> (64 - first)];
+            if (!(e & 0x80000000u))
+                e = lookup[(e >> 8) + Take(window, first, static_cast<int>(e & 255))];
+            used = static_cast<int>(e & 255);
+            out[2 * i] = PairValue<kEscapes>((e >> 16) & 255, window, &used, linbits);
+            out[2 * i + 1] = PairValue<kEscapes>((e >> 8) & 255, window, &used, linbits);
+        } else {
+            bits->position = position;
+            int32_t xy[2];
+            used = DecodePairSlow(t, bits, xy);
+            out[2 * i] = xy[0];
+            out[2 * i + 1] = xy[1];
+        }
+        position += used;
+        bitsLeft -= used;
+        if (bitsLeft < 0) {
+            bits->position = position;
+            return -1;
+        }
+    }
+    bits->position = position;
+    return bitsLeft;
+}
+
+}  // namespace
+
 int64_t MpaDecodePairs(int table, MpaMainBits* bits, int32_t* out, int pairs, int64_t bitsLeft)
 {
     const MpaPairTable& t = MpaPairTables()[table];
@@ -334,35 +436,9 @@ int64_t MpaDecodePairs(int table, MpaMainBits* bits, int32_t* out, int pairs, in
     }
     if (!t.lookup)
         return -1;
-    const int linbits = t.linbits;
-    for (int i = 0; i < pairs; ++i) {
-        const int64_t before = bits->position;
-        uint32_t peek = bits->Peek32();
-        uint32_t e = t.lookup[peek >> (32 - t.firstWidth)];
-        if (!(e & 0x80000000u)) {
-            const int width = e & 255;
-            e = t.lookup[(e >> 8) + ((peek << t.firstWidth) >> (32 - width))];
-        }
-        bits->position += e & 255;
-        int32_t x = (e >> 16) & 255;
-        int32_t y = (e >> 8) & 255;
-        if (x == 15 && linbits)
-            x += static_cast<int32_t>(bits->Read(linbits));
-        if (x && bits->Read(1))
-            x |= int32_t(0x80000000u);
-        if (y == 15 && linbits)
-            y += static_cast<int32_t>(bits->Read(linbits));
-        if (y && bits->Read(1))
-            y |= int32_t(0x80000000u);
-        bitsLeft -= bits->position - before;
-        if (bitsLeft < 0)
-            return -1;
-        out[2 * i] = x;
-        out[2 * i + 1] = y;
-    }
-    return bitsLeft;
+    return t.linbits ? DecodePairsWith<true>(t, bits, out, pairs, bitsLeft)
+                     : DecodePairsWith<false>(t, bits, out, pairs, bitsLeft);
 }
-
 int32_t MpaHuffmanDecode(MpaMainBits* bits, int64_t part3Bits, MpaGranuleChannel* gc, const uint16_t* ends,
                          int32_t* values)
 {
@@ -400,28 +476,53 @@ int32_t MpaHuffmanDecode(MpaMainBits* bits, int64_t part3Bits, MpaGranuleChannel
     if (left > 0 && line < 573) {
         const int most = (576 - line) / 4;
         const uint8_t* quad = MpaQuadLookup();
+        const bool tableB = gc->count1TableSelect != 0;
+        int64_t position = bits->position;
         for (int q = 0; q < most && left > 0; ++q) {
-            const int64_t before = bits->position;
-            int index;
-            if (gc->count1TableSelect) {
-                index = 15 - static_cast<int>(bits->Read(4));
-            } else {
-                const uint8_t e = quad[bits->Peek32() >> 26];
-                bits->position += e & 15;
-                index = e >> 4;
-            }
+            // A quadruple takes at most 6 + 4 bits.
+            uint64_t window;
+            int used;
             int32_t v[4];
-            for (int k = 0; k < 4; ++k) {
-                v[k] = (index >> (3 - k)) & 1;
-                if (v[k] && bits->Read(1))
-                    v[k] |= int32_t(0x80000000u);
+            if (Window64(bits, position, &window)) {
+                int index;
+                if (tableB) {
+                    index = 15 - static_cast<int>(Take(window, 0, 4));
+                    used = 4;
+                } else {
+                    const uint8_t e = quad[window >> 58];
+                    used = e & 15;
+                    index = e >> 4;
+                }
+                for (int k = 0; k < 4; ++k) {
+                    const int bit = (index >> (3 - k)) & 1;
+                    v[k] = bit | static_cast<int32_t>((Take(window, used, 1) & uint32_t(bit)) << 31);
+                    used += bit;
+                }
+            } else {
+                bits->position = position;
+                int index;
+                if (tableB) {
+                    index = 15 - static_cast<int>(bits->Read(4));
+                } else {
+                    const uint8_t e = quad[bits->Peek32() >> 26];
+                    bits->position += e & 15;
+                    index = e >> 4;
+                }
+                for (int k = 0; k < 4; ++k) {
+                    v[k] = (index >> (3 - k)) & 1;
+                    if (v[k] && bits->Read(1))
+                        v[k] |= int32_t(0x80000000u);
+                }
+                used = static_cast<int>(bits->position - position);
             }
-            left -= bits->position - before;
+            position += used;
+            left -= used;
             if (left < 0)
                 break;
             std::memcpy(values + line, v, sizeof(v));
             line += 4;
         }
+        bits->position = position;
     }
     std::memset(values + line, 0, sizeof(int32_t) * size_t(576 - line));
     gc->nonZeroCount = static_cast<uint32_t>(line);
