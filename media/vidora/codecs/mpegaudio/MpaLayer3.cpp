@@ -33,7 +33,7 @@ constexpr int kSmallHigh = 52;
 
 struct Layer3Constants
 {
-    int32_t small[(kSmallHigh - kSmallLow + 1) * 4];  // x = 1..4 at exponent a
+    int32_t small[(kSmallHigh - kSmallLow + 1) * 5];  // x = 0..4 at exponent a
     uint32_t middle[4][16];                           // x^(4/3) * 2^(f/4), packed
     uint32_t large[8207];                             // x^(4/3), packed
     int32_t imdctLong[18][18];                        // rows: outputs 0..8 and 18..26
@@ -79,7 +79,7 @@ void BuildConstants()
         return;
     for (int a = kSmallLow; a <= kSmallHigh; ++a)
         for (int x = 1; x <= 4; ++x)
-            c->small[(a - kSmallLow) * 4 + x - 1] =
+            c->small[(a - kSmallLow) * 5 + x] =
                 Q28(std::pow((long double)x, 4.0L / 3) * std::pow(2.0L, a / 4.0L));
     for (int f = 0; f < 4; ++f)
         for (int x = 5; x < 16; ++x)
@@ -534,22 +534,13 @@ int32_t MpaHuffmanDecode(MpaMainBits* bits, int64_t part3Bits, MpaGranuleChannel
 
 namespace {
 
-inline int32_t RequantiseWith(const Layer3Constants* c, int32_t a, int32_t x)
+// The magnitude of value m >= 5 at exponent a (already clamped into the table range).
+int32_t RequantiseLarge(const Layer3Constants* c, int32_t a, int32_t m0)
 {
-    const bool negative = x < 0;
-    const int32_t m0 = x & kMax;
-    if (m0 == 0)
-        return 0;
-    if (a < kSmallLow)
-        a = kSmallLow;
-    if (a > kSmallHigh)
-        a = kSmallHigh;
     const int32_t q = a >> 2;
     const int32_t f = a & 3;
     int64_t value;
-    if (m0 <= 4) {
-        value = c->small[(a - kSmallLow) * 4 + m0 - 1];
-    } else if (m0 < 16) {
+    if (m0 < 16) {
         const uint32_t packed = c->middle[f][m0];
         const int64_t m = packed & 0x7FFFFFF;
         const int32_t cexp = q + int32_t(packed >> 27);
@@ -582,23 +573,35 @@ inline int32_t RequantiseWith(const Layer3Constants* c, int32_t a, int32_t x)
             value = m > kMax ? kMax : m;
         }
     }
-    if (value > kMax)
-        value = kMax;
-    return negative ? -static_cast<int32_t>(value) : static_cast<int32_t>(value);
+    return static_cast<int32_t>(value > kMax ? kMax : value);
 }
 
+inline int32_t ClampExponent(int32_t a)
+{
+    return a < kSmallLow ? kSmallLow : a > kSmallHigh ? kSmallHigh : a;
+}
+
+// The values of a run at one exponent: magnitudes 0 to 4 (nearly all of them) from the
+// exponent's row of the small table, the sign put back without a branch.
 void RequantiseRun(const Layer3Constants* c, int32_t a, int32_t* v, uint32_t begin, uint32_t end)
 {
-    for (uint32_t i = begin; i < end; ++i)
-        if (v[i])
-            v[i] = RequantiseWith(c, a, v[i]);
+    a = ClampExponent(a);
+    const int32_t* small = c->small + (a - kSmallLow) * 5;
+    for (uint32_t i = begin; i < end; ++i) {
+        const int32_t x = v[i];
+        const int32_t m = x & kMax;
+        const int32_t r = m <= 4 ? small[m] : RequantiseLarge(c, a, m);
+        const int32_t sign = x < 0 ? -1 : 0;
+        v[i] = (r ^ sign) - sign;
+    }
 }
 
 }  // namespace
 
 int32_t MpaRequantiseValue(int32_t a, int32_t x)
 {
-    return RequantiseWith(K(), a, x);
+    RequantiseRun(K(), a, &x, 0, 1);
+    return x;
 }
 
 void MpaRequantise(int32_t* values, MpaGranuleChannel* gc, int row, const uint8_t* sf, bool lsf, bool msOnly)
