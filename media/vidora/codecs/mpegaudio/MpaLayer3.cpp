@@ -581,32 +581,79 @@ inline int32_t ClampExponent(int32_t a)
     return a < kSmallLow ? kSmallLow : a > kSmallHigh ? kSmallHigh : a;
 }
 
-// The values of a run at one exponent: magnitudes 0 to 4 (nearly all of them) from the
-// exponent's row of the small table, the sign put back without a branch.
-void RequantiseRun(const Layer3Constants* c, int32_t a, int32_t* v, uint32_t begin, uint32_t end)
+// One value at a clamped exponent, from the exponent's row of the small table for magnitudes
+// 0 to 4 (nearly all of them), the sign put back without a branch.
+inline int32_t RequantiseOne(const Layer3Constants* c, const int32_t* small, int32_t a, int32_t x)
 {
+    const int32_t m = x & kMax;
+    const int32_t r = m <= 4 ? small[m] : RequantiseLarge(c, a, m);
+    const int32_t sign = x < 0 ? -1 : 0;
+    return (r ^ sign) - sign;
+}
+
+using RequantiseKernel = void (*)(int32_t a, int32_t* v, uint32_t count);
+
+}  // namespace
+
+void MpaRequantiseRunPlain(int32_t a, int32_t* v, uint32_t count)
+{
+    const Layer3Constants* c = K();
     a = ClampExponent(a);
     const int32_t* small = c->small + (a - kSmallLow) * 5;
-    for (uint32_t i = begin; i < end; ++i) {
-        const int32_t x = v[i];
-        const int32_t m = x & kMax;
-        const int32_t r = m <= 4 ? small[m] : RequantiseLarge(c, a, m);
-        const int32_t sign = x < 0 ? -1 : 0;
-        v[i] = (r ^ sign) - sign;
-    }
+    for (uint32_t i = 0; i < count; ++i)
+        v[i] = RequantiseOne(c, small, a, v[i]);
 }
+
+#if defined(__x86_64__)
+// Eight values at a time where all their magnitudes are 4 or less: the exponent's five small
+// values sit in one register and each lane picks its own by its magnitude; other groups of eight
+// and the tail go one by one.
+__attribute__((target("avx2"))) void MpaRequantiseRunAvx2(int32_t a, int32_t* v, uint32_t count)
+{
+    const Layer3Constants* c = K();
+    a = ClampExponent(a);
+    const int32_t* small = c->small + (a - kSmallLow) * 5;
+    const __m256i row = _mm256_setr_epi32(small[0], small[1], small[2], small[3], small[4], 0, 0, 0);
+    const __m256i magnitude = _mm256_set1_epi32(kMax);
+    const __m256i four = _mm256_set1_epi32(4);
+    uint32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + i));
+        const __m256i m = _mm256_and_si256(x, magnitude);
+        if (!_mm256_testz_si256(_mm256_cmpgt_epi32(m, four), _mm256_cmpgt_epi32(m, four))) {
+            for (uint32_t k = i; k < i + 8; ++k)
+                v[k] = RequantiseOne(c, small, a, v[k]);
+            continue;
+        }
+        const __m256i sign = _mm256_srai_epi32(x, 31);
+        const __m256i r = _mm256_permutevar8x32_epi32(row, m);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(v + i),
+                            _mm256_sub_epi32(_mm256_xor_si256(r, sign), sign));
+    }
+    for (; i < count; ++i)
+        v[i] = RequantiseOne(c, small, a, v[i]);
+}
+#else
+void MpaRequantiseRunAvx2(int32_t a, int32_t* v, uint32_t count)
+{
+    MpaRequantiseRunPlain(a, v, count);
+}
+#endif
+
+namespace {
+
+const RequantiseKernel gRequantiseRun = MpaHasAvx2() ? &MpaRequantiseRunAvx2 : &MpaRequantiseRunPlain;
 
 }  // namespace
 
 int32_t MpaRequantiseValue(int32_t a, int32_t x)
 {
-    RequantiseRun(K(), a, &x, 0, 1);
+    MpaRequantiseRunPlain(a, &x, 1);
     return x;
 }
 
 void MpaRequantise(int32_t* values, MpaGranuleChannel* gc, int row, const uint8_t* sf, bool lsf, bool msOnly)
 {
-    const Layer3Constants* c = K();
     const int32_t e = int32_t(gc->globalGain) - 210 - (msOnly ? 2 : 0);
     const int shift = int(gc->scalefacScale) + 1;
     const uint32_t n = gc->nonZeroCount;
@@ -619,7 +666,7 @@ void MpaRequantise(int32_t* values, MpaGranuleChannel* gc, int row, const uint8_
         const int pre = gc->preflag ? kPretab[band] : 0;
         const int32_t a = e - ((int32_t(sf[band]) + pre) << shift);
         const uint32_t end = line + longW[band];
-        RequantiseRun(c, a, values, line, end);
+        gRequantiseRun(a, values + line, end - line);
         line = end;
     }
     if (line >= n || gc->blockType != 2) {
@@ -636,7 +683,7 @@ void MpaRequantise(int32_t* values, MpaGranuleChannel* gc, int row, const uint8_
                 break;
             const int32_t a =
                 e - 8 * int32_t(gc->subblockGain[w]) - (int32_t(sf[longBands + 3 * touched + w]) << shift);
-            RequantiseRun(c, a, values, line, line + width);
+            gRequantiseRun(a, values + line, width);
             line += width;
         }
     }
