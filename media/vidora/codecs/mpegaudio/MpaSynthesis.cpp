@@ -1,6 +1,7 @@
 // The polyphase synthesis filter bank: a 32-point DCT (matrixing) of each time slot's subband
 // samples into the slot's V values, kept for 16 slots, and the windowed sums over that history
 // that give 32 PCM samples per slot.
+#include "media/vidora/codecs/mpegaudio/MpaDct.h"
 #include "media/vidora/codecs/mpegaudio/MpaInternal.h"
 
 #include <cmath>
@@ -58,19 +59,9 @@ const int32_t kMpaWindow[512] = {
 
 namespace {
 
-// 1 / (2 cos((2k + 1) pi / 2N)) in Q31, for the even/odd split of an N-point DCT.
-struct SplitFactors
+MpaSplitFactors MakeSplitFactors()
 {
-    int64_t f32[16];
-    int64_t f16[8];
-    int64_t f8[4];
-    int64_t f4[2];
-    int64_t f2[1];
-};
-
-SplitFactors MakeSplitFactors()
-{
-    SplitFactors s{};
+    MpaSplitFactors s{};
     int64_t* rows[5] = {s.f32, s.f16, s.f8, s.f4, s.f2};
     for (int level = 0, n = 32; n >= 2; ++level, n /= 2) {
         for (int k = 0; k < n / 2; ++k)
@@ -80,71 +71,11 @@ SplitFactors MakeSplitFactors()
     return s;
 }
 
-const SplitFactors g_split = MakeSplitFactors();
+}  // namespace
 
-template <int N>
-const int64_t* Factors();
-template <>
-const int64_t* Factors<32>()
-{
-    return g_split.f32;
-}
-template <>
-const int64_t* Factors<16>()
-{
-    return g_split.f16;
-}
-template <>
-const int64_t* Factors<8>()
-{
-    return g_split.f8;
-}
-template <>
-const int64_t* Factors<4>()
-{
-    return g_split.f4;
-}
-template <>
-const int64_t* Factors<2>()
-{
-    return g_split.f2;
-}
+const MpaSplitFactors kMpaSplitFactors = MakeSplitFactors();
 
-inline int64_t Mul31(int64_t a, int64_t b)
-{
-    return static_cast<int64_t>((static_cast<__int128>(a) * b) >> 31);
-}
-
-// X[n] = sum x[k] cos(n (2k + 1) pi / 2N) in place: the even outputs are the N/2-point DCT of the
-// sums x[k] + x[N-1-k], the odd ones the adjacent sums of the N/2-point DCT of the differences
-// scaled by 1 / (2 cos((2k + 1) pi / 2N)).
-template <int N>
-__attribute__((always_inline)) inline void Dct(int64_t* x)
-{
-    int64_t even[N / 2];
-    int64_t odd[N / 2];
-    const int64_t* f = Factors<N>();
-#pragma GCC unroll 16
-    for (int k = 0; k < N / 2; ++k) {
-        const int64_t a = x[k];
-        const int64_t b = x[N - 1 - k];
-        even[k] = a + b;
-        odd[k] = Mul31(a - b, f[k]);
-    }
-    Dct<N / 2>(even);
-    Dct<N / 2>(odd);
-#pragma GCC unroll 16
-    for (int n = 0; n < N / 2 - 1; ++n) {
-        x[2 * n] = even[n];
-        x[2 * n + 1] = odd[n] + odd[n + 1];
-    }
-    x[N - 2] = even[N / 2 - 1];
-    x[N - 1] = odd[N / 2 - 1];
-}
-template <>
-__attribute__((always_inline)) inline void Dct<1>(int64_t*)
-{
-}
+namespace {
 
 inline int32_t Saturate32(int64_t v)
 {
@@ -206,13 +137,8 @@ inline int16_t Pcm(int64_t acc)
 
 }  // namespace
 
-void MpaMatrix32(const int32_t* subbands, int32_t* history, int ring)
+void MpaFileValues(const int32_t* x, int stride, int32_t* history, int ring)
 {
-    int64_t x[32];
-#pragma GCC unroll 32
-    for (int k = 0; k < 32; ++k)
-        x[k] = subbands[k];
-    Dct<32>(x);
     // V[i] = X[16 + i] for i = 0..15; V[33 + i] = -X[15 - i].
     const int parity = ring & 1;
     const int pair = ring >> 1;
@@ -220,9 +146,23 @@ void MpaMatrix32(const int32_t* subbands, int32_t* history, int ring)
     for (int i = 0; i < 16; ++i) {
         int32_t* a = history + HistoryRow(0, i, parity);
         int32_t* b = history + HistoryRow(1, i, parity);
-        a[pair] = a[pair + 8] = Saturate32(x[16 + i]);
-        b[pair] = b[pair + 8] = Saturate32(x[15 - i]);
+        a[pair] = a[pair + 8] = x[(16 + i) * stride];
+        b[pair] = b[pair + 8] = x[(15 - i) * stride];
     }
+}
+
+void MpaMatrix32(const int32_t* subbands, int32_t* history, int ring)
+{
+    int64_t x[32];
+#pragma GCC unroll 32
+    for (int k = 0; k < 32; ++k)
+        x[k] = subbands[k];
+    Dct<32>(x);
+    int32_t values[32];
+#pragma GCC unroll 32
+    for (int k = 0; k < 32; ++k)
+        values[k] = Saturate32(x[k]);
+    MpaFileValues(values, 1, history, ring);
 }
 
 namespace {
@@ -447,11 +387,25 @@ void MpaSynthesize(MpaCodec* codec, MpaDecoder* decoder, int slots, int channels
     for (int ch = 0; ch < channels; ++ch) {
         int32_t* history = decoder->synthesis[ch];
         int16_t* at = out + ch;
-        for (int t = 0; t < slots; ++t) {
+        for (int t = 0; t < slots;) {
+            if (codec->matrix4 && slots - t >= 4) {
+                // Four slots matrixed together; each is filed just before its window, which
+                // still reads the slot fifteen before it where the next one goes.
+                int32_t values[32][4];
+                codec->matrix4(decoder->subband[ch] + t, values);
+                for (int s = 0; s < 4; ++s, ++t) {
+                    const int ring = (2 * decoder->phase + t) & 15;
+                    MpaFileValues(&values[0][s], 4, history, ring);
+                    codec->window(history, ring, at, shift);
+                    at += 32 * channels;
+                }
+                continue;
+            }
             const int ring = (2 * decoder->phase + t) & 15;
             codec->matrix(decoder->subband[ch][t], history, ring);
             codec->window(history, ring, at, shift);
             at += 32 * channels;
+            ++t;
         }
     }
     decoder->phase = (decoder->phase + slots / 2) & 7;

@@ -7,6 +7,7 @@
 
 #include <QtCore/QFile>
 
+#include <cmath>
 #include <memory>
 
 using mpatest::FrameSpec;
@@ -472,6 +473,40 @@ TEST(MpaSynthesis, TheInstalledWindowKernelEqualsThePlainOne)
     Codec c;
     EXPECT_EQ(c.Mpa()->window, MpaHasAvx2() ? &MpaWindow32Avx2 : &MpaWindow32);
     EXPECT_EQ(c.Mpa()->matrix, &MpaMatrix32);
+    EXPECT_EQ(c.Mpa()->matrix4, MpaHasAvx2() ? &MpaMatrix32x4Avx2 : nullptr);
+}
+
+TEST(MpaSynthesis, TheFourSlotMatrixingEqualsTheSingleSlotOne)
+{
+    if (!MpaHasAvx2())
+        GTEST_SKIP() << "no AVX2 here";
+    std::mt19937 rng(19);
+    for (int round = 0; round < 200; ++round) {
+        // Everyday values, full-range ones (saturating outputs), and full scale with the signs of
+        // the cosines of one output, which drives the DCT's inner values to their largest.
+        int32_t subbands[4][32];
+        for (int s = 0; s < 4; ++s) {
+            for (int k = 0; k < 32; ++k) {
+                if (round % 3 == 0)
+                    subbands[s][k] = static_cast<int32_t>(rng()) >> 4;
+                else if (round % 3 == 1)
+                    subbands[s][k] = static_cast<int32_t>(rng());
+                else
+                    subbands[s][k] = std::cos((round + s) % 32 * (2 * k + 1) * M_PI / 64) < 0 ? -0x7FFFFFFF
+                                                                                                : 0x7FFFFFFF;
+            }
+        }
+        int32_t x[32][4];
+        MpaMatrix32x4Avx2(subbands, x);
+        for (int s = 0; s < 4; ++s) {
+            const int ring = (round + s) % 16;
+            std::vector<int32_t> a(MPA_HISTORY_WORDS, 0);
+            std::vector<int32_t> b(MPA_HISTORY_WORDS, 0);
+            MpaMatrix32(subbands[s], a.data(), ring);
+            MpaFileValues(&x[0][s], 4, b.data(), ring);
+            ASSERT_EQ(a, b) << round << " slot " << s;
+        }
+    }
 }
 
 TEST(MpaSynthesis, SilenceSaturationChannelsAndPhase)
