@@ -283,14 +283,6 @@ __attribute__((target("avx2"))) inline __m256i Dot8Avx2(const int32_t* v, const 
     return _mm256_add_epi64(_mm256_mul_epi32(x, c0), _mm256_mul_epi32(_mm256_srli_epi64(x, 32), c1));
 }
 
-// The sums of the lanes of `a` and of `b`.
-__attribute__((target("avx2"))) inline void Sum2Avx2(__m256i a, __m256i b, int64_t* sa, int64_t* sb)
-{
-    const __m256i t = _mm256_add_epi64(_mm256_unpacklo_epi64(a, b), _mm256_unpackhi_epi64(a, b));
-    const __m128i r = _mm_add_epi64(_mm256_castsi256_si128(t), _mm256_extracti128_si256(t, 1));
-    *sa = _mm_cvtsi128_si64(r);
-    *sb = _mm_extract_epi64(r, 1);
-}
 #endif
 
 template <void (*Pair)(const int32_t*, const int32_t*, int, int64_t*, int64_t*)>
@@ -334,6 +326,29 @@ void MpaWindow32(const int32_t* history, int ring, int16_t* out, int channelShif
 }
 
 #if defined(__x86_64__)
+namespace {
+
+// The sums of the lanes of a, b, c and d, in that order.
+__attribute__((target("avx2"))) inline __m256i Sum4Avx2(__m256i a, __m256i b, __m256i c, __m256i d)
+{
+    const __m256i ab = _mm256_add_epi64(_mm256_unpacklo_epi64(a, b), _mm256_unpackhi_epi64(a, b));
+    const __m256i cd = _mm256_add_epi64(_mm256_unpacklo_epi64(c, d), _mm256_unpackhi_epi64(c, d));
+    return _mm256_add_epi64(_mm256_permute2x128_si256(ab, cd, 0x20), _mm256_permute2x128_si256(ab, cd, 0x31));
+}
+
+// Pcm() of four sums as four 32-bit values: (v + 2^28) >> 29 as a logical shift of the
+// sign-flipped value (the sums stay below 2^52, so the results fit in 32 bits); the clamp to 16
+// bits comes with the packing.
+__attribute__((target("avx2"))) inline __m128i Pcm4Avx2(__m256i v)
+{
+    const __m256i biased = _mm256_add_epi64(v, _mm256_set1_epi64x((int64_t(1) << 28) + INT64_MIN));
+    const __m256i shifted = _mm256_sub_epi64(_mm256_srli_epi64(biased, 29), _mm256_set1_epi64x(int64_t(1) << 34));
+    return _mm256_castsi256_si128(
+        _mm256_permutevar8x32_epi32(shifted, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7)));
+}
+
+}  // namespace
+
 __attribute__((target("avx2"))) void MpaWindow32Avx2(const int32_t* history, int ring, int16_t* out,
                                                      int channelShift)
 {
@@ -342,22 +357,40 @@ __attribute__((target("avx2"))) void MpaWindow32Avx2(const int32_t* history, int
     const int evenAt = pair + 1;
     const int oddAt = pair + parity;
     const Avx2Rows& w = g_avx2;
-    int64_t a;
-    int64_t m;
-    Sum2Avx2(_mm256_add_epi64(Dot8Avx2(history + HistoryRow(0, 0, parity) + evenAt, w.even[0]),
-                              Dot8Avx2(history + HistoryRow(0, 0, parity ^ 1) + oddAt, w.odd[0])),
-             Dot8Avx2(history + HistoryRow(1, 15, parity ^ 1) + oddAt, w.odd[16]), &a, &m);
-    out[0] = Pcm(a);
-    out[16 << channelShift] = Pcm(m);
+    // The four partial sums of every output, then the outputs eight at a time.
+    __m256i part[32];
+    part[0] = _mm256_add_epi64(Dot8Avx2(history + HistoryRow(0, 0, parity) + evenAt, w.even[0]),
+                               Dot8Avx2(history + HistoryRow(0, 0, parity ^ 1) + oddAt, w.odd[0]));
+    part[16] = Dot8Avx2(history + HistoryRow(1, 15, parity ^ 1) + oddAt, w.odd[16]);
     for (int j = 1; j < 16; ++j) {
         // Output 32 - j reads the same two runs as output j.
         const int32_t* e = history + HistoryRow(0, j, parity) + evenAt;
         const int32_t* o = history + HistoryRow(1, j - 1, parity ^ 1) + oddAt;
-        const __m256i acc = _mm256_add_epi64(Dot8Avx2(e, w.even[j]), Dot8Avx2(o, w.odd[j]));
-        const __m256i mirror = _mm256_add_epi64(Dot8Avx2(e, w.even[32 - j]), Dot8Avx2(o, w.odd[32 - j]));
-        Sum2Avx2(acc, mirror, &a, &m);
-        out[j << channelShift] = Pcm(a);
-        out[(32 - j) << channelShift] = Pcm(m);
+        part[j] = _mm256_add_epi64(Dot8Avx2(e, w.even[j]), Dot8Avx2(o, w.odd[j]));
+        part[32 - j] = _mm256_add_epi64(Dot8Avx2(e, w.even[32 - j]), Dot8Avx2(o, w.odd[32 - j]));
+    }
+    for (int j = 0; j < 32; j += 8) {
+        const __m128i low = Pcm4Avx2(Sum4Avx2(part[j], part[j + 1], part[j + 2], part[j + 3]));
+        const __m128i high = Pcm4Avx2(Sum4Avx2(part[j + 4], part[j + 5], part[j + 6], part[j + 7]));
+        const __m128i pcm = _mm_packs_epi32(low, high);
+        if (channelShift == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), pcm);
+        } else {
+            // Every second sample, the other channel's samples between them kept. The slot's last
+            // four go one by one: a whole block there would reach one sample past the second
+            // channel's last.
+            auto* at = reinterpret_cast<__m128i*>(out + 2 * j);
+            _mm_storeu_si128(at, _mm_blend_epi16(_mm_loadu_si128(at), _mm_unpacklo_epi16(pcm, pcm), 0x55));
+            if (j < 24) {
+                _mm_storeu_si128(at + 1,
+                                 _mm_blend_epi16(_mm_loadu_si128(at + 1), _mm_unpackhi_epi16(pcm, pcm), 0x55));
+            } else {
+                out[2 * j + 8] = static_cast<int16_t>(_mm_extract_epi16(pcm, 4));
+                out[2 * j + 10] = static_cast<int16_t>(_mm_extract_epi16(pcm, 5));
+                out[2 * j + 12] = static_cast<int16_t>(_mm_extract_epi16(pcm, 6));
+                out[2 * j + 14] = static_cast<int16_t>(_mm_extract_epi16(pcm, 7));
+            }
+        }
     }
 }
 

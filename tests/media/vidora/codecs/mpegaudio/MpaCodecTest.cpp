@@ -457,15 +457,19 @@ TEST(MpaSynthesis, TheInstalledWindowKernelEqualsThePlainOne)
             v = round % 2 ? static_cast<int32_t>(rng()) : static_cast<int32_t>(rng()) >> 5;
         for (int ring = 0; ring < 16; ++ring) {
             for (int shift : {0, 1}) {
-                int16_t a[64] = {};
-                int16_t b[64] = {};
-                MpaWindow32(history.data(), ring, a, shift);
-                MpaWindow32Plain(history.data(), ring, b, shift);
-                ASSERT_EQ(std::memcmp(a, b, sizeof a), 0) << round << " " << ring << " " << shift;
+                // With two channels the second one's samples, written from the buffer's second
+                // word to its last one: the first channel's samples between them stay as they
+                // were, and nothing is written past the buffer.
+                const std::vector<int16_t> before(size_t(32) << shift, int16_t(0x5A5A));
+                std::vector<int16_t> a = before;
+                std::vector<int16_t> b = before;
+                MpaWindow32(history.data(), ring, a.data() + shift, shift);
+                MpaWindow32Plain(history.data(), ring, b.data() + shift, shift);
+                ASSERT_EQ(a, b) << round << " " << ring << " " << shift;
                 if (MpaHasAvx2()) {
-                    int16_t v[64] = {};
-                    MpaWindow32Avx2(history.data(), ring, v, shift);
-                    ASSERT_EQ(std::memcmp(v, b, sizeof v), 0) << round << " " << ring << " " << shift;
+                    std::vector<int16_t> v = before;
+                    MpaWindow32Avx2(history.data(), ring, v.data() + shift, shift);
+                    ASSERT_EQ(v, b) << round << " " << ring << " " << shift;
                 }
             }
         }
