@@ -342,7 +342,8 @@ __attribute__((target("avx2"))) inline __m256i Sum4Avx2(__m256i a, __m256i b, __
 __attribute__((target("avx2"))) inline __m128i Pcm4Avx2(__m256i v)
 {
     const __m256i biased = _mm256_add_epi64(v, _mm256_set1_epi64x((int64_t(1) << 28) + INT64_MIN));
-    const __m256i shifted = _mm256_sub_epi64(_mm256_srli_epi64(biased, 29), _mm256_set1_epi64x(int64_t(1) << 34));
+    const __m256i shifted =
+        _mm256_sub_epi64(_mm256_srli_epi64(biased, 29), _mm256_set1_epi64x(int64_t(1) << 34));
     return _mm256_castsi256_si128(
         _mm256_permutevar8x32_epi32(shifted, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7)));
 }
@@ -382,8 +383,8 @@ __attribute__((target("avx2"))) void MpaWindow32Avx2(const int32_t* history, int
             auto* at = reinterpret_cast<__m128i*>(out + 2 * j);
             _mm_storeu_si128(at, _mm_blend_epi16(_mm_loadu_si128(at), _mm_unpacklo_epi16(pcm, pcm), 0x55));
             if (j < 24) {
-                _mm_storeu_si128(at + 1,
-                                 _mm_blend_epi16(_mm_loadu_si128(at + 1), _mm_unpackhi_epi16(pcm, pcm), 0x55));
+                _mm_storeu_si128(
+                    at + 1, _mm_blend_epi16(_mm_loadu_si128(at + 1), _mm_unpackhi_epi16(pcm, pcm), 0x55));
             } else {
                 out[2 * j + 8] = static_cast<int16_t>(_mm_extract_epi16(pcm, 4));
                 out[2 * j + 10] = static_cast<int16_t>(_mm_extract_epi16(pcm, 5));

@@ -496,8 +496,8 @@ TEST(MpaSynthesis, TheFourSlotMatrixingEqualsTheSingleSlotOne)
                 else if (round % 3 == 1)
                     subbands[s][k] = static_cast<int32_t>(rng());
                 else
-                    subbands[s][k] = std::cos((round + s) % 32 * (2 * k + 1) * M_PI / 64) < 0 ? -0x7FFFFFFF
-                                                                                                : 0x7FFFFFFF;
+                    subbands[s][k] =
+                        std::cos((round + s) % 32 * (2 * k + 1) * M_PI / 64) < 0 ? -0x7FFFFFFF : 0x7FFFFFFF;
             }
         }
         int32_t x[32][4];
