@@ -9,8 +9,12 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 #include "media/vidora/codecs/mpegaudio/MpaDct.h"
 
@@ -84,7 +88,11 @@ void MpaMatrix32x4Avx2(const int32_t (*subbands)[32], int32_t (*x)[4])
         _mm_storeu_si128(reinterpret_cast<__m128i*>(x[n]), Saturate(v[n]));
 }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 #else
 
