@@ -45,6 +45,10 @@ struct Layer3Constants
     int32_t ca[8];  // |ca|
     int32_t isRatio[7];
     int32_t lsfIs[2][15];
+    // The four values of quadruple index i (v w x y in bits 3 to 0) with the four bits s after
+    // its codeword, at [i x 16 + s]: the sign bits of its values that are not 0, in order,
+    // lead s.
+    alignas(16) int32_t quadValues[256][4];
 };
 
 Layer3Constants* gConstants;
@@ -129,6 +133,18 @@ void BuildConstants()
     for (int k = 0; k < 15; ++k) {
         c->lsfIs[0][k] = Q28(std::pow(2.0, -(k + 1) / 4.0));
         c->lsfIs[1][k] = Q28(std::pow(2.0, -(k + 1) / 2.0));
+    }
+    for (int index = 0; index < 16; ++index) {
+        for (int bits = 0; bits < 16; ++bits) {
+            int next = 3;  // the sign bit the next value that is not 0 takes
+            for (int k = 0; k < 4; ++k) {
+                const int32_t value = (index >> (3 - k)) & 1;
+                int32_t& out = c->quadValues[index * 16 + bits][k];
+                out = value;
+                if (value && (bits >> next--) & 1)
+                    out |= int32_t(0x80000000u);
+            }
+        }
     }
     gConstants = c;
 }
@@ -477,6 +493,7 @@ int32_t MpaHuffmanDecode(MpaMainBits* bits, int64_t part3Bits, MpaGranuleChannel
         const int most = (576 - line) / 4;
         const uint8_t* quad = MpaQuadLookup();
         const bool tableB = gc->count1TableSelect != 0;
+        const int32_t(*quadValues)[4] = K()->quadValues;
         int64_t position = bits->position;
         for (int q = 0; q < most && left > 0; ++q) {
             // A quadruple takes at most 6 + 4 bits.
@@ -493,11 +510,9 @@ int32_t MpaHuffmanDecode(MpaMainBits* bits, int64_t part3Bits, MpaGranuleChannel
                     used = e & 15;
                     index = e >> 4;
                 }
-                for (int k = 0; k < 4; ++k) {
-                    const int bit = (index >> (3 - k)) & 1;
-                    v[k] = bit | static_cast<int32_t>((Take(window, used, 1) & uint32_t(bit)) << 31);
-                    used += bit;
-                }
+                // The values with their signs from the four bits after the codeword at once.
+                std::memcpy(v, quadValues[index * 16 + static_cast<int>(Take(window, used, 4))], sizeof(v));
+                used += __builtin_popcount(static_cast<unsigned>(index));
             } else {
                 bits->position = position;
                 int index;
