@@ -137,7 +137,11 @@ inline int16_t Pcm(int64_t acc)
 
 }  // namespace
 
-void MpaFileValues(const int32_t* x, int stride, int32_t* history, int ring)
+namespace {
+
+// Inlined where it is used, so that the stride is a constant there.
+__attribute__((always_inline)) inline void FileValues(const int32_t* x, int stride, int32_t* history,
+                                                      int ring)
 {
     // V[i] = X[16 + i] for i = 0..15; V[33 + i] = -X[15 - i].
     const int parity = ring & 1;
@@ -151,6 +155,13 @@ void MpaFileValues(const int32_t* x, int stride, int32_t* history, int ring)
     }
 }
 
+}  // namespace
+
+void MpaFileValues(const int32_t* x, int stride, int32_t* history, int ring)
+{
+    FileValues(x, stride, history, ring);
+}
+
 void MpaMatrix32(const int32_t* subbands, int32_t* history, int ring)
 {
     int64_t x[32];
@@ -162,7 +173,7 @@ void MpaMatrix32(const int32_t* subbands, int32_t* history, int ring)
 #pragma GCC unroll 32
     for (int k = 0; k < 32; ++k)
         values[k] = Saturate32(x[k]);
-    MpaFileValues(values, 1, history, ring);
+    FileValues(values, 1, history, ring);
 }
 
 namespace {
@@ -429,7 +440,7 @@ void MpaSynthesize(MpaCodec* codec, MpaDecoder* decoder, int slots, int channels
                 codec->matrix4(decoder->subband[ch] + t, values);
                 for (int s = 0; s < 4; ++s, ++t) {
                     const int ring = (2 * decoder->phase + t) & 15;
-                    MpaFileValues(&values[0][s], 4, history, ring);
+                    FileValues(&values[0][s], 4, history, ring);
                     codec->window(history, ring, at, shift);
                     at += 32 * channels;
                 }
