@@ -4,7 +4,7 @@
 // (448 kbit/s stereo) through both, against mp1float; and Layer III by lame (without its tag
 // frame): 600 s of 128 kbit/s joint stereo at 44.1 kHz and 120 s of -V 2, against mp3float.
 // Prints x realtime for each and the ratio (target: at least 0.5x libavcodec for Layers II and
-// III).
+// III); with --benchmark_repetitions, of the medians.
 #include "media/vidora/codecs/mpegaudio/MpaCodec.h"
 
 extern "C" {
@@ -164,14 +164,30 @@ class RateReporter : public benchmark::ConsoleReporter
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
+        // With repetitions the median stands for the benchmark; alone, its one run.
         for (const Run& run : runs) {
             auto it = run.counters.find("xrt");
-            if (it != run.counters.end())
+            if (it == run.counters.end())
+                continue;
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name == "median")
+                    medians[run.run_name.str()] = it->second.value;
+            } else {
                 rates[run.benchmark_name()] = it->second.value;
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
+    double Rate(const std::string& name) const
+    {
+        auto median = medians.find(name);
+        if (median != medians.end())
+            return median->second;
+        auto rate = rates.find(name);
+        return rate != rates.end() ? rate->second : 0.0;
+    }
     std::map<std::string, double> rates;
+    std::map<std::string, double> medians;
 };
 
 }  // namespace
@@ -209,8 +225,8 @@ int main(int argc, char** argv)
                 {4, "Layer III -V 2", ""}};
     for (const auto& row : rows) {
         const std::string arg = "/stream:" + std::to_string(row.stream);
-        const double ours = reporter.rates["BM_Ours" + arg];
-        const double reference = reporter.rates["BM_Libavcodec" + arg];
+        const double ours = reporter.Rate("BM_Ours" + arg);
+        const double reference = reporter.Rate("BM_Libavcodec" + arg);
         std::printf("  %s: ours %.0fx, %s %.0fx, ratio %.2f%s\n", row.name, ours,
                     g_streams[row.stream].reference, reference, reference > 0 ? ours / reference : 0.0,
                     row.target);

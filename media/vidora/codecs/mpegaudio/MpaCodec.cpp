@@ -38,6 +38,7 @@ void* MpaCreate()
         return nullptr;
     }
     codec->matrix = &MpaMatrix32;
+    codec->matrix4 = MpaHasAvx2() ? &MpaMatrix32x4Avx2 : nullptr;
     codec->window = MpaHasAvx2() ? &MpaWindow32Avx2 : &MpaWindow32;
     codec->kernelSet = AAC_KERNEL_SET_PLAIN;
     codec->frameLimit = 1;

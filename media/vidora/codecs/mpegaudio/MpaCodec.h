@@ -93,6 +93,11 @@ struct MpaCodec;
 constexpr int MPA_HISTORY_WORDS = 2 * 16 * 2 * 16;
 using MpaMatrixKernel = void (*)(const int32_t* subbands, int32_t* history, int ring);
 using MpaWindowKernel = void (*)(const int32_t* history, int ring, int16_t* out, int channelShift);
+// The matrixing of four consecutive slots at once (their 32 subband samples each), giving slot s's
+// 32 DCT outputs X[n] (saturated) at x[n][s]; V[i] = X[16 + i] and -V[33 + i] = X[15 - i]. Set
+// beside the single-slot kernel where a faster form exists (the same values), else null; the
+// synthesis then files each slot's values into the history just before its window.
+using MpaMatrix4Kernel = void (*)(const int32_t (*subbands)[32], int32_t (*x)[4]);
 
 struct MpaDecoder
 {
@@ -111,6 +116,7 @@ struct MpaDecoder
 struct MpaCodec
 {
     MpaMatrixKernel matrix;
+    MpaMatrix4Kernel matrix4;  // null where only `matrix` is to be used
     MpaWindowKernel window;
     uint32_t kernelSet;  // AAC_KERNEL_SET_PLAIN: this decoder has one kernel set
     int32_t frameLimit;

@@ -98,6 +98,11 @@ MpaQuantShape MpaLayer2Quant(int table, int sb, int allocation);
 // --- synthesis ---
 
 void MpaMatrix32(const int32_t* subbands, int32_t* history, int ring);
+// The same DCT for four slots side by side with AVX2 (the codec installs it where the processor
+// has AVX2): exactly the values of MpaMatrix32.
+void MpaMatrix32x4Avx2(const int32_t (*subbands)[32], int32_t (*x)[4]);
+// Files one slot's 32 DCT outputs (X[n] at x[n x stride]) into the history at `ring`.
+void MpaFileValues(const int32_t* x, int stride, int32_t* history, int ring);
 // The window kernel the codec installs (with SSE2's integer products where the processor has
 // them) and the same sums in plain C++; both exact, so their PCM is the same.
 void MpaWindow32(const int32_t* history, int ring, int16_t* out, int channelShift);

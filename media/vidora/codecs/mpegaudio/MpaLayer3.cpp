@@ -33,7 +33,7 @@ constexpr int kSmallHigh = 52;
 
 struct Layer3Constants
 {
-    int32_t small[(kSmallHigh - kSmallLow + 1) * 4];  // x = 1..4 at exponent a
+    int32_t small[(kSmallHigh - kSmallLow + 1) * 5];  // x = 0..4 at exponent a
     uint32_t middle[4][16];                           // x^(4/3) * 2^(f/4), packed
     uint32_t large[8207];                             // x^(4/3), packed
     int32_t imdctLong[18][18];                        // rows: outputs 0..8 and 18..26
@@ -45,6 +45,10 @@ struct Layer3Constants
     int32_t ca[8];  // |ca|
     int32_t isRatio[7];
     int32_t lsfIs[2][15];
+    // The four values of quadruple index i (v w x y in bits 3 to 0) with the four bits s after
+    // its codeword, at [i x 16 + s]: the sign bits of its values that are not 0, in order,
+    // lead s.
+    alignas(16) int32_t quadValues[256][4];
 };
 
 Layer3Constants* gConstants;
@@ -79,7 +83,7 @@ void BuildConstants()
         return;
     for (int a = kSmallLow; a <= kSmallHigh; ++a)
         for (int x = 1; x <= 4; ++x)
-            c->small[(a - kSmallLow) * 4 + x - 1] =
+            c->small[(a - kSmallLow) * 5 + x] =
                 Q28(std::pow((long double)x, 4.0L / 3) * std::pow(2.0L, a / 4.0L));
     for (int f = 0; f < 4; ++f)
         for (int x = 5; x < 16; ++x)
@@ -129,6 +133,18 @@ void BuildConstants()
     for (int k = 0; k < 15; ++k) {
         c->lsfIs[0][k] = Q28(std::pow(2.0, -(k + 1) / 4.0));
         c->lsfIs[1][k] = Q28(std::pow(2.0, -(k + 1) / 2.0));
+    }
+    for (int index = 0; index < 16; ++index) {
+        for (int bits = 0; bits < 16; ++bits) {
+            int next = 3;  // the sign bit the next value that is not 0 takes
+            for (int k = 0; k < 4; ++k) {
+                const int32_t value = (index >> (3 - k)) & 1;
+                int32_t& out = c->quadValues[index * 16 + bits][k];
+                out = value;
+                if (value && (bits >> next--) & 1)
+                    out |= int32_t(0x80000000u);
+            }
+        }
     }
     gConstants = c;
 }
@@ -325,6 +341,108 @@ int MpaReadScalefactorsLsf(MpaMainBits* bits, MpaGranuleChannel* gc, int channel
 
 // --- Huffman decoding ---
 
+namespace {
+
+// The 64 bits from the reader's position, or false where a Peek32 within them could meet the
+// end of the readable bytes (there each read goes through Peek32, which answers 0 past it).
+// Inside, any read of up to 32 bits in the first 57 bits equals what Peek32 and Read give.
+inline bool Window64(const MpaMainBits* bits, int64_t position, uint64_t* window)
+{
+    const int64_t byte = position >> 3;
+    if (byte + 16 > bits->limitBytes)
+        return false;
+    uint64_t word;
+    std::memcpy(&word, bits->data + byte, 8);
+    *window = __builtin_bswap64(word) << (position & 7);
+    return true;
+}
+
+// The top n bits of `window` after `used` bits (n from 1 to 32).
+inline uint32_t Take(uint64_t window, int used, int n)
+{
+    return static_cast<uint32_t>((window << used) >> (64 - n));
+}
+
+// One pair through the reader's own reads: the bits it took.
+int DecodePairSlow(const MpaPairTable& t, MpaMainBits* bits, int32_t* xy)
+{
+    const int64_t before = bits->position;
+    const uint32_t peek = bits->Peek32();
+    uint32_t e = t.lookup[peek >> (32 - t.firstWidth)];
+    if (!(e & 0x80000000u)) {
+        const int width = e & 255;
+        e = t.lookup[(e >> 8) + ((peek << t.firstWidth) >> (32 - width))];
+    }
+    bits->position += e & 255;
+    int32_t x = (e >> 16) & 255;
+    int32_t y = (e >> 8) & 255;
+    if (x == 15 && t.linbits)
+        x += static_cast<int32_t>(bits->Read(t.linbits));
+    if (x && bits->Read(1))
+        x |= int32_t(0x80000000u);
+    if (y == 15 && t.linbits)
+        y += static_cast<int32_t>(bits->Read(t.linbits));
+    if (y && bits->Read(1))
+        y |= int32_t(0x80000000u);
+    xy[0] = x;
+    xy[1] = y;
+    return static_cast<int>(bits->position - before);
+}
+
+// A value of a pair from `window` after `used` bits: the escape (tables with linbits) and the
+// sign bit of a value that is not 0.
+template <bool kEscapes>
+inline int32_t PairValue(int32_t v, uint64_t window, int* used, int linbits)
+{
+    if (kEscapes && v == 15) {
+        v += static_cast<int32_t>(Take(window, *used, linbits));
+        *used += linbits;
+    }
+    const int nonZero = v != 0;
+    v |= static_cast<int32_t>(static_cast<uint32_t>(Take(window, *used, 1) & nonZero) << 31);
+    *used += nonZero;
+    return v;
+}
+
+// The pairs of one region. A pair takes at most 19 + 2 x (13 + 1) = 47 bits, so one load of 64
+// bits serves the whole pair.
+template <bool kEscapes>
+int64_t DecodePairsWith(const MpaPairTable& t, MpaMainBits* bits, int32_t* out, int pairs, int64_t bitsLeft)
+{
+    const uint32_t* lookup = t.lookup;
+    const int first = t.firstWidth;
+    const int linbits = t.linbits;
+    int64_t position = bits->position;
+    for (int i = 0; i < pairs; ++i) {
+        uint64_t window;
+        int used;
+        if (Window64(bits, position, &window)) {
+            uint32_t e = lookup[window >> (64 - first)];
+            if (!(e & 0x80000000u))
+                e = lookup[(e >> 8) + Take(window, first, static_cast<int>(e & 255))];
+            used = static_cast<int>(e & 255);
+            out[2 * i] = PairValue<kEscapes>((e >> 16) & 255, window, &used, linbits);
+            out[2 * i + 1] = PairValue<kEscapes>((e >> 8) & 255, window, &used, linbits);
+        } else {
+            bits->position = position;
+            int32_t xy[2];
+            used = DecodePairSlow(t, bits, xy);
+            out[2 * i] = xy[0];
+            out[2 * i + 1] = xy[1];
+        }
+        position += used;
+        bitsLeft -= used;
+        if (bitsLeft < 0) {
+            bits->position = position;
+            return -1;
+        }
+    }
+    bits->position = position;
+    return bitsLeft;
+}
+
+}  // namespace
+
 int64_t MpaDecodePairs(int table, MpaMainBits* bits, int32_t* out, int pairs, int64_t bitsLeft)
 {
     const MpaPairTable& t = MpaPairTables()[table];
@@ -334,35 +452,9 @@ int64_t MpaDecodePairs(int table, MpaMainBits* bits, int32_t* out, int pairs, in
     }
     if (!t.lookup)
         return -1;
-    const int linbits = t.linbits;
-    for (int i = 0; i < pairs; ++i) {
-        const int64_t before = bits->position;
-        uint32_t peek = bits->Peek32();
-        uint32_t e = t.lookup[peek >> (32 - t.firstWidth)];
-        if (!(e & 0x80000000u)) {
-            const int width = e & 255;
-            e = t.lookup[(e >> 8) + ((peek << t.firstWidth) >> (32 - width))];
-        }
-        bits->position += e & 255;
-        int32_t x = (e >> 16) & 255;
-        int32_t y = (e >> 8) & 255;
-        if (x == 15 && linbits)
-            x += static_cast<int32_t>(bits->Read(linbits));
-        if (x && bits->Read(1))
-            x |= int32_t(0x80000000u);
-        if (y == 15 && linbits)
-            y += static_cast<int32_t>(bits->Read(linbits));
-        if (y && bits->Read(1))
-            y |= int32_t(0x80000000u);
-        bitsLeft -= bits->position - before;
-        if (bitsLeft < 0)
-            return -1;
-        out[2 * i] = x;
-        out[2 * i + 1] = y;
-    }
-    return bitsLeft;
+    return t.linbits ? DecodePairsWith<true>(t, bits, out, pairs, bitsLeft)
+                     : DecodePairsWith<false>(t, bits, out, pairs, bitsLeft);
 }
-
 int32_t MpaHuffmanDecode(MpaMainBits* bits, int64_t part3Bits, MpaGranuleChannel* gc, const uint16_t* ends,
                          int32_t* values)
 {
@@ -400,28 +492,52 @@ int32_t MpaHuffmanDecode(MpaMainBits* bits, int64_t part3Bits, MpaGranuleChannel
     if (left > 0 && line < 573) {
         const int most = (576 - line) / 4;
         const uint8_t* quad = MpaQuadLookup();
+        const bool tableB = gc->count1TableSelect != 0;
+        const int32_t(*quadValues)[4] = K()->quadValues;
+        int64_t position = bits->position;
         for (int q = 0; q < most && left > 0; ++q) {
-            const int64_t before = bits->position;
-            int index;
-            if (gc->count1TableSelect) {
-                index = 15 - static_cast<int>(bits->Read(4));
-            } else {
-                const uint8_t e = quad[bits->Peek32() >> 26];
-                bits->position += e & 15;
-                index = e >> 4;
-            }
+            // A quadruple takes at most 6 + 4 bits.
+            uint64_t window;
+            int used;
             int32_t v[4];
-            for (int k = 0; k < 4; ++k) {
-                v[k] = (index >> (3 - k)) & 1;
-                if (v[k] && bits->Read(1))
-                    v[k] |= int32_t(0x80000000u);
+            if (Window64(bits, position, &window)) {
+                int index;
+                if (tableB) {
+                    index = 15 - static_cast<int>(Take(window, 0, 4));
+                    used = 4;
+                } else {
+                    const uint8_t e = quad[window >> 58];
+                    used = e & 15;
+                    index = e >> 4;
+                }
+                // The values with their signs from the four bits after the codeword at once.
+                std::memcpy(v, quadValues[index * 16 + static_cast<int>(Take(window, used, 4))], sizeof(v));
+                used += __builtin_popcount(static_cast<unsigned>(index));
+            } else {
+                bits->position = position;
+                int index;
+                if (tableB) {
+                    index = 15 - static_cast<int>(bits->Read(4));
+                } else {
+                    const uint8_t e = quad[bits->Peek32() >> 26];
+                    bits->position += e & 15;
+                    index = e >> 4;
+                }
+                for (int k = 0; k < 4; ++k) {
+                    v[k] = (index >> (3 - k)) & 1;
+                    if (v[k] && bits->Read(1))
+                        v[k] |= int32_t(0x80000000u);
+                }
+                used = static_cast<int>(bits->position - position);
             }
-            left -= bits->position - before;
+            position += used;
+            left -= used;
             if (left < 0)
                 break;
             std::memcpy(values + line, v, sizeof(v));
             line += 4;
         }
+        bits->position = position;
     }
     std::memset(values + line, 0, sizeof(int32_t) * size_t(576 - line));
     gc->nonZeroCount = static_cast<uint32_t>(line);
@@ -433,22 +549,13 @@ int32_t MpaHuffmanDecode(MpaMainBits* bits, int64_t part3Bits, MpaGranuleChannel
 
 namespace {
 
-inline int32_t RequantiseWith(const Layer3Constants* c, int32_t a, int32_t x)
+// The magnitude of value m >= 5 at exponent a (already clamped into the table range).
+int32_t RequantiseLarge(const Layer3Constants* c, int32_t a, int32_t m0)
 {
-    const bool negative = x < 0;
-    const int32_t m0 = x & kMax;
-    if (m0 == 0)
-        return 0;
-    if (a < kSmallLow)
-        a = kSmallLow;
-    if (a > kSmallHigh)
-        a = kSmallHigh;
     const int32_t q = a >> 2;
     const int32_t f = a & 3;
     int64_t value;
-    if (m0 <= 4) {
-        value = c->small[(a - kSmallLow) * 4 + m0 - 1];
-    } else if (m0 < 16) {
+    if (m0 < 16) {
         const uint32_t packed = c->middle[f][m0];
         const int64_t m = packed & 0x7FFFFFF;
         const int32_t cexp = q + int32_t(packed >> 27);
@@ -481,28 +588,87 @@ inline int32_t RequantiseWith(const Layer3Constants* c, int32_t a, int32_t x)
             value = m > kMax ? kMax : m;
         }
     }
-    if (value > kMax)
-        value = kMax;
-    return negative ? -static_cast<int32_t>(value) : static_cast<int32_t>(value);
+    return static_cast<int32_t>(value > kMax ? kMax : value);
 }
 
-void RequantiseRun(const Layer3Constants* c, int32_t a, int32_t* v, uint32_t begin, uint32_t end)
+inline int32_t ClampExponent(int32_t a)
 {
-    for (uint32_t i = begin; i < end; ++i)
-        if (v[i])
-            v[i] = RequantiseWith(c, a, v[i]);
+    return a < kSmallLow ? kSmallLow : a > kSmallHigh ? kSmallHigh : a;
 }
+
+// One value at a clamped exponent, from the exponent's row of the small table for magnitudes
+// 0 to 4 (nearly all of them), the sign put back without a branch.
+inline int32_t RequantiseOne(const Layer3Constants* c, const int32_t* small, int32_t a, int32_t x)
+{
+    const int32_t m = x & kMax;
+    const int32_t r = m <= 4 ? small[m] : RequantiseLarge(c, a, m);
+    const int32_t sign = x < 0 ? -1 : 0;
+    return (r ^ sign) - sign;
+}
+
+using RequantiseKernel = void (*)(int32_t a, int32_t* v, uint32_t count);
+
+}  // namespace
+
+void MpaRequantiseRunPlain(int32_t a, int32_t* v, uint32_t count)
+{
+    const Layer3Constants* c = K();
+    a = ClampExponent(a);
+    const int32_t* small = c->small + (a - kSmallLow) * 5;
+    for (uint32_t i = 0; i < count; ++i)
+        v[i] = RequantiseOne(c, small, a, v[i]);
+}
+
+#if defined(__x86_64__)
+// Eight values at a time where all their magnitudes are 4 or less: the exponent's five small
+// values sit in one register and each lane picks its own by its magnitude; other groups of eight
+// and the tail go one by one.
+__attribute__((target("avx2"))) void MpaRequantiseRunAvx2(int32_t a, int32_t* v, uint32_t count)
+{
+    const Layer3Constants* c = K();
+    a = ClampExponent(a);
+    const int32_t* small = c->small + (a - kSmallLow) * 5;
+    const __m256i row = _mm256_setr_epi32(small[0], small[1], small[2], small[3], small[4], 0, 0, 0);
+    const __m256i magnitude = _mm256_set1_epi32(kMax);
+    const __m256i four = _mm256_set1_epi32(4);
+    uint32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + i));
+        const __m256i m = _mm256_and_si256(x, magnitude);
+        if (!_mm256_testz_si256(_mm256_cmpgt_epi32(m, four), _mm256_cmpgt_epi32(m, four))) {
+            for (uint32_t k = i; k < i + 8; ++k)
+                v[k] = RequantiseOne(c, small, a, v[k]);
+            continue;
+        }
+        const __m256i sign = _mm256_srai_epi32(x, 31);
+        const __m256i r = _mm256_permutevar8x32_epi32(row, m);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(v + i),
+                            _mm256_sub_epi32(_mm256_xor_si256(r, sign), sign));
+    }
+    for (; i < count; ++i)
+        v[i] = RequantiseOne(c, small, a, v[i]);
+}
+#else
+void MpaRequantiseRunAvx2(int32_t a, int32_t* v, uint32_t count)
+{
+    MpaRequantiseRunPlain(a, v, count);
+}
+#endif
+
+namespace {
+
+const RequantiseKernel gRequantiseRun = MpaHasAvx2() ? &MpaRequantiseRunAvx2 : &MpaRequantiseRunPlain;
 
 }  // namespace
 
 int32_t MpaRequantiseValue(int32_t a, int32_t x)
 {
-    return RequantiseWith(K(), a, x);
+    MpaRequantiseRunPlain(a, &x, 1);
+    return x;
 }
 
 void MpaRequantise(int32_t* values, MpaGranuleChannel* gc, int row, const uint8_t* sf, bool lsf, bool msOnly)
 {
-    const Layer3Constants* c = K();
     const int32_t e = int32_t(gc->globalGain) - 210 - (msOnly ? 2 : 0);
     const int shift = int(gc->scalefacScale) + 1;
     const uint32_t n = gc->nonZeroCount;
@@ -515,7 +681,7 @@ void MpaRequantise(int32_t* values, MpaGranuleChannel* gc, int row, const uint8_
         const int pre = gc->preflag ? kPretab[band] : 0;
         const int32_t a = e - ((int32_t(sf[band]) + pre) << shift);
         const uint32_t end = line + longW[band];
-        RequantiseRun(c, a, values, line, end);
+        gRequantiseRun(a, values + line, end - line);
         line = end;
     }
     if (line >= n || gc->blockType != 2) {
@@ -532,7 +698,7 @@ void MpaRequantise(int32_t* values, MpaGranuleChannel* gc, int row, const uint8_
                 break;
             const int32_t a =
                 e - 8 * int32_t(gc->subblockGain[w]) - (int32_t(sf[longBands + 3 * touched + w]) << shift);
-            RequantiseRun(c, a, values, line, line + width);
+            gRequantiseRun(a, values + line, width);
             line += width;
         }
     }

@@ -99,6 +99,10 @@ int64_t MpaDecodePairs(int table, MpaMainBits* bits, int32_t* out, int pairs, in
 void MpaRequantise(int32_t* values, MpaGranuleChannel* gc, int row, const uint8_t* sf, bool lsf, bool msOnly);
 // Q28 of sign-magnitude `x` at exponent `a` quarter steps.
 int32_t MpaRequantiseValue(int32_t a, int32_t x);
+// The same for `count` values in place at one exponent: plain C++, and with AVX2 (used where the
+// processor has it), with the same result.
+void MpaRequantiseRunPlain(int32_t a, int32_t* v, uint32_t count);
+void MpaRequantiseRunAvx2(int32_t a, int32_t* v, uint32_t count);
 // Joint stereo of a granule: 0 or MPA_RESULT_STEREO.
 int32_t MpaStereo(int32_t* left, int32_t* right, MpaGranuleChannel* gl, MpaGranuleChannel* gr,
                   int modeExtension, int row, const uint8_t* sfRight, const uint8_t* illegalRight, bool lsf);

@@ -1,6 +1,7 @@
 // The polyphase synthesis filter bank: a 32-point DCT (matrixing) of each time slot's subband
 // samples into the slot's V values, kept for 16 slots, and the windowed sums over that history
 // that give 32 PCM samples per slot.
+#include "media/vidora/codecs/mpegaudio/MpaDct.h"
 #include "media/vidora/codecs/mpegaudio/MpaInternal.h"
 
 #include <cmath>
@@ -58,19 +59,9 @@ const int32_t kMpaWindow[512] = {
 
 namespace {
 
-// 1 / (2 cos((2k + 1) pi / 2N)) in Q31, for the even/odd split of an N-point DCT.
-struct SplitFactors
+MpaSplitFactors MakeSplitFactors()
 {
-    int64_t f32[16];
-    int64_t f16[8];
-    int64_t f8[4];
-    int64_t f4[2];
-    int64_t f2[1];
-};
-
-SplitFactors MakeSplitFactors()
-{
-    SplitFactors s{};
+    MpaSplitFactors s{};
     int64_t* rows[5] = {s.f32, s.f16, s.f8, s.f4, s.f2};
     for (int level = 0, n = 32; n >= 2; ++level, n /= 2) {
         for (int k = 0; k < n / 2; ++k)
@@ -80,71 +71,11 @@ SplitFactors MakeSplitFactors()
     return s;
 }
 
-const SplitFactors g_split = MakeSplitFactors();
+}  // namespace
 
-template <int N>
-const int64_t* Factors();
-template <>
-const int64_t* Factors<32>()
-{
-    return g_split.f32;
-}
-template <>
-const int64_t* Factors<16>()
-{
-    return g_split.f16;
-}
-template <>
-const int64_t* Factors<8>()
-{
-    return g_split.f8;
-}
-template <>
-const int64_t* Factors<4>()
-{
-    return g_split.f4;
-}
-template <>
-const int64_t* Factors<2>()
-{
-    return g_split.f2;
-}
+const MpaSplitFactors kMpaSplitFactors = MakeSplitFactors();
 
-inline int64_t Mul31(int64_t a, int64_t b)
-{
-    return static_cast<int64_t>((static_cast<__int128>(a) * b) >> 31);
-}
-
-// X[n] = sum x[k] cos(n (2k + 1) pi / 2N) in place: the even outputs are the N/2-point DCT of the
-// sums x[k] + x[N-1-k], the odd ones the adjacent sums of the N/2-point DCT of the differences
-// scaled by 1 / (2 cos((2k + 1) pi / 2N)).
-template <int N>
-__attribute__((always_inline)) inline void Dct(int64_t* x)
-{
-    int64_t even[N / 2];
-    int64_t odd[N / 2];
-    const int64_t* f = Factors<N>();
-#pragma GCC unroll 16
-    for (int k = 0; k < N / 2; ++k) {
-        const int64_t a = x[k];
-        const int64_t b = x[N - 1 - k];
-        even[k] = a + b;
-        odd[k] = Mul31(a - b, f[k]);
-    }
-    Dct<N / 2>(even);
-    Dct<N / 2>(odd);
-#pragma GCC unroll 16
-    for (int n = 0; n < N / 2 - 1; ++n) {
-        x[2 * n] = even[n];
-        x[2 * n + 1] = odd[n] + odd[n + 1];
-    }
-    x[N - 2] = even[N / 2 - 1];
-    x[N - 1] = odd[N / 2 - 1];
-}
-template <>
-__attribute__((always_inline)) inline void Dct<1>(int64_t*)
-{
-}
+namespace {
 
 inline int32_t Saturate32(int64_t v)
 {
@@ -206,13 +137,12 @@ inline int16_t Pcm(int64_t acc)
 
 }  // namespace
 
-void MpaMatrix32(const int32_t* subbands, int32_t* history, int ring)
+namespace {
+
+// Inlined where it is used, so that the stride is a constant there.
+__attribute__((always_inline)) inline void FileValues(const int32_t* x, int stride, int32_t* history,
+                                                      int ring)
 {
-    int64_t x[32];
-#pragma GCC unroll 32
-    for (int k = 0; k < 32; ++k)
-        x[k] = subbands[k];
-    Dct<32>(x);
     // V[i] = X[16 + i] for i = 0..15; V[33 + i] = -X[15 - i].
     const int parity = ring & 1;
     const int pair = ring >> 1;
@@ -220,9 +150,30 @@ void MpaMatrix32(const int32_t* subbands, int32_t* history, int ring)
     for (int i = 0; i < 16; ++i) {
         int32_t* a = history + HistoryRow(0, i, parity);
         int32_t* b = history + HistoryRow(1, i, parity);
-        a[pair] = a[pair + 8] = Saturate32(x[16 + i]);
-        b[pair] = b[pair + 8] = Saturate32(x[15 - i]);
+        a[pair] = a[pair + 8] = x[(16 + i) * stride];
+        b[pair] = b[pair + 8] = x[(15 - i) * stride];
     }
+}
+
+}  // namespace
+
+void MpaFileValues(const int32_t* x, int stride, int32_t* history, int ring)
+{
+    FileValues(x, stride, history, ring);
+}
+
+void MpaMatrix32(const int32_t* subbands, int32_t* history, int ring)
+{
+    int64_t x[32];
+#pragma GCC unroll 32
+    for (int k = 0; k < 32; ++k)
+        x[k] = subbands[k];
+    Dct<32>(x);
+    int32_t values[32];
+#pragma GCC unroll 32
+    for (int k = 0; k < 32; ++k)
+        values[k] = Saturate32(x[k]);
+    FileValues(values, 1, history, ring);
 }
 
 namespace {
@@ -343,14 +294,6 @@ __attribute__((target("avx2"))) inline __m256i Dot8Avx2(const int32_t* v, const 
     return _mm256_add_epi64(_mm256_mul_epi32(x, c0), _mm256_mul_epi32(_mm256_srli_epi64(x, 32), c1));
 }
 
-// The sums of the lanes of `a` and of `b`.
-__attribute__((target("avx2"))) inline void Sum2Avx2(__m256i a, __m256i b, int64_t* sa, int64_t* sb)
-{
-    const __m256i t = _mm256_add_epi64(_mm256_unpacklo_epi64(a, b), _mm256_unpackhi_epi64(a, b));
-    const __m128i r = _mm_add_epi64(_mm256_castsi256_si128(t), _mm256_extracti128_si256(t, 1));
-    *sa = _mm_cvtsi128_si64(r);
-    *sb = _mm_extract_epi64(r, 1);
-}
 #endif
 
 template <void (*Pair)(const int32_t*, const int32_t*, int, int64_t*, int64_t*)>
@@ -394,6 +337,30 @@ void MpaWindow32(const int32_t* history, int ring, int16_t* out, int channelShif
 }
 
 #if defined(__x86_64__)
+namespace {
+
+// The sums of the lanes of a, b, c and d, in that order.
+__attribute__((target("avx2"))) inline __m256i Sum4Avx2(__m256i a, __m256i b, __m256i c, __m256i d)
+{
+    const __m256i ab = _mm256_add_epi64(_mm256_unpacklo_epi64(a, b), _mm256_unpackhi_epi64(a, b));
+    const __m256i cd = _mm256_add_epi64(_mm256_unpacklo_epi64(c, d), _mm256_unpackhi_epi64(c, d));
+    return _mm256_add_epi64(_mm256_permute2x128_si256(ab, cd, 0x20), _mm256_permute2x128_si256(ab, cd, 0x31));
+}
+
+// Pcm() of four sums as four 32-bit values: (v + 2^28) >> 29 as a logical shift of the
+// sign-flipped value (the sums stay below 2^52, so the results fit in 32 bits); the clamp to 16
+// bits comes with the packing.
+__attribute__((target("avx2"))) inline __m128i Pcm4Avx2(__m256i v)
+{
+    const __m256i biased = _mm256_add_epi64(v, _mm256_set1_epi64x((int64_t(1) << 28) + INT64_MIN));
+    const __m256i shifted =
+        _mm256_sub_epi64(_mm256_srli_epi64(biased, 29), _mm256_set1_epi64x(int64_t(1) << 34));
+    return _mm256_castsi256_si128(
+        _mm256_permutevar8x32_epi32(shifted, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7)));
+}
+
+}  // namespace
+
 __attribute__((target("avx2"))) void MpaWindow32Avx2(const int32_t* history, int ring, int16_t* out,
                                                      int channelShift)
 {
@@ -402,22 +369,40 @@ __attribute__((target("avx2"))) void MpaWindow32Avx2(const int32_t* history, int
     const int evenAt = pair + 1;
     const int oddAt = pair + parity;
     const Avx2Rows& w = g_avx2;
-    int64_t a;
-    int64_t m;
-    Sum2Avx2(_mm256_add_epi64(Dot8Avx2(history + HistoryRow(0, 0, parity) + evenAt, w.even[0]),
-                              Dot8Avx2(history + HistoryRow(0, 0, parity ^ 1) + oddAt, w.odd[0])),
-             Dot8Avx2(history + HistoryRow(1, 15, parity ^ 1) + oddAt, w.odd[16]), &a, &m);
-    out[0] = Pcm(a);
-    out[16 << channelShift] = Pcm(m);
+    // The four partial sums of every output, then the outputs eight at a time.
+    __m256i part[32];
+    part[0] = _mm256_add_epi64(Dot8Avx2(history + HistoryRow(0, 0, parity) + evenAt, w.even[0]),
+                               Dot8Avx2(history + HistoryRow(0, 0, parity ^ 1) + oddAt, w.odd[0]));
+    part[16] = Dot8Avx2(history + HistoryRow(1, 15, parity ^ 1) + oddAt, w.odd[16]);
     for (int j = 1; j < 16; ++j) {
         // Output 32 - j reads the same two runs as output j.
         const int32_t* e = history + HistoryRow(0, j, parity) + evenAt;
         const int32_t* o = history + HistoryRow(1, j - 1, parity ^ 1) + oddAt;
-        const __m256i acc = _mm256_add_epi64(Dot8Avx2(e, w.even[j]), Dot8Avx2(o, w.odd[j]));
-        const __m256i mirror = _mm256_add_epi64(Dot8Avx2(e, w.even[32 - j]), Dot8Avx2(o, w.odd[32 - j]));
-        Sum2Avx2(acc, mirror, &a, &m);
-        out[j << channelShift] = Pcm(a);
-        out[(32 - j) << channelShift] = Pcm(m);
+        part[j] = _mm256_add_epi64(Dot8Avx2(e, w.even[j]), Dot8Avx2(o, w.odd[j]));
+        part[32 - j] = _mm256_add_epi64(Dot8Avx2(e, w.even[32 - j]), Dot8Avx2(o, w.odd[32 - j]));
+    }
+    for (int j = 0; j < 32; j += 8) {
+        const __m128i low = Pcm4Avx2(Sum4Avx2(part[j], part[j + 1], part[j + 2], part[j + 3]));
+        const __m128i high = Pcm4Avx2(Sum4Avx2(part[j + 4], part[j + 5], part[j + 6], part[j + 7]));
+        const __m128i pcm = _mm_packs_epi32(low, high);
+        if (channelShift == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), pcm);
+        } else {
+            // Every second sample, the other channel's samples between them kept. The slot's last
+            // four go one by one: a whole block there would reach one sample past the second
+            // channel's last.
+            auto* at = reinterpret_cast<__m128i*>(out + 2 * j);
+            _mm_storeu_si128(at, _mm_blend_epi16(_mm_loadu_si128(at), _mm_unpacklo_epi16(pcm, pcm), 0x55));
+            if (j < 24) {
+                _mm_storeu_si128(
+                    at + 1, _mm_blend_epi16(_mm_loadu_si128(at + 1), _mm_unpackhi_epi16(pcm, pcm), 0x55));
+            } else {
+                out[2 * j + 8] = static_cast<int16_t>(_mm_extract_epi16(pcm, 4));
+                out[2 * j + 10] = static_cast<int16_t>(_mm_extract_epi16(pcm, 5));
+                out[2 * j + 12] = static_cast<int16_t>(_mm_extract_epi16(pcm, 6));
+                out[2 * j + 14] = static_cast<int16_t>(_mm_extract_epi16(pcm, 7));
+            }
+        }
     }
 }
 
@@ -447,11 +432,25 @@ void MpaSynthesize(MpaCodec* codec, MpaDecoder* decoder, int slots, int channels
     for (int ch = 0; ch < channels; ++ch) {
         int32_t* history = decoder->synthesis[ch];
         int16_t* at = out + ch;
-        for (int t = 0; t < slots; ++t) {
+        for (int t = 0; t < slots;) {
+            if (codec->matrix4 && slots - t >= 4) {
+                // Four slots matrixed together; each is filed just before its window, which
+                // still reads the slot fifteen before it where the next one goes.
+                int32_t values[32][4];
+                codec->matrix4(decoder->subband[ch] + t, values);
+                for (int s = 0; s < 4; ++s, ++t) {
+                    const int ring = (2 * decoder->phase + t) & 15;
+                    FileValues(&values[0][s], 4, history, ring);
+                    codec->window(history, ring, at, shift);
+                    at += 32 * channels;
+                }
+                continue;
+            }
             const int ring = (2 * decoder->phase + t) & 15;
             codec->matrix(decoder->subband[ch][t], history, ring);
             codec->window(history, ring, at, shift);
             at += 32 * channels;
+            ++t;
         }
     }
     decoder->phase = (decoder->phase + slots / 2) & 7;

@@ -7,6 +7,7 @@
 
 #include <QtCore/QFile>
 
+#include <cmath>
 #include <memory>
 
 using mpatest::FrameSpec;
@@ -456,15 +457,19 @@ TEST(MpaSynthesis, TheInstalledWindowKernelEqualsThePlainOne)
             v = round % 2 ? static_cast<int32_t>(rng()) : static_cast<int32_t>(rng()) >> 5;
         for (int ring = 0; ring < 16; ++ring) {
             for (int shift : {0, 1}) {
-                int16_t a[64] = {};
-                int16_t b[64] = {};
-                MpaWindow32(history.data(), ring, a, shift);
-                MpaWindow32Plain(history.data(), ring, b, shift);
-                ASSERT_EQ(std::memcmp(a, b, sizeof a), 0) << round << " " << ring << " " << shift;
+                // With two channels the second one's samples, written from the buffer's second
+                // word to its last one: the first channel's samples between them stay as they
+                // were, and nothing is written past the buffer.
+                const std::vector<int16_t> before(size_t(32) << shift, int16_t(0x5A5A));
+                std::vector<int16_t> a = before;
+                std::vector<int16_t> b = before;
+                MpaWindow32(history.data(), ring, a.data() + shift, shift);
+                MpaWindow32Plain(history.data(), ring, b.data() + shift, shift);
+                ASSERT_EQ(a, b) << round << " " << ring << " " << shift;
                 if (MpaHasAvx2()) {
-                    int16_t v[64] = {};
-                    MpaWindow32Avx2(history.data(), ring, v, shift);
-                    ASSERT_EQ(std::memcmp(v, b, sizeof v), 0) << round << " " << ring << " " << shift;
+                    std::vector<int16_t> v = before;
+                    MpaWindow32Avx2(history.data(), ring, v.data() + shift, shift);
+                    ASSERT_EQ(v, b) << round << " " << ring << " " << shift;
                 }
             }
         }
@@ -472,6 +477,40 @@ TEST(MpaSynthesis, TheInstalledWindowKernelEqualsThePlainOne)
     Codec c;
     EXPECT_EQ(c.Mpa()->window, MpaHasAvx2() ? &MpaWindow32Avx2 : &MpaWindow32);
     EXPECT_EQ(c.Mpa()->matrix, &MpaMatrix32);
+    EXPECT_EQ(c.Mpa()->matrix4, MpaHasAvx2() ? &MpaMatrix32x4Avx2 : nullptr);
+}
+
+TEST(MpaSynthesis, TheFourSlotMatrixingEqualsTheSingleSlotOne)
+{
+    if (!MpaHasAvx2())
+        GTEST_SKIP() << "no AVX2 here";
+    std::mt19937 rng(19);
+    for (int round = 0; round < 200; ++round) {
+        // Everyday values, full-range ones (saturating outputs), and full scale with the signs of
+        // the cosines of one output, which drives the DCT's inner values to their largest.
+        int32_t subbands[4][32];
+        for (int s = 0; s < 4; ++s) {
+            for (int k = 0; k < 32; ++k) {
+                if (round % 3 == 0)
+                    subbands[s][k] = static_cast<int32_t>(rng()) >> 4;
+                else if (round % 3 == 1)
+                    subbands[s][k] = static_cast<int32_t>(rng());
+                else
+                    subbands[s][k] =
+                        std::cos((round + s) % 32 * (2 * k + 1) * M_PI / 64) < 0 ? -0x7FFFFFFF : 0x7FFFFFFF;
+            }
+        }
+        int32_t x[32][4];
+        MpaMatrix32x4Avx2(subbands, x);
+        for (int s = 0; s < 4; ++s) {
+            const int ring = (round + s) % 16;
+            std::vector<int32_t> a(MPA_HISTORY_WORDS, 0);
+            std::vector<int32_t> b(MPA_HISTORY_WORDS, 0);
+            MpaMatrix32(subbands[s], a.data(), ring);
+            MpaFileValues(&x[0][s], 4, b.data(), ring);
+            ASSERT_EQ(a, b) << round << " slot " << s;
+        }
+    }
 }
 
 TEST(MpaSynthesis, SilenceSaturationChannelsAndPhase)

@@ -130,6 +130,28 @@ TEST(MpaLayer3Requantise, EndsOfTheRange)
         EXPECT_EQ(MpaRequantiseValue(c.a, c.x), c.want) << c.a << " " << c.x;
 }
 
+TEST(MpaLayer3Requantise, TheAvx2RunEqualsThePlainOne)
+{
+    if (!MpaHasAvx2())
+        GTEST_SKIP() << "no AVX2 here";
+    std::mt19937 rng(6);
+    for (int round = 0; round < 400; ++round) {
+        // Runs of every length around the groups of eight, mostly magnitudes 0 to 4 with a few
+        // larger ones (the groups that go one by one), both signs, exponents beyond both ends.
+        const uint32_t count = rng() % 41;
+        std::vector<int32_t> a(count);
+        for (int32_t& v : a) {
+            const uint32_t m = rng() % 16 == 0 ? rng() % 9000 : rng() % 5;
+            v = static_cast<int32_t>(m | (rng() % 2 ? 0x80000000u : 0));
+        }
+        std::vector<int32_t> b = a;
+        const int32_t exponent = static_cast<int32_t>(rng() % 520) - 460;
+        MpaRequantiseRunPlain(exponent, a.data(), count);
+        MpaRequantiseRunAvx2(exponent, b.data(), count);
+        ASSERT_EQ(a, b) << round << " exponent " << exponent;
+    }
+}
+
 TEST(MpaLayer3Stereo, DifferentBlockTypesAreRefused)
 {
     std::vector<int32_t> l(576, 0), r(576, 0);
