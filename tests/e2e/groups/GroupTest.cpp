@@ -13,8 +13,6 @@
 
 #include <QtCore/QThread>
 
-#include <memory>
-
 namespace {
 
 using e2e::ChatWindow;
@@ -24,27 +22,14 @@ using e2e::Shows;
 using e2e::Tip;
 using e2e::U;
 
-// Two friends and no group yet.
-const char kAccounts[] = R"({
-  "domain": "mirel.test",
-  "accounts": [
-    {"jid": "alice@mirel.test", "password": "alice-password", "token": "alice-token",
-     "displayName": "Alice", "friends": ["bob"]},
-    {"jid": "bob@mirel.test", "password": "bob-password", "token": "bob-token",
-     "displayName": "Bob", "friends": ["alice"]}
-  ]
-}
-)";
-
-class Groups : public ::testing::Test
+// The operator's demo accounts: alice and bob are friends; their organisation's groups stay in the
+// group tab's enterprise branch.
+class Groups : public e2e::TwoPeople
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(screen.Ready()) << screen.Error().toStdString();
-        ASSERT_TRUE(op.Ready()) << op.Output().toStdString();
-        alice = std::make_unique<Person>("alice", "alice-password", screen, op);
-        bob = std::make_unique<Person>("bob", "bob-password", screen, op);
+        ASSERT_NO_FATAL_FAILURE(TwoPeople::SetUp());
         ASSERT_NO_FATAL_FAILURE(LogIn(*alice, 0));
         ASSERT_NO_FATAL_FAILURE(LogIn(*bob, 1));
     }
@@ -189,10 +174,6 @@ protected:
         return copy.first.contains(text) && copy.first.indexOf(sender) < copy.first.indexOf(text);
     }
 
-    e2e::Screen screen;
-    e2e::Operator op{kAccounts};
-    std::unique_ptr<Person> alice;
-    std::unique_ptr<Person> bob;
 };
 
 TEST_F(Groups, AGroupMadeInTheTabTakesTheInvitedFriendInAndBothTalkInItsWindow)
@@ -205,6 +186,7 @@ TEST_F(Groups, AGroupMadeInTheTabTakesTheInvitedFriendInAndBothTalkInItsWindow)
         return n.role == "text" && n.description == U("群名称最多10个字");
     });
     ASSERT_FALSE(name.role.isEmpty()) << Tree(*alice);
+    alice->Raise(name);
     e2e::input::Click(name.Centre());
     e2e::input::Type("Weekend Hikers");
     ASSERT_TRUE(Press(*alice, U("创建群组"), U("创建")));
