@@ -52,8 +52,8 @@ protected:
     static std::string Tree(const Person& who) { return e2e::Describe(who.Tree()).toStdString(); }
 
     // The first node of the window titled `title` that matches, waiting up to `ms`.
-    static Node InTitled(const Person& who, const QString& title, const std::function<bool(const Node&)>& match,
-                         int ms = 10000)
+    static Node InTitled(const Person& who, const QString& title,
+                         const std::function<bool(const Node&)>& match, int ms = 10000)
     {
         return who.WaitNode([&](const Node& n) { return n.window == title && match(n); }, ms);
     }
@@ -157,7 +157,8 @@ protected:
     static Node OpenFromTab(Person& who, const QString& name)
     {
         const Node row = who.WaitNode(
-            [&](const Node& n) { return n.windowIndex == 0 && n.role == "table cell" && n.name == name; }, 20000);
+            [&](const Node& n) { return n.windowIndex == 0 && n.role == "table cell" && n.name == name; },
+            20000);
         if (row.role.isEmpty())
             return Node();
         who.Raise(row);
@@ -173,7 +174,6 @@ protected:
         });
         return copy.first.contains(text) && copy.first.indexOf(sender) < copy.first.indexOf(text);
     }
-
 };
 
 TEST_F(Groups, AGroupMadeInTheTabTakesTheInvitedFriendInAndBothTalkInItsWindow)
@@ -190,7 +190,8 @@ TEST_F(Groups, AGroupMadeInTheTabTakesTheInvitedFriendInAndBothTalkInItsWindow)
     e2e::input::Click(name.Centre());
     e2e::input::Type("Weekend Hikers");
     ASSERT_TRUE(Press(*alice, U("创建群组"), U("创建")));
-    EXPECT_FALSE(InTitled(*alice, U("创建群"), LabelHas(U("您已成功创建群Weekend Hikers")), 30000).role.isEmpty())
+    EXPECT_FALSE(
+        InTitled(*alice, U("创建群"), LabelHas(U("您已成功创建群Weekend Hikers")), 30000).role.isEmpty())
         << Tree(*alice);
     screen.Shot("group-created");
     ASSERT_TRUE(Press(*alice, U("创建群"), U("添加成员"))) << Tree(*alice);
@@ -198,7 +199,8 @@ TEST_F(Groups, AGroupMadeInTheTabTakesTheInvitedFriendInAndBothTalkInItsWindow)
     // The picker lists her friends; bob ticked shows among the chosen.
     ASSERT_FALSE(Placed(*alice, U("选择群成员")).role.isEmpty()) << Tree(*alice);
     ASSERT_NO_FATAL_FAILURE(Tick(*alice, U("选择群成员"), "Bob"));
-    EXPECT_FALSE(InTitled(*alice, U("选择群成员"), LabelHas(U("已选择 1 位好友"))).role.isEmpty()) << Tree(*alice);
+    EXPECT_FALSE(InTitled(*alice, U("选择群成员"), LabelHas(U("已选择 1 位好友"))).role.isEmpty())
+        << Tree(*alice);
     ASSERT_TRUE(Press(*alice, U("选择群成员"), U("确定")));
 
     // bob is asked at once (there is no tray here to wait in) and agrees; both are told.
