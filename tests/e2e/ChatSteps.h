@@ -27,24 +27,33 @@ inline std::function<bool(const Node&)> Tip(const QString& tip)
     return [tip](const Node& n) { return n.description == tip; };
 }
 
-// The open chat window with `name`, moved to the person's chat place; an empty node when none came.
-inline Node ChatWindow(Person& who, const QString& name, int ms = 10000)
+// The program's window titled `title`, moved to the person's chat place once it shows; its node,
+// or an empty node when none came. The window is found by its title: a window just put up may not
+// know yet where the window manager placed it, so the places of its nodes hold only once it moved.
+inline Node PlacedWindow(const Person& who, const QString& title, int ms = 10000)
 {
     Node placed;
     mireltest::WaitFor(
         [&] {
-            const Node dialog = who.WaitNode(Role("dialog", name), 1000);
+            const Node dialog = who.WaitNode(Role("dialog", title), 1000);
             if (dialog.role.isEmpty())
                 return false;
             if (dialog.rect.x() == 300) {
                 placed = dialog;
                 return true;
             }
-            who.PlaceChat(dialog);  // once the window is mapped, the move takes
+            who.PlaceTitled(title);  // once the window is mapped, the move takes
             return false;
         },
         ms * Slowdown());
     return placed;
+}
+
+// The open chat window with `name` (its title), at the person's chat place; an empty node when none
+// came.
+inline Node ChatWindow(const Person& who, const QString& name, int ms = 10000)
+{
+    return PlacedWindow(who, name, ms);
 }
 
 // Opens the chat with the friend row named `name` by a double click and puts the window at the

@@ -18,6 +18,7 @@ namespace {
 using e2e::ChatWindow;
 using e2e::Node;
 using e2e::Person;
+using e2e::PlacedWindow;
 using e2e::Shows;
 using e2e::Tip;
 using e2e::U;
@@ -63,31 +64,11 @@ protected:
         return [part](const Node& n) { return n.role == "label" && n.name.contains(part); };
     }
 
-    // The window titled `title` at the person's chat place, once it shows; its node or an empty one.
-    static Node Placed(const Person& who, const QString& title, int ms = 20000)
-    {
-        Node placed;
-        mireltest::WaitFor(
-            [&] {
-                const Node dialog = who.WaitNode(e2e::Role("dialog", title), 1000);
-                if (dialog.role.isEmpty())
-                    return false;
-                if (dialog.rect.x() == 300) {
-                    placed = dialog;
-                    return true;
-                }
-                who.PlaceTitled(title);
-                return false;
-            },
-            ms * e2e::Slowdown());
-        return placed;
-    }
-
     // Clicks the node of the window titled `title` that matches, with that window at the person's
     // place and on top (both programs put their dialogs up at the same place).
     static bool Press(const Person& who, const QString& title, const std::function<bool(const Node&)>& match)
     {
-        if (Placed(who, title).role.isEmpty())
+        if (PlacedWindow(who, title, 20000).role.isEmpty())
             return false;
         const Node b = InTitled(who, title, match);
         if (b.role.isEmpty())
@@ -181,7 +162,7 @@ TEST_F(Groups, AGroupMadeInTheTabTakesTheInvitedFriendInAndBothTalkInItsWindow)
     // alice: the create menu's first entry, a name, and the creation notice's "添加成员".
     ASSERT_NO_FATAL_FAILURE(OpenGroupTab(*alice, U("群组")));
     ASSERT_FALSE(CreateFromMenu(*alice, 1, U("创建群组")).role.isEmpty()) << Tree(*alice);
-    ASSERT_FALSE(Placed(*alice, U("创建群组")).role.isEmpty()) << Tree(*alice);
+    ASSERT_FALSE(PlacedWindow(*alice, U("创建群组"), 20000).role.isEmpty()) << Tree(*alice);
     const Node name = InTitled(*alice, U("创建群组"), [](const Node& n) {
         return n.role == "text" && n.description == U("群名称最多10个字");
     });
@@ -197,7 +178,7 @@ TEST_F(Groups, AGroupMadeInTheTabTakesTheInvitedFriendInAndBothTalkInItsWindow)
     ASSERT_TRUE(Press(*alice, U("创建群"), U("添加成员"))) << Tree(*alice);
 
     // The picker lists her friends; bob ticked shows among the chosen.
-    ASSERT_FALSE(Placed(*alice, U("选择群成员")).role.isEmpty()) << Tree(*alice);
+    ASSERT_FALSE(PlacedWindow(*alice, U("选择群成员"), 20000).role.isEmpty()) << Tree(*alice);
     ASSERT_NO_FATAL_FAILURE(Tick(*alice, U("选择群成员"), "Bob"));
     EXPECT_FALSE(InTitled(*alice, U("选择群成员"), LabelHas(U("已选择 1 位好友"))).role.isEmpty())
         << Tree(*alice);
@@ -239,7 +220,7 @@ TEST_F(Groups, AChatBarMadeFromAOneToOneChatOpensAtOnceAndCarriesMessagesBothWay
     const Node chat = e2e::OpenChat(*alice, "Bob");
     ASSERT_FALSE(chat.role.isEmpty()) << Tree(*alice);
     ASSERT_TRUE(Press(*alice, "Bob", Tip(U("创建聊吧")))) << Tree(*alice);
-    ASSERT_FALSE(Placed(*alice, U("创建聊吧")).role.isEmpty()) << Tree(*alice);
+    ASSERT_FALSE(PlacedWindow(*alice, U("创建聊吧"), 20000).role.isEmpty()) << Tree(*alice);
     EXPECT_FALSE(InTitled(*alice, U("创建聊吧"), LabelHas(U("已选择 1 位好友")), 20000).role.isEmpty())
         << Tree(*alice);
     ASSERT_TRUE(Press(*alice, U("创建聊吧"), U("确定")));
