@@ -1,12 +1,16 @@
 // What the program-level suites do in the chat windows as a person does: open the chat with a
-// friend row, find a node of a window, type and send a text.
+// friend row, find a node of a window, type and send a text, read the message view, close it.
 #pragma once
 
 #include "tests/e2e/TwoPeople.h"
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QPoint>
+#include <QtCore/QThread>
+
 #include <functional>
+#include <utility>
 
 namespace e2e {
 
@@ -23,24 +27,33 @@ inline std::function<bool(const Node&)> Tip(const QString& tip)
     return [tip](const Node& n) { return n.description == tip; };
 }
 
-// The open chat window with `name`, moved to the person's chat place; an empty node when none came.
-inline Node ChatWindow(Person& who, const QString& name, int ms = 10000)
+// The program's window titled `title`, moved to the person's chat place once it shows; its node,
+// or an empty node when none came. The window is found by its title: a window just put up may not
+// know yet where the window manager placed it, so the places of its nodes hold only once it moved.
+inline Node PlacedWindow(const Person& who, const QString& title, int ms = 10000)
 {
     Node placed;
     mireltest::WaitFor(
         [&] {
-            const Node dialog = who.WaitNode(Role("dialog", name), 1000);
+            const Node dialog = who.WaitNode(Role("dialog", title), 1000);
             if (dialog.role.isEmpty())
                 return false;
             if (dialog.rect.x() == 300) {
                 placed = dialog;
                 return true;
             }
-            who.PlaceChat(dialog);  // once the window is mapped, the move takes
+            who.PlaceTitled(title);  // once the window is mapped, the move takes
             return false;
         },
         ms * Slowdown());
     return placed;
+}
+
+// The open chat window with `name` (its title), at the person's chat place; an empty node when none
+// came.
+inline Node ChatWindow(const Person& who, const QString& name, int ms = 10000)
+{
+    return PlacedWindow(who, name, ms);
 }
 
 // Opens the chat with the friend row named `name` by a double click and puts the window at the
@@ -65,6 +78,73 @@ inline void SendText(const Person& who, const Node& chat, const QString& text)
     input::Click(edit.Centre());
     input::Type(text);
     input::Click(send.Centre());
+}
+
+// What the message view of the chat window `chat` shows, as a person copies it: a right click in the
+// view, "全选" from its menu, a right click again and "复制" (a popped-up menu is not among a
+// program's windows for the accessibility interface, so its entries are chosen with the arrow keys;
+// the copy is tried again when the menu came up too late for the keys). The text and the HTML form
+// of the copy; empty when nothing could be copied. CopyAt does it at a point of a view.
+inline std::pair<QString, QString> CopyAt(const Person& who, const QPoint& inView)
+{
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        who.ScreenOf().SetClipboardText(QString());
+        // With nothing selected "复制" is disabled and the first arrow key lands on "全选";
+        // once all is selected it lands on "复制".
+        for (int step = 0; step < 2; ++step) {
+            input::Click(inView, 3);
+            QThread::msleep(400 + 300 * attempt);
+            input::Key("Down");
+            QThread::msleep(100);
+            input::Key("Return");
+            QThread::msleep(150);
+        }
+        // Blanks typed into a message are kept as no-break spaces.
+        const QString text = who.ScreenOf().ClipboardText().replace(QChar(0xa0), ' ');
+        if (!text.trimmed().isEmpty())
+            return {text, who.ScreenOf().ClipboardHtml()};
+    }
+    return {};
+}
+
+inline std::pair<QString, QString> CopyView(const Person& who, const Node& chat)
+{
+    // The view lies between the title bar and the tool row over the input.
+    const Node tools = InWindow(who, chat, Tip(U("发送表情")));
+    if (tools.role.isEmpty())
+        return {};
+    who.Raise(tools);
+    return CopyAt(who, QPoint(chat.rect.x() + 200, (chat.rect.y() + 110 + tools.rect.top()) / 2));
+}
+
+// Copies the message view until `done` holds for the copy (text, HTML) or the bound passes; the
+// last copy.
+inline std::pair<QString, QString> WaitCopy(const Person& who, const Node& chat,
+                                            const std::function<bool(const QString&, const QString&)>& done,
+                                            int ms = 15000)
+{
+    std::pair<QString, QString> copy;
+    mireltest::WaitFor(
+        [&] {
+            copy = CopyView(who, chat);
+            return done(copy.first, copy.second);
+        },
+        ms * Slowdown());
+    return copy;
+}
+
+// Waits until the open chat `chat` of `who` shows `text`.
+inline bool Shows(const Person& who, const Node& chat, const QString& text)
+{
+    return WaitCopy(who, chat, [&](const QString& t, const QString&) { return t.contains(text); })
+        .first.contains(text);
+}
+
+// Closes a chat window with its close button.
+inline void CloseChat(const Person& who, const Node& chat)
+{
+    input::Click(InWindow(who, chat, Tip(U("关闭"))).Centre());
+    ASSERT_TRUE(mireltest::WaitFor([&] { return !who.Showing(Role("dialog", chat.name)); }, 5000));
 }
 
 }  // namespace e2e

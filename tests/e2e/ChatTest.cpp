@@ -19,11 +19,16 @@
 namespace {
 
 using e2e::ChatWindow;
+using e2e::CloseChat;
+using e2e::CopyAt;
+using e2e::CopyView;
 using e2e::Node;
 using e2e::OpenChat;
 using e2e::Person;
 using e2e::SendText;
+using e2e::Shows;
 using e2e::Tip;
+using e2e::WaitCopy;
 
 using e2e::StoredMessages;
 using e2e::U;
@@ -94,20 +99,6 @@ protected:
         return e2e::InWindow(who, chat, match);
     }
 
-    // What the chat window's message view shows, as a person copies it: a right click in the view,
-    // "全选" from its menu, a right click again and "复制" (a popped-up menu is not among a program's
-    // windows for the accessibility interface, so its entries are chosen with the arrow keys; the
-    // copy is tried again when the menu came up too late for the keys). The text and the HTML form
-    // of the copy; empty when nothing could be copied.
-    static std::pair<QString, QString> CopyView(const Person& who, const Node& chat)
-    {
-        const Node tools = InChat(who, chat, Tip(U("发送表情")));
-        if (tools.role.isEmpty())
-            return {};
-        who.Raise(tools);
-        return CopyAt(who, QPoint(chat.rect.x() + 200, (chat.rect.y() + 110 + tools.rect.top()) / 2));
-    }
-
     // The same in the history page of the chat window (the right-hand page under its title).
     static std::pair<QString, QString> CopyHistory(const Person& who, const Node& chat)
     {
@@ -118,28 +109,6 @@ protected:
             return {};
         who.Raise(title);
         return CopyAt(who, QPoint(title.Centre().x(), title.rect.bottom() + 120));
-    }
-
-    static std::pair<QString, QString> CopyAt(const Person& who, const QPoint& inView)
-    {
-        for (int attempt = 0; attempt < 4; ++attempt) {
-            who.ScreenOf().SetClipboardText(QString());
-            // With nothing selected "复制" is disabled and the first arrow key lands on "全选";
-            // once all is selected it lands on "复制".
-            for (int step = 0; step < 2; ++step) {
-                e2e::input::Click(inView, 3);
-                QThread::msleep(400 + 300 * attempt);
-                e2e::input::Key("Down");
-                QThread::msleep(100);
-                e2e::input::Key("Return");
-                QThread::msleep(150);
-            }
-            // Blanks typed into a message are kept as no-break spaces.
-            const QString text = who.ScreenOf().ClipboardText().replace(QChar(0xa0), ' ');
-            if (!text.trimmed().isEmpty())
-                return {text, who.ScreenOf().ClipboardHtml()};
-        }
-        return {};
     }
 
     // Picks the first emotion of the picker and sends it.
@@ -183,22 +152,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ChooseFile(who, U("选择图片"), path));
         const Node send = InChat(who, chat, e2e::Role("push button", U("发送")));
         e2e::input::Click(send.Centre());
-    }
-
-    // Copies the message view until `done` holds for the copy (text, HTML) or the bound passes;
-    // the last copy.
-    static std::pair<QString, QString> WaitCopy(
-        const Person& who, const Node& chat, const std::function<bool(const QString&, const QString&)>& done,
-        int ms = 15000)
-    {
-        std::pair<QString, QString> copy;
-        mireltest::WaitFor(
-            [&] {
-                copy = CopyView(who, chat);
-                return done(copy.first, copy.second);
-            },
-            ms * e2e::Slowdown());
-        return copy;
     }
 
     // The message blocks of a copied view, in order: each block's HTML from its "msg_" div on.
@@ -272,20 +225,6 @@ protected:
     static Node SignatureField(const Person& who)
     {
         return who.WaitNode([](const Node& n) { return n.role == "text" && n.windowIndex == 0; });
-    }
-
-    // Closes a chat window with its close button.
-    static void CloseChat(const Person& who, const Node& chat)
-    {
-        e2e::input::Click(InChat(who, chat, Tip(U("关闭"))).Centre());
-        ASSERT_TRUE(mireltest::WaitFor([&] { return !who.Showing(e2e::Role("dialog", chat.name)); }, 5000));
-    }
-
-    // Waits until the open chat `chat` of `who` shows `text`.
-    static bool Shows(const Person& who, const Node& chat, const QString& text)
-    {
-        return WaitCopy(who, chat, [&](const QString& t, const QString&) { return t.contains(text); })
-            .first.contains(text);
     }
 
     void SendTheThree(const Node& chat, const Node& bobChat, bool picture);

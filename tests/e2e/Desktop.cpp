@@ -533,6 +533,7 @@ QString Person::WaitRowPresence(const QString& name, const QString& expected, in
 QString Person::WindowOf(const Node& node) const
 {
     const QString windows = RunToEnd("xdotool", {"search", "--onlyvisible", "--pid", QString::number(Pid())});
+    QString first;
     for (const QString& id : windows.split('\n', Qt::SkipEmptyParts)) {
         const QString geometry = RunToEnd("xdotool", {"getwindowgeometry", "--shell", id});
         int x = 0, y = 0, w = 0, h = 0;
@@ -546,10 +547,16 @@ QString Person::WindowOf(const Node& node) const
             else if (line.startsWith("HEIGHT="))
                 h = line.mid(7).toInt();
         }
-        if (QRect(x, y, w, h).contains(node.Centre()))
+        if (!QRect(x, y, w, h).contains(node.Centre()))
+            continue;
+        // Windows of one program may lie over each other (a dialog over the window it came from):
+        // the one with the node's title is the one.
+        if (node.window.isEmpty() || RunToEnd("xdotool", {"getwindowname", id}).trimmed() == node.window)
             return id;
+        if (first.isEmpty())
+            first = id;
     }
-    return QString();
+    return first;
 }
 
 void Person::Raise(const Node& node) const
@@ -581,6 +588,18 @@ void Person::Arrange(int column)
 void Person::PlaceChat(const Node& node) const
 {
     Move(WindowOf(node), QPoint(300, m_column == 1 ? 520 : 10));
+}
+
+bool Person::PlaceTitled(const QString& title) const
+{
+    const QString windows = RunToEnd("xdotool", {"search", "--onlyvisible", "--pid", QString::number(Pid())});
+    for (const QString& id : windows.split('\n', Qt::SkipEmptyParts)) {
+        if (RunToEnd("xdotool", {"getwindowname", id}).trimmed() == title) {
+            Move(id, QPoint(300, m_column == 1 ? 520 : 10));
+            return true;
+        }
+    }
+    return false;
 }
 
 // ---- presence on a friend row -------------------------------------------------------------------

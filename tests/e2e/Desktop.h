@@ -146,6 +146,10 @@ public:
     // Moves the program's window that holds `node` to the person's chat place, as a drag of its
     // title does.
     void PlaceChat(const Node& node) const;
+    // The same for the program's window titled `title`, found by its title: a window the program
+    // has just put up may not know yet where the window manager placed it, and the places of its
+    // nodes hold only once it has been moved. False when no such window shows.
+    bool PlaceTitled(const QString& title) const;
 
     // The program's files.
     QString DataRoot() const;  // ~/Documents/Mirel/

@@ -89,6 +89,13 @@ QPixmap HeadPicture(const QString& face)
     return picture;
 }
 
+// A row shows its name in the widget laid over it, which the accessibility interface does not
+// read; the name is given to the row itself so that a screen reader tells the rows apart.
+void NameRow(QTreeWidgetItem* item, const QString& name)
+{
+    item->setData(0, Qt::AccessibleTextRole, name);
+}
+
 }  // namespace
 
 ChoiceGroupMembers::ChoiceGroupMembers(QWidget* parent) : ChoiceGroupMembers(parent, false, 0)
@@ -392,6 +399,7 @@ void ChoiceGroupMembers::buildTree(bool smsOnly)
         auto* item = new QTreeWidgetItem(ui.treeWidgetAll);
         auto* header = new LinkmanItemGroup(item);
         header->setText(section.m_strName);
+        NameRow(item, section.m_strName);
         connect(header, &LinkmanItemGroup::sl_ToolChecked, this,
                 &ChoiceGroupMembers::slot_choiceLinkmanGroup);
         ui.treeWidgetAll->setItemWidget(item, 0, header);
@@ -429,6 +437,7 @@ QTreeWidgetItem* ChoiceGroupMembers::addCandidateRow(QTreeWidgetItem* parent, co
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(ui.treeWidgetAll);
     item->setData(0, Qt::UserRole, id);
     item->setSizeHint(0, QSize(0, RowHeight()));
+    NameRow(item, contact.GetShowName());
     m_mapFriendItem.insert(id, item);
     if (parent) {
         m_mapFriendSummary.insert(id, contact);
@@ -512,6 +521,7 @@ void ChoiceGroupMembers::slotDownLoadAddressFinished(const QList<AddrBookFriend>
     auto* item = new QTreeWidgetItem(ui.treeWidgetAll);
     auto* header = new LinkmanItemGroup(item);
     header->setText(grouplinks::Tr("通讯录"));
+    NameRow(item, grouplinks::Tr("通讯录"));
     connect(header, &LinkmanItemGroup::sl_ToolChecked, this, &ChoiceGroupMembers::slot_choiceLinkmanGroup);
     ui.treeWidgetAll->setItemWidget(item, 0, header);
     for (const QList<AddrBookFriend>* list : {&friends, &strangers, &others})
@@ -596,6 +606,7 @@ void ChoiceGroupMembers::addChosen(const PickerContact& contact)
     chosen->setFriendSummary(contact);
     chosen->setItemId(id);
     chosen->setItemInfo(HeadPicture(contact.face), contact.GetShowName());
+    NameRow(item, contact.GetShowName());
     ui.treeWidgetChoiced->setItemWidget(item, 0, chosen);
     connect(chosen, &LinkmanCarItem::sl_deleteThisItem, this, &ChoiceGroupMembers::sl_removeChoicedItem);
     m_mapChoicedItem.insert(id, item);
@@ -674,6 +685,7 @@ void ChoiceGroupMembers::slot_searchFriend(const QString& text)
                     auto* item = new QTreeWidgetItem();
                     item->setData(0, Qt::UserRole, id);
                     item->setSizeHint(0, QSize(0, RowHeight()));
+                    NameRow(item, m_mapFriendSummary.value(id).GetShowName());
                     m_mapFriendItem.insert(id, item);
                     items << item;
                 }
@@ -706,6 +718,7 @@ void ChoiceGroupMembers::slot_toolButtonAddMobile_clicked()
     auto* chosen = new LinkmanCarItem(item);
     chosen->setItemId(number);
     chosen->setItemInfo(HeadPicture(QString()), number);
+    NameRow(item, number);
     ui.treeWidgetChoiced->setItemWidget(item, 0, chosen);
     connect(chosen, &LinkmanCarItem::sl_deleteThisItem, this, &ChoiceGroupMembers::sl_removeChoicedItem);
     m_mapChoicedItem.insert(number, item);

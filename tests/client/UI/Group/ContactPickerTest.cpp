@@ -13,6 +13,7 @@
 #include "client/logic/Friend/CFriendMgr.h"
 #include "tests/client/UI/Group/GroupUiFake.h"
 
+#include <QtGui/QAccessible>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
@@ -200,6 +201,29 @@ TEST_F(ContactPickerTest, RemovingAChosenEntryUnchecksItsShownRowOrDropsIt)
     EXPECT_TRUE(picker->choicedIds().isEmpty());
     EXPECT_EQ(picker->form().treeWidgetChoiced->topLevelItemCount(), 0);
     EXPECT_EQ(picker->form().labelChoice->text(), QString::fromUtf8(" 已选择 0 位好友"));
+}
+
+// The names a screen reader reads for the rows of a list (their own widgets paint the names).
+QStringList SpokenRows(QTreeWidget* tree)
+{
+    QStringList names;
+    tree->doItemsLayout();  // the rows are counted from the view's layout
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(tree);
+    for (int i = 0; list && i < list->childCount(); ++i)
+        if (QAccessibleInterface* row = list->child(i); row && row->role() == QAccessible::TreeItem)
+            names << row->text(QAccessible::Name);
+    return names;
+}
+
+TEST_F(ContactPickerTest, AScreenReaderTellsTheRowsOfBothListsAndOfASearchApart)
+{
+    auto* picker = new ChoiceGroupMembers(nullptr);
+    Check(*picker, "202");
+    EXPECT_EQ(SpokenRows(picker->form().treeWidgetAll).mid(0, 4),
+              (QStringList{"Work", QString::fromUtf8("王小明"), "Bob", "Carol"}));
+    EXPECT_EQ(SpokenRows(picker->form().treeWidgetChoiced), QStringList{"Bob"});
+    picker->form().lineEditSearch->setText("carol");
+    EXPECT_EQ(SpokenRows(picker->form().treeWidgetAll), QStringList{"Carol"});
 }
 
 TEST_F(ContactPickerTest, ShareStatusIgnoresOtherMessagesAndClosesThePickerAfterTheResult)
