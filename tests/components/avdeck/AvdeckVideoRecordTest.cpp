@@ -131,7 +131,13 @@ TEST_P(AvdeckVideoRecordTest, FiveSecondsTakeOverThePreviewAndKeepASnapshot)
     EXPECT_EQ(std::count(reports.statuses.begin(), reports.statuses.end(), path + " 2 1 2"), 1);
     EXPECT_EQ(std::count(reports.statuses.begin(), reports.statuses.end(), path + " 1 0 2"), 1);
     ASSERT_EQ(reports.completes, std::vector<std::string>{path + " 2"});
+    // The reported length is what was captured: a sanitizer build on a busy machine starts its
+    // capture later and loses more of the five seconds.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    EXPECT_NEAR(reports.time, 5000, 1500);
+#else
     EXPECT_NEAR(reports.time, 5000, 700);
+#endif
     int width = 0, height = 0;
     window.LastFrame(&width, &height);
     EXPECT_EQ(width, 320);
