@@ -19,7 +19,6 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QMimeData>
 #include <QtCore/QRegularExpression>
-#include <QtCore/QTextCodec>
 #include <QtGui/QClipboard>
 #include <QtGui/QCursor>
 #include <QtGui/QIcon>
@@ -251,13 +250,6 @@ void ViewBrodcast::buttonGroup1Clicked(int id)
     }
 }
 
-int ViewBrodcast::CountUnits(const QString& text)
-{
-    static QTextCodec* gbk = QTextCodec::codecForName("GBK");
-    const int bytes = gbk ? gbk->fromUnicode(text).size() : text.toUtf8().size();
-    return (bytes + 1) / 2;
-}
-
 void ViewBrodcast::on_textEdit_textChanged()
 {
     if (m_bCounting)
@@ -265,7 +257,7 @@ void ViewBrodcast::on_textEdit_textChanged()
     m_bCounting = true;
     const auto count = [this] {
         const QString text = ui->textEdit->getMsgText();
-        return CountUnits(text.trimmed().isEmpty() ? QString() : text);
+        return FeedText::CountUnits(text.trimmed().isEmpty() ? QString() : text);
     };
     m_iCharCount = count();
     while (m_iCharCount > kMaxUnits) {
@@ -322,7 +314,7 @@ void ViewBrodcast::on_toolButtonToFriend_clicked()
             const QString name =
                 summary.m_strNickName.isEmpty() ? summary.m_strUserID : summary.m_strNickName;
             const QString piece = QStringLiteral("@%1<%2> ").arg(name, summary.m_strUserID);
-            if (available < CountUnits(accepted + piece)) {
+            if (available < FeedText::CountUnits(accepted + piece)) {
                 RCS_LOG(3, "KOVXU::ViewBrodcast::on_toolButtonToFriend_clicked",
                         "choice more friend than broadcast total number!");
                 break;
