@@ -202,7 +202,7 @@ void SendBrodcast::pasteClipboard()
     }
     const QString text = FeedEditing::PastedText(data);
     if (!text.isEmpty())
-        ui->textEdit->insertMsgText(text);
+        FeedEditing::InsertPlainText(ui->textEdit, text);
 }
 
 // ---- voice clips
@@ -345,7 +345,7 @@ void SendBrodcast::shareMessage(const CMessage* message)
         if (hadText)
             ui->textEdit->clear();
     }
-    ui->textEdit->setMsgText(message->m_strBody);
+    FeedEditing::SetPlainText(ui->textEdit, message->m_strBody);
     ui->textEdit->moveCursor(QTextCursor::End);
     if (message->IsMediaMessage()) {
         const CMultiMediaInfo& media = message->m_multiMediaInfo;

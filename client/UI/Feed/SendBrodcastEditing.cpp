@@ -96,6 +96,16 @@ QString PastedText(const QMimeData* data)
     return QString();
 }
 
+void InsertPlainText(KOVXU::MsgTextEdit* edit, const QString& text)
+{
+    edit->insertMsgText(text.toHtmlEscaped());
+}
+
+void SetPlainText(KOVXU::MsgTextEdit* edit, const QString& text)
+{
+    edit->setMsgText(text.toHtmlEscaped());
+}
+
 int SendKeySetting()
 {
     return KovSetting::GetInstance()->GetIntValue(kSendKeySetting, GetShortCutKeyForMsg(),

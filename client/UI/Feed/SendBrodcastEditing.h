@@ -42,6 +42,11 @@ QString PastedHtmlText(const QString& html);
 // The text a paste of data brings: its HTML as above, else its plain text cut likewise.
 QString PastedText(const QMimeData* data);
 
+// Puts plain text into the editor at the cursor (replace: as its whole content): its characters
+// as typed ("<" and "&" are no markup), emotion codes as pictures, line ends as line breaks.
+void InsertPlainText(KOVXU::MsgTextEdit* edit, const QString& text);
+void SetPlainText(KOVXU::MsgTextEdit* edit, const QString& text);
+
 // The stored send key: 1 Ctrl+Enter sends, 0 Enter sends (shared with the other inputs).
 int SendKeySetting();
 void StoreSendKey(bool ctrlEnter);

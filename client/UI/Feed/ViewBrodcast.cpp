@@ -371,7 +371,7 @@ void ViewBrodcast::pasteClipboard()
 {
     const QString text = FeedEditing::PastedText(QApplication::clipboard()->mimeData());
     if (!text.isEmpty())
-        ui->textEdit->insertMsgText(text);
+        FeedEditing::InsertPlainText(ui->textEdit, text);
 }
 
 bool ViewBrodcast::eventFilter(QObject* watched, QEvent* event)

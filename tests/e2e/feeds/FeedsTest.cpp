@@ -137,7 +137,8 @@ protected:
             if (n.windowIndex == window.windowIndex && n.role == "label" && !n.text.isEmpty() &&
                 n.rect.top() > editor.rect.bottom())
                 texts.push_back(n);
-        std::sort(texts.begin(), texts.end(), [](const Node& a, const Node& b) { return a.rect.top() < b.rect.top(); });
+        std::sort(texts.begin(), texts.end(),
+                  [](const Node& a, const Node& b) { return a.rect.top() < b.rect.top(); });
         return texts;
     }
     // The top feed item's text once it holds `part`; an empty node otherwise.
@@ -160,8 +161,8 @@ protected:
     {
         Node best;
         for (const Node& n : who.Tree())
-            if (n.windowIndex == window.windowIndex && n.description == U(tip) && n.rect.top() > item.rect.top() &&
-                (best.role.isEmpty() || n.rect.top() < best.rect.top()))
+            if (n.windowIndex == window.windowIndex && n.description == U(tip) &&
+                n.rect.top() > item.rect.top() && (best.role.isEmpty() || n.rect.top() < best.rect.top()))
                 best = n;
         return best;
     }
@@ -169,7 +170,9 @@ protected:
     static Node OtherWindow(const Person& who, const QString& title, const Node& besides, int ms)
     {
         return who.WaitNode(
-            [&](const Node& n) { return n.role == "dialog" && n.name == title && n.windowIndex != besides.windowIndex; },
+            [&](const Node& n) {
+                return n.role == "dialog" && n.name == title && n.windowIndex != besides.windowIndex;
+            },
             ms);
     }
 };
@@ -211,7 +214,8 @@ TEST_F(Feeds, APictureBroadcastAVoiceClipAndACommentBetweenTwoPeople)
     Press(*alice, e2e::InWindow(*alice, window, e2e::Role("push button", U("发送"))));
     // Sent: the composer empties and alice's own list shows the broadcast on top.
     const Node own = WaitTopItem(*alice, window, "Hello from the hills", 30000);
-    ASSERT_FALSE(own.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString() << alice->Logs().toStdString();
+    ASSERT_FALSE(own.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString()
+                                     << alice->Logs().toStdString();
     EXPECT_TRUE(Editor(*alice, window).text.trimmed().isEmpty());
 
     // bob opens his broadcast window: alice's broadcast at the top, with its text, the mention and
@@ -302,8 +306,9 @@ TEST_F(Feeds, APictureBroadcastAVoiceClipAndACommentBetweenTwoPeople)
     e2e::input::Type("Lovely sound");
     // The send key (Ctrl+Enter by default) sends the comment.
     e2e::input::Key("ctrl+Return");
-    ASSERT_TRUE(mireltest::WaitFor([&] { return !OtherWindow(*bob, U("广播"), bobWindow, 500).rect.isValid(); },
-                                   20000 * e2e::Slowdown()))
+    ASSERT_TRUE(
+        mireltest::WaitFor([&] { return !OtherWindow(*bob, U("广播"), bobWindow, 500).rect.isValid(); },
+                           20000 * e2e::Slowdown()))
         << e2e::Describe(bob->Tree()).toStdString();
 
     alice->Raise(window);
@@ -311,9 +316,10 @@ TEST_F(Feeds, APictureBroadcastAVoiceClipAndACommentBetweenTwoPeople)
     Press(*alice, ItemButton(*alice, window, ownVoice, "评论"));
     const Node aliceView = OtherWindow(*alice, U("广播"), window, 20000);
     ASSERT_FALSE(aliceView.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
-    EXPECT_FALSE(e2e::InWindow(*alice, aliceView,
-                               [](const Node& n) { return n.name.trimmed() == U("全部评论(1)"); }, 30000)
-                     .role.isEmpty())
+    EXPECT_FALSE(
+        e2e::InWindow(
+            *alice, aliceView, [](const Node& n) { return n.name.trimmed() == U("全部评论(1)"); }, 30000)
+            .role.isEmpty())
         << e2e::Describe(alice->Tree()).toStdString();
     alice->ScreenOf().Shot("feeds-comment");
 }

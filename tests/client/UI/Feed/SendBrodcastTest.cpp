@@ -350,10 +350,20 @@ TEST_F(SendBrodcastTest, PasteTextAndPictures)
     uitest::BoxOf([&] { QTest::keyClick(ui->textEdit, Qt::Key_V, Qt::ControlModifier); }, 1);
     EXPECT_EQ(window->attachment().m_strSrcFile, files.filePath("second.png"));
 
+    // Pasted text is text: its "<" and "&" stay characters.
+    ASSERT_TRUE(uitest::ShowActive(window));
+    ui->textEdit->setFocus();
+    ui->textEdit->clear();
+    QApplication::clipboard()->setText("a<b>c &amp; [smile]");
+    QTest::keyClick(ui->textEdit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(ui->textEdit->getMsgText(), "a<b>c &amp; [smile]");
+    EXPECT_TRUE(ui->textEdit->toHtml().contains("exp_smile.png"));
+    ui->textEdit->setPlainText("words");
+
     // Not in the editor: nothing.
     ui->toolButtonSend->setFocus();
     QTest::keyClick(ui->toolButtonSend, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(ui->textEdit->toPlainText(), "wordswords");
+    EXPECT_EQ(ui->textEdit->toPlainText(), "words");
 }
 
 TEST_F(SendBrodcastTest, PictureFilesAndPreviews)
@@ -439,13 +449,14 @@ TEST_F(SendBrodcastTest, SharedChatMessage)
     message.m_strBody = QStringLiteral("from the chat");
     window->show();
 
+    message.m_strBody = QStringLiteral("from <the> chat");
     window->shareMessage(&message);
-    EXPECT_EQ(ui->textEdit->toPlainText(), "from the chat");
+    EXPECT_EQ(ui->textEdit->toPlainText(), "from <the> chat");
     // Over a composed text it asks; a refusal keeps it.
     message.m_strBody = "second";
     EXPECT_EQ(uitest::BoxOf([&] { window->shareMessage(&message); }, 0),
               QStringLiteral("已经存在广播内容，确定覆盖吗？"));
-    EXPECT_EQ(ui->textEdit->toPlainText(), "from the chat");
+    EXPECT_EQ(ui->textEdit->toPlainText(), "from <the> chat");
     uitest::BoxOf([&] { window->shareMessage(&message); }, 1);
     EXPECT_EQ(ui->textEdit->toPlainText(), "second");
 
