@@ -2,7 +2,6 @@
 
 #include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/UI/Chat/MakeVideo.h"
-#include "client/UI/Feed/FeedHtml.h"
 #include "client/UI/Feed/FeedText.h"
 #include "client/UI/Feed/FeedUiServices.h"
 #include "client/UI/Feed/SendBrodcastEditing.h"
@@ -16,7 +15,6 @@
 #include <QtCore/QFileInfo>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QCursor>
-#include <QtGui/QIcon>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
@@ -28,7 +26,6 @@ namespace KOVXU {
 
 namespace {
 
-const QString kSendWayHook = QStringLiteral(":/Icon/Skins_1/Icon/icon_RightMenuHook.png");
 const char kLocation[] = "KOVXU::SendBrodcast";
 
 bool Offline()
@@ -135,8 +132,8 @@ void SendBrodcast::initLayout()
     }
 
     m_pSendWayMenu = new QMenu(this);
-    m_pCtrlEnterAction = new QAction(QIcon(kSendWayHook), tr("按Ctrl+Enter键发送消息"), this);
-    m_pEnterAction = new QAction(QIcon(), tr("按Enter键发送消息"), this);
+    m_pCtrlEnterAction = new QAction(tr("按Ctrl+Enter键发送消息"), this);
+    m_pEnterAction = new QAction(tr("按Enter键发送消息"), this);
     m_pSendWayMenu->addAction(m_pCtrlEnterAction);
     m_pSendWayMenu->addAction(m_pEnterAction);
     connect(m_pSendWayMenu, &QMenu::triggered, this, &SendBrodcast::sl_sendWayMenuTriggered);
@@ -160,9 +157,7 @@ void SendBrodcast::initLayout()
     connect(ui->broadcastHistory, &XBroadcastWidget::sig_lookMyProInfo, this,
             &SendBrodcast::slotShowMyProfile);
 
-    const bool ctrlEnter = FeedEditing::SendKeySetting() == 1;
-    m_pCtrlEnterAction->setIcon(ctrlEnter ? QIcon(kSendWayHook) : QIcon());
-    m_pEnterAction->setIcon(ctrlEnter ? QIcon() : QIcon(kSendWayHook));
+    FeedEditing::MarkSendWay(m_pCtrlEnterAction, m_pEnterAction, FeedEditing::SendKeySetting() == 1);
     initVideoDialog();
 }
 
@@ -198,12 +193,7 @@ void SendBrodcast::refreshBroadcastList()
 
 void SendBrodcast::sl_textChanged()
 {
-    if (m_bCounting)
-        return;
-    m_bCounting = true;
-    m_iCharCount = FeedEditing::KeepWithinUnits(ui->textEdit, kMaxUnits);
-    ui->labelWordNum->setText(QStringLiteral("%1/%2").arg(m_iCharCount).arg(kMaxUnits));
-    m_bCounting = false;
+    m_iCharCount = FeedEditing::Recount(ui->textEdit, ui->labelWordNum, kMaxUnits, m_iCharCount, m_bCounting);
 }
 
 void SendBrodcast::on_toolButtonExpression_clicked()
@@ -220,13 +210,8 @@ void SendBrodcast::on_toolButtonExpression_clicked()
 
 void SendBrodcast::onInsertFace(QString path)
 {
-    const QString code = FeedEditing::EmotionCode(path);
-    if (kMaxUnits - m_iCharCount < FeedText::CountUnits(code)) {
-        QToolTip::showText(QCursor::pos(), tr("超出了最大字符数。"), m_pFaceWidget);
-        return;
-    }
-    ui->textEdit->insertPicture(path);
-    ui->textEdit->setFocus();
+    const int units = FeedText::CountUnits(FeedEditing::EmotionCode(path));
+    FeedEditing::InsertEmotion(ui->textEdit, path, kMaxUnits - m_iCharCount >= units, m_pFaceWidget);
 }
 
 void SendBrodcast::hideFaceWidget()
@@ -237,27 +222,19 @@ void SendBrodcast::hideFaceWidget()
 
 void SendBrodcast::on_toolButtonToFriend_clicked()
 {
-    const QString mentions = FeedEditing::PickMentions(this, kMaxUnits - m_iCharCount,
-                                                       "KOVXU::SendBrodcast::on_toolButtonToFriend_clicked");
-    if (!mentions.isEmpty())
-        ui->textEdit->insertHtml(FeedHtml::Escape(mentions));
-    ui->textEdit->setFocus();
+    FeedEditing::InsertMentions(this, ui->textEdit, kMaxUnits - m_iCharCount,
+                                "KOVXU::SendBrodcast::on_toolButtonToFriend_clicked");
 }
 
 void SendBrodcast::on_toolButtonWay_clicked()
 {
-    const bool enter = FeedEditing::SendKeySetting() == 0;
-    m_pEnterAction->setIcon(enter ? QIcon(kSendWayHook) : QIcon());
-    m_pCtrlEnterAction->setIcon(enter ? QIcon() : QIcon(kSendWayHook));
+    FeedEditing::MarkSendWay(m_pCtrlEnterAction, m_pEnterAction, FeedEditing::SendKeySetting() != 0);
     m_pSendWayMenu->popup(QCursor::pos());
 }
 
 void SendBrodcast::sl_sendWayMenuTriggered(QAction* action)
 {
-    const bool ctrlEnter = action == m_pCtrlEnterAction;
-    m_pCtrlEnterAction->setIcon(ctrlEnter ? QIcon(kSendWayHook) : QIcon());
-    m_pEnterAction->setIcon(ctrlEnter ? QIcon() : QIcon(kSendWayHook));
-    FeedEditing::StoreSendKey(ctrlEnter);
+    FeedEditing::ChooseSendWay(action, m_pCtrlEnterAction, m_pEnterAction);
 }
 
 // ---- sending
@@ -650,25 +627,12 @@ bool SendBrodcast::eventFilter(QObject* watched, QEvent* event)
             if (watched == ui->groupBox || watched == ui->widget)
                 unsetCursor();
             break;
-        case QEvent::KeyPress: {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_V && (key->modifiers() & Qt::ControlModifier)) {
-                if (ui->textEdit->hasFocus())
-                    pasteClipboard();
+        case QEvent::KeyPress:
+            if (FeedEditing::HandleEditorKey(
+                    static_cast<QKeyEvent*>(event), ui->textEdit, [this] { on_toolButtonSend_clicked(); },
+                    [this] { pasteClipboard(); }))
                 return true;
-            }
-            switch (FeedEditing::SendKeyAction(key, FeedEditing::SendKeySetting())) {
-                case FeedEditing::KeyAction::Send:
-                    on_toolButtonSend_clicked();
-                    return true;
-                case FeedEditing::KeyAction::LineBreak:
-                    ui->textEdit->insertHtml(QStringLiteral("<br>"));
-                    return true;
-                case FeedEditing::KeyAction::Pass:
-                    break;
-            }
             break;
-        }
         default:
             break;
     }

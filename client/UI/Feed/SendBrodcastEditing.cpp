@@ -1,6 +1,7 @@
 #include "client/UI/Feed/SendBrodcastEditing.h"
 
 #include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
+#include "client/UI/Feed/FeedHtml.h"
 #include "client/UI/Feed/FeedText.h"
 #include "client/UI/Group/ChoiceGroupMembers.h"
 #include "client/UI/Widget/Input/MsgTextEdit.h"
@@ -11,15 +12,21 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QMimeData>
 #include <QtCore/QRegularExpression>
+#include <QtGui/QCursor>
+#include <QtGui/QIcon>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocumentFragment>
+#include <QtWidgets/QAction>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QToolTip>
 
 namespace FeedEditing {
 
 namespace {
 
 const QString kSendKeySetting = QStringLiteral("ShortCutKeyForMsg");
+const QString kHook = QStringLiteral(":/Icon/Skins_1/Icon/icon_RightMenuHook.png");
 
 }  // namespace
 
@@ -43,6 +50,27 @@ int KeepWithinUnits(KOVXU::MsgTextEdit* edit, int maxUnits)
         count = EditorUnits(edit);
     }
     return count;
+}
+
+int Recount(KOVXU::MsgTextEdit* edit, QLabel* counter, int maxUnits, int count, bool& busy)
+{
+    if (busy)
+        return count;
+    busy = true;
+    count = KeepWithinUnits(edit, maxUnits);
+    counter->setText(QStringLiteral("%1/%2").arg(count).arg(maxUnits));
+    busy = false;
+    return count;
+}
+
+void InsertEmotion(KOVXU::MsgTextEdit* edit, const QString& facePath, bool fits, QWidget* tipOwner)
+{
+    if (!fits) {
+        QToolTip::showText(QCursor::pos(), QStringLiteral("超出了最大字符数。"), tipOwner);
+        return;
+    }
+    edit->insertPicture(facePath);
+    edit->setFocus();
 }
 
 QString EmotionCode(const QString& facePath)
@@ -74,6 +102,14 @@ QString PickMentions(QWidget* parent, int room, const char* location)
         accepted += mention;
     }
     return accepted;
+}
+
+void InsertMentions(QWidget* parent, KOVXU::MsgTextEdit* edit, int room, const char* location)
+{
+    const QString mentions = PickMentions(parent, room, location);
+    if (!mentions.isEmpty())
+        edit->insertHtml(FeedHtml::Escape(mentions));
+    edit->setFocus();
 }
 
 QString PastedHtmlText(const QString& html)
@@ -125,6 +161,39 @@ KeyAction SendKeyAction(const QKeyEvent* key, int sendKey)
     if (sendKey == 0)
         return control ? KeyAction::LineBreak : KeyAction::Send;
     return control ? KeyAction::Send : KeyAction::Pass;
+}
+
+bool HandleEditorKey(const QKeyEvent* key, KOVXU::MsgTextEdit* edit, const std::function<void()>& send,
+                     const std::function<void()>& paste)
+{
+    switch (SendKeyAction(key, SendKeySetting())) {
+        case KeyAction::Send:
+            send();
+            return true;
+        case KeyAction::LineBreak:
+            edit->insertHtml(QStringLiteral("<br>"));
+            return true;
+        case KeyAction::Pass:
+            break;
+    }
+    if (key->key() == Qt::Key_V && (key->modifiers() & Qt::ControlModifier)) {
+        if (edit->hasFocus())
+            paste();
+        return true;
+    }
+    return false;
+}
+
+void MarkSendWay(QAction* ctrlEnter, QAction* enter, bool ctrlEnterActive)
+{
+    ctrlEnter->setIcon(ctrlEnterActive ? QIcon(kHook) : QIcon());
+    enter->setIcon(ctrlEnterActive ? QIcon() : QIcon(kHook));
+}
+
+void ChooseSendWay(QAction* chosen, QAction* ctrlEnter, QAction* enter)
+{
+    MarkSendWay(ctrlEnter, enter, chosen == ctrlEnter);
+    StoreSendKey(chosen == ctrlEnter);
 }
 
 }  // namespace FeedEditing

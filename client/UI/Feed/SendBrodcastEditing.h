@@ -7,7 +7,11 @@
 
 #include <QtCore/QString>
 
+#include <functional>
+
+class QAction;
 class QKeyEvent;
+class QLabel;
 class QMimeData;
 class QWidget;
 
@@ -27,14 +31,24 @@ int EditorUnits(const KOVXU::MsgTextEdit* edit);
 // Returns the count reached.
 int KeepWithinUnits(KOVXU::MsgTextEdit* edit, int maxUnits);
 
+// The counter step of an editor's text change: keeps the text within maxUnits and shows the count
+// as "n/maxUnits" on counter. The editor's own changes while it runs (busy) change nothing.
+// Returns the count (count itself when busy).
+int Recount(KOVXU::MsgTextEdit* edit, QLabel* counter, int maxUnits, int count, bool& busy);
+
 // "[name]" for an emotion picture file whose base name is "..._name".
 QString EmotionCode(const QString& facePath);
+// Inserts the emotion picture at the cursor and focuses the editor when it fits, otherwise shows
+// "超出了最大字符数。" as a tool tip at the mouse, bound to tipOwner.
+void InsertEmotion(KOVXU::MsgTextEdit* edit, const QString& facePath, bool fits, QWidget* tipOwner);
 
 // Runs the friend picker (titled "选择好友", window-modal over parent) and returns the mentions
 // "@name<id> " of the chosen friends, in order, that fit in room units (each mention and the ones
 // taken before it counted on their own); the first that does not fit and all after it are dropped
 // with a log line at location. Empty when the picker is cancelled.
 QString PickMentions(QWidget* parent, int room, const char* location);
+// PickMentions, the mentions inserted at the editor's cursor (as typed), and the editor focused.
+void InsertMentions(QWidget* parent, KOVXU::MsgTextEdit* edit, int room, const char* location);
 
 // The text an HTML paste brings: emotion pictures as codes, other pictures removed, as plain
 // text, cut to kMaxPastedChars characters.
@@ -55,5 +69,15 @@ void StoreSendKey(bool ctrlEnter);
 // line break. Only the main Return key counts (the keypad's Enter is left to the editor).
 enum class KeyAction { Pass, Send, LineBreak };
 KeyAction SendKeyAction(const QKeyEvent* key, int sendKey);
+// A key press on a feed window's watched object: the send key runs send, Control+Return in
+// Enter-sends mode breaks the line, Control+V pastes (paste runs only while the editor has the
+// focus; the key is taken either way). True when the key was taken.
+bool HandleEditorKey(const QKeyEvent* key, KOVXU::MsgTextEdit* edit, const std::function<void()>& send,
+                     const std::function<void()>& paste);
+
+// The send-way menu: the hook on the active entry, none on the other; choosing an entry marks it
+// and stores it.
+void MarkSendWay(QAction* ctrlEnter, QAction* enter, bool ctrlEnterActive);
+void ChooseSendWay(QAction* chosen, QAction* ctrlEnter, QAction* enter);
 
 }  // namespace FeedEditing

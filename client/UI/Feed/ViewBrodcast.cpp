@@ -28,8 +28,6 @@ namespace KOVXU {
 
 namespace {
 
-const QString kHookIcon = QStringLiteral(":/Icon/Skins_1/Icon/icon_RightMenuHook.png");
-
 }  // namespace
 
 ViewBrodcast::ViewBrodcast(QWidget* parent) : BDialog(parent, true), ui(new Ui::ViewBrodcast)
@@ -124,8 +122,7 @@ int ViewBrodcast::sendKeySetting() const
 
 void ViewBrodcast::markSendWay(bool ctrlEnter)
 {
-    m_pCtrlEnterAction->setIcon(ctrlEnter ? QIcon(kHookIcon) : QIcon());
-    m_pEnterAction->setIcon(ctrlEnter ? QIcon() : QIcon(kHookIcon));
+    FeedEditing::MarkSendWay(m_pCtrlEnterAction, m_pEnterAction, ctrlEnter);
 }
 
 void ViewBrodcast::setFeedData(const CFeed& feed, const QString& contentHtml, const QString& fromHtml)
@@ -244,12 +241,7 @@ void ViewBrodcast::buttonGroup1Clicked(int id)
 
 void ViewBrodcast::on_textEdit_textChanged()
 {
-    if (m_bCounting)
-        return;
-    m_bCounting = true;
-    m_iCharCount = FeedEditing::KeepWithinUnits(ui->textEdit, kMaxUnits);
-    ui->labelWordNum->setText(QStringLiteral("%1/%2").arg(m_iCharCount).arg(kMaxUnits));
-    m_bCounting = false;
+    m_iCharCount = FeedEditing::Recount(ui->textEdit, ui->labelWordNum, kMaxUnits, m_iCharCount, m_bCounting);
 }
 
 void ViewBrodcast::on_toolButtonExpression_clicked()
@@ -266,21 +258,14 @@ void ViewBrodcast::on_toolButtonExpression_clicked()
 void ViewBrodcast::onInsertFace(QString path)
 {
     // Here the code's characters count, not its units.
-    if (kMaxUnits - m_iCharCount < FeedEditing::EmotionCode(path).size()) {
-        QToolTip::showText(QCursor::pos(), QStringLiteral("超出了最大字符数。"), m_pFaceWidget);
-        return;
-    }
-    ui->textEdit->insertPicture(path);
-    ui->textEdit->setFocus();
+    FeedEditing::InsertEmotion(
+        ui->textEdit, path, kMaxUnits - m_iCharCount >= FeedEditing::EmotionCode(path).size(), m_pFaceWidget);
 }
 
 void ViewBrodcast::on_toolButtonToFriend_clicked()
 {
-    const QString mentions = FeedEditing::PickMentions(this, kMaxUnits - m_iCharCount,
-                                                       "KOVXU::ViewBrodcast::on_toolButtonToFriend_clicked");
-    if (!mentions.isEmpty())
-        ui->textEdit->insertHtml(FeedHtml::Escape(mentions));
-    ui->textEdit->setFocus();
+    FeedEditing::InsertMentions(this, ui->textEdit, kMaxUnits - m_iCharCount,
+                                "KOVXU::ViewBrodcast::on_toolButtonToFriend_clicked");
 }
 
 void ViewBrodcast::on_toolButtonSend_clicked()
@@ -317,9 +302,7 @@ void ViewBrodcast::on_toolButtonWay_clicked()
 
 void ViewBrodcast::sl_sendWayMenuTriggered(QAction* action)
 {
-    const bool ctrlEnter = action == m_pCtrlEnterAction;
-    markSendWay(ctrlEnter);
-    FeedEditing::StoreSendKey(ctrlEnter);
+    FeedEditing::ChooseSendWay(action, m_pCtrlEnterAction, m_pEnterAction);
 }
 
 void ViewBrodcast::on_textBrowserContent_anchorClicked(const QUrl& url)
@@ -382,22 +365,10 @@ bool ViewBrodcast::eventFilter(QObject* watched, QEvent* event)
     }
     if (event->type() != QEvent::KeyPress)
         return BDialog::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
-    switch (FeedEditing::SendKeyAction(key, sendKeySetting())) {
-        case FeedEditing::KeyAction::Send:
-            on_toolButtonSend_clicked();
-            return true;
-        case FeedEditing::KeyAction::LineBreak:
-            ui->textEdit->insertHtml(QStringLiteral("<br>"));
-            return true;
-        case FeedEditing::KeyAction::Pass:
-            break;
-    }
-    if (key->key() == Qt::Key_V && (key->modifiers() & Qt::ControlModifier)) {
-        if (ui->textEdit->hasFocus())
-            pasteClipboard();
+    if (FeedEditing::HandleEditorKey(
+            static_cast<QKeyEvent*>(event), ui->textEdit, [this] { on_toolButtonSend_clicked(); },
+            [this] { pasteClipboard(); }))
         return true;
-    }
     return BDialog::eventFilter(watched, event);
 }
 
