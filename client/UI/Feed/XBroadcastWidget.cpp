@@ -14,8 +14,8 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QTimer>
 
-#include <limits>
 #include <QtWidgets/QScrollBar>
+#include <limits>
 
 namespace KOVXU {
 
@@ -94,14 +94,16 @@ XBroadcastWidget::XBroadcastWidget(QWidget* parent) : QWidget(parent), ui(new Ui
     m_pFetchLimit->setSingleShot(true);
     m_pFetchLimit->setInterval(kFetchTimeLimitMs);
     connect(m_pFetchLimit, &QTimer::timeout, this, [this] {
-        RCS_LOG(2, "XBroadcastWidget::GetAllBroadcast", "No answer to the first page: the list may ask again");
+        RCS_LOG(2, "XBroadcastWidget::GetAllBroadcast",
+                "No answer to the first page: the list may ask again");
         m_bFetching = false;
     });
 
     CFeedMgr* feeds = CFeedMgr::GetInstance();
     connect(feeds, &CFeedMgr::signalRecvFeed, this, &XBroadcastWidget::slot_RecvFeed);
     connect(feeds, &CFeedMgr::signalPublishFeedResponse, this, &XBroadcastWidget::slot_PublishFeedResponse);
-    connect(feeds, &CFeedMgr::signalGetRecvFeedListResponse, this, &XBroadcastWidget::slot_GetRecvFeedResponse);
+    connect(feeds, &CFeedMgr::signalGetRecvFeedListResponse, this,
+            &XBroadcastWidget::slot_GetRecvFeedResponse);
     connect(feeds, &CFeedMgr::signal_ForwardResponse, this, &XBroadcastWidget::slot_ForwardResponse);
     connect(feeds, &CFeedMgr::signal_CommentResponse, this, &XBroadcastWidget::slot_CommentResponse);
     connect(feeds, &CFeedMgr::signalDeleteFeedResponse, this, &XBroadcastWidget::slot_DeleteFeedResponse);
@@ -189,6 +191,9 @@ BroadcastItem* XBroadcastWidget::newItem(const CFeed& feed)
     connect(item, &BroadcastItem::sig_lookMyProInfo, this, &XBroadcastWidget::sig_lookMyProInfo);
     item->setFeed(feed);
     m_listed.insert(item, ListedOf(feed));
+    // However the item goes, its entry goes with it, so a later item at the same address
+    // never meets a stale one.
+    connect(item, &QObject::destroyed, this, [this, item] { m_listed.remove(item); });
     return item;
 }
 
@@ -198,12 +203,6 @@ void XBroadcastWidget::insertItem(BroadcastItem* item, int index)
         m_pListWidget->addItem(item, 0);
     else
         m_pListWidget->insertItem(item, 0, index);
-}
-
-void XBroadcastWidget::removeItem(QWidget* item)
-{
-    m_listed.remove(item);
-    m_pListWidget->removeItem(item);
 }
 
 void XBroadcastWidget::AddFeedItem(const CFeed& feed)
@@ -229,7 +228,7 @@ void XBroadcastWidget::DeleteAllFeedItems()
         StopPlayingMedia();
         if (item == BroadcastItem::playingItem())
             BroadcastItem::clearPlayingItem();
-        removeItem(item);
+        m_pListWidget->removeItem(item);
     }
 }
 
@@ -239,7 +238,8 @@ void XBroadcastWidget::slot_GetRecvFeedResponse(int result, const CFeedList& lis
         for (const CFeed& feed : list)
             AddFeedItem(feed);
     } else {
-        RCS_LOG(2, "XBroadcastWidget::slot_GetRecvFeedResponse", "Get feed is failed or Get feedList is empty!");
+        RCS_LOG(2, "XBroadcastWidget::slot_GetRecvFeedResponse",
+                "Get feed is failed or Get feedList is empty!");
     }
     m_bFetching = false;
     m_pFetchLimit->stop();
@@ -314,7 +314,7 @@ void XBroadcastWidget::slot_DeleteFeedResponse(int result, const QString& feedId
         ShowFailure(this, tr("删除广播失败！"));
         item->setDeleteEnabled(true);
     } else {
-        removeItem(item);
+        m_pListWidget->removeItem(item);
     }
 }
 

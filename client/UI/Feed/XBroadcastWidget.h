@@ -13,7 +13,8 @@
 // feed manager never answers (it is silent on a failed or empty page), once the fetch time limit
 // has passed, so that a lost answer does not block the list for good.
 //
-// The list owns the items; the page keeps no other reference to them. GUI thread only.
+// The list owns the items; the page keeps, per listed item, only the id and the time that its
+// walks compare. GUI thread only.
 #pragma once
 
 #include "client/logic/Feed/CFeed.h"
@@ -98,7 +99,6 @@ private:
 
     BroadcastItem* newItem(const CFeed& feed);
     void insertItem(BroadcastItem* item, int index);
-    void removeItem(QWidget* item);
     bool offline() const;
 
     CatLogListWidget* m_pListWidget = nullptr;

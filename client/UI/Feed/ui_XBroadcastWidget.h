@@ -63,7 +63,8 @@ public:
 
     void retranslateUi(QWidget* XBroadcastWidget)
     {
-        XBroadcastWidget->setWindowTitle(QApplication::translate("XBroadcastWidget", "XBroadcastWidget", nullptr));
+        XBroadcastWidget->setWindowTitle(
+            QApplication::translate("XBroadcastWidget", "XBroadcastWidget", nullptr));
         toolButtonRubsh->setToolTip(QString::fromUtf8("刷新"));
         toolButtonRubsh->setText(QString());
     }

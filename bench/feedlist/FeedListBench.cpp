@@ -1,0 +1,190 @@
+// The feed list page fed 1,000 feeds in 40 pages of 25 that arrive out of time order: each feed
+// goes in at its place by publish time, then one relative-time refresh over the whole list. The
+// reference, in the same run: 1,000 plain text browsers given the same HTML and inserted into a
+// plain scroll area at the same positions, then the same relative-time texts worked out and set
+// on them. Target: the page at most twice the reference's time.
+#include "bench/common/BestTimeReporter.h"
+#include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
+#include "client/UI/Feed/FeedHtml.h"
+#include "client/UI/Feed/XBroadcastWidget.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QTextBrowser>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <random>
+
+namespace {
+
+constexpr int kFeeds = 1000;
+constexpr int kPerPage = 25;
+
+void Settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+// The feeds in arrival order: distinct publish times, shuffled with a fixed seed.
+QList<CFeed> Arrivals()
+{
+    QList<CFeed> feeds;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = 0; i < kFeeds; ++i) {
+        CFeed feed;
+        CFeedData& own = feed.OwnPart();
+        own.feedID = QString::number(200000 + i);
+        own.publishUserID = QStringLiteral("friend%1").arg(i % 40);
+        own.publishUserName = QStringLiteral("朋友 %1").arg(i % 40);
+        own.feedContent =
+            QStringLiteral("今天的第 %1 条广播 [smile] 和 @小王<1380013%2> 一起 www.example.com/%1")
+                .arg(i)
+                .arg(i % 10);
+        own.feedTime = now.addSecs(-37 * i).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        own.fwdCount = i % 7;
+        own.cmntCount = i % 11;
+        if (i % 5 == 0) {
+            own.feedType = 2;
+            own.originFeedID = QString::number(i);
+            CFeedData& origin = feed.OriginPart();
+            origin.feedID = own.originFeedID;
+            origin.publishUserID = QStringLiteral("origin%1").arg(i);
+            origin.publishUserName = QStringLiteral("原作者");
+            origin.feedContent = QStringLiteral("被转发的广播 [smile]");
+        }
+        feeds.append(feed);
+    }
+    std::mt19937 random(122);
+    std::shuffle(feeds.begin(), feeds.end(), random);
+    return feeds;
+}
+
+const QList<CFeed>& Corpus()
+{
+    static const QList<CFeed> feeds = Arrivals();
+    return feeds;
+}
+
+// Where each arriving feed lands: above the first listed feed not later than it (the times are
+// distinct and all valid, so the text order of the times is their time order).
+const QList<int>& Positions()
+{
+    static const QList<int> positions = [] {
+        QList<int> result;
+        QStringList listed;
+        for (const CFeed& feed : Corpus()) {
+            const QString time = feed.GetOwnPart().GetFeedTime();
+            int at = 0;
+            while (at < listed.size() && listed[at] > time)
+                ++at;
+            listed.insert(at, time);
+            result.append(at);
+        }
+        return result;
+    }();
+    return positions;
+}
+
+void BM_Page(benchmark::State& state)
+{
+    QList<CFeedList> pages;
+    for (int i = 0; i < kFeeds; i += kPerPage) {
+        CFeedList page;
+        for (int j = i; j < i + kPerPage; ++j)
+            page.append(Corpus()[j]);
+        pages.append(page);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto page = std::make_unique<KOVXU::XBroadcastWidget>();
+        page->resize(330, 600);
+        page->show();
+        Settle();
+        state.ResumeTiming();
+        for (const CFeedList& list : pages)
+            page->slot_GetRecvFeedResponse(0, list);
+        QCoreApplication::processEvents();
+        page->sl_RefreshFeedTime();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        page.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
+void BM_Browsers(benchmark::State& state)
+{
+    QStringList html;
+    QStringList times;
+    for (const CFeed& feed : Corpus()) {
+        QString content;
+        QString origin;
+        FeedHtml::BuildFeedHtml(feed, content, origin);
+        html << content + origin;
+        times << feed.GetOwnPart().GetFeedTime();
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto area = std::make_unique<QScrollArea>();
+        area->resize(330, 600);
+        auto* panel = new QWidget;
+        auto* layout = new QVBoxLayout(panel);
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+        area->setWidget(panel);
+        area->show();
+        Settle();
+        state.ResumeTiming();
+        QList<QTextBrowser*> browsers;
+        for (int i = 0; i < kFeeds; ++i) {
+            auto* browser = new QTextBrowser(panel);
+            browser->setFixedWidth(310);
+            browser->setHtml(html[i]);
+            layout->insertWidget(Positions()[i], browser);
+            browsers.insert(Positions()[i], browser);
+        }
+        QCoreApplication::processEvents();
+        for (int i = 0; i < kFeeds; ++i)
+            browsers[i]->setToolTip(FormatRelativeTime(times[i]));
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        area.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("DISPLAY"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    // The emotion table names its pictures relative to the program folder.
+    QDir::setCurrent(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"));
+    if (GetEmotionTable().isEmpty()) {
+        std::fprintf(stderr, "no emotion table: run the benchmark from the build tree\n");
+        return 1;
+    }
+    benchmark::RegisterBenchmark("page/pages40", BM_Page)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("browsers/inserted1000", BM_Browsers)->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    benchsupport::BestTimeReporter reporter(false);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    const auto t = [&](const char* name) { return reporter.times[name]; };
+    std::printf("\nratio = wall time / reference wall time (below 1 faster than the reference)\n");
+    std::printf("%-40s %8.2f (target at most 2)\n", "40 pages + refresh: page / browsers",
+                t("page/pages40") / t("browsers/inserted1000"));
+    return 0;
+}
