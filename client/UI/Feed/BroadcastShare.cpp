@@ -178,8 +178,13 @@ bool BroadcastShare::StartBindFlow()
         if (services->BrowserOpen())
             return false;
         RCS_LOG(3, "KOVXU::BroadcastShare::StartBindFlow", "opening the microblog authorisation page");
+        const QPointer<BroadcastShare> self(this);
         services->OpenBindPage(m_window, QStringLiteral("绑定微博"), url);
         // The dialog has closed; the row may have gone with its window meanwhile.
+        if (!self) {
+            services->QueryPlatList();
+            return true;
+        }
         if (eLum::MicroblogPlatList* list = services->PlatList()) {
             list->SetFirstListener(this, &BroadcastShare::PlatListCallback);
             m_listenedList = list;
