@@ -5,26 +5,20 @@
 #include "client/UI/Feed/FeedCommentItem.h"
 #include "client/UI/Feed/FeedHtml.h"
 #include "client/UI/Feed/FeedUiServices.h"
+#include "client/UI/Feed/SendBrodcastEditing.h"
 #include "client/UI/Feed/ui_ViewBrodcast.h"
-#include "client/UI/Group/ChoiceGroupMembers.h"
 #include "client/UI/Widget/Input/MsgFaceWidget.h"
-#include "client/core/ClientConfig.h"
 #include "client/core/KovPathFunctions.h"
 #include "client/core/KovPictureFunctions.h"
 #include "client/core/rcs/RcsLogSlots.h"
-#include "client/db/KovSetting.h"
 #include "client/logic/Feed/CFeedMgr.h"
 #include "client/logic/Friend/CFriendMgr.h"
 
-#include <QtCore/QFileInfo>
-#include <QtCore/QMimeData>
-#include <QtCore/QRegularExpression>
 #include <QtGui/QClipboard>
 #include <QtGui/QCursor>
 #include <QtGui/QIcon>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QTextCursor>
-#include <QtGui/QTextDocumentFragment>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QMenu>
@@ -34,7 +28,6 @@ namespace KOVXU {
 
 namespace {
 
-const QString kSendKeySetting = QStringLiteral("ShortCutKeyForMsg");
 const QString kHookIcon = QStringLiteral(":/Icon/Skins_1/Icon/icon_RightMenuHook.png");
 
 }  // namespace
@@ -126,8 +119,7 @@ void ViewBrodcast::initLayout()
 
 int ViewBrodcast::sendKeySetting() const
 {
-    return KovSetting::GetInstance()->GetIntValue(kSendKeySetting, GetShortCutKeyForMsg(),
-                                                  KovSetting::kUserScope);
+    return FeedEditing::SendKeySetting();
 }
 
 void ViewBrodcast::markSendWay(bool ctrlEnter)
@@ -255,23 +247,7 @@ void ViewBrodcast::on_textEdit_textChanged()
     if (m_bCounting)
         return;
     m_bCounting = true;
-    const auto count = [this] {
-        const QString text = ui->textEdit->getMsgText();
-        return FeedText::CountUnits(text.trimmed().isEmpty() ? QString() : text);
-    };
-    m_iCharCount = count();
-    while (m_iCharCount > kMaxUnits) {
-        QTextCursor cursor = ui->textEdit->textCursor();
-        // With the cursor at the start nothing stands before it: the text is cut at its end
-        // instead, so the limit holds wherever the cursor is.
-        if (cursor.atStart())
-            cursor.movePosition(QTextCursor::End);
-        if (cursor.atStart())
-            break;
-        cursor.deletePreviousChar();
-        ui->textEdit->setTextCursor(cursor);
-        m_iCharCount = count();
-    }
+    m_iCharCount = FeedEditing::KeepWithinUnits(ui->textEdit, kMaxUnits);
     ui->labelWordNum->setText(QStringLiteral("%1/%2").arg(m_iCharCount).arg(kMaxUnits));
     m_bCounting = false;
 }
@@ -289,10 +265,8 @@ void ViewBrodcast::on_toolButtonExpression_clicked()
 
 void ViewBrodcast::onInsertFace(QString path)
 {
-    QString code = QFileInfo(path).completeBaseName();
-    const int underscore = code.lastIndexOf(QLatin1Char('_'));
-    code = QLatin1Char('[') + code.mid(underscore + 1) + QLatin1Char(']');
-    if (kMaxUnits - m_iCharCount < code.size()) {
+    // Here the code's characters count, not its units.
+    if (kMaxUnits - m_iCharCount < FeedEditing::EmotionCode(path).size()) {
         QToolTip::showText(QCursor::pos(), QStringLiteral("超出了最大字符数。"), m_pFaceWidget);
         return;
     }
@@ -302,29 +276,11 @@ void ViewBrodcast::onInsertFace(QString path)
 
 void ViewBrodcast::on_toolButtonToFriend_clicked()
 {
-    auto* picker = new ChoiceGroupMembers(this);
-    picker->setWindowModality(Qt::WindowModal);
-    picker->setAttribute(Qt::WA_DeleteOnClose, false);
-    picker->setKeepOnClose(true);
-    picker->setTitle(QStringLiteral("选择好友"));
-    if (picker->exec() == QDialog::Accepted) {
-        const int available = kMaxUnits - m_iCharCount;
-        QString accepted;
-        for (const CFriendSummary& summary : picker->getSelectedMembers()) {
-            const QString name =
-                summary.m_strNickName.isEmpty() ? summary.m_strUserID : summary.m_strNickName;
-            const QString piece = QStringLiteral("@%1<%2> ").arg(name, summary.m_strUserID);
-            if (available < FeedText::CountUnits(accepted + piece)) {
-                RCS_LOG(3, "KOVXU::ViewBrodcast::on_toolButtonToFriend_clicked",
-                        "choice more friend than broadcast total number!");
-                break;
-            }
-            accepted += piece;
-        }
-        ui->textEdit->insertHtml(FeedHtml::Escape(accepted));
-    }
+    const QString mentions = FeedEditing::PickMentions(this, kMaxUnits - m_iCharCount,
+                                                       "KOVXU::ViewBrodcast::on_toolButtonToFriend_clicked");
+    if (!mentions.isEmpty())
+        ui->textEdit->insertHtml(FeedHtml::Escape(mentions));
     ui->textEdit->setFocus();
-    delete picker;
 }
 
 void ViewBrodcast::on_toolButtonSend_clicked()
@@ -363,7 +319,7 @@ void ViewBrodcast::sl_sendWayMenuTriggered(QAction* action)
 {
     const bool ctrlEnter = action == m_pCtrlEnterAction;
     markSendWay(ctrlEnter);
-    KovSetting::GetInstance()->SetIntValue(kSendKeySetting, ctrlEnter ? 1 : 0, KovSetting::kUserScope);
+    FeedEditing::StoreSendKey(ctrlEnter);
 }
 
 void ViewBrodcast::on_textBrowserContent_anchorClicked(const QUrl& url)
@@ -413,20 +369,9 @@ void ViewBrodcast::slot_SendFeedCommentResponse(int, const CFeedCmnt& comment)
 
 void ViewBrodcast::pasteClipboard()
 {
-    const QMimeData* data = QApplication::clipboard()->mimeData();
-    QString text;
-    if (data && data->hasHtml()) {
-        static const QRegularExpression images(QStringLiteral("(<img[^<>]*>)"),
-                                               QRegularExpression::CaseInsensitiveOption);
-        QString html = EmotionImgToCode(data->html());
-        html.remove(images);
-        text = QTextDocumentFragment::fromHtml(html).toPlainText();
-    } else if (data && data->hasText()) {
-        text = data->text();
-    }
-    if (text.isEmpty())
-        return;
-    ui->textEdit->insertMsgText(text.left(kMaxUnits));
+    const QString text = FeedEditing::PastedText(QApplication::clipboard()->mimeData());
+    if (!text.isEmpty())
+        ui->textEdit->insertMsgText(text);
 }
 
 bool ViewBrodcast::eventFilter(QObject* watched, QEvent* event)
@@ -438,22 +383,17 @@ bool ViewBrodcast::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress)
         return BDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    const bool control = key->modifiers() & Qt::ControlModifier;
-    if (key->key() == Qt::Key_Return) {
-        if (sendKeySetting() == 0) {
-            if (control)
-                ui->textEdit->insertHtml(QStringLiteral("<br>"));
-            else
-                on_toolButtonSend_clicked();
-            return true;
-        }
-        if (control) {
+    switch (FeedEditing::SendKeyAction(key, sendKeySetting())) {
+        case FeedEditing::KeyAction::Send:
             on_toolButtonSend_clicked();
             return true;
-        }
-        return BDialog::eventFilter(watched, event);
+        case FeedEditing::KeyAction::LineBreak:
+            ui->textEdit->insertHtml(QStringLiteral("<br>"));
+            return true;
+        case FeedEditing::KeyAction::Pass:
+            break;
     }
-    if (key->key() == Qt::Key_V && control) {
+    if (key->key() == Qt::Key_V && (key->modifiers() & Qt::ControlModifier)) {
         if (ui->textEdit->hasFocus())
             pasteClipboard();
         return true;

@@ -1,0 +1,327 @@
+#include "client/UI/Feed/XBroadcastWidget.h"
+
+#include "client/UI/Base/XMessageBox.h"
+#include "client/UI/Chat/MakeVideo.h"
+#include "client/UI/Feed/BroadcastItem.h"
+#include "client/UI/Feed/CatLogListWidget.h"
+#include "client/UI/Feed/ui_XBroadcastWidget.h"
+#include "client/api/MediaManager.h"
+#include "client/core/ClientConfig.h"
+#include "client/core/rcs/RcsLogSlots.h"
+#include "client/logic/Feed/CFeedMgr.h"
+#include "client/logic/Login/CUser.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QTimer>
+
+#include <limits>
+#include <QtWidgets/QScrollBar>
+
+namespace KOVXU {
+
+namespace {
+
+constexpr int kForwardOriginDeleted = 204009146;
+constexpr int kCommentFeedDeleted = 204009165;
+
+// Stops whatever clip the media manager plays, closing the shared video window for a video.
+void StopPlayingMedia()
+{
+    MediaManager* media = MediaManager::GetInstance();
+    QString file;
+    if (media->GetPlayingVideoFile(file) && !file.isEmpty()) {
+        media->PlayMediaStop();
+        MakeVideo::instance()->close();
+    } else if (media->GetPlayingAudioFile(file) && !file.isEmpty()) {
+        media->PlayMediaStop();
+    }
+}
+
+// A publish time "yyyy-MM-dd hh:mm:ss" as the number yyyyMMddhhmmss, which orders like the time;
+// any other text (or an impossible date or time) as the lowest number, the oldest.
+qint64 TimeKey(const QString& text)
+{
+    constexpr qint64 kInvalid = std::numeric_limits<qint64>::min();
+    static const char kForm[] = "dddd-dd-dd dd:dd:dd";
+    if (text.size() != int(sizeof(kForm)) - 1)
+        return kInvalid;
+    int fields[6] = {};
+    int field = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (kForm[i] != 'd') {
+            if (c != QLatin1Char(kForm[i]))
+                return kInvalid;
+            ++field;
+        } else if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            fields[field] = fields[field] * 10 + (c.unicode() - '0');
+        } else {
+            return kInvalid;
+        }
+    }
+    if (!QDate::isValid(fields[0], fields[1], fields[2]) || !QTime::isValid(fields[3], fields[4], fields[5]))
+        return kInvalid;
+    qint64 key = 0;
+    for (int value : fields)
+        key = key * 100 + value;
+    return key;
+}
+
+void ShowFailure(QWidget* parent, const QString& text)
+{
+    XMessageBox::showMessage(parent, QStringLiteral("提示"), text, 2);
+}
+
+}  // namespace
+
+XBroadcastWidget::XBroadcastWidget(QWidget* parent) : QWidget(parent), ui(new Ui::XBroadcastWidget)
+{
+    m_pListWidget = new CatLogListWidget(this);
+    m_pListWidget->setObjectName(QStringLiteral("currentCatWidget"));
+    ui->setupUi(this);
+    m_pListWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_pListWidget->setStyleSheet(QStringLiteral("#currentCatWidget{border:0px;background:transparent;}"));
+    ui->verticalLayout->addWidget(m_pListWidget);
+    ui->toolButtonRubsh->setStyleSheet(
+        QStringLiteral("#toolButtonRubsh {background:url(\"../Resources/Skins_1/Icon/refresh.png\");}"));
+
+    m_pRefreshTimer = new QTimer(this);
+    m_pRefreshTimer->setInterval(kRefreshTimeMs);
+    connect(m_pRefreshTimer, &QTimer::timeout, this, &XBroadcastWidget::sl_RefreshFeedTime);
+    m_pRefreshTimer->start();
+
+    m_pFetchLimit = new QTimer(this);
+    m_pFetchLimit->setSingleShot(true);
+    m_pFetchLimit->setInterval(kFetchTimeLimitMs);
+    connect(m_pFetchLimit, &QTimer::timeout, this, [this] {
+        RCS_LOG(2, "XBroadcastWidget::GetAllBroadcast", "No answer to the first page: the list may ask again");
+        m_bFetching = false;
+    });
+
+    CFeedMgr* feeds = CFeedMgr::GetInstance();
+    connect(feeds, &CFeedMgr::signalRecvFeed, this, &XBroadcastWidget::slot_RecvFeed);
+    connect(feeds, &CFeedMgr::signalPublishFeedResponse, this, &XBroadcastWidget::slot_PublishFeedResponse);
+    connect(feeds, &CFeedMgr::signalGetRecvFeedListResponse, this, &XBroadcastWidget::slot_GetRecvFeedResponse);
+    connect(feeds, &CFeedMgr::signal_ForwardResponse, this, &XBroadcastWidget::slot_ForwardResponse);
+    connect(feeds, &CFeedMgr::signal_CommentResponse, this, &XBroadcastWidget::slot_CommentResponse);
+    connect(feeds, &CFeedMgr::signalDeleteFeedResponse, this, &XBroadcastWidget::slot_DeleteFeedResponse);
+    connect(m_pListWidget->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &XBroadcastWidget::sl_valueChanged);
+}
+
+XBroadcastWidget::~XBroadcastWidget()
+{
+    delete m_pRefreshTimer;
+    m_pRefreshTimer = nullptr;
+    delete m_pListWidget;
+    m_pListWidget = nullptr;
+    delete ui;
+    ui = nullptr;
+}
+
+QToolButton* XBroadcastWidget::refreshButton() const
+{
+    return ui->toolButtonRubsh;
+}
+
+void XBroadcastWidget::setFetchTimeLimit(int ms)
+{
+    m_pFetchLimit->setInterval(ms);
+}
+
+bool XBroadcastWidget::offline() const
+{
+    return CUser::GetInstance()->IsOffline();
+}
+
+void XBroadcastWidget::RequestFeeds(const QString& feedId, bool newer)
+{
+    CFeedMgr::GetInstance()->GetAllFeed(feedId, newer);
+}
+
+void XBroadcastWidget::GetAllBroadcast()
+{
+    if (offline() || m_bFetching)
+        return;
+    m_bFetching = true;
+    m_pFetchLimit->start();
+    RequestFeeds(QString(), true);
+}
+
+bool XBroadcastWidget::GetNewFeed()
+{
+    if (m_bFetching || offline())
+        return false;
+    const QList<QWidget*> items = m_pListWidget->getItems();
+    // An empty list asks for the newest page, as the first page does, without waiting for it.
+    RequestFeeds(items.isEmpty() ? QString() : listedOf(items.first()).id, true);
+    return true;
+}
+
+BroadcastItem* XBroadcastWidget::GetItemById(const QString& feedId) const
+{
+    for (QWidget* item : m_pListWidget->getItems()) {
+        if (listedOf(item).id == feedId)
+            return static_cast<BroadcastItem*>(item);
+    }
+    return nullptr;
+}
+
+XBroadcastWidget::Listed XBroadcastWidget::ListedOf(const CFeed& feed)
+{
+    const CFeedData& own = feed.GetOwnPart();
+    return Listed{own.feedID, TimeKey(own.feedTime)};
+}
+
+XBroadcastWidget::Listed XBroadcastWidget::listedOf(QWidget* item) const
+{
+    const auto it = m_listed.constFind(item);
+    if (it != m_listed.constEnd())
+        return *it;
+    // An item put into the list by someone else.
+    return ListedOf(static_cast<BroadcastItem*>(item)->getFeed());
+}
+
+BroadcastItem* XBroadcastWidget::newItem(const CFeed& feed)
+{
+    auto* item = new BroadcastItem(this);
+    connect(item, &BroadcastItem::sig_openFriendProInfo, this, &XBroadcastWidget::sig_openFriendProInfo);
+    connect(item, &BroadcastItem::sig_lookMyProInfo, this, &XBroadcastWidget::sig_lookMyProInfo);
+    item->setFeed(feed);
+    m_listed.insert(item, ListedOf(feed));
+    return item;
+}
+
+void XBroadcastWidget::insertItem(BroadcastItem* item, int index)
+{
+    if (index < 0)
+        m_pListWidget->addItem(item, 0);
+    else
+        m_pListWidget->insertItem(item, 0, index);
+}
+
+void XBroadcastWidget::removeItem(QWidget* item)
+{
+    m_listed.remove(item);
+    m_pListWidget->removeItem(item);
+}
+
+void XBroadcastWidget::AddFeedItem(const CFeed& feed)
+{
+    const Listed added = ListedOf(feed);
+    if (GetItemById(added.id))
+        return;
+    // Above the first listed feed that is not later; at the bottom when every one is later.
+    const QList<QWidget*> items = m_pListWidget->getItems();
+    int index = -1;
+    for (int i = 0; i < items.size(); ++i) {
+        if (listedOf(items[i]).time <= added.time) {
+            index = i;
+            break;
+        }
+    }
+    insertItem(newItem(feed), index);
+}
+
+void XBroadcastWidget::DeleteAllFeedItems()
+{
+    for (QWidget* item : m_pListWidget->getItems()) {
+        StopPlayingMedia();
+        if (item == BroadcastItem::playingItem())
+            BroadcastItem::clearPlayingItem();
+        removeItem(item);
+    }
+}
+
+void XBroadcastWidget::slot_GetRecvFeedResponse(int result, const CFeedList& list)
+{
+    if (result != -1 && !list.isEmpty()) {
+        for (const CFeed& feed : list)
+            AddFeedItem(feed);
+    } else {
+        RCS_LOG(2, "XBroadcastWidget::slot_GetRecvFeedResponse", "Get feed is failed or Get feedList is empty!");
+    }
+    m_bFetching = false;
+    m_pFetchLimit->stop();
+}
+
+void XBroadcastWidget::slot_RecvFeed(bool hasNew)
+{
+    if (!hasNew)
+        return;
+    QScrollBar* bar = m_pListWidget->verticalScrollBar();
+    if (bar->sliderPosition() == bar->minimum() && !offline())
+        GetNewFeed();
+}
+
+void XBroadcastWidget::sl_valueChanged(int value)
+{
+    if (offline() || !m_pListWidget)
+        return;
+    const QList<QWidget*> items = m_pListWidget->getItems();
+    if (items.size() > GetMaxFeedLocalCacheSize())
+        return;
+    QScrollBar* bar = m_pListWidget->verticalScrollBar();
+    if (value == bar->minimum()) {
+        slot_RecvFeed(true);
+    } else if (value == bar->maximum() && !items.isEmpty() && !m_bFetching) {
+        RequestFeeds(listedOf(items.last()).id, false);
+    }
+}
+
+void XBroadcastWidget::on_toolButtonRubsh_clicked()
+{
+    if (offline())
+        return;
+    if (GetNewFeed())
+        m_pListWidget->verticalScrollBar()->setSliderPosition(0);
+}
+
+void XBroadcastWidget::slot_PublishFeedResponse(int result, const CFeed& feed)
+{
+    if (result == 0)
+        insertItem(newItem(feed), 0);
+}
+
+void XBroadcastWidget::slot_ForwardResponse(int result, const CFeed& feed)
+{
+    if (result == 0)
+        insertItem(newItem(feed), 0);
+    else if (result == kForwardOriginDeleted)
+        ShowFailure(this, tr("原始广播已经被删除，不能进行转发！"));
+}
+
+void XBroadcastWidget::slot_CommentResponse(int result, const CFeedCmnt& comment)
+{
+    Q_UNUSED(comment);
+    if (result == -1)
+        ShowFailure(this, tr("广播评论失败！"));
+    else if (result == kCommentFeedDeleted)
+        ShowFailure(this, tr("该广播已删除，不能进行评论！"));
+}
+
+void XBroadcastWidget::slot_DeleteFeedResponse(int result, const QString& feedId)
+{
+    BroadcastItem* item = GetItemById(feedId);
+    if (!item)
+        return;
+    if (item == BroadcastItem::playingItem()) {
+        BroadcastItem::clearPlayingItem();
+        StopPlayingMedia();
+    }
+    item->m_strDeletingFeedId.clear();
+    if (result != 0) {
+        ShowFailure(this, tr("删除广播失败！"));
+        item->setDeleteEnabled(true);
+    } else {
+        removeItem(item);
+    }
+}
+
+void XBroadcastWidget::sl_RefreshFeedTime()
+{
+    for (QWidget* item : m_pListWidget->getItems())
+        static_cast<BroadcastItem*>(item)->updateTime();
+}
+
+}  // namespace KOVXU

@@ -1,0 +1,112 @@
+// The feed list page of the broadcast window: the feeds the user receives, newest first, as feed
+// items in a stacking list below a bar with a refresh button.
+//
+// The page decides when feeds are fetched from the feed manager: the newest page when the window
+// asks for it (GetAllBroadcast), newer feeds on the refresh button, on reaching the top of the list
+// and on a new-feed notice while the list shows its top, the next older page on reaching the
+// bottom. Fetched feeds go in at their place by publish time (an equal time goes above); a feed
+// already listed is not added again. The user's own published and forwarded feeds go to the top as
+// soon as the server accepts them; a confirmed deletion removes its item. Every 30 s every item
+// rewrites its relative time.
+//
+// Fetch in progress: set by the first-page request, cleared by the next page answer or, when the
+// feed manager never answers (it is silent on a failed or empty page), once the fetch time limit
+// has passed, so that a lost answer does not block the list for good.
+//
+// The list owns the items; the page keeps no other reference to them. GUI thread only.
+#pragma once
+
+#include "client/logic/Feed/CFeed.h"
+#include "client/logic/Feed/CFeedCmnt.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QString>
+#include <QtWidgets/QWidget>
+
+class BroadcastItem;
+class CatLogListWidget;
+class QTimer;
+class QToolButton;
+
+namespace Ui {
+class XBroadcastWidget;
+}
+
+namespace KOVXU {
+
+class XBroadcastWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    // How often the items rewrite their relative time, and how long a first-page request may stay
+    // unanswered before the page asks again.
+    static constexpr int kRefreshTimeMs = 30000;
+    static constexpr int kFetchTimeLimitMs = 30000;
+
+    explicit XBroadcastWidget(QWidget* parent = nullptr);
+    ~XBroadcastWidget() override;
+
+    // Requests the newest page unless offline or a first-page request is unanswered.
+    void GetAllBroadcast();
+    // Stops a playing clip and removes every item.
+    void DeleteAllFeedItems();
+    // Requests the feeds newer than the top item (the newest page for an empty list); false when
+    // nothing was sent because a first-page request is unanswered or the user is offline.
+    bool GetNewFeed();
+    // The first item from the top whose feed id is `feedId` (exact); null when none.
+    BroadcastItem* GetItemById(const QString& feedId) const;
+    // Adds a fetched feed at its place by publish time unless its id is listed.
+    void AddFeedItem(const CFeed& feed);
+
+    CatLogListWidget* listWidget() const { return m_pListWidget; }
+    QToolButton* refreshButton() const;
+    QTimer* refreshTimer() const { return m_pRefreshTimer; }
+    bool fetchInProgress() const { return m_bFetching; }
+    // The time limit on an unanswered first-page request (kFetchTimeLimitMs by default).
+    void setFetchTimeLimit(int ms);
+
+signals:
+    // A friend's profile (system id, user id) or the user's own, asked for by an item.
+    void sig_openFriendProInfo(const QString& systemId, const QString& userId);
+    void sig_lookMyProInfo();
+
+public slots:
+    void sl_RefreshFeedTime();
+    void slot_RecvFeed(bool hasNew);
+    void slot_PublishFeedResponse(int result, const CFeed& feed);
+    void slot_GetRecvFeedResponse(int result, const CFeedList& list);
+    void slot_ForwardResponse(int result, const CFeed& feed);
+    void slot_CommentResponse(int result, const CFeedCmnt& comment);
+    void slot_DeleteFeedResponse(int result, const QString& feedId);
+    void sl_valueChanged(int value);
+    void on_toolButtonRubsh_clicked();
+
+protected:
+    // Sends one page request to the feed manager (tests replace it to see the requests).
+    virtual void RequestFeeds(const QString& feedId, bool newer);
+
+private:
+    // What the list walks compare, kept per listed item so that a walk neither copies feeds nor
+    // parses times: the feed id and the publish time as a number that orders like the time.
+    struct Listed
+    {
+        QString id;
+        qint64 time = 0;
+    };
+    static Listed ListedOf(const CFeed& feed);
+    Listed listedOf(QWidget* item) const;
+
+    BroadcastItem* newItem(const CFeed& feed);
+    void insertItem(BroadcastItem* item, int index);
+    void removeItem(QWidget* item);
+    bool offline() const;
+
+    CatLogListWidget* m_pListWidget = nullptr;
+    Ui::XBroadcastWidget* ui = nullptr;
+    bool m_bFetching = false;
+    QTimer* m_pRefreshTimer = nullptr;
+    QTimer* m_pFetchLimit = nullptr;
+    QHash<const QWidget*, Listed> m_listed;
+};
+
+}  // namespace KOVXU
