@@ -70,10 +70,8 @@ SendBrodcast::SendBrodcast(QWidget* parent) : BDialog(parent, true), ui(new Ui::
 
     CFeedMgr* feeds = CFeedMgr::GetInstance();
     connect(feeds, &CFeedMgr::sig_ChangeSendState, this, &SendBrodcast::slot_ChangeSendState);
-    connect(feeds, &CFeedMgr::sig_SinaSendState, this, &SendBrodcast::slot_SinaSendState);
-    connect(feeds, &CFeedMgr::sig_need_bindMicroblog, this, &SendBrodcast::OnBindMicroblog);
-    connect(feeds, &CFeedMgr::sig_BindMicroblog, this, &SendBrodcast::slot_BindMicroblog);
-    connect(feeds, &CFeedMgr::sig_UnBindMicroblog, this, &SendBrodcast::slot_UnBindMicroblog);
+    // The sharing row takes the feed manager's microblog signals itself.
+    m_pShare = new BroadcastShare(this, ui->checkBox_Shared, ui->label_ShareTips, ui->label_ShareLog, this);
     connect(this, &SendBrodcast::sig_BindMicroblog, this, &SendBrodcast::slot_BindMicroblog);
 
     m_multiMediaInfo.m_eType = MultiMedia_None;
@@ -288,11 +286,10 @@ void SendBrodcast::on_toolButtonSend_clicked()
     m_strVideoThumbnail.clear();
     slot_ChangeSendState(eLum::SENDS_SENDING);
 
-    if (m_bMicroblogBound && ui->checkBox_Shared->isChecked()) {
-        m_bSharePending = true;
+    if (m_pShare->wantsShare()) {
         QString plain;
         LinkifyAccountMentions(m_strText, plain);
-        shareToMicroblog(plain);
+        m_pShare->BeginShare(plain);
         return;
     }
     publish();
@@ -349,40 +346,27 @@ void SendBrodcast::slot_ChangeSendState(eLum::EM_SENDS_STATU state)
 
 void SendBrodcast::slot_BindMicroblog(bool bound)
 {
-    m_bMicroblogBound = bound;
-    ui->label_ShareLog->setVisible(bound);
-    ui->checkBox_Shared->setVisible(bound);
+    m_pShare->slot_BindMicroblog(bound);
 }
 
 void SendBrodcast::slot_UnBindMicroblog(bool ok)
 {
-    slot_BindMicroblog(!ok);
+    m_pShare->slot_UnBindMicroblog(ok);
 }
 
 void SendBrodcast::OnBindMicroblog()
 {
-    slot_ChangeSendState(eLum::SENDS_FAILED);
-}
-
-void SendBrodcast::shareToMicroblog(const QString& text)
-{
-    Q_UNUSED(text);
-    // Nothing can take the post: the send fails visibly instead of leaving the window "sending".
-    RCS_LOG(2, kLocation, "shared sinaMicroblog failed!");
-    slot_ChangeSendState(eLum::SENDS_FAILED);
+    m_pShare->OnBindMicroblog();
 }
 
 void SendBrodcast::slot_SinaSendState(eLum::EM_SINA_SEND_STATU state)
 {
-    if (state == eLum::SINA_FAILED) {
-        RCS_LOG(2, kLocation, "------------ Send to Sina is err 001-----------");
-        slot_ChangeSendState(eLum::SENDS_FAILED);
-        return;
-    }
-    if (!m_bSharePending)
-        return;
-    m_bSharePending = false;
-    publish();
+    m_pShare->slot_SinaSendState(state);
+}
+
+void SendBrodcast::SetSendState(int state)
+{
+    slot_ChangeSendState(static_cast<eLum::EM_SENDS_STATU>(state));
 }
 
 // ---- controls, network and media devices

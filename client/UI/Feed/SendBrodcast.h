@@ -19,6 +19,7 @@
 #pragma once
 
 #include "client/UI/Base/BDialog.h"
+#include "client/UI/Feed/BroadcastShare.h"
 #include "client/UI/Widget/SendStatusLabel.h"
 #include "client/api/MediaManager.h"
 #include "client/api/MediaObserver.h"
@@ -46,7 +47,7 @@ class MsgFaceWidget;
 class VideoWidget;
 class XBroadcastWidget;
 
-class SendBrodcast : public BDialog, public NetObserver, public MediaObserver
+class SendBrodcast : public BDialog, public NetObserver, public MediaObserver, public BroadcastShareComposer
 {
     Q_OBJECT
 public:
@@ -89,7 +90,13 @@ public:
     ClickLabel* deleteLabel() const { return m_pDeleteLabel; }
     QStatusBar* statusBar() const { return m_pStatusBar; }
     MakeVideo* videoDialog() const { return m_pVideoDialog; }
-    bool microblogBound() const { return m_bMicroblogBound; }
+    bool microblogBound() const { return m_pShare->microblogBound(); }
+    BroadcastShare* shareRow() const { return m_pShare; }
+
+    // The sharing row's composer: the attachment, the send state, the publish after the share.
+    CMultiMediaInfo ShareAttachment() const override { return m_multiMediaInfo; }
+    void SetSendState(int state) override;
+    void PublishAfterShare() override { publish(); }
 
 signals:
     void sig_BindMicroblog(bool bound);
@@ -155,8 +162,6 @@ private:
     void pasteClipboard();
     // Hands the composed broadcast to the feed manager (the feed manager answers the send state).
     void publish();
-    // Posts the text to the bound microblog first; its result publishes the broadcast.
-    void shareToMicroblog(const QString& text);
     // The sharing row from the microblog platform list (not bound without a list).
     void refreshShareRow();
 
@@ -179,8 +184,7 @@ private:
     QString m_strVideoThumbnail;
     eLum::SendStatusLabel* m_pStatusLabel = nullptr;
     QString m_strResourceFolder;
-    bool m_bMicroblogBound = false;
-    bool m_bSharePending = true;
+    BroadcastShare* m_pShare = nullptr;  // the sharing row; the window's child
     QPointer<QWidget> m_pMainWindow;
 };
 
