@@ -118,7 +118,11 @@ QString PastedHtmlText(const QString& html)
                                            QRegularExpression::CaseInsensitiveOption);
     QString text = EmotionImgToCode(html);
     text.remove(images);
-    return QTextDocumentFragment::fromHtml(text).toPlainText().left(kMaxPastedChars);
+    // An image element the expression does not match (a "<" inside an attribute) is still a
+    // picture to the HTML reader: its placeholder character goes too.
+    text = QTextDocumentFragment::fromHtml(text).toPlainText();
+    text.remove(QChar::ObjectReplacementCharacter);
+    return text.left(kMaxPastedChars);
 }
 
 QString PastedText(const QMimeData* data)

@@ -3,6 +3,7 @@
 // previews, removal, the overwrite question, clip lengths, a recorded voice clip), sharing a chat
 // message, and the window's close, Escape, network and media-device behaviour.
 #include "client/UI/Feed/SendBrodcast.h"
+#include "client/UI/Feed/SendBrodcastEditing.h"
 #include "client/UI/Feed/XBroadcastWidget.h"
 #include "client/UI/Feed/ui_SendBrodcastWidget.h"
 #include "client/UI/Widget/ClickLabel.h"
@@ -353,6 +354,24 @@ TEST_F(SendBrodcastTest, PasteTextAndPictures)
     ui->toolButtonSend->setFocus();
     QTest::keyClick(ui->toolButtonSend, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(ui->textEdit->toPlainText(), "words");
+}
+
+TEST_F(SendBrodcastTest, PastedHtmlKeepsTextOnly)
+{
+    struct Case
+    {
+        QString html;
+        QString text;
+    };
+    const QList<Case> cases = {
+        {"<p>a<img src='/x.png'>b</p>", "ab"},
+        // An image element the tag expression misses is no picture either.
+        {"<p>a<IMG alt=x SRC='<q'>b</p>", "ab"},
+        {"<p>" + QString(360, 'y') + "</p>", QString(350, 'y')},
+        {"<p>1 &lt; 2 &amp; <b>bold</b></p>", "1 < 2 & bold"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FeedEditing::PastedHtmlText(c.html), c.text) << c.html.toStdString();
 }
 
 TEST_F(SendBrodcastTest, PictureFilesAndPreviews)
