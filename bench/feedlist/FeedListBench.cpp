@@ -1,10 +1,13 @@
-// The feed list page fed 1,000 feeds in 40 pages of 25 that arrive out of time order: each feed
-// goes in at its place by publish time, then one relative-time refresh over the whole list. The
+// The feed list page fed 1,000 feeds in 40 pages of 25 that arrive out of time order, one page per
+// turn of the event loop: each feed goes in at its place by publish time, then one relative-time
+// refresh over the whole list. The
 // reference, in the same run: 1,000 plain text browsers given the same HTML and inserted into a
-// plain scroll area at the same positions, then the same relative-time texts worked out and set
-// on them. Target: the page at most twice the reference's time.
+// plain scroll area at the same positions, 25 per turn of the event loop, then the same
+// relative-time texts worked out and set on them. Target: the page at most twice the reference's time.
 #include "bench/common/BestTimeReporter.h"
 #include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
+#include "client/UI/Feed/BroadcastItem.h"
+#include "client/UI/Feed/CatLogListWidget.h"
 #include "client/UI/Feed/FeedHtml.h"
 #include "client/UI/Feed/XBroadcastWidget.h"
 
@@ -110,13 +113,43 @@ void BM_Page(benchmark::State& state)
         page->show();
         Settle();
         state.ResumeTiming();
-        for (const CFeedList& list : pages)
+        // Each page arrives in its own turn of the event loop, as the feed manager's answers do.
+        for (const CFeedList& list : pages) {
             page->slot_GetRecvFeedResponse(0, list);
-        QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+        }
         page->sl_RefreshFeedTime();
         QCoreApplication::processEvents();
         state.PauseTiming();
         page.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
+// The same feed items put straight into a feed item list at the same positions, without the page:
+// what the page's look-ups, ordering and bookkeeping add beside the items' own cost.
+void BM_Items(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto list = std::make_unique<CatLogListWidget>();
+        list->resize(330, 577);
+        list->show();
+        Settle();
+        state.ResumeTiming();
+        for (int i = 0; i < kFeeds; ++i) {
+            auto* item = new BroadcastItem(list->widget());
+            item->setFeed(Corpus()[i]);
+            list->insertItem(item, 0, Positions()[i]);
+            if ((i + 1) % kPerPage == 0)
+                QCoreApplication::processEvents();
+        }
+        for (QWidget* item : list->getItems())
+            static_cast<BroadcastItem*>(item)->updateTime();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        list.reset();
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
@@ -151,8 +184,9 @@ void BM_Browsers(benchmark::State& state)
             browser->setHtml(html[i]);
             layout->insertWidget(Positions()[i], browser);
             browsers.insert(Positions()[i], browser);
+            if ((i + 1) % kPerPage == 0)
+                QCoreApplication::processEvents();
         }
-        QCoreApplication::processEvents();
         for (int i = 0; i < kFeeds; ++i)
             browsers[i]->setToolTip(FormatRelativeTime(times[i]));
         QCoreApplication::processEvents();
@@ -177,6 +211,7 @@ int main(int argc, char** argv)
         return 1;
     }
     benchmark::RegisterBenchmark("page/pages40", BM_Page)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("items/inserted1000", BM_Items)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("browsers/inserted1000", BM_Browsers)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchsupport::BestTimeReporter reporter(false);
@@ -186,5 +221,7 @@ int main(int argc, char** argv)
     std::printf("\nratio = wall time / reference wall time (below 1 faster than the reference)\n");
     std::printf("%-40s %8.2f (target at most 2)\n", "40 pages + refresh: page / browsers",
                 t("page/pages40") / t("browsers/inserted1000"));
+    std::printf("%-40s %8.2f (the page's own share)\n", "40 pages + refresh: page / bare items",
+                t("page/pages40") / t("items/inserted1000"));
     return 0;
 }

@@ -156,7 +156,8 @@ bool XBroadcastWidget::GetNewFeed()
         return false;
     const QList<QWidget*> items = m_pListWidget->getItems();
     // An empty list asks for the newest page, as the first page does, without waiting for it.
-    RequestFeeds(items.isEmpty() ? QString() : listedOf(items.first()).id, true);
+    const QString topId = items.isEmpty() ? QString() : listedOf(items.first()).id;
+    RequestFeeds(topId, true);
     return true;
 }
 
@@ -175,25 +176,30 @@ XBroadcastWidget::Listed XBroadcastWidget::ListedOf(const CFeed& feed)
     return Listed{own.feedID, TimeKey(own.feedTime)};
 }
 
-XBroadcastWidget::Listed XBroadcastWidget::listedOf(QWidget* item) const
+const XBroadcastWidget::Listed& XBroadcastWidget::listedOf(QWidget* item) const
 {
     const auto it = m_listed.constFind(item);
     if (it != m_listed.constEnd())
         return *it;
     // An item put into the list by someone else.
-    return ListedOf(static_cast<BroadcastItem*>(item)->getFeed());
+    return remember(item, ListedOf(static_cast<BroadcastItem*>(item)->getFeed()));
+}
+
+const XBroadcastWidget::Listed& XBroadcastWidget::remember(QWidget* item, const Listed& listed) const
+{
+    // However the item goes, its entry goes with it, so a later item at the same address never
+    // meets a stale one.
+    connect(item, &QObject::destroyed, this, [this, item] { m_listed.remove(item); });
+    return *m_listed.insert(item, listed);
 }
 
 BroadcastItem* XBroadcastWidget::newItem(const CFeed& feed)
 {
-    auto* item = new BroadcastItem(this);
+    auto* item = new BroadcastItem(m_pListWidget->widget());
     connect(item, &BroadcastItem::sig_openFriendProInfo, this, &XBroadcastWidget::sig_openFriendProInfo);
     connect(item, &BroadcastItem::sig_lookMyProInfo, this, &XBroadcastWidget::sig_lookMyProInfo);
     item->setFeed(feed);
-    m_listed.insert(item, ListedOf(feed));
-    // However the item goes, its entry goes with it, so a later item at the same address
-    // never meets a stale one.
-    connect(item, &QObject::destroyed, this, [this, item] { m_listed.remove(item); });
+    remember(item, ListedOf(feed));
     return item;
 }
 
@@ -265,7 +271,8 @@ void XBroadcastWidget::sl_valueChanged(int value)
     if (value == bar->minimum()) {
         slot_RecvFeed(true);
     } else if (value == bar->maximum() && !items.isEmpty() && !m_bFetching) {
-        RequestFeeds(listedOf(items.last()).id, false);
+        const QString bottomId = listedOf(items.last()).id;
+        RequestFeeds(bottomId, false);
     }
 }
 

@@ -95,7 +95,8 @@ private:
         qint64 time = 0;
     };
     static Listed ListedOf(const CFeed& feed);
-    Listed listedOf(QWidget* item) const;
+    const Listed& listedOf(QWidget* item) const;
+    const Listed& remember(QWidget* item, const Listed& listed) const;
 
     BroadcastItem* newItem(const CFeed& feed);
     void insertItem(BroadcastItem* item, int index);
@@ -106,7 +107,7 @@ private:
     bool m_bFetching = false;
     QTimer* m_pRefreshTimer = nullptr;
     QTimer* m_pFetchLimit = nullptr;
-    QHash<const QWidget*, Listed> m_listed;
+    mutable QHash<const QWidget*, Listed> m_listed;
 };
 
 }  // namespace KOVXU
