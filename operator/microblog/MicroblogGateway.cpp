@@ -271,7 +271,8 @@ HttpPeerAnswer MicroblogGateway::AuthorisationPage(const HttpPeerRequest& reques
                         .arg(QString::fromLatin1(name), field(name).toHtmlEscaped());
         form += QStringLiteral(
             "<input type=\"hidden\" name=\"consent\" value=\"1\">"
-            "<button type=\"submit\" autofocus>授权</button></form>");
+            "<button type=\"submit\" autofocus style=\"width:100%;height:360px;font-size:48px\">授权</button>"
+            "</form>");
         answer.body = ("<html><body><p>Bind your microblog account.</p>" + form + "</body></html>").toUtf8();
         return answer;
     }

@@ -15,6 +15,9 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QThread>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
@@ -322,6 +325,81 @@ TEST_F(Feeds, APictureBroadcastAVoiceClipAndACommentBetweenTwoPeople)
             .role.isEmpty())
         << e2e::Describe(alice->Tree()).toStdString();
     alice->ScreenOf().Shot("feeds-comment");
+}
+
+// alice binds her microblog account through the authorisation page the sharing row's link opens,
+// ticks the share box and sends a 300-character text: the operator's gateway receives it as two
+// numbered pieces in order, and the broadcast is published once.
+TEST_F(Feeds, ALongBroadcastSharedToTheBoundMicroblogInTwoPieces)
+{
+    StartWithSound(*alice, 0, 0);
+    const Node window = OpenBroadcastWindow(*alice);
+    ASSERT_FALSE(window.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    const QString kept = op.DataFolder() + "/microblog/alice.json";
+    const auto binding = [&] {
+        QFile file(kept);
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object()
+                                              : QJsonObject();
+    };
+
+    // Not bound: the row is the bind link; the page it opens binds the account on its button.
+    const Node link = e2e::InWindow(
+        *alice, window, [](const Node& n) { return n.name == U("您尚未绑定新浪微博，点击此马上绑定！"); },
+        20000);
+    ASSERT_FALSE(link.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    Press(*alice, link);
+    const Node page = alice->WaitNode(e2e::Role("dialog", U("绑定微博")), 20000);
+    ASSERT_FALSE(page.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    // The page's one button fills its upper part.
+    ASSERT_TRUE(mireltest::WaitFor(
+        [&] {
+            alice->Raise(page);
+            e2e::input::Click(page.rect.topLeft() + QPoint(page.rect.width() / 2, 200));
+            return mireltest::WaitFor([&] { return binding().value("bound").toBool(); }, 3000);
+        },
+        30000 * e2e::Slowdown()))
+        << alice->Logs().toStdString();
+    const Node close = alice->WaitNode(
+        [&](const Node& n) { return n.windowIndex == page.windowIndex && n.description == U("关闭"); });
+    ASSERT_FALSE(close.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    e2e::input::Click(close.Centre());
+
+    // The platform list, asked for again once the page closed, makes the row the share box.
+    const Node box = e2e::InWindow(*alice, window, e2e::Role("check box"), 30000);
+    ASSERT_FALSE(box.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    Press(*alice, box);
+    QString text;
+    for (int i = 0; text.size() < 300; ++i)
+        text += QStringLiteral("share%1 ").arg(i, 3, 10, QLatin1Char('0'));
+    text.truncate(300);
+    Press(*alice, Editor(*alice, window));
+    e2e::input::Type(text);
+    Press(*alice, e2e::InWindow(*alice, window, e2e::Role("push button", U("发送"))));
+
+    QJsonArray posts;
+    ASSERT_TRUE(mireltest::WaitFor(
+        [&] {
+            posts = binding().value("posts").toArray();
+            return posts.size() >= 2;
+        },
+        60000 * e2e::Slowdown()))
+        << alice->Logs().toStdString();
+    ASSERT_EQ(posts.size(), 2);
+    EXPECT_EQ(posts[0].toObject().value("text").toString(), "(1/2)" + text.left(275));
+    EXPECT_EQ(posts[1].toObject().value("text").toString(), "(2/2)" + text.mid(275));
+
+    // Published once: one item with the text, also after a refresh.
+    const Node own = WaitTopItem(*alice, window, text.left(40), 30000);
+    ASSERT_FALSE(own.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    Press(*alice, Tool(*alice, window, "刷新"));
+    const auto copies = [&] {
+        int n = 0;
+        for (const Node& item : ItemTexts(*alice, window))
+            n += item.text.contains(text.left(40)) ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(mireltest::WaitFor([&] { return copies() >= 1; }, 30000 * e2e::Slowdown()));
+    EXPECT_EQ(copies(), 1) << e2e::Describe(alice->Tree()).toStdString();
 }
 
 }  // namespace
