@@ -2,8 +2,11 @@
 // character filter, the copy and paste conversions, the emotion helpers, the scan for image
 // elements and the rewrite of the first one. Besides the sanitizers it checks what the scanner
 // promises: spans inside the text, in order, each starting with '<'; a rewrite of the first
-// image element leaves the text before it alone; the filter is idempotent.
+// image element leaves the text before it alone; the filter is idempotent. The broadcast editors'
+// paste rule goes through the same input: what a paste brings holds no picture (no object
+// character) and at most 350 characters.
 #include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
+#include "client/UI/Feed/SendBrodcastEditing.h"
 #include "client/UI/Widget/Input/InputHtml.h"
 
 #include <QtCore/QString>
@@ -42,5 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QStringList pictures;
     ExtractInsertedImages(html, cleaned, pictures);
     ReplaceEmotionCodes(html, true);
+
+    const QString pasted = FeedEditing::PastedHtmlText(html);
+    if (pasted.size() > FeedEditing::kMaxPastedChars || pasted.contains(QChar::ObjectReplacementCharacter))
+        std::abort();
     return 0;
 }

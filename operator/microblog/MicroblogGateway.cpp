@@ -6,6 +6,8 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QSaveFile>
+#include <QtCore/QUrl>
+#include <QtCore/QUrlQuery>
 #include <QtCore/QXmlStreamReader>
 #include <QtCore/QXmlStreamWriter>
 
@@ -216,14 +218,7 @@ HttpPeerAnswer MicroblogGateway::Handle(const HttpPeerRequest& request)
     const QByteArray path = request.path;
     if (path == "/servlet/getOauth2urlServlet" && (request.method == "GET" || request.method == "HEAD")) {
         std::lock_guard<std::mutex> hold(m_lock);
-        HttpPeerAnswer answer;
-        if (!m_oauth) {
-            answer.status = 404;
-            return answer;
-        }
-        answer.contentType = "text/html;charset=UTF-8";
-        answer.body = "<html><body><p>Bind your microblog account.</p></body></html>";
-        return answer;
+        return AuthorisationPage(request);
     }
     if (request.method != "POST") {
         HttpPeerAnswer answer;
@@ -251,6 +246,49 @@ HttpPeerAnswer MicroblogGateway::Handle(const HttpPeerRequest& request)
     if (path == "/servlet/SearchThirdWeiboServlet")
         return Search(account);
     return Release(account, fields);
+}
+
+HttpPeerAnswer MicroblogGateway::AuthorisationPage(const HttpPeerRequest& request)
+{
+    HttpPeerAnswer answer;
+    if (!m_oauth) {
+        answer.status = 404;
+        return answer;
+    }
+    answer.contentType = "text/html;charset=UTF-8";
+    const int mark = request.target.indexOf('?');
+    const QUrlQuery query(mark < 0 ? QString() : QString::fromUtf8(request.target.mid(mark + 1)));
+    const auto field = [&](const char* name) {
+        return query.queryItemValue(QString::fromLatin1(name), QUrl::FullyDecoded);
+    };
+    const QString account = field("kovaccount");
+    const QString token = field("kovtoken");
+    if (field("consent") != QLatin1String("1")) {
+        // The form carries the query's values back, escaped, with the consent.
+        QString form = QStringLiteral("<form method=\"get\" action=\"getOauth2urlServlet\">");
+        for (const char* name : {"kovaccount", "kovtoken", "weiboid", "terminalid"})
+            form += QStringLiteral("<input type=\"hidden\" name=\"%1\" value=\"%2\">")
+                        .arg(QString::fromLatin1(name), field(name).toHtmlEscaped());
+        form += QStringLiteral(
+            "<input type=\"hidden\" name=\"consent\" value=\"1\">"
+            "<button type=\"submit\" autofocus style=\"width:100%;height:360px;font-size:48px\">授权</button>"
+            "</form>");
+        answer.body = ("<html><body><p>Bind your microblog account.</p>" + form + "</body></html>").toUtf8();
+        return answer;
+    }
+    if (account.isEmpty() || !m_check(account, token) || field("weiboid") != QLatin1String(kPlatform)) {
+        answer.status = 403;
+        answer.body = "<html><body><p>Not authorised.</p></body></html>";
+        return answer;
+    }
+    const QString user = account + QStringLiteral("@weibo");
+    Binding& binding = m_bindings[account];
+    binding.bound = true;
+    binding.mbaccount = user;
+    binding.weibouserid = WeiboUserId(user);
+    Store(account);
+    answer.body = QStringLiteral("<html><body><p>已授权</p></body></html>").toUtf8();
+    return answer;
 }
 
 HttpPeerAnswer MicroblogGateway::Bind(const QString& account, const QMap<QString, QString>& fields)

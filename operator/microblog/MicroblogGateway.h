@@ -5,7 +5,11 @@
 //   POST ReleaseServlet           "mb" document with one status text
 //   POST ReleasePicServlet        multipart/form-data: the picture part, then status, weiboid,
 //                                 kovaccount, kovtoken and terminalid, checked byte for byte
-//   GET  getOauth2urlServlet      the authorisation page (404 when accounts.json says "oauth": false)
+//   GET  getOauth2urlServlet      the authorisation page (404 when accounts.json says "oauth": false):
+//                                 a form whose button ("授权", focused) comes back with
+//                                 "consent=1" and binds the account named by kovaccount and
+//                                 kovtoken, which the authentication server must accept, to the
+//                                 microblog account "<account>@weibo"
 // Answers are "mb" documents with "retn" ("0" done, "0203" no bound microblog account, "0401" the
 // credentials are refused, "0400" a malformed request) and "desc".
 //
@@ -79,6 +83,7 @@ public:
     Binding BindingOf(const QString& account) const;
 
 private:
+    HttpPeerAnswer AuthorisationPage(const HttpPeerRequest& request);
     HttpPeerAnswer Bind(const QString& account, const QMap<QString, QString>& fields);
     HttpPeerAnswer Search(const QString& account);
     HttpPeerAnswer Release(const QString& account, const QMap<QString, QString>& fields);

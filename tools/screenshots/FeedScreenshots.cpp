@@ -1,11 +1,16 @@
 // mirel_feed_screenshots: the feed windows rendered offscreen with the style sheets into a folder
 // (scripts/screenshots runs it after the other screenshot programs): a text feed, a picture feed
 // and a repost in the feed item list, and a broadcast's detail view on its broadcast page (repost
-// mode) and its comment page with three comments (comment mode).
+// mode) and its comment page with three comments (comment mode); the broadcast window empty, with
+// a list of feeds, and composing with each kind of attachment (picture, screenshot, voice clip,
+// video clip).
 #include "client/UI/Feed/BroadcastItem.h"
 #include "client/UI/Feed/CatLogListWidget.h"
 #include "client/UI/Feed/FeedUiServices.h"
+#include "client/UI/Feed/SendBrodcast.h"
 #include "client/UI/Feed/ViewBrodcast.h"
+#include "client/UI/Feed/XBroadcastWidget.h"
+#include "client/UI/Feed/ui_SendBrodcastWidget.h"
 #include "client/app/StartupOptions.h"
 #include "client/core/KovPathFunctions.h"
 #include "client/logic/Feed/CFeedMgr.h"
@@ -13,12 +18,14 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -39,6 +46,18 @@ public:
     void DelFeedByID(const QString&) override {}
     void RequestGetVideoFile(const QString&) override {}
     bool OpenUrl(const QUrl&) override { return true; }
+    void PublishFeed(const QString&, const CMultiMediaInfo&) override {}
+    QStringList ChoosePictures() override { return {picture}; }
+    bool CutScreen(QWidget*, QPixmap& cut) override
+    {
+        cut = QPixmap(QSize(200, 120));
+        cut.fill(QColor("#d9e6f2"));
+        QPainter painter(&cut);
+        painter.fillRect(12, 12, 90, 50, QColor("#4a7ab5"));
+        painter.fillRect(110, 12, 78, 96, QColor("#f2f2f2"));
+        return true;
+    }
+    QString picture;
 };
 
 QString Ago(int seconds)
@@ -168,6 +187,48 @@ int main(int argc, char** argv)
                      QString::fromUtf8("下次叫上我 @陈静<13900000004>"), 300),
              Comment("13900000006", QString::fromUtf8("赵敏"), QString::fromUtf8("这是哪里？"), 4000)});
         failed += Save(view, output + "/feed-detail-comments.png") ? 0 : 1;
+    }
+    {
+        services.picture = picture.GetOwnPart().GetFeedMediaFilePath();
+        KOVXU::SendBrodcast window;
+        window.resize(373, 640);
+        failed += Save(&window, output + "/broadcast-window-empty.png") ? 0 : 1;
+        for (const CFeed& feed : {text, picture, repost})
+            window.broadcastList()->AddFeedItem(feed);
+        failed += Save(&window, output + "/broadcast-window-feeds.png") ? 0 : 1;
+
+        const QString folder = data.path() + QStringLiteral("/clips/");
+        QDir().mkpath(folder);
+        QFile(folder + QStringLiteral("voice.amr")).open(QIODevice::WriteOnly);
+        QImage frame(160, 120, QImage::Format_RGB32);
+        frame.fill(QColor("#6b8e5a"));
+        frame.save(folder + QStringLiteral("frame.jpg"), "JPG");
+        QFile(folder + QStringLiteral("clip.mp4")).open(QIODevice::WriteOnly);
+        const struct
+        {
+            const char* name;
+            std::function<void()> attach;
+        } attachments[] = {
+            {"picture", [&] { window.on_toolButtonPicture_clicked(); }},
+            {"screenshot", [&] { window.on_toolButtonScreenCut_clicked(); }},
+            {"voice",
+             [&] { window.slotGetRecordedAudioFile(folder + QStringLiteral("voice.amr"), QString()); }},
+            {"video",
+             [&] {
+                 window.slotSendRecordedVideoFile(folder + QStringLiteral("frame.jpg"),
+                                                  folder + QStringLiteral("clip.mp4"));
+             }},
+        };
+        for (const auto& a : attachments) {
+            window.slot_deleteFile();
+            window.form()->textEdit->setMsgText(
+                QString::fromUtf8("周末一起去爬山吧 [smile] @刘洋<13900000003> "));
+            a.attach();
+            failed +=
+                Save(&window, output + QStringLiteral("/broadcast-compose-%1.png").arg(QLatin1String(a.name)))
+                    ? 0
+                    : 1;
+        }
     }
     FeedUiServices::setInstance(nullptr);
     return failed == 0 ? 0 : 1;

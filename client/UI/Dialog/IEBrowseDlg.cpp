@@ -2,6 +2,9 @@
 
 #include "client/UI/Base/ScreenInfo.h"
 #include "client/UI/Dialog/IEBrowsePage.h"
+#include "client/core/rcs/RcsHttpSession.h"
+
+#include <QtCore/QPointer>
 
 #include <QtWebKitWidgets/QWebView>
 #include <QtWidgets/QGridLayout>
@@ -15,6 +18,7 @@ namespace {
 int g_openInstances = 0;
 const int kBrowseWidth = 765;
 const int kBrowseHeight = 520;
+const int kProbeTimeoutMs = 10000;
 }  // namespace
 
 IEBrowseDlg::IEBrowseDlg(QWidget* parent) : BDialog(parent, false), m_layout(nullptr), m_browser(nullptr)
@@ -50,6 +54,29 @@ IEBrowseDlg::~IEBrowseDlg()
 bool IEBrowseDlg::hasInstance()
 {
     return g_openInstances > 0;
+}
+
+bool IEBrowseDlg::PageAvailable(const QString& url)
+{
+    Rcs::RHttpClient& client = Rcs::RHttpClient::Instance();
+    Rcs::RHttpSession* session = client.CreateSession("Mozilla/5.0");
+    if (!session)
+        return false;
+    session->SetTimeout(kProbeTimeoutMs);
+    session->SetMethod(Rcs::kHttpGet);
+    const bool exists = session->QueryUrlFileExists(url.toLocal8Bit().toStdString());
+    client.CloseSession(session);
+    return exists;
+}
+
+void IEBrowseDlg::RunModal(QWidget* parent, const QString& title, const QString& url)
+{
+    QPointer<IEBrowseDlg> browser = new IEBrowseDlg(parent);
+    browser->setDlgTitle(title);
+    browser->setWindowModality(Qt::WindowModal);
+    browser->Navigate(url);
+    browser->exec();
+    delete browser;
 }
 
 IEBrowsePage* IEBrowseDlg::page() const

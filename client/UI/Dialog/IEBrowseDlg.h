@@ -28,6 +28,14 @@ public:
     // Starts loading url (http or https; other addresses load nothing).
     void Navigate(const QString& url);
 
+    // Whether url answers below 400 to a GET through the process-wide HTTP client with a
+    // browser's user agent ("Mozilla/5.0") within 10 s; false without a session. The address
+    // may carry a login token: it is not logged.
+    static bool PageAvailable(const QString& url);
+    // A dialog titled title, window-modal over parent, on url until the user closes it; it goes
+    // with its parent should that go first.
+    static void RunModal(QWidget* parent, const QString& title, const QString& url);
+
     QWebView* browser() const { return m_browser; }
     IEBrowsePage* page() const;
 

@@ -1,8 +1,11 @@
 #include "client/UI/Feed/FeedUiServices.h"
 
+#include "client/UI/Widget/Input/ScreenCutDialog.h"
+#include "client/core/desktop/KovFileDialog.h"
 #include "client/logic/Feed/CFeedMgr.h"
 
 #include <QtGui/QDesktopServices>
+#include <QtGui/QPixmap>
 
 namespace {
 
@@ -50,4 +53,23 @@ void FeedUiServices::RequestGetVideoFile(const QString& feedId)
 bool FeedUiServices::OpenUrl(const QUrl& url)
 {
     return QDesktopServices::openUrl(url);
+}
+
+void FeedUiServices::PublishFeed(const QString& text, const CMultiMediaInfo& media)
+{
+    CFeedMgr::GetInstance()->PublishFeed(text, media);
+}
+
+QStringList FeedUiServices::ChoosePictures()
+{
+    return ShowFileDialog(2);
+}
+
+bool FeedUiServices::CutScreen(QWidget* parent, QPixmap& picture)
+{
+    ScreenCutDialog dialog(parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    picture = dialog.cutPixmap();
+    return true;
 }

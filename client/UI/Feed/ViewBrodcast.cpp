@@ -5,27 +5,20 @@
 #include "client/UI/Feed/FeedCommentItem.h"
 #include "client/UI/Feed/FeedHtml.h"
 #include "client/UI/Feed/FeedUiServices.h"
+#include "client/UI/Feed/SendBrodcastEditing.h"
 #include "client/UI/Feed/ui_ViewBrodcast.h"
-#include "client/UI/Group/ChoiceGroupMembers.h"
 #include "client/UI/Widget/Input/MsgFaceWidget.h"
-#include "client/core/ClientConfig.h"
 #include "client/core/KovPathFunctions.h"
 #include "client/core/KovPictureFunctions.h"
 #include "client/core/rcs/RcsLogSlots.h"
-#include "client/db/KovSetting.h"
 #include "client/logic/Feed/CFeedMgr.h"
 #include "client/logic/Friend/CFriendMgr.h"
 
-#include <QtCore/QFileInfo>
-#include <QtCore/QMimeData>
-#include <QtCore/QRegularExpression>
-#include <QtCore/QTextCodec>
 #include <QtGui/QClipboard>
 #include <QtGui/QCursor>
 #include <QtGui/QIcon>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QTextCursor>
-#include <QtGui/QTextDocumentFragment>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QMenu>
@@ -34,9 +27,6 @@
 namespace KOVXU {
 
 namespace {
-
-const QString kSendKeySetting = QStringLiteral("ShortCutKeyForMsg");
-const QString kHookIcon = QStringLiteral(":/Icon/Skins_1/Icon/icon_RightMenuHook.png");
 
 }  // namespace
 
@@ -127,14 +117,12 @@ void ViewBrodcast::initLayout()
 
 int ViewBrodcast::sendKeySetting() const
 {
-    return KovSetting::GetInstance()->GetIntValue(kSendKeySetting, GetShortCutKeyForMsg(),
-                                                  KovSetting::kUserScope);
+    return FeedEditing::SendKeySetting();
 }
 
 void ViewBrodcast::markSendWay(bool ctrlEnter)
 {
-    m_pCtrlEnterAction->setIcon(ctrlEnter ? QIcon(kHookIcon) : QIcon());
-    m_pEnterAction->setIcon(ctrlEnter ? QIcon() : QIcon(kHookIcon));
+    FeedEditing::MarkSendWay(m_pCtrlEnterAction, m_pEnterAction, ctrlEnter);
 }
 
 void ViewBrodcast::setFeedData(const CFeed& feed, const QString& contentHtml, const QString& fromHtml)
@@ -251,37 +239,9 @@ void ViewBrodcast::buttonGroup1Clicked(int id)
     }
 }
 
-int ViewBrodcast::CountUnits(const QString& text)
-{
-    static QTextCodec* gbk = QTextCodec::codecForName("GBK");
-    const int bytes = gbk ? gbk->fromUnicode(text).size() : text.toUtf8().size();
-    return (bytes + 1) / 2;
-}
-
 void ViewBrodcast::on_textEdit_textChanged()
 {
-    if (m_bCounting)
-        return;
-    m_bCounting = true;
-    const auto count = [this] {
-        const QString text = ui->textEdit->getMsgText();
-        return CountUnits(text.trimmed().isEmpty() ? QString() : text);
-    };
-    m_iCharCount = count();
-    while (m_iCharCount > kMaxUnits) {
-        QTextCursor cursor = ui->textEdit->textCursor();
-        // With the cursor at the start nothing stands before it: the text is cut at its end
-        // instead, so the limit holds wherever the cursor is.
-        if (cursor.atStart())
-            cursor.movePosition(QTextCursor::End);
-        if (cursor.atStart())
-            break;
-        cursor.deletePreviousChar();
-        ui->textEdit->setTextCursor(cursor);
-        m_iCharCount = count();
-    }
-    ui->labelWordNum->setText(QStringLiteral("%1/%2").arg(m_iCharCount).arg(kMaxUnits));
-    m_bCounting = false;
+    m_iCharCount = FeedEditing::Recount(ui->textEdit, ui->labelWordNum, kMaxUnits, m_iCharCount, m_bCounting);
 }
 
 void ViewBrodcast::on_toolButtonExpression_clicked()
@@ -297,42 +257,15 @@ void ViewBrodcast::on_toolButtonExpression_clicked()
 
 void ViewBrodcast::onInsertFace(QString path)
 {
-    QString code = QFileInfo(path).completeBaseName();
-    const int underscore = code.lastIndexOf(QLatin1Char('_'));
-    code = QLatin1Char('[') + code.mid(underscore + 1) + QLatin1Char(']');
-    if (kMaxUnits - m_iCharCount < code.size()) {
-        QToolTip::showText(QCursor::pos(), QStringLiteral("超出了最大字符数。"), m_pFaceWidget);
-        return;
-    }
-    ui->textEdit->insertPicture(path);
-    ui->textEdit->setFocus();
+    // Here the code's characters count, not its units.
+    FeedEditing::InsertEmotion(
+        ui->textEdit, path, kMaxUnits - m_iCharCount >= FeedEditing::EmotionCode(path).size(), m_pFaceWidget);
 }
 
 void ViewBrodcast::on_toolButtonToFriend_clicked()
 {
-    auto* picker = new ChoiceGroupMembers(this);
-    picker->setWindowModality(Qt::WindowModal);
-    picker->setAttribute(Qt::WA_DeleteOnClose, false);
-    picker->setKeepOnClose(true);
-    picker->setTitle(QStringLiteral("选择好友"));
-    if (picker->exec() == QDialog::Accepted) {
-        const int available = kMaxUnits - m_iCharCount;
-        QString accepted;
-        for (const CFriendSummary& summary : picker->getSelectedMembers()) {
-            const QString name =
-                summary.m_strNickName.isEmpty() ? summary.m_strUserID : summary.m_strNickName;
-            const QString piece = QStringLiteral("@%1<%2> ").arg(name, summary.m_strUserID);
-            if (available < CountUnits(accepted + piece)) {
-                RCS_LOG(3, "KOVXU::ViewBrodcast::on_toolButtonToFriend_clicked",
-                        "choice more friend than broadcast total number!");
-                break;
-            }
-            accepted += piece;
-        }
-        ui->textEdit->insertHtml(FeedHtml::Escape(accepted));
-    }
-    ui->textEdit->setFocus();
-    delete picker;
+    FeedEditing::InsertMentions(this, ui->textEdit, kMaxUnits - m_iCharCount,
+                                "KOVXU::ViewBrodcast::on_toolButtonToFriend_clicked");
 }
 
 void ViewBrodcast::on_toolButtonSend_clicked()
@@ -369,9 +302,7 @@ void ViewBrodcast::on_toolButtonWay_clicked()
 
 void ViewBrodcast::sl_sendWayMenuTriggered(QAction* action)
 {
-    const bool ctrlEnter = action == m_pCtrlEnterAction;
-    markSendWay(ctrlEnter);
-    KovSetting::GetInstance()->SetIntValue(kSendKeySetting, ctrlEnter ? 1 : 0, KovSetting::kUserScope);
+    FeedEditing::ChooseSendWay(action, m_pCtrlEnterAction, m_pEnterAction);
 }
 
 void ViewBrodcast::on_textBrowserContent_anchorClicked(const QUrl& url)
@@ -421,20 +352,9 @@ void ViewBrodcast::slot_SendFeedCommentResponse(int, const CFeedCmnt& comment)
 
 void ViewBrodcast::pasteClipboard()
 {
-    const QMimeData* data = QApplication::clipboard()->mimeData();
-    QString text;
-    if (data && data->hasHtml()) {
-        static const QRegularExpression images(QStringLiteral("(<img[^<>]*>)"),
-                                               QRegularExpression::CaseInsensitiveOption);
-        QString html = EmotionImgToCode(data->html());
-        html.remove(images);
-        text = QTextDocumentFragment::fromHtml(html).toPlainText();
-    } else if (data && data->hasText()) {
-        text = data->text();
-    }
-    if (text.isEmpty())
-        return;
-    ui->textEdit->insertMsgText(text.left(kMaxUnits));
+    const QString text = FeedEditing::PastedText(QApplication::clipboard()->mimeData());
+    if (!text.isEmpty())
+        FeedEditing::InsertPlainText(ui->textEdit, text);
 }
 
 bool ViewBrodcast::eventFilter(QObject* watched, QEvent* event)
@@ -445,27 +365,10 @@ bool ViewBrodcast::eventFilter(QObject* watched, QEvent* event)
     }
     if (event->type() != QEvent::KeyPress)
         return BDialog::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
-    const bool control = key->modifiers() & Qt::ControlModifier;
-    if (key->key() == Qt::Key_Return) {
-        if (sendKeySetting() == 0) {
-            if (control)
-                ui->textEdit->insertHtml(QStringLiteral("<br>"));
-            else
-                on_toolButtonSend_clicked();
-            return true;
-        }
-        if (control) {
-            on_toolButtonSend_clicked();
-            return true;
-        }
-        return BDialog::eventFilter(watched, event);
-    }
-    if (key->key() == Qt::Key_V && control) {
-        if (ui->textEdit->hasFocus())
-            pasteClipboard();
+    if (FeedEditing::HandleEditorKey(
+            static_cast<QKeyEvent*>(event), ui->textEdit, [this] { on_toolButtonSend_clicked(); },
+            [this] { pasteClipboard(); }))
         return true;
-    }
     return BDialog::eventFilter(watched, event);
 }
 

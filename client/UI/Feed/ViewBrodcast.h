@@ -13,6 +13,7 @@
 #pragma once
 
 #include "client/UI/Base/BDialog.h"
+#include "client/UI/Feed/FeedText.h"
 #include "client/logic/Feed/CFeed.h"
 #include "client/logic/Feed/CFeedCmnt.h"
 #include "client/logic/Login/CUser.h"
@@ -36,7 +37,7 @@ class ViewBrodcast : public BDialog, public NetObserver
 {
     Q_OBJECT
 public:
-    static constexpr int kMaxUnits = 350;
+    static constexpr int kMaxUnits = FeedText::kMaxUnits;
 
     explicit ViewBrodcast(QWidget* parent = nullptr);
     ~ViewBrodcast() override;
@@ -60,9 +61,6 @@ public:
     QMenu* sendWayMenu() const { return m_pSendWayMenu; }
     MsgFaceWidget* faceWidget() const { return m_pFaceWidget; }
     const CFeed& feed() const { return m_feed; }
-
-    // Counting units of a text: its GBK bytes / 2, rounded up.
-    static int CountUnits(const QString& text);
 
 signals:
     void sig_openFileInFeed(QString url);

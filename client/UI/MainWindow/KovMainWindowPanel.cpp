@@ -979,11 +979,10 @@ void KovMainWindow::shareFriend(const QString& ref, const QString& origin)
 
 void KovMainWindow::shareBroadcast(const QString& ref, const QString& origin)
 {
-    // Sharing to the broadcast looks the message up and goes no further yet.
-    const ShareTarget target = ParseShareReference(ref, origin, true);
-    CMessage message;
-    if (target.known)
-        PanelSession().GetMessageByIndex(target.index, message);
+    // The broadcast window looks the message up and puts it into its composer.
+    if (QWidget* composer = PanelWindows::instance()->BroadcastWindow())
+        QMetaObject::invokeMethod(composer, "slotShareMessage2Broadcast", Q_ARG(QString, ref),
+                                  Q_ARG(QString, origin));
 }
 
 }  // namespace KOVXU

@@ -1,16 +1,31 @@
 #include "client/UI/MainWindow/PanelWindows.h"
 
+#include "client/UI/ContactList/FriendsListWidget.h"
 #include "client/UI/Dialog/FSendDlg/FSendDlg.h"
+#include "client/UI/Feed/SendBrodcast.h"
+#include "client/UI/Feed/XBroadcastWidget.h"
 #include "client/UI/Friend/InviteRegisterDlg.h"
 #include "client/UI/Friend/MyProfileDlg.h"
 #include "client/UI/Settings/KovNetWorkSetDlg.h"
 #include "client/UI/Settings/SystemSettingsDlg.h"
+#include "client/services/Microblog/MicroblogPlatList.h"
+#include "client/services/Microblog/MicroblogServer.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
 
 namespace KOVXU {
 
 namespace {
 
 PanelWindows* g_panelWindows = nullptr;
+QPointer<SendBrodcast> g_broadcastWindow;
+
+// At program exit, while the application object still works.
+void DeleteBroadcastWindow()
+{
+    delete g_broadcastWindow.data();
+}
 
 }  // namespace
 
@@ -53,6 +68,31 @@ QWidget* DefaultPanelWindows::SystemSettingsDialog(bool refill)
 QWidget* DefaultPanelWindows::CreateInviteRegisterDlg()
 {
     return new InviteRegisterDlg(nullptr);  // deletes itself when it closes
+}
+
+QWidget* DefaultPanelWindows::BroadcastWindow()
+{
+    QPointer<SendBrodcast>& window = g_broadcastWindow;
+    if (!window) {
+        window = new SendBrodcast(nullptr);
+        // Closing only hides it; it lives until the program ends.
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        qAddPostRoutine(DeleteBroadcastWindow);
+        // A feed's publisher name opens the friend's profile in the friends tab.
+        if (FriendsListWidget* friends = FriendsListWidget::s_instance) {
+            window->setMainWindow(friends->window());
+            QObject::connect(window->broadcastList(), &XBroadcastWidget::sig_openFriendProInfo, friends,
+                             &FriendsListWidget::onLookFeiendsDetails);
+        }
+    }
+    if (!window->isVisible()) {
+        if (eLum::MicroblogPlatList* list = eLum::MicroblogServer::GetInstance().GetPlatList()) {
+            eLum::ThirdMicroblogInfo* platform = list->FindPlat(QStringLiteral("SINA_WEIBO"));
+            window->setMicroblogBound(platform && platform->IsBind());
+        }
+        window->refreshBroadcastList();
+    }
+    return window;
 }
 
 QWidget* DefaultPanelWindows::ProfileDialog()

@@ -30,8 +30,9 @@ public:
     virtual QWidget* CreateShortMessageDlg() = 0;
     // A new share-target picker titled "选择分享对象" that will send message with media.
     virtual QWidget* CreateSharePicker(const CMessage& message, const CMultiMediaInfo& media) = 0;
-    // The broadcast composer (one for the program), told first whether the user's microblog is
-    // bound and its list reloaded when it is not showing yet.
+    // The broadcast window (one for the program), told first whether the user's microblog is
+    // bound and its list reloaded when it is not showing yet. It has a slot
+    // slotShareMessage2Broadcast(QString key, QString source) that takes a shared chat message.
     virtual QWidget* BroadcastWindow() = 0;
     // The own-profile dialog (one for the program), filled from the current user; and giving it
     // the user's head picture.
@@ -42,8 +43,8 @@ public:
     virtual QWidget* SystemSettingsDialog(bool refill) = 0;
 };
 
-// The program's windows: the network, invitation, short-message, own-profile and system settings
-// windows; the others do not exist in the program yet.
+// The program's windows: the network, invitation, short-message, broadcast, own-profile and system
+// settings windows; the share-target picker does not exist in the program yet.
 class DefaultPanelWindows : public PanelWindows
 {
 public:
@@ -51,7 +52,7 @@ public:
     QWidget* CreateInviteRegisterDlg() override;
     QWidget* CreateShortMessageDlg() override;
     QWidget* CreateSharePicker(const CMessage&, const CMultiMediaInfo&) override { return nullptr; }
-    QWidget* BroadcastWindow() override { return nullptr; }
+    QWidget* BroadcastWindow() override;
     QWidget* ProfileDialog() override;
     void SetProfileHeadPicture(QWidget* profile, const QString& path) override;
     QWidget* SystemSettingsDialog(bool refill) override;

@@ -4,7 +4,6 @@
 #include "client/core/DirectoryLayout.h"
 #include "client/core/KovPathFunctions.h"
 #include "client/core/desktop/KovHotKey.h"
-#include "client/core/rcs/RcsHttpSession.h"
 #include "client/logic/Feed/CFeedMgr.h"
 #include "client/logic/Login/AccountManager.h"
 #include "client/logic/Login/CUser.h"
@@ -12,14 +11,11 @@
 #include "client/logic/Settings/CSettings.h"
 #include "client/services/CAB/CABRecords.h"
 
-#include <QtCore/QPointer>
-
 namespace KOVXU {
 
 namespace {
 
 SettingsDlgServices* g_services = nullptr;
-const int kProbeTimeoutMs = 10000;
 
 }  // namespace
 
@@ -197,28 +193,14 @@ bool SessionSettingsDlgServices::IsHotKeyReg(QWidget* window, int id, unsigned m
 
 bool SessionSettingsDlgServices::ProbeBindPage(const QString& url)
 {
-    // The address carries the login token: it is never written to the log.
-    Rcs::RHttpClient& client = Rcs::RHttpClient::Instance();
-    Rcs::RHttpSession* session = client.CreateSession("Mozilla/5.0");
-    if (!session)
-        return false;
-    session->SetTimeout(kProbeTimeoutMs);
-    session->SetMethod(Rcs::kHttpGet);
-    const bool exists = session->QueryUrlFileExists(url.toLocal8Bit().toStdString());
-    client.CloseSession(session);
-    return exists;
+    return IEBrowseDlg::PageAvailable(url);
 }
 
 void SessionSettingsDlgServices::OpenBindPage(QWidget* parent, const QString& title, const QString& url)
 {
     // Each web page dialog has a cookie store of its own, so no earlier microblog login carries
-    // over. The parent may go while the page is open (the program quits): the dialog goes with it.
-    QPointer<IEBrowseDlg> browser = new IEBrowseDlg(parent);
-    browser->setDlgTitle(title);
-    browser->setWindowModality(Qt::WindowModal);
-    browser->Navigate(url);
-    browser->exec();
-    delete browser;
+    // over.
+    IEBrowseDlg::RunModal(parent, title, url);
 }
 
 }  // namespace KOVXU

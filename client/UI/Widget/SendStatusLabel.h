@@ -4,6 +4,8 @@
 // closes the window it lies on. The timer repeats until the status goes back to "sending".
 #pragma once
 
+#include "client/core/SendStates.h"
+
 #include <QtCore/QPointer>
 #include <QtWidgets/QLabel>
 
@@ -13,8 +15,7 @@ class QTimer;
 
 namespace eLum {
 
-// Send states written to SendStatusLabel::status; 0 counts as finished, like 2 and 3.
-enum EM_SENDS_STATU { SENDS_NONE = 0, SENDS_SENDING = 1, SENDS_SENT = 2, SENDS_FAILED = 3 };
+// SendStatusLabel::status holds an EM_SENDS_STATU; 0 counts as finished, like 2 and 3.
 
 class SendStatusLabel : public QLabel
 {

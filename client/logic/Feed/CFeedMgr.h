@@ -12,6 +12,7 @@
 // application event 0x7009.
 #pragma once
 
+#include "client/core/SendStates.h"
 #include "client/core/rcs/RcsHttpSession.h"
 #include "client/logic/Feed/CFeed.h"
 #include "client/logic/Feed/CFeedCmnt.h"
@@ -37,8 +38,7 @@ struct UploadFileResultInfo;
 struct struFriendDetiailInfoSet;
 
 namespace eLum {
-// Publish progress: 2 published, 3 failed.
-enum EM_SENDS_STATU { SENDS_NONE = 0, SENDS_SENDING = 1, SENDS_SENT = 2, SENDS_FAILED = 3 };
+// Publish progress (EM_SENDS_STATU of client/core/SendStates.h): 2 published, 3 failed.
 // Sharing to a microblog: 0 sent, 1 failed.
 enum EM_SINA_SEND_STATU { SINA_SENT = 0, SINA_FAILED = 1 };
 }  // namespace eLum

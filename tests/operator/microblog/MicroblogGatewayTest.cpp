@@ -122,3 +122,35 @@ TEST(MicroblogGateway, AuthorisationPageProbe)
         EXPECT_EQ(gateway.Handle(probe).status, offered ? 200 : 404);
     }
 }
+
+TEST(MicroblogGateway, AuthorisationPageBindsOnConsentWithAValidToken)
+{
+    MicroblogGateway gateway(&Valid);
+    const auto get = [&](const QByteArray& query) {
+        HttpPeerRequest r;
+        r.method = "GET";
+        r.path = "/servlet/getOauth2urlServlet";
+        r.target = r.path + "?" + query;
+        return gateway.Handle(r);
+    };
+    // The form carries the query back escaped, with the consent; the page alone binds nothing.
+    const HttpPeerAnswer page = get("kovaccount=alice&kovtoken=a-tok%22%3E%3Cb&weiboid=SINA_WEIBO");
+    EXPECT_EQ(page.status, 200);
+    EXPECT_TRUE(page.body.contains("value=\"a-tok&quot;&gt;&lt;b\"")) << page.body.constData();
+    EXPECT_TRUE(page.body.contains("name=\"consent\" value=\"1\""));
+    EXPECT_FALSE(gateway.BindingOf("alice").bound);
+
+    // A token the authentication server refuses, another platform, no account.
+    for (const char* query : {"kovaccount=alice&kovtoken=b-tok&weiboid=SINA_WEIBO&consent=1",
+                              "kovaccount=alice&kovtoken=a-tok&weiboid=OTHER&consent=1",
+                              "kovtoken=a-tok&weiboid=SINA_WEIBO&consent=1"})
+        EXPECT_EQ(get(query).status, 403) << query;
+    EXPECT_FALSE(gateway.BindingOf("alice").bound);
+
+    EXPECT_EQ(
+        get("kovaccount=alice&kovtoken=a-tok&weiboid=SINA_WEIBO&terminalid=PC_TERMINAL&consent=1").status,
+        200);
+    EXPECT_TRUE(gateway.BindingOf("alice").bound);
+    EXPECT_EQ(gateway.BindingOf("alice").mbaccount, "alice@weibo");
+    EXPECT_FALSE(gateway.BindingOf("bob").bound);
+}

@@ -4,9 +4,12 @@
 #pragma once
 
 #include "client/UI/Feed/FeedUiServices.h"
+#include "client/api/XmppApi.h"
 #include "client/logic/Feed/CFeed.h"
 #include "tests/client/UI/common/EmotionFixture.h"
 #include "tests/client/logic/Friend/FriendMgrTestSupport.h"
+#include "tests/platform/compframe/ScriptHost.h"
+#include "xml/CXML.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +107,22 @@ protected:
                                                                   : part.GetFeedBigImageFilePath(),
                          "PNG");
         }
+    }
+
+    // avdeck with one device of each kind, taking every command.
+    static void AnswerAvdeck(compframe::ScriptHost& host)
+    {
+        host.OnCommand(MEDIA_AVDECK_ID, [](int id, CXML*, CXML* output) {
+            std::string answer = "<media><ret>0</ret>";
+            if (id == 1)
+                answer +=
+                    "<device-list><input count=\"1\"><device name=\"i\"/></input>"
+                    "<output count=\"1\"><device name=\"o\"/></output></device-list>";
+            answer += "</media>";
+            if (output)
+                output->SetDoc(answer.c_str());
+            return 0;
+        });
     }
 
     template <typename T>

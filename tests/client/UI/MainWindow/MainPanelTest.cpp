@@ -39,6 +39,17 @@ using KOVXU::KovMainWindow;
 using KOVXU::kUserScope;
 
 // Companion windows as plain dialogs that delete themselves, counted by kind.
+// The broadcast window as the panel sees it: what it was asked to share.
+class SharedToBroadcast : public QWidget
+{
+    Q_OBJECT
+public slots:
+    void slotShareMessage2Broadcast(QString key, QString source) { shared << key + ' ' + source; }
+
+public:
+    QStringList shared;
+};
+
 class FakeWindows : public KOVXU::PanelWindows
 {
 public:
@@ -78,7 +89,7 @@ public:
     QWidget* BroadcastWindow() override
     {
         if (!broadcast)
-            broadcast = new QWidget;
+            broadcast = new SharedToBroadcast;
         return broadcast;
     }
     QWidget* ProfileDialog() override { return nullptr; }
@@ -629,11 +640,12 @@ TEST_F(PanelTest, SharingChecksStateMessageAndMedia)
     w->shareFriend(QStringLiteral("v1;;;x;;;1002"), QStringLiteral("chatDlg_shareToFriend"));
     EXPECT_EQ(windows.sharedPath, media.path() + QStringLiteral("/clip"));
 
-    // Sharing to the broadcast only looks the message up.
-    session.calls.clear();
+    // Sharing to the broadcast hands the message's reference to the broadcast window.
     emit w->GrpSenWidget->signalShareToBroadcastGrpListWt_2(QStringLiteral("t1;;;;;;g1"),
                                                             QStringLiteral("grpChatDlg_shareToBroadcast"));
-    EXPECT_EQ(session.calls, QStringList{QStringLiteral("get t1")});
+    auto* broadcast = qobject_cast<SharedToBroadcast*>(windows.broadcast.data());
+    ASSERT_NE(broadcast, nullptr);
+    EXPECT_EQ(broadcast->shared, QStringList{QStringLiteral("t1;;;;;;g1 grpChatDlg_shareToBroadcast")});
 }
 
 TEST_F(PanelTest, MessageHotKeyShowsTheWindow)
@@ -648,3 +660,5 @@ TEST_F(PanelTest, MessageHotKeyShowsTheWindow)
 }
 
 }  // namespace
+
+#include "MainPanelTest.moc"

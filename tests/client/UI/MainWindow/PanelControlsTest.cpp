@@ -214,7 +214,8 @@ const ControlCase kControls[] = {
     {"suggested friends tab", [](KovMainWindow& w) { Click(w.toolButtonPengyou); }, Effect::Request,
      "maybeFriend"},
     // The bottom bar.
-    {"megaphone", [](KovMainWindow& w) { Click(w.toolButtonGuangbo); }, Effect::NotBuiltYet, "megaphone"},
+    {"megaphone", [](KovMainWindow& w) { Click(w.toolButtonGuangbo); }, Effect::Window,
+     "KOVXU::SendBrodcast"},
     {"short message", [](KovMainWindow& w) { Click(w.toolButton_20); }, Effect::Window, "KOVXU::FSendDlg"},
     {"application box", [](KovMainWindow& w) { Click(w.toolButton_8); }, Effect::Request, "sysApps 4"},
     {"gear", [](KovMainWindow& w) { Click(w.toolButton_21); }, Effect::Window, "KOVXU::SystemSettingsDlg"},

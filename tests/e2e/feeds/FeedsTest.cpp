@@ -1,0 +1,405 @@
+// alice and bob, friends, each with a Mirel of their own against one local operator. alice opens
+// the broadcast window from her panel's broadcast button, types a text with an emotion code and a
+// mention of bob, attaches a picture through the picture button's file dialog and sends; bob's
+// broadcast window, once it has fetched its page, shows her broadcast at the top with the picture.
+// alice then records a voice clip of about three seconds with the window's recorder (her
+// microphone plays a tone) and publishes it; bob refreshes and his top item plays it (his speaker
+// gets the tone). bob comments on it in its detail view, and alice's detail view of the same
+// broadcast lists one comment. Read as a screen reader reads the windows, and from screen grabs.
+#include "platform/audiodev/WavFile.h"
+#include "tests/common/ToneDetector.h"
+#include "tests/e2e/ChatSteps.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QThread>
+#include <QtGui/QColor>
+#include <QtGui/QImage>
+
+#include <cmath>
+
+namespace {
+
+using e2e::Node;
+using e2e::Nodes;
+using e2e::Person;
+using e2e::U;
+
+const double kAliceTone = 700;
+
+bool WriteTone(const QString& path, double frequency, int seconds)
+{
+    std::vector<int16_t> samples(static_cast<size_t>(8000 * seconds));
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] =
+            static_cast<int16_t>(8000 * std::sin(2 * M_PI * frequency * static_cast<double>(i) / 8000));
+    audiodev::WavWriter writer;
+    return writer.open(path.toStdString()) && writer.write(samples.data(), samples.size()) && writer.close();
+}
+
+// Pixels of `image` within 24 of `colour` in each channel.
+int CountColour(const QImage& image, const QColor& colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) < 24 && std::abs(c.green() - colour.green()) < 24 &&
+                std::abs(c.blue() - colour.blue()) < 24)
+                ++n;
+        }
+    return n;
+}
+
+// Where `part` stands in `image` (its top-left corner), or (-1, -1); pixels compared within 40 per
+// channel, transparent pixels of `part` skipped.
+QPoint Find(const QImage& image, const QImage& part)
+{
+    const QImage a = image.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = part.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y + b.height() <= a.height(); ++y)
+        for (int x = 0; x + b.width() <= a.width(); ++x) {
+            bool same = true;
+            for (int j = 0; same && j < b.height(); j += 2)
+                for (int i = 0; same && i < b.width(); i += 2) {
+                    const QRgb p = b.pixel(i, j);
+                    if (qAlpha(p) < 250)
+                        continue;
+                    const QRgb q = a.pixel(x + i, y + j);
+                    same = std::abs(qRed(p) - qRed(q)) < 40 && std::abs(qGreen(p) - qGreen(q)) < 40 &&
+                           std::abs(qBlue(p) - qBlue(q)) < 40;
+                }
+            if (same)
+                return QPoint(x, y);
+        }
+    return QPoint(-1, -1);
+}
+
+class Feeds : public e2e::TwoPeople
+{
+protected:
+    // Starts the person's program with its microphone playing `tone` (none: silence) and its
+    // speaker written to a file, and logs in.
+    void StartWithSound(Person& who, int column, double tone)
+    {
+        const QString capture = who.Home() + "/capture.wav";
+        ASSERT_TRUE(WriteTone(capture, tone, 120));
+        qputenv("MIREL_AUDIO_DEVICE", QFile::encodeName("file:" + capture + "," + Playback(who)));
+        ASSERT_TRUE(who.Start()) << who.Error().toStdString();
+        qunsetenv("MIREL_AUDIO_DEVICE");
+        who.Arrange(column);
+        ASSERT_TRUE(who.LogIn()) << who.Error().toStdString();
+    }
+    static QString Playback(const Person& who) { return who.Home() + "/playback.wav"; }
+
+    // The broadcast window, opened from the panel's broadcast button and put at the person's chat
+    // place; an empty node when it did not come.
+    static Node OpenBroadcastWindow(Person& who)
+    {
+        const Node button = who.WaitNode([](const Node& n) {
+            return n.windowIndex == 0 && n.description == U("广播") && n.role == "push button";
+        });
+        if (button.role.isEmpty())
+            return Node();
+        who.Raise(button);
+        e2e::input::Click(button.Centre());
+        return e2e::ChatWindow(who, U("广播"), 20000);
+    }
+    // The node of the broadcast window by its tool tip.
+    static Node Tool(const Person& who, const Node& window, const char* tip)
+    {
+        return e2e::InWindow(who, window, e2e::Tip(U(tip)), 10000);
+    }
+    static void Press(const Person& who, const Node& node)
+    {
+        who.Raise(node);
+        e2e::input::Click(node.Centre());
+    }
+    // The composer's editor: the uppermost text of the window.
+    static Node Editor(const Person& who, const Node& window)
+    {
+        Node best;
+        for (const Node& n : who.Tree())
+            if (n.windowIndex == window.windowIndex && n.role == "text" &&
+                (best.role.isEmpty() || n.rect.top() < best.rect.top()))
+                best = n;
+        return best;
+    }
+    // The contents of the feed items of the window, top to bottom (the rich labels below the editor).
+    static Nodes ItemTexts(const Person& who, const Node& window)
+    {
+        const Node editor = Editor(who, window);
+        Nodes texts;
+        for (const Node& n : who.Tree())
+            if (n.windowIndex == window.windowIndex && n.role == "label" && !n.text.isEmpty() &&
+                n.rect.top() > editor.rect.bottom())
+                texts.push_back(n);
+        std::sort(texts.begin(), texts.end(),
+                  [](const Node& a, const Node& b) { return a.rect.top() < b.rect.top(); });
+        return texts;
+    }
+    // The top feed item's text once it holds `part`; an empty node otherwise.
+    static Node WaitTopItem(const Person& who, const Node& window, const QString& part, int ms)
+    {
+        Node top;
+        mireltest::WaitFor(
+            [&] {
+                const Nodes texts = ItemTexts(who, window);
+                if (texts.empty() || !texts.front().text.contains(part))
+                    return false;
+                top = texts.front();
+                return true;
+            },
+            ms * e2e::Slowdown());
+        return top;
+    }
+    // The tool button with the tip closest below `item`'s top (the item's own button).
+    static Node ItemButton(const Person& who, const Node& window, const Node& item, const char* tip)
+    {
+        Node best;
+        for (const Node& n : who.Tree())
+            if (n.windowIndex == window.windowIndex && n.description == U(tip) &&
+                n.rect.top() > item.rect.top() && (best.role.isEmpty() || n.rect.top() < best.rect.top()))
+                best = n;
+        return best;
+    }
+    // The window titled `title` other than `besides` (a detail view is titled like the window).
+    static Node OtherWindow(const Person& who, const QString& title, const Node& besides, int ms)
+    {
+        return who.WaitNode(
+            [&](const Node& n) {
+                return n.role == "dialog" && n.name == title && n.windowIndex != besides.windowIndex;
+            },
+            ms);
+    }
+};
+
+TEST_F(Feeds, APictureBroadcastAVoiceClipAndACommentBetweenTwoPeople)
+{
+    StartWithSound(*alice, 0, kAliceTone);
+    StartWithSound(*bob, 1, 0);
+
+    // alice composes: a text, an emotion from the picker, a mention of bob, a picture.
+    const Node window = OpenBroadcastWindow(*alice);
+    ASSERT_FALSE(window.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    const Node editor = Editor(*alice, window);
+    ASSERT_FALSE(editor.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    Press(*alice, editor);
+    e2e::input::Type("Hello from the hills ");
+    // The emotion as its code, which the editor keeps and the receiving item shows as a picture.
+    const QString code = "[smile]";
+    e2e::input::Type(code);
+    e2e::input::Type(" @Bob<bob> ");
+
+    const QString picture = alice->Home() + "/hills.png";
+    {
+        QImage image(120, 80, QImage::Format_RGB32);
+        image.fill(QColor(255, 0, 255));
+        ASSERT_TRUE(image.save(picture, "PNG"));
+    }
+    Press(*alice, Tool(*alice, window, "图片"));
+    const Node chooser = alice->WaitNode(e2e::Role("dialog", U("选择图片")), 10000);
+    ASSERT_FALSE(chooser.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    e2e::input::Type(picture);
+    e2e::input::Key("Return");
+    ASSERT_TRUE(mireltest::WaitFor([&] { return !alice->Showing(e2e::Role("dialog", U("选择图片"))); },
+                                   10000 * e2e::Slowdown()));
+    // The preview stands beside the editor.
+    ASSERT_TRUE(mireltest::WaitFor(
+        [&] { return CountColour(alice->ScreenOf().Grab(window.rect), QColor(255, 0, 255)) > 1000; },
+        10000 * e2e::Slowdown()));
+    Press(*alice, e2e::InWindow(*alice, window, e2e::Role("push button", U("发送"))));
+    // Sent: the composer empties and alice's own list shows the broadcast on top.
+    const Node own = WaitTopItem(*alice, window, "Hello from the hills", 30000);
+    ASSERT_FALSE(own.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString()
+                                     << alice->Logs().toStdString();
+    EXPECT_TRUE(Editor(*alice, window).text.trimmed().isEmpty());
+
+    // bob opens his broadcast window: alice's broadcast at the top, with its text, the mention and
+    // the picture; the emotion is a picture there, not its code.
+    const Node bobWindow = OpenBroadcastWindow(*bob);
+    ASSERT_FALSE(bobWindow.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+    const Node received = WaitTopItem(*bob, bobWindow, "Hello from the hills", 30000);
+    ASSERT_FALSE(received.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+    EXPECT_TRUE(received.text.contains("@Bob")) << received.text.toStdString();
+    EXPECT_FALSE(received.text.contains(code)) << received.text.toStdString();
+    EXPECT_TRUE(mireltest::WaitFor(
+        [&] {
+            bob->Raise(received);
+            return CountColour(bob->ScreenOf().Grab(bobWindow.rect), QColor(255, 0, 255)) > 500;
+        },
+        30000 * e2e::Slowdown()))
+        << "no picture in bob's top item";
+
+    // alice records about three seconds of her microphone and publishes the clip.
+    alice->Raise(window);
+    Press(*alice, Tool(*alice, window, "录音"));
+    const Node done = e2e::InWindow(*alice, window, e2e::Role("push button", U("完成")), 10000);
+    ASSERT_FALSE(done.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    QThread::msleep(3500);
+    Press(*alice, done);
+    ASSERT_TRUE(mireltest::WaitFor([&] { return !alice->Showing(e2e::Role("push button", U("完成"))); },
+                                   10000 * e2e::Slowdown()));
+    QString clip;
+    for (const QString& name : QDir(alice->UserFolder() + "Audio").entryList({"*.amr"}, QDir::Files))
+        clip = alice->UserFolder() + "Audio/" + name;
+    ASSERT_FALSE(clip.isEmpty()) << "no clip in " << alice->UserFolder().toStdString();
+    {
+        QFile file(clip);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.read(6) == "#!AMR\n");
+        EXPECT_GT(file.size(), 1000) << "about three seconds of AMR";
+    }
+    Press(*alice, e2e::InWindow(*alice, window, e2e::Role("push button", U("发送"))));
+    ASSERT_TRUE(mireltest::WaitFor(
+        [&] {
+            const Nodes texts = ItemTexts(*alice, window);
+            return texts.size() >= 2 && !texts.front().text.contains("Hello from the hills");
+        },
+        30000 * e2e::Slowdown()))
+        << e2e::Describe(alice->Tree()).toStdString();
+
+    // bob refreshes: the clip is on top, and its play sign plays it on his speaker.
+    bob->Raise(bobWindow);
+    Press(*bob, Tool(*bob, bobWindow, "刷新"));
+    Node voice;
+    ASSERT_TRUE(mireltest::WaitFor(
+        [&] {
+            const Nodes texts = ItemTexts(*bob, bobWindow);
+            if (texts.size() < 2 || texts.front().text.contains("Hello from the hills"))
+                return false;
+            voice = texts.front();
+            return true;
+        },
+        30000 * e2e::Slowdown()))
+        << e2e::Describe(bob->Tree()).toStdString();
+    const QImage play(QCoreApplication::applicationDirPath() + "/../Resources/Template/images/play_01.png");
+    ASSERT_FALSE(play.isNull());
+    QPoint at(-1, -1);
+    ASSERT_TRUE(mireltest::WaitFor(
+        [&] {
+            bob->Raise(voice);
+            at = Find(bob->ScreenOf().Grab(voice.rect), play);
+            return at.x() >= 0;
+        },
+        10000 * e2e::Slowdown()))
+        << "no play sign in bob's top item";
+    e2e::input::Click(voice.rect.topLeft() + at + QPoint(play.width() / 2, play.height() / 2));
+    EXPECT_TRUE(mireltest::WaitFor(
+        [&] {
+            std::vector<int16_t> heard;
+            return audiodev::readWav(Playback(*bob).toStdString(), heard) &&
+                   mireltest::BlocksWithTone(heard, kAliceTone) >= 10;
+        },
+        30000 * e2e::Slowdown()))
+        << "bob's speaker did not play alice's clip";
+
+    // bob comments on the clip in its detail view; alice's detail view lists the comment.
+    Press(*bob, ItemButton(*bob, bobWindow, voice, "评论"));
+    const Node view = OtherWindow(*bob, U("广播"), bobWindow, 20000);
+    ASSERT_FALSE(view.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+    const Node commentEditor = Editor(*bob, view);
+    Press(*bob, commentEditor);
+    e2e::input::Type("Lovely sound");
+    // The send key (Ctrl+Enter by default) sends the comment.
+    e2e::input::Key("ctrl+Return");
+    ASSERT_TRUE(
+        mireltest::WaitFor([&] { return !OtherWindow(*bob, U("广播"), bobWindow, 500).rect.isValid(); },
+                           20000 * e2e::Slowdown()))
+        << e2e::Describe(bob->Tree()).toStdString();
+
+    alice->Raise(window);
+    const Node ownVoice = ItemTexts(*alice, window).front();
+    Press(*alice, ItemButton(*alice, window, ownVoice, "评论"));
+    const Node aliceView = OtherWindow(*alice, U("广播"), window, 20000);
+    ASSERT_FALSE(aliceView.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    EXPECT_FALSE(
+        e2e::InWindow(
+            *alice, aliceView, [](const Node& n) { return n.name.trimmed() == U("全部评论(1)"); }, 30000)
+            .role.isEmpty())
+        << e2e::Describe(alice->Tree()).toStdString();
+    alice->ScreenOf().Shot("feeds-comment");
+}
+
+// alice binds her microblog account through the authorisation page the sharing row's link opens,
+// ticks the share box and sends a 300-character text: the operator's gateway receives it as two
+// numbered pieces in order, and the broadcast is published once.
+TEST_F(Feeds, ALongBroadcastSharedToTheBoundMicroblogInTwoPieces)
+{
+    StartWithSound(*alice, 0, 0);
+    const Node window = OpenBroadcastWindow(*alice);
+    ASSERT_FALSE(window.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    const QString kept = op.DataFolder() + "/microblog/alice.json";
+    const auto binding = [&] {
+        QFile file(kept);
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object()
+                                              : QJsonObject();
+    };
+
+    // Not bound: the row is the bind link; the page it opens binds the account on its button.
+    const Node link = e2e::InWindow(
+        *alice, window, [](const Node& n) { return n.name == U("您尚未绑定新浪微博，点击此马上绑定！"); },
+        20000);
+    ASSERT_FALSE(link.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    Press(*alice, link);
+    const Node page = alice->WaitNode(e2e::Role("dialog", U("绑定微博")), 20000);
+    ASSERT_FALSE(page.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    // The page's one button fills its upper part.
+    ASSERT_TRUE(mireltest::WaitFor(
+        [&] {
+            alice->Raise(page);
+            e2e::input::Click(page.rect.topLeft() + QPoint(page.rect.width() / 2, 200));
+            return mireltest::WaitFor([&] { return binding().value("bound").toBool(); }, 3000);
+        },
+        30000 * e2e::Slowdown()))
+        << alice->Logs().toStdString();
+    const Node close = alice->WaitNode(
+        [&](const Node& n) { return n.windowIndex == page.windowIndex && n.description == U("关闭"); });
+    ASSERT_FALSE(close.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    e2e::input::Click(close.Centre());
+
+    // The platform list, asked for again once the page closed, makes the row the share box.
+    const Node box = e2e::InWindow(*alice, window, e2e::Role("check box"), 30000);
+    ASSERT_FALSE(box.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    Press(*alice, box);
+    QString text;
+    for (int i = 0; text.size() < 300; ++i)
+        text += QStringLiteral("share%1 ").arg(i, 3, 10, QLatin1Char('0'));
+    text.truncate(300);
+    Press(*alice, Editor(*alice, window));
+    e2e::input::Type(text);
+    Press(*alice, e2e::InWindow(*alice, window, e2e::Role("push button", U("发送"))));
+
+    QJsonArray posts;
+    ASSERT_TRUE(mireltest::WaitFor(
+        [&] {
+            posts = binding().value("posts").toArray();
+            return posts.size() >= 2;
+        },
+        60000 * e2e::Slowdown()))
+        << alice->Logs().toStdString();
+    ASSERT_EQ(posts.size(), 2);
+    EXPECT_EQ(posts[0].toObject().value("text").toString(), "(1/2)" + text.left(275));
+    EXPECT_EQ(posts[1].toObject().value("text").toString(), "(2/2)" + text.mid(275));
+
+    // Published once: one item with the text, also after a refresh.
+    const Node own = WaitTopItem(*alice, window, text.left(40), 30000);
+    ASSERT_FALSE(own.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    Press(*alice, Tool(*alice, window, "刷新"));
+    const auto copies = [&] {
+        int n = 0;
+        for (const Node& item : ItemTexts(*alice, window))
+            n += item.text.contains(text.left(40)) ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(mireltest::WaitFor([&] { return copies() >= 1; }, 30000 * e2e::Slowdown()));
+    EXPECT_EQ(copies(), 1) << e2e::Describe(alice->Tree()).toStdString();
+}
+
+}  // namespace
