@@ -62,17 +62,23 @@ void BroadcastItem::initContentBrowser(TextLabel* browser)
 void BroadcastItem::initConnections()
 {
     initContentBrowser(ui->textBrowserContentEdit);
-    ui->textBrowserFrom->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
-    ui->textBrowserFrom->setOpenLinks(false);
-    connect(ui->textBrowserFrom, &QTextBrowser::anchorClicked, this,
-            &BroadcastItem::sl_brodcastFrom_anchorClicked);
     connect(ui->toolButtonDelete, &QToolButton::clicked, this, &BroadcastItem::sl_Delete);
     connect(ui->toolButtonForward, &QToolButton::clicked, this, &BroadcastItem::sl_Forward);
     connect(ui->toolButtonReplay, &QToolButton::clicked, this, &BroadcastItem::sl_Comment);
     connect(ui->toolButtonShare, &QToolButton::clicked, this, &BroadcastItem::sl_Shared);
     connect(ui->labelName, &KOVXU::ClickLabel::clicked, this, &BroadcastItem::sl_LookUpFriend);
     ui->toolButtonDelete->hide();
-    ui->textBrowserFrom->hide();
+}
+
+TextLabel* BroadcastItem::fromBrowser()
+{
+    if (ui->textBrowserFrom)
+        return ui->textBrowserFrom;
+    TextLabel* browser = ui->makeFromBrowser(this);
+    browser->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+    browser->setOpenLinks(false);
+    connect(browser, &QTextBrowser::anchorClicked, this, &BroadcastItem::sl_brodcastFrom_anchorClicked);
+    return browser;
 }
 
 bool BroadcastItem::isOwnFeed() const
@@ -121,9 +127,10 @@ bool BroadcastItem::updateUI()
     ui->textBrowserContentEdit->setVisible(!content.isEmpty());
     ui->textBrowserContentEdit->setText(content);
     if (origin.isEmpty()) {
-        ui->textBrowserFrom->hide();
+        if (ui->textBrowserFrom)
+            ui->textBrowserFrom->hide();
     } else {
-        ui->textBrowserFrom->setText(origin);
+        fromBrowser()->setText(origin);
         ui->textBrowserFrom->show();
     }
     ui->labelName->setText(own.GetPublishUserName());

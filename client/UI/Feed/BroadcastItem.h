@@ -108,6 +108,8 @@ protected:
 private:
     void initConnections();
     void initContentBrowser(TextLabel* browser);
+    // The origin browser, made with its link handling on first need.
+    TextLabel* fromBrowser();
     bool isOwnFeed() const;
     // Opens (or raises) the detail view in the given mode.
     void openViewDlg(bool comment);
