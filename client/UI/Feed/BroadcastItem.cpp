@@ -21,6 +21,7 @@
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QTextDocument>
 #include <QtWidgets/QStyleOption>
 #include <QtWidgets/QToolTip>
 
@@ -81,6 +82,20 @@ TextLabel* BroadcastItem::fromBrowser()
     return browser;
 }
 
+void BroadcastItem::setBrowserText(TextLabel* browser, const QString& html)
+{
+    if (m_bShown || !browser->document()->pageSize().isNull()) {
+        browser->setText(html);
+        return;
+    }
+    // Before the item is first shown its browsers have no width yet, and a browser that never
+    // had one lays out nothing: the text goes in as TextLabel::setText would put it, and the
+    // browser fits its height once the item's layout gives it its width (see showEvent).
+    QString text = html;
+    text.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    browser->setHtml(text);
+}
+
 bool BroadcastItem::isOwnFeed() const
 {
     return m_feed.GetOwnPart().GetPublishUserID() == CUser::GetInstance()->GetUserID();
@@ -125,13 +140,17 @@ bool BroadcastItem::updateUI()
         ui->verticalLayout_3->insertWidget(0, ui->textBrowserContentEdit);
     }
     ui->textBrowserContentEdit->setVisible(!content.isEmpty());
-    ui->textBrowserContentEdit->setText(content);
+    setBrowserText(ui->textBrowserContentEdit, content);
     if (origin.isEmpty()) {
         if (ui->textBrowserFrom)
             ui->textBrowserFrom->hide();
     } else {
-        fromBrowser()->setText(origin);
+        setBrowserText(fromBrowser(), origin);
         ui->textBrowserFrom->show();
+    }
+    if (!m_bShown) {
+        m_strUnfittedContent = content;
+        m_strUnfittedOrigin = origin;
     }
     ui->labelName->setText(own.GetPublishUserName());
     ui->labelTime->setText(FormatRelativeTime(own.GetFeedTime()));
@@ -427,6 +446,24 @@ void BroadcastItem::paintEvent(QPaintEvent*)
     option.initFrom(this);
     QPainter painter(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}
+
+void BroadcastItem::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_bShown)
+        return;
+    m_bShown = true;
+    // The children are shown by now, each browser resized to its width by the layout and fitted;
+    // one the layout left at its first size still waits for its fit.
+    const auto fit = [](TextLabel* browser, const QString& html) {
+        if (browser && !browser->isHidden() && browser->document()->pageSize().isNull())
+            browser->setText(html);
+    };
+    fit(ui->textBrowserContentEdit, m_strUnfittedContent);
+    fit(ui->textBrowserFrom, m_strUnfittedOrigin);
+    m_strUnfittedContent.clear();
+    m_strUnfittedOrigin.clear();
 }
 
 void BroadcastItem::enterEvent(QEvent* event)

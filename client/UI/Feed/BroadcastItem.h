@@ -101,6 +101,7 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -110,6 +111,8 @@ private:
     void initContentBrowser(TextLabel* browser);
     // The origin browser, made with its link handling on first need.
     TextLabel* fromBrowser();
+    // TextLabel::setText, with the fit to the width left for the first layout before the first show.
+    void setBrowserText(TextLabel* browser, const QString& html);
     bool isOwnFeed() const;
     // Opens (or raises) the detail view in the given mode.
     void openViewDlg(bool comment);
@@ -134,6 +137,10 @@ private:
     QString m_strShowName;
     QString m_strSignature;
     QMap<QString, QWidget*> m_mapStrangerDlg;
+    // Set by the first show; until then the browsers' HTML is kept for their fit at that show.
+    bool m_bShown = false;
+    QString m_strUnfittedContent;
+    QString m_strUnfittedOrigin;
 
     static QPointer<BroadcastItem> s_pPlayingItem;
     static QPointer<KOVXU::ViewBrodcast> s_pPlayingViewDlg;

@@ -14,7 +14,11 @@
 #include "tests/platform/compframe/ScriptHost.h"
 #include "xml/CXML.h"
 
+#include <cmath>
+#include <memory>
+
 #include <QtGui/QMouseEvent>
+#include <QtGui/QTextDocument>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
@@ -72,6 +76,27 @@ TEST_F(BroadcastItemTest, ShowsTheFeedAndItsRepostedOrigin)
     emit feeds->signalGetFeedCommentResponse(0, "4", {CFeedCmnt(), CFeedCmnt()});
     EXPECT_EQ(Text(item, "labelReplyCont"), "2");
     EXPECT_EQ(item->getFeed().GetOwnPart().GetCmntCount(), 5);
+}
+
+TEST_F(BroadcastItemTest, BrowsersFitTheirTextToTheWidthTheyGet)
+{
+    const QString words = QString("word ").repeated(80);
+    CFeed feed = Repost("4", "amy", words, Feed("3", "carl", "Carl", words));
+    // A browser fitted to its width: its text laid out at that width, plus 2.
+    const auto fitted = [](TextLabel* browser) {
+        std::unique_ptr<QTextDocument> text(browser->document()->clone());
+        text->setTextWidth(browser->width());
+        return static_cast<int>(std::ceil(text->size().height())) + 2;
+    };
+    auto* item = new BroadcastItem;
+    item->setFeed(feed);
+    item->resize(311, 114);
+    item->show();
+    EXPECT_GT(Content(item)->height(), 40);
+    EXPECT_EQ(Content(item)->height(), fitted(Content(item)));
+    auto* from = Child<TextLabel>(item, "textBrowserFrom");
+    EXPECT_GT(from->height(), 40);
+    EXPECT_EQ(from->height(), fitted(from));
 }
 
 TEST_F(BroadcastItemTest, OriginPublisherNameArrivesLater)
