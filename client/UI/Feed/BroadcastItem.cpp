@@ -63,12 +63,20 @@ void BroadcastItem::initContentBrowser(TextLabel* browser)
 void BroadcastItem::initConnections()
 {
     initContentBrowser(ui->textBrowserContentEdit);
-    connect(ui->toolButtonDelete, &QToolButton::clicked, this, &BroadcastItem::sl_Delete);
     connect(ui->toolButtonForward, &QToolButton::clicked, this, &BroadcastItem::sl_Forward);
     connect(ui->toolButtonReplay, &QToolButton::clicked, this, &BroadcastItem::sl_Comment);
     connect(ui->toolButtonShare, &QToolButton::clicked, this, &BroadcastItem::sl_Shared);
     connect(ui->labelName, &KOVXU::ClickLabel::clicked, this, &BroadcastItem::sl_LookUpFriend);
-    ui->toolButtonDelete->hide();
+}
+
+QToolButton* BroadcastItem::deleteButton()
+{
+    if (ui->toolButtonDelete)
+        return ui->toolButtonDelete;
+    QToolButton* button = ui->makeDeleteButton(this);
+    button->setEnabled(m_bDeleteEnabled);
+    connect(button, &QToolButton::clicked, this, &BroadcastItem::sl_Delete);
+    return button;
 }
 
 TextLabel* BroadcastItem::fromBrowser()
@@ -130,6 +138,9 @@ bool BroadcastItem::updateUI()
         face = summary.GetFacePath();
     }
     ui->labelHeadPicture->setPixmap(FeedHtml::HeadPicture(face, 40, Qt::KeepAspectRatioByExpanding));
+    // Only the user's own feeds can be deleted, so only they get the button.
+    if (isOwnFeed())
+        deleteButton();
 
     QString content;
     QString origin;
@@ -176,13 +187,15 @@ void BroadcastItem::addCommentCount()
 
 void BroadcastItem::setDeleteEnabled(bool enabled)
 {
-    ui->toolButtonDelete->setEnabled(enabled);
+    m_bDeleteEnabled = enabled;
+    if (ui->toolButtonDelete)
+        ui->toolButtonDelete->setEnabled(enabled);
 }
 
 void BroadcastItem::setButtonsEnabled(bool enabled)
 {
-    for (QToolButton* button :
-         {ui->toolButtonDelete, ui->toolButtonForward, ui->toolButtonShare, ui->toolButtonReplay})
+    setDeleteEnabled(enabled);
+    for (QToolButton* button : {ui->toolButtonForward, ui->toolButtonShare, ui->toolButtonReplay})
         button->setEnabled(enabled);
 }
 
@@ -470,7 +483,7 @@ void BroadcastItem::enterEvent(QEvent* event)
 {
     QWidget::enterEvent(event);
     if (isOwnFeed()) {
-        ui->toolButtonDelete->show();
+        deleteButton()->show();
         ui->labelTime->hide();
     }
 }
@@ -480,7 +493,7 @@ void BroadcastItem::leaveEvent(QEvent* event)
     QWidget::leaveEvent(event);
     if (isOwnFeed()) {
         ui->labelTime->show();
-        ui->toolButtonDelete->hide();
+        deleteButton()->hide();
     }
     KOVXU::IndexTipsWidget* tips = KOVXU::IndexTipsWidget::instance();
     if (tips->isVisible())

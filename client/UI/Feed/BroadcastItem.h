@@ -32,6 +32,7 @@
 #include <QtCore/QUrl>
 #include <QtWidgets/QWidget>
 
+class QToolButton;
 class TextLabel;
 
 namespace Ui {
@@ -109,6 +110,8 @@ protected:
 private:
     void initConnections();
     void initContentBrowser(TextLabel* browser);
+    // The delete button, made on first need with the enabled state last set.
+    QToolButton* deleteButton();
     // The origin browser, made with its link handling on first need.
     TextLabel* fromBrowser();
     // TextLabel::setText, with the fit to the width left for the first layout before the first show.
@@ -139,6 +142,7 @@ private:
     QMap<QString, QWidget*> m_mapStrangerDlg;
     // Set by the first show; until then the browsers' HTML is kept for their fit at that show.
     bool m_bShown = false;
+    bool m_bDeleteEnabled = true;
     QString m_strUnfittedContent;
     QString m_strUnfittedOrigin;
 

@@ -1,7 +1,8 @@
 // Form of a feed item: the head picture on the left; on the right the name with the delete button
 // and the time, the feed's text browser, the indented browser of the reposted feed and the row of
-// share, forward and comment buttons with their counters. The browser of the reposted feed is made
-// on first need (most feeds are not reposts): makeFromBrowser puts it into its row.
+// share, forward and comment buttons with their counters. The browser of the reposted feed and the
+// delete button are made on first need (most feeds are neither reposts nor the user's own):
+// makeFromBrowser and makeDeleteButton put them into their rows.
 #pragma once
 
 #include "client/UI/Widget/ClickLabel.h"
@@ -121,10 +122,7 @@ public:
         // A display name is shown as it is typed, never read as markup.
         labelName->setTextFormat(Qt::PlainText);
         horizontalLayout_2->addWidget(labelName);
-        toolButtonDelete = makeButton(BroadcastItem, "toolButtonDelete",
-                                      ":/MainWindow/Skins_1/Icon/icon_BroadcastDelete.png", "删除");
-        toolButtonDelete->setFixedHeight(16);
-        horizontalLayout_2->addWidget(toolButtonDelete);
+        toolButtonDelete = nullptr;
         labelTime = new QLabel(BroadcastItem);
         labelTime->setObjectName(QString::fromUtf8("labelTime"));
         labelTime->setAlignment(Qt::AlignRight | Qt::AlignTop);
@@ -190,6 +188,17 @@ public:
         horizontalLayout_3->addLayout(verticalLayout_2);
 
         QMetaObject::connectSlotsByName(BroadcastItem);
+    }
+
+    // The delete button beside the name, made hidden.
+    QToolButton* makeDeleteButton(QWidget* BroadcastItem)
+    {
+        toolButtonDelete = makeButton(BroadcastItem, "toolButtonDelete",
+                                      ":/MainWindow/Skins_1/Icon/icon_BroadcastDelete.png", "删除");
+        toolButtonDelete->setFixedHeight(16);
+        toolButtonDelete->hide();
+        horizontalLayout_2->insertWidget(horizontalLayout_2->indexOf(labelName) + 1, toolButtonDelete);
+        return toolButtonDelete;
     }
 
     // The origin browser in its indented row, made hidden.

@@ -121,11 +121,19 @@ TEST_F(BroadcastItemTest, DeleteButtonOnlyForOwnFeedsWhileHovered)
 {
     BroadcastItem* other = Item(Feed("1", "amy", "Amy", "x"));
     Hover(other, true);
-    EXPECT_FALSE(Child<QToolButton>(other, "toolButtonDelete")->isVisible());
+    auto* none = other->findChild<QToolButton*>("toolButtonDelete");
+    EXPECT_TRUE(!none || !none->isVisible());
     EXPECT_TRUE(Child<QLabel>(other, "labelTime")->isVisible());
 
-    BroadcastItem* own = Item(Feed("2", "me", "Me", "y"));
+    // The enabled state set before the feed holds for its button.
+    auto* own = new BroadcastItem;
+    own->setDeleteEnabled(false);
+    own->setFeed(Feed("2", "me", "Me", "y"));
+    own->show();
     auto* remove = Child<QToolButton>(own, "toolButtonDelete");
+    EXPECT_FALSE(remove->isEnabled());
+    own->setButtonsEnabled(true);
+    EXPECT_TRUE(remove->isEnabled());
     EXPECT_FALSE(remove->isVisible());
     Hover(own, true);
     EXPECT_TRUE(remove->isVisible());
