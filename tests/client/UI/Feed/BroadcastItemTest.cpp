@@ -333,6 +333,11 @@ TEST_F(BroadcastItemTest, ShareOpensOnePickerOnceTheMediumIsHere)
     EXPECT_EQ(QToolTip::text(), wait);
     EXPECT_TRUE(CDownloadService::GetInstance()->IsUrlDownloading(
         url, picture.GetOwnPart().GetFeedBigImageFilePath()));
+    // The fetch fails at once (nothing listens there); its answer hands the feed copy back.
+    QTRY_VERIFY_WITH_TIMEOUT(!CDownloadService::GetInstance()->IsUrlDownloading(
+                                 url, picture.GetOwnPart().GetFeedBigImageFilePath()),
+                             30000);
+    QCoreApplication::processEvents();
 
     CFeed video = Feed("41", "amy", "Amy", "clip");
     AddMedia(video.OwnPart(), MultiMedia_Video, "http://127.0.0.1:1/get?fileid=v41.mp4", false);
