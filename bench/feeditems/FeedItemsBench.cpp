@@ -99,7 +99,7 @@ void BM_Items(benchmark::State& state)
                 list->addItem(item, 0);
             }
         }
-        QCoreApplication::processEvents();
+        Settle();
         state.PauseTiming();
         list.reset();
         QCoreApplication::processEvents();
@@ -149,7 +149,7 @@ void BM_Browsers(benchmark::State& state)
                 layout->addWidget(browser);
             }
         }
-        QCoreApplication::processEvents();
+        Settle();
         state.PauseTiming();
         area.reset();
         QCoreApplication::processEvents();

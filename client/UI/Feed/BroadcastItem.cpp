@@ -21,6 +21,7 @@
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QTextDocument>
 #include <QtWidgets/QStyleOption>
 #include <QtWidgets/QToolTip>
 
@@ -62,17 +63,45 @@ void BroadcastItem::initContentBrowser(TextLabel* browser)
 void BroadcastItem::initConnections()
 {
     initContentBrowser(ui->textBrowserContentEdit);
-    ui->textBrowserFrom->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
-    ui->textBrowserFrom->setOpenLinks(false);
-    connect(ui->textBrowserFrom, &QTextBrowser::anchorClicked, this,
-            &BroadcastItem::sl_brodcastFrom_anchorClicked);
-    connect(ui->toolButtonDelete, &QToolButton::clicked, this, &BroadcastItem::sl_Delete);
     connect(ui->toolButtonForward, &QToolButton::clicked, this, &BroadcastItem::sl_Forward);
     connect(ui->toolButtonReplay, &QToolButton::clicked, this, &BroadcastItem::sl_Comment);
     connect(ui->toolButtonShare, &QToolButton::clicked, this, &BroadcastItem::sl_Shared);
     connect(ui->labelName, &KOVXU::ClickLabel::clicked, this, &BroadcastItem::sl_LookUpFriend);
-    ui->toolButtonDelete->hide();
-    ui->textBrowserFrom->hide();
+}
+
+QToolButton* BroadcastItem::deleteButton()
+{
+    if (ui->toolButtonDelete)
+        return ui->toolButtonDelete;
+    QToolButton* button = ui->makeDeleteButton(this);
+    button->setEnabled(m_bDeleteEnabled);
+    connect(button, &QToolButton::clicked, this, &BroadcastItem::sl_Delete);
+    return button;
+}
+
+TextLabel* BroadcastItem::fromBrowser()
+{
+    if (ui->textBrowserFrom)
+        return ui->textBrowserFrom;
+    TextLabel* browser = ui->makeFromBrowser(this);
+    browser->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+    browser->setOpenLinks(false);
+    connect(browser, &QTextBrowser::anchorClicked, this, &BroadcastItem::sl_brodcastFrom_anchorClicked);
+    return browser;
+}
+
+void BroadcastItem::setBrowserText(TextLabel* browser, const QString& html)
+{
+    if (m_bShown || !browser->document()->pageSize().isNull()) {
+        browser->setText(html);
+        return;
+    }
+    // Before the item is first shown its browsers have no width yet, and a browser that never
+    // had one lays out nothing: the text goes in as TextLabel::setText would put it, and the
+    // browser fits its height once the item's layout gives it its width (see showEvent).
+    QString text = html;
+    text.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    browser->setHtml(text);
 }
 
 bool BroadcastItem::isOwnFeed() const
@@ -109,6 +138,9 @@ bool BroadcastItem::updateUI()
         face = summary.GetFacePath();
     }
     ui->labelHeadPicture->setPixmap(FeedHtml::HeadPicture(face, 40, Qt::KeepAspectRatioByExpanding));
+    // Only the user's own feeds can be deleted, so only they get the button.
+    if (isOwnFeed())
+        deleteButton();
 
     QString content;
     QString origin;
@@ -119,12 +151,17 @@ bool BroadcastItem::updateUI()
         ui->verticalLayout_3->insertWidget(0, ui->textBrowserContentEdit);
     }
     ui->textBrowserContentEdit->setVisible(!content.isEmpty());
-    ui->textBrowserContentEdit->setText(content);
+    setBrowserText(ui->textBrowserContentEdit, content);
     if (origin.isEmpty()) {
-        ui->textBrowserFrom->hide();
+        if (ui->textBrowserFrom)
+            ui->textBrowserFrom->hide();
     } else {
-        ui->textBrowserFrom->setText(origin);
+        setBrowserText(fromBrowser(), origin);
         ui->textBrowserFrom->show();
+    }
+    if (!m_bShown) {
+        m_strUnfittedContent = content;
+        m_strUnfittedOrigin = origin;
     }
     ui->labelName->setText(own.GetPublishUserName());
     ui->labelTime->setText(FormatRelativeTime(own.GetFeedTime()));
@@ -150,13 +187,15 @@ void BroadcastItem::addCommentCount()
 
 void BroadcastItem::setDeleteEnabled(bool enabled)
 {
-    ui->toolButtonDelete->setEnabled(enabled);
+    m_bDeleteEnabled = enabled;
+    if (ui->toolButtonDelete)
+        ui->toolButtonDelete->setEnabled(enabled);
 }
 
 void BroadcastItem::setButtonsEnabled(bool enabled)
 {
-    for (QToolButton* button :
-         {ui->toolButtonDelete, ui->toolButtonForward, ui->toolButtonShare, ui->toolButtonReplay})
+    setDeleteEnabled(enabled);
+    for (QToolButton* button : {ui->toolButtonForward, ui->toolButtonShare, ui->toolButtonReplay})
         button->setEnabled(enabled);
 }
 
@@ -422,11 +461,29 @@ void BroadcastItem::paintEvent(QPaintEvent*)
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }
 
+void BroadcastItem::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_bShown)
+        return;
+    m_bShown = true;
+    // The children are shown by now, each browser resized to its width by the layout and fitted;
+    // one the layout left at its first size still waits for its fit.
+    const auto fit = [](TextLabel* browser, const QString& html) {
+        if (browser && !browser->isHidden() && browser->document()->pageSize().isNull())
+            browser->setText(html);
+    };
+    fit(ui->textBrowserContentEdit, m_strUnfittedContent);
+    fit(ui->textBrowserFrom, m_strUnfittedOrigin);
+    m_strUnfittedContent.clear();
+    m_strUnfittedOrigin.clear();
+}
+
 void BroadcastItem::enterEvent(QEvent* event)
 {
     QWidget::enterEvent(event);
     if (isOwnFeed()) {
-        ui->toolButtonDelete->show();
+        deleteButton()->show();
         ui->labelTime->hide();
     }
 }
@@ -436,7 +493,7 @@ void BroadcastItem::leaveEvent(QEvent* event)
     QWidget::leaveEvent(event);
     if (isOwnFeed()) {
         ui->labelTime->show();
-        ui->toolButtonDelete->hide();
+        deleteButton()->hide();
     }
     KOVXU::IndexTipsWidget* tips = KOVXU::IndexTipsWidget::instance();
     if (tips->isVisible())

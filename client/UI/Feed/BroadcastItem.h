@@ -32,6 +32,7 @@
 #include <QtCore/QUrl>
 #include <QtWidgets/QWidget>
 
+class QToolButton;
 class TextLabel;
 
 namespace Ui {
@@ -101,6 +102,7 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -108,6 +110,12 @@ protected:
 private:
     void initConnections();
     void initContentBrowser(TextLabel* browser);
+    // The delete button, made on first need with the enabled state last set.
+    QToolButton* deleteButton();
+    // The origin browser, made with its link handling on first need.
+    TextLabel* fromBrowser();
+    // TextLabel::setText, with the fit to the width left for the first layout before the first show.
+    void setBrowserText(TextLabel* browser, const QString& html);
     bool isOwnFeed() const;
     // Opens (or raises) the detail view in the given mode.
     void openViewDlg(bool comment);
@@ -132,6 +140,11 @@ private:
     QString m_strShowName;
     QString m_strSignature;
     QMap<QString, QWidget*> m_mapStrangerDlg;
+    // Set by the first show; until then the browsers' HTML is kept for their fit at that show.
+    bool m_bShown = false;
+    bool m_bDeleteEnabled = true;
+    QString m_strUnfittedContent;
+    QString m_strUnfittedOrigin;
 
     static QPointer<BroadcastItem> s_pPlayingItem;
     static QPointer<KOVXU::ViewBrodcast> s_pPlayingViewDlg;

@@ -117,7 +117,7 @@ TextLabel* BroadcastItem::clipBrowser() const
 {
     if (!ui)
         return nullptr;
-    if (FeedHtml::HoldsClip(ui->textBrowserFrom->toHtml()))
+    if (ui->textBrowserFrom && FeedHtml::HoldsClip(ui->textBrowserFrom->toHtml()))
         return ui->textBrowserFrom;
     return ui->textBrowserContentEdit;
 }

@@ -37,9 +37,30 @@ void CatLogListWidget::addItem(QWidget* item, int spacing)
 
 void CatLogListWidget::insertItem(QWidget* item, int spacing, int index)
 {
+    if (m_iContentWidth > 0 && item->width() != m_iContentWidth)
+        item->resize(m_iContentWidth, item->height());
     m_pLayout->insertWidget(index, item);
     m_pLayout->setSpacing(2 * spacing);
     m_listItems.insert(index, item);
+    if (m_pMainWidget->isVisible() && !m_bShowPending) {
+        // The layout stays off until the new items show (see showNewItems); the items' own
+        // queued shows come after that and find them shown.
+        m_bShowPending = true;
+        m_pLayout->setEnabled(false);
+        QMetaObject::invokeMethod(this, &CatLogListWidget::showNewItems, Qt::QueuedConnection);
+    }
+}
+
+void CatLogListWidget::showNewItems()
+{
+    m_bShowPending = false;
+    for (QWidget* item : qAsConst(m_listItems)) {
+        // As a layout shows the widgets it is given: all but those hidden on purpose.
+        if (!item->isVisible() && !(item->isHidden() && item->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+            item->show();
+    }
+    m_pLayout->setEnabled(true);
+    m_pLayout->activate();
 }
 
 bool CatLogListWidget::removeItem(QWidget* item)
@@ -65,6 +86,7 @@ void CatLogListWidget::clear()
 
 void CatLogListWidget::setContentWidth(int width)
 {
+    m_iContentWidth = width;
     m_pFillWidget->setMinimumWidth(width);
     m_pFillWidget->setMaximumWidth(width);
     m_pMainWidget->setMinimumWidth(width);

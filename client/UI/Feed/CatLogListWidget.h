@@ -3,7 +3,9 @@
 // widget, keeps them as wide as the visible area so that no horizontal scroll bar is needed, and
 // removes or deletes them on request. It knows nothing of what the items show.
 //
-// The items belong to the scroll area's widget while they are listed. GUI thread only.
+// The items belong to the scroll area's widget while they are listed. Items put in while the list
+// shows are shown together on the next pass of the event loop, with the layout worked out once
+// for all of them (shown one by one, each would lay out the whole list again). GUI thread only.
 #pragma once
 
 #include <QtCore/QList>
@@ -37,9 +39,15 @@ protected:
 
 private:
     void initLayout();
+    // Shows the items put in since the last pass, then lays the list out once.
+    void showNewItems();
 
     QVBoxLayout* m_pLayout = nullptr;
     QWidget* m_pMainWidget = nullptr;
     QWidget* m_pFillWidget = nullptr;
     QList<QWidget*> m_listItems;
+    // The width given by setContentWidth (-1 before): new items start at it, so that their own
+    // layout and texts are worked out at the width they keep.
+    int m_iContentWidth = -1;
+    bool m_bShowPending = false;
 };

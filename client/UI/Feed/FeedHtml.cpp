@@ -6,6 +6,8 @@
 #include "client/logic/Feed/CFeed.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
+#include <QtCore/QFileInfo>
 #include <QtCore/QStringList>
 #include <QtCore/QUrl>
 #include <QtGui/QPixmap>
@@ -132,19 +134,38 @@ QString SetClipIcon(const QString& html, bool playing)
 QPixmap HeadPicture(const QString& path, int side, Qt::AspectRatioMode mode)
 {
     QPixmap picture;
-    if (!path.isEmpty())
+    // A long list shows many feeds of the same few people: a picture file is read and scaled once
+    // per size and per version of the file (its time and length tell a replaced picture).
+    QString key;
+    if (!path.isEmpty()) {
+        const QFileInfo info(path);
+        if (info.isFile()) {
+            key = QStringLiteral("feedface:%1:%2:%3:%4:%5")
+                      .arg(path)
+                      .arg(info.lastModified().toMSecsSinceEpoch())
+                      .arg(info.size())
+                      .arg(side)
+                      .arg(int(mode));
+            if (QPixmapCache::find(key, &picture))
+                return picture;
+        }
         LoadHeadPixmap(path, picture, kHeadFriend);
-    if (!picture.isNull())
-        return picture.scaled(side, side, mode, Qt::SmoothTransformation);
+    }
+    if (!picture.isNull()) {
+        picture = picture.scaled(side, side, mode, Qt::SmoothTransformation);
+        if (!key.isEmpty())
+            QPixmapCache::insert(key, picture);
+        return picture;
+    }
     // Most publishers of a long list share the default picture: it is read and scaled once per
     // size; the skin does not change while the program runs.
     const QString fallback = GetClientPath(kPathSkinBackground) + QStringLiteral("Friend_DefaultHead_0.png");
-    const QString key = QStringLiteral("feedhead:%1:%2:%3").arg(fallback).arg(side).arg(int(mode));
-    if (QPixmapCache::find(key, &picture))
+    const QString fallbackKey = QStringLiteral("feedhead:%1:%2:%3").arg(fallback).arg(side).arg(int(mode));
+    if (QPixmapCache::find(fallbackKey, &picture))
         return picture;
     if (LoadPixmapByFormat(fallback, picture) && !picture.isNull()) {
         picture = picture.scaled(side, side, mode, Qt::SmoothTransformation);
-        QPixmapCache::insert(key, picture);
+        QPixmapCache::insert(fallbackKey, picture);
     }
     return picture;
 }

@@ -1,11 +1,14 @@
 // Form of a feed item: the head picture on the left; on the right the name with the delete button
 // and the time, the feed's text browser, the indented browser of the reposted feed and the row of
-// share, forward and comment buttons with their counters.
+// share, forward and comment buttons with their counters. The browser of the reposted feed and the
+// delete button are made on first need (most feeds are neither reposts nor the user's own):
+// makeFromBrowser and makeDeleteButton put them into their rows.
 #pragma once
 
 #include "client/UI/Widget/ClickLabel.h"
 #include "client/UI/Widget/TextLabel.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QMetaObject>
 #include <QtGui/QIcon>
 #include <QtWidgets/QBoxLayout>
@@ -51,13 +54,25 @@ public:
         return browser;
     }
 
+    // One icon per resource path for all items: an icon made from a file reads the picture at once,
+    // and a long feed list would read each button picture once per item.
+    static QIcon sharedIcon(const char* path)
+    {
+        static QHash<QString, QIcon> icons;
+        const QString file = QString::fromUtf8(path);
+        auto it = icons.find(file);
+        if (it == icons.end())
+            it = icons.insert(file, QIcon(file));
+        return it.value();
+    }
+
     static QToolButton* makeButton(QWidget* parent, const char* name, const char* icon, const char* tip)
     {
         auto* button = new QToolButton(parent);
         button->setObjectName(QString::fromUtf8(name));
         button->setCursor(QCursor(Qt::PointingHandCursor));
         button->setFocusPolicy(Qt::ClickFocus);
-        button->setIcon(QIcon(QString::fromUtf8(icon)));
+        button->setIcon(sharedIcon(icon));
         button->setToolTip(QString::fromUtf8(tip));
         return button;
     }
@@ -107,10 +122,7 @@ public:
         // A display name is shown as it is typed, never read as markup.
         labelName->setTextFormat(Qt::PlainText);
         horizontalLayout_2->addWidget(labelName);
-        toolButtonDelete = makeButton(BroadcastItem, "toolButtonDelete",
-                                      ":/MainWindow/Skins_1/Icon/icon_BroadcastDelete.png", "删除");
-        toolButtonDelete->setFixedHeight(16);
-        horizontalLayout_2->addWidget(toolButtonDelete);
+        toolButtonDelete = nullptr;
         labelTime = new QLabel(BroadcastItem);
         labelTime->setObjectName(QString::fromUtf8("labelTime"));
         labelTime->setAlignment(Qt::AlignRight | Qt::AlignTop);
@@ -127,8 +139,7 @@ public:
         horizontalLayout_5 = new QHBoxLayout();
         horizontalLayout_5->setObjectName(QString::fromUtf8("horizontalLayout_5"));
         horizontalLayout_5->setContentsMargins(4, 0, 4, 0);
-        textBrowserFrom = makeBrowser(BroadcastItem, "textBrowserFrom");
-        horizontalLayout_5->addWidget(textBrowserFrom);
+        textBrowserFrom = nullptr;
         verticalLayout_3->addLayout(horizontalLayout_5);
         verticalLayout_2->addLayout(verticalLayout_3);
 
@@ -177,6 +188,26 @@ public:
         horizontalLayout_3->addLayout(verticalLayout_2);
 
         QMetaObject::connectSlotsByName(BroadcastItem);
+    }
+
+    // The delete button beside the name, made hidden.
+    QToolButton* makeDeleteButton(QWidget* BroadcastItem)
+    {
+        toolButtonDelete = makeButton(BroadcastItem, "toolButtonDelete",
+                                      ":/MainWindow/Skins_1/Icon/icon_BroadcastDelete.png", "删除");
+        toolButtonDelete->setFixedHeight(16);
+        toolButtonDelete->hide();
+        horizontalLayout_2->insertWidget(horizontalLayout_2->indexOf(labelName) + 1, toolButtonDelete);
+        return toolButtonDelete;
+    }
+
+    // The origin browser in its indented row, made hidden.
+    TextLabel* makeFromBrowser(QWidget* BroadcastItem)
+    {
+        textBrowserFrom = makeBrowser(BroadcastItem, "textBrowserFrom");
+        textBrowserFrom->hide();
+        horizontalLayout_5->addWidget(textBrowserFrom);
+        return textBrowserFrom;
     }
 };
 

@@ -4,21 +4,29 @@
 #include "client/UI/Feed/BroadcastItem.h"
 #include "client/UI/Feed/ViewBrodcast.h"
 #include "client/UI/Friend/FriendProfileDlg.h"
+#include "client/UI/Group/ChoiceGroupMembers.h"
 #include "client/UI/Widget/ClickLabel.h"
 #include "client/UI/Widget/IndexTipsWidget.h"
 #include "client/UI/Widget/TextLabel.h"
 #include "client/api/XmppApi.h"
+#include "client/core/KovPictureFunctions.h"
 #include "client/logic/Feed/CFeedMgr.h"
+#include "client/logic/Transfer/DownloadService.h"
 #include "tests/client/UI/Feed/FeedUiFixture.h"
 #include "tests/client/UI/common/UiTestSupport.h"
 #include "tests/platform/compframe/ScriptHost.h"
 #include "xml/CXML.h"
 
+#include <cmath>
+#include <memory>
+
 #include <QtGui/QMouseEvent>
+#include <QtGui/QTextDocument>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QToolTip>
 
 namespace feedui {
 namespace {
@@ -74,6 +82,27 @@ TEST_F(BroadcastItemTest, ShowsTheFeedAndItsRepostedOrigin)
     EXPECT_EQ(item->getFeed().GetOwnPart().GetCmntCount(), 5);
 }
 
+TEST_F(BroadcastItemTest, BrowsersFitTheirTextToTheWidthTheyGet)
+{
+    const QString words = QString("word ").repeated(80);
+    CFeed feed = Repost("4", "amy", words, Feed("3", "carl", "Carl", words));
+    // A browser fitted to its width: its text laid out at that width, plus 2.
+    const auto fitted = [](TextLabel* browser) {
+        std::unique_ptr<QTextDocument> text(browser->document()->clone());
+        text->setTextWidth(browser->width());
+        return static_cast<int>(std::ceil(text->size().height())) + 2;
+    };
+    auto* item = new BroadcastItem;
+    item->setFeed(feed);
+    item->resize(311, 114);
+    item->show();
+    EXPECT_GT(Content(item)->height(), 40);
+    EXPECT_EQ(Content(item)->height(), fitted(Content(item)));
+    auto* from = Child<TextLabel>(item, "textBrowserFrom");
+    EXPECT_GT(from->height(), 40);
+    EXPECT_EQ(from->height(), fitted(from));
+}
+
 TEST_F(BroadcastItemTest, OriginPublisherNameArrivesLater)
 {
     CFeed origin = Feed("3", "carl", "", "x");
@@ -92,11 +121,19 @@ TEST_F(BroadcastItemTest, DeleteButtonOnlyForOwnFeedsWhileHovered)
 {
     BroadcastItem* other = Item(Feed("1", "amy", "Amy", "x"));
     Hover(other, true);
-    EXPECT_FALSE(Child<QToolButton>(other, "toolButtonDelete")->isVisible());
+    auto* none = other->findChild<QToolButton*>("toolButtonDelete");
+    EXPECT_TRUE(!none || !none->isVisible());
     EXPECT_TRUE(Child<QLabel>(other, "labelTime")->isVisible());
 
-    BroadcastItem* own = Item(Feed("2", "me", "Me", "y"));
+    // The enabled state set before the feed holds for its button.
+    auto* own = new BroadcastItem;
+    own->setDeleteEnabled(false);
+    own->setFeed(Feed("2", "me", "Me", "y"));
+    own->show();
     auto* remove = Child<QToolButton>(own, "toolButtonDelete");
+    EXPECT_FALSE(remove->isEnabled());
+    own->setButtonsEnabled(true);
+    EXPECT_TRUE(remove->isEnabled());
     EXPECT_FALSE(remove->isVisible());
     Hover(own, true);
     EXPECT_TRUE(remove->isVisible());
@@ -258,6 +295,60 @@ TEST_F(BroadcastItemTest, ForwardAndCommentShareOneDetailView)
     view = item->viewDlg();
     delete item;
     EXPECT_TRUE(view.isNull());
+}
+
+TEST_F(BroadcastItemTest, ShareOpensOnePickerOnceTheMediumIsHere)
+{
+    BroadcastItem* item = Item(Repost("1", "amy", "look", Feed("3", "carl", "Carl", "x")));
+    item->sl_Shared();
+    QPointer<KOVXU::ChoiceGroupMembers> picker = item->shareDlg();
+    ASSERT_FALSE(picker.isNull());
+    EXPECT_EQ(picker->windowTitle(), QStringLiteral("选择分享对象"));
+    EXPECT_EQ(picker->usedType(), 2);
+    EXPECT_EQ(picker->parentWidget(), nullptr);
+    EXPECT_TRUE(picker->isVisible());
+    // The frame picture is named after the feed that carries the medium: the origin of a repost.
+    EXPECT_EQ(item->getFeed().GetOriginPart().GetMedia().m_strThumbnailFile,
+              GetSnapShootConvertPath() + "3.jpg");
+    item->sl_Shared();
+    EXPECT_EQ(item->shareDlg(), picker.data());
+    delete picker.data();
+    EXPECT_EQ(item->shareDlg(), nullptr);
+
+    Login(8);
+    EXPECT_EQ(uitest::BoxOf([&] { item->sl_Shared(); }),
+              QStringLiteral("您已经处于离线状态，暂时无法分享好友广播，请上线后再试！"));
+    EXPECT_EQ(item->shareDlg(), nullptr);
+    Login(7);
+
+    // A medium not on disk yet: it is fetched (a video is asked of the server) and the tip asks to
+    // wait; no picker.
+    const QString wait = QStringLiteral("正在下载多媒体文件，\n请稍后再试！");
+    CFeed picture = Feed("31", "amy", "Amy", "pic");
+    const QString url = "http://127.0.0.1:1/get?fileid=p31.png";
+    AddMedia(picture.OwnPart(), MultiMedia_Image, url, false);
+    BroadcastItem* pictureItem = Item(picture);
+    pictureItem->sl_Shared();
+    EXPECT_EQ(pictureItem->shareDlg(), nullptr);
+    EXPECT_EQ(QToolTip::text(), wait);
+    EXPECT_TRUE(CDownloadService::GetInstance()->IsUrlDownloading(
+        url, picture.GetOwnPart().GetFeedBigImageFilePath()));
+    // The fetch fails at once (nothing listens there); its answer hands the feed copy back.
+    QTRY_VERIFY_WITH_TIMEOUT(!CDownloadService::GetInstance()->IsUrlDownloading(
+                                 url, picture.GetOwnPart().GetFeedBigImageFilePath()),
+                             30000);
+    QCoreApplication::processEvents();
+
+    CFeed video = Feed("41", "amy", "Amy", "clip");
+    AddMedia(video.OwnPart(), MultiMedia_Video, "http://127.0.0.1:1/get?fileid=v41.mp4", false);
+    BroadcastItem* videoItem = Item(video);
+    QToolTip::hideText();
+    videoItem->sl_Shared();
+    EXPECT_EQ(videoItem->shareDlg(), nullptr);
+    EXPECT_EQ(QToolTip::text(), wait);
+    EXPECT_EQ(services.calls, QStringList{"video|41"});
+    EXPECT_EQ(videoItem->getFeed().GetOwnPart().GetMedia().m_strThumbnailFile,
+              GetSnapShootConvertPath() + "41.jpg");
 }
 
 // avdeck with one device of each kind, taking every command.

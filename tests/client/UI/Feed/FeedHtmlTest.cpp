@@ -131,5 +131,25 @@ TEST_F(FeedHtmlTest, ClipIconsAndTheSpanFix)
     EXPECT_FALSE(FeedHtml::IsDispatchedScheme("file"));
 }
 
+TEST_F(FeedHtmlTest, HeadPictureFollowsAReplacedFile)
+{
+    const QString path = QDir(QDir::tempPath()).filePath("feedhtml-face-test.png");
+    const auto write = [&](const QColor& colour, int side) {
+        QImage picture(side, side, QImage::Format_RGB32);
+        picture.fill(colour);
+        ASSERT_TRUE(picture.save(path, "PNG"));
+    };
+    write(Qt::red, 8);
+    const QImage first = FeedHtml::HeadPicture(path, 40, Qt::IgnoreAspectRatio).toImage();
+    ASSERT_EQ(first.size(), QSize(40, 40));
+    EXPECT_EQ(first.pixelColor(20, 20), QColor(Qt::red));
+    // Read again at another size, and after the file is replaced by another picture.
+    EXPECT_EQ(FeedHtml::HeadPicture(path, 37, Qt::IgnoreAspectRatio).size(), QSize(37, 37));
+    write(Qt::blue, 9);
+    EXPECT_EQ(FeedHtml::HeadPicture(path, 40, Qt::IgnoreAspectRatio).toImage().pixelColor(20, 20),
+              QColor(Qt::blue));
+    QFile::remove(path);
+}
+
 }  // namespace
 }  // namespace feedui

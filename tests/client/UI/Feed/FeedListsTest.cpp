@@ -76,6 +76,29 @@ TEST_F(FeedListsTest, ItemsFollowTheVisibleWidth)
     QTRY_COMPARE(item->width(), 282);
 }
 
+TEST_F(FeedListsTest, ItemsPutInWhileShownComeUpTogetherAtTheContentWidth)
+{
+    CatLogListWidget list;
+    list.resize(300, 200);
+    list.show();
+    QWidget* a = Tall(20);
+    QWidget* kept = Tall(20);
+    kept->hide();
+    list.addItem(a, 0);
+    // Already as wide as it stays, before any layout.
+    EXPECT_EQ(a->width(), 300);
+    list.addItem(kept, 0);
+    QWidget* top = Tall(20);
+    list.insertItem(top, 0, 0);
+    QTRY_VERIFY(a->isVisible());
+    EXPECT_TRUE(top->isVisible());
+    EXPECT_FALSE(kept->isVisible());
+    EXPECT_TRUE(list.widget()->layout()->isEnabled());
+    QTRY_COMPARE(a->y(), 21);
+    EXPECT_EQ(top->y(), 1);
+    EXPECT_EQ(a->width(), 300);
+}
+
 TEST_F(FeedListsTest, CommentLineShowsNameTimeAndLinks)
 {
     FeedCommentItem item;

@@ -3,7 +3,10 @@
 #include "client/UI/Feed/CatLogListWidget.h"
 #include "client/UI/Feed/FeedCommentItem.h"
 #include "client/UI/Feed/ViewBrodcast.h"
+#include "client/UI/Group/ChoiceGroupMembers.h"
 #include "client/UI/Widget/Input/MsgTextEdit.h"
+#include "client/UI/Widget/LinkmanCarItem.h"
+#include "client/db/DBContactInfo.h"
 #include "client/db/KovSetting.h"
 #include "client/logic/Feed/CFeedMgr.h"
 #include "tests/client/UI/Feed/FeedUiFixture.h"
@@ -256,6 +259,60 @@ TEST_F(ViewBrodcastTest, OfflineGreysTheSendButtons)
     Login(7);
     view->NetStatusChange(7);
     EXPECT_TRUE(send->isEnabled() && way->isEnabled());
+}
+
+// The @ button: the chosen friends go into the editor as "@name<id> " pieces, typed text, while
+// they fit in what is left of the 350 units.
+TEST_F(ViewBrodcastTest, MentionPickerInsertsTheChosenFriendsThatFit)
+{
+    StoreFriend("sys-amy", "amy");
+    StoreFriend("sys-bob", "bob");
+    FriendBaseInfo bare;
+    bare.sysID = "sys-cat";
+    bare.userID = "cat";
+    bare.nickName = "<b>&</b>";
+    ASSERT_EQ(DBContactInfo::DB_SNS_SaveSingleFriendInfo(friendtest::kOwn, bare), 1);
+    bare.sysID = "sys-dan";
+    bare.userID = "dan";
+    bare.nickName.clear();
+    ASSERT_EQ(DBContactInfo::DB_SNS_SaveSingleFriendInfo(friendtest::kOwn, bare), 1);
+    StoreSection("s1", "Friends", {"sys-amy", "sys-bob", "sys-cat", "sys-dan"});
+    mgr->Init(friendtest::kOwn);
+    view->show();
+
+    // Picks the ids (none: cancels) in the picker that the @ button opens.
+    QPointer<KOVXU::ChoiceGroupMembers> seen;
+    const auto pick = [&](const QStringList& ids) {
+        uitest::WhenModalShows([&, ids](QDialog* dialog) {
+            seen = qobject_cast<KOVXU::ChoiceGroupMembers*>(dialog);
+            ASSERT_TRUE(seen);
+            EXPECT_EQ(seen->parentWidget(), view.data());
+            EXPECT_EQ(seen->windowModality(), Qt::WindowModal);
+            EXPECT_EQ(seen->windowTitle(), QStringLiteral("选择好友"));
+            for (const QString& id : ids)
+                seen->row(id)->setChecked(true);
+            if (ids.isEmpty())
+                seen->form().pushButtonCancel->click();
+            else
+                seen->form().pushButtonOk->click();
+        });
+        Child<QToolButton>(view, "toolButtonToFriend")->click();
+        // The picker goes once it has answered.
+        EXPECT_TRUE(seen.isNull());
+    };
+
+    pick({"cat", "dan"});
+    EXPECT_EQ(edit->toPlainText(), "@<b>&</b><cat> @dan<dan> ");
+    EXPECT_EQ(Count(), "13/350");
+    pick({});
+    EXPECT_EQ(edit->toPlainText(), "@<b>&</b><cat> @dan<dan> ");
+
+    // 338 units used, 12 left: "@nick-amy<amy> " needs 8, with the next piece 15.
+    edit->setPlainText(QString(676, 'a'));
+    edit->moveCursor(QTextCursor::End);
+    pick({"amy", "bob"});
+    EXPECT_EQ(edit->toPlainText(), QString(676, 'a') + "@nick-amy<amy> ");
+    EXPECT_EQ(Count(), "346/350");
 }
 
 }  // namespace
