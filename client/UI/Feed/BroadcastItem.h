@@ -52,6 +52,8 @@ public:
     void updateTime();
     void addCommentCount();
     void setDeleteEnabled(bool enabled);
+    // Whether the delete button takes clicks (the button itself exists on the user's own feeds only).
+    bool deleteEnabled() const { return m_bDeleteEnabled; }
     void setButtonsEnabled(bool enabled);
 
     // The content and origin HTML of the feed shown.

@@ -348,7 +348,7 @@ TEST_F(XBroadcastClipTest, DeletionAnswers)
               QStringLiteral("删除广播失败！"));
     EXPECT_EQ(page->GetItemById("a"), a);
     EXPECT_TRUE(a->m_strDeletingFeedId.isEmpty());
-    EXPECT_TRUE(Child<QToolButton>(a, "toolButtonDelete")->isEnabled());
+    EXPECT_TRUE(a->deleteEnabled());
     // Another item's deletion leaves the clip playing; an unknown id does nothing.
     EXPECT_EQ(uitest::BoxOf([&] { page->slot_DeleteFeedResponse(0, "b"); }), QString());
     EXPECT_EQ(uitest::BoxOf([&] { page->slot_DeleteFeedResponse(1, "nope"); }), QString());
