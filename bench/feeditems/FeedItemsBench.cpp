@@ -3,6 +3,7 @@
 // plain scroll area (the reference), with 1,000 plain labels given the same time texts for the
 // refresh. Target: the items at most twice the reference's time.
 #include "bench/common/BestTimeReporter.h"
+#include "bench/common/SampleFeeds.h"
 #include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/UI/Feed/BroadcastItem.h"
 #include "client/UI/Feed/CatLogListWidget.h"
@@ -26,42 +27,9 @@ namespace {
 
 constexpr int kItems = 1000;
 
-// Lets the widgets finish their layout and first paint (each round can post the next one's events).
-void Settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
-
 QList<CFeed> Feeds()
 {
-    QList<CFeed> feeds;
-    const QDateTime now = QDateTime::currentDateTime();
-    for (int i = 0; i < kItems; ++i) {
-        CFeed feed;
-        CFeedData& own = feed.OwnPart();
-        own.feedID = QString::number(100000 + i);
-        own.publishUserID = QStringLiteral("friend%1").arg(i % 40);
-        own.publishUserName = QStringLiteral("朋友 %1").arg(i % 40);
-        own.feedContent =
-            QStringLiteral("今天的第 %1 条广播 [smile] 和 @小王<1380013%2> 一起 www.example.com/%1")
-                .arg(i)
-                .arg(i % 10);
-        own.feedTime = now.addSecs(-37 * i).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-        own.fwdCount = i % 7;
-        own.cmntCount = i % 11;
-        if (i % 5 == 0) {
-            own.feedType = 2;
-            own.originFeedID = QString::number(i);
-            CFeedData& origin = feed.OriginPart();
-            origin.feedID = own.originFeedID;
-            origin.publishUserID = QStringLiteral("origin%1").arg(i);
-            origin.publishUserName = QStringLiteral("原作者");
-            origin.feedContent = QStringLiteral("被转发的广播 [smile]");
-        }
-        feeds.append(feed);
-    }
-    return feeds;
+    return benchfeeds::SampleFeeds(kItems, 100000);
 }
 
 const QList<CFeed>& Corpus()
@@ -86,7 +54,7 @@ void BM_Items(benchmark::State& state)
                 list->addItem(item, 0);
                 items.append(item);
             }
-            Settle();
+            benchfeeds::Settle();
         }
         state.ResumeTiming();
         if (refresh) {
@@ -99,7 +67,7 @@ void BM_Items(benchmark::State& state)
                 list->addItem(item, 0);
             }
         }
-        Settle();
+        benchfeeds::Settle();
         state.PauseTiming();
         list.reset();
         QCoreApplication::processEvents();
@@ -135,7 +103,7 @@ void BM_Browsers(benchmark::State& state)
                 layout->addWidget(label);
                 labels.append(label);
             }
-            Settle();
+            benchfeeds::Settle();
         }
         state.ResumeTiming();
         if (refresh) {
@@ -149,7 +117,7 @@ void BM_Browsers(benchmark::State& state)
                 layout->addWidget(browser);
             }
         }
-        Settle();
+        benchfeeds::Settle();
         state.PauseTiming();
         area.reset();
         QCoreApplication::processEvents();

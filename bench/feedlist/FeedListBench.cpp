@@ -5,6 +5,7 @@
 // plain scroll area at the same positions, 25 per turn of the event loop, then the same
 // relative-time texts worked out and set on them. Target: the page at most twice the reference's time.
 #include "bench/common/BestTimeReporter.h"
+#include "bench/common/SampleFeeds.h"
 #include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/UI/Feed/BroadcastItem.h"
 #include "client/UI/Feed/CatLogListWidget.h"
@@ -31,41 +32,10 @@ namespace {
 constexpr int kFeeds = 1000;
 constexpr int kPerPage = 25;
 
-void Settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
-
 // The feeds in arrival order: distinct publish times, shuffled with a fixed seed.
 QList<CFeed> Arrivals()
 {
-    QList<CFeed> feeds;
-    const QDateTime now = QDateTime::currentDateTime();
-    for (int i = 0; i < kFeeds; ++i) {
-        CFeed feed;
-        CFeedData& own = feed.OwnPart();
-        own.feedID = QString::number(200000 + i);
-        own.publishUserID = QStringLiteral("friend%1").arg(i % 40);
-        own.publishUserName = QStringLiteral("朋友 %1").arg(i % 40);
-        own.feedContent =
-            QStringLiteral("今天的第 %1 条广播 [smile] 和 @小王<1380013%2> 一起 www.example.com/%1")
-                .arg(i)
-                .arg(i % 10);
-        own.feedTime = now.addSecs(-37 * i).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-        own.fwdCount = i % 7;
-        own.cmntCount = i % 11;
-        if (i % 5 == 0) {
-            own.feedType = 2;
-            own.originFeedID = QString::number(i);
-            CFeedData& origin = feed.OriginPart();
-            origin.feedID = own.originFeedID;
-            origin.publishUserID = QStringLiteral("origin%1").arg(i);
-            origin.publishUserName = QStringLiteral("原作者");
-            origin.feedContent = QStringLiteral("被转发的广播 [smile]");
-        }
-        feeds.append(feed);
-    }
+    QList<CFeed> feeds = benchfeeds::SampleFeeds(kFeeds, 200000);
     std::mt19937 random(122);
     std::shuffle(feeds.begin(), feeds.end(), random);
     return feeds;
@@ -111,7 +81,7 @@ void BM_Page(benchmark::State& state)
         auto page = std::make_unique<KOVXU::XBroadcastWidget>();
         page->resize(330, 600);
         page->show();
-        Settle();
+        benchfeeds::Settle();
         state.ResumeTiming();
         // Each page arrives in its own turn of the event loop, as the feed manager's answers do.
         for (const CFeedList& list : pages) {
@@ -136,7 +106,7 @@ void BM_Items(benchmark::State& state)
         auto list = std::make_unique<CatLogListWidget>();
         list->resize(330, 577);
         list->show();
-        Settle();
+        benchfeeds::Settle();
         state.ResumeTiming();
         for (int i = 0; i < kFeeds; ++i) {
             auto* item = new BroadcastItem(list->widget());
@@ -175,7 +145,7 @@ void BM_Browsers(benchmark::State& state)
         layout->setSizeConstraint(QLayout::SetFixedSize);
         area->setWidget(panel);
         area->show();
-        Settle();
+        benchfeeds::Settle();
         state.ResumeTiming();
         QList<QTextBrowser*> browsers;
         for (int i = 0; i < kFeeds; ++i) {
