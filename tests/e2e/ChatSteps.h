@@ -114,7 +114,12 @@ inline std::pair<QString, QString> CopyView(const Person& who, const Node& chat)
     if (tools.role.isEmpty())
         return {};
     who.Raise(tools);
-    return CopyAt(who, QPoint(chat.rect.x() + 200, (chat.rect.y() + 110 + tools.rect.top()) / 2));
+    // Where the window is now: it can have been moved or mapped anew since `chat` was read.
+    const Node now = who.WaitNode(
+        [&](const Node& n) { return n.role == chat.role && n.name == chat.name && n.depth == chat.depth; },
+        1000);
+    const QRect window = now.role.isEmpty() ? chat.rect : now.rect;
+    return CopyAt(who, QPoint(window.x() + 200, (window.y() + 110 + tools.rect.top()) / 2));
 }
 
 // Copies the message view until `done` holds for the copy (text, HTML) or the bound passes; the
