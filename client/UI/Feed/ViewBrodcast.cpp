@@ -380,6 +380,15 @@ void ViewBrodcast::moveEvent(QMoveEvent* event)
 
 void ViewBrodcast::showEvent(QShowEvent* event)
 {
+    // A group box takes its frame margins from the style when it is polished. Under a window
+    // with a style sheet of its own that happens while the application's group box rule (title
+    // margin, padding and border) still holds for the rows, and the fixed-height rows would then
+    // push their buttons below the window's edge; their own plain rule is applied again here.
+    for (QGroupBox* row : {ui->groupBox, ui->groupBoxCenter, ui->groupBox_3}) {
+        const QString sheet = row->styleSheet();
+        row->setStyleSheet(QString());
+        row->setStyleSheet(sheet);
+    }
     BDialog::showEvent(event);
     ui->textEdit->setFocus();
 }

@@ -307,8 +307,12 @@ TEST_F(Feeds, APictureBroadcastAVoiceClipAndACommentBetweenTwoPeople)
     const Node commentEditor = Editor(*bob, view);
     Press(*bob, commentEditor);
     e2e::input::Type("Lovely sound");
-    // The send key (Ctrl+Enter by default) sends the comment.
-    e2e::input::Key("ctrl+Return");
+    // The view's own send button sends the comment; it lies inside the window, so the click lands.
+    const Node send = e2e::InWindow(*bob, view, e2e::Role("push button", U("发送")), 10000);
+    ASSERT_FALSE(send.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+    ASSERT_TRUE(view.rect.contains(send.rect))
+        << "send button outside the view: " << e2e::Describe(bob->Tree()).toStdString();
+    Press(*bob, send);
     ASSERT_TRUE(
         mireltest::WaitFor([&] { return !OtherWindow(*bob, U("广播"), bobWindow, 500).rect.isValid(); },
                            20000 * e2e::Slowdown()))

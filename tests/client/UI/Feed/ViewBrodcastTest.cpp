@@ -12,10 +12,14 @@
 #include "tests/client/UI/Feed/FeedUiFixture.h"
 #include "tests/client/UI/common/UiTestSupport.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QMimeData>
 #include <QtGui/QClipboard>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
@@ -313,6 +317,53 @@ TEST_F(ViewBrodcastTest, MentionPickerInsertsTheChosenFriendsThatFit)
     pick({"amy", "bob"});
     EXPECT_EQ(edit->toPlainText(), QString(676, 'a') + "@nick-amy<amy> ");
     EXPECT_EQ(Count(), "346/350");
+}
+
+// The window is fixed in size, so rows taller than planned push the lower buttons out of sight,
+// where a click misses them. With the program's style sheets applied and under an owner with a
+// sheet of its own (as a feed item opens it for a comment), every visible button lies inside the
+// window and inside each of its parents, on both pages and in both modes.
+TEST_F(ViewBrodcastTest, EveryVisibleButtonLiesInsideTheWindow)
+{
+    QString sheets;
+    const QDir css(QCoreApplication::applicationDirPath() + "/../Resources/Css");
+    for (const char* name : {"DefaultSheet.css", "KovSheet_0.css", "KovSheet_1.css", "KovSheet_2.css"}) {
+        QFile file(css.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        sheets += QString::fromUtf8(file.readAll()) + "\n";
+    }
+    // The program sets its sheets before it makes any window.
+    delete view;
+    qApp->setStyleSheet(sheets);
+    QWidget owner;
+    owner.setStyleSheet("#toolButtonSend:enabled{color:black;}");
+    view = new KOVXU::ViewBrodcast(&owner);
+    view->setFeedData(Feed("7", "amy", "Amy", "hello"), "hello", QString());
+    ASSERT_TRUE(uitest::ShowActive(view));
+    for (const bool comment : {false, true}) {
+        view->selectMode(comment);
+        QApplication::processEvents();
+        ASSERT_EQ(view->size(), QSize(460, 485));
+        int checked = 0;
+        for (QAbstractButton* button : view->findChildren<QAbstractButton*>()) {
+            if (!button->isVisibleTo(view))
+                continue;
+            const QRect own(button->mapTo(view, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(view->rect().contains(own))
+                << button->objectName().toStdString() << (comment ? " (comment)" : " (repost)");
+            for (QWidget* parent = button->parentWidget(); parent != view; parent = parent->parentWidget()) {
+                // Inside a scroll area a button may lie below the fold; the area is checked instead.
+                if (qobject_cast<QAbstractScrollArea*>(parent->parentWidget()))
+                    break;
+                EXPECT_TRUE(QRect(parent->mapTo(view, QPoint(0, 0)), parent->size()).contains(own))
+                    << button->objectName().toStdString() << " outside "
+                    << parent->objectName().toStdString();
+            }
+            ++checked;
+        }
+        EXPECT_GE(checked, 8);
+    }
+    qApp->setStyleSheet(QString());
 }
 
 }  // namespace
