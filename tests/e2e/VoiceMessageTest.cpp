@@ -1,8 +1,8 @@
 // alice and bob, friends, each with a Mirel of their own against one local operator, and each
 // program's sound card a pair of WAV files (alice's microphone plays a tone). alice opens her chat
-// with bob, presses "发送录音", lets the recording bar count about three seconds and sends the clip
-// with the bar's own send button; bob's open chat window shows the voice message, and its play
-// sign plays it on his speaker: the speaker file holds alice's tone.
+// with bob, presses "发送录音", lets the recording bar count three seconds or a little more and sends the
+// clip with the bar's own send button; bob's open chat window shows the voice message, and its play sign
+// plays it on his speaker: the speaker file holds alice's tone.
 #include "tests/e2e/ChatSteps.h"
 #include "tests/e2e/ToneSound.h"
 #include "tests/e2e/TwoPeople.h"
@@ -65,8 +65,14 @@ TEST_F(VoiceMessage, ARecordedClipReachesTheFriendAndPlaysOnHisSpeaker)
     ASSERT_FALSE(record.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
     alice->Raise(record);
     e2e::input::Click(record.Centre());
+    // The count changes every second, and a reading of the windows may take longer than that on a
+    // busy machine: any count from 3 on will do.
     const Node counted = InWindow(
-        *alice, chat, [](const Node& n) { return n.role == "label" && n.name == U("3/60秒"); }, 30000);
+        *alice, chat,
+        [](const Node& n) {
+            return n.role == "label" && n.name.endsWith(U("/60秒")) && n.name.section('/', 0, 0).toInt() >= 3;
+        },
+        30000);
     ASSERT_FALSE(counted.role.isEmpty())
         << e2e::Describe(alice->Tree()).toStdString() << alice->Logs().toStdString();
     const Node send = BarSendButton(*alice, chat);
