@@ -8,7 +8,9 @@
 
 #include <QtCore/QPoint>
 #include <QtCore/QThread>
+#include <QtGui/QImage>
 
+#include <cstdlib>
 #include <functional>
 #include <utility>
 
@@ -150,6 +152,31 @@ inline void CloseChat(const Person& who, const Node& chat)
 {
     input::Click(InWindow(who, chat, Tip(U("关闭"))).Centre());
     ASSERT_TRUE(mireltest::WaitFor([&] { return !who.Showing(Role("dialog", chat.name)); }, 5000));
+}
+
+// Where the picture `part` stands in the grab `image` (its top-left corner), or (-1, -1): every
+// other pixel compared within 40 per channel, transparent pixels of `part` skipped. For what a
+// window paints and the accessibility tree does not list (the play sign of a voice clip).
+inline QPoint FindPicture(const QImage& image, const QImage& part)
+{
+    const QImage a = image.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = part.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y + b.height() <= a.height(); ++y)
+        for (int x = 0; x + b.width() <= a.width(); ++x) {
+            bool same = true;
+            for (int j = 0; same && j < b.height(); j += 2)
+                for (int i = 0; same && i < b.width(); i += 2) {
+                    const QRgb p = b.pixel(i, j);
+                    if (qAlpha(p) < 250)
+                        continue;
+                    const QRgb q = a.pixel(x + i, y + j);
+                    same = std::abs(qRed(p) - qRed(q)) < 40 && std::abs(qGreen(p) - qGreen(q)) < 40 &&
+                           std::abs(qBlue(p) - qBlue(q)) < 40;
+                }
+            if (same)
+                return QPoint(x, y);
+        }
+    return QPoint(-1, -1);
 }
 
 }  // namespace e2e

@@ -8,9 +8,8 @@
 // (she hears nothing then). alice hangs up: both panels close and both conversations keep the call
 // note with its duration. In a second call bob turns the call down in the tip: alice's panel closes
 // with the refusal note.
-#include "platform/audiodev/WavFile.h"
-#include "tests/common/ToneDetector.h"
 #include "tests/e2e/StoredMessages.h"
+#include "tests/e2e/ToneSound.h"
 #include "tests/e2e/TwoPeople.h"
 
 #include <gtest/gtest.h>
@@ -26,36 +25,13 @@ namespace {
 
 using e2e::Node;
 using e2e::Person;
+using e2e::Playback;
+using e2e::StartWithTone;
 using e2e::U;
-
-// A WAV of `seconds` of a sine at `frequency` (8 kHz, 16 bits).
-bool WriteTone(const QString& path, double frequency, int seconds)
-{
-    std::vector<int16_t> samples(static_cast<size_t>(8000 * seconds));
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] =
-            static_cast<int16_t>(8000 * std::sin(2 * M_PI * frequency * static_cast<double>(i) / 8000));
-    audiodev::WavWriter writer;
-    return writer.open(path.toStdString()) && writer.write(samples.data(), samples.size()) && writer.close();
-}
 
 class Call : public e2e::TwoPeople
 {
 protected:
-    // Starts the person's program with its microphone playing a tone and its speaker written to a
-    // file, and logs in.
-    void StartWithTone(Person& who, int column, double tone)
-    {
-        const QString capture = who.Home() + "/capture.wav";
-        ASSERT_TRUE(WriteTone(capture, tone, 120));
-        qputenv("MIREL_AUDIO_DEVICE", QFile::encodeName("file:" + capture + "," + Playback(who)));
-        ASSERT_TRUE(who.Start()) << who.Error().toStdString();
-        qunsetenv("MIREL_AUDIO_DEVICE");
-        who.Arrange(column);
-        ASSERT_TRUE(who.LogIn()) << who.Error().toStdString();
-    }
-    static QString Playback(const Person& who) { return who.Home() + "/playback.wav"; }
-
     // The open chat window with `name`, moved to the person's chat place.
     static Node ChatWindow(Person& who, const QString& name)
     {

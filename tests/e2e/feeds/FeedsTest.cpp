@@ -6,9 +6,8 @@
 // microphone plays a tone) and publishes it; bob refreshes and his top item plays it (his speaker
 // gets the tone). bob comments on it in its detail view, and alice's detail view of the same
 // broadcast lists one comment. Read as a screen reader reads the windows, and from screen grabs.
-#include "platform/audiodev/WavFile.h"
-#include "tests/common/ToneDetector.h"
 #include "tests/e2e/ChatSteps.h"
+#include "tests/e2e/ToneSound.h"
 
 #include <gtest/gtest.h>
 
@@ -29,19 +28,10 @@ namespace {
 using e2e::Node;
 using e2e::Nodes;
 using e2e::Person;
+using e2e::StartWithTone;
 using e2e::U;
 
 const double kAliceTone = 700;
-
-bool WriteTone(const QString& path, double frequency, int seconds)
-{
-    std::vector<int16_t> samples(static_cast<size_t>(8000 * seconds));
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] =
-            static_cast<int16_t>(8000 * std::sin(2 * M_PI * frequency * static_cast<double>(i) / 8000));
-    audiodev::WavWriter writer;
-    return writer.open(path.toStdString()) && writer.write(samples.data(), samples.size()) && writer.close();
-}
 
 // Pixels of `image` within 24 of `colour` in each channel.
 int CountColour(const QImage& image, const QColor& colour)
@@ -84,20 +74,6 @@ QPoint Find(const QImage& image, const QImage& part)
 class Feeds : public e2e::TwoPeople
 {
 protected:
-    // Starts the person's program with its microphone playing `tone` (none: silence) and its
-    // speaker written to a file, and logs in.
-    void StartWithSound(Person& who, int column, double tone)
-    {
-        const QString capture = who.Home() + "/capture.wav";
-        ASSERT_TRUE(WriteTone(capture, tone, 120));
-        qputenv("MIREL_AUDIO_DEVICE", QFile::encodeName("file:" + capture + "," + Playback(who)));
-        ASSERT_TRUE(who.Start()) << who.Error().toStdString();
-        qunsetenv("MIREL_AUDIO_DEVICE");
-        who.Arrange(column);
-        ASSERT_TRUE(who.LogIn()) << who.Error().toStdString();
-    }
-    static QString Playback(const Person& who) { return who.Home() + "/playback.wav"; }
-
     // The broadcast window, opened from the panel's broadcast button and put at the person's chat
     // place; an empty node when it did not come.
     static Node OpenBroadcastWindow(Person& who)
@@ -182,8 +158,8 @@ protected:
 
 TEST_F(Feeds, APictureBroadcastAVoiceClipAndACommentBetweenTwoPeople)
 {
-    StartWithSound(*alice, 0, kAliceTone);
-    StartWithSound(*bob, 1, 0);
+    StartWithTone(*alice, 0, kAliceTone);
+    StartWithTone(*bob, 1, 0);
 
     // alice composes: a text, an emotion from the picker, a mention of bob, a picture.
     const Node window = OpenBroadcastWindow(*alice);
@@ -291,13 +267,8 @@ TEST_F(Feeds, APictureBroadcastAVoiceClipAndACommentBetweenTwoPeople)
         10000 * e2e::Slowdown()))
         << "no play sign in bob's top item";
     e2e::input::Click(voice.rect.topLeft() + at + QPoint(play.width() / 2, play.height() / 2));
-    EXPECT_TRUE(mireltest::WaitFor(
-        [&] {
-            std::vector<int16_t> heard;
-            return audiodev::readWav(Playback(*bob).toStdString(), heard) &&
-                   mireltest::BlocksWithTone(heard, kAliceTone) >= 10;
-        },
-        30000 * e2e::Slowdown()))
+    EXPECT_TRUE(
+        mireltest::WaitFor([&] { return e2e::HeardBlocks(*bob, kAliceTone) >= 10; }, 30000 * e2e::Slowdown()))
         << "bob's speaker did not play alice's clip";
 
     // bob comments on the clip in its detail view; alice's detail view lists the comment.
@@ -336,7 +307,7 @@ TEST_F(Feeds, APictureBroadcastAVoiceClipAndACommentBetweenTwoPeople)
 // numbered pieces in order, and the broadcast is published once.
 TEST_F(Feeds, ALongBroadcastSharedToTheBoundMicroblogInTwoPieces)
 {
-    StartWithSound(*alice, 0, 0);
+    StartWithTone(*alice, 0, 0);
     const Node window = OpenBroadcastWindow(*alice);
     ASSERT_FALSE(window.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
     const QString kept = op.DataFolder() + "/microblog/alice.json";

@@ -1,5 +1,6 @@
 #include "client/UI/Widget/Input/RichInputServices.h"
 
+#include "client/api/MediaManager.h"
 #include "client/core/ClientConfig.h"
 #include "client/core/KovTextFunctions.h"
 #include "client/core/desktop/KovFileDialog.h"
@@ -14,8 +15,8 @@ namespace {
 
 const QString kShortCutKey = QStringLiteral("ShortCutKeyForMsg");
 
-// True when a device node whose name matches the pattern is in the folder (ALSA capture devices
-// are "pcmC<card>D<device>c", video capture devices "video<n>").
+// True when a device node whose name matches the pattern is in the folder (video capture devices
+// are "video<n>").
 bool HasDeviceNode(const QString& folder, const QString& pattern)
 {
     return !QDir(folder).entryList(QStringList{pattern}, QDir::System | QDir::Files).isEmpty();
@@ -36,10 +37,9 @@ public:
     // decides (the chat windows only open for a logged-in user).
     bool IsOffline() override { return false; }
     QString GetUserID() override { return KovSetting::GetInstance()->GetUserID(); }
-    bool HasAudioInputDevice() override
-    {
-        return HasDeviceNode(QStringLiteral("/dev/snd"), QStringLiteral("pcmC*D*c"));
-    }
+    // Asks the media manager, which records the clip: it knows the sound device the program was
+    // started with (a sound card, or a pair of WAV files), as the broadcast composer does.
+    bool HasAudioInputDevice() override { return MediaManager::GetInstance()->HasAudioInputDevice(); }
     bool HasVideoDevice() override { return HasDeviceNode(QStringLiteral("/dev"), QStringLiteral("video*")); }
     QStringList ShowPictureDialog() override { return ShowFileDialog(2); }
     QDateTime ServerDateTime() override
