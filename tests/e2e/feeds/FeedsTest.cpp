@@ -47,30 +47,6 @@ int CountColour(const QImage& image, const QColor& colour)
     return n;
 }
 
-// Where `part` stands in `image` (its top-left corner), or (-1, -1); pixels compared within 40 per
-// channel, transparent pixels of `part` skipped.
-QPoint Find(const QImage& image, const QImage& part)
-{
-    const QImage a = image.convertToFormat(QImage::Format_ARGB32);
-    const QImage b = part.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y + b.height() <= a.height(); ++y)
-        for (int x = 0; x + b.width() <= a.width(); ++x) {
-            bool same = true;
-            for (int j = 0; same && j < b.height(); j += 2)
-                for (int i = 0; same && i < b.width(); i += 2) {
-                    const QRgb p = b.pixel(i, j);
-                    if (qAlpha(p) < 250)
-                        continue;
-                    const QRgb q = a.pixel(x + i, y + j);
-                    same = std::abs(qRed(p) - qRed(q)) < 40 && std::abs(qGreen(p) - qGreen(q)) < 40 &&
-                           std::abs(qBlue(p) - qBlue(q)) < 40;
-                }
-            if (same)
-                return QPoint(x, y);
-        }
-    return QPoint(-1, -1);
-}
-
 class Feeds : public e2e::TwoPeople
 {
 protected:
@@ -261,7 +237,7 @@ TEST_F(Feeds, APictureBroadcastAVoiceClipAndACommentBetweenTwoPeople)
     ASSERT_TRUE(mireltest::WaitFor(
         [&] {
             bob->Raise(voice);
-            at = Find(bob->ScreenOf().Grab(voice.rect), play);
+            at = e2e::FindPicture(bob->ScreenOf().Grab(voice.rect), play);
             return at.x() >= 0;
         },
         10000 * e2e::Slowdown()))
