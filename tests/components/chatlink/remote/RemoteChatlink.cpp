@@ -55,7 +55,12 @@ bool RemoteChatlink::Start(bool brief, long long fileSizeLimit)
     m_process->start(BinaryPath(QStringLiteral("bin/chatlink_remote")), args);
     if (!m_process->waitForStarted(10000))
         return false;
+        // A sanitizer build of the peer program on a busy machine takes far longer to come up.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    const int64_t deadline = NowMs() + 60000;
+#else
     const int64_t deadline = NowMs() + 20000;
+#endif
     while (!m_ready && NowMs() < deadline) {
         if (!ReadLines(static_cast<int>(deadline - NowMs())))
             break;
