@@ -37,6 +37,14 @@ RemoteChatlink::~RemoteChatlink()
     Stop();
 }
 
+// How long the peer program may take to say it is ready: a sanitizer build of it on a busy machine
+// takes far longer to come up.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr int64_t kReadyMs = 60000;
+#else
+constexpr int64_t kReadyMs = 20000;
+#endif
+
 bool RemoteChatlink::Start(bool brief, long long fileSizeLimit)
 {
     m_process.reset(new QProcess);
@@ -55,12 +63,7 @@ bool RemoteChatlink::Start(bool brief, long long fileSizeLimit)
     m_process->start(BinaryPath(QStringLiteral("bin/chatlink_remote")), args);
     if (!m_process->waitForStarted(10000))
         return false;
-        // A sanitizer build of the peer program on a busy machine takes far longer to come up.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-    const int64_t deadline = NowMs() + 60000;
-#else
-    const int64_t deadline = NowMs() + 20000;
-#endif
+    const int64_t deadline = NowMs() + kReadyMs;
     while (!m_ready && NowMs() < deadline) {
         if (!ReadLines(static_cast<int>(deadline - NowMs())))
             break;
