@@ -296,17 +296,7 @@ protected:
     void SetUp() override
     {
         XBroadcastWidgetTest::SetUp();
-        host.OnCommand(MEDIA_AVDECK_ID, [](int id, CXML*, CXML* output) {
-            std::string answer = "<media><ret>0</ret>";
-            if (id == 1)
-                answer +=
-                    "<device-list><input count=\"1\"><device name=\"i\"/></input>"
-                    "<output count=\"1\"><device name=\"o\"/></output></device-list>";
-            answer += "</media>";
-            if (output)
-                output->SetDoc(answer.c_str());
-            return 0;
-        });
+        AnswerAvdeck(host);
         MediaManager::GetInstance()->PlayMediaStop();
     }
     void TearDown() override
