@@ -3,6 +3,7 @@
 // plain scroll area (the reference), with 1,000 plain labels given the same time texts for the
 // refresh. Target: the items at most twice the reference's time.
 #include "bench/common/BestTimeReporter.h"
+#include "bench/common/WidgetBenchApp.h"
 #include "bench/common/SampleFeeds.h"
 #include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/UI/Feed/BroadcastItem.h"
@@ -129,15 +130,9 @@ void BM_Browsers(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("DISPLAY"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    // The emotion table names its pictures relative to the program folder.
-    QDir::setCurrent(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"));
-    if (GetEmotionTable().isEmpty()) {
-        std::fprintf(stderr, "no emotion table: run the benchmark from the build tree\n");
+    benchsupport::WidgetBenchApp app(argc, argv);
+    if (!app.Ready())
         return 1;
-    }
     benchmark::RegisterBenchmark("items/build1000", BM_Items)->Arg(0)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("browsers/build1000", BM_Browsers)->Arg(0)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("items/refresh1000", BM_Items)->Arg(1)->Unit(benchmark::kMillisecond);

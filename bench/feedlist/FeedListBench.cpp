@@ -5,6 +5,7 @@
 // plain scroll area at the same positions, 25 per turn of the event loop, then the same
 // relative-time texts worked out and set on them. Target: the page at most twice the reference's time.
 #include "bench/common/BestTimeReporter.h"
+#include "bench/common/WidgetBenchApp.h"
 #include "bench/common/SampleFeeds.h"
 #include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/UI/Feed/BroadcastItem.h"
@@ -171,15 +172,9 @@ void BM_Browsers(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("DISPLAY"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    // The emotion table names its pictures relative to the program folder.
-    QDir::setCurrent(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"));
-    if (GetEmotionTable().isEmpty()) {
-        std::fprintf(stderr, "no emotion table: run the benchmark from the build tree\n");
+    benchsupport::WidgetBenchApp app(argc, argv);
+    if (!app.Ready())
         return 1;
-    }
     benchmark::RegisterBenchmark("page/pages40", BM_Page)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("items/inserted1000", BM_Items)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("browsers/inserted1000", BM_Browsers)->Unit(benchmark::kMillisecond);

@@ -8,6 +8,7 @@
 // their ratio, and the goal: a page flip under 100 ms. MIREL_BENCH_MESSAGES sets another number of
 // messages for a quick run. Run from the build tree (the view finds "../Resources/" beside bin/).
 #include "bench/common/BestTimeReporter.h"
+#include "bench/common/WidgetBenchApp.h"
 #include "client/UI/Base/MsgListWidget/MsgListWidget.h"
 #include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/UI/Widget/MsgHistoryListWidget/HistoryViewServices.h"
@@ -190,14 +191,9 @@ void BM_ViewPage(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("DISPLAY"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    QDir::setCurrent(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"));
-    if (GetEmotionTable().isEmpty()) {
-        std::fprintf(stderr, "no emotion table: run the benchmark from the build tree\n");
+    benchsupport::WidgetBenchApp app(argc, argv);
+    if (!app.Ready())
         return 1;
-    }
     BenchServices services;
     KOVXU::HistoryViewServices::Install(&services);
     QElapsedTimer fill;

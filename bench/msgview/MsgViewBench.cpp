@@ -11,6 +11,7 @@
 //     opened with the same 1,000 messages (ChatWindowOpenBench.cpp).
 // Run from the program folder (build/bin) so that the view finds "../Resources/".
 #include "bench/common/BestTimeReporter.h"
+#include "bench/common/WidgetBenchApp.h"
 #include "bench/msgview/ChatWindowOpenBench.h"
 #include "client/UI/Base/MsgListWidget/MediaProgressRegistry.h"
 #include "client/UI/Base/MsgListWidget/MsgListWidget.h"
@@ -390,15 +391,9 @@ bool CheckSamePages()
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("DISPLAY"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    // The view and the emotion table name their files relative to the program folder.
-    QDir::setCurrent(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"));
-    if (GetEmotionTable().isEmpty()) {
-        std::fprintf(stderr, "no emotion table: run the benchmark from the build tree\n");
+    benchsupport::WidgetBenchApp app(argc, argv);
+    if (!app.Ready())
         return 1;
-    }
     if (!CheckSamePages()) {
         std::fprintf(stderr, "the variants leave different results\n");
         return 1;
