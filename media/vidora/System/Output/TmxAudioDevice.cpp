@@ -11,12 +11,13 @@ TmxAudioSink::~TmxAudioSink() = default;
 
 void TmxAudioSink::ApplyVolume(uint8_t* data, int length) const
 {
-    if (m_volume >= 100)
+    const int volume = m_volume.load(std::memory_order_relaxed);
+    if (volume >= 100)
         return;
     for (int i = 0; i + 1 < length; i += 2) {
         int16_t sample;
         std::memcpy(&sample, data + i, 2);
-        sample = static_cast<int16_t>(sample * m_volume / 100);
+        sample = static_cast<int16_t>(sample * volume / 100);
         std::memcpy(data + i, &sample, 2);
     }
 }
@@ -257,6 +258,8 @@ bool TmxPosixAudioDevice::SetVolume(int volume)
 {
     if (volume < 0 || volume > 100)
         return false;
+    // Open, on the engine's worker, hands the volume to the output under the lock.
+    std::lock_guard<std::mutex> guard(m_lock);
     m_volume = volume;
     if (m_sink)
         m_sink->SetVolume(volume);

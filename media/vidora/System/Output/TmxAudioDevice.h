@@ -17,6 +17,7 @@
 
 #include "media/vidora/Interface/TmxRecords.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -38,14 +39,15 @@ public:
     // Prepares for blocks of `format`; false when the output cannot play it.
     virtual bool Open(const TmxAudioFormat& format) = 0;
     virtual bool Play(const uint8_t* data, int length) = 0;
-    // Software volume 0..100 applied to 16-bit samples before they are played.
-    virtual void SetVolume(int volume) { m_volume = volume; }
+    // Software volume 0..100 applied to 16-bit samples before they are played. Set from the
+    // renderer's thread while the output thread plays, so it is read and written atomically.
+    virtual void SetVolume(int volume) { m_volume.store(volume, std::memory_order_relaxed); }
     virtual void Abort() = 0;
 
 protected:
     // Scales 16-bit samples by the volume in place.
     void ApplyVolume(uint8_t* data, int length) const;
-    int m_volume = 100;
+    std::atomic<int> m_volume{100};
 };
 
 // A sink that takes blocks at the pace of `clock` (one block per its duration), keeping each block
@@ -127,7 +129,11 @@ public:
     int State() const;
     int Queued() const;
     int PendingBytes() const;
-    int Volume() const { return m_volume; }
+    int Volume() const
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_volume;
+    }
     TmxAudioSink* Sink() const { return m_sink.get(); }
 
 private:

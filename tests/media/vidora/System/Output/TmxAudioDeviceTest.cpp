@@ -7,10 +7,12 @@
 
 #include <QtCore/QFile>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -138,6 +140,30 @@ TEST_F(AudioDevice, VolumeIsAppliedInSoftware)
     const auto* out = reinterpret_cast<const int16_t*>(played.constData());
     EXPECT_EQ(out[0], 500);
     EXPECT_EQ(out[1], -1500);
+}
+
+// The renderer's thread changes the volume while the output thread plays (a race the thread
+// checker reports if the volume is a plain field): every sample is played at one volume or the other.
+TEST_F(AudioDevice, VolumeChangesWhilePlaying)
+{
+    ASSERT_TRUE(device->Open(kMono8k));
+    const std::vector<int16_t> samples(400, 1000);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(samples.data());
+    int written = 0;
+    for (int i = 0; written < 8; ++i) {
+        ASSERT_TRUE(device->SetVolume(i % 2 ? 50 : 100));
+        if (device->Write(bytes, 800))
+            ++written;
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(RunUntil([&] { return sink->BytesPlayed() == 8 * 800; }));
+    ASSERT_TRUE(device->Close());
+    const QByteArray played = Played();
+    ASSERT_EQ(played.size(), 8 * 800);
+    const auto* out = reinterpret_cast<const int16_t*>(played.constData());
+    for (int i = 0; i < played.size() / 2; ++i)
+        ASSERT_TRUE(out[i] == 1000 || out[i] == 500) << "sample " << i << " is " << out[i];
 }
 
 TEST(SystemAudioDevice, FallsBackToTheNullDeviceAndKeepsTakingSound)
