@@ -3,8 +3,8 @@
 // plain scroll area (the reference), with 1,000 plain labels given the same time texts for the
 // refresh. Target: the items at most twice the reference's time.
 #include "bench/common/BestTimeReporter.h"
-#include "bench/common/WidgetBenchApp.h"
 #include "bench/common/SampleFeeds.h"
+#include "bench/common/WidgetBenchApp.h"
 #include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/UI/Feed/BroadcastItem.h"
 #include "client/UI/Feed/CatLogListWidget.h"

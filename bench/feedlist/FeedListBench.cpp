@@ -5,8 +5,8 @@
 // plain scroll area at the same positions, 25 per turn of the event loop, then the same
 // relative-time texts worked out and set on them. Target: the page at most twice the reference's time.
 #include "bench/common/BestTimeReporter.h"
-#include "bench/common/WidgetBenchApp.h"
 #include "bench/common/SampleFeeds.h"
+#include "bench/common/WidgetBenchApp.h"
 #include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/UI/Feed/BroadcastItem.h"
 #include "client/UI/Feed/CatLogListWidget.h"
