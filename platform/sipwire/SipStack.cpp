@@ -19,6 +19,7 @@
 #include <openssl/rand.h>
 #include <osip2/osip_time.h>
 
+#include <pthread.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdarg>
@@ -192,12 +193,31 @@ inline void CpuPause()
 #endif
 }
 
+// A thread's held sends live in a block found by a thread key, not in a thread_local of this
+// library: the library is loaded at run time, and with a thread_local that has a destructor
+// LeakSanitizer's check at exit read a bogus range for the main thread's block and crashed. A
+// thread's block is freed when the thread ends; the main thread's stays until the process ends.
+pthread_key_t HeldKey()
+{
+    static const pthread_key_t key = [] {
+        pthread_key_t k;
+        pthread_key_create(&k, [](void* held) { delete static_cast<HeldSends*>(held); });
+        return k;
+    }();
+    return key;
+}
+
 }  // namespace
 
 HeldSends& Held()
 {
-    thread_local HeldSends held;
-    return held;
+    const pthread_key_t key = HeldKey();
+    auto* held = static_cast<HeldSends*>(pthread_getspecific(key));
+    if (!held) {
+        held = new HeldSends;
+        pthread_setspecific(key, held);
+    }
+    return *held;
 }
 
 void Stack::Lock()
