@@ -42,12 +42,13 @@ inline int HeardBlocks(const Person& who, double frequency)
                                                                  : 0;
 }
 
-// Starts the person's program with its microphone playing `tone` (0: silence) for two minutes and
-// its speaker written to Playback(who), puts its windows in column `column` and logs in.
+// Starts the person's program with its microphone playing `tone` (0: silence) for ten minutes (a
+// case under a sanitizer on a busy machine can outlast two) and its speaker written to
+// Playback(who), puts its windows in column `column` and logs in.
 inline void StartWithTone(Person& who, int column, double tone)
 {
     const QString capture = who.Home() + "/capture.wav";
-    ASSERT_TRUE(WriteTone(capture, tone, 120));
+    ASSERT_TRUE(WriteTone(capture, tone, 600));
     qputenv("MIREL_AUDIO_DEVICE", QFile::encodeName("file:" + capture + "," + Playback(who)));
     const bool started = who.Start();
     qunsetenv("MIREL_AUDIO_DEVICE");

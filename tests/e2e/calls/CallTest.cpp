@@ -287,8 +287,9 @@ TEST_F(Call, AliceCallsBobWhoAnswersInTheTipTheyTalkAndAliceHangsUp)
     ASSERT_TRUE(bob->Quit()) << bob->Error().toStdString();
     EXPECT_EQ(e2e::StoredMessages(*alice, U("您中止了语音通话，")), 1) << Notes(*alice);
     EXPECT_EQ(e2e::StoredMessages(*bob, U("对方中止了语音通话，")), 1) << Notes(*bob);
-    EXPECT_EQ(e2e::StoredMessages(*alice, U("通话时长：00分")), 1);
-    EXPECT_EQ(e2e::StoredMessages(*bob, U("通话时长：00分")), 1);
+    // The minutes are not checked: under a sanitizer on a busy machine the call can outlast one.
+    EXPECT_EQ(e2e::StoredMessages(*alice, U("通话时长：")), 1);
+    EXPECT_EQ(e2e::StoredMessages(*bob, U("通话时长：")), 1);
 }
 
 TEST_F(Call, BobTurnsTheCallDownInTheTip)
