@@ -17,11 +17,14 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegExp>
 #include <QtCore/QTextStream>
+#include <QtCore/QUrl>
 #include <QtGui/QCursor>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtWebKitWidgets/QWebFrame>
+
+#include <utility>
 
 using msgview::EscapeAttribute;
 using msgview::FillPlaceholders;
@@ -177,6 +180,8 @@ void MsgListWidget::SetClearViewTimeout(int ms)
 void MsgListWidget::loadPage()
 {
     static const QUrl url = QUrl::fromLocalFile(IndexFilePath());
+    indexUrl = url;
+    pageReady = false;
     page->setAllowedPage(url);
     webView->load(url);
 }
@@ -204,6 +209,15 @@ void MsgListWidget::onLoadFinished(bool ok)
     waitingForLoad = false;
     if (eventLoop.isRunning())
         eventLoop.quit();
+    // Entries that came while the index page was still loading (a slow load outlasts the wait of
+    // clearView, and some windows do not wait) go in now, in their order. A load that ends on
+    // another page (the blank page the view starts with) keeps them for the index.
+    if (!pageReady && !indexUrl.isEmpty() && page && page->mainFrame()->url() == indexUrl) {
+        pageReady = true;
+        const QStringList held = std::exchange(pendingHtml, QStringList());
+        for (const QString& html : held)
+            appendHtml(html);
+    }
     if (ok && loadTimer)
         loadTimer->start();
 }
@@ -215,6 +229,10 @@ void MsgListWidget::appendHtml(const QString& html)
     QWebFrame* frame = page ? page->currentFrame() : nullptr;
     if (!frame)
         return;
+    if (!indexUrl.isEmpty() && !pageReady) {
+        pendingHtml.append(html);
+        return;
+    }
     if (appendCount == 0)
         frame->addToJavaScriptWindowObject(QStringLiteral("messageObject"), &messageObject);
     messageObject.setStrNewLine(html);

@@ -28,6 +28,7 @@
 #include <QtCore/QMap>
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
+#include <QtCore/QUrl>
 #include <QtWebKit/QWebElement>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QWidget>
@@ -177,6 +178,10 @@ private:
     QAction* copyAction = nullptr;
     QAction* selectAllAction = nullptr;
     bool waitingForLoad = false;
+    // The index page once loadPage ran; until it has loaded, appended entries wait in pendingHtml.
+    QUrl indexUrl;
+    bool pageReady = false;
+    QStringList pendingHtml;
     // Desktop icons of received files, one per file type, removed with the view.
     QMap<QString, QString> fileIcons;
 };

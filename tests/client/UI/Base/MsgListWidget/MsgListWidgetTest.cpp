@@ -23,6 +23,26 @@ TEST_F(MsgViewTest, EveryLoadIsReportedAfterItFinishes)
     EXPECT_TRUE(mireltest::WaitFor([&] { return loaded.count() == 2; }));
 }
 
+// A window that does not wait for the page, or a load that outlasts clearView's wait, appends
+// while the page is loading: the entries show once it has loaded, in their order, and not twice.
+TEST_F(MsgViewTest, EntriesAppendedWhileThePageLoadsShowOnceItHasLoaded)
+{
+    QSignalSpy loaded(view.get(), &MsgListWidget::signalLoadFinished);
+    view->loadPage();
+    view->appendHtml(QStringLiteral("<div id=\"early_1\">first</div>"));
+    view->appendHtml(QStringLiteral("<div id=\"early_2\">second</div>"));
+    ASSERT_TRUE(mireltest::WaitFor([&] { return loaded.count() == 1; }));
+    EXPECT_EQ(Count(QStringLiteral("#early_1")), 1);
+    EXPECT_EQ(Count(QStringLiteral("#early_2")), 1);
+    EXPECT_TRUE(Js(QStringLiteral("document.getElementById('early_1').compareDocumentPosition("
+                                  "document.getElementById('early_2')) & 4"))
+                    .toBool());
+    // After the load they go straight in.
+    view->appendHtml(QStringLiteral("<div id=\"late\">third</div>"));
+    EXPECT_EQ(Count(QStringLiteral("#late")), 1);
+    EXPECT_EQ(Count(QStringLiteral("#early_1")), 1);
+}
+
 TEST_F(MsgViewTest, MessagesOfOneSideShareABlockUntilCombiningEnds)
 {
     view->appendMsgContent(false, QStringLiteral("10:00"), QStringLiteral("one"), QStringLiteral("Ann"), 0,
