@@ -6,6 +6,7 @@
 #include "operator/xmpp/XmppServerModule.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
@@ -136,6 +137,7 @@ public:
     XmppServerLink(XmppServerCore* core, QSslSocket* socket, int number)
         : QObject(core), m_core(core), m_socket(socket), m_number(number)
     {
+        m_clock.start();
         m_socket->setParent(this);
         connect(m_socket, &QSslSocket::readyRead, this, [this] { OnRead(); });
         connect(m_socket, &QSslSocket::disconnected, this, [this] { OnGone(); });
@@ -184,14 +186,41 @@ public:
     {
         for (auto it = m_unacked.begin(); it != m_unacked.end(); ++it) {
             if (it->first == id) {
+                if (m_core->m_options.ackGraceMs > 0)
+                    m_recentlyAcked.push_back({m_clock.elapsed(), std::move(*it)});
                 m_unacked.erase(it);
-                return;
+                break;
             }
         }
+        ForgetOldAcks();
     }
-    std::deque<std::pair<QString, QByteArray>> TakeUnacked() { return std::move(m_unacked); }
+    // What the next login gets again: the unacknowledged messages and, when the stream did not
+    // end cleanly, those acknowledged within the grace time, in the order they were sent.
+    std::deque<std::pair<QString, QByteArray>> TakeUnacked()
+    {
+        ForgetOldAcks();
+        std::deque<std::pair<QString, QByteArray>> kept;
+        if (!m_streamEnded) {
+            for (auto& acked : m_recentlyAcked)
+                kept.push_back(std::move(acked.second));
+        }
+        m_recentlyAcked.clear();
+        for (auto& message : m_unacked)
+            kept.push_back(std::move(message));
+        m_unacked.clear();
+        return kept;
+    }
 
 private:
+    void ForgetOldAcks()
+    {
+        const qint64 now = m_clock.elapsed();
+        while (!m_recentlyAcked.empty() &&
+               (now - m_recentlyAcked.front().first > m_core->m_options.ackGraceMs ||
+                m_recentlyAcked.size() > kUnackedCap))
+            m_recentlyAcked.pop_front();
+    }
+
     void OnGone()
     {
         if (m_gone)
@@ -222,6 +251,7 @@ private:
                 return;
             }
             if (event == StanzaReader::StreamEnd) {
+                m_streamEnded = true;
                 Record(QStringLiteral("/stream:stream"), "</stream:stream>");
                 Send("</stream:stream>");
                 Close();
@@ -377,6 +407,10 @@ private:
     StanzaReader m_reader;
     static constexpr size_t kUnackedCap = 1000;
     std::deque<std::pair<QString, QByteArray>> m_unacked;
+    // Acknowledged messages of the grace time, with the link clock's time of the acknowledgement.
+    std::deque<std::pair<qint64, std::pair<QString, QByteArray>>> m_recentlyAcked;
+    QElapsedTimer m_clock;
+    bool m_streamEnded = false;
     bool m_gone = false;
 };
 

@@ -52,6 +52,11 @@ struct XmppServerOptions
     int heartbeat = 300;  // the heartbeat attribute of a SASL success
     bool record = true;   // keep what links receive for Find and Expect
     int port = 0;         // 0: any free port (a restarted server passes its old one)
+    // A client acknowledges a message as it arrives, before its program has stored it: when the
+    // link then ends without closing its stream (the program was killed), what it acknowledged in
+    // this many milliseconds before comes again at the next login, stamped, and the program skips
+    // what it had stored after all.
+    int ackGraceMs = 5000;
 };
 
 // One element a link received, as the server saw it.

@@ -187,38 +187,63 @@ TEST_F(Server, CallRequestToAnAbsentAccountIsRefusedAndNoticed)
 }
 
 // A message written to a client that ends before it acknowledges it is not lost in the socket:
-// it comes again, stamped, at the account's next login; an acknowledged one does not.
-TEST_F(Server, UnacknowledgedMessagesComeAgainAtTheNextLogin)
+// it comes again, stamped, at the account's next login. One it acknowledged comes again only when
+// its program ended without closing the stream within the grace time after the acknowledgement
+// (killed before it could store it); the program skips what it had stored.
+TEST(ServerAcks, UnacknowledgedAndJustAcknowledgedMessagesComeAgainAtTheNextLogin)
 {
-    Raw alice(server.Port());
-    alice.Send(kHeader);
-    alice.ReadUntil("version=\"1.0\">");
-    alice.Send(alice.Plain("alice", "pw-a"));
-    alice.ReadUntil("<success");
+    struct Case
     {
-        Raw bob(server.Port());
-        bob.Send(kHeader);
-        bob.ReadUntil("version=\"1.0\">");
-        bob.Send(bob.Plain("bob", "pw-b"));
-        bob.ReadUntil("<success");
-        alice.Send("<message id='k1' to='bob@mirel.test' type='chat'><body>taken</body></message>");
-        alice.Send("<message id='k2' to='bob@mirel.test' type='chat'><body>lost?</body></message>");
-        bob.ReadUntilAfter("id=\"k1\"", "id=\"k2\"");
-        bob.Send("<a xmlns='urn:xmpp:sm:2' id='k1' to='alice@mirel.test'/>");
-        bob.Send("<iq type='get' id='p1'><ping xmlns='urn:xmpp:ping'/></iq>");
-        bob.ReadUntil("id=\"p1\"");
-    }  // bob's program ends without acknowledging k2
-    ASSERT_TRUE(
-        mireltest::WaitFor([&] { return !server.OnlineAccounts().contains("bob@mirel.test"); }, 10000));
-    Raw again(server.Port());
-    again.Send(kHeader);
-    again.ReadUntil("version=\"1.0\">");
-    again.Send(again.Plain("bob", "pw-b"));
-    again.Send("<iq type='get' id='p2'><ping xmlns='urn:xmpp:ping'/></iq>");
-    const QByteArray later = again.ReadUntil("id=\"p2\"");
-    EXPECT_TRUE(later.contains("id=\"k2\"")) << later.toStdString();
-    EXPECT_TRUE(later.contains("urn:xmpp:delay")) << later.toStdString();
-    EXPECT_FALSE(later.contains("id=\"k1\"")) << later.toStdString();
+        int graceMs;
+        bool closeStream;
+        bool acknowledgedAgain;
+    };
+    for (const Case c : {Case{0, false, false}, Case{60000, false, true}, Case{60000, true, false}}) {
+        SCOPED_TRACE(::testing::Message() << "grace " << c.graceMs << " closed " << c.closeStream);
+        XmppServer server;
+        XmppServerOptions o;
+        o.starttls = "";
+        o.ackGraceMs = c.graceMs;
+        ASSERT_TRUE(server.Start(o));
+        server.AddAccount({"alice@mirel.test", "pw-a", "tok-a"});
+        server.AddAccount({"bob@mirel.test", "pw-b", ""});
+        Raw alice(server.Port());
+        alice.Send(kHeader);
+        alice.ReadUntil("version=\"1.0\">");
+        alice.Send(alice.Plain("alice", "pw-a"));
+        alice.ReadUntil("<success");
+        {
+            Raw bob(server.Port());
+            bob.Send(kHeader);
+            bob.ReadUntil("version=\"1.0\">");
+            bob.Send(bob.Plain("bob", "pw-b"));
+            bob.ReadUntil("<success");
+            alice.Send("<message id='k1' to='bob@mirel.test' type='chat'><body>taken</body></message>");
+            alice.Send("<message id='k2' to='bob@mirel.test' type='chat'><body>lost?</body></message>");
+            bob.ReadUntilAfter("id=\"k1\"", "id=\"k2\"");
+            bob.Send("<a xmlns='urn:xmpp:sm:2' id='k1' to='alice@mirel.test'/>");
+            bob.Send("<iq type='get' id='p1'><ping xmlns='urn:xmpp:ping'/></iq>");
+            bob.ReadUntil("id=\"p1\"");
+            if (c.closeStream) {
+                bob.Send("</stream:stream>");
+                bob.ReadUntil("</stream:stream>");
+            }
+        }  // bob's program ends without acknowledging k2
+        ASSERT_TRUE(mireltest::WaitFor(
+            [&] { return !server.OnlineAccounts().contains("bob@mirel.test"); }, 10000));
+        Raw again(server.Port());
+        again.Send(kHeader);
+        again.ReadUntil("version=\"1.0\">");
+        again.Send(again.Plain("bob", "pw-b"));
+        again.Send("<iq type='get' id='p2'><ping xmlns='urn:xmpp:ping'/></iq>");
+        const QByteArray later = again.ReadUntil("id=\"p2\"");
+        EXPECT_TRUE(later.contains("id=\"k2\"")) << later.toStdString();
+        EXPECT_TRUE(later.contains("urn:xmpp:delay")) << later.toStdString();
+        EXPECT_EQ(later.contains("id=\"k1\""), c.acknowledgedAgain) << later.toStdString();
+        if (c.acknowledgedAgain) {
+            EXPECT_LT(later.indexOf("id=\"k1\""), later.indexOf("id=\"k2\"")) << later.toStdString();
+        }
+    }
 }
 
 TEST_F(Server, StanzasBeforeLoginAndHook)
