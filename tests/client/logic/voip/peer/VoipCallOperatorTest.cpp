@@ -157,11 +157,12 @@ protected:
     Caller dave;
 };
 
-// How late, in blocks of 100 ms, a tone may come or go: 2 s, and 4 s under the thread checker,
-// whose instrumented media threads run several times slower (a constant lag of about a second
-// between the start of the speaker files and the "talking" event was seen there under load).
+// How late, in blocks of 100 ms, a tone may come or go: 2 s, and 6 s under the thread checker,
+// whose instrumented media threads run several times slower (a constant lag of a few seconds
+// between the start of the speaker files and the "talking" event was seen there under load: 4.2 s
+// on a machine busy with two checked test runs).
 #if defined(__SANITIZE_THREAD__)
-constexpr int kLateBlocks = 40;
+constexpr int kLateBlocks = 60;
 #else
 constexpr int kLateBlocks = 20;
 #endif
@@ -211,7 +212,7 @@ TEST_F(VoipCallOperatorTest, AliceCallsBobTheyTalkAndAliceHangsUp)
     EXPECT_LT(mireltest::BlocksWithTone(atAlice, 1000), 5);
     EXPECT_LT(mireltest::BlocksWithTone(atBob, 700), 5);
 
-    // Each side's tone is heard within 2 s of the start of the media (4 s under the thread checker).
+    // Each side's tone is heard within 2 s of the start of the media (6 s under the thread checker).
     const std::vector<bool> aliceHears = ToneBlocks(atAlice, 700);
     const std::vector<bool> bobHears = ToneBlocks(atBob, 1000);
     EXPECT_LE(FirstBlock(aliceHears, 0, true), kLateBlocks);
