@@ -1,8 +1,9 @@
 // Event queues, callbacks, dispatch and timers of the thread records.
 //
 // kdWaitEvent runs passes: service the timers, poll the sockets, wait up to 5 ms (less when a
-// timer is due sooner) for the queue to fill, then dispatch. Dispatch delivers every queued event
-// that has a callback, in queue order, and hands the first event without one to the caller.
+// timer is due sooner) for the queue to fill or a socket to become ready, then dispatch. Dispatch delivers
+// every queued event that has a callback, in queue order, and hands the first event without one to the
+// caller.
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
@@ -301,12 +302,13 @@ const KDEvent* kdWaitEvent(KDust timeout)
         PollSockets(*record);
         bool hadEvent;
         {
+            const int64_t slice = std::max<int64_t>(0, std::min(kSliceNs, untilTimer));
+            // The wait watches the sockets too, so what arrives in it is reported at once.
+            const bool waited = WaitForSockets(*record, slice);
             std::unique_lock<std::mutex> lock(record->queueMutex);
-            if (record->queue.empty()) {
-                const int64_t slice = std::max<int64_t>(0, std::min(kSliceNs, untilTimer));
+            if (!waited && record->queue.empty())
                 record->cond.wait_for(lock, std::chrono::nanoseconds(slice),
                                       [&] { return !record->queue.empty(); });
-            }
             hadEvent = !record->queue.empty();
         }
         if (hadEvent) {

@@ -102,6 +102,13 @@ RecordPtr CurrentRecord()
     return it == rt.table.end() ? rt.core : it->second;
 }
 
+ThreadRecord::~ThreadRecord()
+{
+    Clear();
+    if (wakeFd >= 0)
+        close(wakeFd);
+}
+
 void ThreadRecord::Clear()
 {
     ForgetHandedOutTimerEvent(*this);
@@ -146,12 +153,20 @@ void PostToRecord(ThreadRecord& record, KDEvent* event)
 {
     if (event->timestamp == 0)
         event->timestamp = kdGetTimeUST();
+    int wake = -1;
     {
         std::lock_guard<std::mutex> lock(record.queueMutex);
         record.queue.push_back(event);
+        if (record.pollers > 0)
+            wake = record.wakeFd;
     }
     // Threads without a record of their own share the core thread's, so several may wait on it.
     record.cond.notify_all();
+    if (wake >= 0) {
+        const uint64_t one = 1;
+        const ssize_t written = write(wake, &one, sizeof one);
+        (void)written;  // a full counter already wakes the waiters
+    }
 }
 
 #ifdef VELK_TEST_SEAMS

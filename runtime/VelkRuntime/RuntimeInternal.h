@@ -63,6 +63,12 @@ struct KDSocket
     std::atomic<int64_t> connectStart{0};  // monotonic; stored before state becomes connecting
     void* userptr = nullptr;
     std::weak_ptr<velk::ThreadRecord> owner;
+    // Receives and accepts so far (any thread), and, under the owner's socket mutex, whether the
+    // last poll reported the socket readable and the count then: a socket reported readable again
+    // with nothing taken from it since is not work for its owner (see PollSockets).
+    std::atomic<uint32_t> receives{0};
+    bool readableReported = false;
+    uint32_t receivesAtReport = 0;
 };
 
 namespace velk {
@@ -91,6 +97,10 @@ struct ThreadRecord
     std::mutex queueMutex;
     std::condition_variable cond;
     std::deque<KDEvent*> queue;
+    // A waiter that also watches sockets sleeps in poll() instead of on `cond`: posting an event
+    // writes this eventfd while one is (guarded by queueMutex; the fd is made at the first wait).
+    int wakeFd = -1;
+    int pollers = 0;
 
     std::mutex callbackMutex;
     std::vector<CallbackEntry> callbacks;
@@ -106,7 +116,7 @@ struct ThreadRecord
     // The timer event kdWaitEvent last handed to a caller (guarded by the timer-event registry).
     const KDEvent* handedOutTimerEvent = nullptr;
 
-    ~ThreadRecord() { Clear(); }
+    ~ThreadRecord();
 
     // Closes the sockets, frees the timers, queued events and callbacks.
     void Clear();
@@ -165,6 +175,10 @@ KDThread* CreateThread(const KDThreadAttr* attr, void* (*start)(void*), void* ar
 int64_t CheckTimers(ThreadRecord& record);
 // Polls the record's sockets and reports their readiness as events.
 void PollSockets(ThreadRecord& record);
+// Waits up to `timeoutNs` for any of the record's sockets to become ready, or for an event to be
+// posted to the record; returns at once when its queue is not empty. False when it cannot wait
+// that way (the caller waits on the record's condition instead).
+bool WaitForSockets(ThreadRecord& record, int64_t timeoutNs);
 // Closes a socket record without the owner check (record clearing).
 void DestroySocket(KDSocket* socket);
 // Frees a TLS channel (set by the TLS part when it is loaded).

@@ -10,7 +10,8 @@
 // Polled states: 1 (UDP only) read+write, 3 read (incoming), 5 and 8 read+write, 7 write.
 // Readiness comes from one poll() per kdWaitEvent pass with a zero time-out, so there is no limit
 // on the number of sockets a thread drives. Readable, writable and incoming events are coalesced:
-// at most one of each per socket is pending in the owner's queue.
+// at most one of each per socket is pending in the owner's queue. Between passes the owner sleeps
+// in poll() on its sockets and its wake eventfd, so a datagram or a posted event ends the sleep.
 #include <arpa/inet.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -18,6 +19,7 @@
 #include <netinet/in.h>
 #include <netinet/ip.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -161,23 +163,99 @@ bool IsSocketEvent(const KDEvent* event, const KDSocket* socket)
 // and incoming events are coalesced: while one of the same kind is still pending for the socket,
 // that one keeps its place in the queue and no second is added. (Replacing it with a fresh event
 // at the back would let the always-ready writable events of other sockets starve it.)
-void Report(ThreadRecord& record, KDSocket* socket, KDint type, KDint32 error = 0)
+// Answers false when one of the same kind was pending already.
+bool Report(ThreadRecord& record, KDSocket* socket, KDint type, KDint32 error = 0)
 {
     if (type != KD_EVENT_SOCKET_CONNECT_COMPLETE) {
         std::lock_guard<std::mutex> lock(record.queueMutex);
         for (const KDEvent* queued : record.queue) {
             if (queued->type == type && queued->data.socketreadable.socket == socket)
-                return;
+                return false;
         }
     }
     KDEvent* event = kdCreateEvent();
     if (!event)
-        return;
+        return false;
     event->type = type;
     event->userptr = socket->userptr;
     event->data.socketconnect.socket = socket;
     event->data.socketconnect.error = error;
     PostToRecord(record, event);
+    return true;
+}
+
+// Reports a readable (or incoming) socket (under the set's mutex). True when that is work for
+// the owner: a first report, one still pending, or a report after something was taken from the
+// socket; false for a socket reported again that its owner leaves unread.
+bool ReportReadable(ThreadRecord& record, KDSocket* socket, KDint type)
+{
+    const uint32_t taken = socket->receives.load();
+    const bool queued = Report(record, socket, type);
+    const bool work = !queued || !socket->readableReported || taken != socket->receivesAtReport;
+    socket->readableReported = true;
+    socket->receivesAtReport = taken;
+    return work;
+}
+
+// What a wait for readiness of `socket` in `state` watches: reading where the state reads (never
+// for one that is readable already: its event is out), writing only while connecting, or, with
+// `writable`, wherever the state writes.
+short WaitInterest(const KDSocket* socket, KDint state, bool writable, bool readableNow)
+{
+    short events = 0;
+    switch (state) {
+        case kBound:
+            if (IsUdp(socket->type))
+                events = static_cast<short>(POLLIN | (writable ? POLLOUT : 0));
+            break;
+        case kListening:
+            events = POLLIN;
+            break;
+        case kAccepted:
+        case kConnected:
+            events = static_cast<short>(POLLIN | (writable ? POLLOUT : 0));
+            break;
+        case kConnecting:
+            events = POLLOUT;
+            break;
+        default:
+            break;
+    }
+    if (readableNow)
+        events = static_cast<short>(events & ~POLLIN);
+    return events;
+}
+
+// Sleeps in poll() on `fds` and the record's wake eventfd for up to `timeoutNs`. With
+// `unlessQueued` it does not sleep when the queue holds an event. False when there is no wake fd.
+bool WaitReady(ThreadRecord& record, std::vector<pollfd> fds, int64_t timeoutNs, bool unlessQueued)
+{
+    int wake;
+    {
+        std::lock_guard<std::mutex> lock(record.queueMutex);
+        if (record.wakeFd < 0)
+            record.wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        wake = record.wakeFd;
+        if (wake < 0)
+            return false;
+        if (unlessQueued && !record.queue.empty())
+            return true;
+        ++record.pollers;
+    }
+    fds.push_back({wake, POLLIN, 0});
+    timespec timeout{static_cast<time_t>(timeoutNs / 1000000000LL),
+                     static_cast<long>(timeoutNs % 1000000000LL)};
+    ppoll(fds.data(), fds.size(), &timeout, nullptr);
+    {
+        // The last waiter out empties the counter; until then it stays readable for all of them.
+        std::lock_guard<std::mutex> lock(record.queueMutex);
+        if (--record.pollers == 0) {
+            uint64_t count = 0;
+            const ssize_t got = read(wake, &count, sizeof count);
+            (void)got;
+        }
+    }
+    return true;
 }
 
 // Moves the socket from state `from` to `to`; false when another thread changed it meanwhile.
@@ -316,12 +394,27 @@ void DestroySocket(KDSocket* socket)
     delete socket;
 }
 
+bool WaitForSockets(ThreadRecord& record, int64_t timeoutNs)
+{
+    std::vector<pollfd> fds;
+    {
+        std::lock_guard<std::mutex> lock(record.socketMutex);
+        for (const KDSocket* socket : record.sockets) {
+            if (const short events = WaitInterest(socket, socket->state.load(), true, false))
+                fds.push_back({socket->fd, events, 0});
+        }
+    }
+    return WaitReady(record, std::move(fds), timeoutNs, true);
+}
+
 void PollSockets(ThreadRecord& record)
 {
     std::vector<pollfd> fds;
     std::vector<KDSocket*> polled;
     std::vector<KDint> polledStates;
+    std::vector<pollfd> pauseFds;
     bool burstPause = false;
+    bool work = false;
     {
         std::lock_guard<std::mutex> lock(record.socketMutex);
         for (KDSocket* socket : record.sockets) {
@@ -358,8 +451,10 @@ void PollSockets(ThreadRecord& record)
             return;
         const int64_t now = MonoNow();
         if (ready > 0) {
-            // Two ready polls within 1 ms of each other cost a 5 ms pause, so a thread whose
-            // sockets are always ready does not spin.
+            // Two ready polls within 1 ms of each other cost a pause of up to 5 ms, so a thread
+            // whose sockets are always ready (a bound datagram socket is always writable) does
+            // not spin; the pause ends when a socket becomes readable or an event is posted, and
+            // a pass that found work for the owner takes none.
             if (now - record.lastReady < kBurstGapNs) {
                 if (++record.bursts >= 2) {
                     burstPause = true;
@@ -379,24 +474,31 @@ void PollSockets(ThreadRecord& record)
             const short got = fds[i].revents;
             const bool readable = got & (POLLIN | POLLHUP | POLLERR);
             const bool writable = got & POLLOUT;
+            if (!readable)
+                socket->readableReported = false;
             switch (polledStates[i]) {
                 case kConnecting:
-                    CheckConnect(record, socket, now, writable || (got & (POLLERR | POLLHUP)));
+                    if (CheckConnect(record, socket, now, writable || (got & (POLLERR | POLLHUP))))
+                        work = true;
                     break;
                 case kListening:
-                    if (readable)
-                        Report(record, socket, KD_EVENT_SOCKET_INCOMING);
+                    if (readable && ReportReadable(record, socket, KD_EVENT_SOCKET_INCOMING))
+                        work = true;
                     break;
                 default:
-                    if (readable)
-                        Report(record, socket, KD_EVENT_SOCKET_READABLE);
+                    if (readable && ReportReadable(record, socket, KD_EVENT_SOCKET_READABLE))
+                        work = true;
                     if (writable)
                         Report(record, socket, KD_EVENT_SOCKET_WRITABLE);
                     break;
             }
+            if (burstPause) {
+                if (const short events = WaitInterest(socket, polledStates[i], false, readable))
+                    pauseFds.push_back({socket->fd, events, 0});
+            }
         }
     }
-    if (burstPause)
+    if (burstPause && !work && !WaitReady(record, std::move(pauseFds), 5000000, false))
         kdUSleep(5000);
 }
 
@@ -552,6 +654,7 @@ KDSocket* kdSocketAccept(KDSocket* socket, KDSockaddr* addr, void* eventuserptr)
     }
     // The listener stays non-blocking: with no connection pending the result is KD_EAGAIN, so a
     // stale incoming event never blocks the owner's event loop.
+    socket->receives.fetch_add(1);
     sockaddr_storage peer{};
     socklen_t length = sizeof peer;
     const int fd = accept4(socket->fd, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
@@ -607,6 +710,7 @@ KDssize kdSocketRecv(KDSocket* socket, void* buf, KDint len)
         kdSetError(KD_EINVAL);
         return -1;
     }
+    socket->receives.fetch_add(1);
     const ssize_t n = recv(socket->fd, buf, static_cast<size_t>(len), 0);
     if (n < 0) {
         Fail(errno);
@@ -637,6 +741,7 @@ KDssize kdSocketRecvFrom(KDSocket* socket, void* buf, KDint len, KDSockaddr* add
         kdSetError(KD_EINVAL);
         return -1;
     }
+    socket->receives.fetch_add(1);
     sockaddr_storage from{};
     socklen_t length = sizeof from;
     const ssize_t n =

@@ -398,6 +398,7 @@ KDint kdSSLRecv(KDSocket* socket, void* buf, KDint len)
     SSL* ssl = Channel(socket);
     if (!ssl)
         return -1;
+    socket->receives.fetch_add(1);
     return g_fn.SSL_read(ssl, buf, len);
 }
 

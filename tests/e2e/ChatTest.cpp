@@ -513,9 +513,9 @@ TEST_F(Chat, MessageStoredRightBeforeAKillShowsOnceAfterTheRestart)
     bob->Kill();
     ASSERT_TRUE(bob->StartAndLogIn()) << bob->Error().toStdString();
     e2e::input::Click(bob->WaitNode(Tip(U("最近联系好友"))).Centre());
-    const Node recent = bob->WaitNode(
-        [](const Node& n) { return n.role == "list item" && n.name.startsWith("Alice"); },
-        15000 * e2e::Slowdown());
+    const Node recent =
+        bob->WaitNode([](const Node& n) { return n.role == "list item" && n.name.startsWith("Alice"); },
+                      15000 * e2e::Slowdown());
     ASSERT_FALSE(recent.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
     e2e::input::DoubleClick(recent.Centre());
     const Node bobChat = ChatWindow(*bob, "Alice");

@@ -229,8 +229,8 @@ TEST(ServerAcks, UnacknowledgedAndJustAcknowledgedMessagesComeAgainAtTheNextLogi
                 bob.ReadUntil("</stream:stream>");
             }
         }  // bob's program ends without acknowledging k2
-        ASSERT_TRUE(mireltest::WaitFor(
-            [&] { return !server.OnlineAccounts().contains("bob@mirel.test"); }, 10000));
+        ASSERT_TRUE(
+            mireltest::WaitFor([&] { return !server.OnlineAccounts().contains("bob@mirel.test"); }, 10000));
         Raw again(server.Port());
         again.Send(kHeader);
         again.ReadUntil("version=\"1.0\">");

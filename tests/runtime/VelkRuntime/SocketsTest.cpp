@@ -6,10 +6,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/VelkRuntime/KD/kd.h"
@@ -271,6 +273,83 @@ TEST(VelkSockets, AtMostOneWritableEventIsPendingAndCloseDropsThem)
         kdPumpEvents();
         EXPECT_EQ(0, g_writable.load());
         kdInstallCallback(nullptr, KD_EVENT_SOCKET_WRITABLE, &g_tags[3]);
+    });
+}
+
+double ThreadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
+// A bound datagram socket is always writable, so its owner runs pass after pass and pauses
+// between them: a datagram that comes in a pause ends it at once instead of waiting it out. A
+// socket whose owner leaves a datagram unread does not make the owner spin, nor does an idle one.
+TEST(VelkSockets, ADatagramEndsThePauseAndAnUnreadSocketDoesNotSpin)
+{
+    RunOnKdThread([] {
+        KDSocket* b = kdSocketCreate(KD_SOCK_UDP, &g_tags[5]);
+        KDSockaddr any = Loopback(0);
+        ASSERT_EQ(0, kdSocketBind(b, &any, KD_FALSE));
+        const KDuint16 port = PortOf(b);
+
+        std::atomic<double> sentAt{0};
+        std::atomic<bool> stop{false};
+        std::thread sender([&] {
+            const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(port);
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            for (int i = 0; i < 20 && !stop; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(23));
+                sentAt = velktest::NowMs();
+                sendto(fd, "x", 1, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+            }
+            close(fd);
+        });
+        std::vector<double> delays;
+        const double start = velktest::NowMs();
+        while (delays.size() < 20 && velktest::NowMs() - start < 10000) {
+            const KDEvent* event = kdWaitEvent(10000000);
+            if (!event)
+                continue;
+            if (event->type == KD_EVENT_SOCKET_READABLE) {
+                const double now = velktest::NowMs();
+                char buf[4];
+                KDSockaddr from{};
+                while (kdSocketRecvFrom(b, buf, sizeof buf, &from) > 0)
+                    delays.push_back(now - sentAt.load());
+            }
+            kdDefaultEvent(event);
+        }
+        stop = true;
+        sender.join();
+        ASSERT_EQ(delays.size(), 20u);
+        std::sort(delays.begin(), delays.end());
+        // Waiting pauses out would give about 2.5 ms in the middle.
+        EXPECT_LT(delays[10], 1.5) << "median delay of a datagram";
+
+        // Idle, and with a datagram the owner never reads: mostly asleep.
+        KDSocket* a = kdSocketCreate(KD_SOCK_UDP, &g_tags[6]);
+        ASSERT_EQ(0, kdSocketBind(a, &any, KD_FALSE));
+        for (const bool unread : {false, true}) {
+            SCOPED_TRACE(unread ? "unread datagram" : "idle");
+            if (unread) {
+                KDSockaddr target = Loopback(port);
+                ASSERT_EQ(1, kdSocketSendTo(a, "u", 1, &target));
+            }
+            const double wall = velktest::NowMs();
+            const double cpu = ThreadCpuMs();
+            while (velktest::NowMs() - wall < 300) {
+                if (const KDEvent* event = kdWaitEvent(10000000))
+                    kdDefaultEvent(event);
+            }
+            EXPECT_LT(ThreadCpuMs() - cpu, 0.5 * (velktest::NowMs() - wall));
+        }
+        kdSocketClose(a);
+        kdSocketClose(b);
     });
 }
 
