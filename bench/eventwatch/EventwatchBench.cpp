@@ -1,10 +1,11 @@
-// One SIPp notifier answers 2,000 subscriptions: first 1,000 from a SIPp subscriber (the
-// reference: SUBSCRIBE, 200, unsubscribe, 200), then 1,000 from eventwatch on callsig's stack, made
-// by command 2 from a thread that pumps the platform core's events and ended by command 3 once all
-// are active; each side keeps at most 100 requests unanswered. Each side's time from the first SUBSCRIBE to
-// the last answered unsubscribe, and the ratio (target: at most 2). Then the cost of routing one NOTIFY (in
-// process, no network) with 10 and with 1,000 subscriptions in the registry, and their ratio (target: about
-// 1).
+// One SIPp notifier answers three rounds of 2,000 subscriptions: in each, first 1,000 from a SIPp
+// subscriber (the reference: SUBSCRIBE, 200, unsubscribe, 200), then 1,000 from eventwatch on
+// callsig's stack, made by command 2 from a thread that pumps the platform core's events and ended
+// by command 3 once all are active; each side keeps at most 100 requests unanswered. Each side's
+// time from the first SUBSCRIBE to the last answered unsubscribe, the median of the rounds, and the
+// ratio of the medians (target: at most 2): one round alone swings with the first calls into cold
+// code and with the machine's other work. Then the cost of routing one NOTIFY (in process, no
+// network) with 10 and with 1,000 subscriptions in the registry, and their ratio (target: about 1).
 //   eventwatch_bench
 #include "components/eventwatch/SubProcess.h"
 #include "components/eventwatch/SubSipProcess.h"
@@ -18,6 +19,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -33,6 +35,7 @@ using mirelpeers::SippPeer;
 namespace {
 
 constexpr int kSubscriptions = 1000;
+constexpr int kRounds = 3;
 // Requests outstanding at most, on both sides: a burst of a thousand answers overflows a socket's
 // receive buffer, and the notifier forgets a subscription once it has answered its unsubscribe.
 constexpr int kWindow = 100;
@@ -206,14 +209,14 @@ double RoutingNs(int count)
     siptest::Event event = peer.Next(SIPWIRE_SUBSCRIPTION_NOTIFY);
     if (!event)
         return -1;
-    constexpr int kRounds = 20000;
+    constexpr int kNotifies = 20000;
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRounds; ++i)
+    for (int i = 0; i < kNotifies; ++i)
         sip.OnSipStackEvent(event.get());
     const auto elapsed = std::chrono::steady_clock::now() - start;
     sip.ClearMap();
     return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()) /
-           kRounds;
+           kNotifies;
 }
 
 }  // namespace
@@ -222,23 +225,40 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     SippPeer notifier;
-    if (!notifier.Start(Scenario("notifier_many"), SippBuffers(), 2 * kSubscriptions)) {
+    if (!notifier.Start(Scenario("notifier_many"), SippBuffers(), 2 * kSubscriptions * kRounds)) {
         std::fprintf(stderr, "eventwatch_bench: sipp notifier did not start:\n%s\n",
                      qPrintable(notifier.Report()));
         return 1;
     }
-    const double sipp = SippRun(notifier);
-    const double ours = sipp > 0 ? EventwatchRun(notifier) : -1;
-    notifier.WaitForExit(10000);
-    if (sipp <= 0 || ours <= 0) {
-        std::fprintf(stderr, "%s\n", qPrintable(notifier.Report()));
-        return 1;
+    std::vector<double> sippTimes, ourTimes;
+    for (int round = 0; round < kRounds; ++round) {
+        g_success = 0;
+        g_stopped = 0;
+        g_other = 0;
+        const double sipp = SippRun(notifier);
+        const double ours = sipp > 0 ? EventwatchRun(notifier) : -1;
+        if (sipp <= 0 || ours <= 0) {
+            notifier.WaitForExit(10000);
+            std::fprintf(stderr, "%s\n", qPrintable(notifier.Report()));
+            return 1;
+        }
+        std::printf("  round %d: SIPp %.0f ms, eventwatch %.0f ms\n", round + 1, sipp, ours);
+        sippTimes.push_back(sipp);
+        ourTimes.push_back(ours);
     }
+    notifier.WaitForExit(10000);
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double sipp = median(sippTimes);
+    const double ours = median(ourTimes);
     const long long retransmissions = notifier.Statistic(QStringLiteral("Retransmissions(C)"));
     RoutingNs(10);  // warms the caches and the allocator
     const double few = RoutingNs(10);
     const double many = RoutingNs(1000);
-    std::printf("%d subscriptions made and ended against one SIPp notifier:\n", kSubscriptions);
+    std::printf("%d subscriptions made and ended against one SIPp notifier (median of %d rounds):\n",
+                kSubscriptions, kRounds);
     std::printf("  SIPp subscriber  %8.0f ms\n", sipp);
     std::printf("  eventwatch       %8.0f ms   (notifier retransmissions %lld)\n", ours, retransmissions);
     std::printf("routing one NOTIFY: %.0f ns with 10 subscriptions, %.0f ns with 1000\n", few, many);
