@@ -197,9 +197,9 @@ bool ReportReadable(ThreadRecord& record, KDSocket* socket, KDint type)
     return work;
 }
 
-// What a wait for readiness of `socket` in `state` watches: reading where the state reads (never
-// for one that is readable already: its event is out), writing only while connecting, or, with
-// `writable`, wherever the state writes.
+// What a poll of `socket` in `state` watches: reading where the state reads (not for one that is
+// readable already, whose event is out), writing while connecting and, with `writable`, wherever
+// the state writes (the polled states of the table at the top).
 short WaitInterest(const KDSocket* socket, KDint state, bool writable, bool readableNow)
 {
     short events = 0;
@@ -418,27 +418,8 @@ void PollSockets(ThreadRecord& record)
     {
         std::lock_guard<std::mutex> lock(record.socketMutex);
         for (KDSocket* socket : record.sockets) {
-            short events = 0;
             const KDint state = socket->state.load();
-            switch (state) {
-                case kBound:
-                    if (IsUdp(socket->type))
-                        events = POLLIN | POLLOUT;
-                    break;
-                case kListening:
-                    events = POLLIN;
-                    break;
-                case kAccepted:
-                case kConnected:
-                    events = POLLIN | POLLOUT;
-                    break;
-                case kConnecting:
-                    events = POLLOUT;
-                    break;
-                default:
-                    break;
-            }
-            if (events) {
+            if (const short events = WaitInterest(socket, state, true, false)) {
                 fds.push_back({socket->fd, events, 0});
                 polled.push_back(socket);
                 polledStates.push_back(state);
