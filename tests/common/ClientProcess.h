@@ -52,10 +52,13 @@ public:
             return;
         m_process.write("quit\n");
         if (!m_process.waitForFinished(timeoutMs)) {
+            // Where it hangs: the stacks of its threads, when a debugger is at hand.
+            const QString stacks = checkExit ? ThreadStacks(m_process.processId()) : QString();
             m_process.kill();
             m_process.waitForFinished(10000);
             if (checkExit)
-                ADD_FAILURE() << qPrintable(m_account) << ": the client did not end on quit";
+                ADD_FAILURE() << qPrintable(m_account) << ": the client did not end on quit\n"
+                              << qPrintable(stacks);
             return;
         }
         if (checkExit) {
@@ -65,6 +68,21 @@ public:
     }
 
     void Send(const QString& line) { m_process.write(line.toUtf8() + "\n"); }
+
+    // The backtraces of every thread of process `pid` (gdb in batch mode), at most 60 KB.
+    static QString ThreadStacks(qint64 pid)
+    {
+        QProcess gdb;
+        gdb.setProcessChannelMode(QProcess::MergedChannels);
+        gdb.start(QStringLiteral("gdb"),
+                  {QStringLiteral("-p"), QString::number(pid), QStringLiteral("-batch"),
+                   QStringLiteral("-ex"), QStringLiteral("thread apply all bt 30")});
+        if (!gdb.waitForStarted(5000))
+            return QStringLiteral("(no debugger for the thread stacks)");
+        if (!gdb.waitForFinished(90000))
+            gdb.kill();
+        return QString::fromLocal8Bit(gdb.readAll().right(60000));
+    }
 
     // Waits for a line that starts with `prefix` after the ones taken; the line, or null when the
     // time runs out or the client ends first.
