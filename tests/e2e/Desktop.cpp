@@ -394,7 +394,7 @@ bool Person::Start()
     return true;
 }
 
-bool Person::LogIn()
+bool Person::LogIn(bool failureEnds)
 {
     const Node account = WaitNode([](const Node& n) { return n.role == "text" && n.windowIndex == 0; });
     const Node password = WaitNode(Role("password text"));
@@ -412,8 +412,18 @@ bool Person::LogIn()
     input::Type(m_password);
     input::Click(button.Centre());
     // The main panel: the friend list's tree with its first section.
-    if (WaitNode(Role("table cell", QString::fromUtf8("我的好友")), 60000).role.isEmpty()) {
-        m_error = "the main panel with the friend list did not show after the login\n" + Logs();
+    const QString panel = QString::fromUtf8("我的好友");
+    const QString box = QString::fromUtf8("提示");
+    const Node shown = WaitNode(
+        [&](const Node& n) {
+            return (n.role == "table cell" && n.name == panel) ||
+                   (failureEnds && n.window == box && n.role == "label" && !n.name.isEmpty());
+        },
+        60000);
+    if (shown.role != "table cell") {
+        m_error = shown.role.isEmpty()
+                      ? "the main panel with the friend list did not show after the login\n" + Logs()
+                      : "the login was refused: " + shown.name;
         return false;
     }
     // A login shows what is new in this version; the person closes it.

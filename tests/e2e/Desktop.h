@@ -116,8 +116,10 @@ public:
     // Starts the program and waits until its login window shows; false with the reason in Error().
     bool Start();
     // Types the account and the password into the login window and presses the login button; true
-    // once the main panel shows the friend list.
-    bool LogIn();
+    // once the main panel shows the friend list. With `failureEnds`, a message box ("提示") that
+    // shows instead ends the wait too, as a refused login (false): a login that is meant to fail
+    // need not wait out the whole time.
+    bool LogIn(bool failureEnds = false);
     // Start() and LogIn().
     bool StartAndLogIn() { return Start() && LogIn(); }
     // Quits from the main panel's menu as a person does; true once the program has ended.

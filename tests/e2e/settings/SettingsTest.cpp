@@ -342,7 +342,7 @@ TEST_F(Settings, TheLoginAndTheChatGoThroughTheProxyOfTheNetworkDialog)
     ASSERT_TRUE(SetProxy(*alice, 1, proxy.Port(), "proxyuser", "wrong"))
         << e2e::Describe(alice->Tree()).toStdString();
     const int before = established();
-    EXPECT_FALSE(alice->LogIn());
+    EXPECT_FALSE(alice->LogIn(true));
     EXPECT_EQ(established(), before) << proxy.Log().toStdString();
     alice->Kill();
 

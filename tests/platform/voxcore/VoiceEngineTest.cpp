@@ -658,8 +658,9 @@ TEST_F(HookStress, NoHookRunsAfterUnregisterOrStop)
                 ASSERT_EQ(TSVoice_AudioDataHook_Unregister(ch, point), TS_OK);
             hooks.allowed = false;
         }
-        ASSERT_EQ(TSVoice_AudioDataHook_Register(ch, ts_adhp_encoder_input, guardedHook, &hooks, 2), TS_OK);
+        // Allowed before the register: the media thread may enter the hook before it returns.
         hooks.allowed = true;
+        ASSERT_EQ(TSVoice_AudioDataHook_Register(ch, ts_adhp_encoder_input, guardedHook, &hooks, 2), TS_OK);
         std::this_thread::sleep_for(std::chrono::microseconds(700));
         // Every other round the plug-in goes while the channel runs; otherwise the stop comes first.
         if (round % 2) {
