@@ -50,11 +50,17 @@ void MessageQueueManager::Remove(MessageQueue* queue)
     queues.erase(std::remove(queues.begin(), queues.end(), queue), queues.end());
 }
 
+void MessageQueueManager::SetSendDropper(MessageQueue* queue, void (*dropper)(MessageQueue*, MessageHandler*))
+{
+    std::lock_guard<std::recursive_mutex> lock(ManagerMutex());
+    queue->m_sendDropper = dropper;
+}
+
 void MessageQueueManager::Clear(MessageHandler* handler)
 {
     std::lock_guard<std::recursive_mutex> lock(ManagerMutex());
     for (MessageQueue* queue : Queues())
-        queue->Clear(handler);
+        queue->ClearFromManager(handler);
 }
 
 void MessageQueueManager::WakeAll()
@@ -72,6 +78,13 @@ MessageQueue::MessageQueue(SocketServer* ss) : m_ss(ss)
     }
     m_ss->SetMessageQueue(this);
     MessageQueueManager::Add(this);
+}
+
+void MessageQueue::ClearFromManager(MessageHandler* handler)
+{
+    if (m_sendDropper)
+        m_sendDropper(this, handler);
+    MessageQueue::Clear(handler, MQID_ANY, nullptr);
 }
 
 MessageQueue::~MessageQueue()

@@ -75,6 +75,9 @@ class MessageQueueManager
 public:
     static void Add(MessageQueue* queue);
     static void Remove(MessageQueue* queue);
+    // Sets (or, with null, removes) what the manager's Clear also drops on `queue`: a thread's
+    // pending synchronous sends. Set under the manager's lock, as the manager reads it.
+    static void SetSendDropper(MessageQueue* queue, void (*dropper)(MessageQueue*, MessageHandler*));
     // Drops the handler's pending messages (and pending synchronous sends) on every queue.
     static void Clear(MessageHandler* handler);
     static void WakeAll();
@@ -117,6 +120,12 @@ public:
     int GetDelay();
 
 protected:
+    friend class MessageQueueManager;
+    // What the manager's Clear does on this queue, without a virtual call: a queue is in the
+    // manager's list from its base constructor to its base destructor, while a derived class's
+    // constructor or destructor may be changing the object's virtual table on its own thread.
+    void ClearFromManager(MessageHandler* handler);
+
     // Hook for synchronous sends (Thread); runs at the start of every wait.
     virtual void ReceiveSends() {}
     void WakeUpSocketServer();
@@ -135,6 +144,7 @@ protected:
 
     mutable std::recursive_mutex m_crit;
     bool m_stop = false;
+    void (*m_sendDropper)(MessageQueue*, MessageHandler*) = nullptr;  // guarded by the manager's lock
     struct QueuedMessage
     {
         Message msg;

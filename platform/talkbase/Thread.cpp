@@ -25,10 +25,15 @@ thread_local WrapperHolder t_wrapper;
 
 }  // namespace
 
-Thread::Thread(SocketServer* ss) : MessageQueue(ss) {}
+Thread::Thread(SocketServer* ss) : MessageQueue(ss)
+{
+    MessageQueueManager::SetSendDropper(this, &Thread::DropSendsOf);
+}
 
 Thread::~Thread()
 {
+    // Out of the manager's list before anything of the thread goes.
+    MessageQueueManager::Remove(this);
     Stop();
     if (t_current == this)
         t_current = nullptr;
@@ -220,6 +225,17 @@ void Thread::FinishPendingSends()
 
 void Thread::Clear(MessageHandler* phandler, uint32_t id, MessageList* removed)
 {
+    DropSends(phandler, id);
+    MessageQueue::Clear(phandler, id, removed);
+}
+
+void Thread::DropSendsOf(MessageQueue* queue, MessageHandler* phandler)
+{
+    static_cast<Thread*>(queue)->DropSends(phandler, MQID_ANY);
+}
+
+void Thread::DropSends(MessageHandler* phandler, uint32_t id)
+{
     std::list<SendRecord> dropped;
     {
         std::lock_guard<std::recursive_mutex> lock(m_crit);
@@ -235,7 +251,6 @@ void Thread::Clear(MessageHandler* phandler, uint32_t id, MessageList* removed)
     }
     for (SendRecord& record : dropped)
         record.sender->socketserver()->WakeUp();
-    MessageQueue::Clear(phandler, id, removed);
 }
 
 }  // namespace talk_base

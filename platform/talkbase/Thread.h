@@ -66,6 +66,9 @@ private:
     };
     static void* PreRun(void* pv);
     void FinishPendingSends();
+    // Lets the handler's pending sends to this thread go (their callers return).
+    void DropSends(MessageHandler* phandler, uint32_t id);
+    static void DropSendsOf(MessageQueue* queue, MessageHandler* phandler);
 
     std::string m_name;
     pthread_t m_thread{};

@@ -213,8 +213,9 @@ TEST_F(AvdeckSession, DamagedFilesEndWithAnError)
         ASSERT_TRUE(WaitFor(4107, ends)) << file;
         const Notice last = Notices(4107).back();
         EXPECT_NE(last.text.find(file), std::string::npos) << last.text;
-        if (file != truncated)
+        if (file != truncated) {
             EXPECT_GT(Field(last.text, "error"), 0) << last.text;
+        }
     }
     EXPECT_EQ(Command(19), 0);
 }

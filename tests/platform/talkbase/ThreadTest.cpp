@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace talk_base;
@@ -247,4 +249,26 @@ TEST(ThreadTest, CurrentWrapsAForeignThreadThatCanServeMessages)
     while (self->Get(&msg, 0))
         self->Dispatch(&msg);
     EXPECT_EQ(recorder.Ids(), (std::vector<uint32_t>{5}));
+}
+
+// A handler that goes on one thread clears its messages on every queue, also on a thread object
+// another thread has just made: the clearing must not read the new object's virtual table, which
+// its constructor writes after the queue joined the list (the thread checker sees the race), and
+// it still lets that thread's pending sends go.
+TEST(ThreadTest, AHandlerGoingElsewhereDoesNotRaceWithANewThreadObject)
+{
+    std::atomic<bool> made{false};
+    std::thread other([&] {
+        // Ordered only by time, as a component's worker thread and a caller's first send are.
+        while (!made.load(std::memory_order_relaxed))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        Recorder gone;
+    });
+    {
+        Thread fresh;
+        made.store(true, std::memory_order_relaxed);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    other.join();
 }
