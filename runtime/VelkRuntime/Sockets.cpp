@@ -396,6 +396,12 @@ void DestroySocket(KDSocket* socket)
 
 bool WaitForSockets(ThreadRecord& record, int64_t timeoutNs)
 {
+    {
+        // A pass with an event to hand out does not wait: no poll set is built for it.
+        std::lock_guard<std::mutex> lock(record.queueMutex);
+        if (!record.queue.empty())
+            return true;
+    }
     std::vector<pollfd> fds;
     {
         std::lock_guard<std::mutex> lock(record.socketMutex);
