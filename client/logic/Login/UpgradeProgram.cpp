@@ -37,23 +37,33 @@ void OnTerminationDuringWait(int signalNumber)
     g_terminationDuringWait = signalNumber;
 }
 
-// Waits for the updater until it ends or the program is asked to end. Afterwards the program's
-// own handlers are back; a termination signal that arrived meanwhile is raised again for them, or,
-// when the program had none yet (the wait at start-up), the program ends at once with code 0, as
-// its normal end would: nothing has been set up that needs taking down.
-void WaitForUpdater(win::Process& updater, const std::string& program)
+// Catches the termination signals for the wait on the updater, before the updater starts: a
+// signal sent once it is up (it may be quick to show itself) still ends the wait.
+void CatchTerminationSignals(struct sigaction (&previous)[3])
 {
-    struct sigaction previous[3];
     struct sigaction action = {};
     action.sa_handler = OnTerminationDuringWait;
     sigemptyset(&action.sa_mask);
     g_terminationDuringWait = 0;
     for (int i = 0; i < 3; ++i)
         sigaction(kTerminationSignals[i], &action, &previous[i]);
-    while (!updater.Wait(50) && g_terminationDuringWait == 0) {
-    }
+}
+
+void RestoreTerminationSignals(const struct sigaction (&previous)[3])
+{
     for (int i = 0; i < 3; ++i)
         sigaction(kTerminationSignals[i], &previous[i], nullptr);
+}
+
+// Waits for the updater until it ends or the program is asked to end. Afterwards the program's
+// own handlers are back; a termination signal that arrived meanwhile is raised again for them, or,
+// when the program had none yet (the wait at start-up), the program ends at once with code 0, as
+// its normal end would: nothing has been set up that needs taking down.
+void WaitForUpdater(win::Process& updater, const std::string& program, const struct sigaction (&previous)[3])
+{
+    while (!updater.Wait(50) && g_terminationDuringWait == 0) {
+    }
+    RestoreTerminationSignals(previous);
     const int signalNumber = g_terminationDuringWait;
     if (signalNumber == 0) {
         RCS_LOG(2, "StartUpgradeProgram", "updater ended with %d", updater.ExitCode());
@@ -90,11 +100,14 @@ bool StartUpgradeProgram(int style)
     for (const QString& argument : BuildUpgradeArguments(style))
         arguments.push_back(argument.toLocal8Bit().toStdString());
     win::Process updater;
+    struct sigaction previous[3];
+    CatchTerminationSignals(previous);
     if (!updater.Start(program, arguments)) {
+        RestoreTerminationSignals(previous);
         RCS_LOG(0, "StartUpgradeProgram", "cannot start %s", program.c_str());
         return false;
     }
-    WaitForUpdater(updater, program);
+    WaitForUpdater(updater, program, previous);
     return false;
 }
 
