@@ -112,6 +112,8 @@ const TabPage kTabs[] = {
 };
 
 const char* const kOfflineTipStart = "您已经处于离线状态，";
+// The update item's tip when the program's own version check got no answer.
+const char* const kUpgradeCheckFailed = "检测升级失败，请检查您的网络连接后再试！";
 
 }  // namespace
 
@@ -525,9 +527,14 @@ void KovMainWindow::onMBottomSysMenuTriggered(QAction* a)
     } else if (a == actionSysSetting) {
         on_bottomButtonGroup_clicked(4);
     } else if (a == actionOnlineUpdate) {
-        if (PanelSession().StartUpgradeProgram(0))
+        bool checkFailed = false;
+        // A check that got no answer found out nothing: it is told as a failure, never as the
+        // latest version.
+        if (PanelSession().StartUpgradeProgram(0, &checkFailed))
             TipDlg::showTip(this, QStringLiteral("在线升级"), QString(),
-                            QStringLiteral("您的 Mirel 已经是最新版本，感谢您的支持！"), 0, false);
+                            checkFailed ? QString::fromUtf8(kUpgradeCheckFailed)
+                                        : QStringLiteral("您的 Mirel 已经是最新版本，感谢您的支持！"),
+                            checkFailed ? 2 : 0, false);
     } else if (a == actionAboutMirel) {
         if (!aboutMirelDlg) {
             aboutMirelDlg = new AboutMirelDlg(nullptr);
