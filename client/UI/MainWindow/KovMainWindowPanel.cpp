@@ -112,6 +112,9 @@ const TabPage kTabs[] = {
 };
 
 const char* const kOfflineTipStart = "您已经处于离线状态，";
+// The mini portal button's message when the companion program cannot be started.
+const char* const kMiniPortalMissing =
+    "无法打开微门户：没有找到 Mirel 的微门户程序，请重新安装 Mirel 后再试！";
 // The update item's tip when the program's own version check got no answer.
 const char* const kUpgradeCheckFailed = "检测升级失败，请检查您的网络连接后再试！";
 
@@ -788,8 +791,18 @@ void KovMainWindow::slotOpenMiniWeb()
 void KovMainWindow::onMiniGateClicked()
 {
     const QUrl portal = PanelWebUrl(GetMirelMiniHomepage());
-    if (portal.isEmpty() || !OpenMiniWindow(portal.toString()))
-        RCS_LOG(1, "KOVXU::KovMainWindow::onMiniGateClicked", "%s", "mini portal not opened");
+    if (portal.isEmpty()) {
+        RCS_LOG(1, "KOVXU::KovMainWindow::onMiniGateClicked", "%s", "no mini portal address");
+        return;
+    }
+    if (OpenMiniWindow(portal.toString()))
+        return;
+    RCS_LOG(1, "KOVXU::KovMainWindow::onMiniGateClicked", "%s", "mini portal not opened");
+    // The companion program is missing or not this installation's own: a user who pressed the
+    // button learns that nothing will open; the portal opened after a login (the timer's) stays
+    // silent.
+    if (!qobject_cast<QTimer*>(sender()))
+        XMessageBox::showMessage(this, QStringLiteral("提示"), QString::fromUtf8(kMiniPortalMissing), 2);
 }
 
 void KovMainWindow::on_regNewIdButton_clicked()
