@@ -3,7 +3,7 @@
 // sound device is missing as she places it and goes on calling; with the synthetic camera the
 // video-message button opens the video page; "软件升级" whose check gets no answer says that it
 // failed; the about box shows the version the build stamped into the program; "微门户" without
-// the companion program says that it cannot open.
+// the companion program says that it cannot open. callsig writes its own log.
 #include "platform/audiodev/AudioStream.h"
 #include "tests/e2e/ChatSteps.h"
 #include "tests/e2e/TwoPeople.h"
@@ -97,6 +97,10 @@ TEST_F(Devices, WithoutASoundDeviceTheCallerIsToldAsShePlacesTheCallWhichGoesOn)
     // Told once: no second box came with the ringing.
     QThread::msleep(1000);
     EXPECT_TRUE(Showing(*alice, U("请检测您的音频设备是否可用！"), 1000).role.isEmpty());
+    // callsig, which ran the call's SIP stack, keeps its own log beside the program's.
+    QFile callsigLog(alice->DataRoot() + "Log/callsig.log");
+    ASSERT_TRUE(callsigLog.open(QIODevice::ReadOnly)) << callsigLog.fileName().toStdString();
+    EXPECT_TRUE(callsigLog.readAll().contains("Open log sucess"));
 }
 
 TEST_F(Devices, TheVideoButtonOpensTheVideoPageWithTheSyntheticCamera)
