@@ -288,3 +288,15 @@ function(mirel_write_target_graph)
   file(WRITE "${CMAKE_BINARY_DIR}/mirel-targets.txt" "${text}")
 endfunction()
 cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL mirel_write_target_graph)
+
+# The build's version (the project's) as the version record of a program: the record the program
+# reads from its own file ("@(#)MIREL-VERSION-RECORD a.b.c.d", platform/win/VersionRecord.h).
+file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/generated/MirelVersionRecord.cpp" CONTENT
+"// Made by the build from the project's version: the version record of the program it is linked into.
+#include \"platform/win/VersionRecord.h\"
+
+MIREL_VERSION_RECORD(@PROJECT_VERSION_MAJOR@, @PROJECT_VERSION_MINOR@, @PROJECT_VERSION_PATCH@, @PROJECT_VERSION_TWEAK@);
+" @ONLY)
+function(mirel_stamp_version target)
+  target_sources(${target} PRIVATE "${CMAKE_BINARY_DIR}/generated/MirelVersionRecord.cpp")
+endfunction()

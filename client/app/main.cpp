@@ -142,8 +142,9 @@ int application(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    // The directory layout reads the program's version from the application object.
-    QCoreApplication::setApplicationVersion(MIREL_PROGRAM_VERSION);
+    // The program's version is the record the build stamped into its file; the application
+    // object carries it for the about box and the login requests.
+    QCoreApplication::setApplicationVersion(GetProgramVersion());
     RCS_LOG(2, "main", "main begin...");
     // The program folder comes from the directory layout: it needs no application object yet.
     ExceptionReporter::Instance().Install(GetProgramDir().toLocal8Bit().constData());

@@ -79,7 +79,23 @@ bool VlkBraid::SetLogSwitch()
     // The host's lines go to the program's log folder, not to the terminal.
     input.AddChildElem("path", (GetLogDir() + QStringLiteral("compframe.log")).toLocal8Bit().constData());
     CXML output;
-    return XSExecuteCommand(XS_SYSTEM_COMPONENT_ID, XS_SYSTEM_CMD_LOG_SWITCH, &input, &output) == 0;
+    const bool switched =
+        XSExecuteCommand(XS_SYSTEM_COMPONENT_ID, XS_SYSTEM_CMD_LOG_SWITCH, &input, &output) == 0;
+    // callsig keeps a log of its own that only its own log switch opens; the frame's switch does
+    // not reach it. Its log goes beside the program's logs.
+    constexpr size_t kCallsigIndex = 2;
+    if (m_loaded.size() > kCallsigIndex) {
+        CXML callsigInput;
+        callsigInput.AddElem("log");
+        callsigInput.AddChildElem("log-switch", 1);
+        callsigInput.AddChildAttrib("path", GetLogDir().toLocal8Bit().constData());
+        callsigInput.AddChildAttrib("max-size", 5);
+        CXML callsigOutput;
+        if (XSExecuteCommand(m_loaded[kCallsigIndex], XS_SYSTEM_CMD_LOG_SWITCH, &callsigInput,
+                             &callsigOutput) != 0)
+            RCS_LOG(1, "VelkKit::VlkBraid::SetLogSwitch", "%s", "callsig log switch failed");
+    }
+    return switched;
 }
 
 bool VlkBraid::UnLoadCompts()

@@ -1,6 +1,6 @@
 // The main program's wrapper around the component-framework host: starts and stops the frame,
 // loads the six component libraries in their fixed order (stopping at the first failure), sends
-// the frame's log switch, and unloads what it loaded, last loaded first.
+// the frame's log switch (and callsig's), and unloads what it loaded, last loaded first.
 #pragma once
 
 #include <string>
@@ -31,6 +31,8 @@ public:
     // and returns true only when all six were loaded.
     bool LoadComponents();
     // Sends the log-switch command 65540 to the host's system component; true when it returns 0.
+    // When callsig is loaded, it gets its own log switch too (65540, its log "callsig.log" in the
+    // program's log folder); that command's result does not count.
     bool SetLogSwitch();
     // Unloads from the last loaded to the first with XSCMUnload(identifier, 1), stopping at the
     // first failure; empties the list in every case; true when at least one was unloaded.

@@ -325,6 +325,14 @@ private:
             ServeDownload(socket, c);
             return;
         }
+        if (c.request.method == "GET") {
+            for (const UploadServer::Page& page : m_owner->m_pages) {
+                if (page.path == path) {
+                    Answer(socket, c, 200, page.body, page.contentType);
+                    return;
+                }
+            }
+        }
         if (c.request.method != "POST") {
             Answer(socket, c, 404, "");
             return;
@@ -611,7 +619,8 @@ private:
         OnWritten(socket);
     }
 
-    void Answer(QTcpSocket* socket, Connection& c, int status, const QByteArray& body)
+    void Answer(QTcpSocket* socket, Connection& c, int status, const QByteArray& body,
+                const QByteArray& contentType = "text/xml;charset=UTF-8")
     {
         if (c.mode == kDone)
             return;
@@ -620,7 +629,7 @@ private:
         Record(c.request);
         c.mode = kDone;
         QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + " " + Reason(status) + "\r\n";
-        out += "Content-Type: text/xml;charset=UTF-8\r\nContent-Length: " + QByteArray::number(body.size()) +
+        out += "Content-Type: " + contentType + "\r\nContent-Length: " + QByteArray::number(body.size()) +
                "\r\nConnection: close\r\n\r\n" + body;
         socket->write(out);
         socket->disconnectFromHost();
@@ -669,6 +678,11 @@ QString UploadServer::BaseUrl() const
 void UploadServer::AddDocumentRoute(const DocumentRoute& route)
 {
     m_routes.push_back(route);
+}
+
+void UploadServer::AddPage(const QByteArray& path, const QByteArray& contentType, const QByteArray& body)
+{
+    m_pages.push_back(Page{path, contentType, body});
 }
 
 void UploadServer::DropNextUploadAfter(qint64 bytes)

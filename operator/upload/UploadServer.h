@@ -92,6 +92,9 @@ public:
 
     // Adds a module's paths; call before Start.
     void AddDocumentRoute(const DocumentRoute& route);
+    // A fixed page that a GET of `path` gets, without credentials (a query is ignored); call before
+    // Start.
+    void AddPage(const QByteArray& path, const QByteArray& contentType, const QByteArray& body);
 
     // The next byte upload is cut off (the connection dropped) after `bytes` body bytes were stored.
     void DropNextUploadAfter(qint64 bytes);
@@ -116,6 +119,13 @@ private:
     CredentialCheck m_check;
     QString m_storeDir;
     std::vector<DocumentRoute> m_routes;  // fixed once the server runs
+    struct Page
+    {
+        QByteArray path;
+        QByteArray contentType;
+        QByteArray body;
+    };
+    std::vector<Page> m_pages;  // fixed once the server runs
 
     // Shared with the server thread.
     mutable std::mutex m_lock;

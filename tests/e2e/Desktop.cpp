@@ -269,8 +269,9 @@ QString Operator::ConfigIni() const
                "[AASUrl]\nAASUrl=https://%1\n[Tls]\nCaFile=%2\n"
                "[Domain]\nXmppDomain=mirel.test\nGroupXmppDomain=@group.mirel.test\nZorvclientXmppDomain=@"
                "mirel.test/pc\nSipDomain=mirel.test\n"
-               "[PortalURL]\nPortalURL=https://%3/\n[LogConfig]\nLogLevel=9\n")
-        .arg(Value("auth"), Value("ca"), Value("portal"));
+               "[PortalURL]\nPortalURL=https://%3/\n[LogConfig]\nLogLevel=9\n"
+               "[MirelMiniHomepage]\nMirelMiniHomepage=http://%4/pweb/pweb4/index.do?uid=someone\n")
+        .arg(Value("auth"), Value("ca"), Value("portal"), Value("upload"));
 }
 
 // ---- a person -----------------------------------------------------------------------------------

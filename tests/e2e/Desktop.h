@@ -157,6 +157,8 @@ public:
     QString DataRoot() const;  // ~/Documents/Mirel/
     QString UserFolder() const { return DataRoot() + "Users/" + m_account + "/"; }
     QString Home() const { return m_home; }
+    // The program folder (bin/ with conf/config.ini), before the program starts.
+    QString ProgramFolder() const { return m_bin; }
     QString Logs() const;  // the trace logs, for failure messages
 
     Screen& ScreenOf() const { return m_screen; }

@@ -2,7 +2,9 @@
 // program's sound card a pair of WAV files (alice's microphone plays a tone). alice opens her chat
 // with bob, presses "发送录音", lets the recording bar count three seconds or a little more and sends the
 // clip with the bar's own send button; bob's open chat window shows the voice message, and its play sign
-// plays it on his speaker: the speaker file holds alice's tone.
+// plays it on his speaker: the speaker file holds alice's tone. When bob's machine has no sound
+// device, his click on the clip tells him so.
+#include "platform/audiodev/AudioStream.h"
 #include "tests/e2e/ChatSteps.h"
 #include "tests/e2e/ToneSound.h"
 #include "tests/e2e/TwoPeople.h"
@@ -49,6 +51,73 @@ protected:
                    qAbs(n.rect.top() - cancel.rect.top()) < 6 && n.rect.right() <= cancel.rect.left();
         });
     }
+    // Records a clip of three seconds or a little more in the chat window `chat` and sends it with
+    // the recording bar's own send button.
+    static void RecordAndSend(const Person& who, const Node& chat)
+    {
+        // alice starts a recording: the bar shows and counts the seconds ("n/60秒").
+        const Node record = InWindow(who, chat, e2e::Tip(U("发送录音")));
+        ASSERT_FALSE(record.role.isEmpty()) << e2e::Describe(who.Tree()).toStdString();
+        who.Raise(record);
+        e2e::input::Click(record.Centre());
+        // The count changes every second, and a reading of the windows may take longer than that on a
+        // busy machine: any count from 3 on will do.
+        const Node counted = InWindow(
+            who, chat,
+            [](const Node& n) {
+                return n.role == "label" && n.name.endsWith(U("/60秒")) &&
+                       n.name.section('/', 0, 0).toInt() >= 3;
+            },
+            30000);
+        ASSERT_FALSE(counted.role.isEmpty())
+            << e2e::Describe(who.Tree()).toStdString() << who.Logs().toStdString();
+        const Node send = BarSendButton(who, chat);
+        ASSERT_FALSE(send.role.isEmpty()) << e2e::Describe(who.Tree()).toStdString();
+        e2e::input::Click(send.Centre());
+        ASSERT_TRUE(mireltest::WaitFor(
+            [&] {
+                return !who.Showing([&](const Node& n) {
+                    return n.windowIndex == chat.windowIndex && n.role == "push button" &&
+                           n.name == U("取消");
+                });
+            },
+            10000 * e2e::Slowdown()))
+            << "the recording bar stayed open";
+    }
+    // Waits until the chat window `chat` shows a voice clip and clicks its play sign until `done`
+    // (which waits for what the click should bring): the clip plays once its download is stored,
+    // so a click that came too early is repeated.
+    static void ClickClip(const Person& who, const Node& chat, const std::function<bool()>& done)
+    {
+        const auto copy = e2e::WaitCopy(
+            who, chat, [](const QString&, const QString& html) { return html.contains("Broadcastplay_01"); },
+            30000);
+        ASSERT_TRUE(copy.second.contains("Broadcastplay_01"))
+            << copy.first.toStdString() << copy.second.toStdString();
+        const QImage play(QCoreApplication::applicationDirPath() +
+                          "/../Resources/Template/images/Broadcastplay_01.png");
+        ASSERT_FALSE(play.isNull());
+        // The copy left the whole view selected, which hides the sign: a click on the view's empty
+        // foot, just over the tool row, clears the selection.
+        const Node tools = InWindow(who, chat, e2e::Tip(U("发送表情")));
+        ASSERT_FALSE(tools.role.isEmpty()) << e2e::Describe(who.Tree()).toStdString();
+        who.Raise(tools);
+        e2e::input::Click(QPoint(chat.rect.x() + 200, tools.rect.top() - 20));
+        bool happened = false;
+        for (int attempt = 0; attempt < 4 && !happened; ++attempt) {
+            QPoint at(-1, -1);
+            ASSERT_TRUE(mireltest::WaitFor(
+                [&] {
+                    who.Raise(chat);
+                    at = e2e::FindPicture(who.ScreenOf().Grab(chat.rect), play);
+                    return at.x() >= 0;
+                },
+                10000 * e2e::Slowdown()))
+                << "no play sign in the chat window";
+            e2e::input::Click(chat.rect.topLeft() + at + QPoint(play.width() / 2, play.height() / 2));
+            happened = done();
+        }
+    }
 };
 
 TEST_F(VoiceMessage, ARecordedClipReachesTheFriendAndPlaysOnHisSpeaker)
@@ -60,32 +129,7 @@ TEST_F(VoiceMessage, ARecordedClipReachesTheFriendAndPlaysOnHisSpeaker)
     const Node chat = OpenChat(*alice, "Bob");
     ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
 
-    // alice starts a recording: the bar shows and counts the seconds ("n/60秒").
-    const Node record = InWindow(*alice, chat, e2e::Tip(U("发送录音")));
-    ASSERT_FALSE(record.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
-    alice->Raise(record);
-    e2e::input::Click(record.Centre());
-    // The count changes every second, and a reading of the windows may take longer than that on a
-    // busy machine: any count from 3 on will do.
-    const Node counted = InWindow(
-        *alice, chat,
-        [](const Node& n) {
-            return n.role == "label" && n.name.endsWith(U("/60秒")) && n.name.section('/', 0, 0).toInt() >= 3;
-        },
-        30000);
-    ASSERT_FALSE(counted.role.isEmpty())
-        << e2e::Describe(alice->Tree()).toStdString() << alice->Logs().toStdString();
-    const Node send = BarSendButton(*alice, chat);
-    ASSERT_FALSE(send.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
-    e2e::input::Click(send.Centre());
-    ASSERT_TRUE(mireltest::WaitFor(
-        [&] {
-            return !alice->Showing([&](const Node& n) {
-                return n.windowIndex == chat.windowIndex && n.role == "push button" && n.name == U("取消");
-            });
-        },
-        10000 * e2e::Slowdown()))
-        << "the recording bar stayed open";
+    ASSERT_NO_FATAL_FAILURE(RecordAndSend(*alice, chat));
 
     // The clip on alice's disk: an AMR file of about three seconds (written out as the recording
     // stops).
@@ -103,40 +147,37 @@ TEST_F(VoiceMessage, ARecordedClipReachesTheFriendAndPlaysOnHisSpeaker)
         EXPECT_TRUE(file.read(6) == "#!AMR\n");
     }
 
-    // bob's window shows a voice message (the play sign of a clip in the view).
-    const auto his = e2e::WaitCopy(
-        *bob, bobChat, [](const QString&, const QString& html) { return html.contains("Broadcastplay_01"); },
-        30000);
-    ASSERT_TRUE(his.second.contains("Broadcastplay_01"))
-        << his.first.toStdString() << his.second.toStdString();
-
-    // bob clicks the play sign; his speaker plays alice's tone. The clip plays once its download is
-    // stored, so a click that came too early is repeated.
-    const QImage play(QCoreApplication::applicationDirPath() +
-                      "/../Resources/Template/images/Broadcastplay_01.png");
-    ASSERT_FALSE(play.isNull());
-    // The copy left the whole view selected, which hides the sign: a click on the view's empty
-    // foot, just over the tool row, clears the selection.
-    const Node tools = InWindow(*bob, bobChat, e2e::Tip(U("发送表情")));
-    ASSERT_FALSE(tools.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
-    bob->Raise(tools);
-    e2e::input::Click(QPoint(bobChat.rect.x() + 200, tools.rect.top() - 20));
+    // bob clicks the play sign; his speaker plays alice's tone.
     bool heard = false;
-    for (int attempt = 0; attempt < 4 && !heard; ++attempt) {
-        QPoint at(-1, -1);
-        ASSERT_TRUE(mireltest::WaitFor(
-            [&] {
-                bob->Raise(bobChat);
-                at = e2e::FindPicture(bob->ScreenOf().Grab(bobChat.rect), play);
-                return at.x() >= 0;
-            },
-            10000 * e2e::Slowdown()))
-            << "no play sign in bob's chat window";
-        e2e::input::Click(bobChat.rect.topLeft() + at + QPoint(play.width() / 2, play.height() / 2));
-        heard = mireltest::WaitFor([&] { return e2e::HeardBlocks(*bob, kAliceTone) >= 10; },
-                                   10000 * e2e::Slowdown());
-    }
+    ASSERT_NO_FATAL_FAILURE(ClickClip(*bob, bobChat, [&] {
+        return heard = mireltest::WaitFor([&] { return e2e::HeardBlocks(*bob, kAliceTone) >= 10; },
+                                          10000 * e2e::Slowdown());
+    }));
     EXPECT_TRUE(heard) << "bob's speaker did not play alice's clip\n" << bob->Logs().toStdString();
+}
+
+// bob's machine has no sound device: when he clicks alice's clip he is told so, once.
+TEST_F(VoiceMessage, WithoutASoundOutputTheFriendIsToldAsHeClicksTheClip)
+{
+    std::unique_ptr<audiodev::StreamBackend> backend = audiodev::createStreamBackend("portaudio");
+    if (backend->initialize() && !backend->devices().empty())
+        GTEST_SKIP() << "this machine has a sound device";
+    ASSERT_NO_FATAL_FAILURE(e2e::StartWithTone(*alice, 0, kAliceTone));
+    qunsetenv("MIREL_AUDIO_DEVICE");
+    ASSERT_TRUE(bob->Start()) << bob->Error().toStdString();
+    bob->Arrange(1);
+    ASSERT_TRUE(bob->LogIn()) << bob->Error().toStdString();
+    const Node bobChat = OpenChat(*bob, "Alice");
+    ASSERT_FALSE(bobChat.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+    const Node chat = OpenChat(*alice, "Bob");
+    ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    ASSERT_NO_FATAL_FAILURE(RecordAndSend(*alice, chat));
+    const auto told = [&](int ms) {
+        return !bob->WaitNode([](const Node& n) { return n.name == U("请检测您的音频设备是否可用！"); }, ms)
+                    .role.isEmpty();
+    };
+    ASSERT_NO_FATAL_FAILURE(ClickClip(*bob, bobChat, [&] { return told(10000); }));
+    EXPECT_TRUE(told(1000)) << e2e::Describe(bob->Tree()).toStdString() << bob->Logs().toStdString();
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // confirms the notice; the updater ends the running copies of this installation (a copy of the
 // binary in another folder runs on), downloads the installer the operator offers with its
 // signature, and on the download page's "下一步" starts the installer only when the signature holds.
+// Started by hand for a check the user asked for, against a version server that does not answer,
+// the updater says that the check failed.
 //
 // This process is the subreaper of what it starts, so the updater, orphaned when the copy that
 // started it ends, becomes its child and its exit status can be read.
@@ -336,6 +338,37 @@ TEST_F(UpgradeProgram, TamperedInstallerIsNeverStarted)
     mireltest::WaitFor([] { return false; }, 2000);
     EXPECT_FALSE(QFile::exists(Marker()));
     EXPECT_TRUE(Log().contains("signature")) << Log().constData();
+}
+
+// A check the user asked for ("软件升级" passes "manual") whose version server does not answer: the
+// updater says that the check failed, in a box titled "提示", and ends with 0 once it is closed.
+TEST_F(UpgradeProgram, AManualCheckWithoutAnAnswerShowsItsFailure)
+{
+    const QString folder = root.filePath("alone/upgrade");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(mireltest::BinaryPath("bin/upgrade/upgrade"), folder + "/upgrade"));
+    updaterFolder = folder;
+    const QByteArray program = QFile::encodeName(folder + "/upgrade");
+    const QByteArray runtime = QFile::encodeName(root.filePath("run"));
+    const pid_t updater = fork();
+    if (updater == 0) {
+        setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
+        unsetenv("QT_QPA_PLATFORM");
+        // Nobody listens on port 1 of this machine.
+        execl(program.constData(), program.constData(), "-a:server_type:TEVLO_OMNI", "-a:check_time:30",
+              "-a:local_version:2.0.1",
+              "-a:server_url:\"http://127.0.0.1:1/OUS/webService/checkVersion.action\"",
+              "-a:upgrade_style:manual", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(updater, 0);
+    running.insert(updater);
+    const QString box = Window(updater, QStringLiteral("提示"), 30000);
+    ASSERT_FALSE(box.isEmpty()) << "no box\n" << Log().constData();
+    EXPECT_TRUE(StillRuns(updater)) << "the box waits for the user";
+    EXPECT_EQ(Press(updater, QStringLiteral("提示"), QString()), "-") << Log().constData();
+    EXPECT_EQ(WaitEnd(updater), 0);
+    EXPECT_TRUE(Log().contains("版本检测失败")) << Log().constData();
 }
 
 }  // namespace

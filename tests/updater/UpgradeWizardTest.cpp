@@ -1,12 +1,15 @@
+#include "updater/wizard/UpgradeApp.h"
 #include "updater/wizard/UpgradeWizard.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 
@@ -208,3 +211,40 @@ TEST(UpgradeWizard, TipShowsOnlyWhenTheCheckTakesLongerThanItsDelay)
             EXPECT_FALSE(widget->objectName() == "tipDialog" && widget->isVisible());
     }
 }
+
+namespace {
+
+TEST(UpgradeApp, AManualCheckWithoutAnAnswerSaysSoAndAStartUpCheckStaysSilent)
+{
+    // Whatever box the run shows is read and closed.
+    QStringList shown;
+    QTimer reader;
+    QObject::connect(&reader, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown << box->text();
+            box->accept();
+        }
+    });
+    reader.start(20);
+    const struct
+    {
+        const char* style;
+        QStringList boxes;
+    } cases[] = {
+        {"-a:upgrade_style:manual", {QStringLiteral("检测升级失败，请检查您的网络连接后再试！")}},
+        {"-a:upgrade_style:auto", {}},
+    };
+    for (const auto& c : cases) {
+        shown.clear();
+        // Nobody listens on port 1 of this machine: the check gets no answer.
+        std::string url = "-a:server_url:\"http://127.0.0.1:1/OUS/webService/checkVersion.action\"";
+        std::string version = "-a:local_version:2.0.1";
+        std::string style = c.style;
+        std::string name = "upgrade";
+        char* argv[] = {&name[0], &url[0], &version[0], &style[0]};
+        EXPECT_EQ(GetUpgradeApp().Run(4, argv), 0) << c.style;
+        EXPECT_EQ(shown, c.boxes) << c.style;
+    }
+}
+
+}  // namespace

@@ -34,6 +34,7 @@
 #include "client/UI/Widget/LinkmanCarItem.h"
 #include "client/UI/Widget/LinkmanItemGroup.h"
 #include "client/app/StartupOptions.h"
+#include "client/core/DirectoryLayout.h"
 #include "client/core/desktop/KovFileDialog.h"
 
 #include <QtCore/QCoreApplication>
@@ -587,6 +588,42 @@ std::vector<Shot> Shots()
              return std::unique_ptr<QWidget>(std::move(w));
          }},
         {"about", [] { return std::unique_ptr<QWidget>(new KOVXU::AboutMirelDlg(nullptr)); }},
+        // What the user is told as he reaches for a device that is not there, or for the mini
+        // portal without its program, and the update item's tip for a check without an answer.
+        {"no-sound-device",
+         [] {
+             auto box = std::make_unique<KOVXU::XMessageBox>(nullptr);
+             box->setTitle("提示");
+             box->setText("请检测您的音频设备是否可用！");
+             box->setSingleButton();
+             box->setIconType(2);
+             return std::unique_ptr<QWidget>(std::move(box));
+         }},
+        {"no-video-device",
+         [] {
+             auto box = std::make_unique<KOVXU::XMessageBox>(nullptr);
+             box->setTitle("提示");
+             box->setText("请检测您的视频设备是否可用！");
+             box->setSingleButton();
+             box->setIconType(2);
+             return std::unique_ptr<QWidget>(std::move(box));
+         }},
+        {"mini-portal-missing",
+         [] {
+             auto box = std::make_unique<KOVXU::XMessageBox>(nullptr);
+             box->setTitle("提示");
+             box->setText("无法打开微门户：没有找到 Mirel 的微门户程序，请重新安装 Mirel 后再试！");
+             box->setSingleButton();
+             box->setIconType(2);
+             return std::unique_ptr<QWidget>(std::move(box));
+         }},
+        {"update-check-failed",
+         [] {
+             auto tip = std::make_unique<KOVXU::TipDlg>(nullptr);
+             tip->setTipInfo("在线升级", QString(), "检测升级失败，请检查您的网络连接后再试！", 2);
+             tip->setCancelButtonHidden(true);
+             return std::unique_ptr<QWidget>(std::move(tip));
+         }},
         {"new-mail",
          [] {
              auto popup = std::make_unique<KOVXU::NewEmailTipsDlg>(nullptr);
@@ -698,6 +735,8 @@ int main(int argc, char** argv)
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The version the build stamped into this program, as the about box shows it.
+    QCoreApplication::setApplicationVersion(GetProgramVersion());
     QApplication app(argc, argv);
     InstallQtTranslations();
     const QString output = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();

@@ -1,12 +1,15 @@
 // mirel_upgrade_screenshots: the updater's windows rendered offscreen with its skin, one PNG per
 // window, beside the other screenshot programs' pictures (scripts/screenshots runs it): the tip,
-// both wizard pages and a forced update whose download failed.
+// both wizard pages, a forced update whose download failed, and the two boxes of a check the user
+// asked for (the latest version, a check without an answer).
+#include "updater/wizard/UpgradeApp.h"
 #include "updater/wizard/UpgradeWizard.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
 #include <cstdio>
@@ -73,5 +76,11 @@ int main(int argc, char** argv)
     failed.show();
     failed.WizardButton(CWizard::kNext)->click();
     ok &= Save(failed, folder, "upgrade_forced_failed");
+    QMessageBox latest;
+    SetUpCheckResultBox(latest, false);
+    ok &= Save(latest, folder, "upgrade_latest_box");
+    QMessageBox checkFailed;
+    SetUpCheckResultBox(checkFailed, true);
+    ok &= Save(checkFailed, folder, "upgrade_check_failed_box");
     return ok ? 0 : 1;
 }

@@ -28,6 +28,15 @@ std::string SettingPath(const QSettings& settings, const char* key)
 
 }  // namespace
 
+void SetUpCheckResultBox(QMessageBox& box, bool failed)
+{
+    box.setWindowTitle(QStringLiteral("提示"));
+    box.setIcon(failed ? QMessageBox::Warning : QMessageBox::NoIcon);
+    box.setText(failed ? QStringLiteral("检测升级失败，请检查您的网络连接后再试！")
+                       : QStringLiteral("您的 Mirel 已经是最新版本，感谢您的支持！"));
+    box.setStandardButtons(QMessageBox::Ok);
+}
+
 CVlkUpgradeApp& GetUpgradeApp()
 {
     static CVlkUpgradeApp app;
@@ -88,8 +97,16 @@ int CVlkUpgradeApp::Run(int argc, char** argv)
     }
     if (result == COUC::kLatest && m_cmdLine.UpgradeStyle() == 1) {
         UPGRADE_LOG(2, "%s", "2");
-        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("提示"),
-                        QStringLiteral("您的 Mirel 已经是最新版本，感谢您的支持！"), QMessageBox::Ok);
+        QMessageBox box;
+        SetUpCheckResultBox(box, false);
+        box.exec();
+    }
+    // A check the user asked for that found out nothing (no server, no answer, an answer without
+    // a status it knows) is told as a failure; at start-up it stays silent.
+    if (result == COUC::kNothing && m_cmdLine.UpgradeStyle() == 1) {
+        UPGRADE_LOG(1, "%s", "版本检测失败");
+        QMessageBox box;
+        SetUpCheckResultBox(box, true);
         box.exec();
     }
     return 0;

@@ -1,5 +1,6 @@
 // The updater's controller: the one-instance guard per program path, the logs, the skin, the
-// command line, the version check with its tip, then the wizard or the latest-version message.
+// command line, the version check with its tip, then the wizard or, for a check the user asked
+// for, the latest-version message or the message that the check failed.
 // Its settings sit in "upgrade.ini" beside the program: [Signature] PublicKey (the PEM file of
 // the key that signs installers; no key is built in) and [Tls] CaFile (extra trust for https).
 #pragma once
@@ -37,3 +38,8 @@ private:
 };
 
 CVlkUpgradeApp& GetUpgradeApp();
+
+class QMessageBox;
+// Gives `box` the caption, picture, text and button of a check's result the user asked for: the
+// latest version, or (`failed`) a check that got no usable answer.
+void SetUpCheckResultBox(QMessageBox& box, bool failed);

@@ -116,8 +116,15 @@ void KovChatDlg::onClickedLinkUrl_toPalyAudio(const QString& scheme, const QStri
     file = WithoutFileScheme(file);
     setProperty("aTagID", anchor);
     int code = 0;
-    if (!Media()->CheckPlayConflict(code))
-        return;
+    // No sound output device: the clip plays all the same (the play engine plays it into its
+    // silent output, the view shows its progress), and a user who clicked it to play is told why
+    // he hears nothing. Automatic plays (a timer's, or an arrival's) tell nobody.
+    const bool noOutput = !Media()->CheckPlayConflict(code);
+    if (noOutput) {
+        const int playing = Media()->PlayingType();
+        code = playing == 2 ? 1 : playing == 3 ? 2 : 0;
+    }
+    const bool clicked = sender() && !qobject_cast<QTimer*>(sender());
     if (code == 1 || code == 2) {
         m_bAutoPlayEnabled = false;
         if (code == 2) {
@@ -136,6 +143,8 @@ void KovChatDlg::onClickedLinkUrl_toPalyAudio(const QString& scheme, const QStri
         if (property("aTagID").toString() == property("old_aTagID").toString())
             return;
     }
+    if (noOutput && clicked)
+        Media()->ShowMessage(this, MediaText("提示"), MediaText("请检测您的音频设备是否可用！"), 2);
     Media()->PlayAudio(file);
     m_strPlayingAudio = file;
     if (!anchor.isEmpty()) {

@@ -112,6 +112,11 @@ const TabPage kTabs[] = {
 };
 
 const char* const kOfflineTipStart = "您已经处于离线状态，";
+// The mini portal button's message when the companion program cannot be started.
+const char* const kMiniPortalMissing =
+    "无法打开微门户：没有找到 Mirel 的微门户程序，请重新安装 Mirel 后再试！";
+// The update item's tip when the program's own version check got no answer.
+const char* const kUpgradeCheckFailed = "检测升级失败，请检查您的网络连接后再试！";
 
 }  // namespace
 
@@ -525,9 +530,14 @@ void KovMainWindow::onMBottomSysMenuTriggered(QAction* a)
     } else if (a == actionSysSetting) {
         on_bottomButtonGroup_clicked(4);
     } else if (a == actionOnlineUpdate) {
-        if (PanelSession().StartUpgradeProgram(0))
+        bool checkFailed = false;
+        // A check that got no answer found out nothing: it is told as a failure, never as the
+        // latest version.
+        if (PanelSession().StartUpgradeProgram(0, &checkFailed))
             TipDlg::showTip(this, QStringLiteral("在线升级"), QString(),
-                            QStringLiteral("您的 Mirel 已经是最新版本，感谢您的支持！"), 0, false);
+                            checkFailed ? QString::fromUtf8(kUpgradeCheckFailed)
+                                        : QStringLiteral("您的 Mirel 已经是最新版本，感谢您的支持！"),
+                            checkFailed ? 2 : 0, false);
     } else if (a == actionAboutMirel) {
         if (!aboutMirelDlg) {
             aboutMirelDlg = new AboutMirelDlg(nullptr);
@@ -781,8 +791,18 @@ void KovMainWindow::slotOpenMiniWeb()
 void KovMainWindow::onMiniGateClicked()
 {
     const QUrl portal = PanelWebUrl(GetMirelMiniHomepage());
-    if (portal.isEmpty() || !OpenMiniWindow(portal.toString()))
-        RCS_LOG(1, "KOVXU::KovMainWindow::onMiniGateClicked", "%s", "mini portal not opened");
+    if (portal.isEmpty()) {
+        RCS_LOG(1, "KOVXU::KovMainWindow::onMiniGateClicked", "%s", "no mini portal address");
+        return;
+    }
+    if (OpenMiniWindow(portal.toString()))
+        return;
+    RCS_LOG(1, "KOVXU::KovMainWindow::onMiniGateClicked", "%s", "mini portal not opened");
+    // The companion program is missing or not this installation's own: a user who pressed the
+    // button learns that nothing will open; the portal opened after a login (the timer's) stays
+    // silent.
+    if (!qobject_cast<QTimer*>(sender()))
+        XMessageBox::showMessage(this, QStringLiteral("提示"), QString::fromUtf8(kMiniPortalMissing), 2);
 }
 
 void KovMainWindow::on_regNewIdButton_clicked()

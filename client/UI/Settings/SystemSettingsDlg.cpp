@@ -19,10 +19,12 @@
 #include <QtGui/QDesktopServices>
 #include <QtGui/QTextCursor>
 #include <QtMultimedia/QSoundEffect>
+#include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
 
@@ -34,6 +36,41 @@ SystemSettingsDlg* s_pSystemSettingsDlg = nullptr;
 
 const char kOfflineIcon[] = "../resources/skins_1/icon/searchIcon.png";
 const int kAutoReplyLimit = 100;
+
+// Makes a click into a time field select the part (hours or minutes) it lands in, so that typed
+// digits replace that part: left alone, a click leaves the cursor in a part that is already full,
+// and the field refuses every digit typed there (only the arrows would change it).
+class SelectPartOnClick : public QObject
+{
+public:
+    explicit SelectPartOnClick(QDateTimeEdit* edit) : QObject(edit), m_edit(edit) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            QDateTimeEdit* edit = m_edit;
+            // After the line edit has placed its cursor, which names the part.
+            QTimer::singleShot(0, edit, [edit] {
+                if (edit->hasFocus())
+                    edit->setSelectedSection(edit->currentSection());
+            });
+        }
+        return false;
+    }
+
+private:
+    QDateTimeEdit* m_edit;
+};
+
+// On the field's text and on its frame around it (a click into the frame's padding lands there).
+void SelectPartsOnClick(QDateTimeEdit* edit)
+{
+    auto* selector = new SelectPartOnClick(edit);
+    edit->installEventFilter(selector);
+    if (QLineEdit* line = edit->findChild<QLineEdit*>())
+        line->installEventFilter(selector);
+}
 
 }  // namespace
 
@@ -136,6 +173,8 @@ void SystemSettingsDlg::initWidgets()
     toolBox->setCurrentIndex(0);
     timeEditFrom->setEnabled(false);
     timeEditTo->setEnabled(false);
+    SelectPartsOnClick(timeEditFrom);
+    SelectPartsOnClick(timeEditTo);
     m_strFriendMsgSound = QStringLiteral("../Resources/Audio/friendmsg.wav");
     m_strGroupMsgSound = QStringLiteral("../Resources/Audio/groupmsg.wav");
     m_strFriendOnlineSound = QStringLiteral("../Resources/Audio/friendonline.wav");

@@ -11,6 +11,8 @@
 #include "platform/httpkit/OutputStream.h"
 #include "platform/win/Process.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
 #include <QtCore/QUrl>
 
 #include <signal.h>
@@ -61,7 +63,14 @@ void RestoreTerminationSignals(const struct sigaction (&previous)[3])
 // its normal end would: nothing has been set up that needs taking down.
 void WaitForUpdater(win::Process& updater, const std::string& program, const struct sigaction (&previous)[3])
 {
-    while (!updater.Wait(50) && g_terminationDuringWait == 0) {
+    // On the GUI thread of a running application (the update item) the windows go on painting
+    // and the timers and sockets are served while the updater runs; the user's input is held
+    // until it has ended. At start-up there is no application object yet: a plain wait.
+    QCoreApplication* app = QCoreApplication::instance();
+    const bool serveEvents = app && QThread::currentThread() == app->thread();
+    while (!updater.Wait(serveEvents ? 10 : 50) && g_terminationDuringWait == 0) {
+        if (serveEvents)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 40);
     }
     RestoreTerminationSignals(previous);
     const int signalNumber = g_terminationDuringWait;
@@ -88,12 +97,16 @@ QStringList BuildUpgradeArguments(int style)
             style == 1 ? QStringLiteral("-a:upgrade_style:auto") : QStringLiteral("-a:upgrade_style:manual")};
 }
 
-bool StartUpgradeProgram(int style)
+bool StartUpgradeProgram(int style, bool* checkFailed)
 {
+    if (checkFailed)
+        *checkFailed = false;
     const std::string program = (GetProgramDir() + "upgrade/upgrade").toLocal8Bit().toStdString();
     if (access(program.c_str(), F_OK) != 0) {
         RCS_LOG(2, "StartUpgradeProgram", "no updater at %s", program.c_str());
-        SendVersionCheck();
+        const bool answered = SendVersionCheck();
+        if (checkFailed)
+            *checkFailed = !answered;
         return true;
     }
     std::vector<std::string> arguments;
@@ -129,7 +142,7 @@ QString GetVersionServer()
     return ReadConfigString(QStringLiteral("VersionServer"), QStringLiteral("VersionServer"), host).trimmed();
 }
 
-void SendVersionCheck()
+bool SendVersionCheck()
 {
     try {
         // The setting names a host and maybe a port, nothing else: anything that would change the
@@ -139,7 +152,7 @@ void SendVersionCheck()
             !(url.path().isEmpty() || url.path() == QLatin1String("/")) || url.hasQuery() ||
             url.hasFragment()) {
             RCS_LOG(0, "SendVersionCheck", "%s", "the version server setting is not a host");
-            return;
+            return false;
         }
         url.setPort(url.port(kVersionServerPort));
         url.setPath(QString::fromLatin1(kCheckPath));
@@ -151,13 +164,15 @@ void SendVersionCheck()
         if (connection.Open(url.toString(QUrl::FullyEncoded).toStdString(), httpkit::HttpConnection::kPost) !=
             0) {
             RCS_LOG(0, "SendVersionCheck", "%s", "cannot open the request");
-            return;
+            return false;
         }
         const QByteArray body = VersionCheckBody();
         httpkit::StringOutputStream answer;
         const int status = connection.Request(body.constData(), static_cast<size_t>(body.size()), answer);
         RCS_LOG(2, "SendVersionCheck", "version check answered %d", status);
+        return status >= 200 && status < 300;
     } catch (const std::exception&) {
         RCS_LOG(0, "SendVersionCheck", "%s", "the version check failed");
     }
+    return false;
 }

@@ -20,8 +20,11 @@ QStringList BuildUpgradeArguments(int style);
 // SIGHUP: the updater ends the running clients so). Such a signal goes on to the program's own
 // handler; without one (the wait at start-up) the program ends with exit code 0. False
 // afterwards, and false when the updater cannot be started. When the updater program does not exist,
-// sends the version check (SendVersionCheck) and returns true.
-bool StartUpgradeProgram(int style);
+// sends the version check (SendVersionCheck) and returns true; `checkFailed`, when given, then
+// tells whether that check got no answer (the caller must not call it the latest version).
+// Called on the GUI thread while the application object exists (the update item), the wait keeps
+// the windows painted and the program's timers and sockets served; input waits until it ends.
+bool StartUpgradeProgram(int style, bool* checkFailed = nullptr);
 
 // The body of the program's own version check: the declaration and a "root" element with the
 // rules DeviceName "PC", OSVersion "Windows" and Version "2.0.1\"", no blanks between elements.
@@ -33,6 +36,7 @@ QByteArray VersionCheckBody();
 QString GetVersionServer();
 
 // POSTs VersionCheckBody over HTTP/1.1 to "/OUS/webService/checkVersion.action" on the version
-// server, through the system's proxy configuration, without extra headers. The answer is not read;
-// every failure is ignored (an exchange that gets no answer ends after 30 seconds).
-void SendVersionCheck();
+// server, through the system's proxy configuration, without extra headers. The answer's body is
+// not read (an exchange that gets no answer ends after 30 seconds); true when the server answered
+// with a 2xx status, false for no answer, another status or a setting that names no host.
+bool SendVersionCheck();

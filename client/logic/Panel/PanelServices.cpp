@@ -39,7 +39,7 @@ QString DefaultPanelServices::GetUserString(const QString& key, const QString& c
     return settings->GetStringValue(key, settings->GetConfigString(key, configDefault), 1);
 }
 
-bool DefaultPanelServices::StartUpgradeProgram(int style)
+bool DefaultPanelServices::StartUpgradeProgram(int style, bool* checkFailed)
 {
-    return ::StartUpgradeProgram(style);
+    return ::StartUpgradeProgram(style, checkFailed);
 }

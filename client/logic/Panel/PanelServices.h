@@ -70,8 +70,9 @@ public:
     // A user setting's text, with the configuration file's value (else configDefault) as default.
     virtual QString GetUserString(const QString& key, const QString& configDefault) = 0;
 
-    // Runs the updater and waits for it; true only when the updater program is missing.
-    virtual bool StartUpgradeProgram(int style) = 0;
+    // Runs the updater and waits for it; true only when the updater program is missing, and then
+    // checkFailed tells whether the program's own check got no answer.
+    virtual bool StartUpgradeProgram(int style, bool* checkFailed) = 0;
 
 signals:
     void SigGetSysAppInfoResult(bool ok, const QString& message, const AppInfoMap& apps, int type);
@@ -120,5 +121,5 @@ public:
     bool IsUrlDownloading(const QString&, const QString&) override { return false; }
     QString GetMsgMultiMediaFilePath(const CMultiMediaInfo& media) override;
     QString GetUserString(const QString& key, const QString& configDefault) override;
-    bool StartUpgradeProgram(int style) override;
+    bool StartUpgradeProgram(int style, bool* checkFailed) override;
 };

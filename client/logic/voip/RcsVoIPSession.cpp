@@ -405,6 +405,20 @@ void RcsVoIPSession::RegistedProc()
         SESSION_LOG(1, "尚不支持的角色类型，role = %d", m_role);
 }
 
+void RcsVoIPSession::StackFailedProc()
+{
+    // A callee answers its peer as after any failed registration (an error reply); a caller has
+    // nothing to call over and ends now, as a failed call.
+    if (m_role != kCaller) {
+        RegistedProc();
+        return;
+    }
+    if (GetState() != kNegotiating)
+        return;
+    SetErrCode("sip-stack");
+    ChangeIf([](int s) { return s == kNegotiating; }, kNeedToBeClosed);
+}
+
 void RcsVoIPSession::NtfInitialProc(CXML* document)
 {
     std::string code;

@@ -61,6 +61,7 @@ public:
     void InformNewProc(const std::string& negoId, const std::string& peerRegistrar) override;
     void NtfInitialProc(CXML* document) override;
     void RegistedProc() override;
+    void StackFailedProc() override;
     void NtfAlertingProc(CXML* document) override;
     void NtfRingingProc(CXML* document) override;
     void NtfTalkingProc(CXML* document) override;

@@ -21,6 +21,9 @@ public:
     virtual ~RcsVoIPSessionBase() = default;
     // The registration the session waited for has finished (successfully or not).
     virtual void RegistedProc() = 0;
+    // The registration the session waited for could not even be sent: the SIP stack could not be
+    // configured. By default the same as a finished registration.
+    virtual void StackFailedProc() { RegistedProc(); }
     // Asks the session to close; it finishes on its own thread.
     virtual void CloseProc() = 0;
     // Called every second with the client's millisecond tick.

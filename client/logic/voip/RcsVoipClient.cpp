@@ -478,6 +478,16 @@ void RcsVoipClient::OnNeedToReg()
         VOIP_LOG(2, "%s", "目标服务器与当前服务器不一致，需要初始化协议栈。");
         if (!InitStack()) {
             VOIP_LOG(0, "%s", "初始化协议栈失败");
+            // Nothing can go out on a stack that is not configured: the attempt ends here as a
+            // failed one, the waiting calls fail at once instead of waiting out their time-out,
+            // and the next attempt configures the stack again.
+            {
+                std::lock_guard<std::mutex> guard(m_textLock);
+                m_currentRegistrar.clear();
+            }
+            SetRegistered(false);
+            m_stackFailed = true;
+            SetState(kRegFinished);
             return;
         }
     }
@@ -537,7 +547,7 @@ bool RcsVoipClient::InitStack()
     {
         CXML in;
         CXML out;
-        if (XSExecuteCommand(kCallsigId, 1, &in, &out) != 0)
+        if (XSExecuteCommand(kCallsigId, 1, &in, &out) != 0 || !RegResultOk(out, "/sipwire/ret"))
             return false;
     }
     // The logged copy carries neither the password nor the AKA values.
@@ -568,7 +578,9 @@ bool RcsVoipClient::InitStack()
     CXML out;
     VOIP_LOG(2, "准备发送 VELK_COM_SIPSTACK_ID::VELK_SIPSTACK_CMD_CONFIG 命令，请求内容为：%s",
              build(false).GetDoc().c_str());
-    if (XSExecuteCommand(kCallsigId, 2, &in, &out) != 0) {
+    // callsig answers the command itself with 0 whatever the configuration gave; its outcome (a
+    // socket that could not be bound, a route refused) is the "ret" of the answer.
+    if (XSExecuteCommand(kCallsigId, 2, &in, &out) != 0 || !RegResultOk(out, "/sipwire/ret")) {
         VOIP_LOG(0, "配置 SIP 协议栈失败，返回内容为：%s", out.GetDoc().c_str());
         return false;
     }
@@ -637,8 +649,13 @@ void RcsVoipClient::OnRegFinishedProc()
         SetState(kRunning);
     }
     RMutexGuard guard(&m_sessionsLock);
+    const bool stackFailed = m_stackFailed.exchange(false);
     for (RcsVoIPSessionBase* session : m_sessions) {
-        if (session)
+        if (!session)
+            continue;
+        if (stackFailed)
+            session->StackFailedProc();
+        else
             session->RegistedProc();
     }
 }

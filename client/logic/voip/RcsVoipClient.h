@@ -172,6 +172,8 @@ public:
     void SetStopTimeoutMs(unsigned int ms) { m_stopTimeoutMs = ms; }
     void SetRegisterDelayMs(unsigned int ms) { m_regDelayMs = ms; }
     void SetCloseWaitMs(unsigned int ms) { m_closeWaitMs = ms; }
+    // Runs on the caller's thread once NewCall has handed the session (its id given) to its thread.
+    void SetAfterCallStarted(std::function<void(int)> hook) { m_afterCallStarted = std::move(hook); }
     bool IsRefreshRunning() const { return m_refreshTimer.IsRunning(); }
 
 private:
@@ -202,6 +204,8 @@ private:
     std::condition_variable m_stateChanged;
     int m_state = kNotStarted;
     std::atomic<bool> m_registered{false};
+    // The last registration attempt ended because the SIP stack could not be configured.
+    std::atomic<bool> m_stackFailed{false};
 
     std::mutex m_textLock;  // the registrar texts and the registration id
     std::string m_currentRegistrar;
@@ -230,6 +234,7 @@ private:
     unsigned int m_stopTimeoutMs = 30000;
     unsigned int m_regDelayMs = 750;
     unsigned int m_closeWaitMs = 5000;
+    std::function<void(int)> m_afterCallStarted;
 
     // Under m_earlyLock, which a handler holds across its lookup and the keeping.
     void KeepEarly(const std::string& key, int notifyId, CXML* document);

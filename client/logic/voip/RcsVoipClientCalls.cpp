@@ -173,12 +173,16 @@ int RcsVoipClient::NewCall(const std::string& peer)
             CALLS_LOG(1, "%s", "当前存在另一路本端作为被叫的通话，但是尚未开始呼叫");
             m_activeSession->SetErrCode("invalid");
         }
+        // Set with the active session and before the session's thread runs: a session that closes
+        // at once (an early error answer) clears both under this lock, and no flag outlives it.
         m_activeSession = session;
+        m_inCall = true;
     }
     m_sessions.push_back(session);
     session->Init();
     session->CallNew();
-    m_inCall = true;
+    if (m_afterCallStarted)
+        m_afterCallStarted(session->GetId());
     return session->GetId();
 }
 

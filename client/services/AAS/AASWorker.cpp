@@ -11,6 +11,7 @@
 #include "client/services/AAS/struGetUnReadEmail.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -64,8 +65,10 @@ int AASWorker::OnMessage(MessageItem* item)
     MsgHeaderFromByteStream(item->pData, item->iLength, &header);
     const qint32 msgId = static_cast<qint32>(header.msgId);
     const qint32 seqId = static_cast<qint32>(header.seqId);
-    // Into the program's message log, not onto the terminal.
-    RCS_LOG(2, "AASWorker::OnMessage", "AASWorker::OnMessage, MsgID = %d, SeqId = %d", msgId, seqId);
+    // The dispatch line goes to standard output; flushed, so that it is not held back behind a
+    // pipe's buffer until the program ends.
+    std::printf("AASWorker::OnMessage, MsgID = %d, SeqId = %d\n", msgId, seqId);
+    std::fflush(stdout);
     // The body as the header counts it, never past the end of the item.
     const int available = item->iLength - headerSize;
     const int length =

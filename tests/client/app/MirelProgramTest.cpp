@@ -172,6 +172,9 @@ TEST_F(MirelProgramTest, SecondCopyDuringTheUpdaterEndsWithMinusOne)
     InstallBlockingUpdater();
     auto first = Start();
     ASSERT_TRUE(mireltest::WaitFor([&] { return QFile::exists(root.filePath("started")); }, 60000));
+    // The updater is told the version the build stamped into the program.
+    EXPECT_TRUE(Read(root.filePath("args")).split('\n').contains("-a:local_version:" MIREL_BUILD_VERSION))
+        << Read(root.filePath("args")).toStdString();
 
     auto second = Start();
     EXPECT_EQ(255, Finish(*second));

@@ -6,6 +6,7 @@
 #include "client/core/DirectoryLayout.h"
 #include "client/logic/Login/LoginManager.h"
 #include "client/logic/Login/UpgradeProgram.h"
+#include "platform/win/VersionRecord.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,15 @@ TEST(StartupTest, UpdaterArguments)
     EXPECT_EQ("-a:upgrade_style:auto", automatic[4]);
     EXPECT_EQ("-a:upgrade_style:manual", BuildUpgradeArguments(0)[4]);
     EXPECT_EQ("-a:upgrade_style:manual", BuildUpgradeArguments(2)[4]);
+}
+
+TEST(StartupTest, EveryProgramCarriesTheBuildsVersion)
+{
+    for (const char* program : {"bin/Mirel", "bin/upgrade/upgrade", "bin/MirelLite"}) {
+        win::VersionNumbers v;
+        ASSERT_TRUE(win::ReadVersionRecord(mireltest::BinaryPath(program).toStdString(), &v)) << program;
+        EXPECT_EQ(QString("%1.%2.%3").arg(v.major).arg(v.minor).arg(v.build), MIREL_BUILD_VERSION) << program;
+    }
 }
 
 TEST(StartupTest, UpdaterRunsWithItsArgumentsAndIsWaitedFor)

@@ -68,7 +68,7 @@ TEST_F(RcsClientAppTest, FullLoadThenLogSwitchOnceThenReverseUnload)
     for (const auto& call : calls)
         ops.push_back(call.op);
     EXPECT_EQ((std::vector<std::string>{"InitializeFrame", "CMLoad", "CMLoad", "CMLoad", "CMLoad", "CMLoad",
-                                        "CMLoad", "ExecuteCommand"}),
+                                        "CMLoad", "ExecuteCommand", "ExecuteCommand"}),
               ops);
     EXPECT_EQ(kFiles, Names(host.CallsOf("CMLoad")));
 
@@ -84,6 +84,15 @@ TEST_F(RcsClientAppTest, FullLoadThenLogSwitchOnceThenReverseUnload)
     EXPECT_EQ("5", value);
     EXPECT_TRUE(input.GetDataByPath("/log/level", value));
     EXPECT_EQ("2", value);
+
+    // callsig's own log, beside the program's logs.
+    const auto callsig = host.CallsOf("ExecuteCommand").at(1);
+    EXPECT_EQ("{callsig.dll}", callsig.name);
+    EXPECT_EQ(65540, callsig.id);
+    CXML callsigInput(callsig.input.c_str());
+    ASSERT_TRUE(callsigInput.FindByPath("/log/log-switch", 0));
+    EXPECT_EQ("1", callsigInput.GetData());
+    EXPECT_EQ(GetLogDir().toLocal8Bit().toStdString(), callsigInput.GetAttrib("path"));
 
     host.ClearCalls();
     ASSERT_TRUE(app.UnInit());
@@ -111,7 +120,8 @@ TEST_F(RcsClientAppTest, FailedLoadStopsThereAndStillSendsTheLogSwitch)
         EXPECT_FALSE(local.Init()) << c.failing;
         const auto loads = Names(h->CallsOf("CMLoad"));
         EXPECT_EQ(std::vector<std::string>(kFiles.begin(), kFiles.begin() + c.tried), loads) << c.failing;
-        EXPECT_EQ(1u, h->CallsOf("ExecuteCommand").size()) << c.failing;
+        // The frame's switch always; callsig's only when callsig was loaded.
+        EXPECT_EQ(c.tried > 3 ? 2u : 1u, h->CallsOf("ExecuteCommand").size()) << c.failing;
         EXPECT_EQ(c.tried - 1, local.LoadedIdentifiers().size());
         const std::string logged = Logged().substr(before);
         EXPECT_EQ(c.sipLine, logged.find("加载 SIP 协议栈失败") != std::string::npos) << c.failing;

@@ -102,6 +102,19 @@ protected:
         QThread::msleep(300 * e2e::Slowdown());
     }
 
+    // Types `digits` into the hours of time field `index`, the hour part clicked first.
+    static void TypeHours(const Person& who, const Node& dialog, int index, const QString& digits)
+    {
+        const QList<Node> fields = DndFields(who, dialog);
+        ASSERT_EQ(fields.size(), 2) << e2e::Describe(who.Tree()).toStdString();
+        const Node& field = fields[index];
+        who.Raise(field);
+        e2e::input::Click(QPoint(field.rect.x() + 6, field.Centre().y()));
+        QThread::msleep(200 * e2e::Slowdown());
+        e2e::input::Type(digits);
+        QThread::msleep(300 * e2e::Slowdown());
+    }
+
     // On the login page: the network dialog set to `type` (0 none, 1 HTTP) with the proxy's values.
     static bool SetProxy(const Person& who, int type, int port, const QString& user, const QString& password)
     {
@@ -238,8 +251,8 @@ TEST_F(Settings, TheDoNotDisturbPeriodIsKeptOnTheServer)
         << box.states.join(' ').toStdString();
     ASSERT_FALSE(box.Has("checked"));
     ClickNode(*alice, box);
-    // From 07:00 to 22:00 and from 09:00 to 07:00, an hour at a time.
-    ASSERT_NO_FATAL_FAILURE(StepHours(*alice, dialog, 0, 15));
+    // From 07:00 to 22:00 typed, and from 09:00 to 07:00 with the arrows, an hour at a time.
+    ASSERT_NO_FATAL_FAILURE(TypeHours(*alice, dialog, 0, "22"));
     ASSERT_NO_FATAL_FAILURE(StepHours(*alice, dialog, 1, -2));
     ASSERT_EQ(DndTimes(*alice, dialog), QStringList({"22:00", "07:00"}));
     ClickNode(*alice, InWindow(*alice, dialog, e2e::Role("push button", U("确定"))));

@@ -162,6 +162,20 @@ TEST(MirelOperator, StartsAndAnswersOnItsPrintedPort)
     EXPECT_TRUE(created.startsWith("HTTP/1.1 200")) << created.constData();
     EXPECT_TRUE(created.contains("authid='")) << created.constData();
 
+    // The mini portal page the companion shows after a login, on the upload listener's plain HTTP.
+    const QRegularExpressionMatch u =
+        QRegularExpression("upload 127\\.0\\.0\\.1:(\\d+)").match(QString::fromUtf8(out));
+    ASSERT_TRUE(u.hasMatch()) << out.constData();
+    QTcpSocket mini;
+    mini.connectToHost("127.0.0.1", static_cast<quint16>(u.captured(1).toUInt()));
+    ASSERT_TRUE(mini.waitForConnected(10000));
+    mini.write("GET /pweb/pweb4/index.do?uid=someone HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QByteArray page;
+    while (!page.contains("</html>") && mini.waitForReadyRead(10000))
+        page += mini.readAll();
+    EXPECT_TRUE(page.startsWith("HTTP/1.1 200")) << page.constData();
+    EXPECT_TRUE(page.contains(QString::fromUtf8("Mirel微门户").toUtf8())) << page.constData();
+
     op.terminate();
     EXPECT_TRUE(op.waitForFinished(10000));
     EXPECT_EQ(op.exitCode(), 0);

@@ -7,20 +7,11 @@
 #include "client/db/KovSetting.h"
 #include "client/db/SettingKeys.h"
 
-#include <QtCore/QDir>
-
 namespace KOVXU {
 
 namespace {
 
 const QString kShortCutKey = QStringLiteral("ShortCutKeyForMsg");
-
-// True when a device node whose name matches the pattern is in the folder (video capture devices
-// are "video<n>").
-bool HasDeviceNode(const QString& folder, const QString& pattern)
-{
-    return !QDir(folder).entryList(QStringList{pattern}, QDir::System | QDir::Files).isEmpty();
-}
 
 class DefaultRichInputServices : public RichInputServices
 {
@@ -40,7 +31,9 @@ public:
     // Asks the media manager, which records the clip: it knows the sound device the program was
     // started with (a sound card, or a pair of WAV files), as the broadcast composer does.
     bool HasAudioInputDevice() override { return MediaManager::GetInstance()->HasAudioInputDevice(); }
-    bool HasVideoDevice() override { return HasDeviceNode(QStringLiteral("/dev"), QStringLiteral("video*")); }
+    // The cameras the media component can open (V4L2 cameras and the synthetic one that
+    // MIREL_VIDEO_DEVICE chooses), not the device nodes present.
+    bool HasVideoDevice() override { return MediaManager::GetInstance()->HasVideoDevice(); }
     QStringList ShowPictureDialog() override { return ShowFileDialog(2); }
     QDateTime ServerDateTime() override
     {

@@ -357,6 +357,16 @@ void VoipCallDlg::slt_StartCall()
     setSessionId(session);
     CllerInitVoIPData(session, m_peerId, 1);
     setStyle(1);
+    warnWithoutSoundDevice();
+}
+
+void VoipCallDlg::warnWithoutSoundDevice()
+{
+    // The call goes on all the same (the other side still hears or is heard where it can); the
+    // user learns once, as he places or takes it, why it may stay silent.
+    VoipCallServices* services = VoipCallServices::instance();
+    if (!services->HasSoundDevices())
+        services->WarnNoSoundDevice(this);
 }
 
 void VoipCallDlg::slt_Accept()
@@ -371,6 +381,7 @@ void VoipCallDlg::slt_Accept()
         services->CloseRunningMedia();
     m_talkTimer->start(1000);
     services->AcceptCall(m_sessionId.load());
+    warnWithoutSoundDevice();
 }
 
 void VoipCallDlg::slt_Reject()

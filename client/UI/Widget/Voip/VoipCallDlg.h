@@ -102,6 +102,8 @@ private:
     void endedByPeer();
     // The talk timer stopped, the seconds reset and the label back at "00:00"; the label's text.
     QString resetTalkTime();
+    // Tells the user when a sound device is missing; the call goes on.
+    void warnWithoutSoundDevice();
     // The note of an error code of the VoIP client.
     static int noteForError(int code);
 

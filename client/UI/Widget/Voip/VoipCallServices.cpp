@@ -1,5 +1,6 @@
 #include "client/UI/Widget/Voip/VoipCallServices.h"
 
+#include "client/UI/Base/XMessageBox.h"
 #include "client/api/MediaManager.h"
 #include "client/api/MediaObserver.h"
 #include "client/core/KovPathFunctions.h"
@@ -136,6 +137,22 @@ void VoipCallServices::CloseRunningMedia()
 {
     if (MediaObserver* holder = MediaManager::GetInstance()->GetAuVedioOrVoIPDlg())
         holder->CloseAudioOrVedioOrVoIP();
+}
+
+bool VoipCallServices::HasSoundDevices()
+{
+    int inputs = -1;
+    int outputs = -1;
+    QStringList inputNames;
+    QStringList outputNames;
+    return MediaManager::GetInstance()->GetAudioCaps(inputs, outputs, inputNames, outputNames) == 0 &&
+           inputs > 0 && outputs > 0;
+}
+
+void VoipCallServices::WarnNoSoundDevice(QWidget* parent)
+{
+    XMessageBox::showMessage(parent, QStringLiteral("提示"), QStringLiteral("请检测您的音频设备是否可用！"),
+                             2);
 }
 
 QString VoipCallServices::ResourceFolder()

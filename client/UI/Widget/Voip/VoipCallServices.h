@@ -11,6 +11,8 @@
 
 #include <QtCore/QString>
 
+class QWidget;
+
 #include <functional>
 
 namespace KOVXU {
@@ -61,6 +63,11 @@ public:
     virtual bool MediaRecordingOrPreviewing();
     // Asks the window that holds the devices to give them up.
     virtual void CloseRunningMedia();
+    // Whether the media component knows a sound input and a sound output device.
+    virtual bool HasSoundDevices();
+    // Tells the user that a sound device is missing: "请检测您的音频设备是否可用！" in a message box
+    // over `parent` (title "提示", failure picture).
+    virtual void WarnNoSoundDevice(QWidget* parent);
 
     // ---- Files ----
     // The resource folder with "/" separators, ending with "/".

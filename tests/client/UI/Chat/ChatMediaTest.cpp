@@ -142,9 +142,30 @@ TEST_F(ChatMediaTest, AVoiceLinkPlaysItsFileAndAClickOnThePlayingVoiceStopsIt)
     window->onClickedLinkUrl_toPalyAudio(QStringLiteral("OtherUrl"), Link(path, 0));
     window->onClickedLinkUrl_toPalyAudio(QStringLiteral("ChatAudioFileUrl"),
                                          Link(folder + MediaId(9) + ".amr", 0));
-    services.hasAudioOutput = false;
-    window->onClickedLinkUrl_toPalyAudio(QStringLiteral("ChatAudioFileUrl"), Link(path, 0));
     EXPECT_EQ(services.played.size(), played);
+}
+
+TEST_F(ChatMediaTest, WithoutASoundOutputAClickedVoiceSaysSoAndStillPlays)
+{
+    const QString path = ArriveVoice(1);
+    services.hasAudioOutput = false;
+    // Clicked in the view: the user is told, and the voice plays with its progress.
+    emit window->msgWidget->signalClickedLinkUrl_toPalyAudio(QStringLiteral("ChatAudioFileUrl"),
+                                                             Link(path, 0));
+    EXPECT_EQ(services.tips, QStringList{QStringLiteral("请检测您的音频设备是否可用！")});
+    EXPECT_EQ(services.played, QStringList{path});
+    EXPECT_TRUE(Playing(QStringLiteral("audio_0")));
+    // A click on it while it plays stops it, with no second word.
+    emit window->msgWidget->signalClickedLinkUrl_toPalyAudio(QStringLiteral("ChatAudioFileUrl"),
+                                                             Link(path, 0));
+    EXPECT_EQ(services.stops, 1);
+    EXPECT_EQ(services.played, QStringList{path});
+    EXPECT_EQ(services.tips.size(), 1) << "a click that stops tells nothing";
+    // A play nobody clicked (the automatic chain) tells nothing.
+    services.tips.clear();
+    window->onClickedLinkUrl_toPalyAudio(QStringLiteral("ChatAudioFileUrl"), Link(path, 0));
+    EXPECT_TRUE(services.tips.isEmpty());
+    EXPECT_EQ(services.played.size(), 2);
 }
 
 TEST_F(ChatMediaTest, TheNextRegisteredVoicePlaysAfterOneEndsOnlyWhileTheWindowIsActive)

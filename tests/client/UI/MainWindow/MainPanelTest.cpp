@@ -412,6 +412,14 @@ TEST_F(PanelTest, UpdateAndSwitchUser)
         w->onMBottomSysMenuTriggered(w->actionOnlineUpdate);
         EXPECT_TRUE(tip.has(QStringLiteral("您的 Mirel 已经是最新版本，感谢您的支持！")));
     }
+    // A check that got no answer is a failure, not the latest version.
+    session.versionCheckFails = true;
+    {
+        NextBox tip;
+        w->onMBottomSysMenuTriggered(w->actionOnlineUpdate);
+        EXPECT_TRUE(tip.has(QStringLiteral("检测升级失败，请检查您的网络连接后再试！")));
+        EXPECT_FALSE(tip.has(QStringLiteral("您的 Mirel 已经是最新版本，感谢您的支持！")));
+    }
 
     // Declining the transfer question keeps the transfers and the session.
     w->friendsListWidget->AddFtSession(QStringLiteral("ft-1"), QStringLiteral("alice"));

@@ -45,6 +45,7 @@ struct ControlCase
     Effect effect;
     QString expected;  // part of the address, the window's class, the box's text, the call or the README line
     bool browserMissing = false;
+    bool companionMissing = false;
 };
 
 void PrintTo(const ControlCase& c, std::ostream* os)
@@ -75,7 +76,10 @@ protected:
         });
         companionOut = programDir.filePath(QStringLiteral("companion.out"));
         qputenv("MIREL_STUB_OUT", companionOut.toLocal8Bit());
-        SetMiniWindowProgramPath(mireltest::BinaryPath(QStringLiteral("bin/mirel_stub_companion_good")));
+        SetMiniWindowProgramPath(
+            GetParam().companionMissing
+                ? programDir.filePath(QStringLiteral("MirelLite"))
+                : mireltest::BinaryPath(QStringLiteral("bin/mirel_stub_companion_good")));
         for (QWidget* top : QApplication::topLevelWidgets())
             before << top;
         w = std::make_unique<KovMainWindow>();
@@ -194,6 +198,8 @@ const ControlCase kControls[] = {
      "http://portal.mirel.test"},
     {"mini portal", [](KovMainWindow& w) { Click(w.toolButtonMiniGate); }, Effect::Companion,
      "http://mini.mirel.test"},
+    {"mini portal without the companion", [](KovMainWindow& w) { Click(w.toolButtonMiniGate); },
+     Effect::MessageBox, "无法打开微门户", false, true},
     {"mail link without a browser", [](KovMainWindow& w) { Click(w.mailLinkButton); }, Effect::MessageBox,
      "没有找到可以打开网页的浏览器", true},
     {"own head picture", [](KovMainWindow& w) { w.on_labelTitleHead_clicked(); }, Effect::Window,

@@ -11,6 +11,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTreeWidget>
 
 namespace {
@@ -146,6 +147,37 @@ TEST_F(SettingsDialog, EqualDoNotDisturbTimesKeepTheDialogOpen)
     EXPECT_TRUE(dlg->isVisible());
     dlg->pushButtonCancel->click();
     EXPECT_TRUE(dlg->isHidden());
+}
+
+TEST_F(SettingsDialog, DoNotDisturbTimesTakeTypedDigits)
+{
+    services.dnd = true;
+    services.dndBegin = "07:00";
+    services.dndEnd = "09:00";
+    dlg->initData();
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
+    dlg->stackedWidget->setCurrentWidget(dlg->timeEditFrom->parentWidget());
+    ASSERT_TRUE(dlg->timeEditFrom->isEnabled());
+    dlg->activateWindow();
+    // The hour part clicked, then the digits typed: the hours become 22, and the two digits after
+    // them the minutes.
+    // A click lands on the field's frame (its padding) or on its text, the line edit inside it.
+    QWidget* text = dlg->timeEditFrom->findChild<QLineEdit*>();
+    ASSERT_NE(text, nullptr);
+    QTest::mouseClick(dlg->timeEditFrom, Qt::LeftButton, {}, QPoint(2, dlg->timeEditFrom->height() / 2));
+    // The part is selected once the click has placed the cursor.
+    QCoreApplication::processEvents();
+    QTest::keyClicks(dlg->timeEditFrom, "22");
+    EXPECT_EQ(dlg->timeEditFrom->time(), QTime(22, 0));
+    QTest::keyClicks(dlg->timeEditFrom, "30");
+    EXPECT_EQ(dlg->timeEditFrom->time(), QTime(22, 30));
+    // Again on the text: the minutes clicked take "45".
+    QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(text->width() - 4, text->height() / 2));
+    QCoreApplication::processEvents();
+    QTest::keyClicks(dlg->timeEditFrom, "45");
+    EXPECT_EQ(dlg->timeEditFrom->time(), QTime(22, 45));
+    EXPECT_TRUE(dlg->isChanged());
 }
 
 // Every key of the table loaded from bad stored values shows its fallback; what is stored stays

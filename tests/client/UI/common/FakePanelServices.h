@@ -65,9 +65,11 @@ public:
     {
         return strings.value(key, configDefault);
     }
-    bool StartUpgradeProgram(int) override
+    bool StartUpgradeProgram(int, bool* checkFailed) override
     {
         calls << "upgrade";
+        if (checkFailed)
+            *checkFailed = versionCheckFails;
         return updaterMissing;
     }
 
@@ -76,6 +78,7 @@ public:
     bool offline = false;
     bool downloading = false;
     bool updaterMissing = false;
+    bool versionCheckFails = false;
     QString showName;
     QString displayName;
     QString signatureText;

@@ -11,6 +11,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QTimer>
 
 #include <signal.h>
 #include <unistd.h>
@@ -82,6 +83,30 @@ TEST_F(UpgradeProgramTest, UpdaterGetsTheArgumentListAndIsWaitedFor)
     EXPECT_TRUE(version.Checks().isEmpty());  // the updater checks on its own
 }
 
+TEST_F(UpgradeProgramTest, TheWaitOnTheApplicationsThreadKeepsServingItsEvents)
+{
+    PointAtVersionServer();
+    InstallUpdater();
+    const QString release = tmp.path() + "/release";
+    QFile::remove(release);
+    // Only a timer of this thread lets the stand-in end: it fires only while the wait serves events.
+    QTimer::singleShot(200, [release] {
+        QFile mark(release);
+        mark.open(QIODevice::WriteOnly);
+    });
+    // Should the wait not serve them, the stand-in is let go after 15 s and the test fails.
+    std::thread guard([release] {
+        for (int i = 0; i < 1500 && !QFile::exists(release); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        QFile mark(release);
+        mark.open(QIODevice::WriteOnly);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(StartUpgradeProgram(0));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    guard.join();
+}
+
 volatile sig_atomic_t g_programHandlerSaw = 0;
 
 TEST_F(UpgradeProgramTest, TerminationSignalEndsTheWaitAndReachesTheProgramsHandler)
@@ -119,7 +144,9 @@ TEST_F(UpgradeProgramTest, TerminationSignalEndsTheWaitAndReachesTheProgramsHand
 TEST_F(UpgradeProgramTest, WithoutUpdaterOneFixedVersionCheckIsSent)
 {
     PointAtVersionServer();
-    EXPECT_TRUE(StartUpgradeProgram(0));
+    bool failed = true;
+    EXPECT_TRUE(StartUpgradeProgram(0, &failed));
+    EXPECT_FALSE(failed) << "the server answered";
     ASSERT_EQ(http.Requests().size(), 1u);
     const mirelpeers::HttpPeerRequest request = http.Requests().front();
     EXPECT_EQ(request.method, "POST");
@@ -131,13 +158,15 @@ TEST_F(UpgradeProgramTest, WithoutUpdaterOneFixedVersionCheckIsSent)
     EXPECT_EQ(version.Checks().size(), 1);
 }
 
-TEST_F(UpgradeProgramTest, FailedOrRefusedChecksAreIgnored)
+TEST_F(UpgradeProgramTest, FailedOrRefusedChecksAreToldAsFailures)
 {
-    // Nobody listens: the start still reports that no update ran.
+    // Nobody listens: the start still reports that no update ran, and that the check failed.
     const int port = http.Port();
     http.Stop();
     WriteConfig("[VersionServer]\nVersionServer=127.0.0.1:" + QByteArray::number(port) + "\n");
-    EXPECT_TRUE(StartUpgradeProgram(1));
+    bool failed = false;
+    EXPECT_TRUE(StartUpgradeProgram(1, &failed));
+    EXPECT_TRUE(failed);
 
     // A setting that would change the request's path or scheme sends nothing.
     ASSERT_TRUE(http.Start([this](const mirelpeers::HttpPeerRequest& r) { return version.Handle(r); }));
@@ -145,9 +174,22 @@ TEST_F(UpgradeProgramTest, FailedOrRefusedChecksAreIgnored)
                                     QByteArray("user@127.0.0.1:%1")}) {
         WriteConfig("[VersionServer]\nVersionServer=" +
                     QByteArray(value).replace("%1", QByteArray::number(http.Port())) + "\n");
-        EXPECT_TRUE(StartUpgradeProgram(1)) << value.constData();
+        failed = false;
+        EXPECT_TRUE(StartUpgradeProgram(1, &failed)) << value.constData();
+        EXPECT_TRUE(failed) << value.constData();
     }
     EXPECT_TRUE(http.Requests().empty());
+    // An answer that is no success is no version either.
+    http.Stop();
+    ASSERT_TRUE(http.Start([](const mirelpeers::HttpPeerRequest&) {
+        mirelpeers::HttpPeerAnswer answer;
+        answer.status = 503;
+        return answer;
+    }));
+    WriteConfig("[VersionServer]\nVersionServer=127.0.0.1:" + QByteArray::number(http.Port()) + "\n");
+    failed = false;
+    EXPECT_TRUE(StartUpgradeProgram(1, &failed));
+    EXPECT_TRUE(failed);
 }
 
 TEST_F(UpgradeProgramTest, DefaultVersionServerIsTheHostOfTheDefaultCheckUrl)

@@ -318,6 +318,59 @@ TEST_F(CallFixture, NoticesThatOvertakeTheirCommandAreKept)
     EXPECT_EQ(Types(second), "inviting,ringing");
 }
 
+TEST_F(CallFixture, ACallThatEndsBeforeItsStartReturnsLeavesNoCallInProgress)
+{
+    // The session is handed to its thread and has closed before the call's start returns to its
+    // caller (which holds the sessions lock all along, so the lookup here is the caller's own).
+    client.SetAfterCallStarted([&](int id) {
+        client.LockSessions();
+        RcsVoIP::RcsVoIPSessionBase* session = client.GetSessionById(id);
+        ASSERT_NE(session, nullptr);
+        session->CloseProc();
+        client.UnlockSessions();
+        EXPECT_TRUE(Within([&] { return session->IsClosed() && client.GetActiveSession() == nullptr; }))
+            << SessionState(id);
+    });
+    const int first = rcsVoIPCallNew("bob");
+    client.SetAfterCallStarted(nullptr);
+    ASSERT_GE(first, 1);
+    EXPECT_FALSE(client.IsInCall());
+    EXPECT_GE(CallerNegotiating(), 1) << "a later call is not refused as one in progress";
+}
+
+TEST_F(CallFixture, AStackThatCannotBeConfiguredFailsTheCallAtOnce)
+{
+    // callsig takes the configuration command but could not bind its socket: its answer says so.
+    std::atomic<bool> broken{true};
+    host.OnCommand(RcsVoIP::kCallsigId, [&](int id, CXML*, CXML* out) {
+        out->SetDoc(id == 2 && broken ? "<sipwire><ret>-1</ret></sipwire>"
+                                      : "<sipwire><ret>0</ret></sipwire>");
+        return 0;
+    });
+    // A registrar of its own (the client outlives the test), so the stack is configured for this
+    // call.
+    static int round = 0;
+    const std::string registrar = "127.0.0.1:" + std::to_string(5064 + 2 * (round++ % 100));
+    rcsStopVoIPService();
+    ASSERT_EQ(rcsInitVoIPService("@example.test/pc", "example.test", "alice", "pw", registrar.c_str(),
+                                 "127.0.0.1", 5070, &OnEvent),
+              1);
+    ASSERT_EQ(rcsStartVoIPService(), 1);
+    const int id = rcsVoIPCallNew("bob");
+    ASSERT_GE(id, 1);
+    // No clock tick passes: the call fails without waiting for its negotiation time-out.
+    ASSERT_TRUE(Within([&] { return !Events(id).empty(); }, 10000)) << SessionState(id);
+    EXPECT_EQ(Types(id), "error:10003");
+    EXPECT_EQ(Commands(RcsVoIP::kRegPortId, 3), 0) << "no REGISTER goes out on the dead stack";
+    EXPECT_TRUE(Within([&] { return client.GetState() == 1 && !client.IsInCall(); }));
+
+    // Once the stack can be configured, the next call configures it again and registers.
+    broken = false;
+    CallerNegotiating();
+    EXPECT_TRUE(Within([&] { return Commands(RcsVoIP::kRegPortId, 3) == 1; }));
+    EXPECT_EQ(Commands(RcsVoIP::kCallsigId, 2), 2);
+}
+
 TEST_F(CallFixture, TimeOutsFireStrictlyAfterTheirBoundAndOnce)
 {
     // Negotiation: exactly 150000 ms does not fire, the first check after does.

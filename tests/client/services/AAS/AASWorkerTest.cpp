@@ -283,6 +283,7 @@ TEST_F(AASWorkerTest, RequestsAreHandledStrictlyInOrder)
         return answer;
     });
     const AASLoginInfo info = LoginOf(QStringLiteral("alice"), QStringLiteral("secret"));
+    testing::internal::CaptureStdout();
     ASSERT_EQ(AAS_Login(1, &info), 0);
     ASSERT_TRUE(mireltest::WaitFor([this] { return server.HeldCount() == 1; }));
     AASRefreshInfo refresh;
@@ -296,6 +297,12 @@ TEST_F(AASWorkerTest, RequestsAreHandledStrictlyInOrder)
     EXPECT_EQ(sink.events[0].msgId, kMsgAASLogin);
     EXPECT_EQ(sink.events[1].msgId, kMsgAASRefresh);
     ASSERT_EQ(server.Requests().size(), 2u);
+    // Each request's dispatch line is on standard output, in the order they were handled.
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("AASWorker::OnMessage, MsgID = 4097, SeqId = 1\nAASWorker::OnMessage, MsgID = 4098, "
+                       "SeqId = 1002\n"),
+              std::string::npos)
+        << out;
 }
 
 TEST_F(AASWorkerTest, AFullQueueIsRefusedAndUnknownIdsPostNothing)

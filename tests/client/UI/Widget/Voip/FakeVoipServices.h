@@ -1,7 +1,7 @@
 // The VoIP services of the call windows' suites: every call into the VoIP client, the friend list
 // and the managers is recorded as a line ("call bob", "accept 7", "close 7", "speaker 0",
 // "mic 40", "ring <path>", "stopring", "add 7 bob", "remove 7", "caller 7 bob 1", "hermit bob",
-// "hermittimer bob", "closemedia"); the answers are the fields below.
+// "hermittimer bob", "closemedia", "nosound"); the answers are the fields below.
 #pragma once
 
 #include "client/UI/Widget/Voip/VoipCallServices.h"
@@ -54,6 +54,8 @@ public:
     void StartFriendHermitTimer(const QString& peerId) override { calls << "hermittimer " + peerId; }
     bool MediaRecordingOrPreviewing() override { return mediaBusy; }
     void CloseRunningMedia() override { calls << QStringLiteral("closemedia"); }
+    bool HasSoundDevices() override { return soundDevices; }
+    void WarnNoSoundDevice(QWidget*) override { calls << QStringLiteral("nosound"); }
     QString ResourceFolder() override { return resources; }
 
     // The recorded calls that start with `prefix`.
@@ -67,6 +69,7 @@ public:
     int speakerVolume = 60;
     int micVolume = 40;
     bool mediaBusy = false;
+    bool soundDevices = true;
     QString showName;
     QString resources;
     QByteArray ringBytes;

@@ -196,6 +196,33 @@ TEST_F(CallPanel, RefusedCallFailsAtOnce)
     EXPECT_TRUE(services.Calls("add").isEmpty());
 }
 
+TEST_F(CallPanel, WithoutASoundDeviceTheCallIsToldOnceAndGoesOn)
+{
+    // Both sides of a call with sound devices hear nothing of the warning.
+    panel->slt_StartCall();
+    EXPECT_FALSE(services.calls.contains("nosound"));
+    panel->slt_Cancel();
+
+    services.soundDevices = false;
+    services.calls.clear();
+    panel->slt_StartCall();
+    EXPECT_EQ(services.calls, (QStringList{"call bob", "add 7 bob", "caller 7 bob 1", "nosound"}));
+    EXPECT_EQ(panel->style(), 1) << "the call is placed all the same";
+    Send(Event("ringing", 7, "bob"));
+    Send(Event("talking", 7, "bob"));
+    EXPECT_EQ(services.calls.count("nosound"), 1) << "told as the call was placed, not again";
+    panel->slt_Close();
+
+    // Answering: the call is taken, then the user is told.
+    ASSERT_TRUE(uitest::ShowActive(&chat));
+    services.calls.clear();
+    Send(Event("alerting", 9, "bob"));
+    panel->slt_Accept();
+    EXPECT_TRUE(services.calls.contains("accept 9"));
+    EXPECT_GT(services.calls.indexOf("nosound"), services.calls.indexOf("accept 9"));
+    EXPECT_EQ(services.calls.count("nosound"), 1);
+}
+
 TEST_F(CallPanel, ErrorsEndTheCallWithTheirNote)
 {
     const struct

@@ -1,0 +1,160 @@
+// alice (and bob) against one local operator on a machine without a sound card or a camera, as
+// new users meet the devices, the update item and the about box: a voice call tells alice that a
+// sound device is missing as she places it and goes on calling; with the synthetic camera the
+// video-message button opens the video page; "软件升级" whose check gets no answer says that it
+// failed; the about box shows the version the build stamped into the program; "微门户" without
+// the companion program says that it cannot open. callsig writes its own log.
+#include "platform/audiodev/AudioStream.h"
+#include "tests/e2e/ChatSteps.h"
+#include "tests/e2e/TwoPeople.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QFile>
+#include <QtCore/QThread>
+
+namespace {
+
+using e2e::InWindow;
+using e2e::Node;
+using e2e::OpenChat;
+using e2e::Person;
+using e2e::U;
+
+class Devices : public e2e::TwoPeople
+{
+protected:
+    // True when this machine's sound layer lists no device at all, as the suite's machines.
+    static bool NoSoundCard()
+    {
+        std::unique_ptr<audiodev::StreamBackend> backend = audiodev::createStreamBackend("portaudio");
+        return !backend->initialize() || backend->devices().empty();
+    }
+    // A node of any of the person's windows that shows `text`, waiting up to `ms`.
+    static Node Showing(const Person& who, const QString& text, int ms = 15000)
+    {
+        return who.WaitNode([&](const Node& n) { return n.name.contains(text) || n.text.contains(text); },
+                            ms);
+    }
+    // Presses the "确定" of the window that shows `box`.
+    static void Confirm(const Person& who, const Node& box)
+    {
+        const Node ok = who.WaitNode([&](const Node& n) {
+            return n.windowIndex == box.windowIndex && n.role == "push button" && n.name == U("确定");
+        });
+        ASSERT_FALSE(ok.role.isEmpty()) << e2e::Describe(who.Tree()).toStdString();
+        who.Raise(ok);
+        e2e::input::Click(ok.Centre());
+    }
+    static void Press(const Person& who, const Node& button)
+    {
+        ASSERT_FALSE(button.role.isEmpty()) << e2e::Describe(who.Tree()).toStdString();
+        who.Raise(button);
+        e2e::input::Click(button.Centre());
+    }
+    // Opens the main panel's menu and walks it with the keys, as a person does with the arrows.
+    static void MenuKeys(const Person& who, const QStringList& keys)
+    {
+        Press(who, who.WaitNode([](const Node& n) {
+            return n.role == "push button" && n.description == U("主菜单") && n.windowIndex == 0;
+        }));
+        QThread::msleep(500 * e2e::Slowdown());
+        for (const QString& key : keys) {
+            e2e::input::Key(key);
+            QThread::msleep(150 * e2e::Slowdown());
+        }
+    }
+};
+
+TEST_F(Devices, WithoutASoundDeviceTheCallerIsToldAsShePlacesTheCallWhichGoesOn)
+{
+    if (!NoSoundCard())
+        GTEST_SKIP() << "this machine has a sound device";
+    qunsetenv("MIREL_AUDIO_DEVICE");
+    ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
+    alice->Arrange(0);
+    ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
+    ASSERT_TRUE(bob->Start()) << bob->Error().toStdString();
+    bob->Arrange(1);
+    ASSERT_TRUE(bob->LogIn()) << bob->Error().toStdString();
+    const Node chat = OpenChat(*alice, "Bob");
+    ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    Press(*alice, InWindow(*alice, chat, [](const Node& n) {
+        return n.role == "push button" && n.description == U("语音通话");
+    }));
+    const Node box = Showing(*alice, U("请检测您的音频设备是否可用！"));
+    ASSERT_FALSE(box.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    ASSERT_NO_FATAL_FAILURE(Confirm(*alice, box));
+    // The call goes on: the panel connects or calls, and bob's program rings.
+    const Node calling = InWindow(
+        *alice, chat, [](const Node& n) { return n.name == U("正在连接……") || n.name == U("正在呼叫……"); },
+        30000);
+    EXPECT_FALSE(calling.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    const Node ring = bob->WaitNode(
+        [](const Node& n) { return n.role == "push button" && n.name == U("接听") && n.window == U("语音"); },
+        60000);
+    EXPECT_FALSE(ring.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+    // Told once: no second box came with the ringing.
+    QThread::msleep(1000);
+    EXPECT_TRUE(Showing(*alice, U("请检测您的音频设备是否可用！"), 1000).role.isEmpty());
+    // callsig, which ran the call's SIP stack, keeps its own log beside the program's.
+    QFile callsigLog(alice->DataRoot() + "Log/callsig.log");
+    ASSERT_TRUE(callsigLog.open(QIODevice::ReadOnly)) << callsigLog.fileName().toStdString();
+    EXPECT_TRUE(callsigLog.readAll().contains("Open log sucess"));
+}
+
+TEST_F(Devices, TheVideoButtonOpensTheVideoPageWithTheSyntheticCamera)
+{
+    qputenv("MIREL_VIDEO_DEVICE", "synthetic");
+    const bool started = alice->Start();
+    qunsetenv("MIREL_VIDEO_DEVICE");
+    ASSERT_TRUE(started) << alice->Error().toStdString();
+    alice->Arrange(0);
+    ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
+    ASSERT_TRUE(bob->Start()) << bob->Error().toStdString();
+    bob->Arrange(1);
+    ASSERT_TRUE(bob->LogIn()) << bob->Error().toStdString();
+    const Node chat = OpenChat(*alice, "Bob");
+    ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    Press(*alice, InWindow(*alice, chat, e2e::Tip(U("发送视频"))));
+    const Node record = InWindow(*alice, chat, e2e::Role("push button", U("开始录制")), 20000);
+    EXPECT_FALSE(record.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    EXPECT_TRUE(Showing(*alice, U("请检测您的视频设备是否可用！"), 1000).role.isEmpty());
+}
+
+TEST_F(Devices, TheUpdateItemTheAboutBoxAndTheMiniPortalTellWhatTheyFound)
+{
+    // Nobody answers at the version server's address, and there is no updater and no companion
+    // program in alice's program folder.
+    QFile config(alice->ProgramFolder() + "/conf/config.ini");
+    ASSERT_TRUE(config.open(QIODevice::Append));
+    config.write("[VersionServer]\nVersionServer=127.0.0.1:1\n");
+    config.close();
+    ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
+    alice->Arrange(0);
+    ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
+
+    // "软件升级", the fifth entry of the main menu.
+    MenuKeys(*alice, {"Down", "Down", "Down", "Down", "Down", "Return"});
+    const Node failed = Showing(*alice, U("检测升级失败，请检查您的网络连接后再试！"), 60000);
+    ASSERT_FALSE(failed.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    EXPECT_TRUE(Showing(*alice, U("已经是最新版本"), 1000).role.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(Confirm(*alice, failed));
+
+    // "帮助", then its "关于Mirel".
+    MenuKeys(*alice, {"Down", "Down", "Down", "Down", "Right", "Down", "Return"});
+    const Node about = alice->WaitNode(e2e::Role("dialog", U("关于Mirel")), 20000);
+    ASSERT_FALSE(about.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    const Node version =
+        InWindow(*alice, about, e2e::Role("label", QString::fromLatin1(MIREL_BUILD_VERSION)));
+    EXPECT_FALSE(version.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    Press(*alice, InWindow(*alice, about, e2e::Role("push button", U("确定"))));
+
+    // "微门户" without the companion program.
+    Press(*alice, alice->WaitNode([](const Node& n) { return n.description == U("微门户"); }));
+    const Node missing = Showing(*alice, U("无法打开微门户"));
+    ASSERT_FALSE(missing.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    ASSERT_NO_FATAL_FAILURE(Confirm(*alice, missing));
+}
+
+}  // namespace
