@@ -185,6 +185,10 @@ void KovMainWindow::saveAccountManager()
     record.status = presence;
     record.account = accountCombobox->currentText().trimmed();
     record.password = PasswordlineEdit->currentText();
+    // A later success of the same session (a login again after the network came back) finds the
+    // box emptied by the first: the saved password stays.
+    if (record.password.isEmpty())
+        record.password = SavedPassword(record.account);
     record.sysId = Login().GetSysID();
     record.userId = Login().GetUserID();
     if (!Login().SaveAccount(record))

@@ -261,6 +261,10 @@ TEST_F(LoginPage, NoAccessibleObjectOfTheLoginPageNamesThePassword)
     EXPECT_EQ(login.saved[0].password, secret);
     EXPECT_TRUE(Password(*w).isEmpty());
     EXPECT_TRUE(w->PasswordlineEdit->lineEdit()->text().isEmpty());
+    // The session's next success (a login again after a lost connection) keeps the saved password.
+    w->onLoginResult(E_LOGIN_SUCCESS, QString());
+    ASSERT_EQ(login.saved.size(), 2);
+    EXPECT_EQ(login.saved[1].password, secret);
 }
 
 TEST_F(LoginPage, CheckBoxesAreCoupledOneWayEach)
