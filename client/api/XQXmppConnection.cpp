@@ -66,6 +66,11 @@ void BeginRegisterDocument(CXML* input, const QString& account, const QString& t
     input->AddChildElem("use-tls", ToDocument(GetXmppUseTls()).c_str());
     input->AddChildElem("use-zlib", ToDocument(GetXmppUseZlib()).c_str());
     input->AddChildElem("max-heartbeat-count", ToDocument(GetXmppMaxHeartbeatCount()).c_str());
+    // The CA the operator's certificates are checked against (the stream is switched to TLS
+    // before the token goes out); the system's store when none is configured.
+    const QString caFile = ReadConfigString(QStringLiteral("Tls"), QStringLiteral("CaFile"), QString());
+    if (!caFile.isEmpty())
+        input->AddChildElem("ca-file", ToDocument(caFile).c_str());
 }
 
 void AddServer(CXML* input, const QString& host, const QString& port)

@@ -94,7 +94,9 @@ OWN_INT(GetTimeSpanForTokenGetFailed, "TimeSpanForTokenGetFailed", 60)
 OWN_INT(GetLoginTimeSpanForNetworkException, "LoginTimeSpanForNetworkException", 10)
 
 OWN_TEXT(GetXmppClientType, "XmppClientType", QStringLiteral("PC"))
-OWN_TEXT(GetXmppUseTls, "XmppUseTls", QStringLiteral("0"))
+// The stream is switched to TLS before the token is sent unless the setting says "0" (an operator
+// that offers no TLS).
+OWN_TEXT(GetXmppUseTls, "XmppUseTls", QStringLiteral("1"))
 OWN_TEXT(GetXmppUseZlib, "XmppUseZlib", QStringLiteral("0"))
 OWN_TEXT(GetXmppMaxHeartbeatCount, "XmppMaxHeartbeatCount", QStringLiteral("5"))
 

@@ -3,6 +3,8 @@
 #include "client/core/ClientConfig.h"
 #include "client/core/HostDefaults.h"
 
+#include <QtCore/QUrl>
+
 namespace {
 
 // Lower-cases the ASCII letters A-Z only; other characters stay as they are.
@@ -132,4 +134,34 @@ QString UrlConfigMap::GetVoipAddr()
 QString UrlConfigMap::GetMbPlatUrl()
 {
     return MapThenFile("mbplaturl", QString());
+}
+
+namespace {
+
+// "host:port" of a web address, the port filled in from the scheme; empty for anything else.
+QString WebOrigin(const QString& text)
+{
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return QString();
+    const int port = url.port(scheme == QLatin1String("https") ? 443 : 80);
+    return url.host().toLower() + QLatin1Char(':') + QString::number(port);
+}
+
+}  // namespace
+
+bool UrlConfigMap::IsOperatorServerUrl(const QString& url)
+{
+    const QString origin = WebOrigin(url);
+    if (origin.isEmpty())
+        return false;
+    if (origin == WebOrigin(GetAASUrl()) || origin == WebOrigin(GetPortalURL()))
+        return true;
+    const QMap<QString, QString> all = GetInstance().GetAll();
+    for (auto it = all.constBegin(); it != all.constEnd(); ++it)
+        if (origin == WebOrigin(it.value()))
+            return true;
+    return false;
 }

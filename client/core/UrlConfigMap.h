@@ -38,6 +38,11 @@ public:
     static QString GetVoipAddr();
     static QString GetMbPlatUrl();
 
+    // Whether url is an http or https address on one of the operator's servers: the host and
+    // port of a web address the login answer names, or of the configured authentication and
+    // portal addresses. Addresses that peers name (media, pictures) are fetched only from these.
+    static bool IsOperatorServerUrl(const QString& url);
+
 private:
     UrlConfigMap();
 

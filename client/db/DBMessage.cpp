@@ -217,10 +217,13 @@ QString DBMessage::DB_MSG_GetMsgMsgID(const QString&, const QString& friendUserI
     const QString table = MsgStore::FriendTable(friendUserID, "DBMessage::DB_MSG_GetMsgMsgID");
     if (table.isEmpty())
         return QString();
+    // Ten tables hold every friend's messages, so the sequence alone could name another friend's
+    // message: only a row of this friend answers.
     QVector<QStringList> rows;
     DBAPI::selectRecord(table, QStringList{QStringLiteral("msgID")}, &rows,
-                        QVector<DBKeyField>{MsgStore::Key(QStringLiteral("msgSequence"), msgSequence)}, 50,
-                        0);
+                        QVector<DBKeyField>{MsgStore::Key(QStringLiteral("msgSequence"), msgSequence),
+                                            MsgStore::Key(QStringLiteral("friendUserID"), friendUserID)},
+                        50, 0);
     return MsgStore::FirstValue(rows);
 }
 

@@ -57,9 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     row.mediaIndex = mediaIndex;
     row.mediaList.append(MediaIndexRow());
     row.mediaList.append(MediaIndexRow());
+    // Every non-empty friend id names a table: ids that end in a digit use it, the others the
+    // table of their last character's code, so only an empty id is refused.
     const int saved = DBMessage::DB_MSG_SaveMsgRecord("fuzz", friendId, row);
-    const QChar last = friendId.isEmpty() ? QChar() : friendId.at(friendId.size() - 1);
-    Require(saved == (last >= QLatin1Char('0') && last <= QLatin1Char('9') ? 1 : 0));
+    Require(saved == (friendId.isEmpty() ? 0 : 1));
     if (saved == 1) {
         MessageRecordRow read;
         Require(DBMessage::DB_MSG_GetSingleMsgRecord("fuzz", friendId, id, read) == 1);

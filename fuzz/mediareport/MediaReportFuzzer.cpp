@@ -16,8 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ReportMediaRecordStatus record;
     ReportMediaRecordFinish recorded;
     ReportPreviewStatus preview;
-    int total = play.Parse(&document) + finish.Parse(&document) + record.Parse(&document) +
-                recorded.Parse(&document) + preview.Parse(&document);
-    total += play.m_strFile.size() + finish.m_type + record.m_timeStart + recorded.m_time + preview.m_level;
+    // The fields are only summed so that their reading is not optimised away; the sum is taken in
+    // 64 bits, where any read values fit without overflow.
+    int64_t total = static_cast<int64_t>(play.Parse(&document)) + finish.Parse(&document) +
+                    record.Parse(&document) + recorded.Parse(&document) + preview.Parse(&document);
+    total += static_cast<int64_t>(play.m_strFile.size()) + finish.m_type + record.m_timeStart +
+             recorded.m_time + preview.m_level;
     return total == -12345 ? 1 : 0;
 }

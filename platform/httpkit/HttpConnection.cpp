@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <string>
+
 namespace httpkit {
 
 namespace {
@@ -327,6 +329,10 @@ int32_t HttpConnection::Perform(const char* body, size_t length, InputStream* so
         m_lastError = m_errorBuffer[0] ? m_errorBuffer : curl_easy_strerror(rc);
         if (m_sourceFailed)
             return kSendFailed;
+        if (m_sinkFailed && out.Overflowed()) {
+            m_lastError = "the answer is larger than " + std::to_string(out.Limit()) + " bytes: refused";
+            return kAnswerTooLarge;
+        }
         if (rc == CURLE_ABORTED_BY_CALLBACK)
             return kAborted;
         // A proxy that refused the tunnel of an https request answered with a status of its own.

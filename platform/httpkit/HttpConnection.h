@@ -49,7 +49,8 @@ public:
         kReceiveFailed = -5,  // connection lost, nothing or a broken answer received
         kTlsFailed = -6,      // handshake failed or the peer could not be verified
         kSinkRefused = -7,
-        kAborted = -8,  // the abort flag was set
+        kAborted = -8,         // the abort flag was set
+        kAnswerTooLarge = -9,  // the answer passed the bound of the sink it went to
     };
 
     explicit HttpConnection(const std::string& userAgent);

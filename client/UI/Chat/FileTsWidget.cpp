@@ -13,6 +13,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 #include <QtGui/QFontMetrics>
+#include <QtGui/QTextDocument>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
@@ -125,7 +126,25 @@ QString SafeFileName(const QString& offered)
     while (lead < name.size() && (name[lead] == QLatin1Char('.') || name[lead].isSpace()))
         ++lead;
     name = name.mid(lead).trimmed();
-    return name.isEmpty() ? QStringLiteral("file") : name;
+    if (name.isEmpty())
+        return QStringLiteral("file");
+    // A file name has at most 255 bytes on disk, and the file is received under its name with
+    // ".tmp" (and perhaps ".重命名") appended: a longer name is shortened in its stem, at a
+    // character boundary, keeping a short extension.
+    if (name.toUtf8().size() <= kMaxSafeNameBytes)
+        return name;
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    QString suffix = dot > 0 ? name.mid(dot) : QString();
+    if (suffix.toUtf8().size() > 32)
+        suffix.clear();
+    QString stem = suffix.isEmpty() ? name : name.left(dot);
+    const int room = kMaxSafeNameBytes - suffix.toUtf8().size();
+    while (!stem.isEmpty() && stem.toUtf8().size() > room) {
+        stem.chop(1);
+        if (!stem.isEmpty() && stem.at(stem.size() - 1).isHighSurrogate())
+            stem.chop(1);
+    }
+    return stem.trimmed() + suffix;
 }
 
 QString GuardExecutable(const QString& name)
@@ -168,6 +187,8 @@ QLabel* Label(const QString& name, const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
+    // File names come from the peer: shown as they are, never as markup.
+    label->setTextFormat(Qt::PlainText);
     return label;
 }
 
@@ -373,7 +394,7 @@ void FileTsItem::setFTtype(int kind)
         if (m_uResumable)
             name = getFileName(name);
         fileNameLabel->setText(name);
-        fileNameLabel->setToolTip(m_strFileText);
+        fileNameLabel->setToolTip(Qt::convertFromPlainText(m_strFileText));
         labelfilesizerecv->setText(m_strTotalSizeText);
     } else {
         sendFileIconlabel->setPixmap(getFilePixmap(m_strFileText));

@@ -70,8 +70,10 @@ quint32 RemainingSeconds(quint32 total, quint32 done, quint32 speedKps);
 QString LastComponent(const QString& text);
 // Drops a trailing ".tmp", then keeps what follows the last back slash and the last "/".
 QString StripPartialName(const QString& text);
+// The longest safe file name in UTF-8 bytes: room for ".重命名" and ".tmp" within 255 bytes.
+constexpr int kMaxSafeNameBytes = 240;
 // One safe file name from a peer's offered name: its last component without control characters
-// and leading dots, "file" when nothing is left.
+// and leading dots, "file" when nothing is left, shortened to kMaxSafeNameBytes.
 QString SafeFileName(const QString& offered);
 // Appends ".重命名" to a name ending in ".exe" or ".lnk", compared without case.
 QString GuardExecutable(const QString& name);

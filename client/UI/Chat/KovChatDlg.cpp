@@ -136,7 +136,7 @@ void KovChatDlg::intializeUI()
     m_strMyUserId = Services()->MyUserId();
     setMyHeadPic();
     const QString name = Services()->MyShowName();
-    nameLabel_2->setToolTip(name);
+    nameLabel_2->setToolTip(Qt::convertFromPlainText(name));
     nameLabel_2->setText(
         nameLabel_2->fontMetrics().elidedText(name, Qt::ElideRight, nameLabel_2->maximumWidth()));
     idLabel_2->setText(m_strMyUserId);
@@ -312,7 +312,7 @@ void KovChatDlg::setDisplayName(const QString& name)
 {
     BChatDialog::setDisplayName(name);
     setWindowTitle(name);
-    nameLabel_1->setToolTip(name);
+    nameLabel_1->setToolTip(Qt::convertFromPlainText(name));
     nameLabel_1->setText(
         nameLabel_1->fontMetrics().elidedText(name, Qt::ElideRight, nameLabel_1->maximumWidth()));
 }
@@ -476,7 +476,7 @@ void KovChatDlg::SlotUpdateMyInfoResult(bool ok, const QString&)
         return;
     setMyHeadPic();
     const QString name = Services()->MyShowName();
-    nameLabel_2->setToolTip(name);
+    nameLabel_2->setToolTip(Qt::convertFromPlainText(name));
     nameLabel_2->setText(
         nameLabel_2->fontMetrics().elidedText(name, Qt::ElideRight, nameLabel_2->maximumWidth()));
     idLabel_2->setText(Services()->MyUserId());

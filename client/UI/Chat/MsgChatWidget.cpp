@@ -19,6 +19,7 @@
 #include <QtGui/QImageReader>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QTextCursor>
+#include <QtWebKit/QWebElement>
 
 #include <algorithm>
 
@@ -128,7 +129,7 @@ namespace chatarea {
 
 QString BodyConversion(const QString& text)
 {
-    QString body = text;
+    QString body = CloseOpenDirections(text);
     body.replace(QLatin1Char('&'), QLatin1String("&amp;"))
         .replace(QLatin1Char('<'), QLatin1String("&lt;"))
         .replace(QLatin1Char('>'), QLatin1String("&gt;"))
@@ -382,7 +383,13 @@ void MsgChatWidget::appendRecvMessage(const CMessage& message, const QString& se
         msgListWidget->updateAudioElement(id, FailedAudioLink(id), false);
 
     QString body = type == 5 ? LocationBlock(media.m_strRemark, media.m_strContent) : renderedBody;
-    if (type == 1 && media.m_strSrcFile.isEmpty()) {
+    // A picture whose block is shown already comes again with the download's result: a failed
+    // download brings no file, and fills the block with the failure picture instead of a second
+    // block.
+    QWebElement shownPicture;
+    const bool pictureShown =
+        type == 1 && msgListWidget->GetElementByMessageID(id, QStringLiteral("_PicRoot"), shownPicture);
+    if (type == 1 && media.m_strSrcFile.isEmpty() && !pictureShown) {
         if (!body.isEmpty())
             body.prepend(QStringLiteral("<br/>"));
         body = PictureDownloadingBlock(id, body);

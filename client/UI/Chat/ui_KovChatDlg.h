@@ -309,6 +309,8 @@ private:
         label->setStyleSheet(QStringLiteral("#%1\n{\ncolor:#555555;\n}").arg(QString::fromLatin1(name)));
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
+        // A nickname is the peer's own text: shown literally, never as markup.
+        label->setTextFormat(Qt::PlainText);
         return label;
     }
     static QLabel* IdLabel(QWidget* parent, const char* name)
@@ -317,6 +319,7 @@ private:
         label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         label->setStyleSheet(QStringLiteral("#%1\n{\ncolor:#555555;\n}").arg(QString::fromLatin1(name)));
         label->setAlignment(Qt::AlignCenter);
+        label->setTextFormat(Qt::PlainText);
         return label;
     }
 };

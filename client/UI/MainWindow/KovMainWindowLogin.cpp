@@ -10,6 +10,7 @@
 #include "client/UI/MainWindow/MainWindowNotices.h"
 #include "client/UI/MainWindow/MainWindowServices.h"
 #include "client/UI/MainWindow/PanelWindows.h"
+#include "client/UI/Widget/SecretFieldAccessibility.h"
 #include "client/core/KovPathFunctions.h"
 #include "client/core/KovPictureFunctions.h"
 #include "client/core/desktop/KovDesktopScreen.h"
@@ -35,11 +36,21 @@ const char* const kPasswordStyle = "font-family:\"Arial\"; font-size:9pt";
 const char* const kDefaultHead = "Friend_DefaultHead_0.png";
 const char* const kEnterAccountTip = "请输入帐号和密码";
 
-enum { kRememberRole = Qt::UserRole, kAutoLoginRole = Qt::UserRole + 1, kPasswordRole = Qt::UserRole + 2 };
+enum { kRememberRole = Qt::UserRole, kAutoLoginRole = Qt::UserRole + 1 };
 
 LoginPageServices& Login()
 {
     return *LoginPageServices::instance();
+}
+
+// The remembered password of a saved account, asked for when the page shows it: the page's list
+// holds none.
+QString SavedPassword(const QString& account)
+{
+    for (const LoginAccountRecord& record : Login().GetAccountList())
+        if (record.account == account)
+            return record.password;
+    return QString();
 }
 
 // The user's integer setting over the configuration file's value.
@@ -109,6 +120,8 @@ void KovMainWindow::initLoginForm()
     PasswordlineEdit->addItem(QIcon(QStringLiteral(":/Icon/Skins_1/Icon/keyboard-full.png")), QString(),
                               QVariant());
     PasswordlineEdit->setEditText(QString());
+    // The remembered password is the box's edit text: it is never told to the accessibility bus.
+    ProtectSecretField(PasswordlineEdit, QStringLiteral("密码"));
 
     connect(accountCombobox, &QComboBox::editTextChanged, this,
             &KovMainWindow::onaAccountComboboxCurrentTextChanged);
@@ -143,7 +156,6 @@ bool KovMainWindow::intializeAccountManager()
         const int row = accountCombobox->count() - 1;
         accountCombobox->setItemData(row, record.rememberPassword == 1, kRememberRole);
         accountCombobox->setItemData(row, record.autoLogin == 1, kAutoLoginRole);
-        accountCombobox->setItemData(row, record.password, kPasswordRole);
     }
     RCS_LOG(2, "KOVXU::KovMainWindow::intializeAccountManager", "%s", "init current account begin...");
     RCS_LOG(3, "KOVXU::KovMainWindow::intializeAccountManager", "automatic login %s",
@@ -153,7 +165,7 @@ bool KovMainWindow::intializeAccountManager()
         return false;
     const bool remember = accountCombobox->itemData(0, kRememberRole).toBool();
     const bool automatic = accountCombobox->itemData(0, kAutoLoginRole).toBool();
-    const QString password = accountCombobox->itemData(0, kPasswordRole).toString();
+    const QString password = accounts.isEmpty() ? QString() : SavedPassword(accountCombobox->itemText(0));
     pwCheckBox->setChecked(remember);
     autoLoginCheckBox->setChecked(automatic);
     if (remember && !password.isEmpty())
@@ -173,10 +185,17 @@ void KovMainWindow::saveAccountManager()
     record.status = presence;
     record.account = accountCombobox->currentText().trimmed();
     record.password = PasswordlineEdit->currentText();
+    // A later success of the same session (a login again after the network came back) finds the
+    // box emptied by the first: the saved password stays.
+    if (record.password.isEmpty())
+        record.password = SavedPassword(record.account);
     record.sysId = Login().GetSysID();
     record.userId = Login().GetUserID();
     if (!Login().SaveAccount(record))
         RCS_LOG(1, "KOVXU::KovMainWindow::saveAccountManager", "%s", "the account was not saved");
+    // The login is done: the page keeps no clear password (the login side fills it again from
+    // the saved accounts when it shows).
+    PasswordlineEdit->setEditText(QString());
 }
 
 void KovMainWindow::on_accountCombobox_currentIndexChanged(int index)
@@ -184,7 +203,7 @@ void KovMainWindow::on_accountCombobox_currentIndexChanged(int index)
     if (index < 0)
         return;
     const bool remember = accountCombobox->itemData(index, kRememberRole).toBool();
-    const QString password = accountCombobox->itemData(index, kPasswordRole).toString();
+    const QString password = remember ? SavedPassword(accountCombobox->itemText(index)) : QString();
     pwCheckBox->setChecked(remember);
     autoLoginCheckBox->setChecked(accountCombobox->itemData(index, kAutoLoginRole).toBool());
     PasswordlineEdit->setEditText(remember && !password.isEmpty() ? password : QString());

@@ -3,6 +3,7 @@
 // through the download service, and the blocking question whether the server still has a medium.
 #include "client/core/KovPathFunctions.h"
 #include "client/core/KovPictureFunctions.h"
+#include "client/core/UrlConfigMap.h"
 #include "client/core/rcs/RThreadPool.h"
 #include "client/core/rcs/RcsHttpSession.h"
 #include "client/core/rcs/RcsLogSlots.h"
@@ -93,6 +94,11 @@ void CFeed::DownloadMultiMediaFile() const
     const QString local = MediaDownloadTarget(&url, &type);
     if (url.isEmpty() || local.isEmpty())
         return;
+    // The address comes from the feed's author: only the operator's own servers are asked.
+    if (!UrlConfigMap::IsOperatorServerUrl(url)) {
+        RCS_LOG(kMediaErr, function, "%s", "refused a media address on a server the operator did not name");
+        return;
+    }
     // A file on disk is not fetched again (and the session would not report).
     if (IsFileExist(local))
         return;

@@ -295,6 +295,12 @@ void LoginManager::OnLoginAnswer(qint32 seqId, const QByteArray& body, bool resu
         if (!text.empty())
             answer.parser(text.c_str());
         answer.account = DataAt(&document, "/AASRequest/root/user");
+        // A success without a token or a user id cannot start a session: it is the server's
+        // fault, told as such, never a login with empty credentials.
+        if (answer.ret == 0 && (answer.token.isEmpty() || answer.userid.isEmpty())) {
+            LOGIN_LOG(0, "%s", "aas login answer says success but lacks the token or the user id");
+            answer.ret = 500;
+        }
     } else {
         answer.account = DataAt(&document, "/root/user");
         answer.ret = -1;

@@ -459,7 +459,7 @@ int CMessageMgr::CallBack_RecieveGroupMessage(CXML& document)
     ReadGroupMessageDocument(document, fields);
     const MessageManagerServices& services = MessageManagerServices::Get();
     if (!services.IsGroupExist(fields.groupId)) {
-        RCS_LOG(1, "CMessageMgr::CallBack_RecieveGroupMessage", "The group s% is not exist!",
+        RCS_LOG(1, "CMessageMgr::CallBack_RecieveGroupMessage", "The group %s is not exist!",
                 fields.groupId.toUtf8().constData());
         return -1;
     }

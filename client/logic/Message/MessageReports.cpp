@@ -139,7 +139,9 @@ int CMessageMgr::GetMessageByMessageReport(const ReceivedReport& report, CMessag
         return -1;
     MessageRecordRow row;
     DBMessage::DB_MSG_GetSingleMsgRecord(m_strOwner, peer, localId, row);
-    if (row.msgID.isEmpty())
+    // A report counts only from the peer the message is with: another peer who guessed its ids
+    // could otherwise mark a message to someone else delivered or read.
+    if (row.msgID.isEmpty() || row.friendUserID != peer)
         return -1;
     out.ConvertFromDB(row);
     return 0;

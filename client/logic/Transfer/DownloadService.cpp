@@ -3,6 +3,7 @@
 #include "client/core/KovBaseEvent.h"
 #include "client/core/KovEventMgr.h"
 #include "client/core/MsgHeader.h"
+#include "client/core/UrlConfigMap.h"
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/logic/Transfer/FileTransferManager.h"
 
@@ -54,6 +55,14 @@ CDownloadService::~CDownloadService()
 int CDownloadService::DownloadFile(qint32 type, const QString& url, const QString& localPath,
                                    const TransferContext& context, const QString& transferId, qint32 number)
 {
+    // The addresses come from peers: only the operator's own servers are asked, so a message
+    // cannot make this machine request anything elsewhere. The caller shows a failed download.
+    if (!UrlConfigMap::IsOperatorServerUrl(url)) {
+        RCS_LOG(1, "CDownloadService::DownloadFile",
+                "refused a download from a server the operator did not name: %s",
+                url.left(200).toUtf8().constData());
+        return -1;
+    }
     InsertFileToDownloadSet(url, localPath);
     CDownloadTask* task = new (std::nothrow) CDownloadTask(type, url, localPath, transferId, context, number);
     if (!task) {

@@ -16,6 +16,13 @@ QByteArray ToBytes(const httpkit::StringOutputStream& out)
     return QByteArray(out.Text().data(), static_cast<int>(out.Text().size()));
 }
 
+// An answer past the sinks' bound is refused by the connection; the log says so.
+void NoteRefusedAnswer(const char* fn, int status, const httpkit::HttpConnection& connection)
+{
+    if (status == httpkit::HttpConnection::kAnswerTooLarge)
+        RCS_LOG(0, fn, "%s", connection.LastError().c_str());
+}
+
 }  // namespace
 
 void XMLHttpTransport::SetProxySettingReader(ProxySettingReader reader)
@@ -105,6 +112,7 @@ int XMLHttpTransport::requestAAS(const QString& url, XmlObj* request, XmlObj* an
             result = 2;
         }
     } else {
+        NoteRefusedAnswer(kFn, status, *m_connection);
         RCS_LOG(1, kFn, "Unknown warning,retcode=%d!", status);
         result = 2;
     }
@@ -132,6 +140,7 @@ int XMLHttpTransport::requestAAS(const QString& url, const QByteArray& body, QBy
             answer = ToBytes(out);
         }
     }
+    NoteRefusedAnswer(kFn, status, *m_connection);
     RCS_LOG(2, kFn, "XMLHttpTransport::requestAAS, ret:%d", status);
     return status;
 }
@@ -155,6 +164,7 @@ int XMLHttpTransport::request(const QString& url, const QByteArray& body, QByteA
         if ((taken->Size() > 0 && status == 200) || status == 201)
             answer = QByteArray(taken->Bytes().data(), static_cast<int>(taken->Size()));
     }
+    NoteRefusedAnswer(kFn, status, *m_connection);
     RCS_LOG(2, kFn, "XMLHttpTransport::request, ret:%d", status);
     return status;
 }
@@ -170,6 +180,7 @@ int XMLHttpTransport::request(const QString& url, qint32 method)
         httpkit::StringOutputStream out;
         status = m_connection->Request(nullptr, 0, out);
     }
+    NoteRefusedAnswer(kFn, status, *m_connection);
     RCS_LOG(2, kFn, "XMLHttpTransport::request, ret:%d", status);
     return status;
 }

@@ -15,6 +15,7 @@
 #include "components/chatlink/register/PingPongIqTask.h"
 #include "components/chatlink/register/RegisterConfig.h"
 #include "platform/compframe/XSFrame.h"
+#include "platform/talkbase/SslAdapter.h"
 #include "xml/CXML.h"
 
 namespace REGISTER {
@@ -80,6 +81,8 @@ void CRegister::Register(CRegisterConfig* config)
         c.m_clientType, settings.jid.BareJid().Str(), c.m_authToken));
     if (!c.m_sessionId.empty())
         buzz::XmppAuth::UpdateSessionId(c.m_sessionId);
+    if (!c.m_caFile.empty())
+        talk_base::SSLAdapter::SetDefaultCAFile(c.m_caFile);
     buzz::XmppSocket* socket = new buzz::XmppSocket(settings.use_tls);
     zorv->Login(settings, socket, auth, c.m_loginTimeout);
 }

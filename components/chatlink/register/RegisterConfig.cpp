@@ -42,6 +42,7 @@ int CXMLRegisterConfig::ParseFields()
     GetBoolField(m_useZlib, "use-zlib", true, true);
     GetIntField(m_heartbeatLimit, "max-heartbeat-count", true, true);
     GetStringField(m_sessionId, "session-id", true, true);
+    GetStringField(m_caFile, "ca-file", true, true);
     GetIntField(m_loginTimeout, "timeout", true, true);
     if (m_loginTimeout <= 0)
         m_loginTimeout = 20;

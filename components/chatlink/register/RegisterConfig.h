@@ -34,6 +34,7 @@ public:
     int m_loginTimeout = 20;    // seconds
     int m_ackTimeout = -1;
     std::string m_sessionId;
+    std::string m_caFile;  // the CA file TLS peers are checked against; empty: the system's store
     std::string m_proxyType;
     std::string m_proxyHost;
     int m_proxyPort = 0;

@@ -231,7 +231,7 @@ TEST_F(RegisterApi, MissingConfigurationSendsTheDefaults)
     connection->Register(QStringLiteral("a"), QStringLiteral("t"));
     ASSERT_EQ(host.commands.size(), 1u);
     EXPECT_NE(OneLine(host.commands[0].input)
-                  .find("<client-type>PC</client-type><use-tls>0</use-tls><use-zlib>0</use-zlib>"
+                  .find("<client-type>PC</client-type><use-tls>1</use-tls><use-zlib>0</use-zlib>"
                         "<max-heartbeat-count>5</max-heartbeat-count>"),
               std::string::npos)
         << host.commands[0].input;

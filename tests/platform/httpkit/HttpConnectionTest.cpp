@@ -11,7 +11,16 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QTemporaryDir>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdlib>
+#include <string>
+#include <thread>
 
 using httpkit::BufferOutputStream;
 using httpkit::HttpConnection;
@@ -284,3 +293,110 @@ TEST(HttpConnection, DirectModeIgnoresTheProxyEnvironment)
 }
 
 }  // namespace
+
+namespace {
+
+// A server on loopback that answers every connection with a 100 MB body, written in pieces as
+// the client reads, so that the server itself holds only one piece.
+class HugeAnswerServer
+{
+public:
+    static constexpr size_t kBodyBytes = 100u * 1024 * 1024;
+
+    bool Start()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(m_listener, 4) != 0 ||
+            ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return false;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { Serve(); });
+        return true;
+    }
+    ~HugeAnswerServer()
+    {
+        m_stop = true;
+        ::shutdown(m_listener, SHUT_RDWR);
+        ::close(m_listener);
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/huge"; }
+    int Answered() const { return m_answered; }
+
+private:
+    void Serve()
+    {
+        while (!m_stop) {
+            const int peer = ::accept(m_listener, nullptr, nullptr);
+            if (peer < 0)
+                return;
+            // The request is read up to the end of its head; its body is small and ignored.
+            std::string head;
+            char byte = 0;
+            while (head.find("\r\n\r\n") == std::string::npos && ::recv(peer, &byte, 1, 0) == 1)
+                head += byte;
+            const std::string answer =
+                "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " + std::to_string(kBodyBytes) +
+                "\r\nConnection: close\r\n\r\n";
+            ::send(peer, answer.data(), answer.size(), MSG_NOSIGNAL);
+            const std::string piece(64 * 1024, '<');
+            size_t sent = 0;
+            while (sent < kBodyBytes) {
+                const ssize_t n = ::send(peer, piece.data(), piece.size(), MSG_NOSIGNAL);
+                if (n <= 0)
+                    break;
+                sent += static_cast<size_t>(n);
+            }
+            ++m_answered;
+            ::close(peer);
+        }
+    }
+
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_answered{0};
+    std::thread m_thread;
+};
+
+long PeakResidentMegabytes()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+}  // namespace
+
+// A server that answers 100 MB gets the answer refused at the sinks' bound, with its own result
+// and a clear error, and the program never holds much more than the bound.
+TEST(HttpConnection, AnAnswerPastTheBoundIsRefusedWithoutHoldingIt)
+{
+    HugeAnswerServer server;
+    ASSERT_TRUE(server.Start());
+    HttpConnection connection("a");
+    ASSERT_EQ(connection.Open(server.Url(), HttpConnection::kPost), 0);
+    StringOutputStream text;
+    EXPECT_EQ(connection.Request(std::string("<root/>"), text), HttpConnection::kAnswerTooLarge);
+    EXPECT_TRUE(text.Overflowed());
+    EXPECT_LE(text.Size(), httpkit::kDefaultAnswerLimit);
+    EXPECT_NE(connection.LastError().find("larger than"), std::string::npos) << connection.LastError();
+    BufferOutputStream bytes;
+    ASSERT_EQ(connection.Open(server.Url(), HttpConnection::kGet), 0);
+    EXPECT_EQ(connection.Request(std::string(), bytes), HttpConnection::kAnswerTooLarge);
+    EXPECT_LE(bytes.Size(), httpkit::kDefaultAnswerLimit);
+    EXPECT_LT(PeakResidentMegabytes(), 300);
+
+    // A sink with a bound of its own refuses past it, and an answer within the bound is taken.
+    StringOutputStream small(10);
+    EXPECT_TRUE(small.Write("0123456789", 10));
+    EXPECT_FALSE(small.Write("x", 1));
+    EXPECT_TRUE(small.Overflowed());
+    EXPECT_EQ(small.Text(), "0123456789");
+}

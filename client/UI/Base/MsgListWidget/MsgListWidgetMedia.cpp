@@ -75,7 +75,7 @@ QString DefaultPicture()
 // The message text as it goes into the page: escaped, blanks kept, line breaks shown.
 QString EscapedBody(const QString& body)
 {
-    QString out = body.toHtmlEscaped();
+    QString out = CloseOpenDirections(body).toHtmlEscaped();
     out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     out.replace(QLatin1Char(' '), QLatin1String("&nbsp;"));
     out.replace(QLatin1Char('\n'), QLatin1String("<br/>"));

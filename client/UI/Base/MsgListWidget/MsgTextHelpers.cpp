@@ -433,3 +433,31 @@ QString TruncateToLocalBytes(const QString& text, unsigned n)
         return text;
     return CutToGbkBytes(text, limit);
 }
+
+QString CloseOpenDirections(const QString& text)
+{
+    // The stack of what is open: 'e' for an embedding or override (closed by U+202C), 'i' for an
+    // isolate (closed by U+2069, which also closes what was opened inside it).
+    QString open;
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u == 0x202A || u == 0x202B || u == 0x202D || u == 0x202E) {
+            open.append(QLatin1Char('e'));
+        } else if (u >= 0x2066 && u <= 0x2068) {
+            open.append(QLatin1Char('i'));
+        } else if (u == 0x202C) {
+            if (open.endsWith(QLatin1Char('e')))
+                open.chop(1);
+        } else if (u == 0x2069) {
+            const int isolate = open.lastIndexOf(QLatin1Char('i'));
+            if (isolate >= 0)
+                open.truncate(isolate);
+        }
+    }
+    if (open.isEmpty())
+        return text;
+    QString out = text;
+    for (int k = open.size() - 1; k >= 0; --k)
+        out.append(open.at(k) == QLatin1Char('e') ? QChar(0x202C) : QChar(0x2069));
+    return out;
+}

@@ -85,3 +85,6 @@ void CutAtCharBoundary(QByteArray& bytes, int n);
 int CountDoubleByteChars(const QString& text);
 // The longest start of text whose GBK form has at most n bytes; no character is split.
 QString TruncateToLocalBytes(const QString& text, unsigned n);
+// Text with the direction embeddings, overrides and isolates it opens and leaves open closed at
+// its end, so that a peer's text cannot reorder what the view shows after it.
+QString CloseOpenDirections(const QString& text);

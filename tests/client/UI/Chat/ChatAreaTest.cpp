@@ -53,6 +53,9 @@ TEST_F(ChatAreaTest, OwnTextIsEscapedBlanksAndLineBreaksConverted)
 {
     EXPECT_EQ(KOVXU::chatarea::BodyConversion(QStringLiteral("a <b> & \"q\"\nc")),
               QStringLiteral("a&nbsp;&lt;b&gt;&nbsp;&amp;&nbsp;&quot;q&quot;<br/>c"));
+    // A right-to-left override the text leaves open ends with it.
+    EXPECT_EQ(KOVXU::chatarea::BodyConversion(QString(QChar(0x202E)) + QStringLiteral("gpj.exe")),
+              QString(QChar(0x202E)) + QStringLiteral("gpj.exe") + QChar(0x202C));
 
     area->onClickedSendPushButton(QStringLiteral("m1"), QStringLiteral("a <b>x</b>\nc"), QString());
     ASSERT_TRUE(Exists(view(), QStringLiteral("msg_m1")));
@@ -230,6 +233,28 @@ TEST_F(ChatAreaTest, ReceivedPictureFillsItsPlaceholderWhenItsFileArrives)
         Js(view(), QStringLiteral("document.querySelector('#r1_PicRoot img').getAttribute('src')"))
             .toString();
     EXPECT_TRUE(src.endsWith(QStringLiteral("r1.png"))) << src.toStdString();
+}
+
+// A picture whose download failed comes again without a file: its block shows the failure picture,
+// and neither the block nor its text is shown a second time.
+TEST_F(ChatAreaTest, AFailedPictureDownloadFillsItsOwnBlockOnce)
+{
+    CMessage picture = Received(QStringLiteral("f1"), QStringLiteral("lookatthis"));
+    picture.m_multiMediaInfo.m_eType = 1;
+    picture.m_bNewArrival = true;
+    area->appendRecvMessage(picture, QStringLiteral("Alice"));
+    const int shown = Messages(view());
+    ASSERT_TRUE(Exists(view(), QStringLiteral("f1_DEFAULTPIC")));
+
+    picture.m_bNewArrival = false;
+    picture.m_multiMediaInfo.m_bDownloadOk = false;
+    area->appendRecvMessage(picture, QStringLiteral("Alice"));
+    EXPECT_EQ(Messages(view()), shown);
+    EXPECT_EQ(Html(view()).count(QStringLiteral("lookatthis")), 1);
+    EXPECT_EQ(Js(view(), QStringLiteral("document.querySelectorAll(\"[id='f1_PicRoot']\").length")).toInt(),
+              1);
+    EXPECT_FALSE(Exists(view(), QStringLiteral("f1_DEFAULTPIC")));
+    EXPECT_EQ(Js(view(), QStringLiteral("document.querySelectorAll('#f1_PicRoot img').length")).toInt(), 1);
 }
 
 TEST_F(ChatAreaTest, GroupListsOfFifteenTexts)

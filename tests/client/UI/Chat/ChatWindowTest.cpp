@@ -7,8 +7,11 @@
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QPointer>
+#include <QtGui/QAccessible>
+#include <QtGui/QTextDocument>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+#include <QtWidgets/QLabel>
 
 using KOVXU::KovChatDlg;
 
@@ -75,6 +78,27 @@ TEST_F(ChatWindowTest, TitleDataNeedsExactlyFourEntriesAndTheSecretaryHasNoCallB
 
     Open(QStringLiteral("10000"));
     EXPECT_TRUE(window->form().voipButton->isHidden());
+}
+
+// A nickname is the peer's text: the side card shows its markup as characters, to the eye and to
+// the accessibility bus, and its tool tip too.
+TEST_F(ChatWindowTest, ThePeersNicknameIsShownLiterally)
+{
+    const QString nick = QStringLiteral("<b>Bo</b><img src=\"x\">&amp;");
+    window = new KovChatDlg(nullptr);
+    window->setTitleData({QStringLiteral("bob"), QString(), nick, QStringLiteral("<i>sign</i>")});
+    window->resize(900, 600);
+    QLabel* card = window->nameLabel_1;
+    EXPECT_EQ(card->textFormat(), Qt::PlainText);
+    EXPECT_EQ(card->text(), card->fontMetrics().elidedText(nick, Qt::ElideRight, card->maximumWidth()));
+    QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(card);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->text(QAccessible::Name), card->text());
+    QTextDocument tip;
+    tip.setHtml(card->toolTip());
+    EXPECT_EQ(tip.toPlainText(), nick);
+    for (QLabel* label : {window->nameLabel_2, window->idLabel_1, window->idLabel_2})
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
 }
 
 TEST_F(ChatWindowTest, PresenceNoticesAndTheSendFileButton)

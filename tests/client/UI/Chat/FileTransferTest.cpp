@@ -10,6 +10,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -110,6 +111,31 @@ TEST(FileTransferRowTexts, ReceivedNamesStayOneSafeNameAndExecutablesAreRenamed)
                  {"dir/", "file"}};
     for (const auto& c : names)
         EXPECT_EQ(ft::SafeFileName(FtU(c.offered)), FtU(c.safe)) << c.offered;
+
+    // Names too long for the disk are shortened in the stem, keeping the extension and whole
+    // characters; the partial file of the longest shortened, renamed name can be made.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    struct Long
+    {
+        QString offered, stem, suffix;
+    } longNames[] = {
+        {QString(300, QLatin1Char('a')) + ".pdf", QString(236, QLatin1Char('a')), ".pdf"},
+        {QString(200, QChar(0x4E2D)) + ".exe", QString(78, QChar(0x4E2D)), ".exe"},
+        {QString(100, QLatin1Char('b')) + emoji.repeated(60),
+         QString(100, QLatin1Char('b')) + emoji.repeated(35), ""},
+        {QString(250, QLatin1Char('c')) + "." + QString(40, QLatin1Char('x')), QString(240, QLatin1Char('c')),
+         ""},
+    };
+    for (const Long& c : longNames) {
+        const QString safe = ft::SafeFileName(c.offered);
+        EXPECT_EQ(safe, c.stem + c.suffix) << c.offered.size();
+        EXPECT_LE(safe.toUtf8().size(), ft::kMaxSafeNameBytes);
+        QFile partial(folder.filePath(ft::GuardExecutable(safe) + ".tmp"));
+        EXPECT_TRUE(partial.open(QIODevice::WriteOnly)) << partial.errorString().toStdString();
+        partial.remove();
+    }
     EXPECT_EQ(ft::GuardExecutable(QStringLiteral("setup.exe")), FtU("setup.exe.重命名"));
     EXPECT_EQ(ft::GuardExecutable(QStringLiteral("SETUP.EXE")), FtU("SETUP.EXE.重命名"));
     EXPECT_EQ(ft::GuardExecutable(QStringLiteral("a.Lnk")), FtU("a.Lnk.重命名"));

@@ -10,6 +10,7 @@
 #include "client/UI/Widget/TextLabel.h"
 #include "client/api/XmppApi.h"
 #include "client/core/KovPictureFunctions.h"
+#include "client/core/UrlConfigMap.h"
 #include "client/logic/Feed/CFeedMgr.h"
 #include "client/logic/Transfer/DownloadService.h"
 #include "tests/client/UI/Feed/FeedUiFixture.h"
@@ -325,6 +326,8 @@ TEST_F(BroadcastItemTest, ShareOpensOnePickerOnceTheMediumIsHere)
     // wait; no picker.
     const QString wait = QStringLiteral("正在下载多媒体文件，\n请稍后再试！");
     CFeed picture = Feed("31", "amy", "Amy", "pic");
+    // The media server is one the login answer names (downloads go to no other).
+    UrlConfigMap::GetInstance().Replace({{QStringLiteral("rifurl"), QStringLiteral("http://127.0.0.1:1/")}});
     const QString url = "http://127.0.0.1:1/get?fileid=p31.png";
     AddMedia(picture.OwnPart(), MultiMedia_Image, url, false);
     BroadcastItem* pictureItem = Item(picture);

@@ -14,12 +14,14 @@
 #include "tests/client/UI/MainWindow/FakeMainWindowServices.h"
 #include "tests/client/UI/common/UiTestSupport.h"
 
+#include <QtGui/QAccessible>
 #include <QtGui/QValidator>
 
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <utility>
 
@@ -173,7 +175,9 @@ TEST_F(LoginPage, SavedAccountsFillTheBoxAndTheFirstLogsInByItself)
         KovMainWindow w;
         ASSERT_EQ(w.accountCombobox->count(), 2);
         EXPECT_EQ(w.accountCombobox->itemText(1), "bob@mirel.test");
-        EXPECT_EQ(w.accountCombobox->itemData(0, Qt::UserRole + 2).toString(), "pw-1");
+        // The list keeps no copy of the password.
+        for (int role = Qt::UserRole; role < Qt::UserRole + 8; ++role)
+            EXPECT_NE(w.accountCombobox->itemData(0, role).toString(), "pw-1") << role;
         EXPECT_EQ(Password(w), "pw-1");
         EXPECT_TRUE(w.autoLoginCheckBox->isChecked());
         EXPECT_EQ(login.calls.filter("login").size(), suppressed ? 0 : 1) << suppressed;
@@ -204,6 +208,63 @@ TEST_F(LoginPage, SelectingAndTypingAccountsSetsPasswordAndBoxes)
     // Typing a saved one again brings its password back.
     w->accountCombobox->setEditText("13800000001");
     EXPECT_EQ(Password(*w), "pw-1");
+}
+
+// Every text any accessible object under root tells, with its text and value interfaces.
+void AccessibleTexts(QAccessibleInterface* node, QStringList& out, QList<QAccessibleInterface*>& nodes,
+                     int depth = 0)
+{
+    if (!node || depth > 40)
+        return;
+    nodes << node;
+    for (QAccessible::Text t : {QAccessible::Name, QAccessible::Description, QAccessible::Value,
+                                QAccessible::Help, QAccessible::Accelerator})
+        out << node->text(t);
+    if (QAccessibleTextInterface* text = node->textInterface())
+        out << text->text(0, text->characterCount());
+    if (QAccessibleValueInterface* value = node->valueInterface())
+        out << value->currentValue().toString();
+    for (int i = 0; i < node->childCount(); ++i)
+        AccessibleTexts(node->child(i), out, nodes, depth + 1);
+}
+
+// A remembered password fills the password box, but no accessible object of the page tells it;
+// the box is still there for assistive programs as a password text. After the login the page
+// holds it no more.
+TEST_F(LoginPage, NoAccessibleObjectOfTheLoginPageNamesThePassword)
+{
+    const QString secret = QStringLiteral("pw-secret-77");
+    login.accounts = {Saved("13800000001", true, false, secret)};
+    auto w = Make();
+    ASSERT_EQ(Password(*w), secret);
+    ASSERT_TRUE(uitest::ShowActive(w.get()));
+    w->PasswordlineEdit->lineEdit()->setFocus();
+    QStringList texts;
+    QList<QAccessibleInterface*> nodes;
+    AccessibleTexts(QAccessible::queryAccessibleInterface(w.get()), texts, nodes);
+    ASSERT_GT(nodes.size(), 10);
+    for (const QString& text : texts)
+        EXPECT_FALSE(text.contains(secret)) << text.toStdString();
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(w->PasswordlineEdit);
+    ASSERT_TRUE(nodes.contains(box));
+    EXPECT_EQ(box->role(), QAccessible::ComboBox);
+    EXPECT_EQ(box->text(QAccessible::Name), QString::fromUtf8("密码"));
+    QAccessibleInterface* edit = QAccessible::queryAccessibleInterface(w->PasswordlineEdit->lineEdit());
+    EXPECT_EQ(edit->role(), QAccessible::EditableText);
+    EXPECT_TRUE(edit->state().passwordEdit);
+    EXPECT_EQ(edit->textInterface(), nullptr);
+
+    w->on_buttonGroupLogin_clicked(0);
+    EXPECT_EQ(login.calls.filter("login"), QStringList{"login 13800000001 pw-secret-77 7 "});
+    w->onLoginResult(E_LOGIN_SUCCESS, QString());
+    ASSERT_EQ(login.saved.size(), 1);
+    EXPECT_EQ(login.saved[0].password, secret);
+    EXPECT_TRUE(Password(*w).isEmpty());
+    EXPECT_TRUE(w->PasswordlineEdit->lineEdit()->text().isEmpty());
+    // The session's next success (a login again after a lost connection) keeps the saved password.
+    w->onLoginResult(E_LOGIN_SUCCESS, QString());
+    ASSERT_EQ(login.saved.size(), 2);
+    EXPECT_EQ(login.saved[1].password, secret);
 }
 
 TEST_F(LoginPage, CheckBoxesAreCoupledOneWayEach)

@@ -38,7 +38,8 @@ protected:
     void SetUp() override
     {
         SettingsFixture::SetUp();
-        WriteConfig("[Domain]\nZorvclientXmppDomain=@mirel.test/pc\n");
+        // The test's XMPP server has no certificate: the setting says it offers no TLS.
+        WriteConfig("[Domain]\nZorvclientXmppDomain=@mirel.test/pc\n[XmppUseTls]\nXmppUseTls=0\n");
         ASSERT_TRUE(server.Start(mirelpeers::XmppServerOptions()));
         server.AddAccount({kAlice, "", "token-alice"});
         server.AddAccount({kBob, "", "token-bob"});

@@ -267,6 +267,24 @@ TEST_F(LoginManagerTest, FailureTextsAndTheVerificationPicture)
     Deliver(*manager, 0x1001, services.loginSeqs.last(),
             "<AASRequest><root><user>alice</user></root></AASRequest>");
     EXPECT_EQ(signals_.last(), QString::fromUtf8("result 0 服务器内部错误！"));
+    // A success that lacks the token or the user id is the server's failure: no session starts.
+    for (const QByteArray& missing :
+         {QByteArray("<token>tok-1</token>"), QByteArray("<userid>800000001</userid>")}) {
+        ASSERT_EQ(manager->Login(QStringLiteral("alice"), kPassword, &show), 0);
+        SetLastLoginPassword(kPassword);
+        const QByteArray doc = QByteArray(
+                                   "<root><return>0</return><desc>ok</desc><userid>800000001</userid>"
+                                   "<token>tok-1</token><expiretime>3600</expiretime><user>alice</user>"
+                                   "<serverinfo><xmppaddr>127.0.0.1:5222</xmppaddr></serverinfo></root>")
+                                   .replace(missing, QByteArray());
+        const size_t registers = host->Count(101);
+        Deliver(*manager, 0x1001, services.loginSeqs.last(),
+                "<AASRequest>\r\n<root><user>alice</user></root></AASRequest>\r\n<AASRespones>" +
+                    mirelpeers::AuthServer::Protect(doc, kPassword) + "</AASRespones>");
+        EXPECT_EQ(signals_.last(), QString::fromUtf8("result 0 服务器内部错误！")) << missing.constData();
+        EXPECT_EQ(host->Count(101), registers);
+        EXPECT_NE(manager->GetLoginState(), LoginManager::kLogined);
+    }
     // The request that was never sent fails as -1.
     ASSERT_EQ(manager->Login(QStringLiteral("alice"), kPassword, &show), 0);
     Deliver(*manager, 0x1001, services.loginSeqs.last(), "<root><user>alice</user></root>", false);

@@ -295,6 +295,31 @@ TEST_F(MessageManagerTest, SendResultsAndReportsMoveTheStoredStatus)
     EXPECT_EQ(statuses.size(), seen);
 }
 
+TEST_F(MessageManagerTest, AReportCountsOnlyFromThePeerTheMessageIsWith)
+{
+    manager->GetMessageQueue()->NetWorkEnabled(1);
+    ASSERT_EQ(SendText("m7", QStringLiteral("to 20002 only")), 0);
+    const std::string seqId = LastSeq();
+    SendResult(seqId, "0");
+    ASSERT_EQ(Stored("m7").msgStatus, 2);
+    const size_t seen = statuses.size();
+    // 20012 shares the message's table (same last digit); 30002 and a bare name do not. None of them
+    // is the peer: their reports with the message's id move nothing.
+    for (const char* forger : {"20012", "30002", "x2", "mallory"}) {
+        for (const char* report : {"received", "read", "recvandread"}) {
+            Deliver(MESSAGE_EVENT_READ_REPORT, "<im><from>" + std::string(forger) +
+                                                   "@mirel.test/pc</from><id>" + seqId + "</id><report>" +
+                                                   report + "</report></im>");
+            EXPECT_EQ(Stored("m7").msgStatus, 2) << forger << " " << report;
+        }
+    }
+    EXPECT_EQ(statuses.size(), seen);
+    // The peer's own report still counts.
+    Deliver(MESSAGE_EVENT_READ_REPORT, "<im><from>" + std::string(kPeer) + "@mirel.test/pc</from><id>" +
+                                           seqId + "</id><report>read</report></im>");
+    EXPECT_EQ(Stored("m7").msgStatus, 4);
+}
+
 TEST_F(MessageManagerTest, ReceivedMessagesAreStoredShownAndAcknowledged)
 {
     auto incoming = [](const std::string& from, const std::string& type, const std::string& report,

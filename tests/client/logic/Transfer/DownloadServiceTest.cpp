@@ -1,5 +1,6 @@
 // Downloads through the service: the address rule of the type, the two result events in their
 // order with the pair bookkeeping, a created folder, and the answers that fail.
+#include "client/core/UrlConfigMap.h"
 #include "client/logic/Transfer/DownloadService.h"
 #include "operator/auth/HttpPeerServer.h"
 #include "tests/client/logic/Transfer/TransferEvents.h"
@@ -41,6 +42,7 @@ TEST_F(DownloadServiceTest, FetchesIntoANewFolderAndPostsBothResultsInOrder)
     const QString served = MakeFile("www/pic.jpg", 3 * 1024 * 1024 + 17);
     mirelpeers::NginxPeer nginx;
     ASSERT_TRUE(nginx.Start(m_folder.FilePath("www")));
+    UrlConfigMap::GetInstance().Replace({{"rifurl", nginx.Url("/")}});
 
     CDownloadService* service = CDownloadService::GetInstance();
     const QString url = nginx.Url("/pic.jpg?id=1");
@@ -96,6 +98,8 @@ TEST_F(DownloadServiceTest, EmptyAnswersAndOtherStatusesFail)
         }
         return answer;
     }));
+    UrlConfigMap::GetInstance().Replace(
+        {{"rifurl", server.BaseUrl() + "/"}, {"portalurl", "http://127.0.0.1:1/"}});
     CDownloadService* service = CDownloadService::GetInstance();
     const char* paths[] = {"/empty", "/created", "/missing"};
     for (const char* path : paths)
@@ -113,4 +117,40 @@ TEST_F(DownloadServiceTest, EmptyAnswersAndOtherStatusesFail)
     EXPECT_EQ(
         EventRecorder::Download(m_events->Events(CDownloadService::kResultEvent).first()).m_strUrl.right(4),
         QString("?a=b"));
+}
+
+// Media addresses come from peers: one on a server the login answer does not name (here another
+// port of the same loopback host) is refused at once and never requested, while the operator's
+// own server on the next port is asked. Addresses that are no web addresses are refused too.
+TEST_F(DownloadServiceTest, AddressesOffTheOperatorsServersAreNeverRequested)
+{
+    mirelpeers::HttpPeerServer operatorServer;
+    mirelpeers::HttpPeerServer stranger;
+    auto answer = [](const mirelpeers::HttpPeerRequest&) {
+        mirelpeers::HttpPeerAnswer a;
+        a.contentType = "image/png";
+        a.body = "picture";
+        return a;
+    };
+    ASSERT_TRUE(operatorServer.Start(answer));
+    ASSERT_TRUE(stranger.Start(answer));
+    UrlConfigMap::GetInstance().Replace(
+        {{"rifurl", operatorServer.BaseUrl() + "/"}, {"xmppaddr", stranger.BaseUrl().mid(7)}});
+    CDownloadService* service = CDownloadService::GetInstance();
+    const QString refused[] = {stranger.BaseUrl() + "/get?fileid=p.png", "file:///etc/passwd",
+                               "ftp://127.0.0.1/x", "http:///get", "nothing"};
+    for (const QString& url : refused) {
+        const QString target = m_folder.FilePath("in/refused.png");
+        EXPECT_EQ(service->DownloadFile(2, url, target, TransferContext{4, 0}, "", -1), -1)
+            << url.toStdString();
+        EXPECT_FALSE(service->IsUrlDownloading(url, target));
+    }
+    ASSERT_EQ(service->DownloadFile(2, operatorServer.BaseUrl() + "/get?fileid=p.png",
+                                    m_folder.FilePath("in/taken.png"), TransferContext{4, 0}, "", -1),
+              0);
+    WaitForResults(1);
+    EXPECT_EQ(operatorServer.Requests().size(), 1u);
+    EXPECT_TRUE(stranger.Requests().empty());
+    EXPECT_FALSE(QFile::exists(m_folder.FilePath("in/refused.png")));
+    EXPECT_TRUE(QFile::exists(m_folder.FilePath("in/taken.png")));
 }

@@ -7,6 +7,7 @@
 // secretary contact's answers.
 #include "client/api/MessageData.h"
 #include "components/chatlink/core/ServiceIds.h"
+#include "components/chatlink/engine/SaslTokenMechanism.h"
 #include "components/chatlink/message/Message.h"
 #include "components/chatlink/message/MessageEntry.h"
 #include "operator/common/LocalCertificate.h"
@@ -24,7 +25,16 @@
 #include <QtCore/QString>
 #include <QtCore/QTemporaryDir>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using mirelpeers::XmppReceived;
@@ -517,3 +527,149 @@ TEST_F(MessagePeerTest, MessagesKeptForAnAccountThatWasAway)
 }
 
 }  // namespace
+
+namespace {
+
+// A relay on loopback between a client and the XMPP server: what the client sends goes on to the
+// server and is kept, as anyone on the path would see it.
+class WireTap
+{
+public:
+    explicit WireTap(int serverPort) : m_serverPort(serverPort) {}
+    ~WireTap()
+    {
+        m_stop = true;
+        ::shutdown(m_listener, SHUT_RDWR);
+        ::close(m_listener);
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    bool Start()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(m_listener, 4) != 0 ||
+            ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return false;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { Run(); });
+        return true;
+    }
+    int Port() const { return m_port; }
+    std::string Seen()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_seen;
+    }
+
+private:
+    void Run()
+    {
+        while (!m_stop) {
+            const int client = ::accept(m_listener, nullptr, nullptr);
+            if (client < 0)
+                return;
+            const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            address.sin_port = htons(static_cast<uint16_t>(m_serverPort));
+            if (::connect(server, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0)
+                Relay(client, server);
+            ::close(server);
+            ::close(client);
+        }
+    }
+    void Relay(int client, int server)
+    {
+        char buffer[16384];
+        while (!m_stop) {
+            pollfd fds[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+            if (::poll(fds, 2, 100) < 0)
+                return;
+            for (int i = 0; i < 2; ++i) {
+                if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                    continue;
+                const ssize_t n = ::recv(fds[i].fd, buffer, sizeof(buffer), 0);
+                if (n <= 0)
+                    return;
+                if (i == 0) {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    m_seen.append(buffer, static_cast<size_t>(n));
+                }
+                if (::send(i == 0 ? server : client, buffer, static_cast<size_t>(n), MSG_NOSIGNAL) != n)
+                    return;
+            }
+        }
+    }
+
+    int m_serverPort;
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    std::string m_seen;
+    std::thread m_thread;
+};
+
+}  // namespace
+
+// With TLS on (the client's default) the stream is encrypted before the token goes out, even
+// against a server that only offers TLS; the CA comes with the register document. A server that
+// offers no TLS gets no login at all, so the token never crosses the path in clear.
+TEST_F(MessagePeerTest, WithTlsOnTheTokenAndMessageBodiesNeverCrossThePathInClear)
+{
+    talk_base::SSLAdapter::SetDefaultCAFile(std::string());
+    const std::string tls = std::string(kTls) + "<ca-file>" + s_cert->CaFile().toStdString() + "</ca-file>";
+    const std::string credential = buzz::SaslTokenMechanism::MakeCredential("pc", kAlice, "token-alice");
+    const std::string body = "a body nobody on the path may read 4242";
+    auto restart = [&](const QString& starttls) {
+        server.Stop();
+        mirelpeers::XmppServerOptions options;
+        options.certFile = s_cert->CertFile();
+        options.keyFile = s_cert->KeyFile();
+        options.starttls = starttls;
+        ASSERT_TRUE(server.Start(options));
+        server.AddAccount({kAlice, "", "token-alice"});
+        server.AddAccount({kBob, "", "token-bob"});
+    };
+    restart(QStringLiteral("supported"));
+    {
+        WireTap tap(server.Port());
+        ASSERT_TRUE(tap.Start());
+        ASSERT_EQ(
+            local.Command(CHATLINK::kRegisterId, 101,
+                          mireltest::RegisterDocument("alice@mirel.test/pc", "token-alice", tap.Port(), tls)),
+            0);
+        LocalNote note;
+        ASSERT_TRUE(local.Next(CHATLINK::kRegisterId, 4096, &note));
+        ASSERT_EQ(ChildText(note.document, "error-code"), "0") << note.document;
+        const std::string id = Send(ChatTo(kBob, QString::fromStdString(body)));
+        EXPECT_NE(Sent(id).find(body), std::string::npos) << "the server reads it after TLS";
+        const std::string seen = tap.Seen();
+        EXPECT_NE(seen.find("starttls"), std::string::npos) << seen.substr(0, 400);
+        for (const std::string& secret : {std::string("token-alice"), credential, body})
+            EXPECT_EQ(seen.find(secret), std::string::npos) << secret;
+        LogoutLocal();
+    }
+    restart(QString());
+    {
+        WireTap tap(server.Port());
+        ASSERT_TRUE(tap.Start());
+        ASSERT_EQ(
+            local.Command(CHATLINK::kRegisterId, 101,
+                          mireltest::RegisterDocument("alice@mirel.test/pc", "token-alice", tap.Port(), tls)),
+            0);
+        LocalNote note;
+        ASSERT_TRUE(local.Next(CHATLINK::kRegisterId, 4096, &note));
+        EXPECT_NE(ChildText(note.document, "error-code"), "0") << note.document;
+        const std::string seen = tap.Seen();
+        EXPECT_NE(seen.find("<stream"), std::string::npos) << "the stream was begun";
+        for (const std::string& secret : {std::string("token-alice"), credential})
+            EXPECT_EQ(seen.find(secret), std::string::npos) << secret;
+    }
+}

@@ -251,6 +251,33 @@ TEST_F(MsgTextHelpersTest, WrappingAndCuts)
     EXPECT_EQ(TruncateToLocalBytes(QStringLiteral("ab"), 4), QStringLiteral("ab"));
 }
 
+// Direction controls a text opens are closed at its end, innermost first; balanced texts and
+// stray closers stay as they are.
+TEST_F(MsgTextHelpersTest, DirectionControlsLeftOpenAreClosedAtTheEnd)
+{
+    const QString rlo(QChar(0x202E)), lre(QChar(0x202A)), pdf(QChar(0x202C)), rli(QChar(0x2067)),
+        fsi(QChar(0x2068)), pdi(QChar(0x2069));
+    const QString a = QStringLiteral("a");
+    struct Case
+    {
+        QString in, out;
+    } cases[] = {
+        {QStringLiteral("plain"), QStringLiteral("plain")},
+        {a + rlo + a, a + rlo + a + pdf},
+        {rlo + a + pdf + a, rlo + a + pdf + a},
+        {lre + rlo + a, lre + rlo + a + pdf + pdf},
+        {rli + a + rlo, rli + a + rlo + pdf + pdi},
+        {rlo + fsi + a + pdi, rlo + fsi + a + pdi + pdf},
+        // A PDI closes the overrides opened inside its isolate; a PDF inside an isolate does not
+        // close an override from outside it.
+        {rli + rlo + pdi, rli + rlo + pdi},
+        {rlo + rli + pdf, rlo + rli + pdf + pdi + pdf},
+        {pdf + pdi + a, pdf + pdi + a},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CloseOpenDirections(c.in), c.out) << c.in.toStdString();
+}
+
 TEST_F(MsgTextHelpersTest, PickerTablesAreHeldAsSet)
 {
     SetChartletTable({{QStringLiteral("k"), {QStringLiteral("p.png"), QStringLiteral("name")}}});

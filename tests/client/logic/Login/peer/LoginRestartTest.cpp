@@ -31,8 +31,9 @@ protected:
         QJsonObject config{{"accounts", QJsonArray{alice}}};
         ASSERT_EQ(auth.LoadAccounts(config), 1);
         StartServers();
+        // The test's XMPP server has no certificate: the setting says it offers no TLS.
         WriteConfig("[AASUrl]\nAASUrl=" + http.BaseUrl().toUtf8() +
-                    "\n[Domain]\nZorvclientXmppDomain=@mirel.test/pc\n");
+                    "\n[Domain]\nZorvclientXmppDomain=@mirel.test/pc\n[XmppUseTls]\nXmppUseTls=0\n");
         ASSERT_TRUE(local.Start());
         manager.reset(new LoginManager(&services));
         QObject::connect(manager.get(), &LoginManager::SigLoginResult,

@@ -81,7 +81,8 @@ public:
         QFile config(folder + "/bin/conf/config.ini");
         if (!config.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return false;
-        config.write("[Domain]\nZorvclientXmppDomain=@mirel.test/pc\n");
+        // The test's XMPP server has no certificate: the setting says it offers no TLS.
+        config.write("[Domain]\nZorvclientXmppDomain=@mirel.test/pc\n[XmppUseTls]\nXmppUseTls=0\n");
         config.close();
         SetProgramDir(folder + "/bin/");
         SetUserDataRootSource(&DataRootSource);
