@@ -37,7 +37,9 @@ void SkipScalingList(TmxCheckedBits& bits, int size)
     int next = 8;
     for (int j = 0; j < size && !bits.Overrun(); ++j) {
         if (next != 0) {
-            next = (last + Se(bits) + 256) % 256;
+            // A delta outside -128..127 is out of range for the stream but must not overflow here.
+            const int64_t sum = int64_t(last) + Se(bits) + 256;
+            next = static_cast<int>((sum % 256 + 256) % 256);
         }
         last = next == 0 ? last : next;
     }

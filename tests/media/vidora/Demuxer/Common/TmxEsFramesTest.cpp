@@ -126,3 +126,18 @@ TEST(TmxEsFrames, SbrSignalOfAudioSpecificConfigs)
         EXPECT_EQ(AacConfigSbr(c.config.data(), int32_t(c.config.size())), c.sbr) << c.name;
     EXPECT_EQ(AacConfigSbr(nullptr, 4), -1);
 }
+
+TEST(TmxEsFrames, ScalingListDeltasOutOfRangeAreReadWithoutOverflow)
+{
+    // A high-profile parameter set whose scaling list holds deltas of about 2^31 (out of the
+    // range -128..127), then a cut-off second one: read through, with no signed overflow (the
+    // sanitizer build checks) and no size from the broken set.
+    const std::vector<uint8_t> stream =
+        Bytes({0x00, 0x00, 0x01, 0x67, 0x64, 0x80, 0x06, 0x2c, 0x02, 0x00, 0x10, 0x61, 0xf3, 0x00, 0x61,
+               0xf3, 0x00, 0x00, 0x03, 0x00, 0x00, 0xff, 0xff, 0xff, 0x06, 0x00, 0x01, 0x67, 0x10, 0xf8});
+    int32_t width = -1, height = -1;
+    H264PictureSize(stream.data(), int32_t(stream.size()), &width, &height);
+    EXPECT_GE(width, 0);
+    EXPECT_GE(height, 0);
+    EXPECT_LE(width, 16 * 8192);
+}
