@@ -3,12 +3,17 @@
 //    file, made with ffmpeg when the benchmark starts and held in memory, decoded through
 //    TAAC_Init's table (the engine's calls: four frames a call) and through libavcodec's aac
 //    decoder (its ADTS parser, send_packet / receive_frame, one thread); the same with a 600 s
-//    stereo 44.1 kHz Main-profile file with prediction. Prints x realtime for each and their
-//    ratio (target: at least 0.5x libavcodec's speed).
+//    stereo 44.1 kHz Main-profile file with prediction. Before timing, our PCM of each file is
+//    checked against libavcodec's decode of it (ffmpeg's s16 output): the same sample count, an
+//    RMS difference of at most 0.29 LSB and no sample more than 2 LSB off, as the decoder's tests
+//    hold it (the files are made without noise substitution, whose noise no two decoders share).
+//    Prints x realtime for each and their ratio beside the target (at least 0.5x
+//    libavcodec's speed, 5.1 included), "MISSED" where it is missed.
 //  - The transform: the inverse MDCT of 1024 and of 128 coefficients (pre-twiddle, FFT and
 //    post-twiddle, giving the half of the output that the windows read) with the plain and the
 //    SSE2 kernel set, and av_tx's double-precision inverse MDCT of the same lengths on the same
 //    spectra.
+#include "bench/common/Targets.h"
 #include "media/vidora/Common/TmxMemory.h"
 #include "media/vidora/codecs/aac/AacCodec.h"
 #include "media/vidora/codecs/aac/AacFilterBank.h"
@@ -22,6 +27,7 @@ extern "C" {
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -92,6 +98,7 @@ struct Stream
 {
     std::vector<uint8_t> bytes;
     double seconds;
+    std::vector<int16_t> reference;  // libavcodec's decode, s16 interleaved in its channel order
 };
 Stream g_streams[3];  // 0 stereo, 1 5.1, 2 Main-profile stereo
 
@@ -102,7 +109,7 @@ bool MakeStream(Stream* s, const char* name, const char* source, int seconds, co
                              "/aac-bench-" + name + "-" + std::to_string(::getpid()) + ".aac";
     const std::string command = std::string("ffmpeg -v error -y -f lavfi -i \"") + source + "\" -t " +
                                 std::to_string(seconds) + " -c:a aac -b:a " + bitrate + " " + options +
-                                " -f adts " + path;
+                                " -threads 1 -f adts " + path;
     if (std::system(command.c_str()) != 0)
         return false;
     FILE* f = std::fopen(path.c_str(), "rb");
@@ -113,9 +120,60 @@ bool MakeStream(Stream* s, const char* name, const char* source, int seconds, co
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
         s->bytes.insert(s->bytes.end(), buffer, buffer + n);
     std::fclose(f);
+    const std::string pcm = path + ".pcm";
+    const std::string decode = "ffmpeg -v error -y -threads 1 -c:a aac -i " + path + " -f s16le " + pcm;
+    if (std::system(decode.c_str()) == 0) {
+        if (FILE* r = std::fopen(pcm.c_str(), "rb")) {
+            int16_t samples[32768];
+            while ((n = std::fread(samples, 2, 32768, r)) > 0)
+                s->reference.insert(s->reference.end(), samples, samples + n);
+            std::fclose(r);
+        }
+    }
+    std::remove(pcm.c_str());
     std::remove(path.c_str());
     s->seconds = seconds;
-    return !s->bytes.empty();
+    return !s->bytes.empty() && !s->reference.empty();
+}
+
+// Our PCM of a stream, decoded as the benchmark does, against libavcodec's.
+bool SamePcm(const Stream& s, const char* name, int channels)
+{
+    CodecTable* table = TAAC_Init();
+    void* codec = table->Create();
+    table->SetParam(codec, CODEC_PARAM_MAX_FRAMES, 4);
+    std::vector<int16_t> ours;
+    for (size_t at = 0; at < s.bytes.size();) {
+        uint8_t* pcm = nullptr;
+        int32_t length = 0;
+        const int32_t n = table->Decode(codec, s.bytes.data() + at, static_cast<int32_t>(s.bytes.size() - at),
+                                        &pcm, &length);
+        if (pcm && length > 0)
+            ours.insert(ours.end(), reinterpret_cast<int16_t*>(pcm),
+                        reinterpret_cast<int16_t*>(pcm) + length / 2);
+        if (n <= 0)
+            break;
+        at += static_cast<size_t>(n);
+    }
+    table->Destroy(codec);
+    TAAC_Close(table);
+    // libavcodec's 5.1 order (L R C LFE Ls Rs) in the decoder's (C, L R, Ls Rs, LFE).
+    static const int kFrom[6] = {2, 0, 1, 4, 5, 3};
+    double sum = 0;
+    int largest = 0;
+    const size_t n = ours.size() < s.reference.size() ? ours.size() : s.reference.size();
+    for (size_t i = 0; i < n; ++i) {
+        const size_t frame = i - i % size_t(channels);
+        const size_t from = channels == 6 ? frame + size_t(kFrom[i % 6]) : i;
+        const int d = ours[i] - s.reference[from];
+        sum += double(d) * d;
+        largest = std::abs(d) > largest ? std::abs(d) : largest;
+    }
+    const double rms = n ? std::sqrt(sum / double(n)) : 1e9;
+    const bool ok = ours.size() == s.reference.size() && rms <= 0.29 && largest <= 2;
+    std::printf("output check %-46s %zu samples, libavcodec %zu, rms %.3f LSB, largest %d LSB: %s\n", name,
+                ours.size(), s.reference.size(), rms, largest, ok ? "ok" : "DIFFERENT");
+    return ok;
 }
 
 void BM_DecodeOurs(benchmark::State& state)
@@ -239,12 +297,12 @@ int main(int argc, char** argv)
     if (!MakeStream(&g_streams[0], "stereo",
                     "aevalsrc=0.3*sin(2*PI*440*t)+0.2*sin(2*PI*3000*t*t/3)+0.05*(random(0)-0.5)|"
                     "0.3*sin(2*PI*660*t)+0.1*(random(1)-0.5):s=44100",
-                    600, "128k") ||
+                    600, "128k", "-aac_pns 0") ||
         !MakeStream(
             &g_streams[1], "surround",
             "aevalsrc=0.3*sin(2*PI*440*t)|0.3*sin(2*PI*550*t)+0.05*(random(0)-0.5)|0.3*sin(2*PI*660*t)|"
             "0.2*sin(2*PI*70*t)|0.3*sin(2*PI*880*t)+0.05*(random(1)-0.5)|0.3*sin(2*PI*990*t):s=48000:c=5.1",
-            60, "384k") ||
+            60, "384k", "-aac_pns 0") ||
         !MakeStream(&g_streams[2], "main",
                     "aevalsrc=0.3*sin(2*PI*440*t)+0.2*sin(2*PI*3000*t*t/3)+0.05*(random(0)-0.5)|"
                     "0.3*sin(2*PI*660*t)+0.1*(random(1)-0.5):s=44100",
@@ -252,6 +310,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "aac_bench: ffmpeg could not make the test streams\n");
         return 1;
     }
+
+    const char* names[3] = {"600 s stereo 44.1 kHz 128 kbit/s", "60 s 5.1 48 kHz 384 kbit/s",
+                            "600 s stereo 44.1 kHz 128 kbit/s Main profile"};
+    bool same[3];
+    for (int i = 0; i < 3; ++i)
+        same[i] = SamePcm(g_streams[i], names[i], i == 1 ? 6 : 2);
 
     benchmark::Initialize(&argc, argv);
     RateReporter reporter;
@@ -270,22 +334,23 @@ int main(int argc, char** argv)
     };
     std::printf(
         "\nAAC whole decode against libavcodec's aac decoder (x realtime; ratio = our speed / its speed)\n");
-    const char* names[3] = {"600 s stereo 44.1 kHz 128 kbit/s", "60 s 5.1 48 kHz 384 kbit/s",
-                            "600 s stereo 44.1 kHz 128 kbit/s Main profile"};
     for (int i = 0; i < 3; ++i) {
         const std::string ours = "BM_DecodeOurs/stream:" + std::to_string(i);
         const std::string reference = "BM_DecodeLibavcodec/stream:" + std::to_string(i);
-        std::printf("  %s: ours %.0fx, libavcodec %.0fx, ratio %.2fx%s\n", names[i], rate(ours),
-                    rate(reference), ratio(ours, reference), i != 1 ? " (target: 0.5x)" : "");
+        const double x = ratio(ours, reference);
+        std::printf("  %s: ours %.0fx, libavcodec %.0fx, ratio %.2fx (target 0.5x) %s\n", names[i],
+                    rate(ours), rate(reference), x,
+                    same[i] ? benchsupport::AtLeast(x, 0.5) : "MISSED (output differs)");
     }
     std::printf(
         "\nAAC inverse MDCT against libavutil's av_tx double inverse MDCT (ratio = our speed / its speed)\n");
     for (int n : {1024, 128}) {
         const std::string ref = "BM_AvTx/n:" + std::to_string(n);
-        std::printf("  %4d coefficients: plain set %.2fx, SSE2 set %.2fx (target for SSE2: 0.5x)\n", n,
-                    ratio("BM_Aac/set:0/n:" + std::to_string(n), ref),
-                    ratio("BM_Aac/set:1/n:" + std::to_string(n), ref));
+        const double sse2 = ratio("BM_Aac/set:1/n:" + std::to_string(n), ref);
+        std::printf("  %4d coefficients: plain set %.2fx, SSE2 set %.2fx (target for SSE2: 0.5x) %s\n", n,
+                    ratio("BM_Aac/set:0/n:" + std::to_string(n), ref), sse2,
+                    benchsupport::AtLeast(sse2, 0.5));
     }
     TmxFree(&g_spectra);
-    return 0;
+    return same[0] && same[1] && same[2] ? 0 : 1;
 }

@@ -4,7 +4,10 @@
 // (FriendsListWidget) is shown offscreen; measured from LoginManager::Login to the tree painted
 // with every friend in it. Then a friend-list answer of 2,000 friends arrives again (new version
 // stamps, as after a change on the server) and is measured to the painted tree, and the local
-// search is typed one keystroke at a time. Prints each figure beside its target.
+// search is typed one keystroke at a time. In the same run, a reference does the display work
+// alone: a plain QTreeWidget filled with the tree's sections and names and painted, and a
+// QSortFilterProxyModel over the same names filtered per keystroke into a painted list. Prints each
+// figure beside its target ("MISSED" where it is missed) and its ratio to the reference.
 #include "client/UI/ContactList/ContactItemRoles.h"
 #include "client/UI/ContactList/FriendsListWidget.h"
 #include "client/core/DirectoryLayout.h"
@@ -26,11 +29,15 @@
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QSet>
+#include <QtCore/QSortFilterProxyModel>
+#include <QtCore/QStringListModel>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QStandardItem>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListView>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QTreeWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -140,10 +147,73 @@ void WriteFile(const QString& path, const QByteArray& bytes)
         file.write(bytes);
 }
 
-void Line(const char* what, double ms, double target)
+// A figure beside its target, and beside its reference when it has one (the login road, with its
+// servers, has none).
+void Line(const char* what, double ms, double target, double reference = -1)
 {
-    std::printf("  %-44s %9.1f ms   target < %6.0f ms   %s\n", what, ms, target,
+    std::printf("  %-44s %9.1f ms   target < %6.0f ms   %-6s", what, ms, target,
                 ms >= 0 && ms < target ? "met" : "MISSED");
+    if (reference > 0)
+        std::printf(" reference %7.1f ms, ratio %.1f", reference, ms / reference);
+    std::printf("\n");
+}
+
+// The tree's sections and their rows' texts, as shown.
+QVector<QPair<QString, QStringList>> Shown(QAbstractItemModel* model)
+{
+    QVector<QPair<QString, QStringList>> out;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const QModelIndex section = model->index(r, 0);
+        QStringList names;
+        for (int c = 0; c < model->rowCount(section); ++c)
+            names << model->index(c, 0, section).data().toString();
+        out.append({section.data().toString(), names});
+    }
+    return out;
+}
+
+// The display floor of a tree refresh: a plain tree widget filled with the same rows and painted.
+double ReferenceTree(const QVector<QPair<QString, QStringList>>& shown)
+{
+    QTreeWidget tree;
+    tree.resize(280, 640);
+    tree.show();
+    QCoreApplication::processEvents();
+    QElapsedTimer clock;
+    clock.start();
+    for (const auto& [section, names] : shown) {
+        auto* item = new QTreeWidgetItem(&tree, QStringList{section});
+        for (const QString& name : names)
+            new QTreeWidgetItem(item, QStringList{name});
+        item->setExpanded(true);
+    }
+    tree.repaint();
+    return clock.nsecsElapsed() / 1e6;
+}
+
+// The floor of a keystroke: the names filtered by a proxy model into a painted list; the median.
+double ReferenceKeystroke(const QStringList& names, const QStringList& typed)
+{
+    QStringListModel model(names);
+    QSortFilterProxyModel proxy;
+    proxy.setSourceModel(&model);
+    proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
+    QListView view;
+    view.setModel(&proxy);
+    view.resize(280, 640);
+    view.show();
+    QCoreApplication::processEvents();
+    Figures keys;
+    for (const QString& text : typed) {
+        for (int n = 1; n <= text.size(); ++n) {
+            QElapsedTimer each;
+            each.start();
+            proxy.setFilterFixedString(text.left(n));
+            view.repaint();
+            keys.ms.push_back(each.nsecsElapsed() / 1e6);
+        }
+    }
+    return keys.Median();
 }
 
 }  // namespace
@@ -265,6 +335,13 @@ int main(int argc, char** argv)
                 refresh.ms.push_back(ms);
         }
 
+        // The reference on the same rows: the tree as it shows the 2,000 friends now.
+        const auto shown = Shown(tab.model());
+        QStringList allNames;
+        for (const auto& section : shown)
+            allNames << section.second;
+        const double referenceTree = ReferenceTree(shown);
+
         // The local search, one keystroke at a time: pinyin, initials, characters and user ids.
         Figures keys;
         const QStringList typed = {QStringLiteral("zhaowei"), QStringLiteral("LWF"), QStringLiteral("王芳娜"),
@@ -282,6 +359,7 @@ int main(int argc, char** argv)
             QCoreApplication::processEvents();
         }
 
+        const double referenceKey = ReferenceKeystroke(allNames, typed);
         std::printf("friends tab, %d friends in %d sections, against the local operator\n", kFriends,
                     kSections);
         if (login < 0) {
@@ -297,11 +375,15 @@ int main(int argc, char** argv)
             code = 1;
         }
         std::printf("  tree rows at the top level: %d (sections, black list, strangers)\n", sections);
+        std::printf(
+            "  reference: a plain tree widget of the same %d rows filled and painted, a proxy filter\n",
+            int(allNames.size()));
         Line("login to the painted friend list", login, kLoginTargetMs);
-        Line("refresh of 2,000 friends to painted (median)", refresh.Median(), kRefreshTargetMs);
-        Line("refresh of 2,000 friends to painted (worst)", refresh.Worst(), kRefreshTargetMs);
-        Line("local search, one keystroke (median)", keys.Median(), kKeystrokeTargetMs);
-        Line("local search, one keystroke (worst)", keys.Worst(), kKeystrokeTargetMs);
+        Line("refresh of 2,000 friends to painted (median)", refresh.Median(), kRefreshTargetMs,
+             referenceTree);
+        Line("refresh of 2,000 friends to painted (worst)", refresh.Worst(), kRefreshTargetMs, referenceTree);
+        Line("local search, one keystroke (median)", keys.Median(), kKeystrokeTargetMs, referenceKey);
+        Line("local search, one keystroke (worst)", keys.Worst(), kKeystrokeTargetMs, referenceKey);
         if (refresh.ms.empty() || refresh.Worst() < 0)
             code = 1;
 

@@ -214,11 +214,16 @@ int main(int argc, char** argv)
     std::printf("\nratio = wall time / reference wall time (the reference: the view filling 25 entries)\n");
     std::printf("%-34s %8.1f ms\n", "open group history (all messages)", OpenTimes()["group"]);
     std::printf("%-34s %8.1f ms\n", "open friend history (newest 10000)", OpenTimes()["friend"]);
-    std::printf("%-34s %8.1f ms (target below 100 ms)\n", "group page flip", t("panel/group_page"));
-    std::printf("%-34s %8.1f ms (target below 100 ms)\n", "friend page flip", t("panel/friend_page"));
+    const auto below = [](double ms, double target) { return ms > 0 && ms < target ? "met" : "MISSED"; };
+    std::printf("%-34s %8.1f ms (target below 100 ms) %s\n", "group page flip", t("panel/group_page"),
+                below(t("panel/group_page"), 100));
+    std::printf("%-34s %8.1f ms (target below 100 ms) %s\n", "friend page flip", t("panel/friend_page"),
+                below(t("panel/friend_page"), 100));
     std::printf("%-34s %8.1f ms\n", "reference page (view alone)", t("view/page25"));
-    std::printf("%-34s %8.2f\n", "group page / reference", t("panel/group_page") / t("view/page25"));
-    std::printf("%-34s %8.2f\n", "friend page / reference", t("panel/friend_page") / t("view/page25"));
+    std::printf("%-34s %8.2f (no target: the panel's paging and store read beside the view alone)\n",
+                "group page / reference", t("panel/group_page") / t("view/page25"));
+    std::printf("%-34s %8.2f (no target)\n", "friend page / reference",
+                t("panel/friend_page") / t("view/page25"));
     MessageEnvironment::Set(nullptr);
     KOVXU::HistoryViewServices::Install(nullptr);
     DBAPI::closeUserDatabase();

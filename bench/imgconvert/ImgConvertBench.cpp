@@ -1,8 +1,11 @@
 // The picture converter beside libswscale on the same frames, in one run: 720p I420 to 32-bit RGB
 // at its own size (ImgConvert type 0x3101 against sws_scale YUV420P to BGRA with SWS_POINT); CIF
 // doubled and tripled in 32-bit RGB, and doubled and enlarged 3/2 in dithered RGB565 (type
-// 0x3104 against sws_scale to RGB565), against SWS_BILINEAR. Prints the time per frame of each and
-// the ratio; target: at most 1.5 times swscale's time.
+// 0x3104 against sws_scale to RGB565), against SWS_BILINEAR. Before timing, each case's picture is
+// compared with swscale's by PSNR over the colour channels (at least 40 dB at its own size, 26 dB
+// scaled, where the two filters place their phases differently). Prints the time per frame of
+// each and the ratio beside its target (at most 1.5 times swscale's time), "MISSED" where missed.
+#include "bench/common/Targets.h"
 #include "media/vidora/imgconvert/ImgConvert.h"
 
 extern "C" {
@@ -11,6 +14,7 @@ extern "C" {
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -126,6 +130,48 @@ void Reference(benchmark::State& state, int index)
     sws_freeContext(context);
 }
 
+// The PSNR of our picture of frame 0 against swscale's, over the colour channels (8-bit each, or
+// RGB565's fields scaled to 8 bits).
+double PictureCheck(int index)
+{
+    const Case& c = kCaseList[index];
+    const Frames& f = c.frames();
+    const int ow = f.w * c.num / c.den, oh = f.h * c.num / c.den;
+    ImgConvert convert;
+    convert.SetInSize(f.w, f.h);
+    convert.SetOutType(c.type);
+    convert.SetDithering(c.dither);
+    convert.SetOutSize(ow, oh);
+    std::vector<uint8_t> ours(size_t(ow) * oh * c.bytes), theirs(ours.size());
+    const uint8_t* y = f.Y(0);
+    if (convert.Convert(y, y + f.w * f.h, y + f.w * f.h * 5 / 4, ours.data()) == 0)
+        return 0;
+    SwsContext* context =
+        sws_getContext(f.w, f.h, AV_PIX_FMT_YUV420P, ow, oh, c.format, c.flags, nullptr, nullptr, nullptr);
+    const uint8_t* const planes[3] = {y, y + f.w * f.h, y + f.w * f.h * 5 / 4};
+    const int pitches[3] = {f.w, f.w / 2, f.w / 2};
+    uint8_t* const target[1] = {theirs.data()};
+    const int targetPitch[1] = {ow * c.bytes};
+    sws_scale(context, planes, pitches, 0, f.h, target, targetPitch);
+    sws_freeContext(context);
+    double sum = 0;
+    size_t n = 0;
+    for (size_t p = 0; p < size_t(ow) * oh; ++p) {
+        int a[3], b[3];
+        if (c.bytes == 4) {
+            for (int k = 0; k < 3; ++k)
+                a[k] = ours[4 * p + k], b[k] = theirs[4 * p + k];
+        } else {
+            const int u = ours[2 * p] | ours[2 * p + 1] << 8, v = theirs[2 * p] | theirs[2 * p + 1] << 8;
+            a[0] = (u >> 11) << 3, a[1] = ((u >> 5) & 63) << 2, a[2] = (u & 31) << 3;
+            b[0] = (v >> 11) << 3, b[1] = ((v >> 5) & 63) << 2, b[2] = (v & 31) << 3;
+        }
+        for (int k = 0; k < 3; ++k, ++n)
+            sum += double(a[k] - b[k]) * (a[k] - b[k]);
+    }
+    return sum == 0 ? 99 : 10 * std::log10(255.0 * 255.0 * double(n) / sum);
+}
+
 // Keeps the CPU time per iteration of each run, by name.
 class Keeper : public benchmark::ConsoleReporter
 {
@@ -163,13 +209,27 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(1.0);
     }
+    bool same[kCases];
+    bool all = true;
+    for (int i = 0; i < kCases; ++i) {
+        const double psnr = PictureCheck(i);
+        const double floor = kCaseList[i].num == kCaseList[i].den ? 40.0 : 26.0;
+        same[i] = psnr >= floor;
+        all = all && same[i];
+        std::printf("output check %s: %.1f dB against swscale (at least %.0f): %s\n", kCaseList[i].name, psnr,
+                    floor, same[i] ? "ok" : "DIFFERENT");
+    }
     Keeper reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (int i = 0; i < kCases; ++i) {
-        if (g_reference[i] > 0)
-            std::printf("%s: ImgConvert %.3f ms, swscale %.3f ms a frame, ratio %.2f (target at most 1.5)\n",
-                        kCaseList[i].name, g_ours[i], g_reference[i], g_ours[i] / g_reference[i]);
+        if (g_reference[i] > 0) {
+            const double x = g_ours[i] / g_reference[i];
+            std::printf(
+                "%s: ImgConvert %.3f ms, swscale %.3f ms a frame, ratio %.2f (target at most 1.5) %s\n",
+                kCaseList[i].name, g_ours[i], g_reference[i], x,
+                same[i] ? benchsupport::AtMost(x, 1.5) : "MISSED (output differs)");
+        }
     }
     benchmark::Shutdown();
-    return 0;
+    return all ? 0 : 1;
 }

@@ -3,8 +3,12 @@
 // TBMA_Init's table and through mp2float (one thread); and 60 s of generated Layer I frames
 // (448 kbit/s stereo) through both, against mp1float; and Layer III by lame (without its tag
 // frame): 600 s of 128 kbit/s joint stereo at 44.1 kHz and 120 s of -V 2, against mp3float.
-// Prints x realtime for each and the ratio (target: at least 0.5x libavcodec for Layers II and
-// III); with --benchmark_repetitions, of the medians.
+// Before timing, our PCM of each stream is checked against the float decoder's (rounded to 16 bits):
+// the same sample count, an RMS difference below 0.29 LSB and no sample more than 2 LSB off, as
+// the decoder's tests hold it. Prints x realtime for each and the ratio beside its target (at
+// least 0.5x libavcodec for Layers II and III), "MISSED" where it is missed; with
+// --benchmark_repetitions, of the medians.
+#include "bench/common/Targets.h"
 #include "media/vidora/codecs/mpegaudio/MpaCodec.h"
 
 extern "C" {
@@ -13,7 +17,9 @@ extern "C" {
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <string>
@@ -156,6 +162,86 @@ void BM_Libavcodec(benchmark::State& state)
         benchmark::Counter(seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// Our PCM of a stream against the float decoder's, rounded to 16 bits as ffmpeg's s16 output is.
+bool SamePcm(int index, const char* name)
+{
+    const Stream& s = g_streams[index];
+    CodecTable* table = TBMA_Init();
+    void* codec = table->Create();
+    table->SetParam(codec, CODEC_PARAM_MAX_FRAMES, 1);
+    std::vector<int16_t> ours;
+    for (size_t at = 0; at < s.bytes.size();) {
+        uint8_t* pcm = nullptr;
+        int32_t length = 0;
+        const int32_t n = table->Decode(codec, s.bytes.data() + at, static_cast<int32_t>(s.bytes.size() - at),
+                                        &pcm, &length);
+        if (pcm && length > 0)
+            ours.insert(ours.end(), reinterpret_cast<int16_t*>(pcm),
+                        reinterpret_cast<int16_t*>(pcm) + length / 2);
+        if (n <= 0)
+            break;
+        at += static_cast<size_t>(n);
+    }
+    table->Destroy(codec);
+    TBMA_Close(table);
+    std::vector<int16_t> theirs;
+    const AVCodec* decoder = avcodec_find_decoder_by_name(s.reference);
+    AVCodecContext* context = decoder ? avcodec_alloc_context3(decoder) : nullptr;
+    if (context) {
+        context->thread_count = 1;
+        avcodec_open2(context, decoder, nullptr);
+        AVCodecParserContext* parser = av_parser_init(decoder->id);
+        AVPacket* packet = av_packet_alloc();
+        AVFrame* frame = av_frame_alloc();
+        auto drain = [&] {
+            while (avcodec_receive_frame(context, frame) == 0) {
+                const int channels = frame->ch_layout.nb_channels;
+                const bool planar = av_sample_fmt_is_planar(AVSampleFormat(frame->format));
+                for (int i = 0; i < frame->nb_samples; ++i)
+                    for (int c = 0; c < channels; ++c) {
+                        const float v =
+                            planar ? reinterpret_cast<const float*>(frame->extended_data[c])[i]
+                                   : reinterpret_cast<const float*>(frame->data[0])[i * channels + c];
+                        const long r = std::lrintf(v * 32768.0f);
+                        theirs.push_back(int16_t(r > 32767 ? 32767 : r < -32768 ? -32768 : r));
+                    }
+                av_frame_unref(frame);
+            }
+        };
+        const uint8_t* at = s.bytes.data();
+        int left = static_cast<int>(s.bytes.size());
+        for (;;) {
+            const int used = av_parser_parse2(parser, context, &packet->data, &packet->size, at, left,
+                                              AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+            at += used;
+            left -= used;
+            if (packet->size > 0 && avcodec_send_packet(context, packet) == 0)
+                drain();
+            if (used == 0 && packet->size == 0)
+                break;
+        }
+        avcodec_send_packet(context, nullptr);
+        drain();
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        av_parser_close(parser);
+        avcodec_free_context(&context);
+    }
+    double sum = 0;
+    int largest = 0;
+    const size_t n = ours.size() < theirs.size() ? ours.size() : theirs.size();
+    for (size_t i = 0; i < n; ++i) {
+        const int d = ours[i] - theirs[i];
+        sum += double(d) * d;
+        largest = std::abs(d) > largest ? std::abs(d) : largest;
+    }
+    const double rms = n ? std::sqrt(sum / double(n)) : 1e9;
+    const bool ok = ours.size() == theirs.size() && rms < 0.29 && largest <= 2;
+    std::printf("output check %-28s %zu samples, %s %zu, rms %.3f LSB, largest %d LSB: %s\n", name,
+                ours.size(), s.reference, theirs.size(), rms, largest, ok ? "ok" : "DIFFERENT");
+    return ok;
+}
+
 BENCHMARK(BM_Ours)->ArgName("stream")->Arg(2)->Arg(1)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Libavcodec)->ArgName("stream")->Arg(2)->Arg(1)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
 
@@ -208,28 +294,40 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    const struct
+    {
+        int stream;
+        const char* name;
+        double target;  // 0: none
+    } rows[] = {{2, "Layer II", 0.5},
+                {1, "Layer I", 0},
+                {3, "Layer III 128k joint stereo", 0.5},
+                {4, "Layer III -V 2", 0}};
+    std::map<int, bool> same;
+    bool all = true;
+    for (const auto& row : rows)
+        all = (same[row.stream] = SamePcm(row.stream, row.name)) && all;
+
     benchmark::Initialize(&argc, argv);
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
     std::printf("\nMPEG audio decoding, x realtime (ratio = ours / libavcodec's float decoder)\n");
-    const struct
-    {
-        int stream;
-        const char* name;
-        const char* target;
-    } rows[] = {{2, "Layer II", " (target: 0.5)"},
-                {1, "Layer I", ""},
-                {3, "Layer III 128k joint stereo", " (target: 0.5)"},
-                {4, "Layer III -V 2", ""}};
     for (const auto& row : rows) {
         const std::string arg = "/stream:" + std::to_string(row.stream);
         const double ours = reporter.Rate("BM_Ours" + arg);
         const double reference = reporter.Rate("BM_Libavcodec" + arg);
+        const double x = reference > 0 ? ours / reference : 0.0;
+        char target[64] = " (no target)";
+        if (row.target > 0)
+            std::snprintf(
+                target, sizeof target, " (target %.1f) %s", row.target,
+                same[row.stream] ? benchsupport::AtLeast(x, row.target) : "MISSED (output differs)");
+        else if (!same[row.stream])
+            std::snprintf(target, sizeof target, " (no target) output differs");
         std::printf("  %s: ours %.0fx, %s %.0fx, ratio %.2f%s\n", row.name, ours,
-                    g_streams[row.stream].reference, reference, reference > 0 ? ours / reference : 0.0,
-                    row.target);
+                    g_streams[row.stream].reference, reference, x, target);
     }
-    return 0;
+    return all ? 0 : 1;
 }

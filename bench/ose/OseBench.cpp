@@ -1,9 +1,11 @@
 // 500 black-list reads, one after the other, through the requester and the feed-and-settings
 // worker against the operator's feed-and-settings server (on an upload server listener of its own,
-// with the Basic credentials checked), beside a shell loop of curl sending the same 500 POSTs to
-// the same server in the same run. Each worker read waits for its result event before the next is
-// queued, as each curl waits for its answer. Prints both wall times and the ratio (target: at most
-// 1.5 times curl's).
+// with the Basic credentials checked), beside one curl sending the same 500 POSTs to the same server
+// in the same run, one after the other over the connection it keeps (as the worker's client does),
+// each checked for its answer. Each worker read waits for its result event before the next is
+// queued. Prints both wall times and the ratio beside its target (at most 1.5 times curl's),
+// "MISSED" where it is missed.
+#include "bench/common/Targets.h"
 #include "client/core/KovAuthMgr.h"
 #include "client/core/KovBaseEvent.h"
 #include "client/core/KovEventMgr.h"
@@ -92,23 +94,37 @@ int main(int argc, char** argv)
     const QString auth = QStringLiteral("Authorization: Basic ") +
                          QString::fromLatin1(QByteArray("alice:bench-token").toBase64());
     const QString url = upload.BaseUrl() + QStringLiteral("/lumeriaApp/openIntf/ISubExt/getBlackList");
-    const QString loop = QStringLiteral(
-                             "i=0; while [ $i -lt %1 ]; do curl -s -o /dev/null -X POST -A Mozilla/5.0 "
-                             "-H 'Content-Type: text/xml; charset=UTF-8' -H '%2' --data-binary @'%3' '%4' "
-                             "|| exit 1; i=$((i+1)); done")
-                             .arg(kReads)
-                             .arg(auth, body, url);
+    // One process, the requests one after another (each with its own options after "next"): curl
+    // keeps its connection to the server between them. Each answer's status goes to the output.
+    QString config;
+    for (int i = 0; i < kReads; ++i)
+        config +=
+            QStringLiteral(
+                "url = \"%1\"\noutput = \"/dev/null\"\nrequest = \"POST\"\nuser-agent = \"Mozilla/5.0\"\n"
+                "header = \"Content-Type: text/xml; charset=UTF-8\"\nheader = \"%2\"\n"
+                "data-binary = \"@%3\"\nwrite-out = \"%{http_code}\\n\"\n%4")
+                .arg(url, auth, body, i + 1 < kReads ? QStringLiteral("next\n") : QString());
+    QFile requests(tmp.path() + "/requests.conf");
+    if (!requests.open(QIODevice::WriteOnly))
+        return 1;
+    requests.write(config.toUtf8());
+    requests.close();
     clock.restart();
-    QProcess shell;
-    shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), loop});
-    if (!shell.waitForFinished(600000) || shell.exitCode() != 0)
+    QProcess curlProcess;
+    curlProcess.start(QStringLiteral("curl"),
+                      {QStringLiteral("-s"), QStringLiteral("-K"), requests.fileName()});
+    if (!curlProcess.waitForFinished(600000) || curlProcess.exitCode() != 0)
         return 1;
     const double curl = clock.nsecsElapsed() / 1e9;
     upload.Stop();
+    const int curlAnswered = int(curlProcess.readAllStandardOutput().split('\n').count("200"));
 
-    std::printf("black-list reads: %d, %d succeeded\n", kReads, counter.succeeded);
-    std::printf("worker %.3f s (%.2f ms each), curl loop %.3f s (%.2f ms each)\n", ours, ours * 1000 / kReads,
+    std::printf("black-list reads: %d, %d succeeded; curl %d answered 200\n", kReads, counter.succeeded,
+                curlAnswered);
+    std::printf("worker %.3f s (%.2f ms each), curl %.3f s (%.2f ms each)\n", ours, ours * 1000 / kReads,
                 curl, curl * 1000 / kReads);
-    std::printf("ratio worker/curl %.2f (target at most 1.5)\n", ours / curl);
-    return counter.succeeded == kReads ? 0 : 1;
+    const bool same = counter.succeeded == kReads && curlAnswered == kReads;
+    std::printf("ratio worker/curl %.2f (target at most 1.5) %s\n", ours / curl,
+                same ? benchsupport::AtMost(ours / curl, 1.5) : "MISSED (not every read answered)");
+    return same ? 0 : 1;
 }

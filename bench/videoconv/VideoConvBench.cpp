@@ -1,10 +1,13 @@
 // One iteration converts one picture of the test pattern at 176x144, 352x288 or 1408x1152.
 // "ours": the video library's fixed-point conversions (BGR24 to I420 as the captured-frame hook
 // does; I420 to BGR24 and the in-place row swap as the camera inset and the render path do).
-// "swscale": libswscale converting the same pictures (full-range BT.601, bilinear, no scaling).
-// After the table: the largest difference of the outputs (ours has its chroma offset at 127, so a
-// step of about one is expected) and the ratios ours / swscale from the median and the fastest
-// repetition; the target is at most 1.5.
+// "swscale": libswscale converting the same pictures, full-range BT.601 on its YUV side as ours is
+// (the J format: its plain I420 writes the limited range whatever the colour-space details say),
+// bilinear, no scaling. Before timing, the outputs are compared: luma and BGR at most 3 levels
+// apart (ours has its chroma offset at 127, so a step of about one is expected). After the table,
+// the ratios ours / swscale from the median and the fastest repetition beside the target (at most
+// 1.5), "MISSED" where the median misses it.
+#include "bench/common/Targets.h"
 #include "media/video/VideoConvert.h"
 #include "platform/capture/CaptureSource.h"
 
@@ -52,8 +55,8 @@ const Pictures& PicturesOf(int s)
 
 SwsContext* Context(int w, int h, bool toYuv)
 {
-    SwsContext* c = sws_getContext(w, h, toYuv ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_YUV420P, w, h,
-                                   toYuv ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr,
+    SwsContext* c = sws_getContext(w, h, toYuv ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_YUVJ420P, w, h,
+                                   toYuv ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr,
                                    nullptr, nullptr);
     int* inv = nullptr;
     int* table = nullptr;
@@ -139,8 +142,10 @@ int MaxDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
     return m;
 }
 
-void PrintDifferences()
+// Prints the largest differences of the outputs; true when all are within 3 levels.
+bool PrintDifferences()
 {
+    bool same = true;
     for (int s = 0; s < 3; ++s) {
         const Pictures& p = PicturesOf(s);
         const int w = kSizes[s].w, h = kSizes[s].h;
@@ -156,9 +161,16 @@ void PrintDifferences()
         sws_freeContext(c);
         const std::vector<uint8_t> oursY(ours.begin(), ours.begin() + w * h),
             refY(ref.begin(), ref.begin() + w * h);
-        std::printf("%-9s largest difference to swscale: Y %d, I420 %d, BGR %d\n", kSizes[s].name,
-                    MaxDifference(oursY, refY), MaxDifference(ours, ref), MaxDifference(oursBgr, refBgr));
+        // Luma and BGR are pixel by pixel; the chroma of I420 is subsampled by different filters
+        // (a 2x2 mean, swscale's bilinear siting), so its largest difference is shown, not judged.
+        const int y = MaxDifference(oursY, refY), bgr = MaxDifference(oursBgr, refBgr);
+        const bool ok = y <= 3 && bgr <= 3;
+        same = same && ok;
+        std::printf(
+            "output check %-9s largest difference to swscale: Y %d, BGR %d (at most 3), I420 %d: %s\n",
+            kSizes[s].name, y, bgr, MaxDifference(ours, ref), ok ? "ok" : "DIFFERENT");
     }
+    return same;
 }
 
 class RatioReporter : public benchmark::ConsoleReporter
@@ -184,7 +196,7 @@ public:
 
 int main(int argc, char** argv)
 {
-    PrintDifferences();
+    const bool same = PrintDifferences();
     for (int s = 0; s < 3; ++s) {
         const std::string n = kSizes[s].name;
         benchmark::RegisterBenchmark(("ours/bgr_to_i420/" + n).c_str(), OursToYuv, s);
@@ -214,9 +226,10 @@ int main(int argc, char** argv)
             const auto& r = reporter.times["swscale/" + tail];
             if (o.empty() || r.empty())
                 continue;
-            std::printf("  %-22s %.2f  %.2f\n", tail.c_str(),
-                        RatioReporter::Median(o) / RatioReporter::Median(r),
-                        RatioReporter::Best(o) / RatioReporter::Best(r));
+            const double median = RatioReporter::Median(o) / RatioReporter::Median(r);
+            std::printf("  %-22s %.2f  %.2f (target at most 1.5) %s\n", tail.c_str(), median,
+                        RatioReporter::Best(o) / RatioReporter::Best(r),
+                        same ? benchsupport::AtMost(median, 1.5) : "MISSED (output differs)");
         }
-    return 0;
+    return same ? 0 : 1;
 }

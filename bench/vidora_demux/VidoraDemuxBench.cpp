@@ -4,7 +4,12 @@
 // encoder: AMR-NB 12.2 kbit/s), read from memory by TmxWavDemuxer, TmxMp123Demuxer, TmxAacDemuxer,
 // TmxAmrDemuxer, TmxAvcDemuxer, TmxMp4Demuxer, TmxMpegTSDemuxer and TmxFlvDemuxer in 10240-byte
 // blocks as the file source delivers them (following the MP4 demuxer's jumps), and by libavformat's
-// av_read_frame through a memory AVIOContext of the same block size. Prints MB/s and the ratios.
+// av_read_frame through a memory AVIOContext of the same block size. libavformat hands out one
+// frame a packet where the audio demuxers gather up to 300 ms: before timing, the payload both
+// deliver is compared, frame by frame for MP3, ADTS AAC and AMR-NB, and the rates are per frame
+// delivered (per MB for the containers). Prints the rates, the ratios beside their target (0.5x),
+// and "MISSED" where one is missed.
+#include "bench/common/Targets.h"
 #include "media/vidora/Common/TmxPacket.h"
 #include "media/vidora/Demuxer/Es/TmxAacDemuxer.h"
 #include "media/vidora/Demuxer/Es/TmxAmrDemuxer.h"
@@ -50,7 +55,7 @@ bool Make(const std::string& arguments, const char* name, std::vector<uint8_t>* 
     if (!::mkdtemp(dir))
         return false;
     const std::string path = std::string(dir) + "/" + name;
-    const std::string command = "ffmpeg -v error -y " + arguments + " " + path;
+    const std::string command = "ffmpeg -v error -y " + arguments + " -threads 1 " + path;
     const bool made = std::system(command.c_str()) == 0;
     std::FILE* f = made ? std::fopen(path.c_str(), "rb") : nullptr;
     if (f) {
@@ -135,6 +140,20 @@ void RunTmx(benchmark::State& state, const std::vector<uint8_t>& file)
         benchmark::Counter(double(file.size()) / 1e6 * state.iterations(), benchmark::Counter::kIsRate);
 }
 
+// Keeps what a demuxer delivers.
+class Keeper : public TmxNotify
+{
+public:
+    bool OnDemuxPacket(TmxPacket* packet) override
+    {
+        const auto* d = static_cast<const uint8_t*>(packet->GetPacketDataAddr());
+        if (d)
+            payload.insert(payload.end(), d, d + packet->GetLength());
+        return true;
+    }
+    std::vector<uint8_t> payload;
+};
+
 struct Memory
 {
     const std::vector<uint8_t>* file;
@@ -194,6 +213,60 @@ void RunLavf(benchmark::State& state, const std::vector<uint8_t>& file, const ch
     }
     state.counters["MB/s"] =
         benchmark::Counter(double(file.size()) / 1e6 * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+// libavformat's packets of a file: their bytes, in order.
+std::vector<std::vector<uint8_t>> LavfPackets(const std::vector<uint8_t>& file, const char* format)
+{
+    std::vector<std::vector<uint8_t>> packets;
+    Memory memory{&file, 0};
+    auto* buffer = static_cast<uint8_t*>(av_malloc(kBlock));
+    AVIOContext* io = avio_alloc_context(buffer, kBlock, 0, &memory, &ReadMemory, nullptr, nullptr);
+    AVFormatContext* context = avformat_alloc_context();
+    context->pb = io;
+    if (avformat_open_input(&context, nullptr, av_find_input_format(format), nullptr) == 0) {
+        AVPacket* packet = av_packet_alloc();
+        while (av_read_frame(context, packet) >= 0) {
+            packets.emplace_back(packet->data, packet->data + packet->size);
+            av_packet_unref(packet);
+        }
+        av_packet_free(&packet);
+        avformat_close_input(&context);
+    }
+    av_freep(&io->buffer);
+    avio_context_free(&io);
+    return packets;
+}
+
+// Frames of each audio file, once the payload check has passed (0 when it failed).
+std::map<std::string, double> g_frames;
+
+// Our demuxer's payload against libavformat's frames: the same bytes, frame by frame, in order.
+template <typename Demuxer>
+bool SamePayload(const char* name, const std::vector<uint8_t>& file, const char* format)
+{
+    Keeper keeper;
+    Demuxer demuxer(nullptr, &keeper);
+    const auto total = static_cast<int64_t>(file.size());
+    for (int64_t at = 0; at < total; at += kBlock)
+        demuxer.Input(file.data() + at, static_cast<int32_t>(total - at < kBlock ? total - at : kBlock), at,
+                      total);
+    demuxer.Input(nullptr, 0, total, total);
+    const auto frames = LavfPackets(file, format);
+    size_t at = 0;
+    size_t same = 0;
+    for (const auto& f : frames) {
+        if (at + f.size() > keeper.payload.size() ||
+            std::memcmp(keeper.payload.data() + at, f.data(), f.size()) != 0)
+            break;
+        at += f.size();
+        ++same;
+    }
+    const bool ok = !frames.empty() && same == frames.size() && at == keeper.payload.size();
+    std::printf("output check %-5s %zu frames of libavformat, %zu the same in order, %zu of %zu bytes: %s\n",
+                name, frames.size(), same, at, keeper.payload.size(), ok ? "equal" : "DIFFERENT");
+    g_frames[name] = ok ? double(frames.size()) : 0.0;
+    return ok;
 }
 
 void BM_TmxWav(benchmark::State& state)
@@ -318,6 +391,9 @@ int main(int argc, char** argv)
         return 1;
     }
     g_amr = tmxmedia::AmrFile(600 * 50);
+    const bool same = SamePayload<TmxMp123Demuxer>("MP3", g_mp3, "mp3") &
+                      SamePayload<TmxAacDemuxer>("AAC", g_aac, "aac") &
+                      SamePayload<TmxAmrDemuxer>("AMR", g_amr, "amr");
     benchmark::Initialize(&argc, argv);
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -327,21 +403,29 @@ int main(int argc, char** argv)
         return r[theirs] > 0 ? r[ours] / r[theirs] : 0.0;
     };
     std::printf("\nplay engine demuxers against libavformat's av_read_frame, 10-minute files from memory\n");
-    std::printf("  WAV s16le stereo 44.1 kHz  %.0f MB/s beside %.0f MB/s: %.2fx (target 0.5x)\n",
-                r["BM_TmxWav"], r["BM_LavfWav"], ratio("BM_TmxWav", "BM_LavfWav"));
-    std::printf("  MP3 128 kbit/s             %.0f MB/s beside %.0f MB/s: %.2fx (target 0.5x)\n",
-                r["BM_TmxMp3"], r["BM_LavfMp3"], ratio("BM_TmxMp3", "BM_LavfMp3"));
-    std::printf("  ADTS AAC 128 kbit/s        %.0f MB/s beside %.0f MB/s: %.2fx (target 0.5x)\n",
-                r["BM_TmxAac"], r["BM_LavfAac"], ratio("BM_TmxAac", "BM_LavfAac"));
-    std::printf("  AMR-NB 12.2 kbit/s         %.0f MB/s beside %.0f MB/s: %.2fx (target 0.5x)\n",
-                r["BM_TmxAmr"], r["BM_LavfAmr"], ratio("BM_TmxAmr", "BM_LavfAmr"));
-    std::printf("  raw H.264 320x240          %.0f MB/s beside %.0f MB/s: %.2fx (target 0.5x)\n",
-                r["BM_TmxH264"], r["BM_LavfH264"], ratio("BM_TmxH264", "BM_LavfH264"));
-    std::printf("  MP4 2 Mbit/s, moov at end  %.0f MB/s beside %.0f MB/s: %.2fx (target 0.5x)\n",
-                r["BM_TmxMp4"], r["BM_LavfMp4"], ratio("BM_TmxMp4", "BM_LavfMp4"));
-    std::printf("  MPEG-TS 2 Mbit/s           %.0f MB/s beside %.0f MB/s: %.2fx (target 0.5x)\n",
-                r["BM_TmxTs"], r["BM_LavfTs"], ratio("BM_TmxTs", "BM_LavfTs"));
-    std::printf("  FLV 2 Mbit/s               %.0f MB/s beside %.0f MB/s: %.2fx (target 0.5x)\n",
-                r["BM_TmxFlv"], r["BM_LavfFlv"], ratio("BM_TmxFlv", "BM_LavfFlv"));
-    return 0;
+    // Audio per frame delivered (the same frames on both sides, checked above); containers per MB.
+    auto audio = [&](const char* what, const char* name, const std::vector<uint8_t>& data, const char* ours,
+                     const char* theirs) {
+        const double frames = g_frames[name];
+        const double file = double(data.size());
+        // MB/s x frames per MB: frames a second.
+        const double a = r[ours] * 1e6 * frames / file, b = r[theirs] * 1e6 * frames / file;
+        const double x = frames > 0 ? ratio(ours, theirs) : 0.0;
+        std::printf("  %-26s %9.0f frames/s beside %9.0f frames/s: %.2fx (target 0.5x) %s\n", what, a, b, x,
+                    frames > 0 ? benchsupport::AtLeast(x, 0.5) : "MISSED (output differs)");
+    };
+    auto container = [&](const char* what, const char* ours, const char* theirs) {
+        const double x = ratio(ours, theirs);
+        std::printf("  %-26s %9.0f MB/s beside %9.0f MB/s: %.2fx (target 0.5x) %s\n", what, r[ours],
+                    r[theirs], x, benchsupport::AtLeast(x, 0.5));
+    };
+    container("WAV s16le stereo 44.1 kHz", "BM_TmxWav", "BM_LavfWav");
+    audio("MP3 128 kbit/s", "MP3", g_mp3, "BM_TmxMp3", "BM_LavfMp3");
+    audio("ADTS AAC 128 kbit/s", "AAC", g_aac, "BM_TmxAac", "BM_LavfAac");
+    audio("AMR-NB 12.2 kbit/s", "AMR", g_amr, "BM_TmxAmr", "BM_LavfAmr");
+    container("raw H.264 320x240", "BM_TmxH264", "BM_LavfH264");
+    container("MP4 2 Mbit/s, moov at end", "BM_TmxMp4", "BM_LavfMp4");
+    container("MPEG-TS 2 Mbit/s", "BM_TmxTs", "BM_LavfTs");
+    container("FLV 2 Mbit/s", "BM_TmxFlv", "BM_LavfFlv");
+    return same ? 0 : 1;
 }

@@ -1,8 +1,10 @@
 // The HLS start beside libavformat + libavcodec, in one run: from TmxMediaPlayer_Start on the
 // master playlist of a three-variant presentation (pre-buffer 300 ms) to the first picture handed
-// to the video output, beside libavformat's HLS demuxer opening the same nginx URL and libavcodec
-// decoding its first picture. The target is at most 1.5 times the reference plus one 50 ms tick of
-// the source.
+// to the video output, beside libavformat and libavcodec doing the same work: reading the master
+// playlist, opening one variant (the engine plays one; libavformat's HLS demuxer given the master
+// would open all three) and decoding up to its first whole picture, without the stream probing of
+// avformat_find_stream_info, which reads on past it. The target is at most 1.5 times the reference
+// plus one 50 ms tick of the source; "MISSED" where it is missed.
 #include "media/vidora/Interface/Engine/TesmoEngine.h"
 #include "media/vidora/Interface/Engine/TmxEngineApi.h"
 #include "media/vidora/Playback/Render/TmxVideoRenderer.h"
@@ -105,18 +107,27 @@ double EngineStart(const std::string& url)
     return ms;
 }
 
-double ReferenceStart(const std::string& url)
+double ReferenceStart(const std::string& master, const std::string& variant)
 {
     const int64_t start = NowUs();
-    AVFormatContext* format = nullptr;
-    if (avformat_open_input(&format, url.c_str(), nullptr, nullptr) != 0)
+    // The master playlist, read whole as the engine reads it before choosing its variant.
+    AVIOContext* io = nullptr;
+    if (avio_open(&io, master.c_str(), AVIO_FLAG_READ) < 0)
         return -1;
-    avformat_find_stream_info(format, nullptr);
+    uint8_t buffer[4096];
+    while (avio_read(io, buffer, sizeof buffer) > 0) {
+    }
+    avio_closep(&io);
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, variant.c_str(), nullptr, nullptr) != 0)
+        return -1;
     const int stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     const AVCodec* codec =
         stream >= 0 ? avcodec_find_decoder(format->streams[stream]->codecpar->codec_id) : nullptr;
     AVCodecContext* context = codec ? avcodec_alloc_context3(codec) : nullptr;
     double ms = -1;
+    if (context)
+        context->thread_count = 1;
     if (context && avcodec_parameters_to_context(context, format->streams[stream]->codecpar) >= 0 &&
         avcodec_open2(context, codec, nullptr) == 0) {
         AVPacket* packet = av_packet_alloc();
@@ -151,7 +162,8 @@ int main(int argc, char** argv)
     const std::string make =
         "ffmpeg -v error -y -f lavfi -i testsrc2=size=640x360:rate=25:duration=10 -map 0:v -map 0:v -map 0:v "
         "-c:v libx264 -profile:v baseline -pix_fmt yuv420p -g 50 -keyint_min 50 -sc_threshold 0 "
-        "-b:v:0 800k -b:v:1 200k -b:v:2 400k -f hls -hls_time 2 -hls_list_size 0 -hls_segment_type mpegts "
+        "-b:v:0 800k -b:v:1 200k -b:v:2 400k -threads 1 -f hls -hls_time 2 -hls_list_size 0 "
+        "-hls_segment_type mpegts "
         "-var_stream_map 'v:0 v:1 v:2' -master_pl_name master.m3u8 -hls_segment_filename " +
         folder + "/v%v_%03d.ts " + folder + "/v%v.m3u8";
     if (std::system(make.c_str()) != 0) {
@@ -170,15 +182,15 @@ int main(int argc, char** argv)
     std::vector<double> engine;
     std::vector<double> reference;
     for (int i = 0; i < 5; ++i) {
-        reference.push_back(ReferenceStart(url));
+        reference.push_back(ReferenceStart(url, nginx.Url("/v0.m3u8").toStdString()));
         engine.push_back(EngineStart(url));
     }
     const double e = Median(engine);
     const double r = Median(reference);
     std::printf("HLS start to the first picture, three-variant 640x360 presentation (median of 5)\n");
     std::printf("  engine (pre-buffer 300 ms)    %8.1f ms\n", e);
-    std::printf("  libavformat + libavcodec      %8.1f ms\n", r);
+    std::printf("  libavformat + libavcodec      %8.1f ms (master playlist, one variant)\n", r);
     std::printf("  ratio %.2f; target <= 1.5 x reference + 50 ms (%.1f ms): %s\n", r > 0 ? e / r : 0.0,
-                1.5 * r + 50, e >= 0 && e <= 1.5 * r + 50 ? "met" : "MISSED");
-    return 0;
+                1.5 * r + 50, e >= 0 && r >= 0 && e <= 1.5 * r + 50 ? "met" : "MISSED");
+    return e >= 0 && r >= 0 ? 0 : 1;
 }

@@ -1,9 +1,12 @@
 // The RTSP client's start-up beside libavformat's RTSP demuxer, in one run against the same
 // GStreamer server (mirel-rtsp-peer serving an ffmpeg-made MP4 with H.264 and AAC): the time from
-// the first DESCRIBE to the PLAY answer and to the first RTP packet for a StreamerSession (stepped
-// every millisecond, so that the figure is the protocol's and not the engine's 50 ms tick), and
-// the time avformat_open_input takes plus the first av_read_frame, both over interleaved TCP.
-// Each side opens the URL 15 times, alternating; medians are printed with the ratio.
+// the first DESCRIBE to the PLAY answer and to the end of the first whole frame (the first RTP
+// packet with its marker bit, which ends an access unit) for a StreamerSession (stepped every
+// millisecond, so that the figure is the protocol's and not the engine's 50 ms tick), and the time
+// avformat_open_input takes plus the first av_read_frame (a whole frame), both over interleaved
+// TCP. Each side opens the URL 15 times, alternating; medians are printed with the ratio beside
+// its target (at most 1.5x), "MISSED" where it is missed.
+#include "bench/common/Targets.h"
 #include "media/vidora/Protocol/Rtsp/streamer_play.h"
 #include "tests/media/vidora/TmxTestMedia.h"
 #include "tests/peers/rtsp/RtspServerPeer.h"
@@ -44,15 +47,17 @@ struct FirstPacket
     {
         StreamerRtpSink sink{};
         sink.context = this;
-        sink.intake = [](void* c, int, const uint8_t*, int) {
-            static_cast<FirstPacket*>(c)->seen = true;
+        // An RTP packet of any stream with the marker bit: the last packet of a frame.
+        sink.intake = [](void* c, int, const uint8_t* data, int length) {
+            if (data && length >= 12 && (data[1] & 0x80))
+                static_cast<FirstPacket*>(c)->seen = true;
             return 0;
         };
         return sink;
     }
 };
 
-// Our session: ms to the PLAY answer and to the first RTP packet; false on failure.
+// Our session: ms to the PLAY answer and to the first whole frame; false on failure.
 bool Ours(const std::string& url, double* play, double* first)
 {
     StreamerOpenParams params{60000, 1000, 64, 0, 1, 1};
@@ -116,7 +121,7 @@ int main()
                       "-t",         "20",       "-c:v", "libx264",
                       "-profile:v", "baseline", "-g",   "25",
                       "-c:a",       "aac",      "-b:a", "64k",
-                      clip},
+                      "-threads",   "1",        clip},
                      &error);
     mirelpeers::RtspServerPeer peer;
     if (!QFile::exists(clip) || !peer.Start(clip)) {
@@ -145,8 +150,9 @@ int main()
     const double theirs = Median(theirFirst);
     std::printf("RTSP start-up against GStreamer's server on loopback, interleaved, median of %zu/%zu runs\n",
                 ourFirst.size(), theirFirst.size());
-    std::printf("  StreamerSession: PLAY answer %.1f ms, first RTP packet %.1f ms\n", Median(ourPlay), ours);
-    std::printf("  libavformat RTSP: opened %.1f ms, first packet %.1f ms\n", Median(theirOpen), theirs);
-    std::printf("  first packet: %.2fx of libavformat's time (target at most 1.5x)\n", ours / theirs);
+    std::printf("  StreamerSession: PLAY answer %.1f ms, first whole frame %.1f ms\n", Median(ourPlay), ours);
+    std::printf("  libavformat RTSP: opened %.1f ms, first frame %.1f ms\n", Median(theirOpen), theirs);
+    std::printf("  first whole frame: %.2fx of libavformat's time (target at most 1.5x) %s\n", ours / theirs,
+                benchsupport::AtMost(ours / theirs, 1.5));
     return 0;
 }

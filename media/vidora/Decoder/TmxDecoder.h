@@ -37,6 +37,10 @@ struct TmxPlanes
     uint8_t* y;
     uint8_t* u;
     uint8_t* v;
+    // The decoded picture's own size (0 when the decoder does not say): a container may state
+    // another, and the planes hold only this one.
+    int32_t width;
+    int32_t height;
 };
 
 // What the table-driven wrappers share: the table, the instance and the seven bound operations.

@@ -112,7 +112,7 @@ int FavcDecode(void* instance, const uint8_t* input, int length, uint8_t** outpu
     const int size = width * height * 3 / 2;
     if (f->linesize[0] == width && f->linesize[1] == width / 2 && f->linesize[2] == width / 2) {
         // Already tightly packed: the decoder's own planes serve until the next call.
-        context->planes = {f->data[0], f->data[1], f->data[2]};
+        context->planes = {f->data[0], f->data[1], f->data[2], width, height};
     } else {
         if (size > context->pictureCapacity) {
             TmxFreeSafe(&context->picture);
@@ -127,7 +127,7 @@ int FavcDecode(void* instance, const uint8_t* input, int length, uint8_t** outpu
         out = CopyPlane(out, f->data[1], f->linesize[1], width / 2, height / 2);
         CopyPlane(out, f->data[2], f->linesize[2], width / 2, height / 2);
         context->planes = {context->picture, context->picture + width * height,
-                           context->picture + width * height + width * height / 4};
+                           context->picture + width * height + width * height / 4, width, height};
     }
     *output = reinterpret_cast<uint8_t*>(&context->planes);
     *outputLength = size;

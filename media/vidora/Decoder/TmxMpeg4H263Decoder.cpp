@@ -43,7 +43,7 @@ bool TmxMpeg4H263Decoder::Decode(const uint8_t* input, int length, uint8_t* outp
         return false;
     const int32_t width = m_instance->GetWidth(), height = m_instance->GetHeight();
     const int32_t stride = (width + 15) & ~15;
-    TmxPlanes planes{y, u, v};
+    TmxPlanes planes{y, u, v, width, height};
     if (stride != width || ((height + 15) & ~15) != height) {
         // The engine takes tightly packed planes: copy the visible part out of the padded ones.
         m_packed.resize(size_t(width) * size_t(height) * 3 / 2);

@@ -30,6 +30,13 @@ TmxDemuxer* Made(T* demuxer)
     return nullptr;
 }
 
+// A local AAC file: the source that reads it delivers it twice, first whole and unpaced (the same
+// rule as the source's choice, so that a file the source delivers once is never only scanned).
+bool TwiceDelivered(const char* lower, size_t n)
+{
+    return std::strncmp(lower, "file://", 7) == 0 && n >= 4 && std::strcmp(lower + n - 4, ".aac") == 0;
+}
+
 }  // namespace
 
 TmxDemuxer* CreateDemuxer(TmxMemPool* pool, const char* url, TmxNotify* notify)
@@ -45,7 +52,7 @@ TmxDemuxer* CreateDemuxer(TmxMemPool* pool, const char* url, TmxNotify* notify)
     const int32_t kind = TmxDemuxerKindOf(lower);
     switch (kind) {
         case kTmxDemuxAac:
-            return Made(new (std::nothrow) TmxAacDemuxer(pool, notify));
+            return Made(new (std::nothrow) TmxAacDemuxer(pool, notify, TwiceDelivered(lower, n)));
         case kTmxDemuxMpegAudio:
             return Made(new (std::nothrow) TmxMp123Demuxer(pool, notify));
         case kTmxDemuxAmr:

@@ -37,7 +37,9 @@ void SkipScalingList(TmxCheckedBits& bits, int size)
     int next = 8;
     for (int j = 0; j < size && !bits.Overrun(); ++j) {
         if (next != 0) {
-            next = (last + Se(bits) + 256) % 256;
+            // A delta outside -128..127 is out of range for the stream but must not overflow here.
+            const int64_t sum = int64_t(last) + Se(bits) + 256;
+            next = static_cast<int>((sum % 256 + 256) % 256);
         }
         last = next == 0 ? last : next;
     }
@@ -238,6 +240,114 @@ int AacSampleRateIndex(int32_t rate)
         if (kSampleRates[i] == rate)
             return i;
     return 15;
+}
+
+namespace {
+
+// An audio object type: 5 bits, 31 escaping to 32 + 6 bits.
+uint32_t AudioObjectType(TmxCheckedBits& bits)
+{
+    const uint32_t type = bits.Read(5);
+    return type == 31 ? 32 + bits.Read(6) : type;
+}
+
+void SkipSamplingFrequency(TmxCheckedBits& bits)
+{
+    if (bits.Read(4) == 15)
+        bits.Skip(24);
+}
+
+// Skips a program config element inside an AudioSpecificConfig; its byte alignment counts from
+// the start of the config.
+void SkipProgramConfig(TmxCheckedBits& bits)
+{
+    bits.Skip(10);  // element instance tag, object type, sampling index
+    const int front = int(bits.Read(4)), side = int(bits.Read(4)), back = int(bits.Read(4));
+    const int lfe = int(bits.Read(2)), data = int(bits.Read(3)), coupling = int(bits.Read(4));
+    if (bits.Read(1))
+        bits.Skip(4);  // mono mixdown element
+    if (bits.Read(1))
+        bits.Skip(4);  // stereo mixdown element
+    if (bits.Read(1))
+        bits.Skip(3);  // matrix mixdown index, pseudo surround
+    bits.Skip(int64_t(5) * (front + side + back) + int64_t(4) * (lfe + data) + int64_t(5) * coupling);
+    bits.Align();
+    bits.Skip(int64_t(8) * bits.Read(8));  // comment bytes
+}
+
+bool IsGeneralAudio(uint32_t type)
+{
+    switch (type) {
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 6:
+        case 7:
+        case 17:
+        case 19:
+        case 20:
+        case 21:
+        case 22:
+        case 23:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+int32_t AacConfigSbr(const uint8_t* config, int32_t length)
+{
+    if (!config || length < 1)
+        return -1;
+    TmxCheckedBits bits(config, length);
+    const uint32_t type = AudioObjectType(bits);
+    SkipSamplingFrequency(bits);
+    const uint32_t channelConfiguration = bits.Read(4);
+    if (bits.Overrun())
+        return -1;
+    if (type == 5 || type == 29)
+        return 1;  // explicit SBR: nothing after it can say otherwise
+    if (IsGeneralAudio(type)) {
+        bits.Skip(1);  // frame length flag
+        if (bits.Read(1))
+            bits.Skip(14);  // core coder delay
+        const uint32_t extension = bits.Read(1);
+        if (channelConfiguration == 0)
+            SkipProgramConfig(bits);
+        if (type == 6 || type == 20)
+            bits.Skip(3);  // layer number
+        if (extension) {
+            if (type == 22)
+                bits.Skip(16);  // sub-frames, layer length
+            if (type == 17 || type == 19 || type == 20 || type == 23)
+                bits.Skip(3);  // resilience flags
+            bits.Skip(1);      // extension flag 3
+        }
+    } else {
+        return -1;  // a configuration this reader does not walk: nothing says
+    }
+    if (type == 17 || (type >= 19 && type <= 27) || type == 39) {
+        const uint32_t ep = bits.Read(2);
+        if (ep == 2 || ep == 3)
+            return -1;  // an error protection configuration: not walked
+    }
+    if (bits.Overrun() || bits.BitsLeft() < 16 || bits.Read(11) != 0x2B7)
+        return -1;
+    if (AudioObjectType(bits) != 5)
+        return -1;
+    const uint32_t present = bits.Read(1);
+    if (bits.Overrun())
+        return -1;
+    if (present) {
+        // The extension's sampling index, and the parametric stereo sync after it (read, not kept).
+        SkipSamplingFrequency(bits);
+        if (bits.BitsLeft() >= 12 && bits.Read(11) == 0x548)
+            bits.Skip(1);
+    }
+    return static_cast<int32_t>(present);
 }
 
 int32_t AdtsBuildHeader(const uint8_t* payload, int32_t length, int32_t sampleRate, int32_t channels,

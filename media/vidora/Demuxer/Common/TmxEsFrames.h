@@ -31,6 +31,11 @@ int32_t H264PictureSize(const uint8_t* data, int32_t length, int32_t* width, int
 // The sample-rate index of ISO/IEC 14496-3 (15 for a rate not in the table).
 int AacSampleRateIndex(int32_t rate);
 
+// The SBR signal of an AudioSpecificConfig (ISO/IEC 14496-3): 1 for explicit SBR (object types 5
+// and 29) or an SBR sync extension (0x2B7) that says SBR is present, 0 for one that says it is not,
+// -1 when nothing says (or the config is of a kind whose layout is not walked).
+int32_t AacConfigSbr(const uint8_t* config, int32_t length);
+
 // Writes a 7-byte ADTS header (AAC LC, no CRC) and the payload; the total length, 0 when the output
 // can't hold both.
 int32_t AdtsBuildHeader(const uint8_t* payload, int32_t length, int32_t sampleRate, int32_t channels,

@@ -4,9 +4,11 @@
 #include "media/vidora/Decoder/TmxDecoder.h"
 #include "media/vidora/Interface/TmxNotify.h"
 
-TmxAacDemuxer::TmxAacDemuxer(TmxMemPool* pool, TmxNotify* notify)
+TmxAacDemuxer::TmxAacDemuxer(TmxMemPool* pool, TmxNotify* notify, bool localFile)
     : TmxAudioEsDemuxer(pool, notify, kTmxDemuxAac, kTmxAudioAac)
 {
+    if (localFile)
+        ScanFirstDelivery();
 }
 
 bool TmxAacDemuxer::Frame(const uint8_t* data, int32_t length, TmxEsFrame* frame) const
@@ -14,8 +16,9 @@ bool TmxAacDemuxer::Frame(const uint8_t* data, int32_t length, TmxEsFrame* frame
     TmxAdtsHeader h;
     if (!AdtsParseHeader(data, length, &h))
         return false;
-    if (h.channels == 0 && length >= h.frameSize) {
-        if (m_programChannels == 0) {
+    if (h.channels == 0) {
+        // Probed once, on a whole frame; a frame not all here yet is of the same stream all the same.
+        if (m_programChannels == 0 && length >= h.frameSize) {
             int32_t rate = 0;
             TmxAacProbe(data, h.frameSize, &rate, &m_programChannels);
         }

@@ -9,7 +9,9 @@
 class TmxAacDemuxer : public TmxAudioEsDemuxer
 {
 public:
-    TmxAacDemuxer(TmxMemPool* pool, TmxNotify* notify);
+    // `localFile`: the source is a local file delivered twice (whole, then paced), whose first
+    // delivery is scanned for the exact duration.
+    TmxAacDemuxer(TmxMemPool* pool, TmxNotify* notify, bool localFile = false);
 
     static constexpr int32_t kEstimateBytes = 50000;
 

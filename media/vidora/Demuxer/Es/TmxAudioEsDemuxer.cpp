@@ -44,8 +44,8 @@ bool TmxAudioEsDemuxer::Parse(const uint8_t* data, int32_t length, int64_t posit
     if (m_totalSize == 0)
         m_totalSize = total;
     if (!data || length <= 0) {
-        if (m_state == kStreaming)
-            Cut(true);
+        if (m_state == kStreaming && !m_scanning)
+            Cut(true, true);
         return false;
     }
     const bool nearEnd = position + length + 1000 >= total;
@@ -62,18 +62,72 @@ bool TmxAudioEsDemuxer::Parse(const uint8_t* data, int32_t length, int64_t posit
         return true;
     if (!m_queue->Push(data, length)) {
         // Full because packets were refused: cut what is queued, then try again.
-        if (m_state == kStreaming)
-            Cut(nearEnd);
+        if (m_state == kStreaming && !m_scanning)
+            Cut(nearEnd, position + length >= total);
         if (!m_queue->Push(data, length)) {
             TMX_LOG_ERROR("Demuxer %s Queue Buf Full", Name());
             return false;
         }
     }
-    if (m_state != kStreaming && !ReadHead(position + length >= total))
+    const bool atEnd = position + length >= total;
+    if (m_state != kStreaming && !ReadHead(atEnd))
         return false;
-    if (m_state == kStreaming)
-        Cut(nearEnd);
+    if (m_state == kStreaming && m_scanning)
+        Scan(atEnd);
+    else if (m_state == kStreaming)
+        Cut(nearEnd, atEnd);
     return true;
+}
+
+void TmxAudioEsDemuxer::Scan(bool atEnd)
+{
+    for (;;) {
+        int32_t unread = 0;
+        const uint8_t* q = m_queue->Peek(&unread);
+        int32_t n = 0;
+        TmxEsFrame h;
+        while (Frame(q + n, unread - n, &h) && h.stream == m_info.stream && n + h.frameSize <= unread) {
+            m_scanSamples += h.samples;
+            m_scanBytes += h.frameSize;
+            n += h.frameSize;
+        }
+        if (n > 0) {
+            m_queue->Consume(n);
+            continue;
+        }
+        // Not a frame of the stream (or one cut off by the end of the file): on to the next one.
+        if (unread >= 4 && (atEnd || unread > 0x2000)) {
+            const int32_t d = FindFrame(q, unread, false, &m_info);
+            if (d > 0 || atEnd) {
+                m_queue->Consume(std::max(d, 1));
+                continue;
+            }
+        }
+        break;
+    }
+    if (!atEnd)
+        return;
+    if (m_scanSamples <= 0 || m_info.sampleRate <= 0) {
+        Fail();
+        return;
+    }
+    m_mediaInfo.durationMs = static_cast<int32_t>(
+        std::min<int64_t>((m_scanSamples * 1000 + m_info.sampleRate - 1) / m_info.sampleRate, INT32_MAX));
+    m_mediaInfo.audioBitrate = static_cast<int32_t>(
+        std::min<int64_t>(m_scanBytes * 8 * m_info.sampleRate / m_scanSamples, INT32_MAX));
+    if (m_notify)
+        m_notify->OnDemuxMediaInfo(&m_mediaInfo);
+    // The second delivery starts at the file's start: what precedes the first frame is dropped,
+    // and the packets start at sequence 0 and time 0.
+    m_scanning = false;
+    m_queue->Reset();
+    m_skip = 0;
+    m_skipUntil = m_headerBytes;
+    m_residual = 0;
+    m_aggregation.aggLength = 0;
+    m_aggregation.aggDuration = 0;
+    m_aggregation.aggCount = 0;
+    m_aggregation.aggTime = 0;
 }
 
 bool TmxAudioEsDemuxer::ReadHead(bool atEnd)
@@ -126,6 +180,18 @@ bool TmxAudioEsDemuxer::ReadHead(bool atEnd)
         TmxEsFrame f{};
         int64_t ms = 0;
         int32_t skip = 0;
+        if (m_scanning) {
+            // The duration comes from the scan of the whole delivery.
+            if (!Frame(q, unread, &f))
+                return unread < 4 && !atEnd ? true : Fail();
+            if (f.sampleRate == 0 || f.channels == 0)
+                return Fail();
+            m_info = f;
+            m_mediaInfo.sampleRate = f.sampleRate;
+            m_mediaInfo.channels = f.channels;
+            m_state = kStreaming;
+            return true;
+        }
         const int described =
             Frame(q, unread, &f) ? Describe(q, unread, atEnd, &ms, &skip) : (unread < 4 && !atEnd ? 0 : -1);
         if (described == 0)
@@ -152,7 +218,7 @@ bool TmxAudioEsDemuxer::ReadHead(bool atEnd)
     }
 }
 
-void TmxAudioEsDemuxer::Cut(bool nearEnd)
+void TmxAudioEsDemuxer::Cut(bool nearEnd, bool atEnd)
 {
     const int64_t window = int64_t(300) * m_info.sampleRate;  // in samples x 1000 per ms units
     while (m_accepting) {
@@ -180,7 +246,7 @@ void TmxAudioEsDemuxer::Cut(bool nearEnd)
         while (true) {
             TmxEsFrame h;
             if (!Frame(q + n, unread - n, &h) || h.stream != m_info.stream) {
-                complete = n + 4 <= unread || nearEnd;
+                complete = n + 4 <= unread || atEnd;
                 break;
             }
             const int64_t frameUnits = int64_t(h.samples) * 1000;
@@ -189,7 +255,8 @@ void TmxAudioEsDemuxer::Cut(bool nearEnd)
                 break;
             }
             if (n + h.frameSize > unread) {
-                complete = nearEnd;
+                // Only the end of the source cuts a frame short: near it, the rest is still to come.
+                complete = atEnd;
                 break;
             }
             n += h.frameSize;
@@ -208,7 +275,7 @@ void TmxAudioEsDemuxer::Cut(bool nearEnd)
             return;
         if (!m_probed) {
             if (!BeforeFirstPacket(q, n)) {
-                if (nearEnd)
+                if (atEnd)
                     Fail();
                 return;
             }
@@ -233,7 +300,7 @@ void TmxAudioEsDemuxer::Cut(bool nearEnd)
 
 bool TmxAudioEsDemuxer::Seek(int32_t ms)
 {
-    if (!m_queue || m_totalSize <= 0 || m_mediaInfo.durationMs <= 0 || ms < 0)
+    if (!m_queue || m_scanning || m_totalSize <= 0 || m_mediaInfo.durationMs <= 0 || ms < 0)
         return false;
     m_targetMs = ms;
     const int64_t c = int64_t(ms) * AudioBytes() / m_mediaInfo.durationMs;

@@ -63,6 +63,12 @@ protected:
     virtual bool BeforeFirstPacket(const uint8_t*, int32_t) { return true; }
     virtual const char* Name() const = 0;
 
+    // A local file that its source delivers twice, first whole and unpaced, then paced from its
+    // start: the first delivery is only scanned, for the exact duration and bit rate; the packets
+    // come from the second, which starts after the bytes before the first frame.
+    void ScanFirstDelivery() { m_scanning = true; }
+    bool ScanningFirstDelivery() const { return m_scanning; }
+
     // The first offset of a frame whose successor (when it lies inside the data) is of the same
     // stream, of the stream of `match` when given; "ID3" stops the search too when asked. None:
     // length - 3.
@@ -75,7 +81,12 @@ private:
     bool Fail();
     // Advances the header states over the queued bytes; false when the stream was given up.
     bool ReadHead(bool nearEnd);
-    void Cut(bool nearEnd);
+    // Packets of the queued frames; `nearEnd`: within 1000 bytes of the source's end (a short
+    // rest is cut too), `atEnd`: the source has no more bytes (a frame cut short is dropped).
+    void Cut(bool nearEnd, bool atEnd);
+    // Counts the whole frames of the first delivery; at its end describes the stream and gets
+    // ready for the second.
+    void Scan(bool atEnd);
 
     TmxQueue* m_queue = nullptr;
     int m_state = kFindFirst;
@@ -89,4 +100,7 @@ private:
     int64_t m_headerBytes = 0;
     uint32_t m_codec;
     bool m_probed = false;
+    bool m_scanning = false;
+    int64_t m_scanSamples = 0;  // of the frames scanned
+    int64_t m_scanBytes = 0;
 };

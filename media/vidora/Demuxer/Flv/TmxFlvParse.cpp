@@ -2,6 +2,7 @@
 
 #include "media/vidora/Common/TmxLog.h"
 #include "media/vidora/Common/TmxMemory.h"
+#include "media/vidora/Demuxer/Common/TmxEsFrames.h"
 
 #include <cmath>
 #include <cstring>
@@ -56,15 +57,6 @@ int32_t ParseHead(TmxFlvContext* c)
         return kFlvMoreData;
     c->read += c->info.dataOffset;
     return kFlvNone;
-}
-
-// An AudioSpecificConfig's SBR signal: 1 for an HE-AAC object type, -1 otherwise.
-int32_t AacConfigSbr(const uint8_t* config, int32_t length)
-{
-    if (length < 1)
-        return -1;
-    const int type = config[0] >> 3;
-    return type == 5 || type == 29 ? 1 : -1;
 }
 
 int32_t AudioTag(TmxFlvContext* c, const uint8_t* body, int32_t size, int32_t timestamp)

@@ -174,15 +174,22 @@ bool TmxVideoRenderer::Write(const uint8_t* data, int length, TmxPacket* packet)
 {
     if (!data || length < static_cast<int>(sizeof(TmxPlanes)) || !packet)
         return true;  // nothing to show: taken
+    TmxPlanes planes;
+    std::memcpy(&planes, data, sizeof planes);
+    // The picture's size: the decoder's when it says, for the planes hold only that; else the one
+    // the container states.
     const TmxMediaInfo& info = packet->Header().mediaInfo;
-    if (info.width > 0 && info.height > 0 &&
-        (info.width != m_geometry.videoWidth || info.height != m_geometry.videoHeight)) {
+    const bool decoded = planes.width > 0 && planes.height > 0;
+    const int pictureWidth = decoded ? planes.width : info.width;
+    const int pictureHeight = decoded ? planes.height : info.height;
+    if (pictureWidth > 0 && pictureHeight > 0 &&
+        (pictureWidth != m_geometry.videoWidth || pictureHeight != m_geometry.videoHeight)) {
         if (m_notify)
-            m_notify->OnVideoSize(info.width, info.height);  // the engine sets the new geometry
-        if (info.width != m_geometry.videoWidth || info.height != m_geometry.videoHeight) {
+            m_notify->OnVideoSize(pictureWidth, pictureHeight);  // the engine sets the new geometry
+        if (pictureWidth != m_geometry.videoWidth || pictureHeight != m_geometry.videoHeight) {
             TmxRenderGeometry geometry = m_geometry;
-            geometry.videoWidth = info.width;
-            geometry.videoHeight = info.height;
+            geometry.videoWidth = pictureWidth;
+            geometry.videoHeight = pictureHeight;
             if (!Prepare(geometry))
                 m_geometry = geometry;
         }
@@ -191,8 +198,8 @@ bool TmxVideoRenderer::Write(const uint8_t* data, int length, TmxPacket* packet)
     const int height = m_geometry.videoHeight;
     if (width <= 0 || height <= 0)
         return true;  // no picture size known: nothing can be drawn
-    TmxPlanes planes;
-    std::memcpy(&planes, data, sizeof planes);
+    if (decoded && (width != planes.width || height != planes.height))
+        return true;  // the renderer could not take the picture's size: it is dropped, not misread
     return Draw(planes, width, height, packet);
 }
 

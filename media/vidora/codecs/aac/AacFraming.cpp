@@ -166,9 +166,9 @@ int32_t AacAdtsDecode(AacDecoder* instance, AacCodec* codec, AacStreamInfo* info
             continue;
         }
         frames += h->rawDataBlocks + 1u;
-        // The first frame of a call always goes through, so that frames of more blocks than the
-        // limit still decode.
-        if (frames > codec->frameLimit && framesTaken > 0) {
+        // The first frame of a call goes through whatever its blocks, so that frames of more blocks
+        // than the limit still decode; a limit of 0 lets no frame through.
+        if (frames > codec->frameLimit && (framesTaken > 0 || codec->frameLimit == 0)) {
             if (!codec->scan) {
                 Note(&result, AAC_ADTS_FRAME_LIMIT);
                 break;

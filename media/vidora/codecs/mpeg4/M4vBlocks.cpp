@@ -117,10 +117,12 @@ bool Coded(const M4vDecoderState* s, int b)
 }
 
 // The row mask when the count is above 10, the count the transform takes, and the DC store entry.
-void Finish(M4vDecoderState* s, int b, int result, int count)
+// The count decides, not the last zigzag position: a block read in an alternate scan has count 64
+// whatever its last position, and the transform then takes its columns 1 to 3 from the row mask.
+void Finish(M4vDecoderState* s, int b, int count)
 {
     M4vMacroblock* work = s->macroblock;
-    if (result > 10)
+    if (count > 10)
         work->rowMask[b] = M4vRowMaskOf(work->columnMasks[b]);
     work->coefficientCount[b] = count;
     s->dcStore[6 * s->mbIndex + b] = work->blocks[b][0];
@@ -290,7 +292,7 @@ int M4vDecodeIntraBlock(M4vDecoderState* s, int32_t b, int32_t dcAmongCoefficien
         Flag(work, b, 0);
         coef[0] = int16_t(Saturate(coef[0] * scaler));
     }
-    Finish(s, b, result, scanIndex ? 64 : result);
+    Finish(s, b, scanIndex ? 64 : result);
     return result;
 }
 
@@ -342,7 +344,7 @@ int M4vDecodeH263IntraBlock(M4vDecoderState* s, int32_t b)
             Flag(work, b, 0);
             coef[0] = int16_t(coef[0] < 0 ? 0 : coef[0] | 1);
         }
-        Finish(s, b, result, predicted ? 64 : result);
+        Finish(s, b, predicted ? 64 : result);
         return result;
     }
     if (!Coded(s, b)) {
@@ -370,7 +372,7 @@ int M4vDecodeH263IntraBlock(M4vDecoderState* s, int32_t b)
         Flag(work, b, 0);
         coef[0] = int16_t(coef[0] * 8);
     }
-    Finish(s, b, p, p);
+    Finish(s, b, p);
     return p;
 }
 

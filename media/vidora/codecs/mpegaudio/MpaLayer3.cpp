@@ -791,13 +791,15 @@ int32_t MpaStereo(int32_t* left, int32_t* right, MpaGranuleChannel* gl, MpaGranu
     const int rCount =
         static_cast<int>(gr->bandCount < uint32_t(entries) ? gr->bandCount : uint32_t(entries));
     if (gr->blockType == 2) {
-        // Walk the right channel's short band triples backwards, each window on its own.
+        // Walk the right channel's short band triples backwards, each window on its own. A window
+        // with lines in the last triple has no band after it: its bound is the end of the table
+        // (nothing of it is intensity coded), never an entry past it.
         int firstTriple = longEntries;
         int lastTriple = firstTriple + ((rCount - firstTriple + 2) / 3 - 1) * 3;
         for (int t = lastTriple; t >= firstTriple; t -= 3) {
             for (int w = 0; w < 3; ++w)
                 if (bound[w] < 0 && AnyNonZero(right, begin(t + w), ends[t + w]))
-                    bound[w] = t + w + 3;
+                    bound[w] = t + w + 3 < entries ? t + w + 3 : entries;
             if (bound[0] >= 0 && bound[1] >= 0 && bound[2] >= 0)
                 break;
         }

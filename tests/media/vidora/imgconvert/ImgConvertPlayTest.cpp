@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QFile>
+
 #include <mutex>
 #include <string>
 #include <vector>
@@ -172,5 +174,79 @@ TEST_P(ConverterPlay, EveryFrameIsSwscalesConversionOfTheDecode)
 
 INSTANTIATE_TEST_SUITE_P(RendererSizes, ConverterPlay,
                          ::testing::Values(std::pair{352, 288}, std::pair{704, 576}, std::pair{288, 352}));
+
+// A clip of 64x48 pictures whose avc1 entry says 320x240, as a peer could send it.
+QString MisSizedClip(const Rig& rig, std::string* error)
+{
+    const QString clip = rig.folder.FilePath("missized.mp4");
+    tmxmedia::Ffmpeg(
+        {"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=10:duration=1", "-c:v", "libx264", "-threads", "1",
+         "-profile:v", "baseline", "-g", "10", "-pix_fmt", "yuv420p", "-f", "mp4", clip},
+        error);
+    if (!error->empty())
+        return {};
+    QFile file(clip);
+    if (!file.open(QIODevice::ReadWrite)) {
+        *error = "cannot open the clip";
+        return {};
+    }
+    QByteArray bytes = file.readAll();
+    const int entry = bytes.indexOf("avc1", bytes.indexOf("stsd"));
+    if (entry < 0 || entry + 32 > bytes.size()) {
+        *error = "no avc1 entry";
+        return {};
+    }
+    // Type, 6 reserved bytes, data reference index, 16 bytes of zeros: then width and height.
+    const char size[4] = {0x01, 0x40, 0x00, char(0xF0)};
+    bytes.replace(entry + 28, 4, size, 4);
+    file.seek(0);
+    file.write(bytes);
+    return clip;
+}
+
+TEST(MisSizedPictures, EveryRendererDrawsThePictureAtItsDecodedSize)
+{
+    // The window renderer at the picture's own size, and a renderer that reads the planes at the
+    // size it is given (the engine suites' MD5 renderer): both see 64x48 and read no further.
+    for (const bool window : {true, false}) {
+        SCOPED_TRACE(window ? "window renderer" : "planes renderer");
+        Rig rig;
+        std::string error;
+        const QString clip = MisSizedClip(rig, &error);
+        ASSERT_TRUE(error.empty()) << error;
+        int32_t handle = -777100;
+        KeepingWindow keeping(handle);
+        tmxengine::Md5VideoRenderer::Drawn().clear();
+        if (!window)
+            TmxSetVideoRendererFactory(&tmxengine::Md5VideoRenderer::Make);
+        Recorder codes;
+        TmxMediaPlayer* player = TmxMediaPlayerCreateWith(&Recorder::Take, &codes, &rig.setup);
+        ASSERT_NE(player, nullptr);
+        TmxConfig config = tmxengine::PlayConfig();
+        config.window = &handle;
+        ASSERT_EQ(TmxMediaPlayer_SetConfig(player, &config), 0);
+        ASSERT_EQ(TmxMediaPlayer_SetUrl(player, ("file://" + clip).toUtf8().constData()), 0);
+        ASSERT_EQ(TmxMediaPlayer_Start(player, -1), 0);
+        EXPECT_TRUE(rig.RunUntil([&] { return codes.Has(kTmxUserComplete) || codes.Has(kTmxUserError); }));
+        TmxMediaInfo media{};
+        EXPECT_EQ(TmxMediaPlayer_GetMediaInfo(player, &media), 0);
+        if (TmxMediaPlayer_Stop(player) == 0)
+            rig.RunUntil([&] { return codes.Has(kTmxUserClosed); });
+        EXPECT_EQ(TmxMediaPlayer_Release(&player), 0);
+        TmxSetVideoRendererFactory(nullptr);
+        EXPECT_EQ(media.width, 64);
+        EXPECT_EQ(media.height, 48);
+        if (window) {
+            const auto frames = keeping.Frames();
+            ASSERT_GE(frames.size(), 8u);
+            for (const auto& f : frames) {
+                EXPECT_EQ(f.width, 64);
+                EXPECT_EQ(f.height, 48);
+            }
+        } else {
+            EXPECT_GE(tmxengine::Md5VideoRenderer::Drawn().size(), 8u);
+        }
+    }
+}
 
 }  // namespace

@@ -78,3 +78,66 @@ TEST(TmxEsFrames, AmrFramesSizesAndSync)
     EXPECT_EQ(channels, 1);
     EXPECT_EQ(AmrStreamInfo(file.data() + 6, 100, &rate, &channels), -1);
 }
+
+TEST(TmxEsFrames, SbrSignalOfAudioSpecificConfigs)
+{
+    // Bits written most significant first.
+    auto bits = [](const std::string& text) {
+        std::vector<uint8_t> out;
+        int n = 0;
+        for (char c : text) {
+            if (c != '0' && c != '1')
+                continue;
+            if (n % 8 == 0)
+                out.push_back(0);
+            if (c == '1')
+                out.back() = uint8_t(out.back() | (0x80 >> (n % 8)));
+            ++n;
+        }
+        return out;
+    };
+    // LC at 24 kHz, stereo, GA config; then the sync extension 0x2B7 with object type 5.
+    const std::string lc = "00010 0110 0010 000";
+    const std::string sync = "01010110111 00101";
+    // A program config element: one front channel pair, no comment.
+    const std::string pce = "0000 01 0110 0001 0000 0000 00 000 0000 0 0 0 1 0000";
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> config;
+        int32_t sbr;
+    } cases[] = {
+        {"LC alone", Bytes({0x12, 0x10}), -1},
+        {"LC with the SBR sync extension (24 kHz core, 48 kHz output)", Bytes({0x13, 0x10, 0x56, 0xE5, 0x98}),
+         1},
+        {"the sync extension saying no SBR", bits(lc + sync + "0"), 0},
+        {"explicit SBR, object type 5", bits("00101 0110 0010 0011 00010 000"), 1},
+        {"explicit SBR and PS, object type 29", bits("11101 0110 0001 0011 00010 000"), 1},
+        {"channel configuration 0: the sync extension after the program config",
+         bits("00010 0110 0000 000" + pce + "0" /* to the byte */ + "00000000" + sync + "1 0011"), 1},
+        {"an escaped object type (32 + 10) no config walk reaches",
+         bits("11111 001010 0110 0010 " + sync + "1"), -1},
+        {"too short for the sync extension", bits(lc + "0101011"), -1},
+        {"one byte", Bytes({0x12}), -1},
+        {"an error-protected object type with its configuration", bits("10001 0110 0010 000 10" + sync + "1"),
+         -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AacConfigSbr(c.config.data(), int32_t(c.config.size())), c.sbr) << c.name;
+    EXPECT_EQ(AacConfigSbr(nullptr, 4), -1);
+}
+
+TEST(TmxEsFrames, ScalingListDeltasOutOfRangeAreReadWithoutOverflow)
+{
+    // A high-profile parameter set whose scaling list holds deltas of about 2^31 (out of the
+    // range -128..127), then a cut-off second one: read through, with no signed overflow (the
+    // sanitizer build checks) and no size from the broken set.
+    const std::vector<uint8_t> stream =
+        Bytes({0x00, 0x00, 0x01, 0x67, 0x64, 0x80, 0x06, 0x2c, 0x02, 0x00, 0x10, 0x61, 0xf3, 0x00, 0x61,
+               0xf3, 0x00, 0x00, 0x03, 0x00, 0x00, 0xff, 0xff, 0xff, 0x06, 0x00, 0x01, 0x67, 0x10, 0xf8});
+    int32_t width = -1, height = -1;
+    H264PictureSize(stream.data(), int32_t(stream.size()), &width, &height);
+    EXPECT_GE(width, 0);
+    EXPECT_GE(height, 0);
+    EXPECT_LE(width, 16 * 8192);
+}

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -129,4 +130,43 @@ TEST(TmxAacDemuxer, AFailedProbeAtTheEndGivesUp)
     EXPECT_TRUE(notify.packets.empty());
     ASSERT_FALSE(notify.infos.empty());
     EXPECT_EQ(notify.infos.back().audioCodec, int32_t(kTmxAudioUnsupported));
+}
+
+TEST(TmxAacDemuxer, ALocalFileIsScannedWholeThenPlayedFromItsStart)
+{
+    // The file source hands a local file over twice: whole and unpaced (blocks of 50000 bytes,
+    // answers ignored), then paced from its start. The first delivery gives no packet and the exact
+    // duration; the second gives every frame once, from sequence 0 and time 0, refusals and all.
+    mireltest::TempFolder folder;
+    const Adts adts = MakeAdts(folder);
+    const std::string file = std::string(3072, '\x33') + adts.file;
+    const int64_t audioAt = 3072 + adts.firstFrame;
+    TmxDemuxNotify notify;
+    notify.refuse = [](int offer) { return offer % 3 == 0; };
+    TmxAacDemuxer demuxer(nullptr, &notify, true);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
+    const auto total = static_cast<int64_t>(file.size());
+    for (int64_t at = 0; at < total; at += 50000) {
+        demuxer.Input(bytes + at, int32_t(std::min<int64_t>(50000, total - at)), at, total);
+        if (at + 50000 < total)
+            EXPECT_FALSE(demuxer.Seek(1000)) << "no seek before the file has been scanned";
+    }
+    EXPECT_TRUE(notify.packets.empty());
+    ASSERT_FALSE(notify.infos.empty());
+    const int64_t frames = int64_t(adts.frameMs.size());
+    EXPECT_EQ(notify.infos.back().durationMs, int32_t((frames * 1024 * 1000 + 44099) / 44100));
+    EXPECT_EQ(notify.infos.back().sampleRate, 44100);
+
+    tmxdemux::Feed(demuxer, file, 10240);
+    EXPECT_EQ(demuxer.HeaderBytes(), audioAt);
+    EXPECT_TRUE(notify.Joined() == file.substr(size_t(audioAt)));
+    const std::vector<int> counts = Frames(notify);
+    size_t frame = 0;
+    for (size_t i = 0; i < notify.packets.size(); ++i) {
+        EXPECT_EQ(notify.packets[i].header.seq, int32_t(i));
+        ASSERT_LT(frame, adts.frameMs.size());
+        EXPECT_EQ(notify.packets[i].header.timestamp, adts.frameMs[frame]) << "packet " << i;
+        frame += size_t(counts[i]);
+    }
+    EXPECT_EQ(frame, adts.frameMs.size());
 }

@@ -280,3 +280,41 @@ TEST(TmxFlvDemuxer, EachParameterSetGetsItsStartCodeAndBadTagsAreSkipped)
     EXPECT_EQ(notify.packets[1].header.timestamp, 40);
     EXPECT_EQ(notify.packets[2].header.timestamp, 80);
 }
+
+TEST(TmxFlvDemuxer, SbrSignalledBySyncExtensionHalvesTheTagRate)
+{
+    // ffmpeg's clip with its AudioSpecificConfig replaced: LC at 24 kHz with the SBR sync
+    // extension (0x2B7, object type 5, output at 48 kHz; the common HE-AAC form that older
+    // decoders play as LC), or the LC config alone. The demuxer halves the tag's 44.1 kHz for the
+    // first and leaves the other.
+    mireltest::TempFolder folder;
+    const std::string file = MakeFlv(folder, "clip.flv", {"-c:a", "aac", "-b:a", "64k"});
+    std::string head;
+    const std::vector<Tag> tags = Tags(file, &head);
+    const struct
+    {
+        std::string config;
+        const char* name;
+        int32_t sbr;
+        int32_t rate;
+    } cases[] = {
+        {std::string("\x13\x10\x56\xE5\x98", 5), "sync extension", 1, 22050},
+        {std::string("\x13\x10", 2), "LC", -1, 44100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string patched = head;
+        for (const Tag& t : tags) {
+            if (t.type == 8 && t.bytes.size() > 13 && t.Body()[1] == 0)
+                patched += MakeTag(8, std::string(reinterpret_cast<const char*>(t.Body()), 2) + c.config, 0);
+            else
+                patched += t.bytes;
+        }
+        TmxDemuxNotify notify;
+        TmxFlvDemuxer demuxer(nullptr, &notify);
+        tmxdemux::Feed(demuxer, patched, 10240);
+        EXPECT_EQ(demuxer.Info().sbr, c.sbr);
+        ASSERT_FALSE(notify.infos.empty());
+        EXPECT_EQ(notify.infos.back().sampleRate, c.rate);
+    }
+}

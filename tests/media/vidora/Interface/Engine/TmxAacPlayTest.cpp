@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using tmxengine::Recorder;
 using tmxengine::Rig;
 
@@ -40,6 +42,33 @@ protected:
     TmxMediaPlayer* player = nullptr;
 };
 
+// The file's duration: its ADTS frames of 1024 samples, in ms rounded up to cover the last sample.
+int32_t FileMs(const std::string& adts, int rate)
+{
+    return static_cast<int32_t>((int64_t(aactest::Split(adts).frames.size()) * 1024 * 1000 + rate - 1) /
+                                rate);
+}
+
+// What the sink got is `sound` once, whole, and then only the renderer's silence until the player
+// closed.
+void ExpectSoundedOnce(const QByteArray& played, const std::vector<int16_t>& sound, bool exact)
+{
+    const auto* samples = reinterpret_cast<const int16_t*>(played.constData());
+    const std::vector<int16_t> ours(samples, samples + played.size() / 2);
+    ASSERT_GE(ours.size(), sound.size());
+    if (exact) {
+        EXPECT_TRUE(std::equal(sound.begin(), sound.end(), ours.begin()));
+    } else {
+        const aacref::Difference d = aacref::Compare(ours, sound);
+        EXPECT_LE(d.rms, aacref::kMaxRms) << "max " << d.max << " at " << d.maxAt;
+        EXPECT_LE(d.max, aacref::kMaxDifference) << "at sample " << d.maxAt;
+    }
+    const auto sounding =
+        std::find_if(ours.begin() + long(sound.size()), ours.end(), [](int16_t v) { return v != 0; });
+    EXPECT_TRUE(sounding == ours.end()) << "sound after the end, at sample " << (sounding - ours.begin())
+                                        << " of " << ours.size() << " (" << sound.size() << " in the file)";
+}
+
 }  // namespace
 
 TEST_P(AacPlay, PlaysToTheEndAsLibavcodecDecodesIt)
@@ -61,22 +90,11 @@ TEST_P(AacPlay, PlaysToTheEndAsLibavcodecDecodesIt)
     EXPECT_EQ(media.audioCodec, static_cast<int32_t>(kTmxAudioAac));
     EXPECT_EQ(media.sampleRate, spec.rate);
     EXPECT_EQ(media.channels, spec.channels);
-    // The duration is the demuxer's estimate from the bit rate of the first frames, which are the
-    // signal's silent start: within a fifth of the file's frames' worth of samples.
-    const double ms = 1000.0 * double(made.reference.size()) / spec.channels / spec.rate;
-    EXPECT_NEAR(media.durationMs, ms, ms / 5);
+    // A local file is scanned whole before it plays: the duration is that of its frames.
+    EXPECT_EQ(media.durationMs, FileMs(made.adts, spec.rate));
     ASSERT_EQ(TmxMediaPlayer_Stop(player), 0);
     ASSERT_TRUE(rig.RunUntil([&] { return codes.Has(kTmxUserClosed); }));
-
-    const QByteArray played = rig.Played();
-    const auto* samples = reinterpret_cast<const int16_t*>(played.constData());
-    const std::vector<int16_t> ours(samples, samples + played.size() / 2);
-    // Every decoded sample reaches the sink; what the sink is given after the end of the sound,
-    // until the player has closed, is the renderer's.
-    ASSERT_GE(ours.size(), made.reference.size());
-    const aacref::Difference d = aacref::Compare(ours, made.reference);
-    EXPECT_LE(d.rms, aacref::kMaxRms) << "max " << d.max << " at " << d.maxAt;
-    EXPECT_LE(d.max, aacref::kMaxDifference) << "at sample " << d.maxAt;
+    ExpectSoundedOnce(rig.Played(), made.reference, false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, AacPlay, ::testing::ValuesIn(aacref::ReferenceStreams()),
@@ -128,12 +146,35 @@ TEST_F(AacPlay, SbrPayloadsPlayAsTheCoreBandAtTheCoreRate)
     ASSERT_EQ(TmxMediaPlayer_GetMediaInfo(player, &media), 0);
     EXPECT_EQ(media.sampleRate, spec.rate);
     EXPECT_EQ(media.channels, spec.channels);
-    const double ms = 1000.0 * double(core.size()) / spec.channels / spec.rate;
-    EXPECT_NEAR(media.durationMs, ms, ms / 5);
+    EXPECT_EQ(media.durationMs, FileMs(made.adts, spec.rate));
     ASSERT_EQ(TmxMediaPlayer_Stop(player), 0);
     ASSERT_TRUE(rig.RunUntil([&] { return codes.Has(kTmxUserClosed); }));
-    const QByteArray played = rig.Played();
-    const auto* samples = reinterpret_cast<const int16_t*>(played.constData());
-    ASSERT_GE(static_cast<size_t>(played.size() / 2), core.size());
-    EXPECT_TRUE(std::equal(core.begin(), core.end(), samples));
+    ExpectSoundedOnce(rig.Played(), core, true);
+}
+
+TEST_F(AacPlay, LongLocalFileSoundsOnceWholeWithItsExactDuration)
+{
+    // 62 s: more than the demuxer's queue and the track's pool hold, so that a first delivery
+    // taken as packets would be cut short or played again.
+    aacref::StreamSpec spec = aacref::ReferenceStreams()[3];  // stereo 44.1 kHz
+    spec.name = "Long62s";
+    spec.seconds = 62.0;
+    std::string error;
+    const aacref::Made made = aacref::Make(spec, rig.folder.Path(), &error);
+    ASSERT_TRUE(error.empty()) << error;
+    ASSERT_GT(made.adts.size(), 500000u);
+
+    ASSERT_EQ(TmxMediaPlayer_SetUrl(player, ("file://" + made.path).c_str()), 0);
+    ASSERT_EQ(TmxMediaPlayer_SetBuffTime(player, 300), 0);
+    ASSERT_EQ(TmxMediaPlayer_Start(player, -1), 0);
+    ASSERT_TRUE(rig.RunUntil([&] { return codes.Has(kTmxUserComplete) || codes.Has(kTmxUserError); }, 300000))
+        << ::testing::PrintToString(codes.Codes());
+    EXPECT_FALSE(codes.Has(kTmxUserError));
+    EXPECT_EQ(codes.Count(kTmxUserComplete), 1);
+    TmxMediaInfo media{};
+    ASSERT_EQ(TmxMediaPlayer_GetMediaInfo(player, &media), 0);
+    EXPECT_EQ(media.durationMs, FileMs(made.adts, spec.rate));
+    ASSERT_EQ(TmxMediaPlayer_Stop(player), 0);
+    ASSERT_TRUE(rig.RunUntil([&] { return codes.Has(kTmxUserClosed); }));
+    ExpectSoundedOnce(rig.Played(), made.reference, false);
 }

@@ -283,14 +283,38 @@ TEST(AacFraming, ResyncLimitsAndIncompleteFrames)
         EXPECT_EQ(Serials(call, 2), (std::vector<int>{1, 2, 3, 4}));
     }
     {
-        SCOPED_TRACE("frame limit 0 still decodes the first frame of each call");
+        SCOPED_TRACE("frame limit 0 decodes no frame");
         Codec codec;
         codec.Set(CODEC_PARAM_MAX_FRAMES, 0);
         Expect({blocks[0], blocks[1]}, 2);
-        const auto calls = codec.DecodeAll(f0 + f1);
-        ASSERT_EQ(calls.size(), 2u);
-        EXPECT_EQ(calls[0].consumed, static_cast<int32_t>(f0.size()));
-        EXPECT_EQ(Serials(calls[1], 2), std::vector<int>{2});
+        for (int call = 0; call < 2; ++call) {
+            const Codec::Call c = codec.Decode(f0 + f1);
+            EXPECT_EQ(c.result, 5);
+            EXPECT_EQ(c.consumed, 0);
+            EXPECT_TRUE(c.pcm.empty());
+        }
+        EXPECT_EQ(TheOracle().taken, 0);
+    }
+    {
+        SCOPED_TRACE("frame limit 0 with the scan flag: every frame parsed");
+        Codec codec;
+        codec.Set(CODEC_PARAM_SCAN, 1);
+        codec.Set(CODEC_PARAM_MAX_FRAMES, 0);
+        Expect({blocks[0], blocks[1]}, 2);
+        const Codec::Call c = codec.Decode(f0 + f1);
+        EXPECT_EQ(c.result, 0);
+        EXPECT_EQ(c.consumed, static_cast<int32_t>(f0.size() + f1.size()));
+        EXPECT_EQ(TheOracle().taken, 2);
+    }
+    {
+        SCOPED_TRACE("frame limit 1 and a frame of four blocks: the frame decodes whole");
+        Codec codec;
+        codec.Set(CODEC_PARAM_MAX_FRAMES, 1);
+        Expect(std::vector<std::string>(blocks.begin(), blocks.begin() + 4), 2);
+        const std::string four = Adts(std::vector<std::string>(blocks.begin(), blocks.begin() + 4), {});
+        const Codec::Call c = codec.Decode(four + f1);
+        EXPECT_EQ(c.consumed, static_cast<int32_t>(four.size()));
+        EXPECT_EQ(Serials(c, 2), (std::vector<int>{1, 2, 3, 4}));
     }
     {
         SCOPED_TRACE("a block's CRC word cut off");

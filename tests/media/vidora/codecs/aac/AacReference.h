@@ -37,6 +37,7 @@ struct StreamSpec
     const char* bitrate;
     std::vector<const char*> options;  // further encoder options
     Signal signal = Signal::kTones;
+    double seconds = 4.0;
 };
 
 inline const std::vector<StreamSpec>& ReferenceStreams()
@@ -135,7 +136,7 @@ inline Made Make(const StreamSpec& spec, const QString& folder, std::string* err
                               : spec.channels == 2 ? "stereo"
                                                    : "mono"),
                      "-t",
-                     "4",
+                     QString::number(spec.seconds),
                      "-c:a",
                      "aac",
                      "-b:a",

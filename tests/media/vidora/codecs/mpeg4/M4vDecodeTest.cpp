@@ -99,6 +99,16 @@ TEST(M4vDecode, FfmpegStreamsAgainstLibavcodec)
          {"-bf", "0", "-flags", "+mv4", "-ps", "600", "-mpv_flags", "+qp_rd", "-mbd", "2", "-b:v", "600k"},
          1,
          30},
+        // Four vectors and AC prediction at QCIF: intra blocks read in the alternate scans take
+        // their row mask whatever their last position, and no error carries into the P-pictures.
+        {"mpeg4 qcif 4mv, AC prediction",
+         "mpeg4",
+         "176x144",
+         {"-threads", "1", "-bf", "0", "-g", "12", "-flags", "+mv4+aic", "-q:v", "3"},
+         1,
+         30,
+         55.0,
+         45.0},
         {"mpeg4 intra only", "mpeg4", "352x288", {"-bf", "0", "-g", "1", "-q:v", "4"}, 1, 10, 55.0, 55.0},
         // Sizes that are not multiples of 16, and a large one.
         {"mpeg4 100x72", "mpeg4", "100x72", {"-bf", "0", "-g", "12"}, 1, 20},

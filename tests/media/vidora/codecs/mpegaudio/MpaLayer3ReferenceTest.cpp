@@ -202,7 +202,11 @@ std::vector<uint8_t> LsfFrame(const LsfChannel (&ch)[2], int mode, int modeExten
 // positions 0 to 6 in the right's scale factors when the frame has intensity stereo. Position 7,
 // the largest value of its 3 bits, is illegal; libavcodec takes it as a position all the same, so
 // the comparison leaves it out (the stereo unit test covers it).
-std::vector<uint8_t> LsfStream(int kind, int mode, const std::vector<int>& extensions, uint32_t seed)
+// `top` (short blocks): the right channel also carries lines in one window of the last band
+// triple (the band without scale factors), a window per frame in turn, so that window's intensity
+// bound lies past the last band entry.
+std::vector<uint8_t> LsfStream(int kind, int mode, const std::vector<int>& extensions, uint32_t seed,
+                               bool top = false)
 {
     std::mt19937 rng(seed);
     const uint16_t* allEnds = MpaBandEnds(MpaBandRow(2, 0));
@@ -225,9 +229,12 @@ std::vector<uint8_t> LsfStream(int kind, int mode, const std::vector<int>& exten
         for (int w = 0; w < 3; ++w)
             rightEnd[w] = kind == 0 ? 8 + int(rng() % 6) : longEntries + 3 * int(rng() % 5) + w;
         const int leftEnd = kind == 0 ? 19 : entries - 3;
+        const int topEntry = top && kind == 1 ? entries + f % 3 : -1;
         for (int c = 0; c < 2; ++c) {
-            for (int e = 0; e < entries; ++e) {
+            for (int e = 0; e < entries + 3 * (top && kind == 1); ++e) {
                 const bool on = c == 0                         ? e < leftEnd
+                                : e == topEntry                ? true
+                                : e >= entries                 ? false
                                 : kind == 0 || e < longEntries ? e < rightEnd[0]
                                                                : e <= rightEnd[(e - longEntries) % 3];
                 if (!on)
@@ -467,14 +474,18 @@ TEST(MpaLayer3Reference, WrittenLsfIntensityStereoAndMixedBlocks)
         int mode;
         std::vector<int> extensions;
         const char* what;
+        bool top = false;
     } cases[] = {
-        {0, 1, {1, 3}, "long blocks, intensity"},  {1, 1, {1, 3}, "short blocks, intensity bound per window"},
-        {2, 1, {1, 3}, "mixed blocks, intensity"}, {2, 0, {0}, "mixed blocks, stereo"},
+        {0, 1, {1, 3}, "long blocks, intensity"},
+        {1, 1, {1, 3}, "short blocks, intensity bound per window"},
+        {2, 1, {1, 3}, "mixed blocks, intensity"},
+        {2, 0, {0}, "mixed blocks, stereo"},
         {2, 1, {2}, "mixed blocks, mid/side"},
+        {1, 1, {3, 1}, "short blocks, intensity and mid/side, right channel up to the last band", true},
     };
     uint32_t seed = 40;
     for (const auto& c : cases) {
-        const std::vector<uint8_t> s = LsfStream(c.kind, c.mode, c.extensions, ++seed);
+        const std::vector<uint8_t> s = LsfStream(c.kind, c.mode, c.extensions, ++seed, c.top);
         std::vector<int32_t> results;
         mpatest::DecodeAll(s, 1, 0, &results);
         for (int32_t r : results)
