@@ -176,14 +176,15 @@ TEST_F(ProgramWiringTest, StartPicturesSettingsAndAvatarTransfers)
     EXPECT_FALSE(table.isEmpty());
     EXPECT_EQ(user->Hooks().retCodeText(QStringLiteral("209003004")), table);
 
-    // An application icon at a plain address comes down through the download service.
-    const int pictures = op->Port(QStringLiteral("startpics"));
+    // An application icon on one of the operator's servers (the portal, which serves the start
+    // pictures too) comes down through the download service.
+    const int pictures = op->Port(QStringLiteral("portal"));
     ASSERT_GT(pictures, 0);
     CFaceManager* faces = CFaceManager::GetInstance();
     QSignalSpy icon(faces, &CFaceManager::SignalAppIcon);
     ASSERT_TRUE(faces->RequestFace(
         QStringLiteral("app-1"),
-        QStringLiteral("http://127.0.0.1:%1/webportal/startpics/0.png?app=1").arg(pictures),
+        QStringLiteral("https://127.0.0.1:%1/webportal/startpics/0.png?app=1").arg(pictures),
         CFaceManager::kAppIcon));
     ASSERT_TRUE(mireltest::WaitFor([&] { return !icon.isEmpty(); }, 30000));
     EXPECT_EQ(icon.first().at(0).toString(), QStringLiteral("app-1"));
