@@ -13,6 +13,7 @@
 #include "client/UI/Widget/Voip/VoipCallTipDlg.h"
 #include "client/app/StartupOptions.h"
 #include "client/logic/Group/CGroupMgr.h"
+#include "tools/screenshots/LayoutCheck.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
@@ -174,6 +175,7 @@ std::unique_ptr<QWidget> GroupWindow(bool chatBar)
 bool Save(QWidget* widget, const QString& output, const char* name)
 {
     const QString file = output + "/" + name + ".png";
+    shots::CheckLayout(widget, QString::fromLatin1(name));
     if (widget->grab().save(file)) {
         std::printf("%s\n", qPrintable(file));
         return true;
@@ -240,6 +242,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QString output = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QDir::setCurrent(QCoreApplication::applicationDirPath());
+    InstallApplicationFont();
     app.setStyleSheet(
         JoinStyleSheets({"../Resources/Css/DefaultSheet.css", "../Resources/Css/KovSheet_0.css",
                          "../Resources/Css/KovSheet_1.css", "../Resources/Css/KovSheet_2.css"}));
@@ -265,6 +268,7 @@ int main(int argc, char** argv)
         widget->show();
         QCoreApplication::processEvents();
         const QString file = output + "/" + shot.name + ".png";
+        shots::CheckLayout(widget.get(), QString::fromLatin1(shot.name));
         if (widget->grab().save(file)) {
             std::printf("%s\n", qPrintable(file));
         } else {
@@ -342,5 +346,5 @@ int main(int argc, char** argv)
         KOVXU::GroupChatWindowServices::setInstance(nullptr);
     }
     KOVXU::ChatWindowServices::setInstance(nullptr);
-    return failed == 0 ? 0 : 1;
+    return shots::ExitCode(failed == 0 ? 0 : 1);
 }

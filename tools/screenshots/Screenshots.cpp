@@ -35,6 +35,7 @@
 #include "client/UI/Widget/LinkmanItemGroup.h"
 #include "client/app/StartupOptions.h"
 #include "client/core/desktop/KovFileDialog.h"
+#include "tools/screenshots/LayoutCheck.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
@@ -708,6 +709,7 @@ int main(int argc, char** argv)
                          "../Resources/Css/KovSheet_1.css", "../Resources/Css/KovSheet_2.css"});
     if (sheet.isEmpty())
         std::fprintf(stderr, "screenshots: no style sheet found below ../Resources/Css\n");
+    InstallApplicationFont();
     app.setStyleSheet(sheet);
     if (!QDir().mkpath(output)) {
         std::fprintf(stderr, "screenshots: cannot make %s\n", qPrintable(output));
@@ -727,6 +729,7 @@ int main(int argc, char** argv)
             }
         }
         const QString file = output + "/" + shot.name + ".png";
+        shots::CheckLayout(widget.get(), QString::fromLatin1(shot.name));
         if (widget->grab().save(file)) {
             std::printf("%s\n", qPrintable(file));
         } else {
@@ -734,5 +737,5 @@ int main(int argc, char** argv)
             ++failed;
         }
     }
-    return failed == 0 ? 0 : 1;
+    return shots::ExitCode(failed == 0 ? 0 : 1);
 }

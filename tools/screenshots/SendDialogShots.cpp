@@ -12,7 +12,9 @@
 #include "client/UI/Dialog/FSendIToIDlg/FSendIToIDlg.h"
 #include "client/UI/Widget/MsgHistoryListWidget/MsgHistoryListWidget.h"
 #include "client/UI/Widget/MsgNoticeListWidget/MsgNoticeListWidget.h"
+#include "client/app/StartupOptions.h"
 #include "client/core/GbkText.h"
+#include "tools/screenshots/LayoutCheck.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -225,6 +227,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QString output = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QDir::setCurrent(QCoreApplication::applicationDirPath());
+    InstallApplicationFont();
     app.setStyleSheet(StyleSheet());
     if (!QDir().mkpath(output)) {
         std::fprintf(stderr, "screenshots: cannot make %s\n", qPrintable(output));
@@ -246,6 +249,7 @@ int main(int argc, char** argv)
         widget->show();
         QCoreApplication::processEvents();
         const QString file = output + "/" + shot.name + ".png";
+        shots::CheckLayout(widget.get(), QString::fromLatin1(shot.name));
         if (widget->grab().save(file)) {
             std::printf("%s\n", qPrintable(file));
         } else {
@@ -254,5 +258,5 @@ int main(int argc, char** argv)
         }
     }
     KOVXU::SendDialogServices::Install(nullptr);
-    return failed == 0 ? 0 : 1;
+    return shots::ExitCode(failed == 0 ? 0 : 1);
 }

@@ -1,11 +1,13 @@
 // mirel_upgrade_screenshots: the updater's windows rendered offscreen with its skin, one PNG per
 // window, beside the other screenshot programs' pictures (scripts/screenshots runs it): the tip,
 // both wizard pages and a forced update whose download failed.
+#include "tools/screenshots/LayoutCheck.h"
 #include "updater/wizard/UpgradeWizard.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtGui/QFont>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
 
@@ -26,6 +28,7 @@ bool Save(QWidget& window, const QString& folder, const char* name)
     window.show();
     Settle();
     const QString path = folder + '/' + QString::fromLatin1(name) + ".png";
+    shots::CheckLayout(&window, QString::fromLatin1(name));
     const bool saved = window.grab().save(path);
     std::printf("%s %s\n", saved ? "wrote" : "FAILED", path.toLocal8Bit().constData());
     window.hide();
@@ -56,6 +59,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QDir().mkpath(folder);
+    // The 9-point font the windows are laid out for, as under a desktop without a setting of its own.
+    QFont font = QApplication::font();
+    font.setPointSize(9);
+    QApplication::setFont(font);
     app.setStyleSheet(UpgradeStyleSheet(QString()));
     bool ok = true;
     CTipDlg tip;
@@ -73,5 +80,5 @@ int main(int argc, char** argv)
     failed.show();
     failed.WizardButton(CWizard::kNext)->click();
     ok &= Save(failed, folder, "upgrade_forced_failed");
-    return ok ? 0 : 1;
+    return shots::ExitCode(ok ? 0 : 1);
 }
