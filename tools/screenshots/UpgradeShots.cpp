@@ -9,9 +9,11 @@
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QFont>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -59,9 +61,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QDir().mkpath(folder);
-    // The 9-point font the windows are laid out for, as under a desktop without a setting of its own.
+    // The 12-pixel font the windows are laid out for, as the updater sets it.
     QFont font = QApplication::font();
-    font.setPointSize(9);
+    font.setPixelSize(12);
     QApplication::setFont(font);
     app.setStyleSheet(UpgradeStyleSheet(QString()));
     bool ok = true;
@@ -80,5 +82,14 @@ int main(int argc, char** argv)
     failed.show();
     failed.WizardButton(CWizard::kNext)->click();
     ok &= Save(failed, folder, "upgrade_forced_failed");
+    // The message boxes: the answer of a check that found no newer version, and the question of
+    // a cancel on the start page.
+    std::unique_ptr<QMessageBox> latest(
+        MakeUpgradeMessageBox(nullptr, QMessageBox::NoIcon, QStringLiteral("提示"),
+                              QStringLiteral("您的 Mirel 已经是最新版本，感谢您的支持！"), false));
+    ok &= Save(*latest, folder, "upgrade_latest_box");
+    std::unique_ptr<QMessageBox> question(MakeUpgradeMessageBox(
+        &begin, QMessageBox::Question, QStringLiteral("确认"), QStringLiteral("您确定要取消升级吗？"), true));
+    ok &= Save(*question, folder, "upgrade_question_box");
     return shots::ExitCode(ok ? 0 : 1);
 }

@@ -9,6 +9,7 @@
 #include "runtime/VelkKit/FSystem.h"
 
 #include <QtCore/QSettings>
+#include <QtGui/QFont>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 
@@ -46,6 +47,10 @@ CVlkUpgradeApp::CVlkUpgradeApp()
 void CVlkUpgradeApp::LoadSkin()
 {
     qApp->setApplicationName(QStringLiteral("Renova"));
+    // The 12-pixel font the windows are laid out for, whatever the platform's default.
+    QFont font = QApplication::font();
+    font.setPixelSize(12);
+    QApplication::setFont(font);
     qApp->setStyleSheet(UpgradeStyleSheet(QString::fromStdString(VelkKit::FPath::GetAppDirectory())));
 }
 
@@ -88,9 +93,8 @@ int CVlkUpgradeApp::Run(int argc, char** argv)
     }
     if (result == COUC::kLatest && m_cmdLine.UpgradeStyle() == 1) {
         UPGRADE_LOG(2, "%s", "2");
-        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("提示"),
-                        QStringLiteral("您的 Mirel 已经是最新版本，感谢您的支持！"), QMessageBox::Ok);
-        box.exec();
+        RunUpgradeMessageBox(nullptr, QMessageBox::NoIcon, QStringLiteral("提示"),
+                             QStringLiteral("您的 Mirel 已经是最新版本，感谢您的支持！"), false);
     }
     return 0;
 }
@@ -107,9 +111,8 @@ int CVlkUpgradeApp::RunWizard()
         EndClientsOptions options;
         options.programFolder = folder;
         options.notice = [] {
-            QMessageBox box(QMessageBox::Information, QStringLiteral("提示"),
-                            QStringLiteral("系统将自动关闭主程序。"), QMessageBox::Ok);
-            box.exec();
+            RunUpgradeMessageBox(nullptr, QMessageBox::Information, QStringLiteral("提示"),
+                                 QStringLiteral("系统将自动关闭主程序。"), false);
         };
         EndClients(options);
     };
@@ -157,8 +160,7 @@ int CVlkUpgradeApp::RunWizard()
     };
     actions.exit = [](int code) { std::exit(code); };
     actions.ask = [](QWidget* owner, const QString& text, const QString& caption) {
-        return QMessageBox::question(owner, caption, text, QMessageBox::Ok | QMessageBox::Cancel) ==
-               QMessageBox::Ok;
+        return RunUpgradeMessageBox(owner, QMessageBox::Question, caption, text, true);
     };
     CWizard wizard(QString::fromUtf8(m_check.Description().c_str()), m_check.Forced(), actions);
     wizard.exec();
