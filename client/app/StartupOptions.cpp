@@ -56,6 +56,6 @@ bool InstallQtTranslations()
 void InstallApplicationFont()
 {
     QFont font = QApplication::font();
-    font.setPointSize(9);
+    font.setPixelSize(12);
     QApplication::setFont(font);
 }

@@ -1,5 +1,6 @@
 #include "tools/screenshots/LayoutCheck.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QtMath>
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QAbstractButton>
@@ -19,25 +20,40 @@ namespace {
 
 int g_findings = 0;
 
-// Widgets whose size and text are both fixed by the window's design, so that their text is cut on
-// purpose: the scene (a prefix of its name), the object name, and why.
+// Widgets whose sizes and texts are both fixed by the window's design, so that they are cut on
+// purpose: the scene (a prefix of its name), the object name of the widget or of the one that holds
+// it, and why.
 struct Exemption
 {
     const char* scenePrefix;
     const char* objectName;
+    const char* why;
 };
 const Exemption kExemptions[] = {
-    {"", ""},  // placeholder row, matches nothing (an empty object name is never exempt)
+    {"", "switchButtonGroup",
+     "the list tabs are 32 to 42 high in a 32-high bar that keeps 2 pixels above them; their pictures fit"},
+    {"", "bottomButtonGroup",
+     "the bottom buttons are 37 high in the 37-high bottom bar less its 3-pixel bottom margin; their "
+     "pictures fit"},
+    {"group-tab", "gsTopButtonGroup",
+     "the group tab's 31-high top bar keeps 4-pixel margins around a button group at least 31 high; its "
+     "buttons sit "
+     "at its top"},
+    {"settings-04", "radioButtonAutoDownload",
+     "the settings dialog's 522-pixel width, the update page's margins and the choice's text are all fixed"},
 };
 
 bool Exempt(const QString& scene, const QWidget* widget)
 {
-    const QString name = widget->objectName();
-    if (name.isEmpty())
-        return false;
-    for (const Exemption& e : kExemptions)
-        if (name == QLatin1String(e.objectName) && scene.startsWith(QLatin1String(e.scenePrefix)))
-            return true;
+    const QWidget* const own[] = {widget, widget->parentWidget()};
+    for (const QWidget* w : own) {
+        const QString name = w ? w->objectName() : QString();
+        if (name.isEmpty())
+            continue;
+        for (const Exemption& e : kExemptions)
+            if (name == QLatin1String(e.objectName) && scene.startsWith(QLatin1String(e.scenePrefix)))
+                return true;
+    }
     return false;
 }
 
@@ -173,6 +189,8 @@ void CheckOverlaps(const QString& scene, const QWidget* holder, const QWidget* w
 int CheckLayout(QWidget* window, const QString& scene)
 {
     const int before = g_findings;
+    // Layouts that a show or a page switch asked for are placed first, as the next paint would.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QRect bounds = window->rect();
     CheckOverlaps(scene, window, window);
     for (QWidget* widget : window->findChildren<QWidget*>()) {
