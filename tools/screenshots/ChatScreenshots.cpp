@@ -18,6 +18,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
 
 #include <cstdio>
@@ -35,23 +37,29 @@ public:
     QString MyDisplayName() override { return "王芳"; }
     QString MyPhotoUrl() override { return QString(); }
     QString MySignature() override { return QString(); }
-    QString MyFacePath() override { return "../Resources/Face/FriendPortrait/PortraitID_5.png"; }
+    QString MyFacePath() override
+    {
+        return smallHeads.isEmpty() ? "../Resources/Face/FriendPortrait/PortraitID_5.png"
+                                    : smallHeads + "/own.png";
+    }
     int MyStatus() override { return status; }
     void RegisterNetListener(NetObserver*) override {}
     void UnregisterNetListener(NetObserver*) override {}
     bool PeerPresence(const QString&, int& status) override
     {
-        status = 7;
+        status = smallHeads.isEmpty() ? 7 : 8;
         return true;
     }
     bool IsFriend(const QString&) override { return true; }
     bool PeerSummaryStatus(const QString&, int& status) override
     {
-        status = 7;
+        status = smallHeads.isEmpty() ? 7 : 8;
         return true;
     }
     QString PeerHeadPath(const QString&) override
     {
+        if (!smallHeads.isEmpty())
+            return smallHeads + "/peer.png";
         return "../Resources/Face/FriendPortrait/PortraitID_2.png";
     }
     bool HasBlackList() override { return true; }
@@ -78,6 +86,8 @@ public:
 
     int status = 7;
     QString blocked;
+    // A folder with 40 x 40 heads of both sides, the peer offline; empty: the usual heads.
+    QString smallHeads;
 };
 
 ShotChatServices g_services;
@@ -256,12 +266,25 @@ int main(int argc, char** argv)
         const char* blocked;
     } shots[] = {{"chat-window", 7, ""},
                  {"chat-window-offline", 8, ""},
+                 {"chat-window-offline-small-heads", 8, ""},
                  {"chat-window-blacklisted", 7, "lina"},
                  {"chat-window-files", 7, ""}};
     int failed = 0;
     for (const Shot& shot : shots) {
         g_services.status = shot.status;
         g_services.blocked = QString::fromLatin1(shot.blocked);
+        // Heads as a server may hand them out, smaller than the 100-pixel head labels.
+        QTemporaryDir heads;
+        g_services.smallHeads.clear();
+        if (qstrcmp(shot.name, "chat-window-offline-small-heads") == 0 && heads.isValid()) {
+            QPixmap(QStringLiteral("../Resources/Face/FriendPortrait/PortraitID_5.png"))
+                .scaled(40, 40)
+                .save(heads.path() + "/own.png");
+            QPixmap(QStringLiteral("../Resources/Face/FriendPortrait/PortraitID_2.png"))
+                .scaled(40, 40)
+                .save(heads.path() + "/peer.png");
+            g_services.smallHeads = heads.path();
+        }
         std::unique_ptr<QWidget> widget = ChatWindow("lina");
         if (qstrcmp(shot.name, "chat-window-files") == 0)
             ShowFilePage(static_cast<KOVXU::KovChatDlg*>(widget.get()));
