@@ -23,6 +23,7 @@
 #include <QtCore/QSet>
 #include <QtCore/QTextStream>
 #include <QtGui/QClipboard>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QStandardItemModel>
 #include <QtWidgets/QApplication>
 
@@ -135,6 +136,24 @@ std::unique_ptr<QWidget> SendToManyShot()
     return std::unique_ptr<QWidget>(dialog);
 }
 
+// The send-to-many window with a number typed key by key into the empty recipient box.
+std::unique_ptr<QWidget> TypedNumberShot()
+{
+    SendServices();
+    auto* dialog = new KOVXU::FSendDlg();
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->setSMSMode();
+    dialog->updateRNSectionFlag();
+    QWidget* box = dialog->form()->scrollAreaWidgetContents;
+    for (const QChar digit : QStringLiteral("13800001111")) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + digit.digitValue(), Qt::NoModifier, QString(digit));
+        QApplication::sendEvent(box, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_0 + digit.digitValue(), Qt::NoModifier, QString(digit));
+        QApplication::sendEvent(box, &release);
+    }
+    return std::unique_ptr<QWidget>(dialog);
+}
+
 std::unique_ptr<QWidget> SendWarningShot()
 {
     auto dialog = std::make_unique<KOVXU::KovWarningDlg>();
@@ -237,6 +256,7 @@ int main(int argc, char** argv)
         {"history-panel", HistoryPanelShot},
         {"notice-panel-bulletin", NoticePanelShot},
         {"send-to-many-short-message", SendToManyShot},
+        {"send-to-many-typed-number", TypedNumberShot},
         {"send-to-many-warning", SendWarningShot},
         {"own-mobile-short-messages", OwnMobileShot},
         {"group-notice", GroupNoticeShot},
