@@ -313,6 +313,27 @@ std::unique_ptr<QWidget> MessageView()
     return std::unique_ptr<QWidget>(std::move(view));
 }
 
+// A conversation longer than the view, scrolled to its end: the view's scroll bar.
+std::unique_ptr<QWidget> LongMessageView()
+{
+    GetEmotionTable();
+    auto view = std::make_unique<KOVXU::MsgListWidget>();
+    view->resize(480, 360);
+    view->clearView();
+    const QString today = QDateTime::currentDateTime().toString("yyyy-MM-dd ");
+    QList<CMessage> batch;
+    for (int i = 0; i < 30; ++i) {
+        CMessage m;
+        m.m_strMsgID = QStringLiteral("l%1").arg(i);
+        m.m_strBody = QStringLiteral("第 %1 条消息：明天的评审资料已经放在群文件里了").arg(i + 1);
+        m.m_strTime = today + QStringLiteral("10:%1:00").arg(i, 2, 10, QLatin1Char('0'));
+        m.m_iMsgContentType = 1;
+        batch << m;
+    }
+    view->appendMessageList(batch, "李娜", false);
+    return std::unique_ptr<QWidget>(std::move(view));
+}
+
 // The desktop the screen capture freezes: a gradient with a few panes, so dimmed and bright parts
 // tell apart.
 QImage CaptureDesktop()
@@ -641,6 +662,7 @@ std::vector<Shot> Shots()
              return std::unique_ptr<QWidget>(std::move(box));
          }},
         {"message-view", MessageView},
+        {"message-view-long", LongMessageView},
         {"rich-input",
          [] {
              auto w = std::make_unique<KOVXU::RichInputWidget>(nullptr);
