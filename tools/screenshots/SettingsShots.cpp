@@ -177,6 +177,17 @@ int main(int argc, char** argv)
         dialog->close();
         delete dialog;
     }
+    // An HTTP proxy chosen before any port was stored.
+    store->SetProxyType(1);
+    proxy.port = 0;
+    store->SetProxyInfo(proxy);
+    {
+        auto* dialog = new KOVXU::KovNetWorkSetDlg(nullptr);
+        if (!Save(dialog, output + "/network-http-proxy-no-port.png"))
+            ++failed;
+        dialog->close();
+        delete dialog;
+    }
     KOVXU::SettingsMicroblog::setInstance(nullptr);
     KOVXU::SettingsDlgServices::setInstance(nullptr);
     SetUserDataRootSource(nullptr);
