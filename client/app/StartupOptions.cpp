@@ -9,6 +9,8 @@
 #include <QtCore/QTextCodec>
 #include <QtCore/QTextStream>
 #include <QtCore/QTranslator>
+#include <QtGui/QFont>
+#include <QtWidgets/QApplication>
 
 #include <cstring>
 
@@ -49,4 +51,11 @@ bool InstallQtTranslations()
         }
     }
     return installed;
+}
+
+void InstallApplicationFont()
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(12);
+    QApplication::setFont(font);
 }

@@ -18,3 +18,10 @@ QString JoinStyleSheets(const QStringList& paths);
 // (Debian's qttranslations5-l10n). True when they were installed. The translators stay installed
 // as long as the application object, which owns them.
 bool InstallQtTranslations();
+
+// Gives the application font the size that the windows' fixed sizes are laid out for: 9 points at
+// 96 dots per inch, 12 pixels, the dialog font of the system the program was first made for; the
+// family stays the platform's. Without it a platform with a larger default (12 points offscreen,
+// 9 points at 100 dots per inch under X, a desktop's own choice) cuts the texts of fixed-size
+// labels and buttons.
+void InstallApplicationFont();

@@ -99,6 +99,7 @@ int application(int argc, char** argv)
 
     // Qt's own dialogs and buttons in the program's language.
     InstallQtTranslations();
+    InstallApplicationFont();
 
     RCS_LOG(2, "application", "mirel app load css begin...");
     const QString sheet =

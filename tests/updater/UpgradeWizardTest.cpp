@@ -248,3 +248,38 @@ TEST(UpgradeApp, AManualCheckWithoutAnAnswerSaysSoAndAStartUpCheckStaysSilent)
 }
 
 }  // namespace
+
+// The updater's message boxes carry the skin's name and Chinese buttons; OK answers true, Cancel
+// (or closing the box) false.
+TEST(UpgradeWizard, MessageBoxesSpeakChineseAndAnswerByTheirButton)
+{
+    std::unique_ptr<QMessageBox> info(MakeUpgradeMessageBox(
+        nullptr, QMessageBox::Information, QStringLiteral("提示"), QStringLiteral("x"), false));
+    EXPECT_EQ(info->objectName(), QStringLiteral("tipDialog"));
+    ASSERT_EQ(info->buttons().size(), 1);
+    EXPECT_EQ(info->buttons().at(0)->text(), QStringLiteral("确定"));
+
+    const struct
+    {
+        const char* press;
+        bool expected;
+    } cases[] = {{"确定", true}, {"取消", false}, {nullptr, false}};
+    for (const auto& c : cases) {
+        QTimer::singleShot(50, [&c] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->objectName(), QStringLiteral("tipDialog"));
+            if (!c.press) {
+                box->reject();
+                return;
+            }
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == QString::fromUtf8(c.press))
+                    button->click();
+        });
+        EXPECT_EQ(RunUpgradeMessageBox(nullptr, QMessageBox::Question, QStringLiteral("确认"),
+                                       QStringLiteral("您确定要取消升级吗？"), true),
+                  c.expected)
+            << (c.press ? c.press : "closed");
+    }
+}

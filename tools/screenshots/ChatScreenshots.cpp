@@ -13,10 +13,13 @@
 #include "client/UI/Widget/Voip/VoipCallTipDlg.h"
 #include "client/app/StartupOptions.h"
 #include "client/logic/Group/CGroupMgr.h"
+#include "tools/screenshots/LayoutCheck.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
 
 #include <cstdio>
@@ -34,23 +37,29 @@ public:
     QString MyDisplayName() override { return "王芳"; }
     QString MyPhotoUrl() override { return QString(); }
     QString MySignature() override { return QString(); }
-    QString MyFacePath() override { return "../Resources/Face/FriendPortrait/PortraitID_5.png"; }
+    QString MyFacePath() override
+    {
+        return smallHeads.isEmpty() ? "../Resources/Face/FriendPortrait/PortraitID_5.png"
+                                    : smallHeads + "/own.png";
+    }
     int MyStatus() override { return status; }
     void RegisterNetListener(NetObserver*) override {}
     void UnregisterNetListener(NetObserver*) override {}
     bool PeerPresence(const QString&, int& status) override
     {
-        status = 7;
+        status = smallHeads.isEmpty() ? 7 : 8;
         return true;
     }
     bool IsFriend(const QString&) override { return true; }
     bool PeerSummaryStatus(const QString&, int& status) override
     {
-        status = 7;
+        status = smallHeads.isEmpty() ? 7 : 8;
         return true;
     }
     QString PeerHeadPath(const QString&) override
     {
+        if (!smallHeads.isEmpty())
+            return smallHeads + "/peer.png";
         return "../Resources/Face/FriendPortrait/PortraitID_2.png";
     }
     bool HasBlackList() override { return true; }
@@ -77,6 +86,8 @@ public:
 
     int status = 7;
     QString blocked;
+    // A folder with 40 x 40 heads of both sides, the peer offline; empty: the usual heads.
+    QString smallHeads;
 };
 
 ShotChatServices g_services;
@@ -174,6 +185,7 @@ std::unique_ptr<QWidget> GroupWindow(bool chatBar)
 bool Save(QWidget* widget, const QString& output, const char* name)
 {
     const QString file = output + "/" + name + ".png";
+    shots::CheckLayout(widget, QString::fromLatin1(name));
     if (widget->grab().save(file)) {
         std::printf("%s\n", qPrintable(file));
         return true;
@@ -240,6 +252,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QString output = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QDir::setCurrent(QCoreApplication::applicationDirPath());
+    InstallApplicationFont();
     app.setStyleSheet(
         JoinStyleSheets({"../Resources/Css/DefaultSheet.css", "../Resources/Css/KovSheet_0.css",
                          "../Resources/Css/KovSheet_1.css", "../Resources/Css/KovSheet_2.css"}));
@@ -253,18 +266,32 @@ int main(int argc, char** argv)
         const char* blocked;
     } shots[] = {{"chat-window", 7, ""},
                  {"chat-window-offline", 8, ""},
+                 {"chat-window-offline-small-heads", 8, ""},
                  {"chat-window-blacklisted", 7, "lina"},
                  {"chat-window-files", 7, ""}};
     int failed = 0;
     for (const Shot& shot : shots) {
         g_services.status = shot.status;
         g_services.blocked = QString::fromLatin1(shot.blocked);
+        // Heads as a server may hand them out, smaller than the 100-pixel head labels.
+        QTemporaryDir heads;
+        g_services.smallHeads.clear();
+        if (qstrcmp(shot.name, "chat-window-offline-small-heads") == 0 && heads.isValid()) {
+            QPixmap(QStringLiteral("../Resources/Face/FriendPortrait/PortraitID_5.png"))
+                .scaled(40, 40)
+                .save(heads.path() + "/own.png");
+            QPixmap(QStringLiteral("../Resources/Face/FriendPortrait/PortraitID_2.png"))
+                .scaled(40, 40)
+                .save(heads.path() + "/peer.png");
+            g_services.smallHeads = heads.path();
+        }
         std::unique_ptr<QWidget> widget = ChatWindow("lina");
         if (qstrcmp(shot.name, "chat-window-files") == 0)
             ShowFilePage(static_cast<KOVXU::KovChatDlg*>(widget.get()));
         widget->show();
         QCoreApplication::processEvents();
         const QString file = output + "/" + shot.name + ".png";
+        shots::CheckLayout(widget.get(), QString::fromLatin1(shot.name));
         if (widget->grab().save(file)) {
             std::printf("%s\n", qPrintable(file));
         } else {
@@ -342,5 +369,5 @@ int main(int argc, char** argv)
         KOVXU::GroupChatWindowServices::setInstance(nullptr);
     }
     KOVXU::ChatWindowServices::setInstance(nullptr);
-    return failed == 0 ? 0 : 1;
+    return shots::ExitCode(failed == 0 ? 0 : 1);
 }

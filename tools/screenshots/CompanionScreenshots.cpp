@@ -1,6 +1,7 @@
 // mirel_companion_screenshots: the companion web window with a local page, normal and maximised,
 // rendered offscreen into the folder given as the argument.
 #include "companion/NewsHomePage.h"
+#include "tools/screenshots/LayoutCheck.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QEventLoop>
@@ -34,10 +35,12 @@ int main(int argc, char** argv)
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);
     window.show();
     loop.exec();
+    shots::CheckLayout(&window, QStringLiteral("companion-normal"));
     bool ok = window.grab().save(out + "/companion-normal.png");
     window.showMaximized();
     QCoreApplication::processEvents();
+    shots::CheckLayout(&window, QStringLiteral("companion-maximised"));
     ok = window.grab().save(out + "/companion-maximised.png") && ok;
     std::printf("screenshots: companion-normal.png, companion-maximised.png in %s\n", qPrintable(out));
-    return ok ? 0 : 1;
+    return shots::ExitCode(ok ? 0 : 1);
 }

@@ -15,10 +15,12 @@
 #include "client/core/KovPathFunctions.h"
 #include "client/logic/Feed/CFeedMgr.h"
 #include "client/logic/Login/CUser.h"
+#include "tools/screenshots/LayoutCheck.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -106,6 +108,7 @@ bool Save(QWidget* widget, const QString& file)
     // The text boxes fit their heights to the width they get, which moves the rows below them.
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
+    shots::CheckLayout(widget, QFileInfo(file).completeBaseName());
     if (!widget->grab().save(file)) {
         std::fprintf(stderr, "feed screenshots: cannot write %s\n", qPrintable(file));
         return false;
@@ -138,6 +141,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QString output = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QDir::setCurrent(QCoreApplication::applicationDirPath());
+    InstallApplicationFont();
     app.setStyleSheet(
         JoinStyleSheets({"../Resources/Css/DefaultSheet.css", "../Resources/Css/KovSheet_0.css",
                          "../Resources/Css/KovSheet_1.css", "../Resources/Css/KovSheet_2.css"}));
@@ -231,5 +235,5 @@ int main(int argc, char** argv)
         }
     }
     FeedUiServices::setInstance(nullptr);
-    return failed == 0 ? 0 : 1;
+    return shots::ExitCode(failed == 0 ? 0 : 1);
 }

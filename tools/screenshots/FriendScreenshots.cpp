@@ -13,9 +13,11 @@
 #include "client/UI/Friend/MyProfileDlg.h"
 #include "client/app/StartupOptions.h"
 #include "client/logic/Friend/CFriendMgr.h"
+#include "tools/screenshots/LayoutCheck.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtGui/QStandardItem>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
@@ -131,6 +133,7 @@ bool Save(QWidget* widget, const QString& file)
 {
     widget->show();
     QCoreApplication::processEvents();
+    shots::CheckLayout(widget, QFileInfo(file).completeBaseName());
     if (!widget->grab().save(file)) {
         std::fprintf(stderr, "friend screenshots: cannot write %s\n", qPrintable(file));
         return false;
@@ -151,6 +154,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QString output = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QDir::setCurrent(QCoreApplication::applicationDirPath());
+    InstallApplicationFont();
     app.setStyleSheet(
         JoinStyleSheets({"../Resources/Css/DefaultSheet.css", "../Resources/Css/KovSheet_0.css",
                          "../Resources/Css/KovSheet_1.css", "../Resources/Css/KovSheet_2.css"}));
@@ -210,5 +214,5 @@ int main(int argc, char** argv)
         failed += Save(invite, output + "/invite-register.png") ? 0 : 1;
         delete invite;
     }
-    return failed == 0 ? 0 : 1;
+    return shots::ExitCode(failed == 0 ? 0 : 1);
 }

@@ -24,10 +24,12 @@
 #include "client/logic/Group/CGroup.h"
 #include "client/logic/Group/CGroupMgr.h"
 #include "client/logic/Login/CUser.h"
+#include "tools/screenshots/LayoutCheck.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
@@ -158,6 +160,7 @@ bool Save(QWidget* widget, const QString& file)
 {
     widget->show();
     QCoreApplication::processEvents();
+    shots::CheckLayout(widget, QFileInfo(file).completeBaseName());
     if (!widget->grab().save(file)) {
         std::fprintf(stderr, "group screenshots: cannot write %s\n", qPrintable(file));
         return false;
@@ -178,6 +181,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QString output = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QDir::setCurrent(QCoreApplication::applicationDirPath());
+    InstallApplicationFont();
     app.setStyleSheet(
         JoinStyleSheets({"../Resources/Css/DefaultSheet.css", "../Resources/Css/KovSheet_0.css",
                          "../Resources/Css/KovSheet_1.css", "../Resources/Css/KovSheet_2.css"}));
@@ -361,5 +365,5 @@ int main(int argc, char** argv)
         SetUserDataRootSource(nullptr);
     }
     KOVXU::GroupUiServices::Install(nullptr);
-    return failed == 0 ? 0 : 1;
+    return shots::ExitCode(failed == 0 ? 0 : 1);
 }

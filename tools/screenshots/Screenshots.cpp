@@ -36,6 +36,7 @@
 #include "client/app/StartupOptions.h"
 #include "client/core/DirectoryLayout.h"
 #include "client/core/desktop/KovFileDialog.h"
+#include "tools/screenshots/LayoutCheck.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
@@ -310,6 +311,27 @@ std::unique_ptr<QWidget> MessageView()
     view->setMessageStatus("重发！", "o1");
     view->appendNotify("李娜 已接受您的文件", "09:32", "n1");
     view->appendReceivedFile("李娜", "09:33", {QString(), "/home/user/接收的文件/议程.doc"});
+    return std::unique_ptr<QWidget>(std::move(view));
+}
+
+// A conversation longer than the view, scrolled to its end: the view's scroll bar.
+std::unique_ptr<QWidget> LongMessageView()
+{
+    GetEmotionTable();
+    auto view = std::make_unique<KOVXU::MsgListWidget>();
+    view->resize(480, 360);
+    view->clearView();
+    const QString today = QDateTime::currentDateTime().toString("yyyy-MM-dd ");
+    QList<CMessage> batch;
+    for (int i = 0; i < 30; ++i) {
+        CMessage m;
+        m.m_strMsgID = QStringLiteral("l%1").arg(i);
+        m.m_strBody = QStringLiteral("第 %1 条消息：明天的评审资料已经放在群文件里了").arg(i + 1);
+        m.m_strTime = today + QStringLiteral("10:%1:00").arg(i, 2, 10, QLatin1Char('0'));
+        m.m_iMsgContentType = 1;
+        batch << m;
+    }
+    view->appendMessageList(batch, "李娜", false);
     return std::unique_ptr<QWidget>(std::move(view));
 }
 
@@ -677,6 +699,7 @@ std::vector<Shot> Shots()
              return std::unique_ptr<QWidget>(std::move(box));
          }},
         {"message-view", MessageView},
+        {"message-view-long", LongMessageView},
         {"rich-input",
          [] {
              auto w = std::make_unique<KOVXU::RichInputWidget>(nullptr);
@@ -747,6 +770,7 @@ int main(int argc, char** argv)
                          "../Resources/Css/KovSheet_1.css", "../Resources/Css/KovSheet_2.css"});
     if (sheet.isEmpty())
         std::fprintf(stderr, "screenshots: no style sheet found below ../Resources/Css\n");
+    InstallApplicationFont();
     app.setStyleSheet(sheet);
     if (!QDir().mkpath(output)) {
         std::fprintf(stderr, "screenshots: cannot make %s\n", qPrintable(output));
@@ -766,6 +790,7 @@ int main(int argc, char** argv)
             }
         }
         const QString file = output + "/" + shot.name + ".png";
+        shots::CheckLayout(widget.get(), QString::fromLatin1(shot.name));
         if (widget->grab().save(file)) {
             std::printf("%s\n", qPrintable(file));
         } else {
@@ -773,5 +798,5 @@ int main(int argc, char** argv)
             ++failed;
         }
     }
-    return failed == 0 ? 0 : 1;
+    return shots::ExitCode(failed == 0 ? 0 : 1);
 }

@@ -12,7 +12,9 @@
 #include "client/UI/Dialog/FSendIToIDlg/FSendIToIDlg.h"
 #include "client/UI/Widget/MsgHistoryListWidget/MsgHistoryListWidget.h"
 #include "client/UI/Widget/MsgNoticeListWidget/MsgNoticeListWidget.h"
+#include "client/app/StartupOptions.h"
 #include "client/core/GbkText.h"
+#include "tools/screenshots/LayoutCheck.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -21,6 +23,7 @@
 #include <QtCore/QSet>
 #include <QtCore/QTextStream>
 #include <QtGui/QClipboard>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QStandardItemModel>
 #include <QtWidgets/QApplication>
 
@@ -133,6 +136,24 @@ std::unique_ptr<QWidget> SendToManyShot()
     return std::unique_ptr<QWidget>(dialog);
 }
 
+// The send-to-many window with a number typed key by key into the empty recipient box.
+std::unique_ptr<QWidget> TypedNumberShot()
+{
+    SendServices();
+    auto* dialog = new KOVXU::FSendDlg();
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->setSMSMode();
+    dialog->updateRNSectionFlag();
+    QWidget* box = dialog->form()->scrollAreaWidgetContents;
+    for (const QChar digit : QStringLiteral("13800001111")) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + digit.digitValue(), Qt::NoModifier, QString(digit));
+        QApplication::sendEvent(box, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_0 + digit.digitValue(), Qt::NoModifier, QString(digit));
+        QApplication::sendEvent(box, &release);
+    }
+    return std::unique_ptr<QWidget>(dialog);
+}
+
 std::unique_ptr<QWidget> SendWarningShot()
 {
     auto dialog = std::make_unique<KOVXU::KovWarningDlg>();
@@ -225,6 +246,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QString output = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QDir::setCurrent(QCoreApplication::applicationDirPath());
+    InstallApplicationFont();
     app.setStyleSheet(StyleSheet());
     if (!QDir().mkpath(output)) {
         std::fprintf(stderr, "screenshots: cannot make %s\n", qPrintable(output));
@@ -234,6 +256,7 @@ int main(int argc, char** argv)
         {"history-panel", HistoryPanelShot},
         {"notice-panel-bulletin", NoticePanelShot},
         {"send-to-many-short-message", SendToManyShot},
+        {"send-to-many-typed-number", TypedNumberShot},
         {"send-to-many-warning", SendWarningShot},
         {"own-mobile-short-messages", OwnMobileShot},
         {"group-notice", GroupNoticeShot},
@@ -246,6 +269,7 @@ int main(int argc, char** argv)
         widget->show();
         QCoreApplication::processEvents();
         const QString file = output + "/" + shot.name + ".png";
+        shots::CheckLayout(widget.get(), QString::fromLatin1(shot.name));
         if (widget->grab().save(file)) {
             std::printf("%s\n", qPrintable(file));
         } else {
@@ -254,5 +278,5 @@ int main(int argc, char** argv)
         }
     }
     KOVXU::SendDialogServices::Install(nullptr);
-    return failed == 0 ? 0 : 1;
+    return shots::ExitCode(failed == 0 ? 0 : 1);
 }

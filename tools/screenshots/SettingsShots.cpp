@@ -9,9 +9,11 @@
 #include "client/app/StartupOptions.h"
 #include "client/core/KovPathFunctions.h"
 #include "client/db/KovSetting.h"
+#include "tools/screenshots/LayoutCheck.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 
@@ -91,6 +93,7 @@ bool Save(QWidget* widget, const QString& file)
 {
     widget->show();
     QCoreApplication::processEvents();
+    shots::CheckLayout(widget, QFileInfo(file).completeBaseName());
     if (!widget->grab().save(file)) {
         std::fprintf(stderr, "settings screenshots: cannot write %s\n", qPrintable(file));
         return false;
@@ -111,6 +114,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QString output = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QDir::setCurrent(QCoreApplication::applicationDirPath());
+    InstallApplicationFont();
     app.setStyleSheet(
         JoinStyleSheets({"../Resources/Css/DefaultSheet.css", "../Resources/Css/KovSheet_0.css",
                          "../Resources/Css/KovSheet_1.css", "../Resources/Css/KovSheet_2.css"}));
@@ -173,8 +177,19 @@ int main(int argc, char** argv)
         dialog->close();
         delete dialog;
     }
+    // An HTTP proxy chosen before any port was stored.
+    store->SetProxyType(1);
+    proxy.port = 0;
+    store->SetProxyInfo(proxy);
+    {
+        auto* dialog = new KOVXU::KovNetWorkSetDlg(nullptr);
+        if (!Save(dialog, output + "/network-http-proxy-no-port.png"))
+            ++failed;
+        dialog->close();
+        delete dialog;
+    }
     KOVXU::SettingsMicroblog::setInstance(nullptr);
     KOVXU::SettingsDlgServices::setInstance(nullptr);
     SetUserDataRootSource(nullptr);
-    return failed == 0 ? 0 : 1;
+    return shots::ExitCode(failed == 0 ? 0 : 1);
 }

@@ -1,18 +1,21 @@
 // mirel_upgrade_screenshots: the updater's windows rendered offscreen with its skin, one PNG per
 // window, beside the other screenshot programs' pictures (scripts/screenshots runs it): the tip,
-// both wizard pages, a forced update whose download failed, and the two boxes of a check the user
-// asked for (the latest version, a check without an answer).
+// both wizard pages, a forced update whose download failed, the two boxes of a check the user
+// asked for (the latest version, a check without an answer) and the question of a cancel.
+#include "tools/screenshots/LayoutCheck.h"
 #include "updater/wizard/UpgradeApp.h"
 #include "updater/wizard/UpgradeWizard.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtGui/QFont>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -29,6 +32,7 @@ bool Save(QWidget& window, const QString& folder, const char* name)
     window.show();
     Settle();
     const QString path = folder + '/' + QString::fromLatin1(name) + ".png";
+    shots::CheckLayout(&window, QString::fromLatin1(name));
     const bool saved = window.grab().save(path);
     std::printf("%s %s\n", saved ? "wrote" : "FAILED", path.toLocal8Bit().constData());
     window.hide();
@@ -59,6 +63,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QDir().mkpath(folder);
+    // The 12-pixel font the windows are laid out for, as the updater sets it.
+    QFont font = QApplication::font();
+    font.setPixelSize(12);
+    QApplication::setFont(font);
     app.setStyleSheet(UpgradeStyleSheet(QString()));
     bool ok = true;
     CTipDlg tip;
@@ -76,11 +84,14 @@ int main(int argc, char** argv)
     failed.show();
     failed.WizardButton(CWizard::kNext)->click();
     ok &= Save(failed, folder, "upgrade_forced_failed");
-    QMessageBox latest;
-    SetUpCheckResultBox(latest, false);
-    ok &= Save(latest, folder, "upgrade_latest_box");
-    QMessageBox checkFailed;
-    SetUpCheckResultBox(checkFailed, true);
-    ok &= Save(checkFailed, folder, "upgrade_check_failed_box");
-    return ok ? 0 : 1;
+    // The message boxes: the two answers of a check the user asked for (no newer version, no
+    // answer), and the question of a cancel on the start page.
+    std::unique_ptr<QMessageBox> latest(MakeCheckResultBox(false));
+    ok &= Save(*latest, folder, "upgrade_latest_box");
+    std::unique_ptr<QMessageBox> checkFailed(MakeCheckResultBox(true));
+    ok &= Save(*checkFailed, folder, "upgrade_check_failed_box");
+    std::unique_ptr<QMessageBox> question(MakeUpgradeMessageBox(
+        &begin, QMessageBox::Question, QStringLiteral("确认"), QStringLiteral("您确定要取消升级吗？"), true));
+    ok &= Save(*question, folder, "upgrade_question_box");
+    return shots::ExitCode(ok ? 0 : 1);
 }

@@ -10,11 +10,13 @@
 #include "client/app/StartupOptions.h"
 #include "client/core/KovPathFunctions.h"
 #include "client/core/KovPictureFunctions.h"
+#include "tools/screenshots/LayoutCheck.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
@@ -167,6 +169,7 @@ bool Save(QWidget* widget, const QString& file)
 {
     widget->show();
     QCoreApplication::processEvents();
+    shots::CheckLayout(widget, QFileInfo(file).completeBaseName());
     if (!widget->grab().save(file)) {
         std::fprintf(stderr, "video screenshots: cannot write %s\n", qPrintable(file));
         return false;
@@ -195,6 +198,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QString output = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QDir::setCurrent(QCoreApplication::applicationDirPath());
+    InstallApplicationFont();
     app.setStyleSheet(
         JoinStyleSheets({"../Resources/Css/DefaultSheet.css", "../Resources/Css/KovSheet_0.css",
                          "../Resources/Css/KovSheet_1.css", "../Resources/Css/KovSheet_2.css"}));
@@ -276,5 +280,5 @@ int main(int argc, char** argv)
     KOVXU::VideoServices::setInstance(nullptr);
     SetCurrentUserIdSource(nullptr);
     SetUserDataRootSource(nullptr);
-    return failed == 0 ? 0 : 1;
+    return shots::ExitCode(failed == 0 ? 0 : 1);
 }

@@ -9,10 +9,12 @@
 #include "runtime/VelkKit/FSystem.h"
 
 #include <QtCore/QSettings>
+#include <QtGui/QFont>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -28,13 +30,13 @@ std::string SettingPath(const QSettings& settings, const char* key)
 
 }  // namespace
 
-void SetUpCheckResultBox(QMessageBox& box, bool failed)
+QMessageBox* MakeCheckResultBox(bool failed)
 {
-    box.setWindowTitle(QStringLiteral("提示"));
-    box.setIcon(failed ? QMessageBox::Warning : QMessageBox::NoIcon);
-    box.setText(failed ? QStringLiteral("检测升级失败，请检查您的网络连接后再试！")
-                       : QStringLiteral("您的 Mirel 已经是最新版本，感谢您的支持！"));
-    box.setStandardButtons(QMessageBox::Ok);
+    return MakeUpgradeMessageBox(nullptr, failed ? QMessageBox::Warning : QMessageBox::NoIcon,
+                                 QStringLiteral("提示"),
+                                 failed ? QStringLiteral("检测升级失败，请检查您的网络连接后再试！")
+                                        : QStringLiteral("您的 Mirel 已经是最新版本，感谢您的支持！"),
+                                 false);
 }
 
 CVlkUpgradeApp& GetUpgradeApp()
@@ -55,6 +57,10 @@ CVlkUpgradeApp::CVlkUpgradeApp()
 void CVlkUpgradeApp::LoadSkin()
 {
     qApp->setApplicationName(QStringLiteral("Renova"));
+    // The 12-pixel font the windows are laid out for, whatever the platform's default.
+    QFont font = QApplication::font();
+    font.setPixelSize(12);
+    QApplication::setFont(font);
     qApp->setStyleSheet(UpgradeStyleSheet(QString::fromStdString(VelkKit::FPath::GetAppDirectory())));
 }
 
@@ -97,17 +103,13 @@ int CVlkUpgradeApp::Run(int argc, char** argv)
     }
     if (result == COUC::kLatest && m_cmdLine.UpgradeStyle() == 1) {
         UPGRADE_LOG(2, "%s", "2");
-        QMessageBox box;
-        SetUpCheckResultBox(box, false);
-        box.exec();
+        std::unique_ptr<QMessageBox>(MakeCheckResultBox(false))->exec();
     }
     // A check the user asked for that found out nothing (no server, no answer, an answer without
     // a status it knows) is told as a failure; at start-up it stays silent.
     if (result == COUC::kNothing && m_cmdLine.UpgradeStyle() == 1) {
         UPGRADE_LOG(1, "%s", "版本检测失败");
-        QMessageBox box;
-        SetUpCheckResultBox(box, true);
-        box.exec();
+        std::unique_ptr<QMessageBox>(MakeCheckResultBox(true))->exec();
     }
     return 0;
 }
@@ -124,9 +126,8 @@ int CVlkUpgradeApp::RunWizard()
         EndClientsOptions options;
         options.programFolder = folder;
         options.notice = [] {
-            QMessageBox box(QMessageBox::Information, QStringLiteral("提示"),
-                            QStringLiteral("系统将自动关闭主程序。"), QMessageBox::Ok);
-            box.exec();
+            RunUpgradeMessageBox(nullptr, QMessageBox::Information, QStringLiteral("提示"),
+                                 QStringLiteral("系统将自动关闭主程序。"), false);
         };
         EndClients(options);
     };
@@ -174,8 +175,7 @@ int CVlkUpgradeApp::RunWizard()
     };
     actions.exit = [](int code) { std::exit(code); };
     actions.ask = [](QWidget* owner, const QString& text, const QString& caption) {
-        return QMessageBox::question(owner, caption, text, QMessageBox::Ok | QMessageBox::Cancel) ==
-               QMessageBox::Ok;
+        return RunUpgradeMessageBox(owner, QMessageBox::Question, caption, text, true);
     };
     CWizard wizard(QString::fromUtf8(m_check.Description().c_str()), m_check.Forced(), actions);
     wizard.exec();

@@ -40,6 +40,7 @@ private:
 CVlkUpgradeApp& GetUpgradeApp();
 
 class QMessageBox;
-// Gives `box` the caption, picture, text and button of a check's result the user asked for: the
-// latest version, or (`failed`) a check that got no usable answer.
-void SetUpCheckResultBox(QMessageBox& box, bool failed);
+// The updater's box of a check's result the user asked for (caption, picture, text and its OK
+// button): the latest version, or (`failed`) a check that got no usable answer. Owned by the
+// caller, not yet shown.
+QMessageBox* MakeCheckResultBox(bool failed);

@@ -348,3 +348,24 @@ QString UpgradeStyleSheet(const QString& folder)
     QFile builtIn(QStringLiteral(":/upgrade/MirelUpgrade.qss"));
     return builtIn.open(QIODevice::ReadOnly) ? QString::fromUtf8(builtIn.readAll()) : QString();
 }
+
+QMessageBox* MakeUpgradeMessageBox(QWidget* owner, QMessageBox::Icon icon, const QString& caption,
+                                   const QString& text, bool withCancel)
+{
+    auto* box = new QMessageBox(icon, caption, text, QMessageBox::NoButton, owner);
+    box->setObjectName(QStringLiteral("tipDialog"));
+    box->addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    if (withCancel)
+        box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    return box;
+}
+
+bool RunUpgradeMessageBox(QWidget* owner, QMessageBox::Icon icon, const QString& caption, const QString& text,
+                          bool withCancel)
+{
+    QMessageBox* box = MakeUpgradeMessageBox(owner, icon, caption, text, withCancel);
+    box->exec();
+    const bool ok = box->buttonRole(box->clickedButton()) == QMessageBox::AcceptRole;
+    delete box;
+    return ok;
+}

@@ -7,6 +7,7 @@
 
 #include <QtCore/QString>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QMessageBox>
 
 #include <atomic>
 #include <functional>
@@ -107,3 +108,13 @@ private:
 // The skin: the style sheet file "MirelUpgrade.qss" in folder when it can be read, else the
 // compiled-in one.
 QString UpgradeStyleSheet(const QString& folder);
+
+// The updater's message box: caption, text and icon as given, with an OK button, and a Cancel
+// button when `withCancel`; the buttons read "确定" and "取消" and the box carries the object name
+// "tipDialog" of the skin. Owned by the caller, not yet shown.
+QMessageBox* MakeUpgradeMessageBox(QWidget* owner, QMessageBox::Icon icon, const QString& caption,
+                                   const QString& text, bool withCancel);
+
+// Runs such a box modally and deletes it; true when it ended with OK.
+bool RunUpgradeMessageBox(QWidget* owner, QMessageBox::Icon icon, const QString& caption, const QString& text,
+                          bool withCancel);

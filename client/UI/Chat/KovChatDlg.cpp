@@ -51,9 +51,11 @@ QPixmap HeadPixmap(const QString& path, bool grey)
     if (picture.isNull())
         return picture;
     const QSize size(100, 100);
+    // Scaled first: an icon's disabled mode never enlarges a smaller picture.
+    picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (grey)
         return QIcon(picture).pixmap(size, QIcon::Disabled, QIcon::Off);
-    return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return picture;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "client/UI/Dialog/QuitOrMinDlg.h"
 
+#include <QtGui/QPixmap>
+
 #include <algorithm>
 
 namespace KOVXU {
@@ -7,6 +9,9 @@ namespace KOVXU {
 QuitOrMinDlg::QuitOrMinDlg(QWidget* parent) : BDialog(parent, true)
 {
     setupUi(mWorkWidget);
+    // The icon place beside the question shows the message boxes' question picture.
+    label->setPixmap(QPixmap(QStringLiteral(":/Other/Skins_1/Icon/icon_Warning.png")));
+    label->setAlignment(Qt::AlignCenter);
     setTitle(QStringLiteral("关闭提示"));
     resize(330, 180);
     connect(bottomButtonGroup, &Q3ButtonGroup::clicked, this, &QuitOrMinDlg::on_bottomButtonGroup_clicked);

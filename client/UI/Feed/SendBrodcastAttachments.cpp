@@ -74,9 +74,11 @@ bool SendBrodcast::mayAttach()
 void SendBrodcast::showFilePreview(QPixmap& pixmap)
 {
     ui->labelFile->clear();
-    const int w = qMin(pixmap.width(), kComposerPreviewSide);
-    const int h = qMin(pixmap.height(), kComposerPreviewSide);
-    pixmap = pixmap.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // At most 150 on either side, in the picture's own proportions: a wide picture is not
+    // squeezed into a square.
+    if (pixmap.width() > kComposerPreviewSide || pixmap.height() > kComposerPreviewSide)
+        pixmap = pixmap.scaled(kComposerPreviewSide, kComposerPreviewSide, Qt::KeepAspectRatio,
+                               Qt::SmoothTransformation);
     const bool small = pixmap.width() < kComposerSmallSide || pixmap.height() < kComposerSmallSide;
     const int width = pixmap.width() + (small ? m_pDeleteLabel->width() : 0);
     ui->widgetFile->setMinimumWidth(width + 10);

@@ -517,7 +517,9 @@ void KovChatGroupDlg::onAlterFGroupInfo(const QString&, const CGroupDetail& deta
     if (detail.m_nGroupType == 3)
         return;
     chooseHeadPicture(detail);
-    setBulletin(detail.m_strBulletin);
+    // The panel is the group's introduction, the description the window opened with; the
+    // bulletin is a notice of its own, shown in the notice bar.
+    setBulletin(detail.m_strGroupDesc);
 }
 
 void KovChatGroupDlg::onFGroupUpdateInfo(const CGroupDetail& detail)
@@ -533,7 +535,7 @@ void KovChatGroupDlg::onFGroupUpdateInfo(const CGroupDetail& detail)
 void KovChatGroupDlg::onRecvGroupUpdateInfomation(const CGroupDetail& detail)
 {
     if (detail.m_strGroupID == m_strFGroupID)
-        setBulletin(detail.m_strBulletin);
+        setBulletin(detail.m_strGroupDesc);
 }
 
 void KovChatGroupDlg::onUpdateMemberNumber(const QString&, const QString& groupId, bool isChatBar)

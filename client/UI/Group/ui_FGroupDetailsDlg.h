@@ -180,6 +180,8 @@ public:
         QVBoxLayout* card = Column(page_3, "verticalLayout_7", 0, {30, 30, 30, 30});
         widget_2 = Named(new QWidget(page_3), "widget_2");
         auto* cardRow = new QHBoxLayout(widget_2);
+        // No margins of its own: the label and the 260-pixel edit just fit the page's width.
+        cardRow->setContentsMargins(0, 0, 0, 0);
         label_8 = Label(widget_2, "label_8");
         lineEdit = Edit(widget_2, "lineEdit", 20);
         lineEdit->setFixedWidth(260);

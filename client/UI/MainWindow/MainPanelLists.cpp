@@ -94,6 +94,9 @@ RecentRecordListWidget::RecentRecordListWidget(QWidget* parent)
     m_list->setObjectName(QStringLiteral("recentList"));
     m_list->setIconSize(QSize(32, 32));
     m_list->setFrameShape(QFrame::NoFrame);
+    // A long last message is cut with an ellipsis at the panel's width, not scrolled sideways.
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setTextElideMode(Qt::ElideRight);
     m_list->hide();
     layout()->addWidget(m_list);
     m_blink->setInterval(500);

@@ -60,7 +60,9 @@ void KovNetWorkSetDlg::showRecord(bool http)
     ProxyInfo info;
     KovSetting::GetInstance()->GetProxyInfo(info);
     addressEdit->setText(ProxyInfoText(info.server));
-    portEdit->setText(QString::number(info.port));
+    // No port stored yet (0) shows an empty field: a "0" would stay in front of what is typed.
+    if (info.port > 0)
+        portEdit->setText(QString::number(info.port));
     usernameEdit->setText(ProxyInfoText(info.userName));
     passwordEdit->setText(ProxyInfoText(info.password));
     // The record's copy of the password goes as soon as it is shown.

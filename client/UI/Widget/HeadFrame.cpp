@@ -30,7 +30,12 @@ void HeadFrame::paintEvent(QPaintEvent*)
     const QRect area = rect();
     path.addRoundedRect(QRectF(area.left() + 0.5, area.top() + 0.5, area.width(), area.height()), 8, 8,
                         Qt::AbsoluteSize);
-    QBrush brush(m_pixmap);
+    // The picture fills the frame: a texture brush would repeat a smaller one and cut a larger one.
+    const QPixmap fitted =
+        m_pixmap.size() == area.size()
+            ? m_pixmap
+            : m_pixmap.scaled(area.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QBrush brush(fitted);
     brush.setTransform(QTransform::fromTranslate(area.left(), area.top()));
     painter.fillPath(path, brush);
 }

@@ -105,6 +105,11 @@ void FSendDlg::placeAddButton()
 {
     QHBoxLayout* right = BDialog::ui.xhorizontalLayout;
     right->removeWidget(BDialog::ui.titleButtonGroup);
+    // The column keeps its own bottom margin; with the row's as well the 55-pixel bar left the
+    // 20-pixel title buttons 15.
+    QMargins margins = right->contentsMargins();
+    margins.setBottom(0);
+    right->setContentsMargins(margins);
     auto* column = new QVBoxLayout();
     column->setContentsMargins(0, 0, 0, 5);
     column->setSpacing(6);

@@ -170,6 +170,15 @@ void KovReceiverTextEdit::updateCounts()
     emit signalChargeNumberChanged(charged, valid);
 }
 
+void KovReceiverTextEdit::recountTyped()
+{
+    // The dialog's tip counts what is typed at once; the tokens stay as they were rendered, so
+    // that the next separator still sees a new entry and renders it.
+    const QList<ReceiverToken> rendered = m_tokens;
+    updateCounts();
+    m_tokens = rendered;
+}
+
 void KovReceiverTextEdit::syncTokens()
 {
     const int before = m_tokens.size();
@@ -390,6 +399,7 @@ void KovReceiverTextEdit::keyPressEvent(QKeyEvent* event)
                 return;
             }
             QTextEdit::keyPressEvent(event);
+            recountTyped();
             return;
         case Qt::Key_Return:
         case Qt::Key_Enter:
@@ -428,8 +438,10 @@ void KovReceiverTextEdit::keyPressEvent(QKeyEvent* event)
             }
             return;
         default:
-            if (event->key() >= Qt::Key_0 && event->key() <= Qt::Key_9 && m_bRNSection)
+            if (event->key() >= Qt::Key_0 && event->key() <= Qt::Key_9 && m_bRNSection) {
                 QTextEdit::keyPressEvent(event);
+                recountTyped();
+            }
             return;
     }
 }

@@ -76,6 +76,8 @@ protected:
 
 private:
     int parseText();
+    // Reports the counts of the text as typed so far, leaving the rendered tokens as they are.
+    void recountTyped();
     void syncTokens();
     void renderTokens();
     void updateCounts();

@@ -352,7 +352,13 @@ void RichInputWidget::on_sendMsgToolButton_clicked()
     if (RichInputServices::instance()->IsOffline())
         return;
     const QStringList content = textEdit->getSendContent();
-    const QString text = content.value(0);
+    QString text = content.value(0);
+    // Line breaks typed after the last line (Return while Ctrl+Return sends) are not part of the
+    // message: sent, they would end it with an empty line.
+    while (!text.isEmpty() &&
+           (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')) ||
+            text.endsWith(QChar::LineSeparator) || text.endsWith(QChar::ParagraphSeparator)))
+        text.chop(1);
     const QString picture = content.value(1);
     if (m_strAudioPath.isEmpty() && m_strVideoPath.isEmpty() && picture.isEmpty() &&
         text.trimmed().isEmpty()) {

@@ -312,6 +312,18 @@ void VoipCallDlg::setStyle(int style)
         default:
             break;
     }
+    fitHeightToStyle();
+}
+
+void VoipCallDlg::fitHeightToStyle()
+{
+    // The chat window gives the page at least 30 pixels; what a style shows needs more (the two
+    // stacked answer buttons of an incoming call, the volume rows of a talk), and a page squeezed
+    // below it draws its buttons over each other.
+    if (QLayout* rows = layout()) {
+        rows->activate();
+        setMinimumHeight(qMax(30, rows->minimumSize().height()));
+    }
 }
 
 void VoipCallDlg::showBusyMediaTip()

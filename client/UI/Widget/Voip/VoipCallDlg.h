@@ -98,6 +98,8 @@ private:
     void startRing();
     void stopRing();
     void showBusyMediaTip();
+    // The page's minimum height: what the current style shows, at least 30 pixels.
+    void fitHeightToStyle();
     // The "closing" of the peer's side: style 0 and note 2 with the talk time, not by this user.
     void endedByPeer();
     // The talk timer stopped, the seconds reset and the label back at "00:00"; the label's text.

@@ -62,6 +62,9 @@ TEST_F(CompanionTest, CloseChoiceReportsTheChoice)
         EXPECT_EQ(dialog.size(), QSize(330, 180));
         EXPECT_TRUE(dialog.radioButtonMin->isChecked());
         EXPECT_FALSE(dialog.checkBox->isChecked());
+        // The icon place beside the question is not left empty.
+        ASSERT_NE(dialog.label->pixmap(), nullptr);
+        EXPECT_FALSE(dialog.label->pixmap()->isNull());
         EXPECT_EQ(dialog.bottomButtonGroup->find(0), dialog.pushButtonOk);
         EXPECT_EQ(dialog.bottomButtonGroup->find(1), dialog.pushButtonCancel);
         dialog.setWindowModality(Qt::WindowModal);

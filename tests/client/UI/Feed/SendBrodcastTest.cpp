@@ -386,8 +386,9 @@ TEST_F(SendBrodcastTest, PictureFilesAndPreviews)
         QSize shown;
         bool labelBeside;
     };
-    for (const Case& c : {Case{{10, 10}, {10, 10}, true}, Case{{20, 300}, {20, 150}, true},
-                          Case{{300, 100}, {150, 100}, false}, Case{{1920, 1080}, {150, 150}, false}}) {
+    // Larger pictures keep their proportions within 150 x 150.
+    for (const Case& c : {Case{{10, 10}, {10, 10}, true}, Case{{20, 300}, {10, 150}, true},
+                          Case{{300, 100}, {150, 50}, false}, Case{{1920, 1080}, {150, 84}, false}}) {
         SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height());
         window->slot_deleteFile();
         Attach(Picture(QStringLiteral("p%1x%2.JPG").arg(c.size.width()).arg(c.size.height()), c.size));

@@ -288,6 +288,22 @@ TEST_F(GroupChatWindowTest, ChatInfoIntroductionAndTheChatBarsPanel)
     EXPECT_TRUE(window->labelPublicNotice->text().isEmpty());
     EXPECT_FALSE(window->labelPublicNotice->pixmap(Qt::ReturnByValue).isNull());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Club"));
+
+    // A submitted or received configuration shows its introduction, not its bulletin.
+    CGroupDetail detail;
+    detail.m_strGroupID = QStringLiteral("club");
+    detail.m_strGroupName = QStringLiteral("Club");
+    detail.m_nGroupType = 1;
+    detail.m_strGroupDesc = QStringLiteral("Now on Mondays");
+    detail.m_strBulletin = QStringLiteral("Bring a friend");
+    window->onAlterFGroupInfo(QString(), detail);
+    EXPECT_TRUE(window->labelPublicNotice->text().contains(QLatin1String("Mondays")));
+    detail.m_strGroupDesc = QStringLiteral("Now on Tuesdays");
+    window->onRecvGroupUpdateInfomation(detail);
+    EXPECT_TRUE(window->labelPublicNotice->text().contains(QLatin1String("Tuesdays")));
+    detail.m_strGroupDesc.clear();
+    window->onRecvGroupUpdateInfomation(detail);
+    EXPECT_FALSE(window->labelPublicNotice->pixmap(Qt::ReturnByValue).isNull());
     delete window.data();
 
     // A chat bar: no introduction panel, its own member label, no group-settings button.

@@ -6,6 +6,7 @@
 #include "client/db/DBSysConfig.h"
 
 #include <QtCore/QPointer>
+#include <QtTest/QTest>
 
 namespace {
 
@@ -64,6 +65,14 @@ TEST_F(NetWorkSetDlg, LoadsEachStoredType)
         EXPECT_TRUE(d.addressEdit->text().isEmpty());
         d.typeComboBox->setCurrentIndex(1);
         EXPECT_EQ(d.addressEdit->text(), "proxy.example.org");
+    }
+    // No port stored yet: the field is empty, so what the user types is the whole port.
+    StoreHttpProxy("proxy.example.org", 0, "alice", "s3cret");
+    {
+        KovNetWorkSetDlg d;
+        EXPECT_TRUE(d.portEdit->text().isEmpty());
+        QTest::keyClicks(d.portEdit, "3999");
+        EXPECT_EQ(d.portEdit->text(), "3999");
     }
     KovSetting::GetInstance()->SetProxyType(4);
     {

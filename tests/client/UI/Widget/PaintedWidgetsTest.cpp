@@ -13,6 +13,7 @@
 
 #include <QtCore/QtMath>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
 #include <QtGui/QTextDocument>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -75,6 +76,26 @@ TEST(HeadFrame, PaintsThePictureInsideRoundedCornersOnly)
     EXPECT_EQ(clicked.count(), 0);
     Press(&frame, QPoint(50, 50), Qt::LeftButton);
     EXPECT_EQ(clicked.count(), 1);
+}
+
+// A head of another size fills the frame once: a small one is not repeated, a large one not cut.
+TEST(HeadFrame, ScalesAPictureOfAnotherSizeToTheFrame)
+{
+    HeadFrame frame;
+    frame.resize(100, 100);
+    for (const QSize size : {QSize(40, 40), QSize(300, 300)}) {
+        // Left half red, right half blue: a repeated picture would show red again at the right.
+        QPixmap picture(size);
+        picture.fill(Qt::blue);
+        QPainter painter(&picture);
+        painter.fillRect(0, 0, size.width() / 2, size.height(), QColor(220, 0, 0));
+        painter.end();
+        frame.setHeadPixmap(picture);
+        const QImage image = frame.grab().toImage();
+        EXPECT_EQ(image.pixelColor(25, 50), QColor(220, 0, 0)) << size.width();
+        EXPECT_EQ(image.pixelColor(75, 50), QColor(Qt::blue)) << size.width();
+        EXPECT_EQ(image.pixelColor(95, 50), QColor(Qt::blue)) << size.width();
+    }
 }
 
 TEST(MetricsLabel, ElidesOrBreaksIntoTheLinesThatFit)

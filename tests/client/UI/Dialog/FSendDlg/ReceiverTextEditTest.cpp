@@ -170,6 +170,24 @@ TEST_F(ReceiverEditor, OnlyNumbersAndSeparatorsAreTyped)
     EXPECT_EQ(editor->getErrorReceiverList(), QStringList{"12"});
 }
 
+// The counts follow the typing: a number counts once its last digit is typed, and no longer once
+// a digit of it is taken back, before any separator renders it as a token.
+TEST_F(ReceiverEditor, TypedNumbersAreCountedAsTheyAreTyped)
+{
+    editor->setRNSectionFlag(true);
+    QTest::keyClicks(editor.get(), "1380000000");
+    EXPECT_EQ(LastCounts().second, 0);
+    QTest::keyClick(editor.get(), Qt::Key_1);
+    EXPECT_EQ(LastCounts().second, 1);
+    QTest::keyClick(editor.get(), Qt::Key_Backspace);
+    EXPECT_EQ(LastCounts().second, 0);
+    QTest::keyClicks(editor.get(), "1;");
+    EXPECT_EQ(LastCounts().second, 1);
+    // The separator still renders the finished entry as a token.
+    EXPECT_EQ(Texts(), QStringList{"13800000001"});
+    EXPECT_FALSE(Background(FormatOf(0)).isEmpty());
+}
+
 TEST_F(ReceiverEditor, KeysMoveAndRemoveWholeTokens)
 {
     editor->addReceiver("Ann", "20001", false);

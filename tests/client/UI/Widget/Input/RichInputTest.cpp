@@ -119,6 +119,18 @@ TEST_F(RichInput, SendKeysFollowTheSetting)
         QTest::keyClick(panel.textEdit, Qt::Key_Return, c.sendMods);
         EXPECT_EQ(sent.spy.count(), 1);
         EXPECT_EQ(panel.textEdit->toPlainText(), QStringLiteral("x"));
+
+        // Line breaks after the last line are not sent; those between lines are.
+        panel.setSendBlocked(false);
+        panel.textEdit->clear();
+        QTest::keyClicks(panel.textEdit, QStringLiteral("d"));
+        QTest::keyClick(panel.textEdit, Qt::Key_Return, c.breakMods);
+        QTest::keyClicks(panel.textEdit, QStringLiteral("e"));
+        QTest::keyClick(panel.textEdit, Qt::Key_Return, c.breakMods);
+        QTest::keyClick(panel.textEdit, Qt::Key_Return, c.breakMods);
+        QTest::keyClick(panel.textEdit, Qt::Key_Return, c.sendMods);
+        ASSERT_EQ(sent.spy.count(), 2) << c.setting;
+        EXPECT_EQ(sent.spy.at(1).at(1).toString(), QStringLiteral("d\ne")) << c.setting;
     }
 }
 

@@ -126,6 +126,36 @@ TEST_F(CallPanel, EachStyleShowsItsControls)
     EXPECT_EQ(panel->findChild<QLabel*>(QStringLiteral("textTip"))->textFormat(), Qt::PlainText);
 }
 
+// A page squeezed to its minimum height, as the chat window's crowded right column does, still
+// shows the controls of its style one below the other.
+TEST_F(CallPanel, EachStyleKeepsItsControlsApartAtItsMinimumHeight)
+{
+    // The chat window's form lets the page shrink to 30 pixels.
+    panel->setMinimumSize(0, 30);
+    chat.resize(160, 400);
+    chat.show();
+    for (int style : {1, 2, 3, 4, 0}) {
+        panel->setStyle(style);
+        panel->resize(qMax(100, panel->minimumSizeHint().width()), panel->minimumHeight());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        EXPECT_GE(panel->minimumHeight(), 30) << style;
+        QList<QRect> places;
+        for (const char* name :
+             {"textTip", "voiceWidget", "CancelButton", "acceptButton", "rejectButton", "closeButton"}) {
+            QWidget* w = Child(name);
+            if (w->isHidden())
+                continue;
+            const QRect place(w->mapTo(panel, QPoint(0, 0)), w->size());
+            EXPECT_TRUE(panel->rect().contains(place))
+                << style << " " << name << " " << place.x() << "," << place.y() << " " << place.width() << "x"
+                << place.height() << " in " << panel->width() << "x" << panel->height();
+            for (const QRect& other : places)
+                EXPECT_FALSE(place.intersects(other)) << style << " " << name;
+            places << place;
+        }
+    }
+}
+
 TEST_F(CallPanel, OutgoingCallRingsTalksAndEndsByThePeer)
 {
     QSignalSpy added(panel, &VoipCallDlg::sgnl_AddVoipCallToSession);
