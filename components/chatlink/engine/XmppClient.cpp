@@ -239,7 +239,9 @@ int XmppClient::Connect(const XmppClientSettings& settings, AsyncSocket* socket,
     engine->SignalSaslAnswer.connect(this, &XmppClient::OnSaslAnswer);
     if (!settings.resource.empty())
         engine->SetRequestedResource(settings.resource);
-    engine->SetUseTls(settings.use_tls);
+    // STARTTLS is a matter of the TCP stream; inside an HTTP-bound session it cannot be spoken
+    // (the session's own HTTP connection is what carries it), so the session logs in without it.
+    engine->SetUseTls(settings.use_tls && !settings.use_bosh);
     engine->SetUser(Jid(settings.user, settings.host, std::string()));
     engine->SetStanzaLimits(settings.max_stanza_bytes, settings.max_stanza_depth);
 
