@@ -57,7 +57,7 @@ bool MakeStream(Stream* s)
     const std::string path = std::string(dir) + "/clip";
     const std::string command =
         "ffmpeg -v error -y -f lavfi -i testsrc2=size=1280x720:rate=25 -frames:v 500 " +
-        std::string(s->options) + " " + path;
+        std::string(s->options) + " -threads 1 " + path;
     const bool made = std::system(command.c_str()) == 0;
     std::vector<uint8_t> stream;
     if (std::FILE* f = made ? std::fopen(path.c_str(), "rb") : nullptr) {

@@ -50,7 +50,7 @@ bool Make(const std::string& arguments, const char* name, std::vector<uint8_t>* 
     if (!::mkdtemp(dir))
         return false;
     const std::string path = std::string(dir) + "/" + name;
-    const std::string command = "ffmpeg -v error -y " + arguments + " " + path;
+    const std::string command = "ffmpeg -v error -y " + arguments + " -threads 1 " + path;
     const bool made = std::system(command.c_str()) == 0;
     std::FILE* f = made ? std::fopen(path.c_str(), "rb") : nullptr;
     if (f) {

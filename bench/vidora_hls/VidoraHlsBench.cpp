@@ -151,7 +151,8 @@ int main(int argc, char** argv)
     const std::string make =
         "ffmpeg -v error -y -f lavfi -i testsrc2=size=640x360:rate=25:duration=10 -map 0:v -map 0:v -map 0:v "
         "-c:v libx264 -profile:v baseline -pix_fmt yuv420p -g 50 -keyint_min 50 -sc_threshold 0 "
-        "-b:v:0 800k -b:v:1 200k -b:v:2 400k -f hls -hls_time 2 -hls_list_size 0 -hls_segment_type mpegts "
+        "-b:v:0 800k -b:v:1 200k -b:v:2 400k -threads 1 -f hls -hls_time 2 -hls_list_size 0 "
+        "-hls_segment_type mpegts "
         "-var_stream_map 'v:0 v:1 v:2' -master_pl_name master.m3u8 -hls_segment_filename " +
         folder + "/v%v_%03d.ts " + folder + "/v%v.m3u8";
     if (std::system(make.c_str()) != 0) {
