@@ -172,6 +172,12 @@ if(MIREL_TESTS)
   endif()
 endif()
 
+# Every test command runs through this launcher: a fresh home (HOME, the XDG folders, the user
+# data root below it) and TMPDIR in a temporary folder of its own, removed when the test ends, so
+# that no test reads or writes the home or /tmp of the person running the suite. Set here, before
+# the test process starts, since the program fixes its user data root before main runs.
+set(MIREL_TEST_LAUNCHER "${PROJECT_SOURCE_DIR}/tests/run-isolated")
+
 function(mirel_add_test name)
   cmake_parse_arguments(A "GUI;XVFB;WM;DBUS" "" "SOURCES;LIBS;LABELS" ${ARGN})
   # LABELS takes one of unit (default), peer or e2e; GUI and XVFB set gui and xvfb (XVFB keeps e2e).
@@ -189,8 +195,11 @@ function(mirel_add_test name)
   mirel_target_pch(${name} test)
   mirel_automoc(${name})
   # One label per suite (unit, peer, gui or xvfb): the discovery script cannot carry lists in
-  # test properties. Environment for the tests is set by the shared test main.
+  # test properties. Environment for the tests is set by the launcher (a fresh home and temporary
+  # folder per test process, MIREL_TEST_LAUNCHER) and by the shared test main.
   set(label unit)
+  # Discovery and every case run through the launcher first, in their own home.
+  set(emulator "${MIREL_TEST_LAUNCHER}")
   if(A_LABELS)
     list(GET A_LABELS 0 label)
   endif()
@@ -208,13 +217,13 @@ function(mirel_add_test name)
     if(A_WM)
       set(wrapper run-under-xvfb-wm)
     endif()
-    set(emulator "${PROJECT_SOURCE_DIR}/tests/${wrapper}")
     # DBUS: a private session bus of its own as well (dbus-run-session ends it with the test).
     if(A_DBUS)
-      set(emulator dbus-run-session -- "${emulator}")
+      list(APPEND emulator dbus-run-session --)
     endif()
-    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${emulator}")
+    list(APPEND emulator "${PROJECT_SOURCE_DIR}/tests/${wrapper}")
   endif()
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${emulator}")
   # A program-level case starts several programs and logs in with them: three times as long.
   set(timeout ${_mirel_test_timeout})
   if(label STREQUAL "e2e")

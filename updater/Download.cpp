@@ -57,10 +57,14 @@ std::string PrivateDownloadFolder(std::string* reason)
             return std::string();
         }
         base = std::string(home) + "/.cache";
-        if (mkdir(base.c_str(), 0700) != 0 && errno != EEXIST) {
-            *reason = base + ": " + std::strerror(errno);
-            return std::string();
-        }
+    }
+    // The cache folder with every parent it lacks: a new user may have none yet, also where
+    // XDG_CACHE_HOME names it.
+    for (size_t at = base.find('/', 1); at != std::string::npos; at = base.find('/', at + 1))
+        mkdir(base.substr(0, at).c_str(), 0700);
+    if (mkdir(base.c_str(), 0700) != 0 && errno != EEXIST) {
+        *reason = base + ": " + std::strerror(errno);
+        return std::string();
     }
     const std::string folder = base + "/mirel-upgrade";
     return MakePrivateFolder(folder, reason) ? folder + "/" : std::string();

@@ -185,7 +185,7 @@ bool MakeFiles()
     g_folder = pattern;
     const std::string video =
         "ffmpeg -v error -y -f lavfi -i testsrc2=size=320x240:rate=15 -t 3 -c:v libx264 "
-        "-profile:v baseline -g 15 -pix_fmt yuv420p -an '" +
+        "-profile:v baseline -g 15 -pix_fmt yuv420p -an -threads 1 '" +
         Video() + "'";
     if (std::system(video.c_str()) != 0)
         return false;

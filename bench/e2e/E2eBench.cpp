@@ -320,6 +320,11 @@ BENCHMARK(BM_ProgramToProgram)->Iterations(1)->UseManualTime()->Unit(benchmark::
 
 int main(int argc, char** argv)
 {
+    // This process puts its clicks into the X server and grabs the programs' windows there, and the
+    // programs it starts inherit its environment: all of them draw on that X server whatever
+    // platform the caller's environment names (an offscreen one left this process without an X
+    // connection, and its first click crashed).
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
     // The programs need an X server with a window manager and a session bus of their own.
     if (qEnvironmentVariableIsEmpty("MIREL_E2E_BENCH_SESSION")) {
         setenv("MIREL_E2E_BENCH_SESSION", "1", 1);
@@ -340,6 +345,10 @@ int main(int argc, char** argv)
         return 1;
     }
     QApplication app(argc, argv);
+    if (!QX11Info::isPlatformX11() || !QX11Info::connection()) {
+        std::fprintf(stderr, "e2e_bench: no X server connection\n");
+        return 1;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     std::printf(

@@ -38,7 +38,7 @@ bool MakeStream()
     const std::string path = std::string(dir) + "/clip.264";
     const std::string command =
         "ffmpeg -v error -y -f lavfi -i testsrc2=size=1280x720:rate=30 -t 10 -c:v libx264 "
-        "-profile:v baseline -g 30 -bsf:v h264_mp4toannexb -f h264 " +
+        "-profile:v baseline -g 30 -bsf:v h264_mp4toannexb -threads 1 -f h264 " +
         path;
     if (std::system(command.c_str()) != 0)
         return false;

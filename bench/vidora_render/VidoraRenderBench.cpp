@@ -211,7 +211,7 @@ bool MakePictures()
     const std::string command =
         "ffmpeg -v error -y -f lavfi -i testsrc2=size=1280x720:rate=30:duration=3 -c:v libx264 -profile:v "
         "baseline "
-        "-pix_fmt yuv420p -f h264 - | ffmpeg -v error -y -i - -f rawvideo -pix_fmt yuv420p " +
+        "-pix_fmt yuv420p -threads 1 -f h264 - | ffmpeg -v error -y -i - -f rawvideo -pix_fmt yuv420p " +
         raw;
     if (std::system(command.c_str()) != 0)
         return false;

@@ -194,7 +194,8 @@ int main(int argc, char** argv)
     // into one bounded pool, so it needs interleaved files).
     const std::string raw = folder + "/raw.mp4";
     const auto make = [&](const std::string& arguments, const std::string& out) {
-        return Ffmpeg(arguments + " " + raw) && Ffmpeg("-i " + raw + " -c copy -movflags +faststart " + out);
+        return Ffmpeg(arguments + " -threads 1 " + raw) &&
+               Ffmpeg("-i " + raw + " -c copy -movflags +faststart " + out);
     };
     if (!make("-f lavfi -i testsrc2=size=640x360:rate=25 -f lavfi -i sine=f=440:sample_rate=44100 -t 5 "
               "-c:v libx264 -profile:v baseline -g 25 -pix_fmt yuv420p -c:a aac -b:a 64k",

@@ -217,8 +217,10 @@ QString GetSnapShootConvertPath()
     RCS_FUNC_TRACE("GetSnapShootConvertPath");
     QString (*source)() = g_currentUserId.load();
     const QString folder = GetClientPath(kPathUserImage, source ? source() : QString());
+    // With all its parents: on a new user's first picture neither the user's folder nor Users/
+    // exists yet.
     if (!folder.isEmpty() && !QDir(folder).exists())
-        QDir().mkdir(folder);
+        QDir().mkpath(folder);
     return folder;
 }
 

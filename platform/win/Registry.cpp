@@ -28,9 +28,9 @@ bool EnsureStoreFolder(const std::string& file)
     struct stat st;
     if (::stat(dir.c_str(), &st) == 0)
         return S_ISDIR(st.st_mode);
-    const size_t parent = dir.rfind('/');
-    if (parent != std::string::npos && parent > 0)
-        ::mkdir(dir.substr(0, parent).c_str(), 0700);
+    // Every parent the store lacks (a new user may have no configuration folder yet).
+    for (size_t at = dir.find('/', 1); at != std::string::npos; at = dir.find('/', at + 1))
+        ::mkdir(dir.substr(0, at).c_str(), 0700);
     return ::mkdir(dir.c_str(), 0700) == 0;
 }
 

@@ -16,6 +16,15 @@ QString SourcePath(const QString& relative);
 // Absolute path of the build tree (programs and libraries live in bin/).
 QString BinaryPath(const QString& relative);
 
+// The longest one wait of a test case may be: well inside the case's CTest time limit (120 s, three
+// times that in instrumented builds), so that a wait that fails still ends the case itself and
+// prints what it waited for, and the case's other steps have time left.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kLongestWaitMs = 240000;
+#else
+constexpr int kLongestWaitMs = 80000;
+#endif
+
 // Waits until `done` returns true or `timeoutMs` passes; true when done. On a thread with a Qt event
 // loop (the test's main thread) the loop runs meanwhile, so posted events and queued signals are
 // delivered; on other threads the condition is checked between pauses of a fraction of a

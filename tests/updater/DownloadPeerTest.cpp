@@ -192,4 +192,11 @@ TEST_F(UpdaterDownload, PrivateFolderIsMadePrivateAndNeverALink)
     setenv("XDG_CACHE_HOME", other.c_str(), 1);
     EXPECT_EQ(PrivateDownloadFolder(&reason), "");
     EXPECT_NE(reason.find("not a folder of this user"), std::string::npos);
+
+    // A new user's cache folder, named but not made yet, is made with its parents.
+    const std::string fresh = (m_dir.path() + "/newhome/.cache").toStdString();
+    setenv("XDG_CACHE_HOME", fresh.c_str(), 1);
+    EXPECT_EQ(PrivateDownloadFolder(&reason), fresh + "/mirel-upgrade/") << reason;
+    ASSERT_EQ(stat((fresh + "/mirel-upgrade").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
 }

@@ -12,6 +12,7 @@
 #include "client/core/KovPathFunctions.h"
 #include "client/core/rcs/RcsLogSlots.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QCursor>
@@ -85,6 +86,8 @@ SendBrodcast::SendBrodcast(QWidget* parent) : BDialog(parent, true), ui(new Ui::
 
 SendBrodcast::~SendBrodcast()
 {
+    if (!m_pastedPicture.isEmpty())
+        QFile::remove(m_pastedPicture);
     CUser::GetInstance()->UnRegisterNetStatusListener(this);
     if (MediaManager::GetInstance()->GetAuVedioOrVoIPDlg() == this)
         MediaManager::GetInstance()->SetAuVedioOrVoIPDlg(nullptr, 0);
@@ -309,6 +312,7 @@ void SendBrodcast::placeStatusLabel()
 
 void SendBrodcast::slot_ChangeSendState(eLum::EM_SENDS_STATU state)
 {
+    m_sending = state == eLum::SENDS_SENDING;
     m_pStatusLabel->status = state;
     placeStatusLabel();
     QString icon;

@@ -120,6 +120,8 @@ public slots:
     void sl_sendWayMenuTriggered(QAction* action);
     void sl_textChanged();
     void slot_deleteFile();
+    // Removes the pasted picture's file unless it is being sent.
+    void dropPastedPicture();
     void hideFaceWidget();
     void slotGetRecordedAudioFile(QString path, QString id);
     void slotSendRecordedVideoFile(QString thumbnail, QString video);
@@ -182,6 +184,10 @@ private:
     int m_iVideoSeconds = 0;
     QString m_strRecordedFile;
     QString m_strVideoThumbnail;
+    // The file a pasted picture was saved to in the temporary folder: the window's own, removed
+    // once it is no longer attached (sent, removed, replaced by another paste, or the window gone).
+    QString m_pastedPicture;
+    bool m_sending = false;  // from the sending state to its end (sent or failed)
     eLum::SendStatusLabel* m_pStatusLabel = nullptr;
     QString m_strResourceFolder;
     BroadcastShare* m_pShare = nullptr;  // the sharing row; the window's child

@@ -18,6 +18,7 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMimeData>
 #include <QtCore/QUrl>
@@ -100,10 +101,21 @@ void SendBrodcast::slot_deleteFile()
 {
     ui->widgetFile->hide();
     m_pDeleteLabel->hide();
+    dropPastedPicture();
     m_multiMediaInfo.m_strSrcFile.clear();
     m_multiMediaInfo.m_eType = MultiMedia_None;
     m_multiMediaInfo.m_strThumbnailFile.clear();
     ui->textEdit->setFocus();
+}
+
+void SendBrodcast::dropPastedPicture()
+{
+    // A picture being sent is still read by the upload; it goes once the send has ended (the
+    // sent state removes the attachment again) or with the window.
+    if (m_pastedPicture.isEmpty() || m_sending)
+        return;
+    QFile::remove(m_pastedPicture);
+    m_pastedPicture.clear();
 }
 
 void SendBrodcast::showVoicePreview()
@@ -180,12 +192,18 @@ void SendBrodcast::pasteClipboard()
     if (!image.isNull()) {
         const QString file = QDir::tempPath() + QLatin1Char('/') +
                              QUuid::createUuid().toString(QUuid::WithBraces) + QStringLiteral(".jpg");
-        if (image.save(file, "JPG") && mayAttach()) {
-            QPixmap preview = image;
-            m_multiMediaInfo.m_eType = MultiMedia_Image;
-            m_multiMediaInfo.m_strSrcFile = QFileInfo(file).absoluteFilePath();
-            showFilePreview(preview);
+        if (!image.save(file, "JPG"))
+            return;
+        if (!mayAttach()) {
+            QFile::remove(file);
+            return;
         }
+        dropPastedPicture();
+        m_pastedPicture = QFileInfo(file).absoluteFilePath();
+        QPixmap preview = image;
+        m_multiMediaInfo.m_eType = MultiMedia_Image;
+        m_multiMediaInfo.m_strSrcFile = m_pastedPicture;
+        showFilePreview(preview);
     } else if (data->hasUrls()) {
         QString first;
         for (const QUrl& url : data->urls()) {

@@ -9,6 +9,7 @@
 #include "xml/CXML.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QEvent>
 #include <QtCore/QFile>
 #include <QtCore/QObject>
@@ -321,6 +322,11 @@ void StartPicMgr::Download()
         return;
     }
     const QString cache = CacheFolder();
+    // The cache folder with all its parents: on a first start the user data root may not exist.
+    if (!QDir().mkpath(cache)) {
+        STARTPIC_LOG(1, "%s", "start picture cache folder cannot be made");
+        return;
+    }
     const bool ok0 = !url0.isEmpty() && DownloadPicture(url0, cache + pair.name0, StopRequestFlag());
     const bool ok1 = !url1.isEmpty() && DownloadPicture(url1, cache + pair.name1, StopRequestFlag());
     if (url0.isEmpty() || url1.isEmpty() || !ok0 || !ok1) {

@@ -120,9 +120,9 @@ protected:
     std::string MakeMp4(const std::string& name, int seconds)
     {
         const std::string path = m_dir.File(name);
-        avdecktest::Output("ffmpeg -v error -y -f lavfi -i testsrc2=size=160x120:rate=15 -t " +
-                           std::to_string(seconds) +
-                           " -c:v libx264 -profile:v baseline -g 15 -pix_fmt yuv420p -an '" + path + "'");
+        avdecktest::Output(
+            "ffmpeg -v error -y -f lavfi -i testsrc2=size=160x120:rate=15 -t " + std::to_string(seconds) +
+            " -c:v libx264 -profile:v baseline -g 15 -pix_fmt yuv420p -an -threads 1 '" + path + "'");
         return path;
     }
     avdecktest::TempDir m_dir;

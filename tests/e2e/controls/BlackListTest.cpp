@@ -65,12 +65,22 @@ protected:
         return groups;
     }
 
-    // Opens the black-list group when its row shows without the friend under it.
-    static void OpenBlackListGroup(const Person& who, const QString& name)
+    // Opens the black-list group when its row shows without the friend under it, once the friend's
+    // row has left the other groups: the move reaches the list a moment after the answer to the
+    // question (on a loaded machine long after it), and a row still in its old group is no sign
+    // that the black-list group is open.
+    static void OpenBlackListGroup(const Person& who, const QString& name, const QStringList& groups)
     {
-        for (const Node& row : Rows(who))
-            if (row.name == name)
-                return;
+        const auto shown = [&] {
+            for (const Node& row : Rows(who))
+                if (row.name == name)
+                    return true;
+            return false;
+        };
+        mireltest::WaitFor([&] { return InBlackListGroup(who, name, groups) || !shown(); },
+                           10000 * e2e::Slowdown());
+        if (InBlackListGroup(who, name, groups))
+            return;
         const Node group = who.WaitNode(
             [](const Node& n) { return n.role == "table cell" && n.name.startsWith(U("黑名单")); });
         if (group.role.isEmpty())
@@ -159,7 +169,7 @@ TEST_F(BlackList, AFriendMovedThereShowsThereOfflineAtOnceAndAfterARestart)
 
     // At once, with no feed-and-settings server: in the black-list group, shown offline although
     // bob is online.
-    OpenBlackListGroup(*alice, "Bob");
+    OpenBlackListGroup(*alice, "Bob", sections);
     EXPECT_TRUE(mireltest::WaitFor([&] { return InBlackListGroup(*alice, "Bob", sections); }, 5000))
         << e2e::Describe(alice->Tree()).toStdString();
     EXPECT_EQ(alice->WaitRowPresence("Bob", "offline", 10000), "offline");
@@ -173,7 +183,7 @@ TEST_F(BlackList, AFriendMovedThereShowsThereOfflineAtOnceAndAfterARestart)
     // Kept for the next login.
     ASSERT_TRUE(alice->Quit()) << alice->Error().toStdString();
     ASSERT_TRUE(alice->StartAndLogIn()) << alice->Error().toStdString();
-    OpenBlackListGroup(*alice, "Bob");
+    OpenBlackListGroup(*alice, "Bob", sections);
     EXPECT_TRUE(mireltest::WaitFor([&] { return InBlackListGroup(*alice, "Bob", sections); }, 10000))
         << e2e::Describe(alice->Tree()).toStdString();
     EXPECT_EQ(alice->WaitRowPresence("Bob", "offline", 10000), "offline");

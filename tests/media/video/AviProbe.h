@@ -38,6 +38,7 @@ inline std::vector<AviStream> ProbeAvi(const std::string& path, std::string* err
                                out);
     std::vector<AviStream> streams;
     const std::string text = voxtest::readText(out);
+    std::remove(out.c_str());  // the side files go as soon as they are read
     if (error)
         *error = text;
     if (r != 0)
@@ -90,6 +91,8 @@ inline std::vector<std::vector<uint8_t>> DecodePictures(const std::string& path,
                   "rawvideo", "-pix_fmt", "bgr24", raw},
                  raw + ".log");
     const std::vector<uint8_t> bytes = ReadBytes(raw);
+    std::remove(raw.c_str());
+    std::remove((raw + ".log").c_str());
     const size_t size = static_cast<size_t>(width) * height * 3;
     std::vector<std::vector<uint8_t>> pictures;
     for (size_t at = 0; size && at + size <= bytes.size(); at += size)
@@ -106,6 +109,8 @@ inline std::vector<int16_t> DecodeSound(const std::string& path)
                   "pcm_s16le", raw},
                  raw + ".log");
     const std::vector<uint8_t> bytes = ReadBytes(raw);
+    std::remove(raw.c_str());
+    std::remove((raw + ".log").c_str());
     std::vector<int16_t> samples(bytes.size() / 2);
     for (size_t i = 0; i < samples.size(); ++i)
         samples[i] = static_cast<int16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));

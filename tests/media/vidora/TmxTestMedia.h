@@ -13,8 +13,40 @@
 
 namespace tmxmedia {
 
-// Runs ffmpeg with `arguments` (after "-v error -y"); the standard output when it succeeds, or
-// nothing with `error` set.
+// How long one ffmpeg or encoder run of a test may take: the clips are seconds long, and a run
+// that takes longer has hung; it stays well inside a test case's time limit (120 s), so the
+// failure says which run it was.
+constexpr int kToolMs = 60000;
+
+// `arguments` with every choice that ffmpeg would otherwise make from the machine fixed: one
+// thread for each input's decoder (before each "-i"), one for the output's encoders (before the
+// output, the last argument) unless the caller names the encoders' thread count itself, and one
+// for the filters. An encoder's thread count changes the stream it writes (the MPEG-4 and H.263
+// encoders cut a picture into one slice per thread, with resynchronisation markers between them;
+// x264 changes its decisions), so without these a test's media would differ between a machine of
+// two cores and one of sixteen.
+inline QStringList OneThread(const QStringList& arguments)
+{
+    const int lastInput = arguments.lastIndexOf("-i");
+    const bool ownThreads = arguments.indexOf("-threads", lastInput + 1) > lastInput;
+    QStringList fixed{"-filter_threads", "1", "-filter_complex_threads", "1"};
+    for (int i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == "-i" || (i + 1 == arguments.size() && !ownThreads))
+            fixed << "-threads"
+                  << "1";
+        fixed << arguments[i];
+    }
+    return fixed;
+}
+
+// The command line of a tool run for a failure message.
+inline std::string CommandLine(const QString& program, const QStringList& arguments)
+{
+    return (QStringList{program} + arguments).join(' ').toStdString();
+}
+
+// Runs ffmpeg with `arguments` (after "-v error -y", on one thread: OneThread); the standard
+// output when it succeeds, or nothing with `error` set to the command and what ffmpeg said.
 inline QByteArray Ffmpeg(const QStringList& arguments, std::string* error = nullptr)
 {
     const QString program = QStandardPaths::findExecutable("ffmpeg");
@@ -23,12 +55,21 @@ inline QByteArray Ffmpeg(const QStringList& arguments, std::string* error = null
             *error = "ffmpeg is missing (scripts/bootstrap installs it)";
         return {};
     }
+    const QStringList all = QStringList{"-v", "error", "-y"} + OneThread(arguments);
     QProcess process;
-    process.start(program, QStringList{"-v", "error", "-y"} + arguments);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
+    process.start(program, all);
+    if (!process.waitForFinished(kToolMs)) {
+        process.kill();
+        process.waitForFinished(5000);
         if (error)
-            *error = process.readAllStandardError().toStdString();
+            *error = CommandLine("ffmpeg", all) + ": did not end within " + std::to_string(kToolMs / 1000) +
+                     " s; it said: " + process.readAllStandardError().toStdString();
+        return {};
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        if (error)
+            *error = CommandLine("ffmpeg", all) + ": failed (exit " + std::to_string(process.exitCode()) +
+                     "): " + process.readAllStandardError().toStdString();
         return {};
     }
     if (error)

@@ -166,8 +166,6 @@ MsgListWidget::~MsgListWidget()
     delete webView;
     webView = nullptr;
     page = nullptr;
-    for (const QString& icon : qAsConst(fileIcons))
-        QFile::remove(icon);
 }
 
 void MsgListWidget::SetClearViewTimeout(int ms)

@@ -182,7 +182,7 @@ private:
     QUrl indexUrl;
     bool pageReady = false;
     QStringList pendingHtml;
-    // Desktop icons of received files, one per file type, removed with the view.
+    // Desktop icons of received files as data URLs, one per file type.
     QMap<QString, QString> fileIcons;
 };
 

@@ -10,11 +10,10 @@
 #include "client/core/KovPathFunctions.h"
 #include "client/core/KovPictureFunctions.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
-#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTimerEvent>
-#include <QtCore/QUuid>
 #include <QtGui/QCursor>
 #include <QtGui/QDesktopServices>
 #include <QtGui/QImage>
@@ -521,15 +520,18 @@ QString MsgListWidget::fileIconFor(const QString& path)
     const QFileInfo info(path);
     const QString type = info.suffix().toLower();
     auto it = fileIcons.constFind(type);
-    if (it != fileIcons.constEnd() && QFileInfo::exists(it.value()))
+    if (it != fileIcons.constEnd())
         return it.value();
+    // The picture goes into the page itself, as a data URL: no file is left behind, in /tmp or
+    // elsewhere, whenever and however the view ends.
     const QIcon icon = FileKindIcon(path);
-    const QString iconPath =
-        QDir(QDir::tempPath()).absoluteFilePath(QUuid::createUuid().toString() + QStringLiteral(".png"));
-    if (!icon.pixmap(32, 32).save(iconPath, "PNG"))
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !icon.pixmap(32, 32).save(&buffer, "PNG"))
         return QString();
-    fileIcons.insert(type, iconPath);
-    return iconPath;
+    const QString url = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+    fileIcons.insert(type, url);
+    return url;
 }
 
 void MsgListWidget::appendReceivedFile(const QString& senderName, const QString& time,

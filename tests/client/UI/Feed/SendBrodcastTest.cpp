@@ -356,6 +356,55 @@ TEST_F(SendBrodcastTest, PasteTextAndPictures)
     EXPECT_EQ(ui->textEdit->toPlainText(), "words");
 }
 
+TEST_F(SendBrodcastTest, APastedPictureFileGoesOnceItIsNoLongerAttached)
+{
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    const auto paste = [&] {
+        ASSERT_TRUE(uitest::ShowActive(window));
+        ui->textEdit->setFocus();
+        QApplication::clipboard()->setImage(image);
+        QTest::keyClick(ui->textEdit, Qt::Key_V, Qt::ControlModifier);
+    };
+    const auto pictures = [] { return QDir(QDir::tempPath()).entryList({"*.jpg"}, QDir::Files).size(); };
+    const int before = pictures();
+    // Removed with its attachment.
+    paste();
+    const QString first = window->attachment().m_strSrcFile;
+    ASSERT_TRUE(QFile::exists(first)) << first.toStdString();
+    window->slot_deleteFile();
+    EXPECT_FALSE(QFile::exists(first));
+    // A paste the user refuses to attach leaves no file; one that replaces the pasted picture
+    // removes the earlier file.
+    paste();
+    const QString second = window->attachment().m_strSrcFile;
+    uitest::BoxOf(paste, 0);
+    EXPECT_EQ(window->attachment().m_strSrcFile, second);
+    EXPECT_EQ(pictures(), before + 1);
+    uitest::BoxOf(paste, 1);
+    const QString third = window->attachment().m_strSrcFile;
+    EXPECT_NE(third, second);
+    EXPECT_FALSE(QFile::exists(second));
+    EXPECT_TRUE(QFile::exists(third));
+    // Removed with the window.
+    delete window.data();
+    EXPECT_FALSE(QFile::exists(third));
+    // Kept while it is being sent, also when the window closes meanwhile; removed once sent.
+    window = new KOVXU::SendBrodcast(nullptr);
+    ui = window->form();
+    paste();
+    const QString sent = window->attachment().m_strSrcFile;
+    ASSERT_TRUE(QFile::exists(sent));
+    Send();
+    ASSERT_EQ(composer.published.size(), 1);
+    EXPECT_EQ(composer.published[0].media.m_strSrcFile, sent);
+    window->close();
+    EXPECT_TRUE(QFile::exists(sent));
+    window->slot_ChangeSendState(eLum::SENDS_SENT);
+    EXPECT_FALSE(QFile::exists(sent));
+    EXPECT_EQ(pictures(), before);
+}
+
 TEST_F(SendBrodcastTest, PastedHtmlKeepsTextOnly)
 {
     struct Case

@@ -11,11 +11,13 @@ namespace uitest {
 
 QString UseEmotionFixture()
 {
-    static QTemporaryDir* root = nullptr;
-    if (root)
-        return root->path();
-    root = new QTemporaryDir;  // lives as long as the process
-    const QString base = root->path();
+    // Made once and kept to the end of the process, when its destructor removes it.
+    static QTemporaryDir root;
+    static bool made = false;
+    if (made)
+        return root.path();
+    made = true;
+    const QString base = root.path();
     QDir().mkpath(base + QStringLiteral("/bin"));
     QDir().mkpath(base + QStringLiteral("/Resources/Emotion"));
     QImage smile(20, 20, QImage::Format_RGB32);

@@ -148,7 +148,8 @@ TEST_F(ProgramWiringTest, StartPicturesSettingsAndAvatarTransfers)
                 DBSysConfig::DB_Config_GetConfig(QStringLiteral("StartPic1"), stored);
                 return !stored.second.isEmpty();
             },
-            120000))
+            mireltest::kLongestWaitMs))
+            << "the downloaded start pictures were not stored (StartPic1); the log:\n"
             << LoggedLines({"StartPicMgr", "XMLHttpTransport", "Http"});
     }
     // The next start chooses the downloaded pair: the login page shows the operator's picture.

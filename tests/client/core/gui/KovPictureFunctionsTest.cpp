@@ -2,6 +2,7 @@
 // and the composed pictures, on private files (offscreen GUI).
 #include "client/core/KovPathFunctions.h"
 #include "client/core/KovPictureFunctions.h"
+#include "tests/client/core/ConfigFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -211,6 +212,36 @@ TEST_F(KovPictures, ThumbnailAndPublicGroupPictureWithSigns)
     const QImage signedPicture(pub);
     EXPECT_EQ(qRed(signedPicture.pixel(1, 1)), 0);
     EXPECT_EQ(qRed(signedPicture.pixel(8, 8)), 255);
+}
+
+QString g_userId;
+QString CurrentUserId()
+{
+    return g_userId;
+}
+
+// A new user's first snapshot: nothing below the user data root exists yet, and the snapshot
+// folder is made with all its parents (before, only its last level was tried, and the first video
+// thumbnail was lost).
+class KovPicturesNewUser : public ConfigFixture
+{
+};
+
+TEST_F(KovPicturesNewUser, SnapshotFolderIsMadeWithItsParents)
+{
+    for (const QString user : {QString(), QStringLiteral("1001")}) {
+        SCOPED_TRACE(user.toStdString());
+        ASSERT_TRUE(QDir(home).removeRecursively() && QDir().mkpath(home));
+        ResetUserDataRoot();
+        g_userId = user;
+        SetCurrentUserIdSource(&CurrentUserId);
+        const QString folder = GetSnapShootConvertPath();
+        EXPECT_TRUE(folder.startsWith(home + "/")) << folder.toStdString();
+        EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
+        QFile frame(GetVideoFramePath(QStringLiteral("frame")));
+        EXPECT_TRUE(frame.open(QIODevice::WriteOnly)) << frame.fileName().toStdString();
+        SetCurrentUserIdSource(nullptr);
+    }
 }
 
 QList<SavedAccountRecord> g_accounts;

@@ -281,7 +281,7 @@ TEST_F(GroupManagerResultsTest, AddressBookPictureOfAMember)
     QImage image(4, 4, QImage::Format_RGB32);
     image.fill(Qt::red);
     ASSERT_TRUE(image.save(folder + QStringLiteral("carol.jpg"), "JPG"));
-    const QString outside = GetUserDataRoot() + QStringLiteral("/outside.jpg");
+    const QString outside = FilePath(QStringLiteral("outside.jpg"));  // beside the user data root
     ASSERT_TRUE(image.save(outside, "JPG"));
 
     auto result = [](const QString& path, int type, bool ok) {

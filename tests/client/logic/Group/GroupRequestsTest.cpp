@@ -162,7 +162,7 @@ TEST_F(GroupRequestsTest, InviteesWaitAsPendingRowsOutsideTheMemberList)
 
 TEST_F(GroupRequestsTest, NewLogoIsUploadedFirstAndSubmittedWhenItsUploadEnds)
 {
-    const QString picture = GetUserDataRoot() + QStringLiteral("/chosen.jpg");
+    const QString picture = FilePath(QStringLiteral("chosen.jpg"));
     QFile file(picture);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("picture");

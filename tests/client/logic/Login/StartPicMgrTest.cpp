@@ -199,6 +199,19 @@ TEST_F(StartPicTest, FirstQueryDownloadsStoresOnTheGuiThreadAndShowsThePairNextS
     EXPECT_EQ(next.GetStartBackground1(), cache + "42_01.jpg");
 }
 
+TEST_F(StartPicTest, FirstQueryMakesTheCacheFolderWithItsParents)
+{
+    // A first start: the cache folder below the user data root does not exist, nor its parent.
+    const QString fresh = tmp.path() + "/root/Public/DB/";
+    manager->SetFoldersForTesting(builtIn, fresh);
+    SetDocument(Doc("42"));
+    manager->Init();
+    RunQuery();
+    EXPECT_EQ(ReadFile(fresh + "42_0.png"), "picture /pics/a.png");
+    EXPECT_EQ(ReadFile(fresh + "42_01.jpg"), "picture /pics/b.jpg");
+    EXPECT_TRUE(mireltest::WaitFor([] { return Stored("StartPic0") == "42_0.png"; }));
+}
+
 TEST_F(StartPicTest, SameTimestampWithBothFilesDownloadsNothing)
 {
     Touch(cache + "9_0.png");

@@ -130,7 +130,7 @@ TEST(TmxSocket, DownloadsAFileFromNginxByteForByte)
     const QString clip = folder.FilePath("clip.mp4");
     QProcess make;
     make.start(ffmpeg, {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25", "-t", "4",
-                        "-c:v", "mpeg4", "-b:v", "2200k", clip});
+                        "-c:v", "mpeg4", "-b:v", "2200k", "-threads", "1", clip});
     ASSERT_TRUE(make.waitForFinished(60000));
     ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
     QFile made(clip);

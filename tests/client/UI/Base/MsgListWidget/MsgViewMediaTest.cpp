@@ -245,10 +245,18 @@ TEST_F(MsgViewMediaTest, LocationsAreLinksOnlyForWebAddresses)
 
 TEST_F(MsgViewMediaTest, AReceivedFileWithARiskyNameCarriesTheNotice)
 {
+    const QStringList tempBefore = QDir(QDir::tempPath()).entryList(QDir::Files);
     view->appendReceivedFile(QStringLiteral("Ann"), QStringLiteral("10:00"),
                              {QString(), QStringLiteral("/tmp/in/setup.exe.重命名")});
     view->appendReceivedFile(QStringLiteral("Ann"), QStringLiteral("10:01"),
                              {QString(), QStringLiteral("/tmp/in/report #1.doc")});
+    // The file kind's icon shows from the page itself; no picture file is made for it.
+    EXPECT_TRUE(ImgAttr(QStringLiteral(".file_notice img"), QStringLiteral("src"))
+                    .startsWith(QStringLiteral("data:image/png;base64,")));
+    EXPECT_TRUE(mireltest::WaitFor([this] {
+        return Js(QStringLiteral("document.querySelector('.file_notice img').naturalWidth")).toInt() > 0;
+    })) << "the icon did not load";
+    EXPECT_EQ(QDir(QDir::tempPath()).entryList(QDir::Files), tempBefore);
     const QString shown = Js(QStringLiteral("document.getElementById('msg_root').textContent")).toString();
     EXPECT_EQ(shown.count(QStringLiteral("此文件类型存在安全风险")), 1);
     EXPECT_TRUE(shown.contains(QStringLiteral("report #1.doc")));

@@ -59,10 +59,12 @@ TEST_F(ChatEndToEndTest, AFileOfferedInOneWindowArrivesByteForByteInTheOther)
     ASSERT_TRUE(accepting.endsWith("/report 1.doc.tmp")) << accepting.toStdString();
     const QString receiving = accepting.mid(QStringLiteral("accepting ").size());
     ASSERT_FALSE(alice.Next("ftaccepted ").isNull()) << alice.Seen().toStdString();
-    const QString bobClosed = bob.Next("ftclosed ", 120000);
-    EXPECT_TRUE(bobClosed.endsWith(" 0")) << bob.Seen().toStdString();
+    const QString bobClosed = bob.Next("ftclosed ", mireltest::kLongestWaitMs);
+    EXPECT_TRUE(bobClosed.endsWith(" 0")) << "bob's end of the transfer (ftclosed ... 0); bob saw:\n"
+                                          << bob.Seen().toStdString();
     const QString aliceClosed = alice.Next("ftclosed ", 60000);
-    EXPECT_TRUE(aliceClosed.endsWith(" 0")) << alice.Seen().toStdString();
+    EXPECT_TRUE(aliceClosed.endsWith(" 0")) << "alice's end of the transfer (ftclosed ... 0); alice saw:\n"
+                                            << alice.Seen().toStdString();
 
     EXPECT_EQ(bob.Ask("files", "files"), QStringLiteral("files report 1.doc")) << bob.Seen().toStdString();
     QFile received(receiving.left(receiving.size() - 4));

@@ -23,7 +23,8 @@ namespace {
 // A short clip and a picture of the size, made by ffmpeg from its test pattern.
 bool MakeClip(const QString& video, const QString& picture, const QString& pattern, int seconds)
 {
-    const QStringList common{"-nostdin", "-loglevel", "error", "-f", "lavfi"};
+    // One filter and one encoder thread: the clip is the same on every machine.
+    const QStringList common{"-nostdin", "-loglevel", "error", "-filter_threads", "1", "-f", "lavfi"};
     // Noise keeps the clip from shrinking: above 100 KiB it goes up in a request of its own, with
     // progress reports.
     const QStringList clip = common + QStringList{"-i",       pattern + "=size=320x240:rate=15",
@@ -32,6 +33,7 @@ bool MakeClip(const QString& video, const QString& picture, const QString& patte
                                                   "-c:v",     "mpeg4",
                                                   "-q:v",     "2",
                                                   "-pix_fmt", "yuv420p",
+                                                  "-threads", "1",
                                                   "-y",       video};
     const QStringList frame =
         common + QStringList{"-i", pattern + "=size=200x150", "-frames:v", "1", "-y", picture};
@@ -143,13 +145,14 @@ TEST_F(VideoEndToEndTest, BobLosingTheOperatorDuringAVideoDownloadIsToldHeIsOffl
 TEST_F(VideoEndToEndTest, AnH264VideoMessagePlaysInBobsVideoPage)
 {
     const QString clip = tmp.Path() + "/h.mp4", frame = tmp.Path() + "/h.jpg";
-    const QStringList common{"-nostdin", "-loglevel", "error", "-f", "lavfi"};
-    ASSERT_EQ(
-        QProcess::execute(QStringLiteral("ffmpeg"),
-                          common + QStringList{"-i", "testsrc2=size=320x240:rate=15", "-t", "3", "-vf",
-                                               "noise=alls=20:allf=t", "-c:v", "libx264", "-profile:v",
-                                               "baseline", "-qp", "26", "-pix_fmt", "yuv420p", "-y", clip}),
-        0);
+    // One filter and one encoder thread: the clip is the same on every machine.
+    const QStringList common{"-nostdin", "-loglevel", "error", "-filter_threads", "1", "-f", "lavfi"};
+    ASSERT_EQ(QProcess::execute(
+                  QStringLiteral("ffmpeg"),
+                  common + QStringList{"-i", "testsrc2=size=320x240:rate=15", "-t", "3", "-vf",
+                                       "noise=alls=20:allf=t", "-c:v", "libx264", "-profile:v", "baseline",
+                                       "-qp", "26", "-pix_fmt", "yuv420p", "-threads", "1", "-y", clip}),
+              0);
     ASSERT_EQ(
         QProcess::execute(QStringLiteral("ffmpeg"),
                           common + QStringList{"-i", "testsrc2=size=200x150", "-frames:v", "1", "-y", frame}),

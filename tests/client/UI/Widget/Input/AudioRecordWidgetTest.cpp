@@ -39,7 +39,7 @@ protected:
                 output->SetDoc("<media><ret>0</ret></media>");
             return 0;
         });
-        g_root = tmp.Path();
+        g_root = tmp.Path() + "/";
         SetUserDataRootSource(&Root);
         bar.setUserId(QStringLiteral("alice"));
     }

@@ -120,7 +120,7 @@ public:
     }
 
     // Moves the clock in 5 ms steps until `done` (a bound for a broken build only).
-    bool RunUntil(const std::function<bool()>& done, int timeoutMs = 180000)
+    bool RunUntil(const std::function<bool()>& done, int timeoutMs = mireltest::kLongestWaitMs)
     {
         return mireltest::WaitFor(
             [&] {

@@ -318,8 +318,9 @@ TEST_F(Playback, AWavFilePlaysThroughTheWholePathIntoTheFileSinkAsFfmpegDecodesI
     ASSERT_TRUE(playback.Start());
 
     auto played = [&] { return static_cast<TmxClockedAudioSink*>(device->Sink())->BytesPlayed(); };
-    ASSERT_TRUE(RunUntil([&] { return played() >= expected.size(); }, 120000))
-        << played() << " track " << track->BufferedCount() << " decoded " << decode.OutCount() << " state "
+    ASSERT_TRUE(RunUntil([&] { return played() >= expected.size(); }, mireltest::kLongestWaitMs))
+        << "the sound did not play to its end: " << played() << " of " << expected.size()
+        << " bytes played, track " << track->BufferedCount() << " decoded " << decode.OutCount() << " state "
         << playback.State() << " clock " << playback.Clock();
     ASSERT_TRUE(RunUntil([&] { return playback.State() == TmxPlayback::kStopped; }));
     EXPECT_NE(std::find(engine.events.begin(), engine.events.end(), 300), engine.events.end());

@@ -220,6 +220,8 @@ TEST_F(Hls, AStreamFfmpegWritesLiveIsFollowedFromThreeSegmentsBeforeItsEnd)
                                                             "15",
                                                             "-sc_threshold",
                                                             "0",
+                                                            "-threads",
+                                                            "1",
                                                             "-f",
                                                             "hls",
                                                             "-hls_time",

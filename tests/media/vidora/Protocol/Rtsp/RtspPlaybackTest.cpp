@@ -8,6 +8,7 @@
 // The engine's clock is the manual test clock, moved in step with real time so that the
 // network's pace and the engine's timers agree.
 #include "media/vidora/Interface/Engine/TmxEngineApi.h"
+#include "tests/common/TestSupport.h"
 #include "tests/media/vidora/Interface/Engine/TmxEngineRig.h"
 #include "tests/media/vidora/Protocol/Rtsp/StreamerTestSupport.h"
 #include "tests/peers/rtsp/RtspServerPeer.h"
@@ -95,7 +96,8 @@ protected:
                 return codes.Has(kTmxUserComplete) || codes.Has(kTmxUserError) ||
                        codes.Has(kTmxUserOpenFailed);
             },
-            120000));
+            mireltest::kLongestWaitMs))
+            << "the play of " << path << " did not end; codes " << ::testing::PrintToString(codes.Codes());
     }
 
     // Every picture drawn is a reference frame, in order (late ones may be skipped), up to the

@@ -7,6 +7,7 @@
 //
 // The engine's clock is the manual test clock, moved in step with real time so that the
 // network's pace and the engine's timers agree.
+#include "tests/common/TestSupport.h"
 #include "tests/media/vidora/Interface/Engine/TmxWindowRig.h"
 #include "tests/media/vidora/Protocol/Rtsp/StreamerTestSupport.h"
 #include "tests/peers/rtsp/RtspServerPeer.h"
@@ -70,7 +71,8 @@ TEST_P(RtspWindow, TheClipPlaysIntoTheWindowShowingFfmpegsPictures)
             return window.codes.Has(kTmxUserComplete) || window.codes.Has(kTmxUserError) ||
                    window.codes.Has(kTmxUserOpenFailed);
         },
-        120000));
+        mireltest::kLongestWaitMs))
+        << "the play did not end; codes " << ::testing::PrintToString(window.codes.Codes());
     EXPECT_TRUE(window.codes.Has(kTmxUserComplete))
         << "codes " << ::testing::PrintToString(window.codes.Codes());
     TmxMediaInfo media{};

@@ -381,10 +381,13 @@ struct Damage
 TEST(M4vDataPartition, DamageIsConcealedExactlyInItsPacket)
 {
     std::string error;
-    // Pictures I P P I P: ffmpeg's data-partitioned QCIF stream with packets of about 200 bytes.
+    // Pictures I P P I P: ffmpeg's data-partitioned QCIF stream with packets of about 200 bytes,
+    // and a slice per macroblock row: the encoder cuts a picture into one slice per thread (nine at
+    // most at this size), so the thread count is part of the stream the cases were chosen on.
     const auto ffmpeg = m4vtest::Encode(
         "176x144", "mpeg4", "m4v",
-        {"-bf", "0", "-data_partitioning", "1", "-ps", "200", "-g", "3", "-q:v", "3"}, 5, &error);
+        {"-bf", "0", "-data_partitioning", "1", "-ps", "200", "-g", "3", "-q:v", "3", "-threads", "9"}, 5,
+        &error);
     ASSERT_FALSE(ffmpeg.empty()) << error;
     const Damage cases[] = {
         {"I texture", {}, 3, false, Concealment::kDcOnly},

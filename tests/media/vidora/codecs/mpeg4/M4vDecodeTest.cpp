@@ -268,9 +268,14 @@ TEST(M4vDecode, DamagedPacketIsConcealedAndTheNextDecodes)
         EXPECT_TRUE(SameMacroblock(broken.pictures[2], clean.pictures[1], mb)) << "macroblock " << mb;
         concealed.push_back(mb);
     }
-    // One run of macroblocks, neither the first packet's nor the picture's last ones.
+    // One run of macroblocks, neither the first packet's nor the picture's last ones. A macroblock
+    // inside the run that shows no change is one the clean picture kept as it was in the picture
+    // before, so that its concealment (a copy of that picture) cannot be seen.
     ASSERT_FALSE(concealed.empty());
-    EXPECT_EQ(concealed.back() - concealed.front() + 1, int(concealed.size()));
+    for (int mb = concealed.front(); mb <= concealed.back(); ++mb) {
+        if (std::find(concealed.begin(), concealed.end(), mb) == concealed.end())
+            EXPECT_TRUE(SameMacroblock(clean.pictures[2], clean.pictures[1], mb)) << "macroblock " << mb;
+    }
     EXPECT_GT(concealed.front(), 0);
     EXPECT_LT(concealed.back(), 98);
 }

@@ -330,11 +330,20 @@ inline bool EncodeMp3(const QString& path, int rate, int channels, double second
         *error = "lame is missing (scripts/bootstrap installs it)";
         return false;
     }
+    // lame runs on one thread whatever the machine; its choices follow only its arguments.
+    const QStringList arguments = QStringList{"--quiet", "-t"} + lameArgs + QStringList{wav, path};
     QProcess process;
-    process.start(lame, QStringList{"--quiet", "-t"} + lameArgs + QStringList{wav, path});
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
-        *error = "lame failed: " + process.readAllStandardError().toStdString();
+    process.start(lame, arguments);
+    if (!process.waitForFinished(tmxmedia::kToolMs)) {
+        process.kill();
+        process.waitForFinished(5000);
+        *error = tmxmedia::CommandLine("lame", arguments) + ": did not end within " +
+                 std::to_string(tmxmedia::kToolMs / 1000) + " s";
+        return false;
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        *error = tmxmedia::CommandLine("lame", arguments) +
+                 ": failed: " + process.readAllStandardError().toStdString();
         return false;
     }
     return true;
