@@ -4,8 +4,9 @@
 // group's chat window from her tab and writes; bob's window, opened from his tab, shows her message
 // under her name, and his answer reaches her window. A chat bar made from alice's one-to-one chat
 // with bob (bob ticked in advance, the name made up from the members) opens its window at once,
-// shows in bob's chat-bar page and carries messages both ways. Read as a screen reader reads the
-// windows and, for the messages, as a person copies a message view.
+// shows in bob's chat-bar page and carries messages both ways. A notice alice publishes for her
+// enterprise group from its details window shows in the group's chat windows, bob's and hers. Read
+// as a screen reader reads the windows and, for the messages, as a person copies a message view.
 #include "tests/e2e/ChatSteps.h"
 #include "tests/e2e/TwoPeople.h"
 #include "tests/e2e/groups/GroupSteps.h"
@@ -130,6 +131,69 @@ TEST_F(Groups, AChatBarMadeFromAOneToOneChatOpensAtOnceAndCarriesMessagesBothWay
     e2e::SendText(*bob, bobChat, "see you there");
     EXPECT_TRUE(ShowsFrom(*alice, barChat, "Bob", "see you there"));
     screen.Shot("chat-bar");
+}
+
+}  // namespace
+namespace {
+
+// alice publishes a notice for her enterprise group "Mirel Test" from its details window: after
+// "群公告已发送！" the group's chat window shows it as its notice, bob's and her own.
+TEST_F(Groups, ANoticeOfAnEnterpriseGroupShowsInTheMembersChatWindows)
+{
+    const QString group = "Mirel Test";
+    ASSERT_NO_FATAL_FAILURE(OpenGroupTab(*bob, U("群组")));
+    const Node bobChat = OpenFromTab(*bob, group);
+    ASSERT_FALSE(bobChat.role.isEmpty()) << Tree(*bob);
+
+    // The row's menu: its third entry, "查看群资料"; the notices page; "发布群公告".
+    ASSERT_NO_FATAL_FAILURE(OpenGroupTab(*alice, U("群组")));
+    const Node row = alice->WaitNode(
+        [&](const Node& n) { return n.windowIndex == 0 && n.role == "table cell" && n.name == group; },
+        20000);
+    ASSERT_FALSE(row.role.isEmpty()) << Tree(*alice);
+    const QString details = U("群资料-") + group;
+    for (int attempt = 1; attempt <= 3 && !alice->Showing(e2e::Role("dialog", details)); ++attempt) {
+        alice->Raise(row);
+        e2e::input::Click(row.Centre(), 3);
+        QThread::msleep(500 * attempt * e2e::Slowdown());
+        for (int i = 0; i < 3; ++i)
+            e2e::input::Key("Down");
+        e2e::input::Key("Return");
+        alice->WaitNode(e2e::Role("dialog", details), 3000);
+    }
+    ASSERT_TRUE(Press(*alice, details, e2e::Role("check box", U("群公告")))) << Tree(*alice);
+    ASSERT_TRUE(Press(*alice, details, U("发布群公告"))) << Tree(*alice);
+
+    // The groups to tell: the group itself, ticked at the left of its row.
+    const QString choose = U("选择发公告企业群");
+    ASSERT_FALSE(PlacedWindow(*alice, choose, 20000).role.isEmpty()) << Tree(*alice);
+    const Node target = InTitled(*alice, choose, [&](const Node& n) { return n.name == group; });
+    ASSERT_FALSE(target.role.isEmpty()) << Tree(*alice);
+    alice->Raise(target);
+    e2e::input::Click(QPoint(target.rect.x() + 8, target.Centre().y()));
+    EXPECT_FALSE(InTitled(*alice, choose, LabelHas(U("已选择1个群"))).role.isEmpty()) << Tree(*alice);
+    ASSERT_TRUE(Press(*alice, choose, U("确定")));
+
+    const QString compose = U("发布群公告");
+    ASSERT_FALSE(PlacedWindow(*alice, compose, 20000).role.isEmpty()) << Tree(*alice);
+    const Node text = InTitled(*alice, compose, e2e::Role("text"));
+    ASSERT_FALSE(text.role.isEmpty()) << Tree(*alice);
+    alice->Raise(text);
+    e2e::input::Click(text.Centre());
+    e2e::input::Type("Meeting at ten");
+    ASSERT_TRUE(Press(*alice, compose, U("确定"))) << Tree(*alice);
+    EXPECT_FALSE(alice->WaitNode(LabelHas(U("群公告已发送")), 20000).role.isEmpty()) << Tree(*alice);
+    const Node done = InTitled(*alice, U("提示"), e2e::Role("push button", U("确定")));
+    ASSERT_FALSE(done.role.isEmpty()) << Tree(*alice);
+    e2e::input::Click(done.Centre());
+
+    // The notice bar of bob's window, and of alice's once she opens hers.
+    const auto notice = [](const Node& n) { return n.name.contains(U("群公告：Meeting at ten")); };
+    EXPECT_FALSE(e2e::InWindow(*bob, bobChat, notice, 30000).role.isEmpty()) << Tree(*bob);
+    screen.Shot("group-notice");
+    const Node chat = OpenFromTab(*alice, group);
+    ASSERT_FALSE(chat.role.isEmpty()) << Tree(*alice);
+    EXPECT_FALSE(e2e::InWindow(*alice, chat, notice, 30000).role.isEmpty()) << Tree(*alice);
 }
 
 }  // namespace
