@@ -279,8 +279,9 @@ TEST_F(Feeds, APictureBroadcastAVoiceClipAndACommentBetweenTwoPeople)
 }
 
 // bob comments alice's broadcast: her list's item counts the comment without her opening it. Her
-// own profile, opened with her name on the item, changes her signature on the main panel. She
-// deletes the broadcast with the item's delete button and it leaves her list.
+// own profile, opened with her name on the item, changes her signature on the main panel and opens
+// the main window's settings. She deletes the broadcast with the item's delete button and it leaves
+// her list.
 TEST_F(Feeds, ACommentCountsOnTheListTheOwnProfileOpensFromItAndADeletedBroadcastGoes)
 {
     StartWithTone(*alice, 0, 0);
@@ -353,6 +354,12 @@ TEST_F(Feeds, ACommentCountsOnTheListTheOwnProfileOpensFromItAndADeletedBroadcas
                          20000)
                      .role.isEmpty())
         << e2e::Describe(alice->Tree()).toStdString();
+    // Its "系统设置" opens the main window's settings.
+    Press(*alice, e2e::InWindow(*alice, profile, e2e::Role("push button", U("系统设置"))));
+    const Node settings = alice->WaitNode(e2e::Role("dialog", U("系统设置")), 20000);
+    EXPECT_FALSE(settings.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    if (!settings.role.isEmpty())
+        Press(*alice, e2e::InWindow(*alice, settings, e2e::Tip(U("关闭"))));
     Press(*alice, e2e::InWindow(*alice, profile, e2e::Tip(U("关闭"))));
 
     // The delete button shows while the pointer is on the item; the broadcast leaves the list.
