@@ -23,6 +23,10 @@ public:
     {
         m_portal.SetJoinObserver(std::move(observer));
     }
+    void SetNoticeObserver(mirelpeers::PortalServer::NoticeObserver observer)
+    {
+        m_portal.SetNoticeObserver(std::move(observer));
+    }
     bool Start(const OperatorContext& context, QString* error) override;
     quint16 Port() const override { return static_cast<quint16>(m_http.Port()); }
     void Stop() override { m_http.Stop(); }

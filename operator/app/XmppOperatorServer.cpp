@@ -104,6 +104,16 @@ void XmppOperatorServer::JoinTreeGroup(const QString& groupId, const QString& ac
         [&](mirelpeers::XmppServerContext& server) { groups->AddMember(server, groupId, account, nick); });
 }
 
+void XmppOperatorServer::PostTreeGroupNotice(const QString& groupId, const QString& account,
+                                             const QString& text)
+{
+    const std::shared_ptr<mirelpeers::GroupProtocol> groups = m_groups;
+    if (!groups)
+        return;
+    m_server.RunWithContext(
+        [&](mirelpeers::XmppServerContext& server) { groups->PostNotice(server, groupId, account, text); });
+}
+
 bool BoshOperatorServer::Start(const OperatorContext& context, QString* error)
 {
     mirelpeers::BoshGatewayOptions options;

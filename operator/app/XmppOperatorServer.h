@@ -33,6 +33,8 @@ public:
 
     // The portal made an account a member of an enterprise group: the group server follows.
     void JoinTreeGroup(const QString& groupId, const QString& account, const QString& nick);
+    // The portal took a notice for an enterprise group: the group server hands it to the members.
+    void PostTreeGroupNotice(const QString& groupId, const QString& account, const QString& text);
 
 private:
     mirelpeers::XmppServer m_server;

@@ -93,6 +93,10 @@ std::vector<std::unique_ptr<OperatorServer>> MakeServers(AuthOperatorServer** au
     portal->SetJoinObserver([xmpp](const QString& groupId, const QString& account, const QString& nick) {
         xmpp->JoinTreeGroup(groupId, account, nick);
     });
+    // A notice the portal took for enterprise groups reaches their members through the group server.
+    portal->SetNoticeObserver([xmpp](const QString& groupId, const QString& account, const QString& notice) {
+        xmpp->PostTreeGroupNotice(groupId, account, notice);
+    });
     auto* upload = new UploadOperatorServer(&(*auth)->Auth());
     servers.emplace_back(upload);
     // An account receives the feeds of the friends its address-book lists hold.

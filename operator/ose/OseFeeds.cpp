@@ -408,6 +408,9 @@ void OseFeeds::Answer(const QString& userId, const OseNode& root, int* status, Q
         bool all = true;
         for (const QString& text : root.ChildText("feedlist").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             const qint64 id = text.trimmed().toLongLong();
+            // The client ends its list with a 0, which names no feed.
+            if (id == 0 && text.trimmed() == QLatin1String("0"))
+                continue;
             QJsonObject feed = feeds.value(Key(id)).toObject();
             if (!visible(id) || feed.value(QStringLiteral("sndUsr")).toString() != userId) {
                 all = false;

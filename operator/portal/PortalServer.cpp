@@ -385,6 +385,19 @@ HttpPeerAnswer PortalServer::Handle(const HttpPeerRequest& request)
             m_joinObserver(groupid, joined.id, joined.nick);
         return answer;
     }
+    if (servlet == QLatin1String("noticeToGroupsServlet")) {
+        Notice taken;
+        HttpPeerAnswer answer;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            answer = NoticeGroups(user, doc, &taken);
+        }
+        // The groups' members get the notice from the group server, the sender too.
+        if (m_noticeObserver)
+            for (const QString& groupid : taken.groupids)
+                m_noticeObserver(groupid, taken.account, taken.notice);
+        return answer;
+    }
     std::lock_guard<std::mutex> lock(m_lock);
     if (servlet == QLatin1String("inviteUserServlet"))
         return Invite(user, doc);
@@ -404,8 +417,6 @@ HttpPeerAnswer PortalServer::Handle(const HttpPeerRequest& request)
         return RootGroups(doc);
     if (servlet == QLatin1String("getRelationalGroupInfoServlet"))
         return RelationalGroups(doc);
-    if (servlet == QLatin1String("noticeToGroupsServlet"))
-        return NoticeGroups(doc);
     if (servlet == QLatin1String("getGroupTreeServlet"))
         return Tree(doc);
     if (servlet == QLatin1String("getGroupMemberInfoServlet"))
@@ -601,10 +612,13 @@ HttpPeerAnswer PortalServer::Join(const QString& user, const Doc& doc, Member* j
     return TreeResult(kOk, QStringLiteral("ok"));
 }
 
-HttpPeerAnswer PortalServer::NoticeGroups(const Doc& doc)
+HttpPeerAnswer PortalServer::NoticeGroups(const QString& user, const Doc& doc, Notice* taken)
 {
     Notice notice;
     notice.account = doc.Text(QStringLiteral("account"));
+    // An account publishes in its own name only.
+    if (notice.account != user)
+        return TreeResult(kNoticeAuthFailed, QStringLiteral("another account"));
     for (int i : doc.All(QStringLiteral("groupids/groupidinfo"))) {
         const QString id = doc.Text(QStringLiteral("groupid"), i);
         if (!FindGroup(id, doc.Text(QStringLiteral("grouprelationid"), i)))
@@ -615,6 +629,10 @@ HttpPeerAnswer PortalServer::NoticeGroups(const Doc& doc)
     notice.notice = doc.Text(QStringLiteral("notice"));
     notice.ifsms = doc.Text(QStringLiteral("ifsms"));
     m_notices.append(notice);
+    taken->account = Own(notice.account);
+    for (const QString& id : notice.groupids)
+        taken->groupids << Own(id);
+    taken->notice = Own(notice.notice);
     return TreeResult(kOk, QStringLiteral("ok"));
 }
 

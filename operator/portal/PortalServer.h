@@ -58,6 +58,7 @@ public:
     static constexpr const char* kOtherAccount = "209012012";
     static constexpr const char* kNoSuchGroup = "209020001";
     static constexpr const char* kJoinFailed = "209020004";
+    static constexpr const char* kNoticeAuthFailed = "209021005";
 
     struct Member
     {
@@ -96,6 +97,10 @@ public:
 
     explicit PortalServer(CredentialCheck check);
     void SetJoinObserver(JoinObserver observer) { m_joinObserver = std::move(observer); }
+    // Told of each group a notice was taken for, to deliver it (called outside the server's lock).
+    typedef std::function<void(const QString& groupid, const QString& account, const QString& notice)>
+        NoticeObserver;
+    void SetNoticeObserver(NoticeObserver observer) { m_noticeObserver = std::move(observer); }
 
     // Takes users, groups and sections of the operator's configuration (replacing any).
     void Load(const QJsonObject& config);
@@ -157,12 +162,13 @@ private:
     HttpPeerAnswer RootGroups(const Doc& doc);
     HttpPeerAnswer RelationalGroups(const Doc& doc);
     HttpPeerAnswer Join(const QString& user, const Doc& doc, Member* joined, QString* groupid);
-    HttpPeerAnswer NoticeGroups(const Doc& doc);
+    HttpPeerAnswer NoticeGroups(const QString& user, const Doc& doc, Notice* taken);
     HttpPeerAnswer Tree(const Doc& doc);
     HttpPeerAnswer Members(const Doc& doc, bool byPage);
 
     CredentialCheck m_check;
     JoinObserver m_joinObserver;
+    NoticeObserver m_noticeObserver;
     mutable std::mutex m_lock;
     QList<User> m_users;
     QList<Group> m_groups;

@@ -229,6 +229,9 @@ void GroupProtocol::Seed()
         Group g;
         g.jid = jid;
         g.name = o.value(QStringLiteral("name")).toString(id);
+        g.desc = o.value(QStringLiteral("desc")).toString();
+        g.label = o.value(QStringLiteral("label")).toString();
+        g.sort = o.value(QStringLiteral("sort")).toString();
         const QString type = o.value(QStringLiteral("type")).toString(QStringLiteral("open"));
         g.type = QStringLiteral("fixed");
         g.fixtype = type;
@@ -274,6 +277,30 @@ bool GroupProtocol::AddMember(XmppServerContext& server, const QString& groupId,
     Join(*it, who, QStringLiteral("member"), nick);
     m_server = nullptr;
     Save();
+    return true;
+}
+
+bool GroupProtocol::PostNotice(XmppServerContext& server, const QString& groupId, const QString& account,
+                               const QString& text)
+{
+    if (m_domain.isEmpty()) {
+        m_domain = "group." + server.Domain().toLower();
+        Seed();
+    }
+    const auto it = m_groups.find(groupId.toLower() + QLatin1Char('@') + m_domain);
+    if (it == m_groups.end() || account.isEmpty() || account.contains(QLatin1Char('/')))
+        return false;
+    const QByteArray from = Attr("from", Occupant(it->jid, account));
+    const QByteArray id = Attr("id", QStringLiteral("notice-%1").arg(QDateTime::currentMSecsSinceEpoch()));
+    m_server = &server;
+    Broadcast(
+        *it, QString(),
+        [&](const QString& to) {
+            return "<message type=\"headline\"" + from + Attr("to", to) + id + ">" +
+                   TextElement("body", text) + "</message>";
+        },
+        true);
+    m_server = nullptr;
     return true;
 }
 
@@ -829,12 +856,13 @@ void GroupProtocol::Search(Request& r)
     }
     QByteArray items;
     for (int i = (page - 1) * size; i < found.size() && i < page * size; ++i) {
-        // The kind and the name as the client reads a found group: the type attributes and the
-        // name and description elements.
+        // The kind, name, label and category as the client reads a found group: the type, label
+        // and sort attributes and the name and description elements.
         items += "<item" + Attr("jid", found[i]->jid) + Attr("name", found[i]->name) +
                  Attr("type", found[i]->type) + Attr("fixtype", found[i]->fixtype) +
-                 Attr("members", QString::number(found[i]->members.size())) + ">" +
-                 TextElement("groupname", found[i]->name) + TextElement("groupdesc", found[i]->desc);
+                 Attr("members", QString::number(found[i]->members.size())) + Attr("label", found[i]->label) +
+                 Attr("sort", found[i]->sort) + ">" + TextElement("groupname", found[i]->name) +
+                 TextElement("groupdesc", found[i]->desc);
         for (auto m = found[i]->members.cbegin(); m != found[i]->members.cend(); ++m)
             if (m->affiliation == QLatin1String("owner"))
                 items += "<owner" + Attr("jid", m.key()) + ">" + TextElement("nick", m->nick) + "</owner>";

@@ -56,7 +56,8 @@ public:
 
     // Keeps the groups in `file` (read now when it is there, written again after every request)
     // and adds each group of `seeds` that is not kept yet: {"id", "name", "type" ("open", "close"
-    // or another fixed type), "owner" (an account name or bare JID), "members" (the same) and
+    // or another fixed type), "desc", "label" and "sort" (the category's number as text), "owner"
+    // (an account name or bare JID), "members" (the same) and
     // "madeUpMembers" (that many more members, "member1" to "memberN" of the server's domain)}.
     // A seed is made once per file. Seeds need the group domain: given to the constructor, else
     // they wait for the first stanza.
@@ -73,6 +74,11 @@ public:
     // portal changes. Runs on the server's thread (XmppServer::RunWithContext).
     bool AddMember(XmppServerContext& server, const QString& groupId, const QString& account,
                    const QString& nick);
+    // Sends a notice of the portal to every member of the group with the id, the sender too, as a
+    // "headline" message from the sender's occupant address (kept for members who are offline);
+    // false when there is no such group. Runs on the server's thread.
+    bool PostNotice(XmppServerContext& server, const QString& groupId, const QString& account,
+                    const QString& text);
 
     // The handlers, one per request of the group protocol.
     struct Request;

@@ -328,6 +328,51 @@ TEST_F(Chat, TextAndEmotionShowSentAndReachTheFriendWindowOpenOrClosed)
     EXPECT_TRUE(Shows(*bob, reopened, "are you there"));
 }
 
+// A picture sent while bob's window is closed counts as one message in his recent row, and the
+// window he then opens shows it once, as the picture (its arrival and its download are one entry).
+TEST_F(Chat, APictureToAClosedWindowIsCountedOnceAndOpensAsThePicture)
+{
+    ASSERT_NO_FATAL_FAILURE(BothLogIn());
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(QColor(200, 40, 160));
+    const QString path = alice->Home() + "/meadow.png";
+    ASSERT_TRUE(image.save(path));
+    const Node chat = OpenChat(*alice, "Bob");
+    ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    SendText(*alice, chat, "first line");
+    ASSERT_NO_FATAL_FAILURE(SendPicture(*alice, chat, path));
+    SendText(*alice, chat, "third line");
+    ASSERT_TRUE(Shows(*alice, chat, "third line"));
+
+    e2e::input::Click(bob->WaitNode(Tip(U("最近联系好友"))).Centre());
+    Node recent;
+    ASSERT_TRUE(mireltest::WaitFor(
+        [&] {
+            recent = bob->WaitNode(
+                [](const Node& n) { return n.role == "list item" && n.name.startsWith("Alice ("); }, 1000);
+            return recent.name.startsWith("Alice (3)") && recent.name.contains("third line");
+        },
+        20000 * e2e::Slowdown()))
+        << recent.name.toStdString();
+    // The picture's download has come in by now; the count stays.
+    QThread::msleep(2000);
+    recent =
+        bob->WaitNode([](const Node& n) { return n.role == "list item" && n.name.startsWith("Alice ("); });
+    EXPECT_TRUE(recent.name.startsWith("Alice (3)")) << recent.name.toStdString();
+    bob->ScreenOf().Shot("picture-while-closed-recent");
+
+    e2e::input::DoubleClick(recent.Centre());
+    const Node bobChat = ChatWindow(*bob, "Alice");
+    ASSERT_FALSE(bobChat.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+    const auto shown = WaitCopy(*bob, bobChat, [](const QString& text, const QString& html) {
+        return text.contains("third line") && html.contains("cls_forscale");
+    });
+    EXPECT_EQ(shown.second.count("cls_forscale"), 1) << shown.second.toStdString();
+    EXPECT_FALSE(shown.second.contains("_DEFAULTPIC")) << shown.second.toStdString();
+    EXPECT_EQ(shown.first.count("first line"), 1) << shown.first.toStdString();
+    bob->ScreenOf().Shot("picture-while-closed-window");
+}
+
 TEST_F(Chat, PictureShowsInTheFriendsOpenWindow)
 {
     ASSERT_NO_FATAL_FAILURE(BothLogIn());

@@ -98,14 +98,16 @@ void FriendListWindows::FillAddFriendDlg(QWidget* dlg, const PSAddFriendRequest&
         add->setData(request);
 }
 
-QWidget* FriendListWindows::ShowFindFriendDlg()
+void FriendListWindows::ConnectFindDialogs()
 {
-    FindFriendDlg* dlg = FindFriendDlg::GetInstance();
-    // A new dialog is connected once: the found person's profile goes to the windows in use. The
-    // invitation of a number nobody has is left to the caller (the main panel's invitation
-    // window).
-    if (!dlg->property("mirelConnected").toBool()) {
-        dlg->setProperty("mirelConnected", true);
+    static bool connected = false;
+    if (connected)
+        return;
+    connected = true;
+    // Every find dialog, wherever it was opened from: the found person's profile goes to the
+    // windows in use. The invitation of a number nobody has is left to the caller (the main
+    // panel's invitation window).
+    FindFriendDlg::ConnectEveryInstance([](FindFriendDlg* dlg) {
         QObject::connect(dlg, &FindFriendDlg::sig_openFriendProInfo, dlg,
                          [dlg](const QString& userID, const QString& headPath) {
                              FriendListWindows* windows = FriendListWindows::instance();
@@ -119,7 +121,13 @@ QWidget* FriendListWindows::ShowFindFriendDlg()
                                  BDialog::placeOnScreen(
                                      frame, [frame, dlg] { frame->moveBesideRect(dlg->frameGeometry()); });
                          });
-    }
+    });
+}
+
+QWidget* FriendListWindows::ShowFindFriendDlg()
+{
+    ConnectFindDialogs();
+    FindFriendDlg* dlg = FindFriendDlg::GetInstance();
     const bool opening = dlg->isHidden();
     if (opening)
         dlg->setSearchType(0);

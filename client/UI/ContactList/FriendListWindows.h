@@ -41,6 +41,9 @@ public:
     // The find-friend dialog (one for the program) on its person page, raised; null when the
     // program has none. Its signal sig_toInviteRegister(QString) is the caller's to connect.
     virtual QWidget* ShowFindFriendDlg();
+    // Connects the find dialog's profile request for every dialog the program opens, from the
+    // friends tab or the group tab; once per program, later calls do nothing.
+    static void ConnectFindDialogs();
     // A new one-to-one chat window for the peer, not shown (the real window by default).
     virtual KovChatDlg* CreateChatDlg(const QString& userID);
     // A new short-message window for one receiver (name, id), not shown; the real window by

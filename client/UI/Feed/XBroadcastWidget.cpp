@@ -4,6 +4,7 @@
 #include "client/UI/Chat/MakeVideo.h"
 #include "client/UI/Feed/BroadcastItem.h"
 #include "client/UI/Feed/CatLogListWidget.h"
+#include "client/UI/Feed/FeedUiServices.h"
 #include "client/UI/Feed/ui_XBroadcastWidget.h"
 #include "client/api/MediaManager.h"
 #include "client/core/ClientConfig.h"
@@ -280,8 +281,28 @@ void XBroadcastWidget::on_toolButtonRubsh_clicked()
 {
     if (offline())
         return;
+    refreshOwnCommentCounts();
     if (GetNewFeed())
         m_pListWidget->verticalScrollBar()->setSliderPosition(0);
+}
+
+void XBroadcastWidget::refreshOwnCommentCounts()
+{
+    // The newest of them, at most this many per pass.
+    const int kMostAsked = 10;
+    if (offline())
+        return;
+    const QString own = CUser::GetInstance()->GetUserID();
+    int asked = 0;
+    for (QWidget* item : m_pListWidget->getItems()) {
+        const CFeed feed = static_cast<BroadcastItem*>(item)->getFeed();
+        const CFeedData& part = feed.GetOwnPart();
+        if (part.GetFeedID().isEmpty() || part.GetPublishUserID() != own)
+            continue;
+        FeedUiServices::instance()->GetFeedComment(part.GetFeedID(), own);
+        if (++asked == kMostAsked)
+            break;
+    }
 }
 
 void XBroadcastWidget::slot_PublishFeedResponse(int result, const CFeed& feed)
@@ -329,6 +350,8 @@ void XBroadcastWidget::sl_RefreshFeedTime()
 {
     for (QWidget* item : m_pListWidget->getItems())
         static_cast<BroadcastItem*>(item)->updateTime();
+    if (isVisible())
+        refreshOwnCommentCounts();
 }
 
 }  // namespace KOVXU

@@ -101,6 +101,9 @@ private:
     BroadcastItem* newItem(const CFeed& feed);
     void insertItem(BroadcastItem* item, int index);
     bool offline() const;
+    // Asks the comments of the user's own broadcasts in the list, whose items take their comment
+    // counts from the answers: comments by others come without a notice.
+    void refreshOwnCommentCounts();
 
     CatLogListWidget* m_pListWidget = nullptr;
     Ui::XBroadcastWidget* ui = nullptr;

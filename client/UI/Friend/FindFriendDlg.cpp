@@ -15,7 +15,9 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTabBar>
+
 #include <QtWidgets/QVBoxLayout>
+#include <vector>
 
 namespace KOVXU {
 
@@ -31,13 +33,29 @@ QMap<QString, QString>& VerifyTexts()
 // The group search: fuzzy by name, the first page of 50.
 const int kGroupSearchFuzzy = 2;
 const quint16 kGroupPageSize = 50;
+
+std::vector<std::function<void(FindFriendDlg*)>>& FindDialogConnectors()
+{
+    static std::vector<std::function<void(FindFriendDlg*)>> connectors;
+    return connectors;
+}
 }  // namespace
 
 FindFriendDlg* FindFriendDlg::GetInstance()
 {
-    if (!g_findDlg)
+    if (!g_findDlg) {
         g_findDlg = new FindFriendDlg(nullptr);
+        for (const auto& connect : FindDialogConnectors())
+            connect(g_findDlg);
+    }
     return g_findDlg;
+}
+
+void FindFriendDlg::ConnectEveryInstance(const std::function<void(FindFriendDlg*)>& connect)
+{
+    FindDialogConnectors().push_back(connect);
+    if (g_findDlg)
+        connect(g_findDlg);
 }
 
 QString FindFriendDlg::verifyTextFor(const QString& userID)

@@ -9,6 +9,8 @@
 
 #include <QtCore/QMap>
 #include <QtCore/QPointer>
+
+#include <functional>
 #include "client/UI/Base/BDialog.h"
 
 class QComboBox;
@@ -29,6 +31,9 @@ public:
     // a new one.
     static FindFriendDlg* GetInstance();
     ~FindFriendDlg() override;
+    // Connections that every dialog needs toward the program's other windows: `connect` is run
+    // on the dialog open now, if any, and on each dialog made later.
+    static void ConnectEveryInstance(const std::function<void(FindFriendDlg*)>& connect);
 
     // 0 the person page, 1 the group page; clears the page's keyword and result and focuses it.
     void setSearchType(int page);

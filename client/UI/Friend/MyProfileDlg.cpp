@@ -12,17 +12,35 @@
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QVBoxLayout>
 
+#include <vector>
+
 namespace KOVXU {
 
 namespace {
 MyProfileDlg* g_myProfileDlg = nullptr;
+
+std::vector<std::function<void(MyProfileDlg*)>>& ProfileDialogConnectors()
+{
+    static std::vector<std::function<void(MyProfileDlg*)>> connectors;
+    return connectors;
 }
+}  // namespace
 
 MyProfileDlg* MyProfileDlg::GetInstance()
 {
-    if (!g_myProfileDlg)
+    if (!g_myProfileDlg) {
         g_myProfileDlg = new MyProfileDlg(nullptr);
+        for (const auto& connect : ProfileDialogConnectors())
+            connect(g_myProfileDlg);
+    }
     return g_myProfileDlg;
+}
+
+void MyProfileDlg::ConnectEveryInstance(const std::function<void(MyProfileDlg*)>& connect)
+{
+    ProfileDialogConnectors().push_back(connect);
+    if (g_myProfileDlg)
+        connect(g_myProfileDlg);
 }
 
 MyProfileDlg::MyProfileDlg(QWidget* parent) : BDialog(parent)

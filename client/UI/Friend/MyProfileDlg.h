@@ -6,6 +6,8 @@
 
 #include "client/UI/Base/BDialog.h"
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -19,6 +21,9 @@ class MyProfileDlg : public BDialog
 
 public:
     static MyProfileDlg* GetInstance();
+    // Connections that every dialog needs toward the main window, wherever it is opened from:
+    // `connect` is run on the dialog open now, if any, and on each dialog made later.
+    static void ConnectEveryInstance(const std::function<void(MyProfileDlg*)>& connect);
     ~MyProfileDlg() override;
 
     void initMyInfo();

@@ -300,11 +300,14 @@ void GCMemberWidget::onSucceedGetFGroupMemberList(const QString& groupId, const 
     if (groupId != m_groupId || m_groupId.isEmpty() || result != 0)
         return;
     readFGroupMemberList(groupId);
-    // One polling timer for the panel's life, restarted by every complete list.
+    // One polling timer for the panel's life, restarted by every complete list. The first list
+    // asks for the members' presence at once: members who are no friends would otherwise show
+    // offline until the first poll.
     if (!m_presenceTimer) {
         m_presenceTimer = new QTimer(this);
         m_presenceTimer->setInterval(kPresencePollMs);
         connect(m_presenceTimer, &QTimer::timeout, this, &GCMemberWidget::onTimerRequestMemberPsStatus);
+        onTimerRequestMemberPsStatus();
     }
     m_presenceTimer->start();
     emitOnlineNumber();

@@ -1160,6 +1160,8 @@ void GroupListWidget::showGroupDetails(const QString& groupId, int page, bool ed
                 &GroupListWidget::onInviteFriendsEnterFGrp);
         connect(window, &FGroupDetailsDlg::signalInviteFriendTreeGroup, this,
                 &GroupListWidget::onInviteFriendsEnterTreeGrp);
+        connect(window, &FGroupDetailsDlg::signal_onChangeFGroupPolicy, this,
+                &GroupListWidget::onDataChangeFGroupPolicy);
         window->setFGroupID(groupId);
         window->initGroupType(groupId);
         window->initMessagePolicy(groupId);
@@ -1181,6 +1183,7 @@ void GroupListWidget::showTreeGroupDetails(const QString& groupId, int page, boo
     } else {
         window = new FGroupDetailsDlg(nullptr);
         connect(window, &FGroupDetailsDlg::signalAskEnterTreeGroup, this, &GroupListWidget::onEnterGroupTree);
+        connect(window, &FGroupDetailsDlg::updateGroupListLogo, this, &GroupListWidget::updateFGroupListLogo);
         connect(window, &QObject::destroyed, this, &GroupListWidget::onRemoveIteratorFGroupDetailsDlg);
         window->setApplyMode(1);
         window->setTreeGroupID(groupId);
@@ -1467,6 +1470,25 @@ void GroupListWidget::ChangeGrpMsgUI(const CGroupDetail& detail)
         policy = 2;
     item->setData(policy, kRolePolicy);
     item->setData(policy >= 3 && policy <= 6 ? QString::fromLatin1(kPolicyIcon) : QString(), kRoleBadge);
+}
+
+void GroupListWidget::onDataChangeFGroupPolicy(const QString& groupId, GROUP_MESSAGE_POLICY policy)
+{
+    if (QStandardItem* item = FindGroupItem(groupId))
+        item->setData(GroupMsgPolicyToInt(policy), kRolePolicy);
+}
+
+void GroupListWidget::updateFGroupListLogo(const CGroupDetail& detail)
+{
+    QStandardItem* item = FindGroupItem(detail.m_strGroupID);
+    if (!item)
+        return;
+    CGroupSummary s = CGroupMgr::GetInstance()->GetGroupSummary(detail.m_strGroupID);
+    if (s.m_strGroupID.isEmpty())
+        s.m_strGroupID = detail.m_strGroupID;
+    if (!detail.m_strLogoPath.isEmpty())
+        s.m_strLogoPath = detail.m_strLogoPath;
+    fillGroupItem(item, s);
 }
 
 void GroupListWidget::lookupInvitorPricy(const QString& systemId, const QString& userId)

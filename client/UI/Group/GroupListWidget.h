@@ -174,6 +174,9 @@ public slots:
     void onReceiveFGroupUpdateInfo(const CGroupDetail& detail);
     void onSucceedReceiveAlterFGroupInfo(const QString& error, const CGroupDetail& detail);
     void ChangeGrpMsgUI(const CGroupDetail& detail);
+    // A details window of this list submitted a message policy, or has a new logo for the group.
+    void onDataChangeFGroupPolicy(const QString& groupId, GROUP_MESSAGE_POLICY policy);
+    void updateFGroupListLogo(const CGroupDetail& detail);
     void lookupInvitorPricy(const QString& systemId, const QString& userId);
 
     // The enterprise branch.

@@ -7,8 +7,10 @@
 // The current user's results and the mail notices reach the window through PanelServices
 // (initPanel); the login manager's results through the login side (initLoginForm).
 #include "client/UI/Friend/FindFriendDlg.h"
+#include "client/UI/Friend/MyProfileDlg.h"
 #include "client/UI/MainWindow/KovMainWindow.h"
 
+#include "client/UI/ContactList/FriendListWindows.h"
 #include "client/UI/MainWindow/MainPanelLists.h"
 #include "client/UI/MainWindow/MainWindowNotices.h"
 #include "client/UI/MainWindow/MainWindowServices.h"
@@ -18,6 +20,8 @@
 #include "client/logic/Message/ChatFileTransferManager.h"
 #include "client/logic/Message/MessageManager.h"
 #include "client/logic/Notify/PendingEvents.h"
+
+#include <QtCore/QPointer>
 
 namespace KOVXU {
 
@@ -106,17 +110,29 @@ void KovMainWindow::initConnections()
         if (result == 1)
             recentRecordWidget->loadRecentRecords();
     });
-    // A group found in the find dialog opens its details in the group tab; the dialog is there
-    // to use once logged in, and is connected once.
-    connect(login, &LoginManager::SigLoginResult, this, [this](E_Login_Result result) {
-        FindFriendDlg* find = result == 1 && fixedGroupList ? FindFriendDlg::GetInstance() : nullptr;
-        if (!find || find->property("mirelGroupTab").toBool())
+    // A group found in the find dialog opens its details in the group tab, and a found person's
+    // profile opens: for every find dialog, which deletes itself when closed and is made anew.
+    FriendListWindows::ConnectFindDialogs();
+    // The own profile, opened from the panel or from the feed list, reports its signature change
+    // and its way to the settings to this window.
+    const QPointer<KovMainWindow> self = this;
+    MyProfileDlg::ConnectEveryInstance([self](MyProfileDlg* profile) {
+        if (!self)
             return;
-        find->setProperty("mirelGroupTab", true);
-        GroupListWidget* groups = fixedGroupList;
-        connect(find, &FindFriendDlg::sig_openGroupDetailInfo, groups,
-                [groups](const QString& groupId) { groups->lookFGroupDetails(groupId); });
+        connect(profile, &MyProfileDlg::signalSucceedChangeSignature, self,
+                &KovMainWindow::onSucceedChangeSignature, Qt::UniqueConnection);
+        connect(profile, &MyProfileDlg::signalToSysSettings, self, &KovMainWindow::onOpenSysSetInPersonalSet,
+                Qt::UniqueConnection);
     });
+    if (fixedGroupList) {
+        QPointer<GroupListWidget> groups = fixedGroupList;
+        FindFriendDlg::ConnectEveryInstance([groups](FindFriendDlg* find) {
+            if (!groups)
+                return;
+            connect(find, &FindFriendDlg::sig_openGroupDetailInfo, groups,
+                    [groups](const QString& groupId) { groups->lookFGroupDetails(groupId); });
+        });
+    }
 
     // The group lists ask for what was held for a group; their friend actions go to the friends
     // tab, and a chat bar made from a chat window goes to the group tab.

@@ -182,6 +182,24 @@ void RecentRecordListWidget::updateRow(QListWidgetItem* item, const Session& s)
             name = summary.GetShowName();
         face = summary.GetFacePath();
     }
+    int headKind = kHeadFriend;
+    if (!IsOneToOneSession(s.type)) {
+        // A group or chat bar: its name and its logo, or the default head of its kind.
+        const NoticeEnvironment& groups = NoticeEnvironment::Get();
+        const CGroupSummary group = groups.GetGroupSummary(s.id);
+        if (!group.m_strGroupID.isEmpty()) {
+            if (!group.m_strGroupName.isEmpty())
+                name = group.m_strGroupName;
+            face = groups.GroupLogoPath(group);
+            if (group.m_nGroupType == GroupType_ChatBar)
+                headKind = kHeadTempGroup;
+            else if (group.m_nGroupType == GroupType_Preassigned ||
+                     group.m_nGroupType == GroupType_PreassignedTree)
+                headKind = kHeadPublicGroup;
+            else
+                headKind = kHeadFixedGroup;
+        }
+    }
     const int unread = m_unread.value(s.id);
     QString line = name;
     if (unread > 0)
@@ -192,7 +210,7 @@ void RecentRecordListWidget::updateRow(QListWidgetItem* item, const Session& s)
     item->setText(line);
     item->setToolTip(s.time);
     QPixmap head;
-    LoadHeadPixmap(face, head, kHeadFriend);
+    LoadHeadPixmap(face, head, headKind);
     item->setIcon(QIcon(head));
     item->setData(Qt::UserRole + 3, item->icon());
 }

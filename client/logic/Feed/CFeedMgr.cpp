@@ -426,8 +426,11 @@ void CFeedMgr::customEvent(QEvent* event)
             break;
         }
         case FEED_DEL_SEND_FEED_RES: {
+            // A failed deletion still carries the request it answers, which names the feed.
             FeedDelSendFeedResponse r;
-            read(r);
+            ObjectFromByteStream(body.constData(), body.size(), &r);
+            if (!ok)
+                r.m_strResultCode.clear();
             Process_Feed_DelSendFeedResponse(r);
             break;
         }
@@ -725,9 +728,10 @@ int CFeedMgr::Process_Feed_GetAllFeedCmntResp(const FeedGetAllFeedCommentRspon& 
 int CFeedMgr::Process_Feed_DelSendFeedResponse(const FeedDelSendFeedResponse& answer)
 {
     const int code = CodeOf(answer.m_strResultCode);
-    QString feedId;
+    // The feed is named from the request's echo whatever the answer, so that the list can tell
+    // its item that the deletion failed.
+    const QString feedId = answer.m_request.m_strFeedList.split(QLatin1Char(',')).value(0);
     if (code == 0) {
-        feedId = answer.m_request.m_strFeedList.split(QLatin1Char(',')).value(0);
         CFeedData data;
         if (GetFeedByID(feedId, data) == 0) {
             RemoveInUserFolder(data.GetFeedMediaFilePath());

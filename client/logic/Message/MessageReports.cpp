@@ -178,10 +178,26 @@ int CMessageMgr::GetMessageByIndex(const CMessageIndex& key, CMessage& out)
         case MessageKind_OneToMore: {
             MultiSendMessageRow row;
             DBMessage::DB_MSG_GetSingleMultiSendMessage(m_strOwner, key.m_strMsgID, row);
-            if (row.msgID.isEmpty())
+            if (!row.msgID.isEmpty()) {
+                out.ConvertFromDB(row);
+                return 0;
+            }
+            // A one-to-many message is stored as one row per receiver, in each receiver's own
+            // conversation, under the message's id: any of them says it is still there.
+            if (key.m_strMsgID.isEmpty())
                 return -1;
-            out.ConvertFromDB(row);
-            return 0;
+            for (const QString& receiver :
+                 key.m_receiverList.GetReceiversIDList().split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                MessageRecordRow copy;
+                DBMessage::DB_MSG_GetSingleMsgRecord(m_strOwner, receiver, key.m_strMsgID, copy);
+                if (copy.msgID.isEmpty())
+                    continue;
+                out.ConvertFromDB(copy);
+                out.m_eType = MessageKind_OneToMore;
+                out.m_receiverList = key.m_receiverList;
+                return 0;
+            }
+            return -1;
         }
         default:
             return -1;

@@ -83,6 +83,21 @@ void RemoveAllOfKind(QList<CMessage>& messages, int kind)
                    messages.end());
 }
 
+// A picture or voice clip is announced twice by the message manager: on arrival, and again with
+// its file once downloaded. The second copy takes the place of the first among the held messages,
+// so the event is counted and shown once. True when a held copy was replaced.
+bool ReplaceHeldCopy(QList<CMessage>& messages, const CMessage& message)
+{
+    if (message.m_bNewArrival || message.m_strMsgID.isEmpty())
+        return false;
+    for (CMessage& held : messages)
+        if (held.m_strMsgID == message.m_strMsgID) {
+            held = message;
+            return true;
+        }
+    return false;
+}
+
 void AppendCapped(QList<CMessage>& messages, const CMessage& message)
 {
     messages.append(message);
@@ -166,15 +181,18 @@ QString PendingEvents::contactFacePath(const QString& id) const
     return file.isEmpty() ? NoticeEnvironment::DefaultHeadPath() : file;
 }
 
-void PendingEvents::holdMessage(const QString& peer, const CMessage& message)
+bool PendingEvents::holdMessage(const QString& peer, const CMessage& message)
 {
     auto it = m_mapIMBlockedMsg.find(peer);
     if (it != m_mapIMBlockedMsg.end()) {
+        if (ReplaceHeldCopy(*it, message))
+            return false;
         AppendCapped(*it, message);
         AddMsgBoxNotice(peer, 0, true);
     } else {
         m_mapIMBlockedMsg.insert(peer, QList<CMessage>{message});
     }
+    return true;
 }
 
 // ---- incoming one-to-one events
@@ -219,7 +237,8 @@ void PendingEvents::onRecvIMMessage(const CMessage& message)
         return;
     }
 
-    holdMessage(peer, message);
+    if (!holdMessage(peer, message))
+        return;  // the downloaded copy of a message already counted
     sound.Play(NoticeSound::FriendMessage);
     if (findEvent(0, peer) < 0) {
         m_msgBoxList.prepend({0, peer, QString()});
@@ -248,7 +267,8 @@ void PendingEvents::Slot_IToIMessage(const CMessage& message)
         }
         return;
     }
-    holdMessage(peer, message);
+    if (!holdMessage(peer, message))
+        return;
     sound.Play(NoticeSound::FriendMessage);
     if (findEvent(0, peer) < 0) {
         m_msgBoxList.prepend({0, peer, QString()});
@@ -789,6 +809,8 @@ void PendingEvents::onReceiveFGroupMsg(const CMessage& message)
 
     const QString name = group.m_strGroupName.isEmpty() ? groupId : group.m_strGroupName;
     auto it = m_mapGroupBlockedMsg.find(groupId);
+    if (it != m_mapGroupBlockedMsg.end() && ReplaceHeldCopy(*it, message))
+        return;  // the downloaded copy of a message already counted
     if (it != m_mapGroupBlockedMsg.end()) {
         // A group keeps only its newest notice.
         if (message.m_eType == MessageKind_GroupNotice)

@@ -157,7 +157,8 @@ private:
     void openEvent(const MsgBoxEvent& event, bool fromMessageBox, bool wasFirst);
     void openJoinRequests(const MsgBoxEvent& event);
     bool resolveMember(const QString& id, CGroupDetail& group, CGroupMemberDetail& member) const;
-    void holdMessage(const QString& peer, const CMessage& message);
+    // Keeps a message back for a closed window; false when it only replaced its own earlier copy.
+    bool holdMessage(const QString& peer, const CMessage& message);
     CFriendSummary senderSummary(const QString& peer) const;
     QString contactFacePath(const QString& id) const;
     GroupListView* groupListFor(const CGroupSummary& group) const;

@@ -278,6 +278,113 @@ TEST_F(Feeds, APictureBroadcastAVoiceClipAndACommentBetweenTwoPeople)
     alice->ScreenOf().Shot("feeds-comment");
 }
 
+// bob comments alice's broadcast: her list's item counts the comment without her opening it. Her
+// own profile, opened with her name on the item, changes her signature on the main panel and opens
+// the main window's settings. She deletes the broadcast with the item's delete button and it leaves
+// her list.
+TEST_F(Feeds, ACommentCountsOnTheListTheOwnProfileOpensFromItAndADeletedBroadcastGoes)
+{
+    StartWithTone(*alice, 0, 0);
+    StartWithTone(*bob, 1, 0);
+    const Node window = OpenBroadcastWindow(*alice);
+    ASSERT_FALSE(window.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    Press(*alice, Editor(*alice, window));
+    e2e::input::Type("Morning walk by the lake");
+    Press(*alice, e2e::InWindow(*alice, window, e2e::Role("push button", U("发送"))));
+    const Node own = WaitTopItem(*alice, window, "Morning walk", 30000);
+    ASSERT_FALSE(own.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+
+    // bob's comment from the detail view of his list's item.
+    const Node bobWindow = OpenBroadcastWindow(*bob);
+    ASSERT_FALSE(bobWindow.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+    const Node received = WaitTopItem(*bob, bobWindow, "Morning walk", 30000);
+    ASSERT_FALSE(received.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+    Press(*bob, ItemButton(*bob, bobWindow, received, "评论"));
+    const Node view = OtherWindow(*bob, U("广播"), bobWindow, 20000);
+    ASSERT_FALSE(view.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+    Press(*bob, Editor(*bob, view));
+    e2e::input::Type("Lovely lake");
+    Press(*bob, e2e::InWindow(*bob, view, e2e::Role("push button", U("发送")), 10000));
+    ASSERT_TRUE(
+        mireltest::WaitFor([&] { return !OtherWindow(*bob, U("广播"), bobWindow, 500).rect.isValid(); },
+                           20000 * e2e::Slowdown()))
+        << e2e::Describe(bob->Tree()).toStdString();
+
+    // alice's item: the count beside its comment button becomes 1 (a refresh asks at once).
+    alice->Raise(window);
+    Press(*alice, Tool(*alice, window, "刷新"));
+    const auto count = [&] {
+        const Node item = ItemTexts(*alice, window).front();
+        const Node button = ItemButton(*alice, window, item, "评论");
+        Node label;
+        for (const Node& n : alice->Tree())
+            if (n.windowIndex == window.windowIndex && n.role == "label" &&
+                n.rect.left() >= button.rect.right() && std::abs(n.Centre().y() - button.Centre().y()) < 8 &&
+                (label.role.isEmpty() || n.rect.left() < label.rect.left()))
+                label = n;
+        return label.name;
+    };
+    EXPECT_TRUE(mireltest::WaitFor([&] { return count() == "1"; }, 40000 * e2e::Slowdown()))
+        << count().toStdString() << e2e::Describe(alice->Tree()).toStdString();
+    alice->ScreenOf().Shot("feeds-comment-count");
+
+    // Her name on the item opens her own profile; the signature saved there shows on the panel.
+    const Node name = e2e::InWindow(*alice, window, [&](const Node& n) {
+        return n.role == "label" && n.name == "Alice" && n.rect.top() < own.rect.top() + 5;
+    });
+    ASSERT_FALSE(name.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    Press(*alice, name);
+    const Node profile = alice->WaitNode(e2e::Role("dialog", U("我的资料")), 20000);
+    ASSERT_FALSE(profile.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    Node signature;
+    for (const Node& n : alice->Tree())
+        if (n.windowIndex == profile.windowIndex && n.role == "text" && n.Has("showing") &&
+            (signature.role.isEmpty() || n.rect.top() > signature.rect.top()))
+            signature = n;
+    ASSERT_FALSE(signature.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    Press(*alice, signature);
+    e2e::input::Key("ctrl+a");
+    e2e::input::Type("by the lake");
+    Press(*alice, e2e::InWindow(*alice, profile, e2e::Role("push button", U("保存"))));
+    EXPECT_FALSE(alice
+                     ->WaitNode(
+                         [](const Node& n) {
+                             return n.windowIndex == 0 && n.role == "text" && n.text == "by the lake";
+                         },
+                         20000)
+                     .role.isEmpty())
+        << e2e::Describe(alice->Tree()).toStdString();
+    // Its "系统设置" opens the main window's settings.
+    Press(*alice, e2e::InWindow(*alice, profile, e2e::Role("push button", U("系统设置"))));
+    const Node settings = alice->WaitNode(e2e::Role("dialog", U("系统设置")), 20000);
+    EXPECT_FALSE(settings.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    if (!settings.role.isEmpty())
+        Press(*alice, e2e::InWindow(*alice, settings, e2e::Tip(U("关闭"))));
+    Press(*alice, e2e::InWindow(*alice, profile, e2e::Tip(U("关闭"))));
+
+    // The delete button shows while the pointer is on the item; the broadcast leaves the list.
+    alice->Raise(window);
+    const Node top = ItemTexts(*alice, window).front();
+    e2e::input::Xdo({"mousemove", QString::number(top.Centre().x()), QString::number(top.Centre().y())});
+    const Node remove =
+        ItemButton(*alice, window, Node{"", "", "", "", "", QRect(0, top.rect.top() - 60, 1, 1)}, "删除");
+    ASSERT_FALSE(remove.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    e2e::input::Click(remove.Centre());
+    const Node confirm = alice->WaitNode(e2e::Role("dialog", U("提示")), 10000);
+    ASSERT_FALSE(confirm.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    Press(*alice, e2e::InWindow(*alice, confirm, e2e::Role("push button", U("确定"))));
+    EXPECT_TRUE(mireltest::WaitFor(
+        [&] {
+            const Nodes texts = ItemTexts(*alice, window);
+            return texts.empty() || !texts.front().text.contains("Morning walk");
+        },
+        20000 * e2e::Slowdown()))
+        << e2e::Describe(alice->Tree()).toStdString();
+    EXPECT_FALSE(alice->Showing(e2e::Role("dialog", U("提示"))))
+        << e2e::Describe(alice->Tree()).toStdString();
+    alice->ScreenOf().Shot("feeds-deleted");
+}
+
 // alice binds her microblog account through the authorisation page the sharing row's link opens,
 // ticks the share box and sends a 300-character text: the operator's gateway receives it as two
 // numbered pieces in order, and the broadcast is published once.

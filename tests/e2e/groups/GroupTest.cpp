@@ -4,10 +4,12 @@
 // group's chat window from her tab and writes; bob's window, opened from his tab, shows her message
 // under her name, and his answer reaches her window. A chat bar made from alice's one-to-one chat
 // with bob (bob ticked in advance, the name made up from the members) opens its window at once,
-// shows in bob's chat-bar page and carries messages both ways. Read as a screen reader reads the
-// windows and, for the messages, as a person copies a message view.
+// shows in bob's chat-bar page and carries messages both ways. A notice alice publishes for her
+// enterprise group from its details window shows in the group's chat windows, bob's and hers. Read
+// as a screen reader reads the windows and, for the messages, as a person copies a message view.
 #include "tests/e2e/ChatSteps.h"
 #include "tests/e2e/TwoPeople.h"
+#include "tests/e2e/groups/GroupSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +27,7 @@ using e2e::U;
 
 // The operator's demo accounts: alice and bob are friends; their organisation's groups stay in the
 // group tab's enterprise branch.
-class Groups : public e2e::TwoPeople
+class Groups : public e2e::TwoPeople, public e2e::GroupSteps
 {
 protected:
     void SetUp() override
@@ -41,119 +43,6 @@ protected:
             EXPECT_TRUE(alice->Quit()) << alice->Error().toStdString();
             EXPECT_TRUE(bob->Quit()) << bob->Error().toStdString();
         }
-    }
-
-    static void LogIn(Person& who, int column)
-    {
-        ASSERT_TRUE(who.Start()) << who.Error().toStdString();
-        who.Arrange(column);
-        ASSERT_TRUE(who.LogIn()) << who.Error().toStdString();
-    }
-
-    static std::string Tree(const Person& who) { return e2e::Describe(who.Tree()).toStdString(); }
-
-    // The first node of the window titled `title` that matches, waiting up to `ms`.
-    static Node InTitled(const Person& who, const QString& title,
-                         const std::function<bool(const Node&)>& match, int ms = 10000)
-    {
-        return who.WaitNode([&](const Node& n) { return n.window == title && match(n); }, ms);
-    }
-
-    static std::function<bool(const Node&)> LabelHas(const QString& part)
-    {
-        return [part](const Node& n) { return n.role == "label" && n.name.contains(part); };
-    }
-
-    // Clicks the node of the window titled `title` that matches, with that window at the person's
-    // place and on top (both programs put their dialogs up at the same place).
-    static bool Press(const Person& who, const QString& title, const std::function<bool(const Node&)>& match)
-    {
-        if (PlacedWindow(who, title, 20000).role.isEmpty())
-            return false;
-        const Node b = InTitled(who, title, match);
-        if (b.role.isEmpty())
-            return false;
-        who.Raise(b);
-        e2e::input::Click(b.Centre());
-        return true;
-    }
-
-    static bool Press(const Person& who, const QString& title, const QString& button)
-    {
-        return Press(who, title, e2e::Role("push button", button));
-    }
-
-    // The main panel's group tab, on the page whose button is named `page` ("群组" or "聊吧").
-    static void OpenGroupTab(const Person& who, const QString& page)
-    {
-        const Node tab = who.WaitNode([](const Node& n) {
-            return n.windowIndex == 0 && n.role == "check box" && n.description == U("群组");
-        });
-        ASSERT_FALSE(tab.role.isEmpty()) << Tree(who);
-        who.Raise(tab);
-        e2e::input::Click(tab.Centre());
-        const Node button = who.WaitNode(
-            [&](const Node& n) { return n.windowIndex == 0 && n.role == "check box" && n.name == page; });
-        ASSERT_FALSE(button.role.isEmpty()) << Tree(who);
-        e2e::input::Click(button.Centre());
-    }
-
-    // Chooses the `entry`th entry (from 1) of the group tab's create menu; the window it opens,
-    // titled `title`. A popped-up menu is not among a program's windows for the accessibility
-    // interface, so the entry is chosen with the arrow keys, again when the menu came up too late.
-    static Node CreateFromMenu(const Person& who, int entry, const QString& title)
-    {
-        const Node create = who.WaitNode([](const Node& n) {
-            return n.windowIndex == 0 && n.role == "push button" && n.description == U("创建群组、聊吧");
-        });
-        if (create.role.isEmpty())
-            return Node();
-        for (int attempt = 1; attempt <= 3; ++attempt) {
-            who.Raise(create);
-            e2e::input::Click(create.Centre());
-            QThread::msleep(400 * attempt * e2e::Slowdown());
-            for (int i = 0; i < entry; ++i)
-                e2e::input::Key("Down");
-            e2e::input::Key("Return");
-            const Node opened = who.WaitNode(e2e::Role("dialog", title), 5000);
-            if (!opened.role.isEmpty())
-                return opened;
-            e2e::input::Key("Escape");
-        }
-        return Node();
-    }
-
-    // Ticks the friend named `name` in the member picker titled `title`. The row's name is painted
-    // by the widget laid over it, whose check box sits at its left after a margin of 25 pixels.
-    static void Tick(const Person& who, const QString& title, const QString& name)
-    {
-        const Node row = InTitled(who, title, e2e::Role("table cell", name));
-        ASSERT_FALSE(row.role.isEmpty()) << Tree(who);
-        who.Raise(row);
-        e2e::input::Click(QPoint(row.rect.x() + 32, row.Centre().y()));
-    }
-
-    // The row named `name` of the person's group tab, opened by a double click; the chat window,
-    // moved to the person's chat place.
-    static Node OpenFromTab(Person& who, const QString& name)
-    {
-        const Node row = who.WaitNode(
-            [&](const Node& n) { return n.windowIndex == 0 && n.role == "table cell" && n.name == name; },
-            20000);
-        if (row.role.isEmpty())
-            return Node();
-        who.Raise(row);
-        e2e::input::DoubleClick(row.Centre());
-        return ChatWindow(who, name, 20000);
-    }
-
-    // The copy of a message view shows `text` after the sender's name.
-    static bool ShowsFrom(const Person& who, const Node& chat, const QString& sender, const QString& text)
-    {
-        const auto copy = e2e::WaitCopy(who, chat, [&](const QString& t, const QString&) {
-            return t.contains(text) && t.indexOf(sender) >= 0 && t.indexOf(sender) < t.indexOf(text);
-        });
-        return copy.first.contains(text) && copy.first.indexOf(sender) < copy.first.indexOf(text);
     }
 };
 
@@ -242,6 +131,69 @@ TEST_F(Groups, AChatBarMadeFromAOneToOneChatOpensAtOnceAndCarriesMessagesBothWay
     e2e::SendText(*bob, bobChat, "see you there");
     EXPECT_TRUE(ShowsFrom(*alice, barChat, "Bob", "see you there"));
     screen.Shot("chat-bar");
+}
+
+}  // namespace
+namespace {
+
+// alice publishes a notice for her enterprise group "Mirel Test" from its details window: after
+// "群公告已发送！" the group's chat window shows it as its notice, bob's and her own.
+TEST_F(Groups, ANoticeOfAnEnterpriseGroupShowsInTheMembersChatWindows)
+{
+    const QString group = "Mirel Test";
+    ASSERT_NO_FATAL_FAILURE(OpenGroupTab(*bob, U("群组")));
+    const Node bobChat = OpenFromTab(*bob, group);
+    ASSERT_FALSE(bobChat.role.isEmpty()) << Tree(*bob);
+
+    // The row's menu: its third entry, "查看群资料"; the notices page; "发布群公告".
+    ASSERT_NO_FATAL_FAILURE(OpenGroupTab(*alice, U("群组")));
+    const Node row = alice->WaitNode(
+        [&](const Node& n) { return n.windowIndex == 0 && n.role == "table cell" && n.name == group; },
+        20000);
+    ASSERT_FALSE(row.role.isEmpty()) << Tree(*alice);
+    const QString details = U("群资料-") + group;
+    for (int attempt = 1; attempt <= 3 && !alice->Showing(e2e::Role("dialog", details)); ++attempt) {
+        alice->Raise(row);
+        e2e::input::Click(row.Centre(), 3);
+        QThread::msleep(500 * attempt * e2e::Slowdown());
+        for (int i = 0; i < 3; ++i)
+            e2e::input::Key("Down");
+        e2e::input::Key("Return");
+        alice->WaitNode(e2e::Role("dialog", details), 3000);
+    }
+    ASSERT_TRUE(Press(*alice, details, e2e::Role("check box", U("群公告")))) << Tree(*alice);
+    ASSERT_TRUE(Press(*alice, details, U("发布群公告"))) << Tree(*alice);
+
+    // The groups to tell: the group itself, ticked at the left of its row.
+    const QString choose = U("选择发公告企业群");
+    ASSERT_FALSE(PlacedWindow(*alice, choose, 20000).role.isEmpty()) << Tree(*alice);
+    const Node target = InTitled(*alice, choose, [&](const Node& n) { return n.name == group; });
+    ASSERT_FALSE(target.role.isEmpty()) << Tree(*alice);
+    alice->Raise(target);
+    e2e::input::Click(QPoint(target.rect.x() + 8, target.Centre().y()));
+    EXPECT_FALSE(InTitled(*alice, choose, LabelHas(U("已选择1个群"))).role.isEmpty()) << Tree(*alice);
+    ASSERT_TRUE(Press(*alice, choose, U("确定")));
+
+    const QString compose = U("发布群公告");
+    ASSERT_FALSE(PlacedWindow(*alice, compose, 20000).role.isEmpty()) << Tree(*alice);
+    const Node text = InTitled(*alice, compose, e2e::Role("text"));
+    ASSERT_FALSE(text.role.isEmpty()) << Tree(*alice);
+    alice->Raise(text);
+    e2e::input::Click(text.Centre());
+    e2e::input::Type("Meeting at ten");
+    ASSERT_TRUE(Press(*alice, compose, U("确定"))) << Tree(*alice);
+    EXPECT_FALSE(alice->WaitNode(LabelHas(U("群公告已发送")), 20000).role.isEmpty()) << Tree(*alice);
+    const Node done = InTitled(*alice, U("提示"), e2e::Role("push button", U("确定")));
+    ASSERT_FALSE(done.role.isEmpty()) << Tree(*alice);
+    e2e::input::Click(done.Centre());
+
+    // The notice bar of bob's window, and of alice's once she opens hers.
+    const auto notice = [](const Node& n) { return n.name.contains(U("群公告：Meeting at ten")); };
+    EXPECT_FALSE(e2e::InWindow(*bob, bobChat, notice, 30000).role.isEmpty()) << Tree(*bob);
+    screen.Shot("group-notice");
+    const Node chat = OpenFromTab(*alice, group);
+    ASSERT_FALSE(chat.role.isEmpty()) << Tree(*alice);
+    EXPECT_FALSE(e2e::InWindow(*alice, chat, notice, 30000).role.isEmpty()) << Tree(*alice);
 }
 
 }  // namespace

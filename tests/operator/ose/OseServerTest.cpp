@@ -168,7 +168,8 @@ TEST(OseServer, DeliversFeedsToTheAudienceThatDoesNotRejectThem)
                     .answer.contains("resultCode=\"1\""));
     EXPECT_TRUE(Ask(server, "bob", feeds, "<delSndFeed><feedlist>1</feedlist></delSndFeed>")
                     .answer.contains("resultCode=\"1\""));
-    EXPECT_TRUE(Ask(server, "alice", feeds, "<delSndFeed><feedlist>1</feedlist></delSndFeed>")
+    // The client's form: the id and a closing 0.
+    EXPECT_TRUE(Ask(server, "alice", feeds, "<delSndFeed><feedlist>1,0</feedlist></delSndFeed>")
                     .answer.contains("resultCode=\"0\""));
     EXPECT_TRUE(Ask(server, "bob", feeds, "<getRcvFeed/>").answer.contains("length=\"1\""));
     EXPECT_TRUE(Ask(server, "alice", feeds, "<getFeedCmnt><feedID>1</feedID></getFeedCmnt>")

@@ -463,6 +463,7 @@ bool MsgListWidget::isCloseInTime(const QString& newer, const QString& older)
 
 bool MsgListWidget::appendMessageList(const QList<CMessage>& messages, const QString& name, bool group)
 {
+    buildingBatch = true;
     if (!messages.isEmpty()) {
         const auto nameHeader = [&](const QString& who, const QString& when) {
             ++blockCount;
@@ -536,7 +537,9 @@ bool MsgListWidget::appendMessageList(const QList<CMessage>& messages, const QSt
         if (GetElementByMessageID(QStringLiteral("msg_root"), QString(), root))
             root.appendInside(f);
     }
+    buildingBatch = false;
     applyPendingMedia();
+    batchPlaceholders.clear();
     batchShown = true;
     return true;
 }

@@ -26,6 +26,7 @@
 #include <QtCore/QEventLoop>
 #include <QtCore/QList>
 #include <QtCore/QMap>
+#include <QtCore/QSet>
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
@@ -173,6 +174,11 @@ private:
     QTimer* combineTimer = nullptr;
     QTimer* loadTimer = nullptr;
     bool batchShown = false;
+    // While a list of messages is put together as one piece of HTML: the pictures whose
+    // placeholders it holds, so that a later copy of one fills the placeholder instead of adding
+    // the picture a second time.
+    bool buildingBatch = false;
+    QSet<QString> batchPlaceholders;
     QString lastSenderName;
     QMenu* contextMenu = nullptr;
     QAction* copyAction = nullptr;

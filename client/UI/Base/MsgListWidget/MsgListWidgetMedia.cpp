@@ -210,6 +210,8 @@ void MsgListWidget::buildMessageContent(const CMessage& message, QString& conten
                        "<div style=\"width:121px;height:97px;\"></div></div><div>%2</div>")
                        .arg(pid, body);
             addDownloadItem(id, QString(), 0);
+            if (buildingBatch)
+                batchPlaceholders.insert(id);
         } else {
             QString path = media.m_strSrcFile;
             if (!IsFileExist(path))
@@ -223,6 +225,11 @@ void MsgListWidget::buildMessageContent(const CMessage& message, QString& conten
                     updatePictureElement(id, path, w, h, ok);
                 else
                     pendingPictures[id] = ok ? path : FailureMark(id);
+                body.clear();
+            } else if (batchPlaceholders.contains(id)) {
+                // Its placeholder is in the batch being built, not on the page yet: the picture
+                // fills it once the batch is in.
+                pendingPictures[id] = ok ? path : FailureMark(id);
                 body.clear();
             } else {
                 // A stored picture whose placeholder was never on this page (a reloaded

@@ -5,6 +5,7 @@
 // requests.
 #include "client/UI/Base/TipDlg.h"
 #include "client/UI/Group/ChoiceGroupTreeMembers.h"
+#include "client/UI/Group/FGroupDetailsDlg.h"
 #include "client/UI/Group/GroupListWidget.h"
 #include "client/UI/Group/GroupTreeView.h"
 #include "client/UI/Group/PagedMemberListDlg.h"
@@ -171,6 +172,28 @@ TEST_F(GroupListWidgetTest, ListShowsTopNodesFirstManagedGroupsFirstAndNoChatBar
     // Top nodes stay whatever is removed.
     tab->RemoveGroupItem(model->item(0));
     EXPECT_EQ(model->rowCount(), 2);
+}
+
+// A policy submitted in a group's details window reaches the group's row, for each window the
+// list opens, the second as well as the first.
+TEST_F(GroupListWidgetTest, APolicySubmittedInEveryDetailsWindowReachesTheRow)
+{
+    Store("g1", T8("阿"), GroupType_Open, Affiliation_Owner);
+    GroupListWidget* tab = Tab();
+    const auto details = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dlg = qobject_cast<FGroupDetailsDlg*>(w))
+                return dlg;
+        return static_cast<FGroupDetailsDlg*>(nullptr);
+    };
+    for (GROUP_MESSAGE_POLICY policy : {IntToGroupMsgPolicy(5), IntToGroupMsgPolicy(3)}) {
+        tab->lookFGroupDetails(QStringLiteral("g1"));
+        FGroupDetailsDlg* dlg = details();
+        ASSERT_NE(dlg, nullptr);
+        emit dlg->signal_onChangeFGroupPolicy(QStringLiteral("g1"), policy);
+        EXPECT_EQ(tab->FindGroupItem("g1")->data(kRolePolicy).toInt(), GroupMsgPolicyToInt(policy));
+        delete dlg;
+    }
 }
 
 TEST_F(GroupListWidgetTest, UnreadCountsBlinkingAndNetworkStatus)

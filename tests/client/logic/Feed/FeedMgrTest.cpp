@@ -118,6 +118,29 @@ TEST_F(FeedMgrTest, RefusedRepostsAndCommentsReachTheWindowsAsFailures)
     }
 }
 
+// A deletion's answer names its feed from the request it answers, refused or unanswered too, so
+// the list can tell that item.
+TEST_F(FeedMgrTest, DeletionAnswersNameTheirFeedFromTheRequest)
+{
+    const struct
+    {
+        bool ok;
+        const char* code;
+        int expected;
+    } cases[] = {{true, "0", 0}, {true, "1", 1}, {false, "", -1}};
+    Calls<int, const QString&> answers(mgr, &CFeedMgr::signalDeleteFeedResponse);
+    for (const auto& c : cases) {
+        FeedDelSendFeedResponse answer;
+        answer.m_strResultCode = QString::fromLatin1(c.code);
+        answer.m_request.m_strFeedList = QStringLiteral("42,0");
+        Deliver(FEED_DEL_SEND_FEED_RES, OSE::BytesOf(answer), c.ok);
+        ASSERT_EQ(answers.size(), 1) << c.code;
+        EXPECT_EQ(std::get<0>(answers[0]), c.expected) << c.code;
+        EXPECT_EQ(std::get<1>(answers[0]), QStringLiteral("42")) << c.code;
+        answers.clear();
+    }
+}
+
 TEST_F(FeedMgrTest, PagesKeepFeedsAndRaiseRepostCountsOnlyUpwards)
 {
     Calls<int, const CFeedList&> lists(mgr, &CFeedMgr::signalGetRecvFeedListResponse);

@@ -238,6 +238,34 @@ TEST_F(MessageMediaTransfersTest, SentPictureGoesOutWithItsAddressOnceUploaded)
     EXPECT_EQ(sent[0], std::make_pair(QStringLiteral("p-1"), true));
 }
 
+// A picture to several people is stored once per receiver; once uploaded it goes out and every
+// receiver's row says sent.
+TEST_F(MessageMediaTransfersTest, APictureToSeveralPeopleGoesOutOnceUploaded)
+{
+    const QString source = dbtest::Root() + "many.jpg";
+    ASSERT_TRUE(WriteFile(source, QByteArray(800, 'm')));
+    CMultiMediaInfo media;
+    media.m_eType = MultiMedia_Image;
+    media.m_strSrcFile = source;
+    media.m_strFileSize = QStringLiteral("800");
+    manager->GetMessageQueue()->NetWorkEnabled(1);
+    ASSERT_EQ(manager->SendOneToMoreMessage(QStringLiteral("m-1"), {QString::fromLatin1(kPeer), "20009"},
+                                            QStringLiteral("look"), media),
+              0);
+    ASSERT_EQ(services.uploads.size(), 1u);
+    EXPECT_EQ(host.Count(312), 0u);
+    UploadDone(0, UploadFileResult_Success, "http://files.test/download?id=77");
+    ASSERT_EQ(host.Count(312), 1u);
+    EXPECT_NE(OneLine(host.commands.back().input).find("http://files.test/download?id=77"),
+              std::string::npos);
+    for (const QString& receiver : {QString::fromLatin1(kPeer), QStringLiteral("20009")}) {
+        MessageRecordRow row;
+        DBMessage::DB_MSG_GetSingleMsgRecord(QString(), receiver, QStringLiteral("m-1"), row);
+        EXPECT_EQ(row.msgStatus, MessageStatus_Sent) << receiver.toStdString();
+    }
+    EXPECT_EQ(statuses, QStringList{"m-1:2"});
+}
+
 TEST_F(MessageMediaTransfersTest, FailedOrOrphanedUploadsSendNothing)
 {
     const QString source = dbtest::Root() + "pic.jpg";

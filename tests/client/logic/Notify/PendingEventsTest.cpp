@@ -39,6 +39,43 @@ TEST_F(OneToOneTest, ClosedWindowHoldsAtMost110AndCountsThem)
     EXPECT_TRUE(env.calls.contains(QStringLiteral("hermit(200)")));
 }
 
+// A picture comes twice, before and after its download: one held message (the downloaded copy in
+// the arrival's place), one count, one blink, one sound; for a friend and for a group.
+TEST_F(OneToOneTest, ADownloadedPictureReplacesItsArrivalAmongTheHeldMessages)
+{
+    env.addFriend(QStringLiteral("200"), QStringLiteral("Ann"), QStringLiteral("faces/200.jpg"));
+    const auto picture = [](CMessage m, bool arrival) {
+        m.m_multiMediaInfo.m_eType = MultiMedia_Image;
+        m.m_bNewArrival = arrival;
+        m.m_multiMediaInfo.m_strSrcFile = arrival ? QString() : QStringLiteral("Image/p.jpg");
+        return m;
+    };
+    events.onRecvIMMessage(OneToOne(QStringLiteral("t1"), QStringLiteral("200")));
+    events.onRecvIMMessage(picture(OneToOne(QStringLiteral("p"), QStringLiteral("200")), true));
+    events.onRecvIMMessage(OneToOne(QStringLiteral("t2"), QStringLiteral("200")));
+    events.onRecvIMMessage(picture(OneToOne(QStringLiteral("p"), QStringLiteral("200")), false));
+    const QList<CMessage> held = events.m_mapIMBlockedMsg.value(QStringLiteral("200"));
+    ASSERT_EQ(held.size(), 3);
+    EXPECT_EQ(held.at(1).m_strMsgID, QStringLiteral("p"));
+    EXPECT_EQ(held.at(1).m_multiMediaInfo.m_strSrcFile, QStringLiteral("Image/p.jpg"));
+    EXPECT_EQ(fake.box.find(QStringLiteral("200"), 0)->count, QStringLiteral("3"));
+    EXPECT_EQ(fake.recent.calls.count(QStringLiteral("addFlickerItem(200)")), 3);
+    EXPECT_EQ(friendSounds(), 3);
+    // A downloaded copy whose arrival is no longer held (its window took it) is a message of its own.
+    events.m_mapIMBlockedMsg.remove(QStringLiteral("200"));
+    events.onRecvIMMessage(picture(OneToOne(QStringLiteral("p"), QStringLiteral("200")), false));
+    EXPECT_EQ(events.m_mapIMBlockedMsg.value(QStringLiteral("200")).size(), 1);
+
+    CMessage first = picture(notifytest::Group(QStringLiteral("gp"), QStringLiteral("g1"), 2), true);
+    events.onReceiveFGroupMsg(notifytest::Group(QStringLiteral("g0"), QStringLiteral("g1"), 2));
+    events.onReceiveFGroupMsg(first);
+    events.onReceiveFGroupMsg(picture(first, false));
+    const QList<CMessage> group = events.m_mapGroupBlockedMsg.value(QStringLiteral("g1"));
+    ASSERT_EQ(group.size(), 2);
+    EXPECT_EQ(group.last().m_multiMediaInfo.m_strSrcFile, QStringLiteral("Image/p.jpg"));
+    EXPECT_EQ(fake.recent.calls.count(QStringLiteral("addFlickerItem(g1)")), 2);
+}
+
 TEST_F(OneToOneTest, StrangerGetsARowAndAFaceFromTheContactFolder)
 {
     env.faces.insert(QStringLiteral("300"), QStringLiteral("ContactFace/300.png"));

@@ -117,6 +117,20 @@ TEST_F(MsgViewMediaTest, AStoredPictureWithoutPlaceholderShowsWithItsMessage)
     EXPECT_TRUE(Text(QStringLiteral("msg_s")).contains(QStringLiteral("pic")));
 }
 
+// Both copies of a received picture in one batch (a window opened after the download): one
+// picture element, the placeholder filled with the downloaded file.
+TEST_F(MsgViewMediaTest, APictureAndItsDownloadedCopyInOneBatchShowOnce)
+{
+    const QString file = Picture(QStringLiteral("twice.png"), 60, 40);
+    view->appendMessageList(
+        {PictureMessage(QStringLiteral("p"), QString()),
+         TextMessage(QStringLiteral("t"), QStringLiteral("x")), PictureMessage(QStringLiteral("p"), file)},
+        QString(), false);
+    EXPECT_EQ(Js(QStringLiteral("document.querySelectorAll('[id=\"p_PicRoot\"]').length")).toInt(), 1);
+    EXPECT_EQ(ImgAttr(QStringLiteral("#p_PicRoot img"), QStringLiteral("width")), QStringLiteral("60"));
+    EXPECT_EQ(Js(QStringLiteral("document.querySelectorAll('[id=\"p_DEFAULTPIC\"]').length")).toInt(), 0);
+}
+
 TEST_F(MsgViewMediaTest, UnreadableAndFailedPictures)
 {
     view->appendMessageList(

@@ -85,6 +85,16 @@ protected:
     {
         EXPECT_EQ(client.Next(line), line) << client.Seen().toStdString();
     }
+    // The line itself, skipping longer lines that start with it (a panel shows its members again
+    // when their presence, asked for as it opens, comes in).
+    static void ExpectExactly(Client& client, const QString& line)
+    {
+        QString got;
+        do
+            got = client.Next(line);
+        while (!got.isNull() && got != line);
+        EXPECT_EQ(got, line) << client.Seen().toStdString();
+    }
     // A details line: its start up to the notices page's text.
     static void ExpectDetails(Client& client, const QString& start)
     {
@@ -174,8 +184,8 @@ TEST_F(GroupDetailsOperatorTest, ARemovalAfterAReSortHitsTheRightMemberAndAFound
     EXPECT_NE(moved.section(' ', 2, 2), moved.section(' ', 3, 3)) << moved.toStdString();
     Expect(alice, "ret 1");
     Expect(alice, "removed club carol ok");
-    Expect(alice, "panel club alice,bob");
-    Expect(bob, "panel club alice,bob");
+    ExpectExactly(alice, "panel club alice,bob");
+    ExpectExactly(bob, "panel club alice,bob");
     Expect(carol, "kicked club");
 
     // carol finds the closed group, sees its details with "申请入群", and her request reaches alice.

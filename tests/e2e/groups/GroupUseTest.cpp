@@ -1,0 +1,196 @@
+// Groups as three people use them, each with a Mirel of their own against one local operator:
+// alice's group "Weekend Hikers" has bob and carol, who is nobody's friend. carol's group chat counts
+// the members online as it opens and follows bob leaving the group from his tab; carol's message
+// shows in alice's recent list under the group's name. alice's find dialog shows a found group's
+// number, category and tag, and, opened again from the group tab, opens the details of a group she
+// is in and the profile of a person found there. Read as a screen reader reads the windows.
+#include "tests/e2e/ChatSteps.h"
+#include "tests/e2e/groups/GroupSteps.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QThread>
+
+#include <memory>
+
+namespace {
+
+using e2e::GroupSteps;
+using e2e::Node;
+using e2e::Person;
+using e2e::U;
+
+// The category "技术联盟" is the 14th of the list (13 from 0).
+const char kAccounts[] = R"({
+  "domain": "mirel.test",
+  "accounts": [
+    {"jid": "alice@mirel.test", "password": "alice-password", "token": "alice-token",
+     "displayName": "Alice", "mobile": "+8613800000001", "friends": ["bob"]},
+    {"jid": "bob@mirel.test", "password": "bob-password", "token": "bob-token",
+     "displayName": "Bob", "mobile": "+8613800000002", "friends": ["alice"]},
+    {"jid": "carol@mirel.test", "password": "carol-password", "token": "carol-token",
+     "displayName": "Carol Chen", "mobile": "+8613800000003", "friends": []}
+  ],
+  "groups": [
+    {"id": "hikers", "name": "Weekend Hikers", "owner": "alice", "type": "open", "members": ["bob", "carol"]},
+    {"id": "coders", "name": "Code Club", "owner": "carol", "type": "open", "desc": "We write code",
+     "label": "cpp,qt", "sort": "13"}
+  ]
+}
+)";
+
+class GroupsInUse : public ::testing::Test, public GroupSteps
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(screen.Ready()) << screen.Error().toStdString();
+        ASSERT_TRUE(op.Ready()) << op.Output().toStdString();
+        alice = std::make_unique<Person>("alice", "alice-password", screen, op);
+        bob = std::make_unique<Person>("bob", "bob-password", screen, op);
+        carol = std::make_unique<Person>("carol", "carol-password", screen, op);
+    }
+
+    // The member count under the group chat's title once it reads `count` ("online/total").
+    static bool CountReads(const Person& who, const QString& title, const QString& count, int ms)
+    {
+        return !InTitled(who, title, LabelHas(U("群成员(") + count + ")"), ms).role.isEmpty();
+    }
+
+    // The find dialog's page tab named `tab`, then `keyword` searched on it.
+    static void Search(const Person& who, const QString& tab, const QString& keyword)
+    {
+        const Node page = InTitled(who, U("查找"), e2e::Role("page tab", tab));
+        ASSERT_FALSE(page.role.isEmpty()) << Tree(who);
+        who.Raise(page);
+        e2e::input::Click(page.Centre());
+        Node field;
+        for (const Node& n : who.Tree())
+            if (n.window == U("查找") && n.role == "text" && n.Has("showing") &&
+                (field.role.isEmpty() || n.rect.top() < field.rect.top()))
+                field = n;
+        ASSERT_FALSE(field.role.isEmpty()) << Tree(who);
+        e2e::input::Click(field.Centre());
+        e2e::input::Key("ctrl+a");
+        e2e::input::Type(keyword);
+        e2e::input::Key("Return");
+    }
+
+    // The found row named `name` chosen and the button `button` pressed.
+    static void Choose(const Person& who, const QString& name, const QString& button)
+    {
+        const Node found = InTitled(who, U("查找"), e2e::Role("list item", name), 20000);
+        ASSERT_FALSE(found.role.isEmpty()) << Tree(who);
+        who.Raise(found);
+        e2e::input::Click(found.Centre());
+        const Node b = InTitled(who, U("查找"), e2e::Role("push button", button));
+        ASSERT_FALSE(b.role.isEmpty()) << Tree(who);
+        e2e::input::Click(b.Centre());
+    }
+
+    e2e::Screen screen;
+    e2e::Operator op{kAccounts};
+    std::unique_ptr<Person> alice;
+    std::unique_ptr<Person> bob;
+    std::unique_ptr<Person> carol;
+};
+
+TEST_F(GroupsInUse, MembersShowOnlineAtOnceACountFollowsALeaverAndTheRecentListNamesTheGroup)
+{
+    // Two programs share the screen at a time: bob and carol first, then alice in bob's place.
+    ASSERT_NO_FATAL_FAILURE(LogIn(*bob, 0));
+    ASSERT_NO_FATAL_FAILURE(LogIn(*carol, 1));
+    const QString group = "Weekend Hikers";
+
+    // carol knows neither of the others, yet her chat window counts bob online at once.
+    ASSERT_NO_FATAL_FAILURE(OpenGroupTab(*carol, U("群组")));
+    const Node chat = OpenFromTab(*carol, group);
+    ASSERT_FALSE(chat.role.isEmpty()) << Tree(*carol);
+    EXPECT_TRUE(CountReads(*carol, group, "2/3", 30000)) << Tree(*carol);
+
+    // bob leaves from his tab's menu (its fourth entry); carol's count follows.
+    ASSERT_NO_FATAL_FAILURE(OpenGroupTab(*bob, U("群组")));
+    const Node row = bob->WaitNode(
+        [&](const Node& n) { return n.windowIndex == 0 && n.role == "table cell" && n.name == group; },
+        20000);
+    ASSERT_FALSE(row.role.isEmpty()) << Tree(*bob);
+    for (int attempt = 1; attempt <= 3 && !bob->Showing(e2e::Role("dialog", U("提示"))); ++attempt) {
+        bob->Raise(row);
+        e2e::input::Click(row.Centre(), 3);
+        QThread::msleep(500 * attempt * e2e::Slowdown());
+        for (int i = 0; i < 4; ++i)
+            e2e::input::Key("Down");
+        e2e::input::Key("Return");
+        bob->WaitNode(e2e::Role("dialog", U("提示")), 3000);
+    }
+    ASSERT_TRUE(Press(*bob, U("提示"), U("确定"))) << Tree(*bob);
+    EXPECT_TRUE(CountReads(*carol, group, "1/2", 30000)) << Tree(*carol);
+    // The tip of his leaving stays up; his program is done with.
+    bob->Kill();
+
+    // alice comes; carol writes while alice's window is closed, and alice's recent list names the
+    // group.
+    ASSERT_NO_FATAL_FAILURE(LogIn(*alice, 0));
+    e2e::SendText(*carol, chat, "hello hikers");
+    alice->Raise(alice->WaitNode(e2e::Tip(U("最近联系好友"))));
+    e2e::input::Click(alice->WaitNode(e2e::Tip(U("最近联系好友"))).Centre());
+    const Node recent = alice->WaitNode(
+        [](const Node& n) { return n.role == "list item" && n.name.contains("hello hikers"); }, 30000);
+    ASSERT_FALSE(recent.role.isEmpty()) << Tree(*alice);
+    EXPECT_TRUE(recent.name.startsWith(group)) << recent.name.toStdString();
+    screen.Shot("recent-list-group");
+    EXPECT_TRUE(alice->Quit()) << alice->Error().toStdString();
+    EXPECT_TRUE(carol->Quit()) << carol->Error().toStdString();
+}
+
+TEST_F(GroupsInUse, TheFindDialogShowsAFoundGroupWhole_AndOpenedAgainStillOpensDetailsAndProfiles)
+{
+    ASSERT_NO_FATAL_FAILURE(LogIn(*alice, 0));
+
+    // From the friends tab's add button: carol's group, found by name, with its number, category
+    // and tag in its details.
+    const Node add = alice->WaitNode([](const Node& n) {
+        return n.role == "push button" && n.name == U("添加好友") && n.windowIndex == 0;
+    });
+    ASSERT_FALSE(add.role.isEmpty()) << Tree(*alice);
+    alice->Raise(add);
+    e2e::input::Click(add.Centre());
+    ASSERT_FALSE(alice->WaitNode(e2e::Role("dialog", U("查找"))).role.isEmpty()) << Tree(*alice);
+    ASSERT_NO_FATAL_FAILURE(Search(*alice, U("找群"), "Code"));
+    ASSERT_NO_FATAL_FAILURE(Choose(*alice, "Code Club (coders)", U("查看群资料")));
+    const QString details = U("群资料-Code Club");
+    EXPECT_FALSE(InTitled(*alice, details, e2e::Role("label", "coders"), 20000).role.isEmpty())
+        << Tree(*alice);
+    EXPECT_FALSE(InTitled(*alice, details, e2e::Role("combo box", U("技术联盟"))).role.isEmpty())
+        << Tree(*alice);
+    EXPECT_FALSE(
+        InTitled(*alice, details, [](const Node& n) { return n.role == "text" && n.text == "cpp,qt"; })
+            .role.isEmpty())
+        << Tree(*alice);
+    screen.Shot("find-group-card");
+    ASSERT_TRUE(Press(*alice, details, e2e::Tip(U("关闭")))) << Tree(*alice);
+    ASSERT_TRUE(Press(*alice, U("查找"), e2e::Tip(U("关闭")))) << Tree(*alice);
+    ASSERT_TRUE(mireltest::WaitFor([&] { return !alice->Showing(e2e::Role("dialog", U("查找"))); },
+                                   10000 * e2e::Slowdown()));
+
+    // Again, from the group tab's search button: a group she is in opens its details, and a person
+    // found on the other page opens a profile.
+    ASSERT_NO_FATAL_FAILURE(OpenGroupTab(*alice, U("群组")));
+    const Node find = alice->WaitNode([](const Node& n) {
+        return n.windowIndex == 0 && n.role == "push button" && n.description == U("查找群组");
+    });
+    ASSERT_FALSE(find.role.isEmpty()) << Tree(*alice);
+    alice->Raise(find);
+    e2e::input::Click(find.Centre());
+    ASSERT_FALSE(alice->WaitNode(e2e::Role("dialog", U("查找"))).role.isEmpty()) << Tree(*alice);
+    ASSERT_NO_FATAL_FAILURE(Search(*alice, U("找群"), "hikers"));
+    ASSERT_NO_FATAL_FAILURE(Choose(*alice, "Weekend Hikers (hikers)", U("查看群资料")));
+    EXPECT_FALSE(alice->WaitNode(e2e::Role("dialog", U("群资料-Weekend Hikers")), 20000).role.isEmpty())
+        << Tree(*alice);
+    ASSERT_NO_FATAL_FAILURE(Search(*alice, U("找人"), "carol"));
+    ASSERT_NO_FATAL_FAILURE(Choose(*alice, U("Carol Chen (carol)"), U("查看资料")));
+    EXPECT_FALSE(alice->WaitNode(e2e::Role("dialog", U("Carol Chen的资料")), 20000).role.isEmpty())
+        << Tree(*alice);
+}
+
+}  // namespace
