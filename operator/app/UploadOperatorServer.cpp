@@ -12,10 +12,11 @@ UploadOperatorServer::UploadOperatorServer(const mirelpeers::AuthServer* auth)
 
 bool UploadOperatorServer::Start(const OperatorContext& context, QString* error)
 {
-    if (!InstallOseModule(m_upload, m_ose, context.dataDir)) {
+    if (!InstallOseModule(m_upload, m_ose, context)) {
         *error = QStringLiteral("cannot make the feed-and-settings folder");
         return false;
     }
+    m_upload.SetStore(context.store);
     if (!StartOnKnownPort(context, Name(),
                           [&](int port) { return m_upload.Start(context.dataDir + "/uploads", port); })) {
         *error = QStringLiteral("cannot listen on 127.0.0.1 or make the uploads folder");

@@ -449,6 +449,7 @@ void XmppServerCore::Online(XmppServerLink* link)
 
 void XmppServerCore::KeepUnacked(XmppServerLink* link)
 {
+    m_offline.ForgetSent(link->Account());
     for (const auto& message : link->TakeUnacked())
         m_offline.Keep(link->Account(), message.second, message.first);
 }
@@ -470,6 +471,7 @@ void XmppServerCore::Route(XmppServerLink* from, XmlNode& stanza)
     // A client's acknowledgement of what it received ends here.
     if (kind == QLatin1String("a") && stanza.OwnNamespace() == kNsAck) {
         from->Acknowledged(stanza.Attr(QStringLiteral("id")));
+        m_offline.Acknowledged(from->Account(), stanza.Attr(QStringLiteral("id")));
         return;
     }
     const QString type = stanza.Attr(QStringLiteral("type"));
@@ -521,7 +523,9 @@ void XmppServerCore::Route(XmppServerLink* from, XmlNode& stanza)
                                       to);
         link->Send(stanza.Print());
         if (message && !id.isEmpty()) {
-            link->Track(id, XmppOfflineStore::Stamped(stanza, m_options.domain));
+            const QByteArray stamped = XmppOfflineStore::Stamped(stanza, m_options.domain);
+            link->Track(id, stamped);
+            m_offline.Sent(target, id, stamped);
             from->Send(MessageAcknowledgement(id, to, from->Account()));
         }
         return;
@@ -567,6 +571,7 @@ bool XmppServer::Start(const XmppServerOptions& options)
         m_core = new XmppServerCore(this, m_thread->Context());
         XmppServerCore* core = m_core;
         core->m_options = m_options;
+        core->m_offline.SetStore(m_options.store);
         if (!m_options.certFile.isEmpty() && !m_options.keyFile.isEmpty()) {
             const QList<QSslCertificate> certs = QSslCertificate::fromPath(m_options.certFile);
             QFile keyFile(m_options.keyFile);
