@@ -56,6 +56,7 @@ bool XmppOperatorServer::Start(const OperatorContext& context, QString* error)
     options.keyFile = context.keyFile;
     options.record = false;  // a long-running server keeps nothing it received
     options.store = context.store;
+    options.blocks = m_blocks;
     // Seconds between the clients' pings, given to them at login ("heartbeat" in accounts.json).
     options.heartbeat = context.config.value(QStringLiteral("heartbeat")).toInt(options.heartbeat);
     if (!StartOnKnownPort(context, Name(), [&](int port) {

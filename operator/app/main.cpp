@@ -106,6 +106,21 @@ std::vector<std::unique_ptr<OperatorServer>> MakeServers(AuthOperatorServer** au
         return audience;
     });
     const mirelpeers::AuthServer* authServer = &(*auth)->Auth();
+    // Nothing of a sender reaches an account that has him on its black list (kept by the
+    // feed-and-settings server under the account, naming the blocked by account or system id).
+    xmpp->SetBlockCheck([upload, authServer](const QString& receiver, const QString& sender) {
+        const QString receiverAccount = receiver.section(QLatin1Char('@'), 0, 0);
+        const QString senderAccount = sender.section(QLatin1Char('@'), 0, 0);
+        mirelpeers::AuthAccount found;
+        QStringList listed = upload->Ose().BlackList(receiverAccount);
+        if (authServer->FindAccount(receiverAccount, &found))
+            listed << upload->Ose().BlackList(found.sysId);
+        if (listed.isEmpty())
+            return false;
+        if (listed.contains(senderAccount, Qt::CaseInsensitive))
+            return true;
+        return authServer->FindAccount(senderAccount, &found) && listed.contains(found.sysId);
+    });
     upload->Ose().SetDisplayName([cab, authServer](const QString& account) {
         mirelpeers::AuthAccount found;
         return authServer->FindAccount(account, &found) ? cab->Cab().DisplayName(found.sysId) : QString();

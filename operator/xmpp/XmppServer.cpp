@@ -103,6 +103,11 @@ public:
     bool IsOnline(const QString& bareJid) const override { return m_online.contains(bareJid.toLower()); }
     QStringList OnlineAccounts() const override { return m_online.keys(); }
     void Deliver(const QString& bareJid, const QByteArray& raw) override;
+    bool Blocks(const QString& receiver, const QString& sender) const override
+    {
+        return m_options.blocks && !receiver.isEmpty() && !sender.isEmpty() &&
+               m_options.blocks(receiver.toLower(), sender.toLower());
+    }
     std::vector<std::shared_ptr<XmppServerModule>> m_modules;
 
     void incomingConnection(qintptr descriptor) override;
@@ -486,6 +491,19 @@ void XmppServerCore::Route(XmppServerLink* from, XmlNode& stanza)
             m_requestedAddress.take(from->Account() + QLatin1Char(' ') + target + QLatin1Char(' ') + iqId);
         if (!asked.isEmpty())
             stanza.SetAttr(QStringLiteral("from"), asked);
+    }
+    // A black-listed sender's messages and presences end here. He hears what he would hear of a
+    // receiver who got them (a message is acknowledged as taken, a friend request as sent), so
+    // the list stays the receiver's own; only no delivery report ever comes back.
+    if ((kind == QLatin1String("message") || kind == QLatin1String("presence")) &&
+        Blocks(target, from->Account())) {
+        if (kind == QLatin1String("message") && type != QLatin1String("error") && !iqId.isEmpty())
+            from->Send(MessageAcknowledgement(iqId, to, from->Account()));
+        else if (kind == QLatin1String("presence") && type == QLatin1String("subscribe") && !iqId.isEmpty())
+            from->Send("<presence type=\"result\" id=\"" + iqId.toHtmlEscaped().toUtf8() + "\" from=\"" +
+                       to.toHtmlEscaped().toUtf8() + "\" to=\"" + from->Account().toHtmlEscaped().toUtf8() +
+                       "\"/>");
+        return;
     }
     for (const std::shared_ptr<XmppServerModule>& module : m_modules) {
         if (module->Route(*this, from, stanza))

@@ -61,6 +61,9 @@ struct XmppServerOptions
     // The operator's database, for the stanzas kept for absent accounts and the messages a client
     // has not acknowledged; none keeps them in memory.
     OperatorStore* store = nullptr;
+    // Whether the receiver (a bare JID) has the sender on his black list; none blocks nobody. Runs
+    // on the server's thread.
+    std::function<bool(const QString& receiver, const QString& sender)> blocks;
 };
 
 // One element a link received, as the server saw it.
