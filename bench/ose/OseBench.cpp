@@ -12,6 +12,7 @@
 #include "client/services/OSE/OSEApi.h"
 #include "client/services/OSE/OSEMessageIds.h"
 #include "client/services/OSE/OSERequester.h"
+#include "operator/common/OperatorStore.h"
 #include "operator/ose/OseServer.h"
 #include "operator/upload/UploadServer.h"
 
@@ -55,7 +56,10 @@ int main(int argc, char** argv)
     mirelpeers::UploadServer upload([](const QString& user, const QString& token) {
         return user == QLatin1String("alice") && token == QLatin1String("bench-token");
     });
-    if (!ose.Open(tmp.path() + "/ose"))
+    // The server keeps its state in the operator's database, as the operator program runs it.
+    mirelpeers::OperatorStore store;
+    QString error;
+    if (!store.Open(tmp.path() + "/operator.db", &error) || !ose.Open(&store))
         return 1;
     mirelpeers::UploadServer::DocumentRoute route;
     route.accepts = &mirelpeers::OseServer::Handles;

@@ -15,7 +15,6 @@
 #include "xml/CXML.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QDir>
 
 #include <cstddef>
 #include <cstdint>
@@ -131,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static char* argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
     static mirelpeers::OseServer server;
-    static const bool opened = server.Open(QDir::tempPath() + QStringLiteral("/mirel-ose-fuzz"));
+    static const bool opened = server.Open(nullptr);  // the state in memory
     (void)opened;
 
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<int>(size));

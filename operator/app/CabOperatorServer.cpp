@@ -10,6 +10,7 @@ CabOperatorServer::CabOperatorServer(const mirelpeers::AuthServer* auth)
 
 bool CabOperatorServer::Start(const OperatorContext& context, QString* error)
 {
+    m_cab.SetStore(context.store);
     m_cab.LoadUsers(context.config, [this](const QString& account) {
         mirelpeers::AuthAccount found;
         return m_auth->FindAccount(account, &found) ? found.sysId : QString();

@@ -7,10 +7,16 @@
 #include <QtCore/QMap>
 #include <QtCore/QString>
 
+namespace mirelpeers {
+class OperatorStore;
+}
+
 namespace mireloperator {
 
 struct OperatorContext
 {
+    // The operator's database, where each server keeps what its users change.
+    mirelpeers::OperatorStore* store = nullptr;
     QString dataDir;     // the operator's data folder
     QString domain;      // the operator's XMPP domain (accounts.json "domain")
     QJsonObject config;  // the whole accounts.json, for servers that need more of it

@@ -2,9 +2,10 @@
 
 namespace mireloperator {
 
-bool InstallOseModule(mirelpeers::UploadServer& upload, mirelpeers::OseServer& ose, const QString& dataDir)
+bool InstallOseModule(mirelpeers::UploadServer& upload, mirelpeers::OseServer& ose,
+                      const OperatorContext& context)
 {
-    if (!ose.Open(dataDir + QStringLiteral("/ose")))
+    if (!ose.Open(context.store, context.dataDir + QStringLiteral("/ose")))
         return false;
     mirelpeers::UploadServer::DocumentRoute route;
     route.accepts = &mirelpeers::OseServer::Handles;

@@ -12,6 +12,7 @@ PortalOperatorServer::PortalOperatorServer(const mirelpeers::AuthServer* auth,
 
 bool PortalOperatorServer::Start(const OperatorContext& context, QString* error)
 {
+    m_portal.SetStore(context.store);
     m_portal.Load(context.config);
     const auto handler = [this](const mirelpeers::HttpPeerRequest& request) {
         if (m_pictures && mirelpeers::StartPictureServer::Serves(request.path))

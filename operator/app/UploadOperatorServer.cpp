@@ -24,11 +24,12 @@ const char kMiniPortalPage[] =
 
 bool UploadOperatorServer::Start(const OperatorContext& context, QString* error)
 {
-    if (!InstallOseModule(m_upload, m_ose, context.dataDir)) {
+    if (!InstallOseModule(m_upload, m_ose, context)) {
         *error = QStringLiteral("cannot make the feed-and-settings folder");
         return false;
     }
     m_upload.AddPage(kMiniPortalPath, "text/html;charset=UTF-8", kMiniPortalPage);
+    m_upload.SetStore(context.store);
     if (!StartOnKnownPort(context, Name(),
                           [&](int port) { return m_upload.Start(context.dataDir + "/uploads", port); })) {
         *error = QStringLiteral("cannot listen on 127.0.0.1 or make the uploads folder");

@@ -55,6 +55,8 @@ bool XmppOperatorServer::Start(const OperatorContext& context, QString* error)
     options.certFile = context.certFile;
     options.keyFile = context.keyFile;
     options.record = false;  // a long-running server keeps nothing it received
+    options.store = context.store;
+    options.blocks = m_blocks;
     // Seconds between the clients' pings, given to them at login ("heartbeat" in accounts.json).
     options.heartbeat = context.config.value(QStringLiteral("heartbeat")).toInt(options.heartbeat);
     if (!StartOnKnownPort(context, Name(), [&](int port) {
@@ -72,11 +74,15 @@ bool XmppOperatorServer::Start(const OperatorContext& context, QString* error)
     secretary.reply = secretaryConfig.value(QStringLiteral("reply")).toString(secretary.reply);
     m_server.AddModule(std::make_shared<mirelpeers::SecretaryModule>(secretary));
     m_server.AddModule(std::make_shared<mirelpeers::VoipModule>());
-    // The groups are kept in the data folder; "groups" and the enterprise tree in accounts.json
-    // seed more.
+    // The groups are kept in the operator's database (an earlier folder's groups.json is taken over);
+    // "groups" and the enterprise tree in accounts.json seed more.
     m_groups =
         std::make_shared<mirelpeers::GroupProtocol>(QStringLiteral("group.") + context.domain.toLower());
-    m_groups->Open(context.dataDir + QStringLiteral("/groups.json"), GroupSeeds(context.config));
+    if (context.store)
+        m_groups->Open(context.store, context.dataDir + QStringLiteral("/groups.json"),
+                       GroupSeeds(context.config));
+    else
+        m_groups->Open(context.dataDir + QStringLiteral("/groups.json"), GroupSeeds(context.config));
     // "groupErrors" in accounts.json: error answers the group server gives instead (for tests).
     m_groups->SetScriptedErrors(context.config.value(QStringLiteral("groupErrors")).toArray());
     m_server.AddModule(m_groups);

@@ -31,6 +31,12 @@ public:
         m_friendships = std::move(source);
     }
 
+    // Asked whether a receiver has a sender on his black list (both bare JIDs); set before Start.
+    void SetBlockCheck(std::function<bool(const QString& receiver, const QString& sender)> check)
+    {
+        m_blocks = std::move(check);
+    }
+
     // The portal made an account a member of an enterprise group: the group server follows.
     void JoinTreeGroup(const QString& groupId, const QString& account, const QString& nick);
     // The portal took a notice for an enterprise group: the group server hands it to the members.
@@ -41,6 +47,7 @@ private:
     std::shared_ptr<mirelpeers::GroupProtocol> m_groups;
     mirelpeers::PresenceModule::SubscriptionObserver m_subscriptions;
     mirelpeers::PresenceModule::FriendshipSource m_friendships;
+    std::function<bool(const QString& receiver, const QString& sender)> m_blocks;
 };
 
 class BoshOperatorServer : public OperatorServer

@@ -12,7 +12,7 @@
 // ("treeGroups"); the upload server ("rifurl" of the login answer, plain http) the accounts'
 // uploaded files, kept in FOLDER/uploads; the feed-and-settings server (on the upload server's
 // listener) their settings, black lists and feeds (each account receives the feeds of the friends
-// its address-book lists hold, unless it rejects feeds), kept in FOLDER/ose; the start-picture
+// its address-book lists hold, unless it rejects feeds); the start-picture
 // server (plain http) the login page pictures, whose document the portal server answers as well;
 // the version server (plain http, accounts.json "version") the version checks of clients and
 // updaters; the microblog gateway ("mbplaturl", plain http) the accounts' microblog bindings and
@@ -20,7 +20,9 @@
 // the domain) the accounts' registrations with their "sipPassword" ("imspwd" of the login answer,
 // made at first start when missing). The XMPP server passes an account's presence to the friends
 // the address book lists, and answers for the secretary contact (accounts.json "secretary": its
-// "id", "help" and "reply" texts).
+// "id", "help" and "reply" texts). What the users change (profiles, friendships, memos, requests,
+// groups, settings, black lists, feeds, waiting messages, upload records) is kept in the database
+// FOLDER/operator.db, each change committed before it is answered.
 //
 // Each server takes the port of its last start again (FOLDER/ports.json; the authentication
 // server's may be given with --auth-port), so the addresses a client knows stay valid across a
@@ -108,6 +110,21 @@ std::vector<std::unique_ptr<OperatorServer>> MakeServers(AuthOperatorServer** au
         return audience;
     });
     const mirelpeers::AuthServer* authServer = &(*auth)->Auth();
+    // Nothing of a sender reaches an account that has him on its black list (kept by the
+    // feed-and-settings server under the account, naming the blocked by account or system id).
+    xmpp->SetBlockCheck([upload, authServer](const QString& receiver, const QString& sender) {
+        const QString receiverAccount = receiver.section(QLatin1Char('@'), 0, 0);
+        const QString senderAccount = sender.section(QLatin1Char('@'), 0, 0);
+        mirelpeers::AuthAccount found;
+        QStringList listed = upload->Ose().BlackList(receiverAccount);
+        if (authServer->FindAccount(receiverAccount, &found))
+            listed << upload->Ose().BlackList(found.sysId);
+        if (listed.isEmpty())
+            return false;
+        if (listed.contains(senderAccount, Qt::CaseInsensitive))
+            return true;
+        return authServer->FindAccount(senderAccount, &found) && listed.contains(found.sysId);
+    });
     upload->Ose().SetDisplayName([cab, authServer](const QString& account) {
         mirelpeers::AuthAccount found;
         return authServer->FindAccount(account, &found) ? cab->Cab().DisplayName(found.sysId) : QString();
@@ -202,6 +219,7 @@ int main(int argc, char** argv)
         return 1;
     }
     OperatorContext context;
+    context.store = &data.Store();
     context.dataDir = data.Dir();
     context.config = data.Config();
     context.domain = data.Domain();

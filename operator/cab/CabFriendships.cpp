@@ -94,6 +94,8 @@ void CabServer::RecordSubscription(const QString& fromAccount, const QString& to
     }
     Touch(*from);
     Touch(*to);
+    Keep(*from);
+    Keep(*to);
 }
 
 bool CabServer::HasFriend(const QString& account, const QString& friendAccount) const

@@ -1,6 +1,7 @@
 #include "operator/cab/CabServer.h"
 
 #include "operator/common/OperatorData.h"
+#include "operator/common/OperatorStore.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDate>
@@ -97,6 +98,129 @@ HttpPeerAnswer CabJsonAnswer(int status, QJsonObject body, const char* resultCod
 
 CabServer::CabServer(CredentialCheck check) : m_check(std::move(check)) {}
 
+QJsonObject CabServer::StateOf(const User& user)
+{
+    QJsonArray lists;
+    for (const ContactList& l : user.lists)
+        lists.append(QJsonObject{{QStringLiteral("id"), l.id},
+                                 {QStringLiteral("name"), l.name},
+                                 {QStringLiteral("note"), l.note},
+                                 {QStringLiteral("members"), ToArray(l.members)}});
+    QJsonObject memos;
+    for (auto it = user.memos.constBegin(); it != user.memos.constEnd(); ++it)
+        memos.insert(it.key(), QJsonObject{{QStringLiteral("displayName"), it->displayName},
+                                           {QStringLiteral("phones"), ToArray(it->phones)},
+                                           {QStringLiteral("emails"), ToArray(it->emails)}});
+    const auto pending = [](const QMap<QString, QString>& map) {
+        QJsonObject o;
+        for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+            o.insert(it.key(), it.value());
+        return o;
+    };
+    return QJsonObject{{QStringLiteral("displayName"), user.displayName},
+                       {QStringLiteral("introduction"), user.introduction},
+                       {QStringLiteral("notes"), user.notes},
+                       {QStringLiteral("birthday"), user.birthday},
+                       {QStringLiteral("company"), user.company},
+                       {QStringLiteral("school"), user.school},
+                       {QStringLiteral("hobby"), user.hobby},
+                       {QStringLiteral("gender"), user.gender},
+                       {QStringLiteral("privacy"), user.privacy},
+                       {QStringLiteral("friendPrivacy"), user.friendPrivacy},
+                       {QStringLiteral("autoConfirmFriend"), user.autoConfirmFriend},
+                       {QStringLiteral("lists"), lists},
+                       {QStringLiteral("nextListId"), user.nextListId},
+                       {QStringLiteral("listsVersion"), user.listsVersion},
+                       {QStringLiteral("memos"), memos},
+                       {QStringLiteral("apps"), ToArray(user.apps)},
+                       {QStringLiteral("lastUpdate"), QString::number(user.lastUpdate)},
+                       {QStringLiteral("profileUpdate"), QString::number(user.profileUpdate)},
+                       {QStringLiteral("subs"), pending(user.subs)},
+                       {QStringLiteral("wats"), pending(user.wats)}};
+}
+
+void CabServer::TakeState(const QJsonObject& state, User* user)
+{
+    const auto text = [&state](const char* key, QString* field) {
+        const QJsonValue v = state.value(QLatin1String(key));
+        if (v.isString())
+            *field = v.toString();
+    };
+    const auto number = [&state](const char* key, int* field) {
+        const QJsonValue v = state.value(QLatin1String(key));
+        if (v.isDouble())
+            *field = v.toInt();
+    };
+    text("displayName", &user->displayName);
+    text("introduction", &user->introduction);
+    text("notes", &user->notes);
+    text("birthday", &user->birthday);
+    text("company", &user->company);
+    text("school", &user->school);
+    text("hobby", &user->hobby);
+    number("gender", &user->gender);
+    number("privacy", &user->privacy);
+    number("friendPrivacy", &user->friendPrivacy);
+    number("autoConfirmFriend", &user->autoConfirmFriend);
+    if (state.value(QStringLiteral("lists")).isArray()) {
+        user->lists.clear();
+        for (const QJsonValue& v : state.value(QStringLiteral("lists")).toArray()) {
+            const QJsonObject o = v.toObject();
+            ContactList l;
+            l.id = o.value(QStringLiteral("id")).toString();
+            l.name = o.value(QStringLiteral("name")).toString();
+            l.note = o.value(QStringLiteral("note")).toString();
+            l.members = TextsOf(o.value(QStringLiteral("members")));
+            if (!l.id.isEmpty())
+                user->lists.append(l);
+        }
+    }
+    number("nextListId", &user->nextListId);
+    number("listsVersion", &user->listsVersion);
+    if (state.value(QStringLiteral("memos")).isObject()) {
+        user->memos.clear();
+        const QJsonObject memos = state.value(QStringLiteral("memos")).toObject();
+        for (auto it = memos.begin(); it != memos.end(); ++it) {
+            const QJsonObject o = it.value().toObject();
+            user->memos.insert(it.key(), Memo{o.value(QStringLiteral("displayName")).toString(),
+                                              TextsOf(o.value(QStringLiteral("phones"))),
+                                              TextsOf(o.value(QStringLiteral("emails")))});
+        }
+    }
+    if (state.value(QStringLiteral("apps")).isArray())
+        user->apps = TextsOf(state.value(QStringLiteral("apps")));
+    user->lastUpdate = state.value(QStringLiteral("lastUpdate")).toString().toLongLong();
+    user->profileUpdate = state.value(QStringLiteral("profileUpdate")).toString().toLongLong();
+    const auto pending = [&state](const char* key, QMap<QString, QString>* map) {
+        const QJsonValue v = state.value(QLatin1String(key));
+        if (!v.isObject())
+            return;
+        map->clear();
+        const QJsonObject o = v.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it)
+            map->insert(it.key(), it.value().toString());
+    };
+    pending("subs", &user->subs);
+    pending("wats", &user->wats);
+}
+
+bool CabServer::Keep(const User& user)
+{
+    return !m_store || m_store->Put(QStringLiteral("cab/user/") + user.account, StateOf(user));
+}
+
+qint64 CabServer::ListStamp(const User& user)
+{
+    // A friend's new name or signature changes the list as much as the user's own changes: a
+    // client that holds an older stamp gets the profiles again.
+    qint64 stamp = user.lastUpdate;
+    for (const ContactList& l : user.lists)
+        for (const QString& id : l.members)
+            if (const User* other = FindBySysId(id))
+                stamp = qMax(stamp, other->profileUpdate);
+    return stamp;
+}
+
 int CabServer::LoadUsers(const QJsonObject& config, const SysIdLookup& sysIdOf)
 {
     struct Entry
@@ -139,6 +263,15 @@ int CabServer::LoadUsers(const QJsonObject& config, const SysIdLookup& sysIdOf)
         SpreadFriends(e.sysId, e.json.value(QStringLiteral("friendSections")).toInt(1));
     }
     std::lock_guard<std::mutex> lock(m_lock);
+    // What the users changed in earlier runs replaces what the configuration says.
+    if (m_store) {
+        for (User& user : m_users) {
+            bool found = false;
+            const QJsonObject state = m_store->Get(QStringLiteral("cab/user/") + user.account, &found);
+            if (found)
+                TakeState(state, &user);
+        }
+    }
     return m_users.size();
 }
 
@@ -281,6 +414,13 @@ QString CabServer::MemoName(const QString& sysId, const QString& friendSysId) co
     return QString();
 }
 
+QString CabServer::Signature(const QString& sysId) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    const auto it = m_bySysId.constFind(sysId);
+    return it == m_bySysId.constEnd() ? QString() : m_users[it.value()].notes;
+}
+
 QString CabServer::DisplayName(const QString& sysId) const
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -368,12 +508,13 @@ QJsonObject CabServer::CompactProfile(const User& owner, const User& other) cons
     p.insert(QStringLiteral("ID"), other.sysId);
     p.insert(QStringLiteral("A"), other.account);
     p.insert(QStringLiteral("DN"), other.displayName);
-    p.insert(QStringLiteral("N"), other.nickName);
+    // "N" is the signature: the client stores it as the contact's signature.
+    p.insert(QStringLiteral("N"), other.notes);
     p.insert(QStringLiteral("PU"), PhotoPath(other));
     p.insert(QStringLiteral("S"), 1);
     p.insert(QStringLiteral("HL"), QStringLiteral("0"));
-    p.insert(QStringLiteral("FP"), 1);
-    p.insert(QStringLiteral("ACF"), 2);
+    p.insert(QStringLiteral("FP"), other.friendPrivacy);
+    p.insert(QStringLiteral("ACF"), other.autoConfirmFriend);
     p.insert(QStringLiteral("BL"), 0);
     const auto memo = owner.memos.constFind(other.sysId);
     if (memo != owner.memos.constEnd()) {
@@ -403,8 +544,8 @@ QJsonObject CabServer::FullProfile(const User& other) const
     p.insert(QStringLiteral("Introduction"), other.introduction);
     p.insert(QStringLiteral("Notes"), other.notes);
     p.insert(QStringLiteral("Online"), 1);
-    p.insert(QStringLiteral("FriendPrivacy"), 1);
-    p.insert(QStringLiteral("AutoConfirmFriend"), 2);
+    p.insert(QStringLiteral("FriendPrivacy"), other.friendPrivacy);
+    p.insert(QStringLiteral("AutoConfirmFriend"), other.autoConfirmFriend);
     return p;
 }
 
@@ -474,7 +615,13 @@ HttpPeerAnswer CabServer::Handle(const HttpPeerRequest& request)
     }
     if (!route)
         return CabJsonAnswer(404, QJsonObject(), kNotFound, QStringLiteral("no such resource"));
-    return (this->*route)(*user, request, path, query, body);
+    HttpPeerAnswer answer = (this->*route)(*user, request, path, query, body);
+    // A change is in the database before it is answered as done (the own profile keeps itself).
+    const bool changes = route == &CabServer::ContactLists || route == &CabServer::DeleteLists ||
+                         route == &CabServer::Memos || (route == &CabServer::Apps && m == "POST");
+    if (changes && answer.status < 300 && !Keep(*user))
+        return CabJsonAnswer(500, QJsonObject(), kBadRequest, QStringLiteral("cannot keep the change"));
+    return answer;
 }
 
 HttpPeerAnswer CabServer::FriendList(User& user, const HttpPeerRequest&, const QStringList&,
@@ -508,7 +655,7 @@ HttpPeerAnswer CabServer::FriendList(User& user, const HttpPeerRequest&, const Q
     // An unchanged list (the client names the time stamp and the version it holds) comes back
     // without its content. The version alone does not tell: it starts at 1 whenever the peer
     // starts, so a client with the data of an earlier run would keep that run's friends.
-    const QString time = QString::number(user.lastUpdate);
+    const QString time = QString::number(ListStamp(user));
     if (query.value(QStringLiteral("LV")) != stamp || query.value(QStringLiteral("T")) != time) {
         out.insert(QStringLiteral("LMs"), lists);
         out.insert(QStringLiteral("FPs"), profiles);
@@ -619,7 +766,7 @@ HttpPeerAnswer CabServer::Suggest(User& user, const HttpPeerRequest&, const QStr
         u.insert(QStringLiteral("ID"), other.sysId);
         u.insert(QStringLiteral("A"), other.account);
         u.insert(QStringLiteral("DN"), other.displayName);
-        u.insert(QStringLiteral("N"), other.nickName);
+        u.insert(QStringLiteral("N"), other.notes);
         u.insert(QStringLiteral("PU"), PhotoPath(other));
         QJsonObject reason;
         reason.insert(QStringLiteral("T"), 1);
@@ -667,7 +814,19 @@ HttpPeerAnswer CabServer::OwnProfile(User& user, const HttpPeerRequest& request,
                               .toObject()
                               .value(QStringLiteral("School"))
                               .toString();
-        user.lastUpdate = QDateTime::currentMSecsSinceEpoch();
+        // The privacy choices stand beside the profile; a 0 or an absent one leaves it.
+        const auto privacy = [&body](const char* key, int* field) {
+            const int value = body.value(QLatin1String(key)).toInt();
+            if (value > 0 && value <= 0xFFFF)
+                *field = value;
+        };
+        privacy("Privacy", &user.privacy);
+        privacy("FriendPrivacy", &user.friendPrivacy);
+        privacy("AutoConfirmFriend", &user.autoConfirmFriend);
+        user.lastUpdate = qMax(user.lastUpdate + 1, QDateTime::currentMSecsSinceEpoch());
+        user.profileUpdate = user.lastUpdate;
+        if (!Keep(user))
+            return CabJsonAnswer(500, QJsonObject(), kBadRequest, QStringLiteral("cannot keep the profile"));
         QJsonObject out;
         out.insert(QStringLiteral("PhotoURL"), PhotoPath(user));
         out.insert(QStringLiteral("LastUpdate"), QString::number(user.lastUpdate));
@@ -691,9 +850,9 @@ HttpPeerAnswer CabServer::OwnProfile(User& user, const HttpPeerRequest& request,
     p.insert(QStringLiteral("HomeLocation"),
              user.mobile.isEmpty() ? QStringLiteral("0") : QString::number(user.homeLocation));
     QJsonObject out;
-    out.insert(QStringLiteral("Privacy"), 3);
-    out.insert(QStringLiteral("FriendPrivacy"), 1);
-    out.insert(QStringLiteral("AutoConfirmFriend"), 2);
+    out.insert(QStringLiteral("Privacy"), user.privacy);
+    out.insert(QStringLiteral("FriendPrivacy"), user.friendPrivacy);
+    out.insert(QStringLiteral("AutoConfirmFriend"), user.autoConfirmFriend);
     out.insert(QStringLiteral("PrivateProfile"), p);
     return CabJsonAnswer(200, out);
 }
@@ -870,6 +1029,8 @@ HttpPeerAnswer CabServer::Memos(User& user, const HttpPeerRequest&, const QStrin
         if (m.contains(QStringLiteral("Emails")))
             memo.emails = TextsOf(m.value(QStringLiteral("Emails")));
     }
+    // The memos travel with the friend list: a client holding the old stamp gets them again.
+    Touch(user);
     return CabJsonAnswer(200, QJsonObject(), "0", QStringLiteral("success"));
 }
 

@@ -13,7 +13,10 @@
 // "email"}]), and for large friend lists "generatedFriends" (that many more friends, made up here:
 // address-book users that cannot log in, with Chinese names) and "friendSections" (the friends
 // spread in turn over that many contact lists, "0" and then "1" ... "N-1"; 1 when absent). The
-// handler runs on the HTTP server's thread; the state sits behind one lock.
+// handler runs on the HTTP server's thread; the state sits behind one lock. With the operator's
+// database, what a user changes (profile, privacy choices, contact lists, memos, requests,
+// applications) is kept there per account ("cab/user/<account>") before the change is answered, and
+// taken over the configuration's values at the next start.
 #pragma once
 
 #include "operator/auth/HttpPeerServer.h"
@@ -31,6 +34,8 @@
 
 namespace mirelpeers {
 
+class OperatorStore;
+
 class CabServer
 {
 public:
@@ -46,6 +51,9 @@ public:
     static constexpr const char* kDuplicateName = "202010012";
 
     explicit CabServer(CredentialCheck check);
+
+    // Keeps what users change in the database (none: in memory only); set before LoadUsers.
+    void SetStore(OperatorStore* store) { m_store = store; }
 
     // Takes the users of the operator's configuration (replacing any); the number taken.
     int LoadUsers(const QJsonObject& config, const SysIdLookup& sysIdOf);
@@ -80,6 +88,7 @@ public:
     QStringList ContactListMembers(const QString& sysId, const QString& listId) const;
     QString MemoName(const QString& sysId, const QString& friendSysId) const;
     QString DisplayName(const QString& sysId) const;
+    QString Signature(const QString& sysId) const;
 
     // The picture every profile photo address serves (a small PNG).
     static QByteArray PhotoBytes();
@@ -123,6 +132,11 @@ private:
         // own profile says while a number is bound.
         int homeLocation = 1;
         int gender = 0;
+        // The privacy choices of the own profile: who may see it, whether a request needs the
+        // user's answer and how it is confirmed.
+        int privacy = 3;
+        int friendPrivacy = 1;
+        int autoConfirmFriend = 2;
         QList<ContactList> lists;
         int nextListId = 1;
         QMap<QString, Memo> memos;
@@ -131,6 +145,7 @@ private:
         int listsVersion = 1;
         QStringList apps;
         qint64 lastUpdate = 0;
+        qint64 profileUpdate = 0;     // the last change of the own profile
         QMap<QString, QString> subs;  // system id -> time of the user's own request waiting for it
         QMap<QString, QString> wats;  // system id -> time of its request waiting for the user
     };
@@ -149,6 +164,12 @@ private:
     QString PhotoPath(const User& user) const;
     QJsonArray PendingEntries(const User& owner, const QMap<QString, QString>& pending) const;
     static void Touch(User& user);
+    // The stamp of the friend list: the user's own or the newest of a friend's profile change.
+    qint64 ListStamp(const User& user);
+    // Writes the user's changeable state to the database; false when it refused.
+    bool Keep(const User& user);
+    static QJsonObject StateOf(const User& user);
+    static void TakeState(const QJsonObject& state, User* user);
 
     HttpPeerAnswer FriendList(User&, const HttpPeerRequest&, const QStringList&,
                               const QMap<QString, QString>&, const QJsonObject&);
@@ -180,6 +201,7 @@ private:
                          const QJsonObject&);
 
     CredentialCheck m_check;
+    OperatorStore* m_store = nullptr;
     mutable std::mutex m_lock;
     QList<User> m_users;
     QHash<QString, int> m_bySysId;  // system id -> index in m_users

@@ -8,6 +8,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QSaveFile>
+#include <QtCore/QSet>
 
 namespace mirelpeers {
 
@@ -45,6 +46,19 @@ const char kDefaultAccounts[] = R"({
                {"prefix": "139", "province": "广东", "city": "深圳"}]
 }
 )";
+
+bool WriteAccounts(const QString& path, const QJsonObject& config, QString* error)
+{
+    QSaveFile file(path);
+    const QByteArray text = QJsonDocument(config).toJson();
+    if (!file.open(QIODevice::WriteOnly) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        file.write(text) != text.size() || !file.commit()) {
+        *error = QStringLiteral("cannot write ") + path;
+        return false;
+    }
+    return true;
+}
 
 bool WriteDefaultAccounts(const QString& path, QString* error)
 {
@@ -115,9 +129,26 @@ bool OperatorData::Open(const QString& dir, QString* error)
         return false;
     }
     m_dir = QDir(dir).absolutePath();
-    const QString accountsPath = m_dir + QStringLiteral("/accounts.json");
-    if (!QFile::exists(accountsPath) && !WriteDefaultAccounts(accountsPath, error))
+    if (!m_store.Open(m_dir + QStringLiteral("/operator.db"), error))
         return false;
+    const QString accountsPath = m_dir + QStringLiteral("/accounts.json");
+    if (!QFile::exists(accountsPath)) {
+        // The demo accounts are written on the folder's first start only; later, a missing file
+        // is made again from the accounts the database knows.
+        const QJsonArray known =
+            m_store.Get(QStringLiteral("accounts")).value(QStringLiteral("entries")).toArray();
+        if (m_store.IsNew() || known.isEmpty()) {
+            if (!WriteDefaultAccounts(accountsPath, error))
+                return false;
+        } else if (!WriteAccounts(
+                       accountsPath,
+                       QJsonObject{{QStringLiteral("domain"),
+                                    m_store.Get(QStringLiteral("accounts")).value(QStringLiteral("domain"))},
+                                   {QStringLiteral("accounts"), known}},
+                       error)) {
+            return false;
+        }
+    }
     QFile file(accountsPath);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("cannot read ") + accountsPath;
@@ -132,7 +163,7 @@ bool OperatorData::Open(const QString& dir, QString* error)
         return false;
     }
     m_config = doc.object();
-    if (!EnsureSipPasswords(accountsPath, &m_config, error))
+    if (!EnsureSipPasswords(accountsPath, &m_config, error) || !KeepAccounts(error))
         return false;
 
     // A folder where one of the files went missing gets a new CA and certificate together: a
@@ -145,6 +176,80 @@ bool OperatorData::Open(const QString& dir, QString* error)
                      QStringLiteral(" (is openssl installed?)");
             return false;
         }
+    }
+    return true;
+}
+
+bool OperatorData::KeepAccounts(QString* error)
+{
+    // The system ids the database gave accounts before, by account name.
+    QMap<QString, QString> stored;
+    const QJsonObject known = m_store.Get(QStringLiteral("accounts"));
+    for (const QJsonValue& v : known.value(QStringLiteral("entries")).toArray()) {
+        const QJsonObject entry = v.toObject();
+        const QString name =
+            AccountsOf(QJsonObject{{QStringLiteral("accounts"), QJsonArray{entry}}}).value(0).name;
+        const QString id = entry.value(QStringLiteral("userid")).toString();
+        if (!name.isEmpty() && !id.isEmpty())
+            stored.insert(name, id);
+    }
+    QJsonArray accounts = m_config.value(QStringLiteral("accounts")).toArray();
+    const QList<OperatorAccount> listed = AccountsOf(m_config);
+    // Every id given before stays taken, also that of an account the file no longer lists.
+    QSet<QString> taken;
+    for (const QString& id : stored)
+        taken.insert(id);
+    for (const OperatorAccount& account : listed) {
+        const QString own = account.entry.value(QStringLiteral("userid")).toString();
+        if (!own.isEmpty())
+            taken.insert(own);
+        else if (stored.contains(account.name))
+            taken.insert(stored.value(account.name));
+    }
+    // A new account gets the id its place gives it (as the authentication server numbers the
+    // accounts that can log in), unless another account holds that one already.
+    qint64 next = 8000000001;
+    for (const QString& id : taken)
+        if (id.size() == 10 && id.startsWith(QLatin1Char('8')))
+            next = qMax(next, id.toLongLong() + 1);
+    int place = 0;
+    QMap<QString, QJsonObject> kept;
+    for (int i = 0; i < accounts.size() && i < listed.size(); ++i) {
+        const OperatorAccount& account = listed[i];
+        if (account.name.isEmpty() || account.password.isEmpty())
+            continue;
+        ++place;
+        QJsonObject entry = accounts[i].toObject();
+        QString id = entry.value(QStringLiteral("userid")).toString();
+        if (id.isEmpty())
+            id = stored.value(account.name);
+        if (id.isEmpty()) {
+            id = QStringLiteral("8%1").arg(place, 9, 10, QLatin1Char('0'));
+            while (taken.contains(id))
+                id = QString::number(next++);
+            taken.insert(id);
+        }
+        entry.insert(QStringLiteral("userid"), id);
+        accounts[i] = entry;
+        kept.insert(account.name, entry);
+    }
+    m_config.insert(QStringLiteral("accounts"), accounts);
+    // Accounts the file no longer lists keep their entry (and so their id) in the database.
+    QJsonArray entries;
+    for (const QJsonValue& v : accounts)
+        if (kept.values().contains(v.toObject()))
+            entries.append(v);
+    for (const QJsonValue& v : known.value(QStringLiteral("entries")).toArray()) {
+        const QJsonObject entry = v.toObject();
+        const QString name =
+            AccountsOf(QJsonObject{{QStringLiteral("accounts"), QJsonArray{entry}}}).value(0).name;
+        if (!name.isEmpty() && !kept.contains(name))
+            entries.append(entry);
+    }
+    if (!m_store.Put(QStringLiteral("accounts"), QJsonObject{{QStringLiteral("domain"), Domain()},
+                                                             {QStringLiteral("entries"), entries}})) {
+        *error = QStringLiteral("cannot write the accounts to ") + m_dir + QStringLiteral("/operator.db");
+        return false;
     }
     return true;
 }

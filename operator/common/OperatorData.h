@@ -1,8 +1,11 @@
 // The local operator's data folder, which every server of the operator reads: accounts.json (the
 // domain, the accounts and what the servers hold for them), ports.json (each server's port of the
 // last start, so the addresses a client knows stay valid across a restart) and tls/ (the private CA
-// and the certificate of the servers that speak TLS, made on the first start and kept).
+// and the certificate of the servers that speak TLS, made on the first start and kept) and
+// operator.db (the database of what the users change, operator/common/OperatorStore.h).
 #pragma once
+
+#include "operator/common/OperatorStore.h"
 
 #include <QtCore/QJsonObject>
 #include <QtCore/QList>
@@ -27,9 +30,12 @@ QList<OperatorAccount> AccountsOf(const QJsonObject& config);
 class OperatorData
 {
 public:
-    // Opens the folder (made when missing): reads accounts.json, writing the demo accounts first
-    // when there is none (readable by the owner only: it holds passwords), and makes the
-    // certificate when one of its files is missing. False with the reason in *error.
+    // Opens the folder (made when missing) and its database: reads accounts.json, writing the
+    // demo accounts first when there is none on the folder's first start (readable by the owner
+    // only: it holds passwords), or, on a later start, the accounts the database knows; and makes
+    // the certificate when one of its files is missing. Every account keeps the system id
+    // ("userid") it had at its first start, whatever its place in accounts.json now: what the
+    // servers keep for it is filed under that id. False with the reason in *error.
     bool Open(const QString& dir, QString* error);
 
     // The folder as an absolute path.
@@ -47,8 +53,14 @@ public:
     QMap<QString, int> StoredPorts() const;
     bool StorePorts(const QMap<QString, int>& ports) const;
 
+    // The database of the folder (open after Open).
+    OperatorStore& Store() { return m_store; }
+
 private:
+    bool KeepAccounts(QString* error);
+
     QString m_dir;
+    OperatorStore m_store;
     QJsonObject m_config;
 };
 

@@ -1,12 +1,11 @@
 #include "operator/ose/OseFeeds.h"
 
+#include "operator/common/OperatorStore.h"
 #include "operator/ose/OseDocument.h"
 
 #include <QtCore/QDateTime>
-#include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
-#include <QtCore/QSaveFile>
 
 #include <algorithm>
 
@@ -223,19 +222,16 @@ QList<qint64> IdsOf(const QJsonArray& array)
 
 QJsonObject OseFeeds::Load() const
 {
-    QFile file(m_file);
-    if (!file.open(QIODevice::ReadOnly))
-        return QJsonObject();
-    return QJsonDocument::fromJson(file.readAll()).object();
+    return m_store ? m_store->Get(QStringLiteral("ose/feeds")) : m_memory;
 }
 
-bool OseFeeds::Save(const QJsonObject& data) const
+bool OseFeeds::Save(const QJsonObject& data)
 {
-    QSaveFile file(m_file);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(QJsonDocument(data).toJson(QJsonDocument::Compact));
-    return file.commit();
+    if (!m_store) {
+        m_memory = data;
+        return true;
+    }
+    return m_store->Put(QStringLiteral("ose/feeds"), data);
 }
 
 QStringList OseFeeds::Received(const QString& account) const

@@ -19,6 +19,8 @@
 
 namespace mirelpeers {
 
+class OperatorStore;
+
 struct OseNode;
 
 class OseFeeds
@@ -31,7 +33,8 @@ public:
     // The display name of an account (empty when it has none).
     typedef std::function<QString(const QString& account)> DisplayName;
 
-    void Open(const QString& stateDir) { m_file = stateDir + QStringLiteral("/feeds.json"); }
+    // Keeps the feeds as the document "ose/feeds" of the operator's database (none: in memory).
+    void Open(OperatorStore* store) { m_store = store; }
     void SetAudience(Audience audience) { m_audience = std::move(audience); }
     void SetRejects(Rejects rejects) { m_rejects = std::move(rejects); }
     void SetDisplayName(DisplayName name) { m_displayName = std::move(name); }
@@ -45,9 +48,10 @@ public:
 
 private:
     QJsonObject Load() const;
-    bool Save(const QJsonObject& data) const;
+    bool Save(const QJsonObject& data);
 
-    QString m_file;
+    OperatorStore* m_store = nullptr;
+    QJsonObject m_memory;  // the feeds without a database
     Audience m_audience;
     Rejects m_rejects;
     DisplayName m_displayName;

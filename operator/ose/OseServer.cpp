@@ -1,13 +1,12 @@
 #include "operator/ose/OseServer.h"
 
+#include "operator/common/OperatorStore.h"
 #include "operator/ose/OseDocument.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
-#include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
-#include <QtCore/QSaveFile>
 #include <QtCore/QXmlStreamReader>
 #include <QtCore/QXmlStreamWriter>
 
@@ -144,13 +143,27 @@ QStringList ToStrings(const QJsonArray& array)
 
 }  // namespace
 
-bool OseServer::Open(const QString& stateDir)
+bool OseServer::Open(OperatorStore* store, const QString& legacyDir)
 {
-    m_stateDir = stateDir;
-    m_feeds.Open(stateDir);
+    m_store = store;
+    m_feeds.Open(store);
     // Called under m_lock, while a feed is delivered.
     m_feeds.SetRejects([this](const QString& account) { return RejectsFeeds(account); });
-    return QDir().mkpath(stateDir);
+    if (store && !legacyDir.isEmpty()) {
+        // An earlier data folder kept one file per user, named by the hex form of the user id.
+        for (const QString& file : QDir(legacyDir).entryList({QStringLiteral("*.json")}, QDir::Files)) {
+            const QString base = file.chopped(5);
+            if (base == QLatin1String("feeds")) {
+                store->TakeOver(QStringLiteral("ose/feeds"), legacyDir + QLatin1Char('/') + file);
+                continue;
+            }
+            const QByteArray hex = base.toLatin1();
+            const QByteArray id = QByteArray::fromHex(hex);
+            if (!id.isEmpty() && id.toHex() == hex.toLower())
+                store->TakeOver(NameOf(QString::fromUtf8(id)), legacyDir + QLatin1Char('/') + file);
+        }
+    }
+    return true;
 }
 
 bool OseServer::RejectsFeeds(const QString& userId) const
@@ -182,28 +195,23 @@ bool OseServer::Handles(const QByteArray& path)
     return false;
 }
 
-QString OseServer::FileOf(const QString& userId) const
+QString OseServer::NameOf(const QString& userId)
 {
-    // The user id never becomes a path of its own: the file is named by its hex form.
-    return m_stateDir + QLatin1Char('/') + QString::fromLatin1(userId.toUtf8().toHex()) +
-           QStringLiteral(".json");
+    return QStringLiteral("ose/user/") + userId;
 }
 
 QJsonObject OseServer::Load(const QString& userId) const
 {
-    QFile file(FileOf(userId));
-    if (!file.open(QIODevice::ReadOnly))
-        return QJsonObject();
-    return QJsonDocument::fromJson(file.readAll()).object();
+    return m_store ? m_store->Get(NameOf(userId)) : m_memory.value(userId);
 }
 
-bool OseServer::Save(const QString& userId, const QJsonObject& state) const
+bool OseServer::Save(const QString& userId, const QJsonObject& state)
 {
-    QSaveFile file(FileOf(userId));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(QJsonDocument(state).toJson());
-    return file.commit();
+    if (!m_store) {
+        m_memory.insert(userId, state);
+        return true;
+    }
+    return m_store->Put(NameOf(userId), state);
 }
 
 QStringList OseServer::BlackList(const QString& userId) const

@@ -23,11 +23,13 @@
 //   names unless the receiver rejects feeds.
 //
 // Everything is kept for the authenticated user, whatever account a document names (a document
-// that names another account is refused), in one JSON file per user in "<data folder>/ose", so
-// it survives restarts. A document that cannot be read gets 400.
+// that names another account is refused), as one document per user in the operator's database
+// ("ose/user/<id>"), so it survives restarts. A document that cannot be read gets 400; a change the
+// database refused, 500.
 #pragma once
 
 #include <QtCore/QByteArray>
+#include <QtCore/QHash>
 #include <QtCore/QJsonObject>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -38,11 +40,15 @@
 
 namespace mirelpeers {
 
+class OperatorStore;
+
 class OseServer
 {
 public:
-    // The state of every user goes into `stateDir` (made when missing); false when it cannot be.
-    bool Open(const QString& stateDir);
+    // The state of every user goes into the database (none: memory); the files of an earlier
+    // data folder's `legacyDir` (one per user, and the feeds) are taken over when the database has
+    // none of them.
+    bool Open(OperatorStore* store, const QString& legacyDir = QString());
 
     // Whether the path (with its leading "/") is one of this server's.
     static bool Handles(const QByteArray& path);
@@ -60,13 +66,14 @@ public:
     QJsonObject State(const QString& userId) const;
 
 private:
-    QString FileOf(const QString& userId) const;
+    static QString NameOf(const QString& userId);
     QJsonObject Load(const QString& userId) const;
-    bool Save(const QString& userId, const QJsonObject& state) const;
+    bool Save(const QString& userId, const QJsonObject& state);
 
     bool RejectsFeeds(const QString& userId) const;
 
-    QString m_stateDir;
+    OperatorStore* m_store = nullptr;
+    QHash<QString, QJsonObject> m_memory;  // the state without a database
     OseFeeds m_feeds;
     mutable std::mutex m_lock;
     int m_nextRule = 1;

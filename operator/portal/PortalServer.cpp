@@ -1,6 +1,7 @@
 #include "operator/portal/PortalServer.h"
 
 #include "operator/common/OperatorData.h"
+#include "operator/common/OperatorStore.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QJsonArray>
@@ -271,6 +272,90 @@ void PortalServer::Load(const QJsonObject& config)
                    s.value(QStringLiteral("province")).toString(),
                    s.value(QStringLiteral("city")).toString());
     }
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_store) {
+        bool found = false;
+        const QJsonObject state = m_store->Get(QStringLiteral("portal"), &found);
+        if (found)
+            TakeState(state);
+    }
+    m_kept = State();
+}
+
+QJsonObject PortalServer::State() const
+{
+    QJsonObject users;
+    for (const User& u : m_users)
+        users.insert(u.account,
+                     QJsonObject{{QStringLiteral("passwordDigest"), u.passwordDigest},
+                                 {QStringLiteral("mobile"), u.mobile},
+                                 {QStringLiteral("email"), u.email},
+                                 {QStringLiteral("pendingEmail"), u.pendingEmail},
+                                 {QStringLiteral("invited"), QJsonArray::fromStringList(u.invited)}});
+    QJsonObject members;
+    for (const Group& g : m_groups) {
+        QJsonArray list;
+        for (const Member& m : g.members)
+            list.append(QJsonObject{{QStringLiteral("id"), m.id},
+                                    {QStringLiteral("affiliation"), m.affiliation},
+                                    {QStringLiteral("nick"), m.nick},
+                                    {QStringLiteral("desc"), m.desc},
+                                    {QStringLiteral("logo"), m.logo}});
+        members.insert(g.groupid, list);
+    }
+    QJsonArray notices;
+    for (const Notice& n : m_notices)
+        notices.append(QJsonObject{{QStringLiteral("account"), n.account},
+                                   {QStringLiteral("groupids"), QJsonArray::fromStringList(n.groupids)},
+                                   {QStringLiteral("nickname"), n.nickname},
+                                   {QStringLiteral("notice"), n.notice},
+                                   {QStringLiteral("ifsms"), n.ifsms}});
+    return QJsonObject{{QStringLiteral("users"), users},
+                       {QStringLiteral("members"), members},
+                       {QStringLiteral("notices"), notices}};
+}
+
+void PortalServer::TakeState(const QJsonObject& state)
+{
+    const QJsonObject users = state.value(QStringLiteral("users")).toObject();
+    for (User& u : m_users) {
+        if (!users.contains(u.account))
+            continue;
+        const QJsonObject o = users.value(u.account).toObject();
+        u.passwordDigest = o.value(QStringLiteral("passwordDigest")).toString(u.passwordDigest);
+        u.mobile = o.value(QStringLiteral("mobile")).toString(u.mobile);
+        u.email = o.value(QStringLiteral("email")).toString(u.email);
+        u.pendingEmail = o.value(QStringLiteral("pendingEmail")).toString(u.pendingEmail);
+        u.invited.clear();
+        for (const QJsonValue& v : o.value(QStringLiteral("invited")).toArray())
+            u.invited << v.toString();
+    }
+    const QJsonObject members = state.value(QStringLiteral("members")).toObject();
+    for (Group& g : m_groups) {
+        if (!members.value(g.groupid).isArray())
+            continue;
+        g.members.clear();
+        for (const QJsonValue& v : members.value(g.groupid).toArray()) {
+            const QJsonObject m = v.toObject();
+            g.members.append(Member{m.value(QStringLiteral("id")).toString(),
+                                    m.value(QStringLiteral("affiliation")).toString(QStringLiteral("MEMBER")),
+                                    m.value(QStringLiteral("nick")).toString(),
+                                    m.value(QStringLiteral("desc")).toString(),
+                                    m.value(QStringLiteral("logo")).toString()});
+        }
+    }
+    m_notices.clear();
+    for (const QJsonValue& v : state.value(QStringLiteral("notices")).toArray()) {
+        const QJsonObject o = v.toObject();
+        Notice n;
+        n.account = o.value(QStringLiteral("account")).toString();
+        for (const QJsonValue& id : o.value(QStringLiteral("groupids")).toArray())
+            n.groupids << id.toString();
+        n.nickname = o.value(QStringLiteral("nickname")).toString();
+        n.notice = o.value(QStringLiteral("notice")).toString();
+        n.ifsms = o.value(QStringLiteral("ifsms")).toString();
+        m_notices.append(n);
+    }
 }
 
 void PortalServer::AddUser(const QString& account, const QString& password, const QString& mobile,
@@ -352,6 +437,22 @@ QString PortalServer::AuthorizedUser(const HttpPeerRequest& request) const
 }
 
 HttpPeerAnswer PortalServer::Handle(const HttpPeerRequest& request)
+{
+    const HttpPeerAnswer answer = Answer(request);
+    // A change reaches the database before its answer goes out.
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (!m_store)
+        return answer;
+    const QJsonObject state = State();
+    if (state == m_kept)
+        return answer;
+    if (!m_store->Put(QStringLiteral("portal"), state))
+        return Status(500);
+    m_kept = state;
+    return answer;
+}
+
+HttpPeerAnswer PortalServer::Answer(const HttpPeerRequest& request)
 {
     const QByteArray prefix = "/Portal/servlet/";
     if (!request.path.startsWith(prefix))

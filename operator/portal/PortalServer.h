@@ -18,7 +18,10 @@
 // [{"id", "affiliation", "nick", "desc", "logo"}], "madeUpMembers" (that many more members "member1"
 // to "memberN")}]); number sections
 // from "sections" ([{"prefix", "province", "city"}]). Tests can script the answer of a servlet.
-// The handler runs on the HTTP server's thread; the state sits behind one lock.
+// The handler runs on the HTTP server's thread; the state sits behind one lock. With the operator's
+// database, what requests change (password digests, bindings, invitations, tree group members,
+// group notices) is kept there as the document "portal" before the answer goes out, and taken over
+// the configuration's values at the next start.
 #pragma once
 
 #include "operator/auth/HttpPeerServer.h"
@@ -33,6 +36,8 @@
 #include <mutex>
 
 namespace mirelpeers {
+
+class OperatorStore;
 
 class PortalServer
 {
@@ -96,6 +101,8 @@ public:
         JoinObserver;
 
     explicit PortalServer(CredentialCheck check);
+    // Keeps what requests change in the database (none: in memory only); set before Load.
+    void SetStore(OperatorStore* store) { m_store = store; }
     void SetJoinObserver(JoinObserver observer) { m_joinObserver = std::move(observer); }
     // Told of each group a notice was taken for, to deliver it (called outside the server's lock).
     typedef std::function<void(const QString& groupid, const QString& account, const QString& notice)>
@@ -148,6 +155,11 @@ private:
     };
     class Doc;
 
+    HttpPeerAnswer Answer(const HttpPeerRequest& request);
+    // The changeable state as one document, and taking it back (under m_lock).
+    QJsonObject State() const;
+    void TakeState(const QJsonObject& state);
+
     User* FindUser(const QString& account);
     Group* FindGroup(const QString& groupid, const QString& relationid);
     QString AuthorizedUser(const HttpPeerRequest& request) const;
@@ -167,6 +179,8 @@ private:
     HttpPeerAnswer Members(const Doc& doc, bool byPage);
 
     CredentialCheck m_check;
+    OperatorStore* m_store = nullptr;
+    QJsonObject m_kept;  // the state as the database holds it
     JoinObserver m_joinObserver;
     NoticeObserver m_noticeObserver;
     mutable std::mutex m_lock;

@@ -1,11 +1,13 @@
 #include "operator/upload/UploadServer.h"
 
 #include "operator/common/ListenerThread.h"
+#include "operator/common/OperatorStore.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QJsonObject>
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QUrlQuery>
@@ -472,6 +474,7 @@ private:
                     "</redirectionUrl></uploadFileForURLResult>";
             std::lock_guard<std::mutex> lock(m_owner->m_lock);
             m_owner->m_tasks.push_back(task);
+            m_owner->KeepTask(task);
         }
         Answer(socket, c, 200,
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?><result resultCode=\"0\"><array length=\"" +
@@ -592,8 +595,10 @@ private:
         {
             std::lock_guard<std::mutex> lock(m_owner->m_lock);
             for (const UploadPeerTask& task : m_owner->m_tasks) {
-                if (task.taskId == c.taskId)
+                if (task.taskId == c.taskId) {
                     complete = task.complete();
+                    m_owner->KeepTask(task);
+                }
             }
         }
         Answer(socket, c, 200, ResultCodeAnswer(complete ? "0" : "3"));
@@ -660,9 +665,51 @@ bool UploadServer::Start(const QString& storeDir, int port)
     if (!QDir().mkpath(storeDir))
         return false;
     m_storeDir = QDir(storeDir).absolutePath();
+    LoadTasks();
     return m_listen.Start(
         QStringLiteral("upload-peer"), [this](QObject* context) { return new UploadListener(this, context); },
         port);
+}
+
+void UploadServer::LoadTasks()
+{
+    if (!m_store)
+        return;
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_tasks.clear();
+    m_nextTask =
+        qMax(m_nextTask, m_store->Get(QStringLiteral("upload/next")).value(QStringLiteral("next")).toInt());
+    for (const QString& name : m_store->Names(QStringLiteral("upload/task/"))) {
+        const QJsonObject o = m_store->Get(name);
+        UploadPeerTask task;
+        task.taskId = o.value(QStringLiteral("taskId")).toString();
+        task.account = o.value(QStringLiteral("account")).toString();
+        task.contentName = o.value(QStringLiteral("contentName")).toString();
+        task.size = static_cast<qint64>(o.value(QStringLiteral("size")).toDouble());
+        bool number = false;
+        const int id = task.taskId.toInt(&number);
+        if (!number || id <= 0 || task.size < 0)
+            continue;
+        task.file = m_storeDir + QLatin1Char('/') + task.taskId;
+        // The bytes were written as they came: what the file holds is what arrived, even when the
+        // last count did not reach the database before the program ended.
+        task.received = qMin(task.size, QFileInfo(task.file).size());
+        m_nextTask = qMax(m_nextTask, id + 1);
+        m_tasks.push_back(task);
+    }
+}
+
+void UploadServer::KeepTask(const UploadPeerTask& task)
+{
+    if (!m_store)
+        return;
+    m_store->Put(QStringLiteral("upload/task/") + task.taskId,
+                 QJsonObject{{QStringLiteral("taskId"), task.taskId},
+                             {QStringLiteral("account"), task.account},
+                             {QStringLiteral("contentName"), task.contentName},
+                             {QStringLiteral("size"), static_cast<double>(task.size)},
+                             {QStringLiteral("received"), static_cast<double>(task.received)}});
+    m_store->Put(QStringLiteral("upload/next"), QJsonObject{{QStringLiteral("next"), m_nextTask}});
 }
 
 void UploadServer::Stop()

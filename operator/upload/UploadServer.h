@@ -36,6 +36,7 @@
 
 namespace mirelpeers {
 
+class OperatorStore;
 class UploadListener;
 
 struct UploadPeerRequest
@@ -84,6 +85,9 @@ public:
     UploadServer(const UploadServer&) = delete;
     UploadServer& operator=(const UploadServer&) = delete;
 
+    // Keeps the tasks' records in the operator's database (set before Start): a restarted server
+    // still serves and resumes what was uploaded before, and hands out no task id again.
+    void SetStore(OperatorStore* store) { m_store = store; }
     // Listens with the files kept in `storeDir` (made when missing); false when it cannot.
     bool Start(const QString& storeDir, int port = 0);
     void Stop();
@@ -115,7 +119,12 @@ private:
         QByteArray body;
     };
 
+    void LoadTasks();
+    // Under m_lock.
+    void KeepTask(const UploadPeerTask& task);
+
     ListenerThread<UploadListener> m_listen;
+    OperatorStore* m_store = nullptr;
     CredentialCheck m_check;
     QString m_storeDir;
     std::vector<DocumentRoute> m_routes;  // fixed once the server runs

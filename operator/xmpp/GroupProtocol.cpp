@@ -1,5 +1,6 @@
 #include "operator/xmpp/GroupProtocol.h"
 
+#include "operator/common/OperatorStore.h"
 #include "operator/xmpp/XmlNode.h"
 #include "operator/xmpp/XmppServer.h"
 
@@ -173,8 +174,23 @@ void GroupProtocol::Open(const QString& file, const QJsonArray& seeds)
     m_file = file;
     m_seeds = seeds;
     QFile in(file);
-    if (in.open(QIODevice::ReadOnly)) {
-        const QJsonObject root = QJsonDocument::fromJson(in.readAll()).object();
+    if (in.open(QIODevice::ReadOnly))
+        Read(QJsonDocument::fromJson(in.readAll()).object());
+    Seed();
+}
+
+void GroupProtocol::Open(OperatorStore* store, const QString& legacyFile, const QJsonArray& seeds)
+{
+    m_store = store;
+    m_seeds = seeds;
+    store->TakeOver(QStringLiteral("groups"), legacyFile);
+    Read(store->Get(QStringLiteral("groups")));
+    Seed();
+}
+
+void GroupProtocol::Read(const QJsonObject& root)
+{
+    {
         m_nextGroup = qMax(1, root.value(QStringLiteral("next")).toInt(1));
         m_seeded = StringSet(root.value(QStringLiteral("seeded")));
         for (const QJsonValue& value : root.value(QStringLiteral("groups")).toArray()) {
@@ -205,7 +221,6 @@ void GroupProtocol::Open(const QString& file, const QJsonArray& seeds)
                 m_groups.insert(g.jid, g);
         }
     }
-    Seed();
 }
 
 void GroupProtocol::Seed()
@@ -306,7 +321,7 @@ bool GroupProtocol::PostNotice(XmppServerContext& server, const QString& groupId
 
 void GroupProtocol::Save() const
 {
-    if (m_file.isEmpty())
+    if (m_file.isEmpty() && !m_store)
         return;
     QJsonArray groups;
     for (const Group& g : m_groups) {
@@ -331,13 +346,17 @@ void GroupProtocol::Save() const
                                   {QStringLiteral("invited"), Strings(g.invited)},
                                   {QStringLiteral("applicants"), Strings(g.applicants)}});
     }
+    const QJsonObject root{{QStringLiteral("next"), m_nextGroup},
+                           {QStringLiteral("seeded"), Strings(m_seeded)},
+                           {QStringLiteral("groups"), groups}};
+    if (m_store) {
+        m_store->Put(QStringLiteral("groups"), root);
+        return;
+    }
     QSaveFile out(m_file);
     if (!out.open(QIODevice::WriteOnly))
         return;
-    out.write(QJsonDocument(QJsonObject{{QStringLiteral("next"), m_nextGroup},
-                                        {QStringLiteral("seeded"), Strings(m_seeded)},
-                                        {QStringLiteral("groups"), groups}})
-                  .toJson(QJsonDocument::Compact));
+    out.write(QJsonDocument(root).toJson(QJsonDocument::Compact));
     out.commit();
 }
 

@@ -24,6 +24,8 @@
 
 namespace mirelpeers {
 
+class OperatorStore;
+
 class GroupProtocol : public XmppServerModule
 {
 public:
@@ -62,6 +64,9 @@ public:
     // A seed is made once per file. Seeds need the group domain: given to the constructor, else
     // they wait for the first stanza.
     void Open(const QString& file, const QJsonArray& seeds);
+    // The same with the groups kept as the document "groups" of the operator's database; a groups
+    // file of an earlier data folder (`legacyFile`) is taken over when the database has none.
+    void Open(OperatorStore* store, const QString& legacyFile, const QJsonArray& seeds);
 
     // Error answers the server gives instead of handling a request, for tests: each entry
     // {"request": "apply", "invite", "accept", "quit" or "nick", "group": a group id (empty or
@@ -123,9 +128,11 @@ private:
 
     void Seed();
     void Save() const;
+    void Read(const QJsonObject& root);
 
     QString m_domain;
     QString m_file;
+    OperatorStore* m_store = nullptr;
     QJsonArray m_seeds;                     // not applied yet
     QSet<QString> m_seeded;                 // the ids of the seeds made in this data folder
     XmppServerContext* m_server = nullptr;  // during Route

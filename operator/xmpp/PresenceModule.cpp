@@ -47,7 +47,7 @@ bool PresenceModule::Sees(const QString& watcher, const QString& account) const
 void PresenceModule::ToWatchers(XmppServerContext& server, const QString& account, const QByteArray& raw)
 {
     for (const QString& watcher : server.OnlineAccounts()) {
-        if (Sees(watcher, account))
+        if (Sees(watcher, account) && !server.Blocks(watcher, account))
             server.Deliver(watcher, raw);
     }
 }
@@ -72,7 +72,7 @@ void PresenceModule::OwnPresence(XmppServerContext& server, XmppLink* link, cons
     // The session's first presence: what the account's friends show now.
     for (const QString& contact : server.OnlineAccounts()) {
         const QByteArray current = m_current.value(contact);
-        if (!current.isEmpty() && Sees(sender, contact))
+        if (!current.isEmpty() && Sees(sender, contact) && !server.Blocks(sender, contact))
             link->Send(current);
     }
 }
@@ -121,9 +121,9 @@ bool PresenceModule::Route(XmppServerContext& server, XmppLink* link, const XmlN
         // The new friends see each other's presence from now on, starting with the current one.
         const QByteArray senders = m_current.value(sender);
         const QByteArray targets = m_current.value(target);
-        if (!senders.isEmpty() && server.IsOnline(target))
+        if (!senders.isEmpty() && server.IsOnline(target) && !server.Blocks(target, sender))
             server.Deliver(target, senders);
-        if (!targets.isEmpty())
+        if (!targets.isEmpty() && !server.Blocks(sender, target))
             link->Send(targets);
     } else if (type != QLatin1String("subscribe")) {
         m_contacts[sender].remove(target);

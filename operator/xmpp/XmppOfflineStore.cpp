@@ -1,5 +1,6 @@
 #include "operator/xmpp/XmppOfflineStore.h"
 
+#include "operator/common/OperatorStore.h"
 #include "operator/xmpp/XmlNode.h"
 
 #include <QtCore/QDateTime>
@@ -30,12 +31,28 @@ void XmppOfflineStore::KeepStamped(const QString& account, const XmlNode& stanza
 
 void XmppOfflineStore::Keep(const QString& account, const QByteArray& raw, const QString& id)
 {
-    m_kept[account].push_back({raw, id});
+    if (m_store)
+        m_store->Enqueue(account, id, raw, false);
+    else
+        m_kept[account].push_back({raw, id});
 }
 
 void XmppOfflineStore::Deliver(const QString& account,
                                const std::function<void(const QByteArray&, const QString&)>& send)
 {
+    if (m_store) {
+        // A stanza with an id stays until the client acknowledges it; the others are done once sent.
+        for (const OperatorStore::Queued& kept : m_store->Queue(account)) {
+            if (kept.sent)
+                continue;
+            if (kept.id.isEmpty())
+                m_store->Dequeue(kept.seq);
+            else
+                m_store->MarkSent(kept.seq);
+            send(kept.body, kept.id);
+        }
+        return;
+    }
     auto it = m_kept.find(account);
     if (it == m_kept.end())
         return;
@@ -45,8 +62,28 @@ void XmppOfflineStore::Deliver(const QString& account,
         send(stanza.raw, stanza.id);
 }
 
+void XmppOfflineStore::Sent(const QString& account, const QString& id, const QByteArray& stamped)
+{
+    if (m_store)
+        m_store->Enqueue(account, id, stamped, true);
+}
+
+void XmppOfflineStore::Acknowledged(const QString& account, const QString& id)
+{
+    if (m_store)
+        m_store->Acknowledge(account, id);
+}
+
+void XmppOfflineStore::ForgetSent(const QString& account)
+{
+    if (m_store)
+        m_store->ForgetSent(account);
+}
+
 int XmppOfflineStore::Count(const QString& account) const
 {
+    if (m_store)
+        return m_store->QueueSize(account);
     const auto it = m_kept.constFind(account);
     return it == m_kept.constEnd() ? 0 : static_cast<int>(it->size());
 }

@@ -1,6 +1,8 @@
 // The stanzas the server keeps for accounts that are not logged in, handed out in the order kept
 // when the account logs in. Messages and receipts are marked with the time they were kept (a
-// "delay" element in urn:xmpp:delay, as a stanza delivered late carries it).
+// "delay" element in urn:xmpp:delay, as a stanza delivered late carries it). With the operator's
+// database they are rows of its queue, committed before the sender hears they were taken, and so are
+// the messages sent to a client that it has not acknowledged yet: a restart loses neither.
 #pragma once
 
 #include <QtCore/QByteArray>
@@ -12,6 +14,7 @@
 
 namespace mirelpeers {
 
+class OperatorStore;
 struct XmlNode;
 
 class XmppOfflineStore
@@ -28,6 +31,15 @@ public:
     void Deliver(const QString& account, const std::function<void(const QByteArray&, const QString&)>& send);
     int Count(const QString& account) const;
 
+    // Keeps everything in the database from here on (none: in memory). Set before any use; what
+    // an earlier run kept is delivered from it.
+    void SetStore(OperatorStore* store) { m_store = store; }
+    // A message with this id was sent to the account's live link; it is acknowledged, or else all
+    // such of the account are forgotten (ForgetSent) when the link ends and kept again by Keep.
+    void Sent(const QString& account, const QString& id, const QByteArray& stamped);
+    void Acknowledged(const QString& account, const QString& id);
+    void ForgetSent(const QString& account);
+
 private:
     struct Kept
     {
@@ -35,6 +47,7 @@ private:
         QString id;
     };
     QHash<QString, std::deque<Kept>> m_kept;
+    OperatorStore* m_store = nullptr;
 };
 
 }  // namespace mirelpeers

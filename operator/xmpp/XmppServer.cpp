@@ -103,6 +103,11 @@ public:
     bool IsOnline(const QString& bareJid) const override { return m_online.contains(bareJid.toLower()); }
     QStringList OnlineAccounts() const override { return m_online.keys(); }
     void Deliver(const QString& bareJid, const QByteArray& raw) override;
+    bool Blocks(const QString& receiver, const QString& sender) const override
+    {
+        return m_options.blocks && !receiver.isEmpty() && !sender.isEmpty() &&
+               m_options.blocks(receiver.toLower(), sender.toLower());
+    }
     std::vector<std::shared_ptr<XmppServerModule>> m_modules;
 
     void incomingConnection(qintptr descriptor) override;
@@ -449,6 +454,7 @@ void XmppServerCore::Online(XmppServerLink* link)
 
 void XmppServerCore::KeepUnacked(XmppServerLink* link)
 {
+    m_offline.ForgetSent(link->Account());
     for (const auto& message : link->TakeUnacked())
         m_offline.Keep(link->Account(), message.second, message.first);
 }
@@ -470,6 +476,7 @@ void XmppServerCore::Route(XmppServerLink* from, XmlNode& stanza)
     // A client's acknowledgement of what it received ends here.
     if (kind == QLatin1String("a") && stanza.OwnNamespace() == kNsAck) {
         from->Acknowledged(stanza.Attr(QStringLiteral("id")));
+        m_offline.Acknowledged(from->Account(), stanza.Attr(QStringLiteral("id")));
         return;
     }
     const QString type = stanza.Attr(QStringLiteral("type"));
@@ -484,6 +491,19 @@ void XmppServerCore::Route(XmppServerLink* from, XmlNode& stanza)
             m_requestedAddress.take(from->Account() + QLatin1Char(' ') + target + QLatin1Char(' ') + iqId);
         if (!asked.isEmpty())
             stanza.SetAttr(QStringLiteral("from"), asked);
+    }
+    // A black-listed sender's messages and presences end here. He hears what he would hear of a
+    // receiver who got them (a message is acknowledged as taken, a friend request as sent), so
+    // the list stays the receiver's own; only no delivery report ever comes back.
+    if ((kind == QLatin1String("message") || kind == QLatin1String("presence")) &&
+        Blocks(target, from->Account())) {
+        if (kind == QLatin1String("message") && type != QLatin1String("error") && !iqId.isEmpty())
+            from->Send(MessageAcknowledgement(iqId, to, from->Account()));
+        else if (kind == QLatin1String("presence") && type == QLatin1String("subscribe") && !iqId.isEmpty())
+            from->Send("<presence type=\"result\" id=\"" + iqId.toHtmlEscaped().toUtf8() + "\" from=\"" +
+                       to.toHtmlEscaped().toUtf8() + "\" to=\"" + from->Account().toHtmlEscaped().toUtf8() +
+                       "\"/>");
+        return;
     }
     for (const std::shared_ptr<XmppServerModule>& module : m_modules) {
         if (module->Route(*this, from, stanza))
@@ -521,7 +541,9 @@ void XmppServerCore::Route(XmppServerLink* from, XmlNode& stanza)
                                       to);
         link->Send(stanza.Print());
         if (message && !id.isEmpty()) {
-            link->Track(id, XmppOfflineStore::Stamped(stanza, m_options.domain));
+            const QByteArray stamped = XmppOfflineStore::Stamped(stanza, m_options.domain);
+            link->Track(id, stamped);
+            m_offline.Sent(target, id, stamped);
             from->Send(MessageAcknowledgement(id, to, from->Account()));
         }
         return;
@@ -567,6 +589,7 @@ bool XmppServer::Start(const XmppServerOptions& options)
         m_core = new XmppServerCore(this, m_thread->Context());
         XmppServerCore* core = m_core;
         core->m_options = m_options;
+        core->m_offline.SetStore(m_options.store);
         if (!m_options.certFile.isEmpty() && !m_options.keyFile.isEmpty()) {
             const QList<QSslCertificate> certs = QSslCertificate::fromPath(m_options.certFile);
             QFile keyFile(m_options.keyFile);

@@ -28,6 +28,7 @@
 
 namespace mirelpeers {
 
+class OperatorStore;
 class PeerThread;
 struct XmlNode;
 class XmppServerCore;
@@ -57,6 +58,12 @@ struct XmppServerOptions
     // this many milliseconds before comes again at the next login, stamped, and the program skips
     // what it had stored after all.
     int ackGraceMs = 5000;
+    // The operator's database, for the stanzas kept for absent accounts and the messages a client
+    // has not acknowledged; none keeps them in memory.
+    OperatorStore* store = nullptr;
+    // Whether the receiver (a bare JID) has the sender on his black list; none blocks nobody. Runs
+    // on the server's thread.
+    std::function<bool(const QString& receiver, const QString& sender)> blocks;
 };
 
 // One element a link received, as the server saw it.

@@ -24,6 +24,13 @@ public:
     virtual QStringList OnlineAccounts() const = 0;
     // Sends the stanza to the account's link, or keeps it for the account's next login.
     virtual void Deliver(const QString& bareJid, const QByteArray& raw) = 0;
+    // Whether the receiver has the sender on his black list: nothing of the sender's reaches him.
+    virtual bool Blocks(const QString& receiverBareJid, const QString& senderBareJid) const
+    {
+        (void)receiverBareJid;
+        (void)senderBareJid;
+        return false;
+    }
 };
 
 // The server's acknowledgement of a message it took: an "a" element in urn:xmpp:sm:2 with the

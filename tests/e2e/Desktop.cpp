@@ -233,18 +233,35 @@ Operator::Operator(const QByteArray& accounts)
         if (!file.open(QIODevice::WriteOnly) || file.write(accounts) != accounts.size())
             return;
     }
+    m_ready = Launch();
+}
+
+bool Operator::Launch()
+{
+    m_output.clear();
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start(mireltest::BinaryPath("bin/mirel-operator"),
                     {"--data", m_folder.Path(), "--show-accounts"});
     if (!m_process.waitForStarted(5000))
-        return;
-    m_ready = mireltest::WaitFor(
+        return false;
+    const bool ready = mireltest::WaitFor(
         [&] {
             m_output += QString::fromUtf8(m_process.readAllStandardOutput());
             return m_output.contains("\nready\n") || m_process.state() != QProcess::Running;
         },
         60000 * Slowdown());
-    m_ready = m_ready && m_process.state() == QProcess::Running;
+    return ready && m_process.state() == QProcess::Running;
+}
+
+bool Operator::Restart(bool kill)
+{
+    if (kill && m_process.state() != QProcess::NotRunning) {
+        ::kill(static_cast<pid_t>(m_process.processId()), SIGKILL);
+        m_process.waitForFinished(10000);
+    }
+    End(m_process);
+    m_ready = Launch();
+    return m_ready;
 }
 
 Operator::~Operator()

@@ -94,8 +94,12 @@ public:
     // The keys of conf/config.ini that point a program at this operator.
     QString ConfigIni() const;
     QString DataFolder() const { return m_folder.Path(); }
+    // Ends the operator (asked to stop, or with SIGKILL when `kill`) and starts it again on the same
+    // data folder, where it takes its ports again; true once it is ready.
+    bool Restart(bool kill);
 
 private:
+    bool Launch();
     QString Value(const QString& key) const;
     mireltest::TempFolder m_folder;
     QProcess m_process;

@@ -57,6 +57,29 @@ int DecimalOf(const QString& text)
     return text.toInt();
 }
 
+// A friend-list profile carries only the keys its answer had: what it left out (a null text, an
+// unset number) keeps the stored value, so an answer without a remark or a signature never wipes
+// the one stored. An empty text the answer did carry does replace it.
+void KeepStoredWhereAbsent(const ContactBaseRow& stored, ContactBaseRow* row)
+{
+    for (QString ContactBaseRow::*text :
+         {&ContactBaseRow::userName, &ContactBaseRow::middleName, &ContactBaseRow::lastName,
+          &ContactBaseRow::face, &ContactBaseRow::faceURL, &ContactBaseRow::nickName,
+          &ContactBaseRow::primaryMobile, &ContactBaseRow::email, &ContactBaseRow::signature,
+          &ContactBaseRow::memoEmail, &ContactBaseRow::memoPhone, &ContactBaseRow::memoName,
+          &ContactBaseRow::toBeBindPrimaryMobile, &ContactBaseRow::toBeBindEmail, &ContactBaseRow::level,
+          &ContactBaseRow::spellName, &ContactBaseRow::initialName, &ContactBaseRow::lastUpdate}) {
+        if ((row->*text).isNull())
+            row->*text = stored.*text;
+    }
+    for (qint32 ContactBaseRow::*number :
+         {&ContactBaseRow::getFaceErrFlag, &ContactBaseRow::friendPrivacy, &ContactBaseRow::autoConfirmFriend,
+          &ContactBaseRow::searchPrivacy}) {
+        if (row->*number == -1)
+            row->*number = stored.*number;
+    }
+}
+
 }  // namespace
 
 int CFriendMgr::UpdateDB(const Msg_CAB2APP_GetContactLists& answer)
@@ -133,7 +156,18 @@ int CFriendMgr::UpdateDB(const Msg_CAB2APP_GetContactLists& answer)
             row.memoEmail = p.M.Es;
             row.homeLocation = DecimalOf(p.HL);
             row.blackMark = p.BL;
-            (listed.contains(p.A) ? updates : inserts).append(row);
+            if (listed.contains(p.A)) {
+                ContactBaseRow stored;
+                DBContactInfo::DB_SNS_GetSingleFriendBaseInfo(own, p.ID, stored);
+                if (!p.ID.isEmpty() && stored.sysID == p.ID) {
+                    KeepStoredWhereAbsent(stored, &row);
+                    if (p.HL.isNull())
+                        row.homeLocation = stored.homeLocation;
+                }
+                updates.append(row);
+            } else {
+                inserts.append(row);
+            }
         }
         DBContactInfo::DB_SNS_SaveFriendInfo(own, inserts);
         DBContactInfo::DB_SNS_UpdateFriendInfo(own, updates);

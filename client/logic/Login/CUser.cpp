@@ -495,6 +495,22 @@ void CUser::OnUpdateSelfInfo(bool result, const QByteArray& body)
                 answer.Request.AutoConfirmFriend);
     SaveMyInfo();
     emit SigUpdateMyInfoResult(true, QString());
+    PublishProfile();
+}
+
+void CUser::PublishProfile()
+{
+    // The friends take a presence's nick and sign over into their lists at once; both go, since a
+    // "person" without "sign" empties the signature they hold.
+    if (!m_presencePublished || IsOffline())
+        return;
+    PSPresenceInfo info;
+    info.m_iShow = m_show;
+    info.m_strStatus = m_statusText == PresenceStatusText(m_show) ? QStringLiteral("") : m_statusText;
+    info.m_strNick = m_displayName.isNull() ? QStringLiteral("") : m_displayName;
+    info.m_strSign = m_signature.isNull() ? QStringLiteral("") : m_signature;
+    info.m_strDeviceType = QStringLiteral("pc");
+    PS_PublishPresence(static_cast<int>(GetNextSequenceId()), info);
 }
 
 void CUser::OnNumberSection(const QByteArray& body)

@@ -123,6 +123,10 @@ public:
 
     QString GetShowName() const { return m_displayName.isEmpty() ? m_userId : m_displayName; }
     bool IsOffline() const { return m_show == 8 || m_show == 0; }
+    // Publishes the current presence with the own display name and signature, so that friends
+    // online now see a changed profile (after a successful profile update; nothing while the
+    // presence is not published or the user is offline).
+    void PublishProfile();
     QString GetUserDataPath() const;
 
     int LoadMyInfo();

@@ -2,6 +2,8 @@
 // are online: at once his row stands in the "黑名单" group and shows him offline, and a chat with him
 // sends nothing; after alice's program restarts he is still there. Read as a screen reader and the
 // screen show it.
+#include "tests/e2e/ChatSteps.h"
+#include "tests/e2e/StoredMessages.h"
 #include "tests/e2e/TwoPeople.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +129,31 @@ protected:
         e2e::input::Click(close.Centre());
         mireltest::WaitFor([&] { return !who.Showing(e2e::Role("dialog", name)); }, 5000 * e2e::Slowdown());
     }
+
+    // Moves the friend row `name` (account `account`) to the black list from its menu and confirms.
+    static void MoveToBlackList(const Person& who, const QString& name, const QString& account)
+    {
+        // "移至黑名单" is the second entry from the end of a friend's menu ("删除好友" is the last); a
+        // popped-up menu is not among the program's windows for the accessibility interface, so the
+        // entry is chosen with the arrow keys.
+        const Node row = who.WaitNode(e2e::Role("table cell", name));
+        ASSERT_FALSE(row.role.isEmpty());
+        who.Raise(row);
+        e2e::input::Click(row.Centre(), 3);
+        QThread::msleep(500 * e2e::Slowdown());
+        e2e::input::Key("Up");
+        e2e::input::Key("Up");
+        e2e::input::Key("Return");
+        const Node question = who.WaitNode([&](const Node& n) {
+            return n.role == "label" && n.name.contains(U("移至黑名单")) && n.name.contains(account);
+        });
+        ASSERT_FALSE(question.role.isEmpty()) << e2e::Describe(who.Tree()).toStdString();
+        const Node ok = who.WaitNode([&](const Node& n) {
+            return n.role == "push button" && n.name == U("确定") && n.windowIndex == question.windowIndex;
+        });
+        ASSERT_FALSE(ok.role.isEmpty()) << e2e::Describe(who.Tree()).toStdString();
+        e2e::input::Click(ok.Centre());
+    }
 };
 
 TEST_F(BlackList, AFriendMovedThereShowsThereOfflineAtOnceAndAfterARestart)
@@ -146,26 +173,7 @@ TEST_F(BlackList, AFriendMovedThereShowsThereOfflineAtOnceAndAfterARestart)
     EXPECT_TRUE(sendBefore.Has("enabled"));
     CloseChat(*alice, "Bob");
 
-    // "移至黑名单" is the second entry from the end of a friend's menu ("删除好友" is the last); a
-    // popped-up menu is not among the program's windows for the accessibility interface, so the
-    // entry is chosen with the arrow keys.
-    const Node row = alice->WaitNode(e2e::Role("table cell", "Bob"));
-    ASSERT_FALSE(row.role.isEmpty());
-    alice->Raise(row);
-    e2e::input::Click(row.Centre(), 3);
-    QThread::msleep(500 * e2e::Slowdown());
-    e2e::input::Key("Up");
-    e2e::input::Key("Up");
-    e2e::input::Key("Return");
-    const Node question = alice->WaitNode([](const Node& n) {
-        return n.role == "label" && n.name.contains(U("移至黑名单")) && n.name.contains("bob");
-    });
-    ASSERT_FALSE(question.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
-    const Node ok = alice->WaitNode([&](const Node& n) {
-        return n.role == "push button" && n.name == U("确定") && n.windowIndex == question.windowIndex;
-    });
-    ASSERT_FALSE(ok.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
-    e2e::input::Click(ok.Centre());
+    MoveToBlackList(*alice, "Bob", "bob");
 
     // At once, with no feed-and-settings server: in the black-list group, shown offline although
     // bob is online.
@@ -187,6 +195,53 @@ TEST_F(BlackList, AFriendMovedThereShowsThereOfflineAtOnceAndAfterARestart)
     EXPECT_TRUE(mireltest::WaitFor([&] { return InBlackListGroup(*alice, "Bob", sections); }, 10000))
         << e2e::Describe(alice->Tree()).toStdString();
     EXPECT_EQ(alice->WaitRowPresence("Bob", "offline", 10000), "offline");
+    ASSERT_TRUE(alice->Quit()) << alice->Error().toStdString();
+    ASSERT_TRUE(bob->Quit()) << bob->Error().toStdString();
+}
+
+// bob's message to alice, who has him on her black list, reaches neither her window nor her store,
+// while bob's own window shows it as sent.
+TEST_F(BlackList, ABlockedFriendsMessageDoesNotReachTheOneWhoBlockedHim)
+{
+    ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
+    alice->Arrange(0);
+    ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
+    ASSERT_TRUE(bob->Start()) << bob->Error().toStdString();
+    bob->Arrange(1);
+    ASSERT_TRUE(bob->LogIn()) << bob->Error().toStdString();
+    ASSERT_EQ(alice->WaitRowPresence("Bob", "online", 10000), "online");
+    MoveToBlackList(*alice, "Bob", "bob");
+    OpenBlackListGroup(*alice, "Bob");
+    ASSERT_EQ(alice->WaitRowPresence("Bob", "offline", 10000), "offline");
+    // The operator keeps her list (the feed-and-settings server's state in its database).
+    const auto listed = [&] {
+        sqlite3* db = nullptr;
+        bool found = false;
+        if (sqlite3_open_v2(QFile::encodeName(op.DataFolder() + "/operator.db").constData(), &db,
+                            SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* query = nullptr;
+            // Filed under her account or her system id, as her program names itself.
+            if (sqlite3_prepare_v2(db, "select body from documents where name like 'ose/user/%'", -1, &query,
+                                   nullptr) == SQLITE_OK)
+                while (!found && sqlite3_step(query) == SQLITE_ROW)
+                    found = QByteArray(static_cast<const char*>(sqlite3_column_blob(query, 0)),
+                                       sqlite3_column_bytes(query, 0))
+                                .contains("\"bob\"");
+            sqlite3_finalize(query);
+        }
+        sqlite3_close(db);
+        return found;
+    };
+    ASSERT_TRUE(mireltest::WaitFor(listed, 10000 * e2e::Slowdown()));
+
+    const Node chat = e2e::OpenChat(*bob, "Alice");
+    ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+    e2e::SendText(*bob, chat, "are you there");
+    ASSERT_TRUE(e2e::Shows(*bob, chat, "are you there"));
+    EXPECT_EQ(e2e::StoredMessages(*bob, "are you there"), 1);
+    QThread::msleep(5000 * e2e::Slowdown());
+    EXPECT_EQ(e2e::StoredMessages(*alice, "are you there"), 0);
+    EXPECT_FALSE(alice->Showing(e2e::Role("dialog", "Bob")));
     ASSERT_TRUE(alice->Quit()) << alice->Error().toStdString();
     ASSERT_TRUE(bob->Quit()) << bob->Error().toStdString();
 }

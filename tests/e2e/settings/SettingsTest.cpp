@@ -4,6 +4,7 @@
 // (tinyproxy with Basic authentication) in the network dialog: her login and her chat with bob then
 // go through it, with a wrong proxy password nothing passes, and back to "no proxy" the login is
 // direct again. Read as a screen reader reads the windows.
+#include "operator/common/OperatorStore.h"
 #include "tests/e2e/ChatSteps.h"
 #include "tests/e2e/TwoPeople.h"
 #include "tests/peers/ProxyPeer.h"
@@ -13,6 +14,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QJsonDocument>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QThread>
 
@@ -265,12 +267,14 @@ TEST_F(Settings, TheDoNotDisturbPeriodIsKeptOnTheServer)
     QString kept;
     EXPECT_TRUE(mireltest::WaitFor(
         [&] {
+            // The feed-and-settings server keeps each user's state in the operator's database.
             kept.clear();
-            for (const QFileInfo& file : QDir(op.DataFolder() + "/ose").entryInfoList({"*.json"})) {
-                QFile f(file.filePath());
-                if (f.open(QIODevice::ReadOnly))
-                    kept += QString::fromUtf8(f.readAll());
-            }
+            mirelpeers::OperatorStore store;
+            QString error;
+            if (!store.Open(op.DataFolder() + "/operator.db", &error))
+                return false;
+            for (const QString& name : store.Names("ose/user/"))
+                kept += QString::fromUtf8(QJsonDocument(store.Get(name)).toJson());
             return kept.contains(period);
         },
         10000 * e2e::Slowdown()))

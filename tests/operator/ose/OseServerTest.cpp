@@ -2,14 +2,28 @@
 // it refuses.
 #include "operator/ose/OseServer.h"
 
+#include "operator/common/OperatorStore.h"
+
 #include <QtCore/QDir>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using mirelpeers::OseServer;
 
 namespace {
+
+// The operator's database in the folder (a second one on the same folder sees what the first kept).
+std::unique_ptr<mirelpeers::OperatorStore> StoreIn(const QString& dir)
+{
+    std::unique_ptr<mirelpeers::OperatorStore> store(new mirelpeers::OperatorStore);
+    QString error;
+    EXPECT_TRUE(store->Open(dir + "/operator.db", &error)) << error.toStdString();
+    return store;
+}
 
 const QByteArray kSetBlackList = "/lumeriaApp/openIntf/ISubExt/setBlackList";
 const QByteArray kSetCommon = "/lumeriaApp/openIntf/IXMPPMgt/setComCnfg";
@@ -49,7 +63,8 @@ TEST(OseServer, KeepsEachAccountsStateAcrossARestart)
     const QString alice = QStringLiteral("alice");
     {
         OseServer server;
-        ASSERT_TRUE(server.Open(tmp.path() + "/ose"));
+        const auto serverStore = StoreIn(tmp.path());
+        ASSERT_TRUE(server.Open(serverStore.get()));
         EXPECT_EQ(Ask(server, alice, kSetBlackList, ChangeOf(1, "bob")).status, 200);
         EXPECT_EQ(Ask(server, alice, kSetBlackList, ChangeOf(1, "carol")).status, 200);
         const Exchange common = Ask(server, alice, kSetCommon,
@@ -64,7 +79,8 @@ TEST(OseServer, KeepsEachAccountsStateAcrossARestart)
         EXPECT_TRUE(dnd.answer.contains("<retCode>0</retCode>")) << dnd.answer.constData();
     }
     OseServer again;
-    ASSERT_TRUE(again.Open(tmp.path() + "/ose"));
+    const auto againStore = StoreIn(tmp.path());
+    ASSERT_TRUE(again.Open(againStore.get()));
     EXPECT_EQ(again.BlackList(alice), (QStringList{QStringLiteral("bob"), QStringLiteral("carol")}));
     EXPECT_TRUE(again.BlackList(QStringLiteral("bob")).isEmpty());
     EXPECT_EQ(Ask(again, alice, kSetBlackList, ChangeOf(3, "bob")).status, 200);
@@ -84,7 +100,8 @@ TEST(OseServer, RefusesWhatItCannotReadAndOtherAccounts)
 {
     QTemporaryDir tmp;
     OseServer server;
-    ASSERT_TRUE(server.Open(tmp.path() + "/ose"));
+    const auto serverStore = StoreIn(tmp.path());
+    ASSERT_TRUE(server.Open(serverStore.get()));
     EXPECT_EQ(Ask(server, QStringLiteral("alice"), kSetBlackList, "<root><oprType>1</root>").status, 400);
     EXPECT_EQ(Ask(server, QStringLiteral("alice"), kSetBlackList, "").status, 400);
     EXPECT_EQ(Ask(server, QString(), kSetBlackList, ChangeOf(1, "bob")).status, 400);
@@ -93,9 +110,10 @@ TEST(OseServer, RefusesWhatItCannotReadAndOtherAccounts)
                                "<value>1</value></setting></CommonSetting>");
     EXPECT_TRUE(other.answer.contains("resultCode=\"1\"")) << other.answer.constData();
     EXPECT_TRUE(server.State(QStringLiteral("bob")).isEmpty());
-    // A user id with path characters names no file outside the state folder.
+    // A user id with path characters is a name in the database, never a file.
     EXPECT_EQ(Ask(server, QStringLiteral("../../x"), kSetBlackList, ChangeOf(1, "bob")).status, 200);
-    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files).size(), 0);
+    EXPECT_TRUE(
+        QDir(tmp.path()).entryList(QDir::Files).filter(QRegularExpression("^(?!operator\\.db)")).isEmpty());
     EXPECT_EQ(server.BlackList(QStringLiteral("../../x")), QStringList{QStringLiteral("bob")});
 }
 
@@ -107,7 +125,8 @@ TEST(OseServer, DeliversFeedsToTheAudienceThatDoesNotRejectThem)
 {
     QTemporaryDir tmp;
     OseServer server;
-    ASSERT_TRUE(server.Open(tmp.path() + "/ose"));
+    const auto serverStore = StoreIn(tmp.path());
+    ASSERT_TRUE(server.Open(serverStore.get()));
     server.SetAudience([](const QString& publisher) {
         return publisher == QLatin1String("alice") ? QStringList{"bob", "carol"} : QStringList{"alice"};
     });
@@ -177,6 +196,31 @@ TEST(OseServer, DeliversFeedsToTheAudienceThatDoesNotRejectThem)
     EXPECT_EQ(Ask(server, "alice", feeds, "<noSuchRequest/>").status, 400);
     // Everything is kept in the data folder.
     OseServer again;
-    ASSERT_TRUE(again.Open(tmp.path() + "/ose"));
+    const auto againStore = StoreIn(tmp.path());
+    ASSERT_TRUE(again.Open(againStore.get()));
     EXPECT_TRUE(Ask(again, "bob", feeds, "<getRcvFeed/>").answer.contains("<feedID>2</feedID>"));
+}
+
+TEST(OseServer, TakesOverTheFilesOfAnEarlierDataFolder)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(QDir().mkpath(tmp.path() + "/ose"));
+    const auto write = [&tmp](const QString& name, const QByteArray& text) {
+        QFile file(tmp.path() + "/ose/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    // Files were named by the hex form of the user id; one that is no hex form is no user's.
+    write(QString::fromLatin1(QByteArray("alice").toHex()) + ".json", R"({"blackList": ["bob"]})");
+    write("zz.json", R"({"blackList": ["carol"]})");
+    OseServer server;
+    const auto store = StoreIn(tmp.path());
+    ASSERT_TRUE(server.Open(store.get(), tmp.path() + "/ose"));
+    EXPECT_EQ(server.BlackList(QStringLiteral("alice")), QStringList{QStringLiteral("bob")});
+    EXPECT_EQ(store->Names("ose/user/"), QStringList{QStringLiteral("ose/user/alice")});
+    // What changes from now on is the database's; the old file is not read again.
+    EXPECT_EQ(Ask(server, QStringLiteral("alice"), kSetBlackList, ChangeOf(3, "bob")).status, 200);
+    OseServer again;
+    ASSERT_TRUE(again.Open(store.get(), tmp.path() + "/ose"));
+    EXPECT_TRUE(again.BlackList(QStringLiteral("alice")).isEmpty());
 }

@@ -5,6 +5,7 @@
 // through the download service and the own avatar goes up through the upload service; the message
 // manager's group questions reach the group manager.
 #include "client/app/ProgramWiring.h"
+#include "client/core/ClientConfig.h"
 #include "client/core/RcsClientApp.h"
 #include "client/core/log/LogOneImpl.h"
 #include "client/core/rcs/RcsLogSlots.h"
@@ -135,6 +136,9 @@ protected:
 // so the whole road is one test.
 TEST_F(ProgramWiringTest, StartPicturesSettingsAndAvatarTransfers)
 {
+    // The run command points short messages at the operator's own domain.
+    EXPECT_EQ(GetMulticatJID(), QStringLiteral("multicast.mirel.test"));
+    EXPECT_EQ(GetMobileXmppDomain(), QStringLiteral("@mirel.test/msisdn"));
     // A first start: nothing cached, the built-in pair; the query fetches the operator's pair.
     {
         ProgramWiring wiring;

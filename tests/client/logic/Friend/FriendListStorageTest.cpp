@@ -320,3 +320,42 @@ TEST_F(FriendListStorage, AnAcceptedRemarkIsStoredAtOnceAndComesBackWithTheNextL
     mgr->LoadFromDB(kOwn);
     EXPECT_EQ(mgr->GetFriendSummaryInfo(QStringLiteral("bob")).GetShowName(), QStringLiteral("Bobby"));
 }
+
+// A changed list whose profile of a listed friend lacks keys (no remark, no signature, no name)
+// keeps what is stored for them; keys it carries, an empty remark among them, replace it.
+TEST_F(FriendListStorage, AProfileWithoutRemarkOrSignatureKeepsTheStoredOnes)
+{
+    mgr->Init(kOwn);
+    Msg_CAB2APP_GetContactLists first;
+    first.LMs << List("0", "", {"s2"});
+    first.FPs << Profile("s2", "bob");
+    first.T = "T1";
+    ASSERT_EQ(mgr->UpdateDB(first), 0);
+    mgr->LoadFromDB(kOwn);
+    ASSERT_EQ(Row("s2").memoName, "memo-bob");
+
+    Msg_CAB2APP_GetContactLists bare;
+    bare.LMs << List("0", "", {"s2"});
+    AddingFriendInfo p;
+    p.ID = QStringLiteral("s2");
+    p.A = QStringLiteral("bob");
+    bare.FPs << p;
+    bare.T = "T2";
+    ASSERT_EQ(mgr->UpdateDB(bare), 0);
+    FriendBaseInfo kept = Row("s2");
+    EXPECT_EQ(kept.memoName, "memo-bob");
+    EXPECT_EQ(kept.memoPhone, "139");
+    EXPECT_EQ(kept.signature, "n-bob");
+    EXPECT_EQ(kept.nickName, "dn-bob");
+    EXPECT_EQ(kept.homeLocation, 1);
+
+    Msg_CAB2APP_GetContactLists cleared = bare;
+    cleared.FPs[0].M.DN = QStringLiteral("");
+    cleared.FPs[0].N = QStringLiteral("new sign");
+    cleared.T = "T3";
+    ASSERT_EQ(mgr->UpdateDB(cleared), 0);
+    kept = Row("s2");
+    EXPECT_TRUE(kept.memoName.isEmpty());
+    EXPECT_EQ(kept.signature, "new sign");
+    EXPECT_EQ(kept.nickName, "dn-bob");
+}

@@ -198,3 +198,39 @@ TEST_F(CUserTest, AnswersOfTheAddressBookAndThePortal)
     EXPECT_TRUE(section);
     EXPECT_TRUE(user->IsMyNumRNSection());
 }
+
+// A profile change the address book took goes out to the friends online as a presence carrying
+// the new name and signature (both, so that a signature emptied on purpose is emptied for them
+// too); offline or before the first presence nothing goes out, and a refused change sends nothing.
+TEST_F(CUserTest, AChangedProfileIsPublishedWithTheCurrentPresence)
+{
+    user->Init(QStringLiteral("800000001"), QStringLiteral("alice"), QStringLiteral("tok"), 7);
+    Msg_CAB2APP_UpdateSelfInfoRst changed;
+    changed.Request.Profile.DisplayName = QStringLiteral("Alice Z");
+    changed.Request.Profile.Notes = QStringLiteral("晴 & <云>");
+    Deliver(0x2009, changed);
+    EXPECT_TRUE(Published().empty()) << "no presence published yet";
+
+    user->PublishPresence(7);
+    user->SetCustomStatus(QStringLiteral("coding"));
+    const size_t before = Published().size();
+    Deliver(0x2009, changed, false);
+    EXPECT_EQ(Published().size(), before);
+    Deliver(0x2009, changed);
+    ASSERT_EQ(Published().size(), before + 1);
+    EXPECT_EQ(
+        Published().back(),
+        "<ps><presence><show>online</show><status>coding</status><person nick=\"Alice Z\" "
+        "sign=\"晴 &amp; &lt;云&gt;\"/><device type=\"pc\"><voip audio=\"true\"/></device></presence></ps>");
+    EXPECT_EQ(user->GetMyStatus(), 7);
+
+    Msg_CAB2APP_UpdateSelfInfoRst emptied;
+    emptied.Request.Profile.Notes = QStringLiteral("");
+    Deliver(0x2009, emptied);
+    EXPECT_NE(Published().back().find("sign=\"\""), std::string::npos) << Published().back();
+
+    emit manager->SigNetworkStatus(NET_STATUS_LOST);
+    const size_t offline = Published().size();
+    Deliver(0x2009, changed);
+    EXPECT_EQ(Published().size(), offline);
+}

@@ -111,7 +111,7 @@ protected:
     void SetUp() override
     {
         ConfigFixture::SetUp();
-        ASSERT_TRUE(ose.Open(tmp.path() + "/ose"));
+        ASSERT_TRUE(ose.Open(nullptr));
         UploadServer::DocumentRoute route;
         route.accepts = &OseServer::Handles;
         route.answer = [this](const mirelpeers::UploadPeerRequest& request, const QString& userId,

@@ -4,6 +4,7 @@
 // change his presence in her manager; the operator started again on the same data folder gives the
 // same list and deletes nothing; a group dissolved on the server while they were away goes with
 // its messages from alice's store at her next login (she owned it) and is marked deleted in bob's.
+#include "operator/common/OperatorStore.h"
 #include "tests/client/logic/Group/peer/GroupPeerClient.h"
 #include "tests/common/OperatorProcess.h"
 #include "tests/common/TestSupport.h"
@@ -129,19 +130,18 @@ TEST_F(GroupManagerOperatorTest, ListMembersPresenceRestartAndDissolution)
 
     // The small group is dissolved on the server while nobody is logged in.
     ASSERT_TRUE(op->Stop());
-    QFile kept(Data() + "/groups.json");
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    QJsonObject root = QJsonDocument::fromJson(kept.readAll()).object();
-    kept.close();
+    // The groups are kept in the operator's database.
+    mirelpeers::OperatorStore kept;
+    QString error;
+    ASSERT_TRUE(kept.Open(Data() + "/operator.db", &error)) << error.toStdString();
+    QJsonObject root = kept.Get(QStringLiteral("groups"));
     QJsonArray groups;
     for (const QJsonValue& g : root.value(QStringLiteral("groups")).toArray())
         if (g.toObject().value(QStringLiteral("jid")).toString() != QLatin1String("gone@group.mirel.test"))
             groups.append(g);
     ASSERT_EQ(groups.size(), 1);
     root.insert(QStringLiteral("groups"), groups);
-    ASSERT_TRUE(kept.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    kept.write(QJsonDocument(root).toJson());
-    kept.close();
+    ASSERT_TRUE(kept.Put(QStringLiteral("groups"), root));
     StartOperator();
 
     // Alice owned it: it goes from her store with its message. Bob was a member: his row stays,

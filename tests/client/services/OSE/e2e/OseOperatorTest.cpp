@@ -1,6 +1,7 @@
 // Through the program's login road against the operator program: the black list and the
 // server-side settings a user changes are kept by the operator's feed-and-settings server and
 // come back at a login from an empty user data folder.
+#include "operator/common/OperatorStore.h"
 #include "tests/common/ClientProcess.h"
 #include "tests/common/OperatorProcess.h"
 #include "tests/common/TestSupport.h"
@@ -11,6 +12,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
+#include <QtCore/QJsonDocument>
 
 namespace {
 
@@ -80,13 +82,14 @@ protected:
     // Every state file of the operator's feed-and-settings server, joined.
     QByteArray ServerState() const
     {
+        // What the feed-and-settings server keeps per user in the operator's database.
         QByteArray all;
-        QDir dir(tmp.Path() + "/operator/ose");
-        for (const QString& name : dir.entryList(QDir::Files)) {
-            QFile file(dir.filePath(name));
-            if (file.open(QIODevice::ReadOnly))
-                all += file.readAll();
-        }
+        mirelpeers::OperatorStore store;
+        QString error;
+        if (!store.Open(tmp.Path() + "/operator/operator.db", &error))
+            return error.toUtf8();
+        for (const QString& name : store.Names("ose/user/"))
+            all += QJsonDocument(store.Get(name)).toJson();
         return all;
     }
 

@@ -1,0 +1,231 @@
+#include "operator/common/OperatorStore.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QJsonDocument>
+
+#include <sqlite3.h>
+
+namespace mirelpeers {
+
+namespace {
+
+// One prepared statement, finalized when it goes out of scope.
+class Statement
+{
+public:
+    Statement(sqlite3* db, const char* sql)
+    {
+        if (db && sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
+            m_stmt = nullptr;
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool Ok() const { return m_stmt != nullptr; }
+    void Bind(int index, const QString& text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        sqlite3_bind_text(m_stmt, index, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
+    }
+    void Bind(int index, const QByteArray& bytes)
+    {
+        sqlite3_bind_blob(m_stmt, index, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
+    }
+    void Bind(int index, qint64 value) { sqlite3_bind_int64(m_stmt, index, value); }
+    // SQLITE_ROW, SQLITE_DONE or an error code.
+    int Step() { return m_stmt ? sqlite3_step(m_stmt) : SQLITE_ERROR; }
+    bool Run() { return Step() == SQLITE_DONE; }
+    QString Text(int column) const
+    {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column)),
+                                 sqlite3_column_bytes(m_stmt, column));
+    }
+    QByteArray Blob(int column) const
+    {
+        const void* data = sqlite3_column_blob(m_stmt, column);
+        return data ? QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(m_stmt, column))
+                    : QByteArray();
+    }
+    qint64 Int(int column) const { return sqlite3_column_int64(m_stmt, column); }
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+const char kSchema[] =
+    "CREATE TABLE IF NOT EXISTS documents (name TEXT PRIMARY KEY NOT NULL, body BLOB NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS queue (seq INTEGER PRIMARY KEY AUTOINCREMENT, owner TEXT NOT NULL,"
+    " id TEXT NOT NULL, sent INTEGER NOT NULL, body BLOB NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS queue_owner ON queue (owner, seq);";
+
+}  // namespace
+
+OperatorStore::~OperatorStore()
+{
+    sqlite3_close(m_db);
+}
+
+bool OperatorStore::Exec(const char* sql)
+{
+    return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool OperatorStore::Open(const QString& file, QString* error)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    // Opening again starts over with the file named now.
+    sqlite3_close(m_db);
+    m_db = nullptr;
+    m_new = !QFileInfo::exists(file) || QFileInfo(file).size() == 0;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK) {
+        *error = file + QStringLiteral(": ") + QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : "cannot open");
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        return false;
+    }
+    // It holds the users' data: readable by the owner only.
+    QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    sqlite3_busy_timeout(m_db, 5000);
+    // WAL with full synchronisation: a commit is on disk when it returns, and a program killed
+    // in the middle of a write leaves the last commit.
+    if (!Exec("PRAGMA journal_mode=WAL;") || !Exec("PRAGMA synchronous=FULL;") || !Exec(kSchema) ||
+        !Exec("UPDATE queue SET sent = 0 WHERE sent <> 0;")) {
+        *error = file + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(m_db));
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        return false;
+    }
+    return true;
+}
+
+QJsonObject OperatorStore::Get(const QString& name, bool* found) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    Statement st(m_db, "SELECT body FROM documents WHERE name = ?1");
+    st.Bind(1, name);
+    const bool row = st.Ok() && st.Step() == SQLITE_ROW;
+    if (found)
+        *found = row;
+    return row ? QJsonDocument::fromJson(st.Blob(0)).object() : QJsonObject();
+}
+
+bool OperatorStore::Put(const QString& name, const QJsonObject& document)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    Statement st(m_db,
+                 "INSERT INTO documents (name, body) VALUES (?1, ?2) "
+                 "ON CONFLICT (name) DO UPDATE SET body = excluded.body");
+    st.Bind(1, name);
+    st.Bind(2, QJsonDocument(document).toJson(QJsonDocument::Compact));
+    return st.Run();
+}
+
+bool OperatorStore::Remove(const QString& name)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    Statement st(m_db, "DELETE FROM documents WHERE name = ?1");
+    st.Bind(1, name);
+    return st.Run();
+}
+
+QStringList OperatorStore::Names(const QString& prefix) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    // A range over the name instead of LIKE: a prefix may hold any character.
+    Statement st(m_db, "SELECT name FROM documents WHERE substr(name, 1, ?2) = ?1 ORDER BY name");
+    st.Bind(1, prefix);
+    st.Bind(2, static_cast<qint64>(prefix.size()));
+    QStringList names;
+    while (st.Step() == SQLITE_ROW)
+        names << st.Text(0);
+    return names;
+}
+
+bool OperatorStore::TakeOver(const QString& name, const QString& file)
+{
+    bool found = false;
+    Get(name, &found);
+    if (found)
+        return false;
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QJsonDocument doc = QJsonDocument::fromJson(in.readAll());
+    return doc.isObject() && Put(name, doc.object());
+}
+
+qint64 OperatorStore::Enqueue(const QString& owner, const QString& id, const QByteArray& body, bool sent)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    Statement st(m_db, "INSERT INTO queue (owner, id, sent, body) VALUES (?1, ?2, ?3, ?4)");
+    st.Bind(1, owner);
+    st.Bind(2, id);
+    st.Bind(3, static_cast<qint64>(sent ? 1 : 0));
+    st.Bind(4, body);
+    return st.Run() ? sqlite3_last_insert_rowid(m_db) : 0;
+}
+
+QList<OperatorStore::Queued> OperatorStore::Queue(const QString& owner) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    Statement st(m_db, "SELECT seq, id, sent, body FROM queue WHERE owner = ?1 ORDER BY seq");
+    st.Bind(1, owner);
+    QList<Queued> out;
+    while (st.Step() == SQLITE_ROW) {
+        Queued q;
+        q.seq = st.Int(0);
+        q.owner = owner;
+        q.id = st.Text(1);
+        q.sent = st.Int(2) != 0;
+        q.body = st.Blob(3);
+        out.append(q);
+    }
+    return out;
+}
+
+int OperatorStore::QueueSize(const QString& owner) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    Statement st(m_db, "SELECT count(*) FROM queue WHERE owner = ?1 AND sent = 0");
+    st.Bind(1, owner);
+    return st.Step() == SQLITE_ROW ? static_cast<int>(st.Int(0)) : 0;
+}
+
+bool OperatorStore::Dequeue(qint64 seq)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    Statement st(m_db, "DELETE FROM queue WHERE seq = ?1");
+    st.Bind(1, seq);
+    return st.Run();
+}
+
+bool OperatorStore::MarkSent(qint64 seq)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    Statement st(m_db, "UPDATE queue SET sent = 1 WHERE seq = ?1");
+    st.Bind(1, seq);
+    return st.Run();
+}
+
+bool OperatorStore::Acknowledge(const QString& owner, const QString& id)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    Statement st(m_db, "DELETE FROM queue WHERE owner = ?1 AND id = ?2 AND sent = 1");
+    st.Bind(1, owner);
+    st.Bind(2, id);
+    return st.Run();
+}
+
+bool OperatorStore::ForgetSent(const QString& owner)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    Statement st(m_db, "DELETE FROM queue WHERE owner = ?1 AND sent = 1");
+    st.Bind(1, owner);
+    return st.Run();
+}
+
+}  // namespace mirelpeers

@@ -1,0 +1,81 @@
+// The local operator's database: everything its users change (profiles, friendships, memos and
+// requests, address books, groups, feeds, black lists and settings, messages waiting for their
+// receiver, uploaded files' records) in one SQLite file of the data folder, "operator.db". Each
+// server keeps its state as JSON documents by name ("cab/user/alice", "ose/bob", ...) and the XMPP
+// server its waiting stanzas as rows of a queue. The file is in WAL mode with full synchronisation:
+// a call that changes it has committed when it returns, so a server that answers after it never
+// answers a change it could lose. One connection serves every server thread, behind one lock; all
+// SQL takes its values as bound parameters.
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QJsonObject>
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <mutex>
+
+struct sqlite3;
+
+namespace mirelpeers {
+
+class OperatorStore
+{
+public:
+    // A stanza waiting in the queue: for its receiver (`owner`) to log in (`sent` false), or sent
+    // to him and not acknowledged yet (`sent` true).
+    struct Queued
+    {
+        qint64 seq = 0;
+        QString owner;
+        QString id;
+        bool sent = false;
+        QByteArray body;
+    };
+
+    OperatorStore() = default;
+    ~OperatorStore();
+    OperatorStore(const OperatorStore&) = delete;
+    OperatorStore& operator=(const OperatorStore&) = delete;
+
+    // Opens (making when missing) the database file, closing one opened before; false with the
+    // reason in *error. Stanzas left "sent" by an earlier run wait again for their receiver's next
+    // login.
+    bool Open(const QString& file, QString* error);
+    bool IsOpen() const { return m_db != nullptr; }
+    // Whether this Open made the database (the data folder's first start with it).
+    bool IsNew() const { return m_new; }
+
+    // The document of that name; an empty object (and *found false) when there is none.
+    QJsonObject Get(const QString& name, bool* found = nullptr) const;
+    // Stores (replacing) or removes a document; false when the database refused.
+    bool Put(const QString& name, const QJsonObject& document);
+    bool Remove(const QString& name);
+    // The names of the documents that start with `prefix`, in name order.
+    QStringList Names(const QString& prefix) const;
+    // Takes a JSON file of an earlier data folder over as the document `name`, once: nothing
+    // happens when the document exists already or the file holds no JSON object. True when taken.
+    bool TakeOver(const QString& name, const QString& file);
+
+    // The queue of stanzas: appended in order, read by owner in that order.
+    qint64 Enqueue(const QString& owner, const QString& id, const QByteArray& body, bool sent);
+    QList<Queued> Queue(const QString& owner) const;
+    int QueueSize(const QString& owner) const;
+    bool Dequeue(qint64 seq);
+    // Marks a waiting stanza as sent; removes the sent stanza of the owner with that id.
+    bool MarkSent(qint64 seq);
+    bool Acknowledge(const QString& owner, const QString& id);
+    // Removes every sent stanza of the owner (what it did not acknowledge waits again as kept
+    // by the caller).
+    bool ForgetSent(const QString& owner);
+
+private:
+    bool Exec(const char* sql);
+
+    sqlite3* m_db = nullptr;
+    bool m_new = false;
+    mutable std::mutex m_lock;
+};
+
+}  // namespace mirelpeers

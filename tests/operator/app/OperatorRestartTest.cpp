@@ -1,0 +1,199 @@
+// The operator program keeps what it answered: messages to an absent account that it acknowledged
+// to their sender come after a SIGKILL in the middle of a burst, and a message sent to a client that
+// did not acknowledge it comes again at that client's next login after a restart.
+#include "tests/common/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
+#include <QtNetwork/QTcpSocket>
+
+#include <signal.h>
+
+namespace restarttest {
+
+// mirel-operator on a data folder, restartable on the same folder.
+class Program
+{
+public:
+    explicit Program(const QString& dir) : m_dir(dir) {}
+    ~Program() { Kill(); }
+
+    bool Start()
+    {
+        m_out.clear();
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(mireltest::BinaryPath("bin/mirel-operator"), {"--data", m_dir});
+        if (!m_process.waitForStarted())
+            return false;
+        while (!m_out.contains("ready\n") && m_process.state() == QProcess::Running &&
+               m_process.waitForReadyRead(60000))
+            m_out += m_process.readAllStandardOutput();
+        return m_out.contains("ready\n");
+    }
+    void Kill()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        ::kill(static_cast<pid_t>(m_process.processId()), SIGKILL);
+        m_process.waitForFinished(10000);
+    }
+    bool Stop()
+    {
+        m_process.terminate();
+        return m_process.waitForFinished(10000) && m_process.exitCode() == 0;
+    }
+    quint16 XmppPort() const
+    {
+        const QRegularExpressionMatch m =
+            QRegularExpression("xmpp 127\\.0\\.0\\.1:(\\d+)").match(QString::fromUtf8(m_out));
+        return m.hasMatch() ? static_cast<quint16>(m.captured(1).toUInt()) : 0;
+    }
+
+private:
+    QString m_dir;
+    QProcess m_process;
+    QByteArray m_out;
+};
+
+// A plain XMPP link logged in with PLAIN.
+class Client
+{
+public:
+    Client(quint16 port, const QByteArray& user, const QByteArray& password)
+    {
+        m_socket.connectToHost("127.0.0.1", port);
+        m_socket.waitForConnected(10000);
+        Send(
+            "<?xml version='1.0'?><stream:stream to=\"mirel.test\" version=\"1.0\" "
+            "xmlns:stream=\"http://etherx.jabber.org/streams\" xmlns=\"jabber:client:simplified\">\r\n");
+        ReadUntil("version=\"1.0\"");
+        Send("<auth xmlns='urn:ietf:params:xml:ns:xmpp-sasl' mechanism='PLAIN'>" +
+             (QByteArray(1, '\0') + user + QByteArray(1, '\0') + password).toBase64() + "</auth>");
+        m_loggedIn = ReadUntil("<success").contains("<success");
+    }
+    bool LoggedIn() const { return m_loggedIn; }
+    void Send(const QByteArray& text)
+    {
+        m_socket.write(text);
+        m_socket.flush();
+    }
+    QByteArray ReadUntil(const QByteArray& part, int timeoutMs = 10000)
+    {
+        while (!m_in.contains(part) && m_socket.waitForReadyRead(timeoutMs))
+            m_in += m_socket.readAll();
+        return m_in;
+    }
+    // Takes what arrived within the time.
+    const QByteArray& Poll(int timeoutMs)
+    {
+        if (m_socket.waitForReadyRead(timeoutMs))
+            m_in += m_socket.readAll();
+        return m_in;
+    }
+    const QByteArray& In() const { return m_in; }
+
+private:
+    QTcpSocket m_socket;
+    QByteArray m_in;
+    bool m_loggedIn = false;
+};
+
+// The ids of the pattern's first group, in order of appearance.
+QStringList Ids(const QByteArray& text, const char* pattern)
+{
+    QStringList ids;
+    QRegularExpressionMatchIterator it = QRegularExpression(pattern).globalMatch(QString::fromUtf8(text));
+    while (it.hasNext())
+        ids << it.next().captured(1);
+    return ids;
+}
+
+QByteArray Message(int n)
+{
+    return "<message type='chat' to='bob@mirel.test' id='m" + QByteArray::number(n) + "'><body>n" +
+           QByteArray::number(n) + "</body></message>";
+}
+
+}  // namespace restarttest
+
+using namespace restarttest;
+
+TEST(MirelOperatorRestart, EveryAnsweredMessageOfABurstCutBySigkillIsThereAfterTheRestart)
+{
+    mireltest::TempFolder tmp;
+    Program op(tmp.Path());
+    ASSERT_TRUE(op.Start());
+    QStringList answered;
+    {
+        Client alice(op.XmppPort(), "alice", "alice-password");
+        ASSERT_TRUE(alice.LoggedIn());
+        // Messages go out in groups of ten, up to fifty unanswered at a time; the operator is killed
+        // once a third of them has been answered, with the next ones on their way.
+        const char* ack = "<a xmlns=\"urn:xmpp:sm:2\" id=\"(m\\d+)\"";
+        int sent = 0;
+        while (sent < 1000 && Ids(alice.In(), ack).size() < 333) {
+            if (sent - Ids(alice.In(), ack).size() >= 50) {
+                alice.Poll(100);
+                continue;
+            }
+            QByteArray group;
+            for (int i = 0; i < 10; ++i)
+                group += Message(++sent);
+            alice.Send(group);
+        }
+        op.Kill();
+        // What reached the socket before the end was answered.
+        int size = -1;
+        while (size != alice.In().size()) {
+            size = alice.In().size();
+            alice.Poll(300);
+        }
+        answered = Ids(alice.In(), ack);
+    }
+    ASSERT_GE(answered.size(), 333);
+    ASSERT_LE(answered.size(), 1000);
+
+    ASSERT_TRUE(op.Start());
+    Client bob(op.XmppPort(), "bob", "bob-password");
+    ASSERT_TRUE(bob.LoggedIn());
+    const QByteArray last = "id=\"" + answered.last().toUtf8() + "\"";
+    bob.ReadUntil(last, 20000);
+    mireltest::WaitFor([&] { return bob.Poll(100).contains(last) && !bob.Poll(300).isEmpty(); }, 2000);
+    const QStringList delivered = Ids(bob.In(), "<message [^>]*id=\"(m\\d+)\"");
+    const QSet<QString> got(delivered.begin(), delivered.end());
+    for (const QString& id : answered)
+        EXPECT_TRUE(got.contains(id)) << id.toStdString() << " was answered and is lost";
+    // Each came once, in the order sent.
+    EXPECT_EQ(got.size(), delivered.size());
+    for (int i = 1; i < delivered.size(); ++i)
+        EXPECT_LT(delivered[i - 1].mid(1).toInt(), delivered[i].mid(1).toInt());
+}
+
+TEST(MirelOperatorRestart, AMessageTheClientDidNotAcknowledgeComesAgainAfterARestart)
+{
+    mireltest::TempFolder tmp;
+    Program op(tmp.Path());
+    ASSERT_TRUE(op.Start());
+    {
+        Client bob(op.XmppPort(), "bob", "bob-password");
+        ASSERT_TRUE(bob.LoggedIn());
+        Client alice(op.XmppPort(), "alice", "alice-password");
+        ASSERT_TRUE(alice.LoggedIn());
+        alice.Send(Message(1) + Message(2));
+        ASSERT_TRUE(bob.ReadUntil("id=\"m2\"").contains("id=\"m2\""));
+        // Bob acknowledges the first only.
+        bob.Send("<a xmlns='urn:xmpp:sm:2' id='m1'/>");
+        alice.Send(Message(3));
+        ASSERT_TRUE(bob.ReadUntil("id=\"m3\"").contains("id=\"m3\""));
+        ASSERT_TRUE(op.Stop());
+    }
+    ASSERT_TRUE(op.Start());
+    Client bob(op.XmppPort(), "bob", "bob-password");
+    ASSERT_TRUE(bob.LoggedIn());
+    bob.ReadUntil("id=\"m3\"");
+    const QStringList again = Ids(bob.In(), "<message [^>]*id=\"(m\\d+)\"");
+    EXPECT_EQ(again, (QStringList{"m2", "m3"}));
+}

@@ -1,0 +1,142 @@
+// What the address-book server keeps in the operator's database and hands out again after a
+// restart (profile, privacy choices, memos, friendships made by requests), the compact profile's
+// "N" as the signature, and the friend list that a friend's profile change makes changed for
+// everybody who lists him.
+#include "operator/cab/CabServer.h"
+#include "operator/common/OperatorStore.h"
+
+#include "tests/common/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+
+#include <memory>
+
+namespace {
+
+const char kConfig[] = R"({"accounts": [
+    {"account": "alice", "displayName": "Alice", "friends": ["bob"]},
+    {"account": "bob", "displayName": "Bob", "friends": ["alice"]},
+    {"account": "carol", "displayName": "Carol", "friends": []}]})";
+
+QString SysIdOf(const QString& account)
+{
+    return account == "alice" ? "81" : account == "bob" ? "82" : account == "carol" ? "83" : QString();
+}
+
+// An address-book server over the database in the folder, loaded with kConfig.
+struct Cab
+{
+    explicit Cab(const QString& dir)
+    {
+        QString error;
+        EXPECT_TRUE(store.Open(dir + "/operator.db", &error)) << error.toStdString();
+        server.SetStore(&store);
+        EXPECT_EQ(server.LoadUsers(QJsonDocument::fromJson(kConfig).object(), &SysIdOf), 3);
+    }
+
+    QJsonObject Ask(const QString& sysId, const QByteArray& method, const QByteArray& target,
+                    const QJsonObject& body = QJsonObject(), int status = 200)
+    {
+        mirelpeers::HttpPeerRequest request;
+        request.method = method;
+        request.target = target;
+        request.headers.insert("authorization", "Basic " + (sysId + ":token").toUtf8().toBase64());
+        if (!body.isEmpty())
+            request.body = QJsonDocument(body).toJson();
+        const mirelpeers::HttpPeerAnswer answer = server.Handle(request);
+        EXPECT_EQ(answer.status, status) << target.constData() << " " << answer.body.constData();
+        return QJsonDocument::fromJson(answer.body).object();
+    }
+    QJsonObject FriendList(const QString& sysId, const QByteArray& held = QByteArray())
+    {
+        return Ask(sysId, "GET", "/v1/profiles/all/friends/v2?" + held + "WithBLK=1");
+    }
+    // The compact profile of the friend in the user's friend list.
+    QJsonObject FriendProfile(const QString& sysId, const QString& friendSysId)
+    {
+        for (const QJsonValue& v : FriendList(sysId).value("FPs").toArray())
+            if (v.toObject().value("ID").toString() == friendSysId)
+                return v.toObject();
+        return QJsonObject();
+    }
+
+    mirelpeers::OperatorStore store;
+    mirelpeers::CabServer server{[](const QString&, const QString& token) { return token == "token"; }};
+};
+
+QByteArray HeldStamps(const QJsonObject& list)
+{
+    return "T=" + list.value("T").toString().toUtf8() + "&LV=" + list.value("LV").toString().toUtf8() + "&";
+}
+
+}  // namespace
+
+TEST(CabServerState, WhatUsersChangedComesBackAfterARestart)
+{
+    mireltest::TempFolder tmp;
+    {
+        Cab cab(tmp.Path());
+        cab.Ask("81", "PUT", "/v1/profiles/me",
+                QJsonObject{{"PrivateProfile", QJsonObject{{"DisplayName", "Alice Z"}, {"Notes", "晴天"}}},
+                            {"FriendPrivacy", 2},
+                            {"AutoConfirmFriend", 1}});
+        cab.Ask("81", "PUT", "/v1/friendmemos",
+                QJsonObject{{"Friendmemos",
+                             QJsonArray{QJsonObject{{"UserID", "82"}, {"DisplayName", "Bobby鲍勃"}}}}});
+        // A request and its acceptance, as the XMPP server reports them.
+        cab.server.RecordSubscription("alice", "carol", "subscribe");
+        cab.server.RecordSubscription("carol", "alice", "subscribed");
+        // A change that is refused keeps nothing.
+        cab.Ask("81", "PUT", "/v1/friendmemos",
+                QJsonObject{{"Friendmemos", QJsonArray{QJsonObject{{"UserID", "99"}, {"DisplayName", "x"}}}}},
+                404);
+    }
+    Cab cab(tmp.Path());
+    const QJsonObject own = cab.Ask("81", "GET", "/v1/profiles/me");
+    EXPECT_EQ(own.value("PrivateProfile").toObject().value("DisplayName").toString(), "Alice Z");
+    EXPECT_EQ(own.value("PrivateProfile").toObject().value("Notes").toString(), "晴天");
+    EXPECT_EQ(own.value("FriendPrivacy").toInt(), 2);
+    EXPECT_EQ(own.value("AutoConfirmFriend").toInt(), 1);
+    EXPECT_EQ(cab.server.MemoName("81", "82"), "Bobby鲍勃");
+    EXPECT_TRUE(cab.server.HasFriend("alice", "carol"));
+    EXPECT_TRUE(cab.server.HasFriend("carol", "alice"));
+    EXPECT_TRUE(cab.server.HasFriend("alice", "bob"));
+    // Others see the choices and the signature in the profiles they get.
+    const QJsonObject seen = cab.FriendProfile("82", "81");
+    EXPECT_EQ(seen.value("DN").toString(), "Alice Z");
+    EXPECT_EQ(seen.value("N").toString(), "晴天");
+    EXPECT_EQ(seen.value("FP").toInt(), 2);
+    EXPECT_EQ(seen.value("ACF").toInt(), 1);
+    const QJsonObject full = cab.Ask("82", "GET", "/v1/profiles/alice").value("PublicProfile").toObject();
+    EXPECT_EQ(full.value("FriendPrivacy").toInt(), 2);
+    EXPECT_EQ(full.value("AutoConfirmFriend").toInt(), 1);
+    EXPECT_EQ(cab.FriendProfile("81", "82").value("M").toObject().value("DN").toString(), "Bobby鲍勃");
+}
+
+TEST(CabServerState, AFriendsProfileChangeMakesTheListChangedForThoseWhoListHim)
+{
+    mireltest::TempFolder tmp;
+    Cab cab(tmp.Path());
+    const QJsonObject bobFirst = cab.FriendList("82");
+    const QJsonObject carolFirst = cab.FriendList("83");
+    ASSERT_FALSE(cab.FriendList("82", HeldStamps(bobFirst)).contains("FPs"));
+
+    cab.Ask("81", "PUT", "/v1/profiles/me",
+            QJsonObject{{"PrivateProfile", QJsonObject{{"DisplayName", "Alice Z"}, {"Notes", "new"}}}});
+    // Bob lists alice: his held stamps are out of date and the answer brings her new profile.
+    const QJsonObject bob = cab.FriendList("82", HeldStamps(bobFirst));
+    ASSERT_EQ(bob.value("FPs").toArray().size(), 1);
+    EXPECT_EQ(bob.value("FPs").toArray()[0].toObject().value("DN").toString(), "Alice Z");
+    EXPECT_EQ(bob.value("FPs").toArray()[0].toObject().value("N").toString(), "new");
+    EXPECT_NE(bob.value("T").toString(), bobFirst.value("T").toString());
+    // And with the new stamps it is unchanged again; carol, who does not list alice, stays unchanged.
+    EXPECT_FALSE(cab.FriendList("82", HeldStamps(bob)).contains("FPs"));
+    EXPECT_FALSE(cab.FriendList("83", HeldStamps(carolFirst)).contains("LMs"));
+    // A remark the user sets is part of his list too.
+    cab.Ask("82", "PUT", "/v1/friendmemos",
+            QJsonObject{{"Friendmemos", QJsonArray{QJsonObject{{"UserID", "81"}, {"DisplayName", "A"}}}}});
+    EXPECT_TRUE(cab.FriendList("82", HeldStamps(bob)).contains("FPs"));
+}

@@ -1,0 +1,65 @@
+// What the portal server keeps in the operator's database: a group notice taken before a restart is
+// there after it, and a request that changes nothing writes nothing.
+#include "operator/common/OperatorStore.h"
+#include "operator/portal/PortalServer.h"
+
+#include "tests/common/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QJsonDocument>
+
+namespace {
+
+const char kConfig[] = R"({"accounts": [{"account": "alice", "password": "a"}],
+  "treeGroups": [{"groupid": "100", "grouprelationid": "r100", "groupname": "Top", "ownerid": "alice",
+                  "members": [{"id": "alice", "affiliation": "OWNER", "nick": "A"}]}]})";
+
+mirelpeers::HttpPeerAnswer Post(mirelpeers::PortalServer& portal, const QByteArray& servlet,
+                                const QByteArray& body)
+{
+    mirelpeers::HttpPeerRequest request;
+    request.method = "POST";
+    request.path = "/Portal/servlet/" + servlet;
+    request.target = request.path;
+    request.headers.insert("authorization", "Basic " + QByteArray("alice:token").toBase64());
+    request.body = body;
+    return portal.Handle(request);
+}
+
+}  // namespace
+
+TEST(PortalState, AGroupNoticeOutlivesARestartAndAReadWritesNothing)
+{
+    mireltest::TempFolder tmp;
+    const auto check = [](const QString& user, const QString& token) {
+        return user == "alice" && token == "token";
+    };
+    {
+        mirelpeers::OperatorStore store;
+        QString error;
+        ASSERT_TRUE(store.Open(tmp.FilePath("operator.db"), &error)) << error.toStdString();
+        mirelpeers::PortalServer portal(check);
+        portal.SetStore(&store);
+        portal.Load(QJsonDocument::fromJson(kConfig).object());
+        EXPECT_EQ(Post(portal, "getGroupTreeServlet", "<root><account>alice</account></root>").status, 200);
+        EXPECT_TRUE(store.Names("portal").isEmpty()) << "a read keeps nothing";
+        const mirelpeers::HttpPeerAnswer answer =
+            Post(portal, "noticeToGroupsServlet",
+                 "<root><account>alice</account><groupids><groupidinfo><groupid>100</groupid>"
+                 "<grouprelationid>r100</grouprelationid></groupidinfo></groupids><nickname>A</nickname>"
+                 "<notice>明天开会</notice><ifsms>0</ifsms></root>");
+        ASSERT_EQ(answer.status, 200) << answer.body.constData();
+        ASSERT_EQ(portal.Notices().size(), 1);
+    }
+    mirelpeers::OperatorStore store;
+    QString error;
+    ASSERT_TRUE(store.Open(tmp.FilePath("operator.db"), &error)) << error.toStdString();
+    mirelpeers::PortalServer portal(check);
+    portal.SetStore(&store);
+    portal.Load(QJsonDocument::fromJson(kConfig).object());
+    ASSERT_EQ(portal.Notices().size(), 1);
+    EXPECT_EQ(portal.Notices()[0].notice, QString::fromUtf8("明天开会"));
+    EXPECT_EQ(portal.Notices()[0].groupids, QStringList{"100"});
+    EXPECT_EQ(portal.MemberIds("100"), QStringList{"alice"});
+}
