@@ -210,8 +210,10 @@ TEST_F(BlackList, ABlockedFriendsMessageDoesNotReachTheOneWhoBlockedHim)
     bob->Arrange(1);
     ASSERT_TRUE(bob->LogIn()) << bob->Error().toStdString();
     ASSERT_EQ(alice->WaitRowPresence("Bob", "online", 10000), "online");
+    const QStringList sections = GroupsAbove(*alice, "Bob");
+    ASSERT_FALSE(sections.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
     MoveToBlackList(*alice, "Bob", "bob");
-    OpenBlackListGroup(*alice, "Bob");
+    OpenBlackListGroup(*alice, "Bob", sections);
     ASSERT_EQ(alice->WaitRowPresence("Bob", "offline", 10000), "offline");
     // The operator keeps her list (the feed-and-settings server's state in its database).
     const auto listed = [&] {
