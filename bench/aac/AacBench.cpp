@@ -13,6 +13,7 @@
 //    post-twiddle, giving the half of the output that the windows read) with the plain and the
 //    SSE2 kernel set, and av_tx's double-precision inverse MDCT of the same lengths on the same
 //    spectra.
+#include "bench/common/CodecPcm.h"
 #include "bench/common/Targets.h"
 #include "media/vidora/Common/TmxMemory.h"
 #include "media/vidora/codecs/aac/AacCodec.h"
@@ -140,22 +141,7 @@ bool MakeStream(Stream* s, const char* name, const char* source, int seconds, co
 bool SamePcm(const Stream& s, const char* name, int channels)
 {
     CodecTable* table = TAAC_Init();
-    void* codec = table->Create();
-    table->SetParam(codec, CODEC_PARAM_MAX_FRAMES, 4);
-    std::vector<int16_t> ours;
-    for (size_t at = 0; at < s.bytes.size();) {
-        uint8_t* pcm = nullptr;
-        int32_t length = 0;
-        const int32_t n = table->Decode(codec, s.bytes.data() + at, static_cast<int32_t>(s.bytes.size() - at),
-                                        &pcm, &length);
-        if (pcm && length > 0)
-            ours.insert(ours.end(), reinterpret_cast<int16_t*>(pcm),
-                        reinterpret_cast<int16_t*>(pcm) + length / 2);
-        if (n <= 0)
-            break;
-        at += static_cast<size_t>(n);
-    }
-    table->Destroy(codec);
+    const std::vector<int16_t> ours = bench::DecodeAllPcm(table, s.bytes, 4);
     TAAC_Close(table);
     // libavcodec's 5.1 order (L R C LFE Ls Rs) in the decoder's (C, L R, Ls Rs, LFE).
     static const int kFrom[6] = {2, 0, 1, 4, 5, 3};

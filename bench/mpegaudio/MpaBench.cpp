@@ -8,6 +8,7 @@
 // the decoder's tests hold it. Prints x realtime for each and the ratio beside its target (at
 // least 0.5x libavcodec for Layers II and III), "MISSED" where it is missed; with
 // --benchmark_repetitions, of the medians.
+#include "bench/common/CodecPcm.h"
 #include "bench/common/Targets.h"
 #include "media/vidora/codecs/mpegaudio/MpaCodec.h"
 
@@ -167,22 +168,7 @@ bool SamePcm(int index, const char* name)
 {
     const Stream& s = g_streams[index];
     CodecTable* table = TBMA_Init();
-    void* codec = table->Create();
-    table->SetParam(codec, CODEC_PARAM_MAX_FRAMES, 1);
-    std::vector<int16_t> ours;
-    for (size_t at = 0; at < s.bytes.size();) {
-        uint8_t* pcm = nullptr;
-        int32_t length = 0;
-        const int32_t n = table->Decode(codec, s.bytes.data() + at, static_cast<int32_t>(s.bytes.size() - at),
-                                        &pcm, &length);
-        if (pcm && length > 0)
-            ours.insert(ours.end(), reinterpret_cast<int16_t*>(pcm),
-                        reinterpret_cast<int16_t*>(pcm) + length / 2);
-        if (n <= 0)
-            break;
-        at += static_cast<size_t>(n);
-    }
-    table->Destroy(codec);
+    const std::vector<int16_t> ours = bench::DecodeAllPcm(table, s.bytes, 1);
     TBMA_Close(table);
     std::vector<int16_t> theirs;
     const AVCodec* decoder = avcodec_find_decoder_by_name(s.reference);
