@@ -3,6 +3,7 @@
 #include "operator/common/OperatorData.h"
 #include "operator/xmpp/ConnectorModule.h"
 #include "operator/xmpp/GroupProtocol.h"
+#include "operator/xmpp/MultiSendModule.h"
 #include "operator/xmpp/PresenceModule.h"
 #include "operator/xmpp/SecretaryModule.h"
 #include "operator/xmpp/ShortMessageModule.h"
@@ -95,6 +96,8 @@ bool XmppOperatorServer::Start(const OperatorContext& context, QString* error)
     // Short messages go to a log in the data folder, never to a mobile network.
     m_server.AddModule(
         std::make_shared<mirelpeers::ShortMessageModule>(context.dataDir + QStringLiteral("/sms.log")));
+    // Instant messages to several people reach each of them as a message of their own.
+    m_server.AddModule(std::make_shared<mirelpeers::MultiSendModule>());
     for (const mirelpeers::OperatorAccount& account : mirelpeers::AccountsOf(context.config))
         m_server.AddAccount(
             {account.jid, account.password, account.entry.value(QStringLiteral("token")).toString()});

@@ -10,6 +10,7 @@
 #include "client/logic/Message/GroupMemberNames.h"
 #include "client/logic/Message/MessageEnvironment.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QStringList>
 
 namespace {
@@ -47,8 +48,11 @@ MediaIndexRow MediaRow(const CMultiMediaInfo& media, const QString& mediaIndex)
     return row;
 }
 
+// A receiver's copy that is there already comes from an earlier attempt of the same message.
 void CopyMedia(const QString& source, const QString& target)
 {
+    if (!target.isEmpty() && QFileInfo::exists(target))
+        return;
     if (!CopyLocalFile(source, target))
         RCS_LOG(1, "CMessage::SaveToMsgDB", "%s", "Copy Video file failed!");
 }

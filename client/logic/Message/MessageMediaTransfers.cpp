@@ -81,7 +81,10 @@ int CMessageMgr::SendUploadedMessage(CMessage& message, const QString& downloadU
             break;
         case MessageKind_OneToMore:
             sent = SendOnetoMoreMsgToXmpp(message, seqId);
-            if (QFileInfo::exists(media.m_strSrcFile))
+            // The uploaded copy goes once the message is out for good: a message the queue holds
+            // may be refused and sent again from that file, so the queue removes it when the
+            // server took the message (each receiver's conversation keeps a copy of its own).
+            if (!tellQueue && QFileInfo::exists(media.m_strSrcFile))
                 QFile::remove(media.m_strSrcFile);
             break;
         default:

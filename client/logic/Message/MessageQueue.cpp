@@ -9,6 +9,8 @@
 #include "xml/CXML.h"
 
 #include <QtCore/QDataStream>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QMutexLocker>
 #include <QtCore/QThread>
 
@@ -229,6 +231,12 @@ void MessageQueue::OnSendResult(const QString& seqId, const QString& errorCode)
             FailOrRetry(message, false);
         return;
     }
+    // The copy of its medium that a one-to-many message uploads is kept until the server has
+    // taken the message: a refused send goes again from the start and uploads that file again.
+    // Each receiver's conversation has a copy of its own.
+    if (held && message.m_eType == MessageKind_OneToMore && IsUploadedMedia(message) &&
+        QFileInfo::exists(message.m_multiMediaInfo.m_strSrcFile))
+        QFile::remove(message.m_multiMediaInfo.m_strSrcFile);
     emit SendMsgSuccess(msgId);
 }
 

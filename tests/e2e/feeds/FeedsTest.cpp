@@ -1,7 +1,8 @@
 // alice and bob, friends, each with a Mirel of their own against one local operator. alice opens
 // the broadcast window from her panel's broadcast button, types a text with an emotion code and a
 // mention of bob, attaches a picture through the picture button's file dialog and sends; bob's
-// broadcast window, once it has fetched its page, shows her broadcast at the top with the picture.
+// broadcast window, once it has fetched its page, shows her broadcast at the top with the picture;
+// he shares it with her, and her chat with him shows its picture and text.
 // alice then records a voice clip of about three seconds with the window's recorder (her
 // microphone plays a tone) and publishes it; bob refreshes and his top item plays it (his speaker
 // gets the tone). bob comments on it in its detail view, and alice's detail view of the same
@@ -188,6 +189,44 @@ TEST_F(Feeds, APictureBroadcastAVoiceClipAndACommentBetweenTwoPeople)
         },
         30000 * e2e::Slowdown()))
         << "no picture in bob's top item";
+
+    // bob shares the broadcast with alice from the item's share button, ticking her in the picker:
+    // she gets its picture and text from him in a message of its own, which her chat with him shows.
+    // Until the item has the picture in full it fetches it and tells him to try again.
+    const QString pick = U("选择分享对象");
+    ASSERT_TRUE(mireltest::WaitFor(
+        [&] {
+            Press(*bob, ItemButton(*bob, bobWindow, received, "分享"));
+            return !e2e::PlacedWindow(*bob, pick, 3000).role.isEmpty();
+        },
+        30000 * e2e::Slowdown()))
+        << e2e::Describe(bob->Tree()).toStdString();
+    {
+        // The row's name is painted by the widget laid over it, its check box at its left.
+        const Node row = bob->WaitNode(
+            [&](const Node& n) { return n.window == pick && n.role == "table cell" && n.name == "Alice"; });
+        ASSERT_FALSE(row.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+        bob->Raise(row);
+        e2e::input::Click(QPoint(row.rect.x() + 32, row.Centre().y()));
+        const Node ok = bob->WaitNode([&](const Node& n) {
+            return n.window == pick && n.role == "push button" && n.name == U("确定");
+        });
+        ASSERT_FALSE(ok.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+        bob->Raise(ok);
+        e2e::input::Click(ok.Centre());
+    }
+    const Node shared = e2e::OpenChat(*alice, "Bob");
+    ASSERT_FALSE(shared.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    const auto copy = e2e::WaitCopy(
+        *alice, shared,
+        [](const QString& text, const QString& html) {
+            return text.contains("Hello from the hills") && html.contains("cls_forscale");
+        },
+        30000);
+    EXPECT_TRUE(copy.first.contains("Hello from the hills") && copy.second.contains("cls_forscale"))
+        << copy.second.toStdString() << bob->Logs().toStdString();
+    EXPECT_FALSE(copy.second.contains("_DEFAULTPIC")) << copy.second.toStdString();
+    e2e::CloseChat(*alice, shared);
 
     // alice records about three seconds of her microphone and publishes the clip.
     alice->Raise(window);

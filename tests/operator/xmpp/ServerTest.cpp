@@ -2,6 +2,7 @@
 // account table, a second login of one account taking over, pings and requests to the server,
 // stanzas to unknown accounts, and the hook taking an element.
 #include "operator/xmpp/GroupProtocol.h"
+#include "operator/xmpp/MultiSendModule.h"
 #include "operator/xmpp/VoipModule.h"
 #include "operator/xmpp/XmlNode.h"
 #include "operator/xmpp/XmppServer.h"
@@ -153,6 +154,43 @@ TEST_F(Server, MessagesAreAcknowledgedAndClientAcknowledgementsStayAtTheServer)
     // Messages the server refuses are not acknowledged.
     alice.Send("<message id='n2' to='nobody@mirel.test'><body>x</body></message>");
     EXPECT_EQ(alice.ReadUntil("item-not-found").count("<a "), 1);
+}
+
+// A message to the multicast service is acknowledged and reaches each account of its address
+// list as a message of its own from the sender, without the list; other addresses get nothing.
+TEST_F(Server, AMessageToSeveralPeopleReachesEachOfThem)
+{
+    server.AddModule(std::make_shared<MultiSendModule>());
+    Raw alice(server.Port()), bob(server.Port());
+    for (Raw* raw : {&alice, &bob}) {
+        raw->Send(kHeader);
+        raw->ReadUntil("version=\"1.0\">");
+    }
+    alice.Send(alice.Plain("alice", "pw-a"));
+    alice.ReadUntil("<success");
+    bob.Send(bob.Plain("bob", "pw-b"));
+    bob.ReadUntil("<success");
+    alice.Send(
+        "<message id='mm1' to='multicast.mirel.test' type='chat'><body>to you all</body>"
+        "<image src='http://files.test/1'/><addresses xmlns='http://jabber.org/protocol/address'>"
+        "<address type='to' jid='bob@mirel.test/pc'/><address type='to' jid='nobody@mirel.test'/>"
+        "<address type='to' jid='bob@mirel.test/pc'/></addresses></message>"
+        "<iq type='get' id='p4'><ping xmlns='urn:xmpp:ping'/></iq>");
+    const QByteArray answers = alice.ReadUntil("id=\"p4\"");
+    EXPECT_TRUE(answers.contains("<a xmlns=\"urn:xmpp:sm:2\" id=\"mm1\" from=\"multicast.mirel.test\""))
+        << answers.toStdString();
+    EXPECT_FALSE(answers.contains("item-not-found")) << answers.toStdString();
+    bob.Send("<iq type='get' id='p5'><ping xmlns='urn:xmpp:ping'/></iq>");
+    const QByteArray got = bob.ReadUntilAfter("id=\"mm1\"", "id=\"p5\"");
+    const int start = got.indexOf("<message");
+    ASSERT_GE(start, 0) << got.toStdString();
+    const QByteArray message = got.mid(start, got.indexOf("</message>", start) - start);
+    EXPECT_TRUE(message.contains("to=\"bob@mirel.test/pc\"")) << message.toStdString();
+    EXPECT_TRUE(message.contains("from=\"alice@mirel.test\"")) << message.toStdString();
+    EXPECT_TRUE(message.contains("<body>to you all</body>")) << message.toStdString();
+    EXPECT_TRUE(message.contains("http://files.test/1")) << message.toStdString();
+    EXPECT_FALSE(message.contains("addresses")) << message.toStdString();
+    EXPECT_EQ(got.count("<message"), 1) << "one copy per account";
 }
 
 // A call request to an account that is not logged in is refused as "recipient-unavailable" (its

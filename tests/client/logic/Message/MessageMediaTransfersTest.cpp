@@ -266,6 +266,50 @@ TEST_F(MessageMediaTransfersTest, APictureToSeveralPeopleGoesOutOnceUploaded)
     EXPECT_EQ(statuses, QStringList{"m-1:2"});
 }
 
+// The server refuses the first hand-over of a picture to several people: the queue sends it again
+// from the start, and that upload finds the picture where the first one took it from. Once the
+// server has taken the message, the send's own copy goes; each receiver's copy stays.
+TEST_F(MessageMediaTransfersTest, APictureToSeveralPeopleRefusedOnceGoesAgainWithItsPicture)
+{
+    const QString source = dbtest::Root() + "shared.jpg";
+    ASSERT_TRUE(WriteFile(source, QByteArray(600, 's')));
+    CMultiMediaInfo media;
+    media.m_eType = MultiMedia_Image;
+    media.m_strSrcFile = source;
+    const QStringList receivers{QString::fromLatin1(kPeer), "20009"};
+    EventSink sink;
+    ASSERT_EQ(manager->SendOneToMoreMessage(QStringLiteral("r-1"), receivers, QString(), media), 0);
+    ASSERT_EQ(services.uploads.size(), 1u);
+    const QString staged = services.uploads[0].path;
+    UploadDone(0, UploadFileResult_Success, "http://files.test/download?id=5");
+    ASSERT_EQ(host.Count(312), 1u);
+    sink.Drain();
+    auto sendResult = [this](const char* code) {
+        const QByteArray body = QByteArray("<im><from>multicast.mirel.test</from><id>x-1</id><error-code>") +
+                                code + "</error-code></im>";
+        KovBaseEvent event(0x4003, 1000, body);
+        QCoreApplication::sendEvent(manager->GetMessageQueue(), &event);
+    };
+    sendResult("404");
+    ASSERT_EQ(services.uploads.size(), 2u) << "the refused message is not sent again";
+    EXPECT_EQ(services.uploads[1].path, staged);
+    EXPECT_TRUE(QFileInfo::exists(services.uploads[1].path)) << "the second upload has no file";
+    UploadDone(1, UploadFileResult_Success, "http://files.test/download?id=6");
+    ASSERT_EQ(host.Count(312), 2u);
+    EXPECT_NE(OneLine(host.commands.back().input).find("http://files.test/download?id=6"), std::string::npos);
+    sink.Drain();
+    sendResult("0");
+    EXPECT_FALSE(QFileInfo::exists(staged));
+    for (const QString& receiver : receivers) {
+        MessageRecordRow row;
+        DBMessage::DB_MSG_GetSingleMsgRecord(QString(), receiver, QStringLiteral("r-1"), row);
+        EXPECT_EQ(row.msgStatus, MessageStatus_Sent) << receiver.toStdString();
+        ASSERT_EQ(row.mediaList.size(), 1) << receiver.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(row.mediaList.first().mediaFilepath)) << receiver.toStdString();
+    }
+    EXPECT_FALSE(manager->GetMessageQueue()->HoldsAny());
+}
+
 TEST_F(MessageMediaTransfersTest, FailedOrOrphanedUploadsSendNothing)
 {
     const QString source = dbtest::Root() + "pic.jpg";
