@@ -133,10 +133,15 @@ bool VideoWindowSurface::Draw(videowindow::Handle window, const videowindow::Fra
     pending.at = QPoint(x, y);
     if (!pending.posted) {
         pending.posted = true;
-        QMetaObject::invokeMethod(
-            this, [this, window] { Show(window); }, Qt::QueuedConnection);
+        PostShow(window);
     }
     return true;
+}
+
+__attribute__((noinline)) void VideoWindowSurface::PostShow(videowindow::Handle window)
+{
+    QMetaObject::invokeMethod(
+        this, [this, window] { Show(window); }, Qt::QueuedConnection);
 }
 
 void VideoWindowSurface::Show(videowindow::Handle window)

@@ -60,6 +60,10 @@ private:
 
     void Track(QWidget* widget);
     void Show(videowindow::Handle window);
+    // Posts Show(window) to the GUI thread from a player's thread: one out-of-line call in which
+    // nothing of ours runs but Qt's post (the thread checker's suppressions name this frame, as
+    // Qt's posted-event lock that orders the post before the delivery is invisible to it).
+    void PostShow(videowindow::Handle window);
 
     std::mutex m_lock;
     std::set<videowindow::Handle> m_windows;        // the native widgets' ids
