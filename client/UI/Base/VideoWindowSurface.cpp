@@ -8,6 +8,7 @@
 #include <QtWidgets/QWidget>
 
 #include <cstring>
+#include <vector>
 
 namespace KOVXU {
 
@@ -133,15 +134,22 @@ bool VideoWindowSurface::Draw(videowindow::Handle window, const videowindow::Fra
     pending.at = QPoint(x, y);
     if (!pending.posted) {
         pending.posted = true;
-        PostShow(window);
+        QMetaObject::invokeMethod(this, "ShowPosted", Qt::QueuedConnection);
     }
     return true;
 }
 
-__attribute__((noinline)) void VideoWindowSurface::PostShow(videowindow::Handle window)
+void VideoWindowSurface::ShowPosted()
 {
-    QMetaObject::invokeMethod(
-        this, [this, window] { Show(window); }, Qt::QueuedConnection);
+    std::vector<videowindow::Handle> posted;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        for (const auto& entry : m_pending)
+            if (entry.second.posted)
+                posted.push_back(entry.first);
+    }
+    for (videowindow::Handle window : posted)
+        Show(window);
 }
 
 void VideoWindowSurface::Show(videowindow::Handle window)

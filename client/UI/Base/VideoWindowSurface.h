@@ -60,10 +60,11 @@ private:
 
     void Track(QWidget* widget);
     void Show(videowindow::Handle window);
-    // Posts Show(window) to the GUI thread from a player's thread: one out-of-line call in which
-    // nothing of ours runs but Qt's post (the thread checker's suppressions name this frame, as
-    // Qt's posted-event lock that orders the post before the delivery is invisible to it).
-    void PostShow(videowindow::Handle window);
+    // Shows the newest picture of every window whose picture is posted (GUI thread). A player's
+    // thread queues this call by name: the queued call carries nothing, and the pictures pass
+    // under m_lock alone, so no memory goes from the player's thread to the GUI thread through
+    // Qt's event queue, whose lock the thread checker cannot see.
+    Q_INVOKABLE void ShowPosted();
 
     std::mutex m_lock;
     std::set<videowindow::Handle> m_windows;        // the native widgets' ids
