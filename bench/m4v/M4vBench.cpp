@@ -107,31 +107,37 @@ void BM_TmxMpeg4H263Decoder(benchmark::State& state)
     state.counters["frames/s"] = benchmark::Counter(double(pictures), benchmark::Counter::kIsRate);
 }
 
+// Decodes every unit of a stream with libavcodec on one thread; `onFrame` sees each picture.
+template <class OnFrame>
+void DecodeWithLibavcodec(const Stream& s, OnFrame onFrame)
+{
+    const AVCodec* codec = avcodec_find_decoder(s.id);
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    context->thread_count = 1;
+    avcodec_open2(context, codec, nullptr);
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    for (const auto& unit : s.units) {
+        av_new_packet(packet, int(unit.size()));
+        std::memcpy(packet->data, unit.data(), unit.size());
+        avcodec_send_packet(context, packet);
+        av_packet_unref(packet);
+        while (avcodec_receive_frame(context, frame) == 0) {
+            onFrame(*frame);
+            av_frame_unref(frame);
+        }
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&context);
+}
+
 void BM_Libavcodec(benchmark::State& state)
 {
     const Stream& s = g_streams[state.range(0)];
     int pictures = 0;
-    for (auto _ : state) {
-        const AVCodec* codec = avcodec_find_decoder(s.id);
-        AVCodecContext* context = avcodec_alloc_context3(codec);
-        context->thread_count = 1;
-        avcodec_open2(context, codec, nullptr);
-        AVPacket* packet = av_packet_alloc();
-        AVFrame* frame = av_frame_alloc();
-        for (const auto& unit : s.units) {
-            av_new_packet(packet, int(unit.size()));
-            std::memcpy(packet->data, unit.data(), unit.size());
-            avcodec_send_packet(context, packet);
-            av_packet_unref(packet);
-            while (avcodec_receive_frame(context, frame) == 0) {
-                ++pictures;
-                av_frame_unref(frame);
-            }
-        }
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&context);
-    }
+    for (auto _ : state)
+        DecodeWithLibavcodec(s, [&](const AVFrame&) { ++pictures; });
     state.counters["frames/s"] = benchmark::Counter(double(pictures), benchmark::Counter::kIsRate);
 }
 
@@ -162,27 +168,11 @@ std::vector<std::vector<uint8_t>> Pictures(const Stream& s, bool reference)
         decoder.Close();
         return out;
     }
-    const AVCodec* codec = avcodec_find_decoder(s.id);
-    AVCodecContext* context = avcodec_alloc_context3(codec);
-    context->thread_count = 1;
-    avcodec_open2(context, codec, nullptr);
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    for (const auto& unit : s.units) {
-        av_new_packet(packet, int(unit.size()));
-        std::memcpy(packet->data, unit.data(), unit.size());
-        avcodec_send_packet(context, packet);
-        av_packet_unref(packet);
-        while (avcodec_receive_frame(context, frame) == 0) {
-            const uint8_t* const p[3] = {frame->data[0], frame->data[1], frame->data[2]};
-            const int pitches[3] = {frame->linesize[0], frame->linesize[1], frame->linesize[2]};
-            pack(p, pitches, frame->width, frame->height);
-            av_frame_unref(frame);
-        }
-    }
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&context);
+    DecodeWithLibavcodec(s, [&](const AVFrame& frame) {
+        const uint8_t* const p[3] = {frame.data[0], frame.data[1], frame.data[2]};
+        const int pitches[3] = {frame.linesize[0], frame.linesize[1], frame.linesize[2]};
+        pack(p, pitches, frame.width, frame.height);
+    });
     return out;
 }
 
