@@ -206,11 +206,20 @@ void* OwnerMain(void* arg)
 {
     OwnerThread* owner = static_cast<OwnerThread*>(arg);
     owner->self = kdThreadSelf();
-    FSocket* socket = FNetClient::CreateSocket(E_FSOCKET_PROTOCOL_UDP);
-    if (socket) {
+    // A free port found by a probe can be taken by another program's socket before the bind on a
+    // busy machine: a few tries, each with a port found again.
+    for (int attempt = 0; attempt < 10 && !owner->socket; ++attempt) {
+        FSocket* socket = FNetClient::CreateSocket(E_FSOCKET_PROTOCOL_UDP);
+        if (!socket)
+            break;
         socket->m_pfnReadable = &RecordReadableThread;
-        if (socket->Bind("127.0.0.1", owner->port) == 0)
+        const uint16_t port = FreePort(KD_SOCK_UDP);
+        if (socket->Bind("127.0.0.1", port) == 0) {
+            owner->port = port;
             owner->socket = socket;
+        } else {
+            FNetClient::CloseSocket(socket);
+        }
     }
     while (!owner->stop) {
         if (const KDEvent* event = kdWaitEvent(1000000))
@@ -225,7 +234,6 @@ TEST_F(NetClientTest, CloseFromAnotherThreadFreesTheSocketOnItsOwnerThread)
 {
     OwnerThread owner;
     g_owner = &owner;
-    owner.port = FreePort(KD_SOCK_UDP);
     KDThread* thread = kdThreadCreate(nullptr, &OwnerMain, &owner);
     ASSERT_NE(thread, nullptr);
     ASSERT_TRUE(Wait([&] { return owner.socket.load() != nullptr; }));

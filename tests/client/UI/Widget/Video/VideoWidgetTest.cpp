@@ -103,7 +103,9 @@ TEST_F(VideoWidgetTest, RecordsFromPreviewToSnapshotAndSendsByBaseName)
     emit services.MediaRecordStatus(1, file);
     EXPECT_FALSE(ui().pushButtonPaseRecord->isEnabled());
     EXPECT_TRUE(mireltest::WaitFor([&] { return ui().pushButtonPaseRecord->isEnabled(); }, 10000));
-    EXPECT_GE(clock.elapsed(), 950);
+    // The widget's one-second timer is a coarse one, which may fire up to 5% early, and both
+    // clocks count whole milliseconds.
+    EXPECT_GE(clock.elapsed(), 940);
 
     // Stop: a snapshot, the stop, the frame picture, the overlay to click; state 4.
     emit ui().buttonGroup_0->clicked(2);
