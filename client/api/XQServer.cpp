@@ -24,13 +24,18 @@ void XQServer::SetAddresses(const QList<XQServerAddress>& addresses)
 QList<XQServerAddress> XQServer::ParseAddresses(const QString& text)
 {
     QList<XQServerAddress> addresses;
-    for (const QString& piece : SplitServerAddressText(text)) {
+    static const QString kHttps = QStringLiteral("https://");
+    for (QString piece : SplitServerAddressText(text)) {
+        XQServerAddress address;
+        if (piece.startsWith(kHttps)) {
+            address.secure = true;
+            piece.remove(0, kHttps.size());
+        }
         if (piece.isEmpty())
             continue;
         const int colon = piece.indexOf(QLatin1Char(':'));
         if (colon < 0)
             continue;  // no port: dropped, no default port is made up
-        XQServerAddress address;
         address.host = piece.left(colon);
         address.port = piece.mid(colon + 1);
         addresses.append(address);

@@ -4,24 +4,29 @@
 // connection, which moves to the next entry after a failed login.
 //
 // Building a list (the same steps for both kinds, only key and default differ): every "http://" is
-// removed, one trailing "/" dropped, the text split at ","; empty pieces and pieces without ":" are
-// skipped; the host is the text before the first ":", the port all the rest. Duplicates and the
-// order of the text stay. Ports stay text.
+// removed, one trailing "/" dropped, the text split at ","; a piece that begins with "https://"
+// loses it and names a server that speaks HTTPS; empty pieces and pieces without ":" are skipped;
+// the host is the text before the first ":", the port all the rest. Duplicates and the order of
+// the text stay. Ports stay text.
 #pragma once
 
 #include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QString>
 
-// One server: host and port, both empty by default.
+// One server: host and port, both empty by default; secure when its address said "https://".
 struct XQServerAddress
 {
     QString host;
     QString port;
+    bool secure = false;
 
     // True when neither host nor port is empty.
     bool IsValid() const { return !host.isEmpty() && !port.isEmpty(); }
-    bool operator==(const XQServerAddress& other) const { return host == other.host && port == other.port; }
+    bool operator==(const XQServerAddress& other) const
+    {
+        return host == other.host && port == other.port && secure == other.secure;
+    }
     bool operator!=(const XQServerAddress& other) const { return !(*this == other); }
 };
 

@@ -200,6 +200,9 @@ int XQXmppConnection::Register(QString account, QString token)
         if (!list || !address.IsValid())
             return static_cast<int>(kNoServer);
         AddServer(input, address.host, address.port);
+        // An https address: the session's requests go over TLS (through the proxy's tunnel).
+        if (address.secure)
+            input->AddChildElem("server-https", "1");
         AddProxy(input, proxy);
         return 0;
     });

@@ -129,11 +129,20 @@ bool BoshOperatorServer::Start(const OperatorContext& context, QString* error)
     options.domain = context.domain;
     options.xmppPort = m_xmpp->Port();
     options.record = false;
+    // With the operator's certificate the binding speaks HTTPS, as the XMPP server offers TLS.
+    options.certFile = context.certFile;
+    options.keyFile = context.keyFile;
     if (options.xmppPort == 0 || !m_gateway.Start(options)) {
         *error = QStringLiteral("cannot listen on 127.0.0.1");
         return false;
     }
     return true;
+}
+
+QString BoshOperatorServer::Address() const
+{
+    const QString address = QStringLiteral("127.0.0.1:%1").arg(m_gateway.Port());
+    return m_gateway.Secure() ? QStringLiteral("https://") + address : address;
 }
 
 }  // namespace mireloperator

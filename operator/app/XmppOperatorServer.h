@@ -58,6 +58,8 @@ public:
     bool Start(const OperatorContext& context, QString* error) override;
     quint16 Port() const override { return m_gateway.Port(); }
     void Stop() override { m_gateway.Stop(); }
+    // "https://127.0.0.1:PORT" with the operator's certificate, else "127.0.0.1:PORT".
+    QString Address() const;
 
 private:
     const XmppOperatorServer* m_xmpp;

@@ -4,16 +4,17 @@
 // first start, starts every server on 127.0.0.1 with an ephemeral port, prints one line per server
 // ("xmpp 127.0.0.1:PORT"), the CA file ("ca PATH") and "ready", and runs until SIGINT or SIGTERM.
 // The authentication server's login answers name the other servers (XMPP and HTTP-binding
-// addresses, mail service, address book, portal) at their ports; the authentication, mail and
-// address-book servers speak https with the operator's certificate. The address-book server holds
-// the accounts' friends (by default every other account; friend requests and answers through the
-// XMPP server change them), contact lists, memos and phone address books; the portal server their
-// bindings, invitations, password changes, number sections and the enterprise group tree
-// ("treeGroups"); the upload server ("rifurl" of the login answer, plain http) the accounts'
-// uploaded files, kept in FOLDER/uploads; the feed-and-settings server (on the upload server's
-// listener) their settings, black lists and feeds (each account receives the feeds of the friends
-// its address-book lists hold, unless it rejects feeds); the start-picture
-// server (plain http) the login page pictures, whose document the portal server answers as well;
+// addresses, mail service, address book, portal) at their ports; the authentication, mail,
+// address-book and HTTP-binding servers speak https with the operator's certificate. The
+// address-book server holds the accounts' friends (by default every other account; friend requests
+// and answers through the XMPP server change them), contact lists, memos and phone address books;
+// the portal server their bindings, invitations, password changes, number sections and the
+// enterprise group tree ("treeGroups"); the upload server ("rifurl" of the login answer, plain
+// http) the accounts' uploaded files, kept in FOLDER/uploads; the feed-and-settings server (on the
+// upload server's listener) their settings, black lists and feeds (each account receives the feeds
+// of the friends its address-book lists hold, unless it rejects feeds); the start-picture server
+// (plain http) the login page pictures, whose document and pictures the portal server answers as
+// well (the document names them on the portal, a server the client's configuration names);
 // the version server (plain http, accounts.json "version") the version checks of clients and
 // updaters; the microblog gateway ("mbplaturl", plain http) the accounts' microblog bindings and
 // posts, kept in FOLDER/microblog; the SIP registrar (UDP, "voipaddr" of the login answer, realm
@@ -144,7 +145,8 @@ QMap<QString, QString> LoginServerInfo(const std::vector<std::unique_ptr<Operato
         if (server->Name() == QLatin1String("xmpp"))
             info.insert(QStringLiteral("xmppaddr"), address);
         else if (server->Name() == QLatin1String("bosh"))
-            info.insert(QStringLiteral("boshurl"), address);
+            info.insert(QStringLiteral("boshurl"),
+                        static_cast<const BoshOperatorServer*>(server.get())->Address());
         else if (server->Name() == QLatin1String("mail"))
             info.insert(QStringLiteral("emailurl"), QStringLiteral("https://") + address);
         else if (server->Name() == QLatin1String("cab"))

@@ -3,10 +3,15 @@
 #include "operator/common/PeerThread.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QFile>
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtCore/QUuid>
+#include <QtNetwork/QSslCertificate>
+#include <QtNetwork/QSslConfiguration>
+#include <QtNetwork/QSslKey>
+#include <QtNetwork/QSslSocket>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
@@ -147,8 +152,31 @@ public:
     void Remove(GatewaySession* session);
     void CountSessions();
 
+    // The certificate, its chain and key of the HTTPS form; false when they cannot be read.
+    bool LoadTls()
+    {
+        const QList<QSslCertificate> certs = QSslCertificate::fromPath(m_options.certFile);
+        QFile keyFile(m_options.keyFile);
+        if (certs.isEmpty() || !keyFile.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray pem = keyFile.readAll();
+        m_tls.setLocalCertificate(certs.first());
+        m_tls.setLocalCertificateChain(certs);
+        QSslKey key(pem, QSsl::Ec);
+        if (key.isNull())
+            key = QSslKey(pem, QSsl::Rsa);
+        if (key.isNull())
+            return false;
+        m_tls.setPrivateKey(key);
+        m_tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        m_secure = true;
+        return true;
+    }
+
     BoshGateway* m_owner;
     BoshGatewayOptions m_options;
+    QSslConfiguration m_tls = QSslConfiguration::defaultConfiguration();
+    bool m_secure = false;
     QHash<QByteArray, GatewaySession*> m_sessions;  // by sid
     int m_nextConnection = 1;
     int m_failNext = 0;
@@ -483,10 +511,25 @@ private:
 
 void BoshGatewayCore::incomingConnection(qintptr descriptor)
 {
-    auto* socket = new QTcpSocket;
-    if (!socket->setSocketDescriptor(descriptor)) {
-        delete socket;
-        return;
+    QTcpSocket* socket = nullptr;
+    if (m_secure) {
+        auto* ssl = new QSslSocket;
+        if (!ssl->setSocketDescriptor(descriptor)) {
+            delete ssl;
+            return;
+        }
+        ssl->setSslConfiguration(m_tls);
+        // A client that refuses the certificate just goes away; what it sent is never read.
+        QObject::connect(ssl, QOverload<const QList<QSslError>&>::of(&QSslSocket::sslErrors), ssl,
+                         [ssl](const QList<QSslError>&) { ssl->abort(); });
+        ssl->startServerEncryption();
+        socket = ssl;
+    } else {
+        socket = new QTcpSocket;
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
     }
     new GatewayHttp(this, socket, m_nextConnection++);
     std::lock_guard<std::mutex> lock(m_owner->m_mutex);
@@ -586,8 +629,10 @@ bool BoshGateway::Start(const BoshGatewayOptions& options)
     bool ok = false;
     m_thread->Run([this, &ok] {
         m_core = new BoshGatewayCore(this, m_options, m_thread->Context());
-        ok = m_core->listen(QHostAddress::LocalHost, 0);
+        const bool tls = m_options.certFile.isEmpty() || m_core->LoadTls();
+        ok = tls && m_core->listen(QHostAddress::LocalHost, 0);
         m_port = ok ? m_core->serverPort() : 0;
+        m_secure = m_core->m_secure;
     });
     if (!ok)
         Stop();
@@ -606,6 +651,7 @@ void BoshGateway::Stop()
     m_core = nullptr;
     m_thread.reset();
     m_port = 0;
+    m_secure = false;
 }
 
 void BoshGateway::Record(const BoshHttpRequest& request)

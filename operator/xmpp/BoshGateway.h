@@ -6,7 +6,8 @@
 // session that stays idle past its inactivity, and lets a new session of the same full JID take
 // over the stream of an earlier one (a client re-creating its session after an expiry). HTTP/1.1
 // connections are kept alive unless a side says "close"; HTTP/1.0 ones are closed after each
-// answer.
+// answer. With a certificate and key it speaks HTTPS only (every connection starts with the TLS
+// handshake), so that a session's token and messages never cross a proxy in clear.
 // The client's HTTP-bound transport (components/chatlink/engine) speaks to it.
 //
 // It runs on a thread of its own; every public operation may be called from any thread.
@@ -36,6 +37,8 @@ struct BoshGatewayOptions
     int inactivitySeconds = 60;  // given in the creation answer
     int holdMs = 10000;          // how long an empty request is held (the client's wait is 10 s)
     bool record = true;          // keep the requests for Requests and ExpectRequest
+    QString certFile;            // PEM certificate (its chain after it) and key: HTTPS; empty: HTTP
+    QString keyFile;
 };
 
 // One HTTP request as the gateway received it.
@@ -59,9 +62,11 @@ public:
     BoshGateway(const BoshGateway&) = delete;
     BoshGateway& operator=(const BoshGateway&) = delete;
 
+    // False when it cannot listen, or when a certificate is named that cannot be read.
     bool Start(const BoshGatewayOptions& options);
     void Stop();
     quint16 Port() const { return m_port; }
+    bool Secure() const { return m_secure; }
 
     std::vector<BoshHttpRequest> Requests() const;
     // Waits up to timeoutMs for a request that pred accepts (the first in arrival order).
@@ -80,6 +85,7 @@ private:
 
     BoshGatewayOptions m_options;
     quint16 m_port = 0;
+    bool m_secure = false;
     std::unique_ptr<PeerThread> m_thread;
     BoshGatewayCore* m_core = nullptr;  // lives on m_thread
 

@@ -116,8 +116,8 @@ void AsyncHttpRequest::Start()
     if (m_timeoutMs > 0)
         m_thread->PostDelayed(m_timeoutMs, this, MSG_TIMEOUT);
 
-    const SocketAddress target = ViaProxy() ? m_proxy.address : SocketAddress(m_host, m_port);
-    if (m_socket && m_socket->GetState() == Socket::CS_CONNECTED && m_connectedTo == target.ToString()) {
+    if (m_socket && m_socket->GetState() == Socket::CS_CONNECTED && m_connectedTo == ConnectionKey() &&
+        (!Tunnelled() || m_tunnel == TUNNEL_OPEN)) {
         m_reused = true;
         Flush();
         return;
@@ -130,19 +130,19 @@ void AsyncHttpRequest::Connect()
 {
     DropSocket();
     const SocketAddress target = ViaProxy() ? m_proxy.address : SocketAddress(m_host, m_port);
-    if (m_secure && ViaProxy()) {
-        Complete(HE_CONNECT_FAILED);
-        return;
-    }
     AsyncSocket* plain = m_thread->socketserver()->CreateAsyncSocket(SOCK_STREAM);
     if (!plain) {
         Complete(HE_CONNECT_FAILED);
         return;
     }
+    m_tunnel = Tunnelled() ? TUNNEL_CONNECTING : TUNNEL_NONE;
+    m_tunnelIn.clear();
     if (m_secure) {
         SSLAdapter* tls = SSLAdapter::Create(plain);
         m_socket.reset(tls);
-        if (tls->StartSSL(m_host.c_str(), false) != 0) {
+        // Through a proxy the adapter stays plain until the proxy has opened the tunnel; the
+        // handshake then runs inside it, with the server's name checked as on a direct connection.
+        if (!Tunnelled() && tls->StartSSL(m_host.c_str(), false) != 0) {
             Complete(HE_CONNECT_FAILED);
             return;
         }
@@ -153,15 +153,71 @@ void AsyncHttpRequest::Connect()
     m_socket->SignalReadEvent.connect(this, &AsyncHttpRequest::OnReadEvent);
     m_socket->SignalWriteEvent.connect(this, &AsyncHttpRequest::OnWriteEvent);
     m_socket->SignalCloseEvent.connect(this, &AsyncHttpRequest::OnCloseEvent);
-    m_connectedTo = target.ToString();
+    m_connectedTo = ConnectionKey();
     if (m_socket->Connect(target) != 0 && !IsBlockingError(m_socket->GetError()))
         Complete(HE_CONNECT_FAILED);
+}
+
+bool AsyncHttpRequest::Tunnelled() const
+{
+    return m_secure && ViaProxy();
+}
+
+std::string AsyncHttpRequest::ConnectionKey() const
+{
+    const SocketAddress server(m_host, m_port);
+    if (!ViaProxy())
+        return (m_secure ? "tls " : "") + server.ToString();
+    return m_proxy.address.ToString() + (m_secure ? " tunnel " + m_host + ":" + std::to_string(m_port) : "");
+}
+
+std::string AsyncHttpRequest::BuildConnectText() const
+{
+    const std::string authority = m_host + ":" + std::to_string(m_port);
+    std::string text = "CONNECT " + authority + " HTTP/1.1\r\nHost: " + authority + "\r\n";
+    if (!m_userAgent.empty())
+        text += "User-Agent: " + m_userAgent + "\r\n";
+    // The proxy's credentials go to the proxy alone, never into the tunnel.
+    std::string authorization;
+    if (m_request.hasHeader("Proxy-Authorization", &authorization))
+        text += "Proxy-Authorization: " + authorization + "\r\n";
+    text += "\r\n";
+    return text;
+}
+
+// The proxy's answer to CONNECT. A 2xx opens the tunnel and the TLS handshake starts in it; any
+// other answer is this request's answer (a 407 among them, answered as from a plain proxy).
+void AsyncHttpRequest::OnTunnelAnswer()
+{
+    const size_t end = m_tunnelIn.find("\r\n\r\n");
+    if (end == std::string::npos) {
+        if (m_tunnelIn.size() > kMaxHeaderBytes)
+            Complete(HE_OVERFLOW);
+        return;
+    }
+    const size_t sp = m_tunnelIn.find(' ');
+    const unsigned long status = m_tunnelIn.compare(0, 5, "HTTP/") == 0 && sp != std::string::npos && sp < end
+                                     ? std::strtoul(m_tunnelIn.c_str() + sp + 1, nullptr, 10)
+                                     : 0;
+    if (status >= 200 && status < 300) {
+        m_tunnel = TUNNEL_HANDSHAKE;
+        m_tunnelIn.clear();
+        if (static_cast<SSLAdapter*>(m_socket.get())->StartSSL(m_host.c_str(), false) != 0)
+            Complete(HE_CONNECT_FAILED);
+        return;
+    }
+    m_tunnel = TUNNEL_REFUSED;
+    m_in = m_tunnelIn;
+    m_tunnelIn.clear();
+    int error = HE_NONE;
+    if (ParseAnswer(false, &error))
+        Complete(error);
 }
 
 std::string AsyncHttpRequest::BuildRequestText() const
 {
     std::string path = m_request.path.empty() ? "/" : m_request.path;
-    if (ViaProxy() && path[0] == '/')
+    if (ViaProxy() && !m_secure && path[0] == '/')
         path = "http://" + m_host + ":" + std::to_string(m_port) + path;
     std::string text = std::string(ToString(m_request.verb)) + " " + path +
                        (m_request.version == HVER_1_0 ? " HTTP/1.0\r\n" : " HTTP/1.1\r\n");
@@ -170,8 +226,13 @@ std::string AsyncHttpRequest::BuildRequestText() const
                 (m_port == (m_secure ? 443 : 80) ? std::string() : ":" + std::to_string(m_port)) + "\r\n";
     if (!m_userAgent.empty() && !m_request.hasHeader("User-Agent"))
         text += "User-Agent: " + m_userAgent + "\r\n";
-    for (const auto& header : m_request.headers())
+    for (const auto& header : m_request.headers()) {
+        // Inside a tunnel the request is the server's: what is meant for the proxy stays out.
+        if (Tunnelled() &&
+            (Lower(header.first) == "proxy-authorization" || Lower(header.first) == "proxy-connection"))
+            continue;
         text += header.first + ": " + header.second + "\r\n";
+    }
     if (!m_request.hasHeader("Content-Length") && (!m_request.document.empty() || m_request.verb == HV_POST))
         text += "Content-Length: " + std::to_string(m_request.document.size()) + "\r\n";
     text += "\r\n";
@@ -181,16 +242,27 @@ std::string AsyncHttpRequest::BuildRequestText() const
 
 void AsyncHttpRequest::Flush()
 {
-    while (m_socket && m_out.Length() > 0) {
-        const int sent = m_socket->Send(m_out.Data(), m_out.Length());
+    if (m_tunnel == TUNNEL_CONNECTING || m_tunnel == TUNNEL_HANDSHAKE || m_tunnel == TUNNEL_REFUSED)
+        return;  // the request waits for the tunnel, and never goes to the proxy itself
+    ByteBuffer& out = m_tunnel == TUNNEL_ASKED ? m_tunnelOut : m_out;
+    while (m_socket && out.Length() > 0) {
+        const int sent = m_socket->Send(out.Data(), out.Length());
         if (sent <= 0)
             return;  // the write event goes on
-        m_out.Consume(sent);
+        out.Consume(sent);
     }
 }
 
 void AsyncHttpRequest::OnConnectEvent(AsyncSocket*)
 {
+    if (m_tunnel == TUNNEL_CONNECTING) {
+        // Connected to the proxy: ask it for the tunnel first.
+        m_tunnel = TUNNEL_ASKED;
+        m_tunnelOut.Clear();
+        m_tunnelOut.WriteString(BuildConnectText());
+    } else if (m_tunnel == TUNNEL_HANDSHAKE) {
+        m_tunnel = TUNNEL_OPEN;  // the handshake in the tunnel is done
+    }
     Flush();
 }
 
@@ -206,6 +278,13 @@ void AsyncHttpRequest::OnReadEvent(AsyncSocket* socket)
     while ((n = socket->Recv(buf, sizeof(buf))) > 0) {
         if (!m_running)
             continue;  // stray bytes on an idle connection are dropped
+        if (m_tunnel == TUNNEL_ASKED) {
+            m_tunnelIn.append(buf, n);
+            OnTunnelAnswer();
+            if (m_tunnel == TUNNEL_ASKED || !m_running)
+                continue;
+            return;  // the handshake reads the socket from here
+        }
         m_in.append(buf, n);
         int error = HE_NONE;
         if (ParseAnswer(false, &error)) {
@@ -219,6 +298,10 @@ void AsyncHttpRequest::OnCloseEvent(AsyncSocket*, int err)
 {
     if (!m_running) {
         DropSocket();  // an idle kept connection ended; the next Start reconnects
+        return;
+    }
+    if (m_tunnel == TUNNEL_ASKED || m_tunnel == TUNNEL_CONNECTING || m_tunnel == TUNNEL_HANDSHAKE) {
+        Complete(HE_CONNECT_FAILED);  // no tunnel, or no trusted server at its end
         return;
     }
     if (m_reused && m_in.empty() && m_out.Length() == 0) {
@@ -381,6 +464,8 @@ void AsyncHttpRequest::Complete(int error)
         m_thread->Clear(this, MSG_TIMEOUT);
     if (error != HE_NONE && error != HE_AUTH)
         DropSocket();
+    else if (Tunnelled() && m_tunnel != TUNNEL_OPEN)
+        DropSocket();  // the proxy refused the tunnel: that connection carries nothing further
     else if (!KeepAlive())
         DropSocket();
     else if (error == HE_AUTH && m_socket && m_in.size() > m_bodyStart + m_response.document.size() + 2)
@@ -413,6 +498,7 @@ void AsyncHttpRequest::DropSocket()
         m_socket.reset();
     }
     m_connectedTo.clear();
+    m_tunnel = TUNNEL_NONE;
 }
 
 void AsyncHttpRequest::OnMessage(Message* msg)

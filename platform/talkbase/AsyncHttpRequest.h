@@ -15,8 +15,10 @@
 // credentials) it completes with HE_NONE and the 407 in the response, so that callers never loop.
 //
 // Secure: with set_secure(true) the request goes over TLS to host:port, the server verified
-// against host (SSLAdapter); TLS is not offered through a proxy (such a request fails with
-// HE_CONNECT_FAILED).
+// against host (SSLAdapter). Through a proxy it goes in a tunnel: "CONNECT host:port" to the
+// proxy (with the request's Proxy-Authorization, which never enters the tunnel), then TLS with the
+// server inside it and the request in origin form. A proxy's refusal is the request's answer (a
+// 407 as above); a failed tunnel or handshake completes with HE_CONNECT_FAILED.
 //
 // Keep-alive: after a complete answer the connection stays open when both sides allow it
 // (HTTP/1.1 without "close" in Connection or Proxy-Connection, or HTTP/1.0 with "keep-alive").
@@ -86,6 +88,10 @@ private:
     bool KeepAlive() const;
     std::string ProxyAuthorization() const;
     bool ViaProxy() const;
+    bool Tunnelled() const;
+    std::string ConnectionKey() const;
+    std::string BuildConnectText() const;
+    void OnTunnelAnswer();
     void DropSocket();
 
     void OnConnectEvent(AsyncSocket* socket);
@@ -113,6 +119,20 @@ private:
     std::string m_in;
     bool m_headersDone = false;
     size_t m_bodyStart = 0;
+
+    // The tunnel through a proxy of a secure request: connecting to the proxy, CONNECT sent, TLS
+    // handshake with the server in it, open; refused when the proxy answered otherwise.
+    enum TunnelState {
+        TUNNEL_NONE,
+        TUNNEL_CONNECTING,
+        TUNNEL_ASKED,
+        TUNNEL_HANDSHAKE,
+        TUNNEL_OPEN,
+        TUNNEL_REFUSED
+    };
+    TunnelState m_tunnel = TUNNEL_NONE;
+    ByteBuffer m_tunnelOut;
+    std::string m_tunnelIn;
 };
 
 }  // namespace talk_base

@@ -203,6 +203,29 @@ void BoshSession::PrepareRequest(Slot* slot)
     request->set_host(host);
     request->set_port(m_settings.server.port());
     request->set_timeout(kRequestTimeoutMs);
+    request->set_secure(m_settings.bosh_settings.secure);
+    if (ViaProxy() && m_settings.bosh_settings.secure) {
+        // Through the proxy's tunnel the request is the server's own (origin form, the server's
+        // Host); the proxy's credentials go on the tunnel's CONNECT, never into the tunnel.
+        talk_base::ProxyInfo proxy;
+        proxy.type = talk_base::PROXY_HTTPS;
+        proxy.address = talk_base::SocketAddress(m_settings.proxy_host, m_settings.proxy_port);
+        proxy.username = m_settings.proxy_user;
+        proxy.password = m_settings.proxy_pass;
+        request->set_proxy(proxy);
+        data.path = m_settings.bosh_settings.path;
+        data.setHeader("Host", hostPort);
+        if (keepAlive) {
+            data.setHeader("Connection", "keep-alive");
+            data.setHeader("Content-Type", kContentType);
+        } else {
+            data.setHeader("Connection", "close");
+        }
+        if (!m_proxyAuthorization.empty())
+            data.setHeader("Proxy-Authorization", m_proxyAuthorization);
+        slot->state = m_proxyAuthorization.empty() ? STATE_PROXY_NO_AUTH : STATE_PREPARED;
+        return;
+    }
     if (!ViaProxy()) {
         request->set_proxy(talk_base::ProxyInfo());
         data.path = m_settings.bosh_settings.path;

@@ -239,9 +239,11 @@ int XmppClient::Connect(const XmppClientSettings& settings, AsyncSocket* socket,
     engine->SignalSaslAnswer.connect(this, &XmppClient::OnSaslAnswer);
     if (!settings.resource.empty())
         engine->SetRequestedResource(settings.resource);
-    // STARTTLS is a matter of the TCP stream; inside an HTTP-bound session it cannot be spoken
-    // (the session's own HTTP connection is what carries it), so the session logs in without it.
-    engine->SetUseTls(settings.use_tls && !settings.use_bosh);
+    // STARTTLS is a matter of the TCP stream; inside an HTTP-bound session it cannot be spoken.
+    // An HTTPS session is encrypted by its own connection, so it logs in without it; a plain HTTP
+    // session still asks for it, and as its stream never offers it, the login fails before the
+    // token is sent in clear (unless the settings say the operator offers no TLS).
+    engine->SetUseTls(settings.use_tls && !(settings.use_bosh && settings.bosh_settings.secure));
     engine->SetUser(Jid(settings.user, settings.host, std::string()));
     engine->SetStanzaLimits(settings.max_stanza_bytes, settings.max_stanza_depth);
 

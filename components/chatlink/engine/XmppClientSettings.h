@@ -16,6 +16,9 @@ struct BoshSettings
     int keep_alive = 1;
     int second = 0;
     std::string path = "/bosh";
+    // The server's binding speaks HTTPS (an "https://" address): the requests go over TLS, through
+    // a proxy in a tunnel, the server's certificate checked as for the XMPP stream's STARTTLS.
+    bool secure = false;
 };
 
 struct XmppClientSettings

@@ -69,6 +69,7 @@ void CRegister::Register(CRegisterConfig* config)
     settings.use_tls = c.m_useTls != 0;
     // An HTTP proxy makes the client connect over the HTTP-bound transport.
     settings.use_bosh = c.m_httpProxy;
+    settings.bosh_settings.secure = c.m_serverHttps != 0;
     settings.proxy_host = c.m_proxyHost;
     settings.proxy_port = c.m_proxyPort;
     if (!c.m_proxyUser.empty())

@@ -39,6 +39,7 @@ int CXMLRegisterConfig::ParseFields()
         !GetStringField(m_clientType, "client-type", true, true))
         return ZVS_RET_BAD_INPUT;
     GetBoolField(m_useTls, "use-tls", true, true);
+    GetBoolField(m_serverHttps, "server-https", true, true);
     GetBoolField(m_useZlib, "use-zlib", true, true);
     GetIntField(m_heartbeatLimit, "max-heartbeat-count", true, true);
     GetStringField(m_sessionId, "session-id", true, true);

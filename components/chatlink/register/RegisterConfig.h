@@ -2,9 +2,9 @@
 // parsers and the service's parser factory.
 //
 // Register document: <reg> with jid, server-ip, server-port, auth-token and client-type (required,
-// non-empty), and optionally use-tls, use-zlib, max-heartbeat-count, session-id, timeout, ack and
-// <proxy> (type required; host, port, user, pwd). Network-check document: <reg> with net-check
-// ("start" or "stop") and optionally interval.
+// non-empty), and optionally use-tls, server-https (the HTTP-bound server speaks HTTPS), use-zlib,
+// max-heartbeat-count, session-id, timeout, ack and <proxy> (type required; host, port, user, pwd).
+// Network-check document: <reg> with net-check ("start" or "stop") and optionally interval.
 #pragma once
 
 #include "components/CXMLObj.h"
@@ -29,6 +29,7 @@ public:
     std::string m_authToken;
     std::string m_clientType;
     int m_useTls = 0;
+    int m_serverHttps = 0;  // the server of an HTTP-bound login speaks HTTPS
     int m_useZlib = 0;
     int m_heartbeatLimit = 10;  // missed pongs
     int m_loginTimeout = 20;    // seconds

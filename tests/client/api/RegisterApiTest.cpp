@@ -94,9 +94,15 @@ TEST_F(RegisterApi, LoginDocumentForEachProxySetting)
         bool systemProxy;
         std::string servers;  // what follows "max-heartbeat-count"; empty: nothing is sent
         int stopCode;
+        QString bosh = QStringLiteral("b1.test:8080");
     } cases[] = {
         {0, false, "<server-ip>x1.test</server-ip><server-port>5222</server-port>", 0},
         {1, false, "<server-ip>b1.test</server-ip><server-port>8080</server-port>" + proxy, 0},
+        // An https binding: the session is told to speak TLS to it.
+        {1, false,
+         "<server-ip>b1.test</server-ip><server-port>8443</server-port><server-https>1</server-https>" +
+             proxy,
+         0, QStringLiteral("https://b1.test:8443/")},
         {4, false, "<server-ip>x1.test</server-ip><server-port>5222</server-port>", 0},
         {2, false, "", -3},
         {3, false, "", -3},
@@ -106,8 +112,7 @@ TEST_F(RegisterApi, LoginDocumentForEachProxySetting)
         XQXmppConnection::DestroyInstance();
         XQServerManager::DestroyInstance();
         settings().SetProxyType(c.type);
-        XQXmppConnection* connection =
-            Connect(QStringLiteral("x1.test:5222,x2.test:5223"), QStringLiteral("b1.test:8080"));
+        XQXmppConnection* connection = Connect(QStringLiteral("x1.test:5222,x2.test:5223"), c.bosh);
         FakeHost host;
         host.Answer(101, "<reg><ret>0</ret></reg>");
         EventSink sink;

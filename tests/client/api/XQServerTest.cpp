@@ -19,6 +19,12 @@ XQServerAddress A(const char* host, const char* port)
     return XQServerAddress{host, port};
 }
 
+// A server whose address said "https://".
+XQServerAddress S(const char* host, const char* port)
+{
+    return XQServerAddress{host, port, true};
+}
+
 TEST(XQServerList, ParsesThePiecesOfTheText)
 {
     struct Case
@@ -36,6 +42,10 @@ TEST(XQServerList, ParsesThePiecesOfTheText)
         {"", {}},
         {",,/", {}},
         {"HTTP://x:1", {A("HTTP", "//x:1")}},
+        {"https://s.example:8443,http://p.example:80", {S("s.example", "8443"), A("p.example", "80")}},
+        {"a:1,https://b:2/", {A("a", "1"), S("b", "2")}},
+        {"https://,https://nohost", {}},
+        {"x:1/https://y:2", {A("x", "1/https://y:2")}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(XQServer::ParseAddresses(c.text), c.expected) << c.text;

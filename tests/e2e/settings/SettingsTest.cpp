@@ -2,11 +2,13 @@
 // server-side setting and saves them; after the program restarts and she logs in again the dialog
 // shows both kept, and likewise her do-not-disturb period. On the login page she sets an HTTP proxy
 // (tinyproxy with Basic authentication) in the network dialog: her login and her chat with bob then
-// go through it, with a wrong proxy password nothing passes, and back to "no proxy" the login is
+// go through it, encrypted end to end (the bytes through the proxy hold neither the login's token
+// nor a message), with a wrong proxy password nothing passes, and back to "no proxy" the login is
 // direct again. Read as a screen reader reads the windows.
 #include "operator/common/OperatorStore.h"
 #include "tests/e2e/ChatSteps.h"
 #include "tests/e2e/TwoPeople.h"
+#include "tests/peers/ByteRelay.h"
 #include "tests/peers/ProxyPeer.h"
 
 #include <gtest/gtest.h>
@@ -300,25 +302,33 @@ TEST_F(Settings, TheDoNotDisturbPeriodIsKeptOnTheServer)
 }
 
 // The whole login goes through the proxy: the authentication request (a tunnel to the https
-// server) and the chat service's connection (its HTTP-bound requests, which carry the chat both
-// ways).
+// server) and the chat service's connection (its HTTP-bound requests, in a tunnel to the operator's
+// https binding, which carry the chat both ways). Every byte between the program and the proxy is
+// kept: none of it shows the token, the binding's requests or a message.
 TEST_F(Settings, TheLoginAndTheChatGoThroughTheProxyOfTheNetworkDialog)
 {
     mirelpeers::ProxyPeer proxy;
     ASSERT_TRUE(proxy.Start("proxyuser", "proxy-secret"));
+    mirelpeers::ByteRelay path;
+    ASSERT_TRUE(path.Start(proxy.Port()));
     const auto established = [&] { return proxy.Log().count("Established connection"); };
-    const QRegularExpression chatRequest(R"(POST http://127\.0\.0\.1:\d+/bosh )");
+    // The operator's HTTP binding, from its "bosh 127.0.0.1:PORT" line.
+    const QString bosh = QRegularExpression(R"(^bosh (\S+)$)", QRegularExpression::MultilineOption)
+                             .match(op.Output())
+                             .captured(1);
+    ASSERT_FALSE(bosh.isEmpty()) << op.Output().toStdString();
 
     ASSERT_TRUE(bob->Start()) << bob->Error().toStdString();
     bob->Arrange(1);
     ASSERT_TRUE(bob->LogIn()) << bob->Error().toStdString();
     ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
     alice->Arrange(0);
-    ASSERT_TRUE(SetProxy(*alice, 1, proxy.Port(), "proxyuser", "proxy-secret"))
+    ASSERT_TRUE(SetProxy(*alice, 1, path.Port(), "proxyuser", "proxy-secret"))
         << e2e::Describe(alice->Tree()).toStdString();
     ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString() << "\n" << proxy.Log().toStdString();
     EXPECT_TRUE(proxy.Log().contains("CONNECT 127.0.0.1:")) << proxy.Log().toStdString();
-    EXPECT_TRUE(proxy.Log().contains(chatRequest)) << proxy.Log().toStdString();
+    EXPECT_TRUE(proxy.Log().contains("CONNECT " + bosh + " ")) << bosh.toStdString() << "\n"
+                                                               << proxy.Log().toStdString();
     EXPECT_GE(established(), 1) << proxy.Log().toStdString();
 
     // Bob writes first: his message reaches alice in an answer the proxy carries, and shows in her
@@ -335,7 +345,7 @@ TEST_F(Settings, TheLoginAndTheChatGoThroughTheProxyOfTheNetworkDialog)
         20000);
     ASSERT_FALSE(recent.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString() << "\n"
                                         << proxy.Log().toStdString();
-    const int chatRequests = proxy.Log().count(chatRequest);
+    const int sentBefore = path.Sent().size();
     alice->Raise(recent);
     e2e::input::DoubleClick(recent.Centre());
     const Node aliceChat = e2e::ChatWindow(*alice, "Bob");
@@ -350,13 +360,26 @@ TEST_F(Settings, TheLoginAndTheChatGoThroughTheProxyOfTheNetworkDialog)
                         20000)
                      .role.isEmpty())
         << e2e::Describe(bob->Tree()).toStdString();
-    EXPECT_GT(proxy.Log().count(chatRequest), chatRequests) << proxy.Log().toStdString();
+    EXPECT_GT(path.Sent().size(), sentBefore);
     alice->Kill();
+
+    // What crossed the proxy: its own requests in clear, the chat service's login (its token
+    // credential) and messages encrypted.
+    const QByteArray sent = path.Sent();
+    const QByteArray received = path.Received();
+    EXPECT_TRUE(sent.contains("Proxy-Authorization: Basic")) << sent.left(400).constData();
+    for (const QByteArray& secret :
+         {QByteArray("pc:alice@mirel.test:alice-token").toBase64(), QByteArray("are you behind the proxy"),
+          QByteArray("yes and it carries this"), QByteArray("protocol/httpbind"), QByteArray("mechanism"),
+          QByteArray("alice-password")}) {
+        EXPECT_FALSE(sent.contains(secret)) << secret.constData();
+        EXPECT_FALSE(received.contains(secret)) << secret.constData();
+    }
 
     // A wrong proxy password: the proxy lets nothing through.
     ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
     alice->Arrange(0);
-    ASSERT_TRUE(SetProxy(*alice, 1, proxy.Port(), "proxyuser", "wrong"))
+    ASSERT_TRUE(SetProxy(*alice, 1, path.Port(), "proxyuser", "wrong"))
         << e2e::Describe(alice->Tree()).toStdString();
     const int before = established();
     EXPECT_FALSE(alice->LogIn(true));

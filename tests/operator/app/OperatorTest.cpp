@@ -13,6 +13,9 @@
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
+#include <QtNetwork/QSslCertificate>
+#include <QtNetwork/QSslConfiguration>
+#include <QtNetwork/QSslSocket>
 #include <QtNetwork/QTcpSocket>
 
 namespace {
@@ -148,9 +151,13 @@ TEST(MirelOperator, StartsAndAnswersOnItsPrintedPort)
     const QRegularExpressionMatch b =
         QRegularExpression("bosh 127\\.0\\.0\\.1:(\\d+)").match(QString::fromUtf8(out));
     ASSERT_TRUE(b.hasMatch()) << out.constData();
-    QTcpSocket http;
-    http.connectToHost("127.0.0.1", static_cast<quint16>(b.captured(1).toUInt()));
-    ASSERT_TRUE(http.waitForConnected(10000));
+    // The binding speaks HTTPS with the operator's certificate.
+    QSslSocket http;
+    QSslConfiguration tls = http.sslConfiguration();
+    tls.setCaCertificates(QSslCertificate::fromPath(dir.path() + "/tls/ca.pem"));
+    http.setSslConfiguration(tls);
+    http.connectToHostEncrypted("127.0.0.1", static_cast<quint16>(b.captured(1).toUInt()));
+    ASSERT_TRUE(http.waitForEncrypted(10000)) << http.errorString().toStdString();
     const QByteArray create =
         "<body content='text/xml;charset=utf-8' from='alice@mirel.test/pc' hold='1' rid='5' "
         "to='mirel.test' wait='10' xmlns='http://jabber.org/protocol/httpbind'/>";

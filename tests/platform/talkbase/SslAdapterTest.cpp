@@ -1,9 +1,11 @@
 // TLS against `openssl s_server` on loopback with a CA and a server certificate made for the test:
 // a verified handshake (also started before the TCP connect), a wrong host name and an unknown CA
-// refused.
+// refused; an HTTPS request in a tunnel through tinyproxy, whose bytes hold nothing of the request.
 #include "platform/talkbase/AsyncHttpRequest.h"
 #include "platform/talkbase/SocketServer.h"
 #include "platform/talkbase/SslAdapter.h"
+#include "tests/peers/ByteRelay.h"
+#include "tests/peers/ProxyPeer.h"
 #include "tests/platform/talkbase/KitTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -248,4 +250,71 @@ TEST_F(SslAdapterTest, HttpsRequestVerifiesTheServer)
         request->Release();
     }
     SSLAdapter::SetDefaultCAFile(std::string());
+}
+
+TEST_F(SslAdapterTest, HttpsRequestThroughAProxyGoesInATunnelThatCarriesNothingInClear)
+{
+    mirelpeers::ProxyPeer proxy;
+    ASSERT_TRUE(proxy.Start("mireluser", "s3cret"));
+    // The client speaks to the proxy through a relay that keeps every byte of the path.
+    mirelpeers::ByteRelay path;
+    ASSERT_TRUE(path.Start(proxy.Port()));
+    struct Outcome : sigslot::has_slots
+    {
+        void OnComplete(int e, const std::string& t)
+        {
+            errors.push_back(e);
+            texts.push_back(t);
+        }
+        std::vector<int> errors;
+        std::vector<std::string> texts;
+    } outcome;
+    const std::string secret = "token-6f1c9a";
+    AsyncHttpRequest* request = new AsyncHttpRequest("zorvclient");
+    request->set_host("127.0.0.1");
+    request->set_port(server.port);
+    request->set_secure(true);
+    request->request().version = HVER_1_0;
+    request->request().path = "/?t=" + secret;
+    request->request().setHeader("X-Token", secret);
+    ProxyInfo info;
+    info.type = PROXY_HTTPS;
+    info.address = SocketAddress("127.0.0.1", path.Port());
+    info.username = "mireluser";
+    info.password = CryptString(InsecureCryptStringImpl("s3cret"));
+    request->set_proxy(info);
+    request->SignalComplete.connect(&outcome, &Outcome::OnComplete);
+
+    // Without credentials the proxy refuses the tunnel: its 407 is the answer, and the request
+    // itself never went out.
+    SSLAdapter::SetDefaultCAFile(server.CaFile());
+    request->Start();
+    ASSERT_TRUE(PumpUntil([&] { return outcome.errors.size() == 1; }));
+    EXPECT_EQ(outcome.errors[0], HE_AUTH);
+    EXPECT_EQ(request->response().scode, 407u);
+    EXPECT_EQ(outcome.texts[0], "Basic bWlyZWx1c2VyOnMzY3JldA==");
+
+    request->request().setHeader("Proxy-Authorization", outcome.texts[0]);
+    request->Start();
+    ASSERT_TRUE(PumpUntil([&] { return outcome.errors.size() == 2; }));
+    EXPECT_EQ(outcome.errors[1], HE_NONE);
+    EXPECT_EQ(request->response().scode, 200u);
+    const std::string established = path.Sent().toStdString();
+    EXPECT_NE(established.find("CONNECT 127.0.0.1:" + std::to_string(server.port) + " HTTP/1.1\r\n"),
+              std::string::npos)
+        << established.substr(0, 200);
+    EXPECT_NE(established.find("Proxy-Authorization: Basic bWlyZWx1c2VyOnMzY3JldA=="), std::string::npos);
+
+    // A server the configured CA does not vouch for gets nothing: the handshake fails in the tunnel.
+    SSLAdapter::SetDefaultCAFile(std::string());
+    request->Start();
+    ASSERT_TRUE(PumpUntil([&] { return outcome.errors.size() == 3; }));
+    EXPECT_EQ(outcome.errors[2], HE_CONNECT_FAILED);
+    request->Release();
+
+    const QByteArray sent = path.Sent();
+    EXPECT_FALSE(sent.contains(QByteArray::fromStdString(secret)));
+    EXPECT_FALSE(sent.contains("X-Token"));
+    EXPECT_FALSE(path.Received().contains("HTTP/1.0 200 ok"));  // the server's answer was encrypted too
+    EXPECT_GE(path.Connections(), 2);
 }

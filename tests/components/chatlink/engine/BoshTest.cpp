@@ -1,7 +1,9 @@
 // The client over the HTTP-bound transport against the operator's binding gateway in front of its
 // XMPP server: login, traffic both ways through the held poll, terminate carrying the closing tag,
-// HTTP/1.0 requests, a real proxy demanding credentials, the session re-created after an expiry,
-// and a server failing in the middle of a session.
+// HTTP/1.0 requests, a real proxy demanding credentials, HTTPS through the proxy's tunnel (the
+// bytes on the path hold neither the token nor a message) and the refusal of a clear session when
+// TLS is asked for, the session re-created after an expiry, and a server failing in the middle of
+// a session.
 #include "components/chatlink/engine/BoshSession.h"
 #include "components/chatlink/engine/Constants.h"
 #include "components/chatlink/engine/SaslTokenMechanism.h"
@@ -10,15 +12,20 @@
 #include "components/chatlink/engine/XmppClient.h"
 #include "components/chatlink/engine/XmppEngineImpl.h"
 #include "components/chatlink/engine/XmppPump.h"
+#include "operator/common/LocalCertificate.h"
 #include "operator/xmpp/BoshGateway.h"
 #include "operator/xmpp/XmppServer.h"
 #include "platform/talkbase/AsyncHttpRequest.h"
 #include "platform/talkbase/Clock.h"
+#include "platform/talkbase/SslAdapter.h"
 #include "platform/talkbase/Thread.h"
+#include "tests/peers/ByteRelay.h"
 #include "tests/peers/ProxyPeer.h"
 #include "tests/platform/talkbase/FakeClock.h"
 
 #include <gtest/gtest.h>
+
+#include <QtCore/QTemporaryDir>
 
 #include <ctime>
 #include <functional>
@@ -55,6 +62,8 @@ bool BoshPumpUntil(const std::function<bool()>& done, int timeoutMs = 60000)
 struct BoshOptions
 {
     int keepAlive = 1;
+    bool useTls = false;
+    bool secure = false;  // the binding's address is https
     std::string proxyUser;
     std::string proxyPass;
     int proxyPort = 0;
@@ -75,7 +84,9 @@ public:
         s.user = jid.node();
         s.jid = jid;
         s.use_bosh = true;
+        s.use_tls = o.useTls;
         s.bosh_settings.keep_alive = o.keepAlive;
+        s.bosh_settings.secure = o.secure;
         s.server = talk_base::SocketAddress("127.0.0.1", port);
         if (o.proxyPort > 0) {
             s.proxy_host = "127.0.0.1";
@@ -350,4 +361,78 @@ TEST_F(BoshPeer, ServerFailureInTheSessionIsReportedAsClosed)
     ASSERT_EQ(alice->Send("bob@mirel.test", "lost"), 0);
     ASSERT_TRUE(alice->WaitFor(5));
     EXPECT_EQ(alice->LastError(), XmppEngine::ERROR_CONNECTION_CLOSED);
+}
+
+TEST_F(BoshPeer, HttpsThroughTheProxyTunnelShowsTheProxyNeitherTokenNorMessage)
+{
+    QTemporaryDir dir;
+    mirelpeers::LocalCertificate cert;
+    ASSERT_TRUE(cert.Make(dir.path(), {"mirel.test"}));
+    mirelpeers::BoshGatewayOptions g;
+    g.domain = "mirel.test";
+    g.xmppPort = server.Port();
+    g.holdMs = 200;
+    g.certFile = cert.CertFile();
+    g.keyFile = cert.KeyFile();
+    mirelpeers::BoshGateway https;
+    ASSERT_TRUE(https.Start(g));
+    ASSERT_TRUE(https.Secure());
+    mirelpeers::ProxyPeer proxy;
+    ASSERT_TRUE(proxy.Start("mireluser", "s3cret"));
+    mirelpeers::ByteRelay path;  // every byte between the client and the proxy
+    ASSERT_TRUE(path.Start(proxy.Port()));
+    talk_base::SSLAdapter::SetDefaultCAFile(cert.CaFile().toStdString());
+
+    BoshOptions o;
+    o.useTls = true;
+    o.secure = true;
+    o.proxyPort = path.Port();
+    o.proxyUser = "mireluser";
+    o.proxyPass = "s3cret";
+    auto alice =
+        std::unique_ptr<BoshLogin>(new BoshLogin("alice@mirel.test/pc", "token-alice", https.Port(), o));
+    ASSERT_TRUE(alice->WaitFor(3)) << "error " << alice->LastError() << "\n" << proxy.Log().toStdString();
+    auto bob = LogIn("bob@mirel.test/pc", "token-bob");
+    ASSERT_TRUE(bob->WaitFor(3));
+    ASSERT_EQ(bob->Send("alice@mirel.test", "a secret through the tunnel"), 0);
+    ASSERT_TRUE(BoshPumpUntil([&] { return alice->Saw("a secret through the tunnel"); }));
+    ASSERT_EQ(alice->Send("bob@mirel.test", "an answer through the tunnel"), 0);
+    ASSERT_TRUE(BoshPumpUntil([&] { return bob->Saw("an answer through the tunnel"); }));
+
+    // The requests reached the server in origin form, without anything meant for the proxy.
+    BoshHttpRequest create;
+    ASSERT_TRUE(https.ExpectRequest([](const BoshHttpRequest& r) { return BodyHas(r, "content='text/xml"); },
+                                    0, &create));
+    EXPECT_EQ(create.path, "/bosh");
+    EXPECT_FALSE(create.HasHeader("Proxy-Authorization"));
+    const QByteArray sent = path.Sent();
+    const QByteArray received = path.Received();
+    EXPECT_TRUE(sent.contains("CONNECT 127.0.0.1:" + QByteArray::number(https.Port())))
+        << sent.left(300).constData();
+    for (const std::string& secret : {std::string("token-alice"), alice->credential,
+                                      std::string("through the tunnel"), std::string("protocol/httpbind")}) {
+        EXPECT_FALSE(sent.contains(QByteArray::fromStdString(secret))) << secret;
+        EXPECT_FALSE(received.contains(QByteArray::fromStdString(secret))) << secret;
+    }
+    alice.reset();
+    bob.reset();
+    talk_base::SSLAdapter::SetDefaultCAFile(std::string());
+}
+
+TEST_F(BoshPeer, AClearSessionIsRefusedBeforeTheTokenWhenTlsIsAskedFor)
+{
+    // A plain http binding while the settings say the operator offers TLS: no login, and the token
+    // never left the client; with TLS off (an operator that offers none) the same login works.
+    BoshOptions o;
+    o.useTls = true;
+    auto alice = LogIn("alice@mirel.test/pc", "token-alice", o);
+    ASSERT_TRUE(alice->WaitFor(5));
+    EXPECT_EQ(alice->LastError(), XmppEngine::ERROR_TLS);
+    for (const BoshHttpRequest& r : gateway.Requests())
+        EXPECT_FALSE(r.body.contains("auth")) << r.body.constData();
+    EXPECT_TRUE(server.OnlineAccounts().isEmpty());
+    alice.reset();
+    o.useTls = false;
+    alice = LogIn("alice@mirel.test/pc", "token-alice", o);
+    EXPECT_TRUE(alice->WaitFor(3)) << "error " << alice->LastError();
 }

@@ -97,6 +97,7 @@ TEST(RegisterConfigTest, OptionalFieldsAndTheirDefaults)
         const char* extra;
         int tls, limit, timeout, ack;
         bool httpProxy;
+        int https = 0;
     };
     const Case cases[] = {
         {"", 0, 10, 20, -1, false},
@@ -112,6 +113,7 @@ TEST(RegisterConfigTest, OptionalFieldsAndTheirDefaults)
         {"<ack></ack>", 0, 10, 20, -1, false},
         {"<proxy><type>http</type><host>px</host><port>3128</port></proxy>", 0, 10, 20, -1, true},
         {"<proxy><type>HTTP</type></proxy>", 0, 10, 20, -1, false},
+        {"<server-https>1</server-https><proxy><type>http</type></proxy>", 0, 10, 20, -1, true, 1},
     };
     for (const Case& c : cases) {
         CXMLRegisterConfig config;
@@ -122,6 +124,7 @@ TEST(RegisterConfigTest, OptionalFieldsAndTheirDefaults)
         EXPECT_EQ(config.m_loginTimeout, c.timeout) << c.extra;
         EXPECT_EQ(config.m_ackTimeout, c.ack) << c.extra;
         EXPECT_EQ(config.m_httpProxy, c.httpProxy) << c.extra;
+        EXPECT_EQ(config.m_serverHttps, c.https) << c.extra;
     }
     CXMLRegisterConfig config;
     CXML input(Reg(kRequired + "<proxy><type>http</type><host>px</host><port>3128</port><user>u</user>"
