@@ -3,7 +3,7 @@
 namespace mireloperator {
 
 PortalOperatorServer::PortalOperatorServer(const mirelpeers::AuthServer* auth,
-                                           const mirelpeers::StartPictureServer* pictures)
+                                           mirelpeers::StartPictureServer* pictures)
     : m_portal(
           [auth](const QString& userId, const QString& token) { return auth->IsTokenValid(userId, token); }),
       m_pictures(pictures)
@@ -25,6 +25,10 @@ bool PortalOperatorServer::Start(const OperatorContext& context, QString* error)
         *error = QStringLiteral("cannot listen on 127.0.0.1 with the certificate");
         return false;
     }
+    // The login page's pictures are named on this server, which the client's configuration names:
+    // a client fetches pictures only from the operator's servers it knows.
+    if (m_pictures)
+        m_pictures->SetPictureBase(m_http.BaseUrl());
     return true;
 }
 

@@ -14,9 +14,10 @@ namespace mireloperator {
 class PortalOperatorServer : public OperatorServer
 {
 public:
-    // `pictures` (may be null) also answers the start-picture document at the portal address.
+    // `pictures` (may be null) also answers the start-picture document and its pictures at the
+    // portal address, which the document then names.
     explicit PortalOperatorServer(const mirelpeers::AuthServer* auth,
-                                  const mirelpeers::StartPictureServer* pictures = nullptr);
+                                  mirelpeers::StartPictureServer* pictures = nullptr);
     QString Name() const override { return QStringLiteral("portal"); }
     // Told of an account that joined a tree group; set before Start.
     void SetJoinObserver(mirelpeers::PortalServer::JoinObserver observer)
@@ -33,7 +34,7 @@ public:
 
 private:
     mirelpeers::PortalServer m_portal;
-    const mirelpeers::StartPictureServer* m_pictures;
+    mirelpeers::StartPictureServer* m_pictures;
     mirelpeers::HttpPeerServer m_http;
 };
 

@@ -17,7 +17,7 @@ public:
     quint16 Port() const override { return static_cast<quint16>(m_http.Port()); }
     void Stop() override { m_http.Stop(); }
 
-    const mirelpeers::StartPictureServer& Pictures() const { return m_pictures; }
+    mirelpeers::StartPictureServer& Pictures() { return m_pictures; }
 
 private:
     mirelpeers::StartPictureServer m_pictures;

@@ -127,7 +127,7 @@ bool RHttpSession::OpenConnect(const RUrlCracked& parts)
     // Only web addresses are fetched; https peers are verified and never redirected to plain text.
     const std::string url = parts.GetUrl();
     if (curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str()) != CURLE_OK ||
-        !httpkit::ApplyWebProtocols(m_curl, url) || !httpkit::ApplyTls(m_curl, std::string())) {
+        !httpkit::ApplyWebProtocols(m_curl, url) || !httpkit::ApplyTls(m_curl, m_caFile)) {
         RCS_HTTP_ERROR("Error on InternetConnectA: %lu", 0ul);
         Close();
         return false;

@@ -65,6 +65,9 @@ public:
     void SetMethod(int32_t method) { m_method = method; }
     // Receive time-out in milliseconds; 0 keeps the default. Also bounds the connection set-up.
     void SetTimeout(int32_t milliseconds) { m_timeoutMs = milliseconds; }
+    // A CA file (PEM) https servers are checked against besides the system's store; empty: the
+    // process's default.
+    void SetCaFile(const std::string& path) { m_caFile = path; }
     // Adds the header line name + value + CR LF; the name carries its colon and blank
     // ("Content-Type: ").
     void AddHeader(const std::string& name, const std::string& value);
@@ -130,6 +133,7 @@ private:
     std::string m_userAgent;
     std::string m_headers;
     int32_t m_timeoutMs = 0;
+    std::string m_caFile;
     RProxySetting m_proxy;
     int32_t m_method = kHttpGet;
     uint32_t m_contentLength = 0;

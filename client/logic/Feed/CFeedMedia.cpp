@@ -136,6 +136,12 @@ bool CFeed::IsMediaFileInSvr() const
     const char* function = "CFeed::IsMediaFileInSvr";
     QString url = m_own.feedType == 1 ? m_own.GetMediaUrl() : m_origin.GetMediaUrl();
     bool exists = false;
+    // The address comes from the feed's author: the question, which carries the account's
+    // authorisation, goes only to the operator's own servers.
+    if (!url.isEmpty() && !UrlConfigMap::IsOperatorServerUrl(url)) {
+        RCS_LOG(kMediaErr, function, "%s", "refused a media address on a server the operator did not name");
+        url.clear();
+    }
     if (!url.isEmpty()) {
         url += QStringLiteral("&type=2");
         Rcs::RHttpClient& client = Rcs::RHttpClient::Instance();

@@ -1,5 +1,6 @@
 #include "client/logic/Login/StartPicMgr.h"
 
+#include "client/core/ClientConfig.h"
 #include "client/core/DirectoryLayout.h"
 #include "client/core/UrlConfigMap.h"
 #include "client/core/rcs/RcsHttpSession.h"
@@ -63,10 +64,18 @@ std::string Utf8(const QString& text)
 }
 
 // One synchronous download that overwrites the target, with the headers the picture server expects;
-// a set `stop` ends it as a failure.
+// a set `stop` ends it as a failure. The address comes from the portal's document: only the
+// operator's own servers are asked (an https one checked against the configured CA), anything else
+// is a failed download and the login page keeps its built-in pictures.
 bool DownloadPicture(const QString& url, const QString& path, const std::atomic<bool>* stop)
 {
+    if (!UrlConfigMap::IsOperatorServerUrl(url)) {
+        STARTPIC_LOG(1, "refused a picture on a server the operator did not name: %s",
+                     url.left(200).toUtf8().constData());
+        return false;
+    }
     Rcs::RHttpSession session(kAgent);
+    session.SetCaFile(Utf8(ReadConfigString(QStringLiteral("Tls"), QStringLiteral("CaFile"), QString())));
     session.SetAbortFlag(stop);
     session.AddHeader("Accept: ", "*/*");
     session.AddHeader("Content-Type: ", "text/xml;UTF-8");

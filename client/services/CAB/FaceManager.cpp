@@ -5,6 +5,7 @@
 #include "client/core/KovEventMgr.h"
 #include "client/core/KovPathFunctions.h"
 #include "client/core/KovPictureFunctions.h"
+#include "client/core/UrlConfigMap.h"
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/services/CAB/CABApi.h"
 #include "client/services/CAB/CABMessageIds.h"
@@ -185,6 +186,13 @@ bool CFaceManager::RequestFace(const QString& key, const QString& url, int kind)
             m_pending.insert(key, url);
         CAB_GetOthersFace(request);
         return true;
+    }
+    // The address comes from a contact's record or a server's answer: only the operator's own
+    // servers are asked, anything else leaves the default picture.
+    if (!UrlConfigMap::IsOperatorServerUrl(url)) {
+        RCS_LOG(1, kFn, "refused a picture on a server the operator did not name: %s",
+                url.left(200).toUtf8().constData());
+        return false;
     }
     if (!QDir().mkpath(folder)) {
         RCS_LOG(1, kFn, "%s", "cannot make the picture folder");

@@ -44,7 +44,8 @@ public:
     void RequestFaceList(const QMap<QString, QString>& faces, int kind);
     // Starts fetching the picture of `key` (a user id for kind 0, an application id for kind 2)
     // from `url`; false when nothing was started (another kind, a key that cannot name a file, an
-    // empty address, the same address already on its way, or a refused download).
+    // empty address, the same address already on its way, an address on a server the operator did
+    // not name, or a refused download).
     bool RequestFace(const QString& key, const QString& url, int kind);
 
     // The folder of a kind with a final "/"; empty for other kinds or without a current account.

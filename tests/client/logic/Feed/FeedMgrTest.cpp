@@ -1,14 +1,18 @@
 // The feed manager's event handling: failures reach the windows as failures, the feed map's
 // counters follow the pages, uploads of other requesters leave the publish state alone, and the
-// manager frees only the contexts of its own kinds.
+// manager frees only the contexts of its own kinds; the question whether the server still has a
+// medium goes only to the operator's servers.
 #include "client/api/FeedDataStream.h"
 #include "client/core/KovBaseEvent.h"
 #include "client/core/KovPathFunctions.h"
+#include "client/core/UrlConfigMap.h"
 #include "client/logic/Feed/CFeed.h"
 #include "client/logic/Feed/CFeedMgr.h"
 #include "client/logic/Transfer/DownloadService.h"
 #include "client/logic/Transfer/UploadService.h"
+#include "client/services/OSE/OSEApi.h"
 #include "client/services/OSE/OSEByteForm.h"
+#include "operator/auth/HttpPeerServer.h"
 #include "tests/client/logic/Friend/FriendMgrTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -280,4 +284,45 @@ TEST_F(FeedMgrTest, MediaDownloadsChooseTheirPartTypeAndPlace)
     other.OwnPart().feedType = 3;
     EXPECT_TRUE(other.MediaDownloadTarget(&url, &type).isEmpty());
     EXPECT_FALSE(CFeed().IsMultiMediaFileNeedDownload());
+}
+
+// The medium's address comes from the feed's author; the question carries the account's
+// authorisation, so a server the operator did not name is never asked and the medium counts as gone.
+TEST_F(FeedMgrTest, OnlyTheOperatorsServersAreAskedWhetherTheyStillHaveAMedium)
+{
+    const auto found = [](const mirelpeers::HttpPeerRequest&) {
+        mirelpeers::HttpPeerAnswer answer;
+        answer.body = "x";
+        return answer;
+    };
+    mirelpeers::HttpPeerServer named, elsewhere;
+    ASSERT_TRUE(named.Start(found));
+    ASSERT_TRUE(elsewhere.Start(found));
+    UrlConfigMap::GetInstance().Replace({{QStringLiteral("rifurl"), named.BaseUrl() + QStringLiteral("/")}});
+    ASSERT_EQ(OSE_Init(named.BaseUrl() + QStringLiteral("/")), 0);
+    struct Case
+    {
+        QString url;
+        bool asked;
+    } cases[] = {
+        {named.BaseUrl() + QStringLiteral("/get?fileid=a.png"), true},
+        {elsewhere.BaseUrl() + QStringLiteral("/get?fileid=b.png"), false},
+        {QString(named.BaseUrl()).replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost")) +
+             QStringLiteral("/get?fileid=c.png"),
+         false},
+    };
+    for (const Case& c : cases) {
+        const size_t before = named.Requests().size();
+        FeedRecvFeedInfo picture;
+        picture.m_strFeedId = QStringLiteral("q1");
+        picture.m_strFeedType = QStringLiteral("1");
+        picture.m_strImage = c.url;
+        CFeed feed;
+        feed.toRecvFeed(picture);
+        EXPECT_EQ(feed.IsMediaFileInSvr(), c.asked) << c.url.toStdString();
+        EXPECT_EQ(named.Requests().size(), before + (c.asked ? 1 : 0)) << c.url.toStdString();
+    }
+    EXPECT_TRUE(elsewhere.Requests().empty());
+    OSE_Uninit();
+    UrlConfigMap::GetInstance().Replace({});
 }

@@ -1,6 +1,7 @@
 // The display helpers of a friend's summary: the shown name, the picture for each kind of face
 // value (with the download of a missing one), the device kind, the status icon and the merge of a
 // fresh summary into a stored one.
+#include "client/core/UrlConfigMap.h"
 #include "client/logic/Friend/FriendDisplay.h"
 #include "client/services/CAB/CABApi.h"
 
@@ -115,6 +116,8 @@ protected:
     void SetUp() override
     {
         FriendFixture::SetUp();
+        // The picture server the login answer names.
+        UrlConfigMap::GetInstance().Replace({{"rifurl", "http://pics.example/"}});
         CAB_SetAvatarTransferHooks(nullptr,
                                    [this](qint32, const QString& url, const QString&, const RequestContext&) {
                                        downloads << url;
@@ -124,6 +127,7 @@ protected:
     void TearDown() override
     {
         CAB_SetAvatarTransferHooks(nullptr, nullptr);
+        UrlConfigMap::GetInstance().Replace({});
         FriendFixture::TearDown();
     }
     QStringList downloads;

@@ -1,6 +1,7 @@
 // Storing a changed friend list and a friend's profile: sections and memberships, friends that
 // vanished, the face columns of each kind of picture value, the people on either side of a
 // pending request, the stored versions, and which pictures are fetched again.
+#include "client/core/UrlConfigMap.h"
 #include "client/db/DBMessage.h"
 #include "client/db/DBSection.h"
 #include "client/db/DBUserConfig.h"
@@ -44,6 +45,8 @@ protected:
     void SetUp() override
     {
         FriendFixture::SetUp();
+        // The picture server the login answer names.
+        UrlConfigMap::GetInstance().Replace({{"rifurl", "http://pics.example/"}});
         CAB_SetAvatarTransferHooks(nullptr,
                                    [this](qint32, const QString& url, const QString&, const RequestContext&) {
                                        downloads << url;
@@ -53,6 +56,7 @@ protected:
     void TearDown() override
     {
         CAB_SetAvatarTransferHooks(nullptr, nullptr);
+        UrlConfigMap::GetInstance().Replace({});
         FriendFixture::TearDown();
     }
 

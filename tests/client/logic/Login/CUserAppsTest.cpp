@@ -4,6 +4,7 @@
 #include "client/core/KovBaseEvent.h"
 #include "client/core/KovPathFunctions.h"
 #include "client/core/MsgHeader.h"
+#include "client/core/UrlConfigMap.h"
 #include "client/db/DBAccount.h"
 #include "client/db/DBMyApp.h"
 #include "client/db/DBSysConfig.h"
@@ -52,6 +53,8 @@ protected:
         SignIn();
         g_downloads.clear();
         CFaceManager::GetInstance()->Reset();
+        // The icon server the login answer names.
+        UrlConfigMap::GetInstance().Replace({{"cabgroupurl", "http://i.test/"}});
         CAB_SetAvatarTransferHooks(
             nullptr, [](qint32 kind, const QString& url, const QString& file, const RequestContext& context) {
                 g_downloads.append(IconDownload{kind, url, file, context});
@@ -70,6 +73,7 @@ protected:
     {
         CAB_SetAvatarTransferHooks(nullptr, nullptr);
         CFaceManager::GetInstance()->Reset();
+        UrlConfigMap::GetInstance().Replace({});
         CurrentUserFixture::TearDown();
     }
 

@@ -362,4 +362,53 @@ TEST_F(StartPicTest, OperatorPicturesReachTheCacheThroughThePortalAddress)
     pictureHttp.Stop();
 }
 
+// The document names where the pictures are; only the operator's servers that the configuration
+// or the login answer names are asked. Anything else is a failed download that is never requested:
+// nothing is stored and the login page keeps its built-in pictures.
+TEST_F(StartPicTest, PicturesComeOnlyFromTheOperatorsServers)
+{
+    mirelpeers::HttpPeerServer elsewhere;  // a loopback server nobody named
+    ASSERT_TRUE(elsewhere.Start([](const HttpPeerRequest&) {
+        HttpPeerAnswer answer;
+        answer.contentType = "image/png";
+        answer.body = "not the operator's";
+        return answer;
+    }));
+    const QString named = server.BaseUrl();
+    const QString other = elsewhere.BaseUrl();
+    struct Case
+    {
+        QString url0, url1;
+        bool downloaded;
+    } cases[] = {
+        {named + "/pics/a.png", named + "/pics/b.jpg", true},
+        {named + "/pics/a.png", other + "/pics/b.jpg", false},
+        {other + "/pics/a.png", named + "/pics/b.jpg", false},
+        {QString(named).replace("127.0.0.1", "localhost") + "/pics/a.png", named + "/pics/b.jpg", false},
+        {"ftp://127.0.0.1/a.png", named + "/pics/b.jpg", false},
+    };
+    int stamp = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url0.toStdString() + " " + c.url1.toStdString());
+        const QString timestamp = QString::number(++stamp);
+        SetDocument(("<root><resUrl>" + c.url0 + "</resUrl><resLoginUrl>" + c.url1 +
+                     "</resLoginUrl><timestamp>" + timestamp +
+                     "</timestamp><validStart>20260101</validStart><validEnd>20261231</validEnd></root>")
+                        .toUtf8());
+        manager.reset(new StartPicMgr);
+        manager->SetFoldersForTesting(builtIn, cache);
+        manager->SetTodayForTesting([this] { return today; });
+        manager->Init();
+        RunQuery();
+        if (c.downloaded) {
+            EXPECT_TRUE(mireltest::WaitFor([&] { return Stored("timestamp") == timestamp; }));
+        } else {
+            QCoreApplication::processEvents();
+            EXPECT_NE(Stored("timestamp"), timestamp);
+        }
+    }
+    EXPECT_TRUE(elsewhere.Requests().empty());
+    elsewhere.Stop();
+}
+
 }  // namespace

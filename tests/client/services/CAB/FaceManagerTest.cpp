@@ -5,6 +5,7 @@
 #include "client/core/KovBaseEvent.h"
 #include "client/core/KovPathFunctions.h"
 #include "client/core/MsgHeader.h"
+#include "client/core/UrlConfigMap.h"
 #include "client/logic/Message/TransferRecords.h"
 #include "client/services/CAB/CABApi.h"
 #include "client/services/CAB/CABRecords.h"
@@ -58,6 +59,9 @@ protected:
         g_root = folder.Path() + "/data/";
         SetUserDataRootSource(&RootSource);
         KovAuthMgr::GetInstance().SetAuthInfo("800000001", "alice", "tok", 30);
+        // The picture servers the login answer names.
+        UrlConfigMap::GetInstance().Replace(
+            {{"rifurl", "http://pics.test/"}, {"cabgroupurl", "http://i.test"}});
         faces = CFaceManager::GetInstance();
         faces->Reset();
         g_downloads.clear();
@@ -87,6 +91,7 @@ protected:
         faces->UnRegisterLogoDownCallBackFun(&ownerB, &Callback);
         faces->Reset();
         CAB_SetAvatarTransferHooks(nullptr, nullptr);
+        UrlConfigMap::GetInstance().Replace({});
         KovAuthMgr::GetInstance().SetAuthInfo(QString(), QString(), QString(), 0);
         SetUserDataRootSource(nullptr);
     }
@@ -213,6 +218,32 @@ TEST_F(FaceManagerTest, DownloadsCarryTheirContextAndResultsGetTheRealExtension)
 
     g_refuse = -1;
     EXPECT_FALSE(faces->RequestFace("carol", "http://pics.test/c.png", 0));
+}
+
+TEST_F(FaceManagerTest, PicturesComeOnlyFromTheOperatorsServers)
+{
+    struct Case
+    {
+        const char* url;
+        bool asked;
+    } cases[] = {
+        {"http://pics.test/a.png", true},
+        {"http://PICS.test:80/b.png", true},
+        {"https://i.test:80/get?fileid=c.jpg", true},
+        {"http://pics.test:8080/d.png", false},
+        {"http://127.0.0.1:18081/e.png", false},
+        {"http://pics.test.evil.example/f.png", false},
+        {"ftp://pics.test/g.png", false},
+        {"file:///etc/h.png", false},
+        {"pics.test/i.png", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const int before = g_downloads.size();
+        const QString key = QStringLiteral("user%1").arg(++n);
+        EXPECT_EQ(faces->RequestFace(key, c.url, 0), c.asked) << c.url;
+        EXPECT_EQ(g_downloads.size(), before + (c.asked ? 1 : 0)) << c.url;
+    }
 }
 
 TEST_F(FaceManagerTest, AddressBookPicturesAnswerWithTheirKind)
