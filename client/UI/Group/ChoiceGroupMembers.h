@@ -106,6 +106,9 @@ public:
     // The header of the section that holds the row's item; null for a search result.
     LinkmanItemGroup* headerOf(LinkmanCarItem* row) const;
     QString messageId() const { return m_strMsgId; }
+    // What a share picker sends to the friends chosen in it.
+    QString shareText() const { return m_strShareText; }
+    CMultiMediaInfo shareMedia() const { return m_shareMedia; }
     eLum::SendStatusLabel* statusLabel() const { return m_pStatusLabel; }
 
 signals:

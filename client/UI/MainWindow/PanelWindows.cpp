@@ -6,6 +6,7 @@
 #include "client/UI/Feed/XBroadcastWidget.h"
 #include "client/UI/Friend/InviteRegisterDlg.h"
 #include "client/UI/Friend/MyProfileDlg.h"
+#include "client/UI/Group/ChoiceGroupMembers.h"
 #include "client/UI/Settings/KovNetWorkSetDlg.h"
 #include "client/UI/Settings/SystemSettingsDlg.h"
 #include "client/services/Microblog/MicroblogPlatList.h"
@@ -48,6 +49,16 @@ QWidget* DefaultPanelWindows::CreateShortMessageDlg()
     dialog->setSMSMode();
     dialog->updateRNSectionFlag();
     return dialog;
+}
+
+QWidget* DefaultPanelWindows::CreateSharePicker(const CMessage& message, const CMultiMediaInfo& media)
+{
+    // The picker sends the message's text and media itself to the friends chosen in it, and
+    // deletes itself when it closes.
+    auto* picker = new ChoiceGroupMembers(nullptr);
+    picker->setTitle(QStringLiteral("选择分享对象"));
+    picker->setShareContent(message.m_strBody, media);
+    return picker;
 }
 
 QDialog* DefaultPanelWindows::CreateNetWorkSetDlg()

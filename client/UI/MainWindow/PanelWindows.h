@@ -43,15 +43,15 @@ public:
     virtual QWidget* SystemSettingsDialog(bool refill) = 0;
 };
 
-// The program's windows: the network, invitation, short-message, broadcast, own-profile and system
-// settings windows; the share-target picker does not exist in the program yet.
+// The program's windows: the network, invitation, short-message, share-target picker, broadcast,
+// own-profile and system settings windows.
 class DefaultPanelWindows : public PanelWindows
 {
 public:
     QDialog* CreateNetWorkSetDlg() override;
     QWidget* CreateInviteRegisterDlg() override;
     QWidget* CreateShortMessageDlg() override;
-    QWidget* CreateSharePicker(const CMessage&, const CMultiMediaInfo&) override { return nullptr; }
+    QWidget* CreateSharePicker(const CMessage& message, const CMultiMediaInfo& media) override;
     QWidget* BroadcastWindow() override;
     QWidget* ProfileDialog() override;
     void SetProfileHeadPicture(QWidget* profile, const QString& path) override;

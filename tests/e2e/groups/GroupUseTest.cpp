@@ -3,14 +3,19 @@
 // the members online as it opens and follows bob leaving the group from his tab; carol's message
 // shows in alice's recent list under the group's name. alice's find dialog shows a found group's
 // number, category and tag, and, opened again from the group tab, opens the details of a group she
-// is in and the profile of a person found there. Read as a screen reader reads the windows.
+// is in and the profile of a person found there; a message setting chosen in those details shows on
+// the group's row at once, before the operator has answered. Read as a screen reader reads the
+// windows, and the row's mark as it is painted.
 #include "tests/e2e/ChatSteps.h"
 #include "tests/e2e/groups/GroupSteps.h"
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QThread>
 
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -88,6 +93,76 @@ protected:
         e2e::input::Click(b.Centre());
     }
 
+    // The group row's muted mark: the red stroke of the badge over the head at the row's left, also
+    // as a chosen row tints it.
+    bool RowMuted(const Node& row) const
+    {
+        const QImage image = screen.Grab(row.rect);
+        int red = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < qMin(80, image.width()); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                red += c.red() > 150 && c.red() - c.green() > 50 && c.red() - c.blue() > 40;
+            }
+        return red >= 3;
+    }
+
+    bool RowShowsMuted(const Person& who, const QString& group, bool muted, int ms) const
+    {
+        return mireltest::WaitFor(
+            [&] {
+                const Node row = who.WaitNode(
+                    [&](const Node& n) {
+                        return n.windowIndex == 0 && n.role == "table cell" && n.name == group;
+                    },
+                    1000);
+                return !row.role.isEmpty() && RowMuted(row) == muted;
+            },
+            ms * e2e::Slowdown());
+    }
+
+    // The operator's process, stopped while this lives: what the programs send waits unanswered.
+    class OperatorHeld
+    {
+    public:
+        explicit OperatorHeld(const e2e::Operator& op)
+        {
+            const QString data = op.DataFolder();
+            for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                QFile cmdline("/proc/" + entry + "/cmdline");
+                if (!cmdline.open(QIODevice::ReadOnly))
+                    continue;
+                const QList<QByteArray> args = cmdline.readAll().split('\0');
+                if (!args.isEmpty() && args.first().endsWith("mirel-operator") &&
+                    args.contains(data.toUtf8()))
+                    m_pid = entry.toInt();
+            }
+            if (m_pid > 0)
+                ::kill(m_pid, SIGSTOP);
+        }
+        ~OperatorHeld()
+        {
+            if (m_pid > 0)
+                ::kill(m_pid, SIGCONT);
+        }
+        bool Held() const { return m_pid > 0; }
+
+    private:
+        int m_pid = 0;
+    };
+
+    // The message setting `setting` chosen on the settings page of the details window `title` and
+    // confirmed.
+    static void ChooseSetting(const Person& who, const QString& title, const QString& setting)
+    {
+        ASSERT_TRUE(Press(who, title, e2e::Role("check box", U("群设置")))) << Tree(who);
+        ASSERT_TRUE(Press(who, title, e2e::Role("radio button", setting))) << Tree(who);
+        const Node ok = InTitled(who, title, e2e::Role("push button", U("确定")));
+        ASSERT_FALSE(ok.role.isEmpty()) << Tree(who);
+        who.Raise(ok);
+        e2e::input::Click(ok.Centre());
+    }
+
     e2e::Screen screen;
     e2e::Operator op{kAccounts};
     std::unique_ptr<Person> alice;
@@ -143,7 +218,8 @@ TEST_F(GroupsInUse, MembersShowOnlineAtOnceACountFollowsALeaverAndTheRecentListN
     EXPECT_TRUE(carol->Quit()) << carol->Error().toStdString();
 }
 
-TEST_F(GroupsInUse, TheFindDialogShowsAFoundGroupWhole_AndOpenedAgainStillOpensDetailsAndProfiles)
+TEST_F(GroupsInUse,
+       TheFindDialogShowsAFoundGroupWhole_AndOpenedAgainStillOpensDetailsAndProfiles_WhoseSettingTheListShows)
 {
     ASSERT_NO_FATAL_FAILURE(LogIn(*alice, 0));
 
@@ -185,12 +261,42 @@ TEST_F(GroupsInUse, TheFindDialogShowsAFoundGroupWhole_AndOpenedAgainStillOpensD
     ASSERT_FALSE(alice->WaitNode(e2e::Role("dialog", U("查找"))).role.isEmpty()) << Tree(*alice);
     ASSERT_NO_FATAL_FAILURE(Search(*alice, U("找群"), "hikers"));
     ASSERT_NO_FATAL_FAILURE(Choose(*alice, "Weekend Hikers (hikers)", U("查看群资料")));
-    EXPECT_FALSE(alice->WaitNode(e2e::Role("dialog", U("群资料-Weekend Hikers")), 20000).role.isEmpty())
+    const QString hikers = U("群资料-Weekend Hikers");
+    EXPECT_FALSE(alice->WaitNode(e2e::Role("dialog", hikers), 20000).role.isEmpty()) << Tree(*alice);
+    EXPECT_FALSE(InTitled(*alice, hikers, e2e::Role("label", "hikers"), 20000).role.isEmpty())
         << Tree(*alice);
     ASSERT_NO_FATAL_FAILURE(Search(*alice, U("找人"), "carol"));
     ASSERT_NO_FATAL_FAILURE(Choose(*alice, U("Carol Chen (carol)"), U("查看资料")));
     EXPECT_FALSE(alice->WaitNode(e2e::Role("dialog", U("Carol Chen的资料")), 20000).role.isEmpty())
         << Tree(*alice);
+
+    // Those details are the group list's: messages blocked there mark the group's row.
+    const QString group = "Weekend Hikers";
+    EXPECT_TRUE(RowShowsMuted(*alice, group, false, 5000)) << Tree(*alice);
+    ASSERT_NO_FATAL_FAILURE(ChooseSetting(*alice, hikers, U("完全阻止消息")));
+    EXPECT_TRUE(RowShowsMuted(*alice, group, true, 20000)) << Tree(*alice);
+    screen.Shot("group-row-muted");
+
+    // Again from the row's menu (its third entry): the row follows the window itself, while the
+    // operator has not answered yet.
+    const Node row = alice->WaitNode(
+        [&](const Node& n) { return n.windowIndex == 0 && n.role == "table cell" && n.name == group; });
+    ASSERT_FALSE(row.role.isEmpty()) << Tree(*alice);
+    for (int attempt = 1; attempt <= 3 && !alice->Showing(e2e::Role("dialog", hikers)); ++attempt) {
+        alice->Raise(row);
+        e2e::input::Click(row.Centre(), 3);
+        QThread::msleep(500 * attempt * e2e::Slowdown());
+        for (int i = 0; i < 3; ++i)
+            e2e::input::Key("Down");
+        e2e::input::Key("Return");
+        alice->WaitNode(e2e::Role("dialog", hikers), 3000);
+    }
+    {
+        OperatorHeld held(op);
+        ASSERT_TRUE(held.Held());
+        ASSERT_NO_FATAL_FAILURE(ChooseSetting(*alice, hikers, U("接收并提示消息")));
+        EXPECT_TRUE(RowShowsMuted(*alice, group, false, 5000)) << Tree(*alice);
+    }
 }
 
 }  // namespace

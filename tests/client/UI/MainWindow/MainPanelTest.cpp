@@ -8,6 +8,7 @@
 #include "client/UI/Dialog/ApplicationToolButton.h"
 #include "client/UI/Dialog/NewEmailTipsDlg.h"
 #include "client/UI/Dialog/ui_NewEmailTipsDlg.h"
+#include "client/UI/Group/ChoiceGroupMembers.h"
 #include "client/UI/MainWindow/KovMainWindow.h"
 #include "client/UI/MainWindow/MainPanelLists.h"
 #include "client/UI/MainWindow/PanelWindows.h"
@@ -654,6 +655,40 @@ TEST_F(PanelTest, SharingChecksStateMessageAndMedia)
     auto* broadcast = qobject_cast<SharedToBroadcast*>(windows.broadcast.data());
     ASSERT_NE(broadcast, nullptr);
     EXPECT_EQ(broadcast->shared, QStringList{QStringLiteral("t1;;;;;;g1 grpChatDlg_shareToBroadcast")});
+}
+
+// The program's own picker, not a stand-in: a shared message opens it with the message's text and
+// its media file to send.
+TEST_F(PanelTest, SharingToFriendsOpensTheProgramsPickerWithTheMessage)
+{
+    QTemporaryDir media;
+    session.mediaFolder = media.path() + QLatin1Char('/');
+    QFile picture(media.path() + QStringLiteral("/pic"));
+    ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+    picture.close();
+    CMessage message;
+    message.m_strMsgID = QStringLiteral("p1");
+    message.m_strBody = QStringLiteral("look at this");
+    message.m_multiMediaInfo.m_eType = 1;
+    message.m_multiMediaInfo.m_strUUID = QStringLiteral("pic");
+    session.messages.insert(QStringLiteral("p1"), message);
+
+    KOVXU::DefaultPanelWindows program;
+    KOVXU::PanelWindows::setInstance(&program);
+    w->shareFriend(QStringLiteral("p1;;;x;;;1002"), QStringLiteral("chatDlg_shareToFriend"));
+    KOVXU::PanelWindows::setInstance(&windows);
+    QPointer<KOVXU::ChoiceGroupMembers> picker = qobject_cast<KOVXU::ChoiceGroupMembers*>(w->fSendSelectDlg);
+    ASSERT_FALSE(picker.isNull());
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(picker->parentWidget(), nullptr);
+    EXPECT_EQ(picker->windowTitle(), QStringLiteral("选择分享对象"));
+    EXPECT_EQ(picker->usedType(), 2);
+    EXPECT_EQ(picker->shareText(), QStringLiteral("look at this"));
+    EXPECT_EQ(picker->shareMedia().m_strSrcFile, media.path() + QStringLiteral("/pic"));
+    picker->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(picker.isNull());
+    EXPECT_EQ(w->fSendSelectDlg, nullptr);
 }
 
 TEST_F(PanelTest, MessageHotKeyShowsTheWindow)
