@@ -93,6 +93,12 @@ OWN_INT(GetTimeBeforeTokenExpired, "TimeBeforeTokenExpired", 600)
 OWN_INT(GetTimeSpanForTokenGetFailed, "TimeSpanForTokenGetFailed", 60)
 OWN_INT(GetLoginTimeSpanForNetworkException, "LoginTimeSpanForNetworkException", 10)
 
+qint32 GetLocalSipPort()
+{
+    const qint32 port = ReadConfigInt(QStringLiteral("LocalSipPort"), QStringLiteral("LocalSipPort"), 5060);
+    return port >= 1 && port <= 65535 ? port : 5060;
+}
+
 OWN_TEXT(GetXmppClientType, "XmppClientType", QStringLiteral("PC"))
 // The stream is switched to TLS before the token is sent unless the setting says "0" (an operator
 // that offers no TLS).

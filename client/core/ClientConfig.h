@@ -42,6 +42,11 @@ qint32 GetTimeBeforeTokenExpired();
 qint32 GetTimeSpanForTokenGetFailed();
 qint32 GetLoginTimeSpanForNetworkException();
 
+// The first local port the SIP stack of the calls tries for its socket ([LocalSipPort]
+// LocalSipPort, default 5060; a value that is no port, 1 to 65535, gives the default). Two
+// installations on one machine can keep their calls' ports apart with it.
+qint32 GetLocalSipPort();
+
 // Texts of the XMPP register command.
 QString GetXmppClientType();
 QString GetXmppUseTls();

@@ -3,15 +3,21 @@
 // sound device is missing as she places it and goes on calling; with the synthetic camera the
 // video-message button opens the video page; "软件升级" whose check gets no answer says that it
 // failed; the about box shows the version the build stamped into the program; "微门户" without
-// the companion program says that it cannot open. callsig writes its own log.
+// the companion program says that it cannot open; with it, a login opens the companion on the
+// mini portal page the local operator serves. callsig writes its own log.
 #include "platform/audiodev/AudioStream.h"
 #include "tests/e2e/ChatSteps.h"
 #include "tests/e2e/TwoPeople.h"
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QThread>
+
+#include <unistd.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -51,6 +57,23 @@ protected:
         ASSERT_FALSE(button.role.isEmpty()) << e2e::Describe(who.Tree()).toStdString();
         who.Raise(button);
         e2e::input::Click(button.Centre());
+    }
+    // The process id of the companion program the person's Mirel started; 0 while none runs.
+    static qint64 CompanionPid(const Person& who)
+    {
+        for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile stat("/proc/" + entry + "/stat");
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            // "pid (name) state ppid ...": the name may hold blanks, the fields after it do not.
+            const QByteArray line = stat.readAll();
+            const int open = line.indexOf('('), close = line.lastIndexOf(')');
+            if (open < 0 || close < open || line.mid(open + 1, close - open - 1) != "MirelLite")
+                continue;
+            if (line.mid(close + 2).split(' ').value(1).toLongLong() == who.Pid())
+                return entry.toLongLong();
+        }
+        return 0;
     }
     // Opens the main panel's menu and walks it with the keys, as a person does with the arrows.
     static void MenuKeys(const Person& who, const QStringList& keys)
@@ -103,7 +126,7 @@ TEST_F(Devices, WithoutASoundDeviceTheCallerIsToldAsShePlacesTheCallWhichGoesOn)
     EXPECT_TRUE(callsigLog.readAll().contains("Open log sucess"));
 }
 
-TEST_F(Devices, TheVideoButtonOpensTheVideoPageWithTheSyntheticCamera)
+TEST_F(Devices, BobsLoginOpensTheMiniPortalAndAlicesVideoButtonTheSyntheticCamera)
 {
     qputenv("MIREL_VIDEO_DEVICE", "synthetic");
     const bool started = alice->Start();
@@ -111,9 +134,43 @@ TEST_F(Devices, TheVideoButtonOpensTheVideoPageWithTheSyntheticCamera)
     ASSERT_TRUE(started) << alice->Error().toStdString();
     alice->Arrange(0);
     ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
-    ASSERT_TRUE(bob->Start()) << bob->Error().toStdString();
+    // bob's installation has the companion program, which his login opens on the mini portal.
+    const QByteArray companion = QFile::encodeName(bob->ProgramFolder() + "/MirelLite");
+    ASSERT_EQ(
+        ::link(QFile::encodeName(mireltest::BinaryPath("bin/MirelLite")).constData(), companion.constData()),
+        0);
+    const QString report = bob->Home() + "/companion-report";
+    qputenv("MIREL_LITE_REPORT", QFile::encodeName(report));
+    const bool bobStarted = bob->Start();
+    qunsetenv("MIREL_LITE_REPORT");
+    ASSERT_TRUE(bobStarted) << bob->Error().toStdString();
     bob->Arrange(1);
     ASSERT_TRUE(bob->LogIn()) << bob->Error().toStdString();
+    // Ten seconds after his login bob's companion shows its window with the operator's page
+    // (waited for here, so that it does not come up under alice's clicks).
+    qint64 pid = 0;
+    ASSERT_TRUE(mireltest::WaitFor([&] { return (pid = CompanionPid(*bob)) != 0; }, 30000 * e2e::Slowdown()))
+        << bob->Logs().toStdString();
+    e2e::Nodes window;
+    EXPECT_TRUE(mireltest::WaitFor(
+        [&] {
+            window = bob->ScreenOf().Tree(pid);
+            return std::any_of(window.begin(), window.end(),
+                               [](const Node& n) { return n.depth == 1 && n.name == U("Mirel微门户"); });
+        },
+        20000 * e2e::Slowdown()))
+        << e2e::Describe(window).toStdString();
+    // The page that loaded is the mini portal's, not an error page.
+    QByteArray loaded;
+    EXPECT_TRUE(mireltest::WaitFor(
+        [&] {
+            QFile file(report);
+            loaded = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            return loaded.contains("title ");
+        },
+        20000 * e2e::Slowdown()));
+    EXPECT_EQ(QString::fromUtf8(loaded).split('\n').value(0), U("title Mirel微门户"));
+
     const Node chat = OpenChat(*alice, "Bob");
     ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
     Press(*alice, InWindow(*alice, chat, e2e::Tip(U("发送视频"))));

@@ -331,6 +331,7 @@ void LoginManager::SetupVoip(const Msg_AAS2APP_Login& answer)
     setup.imsPassword = UrlConfigMap::GetInstance().GetValue(QStringLiteral("imspwd"), QString());
     setup.voipAddress = voip;
     setup.localAddress = local;
+    setup.sipPort = GetLocalSipPort();
     if (m_services->VoipInit(setup))
         m_services->VoipStart();
     else

@@ -7,7 +7,9 @@
 // for a while (bob hears nothing then) and drags her speaker's volume to the far left for a while
 // (she hears nothing then). alice hangs up: both panels close and both conversations keep the call
 // note with its duration. In a second call bob turns the call down in the tip: alice's panel closes
-// with the refusal note.
+// with the refusal note. When every port alice's SIP stack would bind is taken, her call fails at
+// once with the failure note instead of waiting out the call's time.
+#include "tests/e2e/ChatSteps.h"
 #include "tests/e2e/StoredMessages.h"
 #include "tests/e2e/ToneSound.h"
 #include "tests/e2e/TwoPeople.h"
@@ -17,6 +19,12 @@
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QThread>
+
+#include <QtCore/QElapsedTimer>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <vector>
@@ -28,6 +36,64 @@ using e2e::Person;
 using e2e::Playback;
 using e2e::StartWithTone;
 using e2e::U;
+
+// UDP ports first, first + 2, ... first + 18 on every local address, held by this process: the ten
+// ports a SIP stack that starts at `first` tries. The run starts at a port the system hands out, so
+// no port another suite uses is taken; First() is 0 when no free run was found.
+class HeldSipPorts
+{
+public:
+    HeldSipPorts()
+    {
+        for (int attempt = 0; attempt < 50 && m_first == 0; ++attempt) {
+            const int start = Bind(0);
+            if (start <= 0)
+                continue;
+            int k = 1;
+            for (; k < 10 && start + 2 * k <= 65535; ++k) {
+                if (Bind(start + 2 * k) <= 0)
+                    break;
+            }
+            if (k == 10)
+                m_first = start;
+            else
+                Release();
+        }
+    }
+    ~HeldSipPorts() { Release(); }
+    HeldSipPorts(const HeldSipPorts&) = delete;
+    HeldSipPorts& operator=(const HeldSipPorts&) = delete;
+    int First() const { return m_first; }
+
+private:
+    // Binds a new socket to `port` (0: one the system picks); the port bound, or 0.
+    int Bind(int port)
+    {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return 0;
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_ANY);
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        socklen_t length = sizeof address;
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            ::close(fd);
+            return 0;
+        }
+        m_sockets.push_back(fd);
+        return ntohs(address.sin_port);
+    }
+    void Release()
+    {
+        for (const int fd : m_sockets)
+            ::close(fd);
+        m_sockets.clear();
+    }
+    std::vector<int> m_sockets;
+    int m_first = 0;
+};
 
 class Call : public e2e::TwoPeople
 {
@@ -315,6 +381,34 @@ TEST_F(Call, BobTurnsTheCallDownInTheTip)
     EXPECT_EQ(e2e::StoredMessages(*alice, U("好友忙")), 1) << Notes(*alice);
     if (HasFailure() && !qEnvironmentVariableIsEmpty("MIREL_E2E_KEEP"))
         QProcess::execute("cp", {"-r", alice->UserFolder(), qEnvironmentVariable("MIREL_E2E_KEEP")});
+}
+
+TEST_F(Call, ACallWithoutAFreeSipPortFailsAtOnce)
+{
+    // alice's installation starts its SIP stack at a run of ports this test holds.
+    HeldSipPorts held;
+    ASSERT_NE(held.First(), 0);
+    QFile config(alice->ProgramFolder() + "/conf/config.ini");
+    ASSERT_TRUE(config.open(QIODevice::Append));
+    config.write(QString("[LocalSipPort]\nLocalSipPort=%1\n").arg(held.First()).toUtf8());
+    config.close();
+    ASSERT_NO_FATAL_FAILURE(StartWithTone(*alice, 0, 1000));
+    ASSERT_NO_FATAL_FAILURE(StartWithTone(*bob, 1, 700));
+    const Node chat = OpenChat(*alice, "Bob");
+    ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    QElapsedTimer timer;
+    timer.start();
+    PressCall(*alice, chat);
+    // The attempt ends within seconds (the call's own time-out is 150 s): the panel closes and the
+    // conversation says the call failed.
+    const QString failed = U("呼叫失败");
+    const std::pair<QString, QString> copy = e2e::WaitCopy(
+        *alice, chat, [&](const QString& text, const QString&) { return text.contains(failed); }, 30000);
+    EXPECT_TRUE(copy.first.contains(failed)) << copy.first.toStdString() << "\n" << VoipLog(*alice);
+    RecordProperty("seconds to the failure", static_cast<int>(timer.elapsed() / 1000));
+    EXPECT_FALSE(alice->Showing(e2e::Role("label", U("正在连接……"))));
+    EXPECT_FALSE(alice->Showing(e2e::Role("label", U("正在呼叫……"))));
+    EXPECT_FALSE(copy.first.contains(U("呼叫超时")));
 }
 
 }  // namespace

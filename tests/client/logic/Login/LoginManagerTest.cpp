@@ -63,8 +63,10 @@ protected:
     static void XQServerManagerReset();
 
     // The answer event of the last login: the protected success document, or a plain failure.
+    // `moreServers` adds elements to its server information.
     QByteArray Answer(int code, int lifetime = 3600,
-                      const QString& servers = QStringLiteral("127.0.0.1:5222"))
+                      const QString& servers = QStringLiteral("127.0.0.1:5222"),
+                      const QByteArray& moreServers = QByteArray())
     {
         const QString user = services.lastLogin.user;
         QByteArray inner;
@@ -74,7 +76,8 @@ protected:
                 "<root><return>0</return><desc>ok</desc><loginfirsttime>0</loginfirsttime><userid>"
                 "800000001</userid><token>tok-1</token><expiretime>" +
                 QByteArray::number(lifetime) + "</expiretime><user>" + user.toUtf8() +
-                "</user><serverinfo><xmppaddr>" + servers.toUtf8() + "</xmppaddr></serverinfo></root>";
+                "</user><serverinfo><xmppaddr>" + servers.toUtf8() + "</xmppaddr>" + moreServers +
+                "</serverinfo></root>";
             inner = mirelpeers::AuthServer::Protect(doc, kPassword);
         } else {
             inner = "<root><return>" + QByteArray::number(code) + "</return><desc>no</desc></root>";
@@ -181,6 +184,35 @@ TEST_F(LoginManagerTest, TheFirstLoginOfAVersionIsToldOnceEvenWhenTheRunEndsUnsa
     accountDBCon = nullptr;
     delete sysDBCon;
     sysDBCon = nullptr;
+}
+
+TEST_F(LoginManagerTest, TheCallsSipPortIsTheInstallationsOwn)
+{
+    // The local SIP port the VoIP service is given: the configured one, and 5060 without one or
+    // for a value that is no port.
+    const struct
+    {
+        const char* config;
+        int port;
+    } cases[] = {{"", 5060},
+                 {"[LocalSipPort]\nLocalSipPort=40122\n", 40122},
+                 {"[LocalSipPort]\nLocalSipPort=0\n", 5060},
+                 {"[LocalSipPort]\nLocalSipPort=70000\n", 5060},
+                 {"[LocalSipPort]\nLocalSipPort=none\n", 5060}};
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.config);
+        WriteConfig(QByteArray("[Domain]\nZorvclientXmppDomain=@mirel.test/pc\n") + c.config);
+        LoginManager fresh(&services);
+        services.lastVoip = VoipSetup();
+        services.lastVoip.sipPort = -1;
+        const qint32 show = 7;
+        ASSERT_EQ(fresh.Login(QStringLiteral("alice%1").arg(round++), kPassword, &show), 0);
+        Deliver(fresh, 0x1001, services.loginSeqs.last(),
+                Answer(0, 3600, QStringLiteral("127.0.0.1:5222"), "<voipaddr>127.0.0.1:5070</voipaddr>"));
+        EXPECT_EQ(services.lastVoip.voipAddress, QStringLiteral("127.0.0.1:5070"));
+        EXPECT_EQ(services.lastVoip.sipPort, c.port);
+    }
 }
 
 TEST_F(LoginManagerTest, StaleAndForeignAnswersAreDropped)

@@ -37,6 +37,7 @@ public:
     bool VoipInit(const VoipSetup& setup) override
     {
         calls << QStringLiteral("voip init %1 %2").arg(setup.voipAddress, setup.localAddress);
+        lastVoip = setup;
         return true;
     }
     void VoipStart() override { calls << QStringLiteral("voip start"); }
@@ -68,6 +69,7 @@ public:
     QStringList logins;
     QList<qint32> loginSeqs;
     AASLoginInfo lastLogin;
+    VoipSetup lastVoip;
     qint32 loginResult = 0;
     QStringList calls;
     QString localAddress = QStringLiteral("10.0.0.5");
