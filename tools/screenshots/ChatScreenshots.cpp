@@ -109,6 +109,8 @@ public:
     void MarkFriendHermit(const QString&) override {}
     void StartFriendHermitTimer(const QString&) override {}
     bool MediaRecordingOrPreviewing() override { return false; }
+    // The machine that takes the pictures may have no sound card: the call goes on as with one.
+    bool HasSoundDevices() override { return true; }
 };
 
 ShotVoipServices g_voip;
