@@ -28,6 +28,11 @@ public:
     {
         m_portal.SetNoticeObserver(std::move(observer));
     }
+    // Asked for the name an account's address book holds; set before Start.
+    void SetNameSource(mirelpeers::PortalServer::NameSource source)
+    {
+        m_portal.SetNameSource(std::move(source));
+    }
     bool Start(const OperatorContext& context, QString* error) override;
     quint16 Port() const override { return static_cast<quint16>(m_http.Port()); }
     void Stop() override { m_http.Stop(); }

@@ -85,6 +85,7 @@ bool XmppOperatorServer::Start(const OperatorContext& context, QString* error)
     else
         m_groups->Open(context.dataDir + QStringLiteral("/groups.json"), GroupSeeds(context.config));
     // "groupErrors" in accounts.json: error answers the group server gives instead (for tests).
+    m_groups->SetNameSource(m_names);
     m_groups->SetScriptedErrors(context.config.value(QStringLiteral("groupErrors")).toArray());
     m_server.AddModule(m_groups);
     m_server.AddModule(std::make_shared<mirelpeers::ConnectorModule>());

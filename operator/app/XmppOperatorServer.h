@@ -37,6 +37,10 @@ public:
         m_blocks = std::move(check);
     }
 
+    // Asked for the name an account's profile has (by user id), which the group server gives a
+    // member without a nick of its own; set before Start.
+    void SetNameSource(mirelpeers::GroupProtocol::NameSource source) { m_names = std::move(source); }
+
     // The portal made an account a member of an enterprise group: the group server follows.
     void JoinTreeGroup(const QString& groupId, const QString& account, const QString& nick);
     // The portal took a notice for an enterprise group: the group server hands it to the members.
@@ -48,6 +52,7 @@ private:
     mirelpeers::PresenceModule::SubscriptionObserver m_subscriptions;
     mirelpeers::PresenceModule::FriendshipSource m_friendships;
     std::function<bool(const QString& receiver, const QString& sender)> m_blocks;
+    mirelpeers::GroupProtocol::NameSource m_names;
 };
 
 class BoshOperatorServer : public OperatorServer

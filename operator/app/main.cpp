@@ -126,10 +126,15 @@ std::vector<std::unique_ptr<OperatorServer>> MakeServers(AuthOperatorServer** au
             return true;
         return authServer->FindAccount(senderAccount, &found) && listed.contains(found.sysId);
     });
-    upload->Ose().SetDisplayName([cab, authServer](const QString& account) {
+    // The name an account's address book holds for it, its profile's display name.
+    const auto displayName = [cab, authServer](const QString& account) {
         mirelpeers::AuthAccount found;
         return authServer->FindAccount(account, &found) ? cab->Cab().DisplayName(found.sysId) : QString();
-    });
+    };
+    upload->Ose().SetDisplayName(displayName);
+    // The enterprise tree and the group server name their member accounts so, a changed nickname too.
+    portal->SetNameSource(displayName);
+    xmpp->SetNameSource(displayName);
     servers.emplace_back(new VersionOperatorServer);
     servers.emplace_back(new SipOperatorServer);
     servers.emplace_back(new MicroblogOperatorServer(authServer));

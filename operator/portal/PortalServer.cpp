@@ -170,8 +170,15 @@ QString NationalNumber(const QString& number)
     return n;
 }
 
+// The nick a member shows: the name its account's address book holds now (`names`, account to
+// name), else the one kept with the member (a made-up member, or an account without a name).
+QString NickOf(const PortalServer::Member& m, const QMap<QString, QString>& names)
+{
+    return names.value(m.id, m.nick);
+}
+
 // One group of the tree; hasSons: some group names it as its father.
-QString GroupInfo(const PortalServer::Group& g, bool hasSons)
+QString GroupInfo(const PortalServer::Group& g, bool hasSons, const QMap<QString, QString>& names)
 {
     QString xml = QStringLiteral("<groupinfo>");
     xml += Elem("groupid", g.groupid);
@@ -193,9 +200,9 @@ QString GroupInfo(const PortalServer::Group& g, bool hasSons)
     QStringList adminIds;
     for (const PortalServer::Member& m : g.members) {
         if (m.id == g.ownerid)
-            ownerNick = m.nick;
+            ownerNick = NickOf(m, names);
         if (m.affiliation == QLatin1String("ADMIN")) {
-            adminNicks << m.nick;
+            adminNicks << NickOf(m, names);
             adminIds << m.id;
         }
     }
@@ -452,6 +459,27 @@ HttpPeerAnswer PortalServer::Handle(const HttpPeerRequest& request)
     return answer;
 }
 
+QMap<QString, QString> PortalServer::MemberNames() const
+{
+    QMap<QString, QString> names;
+    if (!m_names)
+        return names;
+    QSet<QString> ids;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        for (const Group& g : m_groups)
+            for (const Member& m : g.members)
+                ids.insert(Own(m.id));
+    }
+    // The address book and the authentication server take locks of their own: asked outside this one.
+    for (const QString& id : qAsConst(ids)) {
+        const QString name = m_names(id);
+        if (!name.isEmpty())
+            names.insert(id, Own(name));
+    }
+    return names;
+}
+
 HttpPeerAnswer PortalServer::Answer(const HttpPeerRequest& request)
 {
     const QByteArray prefix = "/Portal/servlet/";
@@ -499,6 +527,13 @@ HttpPeerAnswer PortalServer::Answer(const HttpPeerRequest& request)
                 m_noticeObserver(groupid, taken.account, taken.notice);
         return answer;
     }
+    // The group answers name the members as their address books do now.
+    const bool tree = servlet == QLatin1String("getOwnerRootGroupServlet") ||
+                      servlet == QLatin1String("getRelationalGroupInfoServlet") ||
+                      servlet == QLatin1String("getGroupTreeServlet") ||
+                      servlet == QLatin1String("getGroupMemberInfoServlet") ||
+                      servlet == QLatin1String("getGroupMemberInfoByPageServlet");
+    const QMap<QString, QString> names = tree ? MemberNames() : QMap<QString, QString>();
     std::lock_guard<std::mutex> lock(m_lock);
     if (servlet == QLatin1String("inviteUserServlet"))
         return Invite(user, doc);
@@ -515,15 +550,15 @@ HttpPeerAnswer PortalServer::Answer(const HttpPeerRequest& request)
     if (servlet == QLatin1String("queryRNSMSSectionsServlet"))
         return NumberSection(doc);
     if (servlet == QLatin1String("getOwnerRootGroupServlet"))
-        return RootGroups(doc);
+        return RootGroups(doc, names);
     if (servlet == QLatin1String("getRelationalGroupInfoServlet"))
-        return RelationalGroups(doc);
+        return RelationalGroups(doc, names);
     if (servlet == QLatin1String("getGroupTreeServlet"))
-        return Tree(doc);
+        return Tree(doc, names);
     if (servlet == QLatin1String("getGroupMemberInfoServlet"))
-        return Members(doc, false);
+        return Members(doc, false, names);
     if (servlet == QLatin1String("getGroupMemberInfoByPageServlet"))
-        return Members(doc, true);
+        return Members(doc, true, names);
     return Status(404);
 }
 
@@ -665,29 +700,29 @@ HttpPeerAnswer PortalServer::NumberSection(const Doc& doc)
                          Elem("provName", best->province) + Elem("cityName", best->city));
 }
 
-HttpPeerAnswer PortalServer::RootGroups(const Doc& doc)
+HttpPeerAnswer PortalServer::RootGroups(const Doc& doc, const QMap<QString, QString>& names)
 {
     QString infos;
     for (int i : doc.All(QStringLiteral("accounts/account"))) {
         const QString account = doc.TextAt(i);
         for (const Group& g : m_groups)
             if (g.ownerid == account && g.fatherid.isEmpty())
-                infos += GroupInfo(g, HasSons(m_groups, g.groupid));
+                infos += GroupInfo(g, HasSons(m_groups, g.groupid), names);
     }
     return TreeResult(kOk, QStringLiteral("ok"),
                       QStringLiteral("<rootgroupinfo>") + infos + QStringLiteral("</rootgroupinfo>"));
 }
 
-HttpPeerAnswer PortalServer::RelationalGroups(const Doc& doc)
+HttpPeerAnswer PortalServer::RelationalGroups(const Doc& doc, const QMap<QString, QString>& names)
 {
     Group* g = FindGroup(doc.Text(QStringLiteral("groupid")), doc.Text(QStringLiteral("grouprelationid")));
     if (!g)
         return TreeResult(kNoSuchGroup, QStringLiteral("no such group"));
-    QString infos = GroupInfo(*g, HasSons(m_groups, g->groupid));
+    QString infos = GroupInfo(*g, HasSons(m_groups, g->groupid), names);
     if (doc.Text(QStringLiteral("retgroupinfo")) == QLatin1String("1"))
         for (const Group& child : m_groups)
             if (child.fatherid == g->groupid)
-                infos += GroupInfo(child, HasSons(m_groups, child.groupid));
+                infos += GroupInfo(child, HasSons(m_groups, child.groupid), names);
     return TreeResult(kOk, QStringLiteral("ok"),
                       QStringLiteral("<rootgroupinfo>") + infos + QStringLiteral("</rootgroupinfo>"));
 }
@@ -737,7 +772,7 @@ HttpPeerAnswer PortalServer::NoticeGroups(const QString& user, const Doc& doc, N
     return TreeResult(kOk, QStringLiteral("ok"));
 }
 
-HttpPeerAnswer PortalServer::Tree(const Doc& doc)
+HttpPeerAnswer PortalServer::Tree(const Doc& doc, const QMap<QString, QString>& names)
 {
     const QString account = doc.Text(QStringLiteral("account"));
     // The groups the account owns or is a member of, with every group above them; the parent links are
@@ -762,13 +797,13 @@ HttpPeerAnswer PortalServer::Tree(const Doc& doc)
     QString infos;
     for (const Group& g : m_groups)
         if (wanted.contains(g.groupid))
-            infos += GroupInfo(g, HasSons(m_groups, g.groupid));
+            infos += GroupInfo(g, HasSons(m_groups, g.groupid), names);
     return TreeResult(kOk, QStringLiteral("ok"),
                       Elem("timeStamp", QString::number(m_treeStamp)) + QStringLiteral("<grouptreeinfo>") +
                           infos + QStringLiteral("</grouptreeinfo>"));
 }
 
-HttpPeerAnswer PortalServer::Members(const Doc& doc, bool byPage)
+HttpPeerAnswer PortalServer::Members(const Doc& doc, bool byPage, const QMap<QString, QString>& names)
 {
     Group* g = FindGroup(doc.Text(QStringLiteral("groupinfo/groupid")),
                          doc.Text(QStringLiteral("groupinfo/grouprelationid")));
@@ -790,9 +825,10 @@ HttpPeerAnswer PortalServer::Members(const Doc& doc, bool byPage)
                    Elem("gpmeminfoitemval", value) + QStringLiteral("</gpmeminfoitem>");
         };
         items += QStringLiteral("<gpmemitem>") + Elem("gpmemid", m.id) +
-                 item("memberconfig_affiliation", m.affiliation) + item("memberconfig_nick", m.nick) +
-                 item("memberconfig_desc", m.desc) + item("memberconfig_logo", m.logo) +
-                 item("opresult_memberopret", QStringLiteral("0")) + QStringLiteral("</gpmemitem>");
+                 item("memberconfig_affiliation", m.affiliation) +
+                 item("memberconfig_nick", NickOf(m, names)) + item("memberconfig_desc", m.desc) +
+                 item("memberconfig_logo", m.logo) + item("opresult_memberopret", QStringLiteral("0")) +
+                 QStringLiteral("</gpmemitem>");
     }
     return TreeResult(
         kOk, QStringLiteral("ok"),

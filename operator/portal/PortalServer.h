@@ -108,6 +108,11 @@ public:
     typedef std::function<void(const QString& groupid, const QString& account, const QString& notice)>
         NoticeObserver;
     void SetNoticeObserver(NoticeObserver observer) { m_noticeObserver = std::move(observer); }
+    // The name an account's address book holds for it now (empty: none). The tree's answers give a
+    // member account this name as its nick, so a changed profile shows there at once; without a
+    // source, or for a member it names nothing, the nick kept with the member goes out.
+    typedef std::function<QString(const QString& account)> NameSource;
+    void SetNameSource(NameSource source) { m_names = std::move(source); }
 
     // Takes users, groups and sections of the operator's configuration (replacing any).
     void Load(const QJsonObject& config);
@@ -171,18 +176,21 @@ private:
     HttpPeerAnswer BindEmail(const QString& user, const Doc& doc);
     HttpPeerAnswer Unbind(const QString& user, const Doc& doc);
     HttpPeerAnswer NumberSection(const Doc& doc);
-    HttpPeerAnswer RootGroups(const Doc& doc);
-    HttpPeerAnswer RelationalGroups(const Doc& doc);
+    // The member accounts' names of the name source (account to non-empty name), taken without m_lock.
+    QMap<QString, QString> MemberNames() const;
+    HttpPeerAnswer RootGroups(const Doc& doc, const QMap<QString, QString>& names);
+    HttpPeerAnswer RelationalGroups(const Doc& doc, const QMap<QString, QString>& names);
     HttpPeerAnswer Join(const QString& user, const Doc& doc, Member* joined, QString* groupid);
     HttpPeerAnswer NoticeGroups(const QString& user, const Doc& doc, Notice* taken);
-    HttpPeerAnswer Tree(const Doc& doc);
-    HttpPeerAnswer Members(const Doc& doc, bool byPage);
+    HttpPeerAnswer Tree(const Doc& doc, const QMap<QString, QString>& names);
+    HttpPeerAnswer Members(const Doc& doc, bool byPage, const QMap<QString, QString>& names);
 
     CredentialCheck m_check;
     OperatorStore* m_store = nullptr;
     QJsonObject m_kept;  // the state as the database holds it
     JoinObserver m_joinObserver;
     NoticeObserver m_noticeObserver;
+    NameSource m_names;
     mutable std::mutex m_lock;
     QList<User> m_users;
     QList<Group> m_groups;

@@ -250,24 +250,33 @@ void GroupProtocol::Seed()
         const QString type = o.value(QStringLiteral("type")).toString(QStringLiteral("open"));
         g.type = QStringLiteral("fixed");
         g.fixtype = type;
+        // The accounts of a seeded enterprise group have no nick of their own in it: they show the
+        // name their profile has (Shown), as the portal's tree names them, and its made-up members
+        // the portal's names. The other seeds name their members by their user ids.
+        const bool tree = type == QLatin1String("tree_preassign");
+        const auto nickOf = [tree](const QString& who) {
+            return tree ? QString() : who.section(QLatin1Char('@'), 0, 0);
+        };
         Member owner;
         owner.affiliation = QStringLiteral("owner");
         const QString ownerAccount = account(o.value(QStringLiteral("owner")).toString());
-        owner.nick = ownerAccount.section(QLatin1Char('@'), 0, 0);
+        owner.nick = nickOf(ownerAccount);
         g.members.insert(ownerAccount, owner);
-        const auto add = [&g](const QString& who) {
+        const auto add = [&g](const QString& who, const QString& nick) {
             if (g.members.contains(who))
                 return;
             Member member;
             member.affiliation = QStringLiteral("member");
-            member.nick = who.section(QLatin1Char('@'), 0, 0);
+            member.nick = nick;
             g.members.insert(who, member);
         };
         for (const QJsonValue& m : o.value(QStringLiteral("members")).toArray())
-            add(account(m.toString()));
+            add(account(m.toString()), nickOf(account(m.toString())));
         const int madeUp = o.value(QStringLiteral("madeUpMembers")).toInt();
-        for (int i = 1; i <= madeUp; ++i)
-            add(account(QStringLiteral("member%1").arg(i)));
+        for (int i = 1; i <= madeUp; ++i) {
+            const QString who = account(QStringLiteral("member%1").arg(i));
+            add(who, tree ? QStringLiteral("Member %1").arg(i) : nickOf(who));
+        }
         m_groups.insert(jid, g);
     }
     m_seeds = QJsonArray();
@@ -520,6 +529,18 @@ GroupProtocol::Group* GroupProtocol::Find(Request& r, bool mustBeMember, bool mu
     return &*it;
 }
 
+GroupProtocol::Member GroupProtocol::Shown(const QString& account, const Member& member) const
+{
+    if (!member.nick.isEmpty())
+        return member;
+    Member shown = member;
+    const QString id = account.section(QLatin1Char('@'), 0, 0);
+    shown.nick = m_names ? m_names(id) : QString();
+    if (shown.nick.isEmpty())
+        shown.nick = id;
+    return shown;
+}
+
 void GroupProtocol::Join(Group& group, const QString& account, const QString& affiliation,
                          const QString& nick)
 {
@@ -531,9 +552,9 @@ void GroupProtocol::Join(Group& group, const QString& account, const QString& af
     group.members.insert(account, member);
     group.invited.remove(account);
     group.applicants.remove(account);
-    const QByteArray item = ItemOf(account, member);
+    const QByteArray item = ItemOf(account, Shown(account, member));
     // The new member's own copy also names the group, its kind and name, as the creation answer does.
-    QByteArray own = ItemOf(account, member, TextElement("groupname", group.name));
+    QByteArray own = ItemOf(account, Shown(account, member), TextElement("groupname", group.name));
     own.insert(int(qstrlen("<item")),
                Attr("grouptype", group.type == QLatin1String("fixed") ? group.fixtype : group.type));
     const QString jid = group.jid;
@@ -585,7 +606,7 @@ void GroupProtocol::Create(Request& r)
         created += TextElement("groupsort", group.sort);
     if (!group.label.isEmpty())
         created += TextElement("grouplabel", group.label);
-    QByteArray item = ItemOf(r.account, owner, created);
+    QByteArray item = ItemOf(r.account, Shown(r.account, owner), created);
     item.insert(int(qstrlen("<item")), Attr("grouptype", group.type) + Attr("fixtype", group.fixtype) +
                                            Attr("maxgroupsize", QString::number(kMaxGroupSize)));
     Reply(r, "<presence type=\"gp-create-cnfm\"" + Attr("id", r.id) + Attr("from", jid) +
@@ -846,8 +867,8 @@ void GroupProtocol::List(Request& r)
         QByteArray owner;
         for (auto m = group.members.constBegin(); m != group.members.constEnd(); ++m)
             if (owner.isEmpty() && m.value().affiliation == QLatin1String("owner"))
-                owner =
-                    "<owner" + Attr("jid", m.key()) + ">" + TextElement("nick", m.value().nick) + "</owner>";
+                owner = "<owner" + Attr("jid", m.key()) + ">" +
+                        TextElement("nick", Shown(m.key(), m.value()).nick) + "</owner>";
         items += "<item" + Attr("jid", group.jid) + Attr("name", group.name) + Attr("type", group.type) +
                  Attr("fixtype", group.fixtype) + Attr("affiliation", affiliation) +
                  (policy.isEmpty() ? QByteArray() : Attr("pcpolicy", policy)) + ">" +
@@ -884,7 +905,8 @@ void GroupProtocol::Search(Request& r)
                  TextElement("groupdesc", found[i]->desc);
         for (auto m = found[i]->members.cbegin(); m != found[i]->members.cend(); ++m)
             if (m->affiliation == QLatin1String("owner"))
-                items += "<owner" + Attr("jid", m.key()) + ">" + TextElement("nick", m->nick) + "</owner>";
+                items += "<owner" + Attr("jid", m.key()) + ">" +
+                         TextElement("nick", Shown(m.key(), *m).nick) + "</owner>";
         items += "</item>";
     }
     IqResult(r, "<query xmlns=\"" + QByteArray(kNsItems) + "\" type=\"search\"" +
@@ -906,7 +928,7 @@ void GroupProtocol::Members(Request& r)
     int index = 0;
     for (auto it = group->members.begin(); it != group->members.end(); ++it, ++index)
         if (index >= first && index < last)
-            items += ItemOf(it.key(), *it);
+            items += ItemOf(it.key(), Shown(it.key(), *it));
     IqResult(r, "<query xmlns=\"" + QByteArray(kNsItems) + "\" type=\"member\">" + items + "</query>");
 }
 
@@ -959,7 +981,7 @@ void GroupProtocol::Grant(Request& r)
         // The owner hands the group over and leaves it: the others learn of the new owner and of
         // the old one's leaving.
         group->members.remove(r.account);
-        const QByteArray ownerItem = ItemOf(member, group->members.value(member));
+        const QByteArray ownerItem = ItemOf(member, Shown(member, group->members.value(member)));
         const QString occupant = Occupant(jid, r.account);
         const QString leaver = r.account;
         Broadcast(
@@ -979,7 +1001,7 @@ void GroupProtocol::Grant(Request& r)
             false);
         return;
     }
-    const QByteArray itemText = ItemOf(member, group->members.value(member));
+    const QByteArray itemText = ItemOf(member, Shown(member, group->members.value(member)));
     Broadcast(
         *group, QString(),
         [&](const QString& to) {
@@ -1052,7 +1074,7 @@ void GroupProtocol::Nick(Request& r)
         return;
     }
     group->members[target].nick = nick;
-    const QByteArray item = ItemOf(target, group->members.value(target));
+    const QByteArray item = ItemOf(target, Shown(target, group->members.value(target)));
     const QString jid = group->jid;
     // The answer names the member as a member address does (group address / user id) and carries the new
     // nick and the changed-nick status in its x: the client takes the change from those.

@@ -61,6 +61,9 @@ public:
     // or another fixed type), "desc", "label" and "sort" (the category's number as text), "owner"
     // (an account name or bare JID), "members" (the same) and
     // "madeUpMembers" (that many more members, "member1" to "memberN" of the server's domain)}.
+    // Members are named by their user ids, but in a seed of the type "tree_preassign" (an
+    // enterprise group of the portal's tree) the accounts have no nick of their own and the
+    // made-up members are "Member 1" to "Member N", as the portal names them.
     // A seed is made once per file. Seeds need the group domain: given to the constructor, else
     // they wait for the first stanza.
     void Open(const QString& file, const QJsonArray& seeds);
@@ -84,6 +87,12 @@ public:
     // false when there is no such group. Runs on the server's thread.
     bool PostNotice(XmppServerContext& server, const QString& groupId, const QString& account,
                     const QString& text);
+
+    // The name an account (its user id) has in its profile now; a member without a nick of its own
+    // in the group goes out with it, or with the user id when the source knows none. Set before
+    // the first stanza; it is asked on the server's thread.
+    typedef std::function<QString(const QString& userId)> NameSource;
+    void SetNameSource(NameSource source) { m_names = std::move(source); }
 
     // The handlers, one per request of the group protocol.
     struct Request;
@@ -123,6 +132,8 @@ private:
     void Broadcast(const Group& group, const QString& except,
                    const std::function<QByteArray(const QString&)>& make, bool keep);
     void Join(Group& group, const QString& account, const QString& affiliation, const QString& nick);
+    // The member as it goes out: its nick, else the account's profile name, else its user id.
+    Member Shown(const QString& account, const Member& member) const;
     // The group id of a group address (the part before "@").
     static QString IdOf(const QString& jid) { return jid.section(QLatin1Char('@'), 0, 0); }
 
@@ -139,6 +150,7 @@ private:
     QMap<QString, Group> m_groups;
     int m_nextGroup = 1;
     QJsonArray m_errors;
+    NameSource m_names;
 };
 
 }  // namespace mirelpeers

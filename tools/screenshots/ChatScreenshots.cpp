@@ -12,7 +12,11 @@
 #include "client/UI/Widget/Voip/VoipCallServices.h"
 #include "client/UI/Widget/Voip/VoipCallTipDlg.h"
 #include "client/app/StartupOptions.h"
+#include "client/core/KovPathFunctions.h"
+#include "client/db/DBAPI.h"
+#include "client/logic/Group/CGroup.h"
 #include "client/logic/Group/CGroupMgr.h"
+#include "client/logic/Login/CUser.h"
 #include "tools/screenshots/LayoutCheck.h"
 
 #include <QtCore/QCoreApplication>
@@ -109,6 +113,8 @@ public:
     void MarkFriendHermit(const QString&) override {}
     void StartFriendHermitTimer(const QString&) override {}
     bool MediaRecordingOrPreviewing() override { return false; }
+    // The machine that takes the pictures may have no sound card: the call goes on as with one.
+    bool HasSoundDevices() override { return true; }
 };
 
 ShotVoipServices g_voip;
@@ -138,6 +144,46 @@ public:
     void MarkRead(const QString&) override {}
 };
 
+QString g_dataRoot;
+
+QString DataRoot()
+{
+    return g_dataRoot;
+}
+
+// The fixed group in a private user database, for the window's member panel: the user owns it, and
+// of its three members two are online.
+bool StoreGroup()
+{
+    CUser::GetInstance()->Init(QStringLiteral("sys-shot"), QStringLiteral("wangfang"), QStringLiteral("tok"),
+                               7);
+    if (DBAPI::init("sys-shot") != 1)
+        return false;
+    CGroupDetail group;
+    group.m_strGroupID = QStringLiteral("review");
+    group.m_strGroupName = QString::fromUtf8("项目评审组");
+    group.m_nGroupType = GroupType_Closed;
+    group.m_nAffiliation = Affiliation_Owner;
+    group.m_strGroupDesc = QString::fromUtf8("每周四下午四点评审，资料提前一天发到群里。");
+    CGroup::Save2DB(group);
+    const char* const members[][2] = {{"wangfang", "王芳"}, {"lina", "李娜"}, {"zhaolei", "赵磊"}};
+    GroupMemberVec stored;
+    for (const auto& m : members) {
+        CGroupMemberDetail member;
+        member.m_strUserID = QString::fromLatin1(m[0]);
+        member.m_strNick = QString::fromUtf8(m[1]);
+        member.m_nAffiliation = stored.isEmpty() ? Affiliation_Owner : Affiliation_Member;
+        stored << member;
+    }
+    CGroup::SaveGroupMembers2DB(group.m_strGroupID, stored);
+    CGroupMgr* mgr = CGroupMgr::GetInstance();
+    mgr->LoadGroupSummaryMapFromDB();
+    const int presence[] = {7, 7, 8};
+    for (int i = 0; i < 3; ++i)
+        mgr->SetMemberPresence(group.m_strGroupID, stored.at(i).m_strUserID, presence[i]);
+    return true;
+}
+
 // A group window of the fixed group or of the chat bar, with a short conversation.
 std::unique_ptr<QWidget> GroupWindow(bool chatBar)
 {
@@ -156,6 +202,8 @@ std::unique_ptr<QWidget> GroupWindow(bool chatBar)
     } else {
         w->setChatInfo({id, "项目评审组", "../Resources/Skins_1/Background/FGroup_DefaultHead_0.png",
                         "每周四下午四点评审，资料提前一天发到群里。"});
+        // The stored members, as the panel shows them once the group service answered.
+        w->FGroupListWidget->readFGroupMemberList(id);
     }
     w->show();
     const QString today = QDateTime::currentDateTime().toString("yyyy-MM-dd ");
@@ -350,6 +398,13 @@ int main(int argc, char** argv)
 
     // The group chat window: a fixed group the user owns, and a chat bar.
     {
+        QTemporaryDir data;
+        g_dataRoot = data.path() + "/";
+        SetUserDataRootSource(&DataRoot);
+        if (!StoreGroup()) {
+            std::fprintf(stderr, "chat screenshots: no user database\n");
+            ++failed;
+        }
         ShotGroupServices groups;
         KOVXU::GroupChatWindowServices::setInstance(&groups);
         CGroupSummary bar;

@@ -123,8 +123,7 @@ void FGrpTipsWidget::fill(const QString& groupId, const QString& name, const QSt
                           const QString& bulletin, const QString& labels)
 {
     setHeadPic(picture);
-    // A group without a name of its own shows its id as its name: the id once, not "g1(g1)".
-    setName(name.isEmpty() || name == groupId ? groupId : QStringLiteral("%1(%2)").arg(name, groupId));
+    setName(name.isEmpty() ? groupId : QStringLiteral("%1(%2)").arg(name, groupId));
     setGroupInfo(bulletin);
     setGroupLabel(QString(labels).replace(QLatin1Char(','), QLatin1Char(';')));
 }

@@ -503,8 +503,7 @@ void GroupListWidget::onIconTipRequested(const QModelIndex& index, bool show)
     }
     const QString id = index.data(kRoleGroupId).toString();
     const QString name = index.data(Qt::DisplayRole).toString();
-    // A group without a name of its own shows its id as its name: the id once, not "g1(g1)".
-    const QString title = name.isEmpty() || name == id ? id : QStringLiteral("%1(%2)").arg(name, id);
+    const QString title = name.isEmpty() ? id : QStringLiteral("%1(%2)").arg(name, id);
     if (QWidget* under = QApplication::widgetAt(QCursor::pos())) {
         const int w = card->width();
         int x = mapToGlobal(QPoint(under->x() - w, 0)).x();

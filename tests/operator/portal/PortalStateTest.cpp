@@ -1,5 +1,6 @@
 // What the portal server keeps in the operator's database: a group notice taken before a restart is
-// there after it, and a request that changes nothing writes nothing.
+// there after it, and a request that changes nothing writes nothing; the names the tree gives its
+// member accounts.
 #include "operator/common/OperatorStore.h"
 #include "operator/portal/PortalServer.h"
 
@@ -62,4 +63,43 @@ TEST(PortalState, AGroupNoticeOutlivesARestartAndAReadWritesNothing)
     EXPECT_EQ(portal.Notices()[0].notice, QString::fromUtf8("明天开会"));
     EXPECT_EQ(portal.Notices()[0].groupids, QStringList{"100"});
     EXPECT_EQ(portal.MemberIds("100"), QStringList{"alice"});
+}
+
+// The tree names a member account as its address book does at the time of the request: in the
+// member pages and as the owner's and administrators' nicks; a member the address book has no name
+// for keeps the nick given with it, and a made-up member its own.
+TEST(PortalNames, TheTreeNamesMemberAccountsAsTheirAddressBookDoesNow)
+{
+    const char config[] = R"({"accounts": [{"account": "alice", "password": "a"}, {"account": "bob",
+      "password": "b"}], "treeGroups": [{"groupid": "100", "grouprelationid": "r100", "groupname": "Top",
+      "ownerid": "alice", "members": [{"id": "alice", "affiliation": "OWNER", "nick": "alice"},
+      {"id": "bob", "affiliation": "ADMIN", "nick": "bob"}], "madeUpMembers": 1}]})";
+    mirelpeers::PortalServer portal(
+        [](const QString& user, const QString& token) { return user == "alice" && token == "token"; });
+    QMap<QString, QString> names{{"alice", "Alice"}};
+    portal.SetNameSource([&names](const QString& account) { return names.value(account); });
+    portal.Load(QJsonDocument::fromJson(config).object());
+    const auto nick = [](const QByteArray& body, const QByteArray& id) {
+        const int at = body.indexOf("<gpmemid>" + id + "</gpmemid>");
+        const QByteArray name = "memberconfig_nick</gpmeminfoitemname><gpmeminfoitemval>";
+        const int from = body.indexOf(name, at) + name.size();
+        return at < 0 ? QByteArray("(none)") : body.mid(from, body.indexOf('<', from) - from);
+    };
+    const QByteArray page =
+        "<root><account>alice</account><groupinfo><groupid>100</groupid><grouprelationid>r100</"
+        "grouprelationid>"
+        "</groupinfo><pageid>1</pageid><pagesize>50</pagesize></root>";
+    QByteArray body = Post(portal, "getGroupMemberInfoByPageServlet", page).body;
+    EXPECT_EQ(nick(body, "alice"), "Alice") << body.constData();
+    EXPECT_EQ(nick(body, "bob"), "bob") << body.constData();
+    EXPECT_EQ(nick(body, "member1"), "Member 1") << body.constData();
+
+    names.insert("alice", "Alice Z");
+    names.insert("bob", "Bob");
+    body = Post(portal, "getGroupMemberInfoByPageServlet", page).body;
+    EXPECT_EQ(nick(body, "alice"), "Alice Z") << body.constData();
+    EXPECT_EQ(nick(body, "bob"), "Bob") << body.constData();
+    body = Post(portal, "getGroupTreeServlet", "<root><account>alice</account></root>").body;
+    EXPECT_TRUE(body.contains("<ownernick>Alice Z</ownernick>")) << body.constData();
+    EXPECT_TRUE(body.contains("<adminnick>Bob</adminnick>")) << body.constData();
 }

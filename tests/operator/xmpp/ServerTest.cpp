@@ -18,6 +18,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtNetwork/QTcpSocket>
 
+#include <mutex>
+
 using namespace mirelpeers;
 
 namespace {
@@ -481,4 +483,67 @@ TEST_F(Server, SeededGroupsPageTheirMembersAndAreKept)
     GroupProtocol dissolved(QStringLiteral("group.mirel.test"));
     dissolved.Open(file, seeds);
     EXPECT_TRUE(dissolved.Groups().isEmpty());
+}
+
+// A seeded member has no nick of its own in the group: the member list names it as its profile
+// does at the time of the request (a changed name shows at the next list), by its user id when the
+// profile has no name, and a made-up member as the portal names it; a nick the member sets wins.
+TEST_F(Server, SeededMembersGoOutWithTheirProfilesNames)
+{
+    QTemporaryDir folder;
+    const QJsonArray seeds =
+        QJsonDocument::fromJson(R"([{"id": "org", "name": "Org", "type": "tree_preassign",
+        "owner": "alice", "members": ["bob"], "madeUpMembers": 1}])")
+            .array();
+    auto groups = std::make_shared<GroupProtocol>(QStringLiteral("group.mirel.test"));
+    groups->Open(folder.path() + QStringLiteral("/groups.json"), seeds);
+    // The profiles' names; the server asks on its own thread.
+    struct Names
+    {
+        std::mutex lock;
+        QMap<QString, QString> byId;
+        void Set(const QString& id, const QString& name)
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            byId.insert(id, name);
+        }
+    };
+    auto names = std::make_shared<Names>();
+    names->Set("alice", "Alice");
+    groups->SetNameSource([names](const QString& userId) {
+        std::lock_guard<std::mutex> hold(names->lock);
+        return QString(names->byId.value(userId).constData(), names->byId.value(userId).size());
+    });
+    server.AddModule(groups);
+    EXPECT_TRUE(groups->Groups().first().members.value("bob@mirel.test").nick.isEmpty()) << "nothing kept";
+    Raw alice(server.Port());
+    alice.Send(kHeader);
+    alice.ReadUntil("version=\"1.0\">");
+    alice.Send(alice.Plain("alice", "pw-a"));
+    alice.ReadUntil("<success");
+    int asked = 0;
+    const auto list = [&]() {
+        const QByteArray tag = "m" + QByteArray::number(++asked);
+        alice.Send("<iq type='get' id='" + tag +
+                   "' to='org@group.mirel.test'><query xmlns='http://jabber.org/protocol/group#items' "
+                   "type='member'/></iq>");
+        const QByteArray all = alice.ReadUntilAfter("\"" + tag + "\"", "</iq>");
+        const int from = all.indexOf("\"" + tag + "\"");
+        return all.mid(from, all.indexOf("</iq>", from) - from);
+    };
+    QByteArray members = list();
+    EXPECT_TRUE(members.contains("jid=\"alice@mirel.test\" nick=\"Alice\"")) << members.toStdString();
+    EXPECT_TRUE(members.contains("jid=\"bob@mirel.test\" nick=\"bob\"")) << members.toStdString();
+    EXPECT_TRUE(members.contains("jid=\"member1@mirel.test\" nick=\"Member 1\"")) << members.toStdString();
+
+    names->Set("alice", "Alice Z");
+    names->Set("bob", "Bob");
+    members = list();
+    EXPECT_TRUE(members.contains("nick=\"Alice Z\"")) << members.toStdString();
+    EXPECT_TRUE(members.contains("jid=\"bob@mirel.test\" nick=\"Bob\"")) << members.toStdString();
+
+    alice.Send("<presence id='n1' to='org@group.mirel.test'><groupnick>Boss</groupnick></presence>");
+    alice.ReadUntilAfter("\"n1\"", "</presence>");
+    members = list();
+    EXPECT_TRUE(members.contains("jid=\"alice@mirel.test\" nick=\"Boss\"")) << members.toStdString();
 }

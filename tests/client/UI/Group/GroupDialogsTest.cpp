@@ -215,9 +215,6 @@ TEST_F(GroupDialogsTest, GroupCardIsOneAndShowsWhatItIsGiven)
     EXPECT_EQ(card->labelLabel()->text(), QStringLiteral("a;b;c"));
     card->fill("g2", "Club", QString(), QString(), QString());
     EXPECT_EQ(card->nameLabel()->text(), QStringLiteral("Club(g2)"));
-    // A group named as its id shows it once.
-    card->fill("g3", "g3", QString(), QString(), QString());
-    EXPECT_EQ(card->nameLabel()->text(), QStringLiteral("g3"));
     EXPECT_TRUE(card->infoLabel()->text().isEmpty());
     EXPECT_EQ(card->placeFor(100, 40), QPoint(380, 40));
     EXPECT_EQ(card->placeFor(400, 40), QPoint(120, 40));

@@ -268,6 +268,9 @@ TEST_F(GroupTabEndToEndTest, EnterpriseBranchMemberPagesTreeJoinAndInvitePicker)
     // with the portal's answer after the new group list).
     const QString tree = shots + "/group-tab-tree.png";
     Expect(bob, "press mirel.ops", "pressed mirel.ops yes", 60000);
+    // A member now, he has the members from the group service, named as their profiles name them.
+    Expect(bob, "members mirel.ops", "members mirel.ops 62 alice:Alice,member1:Member 1,member10:Member 10",
+           30000);
     Do(bob, "shot " + tree, "shot OK");
     EXPECT_GT(QFileInfo(tree).size(), 5000);
 }
