@@ -6,6 +6,7 @@
 // on a disk, and a message that claims to come from carol. Her windows are read as a screen
 // reader and a copy of the message view show them; her files complement it.
 #include "tests/e2e/ChatSteps.h"
+#include "tests/e2e/StoredMessages.h"
 #include "tests/e2e/hostile/HostilePeer.h"
 
 #include <gtest/gtest.h>
@@ -60,45 +61,25 @@ QString BlockWith(const QString& html, const QString& text)
     return QString();
 }
 
-// The wire id ("msgSequence") of the person's stored message to or from `friendId` holding `text`.
+// The wire id ("msgSequence") of the person's stored message with `friendId` holding `text`.
 QString StoredSequence(const Person& who, const QString& friendId, const QString& text)
 {
-    QDirIterator it(who.UserFolder() + "DB", {"*.db"}, QDir::Files);
-    while (it.hasNext()) {
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(QFile::encodeName(it.next()).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
-            SQLITE_OK) {
-            sqlite3_close(db);
-            continue;
+    QString found;
+    e2e::ForEachMessageTable(who, [&](sqlite3* db, const QString& table) {
+        sqlite3_stmt* query = nullptr;
+        const QByteArray sql =
+            "select msgSequence from " + table.toUtf8() + " where friendUserID = ? and msgContent like ?";
+        const QByteArray id = friendId.toUtf8();
+        const QByteArray like = "%" + QString(text).replace(' ', "&nbsp;").toUtf8() + "%";
+        if (found.isEmpty() && sqlite3_prepare_v2(db, sql.constData(), -1, &query, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(query, 1, id.constData(), id.size(), SQLITE_TRANSIENT);
+            sqlite3_bind_text(query, 2, like.constData(), like.size(), SQLITE_TRANSIENT);
+            if (sqlite3_step(query) == SQLITE_ROW && sqlite3_column_text(query, 0))
+                found = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(query, 0)));
         }
-        QStringList tables;
-        sqlite3_stmt* list = nullptr;
-        if (sqlite3_prepare_v2(
-                db, "select name from sqlite_master where type='table' and name like 'message_record%'", -1,
-                &list, nullptr) == SQLITE_OK)
-            while (sqlite3_step(list) == SQLITE_ROW)
-                tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)));
-        sqlite3_finalize(list);
-        QString found;
-        for (const QString& table : tables) {
-            sqlite3_stmt* query = nullptr;
-            const QByteArray sql =
-                "select msgSequence from " + table.toUtf8() + " where friendUserID = ? and msgContent like ?";
-            const QByteArray id = friendId.toUtf8();
-            const QByteArray like = "%" + QString(text).replace(' ', "&nbsp;").toUtf8() + "%";
-            if (sqlite3_prepare_v2(db, sql.constData(), -1, &query, nullptr) == SQLITE_OK) {
-                sqlite3_bind_text(query, 1, id.constData(), id.size(), SQLITE_TRANSIENT);
-                sqlite3_bind_text(query, 2, like.constData(), like.size(), SQLITE_TRANSIENT);
-                if (sqlite3_step(query) == SQLITE_ROW && sqlite3_column_text(query, 0))
-                    found = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(query, 0)));
-            }
-            sqlite3_finalize(query);
-        }
-        sqlite3_close(db);
-        if (!found.isEmpty())
-            return found;
-    }
-    return QString();
+        sqlite3_finalize(query);
+    });
+    return found;
 }
 
 // The files below `folder` whose name contains `part`.
