@@ -11,14 +11,14 @@
 
 #include <sqlite3.h>
 
+#include <functional>
+
 namespace e2e {
 
-// How many stored messages of the person's message tables hold `text`. A one-to-one text is kept
-// with its spaces as "&nbsp;" and its line breaks as "<br/>", so `text` is looked for in that form,
-// in UTF-8 and in GBK.
-inline int StoredMessages(const Person& who, const QString& text)
+// Calls `each` with every message table ("message_record...") of the person's databases, each
+// database open for reading.
+inline void ForEachMessageTable(const Person& who, const std::function<void(sqlite3*, const QString&)>& each)
 {
-    int count = 0;
     QDirIterator it(who.UserFolder() + "DB", {"*.db"}, QDir::Files);
     while (it.hasNext()) {
         sqlite3* db = nullptr;
@@ -36,26 +36,36 @@ inline int StoredMessages(const Person& who, const QString& text)
                 tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)));
         }
         sqlite3_finalize(list);
-        for (const QString& table : tables) {
-            sqlite3_stmt* query = nullptr;
-            const QByteArray sql = "select count(*) from " + table.toUtf8() +
-                                   " where msgContent like ? or instr(cast(msgContent as blob), ?) > 0";
-            if (sqlite3_prepare_v2(db, sql.constData(), -1, &query, nullptr) == SQLITE_OK) {
-                QString stored = text;
-                stored.replace(' ', "&nbsp;").replace('\n', "<br/>");
-                const QByteArray like = "%" + stored.toUtf8() + "%";
-                sqlite3_bind_text(query, 1, like.constData(), like.size(), SQLITE_TRANSIENT);
-                // The store keeps local notes (a call's outcome) in GBK.
-                QTextCodec* gbk = QTextCodec::codecForName("GBK");
-                const QByteArray inGbk = gbk ? gbk->fromUnicode(stored) : stored.toUtf8();
-                sqlite3_bind_blob(query, 2, inGbk.constData(), inGbk.size(), SQLITE_TRANSIENT);
-                if (sqlite3_step(query) == SQLITE_ROW)
-                    count += sqlite3_column_int(query, 0);
-            }
-            sqlite3_finalize(query);
-        }
+        for (const QString& table : tables)
+            each(db, table);
         sqlite3_close(db);
     }
+}
+
+// How many stored messages of the person's message tables hold `text`. A one-to-one text is kept
+// with its spaces as "&nbsp;" and its line breaks as "<br/>", so `text` is looked for in that form,
+// in UTF-8 and in GBK.
+inline int StoredMessages(const Person& who, const QString& text)
+{
+    int count = 0;
+    ForEachMessageTable(who, [&](sqlite3* db, const QString& table) {
+        sqlite3_stmt* query = nullptr;
+        const QByteArray sql = "select count(*) from " + table.toUtf8() +
+                               " where msgContent like ? or instr(cast(msgContent as blob), ?) > 0";
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &query, nullptr) == SQLITE_OK) {
+            QString stored = text;
+            stored.replace(' ', "&nbsp;").replace('\n', "<br/>");
+            const QByteArray like = "%" + stored.toUtf8() + "%";
+            sqlite3_bind_text(query, 1, like.constData(), like.size(), SQLITE_TRANSIENT);
+            // The store keeps local notes (a call's outcome) in GBK.
+            QTextCodec* gbk = QTextCodec::codecForName("GBK");
+            const QByteArray inGbk = gbk ? gbk->fromUnicode(stored) : stored.toUtf8();
+            sqlite3_bind_blob(query, 2, inGbk.constData(), inGbk.size(), SQLITE_TRANSIENT);
+            if (sqlite3_step(query) == SQLITE_ROW)
+                count += sqlite3_column_int(query, 0);
+        }
+        sqlite3_finalize(query);
+    });
     return count;
 }
 

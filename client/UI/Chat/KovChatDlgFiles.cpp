@@ -496,7 +496,9 @@ void KovChatDlg::RecvFtCloseNotify(const MessageCloseFileTransNotify& notify)
                     RCS_LOG(1, "KovChatDlg::RecvFtCloseNotify", "%s", "rename of the received file failed");
             }
             rememberOwnFile(path);
-            msgWidget->appendFileNotice(nameLabel_1->toolTip(), ServerTimeText(),
+            // The peer's name as the window shows it (the side card's tool tip is its rich-text
+            // form).
+            msgWidget->appendFileNotice(displayName(), ServerTimeText(),
                                         QStringList() << QStringLiteral("null") << path);
             ftRecord(FtText("成功接收文件:") + Dq(name) + FtText("，存储路径：") + Dq(path) +
                      QLatin1Char('.'));

@@ -492,6 +492,11 @@ TEST_F(FileTransferTest, NumberedNamesAndTheCheckedRenameOfAFinishedReceive)
                                               FtU("，存储路径：") + FtDq(finished) + QLatin1Char('.'));
     EXPECT_TRUE(services.transports.isEmpty());
     EXPECT_EQ(panel()->itemCount(), 0);
+    // The view's notice names the sender as the window does, not in a markup form of the name.
+    const QString page = Html(window->msgWidget->msgListWidget);
+    EXPECT_TRUE(page.contains(FtU("成功接收文件"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(FtU("（Bob "))) << page.toStdString();
+    EXPECT_FALSE(page.contains(QStringLiteral("&lt;p&gt;"))) << page.toStdString();
 }
 
 TEST_F(FileTransferTest, ACloseNoticeDuringTheSaveDialogRemovesTheRowAfterIt)

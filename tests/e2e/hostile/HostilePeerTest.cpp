@@ -1,0 +1,280 @@
+// alice in a real Mirel program against the local operator in its usual set-up (the XMPP stream
+// switched to TLS); her friend bob is a hand-made client (HostilePeer) that logs in as the program
+// does and then writes stanzas no program of ours would: a nickname with markup, script and
+// links in a message, a read report for her message to carol, a picture on a host that is not
+// the operator's, a right-to-left override, file names that climb out of a folder or do not fit
+// on a disk, and a message that claims to come from carol. Her windows are read as a screen
+// reader and a copy of the message view show them; her files complement it.
+#include "tests/e2e/ChatSteps.h"
+#include "tests/e2e/StoredMessages.h"
+#include "tests/e2e/hostile/HostilePeer.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDirIterator>
+#include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
+
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace {
+
+using e2e::HostilePeer;
+using e2e::Node;
+using e2e::Person;
+using e2e::U;
+
+// alice with two friends: bob, whose client is the hand-made one, and carol, who stays away.
+const char kAccounts[] = R"({
+  "domain": "mirel.test",
+  "accounts": [
+    {"jid": "alice@mirel.test", "password": "alice-password", "token": "alice-token",
+     "displayName": "Alice", "mobile": "+8613800000001", "friends": ["bob", "carol"]},
+    {"jid": "bob@mirel.test", "password": "bob-password", "token": "bob-token",
+     "displayName": "Bob", "mobile": "+8613800000002", "friends": ["alice"]},
+    {"jid": "carol@mirel.test", "password": "carol-password", "token": "carol-token",
+     "displayName": "Carol", "mobile": "+8613800000003", "friends": ["alice"]}
+  ]
+}
+)";
+
+// The message blocks of a copied view: each block's HTML from its "msg_" div on.
+QStringList Blocks(const QString& html)
+{
+    QStringList blocks;
+    const QStringList parts = html.split("<div id=\"msg_");
+    for (int i = 1; i < parts.size(); ++i) {
+        if (!parts[i].startsWith("root_"))
+            blocks << QString(parts[i]).replace("&nbsp;", " ").replace(QChar(0xa0), ' ');
+    }
+    return blocks;
+}
+
+// The block of `html` that holds `text` (empty when none does).
+QString BlockWith(const QString& html, const QString& text)
+{
+    for (const QString& block : Blocks(html))
+        if (block.contains(text))
+            return block;
+    return QString();
+}
+
+// The wire id ("msgSequence") of the person's stored message with `friendId` holding `text`.
+QString StoredSequence(const Person& who, const QString& friendId, const QString& text)
+{
+    QString found;
+    e2e::ForEachMessageTable(who, [&](sqlite3* db, const QString& table) {
+        sqlite3_stmt* query = nullptr;
+        const QByteArray sql =
+            "select msgSequence from " + table.toUtf8() + " where friendUserID = ? and msgContent like ?";
+        const QByteArray id = friendId.toUtf8();
+        const QByteArray like = "%" + QString(text).replace(' ', "&nbsp;").toUtf8() + "%";
+        if (found.isEmpty() && sqlite3_prepare_v2(db, sql.constData(), -1, &query, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(query, 1, id.constData(), id.size(), SQLITE_TRANSIENT);
+            sqlite3_bind_text(query, 2, like.constData(), like.size(), SQLITE_TRANSIENT);
+            if (sqlite3_step(query) == SQLITE_ROW && sqlite3_column_text(query, 0))
+                found = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(query, 0)));
+        }
+        sqlite3_finalize(query);
+    });
+    return found;
+}
+
+// The files below `folder` whose name contains `part`.
+QStringList FilesWith(const QString& folder, const QString& part)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (QFileInfo(path).fileName().contains(part))
+            found << path;
+    }
+    return found;
+}
+
+QByteArray Chat(const QString& to, const QString& id, const QByteArray& inner,
+                const QString& from = QString())
+{
+    return "<message type=\"chat\" to=\"" + to.toUtf8() + "\" id=\"" + id.toUtf8() + "\"" +
+           (from.isEmpty() ? QByteArray() : " from=\"" + from.toUtf8() + "\"") + ">" + inner + "</message>";
+}
+
+QByteArray Body(const QString& text)
+{
+    return "<body>" + text.toHtmlEscaped().toUtf8() + "</body>";
+}
+
+class HostilePeerCase : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(screen.Ready()) << screen.Error().toStdString();
+        ASSERT_TRUE(op.Ready()) << op.Output().toStdString();
+        alice = std::make_unique<Person>("alice", "alice-password", screen, op);
+    }
+
+    // Clicks "接收" on the offer of the file page of the chat window titled `title` (a finished
+    // transfer leaves the page, so the offer is its first row). The rows are widgets inside a tree
+    // view, which the accessibility tree does not list: the link is found where it shows, at the
+    // right of the row's last line.
+    void AcceptOffer(const QString& title)
+    {
+        const Node chat = e2e::ChatWindow(*alice, title);
+        ASSERT_FALSE(chat.role.isEmpty());
+        const Node page = alice->WaitNode(
+            [&](const Node& n) {
+                return n.windowIndex == chat.windowIndex && n.role == "check box" &&
+                       n.name == U("传送文件") && n.states.contains("checked");
+            },
+            15000);
+        ASSERT_FALSE(page.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+        alice->Raise(page);
+        e2e::input::Click(QPoint(page.rect.right() - 53, page.rect.bottom() + 91));
+    }
+
+    e2e::Screen screen;
+    e2e::Operator op{kAccounts};
+    std::unique_ptr<Person> alice;
+};
+
+TEST_F(HostilePeerCase, WhatAHostileFriendSendsShowsAsTextAndReachesNothingElse)
+{
+    ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
+    alice->Arrange(0);
+    ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
+    HostilePeer bob(op.Output());
+    ASSERT_TRUE(bob.LogIn("bob", "bob-password")) << bob.Error().toStdString();
+    const QString to = "alice@mirel.test";
+
+    // A nickname with markup: the friend row, the chat window's title and its side card show its
+    // characters.
+    const QString nick = "<b>Bo</b><i>b</i>";
+    bob.Send("<presence><show>online</show><person nick=\"" + nick.toHtmlEscaped().toUtf8() +
+             "\"/></presence>");
+    ASSERT_FALSE(alice->WaitNode(e2e::Role("table cell", nick), 15000).role.isEmpty())
+        << e2e::Describe(alice->Tree()).toStdString();
+
+    // alice writes to carol, who is away.
+    const Node carolChat = e2e::OpenChat(*alice, "Carol");
+    ASSERT_FALSE(carolChat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    e2e::SendText(*alice, carolChat, "for carol only");
+    QString carolsId;
+    ASSERT_TRUE(mireltest::WaitFor(
+        [&] {
+            carolsId = StoredSequence(*alice, "carol", "for carol only");
+            return !carolsId.isEmpty();
+        },
+        10000 * e2e::Slowdown()));
+
+    const Node chat = e2e::OpenChat(*alice, nick);
+    ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    EXPECT_FALSE(e2e::InWindow(*alice, chat, e2e::Role("label", nick)).role.isEmpty())
+        << e2e::Describe(alice->Tree()).toStdString();
+
+    // alice writes to bob: his link carries neither her words nor his token in clear.
+    e2e::SendText(*alice, chat, "hello bob");
+    const QByteArray hello = bob.WaitStanza("hello bob", 15000 * e2e::Slowdown());
+    ASSERT_FALSE(hello.isEmpty());
+    const QString helloId = HostilePeer::Attribute(hello, "id");
+    const QByteArray wire = bob.Wire();
+    EXPECT_TRUE(wire.contains("starttls"));
+    for (const QByteArray& secret :
+         {QByteArray("hello bob"), bob.Token(), ("PC:" + bob.Jid().toUtf8() + ":" + bob.Token()).toBase64()})
+        EXPECT_FALSE(wire.contains(secret)) << secret.toStdString();
+
+    // A read report for the message to carol, then his own one for his message.
+    for (const QString& id : {carolsId, helloId})
+        bob.Send("<message type=\"normal\" to=\"" + to.toUtf8() + "\" id=\"r-" + id.toUtf8() +
+                 "\"><read xmlns=\"urn:xmpp:receipts\" id=\"" + id.toUtf8() + "\"/></message>");
+    // Markup, script and links of other schemes; a right-to-left override; a picture on a host
+    // that is not the operator's; a message that names carol as its sender.
+    const QString markup =
+        "<script>alert(1)</script><b>bold</b> javascript:alert(2) file:///etc/passwd "
+        "<a href=\"javascript:alert(3)\">js</a><a href=\"file:///etc/passwd\">f</a>";
+    bob.Send(Chat(to, "m-markup", Body(markup)));
+    const QString rlo(QChar(0x202E));
+    bob.Send(Chat(to, "m-rlo", Body("left " + rlo + "txt.exe")));
+    e2e::SilentListener elsewhere;
+    ASSERT_NE(elsewhere.Port(), 0);
+    bob.Send(Chat(to, "m-picture",
+                  "<body>look</body><html/><image src=\"http://127.0.0.1:" +
+                      QByteArray::number(elsewhere.Port()) + "/look.png\" size=\"1200\"/>"));
+    bob.Send(Chat(to, "m-spoofed", Body("signed carol"), "carol@mirel.test"));
+
+    // Files whose names climb out of the receive folder or do not fit on a disk: received inside
+    // the folder, under a plain and a shortened name.
+    e2e::PeerStreamHost streamHost;
+    const QString receive = alice->UserFolder() + "FileRecv";
+    const struct
+    {
+        QString offered, found;
+    } files[] = {{"../../escape.txt", "escape.txt"}, {QString(300, 'n') + ".txt", QString(200, 'n')}};
+    for (const auto& file : files) {
+        const QByteArray content = "the content of " + file.offered.toUtf8();
+        const QString sid = bob.OfferFile(to, file.offered, content.size());
+        ASSERT_NO_FATAL_FAILURE(AcceptOffer(nick));
+        ASSERT_TRUE(bob.SendFile(to, sid, streamHost, content, 20000 * e2e::Slowdown()))
+            << file.offered.toStdString();
+        QStringList received;
+        EXPECT_TRUE(mireltest::WaitFor(
+            [&] {
+                received = FilesWith(alice->Home(), file.found);
+                return received.size() == 1 && QFileInfo(received[0]).size() == content.size();
+            },
+            20000 * e2e::Slowdown()))
+            << received.join('\n').toStdString();
+        if (received.size() == 1) {
+            EXPECT_EQ(QFileInfo(received[0]).absolutePath(), QFileInfo(receive).absoluteFilePath());
+            EXPECT_LE(QFileInfo(received[0]).fileName().toUtf8().size(), 255);
+        }
+    }
+
+    // bob's window: his message read, the markup and the links as text, the override closed
+    // within its block, the picture failed, and the message that named carol among his.
+    QStringList shown;
+    const auto copy =
+        e2e::WaitCopy(*alice, e2e::ChatWindow(*alice, nick), [&](const QString&, const QString& html) {
+            shown = QStringList{BlockWith(html, "hello bob"), BlockWith(html, "alert(1)"),
+                                BlockWith(html, "txt.exe"), BlockWith(html, "look"),
+                                BlockWith(html, "signed carol")};
+            return shown[0].contains(U("已阅读")) &&
+                   shown[3].contains("ChatImageFileUrl://URLLINK//DownLoadFailed") &&
+                   !shown.contains(QString());
+        });
+    ASSERT_EQ(shown.size(), 5);
+    EXPECT_TRUE(shown[0].contains(U("已阅读"))) << shown[0].toStdString();
+    const QString& markupBlock = shown[1];
+    ASSERT_FALSE(markupBlock.isEmpty()) << copy.second.toStdString();
+    // No element of the text made it into the page (its characters are escaped), and no link of
+    // the page leads to a script or a file.
+    for (const char* element : {"<script", "<b>"})
+        EXPECT_FALSE(markupBlock.contains(element, Qt::CaseInsensitive)) << element << "\n"
+                                                                         << markupBlock.toStdString();
+    EXPECT_FALSE(markupBlock.contains(
+        QRegularExpression("<a [^>]*href=\"(javascript|file):", QRegularExpression::CaseInsensitiveOption)))
+        << markupBlock.toStdString();
+    for (const QString& part :
+         {QString("<script>alert(1)</script><b>bold</b>"), QString("javascript:alert(2)"),
+          QString("<a href=\"javascript:alert(3)\">js</a>")})
+        EXPECT_TRUE(copy.first.contains(part)) << part.toStdString() << "\n" << copy.first.toStdString();
+    EXPECT_TRUE(shown[2].contains(rlo + "txt.exe" + QChar(0x202C))) << shown[2].toStdString();
+    EXPECT_TRUE(shown[3].contains("ChatImageFileUrl://URLLINK//DownLoadFailed")) << shown[3].toStdString();
+    EXPECT_EQ(elsewhere.Connections(), 0);
+    EXPECT_FALSE(shown[4].isEmpty()) << copy.first.toStdString();
+
+    // carol's window: her message is still only sent, and bob's words are not hers.
+    ASSERT_NO_FATAL_FAILURE(e2e::CloseChat(*alice, e2e::ChatWindow(*alice, nick)));
+    const auto carols =
+        e2e::WaitCopy(*alice, e2e::ChatWindow(*alice, "Carol"),
+                      [](const QString& text, const QString&) { return text.contains("for carol only"); });
+    const QString carolBlock = BlockWith(carols.second, "for carol only");
+    EXPECT_TRUE(carolBlock.contains(U("已发送")) && !carolBlock.contains(U("已阅读")))
+        << carolBlock.toStdString();
+    EXPECT_FALSE(carols.first.contains("signed carol")) << carols.first.toStdString();
+}
+
+}  // namespace
