@@ -153,7 +153,7 @@ public:
              (QByteArray(1, '\0') + user + QByteArray(1, '\0') + password).toBase64() + "</auth>");
         m_loggedIn = ReadUntil("<success").contains("<success");
         if (m_loggedIn)
-            Send("<presence/>");
+            Send("<presence><show>online</show></presence>");
     }
     bool LoggedIn() const { return m_loggedIn; }
     void Send(const QByteArray& text)
@@ -562,7 +562,12 @@ TEST_F(OperatorRestart, AChangedProfileReachesAFriendAtOnceAndEverythingOutlives
     ASSERT_TRUE(
         mireltest::WaitFor([&] { return InSettingsDocuments(op, "carol"); }, 10000 * e2e::Slowdown()));
     // The black-list group opens on a click of its row, once carol's row has moved under it.
-    mireltest::WaitFor([&] { return GroupOf(*alice, U("Carol Chen")).isEmpty(); }, 10000 * e2e::Slowdown());
+    mireltest::WaitFor(
+        [&] {
+            const QString group = GroupOf(*alice, U("Carol Chen"));
+            return group.isEmpty() || group.startsWith(U("黑名单"));
+        },
+        10000 * e2e::Slowdown());
     if (GroupOf(*alice, U("Carol Chen")).isEmpty()) {
         const Node group = alice->WaitNode(
             [](const Node& n) { return n.role == "table cell" && n.name.startsWith(U("黑名单")); });
@@ -619,6 +624,8 @@ TEST_F(OperatorRestart, AChangedProfileReachesAFriendAtOnceAndEverythingOutlives
     EXPECT_TRUE(carolAgain.ReadUntil("from=\"alice@mirel.test", kBackWithinMs * e2e::Slowdown())
                     .contains("from=\"alice@mirel.test"));
     EXPECT_LT(back.elapsed(), kBackWithinMs * e2e::Slowdown());
+    // And she sees carol, a friend again and no longer blocked, online.
+    EXPECT_EQ(alice->WaitRowPresence(U("Carol Chen"), "online", 10000), "online") << Tree(*alice);
     OperatorKeepsItAll("after the kill");
 
     ASSERT_TRUE(bob->StartAndLogIn()) << bob->Error().toStdString();
