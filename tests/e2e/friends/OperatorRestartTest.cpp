@@ -263,6 +263,8 @@ protected:
                             20000)
                          .role.isEmpty())
             << e2e::Describe(who.Tree()).toStdString();
+        // Closed again, so that it covers no window that comes later.
+        EXPECT_TRUE(Press(who, U("我的资料"), U("关闭")));
     }
 
     // The panel's friends tab, shown.
@@ -470,6 +472,9 @@ protected:
         }
         ASSERT_FALSE(alice->WaitNode(e2e::Role("table cell", U("Carol Chen")), 30000).role.isEmpty())
             << Tree(*alice);
+        // The note that she is a friend now, closed.
+        if (!alice->WaitNode(e2e::Role("dialog", U("添加好友")), 5000).role.isEmpty())
+            EXPECT_TRUE(Press(*alice, U("添加好友"), U("关闭")));
     }
 
     // What alice's windows show of what she did: bob under his remark, carol among her friends and
