@@ -94,6 +94,8 @@ public:
     // The keys of conf/config.ini that point a program at this operator.
     QString ConfigIni() const;
     QString DataFolder() const { return m_folder.Path(); }
+    // What the operator printed for one of its servers ("xmpp" gives "127.0.0.1:PORT").
+    QString Address(const QString& server) const { return Value(server); }
     // Ends the operator (asked to stop, or with SIGKILL when `kill`) and starts it again on the same
     // data folder, where it takes its ports again; true once it is ready.
     bool Restart(bool kill);

@@ -219,6 +219,15 @@ int CFriendMgr::LoadFromDB(const QString& sysID)
         s.GetFacePath();
         m_mapFriend.insert(s.m_strUserID, s);
     }
+    // Each friend stands in the stored section that lists him from the start: the list's rows,
+    // which an automatic re-login does not build again, show a friend without a section as one
+    // still waiting for confirmation.
+    for (const ContactSectionEntry& section : CContactSectionMgr::GetInstance()->GetSections())
+        for (auto m = section.members.constBegin(); m != section.members.constEnd(); ++m) {
+            auto f = m_mapFriend.find(m.key());
+            if (f != m_mapFriend.end())
+                f->m_strSectionID = section.id;
+        }
     // The secretary contact is not stored; it stays once a section list has added it.
     const QString secretary = SecretaryAccount();
     auto kept = previous.find(secretary);

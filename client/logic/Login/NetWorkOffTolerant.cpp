@@ -48,6 +48,15 @@ bool NetWorkOffTolerant::StartReConnect()
         ++m_attempts;
         return true;
     }
+    // A session that had been online keeps trying at the announced pause: a server that comes
+    // back after the series (an operator restarted by hand takes longer than its 15 s) finds the
+    // program again within that pause, not only at the next five-minute check.
+    if (m_manager->m_sessionMark == 2) {
+        RCS_LOG(2, kTolerantFn, "NetWorkOffTolerant starts %d time.", m_attempts);
+        m_reconnectTimer->start(GetLoginTimeSpanForNetworkException() * 1000);
+        ++m_attempts;
+        return true;
+    }
     return false;
 }
 

@@ -1,6 +1,8 @@
 // The reconnection controller of the login manager: after a lost session it re-logs in with
-// growing delays (250, 500, 1000, 2000 ms), then tells the user and tries once more after the
-// configured pause; every 5 minutes it starts a new series while the session stays lost.
+// growing delays (250, 500, 1000, 2000 ms), then tells the user and tries again after the
+// configured pause, and after each further pause while the lost session had been online; a login
+// that never got online ends after the series. Every 5 minutes it starts a new series while the
+// session stays lost.
 #pragma once
 
 #include <QtCore/QObject>
@@ -15,7 +17,8 @@ public:
     explicit NetWorkOffTolerant(LoginManager* manager);
     ~NetWorkOffTolerant() override;
 
-    // Schedules the next attempt; false when the series is used up.
+    // Schedules the next attempt; false when the series is used up (only for a login that never
+    // got online).
     bool StartReConnect();
     // Attempt count 0, reconnect timer stopped, logging flag cleared.
     void ReSet();

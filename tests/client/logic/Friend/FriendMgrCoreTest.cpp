@@ -270,6 +270,25 @@ TEST_F(FriendMgrCore, AReloadKeepsThePresenceOfFriendsThatStay)
     EXPECT_EQ(mgr->GetFriendSummaryInfo("alice").GetStatus(), 8);
 }
 
+// The rows of the friend list are not built again at an automatic re-login: the friends loaded
+// then must stand in their sections already, or their badges show the waiting sign.
+TEST_F(FriendMgrCore, ALoginPutsTheStoredFriendsInTheirSectionsAtOnce)
+{
+    StoreFriend("s1", "alice");
+    StoreFriend("s2", "bob");
+    StoreSection("0", "Friends", {"s1"});
+    StoreSection("3", "Work", {"s2"});
+    mgr->Init(kOwn);
+    CFriendSummary online;
+    online.m_strUserID = "alice";
+    online.SetPresence(7);
+    mgr->UpdateFriend(online);
+    EXPECT_EQ(mgr->GetFriendSummaryInfo("alice").m_strSectionID, "0");
+    EXPECT_EQ(mgr->GetFriendSummaryInfo("bob").m_strSectionID, "3");
+    EXPECT_EQ(FriendStatusIcon(mgr->GetFriendSummaryInfo("alice")),
+              ":/Status/Skins_1/Icon/FriendStatus_Online.png");
+}
+
 TEST_F(FriendMgrCore, ANewLoginDropsThePreviousAccountsState)
 {
     mgr->Init(kOwn);

@@ -404,7 +404,7 @@ TEST_F(LoginManagerTest, NetworkLossAndTheReconnectionSeries)
     EXPECT_TRUE(services.calls.contains(QStringLiteral("queue down")));
     NetWorkOffTolerant* tolerant = manager->Reconnection();
     std::vector<int> delays;
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    for (int attempt = 0; attempt < 7; ++attempt) {
         ASSERT_TRUE(tolerant->ReconnectTimer()->isActive()) << attempt;
         delays.push_back(tolerant->ReconnectTimer()->interval());
         const int before = services.logins.size();
@@ -414,10 +414,13 @@ TEST_F(LoginManagerTest, NetworkLossAndTheReconnectionSeries)
         Deliver(*manager, 0x1001, services.loginSeqs.last(), "<root><user>alice</user></root>",
                 false);  // still no network
     }
-    EXPECT_EQ(delays, (std::vector<int>{250, 500, 1000, 2000, 10000}));
-    EXPECT_TRUE(signals_.contains(QStringLiteral("net -1")));
-    EXPECT_TRUE(signals_.contains(QString::fromUtf8("result 3 与服务器连接中断，在10秒后重试尝试建立连接")));
-    EXPECT_FALSE(tolerant->ReconnectTimer()->isActive());  // the series is used up
+    // After the quick attempts and the notice, a session that had been online goes on trying at
+    // the announced pause (told once), so a server back after the series is found within it.
+    EXPECT_EQ(delays, (std::vector<int>{250, 500, 1000, 2000, 10000, 10000, 10000}));
+    EXPECT_EQ(signals_.count(QStringLiteral("net -1")), 1);
+    EXPECT_EQ(signals_.count(QString::fromUtf8("result 3 与服务器连接中断，在10秒后重试尝试建立连接")), 1);
+    EXPECT_TRUE(tolerant->ReconnectTimer()->isActive());
+    EXPECT_EQ(tolerant->ReconnectTimer()->interval(), 10000);
     EXPECT_EQ(manager->GetLoginState(), LoginManager::kOffline);
     // The check timer starts a new series while the session stays lost.
     tolerant->OnCheckLogined();

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
 #include <QtCore/QUrl>
@@ -33,7 +34,9 @@ protected:
         StartServers();
         // The test's XMPP server has no certificate: the setting says it offers no TLS.
         WriteConfig("[AASUrl]\nAASUrl=" + http.BaseUrl().toUtf8() +
-                    "\n[Domain]\nZorvclientXmppDomain=@mirel.test/pc\n[XmppUseTls]\nXmppUseTls=0\n");
+                    "\n[Domain]\nZorvclientXmppDomain=@mirel.test/pc\n[XmppUseTls]\nXmppUseTls=0\n"
+                    // A short pause after the quick attempts keeps the long outage below brief.
+                    "[LoginTimeSpanForNetworkException]\nLoginTimeSpanForNetworkException=1\n");
         ASSERT_TRUE(local.Start());
         manager.reset(new LoginManager(&services));
         QObject::connect(manager.get(), &LoginManager::SigLoginResult,
@@ -95,4 +98,29 @@ TEST_F(LoginRestartTest, TheSessionComesBackAfterTheServersRestart)
         << "state " << manager->GetLoginState() << ": " << signals_.join(" | ").toStdString();
     EXPECT_TRUE(signals_.contains(QStringLiteral("result 1 ")));
     EXPECT_EQ(manager->Reconnection()->AttemptCount(), 0);
+}
+
+// Servers that stay away longer than the quick attempts and the announced pause: the session comes
+// back within one more pause of their return, not at the next five-minute check.
+TEST_F(LoginRestartTest, TheSessionComesBackSoonAfterAnOutageLongerThanTheQuickAttempts)
+{
+    const qint32 show = 7;
+    ASSERT_EQ(manager->Login(QStringLiteral("alice"), QStringLiteral("alice-password"), &show), 0);
+    ASSERT_TRUE(mireltest::WaitFor([&] { return manager->GetLoginState() == LoginManager::kLogined; }, 60000))
+        << signals_.join(" | ").toStdString();
+
+    xmpp.Stop();
+    http.Stop();
+    // The four quick attempts, the notice, the attempt after the pause and one more all fail.
+    ASSERT_TRUE(mireltest::WaitFor([&] { return manager->Reconnection()->AttemptCount() >= 7; }, 60000))
+        << signals_.join(" | ").toStdString();
+    EXPECT_TRUE(signals_.contains(QString::fromUtf8("result 3 与服务器连接中断，在1秒后重试尝试建立连接")));
+    EXPECT_NE(manager->GetLoginState(), LoginManager::kLogined);
+
+    QElapsedTimer back;
+    back.start();
+    StartServers();
+    ASSERT_TRUE(mireltest::WaitFor([&] { return manager->GetLoginState() == LoginManager::kLogined; }, 60000))
+        << "state " << manager->GetLoginState() << ": " << signals_.join(" | ").toStdString();
+    EXPECT_LT(back.elapsed(), 10000);
 }
