@@ -200,16 +200,40 @@ bool Xdo(const QStringList& args)
     return ok;
 }
 
+namespace {
+
+// xdotool's arguments that put the pointer at `at`. The move waits until the pointer has moved
+// (--sync), which xdotool tells by the pointer leaving where it was: a pointer already at `at`
+// never leaves, and the wait would run out its 15 s. It is not moved then.
+QStringList MoveTo(const QPoint& at)
+{
+    int x = -1, y = -1;
+    for (const QString& line : RunToEnd("xdotool", {"getmouselocation", "--shell"}).split('\n')) {
+        if (line.startsWith("X="))
+            x = line.mid(2).toInt();
+        else if (line.startsWith("Y="))
+            y = line.mid(2).toInt();
+    }
+    if (x == at.x() && y == at.y())
+        return {};
+    return {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())};
+}
+
+}  // namespace
+
 void Click(const QPoint& at, int button)
 {
-    Xdo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click",
-         QString::number(button)});
+    Xdo(MoveTo(at) << "click" << QString::number(button));
 }
 
 void DoubleClick(const QPoint& at)
 {
-    Xdo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "--repeat", "2",
-         "--delay", "80", "1"});
+    Xdo(MoveTo(at) << "click"
+                   << "--repeat"
+                   << "2"
+                   << "--delay"
+                   << "80"
+                   << "1");
 }
 
 void Type(const QString& text)
