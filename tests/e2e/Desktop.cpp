@@ -468,9 +468,18 @@ bool Person::LogIn(bool failureEnds)
                       : "the login was refused: " + shown.name;
         return false;
     }
-    // A login shows what is new in this version; the person closes it.
+    // The first login in this home shows what is new in this version; the person closes it. The
+    // program keeps at once that it showed it, so a later login here shows it no more: only the
+    // first waits for it, a later one looks once.
     {
-        const Node news = WaitNode(Role("dialog", QString::fromUtf8("Mirel新特性")), 3000);
+        const auto isNews = Role("dialog", QString::fromUtf8("Mirel新特性"));
+        Node news;
+        if (!m_loggedIn)
+            news = WaitNode(isNews, 3000);
+        else
+            for (const Node& n : Tree())
+                if (isNews(n))
+                    news = n;
         if (!news.role.isEmpty()) {
             for (const Node& n : Tree()) {
                 if (n.windowIndex == news.windowIndex && n.role == "push button" &&
@@ -481,6 +490,7 @@ bool Person::LogIn(bool failureEnds)
             }
         }
     }
+    m_loggedIn = true;
     return true;
 }
 
@@ -551,7 +561,13 @@ Node Person::WaitNode(const std::function<bool(const Node&)>& match, int ms) con
                     return true;
                 }
             }
-            return !Running();
+            if (!Running())
+                return true;
+            // A short pause before the next look: the program answers every object of a read
+            // on its GUI thread, and back-to-back reads keep that thread (and the reader) from
+            // the work being waited for on a loaded machine.
+            QThread::msleep(30);
+            return false;
         },
         ms * Slowdown());
     return found;

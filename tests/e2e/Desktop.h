@@ -182,6 +182,7 @@ private:
 
     QString m_error;
     int m_column = -1;
+    bool m_loggedIn = false;  // a login of this person has reached the main panel
 };
 
 // The tree as indented lines (role, name, text, position), for failure messages.
