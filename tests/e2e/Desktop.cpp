@@ -573,6 +573,15 @@ Node Person::WaitNode(const std::function<bool(const Node&)>& match, int ms) con
     return found;
 }
 
+int Person::ShownWindows() const
+{
+    if (!Running())
+        return 0;
+    return RunToEnd("xdotool", {"search", "--onlyvisible", "--pid", QString::number(Pid())})
+        .split('\n', Qt::SkipEmptyParts)
+        .size();
+}
+
 bool Person::Showing(const std::function<bool(const Node&)>& match) const
 {
     for (const Node& n : Tree()) {
