@@ -18,6 +18,12 @@ endif()
 # Lean debug info keeps objects, links and the compiler cache small.
 set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
 set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
+# The code under tests/ (the suites, their doubles and fixtures, the test precompiled header) is
+# compiled at -O1: it takes little more than half the compile time of -O2, and its loops run the
+# code under test, which stays at -O2. Libraries, programs, benchmarks and fuzz targets keep -O2.
+# An optimisation level given after the build type's own wins; an empty value keeps the build
+# type's.
+set(MIREL_TEST_OPTIMIZE "-O1" CACHE STRING "Optimisation option of the code under tests/")
 
 # Install layout: programs and libraries in bin/, beside Resources/.
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
@@ -169,6 +175,9 @@ if(MIREL_TESTS)
   if(NOT MIREL_FUZZ)
     mirel_pch_owner(test GTest::gtest Qt5::Core)
     set_target_properties(mirel_pch_test PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    # The test executables are compiled at MIREL_TEST_OPTIMIZE (tests/CMakeLists.txt); their
+    # header must be too.
+    target_compile_options(mirel_pch_test PRIVATE ${MIREL_TEST_OPTIMIZE})
   endif()
 endif()
 

@@ -93,13 +93,15 @@ inline std::pair<QString, QString> CopyAt(const Person& who, const QPoint& inVie
         who.ScreenOf().SetClipboardText(QString());
         // With nothing selected "复制" is disabled and the first arrow key lands on "全选";
         // once all is selected it lands on "复制".
+        // The menu is a window of its own: the keys go once it shows, and the next step waits
+        // until it has gone (each within a bound, past which it goes on as the menu had come).
         for (int step = 0; step < 2; ++step) {
+            const int windows = who.ShownWindows();
             input::Click(inView, 3);
-            QThread::msleep(400 + 300 * attempt);
+            mireltest::WaitFor([&] { return who.ShownWindows() > windows; }, 400 + 300 * attempt);
             input::Key("Down");
-            QThread::msleep(100);
             input::Key("Return");
-            QThread::msleep(150);
+            mireltest::WaitFor([&] { return who.ShownWindows() <= windows; }, 500);
         }
         // Blanks typed into a message are kept as no-break spaces.
         const QString text = who.ScreenOf().ClipboardText().replace(QChar(0xa0), ' ');

@@ -200,16 +200,40 @@ bool Xdo(const QStringList& args)
     return ok;
 }
 
+namespace {
+
+// xdotool's arguments that put the pointer at `at`. The move waits until the pointer has moved
+// (--sync), which xdotool tells by the pointer leaving where it was: a pointer already at `at`
+// never leaves, and the wait would run out its 15 s. It is not moved then.
+QStringList MoveTo(const QPoint& at)
+{
+    int x = -1, y = -1;
+    for (const QString& line : RunToEnd("xdotool", {"getmouselocation", "--shell"}).split('\n')) {
+        if (line.startsWith("X="))
+            x = line.mid(2).toInt();
+        else if (line.startsWith("Y="))
+            y = line.mid(2).toInt();
+    }
+    if (x == at.x() && y == at.y())
+        return {};
+    return {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())};
+}
+
+}  // namespace
+
 void Click(const QPoint& at, int button)
 {
-    Xdo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click",
-         QString::number(button)});
+    Xdo(MoveTo(at) << "click" << QString::number(button));
 }
 
 void DoubleClick(const QPoint& at)
 {
-    Xdo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "--repeat", "2",
-         "--delay", "80", "1"});
+    Xdo(MoveTo(at) << "click"
+                   << "--repeat"
+                   << "2"
+                   << "--delay"
+                   << "80"
+                   << "1");
 }
 
 void Type(const QString& text)
@@ -444,9 +468,18 @@ bool Person::LogIn(bool failureEnds)
                       : "the login was refused: " + shown.name;
         return false;
     }
-    // A login shows what is new in this version; the person closes it.
+    // The first login in this home shows what is new in this version; the person closes it. The
+    // program keeps at once that it showed it, so a later login here shows it no more: only the
+    // first waits for it, a later one looks once.
     {
-        const Node news = WaitNode(Role("dialog", QString::fromUtf8("Mirel新特性")), 3000);
+        const auto isNews = Role("dialog", QString::fromUtf8("Mirel新特性"));
+        Node news;
+        if (!m_loggedIn)
+            news = WaitNode(isNews, 3000);
+        else
+            for (const Node& n : Tree())
+                if (isNews(n))
+                    news = n;
         if (!news.role.isEmpty()) {
             for (const Node& n : Tree()) {
                 if (n.windowIndex == news.windowIndex && n.role == "push button" &&
@@ -457,6 +490,7 @@ bool Person::LogIn(bool failureEnds)
             }
         }
     }
+    m_loggedIn = true;
     return true;
 }
 
@@ -527,10 +561,25 @@ Node Person::WaitNode(const std::function<bool(const Node&)>& match, int ms) con
                     return true;
                 }
             }
-            return !Running();
+            if (!Running())
+                return true;
+            // A short pause before the next look: the program answers every object of a read
+            // on its GUI thread, and back-to-back reads keep that thread (and the reader) from
+            // the work being waited for on a loaded machine.
+            QThread::msleep(30);
+            return false;
         },
         ms * Slowdown());
     return found;
+}
+
+int Person::ShownWindows() const
+{
+    if (!Running())
+        return 0;
+    return RunToEnd("xdotool", {"search", "--onlyvisible", "--pid", QString::number(Pid())})
+        .split('\n', Qt::SkipEmptyParts)
+        .size();
 }
 
 bool Person::Showing(const std::function<bool(const Node&)>& match) const

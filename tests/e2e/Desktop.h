@@ -145,6 +145,9 @@ public:
     // The presence the friend row named `name` shows (see RowPresence), once it is `expected` or
     // `ms` (times Slowdown()) have passed; then what it showed last (empty without the row).
     QString WaitRowPresence(const QString& name, const QString& expected, int ms) const;
+    // How many windows of the program show on the screen (a popped-up menu is one of them, though
+    // the accessibility interface does not list it).
+    int ShownWindows() const;
     // Puts the program's window that holds `node` on top of the others, as a click on it does.
     void Raise(const Node& node) const;
     // Where the person keeps the main panel and the chat window on the shared screen, so that no
@@ -184,6 +187,7 @@ private:
 
     QString m_error;
     int m_column = -1;
+    bool m_loggedIn = false;  // a login of this person has reached the main panel
 };
 
 // The tree as indented lines (role, name, text, position), for failure messages.

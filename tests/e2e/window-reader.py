@@ -52,14 +52,15 @@ def text_of(obj):
 
 
 def walk(obj, depth, window, out):
+    # The states and the role first: a hidden object is left out without asking it for more.
+    states = state_names(obj)
     try:
         role = obj.get_role_name()
+        if depth > 1 and "showing" not in states and role not in ("page tab", "table cell", "list item", "tree item"):
+            return
         name = obj.get_name() or ""
         description = obj.get_description() or ""
     except Exception:
-        return
-    states = state_names(obj)
-    if depth > 1 and "showing" not in states and role not in ("page tab", "table cell", "list item", "tree item"):
         return
     if depth == 1:
         window = name

@@ -4,6 +4,7 @@
 #include "client/core/rcs/RTimer.h"
 #include "client/logic/voip/RcsVoipClient.h"
 #include "platform/compframe/XSFrame.h"
+#include "platform/sipwire/sipwire.h"
 #include "tests/common/TestSupport.h"
 #include "tests/peers/SippPeer.h"
 #include "xml/CXML.h"
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 
 using RcsVoIP::RcsVoipClient;
 
@@ -58,6 +60,15 @@ private:
     std::atomic<bool>* m_done;
 };
 
+// The SIP stack's clock at sixteen times the pace of the system's, from its first reading on.
+uint64_t SixteenfoldClock()
+{
+    using namespace std::chrono;
+    static const steady_clock::time_point start = steady_clock::now();
+    const auto ms = [](steady_clock::duration d) { return duration_cast<milliseconds>(d).count(); };
+    return static_cast<uint64_t>(ms(start.time_since_epoch()) + 16 * ms(steady_clock::now() - start));
+}
+
 int FreeUdpPort()
 {
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
@@ -94,6 +105,7 @@ protected:
     {
         g_client = nullptr;
         XSUninitializeFrame();
+        sipwire_set_clock(nullptr);
         Rcs::SetTimerClock(nullptr);
     }
     void Configure(RcsVoipClient& client, int registrarPort)
@@ -177,9 +189,14 @@ TEST_F(VoipSippTest, RegistrarThatNeverAnswersEndsNotRegistered)
     ASSERT_TRUE(registrar.Start(Scenario("registrar_silent"))) << registrar.Report().toStdString();
     RcsVoipClient client;
     std::atomic<bool> finished{false};
+    // The stack's timers run sixteen times as fast: the REGISTER's transaction gives up after 2 s
+    // instead of 32 s. What is checked is what the time-out leads to, not its length.
+    SixteenfoldClock();
+    sipwire_set_clock(&SixteenfoldClock);
     StartRegistering(client, registrar.Port(), &finished);
-    // regport reports the silence (408) once the REGISTER's transaction times out (32 s).
-    ASSERT_TRUE(mireltest::WaitFor([&] { return g_answers.load() >= 1; }, 90000))
+    // regport reports the silence (408) once the REGISTER's transaction times out (32 s of the
+    // stack's clock).
+    ASSERT_TRUE(mireltest::WaitFor([&] { return g_answers.load() >= 1; }, 30000))
         << registrar.Report().toStdString();
     EXPECT_TRUE(mireltest::WaitFor([&] { return client.GetState() == 1; }, 30000)) << client.GetState();
     EXPECT_FALSE(client.IsRegistered());
