@@ -638,11 +638,20 @@ QString Person::WindowOf(const Node& node) const
 
 void Person::Raise(const Node& node) const
 {
-    // Activated through the window manager, as a click on its frame does.
+    // Activated through the window manager, as a click on its frame does. The wait for it is our
+    // own: xdotool's (--sync) waits out 15 s whenever the active window does not change, as for a
+    // window that is active already or one the window manager keeps behind another.
     const QString id = WindowOf(node);
     if (id.isEmpty())
         return;
-    input::Xdo({"windowactivate", "--sync", id});
+    const auto active = [&id] { return RunToEnd("xdotool", {"getactivewindow"}).trimmed() == id; };
+    if (!active()) {
+        input::Xdo({"windowactivate", id});
+        QElapsedTimer waited;
+        waited.start();
+        while (!active() && waited.elapsed() < 5000)
+            QThread::msleep(30);
+    }
     input::Xdo({"windowraise", id});
 }
 
