@@ -9,6 +9,11 @@
 #include "media/vidora/imgconvert/UpscaleGrid.h"
 
 #include <initializer_list>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -334,6 +339,47 @@ SPREAD_KERNEL(UpscaleRgb565_5of2, Spread5of2, Turning::None, true, false)
 SPREAD_KERNEL(UpscaleRgb565_3of1, Spread3of1, Turning::None, true, false)
 #undef SPREAD_KERNEL
 
+namespace {
+
+// One output row of sums of four spaced words (enlarged pixels 0 .. count - 1) to RGB565 through
+// the dither tables, the row's phase part `rowPhase` (0 or 2) and each pixel's column bit. The
+// vector loop forms the tables' entries from their rule, min((v + offset) >> bits, top), eight
+// pixels at a time in 16-bit lanes; the tail reads the tables.
+void DitherRow(uint16_t* out, const uint32_t* sums, int32_t count, int rowPhase)
+{
+    int32_t x = 0;
+#if defined(__SSE2__)
+    static constexpr int16_t kOffsets5[4] = {7, 3, 1, 5}, kOffsets6[4] = {3, 1, 0, 2};
+    const __m128i offset5 = _mm_set_epi16(
+        kOffsets5[rowPhase + 1], kOffsets5[rowPhase], kOffsets5[rowPhase + 1], kOffsets5[rowPhase],
+        kOffsets5[rowPhase + 1], kOffsets5[rowPhase], kOffsets5[rowPhase + 1], kOffsets5[rowPhase]);
+    const __m128i offset6 = _mm_set_epi16(
+        kOffsets6[rowPhase + 1], kOffsets6[rowPhase], kOffsets6[rowPhase + 1], kOffsets6[rowPhase],
+        kOffsets6[rowPhase + 1], kOffsets6[rowPhase], kOffsets6[rowPhase + 1], kOffsets6[rowPhase]);
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    const __m128i top5 = _mm_set1_epi16(31), top6 = _mm_set1_epi16(63);
+    for (; x + 8 <= count; x += 8) {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + x));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + x + 4));
+        auto component = [&](int shift) {
+            return _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(lo, shift), byte),
+                                   _mm_and_si128(_mm_srli_epi32(hi, shift), byte));
+        };
+        const __m128i r = _mm_min_epi16(_mm_srli_epi16(_mm_add_epi16(component(22), offset5), 3), top5);
+        const __m128i g = _mm_min_epi16(_mm_srli_epi16(_mm_add_epi16(component(12), offset6), 2), top6);
+        const __m128i b = _mm_min_epi16(_mm_srli_epi16(_mm_add_epi16(component(2), offset5), 3), top5);
+        const __m128i pixels = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(r, 11), _mm_slli_epi16(g, 5)), b);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), pixels);
+    }
+#endif
+    for (; x < count; ++x)
+        out[x] = Dither(sums[x], 2, rowPhase + (x & 1));
+}
+
+}  // namespace
+
+// The sums of a block row's three output rows go to a row buffer each, then through the dither
+// a row at a time.
 void UpscaleRgb565Dither_3of2(const void* source, void* destination, int32_t width, int32_t height,
                               int32_t outWidth, int32_t outHeight)
 {
@@ -342,10 +388,20 @@ void UpscaleRgb565Dither_3of2(const void* source, void* destination, int32_t wid
         return;
     auto* out = static_cast<uint16_t*>(destination);
     ClearBorders(out, outWidth, outHeight, p.x0, p.y0, p.ew, p.eh);
-    ThreeHalves(static_cast<const uint32_t*>(source), width, height, out + p.y0 * outWidth + p.x0, outWidth,
-                [](uint16_t* line, int32_t X, int rowPhase, uint32_t sum) {
-                    line[X] = Dither(sum, 2, rowPhase + (X & 1));
-                });
+    std::vector<uint32_t> rows(3 * static_cast<size_t>(p.ew));
+    uint32_t* s0 = rows.data();
+    uint32_t* s1 = s0 + p.ew;
+    uint32_t* s2 = s1 + p.ew;
+    const auto* src = static_cast<const uint32_t*>(source);
+    for (int32_t by = 0; by < height / 2; ++by) {
+        ThreeHalvesRow(src, width, height, by, s0, s1, s2,
+                       [](uint32_t* line, int32_t X, int, uint32_t sum) { line[X] = sum; });
+        uint16_t* o0 = out + (p.y0 + 3 * by) * outWidth + p.x0;
+        const int ph0 = (3 * by) & 1 ? 2 : 0;
+        DitherRow(o0, s0, p.ew, ph0);
+        DitherRow(o0 + outWidth, s1, p.ew, 2 - ph0);
+        DitherRow(o0 + 2 * outWidth, s2, p.ew, ph0);
+    }
 }
 
 void UpscaleRgb565Dither_3of1(const void* source, void* destination, int32_t width, int32_t height,
