@@ -1,0 +1,13 @@
+// The SSE2 set's 256-bit kernels (AacKernelsAvx2.cpp), called only where AacHasAvx2 says the
+// processor runs them: a radix-4 FFT pass with butterflies spaced d apart (d even), and the long
+// window into PCM at a stride or into doubles, with the SSE2 forms' arguments and results.
+#pragma once
+
+#include <cstdint>
+
+bool AacHasAvx2();
+void AacRadix4PassAvx2(double* z, const double* twiddle, int l, int d);
+void AacWindowLongPcmAvx2(int16_t* pcm, double* overlap, const double* y, const double* left,
+                          const double* right, int stride, int n);
+void AacWindowLongAvx2(double* out, double* overlap, const double* y, const double* left, const double* right,
+                       int n);
