@@ -122,6 +122,9 @@ const Tables& PackedTables()
     return tables;
 }
 
+// Made with the library, so that the decoding loops reach the tables without a guard.
+const Tables& g_tables = PackedTables();
+
 // 4 + the leading one bits of the index (12 for 0xFF): the escape word's width.
 struct EscapePrefix
 {
@@ -221,7 +224,7 @@ inline int Escape(int magnitude, AacHuffReader* r)
 
 const int32_t* AacHuffTable(int codebook)
 {
-    return PackedTables().packed[codebook].data();
+    return g_tables.packed[codebook].data();
 }
 
 void AacHuffBegin(AacHuffReader* r, const TmxCheckedBits& bits)
@@ -263,22 +266,33 @@ int AacHuffScalefactor(AacHuffReader* r)
     return Lookup(AacHuffTable(0), r) >> 4;
 }
 
+// The runs work on a copy of the reader, which stays in registers, and write each value as it
+// comes.
 void AacHuffQuads(int16_t* out, AacHuffReader* r, int codebook, int count)
 {
     const int32_t* table = AacHuffTable(codebook);
     const int refill = kRefill[codebook];
-    const bool unsignedBook = codebook >= 3;
-    for (int i = 0; i < count; i += 4) {
-        Refill(r, refill);
-        const int e = Lookup(table, r);
-        int v[4] = {Field3(e, 13), Field3(e, 10), Field3(e, 7), Field3(e, 4)};
-        if (unsignedBook) {
-            for (int& x : v)
-                x = Signed(x, r);
+    AacHuffReader reader = *r;
+    if (codebook >= 3) {
+        for (int i = 0; i < count; i += 4) {
+            Refill(&reader, refill);
+            const int e = Lookup(table, &reader);
+            out[i] = static_cast<int16_t>(Signed(Field3(e, 13), &reader));
+            out[i + 1] = static_cast<int16_t>(Signed(Field3(e, 10), &reader));
+            out[i + 2] = static_cast<int16_t>(Signed(Field3(e, 7), &reader));
+            out[i + 3] = static_cast<int16_t>(Signed(Field3(e, 4), &reader));
         }
-        for (int k = 0; k < 4; ++k)
-            out[i + k] = static_cast<int16_t>(v[k]);
+    } else {
+        for (int i = 0; i < count; i += 4) {
+            Refill(&reader, refill);
+            const int e = Lookup(table, &reader);
+            out[i] = static_cast<int16_t>(Field3(e, 13));
+            out[i + 1] = static_cast<int16_t>(Field3(e, 10));
+            out[i + 2] = static_cast<int16_t>(Field3(e, 7));
+            out[i + 3] = static_cast<int16_t>(Field3(e, 4));
+        }
     }
+    *r = reader;
 }
 
 void AacHuffPairs(int count, int16_t* out, AacHuffReader* r, int codebook)
@@ -286,23 +300,25 @@ void AacHuffPairs(int count, int16_t* out, AacHuffReader* r, int codebook)
     const int32_t* table = AacHuffTable(codebook);
     const int refill = kRefill[codebook];
     const bool unsignedBook = codebook >= 7;
+    AacHuffReader reader = *r;
     for (int i = 0; i < count; i += 2) {
-        Refill(r, refill);
-        const int e = Lookup(table, r);
+        Refill(&reader, refill);
+        const int e = Lookup(table, &reader);
         int y = e >> 10;
         int z = (e >> 4) & 63;
         z = z >= 32 ? z - 64 : z;
         if (unsignedBook) {
-            y = Signed(y, r);
-            z = Signed(z, r);
+            y = Signed(y, &reader);
+            z = Signed(z, &reader);
             if (codebook == 11) {
-                y = y < 0 ? -Escape(-y, r) : Escape(y, r);
-                z = z < 0 ? -Escape(-z, r) : Escape(z, r);
+                y = y < 0 ? -Escape(-y, &reader) : Escape(y, &reader);
+                z = z < 0 ? -Escape(-z, &reader) : Escape(z, &reader);
             }
         }
         out[i] = static_cast<int16_t>(y);
         out[i + 1] = static_cast<int16_t>(z);
     }
+    *r = reader;
 }
 
 namespace {
