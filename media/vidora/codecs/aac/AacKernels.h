@@ -58,7 +58,8 @@ struct AacKernelSet
 void AacInstallPlainKernels(AacKernelSet* set);
 // The SSE2 kernels over the slots they replace; false (nothing stored) in a build without SSE2.
 bool AacInstallSse2Kernels(AacKernelSet* set);
-// Over an SSE2 set, the 256-bit forms of its FFTs and long windows when the processor has AVX2;
+// Over an SSE2 set, the 256-bit forms of its transform twiddles, FFTs and long windows when the
+// processor has AVX2;
 // they give the same results bit for bit. False (nothing stored) without AVX2.
 bool AacInstallAvx2Kernels(AacKernelSet* set);
 // The plain set, then the SSE2 set when `cpuFlags` has SSE2 (0x10) and the build has it, with its

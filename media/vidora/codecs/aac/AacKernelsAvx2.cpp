@@ -1,4 +1,5 @@
-// The 256-bit forms of the SSE2 set's FFT passes and long window, for processors with AVX2. Each
+// The 256-bit forms of the SSE2 set's transform twiddles, FFT passes and long window, for
+// processors with AVX2. Each
 // does per value the same operations in the same order as its SSE2 form, two complex values or
 // four samples a step where the SSE2 form takes one or two, so the results are the same bits.
 #include "media/vidora/codecs/aac/AacKernelsAvx2.h"
@@ -67,6 +68,44 @@ AAC_AVX2 void Radix4Pass(double* z, const double* tw, int l, int d)
             _mm256_storeu_pd(p1, _mm256_add_pd(b, dd));
             _mm256_storeu_pd(p3, _mm256_sub_pd(b, dd));
         }
+    }
+}
+
+// The inverse transform's twiddles before the FFT: the folded input pairs of two positions k,
+// gathered through the reversal table, times the conjugated twiddles.
+AAC_AVX2 void PreTwiddle(double* work, const double* x, const uint16_t* reversal, const double* tw, int n)
+{
+    for (int k = 0; k < n / 2; k += 2) {
+        const int a0 = reversal[k], a1 = reversal[k + 1];
+        const __m256d z = _mm256_set_pd(x[n - 1 - 2 * a1], x[2 * a1], x[n - 1 - 2 * a0], x[2 * a0]);
+        _mm256_storeu_pd(work + 2 * k, MulConj(z, _mm256_loadu_pd(tw + 2 * k)));
+    }
+}
+
+// After the FFT: result k = {v s - u c, v c + u s} goes to y[2k] and y[n-1-2k]. Taking k, k + 1
+// with their mirrors n/2 - 2 - k, n/2 - 1 - k, the four values that land side by side at the
+// front and at the back are stored whole.
+AAC_AVX2_INLINE __m256d Twiddled(const double* work, const double* tw)
+{
+    const __m256d uv = _mm256_loadu_pd(work), cs = _mm256_loadu_pd(tw);
+    const __m256d vv = _mm256_unpackhi_pd(uv, uv), uu = _mm256_unpacklo_pd(uv, uv);
+    const __m256d negLow = _mm256_castsi256_pd(_mm256_set_epi64x(
+        0, static_cast<int64_t>(0x8000000000000000ull), 0, static_cast<int64_t>(0x8000000000000000ull)));
+    return _mm256_add_pd(_mm256_mul_pd(vv, Swap(cs)), _mm256_mul_pd(uu, _mm256_xor_pd(cs, negLow)));
+}
+
+AAC_AVX2 void PostTwiddle(double* y, const double* work, const double* tw, int n)
+{
+    for (int k = 0; k < n / 4; k += 2) {
+        const int m = n / 2 - 2 - k;
+        const __m256d near = Twiddled(work + 2 * k, tw + 2 * k);  // results k, k + 1
+        const __m256d far = Twiddled(work + 2 * m, tw + 2 * m);   // results m, m + 1
+        const __m256d nearSwapped = _mm256_permute2f128_pd(near, near, 0x01);
+        const __m256d farSwapped = _mm256_permute2f128_pd(far, far, 0x01);
+        // y[2k .. 2k+3] = k.low, (m+1).high, (k+1).low, m.high
+        _mm256_storeu_pd(y + 2 * k, _mm256_blend_pd(near, farSwapped, 0xA));
+        // y[2m .. 2m+3] = m.low, (k+1).high, (m+1).low, k.high
+        _mm256_storeu_pd(y + 2 * m, _mm256_blend_pd(far, nearSwapped, 0xA));
     }
 }
 
@@ -147,6 +186,17 @@ void AacRadix4PassAvx2(double* z, const double* twiddle, int l, int d)
     aacavx2::Radix4Pass(z, twiddle, l, d);
 }
 
+void AacImdctPreTwiddleAvx2(double* work, const double* coefficients, const uint16_t* reversal,
+                            const double* twiddle, int n)
+{
+    aacavx2::PreTwiddle(work, coefficients, reversal, twiddle, n);
+}
+
+void AacImdctPostTwiddleAvx2(double* coefficients, const double* work, const double* twiddle, int n)
+{
+    aacavx2::PostTwiddle(coefficients, work, twiddle, n);
+}
+
 void AacWindowLongPcmAvx2(int16_t* pcm, double* overlap, const double* y, const double* left,
                           const double* right, int stride, int n)
 {
@@ -167,6 +217,8 @@ bool AacHasAvx2()
 }
 
 void AacRadix4PassAvx2(double*, const double*, int, int) {}
+void AacImdctPreTwiddleAvx2(double*, const double*, const uint16_t*, const double*, int) {}
+void AacImdctPostTwiddleAvx2(double*, const double*, const double*, int) {}
 void AacWindowLongPcmAvx2(int16_t*, double*, const double*, const double*, const double*, int, int) {}
 void AacWindowLongAvx2(double*, double*, const double*, const double*, const double*, int) {}
 

@@ -360,6 +360,8 @@ bool InstallAvx2(AacKernelSet* s)
 {
     if (!AacHasAvx2())
         return false;
+    s->ImdctPreTwiddle = &AacImdctPreTwiddleAvx2;
+    s->ImdctPostTwiddle = &AacImdctPostTwiddleAvx2;
     s->Fft512 = &Fft512Avx2;
     s->Fft64 = &Fft64Avx2;
     s->WindowLongPcm = &AacWindowLongPcmAvx2;

@@ -397,7 +397,7 @@ TEST(AacKernels, SmallKernelsFollowTheirFormulasInBothSets)
     EXPECT_EQ(AacPow2Eighth(-8), 0.5);
 }
 
-// The 256-bit FFTs and long windows against the SSE2 forms they replace: the same bits, for
+// The 256-bit twiddles, FFTs and long windows against the SSE2 forms they replace: the same bits, for
 // values in range, beyond the PCM range and NaN, into PCM at a stride and into doubles.
 TEST(AacKernels, The256BitFormsGiveTheSse2FormsBitsExactly)
 {
@@ -419,6 +419,22 @@ TEST(AacKernels, The256BitFormsGiveTheSse2FormsBitsExactly)
         (l == 512 ? sse2.Fft512 : sse2.Fft64)(a.p, twiddle);
         (l == 512 ? wide.Fft512 : wide.Fft64)(b.p, twiddle);
         EXPECT_EQ(std::memcmp(a.p, b.p, 2 * l * sizeof(double)), 0) << l << "-point FFT";
+    }
+    for (const int n : {1024, 128}) {
+        const bool isLong = n == 1024;
+        const auto* reversal =
+            static_cast<const uint16_t*>(t[isLong ? AAC_TABLE_REVERSAL_LONG : AAC_TABLE_REVERSAL_SHORT]);
+        const auto* pre = static_cast<const double*>(t[isLong ? AAC_TABLE_PRE_LONG : AAC_TABLE_PRE_SHORT]);
+        const auto* post = static_cast<const double*>(t[isLong ? AAC_TABLE_POST_LONG : AAC_TABLE_POST_SHORT]);
+        AlignedDoubles x(n), workA(n), workB(n), outA(n), outB(n);
+        for (int i = 0; i < n; ++i)
+            x[i] = value(random);
+        sse2.ImdctPreTwiddle(workA.p, x.p, reversal, pre, n);
+        wide.ImdctPreTwiddle(workB.p, x.p, reversal, pre, n);
+        EXPECT_EQ(std::memcmp(workA.p, workB.p, n * sizeof(double)), 0) << n << " before the FFT";
+        sse2.ImdctPostTwiddle(outA.p, workA.p, post, n);
+        wide.ImdctPostTwiddle(outB.p, workA.p, post, n);
+        EXPECT_EQ(std::memcmp(outA.p, outB.p, n * sizeof(double)), 0) << n << " after the FFT";
     }
     const auto* left = static_cast<const double*>(t[AAC_TABLE_SINE_LONG]);
     const auto* right = static_cast<const double*>(t[AAC_TABLE_KBD_LONG]);
