@@ -418,6 +418,9 @@ void UpscaleRgb565Dither_3of1(const void* source, void* destination, int32_t wid
            });
 }
 
+// The truncated means go to two row buffers as sums in quarters (a mean of two words counted
+// twice, a word four times: the same components), then through the dither a row at a time. The
+// repeated last column takes phase 0, the repeated last rows the phases of an even row.
 void UpscaleRgb565Dither_2of1(const void* source, void* destination, int32_t width, int32_t height,
                               int32_t outWidth, int32_t outHeight)
 {
@@ -427,6 +430,10 @@ void UpscaleRgb565Dither_2of1(const void* source, void* destination, int32_t wid
     const auto* src = static_cast<const uint32_t*>(source);
     auto* out = static_cast<uint16_t*>(destination);
     ClearBorders(out, outWidth, outHeight, p.x0, p.y0, p.ew, p.eh);
+    std::vector<uint32_t> rows(4 * static_cast<size_t>(width));
+    uint32_t* upperSums = rows.data();
+    uint32_t* lowerSums = upperSums + 2 * width;
+    const int32_t body = 2 * (width - 1);
     for (int32_t y = 0; y < height; ++y) {
         const bool lastRow = y == height - 1;
         const uint32_t* row = src + y * width;
@@ -434,19 +441,18 @@ void UpscaleRgb565Dither_2of1(const void* source, void* destination, int32_t wid
         uint16_t* upper = out + (p.y0 + 2 * y) * outWidth + p.x0;
         uint16_t* lower = upper + outWidth;
         for (int32_t x = 0; x < width; ++x) {
-            const bool lastColumn = x == width - 1;
-            const int32_t next = lastColumn ? x : x + 1;
+            const int32_t next = x == width - 1 ? x : x + 1;
             const uint32_t a = row[x], b = row[next], c = below[x], d = below[next];
-            // The truncated means; the repeated last column takes phase 0, the repeated last rows
-            // the phases of an even row.
-            const int k00 = 0;
-            const int k01 = lastColumn ? 0 : 1;
-            const int k10 = lastColumn || lastRow ? 0 : 2;
-            const int k11 = lastColumn ? 0 : lastRow ? 1 : 3;
-            upper[2 * x] = Dither(a, 0, k00);
-            upper[2 * x + 1] = Dither(a + b, 1, k01);
-            lower[2 * x] = Dither(a + c, 1, k10);
-            lower[2 * x + 1] = Dither(a + b + c + d, 2, k11);
+            upperSums[2 * x] = 4 * a;
+            upperSums[2 * x + 1] = 2 * (a + b);
+            lowerSums[2 * x] = 2 * (a + c);
+            lowerSums[2 * x + 1] = a + b + c + d;
+        }
+        DitherRow(upper, upperSums, body, 0);
+        DitherRow(lower, lowerSums, body, lastRow ? 0 : 2);
+        for (int32_t k = body; k < body + 2; ++k) {
+            upper[k] = Dither(upperSums[k], 2, 0);
+            lower[k] = Dither(lowerSums[k], 2, 0);
         }
     }
 }
