@@ -110,7 +110,7 @@ bool TmxDecodeEngine::Start()
 {
     if (m_state != kIdle || !m_timer)
         return false;
-    if (!m_timer->SetTimer(10))
+    if (!m_timer->SetTimer(1))
         return false;
     m_state = kStarted;
     return true;

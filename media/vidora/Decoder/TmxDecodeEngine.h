@@ -2,7 +2,7 @@
 // from its track, decodes it through its decoder into the next free item of a small output list
 // (3 items for audio, 1 for video), and the renderer peeks and pops decoded items from it.
 //
-// States: 1 idle (no tick pending) -> Start -> 2 started (first tick in 10 ms) -> first tick -> 4
+// States: 1 idle (no tick pending) -> Start -> 2 started (first tick in 1 ms) -> first tick -> 4
 // running -> Stop -> 3 stopping -> next tick -> 1. A full output list also makes the engine idle;
 // the renderer's next Peek starts it again. Next ticks: 1 ms after a packet (decoded or not), 50 ms
 // when the track is empty, 100 ms after an invalid packet.

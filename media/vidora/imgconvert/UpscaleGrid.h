@@ -363,41 +363,49 @@ void Triple(const uint32_t* src, int32_t width, int32_t height, Pixel* first, in
 // both directions are between pixels the four pixels count once each. In the last block of a row
 // the third column takes the first column's weights on the block's last column, in the last block
 // row the third row the first row's on its last row, and where both meet the last pixel itself.
-// `first` and put() as for Triple.
+// One block row `by`: its three output rows o0, o1 and o2 (enlarged rows 3 by to 3 by + 2), put()
+// as for Triple.
+template <typename Pixel, typename Put>
+void ThreeHalvesRow(const uint32_t* src, int32_t width, int32_t height, int32_t by, Pixel* o0, Pixel* o1,
+                    Pixel* o2, Put&& put)
+{
+    const int32_t bw = width / 2, bh = height / 2;
+    const uint32_t* r0 = src + 2 * by * width;
+    const uint32_t* r1 = r0 + width;
+    const bool lastRow = by == bh - 1;
+    const uint32_t* r2 = lastRow ? r1 : r1 + width;
+    const int ph0 = (3 * by) & 1 ? 2 : 0, ph1 = 2 - ph0;
+    for (int32_t bx = 0; bx < bw; ++bx) {
+        const int32_t x = 2 * bx, X = 3 * bx;
+        const uint32_t a = r0[x], b = r0[x + 1], c = r1[x], d = r1[x + 1];
+        put(o0, X, ph0, 4 * a);
+        put(o0, X + 1, ph0, a + 3 * b);
+        put(o1, X, ph1, a + 3 * c);
+        put(o1, X + 1, ph1, a + b + c + d);
+        const uint32_t g = r2[x], h = r2[x + 1];
+        put(o2, X, ph0, lastRow ? 4 * c : 3 * c + g);
+        put(o2, X + 1, ph0, lastRow ? c + 3 * d : c + d + g + h);
+        if (bx == bw - 1) {
+            put(o0, X + 2, ph0, 4 * b);
+            put(o1, X + 2, ph1, b + 3 * d);
+            put(o2, X + 2, ph0, lastRow ? 4 * d : 3 * d + h);
+        } else {
+            const uint32_t e = r0[x + 2], f = r1[x + 2], k = r2[x + 2];
+            put(o0, X + 2, ph0, 3 * b + e);
+            put(o1, X + 2, ph1, b + e + d + f);
+            put(o2, X + 2, ph0, lastRow ? 3 * d + f : d + f + h + k);
+        }
+    }
+}
+
+// The whole picture, block row after block row; `first` is the output pixel of enlarged (0, 0).
 template <typename Pixel, typename Put>
 void ThreeHalves(const uint32_t* src, int32_t width, int32_t height, Pixel* first, int32_t pitch, Put&& put)
 {
-    const int32_t bw = width / 2, bh = height / 2;
+    const int32_t bh = height / 2;
     for (int32_t by = 0; by < bh; ++by) {
-        const uint32_t* r0 = src + 2 * by * width;
-        const uint32_t* r1 = r0 + width;
-        const bool lastRow = by == bh - 1;
-        const uint32_t* r2 = lastRow ? r1 : r1 + width;
         Pixel* o0 = first + 3 * by * pitch;
-        Pixel* o1 = o0 + pitch;
-        Pixel* o2 = o1 + pitch;
-        const int ph0 = (3 * by) & 1 ? 2 : 0, ph1 = 2 - ph0;
-        for (int32_t bx = 0; bx < bw; ++bx) {
-            const int32_t x = 2 * bx, X = 3 * bx;
-            const uint32_t a = r0[x], b = r0[x + 1], c = r1[x], d = r1[x + 1];
-            put(o0, X, ph0, 4 * a);
-            put(o0, X + 1, ph0, a + 3 * b);
-            put(o1, X, ph1, a + 3 * c);
-            put(o1, X + 1, ph1, a + b + c + d);
-            const uint32_t g = r2[x], h = r2[x + 1];
-            put(o2, X, ph0, lastRow ? 4 * c : 3 * c + g);
-            put(o2, X + 1, ph0, lastRow ? c + 3 * d : c + d + g + h);
-            if (bx == bw - 1) {
-                put(o0, X + 2, ph0, 4 * b);
-                put(o1, X + 2, ph1, b + 3 * d);
-                put(o2, X + 2, ph0, lastRow ? 4 * d : 3 * d + h);
-            } else {
-                const uint32_t e = r0[x + 2], f = r1[x + 2], k = r2[x + 2];
-                put(o0, X + 2, ph0, 3 * b + e);
-                put(o1, X + 2, ph1, b + e + d + f);
-                put(o2, X + 2, ph0, lastRow ? 3 * d + f : d + f + h + k);
-            }
-        }
+        ThreeHalvesRow(src, width, height, by, o0, o0 + pitch, o0 + 2 * pitch, put);
     }
 }
 

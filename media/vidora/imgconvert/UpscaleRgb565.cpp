@@ -9,6 +9,11 @@
 #include "media/vidora/imgconvert/UpscaleGrid.h"
 
 #include <initializer_list>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -334,6 +339,47 @@ SPREAD_KERNEL(UpscaleRgb565_5of2, Spread5of2, Turning::None, true, false)
 SPREAD_KERNEL(UpscaleRgb565_3of1, Spread3of1, Turning::None, true, false)
 #undef SPREAD_KERNEL
 
+namespace {
+
+// One output row of sums of four spaced words (enlarged pixels 0 .. count - 1) to RGB565 through
+// the dither tables, the row's phase part `rowPhase` (0 or 2) and each pixel's column bit. The
+// vector loop forms the tables' entries from their rule, min((v + offset) >> bits, top), eight
+// pixels at a time in 16-bit lanes; the tail reads the tables.
+void DitherRow(uint16_t* out, const uint32_t* sums, int32_t count, int rowPhase)
+{
+    int32_t x = 0;
+#if defined(__SSE2__)
+    static constexpr int16_t kOffsets5[4] = {7, 3, 1, 5}, kOffsets6[4] = {3, 1, 0, 2};
+    const __m128i offset5 = _mm_set_epi16(
+        kOffsets5[rowPhase + 1], kOffsets5[rowPhase], kOffsets5[rowPhase + 1], kOffsets5[rowPhase],
+        kOffsets5[rowPhase + 1], kOffsets5[rowPhase], kOffsets5[rowPhase + 1], kOffsets5[rowPhase]);
+    const __m128i offset6 = _mm_set_epi16(
+        kOffsets6[rowPhase + 1], kOffsets6[rowPhase], kOffsets6[rowPhase + 1], kOffsets6[rowPhase],
+        kOffsets6[rowPhase + 1], kOffsets6[rowPhase], kOffsets6[rowPhase + 1], kOffsets6[rowPhase]);
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    const __m128i top5 = _mm_set1_epi16(31), top6 = _mm_set1_epi16(63);
+    for (; x + 8 <= count; x += 8) {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + x));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + x + 4));
+        auto component = [&](int shift) {
+            return _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(lo, shift), byte),
+                                   _mm_and_si128(_mm_srli_epi32(hi, shift), byte));
+        };
+        const __m128i r = _mm_min_epi16(_mm_srli_epi16(_mm_add_epi16(component(22), offset5), 3), top5);
+        const __m128i g = _mm_min_epi16(_mm_srli_epi16(_mm_add_epi16(component(12), offset6), 2), top6);
+        const __m128i b = _mm_min_epi16(_mm_srli_epi16(_mm_add_epi16(component(2), offset5), 3), top5);
+        const __m128i pixels = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(r, 11), _mm_slli_epi16(g, 5)), b);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), pixels);
+    }
+#endif
+    for (; x < count; ++x)
+        out[x] = Dither(sums[x], 2, rowPhase + (x & 1));
+}
+
+}  // namespace
+
+// The sums of a block row's three output rows go to a row buffer each, then through the dither
+// a row at a time.
 void UpscaleRgb565Dither_3of2(const void* source, void* destination, int32_t width, int32_t height,
                               int32_t outWidth, int32_t outHeight)
 {
@@ -342,10 +388,20 @@ void UpscaleRgb565Dither_3of2(const void* source, void* destination, int32_t wid
         return;
     auto* out = static_cast<uint16_t*>(destination);
     ClearBorders(out, outWidth, outHeight, p.x0, p.y0, p.ew, p.eh);
-    ThreeHalves(static_cast<const uint32_t*>(source), width, height, out + p.y0 * outWidth + p.x0, outWidth,
-                [](uint16_t* line, int32_t X, int rowPhase, uint32_t sum) {
-                    line[X] = Dither(sum, 2, rowPhase + (X & 1));
-                });
+    std::vector<uint32_t> rows(3 * static_cast<size_t>(p.ew));
+    uint32_t* s0 = rows.data();
+    uint32_t* s1 = s0 + p.ew;
+    uint32_t* s2 = s1 + p.ew;
+    const auto* src = static_cast<const uint32_t*>(source);
+    for (int32_t by = 0; by < height / 2; ++by) {
+        ThreeHalvesRow(src, width, height, by, s0, s1, s2,
+                       [](uint32_t* line, int32_t X, int, uint32_t sum) { line[X] = sum; });
+        uint16_t* o0 = out + (p.y0 + 3 * by) * outWidth + p.x0;
+        const int ph0 = (3 * by) & 1 ? 2 : 0;
+        DitherRow(o0, s0, p.ew, ph0);
+        DitherRow(o0 + outWidth, s1, p.ew, 2 - ph0);
+        DitherRow(o0 + 2 * outWidth, s2, p.ew, ph0);
+    }
 }
 
 void UpscaleRgb565Dither_3of1(const void* source, void* destination, int32_t width, int32_t height,
@@ -362,6 +418,9 @@ void UpscaleRgb565Dither_3of1(const void* source, void* destination, int32_t wid
            });
 }
 
+// The truncated means go to two row buffers as sums in quarters (a mean of two words counted
+// twice, a word four times: the same components), then through the dither a row at a time. The
+// repeated last column takes phase 0, the repeated last rows the phases of an even row.
 void UpscaleRgb565Dither_2of1(const void* source, void* destination, int32_t width, int32_t height,
                               int32_t outWidth, int32_t outHeight)
 {
@@ -371,6 +430,10 @@ void UpscaleRgb565Dither_2of1(const void* source, void* destination, int32_t wid
     const auto* src = static_cast<const uint32_t*>(source);
     auto* out = static_cast<uint16_t*>(destination);
     ClearBorders(out, outWidth, outHeight, p.x0, p.y0, p.ew, p.eh);
+    std::vector<uint32_t> rows(4 * static_cast<size_t>(width));
+    uint32_t* upperSums = rows.data();
+    uint32_t* lowerSums = upperSums + 2 * width;
+    const int32_t body = 2 * (width - 1);
     for (int32_t y = 0; y < height; ++y) {
         const bool lastRow = y == height - 1;
         const uint32_t* row = src + y * width;
@@ -378,19 +441,18 @@ void UpscaleRgb565Dither_2of1(const void* source, void* destination, int32_t wid
         uint16_t* upper = out + (p.y0 + 2 * y) * outWidth + p.x0;
         uint16_t* lower = upper + outWidth;
         for (int32_t x = 0; x < width; ++x) {
-            const bool lastColumn = x == width - 1;
-            const int32_t next = lastColumn ? x : x + 1;
+            const int32_t next = x == width - 1 ? x : x + 1;
             const uint32_t a = row[x], b = row[next], c = below[x], d = below[next];
-            // The truncated means; the repeated last column takes phase 0, the repeated last rows
-            // the phases of an even row.
-            const int k00 = 0;
-            const int k01 = lastColumn ? 0 : 1;
-            const int k10 = lastColumn || lastRow ? 0 : 2;
-            const int k11 = lastColumn ? 0 : lastRow ? 1 : 3;
-            upper[2 * x] = Dither(a, 0, k00);
-            upper[2 * x + 1] = Dither(a + b, 1, k01);
-            lower[2 * x] = Dither(a + c, 1, k10);
-            lower[2 * x + 1] = Dither(a + b + c + d, 2, k11);
+            upperSums[2 * x] = 4 * a;
+            upperSums[2 * x + 1] = 2 * (a + b);
+            lowerSums[2 * x] = 2 * (a + c);
+            lowerSums[2 * x + 1] = a + b + c + d;
+        }
+        DitherRow(upper, upperSums, body, 0);
+        DitherRow(lower, lowerSums, body, lastRow ? 0 : 2);
+        for (int32_t k = body; k < body + 2; ++k) {
+            upper[k] = Dither(upperSums[k], 2, 0);
+            lower[k] = Dither(lowerSums[k], 2, 0);
         }
     }
 }

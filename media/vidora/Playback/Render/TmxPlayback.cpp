@@ -31,8 +31,8 @@ bool TmxPlayback::Start()
         return false;
     m_previousState = kStopped;
     m_state = kStarting;
-    m_lastTick = m_timer->GetTime();
-    m_timer->SetTimer(kTickMs);
+    m_lastTick = m_startedAt = m_timer->GetTime();
+    m_timer->SetTimer(kStartPollMs);
     return true;
 }
 
@@ -126,8 +126,21 @@ int TmxPlayback::OnTime()
         Finish();
         return 0;
     }
-    if (m_state == kStarting)
+    if (m_state == kStarting) {
+        bool waiting = false;
+        for (auto* renderer : m_renderers)
+            waiting = waiting || (renderer && !renderer->HasPending());
+        const uint32_t now = m_timer->GetTime();
+        if (waiting && now - m_startedAt < kTickMs) {
+            m_timer->SetTimer(kStartPollMs);
+            return 0;
+        }
+        // The first tick moves the clock by a whole tick, as one that came a tick after the start
+        // would: what is drawn after it keeps its place against the first picture.
+        if (now - m_lastTick < kTickMs)
+            m_lastTick = now - kTickMs;
         m_state = kRunning;
+    }
     bool any = false;
     for (auto* renderer : m_renderers) {
         if (!renderer)

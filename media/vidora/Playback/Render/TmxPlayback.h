@@ -7,6 +7,12 @@
 // -> next tick -> Stopped (OnPlayStop). A tick on which a renderer has nothing at all, or with no
 // renderer attached, also ends in Stopped. Runs on the engine's timer thread.
 //
+// The first tick comes at once: while a renderer's decoder has not handed out its first packet
+// yet, it looks again every kStartPollMs, for at most kTickMs after Start (a renderer still
+// without anything then stops the playback as on any tick), so that the first picture is shown as
+// soon as it is decoded rather than a whole tick after the start. That tick still advances the
+// clock by a whole tick, so that the pictures and sound after the first keep their places.
+//
 // A stop at the end of the media (a renderer ran dry, or Stop(true) when the clock reached the
 // duration) first lets the outputs play out what they were given, the last part of a block
 // included: the ticks go on without rendering until every renderer's Drain says so (at most
@@ -27,6 +33,7 @@ class TmxPlayback : public TmxNotify
 public:
     enum State { kStopped = 1, kStarting = 2, kStopping = 3, kRunning = 4 };
     static constexpr uint32_t kTickMs = 30;
+    static constexpr uint32_t kStartPollMs = 1;
     static constexpr uint32_t kMaxDeltaMs = 3000;
     // Far more than an output holds (about 1 s): a bound for an output that stops taking blocks.
     static constexpr uint32_t kMaxDrainMs = 10000;
@@ -56,6 +63,7 @@ private:
     TmxRenderer* m_renderers[2] = {};
     int32_t m_clock = -1;
     uint32_t m_lastTick = 0;
+    uint32_t m_startedAt = 0;
     int m_previousState = kStopped;
     int m_state = kStopped;
     bool m_drain = false;

@@ -40,6 +40,12 @@ bool TmxRenderer::Release()
     return m_engine->Pop(nullptr);
 }
 
+bool TmxRenderer::HasPending()
+{
+    TmxPacket* front = nullptr;
+    return m_current || (m_engine && m_engine->Peek(&front) && front);
+}
+
 bool TmxRenderer::RenderUpTo(int32_t* timeMs)
 {
     if (!m_engine) {

@@ -46,6 +46,8 @@ public:
 
     // Steps through the decoded packets due up to *timeMs (see the class comment).
     bool RenderUpTo(int32_t* timeMs);
+    // Whether a decoded packet waits to be rendered (the decode engine is started when idle).
+    bool HasPending();
 
     int LateCount() const { return m_lateCount; }
 

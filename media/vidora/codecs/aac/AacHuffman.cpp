@@ -4,15 +4,17 @@
 #include "media/vidora/codecs/aac/AacHuffmanCodebooks.h"
 #include "media/vidora/codecs/aac/AacIcsInfo.h"
 
+#include <cstring>
 #include <vector>
 
 namespace {
 
-constexpr int kFirstLevel[12] = {6, 5, 6, 6, 5, 5, 6, 6, 6, 6, 6, 6};
+// A first level of 9 bits takes nearly every codeword of the spectra in one look-up.
+constexpr int kFirstLevel[12] = {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
 // Valid bits ensured before a codeword: the longest codeword and its sign bits.
 constexpr int kRefill[12] = {19, 11, 9, 20, 16, 13, 11, 14, 12, 17, 14, 14};
-// Widest deeper level; keeps the tables small and every node offset within its 10 bits.
-constexpr int kDeeperLevel = 5;
+// Widest deeper level; keeps the tables small.
+constexpr int kDeeperLevel = 6;
 
 // The leaf word of codebook `book` at codebook index `index`, without its bit count.
 int LeafValue(int book, int index)
@@ -52,7 +54,7 @@ struct Code
 class Builder
 {
 public:
-    std::vector<int16_t> out;
+    std::vector<int32_t> out;
 
     // Fills the level of 2^width entries at `at` for the codes that continue there.
     void Fill(size_t at, const std::vector<Code>& codes, int width)
@@ -70,7 +72,7 @@ public:
             int deepest = 0;
             for (const Code& c : codes) {
                 if (c.length <= width && (index >> (width - c.length)) == c.code) {
-                    out[at + index] = static_cast<int16_t>(c.value | c.length);
+                    out[at + index] = c.value * 32 | c.length;
                     leaf = true;
                     break;
                 }
@@ -88,7 +90,7 @@ public:
             children.push_back({at + index, start, std::move(below), w});
         }
         for (Child& child : children) {
-            out[child.slot] = static_cast<int16_t>(int((child.start - at) << 6) | (child.width << 3));
+            out[child.slot] = static_cast<int32_t>((child.start - at) << 9) | (child.width << 5);
             Fill(child.start, child.codes, child.width);
         }
     }
@@ -96,7 +98,7 @@ public:
 
 struct Tables
 {
-    std::vector<int16_t> packed[12];
+    std::vector<int32_t> packed[12];
     Tables()
     {
         for (int book = 0; book < 12; ++book) {
@@ -107,7 +109,7 @@ struct Tables
             }
             Builder b;
             b.out.resize(1 + (size_t(1) << kFirstLevel[book]));
-            b.out[0] = static_cast<int16_t>(kFirstLevel[book]);
+            b.out[0] = kFirstLevel[book];
             b.Fill(1, codes, kFirstLevel[book]);
             packed[book] = std::move(b.out);
         }
@@ -119,6 +121,9 @@ const Tables& PackedTables()
     static const Tables tables;
     return tables;
 }
+
+// Made with the library, so that the decoding loops reach the tables without a guard.
+const Tables& g_tables = PackedTables();
 
 // 4 + the leading one bits of the index (12 for 0xFF): the escape word's width.
 struct EscapePrefix
@@ -140,18 +145,22 @@ inline void Refill(AacHuffReader* r, int needed)
 {
     if (r->valid >= needed)
         return;
-    // Inside the data: whole bytes up to a full cache, without a check per byte.
-    if (r->next + 4 <= r->length) {
-        while (r->valid <= 24) {
-            r->cache |= uint32_t(r->data[r->next++]) << (24 - r->valid);
-            r->valid += 8;
-        }
+    // Inside the data: eight bytes at once behind the valid bits; the whole bytes that fit are
+    // counted, and the bits of a part byte below them are the same stream bits the next load
+    // puts there again.
+    if (r->next + 8 <= r->length) {
+        uint64_t word;
+        std::memcpy(&word, r->data + r->next, 8);
+        r->cache |= __builtin_bswap64(word) >> r->valid;
+        const int bytes = (63 - r->valid) >> 3;
+        r->next += bytes;
+        r->valid += 8 * bytes;
         return;
     }
     while (r->valid < needed) {
-        const uint32_t byte = r->next < r->length ? r->data[r->next] : 0;
+        const uint64_t byte = r->next < r->length ? r->data[r->next] : 0;
         ++r->next;
-        r->cache |= byte << (24 - r->valid);
+        r->cache |= byte << (56 - r->valid);
         r->valid += 8;
     }
 }
@@ -162,21 +171,23 @@ inline void Drop(AacHuffReader* r, int n)
     r->valid -= n;
 }
 
-// The leaf of the codeword at the top of the cache, its bits dropped. The cache holds the whole
-// codeword (refilled to the codebook's threshold before).
-inline int Lookup(const int16_t* table, AacHuffReader* r)
+// The leaf value of the codeword at the top of the cache, its bits dropped. The cache holds the
+// whole codeword (refilled to the codebook's threshold before). Entries: a leaf holds its bit
+// count in the low 5 bits and its value above them, a node 0 there, its level's width in bits
+// 5-8 and the level's distance from the current level's first entry above.
+inline int Lookup(const int32_t* table, AacHuffReader* r)
 {
     int width = table[0];
-    const int16_t* level = table + 1;
+    const int32_t* level = table + 1;
     for (;;) {
-        const int e = level[r->cache >> (32 - width)];
-        if (e & 7) {
-            Drop(r, e & 7);
-            return e;
+        const int32_t e = level[r->cache >> (64 - width)];
+        if (e & 31) {
+            Drop(r, e & 31);
+            return e >> 5;
         }
         Drop(r, width);
-        width = (e >> 3) & 7;
-        level += e >> 6;
+        width = (e >> 5) & 15;
+        level += e >> 9;
     }
 }
 
@@ -191,7 +202,7 @@ inline int Field3(int e, int low)
 inline int Signed(int magnitude, AacHuffReader* r)
 {
     const int present = magnitude != 0;
-    const int negative = static_cast<int>(r->cache >> 31) & present;
+    const int negative = static_cast<int>(r->cache >> 63) & present;
     r->cache <<= present;
     r->valid -= present;
     return (magnitude ^ -negative) + negative;
@@ -202,18 +213,18 @@ inline int Escape(int magnitude, AacHuffReader* r)
     if (magnitude != 16)
         return magnitude;
     Refill(r, 21);
-    const int p = kEscapePrefix.width[r->cache >> 24];
+    const int p = kEscapePrefix.width[r->cache >> 56];
     Drop(r, p - 3);  // the one bits and the separator
-    const int word = static_cast<int>(r->cache >> (32 - p));
+    const int word = static_cast<int>(r->cache >> (64 - p));
     Drop(r, p);
     return (1 << p) + word;
 }
 
 }  // namespace
 
-const int16_t* AacHuffTable(int codebook)
+const int32_t* AacHuffTable(int codebook)
 {
-    return PackedTables().packed[codebook].data();
+    return g_tables.packed[codebook].data();
 }
 
 void AacHuffBegin(AacHuffReader* r, const TmxCheckedBits& bits)
@@ -244,7 +255,7 @@ void AacHuffEnd(const AacHuffReader& r, TmxCheckedBits* bits)
 uint32_t AacHuffReadBits(AacHuffReader* r, int n)
 {
     Refill(r, n);
-    const uint32_t v = r->cache >> (32 - n);
+    const uint32_t v = static_cast<uint32_t>(r->cache >> (64 - n));
     Drop(r, n);
     return v;
 }
@@ -255,46 +266,59 @@ int AacHuffScalefactor(AacHuffReader* r)
     return Lookup(AacHuffTable(0), r) >> 4;
 }
 
+// The runs work on a copy of the reader, which stays in registers, and write each value as it
+// comes.
 void AacHuffQuads(int16_t* out, AacHuffReader* r, int codebook, int count)
 {
-    const int16_t* table = AacHuffTable(codebook);
+    const int32_t* table = AacHuffTable(codebook);
     const int refill = kRefill[codebook];
-    const bool unsignedBook = codebook >= 3;
-    for (int i = 0; i < count; i += 4) {
-        Refill(r, refill);
-        const int e = Lookup(table, r);
-        int v[4] = {e >> 13, Field3(e, 10), Field3(e, 7), Field3(e, 4)};
-        if (unsignedBook) {
-            for (int& x : v)
-                x = Signed(x, r);
+    AacHuffReader reader = *r;
+    if (codebook >= 3) {
+        for (int i = 0; i < count; i += 4) {
+            Refill(&reader, refill);
+            const int e = Lookup(table, &reader);
+            out[i] = static_cast<int16_t>(Signed(Field3(e, 13), &reader));
+            out[i + 1] = static_cast<int16_t>(Signed(Field3(e, 10), &reader));
+            out[i + 2] = static_cast<int16_t>(Signed(Field3(e, 7), &reader));
+            out[i + 3] = static_cast<int16_t>(Signed(Field3(e, 4), &reader));
         }
-        for (int k = 0; k < 4; ++k)
-            out[i + k] = static_cast<int16_t>(v[k]);
+    } else {
+        for (int i = 0; i < count; i += 4) {
+            Refill(&reader, refill);
+            const int e = Lookup(table, &reader);
+            out[i] = static_cast<int16_t>(Field3(e, 13));
+            out[i + 1] = static_cast<int16_t>(Field3(e, 10));
+            out[i + 2] = static_cast<int16_t>(Field3(e, 7));
+            out[i + 3] = static_cast<int16_t>(Field3(e, 4));
+        }
     }
+    *r = reader;
 }
 
 void AacHuffPairs(int count, int16_t* out, AacHuffReader* r, int codebook)
 {
-    const int16_t* table = AacHuffTable(codebook);
+    const int32_t* table = AacHuffTable(codebook);
     const int refill = kRefill[codebook];
     const bool unsignedBook = codebook >= 7;
+    AacHuffReader reader = *r;
     for (int i = 0; i < count; i += 2) {
-        Refill(r, refill);
-        const int e = Lookup(table, r);
+        Refill(&reader, refill);
+        const int e = Lookup(table, &reader);
         int y = e >> 10;
         int z = (e >> 4) & 63;
         z = z >= 32 ? z - 64 : z;
         if (unsignedBook) {
-            y = Signed(y, r);
-            z = Signed(z, r);
+            y = Signed(y, &reader);
+            z = Signed(z, &reader);
             if (codebook == 11) {
-                y = y < 0 ? -Escape(-y, r) : Escape(y, r);
-                z = z < 0 ? -Escape(-z, r) : Escape(z, r);
+                y = y < 0 ? -Escape(-y, &reader) : Escape(y, &reader);
+                z = z < 0 ? -Escape(-z, &reader) : Escape(z, &reader);
             }
         }
         out[i] = static_cast<int16_t>(y);
         out[i + 1] = static_cast<int16_t>(z);
     }
+    *r = reader;
 }
 
 namespace {

@@ -1,5 +1,5 @@
 // Huffman decoding of scalefactors and spectra (the codebooks of ISO/IEC 14496-3) with packed
-// multi-level lookup tables over a byte-refilled 32-bit cache.
+// multi-level lookup tables over a 64-bit cache refilled eight bytes at a time.
 //
 // A run of codes is read by an AacHuffReader that starts at the position of the block's checked
 // reader and is synced back after the run. It never reads outside the block's data: past the end
@@ -15,7 +15,7 @@ struct AacStreamInfo;
 
 struct AacHuffReader
 {
-    uint32_t cache;  // the next bits, left-aligned
+    uint64_t cache;  // the next bits, left-aligned
     int valid;       // bits of cache that are stream bits
     int64_t next;    // index of the next byte to load (may pass the end)
     const uint8_t* data;
@@ -48,6 +48,6 @@ void AacDecodeSpectrumShort(int16_t* spectrum, TmxCheckedBits* bits, const uint8
                             const AacIcsInfo* ics, const AacStreamInfo* info);
 
 // The packed table of codebook 0 (scalefactor) .. 11: the first-level width, then the levels.
-// Entry e: a node when e & 7 is 0 (next level of (e >> 3) & 7 bits at (e >> 6) entries from the
-// current level's first entry), else a leaf of e & 7 bits with its value in the upper bits.
-const int16_t* AacHuffTable(int codebook);
+// Entry e: a node when e & 31 is 0 (next level of (e >> 5) & 15 bits at (e >> 9) entries from the
+// current level's first entry), else a leaf of e & 31 bits with its value in the upper bits.
+const int32_t* AacHuffTable(int codebook);

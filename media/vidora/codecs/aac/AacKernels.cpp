@@ -350,8 +350,10 @@ double AacPow2Eighth(int e)
 uint32_t AacInstallKernelsFor(AacKernelSet* set, uint32_t cpuFlags)
 {
     AacInstallPlainKernels(set);
-    if ((cpuFlags & kTmxCpuSse2) && AacInstallSse2Kernels(set))
+    if ((cpuFlags & kTmxCpuSse2) && AacInstallSse2Kernels(set)) {
+        AacInstallAvx2Kernels(set);
         return AAC_KERNEL_SET_SSE2;
+    }
     return AAC_KERNEL_SET_PLAIN;
 }
 

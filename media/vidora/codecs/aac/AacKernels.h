@@ -58,8 +58,12 @@ struct AacKernelSet
 void AacInstallPlainKernels(AacKernelSet* set);
 // The SSE2 kernels over the slots they replace; false (nothing stored) in a build without SSE2.
 bool AacInstallSse2Kernels(AacKernelSet* set);
-// The plain set, then the SSE2 set when `cpuFlags` has SSE2 (0x10) and the build has it; returns
-// the kernel-set identifier.
+// Over an SSE2 set, the 256-bit forms of its transform twiddles, FFTs and long windows when the
+// processor has AVX2;
+// they give the same results bit for bit. False (nothing stored) without AVX2.
+bool AacInstallAvx2Kernels(AacKernelSet* set);
+// The plain set, then the SSE2 set when `cpuFlags` has SSE2 (0x10) and the build has it, with its
+// 256-bit forms where the processor has AVX2; returns the kernel-set identifier.
 uint32_t AacInstallKernelsFor(AacKernelSet* set, uint32_t cpuFlags);
 // Tests and benchmarks: while set, codec objects get the plain set whatever the processor reports.
 void AacForcePlainKernels(bool on);

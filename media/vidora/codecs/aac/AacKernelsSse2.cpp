@@ -6,6 +6,7 @@
 
 #if defined(__SSE2__)
 
+#include "media/vidora/codecs/aac/AacKernelsAvx2.h"
 #include "media/vidora/codecs/aac/AacWindowKernels.h"
 
 #include <emmintrin.h>
@@ -229,6 +230,22 @@ void Fft64(double* work, const double* tw)
     Radix4Pass(work, tw, 64, 16);
 }
 
+// The same transforms with the 256-bit radix-4 passes.
+void Fft512Avx2(double* work, const double* tw)
+{
+    Radix8First(work, 512);
+    AacRadix4PassAvx2(work, tw, 512, 8);
+    AacRadix4PassAvx2(work, tw, 512, 32);
+    AacRadix4PassAvx2(work, tw, 512, 128);
+}
+
+void Fft64Avx2(double* work, const double* tw)
+{
+    Radix4First(work, 64);
+    AacRadix4PassAvx2(work, tw, 64, 4);
+    AacRadix4PassAvx2(work, tw, 64, 16);
+}
+
 // ---- windows ----
 
 // Two doubles as PCM: NaN to 0, clamped, rounded by the processor's default mode (to nearest,
@@ -339,6 +356,19 @@ bool Install(AacKernelSet* s)
     return true;
 }
 
+bool InstallAvx2(AacKernelSet* s)
+{
+    if (!AacHasAvx2())
+        return false;
+    s->ImdctPreTwiddle = &AacImdctPreTwiddleAvx2;
+    s->ImdctPostTwiddle = &AacImdctPostTwiddleAvx2;
+    s->Fft512 = &Fft512Avx2;
+    s->Fft64 = &Fft64Avx2;
+    s->WindowLongPcm = &AacWindowLongPcmAvx2;
+    s->WindowLong = &AacWindowLongAvx2;
+    return true;
+}
+
 }  // namespace aacsse2
 
 bool AacInstallSse2Kernels(AacKernelSet* s)
@@ -346,9 +376,19 @@ bool AacInstallSse2Kernels(AacKernelSet* s)
     return aacsse2::Install(s);
 }
 
+bool AacInstallAvx2Kernels(AacKernelSet* s)
+{
+    return aacsse2::InstallAvx2(s);
+}
+
 #else
 
 bool AacInstallSse2Kernels(AacKernelSet*)
+{
+    return false;
+}
+
+bool AacInstallAvx2Kernels(AacKernelSet*)
 {
     return false;
 }

@@ -56,7 +56,7 @@ TEST_F(DecodeEngines, AudioDecodesAheadUntilItsThreeItemsAreFull)
     EXPECT_EQ(audio.State(), TmxDecodeEngine::kStarted);
     EXPECT_FALSE(audio.Start());
     engine.server.AdvanceMs(5);
-    EXPECT_EQ(audio.OutCount(), 0);  // the first tick comes 10 ms after the start
+    EXPECT_EQ(audio.OutCount(), 1);  // the first tick comes with the timer service's first tick
     engine.server.AdvanceMs(100);
     EXPECT_EQ(audio.OutCount(), 3);
     EXPECT_EQ(audio.State(), TmxDecodeEngine::kIdle);

@@ -21,7 +21,8 @@ using namespace imgref565;
 TEST(Rgb565DitheredKernels, MatchTheGridsPhasesAndPlacement)
 {
     for (const Dithered& d : kDithered) {
-        for (const int bw : {2, 5}) {
+        // 11 blocks a row: rows long enough for several eight-pixel steps and a tail.
+        for (const int bw : {2, 5, 11}) {
             for (const int bh : {2, 3}) {
                 for (const int extra : {0, 1}) {
                     // Leftover columns and rows are not read; the 3x kernel takes even widths.

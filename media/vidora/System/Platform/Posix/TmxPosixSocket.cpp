@@ -345,8 +345,9 @@ void TmxPosixSocket::ReceiveWorker(std::shared_ptr<Control> control)
         m_receiveOk = n >= 0;
         m_received = n >= 0 ? static_cast<int>(n) : 0;
         m_receiveFromAddress = from;
-        // The listener hears of it on the system timer thread, as the engine's other timers.
-        m_receiveTimer = TmxOneShotTimer::Start(1, [this, control] { DeliverReceive(control); });
+        // The listener hears of it on the system timer thread, as the engine's other timers, at
+        // once: a wait there would hold back every piece of a download by it.
+        m_receiveTimer = TmxOneShotTimer::Start(0, [this, control] { DeliverReceive(control); });
         m_lastReceiveTimer = m_receiveTimer;
         if (m_receiveTimer == 0) {
             TMX_LOG_ERROR("Socket Timer Error");

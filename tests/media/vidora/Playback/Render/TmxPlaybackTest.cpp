@@ -212,6 +212,44 @@ TEST_F(Playback, ClockTicksEvery30MsAndStopsWhenNothingIsDecoded)
     EXPECT_EQ(renderer.written.size(), 3u);
 }
 
+// The first tick comes at once and waits for the first decoded packet: it is written as soon as
+// it is decoded, not a whole tick after the start; a renderer that has nothing within a tick stops
+// the playback as any tick without anything does.
+TEST_F(Playback, TheFirstTickWaitsWithinOneTickForTheFirstDecodedPacket)
+{
+    for (const bool decodable : {true, false}) {
+        SCOPED_TRACE(decodable ? "a packet to decode" : "nothing to decode");
+        Engine host;
+        TmxMemPool packets{1 << 20};
+        TmxMemPool decoded{1 << 20};
+        std::unique_ptr<TmxTrack> track(TmxTrack::Create(&host, &packets, 0, kTmxAudioPcm));
+        TmxAudioDecodeEngine decode(&host, &decoded, track.get(), 1);
+        ASSERT_TRUE(decode.SetFormat(8000, 1, 300));
+        if (decodable)
+            ASSERT_TRUE(track->Add(Pcm(1, 1000, 20).get()));
+        RecordingRenderer renderer(kTmxMediaAudio);
+        ASSERT_TRUE(renderer.Attach(&decode));
+        TmxPlayback playback(&host);
+        ASSERT_TRUE(playback.Attach(&renderer));
+        // Both at once: the playback's first tick comes before the decoder's first packet.
+        ASSERT_TRUE(playback.Start());
+        ASSERT_TRUE(decode.Start());
+        host.server.AdvanceMs(15);
+        if (decodable) {
+            EXPECT_EQ(host.starts, 1);
+            EXPECT_EQ(playback.State(), TmxPlayback::kRunning);
+            EXPECT_EQ(renderer.written, std::vector<int32_t>{1000});
+            continue;
+        }
+        EXPECT_EQ(playback.State(), TmxPlayback::kStarting);
+        EXPECT_EQ(host.stops, 0);
+        host.server.AdvanceMs(25);
+        EXPECT_EQ(playback.State(), TmxPlayback::kStopped);
+        EXPECT_EQ(host.starts, 0);
+        EXPECT_EQ(host.stops, 1);
+    }
+}
+
 // The end of the sound is reported only once the output has played all of it, the last part
 // shorter than a block included (it would otherwise wait in the device for bytes that never
 // come, and be lost when the player closes on the report); a stop asked for during that wait

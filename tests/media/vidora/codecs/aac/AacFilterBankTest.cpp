@@ -21,6 +21,7 @@
 
 namespace {
 
+// The plain set, and the SSE2 set as codec objects get it (with its 256-bit forms on AVX2).
 struct KernelSets
 {
     AacKernelSet plain{};
@@ -30,6 +31,7 @@ struct KernelSets
         AacInstallPlainKernels(&plain);
         AacInstallPlainKernels(&sse2);
         AacInstallSse2Kernels(&sse2);
+        AacInstallAvx2Kernels(&sse2);
     }
     const AacKernelSet* Get(int i) const { return i == 0 ? &plain : &sse2; }
 };
@@ -393,6 +395,66 @@ TEST(AacKernels, SmallKernelsFollowTheirFormulasInBothSets)
     EXPECT_EQ(AacPow2Quarter(40000), std::numeric_limits<double>::infinity());
     EXPECT_EQ(AacPow2Quarter(-40000), 0.0);
     EXPECT_EQ(AacPow2Eighth(-8), 0.5);
+}
+
+// The 256-bit twiddles, FFTs and long windows against the SSE2 forms they replace: the same bits, for
+// values in range, beyond the PCM range and NaN, into PCM at a stride and into doubles.
+TEST(AacKernels, The256BitFormsGiveTheSse2FormsBitsExactly)
+{
+    AacKernelSet sse2{}, wide{};
+    AacInstallPlainKernels(&sse2);
+    ASSERT_TRUE(AacInstallSse2Kernels(&sse2));
+    wide = sse2;
+    if (!AacInstallAvx2Kernels(&wide))
+        GTEST_SKIP() << "no AVX2 on this processor";
+    std::mt19937 random(7);
+    std::normal_distribution<double> value(0.0, 20000.0);
+    const void* const* t = AacFilterBankTables();
+    for (const int l : {512, 64}) {
+        AlignedDoubles a(2 * l), b(2 * l);
+        for (int i = 0; i < 2 * l; ++i)
+            a[i] = b[i] = value(random);
+        const auto* twiddle =
+            static_cast<const double*>(t[l == 512 ? AAC_TABLE_FFT_LONG : AAC_TABLE_FFT_SHORT]);
+        (l == 512 ? sse2.Fft512 : sse2.Fft64)(a.p, twiddle);
+        (l == 512 ? wide.Fft512 : wide.Fft64)(b.p, twiddle);
+        EXPECT_EQ(std::memcmp(a.p, b.p, 2 * l * sizeof(double)), 0) << l << "-point FFT";
+    }
+    for (const int n : {1024, 128}) {
+        const bool isLong = n == 1024;
+        const auto* reversal =
+            static_cast<const uint16_t*>(t[isLong ? AAC_TABLE_REVERSAL_LONG : AAC_TABLE_REVERSAL_SHORT]);
+        const auto* pre = static_cast<const double*>(t[isLong ? AAC_TABLE_PRE_LONG : AAC_TABLE_PRE_SHORT]);
+        const auto* post = static_cast<const double*>(t[isLong ? AAC_TABLE_POST_LONG : AAC_TABLE_POST_SHORT]);
+        AlignedDoubles x(n), workA(n), workB(n), outA(n), outB(n);
+        for (int i = 0; i < n; ++i)
+            x[i] = value(random);
+        sse2.ImdctPreTwiddle(workA.p, x.p, reversal, pre, n);
+        wide.ImdctPreTwiddle(workB.p, x.p, reversal, pre, n);
+        EXPECT_EQ(std::memcmp(workA.p, workB.p, n * sizeof(double)), 0) << n << " before the FFT";
+        sse2.ImdctPostTwiddle(outA.p, workA.p, post, n);
+        wide.ImdctPostTwiddle(outB.p, workA.p, post, n);
+        EXPECT_EQ(std::memcmp(outA.p, outB.p, n * sizeof(double)), 0) << n << " after the FFT";
+    }
+    const auto* left = static_cast<const double*>(t[AAC_TABLE_SINE_LONG]);
+    const auto* right = static_cast<const double*>(t[AAC_TABLE_KBD_LONG]);
+    AlignedDoubles y(1024), overlapA(1024), overlapB(1024), outA(1024), outB(1024);
+    for (int i = 0; i < 1024; ++i) {
+        y[i] = value(random) * (i % 97 == 0 ? 1e6 : 1.0);
+        overlapA[i] = overlapB[i] = value(random);
+    }
+    y[5] = std::numeric_limits<double>::quiet_NaN();
+    std::vector<int16_t> pcmA(6 * 1024, 7), pcmB(6 * 1024, 7);
+    for (int round = 0; round < 2; ++round) {
+        sse2.WindowLongPcm(pcmA.data() + 2, overlapA.p, y.p, left, right, 6, 1024);
+        wide.WindowLongPcm(pcmB.data() + 2, overlapB.p, y.p, left, right, 6, 1024);
+        EXPECT_EQ(pcmA, pcmB);
+        EXPECT_EQ(std::memcmp(overlapA.p, overlapB.p, 1024 * sizeof(double)), 0);
+        sse2.WindowLong(outA.p, overlapA.p, y.p, right, left, 1024);
+        wide.WindowLong(outB.p, overlapB.p, y.p, right, left, 1024);
+        EXPECT_EQ(std::memcmp(outA.p, outB.p, 1024 * sizeof(double)), 0);
+        EXPECT_EQ(std::memcmp(overlapA.p, overlapB.p, 1024 * sizeof(double)), 0);
+    }
 }
 
 TEST(AacKernels, TheCodecTakesThePlainSetWhenForcedAndTheSse2SetOtherwise)
