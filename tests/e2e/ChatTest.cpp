@@ -14,6 +14,7 @@
 #include <QtCore/QThread>
 #include <QtWidgets/QWidget>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -84,6 +85,30 @@ protected:
                 button = &n;
         }
         return button ? *button : Node();
+    }
+
+    // Whether the own head picture at the top left of the main panel (left of the presence button)
+    // shows the photo the operator keeps for every account: mostly its orange ground, of which the
+    // default head has none.
+    static bool ShowsOwnPhoto(const Person& who)
+    {
+        const Node button = PresenceButton(who);
+        if (button.role.isEmpty())
+            return false;
+        const QRect head(button.rect.left() - 80, button.rect.top() - 10, 80, 60);
+        return mireltest::WaitFor(
+            [&] {
+                const QImage image = who.ScreenOf().Grab(head);
+                int orange = 0;
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x) {
+                        const QColor c = image.pixelColor(x, y);
+                        orange += std::abs(c.red() - 255) < 24 && std::abs(c.green() - 187) < 24 &&
+                                  std::abs(c.blue() - 74) < 24;
+                    }
+                return orange > 600;
+            },
+            5000 * e2e::Slowdown());
     }
 
     static bool ShowsOwnPresence(const Person& who, const QString& entry)
@@ -242,6 +267,8 @@ TEST_F(Chat, PresenceReachesTheFriendWithinTwoSeconds)
     EXPECT_EQ(alice->WaitRowPresence("Bob", "online", 2000), QString("online"));
     EXPECT_EQ(bob->WaitRowPresence("Alice", "online", 2000), QString("online"));
     EXPECT_LT(sinceLogin.elapsed(), 2000 * e2e::Slowdown() + 1500);  // the reading itself takes a moment
+    // Alice's own head on her panel is her photo, not the default head.
+    EXPECT_TRUE(ShowsOwnPhoto(*alice)) << alice->Logs().toStdString();
 
     // Bob watches something full screen: the program turns him busy (the desktop here is shared,
     // so alice's program sees the full-screen window too and turns her busy as well).

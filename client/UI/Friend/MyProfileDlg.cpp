@@ -105,6 +105,11 @@ MyProfileDlg::MyProfileDlg(QWidget* parent) : BDialog(parent)
     CUser* user = CUser::GetInstance();
     connect(user, &CUser::SigUpdateMyInfoResult, this, &MyProfileDlg::onUpdateResult);
     connect(user, &CUser::SigGetMyDetailInfoResult, this, &MyProfileDlg::SlotGetMyDetailInfoResult);
+    // The own picture may arrive (or change) after the dialog was first given it.
+    connect(user, &CUser::SigGetMyAvatarResult, this, [this](bool ok, const QString&) {
+        if (ok)
+            setHeadPicture(CUser::GetInstance()->GetFacePath());
+    });
     setHeadPicture(QString());
 }
 

@@ -1,6 +1,5 @@
 #include "client/UI/MainWindow/LoginPageServices.h"
 
-#include "client/core/DirectoryLayout.h"
 #include "client/db/DBContactInfo.h"
 #include "client/db/KovSetting.h"
 #include "client/logic/Login/AccountManager.h"
@@ -129,10 +128,9 @@ QString LoginPageServices::GetUserID()
 
 QString LoginPageServices::GetFacePath()
 {
-    const QString id = CUser::GetInstance()->GetUserID();
-    if (id.isEmpty())
-        return QString();
-    return GetImageDir(id) + QStringLiteral("ContactFace/") + id + QStringLiteral(".jpg");
+    // The user's own picture wherever it was found or fetched (its extension is the picture's
+    // real format), or the default head picture.
+    return CUser::GetInstance()->GetFacePath();
 }
 
 QString LoginPageServices::GetShowName()

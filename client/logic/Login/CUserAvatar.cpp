@@ -118,7 +118,10 @@ void CUser::ApplyProfilePhoto(const CABProfile& profile)
     if (profile.PhotoURL.isNull() && profile.PhotoData.isEmpty())
         return;
     const QString photoUrl = profile.PhotoURL;
-    if (photoUrl.contains(QLatin1String("http://"))) {
+    // A picture of the address-book server may come as its whole address or as the server's path
+    // alone ("/v1/photos/profiles?..."), as it does for the friends' pictures: both name the
+    // server's picture, which is then looked for on disk and otherwise fetched.
+    if (photoUrl.contains(QLatin1String("http://")) || photoUrl.startsWith(kProfilePhotos)) {
         m_faceUrl =
             photoUrl.contains(kProfilePhotos) ? photoUrl.mid(photoUrl.indexOf(kProfilePhotos)) : photoUrl;
         FindOwnFaceFile();

@@ -12,6 +12,7 @@ SessionPanelServices::SessionPanelServices(CUser* user, LoginManager* manager)
     LoginManager* login = manager ? manager : LoginManager::GetInstance();
     connect(m_user, &CUser::SigSetShowStatus, this, &PanelServices::SigSetShowStatus);
     connect(m_user, &CUser::SigSetCustomStatus, this, &PanelServices::SigSetCustomStatus);
+    connect(m_user, &CUser::SigGetMyAvatarResult, this, &PanelServices::SigGetMyAvatarResult);
     connect(m_user, &CUser::SigGetMyDetailInfoResult, this, &PanelServices::SigGetMyDetailInfoResult);
     connect(m_user, &CUser::SigUpdateMyInfoResult, this, &PanelServices::SigUpdateMyInfoResult);
     connect(login, &LoginManager::SigNetworkStatus, this,

@@ -8,6 +8,7 @@
 #include "client/logic/Message/TransferRecords.h"
 #include "client/services/CAB/CABApi.h"
 #include "client/services/CAB/CABRecords.h"
+#include "client/services/CAB/CABResults.h"
 
 #include "CurrentUserFixture.h"
 
@@ -116,6 +117,35 @@ TEST_F(CUserAvatarTest, ProfileAddressIsKeptFromThePhotoPathAndFindsTheFileOnDis
     EXPECT_TRUE(user->RequestMyFace());
     EXPECT_TRUE(user->RequestMyFace());
     EXPECT_EQ(user->GetPhotoUrl(), "/v1/photos/profiles/alice?x=1&DorvexUserID=800000001");
+}
+
+// The address-book server may name its picture by its path alone, as it does the friends': the
+// own picture is then fetched after the profile answer and shown once it has arrived.
+TEST_F(CUserAvatarTest, ServerPathWithoutHostIsFetchedAndShown)
+{
+    Msg_CAB2APP_GetSelfInfoRst self;
+    self.Profile.PhotoURL = "/v1/photos/profiles?PhotoID=800000001";
+    self.Profile.HomeLocation = "0";
+    Deliver(0x200A, self);
+    // Asked for: the request names the system id.
+    EXPECT_EQ(user->GetPhotoUrl(), "/v1/photos/profiles?PhotoID=800000001&DorvexUserID=800000001");
+    EXPECT_EQ(user->GetFacePath(), CUser::DefaultFacePath());
+
+    results.clear();
+    WriteFile(faceFolder + "alice.jpg", PngBytes());
+    CAB_GetFaceResult result;
+    result.friendUserID = "alice";
+    result.facePath = faceFolder + "alice.jpg";
+    result.isSuccess = true;
+    result.faceType = 1;
+    DeliverXml(0x2018, result.ToXml());
+    EXPECT_EQ(results, QStringList{"1 empty"});
+    EXPECT_EQ(user->GetFacePath(), faceFolder + "alice.png");
+
+    // The next login finds it on disk.
+    CUser again(manager.get());
+    again.Init("800000001", "alice", "tok", 7);
+    EXPECT_EQ(again.GetFacePath(), faceFolder + "alice.png");
 }
 
 TEST_F(CUserAvatarTest, PortraitAndPictureDataInTheProfile)
