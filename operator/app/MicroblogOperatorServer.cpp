@@ -15,15 +15,24 @@ bool MicroblogOperatorServer::Start(const OperatorContext& context, QString* err
         return false;
     }
     m_gateway.Load(context.config);
+    // With the operator's certificate the gateway speaks https: the bind page's address and every
+    // request carry the account's token.
     if (!StartOnKnownPort(context, Name(), [&](int port) {
             return m_http.Start(
                 [this](const mirelpeers::HttpPeerRequest& request) { return m_gateway.Handle(request); },
-                QString(), QString(), port);
+                context.certFile, context.keyFile, port);
         })) {
         *error = QStringLiteral("cannot listen on 127.0.0.1");
         return false;
     }
     return true;
+}
+
+QString MicroblogOperatorServer::Address() const
+{
+    return QStringLiteral("%1://127.0.0.1:%2/")
+        .arg(m_http.IsTls() ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(m_http.Port());
 }
 
 }  // namespace mireloperator

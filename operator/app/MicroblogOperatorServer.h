@@ -1,5 +1,6 @@
-// The microblog gateway in the operator program, plain http ("mbplaturl" of the login answer);
-// tokens are those of the operator's authentication server, the state is kept in FOLDER/microblog.
+// The microblog gateway in the operator program ("mbplaturl" of the login answer), https with the
+// operator's certificate, plain http without one; tokens are those of the operator's
+// authentication server, the state is kept in FOLDER/microblog.
 #pragma once
 
 #include "operator/app/OperatorServer.h"
@@ -17,6 +18,8 @@ public:
     bool Start(const OperatorContext& context, QString* error) override;
     quint16 Port() const override { return static_cast<quint16>(m_http.Port()); }
     void Stop() override { m_http.Stop(); }
+    // "https://127.0.0.1:PORT/" with the operator's certificate, else "http://127.0.0.1:PORT/".
+    QString Address() const;
 
 private:
     mirelpeers::MicroblogGateway m_gateway;

@@ -16,7 +16,7 @@
 // (plain http) the login page pictures, whose document and pictures the portal server answers as
 // well (the document names them on the portal, a server the client's configuration names);
 // the version server (plain http, accounts.json "version") the version checks of clients and
-// updaters; the microblog gateway ("mbplaturl", plain http) the accounts' microblog bindings and
+// updaters; the microblog gateway ("mbplaturl", https) the accounts' microblog bindings and
 // posts, kept in FOLDER/microblog; the SIP registrar (UDP, "voipaddr" of the login answer, realm
 // the domain) the accounts' registrations with their "sipPassword" ("imspwd" of the login answer,
 // made at first start when missing). The XMPP server passes an account's presence to the friends
@@ -165,7 +165,7 @@ QMap<QString, QString> LoginServerInfo(const std::vector<std::unique_ptr<Operato
             info.insert(QStringLiteral("rifurl"), QStringLiteral("http://") + address + QStringLiteral("/"));
         else if (server->Name() == QLatin1String("microblog"))
             info.insert(QStringLiteral("mbplaturl"),
-                        QStringLiteral("http://") + address + QStringLiteral("/"));
+                        static_cast<const MicroblogOperatorServer*>(server.get())->Address());
     }
     return info;
 }

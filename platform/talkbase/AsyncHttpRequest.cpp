@@ -186,14 +186,17 @@ std::string AsyncHttpRequest::BuildConnectText() const
 }
 
 // The proxy's answer to CONNECT. A 2xx opens the tunnel and the TLS handshake starts in it; any
-// other answer is this request's answer (a 407 among them, answered as from a plain proxy).
-void AsyncHttpRequest::OnTunnelAnswer()
+// other answer is this request's answer (a 407 among them, answered as from a plain proxy). True
+// when the caller must stop reading: the request completed (its handler may have released it or
+// started it again on another socket) or the handshake reads the socket from now on.
+bool AsyncHttpRequest::OnTunnelAnswer()
 {
     const size_t end = m_tunnelIn.find("\r\n\r\n");
     if (end == std::string::npos) {
-        if (m_tunnelIn.size() > kMaxHeaderBytes)
-            Complete(HE_OVERFLOW);
-        return;
+        if (m_tunnelIn.size() <= kMaxHeaderBytes)
+            return false;
+        Complete(HE_OVERFLOW);
+        return true;
     }
     const size_t sp = m_tunnelIn.find(' ');
     const unsigned long status = m_tunnelIn.compare(0, 5, "HTTP/") == 0 && sp != std::string::npos && sp < end
@@ -204,14 +207,16 @@ void AsyncHttpRequest::OnTunnelAnswer()
         m_tunnelIn.clear();
         if (static_cast<SSLAdapter*>(m_socket.get())->StartSSL(m_host.c_str(), false) != 0)
             Complete(HE_CONNECT_FAILED);
-        return;
+        return true;
     }
     m_tunnel = TUNNEL_REFUSED;
     m_in = m_tunnelIn;
     m_tunnelIn.clear();
     int error = HE_NONE;
-    if (ParseAnswer(false, &error))
-        Complete(error);
+    if (!ParseAnswer(false, &error))
+        return false;  // the rest of the refusal follows
+    Complete(error);
+    return true;
 }
 
 std::string AsyncHttpRequest::BuildRequestText() const
@@ -280,10 +285,9 @@ void AsyncHttpRequest::OnReadEvent(AsyncSocket* socket)
             continue;  // stray bytes on an idle connection are dropped
         if (m_tunnel == TUNNEL_ASKED) {
             m_tunnelIn.append(buf, n);
-            OnTunnelAnswer();
-            if (m_tunnel == TUNNEL_ASKED || !m_running)
-                continue;
-            return;  // the handshake reads the socket from here
+            if (OnTunnelAnswer())
+                return;  // neither this socket nor this object may be touched any more
+            continue;
         }
         m_in.append(buf, n);
         int error = HE_NONE;

@@ -91,7 +91,7 @@ private:
     bool Tunnelled() const;
     std::string ConnectionKey() const;
     std::string BuildConnectText() const;
-    void OnTunnelAnswer();
+    bool OnTunnelAnswer();
     void DropSocket();
 
     void OnConnectEvent(AsyncSocket* socket);

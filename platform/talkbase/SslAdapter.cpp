@@ -112,11 +112,15 @@ void SSLAdapter::ContinueSsl()
         m_state = SSL_CONNECTED;
         m_verifyResult = SSL_get_verify_result(m_ssl);
         bool deleted = false;
+        bool* const outer = m_deleted;
         m_deleted = &deleted;
         SignalConnectEvent(this);
-        if (deleted)
+        if (deleted) {
+            if (outer)
+                *outer = true;
             return;  // the handler deleted this adapter
-        m_deleted = nullptr;
+        }
+        m_deleted = outer;
         // Application data that came with the last handshake records.
         if (m_state == SSL_CONNECTED && (SSL_pending(m_ssl) > 0 || BIO_ctrl_pending(m_netIn) > 0))
             SignalReadEvent(this);
@@ -316,8 +320,18 @@ void SSLAdapter::OnCloseEvent(AsyncSocket* socket, int err)
 {
     m_socketClosed = true;
     if (m_state == SSL_CONNECTING) {
-        // The peer hung up during the handshake: records it sent may still finish it.
+        // The peer hung up during the handshake: records it sent may still finish it. A failed
+        // handshake signals the close itself, and its handler may delete this adapter.
+        bool deleted = false;
+        bool* const outer = m_deleted;
+        m_deleted = &deleted;
         ContinueSsl();
+        if (deleted) {
+            if (outer)
+                *outer = true;
+            return;
+        }
+        m_deleted = outer;
         if (m_state == SSL_ERROR)
             return;
     }

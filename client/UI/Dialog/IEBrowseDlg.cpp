@@ -2,6 +2,7 @@
 
 #include "client/UI/Base/ScreenInfo.h"
 #include "client/UI/Dialog/IEBrowsePage.h"
+#include "client/core/ClientConfig.h"
 #include "client/core/rcs/RcsHttpSession.h"
 
 #include <QtCore/QPointer>
@@ -64,6 +65,9 @@ bool IEBrowseDlg::PageAvailable(const QString& url)
         return false;
     session->SetTimeout(kProbeTimeoutMs);
     session->SetMethod(Rcs::kHttpGet);
+    // An https gateway of the operator is checked against the configured CA, as the page is.
+    session->SetCaFile(
+        ReadConfigString(QStringLiteral("Tls"), QStringLiteral("CaFile"), QString()).toUtf8().toStdString());
     const bool exists = session->QueryUrlFileExists(url.toLocal8Bit().toStdString());
     client.CloseSession(session);
     return exists;

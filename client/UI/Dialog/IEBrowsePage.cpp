@@ -1,8 +1,13 @@
 #include "client/UI/Dialog/IEBrowsePage.h"
 
+#include "client/core/ClientConfig.h"
+
 #include <QtGui/QDesktopServices>
 #include <QtNetwork/QNetworkCookieJar>
 #include <QtNetwork/QNetworkRequest>
+#include <QtNetwork/QSslCertificate>
+#include <QtNetwork/QSslConfiguration>
+#include <QtNetwork/QSslSocket>
 #include <QtWebKit/QWebSettings>
 #include <QtWebKitWidgets/QWebFrame>
 
@@ -50,6 +55,14 @@ protected:
 IEBrowseNetworkAccess::IEBrowseNetworkAccess(QObject* parent) : QNetworkAccessManager(parent)
 {
     setCookieJar(new QNetworkCookieJar(this));
+    setCaFile(ReadConfigString(QStringLiteral("Tls"), QStringLiteral("CaFile"), QString()));
+}
+
+void IEBrowseNetworkAccess::setCaFile(const QString& path)
+{
+    m_caCertificates = QSslConfiguration::defaultConfiguration().caCertificates();
+    if (!path.isEmpty())
+        m_caCertificates += QSslCertificate::fromPath(path, QSsl::Pem);
 }
 
 bool IEBrowseNetworkAccess::IsAllowedScheme(const QString& scheme)
@@ -61,6 +74,17 @@ bool IEBrowseNetworkAccess::IsAllowedScheme(const QString& scheme)
 QNetworkReply* IEBrowseNetworkAccess::createRequest(Operation op, const QNetworkRequest& request,
                                                     QIODevice* data)
 {
+    if (request.url().scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0) {
+        // The operator's servers may carry a certificate of the configured CA: it is trusted
+        // besides the system's roots, and a certificate that chains to neither fails the load
+        // (certificate errors are never ignored).
+        QNetworkRequest trusted(request);
+        QSslConfiguration tls = trusted.sslConfiguration();
+        tls.setCaCertificates(m_caCertificates);
+        tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        trusted.setSslConfiguration(tls);
+        return QNetworkAccessManager::createRequest(op, trusted, data);
+    }
     if (IsAllowedScheme(request.url().scheme()))
         return QNetworkAccessManager::createRequest(op, request, data);
     emit requestRefused(request.url());

@@ -11,13 +11,16 @@
 
 #include <QtCore/QUrl>
 #include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QSslCertificate>
 #include <QtWebKitWidgets/QWebPage>
 
 #include <functional>
 
 namespace KOVXU {
 
-// Makes http, https and data requests and refuses every other one (local files above all).
+// Makes http, https and data requests and refuses every other one (local files above all). An
+// https server must chain to the system's roots or to the CA file of [Tls] CaFile in
+// "conf/config.ini" (read when the object is made).
 class IEBrowseNetworkAccess : public QNetworkAccessManager
 {
     Q_OBJECT
@@ -25,6 +28,8 @@ public:
     explicit IEBrowseNetworkAccess(QObject* parent = nullptr);
 
     static bool IsAllowedScheme(const QString& scheme);
+    // Trusts the system's roots and the certificates of this PEM file (none when empty).
+    void setCaFile(const QString& path);
 
 signals:
     // A request that was not made.
@@ -32,6 +37,9 @@ signals:
 
 protected:
     QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* data) override;
+
+private:
+    QList<QSslCertificate> m_caCertificates;
 };
 
 class IEBrowsePage : public QWebPage

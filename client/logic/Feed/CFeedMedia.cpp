@@ -1,6 +1,7 @@
 // CFeed's media transfers: whether a feed's files are missing, the media file (or a video's
 // thumbnail) over an HTTP session of the process-wide client on its thread pool, the big picture
 // through the download service, and the blocking question whether the server still has a medium.
+#include "client/core/ClientConfig.h"
 #include "client/core/KovPathFunctions.h"
 #include "client/core/KovPictureFunctions.h"
 #include "client/core/UrlConfigMap.h"
@@ -39,6 +40,12 @@ void MediaDownloadFinished(void* context, Rcs::RDownloadResult* result)
 std::string StdText(const QString& text)
 {
     return text.toUtf8().toStdString();
+}
+
+// The CA file of [Tls] CaFile in "conf/config.ini" (empty: the system's store).
+std::string ConfiguredCaFile()
+{
+    return StdText(ReadConfigString(QStringLiteral("Tls"), QStringLiteral("CaFile"), QString()));
 }
 
 }  // namespace
@@ -115,6 +122,9 @@ void CFeed::DownloadMultiMediaFile() const
         return;
     }
     session->SetMethod(Rcs::kHttpGet);
+    // The feed server's https certificate is checked against the configured CA, as the feed
+    // requests' are.
+    session->SetCaFile(ConfiguredCaFile());
     session->AddHeader("Authorization: ", StdText(worker->BuildAuth()));
     session->AddHeader("Accept: ", "*/*");
     session->AddHeader("Content-Type: ", "text/xml;UTF-8");
@@ -169,6 +179,7 @@ bool CFeed::IsMediaFileInSvr() const
             RCS_LOG(kMediaErr, function, "%s", "Get OSEWorker is failed!");
         } else if (Rcs::RHttpSession* session = client.CreateSession(kMediaAgent)) {
             session->SetMethod(Rcs::kHttpGet);
+            session->SetCaFile(ConfiguredCaFile());
             session->AddHeader("Authorization: ", StdText(worker->BuildAuth()));
             exists = session->QueryUrlFileExists(StdText(url));
             client.CloseSession(session);

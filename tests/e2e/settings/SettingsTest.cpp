@@ -364,12 +364,14 @@ TEST_F(Settings, TheLoginAndTheChatGoThroughTheProxyOfTheNetworkDialog)
     alice->Kill();
 
     // What crossed the proxy: its own requests in clear, the chat service's login (its token
-    // credential) and messages encrypted.
+    // credential), the token in the text of the microblog gateway's requests and messages
+    // encrypted.
     const QByteArray sent = path.Sent();
     const QByteArray received = path.Received();
     EXPECT_TRUE(sent.contains("Proxy-Authorization: Basic")) << sent.left(400).constData();
     for (const QByteArray& secret :
-         {QByteArray("pc:alice@mirel.test:alice-token").toBase64(), QByteArray("are you behind the proxy"),
+         {QByteArray("pc:alice@mirel.test:alice-token").toBase64(), QByteArray("alice-token"),
+          QByteArray("kovtoken"), QByteArray("are you behind the proxy"),
           QByteArray("yes and it carries this"), QByteArray("protocol/httpbind"), QByteArray("mechanism"),
           QByteArray("alice-password")}) {
         EXPECT_FALSE(sent.contains(secret)) << secret.constData();

@@ -169,6 +169,15 @@ TEST(MirelOperator, StartsAndAnswersOnItsPrintedPort)
     EXPECT_TRUE(created.startsWith("HTTP/1.1 200")) << created.constData();
     EXPECT_TRUE(created.contains("authid='")) << created.constData();
 
+    // The microblog gateway, whose requests carry the account's token, speaks HTTPS too.
+    const QRegularExpressionMatch mb =
+        QRegularExpression("microblog 127\\.0\\.0\\.1:(\\d+)").match(QString::fromUtf8(out));
+    ASSERT_TRUE(mb.hasMatch()) << out.constData();
+    QSslSocket gateway;
+    gateway.setSslConfiguration(tls);
+    gateway.connectToHostEncrypted("127.0.0.1", static_cast<quint16>(mb.captured(1).toUInt()));
+    ASSERT_TRUE(gateway.waitForEncrypted(10000)) << gateway.errorString().toStdString();
+
     // The mini portal page the companion shows after a login, on the upload listener's plain HTTP.
     const QRegularExpressionMatch u =
         QRegularExpression("upload 127\\.0\\.0\\.1:(\\d+)").match(QString::fromUtf8(out));

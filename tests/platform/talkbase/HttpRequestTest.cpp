@@ -1,6 +1,6 @@
 // HTTP requests: keep-alive reuse of one connection across launches, HTTP/1.0 with close, the
-// time-out on the kit clock, a peer that hangs up, release while running, and the path through
-// tinyproxy with a 407 answered by Basic credentials.
+// time-out on the kit clock, a peer that hangs up, release while running, a refused tunnel and a
+// handshake cut short, and the path through tinyproxy with a 407 answered by Basic credentials.
 #include "platform/talkbase/AsyncHttpRequest.h"
 #include "platform/talkbase/Socket.h"
 #include "platform/talkbase/SocketServer.h"
@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace talk_base;
@@ -113,6 +114,49 @@ struct Outcome : sigslot::has_slots
     std::vector<std::string> texts;
 };
 
+// A peer on loopback that answers the first bytes of each connection with a fixed text, then
+// closes the connection when told to; it keeps what it read.
+class Scripted : public sigslot::has_slots
+{
+public:
+    Scripted(std::string answer, bool close) : m_answer(std::move(answer)), m_close(close)
+    {
+        m_listener.reset(Thread::Current()->socketserver()->CreateAsyncSocket(SOCK_STREAM));
+        m_listener->Bind(SocketAddress("127.0.0.1", 0));
+        m_listener->Listen(5);
+        m_listener->SignalReadEvent.connect(this, &Scripted::OnAccept);
+    }
+    int port() const { return m_listener->GetLocalAddress().port(); }
+    std::string received;
+
+private:
+    void OnAccept(AsyncSocket* listener)
+    {
+        AsyncSocket* s = listener->Accept(nullptr);
+        if (!s)
+            return;
+        s->SignalReadEvent.connect(this, &Scripted::OnRead);
+        m_peers.emplace_back(s);
+    }
+    void OnRead(AsyncSocket* s)
+    {
+        char buf[4096];
+        int n;
+        const bool first = received.empty();
+        while ((n = s->Recv(buf, sizeof(buf))) > 0)
+            received.append(buf, n);
+        if (!first || received.empty())
+            return;
+        s->Send(m_answer.data(), m_answer.size());
+        if (m_close)
+            s->Close();
+    }
+    std::string m_answer;
+    bool m_close;
+    std::unique_ptr<AsyncSocket> m_listener;
+    std::vector<std::unique_ptr<AsyncSocket>> m_peers;
+};
+
 AsyncHttpRequest* NewPost(int port, const std::string& body, bool keepAlive)
 {
     auto* request = new AsyncHttpRequest("zorvclient");
@@ -205,6 +249,55 @@ TEST(HttpRequestTest, TimeoutOnTheKitClockAndPeerHangUp)
     request->Release();
     ASSERT_TRUE(PumpUntil([&] { return outcome.errors.size() == 3; }));
     EXPECT_EQ(outcome.errors[2], HE_NONE);
+}
+
+// A proxy's refusal of the tunnel that arrives in one read, and a server that hangs up in the
+// middle of the TLS handshake: each ends the request once, with the refusal as its answer or a
+// failed connect, and nothing of the request goes to the proxy.
+TEST(HttpRequestTest, RefusedTunnelOrHandshakeCutShortEndsTheRequestOnce)
+{
+    struct Case
+    {
+        const char* name;
+        bool viaProxy;
+        std::string answer;
+        bool close;
+        int error;
+        uint32_t scode;
+    } cases[] = {
+        {"refused tunnel", true, "HTTP/1.1 403 Forbidden\r\nContent-Length: 6\r\n\r\ndenied", false, HE_NONE,
+         403},
+        {"refused and closed", true, "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n", true, HE_NONE,
+         502},
+        {"handshake cut short", false, "", true, HE_CONNECT_FAILED, 0},
+    };
+    for (const Case& c : cases) {
+        Scripted peer(c.answer, c.close);
+        Outcome outcome;
+        AsyncHttpRequest* request = NewPost(peer.port(), "<secret/>", true);
+        request->set_secure(true);
+        if (c.viaProxy) {
+            ProxyInfo info;
+            info.type = PROXY_HTTPS;
+            info.address = SocketAddress("127.0.0.1", peer.port());
+            request->set_proxy(info);
+            request->set_port(443);
+        }
+        request->SignalComplete.connect(&outcome, &Outcome::OnComplete);
+        request->Start();
+        ASSERT_TRUE(PumpUntil([&] { return !outcome.errors.empty(); })) << c.name;
+        // Nothing further arrives for the ended request.
+        PumpUntil([] { return false; }, 100);
+        ASSERT_EQ(outcome.errors.size(), 1u) << c.name;
+        EXPECT_EQ(outcome.errors[0], c.error) << c.name;
+        if (c.error == HE_NONE) {
+            EXPECT_EQ(request->response().scode, c.scode) << c.name;
+            EXPECT_EQ(peer.received.rfind("CONNECT 127.0.0.1:443 HTTP/1.1\r\n", 0), 0u) << c.name;
+            EXPECT_EQ(peer.received.find("secret"), std::string::npos) << c.name;
+        }
+        EXPECT_FALSE(request->IsRunning()) << c.name;
+        request->Release();
+    }
 }
 
 TEST(HttpRequestTest, ConnectFailureIsReported)

@@ -1,6 +1,7 @@
 // The web page dialog on a real page from a local server: loading, the one-instance flag, cookies
-// that end with the dialog, local files and other schemes refused, links within the site followed
-// and others handed out, a load cut short by closing, and the dialog's place.
+// that end with the dialog, local files and other schemes refused, an https page trusted only with
+// the configured CA, links within the site followed and others handed out, a load cut short by
+// closing, and the dialog's place.
 #include "client/UI/Base/ScreenInfo.h"
 #include "client/UI/Dialog/IEBrowseDlg.h"
 #include "client/UI/Dialog/IEBrowsePage.h"
@@ -8,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "operator/auth/HttpPeerServer.h"
+#include "operator/common/LocalCertificate.h"
 #include "tests/common/TestSupport.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QTemporaryDir>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
 #include <QtTest/QSignalSpy>
@@ -159,6 +162,31 @@ TEST_F(WebPageDlgTest, LoadsNothingButTheWeb)
         d.Navigate(address);
         EXPECT_EQ(d.browser()->url().path(), "/bind") << address;
     }
+}
+
+// The operator's gateway may carry a certificate of a private CA: the page loads when that CA is
+// the configured one and fails (never shown, no request answered) when it is not.
+TEST_F(WebPageDlgTest, AnHttpsPageLoadsOnlyWithTheConfiguredCa)
+{
+    QTemporaryDir dir;
+    mirelpeers::LocalCertificate certificates;
+    ASSERT_TRUE(certificates.Make(dir.path(), {QStringLiteral("localhost")}));
+    mirelpeers::HttpPeerServer tls;
+    ASSERT_TRUE(tls.Start([](const HttpPeerRequest& r) { return Answer(r); }, certificates.CertFile(),
+                          certificates.KeyFile()));
+    const QString url = QStringLiteral("https://127.0.0.1:%1/bind").arg(tls.Port());
+    for (const bool trusted : {false, true}) {
+        IEBrowseDlg d;
+        d.page()->networkAccess()->setCaFile(trusted ? certificates.CaFile() : QString());
+        d.show();
+        QSignalSpy finished(d.browser(), &QWebView::loadFinished);
+        d.Navigate(url);
+        ASSERT_TRUE(mireltest::WaitFor([&] { return finished.count() > 0; }, 30000)) << trusted;
+        EXPECT_EQ(finished.last().at(0).toBool(), trusted);
+        EXPECT_EQ(d.browser()->title() == "bind", trusted);
+    }
+    ASSERT_EQ(tls.Requests().size(), 1u);
+    tls.Stop();
 }
 
 TEST_F(WebPageDlgTest, LinksWithinTheSiteAreFollowedOthersHandedOut)
