@@ -283,7 +283,6 @@ int main(int argc, char** argv)
     }
     {
         KOVXU::FGrpTipsWidget* card = KOVXU::FGrpTipsWidget::instance();
-        card->setStyleSheet(QStringLiteral("#backgroundWidget{background:white;border:1px solid #b8c8d8;}"));
         card->fill(
             "20001", QString::fromUtf8("读书会"), QString(),
             QString::fromUtf8("本周六下午两点在图书馆三楼活动室交流《百年孤独》，欢迎大家参加，请提前报名。"),

@@ -243,11 +243,16 @@ void RecentRecordListWidget::removeFlickerItem(const QString& id)
 void RecentRecordListWidget::blink()
 {
     m_blinkOn = !m_blinkOn;
+    // The head blinks out as a transparent picture of its size: with no icon at all the row's
+    // text would jump left into the head's place and back twice a second.
+    QPixmap blank(m_list->iconSize());
+    blank.fill(Qt::transparent);
+    const QIcon off(blank);
     for (int r = 0; r < m_list->count(); ++r) {
         QListWidgetItem* item = m_list->item(r);
         if (!isFlickering(item->data(kRoleId).toString()))
             continue;
-        item->setIcon(m_blinkOn ? QIcon() : item->data(Qt::UserRole + 3).value<QIcon>());
+        item->setIcon(m_blinkOn ? off : item->data(Qt::UserRole + 3).value<QIcon>());
     }
 }
 

@@ -28,9 +28,12 @@
 #include "tests/client/logic/Notify/NotifyTestSupport.h"
 #include "tests/client/logic/fakes/FakeNoticeEnvironment.h"
 #include "tests/client/logic/fakes/FakeSoundPlayer.h"
+#include "tests/common/TestSupport.h"
 
 #include <QtCore/QMetaMethod>
+#include <QtGui/QImage>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QListWidget>
 
 namespace {
 
@@ -302,6 +305,21 @@ TEST_F(RecentFromStoreTest, UnreadCountsOutliveTheRunUntilTheRowIsOpened)
     KOVXU::RecentRecordListWidget third;
     third.loadRecentRecords();
     EXPECT_EQ(third.unreadCount(QStringLiteral("bob")), 0);
+}
+
+TEST_F(RecentFromStoreTest, ABlinkingRowKeepsItsHeadsPlace)
+{
+    Store(QStringLiteral("bob"), QString(), QStringLiteral("one"));
+    KOVXU::RecentRecordListWidget recent;
+    recent.loadRecentRecords();
+    recent.addFlickerItem(QStringLiteral("bob"));
+    QListWidgetItem* row = recent.list()->item(0);
+    const qint64 head = row->icon().cacheKey();
+    // The blink's dark half: the head is gone from sight, its place is kept for the text.
+    ASSERT_TRUE(mireltest::WaitFor([&] { return row->icon().cacheKey() != head; }, 5000));
+    EXPECT_EQ(row->icon().actualSize(recent.list()->iconSize()), recent.list()->iconSize());
+    EXPECT_EQ(row->icon().pixmap(recent.list()->iconSize()).toImage().pixelColor(16, 16).alpha(), 0);
+    ASSERT_TRUE(mireltest::WaitFor([&] { return row->icon().cacheKey() == head; }, 5000));
 }
 
 }  // namespace

@@ -7,10 +7,14 @@
 #include "tests/client/UI/common/UiTestSupport.h"
 #include "tests/common/TestSupport.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
 #include <QtGui/QMovie>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QTextEdit>
 
 namespace {
@@ -99,6 +103,27 @@ TEST_F(StatusTest, PersonCardShowsTheDataAndTheSignatureLiterally)
     EXPECT_EQ(card->labelName->text(), "Ann");
     card->setTipData({path("missing.png"), "Cy", "", "1"});
     EXPECT_TRUE(card->labelHeadPic->headPixmap().isNull());
+}
+
+// The card is a translucent window: with the program's style sheets its whole inside is painted,
+// so neither the desktop behind nor black (without a compositor) shows around the texts.
+TEST_F(StatusTest, PersonCardIsPaintedWholeUnderTheProgramsSheets)
+{
+    QString sheets;
+    const QDir css(QCoreApplication::applicationDirPath() + "/../Resources/Css");
+    for (const char* name : {"DefaultSheet.css", "KovSheet_0.css", "KovSheet_1.css", "KovSheet_2.css"}) {
+        QFile file(css.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        sheets += QString::fromUtf8(file.readAll()) + "\n";
+    }
+    qApp->setStyleSheet(sheets);
+    KOVXU::IndexTipsWidget* card = KOVXU::IndexTipsWidget::instance();
+    card->setTipData({path("icon.png"), "Ann", "sig", "1"});
+    const QImage shown = card->grab().toImage();
+    qApp->setStyleSheet(QString());
+    // Beside the head, below the texts, and in the corners' margins.
+    for (const QPoint& at : {QPoint(4, 4), QPoint(4, 115), QPoint(275, 115), QPoint(200, 110)})
+        EXPECT_EQ(shown.pixelColor(at).alpha(), 255) << at.x() << "," << at.y();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "client/app/ProgramWiring.h"
 #include "client/core/ClientConfig.h"
 #include "client/core/RcsClientApp.h"
+#include "client/core/UrlConfigMap.h"
 #include "client/core/log/LogOneImpl.h"
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/db/DBAccount.h"
@@ -16,6 +17,7 @@
 #include "client/logic/Login/CUser.h"
 #include "client/logic/Login/LoginManager.h"
 #include "client/logic/Login/StartPicMgr.h"
+#include "client/logic/Login/UpgradeProgram.h"
 #include "client/logic/Message/MessageManagerServices.h"
 #include "client/logic/Settings/CSettings.h"
 #include "client/services/CAB/FaceManager.h"
@@ -139,6 +141,13 @@ TEST_F(ProgramWiringTest, StartPicturesSettingsAndAvatarTransfers)
     // The run command points short messages at the operator's own domain.
     EXPECT_EQ(GetMulticatJID(), QStringLiteral("multicast.mirel.test"));
     EXPECT_EQ(GetMobileXmppDomain(), QStringLiteral("@mirel.test/msisdn"));
+    // It points the version checks at the operator's version server, which answers them: a new
+    // user's "软件升级" reports no failure.
+    const QString version = QStringLiteral("127.0.0.1:%1").arg(op->Port(QStringLiteral("version")));
+    EXPECT_EQ(GetVersionServer().toStdString(), version.toStdString());
+    EXPECT_EQ(UrlConfigMap::GetOUSUrl().toStdString(),
+              QStringLiteral("http://%1/OUS/webService/checkVersion.action").arg(version).toStdString());
+    EXPECT_TRUE(SendVersionCheck());
     // A first start: nothing cached, the built-in pair; the query fetches the operator's pair.
     {
         ProgramWiring wiring;
