@@ -221,15 +221,21 @@ void FriendsListWidget::Refresh()
         }
         QList<QStandardItem*> rows;
         rows.reserve(section.m_mapMembers.size());
+        int online = 0;
         for (const CFriendSummary& member : section.m_mapMembers) {
             if (blockedIDs.contains(member.m_strUserID))
                 continue;
             rows.append(makeSectionRow(member, waiting));
+            if (CountsAsOnline(rows.last()->data(kRoleStatus).toString()))
+                ++online;
         }
         // One insertion for the whole section: appending row by row announces every row.
         if (!rows.isEmpty())
             group->appendRows(rows);
         SetMemberCount(group);
+        // The rows carry the presences already known, which may have arrived before this rebuild:
+        // the online count starts from them, and later presence changes move it from there.
+        group->setData(online, kRoleSysId);
         if (!waiting && section.m_strSectionID.toInt() == 0) {
             mDefaultGroupItem = group;
             group->setData(QStringLiteral("100"), kRoleSortKey);

@@ -19,6 +19,8 @@
 #include <QtCore/QThread>
 #include <QtNetwork/QTcpSocket>
 
+#include <cstdlib>
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -497,6 +499,37 @@ protected:
                          .role.isEmpty())
             << Tree(*alice);
         OpenFriendsTab(*alice);
+        // The friends page slides in from the right; at rest its rows span the tab bar's width.
+        const Node row = Resting(*alice, "Bobby");
+        const auto tab = [&](const QString& tip) {
+            return alice->WaitNode([&](const Node& n) {
+                return n.windowIndex == 0 && n.role == "check box" && n.description == tip;
+            });
+        };
+        const QRect first = tab(U("最近联系好友")).rect;
+        const QRect last = tab(U("好友推荐")).rect;
+        EXPECT_LE(std::abs(row.rect.left() - first.left()), 4) << Tree(*alice);
+        EXPECT_LE(std::abs(row.rect.right() - last.right()), 4) << Tree(*alice);
+    }
+
+    // The row `name` once two readings in a row find it at the same place (an empty node when it
+    // does not settle within 5 s).
+    static Node Resting(const Person& who, const QString& name)
+    {
+        Node before;
+        Node rest;
+        mireltest::WaitFor(
+            [&] {
+                const Node now = who.WaitNode(e2e::Role("table cell", name), 1000);
+                if (!now.role.isEmpty() && !before.role.isEmpty() && now.rect == before.rect) {
+                    rest = now;
+                    return true;
+                }
+                before = now;
+                return false;
+            },
+            5000 * e2e::Slowdown());
+        return rest;
     }
 
     // What the operator's database keeps of it.

@@ -68,6 +68,29 @@ TEST_F(FriendTree, RefreshOrdersGroupsAndKeepsBlockedFriendsOnlyInTheBlackList)
     EXPECT_EQ(Group("0")->data(kRoleSysId).toInt(), 0);
 }
 
+// Presences known before a rebuild (they may come in ahead of the friend list) count at once;
+// later changes move the count from there, and a second rebuild counts afresh.
+TEST_F(FriendTree, RefreshCountsTheOnlineMembersItFinds)
+{
+    StoreTypicalAccount();
+    mgr->Init(friendtest::kOwn);
+    mgr->SetFriendShowStatus("alice", 1);
+    mgr->SetFriendShowStatus("bob", 7);
+    mgr->SetFriendShowStatus("erin", 6);
+    widget = std::make_unique<KOVXU::FriendsListWidget>();
+    widget->Refresh();
+    EXPECT_EQ(Group("0")->data(kRoleSysId).toInt(), 1);
+    EXPECT_EQ(Group("10")->data(kRoleSysId).toInt(), 1);
+    EXPECT_EQ(Group("2")->data(kRoleSysId).toInt(), 0);
+    EXPECT_EQ(Group("")->data(kRoleSysId).toInt(), 0);
+
+    mgr->SetFriendShowStatus("erin", 7);
+    EXPECT_EQ(Group("10")->data(kRoleSysId).toInt(), 2);
+    widget->Refresh();
+    EXPECT_EQ(Group("10")->data(kRoleSysId).toInt(), 2);
+    EXPECT_EQ(Group("0")->data(kRoleSysId).toInt(), 1);
+}
+
 TEST_F(FriendTree, SectionRowsFollowTheirRecipe)
 {
     StoreTypicalAccount();
