@@ -2,11 +2,31 @@
 
 namespace mireloperator {
 
+namespace {
+
+// The mini portal page the companion window shows after a login: a plain page of its own, over
+// plain HTTP (the companion trusts no private certificate, and the page carries nothing of the
+// account), at the operator's mini portal path.
+const char kMiniPortalPath[] = "/pweb/pweb4/index.do";
+const char kMiniPortalPage[] =
+    "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Mirel微门户</title></head>"
+    "<body style=\"font-family: sans-serif; margin: 24px;\"><h3>Mirel微门户</h3>"
+    "<p>本地运营商的微门户。</p></body></html>\n";
+
+}  // namespace
+
 bool StartPicOperatorServer::Start(const OperatorContext& context, QString* error)
 {
     m_pictures.Load(context.config);
-    if (!m_http.Start(
-            [this](const mirelpeers::HttpPeerRequest& request) { return m_pictures.Handle(request); })) {
+    if (!m_http.Start([this](const mirelpeers::HttpPeerRequest& request) {
+            if (request.method == "GET" && request.path == kMiniPortalPath) {
+                mirelpeers::HttpPeerAnswer page;
+                page.contentType = "text/html;charset=UTF-8";
+                page.body = kMiniPortalPage;
+                return page;
+            }
+            return m_pictures.Handle(request);
+        })) {
         *error = QStringLiteral("cannot listen on 127.0.0.1");
         return false;
     }

@@ -1,6 +1,7 @@
 // The start-picture service in the operator program, on plain HTTP: the pictures' document and
-// the two pictures. The portal server answers the document too (the client asks the portal
-// address at start-up); both name the pictures at this server.
+// the two pictures, and the mini portal page ("/pweb/pweb4/index.do") the companion shows. The
+// portal server answers the document too (the client asks the portal address at start-up); both
+// name the pictures at this server.
 #pragma once
 
 #include "operator/app/OperatorServer.h"

@@ -10,25 +10,15 @@ UploadOperatorServer::UploadOperatorServer(const mirelpeers::AuthServer* auth)
 {
 }
 
-namespace {
-
-// The mini portal page the companion window shows after a login: a plain page of its own, over
-// plain HTTP (the companion trusts no private certificate), at the operator's mini portal path.
-const char kMiniPortalPath[] = "/pweb/pweb4/index.do";
-const char kMiniPortalPage[] =
-    "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Mirel微门户</title></head>"
-    "<body style=\"font-family: sans-serif; margin: 24px;\"><h3>Mirel微门户</h3>"
-    "<p>本地运营商的微门户。</p></body></html>\n";
-
-}  // namespace
-
 bool UploadOperatorServer::Start(const OperatorContext& context, QString* error)
 {
     if (!InstallOseModule(m_upload, m_ose, context)) {
         *error = QStringLiteral("cannot make the feed-and-settings folder");
         return false;
     }
-    m_upload.AddPage(kMiniPortalPath, "text/html;charset=UTF-8", kMiniPortalPage);
+    // With the operator's certificate the listener speaks https: every request but a download
+    // carries the account's token.
+    m_upload.SetTls(context.certFile, context.keyFile);
     m_upload.SetStore(context.store);
     if (!StartOnKnownPort(context, Name(),
                           [&](int port) { return m_upload.Start(context.dataDir + "/uploads", port); })) {
@@ -36,6 +26,11 @@ bool UploadOperatorServer::Start(const OperatorContext& context, QString* error)
         return false;
     }
     return true;
+}
+
+QString UploadOperatorServer::Address() const
+{
+    return m_upload.BaseUrl() + QStringLiteral("/");
 }
 
 }  // namespace mireloperator

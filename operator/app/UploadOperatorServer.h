@@ -1,6 +1,7 @@
 // The upload server in the operator program: files of the accounts in accounts.json kept in the
-// data folder's "uploads" folder, plain HTTP; tokens are those of the operator's authentication
-// server. The feed-and-settings server answers on the same listener.
+// data folder's "uploads" folder, https with the operator's certificate (plain HTTP without one);
+// tokens are those of the operator's authentication server. The feed-and-settings server answers
+// on the same listener.
 #pragma once
 
 #include "operator/app/OperatorServer.h"
@@ -20,6 +21,8 @@ public:
     void Stop() override { m_upload.Stop(); }
 
     mirelpeers::OseServer& Ose() { return m_ose; }
+    // "https://127.0.0.1:PORT/" with the operator's certificate, else "http://127.0.0.1:PORT/".
+    QString Address() const;
 
 private:
     mirelpeers::OseServer m_ose;

@@ -9,12 +9,13 @@
 // address-book server holds the accounts' friends (by default every other account; friend requests
 // and answers through the XMPP server change them), contact lists, memos and phone address books;
 // the portal server their bindings, invitations, password changes, number sections and the
-// enterprise group tree ("treeGroups"); the upload server ("rifurl" of the login answer, plain
-// http) the accounts' uploaded files, kept in FOLDER/uploads; the feed-and-settings server (on the
+// enterprise group tree ("treeGroups"); the upload server ("rifurl" of the login answer, https)
+// the accounts' uploaded files, kept in FOLDER/uploads; the feed-and-settings server (on the
 // upload server's listener) their settings, black lists and feeds (each account receives the feeds
 // of the friends its address-book lists hold, unless it rejects feeds); the start-picture server
 // (plain http) the login page pictures, whose document and pictures the portal server answers as
-// well (the document names them on the portal, a server the client's configuration names);
+// well (the document names them on the portal, a server the client's configuration names), and
+// the companion's mini portal page;
 // the version server (plain http, accounts.json "version") the version checks of clients and
 // updaters; the microblog gateway ("mbplaturl", https) the accounts' microblog bindings and
 // posts, kept in FOLDER/microblog; the SIP registrar (UDP, "voipaddr" of the login answer, realm
@@ -162,7 +163,8 @@ QMap<QString, QString> LoginServerInfo(const std::vector<std::unique_ptr<Operato
         else if (server->Name() == QLatin1String("sip"))
             info.insert(QStringLiteral("voipaddr"), address);
         else if (server->Name() == QLatin1String("upload"))
-            info.insert(QStringLiteral("rifurl"), QStringLiteral("http://") + address + QStringLiteral("/"));
+            info.insert(QStringLiteral("rifurl"),
+                        static_cast<const UploadOperatorServer*>(server.get())->Address());
         else if (server->Name() == QLatin1String("microblog"))
             info.insert(QStringLiteral("mbplaturl"),
                         static_cast<const MicroblogOperatorServer*>(server.get())->Address());

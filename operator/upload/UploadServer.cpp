@@ -12,6 +12,9 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QUrlQuery>
 #include <QtCore/QXmlStreamReader>
+#include <QtNetwork/QSslCertificate>
+#include <QtNetwork/QSslKey>
+#include <QtNetwork/QSslSocket>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
@@ -183,10 +186,22 @@ public:
 protected:
     void incomingConnection(qintptr descriptor) override
     {
-        auto* socket = new QTcpSocket(this);
-        if (!socket->setSocketDescriptor(descriptor)) {
-            delete socket;
-            return;
+        QTcpSocket* socket = nullptr;
+        if (m_owner->m_tls) {
+            auto* tls = new QSslSocket(this);
+            if (!tls->setSocketDescriptor(descriptor)) {
+                delete tls;
+                return;
+            }
+            tls->setSslConfiguration(*m_owner->m_tls);
+            tls->startServerEncryption();
+            socket = tls;
+        } else {
+            socket = new QTcpSocket(this);
+            if (!socket->setSocketDescriptor(descriptor)) {
+                delete socket;
+                return;
+            }
         }
         // The body is taken from the socket as it arrives; this bounds what waits in memory.
         socket->setReadBufferSize(kChunk * 2);
@@ -659,9 +674,34 @@ UploadServer::~UploadServer()
     Stop();
 }
 
+void UploadServer::SetTls(const QString& certFile, const QString& keyFile)
+{
+    m_certFile = certFile;
+    m_keyFile = keyFile;
+}
+
 bool UploadServer::Start(const QString& storeDir, int port)
 {
     Stop();
+    m_tls.reset();
+    if (!m_certFile.isEmpty()) {
+        const QList<QSslCertificate> certs = QSslCertificate::fromPath(m_certFile);
+        QFile keyFile(m_keyFile);
+        if (certs.isEmpty() || !keyFile.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray pem = keyFile.readAll();
+        QSslKey key(pem, QSsl::Ec);
+        if (key.isNull())
+            key = QSslKey(pem, QSsl::Rsa);
+        if (key.isNull())
+            return false;
+        auto tls = std::make_unique<QSslConfiguration>(QSslConfiguration::defaultConfiguration());
+        tls->setLocalCertificate(certs.first());
+        tls->setLocalCertificateChain(certs);
+        tls->setPrivateKey(key);
+        tls->setPeerVerifyMode(QSslSocket::VerifyNone);
+        m_tls = std::move(tls);
+    }
     if (!QDir().mkpath(storeDir))
         return false;
     m_storeDir = QDir(storeDir).absolutePath();
@@ -719,7 +759,9 @@ void UploadServer::Stop()
 
 QString UploadServer::BaseUrl() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(Port());
+    return QStringLiteral("%1://127.0.0.1:%2")
+        .arg(m_tls ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(Port());
 }
 
 void UploadServer::AddDocumentRoute(const DocumentRoute& route)

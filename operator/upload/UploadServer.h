@@ -1,5 +1,5 @@
-// The local operator's upload server, plain HTTP on 127.0.0.1 with an ephemeral port, on a peer
-// thread (operator/common/PeerThread.h). It speaks the client's upload protocol:
+// The local operator's upload server, plain HTTP (or, with a certificate, HTTPS) on 127.0.0.1 with
+// an ephemeral port, on a peer thread (operator/common/PeerThread.h). It speaks the client's upload protocol:
 // The transfer services (client/logic/Transfer: uploads, resumed uploads, downloads)
 // speak to it.
 //
@@ -24,6 +24,8 @@
 #pragma once
 
 #include "operator/common/ListenerThread.h"
+
+#include <QtNetwork/QSslConfiguration>
 
 #include <QtCore/QByteArray>
 #include <QtCore/QMap>
@@ -88,7 +90,11 @@ public:
     // Keeps the tasks' records in the operator's database (set before Start): a restarted server
     // still serves and resumes what was uploaded before, and hands out no task id again.
     void SetStore(OperatorStore* store) { m_store = store; }
-    // Listens with the files kept in `storeDir` (made when missing); false when it cannot.
+    // With certificate and key files (PEM; set before Start) the server speaks TLS only, and the
+    // addresses it hands out are https.
+    void SetTls(const QString& certFile, const QString& keyFile);
+    // Listens with the files kept in `storeDir` (made when missing); false when it cannot (the
+    // certificate or key unreadable among the reasons).
     bool Start(const QString& storeDir, int port = 0);
     void Stop();
     int Port() const { return m_listen.Port(); }
@@ -124,6 +130,9 @@ private:
     void KeepTask(const UploadPeerTask& task);
 
     ListenerThread<UploadListener> m_listen;
+    QString m_certFile;
+    QString m_keyFile;
+    std::unique_ptr<QSslConfiguration> m_tls;  // fixed once the server runs; null for plain HTTP
     OperatorStore* m_store = nullptr;
     CredentialCheck m_check;
     QString m_storeDir;

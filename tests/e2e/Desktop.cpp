@@ -312,7 +312,7 @@ QString Operator::ConfigIni() const
                "mirel.test/pc\nSipDomain=mirel.test\n"
                "[PortalURL]\nPortalURL=https://%3/\n[LogConfig]\nLogLevel=9\n"
                "[MirelMiniHomepage]\nMirelMiniHomepage=http://%4/pweb/pweb4/index.do?uid=someone\n")
-        .arg(Value("auth"), Value("ca"), Value("portal"), Value("upload"));
+        .arg(Value("auth"), Value("ca"), Value("portal"), Value("startpics"));
 }
 
 // ---- a person -----------------------------------------------------------------------------------

@@ -120,8 +120,10 @@ void CUser::ApplyProfilePhoto(const CABProfile& profile)
     const QString photoUrl = profile.PhotoURL;
     // A picture of the address-book server may come as its whole address or as the server's path
     // alone ("/v1/photos/profiles?..."), as it does for the friends' pictures: both name the
-    // server's picture, which is then looked for on disk and otherwise fetched.
-    if (photoUrl.contains(QLatin1String("http://")) || photoUrl.startsWith(kProfilePhotos)) {
+    // server's picture, which is then looked for on disk and otherwise fetched. The upload server
+    // hands out http or, when it speaks TLS, https addresses.
+    if (photoUrl.contains(QLatin1String("http://")) || photoUrl.contains(QLatin1String("https://")) ||
+        photoUrl.startsWith(kProfilePhotos)) {
         m_faceUrl =
             photoUrl.contains(kProfilePhotos) ? photoUrl.mid(photoUrl.indexOf(kProfilePhotos)) : photoUrl;
         FindOwnFaceFile();

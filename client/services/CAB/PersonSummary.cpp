@@ -58,7 +58,8 @@ int PersonSummary::SetLogoUrl(const QString& url)
     if (u.contains(QLatin1String("PortraitID_"))) {
         m_logoKind = kLogoBuiltIn;
         m_logoPath = PortraitFolder() + u + QStringLiteral(".png");
-    } else if (u.contains(QLatin1String("/v1/photos/profiles")) || u.startsWith(QLatin1String("http://"))) {
+    } else if (u.contains(QLatin1String("/v1/photos/profiles")) || u.startsWith(QLatin1String("http://")) ||
+               u.startsWith(QLatin1String("https://"))) {
         m_logoKind = u.contains(QLatin1String("/v1/photos/profiles")) ? kLogoServerPhoto : kLogoWebPicture;
         if (m_logoKind == kLogoServerPhoto && !u.contains(QLatin1String("&DorvexUserID=")))
             u += QStringLiteral("&DorvexUserID=") + m_owner->GetUserID();

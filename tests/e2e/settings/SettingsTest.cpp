@@ -364,16 +364,16 @@ TEST_F(Settings, TheLoginAndTheChatGoThroughTheProxyOfTheNetworkDialog)
     alice->Kill();
 
     // What crossed the proxy: its own requests in clear, the chat service's login (its token
-    // credential), the token in the text of the microblog gateway's requests and messages
-    // encrypted.
+    // credential), the upload and feed-settings server's Basic credential, the token in the text of
+    // the microblog gateway's requests and messages encrypted.
     const QByteArray sent = path.Sent();
     const QByteArray received = path.Received();
     EXPECT_TRUE(sent.contains("Proxy-Authorization: Basic")) << sent.left(400).constData();
     for (const QByteArray& secret :
-         {QByteArray("pc:alice@mirel.test:alice-token").toBase64(), QByteArray("alice-token"),
-          QByteArray("kovtoken"), QByteArray("are you behind the proxy"),
-          QByteArray("yes and it carries this"), QByteArray("protocol/httpbind"), QByteArray("mechanism"),
-          QByteArray("alice-password")}) {
+         {QByteArray("pc:alice@mirel.test:alice-token").toBase64(),
+          QByteArray("alice:alice-token").toBase64(), QByteArray("alice-token"), QByteArray("kovtoken"),
+          QByteArray("are you behind the proxy"), QByteArray("yes and it carries this"),
+          QByteArray("protocol/httpbind"), QByteArray("mechanism"), QByteArray("alice-password")}) {
         EXPECT_FALSE(sent.contains(secret)) << secret.constData();
         EXPECT_FALSE(received.contains(secret)) << secret.constData();
     }

@@ -178,12 +178,22 @@ TEST(MirelOperator, StartsAndAnswersOnItsPrintedPort)
     gateway.connectToHostEncrypted("127.0.0.1", static_cast<quint16>(mb.captured(1).toUInt()));
     ASSERT_TRUE(gateway.waitForEncrypted(10000)) << gateway.errorString().toStdString();
 
-    // The mini portal page the companion shows after a login, on the upload listener's plain HTTP.
+    // The upload listener (feed-and-settings requests too) speaks HTTPS as well.
     const QRegularExpressionMatch u =
         QRegularExpression("upload 127\\.0\\.0\\.1:(\\d+)").match(QString::fromUtf8(out));
     ASSERT_TRUE(u.hasMatch()) << out.constData();
+    QSslSocket upload;
+    upload.setSslConfiguration(tls);
+    upload.connectToHostEncrypted("127.0.0.1", static_cast<quint16>(u.captured(1).toUInt()));
+    ASSERT_TRUE(upload.waitForEncrypted(10000)) << upload.errorString().toStdString();
+
+    // The mini portal page the companion shows after a login, on the start-picture server's plain
+    // HTTP.
+    const QRegularExpressionMatch sp =
+        QRegularExpression("startpics 127\\.0\\.0\\.1:(\\d+)").match(QString::fromUtf8(out));
+    ASSERT_TRUE(sp.hasMatch()) << out.constData();
     QTcpSocket mini;
-    mini.connectToHost("127.0.0.1", static_cast<quint16>(u.captured(1).toUInt()));
+    mini.connectToHost("127.0.0.1", static_cast<quint16>(sp.captured(1).toUInt()));
     ASSERT_TRUE(mini.waitForConnected(10000));
     mini.write("GET /pweb/pweb4/index.do?uid=someone HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     QByteArray page;

@@ -212,7 +212,7 @@ TEST_F(ProgramWiringTest, StartPicturesSettingsAndAvatarTransfers)
     ASSERT_TRUE(user->SetPersonalAvatar(picture, QString()));
     ASSERT_TRUE(mireltest::WaitFor([&] { return !updated.isEmpty(); }, 30000));
     EXPECT_TRUE(updated.first().at(0).toBool());
-    EXPECT_TRUE(user->GetPhotoUrl().startsWith(QStringLiteral("http://127.0.0.1:")))
+    EXPECT_TRUE(user->GetPhotoUrl().startsWith(QStringLiteral("https://127.0.0.1:")))
         << user->GetPhotoUrl().toStdString();
 
     // The message manager's group questions are the group manager's answers.

@@ -113,10 +113,15 @@ TEST_F(CUserAvatarTest, ProfileAddressIsKeptFromThePhotoPathAndFindsTheFileOnDis
     EXPECT_EQ(results, QStringList{"1 null"});
     EXPECT_EQ(SavedFace(), "alice.png");  // the login page shows it
 
+    // An https address (the upload server speaking TLS) names the server's picture the same way.
+    ApplyPhoto("https://cab.test:8443/v1/photos/profiles/alice?x=2");
+    EXPECT_EQ(user->GetPhotoUrl(), "/v1/photos/profiles/alice?x=2");
+    EXPECT_EQ(user->GetFacePath(), faceFolder + "alice.png");
+
     // Asking for the picture twice names the system id once.
     EXPECT_TRUE(user->RequestMyFace());
     EXPECT_TRUE(user->RequestMyFace());
-    EXPECT_EQ(user->GetPhotoUrl(), "/v1/photos/profiles/alice?x=1&DorvexUserID=800000001");
+    EXPECT_EQ(user->GetPhotoUrl(), "/v1/photos/profiles/alice?x=2&DorvexUserID=800000001");
 }
 
 // The address-book server may name its picture by its path alone, as it does the friends': the

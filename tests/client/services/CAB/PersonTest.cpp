@@ -157,7 +157,7 @@ TEST_F(PersonTest, SummaryPictureRules)
          "PortraitID_3"},
         {QString(), 2, 0, PersonSummary::DefaultLogoPath(), QString()},
         {QStringLiteral("ftp://x/y.png"), 2, 0, PersonSummary::DefaultLogoPath(), "ftp://x/y.png"},
-        {QStringLiteral("https://x/y.png"), 2, 0, PersonSummary::DefaultLogoPath(), "https://x/y.png"},
+        {QStringLiteral("https://x/y.png"), 12, 2, QString(), "https://x/y.png"},
         {QStringLiteral("/v1/photos/profiles?PhotoID=1"), 12, 1, QString(),
          "/v1/photos/profiles?PhotoID=1&DorvexUserID=8000000002"},
         {QStringLiteral("/v1/photos/profiles?PhotoID=1&DorvexUserID=9"), 12, 1, QString(),

@@ -131,7 +131,8 @@ TEST_F(MediaOperatorTest, PictureIsUploadedSentDownloadedAndStoredByThePeer)
     bob.Send("row " + aliceName + " " + msgId);
     const QStringList row = bob.Next("row ").split(' ');
     ASSERT_EQ(row.size(), 6) << bob.Seen().toStdString();
-    EXPECT_TRUE(row[3].startsWith("http://")) << row[3].toStdString();
+    // The operator's upload server speaks TLS, so the stored address is its https one.
+    EXPECT_TRUE(row[3].startsWith("https://127.0.0.1:")) << row[3].toStdString();
     EXPECT_EQ(row[4], QString::number(150 * 1024));
     EXPECT_EQ(row[5], second[4]);
     alice.Send("row " + bobName + " pic-1");

@@ -171,7 +171,8 @@ TEST_F(OseOperatorTest, BlackListAndSettingsComeBackFromTheServer)
 }
 
 // The same requests through the real tinyproxy with Basic authentication, set as the program's
-// HTTP proxy after the login: each one is answered 407 once and sent exactly once more.
+// HTTP proxy after the login: each tunnel to the server is answered 407 once and asked exactly
+// once more.
 TEST_F(OseOperatorTest, RequestsPassAProxyWithBasicAuthentication)
 {
     mirelpeers::ProxyPeer proxy;
@@ -188,13 +189,11 @@ TEST_F(OseOperatorTest, RequestsPassAProxyWithBasicAuthentication)
     EXPECT_EQ(client.Next("ret "), QStringLiteral("ret 0"));
     EXPECT_FALSE(client.Next("signal ComConfig 1").isNull()) << client.Seen().toStdString();
     client.Stop();
-    // Each request two sends: the one change, the one query, and the reads (the friend manager
-    // reads the list again after a change).
+    // The server speaks TLS, so each request goes through a tunnel: the proxy sees a CONNECT to it,
+    // answered 407 once and sent exactly once more, and nothing of the request itself.
     const QString log = proxy.Log();
-    EXPECT_EQ(log.count(QStringLiteral("/lumeriaApp/openIntf/ISubExt/setBlackList")), 2) << log.toStdString();
-    const int reads = log.count(QStringLiteral("/lumeriaApp/openIntf/ISubExt/getBlackList"));
-    EXPECT_TRUE(reads >= 2 && reads % 2 == 0) << log.toStdString();
-    EXPECT_EQ(log.count(QStringLiteral("/lumeriaApp/openIntf/IXMPPMgt/queryComCnfg")), 2)
-        << log.toStdString();
+    const int tunnels = log.count(QStringLiteral("CONNECT ") + op.Printed("upload") + QStringLiteral(" "));
+    EXPECT_TRUE(tunnels >= 2 && tunnels % 2 == 0) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("/lumeriaApp/openIntf/"))) << log.toStdString();
     EXPECT_TRUE(ServerState().contains("\"bob\"")) << ServerState().constData();
 }
