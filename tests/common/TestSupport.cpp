@@ -72,4 +72,19 @@ std::string TempFolder::File(const std::string& name) const
     return m_dir.filePath(QString::fromStdString(name)).toStdString();
 }
 
+QString ProgramStyleSheets()
+{
+    QString sheets;
+    const QDir css(QCoreApplication::applicationDirPath() + "/../Resources/Css");
+    for (const char* name : {"DefaultSheet.css", "KovSheet_0.css", "KovSheet_1.css", "KovSheet_2.css"}) {
+        QFile file(css.filePath(name));
+        if (!file.open(QIODevice::ReadOnly)) {
+            ADD_FAILURE() << "cannot read " << file.fileName().toStdString();
+            continue;
+        }
+        sheets += QString::fromUtf8(file.readAll()) + "\n";
+    }
+    return sheets;
+}
+
 }  // namespace mireltest

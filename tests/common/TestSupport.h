@@ -37,6 +37,11 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000);
 // text when the program could not be copied.
 QString MakeProgramFolder(const QString& root);
 
+// The program's four style sheets, beside the test program as beside an installed one
+// (bin/../Resources/Css), joined in the order the program applies them. A sheet that cannot be
+// read fails the test.
+QString ProgramStyleSheets();
+
 // A fresh folder below the system's temporary folder, removed with everything in it when the
 // object goes. A folder that cannot be made fails the test that asks for a path in it.
 class TempFolder

@@ -204,55 +204,37 @@ void BoshSession::PrepareRequest(Slot* slot)
     request->set_port(m_settings.server.port());
     request->set_timeout(kRequestTimeoutMs);
     request->set_secure(m_settings.bosh_settings.secure);
-    if (ViaProxy() && m_settings.bosh_settings.secure) {
-        // Through the proxy's tunnel the request is the server's own (origin form, the server's
-        // Host); the proxy's credentials go on the tunnel's CONNECT, never into the tunnel.
+    // Three forms: straight to the server; through the proxy's tunnel, where the request is the
+    // server's own (origin form, the server's Host) and the proxy's credentials go on the tunnel's
+    // CONNECT, never into the tunnel; and a plain request to the proxy in absolute form.
+    const bool plainViaProxy = ViaProxy() && !m_settings.bosh_settings.secure;
+    if (ViaProxy()) {
         talk_base::ProxyInfo proxy;
         proxy.type = talk_base::PROXY_HTTPS;
         proxy.address = talk_base::SocketAddress(m_settings.proxy_host, m_settings.proxy_port);
         proxy.username = m_settings.proxy_user;
         proxy.password = m_settings.proxy_pass;
         request->set_proxy(proxy);
-        data.path = m_settings.bosh_settings.path;
-        data.setHeader("Host", hostPort);
-        if (keepAlive) {
-            data.setHeader("Connection", "keep-alive");
-            data.setHeader("Content-Type", kContentType);
-        } else {
-            data.setHeader("Connection", "close");
-        }
-        if (!m_proxyAuthorization.empty())
-            data.setHeader("Proxy-Authorization", m_proxyAuthorization);
-        slot->state = m_proxyAuthorization.empty() ? STATE_PROXY_NO_AUTH : STATE_PREPARED;
-        return;
-    }
-    if (!ViaProxy()) {
+    } else {
         request->set_proxy(talk_base::ProxyInfo());
+    }
+    if (plainViaProxy) {
+        data.path = "http://" + hostPort + m_settings.bosh_settings.path;
+        data.setHeader("Host", m_settings.proxy_host);
+        data.setHeader("Referer", hostPort);
+    } else {
         data.path = m_settings.bosh_settings.path;
         data.setHeader("Host", hostPort);
-        if (keepAlive) {
-            data.setHeader("Connection", "keep-alive");
-            data.setHeader("Content-Type", kContentType);
-        } else {
-            data.setHeader("Connection", "close");
-        }
-        slot->state = STATE_PREPARED;
-        return;
     }
-    talk_base::ProxyInfo proxy;
-    proxy.type = talk_base::PROXY_HTTPS;
-    proxy.address = talk_base::SocketAddress(m_settings.proxy_host, m_settings.proxy_port);
-    proxy.username = m_settings.proxy_user;
-    proxy.password = m_settings.proxy_pass;
-    request->set_proxy(proxy);
-    data.path = "http://" + hostPort + m_settings.bosh_settings.path;
-    data.setHeader("Host", m_settings.proxy_host);
-    data.setHeader("Referer", hostPort);
     if (keepAlive) {
-        data.setHeader("Proxy-Connection", "keep-alive");
+        data.setHeader(plainViaProxy ? "Proxy-Connection" : "Connection", "keep-alive");
         data.setHeader("Content-Type", kContentType);
     } else {
         data.setHeader("Connection", "close");
+    }
+    if (!ViaProxy()) {
+        slot->state = STATE_PREPARED;
+        return;
     }
     if (!m_proxyAuthorization.empty())
         data.setHeader("Proxy-Authorization", m_proxyAuthorization);

@@ -11,6 +11,7 @@
 #include "client/logic/Feed/CFeedMgr.h"
 #include "tests/client/UI/Feed/FeedUiFixture.h"
 #include "tests/client/UI/common/UiTestSupport.h"
+#include "tests/common/TestSupport.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -325,13 +326,8 @@ TEST_F(ViewBrodcastTest, MentionPickerInsertsTheChosenFriendsThatFit)
 // window and inside each of its parents, on both pages and in both modes.
 TEST_F(ViewBrodcastTest, EveryVisibleButtonLiesInsideTheWindow)
 {
-    QString sheets;
-    const QDir css(QCoreApplication::applicationDirPath() + "/../Resources/Css");
-    for (const char* name : {"DefaultSheet.css", "KovSheet_0.css", "KovSheet_1.css", "KovSheet_2.css"}) {
-        QFile file(css.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
-        sheets += QString::fromUtf8(file.readAll()) + "\n";
-    }
+    const QString sheets = mireltest::ProgramStyleSheets();
+    ASSERT_FALSE(testing::Test::HasFailure());
     // The program sets its sheets before it makes any window.
     delete view;
     qApp->setStyleSheet(sheets);

@@ -109,13 +109,8 @@ TEST_F(StatusTest, PersonCardShowsTheDataAndTheSignatureLiterally)
 // so neither the desktop behind nor black (without a compositor) shows around the texts.
 TEST_F(StatusTest, PersonCardIsPaintedWholeUnderTheProgramsSheets)
 {
-    QString sheets;
-    const QDir css(QCoreApplication::applicationDirPath() + "/../Resources/Css");
-    for (const char* name : {"DefaultSheet.css", "KovSheet_0.css", "KovSheet_1.css", "KovSheet_2.css"}) {
-        QFile file(css.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
-        sheets += QString::fromUtf8(file.readAll()) + "\n";
-    }
+    const QString sheets = mireltest::ProgramStyleSheets();
+    ASSERT_FALSE(testing::Test::HasFailure());
     qApp->setStyleSheet(sheets);
     KOVXU::IndexTipsWidget* card = KOVXU::IndexTipsWidget::instance();
     card->setTipData({path("icon.png"), "Ann", "sig", "1"});
