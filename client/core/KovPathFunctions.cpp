@@ -274,7 +274,10 @@ bool FindImageFile(const QString& name, const QString& folder, QString& path)
     // that a broken link is not a picture.
     const bool plain = !name.isEmpty() && !name.contains('/') && !name.contains('\\');
     const std::shared_ptr<const FolderNames> listing = plain ? FolderListing(base) : nullptr;
-    for (const char* suffix : {".bmp", ".jpg", ".gif", ".png"}) {
+    // Each suffix in lower case, then in upper case: the pictures the program saves carry the
+    // suffix of their real format in capitals (".PNG"), which a case-sensitive file system does
+    // not find under ".png".
+    for (const char* suffix : {".bmp", ".BMP", ".jpg", ".JPG", ".gif", ".GIF", ".png", ".PNG"}) {
         const QString file = name + QLatin1String(suffix);
         const QString candidate = base + file;
         const bool found = listing ? listing->plain.contains(file) ||

@@ -52,8 +52,9 @@ int32_t GetFileSize(const QString& path);
 QString GetFileSuffix(const QString& path);
 // Copies source to target; an existing target is not replaced (false).
 bool CopyLocalFile(const QString& source, const QString& target);
-// Looks for folder/name with ".bmp", ".jpg", ".gif", ".png" in this order; writes the first that
-// exists (with "/" separators) to path and returns true; path is untouched otherwise.
+// Looks for folder/name with ".bmp", ".jpg", ".gif", ".png" in this order, each suffix in lower
+// and then in upper case; writes the first that exists (with "/" separators) to path and returns
+// true; path is untouched otherwise.
 bool FindImageFile(const QString& name, const QString& folder, QString& path);
 // Entries of the folder whose name up to its first "." equals baseName, in name order ignoring
 // case, folders included.

@@ -120,6 +120,19 @@ TEST_F(KovPathFunctions, FindByBaseName)
     path = "unchanged";
     EXPECT_FALSE(FindImageFile("999", root + "/pics", path));
     EXPECT_EQ(path, "unchanged");
+    // A saved picture's suffix names its format in capitals; a lower-case one of a later suffix
+    // does not win over it, and the lower-case spelling of the same suffix does.
+    Touch(root + "/up/7.PNG");
+    ASSERT_TRUE(FindImageFile("7", root + "/up", path));
+    EXPECT_EQ(path, root + "/up/7.PNG");
+    Touch(root + "/up/8.JPG");
+    Touch(root + "/up/8.png");
+    ASSERT_TRUE(FindImageFile("8", root + "/up", path));
+    EXPECT_EQ(path, root + "/up/8.JPG");
+    Touch(root + "/up/9.GIF");
+    Touch(root + "/up/9.gif");
+    ASSERT_TRUE(FindImageFile("9", root + "/up", path));
+    EXPECT_EQ(path, root + "/up/9.gif");
 
     Touch(root + "/b/a.png");
     Touch(root + "/b/A.tar.gz");
