@@ -4,6 +4,12 @@
 #include "client/core/HostDefaults.h"
 
 #include "client/core/rcs/RcsIni.h"
+#include "platform/win/FileStamp.h"
+
+#include <QtCore/QFile>
+
+#include <mutex>
+#include <string>
 
 namespace {
 
@@ -70,8 +76,33 @@ DOMAIN_TEXT(GetMulticatJID, "MulticatJID", QStringLiteral("multicast.") + Host(H
 
 QString GetSecretaryAccount()
 {
-    return ReadConfigString(QStringLiteral("Friend"), QStringLiteral("SecretaryAccount"),
-                            QStringLiteral("10000"));
+    // Asked for every friend row several times per friend-list rebuild: the value is kept with
+    // the stamp of the file it came from and read again when the file (or its path) changes. A
+    // file changed just now is read at each call until its stamp has settled.
+    struct Kept
+    {
+        std::string file;
+        win::FileStamp stamp;
+        QString value;
+    };
+    static std::mutex lock;
+    static Kept kept;
+    const std::string file = QFile::encodeName(GetConfigFilePath()).toStdString();
+    win::FileStamp stamp;
+    const bool stamped = win::FileStamp::Of(file, &stamp);
+    if (stamped) {
+        std::lock_guard<std::mutex> guard(lock);
+        if (kept.file == file && kept.stamp == stamp)
+            return kept.value;
+    }
+    const QString value = ReadConfigString(QStringLiteral("Friend"), QStringLiteral("SecretaryAccount"),
+                                           QStringLiteral("10000"));
+    win::FileStamp after;
+    if (stamped && stamp.Settled() && win::FileStamp::Of(file, &after) && after == stamp) {
+        std::lock_guard<std::mutex> guard(lock);
+        kept = Kept{file, stamp, value};
+    }
+    return value;
 }
 
 QString GetGroupDomain()

@@ -3,6 +3,8 @@
 #include "ConfigFixture.h"
 
 #include "client/core/HostDefaults.h"
+#include "platform/win/FileStamp.h"
+#include "tests/common/TestSupport.h"
 
 #include <unistd.h>
 
@@ -72,6 +74,45 @@ TEST_F(ClientConfig, EveryCallReadsTheFileAgain)
     EXPECT_EQ(GetLogLevel(), 0);
     WriteConfig("[LogConfig]\nLogLevel=3\n");
     EXPECT_EQ(GetLogLevel(), 3);
+}
+
+// The secretary account is kept between calls while its file stays as it was: a rewrite of the
+// same size, another program folder and a removed file are each seen at the next call.
+TEST_F(ClientConfig, SecretaryAccountFollowsEveryChangeOfItsFile)
+{
+    const QString file = programDir + "conf/config.ini";
+    const auto settle = [&] {
+        ASSERT_TRUE(mireltest::WaitFor(
+            [&] {
+                win::FileStamp stamp;
+                return win::FileStamp::Of(QFile::encodeName(file).toStdString(), &stamp) && stamp.Settled();
+            },
+            5000));
+    };
+    WriteConfig("[Friend]\nSecretaryAccount=90001\n");
+    EXPECT_EQ(GetSecretaryAccount(), "90001");
+    settle();
+    EXPECT_EQ(GetSecretaryAccount(), "90001");
+    EXPECT_EQ(GetSecretaryAccount(), "90001");
+    WriteConfig("[Friend]\nSecretaryAccount=90002\n");
+    EXPECT_EQ(GetSecretaryAccount(), "90002");
+    settle();
+    EXPECT_EQ(GetSecretaryAccount(), "90002");
+
+    QTemporaryDir other;
+    ASSERT_TRUE(QDir().mkpath(other.path() + "/conf"));
+    {
+        QFile f(other.path() + "/conf/config.ini");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Friend]\nSecretaryAccount=70007\n");
+    }
+    SetProgramDir(other.path() + "/");
+    EXPECT_EQ(GetSecretaryAccount(), "70007");
+    SetProgramDir(programDir);
+    EXPECT_EQ(GetSecretaryAccount(), "90002");
+
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_EQ(GetSecretaryAccount(), "10000");
 }
 
 TEST_F(ClientConfig, BackgroundSettersCreateAndReplaceTheirKeys)
