@@ -232,6 +232,35 @@ int DBContactInfo::DB_SNS_GetSingleFriendBaseInfo(const QString& account, const 
     return code == 0 ? 0 : 1;
 }
 
+int DBContactInfo::DB_SNS_GetFriendsBaseInfoBySysID(const QString& account, const QStringList& sysIDs,
+                                                    QHash<QString, FriendBaseInfo>& out)
+{
+    Q_UNUSED(account);
+    const char* function = "DBContactInfo::DB_SNS_GetFriendsBaseInfoBySysID";
+    DB_TRACE(function);
+    if (!dataDBCon)
+        return 1;
+    // A friend list names thousands of friends: a few statements of many values each, in place of
+    // one statement per friend.
+    constexpr int kPerStatement = 500;
+    const int sysIDColumn = dbcontact::SummaryColumns().indexOf(QStringLiteral("sysID"));
+    if (sysIDColumn < 0)
+        return 0;
+    for (int from = 0; from < sysIDs.size(); from += kPerStatement) {
+        DBKeyField key(QStringLiteral("sysID"), sysIDs.mid(from, kPerStatement));
+        key.fieldType = DBKeyField::kValueList;
+        key.operatorType = DBKeyField::kIn;
+        const int code =
+            dbcontact::SelectSummaries(function, {key}, [&](const auto& map, const QStringList& row) {
+                if (sysIDColumn < row.size())
+                    DbStore::AssignRow(out[row.at(sysIDColumn)], map, row);
+            });
+        if (code == 0)
+            return 0;
+    }
+    return 1;
+}
+
 int DBContactInfo::DB_SNS_GetFriendsInfo(const QString& account, QList<FriendBaseInfo>& out)
 {
     Q_UNUSED(account);

@@ -16,6 +16,7 @@
 
 #include "client/db/DBContactRecords.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QString>
 
@@ -28,6 +29,11 @@ public:
     // read failed.
     static int DB_SNS_GetSingleFriendBaseInfo(const QString& account, const QString& sysID,
                                               FriendBaseInfo& out);
+    // The summary columns of the rows of each of these sysIDs, by sysID, read as
+    // DB_SNS_GetSingleFriendBaseInfo reads one (several rows of one sysID: the last wins; a sysID
+    // without a row has no entry). Added to `out`. 1, also when nothing matched; 0 when a read failed.
+    static int DB_SNS_GetFriendsBaseInfoBySysID(const QString& account, const QStringList& sysIDs,
+                                                QHash<QString, FriendBaseInfo>& out);
     // The rows of this user id, whatever their friendtype; friendtype, homeLocation, friendPrivacy,
     // lastUpdate, searchPrivacy, getFaceErrFlag and blackMark of the record are not read.
     static int DB_SNS_GetSingleFriendBaseInfoByUserID(const QString& account, const QString& userID,

@@ -141,6 +141,14 @@ int CFriendMgr::UpdateDB(const Msg_CAB2APP_GetContactLists& answer)
     }
 
     if (!answer.FPs.isEmpty()) {
+        // The stored rows of the friends that stay, read together.
+        QStringList staying;
+        for (const AddingFriendInfo& p : answer.FPs)
+            if (listed.contains(p.A) && !p.ID.isEmpty())
+                staying.append(p.ID);
+        QHash<QString, ContactBaseRow> storedRows;
+        storedRows.reserve(staying.size());
+        DBContactInfo::DB_SNS_GetFriendsBaseInfoBySysID(own, staying, storedRows);
         QList<ContactBaseRow> inserts;
         QList<ContactBaseRow> updates;
         for (const AddingFriendInfo& p : answer.FPs) {
@@ -157,12 +165,11 @@ int CFriendMgr::UpdateDB(const Msg_CAB2APP_GetContactLists& answer)
             row.homeLocation = DecimalOf(p.HL);
             row.blackMark = p.BL;
             if (listed.contains(p.A)) {
-                ContactBaseRow stored;
-                DBContactInfo::DB_SNS_GetSingleFriendBaseInfo(own, p.ID, stored);
-                if (!p.ID.isEmpty() && stored.sysID == p.ID) {
-                    KeepStoredWhereAbsent(stored, &row);
+                const auto stored = p.ID.isEmpty() ? storedRows.constEnd() : storedRows.constFind(p.ID);
+                if (stored != storedRows.constEnd() && stored->sysID == p.ID) {
+                    KeepStoredWhereAbsent(*stored, &row);
                     if (p.HL.isNull())
-                        row.homeLocation = stored.homeLocation;
+                        row.homeLocation = stored->homeLocation;
                 }
                 updates.append(row);
             } else {

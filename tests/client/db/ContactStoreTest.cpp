@@ -156,6 +156,20 @@ TEST_F(ContactStore, Reads)
     EXPECT_EQ(none.userID, "anna2");
     EXPECT_TRUE(none.middleName.isNull());
 
+    // Many sysIDs at once read each as the single read does, across more ids than one statement
+    // takes; ids without a row have no entry.
+    QStringList ids{"f1"};
+    for (int i = 0; i < 600; ++i)
+        ids << QStringLiteral("absent%1").arg(i);
+    ids.insert(550, "x1");
+    QHash<QString, FriendBaseInfo> many;
+    ASSERT_EQ(DBContactInfo::DB_SNS_GetFriendsBaseInfoBySysID("u1", ids, many), 1);
+    ASSERT_EQ(many.size(), 2);
+    EXPECT_EQ(many.value("f1").nickName, "second");
+    EXPECT_EQ(many.value("f1").userID, "anna2");
+    EXPECT_EQ(many.value("x1").userID, "stray");
+    EXPECT_EQ(many.value("x1").friendtype, 2);
+
     // By user id: any friendtype; the columns it does not select keep the caller's values.
     FriendBaseInfo byUser;
     byUser.friendtype = 9;
@@ -168,6 +182,7 @@ TEST_F(ContactStore, Reads)
     // A failed read is reported.
     dataDBCon->execute_nonquery("alter table ContactInfo rename to Gone");
     EXPECT_EQ(DBContactInfo::DB_SNS_GetFriendsInfo("u1", friends), 0);
+    EXPECT_EQ(DBContactInfo::DB_SNS_GetFriendsBaseInfoBySysID("u1", {"f1"}, many), 0);
     dataDBCon->execute_nonquery("alter table Gone rename to ContactInfo");
 
     // Without the user database the reads answer 1 and change nothing; the writes answer 0.
