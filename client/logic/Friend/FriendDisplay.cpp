@@ -8,6 +8,8 @@
 #include "client/services/CAB/FaceManager.h"
 #include "client/services/CAB/PersonSummary.h"
 
+#include <QtCore/QHash>
+
 namespace {
 
 const char kPortraitMark[] = "PortraitID_";
@@ -37,13 +39,48 @@ QString ContactFaceFolder()
     return eLum::PersonSummary::ContactFaceFolder();
 }
 
+namespace {
+
+// The answers of the living FaceLookupScope: user id -> picture path, a null text for none.
+QHash<QString, QString>* g_faceAnswers = nullptr;
+
+}  // namespace
+
+FaceLookupScope::FaceLookupScope() : m_outermost(g_faceAnswers == nullptr)
+{
+    if (m_outermost)
+        g_faceAnswers = new QHash<QString, QString>;
+}
+
+FaceLookupScope::~FaceLookupScope()
+{
+    if (!m_outermost)
+        return;
+    delete g_faceAnswers;
+    g_faceAnswers = nullptr;
+}
+
 bool FindContactFace(const QString& userID, QString& path)
 {
+    if (g_faceAnswers) {
+        const auto known = g_faceAnswers->constFind(userID);
+        if (known != g_faceAnswers->constEnd()) {
+            if (known->isNull())
+                return false;
+            path = *known;
+            return true;
+        }
+    }
     const QString folder = ContactFaceFolder();
     // A user id that cannot name a file has no picture (and must not reach outside the folder).
-    if (userID.isEmpty() || folder.isEmpty() || !IsSafeFileName(userID))
-        return false;
-    return FindImageFile(userID, folder, path);
+    QString found;
+    const bool exists = !userID.isEmpty() && !folder.isEmpty() && IsSafeFileName(userID) &&
+                        FindImageFile(userID, folder, found);
+    if (g_faceAnswers)
+        g_faceAnswers->insert(userID, exists ? found : QString());
+    if (exists)
+        path = found;
+    return exists;
 }
 
 bool IsPortraitFace(const QString& face)

@@ -17,6 +17,23 @@ QString ContactFaceFolder();
 // The downloaded picture of a user in the contact-picture folder; false when there is none.
 bool FindContactFace(const QString& userID, QString& path);
 
+// While one lives, FindContactFace looks at the folder once per user id and answers later calls
+// for that id from what it found. A rebuild of the friend list asks for every friend's picture
+// four times (the avatar checks, the stored row, the reload and the tree's row); within that one
+// pass nothing the program does adds a picture, and a download that lands meanwhile reaches the
+// rows through its own signal. Scopes nest; the outermost one keeps the answers. GUI thread only.
+class FaceLookupScope
+{
+public:
+    FaceLookupScope();
+    ~FaceLookupScope();
+    FaceLookupScope(const FaceLookupScope&) = delete;
+    FaceLookupScope& operator=(const FaceLookupScope&) = delete;
+
+private:
+    bool m_outermost;
+};
+
 // 1/2 -> 1, 1/1 -> 2, 2/2 -> 3, 3/any -> 4, any other pair -> 1.
 int GetFriendPrivacyCode(int friendPrivacy, int autoConfirmFriend);
 // The picture of a user for a face value: a built-in portrait, the downloaded picture, or the

@@ -209,6 +209,9 @@ int CFriendMgr::Process_MsgCAB2APP_GetFriendsList(const Msg_CAB2APP_GetContactLi
         PublishPresenceWhenReady();
         return 1;
     }
+    // One look for each friend's picture serves the checks, the storage, the reload and the
+    // windows' rebuild below.
+    const FaceLookupScope faces;
     if (!answer.FPs.isEmpty())
         CheckFaceUrlIfChanged(answer.FPs);
     if (!answer.Subs.isEmpty()) {

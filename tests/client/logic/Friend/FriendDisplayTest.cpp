@@ -7,6 +7,7 @@
 
 #include "FriendMgrTestSupport.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtGui/QImage>
 
@@ -184,6 +185,40 @@ TEST_F(FriendFaces, PictureOfEachKindOfFaceValue)
     CFriendSummary odd = Summary("../me");
     odd.m_strFace = "x";
     EXPECT_EQ(odd.GetFacePath(), DefaultFriendFacePath());
+}
+
+// Within a look-up scope each user's picture is looked for once; a picture saved meanwhile is seen
+// once the outermost scope has ended, and without a scope every call looks again.
+TEST_F(FriendFaces, LookUpScopeAnswersEachUserFromItsFirstLook)
+{
+    ASSERT_TRUE(QDir().mkpath(ContactFaceFolder()));
+    const auto save = [](const QString& name) {
+        QFile file(ContactFaceFolder() + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    };
+    QString path;
+    {
+        const FaceLookupScope scope;
+        EXPECT_FALSE(FindContactFace("frank", path));
+        save("frank.PNG");
+        save("gina.jpg");
+        EXPECT_FALSE(FindContactFace("frank", path));
+        ASSERT_TRUE(FindContactFace("gina", path));
+        EXPECT_EQ(path, ContactFaceFolder() + "gina.jpg");
+        {
+            const FaceLookupScope inner;
+        }
+        ASSERT_TRUE(QFile::remove(ContactFaceFolder() + "gina.jpg"));
+        path.clear();
+        EXPECT_TRUE(FindContactFace("gina", path));
+        EXPECT_EQ(path, ContactFaceFolder() + "gina.jpg");
+        EXPECT_FALSE(FindContactFace("frank", path));
+    }
+    ASSERT_TRUE(FindContactFace("frank", path));
+    EXPECT_EQ(path, ContactFaceFolder() + "frank.PNG");
+    EXPECT_FALSE(FindContactFace("gina", path));
+    ASSERT_TRUE(QFile::remove(ContactFaceFolder() + "frank.PNG"));
+    EXPECT_FALSE(FindContactFace("frank", path));
 }
 
 TEST_F(FriendFaces, FaceOfAUserAndTheAddFriendRecords)
