@@ -193,8 +193,6 @@ bool CopyLocalFile(const QString& source, const QString& target)
     return QFile::copy(source, target);
 }
 
-namespace {
-
 // The entry names of the folders that picture look-ups searched, each with the folder's stamp. A
 // friend list looks for every friend's picture in one folder several times per refresh; one
 // listing of the folder answers them all until an entry is added, removed or renamed there, which
@@ -205,6 +203,8 @@ struct FolderNames
     QSet<QString> plain;  // entries that are what they are: files, folders
     QSet<QString> links;  // entries that may point elsewhere (or nowhere): checked at each look-up
 };
+
+namespace {
 
 std::mutex& FolderNamesLock()
 {
@@ -263,17 +263,21 @@ std::shared_ptr<const FolderNames> FolderListing(const QString& folder)
 
 }  // namespace
 
-bool FindImageFile(const QString& name, const QString& folder, QString& path)
+namespace {
+
+QString AsFolder(const QString& folder)
 {
     QString base = folder;
     base.replace('\\', '/');
     if (!base.endsWith('/'))
         base += '/';
-    // A plain name is looked up in the folder's listing; a name with folders in it, or a folder
-    // the listing cannot answer for, is looked at file by file. A listed link is still checked, so
-    // that a broken link is not a picture.
-    const bool plain = !name.isEmpty() && !name.contains('/') && !name.contains('\\');
-    const std::shared_ptr<const FolderNames> listing = plain ? FolderListing(base) : nullptr;
+    return base;
+}
+
+// The look-up of FindImageFile in `base` (ending with "/"), through a listing of the folder when
+// there is one. A listed link is still checked, so that a broken link is not a picture.
+bool FindImageIn(const QString& name, const QString& base, const FolderNames* listing, QString& path)
+{
     // Each suffix in lower case, then in upper case: the pictures the program saves carry the
     // suffix of their real format in capitals (".PNG"), which a case-sensitive file system does
     // not find under ".png".
@@ -289,6 +293,49 @@ bool FindImageFile(const QString& name, const QString& folder, QString& path)
         }
     }
     return false;
+}
+
+bool IsPlainName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains('/') && !name.contains('\\');
+}
+
+}  // namespace
+
+bool FindImageFile(const QString& name, const QString& folder, QString& path)
+{
+    const QString base = AsFolder(folder);
+    // A plain name is looked up in the folder's listing; a name with folders in it, or a folder
+    // the listing cannot answer for, is looked at file by file.
+    const std::shared_ptr<const FolderNames> listing = IsPlainName(name) ? FolderListing(base) : nullptr;
+    return FindImageIn(name, base, listing.get(), path);
+}
+
+ImageFolderSnapshot::ImageFolderSnapshot(const QString& folder) : m_base(AsFolder(folder))
+{
+    m_listing = FolderListing(m_base);
+    if (m_listing)
+        return;
+    // A folder that changes just now (pictures landing) has no lasting listing: one of this
+    // moment serves the snapshot.
+    const std::string native = QFile::encodeName(m_base).toStdString();
+    DIR* dir = ::opendir(native.c_str());
+    if (!dir)
+        return;
+    auto listing = std::make_shared<FolderNames>();
+    while (const dirent* entry = ::readdir(dir)) {
+        const bool plain = entry->d_type == DT_REG || entry->d_type == DT_DIR;
+        (plain ? listing->plain : listing->links).insert(QFile::decodeName(entry->d_name));
+    }
+    ::closedir(dir);
+    m_listing = listing;
+}
+
+bool ImageFolderSnapshot::Find(const QString& name, QString& path) const
+{
+    if (!IsPlainName(name))
+        return FindImageIn(name, m_base, nullptr, path);
+    return FindImageIn(name, m_base, m_listing.get(), path);
 }
 
 QList<QFileInfo> ListFilesByBaseName(const QString& folder, const QString& baseName)

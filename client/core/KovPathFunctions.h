@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 // Path kinds of GetClientPath.
 enum ClientPathKind : int32_t {
@@ -56,6 +57,22 @@ bool CopyLocalFile(const QString& source, const QString& target);
 // and then in upper case; writes the first that exists (with "/" separators) to path and returns
 // true; path is untouched otherwise.
 bool FindImageFile(const QString& name, const QString& folder, QString& path);
+
+struct FolderNames;
+// The folder's entries as they are when it is made, answering FindImageFile's look-up for many
+// names (a pass over every friend's picture) from that one listing, also while the folder keeps
+// changing. Pictures added afterwards are not seen; listed links are still checked one by one. A
+// folder that cannot be listed is looked at file by file.
+class ImageFolderSnapshot
+{
+public:
+    explicit ImageFolderSnapshot(const QString& folder);
+    bool Find(const QString& name, QString& path) const;
+
+private:
+    QString m_base;
+    std::shared_ptr<const FolderNames> m_listing;
+};
 // Entries of the folder whose name up to its first "." equals baseName, in name order ignoring
 // case, folders included.
 QList<QFileInfo> ListFilesByBaseName(const QString& folder, const QString& baseName);

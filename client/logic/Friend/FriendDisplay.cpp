@@ -10,6 +10,8 @@
 
 #include <QtCore/QHash>
 
+#include <memory>
+
 namespace {
 
 const char kPortraitMark[] = "PortraitID_";
@@ -41,46 +43,56 @@ QString ContactFaceFolder()
 
 namespace {
 
-// The answers of the living FaceLookupScope: user id -> picture path, a null text for none.
-QHash<QString, QString>* g_faceAnswers = nullptr;
+// What the living FaceLookupScope has seen: one listing of the picture folder, taken at the first
+// look-up, and the answer for each user id (a null text for none).
+struct FaceLookups
+{
+    QString folder;
+    std::unique_ptr<ImageFolderSnapshot> snapshot;
+    QHash<QString, QString> answers;
+};
+
+FaceLookups* g_faceLookups = nullptr;
 
 }  // namespace
 
-FaceLookupScope::FaceLookupScope() : m_outermost(g_faceAnswers == nullptr)
+FaceLookupScope::FaceLookupScope() : m_outermost(g_faceLookups == nullptr)
 {
     if (m_outermost)
-        g_faceAnswers = new QHash<QString, QString>;
+        g_faceLookups = new FaceLookups;
 }
 
 FaceLookupScope::~FaceLookupScope()
 {
     if (!m_outermost)
         return;
-    delete g_faceAnswers;
-    g_faceAnswers = nullptr;
+    delete g_faceLookups;
+    g_faceLookups = nullptr;
 }
 
 bool FindContactFace(const QString& userID, QString& path)
 {
-    if (g_faceAnswers) {
-        const auto known = g_faceAnswers->constFind(userID);
-        if (known != g_faceAnswers->constEnd()) {
-            if (known->isNull())
-                return false;
-            path = *known;
-            return true;
-        }
-    }
     const QString folder = ContactFaceFolder();
     // A user id that cannot name a file has no picture (and must not reach outside the folder).
-    QString found;
-    const bool exists = !userID.isEmpty() && !folder.isEmpty() && IsSafeFileName(userID) &&
-                        FindImageFile(userID, folder, found);
-    if (g_faceAnswers)
-        g_faceAnswers->insert(userID, exists ? found : QString());
-    if (exists)
-        path = found;
-    return exists;
+    if (userID.isEmpty() || folder.isEmpty() || !IsSafeFileName(userID))
+        return false;
+    if (!g_faceLookups)
+        return FindImageFile(userID, folder, path);
+    FaceLookups& seen = *g_faceLookups;
+    if (!seen.snapshot || seen.folder != folder) {
+        seen.folder = folder;
+        seen.snapshot = std::make_unique<ImageFolderSnapshot>(folder);
+        seen.answers.clear();
+    }
+    auto known = seen.answers.constFind(userID);
+    if (known == seen.answers.constEnd()) {
+        QString found;
+        known = seen.answers.insert(userID, seen.snapshot->Find(userID, found) ? found : QString());
+    }
+    if (known->isNull())
+        return false;
+    path = *known;
+    return true;
 }
 
 bool IsPortraitFace(const QString& face)

@@ -17,11 +17,12 @@ QString ContactFaceFolder();
 // The downloaded picture of a user in the contact-picture folder; false when there is none.
 bool FindContactFace(const QString& userID, QString& path);
 
-// While one lives, FindContactFace looks at the folder once per user id and answers later calls
-// for that id from what it found. A rebuild of the friend list asks for every friend's picture
-// four times (the avatar checks, the stored row, the reload and the tree's row); within that one
-// pass nothing the program does adds a picture, and a download that lands meanwhile reaches the
-// rows through its own signal. Scopes nest; the outermost one keeps the answers. GUI thread only.
+// While one lives, FindContactFace answers from one listing of the picture folder, taken at its
+// first call, and gives each user id the answer of its first call. A rebuild of the friend list
+// asks for every friend's picture four times (the avatar checks, the stored row, the reload and
+// the tree's row); within that one pass nothing the program does adds a picture, and a download
+// that lands meanwhile reaches the rows through its own signal. Scopes nest; the outermost one
+// keeps the answers. GUI thread only.
 class FaceLookupScope
 {
 public:

@@ -187,9 +187,10 @@ TEST_F(FriendFaces, PictureOfEachKindOfFaceValue)
     EXPECT_EQ(odd.GetFacePath(), DefaultFriendFacePath());
 }
 
-// Within a look-up scope each user's picture is looked for once; a picture saved meanwhile is seen
-// once the outermost scope has ended, and without a scope every call looks again.
-TEST_F(FriendFaces, LookUpScopeAnswersEachUserFromItsFirstLook)
+// Within a look-up scope the pictures are those of the folder at the first look-up, each user
+// answered once; what was saved meanwhile is seen once the outermost scope has ended, and without
+// a scope every call looks again.
+TEST_F(FriendFaces, LookUpScopeAnswersFromTheFolderAsItsFirstLookFoundIt)
 {
     ASSERT_TRUE(QDir().mkpath(ContactFaceFolder()));
     const auto save = [](const QString& name) {
@@ -199,10 +200,12 @@ TEST_F(FriendFaces, LookUpScopeAnswersEachUserFromItsFirstLook)
     QString path;
     {
         const FaceLookupScope scope;
-        EXPECT_FALSE(FindContactFace("frank", path));
-        save("frank.PNG");
         save("gina.jpg");
         EXPECT_FALSE(FindContactFace("frank", path));
+        save("frank.PNG");
+        save("hugo.gif");
+        EXPECT_FALSE(FindContactFace("frank", path));
+        EXPECT_FALSE(FindContactFace("hugo", path));
         ASSERT_TRUE(FindContactFace("gina", path));
         EXPECT_EQ(path, ContactFaceFolder() + "gina.jpg");
         {
@@ -212,10 +215,11 @@ TEST_F(FriendFaces, LookUpScopeAnswersEachUserFromItsFirstLook)
         path.clear();
         EXPECT_TRUE(FindContactFace("gina", path));
         EXPECT_EQ(path, ContactFaceFolder() + "gina.jpg");
-        EXPECT_FALSE(FindContactFace("frank", path));
+        EXPECT_FALSE(FindContactFace("../hugo", path));
     }
     ASSERT_TRUE(FindContactFace("frank", path));
     EXPECT_EQ(path, ContactFaceFolder() + "frank.PNG");
+    EXPECT_TRUE(FindContactFace("hugo", path));
     EXPECT_FALSE(FindContactFace("gina", path));
     ASSERT_TRUE(QFile::remove(ContactFaceFolder() + "frank.PNG"));
     EXPECT_FALSE(FindContactFace("frank", path));
