@@ -497,10 +497,9 @@ int DBContactInfo::DB_SNS_UpdateFriendInfo(const QString& account, const QList<F
     try {
         sqlite3x::db_transaction transaction(*dataDBCon, true);
         sqlite3x::db_command update(*dataDBCon, dbcontact::kUpdate);
-        for (const FriendBaseInfo& record : records) {
-            if (dbcontact::Stored(record.sysID))
-                dbcontact::Run(function, update, dbcontact::kUpdate, dbcontact::BindSummaryUpdate, record);
-        }
+        // The update of a record that is not stored changes no row: no check of each record first.
+        for (const FriendBaseInfo& record : records)
+            dbcontact::Run(function, update, dbcontact::kUpdate, dbcontact::BindSummaryUpdate, record);
         transaction.commit();
         return 1;
     } catch (const std::exception& e) {
