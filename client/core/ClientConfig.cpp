@@ -74,7 +74,39 @@ DOMAIN_TEXT(GetSipDomain, "SipDomain", Host(HostDefaults::kImDomain))
 DOMAIN_TEXT(GetCloudMailSuffix, "CloudMailSuffix", QLatin1Char('@') + Host(HostDefaults::kImDomain))
 DOMAIN_TEXT(GetMulticatJID, "MulticatJID", QStringLiteral("multicast.") + Host(HostDefaults::kImDomain))
 
+namespace {
+
+// The value of the living SecretaryAccountPass of this thread (null until its first call).
+thread_local QString* t_passSecretary = nullptr;
+
+}  // namespace
+
+SecretaryAccountPass::SecretaryAccountPass() : m_outermost(t_passSecretary == nullptr)
+{
+    if (m_outermost)
+        t_passSecretary = new QString;
+}
+
+SecretaryAccountPass::~SecretaryAccountPass()
+{
+    if (!m_outermost)
+        return;
+    delete t_passSecretary;
+    t_passSecretary = nullptr;
+}
+
+static QString ReadSecretaryAccount();
+
 QString GetSecretaryAccount()
+{
+    if (!t_passSecretary)
+        return ReadSecretaryAccount();
+    if (t_passSecretary->isNull())
+        *t_passSecretary = ReadSecretaryAccount();
+    return *t_passSecretary;
+}
+
+static QString ReadSecretaryAccount()
 {
     // Asked for every friend row several times per friend-list rebuild: the value is kept with
     // the stamp of the file it came from and read again when the file (or its path) changes. A

@@ -27,6 +27,20 @@ QString GetMulticatJID();
 // The user id of the operator's secretary contact ([Friend] SecretaryAccount, default "10000"): the
 // built-in contact of the friend list and the sender of help texts and system notices.
 QString GetSecretaryAccount();
+// While one lives on a thread, GetSecretaryAccount on that thread answers with what its first call
+// there read: a pass over every friend (a rebuild of the friend list) asks for it several times
+// per friend, and one pass sees one value. Passes nest; the outermost one keeps the value.
+class SecretaryAccountPass
+{
+public:
+    SecretaryAccountPass();
+    ~SecretaryAccountPass();
+    SecretaryAccountPass(const SecretaryAccountPass&) = delete;
+    SecretaryAccountPass& operator=(const SecretaryAccountPass&) = delete;
+
+private:
+    bool m_outermost;
+};
 // "group." and the XMPP domain.
 QString GetGroupDomain();
 // "@" and the XMPP domain.

@@ -8,6 +8,7 @@
 #include "client/UI/ContactList/FriendListWindows.h"
 #include "client/UI/ContactList/FriendsListWidget.h"
 #include "client/UI/Widget/BChatDialog.h"
+#include "client/core/ClientConfig.h"
 #include "client/core/GbkText.h"
 #include "client/core/KovPictureFunctions.h"
 #include "client/core/pinyin/Pinyin.h"
@@ -192,6 +193,10 @@ void FriendsListWidget::adjustOnline(QStandardItem* group, const QStandardItem* 
 
 void FriendsListWidget::Refresh()
 {
+    // Every row asks for its friend's picture and for the secretary's account: one look each
+    // serves the whole rebuild.
+    const FaceLookupScope faces;
+    const SecretaryAccountPass secretaryPass;
     CFriendMgr* friends = CFriendMgr::GetInstance();
     QList<BlackListItem> blocked;
     BlackList* blackList = friends->GetBlackList();

@@ -3,6 +3,7 @@
 // black-list events, each decoded here and handed to its handler.
 #include "client/logic/Friend/CFriendMgr.h"
 
+#include "client/core/ClientConfig.h"
 #include "client/core/KovBaseEvent.h"
 #include "client/core/KovEventMgr.h"
 #include "client/core/KovTextFunctions.h"
@@ -209,9 +210,10 @@ int CFriendMgr::Process_MsgCAB2APP_GetFriendsList(const Msg_CAB2APP_GetContactLi
         PublishPresenceWhenReady();
         return 1;
     }
-    // One look for each friend's picture serves the checks, the storage, the reload and the
-    // windows' rebuild below.
+    // One look for each friend's picture, and one reading of the secretary's account, serve the
+    // checks, the storage, the reload and the windows' rebuild below.
     const FaceLookupScope faces;
+    const SecretaryAccountPass secretaryPass;
     if (!answer.FPs.isEmpty())
         CheckFaceUrlIfChanged(answer.FPs);
     if (!answer.Subs.isEmpty()) {

@@ -113,6 +113,20 @@ TEST_F(ClientConfig, SecretaryAccountFollowsEveryChangeOfItsFile)
 
     ASSERT_TRUE(QFile::remove(file));
     EXPECT_EQ(GetSecretaryAccount(), "10000");
+
+    // A pass keeps the value of its first call until the outermost pass ends.
+    {
+        const SecretaryAccountPass pass;
+        WriteConfig("[Friend]\nSecretaryAccount=90003\n");
+        EXPECT_EQ(GetSecretaryAccount(), "90003");
+        WriteConfig("[Friend]\nSecretaryAccount=90004\n");
+        {
+            const SecretaryAccountPass inner;
+            EXPECT_EQ(GetSecretaryAccount(), "90003");
+        }
+        EXPECT_EQ(GetSecretaryAccount(), "90003");
+    }
+    EXPECT_EQ(GetSecretaryAccount(), "90004");
 }
 
 TEST_F(ClientConfig, BackgroundSettersCreateAndReplaceTheirKeys)
