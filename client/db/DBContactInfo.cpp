@@ -113,6 +113,14 @@ const char kSelectBySection[] =
     "level,spellName, initialName ,lastUpdate,searchPrivacy,getFaceErrFlag,blackMark,b.contactSectionID from "
     "ContactInfo a ,ContactSectionMember b where a.sysID =  b.friendSysID and  ";
 
+// The joined read of every section at once; the section is its last column.
+const char kSelectAllSectioned[] =
+    "select sysID, userID, userName, middleName, lastName, face,faceURL, nickName, primaryMobile, email, "
+    "signature, memoEmail, memoPhone, memoName,autoConfirmFriend, toBeBindPrimaryMobile, toBeBindEmail, "
+    "level,spellName, initialName ,lastUpdate,searchPrivacy,getFaceErrFlag,blackMark,b.contactSectionID from "
+    "ContactInfo a ,ContactSectionMember b where a.sysID =  b.friendSysID order by b.rowid";
+constexpr int kSectionColumn = 24;
+
 QStringList SummaryColumns()
 {
     QStringList columns;
@@ -352,6 +360,31 @@ int DBContactInfo::DB_SNS_GetFriendListByValue(const QString& account, const QSt
             FriendBaseInfo record;
             map.assign(record, reader);
             out.append(record);
+        }
+        return 1;
+    } catch (const std::exception& e) {
+        DbStore::LogError(function, e);
+    }
+    return 0;
+}
+
+int DBContactInfo::DB_SNS_GetFriendsBySection(const QString& account,
+                                              QHash<QString, QList<FriendBaseInfo>>& out)
+{
+    Q_UNUSED(account);
+    const char* function = "DBContactInfo::DB_SNS_GetFriendsBySection";
+    DB_TRACE(function);
+    if (!dataDBCon)
+        return 1;
+    try {
+        DbStore::LogSql(function, dbcontact::kSelectAllSectioned);
+        sqlite3x::db_command command(*dataDBCon, dbcontact::kSelectAllSectioned);
+        sqlite3x::db_reader reader = command.execute_reader();
+        const auto map = DbStore::MakeReaderMap(dbcontact::kBaseFields, reader);
+        while (reader.read()) {
+            FriendBaseInfo record;
+            map.assign(record, reader);
+            out[DbStore::ReadText(reader, dbcontact::kSectionColumn)].append(record);
         }
         return 1;
     } catch (const std::exception& e) {

@@ -51,6 +51,11 @@ public:
     static int DB_SNS_GetFriendListByValue(const QString& account, const QString& column,
                                            const QString& value, QList<FriendBaseInfo>& out);
 
+    // The contacts joined with their section memberships, grouped by the membership's section
+    // (each group in the order of the memberships), as DB_SNS_GetFriendListByValue reads one
+    // section's; added to `out`. 1; 0 when the read failed.
+    static int DB_SNS_GetFriendsBySection(const QString& account, QHash<QString, QList<FriendBaseInfo>>& out);
+
     // Inserts the person when no row has the record's sysID (every field written; 1), otherwise
     // updates only the assigned texts and the integers above -1 (friendtype, userID and
     // friendPrivacy never change): the update's answer. 0 for a stored empty sysID.

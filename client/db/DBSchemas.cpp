@@ -192,7 +192,6 @@ const DBIndexDecl userDBIndexes[] = {
     {"_byMsgID", "message_record", "msgID"},
     {"_byIndex", "MediaIndex", "mediaIndex"},
     {"_bySysID", "ContactInfo", "sysID"},
-    {"_bySection", "ContactSectionMember", "contactSectionID"},
     {"_byGroupMember", "GroupMember", "groupID,memberUserID"},
     {"_byGroupId", "GroupBusiness", "strGroupId"},
     {"_byFeedID", "feed", "feedID"},

@@ -25,8 +25,7 @@ struct DBIndexDecl
 };
 // The indexes of the user database, which the upgrade creates where they are missing: a
 // conversation's pages and unread count, the lookups of a message by id, of media by index and
-// of a contact by system id (a friend-list refresh updates and checks each friend by it) and of
-// a section's members (the reload of the friend list reads each section's friends).
+// of a contact by system id (a friend-list refresh updates and checks each friend by it).
 extern const DBIndexDecl userDBIndexes[];
 extern const int userDBIndexCount;
 // The one table of "misc.db".

@@ -243,13 +243,17 @@ int DBSection::DB_Section_getSectionedFriendListInfo(const QString& userKey, QLi
     DbStore::SetCurrentUserKey(userKey);
     QList<ContactSectionInfo> sections;
     int result = DB_Section_GetSectionInfo(userKey, sections);
+    if (sections.isEmpty())
+        return result;
+    // Every section's friends in one read, not one read per section.
+    QHash<QString, QList<FriendBaseInfo>> friends;
+    result = DBContactInfo::DB_SNS_GetFriendsBySection(userKey, friends);
     for (const ContactSectionInfo& section : sections) {
         SectionedFriendInfo entry;
         entry.contactSectionID = section.contactSectionID;
         entry.name = section.name;
         entry.notes = section.notes;
-        result = DBContactInfo::DB_SNS_GetFriendListByValue(userKey, QStringLiteral("contactSectionID"),
-                                                            section.contactSectionID, entry.friends);
+        entry.friends = friends.value(section.contactSectionID);
         out.append(entry);
     }
     return result;

@@ -181,10 +181,9 @@ TEST_F(Schemas, IndexesAreAddedWhereMissing)
                        "'sqlite_%' order by name");
     };
     const std::vector<std::string> fresh = indexes();
-    // Three on each message table, one on the media table, one on the contacts, one on the section
-    // members, one on the group members, one on the tree groups, one on the feeds.
-    EXPECT_EQ(fresh.size(), 36u);
-    EXPECT_NE(std::find(fresh.begin(), fresh.end(), "ContactSectionMember_bySection"), fresh.end());
+    // Three on each message table, one on the media table, one on the contacts, one on the group
+    // members, one on the tree groups, one on the feeds.
+    EXPECT_EQ(fresh.size(), 35u);
     EXPECT_NE(std::find(fresh.begin(), fresh.end(), "GroupMember_byGroupMember"), fresh.end());
     EXPECT_NE(std::find(fresh.begin(), fresh.end(), "GroupBusiness_byGroupId"), fresh.end());
     EXPECT_NE(std::find(fresh.begin(), fresh.end(), "message_record7_byFriendTime"), fresh.end());
@@ -202,17 +201,6 @@ TEST_F(Schemas, IndexesAreAddedWhereMissing)
             detail += steps.get_string(3) + ";";
         EXPECT_EQ(detail,
                   "SEARCH message_record7 USING INDEX message_record7_byFriendTime (friendUserID=?);");
-    }
-    // A section's friends are read along the members' index, not by a walk of every member.
-    {
-        db_command plan(*dataDBCon,
-                        "explain query plan select a.sysID from ContactInfo a ,ContactSectionMember b where "
-                        "a.sysID =  b.friendSysID and  contactSectionID = '3'");
-        db_reader steps = plan.execute_reader();
-        std::string detail;
-        while (steps.read())
-            detail += steps.get_string(3) + ";";
-        EXPECT_NE(detail.find("USING INDEX ContactSectionMember_bySection"), std::string::npos) << detail;
     }
 
     // A file of this version without them (an earlier build) gets them at its next start.

@@ -126,18 +126,32 @@ TEST_F(SectionStore, SectionedFriendList)
     a.sysID = "sysA";
     a.userID = "userA";
     a.nickName = "Anna";
-    ASSERT_EQ(DBContactInfo::DB_SNS_SaveFriendInfo("u1", {a}), 1);
-    ASSERT_EQ(DBSection::DB_Section_SaveSection("k", {{"1", "", "One", ""}, {"2", "", "Two", ""}}), 1);
+    FriendBaseInfo b = a;
+    b.sysID = "sysB";
+    b.userID = "userB";
+    b.nickName = "Ben";
+    ASSERT_EQ(DBContactInfo::DB_SNS_SaveFriendInfo("u1", {a, b}), 1);
+    ASSERT_EQ(DBSection::DB_Section_SaveSection(
+                  "k", {{"1", "", "One", ""}, {"2", "", "Two", ""}, {"3", "", "Three", ""}}),
+              1);
+    // Each section's friends in the order of its memberships; a member without a contact row and
+    // a membership of a section not stored show nowhere.
     ASSERT_EQ(DBSection::DB_Section_SaveSectionMemberList(
-                  "k", {Member("1", "cA", "userA", "sysA"), Member("2", "cZ", "userZ", "sysZ")}),
+                  "k", {Member("2", "cB", "userB", "sysB"), Member("1", "cZ", "userZ", "sysZ"),
+                        Member("1", "cB", "userB", "sysB"), Member("1", "cA", "userA", "sysA"),
+                        Member("9", "cA", "userA", "sysA"), Member("3", "cZ", "userZ", "sysZ")}),
               1);
     QList<SectionedFriendInfo> list;
     ASSERT_EQ(DBSection::DB_Section_getSectionedFriendListInfo("k", list), 1);
-    ASSERT_EQ(list.size(), 2);
+    ASSERT_EQ(list.size(), 3);
     EXPECT_EQ(list[0].name, "One");
-    ASSERT_EQ(list[0].friends.size(), 1);
-    EXPECT_EQ(list[0].friends[0].nickName, "Anna");
-    EXPECT_TRUE(list[1].friends.isEmpty());  // its member has no contact row
+    ASSERT_EQ(list[0].friends.size(), 2);
+    EXPECT_EQ(list[0].friends[0].nickName, "Ben");
+    EXPECT_EQ(list[0].friends[1].nickName, "Anna");
+    EXPECT_EQ(list[0].friends[1].userID, "userA");
+    ASSERT_EQ(list[1].friends.size(), 1);
+    EXPECT_EQ(list[1].friends[0].sysID, "sysB");
+    EXPECT_TRUE(list[2].friends.isEmpty());
 
     ResetConnections();
     QList<ContactSectionInfo> none;
