@@ -7,6 +7,7 @@
 #include "platform/win/FileStamp.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QHash>
 
 #include <mutex>
 #include <string>
@@ -30,19 +31,78 @@ QString GetConfigFilePath()
     return GetProgramDir() + QStringLiteral("conf/config.ini");
 }
 
+namespace {
+
+// What the living ConfigReadPass of this thread has read, by section, key and default.
+struct PassValues
+{
+    QHash<QString, QString> texts;
+    QHash<QString, qint32> numbers;
+};
+
+thread_local PassValues* t_pass = nullptr;
+
+QString PassKey(const QString& section, const QString& key, const QString& defaultValue)
+{
+    return section + QLatin1Char('\n') + key + QLatin1Char('\n') + defaultValue;
+}
+
+bool InConfigReadPass()
+{
+    return t_pass != nullptr;
+}
+
+}  // namespace
+
+ConfigReadPass::ConfigReadPass() : m_outermost(t_pass == nullptr)
+{
+    if (m_outermost)
+        t_pass = new PassValues;
+}
+
+ConfigReadPass::~ConfigReadPass()
+{
+    if (!m_outermost)
+        return;
+    delete t_pass;
+    t_pass = nullptr;
+}
+
 QString ReadConfigString(const QString& section, const QString& key, const QString& defaultValue)
 {
-    return QString::fromStdWString(
-        Rcs::IniReadString(W(GetConfigFilePath()), W(section), W(key), W(defaultValue)));
+    const auto read = [&] {
+        return QString::fromStdWString(
+            Rcs::IniReadString(W(GetConfigFilePath()), W(section), W(key), W(defaultValue)));
+    };
+    if (!t_pass)
+        return read();
+    const QString name = PassKey(section, key, defaultValue);
+    auto kept = t_pass->texts.constFind(name);
+    if (kept == t_pass->texts.constEnd())
+        kept = t_pass->texts.insert(name, read());
+    return *kept;
 }
 
 qint32 ReadConfigInt(const QString& section, const QString& key, qint32 defaultValue)
 {
-    return Rcs::IniReadInt(W(GetConfigFilePath()), W(section), W(key), defaultValue);
+    const auto read = [&] {
+        return Rcs::IniReadInt(W(GetConfigFilePath()), W(section), W(key), defaultValue);
+    };
+    if (!t_pass)
+        return read();
+    const QString name = PassKey(section, key, QString::number(defaultValue));
+    auto kept = t_pass->numbers.constFind(name);
+    if (kept == t_pass->numbers.constEnd())
+        kept = t_pass->numbers.insert(name, read());
+    return *kept;
 }
 
 void WriteConfigString(const QString& section, const QString& key, const QString& value)
 {
+    if (t_pass) {
+        t_pass->texts.clear();
+        t_pass->numbers.clear();
+    }
     Rcs::IniWriteString(W(GetConfigFilePath()), W(section), W(key), W(value));
 }
 
@@ -76,37 +136,7 @@ DOMAIN_TEXT(GetMulticatJID, "MulticatJID", QStringLiteral("multicast.") + Host(H
 
 namespace {
 
-// The value of the living SecretaryAccountPass of this thread (null until its first call).
-thread_local QString* t_passSecretary = nullptr;
-
-}  // namespace
-
-SecretaryAccountPass::SecretaryAccountPass() : m_outermost(t_passSecretary == nullptr)
-{
-    if (m_outermost)
-        t_passSecretary = new QString;
-}
-
-SecretaryAccountPass::~SecretaryAccountPass()
-{
-    if (!m_outermost)
-        return;
-    delete t_passSecretary;
-    t_passSecretary = nullptr;
-}
-
-static QString ReadSecretaryAccount();
-
-QString GetSecretaryAccount()
-{
-    if (!t_passSecretary)
-        return ReadSecretaryAccount();
-    if (t_passSecretary->isNull())
-        *t_passSecretary = ReadSecretaryAccount();
-    return *t_passSecretary;
-}
-
-static QString ReadSecretaryAccount()
+QString ReadSecretaryAccount()
 {
     // Asked for every friend row several times per friend-list rebuild: the value is kept with
     // the stamp of the file it came from and read again when the file (or its path) changes. A
@@ -135,6 +165,18 @@ static QString ReadSecretaryAccount()
         kept = Kept{file, stamp, value};
     }
     return value;
+}
+
+}  // namespace
+
+QString GetSecretaryAccount()
+{
+    // Within a pass the pass keeps the value; outside one, the file's stamp tells whether the
+    // kept value still holds.
+    if (InConfigReadPass())
+        return ReadConfigString(QStringLiteral("Friend"), QStringLiteral("SecretaryAccount"),
+                                QStringLiteral("10000"));
+    return ReadSecretaryAccount();
 }
 
 QString GetGroupDomain()

@@ -15,6 +15,22 @@ QString ReadConfigString(const QString& section, const QString& key, const QStri
 qint32 ReadConfigInt(const QString& section, const QString& key, qint32 defaultValue);
 // Writes the value, creating the file, section or key as needed; failures are not reported.
 void WriteConfigString(const QString& section, const QString& key, const QString& value);
+// While one lives on a thread, the reads of the configuration on that thread (ReadConfigString,
+// ReadConfigInt and the getters over them) answer each key with what its first read there found:
+// a pass over every friend (a rebuild of the friend list) asks for the secretary account and the
+// mail domain several times per friend, and one pass sees one configuration. A write on the
+// thread forgets what the pass kept. Passes nest; the outermost one keeps the values.
+class ConfigReadPass
+{
+public:
+    ConfigReadPass();
+    ~ConfigReadPass();
+    ConfigReadPass(const ConfigReadPass&) = delete;
+    ConfigReadPass& operator=(const ConfigReadPass&) = delete;
+
+private:
+    bool m_outermost;
+};
 
 // [Domain]
 QString GetXmppDomain();
@@ -27,20 +43,6 @@ QString GetMulticatJID();
 // The user id of the operator's secretary contact ([Friend] SecretaryAccount, default "10000"): the
 // built-in contact of the friend list and the sender of help texts and system notices.
 QString GetSecretaryAccount();
-// While one lives on a thread, GetSecretaryAccount on that thread answers with what its first call
-// there read: a pass over every friend (a rebuild of the friend list) asks for it several times
-// per friend, and one pass sees one value. Passes nest; the outermost one keeps the value.
-class SecretaryAccountPass
-{
-public:
-    SecretaryAccountPass();
-    ~SecretaryAccountPass();
-    SecretaryAccountPass(const SecretaryAccountPass&) = delete;
-    SecretaryAccountPass& operator=(const SecretaryAccountPass&) = delete;
-
-private:
-    bool m_outermost;
-};
 // "group." and the XMPP domain.
 QString GetGroupDomain();
 // "@" and the XMPP domain.

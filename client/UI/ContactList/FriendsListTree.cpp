@@ -196,7 +196,7 @@ void FriendsListWidget::Refresh()
     // Every row asks for its friend's picture and for the secretary's account: one look each
     // serves the whole rebuild.
     const FaceLookupScope faces;
-    const SecretaryAccountPass secretaryPass;
+    const ConfigReadPass settings;
     CFriendMgr* friends = CFriendMgr::GetInstance();
     QList<BlackListItem> blocked;
     BlackList* blackList = friends->GetBlackList();

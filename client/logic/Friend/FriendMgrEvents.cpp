@@ -210,10 +210,11 @@ int CFriendMgr::Process_MsgCAB2APP_GetFriendsList(const Msg_CAB2APP_GetContactLi
         PublishPresenceWhenReady();
         return 1;
     }
-    // One look for each friend's picture, and one reading of the secretary's account, serve the
-    // checks, the storage, the reload and the windows' rebuild below.
+    // One look for each friend's picture, and one reading of each setting (the secretary's
+    // account, the mail domain), serve the checks, the storage, the reload and the windows'
+    // rebuild below.
     const FaceLookupScope faces;
-    const SecretaryAccountPass secretaryPass;
+    const ConfigReadPass settings;
     if (!answer.FPs.isEmpty())
         CheckFaceUrlIfChanged(answer.FPs);
     if (!answer.Subs.isEmpty()) {

@@ -113,20 +113,31 @@ TEST_F(ClientConfig, SecretaryAccountFollowsEveryChangeOfItsFile)
 
     ASSERT_TRUE(QFile::remove(file));
     EXPECT_EQ(GetSecretaryAccount(), "10000");
+}
 
-    // A pass keeps the value of its first call until the outermost pass ends.
+// Within a pass each key reads as its first read found it, until the outermost pass ends or the
+// program writes a key itself.
+TEST_F(ClientConfig, APassReadsEachKeyOnce)
+{
     {
-        const SecretaryAccountPass pass;
-        WriteConfig("[Friend]\nSecretaryAccount=90003\n");
+        const ConfigReadPass pass;
+        WriteConfig("[Friend]\nSecretaryAccount=90003\nMailDomain=a.test\n[LogConfig]\nLogLevel=1\n");
         EXPECT_EQ(GetSecretaryAccount(), "90003");
-        WriteConfig("[Friend]\nSecretaryAccount=90004\n");
+        EXPECT_EQ(GetLogLevel(), 1);
+        WriteConfig("[Friend]\nSecretaryAccount=90004\nMailDomain=b.test\n[LogConfig]\nLogLevel=2\n");
         {
-            const SecretaryAccountPass inner;
+            const ConfigReadPass inner;
             EXPECT_EQ(GetSecretaryAccount(), "90003");
         }
         EXPECT_EQ(GetSecretaryAccount(), "90003");
+        EXPECT_EQ(GetLogLevel(), 1);
+        EXPECT_EQ(ReadConfigString("Friend", "MailDomain", "x"), "b.test");  // first read of this key
+        WriteConfigString("Friend", "Other", "1");
+        EXPECT_EQ(GetSecretaryAccount(), "90004");
+        EXPECT_EQ(GetLogLevel(), 2);
     }
-    EXPECT_EQ(GetSecretaryAccount(), "90004");
+    WriteConfig("[Friend]\nSecretaryAccount=90005\n");
+    EXPECT_EQ(GetSecretaryAccount(), "90005");
 }
 
 TEST_F(ClientConfig, BackgroundSettersCreateAndReplaceTheirKeys)
