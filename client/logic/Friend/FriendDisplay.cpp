@@ -72,18 +72,21 @@ FaceLookupScope::~FaceLookupScope()
 
 bool FindContactFace(const QString& userID, QString& path)
 {
-    const QString folder = ContactFaceFolder();
     // A user id that cannot name a file has no picture (and must not reach outside the folder).
-    if (userID.isEmpty() || folder.isEmpty() || !IsSafeFileName(userID))
+    if (userID.isEmpty() || !IsSafeFileName(userID))
         return false;
-    if (!g_faceLookups)
-        return FindImageFile(userID, folder, path);
-    FaceLookups& seen = *g_faceLookups;
-    if (!seen.snapshot || seen.folder != folder) {
-        seen.folder = folder;
-        seen.snapshot = std::make_unique<ImageFolderSnapshot>(folder);
-        seen.answers.clear();
+    if (!g_faceLookups) {
+        const QString folder = ContactFaceFolder();
+        return !folder.isEmpty() && FindImageFile(userID, folder, path);
     }
+    // One pass, one account: the folder is the one of the first look-up.
+    FaceLookups& seen = *g_faceLookups;
+    if (!seen.snapshot) {
+        seen.folder = ContactFaceFolder();
+        seen.snapshot = std::make_unique<ImageFolderSnapshot>(seen.folder);
+    }
+    if (seen.folder.isEmpty())
+        return false;
     auto known = seen.answers.constFind(userID);
     if (known == seen.answers.constEnd()) {
         QString found;

@@ -168,13 +168,18 @@ bool CFaceManager::RequestFace(const QString& key, const QString& url, int kind)
         RCS_LOG(1, kFn, "%s", "the picture's key cannot name a file");
         return false;
     }
-    const QString folder = GetFaceFolder(kind);
-    if (folder.isEmpty())
-        return false;
-    if (url.contains(kProfilePhotos)) {
+    // A picture already on its way is not asked for again (looked at first: a friend-list rebuild
+    // asks for every missing picture several times).
+    const bool profilePhoto = url.contains(kProfilePhotos);
+    if (profilePhoto) {
         const auto it = m_pending.constFind(key);
         if (it != m_pending.constEnd() && *it == url)
             return false;
+    }
+    const QString folder = GetFaceFolder(kind);
+    if (folder.isEmpty())
+        return false;
+    if (profilePhoto) {
         CAB_GetFriendFace request;
         request.friendUserID = key;
         request.faceUrl =
