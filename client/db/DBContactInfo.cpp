@@ -198,7 +198,14 @@ int ListRead(const char* function, QList<FriendBaseInfo>& out, bool strangers)
 {
     if (!dataDBCon)
         return 1;
-    return SelectSummaries(function, {}, [&](const auto& map, const QStringList& row) {
+    // The strangers are a few rows among thousands of friends: the statement picks them.
+    QVector<DBKeyField> keys;
+    if (strangers) {
+        DBKeyField stranger = DbStore::Key(QStringLiteral("friendtype"), QStringLiteral("2"));
+        stranger.isText = 0;
+        keys.append(stranger);
+    }
+    return SelectSummaries(function, keys, [&](const auto& map, const QStringList& row) {
         FriendBaseInfo record;
         DbStore::AssignRow(record, map, row);
         if ((record.friendtype == 2) == strangers)
