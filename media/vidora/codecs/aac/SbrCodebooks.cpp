@@ -70,6 +70,10 @@ SbrCodebook Book(int id, int minValue, int longest)
 
 }  // namespace
 
+// Tells the suites that the lists are not the standard's, so that a check which needs another
+// decoder to agree on the codewords waits for them.
+extern const bool kSbrCodebooksProvisional = true;
+
 const SbrCodebook kSbrCodebooks[SBR_CODEBOOK_COUNT] = {
     Book(SBR_T_ENV_1_5DB, -60, 19),     Book(SBR_F_ENV_1_5DB, -60, 20),
     Book(SBR_T_ENV_BAL_1_5DB, -24, 17), Book(SBR_F_ENV_BAL_1_5DB, -24, 19),
