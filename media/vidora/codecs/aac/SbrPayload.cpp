@@ -77,7 +77,7 @@ void DecodeChannel(SbrChannelData* d, const SbrFrequencyTables* tables, int shif
         if (!d->dfEnv[l]) {
             int v = 0;
             for (int k = 0; k < bands; ++k) {
-                v = Wrap((k ? v : 0) + row[k] * mul);
+                v = Wrap(v + row[k] * mul);
                 row[k] = static_cast<int8_t>(v);
             }
             continue;
