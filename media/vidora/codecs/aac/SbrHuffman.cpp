@@ -2,6 +2,7 @@
 
 #include "media/vidora/codecs/aac/SbrCodebooks.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace {
@@ -79,10 +80,20 @@ bool Pack(std::vector<int16_t>* out, const std::vector<Code>& codes, int first, 
     return true;
 }
 
+// The packed form: a slot's entries start with its first level's index width. A leaf entry holds
+// its value << 4 and, in bits 0..2, the bits of the codeword its level takes (1..7); a node has 0
+// there, the next level's width (1..7) in bits 3..5 and that level's distance in entries from the
+// first entry of the current level, signed, in bits 6..15.
+struct PackedSlot
+{
+    int offset;   // of the width word in the table
+    int longest;  // the longest codeword, bits
+};
+
 struct Packed
 {
     std::vector<int16_t> table;
-    SbrPackedSlot slots[SBR_SLOT_COUNT];
+    PackedSlot slots[SBR_SLOT_COUNT];
     Packed()
     {
         int bookOffset[SBR_CODEBOOK_COUNT];
@@ -179,7 +190,7 @@ uint32_t SbrHuffReadBits(SbrHuffReader* r, int n)
 void SbrHuffmanDecode(int8_t* out, SbrHuffReader* r, int slot, int count)
 {
     const Packed& p = PackedCodebooks();
-    const SbrPackedSlot s = p.slots[slot];
+    const PackedSlot s = p.slots[slot];
     const int16_t* table = p.table.data() + s.offset;
     for (int i = 0; i < count; ++i) {
         Refill(r, s.longest);
@@ -202,14 +213,4 @@ void SbrHuffmanDecode(int8_t* out, SbrHuffReader* r, int slot, int count)
 int SbrSlotCodebook(int slot)
 {
     return kSlotCodebook[slot];
-}
-
-const int16_t* SbrPackedTable()
-{
-    return PackedCodebooks().table.data();
-}
-
-SbrPackedSlot SbrPackedSlotOf(int slot)
-{
-    return PackedCodebooks().slots[slot];
 }

@@ -33,16 +33,3 @@ void SbrHuffmanDecode(int8_t* out, SbrHuffReader* r, int slot, int count);
 
 // The codeword list (SbrCodebookId) a slot decodes.
 int SbrSlotCodebook(int slot);
-
-// The packed form: entries of the slot start at SbrPackedTable() + offset with the first level's
-// index width; `longest` is the longest codeword in bits. A leaf entry holds its value << 4 and,
-// in bits 0..2, the bits of the codeword its level takes (1..7); a node has 0 there, the next
-// level's width (1..7) in bits 3..5 and that level's distance in entries from the first entry of
-// the current level, signed, in bits 6..15.
-struct SbrPackedSlot
-{
-    int offset;
-    int longest;
-};
-const int16_t* SbrPackedTable();
-SbrPackedSlot SbrPackedSlotOf(int slot);
