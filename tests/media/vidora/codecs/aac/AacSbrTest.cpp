@@ -789,6 +789,7 @@ struct SbrFrame
 // Frames of a single channel through every frame class, both directions and both resolutions of
 // the reference, the 1.5 dB and 3.0 dB codebooks, an amp_res change that keeps the carry-over and
 // a changed header that clears it.
+// Their values stay within what a decoder takes for levels (envelopes 0..127, floors 0..30).
 std::vector<SbrFrame> SingleFrames(const SbrHeader& h1, const SbrHeader& h1amp, const SbrHeader& h2)
 {
     const SbrFrequencyTables t1 = SbrTablesOf(h1), t2 = SbrTablesOf(h2);
@@ -833,7 +834,7 @@ std::vector<SbrFrame> SingleFrames(const SbrHeader& h1, const SbrHeader& h1amp, 
     c.grid.freqRes = {1, 0, 1};
     c.dfEnv = {1, 1, 0};
     c.dfNoise = {1, 0};
-    FillChannel(&c, c.grid, t2, 18, {3, 0, -2}, 9, {2, -1});
+    FillChannel(&c, c.grid, t2, 18, {3, 0, 2}, 9, {2, 1});
     frames.push_back(f);
     return frames;
 }
@@ -852,7 +853,7 @@ std::vector<SbrFrame> PairFrames(const SbrHeader& h1, const SbrHeader& h1amp)
     f.b.grid = f.a.grid;
     f.b.dfEnv = {0, 1};
     f.b.dfNoise = {0, 1};
-    FillChannel(&f.b, f.a.grid, t, 6, {1, -1, 0, 2}, 6, {1, 0, -1});
+    FillChannel(&f.b, f.a.grid, t, 6, {1, -1, 0, 0}, 6, {1, 0, -1});
     f.b.invf = f.a.invf;
     f.b.harmonics.assign(t.nHigh, 1);
     frames.push_back(f);
