@@ -348,8 +348,9 @@ void ExpectChannel(const SbrChannelData& got, const sbrtest::Channel& c, const s
     }
     EXPECT_EQ(std::vector<int>(got.invfMode, got.invfMode + t.nQ), c.invf);
     EXPECT_EQ(got.addHarmonicFlag, !c.harmonics.empty());
-    if (!c.harmonics.empty())
+    if (!c.harmonics.empty()) {
         EXPECT_EQ(std::vector<int>(got.addHarmonic, got.addHarmonic + t.nHigh), c.harmonics);
+    }
 }
 
 }  // namespace
@@ -1126,8 +1127,9 @@ TEST(SbrChannelData, WrittenPayloadsInFfmpegFramesDecodeCleanlyThereAndReadBackH
         EXPECT_EQ(plain.errors, "");
         EXPECT_EQ(sbr.pcm.size(), (channels == 1 ? 4 : 2) * plain.pcm.size());
         // It reads the codewords with the standard's lists: the values agree only with them.
-        if (&kSbrCodebooksProvisional == nullptr)
+        if (&kSbrCodebooksProvisional == nullptr) {
             EXPECT_EQ(sbr.errors, "");
+        }
 
         // Here: every payload parses, the core PCM stays as it was and the stream carries SBR.
         aactest::Codec codec(TAAC_FORMAT_ADTS, false);
