@@ -1,9 +1,11 @@
 // Fuzz target of the SBR payload reader. The first byte chooses the core sampling frequency
-// index, the CRC flag and the element's channel count; the next two bytes are read as a header
-// whose tables are built first. The rest is a series of payloads, each a count byte and that many
-// bytes, parsed into the same element so that every payload starts from the header state and
-// tables the earlier ones left. No crash, no read outside a payload, the reader always at the
-// payload's end on success, results 0 or 34 only, and the tables always within their bounds.
+// index, the CRC flag and the element's channel count (a single or a pair element); the next two
+// bytes are read as a header whose tables are built first. The rest is a series of payloads, each
+// a count byte and that many bytes, parsed into the same element so that every payload starts
+// from the header state, tables and carry-over the earlier ones left: headers, then the channel
+// data (grids, envelopes and noise floors through the Huffman codebooks, harmonics, extended
+// data). No crash, no read outside a payload, the reader always at the payload's end on success,
+// results 0 or 34 only, and the tables and the channel records always within their bounds.
 #include "media/vidora/codecs/aac/AacElements.h"
 #include "media/vidora/codecs/aac/SbrPayload.h"
 
@@ -20,6 +22,20 @@ void CheckTables(const SbrFrequencyTables* t)
         std::abort();
     for (int i = 0; i <= t->nHigh; ++i) {
         if (t->fHigh[i] > 64)
+            std::abort();
+    }
+}
+
+void CheckChannel(const SbrChannelData& d)
+{
+    if (d.numEnvelopes > 5 || d.numNoiseFloors > 2 || d.lastBandCount > 62 || d.lastNumNoiseBands > 5)
+        std::abort();
+    for (int l = 0; l < d.numEnvelopes; ++l) {
+        if (d.bandCount[l] > 62 || d.freqRes[l] > 1 || d.dfEnv[l] > 1)
+            std::abort();
+    }
+    for (int l = 0; l <= d.numEnvelopes; ++l) {
+        if (d.envelopeBorders[l] > 19)
             std::abort();
     }
 }
@@ -61,6 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (r == 0 && bits.Position() != static_cast<int64_t>(payload.size()) * 8)
             std::abort();
         CheckTables(e->tables);
+        CheckChannel(e->channelData[0]);
+        CheckChannel(e->channelData[1]);
     }
     SbrReleaseElement(e);
     return 0;

@@ -91,6 +91,17 @@ public:
             m_pos += n;
         }
     }
+    // Moves to `pos`; a position past the end overruns.
+    void Seek(int64_t pos)
+    {
+        if (pos > m_end) {
+            m_overrun = true;
+            m_pos = m_end;
+        } else {
+            m_pos = pos;
+        }
+    }
+    const uint8_t* Data() const { return m_data; }
     int64_t Position() const { return m_pos; }
     int64_t End() const { return m_end; }
     bool Overrun() const { return m_overrun; }

@@ -61,6 +61,20 @@ struct SbrElement
 SbrElement* SbrCreateElement();
 void SbrReleaseElement(SbrElement* element);
 
+// The channel data of one payload after its header: sbr_single_channel_element() for one
+// channel, sbr_channel_pair_element() for two (`coupling` receives bs_coupling, 0 for one).
+// Values past the payload read as zero bits; the caller checks the payload's end.
+void SbrParseData(SbrChannelData* data, SbrBits* bits, uint8_t* coupling, const SbrHeader* header,
+                  const SbrFrequencyTables* tables, const AacStreamInfo* info, int channels);
+void SbrParseSingle(SbrChannelData* data, SbrBits* bits, uint8_t* coupling, const SbrHeader* header,
+                    const SbrFrequencyTables* tables);
+void SbrParsePair(SbrChannelData* data, SbrBits* bits, uint8_t* coupling, const SbrHeader* header,
+                  const SbrFrequencyTables* tables);
+// Turns the parsed deltas of every channel into envelope and noise-floor values, against the
+// frame's earlier envelope or floor, or the previous frame's carry-over, for time deltas. The
+// second channel of a coupled pair counts its deltas double. Values wrap as signed bytes.
+void SbrDecodeDeltas(SbrChannelData* data, const SbrFrequencyTables* tables, int coupling, int channels);
+
 // One payload of a fill element: `bits` stands just after the 4-bit extension type, and
 // `count` bytes (counting the one the type is in) belong to the payload. 0, or 34 when the SBR
 // data runs past those bytes. On return the reader stands at the payload's end.
