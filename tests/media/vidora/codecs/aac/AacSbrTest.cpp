@@ -1058,9 +1058,6 @@ TEST(SbrChannelData, ExtendedDataIsSteppedOver)
     }
 }
 
-// Defined only beside codeword lists that are not the standard's yet.
-extern const bool kSbrCodebooksProvisional __attribute__((weak));
-
 namespace {
 
 struct ReferenceDecode
@@ -1126,10 +1123,8 @@ TEST(SbrChannelData, WrittenPayloadsInFfmpegFramesDecodeCleanlyThereAndReadBackH
         const ReferenceDecode sbr = DecodeWithFfmpeg(file, folder.path());
         EXPECT_EQ(plain.errors, "");
         EXPECT_EQ(sbr.pcm.size(), (channels == 1 ? 4 : 2) * plain.pcm.size());
-        // It reads the codewords with the standard's lists: the values agree only with them.
-        if (&kSbrCodebooksProvisional == nullptr) {
-            EXPECT_EQ(sbr.errors, "");
-        }
+        // It reads the codewords with the same lists: no value it decodes is out of range.
+        EXPECT_EQ(sbr.errors, "");
 
         // Here: every payload parses, the core PCM stays as it was and the stream carries SBR.
         aactest::Codec codec(TAAC_FORMAT_ADTS, false);
