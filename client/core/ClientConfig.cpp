@@ -31,16 +31,17 @@ QString GetConfigFilePath()
     return GetProgramDir() + QStringLiteral("conf/config.ini");
 }
 
-namespace {
-
 // What the living ConfigReadPass of this thread has read, by section, key and default.
-struct PassValues
+struct ConfigPassValues
 {
     QHash<QString, QString> texts;
     QHash<QString, qint32> numbers;
 };
 
-thread_local PassValues* t_pass = nullptr;
+ConfigReadPass::ConfigReadPass() = default;
+ConfigReadPass::~ConfigReadPass() = default;
+
+namespace {
 
 QString PassKey(const QString& section, const QString& key, const QString& defaultValue)
 {
@@ -49,24 +50,10 @@ QString PassKey(const QString& section, const QString& key, const QString& defau
 
 bool InConfigReadPass()
 {
-    return t_pass != nullptr;
+    return ConfigReadPass::Current() != nullptr;
 }
 
 }  // namespace
-
-ConfigReadPass::ConfigReadPass() : m_outermost(t_pass == nullptr)
-{
-    if (m_outermost)
-        t_pass = new PassValues;
-}
-
-ConfigReadPass::~ConfigReadPass()
-{
-    if (!m_outermost)
-        return;
-    delete t_pass;
-    t_pass = nullptr;
-}
 
 QString ReadConfigString(const QString& section, const QString& key, const QString& defaultValue)
 {
@@ -74,12 +61,13 @@ QString ReadConfigString(const QString& section, const QString& key, const QStri
         return QString::fromStdWString(
             Rcs::IniReadString(W(GetConfigFilePath()), W(section), W(key), W(defaultValue)));
     };
-    if (!t_pass)
+    ConfigPassValues* const pass = ConfigReadPass::Current();
+    if (!pass)
         return read();
     const QString name = PassKey(section, key, defaultValue);
-    auto kept = t_pass->texts.constFind(name);
-    if (kept == t_pass->texts.constEnd())
-        kept = t_pass->texts.insert(name, read());
+    auto kept = pass->texts.constFind(name);
+    if (kept == pass->texts.constEnd())
+        kept = pass->texts.insert(name, read());
     return *kept;
 }
 
@@ -88,20 +76,21 @@ qint32 ReadConfigInt(const QString& section, const QString& key, qint32 defaultV
     const auto read = [&] {
         return Rcs::IniReadInt(W(GetConfigFilePath()), W(section), W(key), defaultValue);
     };
-    if (!t_pass)
+    ConfigPassValues* const pass = ConfigReadPass::Current();
+    if (!pass)
         return read();
     const QString name = PassKey(section, key, QString::number(defaultValue));
-    auto kept = t_pass->numbers.constFind(name);
-    if (kept == t_pass->numbers.constEnd())
-        kept = t_pass->numbers.insert(name, read());
+    auto kept = pass->numbers.constFind(name);
+    if (kept == pass->numbers.constEnd())
+        kept = pass->numbers.insert(name, read());
     return *kept;
 }
 
 void WriteConfigString(const QString& section, const QString& key, const QString& value)
 {
-    if (t_pass) {
-        t_pass->texts.clear();
-        t_pass->numbers.clear();
+    if (ConfigPassValues* const pass = ConfigReadPass::Current()) {
+        pass->texts.clear();
+        pass->numbers.clear();
     }
     Rcs::IniWriteString(W(GetConfigFilePath()), W(section), W(key), W(value));
 }

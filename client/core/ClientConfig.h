@@ -1,9 +1,12 @@
 // The installation's defaults in "conf/config.ini" below the program folder: one getter per key,
-// plus the generic readers the settings store uses for keys of its own. Nothing is cached: every
-// call reads the file again, so an edit takes effect at the next call. A missing file or key gives
+// plus the generic readers the settings store uses for keys of its own. Every call reads the file
+// again, so an edit takes effect at the next call (outside a ConfigReadPass; the secretary account
+// is kept with the file's stamp and read again when the file changes). A missing file or key gives
 // the key's default; texts are cut at 259 characters; integers are the value's leading decimal
 // number (0 when it has none). Section and key names match without regard to case.
 #pragma once
+
+#include "client/core/ThreadPass.h"
 
 #include <QtCore/QString>
 
@@ -20,16 +23,12 @@ void WriteConfigString(const QString& section, const QString& key, const QString
 // a pass over every friend (a rebuild of the friend list) asks for the secretary account and the
 // mail domain several times per friend, and one pass sees one configuration. A write on the
 // thread forgets what the pass kept. Passes nest; the outermost one keeps the values.
-class ConfigReadPass
+struct ConfigPassValues;
+class ConfigReadPass : public ThreadPass<ConfigPassValues>
 {
 public:
     ConfigReadPass();
     ~ConfigReadPass();
-    ConfigReadPass(const ConfigReadPass&) = delete;
-    ConfigReadPass& operator=(const ConfigReadPass&) = delete;
-
-private:
-    bool m_outermost;
 };
 
 // [Domain]

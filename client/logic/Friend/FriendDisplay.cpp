@@ -41,8 +41,6 @@ QString ContactFaceFolder()
     return eLum::PersonSummary::ContactFaceFolder();
 }
 
-namespace {
-
 // What the living FaceLookupScope has seen: one listing of the picture folder, taken at the first
 // look-up, and the answer for each user id (a null text for none).
 struct FaceLookups
@@ -52,35 +50,21 @@ struct FaceLookups
     QHash<QString, QString> answers;
 };
 
-FaceLookups* g_faceLookups = nullptr;
-
-}  // namespace
-
-FaceLookupScope::FaceLookupScope() : m_outermost(g_faceLookups == nullptr)
-{
-    if (m_outermost)
-        g_faceLookups = new FaceLookups;
-}
-
-FaceLookupScope::~FaceLookupScope()
-{
-    if (!m_outermost)
-        return;
-    delete g_faceLookups;
-    g_faceLookups = nullptr;
-}
+FaceLookupScope::FaceLookupScope() = default;
+FaceLookupScope::~FaceLookupScope() = default;
 
 bool FindContactFace(const QString& userID, QString& path)
 {
     // A user id that cannot name a file has no picture (and must not reach outside the folder).
     if (userID.isEmpty() || !IsSafeFileName(userID))
         return false;
-    if (!g_faceLookups) {
+    FaceLookups* const pass = FaceLookupScope::Current();
+    if (!pass) {
         const QString folder = ContactFaceFolder();
         return !folder.isEmpty() && FindImageFile(userID, folder, path);
     }
     // One pass, one account: the folder is the one of the first look-up.
-    FaceLookups& seen = *g_faceLookups;
+    FaceLookups& seen = *pass;
     if (!seen.snapshot) {
         seen.folder = ContactFaceFolder();
         seen.snapshot = std::make_unique<ImageFolderSnapshot>(seen.folder);

@@ -3,6 +3,7 @@
 // add-friend records.
 #pragma once
 
+#include "client/core/ThreadPass.h"
 #include "client/logic/Friend/FriendRecords.h"
 #include "client/services/CAB/CABResults.h"
 
@@ -22,17 +23,13 @@ bool FindContactFace(const QString& userID, QString& path);
 // asks for every friend's picture four times (the avatar checks, the stored row, the reload and
 // the tree's row); within that one pass nothing the program does adds a picture, and a download
 // that lands meanwhile reaches the rows through its own signal. Scopes nest; the outermost one
-// keeps the answers. GUI thread only.
-class FaceLookupScope
+// keeps the answers. A scope serves the look-ups of its own thread.
+struct FaceLookups;
+class FaceLookupScope : public ThreadPass<FaceLookups>
 {
 public:
     FaceLookupScope();
     ~FaceLookupScope();
-    FaceLookupScope(const FaceLookupScope&) = delete;
-    FaceLookupScope& operator=(const FaceLookupScope&) = delete;
-
-private:
-    bool m_outermost;
 };
 
 // 1/2 -> 1, 1/1 -> 2, 2/2 -> 3, 3/any -> 4, any other pair -> 1.

@@ -37,25 +37,6 @@ inline void PutHeader(BitWriter& w, const SbrHeader& h, bool extra1 = true, bool
     }
 }
 
-// An SBR payload: the extension type, optionally the header, then `dataBits` more bits of
-// channel data, padded to `count` bytes (0: the bytes the bits need).
-inline std::string Payload(const SbrHeader* h, int dataBits, int count = 0, bool crc = false)
-{
-    BitWriter w;
-    w.Put(crc ? 14 : 13, 4);
-    if (crc)
-        w.Put(0x2AA, 10);
-    w.Put(h != nullptr, 1);
-    if (h)
-        PutHeader(w, *h);
-    for (int i = 0; i < dataBits; ++i)
-        w.Put(i & 1, 1);
-    const int64_t bytes = count ? count : (w.Count() + 7) / 8;
-    while (w.Count() < bytes * 8)
-        w.Put(0, 1);
-    return w.Data().substr(0, static_cast<size_t>(bytes));
-}
-
 // The bits of `from` behind those of `to`.
 inline void Append(BitWriter& to, const BitWriter& from)
 {
@@ -63,7 +44,8 @@ inline void Append(BitWriter& to, const BitWriter& from)
         to.Put((static_cast<uint8_t>(from.Data()[static_cast<size_t>(i >> 3)]) >> (7 - (i & 7))) & 1, 1);
 }
 
-// A payload as above with the channel data of `data`.
+// An SBR payload: the extension type, optionally the header, then the channel data of `data`,
+// padded to `count` bytes (0: the bytes the bits need).
 inline std::string Payload(const SbrHeader* h, const BitWriter& data, int count = 0, bool crc = false)
 {
     BitWriter w;
@@ -80,6 +62,16 @@ inline std::string Payload(const SbrHeader* h, const BitWriter& data, int count 
     while (w.Count() < size * 8)
         w.Put(0, 1);
     return w.Data().substr(0, static_cast<size_t>(size));
+}
+
+// An SBR payload: the extension type, optionally the header, then `dataBits` more bits of
+// channel data (alternately 0 and 1), padded to `count` bytes (0: the bytes the bits need).
+inline std::string Payload(const SbrHeader* h, int dataBits, int count = 0, bool crc = false)
+{
+    BitWriter data;
+    for (int i = 0; i < dataBits; ++i)
+        data.Put(i & 1, 1);
+    return Payload(h, data, count, crc);
 }
 
 // ---- channel data, written the way the parser reads it ----
