@@ -58,6 +58,20 @@ inline Node ChatWindow(const Person& who, const QString& name, int ms = 10000)
     return PlacedWindow(who, name, ms);
 }
 
+// The broadcast window, opened from the panel's broadcast button and put at the person's chat place;
+// an empty node when it did not come.
+inline Node OpenBroadcastWindow(Person& who)
+{
+    const Node button = who.WaitNode([](const Node& n) {
+        return n.windowIndex == 0 && n.description == U("广播") && n.role == "push button";
+    });
+    if (button.role.isEmpty())
+        return Node();
+    who.Raise(button);
+    input::Click(button.Centre());
+    return ChatWindow(who, U("广播"), 20000);
+}
+
 // Opens the chat with the friend row named `name` by a double click and puts the window at the
 // person's chat place; the window's node (a dialog titled with the name) or an empty node.
 inline Node OpenChat(Person& who, const QString& name)

@@ -1,5 +1,5 @@
-// What the program-level suites read of a person's own files: the stored messages of the user's
-// databases.
+// What the program-level suites read of what is stored: the messages of a person's databases, and
+// the documents of the local operator's database.
 #pragma once
 
 #include "tests/e2e/Desktop.h"
@@ -67,6 +67,29 @@ inline int StoredMessages(const Person& who, const QString& text)
         sqlite3_finalize(query);
     });
     return count;
+}
+
+// Whether a document of the operator's database whose name is like `namePattern` (SQL "like")
+// holds `part`.
+inline bool OperatorDocumentsHold(const Operator& op, const char* namePattern, const QByteArray& part)
+{
+    sqlite3* db = nullptr;
+    bool found = false;
+    if (sqlite3_open_v2(QFile::encodeName(op.DataFolder() + "/operator.db").constData(), &db,
+                        SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* query = nullptr;
+        if (sqlite3_prepare_v2(db, "select body from documents where name like ?", -1, &query, nullptr) ==
+            SQLITE_OK) {
+            sqlite3_bind_text(query, 1, namePattern, -1, SQLITE_TRANSIENT);
+            while (!found && sqlite3_step(query) == SQLITE_ROW)
+                found = QByteArray(static_cast<const char*>(sqlite3_column_blob(query, 0)),
+                                   sqlite3_column_bytes(query, 0))
+                            .contains(part);
+        }
+        sqlite3_finalize(query);
+    }
+    sqlite3_close(db);
+    return found;
 }
 
 }  // namespace e2e

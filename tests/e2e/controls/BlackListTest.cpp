@@ -216,24 +216,8 @@ TEST_F(BlackList, ABlockedFriendsMessageDoesNotReachTheOneWhoBlockedHim)
     OpenBlackListGroup(*alice, "Bob", sections);
     ASSERT_EQ(alice->WaitRowPresence("Bob", "offline", 10000), "offline");
     // The operator keeps her list (the feed-and-settings server's state in its database).
-    const auto listed = [&] {
-        sqlite3* db = nullptr;
-        bool found = false;
-        if (sqlite3_open_v2(QFile::encodeName(op.DataFolder() + "/operator.db").constData(), &db,
-                            SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-            sqlite3_stmt* query = nullptr;
-            // Filed under her account or her system id, as her program names itself.
-            if (sqlite3_prepare_v2(db, "select body from documents where name like 'ose/user/%'", -1, &query,
-                                   nullptr) == SQLITE_OK)
-                while (!found && sqlite3_step(query) == SQLITE_ROW)
-                    found = QByteArray(static_cast<const char*>(sqlite3_column_blob(query, 0)),
-                                       sqlite3_column_bytes(query, 0))
-                                .contains("\"bob\"");
-            sqlite3_finalize(query);
-        }
-        sqlite3_close(db);
-        return found;
-    };
+    // Filed under her account or her system id, as her program names itself.
+    const auto listed = [&] { return e2e::OperatorDocumentsHold(op, "ose/user/%", "\"bob\""); };
     ASSERT_TRUE(mireltest::WaitFor(listed, 10000 * e2e::Slowdown()));
 
     const Node chat = e2e::OpenChat(*bob, "Alice");

@@ -51,19 +51,6 @@ int CountColour(const QImage& image, const QColor& colour)
 class Feeds : public e2e::TwoPeople
 {
 protected:
-    // The broadcast window, opened from the panel's broadcast button and put at the person's chat
-    // place; an empty node when it did not come.
-    static Node OpenBroadcastWindow(Person& who)
-    {
-        const Node button = who.WaitNode([](const Node& n) {
-            return n.windowIndex == 0 && n.description == U("广播") && n.role == "push button";
-        });
-        if (button.role.isEmpty())
-            return Node();
-        who.Raise(button);
-        e2e::input::Click(button.Centre());
-        return e2e::ChatWindow(who, U("广播"), 20000);
-    }
     // The node of the broadcast window by its tool tip.
     static Node Tool(const Person& who, const Node& window, const char* tip)
     {
@@ -139,7 +126,7 @@ TEST_F(Feeds, APictureBroadcastAVoiceClipAndACommentBetweenTwoPeople)
     StartWithTone(*bob, 1, 0);
 
     // alice composes: a text, an emotion from the picker, a mention of bob, a picture.
-    const Node window = OpenBroadcastWindow(*alice);
+    const Node window = e2e::OpenBroadcastWindow(*alice);
     ASSERT_FALSE(window.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
     const Node editor = Editor(*alice, window);
     ASSERT_FALSE(editor.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
@@ -176,7 +163,7 @@ TEST_F(Feeds, APictureBroadcastAVoiceClipAndACommentBetweenTwoPeople)
 
     // bob opens his broadcast window: alice's broadcast at the top, with its text, the mention and
     // the picture; the emotion is a picture there, not its code.
-    const Node bobWindow = OpenBroadcastWindow(*bob);
+    const Node bobWindow = e2e::OpenBroadcastWindow(*bob);
     ASSERT_FALSE(bobWindow.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
     const Node received = WaitTopItem(*bob, bobWindow, "Hello from the hills", 30000);
     ASSERT_FALSE(received.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
@@ -325,7 +312,7 @@ TEST_F(Feeds, ACommentCountsOnTheListTheOwnProfileOpensFromItAndADeletedBroadcas
 {
     StartWithTone(*alice, 0, 0);
     StartWithTone(*bob, 1, 0);
-    const Node window = OpenBroadcastWindow(*alice);
+    const Node window = e2e::OpenBroadcastWindow(*alice);
     ASSERT_FALSE(window.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
     Press(*alice, Editor(*alice, window));
     e2e::input::Type("Morning walk by the lake");
@@ -334,7 +321,7 @@ TEST_F(Feeds, ACommentCountsOnTheListTheOwnProfileOpensFromItAndADeletedBroadcas
     ASSERT_FALSE(own.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
 
     // bob's comment from the detail view of his list's item.
-    const Node bobWindow = OpenBroadcastWindow(*bob);
+    const Node bobWindow = e2e::OpenBroadcastWindow(*bob);
     ASSERT_FALSE(bobWindow.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
     const Node received = WaitTopItem(*bob, bobWindow, "Morning walk", 30000);
     ASSERT_FALSE(received.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
@@ -430,7 +417,7 @@ TEST_F(Feeds, ACommentCountsOnTheListTheOwnProfileOpensFromItAndADeletedBroadcas
 TEST_F(Feeds, ALongBroadcastSharedToTheBoundMicroblogInTwoPieces)
 {
     StartWithTone(*alice, 0, 0);
-    const Node window = OpenBroadcastWindow(*alice);
+    const Node window = e2e::OpenBroadcastWindow(*alice);
     ASSERT_FALSE(window.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
     const QString kept = op.DataFolder() + "/microblog/alice.json";
     const auto binding = [&] {

@@ -120,21 +120,7 @@ QJsonObject OperatorProfile(const e2e::Operator& op, const QString& account)
 // settings and black lists are filed under an account or its system id).
 bool InSettingsDocuments(const e2e::Operator& op, const QByteArray& part)
 {
-    sqlite3* db = nullptr;
-    bool found = false;
-    if (sqlite3_open_v2(QFile::encodeName(op.DataFolder() + "/operator.db").constData(), &db,
-                        SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* query = nullptr;
-        if (sqlite3_prepare_v2(db, "select body from documents where name like 'ose/user/%'", -1, &query,
-                               nullptr) == SQLITE_OK)
-            while (!found && sqlite3_step(query) == SQLITE_ROW)
-                found = QByteArray(static_cast<const char*>(sqlite3_column_blob(query, 0)),
-                                   sqlite3_column_bytes(query, 0))
-                            .contains(part);
-        sqlite3_finalize(query);
-    }
-    sqlite3_close(db);
-    return found;
+    return e2e::OperatorDocumentsHold(op, "ose/user/%", part);
 }
 
 // carol without a program: a plain XMPP link to the operator, logged in with her password, that
@@ -371,7 +357,7 @@ protected:
     // then tops her list; the window is closed again.
     void Broadcast(const QString& text)
     {
-        const Node window = BroadcastWindow(*alice);
+        const Node window = e2e::OpenBroadcastWindow(*alice);
         ASSERT_FALSE(window.role.isEmpty()) << Tree(*alice);
         Node editor;
         for (const Node& n : alice->Tree())
@@ -399,19 +385,6 @@ protected:
         e2e::input::Click(close.Centre());
         mireltest::WaitFor([&] { return !who.Showing(e2e::Role("dialog", window.name)); },
                            5000 * e2e::Slowdown());
-    }
-
-    // The broadcast window of `who`, from the panel's broadcast button, at the person's chat place.
-    static Node BroadcastWindow(Person& who)
-    {
-        const Node button = who.WaitNode([](const Node& n) {
-            return n.windowIndex == 0 && n.description == U("广播") && n.role == "push button";
-        });
-        if (button.role.isEmpty())
-            return Node();
-        who.Raise(button);
-        e2e::input::Click(button.Centre());
-        return e2e::ChatWindow(who, U("广播"), 20000);
     }
 
     // Whether an item of the broadcast window shows `text` (within 30 s).
@@ -640,7 +613,7 @@ TEST_F(OperatorRestart, AChangedProfileReachesAFriendAtOnceAndEverythingOutlives
     AliceShowsItAll("after the stop");
     {
         // bob's broadcast window, opened now, fetches her broadcast from the operator.
-        const Node window = BroadcastWindow(*bob);
+        const Node window = e2e::OpenBroadcastWindow(*bob);
         ASSERT_FALSE(window.role.isEmpty()) << Tree(*bob);
         EXPECT_TRUE(ShowsBroadcast(*bob, window, "kept broadcast")) << Tree(*bob);
         Close(*bob, window);
