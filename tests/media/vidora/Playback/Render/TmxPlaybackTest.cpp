@@ -100,6 +100,17 @@ std::unique_ptr<TmxPacket> Pcm(int seq, int timestamp, int ms)
                                        ms, timestamp, data.data(), nullptr);
 }
 
+// A host of its own with a PCM track and its decode engine, for a case that runs the chain anew
+// for each of its variants.
+struct PcmChain
+{
+    Engine host;
+    TmxMemPool packets{1 << 20};
+    TmxMemPool decoded{1 << 20};
+    std::unique_ptr<TmxTrack> track{TmxTrack::Create(&host, &packets, 0, kTmxAudioPcm)};
+    TmxAudioDecodeEngine decode{&host, &decoded, track.get(), 1};
+};
+
 class Playback : public ::testing::Test
 {
 protected:
@@ -219,12 +230,11 @@ TEST_F(Playback, TheFirstTickWaitsWithinOneTickForTheFirstDecodedPacket)
 {
     for (const bool decodable : {true, false}) {
         SCOPED_TRACE(decodable ? "a packet to decode" : "nothing to decode");
-        Engine host;
-        TmxMemPool packets{1 << 20};
-        TmxMemPool decoded{1 << 20};
-        std::unique_ptr<TmxTrack> track(TmxTrack::Create(&host, &packets, 0, kTmxAudioPcm));
-        TmxAudioDecodeEngine decode(&host, &decoded, track.get(), 1);
-        ASSERT_TRUE(decode.SetFormat(8000, 1, 300));
+        PcmChain chain;
+        ASSERT_TRUE(chain.decode.SetFormat(8000, 1, 300));
+        Engine& host = chain.host;
+        TmxTrack* const track = chain.track.get();
+        TmxAudioDecodeEngine& decode = chain.decode;
         if (decodable)
             ASSERT_TRUE(track->Add(Pcm(1, 1000, 20).get()));
         RecordingRenderer renderer(kTmxMediaAudio);
@@ -258,12 +268,11 @@ TEST_F(Playback, TheEndIsReportedOnceTheOutputHasPlayedTheLastShortBlock)
 {
     for (const bool interrupted : {false, true}) {
         SCOPED_TRACE(interrupted ? "stopped while playing out" : "played out");
-        Engine host;
-        TmxMemPool packets{1 << 20};
-        TmxMemPool decoded{1 << 20};
-        std::unique_ptr<TmxTrack> track(TmxTrack::Create(&host, &packets, 0, kTmxAudioPcm));
-        TmxAudioDecodeEngine decode(&host, &decoded, track.get(), 1);
-        ASSERT_TRUE(decode.SetFormat(8000, 1, 300));
+        PcmChain chain;
+        ASSERT_TRUE(chain.decode.SetFormat(8000, 1, 300));
+        Engine& host = chain.host;
+        TmxTrack* const track = chain.track.get();
+        TmxAudioDecodeEngine& decode = chain.decode;
         // 7 x 20 ms of 8 kHz mono: 2240 bytes, two 800-byte blocks and 640 bytes.
         QByteArray expected;
         for (int i = 0; i < 7; ++i) {
