@@ -72,6 +72,30 @@ inline Node OpenBroadcastWindow(Person& who)
     return ChatWindow(who, U("广播"), 20000);
 }
 
+// Chooses an entry of the menu of `row`: `steps` presses of Down from the menu's start, or of Up
+// from its end when negative, then Return. A popped-up menu is not among the program's windows for
+// the accessibility interface, so the entry is chosen with the arrow keys; a later `attempt` gives
+// the menu longer to come up.
+inline void ChooseFromMenu(const Person& who, const Node& row, int steps, int attempt = 1)
+{
+    who.Raise(row);
+    input::Click(row.Centre(), 3);
+    QThread::msleep(500 * attempt * Slowdown());
+    for (int i = 0; i < std::abs(steps); ++i)
+        input::Key(steps > 0 ? "Down" : "Up");
+    input::Key("Return");
+}
+
+// As above until the dialog titled `title` shows, in up to three rounds (a menu that came up late
+// misses its keys).
+inline void ChooseFromMenuUntil(const Person& who, const Node& row, int steps, const QString& title)
+{
+    for (int attempt = 1; attempt <= 3 && !who.Showing(Role("dialog", title)); ++attempt) {
+        ChooseFromMenu(who, row, steps, attempt);
+        who.WaitNode(Role("dialog", title), 3000);
+    }
+}
+
 // Opens the chat with the friend row named `name` by a double click and puts the window at the
 // person's chat place; the window's node (a dialog titled with the name) or an empty node.
 inline Node OpenChat(Person& who, const QString& name)

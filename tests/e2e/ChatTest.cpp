@@ -226,12 +226,7 @@ protected:
     {
         const Node row = who.WaitNode(e2e::Role("table cell", name));
         ASSERT_FALSE(row.role.isEmpty());
-        who.Raise(row);
-        e2e::input::Click(row.Centre(), 3);
-        QThread::msleep(500);
-        for (int i = 0; i < 3; ++i)
-            e2e::input::Key("Up");
-        e2e::input::Key("Return");
+        e2e::ChooseFromMenu(who, row, -3);
         const Node ok = who.WaitNode(e2e::Role("push button", U("确定")), 5000);
         ASSERT_FALSE(ok.role.isEmpty()) << e2e::Describe(who.Tree()).toStdString();
         const Node edit =

@@ -133,17 +133,10 @@ protected:
     // Moves the friend row `name` (account `account`) to the black list from its menu and confirms.
     static void MoveToBlackList(const Person& who, const QString& name, const QString& account)
     {
-        // "移至黑名单" is the second entry from the end of a friend's menu ("删除好友" is the last); a
-        // popped-up menu is not among the program's windows for the accessibility interface, so the
-        // entry is chosen with the arrow keys.
+        // "移至黑名单" is the second entry from the end of a friend's menu ("删除好友" is the last).
         const Node row = who.WaitNode(e2e::Role("table cell", name));
         ASSERT_FALSE(row.role.isEmpty());
-        who.Raise(row);
-        e2e::input::Click(row.Centre(), 3);
-        QThread::msleep(500 * e2e::Slowdown());
-        e2e::input::Key("Up");
-        e2e::input::Key("Up");
-        e2e::input::Key("Return");
+        e2e::ChooseFromMenu(who, row, -2);
         const Node question = who.WaitNode([&](const Node& n) {
             return n.role == "label" && n.name.contains(U("移至黑名单")) && n.name.contains(account);
         });

@@ -273,12 +273,7 @@ protected:
     {
         const Node row = who.WaitNode(e2e::Role("table cell", name));
         ASSERT_FALSE(row.role.isEmpty()) << Tree(who);
-        who.Raise(row);
-        e2e::input::Click(row.Centre(), 3);
-        QThread::msleep(500 * e2e::Slowdown());
-        for (int i = 0; i < std::abs(up); ++i)
-            e2e::input::Key(up > 0 ? "Up" : "Down");
-        e2e::input::Key("Return");
+        e2e::ChooseFromMenu(who, row, -up);
     }
 
     // Answers "确定" to the question whose label holds `part`.

@@ -152,15 +152,7 @@ TEST_F(Groups, ANoticeOfAnEnterpriseGroupShowsInTheMembersChatWindows)
         20000);
     ASSERT_FALSE(row.role.isEmpty()) << Tree(*alice);
     const QString details = U("群资料-") + group;
-    for (int attempt = 1; attempt <= 3 && !alice->Showing(e2e::Role("dialog", details)); ++attempt) {
-        alice->Raise(row);
-        e2e::input::Click(row.Centre(), 3);
-        QThread::msleep(500 * attempt * e2e::Slowdown());
-        for (int i = 0; i < 3; ++i)
-            e2e::input::Key("Down");
-        e2e::input::Key("Return");
-        alice->WaitNode(e2e::Role("dialog", details), 3000);
-    }
+    e2e::ChooseFromMenuUntil(*alice, row, 3, details);
     ASSERT_TRUE(Press(*alice, details, e2e::Role("check box", U("群公告")))) << Tree(*alice);
     ASSERT_TRUE(Press(*alice, details, U("发布群公告"))) << Tree(*alice);
 

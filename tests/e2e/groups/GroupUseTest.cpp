@@ -189,15 +189,7 @@ TEST_F(GroupsInUse, MembersShowOnlineAtOnceACountFollowsALeaverAndTheRecentListN
         [&](const Node& n) { return n.windowIndex == 0 && n.role == "table cell" && n.name == group; },
         20000);
     ASSERT_FALSE(row.role.isEmpty()) << Tree(*bob);
-    for (int attempt = 1; attempt <= 3 && !bob->Showing(e2e::Role("dialog", U("提示"))); ++attempt) {
-        bob->Raise(row);
-        e2e::input::Click(row.Centre(), 3);
-        QThread::msleep(500 * attempt * e2e::Slowdown());
-        for (int i = 0; i < 4; ++i)
-            e2e::input::Key("Down");
-        e2e::input::Key("Return");
-        bob->WaitNode(e2e::Role("dialog", U("提示")), 3000);
-    }
+    e2e::ChooseFromMenuUntil(*bob, row, 4, U("提示"));
     ASSERT_TRUE(Press(*bob, U("提示"), U("确定"))) << Tree(*bob);
     EXPECT_TRUE(CountReads(*carol, group, "1/2", 30000)) << Tree(*carol);
     // The tip of his leaving stays up; his program is done with.
@@ -282,15 +274,7 @@ TEST_F(GroupsInUse,
     const Node row = alice->WaitNode(
         [&](const Node& n) { return n.windowIndex == 0 && n.role == "table cell" && n.name == group; });
     ASSERT_FALSE(row.role.isEmpty()) << Tree(*alice);
-    for (int attempt = 1; attempt <= 3 && !alice->Showing(e2e::Role("dialog", hikers)); ++attempt) {
-        alice->Raise(row);
-        e2e::input::Click(row.Centre(), 3);
-        QThread::msleep(500 * attempt * e2e::Slowdown());
-        for (int i = 0; i < 3; ++i)
-            e2e::input::Key("Down");
-        e2e::input::Key("Return");
-        alice->WaitNode(e2e::Role("dialog", hikers), 3000);
-    }
+    e2e::ChooseFromMenuUntil(*alice, row, 3, hikers);
     {
         OperatorHeld held(op);
         ASSERT_TRUE(held.Held());
