@@ -103,16 +103,7 @@ private:
     std::vector<Peer> m_peers;
 };
 
-struct Outcome : sigslot::has_slots
-{
-    void OnComplete(int e, const std::string& t)
-    {
-        errors.push_back(e);
-        texts.push_back(t);
-    }
-    std::vector<int> errors;
-    std::vector<std::string> texts;
-};
+using Outcome = kittest::RequestOutcome;
 
 // A peer on loopback that answers the first bytes of each connection with a fixed text, then
 // closes the connection when told to; it keeps what it read.

@@ -1,12 +1,16 @@
-// Helpers of the kit's peer suite: serving the test thread's kit loop until a condition holds.
+// Helpers of the kit's peer suite: serving the test thread's kit loop until a condition holds, and
+// keeping what HTTP requests reported.
 #pragma once
 
+#include "platform/talkbase/Sigslot.h"
 #include "platform/talkbase/Thread.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace kittest {
 
@@ -34,5 +38,17 @@ inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 60000)
     }
     return true;
 }
+
+// The completions of HTTP requests connected to it (their SignalComplete), in order.
+struct RequestOutcome : sigslot::has_slots
+{
+    void OnComplete(int e, const std::string& t)
+    {
+        errors.push_back(e);
+        texts.push_back(t);
+    }
+    std::vector<int> errors;
+    std::vector<std::string> texts;
+};
 
 }  // namespace kittest

@@ -225,11 +225,7 @@ TEST_F(SslAdapterTest, WrongHostNameOrUnknownCaIsRefused)
 
 TEST_F(SslAdapterTest, HttpsRequestVerifiesTheServer)
 {
-    struct Outcome : sigslot::has_slots
-    {
-        void OnComplete(int e, const std::string&) { errors.push_back(e); }
-        std::vector<int> errors;
-    } outcome;
+    kittest::RequestOutcome outcome;
     for (bool trusted : {true, false}) {
         SSLAdapter::SetDefaultCAFile(trusted ? server.CaFile() : std::string());
         AsyncHttpRequest* request = new AsyncHttpRequest("zorvclient");
@@ -237,7 +233,7 @@ TEST_F(SslAdapterTest, HttpsRequestVerifiesTheServer)
         request->set_port(server.port);
         request->set_secure(true);
         request->request().version = HVER_1_0;
-        request->SignalComplete.connect(&outcome, &Outcome::OnComplete);
+        request->SignalComplete.connect(&outcome, &kittest::RequestOutcome::OnComplete);
         const size_t before = outcome.errors.size();
         request->Start();
         ASSERT_TRUE(PumpUntil([&] { return outcome.errors.size() > before; }));
@@ -259,16 +255,7 @@ TEST_F(SslAdapterTest, HttpsRequestThroughAProxyGoesInATunnelThatCarriesNothingI
     // The client speaks to the proxy through a relay that keeps every byte of the path.
     mirelpeers::ByteRelay path;
     ASSERT_TRUE(path.Start(proxy.Port()));
-    struct Outcome : sigslot::has_slots
-    {
-        void OnComplete(int e, const std::string& t)
-        {
-            errors.push_back(e);
-            texts.push_back(t);
-        }
-        std::vector<int> errors;
-        std::vector<std::string> texts;
-    } outcome;
+    kittest::RequestOutcome outcome;
     const std::string secret = "token-6f1c9a";
     AsyncHttpRequest* request = new AsyncHttpRequest("zorvclient");
     request->set_host("127.0.0.1");
@@ -283,7 +270,7 @@ TEST_F(SslAdapterTest, HttpsRequestThroughAProxyGoesInATunnelThatCarriesNothingI
     info.username = "mireluser";
     info.password = CryptString(InsecureCryptStringImpl("s3cret"));
     request->set_proxy(info);
-    request->SignalComplete.connect(&outcome, &Outcome::OnComplete);
+    request->SignalComplete.connect(&outcome, &kittest::RequestOutcome::OnComplete);
 
     // Without credentials the proxy refuses the tunnel: its 407 is the answer, and the request
     // itself never went out.
