@@ -10,6 +10,7 @@
 #include <QtCore/QThread>
 #include <QtGui/QImage>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <utility>
@@ -70,6 +71,18 @@ inline Node OpenBroadcastWindow(Person& who)
     who.Raise(button);
     input::Click(button.Centre());
     return ChatWindow(who, U("广播"), 20000);
+}
+
+// The rows of the friends tab, top to bottom.
+inline Nodes FriendRows(const Person& who)
+{
+    Nodes rows;
+    for (const Node& n : who.Tree())
+        if (n.role == "table cell" && n.windowIndex == 0)
+            rows.push_back(n);
+    std::sort(rows.begin(), rows.end(),
+              [](const Node& a, const Node& b) { return a.rect.top() < b.rect.top(); });
+    return rows;
 }
 
 // Chooses an entry of the menu of `row`: `steps` presses of Down from the menu's start, or of Up

@@ -23,24 +23,12 @@ using e2e::U;
 class BlackList : public e2e::TwoPeople
 {
 protected:
-    // The rows of the friends tab, top to bottom.
-    static e2e::Nodes Rows(const Person& who)
-    {
-        e2e::Nodes rows;
-        for (const Node& n : who.Tree())
-            if (n.role == "table cell" && n.windowIndex == 0)
-                rows.push_back(n);
-        std::sort(rows.begin(), rows.end(),
-                  [](const Node& a, const Node& b) { return a.rect.top() < b.rect.top(); });
-        return rows;
-    }
-
     // Whether the row named `name` stands in the black-list group: below the group's row, with no
     // other group's row between (group rows come from the friend manager's sections, and the
     // black-list group is the one named "黑名单"). `groups` names the other groups of the tab.
     static bool InBlackListGroup(const Person& who, const QString& name, const QStringList& groups)
     {
-        const e2e::Nodes rows = Rows(who);
+        const e2e::Nodes rows = e2e::FriendRows(who);
         int group = -1;
         for (int i = 0; i < int(rows.size()); ++i) {
             if (rows[i].name.startsWith(U("黑名单")))
@@ -58,7 +46,7 @@ protected:
     static QStringList GroupsAbove(const Person& who, const QString& name)
     {
         QStringList groups;
-        for (const Node& row : Rows(who)) {
+        for (const Node& row : e2e::FriendRows(who)) {
             if (row.name == name)
                 break;
             if (!row.name.isEmpty())
@@ -74,7 +62,7 @@ protected:
     static void OpenBlackListGroup(const Person& who, const QString& name, const QStringList& groups)
     {
         const auto shown = [&] {
-            for (const Node& row : Rows(who))
+            for (const Node& row : e2e::FriendRows(who))
                 if (row.name == name)
                     return true;
             return false;

@@ -290,24 +290,12 @@ protected:
         e2e::input::Click(ok.Centre());
     }
 
-    // The rows of the friends tab, top to bottom.
-    static Nodes Rows(const Person& who)
-    {
-        Nodes rows;
-        for (const Node& n : who.Tree())
-            if (n.role == "table cell" && n.windowIndex == 0)
-                rows.push_back(n);
-        std::sort(rows.begin(), rows.end(),
-                  [](const Node& a, const Node& b) { return a.rect.top() < b.rect.top(); });
-        return rows;
-    }
-
     // The group row above the friend row `name` ("我的好友", "黑名单": the rows that open and close);
     // empty without the row.
     static QString GroupOf(const Person& who, const QString& name)
     {
         QString group;
-        for (const Node& row : Rows(who)) {
+        for (const Node& row : e2e::FriendRows(who)) {
             if (row.name == name)
                 return group;
             if (row.Has("expanded") || row.Has("collapsed") || row.Has("expandable"))

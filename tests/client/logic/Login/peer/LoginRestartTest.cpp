@@ -65,6 +65,17 @@ protected:
                                QString(), QString(), httpPort));
         httpPort = QUrl(http.BaseUrl()).port();
     }
+    // alice logs in; then both servers go away.
+    void LogInAndStopTheServers()
+    {
+        const qint32 show = 7;
+        ASSERT_EQ(manager->Login(QStringLiteral("alice"), QStringLiteral("alice-password"), &show), 0);
+        ASSERT_TRUE(
+            mireltest::WaitFor([&] { return manager->GetLoginState() == LoginManager::kLogined; }, 60000))
+            << signals_.join(" | ").toStdString();
+        xmpp.Stop();
+        http.Stop();
+    }
 
     int xmppPort = 0;
     int httpPort = 0;
@@ -81,13 +92,7 @@ protected:
 
 TEST_F(LoginRestartTest, TheSessionComesBackAfterTheServersRestart)
 {
-    const qint32 show = 7;
-    ASSERT_EQ(manager->Login(QStringLiteral("alice"), QStringLiteral("alice-password"), &show), 0);
-    ASSERT_TRUE(mireltest::WaitFor([&] { return manager->GetLoginState() == LoginManager::kLogined; }, 60000))
-        << signals_.join(" | ").toStdString();
-
-    xmpp.Stop();
-    http.Stop();
+    ASSERT_NO_FATAL_FAILURE(LogInAndStopTheServers());
     ASSERT_TRUE(
         mireltest::WaitFor([&] { return manager->GetLoginState() != LoginManager::kLogined; }, 60000));
     EXPECT_TRUE(manager->IsAutoLogin());
@@ -104,13 +109,7 @@ TEST_F(LoginRestartTest, TheSessionComesBackAfterTheServersRestart)
 // back within one more pause of their return, not at the next five-minute check.
 TEST_F(LoginRestartTest, TheSessionComesBackSoonAfterAnOutageLongerThanTheQuickAttempts)
 {
-    const qint32 show = 7;
-    ASSERT_EQ(manager->Login(QStringLiteral("alice"), QStringLiteral("alice-password"), &show), 0);
-    ASSERT_TRUE(mireltest::WaitFor([&] { return manager->GetLoginState() == LoginManager::kLogined; }, 60000))
-        << signals_.join(" | ").toStdString();
-
-    xmpp.Stop();
-    http.Stop();
+    ASSERT_NO_FATAL_FAILURE(LogInAndStopTheServers());
     // The four quick attempts, the notice, the attempt after the pause and one more all fail.
     ASSERT_TRUE(mireltest::WaitFor([&] { return manager->Reconnection()->AttemptCount() >= 7; }, 60000))
         << signals_.join(" | ").toStdString();
