@@ -258,8 +258,10 @@ TEST_F(EventwatchSippTest, TooBriefIsRetriedDeactivatedIsResubscribedAndUnloadUn
     // the 202's code, then the content.
     ASSERT_TRUE(mireltest::WaitFor([] { return CountOf(4104, "<sub>") >= 1; }, 15000))
         << notifier.Report().toStdString();
+    // The notifier deactivates the subscription right after the content, so the new subscription's
+    // 200 may be reported already; the first success is the 202's.
     std::vector<Notification> results = Of(4102);
-    ASSERT_EQ(results.size(), 1u);
+    ASSERT_GE(results.size(), 1u);
     EXPECT_EQ(results.front().document, "<sub><id>9999</id><state>SUB_SUCCESS</state><code>202</code></sub>");
     EXPECT_NE(Of(4104).front().document.find("<basic>closed</basic>"), std::string::npos);
 
