@@ -49,8 +49,6 @@ public:
     int Number() const { return m_number; }
     QTcpSocket* Socket() const { return m_socket; }
     HttpRequest& Request() { return m_reader.Request(); }
-    // A whole request waits for its answer.
-    bool Waiting() const { return m_waiting; }
 
     // Answers the request (the whole of it waiting, or its head when the server refuses it early): status
     // line, the headers, Content-Length and Connection. The connection stays open for the next request when
