@@ -8,6 +8,7 @@ bool AuthOperatorServer::Start(const OperatorContext& context, QString* error)
     const auto handler = [this](const mirelpeers::HttpPeerRequest& request) {
         return m_auth.Handle(request);
     };
+    m_http.SetLimits(context.http);
     if (!StartOnKnownPort(context, Name(), [&](int port) {
             return m_http.Start(handler, context.certFile, context.keyFile, port);
         })) {
@@ -22,6 +23,7 @@ bool MailOperatorServer::Start(const OperatorContext& context, QString* error)
     const auto handler = [this](const mirelpeers::HttpPeerRequest& request) {
         return m_mail.Handle(request);
     };
+    m_http.SetLimits(context.http);
     if (!StartOnKnownPort(context, Name(), [&](int port) {
             return m_http.Start(handler, context.certFile, context.keyFile, port);
         })) {

@@ -22,7 +22,7 @@ public:
 
 private:
     mirelpeers::AuthServer m_auth;
-    mirelpeers::HttpPeerServer m_http;
+    OperatorHttpServer m_http;
 };
 
 class MailOperatorServer : public OperatorServer
@@ -36,7 +36,7 @@ public:
 
 private:
     mirelpeers::MailSoapService m_mail;
-    mirelpeers::HttpPeerServer m_http;
+    OperatorHttpServer m_http;
 };
 
 }  // namespace mireloperator

@@ -16,6 +16,7 @@ bool CabOperatorServer::Start(const OperatorContext& context, QString* error)
         return m_auth->FindAccount(account, &found) ? found.sysId : QString();
     });
     const auto handler = [this](const mirelpeers::HttpPeerRequest& request) { return m_cab.Handle(request); };
+    m_http.SetLimits(context.http);
     if (!StartOnKnownPort(context, Name(), [&](int port) {
             return m_http.Start(handler, context.certFile, context.keyFile, port);
         })) {

@@ -24,7 +24,7 @@ public:
 private:
     const mirelpeers::AuthServer* m_auth;
     mirelpeers::CabServer m_cab;
-    mirelpeers::HttpPeerServer m_http;
+    OperatorHttpServer m_http;
 };
 
 }  // namespace mireloperator

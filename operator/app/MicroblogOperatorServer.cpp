@@ -17,6 +17,7 @@ bool MicroblogOperatorServer::Start(const OperatorContext& context, QString* err
     m_gateway.Load(context.config);
     // With the operator's certificate the gateway speaks https: the bind page's address and every
     // request carry the account's token.
+    m_http.SetLimits(context.http);
     if (!StartOnKnownPort(context, Name(), [&](int port) {
             return m_http.Start(
                 [this](const mirelpeers::HttpPeerRequest& request) { return m_gateway.Handle(request); },

@@ -23,7 +23,7 @@ public:
 
 private:
     mirelpeers::MicroblogGateway m_gateway;
-    mirelpeers::HttpPeerServer m_http;
+    OperatorHttpServer m_http;
 };
 
 }  // namespace mireloperator

@@ -3,6 +3,8 @@
 // this interface in a small adapter over the server's library and add it to the list in main.
 #pragma once
 
+#include "operator/auth/HttpPeerServer.h"
+
 #include <QtCore/QJsonObject>
 #include <QtCore/QMap>
 #include <QtCore/QString>
@@ -27,7 +29,24 @@ struct OperatorContext
     // the clients know stay valid across a restart. A server whose port is taken now, or that
     // has none yet, takes an ephemeral one.
     QMap<QString, int> ports;
+    // What every HTTP server holds a connection to (accounts.json "http": "idleSeconds", the time
+    // for a whole head and for a body that stands still, and "connectionsPerPeer").
+    mirelpeers::HttpLimits http;
 };
+
+// The HTTP servers' limits of accounts.json ("http"); what it leaves out keeps its default.
+inline mirelpeers::HttpLimits HttpLimitsOf(const QJsonObject& config)
+{
+    mirelpeers::HttpLimits limits;
+    const QJsonObject http = config.value(QStringLiteral("http")).toObject();
+    const int idle = http.value(QStringLiteral("idleSeconds")).toInt(0);
+    if (idle > 0)
+        limits.idleMs = idle * 1000;
+    const int perPeer = http.value(QStringLiteral("connectionsPerPeer")).toInt(0);
+    if (perPeer > 0)
+        limits.perPeer = perPeer;
+    return limits;
+}
 
 // Runs start with the server's port of the last start, then, when that gives nothing, with 0.
 template <typename Start>
@@ -36,6 +55,14 @@ bool StartOnKnownPort(const OperatorContext& context, const QString& name, Start
     const int known = context.ports.value(name);
     return (known > 0 && start(known)) || start(0);
 }
+
+// The HTTP server under a server of the program: it keeps nothing of the requests it answered (a
+// long-running server would hold every body, logins among them, for the life of the process).
+class OperatorHttpServer : public mirelpeers::HttpPeerServer
+{
+public:
+    OperatorHttpServer() { SetRecording(false); }
+};
 
 class OperatorServer
 {

@@ -19,6 +19,7 @@ bool PortalOperatorServer::Start(const OperatorContext& context, QString* error)
             return m_pictures->Handle(request);
         return m_portal.Handle(request);
     };
+    m_http.SetLimits(context.http);
     if (!StartOnKnownPort(context, Name(), [&](int port) {
             return m_http.Start(handler, context.certFile, context.keyFile, port);
         })) {

@@ -40,7 +40,7 @@ public:
 private:
     mirelpeers::PortalServer m_portal;
     mirelpeers::StartPictureServer* m_pictures;
-    mirelpeers::HttpPeerServer m_http;
+    OperatorHttpServer m_http;
 };
 
 }  // namespace mireloperator

@@ -18,15 +18,18 @@ const char kMiniPortalPage[] =
 bool StartPicOperatorServer::Start(const OperatorContext& context, QString* error)
 {
     m_pictures.Load(context.config);
-    if (!m_http.Start([this](const mirelpeers::HttpPeerRequest& request) {
-            if (request.method == "GET" && request.path == kMiniPortalPath) {
-                mirelpeers::HttpPeerAnswer page;
-                page.contentType = "text/html;charset=UTF-8";
-                page.body = kMiniPortalPage;
-                return page;
-            }
-            return m_pictures.Handle(request);
-        })) {
+    const auto handler = [this](const mirelpeers::HttpPeerRequest& request) {
+        if (request.method == "GET" && request.path == kMiniPortalPath) {
+            mirelpeers::HttpPeerAnswer page;
+            page.contentType = "text/html;charset=UTF-8";
+            page.body = kMiniPortalPage;
+            return page;
+        }
+        return m_pictures.Handle(request);
+    };
+    m_http.SetLimits(context.http);
+    if (!StartOnKnownPort(context, Name(),
+                          [&](int port) { return m_http.Start(handler, QString(), QString(), port); })) {
         *error = QStringLiteral("cannot listen on 127.0.0.1");
         return false;
     }

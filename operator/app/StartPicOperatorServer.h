@@ -22,7 +22,7 @@ public:
 
 private:
     mirelpeers::StartPictureServer m_pictures;
-    mirelpeers::HttpPeerServer m_http;
+    OperatorHttpServer m_http;
 };
 
 }  // namespace mireloperator

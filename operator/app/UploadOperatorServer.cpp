@@ -16,10 +16,12 @@ bool UploadOperatorServer::Start(const OperatorContext& context, QString* error)
         *error = QStringLiteral("cannot make the feed-and-settings folder");
         return false;
     }
-    // With the operator's certificate the listener speaks https: every request but a download
-    // carries the account's token.
+    // With the operator's certificate the listener speaks https: every request carries the account's
+    // token, but a download the file's key that its address carries.
     m_upload.SetTls(context.certFile, context.keyFile);
     m_upload.SetStore(context.store);
+    m_upload.SetRecording(false);  // a long-running server keeps nothing it received
+    m_upload.SetLimits(context.http);
     if (!StartOnKnownPort(context, Name(),
                           [&](int port) { return m_upload.Start(context.dataDir + "/uploads", port); })) {
         *error = QStringLiteral("cannot listen on 127.0.0.1 or make the uploads folder");

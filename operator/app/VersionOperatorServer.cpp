@@ -8,6 +8,7 @@ bool VersionOperatorServer::Start(const OperatorContext& context, QString* error
     m_version.SetDownloadFolder(context.dataDir + QStringLiteral("/installers"));
     // The port of the last start again, so the version-check address in the clients' settings
     // stays valid across a restart.
+    m_http.SetLimits(context.http);
     if (!StartOnKnownPort(context, Name(), [&](int port) {
             return m_http.Start(
                 [this](const mirelpeers::HttpPeerRequest& request) { return m_version.Handle(request); },

@@ -18,7 +18,7 @@ public:
 
 private:
     mirelpeers::VersionServer m_version;
-    mirelpeers::HttpPeerServer m_http;
+    OperatorHttpServer m_http;
 };
 
 }  // namespace mireloperator

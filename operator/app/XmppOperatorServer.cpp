@@ -133,7 +133,11 @@ bool BoshOperatorServer::Start(const OperatorContext& context, QString* error)
     // With the operator's certificate the binding speaks HTTPS, as the XMPP server offers TLS.
     options.certFile = context.certFile;
     options.keyFile = context.keyFile;
-    if (options.xmppPort == 0 || !m_gateway.Start(options)) {
+    options.limits = context.http;
+    if (options.xmppPort == 0 || !StartOnKnownPort(context, Name(), [&](int port) {
+            options.port = port;
+            return m_gateway.Start(options);
+        })) {
         *error = QStringLiteral("cannot listen on 127.0.0.1");
         return false;
     }

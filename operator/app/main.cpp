@@ -28,8 +28,10 @@
 //
 // Each server takes the port of its last start again (FOLDER/ports.json; the authentication
 // server's may be given with --auth-port), so the addresses a client knows stay valid across a
-// restart. With --show-accounts it also prints "account NAME PASSWORD" for each account, so that
-// someone trying the program can log in at once.
+// restart. Every HTTP server ends a connection that brings no whole request in time and bounds the
+// connections of one address (accounts.json "http": "idleSeconds", "connectionsPerPeer"). With
+// --show-accounts it also prints "account NAME PASSWORD" for each account, so that someone trying
+// the program can log in at once.
 //
 //   mirel-operator [--data FOLDER] [--auth-port PORT] [--show-accounts]   (default: ./operator-data)
 #include "operator/app/AuthOperatorServers.h"
@@ -233,6 +235,7 @@ int main(int argc, char** argv)
     context.config = data.Config();
     context.domain = data.Domain();
     context.ports = data.StoredPorts();
+    context.http = HttpLimitsOf(context.config);
     if (authPort >= 0)
         context.ports.insert(QStringLiteral("auth"), authPort);
     context.caFile = data.CaFile();

@@ -2,13 +2,7 @@
 
 #include "operator/common/ListenerThread.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QFile>
 #include <QtCore/QPointer>
-#include <QtNetwork/QSslCertificate>
-#include <QtNetwork/QSslKey>
-#include <QtNetwork/QSslSocket>
-#include <QtNetwork/QTcpServer>
 
 namespace mirelpeers {
 
@@ -36,58 +30,14 @@ HttpPeerRequest Deep(const HttpPeerRequest& request)
 
 }  // namespace
 
-QByteArray HttpReason(int status)
-{
-    switch (status) {
-        case 200:
-            return "OK";
-        case 201:
-            return "Created";
-        case 302:
-            return "Found";
-        case 204:
-            return "No Content";
-        case 400:
-            return "Bad Request";
-        case 401:
-            return "Unauthorized";
-        case 403:
-            return "Forbidden";
-        case 404:
-            return "Not Found";
-        case 405:
-            return "Method Not Allowed";
-        case 407:
-            return "Proxy Authentication Required";
-        case 500:
-            return "Internal Server Error";
-        default:
-            return "Status";
-    }
-}
-
-// Lives on the server thread: accepts connections, reads requests, writes answers.
-class HttpPeerListener : public QTcpServer
+// Lives on the server thread: answers each request the core read.
+class HttpPeerListener : public HttpListener
 {
 public:
-    HttpPeerListener(HttpPeerServer* owner, HttpPeerServer::Handler handler, QObject* parent)
-        : QTcpServer(parent), m_owner(owner), m_handler(std::move(handler))
+    HttpPeerListener(HttpPeerServer* owner, HttpPeerServer::Handler handler, const HttpLimits& limits,
+                     QObject* parent)
+        : HttpListener(limits, parent), m_owner(owner), m_handler(std::move(handler))
     {
-    }
-
-    bool SetTls(const QString& certFile, const QString& keyFile)
-    {
-        QFile cert(certFile);
-        QFile key(keyFile);
-        if (!cert.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly))
-            return false;
-        m_cert = QSslCertificate(&cert, QSsl::Pem);
-        const QByteArray pem = key.readAll();
-        m_key = QSslKey(pem, QSsl::Ec, QSsl::Pem);
-        if (m_key.isNull())
-            m_key = QSslKey(pem, QSsl::Rsa, QSsl::Pem);
-        m_tls = !m_cert.isNull() && !m_key.isNull();
-        return m_tls;
     }
 
     int HeldCount() const { return m_held.size(); }
@@ -103,103 +53,39 @@ public:
     }
 
 protected:
-    void incomingConnection(qintptr descriptor) override
+    void OnRequest(HttpConnection* connection) override
     {
-        QTcpSocket* socket = nullptr;
-        if (m_tls) {
-            QSslSocket* ssl = new QSslSocket(this);
-            if (!ssl->setSocketDescriptor(descriptor)) {
-                delete ssl;
-                return;
-            }
-            ssl->setLocalCertificate(m_cert);
-            ssl->setPrivateKey(m_key);
-            ssl->setPeerVerifyMode(QSslSocket::VerifyNone);
-            // A client that refuses the certificate just goes away.
-            QObject::connect(ssl, QOverload<const QList<QSslError>&>::of(&QSslSocket::sslErrors), ssl,
-                             [ssl](const QList<QSslError>&) { ssl->abort(); });
-            ssl->startServerEncryption();
-            socket = ssl;
-        } else {
-            socket = new QTcpSocket(this);
-            if (!socket->setSocketDescriptor(descriptor)) {
-                delete socket;
-                return;
-            }
-        }
-        QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnRead(socket); });
-        QObject::connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            m_buffers.remove(socket);
-            socket->deleteLater();
-        });
-    }
-
-private:
-    void OnRead(QTcpSocket* socket)
-    {
-        QByteArray& buffer = m_buffers[socket];
-        buffer += socket->readAll();
-        const int headEnd = buffer.indexOf("\r\n\r\n");
-        if (headEnd < 0)
-            return;
+        const HttpRequest& read = connection->Request();
         HttpPeerRequest request;
-        const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
-        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
-        request.method = first.value(0);
-        request.target = first.value(1);
-        for (int i = 1; i < lines.size(); ++i) {
-            const int colon = lines[i].indexOf(':');
-            if (colon > 0)
-                request.headers.insert(lines[i].left(colon).trimmed().toLower(),
-                                       lines[i].mid(colon + 1).trimmed());
-        }
-        const int length = request.headers.value("content-length", "0").toInt();
-        if (buffer.size() < headEnd + 4 + length)
-            return;
-        request.body = buffer.mid(headEnd + 4, length);
-        m_buffers.remove(socket);
-        QByteArray path = request.target;
-        if (path.startsWith("http://") || path.startsWith("https://")) {
-            const int slash = path.indexOf('/', path.indexOf("//") + 2);
-            path = slash < 0 ? QByteArray("/") : path.mid(slash);
-        }
-        const int query = path.indexOf('?');
-        request.path = query < 0 ? path : path.left(query);
+        request.method = read.method;
+        request.target = read.target;
+        request.path = read.path;
+        for (const auto& header : read.headers)
+            request.headers.insert(header.first.toLower(), header.second);
+        request.body = read.body;
         m_owner->Record(request);
         const HttpPeerAnswer answer = m_handler(request);
         if (answer.hold) {
-            m_held.append(qMakePair(QPointer<QTcpSocket>(socket), answer));
+            m_held.append(qMakePair(QPointer<HttpConnection>(connection), answer));
             return;
         }
-        Write(socket, answer);
+        Write(connection, answer);
     }
 
-    void Write(QTcpSocket* socket, const HttpPeerAnswer& answer)
+private:
+    static void Write(HttpConnection* connection, const HttpPeerAnswer& answer)
     {
         if (!answer.raw.isEmpty()) {
-            socket->write(answer.raw);
-            socket->disconnectFromHost();
+            connection->Write(answer.raw);
+            connection->Finish();
             return;
         }
-        QByteArray out =
-            "HTTP/1.1 " + QByteArray::number(answer.status) + " " + HttpReason(answer.status) + "\r\n";
-        if (!answer.contentType.isEmpty())
-            out += "Content-Type: " + answer.contentType + "\r\n";
-        for (const auto& header : answer.headers)
-            out += header.first + ": " + header.second + "\r\n";
-        out += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\nConnection: close\r\n\r\n";
-        out += answer.body;
-        socket->write(out);
-        socket->disconnectFromHost();
+        connection->Answer(answer.status, answer.contentType, answer.body, answer.headers);
     }
 
     HttpPeerServer* m_owner;
     HttpPeerServer::Handler m_handler;
-    bool m_tls = false;
-    QSslCertificate m_cert;
-    QSslKey m_key;
-    QMap<QTcpSocket*, QByteArray> m_buffers;
-    QList<QPair<QPointer<QTcpSocket>, HttpPeerAnswer>> m_held;
+    QList<QPair<QPointer<HttpConnection>, HttpPeerAnswer>> m_held;
 };
 
 HttpPeerServer::HttpPeerServer() = default;
@@ -214,7 +100,7 @@ bool HttpPeerServer::Start(Handler handler, const QString& certFile, const QStri
     const bool ok = m_listen.Start(
         QStringLiteral("http-peer"),
         [&](QObject* context) -> HttpPeerListener* {
-            auto* listener = new HttpPeerListener(this, std::move(handler), context);
+            auto* listener = new HttpPeerListener(this, std::move(handler), m_limits, context);
             if (!certFile.isEmpty() && !listener->SetTls(certFile, keyFile)) {
                 delete listener;
                 return nullptr;
@@ -240,9 +126,18 @@ QString HttpPeerServer::BaseUrl() const
 
 void HttpPeerServer::Record(const HttpPeerRequest& request)
 {
+    if (!m_recording)
+        return;
     HttpPeerRequest copy = Deep(request);
     std::lock_guard<std::mutex> lock(m_lock);
+    m_recordedBytes += copy.body.size();
     m_requests.push_back(std::move(copy));
+    // The oldest go first; the newest is kept even when it alone is over the bytes' bound.
+    while (m_requests.size() > 1 &&
+           (m_requests.size() > static_cast<size_t>(kMaxRecorded) || m_recordedBytes > kMaxRecordedBytes)) {
+        m_recordedBytes -= m_requests.front().body.size();
+        m_requests.pop_front();
+    }
 }
 
 std::vector<HttpPeerRequest> HttpPeerServer::Requests() const
@@ -259,6 +154,7 @@ void HttpPeerServer::ClearRequests()
 {
     std::lock_guard<std::mutex> lock(m_lock);
     m_requests.clear();
+    m_recordedBytes = 0;
 }
 
 int HttpPeerServer::HeldCount() const

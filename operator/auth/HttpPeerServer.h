@@ -3,14 +3,18 @@
 // a Qt event loop; a handler (called on that thread) answers each request. The thread is joined at
 // Stop, so its end is ordered before the server goes; calls from other threads reach it through the
 // peer thread's hand-over, and texts cross threads as deep copies, so every hand-over is visible to
-// race checkers. Every request is recorded: method, target, path,
-// headers and body. One request per connection; the answer closes it.
+// race checkers. Requests are read by the operator's HTTP server core (operator/common/HttpListener.h),
+// with its limits on heads, bodies, time and connections per peer. While recording is on (the
+// default; a server of the operator program turns it off) the last requests are kept for Requests:
+// method, target, path, headers and body, at most kMaxRecorded of them and kMaxRecordedBytes of their
+// bodies. One request per connection; the answer closes it.
 //
 // Requests in absolute form ("GET http://host/path") are served too, so the server can stand in
 // for a proxy in the exact 407 sequences a real proxy does not produce on demand. An answer can be
 // held back until ReleaseHeld(), so tests can keep a request in flight without sleeping.
 #pragma once
 
+#include "operator/common/HttpListener.h"
 #include "operator/common/ListenerThread.h"
 
 #include <QtCore/QByteArray>
@@ -18,6 +22,7 @@
 #include <QtCore/QMap>
 #include <QtCore/QString>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -53,10 +58,17 @@ class HttpPeerServer
 public:
     typedef std::function<HttpPeerAnswer(const HttpPeerRequest&)> Handler;
 
+    static constexpr int kMaxRecorded = 1000;
+    static constexpr qint64 kMaxRecordedBytes = 32 * 1024 * 1024;
+
     HttpPeerServer();
     ~HttpPeerServer();
     HttpPeerServer(const HttpPeerServer&) = delete;
     HttpPeerServer& operator=(const HttpPeerServer&) = delete;
+
+    // Before Start: whether requests are kept for Requests, and the limits of the server.
+    void SetRecording(bool on) { m_recording = on; }
+    void SetLimits(const HttpLimits& limits) { m_limits = limits; }
 
     // Starts listening; with certificate and key files the server speaks TLS only. `port` 0 asks
     // for an ephemeral port. True when listening.
@@ -82,11 +94,11 @@ private:
 
     ListenerThread<HttpPeerListener> m_listen;
     bool m_tls = false;
+    bool m_recording = true;
+    HttpLimits m_limits;
     mutable std::mutex m_lock;
-    std::vector<HttpPeerRequest> m_requests;
+    std::deque<HttpPeerRequest> m_requests;
+    qint64 m_recordedBytes = 0;
 };
-
-// The reason phrase of a status.
-QByteArray HttpReason(int status);
 
 }  // namespace mirelpeers

@@ -1,22 +1,19 @@
 #include "operator/upload/UploadServer.h"
 
+#include "operator/common/HttpListener.h"
 #include "operator/common/ListenerThread.h"
 #include "operator/common/OperatorStore.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonObject>
-#include <QtCore/QPointer>
+#include <QtCore/QRandomGenerator>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QUrlQuery>
 #include <QtCore/QXmlStreamReader>
-#include <QtNetwork/QSslCertificate>
-#include <QtNetwork/QSslKey>
-#include <QtNetwork/QSslSocket>
-#include <QtNetwork/QTcpServer>
-#include <QtNetwork/QTcpSocket>
+
+#include <cstring>
 
 namespace mirelpeers {
 
@@ -55,6 +52,7 @@ UploadPeerTask Deep(const UploadPeerTask& task)
     copy.account = DeepText(task.account);
     copy.contentName = DeepText(task.contentName);
     copy.file = DeepText(task.file);
+    copy.key = DeepText(task.key);
     return copy;
 }
 
@@ -63,22 +61,26 @@ QByteArray Escape(const QString& text)
     return text.toHtmlEscaped().toUtf8();
 }
 
-QByteArray Reason(int status)
+// Compares in a time that does not tell how much of a guess was right.
+bool KeysEqual(const QByteArray& a, const QByteArray& b)
 {
-    switch (status) {
-        case 200:
-            return "OK";
-        case 400:
-            return "Bad Request";
-        case 401:
-            return "Unauthorized";
-        case 404:
-            return "Not Found";
-        case 413:
-            return "Payload Too Large";
-        default:
-            return "Status";
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (int i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+// A key of a stored file: 128 random bits in hex.
+QString NewKey()
+{
+    QByteArray bytes(16, '\0');
+    for (int i = 0; i < bytes.size(); i += 4) {
+        const quint32 word = QRandomGenerator::system()->generate();
+        std::memcpy(bytes.data() + i, &word, 4);
     }
+    return QString::fromLatin1(bytes.toHex());
 }
 
 QByteArray ResultCodeAnswer(const char* code)
@@ -177,41 +179,82 @@ QByteArray ParameterOf(const QByteArray& header, const QByteArray& name)
 
 }  // namespace
 
-// Lives on the server thread: one connection state per socket.
-class UploadListener : public QTcpServer
+// Lives on the server thread: the operator's HTTP server core reads the requests, one connection
+// state per connection.
+class UploadListener : public HttpListener
 {
 public:
-    UploadListener(UploadServer* owner, QObject* parent) : QTcpServer(parent), m_owner(owner) {}
+    UploadListener(UploadServer* owner, QObject* parent)
+        : HttpListener(owner->m_limits, parent), m_owner(owner)
+    {
+    }
 
 protected:
-    void incomingConnection(qintptr descriptor) override
+    // Byte uploads are stored as they come (their length is checked against the task's size);
+    // every other body is a document held in memory.
+    qint64 BodyLimit(const HttpRequest& head) override
     {
-        QTcpSocket* socket = nullptr;
-        if (m_owner->m_tls) {
-            auto* tls = new QSslSocket(this);
-            if (!tls->setSocketDescriptor(descriptor)) {
-                delete tls;
+        return head.method == "POST" && head.path.startsWith("/upload/") ? -1 : kMaxDocumentBody;
+    }
+
+    void OnHead(HttpConnection* socket) override
+    {
+        auto c = std::make_shared<Connection>();
+        m_connections.insert(socket, c);
+        const HttpRequest& read = socket->Request();
+        c->request.method = read.method;
+        c->request.target = read.target;
+        c->request.path = read.path;
+        for (const auto& header : read.headers)
+            c->request.headers.insert(header.first.toLower(), header.second);
+        c->length = read.Header("content-length").toLongLong();
+        StartBody(socket, *c);
+    }
+
+    void OnBody(HttpConnection* socket) override
+    {
+        const std::shared_ptr<Connection> c = m_connections.value(socket);
+        QByteArray bytes;
+        std::swap(bytes, socket->Request().body);
+        if (c && c->mode != kDone)
+            TakeBody(socket, *c, bytes);
+    }
+
+    void OnRequest(HttpConnection* socket) override
+    {
+        const std::shared_ptr<Connection> c = m_connections.value(socket);
+        if (!c)
+            return;
+        if (c->mode == kDocument)
+            FinishDocument(socket, *c);
+        else if (c->mode == kBytes)
+            FinishBytes(socket, *c);
+    }
+
+    void OnGone(HttpConnection* socket) override
+    {
+        m_connections.remove(socket);
+        m_scriptedAnswers.remove(socket);
+    }
+
+    void OnWritten(HttpConnection* socket) override
+    {
+        auto found = m_connections.find(socket);
+        if (found == m_connections.end())
+            return;
+        Connection& c = *found.value();
+        if (!c.source)
+            return;
+        // A download goes out a chunk at a time as the socket drains.
+        while (socket->Socket()->bytesToWrite() < kChunk * 4) {
+            const QByteArray chunk = c.source->read(kChunk);
+            if (chunk.isEmpty()) {
+                c.source.reset();
+                socket->Finish();
                 return;
             }
-            tls->setSslConfiguration(*m_owner->m_tls);
-            tls->startServerEncryption();
-            socket = tls;
-        } else {
-            socket = new QTcpSocket(this);
-            if (!socket->setSocketDescriptor(descriptor)) {
-                delete socket;
-                return;
-            }
+            socket->Write(chunk);
         }
-        // The body is taken from the socket as it arrives; this bounds what waits in memory.
-        socket->setReadBufferSize(kChunk * 2);
-        m_connections.insert(socket, std::make_shared<Connection>());
-        QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnRead(socket); });
-        QObject::connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { OnWritten(socket); });
-        QObject::connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            m_connections.remove(socket);
-            socket->deleteLater();
-        });
     }
 
 private:
@@ -220,7 +263,6 @@ private:
     struct Connection
     {
         Mode mode = kHead;
-        QByteArray head;
         UploadPeerRequest request;
         qint64 length = 0;
         // Byte uploads.
@@ -231,69 +273,6 @@ private:
         // Downloads.
         std::unique_ptr<QFile> source;
     };
-
-    void OnRead(QTcpSocket* socket)
-    {
-        auto found = m_connections.find(socket);
-        if (found == m_connections.end())
-            return;
-        std::shared_ptr<Connection> c = found.value();
-        while (socket->bytesAvailable() > 0 && c->mode != kDone) {
-            if (c->mode == kHead) {
-                c->head += socket->read(kChunk);
-                const int end = c->head.indexOf("\r\n\r\n");
-                if (end < 0) {
-                    if (c->head.size() > 64 * 1024)
-                        Answer(socket, *c, 400, "");
-                    continue;
-                }
-                const QByteArray rest = c->head.mid(end + 4);
-                ParseHead(c->head.left(end), &c->request);
-                c->length = c->request.headers.value("content-length", "0").toLongLong();
-                StartBody(socket, *c);
-                if (c->mode != kDone && !rest.isEmpty())
-                    TakeBody(socket, *c, rest);
-            } else {
-                TakeBody(socket, *c, socket->read(kChunk));
-            }
-        }
-    }
-
-    void OnWritten(QTcpSocket* socket)
-    {
-        auto found = m_connections.find(socket);
-        if (found == m_connections.end())
-            return;
-        Connection& c = *found.value();
-        if (!c.source)
-            return;
-        // A download goes out a chunk at a time as the socket drains.
-        while (socket->bytesToWrite() < kChunk * 4) {
-            const QByteArray chunk = c.source->read(kChunk);
-            if (chunk.isEmpty()) {
-                c.source.reset();
-                socket->disconnectFromHost();
-                return;
-            }
-            socket->write(chunk);
-        }
-    }
-
-    static void ParseHead(const QByteArray& head, UploadPeerRequest* request)
-    {
-        const QList<QByteArray> lines = head.split('\n');
-        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
-        request->method = first.value(0);
-        request->target = first.value(1);
-        for (int i = 1; i < lines.size(); ++i) {
-            const int colon = lines[i].indexOf(':');
-            if (colon > 0)
-                request->headers.insert(lines[i].left(colon).trimmed().toLower(),
-                                        lines[i].mid(colon + 1).trimmed());
-        }
-        const int query = request->target.indexOf('?');
-        request->path = query < 0 ? request->target : request->target.left(query);
-    }
 
     bool Authorized(const UploadPeerRequest& request) const
     {
@@ -318,7 +297,7 @@ private:
         return true;
     }
 
-    bool TakeScripted(Connection& c, QTcpSocket* socket)
+    bool TakeScripted(Connection& c, HttpConnection* socket)
     {
         UploadServer::Scripted scripted;
         {
@@ -335,7 +314,7 @@ private:
         return true;
     }
 
-    void StartBody(QTcpSocket* socket, Connection& c)
+    void StartBody(HttpConnection* socket, Connection& c)
     {
         const QByteArray& path = c.request.path;
         if (c.request.method == "GET" && path == "/download") {
@@ -358,19 +337,10 @@ private:
             Answer(socket, c, 401, "");
             return;
         }
-        if (TakeScripted(c, socket)) {
-            if (c.length == 0)
-                FinishDocument(socket, c);
+        if (TakeScripted(c, socket))
             return;
-        }
         if (path == UploadServer::kUploadPath || path == UploadServer::kTaskInfoPath || RouteOf(path)) {
-            if (c.length > kMaxDocumentBody) {
-                Answer(socket, c, 413, "");
-                return;
-            }
-            c.mode = kDocument;
-            if (c.length == 0)
-                FinishDocument(socket, c);
+            c.mode = kDocument;  // answered once the whole body is there
             return;
         }
         if (path.startsWith("/upload/")) {
@@ -380,18 +350,16 @@ private:
         Answer(socket, c, 404, "");
     }
 
-    void TakeBody(QTcpSocket* socket, Connection& c, const QByteArray& bytes)
+    void TakeBody(HttpConnection* socket, Connection& c, const QByteArray& bytes)
     {
         if (c.mode == kDocument) {
-            c.request.body += bytes.left(static_cast<int>(c.length - c.request.body.size()));
-            if (c.request.body.size() >= c.length)
-                FinishDocument(socket, c);
+            c.request.body += bytes;
         } else if (c.mode == kBytes) {
             TakeBytes(socket, c, bytes);
         }
     }
 
-    void FinishDocument(QTcpSocket* socket, Connection& c)
+    void FinishDocument(HttpConnection* socket, Connection& c)
     {
         c.request.bodyBytes = c.request.body.size();
         auto scripted = m_scriptedAnswers.find(socket);
@@ -439,7 +407,14 @@ private:
                                                       : task.taskId;
     }
 
-    void AnswerUploadRequest(QTcpSocket* socket, Connection& c)
+    // The address a file is downloaded from, with its key.
+    static QString DownloadUrl(const QString& base, const UploadPeerTask& task)
+    {
+        return base + QStringLiteral("/download?fileid=") + DownloadName(task) + QStringLiteral("&key=") +
+               task.key;
+    }
+
+    void AnswerUploadRequest(HttpConnection* socket, Connection& c)
     {
         const QByteArray boundary = ParameterOf(c.request.headers.value("content-type"), "boundary");
         const QList<Part> parts = SplitMultipart(c.request.body, boundary);
@@ -462,6 +437,7 @@ private:
             if (!inlinePart && i + 1 < parts.size())
                 inlinePart = &parts[i + 1];
             UploadPeerTask task;
+            task.key = NewKey();
             task.account = account;
             task.contentName = content.name;
             task.size = content.size;
@@ -483,7 +459,7 @@ private:
             file.close();
             const QString base = m_owner->BaseUrl();
             list += "<uploadFileForURLResult><contentName>" + Escape(content.name) +
-                    "</contentName><downloadUrl>" + Escape(base + "/download?fileid=" + DownloadName(task)) +
+                    "</contentName><downloadUrl>" + Escape(DownloadUrl(base, task)) +
                     "</downloadUrl><uploadTaskID>" + Escape(task.taskId) + "</uploadTaskID><redirectionUrl>" +
                     (inlinePart ? QByteArray() : Escape(base + "/upload/" + task.taskId)) +
                     "</redirectionUrl></uploadFileForURLResult>";
@@ -496,7 +472,7 @@ private:
                    QByteArray::number(contents.size()) + "\">" + list + "</array></result>");
     }
 
-    void AnswerTaskInfo(QTcpSocket* socket, Connection& c)
+    void AnswerTaskInfo(HttpConnection* socket, Connection& c)
     {
         QXmlStreamReader xml(c.request.body);
         QString account;
@@ -525,7 +501,7 @@ private:
                    QByteArray::number(count) + "\">" + list + "</array></result>");
     }
 
-    void StartBytes(QTcpSocket* socket, Connection& c, const QString& taskId)
+    void StartBytes(HttpConnection* socket, Connection& c, const QString& taskId)
     {
         // "bytes=A-B": the bytes go in from A; B is not needed (the body's length says the rest).
         const QByteArray range = c.request.headers.value("range");
@@ -567,12 +543,10 @@ private:
             Answer(socket, c, 500, "");
             return;
         }
-        c.mode = kBytes;
-        if (c.length == 0)
-            FinishBytes(socket, c);
+        c.mode = kBytes;  // answered once the whole body is stored
     }
 
-    void TakeBytes(QTcpSocket* socket, Connection& c, QByteArray bytes)
+    void TakeBytes(HttpConnection* socket, Connection& c, QByteArray bytes)
     {
         const qint64 stored = c.request.bodyBytes;
         bool drop = false;
@@ -596,14 +570,11 @@ private:
             Record(c.request);
             c.mode = kDone;
             c.file.reset();
-            socket->abort();
-            return;
+            socket->Abort();
         }
-        if (c.request.bodyBytes >= c.length)
-            FinishBytes(socket, c);
     }
 
-    void FinishBytes(QTcpSocket* socket, Connection& c)
+    void FinishBytes(HttpConnection* socket, Connection& c)
     {
         c.file.reset();
         bool complete = false;
@@ -619,13 +590,21 @@ private:
         Answer(socket, c, 200, ResultCodeAnswer(complete ? "0" : "3"));
     }
 
-    void ServeDownload(QTcpSocket* socket, Connection& c)
+    void ServeDownload(HttpConnection* socket, Connection& c)
     {
         // "fileid=<task id>.<extension>" as handed out; the bare "id=<task id>" is still served.
         const QUrlQuery query(QString::fromUtf8(c.request.target.mid(c.request.target.indexOf('?') + 1)));
         QString id = query.queryItemValue(QStringLiteral("fileid"));
         id = id.isEmpty() ? query.queryItemValue(QStringLiteral("id")) : id.section(QLatin1Char('.'), 0, 0);
         const UploadPeerTask task = m_owner->Task(id);
+        // The address handed out carries the file's key; without it the request needs a user's
+        // credentials. Neither: refused before anything of the file, even whether it exists, is told.
+        const QString key = query.queryItemValue(QStringLiteral("key"));
+        const bool keyed = !task.key.isEmpty() && KeysEqual(key.toUtf8(), task.key.toUtf8());
+        if (!keyed && !(m_owner->m_check && Authorized(c.request))) {
+            Answer(socket, c, 401, "");
+            return;
+        }
         std::unique_ptr<QFile> source(new QFile(task.file));
         if (task.taskId.isEmpty() || !task.complete() || !source->open(QIODevice::ReadOnly)) {
             Answer(socket, c, 404, "");
@@ -633,13 +612,13 @@ private:
         }
         Record(c.request);
         c.mode = kDone;
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+        socket->Write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
                       QByteArray::number(source->size()) + "\r\nConnection: close\r\n\r\n");
         c.source = std::move(source);
         OnWritten(socket);
     }
 
-    void Answer(QTcpSocket* socket, Connection& c, int status, const QByteArray& body,
+    void Answer(HttpConnection* socket, Connection& c, int status, const QByteArray& body,
                 const QByteArray& contentType = "text/xml;charset=UTF-8")
     {
         if (c.mode == kDone)
@@ -648,23 +627,24 @@ private:
             c.request.bodyBytes = c.request.body.size();
         Record(c.request);
         c.mode = kDone;
-        QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + " " + Reason(status) + "\r\n";
-        out += "Content-Type: " + contentType + "\r\nContent-Length: " + QByteArray::number(body.size()) +
-               "\r\nConnection: close\r\n\r\n" + body;
-        socket->write(out);
-        socket->disconnectFromHost();
+        socket->Answer(status, contentType, body);
     }
 
     void Record(const UploadPeerRequest& request)
     {
+        if (!m_owner->m_recording)
+            return;
         UploadPeerRequest copy = Deep(request);
         std::lock_guard<std::mutex> lock(m_owner->m_lock);
+        // The oldest go first: a long-running server keeps a bounded record.
+        if (m_owner->m_requests.size() >= UploadServer::kMaxRecorded)
+            m_owner->m_requests.erase(m_owner->m_requests.begin());
         m_owner->m_requests.push_back(std::move(copy));
     }
 
     UploadServer* m_owner;
-    QMap<QTcpSocket*, std::shared_ptr<Connection>> m_connections;
-    QMap<QTcpSocket*, UploadServer::Scripted> m_scriptedAnswers;
+    QMap<HttpConnection*, std::shared_ptr<Connection>> m_connections;
+    QMap<HttpConnection*, UploadServer::Scripted> m_scriptedAnswers;
 };
 
 UploadServer::UploadServer(CredentialCheck check) : m_check(std::move(check)) {}
@@ -683,31 +663,21 @@ void UploadServer::SetTls(const QString& certFile, const QString& keyFile)
 bool UploadServer::Start(const QString& storeDir, int port)
 {
     Stop();
-    m_tls.reset();
-    if (!m_certFile.isEmpty()) {
-        const QList<QSslCertificate> certs = QSslCertificate::fromPath(m_certFile);
-        QFile keyFile(m_keyFile);
-        if (certs.isEmpty() || !keyFile.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray pem = keyFile.readAll();
-        QSslKey key(pem, QSsl::Ec);
-        if (key.isNull())
-            key = QSslKey(pem, QSsl::Rsa);
-        if (key.isNull())
-            return false;
-        auto tls = std::make_unique<QSslConfiguration>(QSslConfiguration::defaultConfiguration());
-        tls->setLocalCertificate(certs.first());
-        tls->setLocalCertificateChain(certs);
-        tls->setPrivateKey(key);
-        tls->setPeerVerifyMode(QSslSocket::VerifyNone);
-        m_tls = std::move(tls);
-    }
+    m_secure = !m_certFile.isEmpty();
     if (!QDir().mkpath(storeDir))
         return false;
     m_storeDir = QDir(storeDir).absolutePath();
     LoadTasks();
     return m_listen.Start(
-        QStringLiteral("upload-peer"), [this](QObject* context) { return new UploadListener(this, context); },
+        QStringLiteral("upload-peer"),
+        [this](QObject* context) -> UploadListener* {
+            auto* listener = new UploadListener(this, context);
+            if (m_secure && !listener->SetTls(m_certFile, m_keyFile)) {
+                delete listener;
+                return nullptr;
+            }
+            return listener;
+        },
         port);
 }
 
@@ -725,6 +695,7 @@ void UploadServer::LoadTasks()
         task.taskId = o.value(QStringLiteral("taskId")).toString();
         task.account = o.value(QStringLiteral("account")).toString();
         task.contentName = o.value(QStringLiteral("contentName")).toString();
+        task.key = o.value(QStringLiteral("key")).toString();
         task.size = static_cast<qint64>(o.value(QStringLiteral("size")).toDouble());
         bool number = false;
         const int id = task.taskId.toInt(&number);
@@ -747,6 +718,7 @@ void UploadServer::KeepTask(const UploadPeerTask& task)
                  QJsonObject{{QStringLiteral("taskId"), task.taskId},
                              {QStringLiteral("account"), task.account},
                              {QStringLiteral("contentName"), task.contentName},
+                             {QStringLiteral("key"), task.key},
                              {QStringLiteral("size"), static_cast<double>(task.size)},
                              {QStringLiteral("received"), static_cast<double>(task.received)}});
     m_store->Put(QStringLiteral("upload/next"), QJsonObject{{QStringLiteral("next"), m_nextTask}});
@@ -760,7 +732,7 @@ void UploadServer::Stop()
 QString UploadServer::BaseUrl() const
 {
     return QStringLiteral("%1://127.0.0.1:%2")
-        .arg(m_tls ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(m_secure ? QStringLiteral("https") : QStringLiteral("http"))
         .arg(Port());
 }
 

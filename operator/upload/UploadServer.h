@@ -14,18 +14,22 @@
 //   offset the server reported (its range ends at the size, not the size minus one).
 // - POST /lumeriaApp/devapp/IUploadAndDownload, the "syncUploadTaskInfo" query of an account: its
 //   unfinished tasks with their upload address and the bytes held ("pgs").
-// - GET /download?fileid=<task id>.<extension> (or ?id=<task id>): the stored file, streamed. The
-//   download address carries the uploaded name's extension, as the client stores files by it.
+// - GET /download?fileid=<task id>.<extension>&key=<key> (or ?id=<task id>&key=<key>): the stored
+//   file, streamed. The download address carries the uploaded name's extension, as the client
+//   stores files by it, and the file's random key, as the client's downloads carry no credentials
+//   of their own: a download without the key wants a user's credentials, as below.
 //
-// Every request but the download wants "Authorization: Basic" of "<user id>:<token>", judged by
-// the credentials check (none accepts everything); a missing or wrong one gets 401. A test can
+// Every other request wants "Authorization: Basic" of "<user id>:<token>", judged by the
+// credentials check (none accepts everything, but never a download without its key); a missing or
+// wrong one gets 401. Requests are read by the operator's HTTP server core
+// (operator/common/HttpListener.h) with its limits; a document body above 4 MiB gets 413. A test can
 // make the server drop the connection after a number of body bytes of the next byte upload, and
-// script the next answer of a path. Requests are recorded (bodies of the document requests only).
+// script the next answer of a path. While recording is on (the default) the last kMaxRecorded
+// requests are kept (bodies of the document requests only).
 #pragma once
 
+#include "operator/common/HttpListener.h"
 #include "operator/common/ListenerThread.h"
-
-#include <QtNetwork/QSslConfiguration>
 
 #include <QtCore/QByteArray>
 #include <QtCore/QMap>
@@ -59,6 +63,7 @@ struct UploadPeerTask
     qint64 size = 0;
     qint64 received = 0;  // bytes stored from the start of the file without a gap
     QString file;         // where the bytes are stored
+    QString key;          // carried by the download address: who has the address may fetch the file
     bool complete() const { return received == size; }
 };
 
@@ -82,6 +87,8 @@ public:
             answer;
     };
 
+    static constexpr size_t kMaxRecorded = 1000;
+
     explicit UploadServer(CredentialCheck check = CredentialCheck());
     ~UploadServer();
     UploadServer(const UploadServer&) = delete;
@@ -93,6 +100,11 @@ public:
     // With certificate and key files (PEM; set before Start) the server speaks TLS only, and the
     // addresses it hands out are https.
     void SetTls(const QString& certFile, const QString& keyFile);
+    // Whether requests are kept for Requests (set before Start).
+    void SetRecording(bool on) { m_recording = on; }
+    // The limits of heads, bodies (those of byte uploads excepted), time and connections per peer
+    // (set before Start).
+    void SetLimits(const HttpLimits& limits) { m_limits = limits; }
     // Listens with the files kept in `storeDir` (made when missing); false when it cannot (the
     // certificate or key unreadable among the reasons).
     bool Start(const QString& storeDir, int port = 0);
@@ -132,9 +144,11 @@ private:
     ListenerThread<UploadListener> m_listen;
     QString m_certFile;
     QString m_keyFile;
-    std::unique_ptr<QSslConfiguration> m_tls;  // fixed once the server runs; null for plain HTTP
+    bool m_secure = false;  // fixed once the server runs
     OperatorStore* m_store = nullptr;
     CredentialCheck m_check;
+    bool m_recording = true;
+    HttpLimits m_limits;
     QString m_storeDir;
     std::vector<DocumentRoute> m_routes;  // fixed once the server runs
     struct Page

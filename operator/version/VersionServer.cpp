@@ -76,6 +76,9 @@ HttpPeerAnswer VersionServer::Handle(const HttpPeerRequest& request)
         return answer;
     }
     std::lock_guard<std::mutex> lock(m_lock);
+    // The last checks only: a long-running server keeps a bounded record.
+    if (m_checks.size() >= kMaxChecks)
+        m_checks.removeFirst();
     m_checks.append(request.body);
     answer.contentType = "text/xml;charset=UTF-8";
     answer.body = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root><status>" + Escaped(m_status) +

@@ -39,7 +39,9 @@ public:
     void Load(const QJsonObject& config);
     HttpPeerAnswer Handle(const HttpPeerRequest& request);
 
-    // Bodies of the version checks received so far, in arrival order.
+    static constexpr int kMaxChecks = 100;
+
+    // Bodies of the version checks received so far (the last kMaxChecks), in arrival order.
     QList<QByteArray> Checks() const;
 
 private:

@@ -1,18 +1,13 @@
 #include "operator/xmpp/BoshGateway.h"
 
+#include "operator/common/HttpListener.h"
 #include "operator/common/PeerThread.h"
 
 #include <QtCore/QDateTime>
-#include <QtCore/QFile>
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtCore/QUuid>
-#include <QtNetwork/QSslCertificate>
-#include <QtNetwork/QSslConfiguration>
-#include <QtNetwork/QSslKey>
-#include <QtNetwork/QSslSocket>
-#include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
 #include <chrono>
@@ -135,141 +130,34 @@ bool BoshHttpRequest::HasHeader(const QByteArray& name) const
     return false;
 }
 
-class GatewayHttp;
 class GatewaySession;
 
-// The gateway proper, on its thread.
-class BoshGatewayCore : public QTcpServer
+// The gateway proper, on its thread: the operator's HTTP server core reads the requests.
+class BoshGatewayCore : public HttpListener
 {
 public:
     BoshGatewayCore(BoshGateway* owner, const BoshGatewayOptions& options, QObject* parent)
-        : QTcpServer(parent), m_owner(owner), m_options(options)
+        : HttpListener(options.limits, parent), m_owner(owner), m_options(options)
     {
     }
 
     void incomingConnection(qintptr descriptor) override;
-    void Handle(GatewayHttp* http, const BoshHttpRequest& request);
+    void OnRequest(HttpConnection* http) override;
     void Remove(GatewaySession* session);
     void CountSessions();
 
-    // The certificate, its chain and key of the HTTPS form; false when they cannot be read.
-    bool LoadTls()
-    {
-        const QList<QSslCertificate> certs = QSslCertificate::fromPath(m_options.certFile);
-        QFile keyFile(m_options.keyFile);
-        if (certs.isEmpty() || !keyFile.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray pem = keyFile.readAll();
-        m_tls.setLocalCertificate(certs.first());
-        m_tls.setLocalCertificateChain(certs);
-        QSslKey key(pem, QSsl::Ec);
-        if (key.isNull())
-            key = QSslKey(pem, QSsl::Rsa);
-        if (key.isNull())
-            return false;
-        m_tls.setPrivateKey(key);
-        m_tls.setPeerVerifyMode(QSslSocket::VerifyNone);
-        m_secure = true;
-        return true;
-    }
-
     BoshGateway* m_owner;
     BoshGatewayOptions m_options;
-    QSslConfiguration m_tls = QSslConfiguration::defaultConfiguration();
-    bool m_secure = false;
     QHash<QByteArray, GatewaySession*> m_sessions;  // by sid
-    int m_nextConnection = 1;
     int m_failNext = 0;
 };
 
-// One HTTP connection; it serves one request at a time, in order.
-class GatewayHttp : public QObject
+// Answers a request of the binding; the connection is kept for the next one unless a side closes it.
+void Reply(HttpConnection* http, const QByteArray& body, int status = 200)
 {
-public:
-    GatewayHttp(BoshGatewayCore* core, QTcpSocket* socket, int number)
-        : QObject(core), m_core(core), m_socket(socket), m_number(number)
-    {
-        m_socket->setParent(this);
-        connect(m_socket, &QTcpSocket::readyRead, this, [this] { OnRead(); });
-        connect(m_socket, &QTcpSocket::disconnected, this, [this] { Gone(); });
-    }
-
-    bool Waiting() const { return m_waiting; }
-
-    void Answer(const QByteArray& body, int status = 200)
-    {
-        if (!m_waiting || m_gone)
-            return;
-        m_waiting = false;
-        QByteArray out =
-            m_version + " " + QByteArray::number(status) + (status == 200 ? " OK" : " Error") + "\r\n";
-        out += "Content-Type: text/xml; charset=utf-8\r\n";
-        out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-        out += m_close ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
-        out += "\r\n" + body;
-        m_socket->write(out);
-        if (m_close) {
-            m_socket->disconnectFromHost();
-            return;
-        }
-        OnRead();  // a request that came while this one was answered
-    }
-
-private:
-    void Gone()
-    {
-        m_gone = true;
-        deleteLater();
-    }
-
-    void OnRead()
-    {
-        if (m_gone)
-            return;
-        m_in += m_socket->readAll();
-        if (m_waiting)
-            return;
-        const int headEnd = m_in.indexOf("\r\n\r\n");
-        if (headEnd < 0) {
-            if (m_in.size() > 64 * 1024)
-                m_socket->abort();
-            return;
-        }
-        const QList<QByteArray> lines = m_in.left(headEnd).split('\n');
-        BoshHttpRequest request;
-        request.connection = m_number;
-        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
-        request.method = first.value(0);
-        request.path = first.value(1);
-        request.version = first.value(2);
-        for (int i = 1; i < lines.size(); ++i) {
-            const QByteArray line = lines[i].trimmed();
-            const int colon = line.indexOf(':');
-            if (colon > 0)
-                request.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
-        }
-        const int length = request.Header("Content-Length").toInt();
-        if (m_in.size() < headEnd + 4 + length)
-            return;
-        request.body = m_in.mid(headEnd + 4, length);
-        m_in.remove(0, headEnd + 4 + length);
-        const QByteArray connection = request.Header("Connection").toLower();
-        m_version = request.version == "HTTP/1.0" ? QByteArray("HTTP/1.0") : QByteArray("HTTP/1.1");
-        m_close =
-            request.version == "HTTP/1.0" ? !connection.contains("keep-alive") : connection.contains("close");
-        m_waiting = true;
-        m_core->Handle(this, request);
-    }
-
-    BoshGatewayCore* m_core;
-    QTcpSocket* m_socket;
-    int m_number;
-    QByteArray m_in;
-    QByteArray m_version = "HTTP/1.1";
-    bool m_close = false;
-    bool m_waiting = false;
-    bool m_gone = false;
-};
+    if (http)
+        http->Answer(status, "text/xml; charset=utf-8", body, {}, true);
+}
 
 // One session and the TCP link that carries its stream to the XMPP server.
 class GatewaySession : public QObject
@@ -296,7 +184,7 @@ public:
     const QByteArray& From() const { return m_from; }
     const QByteArray& Sid() const { return m_sid; }
 
-    void Open(GatewayHttp* creator, const QByteArray& sid, quint64 rid)
+    void Open(HttpConnection* creator, const QByteArray& sid, quint64 rid)
     {
         m_sid = sid;
         m_nextRid = rid + 1;
@@ -315,29 +203,29 @@ public:
     }
 
     // A new session of the same JID takes this stream over: a new sid, the same stream.
-    void TakeOver(GatewayHttp* creator, const QByteArray& sid, quint64 rid)
+    void TakeOver(HttpConnection* creator, const QByteArray& sid, quint64 rid)
     {
         AnswerHeld();
         for (auto& waiting : m_ahead) {
             if (waiting.second.first)
-                waiting.second.first->Answer(Wrap(QByteArray()));
+                Reply(waiting.second.first, Wrap(QByteArray()));
         }
         m_ahead.clear();
         m_sid = sid;
         m_nextRid = rid + 1;
         m_last = NowMs();
         m_expired = false;
-        creator->Answer(CreationAnswer());
+        Reply(creator, CreationAnswer());
     }
 
-    void Request(GatewayHttp* http, const BindBody& body)
+    void Request(HttpConnection* http, const BindBody& body)
     {
         const quint64 rid = body.attrs.value("rid").toULongLong();
         if (rid < m_nextRid) {
-            http->Answer(Wrap(QByteArray()));  // a request seen before
+            Reply(http, Wrap(QByteArray()));  // a request seen before
             return;
         }
-        m_ahead[rid] = {QPointer<GatewayHttp>(http), body};
+        m_ahead[rid] = {QPointer<HttpConnection>(http), body};
         while (!m_ahead.empty() && m_ahead.begin()->first == m_nextRid) {
             auto next = m_ahead.begin()->second;
             m_ahead.erase(m_ahead.begin());
@@ -356,9 +244,9 @@ public:
         if (!m_held)
             return false;
         m_hold.stop();
-        QPointer<GatewayHttp> held = m_held;
+        QPointer<HttpConnection> held = m_held;
         m_held = nullptr;
-        held->Answer(QByteArray(), status);
+        Reply(held, QByteArray(), status);
         return true;
     }
 
@@ -371,27 +259,27 @@ private:
                "' wait='" + QByteArray::number(o.holdMs / 1000) + "' hold='1' xmlns='" + kNsBind + "'/>";
     }
 
-    void Serve(GatewayHttp* http, const BindBody& body)
+    void Serve(HttpConnection* http, const BindBody& body)
     {
         m_last = NowMs();
         AnswerHeld();
         if (!body.payload.isEmpty() && m_xmpp)
             m_xmpp->write(body.payload);
         if (body.attrs.value("type") == "terminate") {
-            http->Answer(Wrap(QByteArray(), true));
+            Reply(http, Wrap(QByteArray(), true));
             if (m_xmpp)
                 m_xmpp->disconnectFromHost();
             Remove();
             return;
         }
         if (m_streamGone) {
-            http->Answer(Wrap(m_pending, true));
+            Reply(http, Wrap(m_pending, true));
             m_pending.clear();
             Remove();
             return;
         }
         if (!m_pending.isEmpty()) {
-            http->Answer(Wrap(m_pending));
+            Reply(http, Wrap(m_pending));
             m_pending.clear();
             return;
         }
@@ -404,9 +292,9 @@ private:
         m_hold.stop();
         if (!m_held)
             return;
-        QPointer<GatewayHttp> held = m_held;
+        QPointer<HttpConnection> held = m_held;
         m_held = nullptr;
-        held->Answer(Wrap(m_pending));
+        Reply(held, Wrap(m_pending));
         m_pending.clear();
     }
 
@@ -424,7 +312,7 @@ private:
             m_pending += m_header.mid(end + 1);
             m_header.clear();
             if (m_creator)
-                m_creator->Answer(CreationAnswer());
+                Reply(m_creator, CreationAnswer());
             m_creator = nullptr;
             return;
         }
@@ -439,16 +327,16 @@ private:
             return;
         m_streamGone = true;
         if (m_creator) {
-            m_creator->Answer(Wrap(QByteArray(), true, "remote-connection-failed"));
+            Reply(m_creator, Wrap(QByteArray(), true, "remote-connection-failed"));
             m_creator = nullptr;
             Remove();
             return;
         }
         if (m_held) {
-            QPointer<GatewayHttp> held = m_held;
+            QPointer<HttpConnection> held = m_held;
             m_held = nullptr;
             m_hold.stop();
-            held->Answer(Wrap(m_pending, true));
+            Reply(held, Wrap(m_pending, true));
             m_pending.clear();
             Remove();
         }
@@ -479,11 +367,11 @@ private:
         // Requests still waiting for their turn get the session's end as their answer.
         m_hold.stop();
         if (m_held)
-            m_held->Answer(Wrap(QByteArray(), true));
+            Reply(m_held, Wrap(QByteArray(), true));
         m_held = nullptr;
         for (auto& waiting : m_ahead) {
             if (waiting.second.first)
-                waiting.second.first->Answer(Wrap(QByteArray(), true));
+                Reply(waiting.second.first, Wrap(QByteArray(), true));
         }
         m_ahead.clear();
         m_core->Remove(this);
@@ -494,9 +382,9 @@ private:
     QByteArray m_sid;
     QByteArray m_authid;
     quint64 m_nextRid = 0;
-    std::map<quint64, std::pair<QPointer<GatewayHttp>, BindBody>> m_ahead;
-    QPointer<GatewayHttp> m_creator;
-    QPointer<GatewayHttp> m_held;
+    std::map<quint64, std::pair<QPointer<HttpConnection>, BindBody>> m_ahead;
+    QPointer<HttpConnection> m_creator;
+    QPointer<HttpConnection> m_held;
     QTcpSocket* m_xmpp = nullptr;
     QByteArray m_header;
     QByteArray m_pending;
@@ -511,33 +399,21 @@ private:
 
 void BoshGatewayCore::incomingConnection(qintptr descriptor)
 {
-    QTcpSocket* socket = nullptr;
-    if (m_secure) {
-        auto* ssl = new QSslSocket;
-        if (!ssl->setSocketDescriptor(descriptor)) {
-            delete ssl;
-            return;
-        }
-        ssl->setSslConfiguration(m_tls);
-        // A client that refuses the certificate just goes away; what it sent is never read.
-        QObject::connect(ssl, QOverload<const QList<QSslError>&>::of(&QSslSocket::sslErrors), ssl,
-                         [ssl](const QList<QSslError>&) { ssl->abort(); });
-        ssl->startServerEncryption();
-        socket = ssl;
-    } else {
-        socket = new QTcpSocket;
-        if (!socket->setSocketDescriptor(descriptor)) {
-            delete socket;
-            return;
-        }
-    }
-    new GatewayHttp(this, socket, m_nextConnection++);
+    HttpListener::incomingConnection(descriptor);
     std::lock_guard<std::mutex> lock(m_owner->m_mutex);
-    ++m_owner->m_connections;
+    m_owner->m_connections = Accepted();
 }
 
-void BoshGatewayCore::Handle(GatewayHttp* http, const BoshHttpRequest& request)
+void BoshGatewayCore::OnRequest(HttpConnection* http)
 {
+    const HttpRequest& read = http->Request();
+    BoshHttpRequest request;
+    request.connection = http->Number();
+    request.method = read.method;
+    request.path = read.target;
+    request.version = read.version;
+    request.headers = read.headers;
+    request.body = read.body;
     if (m_options.record)
         m_owner->Record(request);
     // Direct requests name the path, those through a proxy the absolute address.
@@ -545,18 +421,18 @@ void BoshGatewayCore::Handle(GatewayHttp* http, const BoshHttpRequest& request)
         request.path == m_options.path.toUtf8() ||
         (request.path.startsWith("http://") && request.path.endsWith(m_options.path.toUtf8()));
     if (request.method != "POST" || !pathOk) {
-        http->Answer(QByteArray(), 404);
+        Reply(http, QByteArray(), 404);
         return;
     }
     const BindBody body = ParseBindBody(request.body);
     if (!body.ok) {
-        http->Answer(QByteArray(), 400);
+        Reply(http, QByteArray(), 400);
         return;
     }
     const QByteArray sid = body.attrs.value("sid");
     if (sid.isEmpty()) {
         if (body.attrs.value("to").toLower() != m_options.domain.toUtf8().toLower()) {
-            http->Answer(Wrap(QByteArray(), true, "host-unknown"));
+            Reply(http, Wrap(QByteArray(), true, "host-unknown"));
             return;
         }
         const QByteArray from = body.attrs.value("from").toLower();
@@ -579,13 +455,13 @@ void BoshGatewayCore::Handle(GatewayHttp* http, const BoshHttpRequest& request)
         return;
     }
     if (m_failNext != 0) {
-        http->Answer(QByteArray(), m_failNext);
+        Reply(http, QByteArray(), m_failNext);
         m_failNext = 0;
         return;
     }
     GatewaySession* session = m_sessions.value(sid);
     if (!session || session->Expired()) {
-        http->Answer(Wrap(QByteArray(), true, "item-not-found"));
+        Reply(http, Wrap(QByteArray(), true, "item-not-found"));
         return;
     }
     session->Request(http, body);
@@ -629,10 +505,11 @@ bool BoshGateway::Start(const BoshGatewayOptions& options)
     bool ok = false;
     m_thread->Run([this, &ok] {
         m_core = new BoshGatewayCore(this, m_options, m_thread->Context());
-        const bool tls = m_options.certFile.isEmpty() || m_core->LoadTls();
-        ok = tls && m_core->listen(QHostAddress::LocalHost, 0);
+        const bool tls =
+            m_options.certFile.isEmpty() || m_core->SetTls(m_options.certFile, m_options.keyFile);
+        ok = tls && m_core->listen(QHostAddress::LocalHost, static_cast<quint16>(m_options.port));
         m_port = ok ? m_core->serverPort() : 0;
-        m_secure = m_core->m_secure;
+        m_secure = m_core->Tls();
     });
     if (!ok)
         Stop();
@@ -657,6 +534,9 @@ void BoshGateway::Stop()
 void BoshGateway::Record(const BoshHttpRequest& request)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    // The oldest go first: a long session keeps a bounded record.
+    if (m_requests.size() >= kMaxRecorded)
+        m_requests.erase(m_requests.begin(), m_requests.begin() + m_requests.size() / 2);
     m_requests.push_back(request);
     m_cond.notify_all();
 }

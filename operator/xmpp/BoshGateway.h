@@ -13,6 +13,8 @@
 // It runs on a thread of its own; every public operation may be called from any thread.
 #pragma once
 
+#include "operator/common/HttpListener.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QPair>
@@ -33,12 +35,15 @@ struct BoshGatewayOptions
 {
     QString domain = QStringLiteral("mirel.test");
     quint16 xmppPort = 0;  // the XMPP server the sessions' streams go to, on 127.0.0.1
+    int port = 0;          // the port to listen on; 0: an ephemeral one
     QString path = QStringLiteral("/bosh");
     int inactivitySeconds = 60;  // given in the creation answer
     int holdMs = 10000;          // how long an empty request is held (the client's wait is 10 s)
-    bool record = true;          // keep the requests for Requests and ExpectRequest
+    bool record = true;          // keep the last kMaxRecorded requests for Requests and ExpectRequest
     QString certFile;            // PEM certificate (its chain after it) and key: HTTPS; empty: HTTP
     QString keyFile;
+    // Heads, bodies, time and connections per peer (the session's held request has no time limit).
+    HttpLimits limits;
 };
 
 // One HTTP request as the gateway received it.
@@ -57,6 +62,8 @@ struct BoshHttpRequest
 class BoshGateway
 {
 public:
+    static constexpr size_t kMaxRecorded = 10000;
+
     BoshGateway();
     ~BoshGateway();
     BoshGateway(const BoshGateway&) = delete;

@@ -308,7 +308,8 @@ TEST_F(ProgramEnd, AfterACopyIsKilledASecondCopyLogsInAtTheSameOperator)
 }
 
 // The operator as the run command starts it: in the background, apart from this process; a second
-// start for the same data folder finds it running and starts no other; --stop ends it.
+// start for the same data folder finds it running and starts no other; --stop ends it, with the
+// folder named relative to where the stop is asked.
 TEST(LocalOperator, RunsApartOncePerDataFolderUntilStopped)
 {
     QTemporaryDir root;
@@ -321,6 +322,7 @@ TEST(LocalOperator, RunsApartOncePerDataFolderUntilStopped)
         QProcess process;
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::MergedChannels);
+        process.setWorkingDirectory(root.path());
         process.start(QStringLiteral(MIREL_SOURCE_DIR) + "/scripts/operator", arguments);
         process.waitForFinished(90000);
         return qMakePair(process.exitCode(), QString::fromUtf8(process.readAll()));
@@ -342,7 +344,7 @@ TEST(LocalOperator, RunsApartOncePerDataFolderUntilStopped)
     EXPECT_TRUE(second.second.contains("runs already")) << second.second.toStdString();
     EXPECT_EQ(operatorPid(), pid);
 
-    const auto stop = script({"--stop", "--data", data});
+    const auto stop = script({"--stop", "--data", "./operator"});
     EXPECT_EQ(stop.first, 0) << stop.second.toStdString();
     EXPECT_TRUE(mireltest::WaitFor([&] { return ::kill(pid, 0) != 0; }, 20000));
     const auto again = script({"--stop", "--data", data});

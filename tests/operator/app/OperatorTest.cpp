@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -18,34 +19,40 @@
 #include <QtNetwork/QSslSocket>
 #include <QtNetwork/QTcpSocket>
 
+#include <memory>
+
 namespace {
 
 const char kHeader[] =
     "<?xml version='1.0'?><stream:stream to=\"mirel.test\" version=\"1.0\" "
     "xmlns:stream=\"http://etherx.jabber.org/streams\" xmlns=\"jabber:client:simplified\">\r\n";
 
-// The operator program on a fresh data folder, until it has printed "ready".
+// The operator program on a fresh data folder, until it has printed "ready". With `settings`, a
+// first start makes the folder and the program runs again with them added to its accounts.json.
 class Operator
 {
 public:
-    Operator()
+    explicit Operator(const QJsonObject& settings = QJsonObject())
     {
         if (!m_dir.isValid())
             return;
-        m_process.start(mireltest::BinaryPath("bin/mirel-operator"), {"--data", m_dir.path()});
-        if (!m_process.waitForStarted())
+        Run();
+        if (settings.isEmpty() || !Ready())
             return;
-        while (!m_out.contains("ready\n") && m_process.state() == QProcess::Running &&
-               m_process.waitForReadyRead(60000))
-            m_out += m_process.readAllStandardOutput();
+        End();
+        QFile file(m_dir.path() + "/accounts.json");
+        if (!file.open(QIODevice::ReadWrite))
+            return;
+        QJsonObject config = QJsonDocument::fromJson(file.readAll()).object();
+        for (auto it = settings.begin(); it != settings.end(); ++it)
+            config.insert(it.key(), it.value());
+        file.resize(0);
+        file.write(QJsonDocument(config).toJson());
+        file.close();
+        m_out.clear();
+        Run();
     }
-    ~Operator()
-    {
-        if (m_process.state() == QProcess::Running) {
-            m_process.terminate();
-            m_process.waitForFinished(10000);
-        }
-    }
+    ~Operator() { End(); }
     bool Ready() const { return m_out.contains("ready\n"); }
     quint16 Port(const char* server) const
     {
@@ -58,6 +65,24 @@ public:
     QTemporaryDir m_dir;
     QProcess m_process;
     QByteArray m_out;
+
+private:
+    void Run()
+    {
+        m_process.start(mireltest::BinaryPath("bin/mirel-operator"), {"--data", m_dir.path()});
+        if (!m_process.waitForStarted())
+            return;
+        while (!m_out.contains("ready\n") && m_process.state() == QProcess::Running &&
+               m_process.waitForReadyRead(60000))
+            m_out += m_process.readAllStandardOutput();
+    }
+    void End()
+    {
+        if (m_process.state() == QProcess::Running) {
+            m_process.terminate();
+            m_process.waitForFinished(10000);
+        }
+    }
 };
 
 // A plain-text XMPP link logged in with PLAIN.
@@ -208,8 +233,8 @@ TEST(MirelOperator, StartsAndAnswersOnItsPrintedPort)
 }
 
 // The SIP registrar: printed with its port, each account given a SIP password at the first start,
-// and both kept across a restart on the same folder.
-TEST(MirelOperator, SipPasswordsMadeOnceAndTheRegistrarKeepsItsPort)
+// and both kept across a restart on the same folder, as every server keeps its port.
+TEST(MirelOperator, SipPasswordsMadeOnceAndEveryServerKeepsItsPort)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -249,4 +274,203 @@ TEST(MirelOperator, SipPasswordsMadeOnceAndTheRegistrarKeepsItsPort)
     ASSERT_TRUE(m2.hasMatch()) << second.constData();
     EXPECT_EQ(m2.captured(1), m1.captured(1));
     EXPECT_EQ(passwords(), made);
+    const auto ports = [](const QByteArray& out) {
+        QMap<QString, QString> found;
+        auto it = QRegularExpression("(?m)^(\\w+) (?:https://)?127\\.0\\.0\\.1:(\\d+)$")
+                      .globalMatch(QString::fromUtf8(out));
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            found.insert(m.captured(1), m.captured(2));
+        }
+        return found;
+    };
+    EXPECT_TRUE(ports(first).contains("startpics")) << first.constData();
+    EXPECT_TRUE(ports(first).contains("bosh")) << first.constData();
+    EXPECT_EQ(ports(second), ports(first)) << first.constData() << second.constData();
+}
+
+namespace {
+
+// The resident memory of a process in bytes (0 when it cannot be read).
+qint64 ResidentBytes(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QRegularExpressionMatch m =
+        QRegularExpression("VmRSS:\\s+(\\d+) kB").match(QString::fromLatin1(status.readAll()));
+    return m.hasMatch() ? m.captured(1).toLongLong() * 1024 : 0;
+}
+
+// A TLS connection to one of the operator's servers, trusting its CA.
+std::unique_ptr<QSslSocket> Secure(const Operator& op, const char* server)
+{
+    auto socket = std::make_unique<QSslSocket>();
+    QSslConfiguration tls = socket->sslConfiguration();
+    tls.setCaCertificates(QSslCertificate::fromPath(op.m_dir.path() + "/tls/ca.pem"));
+    socket->setSslConfiguration(tls);
+    socket->connectToHostEncrypted("127.0.0.1", op.Port(server));
+    socket->waitForEncrypted(10000);
+    return socket;
+}
+
+// Writes the bytes a piece at a time while the server takes them, then reads until it closes; the
+// time the answer's head took in *headMs.
+QByteArray SendAndRead(QTcpSocket* socket, const QByteArray& bytes, int timeoutMs = 10000,
+                       qint64* headMs = nullptr)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QByteArray in;
+    for (int at = 0;
+         at < bytes.size() && socket->state() == QAbstractSocket::ConnectedState && !in.contains("\r\n\r\n");
+         at += 256 * 1024) {
+        socket->write(bytes.mid(at, 256 * 1024));
+        while (socket->bytesToWrite() > 0 && socket->state() == QAbstractSocket::ConnectedState &&
+               timer.elapsed() < timeoutMs)
+            socket->waitForBytesWritten(50);
+        in += socket->readAll();
+    }
+    while (socket->state() == QAbstractSocket::ConnectedState && timer.elapsed() < timeoutMs &&
+           !in.contains("\r\n\r\n")) {
+        socket->waitForReadyRead(50);
+        in += socket->readAll();
+    }
+    if (headMs)
+        *headMs = timer.elapsed();
+    while (socket->state() == QAbstractSocket::ConnectedState && timer.elapsed() < timeoutMs) {
+        socket->waitForReadyRead(50);
+        in += socket->readAll();
+    }
+    return in + socket->readAll();
+}
+
+}  // namespace
+
+// The servers keep nothing of the requests they answered: ten thousand requests to the version
+// server and three 50 MB bodies sent to the authentication server (refused: too long) leave the
+// operator's memory where it was.
+TEST(MirelOperator, MemoryStaysFlatAcrossManyRequestsAndLargeBodies)
+{
+    Operator op;
+    ASSERT_TRUE(op.Ready()) << op.m_out.constData();
+    const QByteArray request =
+        "POST /OUS/webService/checkVersion.action HTTP/1.1\r\nHost: x\r\nContent-Length: 4096\r\n\r\n" +
+        QByteArray(4096, 'v');
+    const auto send = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            QTcpSocket socket;
+            socket.connectToHost("127.0.0.1", op.Port("version"));
+            if (!socket.waitForConnected(5000))
+                return false;
+            if (!SendAndRead(&socket, request).startsWith("HTTP/1.1 "))
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(send(500));
+    const qint64 before = ResidentBytes(op.m_process.processId());
+    ASSERT_GT(before, 0);
+    ASSERT_TRUE(send(10000));
+    const qint64 afterRequests = ResidentBytes(op.m_process.processId());
+    EXPECT_LT(afterRequests - before, 12 * 1024 * 1024) << before << " -> " << afterRequests;
+
+    const QByteArray big = "POST /quelor/login.do HTTP/1.1\r\nHost: x\r\nContent-Length: 52428800\r\n\r\n" +
+                           QByteArray(50 * 1024 * 1024, 'x');
+    for (int i = 0; i < 3; ++i) {
+        const auto auth = Secure(op, "auth");
+        ASSERT_TRUE(auth->isEncrypted()) << auth->errorString().toStdString();
+        const QByteArray answer = SendAndRead(auth.get(), big);
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 413 ")) << answer.left(60).constData();
+    }
+    const qint64 afterBodies = ResidentBytes(op.m_process.processId());
+    EXPECT_LT(afterBodies - afterRequests, 24 * 1024 * 1024) << afterRequests << " -> " << afterBodies;
+}
+
+// A 20 MB head without end over TLS is refused at once, and the listener goes on answering.
+TEST(MirelOperator, AHugeHeadIsRefusedAtOnceAndTheListenerGoesOn)
+{
+    Operator op;
+    ASSERT_TRUE(op.Ready()) << op.m_out.constData();
+    const auto flood = Secure(op, "auth");
+    ASSERT_TRUE(flood->isEncrypted()) << flood->errorString().toStdString();
+    qint64 headMs = 0;
+    const QByteArray answer =
+        SendAndRead(flood.get(), "GET /quelor/login.do HTTP/1.1\r\nX: " + QByteArray(20 * 1024 * 1024, 'h'),
+                    10000, &headMs);
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 431 ")) << answer.left(60).constData();
+    EXPECT_LT(headMs, 1000);
+
+    const auto next = Secure(op, "auth");
+    ASSERT_TRUE(next->isEncrypted());
+    EXPECT_TRUE(
+        SendAndRead(next.get(), "GET /nothing HTTP/1.1\r\n\r\n", 10000, &headMs).startsWith("HTTP/1.1 404 "));
+    EXPECT_LT(headMs, 1000);
+}
+
+// Every HTTP server ends a connection that brings no whole request within the idle time of the
+// operator's settings: one that sends nothing (a TLS server's handshake never begun among them),
+// and one whose head stops half way, which gets 408 first. One peer holds at most the connections
+// the settings allow: a further one is closed at once.
+TEST(MirelOperator, EveryHttpServerEndsIdleConnectionsAndBoundsThoseOfAPeer)
+{
+    Operator op(QJsonObject{{"http", QJsonObject{{"idleSeconds", 2}, {"connectionsPerPeer", 3}}}});
+    ASSERT_TRUE(op.Ready()) << op.m_out.constData();
+    const auto open = [&](const char* server) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost("127.0.0.1", op.Port(server));
+        socket->waitForConnected(5000);
+        return socket;
+    };
+    const auto connected = [](const std::unique_ptr<QTcpSocket>& socket) {
+        socket->waitForReadyRead(0);
+        return socket->state() == QAbstractSocket::ConnectedState;
+    };
+
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (int i = 0; i < 3; ++i) {
+        held.push_back(open("version"));
+        ASSERT_TRUE(connected(held.back()));
+    }
+    const auto further = open("version");
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(mireltest::WaitFor([&] { return !connected(further); }, 5000));
+    EXPECT_LT(timer.elapsed(), 1500);  // well before the idle time
+    for (const auto& socket : held)
+        EXPECT_TRUE(connected(socket));
+
+    const char* servers[] = {"auth", "mail", "cab", "portal", "upload", "bosh", "microblog", "startpics"};
+    std::vector<std::pair<const char*, std::unique_ptr<QTcpSocket>>> silent;
+    for (const char* server : servers) {
+        silent.emplace_back(server, open(server));
+        EXPECT_TRUE(connected(silent.back().second)) << server;
+    }
+    std::vector<std::pair<const char*, std::unique_ptr<QTcpSocket>>> halfHeads;
+    halfHeads.emplace_back("startpics", open("startpics"));
+    halfHeads.emplace_back("auth", Secure(op, "auth"));
+    for (auto& half : halfHeads) {
+        half.second->write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Half: ");
+        half.second->flush();
+    }
+    QByteArray answers[2];
+    EXPECT_TRUE(mireltest::WaitFor(
+        [&] {
+            bool any = false;
+            for (auto& entry : silent)
+                any = connected(entry.second) || any;
+            for (auto& socket : held)
+                any = connected(socket) || any;
+            for (size_t i = 0; i < halfHeads.size(); ++i) {
+                any = connected(halfHeads[i].second) || any;
+                answers[i] += halfHeads[i].second->readAll();
+            }
+            return !any;
+        },
+        10000));
+    for (const auto& entry : silent)
+        EXPECT_FALSE(connected(entry.second)) << entry.first;
+    for (size_t i = 0; i < halfHeads.size(); ++i)
+        EXPECT_TRUE(answers[i].startsWith("HTTP/1.1 408 "))
+            << halfHeads[i].first << ": " << answers[i].constData();
 }

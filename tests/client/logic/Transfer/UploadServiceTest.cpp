@@ -103,8 +103,10 @@ TEST_F(UploadServiceTest, SmallFilesGoInlineAndLargeOnesTakeTheSecondStep)
         const mirelpeers::UploadPeerTask& task = tasks.back();
         EXPECT_TRUE(task.complete());
         EXPECT_EQ(Sha256Of(task.file), Sha256Of(path));
-        // The download address carries the file's kind, which the receiver stores it under.
-        EXPECT_EQ(result.m_strDownloadUrl, m_server.BaseUrl() + "/download?fileid=" + task.taskId + ".JPG");
+        // The download address carries the file's kind, which the receiver stores it under, and
+        // the file's key, which lets the receiver fetch it.
+        EXPECT_EQ(result.m_strDownloadUrl,
+                  m_server.BaseUrl() + "/download?fileid=" + task.taskId + ".JPG&key=" + task.key);
         if (!c.inline_) {
             const mirelpeers::UploadPeerRequest& second = requests[1];
             EXPECT_EQ(second.headers.value("range"), QByteArray(c.range));
