@@ -195,6 +195,14 @@ int OperatorStore::QueueSize(const QString& owner) const
     return st.Step() == SQLITE_ROW ? static_cast<int>(st.Int(0)) : 0;
 }
 
+qint64 OperatorStore::QueueBytes(const QString& owner) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    Statement st(m_db, "SELECT total(length(body)) FROM queue WHERE owner = ?1 AND sent = 0");
+    st.Bind(1, owner);
+    return st.Step() == SQLITE_ROW ? st.Int(0) : 0;
+}
+
 bool OperatorStore::Dequeue(qint64 seq)
 {
     std::lock_guard<std::mutex> lock(m_lock);

@@ -62,6 +62,8 @@ public:
     qint64 Enqueue(const QString& owner, const QString& id, const QByteArray& body, bool sent);
     QList<Queued> Queue(const QString& owner) const;
     int QueueSize(const QString& owner) const;
+    // The bytes of the owner's waiting stanzas (those QueueSize counts).
+    qint64 QueueBytes(const QString& owner) const;
     bool Dequeue(qint64 seq);
     // Marks a waiting stanza as sent; removes the sent stanza of the owner with that id.
     bool MarkSent(qint64 seq);

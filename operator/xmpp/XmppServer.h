@@ -58,9 +58,27 @@ struct XmppServerOptions
     // this many milliseconds before comes again at the next login, stamped, and the program skips
     // what it had stored after all.
     int ackGraceMs = 5000;
+    // A link that has not logged in this many milliseconds after it connected is closed (0: never).
+    int loginTimeoutMs = 30000;
+    // A logged-in link that sends nothing for this many milliseconds is closed (0: never; -1: three
+    // heartbeats, the time of three of its client's pings).
+    int idleTimeoutMs = -1;
+    // The links of one peer address that have not logged in yet; one more is closed at once.
+    int maxPendingPerPeer = 512;
+    // What may wait for one account (kept while he is away, or sent and not acknowledged yet): a
+    // message past either cap is refused to its sender with "resource-constraint".
+    int queueCount = 1000;
+    qint64 queueBytes = 32 * 1024 * 1024;
+    // The bytes of one stanza the server reads from a logged-in link (its clients read 4 MiB; room
+    // is left for what the server adds; before the login 64 KiB): a larger one ends its stream
+    // with "policy-violation".
+    qint64 maxStanzaBytes = 4 * 1024 * 1024 - 64 * 1024;
     // The operator's database, for the stanzas kept for absent accounts and the messages a client
     // has not acknowledged; none keeps them in memory.
     OperatorStore* store = nullptr;
+    // Whether a token of a TOKEN login is live for the account (a bare JID); none takes the token
+    // of the account table. Runs on the server's thread.
+    std::function<bool(const QString& account, const QString& token)> tokenCheck;
     // Whether the receiver (a bare JID) has the sender on his black list; none blocks nobody. Runs
     // on the server's thread.
     std::function<bool(const QString& receiver, const QString& sender)> blocks;
