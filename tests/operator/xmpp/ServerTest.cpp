@@ -7,6 +7,7 @@
 #include "operator/xmpp/XmlNode.h"
 #include "operator/xmpp/XmppServer.h"
 #include "tests/common/TestSupport.h"
+#include "tests/operator/xmpp/RawLink.h"
 
 #include <gtest/gtest.h>
 
@@ -21,56 +22,10 @@
 #include <mutex>
 
 using namespace mirelpeers;
+using xmpptest::kHeader;
+using xmpptest::Raw;
 
 namespace {
-
-const char kHeader[] =
-    "<?xml version='1.0'?><stream:stream to=\"mirel.test\" version=\"1.0\" "
-    "xmlns:stream=\"http://etherx.jabber.org/streams\" xmlns=\"jabber:client:simplified\">\r\n";
-
-class Raw
-{
-public:
-    explicit Raw(quint16 port)
-    {
-        m_socket.connectToHost("127.0.0.1", port);
-        m_socket.waitForConnected(10000);
-    }
-    void Send(const QByteArray& text)
-    {
-        m_socket.write(text);
-        m_socket.flush();
-    }
-    // Reads until the text has arrived (or the peer closed / 10 s passed); what arrived so far.
-    QByteArray ReadUntil(const QByteArray& part)
-    {
-        while (!m_in.contains(part)) {
-            if (!m_socket.waitForReadyRead(10000))
-                break;
-            m_in += m_socket.readAll();
-        }
-        return m_in;
-    }
-    // Reads until `then` has arrived after `part`; what arrived so far.
-    QByteArray ReadUntilAfter(const QByteArray& part, const QByteArray& then)
-    {
-        while (m_in.indexOf(part) < 0 || m_in.indexOf(then, m_in.indexOf(part)) < 0) {
-            if (!m_socket.waitForReadyRead(10000))
-                break;
-            m_in += m_socket.readAll();
-        }
-        return m_in;
-    }
-    QByteArray Plain(const QByteArray& user, const QByteArray& password)
-    {
-        return "<auth xmlns='urn:ietf:params:xml:ns:xmpp-sasl' mechanism='PLAIN'>" +
-               (QByteArray(1, '\0') + user + QByteArray(1, '\0') + password).toBase64() + "</auth>";
-    }
-
-private:
-    QTcpSocket m_socket;
-    QByteArray m_in;
-};
 
 class Server : public ::testing::Test
 {
@@ -488,62 +443,74 @@ TEST_F(Server, SeededGroupsPageTheirMembersAndAreKept)
 // A seeded member has no nick of its own in the group: the member list names it as its profile
 // does at the time of the request (a changed name shows at the next list), by its user id when the
 // profile has no name, and a made-up member as the portal names it; a nick the member sets wins.
-TEST_F(Server, SeededMembersGoOutWithTheirProfilesNames)
+// So in an enterprise group of the portal's tree as in any seeded group.
+TEST(ServerGroups, SeededMembersGoOutWithTheirProfilesNames)
 {
-    QTemporaryDir folder;
-    const QJsonArray seeds =
-        QJsonDocument::fromJson(R"([{"id": "org", "name": "Org", "type": "tree_preassign",
+    for (const char* type : {"tree_preassign", "open"}) {
+        SCOPED_TRACE(type);
+        XmppServer server;
+        XmppServerOptions o;
+        o.starttls = "";
+        ASSERT_TRUE(server.Start(o));
+        server.AddAccount({"alice@mirel.test", "pw-a", "tok-a"});
+        server.AddAccount({"bob@mirel.test", "pw-b", ""});
+        QTemporaryDir folder;
+        const QJsonArray seeds =
+            QJsonDocument::fromJson(R"([{"id": "org", "name": "Org", "type": ")" + QByteArray(type) + R"(",
         "owner": "alice", "members": ["bob"], "madeUpMembers": 1}])")
-            .array();
-    auto groups = std::make_shared<GroupProtocol>(QStringLiteral("group.mirel.test"));
-    groups->Open(folder.path() + QStringLiteral("/groups.json"), seeds);
-    // The profiles' names; the server asks on its own thread.
-    struct Names
-    {
-        std::mutex lock;
-        QMap<QString, QString> byId;
-        void Set(const QString& id, const QString& name)
+                .array();
+        auto groups = std::make_shared<GroupProtocol>(QStringLiteral("group.mirel.test"));
+        groups->Open(folder.path() + QStringLiteral("/groups.json"), seeds);
+        // The profiles' names; the server asks on its own thread.
+        struct Names
         {
-            std::lock_guard<std::mutex> hold(lock);
-            byId.insert(id, name);
-        }
-    };
-    auto names = std::make_shared<Names>();
-    names->Set("alice", "Alice");
-    groups->SetNameSource([names](const QString& userId) {
-        std::lock_guard<std::mutex> hold(names->lock);
-        return QString(names->byId.value(userId).constData(), names->byId.value(userId).size());
-    });
-    server.AddModule(groups);
-    EXPECT_TRUE(groups->Groups().first().members.value("bob@mirel.test").nick.isEmpty()) << "nothing kept";
-    Raw alice(server.Port());
-    alice.Send(kHeader);
-    alice.ReadUntil("version=\"1.0\">");
-    alice.Send(alice.Plain("alice", "pw-a"));
-    alice.ReadUntil("<success");
-    int asked = 0;
-    const auto list = [&]() {
-        const QByteArray tag = "m" + QByteArray::number(++asked);
-        alice.Send("<iq type='get' id='" + tag +
-                   "' to='org@group.mirel.test'><query xmlns='http://jabber.org/protocol/group#items' "
-                   "type='member'/></iq>");
-        const QByteArray all = alice.ReadUntilAfter("\"" + tag + "\"", "</iq>");
-        const int from = all.indexOf("\"" + tag + "\"");
-        return all.mid(from, all.indexOf("</iq>", from) - from);
-    };
-    QByteArray members = list();
-    EXPECT_TRUE(members.contains("jid=\"alice@mirel.test\" nick=\"Alice\"")) << members.toStdString();
-    EXPECT_TRUE(members.contains("jid=\"bob@mirel.test\" nick=\"bob\"")) << members.toStdString();
-    EXPECT_TRUE(members.contains("jid=\"member1@mirel.test\" nick=\"Member 1\"")) << members.toStdString();
+            std::mutex lock;
+            QMap<QString, QString> byId;
+            void Set(const QString& id, const QString& name)
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                byId.insert(id, name);
+            }
+        };
+        auto names = std::make_shared<Names>();
+        names->Set("alice", "Alice");
+        groups->SetNameSource([names](const QString& userId) {
+            std::lock_guard<std::mutex> hold(names->lock);
+            return QString(names->byId.value(userId).constData(), names->byId.value(userId).size());
+        });
+        server.AddModule(groups);
+        EXPECT_TRUE(groups->Groups().first().members.value("bob@mirel.test").nick.isEmpty())
+            << "nothing kept";
+        Raw alice(server.Port());
+        alice.Send(kHeader);
+        alice.ReadUntil("version=\"1.0\">");
+        alice.Send(alice.Plain("alice", "pw-a"));
+        alice.ReadUntil("<success");
+        int asked = 0;
+        const auto list = [&]() {
+            const QByteArray tag = "m" + QByteArray::number(++asked);
+            alice.Send("<iq type='get' id='" + tag +
+                       "' to='org@group.mirel.test'><query xmlns='http://jabber.org/protocol/group#items' "
+                       "type='member'/></iq>");
+            const QByteArray all = alice.ReadUntilAfter("\"" + tag + "\"", "</iq>");
+            const int from = all.indexOf("\"" + tag + "\"");
+            return all.mid(from, all.indexOf("</iq>", from) - from);
+        };
+        QByteArray members = list();
+        EXPECT_TRUE(members.contains("jid=\"alice@mirel.test\" nick=\"Alice\"")) << members.toStdString();
+        EXPECT_TRUE(members.contains("jid=\"bob@mirel.test\" nick=\"bob\"")) << members.toStdString();
+        EXPECT_TRUE(members.contains("jid=\"member1@mirel.test\" nick=\"Member 1\""))
+            << members.toStdString();
 
-    names->Set("alice", "Alice Z");
-    names->Set("bob", "Bob");
-    members = list();
-    EXPECT_TRUE(members.contains("nick=\"Alice Z\"")) << members.toStdString();
-    EXPECT_TRUE(members.contains("jid=\"bob@mirel.test\" nick=\"Bob\"")) << members.toStdString();
+        names->Set("alice", "Alice Z");
+        names->Set("bob", "Bob");
+        members = list();
+        EXPECT_TRUE(members.contains("nick=\"Alice Z\"")) << members.toStdString();
+        EXPECT_TRUE(members.contains("jid=\"bob@mirel.test\" nick=\"Bob\"")) << members.toStdString();
 
-    alice.Send("<presence id='n1' to='org@group.mirel.test'><groupnick>Boss</groupnick></presence>");
-    alice.ReadUntilAfter("\"n1\"", "</presence>");
-    members = list();
-    EXPECT_TRUE(members.contains("jid=\"alice@mirel.test\" nick=\"Boss\"")) << members.toStdString();
+        alice.Send("<presence id='n1' to='org@group.mirel.test'><groupnick>Boss</groupnick></presence>");
+        alice.ReadUntilAfter("\"n1\"", "</presence>");
+        members = list();
+        EXPECT_TRUE(members.contains("jid=\"alice@mirel.test\" nick=\"Boss\"")) << members.toStdString();
+    }
 }
