@@ -125,8 +125,11 @@ struct StanzaReader::Parser
     explicit Parser(StanzaReader* reader) : parser(XML_ParserCreate(nullptr))
     {
         XML_SetUserData(parser, reader);
-        // A stanza is handled as soon as its last byte is in, not when more bytes follow.
+#if XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 6)
+        // A stanza is handled as soon as its last byte is in, not when more bytes follow (expat
+        // before 2.6 never defers).
         XML_SetReparseDeferralEnabled(parser, XML_FALSE);
+#endif
         XML_SetElementHandler(
             parser,
             [](void* data, const XML_Char* name, const XML_Char** atts) {
@@ -142,7 +145,10 @@ struct StanzaReader::Parser
                 static_cast<StanzaReader*>(data)->Fail("restricted-xml", QStringLiteral("document type"));
             });
     }
-    ~Parser() { XML_ParserFree(parser); }
+    ~Parser()
+    {
+        XML_ParserFree(parser);
+    }
     Parser(const Parser&) = delete;
     Parser& operator=(const Parser&) = delete;
 

@@ -1,5 +1,6 @@
 #include "operator/xmpp/XmppServer.h"
 
+#include "operator/common/OperatorStore.h"
 #include "operator/common/PeerThread.h"
 #include "operator/xmpp/XmlNode.h"
 #include "operator/xmpp/XmppOfflineStore.h"
@@ -150,6 +151,15 @@ public:
     static constexpr qint64 kDeliveryMargin = 4 * 1024;
     void Online(XmppServerLink* link);
     void Offline(XmppServerLink* link);
+
+    // With the operator's database, what the links read in one turn of the server's event loop
+    // is one transaction: the changes it brings go to the disk together, and what the server
+    // sends meanwhile is held until they are committed, so that no answer goes out for a change
+    // that could still be lost. Begun at each read; ended at the next turn or when a link closes.
+    void HoldAnswers();
+    void ReleaseAnswers();
+    bool m_holding = false;
+    std::vector<QPointer<XmppServerLink>> m_held;  // links with held bytes, in the order they got some
 };
 
 class XmppServerLink : public QObject, public XmppLink
@@ -183,11 +193,26 @@ public:
     bool Encrypted() const override { return m_socket->isEncrypted(); }
     void Send(const QByteArray& raw) override
     {
+        if (m_core->m_holding) {
+            if (m_held.isEmpty())
+                m_core->m_held.push_back(this);
+            m_held += raw;
+            return;
+        }
         if (m_socket->state() == QAbstractSocket::ConnectedState)
             m_socket->write(raw);
     }
+    // Writes what was held for the end of the server's transaction.
+    void WriteHeld()
+    {
+        const QByteArray held = std::move(m_held);
+        m_held.clear();
+        if (!held.isEmpty() && m_socket->state() == QAbstractSocket::ConnectedState)
+            m_socket->write(held);
+    }
     void Drop() override
     {
+        m_held.clear();
         m_socket->abort();
         OnGone();
     }
@@ -200,6 +225,7 @@ public:
         if (m_closing)
             return;
         m_closing = true;
+        m_core->ReleaseAnswers();  // what was held goes out before the end
         m_socket->flush();
         if (m_socket->bytesToWrite() == 0 && !m_socket->isEncrypted() && m_socket->socketDescriptor() >= 0)
             ::shutdown(static_cast<int>(m_socket->socketDescriptor()), SHUT_WR);
@@ -316,6 +342,7 @@ private:
             return;
         }
         m_lastRead = m_clock.elapsed();
+        m_core->HoldAnswers();
         // In slices, each handled before the next is read: what waits parsed stays small.
         while (!m_gone && m_socket->bytesAvailable() > 0) {
             m_reader.AddData(m_socket->read(kReadSlice));
@@ -408,6 +435,8 @@ private:
                 Close();
                 return true;
             }
+            // Everything before the proceed goes out in the clear, the rest encrypted.
+            m_core->ReleaseAnswers();
             Send("<proceed xmlns=\"urn:ietf:params:xml:ns:xmpp-tls\"/>");
             m_socket->flush();
             m_reader.Restart();
@@ -464,6 +493,12 @@ private:
             m_core->m_authSessions[account.isEmpty() ? QString() : account] =
                 auth.Attr(QStringLiteral("sessionID"));
         } else if (mechanism == QLatin1String("PLAIN")) {
+            // The password travels as it stands: never over a stream that could be encrypted and
+            // is not.
+            if (m_core->TlsAvailable() && !Encrypted()) {
+                Fail("403", "encryption-required");
+                return;
+            }
             // authorization id NUL authentication id NUL password
             const QList<QByteArray> parts = decoded.split('\0');
             if (parts.size() == 3) {
@@ -504,6 +539,7 @@ private:
     static constexpr int kCloseGraceMs = 5000;
     static constexpr qint64 kLoginStanzaBytes = 64 * 1024;
     QString m_peer;
+    QByteArray m_held;       // what was sent while the server held its answers
     bool m_pending = false;  // counted in m_core->m_pendingByPeer
     qint64 m_lastRead = 0;   // m_clock time of the last bytes received
     std::deque<std::pair<QString, QByteArray>> m_unacked;
@@ -527,6 +563,29 @@ void XmppServerCore::incomingConnection(qintptr descriptor)
     XmppServerLink* link = new XmppServerLink(this, socket, m_nextLink++);
     if (!link->CountPending())
         delete link;  // the peer has its share of links that have not logged in
+}
+
+void XmppServerCore::HoldAnswers()
+{
+    if (m_holding || !m_options.store || !m_options.store->BeginBatch())
+        return;
+    m_holding = true;
+    // Queued: it runs once the reads of this turn are handled.
+    QMetaObject::invokeMethod(
+        this, [this] { ReleaseAnswers(); }, Qt::QueuedConnection);
+}
+
+void XmppServerCore::ReleaseAnswers()
+{
+    if (!m_holding)
+        return;
+    m_holding = false;
+    m_options.store->CommitBatch();
+    std::vector<QPointer<XmppServerLink>> held;
+    held.swap(m_held);
+    for (const QPointer<XmppServerLink>& link : held)
+        if (link)
+            link->WriteHeld();
 }
 
 void XmppServerCore::StartSweep()
@@ -765,6 +824,7 @@ void XmppServer::Stop()
         return;
     XmppServerCore* core = m_core;
     m_thread->Stop([core] {
+        core->ReleaseAnswers();
         core->close();
         core->m_owner = nullptr;
         // Links first, while the core they report to is whole.

@@ -1,7 +1,8 @@
 // The operator's XMPP server as a local peer: the simplified client dialect over TCP on
 // 127.0.0.1 with an ephemeral port. It answers the stream header (with its STARTTLS offer as a
 // header attribute), switches to TLS on "starttls" with the certificate it is given, logs accounts
-// in with SASL TOKEN or PLAIN against its account table, routes iq and message stanzas between
+// in with SASL TOKEN or PLAIN (PLAIN only encrypted when it has a certificate) against its account
+// table, routes iq and message stanzas between
 // logged-in accounts, keeps messages for accounts that are not logged in and delivers them at
 // their next login (marked with the time they were kept), acknowledges every message it takes (an "a" element
 // in urn:xmpp:sm:2 with the message's id and the time of receipt), takes the clients' own acknowledgements,

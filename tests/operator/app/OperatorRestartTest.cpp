@@ -1,6 +1,7 @@
 // The operator program keeps what it answered: messages to an absent account that it acknowledged
 // to their sender come after a SIGKILL in the middle of a burst, and a message sent to a client that
 // did not acknowledge it comes again at that client's next login after a restart.
+#include "tests/common/OperatorXmppLink.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -64,48 +65,8 @@ private:
     QByteArray m_out;
 };
 
-// A plain XMPP link logged in with PLAIN.
-class Client
-{
-public:
-    Client(quint16 port, const QByteArray& user, const QByteArray& password)
-    {
-        m_socket.connectToHost("127.0.0.1", port);
-        m_socket.waitForConnected(10000);
-        Send(
-            "<?xml version='1.0'?><stream:stream to=\"mirel.test\" version=\"1.0\" "
-            "xmlns:stream=\"http://etherx.jabber.org/streams\" xmlns=\"jabber:client:simplified\">\r\n");
-        ReadUntil("version=\"1.0\"");
-        Send("<auth xmlns='urn:ietf:params:xml:ns:xmpp-sasl' mechanism='PLAIN'>" +
-             (QByteArray(1, '\0') + user + QByteArray(1, '\0') + password).toBase64() + "</auth>");
-        m_loggedIn = ReadUntil("<success").contains("<success");
-    }
-    bool LoggedIn() const { return m_loggedIn; }
-    void Send(const QByteArray& text)
-    {
-        m_socket.write(text);
-        m_socket.flush();
-    }
-    QByteArray ReadUntil(const QByteArray& part, int timeoutMs = 10000)
-    {
-        while (!m_in.contains(part) && m_socket.waitForReadyRead(timeoutMs))
-            m_in += m_socket.readAll();
-        return m_in;
-    }
-    // Takes what arrived within the time.
-    const QByteArray& Poll(int timeoutMs)
-    {
-        if (m_socket.waitForReadyRead(timeoutMs))
-            m_in += m_socket.readAll();
-        return m_in;
-    }
-    const QByteArray& In() const { return m_in; }
-
-private:
-    QTcpSocket m_socket;
-    QByteArray m_in;
-    bool m_loggedIn = false;
-};
+// An XMPP link logged in with PLAIN over TLS.
+using Client = mireltest::OperatorXmppLink;
 
 // Whether a TOKEN login of the account with the token succeeds on a fresh link.
 bool TokenLogIn(quint16 port, const QByteArray& jid, const QByteArray& token)

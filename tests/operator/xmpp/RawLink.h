@@ -1,9 +1,11 @@
 // A raw XMPP link to the operator's XMPP server for the server's suites: the stream header of the
-// simplified client dialect, text sent as written and what came back read up to a mark.
+// simplified client dialect, text sent as written, STARTTLS on request, and what came back read up
+// to a mark.
 #pragma once
 
 #include <QtCore/QByteArray>
-#include <QtNetwork/QTcpSocket>
+#include <QtNetwork/QSslConfiguration>
+#include <QtNetwork/QSslSocket>
 
 namespace xmpptest {
 
@@ -58,6 +60,20 @@ public:
         Send(Plain(user, password));
         return ReadUntil("<success").contains("<success");
     }
+    // Asks for TLS after the server's header and switches to it (the server's certificate is not
+    // checked here); what arrived before is forgotten. True once encrypted.
+    bool StartTls()
+    {
+        Send("<starttls xmlns='urn:ietf:params:xml:ns:xmpp-tls'/>");
+        if (!ReadUntil("<proceed").contains("<proceed"))
+            return false;
+        m_in.clear();
+        QSslConfiguration tls = m_socket.sslConfiguration();
+        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        m_socket.setSslConfiguration(tls);
+        m_socket.startClientEncryption();
+        return m_socket.waitForEncrypted(10000);
+    }
     // Whether the server ended the connection within the time (what it sent is read meanwhile).
     bool WaitClosed(int timeoutMs)
     {
@@ -69,7 +85,7 @@ public:
     const QByteArray& In() const { return m_in; }
 
 private:
-    QTcpSocket m_socket;
+    QSslSocket m_socket;
     QByteArray m_in;
 };
 

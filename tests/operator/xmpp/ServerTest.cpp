@@ -1,6 +1,9 @@
 // The operator's XMPP server spoken to with raw text: header answer, PLAIN login against the
-// account table, a second login of one account taking over, pings and requests to the server,
-// stanzas to unknown accounts, and the hook taking an element.
+// account table (only encrypted when the server can encrypt), a second login of one account taking
+// over, pings and requests to the server, stanzas to unknown accounts, the hook taking an element,
+// and changes that arrive together committed together before they are answered.
+#include "operator/common/LocalCertificate.h"
+#include "operator/common/OperatorStore.h"
 #include "operator/xmpp/GroupProtocol.h"
 #include "operator/xmpp/MultiSendModule.h"
 #include "operator/xmpp/VoipModule.h"
@@ -13,6 +16,7 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -239,6 +243,83 @@ TEST(ServerAcks, UnacknowledgedAndJustAcknowledgedMessagesComeAgainAtTheNextLogi
             EXPECT_LT(later.indexOf("id=\"k1\""), later.indexOf("id=\"k2\"")) << later.toStdString();
         }
     }
+}
+
+// A server that can encrypt takes a password only over an encrypted stream: PLAIN in the clear
+// is refused before the password is looked at, and taken after STARTTLS.
+TEST(ServerLogin, APasswordIsTakenOnlyOverAnEncryptedStream)
+{
+    mireltest::TempFolder tmp;
+    LocalCertificate cert;
+    ASSERT_TRUE(cert.Make(tmp.Path(), {"mirel.test"})) << "openssl could not make the test certificate";
+    XmppServer server;
+    XmppServerOptions o;
+    o.certFile = cert.CertFile();
+    o.keyFile = cert.KeyFile();
+    ASSERT_TRUE(server.Start(o));
+    server.AddAccount({"alice@mirel.test", "pw-a", "tok-a"});
+
+    Raw clear(server.Port());
+    clear.Send(kHeader);
+    EXPECT_TRUE(clear.ReadUntil("version=\"1.0\"").contains("starttls=\"supported\""));
+    clear.Send(clear.Plain("alice", "pw-a"));
+    EXPECT_TRUE(clear.ReadUntil("</failure>").contains("<encryption-required/>")) << clear.In().toStdString();
+    EXPECT_TRUE(server.OnlineAccounts().isEmpty());
+
+    Raw encrypted(server.Port());
+    encrypted.Send(kHeader);
+    encrypted.ReadUntil("version=\"1.0\"");
+    ASSERT_TRUE(encrypted.StartTls());
+    EXPECT_TRUE(encrypted.LogIn("alice", "pw-a")) << encrypted.In().toStdString();
+    EXPECT_EQ(server.OnlineAccounts(), QStringList{"alice@mirel.test"});
+}
+
+// With the operator's database, messages that arrive together are committed together (a few
+// pages written to its log instead of two commits each), and each was committed when its sender
+// heard it was taken; the receiver's acknowledgements, arriving together, likewise.
+TEST(ServerStore, ChangesThatArriveTogetherAreOneCommitMadeBeforeTheirAnswers)
+{
+    mireltest::TempFolder tmp;
+    const QString file = tmp.FilePath("operator.db");
+    QString error;
+    OperatorStore store, reader;
+    ASSERT_TRUE(store.Open(file, &error)) << error.toStdString();
+    ASSERT_TRUE(reader.Open(file, &error)) << error.toStdString();
+    XmppServer server;
+    XmppServerOptions o;
+    o.starttls = "";
+    o.store = &store;
+    ASSERT_TRUE(server.Start(o));
+    server.AddAccount({"alice@mirel.test", "pw-a", ""});
+    server.AddAccount({"bob@mirel.test", "pw-b", ""});
+    Raw alice(server.Port());
+    ASSERT_TRUE(alice.LogIn("alice", "pw-a"));
+    const auto logPages = [&] { return QFileInfo(file + "-wal").size() / (4096 + 24); };
+
+    constexpr int kBurst = 40;
+    QByteArray burst;
+    for (int i = 1; i <= kBurst; ++i)
+        burst += "<message type='chat' to='bob@mirel.test' id='m" + QByteArray::number(i) +
+                 "'><body>number " + QByteArray::number(i) + "</body></message>";
+    const qint64 before = logPages();
+    alice.Send(burst);
+    const QByteArray lastAck = "<a xmlns=\"urn:xmpp:sm:2\" id=\"m" + QByteArray::number(kBurst) + "\"";
+    ASSERT_TRUE(alice.ReadUntil(lastAck).contains(lastAck));
+    EXPECT_EQ(reader.QueueSize("bob@mirel.test"), kBurst) << "acknowledged before it was committed";
+    EXPECT_LT(logPages() - before, kBurst / 4) << "one commit per message";
+
+    Raw bob(server.Port());
+    ASSERT_TRUE(bob.LogIn("bob", "pw-b"));
+    const QByteArray lastId = "id=\"m" + QByteArray::number(kBurst) + "\"";
+    ASSERT_TRUE(bob.ReadUntil(lastId).contains(lastId));
+    QByteArray acks;
+    for (int i = 1; i <= kBurst; ++i)
+        acks += "<a xmlns='urn:xmpp:sm:2' id='m" + QByteArray::number(i) + "' to='alice@mirel.test'/>";
+    const qint64 beforeAcks = logPages();
+    bob.Send(acks + "<iq type='get' id='p1'><ping xmlns='urn:xmpp:ping'/></iq>");
+    ASSERT_TRUE(bob.ReadUntil("id=\"p1\"").contains("id=\"p1\""));
+    EXPECT_TRUE(reader.Queue("bob@mirel.test").isEmpty());
+    EXPECT_LT(logPages() - beforeAcks, kBurst / 4) << "one commit per acknowledgement";
 }
 
 TEST_F(Server, StanzasBeforeLoginAndHook)
