@@ -5,6 +5,9 @@ namespace mireloperator {
 bool AuthOperatorServer::Start(const OperatorContext& context, QString* error)
 {
     m_auth.LoadAccounts(context.config);
+    // Seconds a token lives ("tokenLifetime" in accounts.json); the live ones outlive a restart.
+    m_auth.SetTokenLifetime(context.config.value(QStringLiteral("tokenLifetime")).toInt(3600));
+    m_auth.SetStore(context.store);
     const auto handler = [this](const mirelpeers::HttpPeerRequest& request) {
         return m_auth.Handle(request);
     };

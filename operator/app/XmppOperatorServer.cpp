@@ -10,6 +10,7 @@
 #include "operator/xmpp/StreamHostModule.h"
 #include "operator/xmpp/VoipModule.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
 
@@ -58,6 +59,16 @@ bool XmppOperatorServer::Start(const OperatorContext& context, QString* error)
     options.record = false;  // a long-running server keeps nothing it received
     options.store = context.store;
     options.blocks = m_blocks;
+    if (m_tokenCheck) {
+        QHash<QString, QString> names;  // bare JID -> login name
+        for (const mirelpeers::OperatorAccount& account : mirelpeers::AccountsOf(context.config))
+            if (!account.name.isEmpty())
+                names.insert(account.jid.toLower(), account.name);
+        options.tokenCheck = [names, check = m_tokenCheck](const QString& jid, const QString& token) {
+            const QString name = names.value(jid);
+            return !name.isEmpty() && check(name, token);
+        };
+    }
     // Seconds between the clients' pings, given to them at login ("heartbeat" in accounts.json).
     options.heartbeat = context.config.value(QStringLiteral("heartbeat")).toInt(options.heartbeat);
     if (!StartOnKnownPort(context, Name(), [&](int port) {

@@ -37,6 +37,13 @@ public:
         m_blocks = std::move(check);
     }
 
+    // Asked whether a token is live for an account (by its login name): a TOKEN login takes the
+    // authentication server's live tokens; set before Start.
+    void SetTokenCheck(std::function<bool(const QString& account, const QString& token)> check)
+    {
+        m_tokenCheck = std::move(check);
+    }
+
     // Asked for the name an account's profile has (by user id), which the group server gives a
     // member without a nick of its own; set before Start.
     void SetNameSource(mirelpeers::GroupProtocol::NameSource source) { m_names = std::move(source); }
@@ -52,6 +59,7 @@ private:
     mirelpeers::PresenceModule::SubscriptionObserver m_subscriptions;
     mirelpeers::PresenceModule::FriendshipSource m_friendships;
     std::function<bool(const QString& receiver, const QString& sender)> m_blocks;
+    std::function<bool(const QString& account, const QString& token)> m_tokenCheck;
     mirelpeers::GroupProtocol::NameSource m_names;
 };
 

@@ -129,6 +129,10 @@ std::vector<std::unique_ptr<OperatorServer>> MakeServers(AuthOperatorServer** au
             return true;
         return authServer->FindAccount(senderAccount, &found) && listed.contains(found.sysId);
     });
+    // A TOKEN login takes the tokens the authentication server issued and has not revoked.
+    xmpp->SetTokenCheck([authServer](const QString& account, const QString& token) {
+        return authServer->IsTokenValid(account, token);
+    });
     // The name an account's address book holds for it, its profile's display name.
     const auto displayName = [cab, authServer](const QString& account) {
         mirelpeers::AuthAccount found;

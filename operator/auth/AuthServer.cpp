@@ -1,10 +1,12 @@
 #include "operator/auth/AuthServer.h"
 
 #include "operator/common/OperatorData.h"
+#include "operator/common/OperatorStore.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDateTime>
 #include <QtCore/QJsonArray>
+#include <QtCore/QJsonObject>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QXmlStreamReader>
 
@@ -59,6 +61,14 @@ const unsigned char kPicture[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A
                                   0x0D, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0,
                                   0x1F, 0x00, 0x05, 0x00, 0x01, 0xFF, 0x89, 0x99, 0x3D, 0x1D, 0x00, 0x00,
                                   0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+
+const char kTokensDocument[] = "auth/tokens";
+
+// What the token table is keyed by: the token's hash, so that the kept table holds no usable token.
+QByteArray TokenKey(const QString& token)
+{
+    return QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex();
+}
 
 }  // namespace
 
@@ -153,6 +163,49 @@ void AuthServer::SetTokenLifetime(int seconds)
     m_lifetime = seconds;
 }
 
+void AuthServer::SetStore(OperatorStore* store)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_store = store;
+    if (!m_store)
+        return;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const QJsonArray kept =
+        m_store->Get(QString::fromLatin1(kTokensDocument)).value(QStringLiteral("tokens")).toArray();
+    for (const QJsonValue& value : kept) {
+        const QJsonObject entry = value.toObject();
+        TokenRecord record;
+        record.account = entry.value(QStringLiteral("account")).toString();
+        record.sysId = entry.value(QStringLiteral("sysId")).toString();
+        record.expiresAtMs = static_cast<qint64>(entry.value(QStringLiteral("expires")).toDouble());
+        const QByteArray key = entry.value(QStringLiteral("key")).toString().toLatin1();
+        if (!key.isEmpty() && record.expiresAtMs >= now)
+            m_tokens.insert(key, record);
+    }
+}
+
+void AuthServer::SaveTokens()
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (auto it = m_tokens.begin(); it != m_tokens.end();)
+        it = it->expiresAtMs < now ? m_tokens.erase(it) : std::next(it);
+    if (!m_store)
+        return;
+    QJsonArray tokens;
+    for (auto it = m_tokens.constBegin(); it != m_tokens.constEnd(); ++it)
+        tokens.append(QJsonObject{{QStringLiteral("key"), QString::fromLatin1(it.key())},
+                                  {QStringLiteral("account"), it->account},
+                                  {QStringLiteral("sysId"), it->sysId},
+                                  {QStringLiteral("expires"), static_cast<double>(it->expiresAtMs)}});
+    m_store->Put(QString::fromLatin1(kTokensDocument), QJsonObject{{QStringLiteral("tokens"), tokens}});
+}
+
+void AuthServer::RevokeToken(const QString& token)
+{
+    m_tokens.remove(TokenKey(token));
+    SaveTokens();
+}
+
 const AuthAccount* AuthServer::Lookup(const QString& accountOrSysId) const
 {
     for (const AuthAccount& account : m_accounts) {
@@ -174,7 +227,7 @@ bool AuthServer::FindAccount(const QString& accountOrSysId, AuthAccount* out) co
 bool AuthServer::IsTokenValid(const QString& accountOrSysId, const QString& token) const
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    const auto it = m_tokens.constFind(token);
+    const auto it = m_tokens.constFind(TokenKey(token));
     if (token.isEmpty() || it == m_tokens.constEnd())
         return false;
     if (it->expiresAtMs < QDateTime::currentMSecsSinceEpoch())
@@ -201,7 +254,8 @@ QString AuthServer::IssueToken(const AuthAccount& account)
     record.account = account.account;
     record.sysId = account.sysId;
     record.expiresAtMs = QDateTime::currentMSecsSinceEpoch() + static_cast<qint64>(m_lifetime) * 1000;
-    m_tokens.insert(token, record);
+    m_tokens.insert(TokenKey(token), record);
+    SaveTokens();
     return token;
 }
 
@@ -289,8 +343,14 @@ HttpPeerAnswer AuthServer::Refresh(const HttpPeerRequest& request)
         return answer;
     }
     std::lock_guard<std::mutex> lock(m_lock);
-    AuthAccount account = *Lookup(sysId);
-    m_tokens.remove(token);
+    // A token an earlier run kept may name an account accounts.json no longer has.
+    const AuthAccount* known = Lookup(sysId);
+    if (!known) {
+        answer.body = PlainAuthAnswer(kTokenInvalid, QStringLiteral("token invalid"));
+        return answer;
+    }
+    AuthAccount account = *known;
+    m_tokens.remove(TokenKey(token));
     account.fixedToken.clear();  // a refresh always gives a new token
     const QString fresh = IssueToken(account);
     answer.body = "<root><return>0</return><desc>success</desc><token>" + fresh.toUtf8() +
@@ -308,7 +368,7 @@ HttpPeerAnswer AuthServer::Logout(const HttpPeerRequest& request)
         return answer;
     }
     std::lock_guard<std::mutex> lock(m_lock);
-    m_tokens.remove(token);
+    RevokeToken(token);
     answer.body = PlainAuthAnswer(0, QStringLiteral("success"));
     return answer;
 }

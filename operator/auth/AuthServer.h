@@ -23,6 +23,8 @@
 
 namespace mirelpeers {
 
+class OperatorStore;
+
 struct AuthAccount
 {
     QString account;
@@ -56,6 +58,10 @@ public:
     QMap<QString, QString> ServerInfo() const;
     // Lifetime of issued tokens in seconds.
     void SetTokenLifetime(int seconds);
+    // Keeps the live tokens in the operator's database from here on (document "auth/tokens", each
+    // change committed before it is answered) and takes those an earlier run kept that are still
+    // live: a client's token outlives an operator restart. Only a hash of each token is kept.
+    void SetStore(OperatorStore* store);
 
     // Answers one request of the quelor/ paths; other paths get 404.
     HttpPeerAnswer Handle(const HttpPeerRequest& request);
@@ -87,12 +93,17 @@ private:
     HttpPeerAnswer Logout(const HttpPeerRequest& request);
     HttpPeerAnswer VerifyCode(const HttpPeerRequest& request);
     QString IssueToken(const AuthAccount& account);
+    // Drops the token (under the lock) and keeps what is left.
+    void RevokeToken(const QString& token);
+    // Writes the live tokens to the store, if any (under the lock).
+    void SaveTokens();
     const AuthAccount* Lookup(const QString& accountOrSysId) const;
 
     mutable std::mutex m_lock;
     QList<AuthAccount> m_accounts;
     QMap<QString, QString> m_serverInfo;
-    QMap<QString, TokenRecord> m_tokens;
+    QMap<QByteArray, TokenRecord> m_tokens;  // by TokenKey of the token
+    OperatorStore* m_store = nullptr;
     QMap<QString, QString> m_verifyCodes;
     int m_lifetime = 3600;
 };

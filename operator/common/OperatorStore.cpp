@@ -64,7 +64,54 @@ const char kSchema[] =
 
 OperatorStore::~OperatorStore()
 {
+    EndTransaction();
     sqlite3_close(m_db);
+}
+
+std::unique_lock<std::mutex> OperatorStore::Lock() const
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    if (!m_db)
+        return lock;
+    const bool batching = m_batchThread != std::thread::id() && m_batchThread == std::this_thread::get_id();
+    if (batching && !m_inTransaction) {
+        m_inTransaction = sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    } else if (!batching && m_inTransaction) {
+        // Another thread's change is committed before its call returns: it takes the batch's
+        // changes along (committed early, which every answer held for them allows).
+        EndTransaction();
+    }
+    return lock;
+}
+
+bool OperatorStore::EndTransaction() const
+{
+    if (!m_inTransaction)
+        return true;
+    m_inTransaction = false;
+    if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+        return true;
+    qWarning("operator: the database refused a commit: %s", sqlite3_errmsg(m_db));
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+}
+
+bool OperatorStore::BeginBatch()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_batchThread != std::thread::id())
+        return m_batchThread == std::this_thread::get_id();
+    m_batchThread = std::this_thread::get_id();
+    return true;
+}
+
+bool OperatorStore::CommitBatch()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_batchThread != std::this_thread::get_id())
+        return false;
+    m_batchThread = std::thread::id();
+    return EndTransaction();
 }
 
 bool OperatorStore::Exec(const char* sql)
@@ -75,7 +122,9 @@ bool OperatorStore::Exec(const char* sql)
 bool OperatorStore::Open(const QString& file, QString* error)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    // Opening again starts over with the file named now.
+    // Opening again starts over with the file named now (what a batch changed is kept).
+    EndTransaction();
+    m_batchThread = std::thread::id();
     sqlite3_close(m_db);
     m_db = nullptr;
     m_new = !QFileInfo::exists(file) || QFileInfo(file).size() == 0;
@@ -104,7 +153,7 @@ bool OperatorStore::Open(const QString& file, QString* error)
 
 QJsonObject OperatorStore::Get(const QString& name, bool* found) const
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    const auto lock = Lock();
     Statement st(m_db, "SELECT body FROM documents WHERE name = ?1");
     st.Bind(1, name);
     const bool row = st.Ok() && st.Step() == SQLITE_ROW;
@@ -115,7 +164,7 @@ QJsonObject OperatorStore::Get(const QString& name, bool* found) const
 
 bool OperatorStore::Put(const QString& name, const QJsonObject& document)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    const auto lock = Lock();
     Statement st(m_db,
                  "INSERT INTO documents (name, body) VALUES (?1, ?2) "
                  "ON CONFLICT (name) DO UPDATE SET body = excluded.body");
@@ -126,7 +175,7 @@ bool OperatorStore::Put(const QString& name, const QJsonObject& document)
 
 bool OperatorStore::Remove(const QString& name)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    const auto lock = Lock();
     Statement st(m_db, "DELETE FROM documents WHERE name = ?1");
     st.Bind(1, name);
     return st.Run();
@@ -134,7 +183,7 @@ bool OperatorStore::Remove(const QString& name)
 
 QStringList OperatorStore::Names(const QString& prefix) const
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    const auto lock = Lock();
     // A range over the name instead of LIKE: a prefix may hold any character.
     Statement st(m_db, "SELECT name FROM documents WHERE substr(name, 1, ?2) = ?1 ORDER BY name");
     st.Bind(1, prefix);
@@ -160,7 +209,7 @@ bool OperatorStore::TakeOver(const QString& name, const QString& file)
 
 qint64 OperatorStore::Enqueue(const QString& owner, const QString& id, const QByteArray& body, bool sent)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    const auto lock = Lock();
     Statement st(m_db, "INSERT INTO queue (owner, id, sent, body) VALUES (?1, ?2, ?3, ?4)");
     st.Bind(1, owner);
     st.Bind(2, id);
@@ -171,7 +220,7 @@ qint64 OperatorStore::Enqueue(const QString& owner, const QString& id, const QBy
 
 QList<OperatorStore::Queued> OperatorStore::Queue(const QString& owner) const
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    const auto lock = Lock();
     Statement st(m_db, "SELECT seq, id, sent, body FROM queue WHERE owner = ?1 ORDER BY seq");
     st.Bind(1, owner);
     QList<Queued> out;
@@ -189,15 +238,23 @@ QList<OperatorStore::Queued> OperatorStore::Queue(const QString& owner) const
 
 int OperatorStore::QueueSize(const QString& owner) const
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    const auto lock = Lock();
     Statement st(m_db, "SELECT count(*) FROM queue WHERE owner = ?1 AND sent = 0");
     st.Bind(1, owner);
     return st.Step() == SQLITE_ROW ? static_cast<int>(st.Int(0)) : 0;
 }
 
+qint64 OperatorStore::QueueBytes(const QString& owner) const
+{
+    const auto lock = Lock();
+    Statement st(m_db, "SELECT total(length(body)) FROM queue WHERE owner = ?1 AND sent = 0");
+    st.Bind(1, owner);
+    return st.Step() == SQLITE_ROW ? st.Int(0) : 0;
+}
+
 bool OperatorStore::Dequeue(qint64 seq)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    const auto lock = Lock();
     Statement st(m_db, "DELETE FROM queue WHERE seq = ?1");
     st.Bind(1, seq);
     return st.Run();
@@ -205,7 +262,7 @@ bool OperatorStore::Dequeue(qint64 seq)
 
 bool OperatorStore::MarkSent(qint64 seq)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    const auto lock = Lock();
     Statement st(m_db, "UPDATE queue SET sent = 1 WHERE seq = ?1");
     st.Bind(1, seq);
     return st.Run();
@@ -213,7 +270,7 @@ bool OperatorStore::MarkSent(qint64 seq)
 
 bool OperatorStore::Acknowledge(const QString& owner, const QString& id)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    const auto lock = Lock();
     Statement st(m_db, "DELETE FROM queue WHERE owner = ?1 AND id = ?2 AND sent = 1");
     st.Bind(1, owner);
     st.Bind(2, id);
@@ -222,7 +279,7 @@ bool OperatorStore::Acknowledge(const QString& owner, const QString& id)
 
 bool OperatorStore::ForgetSent(const QString& owner)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    const auto lock = Lock();
     Statement st(m_db, "DELETE FROM queue WHERE owner = ?1 AND sent = 1");
     st.Bind(1, owner);
     return st.Run();

@@ -4,8 +4,10 @@
 // server keeps its state as JSON documents by name ("cab/user/alice", "ose/bob", ...) and the XMPP
 // server its waiting stanzas as rows of a queue. The file is in WAL mode with full synchronisation:
 // a call that changes it has committed when it returns, so a server that answers after it never
-// answers a change it could lose. One connection serves every server thread, behind one lock; all
-// SQL takes its values as bound parameters.
+// answers a change it could lose. A thread that holds its answers may batch its changes instead
+// (BeginBatch ... CommitBatch): they go into one transaction, one write to the disk for many,
+// which it commits before it answers any of them. One connection serves every server thread,
+// behind one lock; all SQL takes its values as bound parameters.
 #pragma once
 
 #include <QtCore/QByteArray>
@@ -15,6 +17,7 @@
 #include <QtCore/QStringList>
 
 #include <mutex>
+#include <thread>
 
 struct sqlite3;
 
@@ -62,6 +65,8 @@ public:
     qint64 Enqueue(const QString& owner, const QString& id, const QByteArray& body, bool sent);
     QList<Queued> Queue(const QString& owner) const;
     int QueueSize(const QString& owner) const;
+    // The bytes of the owner's waiting stanzas (those QueueSize counts).
+    qint64 QueueBytes(const QString& owner) const;
     bool Dequeue(qint64 seq);
     // Marks a waiting stanza as sent; removes the sent stanza of the owner with that id.
     bool MarkSent(qint64 seq);
@@ -70,12 +75,27 @@ public:
     // by the caller).
     bool ForgetSent(const QString& owner);
 
+    // From here on this thread's changes go into one transaction until CommitBatch (false: another
+    // thread batches). A change of another thread meanwhile commits them with its own, so that no
+    // caller waits for the batch and each change is committed before its call returns.
+    bool BeginBatch();
+    // Commits what this thread changed since BeginBatch and ends its batch; false when the
+    // database refused (what the batch changed is then lost) or the thread had no batch.
+    bool CommitBatch();
+
 private:
     bool Exec(const char* sql);
+    // Locks the database for one call, beginning the batch's transaction for its thread or
+    // committing it for any other.
+    std::unique_lock<std::mutex> Lock() const;
+    // Commits the open transaction, if any (under the lock).
+    bool EndTransaction() const;
 
     sqlite3* m_db = nullptr;
     bool m_new = false;
     mutable std::mutex m_lock;
+    std::thread::id m_batchThread;         // the thread whose changes are batched, if any
+    mutable bool m_inTransaction = false;  // the batch's transaction is open
 };
 
 }  // namespace mirelpeers

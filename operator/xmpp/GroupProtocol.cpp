@@ -250,17 +250,12 @@ void GroupProtocol::Seed()
         const QString type = o.value(QStringLiteral("type")).toString(QStringLiteral("open"));
         g.type = QStringLiteral("fixed");
         g.fixtype = type;
-        // The accounts of a seeded enterprise group have no nick of their own in it: they show the
-        // name their profile has (Shown), as the portal's tree names them, and its made-up members
-        // the portal's names. The other seeds name their members by their user ids.
-        const bool tree = type == QLatin1String("tree_preassign");
-        const auto nickOf = [tree](const QString& who) {
-            return tree ? QString() : who.section(QLatin1Char('@'), 0, 0);
-        };
+        // The accounts of a seeded group have no nick of their own in it: they show the name their
+        // profile has (Shown), as the portal's tree names them, and the made-up members of an
+        // enterprise group the portal's names.
         Member owner;
         owner.affiliation = QStringLiteral("owner");
         const QString ownerAccount = account(o.value(QStringLiteral("owner")).toString());
-        owner.nick = nickOf(ownerAccount);
         g.members.insert(ownerAccount, owner);
         const auto add = [&g](const QString& who, const QString& nick) {
             if (g.members.contains(who))
@@ -271,11 +266,11 @@ void GroupProtocol::Seed()
             g.members.insert(who, member);
         };
         for (const QJsonValue& m : o.value(QStringLiteral("members")).toArray())
-            add(account(m.toString()), nickOf(account(m.toString())));
+            add(account(m.toString()), QString());
         const int madeUp = o.value(QStringLiteral("madeUpMembers")).toInt();
         for (int i = 1; i <= madeUp; ++i) {
             const QString who = account(QStringLiteral("member%1").arg(i));
-            add(who, tree ? QStringLiteral("Member %1").arg(i) : nickOf(who));
+            add(who, QStringLiteral("Member %1").arg(i));
         }
         m_groups.insert(jid, g);
     }

@@ -7,8 +7,8 @@
 #include <QtCore/QList>
 #include <QtCore/QPair>
 #include <QtCore/QString>
-#include <QtCore/QXmlStreamReader>
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -35,25 +35,63 @@ struct XmlNode
     std::unique_ptr<XmlNode> Clone() const;
 };
 
-// Feeds the bytes of one XMPP stream and hands out its events: the stream's start tag, each
-// complete child of the stream element, the stream's end, or an error.
+// Feeds the bytes of one XMPP stream (an expat parser) and hands out its events: the stream's
+// start tag, each complete child of the stream element, the stream's end, or an error. A stanza
+// nested deeper than kMaxDepth or holding more than the byte limit ends the stream with an error
+// (ErrorCondition() "policy-violation"), as does a document type declaration ("restricted-xml"),
+// so no peer makes the reader build an unbounded tree or buffer without end; every element tree it
+// hands out is at most kMaxDepth deep, so printing, copying and freeing one recurse only that far.
 class StanzaReader
 {
 public:
     enum Event { NeedMore, StreamStart, Stanza, StreamEnd, Error };
+    // The elements a stanza may nest (the stanza itself is depth 1), as the client's engine takes.
+    static constexpr int kMaxDepth = 128;
+    // The bytes of one stanza the client's engine reads.
+    static constexpr qint64 kClientStanzaBytes = 4 * 1024 * 1024;
 
-    void AddData(const QByteArray& bytes) { m_reader.addData(bytes); }
+    StanzaReader();
+    ~StanzaReader();
+    StanzaReader(const StanzaReader&) = delete;
+    StanzaReader& operator=(const StanzaReader&) = delete;
+
+    void SetMaxStanzaBytes(qint64 bytes) { m_maxStanzaBytes = bytes; }
+    void AddData(const QByteArray& bytes);
     // The next event; for StreamStart and Stanza the element is in *node.
     Event Next(std::unique_ptr<XmlNode>* node);
+    // Starts over with a new stream (after STARTTLS), dropping what was not handed out yet.
     void Restart();
-    QString ErrorText() const { return m_reader.errorString(); }
+    QString ErrorText() const { return m_errorText; }
+    // The stream error condition the error calls for ("not-well-formed", "policy-violation", ...).
+    const char* ErrorCondition() const { return m_errorCondition; }
 
 private:
-    QXmlStreamReader m_reader{QByteArray()};
-    int m_depth = 0;
-    std::vector<XmlNode*> m_stack;
+    struct Parser;
+    struct Pending
+    {
+        Event event;
+        std::unique_ptr<XmlNode> node;
+    };
+    void Fail(const char* condition, const QString& text);
+    void FlushText();
+    void OnStart(const char* name, const char** atts);
+    void OnEnd();
+    void OnText(const char* text, int len);
+    bool OverLimit() const;
+
+    std::unique_ptr<Parser> m_parser;
+    std::deque<Pending> m_pending;
+    std::vector<XmlNode*> m_stack;  // the open elements of the stanza being read
     std::unique_ptr<XmlNode> m_root;
-    bool m_init = false;
+    QByteArray m_text;  // character data not yet added to the open element
+    int m_depth = 0;    // 1 inside the stream element, 2 inside a stanza
+    qint64 m_fed = 0;
+    qint64 m_boundary = 0;  // stream byte index where the current stanza (or the gap before it) began
+    qint64 m_maxStanzaBytes = kClientStanzaBytes;
+    bool m_failed = false;
+    bool m_ended = false;
+    QString m_errorText;
+    const char* m_errorCondition = "not-well-formed";
 };
 
 }  // namespace mirelpeers

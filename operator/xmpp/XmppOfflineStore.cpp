@@ -45,6 +45,12 @@ void XmppOfflineStore::Deliver(const QString& account,
         for (const OperatorStore::Queued& kept : m_store->Queue(account)) {
             if (kept.sent)
                 continue;
+            if (m_maxBytes > 0 && kept.body.size() > m_maxBytes) {
+                qWarning("operator: dropped a kept stanza of %lld bytes for %s that no client reads",
+                         static_cast<long long>(kept.body.size()), qPrintable(account));
+                m_store->Dequeue(kept.seq);
+                continue;
+            }
             if (kept.id.isEmpty())
                 m_store->Dequeue(kept.seq);
             else
@@ -86,6 +92,16 @@ int XmppOfflineStore::Count(const QString& account) const
         return m_store->QueueSize(account);
     const auto it = m_kept.constFind(account);
     return it == m_kept.constEnd() ? 0 : static_cast<int>(it->size());
+}
+
+qint64 XmppOfflineStore::Bytes(const QString& account) const
+{
+    if (m_store)
+        return m_store->QueueBytes(account);
+    qint64 bytes = 0;
+    for (const Kept& kept : m_kept.value(account))
+        bytes += kept.raw.size();
+    return bytes;
 }
 
 }  // namespace mirelpeers

@@ -30,6 +30,11 @@ public:
     // forgets them.
     void Deliver(const QString& account, const std::function<void(const QByteArray&, const QString&)>& send);
     int Count(const QString& account) const;
+    // The bytes of the stanzas kept for the account.
+    qint64 Bytes(const QString& account) const;
+    // A kept stanza larger than this (kept by an earlier run) is dropped instead of handed out: its
+    // receiver's client could not read it and would get it again at every login.
+    void SetMaxStanzaBytes(qint64 bytes) { m_maxBytes = bytes; }
 
     // Keeps everything in the database from here on (none: in memory). Set before any use; what
     // an earlier run kept is delivered from it.
@@ -48,6 +53,7 @@ private:
     };
     QHash<QString, std::deque<Kept>> m_kept;
     OperatorStore* m_store = nullptr;
+    qint64 m_maxBytes = 0;
 };
 
 }  // namespace mirelpeers

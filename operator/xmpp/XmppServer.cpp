@@ -1,5 +1,6 @@
 #include "operator/xmpp/XmppServer.h"
 
+#include "operator/common/OperatorStore.h"
 #include "operator/common/PeerThread.h"
 #include "operator/xmpp/XmlNode.h"
 #include "operator/xmpp/XmppOfflineStore.h"
@@ -10,6 +11,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtCore/QUuid>
 #include <QtNetwork/QSslCertificate>
 #include <QtNetwork/QSslConfiguration>
@@ -17,6 +19,9 @@
 #include <QtNetwork/QSslSocket>
 #include <QtNetwork/QTcpServer>
 
+#include <sys/socket.h>
+
+#include <algorithm>
 #include <chrono>
 #include <deque>
 
@@ -129,11 +134,32 @@ public:
     XmppServer::Hook m_hook;
     int m_nextLink = 1;
     int m_connections = 0;
+    // Links not logged in yet, by peer address.
+    QHash<QString, int> m_pendingByPeer;
+    QTimer m_sweep;  // closes the links past their time-outs
+    void StartSweep();
+    qint64 IdleTimeoutMs() const
+    {
+        return m_options.idleTimeoutMs < 0 ? 3000LL * m_options.heartbeat : m_options.idleTimeoutMs;
+    }
 
     bool TlsAvailable() const { return !m_cert.isNull() && !m_key.isNull(); }
     void Route(XmppServerLink* from, XmlNode& stanza);
+    void Refuse(XmppServerLink* from, const XmlNode& stanza, const char* code, const char* type,
+                const char* condition);
+    // Room kept below the client's stanza limit for what the server adds to a stanza it routes.
+    static constexpr qint64 kDeliveryMargin = 4 * 1024;
     void Online(XmppServerLink* link);
     void Offline(XmppServerLink* link);
+
+    // With the operator's database, what the links read in one turn of the server's event loop
+    // is one transaction: the changes it brings go to the disk together, and what the server
+    // sends meanwhile is held until they are committed, so that no answer goes out for a change
+    // that could still be lost. Begun at each read; ended at the next turn or when a link closes.
+    void HoldAnswers();
+    void ReleaseAnswers();
+    bool m_holding = false;
+    std::vector<QPointer<XmppServerLink>> m_held;  // links with held bytes, in the order they got some
 };
 
 class XmppServerLink : public QObject, public XmppLink
@@ -143,6 +169,8 @@ public:
         : QObject(core), m_core(core), m_socket(socket), m_number(number)
     {
         m_clock.start();
+        // Before a login the stream carries only its header, STARTTLS and the login itself.
+        m_reader.SetMaxStanzaBytes(kLoginStanzaBytes);
         m_socket->setParent(this);
         connect(m_socket, &QSslSocket::readyRead, this, [this] { OnRead(); });
         connect(m_socket, &QSslSocket::disconnected, this, [this] { OnGone(); });
@@ -153,6 +181,7 @@ public:
 
     ~XmppServerLink() override
     {
+        LoggedInOrGone();
         // The socket (a child) must not report its end into a link that is going away.
         m_gone = true;
         QObject::disconnect(m_socket, nullptr, this, nullptr);
@@ -164,33 +193,90 @@ public:
     bool Encrypted() const override { return m_socket->isEncrypted(); }
     void Send(const QByteArray& raw) override
     {
+        if (m_core->m_holding) {
+            if (m_held.isEmpty())
+                m_core->m_held.push_back(this);
+            m_held += raw;
+            return;
+        }
         if (m_socket->state() == QAbstractSocket::ConnectedState)
             m_socket->write(raw);
     }
+    // Writes what was held for the end of the server's transaction.
+    void WriteHeld()
+    {
+        const QByteArray held = std::move(m_held);
+        m_held.clear();
+        if (!held.isEmpty() && m_socket->state() == QAbstractSocket::ConnectedState)
+            m_socket->write(held);
+    }
     void Drop() override
     {
+        m_held.clear();
         m_socket->abort();
         OnGone();
     }
+    // Ends the stream: once what was sent is written, the sending side is shut and what the peer
+    // still sends is read and dropped until it closes too, so that its unread bytes do not make
+    // the end a reset that loses the last answer (a stream error) on its way. A peer that reads
+    // or closes nothing is dropped after a grace time.
     void Close()
     {
+        if (m_closing)
+            return;
+        m_closing = true;
+        m_core->ReleaseAnswers();  // what was held goes out before the end
         m_socket->flush();
-        m_socket->disconnectFromHost();
+        if (m_socket->bytesToWrite() == 0 && !m_socket->isEncrypted() && m_socket->socketDescriptor() >= 0)
+            ::shutdown(static_cast<int>(m_socket->socketDescriptor()), SHUT_WR);
+        else
+            m_socket->disconnectFromHost();
+        QTimer::singleShot(kCloseGraceMs, this, [this] { Drop(); });
+    }
+
+    // Counted among its peer's links that have not logged in (false: over the bound).
+    bool CountPending()
+    {
+        m_peer = m_socket->peerAddress().toString();
+        int& pending = m_core->m_pendingByPeer[m_peer];
+        if (pending >= m_core->m_options.maxPendingPerPeer)
+            return false;
+        ++pending;
+        m_pending = true;
+        return true;
+    }
+
+    // Closes the link when it is past its login or idle time-out.
+    void CheckTimeouts()
+    {
+        if (m_gone || m_closing)
+            return;
+        const qint64 now = m_clock.elapsed();
+        const int login = m_core->m_options.loginTimeoutMs;
+        const qint64 idle = m_core->IdleTimeoutMs();
+        if ((m_account.isEmpty() && login > 0 && now > login) ||
+            (!m_account.isEmpty() && idle > 0 && now - m_lastRead > idle)) {
+            Send(StreamError("connection-timeout"));
+            Close();
+        }
     }
 
     // Messages sent to this link that its client has not acknowledged yet (id and the stanza
     // stamped for later delivery): a client that ends before it has taken them gets them again
     // at its next login instead of losing them in the socket.
+    // Their number is bounded by the account's queue cap (XmppServerOptions::queueCount).
     void Track(const QString& id, const QByteArray& stamped)
     {
-        if (m_unacked.size() >= kUnackedCap)
-            m_unacked.pop_front();  // a client that never acknowledges does not grow the server
+        m_unackedBytes += stamped.size();
         m_unacked.push_back({id, stamped});
     }
+    int PendingCount() const { return static_cast<int>(m_unacked.size()); }
+    qint64 PendingBytes() const { return m_unackedBytes; }
     void Acknowledged(const QString& id)
     {
         for (auto it = m_unacked.begin(); it != m_unacked.end(); ++it) {
             if (it->first == id) {
+                m_unackedBytes -= it->second.size();
                 if (m_core->m_options.ackGraceMs > 0)
                     m_recentlyAcked.push_back({m_clock.elapsed(), std::move(*it)});
                 m_unacked.erase(it);
@@ -213,6 +299,7 @@ public:
         for (auto& message : m_unacked)
             kept.push_back(std::move(message));
         m_unacked.clear();
+        m_unackedBytes = 0;
         return kept;
     }
 
@@ -226,10 +313,21 @@ private:
             m_recentlyAcked.pop_front();
     }
 
+    void LoggedInOrGone()
+    {
+        if (!m_pending)
+            return;
+        m_pending = false;
+        auto it = m_core->m_pendingByPeer.find(m_peer);
+        if (it != m_core->m_pendingByPeer.end() && --*it <= 0)
+            m_core->m_pendingByPeer.erase(it);
+    }
+
     void OnGone()
     {
         if (m_gone)
             return;
+        LoggedInOrGone();
         m_gone = true;
         m_core->Offline(this);
         deleteLater();
@@ -239,43 +337,58 @@ private:
     {
         if (m_gone)
             return;
-        m_reader.AddData(m_socket->readAll());
-        for (;;) {
-            if (m_gone)
+        if (m_closing) {
+            m_socket->readAll();
+            return;
+        }
+        m_lastRead = m_clock.elapsed();
+        m_core->HoldAnswers();
+        // In slices, each handled before the next is read: what waits parsed stays small.
+        while (!m_gone && m_socket->bytesAvailable() > 0) {
+            m_reader.AddData(m_socket->read(kReadSlice));
+            if (!HandleEvents())
                 return;
+        }
+    }
+
+    // Handles what the reader has; false when the stream restarted or the link is going.
+    bool HandleEvents()
+    {
+        for (;;) {
+            if (m_gone || m_closing)
+                return false;
             std::unique_ptr<XmlNode> node;
             const StanzaReader::Event event = m_reader.Next(&node);
             if (event == StanzaReader::NeedMore)
-                return;
+                return true;
             if (event == StanzaReader::Error) {
-                Send(StreamError("not-well-formed"));
+                Send(StreamError(m_reader.ErrorCondition()));
                 Close();
-                m_gone = true;
-                m_core->Offline(this);
-                deleteLater();
-                return;
+                return false;
             }
             if (event == StanzaReader::StreamEnd) {
                 m_streamEnded = true;
-                Record(QStringLiteral("/stream:stream"), "</stream:stream>");
+                if (Recording())
+                    Record(QStringLiteral("/stream:stream"), "</stream:stream>");
                 Send("</stream:stream>");
                 Close();
-                return;
+                return false;
             }
-            Record(node->name, node->Print());
+            if (Recording())
+                Record(node->name, node->Print());
             if (m_core->m_hook && m_core->m_hook(this, *node))
                 continue;
             const bool restart = event == StanzaReader::StreamStart ? OnHeader(*node) : OnStanza(*node);
             if (restart || m_gone)
-                return;  // the reader was restarted or the link is going
+                return false;  // the reader was restarted or the link is going
         }
     }
+
+    bool Recording() const { return m_core->m_owner && m_core->m_options.record; }
 
     // Keeps what the link received for Find and Expect (the stream's end as "/stream:stream").
     void Record(const QString& name, const QByteArray& xml)
     {
-        if (!m_core->m_owner || !m_core->m_options.record)
-            return;
         XmppReceived received;
         received.link = m_number;
         received.account = m_account;
@@ -322,6 +435,8 @@ private:
                 Close();
                 return true;
             }
+            // Everything before the proceed goes out in the clear, the rest encrypted.
+            m_core->ReleaseAnswers();
             Send("<proceed xmlns=\"urn:ietf:params:xml:ns:xmpp-tls\"/>");
             m_socket->flush();
             m_reader.Restart();
@@ -371,12 +486,19 @@ private:
                 const QString jid = QString::fromUtf8(decoded.mid(first + 1, second - first - 1)).toLower();
                 const QString token = QString::fromUtf8(decoded.mid(second + 1));
                 const auto it = m_core->m_accounts.constFind(jid);
-                if (it != m_core->m_accounts.constEnd() && !it->token.isEmpty() && it->token == token)
+                if (it != m_core->m_accounts.constEnd() &&
+                    (o.tokenCheck ? o.tokenCheck(jid, token) : !it->token.isEmpty() && it->token == token))
                     account = jid;
             }
             m_core->m_authSessions[account.isEmpty() ? QString() : account] =
                 auth.Attr(QStringLiteral("sessionID"));
         } else if (mechanism == QLatin1String("PLAIN")) {
+            // The password travels as it stands: never over a stream that could be encrypted and
+            // is not.
+            if (m_core->TlsAvailable() && !Encrypted()) {
+                Fail("403", "encryption-required");
+                return;
+            }
             // authorization id NUL authentication id NUL password
             const QList<QByteArray> parts = decoded.split('\0');
             if (parts.size() == 3) {
@@ -397,6 +519,8 @@ private:
             return;
         }
         m_account = account;
+        m_reader.SetMaxStanzaBytes(o.maxStanzaBytes);
+        LoggedInOrGone();
         const QString session = QUuid::createUuid().toString(QUuid::Id128);
         Send("<success xmlns=\"urn:ietf:params:xml:ns:xmpp-sasl\" heartbeat=\"" +
              QByteArray::number(o.heartbeat) + "\" timestamp=\"" +
@@ -411,11 +535,20 @@ private:
     QString m_account;
     StanzaReader m_reader;
     static constexpr size_t kUnackedCap = 1000;
+    static constexpr qint64 kReadSlice = 64 * 1024;
+    static constexpr int kCloseGraceMs = 5000;
+    static constexpr qint64 kLoginStanzaBytes = 64 * 1024;
+    QString m_peer;
+    QByteArray m_held;       // what was sent while the server held its answers
+    bool m_pending = false;  // counted in m_core->m_pendingByPeer
+    qint64 m_lastRead = 0;   // m_clock time of the last bytes received
     std::deque<std::pair<QString, QByteArray>> m_unacked;
+    qint64 m_unackedBytes = 0;
     // Acknowledged messages of the grace time, with the link clock's time of the acknowledgement.
     std::deque<std::pair<qint64, std::pair<QString, QByteArray>>> m_recentlyAcked;
     QElapsedTimer m_clock;
     bool m_streamEnded = false;
+    bool m_closing = false;
     bool m_gone = false;
 };
 
@@ -427,7 +560,48 @@ void XmppServerCore::incomingConnection(qintptr descriptor)
         return;
     }
     ++m_connections;
-    new XmppServerLink(this, socket, m_nextLink++);
+    XmppServerLink* link = new XmppServerLink(this, socket, m_nextLink++);
+    if (!link->CountPending())
+        delete link;  // the peer has its share of links that have not logged in
+}
+
+void XmppServerCore::HoldAnswers()
+{
+    if (m_holding || !m_options.store || !m_options.store->BeginBatch())
+        return;
+    m_holding = true;
+    // Queued: it runs once the reads of this turn are handled.
+    QMetaObject::invokeMethod(
+        this, [this] { ReleaseAnswers(); }, Qt::QueuedConnection);
+}
+
+void XmppServerCore::ReleaseAnswers()
+{
+    if (!m_holding)
+        return;
+    m_holding = false;
+    m_options.store->CommitBatch();
+    std::vector<QPointer<XmppServerLink>> held;
+    held.swap(m_held);
+    for (const QPointer<XmppServerLink>& link : held)
+        if (link)
+            link->WriteHeld();
+}
+
+void XmppServerCore::StartSweep()
+{
+    qint64 shortest = 1000;
+    for (const qint64 timeout : {static_cast<qint64>(m_options.loginTimeoutMs), IdleTimeoutMs()})
+        if (timeout > 0)
+            shortest = std::min(shortest, std::max<qint64>(timeout / 4, 10));
+    m_sweep.setInterval(static_cast<int>(shortest));
+    QObject::connect(&m_sweep, &QTimer::timeout, this, [this] {
+        const QObjectList links = children();
+        for (QObject* child : links)
+            if (XmppServerLink* link = dynamic_cast<XmppServerLink*>(child))
+                link->CheckTimeouts();
+    });
+    m_sweep.start();
 }
 
 void XmppServerCore::Online(XmppServerLink* link)
@@ -535,13 +709,35 @@ void XmppServerCore::Route(XmppServerLink* from, XmlNode& stanza)
     }
     const bool message = kind == QLatin1String("message") && type != QLatin1String("error");
     const QString id = stanza.Attr(QStringLiteral("id"));
-    if (XmppServerLink* link = m_online.value(target)) {
+    XmppServerLink* link = m_online.value(target);
+    // A message is refused, not acknowledged, when its receiver could not read it (larger as kept
+    // than his client's stanza limit) or when what waits for him is at its cap.
+    QByteArray stamped;
+    if (message) {
+        stamped = XmppOfflineStore::Stamped(stanza, m_options.domain);
+        if (stamped.size() > StanzaReader::kClientStanzaBytes - kDeliveryMargin) {
+            Refuse(from, stanza, "406", "modify", "not-acceptable");
+            return;
+        }
+        const int waiting = link ? link->PendingCount() : m_offline.Count(target);
+        const qint64 waitingBytes = link ? link->PendingBytes() : m_offline.Bytes(target);
+        if (waiting >= m_options.queueCount || waitingBytes + stamped.size() > m_options.queueBytes) {
+            Refuse(from, stanza, "500", "wait", "resource-constraint");
+            return;
+        }
+    }
+    if (link) {
         if (request && to.contains(QLatin1Char('/')) && m_requestedAddress.size() < 10000)
             m_requestedAddress.insert(target + QLatin1Char(' ') + from->Account() + QLatin1Char(' ') + iqId,
                                       to);
-        link->Send(stanza.Print());
+        const QByteArray printed = stanza.Print();
+        if (printed.size() > StanzaReader::kClientStanzaBytes - kDeliveryMargin) {
+            if (request)
+                Refuse(from, stanza, "406", "modify", "not-acceptable");
+            return;
+        }
+        link->Send(printed);
         if (message && !id.isEmpty()) {
-            const QByteArray stamped = XmppOfflineStore::Stamped(stanza, m_options.domain);
             link->Track(id, stamped);
             m_offline.Sent(target, id, stamped);
             from->Send(MessageAcknowledgement(id, to, from->Account()));
@@ -549,12 +745,22 @@ void XmppServerCore::Route(XmppServerLink* from, XmlNode& stanza)
         return;
     }
     if (message) {
-        m_offline.KeepStamped(target, stanza, m_options.domain);
+        m_offline.Keep(target, stamped, id);
         if (!id.isEmpty())
             from->Send(MessageAcknowledgement(id, to, from->Account()));
     } else if (request) {
         from->Send(ErrorReply(stanza, m_options.domain, "503", "cancel", "service-unavailable"));
     }
+}
+
+void XmppServerCore::Refuse(XmppServerLink* from, const XmlNode& stanza, const char* code, const char* type,
+                            const char* condition)
+{
+    // The answer names the stanza without its content: a refused large one does not come back.
+    XmlNode head;
+    head.name = stanza.name;
+    head.attrs = stanza.attrs;
+    from->Send(ErrorReply(head, m_options.domain, code, type, condition));
 }
 
 void XmppServerCore::Deliver(const QString& bareJid, const QByteArray& raw)
@@ -590,6 +796,7 @@ bool XmppServer::Start(const XmppServerOptions& options)
         XmppServerCore* core = m_core;
         core->m_options = m_options;
         core->m_offline.SetStore(m_options.store);
+        core->m_offline.SetMaxStanzaBytes(StanzaReader::kClientStanzaBytes - XmppServerCore::kDeliveryMargin);
         if (!m_options.certFile.isEmpty() && !m_options.keyFile.isEmpty()) {
             const QList<QSslCertificate> certs = QSslCertificate::fromPath(m_options.certFile);
             QFile keyFile(m_options.keyFile);
@@ -602,6 +809,7 @@ bool XmppServer::Start(const XmppServerOptions& options)
                     core->m_key = QSslKey(pem, QSsl::Rsa);
             }
         }
+        core->StartSweep();
         ok = core->listen(QHostAddress::LocalHost, static_cast<quint16>(m_options.port));
         m_port = ok ? core->serverPort() : 0;
     });
@@ -616,6 +824,7 @@ void XmppServer::Stop()
         return;
     XmppServerCore* core = m_core;
     m_thread->Stop([core] {
+        core->ReleaseAnswers();
         core->close();
         core->m_owner = nullptr;
         // Links first, while the core they report to is whole.

@@ -1,7 +1,8 @@
 // The operator's XMPP server as a local peer: the simplified client dialect over TCP on
 // 127.0.0.1 with an ephemeral port. It answers the stream header (with its STARTTLS offer as a
 // header attribute), switches to TLS on "starttls" with the certificate it is given, logs accounts
-// in with SASL TOKEN or PLAIN against its account table, routes iq and message stanzas between
+// in with SASL TOKEN or PLAIN (PLAIN only encrypted when it has a certificate) against its account
+// table, routes iq and message stanzas between
 // logged-in accounts, keeps messages for accounts that are not logged in and delivers them at
 // their next login (marked with the time they were kept), acknowledges every message it takes (an "a" element
 // in urn:xmpp:sm:2 with the message's id and the time of receipt), takes the clients' own acknowledgements,
@@ -58,9 +59,27 @@ struct XmppServerOptions
     // this many milliseconds before comes again at the next login, stamped, and the program skips
     // what it had stored after all.
     int ackGraceMs = 5000;
+    // A link that has not logged in this many milliseconds after it connected is closed (0: never).
+    int loginTimeoutMs = 30000;
+    // A logged-in link that sends nothing for this many milliseconds is closed (0: never; -1: three
+    // heartbeats, the time of three of its client's pings).
+    int idleTimeoutMs = -1;
+    // The links of one peer address that have not logged in yet; one more is closed at once.
+    int maxPendingPerPeer = 512;
+    // What may wait for one account (kept while he is away, or sent and not acknowledged yet): a
+    // message past either cap is refused to its sender with "resource-constraint".
+    int queueCount = 1000;
+    qint64 queueBytes = 32 * 1024 * 1024;
+    // The bytes of one stanza the server reads from a logged-in link (its clients read 4 MiB; room
+    // is left for what the server adds; before the login 64 KiB): a larger one ends its stream
+    // with "policy-violation".
+    qint64 maxStanzaBytes = 4 * 1024 * 1024 - 64 * 1024;
     // The operator's database, for the stanzas kept for absent accounts and the messages a client
     // has not acknowledged; none keeps them in memory.
     OperatorStore* store = nullptr;
+    // Whether a token of a TOKEN login is live for the account (a bare JID); none takes the token
+    // of the account table. Runs on the server's thread.
+    std::function<bool(const QString& account, const QString& token)> tokenCheck;
     // Whether the receiver (a bare JID) has the sender on his black list; none blocks nobody. Runs
     // on the server's thread.
     std::function<bool(const QString& receiver, const QString& sender)> blocks;

@@ -6,6 +6,7 @@
 // programs come back by themselves within seconds, the windows and the operator's database still
 // show all of it, and bob, away during the kill, gets the message she sent him then once. Read as a
 // screen reader reads the windows, and from the programs' and the operator's stores.
+#include "tests/common/OperatorXmppLink.h"
 #include "tests/e2e/ChatSteps.h"
 #include "tests/e2e/StoredMessages.h"
 #include "tests/e2e/groups/GroupSteps.h"
@@ -17,7 +18,6 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QThread>
-#include <QtNetwork/QTcpSocket>
 
 #include <cstdlib>
 
@@ -123,51 +123,17 @@ bool InSettingsDocuments(const e2e::Operator& op, const QByteArray& part)
     return e2e::OperatorDocumentsHold(op, "ose/user/%", part);
 }
 
-// carol without a program: a plain XMPP link to the operator, logged in with her password, that
+// carol without a program: an XMPP link to the operator, logged in with her password, that
 // sends what her program would.
-class PlainLink
+class PlainLink : public mireltest::OperatorXmppLink
 {
 public:
     PlainLink(const QString& address, const QByteArray& user, const QByteArray& password)
+        : OperatorXmppLink(static_cast<quint16>(address.section(':', 1).toUInt()), user, password)
     {
-        m_socket.connectToHost("127.0.0.1", static_cast<quint16>(address.section(':', 1).toUInt()));
-        if (!m_socket.waitForConnected(10000))
-            return;
-        Send(
-            "<?xml version='1.0'?><stream:stream to=\"mirel.test\" version=\"1.0\" "
-            "xmlns:stream=\"http://etherx.jabber.org/streams\" xmlns=\"jabber:client:simplified\">\r\n");
-        ReadUntil("version=\"1.0\"");
-        Send("<auth xmlns='urn:ietf:params:xml:ns:xmpp-sasl' mechanism='PLAIN'>" +
-             (QByteArray(1, '\0') + user + QByteArray(1, '\0') + password).toBase64() + "</auth>");
-        m_loggedIn = ReadUntil("<success").contains("<success");
-        if (m_loggedIn)
+        if (LoggedIn())
             Send("<presence><show>online</show></presence>");
     }
-    bool LoggedIn() const { return m_loggedIn; }
-    void Send(const QByteArray& text)
-    {
-        m_socket.write(text);
-        m_socket.flush();
-    }
-    // What arrived so far, once it holds `part` or `ms` have passed.
-    QByteArray ReadUntil(const QByteArray& part, int ms = 10000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        // The test's event loop may have read what came meanwhile into the socket's buffer.
-        m_in += m_socket.readAll();
-        while (!m_in.contains(part) && timer.elapsed() < ms &&
-               m_socket.state() == QAbstractSocket::ConnectedState) {
-            m_socket.waitForReadyRead(200);
-            m_in += m_socket.readAll();
-        }
-        return m_in;
-    }
-
-private:
-    QTcpSocket m_socket;
-    QByteArray m_in;
-    bool m_loggedIn = false;
 };
 
 // The demo accounts, carol nobody's friend yet; the address book files friends and remarks under

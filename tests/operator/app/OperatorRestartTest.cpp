@@ -1,13 +1,19 @@
 // The operator program keeps what it answered: messages to an absent account that it acknowledged
 // to their sender come after a SIGKILL in the middle of a burst, and a message sent to a client that
 // did not acknowledge it comes again at that client's next login after a restart.
+#include "tests/common/OperatorXmppLink.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
+#include <QtNetwork/QSslCertificate>
+#include <QtNetwork/QSslConfiguration>
+#include <QtNetwork/QSslSocket>
 #include <QtNetwork/QTcpSocket>
 
 #include <signal.h>
@@ -45,10 +51,11 @@ public:
         m_process.terminate();
         return m_process.waitForFinished(10000) && m_process.exitCode() == 0;
     }
-    quint16 XmppPort() const
+    quint16 XmppPort() const { return Port("xmpp"); }
+    quint16 Port(const QString& server) const
     {
         const QRegularExpressionMatch m =
-            QRegularExpression("xmpp 127\\.0\\.0\\.1:(\\d+)").match(QString::fromUtf8(m_out));
+            QRegularExpression(server + " 127\\.0\\.0\\.1:(\\d+)").match(QString::fromUtf8(m_out));
         return m.hasMatch() ? static_cast<quint16>(m.captured(1).toUInt()) : 0;
     }
 
@@ -58,48 +65,49 @@ private:
     QByteArray m_out;
 };
 
-// A plain XMPP link logged in with PLAIN.
-class Client
-{
-public:
-    Client(quint16 port, const QByteArray& user, const QByteArray& password)
-    {
-        m_socket.connectToHost("127.0.0.1", port);
-        m_socket.waitForConnected(10000);
-        Send(
-            "<?xml version='1.0'?><stream:stream to=\"mirel.test\" version=\"1.0\" "
-            "xmlns:stream=\"http://etherx.jabber.org/streams\" xmlns=\"jabber:client:simplified\">\r\n");
-        ReadUntil("version=\"1.0\"");
-        Send("<auth xmlns='urn:ietf:params:xml:ns:xmpp-sasl' mechanism='PLAIN'>" +
-             (QByteArray(1, '\0') + user + QByteArray(1, '\0') + password).toBase64() + "</auth>");
-        m_loggedIn = ReadUntil("<success").contains("<success");
-    }
-    bool LoggedIn() const { return m_loggedIn; }
-    void Send(const QByteArray& text)
-    {
-        m_socket.write(text);
-        m_socket.flush();
-    }
-    QByteArray ReadUntil(const QByteArray& part, int timeoutMs = 10000)
-    {
-        while (!m_in.contains(part) && m_socket.waitForReadyRead(timeoutMs))
-            m_in += m_socket.readAll();
-        return m_in;
-    }
-    // Takes what arrived within the time.
-    const QByteArray& Poll(int timeoutMs)
-    {
-        if (m_socket.waitForReadyRead(timeoutMs))
-            m_in += m_socket.readAll();
-        return m_in;
-    }
-    const QByteArray& In() const { return m_in; }
+// An XMPP link logged in with PLAIN over TLS.
+using Client = mireltest::OperatorXmppLink;
 
-private:
-    QTcpSocket m_socket;
-    QByteArray m_in;
-    bool m_loggedIn = false;
-};
+// Whether a TOKEN login of the account with the token succeeds on a fresh link.
+bool TokenLogIn(quint16 port, const QByteArray& jid, const QByteArray& token)
+{
+    QTcpSocket socket;
+    socket.connectToHost("127.0.0.1", port);
+    socket.waitForConnected(10000);
+    socket.write(
+        "<?xml version='1.0'?><stream:stream to=\"mirel.test\" version=\"1.0\" "
+        "xmlns:stream=\"http://etherx.jabber.org/streams\" xmlns=\"jabber:client:simplified\">\r\n"
+        "<auth xmlns='urn:ietf:params:xml:ns:xmpp-sasl' mechanism='TOKEN'>" +
+        ("pc:" + jid + ":" + token).toBase64() + "</auth>");
+    QByteArray in;
+    while (!in.contains("<success") && !in.contains("</failure>") && socket.waitForReadyRead(10000))
+        in += socket.readAll();
+    return in.contains("<success");
+}
+
+// One HTTPS request to the authentication server; the answer's body.
+QByteArray AuthRequest(quint16 port, const QString& caFile, const QByteArray& method, const QByteArray& path,
+                       const QByteArray& body)
+{
+    QSslSocket socket;
+    QSslConfiguration tls = socket.sslConfiguration();
+    tls.setCaCertificates(QSslCertificate::fromPath(caFile));
+    socket.setSslConfiguration(tls);
+    socket.connectToHostEncrypted("127.0.0.1", port);
+    if (!socket.waitForEncrypted(10000))
+        return QByteArray();
+    socket.write(method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
+                 "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    QByteArray in;
+    while (socket.waitForReadyRead(10000))
+        in += socket.readAll();
+    return in.mid(in.indexOf("\r\n\r\n") + 4);
+}
+
+QByteArray Sha256Hex(const QByteArray& text)
+{
+    return QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex().toUpper();
+}
 
 // The ids of the pattern's first group, in order of appearance.
 QStringList Ids(const QByteArray& text, const char* pattern)
@@ -196,4 +204,46 @@ TEST(MirelOperatorRestart, AMessageTheClientDidNotAcknowledgeComesAgainAfterARes
     bob.ReadUntil("id=\"m3\"");
     const QStringList again = Ids(bob.In(), "<message [^>]*id=\"(m\\d+)\"");
     EXPECT_EQ(again, (QStringList{"m2", "m3"}));
+}
+
+// The XMPP login takes the authentication server's live tokens: the one a login issued, then the
+// one its refresh gave and no longer the one the refresh revoked, and the refreshed one still
+// after a restart.
+TEST(MirelOperatorRestart, TheXmppLoginTakesTheLiveTokensOfTheAuthenticationServer)
+{
+    mireltest::TempFolder tmp;
+    Program op(tmp.Path());
+    ASSERT_TRUE(op.Start());
+    const QString ca = tmp.Path() + "/tls/ca.pem";
+    const quint16 auth = op.Port("auth");
+    const QByteArray login = "<root><user>alice</user><random>r1</random><secinfo>" +
+                             Sha256Hex("alice" + Sha256Hex("alice-password") + "r1") + "</secinfo></root>";
+    const QByteArray answer = AuthRequest(auth, ca, "POST", "/quelor/login.do", login);
+    ASSERT_FALSE(answer.isEmpty());
+    ASSERT_FALSE(answer.startsWith("<root>")) << "a plain answer is a refusal: " << answer.constData();
+    // The demo account's token of accounts.json is the one its login issues.
+    EXPECT_TRUE(TokenLogIn(op.XmppPort(), "alice@mirel.test", "alice-token"));
+
+    // The first demo account's system id ("8" and its place, padded).
+    const QByteArray userId = "8000000001";
+    const QByteArray refreshed =
+        AuthRequest(auth, ca, "GET", "/quelor/authTokenRefresh.do",
+                    "<root><userid>" + userId + "</userid><token>alice-token</token></root>");
+    const QRegularExpressionMatch m = QRegularExpression("<token>([^<]+)</token>").match(refreshed);
+    ASSERT_TRUE(m.hasMatch()) << refreshed.constData();
+    const QByteArray fresh = m.captured(1).toUtf8();
+    EXPECT_TRUE(TokenLogIn(op.XmppPort(), "alice@mirel.test", fresh));
+    EXPECT_FALSE(TokenLogIn(op.XmppPort(), "alice@mirel.test", "alice-token"));
+    EXPECT_FALSE(TokenLogIn(op.XmppPort(), "bob@mirel.test", fresh)) << "issued to alice only";
+
+    ASSERT_TRUE(op.Stop());
+    ASSERT_TRUE(op.Start());
+    EXPECT_TRUE(TokenLogIn(op.XmppPort(), "alice@mirel.test", fresh));
+    EXPECT_FALSE(TokenLogIn(op.XmppPort(), "alice@mirel.test", "alice-token"));
+    // The database (and its write-ahead log) holds no usable token.
+    for (const char* file : {"/operator.db", "/operator.db-wal"}) {
+        QFile db(tmp.Path() + file);
+        if (db.open(QIODevice::ReadOnly))
+            EXPECT_FALSE(db.readAll().contains(fresh)) << file;
+    }
 }

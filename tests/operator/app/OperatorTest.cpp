@@ -2,6 +2,7 @@
 // printed port with the accounts' domain, and creates a session on its HTTP binding; its demo
 // accounts, friends in the address book, see each other's presence, and its secretary contact
 // answers.
+#include "tests/common/OperatorXmppLink.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -85,39 +86,8 @@ private:
     }
 };
 
-// A plain-text XMPP link logged in with PLAIN.
-class Link
-{
-public:
-    Link(quint16 port, const QByteArray& user, const QByteArray& password)
-    {
-        m_socket.connectToHost("127.0.0.1", port);
-        m_socket.waitForConnected(10000);
-        Send(kHeader);
-        ReadUntil("version=\"1.0\"");
-        Send("<auth xmlns='urn:ietf:params:xml:ns:xmpp-sasl' mechanism='PLAIN'>" +
-             (QByteArray(1, '\0') + user + QByteArray(1, '\0') + password).toBase64() + "</auth>");
-        m_loggedIn = ReadUntil("<success").contains("<success");
-    }
-    bool LoggedIn() const { return m_loggedIn; }
-    void Send(const QByteArray& text)
-    {
-        m_socket.write(text);
-        m_socket.flush();
-    }
-    // Waits up to 10 s for the text; all that arrived so far.
-    QByteArray ReadUntil(const QByteArray& part)
-    {
-        while (!m_in.contains(part) && m_socket.waitForReadyRead(10000))
-            m_in += m_socket.readAll();
-        return m_in;
-    }
-
-private:
-    QTcpSocket m_socket;
-    QByteArray m_in;
-    bool m_loggedIn = false;
-};
+// An XMPP link logged in with PLAIN over TLS.
+using Link = mireltest::OperatorXmppLink;
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 // The operator's database: documents by name (prefix lists that take any character, files of an
 // earlier folder taken over once), the queue of waiting stanzas in order with its sent marks, what a
-// second connection and a reopening see, and the data folder's accounts: the demo accounts on the
-// first start only, and each account's system id kept whatever its place in accounts.json.
+// second connection and a reopening see, batches of changes committed together, and the data
+// folder's accounts: the demo accounts on the first start only, and each account's system id kept
+// whatever its place in accounts.json.
 #include "operator/common/OperatorData.h"
 #include "operator/common/OperatorStore.h"
 
@@ -14,6 +15,8 @@
 #include <QtCore/QJsonDocument>
 
 #include <sys/stat.h>
+
+#include <thread>
 
 using mirelpeers::OperatorData;
 using mirelpeers::OperatorStore;
@@ -129,6 +132,47 @@ TEST(OperatorStore, TheQueueKeepsOrderAndWhatWasSentWaitsAgainAfterAReopening)
     ASSERT_EQ(store.Queue("bob@mirel.test").size(), 1);
     EXPECT_EQ(store.Queue("bob@mirel.test").first().id, "m3");
     EXPECT_EQ(store.QueueSize("carol@mirel.test"), 1);
+}
+
+// A batch is one transaction: its thread reads its own changes, others see them once committed.
+// A change of another thread meanwhile neither waits for the batch nor returns uncommitted: it
+// commits the batch's changes along with its own, and the batch goes on.
+TEST(OperatorStore, ABatchIsCommittedAtItsEndOrWithAnotherThreadsChange)
+{
+    mireltest::TempFolder tmp;
+    const QString file = tmp.FilePath("operator.db");
+    QString error;
+    OperatorStore store, reader;
+    ASSERT_TRUE(store.Open(file, &error)) << error.toStdString();
+    ASSERT_TRUE(reader.Open(file, &error)) << error.toStdString();
+    const auto enqueue = [&](int n) {
+        store.Enqueue("bob@mirel.test", QString("m%1").arg(n), "<message/>", false);
+    };
+
+    ASSERT_TRUE(store.BeginBatch());
+    for (int n = 1; n <= 3; ++n)
+        enqueue(n);
+    EXPECT_EQ(store.QueueSize("bob@mirel.test"), 3);
+    EXPECT_EQ(reader.QueueSize("bob@mirel.test"), 0);
+    ASSERT_TRUE(store.CommitBatch());
+    EXPECT_EQ(reader.QueueSize("bob@mirel.test"), 3);
+    EXPECT_FALSE(store.CommitBatch()) << "no batch open";
+
+    ASSERT_TRUE(store.BeginBatch());
+    enqueue(4);
+    std::thread other([&] {
+        EXPECT_FALSE(store.BeginBatch()) << "one thread batches at a time";
+        EXPECT_TRUE(store.Put("ose/alice", QJsonObject{{"dnd", true}}));
+    });
+    other.join();
+    bool found = false;
+    reader.Get("ose/alice", &found);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(reader.QueueSize("bob@mirel.test"), 4);
+    enqueue(5);
+    EXPECT_EQ(reader.QueueSize("bob@mirel.test"), 4);
+    ASSERT_TRUE(store.CommitBatch());
+    EXPECT_EQ(reader.QueueSize("bob@mirel.test"), 5);
 }
 
 TEST(OperatorData, DemoAccountsOnTheFirstStartOnlyAndEachAccountKeepsItsSystemId)

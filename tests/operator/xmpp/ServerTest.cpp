@@ -1,17 +1,22 @@
 // The operator's XMPP server spoken to with raw text: header answer, PLAIN login against the
-// account table, a second login of one account taking over, pings and requests to the server,
-// stanzas to unknown accounts, and the hook taking an element.
+// account table (only encrypted when the server can encrypt), a second login of one account taking
+// over, pings and requests to the server, stanzas to unknown accounts, the hook taking an element,
+// and changes that arrive together committed together before they are answered.
+#include "operator/common/LocalCertificate.h"
+#include "operator/common/OperatorStore.h"
 #include "operator/xmpp/GroupProtocol.h"
 #include "operator/xmpp/MultiSendModule.h"
 #include "operator/xmpp/VoipModule.h"
 #include "operator/xmpp/XmlNode.h"
 #include "operator/xmpp/XmppServer.h"
 #include "tests/common/TestSupport.h"
+#include "tests/operator/xmpp/RawLink.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -21,56 +26,10 @@
 #include <mutex>
 
 using namespace mirelpeers;
+using xmpptest::kHeader;
+using xmpptest::Raw;
 
 namespace {
-
-const char kHeader[] =
-    "<?xml version='1.0'?><stream:stream to=\"mirel.test\" version=\"1.0\" "
-    "xmlns:stream=\"http://etherx.jabber.org/streams\" xmlns=\"jabber:client:simplified\">\r\n";
-
-class Raw
-{
-public:
-    explicit Raw(quint16 port)
-    {
-        m_socket.connectToHost("127.0.0.1", port);
-        m_socket.waitForConnected(10000);
-    }
-    void Send(const QByteArray& text)
-    {
-        m_socket.write(text);
-        m_socket.flush();
-    }
-    // Reads until the text has arrived (or the peer closed / 10 s passed); what arrived so far.
-    QByteArray ReadUntil(const QByteArray& part)
-    {
-        while (!m_in.contains(part)) {
-            if (!m_socket.waitForReadyRead(10000))
-                break;
-            m_in += m_socket.readAll();
-        }
-        return m_in;
-    }
-    // Reads until `then` has arrived after `part`; what arrived so far.
-    QByteArray ReadUntilAfter(const QByteArray& part, const QByteArray& then)
-    {
-        while (m_in.indexOf(part) < 0 || m_in.indexOf(then, m_in.indexOf(part)) < 0) {
-            if (!m_socket.waitForReadyRead(10000))
-                break;
-            m_in += m_socket.readAll();
-        }
-        return m_in;
-    }
-    QByteArray Plain(const QByteArray& user, const QByteArray& password)
-    {
-        return "<auth xmlns='urn:ietf:params:xml:ns:xmpp-sasl' mechanism='PLAIN'>" +
-               (QByteArray(1, '\0') + user + QByteArray(1, '\0') + password).toBase64() + "</auth>";
-    }
-
-private:
-    QTcpSocket m_socket;
-    QByteArray m_in;
-};
 
 class Server : public ::testing::Test
 {
@@ -286,6 +245,83 @@ TEST(ServerAcks, UnacknowledgedAndJustAcknowledgedMessagesComeAgainAtTheNextLogi
     }
 }
 
+// A server that can encrypt takes a password only over an encrypted stream: PLAIN in the clear
+// is refused before the password is looked at, and taken after STARTTLS.
+TEST(ServerLogin, APasswordIsTakenOnlyOverAnEncryptedStream)
+{
+    mireltest::TempFolder tmp;
+    LocalCertificate cert;
+    ASSERT_TRUE(cert.Make(tmp.Path(), {"mirel.test"})) << "openssl could not make the test certificate";
+    XmppServer server;
+    XmppServerOptions o;
+    o.certFile = cert.CertFile();
+    o.keyFile = cert.KeyFile();
+    ASSERT_TRUE(server.Start(o));
+    server.AddAccount({"alice@mirel.test", "pw-a", "tok-a"});
+
+    Raw clear(server.Port());
+    clear.Send(kHeader);
+    EXPECT_TRUE(clear.ReadUntil("version=\"1.0\"").contains("starttls=\"supported\""));
+    clear.Send(clear.Plain("alice", "pw-a"));
+    EXPECT_TRUE(clear.ReadUntil("</failure>").contains("<encryption-required/>")) << clear.In().toStdString();
+    EXPECT_TRUE(server.OnlineAccounts().isEmpty());
+
+    Raw encrypted(server.Port());
+    encrypted.Send(kHeader);
+    encrypted.ReadUntil("version=\"1.0\"");
+    ASSERT_TRUE(encrypted.StartTls());
+    EXPECT_TRUE(encrypted.LogIn("alice", "pw-a")) << encrypted.In().toStdString();
+    EXPECT_EQ(server.OnlineAccounts(), QStringList{"alice@mirel.test"});
+}
+
+// With the operator's database, messages that arrive together are committed together (a few
+// pages written to its log instead of two commits each), and each was committed when its sender
+// heard it was taken; the receiver's acknowledgements, arriving together, likewise.
+TEST(ServerStore, ChangesThatArriveTogetherAreOneCommitMadeBeforeTheirAnswers)
+{
+    mireltest::TempFolder tmp;
+    const QString file = tmp.FilePath("operator.db");
+    QString error;
+    OperatorStore store, reader;
+    ASSERT_TRUE(store.Open(file, &error)) << error.toStdString();
+    ASSERT_TRUE(reader.Open(file, &error)) << error.toStdString();
+    XmppServer server;
+    XmppServerOptions o;
+    o.starttls = "";
+    o.store = &store;
+    ASSERT_TRUE(server.Start(o));
+    server.AddAccount({"alice@mirel.test", "pw-a", ""});
+    server.AddAccount({"bob@mirel.test", "pw-b", ""});
+    Raw alice(server.Port());
+    ASSERT_TRUE(alice.LogIn("alice", "pw-a"));
+    const auto logPages = [&] { return QFileInfo(file + "-wal").size() / (4096 + 24); };
+
+    constexpr int kBurst = 40;
+    QByteArray burst;
+    for (int i = 1; i <= kBurst; ++i)
+        burst += "<message type='chat' to='bob@mirel.test' id='m" + QByteArray::number(i) +
+                 "'><body>number " + QByteArray::number(i) + "</body></message>";
+    const qint64 before = logPages();
+    alice.Send(burst);
+    const QByteArray lastAck = "<a xmlns=\"urn:xmpp:sm:2\" id=\"m" + QByteArray::number(kBurst) + "\"";
+    ASSERT_TRUE(alice.ReadUntil(lastAck).contains(lastAck));
+    EXPECT_EQ(reader.QueueSize("bob@mirel.test"), kBurst) << "acknowledged before it was committed";
+    EXPECT_LT(logPages() - before, kBurst / 4) << "one commit per message";
+
+    Raw bob(server.Port());
+    ASSERT_TRUE(bob.LogIn("bob", "pw-b"));
+    const QByteArray lastId = "id=\"m" + QByteArray::number(kBurst) + "\"";
+    ASSERT_TRUE(bob.ReadUntil(lastId).contains(lastId));
+    QByteArray acks;
+    for (int i = 1; i <= kBurst; ++i)
+        acks += "<a xmlns='urn:xmpp:sm:2' id='m" + QByteArray::number(i) + "' to='alice@mirel.test'/>";
+    const qint64 beforeAcks = logPages();
+    bob.Send(acks + "<iq type='get' id='p1'><ping xmlns='urn:xmpp:ping'/></iq>");
+    ASSERT_TRUE(bob.ReadUntil("id=\"p1\"").contains("id=\"p1\""));
+    EXPECT_TRUE(reader.Queue("bob@mirel.test").isEmpty());
+    EXPECT_LT(logPages() - beforeAcks, kBurst / 4) << "one commit per acknowledgement";
+}
+
 TEST_F(Server, StanzasBeforeLoginAndHook)
 {
     server.SetHook([](XmppLink* link, const XmlNode& e) {
@@ -488,62 +524,74 @@ TEST_F(Server, SeededGroupsPageTheirMembersAndAreKept)
 // A seeded member has no nick of its own in the group: the member list names it as its profile
 // does at the time of the request (a changed name shows at the next list), by its user id when the
 // profile has no name, and a made-up member as the portal names it; a nick the member sets wins.
-TEST_F(Server, SeededMembersGoOutWithTheirProfilesNames)
+// So in an enterprise group of the portal's tree as in any seeded group.
+TEST(ServerGroups, SeededMembersGoOutWithTheirProfilesNames)
 {
-    QTemporaryDir folder;
-    const QJsonArray seeds =
-        QJsonDocument::fromJson(R"([{"id": "org", "name": "Org", "type": "tree_preassign",
+    for (const char* type : {"tree_preassign", "open"}) {
+        SCOPED_TRACE(type);
+        XmppServer server;
+        XmppServerOptions o;
+        o.starttls = "";
+        ASSERT_TRUE(server.Start(o));
+        server.AddAccount({"alice@mirel.test", "pw-a", "tok-a"});
+        server.AddAccount({"bob@mirel.test", "pw-b", ""});
+        QTemporaryDir folder;
+        const QJsonArray seeds =
+            QJsonDocument::fromJson(R"([{"id": "org", "name": "Org", "type": ")" + QByteArray(type) + R"(",
         "owner": "alice", "members": ["bob"], "madeUpMembers": 1}])")
-            .array();
-    auto groups = std::make_shared<GroupProtocol>(QStringLiteral("group.mirel.test"));
-    groups->Open(folder.path() + QStringLiteral("/groups.json"), seeds);
-    // The profiles' names; the server asks on its own thread.
-    struct Names
-    {
-        std::mutex lock;
-        QMap<QString, QString> byId;
-        void Set(const QString& id, const QString& name)
+                .array();
+        auto groups = std::make_shared<GroupProtocol>(QStringLiteral("group.mirel.test"));
+        groups->Open(folder.path() + QStringLiteral("/groups.json"), seeds);
+        // The profiles' names; the server asks on its own thread.
+        struct Names
         {
-            std::lock_guard<std::mutex> hold(lock);
-            byId.insert(id, name);
-        }
-    };
-    auto names = std::make_shared<Names>();
-    names->Set("alice", "Alice");
-    groups->SetNameSource([names](const QString& userId) {
-        std::lock_guard<std::mutex> hold(names->lock);
-        return QString(names->byId.value(userId).constData(), names->byId.value(userId).size());
-    });
-    server.AddModule(groups);
-    EXPECT_TRUE(groups->Groups().first().members.value("bob@mirel.test").nick.isEmpty()) << "nothing kept";
-    Raw alice(server.Port());
-    alice.Send(kHeader);
-    alice.ReadUntil("version=\"1.0\">");
-    alice.Send(alice.Plain("alice", "pw-a"));
-    alice.ReadUntil("<success");
-    int asked = 0;
-    const auto list = [&]() {
-        const QByteArray tag = "m" + QByteArray::number(++asked);
-        alice.Send("<iq type='get' id='" + tag +
-                   "' to='org@group.mirel.test'><query xmlns='http://jabber.org/protocol/group#items' "
-                   "type='member'/></iq>");
-        const QByteArray all = alice.ReadUntilAfter("\"" + tag + "\"", "</iq>");
-        const int from = all.indexOf("\"" + tag + "\"");
-        return all.mid(from, all.indexOf("</iq>", from) - from);
-    };
-    QByteArray members = list();
-    EXPECT_TRUE(members.contains("jid=\"alice@mirel.test\" nick=\"Alice\"")) << members.toStdString();
-    EXPECT_TRUE(members.contains("jid=\"bob@mirel.test\" nick=\"bob\"")) << members.toStdString();
-    EXPECT_TRUE(members.contains("jid=\"member1@mirel.test\" nick=\"Member 1\"")) << members.toStdString();
+            std::mutex lock;
+            QMap<QString, QString> byId;
+            void Set(const QString& id, const QString& name)
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                byId.insert(id, name);
+            }
+        };
+        auto names = std::make_shared<Names>();
+        names->Set("alice", "Alice");
+        groups->SetNameSource([names](const QString& userId) {
+            std::lock_guard<std::mutex> hold(names->lock);
+            return QString(names->byId.value(userId).constData(), names->byId.value(userId).size());
+        });
+        server.AddModule(groups);
+        EXPECT_TRUE(groups->Groups().first().members.value("bob@mirel.test").nick.isEmpty())
+            << "nothing kept";
+        Raw alice(server.Port());
+        alice.Send(kHeader);
+        alice.ReadUntil("version=\"1.0\">");
+        alice.Send(alice.Plain("alice", "pw-a"));
+        alice.ReadUntil("<success");
+        int asked = 0;
+        const auto list = [&]() {
+            const QByteArray tag = "m" + QByteArray::number(++asked);
+            alice.Send("<iq type='get' id='" + tag +
+                       "' to='org@group.mirel.test'><query xmlns='http://jabber.org/protocol/group#items' "
+                       "type='member'/></iq>");
+            const QByteArray all = alice.ReadUntilAfter("\"" + tag + "\"", "</iq>");
+            const int from = all.indexOf("\"" + tag + "\"");
+            return all.mid(from, all.indexOf("</iq>", from) - from);
+        };
+        QByteArray members = list();
+        EXPECT_TRUE(members.contains("jid=\"alice@mirel.test\" nick=\"Alice\"")) << members.toStdString();
+        EXPECT_TRUE(members.contains("jid=\"bob@mirel.test\" nick=\"bob\"")) << members.toStdString();
+        EXPECT_TRUE(members.contains("jid=\"member1@mirel.test\" nick=\"Member 1\""))
+            << members.toStdString();
 
-    names->Set("alice", "Alice Z");
-    names->Set("bob", "Bob");
-    members = list();
-    EXPECT_TRUE(members.contains("nick=\"Alice Z\"")) << members.toStdString();
-    EXPECT_TRUE(members.contains("jid=\"bob@mirel.test\" nick=\"Bob\"")) << members.toStdString();
+        names->Set("alice", "Alice Z");
+        names->Set("bob", "Bob");
+        members = list();
+        EXPECT_TRUE(members.contains("nick=\"Alice Z\"")) << members.toStdString();
+        EXPECT_TRUE(members.contains("jid=\"bob@mirel.test\" nick=\"Bob\"")) << members.toStdString();
 
-    alice.Send("<presence id='n1' to='org@group.mirel.test'><groupnick>Boss</groupnick></presence>");
-    alice.ReadUntilAfter("\"n1\"", "</presence>");
-    members = list();
-    EXPECT_TRUE(members.contains("jid=\"alice@mirel.test\" nick=\"Boss\"")) << members.toStdString();
+        alice.Send("<presence id='n1' to='org@group.mirel.test'><groupnick>Boss</groupnick></presence>");
+        alice.ReadUntilAfter("\"n1\"", "</presence>");
+        members = list();
+        EXPECT_TRUE(members.contains("jid=\"alice@mirel.test\" nick=\"Boss\"")) << members.toStdString();
+    }
 }

@@ -131,9 +131,9 @@ TEST_F(GroupDetailsOperatorTest, OwnerEditsMembersSeeItAndCardsAreChecked)
 
     // alice's view is the owner's, bob's a member's.
     alice.Send("details club");
-    ExpectDetails(alice, "details club name=Club editable=1 card=alice");
+    ExpectDetails(alice, "details club name=Club editable=1 card=Alice");
     bob.Send("details club");
-    ExpectDetails(bob, "details club name=Club editable=0 card=bob");
+    ExpectDetails(bob, "details club name=Club editable=0 card=Bob");
 
     // Name, category, introduction and a picture of her own as the logo, then "应用".
     const QString logo = tmp.Path() + "/logo.png";
@@ -143,13 +143,14 @@ TEST_F(GroupDetailsOperatorTest, OwnerEditsMembersSeeItAndCardsAreChecked)
     const QString update = NextWith(bob, "config-update club ", "GroupFace/club/GroupLogo.jpg");
     ASSERT_FALSE(update.isNull()) << bob.Seen().toStdString();
     bob.Send("details club");
-    ExpectDetails(bob, "details club name=Hill Club editable=0 card=bob");
+    ExpectDetails(bob, "details club name=Hill Club editable=0 card=Bob");
 
-    // bob's card: his own goes through; carol's nick is refused before anything is sent.
+    // bob's card: his own goes through; carol's name (her profile's: seeded members have no nick of
+    // their own) is refused before anything is sent.
     bob.Send("card club Bobby");
     Expect(bob, "ret 1");
     Expect(bob, "card-set club bob Bobby ok");
-    bob.Send("card club carol");
+    bob.Send("card club Carol");
     Expect(bob, U("box 备注名不能与其他成员重复哦，请重试！"));
     Expect(bob, "ret 0");
 

@@ -1,0 +1,245 @@
+// The operator's XMPP server against hostile or greedy peers: a stanza nested too deep or too
+// large, or a document type, ends that stream with the stream error XMPP names for it, before any
+// login, and the server goes on serving everybody else; the stanza reader keeps what it reads whole
+// however the bytes are sliced; what waits for an account is capped with a refusal to the sender;
+// slow, silent and too many unlogged links are closed.
+#include "operator/xmpp/XmlNode.h"
+#include "operator/xmpp/XmppServer.h"
+#include "tests/operator/xmpp/RawLink.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
+
+#include <memory>
+#include <vector>
+
+using namespace mirelpeers;
+using xmpptest::kHeader;
+using xmpptest::Raw;
+
+namespace {
+
+QByteArray Nested(int depth)
+{
+    return "<message to='bob@mirel.test' id='d'>" + QByteArray("<x>").repeated(depth - 1) +
+           QByteArray("</x>").repeated(depth - 1) + "</message>";
+}
+
+// The events of a stream fed in slices of `slice` bytes, the stanzas printed.
+QList<QByteArray> Events(const QByteArray& stream, int slice, StanzaReader* reader)
+{
+    QList<QByteArray> out;
+    for (int at = 0; at < stream.size(); at += slice) {
+        reader->AddData(stream.mid(at, slice));
+        for (;;) {
+            std::unique_ptr<XmlNode> node;
+            const StanzaReader::Event event = reader->Next(&node);
+            if (event == StanzaReader::NeedMore)
+                break;
+            if (event == StanzaReader::Error) {
+                out << QByteArray("error ") + reader->ErrorCondition();
+                return out;
+            }
+            out << (event == StanzaReader::StreamEnd ? QByteArray("end") : node->Print());
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(StanzaReader, ReadsStanzasWholeInAnySlicesAndRefusesWhatNoClientReads)
+{
+    const QByteArray stream = QByteArray(kHeader) +
+                              "<message to='b' id='1'><body>caf\xc3\xa9 &amp; &lt;\xe4\xb8\xad&gt;</body>"
+                              "<x xmlns='urn:x' a='&quot;'/></message>\n<iq id='2'/></stream:stream>";
+    for (int slice : {1, 3, 7, 4096}) {
+        SCOPED_TRACE(slice);
+        StanzaReader reader;
+        const QList<QByteArray> events = Events(stream, slice, &reader);
+        ASSERT_EQ(events.size(), 4);
+        EXPECT_TRUE(events[0].startsWith("<stream:stream to=\"mirel.test\"")) << events[0].toStdString();
+        EXPECT_EQ(events[1],
+                  "<message to=\"b\" id=\"1\"><body>caf\xc3\xa9 &amp; &lt;\xe4\xb8\xad&gt;</body>"
+                  "<x xmlns=\"urn:x\" a=\"&quot;\"/></message>");
+        EXPECT_EQ(events[2], "<iq id=\"2\"/>");
+        EXPECT_EQ(events[3], "end");
+    }
+
+    struct Case
+    {
+        const char* what;
+        QByteArray body;
+        const char* last;
+    };
+    const Case cases[] = {
+        {"deepest taken", Nested(StanzaReader::kMaxDepth), "<message"},
+        {"one deeper", Nested(StanzaReader::kMaxDepth + 1), "error policy-violation"},
+        {"too large", "<message><body>" + QByteArray(5 << 20, 'a') + "</body></message>",
+         "error policy-violation"},
+        {"too large attribute", "<message a='" + QByteArray(5 << 20, 'a') + "'/>", "error policy-violation"},
+        {"document type", "<!DOCTYPE x [<!ENTITY a 'aaaa'>]>", "error restricted-xml"},
+        {"broken", "<message></iq>", "error not-well-formed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StanzaReader reader;
+        // A document type can only come before the stream's start tag.
+        const QByteArray stream =
+            QByteArray(c.what) == "document type" ? c.body + kHeader : QByteArray(kHeader) + c.body;
+        const QList<QByteArray> events = Events(stream, 64 * 1024, &reader);
+        ASSERT_FALSE(events.isEmpty());
+        EXPECT_TRUE(events.last().startsWith(c.last)) << events.last().left(80).toStdString();
+    }
+}
+
+TEST(ServerStreamLimits, AHostileStreamBeforeLoginEndsWithItsStreamErrorAndOthersGoOn)
+{
+    struct Case
+    {
+        const char* what;
+        bool loggedIn;
+        QByteArray sent;
+        const char* condition;
+    };
+    const Case cases[] = {
+        {"100,000 nested elements", false, Nested(100000), "policy-violation"},
+        {"100,000 nested elements after the login", true, Nested(100000), "policy-violation"},
+        {"a 40 MB stanza", false, "<message><body>" + QByteArray(40 << 20, 'a'), "policy-violation"},
+        {"a 40 MB stanza after the login", true, "<message><body>" + QByteArray(40 << 20, 'a'),
+         "policy-violation"},
+    };
+    // As the operator program runs it (nothing recorded) and as the suites do.
+    for (bool record : {false, true}) {
+        XmppServer server;
+        XmppServerOptions o;
+        o.starttls = "";
+        o.record = record;
+        ASSERT_TRUE(server.Start(o));
+        server.AddAccount({"alice@mirel.test", "pw-a", ""});
+        server.AddAccount({"bob@mirel.test", "pw-b", ""});
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.what << " record " << record);
+            Raw hostile(server.Port());
+            if (c.loggedIn) {
+                ASSERT_TRUE(hostile.LogIn("bob", "pw-b"));
+            } else {
+                hostile.Send(kHeader);
+                hostile.ReadUntil("version=\"1.0\">");
+            }
+            hostile.Send(c.sent);
+            EXPECT_TRUE(hostile.WaitClosed(20000));
+            EXPECT_TRUE(hostile.In().contains(QByteArray("<stream:error><") + c.condition))
+                << hostile.In().right(200).toStdString();
+            Raw alice(server.Port());
+            EXPECT_TRUE(alice.LogIn("alice", "pw-a"));
+        }
+    }
+}
+
+// What waits for an account is capped: past the cap (away or logged in and not acknowledging) a
+// message is refused to its sender and never acknowledged, and a message its receiver's client
+// could not read is refused; everything acknowledged arrives.
+TEST(ServerStreamLimits, MessagesPastTheReceiversCapsAreRefusedNotAcknowledged)
+{
+    struct Case
+    {
+        const char* what;
+        bool bobOnline;
+        int queueCount;
+        qint64 queueBytes;
+    };
+    for (const Case c : {Case{"away, count", false, 3, 1 << 20}, Case{"away, bytes", false, 100, 700},
+                         Case{"not acknowledging, count", true, 3, 1 << 20}}) {
+        SCOPED_TRACE(c.what);
+        XmppServer server;
+        XmppServerOptions o;
+        o.starttls = "";
+        o.queueCount = c.queueCount;
+        o.queueBytes = c.queueBytes;
+        ASSERT_TRUE(server.Start(o));
+        server.AddAccount({"alice@mirel.test", "pw-a", ""});
+        server.AddAccount({"bob@mirel.test", "pw-b", ""});
+        Raw alice(server.Port()), bob(server.Port());
+        ASSERT_TRUE(alice.LogIn("alice", "pw-a"));
+        if (c.bobOnline)
+            ASSERT_TRUE(bob.LogIn("bob", "pw-b"));
+        for (int i = 1; i <= 5; ++i)
+            alice.Send("<message type='chat' to='bob@mirel.test' id='m" + QByteArray::number(i) +
+                       "'><body>message number " + QByteArray::number(i) + "</body></message>");
+        const QByteArray answers = alice.ReadUntilAfter("id=\"m5\"", "</message>");
+        EXPECT_EQ(answers.count("<a xmlns=\"urn:xmpp:sm:2\""), 3) << answers.toStdString();
+        EXPECT_EQ(answers.count("resource-constraint"), 2) << answers.toStdString();
+        EXPECT_FALSE(answers.contains("<a xmlns=\"urn:xmpp:sm:2\" id=\"m4\"")) << answers.toStdString();
+        if (!c.bobOnline)
+            ASSERT_TRUE(bob.LogIn("bob", "pw-b"));
+        const QByteArray got = bob.ReadUntil("id=\"m3\"");
+        for (const char* id : {"id=\"m1\"", "id=\"m2\"", "id=\"m3\""})
+            EXPECT_TRUE(got.contains(id)) << id;
+    }
+
+    // Text that prints four times its size reaches no client: refused, with no copy of it back.
+    XmppServer server;
+    XmppServerOptions o;
+    o.starttls = "";
+    ASSERT_TRUE(server.Start(o));
+    server.AddAccount({"alice@mirel.test", "pw-a", ""});
+    server.AddAccount({"bob@mirel.test", "pw-b", ""});
+    Raw alice(server.Port());
+    ASSERT_TRUE(alice.LogIn("alice", "pw-a"));
+    alice.Send("<message type='chat' to='bob@mirel.test' id='big'><body>" + QByteArray(1500 * 1024, '>') +
+               "</body></message><iq type='get' id='p1'><ping xmlns='urn:xmpp:ping'/></iq>");
+    const QByteArray answers = alice.ReadUntil("id=\"p1\"");
+    EXPECT_TRUE(answers.contains("not-acceptable")) << answers.left(300).toStdString();
+    EXPECT_FALSE(answers.contains("<a xmlns")) << answers.left(300).toStdString();
+    EXPECT_LT(answers.size(), 2000);
+    EXPECT_EQ(server.OfflineCount("bob@mirel.test"), 0);
+}
+
+// A link must log in within its time and then keep talking: one byte at a time keeps neither a
+// link that never logs in nor a silent logged-in one, while a client that pings stays. A peer has
+// only so many links that have not logged in.
+TEST(ServerStreamLimits, SlowAndSilentLinksAreClosedAndAPeerHasABoundOfUnloggedLinks)
+{
+    XmppServer server;
+    XmppServerOptions o;
+    o.starttls = "";
+    o.loginTimeoutMs = 600;
+    o.idleTimeoutMs = 600;
+    o.maxPendingPerPeer = 3;
+    ASSERT_TRUE(server.Start(o));
+    server.AddAccount({"alice@mirel.test", "pw-a", ""});
+    server.AddAccount({"bob@mirel.test", "pw-b", ""});
+
+    Raw slow(server.Port());
+    Raw silent(server.Port()), pinging(server.Port());
+    ASSERT_TRUE(silent.LogIn("alice", "pw-a"));
+    ASSERT_TRUE(pinging.LogIn("bob", "pw-b"));
+    const QByteArray header = kHeader;
+    QElapsedTimer clock;
+    clock.start();
+    int sent = 0;
+    while (clock.elapsed() < 2000) {
+        if (sent < header.size())
+            slow.Send(header.mid(sent++, 1));
+        pinging.Send(" ");
+        QThread::msleep(100);
+    }
+    EXPECT_TRUE(slow.WaitClosed(100));
+    EXPECT_TRUE(slow.In().contains("<connection-timeout")) << slow.In().toStdString();
+    EXPECT_TRUE(silent.WaitClosed(100));
+    EXPECT_TRUE(silent.In().contains("<connection-timeout")) << silent.In().toStdString();
+    EXPECT_FALSE(pinging.WaitClosed(100));
+    EXPECT_EQ(server.OnlineAccounts(), QStringList{"bob@mirel.test"});
+
+    std::vector<std::unique_ptr<Raw>> waiting;
+    for (int i = 0; i < 3; ++i)
+        waiting.emplace_back(new Raw(server.Port()));
+    Raw oneMore(server.Port());
+    EXPECT_TRUE(oneMore.WaitClosed(2000)) << "a fourth link that has not logged in";
+    ASSERT_TRUE(waiting[0]->LogIn("alice", "pw-a"));
+    Raw next(server.Port());
+    EXPECT_FALSE(next.WaitClosed(200)) << "a logged-in link made room";
+}
