@@ -226,9 +226,10 @@ function(mirel_add_test name)
     if(A_WM)
       set(wrapper run-under-xvfb-wm)
     endif()
-    # DBUS: a private session bus of its own as well (dbus-run-session ends it with the test).
+    # DBUS: a private session bus of its own as well, its socket in the test's TMPDIR; it ends
+    # with the test.
     if(A_DBUS)
-      list(APPEND emulator dbus-run-session --)
+      list(APPEND emulator "${PROJECT_SOURCE_DIR}/tests/run-session-bus")
     endif()
     list(APPEND emulator "${PROJECT_SOURCE_DIR}/tests/${wrapper}")
   endif()

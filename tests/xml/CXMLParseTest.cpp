@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 TEST(CXMLParse, Diagnostics)
@@ -231,8 +232,9 @@ TEST(CXMLParse, CopiesAreIndependent)
 
 TEST(CXMLParse, LoadReadsAFile)
 {
-    char path[] = "/tmp/mirelxml-load-XXXXXX";
-    const int fd = mkstemp(path);
+    std::string name = (std::filesystem::temp_directory_path() / "mirelxml-load-XXXXXX").string();
+    const int fd = mkstemp(name.data());
+    const char* path = name.c_str();
     ASSERT_GE(fd, 0);
     FILE* f = fdopen(fd, "wb");
     std::fputs("<cfg><Method>INVITE</Method></cfg>\r\n", f);
@@ -249,8 +251,9 @@ TEST(CXMLParse, LoadReadsAFile)
 TEST(CXMLParse, LoadOfAFileAboveTheSizeLimitIsRefused)
 {
     // A sparse file one byte above the limit of 2^30 - 1 bytes: nothing of it is read.
-    char path[] = "/tmp/mirelxml-huge-XXXXXX";
-    const int fd = mkstemp(path);
+    std::string name = (std::filesystem::temp_directory_path() / "mirelxml-huge-XXXXXX").string();
+    const int fd = mkstemp(name.data());
+    const char* path = name.c_str();
     ASSERT_GE(fd, 0);
     ASSERT_EQ(ftruncate(fd, (off_t{1} << 30)), 0);
     close(fd);

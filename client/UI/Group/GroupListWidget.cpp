@@ -1502,6 +1502,7 @@ void GroupListWidget::onGetAllGroupTreeListResult(const struGetAllGroupTreeRes& 
     if (result.retcode != QLatin1String("0") || !mGroupModel)
         return;
     BuildTreeBranch(topNode(kMyTreeGroupNode), result.groups, &mTreeIndex);
+    restoreTreeMembers();
 }
 
 void GroupListWidget::onGetJoinGroupListResult(const struJoinGroupTreeRes& result)
@@ -1597,6 +1598,7 @@ void GroupListWidget::requestTreeMembers(const QModelIndex& index, const char* w
     if (hasSon != QLatin1String(wantedHasSon) || !row)
         return;
     row->setData(QStringLiteral("0"), kTreeMemberState);
+    mTreeMembersAsked.insert(id);
     if (CGroupMgr::GetInstance()->IsGroupExist(id)) {
         mTreeItemClicked = true;
         fetchMembers(id);
@@ -1706,27 +1708,48 @@ void GroupListWidget::onGetAllMemberOK(const QString& groupId)
         details->setTreeGroupID(groupId);
 }
 
+void GroupListWidget::fillTreeMembers(QStandardItem* row, const QString& groupId)
+{
+    for (const QStringList& m : sortedTreeMembers(groupId)) {
+        QStandardItem* member = FindChildItemByID(row, m[1]);
+        const bool made = !member;
+        if (made)
+            member = new QStandardItem;
+        member->setText(m[0]);
+        SetMemberRoles(member, m[1]);
+        member->setData(QString(), kRoleUnread);
+        member->setData(QString(), kRoleSortKey);
+        member->setData(m[2].isEmpty() ? QVariant() : QVariant(m[2]), kRolePicturePath);
+        if (made)
+            row->insertRow(0, member);
+    }
+}
+
+void GroupListWidget::restoreTreeMembers()
+{
+    for (const QString& groupId : qAsConst(mTreeMembersAsked)) {
+        QStandardItem* row = FindTreeItem(groupId);
+        if (!row)
+            continue;
+        // A row kept from an earlier branch keeps the member rows it has.
+        bool shown = false;
+        for (int i = 0; i < row->rowCount() && !shown; ++i)
+            shown = row->child(i) && row->child(i)->data(kRoleNodeKind).toString() == QLatin1String("1");
+        if (shown || sortedTreeMembers(groupId).isEmpty())
+            continue;
+        RemoveChildItemByID(row, QString::fromLatin1(kPlaceholderId));
+        fillTreeMembers(row, groupId);
+    }
+}
+
 void GroupListWidget::onSucceedGetTreeGroupMemberList(const QString& groupId, int errorCode, const QString&)
 {
     QStandardItem* row = FindTreeItem(groupId);
     if (!row)
         return;
     row->setData(QStringLiteral("1"), kTreeMemberState);
-    if (errorCode == 0) {
-        for (const QStringList& m : sortedTreeMembers(groupId)) {
-            QStandardItem* member = FindChildItemByID(row, m[1]);
-            const bool made = !member;
-            if (made)
-                member = new QStandardItem;
-            member->setText(m[0]);
-            SetMemberRoles(member, m[1]);
-            member->setData(QString(), kRoleUnread);
-            member->setData(QString(), kRoleSortKey);
-            member->setData(m[2].isEmpty() ? QVariant() : QVariant(m[2]), kRolePicturePath);
-            if (made)
-                row->insertRow(0, member);
-        }
-    }
+    if (errorCode == 0)
+        fillTreeMembers(row, groupId);
     if (mTreeItemClicked) {
         mTreeItemClicked = false;
         if (!groupId.isEmpty())

@@ -21,6 +21,7 @@
 
 #include <QtCore/QMap>
 #include <QtCore/QPersistentModelIndex>
+#include <QtCore/QSet>
 #include <QtCore/QStringList>
 #include <QtWidgets/QWidget>
 
@@ -234,6 +235,12 @@ private:
     // The stored members of a tree group as (display text, user id, affiliation), in ascending
     // order of the text.
     QList<QStringList> sortedTreeMembers(const QString& groupId);
+    // Puts the stored members of a tree group under its row: rows already there are updated.
+    void fillTreeMembers(QStandardItem* row, const QString& groupId);
+    // A new group list rebuilds the enterprise branch without member rows, and a member answer
+    // that comes before the branch is back finds no row to fill: once the branch is back, the
+    // groups whose members were asked for show their stored members again.
+    void restoreTreeMembers();
     // Offers the group's members to pick the new owner, asks, and hands the group over.
     void transferGroup(const QString& groupId);
     bool refuseOffline(const char* tip);
@@ -259,6 +266,7 @@ private:
     bool mTreeItemClicked = false;
     bool mTreeEnterAllowed = true;
     QHash<QString, QStandardItem*> mTreeIndex;
+    QSet<QString> mTreeMembersAsked;  // tree groups whose members were asked for
 };
 
 }  // namespace KOVXU

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -55,8 +56,8 @@ class SipStackMgrTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char folder[] = "/tmp/mirel-sipstack-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
+        std::string folder = (std::filesystem::temp_directory_path() / "mirel-sipstack-XXXXXX").string();
+        ASSERT_NE(mkdtemp(folder.data()), nullptr);
         m_folder = folder;
         std::ofstream(m_folder + "/sip_ifc.conf")
             << "<IFC service=\"video\" component=\"callport\"><![CDATA["

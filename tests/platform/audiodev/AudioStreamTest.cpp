@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -57,8 +58,9 @@ TEST(AudioStream, AbortEndsABlockedReadAtOnce)
 
 TEST(AudioStream, RawFileSpeakerKeepsTheSamples)
 {
-    char path[] = "/tmp/audiostream-XXXXXX";
-    const int fd = mkstemp(path);
+    std::string name = (std::filesystem::temp_directory_path() / "audiostream-XXXXXX").string();
+    const int fd = mkstemp(name.data());
+    const char* path = name.c_str();
     ASSERT_GE(fd, 0);
     close(fd);
     auto backend = audiodev::createStreamBackend(std::string("pcm:") + path);

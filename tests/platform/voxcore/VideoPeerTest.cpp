@@ -61,8 +61,8 @@ class VideoPeer : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char name[] = "/tmp/mirel-videopeer-XXXXXX";
-        ASSERT_NE(::mkdtemp(name), nullptr);
+        std::string name = (fs::temp_directory_path() / "mirel-videopeer-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(name.data()), nullptr);
         m_dir = name;
         ASSERT_EQ(TSVideo_SetCaptureDevice(capture::kTestPatternName), TS_OK);
         ASSERT_EQ(TSVideo_SetCaptureFrameSize(kWidth, kHeight), TS_OK);

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 
 MIREL_VERSION_RECORD(2, 13, 407, 9);
@@ -21,7 +22,8 @@ TEST(VersionRecord, FoundInTheProgramAndInPlainFiles)
     EXPECT_EQ(v.build, 407);
     EXPECT_EQ(v.revision, 9);
 
-    const std::string path = "/tmp/mirel-version-" + std::to_string(::getpid());
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("mirel-version-" + std::to_string(::getpid()))).string();
     struct Case
     {
         std::string bytes;

@@ -523,6 +523,40 @@ TEST_F(GroupListWidgetTest, TreeMembersLoadOncePerRequestPageByPageAndEndInNameO
     EXPECT_EQ(services.profiles, QStringList{"m3"});
 }
 
+// A new group list empties the tab and the enterprise branch comes back with the portal's next
+// answer: the members asked for meanwhile, or shown before, are under their row again; a group
+// nobody pressed keeps its placeholder.
+TEST_F(GroupListWidgetTest, TreeMembersOutliveANewGroupListThatRebuildsTheBranch)
+{
+    Store("org.joined", QStringLiteral("Joined"), GroupType_PreassignedTree, Affiliation_Member);
+    GroupListWidget* tab = Tab();
+    struGetAllGroupTreeRes answer;
+    answer.retcode = QStringLiteral("0");
+    answer.groups = {Tree("org", "", "1"), Tree("org.joined", "org", "0"), Tree("org.other", "org", "0")};
+    tab->onGetAllGroupTreeListResult(answer);
+    ASSERT_NE(tab->FindTreeItem("org.joined"), nullptr);
+    tab->onClickedChildViewItem(tab->FindTreeItem("org.joined")->index());
+    ASSERT_EQ(Sent(423).size(), 1u);
+
+    // The answer comes while the branch is gone: no row takes it.
+    tab->onGetGroupListResult(QString());
+    ASSERT_EQ(tab->FindTreeItem("org.joined"), nullptr);
+    AddMember("org.joined", "j1", Affiliation_Member);
+    tab->onSucceedGetTreeGroupMemberList("org.joined", 0, QString());
+    tab->onGetAllGroupTreeListResult(answer);
+    EXPECT_EQ(MemberRows(tab->FindTreeItem("org.joined")), QStringList{"j1:shown-j1:member"});
+    EXPECT_EQ(tab->FindTreeItem("org.joined")->rowCount(), 1);
+
+    // Shown, then emptied by the next group list: back with the branch.
+    tab->onGetGroupListResult(QString());
+    tab->onGetAllGroupTreeListResult(answer);
+    EXPECT_EQ(MemberRows(tab->FindTreeItem("org.joined")), QStringList{"j1:shown-j1:member"});
+    EXPECT_EQ(Sent(423).size(), 1u);
+    QStandardItem* other = tab->FindTreeItem("org.other");
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(Rows(other), QStringList{"10000test"});
+}
+
 TEST_F(GroupListWidgetTest, TreeInvitesOpenOnePickerPerGroupAndAreRefusedOffline)
 {
     GroupListWidget* tab = Tab();

@@ -323,6 +323,78 @@ TEST_F(LoginManagerTest, FailureTextsAndTheVerificationPicture)
     EXPECT_EQ(signals_.last(), QString::fromUtf8("result 0 网络异常，请稍后重试！"));
 }
 
+// Each end of the answer's code ranges, and the codes just outside them: the text, whether an
+// automatic login gives up on it, and whether the answer asks for a verification picture (the
+// first such answer shows the "enter the code" text, a later one the code's own).
+TEST_F(LoginManagerTest, TheEndsOfTheAnswersCodeRanges)
+{
+    const QString client = QString::fromUtf8("亲，非常抱歉，您的客户端出现异常");
+    const QString locked = QString::fromUtf8("登录操作太频繁，帐号被锁定，请联系客服！");
+    const QString unknown = QString::fromUtf8("未知错误！");
+    const QString enterCode = QString::fromUtf8("请输入验证码！");
+    const QString expired = QString::fromUtf8("验证码过期！");
+    const struct
+    {
+        int code;
+        QString text;  // what LoginErrorText begins with
+        bool definitive;
+        bool picture;
+    } cases[] = {
+        {200049100, unknown, false, false},
+        {200049101, client, true, false},
+        {200049103, QString::fromUtf8("请输入正确的Mirel号"), true, false},
+        {200049106, client, true, false},
+        {200049107, locked, true, false},
+        {200049109, locked, true, false},
+        {200049110, unknown, false, false},
+        {200049429, unknown, false, false},
+        {200049430, QString::fromUtf8("帐号或密码错误，请重新输入。"), true, false},
+        {200049433, locked, true, false},
+        {200049434, client, true, false},
+        {200049435, unknown, false, false},
+        {200049440, QString::fromUtf8("密码过于简单，请重置密码！"), false, false},
+        {200049441, QString::fromUtf8("验证码错误！"), true, true},
+        {200049442, expired, true, true},
+        {200049444, expired, true, true},
+        {200049445, locked, true, false},
+        {200049446, locked, true, false},
+        {200049447, QString::fromUtf8("密码不能为空！"), false, false},
+        {200049502, unknown, false, false},
+        {200049503, locked, true, false},
+        {200049504, unknown, false, false},
+        {200059503, unknown, false, false},
+        {200059504, enterCode, true, true},
+        {200059505, locked, true, false},
+        {200059506, unknown, false, false},
+    };
+    int asked = 0;
+    QObject::connect(manager.get(), &LoginManager::signalNeedAuthCode, [&] { ++asked; });
+    const qint32 show = 7;
+    for (const auto& c : cases) {
+        EXPECT_TRUE(LoginErrorText(c.code).startsWith(c.text))
+            << c.code << " " << qPrintable(LoginErrorText(c.code));
+        EXPECT_EQ(IsDefinitiveLoginError(c.code), c.definitive) << c.code;
+
+        manager->ClearVerifyCodeFlag();
+        asked = 0;
+        services.calls.clear();
+        ASSERT_EQ(manager->Login(QStringLiteral("alice"), kPassword, &show), 0) << c.code;
+        AnswerLogin(c.code);
+        EXPECT_EQ(asked, c.picture ? 1 : 0) << c.code;
+        EXPECT_EQ(services.calls.contains(QStringLiteral("picture 1000 alice")), c.picture) << c.code;
+        const QString shown = signals_.isEmpty() ? QString() : signals_.last();
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("result 0 ") + (c.picture ? enterCode : c.text)))
+            << c.code << " " << qPrintable(shown);
+        if (c.picture) {
+            // Asked again, the code shows its own text.
+            ASSERT_EQ(manager->Login(QStringLiteral("alice"), kPassword, &show), 0) << c.code;
+            AnswerLogin(c.code);
+            EXPECT_EQ(signals_.last(), QStringLiteral("result 0 ") + LoginErrorText(c.code)) << c.code;
+            EXPECT_EQ(asked, 2) << c.code;
+        }
+    }
+}
+
 TEST_F(LoginManagerTest, RegisterFailuresTryTheNextAddressSilently)
 {
     const qint32 show = 7;

@@ -169,6 +169,81 @@ TEST_F(MessageManagerTest, FiveFailedResultsGiveTheMessageUp)
     EXPECT_EQ(statuses.back().status, MessageStatus_Failed);
 }
 
+// A message gets five counted attempts, not six, whichever way it comes back to the queue: handed
+// in with its count, or sent again by ReSend after the component refused it.
+TEST_F(MessageManagerTest, AMessageGetsFiveCountedAttemptsAndNoSixth)
+{
+    const auto message = [](const QString& id, int count) {
+        CMessage m;
+        m.m_strMsgID = id;
+        m.m_fromMessagePartner = CMessagePartner(msgtest::kMe, Partner_User);
+        m.m_toMessagePartner = CMessagePartner(kPeer, Partner_User);
+        m.m_eType = MessageKind_OneToOne;
+        m.m_strMsgType = "chat";
+        m.m_iMsgContentType = 1;
+        m.m_strBody = "counted";
+        m.m_iSendCount = count;
+        return m;
+    };
+    MessageQueue* queue = manager->GetMessageQueue();
+    const struct
+    {
+        int network;
+        int count;  // attempts made before
+        bool sent;
+    } cases[] = {{1, 0, true}, {1, 4, true}, {1, 5, false}, {1, 6, false}, {0, 4, true}, {0, 5, false}};
+    for (const auto& c : cases) {
+        const QString id = QStringLiteral("c%1-%2").arg(c.network).arg(c.count);
+        queue->NetWorkEnabled(c.network);
+        const size_t before = host.Count(312);
+        CMessage m = message(id, c.count);
+        EXPECT_EQ(queue->OnSendMessage(m), 0) << qPrintable(id);
+        EXPECT_EQ(host.Count(312), before + (c.sent ? 1 : 0)) << qPrintable(id);
+        EXPECT_EQ(queue->Holds(id), c.sent) << qPrintable(id);
+        EXPECT_EQ(failed.contains(id), !c.sent) << qPrintable(id);
+        if (c.sent && c.network)
+            SendResult(LastSeq(), "0");
+        NextId();
+    }
+    // The message parked offline after four attempts goes out as its fifth when the network returns.
+    const size_t parked = host.Count(312);
+    queue->NetWorkEnabled(1);
+    EXPECT_EQ(host.Count(312), parked + 1);
+    SendResult(LastSeq(), "0");
+    EXPECT_FALSE(queue->Holds("c0-4"));
+
+    // The component refuses every send: each ReSend is one more attempt until the fifth, and the
+    // next one gives the message up.
+    failed.clear();
+    queue->NetWorkEnabled(1);
+    host.Answer(312, "<im><ret>1104</ret></im>");
+    const size_t before = host.Count(312);
+    ASSERT_EQ(SendText("r1", QStringLiteral("refused")), -1);
+    for (int attempt = 2; attempt <= 5; ++attempt) {
+        queue->CompelSendMessage();
+        EXPECT_EQ(host.Count(312), before + attempt) << attempt;
+        EXPECT_TRUE(queue->Holds("r1")) << attempt;
+    }
+    EXPECT_TRUE(failed.isEmpty());
+    queue->CompelSendMessage();
+    EXPECT_EQ(host.Count(312), before + 5);
+    EXPECT_EQ(failed, QStringList{"r1"});
+    EXPECT_FALSE(queue->Holds("r1"));
+
+    // A message handed on whose result never came is sent again from the sent map on each return
+    // of the network, also only up to its fifth attempt.
+    failed.clear();
+    NextId();
+    ASSERT_EQ(SendText("s1", QStringLiteral("unanswered")), 0);
+    for (int attempt = 2; attempt <= 6; ++attempt) {
+        queue->NetWorkEnabled(0);
+        queue->NetWorkEnabled(1);
+        EXPECT_EQ(host.Count(312), before + 5 + std::min(attempt, 5)) << attempt;
+    }
+    EXPECT_EQ(failed, QStringList{"s1"});
+    EXPECT_FALSE(queue->Holds("s1"));
+}
+
 TEST_F(MessageManagerTest, OfflineSendIsParkedAndSentWhenTheNetworkReturns)
 {
     host.Answer(312, "<im><ret>1104</ret></im>");  // not logged in
