@@ -50,8 +50,13 @@ FriendsListWidget::FriendsListWidget(QWidget* parent) : QWidget(parent, Qt::Wind
             &FriendsListWidget::OnUpdateStangerBlackList);
     connect(friends, &CFriendMgr::signalDeleteFriendRsp, this, &FriendsListWidget::onSucceedDeleteFriend);
     connect(friends, &CFriendMgr::signalDeleteFriend, this, &FriendsListWidget::onSucceedWasDeletedFromOther);
-    connect(friends, &CFriendMgr::signalFriendSummaryChanged, this,
-            &FriendsListWidget::onFriendSummaryChanged);
+    constexpr int kSummaryPeriodMs = 250;
+    mSummaryThrottle = new SummaryThrottle(
+        [this](const QString& userID, const CFriendSummary& summary) {
+            onFriendSummaryChanged(userID, summary);
+        },
+        kSummaryPeriodMs, this);
+    connect(friends, &CFriendMgr::signalFriendSummaryChanged, mSummaryThrottle, &SummaryThrottle::Change);
     connect(friends, &CFriendMgr::signalNewFriendAdding, this, &FriendsListWidget::onNewFriendAdding);
     connect(friends, &CFriendMgr::signalNewFriendAdded, this, &FriendsListWidget::onNewFriendNeedAdd);
     connect(friends, &CFriendMgr::signalEditFriendRst, this,
