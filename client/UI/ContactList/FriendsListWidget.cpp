@@ -85,10 +85,12 @@ FriendsListWidget::~FriendsListWidget()
 {
     s_instance = nullptr;
     VoipCallServices::setFriendListHooks({}, {}, {});
+    // The program is ending: a running call and the transfers end without a question, as the
+    // main window's quit does after its one question.
     for (KovChatDlg* dlg : mKovChatDlgMap.values()) {
         if (dlg) {
             disconnect(dlg, nullptr, this, nullptr);
-            dlg->close();
+            dlg->ForceClose();
         }
     }
     for (const QMap<QString, QWidget*>* map : {&addDlgMap, &mFriendsDetailsDlgMap, &mFSendDlgMap}) {
