@@ -492,10 +492,10 @@ void RcsVoIPSession::OnNeedToInviteorReply()
     }
 }
 
-void RcsVoIPSession::NtfAlertingProc(CXML* document)
+bool RcsVoIPSession::NtfAlertingProc(CXML* document)
 {
-    if (document && m_role == kCallee)
-        ChangeIf([](int s) { return s == kInvitingReplying; }, kNeedToRing);
+    return document && m_role == kCallee &&
+           ChangeIf([](int s) { return s == kInvitingReplying; }, kNeedToRing);
 }
 
 void RcsVoIPSession::NtfRingingProc(CXML* document)

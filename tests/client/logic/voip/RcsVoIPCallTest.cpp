@@ -276,6 +276,30 @@ TEST_F(CallFixture, CalleeAnswersRingsAndAccepts)
     EXPECT_EQ(Types(id), "alerting,error:30001");
 }
 
+TEST_F(CallFixture, ACallThatNoNegotiationAnnouncedIsDeclinedAtOnce)
+{
+    // mallory's INVITE reaches callport without a request over chatlink, and so does a second
+    // one from bob, who negotiated nothing: each is declined at once, so that callport's call slot
+    // is free for the calls that come the proper way.
+    const struct
+    {
+        const char* id;
+        const char* uri;
+    } calls[] = {{"c7", "sip:mallory@elsewhere.test"}, {"c8", "sip:bob@example.test"}};
+    int closes = 0;
+    for (const auto& c : calls) {
+        InjectCall(4102, std::string("<id>") + c.id + "</id><session-id>m7</session-id><remote-uri>" + c.uri +
+                             "</remote-uri>");
+        ASSERT_TRUE(Within([&] { return Commands(RcsVoIP::kCallPortId, 4) == closes + 1; })) << c.uri;
+        ++closes;
+        const std::string close = LastInput(RcsVoIP::kCallPortId, 4);
+        EXPECT_NE(close.find(std::string("<id>") + c.id + "</id>"), std::string::npos) << close;
+        EXPECT_NE(close.find("<code>603</code>"), std::string::npos) << close;
+    }
+    std::lock_guard<std::mutex> guard(g_eventLock);
+    EXPECT_TRUE(g_events.empty());
+}
+
 TEST_F(CallFixture, NegotiationAnswersEndWithOneEvent)
 {
     const struct
