@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDirIterator>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 
@@ -212,7 +213,11 @@ TEST_F(HostilePeerCase, WhatAHostileFriendSendsShowsAsTextAndReachesNothingElse)
     const struct
     {
         QString offered, found;
-    } files[] = {{"../../escape.txt", "escape.txt"}, {QString(300, 'n') + ".txt", QString(200, 'n')}};
+    } files[] = {
+        {"../../escape.txt", "escape.txt"},
+        {QString(300, 'n') + ".txt", QString(200, 'n')},
+        // An override, a zero-width space and a C1 control: gone or a blank.
+        {"x" + QString(QChar(0x202E)) + "evil" + QChar(0x200B) + QChar(0x85) + ".txt", "xevil .txt"}};
     for (const auto& file : files) {
         const QByteArray content = "the content of " + file.offered.toUtf8();
         const QString sid = bob.OfferFile(to, file.offered, content.size());
@@ -236,14 +241,20 @@ TEST_F(HostilePeerCase, WhatAHostileFriendSendsShowsAsTextAndReachesNothingElse)
     // bob's window: his message read, the markup and the links as text, the override closed
     // within its block, the picture failed, and the message that named carol among his.
     QStringList shown;
+    // The received-file notices' names (they stand outside the message blocks).
+    QStringList noticed;
+    static const QRegularExpression receivedName(U("成功接收文件：<b>([^<]*)</b>"));
     const auto copy =
         e2e::WaitCopy(*alice, e2e::ChatWindow(*alice, nick), [&](const QString&, const QString& html) {
             shown = QStringList{BlockWith(html, "hello bob"), BlockWith(html, "alert(1)"),
                                 BlockWith(html, "txt.exe"), BlockWith(html, "look"),
                                 BlockWith(html, "signed carol")};
+            noticed.clear();
+            for (auto it = receivedName.globalMatch(html); it.hasNext();)
+                noticed << it.next().captured(1);
             return shown[0].contains(U("已阅读")) &&
                    shown[3].contains("ChatImageFileUrl://URLLINK//DownLoadFailed") &&
-                   !shown.contains(QString());
+                   !shown.contains(QString()) && noticed.size() == 3;
         });
     ASSERT_EQ(shown.size(), 5);
     EXPECT_TRUE(shown[0].contains(U("已阅读"))) << shown[0].toStdString();
@@ -265,6 +276,8 @@ TEST_F(HostilePeerCase, WhatAHostileFriendSendsShowsAsTextAndReachesNothingElse)
     EXPECT_TRUE(shown[3].contains("ChatImageFileUrl://URLLINK//DownLoadFailed")) << shown[3].toStdString();
     EXPECT_EQ(elsewhere.Connections(), 0);
     EXPECT_FALSE(shown[4].isEmpty()) << copy.first.toStdString();
+    // The received file's notice shows its name plain: nothing of it turns the text around it.
+    EXPECT_TRUE(noticed.contains("xevil .txt")) << noticed.join('|').toStdString();
 
     // carol's window: her message is still only sent, and bob's words are not hers.
     ASSERT_NO_FATAL_FAILURE(e2e::CloseChat(*alice, e2e::ChatWindow(*alice, nick)));
@@ -275,6 +288,41 @@ TEST_F(HostilePeerCase, WhatAHostileFriendSendsShowsAsTextAndReachesNothingElse)
     EXPECT_TRUE(carolBlock.contains(U("已发送")) && !carolBlock.contains(U("已阅读")))
         << carolBlock.toStdString();
     EXPECT_FALSE(carols.first.contains("signed carol")) << carols.first.toStdString();
+}
+
+TEST_F(HostilePeerCase, AFloodOfPresencesLeavesTheWindowAnsweringAndEndsOnTheNewest)
+{
+    ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
+    alice->Arrange(0);
+    ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
+    HostilePeer bob(op.Output());
+    ASSERT_TRUE(bob.LogIn("bob", "bob-password")) << bob.Error().toStdString();
+    auto presence = [](int i) {
+        return "<presence><show>" + QByteArray(i % 2 ? "online" : "busy") + "</show><person nick=\"flood-" +
+               QByteArray::number(i) + "\"/></presence>";
+    };
+    bob.Send(presence(1));
+    ASSERT_FALSE(alice->WaitNode(e2e::Role("table cell", "flood-1"), 15000).role.isEmpty())
+        << e2e::Describe(alice->Tree()).toStdString();
+    QElapsedTimer timer;
+    timer.start();
+    alice->Tree();
+    const qint64 quiet = timer.elapsed();
+
+    // 3,000 presences in one write, each with another name, the last one busy.
+    QByteArray flood;
+    for (int i = 2; i <= 3000; ++i)
+        flood += presence(i);
+    bob.Send(flood);
+    // While they are worked through, the window answers the screen reader as it did before.
+    for (int round = 0; round < 5; ++round) {
+        timer.restart();
+        alice->Tree();
+        EXPECT_LT(timer.elapsed(), quiet + 500 * e2e::Slowdown()) << "round " << round << ", quiet " << quiet;
+    }
+    EXPECT_FALSE(alice->WaitNode(e2e::Role("table cell", "flood-3000"), 20000).role.isEmpty())
+        << e2e::Describe(alice->Tree()).toStdString();
+    EXPECT_EQ(alice->WaitRowPresence("flood-3000", "busy", 10000), "busy");
 }
 
 }  // namespace
