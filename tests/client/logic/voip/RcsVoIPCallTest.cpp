@@ -422,6 +422,24 @@ TEST_F(CallFixture, TimeOutsFireStrictlyAfterTheirBoundAndOnce)
     EXPECT_EQ(Types(second), "inviting,ringing,error:30006");
 }
 
+TEST_F(CallFixture, ACallThatCallportDoesNotTakeFailsAtOnceAndLeavesTheLineFree)
+{
+    // callport refuses the INVITE (say, mediaport could not set up the audio device).
+    host.OnCommand(RcsVoIP::kCallPortId, [](int id, CXML*, CXML* out) {
+        if (id != 2)
+            return 0;
+        out->SetDoc("<call><ret>1002</ret><reason>no audio device</reason></call>");
+        return 1002;
+    });
+    const int id = CallerNegotiating();
+    InjectVoip(4096, "<session-id>n1</session-id><error-code>0</error-code>");
+    // No clock tick passes: the panel gets the failure without waiting for the invite's time-out.
+    ASSERT_TRUE(Within([&] { return Events(id).size() >= 2; }, 10000)) << SessionState(id);
+    EXPECT_EQ(Types(id), "inviting,error:10003");
+    EXPECT_TRUE(Within([&] { return !client.IsInCall() && client.GetActiveSession() == nullptr; }));
+    EXPECT_GE(CallerNegotiating("carol"), 1) << "a later call is not refused as one in progress";
+}
+
 TEST_F(CallFixture, SecondCallsAndBusyAnswers)
 {
     const int id = CallerNegotiating();
