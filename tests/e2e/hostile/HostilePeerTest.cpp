@@ -15,6 +15,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
+#include <QtNetwork/QUdpSocket>
 
 #include <sqlite3.h>
 
@@ -323,6 +324,55 @@ TEST_F(HostilePeerCase, AFloodOfPresencesLeavesTheWindowAnsweringAndEndsOnTheNew
     EXPECT_FALSE(alice->WaitNode(e2e::Role("table cell", "flood-3000"), 20000).role.isEmpty())
         << e2e::Describe(alice->Tree()).toStdString();
     EXPECT_EQ(alice->WaitRowPresence("flood-3000", "busy", 10000), "busy");
+}
+
+TEST_F(HostilePeerCase, AnInviteStraightToTheSipPortIsRefusedAndHoldsNoCallSlot)
+{
+    // alice's SIP stack starts at a port the test knows.
+    quint16 sipPort = 0;
+    {
+        QUdpSocket probe;
+        ASSERT_TRUE(probe.bind(QHostAddress(QHostAddress::Any), 0));
+        sipPort = probe.localPort();
+    }
+    QFile config(alice->ProgramFolder() + "/conf/config.ini");
+    ASSERT_TRUE(config.open(QIODevice::Append));
+    config.write(QString("[LocalSipPort]\nLocalSipPort=%1\n").arg(sipPort).toUtf8());
+    config.close();
+    ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
+    alice->Arrange(0);
+    ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
+    HostilePeer bob(op.Output());
+    ASSERT_TRUE(bob.LogIn("bob", "bob-password")) << bob.Error().toStdString();
+    bob.Send("<presence><show>online</show></presence>");
+
+    // alice calls bob, who never answers the negotiation: her stack registers and listens.
+    const Node chat = e2e::OpenChat(*alice, "Bob");
+    ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    const Node call = e2e::InWindow(*alice, chat, [](const Node& n) {
+        return n.role == "push button" && n.description == U("语音通话");
+    });
+    ASSERT_FALSE(call.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    alice->Raise(call);
+    e2e::input::Click(call.Centre());
+    ASSERT_TRUE(mireltest::WaitFor(
+        [&] {
+            QUdpSocket probe;
+            return !probe.bind(QHostAddress(QHostAddress::Any), sipPort);
+        },
+        20000 * e2e::Slowdown()))
+        << alice->Logs().toStdString();
+
+    // mallory writes to that port himself, twice: refused each time, before any ringing, and
+    // never busy (no call of his holds the slot); alice's program shows no call of his.
+    for (int round = 0; round < 2; ++round) {
+        const QList<int> statuses = HostilePeer::SipInvite(sipPort, "mallory", 10000 * e2e::Slowdown());
+        ASSERT_FALSE(statuses.isEmpty()) << "round " << round;
+        EXPECT_EQ(statuses.last(), 403) << "round " << round;
+        EXPECT_FALSE(statuses.contains(180)) << "round " << round;
+    }
+    EXPECT_FALSE(alice->Showing([](const Node& n) { return n.window == U("语音"); }))
+        << e2e::Describe(alice->Tree()).toStdString();
 }
 
 }  // namespace
