@@ -358,6 +358,26 @@ TEST_F(Call, AliceCallsBobWhoAnswersInTheTipTheyTalkAndAliceHangsUp)
     EXPECT_EQ(e2e::StoredMessages(*bob, U("通话时长：")), 1);
 }
 
+TEST_F(Call, SigtermDuringACallEndsTheCallAndTheProgramWithoutAQuestion)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithTone(*alice, 0, 1000));
+    ASSERT_NO_FATAL_FAILURE(StartWithTone(*bob, 1, 700));
+    const Node chat = OpenChat(*alice, "Bob");
+    ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    PressCall(*alice, chat);
+    const Node answer = TipButton(*bob, "接听");
+    ASSERT_FALSE(answer.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+    Press(*bob, answer);
+    ASSERT_FALSE(InWindow(*alice, chat, Button("挂断"), 30000).role.isEmpty())
+        << e2e::Describe(alice->Tree()).toStdString();
+    ASSERT_TRUE(Counts(*alice, chat, 2)) << e2e::Describe(alice->Tree()).toStdString();
+
+    // The session ends while they talk: alice's program asks nothing, ends the call and goes.
+    EXPECT_TRUE(alice->Terminate(20000)) << alice->Error().toStdString();
+    EXPECT_TRUE(mireltest::WaitFor([&] { return !bob->Showing(Button("挂断")); }, 30000 * e2e::Slowdown()))
+        << e2e::Describe(bob->Tree()).toStdString();
+}
+
 TEST_F(Call, BobTurnsTheCallDownInTheTip)
 {
     ASSERT_NO_FATAL_FAILURE(StartWithTone(*alice, 0, 1000));
