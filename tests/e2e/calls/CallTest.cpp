@@ -7,7 +7,8 @@
 // for a while (bob hears nothing then) and drags her speaker's volume to the far left for a while
 // (she hears nothing then). alice hangs up: both panels close and both conversations keep the call
 // note with its duration. In a second call bob turns the call down in the tip: alice's panel closes
-// with the refusal note. When every port alice's SIP stack would bind is taken, her call fails at
+// with the refusal note. A SIGTERM to alice's program during a call ends the call and the program
+// without a question. When every port alice's SIP stack would bind is taken, her call fails at
 // once with the failure note instead of waiting out the call's time.
 #include "tests/e2e/ChatSteps.h"
 #include "tests/e2e/StoredMessages.h"

@@ -3,8 +3,9 @@
 // does and then writes stanzas no program of ours would: a nickname with markup, script and
 // links in a message, a read report for her message to carol, a picture on a host that is not
 // the operator's, a right-to-left override, file names that climb out of a folder or do not fit
-// on a disk, and a message that claims to come from carol. Her windows are read as a screen
-// reader and a copy of the message view show them; her files complement it.
+// on a disk, and a message that claims to come from carol; then a flood of 3,000 presences, and an
+// INVITE written straight to her SIP port, not through the operator's proxy. Her windows are read
+// as a screen reader and a copy of the message view show them; her files complement it.
 #include "tests/e2e/ChatSteps.h"
 #include "tests/e2e/StoredMessages.h"
 #include "tests/e2e/hostile/HostilePeer.h"
@@ -324,6 +325,19 @@ TEST_F(HostilePeerCase, AFloodOfPresencesLeavesTheWindowAnsweringAndEndsOnTheNew
     EXPECT_FALSE(alice->WaitNode(e2e::Role("table cell", "flood-3000"), 20000).role.isEmpty())
         << e2e::Describe(alice->Tree()).toStdString();
     EXPECT_EQ(alice->WaitRowPresence("flood-3000", "busy", 10000), "busy");
+
+    // What the program logged of it is for alice alone: no other user of the machine reads a log.
+    int logs = 0;
+    for (QDirIterator it(alice->DataRoot() + "Log", QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QFileInfo log(it.next());
+        ++logs;
+        EXPECT_EQ(
+            log.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+            QFile::Permissions())
+            << log.filePath().toStdString();
+    }
+    EXPECT_GT(logs, 0);
 }
 
 TEST_F(HostilePeerCase, AnInviteStraightToTheSipPortIsRefusedAndHoldsNoCallSlot)
