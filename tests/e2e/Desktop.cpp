@@ -563,6 +563,10 @@ bool Person::Terminate(int ms)
         m_error = "ended by a signal (a crash)";
         return false;
     }
+    if (m_process.exitCode() != 0) {
+        m_error = QString("ended with status %1").arg(m_process.exitCode());
+        return false;
+    }
     return true;
 }
 

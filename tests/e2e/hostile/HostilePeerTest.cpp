@@ -290,6 +290,8 @@ TEST_F(HostilePeerCase, WhatAHostileFriendSendsShowsAsTextAndReachesNothingElse)
     EXPECT_TRUE(carolBlock.contains(U("已发送")) && !carolBlock.contains(U("已阅读")))
         << carolBlock.toStdString();
     EXPECT_FALSE(carols.first.contains("signed carol")) << carols.first.toStdString();
+    // After all that, SIGTERM ends the program cleanly.
+    EXPECT_TRUE(alice->Terminate(30000)) << alice->Error().toStdString();
 }
 
 TEST_F(HostilePeerCase, AFloodOfPresencesLeavesTheWindowAnsweringAndEndsOnTheNewest)
@@ -338,6 +340,7 @@ TEST_F(HostilePeerCase, AFloodOfPresencesLeavesTheWindowAnsweringAndEndsOnTheNew
             << log.filePath().toStdString();
     }
     EXPECT_GT(logs, 0);
+    EXPECT_TRUE(alice->Terminate(30000)) << alice->Error().toStdString();
 }
 
 TEST_F(HostilePeerCase, AnInviteStraightToTheSipPortIsRefusedAndHoldsNoCallSlot)
@@ -387,6 +390,8 @@ TEST_F(HostilePeerCase, AnInviteStraightToTheSipPortIsRefusedAndHoldsNoCallSlot)
     }
     EXPECT_FALSE(alice->Showing([](const Node& n) { return n.window == U("语音"); }))
         << e2e::Describe(alice->Tree()).toStdString();
+    // SIGTERM while her own call still waits: the program ends it and goes.
+    EXPECT_TRUE(alice->Terminate(30000)) << alice->Error().toStdString();
 }
 
 }  // namespace
