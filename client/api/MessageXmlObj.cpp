@@ -1,6 +1,7 @@
 #include "client/api/MessageXmlObj.h"
 
 #include "client/api/DocumentText.h"
+#include "client/core/KovTextFunctions.h"
 #include "xml/CXML.h"
 
 #include <initializer_list>
@@ -111,7 +112,8 @@ bool MessageFileInvite::parser(CXML* document)
         return false;
     ReadFields(document, {{"from", &m_strFrom}, {"to", &m_strTo}, {"id", &m_strSessionId}});
     if (document->FindElem("file")) {
-        m_strFileName = FromDocument(document->GetAttrib("name"));
+        // The name is the sender's choice: shown, stored and saved in its plain form only.
+        m_strFileName = PlainFileName(FromDocument(document->GetAttrib("name")));
         m_strFileSize = FromDocument(document->GetAttrib("size"));
         m_strFileDate = FromDocument(document->GetAttrib("date"));
         m_strFileHash = FromDocument(document->GetAttrib("hash"));

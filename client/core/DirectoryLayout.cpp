@@ -62,6 +62,8 @@ bool WriteStartLog(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate))
         return false;
+    // Like every log of the program: for the user alone.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write(kStartLogPrefix, sizeof(kStartLogPrefix) - 1);
     file.write(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toLatin1());
     file.close();

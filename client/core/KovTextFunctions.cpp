@@ -130,6 +130,20 @@ QString ToSingleLineText(QString& text)
     return text;
 }
 
+QString PlainFileName(const QString& name)
+{
+    QString plain;
+    plain.reserve(name.size());
+    for (const QChar c : name) {
+        const ushort u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029)
+            plain += QLatin1Char(' ');
+        else if (c.category() != QChar::Other_Format)
+            plain += c;
+    }
+    return plain;
+}
+
 int32_t GbkByteLength(const QString& text)
 {
     return static_cast<int32_t>(GbkText::ToByteArray(text).size());

@@ -21,6 +21,11 @@ enum { kAccountName = 0, kAccountMobile = 10, kAccountMail = 11 };
 QString XmlEscape(const QString& text);
 // Replaces every line feed and U+2028 by a blank in `text` itself and returns the changed text.
 QString ToSingleLineText(QString& text);
+// A file name someone else chose, fit to show and to store: controls (C0, DEL, C1) and the line
+// and paragraph separators become blanks, as reading an XML attribute does with tab, CR and LF;
+// format characters (direction embeddings, overrides, isolates and marks, zero-width characters)
+// are removed, so that nothing in the name reorders or hides the text around it.
+QString PlainFileName(const QString& name);
 // Length in bytes of the text's GBK form: 1 for an ASCII character, 2 for a Chinese one. Input
 // limits of short entries are counted this way.
 int32_t GbkByteLength(const QString& text);

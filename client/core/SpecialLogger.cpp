@@ -268,7 +268,7 @@ bool SpecialLogger::Open()
     Close();
     if (!m_path[0])
         return false;
-    m_fd = ::open(m_path, O_WRONLY | O_CREAT | O_APPEND | O_DSYNC | O_CLOEXEC, 0644);
+    m_fd = ::open(m_path, O_WRONLY | O_CREAT | O_APPEND | O_DSYNC | O_CLOEXEC, 0600);
     return m_fd >= 0;
 }
 

@@ -12,7 +12,8 @@
 // the answer has no usable SDP, none for the peer's BYE; rspcode the answer's status). A call that
 // we end ourselves is not reported.
 //
-// A new INVITE is taken only from the host of callsig's preset route (others get 403), one at a
+// A new INVITE is taken only from the address and port of callsig's preset route, the proxy the
+// login named (others, say a peer who writes to our SIP port directly, get 403), one at a
 // time beyond max-call-num gets 486, and one whose offer mediaport cannot take gets 488.
 #include "components/callparts/CallPartBase.h"
 #include "components/callparts/MediaPortCommands.h"
@@ -265,6 +266,22 @@ private:
         return std::string(body->body, body->length);
     }
 
+    // Whether the request of server transaction tid came from the proxy of callsig's preset route:
+    // the datagram's sender address and port are the route's (a Via names whatever its writer
+    // wants). True while no route is set.
+    static bool FromPresetRoute(int tid)
+    {
+        char route[256] = {0};
+        callsig_GetPresetRouteHost(route, sizeof route);
+        if (!*route)
+            return true;
+        char host[256] = {0};
+        int port = 0;
+        if (sipwire_transaction_source(tid, host, sizeof host, &port) != 0)
+            return false;
+        return std::strcmp(host, route) == 0 && port == callsig_GetPresetRoutePort();
+    }
+
     // Under m_lock and the stack's lock: answers the INVITE of tid with a failure.
     static void Refuse(int tid, int status)
     {
@@ -286,9 +303,7 @@ private:
         const qsip_message* invite = event->message;
         if (!invite)
             return -1;
-        char route[256] = {0};
-        callsig_GetPresetRouteHost(route, sizeof route);
-        if (*route && callparts::SourceHost(invite) != route) {
+        if (!FromPresetRoute(event->tid)) {
             Refuse(event->tid, 403);
             return 0;
         }

@@ -35,16 +35,4 @@ std::string UriOf(const qsip_from* from)
     return uri;
 }
 
-std::string SourceHost(const qsip_message* request)
-{
-    osip_via_t* via = nullptr;
-    if (!request || osip_message_get_via(const_cast<qsip_message*>(request), 0, &via) < 0 || !via)
-        return std::string();
-    osip_generic_param_t* received = nullptr;
-    osip_via_param_get_byname(via, const_cast<char*>("received"), &received);
-    if (received && received->gvalue && *received->gvalue)
-        return received->gvalue;
-    return via->host ? via->host : "";
-}
-
 }  // namespace callparts

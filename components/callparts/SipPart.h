@@ -19,8 +19,4 @@ int StatusOf(const sipwire_event* event);
 // The URI of a From (or P-Asserted-Identity) value without its display name and parameters.
 std::string UriOf(const qsip_from* from);
 
-// The host that sent a request: the received parameter of its top Via when the stack added one,
-// else the Via's host.
-std::string SourceHost(const qsip_message* request);
-
 }  // namespace callparts

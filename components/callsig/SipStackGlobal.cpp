@@ -34,3 +34,8 @@ int callsig_GetPresetRouteHost(char* host, int size)
     host[n] = 0;
     return static_cast<int>(route.size());
 }
+
+int callsig_GetPresetRoutePort()
+{
+    return CSipStackMgr::Instance().PresetRoutePort();
+}

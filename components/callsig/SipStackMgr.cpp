@@ -223,6 +223,7 @@ int CSipStackMgr::UpdateSetting(const CSipStackConfig* setting)
         return -1;
     }
     m_routeHost = m_setting.m_proxyIp;
+    m_routePort = m_setting.m_proxyPort;
     sipwire_local_net_info info;
     std::memset(&info, 0, sizeof info);
     std::strncpy(info.transport, m_setting.m_protocol.c_str(), sizeof info.transport - 1);
@@ -451,6 +452,12 @@ std::string CSipStackMgr::PresetRouteHost() const
 {
     std::lock_guard<std::recursive_mutex> guard(m_locker);
     return m_routeHost;
+}
+
+int CSipStackMgr::PresetRoutePort() const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_locker);
+    return m_routePort;
 }
 
 void CSipStackMgr::ProcessRecvMsg(VelkKit::FSocket* socket)

@@ -159,6 +159,8 @@ public:
     // The proxy host of the route the last command 2 set ("" before one), for handlers that take
     // new requests only from it.
     std::string PresetRouteHost() const;
+    // Its port (0 before a command 2).
+    int PresetRoutePort() const;
     bool SocketBound() const { return m_socketBound; }
     size_t RuleCount() const;
 
@@ -188,6 +190,7 @@ private:
     std::vector<ISipStackEvent*> m_handlers;
     CSipStackConfig m_setting;
     std::string m_routeHost;  // under m_locker
+    int m_routePort = 0;      // under m_locker
     // The received datagrams waiting for the SIP thread, under a lock of their own: the socket's
     // event thread queues them without waiting for a cycle that holds the stack lock.
     std::mutex m_queueMutex;
@@ -228,4 +231,6 @@ CALLSIG_SIP_EXPORT int callsig_DeRegisterHandler(ISipStackEvent* handler);
 // Copies the proxy host of the preset route (NUL-terminated, cut to size - 1 bytes) into host and
 // returns its full length; -1 for a null buffer.
 CALLSIG_SIP_EXPORT int callsig_GetPresetRouteHost(char* host, int size);
+// The port of that proxy (0 before the route is set).
+CALLSIG_SIP_EXPORT int callsig_GetPresetRoutePort();
 }

@@ -1,5 +1,7 @@
 #include "media/common/MediaLog.h"
 
+#include "platform/win/PrivateFile.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -21,9 +23,9 @@ std::string prepareLogFolder(const std::string& base)
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
     folder += "log/";
-    ::mkdir(folder.c_str(), 0755);
+    win::MakePrivateFolder(folder);
     folder += "medialog/";
-    ::mkdir(folder.c_str(), 0755);
+    win::MakePrivateFolder(folder);
     if (DIR* dir = ::opendir(folder.c_str())) {
         while (dirent* e = ::readdir(dir)) {
             if (std::strncmp(e->d_name, "voxcore", 7) != 0)
@@ -45,13 +47,13 @@ bool LibraryLog::open(const std::string& path)
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_file)
         std::fclose(m_file);
-    m_file = std::fopen(path.c_str(), "r+b");
+    m_file = win::OpenPrivateFile(path, "r+b");
     if (m_file) {
         std::fseek(m_file, 0, SEEK_END);
         if (std::ftell(m_file) > 0)
             std::fputs("\r\n", m_file);
     } else {
-        m_file = std::fopen(path.c_str(), "w+b");
+        m_file = win::OpenPrivateFile(path, "w+b");
     }
     return m_file != nullptr;
 }

@@ -9,6 +9,7 @@
 #include "platform/compframe/XSFrame.h"
 
 #include "platform/compframe/XSHostInternal.h"
+#include "platform/win/PrivateFile.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -437,7 +438,7 @@ void HostLog(int level, const char* format, ...)
     va_end(args);
     const std::string path = SystemLogFile();
     if (!path.empty()) {
-        if (std::FILE* file = std::fopen(path.c_str(), "a")) {
+        if (std::FILE* file = win::OpenPrivateFile(path, "a")) {
             const std::time_t now = std::time(nullptr);
             std::tm local{};
             localtime_r(&now, &local);

@@ -2,6 +2,7 @@
 // subscriptions, registrations and calls.
 #include "platform/sipwire/SipStack.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -302,6 +303,23 @@ int sipwire_message_build_response(qsip_message** message, int status, int tid)
             tag = s.calls[ctx->cid].localTag;
         *message = s.NewResponse(tr->orig_request, status, tag);
         return *message ? 0 : -1;
+    });
+}
+
+int sipwire_transaction_source(int tid, char* host, size_t size, int* port)
+{
+    return Locked([&](Stack& s) -> int {
+        TxContext* ctx = Ctx(s.FindTransaction(tid));
+        if (!ctx || ctx->sourceHost.empty())
+            return -1;
+        if (host && size > 0) {
+            const size_t n = std::min(ctx->sourceHost.size(), size - 1);
+            std::memcpy(host, ctx->sourceHost.data(), n);
+            host[n] = 0;
+        }
+        if (port)
+            *port = ctx->sourcePort;
+        return 0;
     });
 }
 

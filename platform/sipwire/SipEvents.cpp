@@ -577,6 +577,14 @@ int Stack::HandleIncoming(const char* data, size_t length, const char* host, int
     }
     ApplyTimers(tr);
     IndexTransaction(tr);
+    if (MSG_IS_REQUEST(m)) {
+        auto* ctx = new TxContext();
+        ctx->tid = tr->transactionid;
+        ctx->owner = Owner::Server;
+        ctx->sourceHost = Text(host);
+        ctx->sourcePort = port;
+        tr->your_instance = ctx;
+    }
     AddEvent(tr, ev);
     return 0;
 }

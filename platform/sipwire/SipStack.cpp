@@ -15,6 +15,7 @@
 // Every message the machines send passes through OnSend, which queues a copy in the outbox; the
 // outermost Unlock flushes the outbox to the send callback with the lock released.
 #include "platform/sipwire/SipStack.h"
+#include "platform/win/PrivateFile.h"
 
 #include <openssl/rand.h>
 #include <osip2/osip_time.h>
@@ -125,7 +126,7 @@ int EnableLog(bool on, const char* directory)
     if (path.back() != '/')
         path += '/';
     path += "sipwire.log";
-    log.file = std::fopen(path.c_str(), "a");
+    log.file = win::OpenPrivateFile(path, "a");
     return log.file ? 0 : -1;
 }
 

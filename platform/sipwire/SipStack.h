@@ -31,6 +31,9 @@ struct TxContext
     bool resent = false;  // made by ResendRequest (credentials answered once)
     int events = 0;       // events naming this transaction not yet freed (eventsOut)
     std::string toTag;    // server transactions: the tag of our answers
+    // Server transactions: the address the request's datagram came from (not what its Via says).
+    std::string sourceHost;
+    int sourcePort = 0;
 };
 
 struct Dialog

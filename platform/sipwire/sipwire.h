@@ -126,6 +126,9 @@ void sipwire_send_held();
 // Answers a request received in server transaction tid. build makes the answer (To tag added for
 // status > 100); send hands it over (the message passes to the stack).
 int sipwire_message_build_response(qsip_message** message, int status, int tid);
+// The address (host, port) the request of server transaction tid came from, as the datagram's
+// sender, whatever its Via names. -1 for an unknown transaction.
+int sipwire_transaction_source(int tid, char* host, size_t size, int* port);
 int sipwire_message_send_response(int tid, qsip_message* message);
 // A request outside any dialog (OPTIONS, MESSAGE ...): built, then sent; send returns the tid.
 int sipwire_message_build_request(qsip_message** message, const char* method, const char* to,

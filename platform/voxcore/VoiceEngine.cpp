@@ -19,6 +19,7 @@
 #include "platform/voxcore/RtpPacket.h"
 #include "platform/voxcore/VideoEngine.h"
 #include "platform/voxcore/VoiceCodec.h"
+#include "platform/win/PrivateFile.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -212,7 +213,7 @@ void log(int level, const char* format, ...)
 {
     if (g.logPath.empty() || level > g.logLevel)
         return;
-    FILE* f = std::fopen((g.logPath + "/voxcore.log").c_str(), "a");
+    FILE* f = win::OpenPrivateFile(g.logPath + "/voxcore.log", "a");
     if (!f)
         return;
     va_list args;

@@ -550,6 +550,26 @@ void Person::Kill()
     m_process.waitForFinished(10000);
 }
 
+bool Person::Terminate(int ms)
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return false;
+    m_process.terminate();
+    if (!m_process.waitForFinished(ms * Slowdown())) {
+        m_error = "still running after SIGTERM";
+        return false;
+    }
+    if (m_process.exitStatus() != QProcess::NormalExit) {
+        m_error = "ended by a signal (a crash)";
+        return false;
+    }
+    if (m_process.exitCode() != 0) {
+        m_error = QString("ended with status %1").arg(m_process.exitCode());
+        return false;
+    }
+    return true;
+}
+
 Node Person::WaitNode(const std::function<bool(const Node&)>& match, int ms) const
 {
     Node found;

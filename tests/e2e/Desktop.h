@@ -132,6 +132,10 @@ public:
     bool Quit();
     // Kills the program outright (SIGKILL), as a crash or a power cut would.
     void Kill();
+    // Asks the program to end with SIGTERM, as a session's end does; true once it has ended by
+    // itself with status 0 (not by a signal, nor a sanitizer's report) within `ms` (times
+    // Slowdown()).
+    bool Terminate(int ms);
     bool Running() const { return m_process.state() == QProcess::Running; }
     qint64 Pid() const { return m_process.processId(); }
     QString Error() const { return m_error; }

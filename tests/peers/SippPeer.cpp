@@ -41,6 +41,12 @@ SippPeer::~SippPeer()
     Stop();
 }
 
+int SippPeer::ChoosePort()
+{
+    m_chosenPort = FreeLoopbackPort(PortKind::Udp);
+    return m_chosenPort;
+}
+
 bool SippPeer::Start(const QString& scenarioPath, const QStringList& extraArgs, int calls)
 {
     Stop();
@@ -51,7 +57,8 @@ bool SippPeer::Start(const QString& scenarioPath, const QStringList& extraArgs, 
     QFile::remove(copy);
     if (!QFile::copy(scenarioPath, copy))
         return false;
-    m_port = FreeLoopbackPort(PortKind::Udp);
+    m_port = m_chosenPort ? m_chosenPort : FreeLoopbackPort(PortKind::Udp);
+    m_chosenPort = 0;
     if (m_port == 0)
         return false;
     QStringList args = {QStringLiteral("-sf"),

@@ -27,6 +27,9 @@ public:
     // within 10 s.
     bool Start(const QString& scenarioPath, const QStringList& extraArgs = QStringList(), int calls = 1);
     int Port() const { return m_port; }
+    // Chooses the port the next Start binds, so that the other side can be told it first (a
+    // called party that takes calls only from its proxy's address); 0 when none was free.
+    int ChoosePort();
 
     // Waits for sipp to end by itself; true when it did within timeoutMs.
     bool WaitForExit(int timeoutMs);
@@ -51,6 +54,7 @@ private:
     std::unique_ptr<QProcess> m_process;
     QString m_name;
     int m_port = 0;
+    int m_chosenPort = 0;
 };
 
 }  // namespace mirelpeers

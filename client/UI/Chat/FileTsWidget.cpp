@@ -122,6 +122,7 @@ QString SafeFileName(const QString& offered)
     for (const QChar c : LastComponent(offered))
         if (c.unicode() >= 0x20 && c.unicode() != 0x7F)
             name += c;
+    name = PlainFileName(name);
     int lead = 0;
     while (lead < name.size() && (name[lead] == QLatin1Char('.') || name[lead].isSpace()))
         ++lead;

@@ -50,8 +50,13 @@ FriendsListWidget::FriendsListWidget(QWidget* parent) : QWidget(parent, Qt::Wind
             &FriendsListWidget::OnUpdateStangerBlackList);
     connect(friends, &CFriendMgr::signalDeleteFriendRsp, this, &FriendsListWidget::onSucceedDeleteFriend);
     connect(friends, &CFriendMgr::signalDeleteFriend, this, &FriendsListWidget::onSucceedWasDeletedFromOther);
-    connect(friends, &CFriendMgr::signalFriendSummaryChanged, this,
-            &FriendsListWidget::onFriendSummaryChanged);
+    constexpr int kSummaryPeriodMs = 250;
+    mSummaryThrottle = new SummaryThrottle(
+        [this](const QString& userID, const CFriendSummary& summary) {
+            onFriendSummaryChanged(userID, summary);
+        },
+        kSummaryPeriodMs, this);
+    connect(friends, &CFriendMgr::signalFriendSummaryChanged, mSummaryThrottle, &SummaryThrottle::Change);
     connect(friends, &CFriendMgr::signalNewFriendAdding, this, &FriendsListWidget::onNewFriendAdding);
     connect(friends, &CFriendMgr::signalNewFriendAdded, this, &FriendsListWidget::onNewFriendNeedAdd);
     connect(friends, &CFriendMgr::signalEditFriendRst, this,
@@ -80,10 +85,12 @@ FriendsListWidget::~FriendsListWidget()
 {
     s_instance = nullptr;
     VoipCallServices::setFriendListHooks({}, {}, {});
+    // The program is ending: a running call and the transfers end without a question, as the
+    // main window's quit does after its one question.
     for (KovChatDlg* dlg : mKovChatDlgMap.values()) {
         if (dlg) {
             disconnect(dlg, nullptr, this, nullptr);
-            dlg->close();
+            dlg->ForceClose();
         }
     }
     for (const QMap<QString, QWidget*>* map : {&addDlgMap, &mFriendsDetailsDlgMap, &mFSendDlgMap}) {

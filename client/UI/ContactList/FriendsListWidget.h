@@ -16,6 +16,7 @@
 #include "client/logic/Friend/BlackList.h"
 #include "client/logic/Friend/FriendRecords.h"
 #include "client/logic/Friend/SortCoalescer.h"
+#include "client/logic/Friend/SummaryThrottle.h"
 #include "client/logic/Message/CMessage.h"
 #include "client/services/CAB/CABResults.h"
 
@@ -154,6 +155,7 @@ public:
     void prepareContextMenu(const QModelIndex& index);
     // The re-sort that presence changes ask for, run at the next event-loop turn.
     SortCoalescer* sortCoalescer() const { return mSortCoalescer; }
+    SummaryThrottle* summaryThrottle() const { return mSummaryThrottle; }
 
     // ---- Removals, changes, menus, details and moves (FriendsListActions.cpp) ----
     void onRemoveFriend();
@@ -311,6 +313,8 @@ private:
     QPointer<QWidget> mVoipCallTipDlg;
     bool mFriendStatusNotify = false;
     SortCoalescer* mSortCoalescer = nullptr;
+    // The friend manager's summary changes reach the rows through it, a few times a second at most.
+    SummaryThrottle* mSummaryThrottle = nullptr;
     static int s_flickerState;
     static bool s_flickerLastUp;
     QModelIndex mCurrentIndex;

@@ -3,6 +3,7 @@
 #include "client/core/log/LogLock.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/CurrentProcess.h"
+#include "platform/win/PrivateFile.h"
 
 #include <pthread.h>
 #include <sys/stat.h>
@@ -73,7 +74,7 @@ bool CopyFile(const std::string& from, const std::string& to)
     FILE* in = std::fopen(from.c_str(), "rbe");
     if (!in)
         return false;
-    FILE* out = std::fopen(to.c_str(), "wbe");
+    FILE* out = win::OpenPrivateFile(to, "wb");
     if (!out) {
         std::fclose(in);
         return false;
@@ -117,7 +118,8 @@ bool CopyFile(const std::string& from, const std::string& to)
     return ok;
 }
 
-// Creates every missing level of `dir` (ending in "/"); false when a level cannot be made.
+// Creates every missing level of `dir` (ending in "/"), the log folder itself for its owner alone;
+// false when a level cannot be made.
 bool MakeFolders(const std::string& dir)
 {
     struct stat st;
@@ -132,7 +134,8 @@ bool MakeFolders(const std::string& dir)
         }
         if (errno != ENOENT)
             return false;
-        if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST)
+        const bool logFolder = pos + 1 >= dir.size();
+        if (::mkdir(prefix.c_str(), logFolder ? 0700 : 0777) != 0 && errno != EEXIST)
             return false;
     }
     return true;
@@ -329,7 +332,7 @@ LogOneImpl::LogOneImpl(const char* path)
     if (!MakeFolders(m_directory)) {
         m_directory = programDir + "Log/";
         m_fileName = kFallbackName;
-        ::mkdir(m_directory.c_str(), 0777);
+        win::MakePrivateFolder(m_directory);
     }
     if (m_directory.empty() || m_directory.back() != '/')
         m_directory += '/';
@@ -358,10 +361,11 @@ bool LogOneImpl::Close()
 
 void LogOneImpl::Open()
 {
-    m_file = std::fopen((m_directory + m_fileName).c_str(), "ab+e");
+    // What the program logs may hold what people wrote: for the user alone.
+    m_file = win::OpenPrivateFile(m_directory + m_fileName, "ab+");
     if (!m_file) {
         m_fileName = kFallbackName;
-        m_file = std::fopen((m_directory + m_fileName).c_str(), "ab+e");
+        m_file = win::OpenPrivateFile(m_directory + m_fileName, "ab+");
     }
     if (!m_file)
         return;
@@ -463,7 +467,7 @@ void LogOneImpl::Rotate()
     if (!CopyFile(current, copy))
         std::printf("%s rename [%s] to [%s] failed code[%d]\n", TimeStamp().c_str(), current.c_str(),
                     copy.c_str(), errno);
-    if (FILE* empty = std::fopen(current.c_str(), "wbe")) {
+    if (FILE* empty = win::OpenPrivateFile(current, "wb")) {
         if (std::fclose(empty) != 0)
             std::printf("fclose faild code[%d] string[%s]\n", errno, std::strerror(errno));
     }

@@ -147,6 +147,8 @@ void CFriendMgr::ClearAddRequests()
 
 void CFriendMgr::Init(const QString& sysID)
 {
+    // The previous account's rows get what its last notices brought.
+    FlushStoredTexts();
     m_bFriendListReady = false;
     m_mapFriend.clear();
     m_mapWaitRelation.clear();

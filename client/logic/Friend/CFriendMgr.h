@@ -23,6 +23,7 @@
 #include <QtCore/QMap>
 #include <QtCore/QObject>
 #include <QtCore/QString>
+#include <QtCore/QTimer>
 
 class AddFriendReq;
 class FriendHermitTimer;
@@ -121,6 +122,10 @@ public:
 
     // Presence notices and the answers to the user's friend commands.
     void Process_MsgPS2APP_FriendStatus_changed(const PSFriendStatus& notice);
+    // Writes the texts and pictures that presence notices brought into the stored friend rows
+    // and asks for the pictures that changed; otherwise that happens half a second after the first
+    // notice that brought some.
+    void FlushStoredTexts();
     // Hands a kept stranger presence to the friend who has just come onto the list.
     void ApplyWaitingPresence();
     void Process_MsgPS2APP_AddFriend_Request(const PSAddFriendRequest& request);
@@ -240,6 +245,19 @@ private:
     // The newest presence of accounts that are not on the list yet: a new friend's presence comes
     // with the acceptance, before the relation and the profile reach the list.
     QMap<QString, PSFriendStatus> m_mapStrangerPresence;
+    // What presence notices brought for the stored rows, written together a moment later: a flood
+    // of notices costs one write per friend and period, not one per notice.
+    struct StoredTexts
+    {
+        QString owner;             // the user's system id when the notice came
+        QString friendSysID;       // the friend's, for the picture's address
+        QString nick, sign, logo;  // null: not carried
+        QString faceUrlBefore;     // the picture address before the first of these notices
+    };
+    QMap<QString, StoredTexts> m_pendingTexts;
+    QTimer* m_pStoredTextsTimer = nullptr;
+    // Keeps what `notice` brought for the stored row of its friend.
+    void KeepStoredTexts(const PSFriendStatus& notice, const CFriendSummary& old);
     bool m_bFriendListReady = false;
     QMap<QString, AddFriendReq*> m_mapAddSending;
     QMap<QString, AddFriendReq*> m_mapAddSended;

@@ -11,6 +11,8 @@
 #include "client/logic/Friend/FriendDisplay.h"
 #include "client/services/CAB/FaceManager.h"
 
+#include <utility>
+
 namespace {
 
 const char kNoticesFn[] = "CFriendMgr";
@@ -115,28 +117,15 @@ void CFriendMgr::Process_MsgPS2APP_FriendStatus_changed(const PSFriendStatus& no
         OnFaceUrl(logo, old.m_strSysID);
         if (IsWebFace(logo)) {
             s.m_strFaceURL = logo;
-            if (logo != old.m_strFaceURL)
-                CFaceManager::GetInstance()->RequestFace(s.m_strUserID, logo, CFaceManager::kPersonAvatar);
         } else if (IsPortraitFace(logo)) {
             s.m_strFace = logo + QStringLiteral(".png");
             s.m_strFaceURL = QStringLiteral("");
             s.m_strFacePath = FriendPortraitFolder() + s.m_strFace;
         }
     }
-    // The stored row follows the texts and the picture the notice brought.
-    if (!notice.m_strNick.isNull() || !notice.m_strSign.isNull() || !notice.m_strLogo.isNull()) {
-        ContactBaseRow row;
-        DBContactInfo::DB_SNS_GetSingleFriendBaseInfoByUserID(OwnSysID(), notice.m_strFrom, row);
-        if (!row.sysID.isEmpty()) {
-            if (!notice.m_strNick.isNull())
-                row.nickName = notice.m_strNick;
-            if (!notice.m_strSign.isNull())
-                row.signature = notice.m_strSign;
-            if (!notice.m_strLogo.isNull())
-                FaceColumns(notice.m_strFrom, old.m_strSysID, notice.m_strLogo, row.face, row.faceURL);
-            DBContactInfo::DB_SNS_SaveSingleFriendInfo(OwnSysID(), row);
-        }
-    }
+    // The stored row follows the texts and the picture the notice brought, a moment later.
+    if (!notice.m_strNick.isNull() || !notice.m_strSign.isNull() || !notice.m_strLogo.isNull())
+        KeepStoredTexts(notice, old);
     if (notice.m_iShow != 0 && !IsVisibleOnlineStatus(notice.m_iShow) && old.m_iHomeLocation == 1) {
         s.SetPresence(10);
         s.m_strDeviceType = QStringLiteral("");
@@ -155,6 +144,60 @@ void CFriendMgr::Process_MsgPS2APP_FriendStatus_changed(const PSFriendStatus& no
         }
     }
     emit signalFriendSummaryChanged(notice.m_strFrom, m_mapFriend.value(notice.m_strFrom));
+}
+
+void CFriendMgr::KeepStoredTexts(const PSFriendStatus& notice, const CFriendSummary& old)
+{
+    auto kept = m_pendingTexts.find(notice.m_strFrom);
+    if (kept == m_pendingTexts.end()) {
+        StoredTexts fresh;
+        fresh.owner = OwnSysID();
+        fresh.faceUrlBefore = old.m_strFaceURL;
+        kept = m_pendingTexts.insert(notice.m_strFrom, fresh);
+    }
+    kept->friendSysID = old.m_strSysID;
+    if (!notice.m_strNick.isNull())
+        kept->nick = notice.m_strNick;
+    if (!notice.m_strSign.isNull())
+        kept->sign = notice.m_strSign;
+    if (!notice.m_strLogo.isNull())
+        kept->logo = notice.m_strLogo;
+    if (!m_pStoredTextsTimer) {
+        constexpr int kStoredTextsDelayMs = 500;
+        m_pStoredTextsTimer = new QTimer(this);
+        m_pStoredTextsTimer->setSingleShot(true);
+        m_pStoredTextsTimer->setInterval(kStoredTextsDelayMs);
+        connect(m_pStoredTextsTimer, &QTimer::timeout, this, &CFriendMgr::FlushStoredTexts);
+    }
+    if (!m_pStoredTextsTimer->isActive())
+        m_pStoredTextsTimer->start();
+}
+
+void CFriendMgr::FlushStoredTexts()
+{
+    if (m_pStoredTextsTimer)
+        m_pStoredTextsTimer->stop();
+    const QMap<QString, StoredTexts> pending = std::exchange(m_pendingTexts, {});
+    for (auto it = pending.constBegin(); it != pending.constEnd(); ++it) {
+        const StoredTexts& texts = it.value();
+        ContactBaseRow row;
+        DBContactInfo::DB_SNS_GetSingleFriendBaseInfoByUserID(texts.owner, it.key(), row);
+        if (!row.sysID.isEmpty()) {
+            if (!texts.nick.isNull())
+                row.nickName = texts.nick;
+            if (!texts.sign.isNull())
+                row.signature = texts.sign;
+            if (!texts.logo.isNull())
+                FaceColumns(it.key(), texts.friendSysID, texts.logo, row.face, row.faceURL);
+            DBContactInfo::DB_SNS_SaveSingleFriendInfo(texts.owner, row);
+        }
+        QString logo = texts.logo;
+        if (logo.isEmpty() || texts.owner != OwnSysID())
+            continue;
+        OnFaceUrl(logo, texts.friendSysID);
+        if (IsWebFace(logo) && logo != texts.faceUrlBefore)
+            CFaceManager::GetInstance()->RequestFace(it.key(), logo, CFaceManager::kPersonAvatar);
+    }
 }
 
 void CFriendMgr::Process_MsgPS2APP_AddFriend_Request(const PSAddFriendRequest& request)

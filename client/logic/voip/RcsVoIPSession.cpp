@@ -471,7 +471,13 @@ void RcsVoIPSession::OnNeedToInviteorReply()
     if (m_role == kCaller) {
         RaiseEvent("inviting");
         RcsVoipCall* call = GetCurrentSip();
-        if (call && call->CallNew() && m_client) {
+        if (!call || !call->CallNew()) {
+            // callport took no call (its media or its stack refused): the attempt ends now as a
+            // failed call, instead of holding the session and the panel until the invite times out.
+            SESSION_LOG(0, "%s", "呼叫未能发出，会话结束");
+            SetErrCode("call-new");
+            ChangeIf([](int s) { return s == kInvitingReplying; }, kNeedToBeClosed);
+        } else if (m_client) {
             // What callport said about the call before NEW returned its id.
             for (const auto& notice : m_client->TakeEarlyCallNotices(call->GetCallId())) {
                 CXML document(notice.second.c_str());
@@ -492,10 +498,10 @@ void RcsVoIPSession::OnNeedToInviteorReply()
     }
 }
 
-void RcsVoIPSession::NtfAlertingProc(CXML* document)
+bool RcsVoIPSession::NtfAlertingProc(CXML* document)
 {
-    if (document && m_role == kCallee)
-        ChangeIf([](int s) { return s == kInvitingReplying; }, kNeedToRing);
+    return document && m_role == kCallee &&
+           ChangeIf([](int s) { return s == kInvitingReplying; }, kNeedToRing);
 }
 
 void RcsVoIPSession::NtfRingingProc(CXML* document)

@@ -62,7 +62,7 @@ public:
     void NtfInitialProc(CXML* document) override;
     void RegistedProc() override;
     void StackFailedProc() override;
-    void NtfAlertingProc(CXML* document) override;
+    bool NtfAlertingProc(CXML* document) override;
     void NtfRingingProc(CXML* document) override;
     void NtfTalkingProc(CXML* document) override;
     void NtfClosedProc(CXML* document) override;

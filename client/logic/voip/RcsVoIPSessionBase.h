@@ -45,7 +45,8 @@ public:
     virtual void CallNew() {}
     virtual void InformNewProc(const std::string&, const std::string&) {}
     virtual void NtfInitialProc(CXML*) {}
-    virtual void NtfAlertingProc(CXML*) {}
+    // An incoming SIP call for this session; true when the session takes it (it rings).
+    virtual bool NtfAlertingProc(CXML*) { return false; }
     virtual void NtfRingingProc(CXML*) {}
     virtual void NtfTalkingProc(CXML*) {}
     virtual void NtfClosedProc(CXML*) {}

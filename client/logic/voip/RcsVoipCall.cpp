@@ -287,11 +287,16 @@ void RcsVoipCall::Close()
         CALL_LOG(1, "%s", "结束会话是发现 id 为空。");
         return;
     }
+    CloseCallPortCall(callId, 486);
+}
+
+void RcsVoipCall::CloseCallPortCall(const std::string& callId, int code)
+{
     CXML in;
     CXML out;
     in.AddElem("call");
     in.AddChildElem("id", callId.c_str());
-    in.AddChildElem("code", 486);
+    in.AddChildElem("code", code);
     CALL_LOG(2, "准备发送 VELK_COM_CALL_ID::VELK_CALL_CMD_CLOSE 命令，请求内容为：%s", in.GetDoc().c_str());
     if (XSExecuteCommand(kCallPortId, 4, &in, &out) != 0) {
         std::string reason;

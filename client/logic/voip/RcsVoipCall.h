@@ -37,6 +37,9 @@ public:
     bool CallNew();
     bool Accept();
     void Close();
+    // Ends the call `callId` of callport: `code` to an incoming call not yet answered, else CANCEL
+    // or BYE.
+    static void CloseCallPortCall(const std::string& callId, int code);
     bool SetSpkForbid(bool mute);
     bool SetMicForbid(bool mute);
 

@@ -287,17 +287,25 @@ int RcsVoipClient::AlertingNtfProc(CXML* document)
     VoipPathText(document, "/call/session-id", &media);
     VoipPathText(document, "/call/remote-uri", &uri);
     const std::string peer = GetUserIdFromUri(uri);
-    if (peer.empty())
-        return -1;
-    RMutexGuard guard(&m_sessionsLock);
-    for (RcsVoIPSessionBase* session : m_sessions) {
-        if (!session || session->GetRemoteId() != peer)
-            continue;
-        if (IsUsableSession(session))
-            m_inCall = true;
-        if (RcsVoipCall* call = session->GetCurrentSip())
-            call->Init(callId, media);
-        session->NtfAlertingProc(document);
+    bool taken = false;
+    if (!peer.empty()) {
+        RMutexGuard guard(&m_sessionsLock);
+        for (RcsVoIPSessionBase* session : m_sessions) {
+            if (!session || session->GetRemoteId() != peer)
+                continue;
+            if (IsUsableSession(session))
+                m_inCall = true;
+            if (RcsVoipCall* call = session->GetCurrentSip())
+                call->Init(callId, media);
+            taken = session->NtfAlertingProc(document) || taken;
+        }
+    }
+    if (!taken && !callId.empty()) {
+        // A call that no negotiation announced (a peer who wrote to the SIP port on his own): it
+        // is declined at once, or it would hold callport's one call slot and every later call
+        // would be answered busy.
+        CALLS_LOG(1, "declined call %s from %s: no session waits for it", callId.c_str(), uri.c_str());
+        RcsVoipCall::CloseCallPortCall(callId, 603);
     }
     return -1;
 }

@@ -72,6 +72,10 @@ TEST(MessageXmlObj, EveryRecordReadsBackWhatItWrote)
     EXPECT_EQ(i.m_strFrom + "|" + i.m_strTo + "|" + i.m_strSessionId, "a@x|b@x|5");
     EXPECT_EQ(i.m_strFileName, QStringLiteral("报告.pdf"));
     EXPECT_EQ(i.m_strFileSize + i.m_strFileDate + i.m_strFileHash, "204820261217");
+    // The sender's name comes in plain: an override and a zero-width space go, a C1 control and
+    // a line separator become blanks.
+    invite.m_strFileName = QStringLiteral("a\u202Etxt.exe\u200B\u0085b\u2028c.txt");
+    EXPECT_EQ(RoundTrip(invite).m_strFileName, QStringLiteral("atxt.exe b c.txt"));
 
     MessageFileAcceptedNotify accepted;
     accepted.m_strSessionId = "5";

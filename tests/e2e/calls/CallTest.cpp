@@ -7,7 +7,8 @@
 // for a while (bob hears nothing then) and drags her speaker's volume to the far left for a while
 // (she hears nothing then). alice hangs up: both panels close and both conversations keep the call
 // note with its duration. In a second call bob turns the call down in the tip: alice's panel closes
-// with the refusal note. When every port alice's SIP stack would bind is taken, her call fails at
+// with the refusal note. A SIGTERM to alice's program during a call ends the call and the program
+// without a question. When every port alice's SIP stack would bind is taken, her call fails at
 // once with the failure note instead of waiting out the call's time.
 #include "tests/e2e/ChatSteps.h"
 #include "tests/e2e/StoredMessages.h"
@@ -356,6 +357,26 @@ TEST_F(Call, AliceCallsBobWhoAnswersInTheTipTheyTalkAndAliceHangsUp)
     // The minutes are not checked: under a sanitizer on a busy machine the call can outlast one.
     EXPECT_EQ(e2e::StoredMessages(*alice, U("通话时长：")), 1);
     EXPECT_EQ(e2e::StoredMessages(*bob, U("通话时长：")), 1);
+}
+
+TEST_F(Call, SigtermDuringACallEndsTheCallAndTheProgramWithoutAQuestion)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithTone(*alice, 0, 1000));
+    ASSERT_NO_FATAL_FAILURE(StartWithTone(*bob, 1, 700));
+    const Node chat = OpenChat(*alice, "Bob");
+    ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    PressCall(*alice, chat);
+    const Node answer = TipButton(*bob, "接听");
+    ASSERT_FALSE(answer.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+    Press(*bob, answer);
+    ASSERT_FALSE(InWindow(*alice, chat, Button("挂断"), 30000).role.isEmpty())
+        << e2e::Describe(alice->Tree()).toStdString();
+    ASSERT_TRUE(Counts(*alice, chat, 2)) << e2e::Describe(alice->Tree()).toStdString();
+
+    // The session ends while they talk: alice's program asks nothing, ends the call and goes.
+    EXPECT_TRUE(alice->Terminate(20000)) << alice->Error().toStdString();
+    EXPECT_TRUE(mireltest::WaitFor([&] { return !bob->Showing(Button("挂断")); }, 30000 * e2e::Slowdown()))
+        << e2e::Describe(bob->Tree()).toStdString();
 }
 
 TEST_F(Call, BobTurnsTheCallDownInTheTip)

@@ -8,6 +8,7 @@
 #include <QtCore/QUuid>
 #include <QtNetwork/QSslCertificate>
 #include <QtNetwork/QSslConfiguration>
+#include <QtNetwork/QUdpSocket>
 
 #include <openssl/evp.h>
 
@@ -380,6 +381,52 @@ void HostilePeer::Send(const QByteArray& stanza)
 {
     m_socket.write(stanza);
     m_socket.flush();
+}
+
+QList<int> HostilePeer::SipInvite(quint16 port, const QString& caller, int ms)
+{
+    QUdpSocket socket;
+    QList<int> statuses;
+    if (!socket.bind(QHostAddress(QHostAddress::LocalHost), 0))
+        return statuses;
+    const QByteArray host = "127.0.0.1:" + QByteArray::number(socket.localPort());
+    const QByteArray tag = QUuid::createUuid().toString(QUuid::Id128).left(12).toLatin1();
+    const QByteArray from = caller.toUtf8();
+    const QByteArray sdp =
+        "v=0\r\no=x 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
+        "m=audio 40000 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n";
+    const QByteArray invite = "INVITE sip:alice@127.0.0.1:" + QByteArray::number(port) +
+                              " SIP/2.0\r\n"
+                              "Via: SIP/2.0/UDP " +
+                              host + ";branch=z9hG4bK" + tag +
+                              "\r\n"
+                              "From: <sip:" +
+                              from + "@mirel.test>;tag=" + tag +
+                              "\r\n"
+                              "To: <sip:alice@mirel.test>\r\n"
+                              "Call-ID: " +
+                              tag + "@" + host +
+                              "\r\n"
+                              "CSeq: 1 INVITE\r\n"
+                              "Contact: <sip:" +
+                              from + "@" + host +
+                              ">\r\n"
+                              "Max-Forwards: 70\r\n"
+                              "Content-Type: application/sdp\r\n"
+                              "Content-Length: " +
+                              QByteArray::number(sdp.size()) + "\r\n\r\n" + sdp;
+    socket.writeDatagram(invite, QHostAddress::LocalHost, port);
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms && (statuses.isEmpty() || statuses.last() < 200)) {
+        if (!socket.hasPendingDatagrams() && !socket.waitForReadyRead(static_cast<int>(ms - timer.elapsed())))
+            continue;
+        QByteArray answer(static_cast<int>(socket.pendingDatagramSize()), 0);
+        socket.readDatagram(answer.data(), answer.size());
+        if (answer.startsWith("SIP/2.0 "))
+            statuses << answer.mid(8, 3).toInt();
+    }
+    return statuses;
 }
 
 QByteArray HostilePeer::WaitStanza(const QByteArray& part, int ms)

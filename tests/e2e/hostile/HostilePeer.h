@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QtCore/QByteArray>
+#include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtNetwork/QSslSocket>
 #include <QtNetwork/QTcpServer>
@@ -115,6 +116,11 @@ public:
     // `ms`.
     bool SendFile(const QString& to, const QString& sid, PeerStreamHost& host, const QByteArray& content,
                   int ms);
+
+    // Sends an INVITE of a caller named `caller` (an offer of PCMU audio) straight to the SIP port
+    // `port` of 127.0.0.1, as a peer who bypasses the operator's proxy would, from a UDP socket of
+    // its own; the statuses of the answers that came within `ms`, up to the final one.
+    static QList<int> SipInvite(quint16 port, const QString& caller, int ms);
 
 private:
     bool LoginAnswer(const QString& account, const QString& password, quint16* xmppPort);

@@ -3,8 +3,9 @@
 // does and then writes stanzas no program of ours would: a nickname with markup, script and
 // links in a message, a read report for her message to carol, a picture on a host that is not
 // the operator's, a right-to-left override, file names that climb out of a folder or do not fit
-// on a disk, and a message that claims to come from carol. Her windows are read as a screen
-// reader and a copy of the message view show them; her files complement it.
+// on a disk, and a message that claims to come from carol; then a flood of 3,000 presences, and an
+// INVITE written straight to her SIP port, not through the operator's proxy. Her windows are read
+// as a screen reader and a copy of the message view show them; her files complement it.
 #include "tests/e2e/ChatSteps.h"
 #include "tests/e2e/StoredMessages.h"
 #include "tests/e2e/hostile/HostilePeer.h"
@@ -12,8 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDirIterator>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
+#include <QtNetwork/QUdpSocket>
 
 #include <sqlite3.h>
 
@@ -212,7 +215,11 @@ TEST_F(HostilePeerCase, WhatAHostileFriendSendsShowsAsTextAndReachesNothingElse)
     const struct
     {
         QString offered, found;
-    } files[] = {{"../../escape.txt", "escape.txt"}, {QString(300, 'n') + ".txt", QString(200, 'n')}};
+    } files[] = {
+        {"../../escape.txt", "escape.txt"},
+        {QString(300, 'n') + ".txt", QString(200, 'n')},
+        // An override, a zero-width space and a C1 control: gone or a blank.
+        {"x" + QString(QChar(0x202E)) + "evil" + QChar(0x200B) + QChar(0x85) + ".txt", "xevil .txt"}};
     for (const auto& file : files) {
         const QByteArray content = "the content of " + file.offered.toUtf8();
         const QString sid = bob.OfferFile(to, file.offered, content.size());
@@ -236,14 +243,20 @@ TEST_F(HostilePeerCase, WhatAHostileFriendSendsShowsAsTextAndReachesNothingElse)
     // bob's window: his message read, the markup and the links as text, the override closed
     // within its block, the picture failed, and the message that named carol among his.
     QStringList shown;
+    // The received-file notices' names (they stand outside the message blocks).
+    QStringList noticed;
+    static const QRegularExpression receivedName(U("成功接收文件：<b>([^<]*)</b>"));
     const auto copy =
         e2e::WaitCopy(*alice, e2e::ChatWindow(*alice, nick), [&](const QString&, const QString& html) {
             shown = QStringList{BlockWith(html, "hello bob"), BlockWith(html, "alert(1)"),
                                 BlockWith(html, "txt.exe"), BlockWith(html, "look"),
                                 BlockWith(html, "signed carol")};
+            noticed.clear();
+            for (auto it = receivedName.globalMatch(html); it.hasNext();)
+                noticed << it.next().captured(1);
             return shown[0].contains(U("已阅读")) &&
                    shown[3].contains("ChatImageFileUrl://URLLINK//DownLoadFailed") &&
-                   !shown.contains(QString());
+                   !shown.contains(QString()) && noticed.size() == 3;
         });
     ASSERT_EQ(shown.size(), 5);
     EXPECT_TRUE(shown[0].contains(U("已阅读"))) << shown[0].toStdString();
@@ -265,6 +278,8 @@ TEST_F(HostilePeerCase, WhatAHostileFriendSendsShowsAsTextAndReachesNothingElse)
     EXPECT_TRUE(shown[3].contains("ChatImageFileUrl://URLLINK//DownLoadFailed")) << shown[3].toStdString();
     EXPECT_EQ(elsewhere.Connections(), 0);
     EXPECT_FALSE(shown[4].isEmpty()) << copy.first.toStdString();
+    // The received file's notice shows its name plain: nothing of it turns the text around it.
+    EXPECT_TRUE(noticed.contains("xevil .txt")) << noticed.join('|').toStdString();
 
     // carol's window: her message is still only sent, and bob's words are not hers.
     ASSERT_NO_FATAL_FAILURE(e2e::CloseChat(*alice, e2e::ChatWindow(*alice, nick)));
@@ -275,6 +290,108 @@ TEST_F(HostilePeerCase, WhatAHostileFriendSendsShowsAsTextAndReachesNothingElse)
     EXPECT_TRUE(carolBlock.contains(U("已发送")) && !carolBlock.contains(U("已阅读")))
         << carolBlock.toStdString();
     EXPECT_FALSE(carols.first.contains("signed carol")) << carols.first.toStdString();
+    // After all that, SIGTERM ends the program cleanly.
+    EXPECT_TRUE(alice->Terminate(30000)) << alice->Error().toStdString();
+}
+
+TEST_F(HostilePeerCase, AFloodOfPresencesLeavesTheWindowAnsweringAndEndsOnTheNewest)
+{
+    ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
+    alice->Arrange(0);
+    ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
+    HostilePeer bob(op.Output());
+    ASSERT_TRUE(bob.LogIn("bob", "bob-password")) << bob.Error().toStdString();
+    auto presence = [](int i) {
+        return "<presence><show>" + QByteArray(i % 2 ? "online" : "busy") + "</show><person nick=\"flood-" +
+               QByteArray::number(i) + "\"/></presence>";
+    };
+    bob.Send(presence(1));
+    ASSERT_FALSE(alice->WaitNode(e2e::Role("table cell", "flood-1"), 15000).role.isEmpty())
+        << e2e::Describe(alice->Tree()).toStdString();
+    QElapsedTimer timer;
+    timer.start();
+    alice->Tree();
+    const qint64 quiet = timer.elapsed();
+
+    // 3,000 presences in one write, each with another name, the last one busy.
+    QByteArray flood;
+    for (int i = 2; i <= 3000; ++i)
+        flood += presence(i);
+    bob.Send(flood);
+    // While they are worked through, the window answers the screen reader as it did before.
+    for (int round = 0; round < 5; ++round) {
+        timer.restart();
+        alice->Tree();
+        EXPECT_LT(timer.elapsed(), quiet + 500 * e2e::Slowdown()) << "round " << round << ", quiet " << quiet;
+    }
+    EXPECT_FALSE(alice->WaitNode(e2e::Role("table cell", "flood-3000"), 20000).role.isEmpty())
+        << e2e::Describe(alice->Tree()).toStdString();
+    EXPECT_EQ(alice->WaitRowPresence("flood-3000", "busy", 10000), "busy");
+
+    // What the program logged of it is for alice alone: no other user of the machine reads a log.
+    int logs = 0;
+    for (QDirIterator it(alice->DataRoot() + "Log", QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QFileInfo log(it.next());
+        ++logs;
+        EXPECT_EQ(
+            log.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+            QFile::Permissions())
+            << log.filePath().toStdString();
+    }
+    EXPECT_GT(logs, 0);
+    EXPECT_TRUE(alice->Terminate(30000)) << alice->Error().toStdString();
+}
+
+TEST_F(HostilePeerCase, AnInviteStraightToTheSipPortIsRefusedAndHoldsNoCallSlot)
+{
+    // alice's SIP stack starts at a port the test knows.
+    quint16 sipPort = 0;
+    {
+        QUdpSocket probe;
+        ASSERT_TRUE(probe.bind(QHostAddress(QHostAddress::Any), 0));
+        sipPort = probe.localPort();
+    }
+    QFile config(alice->ProgramFolder() + "/conf/config.ini");
+    ASSERT_TRUE(config.open(QIODevice::Append));
+    config.write(QString("[LocalSipPort]\nLocalSipPort=%1\n").arg(sipPort).toUtf8());
+    config.close();
+    ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
+    alice->Arrange(0);
+    ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
+    HostilePeer bob(op.Output());
+    ASSERT_TRUE(bob.LogIn("bob", "bob-password")) << bob.Error().toStdString();
+    bob.Send("<presence><show>online</show></presence>");
+
+    // alice calls bob, who never answers the negotiation: her stack registers and listens.
+    const Node chat = e2e::OpenChat(*alice, "Bob");
+    ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    const Node call = e2e::InWindow(*alice, chat, [](const Node& n) {
+        return n.role == "push button" && n.description == U("语音通话");
+    });
+    ASSERT_FALSE(call.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    alice->Raise(call);
+    e2e::input::Click(call.Centre());
+    ASSERT_TRUE(mireltest::WaitFor(
+        [&] {
+            QUdpSocket probe;
+            return !probe.bind(QHostAddress(QHostAddress::Any), sipPort);
+        },
+        20000 * e2e::Slowdown()))
+        << alice->Logs().toStdString();
+
+    // mallory writes to that port himself, twice: refused each time, before any ringing, and
+    // never busy (no call of his holds the slot); alice's program shows no call of his.
+    for (int round = 0; round < 2; ++round) {
+        const QList<int> statuses = HostilePeer::SipInvite(sipPort, "mallory", 10000 * e2e::Slowdown());
+        ASSERT_FALSE(statuses.isEmpty()) << "round " << round;
+        EXPECT_EQ(statuses.last(), 403) << "round " << round;
+        EXPECT_FALSE(statuses.contains(180)) << "round " << round;
+    }
+    EXPECT_FALSE(alice->Showing([](const Node& n) { return n.window == U("语音"); }))
+        << e2e::Describe(alice->Tree()).toStdString();
+    // SIGTERM while her own call still waits: the program ends it and goes.
+    EXPECT_TRUE(alice->Terminate(30000)) << alice->Error().toStdString();
 }
 
 }  // namespace

@@ -316,12 +316,18 @@ QString LinkifyUrls(const QString& text)
         "%1<a onfocus=\"this.blur()\" target=\"_blank\" style=\"color:#508ecd;\" href=\"http://%2\">%2</a>");
     static const QString link = QStringLiteral(
         "%1<a onfocus=\"this.blur()\" target=\"_blank\" style=\"color:#508ecd;\" href=\"%2\">%2</a>");
+    // The text is escaped markup: an address ends where an escaped quote, angle bracket or other
+    // entity begins (an escaped ampersand stays, it belongs to a query).
+    static const QRegularExpression escapedMarkup(QStringLiteral("&(?!amp;)#?[0-9a-zA-Z]+;"));
     QRegExp rx(pattern);
     QString out;
     int from = 0;
     int pos;
     while ((pos = rx.indexIn(text, from)) != -1 && rx.matchedLength() > 0) {
-        const QString url = rx.cap(0);
+        QString url = rx.cap(0);
+        const int markup = url.indexOf(escapedMarkup);
+        if (markup >= 0)
+            url.truncate(markup);
         const QString before = text.mid(from, pos - from);
         out += (url.startsWith(QLatin1String("www.")) ? wwwLink : link).arg(before, url);
         from = pos + url.size();

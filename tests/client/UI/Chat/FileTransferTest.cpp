@@ -108,6 +108,17 @@ TEST(FileTransferRowTexts, ReceivedNamesStayOneSafeNameAndExecutablesAreRenamed)
                  {"..", "file"},
                  {"", "file"},
                  {"x\ty\x01.txt", "xy.txt"},
+                 // C1 controls and separators become blanks, format characters go.
+                 {"a\xC2\x85"
+                  "b\xC2\x9B"
+                  "c\xE2\x80\xA8"
+                  "d\xE2\x80\xA9"
+                  "e.txt",
+                  "a b c d e.txt"},
+                 {"left\xE2\x80\xAE"
+                  "evil\xE2\x80\x8B"
+                  ".txt\xE2\x81\xA6",
+                  "leftevil.txt"},
                  {"dir/", "file"}};
     for (const auto& c : names)
         EXPECT_EQ(ft::SafeFileName(FtU(c.offered)), FtU(c.safe)) << c.offered;

@@ -4,6 +4,7 @@
 // file-transfer records with the incoming-call flow, blinking heads and the mail tool.
 #include "client/UI/ContactList/ContactTreeView.h"
 #include "client/api/MessageData.h"
+#include "client/core/KovBaseEvent.h"
 #include "client/core/UrlConfigMap.h"
 #include "client/db/DBMessage.h"
 
@@ -267,6 +268,39 @@ TEST_F(FriendActions, PresenceChangesCountOnlineAndSortOncePerTurn)
     widget->onFriendSummaryChanged("alice", unknown);
     EXPECT_EQ(Row("alice")->data(kRoleStatus).toString(), "5");
     EXPECT_EQ(Row("alice")->text(), Row("alice")->data(kRoleShowName).toString() + " [lunch]");
+}
+
+TEST_F(FriendActions, AFloodOfPresencesRedoesTheRowsAFewTimesAndEndsOnTheNewest)
+{
+    StoreAccount();
+    Build();
+    int rowChanges = 0;
+    QObject::connect(widget->model(), &QAbstractItemModel::dataChanged, widget.get(), [&] { ++rowChanges; });
+    // 3,000 notices posted the way the event bus posts them, each with another name and
+    // signature and an alternating presence, the last one busy.
+    constexpr int kNotices = 3000;
+    for (int i = 1; i <= kNotices; ++i) {
+        const QString body = QString(
+                                 "<ps><from>bob@mirel.test/pc</from><presence><show>%1</show>"
+                                 "<person nick=\"bob-%2\" sign=\"sign-%2\"/></presence></ps>")
+                                 .arg(i % 2 ? "online" : "busy")
+                                 .arg(i);
+        QCoreApplication::postEvent(mgr, new KovBaseEvent(0x3006, 1, body.toUtf8(), true));
+    }
+    QCoreApplication::processEvents();
+    // The rows were redone a few times, not once per notice.
+    EXPECT_LT(rowChanges, 100);
+    QTest::qWait(600);
+    QStandardItem* bob = Row("bob");
+    ASSERT_NE(bob, nullptr);
+    EXPECT_EQ(bob->data(kRoleShowName).toString(), "bob-3000");
+    EXPECT_EQ(bob->data(kRoleSignature).toString(), "sign-3000");
+    EXPECT_EQ(bob->data(kRoleStatus).toString(), "4");
+    // The stored row has the newest texts too.
+    FriendBaseInfo row;
+    DBContactInfo::DB_SNS_GetSingleFriendBaseInfoByUserID(friendtest::kOwn, "bob", row);
+    EXPECT_EQ(row.nickName, "bob-3000");
+    EXPECT_EQ(row.signature, "sign-3000");
 }
 
 TEST_F(FriendActions, NewFriendJoinsTheDefaultSectionAndIsAnnounced)

@@ -6,6 +6,7 @@
 #include "client/UI/Chat/MsgChatWidget.h"
 #include "client/api/PresenceApi.h"
 #include "client/core/KovTextFunctions.h"
+#include "tests/client/UI/Chat/FakeChatServices.h"
 #include "tests/common/TestSupport.h"
 #include "xml/CXML.h"
 
@@ -211,6 +212,22 @@ TEST_F(FriendChatWindows, ForcedClosesEndTheWindows)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(bob);
     EXPECT_EQ(KOVXU::FriendsListWidget::s_instance, nullptr);
+}
+
+TEST_F(FriendChatWindows, TheTabsEndEndsARunningCallWithoutAQuestion)
+{
+    // The program's quit (the main window's end, or SIGTERM) takes the tab down with its windows:
+    // a window with a call must not wait for an answer then.
+    FakeChatServices services;
+    widget->OpenFriendDlg("alice");
+    QPointer<KovChatDlg> chat = widget->getChatDlg("alice");
+    ASSERT_TRUE(chat);
+    chat->OnVoipStyleChanged(4);  // the peer is in a call with the user
+    ASSERT_TRUE(chat->IsVoiping());
+    widget.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(services.questions.isEmpty()) << services.questions.join('|').toStdString();
+    EXPECT_FALSE(chat);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include "client/core/log/Log.h"
 #include "tests/client/core/log/LogTestSupport.h"
 
+#include <sys/stat.h>
+
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -187,6 +190,37 @@ TEST_F(LogRotation, ExactlyAtTheLimitRotatesAndCopiesGoRoundRobin)
     EXPECT_FALSE(Exists(PathOf("4_rr.log")));
     EXPECT_NE(ReadAll(path).find("gen4"), std::string::npos);
     EXPECT_EQ(ReadAll(PathOf("1_rr.log")).size(), 1024u);
+}
+
+TEST_F(LogRotation, LogsAndTheirFoldersAreTheOwnersAlone)
+{
+    // What is logged may be what people wrote: no other user of the machine reads it, whatever
+    // the umask, a file of an earlier run or a rotation.
+    const mode_t umaskBefore = ::umask(022);
+    const std::string earlier = PathOf("earlier.log");
+    {
+        std::ofstream(earlier) << "before\n";
+    }
+    ::chmod(earlier.c_str(), 0644);
+    const std::string fresh = m_dir + "/new/folder/fresh.log";
+    LogOne* rotating = CreateLog(PathOf("turns.log").c_str());
+    rotating->SetMaxSizeKB(1);
+    for (const std::string& path : {earlier, fresh, PathOf("turns.log")}) {
+        LogOne* log = path == PathOf("turns.log") ? rotating : CreateLog(path.c_str());
+        log->LogWithLocation(0, "F", "f.cpp", 1, "secret");
+        if (log == rotating) {
+            PadTo(path, 1024);
+            log->LogWithLocation(0, "F", "f.cpp", 1, "secret again");
+        }
+    }
+    ::umask(umaskBefore);
+    struct stat st;
+    for (const std::string& path : {earlier, fresh, PathOf("turns.log"), PathOf("1_turns.log")}) {
+        ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << path;
+    }
+    ASSERT_EQ(::stat((m_dir + "/new/folder").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 TEST(LogPath, ResolvesAgainstTheProgramFolder)

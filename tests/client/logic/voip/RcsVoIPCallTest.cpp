@@ -276,6 +276,30 @@ TEST_F(CallFixture, CalleeAnswersRingsAndAccepts)
     EXPECT_EQ(Types(id), "alerting,error:30001");
 }
 
+TEST_F(CallFixture, ACallThatNoNegotiationAnnouncedIsDeclinedAtOnce)
+{
+    // mallory's INVITE reaches callport without a request over chatlink, and so does a second
+    // one from bob, who negotiated nothing: each is declined at once, so that callport's call slot
+    // is free for the calls that come the proper way.
+    const struct
+    {
+        const char* id;
+        const char* uri;
+    } calls[] = {{"c7", "sip:mallory@elsewhere.test"}, {"c8", "sip:bob@example.test"}};
+    int closes = 0;
+    for (const auto& c : calls) {
+        InjectCall(4102, std::string("<id>") + c.id + "</id><session-id>m7</session-id><remote-uri>" + c.uri +
+                             "</remote-uri>");
+        ASSERT_TRUE(Within([&] { return Commands(RcsVoIP::kCallPortId, 4) == closes + 1; })) << c.uri;
+        ++closes;
+        const std::string close = LastInput(RcsVoIP::kCallPortId, 4);
+        EXPECT_NE(close.find(std::string("<id>") + c.id + "</id>"), std::string::npos) << close;
+        EXPECT_NE(close.find("<code>603</code>"), std::string::npos) << close;
+    }
+    std::lock_guard<std::mutex> guard(g_eventLock);
+    EXPECT_TRUE(g_events.empty());
+}
+
 TEST_F(CallFixture, NegotiationAnswersEndWithOneEvent)
 {
     const struct
@@ -396,6 +420,24 @@ TEST_F(CallFixture, TimeOutsFireStrictlyAfterTheirBoundAndOnce)
     RcsVoipClient::TimeoutTesterProc(&client);
     ASSERT_TRUE(Within([&] { return Events(second).size() >= 3; })) << Types(second);
     EXPECT_EQ(Types(second), "inviting,ringing,error:30006");
+}
+
+TEST_F(CallFixture, ACallThatCallportDoesNotTakeFailsAtOnceAndLeavesTheLineFree)
+{
+    // callport refuses the INVITE (say, mediaport could not set up the audio device).
+    host.OnCommand(RcsVoIP::kCallPortId, [](int id, CXML*, CXML* out) {
+        if (id != 2)
+            return 0;
+        out->SetDoc("<call><ret>1002</ret><reason>no audio device</reason></call>");
+        return 1002;
+    });
+    const int id = CallerNegotiating();
+    InjectVoip(4096, "<session-id>n1</session-id><error-code>0</error-code>");
+    // No clock tick passes: the panel gets the failure without waiting for the invite's time-out.
+    ASSERT_TRUE(Within([&] { return Events(id).size() >= 2; }, 10000)) << SessionState(id);
+    EXPECT_EQ(Types(id), "inviting,error:10003");
+    EXPECT_TRUE(Within([&] { return !client.IsInCall() && client.GetActiveSession() == nullptr; }));
+    EXPECT_GE(CallerNegotiating("carol"), 1) << "a later call is not refused as one in progress";
 }
 
 TEST_F(CallFixture, SecondCallsAndBusyAnswers)

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 using callpartstest::CallPartsHost;
@@ -232,7 +233,8 @@ TEST_F(CallPartsSippTest, IncomingCallIsAnsweredAndItsStreamIsHeard)
     SippPeer caller;
     ASSERT_TRUE(WriteUlawWav(caller.Folder().toStdString() + "/tone700.wav", callpartstest::Sine(700, 2)));
     const int port = FreePort();
-    ASSERT_TRUE(m_host.Configure(port, 5060));
+    // The caller plays the proxy: a new call is taken only from the proxy's address.
+    ASSERT_TRUE(m_host.Configure(port, caller.ChoosePort()));
     ASSERT_TRUE(caller.Start(Scenario("uac_stream"), {QStringLiteral("127.0.0.1:%1").arg(port),
                                                       QStringLiteral("-mp"), QString::number(media)}))
         << caller.Report().toStdString();
@@ -255,11 +257,8 @@ TEST_F(CallPartsSippTest, IncomingCallIsAnsweredAndItsStreamIsHeard)
 TEST_F(CallPartsSippTest, CancelledAndBusyCallsAreClosedWithTheirReasons)
 {
     const int port = FreePort();
-    SippPeer busy;
-    ASSERT_TRUE(busy.Start(Scenario("uas_busy"))) << busy.Report().toStdString();
-    ASSERT_TRUE(m_host.Configure(port, busy.Port()));
-
     SippPeer caller;
+    ASSERT_TRUE(m_host.Configure(port, caller.ChoosePort()));
     ASSERT_TRUE(
         caller.Start(Scenario("uac_cancel"), {QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("-mp"),
                                               QString::number(callpartstest::FreePortPair())}))
@@ -271,6 +270,11 @@ TEST_F(CallPartsSippTest, CancelledAndBusyCallsAreClosedWithTheirReasons)
     EXPECT_EQ(closed.At("/call/reason"), "cancelled") << closed.text;
     ExpectPassed(caller);
 
+    // The stack starts again for the new proxy, and its call ids with it.
+    NoteLog::Instance().Clear();
+    SippPeer busy;
+    ASSERT_TRUE(busy.Start(Scenario("uas_busy"))) << busy.Report().toStdString();
+    ASSERT_TRUE(m_host.Configure(port, busy.Port()));
     const std::string reply = CallPartsHost::Command(
         callpartstest::kCallPort, 2,
         "<call><from>sip:alice@mirel.test</from><to>sip:bob@127.0.0.1:" + std::to_string(busy.Port()) +
@@ -285,32 +289,38 @@ TEST_F(CallPartsSippTest, CancelledAndBusyCallsAreClosedWithTheirReasons)
     ExpectPassed(busy);
 }
 
-TEST_F(CallPartsSippTest, NewInvitesFromAnotherHostOrWithoutACommonCodecAreRefused)
+TEST_F(CallPartsSippTest, NewInvitesFromAnotherAddressOrWithoutACommonCodecAreRefused)
 {
     const int port = FreePort();
-    ASSERT_TRUE(m_host.Configure(port, 5060));
+    // The proxy's address: the one sender whose new calls are taken.
+    RawSip proxy("127.0.0.1");
+    ASSERT_TRUE(m_host.Configure(port, proxy.port));
     const std::string pcmu =
         "v=0\r\no=x 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
         "m=audio 40000 RTP/AVP 0\r\n";
     const struct
     {
+        bool proxy;  // sent from the proxy's address
         const char* from;
         std::string sdp;
         int status;
     } cases[] = {
-        {"127.0.0.2", pcmu, 403},
-        {"127.0.0.1",
+        {false, "127.0.0.2", pcmu, 403},
+        // The proxy's host, but another port.
+        {false, "127.0.0.1", pcmu, 403},
+        {true, "127.0.0.1",
          "v=0\r\no=x 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
          "m=audio 40000 RTP/AVP 18\r\n",
          488},
-        {"127.0.0.1",
+        {true, "127.0.0.1",
          "v=0\r\no=x 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
          "m=audio 0 RTP/AVP 0\r\n",
          488},
     };
     int n = 0;
     for (const auto& c : cases) {
-        RawSip peer(c.from);
+        std::unique_ptr<RawSip> other;
+        RawSip& peer = c.proxy ? proxy : *(other = std::make_unique<RawSip>(c.from));
         EXPECT_EQ(peer.Invite(c.from, port, c.sdp, "t" + std::to_string(++n)), c.status) << c.from << "\n"
                                                                                          << c.sdp;
     }

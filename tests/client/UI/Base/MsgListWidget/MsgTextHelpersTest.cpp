@@ -203,6 +203,20 @@ TEST_F(MsgTextHelpersTest, WebAddressesBecomeLinks)
     EXPECT_EQ(LinkifyUrls(QStringLiteral("go https://h.cn/p?a=1&b=2 x")),
               QStringLiteral("go %1https://h.cn/p?a=1&b=2\">https://h.cn/p?a=1&b=2</a> x").arg(a));
     EXPECT_EQ(LinkifyUrls(QStringLiteral("javascript:alert(1)")), QStringLiteral("javascript:alert(1)"));
+    // In escaped text the address ends where the escaped markup begins; an escaped ampersand of a
+    // query stays in it.
+    const struct
+    {
+        const char *text, *target, *after;
+    } escaped[] = {
+        {"http://h.cn/inline.png&quot;&gt;x", "http://h.cn/inline.png", "&quot;&gt;x"},
+        {"http://h.cn/a&lt;b", "http://h.cn/a", "&lt;b"},
+        {"https://h.cn/p?a=1&amp;b=2&#39;", "https://h.cn/p?a=1&amp;b=2", "&#39;"},
+    };
+    for (const auto& c : escaped)
+        EXPECT_EQ(LinkifyUrls(QString::fromLatin1(c.text)),
+                  QStringLiteral("%1%2\">%2</a>%3").arg(a, QLatin1String(c.target), QLatin1String(c.after)))
+            << c.text;
 }
 
 TEST_F(MsgTextHelpersTest, AccountMentionsBecomeLinksAndThePlainCopyLosesTheAt)
