@@ -140,7 +140,7 @@ TEST_F(GroupChatEndToEndTest, ThreeMembersChatLeaveAndTheGroupIsDissolved)
     for (Client* peer : {&bob, &carol}) {
         ASSERT_EQ(peer->Next("recv ", 60000), "recv " + attack)
             << peer->Seen().toStdString() << "\nalice: " << alice.Seen().toStdString();
-        Expect(*peer, "from alice " + attack, QStringLiteral("from 1"));
+        Expect(*peer, "from Alice " + attack, QStringLiteral("from 1"));
         EXPECT_EQ(peer->Ask("scripted", "scripted"), QStringLiteral("scripted 0"))
             << peer->Seen().toStdString();
     }
@@ -179,7 +179,7 @@ TEST_F(GroupChatEndToEndTest, ThreeMembersChatLeaveAndTheGroupIsDissolved)
     carol.Send("open");
     ASSERT_EQ(carol.Next("ready", 60000), QStringLiteral("ready")) << carol.Seen().toStdString();
     const QString first = carol.Ask("first", "first");
-    EXPECT_TRUE(first.startsWith(QStringLiteral("first alice ")) &&
+    EXPECT_TRUE(first.startsWith(QStringLiteral("first Alice ")) &&
                 first.endsWith(QStringLiteral(" while you were away")))
         << first.toStdString();
     EXPECT_EQ(carol.Ask("held", "held"), QStringLiteral("held 0")) << carol.Seen().toStdString();

@@ -211,7 +211,7 @@ TEST_F(GroupTabEndToEndTest, ListOpenUnreadLeaveAndDissolveThroughTheTab)
     Expect(bob, "rows", "rows ");
     Expect(alice, "rows", QStringLiteral("rows club:Club,aard:Aardvarks"));
     const QString told =
-        QString::fromUtf8("box <a href=\"FID:bob\" style=\"text-decoration:none\">bob(bob)</a>退出群");
+        QString::fromUtf8("box <a href=\"FID:bob\" style=\"text-decoration:none\">Bob(bob)</a>退出群");
     EXPECT_TRUE(Shows(alice, told)) << alice.Seen().right(2000).toStdString();
 
     // Alice dissolves the group: it leaves carol's tab.
