@@ -19,8 +19,11 @@ ProgramFeedVideo::ProgramFeedVideo()
         return true;
     };
     source.download = [](const QString& feedId, const QString&) {
+        // Only a known video feed's clip can be fetched; anything else fails at once rather than
+        // leaving the widget waiting for a download that never starts.
         CFeedData feed;
-        if (CFeedMgr::GetInstance()->GetFeedByID(feedId, feed) != 0 || feed.GetFeedID().isEmpty())
+        if (CFeedMgr::GetInstance()->GetFeedByID(feedId, feed) != 0 || feed.GetFeedID().isEmpty() ||
+            feed.GetMediaType() != MultiMedia_Video)
             return false;
         CFeedMgr::GetInstance()->RequestGetVideoFile(feedId);
         return true;
