@@ -567,6 +567,34 @@ TEST_F(Chat, MessageToAProgramKilledRightAfterReachesItOnceAfterItsRestart)
     EXPECT_EQ(StoredMessages(*bob, "are you awake"), 1);
 }
 
+// A text typed and sent while alice is offline stays in her editor and the window stays open;
+// back online, the send button sends it to bob.
+TEST_F(Chat, TextSentWhileOfflineStaysInTheEditorUntilOnlineAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(BothLogIn());
+    const Node chat = OpenChat(*alice, "Bob");
+    ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    ASSERT_NO_FATAL_FAILURE(ChoosePresence(*alice, U("离线")));
+    SendText(*alice, chat, "typed while offline");
+    QThread::msleep(1500 * e2e::Slowdown());
+    // No box comes up and the window stays, its editor holding the text.
+    EXPECT_FALSE(alice->Showing(e2e::Role("dialog", U("提示"))));
+    ASSERT_TRUE(alice->Showing(e2e::Role("dialog", "Bob"))) << e2e::Describe(alice->Tree()).toStdString();
+    EXPECT_TRUE(e2e::InWindow(*alice, chat, e2e::Role("text"), 2000).text.contains("typed while offline"))
+        << e2e::Describe(alice->Tree()).toStdString();
+    EXPECT_FALSE(CopyView(*alice, chat).first.contains("typed while offline"));
+    EXPECT_EQ(StoredMessages(*alice, "typed while offline"), 0);
+
+    ASSERT_NO_FATAL_FAILURE(ChoosePresence(*alice, U("在线")));
+    const Node send = e2e::InWindow(*alice, chat, e2e::Role("push button", U("发送")));
+    ASSERT_FALSE(send.role.isEmpty());
+    alice->Raise(send);
+    e2e::input::Click(send.Centre());
+    EXPECT_TRUE(Shows(*alice, chat, "typed while offline"));
+    EXPECT_TRUE(mireltest::WaitFor([&] { return StoredMessages(*bob, "typed while offline") == 1; },
+                                   20000 * e2e::Slowdown()));
+}
+
 // Bob logs in for the first time on this machine (a home of his own that no program has used)
 // while alice's text and picture wait for him: they come with the login, before his friend list,
 // and still show in alice's window as hers, once each, and are stored.
