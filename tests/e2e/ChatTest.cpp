@@ -567,15 +567,22 @@ TEST_F(Chat, MessageToAProgramKilledRightAfterReachesItOnceAfterItsRestart)
     EXPECT_EQ(StoredMessages(*bob, "are you awake"), 1);
 }
 
-// A text typed and sent while alice is offline stays in her editor and the window stays open;
-// back online, the send button sends it to bob.
+// A text typed while alice is offline and sent with Ctrl+Return stays in her editor and the window
+// stays open; back online, the send button sends it to bob.
 TEST_F(Chat, TextSentWhileOfflineStaysInTheEditorUntilOnlineAgain)
 {
     ASSERT_NO_FATAL_FAILURE(BothLogIn());
     const Node chat = OpenChat(*alice, "Bob");
     ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
     ASSERT_NO_FATAL_FAILURE(ChoosePresence(*alice, U("离线")));
-    SendText(*alice, chat, "typed while offline");
+    // Offline the send button is disabled; Ctrl+Return (the new user's send key) still asks the
+    // input to send.
+    const Node edit = e2e::InWindow(*alice, chat, e2e::Role("text"));
+    ASSERT_FALSE(edit.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    alice->Raise(edit);
+    e2e::input::Click(edit.Centre());
+    e2e::input::Type("typed while offline");
+    e2e::input::Key("ctrl+Return");
     QThread::msleep(1500 * e2e::Slowdown());
     // No box comes up and the window stays, its editor holding the text.
     EXPECT_FALSE(alice->Showing(e2e::Role("dialog", U("提示"))));
