@@ -2,6 +2,9 @@
 
 #include "client/UI/Group/GroupWindows.h"
 #include "client/app/ProgramBindServices.h"
+#include "client/app/ProgramFeedVideo.h"
+#include "client/app/ProgramRichInputServices.h"
+#include "client/app/ProgramSenderProfiles.h"
 #include "client/app/ProgramSettingsMicroblog.h"
 
 #include "client/core/KovPictureFunctions.h"
@@ -100,10 +103,31 @@ ProgramWiring::ProgramWiring()
     // The settings dialog's binding page reaches the same service.
     m_settingsMicroblog = std::make_unique<ProgramSettingsMicroblog>();
     KOVXU::SettingsMicroblog::setInstance(m_settingsMicroblog.get());
+    InstallWindowAnswers();
+}
+
+void ProgramWiring::InstallWindowAnswers()
+{
+    // The chat input asks the current user whether it is offline; the video widget plays the
+    // feeds' videos through the feed manager.
+    m_richInput = std::make_unique<ProgramRichInputServices>();
+    KOVXU::RichInputServices::setInstance(m_richInput.get());
+    m_feedVideo = std::make_unique<ProgramFeedVideo>();
+    // Messages of senders not known yet wait for the profile or the friend list.
+    m_senderProfiles = std::make_unique<ProgramSenderProfiles>();
+}
+
+void ProgramWiring::RemoveWindowAnswers()
+{
+    m_senderProfiles.reset();
+    m_feedVideo.reset();
+    KOVXU::RichInputServices::setInstance(nullptr);
+    m_richInput.reset();
 }
 
 ProgramWiring::~ProgramWiring()
 {
+    RemoveWindowAnswers();
     KOVXU::BindServices::setInstance(nullptr);
     KOVXU::SettingsMicroblog::setInstance(nullptr);
     StartPicMgr::GetInstance()->StopQuery();

@@ -14,13 +14,20 @@
 //   - the login page's pictures: the cached pair is chosen before the main window asks for the
 //     first path, and the one picture query of the process starts once the window is made;
 //   - the bind dialog asks the current user, the settings service's portal bindings, the login
-//     manager (once the window is made) and the microblog service (ProgramBindServices).
+//     manager (once the window is made) and the microblog service (ProgramBindServices);
+//   - the chat input asks the current user whether it is offline (ProgramRichInputServices), and
+//     the video widget plays feed videos through the feed manager (ProgramFeedVideo);
+//   - the messages of senders not known yet are released by the friend manager's profiles and
+//     friend list (ProgramSenderProfiles).
 // GUI thread only. The program makes one object; whole-program tests make their own.
 #pragma once
 
 #include <memory>
 
 class ProgramBindServices;
+class ProgramFeedVideo;
+class ProgramRichInputServices;
+class ProgramSenderProfiles;
 class ProgramSettingsMicroblog;
 
 class ProgramWiring
@@ -39,6 +46,12 @@ public:
     void MainWindowMade();
 
 private:
+    void InstallWindowAnswers();
+    void RemoveWindowAnswers();
+
     std::unique_ptr<ProgramBindServices> m_bindServices;
+    std::unique_ptr<ProgramRichInputServices> m_richInput;
+    std::unique_ptr<ProgramFeedVideo> m_feedVideo;
+    std::unique_ptr<ProgramSenderProfiles> m_senderProfiles;
     std::unique_ptr<ProgramSettingsMicroblog> m_settingsMicroblog;
 };

@@ -567,6 +567,103 @@ TEST_F(Chat, MessageToAProgramKilledRightAfterReachesItOnceAfterItsRestart)
     EXPECT_EQ(StoredMessages(*bob, "are you awake"), 1);
 }
 
+// A text typed while alice is offline and sent with Ctrl+Return stays in her editor and the window
+// stays open; back online, the send button sends it to bob.
+TEST_F(Chat, TextSentWhileOfflineStaysInTheEditorUntilOnlineAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(BothLogIn());
+    const Node chat = OpenChat(*alice, "Bob");
+    ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    ASSERT_NO_FATAL_FAILURE(ChoosePresence(*alice, U("离线")));
+    // Offline the send button is disabled; Ctrl+Return (the new user's send key) still asks the
+    // input to send.
+    const Node edit = e2e::InWindow(*alice, chat, e2e::Role("text"));
+    ASSERT_FALSE(edit.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    alice->Raise(edit);
+    e2e::input::Click(edit.Centre());
+    e2e::input::Type("typed while offline");
+    e2e::input::Key("ctrl+Return");
+    QThread::msleep(1500 * e2e::Slowdown());
+    // No box comes up and the window stays, its editor holding the text.
+    EXPECT_FALSE(alice->Showing(e2e::Role("dialog", U("提示"))));
+    ASSERT_TRUE(alice->Showing(e2e::Role("dialog", "Bob"))) << e2e::Describe(alice->Tree()).toStdString();
+    EXPECT_TRUE(e2e::InWindow(*alice, chat, e2e::Role("text"), 2000).text.contains("typed while offline"))
+        << e2e::Describe(alice->Tree()).toStdString();
+    EXPECT_FALSE(CopyView(*alice, chat).first.contains("typed while offline"));
+    EXPECT_EQ(StoredMessages(*alice, "typed while offline"), 0);
+
+    ASSERT_NO_FATAL_FAILURE(ChoosePresence(*alice, U("在线")));
+    const Node send = e2e::InWindow(*alice, chat, e2e::Role("push button", U("发送")));
+    ASSERT_FALSE(send.role.isEmpty());
+    alice->Raise(send);
+    e2e::input::Click(send.Centre());
+    EXPECT_TRUE(Shows(*alice, chat, "typed while offline"));
+    EXPECT_TRUE(mireltest::WaitFor([&] { return StoredMessages(*bob, "typed while offline") == 1; },
+                                   20000 * e2e::Slowdown()));
+}
+
+// Bob logs in for the first time on this machine (a home of his own that no program has used)
+// while alice's text and picture wait for him: they come with the login, before his friend list,
+// and still show in alice's window as hers, once each, and are stored.
+TEST_F(Chat, TextAndPictureWaitingForAFirstLoginOnANewHomeShowAndAreStored)
+{
+    ASSERT_TRUE(alice->Start()) << alice->Error().toStdString();
+    alice->Arrange(0);
+    ASSERT_TRUE(alice->LogIn()) << alice->Error().toStdString();
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(QColor(40, 160, 200));
+    const QString path = alice->Home() + "/lake.png";
+    ASSERT_TRUE(image.save(path));
+    const Node chat = OpenChat(*alice, "Bob");
+    ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    SendText(*alice, chat, "waiting for your first login");
+    ASSERT_NO_FATAL_FAILURE(SendPicture(*alice, chat, path));
+    // Both handed to the operator (the picture uploaded first) before bob starts.
+    ASSERT_TRUE(mireltest::WaitFor(
+        [&] {
+            const QStringList blocks = Blocks(CopyView(*alice, chat).second);
+            return blocks.size() >= 2 && MarkedSent(blocks.first()) && HasPicture(blocks.last()) &&
+                   MarkedSent(blocks.last());
+        },
+        30000 * e2e::Slowdown()));
+
+    ASSERT_FALSE(QFileInfo::exists(bob->UserFolder()));
+    ASSERT_TRUE(bob->Start()) << bob->Error().toStdString();
+    bob->Arrange(1);
+    ASSERT_TRUE(bob->LogIn()) << bob->Error().toStdString();
+    e2e::input::Click(bob->WaitNode(Tip(U("最近联系好友"))).Centre());
+    Node recent;
+    ASSERT_TRUE(mireltest::WaitFor(
+        [&] {
+            recent = bob->WaitNode(
+                [](const Node& n) { return n.role == "list item" && n.name.startsWith("Alice"); }, 1000);
+            return !recent.role.isEmpty();
+        },
+        60000 * e2e::Slowdown()))
+        << e2e::Describe(bob->Tree()).toStdString();
+    e2e::input::DoubleClick(recent.Centre());
+    const Node bobChat = ChatWindow(*bob, "Alice");
+    ASSERT_FALSE(bobChat.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+    const auto shown = WaitCopy(*bob, bobChat, [](const QString& text, const QString& html) {
+        return text.contains("waiting for your first login") && html.contains("cls_forscale");
+    });
+    EXPECT_EQ(shown.first.count("waiting for your first login"), 1) << shown.first.toStdString();
+    EXPECT_EQ(shown.second.count("cls_forscale"), 1) << shown.second.toStdString();
+    EXPECT_EQ(StoredMessages(*bob, "waiting for your first login"), 1);
+    // The picture has its row beside the text's, both received from alice.
+    int rows = 0;
+    e2e::ForEachMessageTable(*bob, [&](sqlite3* db, const QString& table) {
+        sqlite3_stmt* query = nullptr;
+        const QByteArray sql =
+            "select count(*) from " + table.toUtf8() + " where friendUserID = 'alice' and msgSendOrRecv = 2";
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &query, nullptr) == SQLITE_OK &&
+            sqlite3_step(query) == SQLITE_ROW)
+            rows += sqlite3_column_int(query, 0);
+        sqlite3_finalize(query);
+    });
+    EXPECT_EQ(rows, 2);
+}
+
 // The same when the message reached bob's program, which stored it, before it was killed: the
 // restart shows it once, unread, in alice's window.
 TEST_F(Chat, MessageStoredRightBeforeAKillShowsOnceAfterTheRestart)

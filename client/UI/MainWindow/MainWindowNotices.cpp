@@ -1,9 +1,11 @@
 #include "client/UI/MainWindow/MainWindowNotices.h"
 
+#include "client/UI/Base/MsgListWidget/MediaProgressRegistry.h"
 #include "client/UI/Base/ScreenInfo.h"
 #include "client/UI/Base/TipDlg.h"
 #include "client/UI/Chat/KovChatDlg.h"
 #include "client/UI/ContactList/FriendsListWidget.h"
+#include "client/UI/Dialog/FSendIToIDlg/FSendIToIDlg.h"
 #include "client/UI/Dialog/OnlineTipsDlg.h"
 #include "client/UI/Group/KovChatGroupDlg.h"
 #include "client/UI/MainWindow/KovMainWindow.h"
@@ -71,6 +73,43 @@ public:
 
 private:
     QPointer<KovChatDlg> m_window;
+};
+
+// The own-account short-message window as the pending events see it: opened with the messages the
+// user's own account (his phone) sent while it was closed, and handed each further one while it is
+// open. The window deletes itself when it closes; it then counts as closed.
+class OwnAccountWindow : public ChatWindowView
+{
+public:
+    ~OwnAccountWindow() override { delete m_window; }
+    ChatWindowView* view() { return m_window ? this : nullptr; }
+    void open(const QString& account, const QList<CMessage>& pending)
+    {
+        if (!m_window) {
+            m_window = new FSendIToIDlg(nullptr);
+            m_window->setSMSMode();
+            m_window->setTargetAccount(account);
+            m_window->setPendingMessages(pending);
+        }
+        ShowNormalAndActivate(m_window);
+    }
+    void appendRecvMessage(const CMessage& message, const QString& senderName) override
+    {
+        if (m_window)
+            m_window->appendRecvTelMessage(message, senderName);
+    }
+    void appendFileTSWidget(const MessageFileInvite&) override {}  // short messages carry no files
+    bool isActiveWindow() const override { return m_window && m_window->isActiveWindow(); }
+    bool isMinimized() const override { return IsMinimizedWindow(m_window); }
+    void alert() override
+    {
+        if (m_window)
+            QApplication::alert(m_window);
+    }
+    void showNormalAndActivate() override { ShowNormalAndActivate(m_window); }
+
+private:
+    QPointer<FSendIToIDlg> m_window;
 };
 
 // A group chat window as the pending events see it: the main window hands it each message of
@@ -405,7 +444,10 @@ MainWindowNotices::MainWindowNotices(KovMainWindow* window)
       m_window(window),
       m_player(new NoticeSoundPlayer(this)),
       m_events(new PendingEvents(m_player, this)),
-      m_lists(std::make_unique<PanelListViews>(window->friendsListWidget, window->recentRecordWidget, this))
+      m_lists(std::make_unique<PanelListViews>(window->friendsListWidget, window->recentRecordWidget, this)),
+      m_progressSink(
+          [](const DownloadProgressData& data) { MediaProgressRegistry::GetInstance()->Update(data); }),
+      m_ownAccount(std::make_unique<OwnAccountWindow>())
 {
     // The friends tab names the chat window to show (with the messages held for its peer) and
     // asks for what was held back; its call answers and notes go to the pending events.
@@ -557,14 +599,12 @@ int MainWindowNotices::presence() const
 
 ChatWindowView* MainWindowNotices::ownAccountWindow()
 {
-    return nullptr;
+    return m_ownAccount->view();
 }
 
 void MainWindowNotices::openOwnAccountWindow(const QString& account, const QList<CMessage>& pending)
 {
-    // The own-account short-message window comes with the short-message windows.
-    RCS_LOG(2, "KOVXU::MainWindowNotices::openOwnAccountWindow", "own-account window for %s with %d messages",
-            account.toUtf8().constData(), pending.size());
+    m_ownAccount->open(account, pending);
 }
 
 void MainWindowNotices::showGroupTip(const QString& text, int iconType, bool linkGroupDetails)

@@ -26,6 +26,7 @@ class KovChatGroupDlg;
 class KovMainWindow;
 class NoticeListWidget;
 class NoticeSoundPlayer;
+class OwnAccountWindow;
 class PanelListViews;
 
 class MainWindowNotices : public QObject, public MainWindowView, public TrayView
@@ -56,8 +57,8 @@ public:
     // without a tray host) and where the mouse is.
     void setTrayGeometrySource(std::function<QRect()> source) { m_trayGeometry = std::move(source); }
     void setCursorSource(std::function<QPoint()> source) { m_cursor = std::move(source); }
-    // Where media download progress goes (the message view's progress registry where the program
-    // has it); dropped while unset.
+    // Where media download progress goes: the message views' progress registry, which the
+    // placeholders of downloading pictures and clips read; dropped while unset.
     void setProgressSink(std::function<void(const DownloadProgressData&)> sink)
     {
         m_progressSink = std::move(sink);
@@ -90,6 +91,8 @@ private:
     std::function<QRect()> m_trayGeometry;
     std::function<QPoint()> m_cursor;
     std::function<void(const DownloadProgressData&)> m_progressSink;
+    // The own-account short-message window, while open.
+    std::unique_ptr<OwnAccountWindow> m_ownAccount;
 };
 
 }  // namespace KOVXU

@@ -72,7 +72,7 @@ QString StripChinaPrefix(QString mobile)
 // The login and the panel reach the friend manager through its entry points: wherever the friend
 // manager is part of the program, the login loads the account's friends and asks for the friend
 // list, the panel asks for the address book and the suggestions, and the message manager reads a
-// friend's home location.
+// friend's home location and asks for the profile of a sender it does not know.
 const bool g_loginEntriesInstalled = [] {
     FriendLoginHooks& hooks = FriendLoginHooks::Get();
     hooks.init = [](const QString& sysId) { CFriendMgr::GetInstance()->Init(sysId); };
@@ -81,6 +81,9 @@ const bool g_loginEntriesInstalled = [] {
     hooks.requestSuggestions = [] { return CFriendMgr::GetInstance()->ReqToGetMaybeFriend(); };
     hooks.homeLocation = [](const QString& userId) {
         return CFriendMgr::GetInstance()->GetFriendSummaryInfo(userId).m_iHomeLocation;
+    };
+    hooks.requestProfile = [](const QString& userId) {
+        CFriendMgr::GetInstance()->ReqToGetFriendInfo(userId, RequestContext());
     };
     return true;
 }();
@@ -426,6 +429,22 @@ bool CFriendMgr::GetStrangerSummaryInfo(const QString& userID, CFriendSummary& o
         return false;
     StrangerToSummary(row, out);
     return true;
+}
+
+void CFriendMgr::SaveStrangerProfile(const Msg_CAB2APP_GetFriendDetails& profile) const
+{
+    if (profile.UserID.isEmpty() || profile.Account.isEmpty() || m_mapFriend.contains(profile.Account))
+        return;
+    ContactBaseRow row;
+    row.sysID = profile.UserID;
+    row.friendtype = 2;
+    row.userID = profile.Account;
+    row.userName = profile.Name;
+    row.nickName = profile.DisplayName.isEmpty() ? profile.Name : profile.DisplayName;
+    row.signature = profile.Notes;
+    row.faceURL = profile.PhotoURL;
+    row.face = profile.PhotoURL.mid(profile.PhotoURL.lastIndexOf(QLatin1Char('/')) + 1);
+    DBContactInfo::DB_SNS_SaveSingleFriendInfo(OwnSysID(), row);
 }
 
 bool CFriendMgr::GetStrangersSummary(QMap<QString, CFriendSummary>& out) const

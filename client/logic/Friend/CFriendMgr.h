@@ -67,6 +67,9 @@ public:
     CFriendSummary GetFriendSummaryInfo(const QString& userID);
     bool GetStrangerSummaryInfo(const QString& userID, CFriendSummary& out) const;
     bool GetStrangersSummary(QMap<QString, CFriendSummary>& out) const;
+    // Stores a non-friend's contact row (kind 2) from the address book's profile: the names, the
+    // signature and the picture's file name, so that windows name and picture the sender.
+    void SaveStrangerProfile(const Msg_CAB2APP_GetFriendDetails& profile) const;
     bool GetFriendBaseInfo(const QString& userID, CFriendBaseInfo& out) const;
     bool GetFriendDetailInfo(const QString& userID, CFriendDetailInfo& out) const;
     // 0 when a friend with that system id was found and copied, -1 otherwise.

@@ -76,6 +76,12 @@ int UserMessageServices::FriendHomeLocation(const QString& userId) const
     return homeLocation ? homeLocation(userId) : MessageManagerServices::FriendHomeLocation(userId);
 }
 
+void UserMessageServices::RequestFriendInfo(const QString& userId)
+{
+    if (const auto& request = FriendLoginHooks::Get().requestProfile)
+        request(userId);
+}
+
 void UserMessageServices::Install()
 {
     static UserMessageServices services;

@@ -18,6 +18,8 @@ public:
     QString MyHomeLocation() const override;
     bool IsMyNumRNSection() const override;
     int FriendHomeLocation(const QString& userId) const override;
+    // Through the friend manager's entry in FriendLoginHooks; nothing is asked without it.
+    void RequestFriendInfo(const QString& userId) override;
     int UploadMessageFile(const QString& path, int contextKind, CMessage* message, const QString& transferId,
                           int number) override;
     int DownloadFile(qint32 type, const QString& url, const QString& localPath,

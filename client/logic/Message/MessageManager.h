@@ -111,8 +111,12 @@ public:
     // Releases the waiting messages of a non-friend with the profile the address book sent.
     int Process_Cab_FriendDetail(const QList<StrangerProfile>& profiles);
     bool GetUnReadGroupMsgRecord(const QString& groupId, QList<CMessage>& out);
-    // The number of non-friends whose messages wait for their profile.
+    // The number of senders not known as friends whose messages wait for their profile.
     int WaitingStrangers() const { return m_strangerMessages.uniqueKeys().size(); }
+    bool HoldsMessagesOf(const QString& userId) const { return m_strangerMessages.contains(userId); }
+    // Releases, as a friend's, the waiting messages of every sender who is a friend by now (the
+    // friend list came after them).
+    void ReleaseKnownSenders();
 
     // ---- Media transfers ---------------------------------------------------------------------
     // Transfer context kinds of the message media.
@@ -191,8 +195,11 @@ protected:
 private:
     // The class-wide own id and user data root of CMessage, from the current user.
     static void PrepareMessageTexts();
-    // A non-friend's message: held until the sender's profile comes.
+    // The message of a sender who is not a friend (or not yet known as one): held until the
+    // sender's profile or the friend list comes.
     void HoldStrangerMessage(const MessageRecvdMessage& received, CMessage& message);
+    // Passes the user's waiting messages on in arrival order: a friend's as they came, anyone
+    // else's as a stranger's (the profile's name standing in for a missing card).
     void ReleaseStranger(const QString& userId, const StrangerProfile& profile);
     // Writes the outcome of a hand-over (sequence, time, status) over the row stored before it.
     void StoreSendOutcome(const CMessage& message);

@@ -286,13 +286,12 @@ int CMessageMgr::CallBack_RecieveImMessage(const MessageRecvdMessage& received)
 
 void CMessageMgr::HoldStrangerMessage(const MessageRecvdMessage& received, CMessage& message)
 {
-    if (received.m_strPerson.isEmpty())
-        return;
+    // A sender who is not known yet may be a friend whose list has not come (the messages that
+    // waited for a first login arrive with it): the message is kept whether or not it carries a
+    // person card, and told a stranger's or a friend's when it is released.
     message.m_strPersonNick = received.m_strNick;
     message.m_strPersonSign = received.m_strSign;
     message.m_strPersonLogo = received.m_strLogo;
-    message.m_eType = MessageKind_Stranger;
-    message.m_bNoticeFlag = true;
     const QString userId = message.m_strPeerUserID;
     const bool first = !m_strangerMessages.contains(userId);
     m_strangerMessages.insert(userId, message);
@@ -308,6 +307,15 @@ void CMessageMgr::HoldStrangerMessage(const MessageRecvdMessage& received, CMess
         if (m_strangerMessages.contains(userId))
             ReleaseStranger(userId, provisional);
     });
+}
+
+void CMessageMgr::ReleaseKnownSenders()
+{
+    const MessageManagerServices& services = MessageManagerServices::Get();
+    for (const QString& userId : m_strangerMessages.uniqueKeys()) {
+        if (services.IsFriend(userId) || userId == GetSecretaryAccount())
+            ReleaseStranger(userId, StrangerProfile());
+    }
 }
 
 int CMessageMgr::Process_Cab_FriendDetail(const QList<StrangerProfile>& profiles)
@@ -331,12 +339,21 @@ int CMessageMgr::Process_Cab_FriendDetail(const QList<StrangerProfile>& profiles
 void CMessageMgr::ReleaseStranger(const QString& userId, const StrangerProfile& profile)
 {
     m_strangerDetails.remove(userId);
-    Q_UNUSED(profile);
+    const MessageManagerServices& services = MessageManagerServices::Get();
+    const bool known = services.IsFriend(userId) || userId == GetSecretaryAccount();
     // QMultiMap returns the values of one key newest first; they are shown in arrival order.
     QList<CMessage> messages = m_strangerMessages.values(userId);
     m_strangerMessages.remove(userId);
-    for (int i = messages.size() - 1; i >= 0; --i)
-        RecvMessage(messages.at(i));
+    for (int i = messages.size() - 1; i >= 0; --i) {
+        CMessage message = messages.at(i);
+        if (!known) {
+            message.m_eType = MessageKind_Stranger;
+            message.m_bNoticeFlag = true;
+            if (message.m_strPersonNick.isEmpty())
+                message.m_strPersonNick = profile.m_strName;
+        }
+        RecvMessage(message);
+    }
 }
 
 // A notice of the service as a one-to-one text from the secretary (from nobody when the notice

@@ -4,7 +4,9 @@
 #include "client/logic/Login/FriendLoginHooks.h"
 #include "client/logic/Login/LoginManager.h"
 #include "client/logic/Message/ChatFileTransferManager.h"
+#include "client/logic/Message/MessageManager.h"
 #include "client/services/CAB/CABRecords.h"
+#include "client/services/CAB/FaceManager.h"
 
 SessionPanelServices::SessionPanelServices(CUser* user, LoginManager* manager)
     : m_user(user ? user : CUser::GetInstance())
@@ -15,6 +17,11 @@ SessionPanelServices::SessionPanelServices(CUser* user, LoginManager* manager)
     connect(m_user, &CUser::SigGetMyAvatarResult, this, &PanelServices::SigGetMyAvatarResult);
     connect(m_user, &CUser::SigGetMyDetailInfoResult, this, &PanelServices::SigGetMyDetailInfoResult);
     connect(m_user, &CUser::SigUpdateMyInfoResult, this, &PanelServices::SigUpdateMyInfoResult);
+    connect(m_user, &CUser::SigGetSysAppInfoResult, this, &PanelServices::SigGetSysAppInfoResult);
+    connect(m_user, &CUser::SigGetMyAppInfoResult, this, &PanelServices::SigGetMyAppInfoResult);
+    connect(m_user, &CUser::SigAddAppResult, this, &PanelServices::SigAddAppResult);
+    connect(m_user, &CUser::SigDeleteAppResult, this, &PanelServices::SigDeleteAppResult);
+    connect(CFaceManager::GetInstance(), &CFaceManager::SignalAppIcon, this, &PanelServices::SignalAppIcon);
     connect(login, &LoginManager::SigNetworkStatus, this,
             [this](NetStatus status) { emit SigNetworkStatus(static_cast<int>(status)); });
     // Mail notices and the unread-mail count come through the chat file transfer manager.
@@ -65,6 +72,36 @@ void SessionPanelServices::RequestUpdateSelfInfo(const QString& notes, int priva
 void SessionPanelServices::RequestGetSelfInfo()
 {
     m_user->RequestGetSelfInfo();
+}
+
+void SessionPanelServices::RequestGetMyAppInfo()
+{
+    m_user->RequestGetMyAppInfo();
+}
+
+bool SessionPanelServices::RequestGetSysAppInfo(int type)
+{
+    return m_user->RequestGetSysAppInfo(type);
+}
+
+bool SessionPanelServices::RequestAddApp(const QStringList& ids)
+{
+    return m_user->RequestAddApp(ids);
+}
+
+void SessionPanelServices::RequestDeleteApp(const QStringList& ids)
+{
+    m_user->RequestDeleteApp(ids);
+}
+
+int SessionPanelServices::GetMessageByIndex(const CMessageIndex& index, CMessage& message)
+{
+    return CMessageMgr::GetInstance()->GetMessageByIndex(index, message);
+}
+
+void SessionPanelServices::RequestDownloadVideo(const CMessageIndex& index)
+{
+    CMessageMgr::GetInstance()->RequestDownloadVideo(index);
 }
 
 int SessionPanelServices::ReqToGetAddrBookInfo()

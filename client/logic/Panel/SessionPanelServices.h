@@ -1,8 +1,9 @@
 // The panel services of a running program: the current user (CUser) answers for the profile,
 // presence, custom status and token, and its signals and the login manager's network status reach
 // the panel under the panel's signal names; the address book and the suggestions are asked of the
-// friend manager through its entry points (FriendLoginHooks). What the message and application
-// managers would answer stays as a session without them (DefaultPanelServices).
+// friend manager through its entry points (FriendLoginHooks); the applications are the current
+// user's, whose answers and the picture manager's application icons reach the panel; stored
+// messages and their video downloads are the message manager's.
 #pragma once
 
 #include "client/logic/Panel/PanelServices.h"
@@ -26,6 +27,12 @@ public:
     void RequestUpdateSelfInfo(const QString& notes, int privacy, int friendPrivacy,
                                int autoConfirm) override;
     void RequestGetSelfInfo() override;
+    void RequestGetMyAppInfo() override;
+    bool RequestGetSysAppInfo(int type) override;
+    bool RequestAddApp(const QStringList& ids) override;
+    void RequestDeleteApp(const QStringList& ids) override;
+    int GetMessageByIndex(const CMessageIndex& index, CMessage& message) override;
+    void RequestDownloadVideo(const CMessageIndex& index) override;
     // The friend manager's address book and suggestions, where it is part of the program.
     int ReqToGetAddrBookInfo() override;
     void ReqToGetMaybeFriend() override;

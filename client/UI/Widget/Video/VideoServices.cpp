@@ -15,6 +15,12 @@ namespace {
 
 VideoServices* g_services = nullptr;
 
+FeedVideoSource& Feeds()
+{
+    static FeedVideoSource source;
+    return source;
+}
+
 MediaManager* Media()
 {
     return MediaManager::GetInstance();
@@ -110,6 +116,15 @@ public:
         return CDownloadService::GetInstance()->IsUrlDownloading(url, file);
     }
 
+    bool FeedVideo(const QString& feedId, FeedVideoInfo& out) override
+    {
+        return Feeds().video && Feeds().video(feedId, out);
+    }
+    bool RequestFeedDownload(const QString& feedId, const QString& file) override
+    {
+        return Feeds().download && Feeds().download(feedId, file);
+    }
+
     void ShowMessage(QWidget* parent, const QString& title, const QString& text, int icon) override
     {
         XMessageBox::showMessage(parent, title, text, icon);
@@ -137,6 +152,11 @@ VideoServices* VideoServices::instance()
 void VideoServices::setInstance(VideoServices* services)
 {
     g_services = services;
+}
+
+void VideoServices::setFeedSource(FeedVideoSource source)
+{
+    Feeds() = std::move(source);
 }
 
 }  // namespace KOVXU

@@ -6,8 +6,9 @@
 // and tested without a session or a media component; the default object calls the program's
 // managers and relays the signals the widgets follow.
 //
-// Feed videos come through FeedVideo and RequestFeedDownload; the default knows no feed, so a
-// feed video shows the download failure text until the feed manager fills them.
+// Feed videos come through FeedVideo and RequestFeedDownload, which the program's object asks of
+// the feed source the program installs (the feed manager sits above this widget); without one no
+// feed is known and a feed video shows the download failure text.
 //
 // GUI thread only.
 #pragma once
@@ -17,6 +18,8 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+
+#include <functional>
 
 class QWidget;
 
@@ -29,6 +32,14 @@ struct FeedVideoInfo
     int playSeconds = 0;
 };
 
+// Where the program's object finds the feeds: the feed's video (false when the feed is not
+// known), and the download of a feed's video into a file (false when it cannot start).
+struct FeedVideoSource
+{
+    std::function<bool(const QString& feedId, FeedVideoInfo& out)> video;
+    std::function<bool(const QString& feedId, const QString& file)> download;
+};
+
 class VideoServices : public QObject
 {
     Q_OBJECT
@@ -39,6 +50,8 @@ public:
     // default. The caller keeps ownership of what it sets.
     static VideoServices* instance();
     static void setInstance(VideoServices* services);
+    // The feeds the program's object answers from; an empty source knows no feed again.
+    static void setFeedSource(FeedVideoSource source);
 
     // ---- The current user and the network ----
     virtual QString MyUserId() = 0;

@@ -1,12 +1,15 @@
 // The main window as the program makes it: every manager signal of its connection table reaches
 // the window, its pending events or its lists, and a message that arrives while no chat window is
 // open is held, blinks the friend's row and the recent row and gets a message-box entry; the recent
-// tab lists the stored sessions newest first with their last text as typed.
+// tab lists the stored sessions newest first with their last text as typed; a message from the own
+// phone opens the own-account window and download progress reaches the progress registry.
+#include "client/UI/Base/MsgListWidget/MediaProgressRegistry.h"
 #include "client/UI/Base/ScreenInfo.h"
 #include "client/UI/Chat/ChatWindowServices.h"
 #include "client/UI/Chat/FileTsWidget.h"
 #include "client/UI/Chat/KovChatDlg.h"
 #include "client/UI/ContactList/FriendsListWidget.h"
+#include "client/UI/Dialog/FSendIToIDlg/FSendIToIDlg.h"
 #include "client/UI/Friend/AddFriendDlg.h"
 #include "client/UI/MainWindow/KovMainWindow.h"
 #include "client/UI/MainWindow/MainPanelLists.h"
@@ -170,6 +173,56 @@ TEST_F(ConnectionsTest, AMessageWithItsChatWindowClosedWaitsAndBlinks)
     EXPECT_TRUE(events->m_msgBoxList.isEmpty());
     EXPECT_FALSE(recent->isFlickering(QStringLiteral("bob")));
     EXPECT_FALSE(window->friendsListWidget->splashList().contains(QStringLiteral("bob")));
+}
+
+// A message from the user's own phone waits in the message box; opening it opens the own-account
+// window with it, which then takes the next one itself. A media download's progress notices move
+// the placeholder's percentage, which the message views read from the progress registry.
+TEST_F(ConnectionsTest, AnOwnAccountMessageOpensItsWindowAndADownloadMovesItsProgress)
+{
+    window->notices()->onLoginSucceeded();
+    PendingEvents* events = window->notices()->events();
+    const auto ownWindow = []() -> KOVXU::FSendIToIDlg* {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dlg = qobject_cast<KOVXU::FSendIToIDlg*>(w);
+            if (dlg && dlg->isVisible())
+                return dlg;
+        }
+        return nullptr;
+    };
+    emit CMessageMgr::GetInstance()->Signal_IToIMessage(FromPeer("own1", env.ownId, "from my phone"));
+    ASSERT_EQ(events->m_msgBoxList.size(), 1);
+    EXPECT_EQ(ownWindow(), nullptr);
+    window->iconIsActived(QSystemTrayIcon::DoubleClick);
+    EXPECT_NE(ownWindow(), nullptr);
+    EXPECT_NE(window->notices()->ownAccountWindow(), nullptr);
+    EXPECT_TRUE(events->m_msgBoxList.isEmpty());
+    EXPECT_TRUE(events->m_mapIMBlockedMsg.value(env.ownId).isEmpty());
+    // The next one goes to the open window: nothing is held for it.
+    emit CMessageMgr::GetInstance()->Signal_IToIMessage(FromPeer("own2", env.ownId, "again"));
+    EXPECT_TRUE(events->m_msgBoxList.isEmpty());
+    EXPECT_TRUE(events->m_mapIMBlockedMsg.value(env.ownId).isEmpty());
+    delete ownWindow();
+    EXPECT_EQ(window->notices()->ownAccountWindow(), nullptr);
+
+    MediaProgressRegistry* progress = MediaProgressRegistry::GetInstance();
+    const auto notice = [](qint32 value, const char* step) {
+        DownloadProgressData data;
+        data.m_iValue = value;
+        data.m_strStep = QString::fromLatin1(step);
+        data.m_strTransferId = QStringLiteral("t-picture");
+        data.m_iNumber = 1;
+        return data;
+    };
+    CMessageMgr* messages = CMessageMgr::GetInstance();
+    emit messages->Signal_MultiMediaMessageDownloadingEvent(notice(200, "4000"));
+    emit messages->Signal_MultiMediaMessageDownloadingEvent(notice(1000, "SUCESS"));
+    EXPECT_FLOAT_EQ(progress->GetPercent(QStringLiteral("t-picture")), 25.0f);
+    emit messages->Signal_MultiMediaMessageDownloadingEvent(notice(3000, "SUCESS"));
+    EXPECT_FLOAT_EQ(progress->GetPercent(QStringLiteral("t-picture")), 75.0f);
+    emit messages->Signal_MultiMediaMessageDownloadingEvent(notice(1, "END"));
+    for (const MediaProgressEntry& entry : progress->Entries())
+        EXPECT_NE(entry.key, QStringLiteral("t-picture"));
 }
 
 // A friend request waits in the message box for the tray to open it; on a desktop without a

@@ -549,21 +549,59 @@ TEST_F(MessageManagerTest, StrangersWaitForTheirProfileAndComeInArrivalOrder)
         return "<im><message id=\"s\" from=\"30003@mirel.test/pc\" type=\"chat\"><body>" + body + "</body>" +
                (card ? "<person nick=\"Zed\"/>" : "") + "</message></im>";
     };
+    // A message without a person card is kept as well: its sender is resolved like the others.
     Deliver(MESSAGE_EVENT_RECV_MESSAGE, from("no card", false));
     Deliver(MESSAGE_EVENT_RECV_MESSAGE, from("A", true));
     Deliver(MESSAGE_EVENT_RECV_MESSAGE, from("B", true));
     EXPECT_TRUE(received.empty());
     EXPECT_EQ(services.profileRequests, QStringList{"30003"});
     EXPECT_EQ(manager->WaitingStrangers(), 1);
+    EXPECT_TRUE(manager->HoldsMessagesOf("30003"));
 
     StrangerProfile profile;
     profile.m_strAccount = "30003";
+    profile.m_strName = "Zed Zee";
     EXPECT_EQ(manager->Process_Cab_FriendDetail({}), -1);
     EXPECT_EQ(manager->Process_Cab_FriendDetail({profile}), 0);
+    ASSERT_EQ(received.size(), 3u);
+    EXPECT_EQ(received[0].m_strBody, QStringLiteral("no card"));
+    EXPECT_EQ(received[1].m_strBody, QStringLiteral("A"));
+    EXPECT_EQ(received[2].m_strBody, QStringLiteral("B"));
+    for (const CMessage& m : received) {
+        EXPECT_EQ(m.m_eType, MessageKind_Stranger);
+        EXPECT_TRUE(m.m_bNoticeFlag);
+    }
+    // The card's name where the message had one, the profile's where it had none.
+    EXPECT_EQ(received[0].m_strPersonNick, QStringLiteral("Zed Zee"));
+    EXPECT_EQ(received[1].m_strPersonNick, QStringLiteral("Zed"));
+    EXPECT_EQ(manager->WaitingStrangers(), 0);
+}
+
+// The messages that waited for a first login come before the friend list: kept until the list
+// names their sender, then shown and stored as the friend's, in arrival order.
+TEST_F(MessageManagerTest, MessagesOfASenderNotYetKnownAreTheFriendsOnceTheListNamesHim)
+{
+    services.friends.clear();
+    auto from = [](const std::string& body) {
+        return "<im><message id=\"w\" from=\"30004@mirel.test/pc\" type=\"chat\"><body>" + body +
+               "</body></message></im>";
+    };
+    Deliver(MESSAGE_EVENT_RECV_MESSAGE, from("first"));
+    Deliver(MESSAGE_EVENT_RECV_MESSAGE, from("second"));
+    EXPECT_TRUE(received.empty());
+    manager->ReleaseKnownSenders();  // a list without him keeps them
+    EXPECT_TRUE(received.empty());
+    EXPECT_EQ(manager->WaitingStrangers(), 1);
+
+    services.friends.insert("30004");
+    manager->ReleaseKnownSenders();
     ASSERT_EQ(received.size(), 2u);
-    EXPECT_EQ(received[0].m_strBody, QStringLiteral("A"));
-    EXPECT_EQ(received[1].m_strBody, QStringLiteral("B"));
-    EXPECT_EQ(received[0].m_eType, MessageKind_Stranger);
+    EXPECT_EQ(received[0].m_strBody, QStringLiteral("first"));
+    EXPECT_EQ(received[1].m_strBody, QStringLiteral("second"));
+    for (const CMessage& m : received) {
+        EXPECT_EQ(m.m_eType, MessageKind_OneToOne);
+        EXPECT_FALSE(m.m_bNoticeFlag);
+    }
     EXPECT_EQ(manager->WaitingStrangers(), 0);
 }
 
