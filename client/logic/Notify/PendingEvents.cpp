@@ -531,7 +531,7 @@ void PendingEvents::openEvent(const MsgBoxEvent& event, bool fromMessageBox, boo
                 }
             } else if (m_mapIMBlockedMsg.contains(id)) {
                 if (m_views.window && !m_views.window->ownAccountWindow())
-                    m_views.window->openOwnAccountWindow(bare, m_mapIMBlockedMsg.take(bare));
+                    m_views.window->openOwnAccountWindow(bare, m_mapIMBlockedMsg.take(id));
             } else if (friends) {
                 if (extra == QLatin1String(kFileInvite))
                     friends->currentCatDlgShow(id);
