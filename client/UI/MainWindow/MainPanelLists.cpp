@@ -89,7 +89,8 @@ QString SessionText(const MessageSessionRow& row)
 RecentRecordListWidget::RecentRecordListWidget(QWidget* parent)
     : PanelListBase(parent, QStringLiteral("暂无最近联系人")),
       m_list(new QListWidget(this)),
-      m_blink(new QTimer(this))
+      m_blink(new QTimer(this)),
+      m_names(new QTimer(this))
 {
     m_list->setObjectName(QStringLiteral("recentList"));
     m_list->setIconSize(QSize(32, 32));
@@ -101,6 +102,19 @@ RecentRecordListWidget::RecentRecordListWidget(QWidget* parent)
     layout()->addWidget(m_list);
     m_blink->setInterval(500);
     connect(m_blink, &QTimer::timeout, this, &RecentRecordListWidget::blink);
+    m_names->setSingleShot(true);
+    m_names->setInterval(0);
+    connect(m_names, &QTimer::timeout, this, [this] {
+        for (int r = 0; r < m_list->count(); ++r) {
+            QListWidgetItem* item = m_list->item(r);
+            const QString id = item->data(kRoleId).toString();
+            for (const Session& s : m_sessions)
+                if (s.id == id) {
+                    updateRow(item, s);
+                    break;
+                }
+        }
+    });
     connect(m_list, &QListWidget::itemDoubleClicked, this, &RecentRecordListWidget::openRow);
 }
 
@@ -144,6 +158,27 @@ void RecentRecordListWidget::loadRecentRecords()
 void RecentRecordListWidget::refreshSession(const QString&)
 {
     loadRecentRecords();
+}
+
+void RecentRecordListWidget::refreshNames()
+{
+    m_names->start();
+}
+
+void RecentRecordListWidget::removeSession(const QString& id)
+{
+    if (id.isEmpty())
+        return;
+    DBMessage::DB_MSG_DeleteMsgSessionRecord(CMessage::GetDBOwner(), QString(), id, kSessionGroup);
+    m_unread.remove(id);
+    const auto before = m_sessions.size();
+    m_sessions.erase(
+        std::remove_if(m_sessions.begin(), m_sessions.end(), [&](const Session& s) { return s.id == id; }),
+        m_sessions.end());
+    if (m_sessions.size() != before)
+        showRows();
+    if (m_unread.isEmpty())
+        m_blink->stop();
 }
 
 QStringList RecentRecordListWidget::rowIds() const
@@ -223,6 +258,9 @@ void RecentRecordListWidget::addFlickerItem(const QString& id)
     if (std::none_of(m_sessions.begin(), m_sessions.end(), [&](const Session& s) { return s.id == id; })) {
         Session s;
         s.id = id;
+        // A group's (or chat bar's) row opens the group, not a chat with a person of that id.
+        if (NoticeEnvironment::Get().GetGroupSummary(id).m_nGroupType != 0)
+            s.type = kSessionGroup;
         m_sessions.prepend(s);
     }
     showRows();
