@@ -26,6 +26,7 @@
 #include "client/logic/Group/CGroupMgr.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtGui/QCursor>
@@ -768,6 +769,9 @@ void GroupListWidget::onTreeViewCustomContextMenuRequested(const QPoint& pos)
     mCurrentIndex = index;
     if (!index.isValid())
         return;
+    // The row the menu is for becomes the selected one: the row selected before stays lit no
+    // longer beside it, so one row shows what the menu acts on.
+    ui->treeView->setCurrentIndex(index);
     const QString kind = index.data(kRoleNodeKind).toString();
     const QString id = index.data(kRoleGroupId).toString();
     if (kind == QLatin1String("3"))
@@ -963,9 +967,11 @@ void GroupListWidget::onRequestDragOutFGrp(const QString& groupId)
             return;
         id = item->data(kRoleGroupId).toString();
     }
-    const int answer = GroupUiServices::Get().AskQuestion(
-        this, TabTr("提示"),
-        TabTr("您真的要退出该群吗？                退出后，您将无法再查看此群的聊天消息。"), 1);
+    // The wording's run of blanks was meant to push its second sentence onto a line of its own in
+    // a box of fixed width; the box wraps by words, so the blanks become that line break.
+    QString question = TabTr("您真的要退出该群吗？                退出后，您将无法再查看此群的聊天消息。");
+    question.replace(QRegularExpression(QStringLiteral(" {2,}")), QStringLiteral("\n"));
+    const int answer = GroupUiServices::Get().AskQuestion(this, TabTr("提示"), question, 1);
     if (answer == 1)
         CGroup(id).Request_QuitGroup();
 }
