@@ -200,6 +200,10 @@ TEST_F(GroupsInUse, MembersShowOnlineAtOnceACountFollowsALeaverAndTheRecentListN
         20000);
     ASSERT_FALSE(row.role.isEmpty()) << Tree(*bob);
     e2e::ChooseFromMenuUntil(*bob, row, 4, U("提示"));
+    // The question puts its second sentence on a line of its own, with no gap of blanks.
+    const Node question = InTitled(*bob, U("提示"), LabelHas(U("您真的要退出该群吗？")));
+    EXPECT_TRUE(question.name.contains(U("吗？\n退出后"))) << question.name.toStdString();
+    screen.Shot("group-leave-question");
     ASSERT_TRUE(Press(*bob, U("提示"), U("确定"))) << Tree(*bob);
     EXPECT_TRUE(CountReads(*carol, group, "1/2", 30000)) << Tree(*carol);
     ASSERT_NO_FATAL_FAILURE(OpenRecentTab(*bob));
