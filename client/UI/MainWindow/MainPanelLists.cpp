@@ -2,6 +2,7 @@
 
 #include "client/core/KovPictureFunctions.h"
 #include "client/db/DBMessage.h"
+#include "client/logic/Friend/CFriendMgr.h"
 #include "client/logic/Message/MessageManager.h"
 #include "client/logic/Notify/NoticeEnvironment.h"
 
@@ -211,6 +212,10 @@ void RecentRecordListWidget::updateRow(QListWidgetItem* item, const Session& s)
         CFriendSummary summary;
         if (people.isFriend(s.id))
             summary = people.GetFriendSummaryInfo(s.id);
+        else if (s.id == CFriendMgr::SecretaryAccount())
+            // The secretary joins the friends only when the friend list is built, which an
+            // automatic re-login does not do again: its fixed card names it meanwhile.
+            summary = CFriendMgr::GetInstance()->GetMirelSecretarySummary();
         else
             people.GetStrangerSummaryInfo(s.id, summary);
         if (!summary.GetShowName().isEmpty())
