@@ -769,9 +769,6 @@ void GroupListWidget::onTreeViewCustomContextMenuRequested(const QPoint& pos)
     mCurrentIndex = index;
     if (!index.isValid())
         return;
-    // The row the menu is for becomes the selected one: the row selected before stays lit no
-    // longer beside it, so one row shows what the menu acts on.
-    ui->treeView->setCurrentIndex(index);
     const QString kind = index.data(kRoleNodeKind).toString();
     const QString id = index.data(kRoleGroupId).toString();
     if (kind == QLatin1String("3"))
