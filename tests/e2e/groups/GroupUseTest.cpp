@@ -206,12 +206,20 @@ TEST_F(GroupsInUse, MembersShowOnlineAtOnceACountFollowsALeaverAndTheRecentListN
     screen.Shot("group-leave-question");
     ASSERT_TRUE(Press(*bob, U("提示"), U("确定"))) << Tree(*bob);
     EXPECT_TRUE(CountReads(*carol, group, "1/2", 30000)) << Tree(*carol);
-    ASSERT_NO_FATAL_FAILURE(OpenRecentTab(*bob));
-    // The group is gone from bob's recent list too: no row left to open a window of a group he is
-    // no longer in.
-    EXPECT_TRUE(mireltest::WaitFor([&] { return !bob->Showing(bobsRow); }, 20000 * e2e::Slowdown()))
+    // The note that he left waits for its button (and holds the panel's clicks until then).
+    ASSERT_FALSE(InTitled(*bob, U("提示"), LabelHas(U("您已成功退出群")), 20000).role.isEmpty())
         << Tree(*bob);
-    // The tip of his leaving stays up; his program is done with.
+    ASSERT_TRUE(Press(*bob, U("提示"), U("确定"))) << Tree(*bob);
+    ASSERT_NO_FATAL_FAILURE(OpenRecentTab(*bob));
+    // The group is gone from bob's recent list too, the secretary's row still shown: no row left
+    // to open a window of a group he is no longer in.
+    const auto secretary = [](const Node& n) {
+        return n.windowIndex == 0 && n.role == "list item" && n.name.startsWith(U("Mirel小秘书"));
+    };
+    EXPECT_TRUE(mireltest::WaitFor([&] { return !bob->Showing(bobsRow) && bob->Showing(secretary); },
+                                   20000 * e2e::Slowdown()))
+        << Tree(*bob);
+    // His program is done with.
     bob->Kill();
 
     // alice comes; carol writes while alice's window is closed, and alice's recent list names the
