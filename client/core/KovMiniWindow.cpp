@@ -5,8 +5,11 @@
 #include "client/core/rcs/RcsLogSlots.h"
 #include "platform/win/Process.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QThread>
+#include <QtCore/QTimer>
 
 #include <elf.h>
 
@@ -19,6 +22,35 @@ namespace {
 
 QString g_programOverride;
 std::vector<std::unique_ptr<win::Process>> g_companions;  // GUI thread only
+
+// Collects the companions that have ended by themselves.
+void CollectEndedCompanions()
+{
+    g_companions.erase(std::remove_if(g_companions.begin(), g_companions.end(),
+                                      [](const std::unique_ptr<win::Process>& p) { return !p->Running(); }),
+                       g_companions.end());
+}
+
+// While a companion runs, looks once a second whether it has ended, so that a closed companion
+// is collected at once and does not stay behind as an ended process until the next one opens.
+void WatchCompanions()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return;
+    static QTimer* timer = nullptr;
+    if (!timer) {
+        timer = new QTimer(app);
+        timer->setInterval(1000);
+        QObject::connect(timer, &QTimer::timeout, [] {
+            CollectEndedCompanions();
+            if (g_companions.empty())
+                timer->stop();
+        });
+    }
+    if (!timer->isActive())
+        timer->start();
+}
 
 bool ReadAt(QFile& file, quint64 offset, void* out, qint64 size)
 {
@@ -101,11 +133,9 @@ bool OpenMiniWindow(const QString& url)
     auto process = std::make_unique<win::Process>();
     if (!process->Start(program.toLocal8Bit().toStdString(), {url.toUtf8().toStdString()}))
         return false;
-    // Companions that have ended by themselves are collected here, so none is left behind.
-    g_companions.erase(std::remove_if(g_companions.begin(), g_companions.end(),
-                                      [](const std::unique_ptr<win::Process>& p) { return !p->Running(); }),
-                       g_companions.end());
+    CollectEndedCompanions();
     g_companions.push_back(std::move(process));
+    WatchCompanions();
     return true;
 }
 

@@ -487,6 +487,18 @@ void Chat::TalkAndRestart(const QStringList& conversation, bool edit)
     ASSERT_NO_FATAL_FAILURE(CloseChat(*bob, bobChat));
     if (edit) {
         ASSERT_NO_FATAL_FAILURE(Rename(*alice, "Bob", "Bobby"));
+        // The recent list's row of the conversation takes the remark at once, not with the next
+        // message.
+        const Node recentTab = alice->WaitNode(e2e::Tip(U("最近联系好友")));
+        ASSERT_FALSE(recentTab.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+        alice->Raise(recentTab);
+        e2e::input::Click(recentTab.Centre());
+        EXPECT_FALSE(
+            alice
+                ->WaitNode([](const Node& n) { return n.role == "list item" && n.name.startsWith("Bobby"); },
+                           5000)
+                .role.isEmpty())
+            << e2e::Describe(alice->Tree()).toStdString();
         const Node signature = SignatureField(*alice);
         ASSERT_FALSE(signature.role.isEmpty());
         e2e::input::Click(signature.Centre());

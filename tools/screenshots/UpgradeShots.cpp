@@ -46,7 +46,7 @@ WizardActions Actions(bool downloads, int stopAt)
     actions.download = [downloads, stopAt](const std::function<void(int)>& progress, std::string* reason) {
         progress(stopAt);
         if (!downloads)
-            *reason = "the installer cannot be downloaded";
+            *reason = "无法下载安装程序";
         return downloads;
     };
     actions.install = [](std::string*) { return true; };

@@ -136,7 +136,7 @@ int CVlkUpgradeApp::RunWizard()
     actions.download = [setupUrl, downloads, caFile](const std::function<void(int)>& progress,
                                                      std::string* why) {
         if (downloads.empty()) {
-            *why = "no private download folder";
+            *why = "没有可用的下载文件夹";
             return false;
         }
         DownloadOptions options;
@@ -144,7 +144,7 @@ int CVlkUpgradeApp::RunWizard()
         std::string signature;
         // The signature first: without it the installer could not be started anyway.
         if (!DownloadSmall(setupUrl + ".sig", 4096, &signature, options)) {
-            *why = "the installer's signature cannot be downloaded";
+            *why = "无法下载安装程序的签名";
             return false;
         }
         const std::string sigFile = downloads + "Setup.exe.sig";
@@ -154,11 +154,11 @@ int CVlkUpgradeApp::RunWizard()
         if (file)
             std::fclose(file);
         if (!written) {
-            *why = "the signature cannot be stored";
+            *why = "无法保存安装程序的签名";
             return false;
         }
         if (DownloadUrl(setupUrl, downloads + "Setup.exe", progress, options) != 1) {
-            *why = "the installer cannot be downloaded";
+            *why = "无法下载安装程序";
             return false;
         }
         return true;

@@ -23,6 +23,19 @@ void XMessageBox::showMessage(QWidget* parent, const QString& title, const QStri
     box.exec();
 }
 
+XMessageBox* XMessageBox::noteMessage(QWidget* parent, const QString& title, const QString& text,
+                                      int iconType)
+{
+    auto* box = new XMessageBox(parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTitle(title);
+    box->setText(text);
+    box->setSingleButton();
+    box->setIconType(iconType);
+    box->show();
+    return box;
+}
+
 int XMessageBox::showQuestion(QWidget* parent, const QString& title, const QString& text, bool agreeWording,
                               int iconType)
 {

@@ -19,6 +19,8 @@ public:
 
     // One "确定" button; the result is dropped.
     static void showMessage(QWidget* parent, const QString& title, const QString& text, int iconType);
+    // The same box shown without waiting for it: it deletes itself when closed.
+    static XMessageBox* noteMessage(QWidget* parent, const QString& title, const QString& text, int iconType);
     // Two buttons, "确定" / "取消" or with agreeWording "同意" / "拒绝".
     static int showQuestion(QWidget* parent, const QString& title, const QString& text, bool agreeWording,
                             int iconType);

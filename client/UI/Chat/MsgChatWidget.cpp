@@ -523,7 +523,9 @@ void MsgChatWidget::showWarningTip(const QString& text, bool show, const QString
 void MsgChatWidget::showWarning(const QString& text, bool show)
 {
     labelWaring->setTextFormat(Qt::PlainText);
-    labelWaring->setText(labelWaring->fontMetrics().elidedText(text, Qt::ElideRight, labelWaring->width()));
+    // A label still hidden has not its width yet: the line's room is at least the notice's.
+    const int room = std::max(labelWaring->width(), 370);
+    labelWaring->setText(labelWaring->fontMetrics().elidedText(text, Qt::ElideRight, room));
     setWarningVisible(show);
 }
 

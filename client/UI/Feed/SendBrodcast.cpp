@@ -101,8 +101,13 @@ void SendBrodcast::initStatusBar()
     m_pStatusBar->setObjectName(QStringLiteral("statusBar"));
     m_pStatusBar->setMouseTracking(true);
     m_pStatusBar->installEventFilter(this);
-    m_pStatusBar->setStyleSheet(QStringLiteral(
-        "background:rgb(254,167,64);border-bottom-left-radius:6px;border-bottom-right-radius:6px;"));
+    // The strip closes the window's orange frame below: as thin as the side borders, over the
+    // window's own background (a filled strip would read as a bar of its own). Its height stays,
+    // for the size grip the window is resized by.
+    m_pStatusBar->setStyleSheet(
+        QStringLiteral("QStatusBar{background:transparent;border-left:3px solid rgb(254,167,64);"
+                       "border-right:3px solid rgb(254,167,64);border-bottom:3px solid rgb(254,167,64);"
+                       "border-bottom-left-radius:6px;border-bottom-right-radius:6px;}"));
     m_pStatusBar->setFixedHeight(15);
     ui->verticalLayout->addWidget(m_pStatusBar);
 }

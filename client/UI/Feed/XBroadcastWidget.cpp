@@ -90,6 +90,15 @@ XBroadcastWidget::XBroadcastWidget(QWidget* parent) : QWidget(parent), ui(new Ui
     m_pRefreshTimer->setInterval(kRefreshTimeMs);
     connect(m_pRefreshTimer, &QTimer::timeout, this, &XBroadcastWidget::sl_RefreshFeedTime);
     m_pRefreshTimer->start();
+    // Comments on the user's own broadcasts come with no notice: while the page shows, their
+    // counts are asked for often enough that one shows within seconds.
+    m_pCommentPoll = new QTimer(this);
+    m_pCommentPoll->setInterval(kCommentPollMs);
+    connect(m_pCommentPoll, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            refreshOwnCommentCounts();
+    });
+    m_pCommentPoll->start();
 
     m_pFetchLimit = new QTimer(this);
     m_pFetchLimit->setSingleShot(true);
@@ -279,11 +288,14 @@ void XBroadcastWidget::sl_valueChanged(int value)
 
 void XBroadcastWidget::on_toolButtonRubsh_clicked()
 {
-    if (offline())
+    if (offline() || m_bFetching)
         return;
-    refreshOwnCommentCounts();
-    if (GetNewFeed())
-        m_pListWidget->verticalScrollBar()->setSliderPosition(0);
+    // The list is read anew from the newest page: a broadcast deleted since it was fetched goes,
+    // and every count is the server's (fetching newer feeds only would keep both stale).
+    // Asked first: the list's move to its top as it empties then asks nothing more.
+    GetAllBroadcast();
+    DeleteAllFeedItems();
+    m_pListWidget->verticalScrollBar()->setSliderPosition(0);
 }
 
 void XBroadcastWidget::refreshOwnCommentCounts()
@@ -350,8 +362,6 @@ void XBroadcastWidget::sl_RefreshFeedTime()
 {
     for (QWidget* item : m_pListWidget->getItems())
         static_cast<BroadcastItem*>(item)->updateTime();
-    if (isVisible())
-        refreshOwnCommentCounts();
 }
 
 }  // namespace KOVXU

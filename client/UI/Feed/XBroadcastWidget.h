@@ -2,12 +2,13 @@
 // items in a stacking list below a bar with a refresh button.
 //
 // The page decides when feeds are fetched from the feed manager: the newest page when the window
-// asks for it (GetAllBroadcast), newer feeds on the refresh button, on reaching the top of the list
-// and on a new-feed notice while the list shows its top, the next older page on reaching the
-// bottom. Fetched feeds go in at their place by publish time (an equal time goes above); a feed
-// already listed is not added again. The user's own published and forwarded feeds go to the top as
-// soon as the server accepts them; a confirmed deletion removes its item. Every 30 s every item
-// rewrites its relative time.
+// asks for it (GetAllBroadcast) and, in place of the listed feeds, on the refresh button; newer
+// feeds on reaching the top of the list and on a new-feed notice while the list shows its top; the
+// next older page on reaching the bottom. Fetched feeds go in at their place by publish time (an equal time
+// goes above); a feed already listed is not added again. The user's own published and forwarded feeds go to
+// the top as soon as the server accepts them; a confirmed deletion removes its item. Every 30 s every item
+// rewrites its relative time; every few seconds while the page shows, the comment counts of the
+// user's own broadcasts are asked for.
 //
 // Fetch in progress: set by the first-page request, cleared by the next page answer or, when the
 // feed manager never answers (it is silent on a failed or empty page), once the fetch time limit
@@ -42,6 +43,8 @@ public:
     // How often the items rewrite their relative time, and how long a first-page request may stay
     // unanswered before the page asks again.
     static constexpr int kRefreshTimeMs = 30000;
+    // How often, while the page shows, the comment counts of the user's own broadcasts are asked.
+    static constexpr int kCommentPollMs = 3000;
     static constexpr int kFetchTimeLimitMs = 30000;
 
     explicit XBroadcastWidget(QWidget* parent = nullptr);
@@ -62,6 +65,7 @@ public:
     CatLogListWidget* listWidget() const { return m_pListWidget; }
     QToolButton* refreshButton() const;
     QTimer* refreshTimer() const { return m_pRefreshTimer; }
+    QTimer* commentPoll() const { return m_pCommentPoll; }
     bool fetchInProgress() const { return m_bFetching; }
     // The time limit on an unanswered first-page request (kFetchTimeLimitMs by default).
     void setFetchTimeLimit(int ms);
@@ -109,6 +113,7 @@ private:
     Ui::XBroadcastWidget* ui = nullptr;
     bool m_bFetching = false;
     QTimer* m_pRefreshTimer = nullptr;
+    QTimer* m_pCommentPoll = nullptr;
     QTimer* m_pFetchLimit = nullptr;
     mutable QHash<const QWidget*, Listed> m_listed;
 };

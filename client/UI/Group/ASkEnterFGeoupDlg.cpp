@@ -129,8 +129,11 @@ void ASkEnterFGeoupDlg::onDialogBottomButtonGroupClicked(int id)
         return;
     }
     if (result == 1) {
-        services.ShowMessage(this, grouplinks::Tr("添加群"), grouplinks::Tr("请求已发出，请等候验证"), 0);
+        // The request window goes at once and the note does not wait: an answer that arrives while
+        // the note is up shows after it, not before.
+        QWidget* owner = parentWidget();
         close();
+        services.NoteMessage(owner, grouplinks::Tr("添加群"), grouplinks::Tr("请求已发出，请等候验证"), 0);
     } else if (result == 7) {
         services.ShowMessage(this, grouplinks::Tr("提示"), grouplinks::Tr("您已经在该群组中！"), 1);
         close();

@@ -26,6 +26,7 @@
 #include "client/logic/Group/CGroupMgr.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtGui/QCursor>
@@ -963,9 +964,11 @@ void GroupListWidget::onRequestDragOutFGrp(const QString& groupId)
             return;
         id = item->data(kRoleGroupId).toString();
     }
-    const int answer = GroupUiServices::Get().AskQuestion(
-        this, TabTr("提示"),
-        TabTr("您真的要退出该群吗？                退出后，您将无法再查看此群的聊天消息。"), 1);
+    // The wording's run of blanks was meant to push its second sentence onto a line of its own in
+    // a box of fixed width; the box wraps by words, so the blanks become that line break.
+    QString question = TabTr("您真的要退出该群吗？                退出后，您将无法再查看此群的聊天消息。");
+    question.replace(QRegularExpression(QStringLiteral(" {2,}")), QStringLiteral("\n"));
+    const int answer = GroupUiServices::Get().AskQuestion(this, TabTr("提示"), question, 1);
     if (answer == 1)
         CGroup(id).Request_QuitGroup();
 }
@@ -1301,7 +1304,12 @@ void GroupListWidget::onFGroupAdmReceiveAcceptEnterFGroup(const CGroupDetail& de
     if (detail.m_nGroupType == GroupType_ChatBar)
         return;
     GroupUiServices& services = GroupUiServices::Get();
-    QString name = detail.m_strGroupName.isEmpty() ? detail.m_strGroupID : detail.m_strGroupName;
+    // The name the notice gives, else the one the group was found under, else its id.
+    QString name = detail.m_strGroupName;
+    if (name.isEmpty())
+        CGroup::GetSearchInfo(detail.m_strGroupID, &name);
+    if (name.isEmpty())
+        name = detail.m_strGroupID;
     const QString nick = member.m_strNick.isEmpty() ? member.m_strUserID : member.m_strNick;
     const QString g = GroupLinkText(detail.m_strGroupID, name);
     if (how == QLatin1String("invite")) {
@@ -1317,9 +1325,7 @@ void GroupListWidget::onFGroupAdmReceiveAcceptEnterFGroup(const CGroupDetail& de
     if (member.m_strUserID == services.UserId()) {
         createAFGroup(detail, false);
         if (how == QLatin1String("apply"))
-            showTip(TabTr("您申请加入的群") + GroupLinkText(detail.m_strGroupID, detail.m_strGroupID) +
-                        TabTr("接受了您的入群申请，您可以直接进入群聊"),
-                    0, true);
+            showTip(TabTr("您申请加入的群") + g + TabTr("接受了您的入群申请，您可以直接进入群聊"), 0, true);
         else if (member.m_nAffiliation != Affiliation_Owner)
             showTip(TabTr("您已加入群") + g, 0, true);
         fetchMembers(detail.m_strGroupID);

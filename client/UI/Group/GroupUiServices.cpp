@@ -197,6 +197,11 @@ void GroupUiServices::ShowMessage(QWidget* parent, const QString& title, const Q
     XMessageBox::showMessage(parent, title, text, iconType);
 }
 
+void GroupUiServices::NoteMessage(QWidget* parent, const QString& title, const QString& text, int iconType)
+{
+    XMessageBox::noteMessage(parent, title, text, iconType);
+}
+
 int GroupUiServices::AskQuestion(QWidget* parent, const QString& title, const QString& text, int iconType)
 {
     return XMessageBox::showQuestion(parent, title, text, false, iconType);

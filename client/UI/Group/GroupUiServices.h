@@ -85,6 +85,8 @@ public:
     // for the left button ("确定"), 0 otherwise.
     virtual int ShowTip(QWidget* parent, const QString& title, const QString& text, int iconType);
     virtual void ShowMessage(QWidget* parent, const QString& title, const QString& text, int iconType);
+    // ShowMessage without waiting: the caller goes on (and may close) while the box is up.
+    virtual void NoteMessage(QWidget* parent, const QString& title, const QString& text, int iconType);
     virtual int AskQuestion(QWidget* parent, const QString& title, const QString& text, int iconType);
     virtual void ShowToolTip(const QPoint& globalPos, const QString& text);
     // Runs any dialog modally; its exec result.

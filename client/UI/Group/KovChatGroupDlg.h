@@ -194,6 +194,9 @@ private:
     void refitNoticeBar();
     void chooseHeadPicture(const CGroupDetail& detail);
     void offlineTip(const char* text);
+    // Hands one own message to the message manager; one it refuses (a group the user is no longer
+    // in, a message that cannot be queued) is marked failed in the view instead of looking sent.
+    void sendToGroup(const QString& localId, const QString& text, const CMultiMediaInfo& media);
     void showOrQueue(const CMessage& message);
     void drainShowQueue();
     void closeVideoTab();

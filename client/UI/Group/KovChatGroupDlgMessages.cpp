@@ -114,7 +114,18 @@ void KovChatGroupDlg::onClickSendMsgPushButton(const QString& localId, const QSt
         // The view links the user's own picture by the path it was chosen from.
         m_ownPictures.insert(QFileInfo(picture).canonicalFilePath());
     }
-    Media()->SendGroupMessage(localId, m_strFGroupID, text, media);
+    sendToGroup(localId, text, media);
+}
+
+void KovChatGroupDlg::sendToGroup(const QString& localId, const QString& text, const CMultiMediaInfo& media)
+{
+    if (Media()->SendGroupMessage(localId, m_strFGroupID, text, media) == 0)
+        return;
+    xLeftChatWidget->setMessageStatusText(tr("发送失败"), localId);
+    // Without a summary of its own the user is no member of the group any more.
+    const bool member = Media()->MyAffiliation(m_strFGroupID) != 0;
+    xLeftChatWidget->showWarning(
+        member ? tr("消息发送失败，请稍后再试。") : tr("您已不在该群中，消息未能发送。"), true);
 }
 
 void KovChatGroupDlg::onSendRecordAudioFile(const QString& file, const QString& localId)
@@ -129,7 +140,7 @@ void KovChatGroupDlg::onSendRecordAudioFile(const QString& file, const QString& 
             m_strRecordingFile.clear();
         }
     }
-    Media()->SendGroupMessage(localId, m_strFGroupID, QString(), media);
+    sendToGroup(localId, QString(), media);
 }
 
 void KovChatGroupDlg::onSendEmojiFile(const QString& localId, const QString& emotionText,
@@ -141,7 +152,7 @@ void KovChatGroupDlg::onSendEmojiFile(const QString& localId, const QString& emo
         media.m_strEmojiAlt = emotionText;
         media.m_strEmojiTtid = emotionId;
     }
-    Media()->SendGroupMessage(localId, m_strFGroupID, QString(), media);
+    sendToGroup(localId, QString(), media);
 }
 
 void KovChatGroupDlg::onSendRecordVideoFile(const QString& pictureFile, const QString& videoFile,
@@ -162,7 +173,7 @@ void KovChatGroupDlg::onSendRecordVideoFile(const QString& pictureFile, const QS
             m_strRecordingFile.clear();
         }
     }
-    Media()->SendGroupMessage(localId, m_strFGroupID, QString(), media);
+    sendToGroup(localId, QString(), media);
     const QString thumbnail = GetVideoThumbnailPath(pictureFile, 150, true);
     const QString html =
         QStringLiteral(

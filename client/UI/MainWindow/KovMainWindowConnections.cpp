@@ -68,6 +68,29 @@ void KovMainWindow::initConnections()
             &RecentRecordListWidget::refreshSession);
     connect(friends, &CFriendMgr::signalToRefreshRecentSessionList, recentRecordWidget,
             &RecentRecordListWidget::refreshSession);
+    // A group the user is no longer in leaves the recent list with its session; its rows follow
+    // the people and groups they show (a reloaded friend list, a remark, a presence, a group list).
+    RecentRecordListWidget* recent = recentRecordWidget;
+    connect(friends, &CFriendMgr::signalFriendListChanged, recent, &RecentRecordListWidget::refreshNames);
+    connect(friends, &CFriendMgr::signalFriendSummaryChanged, recent, &RecentRecordListWidget::refreshNames);
+    connect(groups, &CGroupMgr::Response_GetGroupList, recent, &RecentRecordListWidget::refreshNames);
+    connect(groups, &CGroupMgr::Response_QuitGroup, recent,
+            [recent](const CGroupSummary&, const QString& error, const QString& groupId) {
+                if (error.isEmpty())
+                    recent->removeSession(groupId);
+            });
+    connect(
+        groups, &CGroupMgr::Signal_MemberKicked, recent,
+        [recent](const QString& groupId, const QString&, const QString&) { recent->removeSession(groupId); });
+    connect(groups, &CGroupMgr::Signal_Deled_Group, recent,
+            [recent](const CGroupSummary& group, const QString&, const QString&) {
+                recent->removeSession(group.m_strGroupID);
+            });
+    connect(groups, &CGroupMgr::Response_DeleteGroup, recent,
+            [recent](const QString& error, const CGroupSummary& group) {
+                if (error.isNull())
+                    recent->removeSession(group.m_strGroupID);
+            });
     connect(messages, &CMessageMgr::signalRecomendcome, this,
             qOverload<const CMessage&>(&KovMainWindow::updateRecommendFriendCount));
 

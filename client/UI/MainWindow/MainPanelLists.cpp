@@ -2,6 +2,7 @@
 
 #include "client/core/KovPictureFunctions.h"
 #include "client/db/DBMessage.h"
+#include "client/logic/Friend/CFriendMgr.h"
 #include "client/logic/Message/MessageManager.h"
 #include "client/logic/Notify/NoticeEnvironment.h"
 
@@ -89,7 +90,8 @@ QString SessionText(const MessageSessionRow& row)
 RecentRecordListWidget::RecentRecordListWidget(QWidget* parent)
     : PanelListBase(parent, QStringLiteral("暂无最近联系人")),
       m_list(new QListWidget(this)),
-      m_blink(new QTimer(this))
+      m_blink(new QTimer(this)),
+      m_names(new QTimer(this))
 {
     m_list->setObjectName(QStringLiteral("recentList"));
     m_list->setIconSize(QSize(32, 32));
@@ -101,6 +103,19 @@ RecentRecordListWidget::RecentRecordListWidget(QWidget* parent)
     layout()->addWidget(m_list);
     m_blink->setInterval(500);
     connect(m_blink, &QTimer::timeout, this, &RecentRecordListWidget::blink);
+    m_names->setSingleShot(true);
+    m_names->setInterval(0);
+    connect(m_names, &QTimer::timeout, this, [this] {
+        for (int r = 0; r < m_list->count(); ++r) {
+            QListWidgetItem* item = m_list->item(r);
+            const QString id = item->data(kRoleId).toString();
+            for (const Session& s : m_sessions)
+                if (s.id == id) {
+                    updateRow(item, s);
+                    break;
+                }
+        }
+    });
     connect(m_list, &QListWidget::itemDoubleClicked, this, &RecentRecordListWidget::openRow);
 }
 
@@ -146,6 +161,27 @@ void RecentRecordListWidget::refreshSession(const QString&)
     loadRecentRecords();
 }
 
+void RecentRecordListWidget::refreshNames()
+{
+    m_names->start();
+}
+
+void RecentRecordListWidget::removeSession(const QString& id)
+{
+    if (id.isEmpty())
+        return;
+    DBMessage::DB_MSG_DeleteMsgSessionRecord(CMessage::GetDBOwner(), QString(), id, kSessionGroup);
+    m_unread.remove(id);
+    const auto before = m_sessions.size();
+    m_sessions.erase(
+        std::remove_if(m_sessions.begin(), m_sessions.end(), [&](const Session& s) { return s.id == id; }),
+        m_sessions.end());
+    if (m_sessions.size() != before)
+        showRows();
+    if (m_unread.isEmpty())
+        m_blink->stop();
+}
+
 QStringList RecentRecordListWidget::rowIds() const
 {
     QStringList ids;
@@ -176,6 +212,10 @@ void RecentRecordListWidget::updateRow(QListWidgetItem* item, const Session& s)
         CFriendSummary summary;
         if (people.isFriend(s.id))
             summary = people.GetFriendSummaryInfo(s.id);
+        else if (s.id == CFriendMgr::SecretaryAccount())
+            // The secretary joins the friends only when the friend list is built, which an
+            // automatic re-login does not do again: its fixed card names it meanwhile.
+            summary = CFriendMgr::GetInstance()->GetMirelSecretarySummary();
         else
             people.GetStrangerSummaryInfo(s.id, summary);
         if (!summary.GetShowName().isEmpty())
@@ -223,6 +263,9 @@ void RecentRecordListWidget::addFlickerItem(const QString& id)
     if (std::none_of(m_sessions.begin(), m_sessions.end(), [&](const Session& s) { return s.id == id; })) {
         Session s;
         s.id = id;
+        // A group's (or chat bar's) row opens the group, not a chat with a person of that id.
+        if (NoticeEnvironment::Get().GetGroupSummary(id).m_nGroupType != 0)
+            s.type = kSessionGroup;
         m_sessions.prepend(s);
     }
     showRows();

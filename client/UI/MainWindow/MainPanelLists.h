@@ -102,6 +102,12 @@ public slots:
     void slot_clearUnReadMsgNum(const QString& id) { removeFlickerItem(id); }
     // A conversation was stored anew (a message sent or received): the rows are read again.
     void refreshSession(const QString& id);
+    // The people or groups behind the rows changed (the friend list loaded again, a remark, a
+    // presence): the rows take their names and heads anew, once per turn of the event loop.
+    void refreshNames();
+    // A group the user is no longer in (left, removed from or dissolved): its row and its stored
+    // session go, since the conversation can no longer be opened or continued.
+    void removeSession(const QString& id);
 
 signals:
     void signal_onDoubleClickedRecentItem(const QString& id, int recentType, bool isGroup);
@@ -129,6 +135,7 @@ private:
 
     QListWidget* m_list;
     QTimer* m_blink;
+    QTimer* m_names;
     bool m_blinkOn = false;
     QList<Session> m_sessions;
     QHash<QString, int> m_unread;

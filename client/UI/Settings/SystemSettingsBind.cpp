@@ -27,6 +27,13 @@ QString Sina()
     return QString::fromLatin1(kSina);
 }
 
+// An address waiting for its confirmation, with the note on a line of its own: beside the
+// address it would run into the row's button.
+QString PendingEmailText(const QString& address)
+{
+    return address + QStringLiteral("\n待验证");
+}
+
 }  // namespace
 
 void SystemSettingsDlg::fillBindRows(bool fromProfile)
@@ -50,7 +57,7 @@ void SystemSettingsDlg::fillBindRows(bool fromProfile)
         label_EmailAccount->setText(QStringLiteral("未绑定"));
         pushButton_EmailBind->setText(QStringLiteral("绑定邮箱"));
     } else {
-        label_EmailAccount->setText(m_strToBeBindEmail + QStringLiteral("待验证"));
+        label_EmailAccount->setText(PendingEmailText(m_strToBeBindEmail));
         pushButton_EmailBind->setText(QStringLiteral("绑定邮箱"));
     }
 }
@@ -145,7 +152,7 @@ void SystemSettingsDlg::SlotUnBindMobileOk()
 
 void SystemSettingsDlg::SlotBindEmailOk(const QString& address)
 {
-    label_EmailAccount->setText(QStringLiteral("%1待验证").arg(address));
+    label_EmailAccount->setText(PendingEmailText(address));
     pushButton_EmailBind->setText(QStringLiteral("绑定邮箱"));
 }
 

@@ -66,6 +66,19 @@ PSDelFriendRequest DeleteNotice(const QString& userID)
     return r;
 }
 
+// The person a friend request went to, as the waiting requests and their answers show them.
+CFriendSummary RequestedSummary(const AddingFriendInfo& info)
+{
+    CFriendSummary s;
+    s.m_strSysID = info.ID;
+    s.m_strUserID = info.A;
+    s.m_strNickName = info.DN;
+    s.m_strSignature = info.N;
+    FaceColumns(info.A, info.ID, info.PU, s.m_strFace, s.m_strFaceURL);
+    s.GetFacePath();
+    return s;
+}
+
 }  // namespace
 
 void CFriendMgr::ApplyWaitingPresence()
@@ -282,14 +295,7 @@ void CFriendMgr::Process_MsgPS2APP_AddFriend_Respones(const PSOperateResult& res
         return;
     }
     if (!m_mapNeedOtherConfirm.contains(from)) {
-        CFriendSummary s;
-        s.m_strSysID = info.ID;
-        s.m_strUserID = info.A;
-        s.m_strNickName = info.DN;
-        s.m_strSignature = info.N;
-        s.m_strFace = row.face;
-        s.m_strFaceURL = row.faceURL;
-        s.GetFacePath();
+        const CFriendSummary s = RequestedSummary(info);
         emit signalNewFriendAdding(s);
         m_mapNeedOtherConfirm.insert(from, s);
     }
@@ -317,6 +323,11 @@ void CFriendMgr::Process_MsgPS2APP_AddingConfirm_Request(const PSAuthFriendReque
             emit signalDeleteFriend(DeleteNotice(from));
             const CFriendSummary s = waiting.value();
             m_mapNeedOtherConfirm.erase(waiting);
+            emit signalConfirmRequest(ConfirmResult(s, 2, QString()));
+        } else if (m_mapWaitRelation.contains(from)) {
+            // A request that needed no confirmation was refused all the same: the requester is
+            // told so, as for one that waited for a confirmation.
+            const CFriendSummary s = RequestedSummary(m_mapWaitRelation.take(from));
             emit signalConfirmRequest(ConfirmResult(s, 2, QString()));
         }
         m_mapNeedSelfConfirm.remove(from);

@@ -344,6 +344,9 @@ void CGroupMgr::Process_NewMemberGroupRst(const MemberInfoAdapter& adapter)
             inserted.m_nAffiliation = joined.m_nAffiliation;
             InsertGroupSummary(inserted);
             RefreshGroupList(this);
+            // The push names the group only: its introduction, tags and category come with its
+            // configuration, stored when the answer arrives.
+            CGroup(groupId).Request_GetConfig();
             userJoinedChatBar = userJoinedChatBar || joined.m_nGroupType == GroupType_ChatBar;
             emit Signal_New_Member(joined, m, QString());
             continue;

@@ -41,10 +41,11 @@ bool IsOneToOneKind(int kind)
            kind == MessageKind_Emoji;
 }
 
+// Group messages that wait or count. A group notice is not among them: it only updates the group
+// (onReceiveFGroupNotice); held back it would make an event that opens nothing.
 bool IsGroupKind(int kind)
 {
-    return kind == MessageKind_Group || kind == MessageKind_GroupEmoji || kind == MessageKind_GroupLocation ||
-           kind == MessageKind_GroupNotice;
+    return kind == MessageKind_Group || kind == MessageKind_GroupEmoji || kind == MessageKind_GroupLocation;
 }
 
 // Pictures and voice clips are not counted and do not open a window by themselves.
@@ -775,8 +776,6 @@ void PendingEvents::onReceiveFGroupMsg(const CMessage& message)
     const bool chatBar = group.m_nGroupType == GroupType_ChatBar;
 
     if (GroupChatWindowView* chat = list ? list->isCatDlgContains(groupId) : nullptr) {
-        if (message.m_eType == MessageKind_GroupNotice)
-            return;
         chat->appendMessage(message);
         int stored = Env().GetGroupMsgPolicy(groupId);
         if (stored == 0)
@@ -812,9 +811,6 @@ void PendingEvents::onReceiveFGroupMsg(const CMessage& message)
     if (it != m_mapGroupBlockedMsg.end() && ReplaceHeldCopy(*it, message))
         return;  // the downloaded copy of a message already counted
     if (it != m_mapGroupBlockedMsg.end()) {
-        // A group keeps only its newest notice.
-        if (message.m_eType == MessageKind_GroupNotice)
-            RemoveAllOfKind(*it, MessageKind_GroupNotice);
         AppendCapped(*it, message);
         if (MessageBoxView* box = m_views.messageBox) {
             box->InsertNoticeItem({groupId, name, groupIcon(group), QStringLiteral("1"), 1});

@@ -528,6 +528,17 @@ void RcsVoIPSession::OnNeedToRing()
 {
     if (!ChangeIf([](int s) { return s == kNeedToRing; }, kRinging))
         return;
+    {
+        // An incoming request set aside for the user's own call ("invalid") ends without a word
+        // while it only negotiates. When it rings after all (the own call ended first, as when
+        // both sides call at once), the user sees it and may take it: its end must reach the
+        // windows like any call's, or a talk ended by the peer would count on.
+        std::lock_guard<std::mutex> guard(m_errLock);
+        if (m_errCode == "invalid") {
+            SESSION_LOG(2, "%s", "a request set aside rings after all: its end is reported");
+            m_errCode.clear();
+        }
+    }
     RaiseEvent(m_role == kCaller ? "ringing" : "alerting");
 }
 

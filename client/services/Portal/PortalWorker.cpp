@@ -12,6 +12,7 @@
 #include "client/services/Portal/PortalText.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 
 namespace {
@@ -138,8 +139,10 @@ int PortalWorker::OnMessage(MessageItem* item)
     MsgHeaderFromByteStream(item->pData, item->iLength, &header);
     const qint32 msgId = static_cast<qint32>(header.msgId);
     const qint32 seqId = static_cast<qint32>(header.seqId);
-    // Into the program's message log, not onto the terminal.
-    RCS_LOG(kWorkerInf, kFn, "PortalWorker::OnMessage, MsgID = %d, SeqId = %d", msgId, seqId);
+    // The dispatch line goes to standard output, as the authentication worker's does; flushed, so
+    // that it is not held back behind a pipe's buffer until the program ends.
+    std::printf("PortalWorker::OnMessage, MsgID = %d, SeqId = %d\n", msgId, seqId);
+    std::fflush(stdout);
     // The body as the header counts it, never past the end of the item.
     const int available = item->iLength - headerSize;
     const int length =

@@ -9,7 +9,8 @@
 // note with its duration. In a second call bob turns the call down in the tip: alice's panel closes
 // with the refusal note. A SIGTERM to alice's program during a call ends the call and the program
 // without a question. When every port alice's SIP stack would bind is taken, her call fails at
-// once with the failure note instead of waiting out the call's time.
+// once with the failure note instead of waiting out the call's time. When both press the call
+// button at the same moment, they talk on the one call that rings and both panels end with it.
 #include "tests/e2e/ChatSteps.h"
 #include "tests/e2e/StoredMessages.h"
 #include "tests/e2e/ToneSound.h"
@@ -402,6 +403,57 @@ TEST_F(Call, BobTurnsTheCallDownInTheTip)
     EXPECT_EQ(e2e::StoredMessages(*alice, U("好友忙")), 1) << Notes(*alice);
     if (HasFailure() && !qEnvironmentVariableIsEmpty("MIREL_E2E_KEEP"))
         QProcess::execute("cp", {"-r", alice->UserFolder(), qEnvironmentVariable("MIREL_E2E_KEEP")});
+}
+
+// alice and bob press their call buttons at the same moment, each in a chat window with the
+// other. bob answers the call that rings at him; they talk on one call, and when alice hangs up
+// both panels close and both conversations note the one call with its duration.
+TEST_F(Call, BothCallingAtOnceTalkOnOneCallThatEndsForBothOnTheHangUp)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithTone(*alice, 0, 1000));
+    ASSERT_NO_FATAL_FAILURE(StartWithTone(*bob, 1, 700));
+    const Node chat = OpenChat(*alice, "Bob");
+    ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    const Node bobChat = OpenChat(*bob, "Alice");
+    ASSERT_FALSE(bobChat.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+    const auto callButton = [](const Node& n) {
+        return n.role == "push button" && n.description == U("语音通话");
+    };
+    const Node aliceCall = InWindow(*alice, chat, callButton);
+    const Node bobCall = InWindow(*bob, bobChat, callButton);
+    ASSERT_FALSE(aliceCall.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    ASSERT_FALSE(bobCall.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+    // Both buttons pressed before either call can reach the other side.
+    alice->Raise(aliceCall);
+    bob->Raise(bobCall);
+    e2e::input::Click(aliceCall.Centre());
+    e2e::input::Click(bobCall.Centre());
+
+    // bob answers where his program rings: the tip or his panel.
+    const Node answer = bob->WaitNode(Button("接听"), 60000);
+    ASSERT_FALSE(answer.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString() << VoipLog(*bob);
+    Press(*bob, answer);
+    const Node hangUp = alice->WaitNode(Button("挂断"), 30000);
+    ASSERT_FALSE(hangUp.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString() << VoipLog(*alice);
+    EXPECT_FALSE(bob->WaitNode(Button("挂断"), 30000).role.isEmpty())
+        << e2e::Describe(bob->Tree()).toStdString();
+    EXPECT_TRUE(Counts(*alice, chat, 3)) << e2e::Describe(alice->Tree()).toStdString();
+
+    // alice hangs up: bob's panel closes too, instead of counting on.
+    Press(*alice, alice->WaitNode(Button("挂断")));
+    EXPECT_TRUE(mireltest::WaitFor([&] { return !alice->Showing(Button("挂断")); }, 20000 * e2e::Slowdown()))
+        << e2e::Describe(alice->Tree()).toStdString();
+    EXPECT_TRUE(mireltest::WaitFor([&] { return !bob->Showing(Button("挂断")); }, 30000 * e2e::Slowdown()))
+        << e2e::Describe(bob->Tree()).toStdString() << VoipLog(*bob);
+    EXPECT_FALSE(alice->Showing(Button("接听")));
+    EXPECT_FALSE(bob->Showing(Button("接听")));
+
+    // Each conversation keeps one ended call with its duration.
+    ASSERT_TRUE(alice->Quit()) << alice->Error().toStdString();
+    ASSERT_TRUE(bob->Quit()) << bob->Error().toStdString();
+    EXPECT_EQ(e2e::StoredMessages(*alice, U("您中止了语音通话，")), 1) << Notes(*alice);
+    EXPECT_EQ(e2e::StoredMessages(*bob, U("对方中止了语音通话，")), 1) << Notes(*bob);
+    EXPECT_EQ(e2e::StoredMessages(*bob, U("通话时长：")), 1) << Notes(*bob);
 }
 
 TEST_F(Call, ACallWithoutAFreeSipPortFailsAtOnce)

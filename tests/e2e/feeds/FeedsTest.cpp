@@ -336,9 +336,9 @@ TEST_F(Feeds, ACommentCountsOnTheListTheOwnProfileOpensFromItAndADeletedBroadcas
                            20000 * e2e::Slowdown()))
         << e2e::Describe(bob->Tree()).toStdString();
 
-    // alice's item: the count beside its comment button becomes 1 (a refresh asks at once).
+    // alice's item: the count beside its comment button becomes 1 within seconds, without a
+    // refresh of hers.
     alice->Raise(window);
-    Press(*alice, Tool(*alice, window, "刷新"));
     const auto count = [&] {
         const Node item = ItemTexts(*alice, window).front();
         const Node button = ItemButton(*alice, window, item, "评论");
@@ -350,7 +350,7 @@ TEST_F(Feeds, ACommentCountsOnTheListTheOwnProfileOpensFromItAndADeletedBroadcas
                 label = n;
         return label.name;
     };
-    EXPECT_TRUE(mireltest::WaitFor([&] { return count() == "1"; }, 40000 * e2e::Slowdown()))
+    EXPECT_TRUE(mireltest::WaitFor([&] { return count() == "1"; }, 10000 * e2e::Slowdown()))
         << count().toStdString() << e2e::Describe(alice->Tree()).toStdString();
     alice->ScreenOf().Shot("feeds-comment-count");
 
@@ -409,6 +409,17 @@ TEST_F(Feeds, ACommentCountsOnTheListTheOwnProfileOpensFromItAndADeletedBroadcas
     EXPECT_FALSE(alice->Showing(e2e::Role("dialog", U("提示"))))
         << e2e::Describe(alice->Tree()).toStdString();
     alice->ScreenOf().Shot("feeds-deleted");
+
+    // bob's open list drops it on his refresh.
+    bob->Raise(bobWindow);
+    Press(*bob, Tool(*bob, bobWindow, "刷新"));
+    EXPECT_TRUE(mireltest::WaitFor(
+        [&] {
+            const Nodes texts = ItemTexts(*bob, bobWindow);
+            return texts.empty() || !texts.front().text.contains("Morning walk");
+        },
+        20000 * e2e::Slowdown()))
+        << e2e::Describe(bob->Tree()).toStdString();
 }
 
 // alice binds her microblog account through the authorisation page the sharing row's link opens,

@@ -201,6 +201,27 @@ TEST_F(FindFriend, ARequestSentWhileTheOtherIsAwayIsShownAtHerLogin)
     ASSERT_TRUE(carol->Quit()) << carol->Error().toStdString();
 }
 
+// carol refuses alice's request: alice is told so in her add-friend window, and neither list
+// shows the other.
+TEST_F(FindFriend, ARefusedRequestIsToldToTheRequester)
+{
+    LogIn(*alice, 0);
+    LogIn(*carol, 1);
+    AliceAsksCarol("may I add you");
+    const Node request = InWindow(
+        *carol, U("添加好友"),
+        [](const Node& n) { return n.role == "label" && n.name.contains(U("请求添加您为好友")); }, 30000);
+    ASSERT_FALSE(request.role.isEmpty()) << e2e::Describe(carol->Tree()).toStdString();
+    ASSERT_TRUE(Press(*carol, U("添加好友"), U("拒绝")));
+    const Node told = InWindow(
+        *alice, U("添加好友"),
+        [](const Node& n) { return n.role == "label" && n.name.contains(U("对方拒绝了您的好友请求")); },
+        30000);
+    EXPECT_FALSE(told.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    EXPECT_FALSE(alice->Showing(e2e::Role("table cell", U("Carol Chen"))));
+    EXPECT_FALSE(carol->Showing(e2e::Role("table cell", "Alice")));
+}
+
 TEST_F(FindFriend, AFoundPersonsProfileAMobileNobodyHasAndAGroupByName)
 {
     LogIn(*alice, 0);

@@ -420,6 +420,20 @@ protected:
                              20000)
                          .role.isEmpty())
             << Tree(*alice);
+        // The recent list names its people as the friend list does once it has loaded again: the
+        // secretary's row by its name, not by its bare account "10000".
+        ASSERT_NO_FATAL_FAILURE(OpenRecentTab(*alice));
+        const auto recentRow = [](const QString& start) {
+            return [start](const Node& n) {
+                return n.windowIndex == 0 && n.role == "list item" && n.name.startsWith(start);
+            };
+        };
+        EXPECT_TRUE(mireltest::WaitFor(
+            [&] {
+                return !alice->Showing(recentRow("10000")) && alice->Showing(recentRow(U("Mirel小秘书")));
+            },
+            20000 * e2e::Slowdown()))
+            << Tree(*alice);
         OpenFriendsTab(*alice);
         // The friends page slides in from the right; at rest its rows span the tab bar's width.
         const Node row = Resting(*alice, "Bobby");

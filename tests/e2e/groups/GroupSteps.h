@@ -71,6 +71,15 @@ struct GroupSteps
         input::Click(button.Centre());
     }
 
+    // The main panel's recent tab.
+    static void OpenRecentTab(const Person& who)
+    {
+        const Node tab = who.WaitNode(Tip(U("最近联系好友")));
+        ASSERT_FALSE(tab.role.isEmpty()) << Tree(who);
+        who.Raise(tab);
+        input::Click(tab.Centre());
+    }
+
     // Chooses the `entry`th entry (from 1) of the group tab's create menu; the window it opens,
     // titled `title`. A popped-up menu is not among a program's windows for the accessibility
     // interface, so the entry is chosen with the arrow keys, again when the menu came up too late.

@@ -59,6 +59,15 @@ TEST_F(Groups, AGroupMadeInTheTabTakesTheInvitedFriendInAndBothTalkInItsWindow)
     alice->Raise(name);
     e2e::input::Click(name.Centre());
     e2e::input::Type("Weekend Hikers");
+    // Its introduction, in the lowest text field.
+    Node intro;
+    for (const Node& n : alice->Tree())
+        if (n.window == U("创建群组") && n.role == "text" && n.Has("showing") &&
+            (intro.role.isEmpty() || n.rect.top() > intro.rect.top()))
+            intro = n;
+    ASSERT_FALSE(intro.role.isEmpty()) << Tree(*alice);
+    e2e::input::Click(intro.Centre());
+    e2e::input::Type("Hills every weekend");
     ASSERT_TRUE(Press(*alice, U("创建群组"), U("创建")));
     EXPECT_FALSE(
         InTitled(*alice, U("创建群"), LabelHas(U("您已成功创建群Weekend Hikers")), 30000).role.isEmpty())
@@ -98,6 +107,10 @@ TEST_F(Groups, AGroupMadeInTheTabTakesTheInvitedFriendInAndBothTalkInItsWindow)
     const Node bobChat = OpenFromTab(*bob, "Weekend Hikers");
     ASSERT_FALSE(bobChat.role.isEmpty()) << Tree(*bob);
     EXPECT_TRUE(ShowsFrom(*bob, bobChat, "Alice", "hello hikers"));
+    // bob joined by the invitation: his window shows the group's introduction, not the
+    // placeholder of a group without one.
+    EXPECT_FALSE(e2e::InWindow(*bob, bobChat, LabelHas("Hills every weekend"), 20000).role.isEmpty())
+        << Tree(*bob);
     e2e::SendText(*bob, bobChat, "hi alice");
     EXPECT_TRUE(ShowsFrom(*alice, chat, "Bob", "hi alice"));
     screen.Shot("group-chat");
@@ -183,6 +196,12 @@ TEST_F(Groups, ANoticeOfAnEnterpriseGroupShowsInTheMembersChatWindows)
     const auto notice = [](const Node& n) { return n.name.contains(U("群公告：Meeting at ten")); };
     EXPECT_FALSE(e2e::InWindow(*bob, bobChat, notice, 30000).role.isEmpty()) << Tree(*bob);
     screen.Shot("group-notice");
+    // The notice only updates the group: it leaves no counted row in the recent list.
+    ASSERT_NO_FATAL_FAILURE(OpenRecentTab(*alice));
+    const auto counted = [](const Node& n) { return n.role == "list item" && n.name.contains(" (1)"); };
+    EXPECT_FALSE(mireltest::WaitFor([&] { return alice->Showing(counted); }, 5000 * e2e::Slowdown()))
+        << Tree(*alice);
+    ASSERT_NO_FATAL_FAILURE(OpenGroupTab(*alice, U("群组")));
     const Node chat = OpenFromTab(*alice, group);
     ASSERT_FALSE(chat.role.isEmpty()) << Tree(*alice);
     EXPECT_FALSE(e2e::InWindow(*alice, chat, notice, 30000).role.isEmpty()) << Tree(*alice);

@@ -39,7 +39,8 @@ const char kAccounts[] = R"({
   "groups": [
     {"id": "hikers", "name": "Weekend Hikers", "owner": "alice", "type": "open", "members": ["bob", "carol"]},
     {"id": "coders", "name": "Code Club", "owner": "carol", "type": "open", "desc": "We write code",
-     "label": "cpp,qt", "sort": "13"}
+     "label": "cpp,qt", "sort": "13"},
+    {"id": "quiet", "name": "Quiet Readers", "owner": "alice", "type": "close"}
   ]
 }
 )";
@@ -183,24 +184,49 @@ TEST_F(GroupsInUse, MembersShowOnlineAtOnceACountFollowsALeaverAndTheRecentListN
     ASSERT_FALSE(chat.role.isEmpty()) << Tree(*carol);
     EXPECT_TRUE(CountReads(*carol, group, "2/3", 30000)) << Tree(*carol);
 
-    // bob leaves from his tab's menu (its fourth entry); carol's count follows.
+    // bob writes in the group, so that his recent list has its row, and leaves from his tab's menu
+    // (its fourth entry); carol's count follows.
+    ASSERT_NO_FATAL_FAILURE(OpenGroupTab(*bob, U("群组")));
+    const Node bobChat = OpenFromTab(*bob, group);
+    ASSERT_FALSE(bobChat.role.isEmpty()) << Tree(*bob);
+    e2e::SendText(*bob, bobChat, "bye hikers");
+    ASSERT_TRUE(e2e::Shows(*bob, bobChat, "bye hikers"));
+    const auto bobsRow = [](const Node& n) { return n.role == "list item" && n.name.contains("bye hikers"); };
+    ASSERT_NO_FATAL_FAILURE(OpenRecentTab(*bob));
+    ASSERT_FALSE(bob->WaitNode(bobsRow, 20000).role.isEmpty()) << Tree(*bob);
     ASSERT_NO_FATAL_FAILURE(OpenGroupTab(*bob, U("群组")));
     const Node row = bob->WaitNode(
         [&](const Node& n) { return n.windowIndex == 0 && n.role == "table cell" && n.name == group; },
         20000);
     ASSERT_FALSE(row.role.isEmpty()) << Tree(*bob);
     e2e::ChooseFromMenuUntil(*bob, row, 4, U("提示"));
+    // The question puts its second sentence on a line of its own, with no gap of blanks.
+    const Node question = InTitled(*bob, U("提示"), LabelHas(U("您真的要退出该群吗？")));
+    EXPECT_TRUE(question.name.contains(U("吗？\n退出后"))) << question.name.toStdString();
+    screen.Shot("group-leave-question");
     ASSERT_TRUE(Press(*bob, U("提示"), U("确定"))) << Tree(*bob);
     EXPECT_TRUE(CountReads(*carol, group, "1/2", 30000)) << Tree(*carol);
-    // The tip of his leaving stays up; his program is done with.
+    // The note that he left waits for its button (and holds the panel's clicks until then).
+    ASSERT_FALSE(InTitled(*bob, U("提示"), LabelHas(U("您已成功退出群")), 20000).role.isEmpty())
+        << Tree(*bob);
+    ASSERT_TRUE(Press(*bob, U("提示"), U("确定"))) << Tree(*bob);
+    ASSERT_NO_FATAL_FAILURE(OpenRecentTab(*bob));
+    // The group is gone from bob's recent list too, the secretary's row still shown: no row left
+    // to open a window of a group he is no longer in.
+    const auto secretary = [](const Node& n) {
+        return n.windowIndex == 0 && n.role == "list item" && n.name.startsWith(U("Mirel小秘书"));
+    };
+    EXPECT_TRUE(mireltest::WaitFor([&] { return !bob->Showing(bobsRow) && bob->Showing(secretary); },
+                                   20000 * e2e::Slowdown()))
+        << Tree(*bob);
+    // His program is done with.
     bob->Kill();
 
     // alice comes; carol writes while alice's window is closed, and alice's recent list names the
     // group.
     ASSERT_NO_FATAL_FAILURE(LogIn(*alice, 0));
     e2e::SendText(*carol, chat, "hello hikers");
-    alice->Raise(alice->WaitNode(e2e::Tip(U("最近联系好友"))));
-    e2e::input::Click(alice->WaitNode(e2e::Tip(U("最近联系好友"))).Centre());
+    ASSERT_NO_FATAL_FAILURE(OpenRecentTab(*alice));
     const Node recent = alice->WaitNode(
         [](const Node& n) { return n.role == "list item" && n.name.contains("hello hikers"); }, 30000);
     ASSERT_FALSE(recent.role.isEmpty()) << Tree(*alice);
@@ -281,6 +307,50 @@ TEST_F(GroupsInUse,
         ASSERT_NO_FATAL_FAILURE(ChooseSetting(*alice, hikers, U("接收并提示消息")));
         EXPECT_TRUE(RowShowsMuted(*alice, group, false, 5000)) << Tree(*alice);
     }
+}
+
+// carol asks to join alice's closed group with a verification text: the request window goes as
+// the note that the request is out comes up; alice agrees in the window that opens for her, and
+// carol's acceptance names the group.
+TEST_F(GroupsInUse, AJoinRequestGoesWithItsWindowAndItsAcceptanceNamesTheGroup)
+{
+    ASSERT_NO_FATAL_FAILURE(LogIn(*alice, 0));
+    ASSERT_NO_FATAL_FAILURE(LogIn(*carol, 1));
+    const Node add = carol->WaitNode([](const Node& n) {
+        return n.role == "push button" && n.name == U("添加好友") && n.windowIndex == 0;
+    });
+    ASSERT_FALSE(add.role.isEmpty()) << Tree(*carol);
+    carol->Raise(add);
+    e2e::input::Click(add.Centre());
+    ASSERT_FALSE(carol->WaitNode(e2e::Role("dialog", U("查找"))).role.isEmpty()) << Tree(*carol);
+    ASSERT_NO_FATAL_FAILURE(Search(*carol, U("找群"), "Quiet"));
+    ASSERT_NO_FATAL_FAILURE(Choose(*carol, "Quiet Readers (quiet)", U("申请加入")));
+
+    const QString request = U("添加群");
+    ASSERT_FALSE(InTitled(*carol, request, LabelHas(U("需要验证你的身份")), 20000).role.isEmpty())
+        << Tree(*carol);
+    const Node text = InTitled(*carol, request, e2e::Role("text"));
+    ASSERT_FALSE(text.role.isEmpty()) << Tree(*carol);
+    carol->Raise(text);
+    e2e::input::Click(text.Centre());
+    e2e::input::Type("let me in");
+    ASSERT_TRUE(Press(*carol, request, U("发送"))) << Tree(*carol);
+    EXPECT_FALSE(InTitled(*carol, request, LabelHas(U("请求已发出，请等候验证")), 20000).role.isEmpty())
+        << Tree(*carol);
+    EXPECT_TRUE(mireltest::WaitFor([&] { return !carol->Showing(LabelHas(U("需要验证你的身份"))); },
+                                   10000 * e2e::Slowdown()))
+        << Tree(*carol);
+    ASSERT_TRUE(Press(*carol, request, U("确定"))) << Tree(*carol);
+
+    // alice's answer window opens at once (there is no tray here); she agrees.
+    const QString answer = U("添加群成员");
+    ASSERT_FALSE(InTitled(*alice, answer, LabelHas("let me in"), 30000).role.isEmpty()) << Tree(*alice);
+    ASSERT_TRUE(Press(*alice, answer, U("同意"))) << Tree(*alice);
+    const Node accepted = InTitled(*carol, U("提示"), LabelHas(U("接受了您的入群申请")), 30000);
+    ASSERT_FALSE(accepted.role.isEmpty()) << Tree(*carol);
+    EXPECT_TRUE(accepted.name.contains(U("您申请加入的群Quiet Readers(quiet)")))
+        << accepted.name.toStdString();
+    screen.Shot("join-accepted");
 }
 
 }  // namespace

@@ -225,8 +225,21 @@ void VoipCallDlg::setCallInfo(const QString& callId, const QString& peerId)
     m_peerId = peerId;
 }
 
+bool VoipCallDlg::ownCallGoing() const
+{
+    return m_sessionId.load() >= 0 && (m_style == 1 || m_style == 2 || m_style == 4);
+}
+
 void VoipCallDlg::setSessionId(int sessionId)
 {
+    // Both sides called at once and the user took the other's call: the panel's own call is
+    // ended first, so that neither side is left with a call that nothing shows any more.
+    const int old = m_sessionId.load();
+    if (old != sessionId && ownCallGoing()) {
+        RCS_LOG(2, kPanelWhere, "%s", "the panel's own call gives way to the call taken");
+        VoipCallServices::instance()->CloseCall(old);
+        UnInitSessionID(old);
+    }
     m_sessionId = sessionId;
     VoipCallServices::instance()->AddSessionToFriendList(sessionId, m_peerId);
 }
@@ -579,6 +592,10 @@ void VoipCallDlg::customEvent(QEvent* event)
             RCS_LOG(1, kPanelWhere, "%s", "会话窗口存在时对端id为空");
         else if (message.m_sessionId == -1)
             RCS_LOG(1, kPanelWhere, "%s", "会话窗口存在时，上抛的Session id无效");
+        else if (ownCallGoing() && message.m_sessionId != m_sessionId.load())
+            // The peer calls while this panel's own call goes on (both called at once): the panel
+            // keeps its call and its session, the incoming one rings with its own tip.
+            RCS_LOG(2, kPanelWhere, "%s", "an incoming call while the panel's own call goes on");
         else
             setSessionId(message.m_sessionId);
     }

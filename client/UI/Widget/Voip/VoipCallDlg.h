@@ -44,9 +44,12 @@ public:
     // Stores the chat window unless null.
     void setChatWindow(QWidget* chatWindow);
     void setCallInfo(const QString& callId, const QString& peerId);
-    // Stores the session and records it with the friend list.
+    // Stores the session and records it with the friend list; a call of the panel's own that goes
+    // on under another session is ended first (the user took the peer's call instead).
     void setSessionId(int sessionId);
     void UnInitSessionID(int sessionId);
+    // The panel's own call is placed, ringing or talking under a session.
+    bool ownCallGoing() const;
     void CllerInitVoIPData(int nSessionId, const QString& strRemoteId, int nLocalRole);
     void setStyle(int style);
     // End the call from the chat window's side: hang up while talking, else reject (EndVoip()) or

@@ -28,6 +28,9 @@ QPushButton* IconButton(QWidget* parent, const char* name, const char* icon, con
     button->setFocusPolicy(Qt::ClickFocus);
     button->setIcon(QIcon(QString::fromLatin1(icon)));
     button->setIconSize(iconSize);
+    // The picture is the whole button: no frame or fill of a push button around it.
+    button->setFlat(true);
+    button->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;padding:0px;}"));
     return button;
 }
 
@@ -55,8 +58,10 @@ VoipCallTipDlg::VoipCallTipDlg(QWidget* parent) : BDialog(parent, true)
     TextTipLabel->setObjectName(QStringLiteral("TextTipLabel"));
     TextTipLabel->setMinimumSize(120, 16);
     TextTipLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    // The caller's name in the dark text colour of the other windows: a pale tint is hard to read
+    // on the tip's white.
     TextTipLabel->setStyleSheet(
-        QStringLiteral("font: 10pt \"%1\";\ncolor: rgb(170, 170, 255);").arg(QString::fromUtf8("微软雅黑")));
+        QStringLiteral("font: 10pt \"%1\";\ncolor: rgb(31, 41, 51);").arg(QString::fromUtf8("微软雅黑")));
     TextTipLabel->setTextFormat(Qt::PlainText);
     TextTipLabel->setAlignment(Qt::AlignCenter);
     TextTipLabel->setText(QString::fromUtf8("xxx语音呼叫您！"));
@@ -79,6 +84,11 @@ VoipCallTipDlg::VoipCallTipDlg(QWidget* parent) : BDialog(parent, true)
         VoipCallServices::instance()->ResourceFolder() + QStringLiteral("Skins_1/gif/VOIPCall.gif"),
         QByteArray(), labelMovie);
     if (movie->isValid()) {
+        // The animation is drawn larger than its label: scaled to the label's height and centred,
+        // its outer ring stays whole.
+        const int side = qMin(labelMovie->width(), labelMovie->height());
+        movie->setScaledSize(QSize(side, side));
+        labelMovie->setAlignment(Qt::AlignCenter);
         labelMovie->setMovie(movie);
         movie->start();
     } else {

@@ -199,10 +199,18 @@ TEST_F(XBroadcastWidgetTest, ScrollingNoticesAndRefresh)
     EXPECT_EQ(page->requests, QStringList({"newer|f0"}));
     page->requests.clear();
 
-    // The button while scrolled down asks, moves to the top, and the top asks once more.
+    // The button while scrolled down reads the list anew: the newest page in place of the listed
+    // feeds, so one deleted since is gone and the rest come back as the server has them.
     page->on_toolButtonRubsh_clicked();
+    EXPECT_EQ(page->requests, QStringList({"newer|"}));
+    EXPECT_TRUE(page->fetchInProgress());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(page->listWidget()->getItems().isEmpty());
+    page->slot_GetRecvFeedResponse(0, Page({{"f0", 12}, {"f2", 10}}));
+    EXPECT_EQ(Ids(), QStringList({"f0", "f2"}));
     EXPECT_EQ(Bar()->value(), 0);
-    EXPECT_EQ(page->requests, QStringList({"newer|f0", "newer|f0"}));
+    page->requests.clear();
+    Fill(12);
     page->requests.clear();
 
     // While the first page is awaited the bottom and the button ask nothing and the slider stays.
@@ -228,11 +236,14 @@ TEST_F(XBroadcastWidgetTest, ScrollingStopsBeyondTheCacheSize)
     Bar()->setValue(Bar()->minimum());
     Bar()->setValue(Bar()->maximum());
     EXPECT_TRUE(page->requests.isEmpty());
-    // The button and the notice still ask (the button's move to the top asks nothing more).
-    page->on_toolButtonRubsh_clicked();
-    EXPECT_EQ(page->requests, QStringList({"newer|f0"}));
+    // The notice at the top and the button still ask (the button's move to the top asks nothing
+    // more).
+    Bar()->setValue(Bar()->minimum());
+    EXPECT_TRUE(page->requests.isEmpty());
     page->slot_RecvFeed(true);
-    EXPECT_EQ(page->requests, QStringList({"newer|f0", "newer|f0"}));
+    EXPECT_EQ(page->requests, QStringList({"newer|f0"}));
+    page->on_toolButtonRubsh_clicked();
+    EXPECT_EQ(page->requests, QStringList({"newer|f0", "newer|"}));
 }
 
 TEST_F(XBroadcastWidgetTest, OwnFeedsGoOnTopAndAnswersShowTheirFailures)

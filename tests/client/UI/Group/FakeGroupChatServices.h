@@ -50,7 +50,7 @@ public:
                          const CMultiMediaInfo& media) override
     {
         sent.append({localId, groupId, text, media});
-        return 0;
+        return sendResult;
     }
     QList<CMessage> UnreadMessages(const QString&) override { return unread; }
     void MarkRead(const QString& groupId) override { markedRead.append(groupId); }
@@ -111,6 +111,7 @@ public:
 
     bool offline = false;
     int affiliation = 1;
+    int sendResult = 0;  // what SendGroupMessage answers; not 0 refuses the message
     int groupType = 1;
     int online = 0;
     int total = 0;

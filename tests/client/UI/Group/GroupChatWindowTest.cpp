@@ -375,6 +375,23 @@ TEST_F(GroupChatWindowTest, SendsCarryTheirMediaAndARecordingsLengthIsClamped)
     EXPECT_EQ(window->videoUploadState(), 1);
 }
 
+TEST_F(GroupChatWindowTest, ARefusedSendIsToldAndWordedByMembership)
+{
+    Open();
+    group.sendResult = -1;
+    const struct
+    {
+        int affiliation;
+        const char* warning;
+    } cases[] = {{1, "消息发送失败，请稍后再试。"}, {0, "您已不在该群中，消息未能发送。"}};
+    for (const auto& c : cases) {
+        group.affiliation = c.affiliation;
+        window->onClickSendMsgPushButton(QStringLiteral("l1"), QStringLiteral("hello"), QString());
+        EXPECT_TRUE(window->xLeftChatWidget->warningText().contains(QString::fromUtf8(c.warning)))
+            << window->xLeftChatWidget->warningText().toStdString();
+    }
+}
+
 TEST_F(GroupChatWindowTest, HostileLinksOpenOrPlayNothingAndSayWhy)
 {
     Open();

@@ -288,7 +288,9 @@ TEST_F(GroupListWidgetTest, LeavingAndDissolvingAskThenResultsRemoveTheRowsAndTe
     services.answer = 1;
     tab->onRequestDragOutFGrp("plain");
     EXPECT_EQ(Sent(413).size(), 1u);
-    EXPECT_TRUE(services.boxes.last().startsWith("question " + T8("您真的要退出该群吗？")));
+    // Its second sentence on a line of its own, with no run of blanks between them.
+    EXPECT_EQ(services.boxes.last(),
+              "question " + T8("您真的要退出该群吗？\n退出后，您将无法再查看此群的聊天消息。"));
 
     // Dissolving asks with the group's link, the name escaped and the id percent-encoded.
     tab->onRequestDeleteFGroup("owned");

@@ -96,6 +96,10 @@ public:
     {
         boxes << QStringLiteral("message%1 ").arg(icon) + text;
     }
+    void NoteMessage(QWidget* parent, const QString& title, const QString& text, int icon) override
+    {
+        ShowMessage(parent, title, text, icon);
+    }
     int AskQuestion(QWidget*, const QString&, const QString& text, int) override
     {
         boxes << "question " + text;

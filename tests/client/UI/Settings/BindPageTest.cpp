@@ -30,7 +30,8 @@ TEST_F(BindPage, RowsFollowTheProfile)
         const char* emailButton;
     } cases[] = {
         {"", "", "", "未绑定", "绑定手机", "未绑定", "绑定邮箱"},
-        {"13800001111", "", "me@example.org", "13800001111", "解除绑定", "me@example.org待验证", "绑定邮箱"},
+        {"13800001111", "", "me@example.org", "13800001111", "解除绑定", "me@example.org\n待验证",
+         "绑定邮箱"},
         {"", "bound@example.org", "me@example.org", "未绑定", "绑定手机", "bound@example.org", "解除绑定"},
     };
     for (const auto& c : cases) {
@@ -82,7 +83,7 @@ TEST_F(BindPage, BindDialogResults)
     EXPECT_EQ(services.Take().last(), "dnd 0 0000-00-00 07:00 0000-00-00 09:00");
 
     dlg->SlotBindEmailOk("new@example.org");
-    EXPECT_EQ(dlg->label_EmailAccount->text(), U("new@example.org待验证"));
+    EXPECT_EQ(dlg->label_EmailAccount->text(), U("new@example.org\n待验证"));
     dlg->SlotUnBindEmailOk();
     EXPECT_EQ(services.Take(), QStringList{"profile [] [] -1 -1 -1"});
     EXPECT_EQ(dlg->label_EmailAccount->text(), U("未绑定"));

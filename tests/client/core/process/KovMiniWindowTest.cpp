@@ -119,4 +119,19 @@ TEST_F(KovMiniWindow, CloseEndsEveryStartedCompanion)
     EXPECT_TRUE(CloseMiniWindows());
 }
 
+TEST_F(KovMiniWindow, ACompanionThatEndsByItselfIsCollectedAtOnce)
+{
+    SetMiniWindowProgramPath(Stub("good"));
+    ASSERT_TRUE(OpenMiniWindow("http://a/"));
+    ASSERT_TRUE(mireltest::WaitFor([&] { return OutLines().size() >= 3; }));
+    pid_t pid = 0;
+    for (const QString& line : OutLines())
+        if (line.startsWith("pid="))
+            pid = static_cast<pid_t>(line.mid(4).toInt());
+    ASSERT_GT(pid, 0);
+    // No second companion opens and nothing closes them: the ended one goes by itself, not left
+    // behind as an ended process (which signal 0 would still reach).
+    EXPECT_TRUE(mireltest::WaitFor([&] { return ::kill(pid, 0) != 0; }, 10000)) << pid;
+}
+
 }  // namespace

@@ -104,30 +104,30 @@ TEST_F(GroupTest, OpenChatWindowSoundsOnlyWhenNotInFront)
     EXPECT_TRUE(events.m_msgBoxList.isEmpty());
 }
 
-TEST_F(GroupTest, HeldListKeeps110AndOnlyTheNewestNotice)
+TEST_F(GroupTest, HeldListKeeps110AndNoNotice)
 {
+    // A notice only updates the group: it makes no event, no count and no blinking row.
     events.onReceiveFGroupMsg(Group(QStringLiteral("n1"), QStringLiteral("g1"), 2, MessageKind_GroupNotice));
-    for (int i = 0; i < 110; ++i)
+    EXPECT_TRUE(events.m_msgBoxList.isEmpty());
+    EXPECT_FALSE(events.m_mapGroupBlockedMsg.contains(QStringLiteral("g1")));
+    EXPECT_FALSE(fake.recent.calls.contains(QStringLiteral("addFlickerItem(g1)")));
+    for (int i = 0; i < 111; ++i)
         events.onReceiveFGroupMsg(Group(QString::number(i), QStringLiteral("g1"), 2));
     QList<CMessage> held = events.m_mapGroupBlockedMsg.value(QStringLiteral("g1"));
     ASSERT_EQ(held.size(), 110);
-    EXPECT_EQ(held.first().m_strMsgID, QStringLiteral("0"));  // the 111th dropped the oldest (the notice)
+    EXPECT_EQ(held.first().m_strMsgID, QStringLiteral("1"));  // the 111th dropped the oldest
     events.onReceiveFGroupMsg(Group(QStringLiteral("n2"), QStringLiteral("g1"), 2, MessageKind_GroupNotice));
-    events.onReceiveFGroupMsg(Group(QStringLiteral("n3"), QStringLiteral("g1"), 2, MessageKind_GroupNotice));
     held = events.m_mapGroupBlockedMsg.value(QStringLiteral("g1"));
-    int notices = 0;
-    for (const CMessage& m : held)
-        notices += m.m_eType == MessageKind_GroupNotice;
-    EXPECT_EQ(notices, 1);
-    EXPECT_EQ(held.last().m_strMsgID, QStringLiteral("n3"));
+    EXPECT_EQ(held.last().m_strMsgID, QStringLiteral("110"));
     EXPECT_EQ(eventIds(), QStringList{QStringLiteral("1:g1")});
     EXPECT_EQ(fake.box.find(QStringLiteral("g1"), 1)->count, QString::number(held.size()));
-    // The hand-over drops the notices and adds the unread stored messages, marking them read.
+    // The hand-over adds the unread stored messages but not their notices, marking them read.
     CMessage stored = Group(QStringLiteral("s"), QStringLiteral("g1"), 2);
-    env.unread.insert(QStringLiteral("g1"), {stored});
+    CMessage storedNotice = Group(QStringLiteral("sn"), QStringLiteral("g1"), 2, MessageKind_GroupNotice);
+    env.unread.insert(QStringLiteral("g1"), {stored, storedNotice});
     QList<CMessage> handed;
     events.onGetGroupBlockedMsg(QStringLiteral("g1"), handed);
-    EXPECT_EQ(handed.size(), 110);
+    EXPECT_EQ(handed.size(), 111);
     for (const CMessage& m : handed)
         EXPECT_NE(m.m_eType, MessageKind_GroupNotice);
     EXPECT_TRUE(env.calls.contains(QStringLiteral("read(g1)")));

@@ -555,13 +555,18 @@ TEST_F(PortalWorkerTest, ATokenRefreshChangesTheNextRequestsAuthorization)
 {
     Start();
     SeenEvent e;
+    testing::internal::CaptureStdout();
     ASSERT_EQ(GetGroupAllTree(1000, struGetAllGroupTree()), 0);
     ASSERT_TRUE(sink.Take(kMsgPortalGetGroupAllTree, &e));
     KovAuthMgr::GetInstance().SetAuthInfo(QStringLiteral("8000000001"), QStringLiteral("alice"),
                                           QStringLiteral("fresh-token"), 30);
-    ASSERT_EQ(GetGroupAllTree(1000, struGetAllGroupTree()), 0);
+    ASSERT_EQ(GetGroupAllTree(1001, struGetAllGroupTree()), 0);
     ASSERT_TRUE(sink.Take(kMsgPortalGetGroupAllTree, &e));
     EXPECT_TRUE(e.result);
+    // Each request's dispatch line is on standard output, in the order they were handled.
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string line = "PortalWorker::OnMessage, MsgID = " + std::to_string(kMsgPortalGetGroupAllTree);
+    EXPECT_NE(out.find(line + ", SeqId = 1000\n" + line + ", SeqId = 1001\n"), std::string::npos) << out;
     const auto sent = On("getGroupTreeServlet");
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].headers.value("authorization"), BasicOf("alice:alice-token"));

@@ -93,6 +93,7 @@ public:
         return 1;
     }
     void ShowMessage(QWidget*, const QString&, const QString& text, int) override { Say("box " + text); }
+    void NoteMessage(QWidget*, const QString&, const QString& text, int) override { Say("box " + text); }
     int AskQuestion(QWidget*, const QString&, const QString& text, int) override
     {
         Say("box " + text);

@@ -344,6 +344,34 @@ TEST_F(CallPanel, IncomingCallBehindOnlyStoresTheSession)
     EXPECT_EQ(notes->last().at(0).toInt(), 5);
 }
 
+TEST_F(CallPanel, BothCallingAtOnceKeepOneCallThatEndsOnTheHangUp)
+{
+    // bob's call comes while this panel's own call rings at him: the panel keeps its call, in
+    // front or behind (the friend list's tip rings for bob's).
+    ASSERT_TRUE(uitest::ShowActive(&chat));
+    panel->slt_StartCall();
+    Send(Event("ringing", 7, "bob"));
+    Send(Event("alerting", 9, "bob"));
+    EXPECT_EQ(panel->style(), 2);
+    EXPECT_EQ(panel->sessionId(), 7);
+    // The user takes bob's call in the tip: the own call is ended, bob's is the panel's.
+    services.calls.clear();
+    panel->setSessionId(9);
+    panel->slt_Accept();
+    EXPECT_EQ(services.calls.mid(0, 3), (QStringList{"close 7", "remove 7", "add 9 bob"}));
+    EXPECT_TRUE(services.calls.contains("accept 9"));
+    // The own call's end and bob's hang-up: only the second ends the talk, with its time.
+    Send(Event("closing", 7, "bob"));
+    EXPECT_EQ(panel->style(), 4);
+    panel->slt_UpdateTimer();
+    Send(Event("closing", 9, "bob"));
+    EXPECT_EQ(panel->style(), 0);
+    ASSERT_EQ(timed->count(), 1);
+    EXPECT_EQ(timed->last().at(0).toInt(), 2);
+    EXPECT_EQ(timed->last().at(1).toString(), QStringLiteral("00:01"));
+    EXPECT_EQ(panel->talkSeconds(), 0);
+}
+
 TEST_F(CallPanel, BusyMediaRingsInOneReusedTip)
 {
     services.mediaBusy = true;
