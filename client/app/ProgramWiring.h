@@ -14,7 +14,8 @@
 //   - the login page's pictures: the cached pair is chosen before the main window asks for the
 //     first path, and the one picture query of the process starts once the window is made;
 //   - the bind dialog asks the current user, the settings service's portal bindings, the login
-//     manager (once the window is made) and the microblog service (ProgramBindServices).
+//     manager (once the window is made) and the microblog service (ProgramBindServices);
+//   - the windows' services and the friend manager's group question (ProgramWindowServices).
 // GUI thread only. The program makes one object; whole-program tests make their own.
 #pragma once
 
@@ -22,6 +23,7 @@
 
 class ProgramBindServices;
 class ProgramSettingsMicroblog;
+class ProgramWindowServices;
 
 class ProgramWiring
 {
@@ -41,4 +43,5 @@ public:
 private:
     std::unique_ptr<ProgramBindServices> m_bindServices;
     std::unique_ptr<ProgramSettingsMicroblog> m_settingsMicroblog;
+    std::unique_ptr<ProgramWindowServices> m_windowServices;
 };

@@ -2,6 +2,7 @@
 // make them: the calls each makes, outside texts shown literally, offline refusals, an open window
 // raised instead of doubled.
 #include "client/UI/ContactList/FriendListWindows.h"
+#include "client/UI/Dialog/UserHeadPicDlg.h"
 #include "client/UI/Friend/AddFriendDlg.h"
 #include "client/UI/Friend/FindFriendDlg.h"
 #include "client/UI/Friend/FriendProfileDlg.h"
@@ -13,10 +14,14 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTextEdit>
+#include "tests/client/UI/common/FriendListServicesForTests.h"
 
 using namespace KOVXU;
 
 namespace {
+
+// The windows these suites open find the program's own services (fixtures install doubles over them).
+const bool kWindowServices = uitest::InstallBeforeEveryTest(uitest::InstallFriendListWindowServices);
 
 class FriendDialogsTest : public friendui::FriendDialogsFixture
 {
@@ -145,6 +150,37 @@ TEST_F(FriendDialogsTest, OwnProfileIsOneDialogFilledFromTheUserAndRefusesSaving
     Login(8);
     Child<QLineEdit>(dlg, "nickName")->setText("Me");
     Child<QPushButton>(dlg, "save")->click();
+    EXPECT_TRUE(Text(dlg, "status").contains(QStringLiteral("离线")));
+}
+
+TEST_F(FriendDialogsTest, OwnProfileChangesTheHeadPictureThroughTheAvatarChooser)
+{
+    MyProfileDlg* dlg = MyProfileDlg::GetInstance();
+    dlg->show();
+    const auto openChooser = [&] {
+        Child<QPushButton>(dlg, "changeHead")->click();
+        auto* chooser = dlg->findChild<UserHeadPicDlg*>(QStringLiteral("headChooser"));
+        EXPECT_TRUE(chooser && chooser->isVisible());
+        return chooser;
+    };
+    const QString portrait = QStringLiteral("../Resources/Skins_1/Head/PortraitID_3.png");
+    UserHeadPicDlg* chooser = openChooser();
+    ASSERT_NE(chooser, nullptr);
+    emit chooser->signalCurrentSelectedHeadPic(portrait, QStringLiteral("PortraitID_3.png"));
+    EXPECT_EQ(Text(dlg, "status"), QStringLiteral("正在更换头像..."));
+    // The profile update that names the new picture.
+    emit CUser::GetInstance()->SigUpdateMyInfoResult(true, QString());
+    EXPECT_EQ(Text(dlg, "status"), QStringLiteral("头像已更换"));
+    chooser->close();
+
+    // A refused update says so; offline nothing is started.
+    chooser = openChooser();
+    ASSERT_NE(chooser, nullptr);
+    emit chooser->signalCurrentSelectedHeadPic(portrait, QStringLiteral("PortraitID_3.png"));
+    emit CUser::GetInstance()->SigUpdateMyInfoResult(false, QStringLiteral("网络异常"));
+    EXPECT_EQ(Text(dlg, "status"), QStringLiteral("更换头像失败：网络异常"));
+    Login(8);
+    emit chooser->signalCurrentSelectedHeadPic(portrait, QStringLiteral("PortraitID_3.png"));
     EXPECT_TRUE(Text(dlg, "status").contains(QStringLiteral("离线")));
 }
 
