@@ -4,6 +4,7 @@
 #include "client/UI/ContactList/FriendListWindows.h"
 #include "client/UI/Dialog/UserHeadPicDlg.h"
 #include "client/UI/Friend/AddFriendDlg.h"
+#include "client/logic/Friend/AddFriendReq.h"
 #include "client/UI/Friend/FindFriendDlg.h"
 #include "client/UI/Friend/FriendProfileDlg.h"
 #include "client/UI/Friend/InviteRegisterDlg.h"
@@ -88,6 +89,29 @@ TEST_F(FriendDialogsTest, AnswersAndOfflineRefusalOfTheAddFriendDialog)
     Child<QPushButton>(dlg, "accept")->click();
     EXPECT_TRUE(services.answers.isEmpty());
     EXPECT_TRUE(Text(dlg, "status").contains(QStringLiteral("离线")));
+}
+
+TEST_F(FriendDialogsTest, ClosingTheVerificationDialogFreesItsPendingRequest)
+{
+    // The requests that wait for a verification text, and one whose dialog only reports an answer.
+    QMap<QString, AddFriendReq*>& pending = CFriendMgrTestAccess::AddSended(CFriendMgr::GetInstance());
+    for (const char* target : {"erin", "gina"})
+        pending.insert(QString::fromLatin1(target), new AddFriendReq(QString::fromLatin1(target)));
+    const auto closeDialogFor = [](const char* target, E_ADD_RESPONES_TYPE type) {
+        QPointer<AddFriendDlg> dlg = new AddFriendDlg;
+        AddingFriendInfo info;
+        info.A = QString::fromLatin1(target);
+        dlg->setData(info, type);
+        dlg->show();
+        dlg->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(dlg.isNull()) << target;
+    };
+    closeDialogFor("gina", ADD_RESPONES_NOT_ALLOWED);
+    EXPECT_TRUE(pending.contains(QStringLiteral("gina")));
+    closeDialogFor("erin", ADD_RESPONES_NEED_VERIFY);
+    EXPECT_FALSE(pending.contains(QStringLiteral("erin")));
+    EXPECT_TRUE(pending.contains(QStringLiteral("gina")));
 }
 
 TEST_F(FriendDialogsTest, ProfileOfANonFriendOffersAddingAndTitlesWithTheServersName)
