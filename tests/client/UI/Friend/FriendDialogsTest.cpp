@@ -4,11 +4,11 @@
 #include "client/UI/ContactList/FriendListWindows.h"
 #include "client/UI/Dialog/UserHeadPicDlg.h"
 #include "client/UI/Friend/AddFriendDlg.h"
-#include "client/logic/Friend/AddFriendReq.h"
 #include "client/UI/Friend/FindFriendDlg.h"
 #include "client/UI/Friend/FriendProfileDlg.h"
 #include "client/UI/Friend/InviteRegisterDlg.h"
 #include "client/UI/Friend/MyProfileDlg.h"
+#include "client/logic/Friend/AddFriendReq.h"
 #include "tests/client/UI/Friend/FriendDialogsFixture.h"
 
 #include <QtTest/QSignalSpy>
