@@ -400,6 +400,9 @@ int main(int argc, char** argv)
     KovEventMgr::GetInstance();
     CMessageMgr::GetInstance();
     MessageManager::GetInstance();
+    // The program's parts wired as the program wires them; this client's doubles go over some of
+    // the windows' services (the chat window's forward to the program's).
+    ProgramWiring wiring;
     ClientUiServices uiServices;
     KOVXU::GroupUiServices::Install(&uiServices);
     ClientChatServices chatServices;
@@ -408,7 +411,6 @@ int main(int argc, char** argv)
     PanelServices::setInstance(&panel);
     int code = 0;
     {
-        ProgramWiring wiring;
         KOVXU::KovMainWindow window;
         g_window = &window;
         wiring.MainWindowMade();
