@@ -6,6 +6,7 @@
 #include "client/app/ProgramRichInputServices.h"
 #include "client/app/ProgramSenderProfiles.h"
 #include "client/app/ProgramSettingsMicroblog.h"
+#include "client/app/ProgramWindowServices.h"
 
 #include "client/core/KovPictureFunctions.h"
 #include "client/core/RcsLogHolder.h"
@@ -57,9 +58,14 @@ ProgramWiring::ProgramWiring()
     CUserHooks hooks = user->Hooks();
     CSettings::FillUserHooks(hooks);
     // Going offline stops the friends' hermit timers; leaving invisibility sends the read reports
-    // held back while invisible.
+    // held back while invisible and forgets the partners they were released to, so that the next
+    // invisible time holds them back again.
     hooks.stopHermitTimers = [] { CFriendMgr::GetInstance()->StopAllHermitTimers(); };
-    hooks.sendPendingReadReports = [] { CMessageMgr::GetInstance()->SendAllPendingReports(); };
+    hooks.sendPendingReadReports = [] {
+        CMessageMgr* messages = CMessageMgr::GetInstance();
+        messages->SendAllPendingReports();
+        messages->ClearPeerList();
+    };
     user->SetHooks(hooks);
 
     // The VoIP service writes to the log holder's two VoIP logs.
@@ -103,6 +109,8 @@ ProgramWiring::ProgramWiring()
     // The settings dialog's binding page reaches the same service.
     m_settingsMicroblog = std::make_unique<ProgramSettingsMicroblog>();
     KOVXU::SettingsMicroblog::setInstance(m_settingsMicroblog.get());
+    // The windows' and the friend manager's answers from the rest of the program.
+    m_windowServices = std::make_unique<ProgramWindowServices>();
     InstallWindowAnswers();
 }
 
@@ -128,6 +136,7 @@ void ProgramWiring::RemoveWindowAnswers()
 ProgramWiring::~ProgramWiring()
 {
     RemoveWindowAnswers();
+    m_windowServices.reset();
     KOVXU::BindServices::setInstance(nullptr);
     KOVXU::SettingsMicroblog::setInstance(nullptr);
     StartPicMgr::GetInstance()->StopQuery();

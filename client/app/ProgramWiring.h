@@ -18,7 +18,8 @@
 //   - the chat input asks the current user whether it is offline (ProgramRichInputServices), and
 //     the video widget plays feed videos through the feed manager (ProgramFeedVideo);
 //   - the messages of senders not known yet are released by the friend manager's profiles and
-//     friend list (ProgramSenderProfiles).
+//     friend list (ProgramSenderProfiles);
+//   - the windows' services and the friend manager's group question (ProgramWindowServices).
 // GUI thread only. The program makes one object; whole-program tests make their own.
 #pragma once
 
@@ -29,6 +30,7 @@ class ProgramFeedVideo;
 class ProgramRichInputServices;
 class ProgramSenderProfiles;
 class ProgramSettingsMicroblog;
+class ProgramWindowServices;
 
 class ProgramWiring
 {
@@ -54,4 +56,5 @@ private:
     std::unique_ptr<ProgramFeedVideo> m_feedVideo;
     std::unique_ptr<ProgramSenderProfiles> m_senderProfiles;
     std::unique_ptr<ProgramSettingsMicroblog> m_settingsMicroblog;
+    std::unique_ptr<ProgramWindowServices> m_windowServices;
 };

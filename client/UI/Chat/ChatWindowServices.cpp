@@ -5,6 +5,7 @@
 #include "client/api/MediaManager.h"
 #include "client/core/DirectoryLayout.h"
 #include "client/core/KovTextFunctions.h"
+#include "client/core/MissingServices.h"
 #include "client/core/desktop/KovFileDialog.h"
 #include "client/db/DBMessage.h"
 #include "client/db/KovSetting.h"
@@ -342,11 +343,12 @@ ChatWindowServices::~ChatWindowServices() = default;
 
 ChatWindowServices* ChatWindowServices::instance()
 {
-    if (!g_services) {
-        static ProgramChatServices program;
-        return &program;
-    }
-    return g_services;
+    return &InstalledServices(g_services, "KOVXU::ChatWindowServices");
+}
+
+std::unique_ptr<ChatWindowServices> ChatWindowServices::makeProgramServices()
+{
+    return std::make_unique<ProgramChatServices>();
 }
 
 void ChatWindowServices::setInstance(ChatWindowServices* services)

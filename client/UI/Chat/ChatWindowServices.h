@@ -19,6 +19,8 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
+#include <memory>
+
 class NetObserver;
 class MediaObserver;
 class QWidget;
@@ -31,10 +33,12 @@ class ChatWindowServices : public QObject
 public:
     ~ChatWindowServices() override;
 
-    // The services in use; the default object until one is set. Setting null restores the
-    // default. The caller keeps ownership of what it sets.
+    // The services in use; the program's wiring installs them (a window that finds none stops the
+    // program). The caller keeps ownership of what it sets; null removes them.
     static ChatWindowServices* instance();
     static void setInstance(ChatWindowServices* services);
+    // The program's services: the current user, the friend, message and media managers.
+    static std::unique_ptr<ChatWindowServices> makeProgramServices();
 
     // ---- The current user ----
     virtual QString MyUserId() = 0;

@@ -1,5 +1,7 @@
 #include "client/UI/ContactList/FriendListWindows.h"
 
+#include "client/core/MissingServices.h"
+
 #include "client/UI/Base/BDialog.h"
 #include "client/UI/Chat/KovChatDlg.h"
 #include "client/UI/Dialog/FSendDlg/FSendDlg.h"
@@ -62,8 +64,7 @@ FriendListWindows::~FriendListWindows() = default;
 
 FriendListWindows* FriendListWindows::instance()
 {
-    static FriendListWindows fallback;
-    return g_windows ? g_windows : &fallback;
+    return &InstalledServices(g_windows, "KOVXU::FriendListWindows");
 }
 
 void FriendListWindows::setInstance(FriendListWindows* windows)

@@ -18,9 +18,9 @@ class BindServices : public QObject
 public:
     ~BindServices() override;
 
-    // The services in use; the default object until one is set. Setting null restores the
-    // default. The caller keeps ownership of what it sets. Dialogs connect to the object in use
-    // when they are made.
+    // The services in use, which the program's wiring installs (a window that finds none stops
+    // the program). The caller keeps ownership of what it sets; null removes them. Dialogs connect to the
+    // object in use when they are made.
     static BindServices* instance();
     static void setInstance(BindServices* services);
 

@@ -1,5 +1,7 @@
 #include "client/UI/Feed/BroadcastShare.h"
 
+#include "client/core/MissingServices.h"
+
 #include "client/UI/Dialog/BindMobileDlg.h"
 #include "client/UI/Dialog/IEBrowseDlg.h"
 #include "client/UI/Feed/FeedText.h"
@@ -33,8 +35,7 @@ const int kSendFailed = 3;
 
 BroadcastShareServices* BroadcastShareServices::instance()
 {
-    static BroadcastShareServices program;
-    return g_services ? g_services : &program;
+    return &InstalledServices(g_services, "KOVXU::BroadcastShareServices");
 }
 
 void BroadcastShareServices::setInstance(BroadcastShareServices* services)

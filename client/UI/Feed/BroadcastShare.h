@@ -65,8 +65,8 @@ class BroadcastShareServices
 public:
     virtual ~BroadcastShareServices() = default;
 
-    // The object in use: the one set, else the program's. Null sets the program's back; the
-    // caller keeps ownership of what it sets.
+    // The object in use, which the program's wiring installs (a window that finds none stops
+    // the program). The caller keeps ownership of what it sets; null removes it.
     static BroadcastShareServices* instance();
     static void setInstance(BroadcastShareServices* services);
 

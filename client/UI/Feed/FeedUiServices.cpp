@@ -1,5 +1,7 @@
 #include "client/UI/Feed/FeedUiServices.h"
 
+#include "client/core/MissingServices.h"
+
 #include "client/UI/Widget/Input/ScreenCutDialog.h"
 #include "client/core/desktop/KovFileDialog.h"
 #include "client/logic/Feed/CFeedMgr.h"
@@ -15,8 +17,7 @@ FeedUiServices* g_services = nullptr;
 
 FeedUiServices* FeedUiServices::instance()
 {
-    static FeedUiServices program;
-    return g_services ? g_services : &program;
+    return &InstalledServices(g_services, "FeedUiServices");
 }
 
 void FeedUiServices::setInstance(FeedUiServices* services)

@@ -1,6 +1,6 @@
 // What the feed windows ask of the rest of the program, behind one replaceable object: the feed
 // manager's requests that leave the client, and handing a web page or a file to the desktop. The
-// program uses the default object; tests put in their own to see what the windows asked for.
+// program's wiring installs this class itself; tests put in their own to see what the windows asked for.
 #pragma once
 
 #include "client/logic/Message/CMultiMediaInfo.h"
@@ -17,7 +17,8 @@ class FeedUiServices
 public:
     virtual ~FeedUiServices() = default;
 
-    // The object in use: the one set, else the program's.
+    // The object in use, which the program's wiring installs (a window that finds none stops the
+    // program).
     static FeedUiServices* instance();
     // Null sets the program's back.
     static void setInstance(FeedUiServices* services);

@@ -114,6 +114,12 @@ AddFriendDlg::AddFriendDlg(QWidget* parent) : BDialog(parent)
     showButtons(false, false);
 }
 
+AddFriendDlg::~AddFriendDlg()
+{
+    if (m_bVerifying)
+        CFriendMgr::GetInstance()->SendConfirmDlgClosed(m_strUserID);
+}
+
 void AddFriendDlg::showPerson(const QString& userID, const QString& name, const QString& headPath)
 {
     m_strUserID = userID;
@@ -132,6 +138,7 @@ void AddFriendDlg::showButtons(bool request, bool friendNow)
     m_pClose->setVisible(!request);
     m_pVerifyText->hide();
     m_pSendVerify->hide();
+    m_bVerifying = false;
 }
 
 void AddFriendDlg::setData(const AddingFriendInfo& info, E_ADD_RESPONES_TYPE type)
@@ -141,7 +148,8 @@ void AddFriendDlg::setData(const AddingFriendInfo& info, E_ADD_RESPONES_TYPE typ
     m_pStatus->clear();
     const bool friendNow = type == ADD_RESPONES_ALREADY_FRIEND || type == ADD_RESPONES_BECAME_FRIEND;
     showButtons(false, friendNow);
-    if (type == ADD_RESPONES_NEED_VERIFY) {
+    m_bVerifying = type == ADD_RESPONES_NEED_VERIFY;
+    if (m_bVerifying) {
         m_pVerifyText->setText(FindFriendDlg::verifyTextFor(info.A));
         m_pVerifyText->show();
         m_pSendVerify->show();

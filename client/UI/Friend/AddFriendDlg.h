@@ -21,6 +21,8 @@ class AddFriendDlg : public BDialog
 
 public:
     explicit AddFriendDlg(QWidget* parent = nullptr);
+    // A dialog that asked for a verification text frees the friend manager's pending request.
+    ~AddFriendDlg() override;
 
     // The answer to one of the user's friend requests; a target that wants a verification text
     // gets a text box (filled with what the find dialog was given for him) and a send button.
@@ -50,6 +52,7 @@ private:
 
     QString m_strUserID;
     QString m_strHeadPath;
+    bool m_bVerifying = false;  // shows the verification text box of the user's own request
     QLabel* m_pHead = nullptr;
     QLabel* m_pName = nullptr;
     QLabel* m_pText = nullptr;

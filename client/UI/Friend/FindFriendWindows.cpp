@@ -1,5 +1,7 @@
 #include "client/UI/Friend/FindFriendWindows.h"
 
+#include "client/core/MissingServices.h"
+
 namespace KOVXU {
 
 namespace {
@@ -10,8 +12,7 @@ FindFriendWindows::~FindFriendWindows() = default;
 
 FindFriendWindows* FindFriendWindows::instance()
 {
-    static FindFriendWindows fallback;
-    return g_findWindows ? g_findWindows : &fallback;
+    return &InstalledServices(g_findWindows, "KOVXU::FindFriendWindows");
 }
 
 void FindFriendWindows::setInstance(FindFriendWindows* windows)

@@ -1,5 +1,6 @@
 #include "client/UI/Friend/MyProfileDlg.h"
 
+#include "client/UI/Dialog/UserHeadPicDlg.h"
 #include "client/UI/Friend/FriendDlgText.h"
 #include "client/logic/Login/CUser.h"
 #include "client/services/CAB/CABRecords.h"
@@ -63,8 +64,14 @@ MyProfileDlg::MyProfileDlg(QWidget* parent) : BDialog(parent)
     baseForm->addRow(QStringLiteral("帐号："), m_pAccount);
     baseForm->addRow(QStringLiteral("昵称："), m_pNickName);
     baseForm->addRow(QStringLiteral("个性签名："), m_pSignature);
+    m_pChangeHead = new QPushButton(QStringLiteral("更换头像"), base);
+    m_pChangeHead->setObjectName(QStringLiteral("changeHead"));
+    auto* headColumn = new QVBoxLayout;
+    headColumn->addWidget(m_pHead);
+    headColumn->addWidget(m_pChangeHead);
+    headColumn->addStretch(1);
     auto* baseLayout = new QHBoxLayout(base);
-    baseLayout->addWidget(m_pHead, 0, Qt::AlignTop);
+    baseLayout->addLayout(headColumn);
     baseLayout->addLayout(baseForm, 1);
     m_pPages->addTab(base, QStringLiteral("基本资料"));
 
@@ -101,14 +108,20 @@ MyProfileDlg::MyProfileDlg(QWidget* parent) : BDialog(parent)
 
     connect(settings, &QPushButton::clicked, this, &MyProfileDlg::signalToSysSettings);
     connect(m_pSave, &QPushButton::clicked, this, &MyProfileDlg::onSave);
+    connect(m_pChangeHead, &QPushButton::clicked, this, &MyProfileDlg::onChangeHead);
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     CUser* user = CUser::GetInstance();
     connect(user, &CUser::SigUpdateMyInfoResult, this, &MyProfileDlg::onUpdateResult);
     connect(user, &CUser::SigGetMyDetailInfoResult, this, &MyProfileDlg::SlotGetMyDetailInfoResult);
     // The own picture may arrive (or change) after the dialog was first given it.
     connect(user, &CUser::SigGetMyAvatarResult, this, [this](bool ok, const QString&) {
-        if (ok)
+        if (ok) {
             setHeadPicture(CUser::GetInstance()->GetFacePath());
+        } else if (!m_strChosenHead.isEmpty()) {
+            // The chosen picture's upload failed.
+            m_strChosenHead.clear();
+            m_pStatus->setText(QStringLiteral("更换头像失败，请稍后再试"));
+        }
     });
     setHeadPicture(QString());
 }
@@ -176,8 +189,49 @@ void MyProfileDlg::onSave()
     m_pStatus->setText(QStringLiteral("正在保存..."));
 }
 
+void MyProfileDlg::onChangeHead()
+{
+    // One chooser: opening it again shows the one made before.
+    if (!m_pHeadChooser) {
+        m_pHeadChooser = new UserHeadPicDlg(this, false);
+        m_pHeadChooser->setObjectName(QStringLiteral("headChooser"));
+        connect(m_pHeadChooser, &UserHeadPicDlg::signalCurrentSelectedHeadPic, this,
+                &MyProfileDlg::onHeadChosen);
+    }
+    m_pHeadChooser->setCurrentHeadPic(CUser::GetInstance()->GetFacePath(), true);
+    m_pHeadChooser->show();
+    m_pHeadChooser->raise();
+}
+
+void MyProfileDlg::onHeadChosen(const QString& path, const QString&)
+{
+    CUser* user = CUser::GetInstance();
+    if (user->IsOffline()) {
+        m_pStatus->setText(OfflineRefusalText());
+        return;
+    }
+    if (!user->SetPersonalAvatar(path, QString())) {
+        m_pStatus->setText(QStringLiteral("更换头像失败，请稍后再试"));
+        return;
+    }
+    m_strChosenHead = path;
+    m_pStatus->setText(QStringLiteral("正在更换头像..."));
+}
+
 void MyProfileDlg::onUpdateResult(bool ok, const QString& text)
 {
+    if (!m_strChosenHead.isEmpty() && !m_bSaving) {
+        // The profile update that names the new picture.
+        const QString chosen = m_strChosenHead;
+        m_strChosenHead.clear();
+        if (!ok) {
+            m_pStatus->setText(QStringLiteral("更换头像失败：") + text);
+            return;
+        }
+        setHeadPicture(chosen);
+        m_pStatus->setText(QStringLiteral("头像已更换"));
+        return;
+    }
     if (!m_bSaving)
         return;
     m_bSaving = false;

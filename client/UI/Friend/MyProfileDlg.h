@@ -6,6 +6,8 @@
 
 #include "client/UI/Base/BDialog.h"
 
+#include <QtCore/QPointer>
+
 #include <functional>
 
 class QLabel;
@@ -14,6 +16,8 @@ class QPushButton;
 class QTabWidget;
 
 namespace KOVXU {
+
+class UserHeadPicDlg;
 
 class MyProfileDlg : public BDialog
 {
@@ -41,6 +45,10 @@ public slots:
 private slots:
     void onSave();
     void onUpdateResult(bool ok, const QString& text);
+    // Opens the avatar chooser with the own head picture.
+    void onChangeHead();
+    // The chooser's choice becomes the own avatar (a portrait at once, a picture after its upload).
+    void onHeadChosen(const QString& path, const QString& portraitId);
 
 private:
     explicit MyProfileDlg(QWidget* parent = nullptr);
@@ -56,7 +64,10 @@ private:
     QLineEdit* m_pHobby = nullptr;
     QLabel* m_pStatus = nullptr;
     QPushButton* m_pSave = nullptr;
+    QPushButton* m_pChangeHead = nullptr;
+    QPointer<UserHeadPicDlg> m_pHeadChooser;
     bool m_bSaving = false;
+    QString m_strChosenHead;  // the picture whose profile update is on its way
     QString m_strSentNick;
     QString m_strSentSignature;
 };

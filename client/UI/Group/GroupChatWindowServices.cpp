@@ -2,6 +2,7 @@
 
 #include "client/UI/Chat/ChatWindowServices.h"
 #include "client/api/MediaManager.h"
+#include "client/core/MissingServices.h"
 #include "client/logic/Group/CGroup.h"
 #include "client/logic/Group/CGroupMember.h"
 #include "client/logic/Group/CGroupMgr.h"
@@ -149,10 +150,12 @@ GroupChatWindowServices::~GroupChatWindowServices() = default;
 
 GroupChatWindowServices* GroupChatWindowServices::instance()
 {
-    if (g_installed)
-        return g_installed;
-    static ProgramGroupChatServices* program = new ProgramGroupChatServices();
-    return program;
+    return &InstalledServices(g_installed, "KOVXU::GroupChatWindowServices");
+}
+
+std::unique_ptr<GroupChatWindowServices> GroupChatWindowServices::makeProgramServices()
+{
+    return std::make_unique<ProgramGroupChatServices>();
 }
 
 void GroupChatWindowServices::setInstance(GroupChatWindowServices* services)

@@ -18,6 +18,8 @@
 #include <QtCore/QPoint>
 #include <QtCore/QString>
 
+#include <memory>
+
 class MediaObserver;
 class NetObserver;
 class QAction;
@@ -32,10 +34,12 @@ class GroupChatWindowServices : public QObject
 public:
     ~GroupChatWindowServices() override;
 
-    // The services in use; the default object until one is set. Setting null restores the
-    // default. The caller keeps ownership of what it sets.
+    // The services in use; the program's wiring installs them (a window that finds none stops the
+    // program). The caller keeps ownership of what it sets; null removes them.
     static GroupChatWindowServices* instance();
     static void setInstance(GroupChatWindowServices* services);
+    // The program's services: the current user, the group, friend, message and media managers.
+    static std::unique_ptr<GroupChatWindowServices> makeProgramServices();
 
     // ---- The current user ----
     virtual QString MyUserId() = 0;

@@ -1,5 +1,7 @@
 #include "client/UI/Group/GroupUiServices.h"
 
+#include "client/core/MissingServices.h"
+
 #include "client/UI/Base/TipDlg.h"
 #include "client/UI/Base/XMessageBox.h"
 #include "client/UI/Friend/FriendProfileDlg.h"
@@ -219,8 +221,7 @@ int GroupUiServices::Exec(QDialog* dialog)
 
 GroupUiServices& GroupUiServices::Get()
 {
-    static GroupUiServices defaults;
-    return installedGroupServices ? *installedGroupServices : defaults;
+    return InstalledServices(installedGroupServices, "KOVXU::GroupUiServices");
 }
 
 void GroupUiServices::Install(GroupUiServices* services)

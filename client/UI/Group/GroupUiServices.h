@@ -92,9 +92,10 @@ public:
     // Runs any dialog modally; its exec result.
     virtual int Exec(QDialog* dialog);
 
-    // The installed object (the default one when none is installed).
+    // The installed object, which the program's wiring installs (a window that finds none stops
+    // the program).
     static GroupUiServices& Get();
-    // Installs services (not owned; null for the default).
+    // Installs services (not owned; null removes them).
     static void Install(GroupUiServices* services);
 };
 

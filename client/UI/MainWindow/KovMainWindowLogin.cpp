@@ -443,6 +443,9 @@ void KovMainWindow::onLoginResult(E_Login_Result type, const QString& text)
     RCS_LOG(2, "KOVXU::KovMainWindow::onLoginResult", "login result %d", static_cast<int>(type));
     if (Login().TakeFirstLoginResult())
         updateRecommendFriendCount(Login().NewRecommendedContactCount());
+    // Friends coming online are announced again only once the list's notices are switched on
+    // after this login.
+    friendsListWidget->closeFriendStatusNotify();
 
     switch (type) {
         case E_LOGIN_SUCCESS: {

@@ -1,5 +1,7 @@
 #include "client/UI/MainWindow/LoginPageServices.h"
 
+#include "client/core/MissingServices.h"
+
 #include "client/db/DBContactInfo.h"
 #include "client/db/KovSetting.h"
 #include "client/logic/Login/AccountManager.h"
@@ -26,8 +28,7 @@ LoginPageServices::~LoginPageServices()
 
 LoginPageServices* LoginPageServices::instance()
 {
-    static LoginPageServices fallback;
-    return g_loginPageServices ? g_loginPageServices : &fallback;
+    return &InstalledServices(g_loginPageServices, "KOVXU::LoginPageServices");
 }
 
 void LoginPageServices::setInstance(LoginPageServices* services)

@@ -28,8 +28,8 @@ class LoginPageServices
 public:
     virtual ~LoginPageServices();
 
-    // The services in use; the default object until one is set. Setting null restores the
-    // default. The caller keeps ownership of what it sets.
+    // The services in use, which the program's wiring installs (a window that finds none stops
+    // the program). The caller keeps ownership of what it sets; null removes them.
     static LoginPageServices* instance();
     static void setInstance(LoginPageServices* services);
 

@@ -1,5 +1,7 @@
 #include "client/UI/MainWindow/MainWindowServices.h"
 
+#include "client/core/MissingServices.h"
+
 #include "client/UI/MainWindow/LoginPageServices.h"
 #include "client/core/ClientConfig.h"
 #include "client/core/KovDesktopFunctions.h"
@@ -7,6 +9,7 @@
 #include "client/core/desktop/KovDesktopScreen.h"
 #include "client/core/desktop/KovWindowLayer.h"
 #include "client/db/KovSetting.h"
+#include "client/logic/Friend/CFriendMgr.h"
 #include "client/logic/Login/CUser.h"
 #include "client/logic/Login/LoginManager.h"
 
@@ -28,8 +31,7 @@ MainWindowServices::~MainWindowServices()
 
 MainWindowServices* MainWindowServices::instance()
 {
-    static DefaultMainWindowServices fallback;
-    return g_mainWindowServices ? g_mainWindowServices : &fallback;
+    return &InstalledServices(g_mainWindowServices, "KOVXU::MainWindowServices");
 }
 
 void MainWindowServices::setInstance(MainWindowServices* services)
@@ -116,7 +118,10 @@ QString DefaultMainWindowServices::GetUserID()
     return CUser::GetInstance()->GetUserID();
 }
 
-void DefaultMainWindowServices::TrimStrangerRecords() {}
+void DefaultMainWindowServices::TrimStrangerRecords()
+{
+    CFriendMgr::GetInstance()->ClearStrangerSessions();
+}
 
 void DefaultMainWindowServices::Logout()
 {

@@ -1,5 +1,7 @@
 #include "client/UI/MainWindow/PanelWindows.h"
 
+#include "client/core/MissingServices.h"
+
 #include "client/UI/ContactList/FriendsListWidget.h"
 #include "client/UI/Dialog/FSendDlg/FSendDlg.h"
 #include "client/UI/Feed/SendBrodcast.h"
@@ -34,8 +36,7 @@ PanelWindows::~PanelWindows() = default;
 
 PanelWindows* PanelWindows::instance()
 {
-    static DefaultPanelWindows* fallback = new DefaultPanelWindows;  // lives as long as the program
-    return g_panelWindows ? g_panelWindows : fallback;
+    return &InstalledServices(g_panelWindows, "KOVXU::PanelWindows");
 }
 
 void PanelWindows::setInstance(PanelWindows* windows)

@@ -17,8 +17,8 @@ class PanelWindows
 public:
     virtual ~PanelWindows();
 
-    // The object in use; the default until one is set. Setting null restores the default. The
-    // caller keeps ownership of what it sets.
+    // The object in use, which the program's wiring installs (a window that finds none stops
+    // the program). The caller keeps ownership of what it sets; null removes it.
     static PanelWindows* instance();
     static void setInstance(PanelWindows* windows);
 

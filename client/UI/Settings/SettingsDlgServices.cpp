@@ -1,5 +1,7 @@
 #include "client/UI/Settings/SettingsDlgServices.h"
 
+#include "client/core/MissingServices.h"
+
 #include "client/UI/Dialog/IEBrowseDlg.h"
 #include "client/core/DirectoryLayout.h"
 #include "client/core/KovPathFunctions.h"
@@ -23,9 +25,7 @@ SettingsDlgServices::~SettingsDlgServices() = default;
 
 SettingsDlgServices* SettingsDlgServices::instance()
 {
-    static SessionSettingsDlgServices* session =
-        new SessionSettingsDlgServices;  // lives as long as the program
-    return g_services ? g_services : session;
+    return &InstalledServices(g_services, "KOVXU::SettingsDlgServices");
 }
 
 void SettingsDlgServices::setInstance(SettingsDlgServices* services)

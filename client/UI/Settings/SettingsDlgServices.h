@@ -23,8 +23,9 @@ class SettingsDlgServices : public QObject
 public:
     ~SettingsDlgServices() override;
 
-    // The object in use; the program's own until one is set. Setting null restores it. The caller
-    // keeps ownership of what it sets. The dialog connects to the object in use when it is made.
+    // The object in use, which the program's wiring installs (a window that finds none stops
+    // the program). The caller keeps ownership of what it sets; null removes it. The dialog connects to
+    // the object in use when it is made.
     static SettingsDlgServices* instance();
     static void setInstance(SettingsDlgServices* services);
 

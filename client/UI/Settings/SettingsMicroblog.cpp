@@ -1,24 +1,10 @@
 #include "client/UI/Settings/SettingsMicroblog.h"
 
+#include "client/core/MissingServices.h"
+
 namespace KOVXU {
 
 namespace {
-
-// A client without the microblog service.
-class NoMicroblog : public SettingsMicroblog
-{
-public:
-    bool HasService() override { return false; }
-    void SetSecondListener(const std::function<void()>&) override {}
-    MicroblogPlatformState Platform(const QString&) override { return MicroblogPlatformState(); }
-    QString LoginToken() override { return QString(); }
-    bool HasRequester() override { return false; }
-    void SetPlatformState(const QString&, int) override {}
-    int GetNextSequenceId() override { return 0; }
-    void UnBindThridPlatform(int, const QString&, const QString&, const QString&) override {}
-    void QueryPlatList() override {}
-    void RegisterResultCallback(const QString&, QObject*, const std::function<void(int)>&) override {}
-};
 
 SettingsMicroblog* g_microblog = nullptr;
 
@@ -28,8 +14,7 @@ SettingsMicroblog::~SettingsMicroblog() = default;
 
 SettingsMicroblog* SettingsMicroblog::instance()
 {
-    static NoMicroblog fallback;
-    return g_microblog ? g_microblog : &fallback;
+    return &InstalledServices(g_microblog, "KOVXU::SettingsMicroblog");
 }
 
 void SettingsMicroblog::setInstance(SettingsMicroblog* microblog)

@@ -33,8 +33,8 @@ class SettingsMicroblog
 public:
     virtual ~SettingsMicroblog();
 
-    // The object in use; the default until one is set. Setting null restores the default. The
-    // caller keeps ownership of what it sets.
+    // The object in use, which the program's wiring installs (a window that finds none stops
+    // the program). The caller keeps ownership of what it sets; null removes it.
     static SettingsMicroblog* instance();
     static void setInstance(SettingsMicroblog* microblog);
 

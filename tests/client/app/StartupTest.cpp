@@ -2,6 +2,7 @@
 // the main window's hot-key slot.
 #include "client/UI/MainWindow/KovMainWindow.h"
 #include "client/app/MyApp.h"
+#include "client/app/ProgramWindowServices.h"
 #include "client/app/StartupOptions.h"
 #include "client/core/DirectoryLayout.h"
 #include "client/logic/Login/LoginManager.h"
@@ -134,6 +135,8 @@ TEST(StartupTest, UpdaterRunsWithItsArgumentsAndIsWaitedFor)
 
 TEST(StartupTest, MainWindowOpensOnItsLoginPageAndShowsItselfOnHotKey2000)
 {
+    // The program's answers, as main installs them before the window is made.
+    ProgramWindowServices services;
     KOVXU::KovMainWindow window(nullptr);
     EXPECT_EQ(KOVXU::KovMainWindow::kLoginPage, window.CurrentPage());
     QSignalSpy back(&window, &KOVXU::KovMainWindow::signalSetHotKeyBackToSys);

@@ -1,5 +1,7 @@
 #include "client/UI/Dialog/FSendDlg/SendDialogServices.h"
 
+#include "client/core/MissingServices.h"
+
 #include "client/UI/Base/TipDlg.h"
 #include "client/UI/Base/XMessageBox.h"
 #include "client/api/MediaManager.h"
@@ -172,8 +174,7 @@ int SendDialogServices::Exec(QDialog* dialog)
 
 SendDialogServices& SendDialogServices::Get()
 {
-    static SendDialogServices fallback;
-    return installedSendServices ? *installedSendServices : fallback;
+    return InstalledServices(installedSendServices, "KOVXU::SendDialogServices");
 }
 
 void SendDialogServices::Install(SendDialogServices* services)

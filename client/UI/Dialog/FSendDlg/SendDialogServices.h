@@ -76,9 +76,10 @@ public:
     virtual void ShowToolTip(const QPoint& globalPos, const QString& text, QWidget* widget);
     virtual int Exec(QDialog* dialog);
 
-    // The installed object (the default one when none is installed).
+    // The installed object, which the program's wiring installs (a window that finds none stops
+    // the program).
     static SendDialogServices& Get();
-    // Installs services (not owned; null for the default).
+    // Installs services (not owned; null removes them).
     static void Install(SendDialogServices* services);
 };
 

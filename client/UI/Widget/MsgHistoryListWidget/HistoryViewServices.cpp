@@ -1,5 +1,7 @@
 #include "client/UI/Widget/MsgHistoryListWidget/HistoryViewServices.h"
 
+#include "client/core/MissingServices.h"
+
 #include "client/UI/Base/XMessageBox.h"
 #include "client/api/MediaManager.h"
 #include "client/logic/Friend/CFriendMgr.h"
@@ -68,8 +70,7 @@ void HistoryViewServices::OpenUrl(const QUrl& url)
 
 HistoryViewServices& HistoryViewServices::Get()
 {
-    static HistoryViewServices fallback;
-    return installedHistoryServices ? *installedHistoryServices : fallback;
+    return InstalledServices(installedHistoryServices, "KOVXU::HistoryViewServices");
 }
 
 void HistoryViewServices::Install(HistoryViewServices* services)

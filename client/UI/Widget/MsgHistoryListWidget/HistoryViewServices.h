@@ -34,9 +34,10 @@ public:
     // Opens a local picture with the desktop's handler.
     virtual void OpenUrl(const QUrl& url);
 
-    // The installed object (the default one when none is installed).
+    // The installed object, which the program's wiring installs (a window that finds none stops
+    // the program).
     static HistoryViewServices& Get();
-    // Installs services (not owned; null for the default).
+    // Installs services (not owned; null removes them).
     static void Install(HistoryViewServices* services);
 };
 

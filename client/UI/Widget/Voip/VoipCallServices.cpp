@@ -1,5 +1,7 @@
 #include "client/UI/Widget/Voip/VoipCallServices.h"
 
+#include "client/core/MissingServices.h"
+
 #include "client/UI/Base/XMessageBox.h"
 #include "client/api/MediaManager.h"
 #include "client/api/MediaObserver.h"
@@ -35,8 +37,7 @@ VoipCallServices::~VoipCallServices() = default;
 
 VoipCallServices* VoipCallServices::instance()
 {
-    static VoipCallServices fallback;
-    return g_services ? g_services : &fallback;
+    return &InstalledServices(g_services, "KOVXU::VoipCallServices");
 }
 
 void VoipCallServices::setInstance(VoipCallServices* services)

@@ -22,8 +22,8 @@ class VoipCallServices
 public:
     virtual ~VoipCallServices();
 
-    // The services in use; the default object until one is set. Setting null restores the
-    // default. The caller keeps ownership of what it sets.
+    // The services in use, which the program's wiring installs (a window that finds none stops
+    // the program). The caller keeps ownership of what it sets; null removes them.
     static VoipCallServices* instance();
     static void setInstance(VoipCallServices* services);
 

@@ -9,8 +9,12 @@
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+#include "tests/client/UI/common/ChatWindowServicesForTests.h"
 
 namespace {
+
+// The windows these suites open find the program's own services (fixtures install doubles over them).
+const bool kChatWindowServices = uitest::InstallBeforeEveryTest(uitest::InstallChatWindowServices);
 
 using KOVXU::KovChatDlg;
 

@@ -6,8 +6,12 @@
 
 #include <QtCore/QDir>
 #include <QtWebKitWidgets/QWebFrame>
+#include "tests/client/UI/common/ChatWindowServicesForTests.h"
 
 namespace {
+
+// The windows these suites open find the program's own services (fixtures install doubles over them).
+const bool kChatWindowServices = uitest::InstallBeforeEveryTest(uitest::InstallChatWindowServices);
 
 QString g_root;
 

@@ -19,11 +19,15 @@
 #include <QtWidgets/QApplication>
 
 #include <gtest/gtest.h>
+#include "tests/client/UI/common/FriendListServicesForTests.h"
 
 using namespace RCS;
 using KOVXU::KovChatDlg;
 
 namespace {
+
+// The windows these suites open find the program's own services (fixtures install doubles over them).
+const bool kWindowServices = uitest::InstallBeforeEveryTest(uitest::InstallFriendListWindowServices);
 
 // The real chat window for every open; the rest records as the offscreen suite does.
 class RealChatWindows : public friendlisttest::RecordingWindows

@@ -423,14 +423,4 @@ TEST_F(BindDlgTest, MicroblogRequestsGoToTheService)
     }
 }
 
-TEST(BindServicesTest, WithoutASessionEverythingIsRefused)
-{
-    KOVXU::BindServices* none = KOVXU::BindServices::instance();
-    EXPECT_TRUE(none->IsOffline());
-    EXPECT_FALSE(none->ApplyBindIdentity("13800001111", 0));
-    EXPECT_FALSE(none->BindPhoneorMail("a@b.c", QString()));
-    EXPECT_FALSE(none->CancelBindPhoneorMail(QString(), 1));
-    EXPECT_FALSE(none->HasMicroblogService());
-}
-
 }  // namespace

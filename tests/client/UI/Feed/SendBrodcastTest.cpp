@@ -24,9 +24,18 @@
 #include <QtWidgets/QToolTip>
 
 #include <functional>
+#include "client/UI/Feed/BroadcastShare.h"
+#include "tests/client/UI/common/GroupWindowServicesForTests.h"
 
 namespace feedui {
 namespace {
+
+// The windows these suites open find the program's own services (fixtures install doubles over them).
+const bool kWindowServices = uitest::InstallBeforeEveryTest([] {
+    uitest::InstallGroupWindowServices();
+    static KOVXU::BroadcastShareServices share;
+    KOVXU::BroadcastShareServices::setInstance(&share);
+});
 
 struct Published
 {

@@ -2,21 +2,27 @@
 // make them: the calls each makes, outside texts shown literally, offline refusals, an open window
 // raised instead of doubled.
 #include "client/UI/ContactList/FriendListWindows.h"
+#include "client/UI/Dialog/UserHeadPicDlg.h"
 #include "client/UI/Friend/AddFriendDlg.h"
 #include "client/UI/Friend/FindFriendDlg.h"
 #include "client/UI/Friend/FriendProfileDlg.h"
 #include "client/UI/Friend/InviteRegisterDlg.h"
 #include "client/UI/Friend/MyProfileDlg.h"
+#include "client/logic/Friend/AddFriendReq.h"
 #include "tests/client/UI/Friend/FriendDialogsFixture.h"
 
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTextEdit>
+#include "tests/client/UI/common/FriendListServicesForTests.h"
 
 using namespace KOVXU;
 
 namespace {
+
+// The windows these suites open find the program's own services (fixtures install doubles over them).
+const bool kWindowServices = uitest::InstallBeforeEveryTest(uitest::InstallFriendListWindowServices);
 
 class FriendDialogsTest : public friendui::FriendDialogsFixture
 {
@@ -85,6 +91,29 @@ TEST_F(FriendDialogsTest, AnswersAndOfflineRefusalOfTheAddFriendDialog)
     EXPECT_TRUE(Text(dlg, "status").contains(QStringLiteral("离线")));
 }
 
+TEST_F(FriendDialogsTest, ClosingTheVerificationDialogFreesItsPendingRequest)
+{
+    // The requests that wait for a verification text, and one whose dialog only reports an answer.
+    QMap<QString, AddFriendReq*>& pending = CFriendMgrTestAccess::AddSended(CFriendMgr::GetInstance());
+    for (const char* target : {"erin", "gina"})
+        pending.insert(QString::fromLatin1(target), new AddFriendReq(QString::fromLatin1(target)));
+    const auto closeDialogFor = [](const char* target, E_ADD_RESPONES_TYPE type) {
+        QPointer<AddFriendDlg> dlg = new AddFriendDlg;
+        AddingFriendInfo info;
+        info.A = QString::fromLatin1(target);
+        dlg->setData(info, type);
+        dlg->show();
+        dlg->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(dlg.isNull()) << target;
+    };
+    closeDialogFor("gina", ADD_RESPONES_NOT_ALLOWED);
+    EXPECT_TRUE(pending.contains(QStringLiteral("gina")));
+    closeDialogFor("erin", ADD_RESPONES_NEED_VERIFY);
+    EXPECT_FALSE(pending.contains(QStringLiteral("erin")));
+    EXPECT_TRUE(pending.contains(QStringLiteral("gina")));
+}
+
 TEST_F(FriendDialogsTest, ProfileOfANonFriendOffersAddingAndTitlesWithTheServersName)
 {
     auto* dlg = new FriendProfileDlg;
@@ -145,6 +174,37 @@ TEST_F(FriendDialogsTest, OwnProfileIsOneDialogFilledFromTheUserAndRefusesSaving
     Login(8);
     Child<QLineEdit>(dlg, "nickName")->setText("Me");
     Child<QPushButton>(dlg, "save")->click();
+    EXPECT_TRUE(Text(dlg, "status").contains(QStringLiteral("离线")));
+}
+
+TEST_F(FriendDialogsTest, OwnProfileChangesTheHeadPictureThroughTheAvatarChooser)
+{
+    MyProfileDlg* dlg = MyProfileDlg::GetInstance();
+    dlg->show();
+    const auto openChooser = [&] {
+        Child<QPushButton>(dlg, "changeHead")->click();
+        auto* chooser = dlg->findChild<UserHeadPicDlg*>(QStringLiteral("headChooser"));
+        EXPECT_TRUE(chooser && chooser->isVisible());
+        return chooser;
+    };
+    const QString portrait = QStringLiteral("../Resources/Skins_1/Head/PortraitID_3.png");
+    UserHeadPicDlg* chooser = openChooser();
+    ASSERT_NE(chooser, nullptr);
+    emit chooser->signalCurrentSelectedHeadPic(portrait, QStringLiteral("PortraitID_3.png"));
+    EXPECT_EQ(Text(dlg, "status"), QStringLiteral("正在更换头像..."));
+    // The profile update that names the new picture.
+    emit CUser::GetInstance()->SigUpdateMyInfoResult(true, QString());
+    EXPECT_EQ(Text(dlg, "status"), QStringLiteral("头像已更换"));
+    chooser->close();
+
+    // A refused update says so; offline nothing is started.
+    chooser = openChooser();
+    ASSERT_NE(chooser, nullptr);
+    emit chooser->signalCurrentSelectedHeadPic(portrait, QStringLiteral("PortraitID_3.png"));
+    emit CUser::GetInstance()->SigUpdateMyInfoResult(false, QStringLiteral("网络异常"));
+    EXPECT_EQ(Text(dlg, "status"), QStringLiteral("更换头像失败：网络异常"));
+    Login(8);
+    emit chooser->signalCurrentSelectedHeadPic(portrait, QStringLiteral("PortraitID_3.png"));
     EXPECT_TRUE(Text(dlg, "status").contains(QStringLiteral("离线")));
 }
 

@@ -19,10 +19,14 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
+#include "tests/client/UI/common/GroupWindowServicesForTests.h"
 
 using namespace KOVXU;
 
 namespace {
+
+// The windows these suites open find the program's own services (fixtures install doubles over them).
+const bool kWindowServices = uitest::InstallBeforeEveryTest(uitest::InstallGroupWindowServices);
 
 class ContactPickerTest : public groupui::GroupUiFixture
 {

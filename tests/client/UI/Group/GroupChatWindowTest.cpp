@@ -20,10 +20,14 @@
 #include <QtWidgets/QMenu>
 
 #include <QtCore/QElapsedTimer>
+#include "tests/client/UI/common/GroupWindowServicesForTests.h"
 
 using KOVXU::KovChatGroupDlg;
 
 namespace {
+
+// The windows these suites open find the program's own services (fixtures install doubles over them).
+const bool kWindowServices = uitest::InstallBeforeEveryTest(uitest::InstallGroupWindowServices);
 
 QString U(const char* text)
 {

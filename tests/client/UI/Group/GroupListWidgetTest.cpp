@@ -20,10 +20,14 @@
 #include <QtGui/QStandardItemModel>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QMenu>
+#include "tests/client/UI/common/GroupWindowServicesForTests.h"
 
 using namespace KOVXU;
 
 namespace {
+
+// The windows these suites open find the program's own services (fixtures install doubles over them).
+const bool kWindowServices = uitest::InstallBeforeEveryTest(uitest::InstallGroupWindowServices);
 
 QString T8(const char* text)
 {

@@ -542,6 +542,17 @@ TEST_F(LoginResult, NameWidthAndSignatureToolTip)
     EXPECT_TRUE(w->lineEditAutograph->toolTip().isEmpty());
 }
 
+TEST_F(LoginResult, EachResultSwitchesTheFriendOnlineNoticesOff)
+{
+    // Notices switched on during one session do not announce the friends of the next login.
+    auto w = Make();
+    for (const E_Login_Result result : {E_LOGIN_SUCCESS, E_LOGIN_BACK_TO_PAGE, E_LOGIN_SUCCESS}) {
+        w->friendsListWidget->openFriendStatusNotify();
+        w->onLoginResult(result, QString());
+        EXPECT_FALSE(w->friendsListWidget->friendStatusNotify()) << result;
+    }
+}
+
 TEST_F(LoginResult, ConnectionLostShowsTheNoticeToast)
 {
     auto w = Make();

@@ -10,8 +10,12 @@
 
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+#include "tests/client/UI/MainWindow/MainWindowServicesForTests.h"
 
 namespace {
+
+// The windows these suites open find the program's own services (fixtures install doubles over them).
+const bool kWindowServices = uitest::InstallBeforeEveryTest(mwtest::InstallWindowServices);
 
 TEST(MainWindowForm, EveryObjectHasItsNameAndClass)
 {

@@ -23,8 +23,12 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
+#include "tests/client/UI/MainWindow/MainWindowServicesForTests.h"
 
 namespace {
+
+// The windows these suites open find the program's own services (fixtures install doubles over them).
+const bool kWindowServices = uitest::InstallBeforeEveryTest(mwtest::InstallWindowServices);
 
 using KOVXU::KovMainWindow;
 using KOVXU::NoticeListWidget;

@@ -19,8 +19,12 @@
 #include <QtWidgets/QSystemTrayIcon>
 
 #include <iostream>
+#include "tests/client/UI/MainWindow/MainWindowServicesForTests.h"
 
 namespace {
+
+// The windows these suites open find the program's own services (fixtures install doubles over them).
+const bool kWindowServices = uitest::InstallBeforeEveryTest(mwtest::InstallWindowServices);
 
 CMessage FromPeer(const QString& id, const QString& peer)
 {

@@ -19,8 +19,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include "tests/client/UI/MainWindow/MainWindowServicesForTests.h"
 
 namespace {
+
+// The windows these suites open find the program's own services (fixtures install doubles over them).
+const bool kWindowServices = uitest::InstallBeforeEveryTest(mwtest::InstallWindowServices);
 
 class X11
 {

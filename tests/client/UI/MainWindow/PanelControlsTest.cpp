@@ -22,8 +22,12 @@
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
+#include "tests/client/UI/MainWindow/MainWindowServicesForTests.h"
 
 namespace {
+
+// The windows these suites open find the program's own services (fixtures install doubles over them).
+const bool kWindowServices = uitest::InstallBeforeEveryTest(mwtest::InstallWindowServices);
 
 using KOVXU::KovMainWindow;
 

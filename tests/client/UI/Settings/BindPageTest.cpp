@@ -3,6 +3,7 @@
 #include "tests/client/UI/Settings/SettingsTestSupport.h"
 
 #include "client/UI/Dialog/BindMobileDlg.h"
+#include "client/UI/Dialog/BindServices.h"
 #include "client/core/UrlConfigMap.h"
 
 #include <QtCore/QCoreApplication>
@@ -13,8 +14,39 @@ namespace {
 using namespace settingsui;
 using KOVXU::BindOrUnBindEvent;
 
+// The bind dialog that the page opens, without a session: it refuses everything.
+class NoSessionBindServices : public KOVXU::BindServices
+{
+public:
+    bool IsOffline() override { return true; }
+    QString GetPrimaryMobile() override { return QString(); }
+    QString GetEmail() override { return QString(); }
+    QString GetLoginAccount() override { return QString(); }
+    bool ApplyBindIdentity(const QString&, int) override { return false; }
+    bool BindPhoneorMail(const QString&, const QString&) override { return false; }
+    bool CancelBindPhoneorMail(const QString&, int) override { return false; }
+    bool HasMicroblogService() override { return false; }
+    bool HasMicroblogPlatform(const QString&) override { return false; }
+    void SetMicroblogBindState(const QString&, int) override {}
+    void BindThridPlatform(int, const QString&, const QString&, const QString&) override {}
+    void UnBindThridPlatform(int, const QString&, const QString&, const QString&) override {}
+};
+
 class BindPage : public SettingsDialogFixture
 {
+protected:
+    void SetUp() override
+    {
+        KOVXU::BindServices::setInstance(&bind);
+        SettingsDialogFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        SettingsDialogFixture::TearDown();
+        KOVXU::BindServices::setInstance(nullptr);
+    }
+
+    NoSessionBindServices bind;
 };
 
 TEST_F(BindPage, RowsFollowTheProfile)

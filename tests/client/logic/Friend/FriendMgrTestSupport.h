@@ -24,6 +24,7 @@ public:
     static QList<AddrBookFriend>& AddrBookFriends(CFriendMgr* m) { return m->m_listAddrBookFriend; }
     static AddrBookInfoMap& AddrBook(CFriendMgr* m) { return m->m_mapAddrBook; }
     static QList<QString>& AddOrRestore(CFriendMgr* m) { return m->m_listAddOrRestore; }
+    static QMap<QString, AddFriendReq*>& AddSended(CFriendMgr* m) { return m->m_mapAddSended; }
 };
 
 namespace friendtest {

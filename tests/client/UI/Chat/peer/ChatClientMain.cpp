@@ -46,6 +46,7 @@
 #include "client/UI/Widget/Video/VideoServices.h"
 #include "client/UI/Widget/Video/VideoWidget.h"
 #include "client/api/MediaManager.h"
+#include "client/app/ProgramWindowServices.h"
 #include "client/app/StartupOptions.h"
 #include "client/core/DirectoryLayout.h"
 #include "client/core/KovBaseEvent.h"
@@ -539,6 +540,7 @@ int main(int argc, char** argv)
         return 1;
 
     QApplication app(argc, argv);
+
     // The program's working folder is its own folder, so "../Resources/" is the built resource tree.
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     app.setStyleSheet(
@@ -563,6 +565,9 @@ int main(int argc, char** argv)
         KovEventMgr::GetInstance()->Attach(&watch);
     UserEnvironment environment;
     MessageEnvironment::Set(&environment);
+    // The program's own services for every window, once the client's parts are up as the
+    // program's are when it wires them; this client installs its doubles over some.
+    ProgramWindowServices programServices;
     // The message media go through the program's upload and download services, and the download
     // progress reaches the registry the video page reads, as the program wires them.
     UserMessageServices::SetTransferHooks(&UploadMessageMedia, &DownloadMessageMedia);

@@ -24,6 +24,7 @@
 #include "client/UI/Widget/ClickLabel.h"
 #include "client/UI/Widget/Input/MsgTextEdit.h"
 #include "client/UI/Widget/TextLabel.h"
+#include "client/app/ProgramWindowServices.h"
 #include "client/core/RcsClientApp.h"
 #include "client/logic/Feed/CFeedMgr.h"
 #include "client/logic/Friend/CFriendMgr.h"
@@ -171,6 +172,9 @@ int main(int argc, char** argv)
     mireltest::LocalChatlink chatlink;
     if (!chatlink.Start())
         return 1;
+    // The program's own services for every window, once the client's parts are up as the
+    // program's are when it wires them; this client installs its doubles over some.
+    ProgramWindowServices programServices;
     RecordingOpen open;
     FeedUiServices::setInstance(&open);
     CatLogListWidget list;

@@ -12,6 +12,7 @@
 #include "client/UI/ContactList/FriendListWindows.h"
 #include "client/UI/Friend/AddFriendDlg.h"
 #include "client/UI/Friend/FindFriendDlg.h"
+#include "client/app/ProgramWindowServices.h"
 #include "client/core/DirectoryLayout.h"
 #include "client/core/KovBaseEvent.h"
 #include "client/core/KovEventMgr.h"
@@ -142,6 +143,9 @@ int main(int argc, char** argv)
     mireltest::LocalChatlink chatlink;
     if (!chatlink.Start())
         return 1;
+    // The program's own services for every window, once the client's parts are up as the
+    // program's are when it wires them; this client installs its doubles over some.
+    ProgramWindowServices programServices;
 
     BusWatch watch;
     KovEventMgr::GetInstance()->Attach(&watch);

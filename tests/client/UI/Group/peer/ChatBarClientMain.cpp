@@ -401,6 +401,9 @@ int main(int argc, char** argv)
     KovEventMgr::GetInstance();
     CMessageMgr::GetInstance();
     MessageManager::GetInstance();
+    // The program's parts wired as the program wires them; this client's doubles go over some of
+    // the windows' services (the chat window's forward to the program's).
+    ProgramWiring wiring;
     ClientUiServices uiServices;
     KOVXU::GroupUiServices::Install(&uiServices);
     ClientChatServices chatServices;
@@ -409,7 +412,6 @@ int main(int argc, char** argv)
     PanelServices::setInstance(&panel);
     int code = 0;
     {
-        ProgramWiring wiring;
         KOVXU::KovMainWindow window;
         g_window = &window;
         wiring.MainWindowMade();

@@ -24,6 +24,7 @@
 #include "client/UI/Chat/ChatWindowServices.h"
 #include "client/UI/Group/GroupChatWindowServices.h"
 #include "client/UI/Group/KovChatGroupDlg.h"
+#include "client/app/ProgramWindowServices.h"
 #include "client/app/StartupOptions.h"
 #include "client/core/ClientConfig.h"
 #include "client/core/KovBaseEvent.h"
@@ -298,6 +299,7 @@ int main(int argc, char** argv)
     g_group = QString::fromLocal8Bit(argv[6]);
 
     QApplication app(argc, argv);
+
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     app.setQuitOnLastWindowClosed(false);
     app.setStyleSheet(
@@ -314,6 +316,9 @@ int main(int argc, char** argv)
     KovEventMgr::GetInstance()->Attach(&watch);
     UserEnvironment environment;
     MessageEnvironment::Set(&environment);
+    // The program's own services for every window, once the client's parts are up as the
+    // program's are when it wires them; this client installs its doubles over some.
+    ProgramWindowServices programServices;
     UserMessageServices::SetTransferHooks(&UploadMessageMedia, &DownloadMessageMedia);
     // Group messages are sent and taken for the groups the group manager knows, as the program wires it.
     UserMessageServices::SetGroupHooks(

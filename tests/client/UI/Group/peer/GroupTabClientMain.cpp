@@ -489,6 +489,9 @@ int main(int argc, char** argv)
     KovEventMgr::GetInstance();
     CMessageMgr::GetInstance();
     MessageManager::GetInstance();
+    // The program's parts wired as the program wires them; this client's doubles go over some of
+    // the windows' services (the chat window's forward to the program's).
+    ProgramWiring wiring;
     ClientUiServices uiServices;
     g_uiServices = &uiServices;
     KOVXU::GroupUiServices::Install(&uiServices);
@@ -503,7 +506,6 @@ int main(int argc, char** argv)
                          [](const CGroupDetail& g, const CGroupMemberDetail& inviter, const QString&) {
                              Say(QStringLiteral("invited %1 %2").arg(g.m_strGroupID, inviter.m_strUserID));
                          });
-        ProgramWiring wiring;
         KOVXU::KovMainWindow window;
         g_window = &window;
         wiring.MainWindowMade();

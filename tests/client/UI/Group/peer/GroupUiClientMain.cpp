@@ -39,6 +39,7 @@
 #include "client/UI/Group/PagedMemberListDlg.h"
 #include "client/UI/Widget/LinkmanCarItem.h"
 #include "client/UI/Widget/WLineEdit.h"
+#include "client/app/ProgramWindowServices.h"
 #include "client/core/ClientConfig.h"
 #include "client/core/GbkText.h"
 #include "client/core/KovBaseEvent.h"
@@ -439,6 +440,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "mirel_group_ui_client: the component did not load\n");
         return 1;
     }
+    // The program's own services for every window, once the client's parts are up as the
+    // program's are when it wires them; this client installs its doubles over some.
+    ProgramWindowServices programServices;
     BusWatch watch;
     KovEventMgr::GetInstance()->Attach(&watch);
     PrintingBoxes boxes;

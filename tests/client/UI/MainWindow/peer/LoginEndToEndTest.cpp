@@ -7,6 +7,7 @@
 #include "client/UI/Dialog/OnlineTipsDlg.h"
 #include "client/UI/MainWindow/KovLoginInPutLineEdit.h"
 #include "client/UI/MainWindow/KovMainWindow.h"
+#include "client/app/ProgramWiring.h"
 #include "client/logic/Login/AccountManager.h"
 #include "client/logic/Login/LoginManager.h"
 #include "client/logic/Panel/SessionPanelServices.h"
@@ -73,6 +74,8 @@ QString TipText(KOVXU::OnlineTipsDlg* toast)
 
 TEST_F(LoginEndToEnd, TypedLoginRefusalLostConnectionAndComingBack)
 {
+    // The program's parts wired into one another, as the program wires them.
+    ProgramWiring wiring;
     SessionPanelServices panel;
     PanelServices::setInstance(&panel);
     // The unread-mail count the window asks for after the login (alice has two in the demo data).

@@ -1,0 +1,26 @@
+// The program's own services for the windows that a suite opens without checking what they ask
+// of the rest of the program, made once per test program like the program's. A suite installs
+// them before every test (InstallBeforeEveryTest); its fixtures install their own doubles over
+// them. This one: the chat window's, its call panel's and its history view's (mirel_ui_chat).
+#pragma once
+
+#include "tests/client/UI/common/ServicesBeforeEveryTest.h"
+
+#include "client/UI/Chat/ChatWindowServices.h"
+#include "client/UI/Widget/MsgHistoryListWidget/HistoryViewServices.h"
+#include "client/UI/Widget/Voip/VoipCallServices.h"
+
+namespace uitest {
+
+inline void InstallChatWindowServices()
+{
+    using namespace KOVXU;
+    static ChatWindowServices* chat = ChatWindowServices::makeProgramServices().release();
+    static HistoryViewServices history;
+    static VoipCallServices calls;
+    ChatWindowServices::setInstance(chat);
+    HistoryViewServices::Install(&history);
+    VoipCallServices::setInstance(&calls);
+}
+
+}  // namespace uitest
