@@ -16,6 +16,8 @@ bool CabOperatorServer::Start(const OperatorContext& context, QString* error)
         return m_auth->FindAccount(account, &found) ? found.sysId : QString();
     });
     const auto handler = [this](const mirelpeers::HttpPeerRequest& request) { return m_cab.Handle(request); };
+    // The client fetches pictures one request after another: one kept TLS connection serves them.
+    m_http.SetKeepAlive(true);
     if (!StartOnKnownPort(context, Name(), [&](int port) {
             return m_http.Start(handler, context.certFile, context.keyFile, port);
         })) {

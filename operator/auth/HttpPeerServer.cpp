@@ -105,6 +105,7 @@ public:
 protected:
     void incomingConnection(qintptr descriptor) override
     {
+        ++m_owner->m_connections;
         QTcpSocket* socket = nullptr;
         if (m_tls) {
             QSslSocket* ssl = new QSslSocket(this);
@@ -137,11 +138,21 @@ protected:
 private:
     void OnRead(QTcpSocket* socket)
     {
+        m_buffers[socket] += socket->readAll();
+        // A kept connection may bring the next request in the same read.
+        QPointer<QTcpSocket> alive(socket);
+        while (alive && m_buffers.contains(socket) && HandleOne(socket)) {
+        }
+    }
+
+    // Answers the first whole request of the socket's buffer; false when none is whole yet or the
+    // connection is done.
+    bool HandleOne(QTcpSocket* socket)
+    {
         QByteArray& buffer = m_buffers[socket];
-        buffer += socket->readAll();
         const int headEnd = buffer.indexOf("\r\n\r\n");
         if (headEnd < 0)
-            return;
+            return false;
         HttpPeerRequest request;
         const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
         const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
@@ -155,9 +166,14 @@ private:
         }
         const int length = request.headers.value("content-length", "0").toInt();
         if (buffer.size() < headEnd + 4 + length)
-            return;
+            return false;
         request.body = buffer.mid(headEnd + 4, length);
-        m_buffers.remove(socket);
+        const bool keep = m_owner->m_keepAlive && first.value(2).trimmed() == "HTTP/1.1" &&
+                          request.headers.value("connection").toLower() != "close";
+        if (keep)
+            buffer.remove(0, headEnd + 4 + length);
+        else
+            m_buffers.remove(socket);
         QByteArray path = request.target;
         if (path.startsWith("http://") || path.startsWith("https://")) {
             const int slash = path.indexOf('/', path.indexOf("//") + 2);
@@ -169,12 +185,13 @@ private:
         const HttpPeerAnswer answer = m_handler(request);
         if (answer.hold) {
             m_held.append(qMakePair(QPointer<QTcpSocket>(socket), answer));
-            return;
+            return false;
         }
-        Write(socket, answer);
+        Write(socket, answer, keep);
+        return keep;
     }
 
-    void Write(QTcpSocket* socket, const HttpPeerAnswer& answer)
+    void Write(QTcpSocket* socket, const HttpPeerAnswer& answer, bool keep = false)
     {
         if (!answer.raw.isEmpty()) {
             socket->write(answer.raw);
@@ -187,10 +204,12 @@ private:
             out += "Content-Type: " + answer.contentType + "\r\n";
         for (const auto& header : answer.headers)
             out += header.first + ": " + header.second + "\r\n";
-        out += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\nConnection: close\r\n\r\n";
+        out += "Content-Length: " + QByteArray::number(answer.body.size()) +
+               (keep ? "\r\nConnection: keep-alive\r\n\r\n" : "\r\nConnection: close\r\n\r\n");
         out += answer.body;
         socket->write(out);
-        socket->disconnectFromHost();
+        if (!keep)
+            socket->disconnectFromHost();
     }
 
     HttpPeerServer* m_owner;

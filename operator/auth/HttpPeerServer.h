@@ -4,7 +4,9 @@
 // Stop, so its end is ordered before the server goes; calls from other threads reach it through the
 // peer thread's hand-over, and texts cross threads as deep copies, so every hand-over is visible to
 // race checkers. Every request is recorded: method, target, path,
-// headers and body. One request per connection; the answer closes it.
+// headers and body. One request per connection and the answer closes it, unless the server keeps
+// connections open (SetKeepAlive): then an HTTP/1.1 connection carries request after request until
+// the client closes it or asks to ("Connection: close"), as a web server does.
 //
 // Requests in absolute form ("GET http://host/path") are served too, so the server can stand in
 // for a proxy in the exact 407 sequences a real proxy does not produce on demand. An answer can be
@@ -18,6 +20,7 @@
 #include <QtCore/QMap>
 #include <QtCore/QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -63,8 +66,12 @@ public:
     bool Start(Handler handler, const QString& certFile = QString(), const QString& keyFile = QString(),
                int port = 0);
     void Stop();
+    // Before Start: whether answers leave the connection open for the next request.
+    void SetKeepAlive(bool keep) { m_keepAlive = keep; }
 
     int Port() const { return m_listen.Port(); }
+    // Connections accepted since the start.
+    int ConnectionCount() const { return m_connections.load(); }
     bool IsTls() const { return m_tls; }
     // "http://127.0.0.1:<port>" or "https://...".
     QString BaseUrl() const;
@@ -82,6 +89,8 @@ private:
 
     ListenerThread<HttpPeerListener> m_listen;
     bool m_tls = false;
+    bool m_keepAlive = false;
+    std::atomic<int> m_connections{0};
     mutable std::mutex m_lock;
     std::vector<HttpPeerRequest> m_requests;
 };

@@ -22,6 +22,46 @@ void GlobalInit()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+namespace {
+
+// The thread's pool; at the thread's end it closes its connections (libcurl keeps a pool that a
+// transfer handle still uses, which then outlives the thread).
+class ThreadPool
+{
+public:
+    ThreadPool()
+    {
+        m_share = curl_share_init();
+        if (m_share &&
+            (curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT) != CURLSHE_OK ||
+             curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION) != CURLSHE_OK ||
+             curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS) != CURLSHE_OK)) {
+            curl_share_cleanup(m_share);
+            m_share = nullptr;
+        }
+    }
+    ~ThreadPool()
+    {
+        if (m_share)
+            curl_share_cleanup(m_share);
+    }
+    ThreadPool(const ThreadPool&) = delete;
+    ThreadPool& operator=(const ThreadPool&) = delete;
+    CURLSH* Share() const { return m_share; }
+
+private:
+    CURLSH* m_share = nullptr;
+};
+
+}  // namespace
+
+bool ShareThreadConnections(CURL* curl)
+{
+    GlobalInit();
+    thread_local ThreadPool pool;
+    return pool.Share() && curl_easy_setopt(curl, CURLOPT_SHARE, pool.Share()) == CURLE_OK;
+}
+
 void SetDefaultCaFile(const std::string& path)
 {
     std::lock_guard<std::mutex> lock(g_caLock);
