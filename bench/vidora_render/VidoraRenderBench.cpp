@@ -240,7 +240,8 @@ int main(int argc, char** argv)
     }
     benchmark::RunSpecifiedBenchmarks();
     std::printf(
-        "audio path: %.2f ms CPU per played minute (%.4f %% of one core); memcpy %.3f ms; ratio %.1fx (shown, "
+        "audio path: %.2f ms CPU per played minute (%.4f %% of one core); memcpy %.3f ms; ratio %.1fx "
+        "(shown, "
         "no target)\n",
         g_pathCpu * 1000, g_pathCpu / 60 * 100, g_copyCpu * 1000, g_copyCpu > 0 ? g_pathCpu / g_copyCpu : 0);
     const int pictures = PictureCount();
