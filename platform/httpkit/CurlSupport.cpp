@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <mutex>
@@ -54,6 +55,22 @@ private:
 };
 
 }  // namespace
+
+namespace {
+std::atomic<long long> g_opened{0};
+}
+
+void CountOpenedConnections(CURL* curl)
+{
+    long opened = 0;
+    if (curl_easy_getinfo(curl, CURLINFO_NUM_CONNECTS, &opened) == CURLE_OK && opened > 0)
+        g_opened.fetch_add(opened, std::memory_order_relaxed);
+}
+
+long long ConnectionsOpened()
+{
+    return g_opened.load(std::memory_order_relaxed);
+}
 
 bool ShareThreadConnections(CURL* curl)
 {

@@ -58,6 +58,11 @@ bool ApplyTls(CURL* curl, const std::string& caFile);
 // threads. False when libcurl refuses the pool (the transfer then opens its own connections).
 bool ShareThreadConnections(CURL* curl);
 
+// Adds the connections a finished transfer opened to the process's count; ConnectionsOpened() is
+// that count since the start (for the measures that tell a kept connection from one per request).
+void CountOpenedConnections(CURL* curl);
+long long ConnectionsOpened();
+
 // Ends a transfer: frees its header list and its handle (either may be null) and clears both.
 void ReleaseTransfer(CURL*& curl, curl_slist*& headers);
 

@@ -427,10 +427,14 @@ TEST(HttpConnection, NewObjectsOnAThreadReuseTheConnectionTheServerKeepsOpen)
         }
         return answered;
     };
+    const long long before = httpkit::ConnectionsOpened();
     EXPECT_EQ(fetch(keeping, 20), 20);
     EXPECT_EQ(keeping.ConnectionCount(), 1);
+    // The client's own count of what it opened agrees with the server's.
+    EXPECT_EQ(httpkit::ConnectionsOpened() - before, 1);
     EXPECT_EQ(fetch(closing, 5), 5);
     EXPECT_EQ(closing.ConnectionCount(), 5);
+    EXPECT_EQ(httpkit::ConnectionsOpened() - before, 6);
 
     int other = 0;
     std::thread([&] { other = fetch(keeping, 3); }).join();
