@@ -166,12 +166,20 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchsupport::BestTimeReporter reporter(false);
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    // A run's name carries its iteration count ("Engine/H263/iterations:600"): the first name that
+    // is the given one or starts with it and a slash.
+    const auto time = [&](const std::string& name) {
+        for (const auto& [run, t] : reporter.times)
+            if (run == name || run.compare(0, name.size() + 1, name + "/") == 0)
+                return t;
+        return 0.0;
+    };
     std::printf("\nratio = engine time / reference time a picture (target: at most 1.2)\n");
     for (const auto& [codec, reference] :
          {std::make_pair("H263", "ReferenceAv/H263"), std::make_pair("MPEG4", "ReferenceAv/MPEG4"),
           std::make_pair("H264", "ReferenceX264")}) {
-        const double ours = reporter.times[std::string("Engine/") + codec];
-        const double theirs = reporter.times[reference];
+        const double ours = time(std::string("Engine/") + codec);
+        const double theirs = time(reference);
         const double ratio = theirs > 0 ? ours / theirs : 0.0;
         std::printf("%-6s %8.3f ms / %8.3f ms = %.2f %s\n", codec, ours, theirs, ratio,
                     benchsupport::AtMost(ratio, 1.2));
