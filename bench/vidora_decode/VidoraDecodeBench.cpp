@@ -105,9 +105,8 @@ int DecodeOurs(std::vector<uint64_t>* hashes)
         if (hashes) {
             const int width = planes.width > 0 ? planes.width : 1280;
             const int height = planes.height > 0 ? planes.height : 720;
-            // The planes follow each other: the luma's stride is its share of the block.
-            const int stride = planes.u > planes.y ? static_cast<int>((planes.u - planes.y) / height) : width;
-            hashes->push_back(LumaHash(planes.y, stride, width, height));
+            // The decoder hands its planes tightly packed: the luma's rows are `width` apart.
+            hashes->push_back(LumaHash(planes.y, width, width, height));
         }
     }
     return pictures;
