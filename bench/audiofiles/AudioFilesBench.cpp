@@ -1,7 +1,8 @@
 // The audio library's sound file writers on 60 s of 8 kHz speech (espeak-ng, repeated):
 //  - MP3 through the record callback in the engine's 20 ms blocks beside the lame program
-//    ("lame -r -s 8 -m m -b 16 --cbr") on the same raw PCM in the same run, best of five each
-//    (target: at most 1.2 times its time, the file within 1 % of its size);
+//    ("lame -m m -b 16 --cbr") on the same samples in the same run, best of five each (target:
+//    at most 1.2 times its time, the file within 1 % of its size). lame reads them from the WAV
+//    file: given raw PCM it may take speech for an MPEG stream and decode it instead;
 //  - G.729 Annex A WAV writing in the same blocks, in times real time (target: at least 50).
 #include "bench/common/Targets.h"
 #include "media/audio/AudioFiles.h"
@@ -56,8 +57,8 @@ int main()
     const fs::path dir = fs::temp_directory_path() / ("audiofiles-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const std::string raw = (dir / "speech-raw.wav").string(), speech = (dir / "speech.wav").string(),
-                      pcm = (dir / "speech.pcm").string(), ours = (dir / "ours.mp3").string(),
-                      theirs = (dir / "lame.mp3").string(), g729 = (dir / "speech-g729.wav").string();
+                      ours = (dir / "ours.mp3").string(), theirs = (dir / "lame.mp3").string(),
+                      g729 = (dir / "speech-g729.wav").string();
     if (run("espeak-ng -w '" + raw +
             "' 'The quick brown fox jumps over the lazy dog while the river runs past the mill' "
             "2>/dev/null") != 0 ||
@@ -70,11 +71,6 @@ int main()
         std::fprintf(stderr, "audiofiles: no speech\n");
         return 1;
     }
-    {
-        std::ofstream f(pcm, std::ios::binary);
-        f.write(reinterpret_cast<const char*>(samples.data()),
-                static_cast<std::streamsize>(samples.size() * 2));
-    }
     const double seconds = samples.size() / 8000.0;
 
     const double ourTime = bestSeconds(5, [&] {
@@ -84,7 +80,7 @@ int main()
         writeBlocks(audio::Mp3Writer::callback, &w, samples);
         w.close();
     });
-    const std::string lame = "lame --quiet -r -s 8 -m m -b 16 --cbr '" + pcm + "' '" + theirs + "'";
+    const std::string lame = "lame --quiet -m m -b 16 --cbr '" + speech + "' '" + theirs + "'";
     const double lameTime = bestSeconds(5, [&] {
         if (run(lame) != 0) {
             std::fprintf(stderr, "audiofiles: lame failed\n");
