@@ -4,6 +4,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+
 namespace {
 
 struct Handle
@@ -63,11 +65,19 @@ size_t WriteBounded(char* data, size_t size, size_t count, void* user)
     return n;
 }
 
+// Hands what arrived to the sink a block of at most kBlockBytes at a time, as reads of that size
+// would take it.
 size_t WriteSink(char* data, size_t size, size_t count, void* user)
 {
     const auto* sink = static_cast<const std::function<bool(const char*, size_t)>*>(user);
     const size_t n = size * count;
-    return (*sink)(data, n) ? n : 0;
+    for (size_t done = 0; done < n;) {
+        const size_t block = std::min(n - done, static_cast<size_t>(HttpTransfer::kBlockBytes));
+        if (!(*sink)(data + done, block))
+            return 0;
+        done += block;
+    }
+    return n;
 }
 
 void StallLimit(CURL* curl, int seconds)
@@ -122,7 +132,8 @@ int HttpTransfer::Get(const std::string& url, const std::function<bool(const cha
     if (!Prepare(handle, url, m_caFile, m_error))
         return 0;
     StallLimit(handle.curl, m_stallSeconds);
-    curl_easy_setopt(handle.curl, CURLOPT_BUFFERSIZE, kBlockBytes);
+    // The socket is read in larger pieces (fewer receive calls); the sink still gets blocks.
+    curl_easy_setopt(handle.curl, CURLOPT_BUFFERSIZE, kReceiveBytes);
     curl_easy_setopt(handle.curl, CURLOPT_WRITEFUNCTION, WriteSink);
     curl_easy_setopt(handle.curl, CURLOPT_WRITEDATA, &sink);
     // Only a complete 200 answer is worth writing.

@@ -27,8 +27,10 @@ public:
     // The last failure in words.
     const std::string& Error() const { return m_error; }
 
-    // Size of a read; also the block size the sink receives at most.
+    // Size of a read: the block size the sink receives at most.
     static constexpr long kBlockBytes = 10240;
+    // What one receive from the socket takes at most, cut into blocks for the sink.
+    static constexpr long kReceiveBytes = 10 * kBlockBytes;
 
     // Time limit of a HEAD or GET without progress, and of making a connection.
     void SetStallSeconds(int seconds) { m_stallSeconds = seconds; }

@@ -11,8 +11,9 @@
 //    libavcodec's speed, 5.1 included), "MISSED" where it is missed.
 //  - The transform: the inverse MDCT of 1024 and of 128 coefficients (pre-twiddle, FFT and
 //    post-twiddle, giving the half of the output that the windows read) with the plain and the
-//    SSE2 kernel set, and av_tx's double-precision inverse MDCT of the same lengths on the same
-//    spectra.
+//    SSE2 kernel set, and av_tx's single-precision inverse MDCT (the float transform a decoder
+//    uses) of the same lengths on the same spectra. Before timing, each length's output is checked
+//    against av_tx's: the same samples up to av_tx's scale, at most 1e-4 of their RMS off.
 #include "bench/common/CodecPcm.h"
 #include "bench/common/Targets.h"
 #include "media/vidora/Common/TmxMemory.h"
@@ -28,6 +29,7 @@ extern "C" {
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +42,7 @@ namespace {
 
 constexpr int kSpectra = 16;
 double* g_spectra = nullptr;  // kSpectra x 1024
+float* g_floatSpectra = nullptr;  // the same, in single precision
 
 AacKernelSet g_sets[2];
 
@@ -76,22 +79,89 @@ void BM_AvTx(benchmark::State& state)
     const int n = static_cast<int>(state.range(0));
     AVTXContext* ctx = nullptr;
     av_tx_fn fn = nullptr;
-    const double scale = 1.0;
-    if (av_tx_init(&ctx, &fn, AV_TX_DOUBLE_MDCT, 1, n, &scale, 0) < 0) {
+    const float scale = 1.0f;
+    if (av_tx_init(&ctx, &fn, AV_TX_FLOAT_MDCT, 1, n, &scale, 0) < 0) {
         state.SkipWithError("av_tx_init failed");
         return;
     }
-    auto* out = static_cast<double*>(TmxMallocz(2048 * sizeof(double)));
+    auto* out = static_cast<float*>(TmxMallocz(2048 * sizeof(float)));
     int i = 0;
     for (auto _ : state) {
-        double* x = g_spectra + 1024 * (i++ % kSpectra);
-        fn(ctx, out, x, sizeof(double));
+        float* x = g_floatSpectra + 1024 * (i++ % kSpectra);
+        fn(ctx, out, x, sizeof(float));
         benchmark::DoNotOptimize(out[n / 2]);
     }
     state.counters["ops/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     av_tx_uninit(&ctx);
     TmxFree(&out);
+}
+
+// The relative RMS difference of `ours` from `theirs` brought to our scale by least squares. Our
+// transform leaves the n samples the windows read in the order they read them, av_tx the middle
+// half of the whole output: the same samples, possibly reversed, their halves swapped or one
+// half negated. The least difference over those layouts.
+double Difference(const double* ours, const float* theirs, int n)
+{
+    double best = 1;
+    for (int layout = 0; layout < 8; ++layout) {
+        const bool reversed = layout & 1, swapped = layout & 2, negated = layout & 4;
+        const auto at = [&](int j) {
+            int i = reversed ? n - 1 - j : j;
+            i = swapped ? (i + n / 2) % n : i;
+            return negated && j >= n / 2 ? -ours[i] : ours[i];
+        };
+        double cross = 0, own = 0;
+        for (int j = 0; j < n; ++j) {
+            cross += at(j) * theirs[j];
+            own += double(theirs[j]) * theirs[j];
+        }
+        if (own == 0)
+            return 1;
+        const double a = cross / own;
+        double error = 0, energy = 0;
+        for (int j = 0; j < n; ++j) {
+            error += (at(j) - a * theirs[j]) * (at(j) - a * theirs[j]);
+            energy += at(j) * at(j);
+        }
+        if (energy > 0)
+            best = std::min(best, std::sqrt(error / energy));
+    }
+    return best;
+}
+
+// Our inverse MDCT of the first spectrum (SSE2 set) against av_tx's float one: the relative RMS
+// difference once av_tx's output is brought to our scale by least squares (1 when either fails).
+double TransformDifference(int n)
+{
+    const AacKernelSet& k = g_sets[1];
+    const bool isLong = n == 1024;
+    const void* const* t = AacFilterBankTables();
+    const auto* reversal =
+        static_cast<const uint16_t*>(t[isLong ? AAC_TABLE_REVERSAL_LONG : AAC_TABLE_REVERSAL_SHORT]);
+    const auto* pre = static_cast<const double*>(t[isLong ? AAC_TABLE_PRE_LONG : AAC_TABLE_PRE_SHORT]);
+    const auto* fftTable = static_cast<const double*>(t[isLong ? AAC_TABLE_FFT_LONG : AAC_TABLE_FFT_SHORT]);
+    const auto* post = static_cast<const double*>(t[isLong ? AAC_TABLE_POST_LONG : AAC_TABLE_POST_SHORT]);
+    // Aligned as the kernels and av_tx's SIMD code need.
+    auto* work = static_cast<double*>(TmxMallocz(1024 * sizeof(double)));
+    auto* ours = static_cast<double*>(TmxMallocz(1024 * sizeof(double)));
+    auto* theirs = static_cast<float*>(TmxMallocz(2048 * sizeof(float)));
+    k.ImdctPreTwiddle(work, g_spectra, reversal, pre, n);
+    (isLong ? k.Fft512 : k.Fft64)(work, fftTable);
+    k.ImdctPostTwiddle(ours, work, post, n);
+    AVTXContext* ctx = nullptr;
+    av_tx_fn fn = nullptr;
+    const float scale = 1.0f;
+    double difference = 1;
+    if (av_tx_init(&ctx, &fn, AV_TX_FLOAT_MDCT, 1, n, &scale, 0) == 0) {
+        fn(ctx, theirs, g_floatSpectra, sizeof(float));
+        av_tx_uninit(&ctx);
+        difference = Difference(ours, theirs, n);
+    }
+    TmxFree(&work);
+    TmxFree(&ours);
+    TmxFree(&theirs);
+    return difference;
 }
 
 // A stream made with ffmpeg, in memory.
@@ -275,8 +345,11 @@ int main(int argc, char** argv)
     g_spectra = static_cast<double*>(TmxMallocz(kSpectra * 1024 * sizeof(double)));
     std::mt19937 random(1);
     std::normal_distribution<double> d(0.0, 1000.0);
-    for (int i = 0; i < kSpectra * 1024; ++i)
+    g_floatSpectra = static_cast<float*>(TmxMallocz(kSpectra * 1024 * sizeof(float)));
+    for (int i = 0; i < kSpectra * 1024; ++i) {
         g_spectra[i] = d(random);
+        g_floatSpectra[i] = static_cast<float>(g_spectra[i]);
+    }
     AacInstallPlainKernels(&g_sets[0]);
     AacInstallPlainKernels(&g_sets[1]);
     AacInstallSse2Kernels(&g_sets[1]);
@@ -302,6 +375,17 @@ int main(int argc, char** argv)
     bool same[3];
     for (int i = 0; i < 3; ++i)
         same[i] = SamePcm(g_streams[i], names[i], i == 1 ? 6 : 2);
+
+    bool sameTransform = true;
+    for (int n : {1024, 128}) {
+        const double difference = TransformDifference(n);
+        const bool ok = difference <= 1e-4;
+        sameTransform = sameTransform && ok;
+        std::printf(
+            "output check inverse MDCT of %d: %.2g of the RMS off av_tx's float transform (at most 1e-4) "
+            "%s\n",
+            n, difference, ok ? "equal" : "DIFFERENT");
+    }
 
     benchmark::Initialize(&argc, argv);
     RateReporter reporter;
@@ -329,14 +413,15 @@ int main(int argc, char** argv)
                     same[i] ? benchsupport::AtLeast(x, 0.5) : "MISSED (output differs)");
     }
     std::printf(
-        "\nAAC inverse MDCT against libavutil's av_tx double inverse MDCT (ratio = our speed / its speed)\n");
+        "\nAAC inverse MDCT against libavutil's av_tx float inverse MDCT (ratio = our speed / its speed)\n");
     for (int n : {1024, 128}) {
         const std::string ref = "BM_AvTx/n:" + std::to_string(n);
         const double sse2 = ratio("BM_Aac/set:1/n:" + std::to_string(n), ref);
         std::printf("  %4d coefficients: plain set %.2fx, SSE2 set %.2fx (target for SSE2: 0.5x) %s\n", n,
                     ratio("BM_Aac/set:0/n:" + std::to_string(n), ref), sse2,
-                    benchsupport::AtLeast(sse2, 0.5));
+                    sameTransform ? benchsupport::AtLeast(sse2, 0.5) : "MISSED (output differs)");
     }
     TmxFree(&g_spectra);
-    return same[0] && same[1] && same[2] ? 0 : 1;
+    TmxFree(&g_floatSpectra);
+    return same[0] && same[1] && same[2] && sameTransform ? 0 : 1;
 }

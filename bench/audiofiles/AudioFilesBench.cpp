@@ -1,8 +1,10 @@
 // The audio library's sound file writers on 60 s of 8 kHz speech (espeak-ng, repeated):
 //  - MP3 through the record callback in the engine's 20 ms blocks beside the lame program
-//    ("lame -r -s 8 -m m -b 16 --cbr") on the same raw PCM in the same run, best of five each
-//    (target: at most 1.2 times its time, the file within 1 % of its size);
+//    ("lame -m m -b 16 --cbr") on the same samples in the same run, best of five each (target:
+//    at most 1.2 times its time, the file within 1 % of its size). lame reads them from the WAV
+//    file: given raw PCM it may take speech for an MPEG stream and decode it instead;
 //  - G.729 Annex A WAV writing in the same blocks, in times real time (target: at least 50).
+#include "bench/common/Targets.h"
 #include "media/audio/AudioFiles.h"
 #include "platform/audiodev/WavFile.h"
 
@@ -55,8 +57,8 @@ int main()
     const fs::path dir = fs::temp_directory_path() / ("audiofiles-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const std::string raw = (dir / "speech-raw.wav").string(), speech = (dir / "speech.wav").string(),
-                      pcm = (dir / "speech.pcm").string(), ours = (dir / "ours.mp3").string(),
-                      theirs = (dir / "lame.mp3").string(), g729 = (dir / "speech-g729.wav").string();
+                      ours = (dir / "ours.mp3").string(), theirs = (dir / "lame.mp3").string(),
+                      g729 = (dir / "speech-g729.wav").string();
     if (run("espeak-ng -w '" + raw +
             "' 'The quick brown fox jumps over the lazy dog while the river runs past the mill' "
             "2>/dev/null") != 0 ||
@@ -69,11 +71,6 @@ int main()
         std::fprintf(stderr, "audiofiles: no speech\n");
         return 1;
     }
-    {
-        std::ofstream f(pcm, std::ios::binary);
-        f.write(reinterpret_cast<const char*>(samples.data()),
-                static_cast<std::streamsize>(samples.size() * 2));
-    }
     const double seconds = samples.size() / 8000.0;
 
     const double ourTime = bestSeconds(5, [&] {
@@ -83,17 +80,31 @@ int main()
         writeBlocks(audio::Mp3Writer::callback, &w, samples);
         w.close();
     });
-    const std::string lame = "lame --quiet -r -s 8 -m m -b 16 --cbr '" + pcm + "' '" + theirs + "'";
+    const std::string lame = "lame --quiet -m m -b 16 --cbr '" + speech + "' '" + theirs + "'";
     const double lameTime = bestSeconds(5, [&] {
-        if (run(lame) != 0)
+        if (run(lame) != 0) {
+            std::fprintf(stderr, "audiofiles: lame failed\n");
             std::exit(1);
+        }
     });
     const double ourSize = static_cast<double>(fs::file_size(ours)),
                  lameSize = static_cast<double>(fs::file_size(theirs));
+    // At 16 kb/s constant rate the sound makes 2,000 bytes a second: a file far from that is a
+    // failed run (lame exits 0 on input it reads short), and no ratio against it means anything.
+    const double expected = seconds * 16000 / 8;
+    for (const auto& [who, size] : {std::make_pair("ours", ourSize), std::make_pair("lame", lameSize)})
+        if (size < expected * 0.9 || size > expected * 1.1) {
+            std::fprintf(stderr,
+                         "audiofiles: %s wrote %.0f bytes for %.1f s at 16 kb/s (about %.0f expected)\n", who,
+                         size, seconds, expected);
+            return 1;
+        }
+    const double sizeDiff = (ourSize / lameSize - 1) * 100;
     std::printf(
-        "mp3: %.1f s of speech in %.4f s, lame %.4f s: ratio %.2f (target: at most 1.2); %.0f bytes, lame "
-        "%.0f: %+.2f %% (target: within 1 %%)\n",
-        seconds, ourTime, lameTime, ourTime / lameTime, ourSize, lameSize, (ourSize / lameSize - 1) * 100);
+        "mp3: %.1f s of speech in %.4f s, lame %.4f s: ratio %.2f (target: at most 1.2) %s; %.0f bytes, lame "
+        "%.0f: %+.2f %% (target: within 1 %%) %s\n",
+        seconds, ourTime, lameTime, ourTime / lameTime, benchsupport::AtMost(ourTime / lameTime, 1.2),
+        ourSize, lameSize, sizeDiff, benchsupport::Within(sizeDiff, -1, 1));
 
     const double g729Time = bestSeconds(5, [&] {
         audio::G729WavWriter w;
@@ -102,8 +113,8 @@ int main()
         writeBlocks(audio::G729WavWriter::callback, &w, samples);
         w.close();
     });
-    std::printf("g729 wav: %.1f s of speech in %.4f s: %.0f times real time (target: at least 50)\n", seconds,
-                g729Time, seconds / g729Time);
+    std::printf("g729 wav: %.1f s of speech in %.4f s: %.0f times real time (target: at least 50) %s\n",
+                seconds, g729Time, seconds / g729Time, benchsupport::AtLeast(seconds / g729Time, 50));
     fs::remove_all(dir);
     return 0;
 }

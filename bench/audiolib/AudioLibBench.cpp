@@ -6,6 +6,7 @@
 //    polling the same number of sockets with poll and the same 5 ms tick the channels' receive
 //    turn had (target: at most 2 times).
 #include "bench/common/BestTimeReporter.h"
+#include "bench/common/Targets.h"
 #include "media/audio/AmrPayload.h"
 #include "media/audio/mma.h"
 
@@ -158,15 +159,19 @@ int main(int argc, char** argv)
     for (const char* name : {"amr/octet-aligned", "amr/bandwidth-efficient", "amr/frame-list"}) {
         const double t = reporter.times[name];
         // Each iteration converts one packet each way: half of it is one packet.
-        std::printf("%s: %.1f ns a packet, %.1f times the memcpy (target: under 1000 ns, at most 20)\n", name,
-                    t / 2, reference > 0 ? t / reference : 0.0);
+        const double times = reference > 0 ? t / reference : 0.0;
+        std::printf(
+            "%s: %.1f ns a packet (target: under 1000 ns) %s, %.1f times the memcpy (target: at most 20) "
+            "%s\n",
+            name, t / 2, benchsupport::AtMost(t / 2, 1000), times, benchsupport::AtMost(times, 20));
     }
     const int seconds = 10;
     const double ours = idleChannels(seconds);
     const double poller = pollingThread(seconds);
     std::printf(
-        "idle: 8 channels %.3f s CPU in %d s, one poll thread %.3f s: ratio %.2f (target: at most 2)\n", ours,
-        seconds, poller, poller > 0 ? ours / poller : 0.0);
+        "idle: 8 channels %.3f s CPU in %d s, one poll thread %.3f s: ratio %.2f (target: at most 2) %s\n",
+        ours, seconds, poller, poller > 0 ? ours / poller : 0.0,
+        benchsupport::AtMost(poller > 0 ? ours / poller : 0.0, 2));
     benchmark::Shutdown();
     return 0;
 }

@@ -6,6 +6,7 @@
 //  - the MP4 container storing 60 s of AAC frames (an audio-only ".mp4"), beside libavformat muxing
 //    the same packets directly.
 // Printed: speed ratio = reference time / our time (target: at least 0.8).
+#include "bench/common/Targets.h"
 #include "components/avdeck/AudioEncoder.h"
 #include "components/avdeck/MediaFileContainer.h"
 
@@ -264,8 +265,10 @@ int main(int argc, char** argv)
          {std::pair<const char*, const char*>{"amr/60s/ours", "amr/60s/ffmpeg"},
           {"mp4/60s/ours", "mp4/60s/libavformat"}}) {
         const auto o = reporter.real.find(ours), r = reporter.real.find(reference);
-        if (o != reporter.real.end() && r != reporter.real.end() && o->second > 0)
-            std::printf("%-16s %6.3f\n", ours, r->second / o->second);
+        const double ratio = o != reporter.real.end() && r != reporter.real.end() && o->second > 0
+                                 ? r->second / o->second
+                                 : 0.0;
+        std::printf("%-16s %6.3f %s\n", ours, ratio, benchsupport::AtLeast(ratio, 0.8));
     }
     benchmark::Shutdown();
     return 0;

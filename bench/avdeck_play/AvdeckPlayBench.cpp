@@ -11,6 +11,7 @@
 // Printed after the table, from the best repetition of each: ours minus reference beside the
 // target (the engine's 300 ms pre-buffer plus 60 ms).
 #include "bench/common/BestTimeReporter.h"
+#include "bench/common/Targets.h"
 #include "components/avdeck/Media.h"
 #include "components/avdeck/MediaProcess.h"
 #include "platform/compframe/XSFrame.h"
@@ -232,10 +233,13 @@ int main(int argc, char** argv)
         }
         if (o != reporter.times.end() && r != reporter.times.end())
             std::printf(
-                "%s: ours %.1f ms, reference %.1f ms, difference %.1f ms (target: at most 360 ms), "
+                "%s: ours %.1f ms, reference %.1f ms, difference %.1f ms (target: at most 360 ms) %s, "
                 "ratio %.1f\n",
                 kind, o->second, r->second, o->second - r->second,
+                benchsupport::NoMoreThan(o->second - r->second, 360),
                 r->second > 0 ? o->second / r->second : 0.0);
+        else
+            std::printf("%s: no figure (target: at most 360 ms) MISSED\n", kind);
     }
     benchmark::Shutdown();
     XSUninitializeFrame();

@@ -8,6 +8,7 @@
 // Printed after the table, from the best repetition of each: the ratio ours / reference (target: at
 // most 1.2) and our time per frame beside the 66 ms a frame has at 15 frames a second.
 #include "bench/common/BestTimeReporter.h"
+#include "bench/common/Targets.h"
 #include "components/avdeck/VideoCapture.h"
 #include "components/avdeck/VideoEncoder.h"
 #include "platform/capture/VideoInput.h"
@@ -137,8 +138,11 @@ int main(int argc, char** argv)
     const auto o = reporter.times.find("ours");
     const auto r = reporter.times.find("reference");
     if (o != reporter.times.end() && r != reporter.times.end() && r->second > 0) {
-        std::printf("\nours / reference = %.3f (target: at most 1.2)\n", o->second / r->second);
+        std::printf("\nours / reference = %.3f (target: at most 1.2) %s\n", o->second / r->second,
+                    benchsupport::AtMost(o->second / r->second, 1.2));
         std::printf("ours: %.2f ms a frame (15 frames a second leave 66 ms)\n", o->second);
+    } else {
+        std::printf("\nours / reference: no figure (target: at most 1.2) MISSED\n");
     }
     benchmark::Shutdown();
     return 0;

@@ -7,6 +7,7 @@
 //    before) with -c:v msvideo1 -c:a pcm_s16le, started once an iteration.
 // After the table: the ratio library / ffmpeg from the fastest repetition; target at most 1.3.
 #include "bench/common/BestTimeReporter.h"
+#include "bench/common/Targets.h"
 #include "media/video/VideoConvert.h"
 #include "media/video/VideoRecording.h"
 #include "platform/capture/CaptureSource.h"
@@ -149,8 +150,8 @@ int main(int argc, char** argv)
     const double ours = reporter.times["library"], ref = reporter.times["ffmpeg"];
     std::printf(
         "\n60 s of %dx%d at 15 frames a second with 8 kHz sound: library %.0f ms, ffmpeg %.0f ms: ratio %.2f "
-        "(target: at most 1.3)\n",
-        kW, kH, ours, ref, ref > 0 ? ours / ref : 0.0);
+        "(target: at most 1.3) %s\n",
+        kW, kH, ours, ref, ref > 0 ? ours / ref : 0.0, benchsupport::AtMost(ref > 0 ? ours / ref : 0.0, 1.3));
     benchmark::Shutdown();
     std::error_code ignored;
     std::filesystem::remove_all(input().folder, ignored);

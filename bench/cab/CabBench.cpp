@@ -2,6 +2,7 @@
 // relations) with the address-book parser, beside RapidJSON parsing the same text into its DOM and
 // RapidJSON parsing plus filling the same records. Before measuring, the program checks that the
 // RapidJSON fill gives the same friends as the parser. Prints time per answer and the ratios.
+#include "bench/common/Targets.h"
 #include "client/services/CAB/CABResults.h"
 #include "client/services/CAB/CabJson.h"
 
@@ -163,8 +164,10 @@ public:
             std::printf("ratio parser / RapidJSON parse (CPU time): %.2f\n", ours / parse);
         if (tree > 0)
             std::printf("ratio parser / its JSON library's own parse (CPU time): %.2f\n", ours / tree);
-        if (fill > 0)
-            std::printf("ratio parser / RapidJSON parse+fill (CPU time): %.2f\n", ours / fill);
+        // The parser fills the same records, so the fair floor is RapidJSON's parse plus fill.
+        const double ratio = fill > 0 ? ours / fill : 0.0;
+        std::printf("ratio parser / RapidJSON parse+fill (CPU time): %.2f (target at most 2) %s\n", ratio,
+                    benchsupport::AtMost(ratio, 2));
     }
 
 private:

@@ -8,6 +8,7 @@
 // ffmpeg's), the one-way latency from the sender's microphone to the receiver's speaker at each
 // burst onset (target: at most 150 ms; the processes' monotonic clocks are shared), and the 20 ms
 // frames that played silence inside a burst (target: none; the engine buffers 40 to 60 ms).
+#include "bench/common/Targets.h"
 #include "components/callparts/MediaService.h"
 #include "platform/audiodev/WavFile.h"
 
@@ -270,14 +271,18 @@ int main(int argc, char** argv)
 
     std::printf("callmedia: %d s of PCMU between two processes on loopback\n", kSeconds);
     std::printf(
-        "  CPU per second of sound: mediaport pair %.2f ms, ffmpeg pair %.2f ms, ratio %.2f (target <= 2)\n",
-        ours * 1000 / kSeconds, ffmpeg * 1000 / kSeconds, ffmpeg > 0 ? ours / ffmpeg : 0.0);
+        "  CPU per second of sound: mediaport pair %.2f ms, ffmpeg pair %.2f ms, ratio %.2f (target <= 2) "
+        "%s\n",
+        ours * 1000 / kSeconds, ffmpeg * 1000 / kSeconds, ffmpeg > 0 ? ours / ffmpeg : 0.0,
+        benchsupport::AtMost(ffmpeg > 0 ? ours / ffmpeg : 0.0, 2));
     if (!latencies.empty())
-        std::printf("  one-way latency over %zu bursts: median %.0f ms, max %.0f ms (target <= 150)\n",
-                    latencies.size(), latencies[latencies.size() / 2], latencies.back());
+        std::printf("  one-way latency over %zu bursts: median %.0f ms, max %.0f ms (target <= 150) %s\n",
+                    latencies.size(), latencies[latencies.size() / 2], latencies.back(),
+                    benchsupport::NoMoreThan(latencies.back(), 150));
     else
-        std::printf("  one-way latency: no burst heard\n");
-    std::printf("  underruns: %d of %d frames inside bursts (target 0)\n", underruns, framesChecked);
+        std::printf("  one-way latency: no burst heard (target <= 150 ms) MISSED\n");
+    std::printf("  underruns: %d of %d frames inside bursts (target 0) %s\n", underruns, framesChecked,
+                framesChecked > 0 ? benchsupport::NoMoreThan(underruns, 0) : "MISSED");
     std::string cleanup = "rm -rf '" + folder + "'";
     return std::system(cleanup.c_str()) == 0 ? 0 : 0;
 }

@@ -8,6 +8,10 @@
 // alone: a plain QTreeWidget filled with the tree's sections and names and painted, and a
 // QSortFilterProxyModel over the same names filtered per keystroke into a painted list. Prints each
 // figure beside its target ("MISSED" where it is missed) and its ratio to the reference.
+// The login is followed on to a still list: every friend's picture the login asked for has come
+// and none came for a second; that time stands with the process's CPU time over it, beside the
+// reference tree of the same 2,500 rows, and with the connections the HTTP requests opened (the
+// address-book server keeps its TLS connections: a handful, not one per picture).
 #include "client/UI/ContactList/ContactItemRoles.h"
 #include "client/UI/ContactList/FriendsListWidget.h"
 #include "client/core/DirectoryLayout.h"
@@ -20,6 +24,8 @@
 #include "client/logic/Login/LoginManager.h"
 #include "client/services/CAB/CABMessageIds.h"
 #include "client/services/CAB/CABResults.h"
+#include "client/services/CAB/FaceManager.h"
+#include "platform/httpkit/CurlSupport.h"
 #include "platform/win/Registry.h"
 #include "tests/common/TestSupport.h"
 #include "tests/components/chatlink/remote/LocalChatlink.h"
@@ -39,6 +45,8 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QTreeWidget>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +61,18 @@ constexpr int kRefreshRounds = 5;
 constexpr double kLoginTargetMs = 5000;
 constexpr double kRefreshTargetMs = 500;
 constexpr double kKeystrokeTargetMs = 50;
+constexpr double kStillTargetMs = 5000;  // the same wait as the painted list
+constexpr int kQuietMs = 1000;
+constexpr long long kConnectionsTarget = 10;
+
+// The process's CPU time so far (every thread), in ms.
+double CpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
 
 // Keeps the body of the last friend-list answer the bus delivered.
 class ListAnswerWatch : public QObject
@@ -312,12 +332,33 @@ int main(int argc, char** argv)
                              }
                          });
 
-        // Login to the painted tree of every friend.
+        // Login to the painted tree of every friend, then on to the still list.
         QElapsedTimer clock;
+        int faces = 0;
+        qint64 lastFaceNs = 0;
+        QObject::connect(CFaceManager::GetInstance(), &CFaceManager::SignalFacePath, [&] {
+            ++faces;
+            lastFaceNs = clock.nsecsElapsed();
+        });
+        const long long connectionsBefore = httpkit::ConnectionsOpened();
+        const double cpuBefore = CpuMs();
         clock.start();
         const qint32 show = 7;
         manager.Login(QStringLiteral("alice"), QStringLiteral("alice-password"), &show);
         const double login = UntilPainted(tab, kFriends, clock, 120000, &loginFailed);
+        double still = -1;
+        if (login >= 0 && mireltest::WaitFor(
+                              [&] {
+                                  const qint64 since = std::max<qint64>(lastFaceNs, qint64(login * 1e6));
+                                  return clock.nsecsElapsed() - since > qint64(kQuietMs) * 1000000;
+                              },
+                              120000)) {
+            tab.mContactTreeView->viewport()->repaint();
+            still = std::max(login, lastFaceNs / 1e6);
+        }
+        const double stillCpu = CpuMs() - cpuBefore;
+        const long long connections = httpkit::ConnectionsOpened() - connectionsBefore;
+        const double referenceFull = ReferenceTree(Shown(tab.model()));
         const int sections = tab.model()->rowCount();
 
         // A changed list of 2,000 friends: once to drop the other 500, then measured each time.
@@ -379,12 +420,17 @@ int main(int argc, char** argv)
             "  reference: a plain tree widget of the same %d rows filled and painted, a proxy filter\n",
             int(allNames.size()));
         Line("login to the painted friend list", login, kLoginTargetMs);
+        Line("login to the still friend list", still, kStillTargetMs, referenceFull);
+        std::printf("  %-44s %9.1f ms   (no target; %d pictures came, the last at %.0f ms)\n",
+                    "  its CPU time (this process, every thread)", stillCpu, faces, lastFaceNs / 1e6);
+        std::printf("  %-44s %9lld      target <= %5lld      %s\n", "  connections its HTTP requests opened",
+                    connections, kConnectionsTarget, connections <= kConnectionsTarget ? "met" : "MISSED");
         Line("refresh of 2,000 friends to painted (median)", refresh.Median(), kRefreshTargetMs,
              referenceTree);
         Line("refresh of 2,000 friends to painted (worst)", refresh.Worst(), kRefreshTargetMs, referenceTree);
         Line("local search, one keystroke (median)", keys.Median(), kKeystrokeTargetMs, referenceKey);
         Line("local search, one keystroke (worst)", keys.Worst(), kKeystrokeTargetMs, referenceKey);
-        if (refresh.ms.empty() || refresh.Worst() < 0)
+        if (refresh.ms.empty() || refresh.Worst() < 0 || still < 0)
             code = 1;
 
         manager.Logout();

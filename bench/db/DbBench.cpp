@@ -4,6 +4,7 @@
 // statement cache start-up has filled with 48 other statements. The ratio printed last is the generic rate
 // over the raw rate (1.0: as fast as raw SQLite; the goal is at least 0.5), from the fastest repetition.
 #include "bench/common/BestTimeReporter.h"
+#include "bench/common/Targets.h"
 #include "client/core/GbkText.h"
 #include "client/db/DBAPI.h"
 #include "client/db/Sqlite3x.h"
@@ -302,17 +303,21 @@ int main(int argc, char** argv)
     std::printf(
         "\nratio = generic operations' rate / raw SQLite rate (raw time / generic time; "
         "above 1 the generic operations are faster)\n");
-    std::printf("%-10s %5s %14s %14s %10s\n", "measure", "unit", "generic CPU", "raw CPU", "ratio");
+    std::printf("%-10s %5s %14s %14s %10s  %s\n", "measure", "unit", "generic CPU", "raw CPU", "ratio",
+                "(target: at least 0.5)");
     // "bykeyfull" (a full statement cache) is measured against the same raw reads as "bykey".
     for (const char* measure : {"insert", "bykey", "bykeyfull", "page"}) {
         const std::string rawName = std::string(measure) == "bykeyfull" ? "bykey" : measure;
         const auto generic = reporter.times.find(std::string(measure) + "_generic");
         const auto raw = reporter.times.find(rawName + "_raw");
-        if (generic == reporter.times.end() || raw == reporter.times.end())
+        if (generic == reporter.times.end() || raw == reporter.times.end()) {
+            std::printf("%-10s no figure MISSED\n", measure);
             continue;
+        }
         // Rate ratio: generic rate / raw rate = raw time / generic time.
-        std::printf("%-10s %5s %14.1f %14.1f %10.2f\n", measure, rawName == "insert" ? "ms" : "us",
-                    generic->second, raw->second, raw->second / generic->second);
+        const double ratio = raw->second / generic->second;
+        std::printf("%-10s %5s %14.1f %14.1f %10.2f  %s\n", measure, rawName == "insert" ? "ms" : "us",
+                    generic->second, raw->second, ratio, benchsupport::AtLeast(ratio, 0.5));
     }
     return 0;
 }

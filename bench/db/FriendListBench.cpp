@@ -5,6 +5,7 @@
 // ratio raw time / store time (1.0: as fast as raw SQLite). The goal: the store save stays well
 // under a second.
 #include "bench/common/BestTimeReporter.h"
+#include "bench/common/Targets.h"
 #include "client/core/GbkText.h"
 #include "client/core/KovPathFunctions.h"
 #include "client/db/DBAPI.h"
@@ -209,8 +210,13 @@ int main(int argc, char** argv)
     const auto store = reporter.times.find("friends_store");
     const auto raw = reporter.times.find("friends_raw");
     if (store != reporter.times.end() && raw != reporter.times.end())
-        std::printf("\n%-10s %14s %14s %10s\n%-10s %14.1f %14.1f %10.2f\n", "measure", "store ms", "raw ms",
-                    "ratio", "friends", store->second, raw->second, raw->second / store->second);
+        std::printf(
+            "\n%-10s %14s %14s %10s\n%-10s %14.1f %14.1f %10.2f\nstore save %.1f ms (target: under 1000 ms) "
+            "%s\n",
+            "measure", "store ms", "raw ms", "ratio", "friends", store->second, raw->second,
+            raw->second / store->second, store->second, benchsupport::AtMost(store->second, 1000));
+    else
+        std::printf("\nstore save: no figure (target: under 1000 ms) MISSED\n");
     DBAPI::closeUserDatabase();
     SetUserDataRootSource(nullptr);
     return 0;

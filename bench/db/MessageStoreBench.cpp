@@ -9,6 +9,7 @@
 // whole save, microseconds for a page and a count) and the rate ratio (raw time over store time);
 // the goal for a page and a count is under 5 ms at this size. MIREL_BENCH_MESSAGES sets another
 // number of messages (a multiple of 100) for a quick run.
+#include "bench/common/Targets.h"
 #include "client/core/GbkText.h"
 #include "client/core/KovPathFunctions.h"
 #include "client/db/DBAPI.h"
@@ -427,10 +428,18 @@ int main(int argc, char** argv)
     for (const char* measure : {"save", "page", "unread"}) {
         const auto store = reporter.times.find(std::string(measure) + "_store");
         const auto raw = reporter.times.find(std::string(measure) + "_raw");
-        if (store == reporter.times.end() || raw == reporter.times.end())
+        if (store == reporter.times.end() || raw == reporter.times.end()) {
+            std::printf("%-10s no figure MISSED\n", measure);
             continue;
-        std::printf("%-10s %14.1f %14.1f %10.2f %s\n", measure, store->second, raw->second,
-                    raw->second / store->second, std::string(measure) == "save" ? "ms" : "us");
+        }
+        const bool save = std::string(measure) == "save";
+        std::printf("%-10s %14.1f %14.1f %10.2f %s", measure, store->second, raw->second,
+                    raw->second / store->second, save ? "ms" : "us");
+        // A page and a count must take under 5 ms whatever the store's size; the save has no bound.
+        if (save)
+            std::printf("\n");
+        else
+            std::printf("   (target: under 5000 us) %s\n", benchsupport::AtMost(store->second, 5000));
     }
     DBAPI::closeUserDatabase();
     if (RawDatabase().db) {

@@ -9,6 +9,7 @@
 // view that differs from the one before the click (grabs follow each other without a pause).
 // Without an X server of its own the program starts itself again under tests/run-under-xvfb-wm and
 // a private session bus.
+#include "bench/common/Targets.h"
 #include "components/chatlink/engine/Constants.h"
 #include "components/chatlink/engine/SaslTokenMechanism.h"
 #include "components/chatlink/engine/XmlElement.h"
@@ -352,8 +353,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     std::printf(
-        "\nclick to painted through the programs: median %.1f ms, worst %.1f ms (goal: median under 50 ms)\n",
-        g_programs.median, g_programs.worst);
+        "\nclick to painted through the programs: median %.1f ms, worst %.1f ms (target: median under 50 ms) "
+        "%s\n",
+        g_programs.median, g_programs.worst,
+        g_programs.valid ? benchsupport::AtMost(g_programs.median, 50) : "MISSED");
     std::printf("bare XMPP round trip of the same stanza: median %.2f ms, worst %.2f ms\n", g_bare.median,
                 g_bare.worst);
     if (g_programs.valid && g_bare.valid && g_bare.median > 0)

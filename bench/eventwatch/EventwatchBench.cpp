@@ -7,6 +7,7 @@
 // code and with the machine's other work. Then the cost of routing one NOTIFY (in process, no
 // network) with 10 and with 1,000 subscriptions in the registry, and their ratio (target: about 1).
 //   eventwatch_bench
+#include "bench/common/Targets.h"
 #include "components/eventwatch/SubProcess.h"
 #include "components/eventwatch/SubSipProcess.h"
 #include "components/eventwatch/SubcribeCfg.h"
@@ -262,7 +263,10 @@ int main(int argc, char** argv)
     std::printf("  SIPp subscriber  %8.0f ms\n", sipp);
     std::printf("  eventwatch       %8.0f ms   (notifier retransmissions %lld)\n", ours, retransmissions);
     std::printf("routing one NOTIFY: %.0f ns with 10 subscriptions, %.0f ns with 1000\n", few, many);
-    std::printf("ratio eventwatch/SIPp: %.2f (target <= 2)\n", ours / sipp);
-    std::printf("ratio routing 1000/10: %.2f (target about 1)\n", many / few);
+    std::printf("ratio eventwatch/SIPp: %.2f (target <= 2) %s\n", ours / sipp,
+                benchsupport::AtMost(sipp > 0 ? ours / sipp : 0.0, 2));
+    // "About 1": the routing must not grow with the registry; a quarter either way is noise.
+    std::printf("ratio routing 1000/10: %.2f (target about 1, 0.75 to 1.25) %s\n", many / few,
+                benchsupport::Within(few > 0 ? many / few : 0.0, 0.75, 1.25));
     return 0;
 }

@@ -4,6 +4,7 @@
 // refresh. Target: the items at most twice the reference's time.
 #include "bench/common/BestTimeReporter.h"
 #include "bench/common/SampleFeeds.h"
+#include "bench/common/Targets.h"
 #include "bench/common/WidgetBenchApp.h"
 #include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/UI/Feed/BroadcastItem.h"
@@ -143,11 +144,12 @@ int main(int argc, char** argv)
 
     const auto t = [&](const char* name) { return reporter.times[name]; };
     std::printf("\nratio = wall time / reference wall time (below 1 faster than the reference)\n");
-    std::printf("%-32s %8.2f (target at most 2)\n", "build1000 items / browsers",
-                t("items/build1000/0") / t("browsers/build1000/0"));
-    std::printf("%-32s %8.2f (target at most 2)\n", "refresh1000 items / labels",
-                t("items/refresh1000/1") / t("labels/refresh1000/1"));
-    std::printf("%-32s %8.2f (target at most 2)\n", "build+refresh items / browsers",
-                (t("items/build1000/0") + t("items/refresh1000/1")) / t("browsers/build1000/0"));
+    const auto line = [](const char* what, double ratio) {
+        std::printf("%-32s %8.2f (target at most 2) %s\n", what, ratio, benchsupport::AtMost(ratio, 2));
+    };
+    line("build1000 items / browsers", t("items/build1000/0") / t("browsers/build1000/0"));
+    line("refresh1000 items / labels", t("items/refresh1000/1") / t("labels/refresh1000/1"));
+    line("build+refresh items / browsers",
+         (t("items/build1000/0") + t("items/refresh1000/1")) / t("browsers/build1000/0"));
     return 0;
 }

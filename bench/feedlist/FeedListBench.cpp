@@ -6,6 +6,7 @@
 // relative-time texts worked out and set on them. Target: the page at most twice the reference's time.
 #include "bench/common/BestTimeReporter.h"
 #include "bench/common/SampleFeeds.h"
+#include "bench/common/Targets.h"
 #include "bench/common/WidgetBenchApp.h"
 #include "client/UI/Base/MsgListWidget/MsgTextHelpers.h"
 #include "client/UI/Feed/BroadcastItem.h"
@@ -184,8 +185,9 @@ int main(int argc, char** argv)
 
     const auto t = [&](const char* name) { return reporter.times[name]; };
     std::printf("\nratio = wall time / reference wall time (below 1 faster than the reference)\n");
-    std::printf("%-40s %8.2f (target at most 2)\n", "40 pages + refresh: page / browsers",
-                t("page/pages40") / t("browsers/inserted1000"));
+    const double ratio = t("page/pages40") / t("browsers/inserted1000");
+    std::printf("%-40s %8.2f (target at most 2) %s\n", "40 pages + refresh: page / browsers", ratio,
+                benchsupport::AtMost(ratio, 2));
     std::printf("%-40s %8.2f (the page's own share)\n", "40 pages + refresh: page / bare items",
                 t("page/pages40") / t("items/inserted1000"));
     return 0;

@@ -2,9 +2,13 @@
 // sessions on its thread pool, the completion through the feed manager's signal) from nginx,
 // against one curl process fetching the same 50 URLs into files, one after another and in
 // parallel. Each run starts with empty folders; prints the best of five runs of each (ms), checks every
-// fetched file against its source and prints the ratio feeds / curl; the goal is at most 1.5.
+// fetched file against its source and prints the ratio feeds / curl; the target is at most 1.5.
+// nginx is the file server a login answer names, so the feeds' check that a media address is on one
+// of the operator's servers passes as it does for a user's feeds; a run that fails ends the figure.
 //
 //   feedmedia_bench [--size KB]   (the size of each picture, default 200)
+#include "bench/common/LoginServers.h"
+#include "bench/common/Targets.h"
 #include "client/core/KovAuthMgr.h"
 #include "client/core/KovPathFunctions.h"
 #include "client/logic/Feed/CFeed.h"
@@ -49,7 +53,7 @@ QString Name(int i)
 double Best(const std::function<void()>& prepare, const std::function<bool()>& run, bool* ok)
 {
     double best = 1e18;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 5 && *ok; ++i) {
         prepare();
         QElapsedTimer timer;
         timer.start();
@@ -94,6 +98,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot start nginx\n");
         return 1;
     }
+    benchsupport::TakeLoginServers({{"rifurl", nginx.Url("/")}});
     // The feeds' media go with the feed server's authorization: its worker must run.
     OSE_Init(QStringLiteral("http://127.0.0.1:1/"));
 
@@ -148,7 +153,7 @@ int main(int argc, char** argv)
                     loop.quit();
             });
             poll.start(1);
-            QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+            QTimer::singleShot(30000, &loop, &QEventLoop::quit);
             loop.exec();
             return finished == kPictures && failed == 0 &&
                    same(folder, [&](int i) { return feeds[i].GetOwnPart().feedID + ".jpg"; });
@@ -190,6 +195,8 @@ int main(int argc, char** argv)
                 ours / curlParallel);
     std::printf("%d pictures of %d KB; files identical: feeds %s, curl %s\n", kPictures, sizeKb,
                 feedsOk ? "yes" : "NO", curlOk ? "yes" : "NO");
+    std::printf("feeds / curl %.2f (target: at most 1.5) %s\n", ours / curl,
+                feedsOk && curlOk ? benchsupport::AtMost(ours / curl, 1.5) : "MISSED");
     OSE_Uninit();
     nginx.Stop();
     SetUserDataRootSource(nullptr);

@@ -3,6 +3,7 @@
 // the feed list does (CFeed::SaveToDB), against reading the same answer bytes into the record and
 // inserting one row per feed with a prepared SQLite statement. Prints the best of five runs of each
 // (ms) and the ratio manager / raw; the goal is at most 3.
+#include "bench/common/Targets.h"
 #include "client/api/FeedDataStream.h"
 #include "client/core/KovBaseEvent.h"
 #include "client/core/KovPathFunctions.h"
@@ -157,8 +158,9 @@ int main(int argc, char** argv)
         }
         sqlite3_finalize(insert);
     });
-    std::printf("%-10s %12s %12s %12s\n%-10s %12.1f %12.1f %12.2f\n", "measure", "manager ms", "raw ms",
-                "manager/raw", "pages", manager, raw, manager / raw);
+    std::printf("%-10s %12s %12s %12s\n%-10s %12.1f %12.1f %12.2f (target: at most 3) %s\n", "measure",
+                "manager ms", "raw ms", "manager/raw", "pages", manager, raw, manager / raw,
+                benchsupport::AtMost(raw > 0 ? manager / raw : 0.0, 3));
     std::printf("%-10s %12.1f (the handling without the store)\n", "handling", handling);
     std::printf("stored %d inserted %d (of %d each)\n", stored / 5, inserted / 5, kPages * kPerPage);
     DBAPI::closeUserDatabase();

@@ -5,6 +5,7 @@
 // them) on the same user database. Prints both times (ms, fastest repetition) and the ratio store / raw; the
 // goal is at most 2.
 #include "bench/common/BestTimeReporter.h"
+#include "bench/common/Targets.h"
 #include "client/api/FeedData.h"
 #include "client/core/KovPathFunctions.h"
 #include "client/db/DBAPI.h"
@@ -267,8 +268,11 @@ int main(int argc, char** argv)
     const auto store = reporter.times.find("feeds_store");
     const auto raw = reporter.times.find("feeds_raw");
     if (store != reporter.times.end() && raw != reporter.times.end())
-        std::printf("\n%-10s %14s %14s %10s\n%-10s %14.1f %14.1f %10.2f\n", "measure", "store ms", "raw ms",
-                    "store/raw", "feeds", store->second, raw->second, store->second / raw->second);
+        std::printf("\n%-10s %14s %14s %10s\n%-10s %14.1f %14.1f %10.2f (target: at most 2) %s\n", "measure",
+                    "store ms", "raw ms", "store/raw", "feeds", store->second, raw->second,
+                    store->second / raw->second, benchsupport::AtMost(store->second / raw->second, 2));
+    else
+        std::printf("\nstore/raw: no figure (target: at most 2) MISSED\n");
     DBAPI::closeUserDatabase();
     SetUserDataRootSource(nullptr);
     return 0;

@@ -9,6 +9,7 @@
 // socats), and the ratio of the rates. Goal: at least half the floor's rate. Memory: the peak
 // resident size of this process and of the receiving chatlink after a 50 MB and after a 500 MB
 // transfer; the goal is that it does not grow with the file.
+#include "bench/common/Targets.h"
 #include "components/chatlink/core/ServiceIds.h"
 #include "operator/xmpp/StreamHostModule.h"
 #include "operator/xmpp/XmppServer.h"
@@ -269,14 +270,19 @@ int main(int argc, char** argv)
         const double floorRate = mb / floor.seconds;
         std::printf("socat floor: 500 MB in %.2f s, %.0f MB/s; CPU %.2f s here (proxy) + %.2f s socat\n",
                     floor.seconds, floorRate, floor.selfCpu, floor.childCpu);
-        std::printf("ratio chatlink/floor %.2f (goal: >= 0.50)\n", rate / floorRate);
+        std::printf("ratio chatlink/floor %.2f (target: >= 0.50) %s\n", rate / floorRate,
+                    benchsupport::AtLeast(rate / floorRate, 0.5));
     } else {
         std::printf("socat floor: failed\n");
     }
     std::printf(
         "peak resident size: this process %ld kB after 50 MB, %ld kB after 500 MB; receiving chatlink %ld "
         "kB, "
-        "%ld kB (goal: no growth with the file)\n",
-        peakSelf[0], peakSelf[1], peakChild[0], peakChild[1]);
+        "%ld kB (target: no growth with the file, at most a fifth more after 500 MB) %s\n",
+        peakSelf[0], peakSelf[1], peakChild[0], peakChild[1],
+        peakSelf[0] > 0 && peakChild[0] > 0 && peakSelf[1] <= peakSelf[0] * 1.2 &&
+                peakChild[1] <= peakChild[0] * 1.2
+            ? "met"
+            : "MISSED");
     return floorOk ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 // QXmlStreamReader pass that takes the same fields from the same texts. The two must give the same
 // fields, which the program checks before it measures. Prints the median of each and their ratio
 // (adapters / reference); the target is at most 3.
+#include "bench/common/Targets.h"
 #include "client/core/ClientConfig.h"
 #include "client/logic/Group/GroupAdapters.h"
 
@@ -219,6 +220,7 @@ int main(int argc, char** argv)
                 kGroups, kPages, kPageSize, list.size() + pages.size() * pages[0].size(), kRounds);
     std::printf("  group adapters                  %9.2f ms\n", a);
     std::printf("  QXmlStreamReader, same fields   %9.2f ms  (same fields)\n", b);
-    std::printf("  ratio adapters / reference      %9.2f  (target at most 3)\n", a / b);
+    std::printf("  ratio adapters / reference      %9.2f  (target at most 3) %s\n", a / b,
+                benchsupport::AtMost(b > 0 ? a / b : 0.0, 3));
     return 0;
 }

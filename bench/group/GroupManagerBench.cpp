@@ -14,6 +14,7 @@
 // Prints the median of each case and the ratio (manager / raw); the targets are 100 x 500 under
 // 200 ms and at most 3 times raw, and the tree at most 3 times raw. MIREL_BENCH_ROUNDS sets the
 // rounds (default 5).
+#include "bench/common/Targets.h"
 #include "client/core/ClientConfig.h"
 #include "client/core/GbkText.h"
 #include "client/core/KovAuthMgr.h"
@@ -433,7 +434,7 @@ int main(int argc, char** argv)
             if (groups == 100 && members == 500)
                 ok = m < 200.0 && m / r <= 3.0;
         }
-    std::printf("target: 100 x 500 under 200 ms and at most 3 times raw: %s\n", ok ? "met" : "not met");
+    std::printf("target: 100 x 500 under 200 ms and at most 3 times raw: %s\n", ok ? "met" : "MISSED");
 
     std::vector<double> manager, raw;
     for (int r = 0; r < rounds; ++r) {
@@ -450,6 +451,6 @@ int main(int argc, char** argv)
     const double m = Median(manager), r = Median(raw);
     std::printf("tree %d x %d: manager %8.2f ms, raw inserts %8.2f ms, ratio %.2f\n", kTreeGroups,
                 kTreeMembers, m, r, m / r);
-    std::printf("target: the tree at most 3 times raw: %s\n", m / r <= 3.0 ? "met" : "not met");
+    std::printf("target: the tree at most 3 times raw: %s\n", benchsupport::AtMost(r > 0 ? m / r : 0.0, 3));
     return 0;
 }

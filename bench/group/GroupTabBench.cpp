@@ -7,6 +7,7 @@
 //   and policy badge, the mark and badge pictures kept in the pixmap cache), against the standard
 //   QStyledItemDelegate over the same model.
 // Prints the median of each and the ratios (ours / reference; the target is at most 2 for both).
+#include "bench/common/Targets.h"
 #include "client/UI/Group/GroupListWidget.h"
 #include "client/UI/Group/GroupTreeView.h"
 
@@ -187,8 +188,8 @@ int main(int argc, char** argv)
     const double a = Median(built), b = Median(filled);
     std::printf(
         "enterprise branch of %d groups: index build %.2f ms, direct fill %.2f ms, ratio %.2f (target <= "
-        "2)\n",
-        kGroups, a, b, a / b);
+        "2) %s\n",
+        kGroups, a, b, a / b, benchsupport::AtMost(b > 0 ? a / b : 0.0, 2));
 
     // ---- 1,000 painted group rows ----
     QTemporaryDir dir;
@@ -231,7 +232,7 @@ int main(int argc, char** argv)
     }
     const double c = Median(painted), d = Median(plain);
     std::printf(
-        "group rows painted (%d): painter %.2f ms, standard delegate %.2f ms, ratio %.2f (target <= 2)\n",
-        kRows, c, d, c / d);
+        "group rows painted (%d): painter %.2f ms, standard delegate %.2f ms, ratio %.2f (target <= 2) %s\n",
+        kRows, c, d, c / d, benchsupport::AtMost(d > 0 ? c / d : 0.0, 2));
     return 0;
 }

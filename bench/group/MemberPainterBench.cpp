@@ -4,6 +4,7 @@
 // pictures it loaded, so a paint reads no file. Then a panel-style lookup of 2,000 rows by user id
 // through a hash against the linear walk over the model. Prints the median of each and the ratios
 // (painter / standard; the target is at most 2).
+#include "bench/common/Targets.h"
 #include "client/UI/Group/MemberTreeView.h"
 
 #include <QtCore/QDir>
@@ -88,8 +89,8 @@ int main(int argc, char** argv)
     }
     const double a = Median(ours), b = Median(reference);
     std::printf(
-        "member rows painted (%d): painter %.2f ms, standard delegate %.2f ms, ratio %.2f (target <= 2)\n",
-        kRows, a, b, a / b);
+        "member rows painted (%d): painter %.2f ms, standard delegate %.2f ms, ratio %.2f (target <= 2) %s\n",
+        kRows, a, b, a / b, benchsupport::AtMost(b > 0 ? a / b : 0.0, 2));
 
     // Rows of a 2,000-member panel found by user id: the panel's hash against a walk of the model.
     QStandardItemModel big;

@@ -2,6 +2,7 @@
 // (pinyin, characters, user ids), against the friends tab's local search over the same friends in
 // the same run, both offscreen and painted after each keystroke. Prints the medians and their ratio
 // (target: at most 1.5).
+#include "bench/common/Targets.h"
 #include "client/UI/ContactList/FriendsListWidget.h"
 #include "client/UI/Group/ChoiceGroupMembers.h"
 #include "client/UI/Group/GroupUiServices.h"
@@ -128,7 +129,8 @@ int main(int argc, char** argv)
                 kSections, ours.size());
     std::printf("  friends tab local search: %8.3f ms\n", ref);
     std::printf("  picker filter:            %8.3f ms\n", own);
-    std::printf("  ratio %.2f (target at most %.1f)\n", ref > 0 ? own / ref : 0.0, kTargetRatio);
+    std::printf("  ratio %.2f (target at most %.1f) %s\n", ref > 0 ? own / ref : 0.0, kTargetRatio,
+                benchsupport::AtMost(ref > 0 ? own / ref : 0.0, kTargetRatio));
     KOVXU::GroupUiServices::Install(nullptr);
     return 0;
 }

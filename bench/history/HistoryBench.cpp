@@ -4,9 +4,12 @@
 // no store). A group conversation is read whole; a friend conversation of the same size keeps its
 // newest 10,000, so its open reads a tenth and its pages cost the same.
 //
-// The table printed last gives the open times, the panel's time per page flip and the reference's,
-// their ratio, and the goal: a page flip under 100 ms. MIREL_BENCH_MESSAGES sets another number of
-// messages for a quick run. Run from the build tree (the view finds "../Resources/" beside bin/).
+// Opening the group history stands beside its floor: one read of the same rows and columns with a
+// prepared statement (no records built, no sort) and the view filling its last page alone.
+//
+// The table printed last gives the open times beside the floor, the panel's time per page flip and
+// the reference's, their ratio, and the goal: a page flip under 100 ms. MIREL_BENCH_MESSAGES sets another
+// number of messages for a quick run. Run from the build tree (the view finds "../Resources/" beside bin/).
 #include "bench/common/BestTimeReporter.h"
 #include "bench/common/WidgetBenchApp.h"
 #include "client/UI/Base/MsgListWidget/MsgListWidget.h"
@@ -15,6 +18,7 @@
 #include "client/UI/Widget/MsgHistoryListWidget/MsgHistoryListWidget.h"
 #include "client/core/KovPathFunctions.h"
 #include "client/db/DBAPI.h"
+#include "client/db/DBMessageSupport.h"
 #include "client/db/DBStatement.h"
 #include "client/logic/Message/MessageEnvironment.h"
 
@@ -169,6 +173,26 @@ void BM_PageFlip(benchmark::State& state, int kind)
     }
 }
 
+// The store's part of the floor of an open: the group's rows, every column the history reads, in
+// one prepared read; the best of three, in ms.
+double RawGroupRead(int* rows)
+{
+    const QStringList columns = MsgStore::Columns(kTableGroupMessage);
+    const std::string sql =
+        "select " + columns.join(QStringLiteral(", ")).toStdString() + " from GroupMessage where groupID = ?";
+    double best = -1;
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        QVector<QStringList> out;
+        DBStatement(*dataDBCon, sql).text(QString::fromLatin1(kGroup)).rows(columns.size(), out);
+        const double ms = timer.nsecsElapsed() / 1e6;
+        *rows = out.size();
+        best = best < 0 || ms < best ? ms : best;
+    }
+    return best;
+}
+
 // The view alone: clear it and append 25 history entries of the same texts.
 void BM_ViewPage(benchmark::State& state)
 {
@@ -211,8 +235,15 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     const auto t = [&](const char* name) { return reporter.times[name]; };
+    int rawRows = 0;
+    const double raw = RawGroupRead(&rawRows);
+    const double floor = raw + t("view/page25");
     std::printf("\nratio = wall time / reference wall time (the reference: the view filling 25 entries)\n");
     std::printf("%-34s %8.1f ms\n", "open group history (all messages)", OpenTimes()["group"]);
+    std::printf("%-34s %8.1f ms (%d rows read %.1f ms, the view's page %.1f ms)\n", "  its floor", floor,
+                rawRows, raw, t("view/page25"));
+    std::printf("%-34s %8.2f (no target: the open beside what it cannot do without)\n", "  open / floor",
+                floor > 0 ? OpenTimes()["group"] / floor : 0.0);
     std::printf("%-34s %8.1f ms\n", "open friend history (newest 10000)", OpenTimes()["friend"]);
     const auto below = [](double ms, double target) { return ms > 0 && ms < target ? "met" : "MISSED"; };
     std::printf("%-34s %8.1f ms (target below 100 ms) %s\n", "group page flip", t("panel/group_page"),

@@ -2,8 +2,10 @@
 // at its own size (ImgConvert type 0x3101 against sws_scale YUV420P to BGRA with SWS_POINT); CIF
 // doubled and tripled in 32-bit RGB, and doubled and enlarged 3/2 in dithered RGB565 (type
 // 0x3104 against sws_scale to RGB565), against SWS_BILINEAR. Before timing, each case's picture is
-// compared with swscale's by PSNR over the colour channels (at least 40 dB at its own size, 26 dB
-// scaled, where the two filters place their phases differently). Prints the time per frame of
+// compared with swscale's by PSNR over the colour channels: at least 40 dB at its own size; scaled,
+// where the two filters place their phases differently, at least what the converter's own kernel
+// reaches on these frames less 0.2 dB, so a worse kernel fails (nearest neighbour reaches 27.5 dB
+// where the kernel reaches 28). Prints the time per frame of
 // each and the ratio beside its target (at most 1.5 times swscale's time), "MISSED" where missed.
 #include "bench/common/Targets.h"
 #include "media/vidora/imgconvert/ImgConvert.h"
@@ -73,14 +75,15 @@ struct Case
     AVPixelFormat format;
     int flags;
     int bytes;
+    double floorDb;  // the least PSNR against swscale's picture
 };
 
 const Case kCaseList[kCases] = {
-    {"720p at its own size", Hd, 1, 1, 0x3101, false, AV_PIX_FMT_BGRA, SWS_POINT, 4},
-    {"CIF doubled", Cif, 2, 1, 0x3101, false, AV_PIX_FMT_BGRA, SWS_BILINEAR, 4},
-    {"CIF tripled", Cif, 3, 1, 0x3101, false, AV_PIX_FMT_BGRA, SWS_BILINEAR, 4},
-    {"CIF doubled, dithered RGB565", Cif, 2, 1, 0x3104, true, AV_PIX_FMT_RGB565, SWS_BILINEAR, 2},
-    {"CIF 3/2, dithered RGB565", Cif, 3, 2, 0x3104, true, AV_PIX_FMT_RGB565, SWS_BILINEAR, 2},
+    {"720p at its own size", Hd, 1, 1, 0x3101, false, AV_PIX_FMT_BGRA, SWS_POINT, 4, 40.0},
+    {"CIF doubled", Cif, 2, 1, 0x3101, false, AV_PIX_FMT_BGRA, SWS_BILINEAR, 4, 27.9},
+    {"CIF tripled", Cif, 3, 1, 0x3101, false, AV_PIX_FMT_BGRA, SWS_BILINEAR, 4, 27.7},
+    {"CIF doubled, dithered RGB565", Cif, 2, 1, 0x3104, true, AV_PIX_FMT_RGB565, SWS_BILINEAR, 2, 28.1},
+    {"CIF 3/2, dithered RGB565", Cif, 3, 2, 0x3104, true, AV_PIX_FMT_RGB565, SWS_BILINEAR, 2, 28.1},
 };
 
 void Ours(benchmark::State& state, int index)
@@ -130,33 +133,31 @@ void Reference(benchmark::State& state, int index)
     sws_freeContext(context);
 }
 
-// The PSNR of our picture of frame 0 against swscale's, over the colour channels (8-bit each, or
-// RGB565's fields scaled to 8 bits).
-double PictureCheck(int index)
+// swscale's picture of frame 0 with the filter.
+std::vector<uint8_t> SwscalePicture(const Case& c, int flags)
 {
-    const Case& c = kCaseList[index];
     const Frames& f = c.frames();
     const int ow = f.w * c.num / c.den, oh = f.h * c.num / c.den;
-    ImgConvert convert;
-    convert.SetInSize(f.w, f.h);
-    convert.SetOutType(c.type);
-    convert.SetDithering(c.dither);
-    convert.SetOutSize(ow, oh);
-    std::vector<uint8_t> ours(size_t(ow) * oh * c.bytes), theirs(ours.size());
+    std::vector<uint8_t> out(size_t(ow) * oh * c.bytes);
     const uint8_t* y = f.Y(0);
-    if (convert.Convert(y, y + f.w * f.h, y + f.w * f.h * 5 / 4, ours.data()) == 0)
-        return 0;
     SwsContext* context =
-        sws_getContext(f.w, f.h, AV_PIX_FMT_YUV420P, ow, oh, c.format, c.flags, nullptr, nullptr, nullptr);
+        sws_getContext(f.w, f.h, AV_PIX_FMT_YUV420P, ow, oh, c.format, flags, nullptr, nullptr, nullptr);
     const uint8_t* const planes[3] = {y, y + f.w * f.h, y + f.w * f.h * 5 / 4};
     const int pitches[3] = {f.w, f.w / 2, f.w / 2};
-    uint8_t* const target[1] = {theirs.data()};
+    uint8_t* const target[1] = {out.data()};
     const int targetPitch[1] = {ow * c.bytes};
     sws_scale(context, planes, pitches, 0, f.h, target, targetPitch);
     sws_freeContext(context);
+    return out;
+}
+
+// The PSNR of one picture against another over the colour channels (8-bit each, or RGB565's
+// fields scaled to 8 bits).
+double Psnr(const Case& c, const std::vector<uint8_t>& ours, const std::vector<uint8_t>& theirs)
+{
     double sum = 0;
     size_t n = 0;
-    for (size_t p = 0; p < size_t(ow) * oh; ++p) {
+    for (size_t p = 0; p < ours.size() / c.bytes; ++p) {
         int a[3], b[3];
         if (c.bytes == 4) {
             for (int k = 0; k < 3; ++k)
@@ -170,6 +171,24 @@ double PictureCheck(int index)
             sum += double(a[k] - b[k]) * (a[k] - b[k]);
     }
     return sum == 0 ? 99 : 10 * std::log10(255.0 * 255.0 * double(n) / sum);
+}
+
+// The PSNR of our picture of frame 0 against swscale's.
+double PictureCheck(int index)
+{
+    const Case& c = kCaseList[index];
+    const Frames& f = c.frames();
+    const int ow = f.w * c.num / c.den, oh = f.h * c.num / c.den;
+    ImgConvert convert;
+    convert.SetInSize(f.w, f.h);
+    convert.SetOutType(c.type);
+    convert.SetDithering(c.dither);
+    convert.SetOutSize(ow, oh);
+    std::vector<uint8_t> ours(size_t(ow) * oh * c.bytes);
+    const uint8_t* y = f.Y(0);
+    if (convert.Convert(y, y + f.w * f.h, y + f.w * f.h * 5 / 4, ours.data()) == 0)
+        return 0;
+    return Psnr(c, ours, SwscalePicture(c, c.flags));
 }
 
 // Keeps the CPU time per iteration of each run, by name.
@@ -213,11 +232,19 @@ int main(int argc, char** argv)
     bool all = true;
     for (int i = 0; i < kCases; ++i) {
         const double psnr = PictureCheck(i);
-        const double floor = kCaseList[i].num == kCaseList[i].den ? 40.0 : 26.0;
+        const double floor = kCaseList[i].floorDb;
         same[i] = psnr >= floor;
+        std::printf("output check %s: %.2f dB against swscale (target: at least %.1f) %s\n",
+                    kCaseList[i].name, psnr, floor, benchsupport::AtLeast(psnr, floor));
+        // The bound must tell the kernel from nearest neighbour, which the same frames show.
+        if (kCaseList[i].num != kCaseList[i].den) {
+            const double nearest = Psnr(kCaseList[i], SwscalePicture(kCaseList[i], SWS_POINT),
+                                        SwscalePicture(kCaseList[i], kCaseList[i].flags));
+            std::printf("  nearest neighbour reaches %.2f dB: the bound %s\n", nearest,
+                        nearest < floor ? "tells them apart" : "passes it, MISSED");
+            same[i] = same[i] && nearest < floor;
+        }
         all = all && same[i];
-        std::printf("output check %s: %.1f dB against swscale (at least %.0f): %s\n", kCaseList[i].name, psnr,
-                    floor, same[i] ? "ok" : "DIFFERENT");
     }
     Keeper reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

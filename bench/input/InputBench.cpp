@@ -169,7 +169,7 @@ int main(int argc, char** argv)
         "%.1f / %.1f / %.1f\n",
         panel.p50, panel.p99, panel.max, bare.p50, bare.p99, bare.max);
     std::printf(
-        "goal: every keystroke through the panel under 1000 us: %s\n",
-        panel.max < 1000.0 ? "ok" : "NOT MET (compare the bare editor's max: the editor's own relayouts)");
+        "target: every keystroke through the panel under 1000 us: %s\n",
+        panel.max < 1000.0 ? "met" : "MISSED (compare the bare editor's max: the editor's own relayouts)");
     return 0;
 }

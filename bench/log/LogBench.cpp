@@ -4,6 +4,7 @@
 // floor for a logger whose every entry is in the file when the call returns, fwrite plus fflush
 // per line. Also the cost of a FunctionTrace when logging is off. Prints the ratio of each logger
 // figure to both references at the end.
+#include "bench/common/Targets.h"
 #include "client/core/log/Log.h"
 #include "client/core/log/LogOneImpl.h"
 #include "platform/win/CurrentProcess.h"
@@ -209,8 +210,11 @@ int main(int argc, char** argv)
                 if (r <= 0)
                     continue;
                 std::printf("  %-16s %-10s %10.0f lines/s", name, threads, r);
+                // The median against the fair floor is judged: at least half its rate.
                 if (floor > 0)
-                    std::printf("   floor %10.0f  ratio %.3f", floor, r / floor);
+                    std::printf("   floor %10.0f  ratio %.3f%s%s", floor, r / floor,
+                                median ? " (target: at least 0.5) " : "",
+                                median ? benchsupport::AtLeast(r / floor, 0.5) : "");
                 if (buffered > 0)
                     std::printf("   fwrite %10.0f  ratio %.3f", buffered, r / buffered);
                 std::printf("\n");

@@ -2,6 +2,7 @@
 // (authentication over HTTPS, the register command, chatlink's XMPP login, the register result),
 // 20 times, with a logout between two logins; beside the bare TCP+TLS connect time to the same
 // authentication server in the same run, the floor of any login. Prints median and worst of each.
+#include "bench/common/Targets.h"
 #include "client/core/DirectoryLayout.h"
 #include "client/core/KovPathFunctions.h"
 #include "client/logic/Login/LoginManager.h"
@@ -142,6 +143,9 @@ int main(int argc, char** argv)
     std::vector<double> a = logins, b = floor;
     std::sort(a.begin(), a.end());
     std::sort(b.begin(), b.end());
-    std::printf("median ratio login / floor: %.1f\n", a[a.size() / 2] / b[b.size() / 2]);
+    const double median = a[a.size() / 2];
+    std::printf("median ratio login / floor: %.1f\n", median / b[b.size() / 2]);
+    std::printf("median login to state 2: %.1f ms (target: under 1000 ms) %s\n", median,
+                benchsupport::AtMost(median, 1000));
     return 0;
 }

@@ -11,6 +11,7 @@
 //     opened with the same 1,000 messages (ChatWindowOpenBench.cpp).
 // Run from the program folder (build/bin) so that the view finds "../Resources/".
 #include "bench/common/BestTimeReporter.h"
+#include "bench/common/Targets.h"
 #include "bench/common/WidgetBenchApp.h"
 #include "bench/msgview/ChatWindowOpenBench.h"
 #include "client/UI/Base/MsgListWidget/MediaProgressRegistry.h"
@@ -415,14 +416,21 @@ int main(int argc, char** argv)
 
     const auto t = [&](const char* name) { return reporter.times[name]; };
     std::printf("\nratio = wall time / reference wall time (below 1 faster than the reference)\n");
-    std::printf("%-28s %8.2f\n", "insert110 view / byid", t("view/insert110") / t("byid/insert110"));
-    std::printf("%-28s %8.2f\n", "insert110 walk / byid", t("walk/insert110") / t("byid/insert110"));
-    std::printf("%-28s %8.2f\n", "tick20 view / byid", t("view/tick20") / t("byid/tick20"));
-    std::printf("%-28s %8.2f\n", "tick20 walk / byid", t("walk/tick20") / t("byid/tick20"));
-    std::printf("%-28s %8.2f\n", "emotions10k view / hash", t("view/emotions10k") / t("hash/emotions10k"));
-    std::printf("%-28s %8.2f\n", "emotions10k walk / hash", t("walk/emotions10k") / t("hash/emotions10k"));
-    std::printf("%-28s %8.1f ms (target below 100 ms)\n", "history25 page flip", t("view/history25"));
-    std::printf("%-28s %8.2f (target at most 1.5)\n", "open1000 group / one-to-one",
-                t("group/open1000") / t("chat/open1000"));
+    // The page flip and the window's opening have targets; the edits are shown beside their references.
+    const auto judged = [](const char* what, double value, double target, const char* unit) {
+        std::printf("%-28s %8.2f%s (target at most %g%s) %s\n", what, value, unit, target, unit,
+                    benchsupport::AtMost(value, target));
+    };
+    const auto shown = [](const char* what, double value) {
+        std::printf("%-28s %8.2f (shown, no target)\n", what, value);
+    };
+    shown("insert110 view / byid", t("view/insert110") / t("byid/insert110"));
+    shown("insert110 walk / byid", t("walk/insert110") / t("byid/insert110"));
+    shown("tick20 view / byid", t("view/tick20") / t("byid/tick20"));
+    shown("tick20 walk / byid", t("walk/tick20") / t("byid/tick20"));
+    shown("emotions10k view / hash", t("view/emotions10k") / t("hash/emotions10k"));
+    shown("emotions10k walk / hash", t("walk/emotions10k") / t("hash/emotions10k"));
+    judged("history25 page flip", t("view/history25"), 100, " ms");
+    judged("open1000 group / one-to-one", t("group/open1000") / t("chat/open1000"), 1.5, "");
     return 0;
 }

@@ -3,6 +3,7 @@
 // a presence-then-name key) rewrites that row's key. Measured twice in the same run: re-sorting
 // the tree on every change, and asking a SortCoalescer for one re-sort per event-loop turn. Both
 // must end in the same row order. Prints the median of each and their ratio.
+#include "bench/common/Targets.h"
 #include "client/core/KovBaseEvent.h"
 #include "client/logic/Friend/CFriendMgr.h"
 #include "client/logic/Friend/SortCoalescer.h"
@@ -188,6 +189,8 @@ int main(int argc, char** argv)
                 kFriends, kRounds);
     std::printf("  one re-sort per change           %9.1f ms\n", a);
     std::printf("  one re-sort per event-loop turn  %9.1f ms  (same final order)\n", b);
-    std::printf("  ratio per change / coalesced     %9.1f\n", a / b);
+    // Coalescing must pay: at least twice as fast as a re-sort per change.
+    std::printf("  ratio per change / coalesced     %9.1f  (target: at least 2) %s\n", a / b,
+                benchsupport::AtLeast(b > 0 ? a / b : 0.0, 2));
     return 0;
 }

@@ -4,6 +4,7 @@
 // MD5 sums of the same inputs with OpenSSL directly. Prints each ratio (this project / reference,
 // CPU time, fastest repetition; repetitions interleaved): targets at most 1.3 for messages and 2 for
 // digests.
+#include "bench/common/Targets.h"
 #include "platform/sipwire/SipAuth.h"
 #include "platform/sipwire/qsip.h"
 
@@ -181,12 +182,11 @@ int main(int argc, char** argv)
     for (int i = 0; i < 4; ++i) {
         std::string arg = "/" + std::to_string(i);
         double q = reporter.best["BM_Qsip" + arg], o = reporter.best["BM_Osip" + arg];
-        if (q > 0 && o > 0)
-            std::printf("  %-9s parse+print  qsip %8.0f ns  libosip2 %8.0f ns  ratio %.3f\n", kNames[i], q, o,
-                        q / o);
+        std::printf("  %-9s parse+print  qsip %8.0f ns  libosip2 %8.0f ns  ratio %.3f %s\n", kNames[i], q, o,
+                    o > 0 ? q / o : 0.0, benchsupport::AtMost(o > 0 ? q / o : 0.0, 1.3));
     }
     double d = reporter.best["BM_Digest"], m = reporter.best["BM_Md5"];
-    if (d > 0 && m > 0)
-        std::printf("  digest response %8.0f ns  bare MD5 %8.0f ns  ratio %.3f\n", d, m, d / m);
+    std::printf("  digest response %8.0f ns  bare MD5 %8.0f ns  ratio %.3f %s\n", d, m, m > 0 ? d / m : 0.0,
+                benchsupport::AtMost(m > 0 ? d / m : 0.0, 2));
     return 0;
 }

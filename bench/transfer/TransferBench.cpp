@@ -3,9 +3,12 @@
 // same with curl (a streamed POST of the file with the same headers, a GET into a file). Prints each
 // run's peak resident memory (the child's maximum resident set) and wall time, checks that every
 // stored and fetched file equals the source, and prints the ratios against curl. The services keep
-// no body in memory, so their peak must stay below 50 MB whatever the file's size.
+// no body in memory, so their peak must stay below 50 MB whatever the file's size (the target; the
+// times beside curl's are shown). The download child takes nginx as the file server a login answer
+// names, so the download service's check of the address is the one a user's download passes.
 //
 //   transfer_bench [--size MB]
+#include "bench/common/LoginServers.h"
 #include "client/core/KovAuthMgr.h"
 #include "client/core/KovBaseEvent.h"
 #include "client/core/KovEventMgr.h"
@@ -51,10 +54,14 @@ class ResultWaiter : public QObject
 public:
     explicit ResultWaiter(qint32 msgId) : m_msgId(msgId) { KovEventMgr::GetInstance()->Attach(this); }
     ~ResultWaiter() override { KovEventMgr::GetInstance()->Detach(this); }
-    QByteArray Wait()
+    // Gives up after ten minutes, far beyond any run, so that a lost result fails the run.
+    QByteArray Wait(bool* done)
     {
-        while (!m_done)
+        QElapsedTimer timer;
+        timer.start();
+        while (!m_done && timer.elapsed() < 600000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        *done = m_done;
         return m_body;
     }
 
@@ -80,24 +87,33 @@ int ChildUpload(const QString& rifUrl, const QString& file, const QString& dataR
     g_root = dataRoot + "/";
     SetUserDataRootSource(&Root);
     KovAuthMgr::GetInstance().SetAuthInfo("sys", "bench", "bench-token", 30);
-    QMap<QString, QString> addresses;
-    addresses.insert("rifurl", rifUrl);
-    FillServerAddressMap(addresses);
+    benchsupport::TakeLoginServers({{"rifurl", rifUrl}});
     ResultWaiter waiter(CUploadTask::kResultEventId);
     if (CUploadService::GetInstance()->UploadFile(1, file, TransferContext{10, 0}, "bench", 1) != 0)
         return 2;
-    const QByteArray body = waiter.Wait();
+    bool done = false;
+    const QByteArray body = waiter.Wait(&done);
+    if (!done)
+        return 3;
     UploadFileResultInfo info;
     ObjectFromByteStream(body.constData(), body.size(), &info);
     return info.m_result == UploadFileResult_Success ? 0 : 1;
 }
 
-// Child: one download through the service into `target`.
-int ChildDownload(const QString& url, const QString& target)
+// Child: one download through the service into `target`, from the server the login answer names.
+int ChildDownload(const QString& server, const QString& url, const QString& target)
 {
+    benchsupport::TakeLoginServers({{"rifurl", server}});
     ResultWaiter waiter(CDownloadService::kResultEvent);
-    CDownloadService::GetInstance()->DownloadFile(2, url, target, TransferContext{4, 0}, "bench", 1);
-    const QByteArray body = waiter.Wait();
+    if (CDownloadService::GetInstance()->DownloadFile(2, url, target, TransferContext{4, 0}, "bench", 1) !=
+        0) {
+        std::fprintf(stderr, "transfer_bench: the download service refused %s\n", qPrintable(url));
+        return 2;
+    }
+    bool done = false;
+    const QByteArray body = waiter.Wait(&done);
+    if (!done)
+        return 3;
     DownloadFileResultInfo info;
     ObjectFromByteStream(body.constData(), body.size(), &info);
     return info.m_result == DownloadFileResult_Success ? 0 : 1;
@@ -204,9 +220,9 @@ int main(int argc, char** argv)
         QCoreApplication app(argc, argv);
         return ChildUpload(argv[2], argv[3], argv[4]);
     }
-    if (argc >= 2 && std::string(argv[1]) == "--child-download" && argc == 4) {
+    if (argc >= 2 && std::string(argv[1]) == "--child-download" && argc == 5) {
         QCoreApplication app(argc, argv);
-        return ChildDownload(argv[2], argv[3]);
+        return ChildDownload(argv[2], argv[3], argv[4]);
     }
     qint64 megabytes = 200;
     if (argc == 3 && std::string(argv[1]) == "--size")
@@ -267,8 +283,8 @@ int main(int argc, char** argv)
     }
 
     const QString fetched = dir.filePath("fetched/by-service.bin");
-    const Run download = RunChild(
-        {self, "--child-download", nginx.Url("/source.bin?id=1").toStdString(), fetched.toStdString()});
+    const Run download = RunChild({self, "--child-download", nginx.Url("/").toStdString(),
+                                   nginx.Url("/source.bin?id=1").toStdString(), fetched.toStdString()});
     const QString curlTarget = dir.filePath("by-curl.bin");
     const Run curlDownload =
         RunChild({"curl", "-sS", "-o", curlTarget.toStdString(), nginx.Url("/source.bin").toStdString()});
@@ -280,14 +296,15 @@ int main(int argc, char** argv)
     const bool lean = upload.peakKb < 50 * 1024 && download.peakKb < 50 * 1024;
     std::printf("files equal to the source: %s\n", same ? "yes" : "NO");
     std::printf("peak RSS below 50 MB: %s\n", lean ? "yes" : "NO");
+    std::printf("peak RSS: upload %.1f MB, download %.1f MB (target: below 50 MB) %s\n",
+                upload.peakKb / 1024.0, download.peakKb / 1024.0, same && lean ? "met" : "MISSED");
     if (curlUpload.peakKb > 0 && curlDownload.peakKb > 0 && curlUpload.seconds > 0 &&
         curlDownload.seconds > 0) {
-        std::printf("ratio upload   service/curl -T: memory %.2f, time %.2f\n",
-                    static_cast<double>(upload.peakKb) / curlUpload.peakKb,
-                    upload.seconds / curlUpload.seconds);
-        std::printf("ratio download service/curl:    memory %.2f, time %.2f\n",
-                    static_cast<double>(download.peakKb) / curlDownload.peakKb,
-                    download.seconds / curlDownload.seconds);
+        const double up = upload.seconds / curlUpload.seconds, down = download.seconds / curlDownload.seconds;
+        std::printf("ratio upload   service/curl -T: memory %.2f, time %.2f (shown, no target)\n",
+                    static_cast<double>(upload.peakKb) / curlUpload.peakKb, up);
+        std::printf("ratio download service/curl:    memory %.2f, time %.2f (shown, no target)\n",
+                    static_cast<double>(download.peakKb) / curlDownload.peakKb, down);
     }
     server.Stop();
     nginx.Stop();

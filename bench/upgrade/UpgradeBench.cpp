@@ -2,6 +2,7 @@
 // per block) of a 200 MB file that nginx serves on loopback, beside `curl -o` of the same file in
 // the same run. Each side runs three times, alternating; the best time of each counts. Prints both
 // and the ratio (target: at most 1.2 times curl's).
+#include "bench/common/Targets.h"
 #include "updater/Download.h"
 
 #include "tests/peers/NginxPeer.h"
@@ -99,6 +100,7 @@ int main(int argc, char** argv)
     std::printf("installer download, 200 MB from nginx on loopback (best of %d)\n", kRounds);
     std::printf("  updater's downloader  %8.1f ms  (%d progress reports)\n", bestOurs / 1e6, reports);
     std::printf("  curl -o               %8.1f ms\n", bestCurl / 1e6);
-    std::printf("ratio updater / curl: %.2f (target: at most 1.20)\n", double(bestOurs) / double(bestCurl));
+    std::printf("ratio updater / curl: %.2f (target: at most 1.20) %s\n", double(bestOurs) / double(bestCurl),
+                benchsupport::AtMost(double(bestOurs) / double(bestCurl), 1.2));
     return 0;
 }

@@ -3,6 +3,7 @@
 // TmxWeightQueue push/pop in the timer service's steady state (32 pending expiries) against
 // std::priority_queue of the same entries; and the timer server's tick jitter at 5 ms against a
 // bare clock_nanosleep loop. Prints each ratio (and the jitter figures) at the end.
+#include "bench/common/Targets.h"
 #include "media/vidora/Common/TmxBits.h"
 #include "media/vidora/Common/TmxMemory.h"
 #include "media/vidora/Common/TmxQueue.h"
@@ -234,14 +235,16 @@ int main(int argc, char** argv)
         return b > 0 ? a / b : 0.0;
     };
     std::printf("\nplay engine hot paths against their references (ratio = ours / reference)\n");
-    std::printf("  bit reader, 1..32-bit fields of 4 MB   %.2fx a byte-at-a-time reader (target 3x)\n",
-                ratio("BM_BitReader", "BM_ByteReader"));
-    std::printf("  weight queue push/pop, 32 pending      %.2fx std::priority_queue (target 0.8x)\n",
-                ratio("BM_WeightQueue", "BM_PriorityQueue"));
+    const double bits = ratio("BM_BitReader", "BM_ByteReader");
+    const double queue = ratio("BM_WeightQueue", "BM_PriorityQueue");
+    std::printf("  bit reader, 1..32-bit fields of 4 MB   %.2fx a byte-at-a-time reader (target 3x) %s\n",
+                bits, benchsupport::AtLeast(bits, 3));
+    std::printf("  weight queue push/pop, 32 pending      %.2fx std::priority_queue (target 0.8x) %s\n",
+                queue, benchsupport::AtLeast(queue, 0.8));
     std::printf(
         "  timer tick jitter at 5 ms, p99         %.0f us beside %.0f us of clock_nanosleep (target: "
-        "within 1000 us of it)\n",
-        tickP99, sleepP99);
+        "within 1000 us of it) %s\n",
+        tickP99, sleepP99, benchsupport::NoMoreThan(tickP99 - sleepP99 < 0 ? 0 : tickP99 - sleepP99, 1000));
     TmxFree(&g_buffer);
     return 0;
 }

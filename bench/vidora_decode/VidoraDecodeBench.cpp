@@ -2,7 +2,10 @@
 // by ffmpeg when the program starts) decoded through TmxH264Decoder and through libavcodec's
 // avcodec_send_packet/avcodec_receive_frame on the same packets; the equaliser on 44.1 kHz stereo
 // and the spectrum analysis as multiples of real time, beside a plain float biquad cascade of the
-// same ten bands. Prints each ratio at the end.
+// same ten bands. Before measuring, both decoders decode the stream once and the pictures they make
+// are compared (their number and each picture's luma); each side's rate counts the pictures it made,
+// not the packets it was fed. Prints each ratio at the end.
+#include "bench/common/Targets.h"
 #include "media/vidora/Common/TmxMemory.h"
 #include "media/vidora/Decoder/TmxDecoder.h"
 #include "media/vidora/Playback/TmxEqualizer.h"
@@ -75,51 +78,81 @@ bool MakeStream()
     return !g_units.empty();
 }
 
+// FNV-1a over the rows of a luma plane.
+uint64_t LumaHash(const uint8_t* y, int stride, int width, int height)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (int row = 0; row < height; ++row)
+        for (int x = 0; x < width; ++x)
+            h = (h ^ y[row * stride + x]) * 1099511628211ull;
+    return h;
+}
+
+// One pass of the engine's decoder over the stream: the pictures it made, with each one's luma hash
+// when `hashes` is given.
+int DecodeOurs(std::vector<uint64_t>* hashes)
+{
+    TmxH264Decoder decoder;
+    decoder.Open();
+    int pictures = 0;
+    for (const auto& unit : g_units) {
+        TmxPlanes planes{};
+        int size = 0;
+        if (!decoder.Decode(unit.data(), static_cast<int>(unit.size()), reinterpret_cast<uint8_t*>(&planes),
+                            &size))
+            continue;
+        ++pictures;
+        if (hashes) {
+            const int width = planes.width > 0 ? planes.width : 1280;
+            const int height = planes.height > 0 ? planes.height : 720;
+            // The decoder hands its planes tightly packed: the luma's rows are `width` apart.
+            hashes->push_back(LumaHash(planes.y, width, width, height));
+        }
+    }
+    return pictures;
+}
+
+int DecodeTheirs(std::vector<uint64_t>* hashes)
+{
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    context->thread_count = 1;
+    avcodec_open2(context, codec, nullptr);
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    int pictures = 0;
+    for (const auto& unit : g_units) {
+        av_new_packet(packet, static_cast<int>(unit.size()));
+        std::memcpy(packet->data, unit.data(), unit.size());
+        avcodec_send_packet(context, packet);
+        av_packet_unref(packet);
+        while (avcodec_receive_frame(context, frame) == 0) {
+            ++pictures;
+            if (hashes)
+                hashes->push_back(LumaHash(frame->data[0], frame->linesize[0], frame->width, frame->height));
+            av_frame_unref(frame);
+        }
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&context);
+    return pictures;
+}
+
 void BM_TmxH264Decoder(benchmark::State& state)
 {
-    for (auto _ : state) {
-        TmxH264Decoder decoder;
-        decoder.Open();
-        int pictures = 0;
-        for (const auto& unit : g_units) {
-            TmxPlanes planes{};
-            int size = 0;
-            pictures += decoder.Decode(unit.data(), static_cast<int>(unit.size()),
-                                       reinterpret_cast<uint8_t*>(&planes), &size);
-        }
-        benchmark::DoNotOptimize(pictures);
-    }
-    state.counters["frames/s"] =
-        benchmark::Counter(double(g_units.size()) * state.iterations(), benchmark::Counter::kIsRate);
+    double pictures = 0;
+    for (auto _ : state)
+        pictures += DecodeOurs(nullptr);
+    state.counters["frames/s"] = benchmark::Counter(pictures, benchmark::Counter::kIsRate);
 }
 
 void BM_Libavcodec(benchmark::State& state)
 {
-    for (auto _ : state) {
-        const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-        AVCodecContext* context = avcodec_alloc_context3(codec);
-        context->thread_count = 1;
-        avcodec_open2(context, codec, nullptr);
-        AVPacket* packet = av_packet_alloc();
-        AVFrame* frame = av_frame_alloc();
-        int pictures = 0;
-        for (const auto& unit : g_units) {
-            av_new_packet(packet, static_cast<int>(unit.size()));
-            std::memcpy(packet->data, unit.data(), unit.size());
-            avcodec_send_packet(context, packet);
-            av_packet_unref(packet);
-            while (avcodec_receive_frame(context, frame) == 0) {
-                ++pictures;
-                av_frame_unref(frame);
-            }
-        }
-        benchmark::DoNotOptimize(pictures);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&context);
-    }
-    state.counters["frames/s"] =
-        benchmark::Counter(double(g_units.size()) * state.iterations(), benchmark::Counter::kIsRate);
+    double pictures = 0;
+    for (auto _ : state)
+        pictures += DecodeTheirs(nullptr);
+    state.counters["frames/s"] = benchmark::Counter(pictures, benchmark::Counter::kIsRate);
 }
 
 void BM_Equaliser(benchmark::State& state)
@@ -227,16 +260,25 @@ int main(int argc, char** argv)
     for (size_t i = 0; i < g_pcm.size(); ++i)
         g_pcm[i] = static_cast<int16_t>(
             12000 * std::sin(2 * M_PI * (i % 2 ? 440.0 : 1000.0) * double(i / 2) / kRate));
+    std::vector<uint64_t> ours, theirs;
+    DecodeOurs(&ours);
+    DecodeTheirs(&theirs);
+    const bool same = !ours.empty() && ours == theirs;
+    std::printf("H.264 check: engine %zu pictures, libavcodec %zu, %s\n", ours.size(), theirs.size(),
+                same ? "the same pictures" : "PICTURES DIFFER");
     benchmark::Initialize(&argc, argv);
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     auto& r = reporter.rates;
     std::printf("\nplay engine decode path against its references\n");
-    std::printf("  H.264 720p through TmxH264Decoder   %.3fx libavcodec's send/receive (target 0.95x)\n",
-                r["BM_Libavcodec"] > 0 ? r["BM_TmxH264Decoder"] / r["BM_Libavcodec"] : 0.0);
-    std::printf("  equaliser, 44.1 kHz stereo          %.0fx real time (target 50x); float biquads %.0fx\n",
-                r["BM_Equaliser"], r["BM_FloatBiquads"]);
-    std::printf("  spectrum, one analysis a 2048 frames %.0fx real time (target 50x)\n", r["BM_Spectrum"]);
+    const double h264 = same && r["BM_Libavcodec"] > 0 ? r["BM_TmxH264Decoder"] / r["BM_Libavcodec"] : 0.0;
+    std::printf("  H.264 720p through TmxH264Decoder   %.3fx libavcodec's send/receive (target 0.95x) %s\n",
+                h264, benchsupport::AtLeast(h264, 0.95));
+    std::printf(
+        "  equaliser, 44.1 kHz stereo          %.0fx real time (target 50x) %s; float biquads %.0fx\n",
+        r["BM_Equaliser"], benchsupport::AtLeast(r["BM_Equaliser"], 50), r["BM_FloatBiquads"]);
+    std::printf("  spectrum, one analysis a 2048 frames %.0fx real time (target 50x) %s\n", r["BM_Spectrum"],
+                benchsupport::AtLeast(r["BM_Spectrum"], 50));
     return 0;
 }

@@ -5,10 +5,12 @@
 // TmxAmrDemuxer, TmxAvcDemuxer, TmxMp4Demuxer, TmxMpegTSDemuxer and TmxFlvDemuxer in 10240-byte
 // blocks as the file source delivers them (following the MP4 demuxer's jumps), and by libavformat's
 // av_read_frame through a memory AVIOContext of the same block size. libavformat hands out one
-// frame a packet where the audio demuxers gather up to 300 ms: before timing, the payload both
-// deliver is compared, frame by frame for MP3, ADTS AAC and AMR-NB, and the rates are per frame
-// delivered (per MB for the containers). Prints the rates, the ratios beside their target (0.5x),
-// and "MISSED" where one is missed.
+// frame a packet where the audio demuxers gather whole frames up to 300 ms a packet, so for MP3,
+// ADTS AAC and AMR-NB the libavformat side gathers its frames into packets of up to 300 ms the
+// same way (copying them out, as a packet of ours holds its own bytes): both sides deliver the
+// same packets of the same frames. Before timing, the payload both deliver is compared, frame by
+// frame, and the rates are per frame delivered (per MB for the containers). Prints the rates, the ratios
+// beside their target (0.5x), and "MISSED" where one is missed.
 #include "bench/common/Targets.h"
 #include "media/vidora/Common/TmxPacket.h"
 #include "media/vidora/Demuxer/Es/TmxAacDemuxer.h"
@@ -77,9 +79,11 @@ public:
     bool OnDemuxPacket(TmxPacket* packet) override
     {
         bytes += packet->GetLength();
+        ++packets;
         return true;
     }
     int64_t bytes = 0;
+    int64_t packets = 0;
 };
 
 // A source that can jump: the next block comes from where the demuxer asked.
@@ -124,6 +128,7 @@ void RunTmx(benchmark::State& state, const std::vector<uint8_t>& file)
 {
     const auto total = static_cast<int64_t>(file.size());
     int64_t delivered = 0;
+    int64_t packets = 0;
     for (auto _ : state) {
         Sink sink;
         Demuxer demuxer(nullptr, &sink);
@@ -133,9 +138,11 @@ void RunTmx(benchmark::State& state, const std::vector<uint8_t>& file)
         }
         demuxer.Input(nullptr, 0, total, total);
         delivered = sink.bytes;
+        packets = sink.packets;
     }
     // What share of the file came out as packet data (the rest is headers).
     state.counters["share"] = double(delivered) / double(file.size());
+    state.counters["packets"] = double(packets);
     state.counters["MB/s"] =
         benchmark::Counter(double(file.size()) / 1e6 * state.iterations(), benchmark::Counter::kIsRate);
 }
@@ -186,11 +193,32 @@ int64_t SeekMemory(void* opaque, int64_t offset, int whence)
     return target;
 }
 
+// An ADTS frame's duration from its header (libavformat gives its frames none before a stream
+// probe): 1024 samples at the header's rate; 0 for anything else.
+int64_t AdtsFrameUs(const uint8_t* d, int size)
+{
+    static const int kRates[13] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
+                                   22050, 16000, 12000, 11025, 8000,  7350};
+    if (size < 7 || d[0] != 0xFF || (d[1] & 0xF6) != 0xF0)
+        return 0;
+    const int index = (d[2] >> 2) & 0xF;
+    return index < 13 ? 1024LL * 1000000 / kRates[index] : 0;
+}
+
+// Frames gathered into packets of whole frames up to this long, as the audio demuxers cut them.
+constexpr int64_t kGatherMs = 300;
+
+// Reads the file with av_read_frame; with `gather`, copies the frames into packets of up to
+// kGatherMs, as our audio demuxers deliver them.
 void RunLavf(benchmark::State& state, const std::vector<uint8_t>& file, const char* format,
-             bool seekable = false)
+             bool seekable = false, bool gather = false)
 {
     const AVInputFormat* input = av_find_input_format(format);
+    std::vector<uint8_t> gathered;
+    gathered.reserve(1 << 20);
+    int64_t packets = 0;
     for (auto _ : state) {
+        packets = 0;
         Memory memory{&file, 0};
         auto* buffer = static_cast<uint8_t*>(av_malloc(kBlock));
         AVIOContext* io = avio_alloc_context(buffer, kBlock, 0, &memory, &ReadMemory, nullptr,
@@ -200,9 +228,30 @@ void RunLavf(benchmark::State& state, const std::vector<uint8_t>& file, const ch
         int64_t bytes = 0;
         if (avformat_open_input(&context, nullptr, input, nullptr) == 0) {
             AVPacket* packet = av_packet_alloc();
+            int64_t heldUs = 0;
             while (av_read_frame(context, packet) >= 0) {
                 bytes += packet->size;
+                if (gather) {
+                    const AVStream* stream = context->streams[packet->stream_index];
+                    int64_t us = av_rescale_q(packet->duration, stream->time_base, AVRational{1, 1000000});
+                    if (us <= 0)
+                        us = AdtsFrameUs(packet->data, packet->size);
+                    if (!gathered.empty() && heldUs + us > kGatherMs * 1000) {
+                        benchmark::DoNotOptimize(gathered.data());
+                        ++packets;
+                        gathered.clear();
+                        heldUs = 0;
+                    }
+                    gathered.insert(gathered.end(), packet->data, packet->data + packet->size);
+                    heldUs += us;
+                } else {
+                    ++packets;
+                }
                 av_packet_unref(packet);
+            }
+            if (!gathered.empty()) {
+                ++packets;
+                gathered.clear();
             }
             av_packet_free(&packet);
             avformat_close_input(&context);
@@ -211,6 +260,7 @@ void RunLavf(benchmark::State& state, const std::vector<uint8_t>& file, const ch
         avio_context_free(&io);
         benchmark::DoNotOptimize(bytes);
     }
+    state.counters["packets"] = double(packets);
     state.counters["MB/s"] =
         benchmark::Counter(double(file.size()) / 1e6 * state.iterations(), benchmark::Counter::kIsRate);
 }
@@ -283,7 +333,7 @@ void BM_TmxMp3(benchmark::State& state)
 }
 void BM_LavfMp3(benchmark::State& state)
 {
-    RunLavf(state, g_mp3, "mp3");
+    RunLavf(state, g_mp3, "mp3", false, true);
 }
 void BM_TmxAac(benchmark::State& state)
 {
@@ -291,7 +341,7 @@ void BM_TmxAac(benchmark::State& state)
 }
 void BM_LavfAac(benchmark::State& state)
 {
-    RunLavf(state, g_aac, "aac");
+    RunLavf(state, g_aac, "aac", false, true);
 }
 void BM_TmxAmr(benchmark::State& state)
 {
@@ -299,7 +349,7 @@ void BM_TmxAmr(benchmark::State& state)
 }
 void BM_LavfAmr(benchmark::State& state)
 {
-    RunLavf(state, g_amr, "amr");
+    RunLavf(state, g_amr, "amr", false, true);
 }
 void BM_TmxH264(benchmark::State& state)
 {
@@ -356,11 +406,15 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs)
-            if (run.counters.count("MB/s"))
+            if (run.counters.count("MB/s")) {
                 rates[run.benchmark_name()] = run.counters.at("MB/s").value;
+                if (run.counters.count("packets"))
+                    packets[run.benchmark_name()] = run.counters.at("packets").value;
+            }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> rates;
+    std::map<std::string, double> packets;
 };
 
 }  // namespace
@@ -411,8 +465,15 @@ int main(int argc, char** argv)
         // MB/s x frames per MB: frames a second.
         const double a = r[ours] * 1e6 * frames / file, b = r[theirs] * 1e6 * frames / file;
         const double x = frames > 0 ? ratio(ours, theirs) : 0.0;
+        // Both sides must cut the frames into packets alike, or the rates measure how often each
+        // is called: within 5% (ours also cut a packet at the end of each block of the source).
+        const double p = reporter.packets[ours], q = reporter.packets[theirs];
+        const bool alike = q > 0 && p >= q * 0.95 && p <= q * 1.05;
         std::printf("  %-26s %9.0f frames/s beside %9.0f frames/s: %.2fx (target 0.5x) %s\n", what, a, b, x,
-                    frames > 0 ? benchsupport::AtLeast(x, 0.5) : "MISSED (output differs)");
+                    frames <= 0 ? "MISSED (output differs)"
+                    : !alike    ? "MISSED (packets not alike)"
+                                : benchsupport::AtLeast(x, 0.5));
+        std::printf("  %-26s %9.0f packets beside %9.0f gathered from libavformat's frames\n", "", p, q);
     };
     auto container = [&](const char* what, const char* ours, const char* theirs) {
         const double x = ratio(ours, theirs);

@@ -7,6 +7,7 @@
 //    through TmxVideoRenderer (conversion into its frame buffer, the window device, one copy into a
 //    memory window), beside libswscale's yuv420p -> bgra conversion and one memcpy of the same
 //    pictures; target at most 1.3 times the reference.
+#include "bench/common/Targets.h"
 #include "media/vidora/Common/TmxPacket.h"
 #include "media/vidora/Decoder/TmxDecoder.h"
 #include "media/vidora/Playback/Render/TmxRenderer.h"
@@ -239,13 +240,16 @@ int main(int argc, char** argv)
     }
     benchmark::RunSpecifiedBenchmarks();
     std::printf(
-        "audio path: %.2f ms CPU per played minute (%.4f %% of one core); memcpy %.3f ms; ratio %.1fx\n",
+        "audio path: %.2f ms CPU per played minute (%.4f %% of one core); memcpy %.3f ms; ratio %.1fx "
+        "(shown, "
+        "no target)\n",
         g_pathCpu * 1000, g_pathCpu / 60 * 100, g_copyCpu * 1000, g_copyCpu > 0 ? g_pathCpu / g_copyCpu : 0);
     const int pictures = PictureCount();
     std::printf(
         "video path, %d pictures of 1280x720: renderer %.2f ms a picture; libswscale + memcpy %.2f ms; "
-        "ratio %.2fx (target at most 1.3x)\n",
+        "ratio %.2fx (target at most 1.3x) %s\n",
         pictures, g_rendererCpu * 1000 / pictures, g_swscaleCpu * 1000 / pictures,
-        g_swscaleCpu > 0 ? g_rendererCpu / g_swscaleCpu : 0);
+        g_swscaleCpu > 0 ? g_rendererCpu / g_swscaleCpu : 0,
+        benchsupport::AtMost(g_swscaleCpu > 0 ? g_rendererCpu / g_swscaleCpu : 0, 1.3));
     return 0;
 }

@@ -7,6 +7,7 @@
 // job. The audio streams get four times the session's 1000 ms of jitter time, as in a session:
 // 800 slots for AMR, 1600 for AAC. Each side runs five times over 200000 packets, alternating; medians are
 // printed with the ratio (target: at least 5000 packets/s and at least half the map's rate).
+#include "bench/common/Targets.h"
 #include "media/vidora/Protocol/Rtsp/streamer_common.h"
 #include "media/vidora/Protocol/Rtsp/streamer_payload.h"
 #include "media/vidora/Protocol/Rtsp/streamer_play.h"
@@ -208,10 +209,13 @@ int main(int argc, char** argv)
             base.push_back(Baseline(*row.packets));
         }
         const double o = Median(ours), b = Median(base);
-        std::printf("%-11s ours %9.0f pkt/s (%d slots)  std::map %9.0f pkt/s  ratio %.2f\n", row.name, o,
-                    slots, b, o / b);
-        ok = ok && o >= 5000 && o >= 0.5 * b;
+        const bool met = o >= 5000 && o >= 0.5 * b;
+        std::printf(
+            "%-11s ours %9.0f pkt/s (%d slots)  std::map %9.0f pkt/s  ratio %.2f (target: 5000 pkt/s and "
+            "0.5) %s\n",
+            row.name, o, slots, b, o / b, met ? "met" : "MISSED");
+        ok = ok && met;
     }
-    std::printf("%s\n", ok ? "target met" : "target missed");
+    std::printf("%s\n", ok ? "every stream met its target" : "a stream MISSED its target");
     return 0;
 }

@@ -5,9 +5,11 @@
 // into libavcodec's H.264 decoder until it gives the first picture. Each side opens the URL 9
 // times, alternating; medians are printed with the ratio (target: at most 1.5 times). The engine
 // starts playing only once its player has buffered (user code 16, printed too): a track reports
-// what it holds after each 1000 ms of media added, and the first to report is the picture track,
-// so with a server that sends in real time the first report comes about a second after the first
-// picture arrived (the sound, which this server starts about a second late, is not waited for).
+// what it holds after each step of media added (the player's buffer time, here 100 ms), and the
+// first to report is the picture track, so with a server that sends in real time the first report
+// comes a little over 100 ms after the first picture arrived (the sound, which this server starts
+// about a second late, is not waited for).
+#include "bench/common/Targets.h"
 #include "media/vidora/Interface/Engine/TmxEngineApi.h"
 #include "media/vidora/Playback/Render/TmxVideoRenderer.h"
 #include "tests/media/vidora/Protocol/Rtsp/StreamerTestSupport.h"
@@ -186,7 +188,8 @@ int main()
     const double o = Median(ours), t = Median(theirs);
     std::printf(
         "open to first picture: engine %.1f ms (%zu runs; its buffer full at %.1f ms), "
-        "libavformat+libavcodec %.1f ms (%zu runs), ratio %.2f (target <= 1.5)\n",
-        o, ours.size(), Median(g_fullTimes), t, theirs.size(), o / t);
+        "libavformat+libavcodec %.1f ms (%zu runs), ratio %.2f (target <= 1.5) %s\n",
+        o, ours.size(), Median(g_fullTimes), t, theirs.size(), o / t,
+        benchsupport::AtMost(t > 0 ? o / t : 0.0, 1.5));
     return 0;
 }

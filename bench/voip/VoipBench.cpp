@@ -8,6 +8,7 @@
 // state 11, its thread and the client's) for the same time beside the same floor; target: CPU at
 // most 2 times the floor's.
 //   voip_bench [seconds, default 10]
+#include "bench/common/Targets.h"
 #include "client/logic/voip/RcsVoIPSession.h"
 #include "client/logic/voip/RcsVoipClient.h"
 #include "tests/platform/compframe/ScriptHost.h"
@@ -209,16 +210,21 @@ int main(int argc, char** argv)
     std::vector<double> floorReactions, clientReactions;
     Floor(seconds, rounds, &floorCpu, &floorReactions);
     Client(seconds, rounds, &clientCpu, &clientReactions);
-    std::printf("idle %d s: client CPU %.3f ms, floor CPU %.3f ms, ratio %.2f (target <= 2)\n", seconds,
-                clientCpu, floorCpu, floorCpu > 0 ? clientCpu / floorCpu : 0.0);
+    std::printf("idle %d s: client CPU %.3f ms, floor CPU %.3f ms, ratio %.2f (target <= 2) %s\n", seconds,
+                clientCpu, floorCpu, floorCpu > 0 ? clientCpu / floorCpu : 0.0,
+                benchsupport::AtMost(floorCpu > 0 ? clientCpu / floorCpu : 0.0, 2));
     std::printf(
-        "reaction: client median %.3f ms p99 %.3f ms (target p99 <= 1.5 ms); floor median %.3f ms p99 %.3f "
+        "reaction: client median %.3f ms p99 %.3f ms (target p99 <= 1.5 ms) %s; floor median %.3f ms p99 "
+        "%.3f "
         "ms; "
         "p99 ratio %.2f\n",
-        Median(clientReactions), P99(clientReactions), Median(floorReactions), P99(floorReactions),
+        Median(clientReactions), P99(clientReactions),
+        clientReactions.empty() ? "MISSED" : benchsupport::NoMoreThan(P99(clientReactions), 1.5),
+        Median(floorReactions), P99(floorReactions),
         P99(floorReactions) > 0 ? P99(clientReactions) / P99(floorReactions) : 0.0);
     const double talkingCpu = Talking(seconds);
-    std::printf("talking %d s: client CPU %.3f ms, floor CPU %.3f ms, ratio %.2f (target <= 2)\n", seconds,
-                talkingCpu, floorCpu, floorCpu > 0 ? talkingCpu / floorCpu : 0.0);
+    std::printf("talking %d s: client CPU %.3f ms, floor CPU %.3f ms, ratio %.2f (target <= 2) %s\n", seconds,
+                talkingCpu, floorCpu, floorCpu > 0 ? talkingCpu / floorCpu : 0.0,
+                benchsupport::AtMost(floorCpu > 0 ? talkingCpu / floorCpu : 0.0, 2));
     return 0;
 }

@@ -4,6 +4,7 @@
 //  - one full send-receive cycle of a 20 ms packet between two engine channels on external
 //    transport, for PCMU and AMR 12.2 (target: under 50 us a packet), printed beside libavcodec's
 //    AMR-NB decoding of the same frames.
+#include "bench/common/Targets.h"
 #include "platform/voxcore/EngineControl.h"
 #include "platform/voxcore/VoiceCodec.h"
 #include "platform/voxcore/voxcore.h"
@@ -288,16 +289,22 @@ int main(int argc, char** argv)
         for (const char* way : {"encode", "decode"}) {
             const std::string base = std::string("g711/") + law + "/" + way + "/";
             const auto o = reporter.cpu.find(base + "ours"), r = reporter.cpu.find(base + "libavcodec");
-            if (o != reporter.cpu.end() && r != reporter.cpu.end())
-                std::printf("%-20s %6.3f\n", (std::string(law) + " " + way).c_str(), o->second / r->second);
+            const double ratio = o != reporter.cpu.end() && r != reporter.cpu.end() && r->second > 0
+                                     ? o->second / r->second
+                                     : 0.0;
+            std::printf("%-20s %6.3f %s\n", (std::string(law) + " " + way).c_str(), ratio,
+                        benchsupport::AtMost(ratio, 1));
         }
     }
     std::printf("\nsend-receive cycle per 20 ms packet (target: under 50 us)\n");
     for (const char* name :
          {"cycle/pcmu", "cycle/amr", "amr/decode/libavcodec", "amr/encode/ours", "amr/decode/ours"}) {
         const auto it = reporter.perPacket.find(name);
-        if (it != reporter.perPacket.end())
-            std::printf("%-24s %8.2f us\n", name, it->second);
+        const bool cycle = std::string(name).rfind("cycle/", 0) == 0;
+        const double us = it != reporter.perPacket.end() ? it->second : 0.0;
+        // The cycles are judged; the codec steps alone show where a cycle's time goes.
+        std::printf("%-24s %8.2f us%s%s\n", name, us, cycle ? " " : "",
+                    cycle ? benchsupport::AtMost(us, 50) : "");
     }
     benchmark::Shutdown();
     return 0;

@@ -1,11 +1,15 @@
 // One iteration codes one CIF picture of the test pattern (a new one each time, cycling through 150)
 // at 384 kbit/s, 15 pictures a second, a key picture every 2 s. "Engine": the engine's encoder and
 // its RTP packetiser and header writing, as a channel sends. "Reference": the library called
-// directly with the same settings, without packets.
+// directly with the same settings, without packets. Prints engine / reference per codec (best
+// time of each); the target is at most 1.2, the packets' share.
 #include "platform/capture/CaptureSource.h"
 #include "platform/voxcore/RtpPacket.h"
 #include "platform/voxcore/VideoCodec.h"
 #include "platform/voxcore/VideoPayload.h"
+
+#include "bench/common/BestTimeReporter.h"
+#include "bench/common/Targets.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +18,7 @@ extern "C" {
 #include <x264.h>
 }
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -156,4 +161,29 @@ BENCHMARK(ReferenceX264)->Iterations(600)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchsupport::BestTimeReporter reporter(false);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    // A run's name carries its iteration count ("Engine/H263/iterations:600"): the first name that
+    // is the given one or starts with it and a slash.
+    const auto time = [&](const std::string& name) {
+        for (const auto& [run, t] : reporter.times)
+            if (run == name || run.compare(0, name.size() + 1, name + "/") == 0)
+                return t;
+        return 0.0;
+    };
+    std::printf("\nratio = engine time / reference time a picture (target: at most 1.2)\n");
+    for (const auto& [codec, reference] :
+         {std::make_pair("H263", "ReferenceAv/H263"), std::make_pair("MPEG4", "ReferenceAv/MPEG4"),
+          std::make_pair("H264", "ReferenceX264")}) {
+        const double ours = time(std::string("Engine/") + codec);
+        const double theirs = time(reference);
+        const double ratio = theirs > 0 ? ours / theirs : 0.0;
+        std::printf("%-6s %8.3f ms / %8.3f ms = %.2f %s\n", codec, ours, theirs, ratio,
+                    benchsupport::AtMost(ratio, 1.2));
+    }
+    benchmark::Shutdown();
+    return 0;
+}

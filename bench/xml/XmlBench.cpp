@@ -3,6 +3,7 @@
 // repetitions) printed per document and measure. The walk
 // reads, for every element, its text (empty for elements with child elements) and its "id" attribute; both
 // libraries must give the same totals, which the program checks before it measures.
+#include "bench/common/Targets.h"
 #include "xml/CXML.h"
 
 #include <benchmark/benchmark.h>
@@ -304,7 +305,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     // CPU time in nanoseconds.
-    std::printf("\nratio = CXML CPU time / pugixml CPU time (below 1 CXML is faster)\n");
+    std::printf(
+        "\nratio = CXML CPU time / pugixml CPU time (below 1 CXML is faster; target: median at most 2)\n");
     std::printf("%-24s %12s %12s %8s %12s %12s %8s\n", "document/measure", "CXML median", "pugixml", "ratio",
                 "CXML best", "pugixml", "ratio");
     for (const auto& [name, t] : reporter.times) {
@@ -318,8 +320,8 @@ int main(int argc, char** argv)
         }
         const double m = RatioReporter::Median(t), om = RatioReporter::Median(other->second);
         const double b = RatioReporter::Best(t), ob = RatioReporter::Best(other->second);
-        std::printf("%-24s %12.0f %12.0f %8.2f %12.0f %12.0f %8.2f\n", rest.c_str(), m, om, m / om, b, ob,
-                    b / ob);
+        std::printf("%-24s %12.0f %12.0f %8.2f %12.0f %12.0f %8.2f %s\n", rest.c_str(), m, om, m / om, b, ob,
+                    b / ob, benchsupport::AtMost(om > 0 ? m / om : 0.0, 2));
     }
     return 0;
 }

@@ -16,6 +16,7 @@
 // stanzas per engine CPU-second ("per core"), and that rate against the floor's (the best of the
 // repetitions of each, so that a busy machine disturbs the ratio less). Goals: at least
 // 50,000 stanzas per second per core and at least half the floor's rate.
+#include "bench/common/Targets.h"
 #include "client/api/MessageData.h"
 #include "components/chatlink/core/ServiceIds.h"
 #include "components/chatlink/engine/Constants.h"
@@ -585,18 +586,24 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     if (g_engineRate > 0 && g_floorRate > 0) {
         std::printf(
-            "engine %.0f stanzas per core-second, floor %.0f: ratio %.2f (goals: >= 50000 and >= 0.50); "
+            "engine %.0f stanzas per core-second, floor %.0f: ratio %.2f (targets: >= 50000 and >= 0.50) %s; "
             "floor without the acknowledgements %.0f: ratio %.2f\n",
-            g_engineRate, g_floorRate, g_engineRate / g_floorRate, g_floorMessagesRate,
-            g_engineRate / g_floorMessagesRate);
+            g_engineRate, g_floorRate, g_engineRate / g_floorRate,
+            g_engineRate >= 50000 && g_engineRate / g_floorRate >= 0.5 ? "met" : "MISSED",
+            g_floorMessagesRate, g_engineRate / g_floorMessagesRate);
+    } else {
+        std::printf("engine against the floor: no figure MISSED\n");
     }
     if (g_serviceRate > 0 && g_engineWallRate > 0) {
         std::printf(
             "services %.0f messages per second (312 in, 4106 out at the second chatlink), latency under "
             "load p50 %.0f us, p99 %.0f us; one at a time p50 %.0f us, p99 %.0f us; engines alone %.0f "
-            "stanzas per second: ratio %.2f (goals: >= 0.30, p99 one at a time < 5000 us)\n",
+            "stanzas per second: ratio %.2f (targets: >= 0.30, p99 one at a time < 5000 us) %s\n",
             g_serviceRate, g_serviceP50Us, g_serviceP99Us, g_singleP50Us, g_singleP99Us, g_engineWallRate,
-            g_serviceRate / g_engineWallRate);
+            g_serviceRate / g_engineWallRate,
+            g_serviceRate / g_engineWallRate >= 0.3 && g_singleP99Us < 5000 ? "met" : "MISSED");
+    } else {
+        std::printf("services against the engines: no figure MISSED\n");
     }
     return 0;
 }

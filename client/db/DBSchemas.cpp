@@ -192,6 +192,8 @@ const DBIndexDecl userDBIndexes[] = {
     {"_byMsgID", "message_record", "msgID"},
     {"_byIndex", "MediaIndex", "mediaIndex"},
     {"_bySysID", "ContactInfo", "sysID"},
+    // Each friend's profile saved at login looks for a stranger row of the same user first.
+    {"_byUserID", "ContactInfo", "userID,friendtype"},
     {"_byGroupMember", "GroupMember", "groupID,memberUserID"},
     {"_byGroupId", "GroupBusiness", "strGroupId"},
     {"_byFeedID", "feed", "feedID"},

@@ -17,6 +17,8 @@ bool CabOperatorServer::Start(const OperatorContext& context, QString* error)
     });
     const auto handler = [this](const mirelpeers::HttpPeerRequest& request) { return m_cab.Handle(request); };
     m_http.SetLimits(context.http);
+    // The client fetches pictures one request after another: one kept TLS connection serves them.
+    m_http.SetKeepAlive(true);
     if (!StartOnKnownPort(context, Name(), [&](int port) {
             return m_http.Start(handler, context.certFile, context.keyFile, port);
         })) {

@@ -42,6 +42,12 @@ public:
 
     int HeldCount() const { return m_held.size(); }
 
+    void incomingConnection(qintptr descriptor) override
+    {
+        ++m_owner->m_connections;
+        HttpListener::incomingConnection(descriptor);
+    }
+
     void ReleaseHeld()
     {
         const auto held = m_held;
@@ -73,14 +79,15 @@ protected:
     }
 
 private:
-    static void Write(HttpConnection* connection, const HttpPeerAnswer& answer)
+    void Write(HttpConnection* connection, const HttpPeerAnswer& answer)
     {
         if (!answer.raw.isEmpty()) {
             connection->Write(answer.raw);
             connection->Finish();
             return;
         }
-        connection->Answer(answer.status, answer.contentType, answer.body, answer.headers);
+        connection->Answer(answer.status, answer.contentType, answer.body, answer.headers,
+                           m_owner->m_keepAlive);
     }
 
     HttpPeerServer* m_owner;

@@ -7,7 +7,9 @@
 // with its limits on heads, bodies, time and connections per peer. While recording is on (the
 // default; a server of the operator program turns it off) the last requests are kept for Requests:
 // method, target, path, headers and body, at most kMaxRecorded of them and kMaxRecordedBytes of their
-// bodies. One request per connection; the answer closes it.
+// bodies. One request per connection and the answer closes it, unless the server keeps connections
+// open (SetKeepAlive): then an HTTP/1.1 connection carries request after request until the client
+// closes it or asks to ("Connection: close"), as a web server does.
 //
 // Requests in absolute form ("GET http://host/path") are served too, so the server can stand in
 // for a proxy in the exact 407 sequences a real proxy does not produce on demand. An answer can be
@@ -22,6 +24,7 @@
 #include <QtCore/QMap>
 #include <QtCore/QString>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -69,6 +72,10 @@ public:
     // Before Start: whether requests are kept for Requests, and the limits of the server.
     void SetRecording(bool on) { m_recording = on; }
     void SetLimits(const HttpLimits& limits) { m_limits = limits; }
+    // Before Start: whether answers leave the connection open for the next request.
+    void SetKeepAlive(bool keep) { m_keepAlive = keep; }
+    // Connections accepted since the start.
+    int ConnectionCount() const { return m_connections.load(); }
 
     // Starts listening; with certificate and key files the server speaks TLS only. `port` 0 asks
     // for an ephemeral port. True when listening.
@@ -96,6 +103,8 @@ private:
     bool m_tls = false;
     bool m_recording = true;
     HttpLimits m_limits;
+    bool m_keepAlive = false;
+    std::atomic<int> m_connections{0};
     mutable std::mutex m_lock;
     std::deque<HttpPeerRequest> m_requests;
     qint64 m_recordedBytes = 0;

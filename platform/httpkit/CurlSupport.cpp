@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <mutex>
@@ -20,6 +21,62 @@ void GlobalInit()
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+namespace {
+
+// The thread's pool; at the thread's end it closes its connections (libcurl keeps a pool that a
+// transfer handle still uses, which then outlives the thread).
+class ThreadPool
+{
+public:
+    ThreadPool()
+    {
+        m_share = curl_share_init();
+        if (m_share &&
+            (curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT) != CURLSHE_OK ||
+             curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION) != CURLSHE_OK ||
+             curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS) != CURLSHE_OK)) {
+            curl_share_cleanup(m_share);
+            m_share = nullptr;
+        }
+    }
+    ~ThreadPool()
+    {
+        if (m_share)
+            curl_share_cleanup(m_share);
+    }
+    ThreadPool(const ThreadPool&) = delete;
+    ThreadPool& operator=(const ThreadPool&) = delete;
+    CURLSH* Share() const { return m_share; }
+
+private:
+    CURLSH* m_share = nullptr;
+};
+
+}  // namespace
+
+namespace {
+std::atomic<long long> g_opened{0};
+}
+
+void CountOpenedConnections(CURL* curl)
+{
+    long opened = 0;
+    if (curl_easy_getinfo(curl, CURLINFO_NUM_CONNECTS, &opened) == CURLE_OK && opened > 0)
+        g_opened.fetch_add(opened, std::memory_order_relaxed);
+}
+
+long long ConnectionsOpened()
+{
+    return g_opened.load(std::memory_order_relaxed);
+}
+
+bool ShareThreadConnections(CURL* curl)
+{
+    GlobalInit();
+    thread_local ThreadPool pool;
+    return pool.Share() && curl_easy_setopt(curl, CURLOPT_SHARE, pool.Share()) == CURLE_OK;
 }
 
 void SetDefaultCaFile(const std::string& path)

@@ -51,6 +51,18 @@ bool ApplyWebProtocols(CURL* curl, const std::string& url);
 // Peer and host verification on, with `caFile` (or the default CA file when empty) as trust.
 bool ApplyTls(CURL* curl, const std::string& caFile);
 
+// Lets the transfer use and leave the calling thread's pool of open connections, TLS sessions and
+// name look-ups, so that one request after another to the same server (with the same proxy and
+// TLS settings) goes over the connection the one before opened, where the server keeps it open,
+// even from a new transfer handle. Each thread has a pool of its own: a connection never serves two
+// threads. False when libcurl refuses the pool (the transfer then opens its own connections).
+bool ShareThreadConnections(CURL* curl);
+
+// Adds the connections a finished transfer opened to the process's count; ConnectionsOpened() is
+// that count since the start (for the measures that tell a kept connection from one per request).
+void CountOpenedConnections(CURL* curl);
+long long ConnectionsOpened();
+
 // Ends a transfer: frees its header list and its handle (either may be null) and clears both.
 void ReleaseTransfer(CURL*& curl, curl_slist*& headers);
 

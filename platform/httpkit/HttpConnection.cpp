@@ -95,6 +95,8 @@ int32_t HttpConnection::Open(const std::string& url, int32_t method)
     m_curl = curl_easy_init();
     if (!m_curl)
         return kOpenNoHandle;
+    // The next request to the same server goes over the connection this one leaves open.
+    ShareThreadConnections(m_curl);
     m_url = url;
     m_errorBuffer[0] = '\0';
     curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_errorBuffer);
@@ -323,6 +325,7 @@ int32_t HttpConnection::Perform(const char* body, size_t length, InputStream* so
     m_sourceFailed = false;
     m_errorBuffer[0] = '\0';
     const CURLcode rc = curl_easy_perform(m_curl);
+    CountOpenedConnections(m_curl);
     m_sink = nullptr;
     m_source = nullptr;
     if (rc != CURLE_OK) {

@@ -1,7 +1,9 @@
 // One HTTP connection object of the service clients: set its headers, time-out and proxy, open a
 // URL with a method, then send a request body and stream the answer body into a sink. Open and
 // request may be repeated; each open starts a fresh transfer, and a request may be sent again on
-// the same opening (the service clients resend once after a proxy's 407).
+// the same opening (the service clients resend once after a proxy's 407). Transfers on one thread
+// share its open connections (CurlSupport.h): where the server keeps a connection open, the next
+// request to it goes over the same one, whichever connection object sends it.
 //
 // The status of the final answer is returned whatever it is (error statuses included, with their
 // bodies), so the caller judges it. Bodies go with GET as well as with POST. Failures of the local

@@ -1,4 +1,5 @@
 #include "updater/Download.h"
+#include "updater/HttpTransfer.h"
 #include "updater/Install.h"
 
 #include "tests/peers/CannedHttpPeer.h"
@@ -14,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -89,6 +91,28 @@ TEST_F(UpdaterDownload, SignedInstallerIsDownloadedVerifiedAndStarted)
     QFile marker(Marker());
     ASSERT_TRUE(marker.open(QIODevice::ReadOnly));
     EXPECT_EQ(marker.readAll().trimmed().toStdString(), m_folder + "Setup.exe 0");
+}
+
+// The socket is read in pieces larger than a block: the sink still gets every byte in order, in
+// blocks of at most kBlockBytes.
+TEST_F(UpdaterDownload, TheSinkGetsTheBodyInBlocksOfAtMostTheReadSize)
+{
+    QByteArray body(300000, '\0');
+    for (int i = 0; i < body.size(); ++i)
+        body[i] = static_cast<char>(i * 7 + i / 251);
+    ASSERT_TRUE(FixtureWrite((m_dir.path() + "/www/big.bin").toStdString(), body.toStdString()));
+    HttpTransfer transfer("");
+    std::string received;
+    size_t largest = 0;
+    ASSERT_EQ(transfer.Get(m_nginx.Url("/big.bin").toStdString(),
+                           [&](const char* data, size_t n) {
+                               largest = std::max(largest, n);
+                               received.append(data, n);
+                               return true;
+                           }),
+              200);
+    EXPECT_EQ(received, body.toStdString());
+    EXPECT_LE(largest, static_cast<size_t>(HttpTransfer::kBlockBytes));
 }
 
 TEST_F(UpdaterDownload, NothingStartsWithoutAValidSignatureAndKey)

@@ -110,6 +110,8 @@ bool RHttpSession::OpenSession()
         return false;
     }
     curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
+    // Downloads from one server one after another on a pool thread share its open connection.
+    httpkit::ShareThreadConnections(m_curl);
     curl_easy_setopt(m_curl, CURLOPT_USERAGENT, m_userAgent.c_str());
     if (!httpkit::ApplyProxy(m_curl, KitProxy(m_proxy))) {
         RCS_HTTP_ERROR("Error on InternetSetOptionA: %lu", 0ul);

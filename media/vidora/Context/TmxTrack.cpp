@@ -95,7 +95,7 @@ int TmxTrack::AddPacket(TmxPacket* packet)
         m_readSeq = s;
     }
     m_addedMs += header.duration;
-    if (m_addedMs >= 1000) {
+    if (m_addedMs >= m_reportMs) {
         if (m_engine)
             m_engine->OnTrackBuffered(BufferedTime(), this);
         m_addedMs = m_takenMs = 0;

@@ -53,6 +53,9 @@ public:
     int32_t BufferedCount() const;
     // A packet was played: counts towards the next OnTrackBuffered.
     void OnRendered(const TmxPacket* packet);
+    // Media added between two reports of what the track holds: 1000 ms, or less for a player that
+    // starts with less buffered (it would otherwise wait for the first whole second).
+    void SetReportStep(int32_t ms) { m_reportMs = ms > 0 && ms < 1000 ? ms : 1000; }
 
     int32_t ReadSeq() const { return m_readSeq; }
     int32_t LastSeq() const { return m_lastSeq; }
@@ -82,6 +85,7 @@ protected:
     int32_t m_decodedCount = 0;
     int32_t m_addedMs = 0;
     int32_t m_takenMs = 0;
+    int32_t m_reportMs = 1000;
 };
 
 class TmxVideoTrack : public TmxTrack

@@ -181,15 +181,26 @@ TEST_F(Schemas, IndexesAreAddedWhereMissing)
                        "'sqlite_%' order by name");
     };
     const std::vector<std::string> fresh = indexes();
-    // Three on each message table, one on the media table, one on the contacts, one on the group
+    // Three on each message table, one on the media table, two on the contacts, one on the group
     // members, one on the tree groups, one on the feeds.
-    EXPECT_EQ(fresh.size(), 35u);
+    EXPECT_EQ(fresh.size(), 36u);
     EXPECT_NE(std::find(fresh.begin(), fresh.end(), "GroupMember_byGroupMember"), fresh.end());
     EXPECT_NE(std::find(fresh.begin(), fresh.end(), "GroupBusiness_byGroupId"), fresh.end());
     EXPECT_NE(std::find(fresh.begin(), fresh.end(), "message_record7_byFriendTime"), fresh.end());
     EXPECT_NE(std::find(fresh.begin(), fresh.end(), "MediaIndex_byIndex"), fresh.end());
     EXPECT_NE(std::find(fresh.begin(), fresh.end(), "ContactInfo_bySysID"), fresh.end());
     EXPECT_NE(std::find(fresh.begin(), fresh.end(), "feed_byFeedID"), fresh.end());
+    // A profile's look-up of a stranger row of the same user reads along its index, not the table.
+    {
+        db_command plan(
+            *dataDBCon,
+            "explain query plan select count(*) from ContactInfo where userID = 'u' and friendtype = 2");
+        db_reader steps = plan.execute_reader();
+        std::string detail;
+        while (steps.read())
+            detail += steps.get_string(3) + ";";
+        EXPECT_NE(detail.find("USING COVERING INDEX ContactInfo_byUserID"), std::string::npos) << detail;
+    }
     // A conversation's page is read along its index, without sorting.
     {
         db_command plan(*dataDBCon,
@@ -207,6 +218,7 @@ TEST_F(Schemas, IndexesAreAddedWhereMissing)
     dataDBCon->execute_nonquery("drop index message_record7_byFriendTime");
     dataDBCon->execute_nonquery("drop index MediaIndex_byIndex");
     dataDBCon->execute_nonquery("drop index feed_byFeedID");
+    dataDBCon->execute_nonquery("drop index ContactInfo_byUserID");
     ASSERT_EQ(DBAPI::init("u1"), 1);
     EXPECT_EQ(indexes(), fresh);
     EXPECT_EQ(dataDBCon->execute_int("select count(*) from userDBVer"), 1);

@@ -400,3 +400,45 @@ TEST(HttpConnection, AnAnswerPastTheBoundIsRefusedWithoutHoldingIt)
     EXPECT_TRUE(small.Overflowed());
     EXPECT_EQ(small.Text(), "0123456789");
 }
+
+// Requests one after another from one thread, each through a connection object of its own (as the
+// service workers make one per job), go over one TLS connection where the server keeps it open,
+// and over one connection each where it closes them; another thread opens its own.
+TEST(HttpConnection, NewObjectsOnAThreadReuseTheConnectionTheServerKeepsOpen)
+{
+    QTemporaryDir certificateDir;
+    mirelpeers::LocalCertificate certificates;
+    ASSERT_TRUE(certificates.Make(certificateDir.path(), {QStringLiteral("localhost")}));
+    HttpPeerServer keeping;
+    keeping.SetKeepAlive(true);
+    ASSERT_TRUE(keeping.Start(&Scripted, certificates.CertFile(), certificates.KeyFile()));
+    HttpPeerServer closing;
+    ASSERT_TRUE(closing.Start(&Scripted, certificates.CertFile(), certificates.KeyFile()));
+    const auto fetch = [&](const HttpPeerServer& server, int times) {
+        int answered = 0;
+        for (int i = 0; i < times; ++i) {
+            HttpConnection connection("a");
+            connection.SetCaFile(certificates.CaFile().toStdString());
+            StringOutputStream out;
+            if (connection.Open(Url(server, i % 2 ? "/echo" : "/plain"), i % 2 ? 1 : 0) == 0 &&
+                connection.Request(std::string("body"), out) == 200 &&
+                out.Text() == (i % 2 ? "body" : "hello"))
+                ++answered;
+        }
+        return answered;
+    };
+    const long long before = httpkit::ConnectionsOpened();
+    EXPECT_EQ(fetch(keeping, 20), 20);
+    EXPECT_EQ(keeping.ConnectionCount(), 1);
+    // The client's own count of what it opened agrees with the server's.
+    EXPECT_EQ(httpkit::ConnectionsOpened() - before, 1);
+    EXPECT_EQ(fetch(closing, 5), 5);
+    EXPECT_EQ(closing.ConnectionCount(), 5);
+    EXPECT_EQ(httpkit::ConnectionsOpened() - before, 6);
+
+    int other = 0;
+    std::thread([&] { other = fetch(keeping, 3); }).join();
+    EXPECT_EQ(other, 3);
+    EXPECT_EQ(keeping.ConnectionCount(), 2);
+    EXPECT_EQ(keeping.Requests().size(), 23u);
+}

@@ -308,6 +308,14 @@ int32_t TesmoEngine::PlayTime()
     return m_playTime;
 }
 
+void TesmoEngine::SetBufferReportStep(int32_t ms)
+{
+    m_reportStep = ms > 0 && ms < 1000 ? ms : 1000;
+    for (TmxTrack* track : m_tracks)
+        if (track)
+            track->SetReportStep(m_reportStep);
+}
+
 int32_t TesmoEngine::BufferingTime()
 {
     Guard guard(m_lock);
@@ -827,6 +835,7 @@ bool TesmoEngine::SetupTrack(TmxPacket* packet, int id)
             m_trackPool ? TmxTrack::Create(this, m_trackPool, static_cast<uint32_t>(id), type) : nullptr;
         if (!m_tracks[id])
             return false;
+        m_tracks[id]->SetReportStep(m_reportStep);
         if (kind == kTmxMediaAudio)
             m_hasAudio = true;
     }

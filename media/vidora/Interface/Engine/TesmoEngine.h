@@ -125,6 +125,9 @@ public:
     void GetContentInfo(TmxContentInfo* out);
     int32_t PlayTime();
     int32_t BufferingTime();
+    // The media its tracks take in between two buffered events (at most 1000 ms): the player's
+    // buffer time, so that a player starting after 100 ms hears of them when they hold it.
+    void SetBufferReportStep(int32_t ms);
     int GetFrame(uint8_t** frame, int* length);
     int WriteFrame();
     int GetSpectrum(int32_t** levels);
@@ -193,6 +196,7 @@ private:
     bool m_going = false;
 
     int32_t m_buffered = 0;
+    int32_t m_reportStep = 1000;
     int32_t m_nextSecond = 0;
     int32_t m_playTime = 0;
     int32_t m_seekTarget = 0;

@@ -37,6 +37,8 @@ struct TmxMediaPlayer
         playIssued = seekPending = pauseRequested = started = playing = false;
         pausedByUser = sourceFinished = suspended = suspendPending = false;
         media.reset();
+        if (engine)
+            engine->SetBufferReportStep(bufferTime);
     }
     void ReadBuffered()
     {
@@ -476,6 +478,7 @@ int TmxMediaPlayer_SetBuffTime(TmxMediaPlayer* player, int ms)
         return 1;
     Guard guard(player->engine->Mutex());
     player->bufferTime = ms;
+    player->engine->SetBufferReportStep(ms);
     return 0;
 }
 

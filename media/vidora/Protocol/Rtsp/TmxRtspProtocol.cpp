@@ -84,8 +84,14 @@ bool TmxRtspProtocol::Open()
             f->length = 0;
     }
     m_stopped = 0;
-    m_timer->SetTimer(kTickMs);
+    Arm(kStartTickMs);
     return true;
+}
+
+void TmxRtspProtocol::Arm(uint32_t ms)
+{
+    m_stepMs = ms;
+    m_timer->SetTimer(ms);
 }
 
 bool TmxRtspProtocol::Seek(int32_t positionMs)
@@ -105,7 +111,7 @@ bool TmxRtspProtocol::Seek(int32_t positionMs)
     }
     if (m_stopped) {
         m_stopped = 0;
-        m_timer->SetTimer(kTickMs);
+        Arm(kTickMs);
     }
     m_idle[kVideo] = m_idle[kAudio] = 0;
     return true;
@@ -285,7 +291,8 @@ int TmxRtspProtocol::OnTime()
 {
     if (m_stopped || !m_client)
         return 0;
-    if (StreamerTick(m_client, kTickMs) == kStreamerIdle && m_client->status != 1) {
+    const uint32_t elapsed = m_stepMs;
+    if (StreamerTick(m_client, elapsed) == kStreamerIdle && m_client->status != 1) {
         if (m_client->redirectUrl) {
             if (++m_redirects > kMaxRedirects) {
                 TMX_LOG_ERROR("RTSP Protocol: too many redirects.");
@@ -318,7 +325,7 @@ int TmxRtspProtocol::OnTime()
     if (!m_client->userPause) {
         for (int track : {int(kAudio), int(kVideo)}) {
             if (m_ready[track])
-                m_idle[track] += static_cast<int32_t>(kTickMs);
+                m_idle[track] += static_cast<int32_t>(elapsed);
         }
         TakeFrames();
     }
@@ -371,7 +378,9 @@ int TmxRtspProtocol::OnTime()
             Report(kTmxProtoReadError);
             return 0;
     }
-    m_timer->SetTimer(kTickMs);
+    // Only the start's exchanges (up to the first PLAY's answer) go at the short tick.
+    const bool starting = m_client->state >= kStreamerIdle && m_client->state <= kStreamerPlayVideo;
+    Arm(starting ? kStartTickMs : kTickMs);
     return 0;
 }
 

@@ -1,4 +1,6 @@
-// The source for rtsp:// URLs: it runs the RTSP streaming client on its own 50 ms timer, takes the
+// The source for rtsp:// URLs: it runs the RTSP streaming client on its own 50 ms timer (5 ms until
+// the session plays: the client takes one answer a tick, so the start's exchanges would otherwise
+// cost 50 ms each), takes the
 // audio and video frames the client has rebuilt from RTP (keeping the two streams within 20 s of
 // each other), hands each to the engine as one frame record (StreamerFrame followed by nothing:
 // the record points at its payload) and turns the client's status into the source result codes.
@@ -19,6 +21,7 @@ class TmxRtspProtocol : public TmxProtocol, public TmxNotify
 {
 public:
     static constexpr uint32_t kTickMs = 50;
+    static constexpr uint32_t kStartTickMs = 5;
     static constexpr int kFramesPerTick = 8;
     static constexpr int32_t kIdleLimitMs = 60000;
     static constexpr int32_t kMaxGapMs = 20000;
@@ -49,6 +52,7 @@ private:
     void TakeFrames();
     void Report(int code) { m_owner->OnProtocolEvent(code); }
     void Stop() { m_stopped = 1; }
+    void Arm(uint32_t ms);
     int EndResult(int status);
 
     TmxNotify* m_tickOwner;
@@ -60,6 +64,7 @@ private:
     int64_t m_first[2] = {-1, -1};
     int64_t m_last[2] = {0, 0};
     uint8_t m_stopped = 0;
+    uint32_t m_stepMs = kTickMs;  // the time the armed tick stands for
     uint8_t m_ready[2] = {0, 0};
     int m_redirects = 0;
 };

@@ -9,12 +9,15 @@
 #include "client/services/CAB/CABMessageIds.h"
 #include "client/services/CAB/CABResults.h"
 #include "client/services/CAB/CABWorkerInterface.h"
+#include "operator/common/LocalCertificate.h"
+#include "platform/httpkit/CurlSupport.h"
 #include "tests/client/services/CAB/CabPeerFixture.h"
 #include "tests/client/services/CAB/CabTestUtil.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
 
 using cabtest::kAliceSysId;
 using cabtest::kBobSysId;
@@ -413,6 +416,50 @@ TEST_F(CABWorkerTest, OthersFaceIsStoredInTheAccountsFolderAndAnsweredWith1001)
         }
     }
     EXPECT_FALSE(QFile::exists(home + "/x.jpg"));
+}
+
+// A login with many friends asks for a face per friend: the worker's requests go over the TLS
+// connection the first one opened (the server keeps it), not over a new connection per face.
+TEST_F(CABWorkerTest, FacesOneAfterAnotherGoOverOneTlsConnection)
+{
+    QTemporaryDir certificateDir;
+    mirelpeers::LocalCertificate certificates;
+    ASSERT_TRUE(certificates.Make(certificateDir.path(), {QStringLiteral("localhost")}));
+    mirelpeers::HttpPeerServer secure;
+    secure.SetKeepAlive(true);
+    ASSERT_TRUE(secure.Start([this](const HttpPeerRequest& r) { return cab.Handle(r); },
+                             certificates.CertFile(), certificates.KeyFile()));
+    httpkit::SetDefaultCaFile(certificates.CaFile().toStdString());
+    FillServerAddressMap({{QStringLiteral("cabgroupurl"), secure.BaseUrl() + "/"}});
+    ASSERT_EQ(CAB_Uninit(), 0);
+    ASSERT_EQ(CAB_Init(), 0);
+    const QString folder = GetClientPath(kPathUserContactFace, QStringLiteral("alice"));
+    constexpr int kFaces = 30;
+    for (int i = 0; i < kFaces; ++i) {
+        CAB_GetFriendFace face;
+        face.friendUserID = QStringLiteral("bob");
+        face.faceUrl = QStringLiteral("/v1/photos/profiles?PhotoID=8000000002&DorvexUserID=8000000002");
+        face.facePath = folder + QStringLiteral("face%1.jpg").arg(i);
+        face.faceType = 3;
+        ASSERT_EQ(CAB_GetOthersFace(face), 0);
+    }
+    ASSERT_TRUE(mireltest::WaitFor(
+        [&] {
+            int answered = 0;
+            for (const cabtest::SeenEvent& e : sink.events)
+                answered += e.msgId == 0x2018 ? 1 : 0;
+            return answered == kFaces;
+        },
+        20000));
+    int stored = 0;
+    for (const cabtest::SeenEvent& e : sink.events) {
+        CAB_GetFaceResult result;
+        stored += result.FromXml(QString::fromUtf8(e.body)) && result.isSuccess ? 1 : 0;
+    }
+    httpkit::SetDefaultCaFile(std::string());
+    EXPECT_EQ(stored, kFaces);
+    EXPECT_EQ(secure.Requests().size(), static_cast<size_t>(kFaces));
+    EXPECT_LE(secure.ConnectionCount(), 2);
 }
 
 TEST_F(CABWorkerTest, FullQueueRefusesAndStoppingEndsTheExchangeInProgress)

@@ -160,3 +160,25 @@ TEST_F(Tracks, AVideoGapStopsOutputUntilASeek)
     ASSERT_TRUE(track->Add(Packet(kTmxVideoH264, 30, 30 * 40, 40, 1).get()));
     EXPECT_EQ(Drain(*track), (std::vector<int>{30}));
 }
+
+// A track reports what it holds after each step of media added: a second, or the shorter buffer
+// time a player starts after; steps outside 1 to 999 ms stay a second.
+TEST_F(Tracks, ReportsWhatItHoldsAfterEachStepOfMediaAdded)
+{
+    const struct
+    {
+        int32_t step;  // 0: never set
+        size_t reports;
+    } cases[] = {{0, 1}, {100, 12}, {250, 4}, {-5, 1}, {5000, 1}};
+    for (const auto& c : cases) {
+        engine.buffered.clear();
+        std::unique_ptr<TmxTrack> track(TmxTrack::Create(&engine, &pool, 0, kTmxAudioAac));
+        if (c.step != 0)
+            track->SetReportStep(c.step);
+        for (int i = 0; i < 60; ++i)  // 1,200 ms
+            ASSERT_TRUE(track->Add(Packet(kTmxAudioAac, i, i * 20).get()));
+        EXPECT_EQ(engine.buffered.size(), c.reports) << c.step;
+        ASSERT_FALSE(engine.buffered.empty());
+        EXPECT_GE(engine.buffered.front(), c.step > 0 && c.step < 1000 ? c.step : 1000) << c.step;
+    }
+}

@@ -167,3 +167,20 @@ TEST_F(RtspSource, ASeekBeforePlayingIsKeptAsTheStartPosition)
     EXPECT_TRUE(source->Close());
     EXPECT_EQ(owner.events.back(), kTmxProtoClosed);
 }
+
+// The client takes one answer a tick: until the session plays the source ticks every 5 ms, so the
+// start's exchanges do not cost 50 ms each, and once playing every 50 ms.
+TEST_F(RtspSource, TheStartTicksFastAndThePlayingSessionAtItsPace)
+{
+    Serve(false);
+    ASSERT_TRUE(source->Open());
+    const auto ticksOver50Ms = [&] {
+        const uint32_t before = source->Client()->ticks;
+        for (int i = 0; i < 10; ++i)
+            owner.server.AdvanceMs(5);
+        return source->Client()->ticks - before;
+    };
+    EXPECT_EQ(ticksOver50Ms(), 10u);
+    ASSERT_TRUE(Run([&] { return Playing(); }));
+    EXPECT_EQ(ticksOver50Ms(), 1u);
+}
