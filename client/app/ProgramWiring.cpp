@@ -75,6 +75,8 @@ ProgramWiring::ProgramWiring()
     SetCurrentUserIdSource([] { return CUser::GetInstance()->GetUserID(); });
     CAB_SetAvatarTransferHooks(&UploadAvatar, &DownloadPicture);
     // The message manager's media go through the program's upload and download services.
+    // The message manager asks the current user from the start, offline before the login.
+    UserMessageServices::Install();
     UserMessageServices::SetTransferHooks(&UploadMessageMedia, &DownloadMessageMedia);
     // Received group messages are taken for the groups the group manager knows, by their policy.
     UserMessageServices::SetGroupHooks(

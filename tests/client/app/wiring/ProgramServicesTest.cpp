@@ -50,6 +50,7 @@
 #include "client/logic/Friend/FriendServices.h"
 #include "client/logic/Group/CGroupMgr.h"
 #include "client/logic/Login/AccountManager.h"
+#include "client/logic/Login/UserMessageServices.h"
 #include "client/logic/Message/MessageManager.h"
 #include "client/logic/Panel/SessionPanelServices.h"
 #include "tests/client/logic/Friend/FriendMgrTestSupport.h"
@@ -146,6 +147,8 @@ TEST_F(ProgramServices, EveryWindowOpensOnTheProgramsOwnServices)
          typeid(GroupFindWindows), nullptr},
         {"VideoServices", [] { return std::cref(InUse(VideoServices::instance())); }, typeid(*video),
          window([] { return new VideoTestDlg(nullptr); })},
+        {"MessageManagerServices", [] { return std::cref(InUse(&MessageManagerServices::Get())); },
+         typeid(UserMessageServices), nullptr},
         {"PanelServices", [] { return std::cref(InUse(PanelServices::instance())); },
          typeid(SessionPanelServices), nullptr},
         {"RichInputServices", [] { return std::cref(InUse(RichInputServices::instance())); },
@@ -197,6 +200,12 @@ TEST_F(ProgramServicesDeathTest, AWindowWithoutServicesStopsTheProgramNamingTheI
             PanelServices::instance()->IsOffline();
         },
         "PanelServices: no services installed");
+    EXPECT_DEATH(
+        {
+            MessageManagerServices::Set(nullptr);
+            MessageManagerServices::Get().MyStatus();
+        },
+        "MessageManagerServices: no services installed");
 }
 
 TEST_F(ProgramServices, WithoutAStoredChoiceTheChatInputSendsOnCtrlReturn)
