@@ -1,22 +1,34 @@
 #include "client/app/ProgramRichInputServices.h"
 
+#include "client/api/MediaManager.h"
+#include "client/core/ClientConfig.h"
+#include "client/core/KovTextFunctions.h"
+#include "client/core/desktop/KovFileDialog.h"
+#include "client/db/KovSetting.h"
+#include "client/db/SettingKeys.h"
 #include "client/logic/Login/CUser.h"
 
-ProgramRichInputServices::ProgramRichInputServices() : m_base(KOVXU::RichInputServices::instance()) {}
+namespace {
+
+const QString kShortCutKey = QStringLiteral("ShortCutKeyForMsg");
+
+}  // namespace
 
 int ProgramRichInputServices::GetShortCutKeyForMsg()
 {
-    return m_base->GetShortCutKeyForMsg();
+    return ReadSettingInt(kShortCutKey);
 }
 
 void ProgramRichInputServices::SetShortCutKeyForMsg(int value)
 {
-    m_base->SetShortCutKeyForMsg(value);
+    KovSetting* store = KovSetting::GetInstance();
+    store->SetIntValue(kShortCutKey, value, KovSetting::kUserScope);
+    store->WriteAllSetting2DB();
 }
 
 int ProgramRichInputServices::GetVideoFunctionOption()
 {
-    return m_base->GetVideoFunctionOption();
+    return ::GetVideoFunctionOption();
 }
 
 bool ProgramRichInputServices::IsOffline()
@@ -26,25 +38,30 @@ bool ProgramRichInputServices::IsOffline()
 
 QString ProgramRichInputServices::GetUserID()
 {
-    return m_base->GetUserID();
+    return KovSetting::GetInstance()->GetUserID();
 }
 
+// The media manager records the clip: it knows the sound device the program was started with (a
+// sound card, or a pair of WAV files), as the broadcast composer does.
 bool ProgramRichInputServices::HasAudioInputDevice()
 {
-    return m_base->HasAudioInputDevice();
+    return MediaManager::GetInstance()->HasAudioInputDevice();
 }
 
+// The cameras the media component can open (V4L2 cameras and the synthetic one that
+// MIREL_VIDEO_DEVICE chooses), not the device nodes present.
 bool ProgramRichInputServices::HasVideoDevice()
 {
-    return m_base->HasVideoDevice();
+    return MediaManager::GetInstance()->HasVideoDevice();
 }
 
 QStringList ProgramRichInputServices::ShowPictureDialog()
 {
-    return m_base->ShowPictureDialog();
+    return ShowFileDialog(2);
 }
 
 QDateTime ProgramRichInputServices::ServerDateTime()
 {
-    return m_base->ServerDateTime();
+    const QDateTime server = GetServerDateTime();
+    return server.isValid() ? server : QDateTime::currentDateTime();
 }

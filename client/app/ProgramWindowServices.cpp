@@ -14,10 +14,13 @@
 #include "client/UI/MainWindow/PanelWindows.h"
 #include "client/UI/Settings/SettingsDlgServices.h"
 #include "client/UI/Widget/MsgHistoryListWidget/HistoryViewServices.h"
+#include "client/UI/Widget/Video/VideoServices.h"
 #include "client/UI/Widget/Voip/VoipCallServices.h"
+#include "client/app/ProgramRichInputServices.h"
 #include "client/logic/Friend/CFriendMgr.h"
 #include "client/logic/Friend/FriendServices.h"
 #include "client/logic/Group/CGroupMgr.h"
+#include "client/logic/Panel/SessionPanelServices.h"
 
 namespace {
 
@@ -53,9 +56,12 @@ struct ProgramObjects
     KOVXU::GroupUiServices groupWindows;
     KOVXU::HistoryViewServices history;
     KOVXU::VoipCallServices calls;
+    std::unique_ptr<KOVXU::VideoServices> video = KOVXU::VideoServices::makeProgramServices();
     ::FeedUiServices feeds;
     KOVXU::BroadcastShareServices broadcastShare;
     KOVXU::SessionSettingsDlgServices settings;
+    SessionPanelServices panel;
+    ProgramRichInputServices input;
 };
 
 ProgramObjects& Program()
@@ -104,9 +110,12 @@ ProgramWindowServices::ProgramWindowServices()
     GroupUiServices::Install(&program.groupWindows);
     HistoryViewServices::Install(&program.history);
     VoipCallServices::setInstance(&program.calls);
+    VideoServices::setInstance(program.video.get());
     ::FeedUiServices::setInstance(&program.feeds);
     BroadcastShareServices::setInstance(&program.broadcastShare);
     SettingsDlgServices::setInstance(&program.settings);
+    PanelServices::setInstance(&program.panel);
+    RichInputServices::setInstance(&program.input);
 
     XInPutDlg::setSectionNameSource(&SectionNames);
     SendDialogServices::SetVideoRecorder(&RecordVideoForSend);

@@ -3,7 +3,6 @@
 #include "client/UI/Group/GroupWindows.h"
 #include "client/app/ProgramBindServices.h"
 #include "client/app/ProgramFeedVideo.h"
-#include "client/app/ProgramRichInputServices.h"
 #include "client/app/ProgramSenderProfiles.h"
 #include "client/app/ProgramSettingsMicroblog.h"
 #include "client/app/ProgramWindowServices.h"
@@ -76,6 +75,8 @@ ProgramWiring::ProgramWiring()
     SetCurrentUserIdSource([] { return CUser::GetInstance()->GetUserID(); });
     CAB_SetAvatarTransferHooks(&UploadAvatar, &DownloadPicture);
     // The message manager's media go through the program's upload and download services.
+    // The message manager asks the current user from the start, offline before the login.
+    UserMessageServices::Install();
     UserMessageServices::SetTransferHooks(&UploadMessageMedia, &DownloadMessageMedia);
     // Received group messages are taken for the groups the group manager knows, by their policy.
     UserMessageServices::SetGroupHooks(
@@ -116,10 +117,7 @@ ProgramWiring::ProgramWiring()
 
 void ProgramWiring::InstallWindowAnswers()
 {
-    // The chat input asks the current user whether it is offline; the video widget plays the
-    // feeds' videos through the feed manager.
-    m_richInput = std::make_unique<ProgramRichInputServices>();
-    KOVXU::RichInputServices::setInstance(m_richInput.get());
+    // The video widget plays the feeds' videos through the feed manager.
     m_feedVideo = std::make_unique<ProgramFeedVideo>();
     // Messages of senders not known yet wait for the profile or the friend list.
     m_senderProfiles = std::make_unique<ProgramSenderProfiles>();
@@ -129,8 +127,6 @@ void ProgramWiring::RemoveWindowAnswers()
 {
     m_senderProfiles.reset();
     m_feedVideo.reset();
-    KOVXU::RichInputServices::setInstance(nullptr);
-    m_richInput.reset();
 }
 
 ProgramWiring::~ProgramWiring()

@@ -15,8 +15,7 @@
 //     first path, and the one picture query of the process starts once the window is made;
 //   - the bind dialog asks the current user, the settings service's portal bindings, the login
 //     manager (once the window is made) and the microblog service (ProgramBindServices);
-//   - the chat input asks the current user whether it is offline (ProgramRichInputServices), and
-//     the video widget plays feed videos through the feed manager (ProgramFeedVideo);
+//   - the video widget plays feed videos through the feed manager (ProgramFeedVideo);
 //   - the messages of senders not known yet are released by the friend manager's profiles and
 //     friend list (ProgramSenderProfiles);
 //   - the windows' services and the friend manager's group question (ProgramWindowServices).
@@ -27,7 +26,6 @@
 
 class ProgramBindServices;
 class ProgramFeedVideo;
-class ProgramRichInputServices;
 class ProgramSenderProfiles;
 class ProgramSettingsMicroblog;
 class ProgramWindowServices;
@@ -52,7 +50,6 @@ private:
     void RemoveWindowAnswers();
 
     std::unique_ptr<ProgramBindServices> m_bindServices;
-    std::unique_ptr<ProgramRichInputServices> m_richInput;
     std::unique_ptr<ProgramFeedVideo> m_feedVideo;
     std::unique_ptr<ProgramSenderProfiles> m_senderProfiles;
     std::unique_ptr<ProgramSettingsMicroblog> m_settingsMicroblog;

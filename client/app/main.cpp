@@ -21,7 +21,6 @@
 #include "client/logic/Message/ChatFileTransferManager.h"
 #include "client/logic/Message/MessageManager.h"
 #include "client/logic/Message/TransferRecords.h"
-#include "client/logic/Panel/SessionPanelServices.h"
 #include "client/logic/Settings/CSettings.h"
 #include "platform/win/NamedMutex.h"
 
@@ -109,9 +108,6 @@ int application(int argc, char** argv)
     RCS_LOG(2, "application", "mirel app load css end...");
 
     RCS_LOG(2, "application", "mirel app show window begin...");
-    // The main panel asks the current user and the login manager of this run.
-    SessionPanelServices panelServices;
-    PanelServices::setInstance(&panelServices);
     // The parts' hooks into one another, and the start pictures chosen before the window's login
     // background; the picture query follows once the window is made.
     ProgramWiring wiring;
@@ -133,7 +129,6 @@ int application(int argc, char** argv)
     LoginManager::GetInstance()->StopClients();
     client->MarkStopped();
     window.reset();
-    PanelServices::setInstance(nullptr);
     // The components go while the application object, the bus and the managers their last
     // callbacks reach are still there, and before this thread's thread-local objects, which the
     // components' unload uses on this thread, are destroyed at exit.

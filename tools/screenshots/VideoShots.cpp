@@ -158,6 +158,9 @@ public:
     bool IsUrlDownloading(const QString&, const QString&) override { return false; }
     void ShowMessage(QWidget*, const QString&, const QString&, int) override {}
     void ShowTip(QWidget*, const QString&, const QString&, int) override {}
+    // No feeds on this machine.
+    bool FeedVideo(const QString&, KOVXU::FeedVideoInfo&) override { return false; }
+    bool RequestFeedDownload(const QString&, const QString&) override { return false; }
 
 private:
     int m_preview = -1;

@@ -34,12 +34,13 @@ void UserMessageServices::SetGroupHooks(GroupExistHook exists, GroupPolicyHook p
 
 bool UserMessageServices::IsGroupExist(const QString& groupId) const
 {
-    return g_groupExists ? g_groupExists(groupId) : MessageManagerServices::IsGroupExist(groupId);
+    // Without the group logic no group is known.
+    return g_groupExists && g_groupExists(groupId);
 }
 
 int UserMessageServices::GroupMsgPolicy(const QString& groupId) const
 {
-    return g_groupPolicy ? g_groupPolicy(groupId) : MessageManagerServices::GroupMsgPolicy(groupId);
+    return g_groupPolicy ? g_groupPolicy(groupId) : 0;
 }
 
 int UserMessageServices::UploadMessageFile(const QString& path, int contextKind, CMessage* message,
@@ -73,7 +74,8 @@ bool UserMessageServices::IsMyNumRNSection() const
 int UserMessageServices::FriendHomeLocation(const QString& userId) const
 {
     const auto& homeLocation = FriendLoginHooks::Get().homeLocation;
-    return homeLocation ? homeLocation(userId) : MessageManagerServices::FriendHomeLocation(userId);
+    // Without the friend manager's entry no home location is known.
+    return homeLocation ? homeLocation(userId) : 0;
 }
 
 void UserMessageServices::RequestFriendInfo(const QString& userId)

@@ -1,12 +1,12 @@
 // The message manager's questions about the signed-in user, answered from CUser: the own presence
 // (offline, invisible), the home location and the real-name-section flag; a friend's home location
-// from the friend manager's entry in FriendLoginHooks. Installed once the current user exists
-// (DefaultLoginServices::InitCurrentUser), together with the message records' environment, whose
-// own id is CUser's user id: it tells a sent message (stored under the addressee) from a received
-// one (stored under the sender). The uploads and downloads of message media go to the transfer
+// from the friend manager's entry in FriendLoginHooks. Installed by the program's wiring and again
+// once the current user exists (DefaultLoginServices::InitCurrentUser), together with the message records'
+// environment, whose own id is CUser's user id: it tells a sent message (stored under the addressee) from a
+// received one (stored under the sender). The uploads and downloads of message media go to the transfer
 // functions the program installs (SetTransferHooks; without them they are refused); the group
-// questions go to the group logic the program installs (SetGroupHooks); the rest stays with the
-// defaults of MessageManagerServices. GUI thread only.
+// questions go to the group logic the program installs (SetGroupHooks); friends are the contact
+// tables' (MessageManagerServices). GUI thread only.
 #pragma once
 
 #include "client/logic/Message/MessageManagerServices.h"

@@ -2,8 +2,8 @@
 // current user (profile, custom status, token, applications), the friend manager (address book,
 // recommendations), the message manager (stored messages, video downloads, mail notices), the
 // download service, the application icons and the updater. The windows reach all of it through
-// one replaceable object, so they work (and are tested) before the managers exist; the default
-// object answers as a session that is not logged in: offline, nothing stored, no requests sent.
+// one replaceable object, so they can be tested without the managers; the program's wiring
+// installs the program's object (SessionPanelServices).
 //
 // The managers emit their results on the GUI thread; the signals below carry them to the windows
 // under the managers' own signal names.
@@ -23,8 +23,8 @@ class PanelServices : public QObject
 public:
     ~PanelServices() override;
 
-    // The services in use; the default object until one is set. Setting null restores the
-    // default. The caller keeps ownership of what it sets.
+    // The services in use, which the program's wiring installs (a window that finds none stops the
+    // program). The caller keeps ownership of what it sets; null removes them.
     static PanelServices* instance();
     static void setInstance(PanelServices* services);
 
@@ -93,33 +93,4 @@ signals:
     void siganlGetEmailNum(QString& count);
     // An application icon was downloaded (ok) to path.
     void SignalAppIcon(const QString& appId, bool ok, const QString& path);
-};
-
-// A session that is not logged in: offline, no profile, no applications, nothing stored; requests
-// go nowhere. Settings come from the settings store.
-class DefaultPanelServices : public PanelServices
-{
-    Q_OBJECT
-public:
-    bool IsOffline() override { return true; }
-    QString GetShowName() override { return QString(); }
-    QString GetDisplayName() override { return QString(); }
-    QString GetSignature() override { return QString(); }
-    QString GetToken() override { return QString(); }
-    void SetCustomStatus(const QString&) override {}
-    void RequestUpdateSelfInfo(const QString&, int, int, int) override {}
-    void RequestGetSelfInfo() override {}
-    void RequestGetMyAppInfo() override {}
-    bool RequestGetSysAppInfo(int) override { return true; }
-    bool RequestAddApp(const QStringList&) override { return true; }
-    void RequestDeleteApp(const QStringList&) override {}
-    QString AppIconFolder() override;
-    int ReqToGetAddrBookInfo() override { return 1; }
-    void ReqToGetMaybeFriend() override {}
-    int GetMessageByIndex(const CMessageIndex&, CMessage&) override { return -1; }
-    void RequestDownloadVideo(const CMessageIndex&) override {}
-    bool IsUrlDownloading(const QString&, const QString&) override { return false; }
-    QString GetMsgMultiMediaFilePath(const CMultiMediaInfo& media) override;
-    QString GetUserString(const QString& key, const QString& configDefault) override;
-    bool StartUpgradeProgram(int style, bool* checkFailed) override;
 };

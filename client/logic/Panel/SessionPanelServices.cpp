@@ -1,10 +1,14 @@
 #include "client/logic/Panel/SessionPanelServices.h"
 
+#include "client/core/KovPathFunctions.h"
+#include "client/db/KovSetting.h"
 #include "client/logic/Login/CUser.h"
 #include "client/logic/Login/FriendLoginHooks.h"
 #include "client/logic/Login/LoginManager.h"
+#include "client/logic/Login/UpgradeProgram.h"
 #include "client/logic/Message/ChatFileTransferManager.h"
 #include "client/logic/Message/MessageManager.h"
+#include "client/logic/Transfer/DownloadService.h"
 #include "client/services/CAB/CABRecords.h"
 #include "client/services/CAB/FaceManager.h"
 
@@ -94,6 +98,11 @@ void SessionPanelServices::RequestDeleteApp(const QStringList& ids)
     m_user->RequestDeleteApp(ids);
 }
 
+QString SessionPanelServices::AppIconFolder()
+{
+    return GetClientPath(kPathPublicApp, QString());
+}
+
 int SessionPanelServices::GetMessageByIndex(const CMessageIndex& index, CMessage& message)
 {
     return CMessageMgr::GetInstance()->GetMessageByIndex(index, message);
@@ -104,10 +113,32 @@ void SessionPanelServices::RequestDownloadVideo(const CMessageIndex& index)
     CMessageMgr::GetInstance()->RequestDownloadVideo(index);
 }
 
+bool SessionPanelServices::IsUrlDownloading(const QString& url, const QString& path)
+{
+    return CDownloadService::GetInstance()->IsUrlDownloading(url, path);
+}
+
+QString SessionPanelServices::GetMsgMultiMediaFilePath(const CMultiMediaInfo& media)
+{
+    return CMessage::GetMsgMultiMediaFilePath(media);
+}
+
+QString SessionPanelServices::GetUserString(const QString& key, const QString& configDefault)
+{
+    KovSetting* settings = KovSetting::GetInstance();
+    return settings->GetStringValue(key, settings->GetConfigString(key, configDefault), 1);
+}
+
+bool SessionPanelServices::StartUpgradeProgram(int style, bool* checkFailed)
+{
+    return ::StartUpgradeProgram(style, checkFailed);
+}
+
 int SessionPanelServices::ReqToGetAddrBookInfo()
 {
     const auto& request = FriendLoginHooks::Get().requestAddressBook;
-    return request ? request() : DefaultPanelServices::ReqToGetAddrBookInfo();
+    // Without the friend manager's entry the request cannot go out: refused as while offline.
+    return request ? request() : 1;
 }
 
 void SessionPanelServices::ReqToGetMaybeFriend()

@@ -1,8 +1,7 @@
 // What the rich input panel asks of the rest of the program: the send-key setting, the current
 // user (offline or not, user id), the media devices, the video option, the picture file dialog and
 // the server clock. The panel reaches them through one replaceable object, so it can be built and
-// tested before the session, the media manager and the other managers answer for good; the default
-// object answers from what the program has today.
+// tested without them; the program's wiring installs the program's object (client/app).
 #pragma once
 
 #include <QtCore/QDateTime>
@@ -16,8 +15,8 @@ class RichInputServices
 public:
     virtual ~RichInputServices();
 
-    // The services in use; the default object until one is set. Setting null restores the
-    // default. The caller keeps ownership of what it sets.
+    // The services in use, which the program's wiring installs (a panel that finds none stops the
+    // program). The caller keeps ownership of what it sets; null removes them.
     static RichInputServices* instance();
     static void setInstance(RichInputServices* services);
 

@@ -4,6 +4,7 @@
 #include "client/UI/Base/TipDlg.h"
 #include "client/UI/Base/XMessageBox.h"
 #include "client/api/MediaManager.h"
+#include "client/core/MissingServices.h"
 #include "client/logic/Login/CUser.h"
 #include "client/logic/Login/LoginManager.h"
 #include "client/logic/Message/MessageManager.h"
@@ -142,11 +143,12 @@ VideoServices::~VideoServices() = default;
 
 VideoServices* VideoServices::instance()
 {
-    if (!g_services) {
-        static ProgramVideoServices program;
-        return &program;
-    }
-    return g_services;
+    return &InstalledServices(g_services, "KOVXU::VideoServices");
+}
+
+std::unique_ptr<VideoServices> VideoServices::makeProgramServices()
+{
+    return std::make_unique<ProgramVideoServices>();
 }
 
 void VideoServices::setInstance(VideoServices* services)

@@ -3,12 +3,12 @@
 // checks), the message manager (stored messages, upload progress), the download service, the
 // download progress registry, the current user and the login manager's network status, the feed
 // videos, and the modal boxes. They reach it through one replaceable object, so they can be built
-// and tested without a session or a media component; the default object calls the program's
-// managers and relays the signals the widgets follow.
+// and tested without a session or a media component; the program's object (makeProgramServices),
+// which the program's wiring installs, calls the program's managers and relays the signals the
+// widgets follow.
 //
 // Feed videos come through FeedVideo and RequestFeedDownload, which the program's object asks of
-// the feed source the program installs (the feed manager sits above this widget); without one no
-// feed is known and a feed video shows the download failure text.
+// the feed source the program's wiring installs (the feed manager sits above this widget).
 //
 // GUI thread only.
 #pragma once
@@ -20,6 +20,7 @@
 #include <QtCore/QStringList>
 
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -46,10 +47,12 @@ class VideoServices : public QObject
 public:
     ~VideoServices() override;
 
-    // The services in use; the default object until one is set. Setting null restores the
-    // default. The caller keeps ownership of what it sets.
+    // The services in use, which the program's wiring installs (a widget that finds none stops
+    // the program). The caller keeps ownership of what it sets; null removes them.
     static VideoServices* instance();
     static void setInstance(VideoServices* services);
+    // The program's services: the media, message and feed managers, the download service.
+    static std::unique_ptr<VideoServices> makeProgramServices();
     // The feeds the program's object answers from; an empty source knows no feed again.
     static void setFeedSource(FeedVideoSource source);
 
@@ -94,9 +97,9 @@ public:
 
     // ---- Feeds ----
     // The feed's video; false when the feed is not known.
-    virtual bool FeedVideo(const QString&, FeedVideoInfo&) { return false; }
+    virtual bool FeedVideo(const QString& feedId, FeedVideoInfo& out) = 0;
     // Asks for the feed's video to be downloaded into the file; false when it cannot.
-    virtual bool RequestFeedDownload(const QString&, const QString&) { return false; }
+    virtual bool RequestFeedDownload(const QString& feedId, const QString& file) = 0;
 
     // ---- Boxes ----
     // The message box (icon 0 success, 1 warning, 2 failure) and the tip box of refusals.

@@ -12,6 +12,7 @@
 #include "client/UI/Dialog/XInPutDlg.h"
 #include "tests/client/logic/Friend/FriendMgrTestSupport.h"
 #include "tests/client/logic/Friend/RecordingFriendServices.h"
+#include "tests/client/logic/fakes/OfflineMessageServices.h"
 
 #include <QtGui/QStandardItem>
 #include <QtWidgets/QDialog>
@@ -123,6 +124,9 @@ protected:
     void SetUp() override
     {
         FriendFixture::SetUp();
+        // The message manager the tree's rows ask: a session that is not logged in.
+        static OfflineMessageServices messages;
+        MessageManagerServices::Set(&messages);
         KOVXU::FriendListWindows::setInstance(&windows);
         BlackList::Sender blackListSender;
         blackListSender.getList = [](quint32, const eLum::ReqGetBlackList&) { return 0; };

@@ -1,11 +1,12 @@
 // The program's own services of every window the main window opens, for the main window's suites
 // (see tests/client/UI/common/ChatWindowServicesForTests.h); their fixtures install the main
 // window's and the login page's doubles. The settings dialog's microblog page finds no microblog
-// service.
+// service; the main panel's session is not logged in unless a fixture installs its own.
 #pragma once
 
 #include "tests/client/UI/common/FriendListServicesForTests.h"
 #include "tests/client/UI/common/GroupWindowServicesForTests.h"
+#include "tests/client/UI/common/OfflinePanelServices.h"
 
 #include "client/UI/Feed/BroadcastShare.h"
 #include "client/UI/Feed/FeedUiServices.h"
@@ -43,6 +44,8 @@ inline void InstallWindowServices()
     static BroadcastShareServices broadcastShare;
     static SessionSettingsDlgServices* settings = new SessionSettingsDlgServices;  // outlives the dialog
     static NoMicroblog microblog;
+    static uitest::OfflinePanelServices* panel = new uitest::OfflinePanelServices;  // outlives the windows
+    PanelServices::setInstance(panel);
     PanelWindows::setInstance(&panelWindows);
     ::FeedUiServices::setInstance(&feeds);
     BroadcastShareServices::setInstance(&broadcastShare);

@@ -1,5 +1,5 @@
-// The windows' answers in the program as main() installs them (SessionPanelServices for the main
-// panel, ProgramWiring for the rest), against the local operator as the run command sets it up:
+// The windows' answers in the program as its wiring (ProgramWiring) installs them,
+// against the local operator as the run command sets it up:
 // the application tab and centre reach the address book's applications through the current user,
 // sharing a chat message reads it from the message manager, and a broadcast's video is known to
 // the video widget and comes down through the feed manager.
@@ -14,7 +14,7 @@
 #include "client/logic/Login/LoginManager.h"
 #include "client/logic/Message/CMessage.h"
 #include "client/logic/Message/MessageManager.h"
-#include "client/logic/Panel/SessionPanelServices.h"
+#include "client/logic/Panel/PanelServices.h"
 #include "client/services/CAB/CABRecords.h"
 #include "tests/client/db/SettingsTestSupport.h"
 #include "tests/common/OperatorProcess.h"
@@ -79,8 +79,6 @@ protected:
 // One run of the program's singletons per process, so the whole road is one test.
 TEST_F(WindowAnswersTest, ApplicationsASharedMessageAndABroadcastVideo)
 {
-    SessionPanelServices panelServices;
-    PanelServices::setInstance(&panelServices);
     ProgramWiring wiring;
     ASSERT_NO_FATAL_FAILURE(LogIn());
     PanelServices* panel = PanelServices::instance();
@@ -200,8 +198,6 @@ TEST_F(WindowAnswersTest, ApplicationsASharedMessageAndABroadcastVideo)
     EXPECT_EQ(result, 0);
     EXPECT_EQ(downloadedFeed, feedId);
     EXPECT_TRUE(QFileInfo(clip).size() > 0) << clip.toStdString();
-
-    PanelServices::setInstance(nullptr);
 }
 
 }  // namespace

@@ -31,11 +31,16 @@
 #include "client/UI/Settings/SettingsDlgServices.h"
 #include "client/UI/Settings/SettingsMicroblog.h"
 #include "client/UI/Settings/SystemSettingsDlg.h"
+#include "client/UI/Widget/Input/RichInputServices.h"
+#include "client/UI/Widget/Input/RichInputWidget.h"
 #include "client/UI/Widget/MsgHistoryListWidget/HistoryViewServices.h"
 #include "client/UI/Widget/MsgHistoryListWidget/MsgHistoryListWidget.h"
+#include "client/UI/Widget/Video/VideoServices.h"
+#include "client/UI/Widget/Video/VideoTestDlg.h"
 #include "client/UI/Widget/Voip/VoipCallDlg.h"
 #include "client/UI/Widget/Voip/VoipCallServices.h"
 #include "client/app/ProgramBindServices.h"
+#include "client/app/ProgramRichInputServices.h"
 #include "client/app/ProgramSettingsMicroblog.h"
 #include "client/app/ProgramWiring.h"
 #include "client/core/ClientConfig.h"
@@ -45,7 +50,9 @@
 #include "client/logic/Friend/FriendServices.h"
 #include "client/logic/Group/CGroupMgr.h"
 #include "client/logic/Login/AccountManager.h"
+#include "client/logic/Login/UserMessageServices.h"
 #include "client/logic/Message/MessageManager.h"
+#include "client/logic/Panel/SessionPanelServices.h"
 #include "tests/client/logic/Friend/FriendMgrTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +111,7 @@ TEST_F(ProgramServices, EveryWindowOpensOnTheProgramsOwnServices)
     };
     const std::unique_ptr<ChatWindowServices> chat = ChatWindowServices::makeProgramServices();
     const std::unique_ptr<GroupChatWindowServices> groupChat = GroupChatWindowServices::makeProgramServices();
+    const std::unique_ptr<VideoServices> video = VideoServices::makeProgramServices();
     const Case cases[] = {
         {"ChatWindowServices", [] { return std::cref(InUse(ChatWindowServices::instance())); }, typeid(*chat),
          window([] { return new KovChatDlg(nullptr); })},
@@ -137,6 +145,14 @@ TEST_F(ProgramServices, EveryWindowOpensOnTheProgramsOwnServices)
          typeid(ProgramBindServices), window([] { return new BindMobileDlg(nullptr); })},
         {"FindFriendWindows", [] { return std::cref(InUse(FindFriendWindows::instance())); },
          typeid(GroupFindWindows), nullptr},
+        {"VideoServices", [] { return std::cref(InUse(VideoServices::instance())); }, typeid(*video),
+         window([] { return new VideoTestDlg(nullptr); })},
+        {"MessageManagerServices", [] { return std::cref(InUse(&MessageManagerServices::Get())); },
+         typeid(UserMessageServices), nullptr},
+        {"PanelServices", [] { return std::cref(InUse(PanelServices::instance())); },
+         typeid(SessionPanelServices), nullptr},
+        {"RichInputServices", [] { return std::cref(InUse(RichInputServices::instance())); },
+         typeid(ProgramRichInputServices), window([] { return new RichInputWidget; })},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.inUse(), c.program) << c.interfaceName << " is " << c.inUse().name();
@@ -166,6 +182,35 @@ TEST_F(ProgramServicesDeathTest, AWindowWithoutServicesStopsTheProgramNamingTheI
             KOVXU::VoipCallDlg dlg;
         },
         "KOVXU::VoipCallServices: no services installed");
+    EXPECT_DEATH(
+        {
+            KOVXU::VideoServices::setInstance(nullptr);
+            KOVXU::VideoTestDlg dlg;
+        },
+        "KOVXU::VideoServices: no services installed");
+    EXPECT_DEATH(
+        {
+            KOVXU::RichInputServices::setInstance(nullptr);
+            KOVXU::RichInputWidget panel;
+        },
+        "KOVXU::RichInputServices: no services installed");
+    EXPECT_DEATH(
+        {
+            PanelServices::setInstance(nullptr);
+            PanelServices::instance()->IsOffline();
+        },
+        "PanelServices: no services installed");
+    EXPECT_DEATH(
+        {
+            MessageManagerServices::Set(nullptr);
+            MessageManagerServices::Get().MyStatus();
+        },
+        "MessageManagerServices: no services installed");
+}
+
+TEST_F(ProgramServices, WithoutAStoredChoiceTheChatInputSendsOnCtrlReturn)
+{
+    EXPECT_EQ(KOVXU::RichInputServices::instance()->GetShortCutKeyForMsg(), 1);
 }
 
 TEST_F(ProgramServices, ANewOrRenamedSectionMayNotTakeTheNameOfAnotherOne)

@@ -5,10 +5,10 @@
 #include "client/core/KovBaseEvent.h"
 #include "client/core/MsgHeader.h"
 #include "client/logic/Message/ChatFileTransferManager.h"
-#include "client/logic/Message/MessageManagerServices.h"
 #include "client/services/AAS/struGetUnReadEmail.h"
 #include "tests/client/api/ApiTestSupport.h"
 #include "tests/client/logic/Message/MessageTestSupport.h"
+#include "tests/client/logic/fakes/OfflineMessageServices.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDataStream>
@@ -22,7 +22,7 @@ using apitest::OneLine;
 
 namespace filetranstest {
 
-class Services : public MessageManagerServices
+class Services : public OfflineMessageServices
 {
 public:
     int MyStatus() const override { return status; }

@@ -8,10 +8,10 @@
 #include "client/core/KovBaseEvent.h"
 #include "client/db/DBMessage.h"
 #include "client/logic/Message/MessageManager.h"
-#include "client/logic/Message/MessageManagerServices.h"
 #include "client/logic/Message/MessageQueue.h"
 #include "tests/client/api/ApiTestSupport.h"
 #include "tests/client/logic/Message/MessageTestSupport.h"
+#include "tests/client/logic/fakes/OfflineMessageServices.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
@@ -28,7 +28,7 @@ namespace {
 
 const char kPeer[] = "20002";
 
-class Services : public MessageManagerServices
+class Services : public OfflineMessageServices
 {
 public:
     int MyStatus() const override { return status; }

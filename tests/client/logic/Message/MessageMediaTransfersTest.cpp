@@ -8,10 +8,10 @@
 #include "client/core/MsgHeader.h"
 #include "client/db/DBMessage.h"
 #include "client/logic/Message/MessageManager.h"
-#include "client/logic/Message/MessageManagerServices.h"
 #include "client/logic/Message/MessageQueue.h"
 #include "tests/client/api/ApiTestSupport.h"
 #include "tests/client/logic/Message/MessageTestSupport.h"
+#include "tests/client/logic/fakes/OfflineMessageServices.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDataStream>
@@ -40,7 +40,7 @@ struct Transfer
     qint32 number = 0;
 };
 
-class Services : public MessageManagerServices
+class Services : public OfflineMessageServices
 {
 public:
     int MyStatus() const override { return 1; }

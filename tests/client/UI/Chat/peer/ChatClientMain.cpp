@@ -46,6 +46,7 @@
 #include "client/UI/Widget/Video/VideoServices.h"
 #include "client/UI/Widget/Video/VideoWidget.h"
 #include "client/api/MediaManager.h"
+#include "client/app/ProgramRichInputServices.h"
 #include "client/app/ProgramWindowServices.h"
 #include "client/app/StartupOptions.h"
 #include "client/core/DirectoryLayout.h"
@@ -254,6 +255,14 @@ public:
     }
     void ShowMessage(QWidget*, const QString&, const QString& text, int) override { Say("box " + text); }
     void ShowTip(QWidget*, const QString&, const QString& text, int) override { Say("box " + text); }
+    bool FeedVideo(const QString& feedId, KOVXU::FeedVideoInfo& out) override
+    {
+        return m_program->FeedVideo(feedId, out);
+    }
+    bool RequestFeedDownload(const QString& feedId, const QString& file) override
+    {
+        return m_program->RequestFeedDownload(feedId, file);
+    }
 
 private:
     KOVXU::VideoServices* m_program;
@@ -550,8 +559,6 @@ int main(int argc, char** argv)
     // The media players' pictures are painted in the client's widgets, as in the program.
     KOVXU::VideoWindowSurface videoWindows;
     videoWindows.Install();
-    MediaDeviceInputServices inputServices(KOVXU::RichInputServices::instance());
-    KOVXU::RichInputServices::setInstance(&inputServices);
     Rcs::RcsClientApp::GetInstance()->MarkRunning();
     mireltest::LocalChatlink chatlink;
     if (!chatlink.Start())
@@ -568,6 +575,9 @@ int main(int argc, char** argv)
     // The program's own services for every window, once the client's parts are up as the
     // program's are when it wires them; this client installs its doubles over some.
     ProgramWindowServices programServices;
+    ProgramRichInputServices programInput;
+    MediaDeviceInputServices inputServices(&programInput);
+    KOVXU::RichInputServices::setInstance(&inputServices);
     // The message media go through the program's upload and download services, and the download
     // progress reaches the registry the video page reads, as the program wires them.
     UserMessageServices::SetTransferHooks(&UploadMessageMedia, &DownloadMessageMedia);

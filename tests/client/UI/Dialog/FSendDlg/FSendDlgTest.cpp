@@ -4,6 +4,8 @@
 #include "client/core/DirectoryLayout.h"
 #include "client/core/KovPathFunctions.h"
 #include "tests/client/UI/Dialog/FSendDlg/ScriptedSendServices.h"
+#include "tests/client/UI/common/InputServicesForTests.h"
+#include "tests/client/UI/common/ServicesBeforeEveryTest.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,12 @@
 using KOVXU::FSendDlg;
 
 namespace {
+
+// The dialogs' text boxes are the chat input's: a user who is online.
+const bool kInputServices = uitest::InstallBeforeEveryTest([] {
+    static uitest::OnlineInputServices input;
+    KOVXU::RichInputServices::setInstance(&input);
+});
 
 QString& TestDataRoot()
 {

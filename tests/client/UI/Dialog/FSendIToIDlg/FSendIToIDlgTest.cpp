@@ -2,6 +2,8 @@
 // loaded, what a send hands to the message manager and what it shows, and the refusals.
 #include "client/UI/Dialog/FSendIToIDlg/FSendIToIDlg.h"
 #include "tests/client/UI/Dialog/FSendDlg/ScriptedSendServices.h"
+#include "tests/client/UI/common/InputServicesForTests.h"
+#include "tests/client/UI/common/ServicesBeforeEveryTest.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,12 @@
 using KOVXU::FSendIToIDlg;
 
 namespace {
+
+// The dialogs' text boxes are the chat input's: a user who is online.
+const bool kInputServices = uitest::InstallBeforeEveryTest([] {
+    static uitest::OnlineInputServices input;
+    KOVXU::RichInputServices::setInstance(&input);
+});
 
 CMessage Received(const QString& id, const QString& body)
 {

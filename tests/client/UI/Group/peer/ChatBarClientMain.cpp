@@ -48,7 +48,6 @@
 #include "client/logic/Message/CMessage.h"
 #include "client/logic/Message/ChatFileTransferManager.h"
 #include "client/logic/Message/MessageManager.h"
-#include "client/logic/Panel/SessionPanelServices.h"
 #include "platform/compframe/XSFrame.h"
 #include "tests/common/PeerClientSetup.h"
 #include "tests/common/TypeAsUser.h"
@@ -408,8 +407,6 @@ int main(int argc, char** argv)
     KOVXU::GroupUiServices::Install(&uiServices);
     ClientChatServices chatServices;
     KOVXU::GroupChatWindowServices::setInstance(&chatServices);
-    SessionPanelServices panel;
-    PanelServices::setInstance(&panel);
     int code = 0;
     {
         KOVXU::KovMainWindow window;
@@ -462,7 +459,6 @@ int main(int argc, char** argv)
         LoginManager::GetInstance()->Logout();
         LoginManager::GetInstance()->StopClients();
     }
-    PanelServices::setInstance(nullptr);
     KOVXU::GroupChatWindowServices::setInstance(nullptr);
     KOVXU::GroupUiServices::Install(nullptr);
     XSCMUnload(chatlink, 1);

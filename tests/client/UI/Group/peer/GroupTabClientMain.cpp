@@ -50,7 +50,6 @@
 #include "client/logic/Message/ChatFileTransferManager.h"
 #include "client/logic/Message/MessageManager.h"
 #include "client/logic/Notify/PendingEvents.h"
-#include "client/logic/Panel/SessionPanelServices.h"
 #include "platform/compframe/XSFrame.h"
 #include "tests/common/PeerClientSetup.h"
 #include "tests/common/TypeAsUser.h"
@@ -497,8 +496,6 @@ int main(int argc, char** argv)
     KOVXU::GroupUiServices::Install(&uiServices);
     ClientChatServices chatServices;
     KOVXU::GroupChatWindowServices::setInstance(&chatServices);
-    SessionPanelServices panel;
-    PanelServices::setInstance(&panel);
     int code = 0;
     {
         // Invitations as the group manager tells them, before the main window takes them.
@@ -542,7 +539,6 @@ int main(int argc, char** argv)
         LoginManager::GetInstance()->Logout();
         LoginManager::GetInstance()->StopClients();
     }
-    PanelServices::setInstance(nullptr);
     KOVXU::GroupChatWindowServices::setInstance(nullptr);
     KOVXU::GroupUiServices::Install(nullptr);
     XSCMUnload(chatlink, 1);

@@ -10,7 +10,7 @@
 #include "client/app/ProgramWiring.h"
 #include "client/logic/Login/AccountManager.h"
 #include "client/logic/Login/LoginManager.h"
-#include "client/logic/Panel/SessionPanelServices.h"
+#include "client/logic/Panel/PanelServices.h"
 #include "tests/client/db/SettingsTestSupport.h"
 #include "tests/common/OperatorProcess.h"
 #include "tests/common/TestSupport.h"
@@ -76,11 +76,10 @@ TEST_F(LoginEndToEnd, TypedLoginRefusalLostConnectionAndComingBack)
 {
     // The program's parts wired into one another, as the program wires them.
     ProgramWiring wiring;
-    SessionPanelServices panel;
-    PanelServices::setInstance(&panel);
+    PanelServices* panel = PanelServices::instance();
     // The unread-mail count the window asks for after the login (alice has two in the demo data).
     QStringList mailCounts;
-    QObject::connect(&panel, &PanelServices::siganlGetEmailNum, [&](QString& count) { mailCounts << count; });
+    QObject::connect(panel, &PanelServices::siganlGetEmailNum, [&](QString& count) { mailCounts << count; });
     {
         KovMainWindow w;
         w.show();
@@ -104,7 +103,7 @@ TEST_F(LoginEndToEnd, TypedLoginRefusalLostConnectionAndComingBack)
         LoginManager* manager = LoginManager::GetInstance();
         EXPECT_EQ(manager->GetLoginState(), LoginManager::kLogined);
         EXPECT_FALSE(w.displayNameLabel->text().isEmpty());
-        EXPECT_FALSE(panel.IsOffline());
+        EXPECT_FALSE(panel->IsOffline());
         EXPECT_TRUE(mireltest::WaitFor([&] { return !mailCounts.isEmpty(); }, 30000));
         EXPECT_EQ(mailCounts.join(QLatin1Char(',')).toStdString(), "2");
         // The account of the login is saved for the next start, with its password: "记住密码" is
@@ -135,7 +134,6 @@ TEST_F(LoginEndToEnd, TypedLoginRefusalLostConnectionAndComingBack)
         // ends, so none posts an answer (the mail count of the second login) into its clean-up.
         manager->StopClients();
     }
-    PanelServices::setInstance(nullptr);
     local.Stop();
 }
 

@@ -134,12 +134,6 @@ TEST_F(RichInput, SendKeysFollowTheSetting)
     }
 }
 
-TEST_F(RichInput, WithoutAnyStoredValueCtrlReturnSends)
-{
-    KOVXU::RichInputServices::setInstance(nullptr);  // the program's own services
-    EXPECT_EQ(KOVXU::RichInputServices::instance()->GetShortCutKeyForMsg(), 1);
-}
-
 TEST_F(RichInput, SendKeyMenuStoresTheChoiceAndMovesTheHook)
 {
     RichInputWidget panel;

@@ -17,8 +17,8 @@
 #include "client/db/DBAPI.h"
 #include "client/logic/Message/MessageEnvironment.h"
 #include "client/logic/Message/MessageManager.h"
-#include "client/logic/Message/MessageManagerServices.h"
 #include "client/logic/Message/MessageQueue.h"
+#include "tests/client/logic/fakes/OfflineMessageServices.h"
 #include "tests/components/chatlink/remote/LocalChatlink.h"
 #include "xml/CXML.h"
 
@@ -57,7 +57,7 @@ public:
     QString UserDataRoot() const override { return DataRoot(); }
 };
 
-class SessionServices : public MessageManagerServices
+class SessionServices : public OfflineMessageServices
 {
 public:
     int MyStatus() const override { return online ? 1 : 8; }

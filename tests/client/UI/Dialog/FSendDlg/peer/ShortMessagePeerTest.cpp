@@ -6,6 +6,8 @@
 #include "client/UI/Dialog/FSendDlg/SendDialogServices.h"
 #include "operator/xmpp/ShortMessageModule.h"
 #include "operator/xmpp/XmppServer.h"
+#include "tests/client/UI/common/InputServicesForTests.h"
+#include "tests/client/UI/common/ServicesBeforeEveryTest.h"
 #include "tests/client/logic/Message/peer/MessageSession.h"
 #include "tests/common/TestSupport.h"
 
@@ -17,6 +19,12 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The dialogs' text boxes are the chat input's: a user who is online.
+const bool kInputServices = uitest::InstallBeforeEveryTest([] {
+    static uitest::OnlineInputServices input;
+    KOVXU::RichInputServices::setInstance(&input);
+});
 
 const char kMe[] = "10001";
 
