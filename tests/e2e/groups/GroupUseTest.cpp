@@ -4,8 +4,9 @@
 // shows in alice's recent list under the group's name. alice's find dialog shows a found group's
 // number, category and tag, and, opened again from the group tab, opens the details of a group she
 // is in and the profile of a person found there; a message setting chosen in those details shows on
-// the group's row at once, before the operator has answered. Read as a screen reader reads the
-// windows, and the row's mark as it is painted.
+// the group's row at once, before the operator has answered; one of her group rows is lit at a
+// time, the one under the pointer or else the one she chose. Read as a screen reader reads the
+// windows, and the row's mark and fill as they are painted.
 #include "tests/e2e/ChatSteps.h"
 #include "tests/e2e/groups/GroupSteps.h"
 
@@ -120,6 +121,30 @@ protected:
                 return !row.role.isEmpty() && RowMuted(row) == muted;
             },
             ms * e2e::Slowdown());
+    }
+
+    // Whether a group row shows the lit fill along its text, right of the head.
+    bool RowLit(const Node& row) const
+    {
+        const QImage image = screen.Grab(row.rect);
+        int lit = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 80; x < image.width(); ++x)
+                lit += image.pixelColor(x, y) == QColor("#fff4dc");
+        return lit > image.height() * 10;
+    }
+
+    // Whether the indentation left of a group row is painted as chosen.
+    bool IndentMarked(const Node& row) const
+    {
+        const QImage image =
+            screen.Grab(QRect(row.rect.left() - 10, row.rect.top() + 4, 8, row.rect.height() - 8));
+        const QColor white(Qt::white);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) != white)
+                    return true;
+        return false;
     }
 
     // The operator's process, stopped while this lives: what the programs send waits unanswered.
@@ -351,6 +376,40 @@ TEST_F(GroupsInUse, AJoinRequestGoesWithItsWindowAndItsAcceptanceNamesTheGroup)
     EXPECT_TRUE(accepted.name.contains(U("您申请加入的群Quiet Readers(quiet)")))
         << accepted.name.toStdString();
     screen.Shot("join-accepted");
+}
+
+TEST_F(GroupsInUse, OneGroupRowIsLitTheOneUnderThePointerElseTheOneChosen)
+{
+    ASSERT_NO_FATAL_FAILURE(LogIn(*alice, 0));
+    ASSERT_NO_FATAL_FAILURE(OpenGroupTab(*alice, U("群组")));
+    const auto row = [&](const QString& name) {
+        return alice->WaitNode(
+            [&](const Node& n) { return n.windowIndex == 0 && n.role == "table cell" && n.name == name; },
+            20000);
+    };
+    const Node hikers = row("Weekend Hikers");
+    const Node quiet = row("Quiet Readers");
+    const Node node = row(U("我的群"));
+    ASSERT_FALSE(hikers.role.isEmpty() || quiet.role.isEmpty() || node.role.isEmpty()) << Tree(*alice);
+    alice->Raise(hikers);
+    e2e::input::Click(hikers.Centre());
+    const auto rest = [](const QPoint& at) {
+        e2e::input::Xdo({"mousemove", QString::number(at.x()), QString::number(at.y())});
+    };
+    const auto lights = [&](bool hikersLit, bool quietLit) {
+        return mireltest::WaitFor([&] { return RowLit(hikers) == hikersLit && RowLit(quiet) == quietLit; },
+                                  5000 * e2e::Slowdown());
+    };
+    EXPECT_TRUE(lights(true, false));
+
+    // The pointer on the other row lights that row alone.
+    rest(quiet.Centre());
+    EXPECT_TRUE(lights(false, true));
+    EXPECT_FALSE(IndentMarked(hikers));
+    screen.Shot("group-rows-lit");
+    // On the top node, which has no fill, the chosen row is lit again.
+    rest(node.Centre());
+    EXPECT_TRUE(lights(true, false));
 }
 
 }  // namespace
