@@ -5,7 +5,8 @@
 // number, category and tag, and, opened again from the group tab, opens the details of a group she
 // is in and the profile of a person found there; a message setting chosen in those details shows on
 // the group's row at once, before the operator has answered; one of her group rows is lit at a
-// time, the one under the pointer or else the one she chose. Read as a screen reader reads the
+// time, the one under the pointer or else the one she chose, and the category list of her
+// group's details drops down at its field. Read as a screen reader reads the
 // windows, and the row's mark and fill as they are painted.
 #include "tests/e2e/ChatSteps.h"
 #include "tests/e2e/groups/GroupSteps.h"
@@ -26,7 +27,7 @@ using e2e::Node;
 using e2e::Person;
 using e2e::U;
 
-// The category "技术联盟" is the 14th of the list (13 from 0).
+// The category "技术联盟" is the 14th of the list (13 from 0), "其他" the last (20).
 const char kAccounts[] = R"({
   "domain": "mirel.test",
   "accounts": [
@@ -41,7 +42,7 @@ const char kAccounts[] = R"({
     {"id": "hikers", "name": "Weekend Hikers", "owner": "alice", "type": "open", "members": ["bob", "carol"]},
     {"id": "coders", "name": "Code Club", "owner": "carol", "type": "open", "desc": "We write code",
      "label": "cpp,qt", "sort": "13"},
-    {"id": "quiet", "name": "Quiet Readers", "owner": "alice", "type": "close"}
+    {"id": "quiet", "name": "Quiet Readers", "owner": "alice", "type": "close", "sort": "20"}
   ]
 }
 )";
@@ -410,6 +411,34 @@ TEST_F(GroupsInUse, OneGroupRowIsLitTheOneUnderThePointerElseTheOneChosen)
     // On the top node, which has no fill, the chosen row is lit again.
     rest(node.Centre());
     EXPECT_TRUE(lights(true, false));
+}
+
+TEST_F(GroupsInUse, TheCategoryListOfAGroupsDetailsDropsDownAtItsFieldForTheLastCategory)
+{
+    ASSERT_NO_FATAL_FAILURE(LogIn(*alice, 0));
+    ASSERT_NO_FATAL_FAILURE(OpenGroupTab(*alice, U("群组")));
+    const Node row = alice->WaitNode(
+        [](const Node& n) {
+            return n.windowIndex == 0 && n.role == "table cell" && n.name == "Quiet Readers";
+        },
+        20000);
+    ASSERT_FALSE(row.role.isEmpty()) << Tree(*alice);
+    const QString details = U("群资料-Quiet Readers");
+    e2e::ChooseFromMenuUntil(*alice, row, 3, details);
+    const Node box = InTitled(*alice, details, e2e::Role("combo box", U("其他")), 20000);
+    ASSERT_FALSE(box.role.isEmpty()) << Tree(*alice);
+    alice->Raise(box);
+    // The list opens below its field (or above it), not at the top of the screen with its last
+    // entry laid on the field.
+    const QRect top(box.rect.left(), 0, box.rect.width(), 40);
+    const QImage before = screen.Grab(top);
+    const QRect below(box.rect.left(), box.rect.bottom() + 4, box.rect.width(), 60);
+    const QImage closed = screen.Grab(below);
+    e2e::input::Click(box.Centre());
+    EXPECT_TRUE(mireltest::WaitFor([&] { return screen.Grab(below) != closed; }, 5000 * e2e::Slowdown()));
+    screen.Shot("group-category-list");
+    EXPECT_EQ(screen.Grab(top), before);
+    e2e::input::Key("Escape");
 }
 
 }  // namespace
