@@ -11,7 +11,6 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QListView>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QVBoxLayout>
@@ -72,7 +71,7 @@ CreateFGroupDlg::CreateFGroupDlg(QWidget* parent) : BDialog(parent, true)
     m_category->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_category->setMinimumSize(237, 24);
     m_category->setMaximumWidth(237);
-    m_category->setView(new QListView(m_category));
+    groupforms::CategoryDropDown(m_category);
     for (const char* category : kCategories)
         m_category->addItem(grouplinks::Tr(category));
     m_category->setCurrentIndex(0);

@@ -53,6 +53,7 @@ FGroupDetailsDlg::FGroupDetailsDlg(QWidget* parent) : BDialog(parent, true), m_u
     m_ui->treeWidget->header()->setDefaultAlignment(Qt::AlignCenter);
     m_ui->pushButtonOk->setFocus();
     m_ui->pushButtonOk->setDefault(true);
+    groupforms::CategoryDropDown(m_ui->byTypeComboBox);
     m_ui->bottonFunctionButtonGroup->hide();
 
     connect(m_ui->leftButtonGroup, &Q3ButtonGroup::clicked, this,

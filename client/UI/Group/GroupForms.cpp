@@ -3,12 +3,20 @@
 #include "client/UI/Base/BDialog.h"
 #include "client/UI/Base/Q3ButtonGroup.h"
 
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QListView>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
 namespace KOVXU {
 namespace groupforms {
+
+void CategoryDropDown(QComboBox* box)
+{
+    box->setView(new QListView(box));
+    box->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+}
 
 QVBoxLayout* WorkColumn(BDialog* dialog, const char* name)
 {

@@ -282,7 +282,11 @@ void GroupListWidget::initTreeView()
     mRightKeyMenu->insertMenu(ui->actionLookGGDetails, mGroupMsgMenu);
     mTreeItemClicked = false;
     mTreeEnterAllowed = true;
+    // The rows paint their own lit fill (GroupTreeView.h); the indentation left of a selected row
+    // is not painted selected beside it, or the chosen row would stay marked there while the
+    // pointer lights another.
     ui->treeView->setStyleSheet(QStringLiteral(
+        "QTreeView{show-decoration-selected:0;}"
         "QTreeView::branch:has-children:!has-siblings:closed,QTreeView::branch:closed:has-children:has-"
         "siblings"
         "{border-image: none;image: url(../Resources/Skins_1/Icon/treegroupjia.png);}"

@@ -1,5 +1,6 @@
 #include "client/UI/Group/GroupTreeView.h"
 
+#include <QtCore/QItemSelectionModel>
 #include <QtGui/QHelpEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -67,10 +68,59 @@ void DrawItemText(QPainter* painter, const QStyleOptionViewItem& option, const Q
     painter->drawText(area, alignment, metrics.elidedText(text, option.textElideMode, area.width()));
 }
 
+// The row under the pointer of the view that paints, and whether that row shows a fill when
+// hovered (the top rows of the group list have the node look, which has none).
+QModelIndex HoveredRow(const QWidget* widget, bool* filled)
+{
+    *filled = false;
+    if (const auto* groups = qobject_cast<const GroupTreeView*>(widget)) {
+        const QModelIndex row = groups->hoveredRow();
+        *filled = row.parent().isValid();
+        return row;
+    }
+    if (const auto* sessions = qobject_cast<const SessionTreeView*>(widget)) {
+        *filled = true;
+        return sessions->hoveredRow();
+    }
+    return QModelIndex();
+}
+
+// The hovered row and the selected row share one fill, so the selected row keeps it only while
+// the pointer lights no other row: one row is lit at a time.
 void FillHover(QPainter* painter, const QStyleOptionViewItem& option)
 {
-    if (option.state & (QStyle::State_MouseOver | QStyle::State_Selected))
+    bool lit = option.state & QStyle::State_MouseOver;
+    if (!lit && (option.state & QStyle::State_Selected)) {
+        bool filled = false;
+        const QModelIndex hovered = HoveredRow(option.widget, &filled);
+        lit = !filled || !hovered.isValid() || hovered == option.index;
+    }
+    if (lit)
         painter->fillRect(option.rect.adjusted(0, 0, 0, -1), QColor(QStringLiteral("#fff4dc")));
+}
+
+// Follows the row under the pointer from the viewport's hover events; when it changes, the
+// selected rows are painted again, since whether they are lit depends on it.
+void TrackHover(QAbstractItemView* view, QPersistentModelIndex* hovered, const QEvent* event)
+{
+    QModelIndex now;
+    switch (event->type()) {
+        case QEvent::HoverEnter:
+        case QEvent::HoverMove:
+            now = view->indexAt(static_cast<const QHoverEvent*>(event)->pos());
+            break;
+        case QEvent::HoverLeave:
+        case QEvent::Leave:
+            break;
+        default:
+            return;
+    }
+    if (now == *hovered)
+        return;
+    *hovered = now;
+    if (QItemSelectionModel* selection = view->selectionModel())
+        for (const QModelIndex& selected : selection->selectedIndexes())
+            view->update(selected);
 }
 
 void DrawCheck(QPainter* painter, const QStyleOptionViewItem& opt, const QStyle* style)
@@ -368,6 +418,12 @@ void GroupTreeView::mousePressEvent(QMouseEvent* event)
     QTreeView::mousePressEvent(event);
 }
 
+bool GroupTreeView::viewportEvent(QEvent* event)
+{
+    TrackHover(this, &m_hovered, event);
+    return QTreeView::viewportEvent(event);
+}
+
 // ---- The chat-bar list ----
 
 SessionStyledItemDelegate::SessionStyledItemDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
@@ -401,6 +457,12 @@ SessionTreeView::SessionTreeView(QWidget* parent) : QTreeView(parent), m_delegat
 }
 
 SessionTreeView::~SessionTreeView() = default;
+
+bool SessionTreeView::viewportEvent(QEvent* event)
+{
+    TrackHover(this, &m_hovered, event);
+    return QTreeView::viewportEvent(event);
+}
 
 void SessionTreeView::setMarkSize(const QSize& size)
 {

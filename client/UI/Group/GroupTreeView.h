@@ -2,12 +2,14 @@
 // "我的群" and the enterprise tree under "我的企业群", four row kinds by role 42) and
 // SessionTreeView (the flat list of chat bars). The list widgets put everything shown into item
 // roles; the views react to presses and hand sizes to the painters, which draw each row from its
-// roles alone. Pictures named by path (marks, badges, the node background) are loaded once per
-// path and kept in the process-wide pixmap cache.
+// roles alone. One row is lit at a time: the row under the pointer, else the selected row.
+// Pictures named by path (marks, badges, the node background) are loaded once per path and kept
+// in the process-wide pixmap cache.
 //
 // GUI thread only.
 #pragma once
 
+#include <QtCore/QPersistentModelIndex>
 #include <QtCore/QSize>
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QTreeView>
@@ -78,6 +80,8 @@ public:
     void setMarkSize(const QSize& size);
     void setBadgeSize(const QSize& size);
     GroupStyledItemDelegate* painter() const { return m_delegate; }
+    // The row under the pointer, or an invalid index while the pointer rests on no row.
+    QModelIndex hoveredRow() const { return m_hovered; }
 
 signals:
     // A press on a top node or on an enterprise group row.
@@ -90,11 +94,13 @@ public slots:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     GroupStyledItemDelegate* m_delegate;
     QSize m_markSize;
     QSize m_badgeSize;
+    QPersistentModelIndex m_hovered;
 };
 
 class SessionStyledItemDelegate : public QStyledItemDelegate
@@ -126,11 +132,17 @@ public:
     ~SessionTreeView() override;
     void setMarkSize(const QSize& size);
     void setBadgeSize(const QSize& size);
+    // The row under the pointer, or an invalid index while the pointer rests on no row.
+    QModelIndex hoveredRow() const { return m_hovered; }
+
+protected:
+    bool viewportEvent(QEvent* event) override;
 
 private:
     SessionStyledItemDelegate* m_delegate;
     QSize m_markSize;
     QSize m_badgeSize;
+    QPersistentModelIndex m_hovered;
 };
 
 }  // namespace KOVXU

@@ -4,8 +4,10 @@
 // shows in alice's recent list under the group's name. alice's find dialog shows a found group's
 // number, category and tag, and, opened again from the group tab, opens the details of a group she
 // is in and the profile of a person found there; a message setting chosen in those details shows on
-// the group's row at once, before the operator has answered. Read as a screen reader reads the
-// windows, and the row's mark as it is painted.
+// the group's row at once, before the operator has answered; one of her group rows is lit at a
+// time, the one under the pointer or else the one she chose, and the category list of her
+// group's details drops down at its field. Read as a screen reader reads the
+// windows, and the row's mark and fill as they are painted.
 #include "tests/e2e/ChatSteps.h"
 #include "tests/e2e/groups/GroupSteps.h"
 
@@ -25,7 +27,7 @@ using e2e::Node;
 using e2e::Person;
 using e2e::U;
 
-// The category "技术联盟" is the 14th of the list (13 from 0).
+// The category "技术联盟" is the 14th of the list (13 from 0), "其他" the last (20).
 const char kAccounts[] = R"({
   "domain": "mirel.test",
   "accounts": [
@@ -40,7 +42,7 @@ const char kAccounts[] = R"({
     {"id": "hikers", "name": "Weekend Hikers", "owner": "alice", "type": "open", "members": ["bob", "carol"]},
     {"id": "coders", "name": "Code Club", "owner": "carol", "type": "open", "desc": "We write code",
      "label": "cpp,qt", "sort": "13"},
-    {"id": "quiet", "name": "Quiet Readers", "owner": "alice", "type": "close"}
+    {"id": "quiet", "name": "Quiet Readers", "owner": "alice", "type": "close", "sort": "20"}
   ]
 }
 )";
@@ -120,6 +122,30 @@ protected:
                 return !row.role.isEmpty() && RowMuted(row) == muted;
             },
             ms * e2e::Slowdown());
+    }
+
+    // Whether a group row shows the lit fill along its text, right of the head.
+    bool RowLit(const Node& row) const
+    {
+        const QImage image = screen.Grab(row.rect);
+        int lit = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 80; x < image.width(); ++x)
+                lit += image.pixelColor(x, y) == QColor("#fff4dc");
+        return lit > image.height() * 10;
+    }
+
+    // Whether the indentation left of a group row is painted as chosen.
+    bool IndentMarked(const Node& row) const
+    {
+        const QImage image =
+            screen.Grab(QRect(row.rect.left() - 10, row.rect.top() + 4, 8, row.rect.height() - 8));
+        const QColor white(Qt::white);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) != white)
+                    return true;
+        return false;
     }
 
     // The operator's process, stopped while this lives: what the programs send waits unanswered.
@@ -351,6 +377,68 @@ TEST_F(GroupsInUse, AJoinRequestGoesWithItsWindowAndItsAcceptanceNamesTheGroup)
     EXPECT_TRUE(accepted.name.contains(U("您申请加入的群Quiet Readers(quiet)")))
         << accepted.name.toStdString();
     screen.Shot("join-accepted");
+}
+
+TEST_F(GroupsInUse, OneGroupRowIsLitTheOneUnderThePointerElseTheOneChosen)
+{
+    ASSERT_NO_FATAL_FAILURE(LogIn(*alice, 0));
+    ASSERT_NO_FATAL_FAILURE(OpenGroupTab(*alice, U("群组")));
+    const auto row = [&](const QString& name) {
+        return alice->WaitNode(
+            [&](const Node& n) { return n.windowIndex == 0 && n.role == "table cell" && n.name == name; },
+            20000);
+    };
+    const Node hikers = row("Weekend Hikers");
+    const Node quiet = row("Quiet Readers");
+    const Node node = row(U("我的群"));
+    ASSERT_FALSE(hikers.role.isEmpty() || quiet.role.isEmpty() || node.role.isEmpty()) << Tree(*alice);
+    alice->Raise(hikers);
+    e2e::input::Click(hikers.Centre());
+    const auto rest = [](const QPoint& at) {
+        e2e::input::Xdo({"mousemove", QString::number(at.x()), QString::number(at.y())});
+    };
+    const auto lights = [&](bool hikersLit, bool quietLit) {
+        return mireltest::WaitFor([&] { return RowLit(hikers) == hikersLit && RowLit(quiet) == quietLit; },
+                                  5000 * e2e::Slowdown());
+    };
+    EXPECT_TRUE(lights(true, false));
+
+    // The pointer on the other row lights that row alone.
+    rest(quiet.Centre());
+    EXPECT_TRUE(lights(false, true));
+    EXPECT_FALSE(IndentMarked(hikers));
+    screen.Shot("group-rows-lit");
+    // On the top node, which has no fill, the chosen row is lit again.
+    rest(node.Centre());
+    EXPECT_TRUE(lights(true, false));
+}
+
+TEST_F(GroupsInUse, TheCategoryListOfAGroupsDetailsDropsDownAtItsFieldForTheLastCategory)
+{
+    ASSERT_NO_FATAL_FAILURE(LogIn(*alice, 0));
+    ASSERT_NO_FATAL_FAILURE(OpenGroupTab(*alice, U("群组")));
+    const Node row = alice->WaitNode(
+        [](const Node& n) {
+            return n.windowIndex == 0 && n.role == "table cell" && n.name == "Quiet Readers";
+        },
+        20000);
+    ASSERT_FALSE(row.role.isEmpty()) << Tree(*alice);
+    const QString details = U("群资料-Quiet Readers");
+    e2e::ChooseFromMenuUntil(*alice, row, 3, details);
+    const Node box = InTitled(*alice, details, e2e::Role("combo box", U("其他")), 20000);
+    ASSERT_FALSE(box.role.isEmpty()) << Tree(*alice);
+    alice->Raise(box);
+    // The list opens below its field (or above it), not at the top of the screen with its last
+    // entry laid on the field.
+    const QRect top(box.rect.left(), 0, box.rect.width(), 40);
+    const QImage before = screen.Grab(top);
+    const QRect below(box.rect.left(), box.rect.bottom() + 4, box.rect.width(), 60);
+    const QImage closed = screen.Grab(below);
+    e2e::input::Click(box.Centre());
+    EXPECT_TRUE(mireltest::WaitFor([&] { return screen.Grab(below) != closed; }, 5000 * e2e::Slowdown()));
+    screen.Shot("group-category-list");
+    EXPECT_EQ(screen.Grab(top), before);
+    e2e::input::Key("Escape");
 }
 
 }  // namespace

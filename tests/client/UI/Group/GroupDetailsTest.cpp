@@ -5,10 +5,12 @@
 // the submit steps (one configuration with an empty bulletin, the policy sent on every Apply, the
 // card checks, offline and refusals said with the window kept open), the description cut on a
 // whole character, the logo rules with unsafe portrait names refused, the members page and the
-// notices of a fixed group.
+// notices of a fixed group; the category lists of the details and creation windows open at their
+// field.
 #include "client/UI/Base/TipDlg.h"
 #include "client/UI/Dialog/FSendDlg/FSendNoticeDlg.h"
 #include "client/UI/Dialog/XInPutDlg.h"
+#include "client/UI/Group/CreateFGroupDlg.h"
 #include "client/UI/Group/FGroupDetailsDlg.h"
 #include "client/UI/Group/GCMemberWidget.h"
 #include "client/UI/Group/GroupWindows.h"
@@ -27,6 +29,9 @@
 #include <QtGui/QPainter>
 #include <QtGui/QStandardItemModel>
 #include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPlainTextEdit>
 
@@ -545,6 +550,40 @@ TEST_F(GroupDetailsTest, EveryRoleAndViewGetsItsControls)
     EXPECT_TRUE(admin->form()->FGroupNameLineEdit->placeholderText().isEmpty());
     admin->slot_NetworkStatus(NET_STATUS_ONLINE);
     EXPECT_FALSE(admin->form()->radioButton->isEnabled());
+}
+
+TEST_F(GroupDetailsTest, CategoryListsDropDownAtTheirFieldWhateverTheCategory)
+{
+    Store("owned", GroupType_Closed, Affiliation_Owner, kClub);
+    auto* details = new FGroupDetailsDlg;
+    details->setFGroupID("owned");
+    auto* create = new CreateFGroupDlg;
+    const struct
+    {
+        const char* name;
+        QDialog* dialog;
+        QComboBox* box;
+    } windows[] = {{"details", details, details->form()->byTypeComboBox},
+                   {"creation", create, create->categoryBox()}};
+    for (const auto& w : windows) {
+        w.dialog->show();
+        w.dialog->move(200, 150);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.dialog)) << w.name;
+        ASSERT_TRUE(w.box->isEnabled()) << w.name;
+        // The first and the last category: the list opens at its field, not pushed towards the
+        // screen's top to put the chosen entry on the field.
+        for (int category : {0, 20}) {
+            w.box->setCurrentIndex(category);
+            w.box->showPopup();
+            const QRect list = w.box->view()->window()->geometry();
+            const QRect field(w.box->mapToGlobal(QPoint()), w.box->size());
+            EXPECT_TRUE(list.top() >= field.top() || list.bottom() <= field.top())
+                << w.name << " " << category << ": list at y " << list.top() << ", field at y "
+                << field.top();
+            EXPECT_EQ(list.left(), field.left()) << w.name << " " << category;
+            w.box->hidePopup();
+        }
+    }
 }
 
 TEST_F(GroupDetailsTest, SubmitSendsOneConfigurationThePolicyEveryTimeAndChecksTheCard)

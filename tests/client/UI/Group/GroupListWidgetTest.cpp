@@ -1,8 +1,8 @@
 // The group tab over the group manager and the user's database: the list's rows and order, the
 // unread counts and blinking, the menu by role, leaving and dissolving with their results, the
 // notices' tips (outside names escaped), the enterprise branch from the portal's flat list
-// (nesting, one placeholder per leaf, cycles and repeats), and the painter's row sizes and card
-// requests.
+// (nesting, one placeholder per leaf, cycles and repeats), the painter's row sizes and card
+// requests, and the one row lit among the hovered and the selected.
 #include "client/UI/Base/TipDlg.h"
 #include "client/UI/Group/ChoiceGroupTreeMembers.h"
 #include "client/UI/Group/FGroupDetailsDlg.h"
@@ -19,6 +19,7 @@
 #include <QtGui/QHelpEvent>
 #include <QtGui/QStandardItemModel>
 #include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
 #include <QtWidgets/QMenu>
 #include "tests/client/UI/common/GroupWindowServicesForTests.h"
 
@@ -442,6 +443,61 @@ TEST_F(GroupListWidgetTest, PainterSizesRowsByKindAndAsksForTheCardOverThePictur
     ASSERT_EQ(cards.size(), 2);
     EXPECT_TRUE(cards[0][1].toBool());
     EXPECT_FALSE(cards[1][1].toBool());
+}
+
+// The groups whose rows show the lit fill, as the tab's list paints them now ("a1,b2").
+QString LitRows(GroupListWidget& tab, const QStringList& ids)
+{
+    QTreeView* view = tab.treeView();
+    const QImage shown = view->viewport()->grab().toImage();
+    QStringList lit;
+    for (const QString& id : ids) {
+        const QRect row = view->visualRect(tab.FindGroupItem(id)->index());
+        if (shown.pixelColor(row.right() - 60, row.center().y()) == QColor("#fff4dc"))
+            lit << id;
+    }
+    return lit.join(',');
+}
+
+TEST_F(GroupListWidgetTest, OneRowIsLitTheOneUnderThePointerElseTheSelectedOne)
+{
+    Store("a1", T8("阿"), GroupType_Open, Affiliation_Member);
+    Store("b2", T8("波"), GroupType_Open, Affiliation_Member);
+    Store("c3", T8("次"), GroupType_Open, Affiliation_Member);
+    GroupListWidget* tab = Tab();
+    QTreeView* view = tab->treeView();
+    const QStringList ids{"a1", "b2", "c3"};
+    const auto hover = [&](const QModelIndex& index) {
+        const QPoint at = view->visualRect(index).center();
+        QHoverEvent move(QEvent::HoverMove, at, at);
+        QApplication::sendEvent(view->viewport(), &move);
+    };
+    const auto leave = [&] {
+        QEvent gone(QEvent::Leave);
+        QApplication::sendEvent(view->viewport(), &gone);
+    };
+    view->setCurrentIndex(tab->FindGroupItem("a1")->index());
+    EXPECT_EQ(LitRows(*tab, ids), "a1");
+
+    // The pointer on another row lights that row alone; back on none, the selected one again.
+    hover(tab->FindGroupItem("b2")->index());
+    EXPECT_EQ(LitRows(*tab, ids), "b2");
+    leave();
+    EXPECT_EQ(LitRows(*tab, ids), "a1");
+    hover(tab->FindGroupItem("a1")->index());
+    EXPECT_EQ(LitRows(*tab, ids), "a1");
+    // A top node has no fill of its own, so the selected row stays lit under it.
+    hover(tab->model()->item(0)->index());
+    EXPECT_EQ(LitRows(*tab, ids), "a1");
+
+    // A row chosen for its menu is the selected one, lit alone while the pointer stays on it.
+    const QRect c3 = view->visualRect(tab->FindGroupItem("c3")->index());
+    hover(tab->FindGroupItem("c3")->index());
+    QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, c3.center());
+    tab->contextMenu()->hide();
+    EXPECT_EQ(LitRows(*tab, ids), "c3");
+    hover(tab->FindGroupItem("b2")->index());
+    EXPECT_EQ(LitRows(*tab, ids), "b2");
 }
 
 // The member rows under a tree group's row as "id:text:affiliation".
