@@ -41,7 +41,7 @@ extern "C" {
 namespace {
 
 constexpr int kSpectra = 16;
-double* g_spectra = nullptr;  // kSpectra x 1024
+double* g_spectra = nullptr;      // kSpectra x 1024
 float* g_floatSpectra = nullptr;  // the same, in single precision
 
 AacKernelSet g_sets[2];
