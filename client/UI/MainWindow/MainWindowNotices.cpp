@@ -47,11 +47,30 @@ void ShowNormalAndActivate(QWidget* window)
     window->activateWindow();
 }
 
-// A one-to-one chat window as the pending events see it.
-class ChatWindowAdapter : public ChatWindowView
+// The state and raising of a window the pending events hand messages to; it may close (and go)
+// at any time, and then counts as closed.
+template <typename Window>
+class WindowViewOf : public ChatWindowView
 {
 public:
-    explicit ChatWindowAdapter(KovChatDlg* window) : m_window(window) {}
+    bool isActiveWindow() const override { return m_window && m_window->isActiveWindow(); }
+    bool isMinimized() const override { return IsMinimizedWindow(m_window); }
+    void alert() override
+    {
+        if (m_window)
+            QApplication::alert(m_window);
+    }
+    void showNormalAndActivate() override { ShowNormalAndActivate(m_window); }
+
+protected:
+    QPointer<Window> m_window;
+};
+
+// A one-to-one chat window as the pending events see it.
+class ChatWindowAdapter : public WindowViewOf<KovChatDlg>
+{
+public:
+    explicit ChatWindowAdapter(KovChatDlg* window) { m_window = window; }
     void appendRecvMessage(const CMessage& message, const QString& senderName) override
     {
         if (m_window)
@@ -62,23 +81,12 @@ public:
         if (m_window)
             m_window->appendFileTSWidget(invite);
     }
-    bool isActiveWindow() const override { return m_window && m_window->isActiveWindow(); }
-    bool isMinimized() const override { return IsMinimizedWindow(m_window); }
-    void alert() override
-    {
-        if (m_window)
-            QApplication::alert(m_window);
-    }
-    void showNormalAndActivate() override { ShowNormalAndActivate(m_window); }
-
-private:
-    QPointer<KovChatDlg> m_window;
 };
 
 // The own-account short-message window as the pending events see it: opened with the messages the
 // user's own account (his phone) sent while it was closed, and handed each further one while it is
 // open. The window deletes itself when it closes; it then counts as closed.
-class OwnAccountWindow : public ChatWindowView
+class OwnAccountWindow : public WindowViewOf<FSendIToIDlg>
 {
 public:
     ~OwnAccountWindow() override { delete m_window; }
@@ -99,17 +107,6 @@ public:
             m_window->appendRecvTelMessage(message, senderName);
     }
     void appendFileTSWidget(const MessageFileInvite&) override {}  // short messages carry no files
-    bool isActiveWindow() const override { return m_window && m_window->isActiveWindow(); }
-    bool isMinimized() const override { return IsMinimizedWindow(m_window); }
-    void alert() override
-    {
-        if (m_window)
-            QApplication::alert(m_window);
-    }
-    void showNormalAndActivate() override { ShowNormalAndActivate(m_window); }
-
-private:
-    QPointer<FSendIToIDlg> m_window;
 };
 
 // A group chat window as the pending events see it: the main window hands it each message of
