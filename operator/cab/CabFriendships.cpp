@@ -31,8 +31,15 @@ QStringList& DefaultMembers(QList<List>& lists)
 void CabServer::Touch(User& user)
 {
     ++user.listsVersion;
-    // The stamp must change even when two changes fall into one millisecond.
-    user.lastUpdate = qMax(user.lastUpdate + 1, QDateTime::currentMSecsSinceEpoch());
+    user.lastUpdate = NextStamp();
+}
+
+qint64 CabServer::NextStamp()
+{
+    // The list stamp is the newest of the user's own and his friends' stamps: a change must come
+    // after all of them, also when several fall into one millisecond.
+    m_lastStamp = qMax(m_lastStamp + 1, QDateTime::currentMSecsSinceEpoch());
+    return m_lastStamp;
 }
 
 QJsonArray CabServer::PendingEntries(const User& owner, const QMap<QString, QString>& pending) const

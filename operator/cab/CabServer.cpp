@@ -191,6 +191,7 @@ void CabServer::TakeState(const QJsonObject& state, User* user)
         user->apps = TextsOf(state.value(QStringLiteral("apps")));
     user->lastUpdate = state.value(QStringLiteral("lastUpdate")).toString().toLongLong();
     user->profileUpdate = state.value(QStringLiteral("profileUpdate")).toString().toLongLong();
+    m_lastStamp = qMax(m_lastStamp, qMax(user->lastUpdate, user->profileUpdate));
     const auto pending = [&state](const char* key, QMap<QString, QString>* map) {
         const QJsonValue v = state.value(QLatin1String(key));
         if (!v.isObject())
@@ -283,7 +284,7 @@ void CabServer::AddUser(const QString& sysId, const QString& account, const QStr
     user.account = account;
     user.displayName = displayName;
     user.nickName = displayName;
-    user.lastUpdate = QDateTime::currentMSecsSinceEpoch();
+    user.lastUpdate = NextStamp();
     ContactList defaults;
     defaults.id = QStringLiteral("0");
     defaults.name = QStringLiteral("我的好友");
@@ -823,7 +824,7 @@ HttpPeerAnswer CabServer::OwnProfile(User& user, const HttpPeerRequest& request,
         privacy("Privacy", &user.privacy);
         privacy("FriendPrivacy", &user.friendPrivacy);
         privacy("AutoConfirmFriend", &user.autoConfirmFriend);
-        user.lastUpdate = qMax(user.lastUpdate + 1, QDateTime::currentMSecsSinceEpoch());
+        user.lastUpdate = NextStamp();
         user.profileUpdate = user.lastUpdate;
         if (!Keep(user))
             return CabJsonAnswer(500, QJsonObject(), kBadRequest, QStringLiteral("cannot keep the profile"));

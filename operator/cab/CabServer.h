@@ -163,13 +163,15 @@ private:
     QJsonObject FullProfile(const User& other) const;
     QString PhotoPath(const User& user) const;
     QJsonArray PendingEntries(const User& owner, const QMap<QString, QString>& pending) const;
-    static void Touch(User& user);
+    void Touch(User& user);
+    // A stamp later than every stamp given or loaded before, so that no two changes share one.
+    qint64 NextStamp();
     // The stamp of the friend list: the user's own or the newest of a friend's profile change.
     qint64 ListStamp(const User& user);
     // Writes the user's changeable state to the database; false when it refused.
     bool Keep(const User& user);
     static QJsonObject StateOf(const User& user);
-    static void TakeState(const QJsonObject& state, User* user);
+    void TakeState(const QJsonObject& state, User* user);
 
     HttpPeerAnswer FriendList(User&, const HttpPeerRequest&, const QStringList&,
                               const QMap<QString, QString>&, const QJsonObject&);
@@ -202,6 +204,7 @@ private:
 
     CredentialCheck m_check;
     OperatorStore* m_store = nullptr;
+    qint64 m_lastStamp = 0;
     mutable std::mutex m_lock;
     QList<User> m_users;
     QHash<QString, int> m_bySysId;  // system id -> index in m_users
