@@ -11,6 +11,7 @@
 #include "client/UI/Widget/Input/VoiceRecordWidget.h"
 #include "client/UI/Widget/Voip/VoipCallServices.h"
 #include "client/UI/Widget/Voip/VoipCallTipDlg.h"
+#include "client/app/ProgramWindowServices.h"
 #include "client/app/StartupOptions.h"
 #include "client/core/KovPathFunctions.h"
 #include "client/db/DBAPI.h"
@@ -298,6 +299,8 @@ int main(int argc, char** argv)
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The windows ask the program's own services; the scenes install their stand-ins over them.
+    ProgramWindowServices windowServices;
     const QString output = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     InstallApplicationFont();

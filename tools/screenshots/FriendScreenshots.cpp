@@ -11,8 +11,10 @@
 #include "client/UI/Friend/FriendProfileDlg.h"
 #include "client/UI/Friend/InviteRegisterDlg.h"
 #include "client/UI/Friend/MyProfileDlg.h"
+#include "client/app/ProgramWindowServices.h"
 #include "client/app/StartupOptions.h"
 #include "client/logic/Friend/CFriendMgr.h"
+#include "client/logic/Login/UserMessageServices.h"
 #include "tools/screenshots/LayoutCheck.h"
 
 #include <QtCore/QCoreApplication>
@@ -152,6 +154,9 @@ int main(int argc, char** argv)
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The windows ask the program's own services; the scenes install their stand-ins over them.
+    ProgramWindowServices windowServices;
+    UserMessageServices::Install();
     const QString output = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     InstallApplicationFont();

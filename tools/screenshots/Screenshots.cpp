@@ -33,6 +33,9 @@
 #include "client/UI/Widget/Input/ScreenCutDialog.h"
 #include "client/UI/Widget/LinkmanCarItem.h"
 #include "client/UI/Widget/LinkmanItemGroup.h"
+#include "client/app/ProgramBindServices.h"
+#include "client/app/ProgramSettingsMicroblog.h"
+#include "client/app/ProgramWindowServices.h"
 #include "client/app/StartupOptions.h"
 #include "client/core/DirectoryLayout.h"
 #include "client/core/desktop/KovFileDialog.h"
@@ -761,6 +764,12 @@ int main(int argc, char** argv)
     // The version the build stamped into this program, as the about box shows it.
     QCoreApplication::setApplicationVersion(GetProgramVersion());
     QApplication app(argc, argv);
+    // The windows ask the program's own services; the scenes install their stand-ins over them.
+    ProgramWindowServices windowServices;
+    ProgramBindServices bindServices;
+    KOVXU::BindServices::setInstance(&bindServices);
+    ProgramSettingsMicroblog settingsMicroblog;
+    KOVXU::SettingsMicroblog::setInstance(&settingsMicroblog);
     InstallQtTranslations();
     const QString output = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     // The program folder is the current directory of the program, so "../Resources/" resolves.

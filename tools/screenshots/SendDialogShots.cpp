@@ -12,6 +12,7 @@
 #include "client/UI/Dialog/FSendIToIDlg/FSendIToIDlg.h"
 #include "client/UI/Widget/MsgHistoryListWidget/MsgHistoryListWidget.h"
 #include "client/UI/Widget/MsgNoticeListWidget/MsgNoticeListWidget.h"
+#include "client/app/ProgramWindowServices.h"
 #include "client/app/StartupOptions.h"
 #include "client/core/GbkText.h"
 #include "tools/screenshots/LayoutCheck.h"
@@ -244,6 +245,8 @@ int main(int argc, char** argv)
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The windows ask the program's own services; the scenes install their stand-ins over them.
+    ProgramWindowServices windowServices;
     const QString output = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     InstallApplicationFont();
