@@ -5,13 +5,15 @@
 // binary in another folder runs on), downloads the installer the operator offers with its
 // signature, and on the download page's "下一步" starts the installer only when the signature holds.
 // Started by hand for a check the user asked for, against a version server that does not answer,
-// the updater says that the check failed.
+// the updater says that the check failed. A forced update whose installer is not there says on its
+// download page why the download failed, read as a screen reader reads it, and lets the person leave.
 //
 // This process is the subreaper of what it starts, so the updater, orphaned when the copy that
 // started it ends, becomes its child and its exit status can be read.
 #include "tests/common/OperatorProcess.h"
 #include "tests/common/ProgramCopy.h"
 #include "tests/common/TestSupport.h"
+#include "tests/e2e/Desktop.h"
 #include "tests/updater/InstallerFixture.h"
 
 #include <gtest/gtest.h>
@@ -74,9 +76,9 @@ protected:
     }
 
     // Starts the operator with a version answer that offers version 9.9.9 with the installer
-    // below `folder` ("" or "tampered/") of its download folder (the updater adds
-    // "full/Setup.exe" to the answer's url).
-    void StartOperator(const QString& folder)
+    // below `folder` ("" or "tampered/", or one that is not there) of its download folder (the
+    // updater adds "full/Setup.exe" to the answer's url); a forced update with `forced`.
+    void StartOperator(const QString& folder, bool forced = false)
     {
         const QString data = root.filePath("operator");
         // A first start gives the version server its port, which the next start takes again.
@@ -93,7 +95,7 @@ protected:
         offer.insert("version", "9.9.9");
         offer.insert("description", QStringLiteral("新的版本"));
         offer.insert("url", "http://" + version + "/OUS/download/" + folder);
-        offer.insert("forcedupdate", "0");
+        offer.insert("forcedupdate", forced ? "1" : "0");
         accounts.insert("version", offer);
         QFile file(data + "/accounts.json");
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -139,10 +141,13 @@ protected:
                        "\n");
     }
 
-    pid_t Start(const QString& bin)
+    // The copy's windows (and so its updater's) go on the accessibility bus when `readable`.
+    pid_t Start(const QString& bin, bool readable = false)
     {
-        const pid_t pid = mireltest::StartProgramCopy(bin, root.filePath("run"),
-                                                      {{"XDG_CACHE_HOME", root.filePath("cache")}});
+        std::vector<std::pair<std::string, QString>> environment = {{"XDG_CACHE_HOME", root.filePath("cache")}};
+        if (readable)
+            environment.push_back({"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"});
+        const pid_t pid = mireltest::StartProgramCopy(bin, root.filePath("run"), environment);
         if (pid > 0)
             running.insert(pid);
         return pid;
@@ -338,6 +343,64 @@ TEST_F(UpgradeProgram, TamperedInstallerIsNeverStarted)
     mireltest::WaitFor([] { return false; }, 2000);
     EXPECT_FALSE(QFile::exists(Marker()));
     EXPECT_TRUE(Log().contains("signature")) << Log().constData();
+}
+
+// A forced update whose installer the version server does not have: the download fails at its first
+// step, the signature. The download page says so in words, Next stays off, and the way out the page
+// offers instead of its hidden Cancel ("退出", or Escape) ends the updater with -1.
+TEST_F(UpgradeProgram, AForcedUpdatesFailedDownloadSaysWhyOnItsPageAndLetsThePersonLeave)
+{
+    e2e::Screen screen;
+    ASSERT_TRUE(screen.Ready()) << screen.Error().toStdString();
+    ASSERT_NO_FATAL_FAILURE(StartOperator("missing/", true));
+    const QString bin = ProgramFolder("installed");
+    ASSERT_FALSE(bin.isEmpty());
+    updaterFolder = bin + "/upgrade";
+    ASSERT_NO_FATAL_FAILURE(InstallUpdater(bin));
+
+    const pid_t copy = Start(bin, true);
+    const pid_t updater = ProcessOf(bin + "/upgrade/upgrade");
+    ASSERT_NE(updater, 0);
+    const QString begin = QStringLiteral("在线升级 - 起始页");
+    const QString download = QStringLiteral("在线升级 - 文件下载");
+    ASSERT_FALSE(Window(updater, begin).isEmpty()) << Log().constData();
+    ASSERT_FALSE(Press(updater, begin, QStringLiteral("提示")).isEmpty()) << Log().constData();
+    ASSERT_FALSE(Press(updater, QStringLiteral("提示"), download).isEmpty()) << Log().constData();
+    EXPECT_EQ(WaitEnd(copy), 0) << "the copy was ended on the way to the download page";
+
+    // What the page shows, once the download has failed.
+    e2e::Nodes page;
+    const auto named = [&](const QString& name) {
+        for (const e2e::Node& node : page)
+            if (node.name == name && node.Has("showing"))
+                return &node;
+        return static_cast<const e2e::Node*>(nullptr);
+    };
+    const QString failure = QStringLiteral("下载失败：无法下载安装程序的签名");
+    const bool failed = mireltest::WaitFor(
+        [&] {
+            page = screen.Tree(updater);
+            return named(failure) != nullptr;
+        },
+        60000 * e2e::Slowdown());
+    QStringList shown;
+    for (const e2e::Node& node : page)
+        shown << node.role + ": " + node.name;
+    ASSERT_TRUE(failed) << shown.join('\n').toStdString() << "\n" << Log().constData();
+    EXPECT_NE(named(QStringLiteral("此次更新是关键更新，请稍后重试。")), nullptr) << shown.join('\n').toStdString();
+    const e2e::Node* leave = named(QStringLiteral("退出"));
+    ASSERT_NE(leave, nullptr) << shown.join('\n').toStdString();
+    EXPECT_TRUE(leave->Has("enabled"));
+    for (const e2e::Node& node : page) {
+        if (node.role == "push button" && node.name.startsWith(QStringLiteral("下一步"))) {
+            EXPECT_FALSE(node.Has("enabled")) << "Next stays off after a failed download";
+        }
+    }
+    EXPECT_TRUE(StillRuns(updater)) << "the page waits for the person";
+
+    e2e::input::Click(leave->Centre());
+    EXPECT_EQ(WaitEnd(updater), 255) << Log().constData();
+    EXPECT_FALSE(QFile::exists(Marker()));
 }
 
 // A check the user asked for ("软件升级" passes "manual") whose version server does not answer: the
