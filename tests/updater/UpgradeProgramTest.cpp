@@ -144,7 +144,8 @@ protected:
     // The copy's windows (and so its updater's) go on the accessibility bus when `readable`.
     pid_t Start(const QString& bin, bool readable = false)
     {
-        std::vector<std::pair<std::string, QString>> environment = {{"XDG_CACHE_HOME", root.filePath("cache")}};
+        std::vector<std::pair<std::string, QString>> environment = {
+            {"XDG_CACHE_HOME", root.filePath("cache")}};
         if (readable)
             environment.push_back({"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"});
         const pid_t pid = mireltest::StartProgramCopy(bin, root.filePath("run"), environment);
@@ -387,7 +388,8 @@ TEST_F(UpgradeProgram, AForcedUpdatesFailedDownloadSaysWhyOnItsPageAndLetsThePer
     for (const e2e::Node& node : page)
         shown << node.role + ": " + node.name;
     ASSERT_TRUE(failed) << shown.join('\n').toStdString() << "\n" << Log().constData();
-    EXPECT_NE(named(QStringLiteral("此次更新是关键更新，请稍后重试。")), nullptr) << shown.join('\n').toStdString();
+    EXPECT_NE(named(QStringLiteral("此次更新是关键更新，请稍后重试。")), nullptr)
+        << shown.join('\n').toStdString();
     const e2e::Node* leave = named(QStringLiteral("退出"));
     ASSERT_NE(leave, nullptr) << shown.join('\n').toStdString();
     EXPECT_TRUE(leave->Has("enabled"));
