@@ -45,7 +45,10 @@ TEST_F(CallsWiring, TheConfiguredAkaKeyReachesTheSipStackOfTheFirstCall)
     setup.sipDomain = QStringLiteral("example.test");
     setup.user = QStringLiteral("alice");
     setup.imsPassword = QStringLiteral("pw");
-    setup.voipAddress = QStringLiteral("127.0.0.1:5062");
+    // A registrar of its own on every run: the process's VoIP client configures the stack only
+    // for a registrar it has not configured it for yet.
+    static int round = 0;
+    setup.voipAddress = QStringLiteral("127.0.0.1:%1").arg(5062 + 2 * (round++ % 100));
     setup.localAddress = QStringLiteral("127.0.0.1");
     setup.sipPort = 5070;
     ASSERT_TRUE(services.VoipInit(setup));
