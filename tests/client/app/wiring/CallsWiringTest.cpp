@@ -39,7 +39,7 @@ TEST_F(CallsWiring, TheConfiguredAkaKeyReachesTheSipStackOfTheFirstCall)
 {
     const std::string key = "00112233445566778899AABBCCDDEEFF";
     WriteConfig(QByteArray("[VoipAkaKey]\nVoipAkaKey=") + key.c_str() + "\n");
-    LoginServices services;
+    DefaultLoginServices services;  // the login manager's own services in the program
     VoipSetup setup;
     setup.xmppDomain = QStringLiteral("@example.test/pc");
     setup.sipDomain = QStringLiteral("example.test");
