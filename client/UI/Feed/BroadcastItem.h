@@ -63,13 +63,9 @@ public:
     KOVXU::ChoiceGroupMembers* shareDlg() const { return m_pShareDlg; }
     QWidget* strangerDlg(const QString& userId) const { return m_mapStrangerDlg.value(userId); }
     int strangerDlgCount() const { return m_mapStrangerDlg.size(); }
-    bool openAfterDownload() const { return m_bOpenAfterDownload; }
-    QStringList hoverTexts() const { return {m_strFacePath, m_strShowName, m_strSignature}; }
 
-    // The item and the detail view whose voice clip was started last (null when none, or when
-    // that window is gone).
+    // The item whose voice clip was started last (null when none, or when that window is gone).
     static BroadcastItem* playingItem() { return s_pPlayingItem; }
-    static KOVXU::ViewBrodcast* playingViewDlg() { return s_pPlayingViewDlg; }
     // The list page forgets an item it deletes.
     static void clearPlayingItem() { s_pPlayingItem = nullptr; }
 

@@ -80,7 +80,6 @@ public:
     XBroadcastWidget* broadcastList() const;
     const CMultiMediaInfo& attachment() const { return m_multiMediaInfo; }
     bool attachmentShown() const;
-    int charCount() const { return m_iCharCount; }
     int voiceSeconds() const { return m_iVoiceSeconds; }
     int videoSeconds() const { return m_iVideoSeconds; }
     QString recordedFile() const { return m_strRecordedFile; }
@@ -88,10 +87,7 @@ public:
     MsgFaceWidget* faceWidget() const { return m_pFaceWidget; }
     QMenu* sendWayMenu() const { return m_pSendWayMenu; }
     ClickLabel* deleteLabel() const { return m_pDeleteLabel; }
-    QStatusBar* statusBar() const { return m_pStatusBar; }
-    MakeVideo* videoDialog() const { return m_pVideoDialog; }
     bool microblogBound() const { return m_pShare->microblogBound(); }
-    BroadcastShare* shareRow() const { return m_pShare; }
 
     // The sharing row's composer: the attachment, the send state, the publish after the share.
     CMultiMediaInfo ShareAttachment() const override { return m_multiMediaInfo; }

@@ -57,7 +57,6 @@ public:
 
     CatLogListWidget* commentList() const { return m_pCommentList; }
     bool commentMode() const { return m_bCommentMode; }
-    int charCount() const { return m_iCharCount; }
     QMenu* sendWayMenu() const { return m_pSendWayMenu; }
     MsgFaceWidget* faceWidget() const { return m_pFaceWidget; }
     const CFeed& feed() const { return m_feed; }

@@ -65,7 +65,6 @@ public:
     CatLogListWidget* listWidget() const { return m_pListWidget; }
     QToolButton* refreshButton() const;
     QTimer* refreshTimer() const { return m_pRefreshTimer; }
-    QTimer* commentPoll() const { return m_pCommentPoll; }
     bool fetchInProgress() const { return m_bFetching; }
     // The time limit on an unanswered first-page request (kFetchTimeLimitMs by default).
     void setFetchTimeLimit(int ms);

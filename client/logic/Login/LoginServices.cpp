@@ -4,6 +4,7 @@
 #include "client/core/rcs/RcsLogSlots.h"
 #include "client/core/rcs/RcsNetAddress.h"
 #include "client/db/ServerAddressMap.h"
+#include "client/db/SettingKeys.h"
 #include "client/logic/Login/CUser.h"
 #include "client/logic/Login/FriendLoginHooks.h"
 #include "client/logic/Login/GroupLoginHooks.h"
@@ -70,6 +71,9 @@ bool LoginServices::VoipInit(const VoipSetup& setup)
     const QByteArray im = setup.xmppDomain.toUtf8(), sip = setup.sipDomain.toUtf8(),
                      user = setup.user.toUtf8(), password = setup.imsPassword.toUtf8(),
                      servers = setup.voipAddress.toUtf8(), local = setup.localAddress.toUtf8();
+    // The SIP stack's AKA key comes from the configuration file; it is set before the
+    // service starts, since a running client takes no new key.
+    rcsSetVoIPAkaKey(ReadSettingText(QStringLiteral("VoipAkaKey")).toLatin1().constData());
     return rcsInitVoIPService(im.constData(), sip.constData(), user.constData(), password.constData(),
                               servers.constData(), local.constData(), static_cast<uint16_t>(setup.sipPort),
                               &Rcs::ApplogicVoIP::PostVoIPEventToApp) == 1;

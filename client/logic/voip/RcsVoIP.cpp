@@ -186,6 +186,15 @@ int rcsInitVoIPService(const char* pszIMPDomain, const char* pszVoIPDomain, cons
     return 1;
 }
 
+int rcsSetVoIPAkaKey(const char* pszAkaKey)
+{
+    if (Started()) {
+        API_LOG(1, "%s", "试图设置 AKA 密钥时发现 VoIP 业务已经启动");
+        return 0;
+    }
+    return TheVoipClient().SetAkaKey(pszAkaKey ? pszAkaKey : "") ? 1 : 0;
+}
+
 int rcsStartVoIPService()
 {
     VOIP_FUNC_TRACE("rcsStartVoIPService");

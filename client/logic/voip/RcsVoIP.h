@@ -24,6 +24,9 @@ void rcsSetVoIPTraceLog(LogOne** slot);
 int rcsInitVoIPService(const char* pszIMPDomain, const char* pszVoIPDomain, const char* pszUserId,
                        const char* pszVoIPPwd, const char* pszVoIPServers, const char* pszLocalVoIPAddr,
                        uint16_t nLocalVoIPPort, RcsVoIPEventHandler pEventHandler);
+// The AKA key (32 hexadecimal digits) that the SIP stack's configuration carries as K and OPc; an
+// empty or null key leaves both out. 1 stored, 0 refused while the service runs. Never logged.
+int rcsSetVoIPAkaKey(const char* pszAkaKey);
 // 1 started, 0 not (a start that fails half-way is undone).
 int rcsStartVoIPService();
 // Closes every call and drops the registration; the service keeps running. Always -1.

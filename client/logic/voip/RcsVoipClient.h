@@ -161,7 +161,6 @@ public:
     std::string GetRegistrationId();
     std::string GetCurrentRegistrar();
     std::vector<std::string> GetServerList() const { return m_servers; }
-    VoIPEventHandler GetEventHandler() const { return m_eventHandler; }
 
     // Timer procedures (the 1 s tester and the 300 s refresh), public for the tests' clock.
     static void TimeoutTesterProc(void* client);

@@ -33,7 +33,6 @@ public:
 
     void setRealProgress(bool real) { m_bRealProgress = real; }
     bool realProgress() const { return m_bRealProgress; }
-    int progressBase() const { return m_iProgressBase; }
     QString msgId() const { return m_strMsgId; }
     // The children as shown (null while a part was never set or was cleared).
     QLabel* movieLabel() const { return m_pMovieLabel; }

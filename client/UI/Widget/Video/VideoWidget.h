@@ -76,7 +76,6 @@ public:
     QStringList playInfo() const { return m_lstPlayInfo; }
     QString localId() const { return m_strLocalId; }
     int transferState() const { return m_iTransferState; }
-    int remainSeconds() const { return m_iRemainSeconds; }
     int totalSeconds() const { return m_iTotalSeconds; }
     int snapOffsetX() const { return m_iSnapOffsetX; }
     QString snapJpgFile() const { return m_strSnapJpgFile; }
