@@ -87,6 +87,9 @@ public:
     // The peer's presence code as decimal text.
     void setPrecenceStatus(const QString& text);
     void setFriendSysID(const QString& sysId);
+    // For a stranger's window: shows the warning bar and asks for the common settings, whose
+    // answer (OnSetNoticeByStrangerPS) says how the stranger found the user.
+    Q_INVOKABLE void queryStrangerNoticeSetting();
     void showMessageHistory();
 
     // A received message of this peer; false only while the window is closing.
