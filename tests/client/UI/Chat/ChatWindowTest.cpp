@@ -1,5 +1,5 @@
-// The one-to-one chat window over scripted services: its title and presence notices, the
-// buttons offline and for a blacklisted peer, what it sends and refuses, received messages with
+// The one-to-one chat window over scripted services: its title and presence notices, a stranger's
+// notice, the buttons offline and for a blacklisted peer, what it sends and refuses, received messages with
 // the queue before the first show, read reports (minimised, invisible), receipts, resends, the
 // automatic reply, and closing with Escape.
 #include "client/UI/Chat/KovChatDlg.h"
@@ -123,6 +123,34 @@ TEST_F(ChatWindowTest, PresenceNoticesAndTheSendFileButton)
     }
     window->setPrecenceStatus(QStringLiteral("42"));
     EXPECT_FALSE(window->msgWidget->warningVisible());
+}
+
+// A stranger's window asks for the common settings and shows how the stranger found the user from
+// the one answer to its query; a later answer (another window's or the settings dialog's query)
+// leaves the bar alone.
+TEST_F(ChatWindowTest, AStrangersWindowTakesOneSettingsAnswerPerQuery)
+{
+    const QString befriend = QString::fromUtf8("TA通过查找附近的人找到了您，回复此消息自动与TA成为好友。");
+    const QString talk = QString::fromUtf8("TA通过查找附近的人找到了您，与TA聊聊。");
+    auto shows = [&](const QString& text) {
+        return window->msgWidget->warningText().contains(text) ||
+               window->msgWidget->labelWaring->toolTip() == text;
+    };
+    Open(QStringLiteral("carol"));
+    window->queryStrangerNoticeSetting();
+    EXPECT_EQ(services.commonConfigQueries, 1);
+    EXPECT_TRUE(window->msgWidget->warningVisible());
+    emit services.CommonConfigAnswer(true);
+    EXPECT_TRUE(shows(befriend)) << window->msgWidget->warningText().toStdString();
+
+    window->setPrecenceStatus(QStringLiteral("7"));
+    emit services.CommonConfigAnswer(false);
+    EXPECT_TRUE(shows(kOnline)) << window->msgWidget->warningText().toStdString();
+
+    window->queryStrangerNoticeSetting();
+    emit services.CommonConfigAnswer(false);
+    EXPECT_EQ(services.commonConfigQueries, 2);
+    EXPECT_TRUE(shows(talk)) << window->msgWidget->warningText().toStdString();
 }
 
 TEST_F(ChatWindowTest, OfflineDisablesAndComingBackEnablesTheCallButton)
