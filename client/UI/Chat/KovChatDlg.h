@@ -104,6 +104,9 @@ public:
     void setBlockedSummary(const CFriendSummary& summary) { m_blockedSummary = summary; }
     void showVoipStatus(int code, const QString& text) { OnShowVoipStatus(code, text); }
     void handleVoipFromMainWindow(int action);
+    // Kind 3 brings the call page of the right-hand panel forward (a call accepted in the call
+    // tip, while another page may be shown); other kinds change nothing.
+    Q_INVOKABLE void switchRightPanel(int kind);
     void addVoipSessionId(int id);
     void CancelAudioRec();
     virtual void ForceClose();

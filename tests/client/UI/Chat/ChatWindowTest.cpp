@@ -1,7 +1,7 @@
 // The one-to-one chat window over scripted services: its title and presence notices, a stranger's
-// notice, the buttons offline and for a blacklisted peer, what it sends and refuses, received messages with
-// the queue before the first show, read reports (minimised, invisible), receipts, resends, the
-// automatic reply, and closing with Escape.
+// notice, the call page asked for, the buttons offline and for a blacklisted peer, what it sends and refuses,
+// received messages with the queue before the first show, read reports (minimised, invisible), receipts,
+// resends, the automatic reply, and closing with Escape.
 #include "client/UI/Chat/KovChatDlg.h"
 #include "tests/client/UI/Chat/ChatTestSupport.h"
 #include "tests/common/TestSupport.h"
@@ -151,6 +151,20 @@ TEST_F(ChatWindowTest, AStrangersWindowTakesOneSettingsAnswerPerQuery)
     emit services.CommonConfigAnswer(false);
     EXPECT_EQ(services.commonConfigQueries, 2);
     EXPECT_TRUE(shows(talk)) << window->msgWidget->warningText().toStdString();
+}
+
+// A call accepted in the call tip brings the call page forward over the page the window showed;
+// the friends list asks for it by name, as the window offers it.
+TEST_F(ChatWindowTest, TheCallPageComesForwardWhenAskedForByName)
+{
+    Open();
+    window->onShowRightWidget(1, 0);
+    ASSERT_EQ(window->stackedWidget_2->currentIndex(), 0);
+    EXPECT_TRUE(QMetaObject::invokeMethod(window, "switchRightPanel", Qt::DirectConnection, Q_ARG(int, 2)));
+    EXPECT_EQ(window->stackedWidget_2->currentIndex(), 0);
+    ASSERT_TRUE(QMetaObject::invokeMethod(window, "switchRightPanel", Qt::DirectConnection, Q_ARG(int, 3)));
+    EXPECT_EQ(window->stackedWidget_2->currentIndex(), 3);
+    EXPECT_TRUE(window->voipTabButton->isChecked());
 }
 
 TEST_F(ChatWindowTest, OfflineDisablesAndComingBackEnablesTheCallButton)
