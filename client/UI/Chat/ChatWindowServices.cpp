@@ -15,6 +15,7 @@
 #include "client/logic/Login/LoginManager.h"
 #include "client/logic/Message/ChatFileTransferManager.h"
 #include "client/logic/Message/MessageManager.h"
+#include "client/logic/Settings/CSettings.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -168,6 +169,14 @@ public:
         return DBMessage::DB_MSG_SaveMsgSessionRecord(QString(), entry) == 1;
     }
 
+    bool QueryCommonConfig() override
+    {
+        // The settings object is made again after a logout, so the relay is made at each query.
+        CSettings* settings = CSettings::instance();
+        connect(settings, &CSettings::SigSetComConfig, this, &ChatWindowServices::CommonConfigAnswer,
+                Qt::UniqueConnection);
+        return settings->QueryComConfig();
+    }
     bool AutoReplyOnAway() override
     {
         AutoReplySetting setting;

@@ -90,6 +90,8 @@ public:
     virtual QList<CMessage> TakeStoredUnread(const QString&) { return {}; }
 
     // ---- Settings, devices, desktop ----
+    // Asks the service for the user's common settings; the answer comes as CommonConfigAnswer.
+    virtual bool QueryCommonConfig() { return false; }
     // `AutoReplyOnAway` and `AutoReplyOnAwayContent` (with its default text).
     virtual bool AutoReplyOnAway() = 0;
     virtual QString AutoReplyContent() = 0;
@@ -189,6 +191,8 @@ signals:
     void MediaEvent(int event, int type, QString file);
     void MediaRecordFinished(QString file, int type, int milliseconds);
     void MediaUploadEvent(CMessage message, int result, bool snapshot);
+    // The common settings were answered (CSettings::SigSetComConfig: true when they were read).
+    void CommonConfigAnswer(bool on);
     // The login manager's network status (SigNetworkStatus: -1 lost, 1 online, 2 other).
     void NetworkStatus(int status);
     // A transfer session of a window was added or has ended.

@@ -446,8 +446,19 @@ void KovChatDlg::OnSetBlackList(const QString& retCode)
     }
 }
 
+void KovChatDlg::queryStrangerNoticeSetting()
+{
+    msgWidget->setWarningVisible(true);
+    connect(Services(), &ChatWindowServices::CommonConfigAnswer, this, &KovChatDlg::OnSetNoticeByStrangerPS,
+            Qt::UniqueConnection);
+    Services()->QueryCommonConfig();
+}
+
 void KovChatDlg::OnSetNoticeByStrangerPS(bool enabled)
 {
+    // One answer per query: the next query connects again.
+    disconnect(Services(), &ChatWindowServices::CommonConfigAnswer, this,
+               &KovChatDlg::OnSetNoticeByStrangerPS);
     msgWidget->showWarningTip(
         enabled ? QCoreApplication::translate("", "TA通过查找附近的人找到了您，回复此消息自动与TA成为好友。")
                 : QCoreApplication::translate("", "TA通过查找附近的人找到了您，与TA聊聊。"),

@@ -87,6 +87,9 @@ public:
     // The peer's presence code as decimal text.
     void setPrecenceStatus(const QString& text);
     void setFriendSysID(const QString& sysId);
+    // For a stranger's window: shows the warning bar and asks for the common settings, whose
+    // answer (OnSetNoticeByStrangerPS) says how the stranger found the user.
+    Q_INVOKABLE void queryStrangerNoticeSetting();
     void showMessageHistory();
 
     // A received message of this peer; false only while the window is closing.
@@ -101,6 +104,9 @@ public:
     void setBlockedSummary(const CFriendSummary& summary) { m_blockedSummary = summary; }
     void showVoipStatus(int code, const QString& text) { OnShowVoipStatus(code, text); }
     void handleVoipFromMainWindow(int action);
+    // Kind 3 brings the call page of the right-hand panel forward (a call accepted in the call
+    // tip, while another page may be shown); other kinds change nothing.
+    Q_INVOKABLE void switchRightPanel(int kind);
     void addVoipSessionId(int id);
     void CancelAudioRec();
     virtual void ForceClose();

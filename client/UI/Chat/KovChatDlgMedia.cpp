@@ -518,6 +518,15 @@ void KovChatDlg::OnCloseRightWidget()
         onClickedRightPushButtonRightX(false, pushButtonVideo);
 }
 
+void KovChatDlg::switchRightPanel(int kind)
+{
+    if (kind != 3)
+        return;
+    layoutRightPanel(3);
+    stackedWidget_2->setCurrentIndex(3);
+    voipTabButton->setChecked(true);
+}
+
 void KovChatDlg::handleVoipFromMainWindow(int action)
 {
     voipcallwidget->setCallInfo(CreateUuidString(), m_target);

@@ -1,6 +1,6 @@
-// Calls of the chat window that the friends tab makes only when the window offers them: the call
-// page switch and the stranger-notice query are not part of the chat window yet. A missing slot
-// is skipped (and false returned), so the tab works with the window as it is. GUI thread only;
+// Calls of the chat window that the friends tab makes by name (the call page switch and the
+// stranger-notice query), only when the window offers them. A missing slot is skipped (and false
+// returned), so the tab works with the window as it is. GUI thread only;
 // the calls are direct.
 #pragma once
 

@@ -405,6 +405,35 @@ TEST_F(Call, BobTurnsTheCallDownInTheTip)
         QProcess::execute("cp", {"-r", alice->UserFolder(), qEnvironmentVariable("MIREL_E2E_KEEP")});
 }
 
+// bob keeps alice's chat window open on its history page, behind his main panel. alice calls: the
+// window is not in front, so his program rings with the tip; he answers there, and the window
+// comes forward on its call page, where he hangs up.
+TEST_F(Call, AnsweredInTheTipAnOpenChatWindowTurnsToItsCallPage)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithTone(*alice, 0, 1000));
+    ASSERT_NO_FATAL_FAILURE(StartWithTone(*bob, 1, 700));
+    const Node bobChat = OpenChat(*bob, "Alice");
+    ASSERT_FALSE(bobChat.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+    Press(*bob, InWindow(*bob, bobChat, e2e::Tip(U("查看消息记录"))));
+    ASSERT_FALSE(InWindow(*bob, bobChat, e2e::Role("check box", U("消息记录"))).role.isEmpty())
+        << e2e::Describe(bob->Tree()).toStdString();
+    bob->Raise(bob->WaitNode(e2e::Role("table cell", "Alice")));
+
+    const Node chat = OpenChat(*alice, "Bob");
+    ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
+    PressCall(*alice, chat);
+    const Node answer = TipButton(*bob, "接听");
+    ASSERT_FALSE(answer.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+    Press(*bob, answer);
+    const Node shown = ChatWindow(*bob, "Alice");
+    ASSERT_FALSE(shown.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+    const Node hangUp = InWindow(*bob, shown, Button("挂断"), 20000);
+    ASSERT_FALSE(hangUp.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+    Press(*bob, hangUp);
+    EXPECT_TRUE(mireltest::WaitFor([&] { return !alice->Showing(Button("挂断")); }, 30000 * e2e::Slowdown()))
+        << e2e::Describe(alice->Tree()).toStdString();
+}
+
 // alice and bob press their call buttons at the same moment, each in a chat window with the
 // other. bob answers the call that rings at him; they talk on one call, and when alice hangs up
 // both panels close and both conversations note the one call with its duration.

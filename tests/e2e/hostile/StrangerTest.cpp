@@ -1,8 +1,8 @@
 // A stranger writes: carol, who is nobody's friend among the operator's demo accounts, writes to
 // alice from a hand-made client (HostilePeer) with a bare message that carries no person card.
 // alice's program keeps it, asks the address book for carol's profile and shows the message
-// under carol's name at once; her windows are read as a screen reader and a copy of the message
-// view show them.
+// under carol's name at once, in a window that tells how a stranger found her; her windows are
+// read as a screen reader and a copy of the message view show them.
 #include "tests/e2e/ChatSteps.h"
 #include "tests/e2e/StoredMessages.h"
 #include "tests/e2e/hostile/HostilePeer.h"
@@ -66,6 +66,14 @@ TEST_F(Stranger, AStrangersMessageShowsAtOnceUnderTheNameOfHerProfile)
     const Node chat = e2e::ChatWindow(*alice, "Carol");
     ASSERT_FALSE(chat.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
     EXPECT_TRUE(e2e::Shows(*alice, chat, "hello from a stranger"));
+
+    // A stranger's window tells how she found alice, once the service has answered for alice's
+    // common settings.
+    const Node found = e2e::InWindow(
+        *alice, chat,
+        [](const Node& n) { return n.role == "label" && n.name.contains(U("TA通过查找附近的人找到了您")); },
+        15000 * e2e::Slowdown());
+    EXPECT_FALSE(found.role.isEmpty()) << e2e::Describe(alice->Tree()).toStdString();
 }
 
 }  // namespace

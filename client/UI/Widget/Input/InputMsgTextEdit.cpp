@@ -285,18 +285,6 @@ void InputMsgTextEdit::renderEmotionCodes()
     moveCursor(QTextCursor::End);
 }
 
-void InputMsgTextEdit::setHtmlKeepingPicture(const QString& html)
-{
-    // Setting the content drops the document's images; the message picture was inserted scaled
-    // under its path, so that image is put back rather than the file read at its full size.
-    const QVariant picture = m_strPicPath.isEmpty()
-                                 ? QVariant()
-                                 : document()->resource(QTextDocument::ImageResource, QUrl(m_strPicPath));
-    setHtml(html);
-    if (picture.isValid())
-        document()->addResource(QTextDocument::ImageResource, QUrl(m_strPicPath), picture);
-}
-
 void InputMsgTextEdit::keepCursorAfterPicture()
 {
     if (textCursor().atStart() && m_bHasPicture)

@@ -84,7 +84,6 @@ protected:
 
 private:
     void replacePicture(const QString& path);
-    void setHtmlKeepingPicture(const QString& html);
     void pasteImageOrFiles(const QMimeData* data);
     void insertFirstPicture(const QString& html);
     void focusAndScroll();

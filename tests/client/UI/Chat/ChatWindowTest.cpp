@@ -1,7 +1,7 @@
-// The one-to-one chat window over scripted services: its title and presence notices, the
-// buttons offline and for a blacklisted peer, what it sends and refuses, received messages with
-// the queue before the first show, read reports (minimised, invisible), receipts, resends, the
-// automatic reply, and closing with Escape.
+// The one-to-one chat window over scripted services: its title and presence notices, a stranger's
+// notice, the call page asked for, the buttons offline and for a blacklisted peer, what it sends and refuses,
+// received messages with the queue before the first show, read reports (minimised, invisible), receipts,
+// resends, the automatic reply, and closing with Escape.
 #include "client/UI/Chat/KovChatDlg.h"
 #include "tests/client/UI/Chat/ChatTestSupport.h"
 #include "tests/common/TestSupport.h"
@@ -123,6 +123,48 @@ TEST_F(ChatWindowTest, PresenceNoticesAndTheSendFileButton)
     }
     window->setPrecenceStatus(QStringLiteral("42"));
     EXPECT_FALSE(window->msgWidget->warningVisible());
+}
+
+// A stranger's window asks for the common settings and shows how the stranger found the user from
+// the one answer to its query; a later answer (another window's or the settings dialog's query)
+// leaves the bar alone.
+TEST_F(ChatWindowTest, AStrangersWindowTakesOneSettingsAnswerPerQuery)
+{
+    const QString befriend = QString::fromUtf8("TA通过查找附近的人找到了您，回复此消息自动与TA成为好友。");
+    const QString talk = QString::fromUtf8("TA通过查找附近的人找到了您，与TA聊聊。");
+    auto shows = [&](const QString& text) {
+        return window->msgWidget->warningText().contains(text) ||
+               window->msgWidget->labelWaring->toolTip() == text;
+    };
+    Open(QStringLiteral("carol"));
+    window->queryStrangerNoticeSetting();
+    EXPECT_EQ(services.commonConfigQueries, 1);
+    EXPECT_TRUE(window->msgWidget->warningVisible());
+    emit services.CommonConfigAnswer(true);
+    EXPECT_TRUE(shows(befriend)) << window->msgWidget->warningText().toStdString();
+
+    window->setPrecenceStatus(QStringLiteral("7"));
+    emit services.CommonConfigAnswer(false);
+    EXPECT_TRUE(shows(kOnline)) << window->msgWidget->warningText().toStdString();
+
+    window->queryStrangerNoticeSetting();
+    emit services.CommonConfigAnswer(false);
+    EXPECT_EQ(services.commonConfigQueries, 2);
+    EXPECT_TRUE(shows(talk)) << window->msgWidget->warningText().toStdString();
+}
+
+// A call accepted in the call tip brings the call page forward over the page the window showed;
+// the friends list asks for it by name, as the window offers it.
+TEST_F(ChatWindowTest, TheCallPageComesForwardWhenAskedForByName)
+{
+    Open();
+    window->onShowRightWidget(1, 0);
+    ASSERT_EQ(window->stackedWidget_2->currentIndex(), 0);
+    EXPECT_TRUE(QMetaObject::invokeMethod(window, "switchRightPanel", Qt::DirectConnection, Q_ARG(int, 2)));
+    EXPECT_EQ(window->stackedWidget_2->currentIndex(), 0);
+    ASSERT_TRUE(QMetaObject::invokeMethod(window, "switchRightPanel", Qt::DirectConnection, Q_ARG(int, 3)));
+    EXPECT_EQ(window->stackedWidget_2->currentIndex(), 3);
+    EXPECT_TRUE(window->voipTabButton->isChecked());
 }
 
 TEST_F(ChatWindowTest, OfflineDisablesAndComingBackEnablesTheCallButton)

@@ -87,6 +87,11 @@ public:
         return true;
     }
 
+    bool QueryCommonConfig() override
+    {
+        ++commonConfigQueries;
+        return true;
+    }
     bool AutoReplyOnAway() override { return autoReply; }
     QString AutoReplyContent() override { return QStringLiteral("away for now"); }
     bool MediaBusy() override { return mediaBusy; }
@@ -214,6 +219,7 @@ public:
     QString myName = QStringLiteral("Alice");
     int myStatus = 1;
     int listeners = 0;
+    int commonConfigQueries = 0;
     QMap<QString, int> presence;
     QSet<QString> friends{QStringLiteral("bob")};
     QSet<QString> blacklist;
