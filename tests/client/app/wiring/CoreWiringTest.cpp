@@ -63,12 +63,14 @@ protected:
         if (manager.Login(QStringLiteral("alice"), kPassword, &show) != 0)
             return QStringLiteral("login refused");
         SetLastLoginPassword(kPassword);
-        const QByteArray doc = "<root><return>0</return><desc>ok</desc><loginfirsttime>0</loginfirsttime>"
-                               "<userid>800000001</userid><token>tok-1</token><expiretime>3600</expiretime>"
-                               "<user>alice</user><serverinfo><xmppaddr>127.0.0.1:5222</xmppaddr>" +
-                               serverInfo + "</serverinfo></root>";
-        const QByteArray body = "<AASRequest>\r\n<root><user>alice</user></root></AASRequest>\r\n<AASRespones>" +
-                                mirelpeers::AuthServer::Protect(doc, kPassword) + "</AASRespones>";
+        const QByteArray doc =
+            "<root><return>0</return><desc>ok</desc><loginfirsttime>0</loginfirsttime>"
+            "<userid>800000001</userid><token>tok-1</token><expiretime>3600</expiretime>"
+            "<user>alice</user><serverinfo><xmppaddr>127.0.0.1:5222</xmppaddr>" +
+            serverInfo + "</serverinfo></root>";
+        const QByteArray body =
+            "<AASRequest>\r\n<root><user>alice</user></root></AASRequest>\r\n<AASRespones>" +
+            mirelpeers::AuthServer::Protect(doc, kPassword) + "</AASRespones>";
         logintest::Deliver(manager, 0x1001, services.loginSeqs.last(), body);
         XQXmppConnection::DestroyInstance();
         XQServerManager::DestroyInstance();
