@@ -1,5 +1,6 @@
 #include "client/core/KovPictureFunctions.h"
 
+#include "client/core/DirectoryLayout.h"
 #include "client/core/KovPathFunctions.h"
 #include "client/core/rcs/RcsLogSlots.h"
 
