@@ -93,13 +93,6 @@ const NotifySubscription kSubscriptions[] = {
 
 }  // namespace
 
-const NotifySubscription* NotifySubscriptions(int* count)
-{
-    if (count)
-        *count = static_cast<int>(sizeof(kSubscriptions) / sizeof(kSubscriptions[0]));
-    return kSubscriptions;
-}
-
 extern "C" {
 
 int xmppApi_Init()

@@ -29,9 +29,6 @@ struct NotifySubscription
     NotifyCallback callback;
 };
 
-// The subscription table in the order registerNotify makes it; `count` receives its length.
-const NotifySubscription* NotifySubscriptions(int* count);
-
 extern "C" {
 
 // initBraidFrame, registerComponent, registerNotify; always 0.

@@ -10,6 +10,8 @@
 #include "client/core/KovPictureFunctions.h"
 #include "client/core/RcsLogHolder.h"
 #include "client/core/RequestContext.h"
+#include "client/db/DBAPI.h"
+#include "client/db/DBAccount.h"
 #include "client/logic/Friend/BlackList.h"
 #include "client/logic/Friend/CFriendMgr.h"
 #include "client/logic/Group/CGroupMgr.h"
@@ -43,6 +45,29 @@ int UploadAvatar(qint32 operation, const QString& file, const RequestContext& co
                                                      -1);
 }
 
+// The saved login accounts, from which the login page's account list takes each account's picture.
+bool ReadSavedAccounts(QList<SavedAccountRecord>& accounts)
+{
+    QList<AccountSetting> rows;
+    if (DBAccount::DB_Account_GetAccountSetting(rows, false, kTableNewAccount,
+                                                QStringLiteral("NewAccount")) != 1)
+        return false;
+    for (const AccountSetting& row : rows) {
+        SavedAccountRecord account;
+        account.loginAccount = row.loginAccount;
+        account.timestamp = row.timestamp;
+        account.autoLogin = row.autoLogin;
+        account.userSystemId = row.userSysID;
+        account.userId = row.userID;
+        account.userStatus = row.userStatus;
+        account.boundMobile = row.bindMobile;
+        account.boundMail = row.bindEmail;
+        account.face = row.userFace;
+        accounts.append(account);
+    }
+    return true;
+}
+
 int DownloadPicture(qint32 kind, const QString& url, const QString& file, const RequestContext& context)
 {
     return CDownloadService::GetInstance()->DownloadFile(kind, url, file, ToTransferContext(context),
@@ -73,6 +98,8 @@ ProgramWiring::ProgramWiring()
 
     // Pictures the program makes (video frames, snapshots) go into the logged-in user's folder.
     SetCurrentUserIdSource([] { return CUser::GetInstance()->GetUserID(); });
+    // The saved accounts' pictures (a built-in portrait or the account's own picture of any format).
+    SetSavedAccountReader(&ReadSavedAccounts);
     CAB_SetAvatarTransferHooks(&UploadAvatar, &DownloadPicture);
     // The message manager's media go through the program's upload and download services.
     // The message manager asks the current user from the start, offline before the login.
@@ -143,6 +170,7 @@ ProgramWiring::~ProgramWiring()
     BlackList::SetSender(BlackList::Sender());
     SetSyncUploadTaskQuerySender(nullptr);
     DefaultLoginServices::SetTransferResumer(nullptr);
+    SetSavedAccountReader(nullptr);
     CUser* user = CUser::GetInstance();
     CUserHooks hooks = user->Hooks();
     hooks.loadServerSettings = nullptr;

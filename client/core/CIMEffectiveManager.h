@@ -53,12 +53,8 @@ public:
     CIMEffectiveManager(const CIMEffectiveManager&) = delete;
     CIMEffectiveManager& operator=(const CIMEffectiveManager&) = delete;
 
-    // Hook kept for subclasses; returns true.
-    virtual bool BeforeDuty() { return true; }
     // Starts the worker thread; true when it runs (also when it ran already).
     virtual bool OnDuty();
-    // Hook kept for subclasses; returns true.
-    virtual bool AfterDuty() { return true; }
     // Asks the thread to stop and waits for it at most timeoutMs; always true. A thread still busy
     // after the time-out finishes its batch on its own and is joined by the destructor.
     virtual bool OffDuty(qint32 timeoutMs);

@@ -1,5 +1,6 @@
 #include "client/core/KovPictureFunctions.h"
 
+#include "client/core/DirectoryLayout.h"
 #include "client/core/KovPathFunctions.h"
 #include "client/core/rcs/RcsLogSlots.h"
 
@@ -336,12 +337,16 @@ bool GetAccountPortraitPath(const QString& loginAccount, QString& path)
             break;
         }
     }
-    if (face.contains("PortraitID_")) {
+    // The stored face and user id come from the server's profile answers: they name a file only as
+    // one plain file name, so that a shown picture (and the removal of one that holds no picture)
+    // stays in the picture folders.
+    if (face.contains("PortraitID_") && IsSingleFolderName(face)) {
         path = GetClientPath(kPathFriendPortrait) + face;
         return true;
     }
     QString found;
-    if (!userId.isEmpty() && FindImageFile(userId, GetClientPath(kPathUserContactFace, userId), found))
+    const QString ownFolder = GetClientPath(kPathUserContactFace, userId);
+    if (!userId.isEmpty() && !ownFolder.isEmpty() && FindImageFile(userId, ownFolder, found))
         path = found;
     else
         path = GetClientPath(kPathSkinBackground) + "Friend_DefaultHead_0.png";

@@ -84,7 +84,7 @@ struct SavedAccountRecord
 // folder, or the default friend picture. False when the saved accounts cannot be read.
 bool GetAccountPortraitPath(const QString& loginAccount, QString& path);
 
-// Sources of the current user's id and of the saved accounts (set by the account logic; tests set
+// Sources of the current user's id and of the saved accounts (set by the program's wiring; tests set
 // their own). Without a reader the saved accounts cannot be read.
 void SetCurrentUserIdSource(QString (*source)());
 void SetSavedAccountReader(bool (*reader)(QList<SavedAccountRecord>& accounts));

@@ -1,5 +1,6 @@
 #include "client/UI/MainWindow/LoginPageServices.h"
 
+#include "client/core/KovPictureFunctions.h"
 #include "client/core/MissingServices.h"
 
 #include "client/db/DBContactInfo.h"
@@ -81,7 +82,10 @@ QList<LoginAccountRecord> LoginPageServices::GetAccountList()
         r.password = a.password;
         r.sysId = a.sysId;
         r.userId = a.userId;
-        r.portraitPath = a.portraitPath;
+        // The account's built-in portrait or its own picture of whatever format it was saved in; the
+        // manager's path when the saved accounts cannot be read.
+        QString portrait;
+        r.portraitPath = GetAccountPortraitPath(a.account, portrait) ? portrait : a.portraitPath;
         accounts << r;
     }
     return accounts;

@@ -6,6 +6,7 @@
 #include "client/api/XQXmppConnection.h"
 #include "client/api/XmppApi.h"
 #include "client/core/ClientConfig.h"
+#include "client/core/GbkText.h"
 #include "client/core/KovAuthMgr.h"
 #include "client/core/KovBaseEvent.h"
 #include "client/core/KovDesktopFunctions.h"
@@ -357,8 +358,10 @@ void LoginManager::Process_MsgAAS2APP_Login(const Msg_AAS2APP_Login& answer)
         XQXmppConnection::GetInstance()->SetServerManager(XQServerManager::GetInstance());
         FillServerAddressMap(answer.serverinfo);
         m_expireTime = static_cast<quint32>(answer.expiretime);
+        // The portal client works on the server address map's portal address, which ends in "/"
+        // so that the servlet paths can follow it.
         m_services->InitClients(UrlConfigMap::GetInstance().GetValue(QStringLiteral("rifurl"), QString()),
-                                UrlConfigMap::GetPortalURL());
+                                GbkText::FromBytes(GetServerPortalUrl()));
         m_session->sysId = answer.userid;
         m_session->token = answer.token;
         m_session->expireTime = answer.expiretime;

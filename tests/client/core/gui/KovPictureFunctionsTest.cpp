@@ -268,6 +268,16 @@ TEST_F(KovPictures, AccountPortraits)
     EXPECT_EQ(path, GetClientPath(kPathFriendPortrait) + "PortraitID_3.png");
     ASSERT_TRUE(GetAccountPortraitPath("bob", path));
     EXPECT_EQ(path, GetClientPath(kPathSkinBackground) + "Friend_DefaultHead_0.png");
+
+    // A stored face or user id with folders in it names no file outside the picture folders (the
+    // page would remove such a file when it holds no picture).
+    SavedAccountRecord climbing;
+    climbing.loginAccount = "mallory";
+    climbing.userId = "..";
+    climbing.face = "PortraitID_/../../../victim.txt";
+    g_accounts = {climbing};
+    ASSERT_TRUE(GetAccountPortraitPath("mallory", path));
+    EXPECT_EQ(path, GetClientPath(kPathSkinBackground) + "Friend_DefaultHead_0.png");
     SetSavedAccountReader(nullptr);
 }
 
