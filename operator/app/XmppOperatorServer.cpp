@@ -9,6 +9,7 @@
 #include "operator/xmpp/ShortMessageModule.h"
 #include "operator/xmpp/StreamHostModule.h"
 #include "operator/xmpp/VoipModule.h"
+#include "operator/xmpp/XmlNode.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QJsonArray>
@@ -54,6 +55,7 @@ bool XmppOperatorServer::Start(const OperatorContext& context, QString* error)
 {
     mirelpeers::XmppServerOptions options;
     options.domain = context.domain;
+    m_domain = context.domain;
     options.certFile = context.certFile;
     options.keyFile = context.keyFile;
     options.record = false;  // a long-running server keeps nothing it received
@@ -133,6 +135,26 @@ void XmppOperatorServer::PostTreeGroupNotice(const QString& groupId, const QStri
         return;
     m_server.RunWithContext(
         [&](mirelpeers::XmppServerContext& server) { groups->PostNotice(server, groupId, account, text); });
+}
+
+void XmppOperatorServer::PostFeedNotice(const QStringList& accounts, const QString& publisher)
+{
+    const QString from = publisher + QLatin1Char('@') + m_domain;
+    m_server.RunWithContext([&](mirelpeers::XmppServerContext& server) {
+        for (const QString& account : accounts) {
+            const QString to = account + QLatin1Char('@') + m_domain;
+            mirelpeers::XmlNode message;
+            message.name = QStringLiteral("message");
+            message.SetAttr(QStringLiteral("type"), QStringLiteral("im-fndbrdcst"));
+            message.SetAttr(QStringLiteral("id"), QStringLiteral("feed-%1").arg(++m_feedNotices));
+            message.SetAttr(QStringLiteral("from"), from);
+            message.SetAttr(QStringLiteral("to"), to);
+            auto body = std::make_unique<mirelpeers::XmlNode>();
+            body->name = QStringLiteral("body");
+            message.children.push_back(std::move(body));
+            server.Deliver(to, message.Print());
+        }
+    });
 }
 
 bool BoshOperatorServer::Start(const OperatorContext& context, QString* error)

@@ -52,9 +52,14 @@ public:
     void JoinTreeGroup(const QString& groupId, const QString& account, const QString& nick);
     // The portal took a notice for an enterprise group: the group server hands it to the members.
     void PostTreeGroupNotice(const QString& groupId, const QString& account, const QString& text);
+    // A friend's new feed reached these accounts' received lists: each gets the new-feed message
+    // (type "im-fndbrdcst") from the publisher, kept while the account is away. Account = user id.
+    void PostFeedNotice(const QStringList& accounts, const QString& publisher);
 
 private:
     mirelpeers::XmppServer m_server;
+    QString m_domain;
+    int m_feedNotices = 0;  // ids of the new-feed messages
     std::shared_ptr<mirelpeers::GroupProtocol> m_groups;
     mirelpeers::PresenceModule::SubscriptionObserver m_subscriptions;
     mirelpeers::PresenceModule::FriendshipSource m_friendships;

@@ -113,6 +113,10 @@ std::vector<std::unique_ptr<OperatorServer>> MakeServers(AuthOperatorServer** au
                 audience << account;
         return audience;
     });
+    // The receivers of a new feed hear of it from the publisher over XMPP.
+    upload->Ose().SetFeedNotice([xmpp](const QStringList& accounts, const QString& publisher) {
+        xmpp->PostFeedNotice(accounts, publisher);
+    });
     const mirelpeers::AuthServer* authServer = &(*auth)->Auth();
     // Nothing of a sender reaches an account that has him on its black list (kept by the
     // feed-and-settings server under the account, naming the blocked by account or system id).

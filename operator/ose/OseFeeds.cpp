@@ -244,9 +244,18 @@ QStringList OseFeeds::Received(const QString& account) const
     return out;
 }
 
+QStringList OseFeeds::TakeDelivered()
+{
+    QStringList out;
+    out.swap(m_delivered);
+    return out;
+}
+
 void OseFeeds::Answer(const QString& userId, const OseNode& root, int* status, QByteArray* answer)
 {
     *status = 200;
+    m_delivered.clear();
+    QStringList delivered;
     QJsonObject data = Load();
     QJsonObject feeds = data.value(QStringLiteral("feeds")).toObject();
     QJsonObject comments = data.value(QStringLiteral("comments")).toObject();
@@ -271,6 +280,8 @@ void OseFeeds::Answer(const QString& userId, const OseNode& root, int* status, Q
             QJsonArray list = received.value(account).toArray();
             list.append(static_cast<double>(id));
             received.insert(account, list);
+            if (!delivered.contains(account))
+                delivered << account;
         }
     };
     auto newFeed = [&](const OseNode& node, const OseNode* txt, int feedType, qint64 origin) {
@@ -450,7 +461,9 @@ void OseFeeds::Answer(const QString& userId, const OseNode& root, int* status, Q
     if (!Save(data)) {
         *status = 500;
         answer->clear();
+        return;
     }
+    m_delivered = delivered;
 }
 
 }  // namespace mirelpeers

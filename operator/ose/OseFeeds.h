@@ -45,6 +45,8 @@ public:
 
     // The ids in the received list of an account, newest first (for tests).
     QStringList Received(const QString& account) const;
+    // The accounts that the last kept new feed or repost went to (each once), and forgets them.
+    QStringList TakeDelivered();
 
 private:
     QJsonObject Load() const;
@@ -55,6 +57,7 @@ private:
     Audience m_audience;
     Rejects m_rejects;
     DisplayName m_displayName;
+    QStringList m_delivered;
 };
 
 }  // namespace mirelpeers

@@ -234,13 +234,19 @@ void OseServer::Answer(const QString& userId, const QByteArray& path, const QByt
     const std::unique_ptr<Node> root = Parse(body);
     if (!root || userId.isEmpty())
         return;
-    std::lock_guard<std::mutex> lock(m_lock);
+    std::unique_lock<std::mutex> lock(m_lock);
     QJsonObject state = Load(userId);
     const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
     bool changed = false;
 
     if (name == "ICommRec") {
         m_feeds.Answer(userId, *root, status, answer);
+        // The receivers hear of a new feed once it is kept, outside the lock: the notice goes
+        // through the XMPP server, which asks this server's black lists on its way.
+        const QStringList told = m_feeds.TakeDelivered();
+        lock.unlock();
+        if (!told.isEmpty() && m_feedNotice)
+            m_feedNotice(told, userId);
         return;
     }
     if (name == "setConfig" || name == "queryConfig") {

@@ -20,7 +20,7 @@
 //   account ("root" with "account" and "rejectFeed"); answers "result" with the elements
 //   "resultCode" and, for a query, "rejectFeed". It is the common configuration's "rejectFeed".
 // - "lumeriaApp/devapp/ICommRec": the feeds (OseFeeds.h), delivered to the audience the operator
-//   names unless the receiver rejects feeds.
+//   names unless the receiver rejects feeds; the receivers of a new feed are told (SetFeedNotice).
 //
 // Everything is kept for the authenticated user, whatever account a document names (a document
 // that names another account is refused), as one document per user in the operator's database
@@ -36,6 +36,7 @@
 
 #include "operator/ose/OseFeeds.h"
 
+#include <functional>
 #include <mutex>
 
 namespace mirelpeers {
@@ -60,6 +61,10 @@ public:
     // answers.
     void SetAudience(OseFeeds::Audience audience) { m_feeds.SetAudience(std::move(audience)); }
     void SetDisplayName(OseFeeds::DisplayName name) { m_feeds.SetDisplayName(std::move(name)); }
+    // Told of the accounts a new feed or repost of a publisher went to, once it is kept (called
+    // on the answering thread, outside the server's lock); set before the server answers.
+    typedef std::function<void(const QStringList& accounts, const QString& publisher)> FeedNotice;
+    void SetFeedNotice(FeedNotice notice) { m_feedNotice = std::move(notice); }
 
     // What is kept for a user (for tests and the operator's own checks).
     QStringList BlackList(const QString& userId) const;
@@ -75,6 +80,7 @@ private:
     OperatorStore* m_store = nullptr;
     QHash<QString, QJsonObject> m_memory;  // the state without a database
     OseFeeds m_feeds;
+    FeedNotice m_feedNotice;
     mutable std::mutex m_lock;
     int m_nextRule = 1;
 };

@@ -14,6 +14,7 @@
 #include "client/UI/MainWindow/MainPanelLists.h"
 #include "client/UI/MainWindow/MainWindowNotices.h"
 #include "client/UI/MainWindow/MainWindowServices.h"
+#include "client/logic/Feed/CFeedMgr.h"
 #include "client/logic/Friend/CFriendMgr.h"
 #include "client/logic/Group/CGroupMgr.h"
 #include "client/logic/Login/LoginManager.h"
@@ -63,6 +64,9 @@ void KovMainWindow::initConnections()
     connect(messages, &CMessageMgr::Signal_VoipMessage, events, &PendingEvents::onRecvVoipEvent);
     connect(messages, qOverload<DownloadProgressData>(&CMessageMgr::Signal_MultiMediaMessageDownloadingEvent),
             events, &PendingEvents::onMultidiaMessageDownloading);
+    // A friend's new broadcast lights the broadcast button, a fetched page of broadcasts puts it
+    // out; the feed manager is made here, so that it hears the notices from the first login on.
+    connect(CFeedMgr::GetInstance(), &CFeedMgr::signalRecvFeed, events, &PendingEvents::slot_RecvFeed);
     // A conversation stored anew (a message sent or received) moves up in the recent list.
     connect(messages, &CMessageMgr::signalToRefreshRecentSessionList, recentRecordWidget,
             &RecentRecordListWidget::refreshSession);

@@ -20,6 +20,7 @@
 #include "client/services/CAB/CABResults.h"
 #include "client/services/OSE/OSEApi.h"
 #include "client/services/OSE/OSEByteForm.h"
+#include "xml/CXML.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -478,8 +479,11 @@ void CFeedMgr::customEvent(QEvent* event)
             break;
         }
         case 0x4007: {
+            // The notice is the message service's document; its message's type tells a new
+            // broadcast from every other message.
+            CXML document(body.constData());
             MessageRecvdMessage message;
-            message.parser(body.constData());
+            message.parser(&document);
             if (message.m_strType == QLatin1String("im-fndbrdcst"))
                 Process_Feed_RecvFeed();
             break;

@@ -139,8 +139,6 @@ public:
     NetWorkOffTolerant* Reconnection() const { return m_tolerant.get(); }
     bool IsAutoLogin() const { return m_autoLogin; }
     bool IsTokenExpired() const { return m_tokenExpired; }
-    bool IsVerifyCodeNeeded() const { return m_verifyCodeFlag; }
-    qint32 LastLoginSequence() const { return m_lastLoginSeq; }
 
     // The shortest and longest token lifetime the timers accept (seconds).
     static constexpr quint32 kMinTokenLifetime = 60;

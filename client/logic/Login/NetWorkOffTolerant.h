@@ -24,15 +24,13 @@ public:
     void ReSet();
     // An answer to the controller's re-login arrived.
     void ClearLoggingFlag();
-    bool IsLogging() const { return m_logging; }
     int AttemptCount() const { return m_attempts; }
 
     // 250 for attempt 0, else 250 x 2^n.
     static int GetReconnectDelay(int attempt);
 
-    // For tests: the two timers (their intervals and whether they run).
+    // For tests: the reconnect timer (its interval and whether it runs).
     QTimer* ReconnectTimer() const { return m_reconnectTimer; }
-    QTimer* CheckTimer() const { return m_checkTimer; }
 
 public slots:
     void OnStartReConnect();

@@ -204,24 +204,6 @@ QString StartPicMgr::GetStartBackground1()
     return path;
 }
 
-QString StartPicMgr::Timestamp()
-{
-    RMutexGuard guard(&m_lock);
-    return m_timestamp;
-}
-
-QString StartPicMgr::ValidStart()
-{
-    RMutexGuard guard(&m_lock);
-    return m_validStart;
-}
-
-QString StartPicMgr::ValidEnd()
-{
-    RMutexGuard guard(&m_lock);
-    return m_validEnd;
-}
-
 void StartPicMgr::StartQuery()
 {
     if (m_queryStarted)

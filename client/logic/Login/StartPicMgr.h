@@ -51,12 +51,6 @@ public:
     // folders (default: the skin's background folder and the public database folder).
     void SetTodayForTesting(std::function<QDate()> today) { m_today = std::move(today); }
     void SetFoldersForTesting(const QString& builtIn, const QString& cache);
-    // True once StartQuery started the thread.
-    bool QueryStarted() const { return m_queryStarted; }
-    // The timestamp of the cached pair, and the period last announced.
-    QString Timestamp();
-    QString ValidStart();
-    QString ValidEnd();
 
     // The query answer: each field is null when the document lacks it.
     struct QueryAnswer

@@ -27,17 +27,9 @@ PersonSearchHub::~PersonSearchHub()
     KovEventMgr::GetInstance()->Detach(this);
 }
 
-void PersonSearchHub::SetSearcher(Searcher searcher)
-{
-    m_searcher = std::move(searcher);
-}
-
 void PersonSearchHub::ReqToSearchUsers(const QMap<QString, QString>& criteria, int context, int startIndex)
 {
-    if (m_searcher)
-        m_searcher(criteria, context, startIndex);
-    else
-        DefaultSearch(criteria, context, startIndex);
+    DefaultSearch(criteria, context, startIndex);
 }
 
 void PersonSearchHub::PublishSearchResult(const PersonSearchMap& found, int context)

@@ -1,7 +1,6 @@
 // The user search that strangers ask for their summaries, and its results as one signal every
-// stranger hears. By default it sends the address-book search itself (the account as a whole-word
-// filter) and publishes each successful answer; the friend manager, which runs the user searches
-// of the program, can take the search over with SetSearcher and publish its own results.
+// stranger hears. It sends the address-book search itself (the account as a whole-word filter)
+// and publishes each successful answer.
 // GUI thread only.
 #pragma once
 
@@ -9,8 +8,6 @@
 #include <QtCore/QObject>
 #include <QtCore/QSet>
 #include <QtCore/QString>
-
-#include <functional>
 
 // What a search found about one user, keyed by account in PersonSearchMap.
 struct PersonSearchHit
@@ -30,14 +27,10 @@ class PersonSearchHub : public QObject
 {
     Q_OBJECT
 public:
-    typedef std::function<void(const QMap<QString, QString>& criteria, int context, int startIndex)> Searcher;
-
     static PersonSearchHub* GetInstance();
 
     // Starts a search for the criteria ("account" is the one the strangers use).
     void ReqToSearchUsers(const QMap<QString, QString>& criteria, int context, int startIndex);
-    // Replaces the default search (null restores it).
-    void SetSearcher(Searcher searcher);
     // Publishes a result to every listener.
     void PublishSearchResult(const PersonSearchMap& found, int context);
 
@@ -52,7 +45,6 @@ private:
     ~PersonSearchHub() override;
     void DefaultSearch(const QMap<QString, QString>& criteria, int context, int startIndex);
 
-    Searcher m_searcher;
     QMap<qint32, int> m_pending;  // sequence id -> search context
 };
 

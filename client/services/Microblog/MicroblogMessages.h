@@ -43,8 +43,6 @@ class MicroblogCredentials
 public:
     void SetKovAccount(const QString& account) { m_kovaccount = account; }
     void SetKovToken(const QString& token) { m_kovtoken = token; }
-    const QString& GetKovAccount() const { return m_kovaccount; }
-    const QString& GetKovToken() const { return m_kovtoken; }
 
 protected:
     ~MicroblogCredentials() = default;
@@ -65,10 +63,8 @@ public:
     QString coder() override;
     int CustomEvent(QEvent*) override { return 1; }
 
-    const QString& GetWeiboId() const { return m_weiboid; }
     const QString& GetMbAccount() const { return m_mbaccount; }
     const QString& GetBindState() const { return m_mbindstat; }
-    ThirdMicroblogInfo* GetPlatform() const { return m_platform.get(); }
     // Hands the platform record over (the result is applied to it on the GUI thread).
     std::shared_ptr<ThirdMicroblogInfo> TakePlatform() { return std::move(m_platform); }
 
@@ -147,7 +143,6 @@ public:
     QByteArray BuildBody();
 
     const QString& GetBoundary() const { return m_boundary; }
-    const QString& GetPicturePath() const { return m_picturePath; }
     const QString& GetStatus() const { return m_status; }
     int CustomEvent(QEvent*) override { return 1; }
 

@@ -6,7 +6,8 @@
 // alice then records a voice clip of about three seconds with the window's recorder (her
 // microphone plays a tone) and publishes it; bob refreshes and his top item plays it (his speaker
 // gets the tone). bob comments on it in its detail view, and alice's detail view of the same
-// broadcast lists one comment. Read as a screen reader reads the windows, and from screen grabs.
+// broadcast lists one comment. A friend's new broadcast lights the broadcast button of a panel whose
+// broadcast window is shut. Read as a screen reader reads the windows, and from screen grabs.
 #include "tests/e2e/ChatSteps.h"
 #include "tests/e2e/ToneSound.h"
 
@@ -425,6 +426,37 @@ TEST_F(Feeds, ACommentCountsOnTheListTheOwnProfileOpensFromItAndADeletedBroadcas
 // alice binds her microblog account through the authorisation page the sharing row's link opens,
 // ticks the share box and sends a 300-character text: the operator's gateway receives it as two
 // numbered pieces in order, and the broadcast is published once.
+TEST_F(Feeds, AFriendsNewBroadcastLightsTheBroadcastButton)
+{
+    StartWithTone(*alice, 0, 0);
+    StartWithTone(*bob, 1, 0);
+    // alice's broadcast button on her panel; its picture's strokes are orange while a friend's new
+    // broadcast waits for her, dark grey otherwise.
+    const QColor lit(0xf4, 0x6f, 0x2c);
+    const auto litPixels = [&] {
+        const Node button = alice->WaitNode([](const Node& n) {
+            return n.windowIndex == 0 && n.description == U("广播") && n.role == "push button";
+        });
+        if (button.role.isEmpty())
+            return -1;
+        alice->Raise(button);
+        return CountColour(alice->ScreenOf().Grab(button.rect), lit);
+    };
+    ASSERT_EQ(litPixels(), 0) << e2e::Describe(alice->Tree()).toStdString();
+
+    // bob publishes a text while alice has not opened her broadcast window.
+    const Node window = e2e::OpenBroadcastWindow(*bob);
+    ASSERT_FALSE(window.role.isEmpty()) << e2e::Describe(bob->Tree()).toStdString();
+    Press(*bob, Editor(*bob, window));
+    e2e::input::Type("Evening on the ridge");
+    Press(*bob, e2e::InWindow(*bob, window, e2e::Role("push button", U("发送"))));
+    ASSERT_FALSE(WaitTopItem(*bob, window, "Evening on the ridge", 30000).role.isEmpty())
+        << e2e::Describe(bob->Tree()).toStdString();
+
+    EXPECT_TRUE(mireltest::WaitFor([&] { return litPixels() > 20; }, 30000 * e2e::Slowdown()))
+        << "alice's broadcast button does not show bob's new broadcast" << alice->Logs().toStdString();
+}
+
 TEST_F(Feeds, ALongBroadcastSharedToTheBoundMicroblogInTwoPieces)
 {
     StartWithTone(*alice, 0, 0);

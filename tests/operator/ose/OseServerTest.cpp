@@ -121,7 +121,7 @@ TEST(OseServer, RefusesWhatItCannotReadAndOtherAccounts)
 
 // Feeds: a feed reaches its publisher's audience at once unless a receiver rejects feeds then;
 // reposts carry their origin, comments count on their feed, and only owners delete.
-TEST(OseServer, DeliversFeedsToTheAudienceThatDoesNotRejectThem)
+TEST(OseServer, DeliversFeedsToTheAudienceThatDoesNotRejectThemAndTellsIt)
 {
     QTemporaryDir tmp;
     OseServer server;
@@ -129,6 +129,12 @@ TEST(OseServer, DeliversFeedsToTheAudienceThatDoesNotRejectThem)
     ASSERT_TRUE(server.Open(serverStore.get()));
     server.SetAudience([](const QString& publisher) {
         return publisher == QLatin1String("alice") ? QStringList{"bob", "carol"} : QStringList{"alice"};
+    });
+    // Who was told of a new feed, and by whom: "publisher>account" per notice.
+    QStringList told;
+    server.SetFeedNotice([&](const QStringList& accounts, const QString& publisher) {
+        for (const QString& account : accounts)
+            told << publisher + ">" + account;
     });
     const QByteArray feeds = "/lumeriaApp/devapp/ICommRec";
     const auto publish = [&](const char* text) {
@@ -143,6 +149,7 @@ TEST(OseServer, DeliversFeedsToTheAudienceThatDoesNotRejectThem)
     EXPECT_EQ(first.status, 200);
     EXPECT_TRUE(first.answer.contains("<feedResult><feedID>1</feedID></feedResult>"))
         << first.answer.constData();
+    EXPECT_EQ(told, (QStringList{"alice>bob", "alice>carol"}));
     const Exchange rejected = Ask(server, "carol", "/lumeriaApp/openIntf/IXMPPMgt/setConfig",
                                   "<root><account>carol</account><rejectFeed>1</rejectFeed></root>");
     EXPECT_TRUE(rejected.answer.contains("<resultCode>0</resultCode>")) << rejected.answer.constData();
@@ -157,6 +164,8 @@ TEST(OseServer, DeliversFeedsToTheAudienceThatDoesNotRejectThem)
             "<repostFeed><accnt>alice</accnt><feedID>1</feedID><txt><![CDATA[<body>re</body>]]>"
             "</txt></repostFeed>");
     EXPECT_TRUE(repost.answer.contains("<feedID>2</feedID>")) << repost.answer.constData();
+    // Only who took the repost hears of it.
+    EXPECT_EQ(told, (QStringList{"alice>bob", "alice>carol", "alice>bob"}));
 
     const Exchange bobPage =
         Ask(server, "bob", feeds, "<getRcvFeed><accnt>bob</accnt><startID>0</startID></getRcvFeed>");
@@ -178,6 +187,7 @@ TEST(OseServer, DeliversFeedsToTheAudienceThatDoesNotRejectThem)
             "</txt><nickName>Bob</nickName></postFeedCmnt>");
     EXPECT_TRUE(comment.answer.contains("<cmntResult><cmntID>1</cmntID></cmntResult>"))
         << comment.answer.constData();
+    EXPECT_EQ(told.size(), 3) << "a comment is no new feed";
     const Exchange comments = Ask(server, "alice", feeds, "<getFeedCmnt><feedID>1</feedID></getFeedCmnt>");
     EXPECT_TRUE(comments.answer.contains("<objUsr>alice</objUsr><cmntTime>")) << comments.answer.constData();
     EXPECT_TRUE(comments.answer.contains("<nickName>Bob</nickName>")) << comments.answer.constData();
