@@ -134,7 +134,6 @@ public:
     const std::string& Url() const { return m_url; }
     // 2 with a window, 1 (audio only) without.
     int Type() const { return m_window != 0 ? 2 : 1; }
-    int ProgressStateNow() const { return m_progressState; }
 
     // The play engine's reports (its threads): user codes of the player object interface.
     static int TmxEventFuncImp(int code, void* user);

@@ -90,7 +90,6 @@ public:
 
     void SetCodec(int codec) { m_codec = codec; }
     void SetOutputFormat(int format) { m_outputFormat = format; }
-    int FramesPerRead() const { return m_framesPerRead; }
 
     int Prepare();
     int Start();

@@ -104,7 +104,6 @@ public:
     int32_t GetTrackId() const;
     int32_t GetTimestamp() const { return m_header.valid ? m_header.timestamp : -1; }
     int32_t Capacity() const;
-    TmxMemPool* Pool() const { return m_pool; }
     const TmxPacketHeader& Header() const { return m_header; }
     TmxPacketHeader& Header() { return m_header; }
     const TmxKeyEntry& KeyEntry() const { return m_keyEntry; }
@@ -116,15 +115,12 @@ public:
     {
         return slot.header.valid ? slot.header.timestamp : -1;
     }
-    static int32_t SlotDuration(const TmxPacketSlot& slot) { return slot.header.duration; }
-    static uint8_t* SlotData(const TmxPacketSlot& slot) { return slot.data; }
     static void SetSlotTimestamp(TmxPacketSlot* slot, int32_t timestamp)
     {
         slot->header.timestamp = timestamp;
     }
     // -1 (logged) when the entry has no timestamp.
     static int32_t KeySeq(const TmxKeyEntry& entry);
-    static int32_t KeyDuration(const TmxKeyEntry& entry) { return entry.duration; }
     static int32_t KeyTimestamp(const TmxKeyEntry& entry)
     {
         return entry.timestamp > 0 ? entry.timestamp : -1;

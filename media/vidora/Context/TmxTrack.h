@@ -47,7 +47,6 @@ public:
     void SetDecodedCount(int32_t n) { m_decodedCount = n; }
     uint32_t MediaType() const { return m_codec & 0xFF00; }
     uint32_t Codec() const { return m_codec; }
-    uint32_t TrackId() const { return m_trackId; }
     // Play time held: from the read position to the end of the last packet, plus what is decoded.
     int32_t BufferedTime() const;
     int32_t BufferedCount() const;
@@ -101,9 +100,6 @@ public:
     // Seeks to the last key frame at or before *timeMs.
     bool Seek(int32_t* timeMs) override;
     bool Clear() override;
-
-    int32_t KeyCount() const { return m_keyCount; }
-    int32_t KeyRead() const { return m_keyRead; }
 
 private:
     void ClearKeys();

@@ -50,7 +50,6 @@ public:
     // The upper bin edges of n display bands over the 1024 bins, in five segments; false for n <= 0.
     bool BuildBands(int n);
     const int32_t* Bands() const { return m_bands; }
-    int BandCount() const { return m_bandCount; }
 
 private:
     TmxSpectrumState* m_spectrum;

@@ -66,7 +66,6 @@ public:
 
     const TmxMediaInfo& MediaInfo() const { return m_mediaInfo; }
     bool EndReached() const { return m_endReached != 0; }
-    int64_t TotalSize() const { return m_totalSize; }
 
 protected:
     // Hands a packet to the engine. False when the engine is not taking packets (the packet stays

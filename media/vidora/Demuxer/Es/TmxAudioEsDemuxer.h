@@ -67,7 +67,6 @@ protected:
     // start: the first delivery is only scanned, for the exact duration and bit rate; the packets
     // come from the second, which starts after the bytes before the first frame.
     void ScanFirstDelivery() { m_scanning = true; }
-    bool ScanningFirstDelivery() const { return m_scanning; }
 
     // The first offset of a frame whose successor (when it lies inside the data) is of the same
     // stream, of the stream of `match` when given; "ID3" stops the search too when asked. None:

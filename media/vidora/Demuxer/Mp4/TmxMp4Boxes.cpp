@@ -167,12 +167,6 @@ void TmxMp4BufferReader::Skip(int64_t n)
         m_at += n;
 }
 
-bool BoxFull::ReadVersion(TmxMp4Reader& r)
-{
-    m_versionFlags = r.ReadU32();
-    return !r.Error();
-}
-
 int64_t BoxMDHD::ReadTimes(TmxMp4Reader& r)
 {
     if (r.Error())

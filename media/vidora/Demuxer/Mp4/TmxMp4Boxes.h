@@ -90,8 +90,6 @@ public:
     uint8_t Version() const { return uint8_t(m_versionFlags >> 24); }
 
 protected:
-    // Reads the version/flags word; false when the reader failed.
-    bool ReadVersion(TmxMp4Reader& r);
     uint32_t m_versionFlags = 0;
 };
 

@@ -29,7 +29,6 @@ public:
     static constexpr int32_t kWorkSize = 102400;
 
     const BoxMOOV* Moov() const { return m_moov.get(); }
-    int32_t RingSize() const { return m_size; }
 
 private:
     // The byte reader of the boxes, over the ring at the read index.

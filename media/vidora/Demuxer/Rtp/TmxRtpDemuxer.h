@@ -28,7 +28,6 @@ public:
     bool Reset() override;
 
     bool AtEnd() const { return m_end; }
-    int32_t AudioPacketLimit() const { return m_audioLimit; }
 
 private:
     struct Entry

@@ -27,7 +27,6 @@ public:
     // The position of the index entry nearer to `ms` (the earlier on a tie); -1 without entries.
     int64_t IndexLookup(int32_t ms) const;
     int32_t StreamDuration() const { return m_duration; }
-    int32_t IndexCount() const { return m_indexCount; }
 
     static constexpr int32_t kBufferSize = 307200;
     static constexpr int32_t kHeaderSize = 7;

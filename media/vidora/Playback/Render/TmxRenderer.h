@@ -49,8 +49,6 @@ public:
     // Whether a decoded packet waits to be rendered (the decode engine is started when idle).
     bool HasPending();
 
-    int LateCount() const { return m_lateCount; }
-
 protected:
     TmxDecodeEngine* m_engine = nullptr;
     TmxPacket* m_current = nullptr;

@@ -63,8 +63,6 @@ public:
 
     ~TmxSystemAudioSink() override { Release(); }
 
-    bool UsesNullDevice() const { return m_null != nullptr; }
-
 private:
     void Release()
     {

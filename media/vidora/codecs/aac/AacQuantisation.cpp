@@ -126,16 +126,6 @@ inline void NoiseBand(AacChannelStream* stream, const AacKernelSet* k, int entry
 
 }  // namespace
 
-const double* AacMagnitudeTable()
-{
-    return QuantTables().magnitude;
-}
-
-const double* AacGainTable()
-{
-    return QuantTables().gain;
-}
-
 void AacDequantise(double* spectrum, const int16_t* quantised, const int16_t* values,
                    const uint8_t* codebooks, const AacIcsInfo* ics, const AacStreamInfo* info)
 {

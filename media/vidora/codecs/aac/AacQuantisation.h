@@ -13,11 +13,6 @@ struct AacStreamInfo;
 
 constexpr int kAacMagnitudeEntries = 8192;  // |q| = 0 .. 8191
 
-// q^(4/3) for q = 0 .. 8191.
-const double* AacMagnitudeTable();
-// 2^((sf - 100) / 4) for sf = 0 .. 255.
-const double* AacGainTable();
-
 // Dequantises `quantised` (layout of the spectral decoding: long lines at their index, short
 // windows packed group by group) into `spectrum` (1024 lines, short windows at 128 w). Bands of
 // codebooks 1 to 11 are dequantised with their scalefactor, noise bands (13) are left for noise
