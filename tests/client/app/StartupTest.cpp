@@ -126,11 +126,13 @@ TEST(StartupTest, UpdaterRunsWithItsArgumentsAndIsWaitedFor)
     qputenv("MIREL_FAKE_UPGRADE_DIR", dir.path().toLocal8Bit());
     EXPECT_FALSE(StartUpgradeProgram(1));
     qunsetenv("MIREL_FAKE_UPGRADE_DIR");
+    // The arguments as this installation's configuration gives them (not the build folder's own).
+    const std::string expected = (BuildUpgradeArguments(1).join("\n") + "\n").toStdString();
     SetProgramDir(original);
 
     QFile args(dir.filePath("args"));
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));  // written before the updater ended
-    EXPECT_EQ(BuildUpgradeArguments(1).join("\n") + "\n", QString::fromUtf8(args.readAll()));
+    EXPECT_EQ(expected, args.readAll().toStdString());
 }
 
 TEST(StartupTest, MainWindowOpensOnItsLoginPageAndShowsItselfOnHotKey2000)
