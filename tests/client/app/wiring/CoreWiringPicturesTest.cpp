@@ -5,6 +5,7 @@
 #include "client/core/KovPathFunctions.h"
 #include "client/db/DBAccount.h"
 #include "client/logic/Login/AccountManager.h"
+#include "tests/client/app/wiring/WiringFixture.h"
 #include "tests/client/logic/Friend/FriendMgrTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,26 +18,8 @@
 
 namespace {
 
-class ProgramAccountPictures : public friendtest::FriendFixture
+class ProgramAccountPictures : public wiringtest::WiringFixture
 {
-protected:
-    void SetUp() override
-    {
-        FriendFixture::SetUp();
-        wiring = std::make_unique<ProgramWiring>();
-    }
-    void TearDown() override
-    {
-        wiring.reset();
-        CAccountManager::ReleaseInstance();
-        delete accountDBCon;
-        accountDBCon = nullptr;
-        delete sysDBCon;
-        sysDBCon = nullptr;
-        FriendFixture::TearDown();
-    }
-
-    std::unique_ptr<ProgramWiring> wiring;
 };
 
 TEST_F(ProgramAccountPictures, TheLoginPagesAccountListShowsEachAccountsOwnPicture)

@@ -53,6 +53,7 @@
 #include "client/logic/Login/UserMessageServices.h"
 #include "client/logic/Message/MessageManager.h"
 #include "client/logic/Panel/SessionPanelServices.h"
+#include "tests/client/app/wiring/WiringFixture.h"
 #include "tests/client/logic/Friend/FriendMgrTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -66,27 +67,8 @@
 
 namespace {
 
-class ProgramServices : public friendtest::FriendFixture
+class ProgramServices : public wiringtest::WiringFixture
 {
-protected:
-    void SetUp() override
-    {
-        FriendFixture::SetUp();
-        wiring = std::make_unique<ProgramWiring>();
-    }
-    void TearDown() override
-    {
-        wiring.reset();
-        CContactSectionMgr::GetInstance()->Clear();
-        CAccountManager::ReleaseInstance();
-        delete accountDBCon;
-        accountDBCon = nullptr;
-        delete sysDBCon;
-        sysDBCon = nullptr;
-        FriendFixture::TearDown();
-    }
-
-    std::unique_ptr<ProgramWiring> wiring;
 };
 
 // The dynamic type of the object a window would get now.

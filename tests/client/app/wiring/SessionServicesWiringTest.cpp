@@ -6,6 +6,7 @@
 #include "client/db/DBAccount.h"
 #include "client/logic/ContactSection/CContactSectionMgr.h"
 #include "client/logic/Login/AccountManager.h"
+#include "tests/client/app/wiring/WiringFixture.h"
 #include "tests/client/logic/Friend/FriendMgrTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -20,27 +21,8 @@
 
 namespace {
 
-class SessionServicesWiring : public friendtest::FriendFixture
+class SessionServicesWiring : public wiringtest::WiringFixture
 {
-protected:
-    void SetUp() override
-    {
-        FriendFixture::SetUp();
-        wiring = std::make_unique<ProgramWiring>();
-    }
-    void TearDown() override
-    {
-        wiring.reset();
-        CContactSectionMgr::GetInstance()->Clear();
-        CAccountManager::ReleaseInstance();
-        delete accountDBCon;
-        accountDBCon = nullptr;
-        delete sysDBCon;
-        sysDBCon = nullptr;
-        FriendFixture::TearDown();
-    }
-
-    std::unique_ptr<ProgramWiring> wiring;
 };
 
 // What a button's icon shows at the button's icon size.
