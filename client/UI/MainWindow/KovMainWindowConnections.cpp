@@ -50,6 +50,8 @@ void KovMainWindow::initConnections()
     connect(groups, &CGroupMgr::Signal_MemberKicked, events, &PendingEvents::onMyDragedOutFromGroup);
     connect(groups, &CGroupMgr::Response_DeleteGroup, events, &PendingEvents::onFGroupDeleteResult);
     connect(groups, &CGroupMgr::Response_QuitGroup, events, &PendingEvents::onFGroupQuitResult);
+    // The line that tells a chat bar who joined comes like a group message.
+    connect(groups, &CGroupMgr::Signal_TmpGroupNewMemberNotify, events, &PendingEvents::onReceiveFGroupMsg);
     connect(groups, &CGroupMgr::Signal_Invited_Reject, events,
             &PendingEvents::onFGroupAdmReceiveRejectEnterFGroup);
     MainWindowNotices* groupNotices = m_notices;

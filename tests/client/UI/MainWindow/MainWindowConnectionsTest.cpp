@@ -228,6 +228,25 @@ TEST_F(ConnectionsTest, ADissolvedGroupARemovalAndAnOwnQuitReachTheMessageBox)
     EXPECT_FALSE(events->m_mapGroupBlockedMsg.contains(QStringLiteral("g4")));
 }
 
+// The chat bar's line about who joined waits like one of its messages while its window is closed.
+TEST_F(ConnectionsTest, ANewChatBarMemberLineWaitsLikeItsMessages)
+{
+    env.addGroup("bar", "Bar", GroupType_ChatBar);
+    window->notices()->onLoginSucceeded();
+    // As the group manager makes it: from the group, to the user.
+    const QString before = CMessage::GetMyID();
+    CMessage::SetMyID(QStringLiteral("me"));
+    const std::shared_ptr<void> restore(nullptr, [before](void*) { CMessage::SetMyID(before); });
+    CMessage joined = notifytest::Group("j1", "bar", 0, MessageKind_Group);
+    joined.m_fromMessagePartner = CMessagePartner(QString(), Partner_Group, QStringLiteral("bar"));
+    joined.m_toMessagePartner = CMessagePartner(QStringLiteral("me"), Partner_User);
+    joined.m_strBody = QStringLiteral("Ann加入了聊吧");
+    emit CGroupMgr::GetInstance()->Signal_TmpGroupNewMemberNotify(joined);
+    PendingEvents* events = window->notices()->events();
+    ASSERT_EQ(events->m_mapGroupBlockedMsg.value(QStringLiteral("bar")).size(), 1);
+    EXPECT_FALSE(window->notices()->messageBox()->entryText("bar", 1).isEmpty());
+}
+
 // A message from the user's own phone waits in the message box; opening it opens the own-account
 // window with it, which then takes the next one itself. A media download's progress notices move
 // the placeholder's percentage, which the message views read from the progress registry.
