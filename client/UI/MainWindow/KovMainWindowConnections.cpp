@@ -14,6 +14,7 @@
 #include "client/UI/MainWindow/MainPanelLists.h"
 #include "client/UI/MainWindow/MainWindowNotices.h"
 #include "client/UI/MainWindow/MainWindowServices.h"
+#include "client/logic/Feed/CFeedMgr.h"
 #include "client/logic/Friend/CFriendMgr.h"
 #include "client/logic/Group/CGroupMgr.h"
 #include "client/logic/Login/LoginManager.h"
@@ -69,6 +70,8 @@ void KovMainWindow::initConnections()
                 openAtOnce(group, member, 11);
             });
     connect(messages, &CMessageMgr::Signal_VoipMessage, events, &PendingEvents::onRecvVoipEvent);
+    // A new feed notice lights the panel's broadcast button; the next read of the feeds puts it out.
+    connect(CFeedMgr::GetInstance(), &CFeedMgr::signalRecvFeed, events, &PendingEvents::slot_RecvFeed);
     connect(messages, qOverload<DownloadProgressData>(&CMessageMgr::Signal_MultiMediaMessageDownloadingEvent),
             events, &PendingEvents::onMultidiaMessageDownloading);
     // A conversation stored anew (a message sent or received) moves up in the recent list.

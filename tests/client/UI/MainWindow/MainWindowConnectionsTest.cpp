@@ -18,6 +18,7 @@
 #include "client/UI/MainWindow/MainWindowNotices.h"
 #include "client/UI/MainWindow/NoticeListWidget.h"
 #include "client/db/DBMessage.h"
+#include "client/logic/Feed/CFeedMgr.h"
 #include "client/logic/Friend/CFriendMgr.h"
 #include "client/logic/Group/CGroupMgr.h"
 #include "client/logic/Login/LoginManager.h"
@@ -245,6 +246,20 @@ TEST_F(ConnectionsTest, ANewChatBarMemberLineWaitsLikeItsMessages)
     PendingEvents* events = window->notices()->events();
     ASSERT_EQ(events->m_mapGroupBlockedMsg.value(QStringLiteral("bar")).size(), 1);
     EXPECT_FALSE(window->notices()->messageBox()->entryText("bar", 1).isEmpty());
+}
+
+// The feed manager's notice of new feeds lights the panel's broadcast button; its answer with the
+// feeds (which the user has then seen) puts it out.
+TEST_F(ConnectionsTest, NewFeedsLightTheBroadcastButtonAndTheirListPutsItOut)
+{
+    window->notices()->onLoginSucceeded();
+    const QImage unlit = window->toolButtonGuangbo->icon().pixmap(32, 32).toImage();
+    emit CFeedMgr::GetInstance()->signalRecvFeed(true);
+    const QImage lit = window->toolButtonGuangbo->icon().pixmap(32, 32).toImage();
+    EXPECT_FALSE(lit.isNull());
+    EXPECT_NE(lit, unlit);
+    emit CFeedMgr::GetInstance()->signalRecvFeed(false);
+    EXPECT_EQ(window->toolButtonGuangbo->icon().pixmap(32, 32).toImage(), unlit);
 }
 
 // A message from the user's own phone waits in the message box; opening it opens the own-account
