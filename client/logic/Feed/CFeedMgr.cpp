@@ -20,6 +20,7 @@
 #include "client/services/CAB/CABResults.h"
 #include "client/services/OSE/OSEApi.h"
 #include "client/services/OSE/OSEByteForm.h"
+#include "xml/CXML.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -478,8 +479,10 @@ void CFeedMgr::customEvent(QEvent* event)
             break;
         }
         case 0x4007: {
+            // The received message's document, read as the message manager reads it.
+            CXML document(body.constData());
             MessageRecvdMessage message;
-            message.parser(body.constData());
+            message.parser(&document);
             if (message.m_strType == QLatin1String("im-fndbrdcst"))
                 Process_Feed_RecvFeed();
             break;
