@@ -184,9 +184,4 @@ void VideoWindowSurface::Show(videowindow::Handle window)
     ++m_shown;
 }
 
-QWidget* VideoWindowSurface::ViewOf(videowindow::Handle window) const
-{
-    return m_views.value(window).data();
-}
-
 }  // namespace KOVXU

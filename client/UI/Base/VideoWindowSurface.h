@@ -44,8 +44,6 @@ public:
 
     // Pictures painted so far (GUI thread).
     int FramesShown() const { return m_shown.load(); }
-    // The widget that shows the pictures of `window` in it, or null (GUI thread).
-    QWidget* ViewOf(videowindow::Handle window) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -128,8 +128,8 @@ void KovMainWindow::initPanel()
     connect(session, &PanelServices::SigGetMyAvatarResult, this, &KovMainWindow::onGetMyHeadPictureOnceAgain);
     connect(session, &PanelServices::SigGetMyDetailInfoResult, this,
             &KovMainWindow::slot_setMyNickNameAndSignatureOnFirstLogoin);
-    // A saved profile change shows the signature at once; the profile dialog, which reports its
-    // own saves, is not part of the program.
+    // A saved profile change shows the signature at once, whether the panel's signature edit or
+    // the profile dialog (which also reports its own saves) made it.
     connect(session, &PanelServices::SigUpdateMyInfoResult, this, [this](bool ok) {
         if (ok)
             onSucceedChangeSignature(PanelSession().GetShowName(), PanelSession().GetSignature());

@@ -157,12 +157,6 @@ private:
 class GroupWindowViews
 {
 public:
-    // An open group window handed over.
-    void addWindow(KovChatGroupDlg* window)
-    {
-        if (window)
-            viewOf(window);
-    }
     // The view of a window, made on first use and kept while the window lives.
     GroupChatWindowView* viewOf(KovChatGroupDlg* window)
     {
@@ -172,18 +166,6 @@ public:
         if (!view || !view->alive() || view->window() != window)
             view = std::make_shared<GroupChatWindowAdapter>(window);
         return view.get();
-    }
-    // A window handed over without a list.
-    GroupChatWindowView* handedOver(const QString& groupId)
-    {
-        auto it = m_windows.find(groupId);
-        if (it == m_windows.end())
-            return nullptr;
-        if (!it.value()->alive()) {
-            m_windows.erase(it);
-            return nullptr;
-        }
-        return it.value().get();
     }
 
 private:
@@ -204,7 +186,7 @@ public:
         void setList(List* list) { m_list = list; }
         GroupChatWindowView* isCatDlgContains(const QString& groupId) override
         {
-            return m_list ? viewOf(m_list->isCatDlgContains(groupId)) : handedOver(groupId);
+            return m_list ? viewOf(m_list->isCatDlgContains(groupId)) : nullptr;
         }
         void onReceiveFGroupMsg(const CMessage& message) override
         {
@@ -505,14 +487,6 @@ MainWindowNotices::MainWindowNotices(KovMainWindow* window)
     m_trayGeometry = [this] { return m_window->trayIcon ? m_window->trayIcon->geometry() : QRect(); };
     m_cursor = [] { return QCursor::pos(); };
     updateViews();
-}
-
-void MainWindowNotices::addGroupChatWindow(KovChatGroupDlg* window, bool chatBar)
-{
-    if (chatBar)
-        m_lists->tempGroups.addWindow(window);
-    else
-        m_lists->fixedGroups.addWindow(window);
 }
 
 MainWindowNotices::~MainWindowNotices()

@@ -6,8 +6,7 @@
 //
 // The friends tab (with its chat windows), the recent list and the group tab's two lists (groups
 // and chat bars) take what the model asks of their rows and windows; the group tab itself opens
-// the answer windows of join requests. Chat windows handed over with addGroupChatWindow are found
-// by their group as well (the model feeds them their groups' messages and notices).
+// the answer windows of join requests.
 #pragma once
 
 #include "client/logic/Notify/PendingEventViews.h"
@@ -22,7 +21,6 @@ class PendingEvents;
 
 namespace KOVXU {
 
-class KovChatGroupDlg;
 class KovMainWindow;
 class NoticeListWidget;
 class NoticeSoundPlayer;
@@ -43,10 +41,6 @@ public:
     // A successful login: the message box is made (the first time) and the tray follows the
     // events; the next notice sound opens a quiet window.
     void onLoginSucceeded();
-
-    // An open group chat window: of a chat bar's list (chatBar) or of the fixed and pre-assigned
-    // groups' list. The model finds it by its group while it lives.
-    void addGroupChatWindow(KovChatGroupDlg* window, bool chatBar);
 
     // Every 500 ms: shows or hides the message box by the mouse and the tray icon.
     void Slot_ShowMessageBox();

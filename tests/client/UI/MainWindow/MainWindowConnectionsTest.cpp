@@ -1,7 +1,8 @@
 // The main window as the program makes it: every manager signal of its connection table reaches
 // the window, its pending events or its lists, and a message that arrives while no chat window is
 // open is held, blinks the friend's row and the recent row and gets a message-box entry; the recent
-// tab lists the stored sessions newest first with their last text as typed; a message from the own
+// tab lists the stored sessions newest first with their last text as typed; the end of a group
+// reaches the message box; a message from the own
 // phone opens the own-account window and download progress reaches the progress registry.
 #include "client/UI/Base/MsgListWidget/MediaProgressRegistry.h"
 #include "client/UI/Base/ScreenInfo.h"
@@ -11,12 +12,15 @@
 #include "client/UI/ContactList/FriendsListWidget.h"
 #include "client/UI/Dialog/FSendIToIDlg/FSendIToIDlg.h"
 #include "client/UI/Friend/AddFriendDlg.h"
+#include "client/UI/Group/GroupUiServices.h"
 #include "client/UI/MainWindow/KovMainWindow.h"
 #include "client/UI/MainWindow/MainPanelLists.h"
 #include "client/UI/MainWindow/MainWindowNotices.h"
 #include "client/UI/MainWindow/NoticeListWidget.h"
 #include "client/db/DBMessage.h"
+#include "client/logic/Feed/CFeedMgr.h"
 #include "client/logic/Friend/CFriendMgr.h"
+#include "client/logic/Group/CGroupMgr.h"
 #include "client/logic/Login/LoginManager.h"
 #include "client/logic/Message/CMessage.h"
 #include "client/logic/Message/ChatFileTransferManager.h"
@@ -173,6 +177,89 @@ TEST_F(ConnectionsTest, AMessageWithItsChatWindowClosedWaitsAndBlinks)
     EXPECT_TRUE(events->m_msgBoxList.isEmpty());
     EXPECT_FALSE(recent->isFlickering(QStringLiteral("bob")));
     EXPECT_FALSE(window->friendsListWidget->splashList().contains(QStringLiteral("bob")));
+}
+
+// The end of a group as the group manager tells it: a dissolved group and the user's removal wait
+// in the message box as notices; the answer to his own quit (or dissolve) drops the messages that
+// still waited for the group, error or not for a quit.
+TEST_F(ConnectionsTest, ADissolvedGroupARemovalAndAnOwnQuitReachTheMessageBox)
+{
+    // The group tab's own boxes about these answers are told here, not shown.
+    struct QuietGroupBoxes : KOVXU::GroupUiServices
+    {
+        int ShowTip(QWidget*, const QString&, const QString&, int) override { return 1; }
+        void ShowMessage(QWidget*, const QString&, const QString&, int) override {}
+    } quiet;
+    KOVXU::GroupUiServices* program = &KOVXU::GroupUiServices::Get();
+    KOVXU::GroupUiServices::Install(&quiet);
+    const std::shared_ptr<void> restore(nullptr,
+                                        [program](void*) { KOVXU::GroupUiServices::Install(program); });
+    env.addGroup("g1", "Team", GroupType_Open);
+    env.addGroup("g2", "Hikers", GroupType_Open);
+    env.addGroup("g3", "Readers", GroupType_Open);
+    env.addGroup("g4", "Cooks", GroupType_Open);
+    window->notices()->onLoginSucceeded();
+    KOVXU::NoticeListWidget* box = window->notices()->messageBox();
+    CGroupMgr* groups = CGroupMgr::GetInstance();
+
+    CGroupSummary team;
+    team.m_strGroupID = QStringLiteral("g1");
+    team.m_nGroupType = GroupType_Open;
+    emit groups->Signal_Deled_Group(team, QStringLiteral("owner"), QStringLiteral("closed"));
+    EXPECT_EQ(box->entryText("g1", 8), QStringLiteral("群解散通知"));
+    emit groups->Signal_MemberKicked(QStringLiteral("g2"), QStringLiteral("owner"), QStringLiteral("out"));
+    EXPECT_EQ(box->entryText("g2", 12), QStringLiteral("群移出通知"));
+
+    PendingEvents* events = window->notices()->events();
+    emit CMessageMgr::GetInstance()->Signal_RecvMessage(notifytest::Group("m1", "g3", 2));
+    emit CMessageMgr::GetInstance()->Signal_RecvMessage(notifytest::Group("m2", "g4", 2));
+    ASSERT_FALSE(box->entryText("g3", 1).isEmpty());
+    CGroupSummary readers;
+    readers.m_strGroupID = QStringLiteral("g3");
+    emit groups->Response_QuitGroup(readers, QStringLiteral("busy"), QStringLiteral("g3"));
+    EXPECT_TRUE(box->entryText("g3", 1).isEmpty());
+    EXPECT_FALSE(events->m_mapGroupBlockedMsg.contains(QStringLiteral("g3")));
+    // A refused dissolve keeps them, a done one drops them.
+    CGroupSummary cooks;
+    cooks.m_strGroupID = QStringLiteral("g4");
+    emit groups->Response_DeleteGroup(QStringLiteral("refused"), cooks);
+    EXPECT_FALSE(box->entryText("g4", 1).isEmpty());
+    emit groups->Response_DeleteGroup(QString(), cooks);
+    EXPECT_TRUE(box->entryText("g4", 1).isEmpty());
+    EXPECT_FALSE(events->m_mapGroupBlockedMsg.contains(QStringLiteral("g4")));
+}
+
+// The chat bar's line about who joined waits like one of its messages while its window is closed.
+TEST_F(ConnectionsTest, ANewChatBarMemberLineWaitsLikeItsMessages)
+{
+    env.addGroup("bar", "Bar", GroupType_ChatBar);
+    window->notices()->onLoginSucceeded();
+    // As the group manager makes it: from the group, to the user.
+    const QString before = CMessage::GetMyID();
+    CMessage::SetMyID(QStringLiteral("me"));
+    const std::shared_ptr<void> restore(nullptr, [before](void*) { CMessage::SetMyID(before); });
+    CMessage joined = notifytest::Group("j1", "bar", 0, MessageKind_Group);
+    joined.m_fromMessagePartner = CMessagePartner(QString(), Partner_Group, QStringLiteral("bar"));
+    joined.m_toMessagePartner = CMessagePartner(QStringLiteral("me"), Partner_User);
+    joined.m_strBody = QStringLiteral("Ann加入了聊吧");
+    emit CGroupMgr::GetInstance()->Signal_TmpGroupNewMemberNotify(joined);
+    PendingEvents* events = window->notices()->events();
+    ASSERT_EQ(events->m_mapGroupBlockedMsg.value(QStringLiteral("bar")).size(), 1);
+    EXPECT_FALSE(window->notices()->messageBox()->entryText("bar", 1).isEmpty());
+}
+
+// The feed manager's notice of new feeds lights the panel's broadcast button; its answer with the
+// feeds (which the user has then seen) puts it out.
+TEST_F(ConnectionsTest, NewFeedsLightTheBroadcastButtonAndTheirListPutsItOut)
+{
+    window->notices()->onLoginSucceeded();
+    const QImage unlit = window->toolButtonGuangbo->icon().pixmap(32, 32).toImage();
+    emit CFeedMgr::GetInstance()->signalRecvFeed(true);
+    const QImage lit = window->toolButtonGuangbo->icon().pixmap(32, 32).toImage();
+    EXPECT_FALSE(lit.isNull());
+    EXPECT_NE(lit, unlit);
+    emit CFeedMgr::GetInstance()->signalRecvFeed(false);
+    EXPECT_EQ(window->toolButtonGuangbo->icon().pixmap(32, 32).toImage(), unlit);
 }
 
 // A message from the user's own phone waits in the message box; opening it opens the own-account

@@ -195,6 +195,25 @@ TEST_F(FeedMgrTest, PagesKeepFeedsAndRaiseRepostCountsOnlyUpwards)
     EXPECT_EQ(kept.GetCmntCount(), 12);
 }
 
+// A received message of the feed server's kind "im-fndbrdcst" (in the document chatlink hands
+// over) says new feeds came; a chat message says nothing of feeds.
+TEST_F(FeedMgrTest, AFriendsBroadcastNoticeSaysNewFeedsCame)
+{
+    Calls<bool> received(mgr, &CFeedMgr::signalRecvFeed);
+    const auto notice = [](const char* type) {
+        return QByteArray(
+                   "<im><from>bob@mirel.test</from><to>alice@mirel.test</to><id>f1</id>"
+                   "<message type=\"") +
+               type +
+               "\" to=\"alice@mirel.test\" id=\"f1\" from=\"bob@mirel.test\"><body>new</body></message></im>";
+    };
+    Deliver(0x4007, notice("chat"));
+    EXPECT_EQ(received.size(), 0);
+    Deliver(0x4007, notice("im-fndbrdcst"));
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_TRUE(std::get<0>(received[0]));
+}
+
 TEST_F(FeedMgrTest, UploadResultsOfOtherRequestersLeaveThePublishAlone)
 {
     Calls<eLum::EM_SENDS_STATU> states(mgr, &CFeedMgr::sig_ChangeSendState);
