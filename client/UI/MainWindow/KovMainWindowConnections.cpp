@@ -46,6 +46,8 @@ void KovMainWindow::initConnections()
     connect(groups, &CGroupMgr::Signal_Invited, events, &PendingEvents::onReceiveFGroupAdmInviteEnterFGroup);
     connect(groups, &CGroupMgr::Signal_Invited_Reject, events,
             &PendingEvents::onFGroupAdmReceiveRejectEnterFGroup);
+    // A chat bar's notice of who joined it is filed like a group message of the bar.
+    connect(groups, &CGroupMgr::Signal_TmpGroupNewMemberNotify, events, &PendingEvents::onReceiveFGroupMsg);
     MainWindowNotices* groupNotices = m_notices;
     const auto openAtOnce = [groupNotices](const CGroupDetail& group, const CGroupMemberDetail& member,
                                            int type) {
