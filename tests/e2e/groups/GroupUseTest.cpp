@@ -6,9 +6,9 @@
 // is in and the profile of a person found there; a message setting chosen in those details shows on
 // the group's row at once, before the operator has answered; one of her group rows is lit at a
 // time, the one under the pointer or else the one she chose, and the category list of her
-// group's details drops down at its field. bob is told when alice removes him from a group and when
-// she dissolves one. Read as a screen reader reads the windows, and the row's mark and fill as they
-// are painted.
+// group's details drops down at its field. bob is told when alice removes him from a group and
+// when she dissolves one; a nick she gives him shows in both their chat windows of the group. Read
+// as a screen reader reads the windows, and the row's mark and fill as they are painted.
 #include "tests/e2e/ChatSteps.h"
 #include "tests/e2e/groups/GroupSteps.h"
 
@@ -488,6 +488,35 @@ TEST_F(GroupsInUse, AMemberIsToldThatTheOwnerRemovedHimAndThatSheDissolvedAGroup
     ASSERT_FALSE(dissolved.role.isEmpty()) << Tree(*bob);
     EXPECT_TRUE(dissolved.name.contains(hikers)) << dissolved.name.toStdString();
     ASSERT_TRUE(Press(*bob, U("提示"), U("确认"))) << Tree(*bob);
+    EXPECT_TRUE(alice->Quit()) << alice->Error().toStdString();
+    EXPECT_TRUE(bob->Quit()) << bob->Error().toStdString();
+}
+
+// alice, the owner, gives bob a nick in "Weekend Hikers" from her chat window's member panel (the
+// menu's second entry on his row): the row shows it in her window and in his, open at the time.
+TEST_F(GroupsInUse, ANickTheOwnerGivesAMemberShowsInEveryOpenChatWindowOfTheGroup)
+{
+    ASSERT_NO_FATAL_FAILURE(LogIn(*alice, 0));
+    ASSERT_NO_FATAL_FAILURE(LogIn(*bob, 1));
+    ASSERT_NO_FATAL_FAILURE(OpenGroupTab(*bob, U("群组")));
+    ASSERT_NO_FATAL_FAILURE(OpenGroupTab(*alice, U("群组")));
+    const QString hikers = "Weekend Hikers";
+    const Node bobChat = OpenFromTab(*bob, hikers);
+    ASSERT_FALSE(bobChat.role.isEmpty()) << Tree(*bob);
+    const Node chat = OpenFromTab(*alice, hikers);
+    ASSERT_FALSE(chat.role.isEmpty()) << Tree(*alice);
+    const Node member = InTitled(*alice, hikers, e2e::Role("table cell", "Bob"), 20000);
+    ASSERT_FALSE(member.role.isEmpty()) << Tree(*alice);
+    e2e::ChooseFromMenuUntil(*alice, member, 2, U("修改备注名"));
+    ASSERT_FALSE(alice->WaitNode(e2e::Role("dialog", U("修改备注名")), 10000).role.isEmpty()) << Tree(*alice);
+    e2e::input::Key("ctrl+a");
+    e2e::input::Type("Bobby");
+    ASSERT_TRUE(Press(*alice, U("修改备注名"), U("确定"))) << Tree(*alice);
+    EXPECT_FALSE(InTitled(*alice, hikers, e2e::Role("table cell", "Bobby"), 20000).role.isEmpty())
+        << Tree(*alice);
+    EXPECT_FALSE(InTitled(*bob, hikers, e2e::Role("table cell", "Bobby"), 20000).role.isEmpty())
+        << Tree(*bob);
+    screen.Shot("group-member-nick");
     EXPECT_TRUE(alice->Quit()) << alice->Error().toStdString();
     EXPECT_TRUE(bob->Quit()) << bob->Error().toStdString();
 }
