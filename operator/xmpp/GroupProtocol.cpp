@@ -1082,7 +1082,7 @@ void GroupProtocol::Nick(Request& r)
         [&](const QString& to) {
             return "<presence type=\"gp-profile-notify\"" + Attr("from", jid + QLatin1Char('/') + target) +
                    Attr("to", to) + "><x xmlns=\"" + QByteArray(kNsUser) + "\">" + item +
-                   "<status code=\"303\"/></x></presence>";
+                   TextElement("groupnick", nick) + "<status code=\"303\"/></x></presence>";
         },
         false);
 }

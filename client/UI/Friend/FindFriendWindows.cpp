@@ -20,7 +20,8 @@ void FindFriendWindows::setInstance(FindFriendWindows* windows)
     g_findWindows = windows;
 }
 
-// The group details and join request dialogs are not part of the program yet.
+// The group details and join request dialogs are the group windows' (GroupFindWindows, which the
+// program installs); this base opens none.
 QWidget* FindFriendWindows::CreateSearchedGroupDlg(const GroupSearchItem&)
 {
     return nullptr;

@@ -36,9 +36,6 @@ public:
     // The same for a user who is not a friend, with that head picture.
     void loadUserInfo(const QString& userID, const QString& headPath);
 
-signals:
-    void sig_openChatDlg(const QString& userID);
-
 private slots:
     void onUserInfo(const QString& userID, bool ok, const Msg_CAB2APP_GetFriendDetails& profile);
     void onFriendDetail(const QString& sysID, const QString& userID);

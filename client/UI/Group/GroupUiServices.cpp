@@ -127,14 +127,6 @@ QString GroupUiServices::MemberDisplayName(const QString& groupId, const QString
     return CGroupMember(groupId, userId).GetDisplayName();
 }
 
-CGroupDetail GroupUiServices::GroupDetail(const QString& groupId)
-{
-    CGroupDetail detail;
-    if (!groupId.isEmpty() && !CGroup::LoadGroupDetailFromDB(groupId, detail))
-        detail = CGroupDetail();
-    return detail;
-}
-
 QStringList GroupUiServices::TreeGroupIds()
 {
     return CGroupMgr::GetInstance()->GetAllTreeGroupIDs();

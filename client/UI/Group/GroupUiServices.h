@@ -55,11 +55,10 @@ public:
     virtual int MaxTempGroupMembers();
 
     // The stored groups: the members of a group (also of a tree group the user is not in; empty
-    // for an unknown group or id), a member's
-    // display name in it, the group's detail; the tree groups the group manager knows.
+    // for an unknown group or id), a member's display name in it; the tree groups the group
+    // manager knows.
     virtual QMap<QString, CGroupMemberSummary> GroupMembers(const QString& groupId);
     virtual QString MemberDisplayName(const QString& groupId, const QString& userId);
-    virtual CGroupDetail GroupDetail(const QString& groupId);
     virtual QStringList TreeGroupIds();
     virtual CTreeGroupItem TreeGroup(const QString& groupId);
 

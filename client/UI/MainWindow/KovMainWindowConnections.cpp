@@ -55,6 +55,8 @@ void KovMainWindow::initConnections()
     connect(groups, &CGroupMgr::Signal_TmpGroupNewMemberNotify, events, &PendingEvents::onReceiveFGroupMsg);
     connect(groups, &CGroupMgr::Signal_Invited_Reject, events,
             &PendingEvents::onFGroupAdmReceiveRejectEnterFGroup);
+    // A chat bar's notice of who joined it is filed like a group message of the bar.
+    connect(groups, &CGroupMgr::Signal_TmpGroupNewMemberNotify, events, &PendingEvents::onReceiveFGroupMsg);
     MainWindowNotices* groupNotices = m_notices;
     const auto openAtOnce = [groupNotices](const CGroupDetail& group, const CGroupMemberDetail& member,
                                            int type) {
@@ -68,6 +70,25 @@ void KovMainWindow::initConnections()
     connect(groups, &CGroupMgr::Signal_Invited_Reject, groupNotices,
             [openAtOnce](const CGroupDetail& group, const CGroupMemberDetail& member, const QString&) {
                 openAtOnce(group, member, 11);
+            });
+    // A group the user is no longer in takes its waiting messages along; that the owner dissolved
+    // it or removed the user waits as a notice (a chat bar's removal tells nothing), opened at once
+    // without a system tray.
+    connect(groups, &CGroupMgr::Signal_Deled_Group, events, &PendingEvents::onFGroupDeletedResult);
+    connect(groups, &CGroupMgr::Signal_MemberKicked, events, &PendingEvents::onMyDragedOutFromGroup);
+    connect(groups, &CGroupMgr::Response_DeleteGroup, events, &PendingEvents::onFGroupDeleteResult);
+    connect(groups, &CGroupMgr::Response_QuitGroup, events, &PendingEvents::onFGroupQuitResult);
+    const auto openNoticeAtOnce = [groupNotices](const QString& groupId, int type) {
+        if (!MainWindowServices::instance()->HasSystemTray())
+            groupNotices->openEventAtOnce(groupId, type);
+    };
+    connect(groups, &CGroupMgr::Signal_Deled_Group, groupNotices,
+            [openNoticeAtOnce](const CGroupSummary& group, const QString&, const QString&) {
+                openNoticeAtOnce(group.m_strGroupID, 8);
+            });
+    connect(groups, &CGroupMgr::Signal_MemberKicked, groupNotices,
+            [openNoticeAtOnce](const QString& groupId, const QString&, const QString&) {
+                openNoticeAtOnce(groupId, 12);
             });
     connect(messages, &CMessageMgr::Signal_VoipMessage, events, &PendingEvents::onRecvVoipEvent);
     connect(messages, qOverload<DownloadProgressData>(&CMessageMgr::Signal_MultiMediaMessageDownloadingEvent),

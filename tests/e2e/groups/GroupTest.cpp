@@ -4,9 +4,10 @@
 // group's chat window from her tab and writes; bob's window, opened from his tab, shows her message
 // under her name, and his answer reaches her window. A chat bar made from alice's one-to-one chat
 // with bob (bob ticked in advance, the name made up from the members) opens its window at once,
-// shows in bob's chat-bar page and carries messages both ways. A notice alice publishes for her
-// enterprise group from its details window shows in the group's chat windows, bob's and hers. Read
-// as a screen reader reads the windows and, for the messages, as a person copies a message view.
+// tells both who came in, shows in bob's chat-bar page and carries messages both ways. A notice
+// alice publishes for her enterprise group from its details window shows in the group's chat
+// windows, bob's and hers. Read as a screen reader reads the windows and, for the messages, as a
+// person copies a message view.
 #include "tests/e2e/ChatSteps.h"
 #include "tests/e2e/TwoPeople.h"
 #include "tests/e2e/groups/GroupSteps.h"
@@ -133,13 +134,17 @@ TEST_F(Groups, AChatBarMadeFromAOneToOneChatOpensAtOnceAndCarriesMessagesBothWay
     ASSERT_TRUE(Press(*alice, "Bob", Tip(U("关闭"))));
     const Node barChat = ChatWindow(*alice, bar, 20000);
     ASSERT_FALSE(barChat.role.isEmpty()) << Tree(*alice);
+    // The bar tells her who came in.
+    EXPECT_TRUE(Shows(*alice, barChat, U("Bob加入了聊吧")));
     e2e::SendText(*alice, barChat, "trail at nine");
     EXPECT_TRUE(Shows(*alice, barChat, "trail at nine"));
 
-    // bob's chat-bar page lists it; its window shows alice's message, and his answer reaches her.
+    // bob's chat-bar page lists it; its window shows that he was brought in, alice's message, and
+    // his answer reaches her.
     ASSERT_NO_FATAL_FAILURE(OpenGroupTab(*bob, U("聊吧")));
     const Node bobChat = OpenFromTab(*bob, bar);
     ASSERT_FALSE(bobChat.role.isEmpty()) << Tree(*bob);
+    EXPECT_TRUE(Shows(*bob, bobChat, U("邀请您加入聊吧")));
     EXPECT_TRUE(ShowsFrom(*bob, bobChat, "Alice", "trail at nine"));
     e2e::SendText(*bob, bobChat, "see you there");
     EXPECT_TRUE(ShowsFrom(*alice, barChat, "Bob", "see you there"));

@@ -6,8 +6,9 @@
 // is in and the profile of a person found there; a message setting chosen in those details shows on
 // the group's row at once, before the operator has answered; one of her group rows is lit at a
 // time, the one under the pointer or else the one she chose, and the category list of her
-// group's details drops down at its field. Read as a screen reader reads the
-// windows, and the row's mark and fill as they are painted.
+// group's details drops down at its field. bob is told when alice removes him from a group and
+// when she dissolves one; a nick she gives him shows in both their chat windows of the group. Read
+// as a screen reader reads the windows, and the row's mark and fill as they are painted.
 #include "tests/e2e/ChatSteps.h"
 #include "tests/e2e/groups/GroupSteps.h"
 
@@ -42,7 +43,8 @@ const char kAccounts[] = R"({
     {"id": "hikers", "name": "Weekend Hikers", "owner": "alice", "type": "open", "members": ["bob", "carol"]},
     {"id": "coders", "name": "Code Club", "owner": "carol", "type": "open", "desc": "We write code",
      "label": "cpp,qt", "sort": "13"},
-    {"id": "quiet", "name": "Quiet Readers", "owner": "alice", "type": "close", "sort": "20"}
+    {"id": "quiet", "name": "Quiet Readers", "owner": "alice", "type": "close", "sort": "20"},
+    {"id": "runners", "name": "Dawn Runners", "owner": "alice", "type": "open", "members": ["bob"]}
   ]
 }
 )";
@@ -439,6 +441,84 @@ TEST_F(GroupsInUse, TheCategoryListOfAGroupsDetailsDropsDownAtItsFieldForTheLast
     screen.Shot("group-category-list");
     EXPECT_EQ(screen.Grab(top), before);
     e2e::input::Key("Escape");
+}
+
+// alice removes bob from "Dawn Runners" in its chat window's member panel, then dissolves "Weekend
+// Hikers" from its row's menu: bob is told of each (with no system tray the notice opens at once).
+TEST_F(GroupsInUse, AMemberIsToldThatTheOwnerRemovedHimAndThatSheDissolvedAGroup)
+{
+    ASSERT_NO_FATAL_FAILURE(LogIn(*alice, 0));
+    ASSERT_NO_FATAL_FAILURE(LogIn(*bob, 1));
+    ASSERT_NO_FATAL_FAILURE(OpenGroupTab(*bob, U("群组")));
+    ASSERT_NO_FATAL_FAILURE(OpenGroupTab(*alice, U("群组")));
+
+    // The member panel's menu on bob's row, its last entry "移除成员", and the question agreed to.
+    const QString runners = "Dawn Runners";
+    const Node chat = OpenFromTab(*alice, runners);
+    ASSERT_FALSE(chat.role.isEmpty()) << Tree(*alice);
+    const auto bobsRow = e2e::Role("table cell", "Bob");
+    const Node member = InTitled(*alice, runners, bobsRow, 20000);
+    ASSERT_FALSE(member.role.isEmpty()) << Tree(*alice);
+    e2e::ChooseFromMenuUntil(*alice, member, -1, U("提示"));
+    ASSERT_FALSE(InTitled(*alice, U("提示"), LabelHas(U("从本群中移除"))).role.isEmpty()) << Tree(*alice);
+    ASSERT_TRUE(Press(*alice, U("提示"), U("确定"))) << Tree(*alice);
+    EXPECT_TRUE(mireltest::WaitFor([&] { return InTitled(*alice, runners, bobsRow, 0).role.isEmpty(); },
+                                   20000 * e2e::Slowdown()))
+        << Tree(*alice);
+    const Node removed = InTitled(*bob, U("提示"), LabelHas(U("群主已将您移出该群")), 30000);
+    ASSERT_FALSE(removed.role.isEmpty()) << Tree(*bob);
+    EXPECT_TRUE(removed.name.contains(runners)) << removed.name.toStdString();
+    screen.Shot("group-removed-notice");
+    ASSERT_TRUE(Press(*bob, U("提示"), U("确认"))) << Tree(*bob);
+
+    // The row's fifth entry "解散该群" (after the message settings, sending, the details and the
+    // member management), the question agreed to and the note that it is done closed.
+    const QString hikers = "Weekend Hikers";
+    const Node row = alice->WaitNode(
+        [&](const Node& n) { return n.windowIndex == 0 && n.role == "table cell" && n.name == hikers; },
+        20000);
+    ASSERT_FALSE(row.role.isEmpty()) << Tree(*alice);
+    e2e::ChooseFromMenuUntil(*alice, row, 5, U("提示"));
+    ASSERT_FALSE(InTitled(*alice, U("提示"), LabelHas(U("您确定要解散群"))).role.isEmpty()) << Tree(*alice);
+    ASSERT_TRUE(Press(*alice, U("提示"), U("确定"))) << Tree(*alice);
+    ASSERT_FALSE(InTitled(*alice, U("提示"), LabelHas(U("已经成功删除")), 30000).role.isEmpty())
+        << Tree(*alice);
+    ASSERT_TRUE(Press(*alice, U("提示"), U("确定"))) << Tree(*alice);
+    const Node dissolved = InTitled(*bob, U("提示"), LabelHas(U("已被群主解散")), 30000);
+    ASSERT_FALSE(dissolved.role.isEmpty()) << Tree(*bob);
+    EXPECT_TRUE(dissolved.name.contains(hikers)) << dissolved.name.toStdString();
+    ASSERT_TRUE(Press(*bob, U("提示"), U("确认"))) << Tree(*bob);
+    EXPECT_TRUE(alice->Quit()) << alice->Error().toStdString();
+    EXPECT_TRUE(bob->Quit()) << bob->Error().toStdString();
+}
+
+// alice, the owner, gives bob a nick in "Weekend Hikers" from her chat window's member panel (the
+// menu's second entry on his row): the row shows it in her window and in his, open at the time.
+TEST_F(GroupsInUse, ANickTheOwnerGivesAMemberShowsInEveryOpenChatWindowOfTheGroup)
+{
+    ASSERT_NO_FATAL_FAILURE(LogIn(*alice, 0));
+    ASSERT_NO_FATAL_FAILURE(LogIn(*bob, 1));
+    ASSERT_NO_FATAL_FAILURE(OpenGroupTab(*bob, U("群组")));
+    ASSERT_NO_FATAL_FAILURE(OpenGroupTab(*alice, U("群组")));
+    const QString hikers = "Weekend Hikers";
+    const Node bobChat = OpenFromTab(*bob, hikers);
+    ASSERT_FALSE(bobChat.role.isEmpty()) << Tree(*bob);
+    const Node chat = OpenFromTab(*alice, hikers);
+    ASSERT_FALSE(chat.role.isEmpty()) << Tree(*alice);
+    const Node member = InTitled(*alice, hikers, e2e::Role("table cell", "Bob"), 20000);
+    ASSERT_FALSE(member.role.isEmpty()) << Tree(*alice);
+    e2e::ChooseFromMenuUntil(*alice, member, 2, U("修改备注名"));
+    ASSERT_FALSE(alice->WaitNode(e2e::Role("dialog", U("修改备注名")), 10000).role.isEmpty()) << Tree(*alice);
+    e2e::input::Key("ctrl+a");
+    e2e::input::Type("Bobby");
+    ASSERT_TRUE(Press(*alice, U("修改备注名"), U("确定"))) << Tree(*alice);
+    EXPECT_FALSE(InTitled(*alice, hikers, e2e::Role("table cell", "Bobby"), 20000).role.isEmpty())
+        << Tree(*alice);
+    EXPECT_FALSE(InTitled(*bob, hikers, e2e::Role("table cell", "Bobby"), 20000).role.isEmpty())
+        << Tree(*bob);
+    screen.Shot("group-member-nick");
+    EXPECT_TRUE(alice->Quit()) << alice->Error().toStdString();
+    EXPECT_TRUE(bob->Quit()) << bob->Error().toStdString();
 }
 
 }  // namespace

@@ -49,7 +49,6 @@ public:
         return members.value(groupId);
     }
     QString MemberDisplayName(const QString&, const QString& userId) override { return "shown-" + userId; }
-    CGroupDetail GroupDetail(const QString&) override { return {}; }
     QStringList TreeGroupIds() override { return trees.keys(); }
     CTreeGroupItem TreeGroup(const QString& id) override { return trees.value(id); }
     int ApplyGroup(const QString& groupId, const CGroupMemberDetail& applicant, const QString& text) override
