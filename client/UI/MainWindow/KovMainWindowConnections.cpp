@@ -45,14 +45,6 @@ void KovMainWindow::initConnections()
     // them, so they open at once.
     CGroupMgr* groups = CGroupMgr::GetInstance();
     connect(groups, &CGroupMgr::Signal_Invited, events, &PendingEvents::onReceiveFGroupAdmInviteEnterFGroup);
-    // The end of a group for the user: a dissolved group and a removal wait as notices; the answers
-    // to his own dissolve and quit drop what still waited for the group.
-    connect(groups, &CGroupMgr::Signal_Deled_Group, events, &PendingEvents::onFGroupDeletedResult);
-    connect(groups, &CGroupMgr::Signal_MemberKicked, events, &PendingEvents::onMyDragedOutFromGroup);
-    connect(groups, &CGroupMgr::Response_DeleteGroup, events, &PendingEvents::onFGroupDeleteResult);
-    connect(groups, &CGroupMgr::Response_QuitGroup, events, &PendingEvents::onFGroupQuitResult);
-    // The line that tells a chat bar who joined comes like a group message.
-    connect(groups, &CGroupMgr::Signal_TmpGroupNewMemberNotify, events, &PendingEvents::onReceiveFGroupMsg);
     connect(groups, &CGroupMgr::Signal_Invited_Reject, events,
             &PendingEvents::onFGroupAdmReceiveRejectEnterFGroup);
     // A chat bar's notice of who joined it is filed like a group message of the bar.
