@@ -23,6 +23,7 @@ extern "C" {
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -337,9 +338,13 @@ int main(int argc, char** argv)
     for (const char* name : {"cycle/amr", "amr/library/encode+decode", "amr/decode/libavcodec",
                              "amr/encode/ours", "amr/decode/ours"})
         std::printf("%-36s %8.2f us\n", name, us(name));
-    const double added = us("cycle/amr") - us("amr/library/encode+decode");
+    // A difference of two measures of a loaded machine: one below zero says that what the engine
+    // adds is within their noise.
+    const double cycle = us("cycle/amr");
+    const double library = us("amr/library/encode+decode");
+    const double added = cycle - library;
     std::printf("%-36s %8.2f us %s\n", "cycle/amr beyond the AMR library", added,
-                benchsupport::AtMost(added, 50));
+                cycle > 0 && library > 0 ? benchsupport::NoMoreThan(std::max(added, 0.0), 50) : "MISSED");
     benchmark::Shutdown();
     return 0;
 }
