@@ -1,7 +1,8 @@
 // 1,000 feed items built and stacked in the feed item list offscreen, and the relative-time
 // refresh over all of them, against 1,000 plain text browsers given the same HTML and stacked in a
 // plain scroll area (the reference), with 1,000 plain labels given the same time texts for the
-// refresh. Target: the items at most twice the reference's time.
+// refresh. Each item is made inside the list's widget, as the feed list page makes it and as the
+// browsers are made inside their panel. Target: the items at most twice the reference's time.
 #include "bench/common/BestTimeReporter.h"
 #include "bench/common/SampleFeeds.h"
 #include "bench/common/Targets.h"
@@ -51,7 +52,7 @@ void BM_Items(benchmark::State& state)
         QList<BroadcastItem*> items;
         if (refresh) {
             for (const CFeed& feed : Corpus()) {
-                auto* item = new BroadcastItem;
+                auto* item = new BroadcastItem(list->widget());
                 item->setFeed(feed);
                 list->addItem(item, 0);
                 items.append(item);
@@ -64,7 +65,7 @@ void BM_Items(benchmark::State& state)
                 item->updateTime();
         } else {
             for (const CFeed& feed : Corpus()) {
-                auto* item = new BroadcastItem;
+                auto* item = new BroadcastItem(list->widget());
                 item->setFeed(feed);
                 list->addItem(item, 0);
             }

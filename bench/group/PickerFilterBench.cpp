@@ -7,6 +7,7 @@
 #include "client/UI/Group/ChoiceGroupMembers.h"
 #include "client/UI/Group/GroupUiServices.h"
 #include "client/UI/Widget/WLineEdit.h"
+#include "tests/client/logic/fakes/OfflineMessageServices.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtWidgets/QApplication>
@@ -80,6 +81,9 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The message manager the friends tab's rows ask: a session that is not logged in.
+    OfflineMessageServices messages;
+    MessageManagerServices::Set(&messages);
     BenchServices services;
     for (int s = 0; s < kSections; ++s) {
         FriendSectionInfo section;

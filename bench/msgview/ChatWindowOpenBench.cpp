@@ -8,6 +8,7 @@
 #include "client/UI/Chat/KovChatDlg.h"
 #include "client/UI/Group/GroupChatWindowServices.h"
 #include "client/UI/Group/KovChatGroupDlg.h"
+#include "tests/client/UI/common/GroupWindowServicesForTests.h"
 
 #include <benchmark/benchmark.h>
 
@@ -182,7 +183,7 @@ void BM_OpenOneToOne(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["longest_stall_ms"] = static_cast<double>(longest);
-    KOVXU::ChatWindowServices::setInstance(nullptr);
+    uitest::InstallGroupWindowServices();
 }
 
 void BM_OpenGroup(benchmark::State& state)
@@ -215,14 +216,17 @@ void BM_OpenGroup(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["longest_stall_ms"] = static_cast<double>(longest);
-    KOVXU::GroupChatWindowServices::setInstance(nullptr);
-    KOVXU::ChatWindowServices::setInstance(nullptr);
+    uitest::InstallGroupWindowServices();
 }
 
 }  // namespace
 
 void RegisterChatWindowOpenBenchmarks()
 {
+    // What the windows ask of the rest of the program beside the services each case installs over
+    // them (and gives back after it): the program's own window services, an input of a user who
+    // is online, and the message manager of a session that is not logged in.
+    uitest::InstallGroupWindowServices();
     benchmark::RegisterBenchmark("chat/open1000", BM_OpenOneToOne)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("group/open1000", BM_OpenGroup)->Unit(benchmark::kMillisecond);
 }

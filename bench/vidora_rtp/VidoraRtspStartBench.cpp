@@ -8,7 +8,9 @@
 // what it holds after each step of media added (the player's buffer time, here 100 ms), and the
 // first to report is the picture track, so with a server that sends in real time the first report
 // comes a little over 100 ms after the first picture arrived (the sound, which this server starts
-// about a second late, is not waited for).
+// about a second late, is not waited for). So that both sides do the same work, the reference's
+// picture counts once it too holds that much: its first picture decoded and picture packets
+// read that span the buffer time from the first one's time stamp.
 #include "bench/common/Targets.h"
 #include "media/vidora/Interface/Engine/TmxEngineApi.h"
 #include "media/vidora/Playback/Render/TmxVideoRenderer.h"
@@ -61,9 +63,12 @@ protected:
     }
 };
 
+constexpr int kBufferMs = 100;  // the engine's buffer time, which both sides hold before the picture counts
+
 Clock::time_point g_start;
 std::vector<double> g_fullTimes;
 double g_bufferFull = -1;  // ms from the start to the engine's "buffer full" (user code 16)
+std::vector<double> g_theirPictures;  // ms from the start to the reference's first decoded picture
 
 int OnCode(int code, void*)
 {
@@ -101,7 +106,7 @@ double Ours(const std::string& url)
     config.field[kTmxCfgColorSpace] = kTmxRgb32;
     TmxMediaPlayer_SetConfig(player, &config);
     TmxMediaPlayer_SetUrl(player, url.c_str());
-    TmxMediaPlayer_SetBuffTime(player, 100);
+    TmxMediaPlayer_SetBuffTime(player, kBufferMs);
     const Clock::time_point start = Clock::now();
     g_start = start;
     double ms = -1;
@@ -115,7 +120,8 @@ double Ours(const std::string& url)
     return ms;
 }
 
-// libavformat and libavcodec: ms to the first decoded picture, -1 on failure.
+// libavformat and libavcodec: ms to the first decoded picture with kBufferMs of picture packets
+// read, -1 on failure.
 double Theirs(const std::string& url)
 {
     AVDictionary* options = nullptr;
@@ -135,10 +141,34 @@ double Theirs(const std::string& url)
     if (video >= 0 && decoder &&
         avcodec_parameters_to_context(decoder, context->streams[video]->codecpar) >= 0 &&
         avcodec_open2(decoder, codec, nullptr) >= 0) {
+        const AVRational base = context->streams[video]->time_base;
+        int64_t firstPts = AV_NOPTS_VALUE;
+        double heldMs = 0;  // media time of the picture packets read, from the first one's stamp
+        bool pictured = false;
+        // A packet without a duration lasts one frame of the stream's rate, so that the
+        // reference is not made to read further than the engine has to.
+        const AVRational rate = context->streams[video]->r_frame_rate;
+        const int64_t frameDuration =
+            rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), base) : 0;
         while (ms < 0 && MsSince(start) < 20000 && av_read_frame(context, packet) >= 0) {
-            if (packet->stream_index == video && avcodec_send_packet(decoder, packet) >= 0 &&
-                avcodec_receive_frame(decoder, frame) >= 0)
-                ms = MsSince(start);
+            if (packet->stream_index == video) {
+                if (packet->pts != AV_NOPTS_VALUE) {
+                    if (firstPts == AV_NOPTS_VALUE)
+                        firstPts = packet->pts;
+                    heldMs = std::max(
+                        heldMs,
+                        1000.0 * av_q2d(base) *
+                            static_cast<double>(packet->pts - firstPts +
+                                                (packet->duration > 0 ? packet->duration : frameDuration)));
+                }
+                if (!pictured && avcodec_send_packet(decoder, packet) >= 0 &&
+                    avcodec_receive_frame(decoder, frame) >= 0) {
+                    pictured = true;
+                    g_theirPictures.push_back(MsSince(start));
+                }
+                if (pictured && heldMs >= kBufferMs)
+                    ms = MsSince(start);
+            }
             av_packet_unref(packet);
         }
     }
@@ -188,8 +218,9 @@ int main()
     const double o = Median(ours), t = Median(theirs);
     std::printf(
         "open to first picture: engine %.1f ms (%zu runs; its buffer full at %.1f ms), "
-        "libavformat+libavcodec %.1f ms (%zu runs), ratio %.2f (target <= 1.5) %s\n",
-        o, ours.size(), Median(g_fullTimes), t, theirs.size(), o / t,
+        "libavformat+libavcodec holding as much %.1f ms (%zu runs; its first picture at %.1f ms), ratio %.2f "
+        "(target <= 1.5) %s\n",
+        o, ours.size(), Median(g_fullTimes), t, theirs.size(), Median(g_theirPictures), o / t,
         benchsupport::AtMost(t > 0 ? o / t : 0.0, 1.5));
     return 0;
 }

@@ -238,6 +238,11 @@ void BM_EngineExchange(benchmark::State& state)
         mirelpeers::XmppServerOptions o;
         o.starttls = "";
         o.record = false;
+        // The receiving engine alone acknowledges nothing (the program's message service does), so
+        // the server keeps every message of the run for it instead of refusing those past its
+        // usual queue for one account.
+        o.queueCount = kStanzas;
+        o.queueBytes = qint64(1) << 30;
         if (!server.Start(o)) {
             state.SkipWithError("server did not start");
             return;

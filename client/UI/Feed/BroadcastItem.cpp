@@ -28,6 +28,12 @@
 BroadcastItem::BroadcastItem(QWidget* parent) : QWidget(parent), ui(new Ui::BroadcastItem)
 {
     ui->setupUi(this);
+    // As tall as its content: a list laying out items whose heights are still being fitted then
+    // neither stretches nor squeezes the others for the difference, which would lay every item
+    // out again.
+    QSizePolicy policy = sizePolicy();
+    policy.setVerticalPolicy(QSizePolicy::Fixed);
+    setSizePolicy(policy);
     initConnections();
     m_bOpenAfterDownload = false;
     m_strDeletingFeedId.clear();

@@ -26,7 +26,7 @@ void CatLogListWidget::initLayout()
     m_pLayout->setContentsMargins(1, 1, 9, 1);
     m_pLayout->setSizeConstraint(QLayout::SetFixedSize);
     m_pFillWidget = new QWidget(m_pMainWidget);
-    m_pLayout->addWidget(m_pFillWidget);
+    m_pLayout->addWidget(m_pFillWidget, 1);
     setWidget(m_pMainWidget);
 }
 

@@ -17,7 +17,10 @@ TextLabel::TextLabel(QWidget* parent) : QTextBrowser(parent)
 
 void TextLabel::fitHeight(int width)
 {
-    document()->setTextWidth(width);
+    // Setting the text width lays the whole document out again even when it does not change; the
+    // document keeps itself laid out at its width when its text changes.
+    if (document()->textWidth() != width)
+        document()->setTextWidth(width);
     setFixedHeight(static_cast<int>(std::ceil(document()->size().height())) + 2);
 }
 
