@@ -338,24 +338,33 @@ uint32_t CodeValue(const char* bits, int length)
 }
 
 // The events of a 13-bit look-ahead table: v >= 1024 by v / 64 (16 entries), 256 <= v < 1024 by
-// v / 8 (128), 16 <= v < 256 by v / 2 (128), in one array of three parts. With its LMAX (the
-// largest level of a (last, run)) and RMAX (the largest run of a (last, level)).
+// v / 8 (128), 16 <= v < 256 by v / 2 (128), in one array of three parts and an empty entry for
+// v < 16. Which part and shift serve v follows from its leading zeros alone, so the look-up has
+// no branch. With its LMAX (the largest level of a (last, run)) and RMAX (the largest run of a
+// (last, level)).
 struct TcoefTable
 {
-    TcoefEntry parts[3][128];
+    TcoefEntry entries[3 * 128 + 1];
     uint8_t lmax[2][64];
     int8_t rmax[2][64];
 
+    // By the leading zeros of v within 13 bits (12 for v = 0 or 1): the first entry of the part
+    // times 8, plus the shift.
+    static constexpr uint16_t kPart[13] = {6, 6, 6, 128 * 8 + 3, 128 * 8 + 3, 256 * 8 + 1, 256 * 8 + 1,
+                                           256 * 8 + 1, 256 * 8 + 1, 384 * 8 + 4, 384 * 8 + 4, 384 * 8 + 4,
+                                           384 * 8 + 4};
+
+    static uint32_t IndexOf(uint32_t v)
+    {
+        const uint32_t part = kPart[__builtin_clz(v | 1) - 19];
+        return (part >> 3) + (v >> (part & 7));
+    }
     void Put(uint32_t prefix, int length, TcoefEntry e)
     {
         const uint32_t first = prefix << (13 - length), count = 1u << (13 - length);
         for (uint32_t v = first; v < first + count; ++v) {
-            if (v >= 1024)
-                parts[0][v / 64] = e;
-            else if (v >= 256)
-                parts[1][v / 8] = e;
-            else if (v >= 16)
-                parts[2][v / 2] = e;
+            if (v >= 16)
+                entries[IndexOf(v)] = e;
         }
     }
     template <size_t N>
@@ -372,14 +381,9 @@ struct TcoefTable
         });
         Put(CodeValue(kEscape, 7), 7, TcoefEntry{0, 0, 0, 7});
     }
-    const TcoefEntry* Find(uint32_t v) const
-    {
-        const TcoefEntry* e = v >= 1024  ? &parts[0][v / 64]
-                              : v >= 256 ? &parts[1][v / 8]
-                              : v >= 16  ? &parts[2][v / 2]
-                                         : nullptr;
-        return e && e->length ? e : nullptr;
-    }
+    // The entry of a 13-bit look-ahead; its length is 0 when no code starts it.
+    // Codes of up to seven bits (v >= 1024) are the most frequent ones: they skip the part choice.
+    const TcoefEntry& At(uint32_t v) const { return v >= 1024 ? entries[v >> 6] : entries[IndexOf(v)]; }
     int Lmax(int last, int run) const { return run >= 0 && run < 64 ? lmax[last & 1][run] : 0; }
     int Rmax(int last, int level) const { return level >= 0 && level < 64 ? rmax[last & 1][level] : -1; }
 };
@@ -403,24 +407,24 @@ const TcoefTable& AdvancedIntra()
 }
 
 // A table code with its sign; 1 for a code outside the table, 2 for ESCAPE (consumed).
-int ReadCode(const TcoefTable& table, M4vBitReader* b, M4vCoefEvent* event)
+inline int ReadCode(const TcoefTable& table, M4vBitReader* b, M4vCoefEvent* event)
 {
     uint32_t v = 0;
     M4vBitsShow13(b, &v);
-    const TcoefEntry* e = table.Find(v);
-    if (!e)
+    const TcoefEntry e = table.At(v);
+    if (e.length == 0)
         return 1;
-    if (e->level == 0) {
-        M4vBitsSkipShown(b, e->length);
+    if (e.level == 0) {
+        M4vBitsSkipShown(b, e.length);
         return 2;
     }
     // Codes have at most 12 bits, so their sign bit is among the 13 shown: code and sign are
     // consumed together.
-    event->last = e->last;
-    event->run = e->run;
-    event->level = e->level;
-    event->sign = int32_t((v >> (12 - e->length)) & 1);
-    M4vBitsSkipShown(b, e->length + 1);
+    event->last = e.last;
+    event->run = e.run;
+    event->level = e.level;
+    event->sign = int32_t((v >> (12 - e.length)) & 1);
+    M4vBitsSkipShown(b, e.length + 1);
     return 0;
 }
 
@@ -664,6 +668,65 @@ M4vTcoefReadFn M4vTcoefReaderFor(M4vCoefReader reader)
 
 namespace {
 
+// The events of a block with the table codes read inline and `slow` (the event-by-event reader)
+// called for the escapes and the codes outside the table. The reader is worked on as a local copy
+// and the positions are gathered locally, so that neither the position stores nor the calls keep
+// the window in memory; `bits` is brought up to date around each call and at the end.
+template <typename Slow>
+int ReadEventsWith(const TcoefTable& table, Slow slow, M4vBitReader* bits, uint8_t* positions, int16_t* levels)
+{
+    M4vBitReader r = *bits;
+    uint8_t at[64];
+    int p = 0, n = 0;
+    for (;;) {
+        if (r.valid < 13) {
+            if (M4vBitsCanRefillWhole(&r)) {
+                M4vBitsRefillWhole(&r);
+            } else {
+                *bits = r;
+                M4vBitsFill(bits);
+                r = *bits;
+            }
+        }
+        const uint32_t v = r.word >> 19;
+        const TcoefEntry e = table.At(v);
+        int last, run, level;
+        if (e.level != 0) {
+            last = e.last;
+            run = e.run;
+            level = ((v >> (12 - e.length)) & 1) ? -int(e.level) : int(e.level);
+            M4vBitsSkipShown(&r, e.length + 1);
+        } else {
+            *bits = r;
+            M4vCoefEvent event;
+            const int failed = slow(bits, &event);
+            r = *bits;
+            if (failed != 0) {
+                n = -1;
+                break;
+            }
+            last = event.last;
+            run = event.run;
+            level = event.sign ? -event.level : event.level;
+        }
+        if (p + run > 63) {
+            n = -1;
+            break;
+        }
+        p += run;
+        at[n] = uint8_t(p);
+        levels[n] = int16_t(level);
+        ++n;
+        ++p;
+        if (last)
+            break;
+    }
+    *bits = r;
+    if (n > 0)
+        std::memcpy(positions, at, size_t(n));
+    return n;
+}
+
 template <typename Read>
 int ReadEvents(Read read, M4vBitReader* b, uint8_t* positions, int16_t* levels)
 {
@@ -685,22 +748,15 @@ int ReadEvents(Read read, M4vBitReader* b, uint8_t* positions, int16_t* levels)
 
 int M4vReadInterBlockEvents(M4vCoefReader reader, M4vBitReader* b, uint8_t* positions, int16_t* levels)
 {
-    // The common readers are inlined into the loop; the others are called through their pointers.
+    // The common readers read their table codes inline; the others are called through their
+    // pointers.
     switch (reader) {
         case M4vCoefReader::kMpeg4Inter:
-            return ReadEvents(
-                [](M4vBitReader* bits, M4vCoefEvent* e) {
-                    return ReadMpeg4(Inter(), kInterMaxRun, kInterMaxLevel, bits, e);
-                },
-                b, positions, levels);
+            return ReadEventsWith(Inter(), M4vReadTcoefInter, b, positions, levels);
         case M4vCoefReader::kH263:
-            return ReadEvents(
-                [](M4vBitReader* bits, M4vCoefEvent* e) { return ReadH263(Inter(), bits, e, false); }, b,
-                positions, levels);
+            return ReadEventsWith(Inter(), M4vReadTcoefH263, b, positions, levels);
         case M4vCoefReader::kH263Mq:
-            return ReadEvents(
-                [](M4vBitReader* bits, M4vCoefEvent* e) { return ReadH263(Inter(), bits, e, true); }, b,
-                positions, levels);
+            return ReadEventsWith(Inter(), M4vReadTcoefH263Mq, b, positions, levels);
         default:
             return ReadEvents(M4vTcoefReaderFor(reader), b, positions, levels);
     }
