@@ -668,39 +668,85 @@ M4vTcoefReadFn M4vTcoefReaderFor(M4vCoefReader reader)
 
 namespace {
 
+// The hot fields of a bit reader as scalars, for the loop below: a copy of the struct would be
+// kept whole in vector registers by the compiler.
+struct Window
+{
+    uint32_t word, next;
+    int32_t readPoint, valid, nextValid, bitCount;
+
+    explicit Window(const M4vBitReader* r)
+        : word(r->word),
+          next(r->next),
+          readPoint(r->readPoint),
+          valid(r->valid),
+          nextValid(r->nextValid),
+          bitCount(r->bitCount)
+    {
+    }
+    void To(M4vBitReader* r) const
+    {
+        r->word = word;
+        r->next = next;
+        r->readPoint = readPoint;
+        r->valid = valid;
+        r->nextValid = nextValid;
+        r->bitCount = bitCount;
+    }
+};
+
 // The events of a block with the table codes read inline and `slow` (the event-by-event reader)
-// called for the escapes and the codes outside the table. The reader is worked on as a local copy
-// and the positions are gathered locally, so that neither the position stores nor the calls keep
-// the window in memory; `bits` is brought up to date around each call and at the end.
+// called for the escapes and the codes outside the table. The reader's window is worked on in
+// locals and the positions are gathered locally, so that neither the position stores nor the
+// calls keep the window in memory; `bits` is brought up to date around each call and at the end.
+// The refill is M4vBitsRefillWhole's, on the locals.
 template <typename Slow>
 int ReadEventsWith(const TcoefTable& table, Slow slow, M4vBitReader* bits, uint8_t* positions, int16_t* levels)
 {
-    M4vBitReader r = *bits;
+    Window w(bits);
+    const uint8_t* const data = bits->data;
+    const int32_t dataEnd = bits->dataEnd;
     uint8_t at[64];
     int p = 0, n = 0;
     for (;;) {
-        if (r.valid < 13) {
-            if (M4vBitsCanRefillWhole(&r)) {
-                M4vBitsRefillWhole(&r);
+        if (w.valid < 13) {
+            if (w.valid >= 0 && dataEnd - w.readPoint >= 4) {
+                uint64_t window = (uint64_t(w.word) << 32) | (uint64_t(w.next) << (32 - w.valid));
+                int32_t held = w.valid + w.nextValid;
+                if (held < 32) {
+                    const uint8_t* q = data + w.readPoint;
+                    const uint32_t loaded =
+                        uint32_t(q[0]) << 24 | uint32_t(q[1]) << 16 | uint32_t(q[2]) << 8 | q[3];
+                    w.readPoint += 4;
+                    window |= uint64_t(loaded) << (32 - held);
+                    held += 32;
+                }
+                w.word = uint32_t(window >> 32);
+                w.next = uint32_t(window);
+                w.valid = 32;
+                w.nextValid = held - 32;
             } else {
-                *bits = r;
+                w.To(bits);
                 M4vBitsFill(bits);
-                r = *bits;
+                w = Window(bits);
             }
         }
-        const uint32_t v = r.word >> 19;
+        const uint32_t v = w.word >> 19;
         const TcoefEntry e = table.At(v);
         int last, run, level;
         if (e.level != 0) {
             last = e.last;
             run = e.run;
             level = ((v >> (12 - e.length)) & 1) ? -int(e.level) : int(e.level);
-            M4vBitsSkipShown(&r, e.length + 1);
+            const int used = e.length + 1;
+            w.word <<= used;
+            w.valid -= used;
+            w.bitCount += used;
         } else {
-            *bits = r;
+            w.To(bits);
             M4vCoefEvent event;
             const int failed = slow(bits, &event);
-            r = *bits;
+            w = Window(bits);
             if (failed != 0) {
                 n = -1;
                 break;
@@ -721,7 +767,7 @@ int ReadEventsWith(const TcoefTable& table, Slow slow, M4vBitReader* bits, uint8
         if (last)
             break;
     }
-    *bits = r;
+    w.To(bits);
     if (n > 0)
         std::memcpy(positions, at, size_t(n));
     return n;
