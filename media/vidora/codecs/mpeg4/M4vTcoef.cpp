@@ -701,13 +701,15 @@ struct Window
 // calls keep the window in memory; `bits` is brought up to date around each call and at the end.
 // The refill is M4vBitsRefillWhole's, on the locals.
 template <typename Slow>
-int ReadEventsWith(const TcoefTable& table, Slow slow, M4vBitReader* bits, uint8_t* positions, int16_t* levels)
+int ReadEventsWith(const TcoefTable& table, Slow slow, M4vBitReader* bits, int start, uint8_t* positions,
+                   int16_t* levels, M4vEventsEnd* end)
 {
     Window w(bits);
     const uint8_t* const data = bits->data;
     const int32_t dataEnd = bits->dataEnd;
     uint8_t at[64];
-    int p = 0, n = 0;
+    int p = start, n = 0;
+    *end = M4vEventsEnd::kLast;
     for (;;) {
         if (w.valid < 13) {
             if (w.valid >= 0 && dataEnd - w.readPoint >= 4) {
@@ -748,7 +750,7 @@ int ReadEventsWith(const TcoefTable& table, Slow slow, M4vBitReader* bits, uint8
             const int failed = slow(bits, &event);
             w = Window(bits);
             if (failed != 0) {
-                n = -1;
+                *end = M4vEventsEnd::kBadCode;
                 break;
             }
             last = event.last;
@@ -756,7 +758,7 @@ int ReadEventsWith(const TcoefTable& table, Slow slow, M4vBitReader* bits, uint8
             level = event.sign ? -event.level : event.level;
         }
         if (p + run > 63) {
-            n = -1;
+            *end = M4vEventsEnd::kBadRun;
             break;
         }
         p += run;
@@ -774,13 +776,20 @@ int ReadEventsWith(const TcoefTable& table, Slow slow, M4vBitReader* bits, uint8
 }
 
 template <typename Read>
-int ReadEvents(Read read, M4vBitReader* b, uint8_t* positions, int16_t* levels)
+int ReadEvents(Read read, M4vBitReader* b, int start, uint8_t* positions, int16_t* levels, M4vEventsEnd* end)
 {
     M4vCoefEvent e;
-    int p = 0, n = 0;
+    int p = start, n = 0;
+    *end = M4vEventsEnd::kLast;
     do {
-        if (read(b, &e) != 0 || p + e.run > 63)
-            return -1;
+        if (read(b, &e) != 0) {
+            *end = M4vEventsEnd::kBadCode;
+            break;
+        }
+        if (p + e.run > 63) {
+            *end = M4vEventsEnd::kBadRun;
+            break;
+        }
         p += e.run;
         positions[n] = uint8_t(p);
         levels[n] = int16_t(e.sign ? -e.level : e.level);
@@ -792,18 +801,32 @@ int ReadEvents(Read read, M4vBitReader* b, uint8_t* positions, int16_t* levels)
 
 }  // namespace
 
-int M4vReadInterBlockEvents(M4vCoefReader reader, M4vBitReader* b, uint8_t* positions, int16_t* levels)
+int M4vReadBlockEvents(M4vCoefReader reader, M4vBitReader* b, int start, uint8_t* positions, int16_t* levels,
+                       M4vEventsEnd* end)
 {
     // The common readers read their table codes inline; the others are called through their
     // pointers.
     switch (reader) {
         case M4vCoefReader::kMpeg4Inter:
-            return ReadEventsWith(Inter(), M4vReadTcoefInter, b, positions, levels);
+            return ReadEventsWith(Inter(), M4vReadTcoefInter, b, start, positions, levels, end);
+        case M4vCoefReader::kMpeg4Intra:
+            return ReadEventsWith(Intra(), M4vReadTcoefIntra, b, start, positions, levels, end);
         case M4vCoefReader::kH263:
-            return ReadEventsWith(Inter(), M4vReadTcoefH263, b, positions, levels);
+            return ReadEventsWith(Inter(), M4vReadTcoefH263, b, start, positions, levels, end);
         case M4vCoefReader::kH263Mq:
-            return ReadEventsWith(Inter(), M4vReadTcoefH263Mq, b, positions, levels);
+            return ReadEventsWith(Inter(), M4vReadTcoefH263Mq, b, start, positions, levels, end);
+        case M4vCoefReader::kH263Aic:
+            return ReadEventsWith(AdvancedIntra(), M4vReadTcoefH263Aic, b, start, positions, levels, end);
+        case M4vCoefReader::kH263AicMq:
+            return ReadEventsWith(AdvancedIntra(), M4vReadTcoefH263AicMq, b, start, positions, levels, end);
         default:
-            return ReadEvents(M4vTcoefReaderFor(reader), b, positions, levels);
+            return ReadEvents(M4vTcoefReaderFor(reader), b, start, positions, levels, end);
     }
+}
+
+int M4vReadInterBlockEvents(M4vCoefReader reader, M4vBitReader* b, uint8_t* positions, int16_t* levels)
+{
+    M4vEventsEnd end;
+    const int n = M4vReadBlockEvents(reader, b, 0, positions, levels, &end);
+    return end == M4vEventsEnd::kLast ? n : -1;
 }
