@@ -345,6 +345,10 @@ uint32_t CodeValue(const char* bits, int length)
 struct TcoefTable
 {
     TcoefEntry entries[3 * 128 + 1];
+    // The same events packed in 16 bits and indexed by the look-ahead's first 12 bits (the codes
+    // have at most 12), for the block loop: one load and no part choice. Run in bits 0 to 5, last
+    // in bit 6, level in bits 7 to 11, the length in bits 12 to 15 (0: no code).
+    uint16_t packed[4096];
     uint8_t lmax[2][64];
     int8_t rmax[2][64];
 
@@ -380,6 +384,10 @@ struct TcoefTable
                 rmax[e.last][e.level] = int8_t(e.run);
         });
         Put(CodeValue(kEscape, 7), 7, TcoefEntry{0, 0, 0, 7});
+        for (uint32_t i = 0; i < 4096; ++i) {
+            const TcoefEntry& e = At(i << 1);
+            packed[i] = uint16_t(e.run | e.last << 6 | e.level << 7 | e.length << 12);
+        }
     }
     // The entry of a 13-bit look-ahead; its length is 0 when no code starts it.
     // Codes of up to seven bits (v >= 1024) are the most frequent ones: they skip the part choice.
@@ -734,13 +742,14 @@ int ReadEventsWith(const TcoefTable& table, Slow slow, M4vBitReader* bits, int s
             }
         }
         const uint32_t v = w.word >> 19;
-        const TcoefEntry e = table.At(v);
+        const uint32_t e = table.packed[v >> 1];
         int last, run, level;
-        if (e.level != 0) {
-            last = e.last;
-            run = e.run;
-            level = ((v >> (12 - e.length)) & 1) ? -int(e.level) : int(e.level);
-            const int used = e.length + 1;
+        if (e & 0xF80) {
+            const int length = int(e >> 12), magnitude = int((e >> 7) & 31);
+            last = int((e >> 6) & 1);
+            run = int(e & 63);
+            level = ((v >> (12 - length)) & 1) ? -magnitude : magnitude;
+            const int used = length + 1;
             w.word <<= used;
             w.valid -= used;
             w.bitCount += used;
