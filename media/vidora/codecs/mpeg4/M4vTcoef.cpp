@@ -354,9 +354,9 @@ struct TcoefTable
 
     // By the leading zeros of v within 13 bits (12 for v = 0 or 1): the first entry of the part
     // times 8, plus the shift.
-    static constexpr uint16_t kPart[13] = {6, 6, 6, 128 * 8 + 3, 128 * 8 + 3, 256 * 8 + 1, 256 * 8 + 1,
-                                           256 * 8 + 1, 256 * 8 + 1, 384 * 8 + 4, 384 * 8 + 4, 384 * 8 + 4,
-                                           384 * 8 + 4};
+    static constexpr uint16_t kPart[13] = {6,           6,           6,           128 * 8 + 3, 128 * 8 + 3,
+                                           256 * 8 + 1, 256 * 8 + 1, 256 * 8 + 1, 256 * 8 + 1, 384 * 8 + 4,
+                                           384 * 8 + 4, 384 * 8 + 4, 384 * 8 + 4};
 
     static uint32_t IndexOf(uint32_t v)
     {

@@ -39,8 +39,8 @@ enum class M4vEventsEnd { kLast, kBadCode, kBadRun };
 // The events of one block read with `reader` from scan position `start` on, up to its last: the
 // scan position and the signed level of each, and how the reading ended in `end`. The number of
 // events read before that end (the bits read as event-by-event reading leaves them).
-int M4vReadBlockEvents(M4vCoefReader reader, M4vBitReader* bits, int start, uint8_t* positions, int16_t* levels,
-                       M4vEventsEnd* end);
+int M4vReadBlockEvents(M4vCoefReader reader, M4vBitReader* bits, int start, uint8_t* positions,
+                       int16_t* levels, M4vEventsEnd* end);
 
 // The events of one inter block read with `reader` from scan position 0 on, up to its last: the
 // scan position and the signed level of each. The number of events, or -1 at an invalid or
