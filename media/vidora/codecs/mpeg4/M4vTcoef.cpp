@@ -390,8 +390,7 @@ struct TcoefTable
         }
     }
     // The entry of a 13-bit look-ahead; its length is 0 when no code starts it.
-    // Codes of up to seven bits (v >= 1024) are the most frequent ones: they skip the part choice.
-    const TcoefEntry& At(uint32_t v) const { return v >= 1024 ? entries[v >> 6] : entries[IndexOf(v)]; }
+    const TcoefEntry& At(uint32_t v) const { return entries[IndexOf(v)]; }
     int Lmax(int last, int run) const { return run >= 0 && run < 64 ? lmax[last & 1][run] : 0; }
     int Rmax(int last, int level) const { return level >= 0 && level < 64 ? rmax[last & 1][level] : -1; }
 };
