@@ -45,7 +45,8 @@ struct Neighbour
 
 // Neighbour i (0 A, 1 B, 2 C) of block b; with `intraOnly` only an intra macroblock counts.
 // Inline: called three times per intra block, its call and return cost more than its body.
-__attribute__((always_inline)) inline Neighbour NeighbourOf(const M4vDecoderState* s, int b, int i, bool intraOnly)
+__attribute__((always_inline)) inline Neighbour NeighbourOf(const M4vDecoderState* s, int b, int i,
+                                                            bool intraOnly)
 {
     const auto& n = kNeighbours[b][i];
     Neighbour r;
